@@ -1,0 +1,17 @@
+// Headers nearly every target includes; compiled once.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+#include <QByteArray>
+#include <QString>
+#include <QStringList>

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the program need. Idempotent.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential g++ cmake ninja-build ccache pkg-config git
+  # toolkit
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libxkbcommon-dev
+  # PDF core and the libraries it links
+  libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev
+  libfreetype-dev libharfbuzz-dev libicu-dev libjpeg-dev libpng-dev libtiff-dev
+  liblcms2-dev libleptonica-dev libgif-dev zlib1g-dev libqpdf-dev
+  # other platform services
+  libssl-dev libcups2-dev libarchive-dev libpugixml-dev libcurl4-openssl-dev
+  libfontconfig-dev fonts-dejavu-core
+  # tests
+  libgtest-dev libgmock-dev qpdf poppler-utils
+  # looking at the program
+  xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
