@@ -1,0 +1,418 @@
+// CPE_AppImpl: the application host behind IPDE_App. Exactly one exists per process; the
+// application object creates it and deletes it on exit (CPE_AppImpl::Get finds it).
+//
+// It keeps the registration lists (plain pointers, registration order), the tool list with the
+// current and previous tool, the built-in module table with the loaded modules and their names,
+// and the service slots that modules fill at load time.
+#pragma once
+
+#include "host/app.h"
+#include "host/handlers.h"
+#include "host/module.h"
+#include "host/registry_manager.h"
+
+#include <QPoint>
+
+#include <functional>
+#include <vector>
+
+class CMainFrame;
+class CPE_DataCollectorImpl;
+class CReader_HandToolHandler;
+class CReader_ZoomToolHandler;
+class CTextLinkMousePtHandler;
+class CLinkAndAnnotMousePtHandler;
+class CGuidesLinkMousePtHandler;
+
+namespace qx::platform {
+class MessageTarget;
+}
+
+namespace qx::host {
+
+// Message to the main window that switches the current tool later: wParam the tool, lParam the
+// parameter.
+inline constexpr unsigned kMsgSwitchTool = 1024 + 32;
+
+// What the host asks of the document code while it switches tools and broadcasts document
+// events; installed by the document model (CPE_AppImpl::SetDocumentServices).
+struct DocumentServices {
+    std::function<void(IPDE_PEDocument*)> clearSelection;   // ClearSelection(1)
+    std::function<void(IPDE_PEDocument*)> clearFocusAnnot;  // SetFocusAnnot(null, 0)
+    // Runs the document's action for a trigger (16 will close, 17 will save); the document
+    // skips the will-close action when its final-release mark is set.
+    std::function<void(IPDE_PEDocument*, int trigger)> runDocumentAction;
+};
+
+}  // namespace qx::host
+
+class CPE_AppImpl : public IPDE_App {
+public:
+    CPE_AppImpl();
+    ~CPE_AppImpl() override;
+    CPE_AppImpl(const CPE_AppImpl&) = delete;
+    CPE_AppImpl& operator=(const CPE_AppImpl&) = delete;
+
+    // The process-wide instance, or null.
+    static CPE_AppImpl* Get();
+
+    // ---- Host services ----
+    void WriteLog(QString text) override;
+    void SetAppStrings(QString a, QString b) override;
+    QByteArray& GetProductName(QByteArray& out) override;
+    QByteArray& GetEditionName(QByteArray& out) override;
+    QByteArray& GetAppLabel(QByteArray& out) override;
+    void SetMainTitle(const QString& title, BOOL apply) override;
+    IReader_RegistryManager* GetRegistryManager() override { return &m_registryManager; }
+    IReader_UIMgr* GetUIMgr() override { return m_uiMgr; }
+    void IncrementNestingCount() override { ++m_nestingCount; }
+    void DecrementNestingCount() override { --m_nestingCount; }
+    BOOL IsNestingActive() const { return m_nestingCount > 0; }
+    QString& GetAppTitle(QString& out);
+    const QString& GetAppStringA() const { return m_appStringA; }
+    const QString& GetAppStringB() const { return m_appStringB; }
+
+    // ---- Handler registration (registration order; unregistering removes the latest entry) ----
+    void RegisterTextFormatChangedNotify(IPDE_TextFormatChangedNotify* notify) override;
+    int CountTextFormatChangedNotifies() override;
+    IPDE_TextFormatChangedNotify* GetTextFormatChangedNotify(int index) override;
+    BOOL RegisterRibbonHandler(CReader_RibbonHandler* h) override;
+    BOOL RegisterFocusHandler(IReader_FocusHandler* h) override;
+    BOOL RegisterPreferenceHandler(IReader_PreferenceHandler* h) override;
+    BOOL RegisterDocPropertyHandler(IReader_DocPropertyHandler* h) override;
+    BOOL RegisterPanelHandler(IPDE_PanelHandler* h) override;
+    IPDE_PanelHandler* GetPanelHandlerByName(const QByteArray& name) override;
+    BOOL RegisterAppEventHandler(IReader_AppEventHandler* h) override;
+    BOOL UnregisterAppEventHandler(IReader_AppEventHandler* h) override;
+    BOOL RegisterDocEventHandler(IReader_DocEventHandler* h) override;
+    BOOL UnregisterDocEventHandler(IReader_DocEventHandler* h) override;
+    BOOL RegisterPageEventHandler(IReader_PageEventHandler* h) override;
+    BOOL UnregisterPageEventHandler(IReader_PageEventHandler* h) override;
+    BOOL RegisterPOEventHandler(IReader_POEventHandler* h) override;
+    BOOL UnregisterPOEventHandler(IReader_POEventHandler* h) override;
+    BOOL RegisterDocViewEventHandler(IReader_DocViewEventHandler* h) override;
+    BOOL UnregisterDocViewEventHandler(IReader_DocViewEventHandler* h) override;
+    BOOL RegisterCaptureHandler(IReader_CaptureHandler* h) override;
+    BOOL UnregisterCaptureHandler(IReader_CaptureHandler* h) override;
+    BOOL RegisterSelectionHandler(IPDE_SelectionHandler* h) override;
+    BOOL UnregisterSelectionHandler(IPDE_SelectionHandler* h) override;
+    BOOL RegisterMousePtHandler(IReader_MousePtHandler* h) override;
+    BOOL UnregisterMousePtHandler(IReader_MousePtHandler* h) override;
+    IReader_MousePtHandler* GetMousePtHandlerByName(QByteArray name) override;
+    BOOL RegisterContentProvider(IInner_ContentProvider* p) override;
+    BOOL UnregisterContentProvider(IInner_ContentProvider* p) override;
+    BOOL RegisterWndProvider(IReader_WndProvider* p) override;
+    BOOL UnregisterWndProvider(IReader_WndProvider* p) override;
+    BOOL RegisterStartPageEventHandler(IReader_StartPageEventHandler* h) override;
+    BOOL UnregisterStartPageEventHandler(IReader_StartPageEventHandler* h) override;
+    IPDE_SelectionHandler* GetSelectionHandlerByName(QByteArray name) override;
+    IReader_CaptureHandler* GetCaptureHandlerByName(QByteArray name) override;
+    BOOL RegisterTransHandler(IReader_TransHandler* h) override;
+    IReader_TransHandler* GetTransHandlerByName(QByteArray name) override;
+    int CountTransHandlers() override;
+    IReader_TransHandler* GetTransHandler(int index) override;
+    IReader_TransHandler* GetTransHandlerByType(QString key) override;
+    void RegisterAddonDownloadCallback(QByteArray name, void* owner, PDE_AddonDownloadCallback callback) override;
+
+    IPDE_PanelHandler* FindPanelHandler(const QByteArray& name);
+    IPDE_PanelHandler* GetPanelHandler(int index);
+    int CountPanelHandlers() const { return static_cast<int>(m_panels.size()); }
+    IPDE_PanelHandler* FindNavPanelByCommand(int commandId);
+    int CountSelectionHandlers() const;
+    IPDE_SelectionHandler* GetSelectionHandler(int index);
+    IReader_WndProvider* FindNamedHandler(QByteArray name);
+    const _AddonDownloadSucCallback* FindAddonCallback(QByteArray name);
+
+    // ---- Broadcasts: registration order; stopping ones answer 1 at the first nonzero answer ----
+    void NotifyTextFormatChanged() override;
+    void NotifyBeforeCopyText(IPDE_PEDocument* doc) override;
+    BOOL NotifyOleDropFile(const QString& path) override;
+    void ResetStartPageHandlers() override;
+    void NotifyStartPageHandlers() override;
+    void NotifyDocSpareEvent() override;
+    void NotifyDocReservedEvent() override;
+
+    // Application events.
+    void FireActivateApp(BOOL active);
+    void FireToolChanged(IPDE_Tool* oldTool, IPDE_Tool* newTool);
+    void FireFrameCreated();
+    void FireRecentFilesChanged(CPE_RecentFileList* list);
+    void FireEnterFullScreen();
+    void FireExitFullScreen();
+    void FireResetToolbars();
+    void FireCommandLineProcessed();
+    void FireInPlaceFrameCreated();
+    void FireEnterReadMode();
+    void FireExitReadMode();
+    BOOL FireDropFiles(const QMimeData* drop);
+    BOOL FireDropFile(const QString& path);
+    BOOL FireOpenFile(const QString& path);
+
+    // Document events.
+    void FireDocumentCreated(IPDE_PEDocument* doc);
+    void FireDocumentOpened(IPDE_PEDocument* doc);
+    void FireDocumentWillClose(IPDE_PEDocument* doc);
+    void FireDocumentClosed(IPDE_PEDocument* doc);
+    void FireWillSave(IPDE_PEDocument* doc, int flag);
+    BOOL FireQueryCloseDocument(IPDE_PEDocument* doc, std::intptr_t argument);
+    void FireDocumentSaved(IPDE_PEDocument* doc);
+    void FireWillChangeView(IPDE_DocView* view, int value);
+    void FireDidChangeView(CPE_Document* doc, int value);
+    void FireFrameLayoutChanged(void* frameValue);
+    void FireDocumentActivated(CPE_Document* doc);
+    void FireFrameUpdated(void* frameValue);
+    void FireDocumentDeactivated(IPDE_PEDocument* doc);
+    void FireWillPrint(void* printTarget);
+    void FireDidPrint(void* printTarget);
+    void FireDocumentModified(IPDE_PEDocument* doc);
+    void FirePermissionsChanged(IPDE_PEDocument* doc);
+    void FireCustomViewerChanged(IPDE_PEDocument* doc, QByteArray name);
+    void FireBeginDraw(IPDE_DocView* view, QPainter* dc);
+    void FireEndDraw(IPDE_DocView* view, QPainter* dc);
+    void FireDocumentFirstShown(void* pageWindowValue);
+    void FireViewCreated(IPDE_DocView* view);
+    void FireViewDestroyed(IPDE_DocView* view);
+    void FireFrameWindowCreated(IPDE_PEDocument* doc, PDE_HWND window);
+    void FireFrameWindowDestroyed(IPDE_PEDocument* doc, PDE_HWND window);
+    void FireDocObjectsChanged();
+    void FireAutoScrollStart(IPDE_DocView* view);
+    void FireAutoScrollStop(IPDE_DocView* view);
+    void FireFrameMoved(std::intptr_t v1, std::intptr_t v2, std::intptr_t v3, std::intptr_t v4, std::intptr_t v5,
+                        std::intptr_t v6);
+
+    // Page events.
+    void FirePageOpen(IPDE_PageView* pv);
+    void FirePageClose(IPDE_PageView* pv);
+    void FirePageVisible(IPDE_PageView* pv);
+    void FirePageInvisible(IPDE_PageView* pv);
+    void FirePageContentChanged(IPDE_PageView* pv);
+    void FirePageWillLoad(IPDE_PEPage* page, std::intptr_t pageWindowValue);
+    void FirePageLoaded(IPDE_PEPage* page, std::intptr_t pageWindowValue);
+
+    // Page-organizer events.
+    using POValue = IReader_POEventHandler::Value;
+    void FireWillInsertPages(IPDE_PEDocument* doc, int a, POValue b);
+    void FirePagesCopied(POValue a, POValue b, POValue c, POValue d, POValue e);
+    void FirePagesInserted(IPDE_PEDocument* doc, POValue a, int b);
+    void FireWillDeletePages(IPDE_PEDocument* doc, int a, int b);
+    void FirePagesDeleted(IPDE_PEDocument* doc, int a, int b);
+    void FireWillReplacePages(IPDE_PEDocument* doc, POValue a, POValue b, POValue c);
+    void FirePagesReplaced(IPDE_PEDocument* doc, POValue a, POValue b, POValue c);
+    void FireWillSwapPages(IPDE_PEDocument* doc, int a, int b);
+    void FirePagesSwapped(IPDE_PEDocument* doc, int a, int b);
+    void FireWillRotatePage(IPDE_PEDocument* doc, int a, int b);
+    void FirePageRotated(IPDE_PEDocument* doc, int a, int b);
+    void FireWillChangePage(IPDE_PEDocument* doc, int pageIndex, const qx::pdfcore::Rect* mediaBox,
+                            const qx::pdfcore::Rect* cropBox);
+    void FirePageChanged(IPDE_PEDocument* doc, int pageIndex, const qx::pdfcore::Rect* mediaBox,
+                         const qx::pdfcore::Rect* cropBox);
+    void FireWillExtractPages(IPDE_PEDocument* doc, POValue a, POValue b);
+    void FirePagesExtracted(IPDE_PEDocument* doc, POValue a, POValue b);
+    void FirePageGeometryChanged(IPDE_PEDocument* doc, int a, int b);
+    void FireWillMovePages(IPDE_PEDocument* doc, int a, POValue b);
+    void FirePagesMoved(IPDE_PEDocument* doc, int a, POValue b);
+
+    // Document-property dialog.
+    void FireDocPropertiesInit(PDE_HWND dialog);
+    void FireDocPropertiesDestroy();
+    void FireDocPropertiesOK();
+
+    // Document-view input, before the current tool (stops at the first yes).
+    BOOL DispatchKeyDown(IPDE_DocView* view, unsigned key, unsigned flags);
+    BOOL DispatchKeyUp(IPDE_DocView* view, unsigned key, unsigned flags);
+    BOOL DispatchChar(IPDE_DocView* view, unsigned ch, unsigned flags);
+    BOOL DispatchLButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt);
+    BOOL DispatchLButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt);
+    BOOL DispatchLButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt);
+    BOOL DispatchMouseMove(IPDE_PageView* pv, unsigned flags, const QPoint& pt);
+    BOOL DispatchRButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt);
+    BOOL DispatchRButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt);
+    BOOL DispatchRButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt);
+    BOOL DispatchMouseWheel(IPDE_PageView* pv, unsigned flags, short delta, const QPoint& pt);
+
+    // Mouse input for the current tool's mouse-point handler (0 without a handler or object).
+    BOOL ForwardLButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
+    BOOL ForwardLButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
+    BOOL ForwardLButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
+    BOOL ForwardMouseMove(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
+    BOOL ForwardRButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
+    BOOL ForwardRButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
+    BOOL ForwardRButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
+    BOOL ForwardMouseWheel(IPDE_PageView* pv, void* obj, unsigned flags, short delta, const QPoint& pt);
+
+    // ---- Tools ----
+    BOOL RegisterTool(IPDE_Tool* tool) override;
+    int CountTools() override;
+    IPDE_Tool* GetTool(int index) override;
+    IPDE_Tool* GetToolByName(const QByteArray& name) override;
+    IPDE_Tool* GetCurrentTool() override;
+    IPDE_Tool* GetPreviousTool() override;
+    BOOL IsHandToolCurrent() override;
+    void SetCurrentTool(IPDE_Tool* tool, int parameter, BOOL post) override;
+    void SetCurrentToolByName(const QByteArray& name, int parameter) override;
+    // The switch itself (what a posted SetCurrentTool runs later).
+    void SwitchTool(IPDE_Tool* tool, int parameter);
+    BOOL RegisterBuiltinTools();
+    void ReleaseBuiltinTools();
+    IReader_MousePtHandler* GetCurrentMousePtHandler();
+
+    // ---- Documents ----
+    IPDE_PEDocument* GetActiveDocument() override { return m_activeDocument; }
+    // Makes the document active; a current tool that does not keep across documents gives way
+    // to the hand tool.
+    void SetActiveDocument(IPDE_PEDocument* doc);
+    void SetActiveDocumentQuietly(IPDE_PEDocument* doc) { m_activeDocument = doc; }
+    void SetDocumentServices(qx::host::DocumentServices services) { m_documentServices = std::move(services); }
+
+    // ---- Modules ----
+    IPDE_Module* GetModuleByName(QByteArray name) override;
+    // Sets the factory of one row of the module table (false for a row outside it).
+    bool SetModuleFactory(int row, PDE_ModuleFactory factory) { return m_moduleFactories.set(row, factory); }
+    void SetInstanceHandle(PDE_HINSTANCE instance) { m_instance = instance; }
+    PDE_HINSTANCE GetInstanceHandle() const { return m_instance; }
+    BOOL LoadModules();
+    void LoadModuleFrameUI();
+    void LoadModuleToolbars();
+    BOOL Teardown();
+    BOOL AreModulesLoaded() const { return m_modulesLoaded; }
+    int CountModules() const { return static_cast<int>(m_modules.size()); }
+    QByteArray GetModuleName(int index) const;
+
+    // ---- Main frame ----
+    // The main frame registers itself (window for handles, message target for posted messages).
+    void SetMainFrame(CMainFrame* frame, PDE_HWND window, qx::platform::MessageTarget* messages);
+    CMainFrame* GetMainFrame() const { return m_mainFrame; }
+    PDE_HWND GetMainWindowHandle() override { return m_mainWindow; }
+    PDE_HWND GetFrameWindowHandle() override { return m_mainWindow; }
+
+    // ---- Service slots ----
+    void SetAnnotHandlerMgr(CReader_AnnotHandlerMgr* mgr) override { m_annotHandlerMgr = mgr; }
+    CReader_AnnotHandlerMgr* GetAnnotHandlerMgr() override { return m_annotHandlerMgr; }
+    void SetPOMgr(CPDE_POMgr* mgr) override { m_poMgr = mgr; }
+    CPDE_POMgr* GetPOMgr() override { return m_poMgr; }
+    void SetActionHandler(CPDE_ActionHandler* h) override { m_actionHandler = h; }
+    CPDE_ActionHandler* GetActionHandler() override { return m_actionHandler; }
+    void SetSecurityHandler(IReader_SecurityHandler* h) override { m_securityHandler = h; }
+    IReader_SecurityHandler* GetSecurityHandler() override { return m_securityHandler; }
+    int CallSecurityHandler(void* argument) override;
+    void SetSignature3Handler(ISignature3Handler* h) override { m_signature3Handler = h; }
+    ISignature3Handler* GetSignature3Handler() override { return m_signature3Handler; }
+    int CallSignature3Handler(void* argument) override;
+    void SetSignatureCheck(ISignatureCheck* c) override { m_signatureCheck = c; }
+    ISignatureCheck* GetSignatureCheck() override { return m_signatureCheck; }
+    void SetSaveProcessor(IReader_SaveProcessor* p) override { m_saveProcessor = p; }
+    IReader_SaveProcessor* GetSaveProcessor() override { return m_saveProcessor; }
+    void SetConvertEngine(IReader_ConvertEngine* e) override { m_convertEngine = e; }
+    IReader_ConvertEngine* GetConvertEngine() override { return m_convertEngine; }
+    void SetSignatureService(ISignatureService* s) override { m_signatureService = s; }
+    ISignatureService* GetSignatureService() override { return m_signatureService; }
+    void SetPrintHandler(IReader_PrintHandler* h) override { m_printHandler = h; }
+    IReader_PrintHandler* GetPrintHandler() override { return m_printHandler; }
+    void SetPrintSettingsHandler(IReader_PrintSettingsHandler* h) override { m_printSettingsHandler = h; }
+    IReader_PrintSettingsHandler* GetPrintSettingsHandler() override { return m_printSettingsHandler; }
+    void SetViewChangeListener(IReader_ViewChangeListener* l) override { m_viewChangeListener = l; }
+    IReader_ViewChangeListener* GetViewChangeListener() override { return m_viewChangeListener; }
+    void SetJSRuntimeProvider(IReader_JSRuntimeProvider* p) override { m_jsRuntimeProvider = p; }
+    IReader_JSRuntimeProvider* GetJSRuntimeProvider() override { return m_jsRuntimeProvider; }
+    IReader_JSRuntime* GetJSRuntime() override;
+    void SetReservedValue1(int v) override { m_reservedValue1 = v; }
+    int GetReservedValue1() override { return m_reservedValue1; }
+    void SetReservedValue2(int v) override { m_reservedValue2 = v; }
+    int GetReservedValue2() override { return m_reservedValue2; }
+    void SetReservedValue3(int v) override { m_reservedValue3 = v; }
+    int GetReservedValue3() override { return m_reservedValue3; }
+    void SetReservedValue4(int v) override { m_reservedValue4 = v; }
+    int GetReservedValue4() override { return m_reservedValue4; }
+    void SetReservedValue5(int v) override { m_reservedValue5 = v; }
+    int GetReservedValue5() override { return m_reservedValue5; }
+
+    // ---- Constant answers ----
+    BOOL IsRibbonUI() override { return 0; }
+    BOOL HasXFAForm(qx::pdfcore::Document*) override { return 0; }
+    BOOL IsContentEditingEnabled() override { return 1; }
+    BOOL IsHostedMode() override { return 0; }
+    BOOL Reserved01() override { return 1; }
+    BOOL Reserved22() override { return 1; }
+    BOOL Reserved26() override { return 1; }
+
+    // ---- Operations of the host's own ----
+    virtual void FireFrameShown();
+    virtual void FireReservedQuery(int value);
+    virtual void FireReservedNotify(int value);
+    virtual BOOL RegisterPrintEventHandler(IReader_PrintEventHandler* h);
+    virtual BOOL ReservedOwn1() { return 0; }
+    virtual BOOL ReservedOwn2() { return 1; }
+    virtual QString& GetCustomProfileValue(QString& out, const QByteArray& key);
+    virtual QPoint& GetCursorPosition(QPoint& out);
+    virtual void* GetMainFrameExtension() { return nullptr; }
+    virtual void AddRecentFile(const QString& path);
+
+private:
+    static void ClearToolState();
+
+    // Members in declaration order.
+    std::vector<IInner_ContentProvider*> m_contentProviders;  // owned
+    std::vector<IReader_PrintEventHandler*> m_printEventHandlers;  // owned
+    ISignature3Handler* m_signature3Handler = nullptr;
+    int m_reservedValue5 = 0;
+    ISignatureCheck* m_signatureCheck = nullptr;
+    CPE_DataCollectorImpl* m_dataCollector = nullptr;  // owned
+    QString m_appStringA;
+    QString m_appStringB;
+    std::vector<IPDE_TextFormatChangedNotify*> m_textFormatNotifies;
+    std::vector<IReader_FocusHandler*> m_focusHandlers;
+    std::vector<IReader_AppEventHandler*> m_appEventHandlers;
+    std::vector<IReader_PageEventHandler*> m_pageEventHandlers;
+    std::vector<IReader_DocEventHandler*> m_docEventHandlers;
+    std::vector<IReader_POEventHandler*> m_poEventHandlers;
+    std::vector<IReader_PreferenceHandler*> m_preferenceHandlers;
+    std::vector<IReader_DocPropertyHandler*> m_docPropertyHandlers;
+    std::vector<IPDE_SelectionHandler*> m_selectionHandlers;
+    std::vector<IReader_CaptureHandler*> m_captureHandlers;
+    std::vector<_AddonDownloadSucCallback*> m_addonCallbacks;  // owned
+    std::vector<IReader_DocViewEventHandler*> m_docViewEventHandlers;
+    std::vector<IReader_MousePtHandler*> m_mousePtHandlers;
+    std::vector<IReader_TransHandler*> m_transHandlers;
+    std::vector<IReader_StartPageEventHandler*> m_startPageHandlers;
+    CMainFrame* m_mainFrame = nullptr;
+    PDE_HWND m_mainWindow = nullptr;
+    qx::platform::MessageTarget* m_mainMessages = nullptr;
+    void* m_inPlaceFrame = nullptr;
+    IReader_JSRuntimeProvider* m_jsRuntimeProvider = nullptr;
+    IReader_JSRuntime* m_jsRuntime = nullptr;
+    IPDE_PEDocument* m_activeDocument = nullptr;
+    bool m_modulesLoaded = false;
+    CReader_RegistryManager m_registryManager;  // HKEY_CURRENT_USER, no key open until first use
+    int m_reservedValue1 = 0;
+    int m_reservedValue2 = 0;
+    int m_reservedValue3 = 0;
+    int m_reservedValue4 = 0;
+    CPDE_POMgr* m_poMgr = nullptr;
+    IReader_SaveProcessor* m_saveProcessor = nullptr;
+    IReader_ConvertEngine* m_convertEngine = nullptr;
+    ISignatureService* m_signatureService = nullptr;
+    IReader_PrintHandler* m_printHandler = nullptr;
+    IReader_PrintSettingsHandler* m_printSettingsHandler = nullptr;
+    IReader_SecurityHandler* m_securityHandler = nullptr;
+    QString m_mainTitle;
+    IReader_UIMgr* m_uiMgr = nullptr;  // the UI framework's manager, once it exists
+    std::vector<IPDE_Tool*> m_tools;
+    std::vector<CReader_RibbonHandler*> m_ribbonHandlers;
+    std::vector<_PANELTOOLINFO*> m_panels;  // records owned
+    std::vector<IReader_WndProvider*> m_wndProviders;  // owned
+    std::vector<IPDE_Module*> m_modules;
+    std::vector<QByteArray> m_moduleNames;
+    CReader_HandToolHandler* m_handTool = nullptr;
+    CReader_ZoomToolHandler* m_zoomTool = nullptr;
+    CTextLinkMousePtHandler* m_textLinkHandler = nullptr;
+    CLinkAndAnnotMousePtHandler* m_linkAndAnnotHandler = nullptr;
+    CGuidesLinkMousePtHandler* m_guidesLinkHandler = nullptr;
+    CReader_AnnotHandlerMgr* m_annotHandlerMgr = nullptr;
+    CPDE_ActionHandler* m_actionHandler = nullptr;
+    IReader_ViewChangeListener* m_viewChangeListener = nullptr;
+    int m_nestingCount = 0;
+
+    qx::host::ModuleFactoryTable m_moduleFactories;
+    PDE_HINSTANCE m_instance = nullptr;
+    qx::host::DocumentServices m_documentServices;
+};

@@ -1,0 +1,341 @@
+// Handler interfaces that modules register with the host. The host keeps plain pointers in
+// registration order; the objects belong to the module that registered them.
+#pragma once
+
+#include "host/host_types.h"
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+
+class IPDE_App;
+class IPDE_DocView;
+class IPDE_PageView;
+class IPDE_PEDocument;
+class IPDE_PEPage;
+class IPDE_Tool;
+class CPE_Document;
+class CPE_RecentFileList;
+class QMimeData;
+class QPainter;
+
+namespace qx::pdfcore {
+struct Rect;
+}
+
+// Application events.
+class IReader_AppEventHandler {
+public:
+    virtual ~IReader_AppEventHandler() = default;
+    virtual void OnActivateApp(BOOL active) { (void)active; }
+    virtual void OnUpdateUIText() {}
+    virtual void OnToolChanged(IPDE_Tool* oldTool, IPDE_Tool* newTool) { (void)oldTool; (void)newTool; }
+    virtual void Release() {}
+    virtual void OnFrameCreated() {}
+    virtual void OnRecentFilesChanged(CPE_RecentFileList* list) { (void)list; }
+    virtual void OnEnterFullScreen() {}
+    virtual void OnExitFullScreen() {}
+    virtual void OnResetToolbars() {}
+    virtual void OnCommandLineProcessed() {}
+    virtual void OnCopyDataTargetAdded(const QByteArray& name) { (void)name; }
+    virtual void OnInPlaceFrameCreated() {}
+    virtual void OnEnterReadMode() {}
+    virtual void OnExitReadMode() {}
+    virtual void OnFrameReady() {}
+    virtual BOOL OnOleDropFile(const QString& path) { (void)path; return 0; }
+    virtual BOOL OnDropFiles(const QMimeData* drop) { (void)drop; return 0; }
+    virtual BOOL OnDropFile(const QString& path) { (void)path; return 0; }
+    virtual void OnReservedQuery(int value) { (void)value; }
+    virtual void OnReservedNotify(int value) { (void)value; }
+    virtual void OnHideToolWindows() {}
+    virtual void OnRestoreToolWindows() {}
+    virtual BOOL OnOpenFile(const QString& path) { (void)path; return 0; }
+    virtual void OnUIInfoNotify() {}
+};
+
+// Document events.
+class IReader_DocEventHandler {
+public:
+    virtual ~IReader_DocEventHandler() = default;
+    virtual void OnDocumentCreated(IPDE_PEDocument* doc) { (void)doc; }
+    virtual void OnDocumentOpened(IPDE_PEDocument* doc) { (void)doc; }
+    virtual void OnDocumentWillClose(IPDE_PEDocument* doc) { (void)doc; }
+    virtual void OnDocumentClosed(IPDE_PEDocument* doc) { (void)doc; }
+    virtual BOOL OnWillSaveEx(IPDE_PEDocument* doc, int flag) { (void)doc; (void)flag; return 0; }
+    virtual void OnWillSave(IPDE_PEDocument* doc) { (void)doc; }
+    virtual BOOL OnQueryCloseDocument(IPDE_PEDocument* doc, std::intptr_t argument) { (void)doc; (void)argument; return 0; }
+    virtual void OnSpareEvent() {}
+    virtual void OnDocumentSaved(IPDE_PEDocument* doc) { (void)doc; }
+    virtual void OnWillChangeView(IPDE_DocView* view, int value) { (void)view; (void)value; }
+    virtual void OnDidChangeView(CPE_Document* doc, int value) { (void)doc; (void)value; }
+    virtual void OnFrameLayoutChanged(void* frameValue) { (void)frameValue; }
+    virtual void OnDocumentActivated(CPE_Document* doc) { (void)doc; }
+    virtual void OnFrameUpdated(void* frameValue) { (void)frameValue; }
+    virtual void OnDocumentDeactivated(IPDE_PEDocument* doc) { (void)doc; }
+    virtual void OnBeforeCopyText(IPDE_PEDocument* doc) { (void)doc; }
+    virtual void OnWillPrint(void* printTarget) { (void)printTarget; }
+    virtual void OnDidPrint(void* printTarget) { (void)printTarget; }
+    virtual void OnDocumentModified(IPDE_PEDocument* doc) { (void)doc; }
+    virtual void OnPermissionsChanged(IPDE_PEDocument* doc) { (void)doc; }
+    virtual void OnCustomViewerChanged(IPDE_PEDocument* doc, const QByteArray& name) { (void)doc; (void)name; }
+    virtual void OnBeginDraw(IPDE_DocView* view, QPainter* dc) { (void)view; (void)dc; }
+    virtual void OnEndDraw(IPDE_DocView* view, QPainter* dc) { (void)view; (void)dc; }
+    virtual void OnDocumentFirstShown(void* pageWindowValue) { (void)pageWindowValue; }
+    virtual void OnViewCreated(IPDE_DocView* view) { (void)view; }
+    virtual void OnViewDestroyed(IPDE_DocView* view) { (void)view; }
+    virtual void OnFrameWindowCreated(IPDE_PEDocument* doc, PDE_HWND window) { (void)doc; (void)window; }
+    virtual void OnFrameWindowDestroyed(IPDE_PEDocument* doc, PDE_HWND window) { (void)doc; (void)window; }
+    virtual void OnDocObjectsChanged() {}
+    virtual void OnAutoScrollStart(IPDE_DocView* view) { (void)view; }
+    virtual void OnAutoScrollStop(IPDE_DocView* view) { (void)view; }
+    virtual void OnFrameMoved(std::intptr_t v1, std::intptr_t v2, std::intptr_t v3, std::intptr_t v4,
+                              std::intptr_t v5, std::intptr_t v6)
+    {
+        (void)v1; (void)v2; (void)v3; (void)v4; (void)v5; (void)v6;
+    }
+    virtual void OnSpareEventEx() {}
+    virtual void OnSpareNotify() {}
+    virtual void OnReservedNotify() {}
+    virtual void Release() {}
+};
+
+// Page events.
+class IReader_PageEventHandler {
+public:
+    virtual ~IReader_PageEventHandler() = default;
+    virtual void OnPageOpen(IPDE_PageView* pv) { (void)pv; }
+    virtual void OnPageClose(IPDE_PageView* pv) { (void)pv; }
+    virtual void OnPageVisible(IPDE_PageView* pv) { (void)pv; }
+    virtual void OnPageInvisible(IPDE_PageView* pv) { (void)pv; }
+    virtual void OnPageContentChanged(IPDE_PageView* pv) { (void)pv; }
+    virtual void OnPageWillLoad(IPDE_PEPage* page, std::intptr_t pageWindowValue) { (void)page; (void)pageWindowValue; }
+    virtual void OnPageLoaded(IPDE_PEPage* page, std::intptr_t pageWindowValue) { (void)page; (void)pageWindowValue; }
+    virtual void Release() {}
+};
+
+// Page-organizer events. The values are those of the page-organizer code that raises them.
+class IReader_POEventHandler {
+public:
+    using Value = std::intptr_t;
+    virtual ~IReader_POEventHandler() = default;
+    virtual void OnWillInsertPages(IPDE_PEDocument* doc, int a, Value b) { (void)doc; (void)a; (void)b; }
+    virtual void OnPagesCopied(Value a, Value b, Value c, Value d, Value e) { (void)a; (void)b; (void)c; (void)d; (void)e; }
+    virtual void OnPagesInserted(IPDE_PEDocument* doc, Value a, int b) { (void)doc; (void)a; (void)b; }
+    virtual void OnWillDeletePages(IPDE_PEDocument* doc, int a, int b) { (void)doc; (void)a; (void)b; }
+    virtual void OnPagesDeleted(IPDE_PEDocument* doc, int a, int b) { (void)doc; (void)a; (void)b; }
+    virtual void OnWillReplacePages(IPDE_PEDocument* doc, Value a, Value b, Value c) { (void)doc; (void)a; (void)b; (void)c; }
+    virtual void OnPagesReplaced(IPDE_PEDocument* doc, Value a, Value b, Value c) { (void)doc; (void)a; (void)b; (void)c; }
+    virtual void OnWillSwapPages(IPDE_PEDocument* doc, int a, int b) { (void)doc; (void)a; (void)b; }
+    virtual void OnPagesSwapped(IPDE_PEDocument* doc, int a, int b) { (void)doc; (void)a; (void)b; }
+    virtual void OnWillRotatePage(IPDE_PEDocument* doc, int a, int b) { (void)doc; (void)a; (void)b; }
+    virtual void OnPageRotated(IPDE_PEDocument* doc, int a, int b) { (void)doc; (void)a; (void)b; }
+    virtual void OnWillChangePage(IPDE_PEDocument* doc, int pageIndex, const qx::pdfcore::Rect* mediaBox,
+                                  const qx::pdfcore::Rect* cropBox)
+    {
+        (void)doc; (void)pageIndex; (void)mediaBox; (void)cropBox;
+    }
+    virtual void OnPageChanged(IPDE_PEDocument* doc, int pageIndex, const qx::pdfcore::Rect* mediaBox,
+                               const qx::pdfcore::Rect* cropBox)
+    {
+        (void)doc; (void)pageIndex; (void)mediaBox; (void)cropBox;
+    }
+    virtual void OnWillExtractPages(IPDE_PEDocument* doc, Value a, Value b) { (void)doc; (void)a; (void)b; }
+    virtual void OnPagesExtracted(IPDE_PEDocument* doc, Value a, Value b) { (void)doc; (void)a; (void)b; }
+    virtual void OnPageGeometryChanged(IPDE_PEDocument* doc, int a, int b) { (void)doc; (void)a; (void)b; }
+    virtual void OnSparePageEvent() {}
+    virtual void OnWillMovePages(IPDE_PEDocument* doc, int a, Value b) { (void)doc; (void)a; (void)b; }
+    virtual void OnPagesMoved(IPDE_PEDocument* doc, int a, Value b) { (void)doc; (void)a; (void)b; }
+    virtual void Release() {}
+};
+
+// Keyboard and mouse input of a document view, offered before the current tool sees it; each
+// event operation answers nonzero when it handled the event.
+class IReader_DocViewEventHandler {
+public:
+    virtual ~IReader_DocViewEventHandler() = default;
+    virtual BOOL OnKeyDown(IPDE_DocView* view, unsigned key, unsigned flags) { (void)view; (void)key; (void)flags; return 0; }
+    virtual BOOL OnKeyUp(IPDE_DocView* view, unsigned key, unsigned flags) { (void)view; (void)key; (void)flags; return 0; }
+    virtual BOOL OnChar(IPDE_DocView* view, unsigned ch, unsigned flags) { (void)view; (void)ch; (void)flags; return 0; }
+    virtual BOOL OnLButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { (void)pv; (void)flags; (void)pt; return 0; }
+    virtual BOOL OnLButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { (void)pv; (void)flags; (void)pt; return 0; }
+    virtual BOOL OnLButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { (void)pv; (void)flags; (void)pt; return 0; }
+    virtual BOOL OnMouseMove(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { (void)pv; (void)flags; (void)pt; return 0; }
+    virtual BOOL OnRButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { (void)pv; (void)flags; (void)pt; return 0; }
+    virtual BOOL OnRButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { (void)pv; (void)flags; (void)pt; return 0; }
+    virtual BOOL OnRButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { (void)pv; (void)flags; (void)pt; return 0; }
+    virtual BOOL OnMouseWheel(IPDE_PageView* pv, unsigned flags, short delta, const QPoint& pt)
+    {
+        (void)pv; (void)flags; (void)delta; (void)pt;
+        return 0;
+    }
+    virtual void Release() {}
+};
+
+// Mouse input over an object under the pointer (links, annotations, guides), reached through
+// the current tool.
+class IReader_MousePtHandler {
+public:
+    virtual ~IReader_MousePtHandler() = default;
+    virtual QByteArray GetName() { return {}; }
+    // The object under the point, or null.
+    virtual void* HitTest(IPDE_PageView* pv, const QPoint& pt) { (void)pv; (void)pt; return nullptr; }
+    virtual BOOL OnLButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
+    virtual BOOL OnLButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
+    virtual BOOL OnLButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
+    virtual BOOL OnMouseMove(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
+    virtual BOOL OnRButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
+    virtual BOOL OnRButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
+    virtual BOOL OnRButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
+    virtual BOOL OnMouseWheel(IPDE_PageView* pv, void* obj, unsigned flags, short delta, const QPoint& pt)
+    {
+        (void)delta;
+        return no(pv, obj, flags, pt);
+    }
+    virtual void OnMouseEnter(IPDE_PageView* pv, void* obj) { (void)pv; (void)obj; }
+    virtual void OnMouseLeave(IPDE_PageView* pv, void* obj) { (void)pv; (void)obj; }
+
+private:
+    static BOOL no(IPDE_PageView*, void*, unsigned, const QPoint&) { return 0; }
+};
+
+// Told when the text format of the edited text changes.
+class IPDE_TextFormatChangedNotify {
+public:
+    virtual void OnTextFormatChanged() {}
+
+protected:
+    ~IPDE_TextFormatChangedNotify() = default;
+};
+
+// The owner of a mouse capture; found by its name.
+class IReader_CaptureHandler {
+public:
+    virtual ~IReader_CaptureHandler() = default;
+    virtual QByteArray GetName() { return {}; }
+};
+
+// The owner of a document selection; found by its name.
+class IPDE_SelectionHandler {
+public:
+    virtual ~IPDE_SelectionHandler() = default;
+    virtual QByteArray GetName() { return {}; }
+};
+
+// A navigation panel.
+class IPDE_PanelHandler {
+public:
+    virtual ~IPDE_PanelHandler() = default;
+    virtual void OnRegister(IPDE_App* app) { (void)app; }
+    virtual void Release() {}
+    virtual QByteArray GetName() { return {}; }
+};
+
+// A translation handler, found by name or by its type key.
+class IReader_TransHandler {
+public:
+    virtual ~IReader_TransHandler() = default;
+    virtual void Release() {}
+    virtual QByteArray GetName() { return {}; }
+    virtual QString GetTypeKey() { return {}; }
+};
+
+// A named window provider; the host deletes it when it is unregistered.
+class IReader_WndProvider {
+public:
+    virtual ~IReader_WndProvider() = default;
+    virtual QByteArray GetName() { return {}; }
+};
+
+// The start page.
+class IReader_StartPageEventHandler {
+public:
+    virtual ~IReader_StartPageEventHandler() = default;
+    virtual void OnReset() {}
+    virtual void OnRefresh() {}
+};
+
+// The document-properties dialog.
+class IReader_DocPropertyHandler {
+public:
+    virtual ~IReader_DocPropertyHandler() = default;
+    virtual void OnDialogInit(PDE_HWND dialog) { (void)dialog; }
+    virtual void OnDialogDestroy() {}
+    virtual void OnDialogOK() {}
+};
+
+// Lists whose entries the host keeps but never calls.
+class IReader_FocusHandler {
+public:
+    virtual ~IReader_FocusHandler() = default;
+};
+
+class IReader_PreferenceHandler {
+public:
+    virtual ~IReader_PreferenceHandler() = default;
+};
+
+// A document-open handler that may take a document over (operations added by the document code).
+class IInner_ContentProvider {
+public:
+    virtual ~IInner_ContentProvider() = default;
+};
+
+class IReader_PrintEventHandler {
+public:
+    virtual ~IReader_PrintEventHandler() = default;
+};
+
+class CReader_RibbonHandler {
+public:
+    virtual ~CReader_RibbonHandler() = default;
+};
+
+// Told on every switch of the current tool.
+class IReader_ViewChangeListener {
+public:
+    virtual ~IReader_ViewChangeListener() = default;
+    virtual void Release() {}
+    virtual void OnViewChange() {}
+};
+
+class IReader_JSRuntime;
+
+// Factory of the script runtime.
+class IReader_JSRuntimeProvider {
+public:
+    virtual ~IReader_JSRuntimeProvider() = default;
+    virtual IReader_JSRuntime* CreateRuntime(IPDE_App* app, int a, int b, int c)
+    {
+        (void)app; (void)a; (void)b; (void)c;
+        return nullptr;
+    }
+    virtual void ReleaseRuntime(IReader_JSRuntime* runtime) { (void)runtime; }
+    virtual void Release() {}
+};
+
+// Service handlers of the security and signature modules: one call with one argument.
+class IReader_SecurityHandler {
+public:
+    virtual ~IReader_SecurityHandler() = default;
+    virtual int Call(void* argument) { (void)argument; return 0; }
+};
+
+class ISignature3Handler {
+public:
+    virtual ~ISignature3Handler() = default;
+    virtual int Call(void* argument) { (void)argument; return 0; }
+};
+
+// A navigation panel with the command id it was given at registration (45401, 45402, ...).
+struct _PANELTOOLINFO {
+    IPDE_PanelHandler* handler = nullptr;
+    int commandId = 0;
+};
+
+struct _AddonDownloadSucCallback {
+    QByteArray name;
+    void* owner = nullptr;
+    PDE_AddonDownloadCallback callback = nullptr;
+};

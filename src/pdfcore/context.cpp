@@ -1,0 +1,144 @@
+#include "pdfcore/context.h"
+
+#include <deque>
+#include <mutex>
+
+#include "pdfcore/mupdf_internal.h"
+
+namespace qx::pdfcore {
+
+QString statusName(Status status)
+{
+    switch (status) {
+    case Status::Ok: return QStringLiteral("ok");
+    case Status::NeedsPassword: return QStringLiteral("needs a password");
+    case Status::WrongPassword: return QStringLiteral("wrong password");
+    case Status::Damaged: return QStringLiteral("damaged beyond repair");
+    case Status::FileError: return QStringLiteral("file error");
+    case Status::UnsupportedSecurity: return QStringLiteral("unsupported security handler");
+    case Status::InvalidArgument: return QStringLiteral("invalid argument");
+    case Status::DocumentClosed: return QStringLiteral("document closed");
+    case Status::NotFound: return QStringLiteral("not found");
+    case Status::OutOfMemory: return QStringLiteral("out of memory");
+    case Status::Aborted: return QStringLiteral("aborted");
+    case Status::Failed: return QStringLiteral("failed");
+    }
+    return QStringLiteral("failed");
+}
+
+PdfError::PdfError(Status code, const std::string& message) : std::runtime_error(message), code_(code) {}
+PdfError::PdfError(Status code, const QString& message)
+    : std::runtime_error(message.toStdString()), code_(code)
+{
+}
+
+namespace {
+
+std::mutex g_locks[FZ_LOCK_MAX];
+
+void lockFn(void*, int lock) { g_locks[lock].lock(); }
+void unlockFn(void*, int lock) { g_locks[lock].unlock(); }
+
+constexpr size_t kMaxMessages = 200;
+
+struct ThreadMessages {
+    std::deque<std::string> list;
+};
+
+thread_local ThreadMessages t_messages;
+
+void collect(void*, const char* message)
+{
+    // Called from inside MuPDF: must not throw.
+    try {
+        auto& list = t_messages.list;
+        if (list.size() >= kMaxMessages)
+            list.pop_front();
+        list.emplace_back(message ? message : "");
+    } catch (...) {
+    }
+}
+
+void installCallbacks(fz_context* ctx)
+{
+    fz_set_warning_callback(ctx, collect, nullptr);
+    fz_set_error_callback(ctx, collect, nullptr);
+}
+
+// Never dropped: documents and objects may outlive static destructors.
+fz_context* baseContext()
+{
+    static fz_context* base = [] {
+        static fz_locks_context locks{nullptr, lockFn, unlockFn};
+        fz_context* ctx = fz_new_context(nullptr, &locks, FZ_STORE_DEFAULT);
+        if (!ctx)
+            return static_cast<fz_context*>(nullptr);
+        installCallbacks(ctx);
+        fz_try(ctx) { fz_register_document_handlers(ctx); }
+        fz_catch(ctx) {}
+        return ctx;
+    }();
+    return base;
+}
+
+struct ThreadContext {
+    fz_context* ctx = nullptr;
+    ~ThreadContext()
+    {
+        if (ctx)
+            fz_drop_context(ctx);
+    }
+};
+
+thread_local ThreadContext t_context;
+
+}  // namespace
+
+fz_context* Context::ctx()
+{
+    if (!t_context.ctx) {
+        fz_context* base = baseContext();
+        if (!base)
+            throw PdfError(Status::OutOfMemory, std::string("cannot create the MuPDF context"));
+        t_context.ctx = fz_clone_context(base);
+        if (!t_context.ctx)
+            throw PdfError(Status::OutOfMemory, std::string("cannot clone the MuPDF context"));
+        installCallbacks(t_context.ctx);
+    }
+    return t_context.ctx;
+}
+
+QStringList Context::takeMessages()
+{
+    if (t_context.ctx)
+        fz_flush_warnings(t_context.ctx);
+    QStringList out;
+    for (const auto& m : t_messages.list)
+        out << QString::fromUtf8(m.c_str());
+    t_messages.list.clear();
+    return out;
+}
+
+void Context::clearMessages()
+{
+    if (t_context.ctx)
+        fz_flush_warnings(t_context.ctx);
+    t_messages.list.clear();
+}
+
+namespace detail {
+
+void throwCaught(fz_context* ctx, Status fallback)
+{
+    const int code = fz_caught(ctx);
+    const char* msg = fz_caught_message(ctx);
+    std::string text = msg ? msg : "MuPDF error";
+    switch (code) {
+    case FZ_ERROR_MEMORY: throw PdfError(Status::OutOfMemory, text);
+    case FZ_ERROR_ABORT: throw PdfError(Status::Aborted, text);
+    default: throw PdfError(fallback, text);
+    }
+}
+
+}  // namespace detail
+}  // namespace qx::pdfcore

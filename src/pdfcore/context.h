@@ -1,0 +1,59 @@
+// Process-wide MuPDF context, one clone per thread, and the error type of the PDF core.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include <QString>
+#include <QStringList>
+
+struct fz_context;
+
+namespace qx::pdfcore {
+
+// Outcome of a PDF-core operation.
+enum class Status {
+    Ok,
+    NeedsPassword,        // encrypted, no password given (and the empty one does not open it)
+    WrongPassword,        // a password was given but is neither the user nor the owner password
+    Damaged,              // not a PDF, or damaged beyond repair
+    FileError,            // the file cannot be read or written
+    UnsupportedSecurity,  // a security handler other than the standard one (e.g. Adobe.PubSec)
+    InvalidArgument,      // bad index, wrong object kind, malformed value
+    DocumentClosed,       // the handle's document has been closed
+    NotFound,
+    OutOfMemory,
+    Aborted,
+    Failed                // any other failure inside MuPDF or qpdf
+};
+
+// Short English name of a status, for messages and logs.
+QString statusName(Status status);
+
+// Raised by the PDF core; MuPDF errors never leave the layer in any other form.
+class PdfError : public std::runtime_error {
+public:
+    PdfError(Status code, const std::string& message);
+    PdfError(Status code, const QString& message);
+    Status code() const noexcept { return code_; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    Status code_;
+};
+
+// Access to MuPDF. The base context is created once, with locks installed; every thread gets
+// its own clone on first use. Warnings and error messages MuPDF prints are collected per thread
+// instead of going to stderr.
+class Context {
+public:
+    // This thread's context. For use inside src/pdfcore only.
+    static fz_context* ctx();
+
+    // Messages MuPDF reported on this thread since the last call (oldest first, at most 200).
+    static QStringList takeMessages();
+    // Drop collected messages of this thread.
+    static void clearMessages();
+};
+
+}  // namespace qx::pdfcore

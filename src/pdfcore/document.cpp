@@ -1,0 +1,305 @@
+#include "pdfcore/document.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "pdfcore/document_internal.h"
+#include "pdfcore/standard_security.h"
+
+namespace qx::pdfcore {
+
+using detail::DocCore;
+using detail::DocHandle;
+using detail::DocLock;
+using detail::guarded;
+
+namespace detail {
+
+DocCore::~DocCore() { close(); }
+
+void DocCore::close()
+{
+    if (!doc)
+        return;
+    pdf_document* d = doc;
+    doc = nullptr;
+    if (fz_context* ctx = Context::ctx())
+        pdf_drop_document(ctx, d);  // never throws
+    memory = QByteArray();
+}
+
+DocHandle::~DocHandle()
+{
+    if (core) {
+        std::lock_guard<std::recursive_mutex> g(core->mutex);
+        core->close();
+    }
+}
+
+DocLock::DocLock(const std::shared_ptr<DocCore>& core) : core_(core)
+{
+    if (!core_)
+        throw PdfError(Status::DocumentClosed, std::string("no document"));
+    lock_ = std::unique_lock<std::recursive_mutex>(core_->mutex);
+    if (!core_->doc)
+        throw PdfError(Status::DocumentClosed, std::string("the document has been closed"));
+}
+
+std::shared_ptr<DocCore> DocumentAccess::core(const Document& d) { return d.d_ ? d.d_->core : nullptr; }
+
+Document DocumentAccess::fromCore(const std::shared_ptr<DocCore>& core)
+{
+    if (!core)
+        return {};
+    return Document(core->handle.lock());
+}
+
+Document DocumentAccess::adopt(pdf_document* doc, QString path, QByteArray memory)
+{
+    auto handle = std::make_shared<DocHandle>();
+    handle->core = std::make_shared<DocCore>();
+    handle->core->doc = doc;
+    handle->core->path = std::move(path);
+    handle->core->memory = std::move(memory);
+    handle->core->handle = handle;
+    return Document(handle);
+}
+
+pdf_document* pdfDocument(const Document& d)
+{
+    auto core = coreOf(d);
+    if (!core || !core->doc)
+        throw PdfError(Status::DocumentClosed, std::string("the document has been closed"));
+    return core->doc;
+}
+
+}  // namespace detail
+
+namespace {
+
+detail::StandardSecurity securityOf(fz_context* ctx, pdf_document* doc)
+{
+    detail::StandardSecurity s;
+    pdf_crypt* c = doc->crypt;
+    s.revision = pdf_crypt_revision(ctx, c);
+    s.keyLength = pdf_crypt_length(ctx, c) / 8;
+    const int n = s.revision >= 5 ? 48 : 32;
+    s.o = QByteArray(reinterpret_cast<const char*>(pdf_crypt_owner_password(ctx, c)), n);
+    s.u = QByteArray(reinterpret_cast<const char*>(pdf_crypt_user_password(ctx, c)), n);
+    s.p = pdf_crypt_permissions(ctx, c);
+    s.encryptMetadata = pdf_crypt_encrypt_metadata(ctx, c) != 0;
+    pdf_obj* id = pdf_array_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(ID)), 0);
+    if (pdf_is_string(ctx, id))
+        s.id0 = QByteArray(pdf_to_str_buf(ctx, id), static_cast<qsizetype>(pdf_to_str_len(ctx, id)));
+    return s;
+}
+
+Status classifyOpenError(const QString& message)
+{
+    static const char* const unsupported[] = {"encryption handler", "encryption version", "crypt revision",
+                                              "encryption method", "Crypt Filter not"};
+    for (const char* u : unsupported)
+        if (message.contains(QLatin1String(u), Qt::CaseInsensitive))
+            return Status::UnsupportedSecurity;
+    return Status::Damaged;
+}
+
+OpenResult finishOpen(pdf_document* pdoc, QString path, QByteArray memory, const QString& password)
+{
+    OpenResult result;
+    result.document = detail::DocumentAccess::adopt(pdoc, std::move(path), std::move(memory));
+    Document& d = result.document;
+    auto core = detail::coreOf(d);
+    try {
+        core->locked = guarded([&](fz_context* ctx) { return pdf_needs_password(ctx, pdoc) != 0; });
+        const bool locked = core->locked;
+        if (!d.isEncrypted())
+            core->auth = PasswordKind::Owner;
+        else if (!locked) {
+            core->auth = d.checkPassword(QString());
+            core->password = QString();
+        }
+        if (!password.isEmpty() && d.isEncrypted() && d.authenticate(password) == PasswordKind::None && locked) {
+            result.status = Status::WrongPassword;
+            return result;
+        }
+        if (d.needsPassword()) {
+            result.status = Status::NeedsPassword;
+            return result;
+        }
+        const bool hasRoot = guarded([&](fz_context* ctx) {
+            return pdf_is_dict(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, pdoc), PDF_NAME(Root))) != 0;
+        });
+        if (!hasRoot) {
+            d.close();
+            return {Status::Damaged, Document(), QStringLiteral("no document catalog")};
+        }
+        result.status = Status::Ok;
+        return result;
+    } catch (const PdfError& e) {
+        d.close();
+        return {Status::Damaged, Document(), e.message()};
+    }
+}
+
+OpenResult openStream(QString path, QByteArray memory, const QString& password)
+{
+    pdf_document* doc = nullptr;
+    try {
+        const QByteArray fsPath = QFile::encodeName(path);
+        const bool fromMemory = path.isEmpty();
+        const unsigned char* data = reinterpret_cast<const unsigned char*>(memory.constData());
+        const size_t len = static_cast<size_t>(memory.size());
+        doc = guarded([&](fz_context* ctx) {
+            fz_stream* stm = fromMemory ? fz_open_memory(ctx, data, len) : fz_open_file(ctx, fsPath.constData());
+            pdf_document* d = nullptr;
+            fz_try(ctx) { d = pdf_open_document_with_stream(ctx, stm); }
+            fz_always(ctx) { fz_drop_stream(ctx, stm); }
+            fz_catch(ctx) { fz_rethrow(ctx); }
+            return d;
+        });
+    } catch (const PdfError& e) {
+        if (e.code() == Status::OutOfMemory)
+            return {Status::OutOfMemory, Document(), e.message()};
+        return {classifyOpenError(e.message()), Document(), e.message()};
+    }
+    return finishOpen(doc, std::move(path), std::move(memory), password);
+}
+
+}  // namespace
+
+Document::Document() = default;
+Document::~Document() = default;
+Document::Document(const Document&) = default;
+Document& Document::operator=(const Document&) = default;
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+Document::Document(std::shared_ptr<detail::DocHandle> d) : d_(std::move(d)) {}
+
+OpenResult Document::open(const QString& path, const QString& password)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return {Status::FileError, Document(), QStringLiteral("file not found: %1").arg(path)};
+    if (!info.isFile() || !info.isReadable())
+        return {Status::FileError, Document(), QStringLiteral("cannot read file: %1").arg(path)};
+    OpenResult r = openStream(info.absoluteFilePath(), QByteArray(), password);
+    if (r.status == Status::Damaged && !QFile(path).open(QIODevice::ReadOnly))
+        r.status = Status::FileError;
+    return r;
+}
+
+OpenResult Document::openMemory(const QByteArray& bytes, const QString& password)
+{
+    if (bytes.isEmpty())
+        return {Status::Damaged, Document(), QStringLiteral("empty buffer")};
+    // Keep a private, stable copy: MuPDF reads from it lazily.
+    QByteArray copy(bytes.constData(), bytes.size());
+    return openStream(QString(), std::move(copy), password);
+}
+
+Document Document::createBlank()
+{
+    pdf_document* doc = guarded([](fz_context* ctx) { return pdf_create_document(ctx); });
+    Document d = detail::DocumentAccess::adopt(doc);
+    detail::coreOf(d)->auth = PasswordKind::Owner;
+    return d;
+}
+
+bool Document::isNull() const { return !d_; }
+bool Document::isOpen() const { return d_ && d_->core->doc; }
+
+void Document::close()
+{
+    if (!d_)
+        return;
+    std::lock_guard<std::recursive_mutex> g(d_->core->mutex);
+    d_->core->close();
+}
+
+QString Document::path() const { return d_ ? d_->core->path : QString(); }
+
+bool Document::isEncrypted() const
+{
+    DocLock l(detail::coreOf(*this));
+    return l.doc()->crypt != nullptr;
+}
+
+bool Document::needsPassword() const
+{
+    DocLock l(detail::coreOf(*this));
+    return l.core().locked;
+}
+
+PasswordKind Document::checkPassword(const QString& password) const
+{
+    DocLock l(detail::coreOf(*this));
+    if (!l.doc()->crypt)
+        return PasswordKind::Owner;
+    // The accessors used there do not throw (indirect objects resolve to null on error).
+    return detail::checkStandardPassword(securityOf(Context::ctx(), l.doc()), password);
+}
+
+PasswordKind Document::authenticate(const QString& password)
+{
+    DocLock l(detail::coreOf(*this));
+    pdf_document* doc = l.doc();
+    if (!doc->crypt)
+        return PasswordKind::Owner;
+    const PasswordKind kind = checkPassword(password);
+    if (kind == PasswordKind::None)
+        return kind;
+    if (needsPassword()) {
+        // Only a password known to be right reaches MuPDF: a failed attempt there would leave
+        // the document unable to decrypt.
+        const int revision = pdf_crypt_revision(Context::ctx(), doc->crypt);
+        const QByteArray utf8 = revision >= 5 ? password.normalized(QString::NormalizationForm_KC).toUtf8()
+                                              : password.toUtf8();
+        const int ok = guarded([&](fz_context* ctx) { return pdf_authenticate_password(ctx, doc, utf8.constData()); });
+        if (!ok)
+            throw PdfError(Status::Failed, std::string("MuPDF refused a valid password"));
+        l.core().locked = false;
+    }
+    if (kind == PasswordKind::Owner || l.core().auth == PasswordKind::None) {
+        l.core().auth = kind;
+        l.core().password = password;
+    }
+    return kind;
+}
+
+PasswordKind Document::authenticatedAs() const
+{
+    DocLock l(detail::coreOf(*this));
+    return l.core().auth;
+}
+
+uint32_t Document::permissionBits() const
+{
+    DocLock l(detail::coreOf(*this));
+    if (!l.doc()->crypt)
+        return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(pdf_crypt_permissions(Context::ctx(), l.doc()->crypt));
+}
+
+bool Document::hasPermission(Permission permission) const
+{
+    if (authenticatedAs() == PasswordKind::Owner)
+        return true;
+    return (permissionBits() & static_cast<uint32_t>(permission)) != 0;
+}
+
+bool Document::wasRepaired() const
+{
+    DocLock l(detail::coreOf(*this));
+    return pdf_was_repaired(Context::ctx(), l.doc()) != 0;
+}
+
+int Document::pageCount() const
+{
+    DocLock l(detail::coreOf(*this));
+    if (needsPassword())
+        throw PdfError(Status::NeedsPassword, std::string("the document is locked"));
+    return guarded([&](fz_context* ctx) { return pdf_count_pages(ctx, l.doc()); }, Status::Damaged);
+}
+
+}  // namespace qx::pdfcore

@@ -1,0 +1,94 @@
+// A PDF document: open, authenticate, create. Copies share one document (shared handle).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QByteArray>
+#include <QString>
+
+#include "pdfcore/context.h"
+
+namespace qx::pdfcore {
+
+namespace detail {
+struct DocHandle;
+struct DocumentAccess;
+}  // namespace detail
+
+// Access permission bits of the standard security handler (the /P entry).
+enum class Permission : uint32_t {
+    Print = 1u << 2,
+    Modify = 1u << 3,
+    Copy = 1u << 4,
+    Annotate = 1u << 5,
+    FillForms = 1u << 8,
+    Accessibility = 1u << 9,
+    Assemble = 1u << 10,
+    PrintHighQuality = 1u << 11,
+};
+
+// Which password a document was unlocked with.
+enum class PasswordKind { None, User, Owner };
+
+struct OpenResult;
+
+class Document {
+public:
+    Document();  // a null document
+    ~Document();
+    Document(const Document&);
+    Document& operator=(const Document&);
+    Document(Document&&) noexcept;
+    Document& operator=(Document&&) noexcept;
+
+    // Opens a file or a buffer. With a password, unlocks with it; without one, only documents
+    // whose user password is empty open unlocked. A locked document (NeedsPassword or
+    // WrongPassword) is returned in the result so that authenticate() can be tried again.
+    static OpenResult open(const QString& path, const QString& password = {});
+    static OpenResult openMemory(const QByteArray& bytes, const QString& password = {});
+    // A new document with a catalog and an empty page tree. Throws PdfError on failure.
+    static Document createBlank();
+
+    bool isNull() const;
+    bool isOpen() const;  // not null and not closed
+    // Closes the document for every handle; objects and pages of it turn into errors.
+    void close();
+
+    QString path() const;  // empty for documents from memory or created blank
+    bool isEncrypted() const;
+    bool needsPassword() const;  // encrypted and not unlocked yet
+    // Tests a password without changing the document.
+    PasswordKind checkPassword(const QString& password) const;
+    // Unlocks with a user or owner password; None (and no change) when it is neither.
+    PasswordKind authenticate(const QString& password);
+    // None while locked; Owner for unencrypted documents.
+    PasswordKind authenticatedAs() const;
+
+    // The raw /P value (all bits set when not encrypted).
+    uint32_t permissionBits() const;
+    // True when the bit is granted or the document was unlocked with the owner password.
+    bool hasPermission(Permission permission) const;
+
+    bool wasRepaired() const;  // MuPDF had to rebuild the cross-reference table
+    int pageCount() const;     // throws PdfError when closed or locked
+
+    // The same underlying document.
+    bool operator==(const Document& other) const { return d_ == other.d_; }
+    bool operator!=(const Document& other) const { return d_ != other.d_; }
+
+private:
+    friend struct detail::DocumentAccess;
+    explicit Document(std::shared_ptr<detail::DocHandle> d);
+    std::shared_ptr<detail::DocHandle> d_;
+};
+
+struct OpenResult {
+    Status status = Status::Failed;
+    Document document;  // open (Ok), or locked (NeedsPassword / WrongPassword), else null
+    QString message;    // MuPDF's message when the file did not open
+    bool ok() const { return status == Status::Ok; }
+    explicit operator bool() const { return ok(); }
+};
+
+}  // namespace qx::pdfcore

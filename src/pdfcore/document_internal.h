@@ -1,0 +1,63 @@
+// Internal to src/pdfcore: the state behind a Document and access to its pdf_document.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "pdfcore/document.h"
+#include "pdfcore/mupdf_internal.h"
+
+namespace qx::pdfcore::detail {
+
+// Shared by the document handles and by every object, page or other handle made from it (the
+// "alive" token): after close() the pdf_document is gone and every use is a DocumentClosed error.
+struct DocCore {
+    std::recursive_mutex mutex;  // one thread at a time inside one document
+    pdf_document* doc = nullptr;
+    QByteArray memory;  // backing bytes of a document opened from memory
+    QString path;
+    PasswordKind auth = PasswordKind::None;
+    // pdf_needs_password tries the empty password, which undoes an earlier unlock: it is asked
+    // once at open and the answer kept here.
+    bool locked = false;
+    // The password that unlocked the document: qpdf needs it to keep the encryption.
+    std::optional<QString> password;
+    std::weak_ptr<DocHandle> handle;  // to hand out Document handles again
+
+    ~DocCore();
+    bool isOpen() const { return doc != nullptr; }
+    void close();  // caller holds mutex
+};
+
+// The object Document handles share; closes the document when the last handle goes.
+struct DocHandle {
+    std::shared_ptr<DocCore> core;
+    ~DocHandle();
+};
+
+// A locked, open document. Throws PdfError(DocumentClosed) when the document is null or closed.
+class DocLock {
+public:
+    explicit DocLock(const std::shared_ptr<DocCore>& core);
+    pdf_document* doc() const { return core_->doc; }
+    DocCore& core() const { return *core_; }
+
+private:
+    std::shared_ptr<DocCore> core_;
+    std::unique_lock<std::recursive_mutex> lock_;
+};
+
+struct DocumentAccess {
+    static std::shared_ptr<DocCore> core(const Document& d);  // null for a null document
+    static Document fromCore(const std::shared_ptr<DocCore>& core);  // null when all handles went
+    static Document adopt(pdf_document* doc, QString path = {}, QByteArray memory = {});
+};
+
+// Shorthands for other pdfcore files.
+inline std::shared_ptr<DocCore> coreOf(const Document& d) { return DocumentAccess::core(d); }
+// The pdf_document of an open document; throws PdfError(DocumentClosed) otherwise.
+// Lock the document (DocLock) around any use from more than one thread.
+pdf_document* pdfDocument(const Document& d);
+
+}  // namespace qx::pdfcore::detail

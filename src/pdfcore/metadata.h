@@ -1,0 +1,29 @@
+// Document information dictionary and XMP metadata.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include "pdfcore/document.h"
+#include "pdfcore/object.h"
+
+namespace qx::pdfcore {
+
+// The trailer's /Info dictionary; with create, a new one is added when missing.
+Object infoDictionary(const Document& document, bool create = false);
+QString infoText(const Document& document, std::string_view key);  // empty when missing
+void setInfoText(const Document& document, std::string_view key, const QString& value);
+std::optional<QDateTime> infoDate(const Document& document, std::string_view key);
+void setInfoDate(const Document& document, std::string_view key, const QDateTime& value);
+void removeInfo(const Document& document, std::string_view key);
+
+// The catalog's /Metadata stream, decoded; empty when there is none.
+QByteArray xmpMetadata(const Document& document);
+// Replaces the XMP packet (stored uncompressed, as readers expect); empty removes it.
+void setXmpMetadata(const Document& document, const QByteArray& xmp);
+
+}  // namespace qx::pdfcore

@@ -1,0 +1,37 @@
+// Internal to src/pdfcore: raw access to the pdf_obj behind an Object.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "pdfcore/document_internal.h"
+#include "pdfcore/object.h"
+
+namespace qx::pdfcore::detail {
+
+struct ObjectAccess {
+    static pdf_obj* raw(const Object& o) { return o.obj_; }
+    static const std::shared_ptr<DocCore>& core(const Object& o) { return o.core_; }
+    // Wraps a reference the caller owns (it passes to the Object).
+    static Object adopt(pdf_obj* obj, std::shared_ptr<DocCore> core) { return Object(obj, std::move(core)); }
+    // Wraps a borrowed pointer (the Object keeps its own reference).
+    static Object borrow(pdf_obj* obj, std::shared_ptr<DocCore> core);
+    static Object trailerOf(pdf_obj* obj, std::shared_ptr<DocCore> core);
+    static void refresh(const Object& o);
+};
+
+// Holds the document lock of an object, if it has a document, and checks it is still open.
+class ObjectGuard {
+public:
+    explicit ObjectGuard(const std::shared_ptr<DocCore>& core);
+    // Also brings a trailer handle up to date.
+    explicit ObjectGuard(const Object& object);
+    pdf_document* doc() const { return core_ ? core_->doc : nullptr; }
+
+private:
+    std::shared_ptr<DocCore> core_;
+    std::unique_lock<std::recursive_mutex> lock_;
+};
+
+}  // namespace qx::pdfcore::detail

@@ -1,0 +1,464 @@
+#include "pdfcore/page.h"
+
+#include <cmath>
+#include <set>
+#include <unordered_map>
+
+#include "pdfcore/object_internal.h"
+
+namespace qx::pdfcore {
+
+using detail::DocLock;
+using detail::guarded;
+using detail::ObjectAccess;
+
+namespace {
+
+const char* boxKey(PageBox box)
+{
+    switch (box) {
+    case PageBox::Media: return "MediaBox";
+    case PageBox::Crop: return "CropBox";
+    case PageBox::Bleed: return "BleedBox";
+    case PageBox::Trim: return "TrimBox";
+    case PageBox::Art: return "ArtBox";
+    }
+    return "MediaBox";
+}
+
+void checkIndex(const Document& document, int index, bool allowEnd = false)
+{
+    const int n = document.pageCount();
+    if (index < 0 || index > n || (index == n && !allowEnd))
+        throw PdfError(Status::InvalidArgument, QStringLiteral("page index %1 out of range (%2 pages)").arg(index).arg(n));
+}
+
+std::optional<Rect> toRect(const Object& a)
+{
+    if (!a.isArray() || a.size() != 4)
+        return std::nullopt;
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        const Object e = a.at(i);
+        if (!e.isNumber())
+            return std::nullopt;
+        v[i] = e.toReal();
+        if (!std::isfinite(v[i]))
+            return std::nullopt;
+    }
+    Rect r{float(std::min(v[0], v[2])), float(std::min(v[1], v[3])), float(std::max(v[0], v[2])),
+           float(std::max(v[1], v[3]))};
+    if (r.isEmpty())
+        return std::nullopt;
+    return r;
+}
+
+Object rectArray(const Document& d, const Rect& r)
+{
+    Object a = Object::newArray(d, 4);
+    for (float v : {r.x0, r.y0, r.x1, r.y1})
+        a.append(Object::real(v));
+    return a;
+}
+
+Rect boxOf(const Object& page, PageBox box)
+{
+    const Rect letter{0, 0, 612, 792};
+    const Rect media = toRect(inheritedPageAttribute(page, "MediaBox")).value_or(letter);
+    if (box == PageBox::Media)
+        return media;
+    auto clip = [&](const Rect& r, const Rect& fallback) {
+        const Rect c = r.intersected(media);
+        return c.isEmpty() ? fallback : c;
+    };
+    const std::optional<Rect> crop0 = toRect(inheritedPageAttribute(page, "CropBox"));
+    const Rect crop = crop0 ? clip(*crop0, media) : media;
+    if (box == PageBox::Crop)
+        return crop;
+    const std::optional<Rect> r = toRect(page.get(boxKey(box)));
+    return r ? clip(*r, crop) : crop;
+}
+
+// A graft map for one copy operation.
+struct GraftMap {
+    pdf_graft_map* map = nullptr;
+    ~GraftMap()
+    {
+        if (map)
+            pdf_drop_graft_map(Context::ctx(), map);
+    }
+};
+
+class PageCopier {
+public:
+    PageCopier(const Document& target, const Document& source, pdf_graft_map* map)
+        : target_(target), source_(source), map_(map), targetCore_(detail::coreOf(target))
+    {
+    }
+
+    Object graft(const Object& v)
+    {
+        pdf_obj* raw = ObjectAccess::raw(v);
+        if (!raw)
+            return {};
+        pdf_graft_map* m = map_;
+        return ObjectAccess::adopt(guarded([&](fz_context* ctx) { return pdf_graft_mapped_object(ctx, m, raw); }),
+                                   targetCore_);
+    }
+
+    void addPage(int srcIndex, const Object& targetPage)
+    {
+        pageMap_.emplace(srcIndex, targetPage);  // the first copy of a page wins
+        copied_.push_back({pageDictionary(source_, srcIndex), targetPage});
+    }
+
+    void copyAnnotations()
+    {
+        // Reserve every target annotation first so that /Popup, /IRT and /Parent links among
+        // them can be mapped.
+        for (auto& [src, dst] : copied_) {
+            const Object annots = src.get("Annots");
+            for (int i = 0; i < annots.size(); ++i) {
+                const Object a = annots.at(i);
+                if (a.isIndirect() && a.isDictionary() && !annotMap_.count(a.objectNumber()))
+                    annotMap_.emplace(a.objectNumber(),
+                                      Object::addIndirect(target_, Object::newDictionary(target_)));
+            }
+        }
+        std::set<int> done;
+        for (auto& [src, dst] : copied_) {
+            const Object annots = src.get("Annots");
+            if (!annots.isArray())
+                continue;
+            Object out = Object::newArray(target_, annots.size());
+            for (int i = 0; i < annots.size(); ++i) {
+                const Object a = annots.at(i);
+                if (!a.isDictionary())
+                    continue;
+                Object copy;
+                if (a.isIndirect()) {
+                    copy = annotMap_.at(a.objectNumber());
+                    if (done.insert(a.objectNumber()).second)
+                        copyAnnotation(a, copy, dst);
+                } else {
+                    copy = Object::addIndirect(target_, Object::newDictionary(target_));
+                    copyAnnotation(a, copy, dst);
+                }
+                out.append(copy);
+            }
+            dst.set("Annots", out);
+        }
+    }
+
+private:
+    struct CopiedPage {
+        Object src, dst;
+    };
+
+    // A destination array with its page mapped; null when the page was not copied.
+    Object mapDestination(const Object& dest)
+    {
+        if (!dest.isArray())
+            return dest.isName() || dest.isString() ? graft(dest) : Object();
+        const Object first = dest.at(0);
+        if (first.isInteger())
+            return graft(dest);
+        const int index = pageIndexOf(source_, first);
+        auto it = pageMap_.find(index);
+        if (index < 0 || it == pageMap_.end())
+            return {};
+        Object out = Object::newArray(target_, dest.size());
+        out.append(it->second);
+        for (int i = 1; i < dest.size(); ++i)
+            out.append(graft(dest.at(i)));
+        return out;
+    }
+
+    Object mapAction(const Object& action, int depth = 0)
+    {
+        if (!action.isDictionary() || depth > 32)
+            return {};
+        Object out = Object::newDictionary(target_);
+        for (const std::string& key : action.keys()) {
+            const Object v = action.get(key);
+            Object mapped;
+            if (key == "D" && action.get("S").isName("GoTo")) {
+                mapped = mapDestination(v);
+                if (mapped.isNull())
+                    return {};
+            } else if (key == "Next") {
+                if (v.isArray()) {
+                    mapped = Object::newArray(target_, v.size());
+                    for (int i = 0; i < v.size(); ++i) {
+                        Object n = mapAction(v.at(i), depth + 1);
+                        if (!n.isNull())
+                            mapped.append(n);
+                    }
+                } else {
+                    mapped = mapAction(v, depth + 1);
+                }
+                if (mapped.isNull())
+                    continue;
+            } else {
+                mapped = graft(v);
+            }
+            out.set(key, mapped);
+        }
+        return out;
+    }
+
+    Object mapAnnotationLink(const Object& v)
+    {
+        if (!v.isIndirect())
+            return {};
+        auto it = annotMap_.find(v.objectNumber());
+        return it == annotMap_.end() ? Object() : it->second;
+    }
+
+    void copyAnnotation(const Object& src, Object& dst, const Object& page)
+    {
+        const bool widget = src.get("Subtype").isName("Widget");
+        for (const std::string& key : src.keys()) {
+            const Object v = src.get(key);
+            Object mapped;
+            if (key == "P") {
+                mapped = page;
+            } else if (key == "Popup" || key == "IRT" || (key == "Parent" && !widget)) {
+                mapped = mapAnnotationLink(v);
+            } else if (key == "Parent") {
+                continue;  // field hierarchy: flattened below
+            } else if (key == "Dest") {
+                mapped = mapDestination(v);
+            } else if (key == "A") {
+                mapped = mapAction(v);
+            } else if (key == "AA" && v.isDictionary()) {
+                mapped = Object::newDictionary(target_);
+                for (const std::string& trigger : v.keys()) {
+                    Object act = mapAction(v.get(trigger));
+                    if (!act.isNull())
+                        mapped.set(trigger, act);
+                }
+            } else {
+                mapped = graft(v);
+            }
+            if (!mapped.isNull())
+                dst.set(key, mapped);
+        }
+        if (widget)
+            adoptField(src, dst);
+    }
+
+    // Makes a copied widget a top-level field of the target form: the inheritable field entries
+    // and the fully qualified name of its ancestors move onto it.
+    void adoptField(const Object& src, Object& dst)
+    {
+        static const char* const inheritable[] = {"FT", "Ff", "V", "DV", "DA", "Q", "Opt", "MaxLen", "TU", "TI"};
+        QString name = src.get("T").toText();
+        Object parent = src.get("Parent");
+        std::set<int> seen;
+        while (parent.isDictionary() && (!parent.isIndirect() || seen.insert(parent.objectNumber()).second) &&
+               seen.size() < 64) {
+            for (const char* key : inheritable)
+                if (!dst.contains(key) && parent.contains(key))
+                    dst.set(key, graft(parent.get(key)));
+            const QString t = parent.get("T").toText();
+            if (!t.isEmpty())
+                name = name.isEmpty() ? t : t + QLatin1Char('.') + name;
+            parent = parent.get("Parent");
+        }
+        if (!name.isEmpty())
+            dst.set("T", Object::textString(name));
+        if (!dst.contains("FT"))
+            return;  // not a field after all
+        Object root = catalog(target_);
+        Object form = root.get("AcroForm");
+        if (!form.isDictionary()) {
+            form = Object::addIndirect(target_, Object::newDictionary(target_));
+            root.set("AcroForm", form);
+            const Object srcForm = catalog(source_).get("AcroForm");
+            for (const char* key : {"DR", "DA", "Q", "NeedAppearances"})
+                if (srcForm.contains(key))
+                    form.set(key, graft(srcForm.get(key)));
+        }
+        Object fields = form.get("Fields");
+        if (!fields.isArray()) {
+            fields = Object::newArray(target_);
+            form.set("Fields", fields);
+        }
+        fields.append(dst);
+    }
+
+    Document target_, source_;
+    pdf_graft_map* map_;
+    std::shared_ptr<detail::DocCore> targetCore_;
+    std::unordered_map<int, Object> pageMap_;   // source page index -> target page
+    std::unordered_map<int, Object> annotMap_;  // source annotation number -> target annotation
+    std::vector<CopiedPage> copied_;
+};
+
+}  // namespace
+
+Object pageDictionary(const Document& document, int index)
+{
+    auto core = detail::coreOf(document);
+    DocLock l(core);
+    checkIndex(document, index);
+    pdf_obj* page = guarded([&](fz_context* ctx) { return pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, l.doc(), index)); },
+                            Status::Damaged);
+    return ObjectAccess::adopt(page, core);
+}
+
+int pageIndexOf(const Document& document, const Object& page)
+{
+    auto core = detail::coreOf(document);
+    DocLock l(core);
+    if (ObjectAccess::core(page) != core || !page.isIndirect())
+        return -1;
+    pdf_obj* p = ObjectAccess::raw(page);
+    int index = -1;
+    if (!detail::tryGuarded([&](fz_context* ctx) { index = pdf_lookup_page_number(ctx, l.doc(), p); }))
+        return -1;
+    return index;
+}
+
+Object inheritedPageAttribute(const Object& page, std::string_view key)
+{
+    Object node = page;
+    std::set<int> seen;
+    for (int depth = 0; depth < 64 && node.isDictionary(); ++depth) {
+        if (node.isIndirect() && !seen.insert(node.objectNumber()).second)
+            break;
+        Object v = node.get(key);
+        if (!v.isNull())
+            return v;
+        node = node.get("Parent");
+    }
+    return {};
+}
+
+Object pageResources(const Document& document, int index)
+{
+    return inheritedPageAttribute(pageDictionary(document, index), "Resources");
+}
+
+Rect pageBox(const Document& document, int index, PageBox box)
+{
+    return boxOf(pageDictionary(document, index), box);
+}
+
+void setPageBox(const Document& document, int index, PageBox box, const Rect& rect)
+{
+    if (rect.isEmpty() || !std::isfinite(rect.x0) || !std::isfinite(rect.y0) || !std::isfinite(rect.x1) ||
+        !std::isfinite(rect.y1))
+        throw PdfError(Status::InvalidArgument, std::string("empty or invalid page box"));
+    pageDictionary(document, index).set(boxKey(box), rectArray(document, rect));
+}
+
+int pageRotation(const Document& document, int index)
+{
+    const Object r = inheritedPageAttribute(pageDictionary(document, index), "Rotate");
+    if (!r.isNumber())
+        return 0;
+    const double v = r.toReal();
+    if (!std::isfinite(v) || std::fmod(v, 90.0) != 0)
+        return 0;
+    const int64_t q = (static_cast<int64_t>(v) / 90) % 4;
+    return static_cast<int>((q + 4) % 4) * 90;
+}
+
+void setPageRotation(const Document& document, int index, int degrees)
+{
+    if (degrees % 90 != 0)
+        throw PdfError(Status::InvalidArgument, std::string("rotation must be a multiple of 90"));
+    pageDictionary(document, index).set("Rotate", Object::integer(((degrees % 360) + 360) % 360));
+}
+
+void insertBlankPage(const Document& document, int index, const Rect& mediaBox)
+{
+    auto core = detail::coreOf(document);
+    DocLock l(core);
+    checkIndex(document, index, true);
+    if (mediaBox.isEmpty())
+        throw PdfError(Status::InvalidArgument, std::string("empty media box"));
+    const fz_rect box{mediaBox.x0, mediaBox.y0, mediaBox.x1, mediaBox.y1};
+    guarded([&](fz_context* ctx) {
+        pdf_obj* page = pdf_add_page(ctx, l.doc(), box, 0, nullptr, nullptr);
+        fz_try(ctx) { pdf_insert_page(ctx, l.doc(), index, page); }
+        fz_always(ctx) { pdf_drop_obj(ctx, page); }
+        fz_catch(ctx) { fz_rethrow(ctx); }
+    });
+}
+
+void insertPage(const Document& document, int index, const Object& page)
+{
+    auto core = detail::coreOf(document);
+    DocLock l(core);
+    checkIndex(document, index, true);
+    if (ObjectAccess::core(page) != core || !page.isIndirect() || !page.get("Type").isName("Page"))
+        throw PdfError(Status::InvalidArgument, std::string("not an indirect page dictionary of this document"));
+    if (pageIndexOf(document, page) >= 0)
+        throw PdfError(Status::InvalidArgument, std::string("the page is already in the page tree"));
+    pdf_obj* p = ObjectAccess::raw(page);
+    guarded([&](fz_context* ctx) { pdf_insert_page(ctx, l.doc(), index, p); });
+}
+
+void deletePage(const Document& document, int index) { deletePages(document, index, 1); }
+
+void deletePages(const Document& document, int first, int count)
+{
+    auto core = detail::coreOf(document);
+    DocLock l(core);
+    const int n = document.pageCount();
+    if (first < 0 || count < 0 || first + count > n)
+        throw PdfError(Status::InvalidArgument, std::string("page range out of range"));
+    if (count == 0)
+        return;
+    guarded([&](fz_context* ctx) { pdf_delete_page_range(ctx, l.doc(), first, first + count); }, Status::Damaged);
+}
+
+void movePage(const Document& document, int from, int to)
+{
+    auto core = detail::coreOf(document);
+    DocLock l(core);
+    checkIndex(document, from);
+    checkIndex(document, to);
+    if (from == to)
+        return;
+    const Object page = pageDictionary(document, from);
+    pdf_obj* p = ObjectAccess::raw(page);
+    guarded([&](fz_context* ctx) {
+        pdf_flatten_inheritable_page_items(ctx, p);
+        pdf_delete_page(ctx, l.doc(), from);
+        pdf_insert_page(ctx, l.doc(), to, p);
+    }, Status::Damaged);
+}
+
+void copyPages(const Document& target, int at, const Document& source, const std::vector<int>& pages)
+{
+    auto tcore = detail::coreOf(target);
+    auto score = detail::coreOf(source);
+    if (!tcore || !score)
+        throw PdfError(Status::DocumentClosed, std::string("no document"));
+    std::scoped_lock both(tcore->mutex, score->mutex);  // deadlock-free order
+    DocLock lt(tcore), ls(score);
+    checkIndex(target, at, true);
+    if (source.needsPassword())
+        throw PdfError(Status::NeedsPassword, std::string("the source document is locked"));
+    for (int p : pages)
+        checkIndex(source, p);
+
+    GraftMap gm;
+    gm.map = guarded([&](fz_context* ctx) { return pdf_new_graft_map(ctx, lt.doc()); });
+    PageCopier copier(target, source, gm.map);
+    int dst = at;
+    for (int p : pages) {
+        pdf_graft_map* m = gm.map;
+        pdf_document* src = ls.doc();
+        guarded([&](fz_context* ctx) { pdf_graft_mapped_page(ctx, m, dst, src, p); }, Status::Damaged);
+        copier.addPage(p, pageDictionary(target, dst));
+        ++dst;
+    }
+    copier.copyAnnotations();
+}
+
+}  // namespace qx::pdfcore

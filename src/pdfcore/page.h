@@ -1,0 +1,50 @@
+// The page tree: page dictionaries, boxes, rotation, and inserting, deleting, moving and copying
+// pages. Page indexes start at 0; a bad index is a PdfError(InvalidArgument).
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "pdfcore/document.h"
+#include "pdfcore/geometry.h"
+#include "pdfcore/object.h"
+
+namespace qx::pdfcore {
+
+enum class PageBox { Media, Crop, Bleed, Trim, Art };
+
+Object pageDictionary(const Document& document, int index);
+// Index of a page dictionary (or a reference to it); -1 when it is not a page of the document.
+int pageIndexOf(const Document& document, const Object& page);
+
+// The entry of the page or, when missing there, of the nearest ancestor that has it.
+Object inheritedPageAttribute(const Object& page, std::string_view key);
+Object pageResources(const Document& document, int index);  // inherited; null when none
+
+// The box as the page defines it, normalised (x0 < x1, y0 < y1): the media box defaults to
+// US Letter, the crop box to the media box, the others to the crop box; all are clipped to
+// the media box.
+Rect pageBox(const Document& document, int index, PageBox box);
+void setPageBox(const Document& document, int index, PageBox box, const Rect& rect);
+
+// /Rotate normalised to 0, 90, 180 or 270 (inherited; invalid values read as 0).
+int pageRotation(const Document& document, int index);
+// degrees: a multiple of 90 (any sign).
+void setPageRotation(const Document& document, int index, int degrees);
+
+// index == pageCount() appends.
+void insertBlankPage(const Document& document, int index, const Rect& mediaBox);
+// Inserts an existing page dictionary of the same document that is not in the page tree.
+void insertPage(const Document& document, int index, const Object& page);
+void deletePage(const Document& document, int index);
+void deletePages(const Document& document, int first, int count);
+// Moves page `from` so that it ends up at index `to`. Inherited attributes stay with the page.
+void movePage(const Document& document, int from, int to);
+
+// Copies pages of `source` into `target` before index `at` (at == pageCount() appends), in the
+// given order, with their annotations. Objects the pages share (fonts, images) are copied once
+// per call. Links and actions to pages not copied are dropped; form fields come along as
+// top-level fields of the target's form.
+void copyPages(const Document& target, int at, const Document& source, const std::vector<int>& pages);
+
+}  // namespace qx::pdfcore

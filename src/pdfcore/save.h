@@ -1,0 +1,40 @@
+// Writing documents: full rewrite or incremental append, to a file or to memory.
+#pragma once
+
+#include <cstdint>
+
+#include <QByteArray>
+#include <QString>
+
+#include "pdfcore/document.h"
+
+namespace qx::pdfcore {
+
+enum class Encryption {
+    Keep,    // as the document is (none for an unencrypted one)
+    None,    // remove encryption
+    Rc4_40,  // revision 2
+    Rc4_128, // revision 3
+    Aes128,  // revision 4
+    Aes256,  // revision 6
+};
+
+struct SaveOptions {
+    bool incremental = false;    // append the changes to the original bytes
+    bool objectStreams = false;  // full save only: object streams and a cross-reference stream
+    bool compress = true;        // Flate-compress streams stored uncompressed
+    bool garbageCollect = false; // full save only: drop unreachable objects and renumber
+    Encryption encryption = Encryption::Keep;
+    QString userPassword;
+    QString ownerPassword;
+    uint32_t permissions = 0xFFFFFFFFu;  // Permission bits granted; the reserved bits are fixed up
+};
+
+// Throws PdfError: InvalidArgument for impossible combinations (incremental with a change of
+// encryption or with object streams, incremental of a document that has no original bytes or
+// was repaired), FileError when the file cannot be written, Failed otherwise.
+QByteArray saveToMemory(const Document& document, const SaveOptions& options = {});
+// Writes atomically: the file is replaced only once the whole output is ready.
+void saveToFile(const Document& document, const QString& path, const SaveOptions& options = {});
+
+}  // namespace qx::pdfcore

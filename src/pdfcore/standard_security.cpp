@@ -1,0 +1,179 @@
+#include "pdfcore/standard_security.h"
+
+#include "pdfcore/mupdf_internal.h"
+#include "pdfcore/text_string.h"
+
+namespace qx::pdfcore::detail {
+namespace {
+
+constexpr unsigned char kPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
+                                        0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
+                                        0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+
+const unsigned char* bytes(const QByteArray& a) { return reinterpret_cast<const unsigned char*>(a.constData()); }
+
+QByteArray padded(const QByteArray& pw)
+{
+    QByteArray out = pw.left(32);
+    out.append(reinterpret_cast<const char*>(kPadding), 32 - out.size());
+    return out;
+}
+
+QByteArray md5(const QByteArray& data)
+{
+    fz_md5 st;
+    fz_md5_init(&st);
+    fz_md5_update(&st, bytes(data), data.size());
+    unsigned char d[16];
+    fz_md5_final(&st, d);
+    return QByteArray(reinterpret_cast<char*>(d), 16);
+}
+
+QByteArray rc4(const QByteArray& key, const QByteArray& data)
+{
+    fz_arc4 st;
+    fz_arc4_init(&st, bytes(key), key.size());
+    QByteArray out(data.size(), '\0');
+    fz_arc4_encrypt(&st, reinterpret_cast<unsigned char*>(out.data()), bytes(data), data.size());
+    return out;
+}
+
+QByteArray xorKey(const QByteArray& key, int i)
+{
+    QByteArray k = key;
+    for (auto& c : k)
+        c = static_cast<char>(static_cast<unsigned char>(c) ^ i);
+    return k;
+}
+
+int keyBytes(const StandardSecurity& s) { return s.revision == 2 ? 5 : std::clamp(s.keyLength, 5, 16); }
+
+// Algorithm 2: the file key from a padded user password.
+QByteArray fileKey(const StandardSecurity& s, const QByteArray& paddedPw)
+{
+    QByteArray in = paddedPw + s.o.left(32);
+    const uint32_t p = static_cast<uint32_t>(s.p);
+    for (int i = 0; i < 4; ++i)
+        in.append(static_cast<char>((p >> (8 * i)) & 0xFF));
+    in.append(s.id0);
+    if (s.revision >= 4 && !s.encryptMetadata)
+        in.append("\xFF\xFF\xFF\xFF", 4);
+    QByteArray d = md5(in);
+    const int n = keyBytes(s);
+    if (s.revision >= 3)
+        for (int i = 0; i < 50; ++i)
+            d = md5(d.left(n));
+    return d.left(n);
+}
+
+bool userMatches(const StandardSecurity& s, const QByteArray& paddedPw)
+{
+    const QByteArray key = fileKey(s, paddedPw);
+    if (s.revision == 2)
+        return s.u.size() >= 32 && rc4(key, padded({})) == s.u.left(32);
+    QByteArray x = md5(padded({}) + s.id0);
+    for (int i = 0; i < 20; ++i)
+        x = rc4(xorKey(key, i), x);
+    return s.u.size() >= 16 && x == s.u.left(16);
+}
+
+// Algorithm 7: recover the padded user password from /O with an owner password.
+QByteArray userFromOwner(const StandardSecurity& s, const QByteArray& ownerPw)
+{
+    QByteArray d = md5(padded(ownerPw));
+    if (s.revision >= 3)
+        for (int i = 0; i < 50; ++i)
+            d = md5(d);
+    const QByteArray key = d.left(keyBytes(s));
+    QByteArray x = s.o.left(32);
+    if (s.revision == 2)
+        return rc4(key, x);
+    for (int i = 19; i >= 0; --i)
+        x = rc4(xorKey(key, i), x);
+    return x;
+}
+
+QByteArray sha2(int bits, const QByteArray& data)
+{
+    unsigned char d[64];
+    if (bits == 256) {
+        fz_sha256 st;
+        fz_sha256_init(&st);
+        fz_sha256_update(&st, bytes(data), data.size());
+        fz_sha256_final(&st, d);
+        return QByteArray(reinterpret_cast<char*>(d), 32);
+    }
+    fz_sha512 st;
+    if (bits == 384) {
+        fz_sha384_init(&st);
+        fz_sha384_update(&st, bytes(data), data.size());
+        fz_sha384_final(&st, d);
+        return QByteArray(reinterpret_cast<char*>(d), 48);
+    }
+    fz_sha512_init(&st);
+    fz_sha512_update(&st, bytes(data), data.size());
+    fz_sha512_final(&st, d);
+    return QByteArray(reinterpret_cast<char*>(d), 64);
+}
+
+// Algorithm 2.B (revision 6); revision 5 is a single SHA-256.
+QByteArray hashR6(int revision, const QByteArray& pw, const QByteArray& salt, const QByteArray& udata)
+{
+    QByteArray k = sha2(256, pw + salt + udata);
+    if (revision == 5)
+        return k;
+    for (int round = 1;; ++round) {
+        const QByteArray block = pw + k + udata;
+        QByteArray k1;
+        k1.reserve(block.size() * 64);
+        for (int i = 0; i < 64; ++i)
+            k1.append(block);
+        fz_aes aes;
+        fz_aes_setkey_enc(&aes, bytes(k), 128);
+        unsigned char iv[16];
+        std::memcpy(iv, k.constData() + 16, 16);
+        QByteArray e(k1.size(), '\0');
+        fz_aes_crypt_cbc(&aes, FZ_AES_ENCRYPT, k1.size(), iv, bytes(k1), reinterpret_cast<unsigned char*>(e.data()));
+        int sum = 0;
+        for (int i = 0; i < 16; ++i)
+            sum += static_cast<unsigned char>(e[i]);
+        const int mod = sum % 3;
+        k = sha2(mod == 0 ? 256 : mod == 1 ? 384 : 512, e);
+        const int last = static_cast<unsigned char>(e[e.size() - 1]);
+        if (round >= 64 && last <= round - 32)
+            break;
+    }
+    return k.left(32);
+}
+
+}  // namespace
+
+QByteArray passwordBytes(int revision, const QString& password)
+{
+    if (revision >= 5)
+        return password.normalized(QString::NormalizationForm_KC).toUtf8().left(127);
+    return encodePdfDocEncodingLossy(password).left(32);
+}
+
+PasswordKind checkStandardPassword(const StandardSecurity& s, const QString& password)
+{
+    const QByteArray pw = passwordBytes(s.revision, password);
+    if (s.revision >= 5) {
+        if (s.o.size() < 48 || s.u.size() < 48)
+            return PasswordKind::None;
+        if (hashR6(s.revision, pw, s.o.mid(32, 8), s.u.left(48)) == s.o.left(32))
+            return PasswordKind::Owner;
+        if (hashR6(s.revision, pw, s.u.mid(32, 8), {}) == s.u.left(32))
+            return PasswordKind::User;
+        return PasswordKind::None;
+    }
+    if (s.revision < 2 || s.o.size() < 32)
+        return PasswordKind::None;
+    if (userMatches(s, userFromOwner(s, pw)))
+        return PasswordKind::Owner;
+    if (userMatches(s, padded(pw)))
+        return PasswordKind::User;
+    return PasswordKind::None;
+}
+
+}  // namespace qx::pdfcore::detail

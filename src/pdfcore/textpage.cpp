@@ -1,0 +1,285 @@
+#include "pdfcore/textpage.h"
+
+#include <QChar>
+
+#include "pdfcore/document.h"
+#include "pdfcore/render_internal.h"
+
+namespace qx::pdfcore {
+
+namespace {
+
+bool isSpace(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xa0 || QChar::isSpace(c);
+}
+
+bool isWordChar(char32_t c) { return QChar::isLetterOrNumber(c); }
+
+char32_t fold(char32_t c, bool matchCase) { return matchCase ? c : QChar::toCaseFolded(c); }
+
+// Needle as code points, white-space runs collapsed to one space.
+std::vector<char32_t> prepareNeedle(const QString& needle, bool matchCase)
+{
+    std::vector<char32_t> out;
+    for (char32_t c : needle.toUcs4()) {
+        if (isSpace(c)) {
+            if (out.empty() || out.back() != ' ')
+                out.push_back(' ');
+        } else {
+            out.push_back(fold(c, matchCase));
+        }
+    }
+    return out;
+}
+
+// Owns one structured-text page.
+struct StextRef {
+    fz_stext_page* page = nullptr;
+    ~StextRef()
+    {
+        if (page)
+            fz_drop_stext_page(Context::ctx(), page);
+    }
+};
+
+}  // namespace
+
+TextPage TextPage::load(const Document& document, int pageIndex)
+{
+    fz_context* ctx = Context::ctx();
+    StextRef text;
+    fz_matrix pageToUser = fz_identity;
+    {
+        detail::DocLock lock(detail::coreOf(document));
+        detail::checkPage(lock, document, pageIndex);
+        pageToUser = fz_invert_matrix(detail::pageSpace(ctx, lock.doc(), pageIndex).userToPage);
+        // The page's own content only: annotation and form-field texts are not page text.
+        fz_page* page = nullptr;
+        fz_stext_page* stext = nullptr;
+        fz_device* dev = nullptr;
+        fz_var(page);
+        fz_var(stext);
+        fz_var(dev);
+        fz_try(ctx)
+        {
+            page = fz_load_page(ctx, &lock.doc()->super, pageIndex);
+            stext = fz_new_stext_page(ctx, fz_bound_page(ctx, page));
+            const fz_stext_options options = {0, 1};
+            dev = fz_new_stext_device(ctx, stext, &options);
+            fz_run_page_contents(ctx, page, dev, fz_identity, nullptr);
+            fz_close_device(ctx, dev);
+        }
+        fz_always(ctx)
+        {
+            fz_drop_device(ctx, dev);
+            fz_drop_page(ctx, page);
+        }
+        fz_catch(ctx)
+        {
+            fz_drop_stext_page(ctx, stext);
+            detail::throwCaught(ctx, Status::Damaged);
+        }
+        text.page = stext;
+    }
+
+    // The structured text holds its own font references: read it unlocked.
+    std::vector<TextChar> chars;
+    int line = 0;
+    for (fz_stext_block* block = text.page->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        for (fz_stext_line* ln = block->u.t.first_line; ln; ln = ln->next, ++line) {
+            for (fz_stext_char* ch = ln->first_char; ch; ch = ch->next) {
+                TextChar c;
+                c.unicode = char32_t(ch->c);
+                const fz_rect box = fz_rect_from_quad(fz_transform_quad(ch->quad, pageToUser));
+                c.box = {box.x0, box.y0, box.x1, box.y1};
+                const fz_point origin = fz_transform_point(ch->origin, pageToUser);
+                c.origin = {origin.x, origin.y};
+                if (ch->font)
+                    c.fontName = fz_font_name(ctx, ch->font);
+                c.fontSize = ch->size;
+                c.line = line;
+                chars.push_back(std::move(c));
+            }
+        }
+    }
+    return fromChars(std::move(chars));
+}
+
+TextPage TextPage::fromChars(std::vector<TextChar> chars)
+{
+    TextPage page;
+    page.m_chars = std::move(chars);
+    const int n = page.charCount();
+    for (int i = 0; i < n;) {
+        const int line = page.m_chars[std::size_t(i)].line;
+        int j = i;
+        while (j < n && page.m_chars[std::size_t(j)].line == line)
+            ++j;
+        page.m_lines.push_back({i, j - i});
+        for (int k = i; k < j;) {
+            if (isSpace(page.m_chars[std::size_t(k)].unicode)) {
+                ++k;
+                continue;
+            }
+            int e = k;
+            while (e < j && !isSpace(page.m_chars[std::size_t(e)].unicode))
+                ++e;
+            page.m_words.push_back({k, e - k});
+            k = e;
+        }
+        i = j;
+    }
+    // Line fields become indices into m_lines.
+    for (std::size_t l = 0; l < page.m_lines.size(); ++l)
+        for (int k = page.m_lines[l].first; k < page.m_lines[l].end(); ++k)
+            page.m_chars[std::size_t(k)].line = int(l);
+    return page;
+}
+
+QString TextPage::text() const
+{
+    QString out;
+    for (std::size_t l = 0; l < m_lines.size(); ++l) {
+        if (l)
+            out += QLatin1Char('\n');
+        out += text(m_lines[l]);
+    }
+    return out;
+}
+
+QString TextPage::text(TextRange range) const
+{
+    const int first = std::max(0, range.first);
+    const int end = std::min(charCount(), range.end());
+    std::u32string s;
+    for (int i = first; i < end; ++i)
+        s.push_back(m_chars[std::size_t(i)].unicode);
+    return QString::fromUcs4(s.data(), qsizetype(s.size()));
+}
+
+std::vector<Rect> TextPage::rects(TextRange range) const
+{
+    std::vector<Rect> out;
+    const int first = std::max(0, range.first);
+    const int end = std::min(charCount(), range.end());
+    int line = -1;
+    for (int i = first; i < end; ++i) {
+        const TextChar& ch = m_chars[std::size_t(i)];
+        if (ch.line != line) {
+            out.emplace_back();
+            line = ch.line;
+        }
+        out.back() = out.back().united(ch.box);
+    }
+    return out;
+}
+
+std::vector<TextPage::Unit> TextPage::units(bool matchCase) const
+{
+    std::vector<Unit> hay;
+    hay.reserve(m_chars.size() + m_lines.size());
+    for (const TextRange& line : m_lines) {
+        for (int i = line.first; i < line.end(); ++i) {
+            const char32_t c = m_chars[std::size_t(i)].unicode;
+            if (isSpace(c)) {
+                if (hay.empty() || hay.back().c != ' ')
+                    hay.push_back({' ', i});
+            } else {
+                hay.push_back({fold(c, matchCase), i});
+            }
+        }
+        if (hay.empty() || hay.back().c != ' ')
+            hay.push_back({' ', -1});
+    }
+    return hay;
+}
+
+std::optional<TextMatch> TextPage::matchAt(const std::vector<Unit>& hay, std::size_t pos,
+                                           const std::vector<char32_t>& needle,
+                                           const SearchOptions& options) const
+{
+    if (pos + needle.size() > hay.size())
+        return std::nullopt;
+    for (std::size_t k = 0; k < needle.size(); ++k)
+        if (hay[pos + k].c != needle[k])
+            return std::nullopt;
+    if (options.wholeWord) {
+        // Units are folded, but folding keeps letters letters.
+        if (pos > 0 && isWordChar(hay[pos - 1].c) && isWordChar(needle.front()))
+            return std::nullopt;
+        const std::size_t after = pos + needle.size();
+        if (after < hay.size() && isWordChar(hay[after].c) && isWordChar(needle.back()))
+            return std::nullopt;
+    }
+    int first = -1;
+    int last = -1;
+    for (std::size_t k = 0; k < needle.size(); ++k) {
+        const int index = hay[pos + k].index;
+        if (index < 0)
+            continue;
+        if (first < 0)
+            first = index;
+        last = index;
+    }
+    if (first < 0)
+        return std::nullopt;  // only line ends
+    // A collapsed space covers the whole run of white space it stands for.
+    if (hay[pos + needle.size() - 1].c == ' ' && hay[pos + needle.size() - 1].index >= 0)
+        while (last + 1 < charCount() && m_chars[std::size_t(last + 1)].line == m_chars[std::size_t(last)].line
+               && isSpace(m_chars[std::size_t(last + 1)].unicode))
+            ++last;
+    TextMatch match;
+    match.range = {first, last - first + 1};
+    match.rects = rects(match.range);
+    return match;
+}
+
+std::optional<TextMatch> TextPage::find(const QString& needleText, const SearchOptions& options,
+                                        int from) const
+{
+    const std::vector<char32_t> needle = prepareNeedle(needleText, options.matchCase);
+    if (needle.empty())
+        return std::nullopt;
+    const std::vector<Unit> hay = units(options.matchCase);
+    if (!options.backward) {
+        const int start = std::max(0, from);
+        for (std::size_t pos = 0; pos < hay.size(); ++pos) {
+            if (hay[pos].index >= 0 && hay[pos].index < start)
+                continue;
+            if (auto m = matchAt(hay, pos, needle, options); m && m->range.first >= start)
+                return m;
+        }
+        return std::nullopt;
+    }
+    const int limit = from < 0 ? charCount() : from;
+    for (std::size_t pos = hay.size(); pos-- > 0;) {
+        if (hay[pos].index >= limit)
+            continue;
+        if (auto m = matchAt(hay, pos, needle, options); m && m->range.first < limit)
+            return m;
+    }
+    return std::nullopt;
+}
+
+std::vector<TextMatch> TextPage::findAll(const QString& needleText, const SearchOptions& options) const
+{
+    std::vector<TextMatch> out;
+    const std::vector<char32_t> needle = prepareNeedle(needleText, options.matchCase);
+    if (needle.empty())
+        return out;
+    const std::vector<Unit> hay = units(options.matchCase);
+    for (std::size_t pos = 0; pos < hay.size();) {
+        if (auto m = matchAt(hay, pos, needle, options)) {
+            out.push_back(std::move(*m));
+            pos += needle.size();
+        } else {
+            ++pos;
+        }
+    }
+    return out;
+}
+
+}  // namespace qx::pdfcore

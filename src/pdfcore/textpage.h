@@ -1,0 +1,98 @@
+// The text of one page: characters with their boxes and fonts, lines, words, search.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "pdfcore/geometry.h"
+
+namespace qx::pdfcore {
+
+class Document;
+
+struct TextChar {
+    char32_t unicode = 0;
+    Rect box;            // page user space (PDF units, y up)
+    Point origin;        // start of the glyph on its baseline, page user space
+    std::string fontName;
+    float fontSize = 0;  // size the glyph is drawn at, in user space units
+    int line = 0;        // index into TextPage::lines()
+};
+
+struct TextRange {
+    int first = 0;
+    int count = 0;
+    int end() const { return first + count; }
+    friend bool operator==(const TextRange&, const TextRange&) = default;
+};
+
+struct SearchOptions {
+    bool matchCase = false;
+    bool wholeWord = false;  // no letter or digit right before or after the match
+    bool backward = false;
+};
+
+struct TextMatch {
+    TextRange range;         // characters of the match
+    std::vector<Rect> rects; // one per line the match touches
+};
+
+// A snapshot taken when the page is read: plain data, safe to use from any thread.
+//
+// Characters are in reading order (the order MuPDF's text device groups them:
+// blocks, then lines, then characters); spaces between words are characters
+// too. A line ends where its characters end (no line-break characters).
+// Words are the runs of non-white-space characters of a line.
+//
+// Search folds runs of white space, and line ends, to one space on both sides,
+// so "Hello World" also finds a "Hello" at the end of one line and "World" at
+// the start of the next; case-insensitive search compares case-folded letters.
+class TextPage {
+public:
+    TextPage() = default;
+
+    // Reads page `pageIndex`; throws PdfError.
+    static TextPage load(const Document& document, int pageIndex);
+
+    const std::vector<TextChar>& chars() const { return m_chars; }
+    const std::vector<TextRange>& lines() const { return m_lines; }
+    const std::vector<TextRange>& words() const { return m_words; }
+    int charCount() const { return int(m_chars.size()); }
+
+    // Lines joined with '\n'.
+    QString text() const;
+    QString text(TextRange range) const;
+
+    // The boxes of a range, united per line.
+    std::vector<Rect> rects(TextRange range) const;
+
+    // Forward: the first match starting at or after character `from`.
+    // Backward: the last match starting before `from` (-1: from the end).
+    std::optional<TextMatch> find(const QString& needle, const SearchOptions& options,
+                                  int from = -1) const;
+    // Every match, in page order, not overlapping. `options.backward` is ignored.
+    std::vector<TextMatch> findAll(const QString& needle, const SearchOptions& options) const;
+
+    // Builds a page from characters whose `line` fields are set (lines and
+    // words are derived); for the loader.
+    static TextPage fromChars(std::vector<TextChar> chars);
+
+private:
+    struct Unit {
+        char32_t c;  // folded when searching case-insensitively
+        int index;   // character index, -1 for a line end
+    };
+    std::vector<Unit> units(bool matchCase) const;
+    std::optional<TextMatch> matchAt(const std::vector<Unit>& hay, std::size_t pos,
+                                     const std::vector<char32_t>& needle,
+                                     const SearchOptions& options) const;
+
+    std::vector<TextChar> m_chars;
+    std::vector<TextRange> m_lines;
+    std::vector<TextRange> m_words;
+};
+
+}  // namespace qx::pdfcore

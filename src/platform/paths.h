@@ -1,0 +1,50 @@
+// Paths and files: the program's folder, the user's application-data folder, temporary files,
+// atomic file replacement and canonical paths for comparing files.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace qx::platform {
+
+// Folder of the running executable (from /proc/self/exe; no QCoreApplication needed), without a
+// trailing "/".
+QString programFolder();
+
+// Full path of the running executable.
+QString programPath();
+
+// "$XDG_DATA_HOME/QuorixSoft/QuorixPDF" ($XDG_DATA_HOME defaulting to ~/.local/share).
+// The folder is never created by this call.
+QString appDataFolder();
+
+// The temporary folder ($TMPDIR or /tmp), without a trailing "/".
+QString tempFolder();
+
+// Creates a unique empty file whose name begins with `prefix` (followed by six random characters
+// and `suffix`) and returns its absolute path; empty on failure. A prefix without "/" puts the
+// file in tempFolder(); a prefix with "/" is a path prefix (absolute, or relative to the current
+// folder) whose folder must exist. The file is created with mode 0600 and left in place.
+QString makeTempFile(const QString& prefix, const QString& suffix = {});
+
+// Replaces `target` with `data` atomically: the data goes to a temporary file in the target's
+// folder, is flushed to disk (fsync), takes the mode of the existing target (or 0666 & ~umask),
+// and is renamed over the target; the folder is synced afterwards. Readers see either the old or
+// the new contents, never a mixture. When the target is a symbolic link, the file it points to is
+// replaced and the link is kept. On failure the target is untouched, the temporary file removed,
+// and `error` (if given) receives a description.
+bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error = nullptr);
+
+// The same with the contents of `sourceFile` (which is left in place).
+bool replaceFileAtomically(const QString& target, const QString& sourceFile, QString* error = nullptr);
+
+// A canonical form of `path` for comparing files: absolute (relative to the current folder),
+// "." and ".." resolved, duplicate "/" removed, symbolic links of the existing leading part
+// resolved; the part that does not exist yet is appended cleaned. Works for files that do not
+// exist. Empty for an empty path. Case is kept (Linux file names are case-sensitive).
+QString canonicalPath(const QString& path);
+
+// True when both paths name the same file (canonicalPath compared).
+bool samePath(const QString& a, const QString& b);
+
+}  // namespace qx::platform

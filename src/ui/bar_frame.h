@@ -1,0 +1,45 @@
+// A frame that carries module bars: the main frame, or the in-place frame of an embedded document.
+// The UI manager reaches the frame's window, command target, toolbar set and accelerator manager
+// through this interface; the frames implement it.
+#pragma once
+
+#include "host/host_types.h"
+
+#include <QPoint>
+
+class QMainWindow;
+class QObject;
+class QToolBar;
+class CPE_ToolsUIMgr;
+class CPE_AccelMgr;
+class CPE_CommandNameTable;
+
+namespace qx::platform {
+class MessageTarget;
+}
+
+class IReader_BarFrame {
+public:
+    virtual ~IReader_BarFrame() = default;
+
+    virtual QMainWindow* GetFrameWindow() = 0;
+    // Receives WM_COMMAND from buttons, named commands and shortcuts.
+    virtual qx::platform::MessageTarget* GetCommandTarget() = 0;
+    virtual CPE_ToolsUIMgr* GetToolBarSet() = 0;
+    virtual CPE_AccelMgr* GetAccelMgr() = 0;
+    // Names of the frame's commands (customised shortcuts are stored under them).
+    virtual CPE_CommandNameTable* GetCommandNameTable() { return nullptr; }
+
+    virtual BOOL IsInPlaceFrame() { return 0; }
+    virtual BOOL AreAllToolBarsHidden() { return 0; }
+    // Command 3204 "Show or hide all toolbars".
+    virtual void ToggleAllToolBars() {}
+    virtual BOOL IsFirstShow() { return 0; }
+    virtual BOOL IsReadMode() { return 0; }
+    // Places a bar marked for placement near the view area.
+    virtual void FloatBarNearView(QToolBar* bar) { (void)bar; }
+    // Floats a bar with its current size at a point of the screen.
+    virtual void FloatBarAt(QToolBar* bar, const QPoint& topLeft) { (void)bar; (void)topLeft; }
+    // Whether Copy, Cut, Paste or Select All may be taken by the shortcut for a key aimed at target.
+    virtual BOOL AllowClipboardShortcut(int command, QObject* target) { (void)command; (void)target; return 0; }
+};

@@ -1,0 +1,147 @@
+#include "pdfcore/navigation.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+#include "pdfcore/metadata.h"
+#include "pdfcore/page.h"
+#include "pdfcore/save.h"
+#include "pdfcore_fixture.h"
+
+using namespace qx::pdfcore;
+using qx::pdfcore::test::MiniPdf;
+using qx::pdfcore::test::qpdfCheck;
+
+namespace {
+
+Document reopen(const Document& d)
+{
+    const QByteArray bytes = saveToMemory(d);
+    const auto check = qpdfCheck(bytes);
+    EXPECT_TRUE(check.ok) << check.output.toStdString();
+    return Document::openMemory(bytes).document;
+}
+
+}  // namespace
+
+TEST(PageLabels, ReadFormatAndWrite)
+{
+    MiniPdf pdf = MiniPdf::withPages(8);
+    // A two-level number tree: roman front matter, then "A-" numbering from 7, then letters.
+    const int kid = pdf.add("<< /Nums [2 << /S /D /P (A-) /St 7 >> 5 << /S /a /St 26 >> ] >>");
+    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Kids [<< /Nums [0 << /S /r >>] >> " +
+                         std::to_string(kid) + " 0 R] >> >>");
+    Document d = Document::openMemory(pdf.bytes()).document;
+    const QString expected[] = {"i", "ii", "A-7", "A-8", "A-9", "z", "aa", "bb"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(pageLabel(d, i), expected[i]) << i;
+
+    EXPECT_EQ(formatPageLabel(PageLabelStyle::UpperRoman, {}, 1994), QStringLiteral("MCMXCIV"));
+    EXPECT_EQ(formatPageLabel(PageLabelStyle::UpperLetters, QStringLiteral("p"), 53), QStringLiteral("pAAA"));
+    EXPECT_EQ(formatPageLabel(PageLabelStyle::None, QStringLiteral("cover"), 1), QStringLiteral("cover"));
+
+    const std::vector<PageLabelRange> ranges = {{0, PageLabelStyle::None, QStringLiteral("Cover"), 1},
+                                                {1, PageLabelStyle::Decimal, QString(), 3}};
+    setPageLabelRanges(d, ranges);
+    Document back = reopen(d);
+    EXPECT_EQ(pageLabelRanges(back), ranges);
+    EXPECT_EQ(pageLabel(back, 0), QStringLiteral("Cover"));
+    EXPECT_EQ(pageLabel(back, 7), QStringLiteral("9"));
+    EXPECT_THROW(setPageLabelRanges(d, {{1, PageLabelStyle::Decimal, {}, 1}}), PdfError);
+    setPageLabelRanges(d, {});
+    EXPECT_EQ(pageLabel(d, 4), QStringLiteral("5"));  // no labels: page numbers
+}
+
+TEST(Outlines, ReadWriteAndCutLoops)
+{
+    MiniPdf pdf = MiniPdf::withPages(3);
+    // 11 and 12 are siblings; 12 points back to 11 (a loop in a damaged file).
+    pdf.add("<< /Type /Outlines /First 11 0 R /Last 12 0 R /Count 2 >>");  // 10
+    pdf.add("<< /Title (One) /Parent 10 0 R /Next 12 0 R /Dest [5 0 R /XYZ 0 100 null] >>");
+    pdf.add("<< /Title <FEFF00DF> /Parent 10 0 R /Next 11 0 R /A << /S /URI /URI (http://x.org/) >> /First 13 0 R /Count -1 >>");
+    pdf.add("<< /Title (Deep) /Parent 12 0 R /Dest /chap >>");
+    pdf.add("<< /Names [(chap) [9 0 R /Fit]] >>");  // 14
+    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 10 0 R /Names << /Dests 14 0 R >> >>");
+    Document d = Document::openMemory(pdf.bytes()).document;
+    const auto items = outlines(d);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].title, QStringLiteral("One"));
+    EXPECT_EQ(items[0].destination.pageIndex, 0);
+    EXPECT_EQ(items[0].destination.kind, "XYZ");
+    ASSERT_EQ(items[0].destination.params.size(), 3u);
+    EXPECT_EQ(items[0].destination.params[1], 100.0);
+    EXPECT_FALSE(items[0].destination.params[2].has_value());
+    EXPECT_EQ(items[1].title, QStringLiteral("\u00df"));
+    EXPECT_EQ(items[1].uri, QStringLiteral("http://x.org/"));
+    EXPECT_FALSE(items[1].open);
+    ASSERT_EQ(items[1].children.size(), 1u);
+    EXPECT_EQ(items[1].children[0].destination.pageIndex, 2);  // through the named destination
+
+    std::vector<OutlineItem> tree(2);
+    tree[0].title = QStringLiteral("Start");
+    tree[0].destination.pageIndex = 1;
+    tree[0].destination.kind = "Fit";
+    tree[0].open = true;
+    tree[0].children.resize(2);
+    tree[0].children[0].title = QStringLiteral("a");
+    tree[0].children[1].title = QStringLiteral("b");
+    tree[0].children[1].uri = QStringLiteral("https://example.com/");
+    tree[1].title = QStringLiteral("\u65e5\u672c");
+    setOutlines(d, tree);
+    Document back = reopen(d);
+    const auto read = outlines(back);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].destination.pageIndex, 1);
+    EXPECT_EQ(read[0].destination.kind, "Fit");
+    EXPECT_TRUE(read[0].open);
+    ASSERT_EQ(read[0].children.size(), 2u);
+    EXPECT_EQ(read[0].children[1].uri, QStringLiteral("https://example.com/"));
+    EXPECT_EQ(read[1].title, QStringLiteral("\u65e5\u672c"));
+    EXPECT_EQ(catalog(back).getPath("Outlines/Count").toInt(), 4);
+}
+
+TEST(NamedDestinations, LookupAndEdit)
+{
+    MiniPdf pdf = MiniPdf::withPages(2);
+    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /Dests << /old [7 0 R /FitH 50] >> "
+                     "/Names << /Dests << /Kids [<< /Names [(b) << /D [5 0 R /Fit] >>] >>] >> >> >>");
+    Document d = Document::openMemory(pdf.bytes()).document;
+    EXPECT_EQ(namedDestination(d, "old")->pageIndex, 1);
+    EXPECT_EQ(namedDestination(d, "b")->pageIndex, 0);
+    EXPECT_FALSE(namedDestination(d, "none").has_value());
+
+    setNamedDestination(d, "a", Destination{1, "Fit", {}});
+    Document back = reopen(d);
+    const auto all = namedDestinations(back);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].first, QByteArray("a"));
+    EXPECT_EQ(all[0].second.pageIndex, 1);
+    EXPECT_EQ(all[1].first, QByteArray("b"));
+    removeNamedDestination(back, "b");
+    removeNamedDestination(back, "old");
+    EXPECT_EQ(namedDestinations(back).size(), 1u);
+}
+
+TEST(Metadata, InfoAndXmp)
+{
+    Document d = Document::openMemory(MiniPdf::withPages(1).bytes()).document;
+    EXPECT_TRUE(infoText(d, "Title").isEmpty());
+    EXPECT_FALSE(infoDate(d, "CreationDate").has_value());
+    const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58), QTimeZone(3600));
+    setInfoText(d, "Title", QStringLiteral("Caf\u00e9 \u2013 \u65e5"));
+    setInfoText(d, "Author", QStringLiteral("Ann"));
+    setInfoDate(d, "CreationDate", when);
+    const QByteArray xmp = "<?xpacket begin=\"\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/><?xpacket end=\"w\"?>";
+    setXmpMetadata(d, xmp);
+    Document back = reopen(d);
+    EXPECT_EQ(infoText(back, "Title"), QStringLiteral("Caf\u00e9 \u2013 \u65e5"));
+    EXPECT_EQ(infoText(back, "Author"), QStringLiteral("Ann"));
+    EXPECT_EQ(infoDate(back, "CreationDate"), when);
+    EXPECT_EQ(xmpMetadata(back), xmp);
+    EXPECT_EQ(catalog(back).getPath("Metadata/Subtype").toName(), "XML");
+    removeInfo(back, "Author");
+    setXmpMetadata(back, {});
+    EXPECT_TRUE(infoText(back, "Author").isEmpty());
+    EXPECT_TRUE(xmpMetadata(back).isEmpty());
+}

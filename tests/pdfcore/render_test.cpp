@@ -1,0 +1,350 @@
+#include "pdfcore/render.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "pdfcore/document.h"
+#include "pdfcore/textpage.h"
+#include "pdfcore_fixture.h"
+
+using namespace qx::pdfcore;
+
+namespace {
+
+using PdfBytes = test::MiniPdf;
+
+struct PageSpec {
+    std::string content;
+    std::string extra;  // more page dictionary entries
+    std::string mediaBox = "[0 0 200 100]";
+};
+
+// Pages of 200 x 100 units unless given, Helvetica as /F1. `more` may add objects first.
+Document makeDocument(const std::vector<PageSpec>& pages,
+                      const std::function<void(PdfBytes&)>& more = {})
+{
+    PdfBytes pdf;
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    if (more)
+        more(pdf);
+    std::string kids;
+    for (const PageSpec& p : pages) {
+        const int contents = pdf.addStream(p.content);
+        const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox " + p.mediaBox
+                                 + " /Contents " + std::to_string(contents) + " 0 R /Resources << /Font << /F1 "
+                                 + std::to_string(font) + " 0 R >> >> " + p.extra + " >>");
+        kids += std::to_string(page) + " 0 R ";
+    }
+    pdf.setObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    OpenResult r = Document::openMemory(pdf.bytes());
+    EXPECT_TRUE(r.ok()) << r.message.toStdString();
+    return r.document;
+}
+
+constexpr std::uint32_t kWhite = 0xffffffff;
+constexpr std::uint32_t kRed = 0xffff0000;
+constexpr std::uint32_t kGreen = 0xff00ff00;
+constexpr std::uint32_t kBlue = 0xff0000ff;
+
+// A red rectangle over user x 20..80, y 10..40.
+const std::string kRedRect = "1 0 0 rg 20 10 60 30 re f";
+
+RenderOptions at(const Document& doc, float zoom, int rotation = 0, unsigned flags = 0)
+{
+    RenderOptions o;
+    o.matrix = pageToDevice(doc, 0, zoom, rotation);
+    o.flags = flags;
+    return o;
+}
+
+// Rich enough to cross band edges with curves, text, a shading and an image.
+const std::string kBusyPage =
+    "0 0 1 rg 100 50 m 100 80 80 95 50 95 c 20 95 5 80 5 50 c 5 20 20 5 50 5 c 80 5 100 20 100 50 c f\n"
+    "0.2 0.6 0.1 RG 3 w 10 10 m 190 90 l S\n"
+    "BT /F1 17 Tf 0 0.5 0 rg 30 40 Td (Banded text gy) Tj ET\n"
+    "q 60 0 0 40 120 10 cm BI /W 4 /H 4 /CS /RGB /BPC 8 /I true ID\n"
+    "\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00"
+    "\x00\xff\xff\xff\x00\xff\x80\x80\x80\x10\x20\x30"
+    "\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00"
+    "\x00\xff\xff\xff\x00\xff\x80\x80\x80\x10\x20\x30\nEI Q\n"
+    "q 0.5 g 40 20 120 60 re f Q\n";
+
+Document busyDocument()
+{
+    return makeDocument({{kBusyPage, "/Group << /S /Transparency >>"}}, [](PdfBytes&) {});
+}
+
+}  // namespace
+
+TEST(Render, ZoomAndRotationPlacePixels)
+{
+    // User point (50, 25) lies inside the rectangle, (150, 75) outside.
+    struct Case {
+        int pageRotate;
+        int rotation;
+        int w, h;          // bitmap size at zoom 2
+        int inX, inY;      // device pixel of user (50, 25)
+        int outX, outY;    // device pixel of user (150, 75)
+    };
+    const Case cases[] = {
+        {0, 0, 400, 200, 100, 150, 300, 50},
+        {0, 90, 200, 400, 50, 100, 150, 300},
+        {0, 180, 400, 200, 300, 50, 100, 150},
+        {0, 270, 200, 400, 150, 300, 50, 100},
+        {90, 0, 200, 400, 50, 100, 150, 300},
+        {90, 270, 400, 200, 100, 150, 300, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("rotate " + std::to_string(c.pageRotate) + " + " + std::to_string(c.rotation));
+        Document doc = makeDocument({{kRedRect, "/Rotate " + std::to_string(c.pageRotate)}});
+        const RenderOptions o = at(doc, 2, c.rotation);
+        const Point in = o.matrix.map(Point{50, 25});
+        EXPECT_NEAR(in.x, c.inX, 0.01);
+        EXPECT_NEAR(in.y, c.inY, 0.01);
+        const Bitmap b = renderPage(doc, 0, o);
+        ASSERT_EQ(b.width(), c.w);
+        ASSERT_EQ(b.height(), c.h);
+        EXPECT_EQ(b.pixel(c.inX, c.inY), kRed);
+        EXPECT_EQ(b.pixel(c.outX, c.outY), kWhite);
+    }
+}
+
+TEST(Render, ClipMatchesTheFullRender)
+{
+    Document doc = busyDocument();
+    const RenderOptions full = at(doc, 2.5f, 90);
+    const Bitmap whole = renderPage(doc, 0, full);
+    ASSERT_EQ(whole.height(), 500);
+    struct Case {
+        IntRect clip;
+        int tolerance;  // per channel: MuPDF clips edges to the area, moving anti-aliasing slightly
+    };
+    const Case cases[] = {
+        {{0, 0, 250, 500}, 0},
+        {{17, 33, 101, 250}, 32},
+        {{200, 400, 300, 520}, 32},  // partly off the page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip.y0);
+        RenderOptions clipped = full;
+        clipped.clip = c.clip;
+        const Bitmap part = renderPage(doc, 0, clipped);
+        ASSERT_EQ(part.width(), c.clip.width());
+        ASSERT_EQ(part.height(), c.clip.height());
+        int worst = 0;
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x) {
+                const std::uint32_t p = part.pixel(x, y);
+                const int wx = x + c.clip.x0, wy = y + c.clip.y0;
+                const std::uint32_t q = wx < whole.width() && wy < whole.height() ? whole.pixel(wx, wy) : kWhite;
+                for (int shift = 0; shift < 32; shift += 8)
+                    worst = std::max(worst, std::abs(int(p >> shift & 0xff) - int(q >> shift & 0xff)));
+            }
+        EXPECT_LE(worst, c.tolerance);
+    }
+
+    // A clip outside the page is all background.
+    RenderOptions outside = full;
+    outside.clip = IntRect{-50, -50, -10, -10};
+    const Bitmap b = renderPage(doc, 0, outside);
+    EXPECT_EQ(b.pixel(0, 0), kWhite);
+    EXPECT_EQ(b.pixel(39, 39), kWhite);
+}
+
+TEST(Render, AnnotationsAndFormFieldsByFlag)
+{
+    // Objects 4-7 (after the font): a square annotation (green) at user 110..130 x 60..80, a widget (blue) at 150..170 x 60..80.
+    Document doc = makeDocument({{"", "/Annots [5 0 R 7 0 R]"}}, [](PdfBytes& pdf) {
+        const int ap1 = pdf.addStream("0 1 0 rg 0 0 20 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 20 20]");
+        pdf.add("<< /Type /Annot /Subtype /Square /Rect [110 60 130 80] /AP << /N "
+                + std::to_string(ap1) + " 0 R >> >>");
+        const int ap2 = pdf.addStream("0 0 1 rg 0 0 20 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 20 20]");
+        pdf.add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (f) /Rect [150 60 170 80] /AP << /N "
+                + std::to_string(ap2) + " 0 R >> >>");
+    });
+    struct Case {
+        unsigned flags;
+        std::uint32_t square, widget;
+    };
+    const Case cases[] = {
+        {0, kWhite, kWhite},
+        {RenderAnnotations, kGreen, kWhite},
+        {RenderFormFields, kWhite, kBlue},
+        {RenderAnnotations | RenderFormFields, kGreen, kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const Bitmap b = renderPage(doc, 0, at(doc, 1, 0, c.flags));
+        EXPECT_EQ(b.pixel(120, 30), c.square);
+        EXPECT_EQ(b.pixel(160, 30), c.widget);
+    }
+}
+
+TEST(Render, BackgroundAndTransparency)
+{
+    Document doc = makeDocument({{kRedRect, ""}});
+    RenderOptions o = at(doc, 1);
+    o.background = 0xff00ff00;
+    Bitmap b = renderPage(doc, 0, o);
+    EXPECT_EQ(b.pixel(150, 25), kGreen);
+    EXPECT_EQ(b.pixel(50, 75), kRed);
+
+    o.flags = RenderTransparent;
+    b = renderPage(doc, 0, o);
+    EXPECT_EQ(b.pixel(150, 25), 0u);
+    EXPECT_EQ(b.pixel(50, 75), kRed);
+
+    // A half-transparent background is stored premultiplied.
+    o.flags = 0;
+    o.background = 0x80ff0000;
+    b = renderPage(doc, 0, o);
+    EXPECT_EQ(b.pixel(150, 25), 0x80800000u);
+}
+
+TEST(Render, ErrorsAreReported)
+{
+    Document doc = makeDocument({{kRedRect, ""}});
+    RenderOptions o = at(doc, 1);
+    EXPECT_THROW(renderPage(doc, 1, o), PdfError);
+    EXPECT_THROW(renderPage(doc, -1, o), PdfError);
+    EXPECT_THROW(pageToDevice(doc, 0, 1, 45), PdfError);
+    o.clip = IntRect{10, 10, 10, 20};
+    EXPECT_THROW(renderPage(doc, 0, o), PdfError);
+    o.clip = IntRect{-2000000000, 0, 2000000000, 10};  // too large for a bitmap
+    EXPECT_THROW(renderPage(doc, 0, o), PdfError);
+    o.clip.reset();
+    doc.close();
+    try {
+        renderPage(doc, 0, o);
+        ADD_FAILURE() << "rendered a closed document";
+    } catch (const PdfError& e) {
+        EXPECT_EQ(e.code(), Status::DocumentClosed);
+    }
+    EXPECT_THROW(renderPage(Document(), 0, o), PdfError);
+
+    // A page too large to draw at its zoom fails cleanly; its text still reads.
+    Document huge = makeDocument({{"BT /F1 12 Tf 10 10 Td (big) Tj ET", "", "[0 0 14400 14400]"}});
+    RenderOptions big;
+    big.matrix = pageToDevice(huge, 0, 40000);
+    EXPECT_THROW(renderPage(huge, 0, big), PdfError);
+    RenderJob job(huge, 0, big);
+    EXPECT_EQ(job.continueRendering(100), RenderStatus::Failed);
+    EXPECT_EQ(TextPage::load(huge, 0).text(), QStringLiteral("big"));
+}
+
+TEST(RenderJob, BandedResultEqualsOneShot)
+{
+    Document doc = busyDocument();
+    struct Case {
+        int rotation;
+        std::optional<IntRect> clip;
+    };
+    const Case cases[] = {{0, {}}, {90, {}}, {0, IntRect{-20, 50, 900, 700}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        RenderOptions o = at(doc, 6.37f, c.rotation, RenderAnnotations);
+        o.clip = c.clip;
+        const Bitmap expected = renderPage(doc, 0, o);
+        RenderJob job(doc, 0, o);
+        int calls = 0;
+        RenderStatus s;
+        while ((s = job.continueRendering(0)) == RenderStatus::ToBeContinued)
+            ASSERT_LT(++calls, 1000);
+        ASSERT_EQ(s, RenderStatus::Done);
+        EXPECT_GE(job.bandCount(), 5);
+        EXPECT_EQ(calls, job.bandCount());  // one step reads the page, then one band per call
+        EXPECT_TRUE(job.bitmap() == expected);
+        EXPECT_EQ(job.continueRendering(0), RenderStatus::Done);
+    }
+    // A long slice finishes in one call.
+    RenderJob job(doc, 0, at(doc, 1));
+    EXPECT_EQ(job.continueRendering(60000), RenderStatus::Done);
+    EXPECT_TRUE(job.takeBitmap() == renderPage(doc, 0, at(doc, 1)));
+}
+
+TEST(RenderJob, CancelStopsAtTheNextStep)
+{
+    Document doc = busyDocument();
+    RenderJob job(doc, 0, at(doc, 8));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(job.continueRendering(0), RenderStatus::ToBeContinued);
+    job.cancel();
+    EXPECT_EQ(job.continueRendering(100), RenderStatus::Cancelled);
+    EXPECT_EQ(job.continueRendering(100), RenderStatus::Cancelled);
+    EXPECT_EQ(job.bandsDone(), 2);
+    EXPECT_LT(job.bandsDone(), job.bandCount());
+
+    // From another thread, before any work.
+    RenderJob early(doc, 0, at(doc, 1));
+    std::thread([&] { early.cancel(); }).join();
+    EXPECT_EQ(early.continueRendering(100), RenderStatus::Cancelled);
+    EXPECT_TRUE(early.bitmap().isNull());
+}
+
+TEST(RenderJob, UnreadablePageFails)
+{
+    // The page tree's only kid is the page tree itself.
+    PdfBytes pdf;
+    pdf.setObject(2, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>");
+    OpenResult r = Document::openMemory(pdf.bytes());
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    for (int page : {0, 1, -1}) {
+        SCOPED_TRACE(page);
+        RenderJob job(r.document, page, RenderOptions{});
+        EXPECT_EQ(job.continueRendering(100), RenderStatus::Failed);
+        EXPECT_FALSE(job.errorMessage().isEmpty());
+        EXPECT_EQ(job.continueRendering(100), RenderStatus::Failed);
+        EXPECT_THROW(renderPage(r.document, page, RenderOptions{}), PdfError);
+    }
+}
+
+TEST(RenderThreads, PagesOfOneDocumentFromFourThreads)
+{
+    std::vector<PageSpec> pages;
+    for (int i = 0; i < 8; ++i) {
+        const std::string grey = std::to_string(i / 8.0);
+        pages.push_back({grey + " g 10 10 " + std::to_string(20 + 20 * i) + " 80 re f\n" + kBusyPage
+                             + "BT /F1 30 Tf 20 20 Td (Page " + std::to_string(i) + " text) Tj ET",
+                         ""});
+    }
+    Document doc = makeDocument(pages);
+    std::vector<Bitmap> expected;
+    std::vector<QString> expectedText;
+    for (int i = 0; i < 8; ++i) {
+        RenderOptions o;
+        o.matrix = pageToDevice(doc, i, 3.5f);
+        expected.push_back(renderPage(doc, i, o));
+        expectedText.push_back(TextPage::load(doc, i).text());
+    }
+    std::atomic<int> mismatches{0};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            try {
+                for (int round = 0; round < 3; ++round) {
+                    for (int i = t; i < 8; i += 4) {
+                        RenderOptions o;
+                        o.matrix = pageToDevice(doc, i, 3.5f);
+                        if (!(renderPage(doc, i, o) == expected[size_t(i)]))
+                            ++mismatches;
+                        RenderJob job(doc, (i + 1) % 8, o);
+                        while (job.continueRendering(0) == RenderStatus::ToBeContinued) {
+                        }
+                        if (!(job.bitmap() == expected[size_t((i + 1) % 8)]))
+                            ++mismatches;
+                        if (TextPage::load(doc, i).text() != expectedText[size_t(i)])
+                            ++mismatches;
+                    }
+                }
+            } catch (...) {
+                ++failures;
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(mismatches, 0);
+}

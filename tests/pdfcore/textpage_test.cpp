@@ -1,0 +1,195 @@
+#include "pdfcore/textpage.h"
+
+#include <gtest/gtest.h>
+
+#include "pdfcore/document.h"
+#include "pdfcore_fixture.h"
+
+using namespace qx::pdfcore;
+
+namespace {
+
+// One 300 x 200 page with Helvetica as /F1 (objects 1-5, `more` from 6).
+Document onePage(const std::string& content, const std::string& pageExtra = {},
+                 const std::vector<std::string>& more = {})
+{
+    test::MiniPdf pdf;
+    pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R"
+            " /Resources << /Font << /F1 5 0 R >> >> " + pageExtra + " >>");
+    pdf.addStream(content);
+    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (const std::string& body : more)
+        pdf.add(body);
+    OpenResult r = Document::openMemory(pdf.bytes());
+    EXPECT_TRUE(r.ok()) << r.message.toStdString();
+    return r.document;
+}
+
+// Two lines of 20-unit Helvetica: baselines at y 150 and 100, starting at x 72.
+const std::string kTwoLines = "BT /F1 20 Tf 72 150 Td (Hello World hello) Tj ET\n"
+                              "BT /F1 20 Tf 72 100 Td (Othello says hello) Tj ET";
+// Character indices: line 1 is 0-16, line 2 starts at 17 ("Othello" 17-23,
+// "says" 25-28, "hello" 30-34).
+
+std::vector<int> starts(const std::vector<TextMatch>& matches)
+{
+    std::vector<int> out;
+    for (const TextMatch& m : matches)
+        out.push_back(m.range.first);
+    return out;
+}
+
+}  // namespace
+
+TEST(TextPage, CharactersLinesAndWords)
+{
+    const TextPage page = TextPage::load(onePage(kTwoLines), 0);
+    EXPECT_EQ(page.text(), QStringLiteral("Hello World hello\nOthello says hello"));
+    ASSERT_EQ(page.charCount(), 35);
+    ASSERT_EQ(page.lines().size(), 2u);
+    EXPECT_EQ(page.lines()[1], (TextRange{17, 18}));
+
+    std::vector<QString> words;
+    for (const TextRange& w : page.words())
+        words.push_back(page.text(w));
+    EXPECT_EQ(words, (std::vector<QString>{"Hello", "World", "hello", "Othello", "says", "hello"}));
+
+    const TextChar& h = page.chars()[0];
+    EXPECT_EQ(h.unicode, U'H');
+    EXPECT_EQ(h.fontName, "Helvetica");
+    EXPECT_FLOAT_EQ(h.fontSize, 20);
+    EXPECT_EQ(h.line, 0);
+    // User space, y up: the glyph box holds the baseline origin.
+    EXPECT_NEAR(h.box.x0, 72, 0.5);
+    EXPECT_NEAR(h.origin.x, 72, 0.01);
+    EXPECT_NEAR(h.origin.y, 150, 0.01);
+    EXPECT_LT(h.box.y0, 150);
+    EXPECT_GT(h.box.y1, 150 + 10);
+    EXPECT_LT(h.box.y1, 150 + 25);
+    // 'H' is 0.722 em wide in Helvetica.
+    EXPECT_NEAR(h.box.width(), 14.44, 0.1);
+
+    const TextChar& o = page.chars()[17];
+    EXPECT_EQ(o.unicode, U'O');
+    EXPECT_EQ(o.line, 1);
+    EXPECT_NEAR(o.origin.y, 100, 0.01);
+    // Characters advance left to right along a line.
+    for (int i = 1; i < 17; ++i)
+        EXPECT_GT(page.chars()[size_t(i)].box.x0, page.chars()[size_t(i - 1)].box.x0);
+}
+
+TEST(TextPage, BoxesStayInUserSpaceOnRotatedPages)
+{
+    const TextPage plain = TextPage::load(onePage(kTwoLines), 0);
+    for (int rotate : {90, 180, 270}) {
+        SCOPED_TRACE(rotate);
+        const TextPage turned = TextPage::load(onePage(kTwoLines, "/Rotate " + std::to_string(rotate)), 0);
+        ASSERT_EQ(turned.charCount(), plain.charCount());
+        for (int i : {0, 20, 34}) {
+            const Rect a = plain.chars()[size_t(i)].box;
+            const Rect b = turned.chars()[size_t(i)].box;
+            EXPECT_NEAR(a.x0, b.x0, 0.01);
+            EXPECT_NEAR(a.y0, b.y0, 0.01);
+            EXPECT_NEAR(a.x1, b.x1, 0.01);
+            EXPECT_NEAR(a.y1, b.y1, 0.01);
+        }
+    }
+}
+
+TEST(TextPage, FindAllWithCaseAndWholeWordOptions)
+{
+    const TextPage page = TextPage::load(onePage(kTwoLines), 0);
+    struct Case {
+        const char* needle;
+        bool matchCase, wholeWord;
+        std::vector<int> starts;
+    };
+    const Case cases[] = {
+        {"hello", false, false, {0, 12, 19, 30}},
+        {"hello", true, false, {12, 19, 30}},
+        {"hello", false, true, {0, 12, 30}},
+        {"Hello", true, true, {0}},
+        {"WORLD", false, false, {6}},
+        {"WORLD", true, false, {}},
+        {"world  HELLO", false, true, {6}},  // white space runs are one space
+        {"hello othello", false, true, {12}}, // across the line end
+        {"lo Wo", false, false, {3}},
+        {"lo Wo", false, true, {}},
+        {"xyz", false, false, {}},
+        {"", false, false, {}},
+        {"   ", false, false, {5, 11, 24, 29}},  // spaces, not the line end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.needle);
+        const SearchOptions o{c.matchCase, c.wholeWord, false};
+        EXPECT_EQ(starts(page.findAll(QString::fromUtf8(c.needle), o)), c.starts);
+    }
+}
+
+TEST(TextPage, MatchRangesAndRectangles)
+{
+    const TextPage page = TextPage::load(onePage(kTwoLines), 0);
+    const auto one = page.find("world", {});
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->range, (TextRange{6, 5}));
+    ASSERT_EQ(one->rects.size(), 1u);
+    EXPECT_NEAR(one->rects[0].x0, page.chars()[6].box.x0, 0.01);
+    EXPECT_NEAR(one->rects[0].x1, page.chars()[10].box.x1, 0.01);
+
+    // Across lines: one rectangle per line, the first on the upper line.
+    const auto two = page.find("hello othello", {});
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->range, (TextRange{12, 12}));
+    ASSERT_EQ(two->rects.size(), 2u);
+    EXPECT_GT(two->rects[0].y0, two->rects[1].y1 - 1);
+    EXPECT_NEAR(two->rects[1].x0, 72, 0.5);
+    EXPECT_EQ(page.text(two->range), QStringLiteral("helloOthello"));
+}
+
+TEST(TextPage, FindForwardAndBackward)
+{
+    const TextPage page = TextPage::load(onePage(kTwoLines), 0);
+    auto at = [&](bool backward, int from) {
+        const auto m = page.find("hello", {false, false, backward}, from);
+        return m ? m->range.first : -2;
+    };
+    struct Case {
+        bool backward;
+        int from;
+        int found;
+    };
+    const Case cases[] = {
+        {false, -1, 0}, {false, 0, 0}, {false, 1, 12}, {false, 13, 19}, {false, 30, 30}, {false, 31, -2},
+        {true, -1, 30}, {true, 30, 19}, {true, 13, 12}, {true, 1, 0}, {true, 0, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.backward) + " " + std::to_string(c.from));
+        EXPECT_EQ(at(c.backward, c.from), c.found);
+    }
+}
+
+TEST(TextPage, AnnotationTextIsNotPageText)
+{
+    const std::string ap = "BT /F1 10 Tf 2 5 Td (note) Tj ET";
+    const TextPage page = TextPage::load(
+        onePage("BT /F1 20 Tf 72 150 Td (Body) Tj ET", "/Annots [6 0 R]",
+                {"<< /Type /Annot /Subtype /FreeText /Rect [10 10 110 30] /DA (/F1 10 Tf) /AP << /N 7 0 R >> >>",
+                 "<< /Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << /Font << /F1 5 0 R >> >>"
+                 " /Length " + std::to_string(ap.size()) + " >>\nstream\n" + ap + "\nendstream"}),
+        0);
+    EXPECT_EQ(page.text(), QStringLiteral("Body"));
+}
+
+TEST(TextPage, EmptyAndBadPages)
+{
+    const TextPage empty = TextPage::load(onePage("0 0 1 rg 10 10 50 50 re f"), 0);
+    EXPECT_EQ(empty.charCount(), 0);
+    EXPECT_TRUE(empty.text().isEmpty());
+    EXPECT_FALSE(empty.find("a", {}));
+
+    Document doc = onePage(kTwoLines);
+    EXPECT_THROW(TextPage::load(doc, 1), PdfError);
+    doc.close();
+    EXPECT_THROW(TextPage::load(doc, 0), PdfError);
+}
