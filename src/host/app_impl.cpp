@@ -27,6 +27,7 @@ CPE_AppImpl::~CPE_AppImpl()
 {
     // Normally the teardown has run already; this covers a facade that never loaded.
     ReleaseBuiltinTools();
+    ReleaseOwnerFileTypes();
     m_tools.clear();
     m_mainFrame = nullptr;
     m_mainWindow = nullptr;

@@ -44,6 +44,21 @@ struct DocumentServices {
     std::function<void(IPDE_PEDocument*, int trigger)> runDocumentAction;
 };
 
+struct DocumentOpenServices {
+    // What the application object and the frames do for the document facade; each answers
+    // null or 0 when unset.
+    std::function<IPDE_PEDocument*(const QString& path, std::intptr_t a, std::intptr_t b)> openDocument;
+    std::function<IPDE_PEDocument*(const QString& path, const QString& title)> openDocumentAs;
+    std::function<IPDE_PEDocument*(qx::pdfcore::Document* doc, const QString& title)> openFromPDFDoc;
+    std::function<IPDE_PEDocument*(QIODevice* file, int option)> openFromStream;
+    // Activates the frame of the document's first view; false when it has no view.
+    std::function<bool(IPDE_PEDocument*)> activateFrame;
+    // Sends (post 0) or posts message 1055 to the document's frames; the frames' answer.
+    std::function<BOOL(IPDE_PEDocument*, std::uint64_t wparam, BOOL post, std::int64_t lparam)> closeDocument;
+    // The catalog has a "Collection" entry.
+    std::function<bool(qx::pdfcore::Document*)> isPortfolio;
+};
+
 }  // namespace qx::host
 
 class CPE_AppImpl : public IPDE_App {
@@ -263,6 +278,40 @@ public:
     void SetActiveDocument(IPDE_PEDocument* doc);
     void SetActiveDocumentQuietly(IPDE_PEDocument* doc) { m_activeDocument = doc; }
     void SetDocumentServices(qx::host::DocumentServices services) { m_documentServices = std::move(services); }
+    void SetDocumentOpenServices(qx::host::DocumentOpenServices services) { m_openServices = std::move(services); }
+    // The list of open documents (not owned), in the order they finished opening.
+    void AddOpenDocument(IPDE_PEDocument* doc);
+    void RemoveDocument(IPDE_PEDocument* doc);
+    int CountDocuments() override { return static_cast<int>(m_documents.size()); }
+    IPDE_PEDocument* GetDocument(int index) override;
+    BOOL IsDocumentOpen(IPDE_PEDocument* doc) override;
+    IPDE_PEDocument* GetDocumentByPDFDoc(qx::pdfcore::Document* doc) override;
+    BOOL IsPageViewValid(IPDE_PageView* pv) override;
+    BOOL ActivateDocument(IPDE_PEDocument* doc) override;
+    IPDE_PEDocument* GetDocumentFromFrameWnd(PDE_HWND window) override;
+    BOOL IsPortfolio(qx::pdfcore::Document* doc) override;
+    IPDE_PEDocument* OpenDocumentFile(QString path, BOOL separateProcess, std::intptr_t valueA, QString password,
+                                      std::intptr_t valueB) override;
+    IPDE_PEDocument* OpenDocumentAs(QString path, QString title) override;
+    IPDE_PEDocument* OpenDocumentFromPDFDoc(qx::pdfcore::Document* doc, QString title) override;
+    IPDE_PEDocument* OpenDocumentFromStream(QIODevice* file, int option) override;
+    BOOL CloseDocument(IPDE_PEDocument* doc, std::uint64_t wparam, BOOL post, std::int64_t lparam) override;
+    // The open password the next document open uses (set by OpenDocumentFile).
+    const QString& GetPendingOpenPassword() const { return m_pendingOpenPassword; }
+    void ClearPendingOpenPassword() { m_pendingOpenPassword.clear(); }
+
+    // ---- Owner file types ----
+    BOOL RegisterOwnerFileTypeHandler(IOwnerFileTypeHandler* h) override;
+    BOOL UpdateOwnerFileTypes(IOwnerFileTypeHandler* h) override;
+    BOOL IsOwnedFileType(QString path) override;
+    int OpenOwnedFile(QString path) override;
+    BOOL QueryOwnedOpenFlag(QString path);
+    int SendOwnedFileByMail(QString path);
+    // Filter indexes of the save-as dialog: 1 is its PDF entry, the handlers' filters follow.
+    int SaveWithFormatHandler(int filterIndex, QString path);
+    BOOL HasSaveFormatOptions(int filterIndex);
+    int ShowSaveFormatOptions(int filterIndex, PDE_HWND parent);
+    int CountOwnerFilters(IOwnerFileTypeHandler* h) const;
 
     // ---- Modules ----
     IPDE_Module* GetModuleByName(QByteArray name) override;
@@ -415,4 +464,19 @@ private:
     qx::host::ModuleFactoryTable m_moduleFactories;
     PDE_HINSTANCE m_instance = nullptr;
     qx::host::DocumentServices m_documentServices;
+
+    struct OwnerFileTypes {
+        IOwnerFileTypeHandler* handler;  // owned
+        std::vector<QByteArray> filters;
+    };
+    // The handler and filter that own the path's extension and accept it (`accept` null: any).
+    const OwnerFileTypes* findOwner(const QString& path, QByteArray* filter,
+                                    const std::function<bool(IOwnerFileTypeHandler*, const QByteArray&)>& accept);
+    const OwnerFileTypes* ownerOfFilterIndex(int filterIndex, QByteArray* filter);
+    void ReleaseOwnerFileTypes();
+
+    qx::host::DocumentOpenServices m_openServices;
+    std::vector<IPDE_PEDocument*> m_documents;
+    std::vector<OwnerFileTypes> m_ownerFileTypes;
+    QString m_pendingOpenPassword;
 };

@@ -276,10 +276,31 @@ public:
     virtual ~IReader_PreferenceHandler() = default;
 };
 
-// A document-open handler that may take a document over (operations added by the document code).
+// A document-open handler that may take a document over, serve its bytes and answer for it.
 class IInner_ContentProvider {
 public:
     virtual ~IInner_ContentProvider() = default;
+    // The bytes of the document it took over.
+    virtual std::int64_t GetContentSize(IPDE_PEDocument* doc) { (void)doc; return 0; }
+    virtual BOOL ReadContent(IPDE_PEDocument* doc, std::int64_t offset, void* buffer, std::int64_t size)
+    {
+        (void)doc; (void)offset; (void)buffer; (void)size;
+        return 0;
+    }
+    // The permissions to use in place of `userPermissions` (-1 before the load).
+    virtual std::uint32_t GetPermissions(IPDE_PEDocument* doc, std::uint32_t userPermissions)
+    {
+        (void)doc;
+        return userPermissions;
+    }
+    // Nonzero when it supplied the page size.
+    virtual BOOL GetPageSize(IPDE_PEDocument* doc, int pageIndex, float* width, float* height)
+    {
+        (void)doc; (void)pageIndex; (void)width; (void)height;
+        return 0;
+    }
+    virtual BOOL SuppressPasswordPrompt(IPDE_PEDocument* doc) { (void)doc; return 0; }
+    virtual BOOL CanLoadPage(IPDE_PEDocument* doc, int pageIndex) { (void)doc; (void)pageIndex; return 1; }
 };
 
 class IReader_PrintEventHandler {

@@ -202,11 +202,45 @@ bool asciiEqualNoCase(const char* a, const char* b)
     return *a == *b;
 }
 
+// The files use element names that start with a digit (the custom profile's language ids), which
+// XML does not allow; such names get this prefix before parsing.
+constexpr char kNumericTagPrefix = '_';
+
+void prefixNumericTags(QByteArray& xml)
+{
+    QByteArray out;
+    out.reserve(xml.size() + 64);
+    for (qsizetype i = 0; i < xml.size(); ++i) {
+        out += xml[i];
+        if (xml[i] != '<')
+            continue;
+        qsizetype j = i + 1;
+        if (j < xml.size() && xml[j] == '/') {
+            out += '/';
+            ++j;
+        }
+        if (j < xml.size() && xml[j] >= '0' && xml[j] <= '9')
+            out += kNumericTagPrefix;
+        i = j - 1;
+    }
+    xml = out;
+}
+
 pugi::xml_node childByTag(pugi::xml_node parent, const char* tag)
 {
-    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && asciiEqualNoCase(c.name(), tag))
+    const bool numeric = tag[0] >= '0' && tag[0] <= '9';
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        const char* name = c.name();
+        if (numeric) {
+            if (name[0] != kNumericTagPrefix)
+                continue;
+            ++name;
+        }
+        if (asciiEqualNoCase(name, tag))
             return c;
+    }
     return {};
 }
 
@@ -483,6 +517,7 @@ LanguageTreePtr LoadLanguageXml(const QString& path, const QByteArray& key)
         return nullptr;
     }
     qx::host::arc4Crypt(data, key);
+    qx::host::prefixNumericTags(data);
     LanguageTreePtr tree(new LanguageTree);
     const pugi::xml_parse_result result =
         tree->doc.load_buffer(data.constData(), static_cast<std::size_t>(data.size()), pugi::parse_default,
@@ -661,9 +696,154 @@ QString& LoadLangString(QString& out, const QByteArray& section, unsigned id)
 
 void TranslateDialogControl(const QByteArray& section, const QString& dialogKey, QWidget* window)
 {
-    if (!window)
+    if (!window || !state().language)
         return;
+    // The edit boxes inside an IP address control keep their texts.
     const QWidget* parent = window->parentWidget();
-    if (parent && windowClassOfIsIpEdit(window, parent))
+    if (parent && qx::host::windowClassOf(window).compare(QStringLiteral("Edit"), Qt::CaseInsensitive) == 0
+        && qx::host::windowClassOf(parent).compare(QStringLiteral("SysIPAddress32"), Qt::CaseInsensitive) == 0)
         return;
+
+    QString result;
+    LookupLanguageText(result, state().language.get(), section, "Dialogs", dialogKey,
+                       QString::number(qx::host::GetDlgCtrlID(window)), "All Attrib");
+
+    // text|||left|||top|||width|||height|||; a result without a separator is all text.
+    QString pieces[5];
+    const QStringList parts = result.split(QStringLiteral("|||"));
+    if (parts.size() == 1) {
+        pieces[0] = result;
+    } else {
+        for (int i = 0; i < 5 && i < parts.size() - 1; ++i)
+            pieces[i] = parts[i];
+    }
+    int bounds[4] = {0, 0, 0, 0};
+    bool set[4] = {false, false, false, false};
+    for (int i = 0; i < 4; ++i) {
+        if (pieces[i + 1].isEmpty())
+            continue;
+        bounds[i] = qx::host::LeadingDecimal(pieces[i + 1]);
+        set[i] = i < 2 ? bounds[i] >= 0 : bounds[i] > 0;
+    }
+    if (set[0] && set[1] && set[2] && set[3]) {
+        const float scale = static_cast<float>(qx::host::screenDpiX()) / 96.0f;
+        int scaled[4];
+        for (int i = 0; i < 4; ++i)
+            scaled[i] = static_cast<int>(static_cast<float>(bounds[i]) * scale);
+        if (scaled[0] != 0 || scaled[1] != 0)
+            window->move(scaled[0], scaled[1]);
+        window->resize(scaled[2], scaled[3]);
+    }
+    if (!pieces[0].isEmpty())
+        qx::host::setWindowText(window, pieces[0]);
+}
+
+void TranslateDialogWindow(const QByteArray& section, QWidget* dialog, const QString& dialogKey)
+{
+    if (!dialog || !state().language)
+        return;
+    state().dialogSelf = true;
+    TranslateDialogControl(section, dialogKey, dialog);
+    state().dialogSelf = false;
+    const QList<QWidget*> children = dialog->findChildren<QWidget*>();
+    for (QWidget* child : children)
+        TranslateDialogControl(section, dialogKey, child);
+}
+
+void TranslateDialogWindow(const QByteArray& section, QWidget* dialog, unsigned dialogId)
+{
+    TranslateDialogWindow(section, dialog, qx::host::resourceKey(dialogId));
+}
+
+void LocalizeDialogWithProvider(IReader_ResourceProvider* provider, const QByteArray& section, QWidget* dialog,
+                                unsigned dialogId)
+{
+    if (!dialog)
+        return;
+    if (state().language || !provider) {
+        TranslateDialogWindow(section, dialog, dialogId);
+        return;
+    }
+    QString caption;
+    QList<QPair<int, QString>> items;
+    if (!provider->LoadDialogTexts(dialogId, &caption, &items))
+        return;
+    dialog->setWindowTitle(caption);
+    const QList<QWidget*> children = dialog->findChildren<QWidget*>();
+    for (const auto& item : items) {
+        if (item.second.isEmpty())
+            continue;
+        for (QWidget* child : children) {
+            if (qx::host::GetDlgCtrlID(child) == item.first) {
+                qx::host::setWindowText(child, item.second);
+                break;
+            }
+        }
+    }
+}
+
+// ---- Menus ----
+
+void RestoreMenuTexts(PDE_HINSTANCE module, QMenu* menu, const QString& menuKey)
+{
+    (void)module;
+    (void)menuKey;
+    if (!menu)
+        return;
+    for (QAction* action : menu->actions()) {
+        const QVariant original = action->property(qx::host::kResourceTextProperty);
+        if (original.isValid())
+            action->setText(original.toString());
+        if (action->menu())
+            RestoreMenuTexts(module, action->menu(), menuKey);
+    }
+}
+
+void TranslateMenuItems(QMenu* menu, const QByteArray& section, const QString& menuKey, const QString& parentKey)
+{
+    if (!menu || !state().language)
+        return;
+    const QList<QAction*> actions = menu->actions();
+    const bool byText = menuKey == QStringLiteral("128") || menuKey == QStringLiteral("129");
+    for (int p = 0; p < actions.size(); ++p) {
+        QAction* action = actions[p];
+        QMenu* submenu = action->menu();
+        const unsigned id = qx::host::GetMenuCommandId(action);
+        if (action->isSeparator() || (!submenu && id == 0))
+            continue;
+        QString itemKey;
+        if (!submenu)
+            itemKey = QString::number(id);
+        else if (!byText)
+            itemKey = parentKey + u'|' + QString::number(p);
+        else
+            itemKey = action->text().left(1024).replace(u'\t', QStringLiteral("\\t"));
+        QString text;
+        LookupLanguageText(text, state().language.get(), section, "Menus", menuKey, itemKey, "text");
+        if (!text.isEmpty())
+            qx::host::setActionText(action, text);
+        if (submenu)
+            TranslateMenuItems(submenu, section, menuKey, itemKey);
+    }
+}
+
+void LocalizeMenuEx(BOOL skipRestore, PDE_HINSTANCE module, const QByteArray& section, QMenu* menu,
+                    const QString& menuKey)
+{
+    if (!menu)
+        return;
+    if (!skipRestore)
+        RestoreMenuTexts(module, menu, menuKey);
+    if (state().language)
+        TranslateMenuItems(menu, section, menuKey, QString());
+}
+
+void LocalizeMenuEx(BOOL skipRestore, PDE_HINSTANCE module, const QByteArray& section, QMenu* menu, unsigned menuId)
+{
+    LocalizeMenuEx(skipRestore, module, section, menu, qx::host::resourceKey(menuId));
+}
+
+void LocalizeToolPane(const QString& paneKey)
+{
+    (void)paneKey;
 }

@@ -314,6 +314,9 @@ int pageIndexOf(const Document& document, const Object& page)
     DocLock l(core);
     if (ObjectAccess::core(page) != core || !page.isIndirect())
         return -1;
+    // MuPDF answers 0 for a dictionary that hangs in no page tree.
+    if (!page.get("Parent").isDictionary())
+        return -1;
     pdf_obj* p = ObjectAccess::raw(page);
     int index = -1;
     if (!detail::tryGuarded([&](fz_context* ctx) { index = pdf_lookup_page_number(ctx, l.doc(), p); }))

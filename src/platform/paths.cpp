@@ -70,8 +70,9 @@ QString replacementTarget(const QString& target) {
 }
 
 // Writes a temporary file next to the target with `fill`, then renames it over the target.
+// newMode < 0: a new target gets 0666 & ~umask.
 bool replaceWith(const QString& targetIn, const std::function<bool(int fd, QString* err)>& fill,
-                 QString* error) {
+                 int newMode, QString* error) {
   auto fail = [&](const QString& what) {
     if (error) *error = what;
     return false;
@@ -87,7 +88,7 @@ bool replaceWith(const QString& targetIn, const std::function<bool(int fd, QStri
     tmp = folder + QStringLiteral("/.") + base + u'.' +
           QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36) +
           QStringLiteral(".tmp");
-    fd = ::open(toLocal(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(toLocal(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newMode >= 0 ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST)
       return fail(QStringLiteral("cannot create a temporary file in %1: %2").arg(folder, errnoText(errno)));
   }
@@ -101,7 +102,10 @@ bool replaceWith(const QString& targetIn, const std::function<bool(int fd, QStri
   QString fillError;
   if (!fill(fd, &fillError)) return abandon(fillError);
   struct stat st {};
-  if (::stat(toLocal(target).constData(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (::stat(toLocal(target).constData(), &st) == 0)
+    ::fchmod(fd, st.st_mode & 07777);
+  else if (newMode >= 0)
+    ::fchmod(fd, static_cast<mode_t>(newMode));
   if (::fsync(fd) != 0) return abandon(QStringLiteral("cannot flush %1: %2").arg(tmp, errnoText(errno)));
   if (::close(fd) != 0) {
     ::unlink(toLocal(tmp).constData());
@@ -163,7 +167,8 @@ QString makeTempFile(const QString& prefix, const QString& suffix) {
   return fromLocal(templ.constData());
 }
 
-bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error) {
+namespace {
+bool replaceWithData(const QString& target, const QByteArray& data, int newMode, QString* error) {
   return replaceWith(
       target,
       [&](int fd, QString* err) {
@@ -171,7 +176,16 @@ bool replaceFileAtomically(const QString& target, const QByteArray& data, QStrin
         *err = QStringLiteral("cannot write: %1").arg(errnoText(errno));
         return false;
       },
-      error);
+      newMode, error);
+}
+}  // namespace
+
+bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error) {
+  return replaceWithData(target, data, -1, error);
+}
+
+bool replaceFileAtomically(const QString& target, const QByteArray& data, unsigned newFileMode, QString* error) {
+  return replaceWithData(target, data, static_cast<int>(newFileMode & 07777), error);
 }
 
 bool replaceFileAtomically(const QString& target, const QString& sourceFile, QString* error) {
@@ -198,7 +212,7 @@ bool replaceFileAtomically(const QString& target, const QString& sourceFile, QSt
           }
         }
       },
-      error);
+      -1, error);
   ::close(in);
   return ok;
 }

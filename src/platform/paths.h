@@ -35,6 +35,11 @@ QString makeTempFile(const QString& prefix, const QString& suffix = {});
 // and `error` (if given) receives a description.
 bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error = nullptr);
 
+// The same, with the mode a new target gets when none exists yet (umask not applied); the data
+// is never readable with a wider mode meanwhile. An existing target keeps its mode.
+bool replaceFileAtomically(const QString& target, const QByteArray& data, unsigned newFileMode,
+                           QString* error = nullptr);
+
 // The same with the contents of `sourceFile` (which is left in place).
 bool replaceFileAtomically(const QString& target, const QString& sourceFile, QString* error = nullptr);
 

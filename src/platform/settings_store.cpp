@@ -516,6 +516,7 @@ struct SettingsStore::Impl {
   RootState roots[2];
   mutable std::recursive_mutex mutex;
   QList<DamageReport> reports;
+  QList<DamageReport> pendingHandlerCalls;
 
   RootState& state(Root r) { return roots[r == Root::LocalMachine ? 1 : 0]; }
 
@@ -565,12 +566,7 @@ struct SettingsStore::Impl {
     reports << rep;
     qWarning("settings store: damaged file %s (%s)%s%s", qPrintable(rs.file), qPrintable(reason),
              keptAs.isEmpty() ? " - left in place" : " - kept as ", qPrintable(keptAs));
-    std::function<void(const DamageReport&)> h;
-    {
-      std::lock_guard<std::mutex> g(g_handlerMutex);
-      h = g_damageHandler;
-    }
-    if (h) h(rep);
+    pendingHandlerCalls << rep;  // the handler runs once the store is unlocked (firePending)
   }
 
   static void pin(RootState& rs, int fd) {
@@ -656,7 +652,9 @@ struct SettingsStore::Impl {
 
   Status write(RootState& rs) {
     QString err;
-    if (!replaceFileAtomically(rs.file, serialise(*rs.tree), &err)) {
+    // The user's settings are private to the user, the machine's readable by all.
+    const unsigned mode = rs.root == Root::CurrentUser ? 0600 : 0644;
+    if (!replaceFileAtomically(rs.file, serialise(*rs.tree), mode, &err)) {
       qWarning("settings store: cannot write %s: %s", qPrintable(rs.file), qPrintable(err));
       rs.stamp = Stamp();  // re-read next time: the tree holds a change the file does not
       return Status::IoError;
@@ -679,15 +677,43 @@ struct SettingsStore::Impl {
   // Read access: runs f on the up-to-date tree.
   template <class F>
   auto read(Root r, F&& f) {
-    std::lock_guard<std::recursive_mutex> g(mutex);
-    RootState& rs = state(r);
-    if (rs.lockDepth == 0) refresh(rs, false);
-    return f(rs.tree.get());
+    auto result = [&] {
+      std::lock_guard<std::recursive_mutex> g(mutex);
+      RootState& rs = state(r);
+      if (rs.lockDepth == 0) refresh(rs, false);
+      return f(rs.tree.get());
+    }();
+    firePending();
+    return result;
+  }
+
+  // Runs the damage handler for new reports, outside the root locks (it may show a dialog).
+  void firePending() {
+    QList<DamageReport> calls;
+    {
+      std::lock_guard<std::recursive_mutex> g(mutex);
+      if (pendingHandlerCalls.isEmpty() || roots[0].batchDepth > 0 || roots[1].batchDepth > 0) return;
+      calls.swap(pendingHandlerCalls);
+    }
+    std::function<void(const DamageReport&)> h;
+    {
+      std::lock_guard<std::mutex> g(g_handlerMutex);
+      h = g_damageHandler;
+    }
+    if (h)
+      for (const DamageReport& rep : calls) h(rep);
   }
 
   // Write access: f(tree, &changed) -> Status, under the lock, written when changed.
   template <class F>
   Status mutate(Root r, F&& f) {
+    const Status st = mutateLocked(r, std::forward<F>(f));
+    firePending();
+    return st;
+  }
+
+  template <class F>
+  Status mutateLocked(Root r, F&& f) {
     std::lock_guard<std::recursive_mutex> g(mutex);
     RootState& rs = state(r);
     if (!rs.writable) return Status::AccessDenied;
@@ -736,6 +762,7 @@ struct SettingsStore::Impl {
       if (rs.writable) unlock(rs);
     }
     mutex.unlock();
+    firePending();
     return st;
   }
 
@@ -879,8 +906,7 @@ Status removeNode(Node* tree, const QString& path, bool wholeTree, bool* changed
 
 // For deletes under ClassesRoot: the user's key when it exists there, else the machine's.
 static bool resolveDelete(SettingsStore::Impl& d, Root root, const QString& key, Target* t) {
-  if (!resolveKey(d, root, key, root != Root::ClassesRoot, t)) return false;
-  return true;
+  return resolveKey(d, root, key, false, t);
 }
 
 Status SettingsStore::deleteKey(Root root, const QString& key) {

@@ -22,6 +22,7 @@
 //                       AccessDenied whatever the file permissions are).
 //   With QX_SETTINGS_DIR set: $QX_SETTINGS_DIR/user/HKEY_CURRENT_USER.qxreg and
 //   $QX_SETTINGS_DIR/machine/HKEY_LOCAL_MACHINE.qxreg, both writable (tests preset HKLM).
+// The user's file is created with mode 0600, the machine's with 0644.
 // File format: our own UTF-8 text format (.reg-like, see settings_store.cpp), not QSettings:
 // QSettings INI cannot give case-insensitive keys that keep their case, creation-ordered values,
 // typed DWORD/binary/multi-string values, nor detect a damaged file. Each file ends with a
@@ -32,7 +33,8 @@
 // the same folder, fsync, rename over the old file), under an exclusive lock (flock on
 // "<file>.lock"); before applying a change under the lock the store re-reads the file if another
 // process (or another store instance) replaced it since, so two processes writing at once lose
-// nothing. Reads take no lock; they re-read the file when it changed (stat: inode, size, mtime).
+// nothing. Reads take no lock; they re-read the file when it changed (stat: inode, size, mtime
+// and ctime; the file last read stays open, so its inode cannot be reused by a newer file).
 // To write many values quickly, group them in a SettingsBatch: the lock is held and the file is
 // written once when the batch ends.
 //
@@ -60,8 +62,9 @@ enum class Root {
   LocalMachine,  // HKEY_LOCAL_MACHINE
   // HKEY_CLASSES_ROOT, a merged view as on Windows: a key is read from
   // HKEY_CURRENT_USER\Software\Classes when it exists there, else from
-  // HKEY_LOCAL_MACHINE\Software\Classes; sub-key enumeration is the union of both; writes,
-  // creates and deletes go to HKEY_CURRENT_USER\Software\Classes.
+  // HKEY_LOCAL_MACHINE\Software\Classes; sub-key enumeration is the union of both; writes and
+  // creates go to HKEY_CURRENT_USER\Software\Classes; deletes go where reads would (the user's
+  // key when it exists, else the machine's, AccessDenied when that root is read-only).
   ClassesRoot,
 };
 
@@ -181,10 +184,11 @@ class SettingsStore {
   Status enumSubKey(Root root, const QString& key, int index, QString* name);
   Status enumValue(Root root, const QString& key, int index, QString* name, SettingValue* value = nullptr);
 
-  // Damage reports collected so far (oldest first); take… clears them.
+  // Damage reports collected so far (oldest first); takeDamageReports also clears them.
   QList<DamageReport> damageReports() const;
   QList<DamageReport> takeDamageReports();
-  // Called (in the thread that found the damage) for each damaged file found by any store.
+  // Called for each damaged file any store finds, in the thread that found it, after the store
+  // is unlocked again (after the batch, when found inside one). An empty function removes it.
   static void setDamageHandler(std::function<void(const DamageReport&)> handler);
 
   // Drops the in-memory copies; the next access reads the files again.

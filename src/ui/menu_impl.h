@@ -5,6 +5,7 @@
 #include "ui/menu.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QPointer>
 
 #include <vector>

@@ -253,13 +253,17 @@ public:
     BOOL m_ownsInner = 1;
     BOOL m_ownedBySet = 1;
     BOOL m_placed = 0;
+    BOOL m_needsPlacement = 0;  // docked in the default place; floated when first shown
 
 private:
     QMainWindow* ResolveParentWindow(PDE_HWND frame) const;
     BOOL EnsureWindow(PDE_HWND frame);
     CPE_ToolBarImageList& LargeList();
     CPE_ToolBarImageList& SmallList();
-    QIcon IconFor(int imageIndex);
+    void RefreshIcons();
+    void ConnectAction(QAction* action);
+    void AttachDropDownMenu(CPE_ToolBarBtnImpl* button);
+    BOOL ApplyResourceImage(const QImage& large, const QImage* small);
     void SetButtonEnabled(CPE_ToolBarBtnImpl* button, BOOL enable);
     void SetButtonHidden(CPE_ToolBarBtnImpl* button, BOOL hide);
     friend class CPE_ToolBarBtnImpl;
@@ -270,6 +274,7 @@ private:
     CPE_InnerToolBar* m_inner = nullptr;
     PDE_HWND m_frame = nullptr;
     PDE_HWND m_owner = nullptr;
+    int m_nextImagePos = -1;  // position of the next image pair of a bar loaded from a resource
     QByteArray m_name;
     QString m_title;
     QString m_description;

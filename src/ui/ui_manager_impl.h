@@ -12,6 +12,8 @@
 #include <vector>
 
 class IPDE_App;
+class QToolBar;
+class QAction;
 class IReader_BarFrame;
 class CPE_ToolsUIMgr;
 class CPE_ToolBarImpl;
@@ -109,6 +111,10 @@ public:
     CPE_ToolBarImpl* FindToolBarOfButton(QToolBar* bar, QAction* barButton) const;
     CPE_ToolBarBtnImpl* FindToolBarButtonOfBarButton(QAction* barButton, QToolBar* bar) const;
 
+    // The main frame's routing of a module command (46000-49000, 60001-60002): the first visible
+    // listed menu item with the id runs; else the main frame's toolbar button with the id runs and
+    // then its toolbar handler's click. False when nothing took it.
+    BOOL RunModuleCommand(int commandId);
     // Runs a named command of the main frame: 0 for an unknown name.
     BOOL ExecuteMenuCommandByName(const QByteArray& name);
     int CaptionBarsCreated() const { return m_captionBarsCreated; }

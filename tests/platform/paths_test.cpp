@@ -155,6 +155,14 @@ TEST_F(PathsTest, ReplaceKeepsModeAndSymlink) {
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // A mode for a new file; an existing file keeps its own.
+  const QString fresh = dir() + QStringLiteral("/private.dat");
+  ASSERT_TRUE(replaceFileAtomically(fresh, QByteArray("secret"), 0600u));
+  ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_TRUE(replaceFileAtomically(real, QByteArray("newer"), 0600u));
+  ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST_F(PathsTest, ReplaceFailureLeavesTargetAlone) {

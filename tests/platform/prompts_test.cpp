@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 using namespace qx::platform;
@@ -224,7 +225,7 @@ TEST_F(PromptsTest, QtMessageBoxIsBuiltFromTheFlags) {
   EXPECT_EQ(box->windowTitle(), QStringLiteral("Caption"));
   EXPECT_EQ(box->icon(), QMessageBox::Warning);
   EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-  EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+  EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::No));
   EXPECT_EQ(box->escapeButton(), static_cast<QAbstractButton*>(box->button(QMessageBox::Cancel)));
   EXPECT_EQ(QtPrompter::resultOf(*box, box->button(QMessageBox::Yes)), IDYES);
   EXPECT_EQ(QtPrompter::resultOf(*box, box->button(QMessageBox::No)), IDNO);
@@ -232,7 +233,7 @@ TEST_F(PromptsTest, QtMessageBoxIsBuiltFromTheFlags) {
 
   auto err = QtPrompter::createMessageBox({QStringLiteral("x"), QString(), MB_ABORTRETRYIGNORE | MB_ICONERROR}, nullptr);
   EXPECT_EQ(err->icon(), QMessageBox::Critical);
-  EXPECT_EQ(err->defaultButton(), err->button(QMessageBox::Abort));
+  EXPECT_EQ(static_cast<QAbstractButton*>(err->defaultButton()), err->button(QMessageBox::Abort));
   auto info = QtPrompter::createMessageBox({QStringLiteral("x"), QString(), MB_ICONINFORMATION}, nullptr);
   EXPECT_EQ(info->icon(), QMessageBox::Information);
   EXPECT_EQ(info->standardButtons(), QMessageBox::Ok);

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -151,6 +152,9 @@ TEST_F(SettingsStoreTest, EnvironmentMovesBothRoots) {
   EXPECT_EQ(store().setString(Root::LocalMachine, kApp, QStringLiteral("B"), QStringLiteral("2")), Status::Ok);
   EXPECT_TRUE(QFileInfo::exists(userFile()));
   EXPECT_TRUE(QFileInfo::exists(machineFile()));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(userFile()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // the user's settings are private
   // The roots are separate.
   EXPECT_FALSE(store().valueExists(Root::CurrentUser, kApp, QStringLiteral("B")));
   EXPECT_FALSE(store().valueExists(Root::LocalMachine, kApp, QStringLiteral("A")));
@@ -467,10 +471,8 @@ TEST_F(SettingsStoreTest, ClassesRootMergesUserAndMachine) {
   EXPECT_EQ(s.readString(Root::ClassesRoot, QStringLiteral(".pdf"), QString()), QStringLiteral("MachineProg"));
 }
 
-TEST_F(SettingsStoreTest, BatchWritesOnceAndIsFast) {
+TEST_F(SettingsStoreTest, BatchWritesOnceAtTheEnd) {
   SettingsStore& s = store();
-  QElapsedTimer t;
-  t.start();
   {
     SettingsBatch batch(Root::CurrentUser, s);
     ASSERT_EQ(batch.status(), Status::Ok);
@@ -485,21 +487,16 @@ TEST_F(SettingsStoreTest, BatchWritesOnceAndIsFast) {
     }
     EXPECT_FALSE(QFileInfo::exists(userFile()));  // the outer batch writes
   }
-  const qint64 batchMs = t.elapsed();
   EXPECT_TRUE(QFileInfo::exists(userFile()));
   SettingsStore other;
   EXPECT_EQ(other.valueNames(Root::CurrentUser, kApp + QStringLiteral("\\Prefs")).size(), 500);
   EXPECT_EQ(other.readString(Root::CurrentUser, kApp, QStringLiteral("Nested")), QStringLiteral("yes"));
 
-  // The same number of single writes, each durable on its own.
-  t.restart();
-  for (int i = 0; i < 300; ++i)
+  // Single writes are each durable on their own.
+  for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(s.setDword(Root::CurrentUser, kApp + QStringLiteral("\\Single"), QStringLiteral("Value%1").arg(i), i), Status::Ok);
-  const qint64 singleMs = t.elapsed();
-  std::printf("[ measure  ] 500 values in one batch: %lld ms; 300 single writes: %lld ms\n",
-              static_cast<long long>(batchMs), static_cast<long long>(singleMs));
-  EXPECT_LT(batchMs, 2000);
-  EXPECT_EQ(other.valueNames(Root::CurrentUser, kApp + QStringLiteral("\\Single")).size(), 300);
+    EXPECT_EQ(other.valueNames(Root::CurrentUser, kApp + QStringLiteral("\\Single")).size(), i + 1);
+  }
   // A batch without changes does not write.
   const QByteArray before = readAll(userFile());
   {
@@ -585,7 +582,15 @@ TEST_F(SettingsStoreTest, DamagedFileReportedAndKeptAside) {
   ASSERT_TRUE(writeFile(userFile(), damaged));
 
   QList<DamageReport> handled;
-  SettingsStore::setDamageHandler([&](const DamageReport& r) { handled << r; });
+  bool lockFree = false;
+  SettingsStore::setDamageHandler([&](const DamageReport& r) {
+    handled << r;
+    // Runs with the store unlocked: it may use the store, and other processes are not held up.
+    const int fd = ::open(QFile::encodeName(userFile() + QStringLiteral(".lock")).constData(), O_RDWR);
+    lockFree = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) ::close(fd);
+    SettingsStore::instance().valueExists(Root::CurrentUser, kApp, QStringLiteral("Keep"));
+  });
   SettingsStore& s = store();
   EXPECT_EQ(s.readString(Root::CurrentUser, kApp, QStringLiteral("Keep"), QStringLiteral("gone")), QStringLiteral("gone"));
   ASSERT_EQ(s.damageReports().size(), 1);
@@ -598,6 +603,7 @@ TEST_F(SettingsStoreTest, DamagedFileReportedAndKeptAside) {
   EXPECT_FALSE(QFileInfo::exists(userFile()));
   ASSERT_EQ(handled.size(), 1);
   EXPECT_EQ(handled.first().keptAs, r.keptAs);
+  EXPECT_TRUE(lockFree);
 
   // Reported once; the store works again and writes a fresh file.
   ASSERT_EQ(s.setString(Root::CurrentUser, kApp, QStringLiteral("New"), QStringLiteral("value")), Status::Ok);

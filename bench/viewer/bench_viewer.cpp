@@ -1,0 +1,106 @@
+// Renders every page of a PDF through the page viewer in a 1920 x 1080 window (single-page
+// layout, fit page unless --fit-width), driving ContinueRendering as the window's zero-delay
+// timer would, and renders the same pages with the PDF core alone at the same zoom.
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include <QGuiApplication>
+
+#include "pdfcore/document.h"
+#include "pdfcore/render.h"
+#include "viewer/page_viewer.h"
+
+using namespace qx::pdfcore;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: qx_bench_viewer FILE [--fit-width] [--password PASSWORD]\n"
+                 "  Renders every page through the viewer in a 1920x1080 window and with the\n"
+                 "  PDF core alone at the same zoom, printing the time per page and in all.\n");
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    QString path;
+    QString password;
+    int zoomMode = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--fit-width"))
+            zoomMode = 4;
+        else if (!std::strcmp(argv[i], "--password") && i + 1 < argc)
+            password = QString::fromLocal8Bit(argv[++i]);
+        else if (argv[i][0] == '-' || !path.isEmpty())
+            return usage();
+        else
+            path = QString::fromLocal8Bit(argv[i]);
+    }
+    if (path.isEmpty())
+        return usage();
+
+    OpenResult opened = Document::open(path, password);
+    if (!opened) {
+        std::fprintf(stderr, "cannot open %s: %s %s\n", qPrintable(path), qPrintable(statusName(opened.status)),
+                     qPrintable(opened.message));
+        return 2;
+    }
+    qx::viewer::DocumentContentProvider provider(opened.document);
+    IPDE_PDViewer* viewer = CreateViewer(&provider, 0, 1, 400);
+    if (!viewer)
+        return 2;
+    viewer->SetViewSize(1920, 1080);
+    viewer->SetLayoutMode(0, 1);
+    viewer->SetZoom(zoomMode, 1.0, -1, -1, 0);
+
+    const int pages = viewer->GetPageCount();
+    double viewerTotal = 0;
+    double coreTotal = 0;
+    int steps = 0;
+    std::printf("%6s %10s %8s %10s %10s\n", "page", "zoom", "steps", "viewer ms", "core ms");
+    for (int i = 0; i < pages; ++i) {
+        auto start = Clock::now();
+        viewer->GoToPage(i, 0);
+        viewer->GetRenderedBitmap(1);
+        int pageSteps = 1;
+        while (viewer->ContinueRendering())
+            ++pageSteps;
+        const double viewerMs = msSince(start);
+        const double zoom = viewer->GetZoom();
+
+        double coreMs = 0;
+        try {
+            start = Clock::now();
+            RenderOptions options;
+            options.matrix = pageToDevice(opened.document, i, float(zoom * 96.0 / 72.0));
+            (void)renderPage(opened.document, i, options);
+            coreMs = msSince(start);
+        } catch (const PdfError& e) {
+            std::fprintf(stderr, "page %d: %s\n", i + 1, e.what());
+        }
+        viewerTotal += viewerMs;
+        coreTotal += coreMs;
+        steps += pageSteps;
+        std::printf("%6d %10.4f %8d %10.2f %10.2f\n", i + 1, zoom, pageSteps, viewerMs, coreMs);
+    }
+    std::printf("total: %d pages, %d steps, viewer %.1f ms (%.2f ms/page), core %.1f ms (%.2f ms/page)\n", pages,
+                steps, viewerTotal, pages ? viewerTotal / pages : 0.0, coreTotal, pages ? coreTotal / pages : 0.0);
+    viewer->Release();
+    return 0;
+}

@@ -1,0 +1,352 @@
+#include "viewer/finder.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <set>
+
+#include "pdfcore/object.h"
+
+using qx::pdfcore::Object;
+
+namespace {
+
+bool isAnnotDictionary(const Object& annot)
+{
+    // /Type is optional for annotations; a dictionary without it still counts.
+    const Object type = annot.get("Type");
+    return annot.isDictionary() && (type.isNull() || type.isName("Annot"));
+}
+
+int annotId(const Object& annot) { return annot.objectNumber(); }
+
+QString normaliseBlanks(QString s)
+{
+    static const QRegularExpression blanks(QStringLiteral(" +"));
+    return s.replace(blanks, QStringLiteral(" ")).trimmed();
+}
+
+}  // namespace
+
+bool IsMarkupSubtype(const std::string& subtype)
+{
+    static const char* const kinds[] = {"Text",      "FreeText", "Line",      "Square",    "Circle",   "Polygon",
+                                        "PolyLine",  "Highlight", "Underline", "Squiggly", "StrikeOut", "Stamp",
+                                        "Caret",     "Ink",       "FileAttachment", "Redact"};
+    return std::any_of(std::begin(kinds), std::end(kinds), [&](const char* k) { return subtype == k; });
+}
+
+int CollectFieldMatches(const PDE_FindRequest& request, const QString& field, int annotId, QStringList& texts,
+                        std::vector<int>& ids, const QString& tag)
+{
+    if (request.text.isEmpty() || field.isEmpty())
+        return 0;
+    QString text = request.text;
+    QString f = field;
+    const bool stamp = tag == QLatin1String("Stamp");
+    if (!request.matchCase()) {
+        text = text.toLower();
+        f = f.toLower();
+    } else if (stamp) {
+        f = f.toUpper();
+    }
+    f.replace(QLatin1String("\r\n"), QLatin1String(" "));
+
+    // Words and where they start, in full-width positions.
+    std::vector<qsizetype> starts;
+    QStringList words;
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        if (f[i] == QLatin1Char(' '))
+            continue;
+        if (i == 0 || f[i - 1] == QLatin1Char(' ')) {
+            qsizetype e = i;
+            while (e < f.size() && f[e] != QLatin1Char(' '))
+                ++e;
+            starts.push_back(i);
+            words << f.mid(i, e - i);
+        }
+    }
+    auto wordEnd = [&](std::size_t w) { return starts[w] + words[qsizetype(w)].size(); };
+
+    int accepted = 0;
+    qsizetype pos = f.indexOf(text, 0);
+    while (pos >= 0) {
+        // The last word starting at or before the occurrence.
+        auto it = std::upper_bound(starts.begin(), starts.end(), pos);
+        if (it == starts.begin()) {
+            pos = f.indexOf(text, pos + 1);  // before the first word: not attached to a word
+            continue;
+        }
+        const std::size_t w = std::size_t(it - starts.begin()) - 1;
+        if (request.wholeWords()) {
+            const qsizetype after = pos + text.size();
+            if (pos != starts[w] || (after < f.size() && f[after] != QLatin1Char(' '))) {
+                pos = f.indexOf(text, std::max(wordEnd(w), pos + 1));
+                continue;
+            }
+        }
+        ids.push_back(annotId);
+        QString snippet = words[qsizetype(w)];
+        if (w > 0 && !words[qsizetype(w) - 1].contains(text))
+            snippet = words[qsizetype(w) - 1] + QLatin1Char(' ') + snippet;
+        std::size_t last = w;
+        for (int more = 0; snippet.size() < 15 && more < 4 && last + 1 < starts.size(); ++more)
+            snippet += QLatin1Char(' ') + words[qsizetype(++last)];
+        if (stamp)
+            snippet = snippet.toUpper();
+        texts << snippet;
+        ++accepted;
+        pos = f.indexOf(text, std::max(wordEnd(last), pos + 1));
+    }
+    return accepted;
+}
+
+IReader_AnnotText* CreateAnnotText() { return new CPDE_AnnotTextImpl; }
+
+int CPDE_AnnotTextImpl::SearchComments(const Object& page, const PDE_FindRequest& request, QStringList& texts,
+                                       std::vector<int>& ids)
+{
+    int found = 0;
+    const Object annots = page.get("Annots");
+    for (int i = 0; i < annots.size(); ++i) {
+        const Object annot = annots.at(i);
+        if (!isAnnotDictionary(annot))
+            continue;
+        const std::string subtype = annot.get("Subtype").toName();
+        if (!IsMarkupSubtype(subtype))
+            continue;
+        const int id = annotId(annot);
+        found += CollectFieldMatches(request, annot.get("T").toText(), id, texts, ids, QString());
+        found += CollectFieldMatches(request, annot.get("Subj").toText(), id, texts, ids, QString::fromStdString(subtype));
+        found += CollectFieldMatches(request, annot.get("Contents").toText(), id, texts, ids, QString());
+    }
+    return found;
+}
+
+int CPDE_AnnotTextImpl::SearchFieldTexts(const Object& page, const PDE_FindRequest& request, QStringList& texts,
+                                         std::vector<int>& ids)
+{
+    int found = 0;
+    const Object annots = page.get("Annots");
+    for (int i = 0; i < annots.size(); ++i) {
+        const Object annot = annots.at(i);
+        if (!isAnnotDictionary(annot))
+            continue;
+        const std::string subtype = annot.get("Subtype").toName();
+        if (subtype.empty())
+            continue;
+        const int id = annotId(annot);
+        auto search = [&](const QString& field) { found += CollectFieldMatches(request, field, id, texts, ids, QString()); };
+        if (IsMarkupSubtype(subtype)) {
+            const QString contents = annot.get("Contents").toText();
+            const Object normal = annot.getPath("AP/N");
+            if (contents.isEmpty() || !normal.isStream())
+                continue;
+            QByteArray content;
+            try {
+                content = normal.readDecoded();
+            } catch (const qx::pdfcore::PdfError&) {
+                continue;
+            }
+            if (content.contains("BT"))
+                search(contents);
+        } else if (subtype == "Widget") {
+            const std::string ft = annot.get("FT").toName();
+            const Object value = annot.get("V");
+            if (ft == "Btn") {
+                search(annot.getPath("MK/CA").toText());
+            } else if (ft == "Tx") {
+                if (value.isString()) {
+                    search(value.toText());
+                } else if (value.isStream()) {
+                    try {
+                        search(QString::fromLatin1(value.readDecoded()));
+                    } catch (const qx::pdfcore::PdfError&) {
+                    }
+                }
+            } else if (ft == "Ch") {
+                if (annot.get("Ff").toInt() & 131072) {
+                    if (value.isString())
+                        search(value.toText());
+                } else {
+                    const Object options = annot.get("Opt");
+                    for (int k = 0; k < options.size(); ++k) {
+                        const Object option = options.at(k);
+                        if (option.isString())
+                            search(option.toText());
+                        else if (option.isArray() && option.at(1).isString())
+                            search(option.at(1).toText());
+                    }
+                }
+            }
+        }
+    }
+    return found;
+}
+
+int CPDE_AnnotTextImpl::CountCommentMatches(const Object& page, const PDE_FindRequest& request)
+{
+    QStringList texts;
+    std::vector<int> ids;
+    SearchComments(page, request, texts, ids);
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    m_ids = std::move(ids);
+    m_current = -1;
+    return int(m_ids.size());
+}
+
+int CPDE_AnnotTextImpl::Next()
+{
+    if (m_ids.empty())
+        return -1;
+    if (++m_current >= int(m_ids.size())) {
+        m_current = -1;
+        return -1;
+    }
+    return m_ids[std::size_t(m_current)];
+}
+
+int CPDE_AnnotTextImpl::Prev()
+{
+    if (m_ids.empty())
+        return -1;
+    m_current = m_current == -1 ? int(m_ids.size()) - 1 : m_current - 1;
+    return m_current < 0 ? -1 : m_ids[std::size_t(m_current)];
+}
+
+int CPDE_AnnotTextImpl::Current()
+{
+    return m_current >= 0 && m_current < int(m_ids.size()) ? m_ids[std::size_t(m_current)] : -1;
+}
+
+// Bookmark titles.
+
+IReader_BMTextFind* CreateBookmarkTitleFinder(const qx::pdfcore::Document& document)
+{
+    return new CPDE_BookmarkTitleFinder(document);
+}
+
+void CPDE_BookmarkTitleFinder::CollectBookmarks(std::vector<Object>& out, const Object& parent)
+{
+    m_visited.clear();
+    m_titles.clear();
+    if (m_document.isNull())
+        return;
+    try {
+        walk(out, parent.isNull() ? qx::pdfcore::catalog(m_document).get("Outlines") : parent);
+    } catch (const qx::pdfcore::PdfError&) {
+        // A closed or damaged document ends the walk with what was collected.
+    }
+}
+
+void CPDE_BookmarkTitleFinder::walk(std::vector<Object>& out, const Object& parent)
+{
+    std::set<int> visited;
+    std::vector<Object> pending;  // next siblings of the bookmarks whose children are being walked
+    Object item = parent.get("First");
+    for (;;) {
+        if (m_stop.load())
+            return;
+        const int number = item.objectNumber();
+        const bool fresh = item.isDictionary() && (number == 0 || visited.insert(number).second);
+        if (fresh) {
+            if (number)
+                m_visited.push_back(number);
+            out.push_back(item);
+            m_titles << item.get("Title").toText();
+            pending.push_back(item.get("Next"));
+            item = item.get("First");
+            continue;
+        }
+        if (pending.empty())
+            return;
+        item = pending.back();
+        pending.pop_back();
+    }
+}
+
+bool CPDE_BookmarkTitleFinder::TitleMatches(const QString& title, const QString& text, int flags)
+{
+    if (text.isEmpty())
+        return false;
+    QString t = title;
+    QString s = text;
+    if (!(flags & 1)) {
+        t = t.toLower();
+        s = s.toLower();
+    }
+    t = normaliseBlanks(t);
+    s = normaliseBlanks(s);
+    if (s.isEmpty())
+        return false;
+    const qsizetype at = t.indexOf(s);
+    if (at < 0)
+        return false;
+    if (flags & 2) {
+        const qsizetype after = at + s.size();
+        return after == t.size() || t[after] == QLatin1Char(' ');
+    }
+    return true;
+}
+
+void CPDE_BookmarkTitleFinder::Find(const QString& text, int flags)
+{
+    m_matches.clear();
+    m_matchIndexes.clear();
+    m_current = -1;
+    for (qsizetype i = 0; i < m_titles.size() && !m_stop.load(); ++i) {
+        if (TitleMatches(m_titles[i], text, flags)) {
+            m_matches << m_titles[i];
+            m_matchIndexes.push_back(int(i));
+        }
+    }
+}
+
+int CPDE_BookmarkTitleFinder::Next()
+{
+    const int count = GetCount();
+    if (count == 0)
+        return m_current;
+    m_current = m_current >= count ? 0 : m_current + 1;
+    return m_current;
+}
+
+int CPDE_BookmarkTitleFinder::Prev()
+{
+    const int count = GetCount();
+    if (count == 0)
+        return m_current;
+    m_current = m_current <= -1 ? count - 1 : m_current - 1;
+    return m_current;
+}
+
+bool CPDE_BookmarkTitleFinder::GetResult(int index, QString& title, int& titleIndex)
+{
+    if (index < 0 || index >= GetCount())
+        return false;
+    title = m_matches[index];
+    titleIndex = m_matchIndexes[std::size_t(index)];
+    return true;
+}
+
+// Search thread.
+
+CPDE_FinderThread::~CPDE_FinderThread()
+{
+    Stop();
+    Wait();
+}
+
+void CPDE_FinderThread::Start(Job job)
+{
+    Stop();
+    Wait();
+    m_stop.store(false);
+    m_thread = std::thread([this, job = std::move(job)] { job(m_stop); });
+}
+
+void CPDE_FinderThread::Wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}

@@ -1,0 +1,688 @@
+#include "viewer/page_viewer.h"
+
+#include <algorithm>
+#include <new>
+
+#include <QPainter>
+
+#include "pdfcore/navigation.h"
+#include "pdfcore/page.h"
+#include "pdfcore/render.h"
+#include "viewer/thumbnail_layout.h"
+
+using qx::pdfcore::Document;
+using qx::pdfcore::IntRect;
+using qx::pdfcore::Matrix;
+using qx::pdfcore::Object;
+using qx::pdfcore::PdfError;
+
+namespace {
+
+constexpr int kSliceMs = 100;
+
+bool intersects(const IntRect& a, const IntRect& b) { return !a.intersected(b).isEmpty(); }
+
+// A read-only view of a PDF-core bitmap for drawing.
+QImage wrap(const qx::pdfcore::Bitmap& b)
+{
+    return QImage(b.data(), b.width(), b.height(), b.stride(), QImage::Format_ARGB32_Premultiplied);
+}
+
+QRect toQRect(const IntRect& r) { return QRect(r.x0, r.y0, r.width(), r.height()); }
+
+// The 10 x 10 checkerboard of the transparency grid.
+const QImage& gridPattern()
+{
+    static const QImage pattern = [] {
+        QImage img(10, 10, QImage::Format_RGB32);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                img.setPixel(x, y, (x < 5) == (y < 5) ? 0xFFFCFCFCu : 0xFFCCCCCCu);
+        return img;
+    }();
+    return pattern;
+}
+
+int tileStatusOf(qx::pdfcore::RenderStatus s)
+{
+    switch (s) {
+    case qx::pdfcore::RenderStatus::ToBeContinued:
+        return 1;
+    case qx::pdfcore::RenderStatus::Done:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+// Pages with a transparency group are rendered over a transparent background.
+bool needsTransparentBackground(const Object& page)
+{
+    try {
+        return page.get("Group").get("S").isName("Transparency");
+    } catch (const PdfError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+RenderTile::RenderTile() = default;
+RenderTile::~RenderTile() = default;
+
+namespace qx::viewer {
+
+DocumentContentProvider::DocumentContentProvider(qx::pdfcore::Document document) : m_document(std::move(document)) {}
+
+qx::pdfcore::Object DocumentContentProvider::GetPage(int index)
+{
+    try {
+        return qx::pdfcore::pageDictionary(m_document, index);
+    } catch (const PdfError&) {
+        return {};
+    }
+}
+
+}  // namespace qx::viewer
+
+// ---- page records
+
+void CPDE_ToRenderPageImpl::GetPageRect(IntRect& out, BOOL refresh)
+{
+    if (refresh)
+        m_viewer->Layout()->GetPageViewRect(m_rect, m_index);
+    out = m_rect;
+}
+
+void CPDE_ToRenderPageImpl::GetCellRect(IntRect& out) { m_viewer->Layout()->GetPageCellRect(out, m_index); }
+
+std::vector<IntRect> CPDE_ToRenderPageImpl::TileRects() const
+{
+    std::vector<IntRect> rects;
+    for (const auto& t : m_tiles)
+        rects.push_back(t->rect);
+    return rects;
+}
+
+// ---- creation
+
+IPDE_PDViewer* CreateViewer(IPDE_ViewerContentProvider* provider, int layoutKind, BOOL uniformSizes,
+                            int uniformThreshold)
+{
+    try {
+        return new CPDE_ViewerImpl(provider, layoutKind, uniformSizes, uniformThreshold);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+CPDE_ViewerImpl::CPDE_ViewerImpl(IPDE_ViewerContentProvider* provider, int layoutKind, BOOL uniformSizes,
+                                 int uniformThreshold)
+    : m_uniformSizes(uniformSizes), m_uniformThreshold(uniformThreshold), m_provider(provider)
+{
+    const ViewerDisplaySettings d;
+    SetDisplaySettings(d.rotation, d.zoomMode, d.layoutMode, d.columns, d.replaceColors, d.hSpacing, d.vSpacing,
+                       d.hMargin, d.vMargin, d.fitGap, d.transparencyGrid, 0, d.reverseOrder, 0, d.zoom, d.maxZoom,
+                       d.minZoom, d.coverPage, d.renderAnnots);
+    if (layoutKind == 1)
+        m_layout = std::make_unique<CPDE_ViewerPagePanelLayout>(&m_settings, this);
+    else
+        m_layout = std::make_unique<CPDE_ViewerPageLayout>(&m_settings, this);
+
+    try {
+        m_pageCount = PdfDocument().pageCount();
+    } catch (const PdfError&) {
+        m_pageCount = 0;
+    }
+    m_pages.resize(size_t(m_pageCount));
+    const bool uniform = m_uniformSizes && m_pageCount > 0 && m_pageCount >= m_uniformThreshold;
+    for (int i = 0; i < m_pageCount; ++i) {
+        auto rec = std::make_unique<CPDE_ToRenderPageImpl>(this, i);
+        if (uniform && i > 0) {
+            rec->m_widthPts = m_pages[0]->m_widthPts;
+            rec->m_heightPts = m_pages[0]->m_heightPts;
+        } else {
+            readPageSize(rec.get());
+        }
+        computePixelSize(rec.get());
+        m_pages[size_t(i)] = std::move(rec);
+    }
+    m_layout->ReloadPages();
+}
+
+CPDE_ViewerImpl::~CPDE_ViewerImpl() = default;
+
+Document CPDE_ViewerImpl::PdfDocument() const { return m_provider ? m_provider->GetDocument() : Document(); }
+
+CPDE_ToRenderPageImpl* CPDE_ViewerImpl::PageRecord(int index)
+{
+    if (index < 0 || index >= m_pageCount)
+        return nullptr;
+    if (m_pages.size() < size_t(m_pageCount))
+        m_pages.resize(size_t(m_pageCount));
+    auto& slot = m_pages[size_t(index)];
+    if (!slot) {
+        slot = std::make_unique<CPDE_ToRenderPageImpl>(this, index);
+        readPageSize(slot.get());
+        computePixelSize(slot.get());
+    }
+    return slot.get();
+}
+
+// ---- page sizes
+
+void CPDE_ViewerImpl::readPageSize(CPDE_ToRenderPageImpl* page)
+{
+    if (!m_provider || m_provider->IsXFADocument())
+        return;
+    if (IPDE_ViewerPageSizeSource* source = m_provider->GetPageSizeSource()) {
+        float w = 0, h = 0;
+        if (source->GetPageSize(page->m_index, w, h)) {
+            page->m_widthPts = w;
+            page->m_heightPts = h;
+            return;
+        }
+    }
+    float w = 0, h = 0;
+    try {
+        const Document doc = PdfDocument();
+        const Object dict = qx::pdfcore::pageDictionary(doc, page->m_index);
+        if (!dict.isNull()) {
+            const qx::pdfcore::Rect box = qx::pdfcore::pageBox(doc, page->m_index, qx::pdfcore::PageBox::Crop);
+            w = std::max(0.0f, box.width());
+            h = std::max(0.0f, box.height());
+            const int rotate = qx::pdfcore::pageRotation(doc, page->m_index);
+            if (rotate == 90 || rotate == 270)
+                std::swap(w, h);
+            const Object unitObj = dict.get("UserUnit");
+            const float unit = unitObj.isNumber() ? float(unitObj.toReal()) : 1.0f;
+            w = std::max(0.0f, w * unit);
+            h = std::max(0.0f, h * unit);
+        }
+    } catch (const PdfError&) {
+        w = h = 0;
+    }
+    page->m_widthPts = w;
+    page->m_heightPts = h;
+}
+
+void CPDE_ViewerImpl::computePixelSize(CPDE_ToRenderPageImpl* page) const
+{
+    float h, w;
+    if (m_settings.rotation == 1 || m_settings.rotation == 3) {
+        h = page->m_widthPts * float(m_dpiX) / 72.0f;
+        w = page->m_heightPts * float(m_dpiY) / 72.0f;
+    } else {
+        h = page->m_heightPts * float(m_dpiY) / 72.0f;
+        w = page->m_widthPts * float(m_dpiX) / 72.0f;
+    }
+    page->m_displayHeight = std::max(0, int(h));
+    page->m_displayWidth = std::max(0, int(w));
+}
+
+void CPDE_ViewerImpl::RecalcPageSizes()
+{
+    for (int i = 0; i < m_pageCount; ++i) {
+        if (m_suspended)
+            break;
+        const bool existed = size_t(i) < m_pages.size() && m_pages[size_t(i)];
+        CPDE_ToRenderPageImpl* page = PageRecord(i);
+        if (existed)
+            readPageSize(page);
+        page->m_contentBoxComputed = 0;
+        computePixelSize(page);
+    }
+}
+
+void CPDE_ViewerImpl::ResetPageContentBox(int index)
+{
+    if (CPDE_ToRenderPageImpl* page = PageRecord(index))
+        page->m_contentBoxComputed = 0;
+}
+
+// ---- settings
+
+void CPDE_ViewerImpl::SetViewSize(int cx, int cy)
+{
+    if (cx == 0 || cy == 0 || (cx == m_clientRect.width() && cy == m_clientRect.height()))
+        return;
+    m_clientRect = {0, 0, cx, cy};
+    m_layout->OnViewSizeChanged(cx, cy);
+}
+
+void CPDE_ViewerImpl::SetResolution(int dpiX, int dpiY)
+{
+    m_dpiX = dpiX;
+    m_dpiY = dpiY;
+    Invalidate();
+}
+
+void CPDE_ViewerImpl::SetDisplaySettings(int rotation, int zoomMode, int layoutMode, int columns, int replaceColors,
+                                         int hSpacing, int vSpacing, int hMargin, int vMargin, int fitGap,
+                                         int transparencyGrid, int, int reverseOrder, int, double zoom,
+                                         double maxZoom, double minZoom, int coverPage, int renderAnnots)
+{
+    m_settings.rotation = rotation;
+    m_settings.zoomMode = zoomMode;
+    m_settings.layoutMode = layoutMode;
+    m_settings.columns = columns;
+    m_settings.replaceColors = replaceColors;
+    m_settings.hSpacing = hSpacing;
+    m_settings.vSpacing = vSpacing;
+    m_settings.hMargin = hMargin;
+    m_settings.vMargin = vMargin;
+    m_settings.fitGap = fitGap;
+    m_settings.transparencyGrid = transparencyGrid;
+    m_settings.reverseOrder = reverseOrder;
+    m_settings.zoom = zoom;
+    m_settings.maxZoom = maxZoom;
+    m_settings.minZoom = minZoom;
+    m_settings.coverPage = coverPage;
+    m_settings.renderAnnots = renderAnnots;
+    m_settings.twoUp = layoutMode == 2 || layoutMode == 3;
+    for (auto& page : m_pages)
+        if (page)
+            computePixelSize(page.get());
+}
+
+void CPDE_ViewerImpl::SetRotation(int quarterTurns)
+{
+    m_layout->SetRotation(quarterTurns);
+    RecalcPageSizes();
+}
+
+void CPDE_ViewerImpl::SetCoverPage(BOOL cover)
+{
+    m_settings.coverPage = cover;
+    m_layout->OnLayoutOptionChanged(0);
+}
+
+void CPDE_ViewerImpl::GoToDest(const Object& dest)
+{
+    if (m_provider && m_provider->IsXFADocument()) {
+        int index = 0;
+        try {
+            index = qx::pdfcore::resolveDestination(PdfDocument(), dest).pageIndex;
+        } catch (const PdfError&) {
+            index = 0;
+        }
+        if (index < 0 || index >= m_pageCount)
+            index = 0;
+        m_layout->GoToPage(index, 1);
+        return;
+    }
+    m_layout->GoToDest(dest);
+}
+
+void CPDE_ViewerImpl::Invalidate()
+{
+    m_dirty = 1;
+    m_previous = QImage();
+    m_previousDx = m_previousDy = 0;
+}
+
+void CPDE_ViewerImpl::ReloadPages(BOOL recalc)
+{
+    if (recalc)
+        m_pages.clear();
+    try {
+        m_pageCount = PdfDocument().pageCount();
+    } catch (const PdfError&) {
+        m_pageCount = 0;
+    }
+    if (m_pages.size() > size_t(m_pageCount))
+        m_pages.resize(size_t(m_pageCount));
+    m_layout->ReloadPages();
+    if (recalc)
+        RecalcPageSizes();
+    Invalidate();
+}
+
+void CPDE_ViewerImpl::OnScrolled(int dx, int dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    m_previousDx -= dx;
+    m_previousDy -= dy;
+    m_scrolled = 1;
+    m_dirty = 1;
+}
+
+void CPDE_ViewerImpl::MarkLayoutChanged()
+{
+    m_dirty = 1;
+    m_forceFull = 1;
+}
+
+// ---- geometry
+
+Matrix CPDE_ViewerImpl::DisplayMatrix(int page, int left, int top, int width, int height)
+{
+    try {
+        const Document doc = PdfDocument();
+        const Matrix base = qx::pdfcore::pageToDevice(doc, page, 1.0f, (m_settings.rotation & 3) * 90);
+        const qx::pdfcore::Rect box =
+            base.map(qx::pdfcore::pageBox(doc, page, qx::pdfcore::PageBox::Crop));
+        if (box.width() <= 0 || box.height() <= 0)
+            return {};
+        Matrix m = Matrix::concat(base, Matrix::scale(float(width) / box.width(), float(height) / box.height()));
+        return Matrix::concat(m, Matrix::translate(float(left), float(top)));
+    } catch (const PdfError&) {
+        return {};
+    }
+}
+
+bool CPDE_ViewerImpl::PageContentBox(int index, IntRect& box)
+{
+    CPDE_ToRenderPageImpl* page = PageRecord(index);
+    if (!page)
+        return false;
+    if (!page->m_contentBoxComputed) {
+        page->m_contentBoxComputed = 1;
+        page->m_contentBoxFound = 0;
+        const int w = page->m_displayWidth;
+        const int h = page->m_displayHeight;
+        parsedPage(page);
+        if (page->m_hasPage && !(m_provider && m_provider->IsXFADocument()) && w > 0 && h > 0) {
+            try {
+                qx::pdfcore::RenderOptions options;
+                options.matrix = DisplayMatrix(index, 0, 0, w, h);
+                options.clip = IntRect{0, 0, w, h};
+                options.background = 0xFFFFFFFF;
+                const qx::pdfcore::Bitmap bmp = qx::pdfcore::renderPage(PdfDocument(), index, options);
+                IntRect found{w, h, -1, -1};
+                for (int y = 0; y < bmp.height(); ++y)
+                    for (int x = 0; x < bmp.width(); ++x)
+                        if ((bmp.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                            found.x0 = std::min(found.x0, x);
+                            found.y0 = std::min(found.y0, y);
+                            found.x1 = std::max(found.x1, x + 1);
+                            found.y1 = std::max(found.y1, y + 1);
+                        }
+                if (found.x1 >= 0) {
+                    page->m_contentBox = {found.x0 - 2, found.y0 - 2, found.x1 + 2, found.y1 + 2};
+                    page->m_contentBoxOrigin = options.matrix.inverted().map(
+                        qx::pdfcore::Point{float(page->m_contentBox.x0), float(page->m_contentBox.y0)});
+                    page->m_contentBoxFound = 1;
+                }
+            } catch (const PdfError&) {
+                page->m_contentBoxFound = 0;
+            }
+        }
+    }
+    if (page->m_contentBoxFound)
+        box = page->m_contentBox;
+    return page->m_contentBoxFound;
+}
+
+// ---- the picture
+
+std::uint32_t CPDE_ViewerImpl::pageFillColor() const
+{
+    return 0xFF000000u | (m_settings.replaceColors ? (m_renderOptions.backColor & 0xFFFFFF) : 0xFFFFFFu);
+}
+
+const Object& CPDE_ViewerImpl::parsedPage(CPDE_ToRenderPageImpl* page)
+{
+    if (!page->m_pageFetched) {
+        page->m_pageFetched = true;
+        page->m_page = m_provider ? m_provider->GetPage(page->m_index) : Object();
+        try {
+            page->m_hasPage = !page->m_page.isNull();
+        } catch (const PdfError&) {
+            page->m_hasPage = false;
+        }
+    }
+    return page->m_page;
+}
+
+QImage* CPDE_ViewerImpl::GetRenderedBitmap(BOOL progressive)
+{
+    if (!m_dirty || m_clientRect.isEmpty())
+        return m_bitmap.isNull() ? nullptr : &m_bitmap;
+
+    m_bitmap = QImage(m_clientRect.width(), m_clientRect.height(), QImage::Format_RGB32);
+    m_bitmap.fill(0xFFFFFFFFu);
+    if (m_handler)
+        m_handler->OnBitmapCreated(&m_bitmap);
+
+    if (!(m_scrolled && !m_previous.isNull() && !m_forceFull)) {
+        m_previous = QImage();
+        m_previousDx = m_previousDy = 0;
+    }
+    m_scrolled = 0;
+    m_forceFull = 0;
+    m_pagesRemaining = 0;
+
+    queueVisiblePages();
+    if (m_handler)
+        m_handler->OnPagesQueued();
+
+    {
+        QPainter painter(&m_bitmap);
+        for (int i = 0; i < m_pageCount; ++i) {
+            CPDE_ToRenderPageImpl* page = PageRecord(i);
+            const IntRect& r = page->m_rect;
+            const IntRect grown{r.x0 - 1, r.y0 - 1, r.x1 + 3, r.y1 + 3};
+            if (!intersects(grown, m_clientRect))
+                continue;
+            if (m_handler) {
+                painter.end();
+                m_handler->OnDrawPageBackground(&m_bitmap, page);
+                painter.begin(&m_bitmap);
+            }
+            painter.fillRect(toQRect(r), QColor::fromRgba(pageFillColor()));
+        }
+        if (!m_previous.isNull())
+            painter.drawImage(m_previousDx, m_previousDy, m_previous);
+    }
+
+    ContinueRendering();
+    if (!progressive)
+        while (ContinueRendering()) {
+        }
+    m_dirty = 0;
+    return &m_bitmap;
+}
+
+void CPDE_ViewerImpl::queueVisiblePages()
+{
+    m_currentPageFound = 0;
+    for (int i = 0; i < m_pageCount; ++i) {
+        CPDE_ToRenderPageImpl* page = PageRecord(i);
+        m_layout->GetPageViewRect(page->m_rect, i);
+        page->m_visible = intersects(page->m_rect, m_clientRect);
+        if (m_handler)
+            m_handler->OnPageVisibility(page, page->m_visible);
+    }
+    bool anchorSet = false;
+    for (int i = 0; i < m_pageCount; ++i) {
+        CPDE_ToRenderPageImpl* page = PageRecord(i);
+        if (!page->m_visible) {
+            page->m_tiles.clear();
+            page->m_status = 0;
+            continue;
+        }
+        if (!anchorSet) {
+            m_layout->SetZoomAnchorPage(i);
+            anchorSet = true;
+        }
+        if (!m_currentPageFound && m_layout->IsPageVisible(i)) {
+            m_layout->SetCurrentPage(i);
+            m_currentPage = i;
+            m_currentPageFound = 1;
+            if (m_handler)
+                m_handler->OnCurrentPageFound(page);
+        }
+        ++m_pagesRemaining;
+        planTiles(page);
+    }
+}
+
+void CPDE_ViewerImpl::planTiles(CPDE_ToRenderPageImpl* page)
+{
+    page->m_status = 0;
+    page->m_tiles.clear();
+    const IntRect vis = page->m_rect.intersected(m_clientRect);
+    std::vector<IntRect> strips;
+    if (m_previous.isNull()) {
+        if (!vis.isEmpty())
+            strips.push_back(vis);
+    } else {
+        const IntRect prev{m_previousDx, m_previousDy, m_previousDx + m_previous.width(),
+                           m_previousDy + m_previous.height()};
+        const bool rowsOverlap = vis.y0 < prev.y1 && prev.y0 < vis.y1;
+        if (vis.y0 < prev.y0)
+            strips.push_back(IntRect{vis.x0, vis.y0, vis.x1, prev.y0}.intersected(vis));
+        if (vis.x0 < prev.x0 && rowsOverlap)
+            strips.push_back(IntRect{vis.x0, prev.y0, prev.x0, prev.y1}.intersected(vis));
+        if (vis.x1 > prev.x1 && rowsOverlap)
+            strips.push_back(IntRect{prev.x1, prev.y0, vis.x1, prev.y1}.intersected(vis));
+        if (vis.y1 > prev.y1)
+            strips.push_back(IntRect{vis.x0, prev.y1, vis.x1, vis.y1}.intersected(vis));
+    }
+    for (const IntRect& s : strips) {
+        if (s.isEmpty())
+            continue;
+        auto tile = std::make_unique<RenderTile>();
+        tile->rect = s;
+        page->m_tiles.push_back(std::move(tile));
+    }
+    if (page->m_tiles.empty()) {
+        page->m_status = 2;
+        --m_pagesRemaining;
+    }
+}
+
+int CPDE_ViewerImpl::ContinueRendering()
+{
+    if (m_handler)
+        m_handler->OnBeginRenderStep(&m_bitmap);
+    for (int i = 0; i < m_pageCount; ++i) {
+        CPDE_ToRenderPageImpl* page = PageRecord(i);
+        if (!page->m_visible)
+            continue;
+        if (m_provider)
+            m_provider->ParsePage(i);
+        // A failed page counts as finished, so that rendering ends.
+        if (page->m_status == 2 || page->m_status == 3)
+            continue;
+        const int result = renderPageSlice(page);
+        if (result == 2 || result == 3)
+            --m_pagesRemaining;
+    }
+    if (m_handler)
+        m_handler->OnEndRenderStep(&m_bitmap);
+    if (m_pagesRemaining > 0)
+        return 1;
+    m_previous = m_bitmap.copy();
+    m_previousDx = m_previousDy = 0;
+    if (m_handler)
+        m_handler->OnRenderingFinished();
+    return 0;
+}
+
+int CPDE_ViewerImpl::renderPageSlice(CPDE_ToRenderPageImpl* page)
+{
+    page->m_pause.Start(kSliceMs);
+    parsedPage(page);
+    const bool hasPage = page->m_hasPage;
+    if (m_provider) {
+        IPDE_ViewerPageRenderer* renderer = m_provider->GetPageRenderer();
+        if (renderer && !hasPage && !m_provider->GetXFAPage(page->m_index) &&
+            renderer->RenderPage(page->m_index, &m_bitmap, page->m_rect.x0, page->m_rect.y0, page->m_rect.width(),
+                                 page->m_rect.height())) {
+            page->m_status = 2;
+            return 2;
+        }
+    }
+    for (size_t k = 0; k < page->m_tiles.size(); ++k) {
+        RenderTile* tile = page->m_tiles[k].get();
+        if (tile->status == 0) {
+            if (!hasPage) {
+                page->m_status = 2;
+                return 2;
+            }
+            startTile(page, tile);
+        } else if (tile->status == 1 && (k == 0 || page->m_tiles[k - 1]->status == 2)) {
+            tile->status = tileStatusOf(tile->job->continueRendering(page->m_pause.RemainingMs()));
+        } else {
+            continue;
+        }
+        compositeTile(page, tile);
+    }
+    int result = 2;
+    for (const auto& tile : page->m_tiles) {
+        if (tile->status == 0 || tile->status == 1)
+            result = 1;
+        else if (tile->status == 3)
+            result = 3;
+    }
+    if (result == 3) {
+        // Draw the page blank where its rendering failed.
+        QPainter painter(&m_bitmap);
+        for (const auto& tile : page->m_tiles)
+            if (tile->status == 3)
+                painter.fillRect(toQRect(tile->rect), QColor::fromRgba(pageFillColor()));
+    }
+    page->m_status = result;
+    return result;
+}
+
+void CPDE_ViewerImpl::fillTileBackground(const CPDE_ToRenderPageImpl* page, QImage& image, const IntRect& tileRect)
+{
+    if (m_settings.transparencyGrid) {
+        // Anchored to the page's top-left corner across tiles.
+        QPainter painter(&image);
+        QBrush brush(gridPattern());
+        brush.setTransform(QTransform::fromTranslate(page->m_rect.x0 - tileRect.x0, page->m_rect.y0 - tileRect.y0));
+        painter.fillRect(image.rect(), brush);
+    } else {
+        image.fill(Qt::transparent);
+    }
+}
+
+void CPDE_ViewerImpl::startTile(CPDE_ToRenderPageImpl* page, RenderTile* tile)
+{
+    tile->job.reset();
+    tile->bitmap = QImage();
+    const Object& pdfPage = parsedPage(page);
+    tile->argb = m_settings.transparencyGrid || needsTransparentBackground(pdfPage);
+    qx::pdfcore::RenderOptions options;
+    options.matrix = DisplayMatrix(page->m_index, page->m_rect.x0, page->m_rect.y0, page->m_rect.width(),
+                                   page->m_rect.height());
+    options.clip = tile->rect;
+    if (tile->argb) {
+        options.flags |= qx::pdfcore::RenderTransparent;
+        tile->bitmap = QImage(tile->rect.width(), tile->rect.height(), QImage::Format_ARGB32_Premultiplied);
+        fillTileBackground(page, tile->bitmap, tile->rect);
+    } else {
+        options.background = pageFillColor();
+    }
+    try {
+        tile->job = std::make_unique<qx::pdfcore::RenderJob>(PdfDocument(), page->m_index, options);
+        tile->status = tileStatusOf(tile->job->continueRendering(page->m_pause.RemainingMs()));
+    } catch (const std::exception&) {
+        // A tile that cannot start would be started again at every step.
+        tile->status = 3;
+    }
+}
+
+void CPDE_ViewerImpl::compositeTile(const CPDE_ToRenderPageImpl*, RenderTile* tile)
+{
+    if (!tile->job || tile->job->bitmap().isNull() || tile->status == 3)
+        return;
+    const QImage rendered = wrap(tile->job->bitmap());
+    QPainter painter(&m_bitmap);
+    if (tile->argb) {
+        QImage composed = tile->bitmap.copy();
+        {
+            QPainter p(&composed);
+            p.drawImage(0, 0, rendered);
+        }
+        painter.drawImage(tile->rect.x0, tile->rect.y0, composed);
+    } else {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(tile->rect.x0, tile->rect.y0, rendered);
+    }
+}

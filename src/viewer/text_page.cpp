@@ -1,0 +1,913 @@
+#include "viewer/text_page.h"
+
+#include <QChar>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "pdfcore/page.h"
+
+using qx::pdfcore::Point;
+using qx::pdfcore::Rect;
+using qx::pdfcore::TextRange;
+
+namespace {
+
+bool inRange(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }
+
+bool isRtlChar(char32_t c) { return inRange(c, 0x0590, 0x07BF); }
+
+bool isHyphenChar(char32_t c) { return c == '-' || c == 0x00AD || c == 0x2010; }
+
+bool nameHas(const std::string& name, std::initializer_list<const char*> parts)
+{
+    const QString n = QString::fromStdString(name);
+    for (const char* p : parts)
+        if (n.contains(QLatin1String(p), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Orientation of a glyph from the corner of its box that holds its origin.
+int orientationOf(const Rect& box, Point origin)
+{
+    if (box.isEmpty())
+        return 0;
+    const float cx = (box.x0 + box.x1) / 2;
+    const float cy = (box.y0 + box.y1) / 2;
+    const bool right = origin.x > cx;
+    const bool top = origin.y > cy;
+    if (right && top)
+        return 2;
+    if (right)
+        return 3;
+    if (top)
+        return 1;
+    return 0;
+}
+
+unsigned tickNow()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return unsigned(clock.elapsed()) + 1;  // never 0: 0 means "not reparsed"
+}
+
+bool digitAtEnd(const QString& s) { return !s.isEmpty() && s.back() >= QLatin1Char('0') && s.back() <= QLatin1Char('9'); }
+
+}  // namespace
+
+bool IsWordChar(char32_t c, IReader_TextPage* page, int index)
+{
+    if (inRange(c, 0x0590, 0x07BF) || inRange(c, 0x0370, 0x03FF) || inRange(c, 0x0400, 0x04FF))
+        return true;
+    if ((c == ',' || c == '.') && page && index >= 0) {
+        if (index >= 1 && index + 1 < page->CountChars() && digitAtEnd(page->GetText(index - 1, 1)) &&
+            digitAtEnd(page->GetText(index + 1, 1)))
+            return true;
+    }
+    return c <= 0xFF && QChar::isLetterOrNumber(c);
+}
+
+IReader_TextPage* CreateTextPage(const qx::pdfcore::Document& document, int pageIndex)
+{
+    try {
+        return new CPDE_TextPageImpl(document, pageIndex);
+    } catch (const qx::pdfcore::PdfError&) {
+        return nullptr;
+    }
+}
+
+CPDE_TextPageImpl::CPDE_TextPageImpl(qx::pdfcore::Document document, int pageIndex)
+    : m_document(std::move(document)), m_pageIndex(pageIndex)
+{
+    const Rect crop = qx::pdfcore::pageBox(m_document, pageIndex, qx::pdfcore::PageBox::Crop);
+    m_pageHeight = crop.y1;
+    m_rotation = qx::pdfcore::pageRotation(m_document, pageIndex) / 90;
+    build(qx::pdfcore::TextPage::load(m_document, pageIndex));
+}
+
+CPDE_TextPageImpl::CPDE_TextPageImpl(const qx::pdfcore::TextPage& text, float pageHeight, int rotation)
+    : m_pageHeight(pageHeight), m_rotation(((rotation / 90) % 4 + 4) % 4)
+{
+    build(text);
+}
+
+int CPDE_TextPageImpl::Reparse()
+{
+    m_parseTick = tickNow();
+    if (m_document.isNull())
+        return 1;
+    try {
+        build(qx::pdfcore::TextPage::load(m_document, m_pageIndex));
+        return 1;
+    } catch (const qx::pdfcore::PdfError&) {
+        build({});
+        return 0;
+    }
+}
+
+void CPDE_TextPageImpl::build(const qx::pdfcore::TextPage& text)
+{
+    EndFind();
+    m_core = text;
+    m_chars.clear();
+    m_objects.clear();
+    const auto& core = m_core.chars();
+    m_coreToIndex.assign(core.size(), -1);
+    const auto& lines = m_core.lines();
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        const TextRange line = lines[l];
+        int object = -1;
+        for (int k = line.first; k < line.end(); ++k) {
+            const auto& cc = core[std::size_t(k)];
+            const PDE_TextObjectStyle* last = object >= 0 ? &m_objects[std::size_t(object)] : nullptr;
+            if (!last || last->fontName != cc.fontName || last->fontSize != cc.fontSize) {
+                PDE_TextObjectStyle style;
+                style.fontName = cc.fontName;
+                style.fontSize = cc.fontSize;
+                style.bold = nameHas(cc.fontName, {"Bold", "Black", "Heavy"});
+                style.italic = nameHas(cc.fontName, {"Italic", "Oblique"});
+                style.fixedPitch = nameHas(cc.fontName, {"Courier", "Mono"});
+                style.serif = nameHas(cc.fontName, {"Times", "Serif", "Roman"}) &&
+                              !nameHas(cc.fontName, {"Sans"});
+                m_objects.push_back(style);
+                object = int(m_objects.size()) - 1;
+            }
+            Char c;
+            c.unicode = cc.unicode;
+            c.box = cc.box;
+            c.origin = cc.origin;
+            c.textObject = object;
+            c.line = int(l);
+            c.core = k;
+            if (cc.unicode)
+                c.text = QString::fromUcs4(&cc.unicode, 1);
+            m_coreToIndex[std::size_t(k)] = int(m_chars.size());
+            m_chars.push_back(c);
+        }
+        // Orientation is a property of the text object: take it from its first glyph.
+        int objectStart = -1;
+        for (std::size_t i = m_chars.size() - std::size_t(line.count); i < m_chars.size(); ++i) {
+            Char& c = m_chars[i];
+            if (objectStart < 0 || m_chars[std::size_t(objectStart)].textObject != c.textObject)
+                objectStart = int(i);
+            c.orientation = orientationOf(m_chars[std::size_t(objectStart)].box, m_chars[std::size_t(objectStart)].origin);
+        }
+        if (l + 1 == lines.size())
+            break;
+        // A hyphen ending a line after a letter joins the word with the next line.
+        if (line.count >= 2) {
+            Char& endChar = m_chars.back();
+            const Char& before = m_chars[m_chars.size() - 2];
+            if (isHyphenChar(endChar.unicode) && QChar::isLetter(before.unicode)) {
+                endChar.lineEndHyphen = true;
+                endChar.text.clear();
+                continue;
+            }
+        }
+        for (char32_t g : {U'\r', U'\n'}) {
+            Char c;
+            c.unicode = g;
+            c.text = QString(QChar(char16_t(g)));
+            c.line = int(l);
+            if (!m_chars.empty()) {
+                const Rect& prev = m_chars.back().box;
+                c.box = {prev.x1, prev.y0, prev.x1, prev.y1};
+            }
+            m_chars.push_back(c);
+        }
+    }
+}
+
+const CPDE_TextPageImpl::Char* CPDE_TextPageImpl::at(int index) const
+{
+    if (index < 0 || index >= int(m_chars.size()))
+        return nullptr;
+    return &m_chars[std::size_t(index)];
+}
+
+QString CPDE_TextPageImpl::charText(int index) const
+{
+    const Char* c = at(index);
+    return c ? c->text : QString();
+}
+
+bool CPDE_TextPageImpl::isBlank(int index) const
+{
+    const Char* c = at(index);
+    return c && (c->unicode == 10 || c->unicode == 13 || c->unicode == 32);
+}
+
+bool CPDE_TextPageImpl::isVisible(int index) const
+{
+    const Char* c = at(index);
+    return c && c->textObject >= 0 && !isBlank(index);
+}
+
+bool CPDE_TextPageImpl::isRtl(int index) const
+{
+    const Char* c = at(index);
+    return c && isRtlChar(c->unicode);
+}
+
+bool CPDE_TextPageImpl::isHyphenOrDash(int index) const
+{
+    const Char* c = at(index);
+    return c && (c->lineEndHyphen || c->unicode == '-');
+}
+
+bool CPDE_TextPageImpl::GetCharInfo(int index, PDE_CharInfo& info)
+{
+    const Char* c = at(index);
+    if (!c)
+        return false;
+    info = *c;
+    return true;
+}
+
+const PDE_TextObjectStyle* CPDE_TextPageImpl::GetTextObjectStyle(int textObject)
+{
+    if (textObject < 0 || textObject >= int(m_objects.size()))
+        return nullptr;
+    return &m_objects[std::size_t(textObject)];
+}
+
+QString CPDE_TextPageImpl::GetText(int start, int count)
+{
+    QString out;
+    const int first = std::max(0, start);
+    const int end = int(std::min<long long>(CountChars(), (long long)start + std::max(0, count)));
+    for (int i = first; i < end; ++i)
+        out += m_chars[std::size_t(i)].text;
+    return out;
+}
+
+QString CPDE_TextPageImpl::textWithOffsets(std::vector<int>& owner) const
+{
+    QString out;
+    owner.clear();
+    for (std::size_t i = 0; i < m_chars.size(); ++i) {
+        out += m_chars[i].text;
+        owner.resize(std::size_t(out.size()), int(i));
+    }
+    return out;
+}
+
+QString CPDE_TextPageImpl::GetTextInRect(float left, float right, float bottom, float top)
+{
+    const Rect r{std::min(left, right), std::min(bottom, top), std::max(left, right), std::max(bottom, top)};
+    QString out;
+    int lastLine = -1;
+    for (const Char& c : m_chars) {
+        if (c.textObject < 0 || c.box.intersected(r).isEmpty())
+            continue;
+        if (lastLine >= 0 && c.line != lastLine)
+            out += QLatin1String("\r\n");
+        lastLine = c.line;
+        out += c.text;
+    }
+    return out;
+}
+
+std::vector<TextRange> CPDE_TextPageImpl::GetBoundedSegments(const Rect& rect)
+{
+    std::vector<TextRange> out;
+    for (int i = 0; i < CountChars(); ++i) {
+        const Char& c = m_chars[std::size_t(i)];
+        const bool hit = c.textObject >= 0 && !c.box.intersected(rect).isEmpty();
+        if (!hit)
+            continue;
+        if (!out.empty() && out.back().end() == i && m_chars[std::size_t(i - 1)].line == c.line)
+            ++out.back().count;
+        else
+            out.push_back({i, 1});
+    }
+    return out;
+}
+
+int CPDE_TextPageImpl::GetCharRects(int start, int count, CFX_RectArray& rects)
+{
+    rects.clear();
+    const int first = std::max(0, start);
+    const int end = int(std::min<long long>(CountChars(), (long long)start + std::max(0, count)));
+    int line = -1;
+    for (int i = first; i < end; ++i) {
+        const Char& c = m_chars[std::size_t(i)];
+        if (c.textObject < 0 || c.box.isEmpty())
+            continue;
+        if (c.line != line || rects.empty()) {
+            rects.push_back(c.box);
+            line = c.line;
+        } else {
+            rects.back() = rects.back().united(c.box);
+        }
+    }
+    return int(rects.size());
+}
+
+int CPDE_TextPageImpl::GetIndexAtPos(float x, float y, float xTolerance, float yTolerance)
+{
+    int best = -1;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (int i = 0; i < CountChars(); ++i) {
+        const Char& c = m_chars[std::size_t(i)];
+        if (c.textObject < 0)
+            continue;
+        const float dx = x < c.box.x0 ? c.box.x0 - x : (x > c.box.x1 ? x - c.box.x1 : 0);
+        const float dy = y < c.box.y0 ? c.box.y0 - y : (y > c.box.y1 ? y - c.box.y1 : 0);
+        if (dx > xTolerance || dy > yTolerance)
+            continue;
+        const float d = dx * dx + dy * dy;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+            if (d == 0)
+                break;
+        }
+    }
+    return best;
+}
+
+int CPDE_TextPageImpl::GetWordRange(int index, int& start, int& end)
+{
+    const int count = CountChars();
+    if (index < 0 || index >= count)
+        return 0;
+    start = index;
+    for (int i = index; i >= 0; --i) {
+        const QString t = charText(i);
+        if (t.isEmpty()) {
+            if (isHyphenOrDash(i))
+                continue;
+            start = i;
+            break;
+        }
+        bool word = true;
+        for (char32_t c : t.toUcs4())
+            word = word && IsWordChar(c, this, i);
+        if (!word) {
+            start = i == index ? index : i + 1;
+            break;
+        }
+        start = i;
+    }
+    end = index;
+    for (int i = index; i < count; ++i) {
+        const QString t = charText(i);
+        if (t.isEmpty()) {
+            if (isHyphenOrDash(i))
+                continue;
+            end = i;
+            break;
+        }
+        bool word = true;
+        for (char32_t c : t.toUcs4())
+            word = word && IsWordChar(c, this, i);
+        if (!word) {
+            end = i == index ? index : i - 1;
+            break;
+        }
+        end = i;
+    }
+    return 1;
+}
+
+QString CPDE_TextPageImpl::GetWordAtPos(float x, float y, int& offset)
+{
+    offset = -1;
+    const int hit = GetIndexAtPos(x, y, 0, 0);
+    int s = 0, e = 0;
+    if (hit < 0 || !GetWordRange(hit, s, e))
+        return {};
+    if (s == e) {
+        offset = 0;
+        return charText(s);
+    }
+    QString word;
+    const QString first = charText(s);
+    int k = int(first.size());
+    while (k > 0 && first[k - 1].isLetterOrNumber())
+        --k;
+    word += first.mid(k);
+    for (int i = s + 1; i < e; ++i) {
+        if (i == hit)
+            offset = int(word.size());
+        word += charText(i);
+    }
+    if (e == hit)
+        offset = int(word.size());
+    const QString last = charText(e);
+    int n = 0;
+    while (n < last.size() && last[n].isLetterOrNumber())
+        ++n;
+    word += last.left(n);
+    if (hit == s)
+        offset = 0;
+    return word;
+}
+
+int CPDE_TextPageImpl::GetLineRange(int index, int& start, int& end)
+{
+    if (index < 0)
+        return 0;
+    const int count = CountChars();
+    if (count == 0)
+        return 1;
+    index = std::min(index, count - 1);
+    start = 0;
+    end = count - 1;
+    for (int i = index; i >= 0; --i) {
+        const Char& c = m_chars[std::size_t(i)];
+        if (c.text == QLatin1String("\n") || (c.lineEndHyphen && i != index)) {
+            start = i + 1;
+            break;
+        }
+    }
+    for (int i = index; i < count; ++i) {
+        const Char& c = m_chars[std::size_t(i)];
+        if (c.lineEndHyphen) {
+            end = i;
+            break;
+        }
+        if (c.text == QLatin1String("\r")) {
+            end = std::min(i + 1, count - 1);
+            break;
+        }
+    }
+    return 1;
+}
+
+int CPDE_TextPageImpl::GetCaretAtIndex(int index, CPDE_TextCaret& caret, int leading, float x, float y)
+{
+    const Char* c = at(index);
+    if (!c)
+        return 0;
+    const int state = c->textObject >= 0 ? c->orientation : 0;
+    caret.rotation = m_rotation;
+    CFX_RectArray rects;
+    GetCharRects(index, 1, rects);
+    Rect r = rects.empty() ? c->box : rects.front();
+    int lead = leading ? 1 : 0;
+    if (state == 1 || state == 3) {
+        lead = 1;
+        if (x >= 0 && y >= 0 && r.width() > 0 && r.height() > 0)
+            lead = y >= (r.y0 + r.y1) / 2 ? 1 : 0;
+        if (lead)
+            r.y0 = r.y1;
+        else
+            r.y1 = r.y0;
+    } else if (lead) {
+        r.x1 = r.x0;
+    } else {
+        r.x0 = r.x1;
+    }
+    const bool rtl = isRtlChar(c->unicode);
+    const bool invert = rtl ? (state == 0 || state == 1) : (state == 2 || state == 3);
+    caret.setRect(r);
+    caret.leading = invert ? 1 - lead : lead;
+    caret.textObject = c->textObject;
+    caret.index = index;
+    return 1;
+}
+
+int CPDE_TextPageImpl::GetCaretAtPoint(float x, float y, CPDE_TextCaret& caret)
+{
+    const int index = GetIndexAtPos(x, y, 0, 0);
+    if (index < 0)
+        return 0;
+    const Rect& b = m_chars[std::size_t(index)].box;
+    const int lead = (b.width() <= 0 || b.height() <= 0 || x <= (b.x0 + b.x1) / 2) ? 1 : 0;
+    return GetCaretAtIndex(index, caret, lead, x, y);
+}
+
+int CPDE_TextPageImpl::trailingCaret(int index, CPDE_TextCaret& out)
+{
+    const Char* c = at(index);
+    if (!c || c->textObject < 0)
+        return 0;
+    out.setRect({c->box.x1, c->box.y0, c->box.x1, c->box.y1});
+    out.leading = 0;
+    out.index = index;
+    out.textObject = c->textObject;
+    out.rotation = m_rotation;
+    return 1;
+}
+
+int CPDE_TextPageImpl::leadingCaret(int index, CPDE_TextCaret& out)
+{
+    const Char* c = at(index);
+    if (!c || c->textObject < 0)
+        return 0;
+    out.setRect({c->box.x0, c->box.y0, c->box.x0, c->box.y1});
+    out.leading = 1;
+    out.index = index;
+    out.textObject = c->textObject;
+    out.rotation = m_rotation;
+    return 1;
+}
+
+int CPDE_TextPageImpl::GetNextCharCaret(const CPDE_TextCaret& caret, CPDE_TextCaret& out)
+{
+    const int count = CountChars();
+    if (count == 0 || caret.index < 0)
+        return 0;
+    const int index = std::min(caret.index, count - 1);
+    if (!caret.leading && index == count - 1) {
+        out = caret;
+        out.left = out.right = m_chars[std::size_t(index)].box.x1;
+        return 0;
+    }
+    int candidate = caret.leading ? index : index + 1;
+    while (candidate < count - 1 && !isVisible(candidate))
+        ++candidate;
+    return trailingCaret(candidate, out);
+}
+
+int CPDE_TextPageImpl::GetPrevCharCaret(const CPDE_TextCaret& caret, CPDE_TextCaret& out)
+{
+    if (CountChars() == 0 || caret.index < 0)
+        return 0;
+    const int index = std::min(caret.index, CountChars() - 1);
+    if (caret.leading && index == 0) {
+        out = caret;
+        out.index = 0;
+        return 0;
+    }
+    int candidate = caret.leading ? index - 1 : index;
+    while (candidate >= 0 && !isVisible(candidate))
+        --candidate;
+    if (candidate < 0)
+        return 0;
+    return leadingCaret(candidate, out);
+}
+
+int CPDE_TextPageImpl::GetNextWordCaret(const CPDE_TextCaret& caret, CPDE_TextCaret& out)
+{
+    const int count = CountChars();
+    if (count == 0 || caret.index < 0)
+        return 0;
+    int index = std::min(caret.index, count - 1);
+    if (!caret.leading) {
+        if (index >= count - 1) {
+            out = caret;
+            return 0;
+        }
+        ++index;
+    }
+    while (index < count && !isVisible(index))
+        ++index;
+    if (index >= count) {
+        out = caret;
+        return 0;
+    }
+    int s = 0, e = 0;
+    GetWordRange(index, s, e);
+    return GetCaretAtIndex(e, out, isRtl(e) ? 1 : 0, -1, -1);
+}
+
+int CPDE_TextPageImpl::GetPrevWordCaret(const CPDE_TextCaret& caret, CPDE_TextCaret& out)
+{
+    if (CountChars() == 0 || caret.index < 0)
+        return 0;
+    int index = std::min(caret.index, CountChars() - 1);
+    if (caret.leading) {
+        if (index <= 0) {
+            out = caret;
+            return 0;
+        }
+        --index;
+    }
+    while (index >= 0 && isBlank(index))
+        --index;
+    if (index < 0) {
+        out = caret;
+        return 0;
+    }
+    int s = 0, e = 0;
+    GetWordRange(index, s, e);
+    return GetCaretAtIndex(s, out, isRtl(s) ? 0 : 1, -1, -1);
+}
+
+namespace {
+
+float caretDistance(const CPDE_TextCaret& candidate, const CPDE_TextCaret& from)
+{
+    return candidate.left == candidate.right ? candidate.left - from.left : candidate.top - from.top;
+}
+
+}  // namespace
+
+int CPDE_TextPageImpl::GetNextLineCaret(const CPDE_TextCaret& caret, CPDE_TextCaret& out)
+{
+    const int count = CountChars();
+    if (count == 0 || caret.index < 0)
+        return 0;
+    int s = 0, e = 0;
+    GetLineRange(caret.index, s, e);
+    if (e >= count - 1) {
+        out = caret;
+        if (!caret.leading)
+            return 0;
+        out.leading = isRtl(caret.index) ? 1 : 0;
+        return 1;
+    }
+    int ls = e + 1;
+    int s2 = 0, e2 = 0;
+    for (;;) {
+        GetLineRange(ls, s2, e2);
+        e2 = std::max(e2, ls);
+        bool visible = false;
+        for (int i = s2; i <= e2 && !visible; ++i)
+            visible = isVisible(i);
+        if (visible)
+            break;
+        if (e2 >= count - 1)
+            return 0;
+        ls = e2 + 1;
+    }
+    bool found = false;
+    float best = std::numeric_limits<float>::max();
+    for (int i = s2; i <= e2; ++i) {
+        if (!isVisible(i))
+            continue;
+        for (int lead : {1, 0}) {
+            CPDE_TextCaret candidate;
+            GetCaretAtIndex(i, candidate, lead, -1, -1);
+            const float d = std::fabs(caretDistance(candidate, caret));
+            if (d < best) {
+                best = d;
+                out = candidate;
+                found = true;
+            }
+        }
+    }
+    return found ? 1 : 0;
+}
+
+int CPDE_TextPageImpl::GetPrevLineCaret(const CPDE_TextCaret& caret, CPDE_TextCaret& out)
+{
+    const int count = CountChars();
+    if (count == 0 || caret.index < 0)
+        return 0;
+    int s = 0, e = 0;
+    GetLineRange(caret.index, s, e);
+    if (s <= 0) {
+        out = caret;
+        if (caret.leading)
+            return 0;
+        out.leading = isRtl(caret.index) ? 0 : 1;
+        return 1;
+    }
+    int s2 = 0, e2 = 0;
+    int le = s - 1;
+    for (;;) {
+        if (charText(le) == QLatin1String("\n") && le > 0)
+            --le;
+        GetLineRange(le, s2, e2);
+        bool visible = false;
+        for (int i = s2; i <= e2 && !visible; ++i)
+            visible = isVisible(i);
+        if (visible)
+            break;
+        if (s2 <= 0)
+            return 0;
+        le = s2 - 1;
+    }
+    bool found = false;
+    float best = std::numeric_limits<float>::max();
+    for (int i = s2; i <= e2; ++i) {
+        if (!isVisible(i))
+            continue;
+        for (int lead : {1, 0}) {
+            CPDE_TextCaret candidate;
+            GetCaretAtIndex(i, candidate, lead, -1, -1);
+            const float d = std::fabs(caretDistance(candidate, caret));
+            if (d < best) {
+                best = d;
+                out = candidate;
+                found = true;
+            }
+        }
+    }
+    return found ? 1 : 0;
+}
+
+int CPDE_TextPageImpl::GetTextStartCaret(CPDE_TextCaret& out, int leading)
+{
+    const int count = CountChars();
+    if (count == 0) {
+        out = CPDE_TextCaret{};
+        out.left = out.right = 0;
+        out.bottom = out.top = m_pageHeight;
+        out.index = 0;
+        out.rotation = m_rotation;
+        return 0;
+    }
+    int i = 0;
+    while (i < count && !isVisible(i))
+        ++i;
+    if (i == count)
+        i = count - 1;
+    const int lead = leading ? 1 : 0;
+    return GetCaretAtIndex(i, out, isRtl(i) ? 1 - lead : lead, -1, -1);
+}
+
+int CPDE_TextPageImpl::GetTextEndCaret(CPDE_TextCaret& out, int leading)
+{
+    const int count = CountChars();
+    if (count == 0)
+        return GetTextStartCaret(out, leading);
+    int i = count - 1;
+    while (i >= 0 && !isVisible(i))
+        --i;
+    if (i < 0)
+        i = 0;
+    const int lead = leading ? 1 : 0;
+    return GetCaretAtIndex(i, out, isRtl(i) ? 1 - lead : lead, -1, -1);
+}
+
+int CPDE_TextPageImpl::GetLineStartCaret(const CPDE_TextCaret& caret, CPDE_TextCaret& out)
+{
+    if (caret.index < 0 || CountChars() == 0)
+        return 0;
+    int s = 0, e = 0;
+    GetLineRange(caret.index, s, e);
+    int i = s;
+    while (i < e && !isVisible(i))
+        ++i;
+    return GetCaretAtIndex(i, out, isRtl(i) ? 0 : 1, -1, -1);
+}
+
+int CPDE_TextPageImpl::GetLineEndCaret(const CPDE_TextCaret& caret, CPDE_TextCaret& out)
+{
+    if (caret.index < 0 || CountChars() == 0)
+        return 0;
+    int s = 0, e = 0;
+    GetLineRange(caret.index, s, e);
+    int i = e;
+    while (i > s && !isVisible(i))
+        --i;
+    return GetCaretAtIndex(i, out, isRtl(i) ? 1 : 0, -1, -1);
+}
+
+// Search.
+
+void CPDE_TextPageImpl::setMatch(int first, int last)
+{
+    m_matchFirst = first;
+    m_matchLast = last;
+    m_matchRects.clear();
+    if (first >= 0 && last >= first)
+        GetCharRects(first, last - first + 1, m_matchRects);
+}
+
+int CPDE_TextPageImpl::coreIndexAtOrAfter(int index) const
+{
+    for (int i = std::max(0, index); i < int(m_chars.size()); ++i)
+        if (m_chars[std::size_t(i)].core >= 0)
+            return m_chars[std::size_t(i)].core;
+    return m_core.charCount();
+}
+
+int CPDE_TextPageImpl::FindFirst(int regex, const QString& pattern, int options, int start)
+{
+    m_pattern = pattern;
+    m_regex = regex != 0;
+    m_options = options;
+    setMatch(-1, -1);
+    m_coreMatch = {-1, 0};
+    if (m_regex) {
+        m_plainOpen = false;
+        m_nextStart = 0;
+        m_compiled.reset();
+        try {
+            m_compiled = std::make_shared<std::wregex>(pattern.toStdWString(), std::regex_constants::ECMAScript);
+        } catch (const std::regex_error&) {
+            m_compiled.reset();  // searched as "no match"
+        }
+        return 1;
+    }
+    m_plainOpen = true;
+    m_coreCursor = coreIndexAtOrAfter(start);
+    return plainFind(true);
+}
+
+int CPDE_TextPageImpl::plainFind(bool forward)
+{
+    if (!m_plainOpen || m_pattern.isEmpty())
+        return 0;
+    qx::pdfcore::SearchOptions o;
+    o.matchCase = (m_options & 1) != 0;
+    o.wholeWord = (m_options & 2) != 0;
+    o.backward = !forward;
+    const int from = forward ? m_coreCursor : (m_coreMatch.first >= 0 ? m_coreMatch.first : m_coreCursor);
+    const auto match = m_core.find(m_pattern, o, from);
+    if (!match || match->range.count <= 0) {
+        setMatch(-1, -1);
+        return 0;
+    }
+    m_coreMatch = match->range;
+    m_coreCursor = match->range.end();
+    setMatch(m_coreToIndex[std::size_t(match->range.first)], m_coreToIndex[std::size_t(match->range.end() - 1)]);
+    return 1;
+}
+
+int CPDE_TextPageImpl::FindNext()
+{
+    if (!m_regex)
+        return plainFind(true);
+    std::vector<int> owner;
+    const QString text = textWithOffsets(owner);
+    if (text.isEmpty())
+        return 0;
+    m_matchRects.clear();
+    if (!m_compiled) {
+        setMatch(-1, -1);
+        return 0;
+    }
+    // Offsets below are in UTF-16 units of `text`; wide strings are UTF-32 here, so search the
+    // code points and map back.
+    const std::u32string ucs = text.toStdU32String();
+    std::vector<int> unitOfPoint;  // code point -> first UTF-16 unit
+    unitOfPoint.reserve(ucs.size());
+    for (qsizetype u = 0; u < text.size(); ++u) {
+        unitOfPoint.push_back(int(u));
+        if (text[u].isHighSurrogate() && u + 1 < text.size())
+            ++u;
+    }
+    std::size_t from = 0;
+    while (from < unitOfPoint.size() && owner[std::size_t(unitOfPoint[from])] < m_nextStart)
+        ++from;
+    const std::wstring wide(ucs.begin(), ucs.end());
+    std::wsmatch m;
+    if (from >= wide.size() ||
+        !std::regex_search(wide.begin() + std::ptrdiff_t(from), wide.end(), m, *m_compiled,
+                           std::regex_constants::match_not_null)) {
+        m_nextStart = 0;
+        setMatch(-1, -1);
+        return 0;
+    }
+    const std::size_t p0 = from + std::size_t(m.position(0));
+    const std::size_t p1 = p0 + std::size_t(m.length(0)) - 1;
+    const int first = owner[std::size_t(unitOfPoint[p0])];
+    const int last = owner[std::size_t(unitOfPoint[p1])];
+    // Always move on, also past a match of characters whose text is shared.
+    m_nextStart = std::max(last + 1, m_nextStart + 1);
+    setMatch(first, last);
+    return 1;
+}
+
+int CPDE_TextPageImpl::FindPrev()
+{
+    if (m_regex)
+        return 0;
+    return plainFind(false);
+}
+
+void CPDE_TextPageImpl::EndFind()
+{
+    m_plainOpen = false;
+    m_compiled.reset();
+    m_nextStart = 0;
+    m_coreMatch = {-1, 0};
+    m_coreCursor = 0;
+    setMatch(-1, -1);
+}
+
+void CPDE_TextPageImpl::GetMatchRects(CFX_RectArray& rects) { rects = m_matchRects; }
+
+int CPDE_TextPageImpl::GetMatchStart() { return m_matchFirst; }
+
+int CPDE_TextPageImpl::GetMatchLength() { return m_matchFirst < 0 ? 0 : m_matchLast - m_matchFirst + 1; }
+
+QString CPDE_TextPageImpl::GetContextText(int start, int end)
+{
+    if (start == -1 || end == -1 || start < 0)
+        return {};
+    std::vector<int> owner;
+    QString text = textWithOffsets(owner);
+    if (text.isEmpty())
+        return {};
+    // The character index as an offset into the text.
+    auto it = std::lower_bound(owner.begin(), owner.end(), start);
+    if (it == owner.end())
+        return {};
+    const qsizetype from = qsizetype(it - owner.begin());
+    text.replace(QLatin1String("\r\n"), QLatin1String("  "));
+    qsizetype s = from;
+    while (s > 0 && IsWordChar(text[s].unicode()))
+        --s;
+    qsizetype e = text.size() - 1;
+    int separators = 0;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (!IsWordChar(text[i].unicode()) && ++separators == 12) {
+            e = i;
+            break;
+        }
+    }
+    return text.mid(s, e - s + 1).simplified();
+}

@@ -1,0 +1,263 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "pdfcore/page.h"
+#include "viewer/page_layout.h"
+#include "viewer_fixture.h"
+
+using namespace qx::viewer::test;
+using qx::pdfcore::IntRect;
+using qx::pdfcore::Object;
+
+namespace {
+
+class PageLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureApp(); }
+    static CPDE_ViewerPageLayout* layoutOf(ViewerRig& rig)
+    {
+        return static_cast<CPDE_ViewerPageLayout*>(rig.viewer->Layout());
+    }
+    static IntRect rectOf(ViewerRig& rig, int page)
+    {
+        IntRect r;
+        rig.viewer->Layout()->GetPageViewRect(r, page);
+        return r;
+    }
+};
+
+struct PageChanges : IPDE_ViewerEventHandler {
+    std::vector<int> pages;
+    void OnCurrentPageChanged(int page) override { pages.push_back(page); }
+};
+
+Object destination(const qx::pdfcore::Document& doc, int page, const char* kind, std::vector<double> params)
+{
+    Object arr = Object::newArray(doc);
+    arr.append(qx::pdfcore::pageDictionary(doc, page));
+    arr.append(Object::name(kind));
+    for (double p : params)
+        arr.append(Object::real(p));
+    return arr;
+}
+
+}  // namespace
+
+TEST_F(PageLayoutTest, CoverPageAndReverseOrderPlacePagesInTheGrid)
+{
+    struct Case {
+        const char* what;
+        int reverse;
+        std::vector<std::pair<int, int>> rowColumn;  // per page
+    };
+    const Case cases[] = {
+        {"cover", 0, {{0, 1}, {1, 0}, {1, 1}, {2, 0}}},
+        {"cover, reverse", 1, {{2, 0}, {1, 1}, {1, 0}, {0, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerRig rig(letterPages(4));
+        rig.viewer->SetViewSize(1800, 1000);
+        rig.viewer->SetLayoutMode(3, 2);
+        rig.viewer->SetCoverPage(1);
+        rig.viewer->SetReverseOrder(c.reverse);
+        rig.viewer->GoToPage(0, 0);
+        EXPECT_EQ(layoutOf(rig)->RowCount(), 3);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(layoutOf(rig)->RowOfPage(i), c.rowColumn[size_t(i)].first) << "page " << i;
+            EXPECT_EQ(layoutOf(rig)->ColumnOfPage(i), c.rowColumn[size_t(i)].second) << "page " << i;
+        }
+    }
+    // Page 0 alone on the right: it starts where the right-hand pages start, at the spine.
+    ViewerRig rig(letterPages(4));
+    rig.viewer->SetViewSize(1800, 1000);
+    rig.viewer->SetLayoutMode(3, 2);
+    rig.viewer->SetCoverPage(1);
+    rig.viewer->GoToPage(0, 0);
+    EXPECT_EQ(rectOf(rig, 0).x0, rectOf(rig, 2).x0);
+    EXPECT_NEAR(rectOf(rig, 1).x1 + 8, rectOf(rig, 2).x0, 1);  // facing pages meet at the spine
+    EXPECT_LT(rectOf(rig, 0).y1, rectOf(rig, 1).y0);
+}
+
+TEST_F(PageLayoutTest, LayoutModeDependsOnColumnsAndPageCount)
+{
+    struct Case {
+        int mode, columns, pages;
+        int layout, twoUp;
+    };
+    const Case cases[] = {
+        {2, 1, 4, 0, 0}, {3, 1, 4, 1, 0}, {2, 2, 4, 2, 1}, {3, 2, 4, 3, 1},
+        {3, 2, 1, 0, 0}, {1, 2, 1, 0, 0}, {9, 3, 4, 1, 0},  // an unknown mode changes only the columns
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " columns " << c.columns << " pages " << c.pages);
+        ViewerRig rig(letterPages(c.pages));
+        rig.viewer->SetLayoutMode(c.mode, c.columns);
+        EXPECT_EQ(rig.viewer->GetLayoutMode(), c.layout);
+        EXPECT_EQ(rig.viewer->GetColumnCount(), c.columns);
+    }
+    ViewerRig rig(letterPages(4));
+    rig.viewer->SetZoomMode(7);
+    rig.viewer->SetLayoutMode(2, 2);
+    EXPECT_EQ(rig.viewer->GetZoomMode(), 2);
+}
+
+TEST_F(PageLayoutTest, CustomZoomIsLimited)
+{
+    for (auto [asked, got] : {std::pair{100.0, 64.0}, {0.01, 0.08}, {1.5, 1.5}}) {
+        ViewerRig rig(letterPages(2));
+        rig.viewer->SetViewSize(800, 600);
+        rig.viewer->SetZoom(1, asked, -1, -1, 0);
+        EXPECT_DOUBLE_EQ(rig.viewer->GetZoom(), got) << asked;
+        EXPECT_EQ(rig.viewer->GetZoomMode(), 1);
+    }
+}
+
+TEST_F(PageLayoutTest, FitZoomsOfContinuousFacing)
+{
+    ViewerRig rig(letterPages(2));
+    rig.viewer->SetViewSize(1700, 1000);
+    rig.viewer->SetLayoutMode(3, 2);
+    rig.viewer->GoToPage(0, 0);  // default zoom mode: fit width
+    EXPECT_DOUBLE_EQ(rig.viewer->GetZoom(), (1700.0 - 16 - 8) / 1632);
+    EXPECT_DOUBLE_EQ(rig.viewer->GetZoomForMode(4), (1700.0 - 16 - 8) / 1632);
+    EXPECT_DOUBLE_EQ(rig.viewer->GetZoomForMode(3), (1000.0 - 16) / 1056);
+    EXPECT_DOUBLE_EQ(rig.viewer->GetZoomForMode(5), (1000.0 - 16) / 1056);
+    EXPECT_DOUBLE_EQ(rig.viewer->GetZoomForMode(2), 1.0);
+    EXPECT_DOUBLE_EQ(rig.viewer->GetZoomForMode(1), 0.0);
+}
+
+TEST_F(PageLayoutTest, FitZoomsOfEmptyPagesStayFinite)
+{
+    for (int mode : {3, 4, 5}) {
+        SCOPED_TRACE(mode);
+        ViewerRig rig({{612, 792, {}, "/UserUnit 0"}, {612, 792, {}, "/UserUnit 0"}});
+        rig.viewer->SetViewSize(800, 600);
+        rig.viewer->SetZoom(mode, 1.0, -1, -1, 1);
+        rig.viewer->GoToPage(1, 0);
+        const double z = rig.viewer->GetZoom();
+        EXPECT_TRUE(std::isfinite(z));
+        EXPECT_GE(z, 0.08);
+        EXPECT_LE(z, 64.0);
+        EXPECT_GE(rig.viewer->GetDocHeight(), 0);
+    }
+}
+
+TEST_F(PageLayoutTest, SmallContentIsCentredAndDoesNotScroll)
+{
+    ViewerRig rig(letterPages(1));
+    rig.viewer->SetViewSize(1000, 1000);
+    rig.viewer->SetZoom(1, 0.25, -1, -1, 0);
+    rig.viewer->GoToPage(0, 0);
+    rig.viewer->SetScrollX(100);
+    rig.viewer->SetScrollY(100, 1, 0);
+    rig.viewer->ScrollBy(50, 50, 0);
+    EXPECT_EQ(rig.viewer->GetScrollX(), 0);
+    EXPECT_EQ(rig.viewer->GetScrollY(), 0);
+    EXPECT_EQ(rectOf(rig, 0), (IntRect{398, 368, 602, 632}));
+    EXPECT_EQ(rectOf(rig, -1), IntRect{});
+}
+
+TEST_F(PageLayoutTest, SinglePageFlipsOnlyAfterStoppingAtTheBottom)
+{
+    ViewerRig rig(letterPages(3));
+    PageChanges changes;
+    rig.viewer->SetEventHandler(&changes);
+    rig.viewer->SetViewSize(816, 800);
+    rig.viewer->SetLayoutMode(0, 1);
+    rig.viewer->SetZoom(2, 1.0, -1, -1, 0);
+    rig.viewer->GoToPage(0, 0);
+    ASSERT_EQ(rig.viewer->GetScrollY(), 0);
+
+    rig.viewer->ScrollBy(0, 300, 0);
+    EXPECT_EQ(rig.viewer->GetScrollY(), 1056 + 16 - 800);  // the page's bottom at the window's bottom
+    EXPECT_TRUE(changes.pages.empty());
+
+    rig.viewer->ScrollBy(0, 100, 0);
+    EXPECT_EQ(changes.pages, std::vector<int>{1});
+    EXPECT_EQ(rig.viewer->GetScrollY(), 1072);  // the next page's top at the window's top
+    EXPECT_EQ(rig.viewer->GetCurrentPage(), 0);  // the viewer learns it at its next picture
+    rig.viewer->GetRenderedBitmap(1);
+    EXPECT_EQ(rig.viewer->GetCurrentPage(), 1);
+    EXPECT_EQ(rig.viewer->GetPageAtPosition(1100), 1);
+}
+
+TEST_F(PageLayoutTest, HistoryDropsForwardEntriesAndDuplicates)
+{
+    ViewerRig rig(letterPages(3));
+    rig.viewer->SetViewSize(800, 600);
+    rig.viewer->SetZoom(2, 1.0, -1, -1, 0);
+    rig.viewer->GoToPage(0, 0);
+    CPDE_ViewerPageLayout* layout = layoutOf(rig);
+
+    rig.viewer->PushViewHistory();  // A
+    rig.viewer->PushViewHistory();  // the same view again
+    EXPECT_EQ(layout->HistorySize(), 1);
+    rig.viewer->ScrollBy(0, 100, 0);
+    rig.viewer->PushViewHistory();  // B
+    rig.viewer->ScrollBy(0, 100, 0);
+    rig.viewer->PushViewHistory();  // C
+    EXPECT_FALSE(rig.viewer->CanGoForwardView());
+    rig.viewer->GoBackView();
+    rig.viewer->GoBackView();
+    EXPECT_FALSE(rig.viewer->CanGoBackView());
+    EXPECT_TRUE(rig.viewer->CanGoForwardView());
+    EXPECT_EQ(rig.viewer->GetScrollY(), 0);
+    rig.viewer->ScrollBy(0, 50, 0);
+    rig.viewer->PushViewHistory();  // D
+
+    ASSERT_EQ(layout->HistorySize(), 2);
+    EXPECT_EQ(layout->HistoryPosition(), 1);
+    EXPECT_FLOAT_EQ(layout->HistoryEntry(0)->scrollY, 0);
+    EXPECT_FLOAT_EQ(layout->HistoryEntry(1)->scrollY, 50);
+    rig.viewer->GoBackView();
+    EXPECT_EQ(rig.viewer->GetScrollY(), 0);
+    rig.viewer->GoForwardView();
+    EXPECT_EQ(rig.viewer->GetScrollY(), 50);
+}
+
+TEST_F(PageLayoutTest, RestoredStateWithAnotherRotationRecomputesPageSizes)
+{
+    ViewerRig rig(letterPages(2));
+    rig.viewer->SetViewSize(800, 600);
+    rig.viewer->SetZoom(2, 1.0, -1, -1, 0);
+    rig.viewer->GoToPage(0, 0);
+    ViewerViewState* upright = rig.viewer->CreateViewState();
+    rig.viewer->SetRotation(1);
+    rig.viewer->GoToPage(0, 0);
+    EXPECT_EQ(rig.page(0)->DisplayWidth(), 1056);
+    EXPECT_FALSE(rig.viewer->IsSameViewState(upright, nullptr));
+    rig.viewer->RestoreViewState(upright);
+    EXPECT_EQ(rig.viewer->GetRotation(), 0);
+    EXPECT_EQ(rig.page(0)->DisplayWidth(), 816);
+    rig.viewer->DeleteViewState(upright);
+}
+
+TEST_F(PageLayoutTest, DestinationsSetZoomAndPosition)
+{
+    ViewerRig rig(letterPages(3));
+    rig.viewer->SetViewSize(800, 600);
+    rig.viewer->SetZoom(1, 1.5, -1, -1, 0);
+    rig.viewer->GoToPage(0, 0);
+    const qx::pdfcore::Document doc = rig.provider.GetDocument();
+
+    // FitB: the top of the page, zoom unchanged.
+    rig.viewer->GoToDest(destination(doc, 2, "FitB", {}));
+    EXPECT_EQ(rig.viewer->GetZoomMode(), 1);
+    EXPECT_DOUBLE_EQ(rig.viewer->GetZoom(), 1.5);
+    EXPECT_EQ(rig.viewer->GetScrollY(), rectOf(rig, 2).y0 + rig.viewer->GetScrollY() - 8);
+
+    // XYZ with a zoom: custom mode, and the point at the window's top.
+    rig.viewer->GoToDest(destination(doc, 1, "XYZ", {0, 392, 2}));
+    EXPECT_EQ(rig.viewer->GetZoomMode(), 1);
+    EXPECT_DOUBLE_EQ(rig.viewer->GetZoom(), 2.0);
+    EXPECT_EQ(rig.viewer->GetScrollY(), 2128 + int((792 - 392) * 96.0f / 72.0f * 2));
+
+    // XYZ zoom 1 is actual size; Fit is fit page.
+    rig.viewer->GoToDest(destination(doc, 1, "XYZ", {0, 792, 1}));
+    EXPECT_EQ(rig.viewer->GetZoomMode(), 2);
+    rig.viewer->GoToDest(destination(doc, 0, "Fit", {}));
+    EXPECT_EQ(rig.viewer->GetZoomMode(), 3);
+    EXPECT_DOUBLE_EQ(rig.viewer->GetZoom(), (600.0 - 16) / 1056);
+}

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include "text_page_fixture.h"
+#include "viewer/text_link.h"
+
+using namespace qx::viewer::test;
+
+namespace {
+
+struct WordCase {
+    std::u32string text;
+    int index;
+    int start;
+    int end;
+};
+
+class WordRangeTest : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(WordRangeTest, FindsTheWordAroundAnIndex)
+{
+    const WordCase& c = GetParam();
+    auto page = handMadePage({c.text});
+    int s = -1, e = -1;
+    ASSERT_EQ(page->GetWordRange(c.index, s, e), 1);
+    EXPECT_EQ(s, c.start);
+    EXPECT_EQ(e, c.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, WordRangeTest,
+                         ::testing::Values(WordCase{U"1,000.50", 0, 0, 7},  // one word
+                                           WordCase{U"1,000.50", 5, 0, 7},
+                                           WordCase{U"a,b", 0, 0, 0},       // three words
+                                           WordCase{U"a,b", 1, 1, 1},
+                                           WordCase{U"a,b", 2, 2, 2},
+                                           WordCase{U"9,1", 1, 0, 2},       // digits at the page start
+                                           WordCase{U"\u4e2d\u6587", 0, 0, 0},  // each CJK character alone
+                                           WordCase{U"\u4e2d\u6587", 1, 1, 1},
+                                           WordCase{U"\u03b1\u03b2\u03b3 \u0434\u0430", 1, 0, 2},
+                                           WordCase{U"\u0434\u0430", 0, 0, 1},
+                                           WordCase{U"ab cd", 2, 2, 2}));  // a blank is its own word
+
+TEST(TextPageTest, OutOfRangeIndexesGiveNoRange)
+{
+    auto page = handMadePage({U"abc"});
+    int s = 0, e = 0;
+    EXPECT_EQ(page->GetWordRange(-1, s, e), 0);
+    EXPECT_EQ(page->GetWordRange(3, s, e), 0);
+    EXPECT_EQ(page->GetLineRange(-1, s, e), 0);
+}
+
+TEST(TextPageTest, LinesAreJoinedByCrLfAndALineFeedBelongsToTheNextLine)
+{
+    const auto doc = pdfWithLines({"ab", "cd"});
+    std::unique_ptr<IReader_TextPage> page(CreateTextPage(doc, 0));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->GetText(0, page->CountChars()), QStringLiteral("ab\r\ncd"));
+    int s = -1, e = -1;
+    page->GetLineRange(0, s, e);
+    EXPECT_EQ(std::pair(s, e), std::pair(0, 3));  // the line keeps its "\r\n"
+    page->GetLineRange(2, s, e);
+    EXPECT_EQ(std::pair(s, e), std::pair(0, 3));
+    page->GetLineRange(3, s, e);  // the line feed
+    EXPECT_EQ(std::pair(s, e), std::pair(4, 5));
+}
+
+TEST(TextPageTest, HyphenatedWordSpansTwoLinesWhileTheLineEndsAtTheHyphen)
+{
+    const auto doc = pdfWithLines({"exam-", "ple"});
+    std::unique_ptr<IReader_TextPage> page(CreateTextPage(doc, 0));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->CountChars(), 8);
+    EXPECT_EQ(page->GetText(0, 8), QStringLiteral("example"));  // the hyphen is not page text
+    int s = -1, e = -1;
+    page->GetWordRange(1, s, e);
+    EXPECT_EQ(std::pair(s, e), std::pair(0, 7));
+    page->GetWordRange(6, s, e);
+    EXPECT_EQ(std::pair(s, e), std::pair(0, 7));
+    page->GetLineRange(1, s, e);
+    EXPECT_EQ(std::pair(s, e), std::pair(0, 4));
+    page->GetLineRange(6, s, e);
+    EXPECT_EQ(std::pair(s, e), std::pair(5, 7));
+}
+
+TEST(TextPageTest, RegexSearchStepsThroughMatchesAndStartsOverAfterTheLast)
+{
+    auto page = handMadePage({U"banana"});
+    ASSERT_EQ(page->FindFirst(1, QStringLiteral("a"), 0, 0), 1);
+    std::vector<int> starts;
+    for (int i = 0; i < 4; ++i)
+        starts.push_back(page->FindNext() ? page->GetMatchStart() : 0);
+    EXPECT_EQ(starts, (std::vector<int>{1, 3, 5, 0}));
+    EXPECT_EQ(page->GetMatchLength(), 0);
+    ASSERT_EQ(page->FindNext(), 1);
+    EXPECT_EQ(page->GetMatchStart(), 1);
+    CFX_RectArray rects;
+    page->GetMatchRects(rects);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0].x0, 20);
+    EXPECT_EQ(page->FindPrev(), 0);  // no backward step for regular expressions
+}
+
+TEST(TextPageTest, RegexThatMatchesEmptyOrDoesNotCompileEnds)
+{
+    auto page = handMadePage({U"banana"});
+    page->FindFirst(1, QStringLiteral("a*"), 0, 0);
+    std::vector<int> starts;
+    while (page->FindNext() && starts.size() < 10)
+        starts.push_back(page->GetMatchStart());
+    EXPECT_EQ(starts, (std::vector<int>{1, 3, 5}));  // empty matches are skipped, not repeated
+
+    EXPECT_EQ(page->FindFirst(1, QStringLiteral("(unclosed"), 0, 0), 1);
+    EXPECT_EQ(page->FindNext(), 0);
+    EXPECT_EQ(page->GetMatchStart(), -1);
+}
+
+TEST(TextPageTest, PlainSearchHonoursCaseWholeWordsAndDirection)
+{
+    const auto doc = pdfWithLines({"Banana band", "banana"});
+    std::unique_ptr<IReader_TextPage> page(CreateTextPage(doc, 0));
+    ASSERT_TRUE(page);
+    struct Case {
+        const char* pattern;
+        int options;
+        int first;  // -1: not found
+    };
+    for (const Case& c : {Case{"ban", 0, 0}, Case{"ban", 1, 7}, Case{"ban", 2, -1}, Case{"banana", 3, 13},
+                          Case{"BANANA", 1, -1}}) {
+        const int found = page->FindFirst(0, QString::fromLatin1(c.pattern), c.options, 0);
+        EXPECT_EQ(found ? page->GetMatchStart() : -1, c.first) << c.pattern << " " << c.options;
+    }
+    ASSERT_EQ(page->FindFirst(0, QStringLiteral("ban"), 0, 0), 1);
+    ASSERT_EQ(page->FindNext(), 1);
+    EXPECT_EQ(page->GetMatchStart(), 7);
+    ASSERT_EQ(page->FindNext(), 1);
+    EXPECT_EQ(page->GetMatchStart(), 13);  // after the generated line break
+    EXPECT_EQ(page->GetMatchLength(), 3);
+    ASSERT_EQ(page->FindPrev(), 1);
+    EXPECT_EQ(page->GetMatchStart(), 7);
+    page->EndFind();
+    EXPECT_EQ(page->GetMatchStart(), -1);
+}
+
+TEST(TextPageTest, CaretsAtTheEdges)
+{
+    auto page = handMadePage({U"ab"});
+    CPDE_TextCaret caret;
+    ASSERT_EQ(page->GetCaretAtIndex(1, caret, 0, -1, -1), 1);
+    EXPECT_EQ(caret.left, 30);
+    CPDE_TextCaret moved;
+    EXPECT_EQ(page->GetNextCharCaret(caret, moved), 0);
+    EXPECT_EQ(moved.index, 1);
+    EXPECT_EQ(moved.left, 30);
+
+    ASSERT_EQ(page->GetPrevCharCaret(caret, moved), 1);
+    EXPECT_EQ(std::pair(moved.index, moved.leading), std::pair(1, 1));
+    EXPECT_EQ(moved.left, 20);
+
+    auto empty = handMadePage({});
+    EXPECT_EQ(empty->GetTextStartCaret(caret, 1), 0);
+    EXPECT_EQ(caret.left, 0);
+    EXPECT_EQ(caret.top, 200);
+    EXPECT_EQ(caret.index, 0);
+
+    auto hebrew = handMadePage({U"\u05d0\u05d1"});
+    ASSERT_EQ(hebrew->GetCaretAtIndex(0, caret, 0, -1, -1), 1);  // geometric trailing edge
+    EXPECT_EQ(caret.leading, 1);                                 // is leading in reading order
+    EXPECT_EQ(caret.left, 20);
+}
+
+TEST(TextPageTest, LineAndWordCaretsMove)
+{
+    auto page = handMadePage({U"one two", U"three"});
+    CPDE_TextCaret caret, moved;
+    page->GetCaretAtIndex(1, caret, 1, -1, -1);  // before "n"
+    ASSERT_EQ(page->GetNextWordCaret(caret, moved), 1);
+    EXPECT_EQ(std::pair(moved.index, moved.leading), std::pair(2, 0));
+    ASSERT_EQ(page->GetNextLineCaret(caret, moved), 1);
+    // The trailing edge of "t" lies exactly under the caret; of equal candidates the first wins.
+    EXPECT_EQ(std::pair(moved.index, moved.leading), std::pair(9, 0));
+    ASSERT_EQ(page->GetPrevLineCaret(moved, caret), 1);
+    EXPECT_EQ(std::pair(caret.index, caret.leading), std::pair(0, 0));
+    ASSERT_EQ(page->GetLineEndCaret(moved, caret), 1);
+    EXPECT_EQ(std::pair(caret.index, caret.leading), std::pair(13, 0));
+}
+
+TEST(TextPageTest, ContextTextEndsAtThePageEnd)
+{
+    auto page = handMadePage({U"alpha beta", U"gamma"});
+    EXPECT_EQ(page->GetContextText(7, 9), QStringLiteral("beta gamma"));
+    EXPECT_EQ(page->GetContextText(-1, 3), QString());
+}
+
+TEST(TextLinkTest, FindsWebAndMailAddresses)
+{
+    const auto doc = pdfWithLines({"see www.example.com, or", "mail bob@example.org."});
+    std::unique_ptr<IReader_TextPage> page(CreateTextPage(doc, 0));
+    std::unique_ptr<IPDF_TextLink> links(CreateTextLink(page.get()));
+    EXPECT_EQ(links->CountLinks(), -1);
+    ASSERT_EQ(links->ExtractLinks(), 1);
+    ASSERT_EQ(links->CountLinks(), 2);
+    EXPECT_EQ(links->GetURL(0), QStringLiteral("http://www.example.com"));
+    EXPECT_EQ(links->GetURL(1), QStringLiteral("mailto:bob@example.org"));
+    CFX_RectArray rects;
+    links->GetRects(1, rects);
+    EXPECT_EQ(rects.size(), 1u);
+
+    std::unique_ptr<IPDF_TextLink> none(CreateTextLink(nullptr));
+    EXPECT_EQ(none->ExtractLinks(), 0);
+    EXPECT_EQ(none->CountLinks(), -1);
+}
+
+}  // namespace

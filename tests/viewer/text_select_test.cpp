@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+
+#include "text_page_fixture.h"
+#include "viewer/text_select.h"
+
+using namespace qx::viewer::test;
+
+namespace {
+
+using Pages = std::vector<std::vector<std::u32string>>;
+
+// Window pixels are page points (x right, y up) on every page.
+class FakeView : public ITextSelectPageView {
+public:
+    explicit FakeView(int page) : page_(page) {}
+    int GetPageIndex() override { return page_; }
+    void DevicePointToPage(int x, int y, float* px, float* py) override
+    {
+        *px = float(x);
+        *py = float(y);
+    }
+    CFX_FloatRect DeviceRectToPage(const QRect& r) override
+    {
+        return {float(r.left()), float(r.top()), float(r.right() + 1), float(r.bottom() + 1)};
+    }
+    QRect PageRectToDevice(const CFX_FloatRect& r) override
+    {
+        return QRect(QPoint(int(r.x0), int(r.y0)), QPoint(int(r.x1) - 1, int(r.y1) - 1));
+    }
+    bool IsRendering() override { return true; }
+    void HighlightRegion(const QRegion& region, bool add, bool replace) override
+    {
+        if (replace)
+            highlight = region;
+        else if (add)
+            highlight += region;
+        else
+            highlight -= region;
+    }
+    QRect GetClientRect() override { return {0, 0, 300, 200}; }
+    QRegion highlight;
+
+private:
+    int page_;
+};
+
+class FakeDocument : public ITextSelectDocument {
+public:
+    explicit FakeDocument(std::vector<std::vector<std::u32string>> pages)
+    {
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            texts.push_back(handMadePage(pages[i]));
+            views.push_back(std::make_unique<FakeView>(int(i)));
+        }
+    }
+    int CountPages() override { return int(texts.size()); }
+    IReader_TextPage* GetTextPage(int page) override { return texts[std::size_t(page)].get(); }
+    ITextSelectPageView* GetPageView(int page) override { return views[std::size_t(page)].get(); }
+    void ClearSelection() override
+    {
+        if (textSelected && tool)
+            tool->ClearSelection();
+        textSelected = false;
+    }
+    bool IsTextSelectionCurrent() override { return textSelected; }
+    void SetTextSelection() override { textSelected = true; }
+    Qt::KeyboardModifiers KeyboardModifiers() override { return modifiers; }
+    qint64 TickCount() override { return tick; }
+    int DoubleClickTime() override { return 500; }
+    void SetClipboard(std::unique_ptr<QMimeData> data) override { clipboard = std::move(data); }
+    bool ProgressStep(int) override { return true; }
+    int TrackContextMenu(ITextSelectPageView*, const QPoint&, bool copyEnabled) override
+    {
+        menuCopyEnabled = copyEnabled;
+        return menuChoice;
+    }
+    bool CanCopy() override { return canCopy; }
+
+    std::vector<std::unique_ptr<CPDE_TextPageImpl>> texts;
+    std::vector<std::unique_ptr<FakeView>> views;
+    CPDE_TextSelectTool* tool = nullptr;
+    bool textSelected = false;
+    Qt::KeyboardModifiers modifiers;
+    qint64 tick = 1000;
+    std::unique_ptr<QMimeData> clipboard;
+    int menuChoice = 0;
+    bool menuCopyEnabled = true;
+    bool canCopy = true;
+};
+
+struct Engine {
+    explicit Engine(std::vector<std::vector<std::u32string>> pages) : doc(std::move(pages)), tool(&doc)
+    {
+        doc.tool = &tool;
+    }
+    FakeView* view(int page) { return doc.views[std::size_t(page)].get(); }
+    std::vector<std::pair<int, int>> ranges(int page)
+    {
+        CFX_RectArray rects;
+        tool.GetPageSelectionRects(page, rects);
+        return rectsToRanges(rects);
+    }
+    static std::vector<std::pair<int, int>> rectsToRanges(const CFX_RectArray& rects)
+    {
+        // Characters are 10 wide from x 10 on the first line.
+        std::vector<std::pair<int, int>> out;
+        for (const auto& r : rects)
+            out.emplace_back(int(r.x0 - 10) / 10, int(r.x1 - 10) / 10 - 1);
+        return out;
+    }
+    FakeDocument doc;
+    CPDE_TextSelectTool tool;
+};
+
+// A point inside character i of the first line (left half).
+int xOf(int i) { return 10 + 10 * i + 2; }
+constexpr int kLineY = 106;
+
+TEST(TextSelectTest, DragFromPage2To5SelectsThePagesBetweenWhole)
+{
+    Engine e(std::vector<std::vector<std::u32string>>(6, {U"abcdefgh"}));
+    e.tool.OnLButtonDown(e.view(2), xOf(4), kLineY, false);
+    e.tool.OnMouseMove(e.view(5), xOf(3), kLineY);
+    EXPECT_EQ(e.tool.selectedPages(), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_FALSE(e.view(4)->highlight.isEmpty());
+    // Dragging back onto page 3 takes the highlight off pages 4 and 5.
+    e.tool.OnMouseMove(e.view(3), xOf(1), kLineY);
+    EXPECT_EQ(e.tool.selectedPages(), (std::vector<int>{2, 3}));
+    EXPECT_TRUE(e.view(4)->highlight.isEmpty());
+    EXPECT_TRUE(e.view(5)->highlight.isEmpty());
+
+    e.tool.OnMouseMove(e.view(5), xOf(3), kLineY);
+    e.tool.OnLButtonUp(e.view(5), xOf(3), kLineY);
+    EXPECT_EQ(e.tool.selectedPages(), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(e.ranges(2), (std::vector<std::pair<int, int>>{{4, 7}}));
+    EXPECT_EQ(e.ranges(3), (std::vector<std::pair<int, int>>{{0, 7}}));
+    EXPECT_EQ(e.ranges(4), (std::vector<std::pair<int, int>>{{0, 7}}));
+    EXPECT_EQ(e.ranges(5), (std::vector<std::pair<int, int>>{{0, 2}}));
+    EXPECT_TRUE(e.doc.textSelected);
+    EXPECT_EQ(e.tool.GetSelectedText(), QStringLiteral("efghabcdefghabcdefghabc"));
+}
+
+TEST(TextSelectTest, ClickDoubleClickAndTripleClick)
+{
+    Engine e(Pages{{U"Hello world", U"second"}});
+    // A click places the caret and selects nothing.
+    e.tool.OnLButtonDown(e.view(0), xOf(7), kLineY, false);
+    e.tool.OnLButtonUp(e.view(0), xOf(7), kLineY);
+    EXPECT_FALSE(e.tool.HasSelection());
+
+    e.tool.OnLButtonDblClk(e.view(0), xOf(7), kLineY);
+    e.tool.OnLButtonUp(e.view(0), xOf(7), kLineY);
+    EXPECT_EQ(e.tool.GetSelectedText(), QStringLiteral("world"));
+
+    e.doc.tick += 100;  // within the double-click time
+    e.tool.OnLButtonDown(e.view(0), xOf(7), kLineY, false);
+    e.tool.OnLButtonUp(e.view(0), xOf(7), kLineY);
+    EXPECT_EQ(e.tool.GetSelectedText(), QStringLiteral("Hello world\r\n"));
+
+    // Later, a click on the selection without moving deselects.
+    e.doc.tick += 5000;
+    e.tool.OnLButtonDown(e.view(0), xOf(2), kLineY, false);
+    e.tool.OnLButtonUp(e.view(0), xOf(2), kLineY);
+    EXPECT_FALSE(e.tool.HasSelection());
+}
+
+TEST(TextSelectTest, ShiftKeysExtendAcrossPagesAndCtrlEndGoesToTheLastText)
+{
+    Engine e(Pages{{U"ab"}, {}, {U"cd"}});
+    e.tool.OnLButtonDown(e.view(0), xOf(1), kLineY, false);
+    e.tool.OnLButtonUp(e.view(0), xOf(1), kLineY);
+    e.doc.modifiers = Qt::ShiftModifier;
+    EXPECT_EQ(e.tool.OnKeyDown(Qt::Key_Right, 0, true), 1);
+    EXPECT_EQ(e.tool.GetSelectedText(), QStringLiteral("b"));
+    EXPECT_EQ(e.tool.OnKeyDown(Qt::Key_Right, 0, true), 1);  // on to page 2, page 1 has no text
+    int page = -1;
+    CPDE_TextCaret caret;
+    e.tool.GetFocusCaret(page, caret);
+    EXPECT_EQ(page, 2);
+    EXPECT_EQ(e.tool.OnKeyDown(Qt::Key_PageUp, 0, true), 0);  // not without Ctrl
+
+    e.doc.modifiers = Qt::ControlModifier;
+    EXPECT_EQ(e.tool.OnKeyDown(Qt::Key_Home, 0, true), 1);
+    EXPECT_FALSE(e.tool.HasSelection());
+    e.doc.modifiers = Qt::ControlModifier | Qt::ShiftModifier;
+    EXPECT_EQ(e.tool.OnKeyDown(Qt::Key_End, 0, true), 1);
+    EXPECT_EQ(e.tool.GetSelectedText(), QStringLiteral("abcd"));
+}
+
+TEST(TextSelectTest, RectangleDragSelectsTheTextItTouches)
+{
+    Engine e(Pages{{U"abcd", U"efgh"}});
+    e.doc.modifiers = Qt::AltModifier;
+    e.tool.OnLButtonDown(e.view(0), 5, 60, false);
+    EXPECT_TRUE(e.tool.IsRectSelecting());
+    e.tool.OnMouseMove(e.view(0), 25, 110);  // over "ab" and "ef"
+    e.tool.OnLButtonUp(e.view(0), 25, 110);
+    EXPECT_EQ(e.tool.GetSelectedText(), QStringLiteral("ab\r\nef"));
+
+    // A rectangle over no text selects nothing.
+    e.tool.OnLButtonDown(e.view(0), 200, 10, false);
+    e.tool.OnMouseMove(e.view(0), 220, 30);
+    e.tool.OnLButtonUp(e.view(0), 220, 30);
+    EXPECT_FALSE(e.tool.HasSelection());
+}
+
+TEST(TextSelectTest, ContextMenuOffersCopyOnlyWhenAllowedAndPageChangesDropTheSelection)
+{
+    Engine e(Pages{{U"abcd"}});
+    e.tool.SelectCharRange(e.view(0), 0, 3);
+    e.doc.canCopy = false;
+    e.doc.menuChoice = 3112;
+    EXPECT_EQ(e.tool.OnRButtonUp(e.view(0), xOf(1), kLineY), 1);
+    EXPECT_FALSE(e.doc.menuCopyEnabled);
+    EXPECT_FALSE(e.doc.clipboard);
+    EXPECT_EQ(e.tool.OnRButtonUp(e.view(0), 250, 10), 0);  // away from the selection: cleared
+    EXPECT_FALSE(e.tool.HasSelection());
+
+    e.tool.SelectAll();
+    EXPECT_TRUE(e.tool.IsSelectingAll());
+    EXPECT_TRUE(e.tool.HasSelection());
+    e.tool.OnPagesChanged();
+    EXPECT_FALSE(e.tool.HasSelection());
+    EXPECT_FALSE(e.tool.IsSelectingAll());
+}
+
+TEST(TextSelectTest, QuadsFollowTheTextOrientation)
+{
+    // Upside-down text: the origin of each glyph lies at the top right of its box.
+    std::vector<qx::pdfcore::TextChar> chars(2);
+    for (int i = 0; i < 2; ++i) {
+        chars[std::size_t(i)].unicode = U'x';
+        chars[std::size_t(i)].box = {float(100 - 10 * i), 50, float(110 - 10 * i), 62};
+        chars[std::size_t(i)].origin = {float(110 - 10 * i), 60};
+        chars[std::size_t(i)].fontName = "Helvetica";
+        chars[std::size_t(i)].fontSize = 12;
+    }
+    CPDE_TextPageImpl page(qx::pdfcore::TextPage::fromChars(chars), 200, 0);
+    CPDE_TextPageSelector sel(&page);
+    sel.SelectRange(0, 1);
+    CFX_QuadArray quads;
+    sel.GetQuads(quads);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0][0], (qx::pdfcore::Point{110, 62}));  // top right first
+    EXPECT_EQ(quads[0][2], (qx::pdfcore::Point{90, 50}));
+}
+
+TEST(TextCopyTest, RangesAndPagesAreJoinedByCrLfInAllFormats)
+{
+    Engine e(Pages{{U"one two\u00a0three"}, {U"next"}});
+    e.tool.SelectAll();
+    e.tool.CopySelection(0);
+    ASSERT_TRUE(e.doc.clipboard);
+    EXPECT_EQ(e.doc.clipboard->text(), QStringLiteral("one two three\r\nnext"));  // no-break space as space
+    const QString html = QString::fromUtf8(e.doc.clipboard->data(QStringLiteral("text/html")));
+    EXPECT_TRUE(html.startsWith(QLatin1String("<html>")));
+    EXPECT_TRUE(html.contains(QLatin1String(">one two three</span><br><span")));
+    const QString rtf = QString::fromUtf8(e.doc.clipboard->data(QStringLiteral("text/rtf")));
+    EXPECT_TRUE(rtf.contains(QLatin1String(" one two three\\par\\f7")));
+    EXPECT_TRUE(rtf.endsWith(QLatin1String("next\\par}")));
+    EXPECT_TRUE(e.doc.clipboard->hasFormat(QStringLiteral("application/x-qt-windows-mime;value=\"HTML Format\"")));
+
+    // Two ranges of one page that do not touch.
+    PDE_TEXTCOPY_DATA data;
+    PDE_RICHTEXT_EXPORT state;
+    CollectPageRuns(e.doc.texts[0].get(), {{0, 2}, {8, 12}}, state, data);
+    EXPECT_EQ(data.text, QStringLiteral("one\r\nthree"));
+    ASSERT_EQ(data.runs.size(), 3u);
+    EXPECT_EQ(data.runs[1]->text, QStringLiteral("\r\n"));
+}
+
+TEST(TextCopyTest, SubsetTagsAreStrippedFromFontNames)
+{
+    ensureTextApp();
+    const auto doc = pdfWithLines({"Tagged"}, "ABCDEF+Helvetica");
+    std::unique_ptr<IReader_TextPage> page(CreateTextPage(doc, 0));
+    ASSERT_TRUE(page);
+    PDE_TEXTCOPY_DATA data;
+    PDE_RICHTEXT_EXPORT state;
+    CollectPageRuns(page.get(), {{0, page->CountChars() - 1}}, state, data);
+    ASSERT_EQ(data.runs.size(), 1u);
+    EXPECT_EQ(data.runs[0]->fontName, QByteArray("Helvetica"));
+    EXPECT_EQ(data.runs[0]->size, 24);
+    EXPECT_EQ(StripSubsetTag("ABCDEF+Name"), QByteArray("Name"));
+    EXPECT_EQ(StripSubsetTag("ABCDE+Name"), QByteArray("ABCDE+Name"));
+}
+
+TEST(TextCopyTest, CopyTextToClipboardPlacesPlainTextOnly)
+{
+    ensureTextApp();
+    FakeDocument doc(Pages{});
+    CPDE_TextSelectTool tool(&doc);
+    tool.CopyTextToClipboard(QStringLiteral("a\u00a0b"));
+    ASSERT_TRUE(doc.clipboard);
+    EXPECT_EQ(doc.clipboard->text(), QStringLiteral("a b"));
+    EXPECT_FALSE(doc.clipboard->hasHtml());
+}
+
+}  // namespace
