@@ -1,0 +1,286 @@
+// CPE_DocumentImpl: the document facade, the one object through which every module reaches an
+// open document. Owns the page facades (created on demand), keeps the modified state, answers
+// the permission questions from the content provider, and stores the per-document values of the
+// modules. Everything runs on the user-interface thread.
+//
+// The page operations (MovePages ... SetPageBoxes, ReloadPage, InsertPageDicts) are implemented
+// with the page organizer engine in their own source file.
+#pragma once
+
+#include "host/pe_document.h"
+#include "pdfcore/object.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class CPE_DocSource;
+class CPE_DocumentImpl;
+class CPE_PageImpl;
+class IReader_ContentProviderEx;
+class CPE_AppImpl;
+
+// The keyed store of module data, each entry with its free callback.
+class CPE_PrivateData {
+public:
+    CPE_PrivateData() = default;
+    ~CPE_PrivateData();
+    CPE_PrivateData(const CPE_PrivateData&) = delete;
+    CPE_PrivateData& operator=(const CPE_PrivateData&) = delete;
+    // Replaces (freeing) an earlier value of the key.
+    void SetPrivateData(void* key, void* data, PDE_FreeCallback freeCallback);
+    void* GetPrivateData(void* key) const;
+
+private:
+    struct Entry {
+        void* key;
+        void* data;
+        PDE_FreeCallback free;
+    };
+    std::vector<Entry> m_entries;
+};
+
+// What the render content provider of the page viewer reads of the document.
+class CPE_RenderContentProvider {
+public:
+    explicit CPE_RenderContentProvider(CPE_DocumentImpl* doc) : m_doc(doc) {}
+    CPE_DocumentImpl* document() const { return m_doc; }
+
+private:
+    CPE_DocumentImpl* m_doc;
+};
+
+class CPE_DocumentImpl : public IPDE_PEDocument, public CPE_PrivateData {
+public:
+    // `source` is the document's loading part (null for a facade built without one).
+    explicit CPE_DocumentImpl(CPE_DocSource* source);
+    ~CPE_DocumentImpl() override;
+    CPE_DocumentImpl(const CPE_DocumentImpl&) = delete;
+    CPE_DocumentImpl& operator=(const CPE_DocumentImpl&) = delete;
+
+    // Takes the loaded document over from the content provider (after a successful load).
+    void AttachSource(IReader_ContentProviderEx* provider);
+    CPE_PageImpl* GetPageImpl(int index);
+    CPE_DocSource* GetSource() const { return m_source; }
+    IReader_ContentProviderEx* GetContentProvider() const { return m_contentProvider; }
+    void AddDocView(IPDE_DocView* view);
+    void RemoveDocView(IPDE_DocView* view);
+    QByteArray GetFileTimeText();
+    BOOL AllowsPermissionSync();
+    void SyncUserPermissions();
+    BOOL IsRightsManaged() { return 0; }
+    int GetSaveParam() const { return m_saveParam; }
+    void SetClosing(BOOL closing) { m_closing = closing; }
+    BOOL IsClosing() const { return m_closing; }
+    void SetSavePrompt(BOOL on) { m_savePrompt = on; }
+    // Sets the cached page count (and the source's) from the PDF core.
+    void RefreshPageCount();
+
+    // ---- IPDE_PEDocument ----
+    IPDE_App* GetApp() override;
+    qx::pdfcore::Document* GetPDFDocument() override;
+    int GetXFAType() override;
+    BOOL RemoveStaticXFA() override;
+    const qx::pdfcore::Document* GetParser() override;
+    int GetPageCount() override { return m_pageCount; }
+    IPDE_PEPage* GetPage(int index) override;
+    BOOL ReloadPage(int index, BOOL stayInPlace) override;  // page_ops
+    BOOL IsValidPage(IPDE_PEPage* page) override;
+
+    BOOL IsValidAnnot(CPDE_Annot* annot) override;
+    BOOL IsValidPageView(IPDE_PageView* pv) override;
+    std::uint32_t CanModifyAnnots() override;
+    BOOL AreAnnotsModified() override;
+    BOOL IsFormModified() override;
+    void SetModified() override;
+    BOOL IsModified() override;
+    void ClearModified() override;
+    BOOL IsModifiedOnOpen() override;
+
+    CPDE_Annot* GetFocusAnnot() override { return m_focusAnnot; }
+    BOOL SetFocusAnnot(CPDE_Annot* annot, BOOL async) override;
+    void SetActiveAnnot(CPDE_Annot* annot) override { m_activeAnnot = annot; }
+    CPDE_Annot* GetActiveAnnot() override { return m_activeAnnot; }
+    void SetTagValue(std::uint32_t value) override { m_tagValue = value; }
+    std::uint32_t GetTagValue() override { return m_tagValue; }
+    void ClearTagValue() override { m_tagValue = 0; }
+    IReader_TextPage* GetTextPage(int index) override;
+    void AddSelectedAnnot(CPDE_Annot* annot) override;
+
+    void ClearSelectedAnnots() override;
+    void RemoveSelectedAnnot(CPDE_Annot* annot) override;
+    CPDE_Annot* GetSelectedAnnot(int index) override;
+    int CountSelectedAnnots() override { return static_cast<int>(m_selectedAnnots.size()); }
+    QString GetFilePath(BOOL a, BOOL b) override;
+    void* GetScriptContext() override;
+
+    int CountDocViews() override { return static_cast<int>(m_docViews.size()); }
+    IPDE_DocView* GetCurrentDocView() override { return m_currentDocView; }
+    IPDE_DocView* GetDocView(int index) override;
+    BOOL IsValidDocView(IPDE_DocView* view) override;
+    void SetSnapshotArea(PDE_HWND window, float left, float right, float bottom, float top, int pageIndex) override;
+    QString GetPassword() override;
+    void SetUserPermissions(std::uint32_t permissions) override;
+
+    std::uint32_t CheckPermission(std::uint32_t mask) override;
+    std::uint32_t GetUserPermissions() override;
+    std::uint32_t CheckUserPermission(std::uint32_t mask) override;
+    std::uint32_t GetOwnerPermissions() override;
+    std::uint32_t CheckOwnerPermission(std::uint32_t mask) override;
+    void* GetCreator() override;
+    BOOL IsOleItemOpened() override { return m_oleItemOpened; }
+
+    // Page operations (page_ops).
+    BOOL MovePages(int destination, const PDE_PageList& pages) override;
+    BOOL InsertPagesFromDocument(int position, qx::pdfcore::Document* source, const PDE_PageList& pages, BOOL ask,
+                                 BOOL addOutline, const QString& title) override;
+    BOOL ExtractPages(const PDE_PageList& pages, qx::pdfcore::Document* target) override;
+    BOOL DeletePages(int first, int count) override;
+    BOOL ReplacePages(int first, qx::pdfcore::Document* source, const PDE_PageList& pages) override;
+    BOOL ExchangePages(int a, int b) override;
+    BOOL RotatePage(int index, int quarterTurns) override;
+    BOOL SetPageBoxes(int index, const qx::pdfcore::Rect* mediaBox, const qx::pdfcore::Rect* cropBox) override;
+    BOOL InsertPageDicts(int position, int count, const std::vector<qx::pdfcore::Object>& pageDicts) override;
+
+    int QueryReservedD() override { return 0; }
+    CReader_InterForm* GetReaderInterForm() override { return m_interForm; }
+    void SetReaderInterForm(CReader_InterForm* form) override { m_interForm = form; }
+    void SetPrivateData(void* key, void* data, PDE_FreeCallback freeCallback) override
+    {
+        CPE_PrivateData::SetPrivateData(key, data, freeCallback);
+    }
+    void* GetPrivateData(void* key) override { return CPE_PrivateData::GetPrivateData(key); }
+
+    void* GetAuxObject() override { return nullptr; }
+    void SetSelection(const QByteArray& handlerName, void* object, BOOL notify) override;
+    void* GetSelection() override { return m_selectionObject; }
+    QByteArray GetSelectionHandlerName() override { return m_selectionHandlerName; }
+    void ClearSelection(BOOL notify) override;
+
+    void SetCapture(const QByteArray& handlerName, void* object) override;
+    void* GetCapture() override { return m_captureObject; }
+    QByteArray GetCaptureHandlerName() override { return m_captureHandlerName; }
+    void ReleaseCapture() override;
+    void SetSaveFlags(std::uint32_t flags) override { m_saveFlags = flags; }
+    std::uint32_t GetSaveFlags() override { return m_saveFlags; }
+    int QueryReservedB() override { return 0; }
+    void SetSelectedPages(std::vector<int>* pages) override { m_selectedPages = pages; }
+    BOOL ReservedCheckA(int, int) override { return 1; }
+
+    BOOL ReservedCheckB(int, int) override { return 1; }
+    IInner_ContentProvider* GetContentHandler() override;
+    void SetSecurityChanged(BOOL changed) override { m_securityChanged = changed; }
+    void SetSearchRunning(BOOL running) override { m_searchRunning = running; }
+    BOOL IsSearchRunning() override { return m_searchRunning; }
+    void ReleaseFileLock(const QString& path) override;
+    void RestoreFileLock(const QString& path) override;
+    BOOL CheckPageLabelsPlain() override;
+    BOOL IsPageLabelsPlain() override { return m_pageLabelsPlain; }
+    void SetPageLabelsPlain(BOOL plain) override { m_pageLabelsPlain = plain; }
+
+    void SetScriptsAllowed(BOOL allowed) override { m_scriptsAllowed = allowed; }
+    BOOL AreScriptsAllowed() override { return m_scriptsAllowed; }
+    void SetModuleValueD(int value) override { m_moduleValueD = value; }
+    void SetDisplayTitle(const QString& title) override { m_displayTitle = title; }
+    void SetSourceFilePath(const QString& path) override { m_sourceFilePath = path; }
+    void SetDisplayFilePath(const QString& path) override { m_displayFilePath = path; }
+
+    QString GetSourceFilePath() override { return m_sourceFilePath; }
+    QString GetDisplayFilePath() override { return m_displayFilePath; }
+    void SetFormXObjectForDict(const qx::pdfcore::Object& dict, void* formObject) override;
+    void* LookupFormXObject(const qx::pdfcore::Object& dict) override;
+    void SetSkipPrepareSave(BOOL skip) override { m_skipPrepareSave = skip; }
+    BOOL GetSkipPrepareSave() override { return m_skipPrepareSave; }
+    BOOL IsRendering() override;
+    void SetPageState(int key, int value) override;
+    BOOL IsPageStateClearBelow(int key) override;
+
+    IPDE_ViewerContentProvider* GetRenderContentProvider() override { return nullptr; }
+    int GetAuthorMode() override { return m_authorMode; }
+    void SetAuthorMode(int mode) override { m_authorMode = mode; }
+    int GetModuleValueA() override { return m_moduleValueA; }
+    void SetModuleValueA(int value) override { m_moduleValueA = value; }
+    BOOL CheckXFAEditable() override { return 1; }
+
+    void RefreshXFAState() override {}
+    void SetSaveParam(int value) override { m_saveParam = value; }
+    int SetModuleValueC(int value) override
+    {
+        m_moduleValueC = value;
+        return 1;
+    }
+    int GetModuleValueC() override { return m_moduleValueC; }
+    BOOL IsSaveNotified() override { return m_saveNotified; }
+    int PrepareSave() override;
+    BOOL CheckFileAvailable() override;
+
+    // ---- Own operations ----
+    virtual int CountCorePages();
+    virtual void ClearAllPageHighlights();
+    virtual int AddPageHighlight(int pageIndex, const std::vector<qx::pdfcore::Rect>& rects, BOOL draw);
+    virtual int GetPageHighlights(int pageIndex, std::vector<qx::pdfcore::Rect>& out);
+    virtual void SetOwnerPermissions(std::uint32_t permissions);
+    virtual BOOL IsSecurityChanged() { return m_securityChanged; }
+    virtual BOOL AreWidgetsModified();
+
+private:
+    friend class CPE_PageImpl;
+    void clearPageCache();
+
+    // Members in declaration order.
+    CPE_DocSource* m_source;
+    void* m_scriptContext = nullptr;
+    qx::pdfcore::Document* m_pdfDoc = nullptr;  // the provider's document, null before attach
+    // Page facades by page index; null until first asked for. The page operations renumber,
+    // move and replace entries.
+    std::vector<CPE_PageImpl*> m_pages;
+    std::vector<IPDE_DocView*> m_docViews;
+    std::vector<CPDE_Annot*> m_selectedAnnots;
+    std::uint32_t m_tagValue = 0;
+    CPDE_Annot* m_activeAnnot = nullptr;
+    void* m_toolHoverTarget = nullptr;
+    IReader_TextSelectTool* m_textSelectTool = nullptr;
+    int m_changeCounter = 0;
+    IReader_ContentProviderEx* m_contentProvider = nullptr;
+    IPDE_DocView* m_currentDocView = nullptr;
+    QByteArray m_fileTimeText;
+    BOOL m_closing = 0;
+    std::vector<std::pair<qx::pdfcore::Object, void*>> m_formObjects;
+    int m_pageCount = 0;
+    BOOL m_securityChanged = 0;
+    BOOL m_pageReloadA = 0;  // set while a page operation rebuilds a page
+    BOOL m_pageReloadB = 0;
+    BOOL m_savePrompt = 1;
+    BOOL m_hoverBusy = 0;
+    IReader_WndProvider* m_customViewer = nullptr;
+    std::vector<std::pair<int, int>> m_pageStates;
+    BOOL m_scriptsAllowed = 1;
+    int m_moduleValueD = 0;
+    QString m_displayTitle;
+    QString m_sourceFilePath;
+    QString m_displayFilePath;
+    BOOL m_skipPrepareSave = 0;
+    BOOL m_oleItemOpened = 0;
+    int m_authorMode = 0;
+    int m_moduleValueA = 0;
+    int m_moduleValueC = 0;
+    int m_saveParam = 1;
+    BOOL m_saveNotified = 0;
+    CPDE_Annot* m_focusAnnot = nullptr;
+    std::uint32_t m_saveFlags = 0;
+    PDE_HWND m_snapshotWindow = nullptr;
+    float m_snapshotArea[4] = {0, 0, 0, 0};
+    int m_snapshotPage = 0;
+    CReader_InterForm* m_interForm = nullptr;
+    std::unique_ptr<CPE_RenderContentProvider> m_renderContentProvider;
+    void* m_selectionObject = nullptr;
+    QByteArray m_selectionHandlerName;
+    void* m_captureObject = nullptr;
+    QByteArray m_captureHandlerName;
+    std::vector<int>* m_selectedPages = nullptr;  // the pages panel's
+    BOOL m_searchRunning = 0;
+    BOOL m_pageLabelsPlain = 0;
+};

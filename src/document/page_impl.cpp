@@ -1,0 +1,610 @@
+#include "document/page_impl.h"
+
+#include "document/annot.h"
+#include "document/annot_iterator.h"
+#include "document/core_annot.h"
+#include "document/document_impl.h"
+#include "host/app.h"
+#include "host/app_impl.h"
+#include "host/handlers.h"
+#include "pdfcore/page.h"
+
+#include <algorithm>
+
+using qx::pdfcore::Object;
+
+namespace {
+
+bool isWidget(CPDE_Annot* annot)
+{
+    return annot->GetSubtype() == "Widget";
+}
+
+bool matches(CPDE_Annot* annot, const QByteArray* subtype)
+{
+    return !subtype || annot->GetSubtype() == *subtype;
+}
+
+template <typename T>
+bool removeOne(std::vector<T*>& v, T* item)
+{
+    auto it = std::find(v.begin(), v.end(), item);
+    if (it == v.end())
+        return false;
+    v.erase(it);
+    return true;
+}
+
+}  // namespace
+
+CPE_PageImpl::CPE_PageImpl(CPE_DocumentImpl* doc, int pageIndex) : m_doc(doc), m_pageIndex(pageIndex) {}
+
+CPE_PageImpl::~CPE_PageImpl()
+{
+    if (IsXFAPage() || m_annotList) {
+        CReader_AnnotIteratorEx it(this, 0, 0, 0);
+        int pos = -1;
+        std::vector<CPDE_Annot*> order;
+        while (CPDE_Annot* a = it.Next(&pos))
+            order.push_back(a);
+        CReader_AnnotHandlerMgr* mgr = handlerMgr();
+        for (CPDE_Annot* a : order) {
+            if (m_doc->m_focusAnnot == a)
+                m_doc->m_focusAnnot = nullptr;
+            if (m_doc->m_activeAnnot == a)
+                m_doc->m_activeAnnot = nullptr;
+            if (m_doc->m_captureObject == a)
+                m_doc->m_captureObject = nullptr;
+            removeOne(m_doc->m_selectedAnnots, a);
+            if (mgr)
+                mgr->ReleaseAnnot(a);
+            else
+                delete a;
+        }
+    }
+    m_annots.clear();
+    m_widgets.clear();
+    m_focusAnnot = nullptr;
+    delete m_annotList;
+    delete m_page;
+    delete m_lightPage;
+}
+
+CReader_AnnotHandlerMgr* CPE_PageImpl::handlerMgr() const
+{
+    IPDE_App* app = m_doc->GetApp();
+    return app ? app->GetAnnotHandlerMgr() : nullptr;
+}
+
+IPDE_PEDocument* CPE_PageImpl::GetDocument()
+{
+    return m_doc;
+}
+
+// ---- Page and content ----
+
+CPE_CorePage* CPE_PageImpl::GetPDFPage()
+{
+    if (IsXFAPage())
+        return nullptr;
+    return m_page ? m_page : LoadPage();
+}
+
+CPE_CorePage* CPE_PageImpl::LoadPage()
+{
+    delete m_page;
+    m_page = nullptr;
+    if (IInner_ContentProvider* handler = m_doc->GetContentHandler()) {
+        if (!handler->CanLoadPage(m_doc, m_pageIndex))
+            return nullptr;
+    }
+    qx::pdfcore::Document* pdf = m_doc->GetPDFDocument();
+    if (!pdf || m_pageIndex < 0 || m_pageIndex >= pdf->pageCount())
+        return nullptr;
+    const Object dict = qx::pdfcore::pageDictionary(*pdf, m_pageIndex);
+    if (!dict.isDictionary())
+        return nullptr;
+    m_page = new CPE_CorePage(*pdf, m_pageIndex, dict);
+    if (!m_annotList)
+        m_annotList = new CPE_CoreAnnotList(*m_page);
+    LoadAnnots();
+    return m_page;
+}
+
+BOOL CPE_PageImpl::ParsePage()
+{
+    if (m_parsed || !GetPDFPage())
+        return 0;
+    m_parsed = 1;
+    if (CPE_AppImpl* app = CPE_AppImpl::Get()) {
+        app->FirePageWillLoad(this, 0);
+        app->FirePageLoaded(this, 0);
+    }
+    return 1;
+}
+
+BOOL CPE_PageImpl::IsXFAPage()
+{
+    return m_doc->GetXFAType() == 1;
+}
+
+void* CPE_PageImpl::GetXFAPage()
+{
+    if (!IsXFAPage())
+        return nullptr;
+    if (!m_xfaPage)
+        m_xfaPage = CreateXFAPage();
+    return m_xfaPage;
+}
+
+CPDE_Annot* CPE_PageImpl::AddXFAWidgetAnnot(void* widget)
+{
+    CReader_AnnotHandlerMgr* mgr = handlerMgr();
+    CPDE_Annot* annot = mgr ? mgr->CreateXFAWidgetAnnot(widget, this) : nullptr;
+    if (annot)
+        m_annots.push_back(annot);
+    return annot;
+}
+
+// ---- Wrapping the annotation list ----
+
+int CPE_PageImpl::LoadAnnots()
+{
+    if (!m_annotList)
+        return 1;
+    // Annotations wrapped before (imported or attached ones) keep their objects.
+    for (int i = 0; i < m_annotList->Count(); ++i) {
+        CPE_CoreAnnot* core = m_annotList->GetAt(i);
+        const bool wrapped = std::any_of(m_annots.begin(), m_annots.end(),
+                                         [core](CPDE_Annot* a) { return a->GetPDFAnnot() == core; });
+        if (!wrapped)
+            CreateAnnotObject(core, i);
+    }
+    if (CReader_AnnotHandlerMgr* mgr = handlerMgr()) {
+        CReader_AnnotIteratorEx it(this, 0, 0, 0);
+        int pos = -1;
+        while (CPDE_Annot* a = it.Next(&pos))
+            mgr->OnAnnotLoaded(a);
+    }
+    return 1;
+}
+
+CPDE_Annot* CPE_PageImpl::CreateAnnotObject(CPE_CoreAnnot* coreAnnot, int index)
+{
+    CReader_AnnotHandlerMgr* mgr = handlerMgr();
+    if (!mgr)
+        return nullptr;
+    CPDE_Annot* annot = mgr->CreateAnnot(coreAnnot, this);
+    if (!annot)
+        return nullptr;
+    if (index < 0 || index > CountAnnots())
+        m_annots.push_back(annot);
+    else
+        m_annots.insert(m_annots.begin() + index, annot);
+    if (coreAnnot && coreAnnot->subtype() == "Widget")
+        SetAnnotTabOrder(annot, static_cast<int>(m_widgets.size()) + 1);
+    return annot;
+}
+
+// ---- Adding ----
+
+CPDE_Annot* CPE_PageImpl::insertAnnotDict(const Object& dict, int position)
+{
+    qx::pdfcore::Document* pdf = m_doc->GetPDFDocument();
+    if (!pdf || !m_annotList)
+        return nullptr;
+    Object annotDict = dict;
+    if (!annotDict.isIndirect())
+        annotDict = Object::addIndirect(*pdf, dict);
+    auto* core = new CPE_CoreAnnot(annotDict);
+    m_annotList->Insert(position, core);
+    CPDE_Annot* annot = CreateAnnotObject(core, position);
+    if (core->subtype() == "Widget")
+        m_widgetsModified = 1;
+    else
+        m_annotsModified = 1;
+    if (annot) {
+        if (CReader_AnnotHandlerMgr* mgr = handlerMgr())
+            mgr->OnAnnotAdded(annot);
+    }
+    return annot;
+}
+
+CPDE_Annot* CPE_PageImpl::AddAnnot(const QByteArray& subtype, const Object& dict, int index)
+{
+    (void)subtype;  // the dictionary's own /Subtype decides
+    if (!dict.isDictionary() || !GetPDFPage())
+        return nullptr;
+    const int size = m_annotList->Count();
+    const int position = index >= 0 && index <= size ? index : size;
+    return insertAnnotDict(dict, position);
+}
+
+CPDE_Annot* CPE_PageImpl::AddAnnotDict(const Object& dict, int index)
+{
+    if (!dict.isDictionary())
+        return nullptr;
+    return AddAnnot(QByteArray::fromStdString(dict.get("Subtype").toName()), dict, index);
+}
+
+CPDE_Annot* CPE_PageImpl::CreateAnnot(const QByteArray& subtype, const qx::pdfcore::Rect& rect)
+{
+    qx::pdfcore::Document* pdf = m_doc->GetPDFDocument();
+    if (!pdf || !GetPDFPage())
+        return nullptr;
+    Object dict = Object::newDictionary(*pdf);
+    Object box = Object::newArray(*pdf);
+    for (float v : {rect.x0, rect.y0, rect.x1, rect.y1})
+        box.append(Object::real(v));
+    dict.set("Rect", box);
+    dict.set("Subtype", Object::name(subtype.toStdString()));
+    dict.set("P", m_page->dictionary());
+    return AddAnnot(subtype, dict, -1);
+}
+
+CPDE_Annot* CPE_PageImpl::ImportAnnotDict(const Object& dict)
+{
+    qx::pdfcore::Document* pdf = m_doc->GetPDFDocument();
+    if (!dict.isDictionary() || !pdf)
+        return nullptr;
+    if (!m_lightPage) {
+        if (m_pageIndex < 0 || m_pageIndex >= pdf->pageCount())
+            return nullptr;
+        const Object pageDict = qx::pdfcore::pageDictionary(*pdf, m_pageIndex);
+        if (!pageDict.isDictionary())
+            return nullptr;
+        m_lightPage = new CPE_CorePage(*pdf, m_pageIndex, pageDict);
+    }
+    if (!m_annotList)
+        m_annotList = new CPE_CoreAnnotList(*m_lightPage);
+    return insertAnnotDict(dict, m_annotList->Count());
+}
+
+// ---- Attaching, moving, deleting ----
+
+void CPE_PageImpl::setModifiedFor(CPDE_Annot* annot)
+{
+    if (isWidget(annot))
+        m_widgetsModified = 1;
+    else
+        m_annotsModified = 1;
+}
+
+void CPE_PageImpl::AttachAnnot(CPDE_Annot* annot)
+{
+    if (!annot)
+        return;
+    CPE_CoreAnnot* core = annot->GetPDFAnnot();
+    if (core) {
+        GetPDFPage();  // the annotation list of this page
+        if (m_annotList)
+            m_annotList->Insert(m_annotList->Count(), core);
+    }
+    m_annots.push_back(annot);
+    if (core) {
+        setModifiedFor(annot);
+        if (isWidget(annot))
+            SetAnnotTabOrder(annot, static_cast<int>(m_widgets.size()) + 1);
+    } else if (annot->GetXFAWidget()) {
+        m_widgetsModified = 1;
+        SetAnnotTabOrder(annot, static_cast<int>(m_widgets.size()) + 1);
+    }
+}
+
+int CPE_PageImpl::MoveAnnotToPage(IPDE_PEPage* target, CPDE_Annot* annot)
+{
+    if (!target || !annot || !IsPageAnnot(annot))
+        return 0;
+    setModifiedFor(annot);
+    removeOne(m_annots, annot);
+    CPE_CoreAnnot* core = annot->GetPDFAnnot();
+    if (core && m_annotList)
+        m_annotList->Remove(core);
+    removeFromTabOrder(annot);
+    target->AttachAnnot(annot);
+    qx::pdfcore::Document* pdf = m_doc->GetPDFDocument();
+    if (pdf && core) {
+        const int targetIndex = target->GetPageIndex();
+        if (targetIndex >= 0 && targetIndex < pdf->pageCount())
+            core->dictionary().resolved().set("P", qx::pdfcore::pageDictionary(*pdf, targetIndex));
+    }
+    return annot->SetPage(target);
+}
+
+BOOL CPE_PageImpl::DeleteAnnot(CPDE_Annot* annot)
+{
+    if (!annot)
+        return 0;
+    CPE_CoreAnnot* core = annot->GetPDFAnnot();
+    if (core)
+        setModifiedFor(annot);
+    if (m_doc->GetActiveAnnot() == annot)
+        m_doc->SetActiveAnnot(nullptr);
+    if (m_focusAnnot == annot)
+        SetFocusAnnot(nullptr);
+    if (m_doc->GetFocusAnnot() == annot)
+        m_doc->SetFocusAnnot(nullptr, 0);
+    if (annot->IsSelected())
+        m_doc->RemoveSelectedAnnot(annot);
+    if (m_doc->GetCapture() == annot)
+        m_doc->ReleaseCapture();
+    removeFromTabOrder(annot);
+    removeOne(m_annots, annot);
+    if (CReader_AnnotHandlerMgr* mgr = handlerMgr())
+        mgr->ReleaseAnnot(annot);
+    else
+        delete annot;
+    if (core && m_annotList)
+        m_annotList->Destroy(core);
+    return 1;
+}
+
+// ---- Lookups ----
+
+CPDE_Annot* CPE_PageImpl::GetAnnot(int index)
+{
+    return index >= 0 && index < CountAnnots() ? m_annots[static_cast<size_t>(index)] : nullptr;
+}
+
+BOOL CPE_PageImpl::IsPageAnnot(CPDE_Annot* annot)
+{
+    return annot && std::find(m_annots.begin(), m_annots.end(), annot) != m_annots.end();
+}
+
+CPDE_Annot* CPE_PageImpl::FindAnnotByDict(const Object& dict)
+{
+    CReader_AnnotIteratorEx it(this, 0, 0, 0);
+    int pos = -1;
+    while (CPDE_Annot* a = it.Next(&pos)) {
+        CPE_CoreAnnot* core = a->GetPDFAnnot();
+        if (core && core->dictionary() == dict)
+            return a;
+    }
+    return nullptr;
+}
+
+CPDE_Annot* CPE_PageImpl::FindXFAWidgetAnnot(void* widget)
+{
+    CReader_AnnotIteratorEx it(this, 0, 0, 0);
+    int pos = -1;
+    while (CPDE_Annot* a = it.Next(&pos))
+        if (a->GetXFAWidget() == widget)
+            return a;
+    return nullptr;
+}
+
+CPDE_Annot* CPE_PageImpl::firstMatching(BOOL backward, CPDE_Annot* after, const QByteArray* subtype)
+{
+    CReader_AnnotIteratorEx it(this, 0, 1, 0);
+    int pos = -1;
+    if (after) {
+        // Position of `after` in the iterator's sequence.
+        int p = -1;
+        while (CPDE_Annot* a = it.Next(&p)) {
+            if (a == after)
+                break;
+        }
+        if (p < 0)
+            return nullptr;
+        pos = p;
+    }
+    while (CPDE_Annot* a = backward ? it.Prev(&pos) : it.Next(&pos))
+        if (matches(a, subtype))
+            return a;
+    return nullptr;
+}
+
+CPDE_Annot* CPE_PageImpl::GetFirstAnnot(const QByteArray* subtype)
+{
+    return firstMatching(0, nullptr, subtype);
+}
+
+CPDE_Annot* CPE_PageImpl::GetLastAnnot(const QByteArray* subtype)
+{
+    return firstMatching(1, nullptr, subtype);
+}
+
+CPDE_Annot* CPE_PageImpl::GetNextAnnot(CPDE_Annot* annot, const QByteArray* subtype)
+{
+    return IsPageAnnot(annot) ? firstMatching(0, annot, subtype) : nullptr;
+}
+
+CPDE_Annot* CPE_PageImpl::GetPrevAnnot(CPDE_Annot* annot, const QByteArray* subtype)
+{
+    return IsPageAnnot(annot) ? firstMatching(1, annot, subtype) : nullptr;
+}
+
+CPDE_Annot* CPE_PageImpl::GetActiveAnnot()
+{
+    CPDE_Annot* active = m_doc->GetActiveAnnot();
+    return IsPageAnnot(active) ? active : nullptr;
+}
+
+CPDE_Annot* CPE_PageImpl::GetFocusAnnot()
+{
+    return m_focusAnnot && m_doc->GetFocusAnnot() == m_focusAnnot ? m_focusAnnot : nullptr;
+}
+
+BOOL CPE_PageImpl::SetFocusAnnot(CPDE_Annot* annot)
+{
+    m_focusAnnot = annot;
+    return m_doc->SetFocusAnnot(annot, 0);
+}
+
+// ---- Tab order ----
+
+int CPE_PageImpl::GetAnnotTabOrder(CPDE_Annot* annot)
+{
+    return annot ? annot->GetTabOrder() : 0;
+}
+
+void CPE_PageImpl::recomputeTabRange()
+{
+    m_lowestTabOrder = 0;
+    m_highestTabOrder = 0;
+    bool first = true;
+    for (CPDE_Annot* w : m_widgets) {
+        const int order = w->GetTabOrder();
+        if (first || order < m_lowestTabOrder)
+            m_lowestTabOrder = order;
+        if (first || order > m_highestTabOrder)
+            m_highestTabOrder = order;
+        first = false;
+    }
+}
+
+void CPE_PageImpl::insertByTabOrder(CPDE_Annot* annot, int order)
+{
+    if (order < m_lowestTabOrder) {
+        m_widgets.insert(m_widgets.begin(), annot);
+    } else if (order > m_highestTabOrder) {
+        m_widgets.push_back(annot);
+    } else {
+        auto it = std::find_if(m_widgets.begin(), m_widgets.end(), [order](CPDE_Annot* w) { return w->GetTabOrder() > order; });
+        m_widgets.insert(it, annot);
+    }
+}
+
+int CPE_PageImpl::SetAnnotTabOrder(CPDE_Annot* annot, int order)
+{
+    if (!annot)
+        return 0;
+    const int n = static_cast<int>(m_widgets.size());
+    if (order > n)
+        order = n + 1;
+    auto self = std::find(m_widgets.begin(), m_widgets.end(), annot);
+    const bool inArray = self != m_widgets.end();
+    if (inArray && annot->GetTabOrder() == order)
+        return order;
+
+    auto holder = std::find_if(m_widgets.begin(), m_widgets.end(),
+                               [annot, order](CPDE_Annot* w) { return w != annot && w->GetTabOrder() == order; });
+    const bool hasHolder = holder != m_widgets.end();
+    if (hasHolder)
+        (*holder)->SetTabOrder(inArray ? annot->GetTabOrder() : n + 1);
+    annot->SetTabOrder(order);
+
+    if (inArray && hasHolder) {
+        std::iter_swap(self, holder);
+    } else if (inArray) {
+        m_widgets.erase(self);
+        recomputeTabRange();
+        insertByTabOrder(annot, order);
+    } else if (hasHolder) {
+        CPDE_Annot* previous = *holder;
+        *holder = annot;
+        m_widgets.push_back(previous);
+    } else {
+        insertByTabOrder(annot, order);
+    }
+    if (m_lowestTabOrder == 0 || order < m_lowestTabOrder)
+        m_lowestTabOrder = order;
+    if (m_highestTabOrder == 0 || order > m_highestTabOrder)
+        m_highestTabOrder = order;
+    return annot->GetTabOrder();
+}
+
+void CPE_PageImpl::removeFromTabOrder(CPDE_Annot* annot)
+{
+    auto it = std::find(m_widgets.begin(), m_widgets.end(), annot);
+    if (it == m_widgets.end())
+        return;
+    const int removed = annot->GetTabOrder();
+    m_widgets.erase(it);
+    for (CPDE_Annot* w : m_widgets)
+        if (w->GetTabOrder() > removed)
+            w->SetTabOrder(w->GetTabOrder() - 1);
+    recomputeTabRange();
+}
+
+// ---- Page views and highlights ----
+
+IPDE_PageView* CPE_PageImpl::GetPageViewOfDocView(IPDE_DocView* view)
+{
+    (void)view;  // the view's page window is not reachable from here yet
+    return nullptr;
+}
+
+IPDE_PageView* CPE_PageImpl::GetPageView(int index)
+{
+    return index >= 0 && index < CountPageViews() ? m_pageViews[static_cast<size_t>(index)] : nullptr;
+}
+
+BOOL CPE_PageImpl::HasPageView(IPDE_PageView* pv)
+{
+    return pv && std::find(m_pageViews.begin(), m_pageViews.end(), pv) != m_pageViews.end();
+}
+
+IPDE_PageView* CPE_PageImpl::GetPageViewByWnd(PDE_HWND pageWindow)
+{
+    (void)pageWindow;
+    return nullptr;
+}
+
+int CPE_PageImpl::InvalidateAnnotInOtherViews(IPDE_PageView* skip, CPDE_Annot* annot)
+{
+    (void)skip; (void)annot;
+    return CountPageViews();
+}
+
+int CPE_PageImpl::InvalidateRectsInOtherViews(IPDE_PageView* skip, const std::vector<qx::pdfcore::Rect>& rects)
+{
+    (void)skip; (void)rects;
+    return CountPageViews();
+}
+
+void CPE_PageImpl::AddPageView(IPDE_PageView* pv)
+{
+    m_pageViews.push_back(pv);
+}
+
+void CPE_PageImpl::RemovePageView(IPDE_PageView* pv)
+{
+    removeOne(m_pageViews, pv);
+}
+
+int CPE_PageImpl::AddHighlightRects(const std::vector<qx::pdfcore::Rect>& rects, BOOL draw)
+{
+    m_highlights.insert(m_highlights.end(), rects.begin(), rects.end());
+    return draw ? CountPageViews() : static_cast<int>(m_highlights.size());
+}
+
+void CPE_PageImpl::ClearHighlightRects()
+{
+    m_highlights.clear();
+}
+
+int CPE_PageImpl::GetHighlightRects(std::vector<qx::pdfcore::Rect>& out)
+{
+    out = m_highlights;
+    return static_cast<int>(out.size());
+}
+
+// ---- Save preparation and modified flags ----
+
+void CPE_PageImpl::ReorderAnnotList()
+{
+    if (!m_annotList)
+        return;
+    CReader_AnnotIteratorEx it(this, 0, 1, 0);
+    int pos = -1;
+    std::vector<CPDE_Annot*> walked;
+    while (CPDE_Annot* a = it.Next(&pos)) {
+        CPE_CoreAnnot* core = a->GetPDFAnnot();
+        if (!core)
+            break;
+        m_annotList->MoveToFront(core);
+        walked.push_back(a);
+    }
+    // The objects keep the order of the list.
+    for (CPDE_Annot* a : walked) {
+        removeOne(m_annots, a);
+        m_annots.insert(m_annots.begin(), a);
+    }
+}
+
+void CPE_PageImpl::ClearModifiedFlags()
+{
+    m_annotsModified = 0;
+    m_widgetsModified = 0;
+}

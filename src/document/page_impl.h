@@ -1,0 +1,121 @@
+// CPE_PageImpl: the page facade. Created unloaded by the document facade; loads its page on the
+// first request and keeps the annotation objects, the PDF-core annotation list and the page's
+// /Annots array in step, and the form widgets in tab order.
+#pragma once
+
+#include "host/pe_document.h"
+#include "pdfcore/geometry.h"
+
+#include <vector>
+
+class CPE_DocumentImpl;
+class CReader_AnnotHandlerMgr;
+
+class CPE_PageImpl : public IPDE_PEPage {
+public:
+    CPE_PageImpl(CPE_DocumentImpl* doc, int pageIndex);
+    ~CPE_PageImpl() override;
+    CPE_PageImpl(const CPE_PageImpl&) = delete;
+    CPE_PageImpl& operator=(const CPE_PageImpl&) = delete;
+
+    IPDE_PEDocument* GetDocument() override;
+    CPE_CorePage* GetPDFPage() override;
+    BOOL ParsePage() override;
+    CPE_CorePage* GetAnnotImportPage() override { return m_lightPage; }
+    int GetPageIndex() override { return m_pageIndex; }
+    CPDE_Annot* AddAnnotDict(const qx::pdfcore::Object& dict, int index) override;
+    CPDE_Annot* CreateAnnot(const QByteArray& subtype, const qx::pdfcore::Rect& rect) override;
+    CPDE_Annot* ImportAnnotDict(const qx::pdfcore::Object& dict) override;
+    BOOL DeleteAnnot(CPDE_Annot* annot) override;
+    int MoveAnnotToPage(IPDE_PEPage* target, CPDE_Annot* annot) override;
+
+    int CountAnnots() override { return static_cast<int>(m_annots.size()); }
+    CPDE_Annot* GetAnnot(int index) override;
+    CPDE_Annot* FindAnnotByDict(const qx::pdfcore::Object& dict) override;
+    CPDE_Annot* FindXFAWidgetAnnot(void* widget) override;
+    BOOL IsPageAnnot(CPDE_Annot* annot) override;
+    CPE_CoreAnnotList* GetAnnotList() override { return m_annotList; }
+    CPDE_Annot* GetFocusAnnot() override;
+    BOOL SetFocusAnnot(CPDE_Annot* annot) override;
+    CPDE_Annot* GetLastAnnot(const QByteArray* subtype) override;
+    CPDE_Annot* GetFirstAnnot(const QByteArray* subtype) override;
+
+    CPDE_Annot* GetNextAnnot(CPDE_Annot* annot, const QByteArray* subtype) override;
+    CPDE_Annot* GetPrevAnnot(CPDE_Annot* annot, const QByteArray* subtype) override;
+    int CountPageViews() override { return static_cast<int>(m_pageViews.size()); }
+    IPDE_PageView* GetPageViewOfDocView(IPDE_DocView* view) override;
+    IPDE_PageView* GetPageView(int index) override;
+    BOOL HasPageView(IPDE_PageView* pv) override;
+    int InvalidateAnnotInOtherViews(IPDE_PageView* skip, CPDE_Annot* annot) override;
+    int InvalidateRectsInOtherViews(IPDE_PageView* skip, const std::vector<qx::pdfcore::Rect>& rects) override;
+    void BeginRendering() override { m_rendering = 1; }
+    void EndRendering() override { m_rendering = 0; }
+
+    BOOL IsRendering() override { return m_rendering; }
+    BOOL IsParsed() override { return m_parsed; }
+    void* GetXFAPage() override;
+    BOOL IsXFAPage() override;
+    void* CreateXFAPage() override { return nullptr; }
+    CPDE_Annot* AddXFAWidgetAnnot(void* widget) override;
+    int GetAnnotTabOrder(CPDE_Annot* annot) override;
+    int SetAnnotTabOrder(CPDE_Annot* annot, int order) override;
+    void AttachAnnot(CPDE_Annot* annot) override;
+    CPDE_Annot* AddAnnot(const QByteArray& subtype, const qx::pdfcore::Object& dict, int index) override;
+
+    CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* coreAnnot, int index) override;
+    int LoadAnnots() override;
+    int Reserved42() override { return 1; }
+    CPE_CorePage* LoadPage() override;
+    void ClearRenderCache() override {}
+    void Reserved45() override {}
+    int Reserved46() override { return 0; }
+    std::vector<CPDE_Annot*>* GetAnnotArray() override { return &m_annots; }
+    BOOL AreAnnotsModified() override { return m_annotsModified; }
+    BOOL AreWidgetsModified() override { return m_widgetsModified; }
+
+    int AddHighlightRects(const std::vector<qx::pdfcore::Rect>& rects, BOOL draw) override;
+    void ClearHighlightRects() override;
+    int GetHighlightRects(std::vector<qx::pdfcore::Rect>& out) override;
+    IReader_TextPage* GetTextPage() override { return nullptr; }
+    CPDE_Annot* GetActiveAnnot() override;
+    IPDE_PageView* GetPageViewByWnd(PDE_HWND pageWindow) override;
+
+    void AddPageView(IPDE_PageView* pv);
+    void RemovePageView(IPDE_PageView* pv);
+    void SetPageIndex(int index) { m_pageIndex = index; }
+    void RebuildTextPage() {}
+    void ReorderAnnotList();
+    // Both modified flags off (the document's ClearModified).
+    void ClearModifiedFlags();
+    CPE_DocumentImpl* GetDocumentImpl() const { return m_doc; }
+
+private:
+    CReader_AnnotHandlerMgr* handlerMgr() const;
+    // Steps shared by AddAnnot and ImportAnnotDict: the annotation is made over `dict` and put
+    // at `position` of the list (and the arrays).
+    CPDE_Annot* insertAnnotDict(const qx::pdfcore::Object& dict, int position);
+    void setModifiedFor(CPDE_Annot* annot);
+    void removeFromTabOrder(CPDE_Annot* annot);
+    void recomputeTabRange();
+    void insertByTabOrder(CPDE_Annot* annot, int order);
+    CPDE_Annot* firstMatching(BOOL backward, CPDE_Annot* after, const QByteArray* subtype);
+
+    // Members in declaration order.
+    std::vector<IPDE_PageView*> m_pageViews;
+    CPE_DocumentImpl* m_doc;
+    int m_pageIndex;
+    std::vector<CPDE_Annot*> m_annots;
+    std::vector<CPDE_Annot*> m_widgets;  // tab order
+    CPDE_Annot* m_focusAnnot = nullptr;
+    CPE_CorePage* m_page = nullptr;       // owned
+    void* m_xfaPage = nullptr;
+    BOOL m_parsed = 0;
+    CPE_CoreAnnotList* m_annotList = nullptr;  // owned
+    BOOL m_annotsModified = 0;
+    BOOL m_widgetsModified = 0;
+    BOOL m_rendering = 0;
+    int m_highestTabOrder = 0;
+    int m_lowestTabOrder = 0;
+    std::vector<qx::pdfcore::Rect> m_highlights;
+    CPE_CorePage* m_lightPage = nullptr;  // owned
+};

@@ -1,0 +1,531 @@
+#include "document/page_organizer.h"
+
+#include <QDateTime>
+
+#include "document/page_organizer_copier.h"
+#include "document/page_organizer_forms.h"
+#include "pdfcore/context.h"
+#include "pdfcore/metadata.h"
+#include "pdfcore/page.h"
+
+using qx::pdfcore::Document;
+using qx::pdfcore::Object;
+using qx::pdfcore::PdfError;
+
+namespace qx::document {
+
+// Copies pages: other pages, page-tree nodes and widgets are left out, and signature
+// dictionaries too while the pages come from a document signed with SigFlags 3.
+class PageCopier : public ObjectCopier {
+public:
+    PageCopier(Document to, Document from, const int& skipSignatures)
+        : ObjectCopier(std::move(to)), from_(std::move(from)), skipSignatures_(skipSignatures)
+    {
+    }
+    const Document& from() const { return from_; }
+
+protected:
+    bool accepts(Object object) override
+    {
+        Object type = object.get("Type");
+        if (type.isName("Pages") || type.isName("Page") || forms::isWidget(object))
+            return false;
+        return !(skipSignatures_ && type.isName("Sig"));
+    }
+
+private:
+    Document from_;
+    const int& skipSignatures_;
+};
+
+namespace {
+
+constexpr const char* kProducerFormat = "QuorixPDF %1 - QuorixSoft";
+constexpr const char* kVersion = "1.0.0";
+
+Object ref(const Document& doc, Object indirect) { return Object::reference(doc, indirect.objectNumber()); }
+
+Object newPageDict(const Document& doc)
+{
+    Object dict = Object::newDictionary(doc, 8);
+    dict.set("Type", Object::name("Page"));
+    return Object::addIndirect(doc, dict);
+}
+
+void removeAllButTypeAndParent(Object dict)
+{
+    for (const std::string& key : dict.keys())
+        if (key != "Type" && key != "Parent")
+            dict.remove(key);
+}
+
+// Writes the inheritable attributes a page takes from its ancestors into its own dictionary.
+void flattenInherited(const Document& doc, Object page)
+{
+    for (const char* key : {"MediaBox", "CropBox", "Resources", "Rotate"}) {
+        if (page.contains(key))
+            continue;
+        Object v = pdfcore::inheritedPageAttribute(page, key);
+        if (!v.isNull())
+            page.set(key, cloneDirect(doc, v));
+    }
+}
+
+int replaceKid(const Document& doc, Object kids, Object from, Object to)
+{
+    int replaced = 0;
+    for (int i = 0; i < kids.size(); ++i) {
+        if (kids.at(i).objectNumber() == from.objectNumber()) {
+            kids.set(i, ref(doc, to));
+            ++replaced;
+        }
+    }
+    return replaced;
+}
+
+}  // namespace
+
+bool exchangePageDicts(Object a, Object b)
+{
+    if (!a.isIndirect() || !b.isIndirect())
+        return false;
+    Object parentA = a.get("Parent");
+    Object parentB = b.get("Parent");
+    if (!parentA.isDictionary() || !parentB.isDictionary() || !parentA.isIndirect() || !parentB.isIndirect())
+        return false;
+    Object kidsA = parentA.get("Kids");
+    Object kidsB = parentB.get("Kids");
+    if (!kidsA.isArray() || !kidsB.isArray())
+        return false;
+    if (a.objectNumber() == b.objectNumber())
+        return true;
+    const Document doc = a.document();
+    if (parentA.objectNumber() == parentB.objectNumber()) {
+        for (int i = 0; i < kidsA.size(); ++i) {
+            const int n = kidsA.at(i).objectNumber();
+            if (n == a.objectNumber())
+                kidsA.set(i, ref(doc, b));
+            else if (n == b.objectNumber())
+                kidsA.set(i, ref(doc, a));
+        }
+        return true;
+    }
+    flattenInherited(doc, a);
+    flattenInherited(doc, b);
+    Object oldParentA = ref(doc, parentA);
+    Object oldParentB = ref(doc, parentB);
+    replaceKid(doc, kidsA, a, b);
+    b.set("Parent", oldParentA);
+    replaceKid(doc, kidsB, b, a);
+    a.set("Parent", oldParentB);
+    return true;
+}
+
+}  // namespace qx::document
+
+using namespace qx::document;
+
+CPE_PageOrganizerMgr::CPE_PageOrganizerMgr(Document target) : target_(std::move(target)) {}
+
+CPE_PageOrganizerMgr::~CPE_PageOrganizerMgr() = default;
+
+int CPE_PageOrganizerMgr::Init(const Document& other, int newTarget)
+{
+    if (other.isNull())
+        return 0;
+    copier_.reset();
+    other_ = other;
+    newTarget_ = newTarget;
+    if (newTarget && !PrepareNewTarget())
+        return 0;
+    return 1;
+}
+
+void CPE_PageOrganizerMgr::ReleaseMap() { copier_.reset(); }
+
+bool CPE_PageOrganizerMgr::ensureCopier(const Document& to, const Document& from)
+{
+    if (!copier_ || copier_->target() != to || copier_->from() != from)
+        copier_ = std::make_unique<PageCopier>(to, from, skipSignatures_);
+    return true;
+}
+
+int CPE_PageOrganizerMgr::PrepareNewTarget()
+{
+    try {
+        Object cat = qx::pdfcore::catalog(other_);
+        if (!cat.isDictionary())
+            return 0;
+        Object info = qx::pdfcore::infoDictionary(other_, true);
+        if (!info.isDictionary())
+            return 0;
+        info.set("Producer", Object::string(QString::fromLatin1(kProducerFormat).arg(QLatin1String(kVersion)).toLatin1()));
+        QString user = qEnvironmentVariable("USER");
+        if (user.isEmpty())
+            user = qEnvironmentVariable("LOGNAME");
+        info.set("Author", Object::textString(user.left(260)));
+        const QDateTime now = QDateTime::currentDateTime();
+        const QByteArray date = now.toString(QStringLiteral("'D:'yyyyMMddHHmmss")).toLatin1();
+        info.set("CreationDate", Object::string(date));
+        info.set("ModDate", Object::string(date));
+        cat.set("Type", Object::name("Catalog"));
+        Object pages = cat.get("Pages");
+        if (!pages.isDictionary() || !pages.isIndirect()) {
+            pages = Object::addIndirect(other_, Object::newDictionary(other_));
+            cat.set("Pages", ref(other_, pages));
+        }
+        pages.set("Type", Object::name("Pages"));
+        pages.set("Kids", Object::addIndirect(other_, Object::newArray(other_)));
+        pages.set("Count", Object::integer(0));
+        return 1;
+    } catch (const PdfError&) {
+        return 0;
+    }
+}
+
+void CPE_PageOrganizerMgr::CheckSigFlags(const Document& from)
+{
+    if (!sigFlagsUnchecked_)
+        return;
+    Object sigFlags = forms::acroForm(from).get("SigFlags");
+    skipSignatures_ = sigFlags.type() == qx::pdfcore::ObjectType::Integer && sigFlags.toInt() == 3 ? 1 : 0;
+    sigFlagsUnchecked_ = 0;
+}
+
+int CPE_PageOrganizerMgr::DeletePage(int index)
+{
+    try {
+        if (target_.isNull() || index < 0 || index >= target_.pageCount())
+            return 0;
+        if (!forms::acroForm(target_).isNull())
+            forms::removePageWidgets(target_, qx::pdfcore::pageDictionary(target_, index));
+        qx::pdfcore::deletePage(target_, index);
+        return 1;
+    } catch (const PdfError&) {
+        return 0;
+    }
+}
+
+Object CPE_PageOrganizerMgr::InsertNewPage(int index, Object pageDict)
+{
+    try {
+        if (target_.isNull() || index < 0 || index > target_.pageCount())
+            return {};
+        if (!pageDict.isDictionary() || pageDict.document() != target_)
+            return {};
+        Object page = newPageDict(target_);
+        for (const std::string& key : pageDict.keys())
+            if (key != "Type" && key != "Parent")
+                page.set(key, qx::document::cloneDirect(target_, pageDict.get(key)));
+        qx::pdfcore::insertPage(target_, index, page);
+        return page;
+    } catch (const PdfError&) {
+        return {};
+    }
+}
+
+int CPE_PageOrganizerMgr::CopyPage(Object source, Object destination)
+{
+    if (source.isNull() || destination.isNull() || !copier_)
+        return 0;
+    Object mediaBox = qx::pdfcore::inheritedPageAttribute(source, "MediaBox");
+    Object resources = qx::pdfcore::inheritedPageAttribute(source, "Resources");
+    if (!mediaBox.isArray() || !resources.isDictionary())
+        return 0;
+    // Mapped first, so that references back to the page (an annotation's /P) lead to the copy.
+    copier_->map(source.objectNumber(), destination.objectNumber());
+    for (const std::string& key : source.keys()) {
+        if (key == "Type" || key == "Parent")
+            continue;
+        Object value = copier_->copy(source.get(key));
+        if (value.isNull())
+            destination.remove(key);
+        else
+            destination.set(key, value);
+    }
+    if (!destination.contains("MediaBox"))
+        destination.set("MediaBox", copier_->copy(mediaBox));
+    if (!destination.contains("Resources"))
+        destination.set("Resources", copier_->copy(resources));
+    if (!destination.contains("CropBox")) {
+        Object crop = qx::pdfcore::inheritedPageAttribute(source, "CropBox");
+        destination.set("CropBox", copier_->copy(crop.isArray() ? crop : mediaBox));
+    }
+    if (!destination.contains("Rotate")) {
+        Object rotate = qx::pdfcore::inheritedPageAttribute(source, "Rotate");
+        destination.set("Rotate", rotate.isNumber() ? copier_->copy(rotate) : Object::integer(0));
+    }
+    if (hasClashingFields_) {
+        pageControls_.clear();
+        pendingPage_ = destination;
+        Object annots = source.get("Annots");
+        for (int i = 0; i < annots.size(); ++i) {
+            Object annot = annots.at(i);
+            if (!forms::isWidget(annot))
+                continue;
+            for (Object field : clashingFields_)
+                if (field.objectNumber() == annot.objectNumber() ||
+                    field.objectNumber() == annot.get("Parent").objectNumber())
+                    pageControls_.push_back(annot);
+        }
+    }
+    return 1;
+}
+
+void CPE_PageOrganizerMgr::FixAnnots(Object page)
+{
+    Object annots = page.get("Annots");
+    if (!page.contains("Annots"))
+        return;
+    if (!annots.isArray()) {
+        page.remove("Annots");
+        return;
+    }
+    Object pageRef = ref(page.document(), page);
+    for (int i = annots.size() - 1; i >= 0; --i) {
+        Object annot = annots.at(i);
+        if (!annot.isDictionary())
+            annots.removeAt(i);
+        else if (annot.get("Type").isName("Annot") || annot.contains("Subtype"))
+            annot.set("P", pageRef);
+    }
+    if (annots.size() == 0)
+        page.remove("Annots");
+}
+
+Object CPE_PageOrganizerMgr::InsertPage(int targetIndex, int sourceIndex)
+{
+    if (target_.isNull() || other_.isNull())
+        return {};
+    int sourceNumber = 0;
+    try {
+        if (sourceIndex < 0 || sourceIndex >= other_.pageCount() || targetIndex < 0 ||
+            targetIndex > target_.pageCount())
+            return {};
+        Object source = qx::pdfcore::pageDictionary(other_, sourceIndex);
+        if (!source.isDictionary())
+            return {};
+        sourceNumber = source.objectNumber();
+        CheckSigFlags(other_);
+        ensureCopier(target_, other_);
+        Object page = newPageDict(target_);
+        if (!CopyPage(source, page)) {
+            copier_->unmap(sourceNumber);
+            return {};
+        }
+        FixAnnots(page);
+        qx::pdfcore::insertPage(target_, targetIndex, page);
+        return page;
+    } catch (const PdfError&) {
+        if (copier_ && sourceNumber > 0)
+            copier_->unmap(sourceNumber);
+        return {};
+    }
+}
+
+int CPE_PageOrganizerMgr::ExtractPage(int index)
+{
+    if (target_.isNull() || other_.isNull())
+        return 0;
+    int sourceNumber = 0;
+    try {
+        if (index < 0 || index >= target_.pageCount())
+            return 0;
+        Object source = qx::pdfcore::pageDictionary(target_, index);
+        if (!source.isDictionary())
+            return 0;
+        sourceNumber = source.objectNumber();
+        CheckSigFlags(target_);
+        ensureCopier(other_, target_);
+        Object page = newPageDict(other_);
+        if (!CopyPage(source, page)) {
+            copier_->unmap(sourceNumber);
+            return 0;
+        }
+        FixAnnots(page);
+        qx::pdfcore::insertPage(other_, other_.pageCount(), page);
+        return 1;
+    } catch (const PdfError&) {
+        if (copier_ && sourceNumber > 0)
+            copier_->unmap(sourceNumber);
+        return 0;
+    }
+}
+
+Object CPE_PageOrganizerMgr::ReplacePage(int targetIndex, int sourceIndex)
+{
+    if (target_.isNull() || other_.isNull())
+        return {};
+    try {
+        if (sourceIndex < 0 || sourceIndex >= other_.pageCount() || targetIndex < 0 ||
+            targetIndex >= target_.pageCount())
+            return {};
+        Object source = qx::pdfcore::pageDictionary(other_, sourceIndex);
+        Object page = qx::pdfcore::pageDictionary(target_, targetIndex);
+        if (!source.isDictionary() || !page.isDictionary())
+            return {};
+        // The target page is emptied only once the copy can be made.
+        if (!qx::pdfcore::inheritedPageAttribute(source, "MediaBox").isArray() ||
+            !qx::pdfcore::inheritedPageAttribute(source, "Resources").isDictionary())
+            return {};
+        if (!forms::acroForm(target_).isNull())
+            forms::removePageWidgets(target_, page);
+        removeAllButTypeAndParent(page);
+        ensureCopier(target_, other_);
+        if (!CopyPage(source, page))
+            return {};
+        FixAnnots(page);
+        return page;
+    } catch (const PdfError&) {
+        return {};
+    }
+}
+
+int CPE_PageOrganizerMgr::ExchangePages(int a, int b)
+{
+    try {
+        const int n = target_.isNull() ? 0 : target_.pageCount();
+        if (a < 0 || a >= n || b < 0 || b >= n)
+            return 0;
+        return qx::document::exchangePageDicts(qx::pdfcore::pageDictionary(target_, a),
+                                               qx::pdfcore::pageDictionary(target_, b))
+                   ? 1
+                   : 0;
+    } catch (const PdfError&) {
+        return 0;
+    }
+}
+
+int CPE_PageOrganizerMgr::MovePages(int destination, const std::vector<uint16_t>& pages)
+{
+    try {
+        const int n = target_.isNull() ? 0 : target_.pageCount();
+        if (destination < 0 || destination > n || pages.empty())
+            return 0;
+        for (size_t i = 0; i < pages.size(); ++i)
+            if (pages[i] >= n || (i > 0 && pages[i] <= pages[i - 1]))
+                return 0;
+        std::vector<Object> work;
+        work.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            work.push_back(qx::pdfcore::pageDictionary(target_, i));
+        auto swapAt = [&](int i, int j) {
+            if (!qx::document::exchangePageDicts(work[size_t(i)], work[size_t(j)]))
+                return false;
+            std::swap(work[size_t(i)], work[size_t(j)]);
+            return true;
+        };
+        int moved = 0;
+        for (uint16_t p : pages) {
+            if (p >= destination)
+                break;
+            for (int j = p - moved; j < destination - 1; ++j)
+                if (!swapAt(j, j + 1))
+                    return 0;
+            ++moved;
+        }
+        int movedAbove = 0;
+        for (auto it = pages.rbegin(); it != pages.rend() && *it >= destination; ++it) {
+            for (int j = *it + movedAbove; j > destination; --j)
+                if (!swapAt(j - 1, j))
+                    return 0;
+            ++movedAbove;
+        }
+        return 1;
+    } catch (const PdfError&) {
+        return 0;
+    }
+}
+
+Object CPE_PageOrganizerMgr::SetBox(int index, const char* key, float left, float bottom, float right, float top)
+{
+    try {
+        if (target_.isNull() || index < 0 || index >= target_.pageCount())
+            return {};
+        Object page = qx::pdfcore::pageDictionary(target_, index);
+        Object own = page.get(key);
+        const float values[4] = {left, bottom, right, top};
+        if (own.isArray() && own.size() >= 4) {
+            for (int i = 0; i < 4; ++i)
+                own.set(i, Object::real(values[i]));
+        } else {
+            Object array = Object::newArray(target_, 4);
+            for (float v : values)
+                array.append(Object::real(v));
+            page.set(key, array);
+        }
+        return page;
+    } catch (const PdfError&) {
+        return {};
+    }
+}
+
+Object CPE_PageOrganizerMgr::SetMediaBox(int index, float left, float bottom, float right, float top)
+{
+    return SetBox(index, "MediaBox", left, bottom, right, top);
+}
+
+Object CPE_PageOrganizerMgr::SetCropBox(int index, float left, float bottom, float right, float top)
+{
+    return SetBox(index, "CropBox", left, bottom, right, top);
+}
+
+Object CPE_PageOrganizerMgr::SetRotate(int index, int quarterTurns)
+{
+    try {
+        if (target_.isNull() || index < 0 || index >= target_.pageCount())
+            return {};
+        Object page = qx::pdfcore::pageDictionary(target_, index);
+        page.set("Rotate", Object::integer((quarterTurns % 4) * 90));
+        return page;
+    } catch (const PdfError&) {
+        return {};
+    }
+}
+
+void CPE_PageOrganizerMgr::AddSourceOutline(const Document& target, int insertIndex, const Document& source,
+                                            const std::vector<uint16_t>& sourcePages, const QString& title)
+{
+    try {
+        Object outlines = qx::pdfcore::catalog(source).get("Outlines");
+        if (!outlines.isDictionary() || !outlines.get("First").isDictionary())
+            return;
+        ensureCopier(target, source);
+        Object item = Object::addIndirect(target, Object::newDictionary(target));
+        if (outlines.isIndirect())
+            copier_->map(outlines.objectNumber(), item.objectNumber());
+        // Source pages before the inserted ones are taken to stand before the insertion point.
+        const int k = int(sourcePages.size());
+        const int n = source.pageCount();
+        if (k < n && insertIndex >= n - k) {
+            for (int s = n - k - 1, t = insertIndex - 1; s >= 0 && t >= 0; --s, --t) {
+                const int number = qx::pdfcore::pageDictionary(source, s).objectNumber();
+                if (copier_->mapped(number) == 0)
+                    copier_->map(number, qx::pdfcore::pageDictionary(target, t).objectNumber());
+            }
+        }
+        for (const std::string& key : outlines.keys()) {
+            if (key == "Type" || key == "Outlines" || key == "Parent")
+                continue;
+            Object value = copier_->copy(outlines.get(key));
+            if (!value.isNull())
+                item.set(key, value);
+        }
+        item.set("Title", Object::textString(title));
+        qx::document::appendTopLevelOutline(target, item);
+    } catch (const PdfError&) {
+    }
+}
+
+void CPE_PageOrganizerMgr::PrepareFieldCopy(const Document& target, const Document& source)
+{
+    try {
+        clashingFields_.clear();
+        const std::vector<forms::Field> targetFields = forms::terminalFields(target);
+        for (const forms::Field& f : forms::terminalFields(source))
+            if (forms::hasField(targetFields, f.fullName) || !forms::isValidFieldName(targetFields, f.fullName, f.type))
+                clashingFields_.push_back(f.dictionary);
+        hasClashingFields_ = clashingFields_.empty() ? 0 : 1;
+    } catch (const PdfError&) {
+    }
+}
