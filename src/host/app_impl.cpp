@@ -131,12 +131,6 @@ IReader_JSRuntime* CPE_AppImpl::GetJSRuntime()
     return m_jsRuntime;
 }
 
-QString& CPE_AppImpl::GetCustomProfileValue(QString& out, const QByteArray& key)
-{
-    (void)key;
-    out.clear();
-    return out;
-}
 
 QPoint& CPE_AppImpl::GetCursorPosition(QPoint& out)
 {

@@ -392,6 +392,31 @@ public:
     virtual BOOL ReservedOwn1() { return 0; }
     virtual BOOL ReservedOwn2() { return 1; }
     virtual QString& GetCustomProfileValue(QString& out, const QByteArray& key);
+
+    // Localisation, units and product texts (app_services.cpp).
+    int GetLanguageId() override;
+    int& QueryLanguageId(int& out) override;
+    BOOL IsRightToLeftLanguage() override;
+    void LocalizeMenu(BOOL loaded, const QByteArray& moduleName, QMenu* menu, int menuId) override;
+    void LocalizeModuleMenu(PDE_HINSTANCE module, const QByteArray& moduleName, QMenu* menu, int menuId) override;
+    void LocalizeDialog(IReader_ResourceProvider* provider, const QByteArray& moduleName, PDE_HWND dialog,
+                        int dialogId) override;
+    void LocalizeModuleDialog(PDE_HINSTANCE module, const QByteArray& moduleName, PDE_HWND dialog,
+                              int dialogId) override;
+    QString& LoadString(QString& out, IReader_ResourceProvider* provider, const QByteArray& moduleName,
+                        int id) override;
+    QString& LoadModuleString(QString& out, PDE_HINSTANCE module, const QByteArray& moduleName, int id) override;
+    QString& LoadStringPart(QString& out, IReader_ResourceProvider* provider, const QByteArray& moduleName, int id,
+                            BOOL first) override;
+    QString& LoadModuleStringPart(QString& out, PDE_HINSTANCE module, const QByteArray& moduleName, int id,
+                                  BOOL first) override;
+    int GetUnitType() override;
+    float ConvertUnits(float value, int from, int to) override;
+    QString& GetProductDisplayName(QString& out) override;
+    QString& GetVersionString(QString& out) override;
+    QString& GetAppDataFolder(QString& out) override;
+    int& GetInstallLanguageId(int& out) override;
+    QString& GetCurrentLanguageCode(QString& out) override;
     virtual QPoint& GetCursorPosition(QPoint& out);
     virtual void* GetMainFrameExtension() { return nullptr; }
     virtual void AddRecentFile(const QString& path);
