@@ -70,6 +70,17 @@ int main(int argc, char** argv)
     viewer->SetZoom(zoomMode, 1.0, -1, -1, 0);
 
     const int pages = viewer->GetPageCount();
+
+    // Both paths share the core's glyph and image caches: warm them once so that neither
+    // side is charged for filling them.
+    for (int i = 0; i < pages; ++i) {
+        try {
+            RenderOptions options;
+            options.matrix = pageToDevice(opened.document, i, float(viewer->GetZoom() * 96.0 / 72.0));
+            (void)renderPage(opened.document, i, options);
+        } catch (const PdfError&) {
+        }
+    }
     double viewerTotal = 0;
     double coreTotal = 0;
     int steps = 0;

@@ -441,15 +441,18 @@ QImage* CPDE_ViewerImpl::GetRenderedBitmap(BOOL progressive)
     if (!m_dirty || m_clientRect.isEmpty())
         return m_bitmap.isNull() ? nullptr : &m_bitmap;
 
-    m_bitmap = QImage(m_clientRect.width(), m_clientRect.height(), QImage::Format_RGB32);
-    m_bitmap.fill(0xFFFFFFFFu);
-    if (m_handler)
-        m_handler->OnBitmapCreated(&m_bitmap);
-
     if (!(m_scrolled && !m_previous.isNull() && !m_forceFull)) {
         m_previous = QImage();
         m_previousDx = m_previousDy = 0;
     }
+    // Reuse the picture's memory unless the kept previous picture still shares it.
+    const QSize size(m_clientRect.width(), m_clientRect.height());
+    if (m_bitmap.size() != size || m_bitmap.format() != QImage::Format_RGB32 ||
+        (!m_previous.isNull() && m_previous.cacheKey() == m_bitmap.cacheKey()))
+        m_bitmap = QImage(size, QImage::Format_RGB32);
+    m_bitmap.fill(0xFFFFFFFFu);
+    if (m_handler)
+        m_handler->OnBitmapCreated(&m_bitmap);
     m_scrolled = 0;
     m_forceFull = 0;
     m_pagesRemaining = 0;
@@ -575,7 +578,7 @@ int CPDE_ViewerImpl::ContinueRendering()
         m_handler->OnEndRenderStep(&m_bitmap);
     if (m_pagesRemaining > 0)
         return 1;
-    m_previous = m_bitmap.copy();
+    m_previous = m_bitmap;  // shared; the next picture is a new image, so no copy is ever made
     m_previousDx = m_previousDy = 0;
     if (m_handler)
         m_handler->OnRenderingFinished();
