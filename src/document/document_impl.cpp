@@ -81,6 +81,8 @@ void CPE_DocumentImpl::AttachSource(IReader_ContentProviderEx* provider)
     m_securityChanged = 0;
     m_saveNotified = 0;
     m_hoverBusy = 0;
+    m_mouseOver.reset();
+    m_mouseOverView = nullptr;
     SetPageLabelsPlain(CheckPageLabelsPlain());
 }
 
@@ -236,72 +238,6 @@ void CPE_DocumentImpl::ClearModified()
 BOOL CPE_DocumentImpl::IsModifiedOnOpen()
 {
     return m_source ? m_source->IsModifiedOnOpen() : 0;
-}
-
-// ---- Focus, selection and capture (plain records) ----
-
-BOOL CPE_DocumentImpl::SetFocusAnnot(CPDE_Annot* annot, BOOL async)
-{
-    (void)async;
-    if (m_closing)
-        return 0;
-    m_focusAnnot = annot;
-    return 1;
-}
-
-void CPE_DocumentImpl::AddSelectedAnnot(CPDE_Annot* annot)
-{
-    if (!annot || std::find(m_selectedAnnots.begin(), m_selectedAnnots.end(), annot) != m_selectedAnnots.end())
-        return;
-    m_selectedAnnots.push_back(annot);
-    annot->SetSelected(1);
-}
-
-void CPE_DocumentImpl::ClearSelectedAnnots()
-{
-    for (CPDE_Annot* a : m_selectedAnnots)
-        a->SetSelected(0);
-    m_selectedAnnots.clear();
-}
-
-void CPE_DocumentImpl::RemoveSelectedAnnot(CPDE_Annot* annot)
-{
-    auto it = std::find(m_selectedAnnots.begin(), m_selectedAnnots.end(), annot);
-    if (it == m_selectedAnnots.end())
-        return;
-    m_selectedAnnots.erase(it);
-    annot->SetSelected(0);
-}
-
-CPDE_Annot* CPE_DocumentImpl::GetSelectedAnnot(int index)
-{
-    return index >= 0 && index < CountSelectedAnnots() ? m_selectedAnnots[static_cast<size_t>(index)] : nullptr;
-}
-
-void CPE_DocumentImpl::SetSelection(const QByteArray& handlerName, void* object, BOOL notify)
-{
-    (void)notify;
-    m_selectionHandlerName = handlerName;
-    m_selectionObject = object;
-}
-
-void CPE_DocumentImpl::ClearSelection(BOOL notify)
-{
-    (void)notify;
-    m_selectionHandlerName.clear();
-    m_selectionObject = nullptr;
-}
-
-void CPE_DocumentImpl::SetCapture(const QByteArray& handlerName, void* object)
-{
-    m_captureHandlerName = handlerName;
-    m_captureObject = object;
-}
-
-void CPE_DocumentImpl::ReleaseCapture()
-{
-    m_captureObject = nullptr;
-    m_captureHandlerName.clear();
 }
 
 // ---- Files ----

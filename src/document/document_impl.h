@@ -11,6 +11,7 @@
 #include "pdfcore/object.h"
 
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 
 #include <memory>
@@ -22,6 +23,8 @@ class CPE_DocumentImpl;
 class CPE_PageImpl;
 class IReader_ContentProviderEx;
 class CPE_AppImpl;
+class IPDE_SelectionHandler;
+class IReader_MousePtHandler;
 
 // The keyed store of module data, each entry with its free callback.
 class CPE_PrivateData {
@@ -76,6 +79,8 @@ public:
     void SetClosing(BOOL closing) { m_closing = closing; }
     BOOL IsClosing() const { return m_closing; }
     void SetSavePrompt(BOOL on) { m_savePrompt = on; }
+    BOOL GetSavePrompt() const { return m_savePrompt; }
+    void SetSaveNotified(BOOL on) { m_saveNotified = on; }
     // Sets the cached page count (and the source's) from the PDF core.
     void RefreshPageCount();
 
@@ -114,11 +119,13 @@ public:
     void RemoveSelectedAnnot(CPDE_Annot* annot) override;
     CPDE_Annot* GetSelectedAnnot(int index) override;
     int CountSelectedAnnots() override { return static_cast<int>(m_selectedAnnots.size()); }
+    BOOL KillFocusAnnot() override;
     QString GetFilePath(BOOL a, BOOL b) override;
     void* GetScriptContext() override;
 
     int CountDocViews() override { return static_cast<int>(m_docViews.size()); }
     IPDE_DocView* GetCurrentDocView() override { return m_currentDocView; }
+    void InvalidateOtherViews(IPDE_DocView* skip) override;
     IPDE_DocView* GetDocView(int index) override;
     BOOL IsValidDocView(IPDE_DocView* view) override;
     void SetSnapshotArea(PDE_HWND window, float left, float right, float bottom, float top, int pageIndex) override;
@@ -155,12 +162,19 @@ public:
     void* GetPrivateData(void* key) override { return CPE_PrivateData::GetPrivateData(key); }
 
     void* GetAuxObject() override { return nullptr; }
-    void SetSelection(const QByteArray& handlerName, void* object, BOOL notify) override;
+    // Selection and capture are owned by name: the handler is looked up by its registration
+    // name every time (document_interaction.cpp).
+    BOOL SetSelection(const QByteArray& handlerName, void* object) override;
+    void* NotifySelectionA(void* object, void* info) override;
+    void* NotifySelectionB(void* object, void* info) override;
     void* GetSelection() override { return m_selectionObject; }
     QByteArray GetSelectionHandlerName() override { return m_selectionHandlerName; }
-    void ClearSelection(BOOL notify) override;
+    void NotifySelectionC() override;
+    void ClearSelection(BOOL flag) override;
+    BOOL SelectionActionA() override;  // delete
+    BOOL SelectionActionB() override;  // copy
 
-    void SetCapture(const QByteArray& handlerName, void* object) override;
+    BOOL SetCapture(const QByteArray& handlerName, void* object) override;
     void* GetCapture() override { return m_captureObject; }
     QByteArray GetCaptureHandlerName() override { return m_captureHandlerName; }
     void ReleaseCapture() override;
@@ -226,9 +240,45 @@ public:
     virtual BOOL IsSecurityChanged() { return m_securityChanged; }
     virtual BOOL AreWidgetsModified();
 
+    // Edit commands (the view enables each with its Can operation).
+    BOOL CanCopy();
+    BOOL CanCut();
+    void Cut();
+    BOOL CanDelete();
+    BOOL CanPaste();
+    void Paste();
+    BOOL CanSelectAll();
+    void SelectAll();
+    BOOL CanDeselectAll();
+    void DeselectAll();
+    // Input from the page window for the selection handler; the handler's answer or 0.
+    BOOL RouteChar(unsigned nChar, unsigned nFlags);
+    BOOL RouteKeyDown(unsigned nChar, unsigned nFlags);
+    BOOL RouteKeyUp(unsigned nChar, unsigned nFlags);
+    BOOL RouteMouseWheel(IPDE_PageView* pv, unsigned nFlags, const QPoint& pt);
+    // Mouse input for the capture handler; its answer or 0.
+    enum class MouseMessage { LButtonDown, LButtonUp, LButtonDblClk, MouseMove, RButtonDown, RButtonUp, RButtonDblClk };
+    BOOL RouteCaptureMouse(MouseMessage message, IPDE_PageView* pv, unsigned nFlags, const QPoint& pt);
+    void SetActiveDocView(IPDE_DocView* view);
+    void SetMouseOverObject(IPDE_PageView* pv, void* object);
+    void ClearMouseOverItem();
+    void* GetMouseOverObject() const { return m_mouseOver ? m_mouseOver->object : nullptr; }
+    void SetHoverTarget(void* object);
+    void ReleaseHoverTarget();
+    void* GetHoverTarget() const { return m_toolHoverTarget; }
+
 private:
     friend class CPE_PageImpl;
     void clearPageCache();
+    IPDE_SelectionHandler* selectionHandler();
+    IPDE_SelectionHandler* selectAllHandler(void** object);
+    // Removes the focus; `ask` first lets the handler manager refuse.
+    BOOL removeFocus(BOOL ask);
+
+    struct MouseOverRecord {
+        IReader_MousePtHandler* handler;
+        void* object;
+    };
 
     // Members in declaration order.
     CPE_DocSource* m_source;
@@ -283,4 +333,6 @@ private:
     std::vector<int>* m_selectedPages = nullptr;  // the pages panel's
     BOOL m_searchRunning = 0;
     BOOL m_pageLabelsPlain = 0;
+    std::unique_ptr<MouseOverRecord> m_mouseOver;
+    IPDE_PageView* m_mouseOverView = nullptr;
 };

@@ -134,6 +134,11 @@ public:
     int CountPanelHandlers() const { return static_cast<int>(m_panels.size()); }
     IPDE_PanelHandler* FindNavPanelByCommand(int commandId);
     int CountSelectionHandlers() const;
+    int CountContentProviders() const { return static_cast<int>(m_contentProviders.size()); }
+    IInner_ContentProvider* GetContentProvider(int index) const
+    {
+        return index >= 0 && index < CountContentProviders() ? m_contentProviders[static_cast<size_t>(index)] : nullptr;
+    }
     IPDE_SelectionHandler* GetSelectionHandler(int index);
     IReader_WndProvider* FindNamedHandler(QByteArray name);
     const _AddonDownloadSucCallback* FindAddonCallback(QByteArray name);

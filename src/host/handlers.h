@@ -22,6 +22,7 @@ class QMimeData;
 class QPainter;
 
 namespace qx::pdfcore {
+class Document;
 struct Rect;
 }
 
@@ -209,18 +210,56 @@ protected:
     ~IPDE_TextFormatChangedNotify() = default;
 };
 
-// The owner of a mouse capture; found by its name.
+// The owner of a mouse capture; found by its name. The mouse operations answer nonzero when
+// they handled the message.
 class IReader_CaptureHandler {
 public:
     virtual ~IReader_CaptureHandler() = default;
     virtual QByteArray GetName() { return {}; }
+    virtual void OnCaptureSet(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
+    virtual void OnCaptureReleased(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
+    virtual BOOL OnLButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
+    virtual BOOL OnLButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
+    virtual BOOL OnLButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
+    virtual BOOL OnMouseMove(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
+    virtual BOOL OnRButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
+    virtual BOOL OnRButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
+    virtual BOOL OnRButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
+
+private:
+    static BOOL no(IPDE_PageView*, void*, unsigned, const QPoint&) { return 0; }
 };
 
-// The owner of a document selection; found by its name.
+// The owner of a document selection; found by its name. `obj` is the selected object (owned by
+// the handler).
 class IPDE_SelectionHandler {
 public:
     virtual ~IPDE_SelectionHandler() = default;
     virtual QByteArray GetName() { return {}; }
+    virtual void OnSelect(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
+    virtual void OnDeselect(IPDE_PEDocument* doc, void* obj, BOOL flag) { (void)doc; (void)obj; (void)flag; }
+    // A non-null answer replaces the selected object.
+    virtual void* OnSelectionObjectChanged(IPDE_PEDocument* doc, void* obj, void* info) { (void)doc; (void)obj; (void)info; return nullptr; }
+    virtual void* OnSelectionObjectReleased(IPDE_PEDocument* doc, void* obj, void* info) { (void)doc; (void)obj; (void)info; return nullptr; }
+    virtual void OnRefreshSelection(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
+    virtual BOOL OnChar(IPDE_PEDocument* doc, void* obj, unsigned ch, unsigned flags) { (void)doc; (void)obj; (void)ch; (void)flags; return 0; }
+    virtual BOOL OnKeyDown(IPDE_PEDocument* doc, void* obj, unsigned key, unsigned flags) { (void)doc; (void)obj; (void)key; (void)flags; return 0; }
+    virtual BOOL OnKeyUp(IPDE_PEDocument* doc, void* obj, unsigned key, unsigned flags) { (void)doc; (void)obj; (void)key; (void)flags; return 0; }
+    virtual BOOL OnMouseWheel(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { (void)pv; (void)obj; (void)flags; (void)pt; return 0; }
+    virtual BOOL CanDelete(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; return 0; }
+    virtual void DoDelete(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
+    virtual BOOL CanCopy(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; return 0; }
+    virtual void DoCopy(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
+    virtual BOOL CanCut(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; return 0; }
+    virtual void DoCut(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
+    // Nonzero keeps the paste away from this handler although it owns the selection.
+    virtual BOOL RefusePaste(IPDE_PEDocument* doc) { (void)doc; return 0; }
+    virtual BOOL CanPaste(IPDE_PEDocument* doc) { (void)doc; return 0; }
+    virtual void DoPaste(IPDE_PEDocument* doc) { (void)doc; }
+    virtual BOOL CanSelectAll(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; return 0; }
+    virtual void DoSelectAll(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
+    virtual BOOL CanDeselectAll(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; return 0; }
+    virtual void DoDeselectAll(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
 };
 
 // A navigation panel.
@@ -301,6 +340,38 @@ public:
     }
     virtual BOOL SuppressPasswordPrompt(IPDE_PEDocument* doc) { (void)doc; return 0; }
     virtual BOOL CanLoadPage(IPDE_PEDocument* doc, int pageIndex) { (void)doc; (void)pageIndex; return 1; }
+    // Nonzero when it takes the document at `path` over.
+    virtual BOOL AcceptDocument(IPDE_PEDocument* doc, const QString& path, int openMode)
+    {
+        (void)doc; (void)path; (void)openMode;
+        return 0;
+    }
+    // Receives a saved document, or one block of it during a streamed save.
+    virtual BOOL StoreDocument(IPDE_PEDocument* doc, const char* bytes, std::int64_t count, const QString& path)
+    {
+        (void)doc; (void)bytes; (void)count; (void)path;
+        return 0;
+    }
+    // Told when the document closes and when its loading fails.
+    virtual void OnDocumentClosed(IPDE_PEDocument* doc) { (void)doc; }
+    // Nonzero when it wants the saved bytes block by block while they are written.
+    virtual BOOL BeginStreamedSave(IPDE_PEDocument* doc, const QString& path) { (void)doc; (void)path; return 0; }
+    virtual BOOL EndStreamedSave(IPDE_PEDocument* doc, const QString& path, BOOL success)
+    {
+        (void)doc; (void)path; (void)success;
+        return 0;
+    }
+    // Nonzero when the document must be reopened from the saved file.
+    virtual BOOL ReopenAfterSave(IPDE_PEDocument* doc) { (void)doc; return 0; }
+    // Zero cancels a save without a message.
+    virtual BOOL PrepareSave(IPDE_PEDocument* doc) { (void)doc; return 1; }
+};
+
+// A module's processing of a document before it is written; -1 stops the save.
+class IReader_SaveProcessor {
+public:
+    virtual ~IReader_SaveProcessor() = default;
+    virtual int Process(qx::pdfcore::Document* doc) { (void)doc; return 1; }
 };
 
 class IReader_PrintEventHandler {

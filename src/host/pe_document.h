@@ -191,12 +191,13 @@ public:
     virtual CPDE_BookmarkTitleFinder* GetBookmarkTitleFinder() { return nullptr; }
 
     virtual void* GetAuxObject() { return nullptr; }
-    virtual void SetSelection(const QByteArray& handlerName, void* object, BOOL notify)
+    virtual BOOL SetSelection(const QByteArray& handlerName, void* object)
     {
-        (void)handlerName; (void)object; (void)notify;
+        (void)handlerName; (void)object;
+        return 0;
     }
-    virtual void NotifySelectionA() {}
-    virtual void NotifySelectionB() {}
+    virtual void* NotifySelectionA(void* object, void* info) { (void)object; (void)info; return nullptr; }
+    virtual void* NotifySelectionB(void* object, void* info) { (void)object; (void)info; return nullptr; }
     virtual void* GetSelection() { return nullptr; }
     virtual QByteArray GetSelectionHandlerName() { return {}; }
     virtual void NotifySelectionC() {}
@@ -204,7 +205,11 @@ public:
     virtual BOOL SelectionActionA() { return 0; }
     virtual BOOL SelectionActionB() { return 0; }
 
-    virtual void SetCapture(const QByteArray& handlerName, void* object) { (void)handlerName; (void)object; }
+    virtual BOOL SetCapture(const QByteArray& handlerName, void* object)
+    {
+        (void)handlerName; (void)object;
+        return 0;
+    }
     virtual void* GetCapture() { return nullptr; }
     virtual QByteArray GetCaptureHandlerName() { return {}; }
     virtual void ReleaseCapture() {}

@@ -294,6 +294,12 @@ bool Document::wasRepaired() const
     return pdf_was_repaired(Context::ctx(), l.doc()) != 0;
 }
 
+bool Document::hasXrefStreams() const
+{
+    DocLock l(detail::coreOf(*this));
+    return l.doc()->has_xref_streams != 0;
+}
+
 int Document::pageCount() const
 {
     DocLock l(detail::coreOf(*this));

@@ -71,6 +71,8 @@ public:
     bool hasPermission(Permission permission) const;
 
     bool wasRepaired() const;  // MuPDF had to rebuild the cross-reference table
+    // The file was read with at least one cross-reference stream.
+    bool hasXrefStreams() const;
     int pageCount() const;     // throws PdfError when closed or locked
 
     // The same underlying document.

@@ -69,9 +69,34 @@ QByteArray originalBytes(pdf_document* doc)
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(len));
 }
 
-// Rewrites a PDF with object streams and a cross-reference stream, keeping its encryption.
-QByteArray withObjectStreams(const QByteArray& pdf, const QByteArray& password)
+// Tells the callback; a false answer aborts.
+void step(const SaveOptions& options, int percent)
 {
+    if (options.progress && !options.progress(percent))
+        throw PdfError(Status::Aborted, std::string("the save was cancelled"));
+}
+
+// Forwards qpdf's percentages (mapped into 50-95) and remembers a stop.
+class QpdfProgress : public QPDFWriter::ProgressReporter {
+public:
+    explicit QpdfProgress(const SaveOptions& options) : options_(options) {}
+    void reportProgress(int percent) override
+    {
+        if (options_.progress && !options_.progress(50 + percent * 45 / 100)) {
+            aborted = true;
+            throw std::runtime_error("cancelled");
+        }
+    }
+    bool aborted = false;
+
+private:
+    const SaveOptions& options_;
+};
+
+// Rewrites a PDF with object streams and a cross-reference stream, keeping its encryption.
+QByteArray withObjectStreams(const QByteArray& pdf, const QByteArray& password, const SaveOptions& options)
+{
+    auto reporter = std::make_shared<QpdfProgress>(options);
     try {
         QPDF q;
         q.setSuppressWarnings(true);
@@ -81,10 +106,14 @@ QByteArray withObjectStreams(const QByteArray& pdf, const QByteArray& password)
         w.setObjectStreamMode(qpdf_o_generate);
         w.setDecodeLevel(qpdf_dl_none);
         w.setPreserveEncryption(true);
+        if (options.progress)
+            w.registerProgressReporter(reporter);
         w.write();
         auto buffer = w.getBufferSharedPointer();
         return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), static_cast<qsizetype>(buffer->getSize()));
     } catch (const std::exception& e) {
+        if (reporter->aborted)
+            throw PdfError(Status::Aborted, std::string("the save was cancelled"));
         throw PdfError(Status::Failed, std::string("writing object streams failed: ") + e.what());
     }
 }
@@ -107,7 +136,11 @@ QByteArray appendIncrementally(pdf_document* doc, const pdf_write_options& opts)
 
 }  // namespace
 
-QByteArray saveToMemory(const Document& document, const SaveOptions& options)
+namespace {
+
+// The MuPDF part of a save, with the document locked. `qpdfPassword` receives the password that
+// the object-stream pass needs to keep or apply the encryption.
+QByteArray serialise(const Document& document, const SaveOptions& options, QByteArray* qpdfPassword)
 {
     DocLock l(detail::coreOf(document));
     pdf_document* doc = l.doc();
@@ -140,6 +173,10 @@ QByteArray saveToMemory(const Document& document, const SaveOptions& options)
     }
     if (keepsEncryption && options.objectStreams && !l.core().password)
         throw PdfError(Status::InvalidArgument, std::string("the password of the document is not known"));
+    if (keepsEncryption && l.core().password)
+        *qpdfPassword = l.core().password->toUtf8();
+    else if (encrypting)
+        *qpdfPassword = QByteArray(opts.opwd_utf8[0] ? opts.opwd_utf8 : opts.upwd_utf8);
     if (options.incremental)
         return appendIncrementally(doc, opts);
 
@@ -154,14 +191,20 @@ QByteArray saveToMemory(const Document& document, const SaveOptions& options)
     });
     unsigned char* data = nullptr;
     const size_t len = fz_buffer_storage(ctx, buf, &data);
-    QByteArray result(reinterpret_cast<const char*>(data), static_cast<qsizetype>(len));
-    if (!options.objectStreams)
+    return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(len));
+}
+
+}  // namespace
+
+QByteArray saveToMemory(const Document& document, const SaveOptions& options)
+{
+    step(options, 0);
+    QByteArray qpdfPassword;
+    QByteArray result = serialise(document, options, &qpdfPassword);
+    step(options, 50);
+    if (options.incremental || !options.objectStreams)
         return result;
-    if (keepsEncryption)
-        return withObjectStreams(result, l.core().password->toUtf8());
-    if (encrypting)
-        return withObjectStreams(result, QByteArray(opts.opwd_utf8[0] ? opts.opwd_utf8 : opts.upwd_utf8));
-    return withObjectStreams(result, QByteArray());
+    return withObjectStreams(result, qpdfPassword, options);
 }
 
 void saveToFile(const Document& document, const QString& path, const SaveOptions& options)
@@ -170,7 +213,10 @@ void saveToFile(const Document& document, const QString& path, const SaveOptions
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw PdfError(Status::FileError, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (file.write(bytes) != bytes.size())
+        throw PdfError(Status::FileError, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    step(options, 99);  // the last chance to stop: the file is replaced below
+    if (!file.commit())
         throw PdfError(Status::FileError, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 

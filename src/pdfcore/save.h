@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QByteArray>
 #include <QString>
@@ -28,9 +29,13 @@ struct SaveOptions {
     QString userPassword;
     QString ownerPassword;
     uint32_t permissions = 0xFFFFFFFFu;  // Permission bits granted; the reserved bits are fixed up
+    // Called at the steps of the writing with the share done so far (0-100), never while the
+    // document is locked; answering false stops the save with PdfError(Aborted), before a file
+    // is replaced.
+    std::function<bool(int percent)> progress;
 };
 
-// Throws PdfError: InvalidArgument for impossible combinations (incremental with a change of
+// Throws PdfError: Aborted when the progress callback stops the save, InvalidArgument for impossible combinations (incremental with a change of
 // encryption or with object streams, incremental of a document that has no original bytes or
 // was repaired), FileError when the file cannot be written, Failed otherwise.
 QByteArray saveToMemory(const Document& document, const SaveOptions& options = {});

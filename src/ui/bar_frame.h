@@ -13,6 +13,9 @@ class QToolBar;
 class CPE_ToolsUIMgr;
 class CPE_AccelMgr;
 class CPE_CommandNameTable;
+class IReader_TaskPane;
+class IReader_DocFrame;
+class QWidget;
 
 namespace qx::platform {
 class MessageTarget;
@@ -42,4 +45,13 @@ public:
     virtual void FloatBarAt(QToolBar* bar, const QPoint& topLeft) { (void)bar; (void)topLeft; }
     // Whether Copy, Cut, Paste or Select All may be taken by the shortcut for a key aimed at target.
     virtual BOOL AllowClipboardShortcut(int command, QObject* target) { (void)command; (void)target; return 0; }
+
+    // The frame's task pane; with create, made and docked on the right when it does not exist.
+    virtual IReader_TaskPane* GetTaskPane(BOOL create) { (void)create; return nullptr; }
+    // The frame of the active view (null without one).
+    virtual IReader_DocFrame* GetActiveViewFrame() { return nullptr; }
+    // The active child frame's window (null without one).
+    virtual QWidget* GetActiveChildFrameWindow() { return nullptr; }
+    // Refreshes the document tabs of the tabbed client area.
+    virtual void UpdateDocumentTabs() {}
 };

@@ -75,10 +75,12 @@ CPE_UIMgrImpl::CPE_UIMgrImpl(IPDE_App* app) : m_app(app) {}
 
 CPE_UIMgrImpl::~CPE_UIMgrImpl()
 {
+    ClearContextMenuAdditions();
     for (auto it = m_toolBarSets.rbegin(); it != m_toolBarSets.rend(); ++it) delete *it;
     m_toolBarSets.clear();
     m_menuItemsToUpdate.clear();
     m_buttonsToUpdate.clear();
+    ClearTaskPanelButtons();
     for (PDE_ToolPaneButtonInfo* info : m_toolPaneButtons) delete info;
     m_toolPaneButtons.clear();
 }

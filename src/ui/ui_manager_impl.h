@@ -19,6 +19,8 @@ class CPE_ToolsUIMgr;
 class CPE_ToolBarImpl;
 class CPE_ToolBarBtnImpl;
 class CPE_MenuItemImpl;
+class IReader_RecentFileCategories;
+class IReader_DocFrame;
 
 // Module menu-item command ids: 46000 to 48000, one bit per id.
 inline constexpr int QX_MENU_ITEM_FIRST_ID = 46000;
@@ -70,6 +72,73 @@ public:
     void ActivateToolBar(CReader_Toolbar* bar) override { (void)bar; }
     void SetButtonText(QByteArray buttonName, QString text) override;
     void SetButtonState(QByteArray buttonName, int state) override;
+
+    // Progress objects (progress.h).
+    IReader_UIProgress* CreateProgress(PDE_HWND parent, int showCancel) override;
+    void DestroyProgress(IReader_UIProgress* progress) override;
+
+    // Task pane, panels, command messages, recent files and the message box (ui_manager_panels.cpp,
+    // ui_manager_msgbox.cpp).
+    int AddPreferencePage(PDE_HWND parent, QString title, QWidget* page) override;
+    int RemovePreferencePage(QString title) override;
+    BOOL RegisterTaskPaneTool(IReader_TaskPaneToolHandler* handler) override;
+    BOOL ShowTaskPaneTool(const QByteArray& pageName, BOOL show) override;
+    PDE_HWND GetTaskPaneWnd(IPDE_PEDocument* doc) override;
+    PDE_HWND GetTaskPaneClientWnd(PDE_HWND taskPane) override;
+    BOOL CloseTaskPaneTool(const QByteArray& pageName) override;
+    BOOL AddTaskPanelButton(QByteArray pageName, QByteArray groupName, const PDE_ToolPaneButtonInfo& info) override;
+    PDE_ToolPaneButtonInfo* FindTaskPanelButton(QByteArray pageName, QByteArray groupName,
+                                                 QByteArray buttonName) override;
+    BOOL ShowSearchBusyMessage() override;
+    BOOL AddContextMenuAddition(QByteArray context, PDE_ContextMenuAdditionProc callback, void* userData) override;
+    BOOL RemoveContextMenuAddition(QByteArray context, PDE_ContextMenuAdditionProc callback) override;
+    void FireContextMenuAdditions(QMenu* menu, QByteArray context) override;
+    void UpdateDocumentTabs() override;
+    BOOL GetContextMenuPoint(QPoint* out) override;
+    void OpenDocumentExternally(QString path) override { (void)path; }
+    void ShowNavPanel(const QByteArray& panelName, BOOL show) override;
+    void SetNavPanelTabVisible(const QByteArray& panelName, BOOL visible) override;
+    int MessageBox(const QString& text, unsigned style, QString caption, void* checkBox, int value,
+                   PDE_HWND owner) override;
+    PDE_HWND GetActiveFrameWnd() override;
+    void AddFrameReBarBand(PDE_HWND childFrame, PDE_HWND band, int style) override;
+    void SetNavPanelsHidden(BOOL hide, PDE_HWND frame) override;
+    void ShowViewScrollBars(BOOL show, PDE_HWND childFrame) override;
+    void SetActiveViewZoom(double zoom, int mode) override { (void)zoom; (void)mode; }
+    std::uint32_t GetThemeTextColor() override;
+    std::uint32_t GetThemeStateTextColor(BOOL a, BOOL b) override;
+    BOOL AddRecentFileCategory(QByteArray category, QString extension, const QIcon* icon, QString title,
+                               int maxCount) override;
+    BOOL RemoveRecentFile(QByteArray category, QString path) override;
+    void ClearRecentFiles(QByteArray category) override;
+    BOOL SetRecentFileCategoryTitle(QByteArray category, QString title) override;
+    BOOL SetRecentFileCategoryIcon(QByteArray category, const QIcon* icon) override;
+    BOOL SetRecentFileCategoryMaxCount(QByteArray category, int count) override;
+    int CountRecentFiles(QByteArray category) override;
+    BOOL SetRecentFileText(QByteArray category, int index, QString text) override;
+    BOOL SetRecentFileSubText(QByteArray category, int index, QString text) override;
+    BOOL RegisterCmdMsgEventHandler(IReader_CmdMsgEventHandler* handler) override;
+    BOOL UnregisterCmdMsgEventHandler(IReader_CmdMsgEventHandler* handler) override;
+    BOOL FireCmdMsgEvent(QByteArray commandName, int code, void* extra, void* handlerInfo) override;
+    void ApplyLayoutDirection(QWidget* window, int nested) override;
+    // Slots past the module interface.
+    virtual BOOL IsNavPanelHidden(const QByteArray& panelName);
+    virtual BOOL AreNavPanelsHidden(PDE_HWND frame);
+    virtual BOOL AddRecentFile(const QByteArray& category, const QString& path, PDE_RecentFileProc callback,
+                               void* userData, const QString& label, const QString& subText);
+    virtual BOOL SetRecentFileCategoryExtension(const QByteArray& category, const QString& extension);
+
+    // The task-pane tools: the handler registered under a command id (45701 up), or null.
+    IReader_TaskPaneToolHandler* FindToolPaneByCommand(int commandId) const;
+    // From the last tool to the first: tells the handler, frees the record; then marks the list
+    // released. The host calls it at shutdown.
+    void ReleaseTaskPaneTools();
+    BOOL AreTaskPaneToolsReleased() const { return m_taskPaneToolsReleased; }
+    int CountTaskPaneTools() const { return static_cast<int>(m_taskPaneTools.size()); }
+    IReader_TaskPaneToolHandler* GetTaskPaneTool(int index) const;
+    int CountCmdMsgEventHandlers() const { return static_cast<int>(m_cmdMsgHandlers.size()); }
+    // The application's recent-file list (not owned; null until the program sets it).
+    void SetRecentFileList(IReader_RecentFileCategories* list) { m_recentFiles = list; }
 
     // For the program's own code.
     IPDE_App* App() const { return m_app; }
@@ -132,6 +201,31 @@ private:
     QList<QByteArray> m_toolBarNames;
     std::vector<CPE_ToolBarBtnImpl*> m_buttonsToUpdate;
     std::vector<CPE_ToolsUIMgr*> m_toolBarSets;
+    struct TaskPanelPageGroupButtonInfo {
+        QByteArray pageName;
+        QByteArray groupName;
+        PDE_ToolPaneButtonInfo button;
+        int keepUserData = 0;
+    };
+    struct ContextMenuAddition {
+        QByteArray contextName;
+        PDE_ContextMenuAdditionProc callback = nullptr;
+        void* userData = nullptr;
+    };
+    struct TaskPaneToolInfo {
+        IReader_TaskPaneToolHandler* handler = nullptr;
+        int commandId = 0;
+    };
+    IReader_DocFrame* DocFrameOf(PDE_HWND frame) const;
+    IReader_DocFrame* ActiveViewFrame() const;
+    void ClearContextMenuAdditions();
+    void ClearTaskPanelButtons();
+
+    std::vector<TaskPanelPageGroupButtonInfo*> m_taskPanelButtons;
+    std::vector<ContextMenuAddition*> m_contextMenuAdditions;
+    std::vector<TaskPaneToolInfo*> m_taskPaneTools;
+    std::vector<IReader_CmdMsgEventHandler*> m_cmdMsgHandlers;
+    IReader_RecentFileCategories* m_recentFiles = nullptr;
     int m_taskPaneToolsReleased = 0;
     int m_captionBarsCreated = 0;
     CommandIdBitArray m_commandIds;

@@ -61,6 +61,9 @@ public:
         return chosenCommand;
     }
     BOOL IsInPlaceActive() override { return inPlace; }
+    BOOL IsRightToLeftLanguage() override { return rtl; }
+    int GetLanguageId() override { return languageId; }
+    PDE_HWND GetMainWindowHandle() override { return mainWindow; }
 
     QMap<int, QString> texts = {
         {5357, "Basic"}, {6088, "&Basic"}, {5348, "View"}, {6084, "&View"}, {6142, "Open"}, {6143, "Save"},
@@ -73,6 +76,9 @@ public:
     int menusShown = 0;
     QMenu* shownMenu = nullptr;
     BOOL inPlace = 0;
+    BOOL rtl = 0;
+    int languageId = 0;
+    PDE_HWND mainWindow = nullptr;
 };
 
 // A frame with its toolbar set, accelerator manager and command names; WM_COMMAND is recorded.

@@ -1,0 +1,444 @@
+#include "document/document.h"
+
+#include "document/content_provider.h"
+#include "document/document_impl.h"
+#include "document/file_lock.h"
+#include "host/app_impl.h"
+#include "host/handlers.h"
+#include "host/preferences.h"
+#include "platform/messages.h"
+#include "platform/prompts.h"
+#include "ui/ui_manager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
+using qx::pdfcore::Document;
+using qx::pdfcore::Object;
+using namespace qx::document;
+
+namespace {
+
+constexpr unsigned kTextFileNotFound = 5430;
+constexpr unsigned kTextCannotOpen = 61697;
+constexpr unsigned kTextFailedToSave = 61698;
+constexpr unsigned kTextSaveChanges = 5046;
+constexpr unsigned kTextNoLongerAvailable = 6125;
+
+DocumentShell*& installedShell()
+{
+    static DocumentShell* shell = nullptr;
+    return shell;
+}
+
+// Every CPE_Document alive, for the "open in any document" question.
+std::vector<CPE_Document*>& allDocuments()
+{
+    static std::vector<CPE_Document*> docs;
+    return docs;
+}
+
+int showText(const QString& text, unsigned style, PDE_HWND owner = nullptr)
+{
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    if (IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr)
+        return ui->MessageBox(text, style, QString(), nullptr, 0, owner);
+    return qx::platform::messageBox(text, QString(), style, owner);
+}
+
+bool isUrl(const QString& path)
+{
+    const QUrl url(path);
+    return path.contains(QLatin1String("://")) && url.isValid() && !url.scheme().isEmpty();
+}
+
+// The folder part of a path, ending in "/".
+QString folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+}  // namespace
+
+namespace qx::document {
+
+DocumentShell* SetDocumentShell(DocumentShell* shell)
+{
+    DocumentShell* previous = installedShell();
+    installedShell() = shell;
+    return previous;
+}
+
+DocumentShell& documentShell()
+{
+    static DocumentShell fallback;
+    return installedShell() ? *installedShell() : fallback;
+}
+
+}  // namespace qx::document
+
+CPE_Document::CPE_Document()
+{
+    allDocuments().push_back(this);
+}
+
+CPE_Document::~CPE_Document()
+{
+    auto& docs = allDocuments();
+    docs.erase(std::remove(docs.begin(), docs.end(), this), docs.end());
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    if (app && GetFacade() && app->GetActiveDocument() == GetFacade())
+        app->SetActiveDocument(nullptr);
+}
+
+BOOL CPE_Document::IsOpenInAnyDocument(const QString& path)
+{
+    if (path.isEmpty())
+        return 0;
+    for (CPE_Document* doc : allDocuments()) {
+        const QString own = doc->m_noLock ? doc->m_userPath : doc->m_path;
+        if (!own.isEmpty() && own.compare(path, Qt::CaseInsensitive) == 0)
+            return 1;
+    }
+    return 0;
+}
+
+// ---- Opening ----
+
+BOOL CPE_Document::OnOpenDocument(const QString& path)
+{
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    DocumentShell& shell = documentShell();
+    if (m_embedded && app && app->GetMainWindowHandle() && app->OpenOwnedFile(path) == 1)
+        return 1;
+    if (m_facade) {
+        if (app)
+            app->RemoveDocument(m_facade.get());
+        m_facade.reset();
+    }
+    CPE_DocumentImpl* facade = CreateFacade();
+    if (!path.isEmpty() && app) {
+        for (int i = 0, n = app->CountContentProviders(); i < n; ++i) {
+            IInner_ContentProvider* handler = app->GetContentProvider(i);
+            if (handler && handler->AcceptDocument(facade, path, m_openMode))
+                SetContentProvider(handler);
+        }
+    }
+    if (app)
+        app->FireDocumentCreated(facade);
+
+    if (path.isEmpty() && !m_memoryBlock.isEmpty()) {
+        if (!LoadDocument(nullptr, m_tempSource))
+            return 0;
+    } else {
+        PDE_HWND owner = app ? app->GetMainWindowHandle() : nullptr;
+        if (path.isEmpty())
+            return 0;
+        QString target = path;
+        if (app && app->GetMainWindowHandle()) {
+            QFile probe(target);
+            QByteArray head;
+            if (probe.open(QIODevice::ReadOnly))
+                head = probe.read(64);
+            int kind = -1;
+            if (head.startsWith("%FDF")) {
+                kind = kOpenFdf;
+            } else if (head.trimmed().startsWith('<') || head.startsWith("\xEF\xBB\xBF<")) {
+                const QString suffix = QFileInfo(target).suffix();
+                kind = suffix.compare(QLatin1String("xdp"), Qt::CaseInsensitive) == 0    ? kOpenXdp
+                       : suffix.compare(QLatin1String("xfdf"), Qt::CaseInsensitive) == 0 ? kOpenXfdf
+                                                                                          : kOpenPdf;
+            }
+            if (kind >= 0) {
+                facade->SetModuleValueA(kind);
+                OpenFormDataFile(kind, owner, target);
+            }
+        }
+        if (!m_tempSource)
+            m_path = target;
+        else
+            m_embedded = 0;
+        if (target.isEmpty() || !QFileInfo::exists(target)) {
+            showText(target + ProgramText(kTextFileNotFound), qx::platform::MB_OK, owner);
+            return 0;
+        }
+        QFile file(target);
+        if (!file.open(QIODevice::ReadOnly)) {
+            showText(ProgramText(kTextCannotOpen), qx::platform::MB_ICONEXCLAMATION, owner);
+            return 0;
+        }
+        file.close();
+        // The password of the "pwd" switch serves the first document opened after it only.
+        CPE_SessionState& session = thePreferences().sessionState;
+        QString password = session.openPassword;
+        session.openPassword.clear();
+        if (app) {
+            if (password.isEmpty())
+                password = app->GetPendingOpenPassword();
+            app->ClearPendingOpenPassword();
+        }
+        SetPassword(password);
+        const QString preset = m_path;
+        if (!LoadDocument(&target, m_tempSource)) {
+            if (m_contentHandler)
+                m_contentHandler->OnDocumentClosed(facade);
+            return 0;
+        }
+        if (m_tempSource)
+            m_path = preset;
+    }
+    facade->AttachSource(GetProvider());
+    if (app) {
+        app->AddOpenDocument(facade);
+        app->FireDocumentOpened(facade);
+    }
+    shell.StopAutoScroll();
+    SetTitle(QString());
+    return 1;
+}
+
+BOOL CPE_Document::OpenFormDataFile(int kind, PDE_HWND owner, QString& path)
+{
+    if (kind == kOpenXdp)
+        return 1;
+    if (!QFileInfo::exists(path)) {
+        showText(path + ProgramText(kTextFileNotFound), qx::platform::MB_ICONINFORMATION, owner);
+        return 0;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    file.close();
+    if (kind == kOpenFdf) {
+        m_formDataPath = path;
+        path = ResolveFdfTarget(path);
+    } else if (kind == kOpenXfdf) {
+        path = ResolveXfdfTarget(path);
+    }
+    if (isUrl(path)) {
+        // Downloading into a cache is left to the shell's web support; a URL target is refused.
+        showText(path + ProgramText(kTextFileNotFound), qx::platform::MB_ICONINFORMATION, owner);
+        path.clear();
+        return 0;
+    }
+    return 1;
+}
+
+QString CPE_Document::ResolveFdfTarget(const QString& fdfPath)
+{
+    qx::pdfcore::OpenResult fdf = Document::open(fdfPath);
+    if (!fdf.ok())
+        return {};
+    QString target;
+    try {
+        const Object spec = qx::pdfcore::trailer(fdf.document).getPath("Root/FDF/F");
+        if (spec.isString())
+            target = spec.toText();
+        else if (spec.isDictionary())
+            target = spec.contains("UF") ? spec.get("UF").toText() : spec.get("F").toText();
+    } catch (const qx::pdfcore::PdfError&) {
+        target.clear();
+    }
+    fdf.document.close();
+    if (!target.isEmpty()) {
+        if (isUrl(target) || QDir::isAbsolutePath(target))
+            return target;
+        const QString base =
+            m_embedded && !m_containerBase.isEmpty() ? folderOf(m_containerBase) : folderOf(fdfPath);
+        return base + target;
+    }
+    return documentShell().ChoosePdfFile(QFileInfo(fdfPath).completeBaseName() + QStringLiteral(".pdf"));
+}
+
+QString CPE_Document::ResolveXfdfTarget(const QString& xfdfPath)
+{
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    if (!app || !app->GetMainWindowHandle())
+        return {};
+    return documentShell().ReadXfdfTarget(xfdfPath);
+}
+
+BOOL CPE_Document::AttachCoreDocument(const Document& doc, const QString& displayPath)
+{
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    if (m_facade) {
+        if (app)
+            app->RemoveDocument(m_facade.get());
+        m_facade.reset();
+    }
+    CPE_DocumentImpl* facade = CreateFacade();
+    m_path = displayPath;
+    if (!AttachDocument(doc))
+        return 0;
+    facade->AttachSource(GetProvider());
+    if (app) {
+        app->AddOpenDocument(facade);
+        app->FireDocumentCreated(facade);
+        app->FireDocumentOpened(facade);
+    }
+    m_embedded = 0;
+    facade->SetModified();
+    SetTitle(QString());
+    return 1;
+}
+
+QString CPE_Document::MakeUntitledName()
+{
+    const QString base = ProgramText(kTextUntitled);
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    QString candidate = base + QStringLiteral(".pdf");
+    const auto taken = [app](const QString& name) {
+        if (!app)
+            return false;
+        for (int i = 0; i < app->CountDocuments(); ++i) {
+            IPDE_PEDocument* open = app->GetDocument(i);
+            if (open && open->GetFilePath(1, 1).compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    for (int n = 1; taken(candidate); ++n)
+        candidate = QStringLiteral("%1%2.pdf").arg(base).arg(n);
+    return candidate;
+}
+
+QString CPE_Document::GetDisplayPath(BOOL ignoreContainer, BOOL current)
+{
+    if (!ignoreContainer && !m_containerBase.isEmpty())
+        return QUrl::fromPercentEncoding(m_containerBase.toUtf8());
+    if (m_noLock && !current)
+        return m_userPath;
+    return m_path;
+}
+
+void CPE_Document::SetTitle(const QString& title)
+{
+    if (m_embedded && !title.isEmpty()) {
+        m_title = title;
+        return;
+    }
+    m_title = QFileInfo(m_noLock ? m_userPath : m_path).fileName();
+}
+
+void CPE_Document::RefreshTitleAfterChange()
+{
+    if (m_embedded)
+        return;
+    SetTitle(QString());
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    if (app && app->GetMainWindowHandle())
+        documentShell().RefreshCaptions(false);
+}
+
+void CPE_Document::RefreshTitleAfterSave()
+{
+    if (m_embedded)
+        return;
+    SetTitle(QString());
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    if (app && app->GetMainWindowHandle())
+        documentShell().RefreshCaptions(true);
+}
+
+void CPE_Document::SetPathName(const QString& path, bool addToRecent)
+{
+    m_mfcPathName = path;
+    documentShell().SetPathName(this, path, addToRecent);
+}
+
+BOOL CPE_Document::CheckFileAvailable()
+{
+    CPE_FileLock* lock = GetFileLock();
+    if (!lock || !lock->IsOpen())
+        return 1;
+    QFile file(lock->Path());
+    if (QFileInfo::exists(lock->Path()) && file.open(QIODevice::ReadOnly) && file.read(10).size() == 10)
+        return 1;
+    ShowProgramMessage(kTextFailedToSave, qx::platform::MB_ICONINFORMATION);
+    return 0;
+}
+
+void CPE_Document::postReopen(PDE_HWND window, const QString& path, std::uint64_t wParam)
+{
+    auto* target = dynamic_cast<qx::platform::MessageTarget*>(window);
+    if (target)
+        qx::platform::postMessage(target, kMsgReopenDocument, wParam, qx::platform::toLParam(new QString(path)));
+    if (m_facade)
+        m_facade->SetSaveNotified(1);
+}
+
+void CPE_Document::RequestReload()
+{
+    if (!m_noLock || m_userPath.isEmpty())
+        return;
+    postReopen(documentShell().FirstViewWindow(this), m_path, 0);
+}
+
+void CPE_Document::OnSourceLost()
+{
+    if (m_sourceLostShown)
+        return;
+    m_sourceLostShown = 1;
+    const QString text = ProgramText(kTextNoLongerAvailable).replace(QLatin1String("%s"), GetDisplayPath(1, 0));
+    showText(text, qx::platform::MB_ICONEXCLAMATION);
+}
+
+// ---- Closing ----
+
+void CPE_Document::OnCloseDocument()
+{
+    DocumentShell& shell = documentShell();
+    if (shell.IsFullScreen())
+        shell.LeaveFullScreen();
+    if (CPE_DocumentImpl* facade = GetFacade()) {
+        facade->SetClosing(1);
+        if (CPE_AppImpl* app = CPE_AppImpl::Get())
+            app->FireDocumentWillClose(facade);
+        if (m_contentHandler)
+            m_contentHandler->OnDocumentClosed(facade);
+    }
+}
+
+void CPE_Document::OnFinalRelease()
+{
+    m_finalRelease = 1;
+    OnCloseDocument();
+}
+
+int CPE_Document::AskSaveBeforeClose(BOOL allowCancel)
+{
+    using namespace qx::platform;
+    CPE_DocumentImpl* facade = GetFacade();
+    if (!facade || !facade->IsModified())
+        return IDNO;
+    const QString name = QFileInfo(m_noLock ? m_userPath : m_path).fileName();
+    const QString text = ProgramText(kTextSaveChanges).replace(QLatin1String("%s"), name);
+    DocumentShell& shell = documentShell();
+    QString remembered;
+    const bool remember = m_needsSaveAs && shell.KeepsUntitledRecord();
+    if (remember)
+        remembered = GetDisplayPath(1, 1);
+    const unsigned style = allowCancel ? (MB_YESNOCANCEL | MB_ICONWARNING) : (MB_YESNO | MB_ICONWARNING);
+    int answer = showText(text, style, shell.ActiveChildFrame());
+    if (answer == IDYES) {
+        facade->SetSavePrompt(0);
+        const BOOL saved = SaveInPlace(nullptr, 1, 1);
+        facade->SetSavePrompt(1);
+        if (!saved)
+            answer = IDCANCEL;
+        else if (remember)
+            shell.ReplaceUntitledRecord(remembered, GetDisplayPath(1, 1));
+    } else if (answer == IDNO) {
+        m_mfcModified = 0;
+        if (remember)
+            shell.ReplaceUntitledRecord(remembered, QString());
+    }
+    return answer;
+}

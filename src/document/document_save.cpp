@@ -1,0 +1,754 @@
+// CPE_Document: saving. The PDF core writes on a worker thread (with its own MuPDF context);
+// the user-interface thread waits in slices of 50 ms, moves the progress indicator, processes
+// its events and passes a cancel on. A target file is only ever replaced as a whole, once the
+// new content is complete, so a failed or cancelled save leaves it as it was.
+#include "document/document.h"
+
+#include "document/content_provider.h"
+#include "document/document_impl.h"
+#include "document/file_lock.h"
+#include "host/app_impl.h"
+#include "host/handlers.h"
+#include "host/preferences.h"
+#include "pdfcore/metadata.h"
+#include "pdfcore/save.h"
+#include "platform/paths.h"
+#include "platform/prompts.h"
+#include "ui/ui_manager.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using qx::pdfcore::Document;
+using qx::pdfcore::Object;
+using qx::pdfcore::PdfError;
+using qx::pdfcore::Status;
+using namespace qx::document;
+
+namespace {
+
+constexpr unsigned kTextFailedToSave = 61698;
+constexpr unsigned kTextOpenElsewhere = 5038;
+constexpr unsigned kTextCouldNotSave = 5040;
+constexpr unsigned kTextSaving = 5460;
+constexpr unsigned kTextFiles = 5435;
+constexpr unsigned kTextAllFiles = 5192;
+constexpr qsizetype kMaxPath = 260;
+constexpr qsizetype kStreamBlock = 64 * 1024;
+
+std::function<QDateTime()>& saveClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+int showText(const QString& text, unsigned style)
+{
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    if (IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr)
+        return ui->MessageBox(text, style, QString(), nullptr, 0, nullptr);
+    return qx::platform::messageBox(text, QString(), style);
+}
+
+// Whether `path` could be written, without touching it; `error` gets the reason.
+bool probeTarget(const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    if (info.exists() && (info.isDir() || !info.isWritable())) {
+        *error = QStringLiteral("Permission denied");
+        return false;
+    }
+    QSaveFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly)) {
+        *error = probe.errorString();
+        return false;
+    }
+    probe.cancelWriting();
+    return true;
+}
+
+// Copies `from` over `to` as a whole; a read-only target is refused.
+bool copyOver(const QString& from, const QString& to)
+{
+    const QFileInfo info(to);
+    if (to.isEmpty() || (info.exists() && !info.isWritable()))
+        return false;
+    return qx::platform::replaceFileAtomically(to, from);
+}
+
+QString withPdfSuffix(const QString& path)
+{
+    return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf");
+}
+
+QString folderWithSlash(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+void syncPermissions(CPE_DocumentImpl* facade)
+{
+    if (facade && facade->AllowsPermissionSync())
+        facade->SyncUserPermissions();
+}
+
+QString pdfFilter(const char* pattern)
+{
+    return QString::fromLatin1(pattern).arg(ProgramText(kTextFiles), ProgramText(kTextAllFiles));
+}
+
+}  // namespace
+
+std::uint32_t qx::document::CombineSaveFlags(std::uint32_t own, bool parsed, bool parsedWithXrefStreams)
+{
+    std::uint32_t flags = own | kSaveProgressive | kSaveObjectStreams;
+    if ((flags & kSaveIncremental) && !(parsed && parsedWithXrefStreams))
+        flags &= ~kSaveObjectStreams;
+    return flags;
+}
+
+void CPE_Document::SetClock(std::function<QDateTime()> clock)
+{
+    saveClock() = std::move(clock);
+}
+
+// ---- Names and questions ----
+
+QString CPE_Document::TemporarySaveName(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.left(slash + 1) + QStringLiteral("~$") + path.mid(slash + 1);
+    if (name.size() < kMaxPath)
+        return name;
+    QString temp = qx::platform::makeTempFile(QStringLiteral("RLX"), QStringLiteral(".tmp"));
+    if (temp.isEmpty())
+        return {};
+    QFile::remove(temp);
+    temp.chop(3);
+    return temp + QStringLiteral("pdf");
+}
+
+BOOL CPE_Document::IsOwnFile(const QString& path)
+{
+    const QString own = m_noLock ? m_userPath : m_path;
+    return !path.isEmpty() && path.compare(own, Qt::CaseInsensitive) == 0;
+}
+
+BOOL CPE_Document::IsReadOnlyFile(const QString& path)
+{
+    if (path.isEmpty())
+        return 1;
+    const QFileInfo info(path);
+    return info.exists() && !info.isWritable() ? 1 : 0;
+}
+
+QString CPE_Document::AskPdfSavePath()
+{
+    qx::platform::FileDialogRequest request;
+    request.filter = qx::platform::qtFilterFromWindows(pdfFilter("PDF %1 (*.pdf)|*.pdf|%2 (*.*)|*.*|"));
+    request.fileName = QFileInfo(m_noLock ? m_userPath : m_path).completeBaseName() + QStringLiteral(".pdf");
+    request.defaultSuffix = QStringLiteral("pdf");
+    const qx::platform::FileDialogResult result = qx::platform::saveFileDialog(request);
+    return result.accepted ? result.file() : QString();
+}
+
+BOOL CPE_Document::RunSaveProcessor(BOOL allow)
+{
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    CPE_DocumentImpl* facade = GetFacade();
+    IReader_SaveProcessor* processor = app ? app->GetSaveProcessor() : nullptr;
+    if (!allow || !processor || (facade && facade->HasSecurityHandler()))
+        return 1;
+    return processor->Process(GetDocument()) == -1 ? 0 : 1;
+}
+
+// ---- Dates ----
+
+QByteArray CPE_Document::FormatPdfDate(const QDateTime& t)
+{
+    const int offset = t.offsetFromUtc() / 60;
+    const int magnitude = offset < 0 ? -offset : offset;
+    return QString::asprintf("D:%04d%02d%02d%02d%02d%02d%c%02d'%02d'", t.date().year(), t.date().month(),
+                             t.date().day(), t.time().hour(), t.time().minute(), t.time().second(),
+                             offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60)
+        .toLatin1();
+}
+
+QByteArray CPE_Document::FormatXmpDate(const QDateTime& t)
+{
+    QByteArray out = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", t.date().year(), t.date().month(),
+                                       t.date().day(), t.time().hour(), t.time().minute(), t.time().second())
+                         .toLatin1();
+    const int offset = t.offsetFromUtc() / 60;
+    if (offset == 0)
+        return out + 'Z';
+    const int magnitude = offset < 0 ? -offset : offset;
+    return out + QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60).toLatin1();
+}
+
+BOOL CPE_Document::UpdateXmpModifyDate(const QDateTime& localTime)
+{
+    Document* doc = GetDocument();
+    if (!doc)
+        return 0;
+    Object root = qx::pdfcore::catalog(*doc);
+    if (!root.get("Metadata").isStream())
+        return 0;
+    const QByteArray data = qx::pdfcore::xmpMetadata(*doc);
+    static const QByteArray kKey = QByteArrayLiteral("xmp:ModifyDate");
+    const qsizetype first = data.indexOf(kKey);
+    if (first < 0)
+        return 0;
+    const qsizetype second = data.indexOf(kKey, first + 15);
+    if (second < 0)
+        return 0;
+    const QByteArray packet = data.left(first + 15) + FormatXmpDate(localTime) + data.mid(second - 2);
+    root.remove("Metadata");
+    qx::pdfcore::setXmpMetadata(*doc, packet);
+    return 1;
+}
+
+void CPE_Document::writeDates()
+{
+    Document* doc = GetDocument();
+    if (!doc)
+        return;
+    const QDateTime now = saveClock() ? saveClock()() : QDateTime::currentDateTime();
+    Object info = qx::pdfcore::infoDictionary(*doc);
+    if (info.isDictionary())
+        info.set("ModDate", Object::string(FormatPdfDate(now)));
+    UpdateXmpModifyDate(now);
+}
+
+// ---- The writer ----
+
+CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, BOOL toMemory, SaveProgress* progress,
+                                                  QByteArray* bytes)
+{
+    Document* doc = GetDocument();
+    CPE_DocumentImpl* facade = GetFacade();
+    if (!doc || !facade)
+        return WriteResult::WriterError;
+    const std::uint32_t flags =
+        CombineSaveFlags(facade->GetSaveFlags(), !m_ownsDocument, !m_ownsDocument && doc->hasXrefStreams());
+    qx::pdfcore::SaveOptions options;
+    options.incremental = (flags & kSaveIncremental) != 0;
+    // An incremental update is appended with the kind of cross-reference the file already has.
+    options.objectStreams = !options.incremental && (flags & kSaveObjectStreams) != 0;
+
+    // Shared with the worker: a step it reports waits until this thread has answered it.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable cv;
+        int pending = -1;
+        bool cancel = false;
+        bool done = false;
+        Status status = Status::Failed;
+        QString message;
+        QByteArray bytes;
+    } shared;
+    options.progress = [&shared](int percent) {
+        std::unique_lock<std::mutex> lock(shared.mutex);
+        shared.pending = percent;
+        shared.cv.notify_all();
+        shared.cv.wait(lock, [&shared] { return shared.pending < 0; });
+        return !shared.cancel;
+    };
+    const Document handle = *doc;
+    std::thread worker([&shared, handle, options, target, toMemory] {
+        Status status = Status::Ok;
+        QString message;
+        QByteArray out;
+        try {
+            if (toMemory)
+                out = qx::pdfcore::saveToMemory(handle, options);
+            else
+                qx::pdfcore::saveToFile(handle, target, options);
+        } catch (const PdfError& e) {
+            status = e.code();
+            message = e.message();
+        } catch (const std::exception& e) {
+            status = Status::Failed;
+            message = QString::fromUtf8(e.what());
+        }
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.status = status;
+        shared.message = message;
+        shared.bytes = std::move(out);
+        shared.done = true;
+        shared.cv.notify_all();
+    });
+
+    double position = 1;
+    if (progress)
+        progress->SetPos(1);
+    {
+        std::unique_lock<std::mutex> lock(shared.mutex);
+        while (!shared.done) {
+            shared.cv.wait_for(lock, std::chrono::milliseconds(50),
+                               [&shared] { return shared.done || shared.pending >= 0; });
+            if (shared.done)
+                break;
+            const int reported = shared.pending;
+            lock.unlock();
+            bool cancelled = false;
+            if (progress) {
+                if (position < 99)
+                    position += 0.2;
+                position = std::min(99.0, std::max(position, static_cast<double>(reported)));
+                progress->SetPos(static_cast<int>(position));
+                progress->PumpMessages();
+                cancelled = progress->IsCancelled();
+            }
+            lock.lock();
+            if (cancelled)
+                shared.cancel = true;
+            if (shared.pending >= 0) {
+                shared.pending = -1;
+                shared.cv.notify_all();
+            }
+        }
+    }
+    worker.join();
+    if (shared.status == Status::Ok) {
+        if (progress)
+            progress->SetPos(100);
+        if (bytes)
+            *bytes = std::move(shared.bytes);
+        return WriteResult::Done;
+    }
+    if (shared.status == Status::Aborted)
+        return WriteResult::Cancelled;
+    if (shared.status == Status::FileError) {
+        showText(shared.message, qx::platform::MB_ICONINFORMATION);
+        return WriteResult::Failed;
+    }
+    return WriteResult::WriterError;
+}
+
+void CPE_Document::failedSave(WriteResult result)
+{
+    syncPermissions(GetFacade());
+    if (result == WriteResult::WriterError)
+        ShowProgramMessage(kTextFailedToSave, qx::platform::MB_ICONINFORMATION);
+}
+
+BOOL CPE_Document::writeDocument(const QString& target, int willSaveFlag, BOOL commit, BOOL showProgress,
+                                 BOOL allowProcessor, BOOL throughHandler, bool* reopenDue)
+{
+    CPE_DocumentImpl* facade = GetFacade();
+    if (!facade || !GetDocument())
+        return 0;
+    if (commit) {
+        facade->ClearSelection(1);
+        facade->PrepareSave();
+    }
+    writeDates();
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    if (app)
+        app->FireWillSave(facade, willSaveFlag);
+    DocumentShell& shell = documentShell();
+    std::unique_ptr<SaveProgress> progress = showProgress ? shell.CreateSaveProgress() : nullptr;
+    const auto startProgress = [&progress] {
+        progress->SetRange(0, 100);
+        progress->SetText(ProgramText(kTextSaving));
+        progress->SetPos(0);
+    };
+    if (progress)
+        startProgress();
+    if (!RunSaveProcessor(allowProcessor) && facade->GetXFAType() <= 0)
+        return 0;
+    if (progress && progress->IsCancelled()) {
+        progress = shell.CreateSaveProgress();
+        if (progress)
+            startProgress();
+    }
+
+    IInner_ContentProvider* handler = throughHandler ? m_contentHandler : nullptr;
+    if (!handler) {
+        const WriteResult result = runWriter(target, 0, progress.get(), nullptr);
+        if (result != WriteResult::Done) {
+            failedSave(result);
+            return 0;
+        }
+        return 1;
+    }
+
+    if (!handler->PrepareSave(facade)) {
+        failedSave(WriteResult::Failed);
+        return 0;
+    }
+    const BOOL streamed = handler->BeginStreamedSave(facade, target);
+    QByteArray bytes;
+    const WriteResult result = runWriter(QString(), 1, progress.get(), &bytes);
+    BOOL ok = result == WriteResult::Done;
+    if (ok && streamed) {
+        // The writer's blocks go to the handler as they come; nothing stays in memory.
+        for (qsizetype at = 0; ok && at < bytes.size(); at += kStreamBlock)
+            ok = handler->StoreDocument(facade, bytes.constData() + at, std::min(kStreamBlock, bytes.size() - at),
+                                        target);
+        bytes.clear();
+    }
+    if (result == WriteResult::Done) {
+        if (handler->BeginStreamedSave(facade, target))
+            ok = ok && handler->EndStreamedSave(facade, target, 1);
+        else
+            ok = ok && handler->StoreDocument(facade, bytes.constData(), bytes.size(), target);
+    } else if (streamed) {
+        handler->EndStreamedSave(facade, target, 0);
+    }
+    if (!ok) {
+        failedSave(result == WriteResult::Done ? WriteResult::Failed : result);
+        return 0;
+    }
+    if (handler->ReopenAfterSave(facade))
+        *reopenDue = true;
+    return 1;
+}
+
+void CPE_Document::reopenFileLock(const QString& path)
+{
+    if (!m_fileLock)
+        m_fileLock = std::make_unique<CPE_FileLock>();
+    m_fileLock->Open(path);
+}
+
+BOOL CPE_Document::AfterSave()
+{
+    RefreshTitleAfterSave();
+    if (CPE_AppImpl* app = CPE_AppImpl::Get())
+        app->FireDocumentSaved(GetFacade());
+    return 1;
+}
+
+// ---- Save operations ----
+
+BOOL CPE_Document::SaveToPath(const QString& path, BOOL rebind, const SaveCallback& callback, BOOL keepBinding,
+                              BOOL showProgress, BOOL allowProcessor)
+{
+    CPE_DocumentImpl* facade = GetFacade();
+    if (path.isEmpty() || !facade || !CheckFileAvailable())
+        return 0;
+    facade->ClearSelection(1);
+    facade->PrepareSave();
+    if (IsOwnFile(path))
+        return SaveInPlace(callback, showProgress, 1);
+    if (IsOpenInAnyDocument(path)) {
+        ShowProgramMessage(kTextOpenElsewhere, qx::platform::MB_ICONEXCLAMATION);
+        return 0;
+    }
+    QString error;
+    if (!m_contentHandler && !probeTarget(path, &error)) {
+        showText(error, qx::platform::MB_ICONINFORMATION);
+        return 0;
+    }
+    // Saving onto the frame's own path name clears the modified state, but only once the file
+    // is written: a failed save must still be asked about at close.
+    const bool ontoPathName = path.compare(m_mfcPathName, Qt::CaseInsensitive) == 0;
+    bool reopenDue = false;
+    if (!writeDocument(path, 1, 0, showProgress, allowProcessor, 1, &reopenDue))
+        return 0;
+    if (ontoPathName)
+        facade->ClearModified();
+
+    if (callback) {
+        callback(facade, path);
+        reopenDue = true;
+    }
+    RunDocumentAction(18);
+    DocumentShell& shell = documentShell();
+    if (shell.IsEmbeddedServer()) {
+        syncPermissions(facade);
+        return AfterSave();
+    }
+    if (!m_contentHandler && rebind && (reopenDue || !keepBinding) && m_fileLock)
+        m_fileLock->Close();
+    if (!rebind)
+        return AfterSave();
+    if (reopenDue) {
+        AfterSave();
+        postReopen(shell.ActiveViewWindow(), path, 0);
+        return 1;
+    }
+    if (!keepBinding) {
+        facade->ClearModified();
+        m_mfcModified = 0;
+        if (m_noLock) {
+            // The private copy is done with: the document now works on the saved file.
+            QFile::remove(m_path);
+            m_noLock = 0;
+            m_userPath.clear();
+        }
+        m_path = path;
+        m_needsSaveAs = 0;
+        SetPathName(path, true);
+        if (!m_contentHandler)
+            reopenFileLock(path);
+    }
+    syncPermissions(facade);
+    return AfterSave();
+}
+
+BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, BOOL allowProcessor)
+{
+    CPE_DocumentImpl* facade = GetFacade();
+    if (!facade || !CheckFileAvailable())
+        return 0;
+    if (m_needsSaveAs) {
+        const BOOL saved = DoSaveAs(showProgress);
+        if (saved)
+            m_needsSaveAs = 0;
+        return saved;
+    }
+    QString temp = TemporarySaveName(GetDisplayPath(1, 1));
+    QString error;
+    if (!m_contentHandler && !probeTarget(temp, &error)) {
+        temp = TemporarySaveName(QString(kMaxPath, QLatin1Char('x')));
+        if (temp.isEmpty() || !probeTarget(temp, &error)) {
+            showText(error, qx::platform::MB_ICONINFORMATION);
+            return 0;
+        }
+    }
+    bool reopenDue = false;
+    if (!writeDocument(temp, 0, 1, showProgress, allowProcessor, 1, &reopenDue))
+        return 0;
+    if (callback) {
+        callback(facade, temp);
+        reopenDue = true;
+    }
+    DocumentShell& shell = documentShell();
+    if (!m_contentHandler) {
+        // The temporary file replaces the document's file as a whole.
+        if (m_fileLock)
+            m_fileLock->Close();
+        if (!copyOver(temp, m_path)) {
+            ShowProgramMessage(kTextCouldNotSave, qx::platform::MB_ICONINFORMATION);
+            const QString chosen = AskPdfSavePath();
+            if (chosen.isEmpty() || !copyOver(temp, chosen)) {
+                if (!chosen.isEmpty())
+                    ShowProgramMessage(kTextCouldNotSave, qx::platform::MB_ICONINFORMATION);
+                reopenFileLock(m_path);
+                QFile::remove(temp);
+                syncPermissions(facade);
+                return 0;
+            }
+            if (m_noLock)
+                QFile::remove(m_path);
+            m_noLock = 0;
+            m_userPath.clear();
+            m_path = chosen;
+            SetPathName(chosen, true);
+        }
+    }
+    RunDocumentAction(18);
+    if (reopenDue) {
+        const BOOL finished = finishSaveInPlace(temp);
+        postReopen(shell.ActiveViewWindow(), m_path, 0);
+        return finished;
+    }
+    if (!m_contentHandler)
+        reopenFileLock(m_path);
+    return finishSaveInPlace(temp);
+}
+
+BOOL CPE_Document::finishSaveInPlace(const QString& tempName)
+{
+    CPE_DocumentImpl* facade = GetFacade();
+    if (!m_contentHandler)
+        QFile::remove(tempName);
+    syncPermissions(facade);
+    if (CPE_AppImpl* app = CPE_AppImpl::Get())
+        app->FireDocumentSaved(facade);
+    if (m_noLock) {
+        QString copiedTo = m_userPath;
+        if (!copyOver(m_path, m_userPath)) {
+            ShowProgramMessage(kTextCouldNotSave, qx::platform::MB_ICONINFORMATION);
+            copiedTo = AskPdfSavePath();
+            if (copiedTo.isEmpty() || !copyOver(m_path, copiedTo)) {
+                if (!copiedTo.isEmpty())
+                    ShowProgramMessage(kTextCouldNotSave, qx::platform::MB_ICONINFORMATION);
+                return 0;
+            }
+        }
+        if (copiedTo.compare(m_userPath, Qt::CaseInsensitive) == 0)
+            m_userFileTime = QFileInfo(m_userPath).lastModified().toMSecsSinceEpoch();
+    }
+    facade->ClearModified();
+    m_mfcModified = 0;
+    RefreshTitleAfterSave();
+    return 1;
+}
+
+BOOL CPE_Document::SaveToFile(const QString& path, BOOL showProgress, BOOL allowProcessor)
+{
+    if (IsOpenInAnyDocument(path)) {
+        ShowProgramMessage(kTextOpenElsewhere, qx::platform::MB_ICONEXCLAMATION);
+        return 0;
+    }
+    QString error;
+    if (!probeTarget(path, &error)) {
+        showText(error, qx::platform::MB_ICONINFORMATION);
+        return 0;
+    }
+    bool reopenDue = false;
+    if (!writeDocument(path, 0, 1, showProgress, allowProcessor, 0, &reopenDue))
+        return 0;
+    RunDocumentAction(18);
+    if (CPE_AppImpl* app = CPE_AppImpl::Get())
+        app->FireDocumentSaved(GetFacade());
+    m_path = path;
+    return 1;
+}
+
+BOOL CPE_Document::DoSaveAs(BOOL showProgress)
+{
+    DocumentShell& shell = documentShell();
+    CPE_DocumentImpl* facade = GetFacade();
+    if (!facade || !shell.ActiveViewWindow())
+        return 0;
+    qx::platform::FileDialogRequest request;
+    request.filter = qx::platform::qtFilterFromWindows(pdfFilter("PDF %1(*.pdf)|*.pdf|"));
+    request.fileName = QFileInfo(GetDisplayPath(1, 1)).completeBaseName();
+    request.defaultSuffix = QStringLiteral("pdf");
+    thePreferences().saveType = 0;
+    const qx::platform::FileDialogResult chosen = qx::platform::saveFileDialog(request, shell.ActiveViewWindow());
+    if (!chosen.accepted)
+        return 0;
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    if (app && app->SaveWithFormatHandler(chosen.filterIndex + 1, chosen.file()))
+        return 1;
+    if (thePreferences().saveType != 0)
+        return 0;
+    const QString path = withPdfSuffix(chosen.file());
+    if (!SaveToFile(path, showProgress, 1))
+        return 0;
+    thePreferences().openFolder = folderWithSlash(path);
+    if (shell.IsEmbeddedServer())
+        return 0;
+    if (!facade->GetSavePrompt())
+        return 1;
+    postReopen(shell.ActiveViewWindow(), path, 1);
+    return 1;
+}
+
+void CPE_Document::OnFileSaveAs(BOOL showProgress)
+{
+    DocumentShell& shell = documentShell();
+    qx::platform::FileDialogRequest request;
+    request.filter = qx::platform::qtFilterFromWindows(pdfFilter("PDF %1(*.pdf)|*.pdf|"));
+    const QString titleSource = m_containerBase.isEmpty() ? GetDisplayPath(1, 0) : m_containerBase;
+    request.fileName = QFileInfo(titleSource).completeBaseName() + QStringLiteral(".pdf");
+    request.defaultSuffix = QStringLiteral("pdf");
+    thePreferences().saveType = 0;
+    const qx::platform::FileDialogResult chosen = qx::platform::saveFileDialog(request, shell.ActiveViewWindow());
+    if (!chosen.accepted)
+        return;
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    if (app && app->SaveWithFormatHandler(chosen.filterIndex + 1, chosen.file()) == 1)
+        return;
+    const int type = thePreferences().saveType;
+    if (type != 0 && type != 11)
+        return;
+    const QString target = type == 11 ? chosen.file() : withPdfSuffix(chosen.file());
+    SaveToPath(target, 1, nullptr, 0, showProgress, 1);
+    thePreferences().openFolder = folderWithSlash(target);
+}
+
+void CPE_Document::OnFileSaveCopy(BOOL showProgress)
+{
+    if (!CheckFileAvailable())
+        return;
+    qx::platform::FileDialogRequest request;
+    request.filter = qx::platform::qtFilterFromWindows(pdfFilter("PDF %1(*.pdf)|*.pdf|%2(*.*)|*.*|"));
+    request.fileName = QFileInfo(GetDisplayPath(1, 0)).completeBaseName() + QStringLiteral(".pdf");
+    const qx::platform::FileDialogResult chosen =
+        qx::platform::saveFileDialog(request, documentShell().ActiveViewWindow());
+    if (chosen.accepted)
+        SaveCopyTo(chosen.file(), 0, showProgress);
+}
+
+void CPE_Document::SaveCopyTo(const QString& path, BOOL keepBinding, BOOL showProgress)
+{
+    (void)showProgress;  // a copy is written in one call
+    CPE_DocumentImpl* facade = GetFacade();
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    if (!facade)
+        return;
+    if (app)
+        app->FireWillSave(facade, 1);
+    bool write = true;
+    if (IsOpenInAnyDocument(path)) {
+        if (!IsOwnFile(path)) {
+            ShowProgramMessage(kTextOpenElsewhere, qx::platform::MB_ICONINFORMATION);
+            return;
+        }
+        write = false;
+    }
+    if (write) {
+        QString error;
+        bool ok = false;
+        if (!GetDisplayPath(1, 1).isEmpty() || m_memoryBlock.isEmpty()) {
+            if (facade->HasSecurityHandler()) {
+                ok = copyOver(GetDisplayPath(1, 1), path);
+            } else if (Document* doc = GetDocument()) {
+                RunSaveProcessor(1);
+                qx::pdfcore::SaveOptions options;
+                options.objectStreams = true;
+                try {
+                    qx::pdfcore::saveToFile(*doc, path, options);
+                    ok = true;
+                } catch (const PdfError& e) {
+                    error = e.message();
+                }
+            }
+        } else {
+            ok = qx::platform::replaceFileAtomically(path, m_memoryBlock, &error);
+        }
+        if (!ok) {
+            showText(error.isEmpty() ? QStringLiteral("Permission denied") : error, qx::platform::MB_ICONINFORMATION);
+            return;
+        }
+    }
+    if (keepBinding || (m_embedded && documentShell().IsEmbeddedServer()))
+        return;
+    if (m_fileLock || m_contentHandler) {
+        if (m_fileLock)
+            m_fileLock->Close();
+        if (m_noLock) {
+            // The private copy is not the user's file: it goes once the document leaves it.
+            QFile::remove(m_path);
+            m_noLock = 0;
+            m_userPath.clear();
+        }
+        m_path = path;
+        SetPathName(path, true);
+        if (!m_contentHandler)
+            reopenFileLock(path);
+        RefreshTitleAfterSave();
+    } else {
+        postReopen(documentShell().ActiveViewWindow(), path, 0);
+    }
+    if (app)
+        app->FireDocumentSaved(facade);
+}
+
+BOOL CPE_Document::SaveReadOnlyFileAs(BOOL rebind)
+{
+    if (!m_mfcPathName.isEmpty() &&
+        ShowProgramMessage(kTextCouldNotSave, qx::platform::MB_OKCANCEL | qx::platform::MB_ICONINFORMATION) ==
+            qx::platform::IDCANCEL)
+        return 0;
+    const QString path = AskPdfSavePath();
+    if (path.isEmpty())
+        return 0;
+    SaveToPath(path, rebind, nullptr, 0, 1, 1);
+    return 1;
+}

@@ -1,0 +1,504 @@
+#include "shell/app.h"
+
+#include "editing/undo_module.h"
+#include "host/lang.h"
+#include "host/preferences.h"
+#include "host/registry_manager.h"
+#include "host/string_table.h"
+#include "platform/prompts.h"
+#include "shell/child_frame.h"
+#include "shell/doc_template.h"
+#include "shell/main_frame.h"
+#include "shell/message_box.h"
+#include "shell/open_routines.h"
+#include "shell/path_utils.h"
+#include "shell/recent_file_list.h"
+#include "shell/shell_document.h"
+#include "ui/ui_manager_impl.h"
+#include "viewer/platform_handler.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QMenu>
+#include <QStandardPaths>
+
+namespace {
+
+CPE_App* g_app = nullptr;
+int g_idleAllowed = 1;
+constexpr qx::platform::TimerId kIdleTimer = 1000;
+
+const QString kRecentSection = QStringLiteral("Recent File List");
+const QString kRecentFormat = QStringLiteral("File%d");
+constexpr int kRecentDisplayLength = 30;
+
+// Message boxes of the prompts layer shown as the program's own box.
+class CFXMessageBoxPrompter : public qx::platform::QtPrompter {
+public:
+    int messageBox(const qx::platform::MessageBoxRequest& r, QWidget* parent) override
+    {
+        FXMessageBoxParams params;
+        params.owner = parent;
+        params.text = r.text;
+        params.caption = r.caption.isEmpty() ? QStringLiteral("QuorixPDF") : r.caption;
+        params.style = r.flags;
+        if (CPE_AppImpl::Get() && CPE_AppImpl::Get()->IsRightToLeftLanguage())
+            params.style |= qx::shell::MB_RTLREADING;
+        CFXMessageBox box(params);
+        return box.DoModal();
+    }
+};
+
+IReader_RegistryManager* registry()
+{
+    return CPE_AppImpl::Get() ? CPE_AppImpl::Get()->GetRegistryManager() : nullptr;
+}
+
+}  // namespace
+
+// ---- The host ----
+
+IReader_UIMgr* CPE_AppHost::GetUIMgr()
+{
+    return g_app ? g_app->UIMgr() : nullptr;
+}
+
+void CPE_AppHost::GetRecentFiles(QStringList& out)
+{
+    out.clear();
+    if (g_app && g_app->GetRecentFileList())
+        out = g_app->GetRecentFileList()->Paths();
+}
+
+BOOL CPE_AppHost::RemoveRecentFile(QString path)
+{
+    return g_app && g_app->GetRecentFileList() && g_app->GetRecentFileList()->RemovePath(path) ? 1 : 0;
+}
+
+void CPE_AppHost::ResetRecentFileList(BOOL keep)
+{
+    if (g_app)
+        g_app->ResetRecentFileList(keep != 0);
+}
+
+void CPE_AppHost::AddRecentFile(const QString& path)
+{
+    if (g_app)
+        g_app->AddToRecentFileList(path);
+}
+
+void CPE_AppHost::RestartApp(std::uint64_t value, BOOL post)
+{
+    (void)value;
+    (void)post;  // restarting comes with the messages from other processes
+}
+
+// ---- Idle ----
+
+void SuspendIdleProcessing(qx::platform::MessageTarget* window)
+{
+    g_idleAllowed = 0;
+    if (window)
+        window->setWindowTimer(kIdleTimer, 100, [window](qx::platform::TimerId) { ResumeIdleProcessing(window); });
+}
+
+void ResumeIdleProcessing(qx::platform::MessageTarget* window)
+{
+    g_idleAllowed = 1;
+    if (window)
+        window->killWindowTimer(kIdleTimer);
+}
+
+bool IsIdleAllowed()
+{
+    return g_idleAllowed != 0;
+}
+
+namespace qx::shell {
+QString RestartLockPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("QuorixPDF-WriteRegiter.lock"));
+}
+}  // namespace qx::shell
+
+// ---- The application ----
+
+CPE_App::CPE_App() : m_commandLine(std::make_unique<CPE_CommandLine>()), m_host(std::make_unique<CPE_AppHost>())
+{
+    g_app = this;
+}
+
+CPE_App::~CPE_App()
+{
+    if (m_host)
+        ExitInstance();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+CPE_App* CPE_App::Get()
+{
+    return g_app;
+}
+
+BOOL CPE_App::InitInstance(const QStringList& arguments)
+{
+    m_arguments = arguments;
+    if (m_rawCommandLine.isEmpty())
+        m_rawCommandLine = arguments.mid(1).join(u' ');
+
+    // Settings root, language, custom profile, application name, preferences.
+    qx::host::SetAppRegistryNames(QStringLiteral("QuorixSoft"), QStringLiteral("QuorixPDF"));
+    InitUILanguage();
+    LoadCustomProfile();
+    QCoreApplication::setApplicationName(QStringLiteral("QuorixPDF"));
+    thePreferences().Load();
+    LoadRecentFileList(thePreferences().recListSize);
+
+    // Message boxes: button texts from the string table, direction from the language.
+    qx::shell::setMessageBoxServices({[](unsigned number, unsigned) { return qx::host::LoadResourceString(number); },
+                                      [] { return CPE_AppImpl::Get() && CPE_AppImpl::Get()->IsRightToLeftLanguage(); }});
+    static CFXMessageBoxPrompter prompter;
+    // A prompter that answers for tests stays.
+    qx::platform::Prompter* previous = qx::platform::setPrompter(&prompter);
+    if (dynamic_cast<qx::platform::ScriptedPrompter*>(previous))
+        qx::platform::setPrompter(previous);
+
+    CreateDocTemplates();
+
+    CPE_CommandLineInfo info;
+    ParseCommandLine(info);
+    m_rawArgument = m_commandLine->GetRawArgument();
+    m_embedded = info.runEmbedded;
+
+    if (m_restart) {
+        acquireRestartLock();
+        if (thePreferences().lastSession == 0) {
+            m_forcedReopen = true;
+            thePreferences().restartSession = 1;
+            thePreferences().LoadHistory();
+        }
+    }
+
+    // The module factories that are built, then the UI manager and the main frame.
+    m_host->SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
+    m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
+    m_uiMgr = std::make_unique<CPE_UIMgrImpl>(m_host.get());
+    m_mainFrame = new CMainFrame(m_uiMgr.get());
+    m_pdfTemplate->SetMainFrame(m_mainFrame);
+    m_fdfTemplate->SetMainFrame(m_mainFrame);
+    if (!m_mainFrame->LoadFrame())
+        return 0;
+
+    // OLE embedding and automation have no counterpart here: their switches change nothing.
+    m_host->FireFrameCreated();
+    m_host->FireFrameShown();
+    m_mainFrame->resize(1000, 750);
+    m_mainFrame->show();
+
+    if (thePreferences().lastSession || m_restart) {
+        if (m_openLastFile || thePreferences().lastSession)
+            m_mainFrame->RestoreReopenTable();
+        m_forcedReopen = false;
+    }
+    ProcessCommandLine(info);
+    releaseRestartLock();
+
+    if (CPE_ChildFrame* frame = m_mainFrame->ActiveChildFrame())
+        if (frame->GetView())
+            frame->GetView()->setFocus();
+    // The default-viewer check belongs to the file associations; without them the answer is 0.
+    m_mainFrame->postMessage(kMsgStartupComplete, 0, 0);
+    m_host->FireCommandLineProcessed();
+    return 1;
+}
+
+int CPE_App::ExitInstance()
+{
+    if (!m_host)
+        return 0;
+    if (m_mainFrame) {
+        CMainFrame* frame = m_mainFrame;
+        m_mainFrame = nullptr;
+        delete frame;
+    }
+    if (m_commandLine && !m_commandLine->GetUnregisterFlag() && m_previewPages != 0)
+        if (IReader_RegistryManager* r = registry())
+            r->WriteProfileInt(QStringLiteral("RecentFiles"), QStringLiteral("PreviewPages"), m_previewPages);
+    m_fdfTemplate.reset();
+    m_pdfTemplate.reset();
+    m_recentFiles.reset();
+    m_commandLine.reset();
+    m_uiMgr.reset();
+    m_host.reset();
+    releaseRestartLock();
+    return 0;
+}
+
+bool CPE_App::acquireRestartLock()
+{
+    m_restartLock = std::make_unique<QLockFile>(qx::shell::RestartLockPath());
+    m_restartLock->setStaleLockTime(0);
+    if (!m_restartLock->tryLock(0)) {
+        m_restartLock.reset();
+        return false;
+    }
+    return true;
+}
+
+void CPE_App::releaseRestartLock()
+{
+    if (m_restartLock)
+        m_restartLock->unlock();
+    m_restartLock.reset();
+}
+
+bool CPE_App::HoldsRestartLock() const
+{
+    return m_restartLock && m_restartLock->isLocked();
+}
+
+// ---- Command line ----
+
+int CPE_App::ParseCommandLine(CPE_CommandLineInfo& info)
+{
+    CPE_CommandLine& line = *m_commandLine;
+    line.Parse(m_arguments);
+    QString value;
+    if (line.HasSwitch(QStringLiteral("pwd")))
+        PendingOpenPassword() = line.GetSwitchValue(value, QStringLiteral("pwd"), 0, QString());
+    if (line.HasSwitch(QStringLiteral("p")))
+        info.shellCommand = CPE_CommandLineInfo::FilePrint;
+    if (line.HasSwitch(QStringLiteral("t")))
+        info.shellCommand = CPE_CommandLineInfo::FilePrintTo;
+    if (line.HasSwitch(QStringLiteral("unregister")) || line.HasSwitch(QStringLiteral("unregserver"))) {
+        line.SetUnregisterFlag(1);
+        info.shellCommand = CPE_CommandLineInfo::AppUnregister;
+    }
+    if (line.HasSwitch(QStringLiteral("dde"))) {
+        info.oleUserControl = false;
+        info.shellCommand = CPE_CommandLineInfo::FileDDE;
+    }
+    if (line.HasSwitch(QStringLiteral("Embedding"))) {
+        info.oleUserControl = false;
+        info.runEmbedded = true;
+    }
+    if (line.HasSwitch(QStringLiteral("Automation"))) {
+        info.oleUserControl = false;
+        info.runAutomated = true;
+    }
+    if (line.HasSwitch(QStringLiteral("restart")))
+        m_restart = true;
+    if (line.HasSwitch(QStringLiteral("openlastfile")))
+        m_openLastFile = true;
+    info.showSplash = !info.runEmbedded && !info.runAutomated;
+    return 1;
+}
+
+int CPE_App::ProcessCommandLine(CPE_CommandLineInfo& info)
+{
+    if (info.shellCommand == CPE_CommandLineInfo::FilePrint || info.shellCommand == CPE_CommandLineInfo::FilePrintTo) {
+        PrintFromCommandLine(*m_commandLine);
+        return 1;
+    }
+    const CPE_CommandLine& line = *m_commandLine;
+    const QString fileSwitch = QStringLiteral("file");
+    info.shellCommand = line.HasSwitch(fileSwitch) ? CPE_CommandLineInfo::FileOpen : CPE_CommandLineInfo::FileNothing;
+    const int count = line.CountSwitchValues(fileSwitch);
+    for (int i = 0; i < count; ++i) {
+        QString path;
+        line.GetSwitchValue(path, fileSwitch, i, QString());
+        if (!FileExists(path)) {
+            // A path with blanks that the shell split: the whole raw line names the file.
+            const QString whole = m_rawCommandLine.trimmed();
+            if (!whole.isEmpty() && FileExists(whole) && whole.contains(path)) {
+                path = whole;
+            } else {
+                QWidget* owner = m_mainFrame;
+                qx::platform::messageBox(
+                    path + qx::shell::ShellText(5430, "\nFile not found.\nCheck if the file was moved, renamed, or deleted."),
+                    {}, qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, owner);
+                continue;
+            }
+        }
+        bool pdfByContent = false;
+        if (m_mainFrame) {
+            QString kind;
+            pdfByContent = qx::shell::IsPdfFile(path) || qx::shell::IsXmlFormDataFile(path, &kind);
+        }
+        if (m_host->OpenOwnedFile(path) == 1)
+            continue;
+        if (m_host->FireOpenFile(path))
+            continue;
+        QString extension = ::GetPathExtension(path);
+        if (qx::shell::IsShortcut(path)) {
+            path = qx::shell::ResolveShortcut(path);
+            extension = ::GetPathExtension(path);
+            QString kind;
+            pdfByContent = qx::shell::IsPdfFile(path) || qx::shell::IsXmlFormDataFile(path, &kind);
+        }
+        if (!m_mainFrame)
+            continue;
+        if (extension.isEmpty() || extension.compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0 || pdfByContent)
+            m_mainFrame->OpenOrActivate(path);
+        else if (extension.compare(QLatin1String(".fdf"), Qt::CaseInsensitive) == 0)
+            m_mainFrame->OpenFdfData(path, nullptr);
+    }
+    return 1;
+}
+
+void CPE_App::PrintFromCommandLine(const CPE_CommandLine& line)
+{
+    QString password;
+    line.GetSwitchValue(password, QStringLiteral("pwd"), 0, QString());
+    QString path;
+    if (line.HasSwitch(QStringLiteral("p"))) {
+        if (line.HasSwitch(QStringLiteral("h")))
+            line.GetSwitchValue(path, QStringLiteral("h"), 0, QString());
+        else
+            line.GetSwitchValue(path, QStringLiteral("p"), 0, QString());
+    } else if (line.CountSwitchValues(QStringLiteral("t")) > 0) {
+        line.GetSwitchValue(path, QStringLiteral("t"), 0, QString());
+    }
+    if (path.isEmpty())
+        return;
+    // Printing comes with the print manager: until then the request says so and the document opens.
+    if (!password.isEmpty())
+        PendingOpenPassword() = password;
+    IPE_ShellDocument* document = m_mainFrame ? m_mainFrame->OpenOrActivate(path) : nullptr;
+    if (!document)
+        return;
+    qx::platform::messageBox(QStringLiteral("Printing is not available yet: the document was opened instead."), {},
+                             qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, m_mainFrame);
+}
+
+// ---- Templates and documents ----
+
+void CPE_App::CreateDocTemplates()
+{
+    m_pdfTemplate = std::make_unique<CPE_MultiDocTemplate>(
+        kPdfTemplateId,
+        QStringLiteral("\nPDF\nPDF\nPDF Files(*.pdf)\n.pdf\nKavroPDF.Document\nBrevik PDF Document"));
+    m_fdfTemplate = std::make_unique<CPE_MultiDocTemplate>(
+        kFdfTemplateId,
+        QStringLiteral("\nFDF\nFDF\nFDF Files(*.fdf)\n.fdf\nKavroPDF.FDFDoc\nBrevik FDF Document"));
+    m_pdfTemplate->SetMainFrame(m_mainFrame);
+    m_fdfTemplate->SetMainFrame(m_mainFrame);
+}
+
+IPE_ShellDocument* CPE_App::OpenDocumentFile(const QString& path)
+{
+    if (!m_pdfTemplate)
+        return nullptr;
+    m_openFailureFlag = 1;
+    IPE_ShellDocument* document = m_pdfTemplate->OpenDocumentFile(path, 1);
+    if (m_mainFrame) {
+        if (m_openFailureFlag)
+            m_mainFrame->NotifyRecentFile(document != nullptr, path);
+        else
+            m_openFailureFlag = 1;
+        if (CPE_ChildFrame* frame = m_mainFrame->ActiveChildFrame())
+            if (frame->GetView())
+                frame->GetView()->setFocus();
+    }
+    return document;
+}
+
+bool CPE_App::CloseAllDocuments(bool endSession)
+{
+    (void)endSession;
+    if (!m_mainFrame)
+        return true;
+    if (thePreferences().lastSession || m_forcedReopen)
+        m_mainFrame->SaveReopenTable();
+    return m_mainFrame->CloseAllFrames();
+}
+
+// ---- Recent files ----
+
+void CPE_App::LoadRecentFileList(int count)
+{
+    if (count != 0) {
+        if (!m_recentFiles)
+            m_recentFiles = std::make_unique<CPE_RecentFileList>(0, kRecentSection, kRecentFormat, count,
+                                                                 kRecentDisplayLength);
+        else
+            m_recentFiles->Resize(count);
+        m_recentFiles->ReadList(registry());
+    }
+    if (IReader_RegistryManager* r = registry())
+        m_previewPages = r->GetProfileInt(QStringLiteral("RecentFiles"), QStringLiteral("PreviewPages"), 0);
+}
+
+void CPE_App::ResetRecentFileList(bool keepObject)
+{
+    if (!m_recentFiles)
+        return;
+    const QString section = m_recentFiles->GetSection();
+    const QString format = m_recentFiles->GetEntryFormat();
+    const int size = m_recentFiles->GetSize();
+    if (keepObject) {
+        for (int i = size - 1; i >= 0; --i)
+            m_recentFiles->Remove(i);
+    } else {
+        m_recentFiles = std::make_unique<CPE_RecentFileList>(0, section, format, size, kRecentDisplayLength);
+    }
+    SetRecentFileCount(0);
+}
+
+void CPE_App::SetRecentFileCount(int count)
+{
+    if (m_recentFiles) {
+        m_recentFiles->WriteList(registry());
+        if (m_mainFrame && count == 0 && m_mainFrame->RecentFileMenu()) {
+            m_mainFrame->RecentFileMenu()->clear();
+            QAction* placeholder = m_mainFrame->RecentFileMenu()->addAction(qx::shell::NoRecentItemsText());
+            placeholder->setData(kRecentFileFirstCommand);
+            placeholder->setEnabled(false);
+        }
+    }
+    if (count != 0)
+        LoadRecentFileList(count);
+    if (m_host)
+        m_host->FireRecentFilesChanged(nullptr);
+}
+
+void CPE_App::AddToRecentFileList(const QString& path)
+{
+    if (m_recentFiles)
+        m_recentFiles->Add(path);
+}
+
+void CPE_App::WriteRecentFileList()
+{
+    if (m_recentFiles && !(m_commandLine && m_commandLine->GetUnregisterFlag()))
+        m_recentFiles->WriteList(registry());
+}
+
+void CPE_App::OnOpenRecentFile(int commandId)
+{
+    if (!m_recentFiles || commandId < kRecentFileFirstCommand || commandId > kRecentFileLastCommand)
+        return;
+    const int index = commandId - kRecentFileFirstCommand;
+    const QString path = m_recentFiles->GetPathByCommand(commandId);
+    if (path.isEmpty())
+        return;
+    if (m_host->OpenOwnedFile(path) == 1)
+        return;
+    m_openFailureFlag = 1;
+    IPE_ShellDocument* document = m_pdfTemplate ? m_pdfTemplate->OpenDocumentFile(path, 1) : nullptr;
+    if (document)
+        return;
+    if (m_openFailureFlag) {
+        if ((*m_recentFiles)[index] == path)
+            m_recentFiles->Remove(index);
+        else
+            m_recentFiles->RemovePath(path);
+    } else {
+        m_openFailureFlag = 1;
+    }
+}

@@ -1,0 +1,222 @@
+#include "shell/child_frame.h"
+
+#include "host/app_impl.h"
+#include "host/pe_document.h"
+#include "shell/app.h"
+#include "shell/doc_template.h"
+#include "shell/main_frame.h"
+#include "shell/path_utils.h"
+#include "shell/shell_document.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+QList<CPE_ChildFrame*>& frameList()
+{
+    static QList<CPE_ChildFrame*> frames;
+    return frames;
+}
+}  // namespace
+
+CPE_ChildFrame::CPE_ChildFrame(CMainFrame* mainFrame, std::unique_ptr<IPE_ShellDocument> document)
+    : m_mainFrame(mainFrame), m_document(std::move(document))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setChildrenCollapsible(false);
+    layout->addWidget(m_splitter);
+    frameList().append(this);
+}
+
+CPE_ChildFrame::~CPE_ChildFrame()
+{
+    frameList().removeAll(this);
+    if (CPE_App* app = CPE_App::Get()) {
+        if (app->GetPdfTemplate())
+            app->GetPdfTemplate()->RemoveFrame(this);
+        if (app->GetFdfTemplate())
+            app->GetFdfTemplate()->RemoveFrame(this);
+    }
+}
+
+const QList<CPE_ChildFrame*>& CPE_ChildFrame::AllFrames()
+{
+    return frameList();
+}
+
+QWidget* CPE_ChildFrame::GetView() const
+{
+    for (QWidget* view : m_views)
+        if (view->isAncestorOf(QApplication::focusWidget()))
+            return view;
+    return m_views.value(0);
+}
+
+void CPE_ChildFrame::InitialUpdateFrameEx(BOOL visible)
+{
+    m_visible = visible;
+    if (m_views.isEmpty())
+        setLayout(1, 1);
+    if (visible && m_mainFrame) {
+        m_mainFrame->AddChildFrame(this);
+        m_mainFrame->ActivateChildFrame(this);
+    }
+}
+
+void CPE_ChildFrame::setLayout(int rows, int columns)
+{
+    // Keep the first view; make or drop the others.
+    const int wanted = rows * columns;
+    while (m_views.size() > wanted)
+        delete m_views.takeLast();
+    while (m_views.size() < wanted && m_document) {
+        QWidget* view = m_document->CreateView(nullptr);
+        if (!view)
+            break;
+        m_views.append(view);
+    }
+    // Rebuild the splitter rows: each row is a horizontal splitter of `columns` views.
+    QList<QSplitter*> oldRows;
+    for (int i = 0; i < m_splitter->count(); ++i)
+        if (auto* row = qobject_cast<QSplitter*>(m_splitter->widget(i)))
+            oldRows.append(row);
+    for (int r = 0; r < rows; ++r) {
+        auto* row = new QSplitter(Qt::Horizontal);
+        row->setChildrenCollapsible(false);
+        for (int c = 0; c < columns; ++c)
+            if (QWidget* view = m_views.value(r * columns + c))
+                row->addWidget(view);
+        m_splitter->addWidget(row);
+    }
+    qDeleteAll(oldRows);
+    m_rows = rows;
+    m_columns = columns;
+}
+
+void CPE_ChildFrame::OnSplitView()
+{
+    if (m_document)
+        m_document->ClearSelection();
+    if (m_fourViews) {
+        m_fourViews = false;
+        setLayout(1, 1);
+    }
+    if (m_rows < 2) {
+        m_splitFlag = 1;
+        setLayout(2, 1);
+        const int h = std::max(m_splitter->height(), 2);
+        m_splitter->setSizes({h / 2, h - h / 2});
+    } else {
+        setLayout(1, 1);
+        m_splitFlag = 0;
+    }
+}
+
+void CPE_ChildFrame::OnFourViews()
+{
+    if (m_document)
+        m_document->ClearSelection();
+    if (!m_fourViews) {
+        m_fourViews = true;
+        setLayout(2, 2);
+    } else {
+        m_fourViews = false;
+        setLayout(1, 1);
+        m_splitFlag = 0;
+    }
+}
+
+BOOL CPE_ChildFrame::CloseFrame()
+{
+    if (m_closed)
+        return 1;
+    if (m_closeNesting > 0)
+        return 0;
+    ++m_closeNesting;
+    if (!m_views.isEmpty()) {
+        // Every modified document is asked about, however it was loaded (a blank document made
+        // from a stream too).
+        if (m_document && m_askBeforeClose != 0) {
+            m_document->ClearSelection();
+            IPDE_PEDocument* facade = m_document->GetFacade();
+            int refuse = 0;
+            CPE_AppImpl* host = CPE_AppImpl::Get();
+            if (host && facade && host->FireQueryCloseDocument(facade, reinterpret_cast<std::intptr_t>(&refuse))) {
+                if (refuse) {
+                    --m_closeNesting;
+                    return 0;
+                }
+            } else if (m_document->SaveModifiedEx(0, m_closeOption) == 2) {
+                --m_closeNesting;
+                return 0;
+            }
+        }
+        m_askBeforeClose = 1;
+    }
+    --m_closeNesting;
+    destroyFrame();
+    if (m_mainFrame && m_mainFrame->CountTabs() == 0) {
+        m_mainFrame->ShowStartPage(true);
+        m_mainFrame->UpdatePageIndicator(0, 0);
+    }
+    return 1;
+}
+
+void CPE_ChildFrame::destroyFrame()
+{
+    m_closed = true;
+    if (m_document)
+        m_document->OnCloseDocument();
+    if (CPE_App* app = CPE_App::Get()) {
+        if (app->GetPdfTemplate())
+            app->GetPdfTemplate()->RemoveFrame(this);
+        if (app->GetFdfTemplate())
+            app->GetFdfTemplate()->RemoveFrame(this);
+    }
+    if (m_mainFrame)
+        m_mainFrame->RemoveChildFrame(this);
+    hide();
+    deleteLater();
+}
+
+QString CPE_ChildFrame::GetFrameText() const
+{
+    if (!m_document)
+        return {};
+    QString text = m_document->GetDisplayTitle();
+    if (!text.isEmpty())
+        return text;
+    const bool option1 = m_document->documentOption == 1;
+    text = ::GetPathFileName(option1 && !m_document->realPath.isEmpty() ? m_document->realPath
+                                                                              : m_document->GetPathName());
+    const QString title = m_document->GetShownTitle();
+    if (!title.isEmpty() && title.size() <= 1024)
+        text = title;
+    if (option1)
+        text += QStringLiteral(" [") + qx::shell::ShellText(6031, "Copy") + QStringLiteral("]");
+    if (m_document->IsSecured())
+        text += QStringLiteral(" (") + qx::shell::ShellText(6068, "SECURED") + QStringLiteral(")");
+    if (m_document->IsModified())
+        text += QStringLiteral(" *");
+    return text;
+}
+
+qx::platform::LResult CPE_ChildFrame::onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
+                                                qx::platform::LParam l)
+{
+    if (msg == kMsgCloseChildFrame) {
+        m_askBeforeClose = static_cast<int>(w);
+        m_closeOption = static_cast<int>(l);
+        return CloseFrame();
+    }
+    return MessageTarget::onMessage(msg, w, l);
+}
+
+void CPE_ChildFrame::closeEvent(QCloseEvent* event)
+{
+    event->setAccepted(CloseFrame() != 0);
+}

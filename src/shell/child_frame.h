@@ -1,0 +1,81 @@
+// CPE_ChildFrame: the window of one document, shown as a tab of the main frame. It owns the
+// document and shows one, two (split) or four views of it; it builds the tab text and
+// negotiates closing with the document event handlers and the user.
+#pragma once
+
+#include "host/host_types.h"
+#include "platform/messages.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class CMainFrame;
+class IPE_ShellDocument;
+class QSplitter;
+
+inline constexpr unsigned kMsgCloseChildFrame = 1024 + 31;  // 1055: wParam ask first, lParam close option
+inline constexpr int kCmdSplitView = 3175;
+inline constexpr int kCmdFourViews = 3176;
+
+class CPE_ChildFrame : public qx::platform::MessageWindowOf<QWidget> {
+    Q_OBJECT
+
+public:
+    CPE_ChildFrame(CMainFrame* mainFrame, std::unique_ptr<IPE_ShellDocument> document);
+    ~CPE_ChildFrame() override;
+
+    IPE_ShellDocument* GetDocument() const { return m_document.get(); }
+    // The active (or first) view; null before the initial update.
+    QWidget* GetView() const;
+    QList<QWidget*> Views() const { return m_views; }
+
+    // Creates the first view; a visible frame joins the main frame's tabs and is activated.
+    void InitialUpdateFrameEx(BOOL visible);
+    BOOL IsVisibleFrame() const { return m_visible; }
+
+    // The close routine: 0 when the close was refused (a handler or the user) or is running.
+    BOOL CloseFrame();
+    // The text of the tab: display title, or file name (or title), then " [6031]", " (SECURED)"
+    // and " *" as the document asks.
+    QString GetFrameText() const;
+
+    // Commands 3175 (two views) and 3176 (four views) and their check states.
+    void OnSplitView();
+    void OnFourViews();
+    bool IsSplitChecked() const { return m_rows >= 2 && !m_fourViews; }
+    bool IsFourViewsChecked() const { return m_fourViews; }
+    int Rows() const { return m_rows; }
+    int Columns() const { return m_columns; }
+
+    int AskBeforeClose() const { return m_askBeforeClose; }
+
+    // Every child frame of the process, in creation order.
+    static const QList<CPE_ChildFrame*>& AllFrames();
+
+    qx::platform::LResult onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
+                                    qx::platform::LParam l) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setLayout(int rows, int columns);
+    void destroyFrame();
+
+    CMainFrame* m_mainFrame;
+    std::unique_ptr<IPE_ShellDocument> m_document;
+    QSplitter* m_splitter = nullptr;
+    QList<QWidget*> m_views;
+    int m_rows = 0;
+    int m_columns = 0;
+    bool m_fourViews = false;
+    int m_splitFlag = 0;
+    int m_closeNesting = 0;
+    int m_askBeforeClose = 1;
+    int m_closeOption = 1;
+    BOOL m_visible = 1;
+    bool m_closed = false;
+};

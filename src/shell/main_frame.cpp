@@ -1,0 +1,660 @@
+#include "shell/main_frame.h"
+
+#include "host/app_impl.h"
+#include "host/lang.h"
+#include "host/preferences.h"
+#include "host/registry_manager.h"
+#include "host/tool.h"
+#include "platform/prompts.h"
+#include "shell/app.h"
+#include "shell/child_frame.h"
+#include "shell/doc_template.h"
+#include "shell/open_routines.h"
+#include "shell/path_utils.h"
+#include "shell/recent_file_list.h"
+#include "shell/shell_document.h"
+#include "ui/accelerator.h"
+#include "ui/toolbar_set.h"
+#include "ui/ui_manager_impl.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QUrl>
+
+namespace {
+
+CPE_AppImpl* host()
+{
+    return CPE_AppImpl::Get();
+}
+
+CPE_MultiDocTemplate* pdfTemplate()
+{
+    return CPE_App::Get() ? CPE_App::Get()->GetPdfTemplate() : nullptr;
+}
+
+}  // namespace
+
+namespace qx::shell {
+
+QString& LastOpenFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString ShellText(unsigned id, const char* fallback)
+{
+    QString text;
+    LoadLangString(text, qx::host::kProgramSection, id);
+    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+}
+
+QString CannotOpenFileText(const QString& path)
+{
+    return ShellText(5328, "Cannot open file:") + u'"' + path + u'"' + u'.';
+}
+
+}  // namespace qx::shell
+
+CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr) : m_uiMgr(uiMgr)
+{
+    setObjectName(QStringLiteral("classQelPDF"));
+    setMinimumSize(400, 200);
+    setAcceptDrops(true);
+    m_area = new QStackedWidget(this);
+    m_startPage = new QWidget(m_area);
+    m_startPage->setObjectName(QStringLiteral("StartPage"));
+    m_tabs = new QTabWidget(m_area);
+    m_tabs->setDocumentMode(true);
+    m_tabs->setTabsClosable(true);
+    m_tabs->setMovable(true);
+    m_area->addWidget(m_startPage);
+    m_area->addWidget(m_tabs);
+    setCentralWidget(m_area);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &CMainFrame::onTabChanged);
+    connect(m_tabs, &QTabWidget::tabCloseRequested, this, [this](int index) {
+        if (CPE_ChildFrame* frame = TabFrame(index))
+            frame->CloseFrame();
+    });
+    m_accelMgr = std::make_unique<CPE_AccelMgr>();
+    if (m_uiMgr) {
+        m_uiMgr->SetMainFrame(this);
+        m_toolBarSet = m_uiMgr->CreateToolBarSet(this);
+    }
+    if (CPE_AppImpl* h = host())
+        h->SetMainFrame(this, this, this);
+}
+
+CMainFrame::~CMainFrame()
+{
+    destroyFrame();
+}
+
+void CMainFrame::destroyFrame()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (CPE_AppImpl* h = host()) {
+        if (h->AreModulesLoaded())
+            h->Teardown();
+        if (h->GetMainFrame() == this)
+            h->SetMainFrame(nullptr, nullptr, nullptr);
+    }
+    if (m_uiMgr) {
+        if (m_toolBarSet)
+            m_uiMgr->DestroyToolBarSet(m_toolBarSet);
+        m_toolBarSet = nullptr;
+        if (m_uiMgr->MainFrame() == this)
+            m_uiMgr->SetMainFrame(nullptr);
+    }
+}
+
+BOOL CMainFrame::LoadFrame()
+{
+    if (CPE_AppImpl* h = host()) {
+        h->LoadModules();
+        h->LoadModuleFrameUI();
+        h->LoadModuleToolbars();
+        // The tool of the last run, when it is one of the two that keep.
+        if (IReader_RegistryManager* registry = h->GetRegistryManager()) {
+            const QString tool =
+                registry->GetProfileString(QStringLiteral("CmnSettings\\General"), QStringLiteral("CurrentTool"),
+                                           QStringLiteral("Hand"));
+            if (tool == QLatin1String("Hand") || tool == QLatin1String("Select Text"))
+                if (IPDE_Tool* t = h->GetToolByName(tool.toUtf8()))
+                    h->SetCurrentTool(t, 0, 0);
+        }
+    }
+    buildMenus();
+    setWindowTitle(QStringLiteral("QuorixPDF"));
+    ShowStartPage(true);
+    return 1;
+}
+
+void CMainFrame::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(qx::shell::ShellText(0, "&File"));
+    file->setObjectName(QStringLiteral("File"));
+    auto add = [this](QMenu* menu, const QString& text, int id, const QKeySequence& key = {}) {
+        QAction* action = menu->addAction(text);
+        action->setShortcut(key);
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { onCommand(id); });
+        return action;
+    };
+    add(file, QStringLiteral("&Open..."), kCmdFileOpen, QKeySequence::Open);
+    m_recentMenu = file->addMenu(QStringLiteral("Recent Files"));
+    m_recentMenu->setObjectName(QStringLiteral("RecentFile"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
+    connect(m_recentMenu, &QMenu::triggered, this, [](QAction* action) {
+        const int id = action->data().toInt();
+        if (CPE_App::Get() && id >= kRecentFileFirstCommand && id <= kRecentFileLastCommand)
+            CPE_App::Get()->OnOpenRecentFile(id);
+    });
+    add(file, QStringLiteral("&Close"), kCmdFileClose, QKeySequence::Close);
+    file->addSeparator();
+    add(file, QStringLiteral("E&xit"), kCmdAppExit, QKeySequence::Quit);
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    add(view, QStringLiteral("&Split"), kCmdSplitView);
+    add(view, QStringLiteral("&Four Views"), kCmdFourViews);
+    UpdateRecentFileMenu();
+}
+
+void CMainFrame::UpdateRecentFileMenu()
+{
+    CPE_RecentFileList* list = CPE_App::Get() ? CPE_App::Get()->GetRecentFileList() : nullptr;
+    if (!list) {
+        m_recentMenu->clear();
+        m_recentMenu->setEnabled(false);
+        return;
+    }
+    m_recentMenu->setEnabled(true);
+    list->UpdateMenu(m_recentMenu);
+}
+
+void CMainFrame::onCommand(int id)
+{
+    switch (id) {
+    case kCmdFileOpen:
+        OnFileOpen();
+        break;
+    case kCmdFileClose:
+        if (CPE_ChildFrame* frame = ActiveChildFrame())
+            frame->CloseFrame();
+        break;
+    case kCmdAppExit:
+        close();
+        break;
+    case kCmdSplitView:
+        if (CPE_ChildFrame* frame = ActiveChildFrame())
+            frame->OnSplitView();
+        break;
+    case kCmdFourViews:
+        if (CPE_ChildFrame* frame = ActiveChildFrame())
+            frame->OnFourViews();
+        break;
+    default:
+        if (m_uiMgr)
+            m_uiMgr->RunModuleCommand(id);
+        break;
+    }
+}
+
+// ---- Tabs ----
+
+void CMainFrame::AddChildFrame(CPE_ChildFrame* frame)
+{
+    if (!frame || m_tabs->indexOf(frame) >= 0)
+        return;
+    m_tabs->addTab(frame, frame->GetFrameText());
+    m_tabs->setTabToolTip(m_tabs->indexOf(frame), frame->GetDocument() ? frame->GetDocument()->GetPathName() : QString());
+    ShowStartPage(false);
+}
+
+void CMainFrame::RemoveChildFrame(CPE_ChildFrame* frame)
+{
+    const int index = m_tabs->indexOf(frame);
+    if (index >= 0)
+        m_tabs->removeTab(index);
+    if (m_activeFrame == frame) {
+        m_activeFrame = nullptr;
+        if (CPE_AppImpl* h = host())
+            h->SetActiveDocument(nullptr);
+    }
+    frame->setParent(nullptr);
+}
+
+void CMainFrame::UpdateFrameText(CPE_ChildFrame* frame)
+{
+    const int index = m_tabs->indexOf(frame);
+    if (index >= 0)
+        m_tabs->setTabText(index, frame->GetFrameText());
+}
+
+int CMainFrame::CountTabs() const
+{
+    return m_tabs->count();
+}
+
+CPE_ChildFrame* CMainFrame::TabFrame(int index) const
+{
+    return qobject_cast<CPE_ChildFrame*>(m_tabs->widget(index));
+}
+
+CPE_ChildFrame* CMainFrame::ActiveChildFrame() const
+{
+    return qobject_cast<CPE_ChildFrame*>(m_tabs->currentWidget());
+}
+
+void CMainFrame::ActivateChildFrame(CPE_ChildFrame* frame)
+{
+    const int index = m_tabs->indexOf(frame);
+    if (index < 0)
+        return;
+    m_tabs->setCurrentIndex(index);
+    onTabChanged(index);
+}
+
+void CMainFrame::onTabChanged(int index)
+{
+    CPE_ChildFrame* frame = TabFrame(index);
+    if (frame == m_activeFrame)
+        return;
+    CPE_AppImpl* h = host();
+    if (m_activeFrame && h && m_activeFrame->GetDocument() && m_activeFrame->GetDocument()->GetFacade())
+        h->FireDocumentDeactivated(m_activeFrame->GetDocument()->GetFacade());
+    m_activeFrame = frame;
+    if (!h)
+        return;
+    IPDE_PEDocument* facade = frame && frame->GetDocument() ? frame->GetDocument()->GetFacade() : nullptr;
+    h->SetActiveDocument(facade);
+    if (frame && frame->GetView())
+        frame->GetView()->setFocus();
+}
+
+void CMainFrame::ShowStartPage(bool show)
+{
+    m_area->setCurrentWidget(show ? m_startPage : static_cast<QWidget*>(m_tabs));
+}
+
+void CMainFrame::UpdatePageIndicator(int page, int count)
+{
+    (void)page;
+    (void)count;  // the main tool pane shows the page number once it exists
+}
+
+// ---- Opening ----
+
+int CMainFrame::OpenPath(const QString& pathIn, IPE_ShellDocument** out, BOOL quiet, BOOL focus, int valueA,
+                         int valueB)
+{
+    if (out)
+        *out = nullptr;
+    CPE_AppImpl* h = host();
+    if (h && h->OpenOwnedFile(pathIn) == 1)
+        return kOpenDone;
+    if (h && h->FireOpenFile(pathIn))
+        return kOpenDone;
+    if (pathIn.isEmpty())
+        return kOpenFailed;
+    // A shortcut is a symbolic link: its target decides (an unreadable one leaves no path).
+    QString path = pathIn;
+    const bool shortcut = qx::shell::IsShortcut(path);
+    if (shortcut)
+        path = qx::shell::ResolveShortcut(path);
+    const QString extension = ::GetPathExtension(path);
+    QString kind;
+    qx::shell::IsXmlFormDataFile(path, &kind);
+    const bool toPdf = extension.compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0 ||
+                       (h && h->IsOwnedFileType(path)) || qx::shell::IsPdfFile(path) || kind == QLatin1String("xdp") ||
+                       (shortcut && path.isEmpty());
+    IPE_ShellDocument* document = nullptr;
+    if (!toPdf) {
+        int result = 0;
+        if (kind == QLatin1String("xfdf"))
+            result = OpenXfdfData(path, &document);
+        else if (extension.compare(QLatin1String(".fdf"), Qt::CaseInsensitive) == 0)
+            result = OpenFdfData(path, &document);
+        else {
+            if (!quiet)
+                qx::platform::messageBox(qx::shell::CannotOpenFileText(path), {},
+                                         qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, this);
+            return kOpenFailed;
+        }
+        if (out)
+            *out = document;
+        if (!result)
+            return kOpenFailed;
+    } else {
+        CPE_MultiDocTemplate* t = pdfTemplate();
+        if (!t)
+            return kOpenFailed;
+        if (t->FindOpenDocument(path)) {
+            ActivateOpenDocument(path, 1, 0);
+            return kOpenActivated;
+        }
+        document = t->OpenDocumentFileEx(path, focus, valueA, 0, QString(), valueB, 0);
+        if (out)
+            *out = document;
+        if (!document)
+            return kOpenFailed;
+    }
+    if (focus)
+        if (CPE_ChildFrame* frame = ActiveChildFrame())
+            if (frame->GetView())
+                frame->GetView()->setFocus();
+    return kOpenDone;
+}
+
+IPE_ShellDocument* CMainFrame::OpenOrActivate(const QString& path)
+{
+    CPE_MultiDocTemplate* t = pdfTemplate();
+    if (!t)
+        return nullptr;
+    if (IPE_ShellDocument* open = t->FindOpenDocument(path)) {
+        ActivateOpenDocument(path, 1, 0);
+        return open;
+    }
+    return t->OpenDocumentFile(path, 1);
+}
+
+bool CMainFrame::ActivateOpenDocument(const QString& path, BOOL activate, BOOL redraw)
+{
+    CPE_MultiDocTemplate* t = pdfTemplate();
+    IPE_ShellDocument* document = t ? t->FindOpenDocument(path) : nullptr;
+    CPE_ChildFrame* frame = document ? t->FrameOf(document) : nullptr;
+    if (!frame)
+        return false;
+    if (activate) {
+        ActivateChildFrame(frame);
+        if (redraw)
+            frame->update();
+    } else {
+        frame->CloseFrame();
+    }
+    return true;
+}
+
+namespace {
+
+// Asks for the PDF that form data belongs to; empty when cancelled.
+QString locateFormTarget(QWidget* parent, const QString& initialName)
+{
+    qx::platform::FileDialogRequest request;
+    request.filter = qx::platform::qtFilterFromWindows(
+        QStringLiteral("PDF %1 (*.pdf)|*.PDF|").arg(qx::shell::ShellText(5435, "Files")));
+    request.folder = qx::shell::LastOpenFolder();
+    request.fileName = initialName;
+    request.defaultSuffix = QStringLiteral("pdf");
+    const qx::platform::FileDialogResult result = qx::platform::openFileDialog(request, parent);
+    if (!result.accepted || result.files.isEmpty())
+        return {};
+    qx::shell::LastOpenFolder() = ::GetPathDirectory(result.files.first());
+    return result.files.first();
+}
+
+}  // namespace
+
+int CMainFrame::OpenFdfData(const QString& path, IPE_ShellDocument** out)
+{
+    bool readable = false;
+    const QString target = qx::shell::ReadFdfTarget(path, &readable);
+    if (!readable) {
+        qx::platform::messageBox(qx::shell::ShellText(5405, "file error: not found or could not be opened."), {},
+                                 qx::platform::MB_OK | qx::platform::MB_ICONERROR, this);
+        return 0;
+    }
+    if (qx::shell::IsUrl(target)) {
+        QString text = qx::shell::ShellText(5395, "The document is trying to connect to the site:\n\n%s\n\nIf you "
+                                                  "trust the site, click \"Yes\", otherwise click \"No\". \n");
+        text.replace(QLatin1String("%s"), QString(target).replace(u'\\', u'/'));
+        qx::platform::messageBox(text, qx::shell::ShellText(5396, "Security Warning"),
+                                 qx::platform::MB_YESNO | qx::platform::MB_ICONWARNING, this);
+        return 0;
+    }
+    QString pdf = target.isEmpty() ? QString() : qx::shell::ResolveFormDataTarget(target, path);
+    IPE_ShellDocument* document = !pdf.isEmpty() && QFileInfo(pdf).isFile() ? OpenOrActivate(pdf) : nullptr;
+    if (!document) {
+        const QString title = ::GetPathTitle(target.isEmpty() ? path : qx::shell::FileSpecToPath(target));
+        pdf = locateFormTarget(this, title + QStringLiteral(".pdf"));
+        if (pdf.isEmpty())
+            return 0;
+        document = OpenOrActivate(pdf);
+        if (!document)
+            return 0;
+    }
+    if (out)
+        *out = document;
+    return 1;
+}
+
+int CMainFrame::OpenXfdfData(const QString& path, IPE_ShellDocument** out)
+{
+    bool readable = false;
+    const QString target = qx::shell::ReadXfdfTarget(path, &readable);
+    if (!readable)
+        return 0;
+    if (qx::shell::IsUrl(target))
+        return 0;
+    QString pdf = target.isEmpty() ? QString() : qx::shell::ResolveFormDataTarget(target, path);
+    IPE_ShellDocument* document = !pdf.isEmpty() && QFileInfo(pdf).isFile() ? OpenOrActivate(pdf) : nullptr;
+    if (!document) {
+        const QString title = ::GetPathTitle(target.isEmpty() ? path : qx::shell::FileSpecToPath(target));
+        pdf = locateFormTarget(this, title + QStringLiteral(".pdf"));
+        if (pdf.isEmpty() || !(document = OpenOrActivate(pdf)))
+            return 0;
+    }
+    if (out)
+        *out = document;
+    return 1;
+}
+
+void CMainFrame::OnFileOpen()
+{
+    qx::platform::FileDialogRequest request;
+    QString filter = QStringLiteral("PDF %1 (*.pdf)|*.PDF|%2 (*.fdf)|*.FDF|")
+                         .arg(qx::shell::ShellText(5435, "Files"), qx::shell::ShellText(5201, "Form Data Files"));
+    request.filter = qx::platform::qtFilterFromWindows(filter);
+    request.folder = qx::shell::LastOpenFolder();
+    request.defaultSuffix = QStringLiteral("pdf");
+    request.multiple = true;
+    const qx::platform::FileDialogResult result = qx::platform::openFileDialog(request, this);
+    if (!result.accepted)
+        return;
+    bool first = true;
+    for (const QString& path : result.files) {
+        if (path.isEmpty())
+            continue;
+        if (first) {
+            qx::shell::LastOpenFolder() = ::GetPathDirectory(path);
+            first = false;
+        }
+        if (OpenPath(path, nullptr, 1, 1, 0, 1) != kOpenFailed)
+            NotifyRecentFile(true, path);
+    }
+}
+
+void CMainFrame::NotifyRecentFile(bool opened, const QString& path)
+{
+    CPE_AppImpl* h = host();
+    if (!h)
+        return;
+    QStringList recent;
+    h->GetRecentFiles(recent);
+    if (opened && !recent.contains(path))
+        recent.append(path);
+    else if (!opened)
+        h->RemoveRecentFile(path);
+    h->FireRecentFilesChanged(nullptr);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls() || event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    activateWindow();
+    CPE_AppImpl* h = host();
+    if (h && h->FireDropFiles(event->mimeData())) {
+        event->acceptProposedAction();
+        return;
+    }
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        QString path = url.toLocalFile();
+        if (qx::shell::IsShortcut(path)) {
+            const QString target = qx::shell::ResolveShortcut(path);
+            if (!target.isEmpty())
+                path = target;
+        }
+        if (h && h->FireDropFile(path))
+            continue;
+        OpenPath(path, nullptr, 1, 1, 0, 1);
+    }
+    event->acceptProposedAction();
+}
+
+// ---- Closing ----
+
+bool CMainFrame::CloseAllFrames()
+{
+    QList<CPE_ChildFrame*> frames;
+    for (int i = 0; i < CountTabs(); ++i)
+        if (CPE_ChildFrame* frame = TabFrame(i))
+            frames.append(frame);
+    CPE_AppImpl* h = host();
+    if (m_accelMgr)
+        m_accelMgr->SaveAccelerators();
+    for (qsizetype i = frames.size() - 1; i >= 0; --i) {
+        CPE_ChildFrame* frame = frames.at(i);
+        if (!CPE_ChildFrame::AllFrames().contains(frame) || m_tabs->indexOf(frame) < 0)
+            continue;
+        if (!frame->CloseFrame())
+            return false;
+    }
+    // Only now that every window closed are the settings replaced by the preferences.
+    if (h && h->GetRegistryManager()) {
+        h->GetRegistryManager()->DeleteSection(QStringLiteral("Settings"));
+        h->GetRegistryManager()->DeleteSection(QStringLiteral("Windows\\ControlBars-Summary"));
+        thePreferences().Save();
+    }
+    if (h)
+        h->SetActiveDocument(nullptr);
+    return true;
+}
+
+void CMainFrame::SaveReopenTable()
+{
+    CPE_Preferences& prefs = thePreferences();
+    prefs.lastSessionEntries.clear();
+    prefs.lastSessionActive.clear();
+    if (CountTabs() == 0) {
+        prefs.lastSessionCount = 0;
+        m_reopenTableSaved = true;
+        return;
+    }
+    if (CPE_ChildFrame* active = ActiveChildFrame())
+        if (active->GetDocument())
+            prefs.lastSessionActive = active->GetDocument()->GetPathName();
+    int number = 0;
+    for (int i = 0; i < CountTabs(); ++i) {
+        CPE_ChildFrame* frame = TabFrame(i);
+        if (!frame || !frame->GetDocument() || frame->GetDocument()->GetPathName().isEmpty())
+            continue;
+        CPE_LastSessionEntry entry;
+        entry.number = ++number;
+        entry.fileName = frame->GetDocument()->GetPathName();
+        prefs.lastSessionEntries.push_back(entry);
+    }
+    prefs.lastSessionCount = number;
+    m_reopenTableSaved = true;
+}
+
+void CMainFrame::RestoreReopenTable()
+{
+    CPE_Preferences& prefs = thePreferences();
+    QString previouslyActive;
+    if (CPE_ChildFrame* active = ActiveChildFrame())
+        if (active->GetDocument())
+            previouslyActive = active->GetDocument()->GetPathName();
+    const QString pending = prefs.lastSessionActive;
+    CPE_AppImpl* h = host();
+    CPE_MultiDocTemplate* t = pdfTemplate();
+    for (const CPE_LastSessionEntry& entry : prefs.lastSessionEntries) {
+        if (entry.fileName.isEmpty() || !t)
+            continue;
+        if (h)
+            h->OpenOwnedFile(entry.fileName);
+        if (!t->FindOpenDocument(entry.fileName))
+            t->OpenDocumentFile(entry.fileName, 1);
+    }
+    prefs.lastSessionEntries.clear();
+    if (!previouslyActive.isEmpty())
+        ActivateOpenDocument(previouslyActive, 1, 1);
+    else if (!pending.isEmpty())
+        ActivateOpenDocument(pending, 1, 1);
+}
+
+bool CMainFrame::QueryEndSession()
+{
+    CPE_App* app = CPE_App::Get();
+    return app ? app->CloseAllDocuments(true) : CloseAllFrames();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    m_closing = true;
+    CPE_App* app = CPE_App::Get();
+    if (thePreferences().lastSession || (app && app->RestartFlag()))
+        SaveReopenTable();
+    if (m_accelMgr)
+        m_accelMgr->SaveAccelerators();
+    if (!CloseAllFrames()) {
+        m_closing = false;
+        event->ignore();
+        return;
+    }
+    if (app)
+        app->WriteRecentFileList();
+    event->accept();
+    destroyFrame();
+}
+
+qx::platform::LResult CMainFrame::onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
+                                            qx::platform::LParam l)
+{
+    switch (msg) {
+    case kMsgStartupComplete:
+        emit startupCompleted(w, l);
+        return 0;
+    case kMsgDelayedLayout:
+        if (centralWidget())
+            centralWidget()->updateGeometry();
+        return 0;
+    case kMsgSwitchToolLater:
+        if (CPE_AppImpl* h = host())
+            h->SwitchTool(qx::platform::fromWParam<IPDE_Tool>(w), static_cast<int>(l));
+        return 0;
+    case 1069:
+        delete[] qx::platform::fromLParam<char16_t>(l);
+        return 0;
+    case 1154:
+        return 1;
+    default:
+        break;
+    }
+    return MessageTarget::onMessage(msg, w, l);
+}

@@ -1,0 +1,136 @@
+// CMainFrame: the program's main window. Document windows are tabs of its document area; the
+// start page shows while none is open. It has the host load the modules while it is created,
+// offers the File menu with the recent files, opens every path through OpenPath, and on closing
+// records the open documents and closes them, asking to save modified ones.
+#pragma once
+
+#include "host/host_types.h"
+#include "platform/messages.h"
+#include "ui/bar_frame.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+class CPE_ChildFrame;
+class CPE_ToolsUIMgr;
+class CPE_AccelMgr;
+class CPE_UIMgrImpl;
+class IPE_ShellDocument;
+class QMenu;
+class QStackedWidget;
+class QTabWidget;
+
+inline constexpr unsigned kMsgStartupComplete = 1024 + 21;  // 1045
+inline constexpr unsigned kMsgDelayedLayout = 1024 + 22;    // 1046
+inline constexpr unsigned kMsgSwitchToolLater = 1024 + 32;  // 1056
+inline constexpr int kCmdFileOpen = 57601;
+inline constexpr int kCmdFileClose = 57602;
+inline constexpr int kCmdAppExit = 57665;
+
+// Results of OpenPath.
+inline constexpr int kOpenFailed = 0;
+inline constexpr int kOpenDone = 1;
+inline constexpr int kOpenActivated = 2;
+
+class CMainFrame : public qx::platform::MessageWindowOf<QMainWindow>, public IReader_BarFrame {
+    Q_OBJECT
+
+public:
+    explicit CMainFrame(CPE_UIMgrImpl* uiMgr = nullptr);
+    ~CMainFrame() override;
+
+    // Creates the frame's contents: the host loads the modules, the bars and menus are built.
+    BOOL LoadFrame();
+
+    // ---- Documents ----
+    // 0 failed, 1 opened (or taken by a module), 2 already open and activated.
+    int OpenPath(const QString& path, IPE_ShellDocument** out, BOOL quiet, BOOL focus, int valueA, int valueB);
+    // The open document of that path activated, or the path opened; null when it fails.
+    IPE_ShellDocument* OpenOrActivate(const QString& path);
+    // Form data: opens the PDF the data names (asking for it when missing); 1 when opened.
+    int OpenFdfData(const QString& path, IPE_ShellDocument** out);
+    int OpenXfdfData(const QString& path, IPE_ShellDocument** out);
+    // Activates (or, without activate, closes) the document window of the path.
+    bool ActivateOpenDocument(const QString& path, BOOL activate, BOOL redraw);
+    // Command 57601.
+    void OnFileOpen();
+    // The recent-file notification after an open: the list gains a path that opened, loses one
+    // that did not.
+    void NotifyRecentFile(bool opened, const QString& path);
+
+    // ---- Tabs ----
+    void AddChildFrame(CPE_ChildFrame* frame);
+    void RemoveChildFrame(CPE_ChildFrame* frame);
+    void UpdateFrameText(CPE_ChildFrame* frame);
+    int CountTabs() const;
+    CPE_ChildFrame* TabFrame(int index) const;
+    CPE_ChildFrame* ActiveChildFrame() const;
+    void ActivateChildFrame(CPE_ChildFrame* frame);
+    QTabWidget* TabWidget() const { return m_tabs; }
+    QWidget* StartPage() const { return m_startPage; }
+    void ShowStartPage(bool show);
+    void UpdatePageIndicator(int page, int count);
+
+    // ---- Closing ----
+    // Closes every document window from the last tab to the first; false when one refused.
+    // The preferences are written back only once every window closed.
+    bool CloseAllFrames();
+    // The open documents into the reopen table (the last session of the preferences).
+    void SaveReopenTable();
+    // Reopens the documents of the reopen table and activates the one that was active.
+    void RestoreReopenTable();
+    // A session end: true when every document closed.
+    bool QueryEndSession();
+    bool IsClosing() const { return m_closing; }
+    bool IsReopenTableSaved() const { return m_reopenTableSaved; }
+
+    QMenu* RecentFileMenu() const { return m_recentMenu; }
+    void UpdateRecentFileMenu();
+
+    // ---- IReader_BarFrame ----
+    QMainWindow* GetFrameWindow() override { return this; }
+    qx::platform::MessageTarget* GetCommandTarget() override { return this; }
+    CPE_ToolsUIMgr* GetToolBarSet() override { return m_toolBarSet; }
+    CPE_AccelMgr* GetAccelMgr() override { return m_accelMgr.get(); }
+
+    qx::platform::LResult onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
+                                    qx::platform::LParam l) override;
+
+signals:
+    // Message 1045 arrived: start-up is complete.
+    void startupCompleted(qx::platform::WParam w, qx::platform::LParam l);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void buildMenus();
+    void onCommand(int id);
+    void onTabChanged(int index);
+    void destroyFrame();
+
+    CPE_UIMgrImpl* m_uiMgr;
+    CPE_ToolsUIMgr* m_toolBarSet = nullptr;
+    std::unique_ptr<CPE_AccelMgr> m_accelMgr;
+    QStackedWidget* m_area = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QWidget* m_startPage = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    bool m_closing = false;
+    bool m_reopenTableSaved = false;
+    bool m_destroyed = false;
+    CPE_ChildFrame* m_activeFrame = nullptr;
+};
+
+namespace qx::shell {
+// The folder of the first file chosen in the last File Open dialog.
+QString& LastOpenFolder();
+// "Cannot open file:" + quoted path + ".".
+QString CannotOpenFileText(const QString& path);
+// A shell text by number (language file, then the string table), or `fallback`.
+QString ShellText(unsigned id, const char* fallback);
+}  // namespace qx::shell

@@ -1,0 +1,151 @@
+#include "shell/open_routines.h"
+
+#include "pdfcore/document.h"
+#include "pdfcore/object.h"
+#include "shell/file_stream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+namespace qx::shell {
+
+namespace {
+
+QByteArray firstBytes(const QString& path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(count);
+}
+
+// The root element's name and, for "f" below an "xfdf" root, the first href.
+bool readXmlRoot(const QString& path, QString* root, QString* href)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (root->isEmpty()) {
+            *root = xml.name().toString();
+            if (!href)
+                return true;
+            continue;
+        }
+        if (*root == QLatin1String("xfdf") && xml.name() == QLatin1String("f")) {
+            *href = xml.attributes().value(QLatin1String("href")).toString();
+            return true;
+        }
+    }
+    return !xml.hasError() && !root->isEmpty();
+}
+
+}  // namespace
+
+bool IsPdfFile(const QString& path)
+{
+    return firstBytes(path, 20).contains("%PDF");
+}
+
+bool IsFdfFile(const QString& path)
+{
+    return firstBytes(path, 20).contains("%FDF");
+}
+
+bool IsOleDocumentFile(const QString& path)
+{
+    const QByteArray bytes = firstBytes(path, 20);
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    return text.contains(QLatin1String("%DocumentOle:"));
+}
+
+bool IsXmlFormDataFile(const QString& path, QString* kind)
+{
+    if (kind)
+        kind->clear();
+    if (!QFileInfo(path).isFile() || IsPdfFile(path))
+        return false;
+    QString root;
+    if (!readXmlRoot(path, &root, nullptr))
+        return false;
+    if (root != QLatin1String("xdp") && root != QLatin1String("xfdf"))
+        return false;
+    if (kind)
+        *kind = root;
+    return true;
+}
+
+bool IsShortcut(const QString& path)
+{
+    return QFileInfo(path).isSymLink();
+}
+
+QString ResolveShortcut(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return {};
+    const QString target = info.canonicalFilePath();
+    return target;
+}
+
+QString ReadFdfTarget(const QString& fdfPath, bool* readable)
+{
+    *readable = false;
+    pdfcore::OpenResult opened = pdfcore::Document::open(fdfPath);
+    if (!opened.document.isOpen())
+        return {};
+    try {
+        const pdfcore::Object fdf = pdfcore::trailer(opened.document).getPath("Root/FDF");
+        if (fdf.isNull())
+            return {};
+        *readable = true;
+        const pdfcore::Object f = fdf.get("F");
+        if (f.isString())
+            return f.toText();
+        if (f.isDictionary()) {
+            const pdfcore::Object uf = f.get("UF");
+            return uf.isString() ? uf.toText() : f.get("F").toText();
+        }
+    } catch (...) {
+        *readable = false;
+    }
+    return {};
+}
+
+QString ReadXfdfTarget(const QString& xfdfPath, bool* readable)
+{
+    QString root;
+    QString href;
+    *readable = readXmlRoot(xfdfPath, &root, &href) && root == QLatin1String("xfdf");
+    return *readable ? href : QString();
+}
+
+QString FileSpecToPath(const QString& fileSpec)
+{
+    QString path = fileSpec;
+    path.replace(u'\\', u'/');
+    return path;
+}
+
+bool IsUrl(const QString& target)
+{
+    const QUrl url(target, QUrl::StrictMode);
+    return url.isValid() && url.scheme().size() > 1 && !url.host().isEmpty();
+}
+
+QString ResolveFormDataTarget(const QString& target, const QString& dataPath)
+{
+    const QString path = FileSpecToPath(target);
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    return QDir::cleanPath(QFileInfo(dataPath).absoluteDir().filePath(path));
+}
+
+}  // namespace qx::shell

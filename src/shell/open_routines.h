@@ -1,0 +1,37 @@
+// What the shell finds out about a file before it opens it: its kind from its first bytes or its
+// XML root, the target of a shortcut (a symbolic link here) and the PDF file that form data
+// belongs to.
+#pragma once
+
+#include <QString>
+
+namespace qx::shell {
+
+// "%PDF" / "%FDF" anywhere in the first 20 bytes.
+bool IsPdfFile(const QString& path);
+bool IsFdfFile(const QString& path);
+// The first 20 bytes, read as UTF-16 text, contain "%DocumentOle:".
+bool IsOleDocumentFile(const QString& path);
+// An existing file that is not a PDF by content and whose XML root is "xdp" or "xfdf"; the kind
+// is that root name.
+bool IsXmlFormDataFile(const QString& path, QString* kind);
+
+// A shortcut is a symbolic link; its final target, empty when the path is no link or the link
+// cannot be followed.
+bool IsShortcut(const QString& path);
+QString ResolveShortcut(const QString& path);
+
+// The /F entry of an FDF (a string or a file specification's /F or /UF); `readable` false when
+// the file cannot be parsed.
+QString ReadFdfTarget(const QString& fdfPath, bool* readable);
+// The href of the first "f" element below the root "xfdf"; `readable` false when unreadable.
+QString ReadXfdfTarget(const QString& xfdfPath, bool* readable);
+// A PDF file specification path as a local path: "/c/dir/name" keeps its form on this system,
+// backslashes become slashes.
+QString FileSpecToPath(const QString& fileSpec);
+// The target of form data as a local path: a relative target is taken from the data file's
+// folder.
+QString ResolveFormDataTarget(const QString& target, const QString& dataPath);
+bool IsUrl(const QString& target);
+
+}  // namespace qx::shell

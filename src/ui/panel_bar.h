@@ -1,0 +1,127 @@
+// The tabbed panel bar: a docking bar at the left of a document frame holding navigation panels
+// as tabs of its tab strip. It collapses to the 45-pixel tab column and expands again, maximises
+// over the frame width and restores, and remembers the last expanded size application-wide.
+// The bar creates no floating frame: requests to float it leave it docked.
+#pragma once
+
+#include "host/host_types.h"
+
+#include <QDockWidget>
+#include <QString>
+#include <QToolButton>
+
+#include <memory>
+#include <vector>
+
+class QMainWindow;
+class QMenu;
+class CPE_DockControlBar;
+class CPE_NavPanelMgr;
+class CPE_PanelTabWnd;
+
+// Application-wide sizes of the panel bars, shared with the navigation panel managers.
+struct CPE_PanelBarGlobals {
+    static inline int lastPanelWidth = 0;
+    static inline int lastPanelHeight = 0;
+    static inline BOOL verticalDragReported = 0;    // never cleared
+    static inline BOOL horizontalDragReported = 0;  // cleared when a height is recorded
+};
+
+// A caption button of a panel bar: kind 33 collapse/expand, kind 24 maximise/restore.
+class CPE_PanelBtn : public QToolButton {
+public:
+    CPE_PanelBtn(int kind, QWidget* parent);
+    int Kind() const { return m_kind; }
+    // The index of the theme's caption-button image; -1 for other kinds.
+    static int ImageIndex(int kind, BOOL flag);
+    void SetFlag(BOOL flag) { m_flag = flag; update(); }
+    void SetTooltipText(const QString& text) { m_tooltip = text; setToolTip(text); }
+    const QString& TooltipText() const { return m_tooltip; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    int m_kind;
+    BOOL m_flag = 0;
+    QString m_tooltip;
+};
+
+// Observes the frame for drags of its dock separators and reports them to the panel bars.
+class CSlider : public QObject {
+public:
+    explicit CSlider(QMainWindow* frame);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool m_pressed = false;
+};
+
+class CPE_TabControlBar : public QDockWidget {
+public:
+    static constexpr int kCaptionHeight = 40;
+    static constexpr int kCollapsedWidth = 45;
+    static constexpr int kDefaultWidth = 265;
+
+    // A bar of `mgr` (may be null) inside `frame`.
+    CPE_TabControlBar(CPE_NavPanelMgr* mgr, QMainWindow* frame);
+    ~CPE_TabControlBar() override;
+
+    int ControlId() const { return m_controlId; }
+    CPE_PanelTabWnd* TabWnd() const { return m_strip; }
+    CPE_NavPanelMgr* Manager() const { return m_mgr; }
+    QMainWindow* Frame() const { return m_frame; }
+    BOOL IsCollapsed() const { return m_collapsed; }
+    BOOL IsMaximized() const { return m_maximized; }
+    BOOL IsHorizontal() const { return 0; }
+    CPE_PanelBtn* CaptionButton(int kind) const;
+
+    void AddPanel(CPE_DockControlBar* panel);
+    void RemovePanel(CPE_DockControlBar* panel);
+    CPE_DockControlBar* ActivePanel() const;
+    int GetCaptionHeight() const { return kCaptionHeight; }
+    QSize GetMinSize() const { return {33, 33}; }
+
+    void Collapse(CPE_TabControlBar* anchor, BOOL horizontal);
+    void Expand(CPE_DockControlBar* panel, BOOL bottomTab);
+    void Maximize();
+    void RestoreFromMaximized();
+    void UpdateCaptionButtons(BOOL force);
+    void OnPressCloseButton();
+    void OnCaptionButton(int kind);
+    // Size handling after the bar got a new size.
+    void OnSize(int width, int height);
+    // Shows or hides the bar; showing an expanded bar creates its active panel's content.
+    void ShowBar(BOOL show, BOOL activate);
+    int ShowContextMenu(const QPoint& globalPos);
+    // The caption rectangle left for the title (without the visible caption buttons).
+    QRect CaptionTextRect() const;
+    QString CaptionText() const;
+
+    static const std::vector<CPE_TabControlBar*>& AllBars();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    bool HasSlider() const;
+    bool ManagerDocked() const;
+    void SetBarWidth(int width);
+    int FrameClientWidth() const;
+
+    CPE_NavPanelMgr* m_mgr;
+    QMainWindow* m_frame;
+    CPE_PanelTabWnd* m_strip = nullptr;
+    QWidget* m_caption = nullptr;
+    CPE_PanelBtn* m_collapseBtn = nullptr;
+    CPE_PanelBtn* m_maximizeBtn = nullptr;
+    BOOL m_collapsed = 0;
+    BOOL m_maximized = 0;
+    BOOL m_collapsedBeforeMaximize = 1;
+    BOOL m_destroying = 0;
+    int m_controlId;
+    std::unique_ptr<QMenu> m_contextMenu;
+};

@@ -1,0 +1,632 @@
+// The document object: opening, untitled names, the close question, saving (flags, temporary
+// names, cancel, failures, dates, content-provider hand-over) and the interaction state of the
+// facade (selection, capture, focus, paste routing).
+#include "document/annot.h"
+#include "document/content_provider.h"
+#include "document/document.h"
+#include "document/document_impl.h"
+#include "host/app_impl.h"
+#include "host/handlers.h"
+#include "host/preferences.h"
+#include "pdfcore/metadata.h"
+#include "pdfcore/save.h"
+#include "platform/prompts.h"
+
+#define QX_PDFCORE_TEST_DATA ""
+#include "../pdfcore/pdfcore_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using qx::pdfcore::Document;
+using qx::pdfcore::Object;
+using qx::pdfcore::test::MiniPdf;
+using qx::platform::PromptKind;
+using qx::platform::ScriptedPrompter;
+using namespace qx::document;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class CancellingProgress : public SaveProgress {
+public:
+    bool IsCancelled() override { return true; }
+};
+
+class TestShell : public DocumentShell {
+public:
+    PDE_HWND ActiveViewWindow() override { return &view; }
+    std::unique_ptr<SaveProgress> CreateSaveProgress() override
+    {
+        ++progressCount;
+        if (cancel)
+            return std::make_unique<CancellingProgress>();
+        return std::make_unique<SaveProgress>();
+    }
+    QString ChoosePdfFile(const QString& proposed) override
+    {
+        proposedPdf = proposed;
+        return {};
+    }
+    QWidget view;
+    bool cancel = false;
+    int progressCount = 0;
+    QString proposedPdf;
+};
+
+class SaveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        app = std::make_unique<CPE_AppImpl>();
+        previousShell = SetDocumentShell(&shell);
+        CPE_Document::SetClock([] {
+            return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::OffsetFromUTC, 7200);
+        });
+    }
+    void TearDown() override
+    {
+        docs.clear();
+        CPE_Document::SetClock({});
+        SetDocumentShell(previousShell);
+    }
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    CPE_Document* open(const QString& path)
+    {
+        auto doc = std::make_unique<CPE_Document>();
+        if (!doc->OnOpenDocument(path))
+            return nullptr;
+        docs.push_back(std::move(doc));
+        return docs.back().get();
+    }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const auto& r : prompter.records(PromptKind::MessageBox))
+            out << r.text;
+        return out;
+    }
+    // The saved file is sound and has the pages of the original.
+    void expectSound(const QString& path, int pages)
+    {
+        const QByteArray bytes = readAll(path);
+        const auto check = qx::pdfcore::test::qpdfCheck(bytes);
+        EXPECT_TRUE(check.ok) << check.output.toStdString();
+        qx::pdfcore::OpenResult reopened = Document::openMemory(bytes);
+        ASSERT_TRUE(reopened.ok());
+        EXPECT_EQ(reopened.document.pageCount(), pages);
+        EXPECT_EQ(qx::pdfcore::trailer(reopened.document).getPath("Root/Pages/Count").toInt(), pages);
+    }
+
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    qx::platform::ScopedPrompter scoped{&prompter};
+    TestShell shell;
+    DocumentShell* previousShell = nullptr;
+    std::unique_ptr<CPE_AppImpl> app;
+    std::vector<std::unique_ptr<CPE_Document>> docs;
+};
+
+// ---- Flags, names and dates ----
+
+TEST(SaveFlags, Combinations)
+{
+    struct Case {
+        std::uint32_t own;
+        bool parsed, xrefStreams;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {0, true, true, 4 | 8},      {0, true, false, 4 | 8},     {1, true, true, 1 | 4 | 8},
+        {1, true, false, 1 | 4},     {1, false, false, 1 | 4},    {1, false, true, 1 | 4},
+        {2, true, false, 2 | 4 | 8}, {3, true, false, 3 | 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CombineSaveFlags(c.own, c.parsed, c.xrefStreams), c.expected)
+            << c.own << " " << c.parsed << " " << c.xrefStreams;
+}
+
+TEST(SaveNames, TemporaryNameBesideTheTarget)
+{
+    EXPECT_EQ(CPE_Document::TemporarySaveName(QStringLiteral("/home/u/docs/report.pdf")),
+              QStringLiteral("/home/u/docs/~$report.pdf"));
+    // A bare name gets the prefix too, so the temporary file is never the target itself.
+    EXPECT_EQ(CPE_Document::TemporarySaveName(QStringLiteral("report.pdf")), QStringLiteral("~$report.pdf"));
+    const QString longPath = QStringLiteral("/tmp/") + QString(250, QLatin1Char('a')) + QStringLiteral(".pdf");
+    const QString fallback = CPE_Document::TemporarySaveName(longPath);
+    EXPECT_TRUE(QFileInfo(fallback).fileName().startsWith(QLatin1String("RLX"))) << fallback.toStdString();
+    EXPECT_TRUE(fallback.endsWith(QLatin1String(".pdf")));
+    EXPECT_FALSE(QFileInfo::exists(fallback));
+}
+
+TEST(SaveDates, XmpAndInfoFormats)
+{
+    struct Case {
+        int offsetSeconds;
+        const char* xmp;
+        const char* pdf;
+    };
+    const Case cases[] = {
+        {7200, "2024-03-05T14:07:09+02:00", "D:20240305140709+02'00'"},
+        {0, "2024-03-05T14:07:09Z", "D:20240305140709+00'00'"},
+        {-(5 * 3600 + 1800), "2024-03-05T14:07:09-05:30", "D:20240305140709-05'30'"},
+    };
+    for (const Case& c : cases) {
+        const QDateTime t(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::OffsetFromUTC, c.offsetSeconds);
+        EXPECT_EQ(CPE_Document::FormatXmpDate(t), QByteArray(c.xmp));
+        EXPECT_EQ(CPE_Document::FormatPdfDate(t), QByteArray(c.pdf));
+    }
+}
+
+// ---- Saving ----
+
+TEST_F(SaveTest, SaveInPlaceWritesThroughTheTemporaryNameAndUpdatesDates)
+{
+    MiniPdf pdf = MiniPdf::withPages(2);
+    const std::string xmp = "<x:xmpmeta><rdf:Description><xmp:ModifyDate>2001-01-01T00:00:00Z</xmp:ModifyDate>"
+                            "<xmp:CreateDate>2001-01-01T00:00:00Z</xmp:CreateDate></rdf:Description></x:xmpmeta>";
+    const int meta = pdf.addStream(xmp, "/Type /Metadata /Subtype /XML");
+    const int info = pdf.add("<< /Title (T) >>");
+    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /Metadata " + std::to_string(meta) + " 0 R >>");
+    pdf.setTrailerExtra("/Info " + std::to_string(info) + " 0 R");
+    const QString path = write(QStringLiteral("a.pdf"), pdf.bytes());
+    CPE_Document* doc = open(path);
+    ASSERT_TRUE(doc);
+    doc->GetFacade()->SetModified();
+
+    int willSave = 0, saved = 0;
+    struct Events : IReader_DocEventHandler {
+        int* will;
+        int* done;
+        QString temp;
+        void OnWillSave(IPDE_PEDocument*) override { ++*will; }
+        void OnDocumentSaved(IPDE_PEDocument*) override { ++*done; }
+    } events;
+    events.will = &willSave;
+    events.done = &saved;
+    app->RegisterDocEventHandler(&events);
+    QString writtenTo;
+    ASSERT_TRUE(doc->SaveInPlace([&](IPDE_PEDocument*, const QString& p) { writtenTo = p; }, 1, 1));
+    app->UnregisterDocEventHandler(&events);
+
+    EXPECT_EQ(writtenTo, dir.filePath(QStringLiteral("~$a.pdf")));
+    EXPECT_FALSE(QFileInfo::exists(writtenTo));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.pdf")});
+    EXPECT_EQ(willSave, 1);
+    EXPECT_EQ(saved, 1);
+    EXPECT_FALSE(doc->GetFacade()->IsModified());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    expectSound(path, 2);
+
+    const QByteArray bytes = readAll(path);
+    EXPECT_TRUE(bytes.contains("/ObjStm"));
+    qx::pdfcore::OpenResult reopened = Document::openMemory(bytes);
+    ASSERT_TRUE(reopened.ok());
+    EXPECT_EQ(qx::pdfcore::infoDictionary(reopened.document).get("ModDate").toBytes(),
+              QByteArray("D:20240305140709+02'00'"));
+    EXPECT_EQ(qx::pdfcore::infoText(reopened.document, "Title"), QStringLiteral("T"));
+    const QByteArray packet = qx::pdfcore::xmpMetadata(reopened.document);
+    EXPECT_TRUE(packet.contains("<xmp:ModifyDate>2024-03-05T14:07:09+02:00</xmp:ModifyDate>")) << packet.constData();
+    EXPECT_TRUE(packet.contains("<xmp:CreateDate>2001-01-01T00:00:00Z</xmp:CreateDate>"));
+}
+
+TEST_F(SaveTest, XmpWithoutModifyDateStaysAsItWas)
+{
+    MiniPdf pdf = MiniPdf::withPages(1);
+    const int meta = pdf.addStream("<x:xmpmeta><xmp:CreateDate>1</xmp:CreateDate></x:xmpmeta>",
+                                   "/Type /Metadata /Subtype /XML");
+    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /Metadata " + std::to_string(meta) + " 0 R >>");
+    CPE_Document* doc = open(write(QStringLiteral("x.pdf"), pdf.bytes()));
+    ASSERT_TRUE(doc);
+    const QDateTime t = QDateTime::currentDateTime();
+    EXPECT_FALSE(doc->UpdateXmpModifyDate(t));
+    EXPECT_EQ(qx::pdfcore::xmpMetadata(*doc->GetDocument()),
+              QByteArray("<x:xmpmeta><xmp:CreateDate>1</xmp:CreateDate></x:xmpmeta>"));
+    EXPECT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
+}
+
+TEST_F(SaveTest, CancelLeavesEverythingAsItWas)
+{
+    const QByteArray original = MiniPdf::withPages(3).bytes();
+    const QString path = write(QStringLiteral("c.pdf"), original);
+    const QString other = write(QStringLiteral("existing.pdf"), QByteArray("old content"));
+    CPE_Document* doc = open(path);
+    ASSERT_TRUE(doc);
+    doc->GetFacade()->SetModified();
+    shell.cancel = true;
+
+    EXPECT_FALSE(doc->SaveInPlace(nullptr, 1, 1));
+    EXPECT_FALSE(doc->SaveToPath(other, 1, nullptr, 0, 1, 1));
+    EXPECT_FALSE(doc->SaveToFile(dir.filePath(QStringLiteral("new.pdf")), 1, 1));
+
+    EXPECT_GE(shell.progressCount, 3);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(readAll(path), original);
+    EXPECT_EQ(readAll(other), QByteArray("old content"));
+    QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{QStringLiteral("c.pdf"), QStringLiteral("existing.pdf")}));
+    EXPECT_TRUE(doc->GetFacade()->IsModified());
+    EXPECT_EQ(doc->GetDisplayPath(1, 1), path);
+}
+
+TEST_F(SaveTest, FailedOverwriteKeepsTheTargetAndTheModifiedState)
+{
+    // A damaged cross-reference table is rebuilt on open; such a file cannot take an
+    // incremental update, so the writer fails.
+    QByteArray broken = MiniPdf::withPages(1).bytes();
+    broken.replace("startxref\n", "startxref\n9");
+    CPE_Document* doc = open(write(QStringLiteral("b.pdf"), broken));
+    ASSERT_TRUE(doc);
+    const QString target = write(QStringLiteral("target.pdf"), QByteArray("keep me"));
+    doc->SetPathName(target, false);
+    doc->GetFacade()->SetModified();
+    doc->GetFacade()->SetSaveFlags(kSaveIncremental);
+
+    EXPECT_FALSE(doc->SaveToPath(target, 1, nullptr, 0, 0, 1));
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Failed to save document.")});
+    EXPECT_EQ(readAll(target), QByteArray("keep me"));
+    EXPECT_TRUE(doc->GetFacade()->IsModified());
+    // Still asked at close; Yes fails to save again, which keeps the document open.
+    prompter.answerMessageBox(qx::platform::IDYES);
+    EXPECT_EQ(doc->AskSaveBeforeClose(1), qx::platform::IDCANCEL);
+    EXPECT_EQ(prompter.records(PromptKind::MessageBox).at(1).text,
+              QStringLiteral("Do you want to save changes to 'b.pdf' before closing?"));
+    EXPECT_TRUE(doc->GetFacade()->IsModified());
+}
+
+TEST_F(SaveTest, SaveAsRebindsAndOtherOpenDocumentsAreRefused)
+{
+    const QString a = write(QStringLiteral("one.pdf"), MiniPdf::withPages(2).bytes());
+    const QString b = write(QStringLiteral("two.pdf"), MiniPdf::withPages(1).bytes());
+    CPE_Document* one = open(a);
+    CPE_Document* two = open(b);
+    ASSERT_TRUE(one && two);
+    EXPECT_FALSE(one->SaveToPath(b, 1, nullptr, 0, 0, 1));
+    EXPECT_EQ(messages(), QStringList{ProgramText(5038)});
+
+    const QString target = dir.filePath(QStringLiteral("copy.pdf"));
+    one->GetFacade()->SetModified();
+    ASSERT_TRUE(one->SaveToPath(target, 1, nullptr, 0, 0, 1));
+    EXPECT_EQ(one->GetDisplayPath(1, 1), target);
+    EXPECT_EQ(one->GetMfcPathName(), target);
+    EXPECT_EQ(one->GetTitle(), QStringLiteral("copy.pdf"));
+    EXPECT_FALSE(one->GetFacade()->IsModified());
+    expectSound(target, 2);
+    EXPECT_TRUE(CPE_Document::IsOpenInAnyDocument(target));
+    EXPECT_FALSE(CPE_Document::IsOpenInAnyDocument(a));
+}
+
+TEST_F(SaveTest, IncrementalSavesKeepTheOriginalBytes)
+{
+    // One file with a classic table, one with cross-reference streams.
+    const QByteArray classic = MiniPdf::withPages(2).bytes();
+    qx::pdfcore::OpenResult parsed = Document::openMemory(classic);
+    ASSERT_TRUE(parsed.ok());
+    qx::pdfcore::SaveOptions streams;
+    streams.objectStreams = true;
+    const QByteArray withStreams = qx::pdfcore::saveToMemory(parsed.document, streams);
+    parsed.document.close();
+
+    for (const QByteArray& original : {classic, withStreams}) {
+        const QString path = write(QStringLiteral("inc.pdf"), original);
+        CPE_Document* doc = open(path);
+        ASSERT_TRUE(doc);
+        doc->GetFacade()->SetSaveFlags(kSaveIncremental);
+        qx::pdfcore::setInfoText(*doc->GetDocument(), "Subject", QStringLiteral("signed"));
+        ASSERT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
+        const QByteArray saved = readAll(path);
+        EXPECT_TRUE(saved.startsWith(original));
+        const QByteArray update = saved.mid(original.size());
+        EXPECT_FALSE(update.contains("/ObjStm"));
+        EXPECT_EQ(update.contains("/XRef"), original == withStreams);
+        expectSound(path, 2);
+        docs.clear();
+    }
+}
+
+// A handler that took the document over.
+class RecordingProvider : public IInner_ContentProvider {
+public:
+    BOOL AcceptDocument(IPDE_PEDocument*, const QString&, int) override { return accept; }
+    std::int64_t GetContentSize(IPDE_PEDocument*) override { return bytes.size(); }
+    BOOL ReadContent(IPDE_PEDocument*, std::int64_t offset, void* buffer, std::int64_t size) override
+    {
+        std::memcpy(buffer, bytes.constData() + offset, static_cast<size_t>(size));
+        return 1;
+    }
+    BOOL StoreDocument(IPDE_PEDocument*, const char* data, std::int64_t count, const QString&) override
+    {
+        stored.append(data, static_cast<qsizetype>(count));
+        ++stores;
+        return 1;
+    }
+    BOOL BeginStreamedSave(IPDE_PEDocument*, const QString&) override { return streams; }
+    BOOL EndStreamedSave(IPDE_PEDocument*, const QString&, BOOL success) override
+    {
+        ends.push_back(success);
+        return 1;
+    }
+    BOOL PrepareSave(IPDE_PEDocument*) override { return prepare; }
+    void OnDocumentClosed(IPDE_PEDocument*) override { ++closed; }
+
+    BOOL accept = 1;
+    BOOL streams = 0;
+    BOOL prepare = 1;
+    QByteArray bytes;
+    QByteArray stored;
+    int stores = 0;
+    int closed = 0;
+    std::vector<BOOL> ends;
+};
+
+TEST_F(SaveTest, ContentProviderReceivesTheSavedBytes)
+{
+    const QString path = write(QStringLiteral("p.pdf"), MiniPdf::withPages(2).bytes());
+    for (BOOL streams : {0, 1}) {
+        auto* first = new RecordingProvider;
+        auto* second = new RecordingProvider;
+        second->streams = streams;
+        second->bytes = readAll(path);
+        app->RegisterContentProvider(first);
+        app->RegisterContentProvider(second);
+        CPE_Document* doc = open(path);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->GetContentHandler(), second);  // the later acceptance wins
+
+        second->prepare = 0;
+        EXPECT_FALSE(doc->SaveInPlace(nullptr, 0, 1));
+        EXPECT_EQ(second->stores, 0);
+        EXPECT_TRUE(messages().isEmpty());
+
+        second->prepare = 1;
+        ASSERT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
+        EXPECT_EQ(second->stores, 1);  // one block at this size, or the whole file
+        EXPECT_EQ(second->ends, streams ? std::vector<BOOL>{1} : std::vector<BOOL>{});
+        EXPECT_EQ(first->stores, 0);
+        EXPECT_TRUE(qx::pdfcore::test::qpdfCheck(second->stored).ok);
+        EXPECT_EQ(readAll(path), second->bytes);  // the file itself is not written
+        doc->OnCloseDocument();
+        EXPECT_EQ(second->closed, 1);
+        docs.clear();
+        app->UnregisterContentProvider(second);
+        app->UnregisterContentProvider(first);
+        delete first;
+        delete second;
+    }
+}
+
+// ---- Opening and closing ----
+
+TEST_F(SaveTest, OpenPasswordServesOneDocument)
+{
+    const QString plain = write(QStringLiteral("plain.pdf"), MiniPdf::withPages(1).bytes());
+    qx::pdfcore::OpenResult src = Document::openMemory(MiniPdf::withPages(1).bytes());
+    qx::pdfcore::SaveOptions enc;
+    enc.encryption = qx::pdfcore::Encryption::Aes128;
+    enc.userPassword = QStringLiteral("pw");
+    const QString locked = write(QStringLiteral("locked.pdf"), qx::pdfcore::saveToMemory(src.document, enc));
+    src.document.close();
+
+    thePreferences().sessionState.openPassword = QStringLiteral("pw");
+    CPE_Document* first = open(locked);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetFacade()->GetPassword(), QStringLiteral("pw"));
+    EXPECT_TRUE(thePreferences().sessionState.openPassword.isEmpty());
+    CPE_Document* second = open(plain);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->GetFacade()->GetPassword().isEmpty());
+}
+
+TEST_F(SaveTest, MissingFileAndUntitledNames)
+{
+    const QString missing = dir.filePath(QStringLiteral("gone.pdf"));
+    EXPECT_EQ(open(missing), nullptr);
+    EXPECT_EQ(messages(), QStringList{missing + ProgramText(5430)});
+
+    EXPECT_EQ(CPE_Document::MakeUntitledName(), QStringLiteral("Untitled.pdf"));
+    for (const char* name : {"UNTITLED.pdf", "untitled1.PDF"}) {
+        auto doc = std::make_unique<CPE_Document>();
+        qx::pdfcore::OpenResult r = Document::openMemory(MiniPdf::withPages(1).bytes());
+        ASSERT_TRUE(doc->AttachCoreDocument(r.document, QString::fromLatin1(name)));
+        EXPECT_TRUE(doc->GetFacade()->IsModified());
+        EXPECT_TRUE(doc->NeedsSaveAs());
+        docs.push_back(std::move(doc));
+    }
+    EXPECT_EQ(CPE_Document::MakeUntitledName(), QStringLiteral("Untitled2.pdf"));
+}
+
+TEST_F(SaveTest, FormDataFilesAreRedirected)
+{
+    QWidget mainWindow;
+    app->SetMainFrame(nullptr, &mainWindow, nullptr);
+    const QString pdf = write(QStringLiteral("form.pdf"), MiniPdf::withPages(1).bytes());
+    const QString fdf = write(QStringLiteral("data.fdf"), QByteArray("%FDF-1.2\n1 0 obj\n<< /FDF << /F (form.pdf) >> >>\n"
+                                                                     "endobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n"));
+    CPE_Document* doc = open(fdf);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetDisplayPath(1, 1), pdf);
+    EXPECT_EQ(doc->GetFormDataPath(), fdf);
+    EXPECT_EQ(doc->GetFacade()->GetModuleValueA(), kOpenFdf);
+
+    const QString noTarget = write(QStringLiteral("lonely.fdf"), QByteArray("%FDF-1.2\n1 0 obj\n<< /FDF << >> >>\n"
+                                                                            "endobj\ntrailer\n<< /Root 1 0 R >>\n"));
+    EXPECT_EQ(open(noTarget), nullptr);
+    EXPECT_EQ(shell.proposedPdf, QStringLiteral("lonely.pdf"));
+
+    const QString xdp = write(QStringLiteral("form.XDP"), QByteArray("<?xml version=\"1.0\"?><xdp:xdp/>"));
+    CPE_Document* xdpDoc = open(xdp);
+    ASSERT_TRUE(xdpDoc);
+    EXPECT_EQ(xdpDoc->GetFacade()->GetModuleValueA(), kOpenXdp);
+    EXPECT_EQ(xdpDoc->GetDisplayPath(1, 1), xdp);
+    app->SetMainFrame(nullptr, nullptr, nullptr);
+}
+
+TEST_F(SaveTest, CloseQuestion)
+{
+    const QString path = write(QStringLiteral("q.pdf"), MiniPdf::withPages(1).bytes());
+    CPE_Document* doc = open(path);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->AskSaveBeforeClose(1), qx::platform::IDNO);
+    EXPECT_EQ(prompter.count(), 0);
+
+    doc->GetFacade()->SetModified();
+    prompter.answerMessageBox(qx::platform::IDCANCEL);
+    EXPECT_EQ(doc->AskSaveBeforeClose(1), qx::platform::IDCANCEL);
+    EXPECT_EQ(prompter.last().text, QStringLiteral("Do you want to save changes to 'q.pdf' before closing?"));
+    EXPECT_EQ(prompter.last().flags, qx::platform::MB_YESNOCANCEL | qx::platform::MB_ICONWARNING);
+    EXPECT_TRUE(doc->GetFacade()->IsModified());
+
+    prompter.answerMessageBox(qx::platform::IDYES);
+    EXPECT_EQ(doc->AskSaveBeforeClose(0), qx::platform::IDYES);
+    EXPECT_EQ(prompter.last().flags, qx::platform::MB_YESNO | qx::platform::MB_ICONWARNING);
+    EXPECT_FALSE(doc->GetFacade()->IsModified());
+    expectSound(path, 1);
+}
+
+// ---- Selection, capture, focus ----
+
+struct Calls {
+    QStringList log;
+};
+
+class RecordingSelection : public IPDE_SelectionHandler {
+public:
+    RecordingSelection(QByteArray name, Calls* calls, BOOL canPaste = 0) : m_name(std::move(name)), m_calls(calls), m_canPaste(canPaste) {}
+    QByteArray GetName() override { return m_name; }
+    void OnSelect(IPDE_PEDocument*, void*) override { m_calls->log << m_name + ":select"; }
+    void OnDeselect(IPDE_PEDocument*, void*, BOOL) override { m_calls->log << m_name + ":deselect"; }
+    BOOL CanPaste(IPDE_PEDocument*) override { return m_canPaste; }
+    void DoPaste(IPDE_PEDocument*) override { m_calls->log << m_name + ":paste"; }
+
+private:
+    QByteArray m_name;
+    Calls* m_calls;
+    BOOL m_canPaste;
+};
+
+class RecordingCapture : public IReader_CaptureHandler {
+public:
+    explicit RecordingCapture(Calls* calls) : m_calls(calls) {}
+    QByteArray GetName() override { return "cap"; }
+    void OnCaptureSet(IPDE_PEDocument*, void*) override { m_calls->log << QStringLiteral("cap:set"); }
+    void OnCaptureReleased(IPDE_PEDocument*, void*) override { m_calls->log << QStringLiteral("cap:released"); }
+    BOOL OnMouseMove(IPDE_PageView*, void*, unsigned, const QPoint&) override { return 1; }
+
+private:
+    Calls* m_calls;
+};
+
+class InteractionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app = std::make_unique<CPE_AppImpl>();
+        app->RegisterSelectionHandler(&a);
+        app->RegisterSelectionHandler(&b);
+        app->RegisterSelectionHandler(&c);
+        app->RegisterCaptureHandler(&capture);
+    }
+    Calls calls;
+    RecordingSelection a{"A", &calls, 1};
+    RecordingSelection b{"B", &calls, 0};
+    RecordingSelection c{"C", &calls, 1};
+    RecordingCapture capture{&calls};
+    std::unique_ptr<CPE_AppImpl> app;
+    CPE_DocumentImpl doc{nullptr};
+    int objectA = 0, objectB = 0;
+};
+
+TEST_F(InteractionTest, SelectionByName)
+{
+    EXPECT_TRUE(doc.SetSelection("A", &objectA));
+    calls.log.clear();
+    EXPECT_FALSE(doc.SetSelection("A", &objectA));
+    EXPECT_TRUE(calls.log.isEmpty());
+
+    EXPECT_FALSE(doc.SetSelection("nobody", &objectB));
+    EXPECT_EQ(calls.log, QStringList{QStringLiteral("A:deselect")});
+    EXPECT_EQ(doc.GetSelection(), &objectA);
+    EXPECT_EQ(doc.GetSelectionHandlerName(), QByteArray("A"));
+
+    calls.log.clear();
+    EXPECT_TRUE(doc.SetSelection("B", &objectB));
+    EXPECT_EQ(calls.log, (QStringList{QStringLiteral("A:deselect"), QStringLiteral("B:select")}));
+    doc.ClearSelection(1);
+    EXPECT_EQ(doc.GetSelection(), nullptr);
+    calls.log.clear();
+    doc.ClearSelection(1);
+    EXPECT_TRUE(calls.log.isEmpty());
+}
+
+TEST_F(InteractionTest, PasteRouting)
+{
+    // No selection: every handler that can paste pastes, in registration order.
+    EXPECT_TRUE(doc.CanPaste());
+    doc.Paste();
+    EXPECT_EQ(calls.log, (QStringList{QStringLiteral("A:paste"), QStringLiteral("C:paste")}));
+
+    // The selection's handler answers alone.
+    ASSERT_TRUE(doc.SetSelection("B", &objectB));
+    calls.log.clear();
+    EXPECT_FALSE(doc.CanPaste());
+    doc.Paste();
+    EXPECT_EQ(calls.log, QStringList{QStringLiteral("B:paste")});
+}
+
+TEST_F(InteractionTest, CaptureAndFocus)
+{
+    doc.ReleaseCapture();
+    EXPECT_TRUE(calls.log.isEmpty());
+    EXPECT_FALSE(doc.SetCapture("nobody", &objectA));
+    EXPECT_TRUE(doc.SetCapture("cap", &objectA));
+    EXPECT_TRUE(doc.RouteCaptureMouse(CPE_DocumentImpl::MouseMessage::MouseMove, nullptr, 0, {}));
+    EXPECT_FALSE(doc.RouteCaptureMouse(CPE_DocumentImpl::MouseMessage::LButtonDown, nullptr, 0, {}));
+    doc.ReleaseCapture();
+    EXPECT_EQ(calls.log, (QStringList{QStringLiteral("cap:set"), QStringLiteral("cap:released")}));
+    EXPECT_FALSE(doc.RouteCaptureMouse(CPE_DocumentImpl::MouseMessage::MouseMove, nullptr, 0, {}));
+
+    CReader_AnnotHandlerMgr mgr;
+    app->SetAnnotHandlerMgr(&mgr);
+    CPDE_Annot annot(nullptr, nullptr);
+    EXPECT_TRUE(doc.SetFocusAnnot(&annot, 0));
+    EXPECT_EQ(doc.GetFocusAnnot(), &annot);
+    EXPECT_FALSE(doc.SetFocusAnnot(nullptr, 0));  // removed, yet answered FALSE
+    EXPECT_EQ(doc.GetFocusAnnot(), nullptr);
+
+    struct Changes : IReader_DocEventHandler {
+        int n = 0;
+        void OnDocObjectsChanged() override { ++n; }
+    } changes;
+    app->RegisterDocEventHandler(&changes);
+    doc.ClearSelectedAnnots();
+    doc.AddSelectedAnnot(&annot);
+    doc.AddSelectedAnnot(&annot);
+    EXPECT_EQ(doc.CountSelectedAnnots(), 1);
+    EXPECT_EQ(changes.n, 1);
+    doc.ClearSelectedAnnots();
+    EXPECT_EQ(changes.n, 2);
+    app->UnregisterDocEventHandler(&changes);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QFile>
+
+namespace {
+
+QStringList args(std::initializer_list<const char*> list)
+{
+    QStringList out{QStringLiteral("QuorixPDF")};
+    for (const char* a : list)
+        out.append(QString::fromUtf8(a));
+    return out;
+}
+
+QStringList values(const CPE_CommandLine& line, const char* name)
+{
+    QStringList out;
+    const int n = line.CountSwitchValues(QString::fromUtf8(name));
+    for (int i = 0; i < n; ++i) {
+        QString v;
+        out.append(line.GetSwitchValueAt(v, QString::fromUtf8(name), i));
+    }
+    return out;
+}
+
+struct ParseCase {
+    const char* name;
+    QStringList arguments;
+    int answer;
+    // switch -> values; a null list entry means "absent"
+    std::vector<std::pair<const char*, QStringList>> expected;
+    std::vector<const char*> absent;
+};
+
+class CommandLineParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(CommandLineParse, SwitchesAndValues)
+{
+    const ParseCase& c = GetParam();
+    CPE_CommandLine line;
+    EXPECT_EQ(line.Parse(c.arguments), c.answer);
+    for (const auto& [name, expected] : c.expected) {
+        EXPECT_TRUE(line.HasSwitch(QString::fromUtf8(name))) << name;
+        EXPECT_EQ(values(line, name), expected) << name;
+    }
+    for (const char* name : c.absent)
+        EXPECT_EQ(line.CountSwitchValues(QString::fromUtf8(name)), -1) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineParse,
+    ::testing::Values(
+        ParseCase{"FirstCharRemovedEverywhere", args({"-a-b"}), 1, {{"ab", {}}}, {"a-b", "a"}},
+        ParseCase{"SlashAndDashSame", args({"/pwd", "secret", "doc.pdf"}), 1, {{"pwd", {"secret", "doc.pdf"}}}, {"file"}},
+        ParseCase{"PathBeforePwdOpens", args({"doc.pdf", "-pwd", "secret"}), 2,
+                  {{"file", {"doc.pdf"}}, {"pwd", {"secret"}}}, {}},
+        ParseCase{"DigitAfterDashIsValue", args({"-5", "doc.pdf"}), 1, {{"file", {"-5", "doc.pdf"}}}, {"5"}},
+        ParseCase{"DoubleDashStopsKeepingParsed", args({"a.pdf", "-restart", "--", "b.pdf"}), -1,
+                  {{"file", {"a.pdf"}}, {"restart", {}}}, {}},
+        ParseCase{"RawArgumentKeptWhole", args({"arg=", "x.pdf", "UmlimitedArgs=1 2"}), 1, {{"file", {"x.pdf"}}},
+                  {"arg", "UmlimitedArgs"}},
+        ParseCase{"RepeatedSwitchLosesItsValue", args({"-A", "page=3", "-A", "zoom=50", "doc.pdf"}), 2,
+                  {{"A", {"page=3"}}, {"file", {"doc.pdf"}}}, {}},
+        ParseCase{"AGathersPairs", args({"-A", "page=3", "zoom=50", "doc.pdf"}), 2,
+                  {{"A", {"page=3", "zoom=50"}}, {"file", {"doc.pdf"}}}, {}},
+        ParseCase{"PrintToTakesFourValues", args({"/t", "d.pdf", "Printer", "Driver", "Port"}), 1,
+                  {{"t", {"d.pdf", "Printer", "Driver", "Port"}}}, {"file"}},
+        ParseCase{"PrintVerbForm", args({"/p", "/h", "d.pdf"}), 2, {{"p", {}}, {"h", {"d.pdf"}}}, {"file"}},
+        ParseCase{"PathAfterRestartIsItsValue", args({"-restart", "doc.pdf"}), 1, {{"restart", {"doc.pdf"}}},
+                  {"file"}},
+        ParseCase{"CaseSensitiveNames", args({"-embedding"}), 1, {{"embedding", {}}}, {"Embedding"}},
+        ParseCase{"AbsolutePathIsNoSwitch", args({"/home/a b.pdf", "/restart"}), 2,
+                  {{"file", {"/home/a b.pdf"}}, {"restart", {}}}, {"home/a b.pdf"}},
+        ParseCase{"EmptyPlainArgument", args({""}), 1, {{"file", {}}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, RawArgumentIsTheLastOneAndNotCopied)
+{
+    CPE_CommandLine line;
+    line.Parse(args({"arg=one", "arg=two"}));
+    EXPECT_EQ(line.GetRawArgument(), QStringLiteral("arg=two"));
+    line.SetUnregisterFlag(1);
+    CPE_CommandLine copy;
+    copy.CopyFrom(line);
+    EXPECT_TRUE(copy.GetRawArgument().isEmpty());
+    EXPECT_EQ(copy.GetUnregisterFlag(), 1);
+}
+
+TEST(CommandLine, ValueAccess)
+{
+    CPE_CommandLine line;
+    line.Parse(args({"-pwd", "x"}));
+    QString out;
+    EXPECT_EQ(line.GetSwitchValue(out, QStringLiteral("pwd"), 1, QStringLiteral("def")), QStringLiteral("def"));
+    EXPECT_EQ(line.GetSwitchValue(out, QStringLiteral("nope"), 0, QStringLiteral("d2")), QStringLiteral("d2"));
+    EXPECT_THROW(line.GetSwitchValueAt(out, QStringLiteral("nope"), 0), int);
+    EXPECT_THROW(line.GetSwitchValueAt(out, QStringLiteral("pwd"), -1), int);
+    // Parsing again replaces the switches.
+    line.Parse(args({"a.pdf"}));
+    EXPECT_FALSE(line.HasSwitch(QStringLiteral("pwd")));
+}
+
+TEST(CommandLine, EmbeddingTestOnlyMatchesTheExactSlashForm)
+{
+    EXPECT_TRUE(IsEmbeddingCommandLine(QStringLiteral("QuorixPDF /Embedding  ")));
+    EXPECT_FALSE(IsEmbeddingCommandLine(QStringLiteral("QuorixPDF -Embedding")));
+    EXPECT_FALSE(IsEmbeddingCommandLine(QStringLiteral("QuorixPDF /Embedding x.pdf")));
+    EXPECT_FALSE(IsEmbeddingCommandLine(QStringLiteral("QuorixPDF /embedding")));
+}
+
+TEST(CommandLine, FileExistsMatchesWildcards)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("a b.pdf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(FileExists(dir.filePath(QStringLiteral("a b.pdf"))));
+    EXPECT_TRUE(FileExists(dir.filePath(QStringLiteral("*.pdf"))));
+    EXPECT_FALSE(FileExists(dir.filePath(QStringLiteral("*.txt"))));
+    EXPECT_FALSE(FileExists(dir.path()));
+}
+
+}  // namespace
