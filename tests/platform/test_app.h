@@ -2,6 +2,8 @@
 // event-loop driver that waits for a condition without sleeping.
 #pragma once
 
+#include "qx_test_app.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -11,15 +13,7 @@
 
 namespace qx::platform::test {
 
-inline QApplication* ensureApp() {
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "test_platform";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return &app;
-}
+inline QApplication* ensureApp() { return qx::test::ensureApp(); }
 
 // Runs the event loop until `done` holds; false when it did not within `limitMs` (a safety bound
 // only: the tests never wait for time to pass).

@@ -2,6 +2,8 @@
 // stand-in application facade and a frame that records the commands it receives.
 #pragma once
 
+#include "qx_test_app.h"
+
 #include "host/app.h"
 #include "platform/messages.h"
 #include "platform/settings_store.h"
@@ -30,12 +32,7 @@ inline QApplication* ensureApp()
     static QTemporaryDir settingsDir;
     ::setenv("QX_SETTINGS_DIR", settingsDir.path().toUtf8().constData(), 1);
     qx::platform::SettingsStore::resetInstance();
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: tearing it down among the static destructors at exit crashes in Qt.
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
+    return qx::test::ensureApp();
 }
 
 // The facade as the UI manager uses it: texts, images, context menus, in-place state.

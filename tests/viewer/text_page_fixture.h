@@ -1,6 +1,8 @@
 // Shared by the text tests: an offscreen application, small PDFs and hand-made text pages.
 #pragma once
 
+#include "qx_test_app.h"
+
 #include <QApplication>
 
 #include <cstdlib>
@@ -20,14 +22,7 @@ namespace qx::viewer::test {
 
 inline QApplication* ensureTextApp()
 {
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return existing;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "test_viewer";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return &app;
+    return qx::test::ensureApp();
 }
 
 // One page of 300 x 200 with one Helvetica line of 12 points per entry, 20 points apart.

@@ -2,6 +2,8 @@
 // viewer over them.
 #pragma once
 
+#include "qx_test_app.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,13 +19,7 @@ namespace qx::viewer::test {
 
 inline void ensureApp()
 {
-    if (QCoreApplication::instance())
-        return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "test_viewer";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    qx::test::ensureApp();
 }
 
 struct PageSpec {

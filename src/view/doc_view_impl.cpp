@@ -1,0 +1,17 @@
+#include "view/doc_view_impl.h"
+
+#include "view/view.h"
+
+#include <algorithm>
+
+CPE_Preview* CPE_DocViewImpl::GetPreview() const
+{
+    return m_view ? m_view->GetPreview() : nullptr;
+}
+
+void CPE_DocViewImpl::RemovePageView(IPDE_PageView* pv)
+{
+    auto it = std::find(m_pageViews.begin(), m_pageViews.end(), pv);
+    if (it != m_pageViews.end())
+        m_pageViews.erase(it);
+}

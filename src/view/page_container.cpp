@@ -1,0 +1,253 @@
+#include "view/page_container.h"
+
+#include "host/app_impl.h"
+#include "host/preferences.h"
+#include "host/pe_document.h"
+#include "pdfcore/navigation.h"
+#include "view/page_record.h"
+#include "view/page_wnd.h"
+#include "view/ruler.h"
+#include "view/view.h"
+#include "viewer/page_viewer.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+using namespace qx::view;
+
+int qx::view::RulerThickness()
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+CPE_ShowView::CPE_ShowView() : m_preview(new CPE_Preview), m_hRuler(new CPE_RulerView), m_vRuler(new CPE_RulerView)
+{
+    setMouseTracking(true);
+}
+
+CPE_ShowView::~CPE_ShowView()
+{
+    delete m_preview;
+    delete m_hRuler;
+    delete m_vRuler;
+}
+
+void CPE_ShowView::SetOwnerView(CPE_View* view)
+{
+    m_view = view;
+    m_preview->AttachView(view);
+    m_preview->SetChildFrame(view ? dynamic_cast<QWidget*>(view->GetChildFrame()) : nullptr);
+    m_document = view ? view->GetDocument() : nullptr;
+}
+
+void CPE_ShowView::CreateWindowIn(QWidget* parent, const QRect& rect, int id)
+{
+    CreateChild(parent, QStringLiteral("DisplayPageView"), rect, id);
+    const int t = RulerThickness();
+    const int r = width(), b = height();
+    const int unit = CPE_RulerView::UnitCommandOfPreference(thePreferences().unitType);
+    m_hRuler->CreateChild(this, QStringLiteral("HRView"), QRect(t, 0, r - t, t), 10012);
+    m_hRuler->SetOrientation(1);
+    m_hRuler->SetUnit(unit);
+    m_vRuler->CreateChild(this, QStringLiteral("VRView"), QRect(0, t, t, b - t), 10013);
+    m_vRuler->SetOrientation(2);
+    m_vRuler->SetUnit(unit);
+    m_preview->CreateWindowIn(this, QRect(0, 0, r, b), 10011);
+    m_hRuler->SetPreview(m_preview);
+    m_vRuler->SetPreview(m_preview);
+    m_hRuler->show();
+    m_vRuler->show();
+    layoutChildren(r, b);
+}
+
+void CPE_ShowView::GoToPage(int page, const qx::pdfcore::Object* dest)
+{
+    IPDE_PEDocument* doc = m_preview->GetDocument();
+    if (dest && doc && doc->GetPDFDocument())
+        page = qx::pdfcore::resolveDestination(*doc->GetPDFDocument(), *dest).pageIndex;
+    if (page < 0 || !doc || page >= m_preview->GetPageCount())
+        return;
+    if (dest)
+        m_preview->GoToDestination(*dest);
+    else
+        m_preview->ShowPage(page, 1);
+}
+
+void CPE_ShowView::SetZoom(int mode, double zoom)
+{
+    m_preview->ApplyZoom(mode, zoom, 1);
+}
+
+void CPE_ShowView::SetRulersVisible(BOOL visible)
+{
+    m_rulersShown = visible;
+    layoutChildren(width(), height());
+    m_hRuler->update();
+    m_vRuler->update();
+}
+
+void CPE_ShowView::layoutChildren(int cx, int cy)
+{
+    if (!m_rulersShown) {
+        m_preview->setGeometry(0, 0, cx, cy);
+        m_hRuler->hide();
+        m_vRuler->hide();
+        return;
+    }
+    const int t = RulerThickness();
+    m_hRuler->show();
+    m_vRuler->show();
+    m_preview->setGeometry(t, t, cx - t, cy - t);
+    m_hRuler->setGeometry(t, 0, cx, t);
+    m_vRuler->setGeometry(0, t, t, cy);
+    PaintRulerCorner();
+}
+
+QRect CPE_ShowView::RulerCornerRect() const
+{
+    const int t = RulerThickness();
+    return QRect(0, 0, t, t - 1);
+}
+
+void CPE_ShowView::PaintRulerCorner()
+{
+    if (m_rulersShown)
+        update(RulerCornerRect());
+}
+
+void CPE_ShowView::paintEvent(QPaintEvent*)
+{
+    if (!m_rulersShown)
+        return;
+    QPainter dc(this);
+    dc.fillRect(RulerCornerRect(), QColor(210, 210, 210));
+}
+
+void CPE_ShowView::ShowGuides()
+{
+    m_guidesShown = 1;
+    m_preview->update();
+}
+
+BOOL CPE_ShowView::IsRulerTracking() const
+{
+    return m_rulersShown && (m_hRuler->IsTracking() || m_vRuler->IsTracking());
+}
+
+void CPE_ShowView::SetRulerOrigins(int horizontal, int vertical)
+{
+    m_hRuler->SetOrigin(horizontal);
+    m_vRuler->SetOrigin(vertical);
+}
+
+void CPE_ShowView::SetRulerZoom(double zoom)
+{
+    m_hRuler->SetZoom(zoom);
+    m_vRuler->SetZoom(zoom);
+    m_hRuler->update();
+    m_vRuler->update();
+}
+
+void CPE_ShowView::DrawRulerMarks(unsigned, int x, int y)
+{
+    if (!m_rulersShown)
+        return;
+    m_markX = x;
+    m_markY = y;
+    m_hRuler->update();
+    m_vRuler->update();
+}
+
+void CPE_ShowView::ClearRulerMarks()
+{
+    if (m_rulersShown) {
+        m_hRuler->update();
+        m_vRuler->update();
+    }
+    m_markX = m_markY = -1;
+}
+
+void CPE_ShowView::ResetRulerMarks()
+{
+    m_markX = m_markY = -1;
+}
+
+void CPE_ShowView::setRulerUnit(int unit)
+{
+    m_hRuler->SetUnit(unit);
+    m_vRuler->SetUnit(unit);
+    m_hRuler->update();
+    m_vRuler->update();
+}
+
+bool CPE_ShowView::OnCommand(int id)
+{
+    switch (id) {
+    case kCmdRulerPoints:
+    case kCmdRulerPicas:
+    case kCmdRulerMillimeters:
+    case kCmdRulerCentimeters:
+    case kCmdRulerInches:
+        setRulerUnit(id);
+        return true;
+    case kCmdShowGuides:
+        m_guidesShown = !m_guidesShown;
+        m_preview->update();
+        return true;
+    case kCmdClearPageGuides:
+    case kCmdClearAllGuides:
+        m_preview->RefreshGuideState();
+        m_preview->update();
+        return true;
+    case kCmdHideRulers:
+        SetRulersVisible(0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CPE_ShowView::ShowRulerMenu()
+{
+    QMenu menu(this);
+    static const std::pair<int, const char*> kItems[] = {
+        {kCmdRulerPoints, "Points"},          {kCmdRulerPicas, "Picas"},
+        {kCmdRulerMillimeters, "Millimeters"}, {kCmdRulerCentimeters, "Centimeters"},
+        {kCmdRulerInches, "Inches"},          {kCmdShowGuides, "Show Guides"},
+        {kCmdClearPageGuides, "Clear Guides on Page"}, {kCmdClearAllGuides, "Clear All Guides"},
+        {kCmdHideRulers, "Hide Rulers"}};
+    for (const auto& [id, text] : kItems) {
+        QAction* action = menu.addAction(QString::fromLatin1(text));
+        action->setData(id);
+        if ((id >= kCmdRulerPoints && id <= kCmdRulerInches && id == m_hRuler->GetUnit()) ||
+            (id == kCmdShowGuides && m_guidesShown)) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+    }
+    if (CPE_AppImpl* app = CPE_AppImpl::Get())
+        app->LocalizeMenu(0, "QelPDF", &menu, 3276);
+    if (QAction* chosen = menu.exec(QCursor::pos()))
+        OnCommand(chosen->data().toInt());
+}
+
+void CPE_ShowView::resizeEvent(QResizeEvent*)
+{
+    layoutChildren(width(), height());
+}
+
+void CPE_ShowView::focusInEvent(QFocusEvent*)
+{
+    m_preview->setFocus();
+}
+
+void CPE_ShowView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_rulersShown)
+        DrawRulerMarks(0, event->position().toPoint().x(), event->position().toPoint().y());
+    CPE_ViewWnd::mouseMoveEvent(event);
+}

@@ -1,0 +1,481 @@
+#include "view/page_view_facade.h"
+
+#include "document/annot.h"
+#include "document/annot_iterator.h"
+#include "host/app_impl.h"
+#include "host/pe_document.h"
+#include "pdfcore/document.h"
+#include "pdfcore/page.h"
+#include "view/doc_view_impl.h"
+#include "view/page_record.h"
+#include "view/page_wnd.h"
+#include "view/view.h"
+#include "viewer/page_viewer.h"
+#include "viewer/text_page.h"
+
+#include <algorithm>
+#include <cmath>
+
+using qx::pdfcore::IntRect;
+using qx::pdfcore::Matrix;
+using qx::pdfcore::Point;
+using qx::pdfcore::Rect;
+
+namespace qx::view {
+
+IntRect MapRectToDevice(const Matrix& m, const Rect& rect)
+{
+    const Rect b = m.map(rect);
+    return {RoundToPixel(b.x0), RoundToPixel(b.y0), RoundToPixel(b.x1), RoundToPixel(b.y1)};
+}
+
+Rect MapRectToPage(const Matrix& m, const IntRect& rect)
+{
+    const Rect r{float(rect.x0), float(rect.y0), float(rect.x1), float(rect.y1)};
+    return m.inverted().map(r);  // map() already gives the normalised bounds
+}
+
+const char* FitTypeName(int fitType)
+{
+    switch (fitType) {
+    case 1: return "XYZ";
+    case 2: return "Fit";
+    case 3: return "FitH";
+    case 4: return "FitV";
+    case 5: return "FitR";
+    case 7: return "FitBH";
+    default: return nullptr;
+    }
+}
+
+qx::pdfcore::Object BuildExplicitDest(const qx::pdfcore::Document& doc, int pageIndex, int fitType,
+                                      const std::vector<float>& params)
+{
+    using qx::pdfcore::Object;
+    Object dest = Object::newArray(doc, int(params.size()) + 2);
+    dest.append(qx::pdfcore::pageDictionary(doc, pageIndex));
+    if (const char* name = FitTypeName(fitType))
+        dest.append(Object::name(name));
+    for (float p : params)
+        dest.append(Object::real(p));
+    return dest;
+}
+
+int FindGuide(const std::vector<float>& sorted, float v, float a, float b)
+{
+    const float t = std::fabs(a - b) * 0.5f;
+    int low = 0;
+    int high = int(sorted.size()) - 1;
+    int best = -1;
+    float bestDistance = 5000;
+    while (low <= high) {
+        const int mid = (low + high) / 2;
+        const float e = sorted[size_t(mid)];
+        if (e == v)
+            return mid;
+        if (v - t < e && e < v + t && std::fabs(e - v) < bestDistance) {
+            best = mid;
+            bestDistance = std::fabs(e - v);
+        }
+        if (v < e)
+            high = mid - 1;
+        else
+            low = mid + 1;
+    }
+    return best;
+}
+
+int InsertGuide(std::vector<float>& sorted, float v)
+{
+    const auto index = std::upper_bound(sorted.begin(), sorted.end(), v) - sorted.begin();
+    sorted.insert(sorted.begin() + index, v);
+    return int(index);
+}
+
+}  // namespace qx::view
+
+namespace {
+
+QRect toQRect(const IntRect& r)
+{
+    return QRect(QPoint(r.x0, r.y0), QPoint(r.x1 - 1, r.y1 - 1));
+}
+
+IntRect fromQRect(const QRect& r)
+{
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+}  // namespace
+
+IPDE_PageView* CreatePageViewImpl(PageRecord* record, IPDE_PEPage* page)
+{
+    return new CPE_PageViewImpl(record, page);
+}
+
+ITextSelectPageView* TextSelectViewOf(IPDE_PageView* pv)
+{
+    return dynamic_cast<CPE_PageViewImpl*>(pv);
+}
+
+CPE_PageViewImpl::CPE_PageViewImpl(PageRecord* record, IPDE_PEPage* page)
+    : m_page(page), m_preview(record ? record->owner : nullptr), m_record(record)
+{
+}
+
+CPE_PageViewImpl::~CPE_PageViewImpl()
+{
+    // No input state of the window may keep pointing at this page view.
+    if (m_preview) {
+        if (CPE_PageWndInput* input = m_preview->GetInput())
+            input->ForgetPageView(this);
+    }
+}
+
+CPE_Preview* CPE_PageViewImpl::GetPreviewWnd() const
+{
+    return m_preview;
+}
+
+BOOL CPE_PageViewImpl::GetDisplayMatrix(Matrix& out)
+{
+    return m_record ? m_record->GetPageMatrix(out) : 0;
+}
+
+void CPE_PageViewImpl::ClientToScreen(int x, int y, int* sx, int* sy)
+{
+    if (!m_preview)
+        return;
+    const QPoint p = m_preview->mapToGlobal(QPoint(x, y));
+    if (sx)
+        *sx = p.x();
+    if (sy)
+        *sy = p.y();
+}
+
+void CPE_PageViewImpl::ScreenToClient(int x, int y, int* cx, int* cy)
+{
+    if (!m_preview)
+        return;
+    const QPoint p = m_preview->mapFromGlobal(QPoint(x, y));
+    if (cx)
+        *cx = p.x();
+    if (cy)
+        *cy = p.y();
+}
+
+void CPE_PageViewImpl::DeviceRectToPage(int left, int top, int right, int bottom, Rect& out)
+{
+    Matrix m;
+    if (GetDisplayMatrix(m))
+        out = qx::view::MapRectToPage(m, IntRect{left, top, right, bottom});
+}
+
+void CPE_PageViewImpl::DevicePointToPage(int x, int y, float* px, float* py)
+{
+    Matrix m;
+    if (!GetDisplayMatrix(m))
+        return;
+    const Point p = m.inverted().map(Point{float(x), float(y)});
+    if (px)
+        *px = p.x;
+    if (py)
+        *py = p.y;
+}
+
+BOOL CPE_PageViewImpl::PageRectToDevice(Rect rect, IntRect* out)
+{
+    Matrix m;
+    if (!GetDisplayMatrix(m))
+        return 0;
+    if (out)
+        *out = qx::view::MapRectToDevice(m, rect);
+    return 1;
+}
+
+void CPE_PageViewImpl::PagePointToDevice(float x, float y, int* dx, int* dy)
+{
+    Matrix m;
+    if (!GetDisplayMatrix(m))
+        return;
+    const Point p = m.map(Point{x, y});
+    if (dx)
+        *dx = qx::view::RoundToPixel(p.x);
+    if (dy)
+        *dy = qx::view::RoundToPixel(p.y);
+}
+
+BOOL CPE_PageViewImpl::IsVisible()
+{
+    return m_record ? m_record->shown : 0;
+}
+
+IntRect& CPE_PageViewImpl::GetPageRect(IntRect& out)
+{
+    out = {};
+    if (m_record)
+        m_record->GetPageRect(out, 0);
+    return out;
+}
+
+int CPE_PageViewImpl::GetPageHeight()
+{
+    IntRect r;
+    if (m_record)
+        m_record->GetPageRect(r, 1);
+    return r.y1 - r.y0;
+}
+
+int CPE_PageViewImpl::GetPageWidth()
+{
+    IntRect r;
+    if (m_record)
+        m_record->GetPageRect(r, 1);
+    return r.x1 - r.x0;
+}
+
+Rect& CPE_PageViewImpl::GetVisiblePageRect(Rect& out)
+{
+    out = {};
+    if (!m_record || !m_preview)
+        return out;
+    IntRect page;
+    m_record->GetPageRect(page, 1);
+    IntRect visible = page.intersected(fromQRect(m_preview->rect()));
+    if (visible.isEmpty())
+        visible = {};
+    DeviceRectToPage(visible.x0, visible.y0, visible.x1, visible.y1, out);
+    return out;
+}
+
+float CPE_PageViewImpl::GetZoom()
+{
+    IPDE_PDViewer* viewer = m_preview ? m_preview->GetViewer() : nullptr;
+    return viewer ? float(viewer->GetZoom()) : 1.0f;
+}
+
+CPDE_Annot* CPE_PageViewImpl::GetAnnotAtPoint(int x, int y, const char* subtype)
+{
+    CPE_AppImpl* app = m_preview ? m_preview->GetApp() : nullptr;
+    auto* drawer = app ? dynamic_cast<IPE_AnnotViewDrawer*>(app->GetAnnotHandlerMgr()) : nullptr;
+    if (!drawer || !m_page)
+        return nullptr;
+    CReader_AnnotIteratorEx it(m_page, 0, 1, 0);
+    int position = -1;
+    while (CPDE_Annot* annot = it.Next(&position)) {
+        IntRect box;
+        if (!drawer->GetViewBBox(box, this, annot))
+            continue;
+        const bool inside = x >= box.x0 && x < box.x1 && y >= box.y0 && y < box.y1;
+        if (!inside)
+            continue;
+        if (subtype && annot->GetSubtype() != subtype)
+            continue;
+        return annot;
+    }
+    return nullptr;
+}
+
+BOOL CPE_PageViewImpl::GetCaretAtPoint(int x, int y, CPDE_TextCaret* out)
+{
+    IReader_TextPage* text = m_page ? m_page->GetTextPage() : nullptr;
+    if (!text || !out)
+        return 0;
+    float px = 0, py = 0;
+    DevicePointToPage(x, y, &px, &py);
+    CPDE_TextCaret caret;
+    if (!text->GetCaretAtPoint(px, py, caret))
+        return 0;
+    *out = caret;
+    return 1;
+}
+
+PDE_HWND CPE_PageViewImpl::GetWindow()
+{
+    return m_preview;
+}
+
+BOOL CPE_PageViewImpl::GoToDestination(int fitType, const std::vector<float>* params)
+{
+    return GoToExplicitDest(fitType, params);
+}
+
+BOOL CPE_PageViewImpl::GoToExplicitDest(int fitType, const std::vector<float>* params)
+{
+    CPE_View* view = m_preview ? m_preview->GetView() : nullptr;
+    IPDE_PEDocument* doc = m_page ? m_page->GetDocument() : nullptr;
+    qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
+    if (view && pdf) {
+        const qx::pdfcore::Object dest =
+            qx::view::BuildExplicitDest(*pdf, GetPageIndex(), fitType, params ? *params : std::vector<float>{});
+        view->GoToPage(GetPageIndex(), &dest);
+    }
+    return 1;
+}
+
+BOOL CPE_PageViewImpl::GoToPage()
+{
+    if (CPE_View* view = m_preview ? m_preview->GetView() : nullptr)
+        view->GoToPage(GetPageIndex(), nullptr);
+    return 1;
+}
+
+int CPE_PageViewImpl::GetPageIndex()
+{
+    return m_page ? m_page->GetPageIndex() : -1;
+}
+
+CPE_CorePage* CPE_PageViewImpl::GetPDFPage()
+{
+    return m_page ? m_page->GetPDFPage() : nullptr;
+}
+
+void CPE_PageViewImpl::GetViewDestination(PDE_ViewDest& out)
+{
+    if (m_record)
+        m_record->GetViewDestination(out);
+}
+
+void CPE_PageViewImpl::HighlightRegion(QPainter* dc, const QRegion& region, BOOL add, BOOL replace)
+{
+    if (m_record)
+        m_record->UpdateRegion(dc, region, add, replace);
+}
+
+void CPE_PageViewImpl::HighlightRects(QPainter* dc, const std::vector<Rect>& rects, BOOL add, BOOL replace)
+{
+    if (m_record)
+        m_record->PaintRegion(dc, rects, add, replace);
+}
+
+void CPE_PageViewImpl::PageRectsToRegion(const std::vector<Rect>& rects, QRegion& region)
+{
+    Matrix m;
+    if (!GetDisplayMatrix(m))
+        return;
+    for (const Rect& r : rects)
+        region += toQRect(qx::view::MapRectToDevice(m, r));
+}
+
+IntRect& CPE_PageViewImpl::GetPageCellRect(IntRect& out)
+{
+    out = {};
+    if (m_record)
+        m_record->GetLayoutRect(out);
+    return out;
+}
+
+void* CPE_PageViewImpl::GetAccessibleObject()
+{
+    if (m_page)
+        m_page->GetPDFPage();
+    return nullptr;
+}
+
+IPDE_DocView* CPE_PageViewImpl::GetDocView()
+{
+    CPE_View* view = m_preview ? m_preview->GetView() : nullptr;
+    return view ? view->GetDocView() : nullptr;
+}
+
+void CPE_PageViewImpl::RemoveGuideY(int index)
+{
+    if (index >= 0 && index < int(m_guidesY.size()))
+        m_guidesY.erase(m_guidesY.begin() + index);
+}
+
+void CPE_PageViewImpl::RemoveGuideX(int index)
+{
+    if (index >= 0 && index < int(m_guidesX.size()))
+        m_guidesX.erase(m_guidesX.begin() + index);
+}
+
+void CPE_PageViewImpl::ClearGuides()
+{
+    m_guidesY.clear();
+    m_guidesX.clear();
+}
+
+void* CPE_PageViewImpl::HitTestPointer(int x, int y)
+{
+    return m_preview ? m_preview->HitTestPointer(this, QPoint(x, y)) : nullptr;
+}
+
+void CPE_PageViewImpl::invalidateDevice(const IntRect& r)
+{
+    if (m_preview && !r.isEmpty())
+        m_preview->update(toQRect(r));
+}
+
+void CPE_PageViewImpl::InvalidateAnnotsBySubtype(const char* subtype)
+{
+    CPE_AppImpl* app = m_preview ? m_preview->GetApp() : nullptr;
+    auto* drawer = app ? dynamic_cast<IPE_AnnotViewDrawer*>(app->GetAnnotHandlerMgr()) : nullptr;
+    if (!drawer || !m_page)
+        return;
+    CReader_AnnotIteratorEx it(m_page, 0, 1, 0);
+    int position = -1;
+    while (CPDE_Annot* annot = it.Next(&position)) {
+        if (subtype && annot->GetSubtype() != subtype)
+            continue;
+        IntRect box;
+        if (drawer->GetViewBBox(box, this, annot))
+            invalidateDevice(box);
+    }
+}
+
+void CPE_PageViewImpl::InvalidatePageRects(const std::vector<Rect>& rects)
+{
+    Matrix m;
+    if (!GetDisplayMatrix(m))
+        return;
+    for (const Rect& r : rects)
+        invalidateDevice(qx::view::MapRectToDevice(m, r));
+}
+
+void CPE_PageViewImpl::InvalidateAnnot(CPDE_Annot* annot)
+{
+    CPE_AppImpl* app = m_preview ? m_preview->GetApp() : nullptr;
+    auto* drawer = app ? dynamic_cast<IPE_AnnotViewDrawer*>(app->GetAnnotHandlerMgr()) : nullptr;
+    IntRect box;
+    if (drawer && annot && drawer->GetViewBBox(box, this, annot))
+        invalidateDevice(box);
+}
+
+CFX_FloatRect CPE_PageViewImpl::DeviceRectToPage(const QRect& rect)
+{
+    Rect out;
+    const IntRect r = fromQRect(rect);
+    DeviceRectToPage(r.x0, r.y0, r.x1, r.y1, out);
+    return out;
+}
+
+QRect CPE_PageViewImpl::PageRectToDevice(const CFX_FloatRect& rect)
+{
+    IntRect out;
+    if (!PageRectToDevice(rect, &out))
+        return {};
+    return toQRect(out);
+}
+
+bool CPE_PageViewImpl::IsRendering()
+{
+    return m_page && m_page->IsRendering();
+}
+
+void CPE_PageViewImpl::HighlightRegion(const QRegion& region, bool add, bool replace)
+{
+    if (m_record)
+        m_record->UpdateRegion(nullptr, region, add, replace);
+}
+
+QRect CPE_PageViewImpl::GetClientRect()
+{
+    return m_preview ? m_preview->rect() : QRect();
+}
+
+void CPE_PageViewImpl::SetCapture(bool capture)
+{
+    if (m_preview)
+        m_preview->SetMouseCapture(capture);
+}

@@ -1,0 +1,701 @@
+#include "view/page_wnd.h"
+
+#include "document/document_impl.h"
+#include "host/app_impl.h"
+#include "host/handlers.h"
+#include "host/preferences.h"
+#include "host/tool.h"
+#include "document/annot.h"
+#include "pdfcore/navigation.h"
+#include "view/doc_view_impl.h"
+#include "view/page_container.h"
+#include "view/page_record.h"
+#include "view/page_view.h"
+#include "view/view.h"
+#include "viewer/page_viewer.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+using namespace qx::view;
+using qx::pdfcore::IntRect;
+using qx::platform::LParam;
+using qx::platform::LResult;
+using qx::platform::MessageId;
+using qx::platform::WParam;
+
+// The receiver of the page viewer's callbacks.
+class CPE_RenderEventHandler : public IPDE_ViewerEventHandler {
+public:
+    explicit CPE_RenderEventHandler(CPE_Preview* window) : m_window(window) {}
+    void OnBitmapCreated(QImage* bitmap) override { m_window->fillWorkspace(bitmap); }
+    void OnDrawPageBackground(QImage* bitmap, IPDE_ToRenderPage* page) override { m_window->drawPageFrame(bitmap, page); }
+    void OnPageVisibility(IPDE_ToRenderPage* page, BOOL visible) override
+    {
+        if (page)
+            m_window->onPageShown(page->GetPageIndex(), visible);
+    }
+    void OnPagesQueued() override { m_window->OnRenderStarted(); }
+    void OnRenderingFinished() override { m_window->OnRenderFinished(); }
+    void OnFitZoomChanged(int) override { m_window->onLayoutChanged(); }
+    void OnCurrentPageChanged(int page) override { m_window->onCurrentPageChanged(page); }
+
+private:
+    CPE_Preview* m_window;
+};
+
+namespace {
+
+// A Windows colour value (red in the low byte) as 0xRRGGBB.
+std::uint32_t fromColorRef(std::uint32_t c)
+{
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+}  // namespace
+
+CPE_Preview::CPE_Preview() : m_input(std::make_unique<CPE_PageWndInput>(this))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    m_input->SetWheelLines(QApplication::wheelScrollLines());
+}
+
+CPE_Preview::~CPE_Preview()
+{
+    if (GetPageCount() > 0)
+        if (PageRecord* record = GetPageRecord(m_openPage))
+            record->Close();
+    if (CPE_AppImpl* app = CPE_AppImpl::Get())
+        if (IReader_ViewChangeListener* listener = app->GetViewChangeListener())
+            listener->OnViewChange();
+    freeRecords();
+    if (m_viewer) {
+        m_viewer->SetEventHandler(nullptr);
+        m_viewer->Release();
+        m_viewer = nullptr;
+    }
+    delete m_eventHandler;
+}
+
+void CPE_Preview::freeRecords()
+{
+    for (PageRecord*& record : m_pageRecords) {
+        if (record) {
+            record->CloseDown();
+            delete record;
+            record = nullptr;
+        }
+    }
+    m_pageRecords.clear();
+}
+
+// ---- Structure ----
+
+IPDE_PEDocument* CPE_Preview::GetDocument()
+{
+    return m_document ? m_document->GetFacade() : nullptr;
+}
+
+IPDE_DocView* CPE_Preview::GetDocView()
+{
+    return m_view ? m_view->GetDocView() : nullptr;
+}
+
+CPE_AppImpl* CPE_Preview::GetApp()
+{
+    return CPE_AppImpl::Get();
+}
+
+IPDE_PEPage* CPE_Preview::GetPage(int page) const
+{
+    CPE_DocumentImpl* doc = m_document ? m_document->GetFacade() : nullptr;
+    return doc && page >= 0 && page < doc->GetPageCount() ? doc->GetPage(page) : nullptr;
+}
+
+int CPE_Preview::GetPageCount() const
+{
+    CPE_DocumentImpl* doc = m_document ? m_document->GetFacade() : nullptr;
+    return doc ? doc->GetPageCount() : 0;
+}
+
+void CPE_Preview::AttachView(CPE_View* view)
+{
+    m_view = view;
+    m_document = view ? view->GetDocument() : nullptr;
+    m_pageRecordCount = GetPageCount();
+    m_pageRecords.assign(size_t(m_pageRecordCount), nullptr);
+    for (int i = 0; i < m_pageRecordCount; ++i)
+        if (IPDE_PEPage* page = GetPage(i))
+            m_pageRecords[size_t(i)] = new PageRecord(this, page);
+    UpdatePageIndicator();
+}
+
+void CPE_Preview::CreateWindowIn(CPE_ShowView* container, const QRect& rect, int id)
+{
+    m_container = container;
+    CreateChild(container, QStringLiteral("QELPDEditor"), rect, id);
+    SetScrollBarCtrls(nullptr, nullptr);
+    auto* tip = new QLabel(this);
+    tip->setObjectName(QStringLiteral("PageSizeTip"));
+    tip->hide();
+    m_pageSizeTip = tip;
+    CreateViewer();
+    auto* badge = new QWidget(this);
+    badge->setObjectName(QStringLiteral("PageNumberBadge"));
+    badge->hide();
+    m_pageNumberBadge = badge;
+}
+
+void CPE_Preview::CreateViewer()
+{
+    if (m_viewer)
+        return;
+    IPDE_PEDocument* doc = GetDocument();
+    if (!doc)
+        return;
+    IPDE_ViewerContentProvider* provider = doc->GetRenderContentProvider();
+    if (!provider && doc->GetPDFDocument()) {
+        m_ownProvider = std::make_unique<qx::viewer::DocumentContentProvider>(*doc->GetPDFDocument());
+        provider = m_ownProvider.get();
+    }
+    if (!provider)
+        return;
+    m_viewer = ::CreateViewer(provider, 0, m_largeDocOption, m_largeDocThreshold);
+    if (!m_viewer)
+        return;
+    InitViewerSettings();
+    m_eventHandler = new CPE_RenderEventHandler(this);
+    m_viewer->SetEventHandler(m_eventHandler);
+    m_viewer->SetViewSize(width(), height());
+}
+
+void CPE_Preview::InitViewerSettings()
+{
+    const CPE_Preferences& prefs = thePreferences();
+    m_viewer->SetDisplaySettings(0, prefs.zoomMode, prefs.displayMode, 2, 0, 8, 8, 0, 0, 8, 0, 0, 0, 0,
+                                 prefs.defaultZoom, kMaxZoom, kMinZoom, 0, 0);
+    ViewerRenderOptions* options = m_viewer->GetRenderOptions();
+    options->backColor = 0xFFFFFF;
+    options->foreColor = 0;
+    options->flags |= 1;
+    options->colorMode = 1;
+}
+
+// ---- Painting ----
+
+void CPE_Preview::fillWorkspace(QImage* bitmap)
+{
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_PEDocument* doc = GetDocument();
+    QColor color = QApplication::palette().color(QPalette::Dark);
+    if (app && app->IsFullScreen() && !(doc && doc->IsEmbedded()))
+        color = QColor::fromRgb(fromColorRef(std::uint32_t(thePreferences().fullScreenBgColor)));
+    color.setAlpha(255);
+    bitmap->fill(color);
+}
+
+void CPE_Preview::drawPageFrame(QImage* bitmap, IPDE_ToRenderPage* page)
+{
+    if (!bitmap || !page)
+        return;
+    IntRect r;
+    page->GetPageRect(r, 0);
+    const IntRect client{0, 0, width(), height()};
+    QPainter dc(bitmap);
+    for (int kind = 1; kind <= 4; ++kind)
+        DrawPageBorderEdge(dc, r, client, kind);
+}
+
+void CPE_Preview::paintEvent(QPaintEvent* event)
+{
+    Paint(this, event->rect());
+}
+
+void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
+{
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_PEDocument* doc = nullptr;
+    try {
+        doc = GetDocument();
+    } catch (...) {
+        return;
+    }
+    if (!app || !doc || !app->IsDocumentOpen(doc) || !m_viewer)
+        return;
+    if (rect().isEmpty() || !m_positioned || m_transitionState == 2)
+        return;
+    QImage memory(size(), QImage::Format_ARGB32_Premultiplied);
+    const QRect clip = clipBox.intersected(rect());
+    if (clip.isEmpty())
+        return;
+    memory.fill(Qt::transparent);
+    {
+        QPainter dc(&memory);
+        dc.setClipRect(clip);
+        IPDE_DocView* docView = GetDocView();
+        app->FireBeginDraw(docView, &dc);
+        auto* viewImpl = dynamic_cast<CPE_DocViewImpl*>(docView);
+        if (QImage* bitmap = m_viewer->GetRenderedBitmap(viewImpl ? viewImpl->GetViewValue() : 1))
+            dc.drawImage(0, 0, *bitmap);
+        DrawOverlays(dc);
+        if (IPDE_Tool* tool = app->GetCurrentTool())
+            tool->Draw(GetPageView(m_currentPage), &dc, &dc, 0);
+        app->FireEndDraw(docView, &dc);
+    }
+    QPainter screen(target);
+    screen.drawImage(clip.topLeft(), memory, clip);
+}
+
+void CPE_Preview::DrawOverlays(QPainter& dc)
+{
+    for (int i = 0; i < int(m_pageRecords.size()); ++i) {
+        PageRecord* record = m_pageRecords[size_t(i)];
+        if (!record || !record->shown)
+            continue;
+        if (IPDE_PEPage* page = record->GetPage(); page && !page->IsParsed())
+            page->ParsePage();
+        record->DrawHighlights(dc);
+        record->DrawAnnots(dc);
+    }
+    if (m_container && m_container->GetRulerVisible()) {
+        IntRect r;
+        if (PageRecord* record = GetPageRecord(m_currentPage))
+            record->GetPageRect(r);
+        m_container->SetRulerOrigins(r.x0, r.y0);
+        m_container->SetRulerZoom(m_viewer->GetZoom());
+        m_container->PaintRulerCorner();
+    }
+    if (m_container)
+        m_container->ResetRulerMarks();
+}
+
+// ---- Progressive rendering ----
+
+void CPE_Preview::startTimerOnce(int id, int ms)
+{
+    setWindowTimer(qx::platform::TimerId(id), ms, [this](qx::platform::TimerId timer) { OnTimerTick(int(timer)); });
+}
+
+void CPE_Preview::stopTimer(int id)
+{
+    killWindowTimer(qx::platform::TimerId(id));
+}
+
+void CPE_Preview::OnRenderStarted()
+{
+    startTimerOnce(kTimerRender, 0);
+    startTimerOnce(kTimerHistory, 500);
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    if (IReader_ViewChangeListener* listener = app ? app->GetViewChangeListener() : nullptr)
+        listener->OnViewChange();
+    m_rendering = 1;
+    if (IPDE_PEDocument* doc = GetDocument())
+        doc->SetPageState(0, 1);
+    if (m_document)
+        m_document->renderedOnce = 1;
+}
+
+void CPE_Preview::OnRenderFinished()
+{
+    stopTimer(kTimerRender);
+    postMessage(kMsgPageVisibility);
+    postMessage(kMsgNavigationPanels);
+    if (m_largeDocOption && GetPageCount() >= m_largeDocThreshold && !m_sizesRecalculated)
+        startTimerOnce(kTimerRecalcSizes, 0);
+    m_rendering = 0;
+    if (IPDE_PEDocument* doc = GetDocument())
+        doc->SetPageState(0, doc->IsRendering());
+}
+
+void CPE_Preview::OnTimerTick(int id)
+{
+    switch (id) {
+    case kTimerHistory:
+        if (m_historyPending && m_viewer) {
+            m_viewer->PushViewHistory();
+            m_historyPending = 0;
+        }
+        stopTimer(id);
+        break;
+    case kTimerRender:
+        if (m_viewer)
+            m_viewer->ContinueRendering();
+        update();
+        repaint();
+        break;
+    case kTimerTransition:
+        stopTimer(id);
+        postCommandToView(kCmdNextPage);
+        break;
+    case kTimerHandNext:
+    case kTimerHandPrev:
+        stopTimer(id);
+        if (IPE_ViewFrame* frame = MainFrame())
+            if (qx::platform::MessageTarget* target = frame->GetCommandTarget())
+                target->sendMessage(WM_COMMAND, WParam(id == kTimerHandNext ? kCmdNextPage : kCmdPreviousPage));
+        break;
+    case kTimerRecalcSizes:
+        stopTimer(id);
+        recalcSizesOnce();
+        break;
+    case kTimerHover:
+        stopTimer(id);
+        break;
+    default:
+        break;
+    }
+}
+
+void CPE_Preview::recalcSizesOnce()
+{
+    if (m_viewer)
+        m_viewer->RecalcPageSizes();
+    postMessage(kMsgRelayout);
+    m_sizesRecalculated = 1;
+}
+
+void CPE_Preview::relayoutKeepingPoint()
+{
+    if (!m_viewer)
+        return;
+    m_viewer->ReloadPages(0);
+    const ViewState state = GetViewState();
+    GoToPage(state.page, state.x, state.y);
+}
+
+void CPE_Preview::notifyNavigationPanels()
+{
+    // The navigation panels follow the current page once they exist; the first-shown event
+    // goes out once per document.
+    if (m_document && !m_document->firstShownSent) {
+        m_document->firstShownSent = 1;
+        if (CPE_AppImpl* app = CPE_AppImpl::Get())
+            app->FireDocumentFirstShown(GetDocView());
+    }
+}
+
+LResult CPE_Preview::onMessage(MessageId msg, WParam w, LParam l)
+{
+    switch (msg) {
+    case kMsgPageVisibility:
+        UpdatePageVisibility();
+        return 1;
+    case kMsgNavigationPanels:
+        notifyNavigationPanels();
+        return 1;
+    case kMsgRelayout:
+        relayoutKeepingPoint();
+        return 1;
+    case kMsgPageLoaded: {
+        auto* page = qx::platform::fromWParam<IPDE_PEPage>(w);
+        PageRecord* record = page ? GetPageRecord(page->GetPageIndex()) : nullptr;
+        if (CPE_AppImpl* app = CPE_AppImpl::Get())
+            app->FirePageLoaded(page, record ? record->shown : 0);
+        return 1;
+    }
+    case qx::platform::WM_TIMER:
+        OnTimerTick(int(w));
+        return 0;
+    default:
+        return CPE_ViewWnd::onMessage(msg, w, l);
+    }
+}
+
+// ---- Viewer callbacks ----
+
+void CPE_Preview::onPageShown(int page, BOOL shown)
+{
+    if (PageRecord* record = GetPageRecord(page))
+        record->SetShown(shown);
+}
+
+void CPE_Preview::onLayoutChanged()
+{
+    UpdateScrollBars();
+    update();
+}
+
+void CPE_Preview::onCurrentPageChanged(int page)
+{
+    SyncLinkedPane(page, 0, 0);
+    UpdateScrollBars();
+    update();
+    repaint();
+}
+
+// ---- Window events ----
+
+void CPE_Preview::resizeEvent(QResizeEvent*)
+{
+    if (!m_viewer)
+        return;
+    m_viewer->SetViewSize(width(), height());
+    if (m_positioned)
+        UpdateScrollBars();
+}
+
+void CPE_Preview::focusInEvent(QFocusEvent* event)
+{
+    CPE_ViewWnd::focusInEvent(event);
+    SetActiveDocView();
+}
+
+bool CPE_Preview::event(QEvent* e)
+{
+    if (m_input && m_input->HandleEvent(e))
+        return true;
+    return CPE_ViewWnd::event(e);
+}
+
+// ---- Input host ----
+
+IPDE_PageView* CPE_Preview::PageViewAtPoint(const QPoint& pt)
+{
+    return GetPageView(PageIndexAtPoint(pt.x(), pt.y()));
+}
+
+void CPE_Preview::SetMouseCapture(bool capture)
+{
+    if (!isVisible())
+        return;
+    if (capture)
+        grabMouse();
+    else
+        releaseMouse();
+}
+
+bool CPE_Preview::IsButtonDown(unsigned mkButton)
+{
+    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+    if (mkButton & MK_LBUTTON)
+        return buttons & Qt::LeftButton;
+    if (mkButton & MK_RBUTTON)
+        return buttons & Qt::RightButton;
+    return false;
+}
+
+void CPE_Preview::SetActiveDocView()
+{
+    if (m_view)
+        qx::view::SetActiveDocView(GetDocument(), m_view->GetDocView());
+}
+
+void CPE_Preview::postToView(MessageId msg, WParam w)
+{
+    if (m_view)
+        m_view->postMessage(msg, w);
+}
+
+void CPE_Preview::sendToView(MessageId msg, WParam w)
+{
+    if (m_view)
+        m_view->sendMessage(msg, w);
+}
+
+void CPE_Preview::postCommandToView(int id)
+{
+    postToView(WM_COMMAND, WParam(id));
+}
+
+void CPE_Preview::UpdatePageIndicator()
+{
+    IPE_ViewFrame* frame = MainFrame();
+    if (!frame && m_view)
+        frame = m_view->GetChildFrame();
+    if (frame)
+        frame->UpdatePageIndicator(m_currentPage + 1, GetPageCount());
+}
+
+// ---- Page records ----
+
+PageRecord* CPE_Preview::GetPageRecord(int page)
+{
+    if (m_pageRecords.empty() || page < 0 || page >= int(m_pageRecords.size()))
+        return nullptr;
+    PageRecord*& slot = m_pageRecords[size_t(page)];
+    if (!slot)
+        if (IPDE_PEPage* facade = GetPage(page))
+            slot = new PageRecord(this, facade);
+    return slot;
+}
+
+IPDE_PageView* CPE_Preview::GetPageView(int page)
+{
+    PageRecord* record = GetPageRecord(page);
+    return record ? record->pageView : nullptr;
+}
+
+int CPE_Preview::PageIndexAtPoint(int x, int y)
+{
+    for (int i = 0; i < int(m_pageRecords.size()); ++i)
+        if (PageRecord* record = m_pageRecords[size_t(i)]; record && record->HitTest(x, y, 1))
+            return i;
+    return -1;
+}
+
+void CPE_Preview::ResetPages()
+{
+    if (m_viewer)
+        m_viewer->ReloadPages(1);
+}
+
+void CPE_Preview::InsertPageRecords(int at, const std::vector<PageRecord*>& records)
+{
+    m_pageRecordCount = GetPageCount();
+    if (at < 0 || at > int(m_pageRecords.size()))
+        throw std::invalid_argument("page record index");
+    m_pageRecords.insert(m_pageRecords.begin() + at, records.begin(), records.end());
+    for (size_t i = size_t(at) + records.size(); i < m_pageRecords.size(); ++i)
+        if (m_pageRecords[i])
+            m_pageRecords[i]->pageIndex += int(records.size());
+    ResetPages();
+}
+
+void CPE_Preview::RemovePageRecords(int first, int count, BOOL reload)
+{
+    if (first < 0 || count < 0 || first + count > int(m_pageRecords.size()))
+        throw std::invalid_argument("page record index");
+    for (int i = first + count; i < m_pageRecordCount && i < int(m_pageRecords.size()); ++i)
+        if (m_pageRecords[size_t(i)])
+            m_pageRecords[size_t(i)]->pageIndex -= count;
+    m_pageRecordCount = GetPageCount();
+    for (int i = first + count - 1; i >= first; --i) {
+        if (PageRecord* record = m_pageRecords[size_t(i)]) {
+            record->CloseDown();
+            delete record;
+        }
+        m_pageRecords.erase(m_pageRecords.begin() + i);
+    }
+    if (reload)
+        ResetPages();
+}
+
+void CPE_Preview::ReorderPageRecords(int at, const std::vector<int>& pages)
+{
+    if (at < 0 || at > int(m_pageRecords.size()))
+        return;
+    std::vector<PageRecord*> moved(pages.size(), nullptr);
+    for (int k = int(pages.size()) - 1; k >= 0; --k) {
+        const int index = pages[size_t(k)];
+        if (index < 0 || index >= int(m_pageRecords.size()))
+            throw std::invalid_argument("page record index");
+        moved[size_t(k)] = m_pageRecords[size_t(index)];
+        m_pageRecords.erase(m_pageRecords.begin() + index);
+        if (index < at)
+            --at;
+    }
+    m_pageRecords.insert(m_pageRecords.begin() + at, moved.begin(), moved.end());
+    for (size_t i = 0; i < m_pageRecords.size(); ++i)
+        if (m_pageRecords[i])
+            m_pageRecords[i]->pageIndex = int(i);
+    ResetPages();
+}
+
+void CPE_Preview::ReplacePageRecords(int first, const std::vector<PageRecord*>& records)
+{
+    for (size_t k = 0; k < records.size(); ++k) {
+        const size_t i = size_t(first) + k;
+        if (i >= m_pageRecords.size())
+            throw std::invalid_argument("page record index");
+        if (PageRecord* old = m_pageRecords[i]) {
+            old->CloseDown();
+            delete old;
+        }
+        m_pageRecords[i] = records[k];
+    }
+    ResetPages();
+}
+
+void CPE_Preview::SwapPageRecords(int a, int b)
+{
+    const int n = int(m_pageRecords.size());
+    if (a < 0 || b < 0 || a >= n || b >= n)
+        return;
+    PageRecord* ra = m_pageRecords[size_t(a)];
+    PageRecord* rb = m_pageRecords[size_t(b)];
+    if (ra && rb)
+        std::swap(ra->pageIndex, rb->pageIndex);
+    std::swap(m_pageRecords[size_t(a)], m_pageRecords[size_t(b)]);
+    ResetPages();
+    const qx::pdfcore::Rect visible = GetVisiblePageRect(0);
+    IPDE_PEDocument* doc = GetDocument();
+    if (a != 0 && b != 0 && !visible.isEmpty() && doc && doc->GetPDFDocument() && m_viewer) {
+        qx::pdfcore::Destination dest;
+        dest.pageIndex = 0;
+        dest.kind = "XYZ";
+        dest.params = {visible.x0, visible.y1, m_viewer->GetZoom()};
+        GoToDestination(qx::pdfcore::destinationObject(*doc->GetPDFDocument(), dest));
+    } else {
+        ShowPage(0, 1);
+    }
+}
+
+void CPE_Preview::SetCurrentPage(int page)
+{
+    if (m_pageChanging)
+        return;
+    const int previous = m_currentPage;
+    if (page != m_openPage) {
+        m_pageChanging = 1;
+        if (PageRecord* old = GetPageRecord(m_openPage))
+            old->Close();
+        m_currentPage = page;
+        if (PageRecord* record = GetPageRecord(page))
+            record->Open();
+        m_openPage = page;
+        m_pageChanging = 0;
+    } else {
+        m_currentPage = page;
+    }
+    IPDE_PEDocument* doc = GetDocument();
+    if (doc && m_view && doc->GetCurrentDocView() == GetDocView() && page != previous)
+        postToView(kMsgPageChanged, WParam(page));
+}
+
+void CPE_Preview::UpdatePageVisibility()
+{
+    const int current = m_viewer ? m_viewer->GetCurrentPage() : -1;
+    for (int i = 0; i < m_pageRecordCount && i < int(m_pageRecords.size()); ++i) {
+        PageRecord* record = m_pageRecords[size_t(i)];
+        if (!record)
+            continue;
+        record->UpdateVisibility();
+        if (record->shown && record->pageIndex == current)
+            SetCurrentPage(current);
+    }
+    if (m_document)
+        m_document->visibilityUpdated = 1;
+}
+
+void CPE_Preview::InvalidateAnnotsOfSubtype(const QByteArray* subtype)
+{
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    auto* drawer = dynamic_cast<IPE_AnnotViewDrawer*>(app ? app->GetAnnotHandlerMgr() : nullptr);
+    if (!drawer)
+        return;
+    for (PageRecord* record : m_pageRecords) {
+        IPDE_PEPage* page = record && record->shown ? record->GetPage() : nullptr;
+        if (!page)
+            continue;
+        for (int i = 0; i < page->CountAnnots(); ++i) {
+            CPDE_Annot* annot = page->GetAnnot(i);
+            if (!annot || (subtype && annot->GetSubtype() != *subtype))
+                continue;
+            IntRect box;
+            drawer->GetViewBBox(box, record->pageView, annot);
+            update(QRect(box.x0, box.y0, box.width(), box.height()));
+        }
+    }
+}

@@ -1,0 +1,300 @@
+// CPE_Preview: the page display window of one document view. It owns the page viewer that lays
+// out and renders the pages, one page record per page, and paints through one off-screen image:
+// draw hooks before, the viewer's progressive picture, the modules' drawing after, one copy to
+// the screen. A zero-delay timer (id 9) runs one rendering step per tick until the pass ends.
+//
+// Sources: page_wnd.cpp (structure, painting, rendering), page_wnd_scroll.cpp (navigation,
+// scrolling, zoom, display settings), page_record.cpp (page records and their list),
+// page_wnd_input.cpp (input routing).
+#pragma once
+
+#include "host/host_types.h"
+#include "pdfcore/geometry.h"
+#include "pdfcore/object.h"
+#include "view/page_wnd_input.h"
+#include "view/view_commands.h"
+#include "view/view_wnd.h"
+
+#include <QPoint>
+#include <QRect>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class CPE_AppImpl;
+class CPE_RenderEventHandler;
+class CPE_ShowView;
+class CPE_View;
+class CPE_ViewDocument;
+class IPDE_DocView;
+class IPDE_PDViewer;
+class IPDE_PEDocument;
+class IPDE_PEPage;
+class IPDE_PageView;
+class IPDE_Tool;
+class IPDE_ToRenderPage;
+class IPDE_ViewerContentProvider;
+class PageRecord;
+class QImage;
+class QPaintDevice;
+class QPainter;
+
+namespace qx::view {
+
+using qx::platform::MessageId;
+using qx::platform::WM_USER;
+
+inline constexpr MessageId WM_COMMAND = 0x0111;
+inline constexpr MessageId WM_HSCROLL = 0x0114;
+inline constexpr MessageId WM_VSCROLL = 0x0115;
+
+// Messages between the view windows.
+inline constexpr MessageId kMsgPageChanged = WM_USER + 1;      // wParam page index
+inline constexpr MessageId kMsgPageVisibility = WM_USER + 24;
+inline constexpr MessageId kMsgNavigationPanels = WM_USER + 30;
+inline constexpr MessageId kMsgRelayout = WM_USER + 35;
+inline constexpr MessageId kMsgSetFocusAnnot = WM_USER + 39;   // wParam annotation
+inline constexpr MessageId kMsgFirstShow = WM_USER + 41;       // wParam restored flag
+inline constexpr MessageId kMsgPageLoaded = WM_USER + 48;      // wParam page facade
+inline constexpr MessageId kMsgReopenAfterSave = 2024;         // lParam heap QString*
+inline constexpr MessageId kMsgCloseDocument = 2025;
+
+// Timers of the page window.
+inline constexpr int kTimerAutoScroll = 0;
+inline constexpr int kTimerHistory = 2;
+inline constexpr int kTimerRender = 9;
+inline constexpr int kTimerTransition = 10;
+inline constexpr int kTimerHandNext = 11;
+inline constexpr int kTimerHandPrev = 12;
+inline constexpr int kTimerRecalcSizes = 14;
+inline constexpr int kTimerHover = 15;
+
+// Commands.
+inline constexpr int kCmdToggleToolbars = 3204;
+inline constexpr int kCmdCopy = 57634;
+inline constexpr int kCmdPaste = 57637;
+
+// Scroll-bar codes.
+inline constexpr int SB_LINEUP = 0, SB_LINELEFT = 0;
+inline constexpr int SB_LINEDOWN = 1, SB_LINERIGHT = 1;
+inline constexpr int SB_PAGEUP = 2, SB_PAGELEFT = 2;
+inline constexpr int SB_PAGEDOWN = 3, SB_PAGERIGHT = 3;
+inline constexpr int SB_THUMBPOSITION = 4;
+inline constexpr int SB_THUMBTRACK = 5;
+inline constexpr int SB_TOP = 6, SB_LEFT = 6;
+inline constexpr int SB_BOTTOM = 7, SB_RIGHT = 7;
+inline constexpr int SB_ENDSCROLL = 8;
+
+// The fixed zoom steps; the first and last are the zoom limits.
+inline constexpr std::array<double, 19> kZoomSteps = {0.0833, 0.125, 0.25, 0.3333, 0.5, 0.6667, 0.75,
+                                                      1.0,    1.25,  1.5,  2.0,    3.0, 4.0,    6.0,
+                                                      8.0,    12.0,  16.0, 32.0,   64.0};
+
+}  // namespace qx::view
+
+class CPE_Preview : public CPE_ViewWnd, public IPE_PageWndInputHost {
+public:
+    using IntRect = qx::pdfcore::IntRect;
+
+    CPE_Preview();
+    ~CPE_Preview() override;
+
+    // ---- Structure ----
+    // Binds the window to its view before the window is created: document and page records.
+    void AttachView(CPE_View* view);
+    // Window creation by the container; runs the creation steps (scroll bars, viewer, badge).
+    void CreateWindowIn(CPE_ShowView* container, const QRect& rect, int id);
+    void CreateViewer();
+    void InitViewerSettings();
+    CPE_View* GetView() const { return m_view; }
+    CPE_ViewDocument* GetViewDocument() const { return m_document; }
+    IPDE_PDViewer* GetViewer() const { return m_viewer; }
+    CPE_ShowView* GetContainer() const { return m_container; }
+    void SetChildFrame(QWidget* frame) { m_childFrame = frame; }
+
+    // ---- Page records ----
+    PageRecord* GetPageRecord(int page);
+    IPDE_PageView* GetPageView(int page);
+    IPDE_PEPage* GetPage(int page) const;
+    int GetPageCount() const;
+    int GetPageRecordCount() const { return m_pageRecordCount; }
+    int PageIndexAtPoint(int x, int y);
+    void InsertPageRecords(int at, const std::vector<PageRecord*>& records);
+    void RemovePageRecords(int first, int count, BOOL reload);
+    void ReorderPageRecords(int at, const std::vector<int>& pages);
+    void ReplacePageRecords(int first, const std::vector<PageRecord*>& records);
+    void SwapPageRecords(int a, int b);
+    void ResetPages();
+    void SetCurrentPage(int page);
+    void UpdatePageVisibility();
+    void InvalidateAnnotsOfSubtype(const QByteArray* subtype);
+    int GetCurrentPage() const { return m_currentPage; }
+    int GetOpenPage() const { return m_openPage; }
+
+    // ---- Painting and rendering ----
+    // Paints the clip box of the client area into `target` (one copy from the off-screen image).
+    void Paint(QPaintDevice* target, const QRect& clipBox);
+    void DrawOverlays(QPainter& dc);
+    void OnRenderStarted();
+    void OnRenderFinished();
+    // One tick of a window timer.
+    void OnTimerTick(int id);
+    qx::platform::LResult onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
+                                    qx::platform::LParam l) override;
+    BOOL IsPositioned() const { return m_positioned; }
+    BOOL IsRendering() const { return m_rendering; }
+    int GetTransitionState() const { return m_transitionState; }
+    void SetTransitionState(int state) { m_transitionState = state; }
+    BOOL AreSizesRecalculated() const { return m_sizesRecalculated; }
+    BOOL IsHistoryPending() const { return m_historyPending; }
+    void SetLinkedPane(BOOL linked) { m_linkedPane = linked; }
+
+    // ---- Navigation, scrolling and zoom ----
+    void ShowPage(int page, BOOL scrollToTop);
+    void GoToPage(int page, float x, float y);
+    void GoToDestination(const qx::pdfcore::Object& dest);
+    void CenterOnPagePoint(int page, float x, float y);
+    void ScrollPointTo(int targetX, int targetY, int pointX, int pointY);
+    // The page point at the window's top-left (see the view state of the reopen after saving).
+    struct ViewState {
+        int page = 0;
+        float x = 0, y = 0;
+        int zoomMode = 0;
+        double zoom = 1.0;
+        BOOL facing = 0;
+        int layout = 0;
+        BOOL coverPage = 0;
+    };
+    ViewState GetViewState();
+    void ChangeLayoutMode(int mode);
+    void SetLayoutMode(int mode);
+    void ToggleCoverPage();
+    void SetReverseOrder(BOOL reverse);
+    void RotateClockwise();
+    void RotateCounterclockwise();
+    void ClearViewHistory();
+    void SetZoomMode(int mode);
+    void InvalidateViewer();
+    void GoBackView();
+    void GoForwardView();
+    void SyncLinkedPane(int page, float x, float y);
+    QPoint ScrollBy(int dx, int dy, int flag);
+    void SetScrollX(int x);
+    void SetScrollY(int y, int flag);
+    void UpdateHorzScroll(int oldX, BOOL quiet);
+    void UpdateVertScroll(int oldY, int flag, BOOL quiet);
+    void OnHScroll(int code);
+    void OnVScroll(int code);
+    void ApplyZoom(int mode, double zoom, BOOL keepSelection);
+    void SetZoom(int mode, double zoom, int anchorX, int anchorY);
+    void ZoomIn(BOOL custom, BOOL keepSelection);
+    void ZoomOut(BOOL custom, BOOL keepSelection);
+    // The zoom steps with the fit factors of this moment merged in.
+    std::vector<double> BuildZoomSteps();
+    double NextZoomStep(BOOL larger);
+    // Ctrl with the wheel: zooms in (zoomIn) or out around the client point.
+    void ZoomAroundPoint(BOOL zoomIn, const QPoint& pt);
+    void ClientToPagePoint(int page, float* x, float* y, int clientX, int clientY);
+    QPoint PageToClientPoint(int page, float x, float y);
+    void GetVisiblePageOrigin(float out[2], int page);
+    qx::pdfcore::Rect GetVisiblePageRect(int page);
+    int GetHorzStep() const { return m_hStep; }
+    int GetVertStep() const { return m_vStep; }
+    void ApplyDisplaySettings();
+    void SetShowLineWeights(BOOL show);
+    BOOL IsShowLineWeights() const { return m_showLineWeights; }
+    void SetScrollBarsShown(BOOL shown) { m_scrollBarsShown = shown; }
+    // Scrolls by (0, -amount) and updates the vertical scroll bar quietly.
+    void WheelScroll(int amount) override;
+    CPE_PageWndInput* GetInput() const { return m_input.get(); }
+    // The centre of the current page's first text-selection rectangle; false without one.
+    bool GetSelectionCenter(QPoint* out);
+    void UpdatePageIndicator();
+    // Refreshed by the guide commands of the container.
+    void RefreshGuideState() {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+
+public:
+    // ---- IPE_PageWndInputHost ----
+    CPE_AppImpl* GetApp() override;
+    IPDE_PEDocument* GetDocument() override;
+    IPDE_DocView* GetDocView() override;
+    IPDE_PageView* PageViewAtPoint(const QPoint& pt) override;
+    QRect ClientRect() override { return rect(); }
+    void SetMouseCapture(bool capture) override;
+    bool IsButtonDown(unsigned mkButton) override;
+    QPoint MapFromScreen(const QPoint& screenPt) override { return mapFromGlobal(screenPt); }
+    void SetActiveDocView() override;
+    void ZoomAtPoint(bool zoomIn, const QPoint& pt) override { ZoomAroundPoint(zoomIn, pt); }
+    // Page up and page down: in fit-page zoom the previous or next page, else a screen.
+    void PageUp() override;
+    void PageDown() override;
+    void ScrollBy(int dx, int dy) override { ScrollBy(dx, dy, 0); }
+    void UpdateScrollBars() override;
+    int HorizontalStep() override { return m_hStep; }
+    int VerticalStep() override { return m_vStep; }
+    void PostViewCommand(int id) override { postCommandToView(id); }
+
+private:
+    friend class CPE_RenderEventHandler;
+    friend class PageRecord;
+    void startTimerOnce(int id, int ms);
+    void stopTimer(int id);
+    void postToView(qx::platform::MessageId msg, qx::platform::WParam w);
+    void sendToView(qx::platform::MessageId msg, qx::platform::WParam w);
+    void postCommandToView(int id);
+    void fillWorkspace(QImage* bitmap);
+    void drawPageFrame(QImage* bitmap, IPDE_ToRenderPage* page);
+    void onPageShown(int page, BOOL shown);
+    void onLayoutChanged();
+    void onCurrentPageChanged(int page);
+    void recalcSizesOnce();
+    void relayoutKeepingPoint();
+    void notifyNavigationPanels();
+    void freeRecords();
+
+    // Links.
+    CPE_View* m_view = nullptr;
+    CPE_ViewDocument* m_document = nullptr;
+    CPE_ShowView* m_container = nullptr;
+    QWidget* m_childFrame = nullptr;
+
+    // Owned objects.
+    IPDE_PDViewer* m_viewer = nullptr;
+    CPE_RenderEventHandler* m_eventHandler = nullptr;
+    std::unique_ptr<IPDE_ViewerContentProvider> m_ownProvider;  // when the document gives none
+    std::vector<PageRecord*> m_pageRecords;
+    QWidget* m_pageSizeTip = nullptr;
+    QWidget* m_pageNumberBadge = nullptr;
+
+    // Display state.
+    BOOL m_positioned = 0;
+    int m_transitionState = 1;
+    BOOL m_rendering = 0;
+    BOOL m_historyPending = 0;
+    BOOL m_scrollBarsShown = 1;
+    BOOL m_linkedPane = 0;
+    int m_largeDocOption = 1;
+    int m_largeDocThreshold = 400;
+    BOOL m_sizesRecalculated = 0;
+    BOOL m_showLineWeights = 1;
+
+    // Current page.
+    int m_currentPage = 0;
+    int m_openPage = -1;
+    int m_pageRecordCount = 0;
+    BOOL m_pageChanging = 0;
+
+    // Steps of the arrow keys.
+    int m_hStep = 0;
+    int m_vStep = 0;
+
+    std::unique_ptr<CPE_PageWndInput> m_input;
+
+};

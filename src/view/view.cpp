@@ -1,0 +1,469 @@
+#include "view/view.h"
+
+#include "document/doc_source.h"
+#include "document/document_impl.h"
+#include "host/app_impl.h"
+#include "host/preferences.h"
+#include "pdfcore/navigation.h"
+#include "view/doc_view_impl.h"
+#include "view/page_container.h"
+#include "view/page_wnd.h"
+#include "viewer/page_viewer.h"
+
+#include <QFileInfo>
+
+using namespace qx::view;
+using qx::platform::LParam;
+using qx::platform::LResult;
+using qx::platform::MessageId;
+using qx::platform::WParam;
+
+namespace {
+
+IPE_ViewFrame* g_mainFrame = nullptr;
+std::function<QStringList()> g_openValues;
+std::function<void()> g_removeOpenValues;
+IPE_FileViewHistory* g_history = nullptr;
+FormDataImporter g_formImporter;
+
+}  // namespace
+
+void qx::view::SetMainFrame(IPE_ViewFrame* frame) { g_mainFrame = frame; }
+IPE_ViewFrame* qx::view::MainFrame() { return g_mainFrame; }
+
+void qx::view::SetOpenParameterSource(std::function<QStringList()> values, std::function<void()> remove)
+{
+    g_openValues = std::move(values);
+    g_removeOpenValues = std::move(remove);
+}
+
+void qx::view::SetFileViewHistory(IPE_FileViewHistory* history) { g_history = history; }
+
+QString qx::view::FileViewHistoryKey(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+void qx::view::SetFormDataImporter(FormDataImporter importer) { g_formImporter = std::move(importer); }
+
+void qx::view::SetActiveDocView(IPDE_PEDocument* doc, IPDE_DocView* view)
+{
+    // The document facade records its active view once it offers the setter.
+    if (auto* impl = dynamic_cast<CPE_DocumentImpl*>(doc)) {
+        if constexpr (requires { impl->SetActiveDocView(view); })
+            impl->SetActiveDocView(view);
+    }
+}
+
+// What the loading engine sets on the view that first shows the document.
+class CPE_View::SourceView : public IPDE_DocSourceView {
+public:
+    explicit SourceView(CPE_View* view) : m_view(view) {}
+    BOOL IsEmbedded() override
+    {
+        IPDE_PEDocument* doc = m_view->GetDocFacade();
+        return doc && doc->IsEmbedded();
+    }
+    void SetHiddenToolbars(BOOL hidden) override { m_view->m_toolbarHidden = hidden; }
+    void SetHiddenMenuBar(BOOL hidden) override { m_view->m_menuBarHidden = hidden; }
+    void ShowNavPanel(const char* name) override
+    {
+        if (IPE_ViewFrame* frame = m_view->GetChildFrame())
+            frame->ShowNavPanel(name, 1);
+    }
+    void CollapseNavPanels() override
+    {
+        if (IPE_ViewFrame* frame = m_view->GetChildFrame())
+            frame->CollapsePanels();
+    }
+    void RequestFullScreen() override
+    {
+        m_view->m_pendingFullScreen = 1;
+        m_view->postMessage(WM_COMMAND, 3236);
+    }
+    void SetLayoutMode(int mode) override
+    {
+        if (CPE_Preview* preview = m_view->GetPreview())
+            preview->SetLayoutMode(mode);
+    }
+    void SetZoomMode(int mode, BOOL) override
+    {
+        if (CPE_Preview* preview = m_view->GetPreview())
+            preview->SetZoomMode(mode);
+    }
+    void SetCoverPage(BOOL on) override
+    {
+        CPE_Preview* preview = m_view->GetPreview();
+        if (preview && preview->GetViewer())
+            preview->GetViewer()->SetCoverPage(on);
+    }
+    int GetStartPage() override { return m_view->m_currentPage; }
+    void GoToPage(int page, const qx::pdfcore::Object* dest) override { m_view->GoToPage(page, dest); }
+
+private:
+    CPE_View* m_view;
+};
+
+CPE_View::CPE_View(CPE_ViewDocument* document, QWidget* parent)
+    : MessageWindowOf<QWidget>(parent), m_document(document), m_sourceView(std::make_unique<SourceView>(this))
+{
+}
+
+CPE_View::~CPE_View()
+{
+    OnDestroy();
+}
+
+IPDE_PEDocument* CPE_View::GetDocFacade() const
+{
+    return m_document ? m_document->GetFacade() : nullptr;
+}
+
+CPE_Preview* CPE_View::GetPreview() const
+{
+    return m_container ? m_container->GetPreview() : nullptr;
+}
+
+qx::pdfcore::Document* CPE_View::GetCoreDocument() const
+{
+    IPDE_PEDocument* doc = GetDocFacade();
+    return doc ? doc->GetPDFDocument() : nullptr;
+}
+
+IPE_ViewFrame* CPE_View::GetChildFrame() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* frame = dynamic_cast<IPE_ViewFrame*>(w))
+            return frame;
+    return nullptr;
+}
+
+BOOL CPE_View::hasCustomViewer() const
+{
+    IPDE_PEDocument* doc = GetDocFacade();
+    return doc && doc->GetCustomViewer();
+}
+
+void CPE_View::OnInitialUpdate()
+{
+    IPE_ViewFrame* frame = GetChildFrame();
+    CPE_DocumentImpl* facade = m_document ? m_document->GetFacade() : nullptr;
+    if (!facade)
+        return;
+    IPE_ViewFrame* mainFrame = MainFrame() ? MainFrame() : frame;
+    if (frame && mainFrame)
+        mainFrame->RefreshDocumentTabs();
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    if (app)
+        app->SetActiveDocumentQuietly(facade);
+    m_docView = new CPE_DocViewImpl(this);
+    facade->AddDocView(m_docView);
+    m_docView->SetOwnerDocument(facade);
+    SetActiveDocView(facade, m_docView);
+    m_container = new CPE_ShowView;
+    m_container->SetOwnerView(this);
+    m_container->CreateWindowIn(this, rect(), 10011);
+    OnFirstShow(frame);
+    ApplyOpenParameters();
+    if (frame && app && app->IsFullScreen())
+        frame->AdoptFullScreenState();
+    if (mainFrame && mainFrame->IsReadMode() && frame) {
+        frame->ShowAllPanels(0, 1);
+        frame->SetPanelMode(2);
+    }
+    if (mainFrame)
+        mainFrame->HideStartWindow();
+    if (!m_panelsShown && frame)
+        frame->CollapsePanels();
+}
+
+void CPE_View::OnFirstShow(IPE_ViewFrame* frame)
+{
+    CPE_DocumentImpl* facade = m_document->GetFacade();
+    if (frame)
+        frame->ReportFrameWindowOnce(facade);
+    if (CPE_AppImpl* app = CPE_AppImpl::Get())
+        app->FireViewCreated(m_docView);
+    const BOOL restored = RestoreFileViewState();
+    if (frame && frame->WantsNavPanels())
+        frame->CreateNavPanels(facade, 1);
+    if (!m_splitPane)
+        if (CPE_DocSource* source = m_document->GetSource())
+            source->ApplyViewerPreferences(m_sourceView.get(), 0);
+    postMessage(kMsgFirstShow, WParam(restored));
+    if (!restored)
+        GoToPage(m_currentPage, nullptr);
+}
+
+void CPE_View::OnFirstShowMessage(BOOL restored)
+{
+    IPDE_PEDocument* doc = GetDocFacade();
+    if (!doc)
+        return;
+    if (doc->GetXFAType() != 1)
+        if (CPE_DocSource* source = m_document->GetSource()) {
+            source->RunDocumentJavaScripts();
+            source->RunOpenAction(m_sourceView.get(), restored);
+        }
+    ImportPendingFormData();
+    m_document->shown = 1;
+}
+
+void CPE_View::ApplyOpenParameters()
+{
+    if (!g_openValues)
+        return;
+    const QStringList values = g_openValues();
+    bool panesHidden = false;
+    IPE_ViewFrame* frame = GetChildFrame();
+    IPE_ViewFrame* mainFrame = MainFrame() ? MainFrame() : frame;
+    for (const QString& entry : values) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            break;
+        const QString name = entry.left(eq).toLower();
+        const QString value = entry.mid(eq + 1);
+        if (name.isEmpty() || value.isEmpty())
+            break;
+        if (name == QLatin1String("nameddest")) {
+            qx::pdfcore::Document* doc = GetCoreDocument();
+            if (doc)
+                if (auto dest = qx::pdfcore::namedDestination(*doc, value.toUtf8()); dest && dest->isValid()) {
+                    const qx::pdfcore::Object array = qx::pdfcore::destinationObject(*doc, *dest);
+                    GoToPage(dest->pageIndex, &array);
+                }
+        } else if (name == QLatin1String("zoom")) {
+            SetZoom(1, qx::host::PreferenceReal(value) / 100.0);
+        } else if (name == QLatin1String("page")) {
+            const int n = qx::host::PreferenceInt(value);
+            GoToPage(n < 1 ? 0 : n - 1, nullptr);
+        } else if (name == QLatin1String("navpanes")) {
+            if (value == QLatin1String("1") && !m_panelsShown) {
+                if (frame)
+                    frame->SetPanelsVisible(1);
+                m_panelsShown = 1;
+            } else if (value == QLatin1String("0")) {
+                if (frame) {
+                    frame->ResetPanels();
+                    frame->SetPanelsVisible(0);
+                }
+                m_panelsShown = 0;
+                panesHidden = true;
+            }
+        } else if (name == QLatin1String("pagemode")) {
+            if (panesHidden || !frame)
+                continue;
+            if (value == QLatin1String("bookmarks"))
+                frame->ShowNavPanel("Bookmark", 1);
+            else if (value == QLatin1String("thumbs"))
+                frame->ShowNavPanel("Pages", 1);
+            else if (value == QLatin1String("layers"))
+                frame->ShowNavPanel("ShowHideOptCont", 1);
+            else if (value == QLatin1String("none"))
+                frame->CollapsePanels();
+        } else if (name == QLatin1String("toolbar")) {
+            const BOOL any = mainFrame ? mainFrame->AnyToolbarVisible() : 1;
+            if ((value == QLatin1String("0") && any) || (value == QLatin1String("1") && !any))
+                PostFrameCommand(kCmdToggleToolbars);
+        } else if (name == QLatin1String("fdf")) {
+            m_document->pendingFormDataPath = value;
+            ImportPendingFormData();
+        }
+    }
+    if (g_removeOpenValues)
+        g_removeOpenValues();
+}
+
+// The pending form data goes to the form of this view's own document, whichever document is
+// active in the host at the time.
+void CPE_View::ImportPendingFormData()
+{
+    IPDE_PEDocument* doc = GetDocFacade();
+    if (!doc || m_document->pendingFormDataPath.isEmpty())
+        return;
+    CReader_InterForm* form = doc->GetReaderInterForm();
+    if (!form || !g_formImporter)
+        return;
+    g_formImporter(form, 1, m_document->pendingFormDataPath);
+    g_formImporter(form, 2, m_document->pendingFormDataPath);
+}
+
+void CPE_View::ImportPendingFormDataSingle()
+{
+    IPDE_PEDocument* doc = GetDocFacade();
+    if (!doc || m_document->pendingFormDataPath.isEmpty())
+        return;
+    CReader_InterForm* form = doc->GetReaderInterForm();
+    if (form && g_formImporter)
+        g_formImporter(form, 3, m_document->pendingFormDataPath);
+}
+
+BOOL CPE_View::RestoreFileViewState()
+{
+    if (!thePreferences().useHistoryWhenOpen || !g_history)
+        return 0;
+    IPDE_PEDocument* doc = GetDocFacade();
+    if (!doc)
+        return 0;
+    QStringList fields;
+    if (!g_history->Find(FileViewHistoryKey(doc->GetFilePath(1, 1)), &fields) || fields.size() < 7)
+        return 0;
+    const int page = qx::host::PreferenceInt(fields[0]);
+    const int layout = qx::host::PreferenceInt(fields[1]);
+    const int zoomMode = qx::host::PreferenceInt(fields[2]);
+    const double x = qx::host::PreferenceReal(fields[3]);
+    const double y = qx::host::PreferenceReal(fields[4]);
+    const double zoom = qx::host::PreferenceReal(fields[5]);
+    const int cover = qx::host::PreferenceInt(fields[6]);
+    if (page < 0 || page >= doc->GetPageCount()) {
+        GoToPage(0, nullptr);
+    } else if (hasCustomViewer()) {
+        GoToPage(page, nullptr);
+    } else if (CPE_Preview* preview = GetPreview(); preview && GetCoreDocument()) {
+        qx::pdfcore::Destination dest;
+        dest.pageIndex = page;
+        dest.kind = "XYZ";
+        dest.params = {x, y, zoom};
+        const qx::pdfcore::Object array = qx::pdfcore::destinationObject(*GetCoreDocument(), dest);
+        preview->SetLayoutMode(layout);
+        if (preview->GetViewer())
+            preview->GetViewer()->SetCoverPage(cover);
+        GoToPage(page, &array);
+        if (zoomMode == 2 || zoomMode == 3 || zoomMode == 4 || zoomMode == 7)
+            SetZoom(zoomMode, zoom);
+    }
+    return 1;
+}
+
+void CPE_View::GoToPage(int page, const qx::pdfcore::Object* dest)
+{
+    if (page < 0)
+        page = 0;
+    if (dest && GetCoreDocument())
+        page = qx::pdfcore::resolveDestination(*GetCoreDocument(), *dest).pageIndex;
+    IPDE_PEDocument* doc = GetDocFacade();
+    if (!doc || page < 0 || page >= doc->GetPageCount() || !m_container)
+        return;
+    m_container->GoToPage(page, dest);
+    if (hasCustomViewer()) {
+        m_container->hide();
+    } else {
+        m_container->show();
+    }
+    m_currentPage = page;
+}
+
+void CPE_View::SetZoom(int mode, double zoom)
+{
+    if (m_container)
+        m_container->SetZoom(mode, zoom);
+}
+
+void CPE_View::UpdatePageNumberBox(int)
+{
+    // The page-number box of the "Basic" toolbar follows the active view (shown by the frames).
+}
+
+void CPE_View::PostFrameCommand(int id)
+{
+    IPE_ViewFrame* frame = MainFrame() ? MainFrame() : GetChildFrame();
+    if (qx::platform::MessageTarget* target = frame ? frame->GetCommandTarget() : nullptr)
+        target->postMessage(WM_COMMAND, WParam(id));
+}
+
+void CPE_View::OnUpdate()
+{
+    if (m_container)
+        GoToPage(m_currentPage, nullptr);
+}
+
+void CPE_View::OnActivateView(BOOL activate)
+{
+    if (!activate)
+        return;
+    if (window() && window()->isActiveWindow())
+        setFocus();
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_PEDocument* doc = GetDocFacade();
+    if (app && doc && app->GetActiveDocument() != doc)
+        app->SetActiveDocument(doc);
+}
+
+void CPE_View::OnDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = 1;
+    CPE_DocumentImpl* facade = m_document ? m_document->GetFacade() : nullptr;
+    const CPE_Preferences& prefs = thePreferences();
+    CPE_Preview* preview = GetPreview();
+    if (prefs.useHistoryWhenOpen && prefs.maxItemSize > 0 && facade && facade->GetPageCount() > 0 && preview &&
+        g_history) {
+        const CPE_Preview::ViewState s = preview->GetViewState();
+        g_history->RecordView(FileViewHistoryKey(facade->GetFilePath(1, 1)), s.page, s.layout, s.zoomMode, s.x, s.y,
+                              s.zoom, s.coverPage);
+    }
+    if (!facade)
+        return;
+    SetActiveDocView(facade, nullptr);
+    if (CPE_AppImpl* app = CPE_AppImpl::Get())
+        app->FireViewDestroyed(m_docView);
+    delete m_container;
+    m_container = nullptr;
+    if (m_docView) {
+        facade->RemoveDocView(m_docView);
+        delete m_docView;
+        m_docView = nullptr;
+    }
+}
+
+void CPE_View::reopenAfterSave(int flag, QString* path)
+{
+    // Reopening goes through the document template of the shell; the path is freed here.
+    if (CPE_AppImpl* app = CPE_AppImpl::Get())
+        app->FireWillChangeView(m_docView, flag);
+    delete path;
+}
+
+LResult CPE_View::onMessage(MessageId msg, WParam w, LParam l)
+{
+    switch (msg) {
+    case kMsgPageChanged:
+        m_currentPage = int(w);
+        UpdatePageNumberBox(m_currentPage);
+        return 1;
+    case WM_USER + 36:
+    case WM_USER + 37:
+        return 1;
+    case kMsgSetFocusAnnot:
+        if (IPDE_PEDocument* doc = GetDocFacade())
+            doc->SetFocusAnnot(qx::platform::fromWParam<CPDE_Annot>(w), 0);
+        return 0;
+    case kMsgFirstShow:
+        OnFirstShowMessage(BOOL(w));
+        return 1;
+    case WM_USER + 47:
+        return 0;
+    case kMsgReopenAfterSave:
+        reopenAfterSave(int(w), qx::platform::fromLParam<QString>(l));
+        return 0;
+    case kMsgCloseDocument:
+        if (m_document)
+            m_document->OnCloseDocument();
+        return 0;
+    default:
+        return MessageTarget::onMessage(msg, w, l);
+    }
+}
+
+void CPE_View::resizeEvent(QResizeEvent*)
+{
+    if (m_container && !hasCustomViewer())
+        m_container->setGeometry(0, 0, width(), height());
+}
+
+void CPE_View::focusInEvent(QFocusEvent*)
+{
+    if (m_container && !hasCustomViewer())
+        m_container->setFocus();
+}

@@ -1,0 +1,175 @@
+// CPE_View: the window of one document view. It owns the view facade (CPE_DocViewImpl) and the
+// page container with the rulers and the page display window, applies the document's saved or
+// requested first view and the command-line open parameters once, routes messages to a custom
+// viewer when one replaces the page display, and keeps the current page index.
+#pragma once
+
+#include "host/host_types.h"
+#include "pdfcore/object.h"
+#include "platform/messages.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CPE_DocSource;
+class CPE_DocViewImpl;
+class CPE_DocumentImpl;
+class CPE_Preview;
+class CPE_ShowView;
+class IPDE_DocView;
+class IPDE_PEDocument;
+class CReader_InterForm;
+
+// What the view keeps of its document beside the facade: the loading part and the values the
+// views of one document share.
+class CPE_ViewDocument {
+public:
+    CPE_ViewDocument(CPE_DocumentImpl* facade, CPE_DocSource* source) : m_facade(facade), m_source(source) {}
+    virtual ~CPE_ViewDocument() = default;
+
+    CPE_DocumentImpl* GetFacade() const { return m_facade; }
+    CPE_DocSource* GetSource() const { return m_source; }
+    // Closes the document and its windows.
+    virtual void OnCloseDocument() {}
+
+    QString pendingFormDataPath;  // set by the "fdf" open parameter or a form-data file
+    BOOL shown = 0;               // the first show has run
+    BOOL renderedOnce = 0;        // set at the first rendering start
+    BOOL visibilityUpdated = 0;   // set after each rendering pass
+    BOOL firstShownSent = 0;      // the first-shown event went out
+    QString sourceText;           // a non-empty one stops URI close actions
+
+private:
+    CPE_DocumentImpl* m_facade;
+    CPE_DocSource* m_source;
+};
+
+// What a view uses of the frames that hold it: the document frame is the nearest parent that
+// derives from this class, the main frame is the one installed with SetMainFrame (else the
+// document frame).
+class IPE_ViewFrame {
+public:
+    virtual ~IPE_ViewFrame() = default;
+    // Target of the commands that the view posts to its frame (WM_COMMAND, wParam the id).
+    virtual qx::platform::MessageTarget* GetCommandTarget() { return nullptr; }
+    virtual void UpdatePageIndicator(int pageNumber, int pageCount) { (void)pageNumber; (void)pageCount; }
+    // Document frame: the once-per-frame report of its window, its navigation panels.
+    virtual void ReportFrameWindowOnce(IPDE_PEDocument* doc) { (void)doc; }
+    virtual BOOL WantsNavPanels() { return 0; }
+    virtual void CreateNavPanels(IPDE_PEDocument* doc, BOOL restore) { (void)doc; (void)restore; }
+    virtual void ShowNavPanel(const char* name, BOOL show) { (void)name; (void)show; }
+    virtual void SetPanelsVisible(BOOL visible) { (void)visible; }
+    virtual void ResetPanels() {}
+    virtual void CollapsePanels() {}
+    virtual void ShowAllPanels(BOOL show, BOOL all) { (void)show; (void)all; }
+    virtual void SetPanelMode(int mode) { (void)mode; }
+    virtual void AdoptFullScreenState() {}
+    // Main frame.
+    virtual void RefreshDocumentTabs() {}
+    virtual BOOL IsReadMode() { return 0; }
+    virtual BOOL IsFullScreen() { return 0; }
+    virtual BOOL AnyToolbarVisible() { return 1; }
+    virtual void HideStartWindow() {}
+};
+
+// The per-file view history as the view reads and writes it.
+class IPE_FileViewHistory {
+public:
+    virtual ~IPE_FileViewHistory() = default;
+    // The text fields of a saved view: page, layout, zoom mode, x, y, zoom, cover page.
+    virtual bool Find(const QString& key, QStringList* fields) = 0;
+    virtual void RecordView(const QString& key, int page, int layout, int zoomMode, float x, float y, double zoom,
+                            BOOL coverPage) = 0;
+};
+
+namespace qx::view {
+void SetMainFrame(IPE_ViewFrame* frame);
+IPE_ViewFrame* MainFrame();
+// The values of the command line's switch "A" and the removal of them.
+void SetOpenParameterSource(std::function<QStringList()> values, std::function<void()> remove);
+void SetFileViewHistory(IPE_FileViewHistory* history);
+// The key of a file in the view history (its path).
+QString FileViewHistoryKey(const QString& path);
+// Makes the view the document's active view.
+void SetActiveDocView(IPDE_PEDocument* doc, IPDE_DocView* view);
+// Imports a form-data file into a form object (operation 1, 2 or 3); installed by the forms module.
+using FormDataImporter = std::function<void(CReader_InterForm* form, int operation, const QString& path)>;
+void SetFormDataImporter(FormDataImporter importer);
+}  // namespace qx::view
+
+class CPE_View : public qx::platform::MessageWindowOf<QWidget> {
+public:
+    explicit CPE_View(CPE_ViewDocument* document, QWidget* parent = nullptr);
+    ~CPE_View() override;
+
+    CPE_ViewDocument* GetDocument() const { return m_document; }
+    IPDE_PEDocument* GetDocFacade() const;
+    CPE_DocViewImpl* GetDocView() const { return m_docView; }
+    CPE_ShowView* GetContainer() const { return m_container; }
+    CPE_Preview* GetPreview() const;
+    qx::pdfcore::Document* GetCoreDocument() const;
+    IPE_ViewFrame* GetChildFrame() const;
+
+    void OnInitialUpdate();
+    void OnFirstShow(IPE_ViewFrame* childFrame);
+    void OnFirstShowMessage(BOOL restored);
+    void OnUpdate();
+    void OnActivateView(BOOL activate);
+    // Ends the view: records the view state, detaches from the document, destroys the children.
+    void OnDestroy();
+
+    void GoToPage(int page, const qx::pdfcore::Object* dest);
+    void SetZoom(int mode, double zoom);
+    void ApplyOpenParameters();
+    BOOL RestoreFileViewState();
+    void ImportPendingFormData();
+    void ImportPendingFormDataSingle();
+    void UpdatePageNumberBox(int page);
+    void OnZoomChanged(double zoom) { (void)zoom; }
+    void NotifyZoomChanged(double zoom) { (void)zoom; }
+    // Posts a command to the frame (the main window).
+    void PostFrameCommand(int id);
+
+    int GetCurrentPage() const { return m_currentPage; }
+    void SetSplitPane(BOOL split) { m_splitPane = split; }
+    BOOL IsPanelsShown() const { return m_panelsShown; }
+    void SetPanelsShown(BOOL shown) { m_panelsShown = shown; }
+    int GetPendingFullScreen() const { return m_pendingFullScreen; }
+    void SetPendingFullScreen(int value) { m_pendingFullScreen = value; }
+    BOOL IsToolbarHiddenByDocument() const { return m_toolbarHidden; }
+    BOOL IsMenuBarHiddenByDocument() const { return m_menuBarHidden; }
+
+    qx::platform::LResult onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
+                                    qx::platform::LParam l) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    class SourceView;
+    BOOL hasCustomViewer() const;
+    void reopenAfterSave(int flag, QString* path);
+
+    BOOL m_toolbarHidden = 0;
+    BOOL m_menuBarHidden = 0;
+    BOOL m_panelsShown = 1;
+    BOOL m_fullScreen = 0;
+    BOOL m_fullScreenLayoutApplied = 0;
+    int m_pendingFullScreen = 0;
+    BOOL m_splitPane = 0;
+    int m_currentPage = 0;
+    double m_fullScreenZoom = 1.0;
+    int m_fullScreenZoomMode = 3;
+    int m_fullScreenLayout = 0;
+    CPE_ShowView* m_container = nullptr;
+    int m_saveInProgress = 0;
+    CPE_DocViewImpl* m_docView = nullptr;
+    CPE_ViewDocument* m_document;
+    std::unique_ptr<SourceView> m_sourceView;
+    BOOL m_destroyed = 0;
+};

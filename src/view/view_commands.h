@@ -1,0 +1,88 @@
+// The page-navigation, view-history, zoom and tool commands of a document view, with their
+// update rules. The view implements IPE_ViewCommandTarget and routes the command ids here.
+#pragma once
+
+#include "host/host_types.h"
+
+class IPDE_App;
+class IPDE_PDViewer;
+
+namespace qx::view {
+
+// Command ids.
+inline constexpr int kCmdFirstPage = 3252;
+inline constexpr int kCmdPreviousPage = 3253;
+inline constexpr int kCmdNextPage = 3254;
+inline constexpr int kCmdLastPage = 3255;
+inline constexpr int kCmdGoToPage = 3256;
+inline constexpr int kCmdGoToPageBox = 3364;
+inline constexpr int kCmdPreviousView = 3257;
+inline constexpr int kCmdNextView = 3258;
+inline constexpr int kCmdActualSize = 3229;
+inline constexpr int kCmdFitPage = 3230;
+inline constexpr int kCmdFitWidth = 3231;
+inline constexpr int kCmdFitVisible = 3232;
+inline constexpr int kCmdZoomTo = 3233;
+inline constexpr int kCmdZoomIn = 3237;
+inline constexpr int kCmdZoomOut = 3238;
+inline constexpr int kCmdMarqueeZoom = 3362;
+inline constexpr int kCmdHand = 3266;
+
+inline constexpr double kMaxZoom = 64.0;
+inline constexpr double kMinZoom = 0.0833;
+
+// The factor of a fixed zoom-level command (3208, 3213 to 3228), 0 for any other id.
+double FixedZoomFactor(int commandId);
+
+// What a document view offers the commands.
+class IPE_ViewCommandTarget {
+public:
+    virtual ~IPE_ViewCommandTarget() = default;
+    // Null before the page window exists.
+    virtual IPDE_PDViewer* GetViewer() = 0;
+    virtual IPDE_App* GetApp() = 0;
+    virtual int GetCurrentPage() = 0;
+    virtual int GetPageCount() = 0;
+    // Index of the page of the document's first visible page view, -1 when none (or with a
+    // custom viewer).
+    virtual int GetFirstVisiblePage() = 0;
+    virtual bool HasCustomViewer() = 0;
+    virtual bool IsFourPaneMode() = 0;
+    virtual bool IsFacingLayout() = 0;
+    virtual void GoToPage(int pageIndex) = 0;
+    virtual void SetZoom(int zoomMode, double zoom) = 0;
+    // The page window's zoom steps (custom FALSE, keep selection TRUE).
+    virtual void ZoomIn() = 0;
+    virtual void ZoomOut() = 0;
+    // The page window's back and forward views (every pane of a four-pane split follows).
+    virtual void GoBackView() = 0;
+    virtual void GoForwardView() = 0;
+    virtual void NotifyPanelsOfRotation() = 0;
+    // The go-to-page dialog: true on OK with the entered page number (from 1).
+    virtual bool RunGoToPageDialog(int currentPage, int pageCount, int* pageNumber) = 0;
+    // The zoom dialog: true on OK with the chosen mode and factor.
+    virtual bool RunZoomDialog(double currentZoom, int* zoomMode, double* zoom) = 0;
+};
+
+// An update request: the handler sets what it decides; untouched fields keep their meaning.
+struct PDE_CmdUI {
+    bool enabled = true;
+    bool checked = false;
+    bool enableSet = false;
+    bool checkSet = false;
+    void Enable(bool on) { enabled = on, enableSet = true; }
+    void SetCheck(bool on) { checked = on, checkSet = true; }
+};
+
+// The update rule of 3252 to 3255.
+BOOL QueryPageNavigation(int commandId, int currentPage, int pageCount);
+
+// Next page from `start`: goes on while the view does not change (pages already in view).
+void GoToNextPage(IPE_ViewCommandTarget& view, IPDE_PDViewer* viewer, int start);
+void GoToPreviousPage(IPE_ViewCommandTarget& view, IPDE_PDViewer* viewer, int start);
+
+// True when the id is one of these commands (it is then handled).
+bool ExecuteViewCommand(IPE_ViewCommandTarget& view, int commandId);
+bool UpdateViewCommand(IPE_ViewCommandTarget& view, int commandId, PDE_CmdUI& ui);
+
+}  // namespace qx::view

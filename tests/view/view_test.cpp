@@ -1,0 +1,470 @@
+// The document view window, the page display window and its page records, over small PDFs made
+// in the test and a small frame of the test's own.
+#include "view/view.h"
+
+#include "document/action_handler.h"
+#include "document/annot.h"
+#include "document/core_annot.h"
+#include "document/doc_source.h"
+#include "document/document_impl.h"
+#include "host/app_impl.h"
+#include "host/handlers.h"
+#include "host/preferences.h"
+#include "view/doc_view_impl.h"
+#include "view/page_container.h"
+#include "view/page_record.h"
+#include "view/page_wnd.h"
+#include "viewer/page_viewer.h"
+
+#include "../viewer/viewer_fixture.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qx::viewer::test::PageSpec;
+
+// A document frame: holds the view and records what the view asks of a frame.
+class TestFrame : public qx::platform::MessageWindowOf<QMainWindow>, public IPE_ViewFrame {
+public:
+    TestFrame()
+    {
+        setMessageHandler(qx::view::WM_COMMAND, [this](qx::platform::MessageId, qx::platform::WParam w,
+                                                      qx::platform::LParam) -> qx::platform::LResult {
+            commands.push_back(int(w));
+            return 1;
+        });
+    }
+    qx::platform::MessageTarget* GetCommandTarget() override { return this; }
+    void UpdatePageIndicator(int page, int count) override { indicator = {page, count}; }
+    std::vector<int> commands;
+    std::pair<int, int> indicator{0, 0};
+};
+
+// The per-file view history with one saved entry.
+class TestHistory : public IPE_FileViewHistory {
+public:
+    bool Find(const QString&, QStringList* fields) override
+    {
+        if (saved.isEmpty())
+            return false;
+        *fields = saved;
+        return true;
+    }
+    void RecordView(const QString&, int page, int, int, float, float, double, BOOL) override { recorded = page; }
+    QStringList saved;
+    int recorded = -1;
+};
+
+// Records the page actions run (the /JS text of each action).
+class RecordingActions : public CPDE_ActionHandler {
+public:
+    int DoDocumentAction(const qx::pdfcore::Object& action, const QString&, IPDE_PEDocument*, IPDE_DocView*) override
+    {
+        log.push_back(action.get("JS").toBytes().toStdString());
+        return 1;
+    }
+    void Release() override {}
+    std::vector<std::string> log;
+};
+
+// Makes annotation objects and leaves drawing to the fallback.
+class PlainAnnotMgr : public CReader_AnnotHandlerMgr {
+public:
+    CPDE_Annot* CreateAnnot(CPE_CoreAnnot* core, IPDE_PEPage* page) override { return new CPDE_Annot(core, page); }
+};
+
+// A page-event handler that logs open and close.
+class PageEvents : public IReader_PageEventHandler {
+public:
+    void OnPageOpen(IPDE_PageView*) override { log.push_back("open"); }
+    void OnPageClose(IPDE_PageView*) override { log.push_back("close"); }
+    std::vector<std::string> log;
+};
+
+// Every paint is counted by the begin-draw event.
+class DrawEvents : public IReader_DocEventHandler {
+public:
+    void OnBeginDraw(IPDE_DocView*, QPainter*) override { ++draws; }
+    int draws = 0;
+};
+
+class ViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { qx::viewer::test::ensureApp(); }
+
+    void SetUp() override
+    {
+        app = std::make_unique<CPE_AppImpl>();
+        thePreferences().useHistoryWhenOpen = 1;
+        qx::view::SetFileViewHistory(&history);
+        qx::view::SetOpenParameterSource({}, {});
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        frame.reset();
+        app->UnregisterPageEventHandler(&events);
+        app->UnregisterDocEventHandler(&draws);
+        if (source)
+            app->RemoveDocument(source->GetFacade());
+        document.reset();
+        source.reset();
+        qx::view::SetFileViewHistory(nullptr);
+        qx::view::SetOpenParameterSource({}, {});
+        qx::view::SetFormDataImporter({});
+        app->SetActionHandler(nullptr);
+        app->SetAnnotHandlerMgr(nullptr);
+        app.reset();
+    }
+
+    // Opens the pages in a frame of the given client size.
+    void open(const std::vector<PageSpec>& pages, QSize size = {600, 800}, const std::string& catalogExtra = {})
+    {
+        QByteArray bytes = qx::viewer::test::buildPdf(pages);
+        if (!catalogExtra.empty())
+            bytes.replace("<< /Type /Catalog /Pages 2 0 R >>",
+                          QByteArray::fromStdString("<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>"));
+        path = dir.filePath(QStringLiteral("doc.pdf"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        source = std::make_unique<CPE_DocSource>();
+        source->CreateFacade();
+        ASSERT_EQ(source->LoadDocument(&path, 0), 1);
+        source->GetFacade()->AttachSource(source->GetProvider());
+        app->AddOpenDocument(source->GetFacade());
+        document = std::make_unique<CPE_ViewDocument>(source->GetFacade(), source.get());
+        frame = std::make_unique<TestFrame>();
+        view = std::make_unique<CPE_View>(document.get());
+        frame->setCentralWidget(view.get());
+        view.release();  // owned by the frame from here on
+        frame->resize(size);
+        frame->show();
+        viewPtr()->resize(size);
+        viewPtr()->OnInitialUpdate();
+        viewPtr()->resize(size);
+    }
+
+    CPE_View* viewPtr() { return static_cast<CPE_View*>(frame->centralWidget()); }
+    CPE_Preview* preview() { return viewPtr()->GetPreview(); }
+
+    // Runs the rendering pass to its end through the zero-delay timer's tick, bounded.
+    void render()
+    {
+        QImage image(preview()->size(), QImage::Format_ARGB32_Premultiplied);
+        preview()->Paint(&image, preview()->rect());
+        for (int i = 0; i < 200 && preview()->IsRendering(); ++i)
+            preview()->OnTimerTick(qx::view::kTimerRender);
+        qx::platform::deliverPostedMessages();
+    }
+
+    RecordingActions actions;
+    PlainAnnotMgr mgr;
+    PageEvents events;
+    DrawEvents draws;
+    std::unique_ptr<CPE_AppImpl> app;
+    QTemporaryDir dir;
+    QString path;
+    TestHistory history;
+    std::unique_ptr<CPE_DocSource> source;
+    std::unique_ptr<CPE_ViewDocument> document;
+    std::unique_ptr<TestFrame> frame;
+    std::unique_ptr<CPE_View> view;
+};
+
+TEST_F(ViewTest, OpenParametersApplyInOrderUntilAMalformedValue)
+{
+    const struct {
+        QStringList values;
+        int page;
+        int zoomMode;
+        double zoom;
+    } cases[] = {
+        {{"page=0"}, 0, 4, 0},
+        {{"page=3"}, 2, 4, 0},
+        {{"zoom=150"}, 0, 1, 1.5},
+        {{"ZOOM=150", "page=2"}, 1, 1, 1.5},
+        {{"page=2", "nonsense", "page=3", "zoom=150"}, 1, 4, 0},
+        {{"page=2", "=3", "page=3"}, 1, 4, 0},
+        {{"page=", "page=3"}, 0, 4, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values.join(QLatin1Char(',')).toStdString());
+        int removed = 0;
+        qx::view::SetOpenParameterSource([&] { return c.values; }, [&] { ++removed; });
+        open(qx::viewer::test::letterPages(4));
+        EXPECT_EQ(viewPtr()->GetCurrentPage(), c.page);
+        IPDE_PDViewer* viewer = preview()->GetViewer();
+        EXPECT_EQ(viewer->GetZoomMode(), c.zoomMode);
+        if (c.zoom > 0) {
+            EXPECT_DOUBLE_EQ(viewer->GetZoom(), c.zoom);
+        }
+        EXPECT_EQ(removed, 1);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ViewTest, SavedViewPastTheLastPageShowsTheFirstPage)
+{
+    history.saved = {"11", "1", "1", "0", "0", "1.0", "0"};  // page 12
+    open(qx::viewer::test::letterPages(10));
+    EXPECT_EQ(viewPtr()->GetCurrentPage(), 0);
+
+    TearDown();
+    SetUp();
+    history.saved = {"5", "1", "1", "0", "0", "1.0", "0"};
+    open(qx::viewer::test::letterPages(10));
+    EXPECT_EQ(viewPtr()->GetCurrentPage(), 5);
+}
+
+TEST_F(ViewTest, ClosingRecordsTheViewState)
+{
+    open(qx::viewer::test::letterPages(3));
+    frame.reset();
+    EXPECT_EQ(history.recorded, 0);
+}
+
+TEST_F(ViewTest, FormDataGoesToTheViewsOwnDocument)
+{
+    int ownForm = 0, otherForm = 0;
+    std::vector<std::pair<void*, int>> imports;
+    qx::view::SetFormDataImporter([&](CReader_InterForm* form, int op, const QString&) {
+        imports.push_back({form, op});
+    });
+    qx::view::SetOpenParameterSource([] { return QStringList{"fdf=/tmp/data.fdf"}; }, {});
+    // Another document is the host's active one while the view imports.
+    CPE_DocumentImpl other(nullptr);
+    other.SetReaderInterForm(reinterpret_cast<CReader_InterForm*>(&otherForm));
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(1));
+    source->GetFacade()->SetReaderInterForm(reinterpret_cast<CReader_InterForm*>(&ownForm));
+    imports.clear();
+    app->SetActiveDocumentQuietly(&other);
+    viewPtr()->ImportPendingFormData();
+    viewPtr()->ImportPendingFormDataSingle();
+    const std::vector<std::pair<void*, int>> expected = {{&ownForm, 1}, {&ownForm, 2}, {&ownForm, 3}};
+    EXPECT_EQ(imports, expected);
+}
+
+TEST_F(ViewTest, NothingIsPaintedBeforeTheViewIsPositioned)
+{
+    app->RegisterDocEventHandler(&draws);
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(2));
+    CPE_Preview unpositioned;
+    unpositioned.AttachView(viewPtr());
+    unpositioned.resize(200, 200);
+    QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::green);
+    const int before = draws.draws;
+    unpositioned.Paint(&image, QRect(0, 0, 200, 200));
+    EXPECT_EQ(draws.draws, before);
+    EXPECT_EQ(image.pixel(100, 100), QColor(Qt::green).rgb());
+
+    // The positioned window of the view paints, and the pages come out white on the workspace.
+    QImage shown(preview()->size(), QImage::Format_ARGB32_Premultiplied);
+    render();
+    preview()->Paint(&shown, preview()->rect());
+    EXPECT_GT(draws.draws, before);
+    qx::pdfcore::IntRect page;
+    preview()->GetPageRecord(0)->GetPageRect(page);
+    EXPECT_EQ(shown.pixel((page.x0 + page.x1) / 2, page.y0 + 20), qRgb(255, 255, 255));
+}
+
+TEST_F(ViewTest, ProgressiveRenderingEndsAndRecalculatesLargeDocumentsOnce)
+{
+    const struct {
+        int pages;
+        bool recalculated;
+    } cases[] = {{399, false}, {400, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pages);
+        source = std::make_unique<CPE_DocSource>();
+        open(qx::viewer::test::letterPages(c.pages));
+        render();
+        EXPECT_FALSE(preview()->IsRendering());
+        EXPECT_FALSE(preview()->hasWindowTimer(qx::view::kTimerRender));
+        EXPECT_EQ(bool(preview()->hasWindowTimer(qx::view::kTimerRecalcSizes)), c.recalculated);
+        if (c.recalculated)
+            preview()->OnTimerTick(qx::view::kTimerRecalcSizes);
+        EXPECT_EQ(bool(preview()->AreSizesRecalculated()), c.recalculated);
+        // A second pass does not start the recalculation again.
+        preview()->InvalidateViewer();
+        render();
+        EXPECT_FALSE(preview()->hasWindowTimer(qx::view::kTimerRecalcSizes));
+        TearDown();
+        SetUp();
+    }
+}
+
+std::vector<PageSpec> pagesWithActions(int n)
+{
+    std::vector<PageSpec> pages = qx::viewer::test::letterPages(n);
+    for (int i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i);
+        pages[size_t(i)].extra = "/AA << /O << /S /JavaScript /JS (open" + k + ") >> /C << /S /JavaScript /JS (close" +
+                                 k + ") >> >>";
+    }
+    return pages;
+}
+
+TEST_F(ViewTest, PageChangeClosesTheOldPageBeforeOpeningTheNew)
+{
+    app->SetActionHandler(&actions);
+    app->RegisterPageEventHandler(&events);
+    source = std::make_unique<CPE_DocSource>();
+    open(pagesWithActions(3));
+    render();
+    ASSERT_EQ(preview()->GetOpenPage(), 0);
+    actions.log.clear();
+    events.log.clear();
+    preview()->SetCurrentPage(2);
+    EXPECT_EQ(actions.log, (std::vector<std::string>{"close0", "open2"}));
+    EXPECT_EQ(events.log, (std::vector<std::string>{"close", "open"}));
+    preview()->SetCurrentPage(2);
+    EXPECT_EQ(actions.log.size(), 2u);
+}
+
+TEST_F(ViewTest, HiddenAndNonPrintingAnnotationsAreNotDrawnByTheFallback)
+{
+    app->SetAnnotHandlerMgr(&mgr);
+    std::vector<std::string> drawn;
+    PageRecord::SetAppearanceDrawer([&](QPainter&, CPDE_Annot* a, const qx::pdfcore::Matrix&, BOOL border) {
+        drawn.push_back(a->GetPDFAnnot()->dictionary().get("NM").toText().toStdString() + (border ? "+border" : ""));
+        return BOOL(0);
+    });
+    std::vector<PageSpec> pages = qx::viewer::test::letterPages(1);
+    pages[0].extra = "/Annots ["
+                     "<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] /F 4 /NM (shown) >>"
+                     "<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] /F 6 /NM (hidden) >>"
+                     "<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] /F 0 /NM (noprint) >>"
+                     "<< /Type /Annot /Subtype /Widget /Rect [10 10 50 50] /F 4 /NM (widget) >> ]";
+    source = std::make_unique<CPE_DocSource>();
+    open(pages);
+    render();
+    drawn.clear();
+    QImage image(preview()->size(), QImage::Format_ARGB32_Premultiplied);
+    preview()->Paint(&image, preview()->rect());
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, (std::vector<std::string>{"shown", "shown+border", "widget"}));
+    PageRecord::SetAppearanceDrawer({});
+}
+
+TEST_F(ViewTest, ZoomStepsMergeTheFitFactors)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(2), QSize(400, 1200));
+    const std::vector<double> steps = preview()->BuildZoomSteps();
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_EQ(steps.front(), 0.0833);
+    EXPECT_EQ(steps.back(), 64.0);
+    for (double fixed : qx::view::kZoomSteps)
+        EXPECT_NE(std::find(steps.begin(), steps.end(), fixed), steps.end()) << fixed;
+    const double fitWidth = preview()->GetViewer()->GetZoomForMode(4);
+    EXPECT_NE(std::find(steps.begin(), steps.end(), fitWidth), steps.end());
+    // Fit page is checked first when both modes give the same factor.
+    const int fitWidthMode = preview()->GetViewer()->GetZoomForMode(3) == fitWidth ? 3 : 4;
+
+    const struct {
+        double from;
+        bool in;
+        double to;
+        int mode;
+    } cases[] = {{0.70, true, 0.75, 1}, {0.5, false, fitWidth, fitWidthMode}, {0.9, true, 1.0, 2},
+                 {64.0, true, 64.0, 1}, {0.0833, false, 0.0833, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        preview()->SetZoom(1, c.from, -1, -1);
+        if (c.in)
+            preview()->ZoomIn(0, 0);
+        else
+            preview()->ZoomOut(0, 0);
+        EXPECT_DOUBLE_EQ(preview()->GetViewer()->GetZoom(), c.to);
+        EXPECT_EQ(preview()->GetViewer()->GetZoomMode(), c.mode);
+    }
+}
+
+TEST_F(ViewTest, ArrowStepAndPageDown)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(3), QSize(600, 615));
+    ASSERT_EQ(preview()->height(), 615);
+    preview()->SetZoom(1, 2.0, -1, -1);
+    EXPECT_EQ(preview()->GetVertStep(), 60);
+    EXPECT_EQ(preview()->GetHorzStep(), 60);
+
+    // Outside fit page a screen less 40 pixels; in fit page the next-page command.
+    const int y = preview()->GetViewer()->GetScrollY();
+    preview()->PageDown();
+    EXPECT_EQ(preview()->GetViewer()->GetScrollY() - y, 615 - 40);
+    preview()->SetZoom(3, 1.0, -1, -1);
+    std::vector<int> commands;
+    viewPtr()->setMessageHandler(qx::view::WM_COMMAND,
+                                 [&](qx::platform::MessageId, qx::platform::WParam w, qx::platform::LParam) {
+                                     commands.push_back(int(w));
+                                     return qx::platform::LResult(1);
+                                 });
+    preview()->PageDown();
+    qx::platform::deliverPostedMessages();
+    EXPECT_EQ(commands, std::vector<int>{qx::view::kCmdNextPage});
+}
+
+TEST_F(ViewTest, WheelScrollsTwentyPixelsPerLinePerNotch)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(5));
+    preview()->GetInput()->SetWheelLines(3);
+    preview()->GetInput()->HandleWheel(0, -120, QPoint(10, 10));
+    EXPECT_EQ(preview()->GetViewer()->GetScrollY(), 60);
+    preview()->GetInput()->HandleWheel(0, 120, QPoint(10, 10));
+    EXPECT_EQ(preview()->GetViewer()->GetScrollY(), 0);
+}
+
+TEST_F(ViewTest, HighlightsAreBlendedOnce)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(1));
+    render();
+    PageRecord* record = preview()->GetPageRecord(0);
+    QImage image(preview()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter dc(&image);
+    const std::vector<qx::pdfcore::Rect> rects = {{100, 600, 200, 700}};
+    record->PaintRegion(&dc, rects, 1, 0);
+    const QRect r = record->highlightRegion.boundingRect();
+    ASSERT_FALSE(r.isEmpty());
+    const QRgb once = image.pixel(r.center());
+    EXPECT_NE(once, qRgb(255, 255, 255));
+    record->PaintRegion(&dc, rects, 1, 0);
+    EXPECT_EQ(image.pixel(r.center()), once);
+}
+
+TEST_F(ViewTest, ShowingRulersMovesThePageWindow)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(1));
+    CPE_ShowView* container = viewPtr()->GetContainer();
+    const int t = qx::view::RulerThickness();
+    container->SetRulersVisible(1);
+    EXPECT_EQ(preview()->geometry(), QRect(t, t, container->width() - t, container->height() - t));
+    container->SetRulersVisible(0);
+    EXPECT_EQ(preview()->geometry(), container->rect());
+    // A go-to-page request with the page count as index is ignored.
+    container->GoToPage(1, nullptr);
+    EXPECT_EQ(preview()->GetViewer()->GetScrollY(), 0);
+}
+
+}  // namespace
