@@ -1,4 +1,5 @@
 // Loading engine, document and page facades, annotation iterator and the host's document lists.
+#include "qx_test_app.h"
 #include "document/annot.h"
 #include "document/annot_iterator.h"
 #include "document/content_provider.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -35,17 +37,7 @@ namespace {
 
 class QtEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        if (!QCoreApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "test_document";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    void SetUp() override { qx::test::ensureApp(); }
 };
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
@@ -632,3 +624,35 @@ TEST_F(DocumentTest, HostDocumentList)
 }
 
 }  // namespace
+
+TEST_F(AnnotPageTest, PageViewsAreFoundByTheirDocumentViewAndWindow)
+{
+    // Page views and document views stay opaque here: only their addresses matter.
+    int a = 0, b = 0, viewA = 0, viewB = 0;
+    auto* pvA = reinterpret_cast<IPDE_PageView*>(&a);
+    auto* pvB = reinterpret_cast<IPDE_PageView*>(&b);
+    auto* dvA = reinterpret_cast<IPDE_DocView*>(&viewA);
+    auto* dvB = reinterpret_cast<IPDE_DocView*>(&viewB);
+    QWidget windowA, windowB;
+    page->AddPageView(pvA, dvA, &windowA);
+    page->AddPageView(pvB, dvB, &windowB);
+    EXPECT_EQ(page->CountPageViews(), 2);
+    EXPECT_EQ(page->GetPageViewOfDocView(dvA), pvA);
+    EXPECT_EQ(page->GetPageViewOfDocView(dvB), pvB);
+    EXPECT_EQ(page->GetPageViewByWnd(&windowB), pvB);
+    EXPECT_EQ(page->GetPageViewOfDocView(nullptr), nullptr);
+    EXPECT_EQ(page->GetPageViewByWnd(nullptr), nullptr);
+    QWidget stranger;
+    EXPECT_EQ(page->GetPageViewByWnd(&stranger), nullptr);
+
+    // Removing one keeps the other's owners in step.
+    page->RemovePageView(pvA);
+    EXPECT_EQ(page->GetPageViewOfDocView(dvA), nullptr);
+    EXPECT_EQ(page->GetPageViewByWnd(&windowA), nullptr);
+    EXPECT_EQ(page->GetPageViewOfDocView(dvB), pvB);
+    EXPECT_EQ(page->GetPageViewByWnd(&windowB), pvB);
+    page->RemovePageView(pvA);
+    page->RemovePageView(pvB);
+    EXPECT_EQ(page->CountPageViews(), 0);
+    EXPECT_EQ(page->GetPageViewOfDocView(dvB), nullptr);
+}

@@ -1,3 +1,4 @@
+#include "qx_test_app.h"
 #include "host_settings_fixture.h"
 
 #include "host/arc4.h"
@@ -21,17 +22,7 @@ namespace {
 
 class QtEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        if (!QCoreApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "test_host";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    void SetUp() override { qx::test::ensureApp(); }
 };
 const auto* const g_qt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
