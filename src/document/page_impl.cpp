@@ -521,7 +521,11 @@ void CPE_PageImpl::removeFromTabOrder(CPDE_Annot* annot)
 
 IPDE_PageView* CPE_PageImpl::GetPageViewOfDocView(IPDE_DocView* view)
 {
-    (void)view;  // the view's page window is not reachable from here yet
+    if (!view)
+        return nullptr;
+    for (size_t i = 0; i < m_pageViews.size(); ++i)
+        if (m_pageViewOwners[i].docView == view)
+            return m_pageViews[i];
     return nullptr;
 }
 
@@ -537,7 +541,11 @@ BOOL CPE_PageImpl::HasPageView(IPDE_PageView* pv)
 
 IPDE_PageView* CPE_PageImpl::GetPageViewByWnd(PDE_HWND pageWindow)
 {
-    (void)pageWindow;
+    if (!pageWindow)
+        return nullptr;
+    for (size_t i = 0; i < m_pageViews.size(); ++i)
+        if (m_pageViewOwners[i].pageWindow == pageWindow)
+            return m_pageViews[i];
     return nullptr;
 }
 
@@ -553,14 +561,19 @@ int CPE_PageImpl::InvalidateRectsInOtherViews(IPDE_PageView* skip, const std::ve
     return CountPageViews();
 }
 
-void CPE_PageImpl::AddPageView(IPDE_PageView* pv)
+void CPE_PageImpl::AddPageView(IPDE_PageView* pv, IPDE_DocView* docView, PDE_HWND pageWindow)
 {
     m_pageViews.push_back(pv);
+    m_pageViewOwners.push_back({docView, pageWindow});
 }
 
 void CPE_PageImpl::RemovePageView(IPDE_PageView* pv)
 {
-    removeOne(m_pageViews, pv);
+    auto it = std::find(m_pageViews.begin(), m_pageViews.end(), pv);
+    if (it == m_pageViews.end())
+        return;
+    m_pageViewOwners.erase(m_pageViewOwners.begin() + (it - m_pageViews.begin()));
+    m_pageViews.erase(it);
 }
 
 int CPE_PageImpl::AddHighlightRects(const std::vector<qx::pdfcore::Rect>& rects, BOOL draw)

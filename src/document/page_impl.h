@@ -80,7 +80,10 @@ public:
     CPDE_Annot* GetActiveAnnot() override;
     IPDE_PageView* GetPageViewByWnd(PDE_HWND pageWindow) override;
 
-    void AddPageView(IPDE_PageView* pv);
+    // The page views of this page, one per page window; each is registered with the document
+    // view and the page window it belongs to, which answer GetPageViewOfDocView and
+    // GetPageViewByWnd.
+    void AddPageView(IPDE_PageView* pv, IPDE_DocView* docView = nullptr, PDE_HWND pageWindow = nullptr);
     void RemovePageView(IPDE_PageView* pv);
     void SetPageIndex(int index) { m_pageIndex = index; }
     void RebuildTextPage() {}
@@ -102,6 +105,11 @@ private:
 
     // Members in declaration order.
     std::vector<IPDE_PageView*> m_pageViews;
+    struct PageViewOwner {
+        IPDE_DocView* docView;
+        PDE_HWND pageWindow;
+    };
+    std::vector<PageViewOwner> m_pageViewOwners;  // parallel to m_pageViews
     CPE_DocumentImpl* m_doc;
     int m_pageIndex;
     std::vector<CPDE_Annot*> m_annots;

@@ -30,6 +30,16 @@ class MessageTarget;
 
 namespace qx::host {
 
+// Makers of the host's own hand tool and pointer handlers, so that the document view's classes
+// stand in for the plain ones; an empty maker gives the plain object. The host still owns,
+// registers and deletes what they make.
+struct BuiltinToolFactory {
+    std::function<CReader_HandToolHandler*()> handTool;
+    std::function<CTextLinkMousePtHandler*()> textLinkHandler;
+    std::function<CLinkAndAnnotMousePtHandler*(IPDE_App*)> linkAndAnnotHandler;
+    std::function<CGuidesLinkMousePtHandler*()> guidesLinkHandler;
+};
+
 // Message to the main window that switches the current tool later: wParam the tool, lParam the
 // parameter.
 inline constexpr unsigned kMsgSwitchTool = 1024 + 32;
@@ -274,6 +284,8 @@ public:
     void SwitchTool(IPDE_Tool* tool, int parameter);
     BOOL RegisterBuiltinTools();
     void ReleaseBuiltinTools();
+    // Used by the next RegisterBuiltinTools (set before the modules are loaded).
+    void SetBuiltinToolFactory(qx::host::BuiltinToolFactory factory) { m_builtinToolFactory = std::move(factory); }
     IReader_MousePtHandler* GetCurrentMousePtHandler();
 
     // ---- Documents ----
@@ -486,6 +498,7 @@ private:
     CTextLinkMousePtHandler* m_textLinkHandler = nullptr;
     CLinkAndAnnotMousePtHandler* m_linkAndAnnotHandler = nullptr;
     CGuidesLinkMousePtHandler* m_guidesLinkHandler = nullptr;
+    qx::host::BuiltinToolFactory m_builtinToolFactory;
     CReader_AnnotHandlerMgr* m_annotHandlerMgr = nullptr;
     CPDE_ActionHandler* m_actionHandler = nullptr;
     IReader_ViewChangeListener* m_viewChangeListener = nullptr;

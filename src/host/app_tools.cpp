@@ -116,15 +116,24 @@ void CPE_AppImpl::SwitchTool(IPDE_Tool* newTool, int parameter)
 
 BOOL CPE_AppImpl::RegisterBuiltinTools()
 {
-    m_handTool = new CReader_HandToolHandler;
+    const qx::host::BuiltinToolFactory& make = m_builtinToolFactory;
+    m_handTool = make.handTool ? make.handTool() : nullptr;
+    if (!m_handTool)
+        m_handTool = new CReader_HandToolHandler;
     m_zoomTool = new CReader_ZoomToolHandler;
     RegisterTool(m_handTool);
     RegisterDocEventHandler(m_handTool);
     SwitchTool(m_handTool, 1);
     RegisterTool(m_zoomTool);
-    m_textLinkHandler = new CTextLinkMousePtHandler;
-    m_linkAndAnnotHandler = new CLinkAndAnnotMousePtHandler;
-    m_guidesLinkHandler = new CGuidesLinkMousePtHandler;
+    m_textLinkHandler = make.textLinkHandler ? make.textLinkHandler() : nullptr;
+    if (!m_textLinkHandler)
+        m_textLinkHandler = new CTextLinkMousePtHandler;
+    m_linkAndAnnotHandler = make.linkAndAnnotHandler ? make.linkAndAnnotHandler(this) : nullptr;
+    if (!m_linkAndAnnotHandler)
+        m_linkAndAnnotHandler = new CLinkAndAnnotMousePtHandler;
+    m_guidesLinkHandler = make.guidesLinkHandler ? make.guidesLinkHandler() : nullptr;
+    if (!m_guidesLinkHandler)
+        m_guidesLinkHandler = new CGuidesLinkMousePtHandler;
     RegisterMousePtHandler(m_textLinkHandler);
     RegisterMousePtHandler(m_linkAndAnnotHandler);
     RegisterMousePtHandler(m_guidesLinkHandler);

@@ -1,6 +1,7 @@
 #include "platform/prompts.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -154,6 +155,11 @@ std::unique_ptr<QMessageBox> QtPrompter::createMessageBox(const MessageBoxReques
   box->setStandardButtons(buttons);
   box->setDefaultButton(buttonFor(messageBoxDefaultResult(r.flags)));
   if (const int esc = messageBoxEscapeResult(r.flags)) box->setEscapeButton(buttonFor(esc));
+  if (r.checkBox) {
+    auto* check = new QCheckBox(r.checkText, box.get());
+    check->setChecked(r.checkState != 0);
+    box->setCheckBox(check);
+  }
   return box;
 }
 
@@ -171,6 +177,7 @@ int QtPrompter::messageBox(const MessageBoxRequest& r, QWidget* parent) {
     const int esc = messageBoxEscapeResult(r.flags);
     id = esc ? esc : messageBoxButtons(r.flags).last();
   }
+  if (r.checkBox && r.checkStateOut && box->checkBox()) *r.checkStateOut = box->checkBox()->isChecked() ? 1 : 0;
   return id;
 }
 
@@ -246,7 +253,11 @@ FontDialogResult fontDialog(const FontDialogRequest& r, QWidget* parent) { retur
 struct ScriptedPrompter::Impl {
   mutable std::mutex mutex;
   QList<PromptRecord> records;
-  std::deque<int> messageBoxes;  // -1: the box's escape result
+  struct BoxAnswer {
+    int result = 0;       // -1: the box's escape result
+    int checkState = -1;  // -1: the check box keeps its state
+  };
+  std::deque<BoxAnswer> messageBoxes;
   std::deque<FileDialogResult> openFiles, saveFiles;
   std::deque<FolderDialogResult> folders;
   std::deque<ColorDialogResult> colors;
@@ -268,7 +279,12 @@ ScriptedPrompter::~ScriptedPrompter() = default;
 
 void ScriptedPrompter::answerMessageBox(int result) {
   std::lock_guard<std::mutex> g(d->mutex);
-  d->messageBoxes.push_back(result);
+  d->messageBoxes.push_back({result, -1});
+}
+
+void ScriptedPrompter::answerMessageBox(int result, int checkState) {
+  std::lock_guard<std::mutex> g(d->mutex);
+  d->messageBoxes.push_back({result, checkState});
 }
 
 void ScriptedPrompter::answerOpenFile(const QStringList& files, int filterIndex) {
@@ -299,7 +315,7 @@ void ScriptedPrompter::answerFont(const QFont& f) {
 void ScriptedPrompter::answerCancel(PromptKind kind) {
   std::lock_guard<std::mutex> g(d->mutex);
   switch (kind) {
-    case PromptKind::MessageBox: d->messageBoxes.push_back(-1); break;
+    case PromptKind::MessageBox: d->messageBoxes.push_back({-1, -1}); break;
     case PromptKind::OpenFile: d->openFiles.push_back(FileDialogResult{}); break;
     case PromptKind::SaveFile: d->saveFiles.push_back(FileDialogResult{}); break;
     case PromptKind::Folder: d->folders.push_back(FolderDialogResult{}); break;
@@ -374,12 +390,19 @@ int ScriptedPrompter::messageBox(const MessageBoxRequest& r, QWidget*) {
   rec.text = r.text;
   rec.caption = r.caption;
   rec.flags = r.flags;
+  rec.checkBox = r.checkBox;
+  rec.checkText = r.checkText;
+  rec.checkState = r.checkState;
+  rec.finalCheckState = r.checkState;
   std::function<int(const PromptRecord&)> responder;
   int result = 0;
   {
     std::lock_guard<std::mutex> g(d->mutex);
-    if (Impl::pop(d->messageBoxes, &result)) {
+    Impl::BoxAnswer answer;
+    if (Impl::pop(d->messageBoxes, &answer)) {
       rec.answered = true;
+      result = answer.result;
+      if (r.checkBox && answer.checkState >= 0) rec.finalCheckState = answer.checkState;
       if (result == -1) {
         result = messageBoxEscapeResult(r.flags);
         if (!result) result = IDCANCEL;
@@ -395,6 +418,7 @@ int ScriptedPrompter::messageBox(const MessageBoxRequest& r, QWidget*) {
   }
   if (!result) result = messageBoxDefaultResult(r.flags);
   rec.result = result;
+  if (r.checkBox && r.checkStateOut) *r.checkStateOut = rec.finalCheckState;
   std::lock_guard<std::mutex> g(d->mutex);
   d->records << rec;
   return result;

@@ -73,6 +73,13 @@ struct MessageBoxRequest {
   QString text;
   QString caption;      // empty: the application's display name
   unsigned flags = MB_OK;
+  // An optional check box under the text: its label and initial state (0 or 1). When the box
+  // closes, the final state is written to *checkStateOut (if set); a prompter that shows no
+  // check box leaves it untouched.
+  bool checkBox = false;
+  QString checkText = {};
+  int checkState = 0;
+  int* checkStateOut = nullptr;
 };
 
 struct FileDialogRequest {
@@ -187,6 +194,10 @@ struct PromptRecord {
   bool multiple = false;
   QColor color;           // initial colour
   QFont font;             // initial font
+  bool checkBox = false;  // message box: its check box, label and initial state
+  QString checkText = {};
+  int checkState = 0;
+  int finalCheckState = 0;  // the state given back (the initial one unless answered)
   bool answered = false;  // false when the default answer was used
   int result = 0;         // message box: the result returned; dialogs: 1 accepted, 0 cancelled
 };
@@ -200,6 +211,8 @@ class ScriptedPrompter : public Prompter {
   ~ScriptedPrompter() override;
 
   void answerMessageBox(int result);
+  // Also leaves the box's check box (when it has one) in `checkState`.
+  void answerMessageBox(int result, int checkState);
   void answerOpenFile(const QStringList& files, int filterIndex = 0);
   void answerSaveFile(const QString& file, int filterIndex = 0);
   void answerFolder(const QString& folder);

@@ -1,5 +1,8 @@
 #include "shell/app.h"
 
+#include "document/doc_source.h"
+#include "document/page_ops.h"
+#include "editing/undo.h"
 #include "editing/undo_module.h"
 #include "host/lang.h"
 #include "host/preferences.h"
@@ -12,9 +15,14 @@
 #include "shell/message_box.h"
 #include "shell/open_routines.h"
 #include "shell/path_utils.h"
+#include "shell/pdf_document.h"
+#include "shell/progress_bar.h"
 #include "shell/recent_file_list.h"
 #include "shell/shell_document.h"
+#include "ui/progress.h"
 #include "ui/ui_manager_impl.h"
+#include "ui/visual_manager.h"
+#include "view/view.h"
 #include "viewer/platform_handler.h"
 
 #include <QApplication>
@@ -45,10 +53,42 @@ public:
         params.style = r.flags;
         if (CPE_AppImpl::Get() && CPE_AppImpl::Get()->IsRightToLeftLanguage())
             params.style |= qx::shell::MB_RTLREADING;
+        int ticked = 0;
+        if (r.checkBox) {
+            params.checkBox = 1;
+            params.checkText = r.checkText;
+            params.checkState = r.checkState;
+            params.checkResult = &ticked;
+        }
         CFXMessageBox box(params);
-        return box.DoModal();
+        const int result = box.DoModal();
+        if (r.checkBox && r.checkStateOut)
+            *r.checkStateOut = ticked != 0 ? 1 : 0;
+        return result;
     }
 };
+
+// Page operations drop the document's undo stacks.
+void clearUndoOf(IPDE_PEDocument* doc)
+{
+    if (IPDE_Undo* undo = GetUndoInterface(CPE_AppImpl::Get()))
+        undo->ClearUndo(doc);
+}
+
+// The values of the command line's switch "A", until a view has applied them.
+QStringList openParameterValues()
+{
+    CPE_App* app = CPE_App::Get();
+    if (!app || !app->GetCommandLine() || app->OpenParametersTaken())
+        return {};
+    QStringList values;
+    const CPE_CommandLine& line = *app->GetCommandLine();
+    for (int i = 0, n = line.CountSwitchValues(QStringLiteral("A")); i < n; ++i) {
+        QString value;
+        values.append(line.GetSwitchValue(value, QStringLiteral("A"), i, QString()));
+    }
+    return values;
+}
 
 IReader_RegistryManager* registry()
 {
@@ -130,12 +170,14 @@ QString RestartLockPath()
 CPE_App::CPE_App() : m_commandLine(std::make_unique<CPE_CommandLine>()), m_host(std::make_unique<CPE_AppHost>())
 {
     g_app = this;
+    qx::shell::InstallDocumentShell(true);
 }
 
 CPE_App::~CPE_App()
 {
     if (m_host)
         ExitInstance();
+    qx::shell::InstallDocumentShell(false);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -187,6 +229,25 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     // The module factories that are built, then the UI manager and the main frame.
     m_host->SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
     m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
+    qx::document::setPageOpsUndoReset(&clearUndoOf);
+    // The document loading and the views read the "A" values of the command line.
+    CPE_DocSource::SetCommandLineValues(&openParameterValues);
+    qx::view::SetOpenParameterSource(&openParameterValues, [] {
+        if (CPE_App::Get())
+            CPE_App::Get()->m_openParametersTaken = true;
+    });
+
+    // The theme, and the progress bars in its colours.
+    VIDI_ZovuDuzir::Install(new VIDI_ZovuDuzir(VIDI_ZovuDuzir::OptionsFromApp(m_host.get())));
+    qx::shell::setProgressColorSource([] {
+        const qx::ui::ThemeProgressColors theme = qx::ui::themeProgressColors();
+        return qx::shell::ProgressColors{theme.start, theme.end, theme.text};
+    });
+    qx::ui::setProgressBarFactory([](QWidget* parent, bool) -> QProgressBar* {
+        auto* bar = new CFXGradientProgressCtrl(parent);
+        bar->SetShowPercent(true);
+        return bar;
+    });
     m_uiMgr = std::make_unique<CPE_UIMgrImpl>(m_host.get());
     m_mainFrame = new CMainFrame(m_uiMgr.get());
     m_pdfTemplate->SetMainFrame(m_mainFrame);
@@ -231,6 +292,11 @@ int CPE_App::ExitInstance()
             r->WriteProfileInt(QStringLiteral("RecentFiles"), QStringLiteral("PreviewPages"), m_previewPages);
     m_fdfTemplate.reset();
     m_pdfTemplate.reset();
+    qx::document::setPageOpsUndoReset(nullptr);
+    CPE_DocSource::SetCommandLineValues({});
+    qx::view::SetOpenParameterSource({}, {});
+    qx::ui::setProgressBarFactory({});
+    qx::shell::setProgressColorSource({});
     m_recentFiles.reset();
     m_commandLine.reset();
     m_uiMgr.reset();

@@ -94,6 +94,8 @@ public:
     int PreviewPages() const { return m_previewPages; }
     // The open-failure flag: cleared while an open ended at a cancelled password prompt.
     int& OpenFailureFlag() { return m_openFailureFlag; }
+    // The command line's "A" values were applied by a view (they serve the first one only).
+    bool OpenParametersTaken() const { return m_openParametersTaken; }
 
 private:
     bool acquireRestartLock();
@@ -116,6 +118,7 @@ private:
     bool m_forcedReopen = false;
     int m_previewPages = 0;
     int m_openFailureFlag = 1;
+    bool m_openParametersTaken = false;
 };
 
 // Idle processing pauses for 100 ms after each accessibility request.

@@ -34,6 +34,8 @@ CPE_ChildFrame::CPE_ChildFrame(CMainFrame* mainFrame, std::unique_ptr<IPE_ShellD
 
 CPE_ChildFrame::~CPE_ChildFrame()
 {
+    // The views go while their document still exists.
+    destroyViews();
     frameList().removeAll(this);
     if (CPE_App* app = CPE_App::Get()) {
         if (app->GetPdfTemplate())
@@ -65,14 +67,42 @@ void CPE_ChildFrame::InitialUpdateFrameEx(BOOL visible)
         m_mainFrame->AddChildFrame(this);
         m_mainFrame->ActivateChildFrame(this);
     }
+    initialUpdateViews();
+}
+
+void CPE_ChildFrame::initialUpdateViews()
+{
+    if (!m_document)
+        return;
+    for (QWidget* view : m_views) {
+        if (m_updatedViews.contains(view))
+            continue;
+        m_updatedViews.append(view);
+        m_document->InitialUpdateView(view);
+    }
+}
+
+void CPE_ChildFrame::destroyViews()
+{
+    for (QWidget* view : std::as_const(m_views))
+        if (m_document)
+            m_document->DestroyView(view);
+    qDeleteAll(m_views);
+    m_views.clear();
+    m_updatedViews.clear();
 }
 
 void CPE_ChildFrame::setLayout(int rows, int columns)
 {
     // Keep the first view; make or drop the others.
     const int wanted = rows * columns;
-    while (m_views.size() > wanted)
-        delete m_views.takeLast();
+    while (m_views.size() > wanted) {
+        QWidget* view = m_views.takeLast();
+        m_updatedViews.removeAll(view);
+        if (m_document)
+            m_document->DestroyView(view);
+        delete view;
+    }
     while (m_views.size() < wanted && m_document) {
         QWidget* view = m_document->CreateView(nullptr);
         if (!view)
@@ -95,6 +125,9 @@ void CPE_ChildFrame::setLayout(int rows, int columns)
     qDeleteAll(oldRows);
     m_rows = rows;
     m_columns = columns;
+    // Views made after the first layout get their initial update at once.
+    if (!m_updatedViews.isEmpty())
+        initialUpdateViews();
 }
 
 void CPE_ChildFrame::OnSplitView()
@@ -171,6 +204,7 @@ void CPE_ChildFrame::destroyFrame()
     m_closed = true;
     if (m_document)
         m_document->OnCloseDocument();
+    destroyViews();
     if (CPE_App* app = CPE_App::Get()) {
         if (app->GetPdfTemplate())
             app->GetPdfTemplate()->RemoveFrame(this);
@@ -214,6 +248,29 @@ qx::platform::LResult CPE_ChildFrame::onMessage(qx::platform::MessageId msg, qx:
         return CloseFrame();
     }
     return MessageTarget::onMessage(msg, w, l);
+}
+
+qx::platform::MessageTarget* CPE_ChildFrame::GetCommandTarget()
+{
+    return m_mainFrame;
+}
+
+void CPE_ChildFrame::UpdatePageIndicator(int pageNumber, int pageCount)
+{
+    if (m_mainFrame && m_mainFrame->ActiveChildFrame() == this)
+        m_mainFrame->UpdatePageIndicator(pageNumber, pageCount);
+}
+
+void CPE_ChildFrame::RefreshDocumentTabs()
+{
+    if (m_mainFrame)
+        m_mainFrame->UpdateDocumentTabs();
+}
+
+void CPE_ChildFrame::HideStartWindow()
+{
+    if (m_mainFrame && m_visible)
+        m_mainFrame->ShowStartPage(false);
 }
 
 void CPE_ChildFrame::closeEvent(QCloseEvent* event)

@@ -5,6 +5,7 @@
 
 #include "host/host_types.h"
 #include "platform/messages.h"
+#include "view/view.h"
 
 #include <QList>
 #include <QString>
@@ -20,7 +21,9 @@ inline constexpr unsigned kMsgCloseChildFrame = 1024 + 31;  // 1055: wParam ask 
 inline constexpr int kCmdSplitView = 3175;
 inline constexpr int kCmdFourViews = 3176;
 
-class CPE_ChildFrame : public qx::platform::MessageWindowOf<QWidget> {
+// The document frame of its views (IPE_ViewFrame): commands go to the main frame, which also
+// shows the page number and the tabs.
+class CPE_ChildFrame : public qx::platform::MessageWindowOf<QWidget>, public IPE_ViewFrame {
     Q_OBJECT
 
 public:
@@ -58,17 +61,26 @@ public:
     qx::platform::LResult onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
                                     qx::platform::LParam l) override;
 
+    // ---- IPE_ViewFrame ----
+    qx::platform::MessageTarget* GetCommandTarget() override;
+    void UpdatePageIndicator(int pageNumber, int pageCount) override;
+    void RefreshDocumentTabs() override;
+    void HideStartWindow() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void setLayout(int rows, int columns);
+    void initialUpdateViews();
+    void destroyViews();
     void destroyFrame();
 
     CMainFrame* m_mainFrame;
     std::unique_ptr<IPE_ShellDocument> m_document;
     QSplitter* m_splitter = nullptr;
     QList<QWidget*> m_views;
+    QList<QWidget*> m_updatedViews;
     int m_rows = 0;
     int m_columns = 0;
     bool m_fourViews = false;

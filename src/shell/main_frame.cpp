@@ -1,6 +1,7 @@
 #include "shell/main_frame.h"
 
 #include "host/app_impl.h"
+#include "host/handlers.h"
 #include "host/lang.h"
 #include "host/preferences.h"
 #include "host/registry_manager.h"
@@ -11,11 +12,13 @@
 #include "shell/doc_template.h"
 #include "shell/open_routines.h"
 #include "shell/path_utils.h"
+#include "shell/pdf_document.h"
 #include "shell/recent_file_list.h"
 #include "shell/shell_document.h"
 #include "ui/accelerator.h"
 #include "ui/toolbar_set.h"
 #include "ui/ui_manager_impl.h"
+#include "view/view_commands.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -38,6 +41,26 @@ CPE_AppImpl* host()
 CPE_MultiDocTemplate* pdfTemplate()
 {
     return CPE_App::Get() ? CPE_App::Get()->GetPdfTemplate() : nullptr;
+}
+
+constexpr qx::platform::MessageId kWmCommand = 0x0111;
+
+// The tab texts follow the documents' modified state.
+class TabTextEvents : public IReader_DocEventHandler {
+public:
+    explicit TabTextEvents(CMainFrame* frame) : m_frame(frame) {}
+    void OnDocumentModified(IPDE_PEDocument*) override { m_frame->UpdateDocumentTabs(); }
+    void OnDocumentSaved(IPDE_PEDocument*) override { m_frame->UpdateDocumentTabs(); }
+
+private:
+    CMainFrame* m_frame;
+};
+
+bool isViewMenuCommand(int id)
+{
+    using namespace qx::view;
+    return id == kCmdZoomIn || id == kCmdZoomOut || id == kCmdActualSize || id == kCmdFitPage ||
+           id == kCmdFitWidth || (id >= kCmdFirstPage && id <= kCmdLastPage);
 }
 
 }  // namespace
@@ -89,8 +112,11 @@ CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr) : m_uiMgr(uiMgr)
         m_uiMgr->SetMainFrame(this);
         m_toolBarSet = m_uiMgr->CreateToolBarSet(this);
     }
-    if (CPE_AppImpl* h = host())
+    if (CPE_AppImpl* h = host()) {
         h->SetMainFrame(this, this, this);
+        m_docEvents = std::make_unique<TabTextEvents>(this);
+        h->RegisterDocEventHandler(m_docEvents.get());
+    }
 }
 
 CMainFrame::~CMainFrame()
@@ -104,6 +130,8 @@ void CMainFrame::destroyFrame()
         return;
     m_destroyed = true;
     if (CPE_AppImpl* h = host()) {
+        if (m_docEvents)
+            h->UnregisterDocEventHandler(m_docEvents.get());
         if (h->AreModulesLoaded())
             h->Teardown();
         if (h->GetMainFrame() == this)
@@ -148,7 +176,7 @@ void CMainFrame::buildMenus()
         QAction* action = menu->addAction(text);
         action->setShortcut(key);
         action->setData(id);
-        connect(action, &QAction::triggered, this, [this, id] { onCommand(id); });
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         return action;
     };
     add(file, QStringLiteral("&Open..."), kCmdFileOpen, QKeySequence::Open);
@@ -161,11 +189,39 @@ void CMainFrame::buildMenus()
             CPE_App::Get()->OnOpenRecentFile(id);
     });
     add(file, QStringLiteral("&Close"), kCmdFileClose, QKeySequence::Close);
+    add(file, QStringLiteral("&Save"), kCmdFileSave, QKeySequence::Save);
+    add(file, QStringLiteral("Save &As..."), kCmdFileSaveAs, QKeySequence::SaveAs);
     file->addSeparator();
     add(file, QStringLiteral("E&xit"), kCmdAppExit, QKeySequence::Quit);
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("View"));
+    using namespace qx::view;
+    add(view, QStringLiteral("Zoom &In"), kCmdZoomIn, QKeySequence::ZoomIn);
+    add(view, QStringLiteral("Zoom &Out"), kCmdZoomOut, QKeySequence::ZoomOut);
+    add(view, QStringLiteral("&Actual Size"), kCmdActualSize, QKeySequence(Qt::CTRL | Qt::Key_1));
+    add(view, QStringLiteral("&Fit Page"), kCmdFitPage, QKeySequence(Qt::CTRL | Qt::Key_0));
+    add(view, QStringLiteral("Fit &Width"), kCmdFitWidth, QKeySequence(Qt::CTRL | Qt::Key_2));
+    view->addSeparator();
+    add(view, QStringLiteral("F&irst Page"), kCmdFirstPage, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Home));
+    add(view, QStringLiteral("&Previous Page"), kCmdPreviousPage, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp));
+    add(view, QStringLiteral("&Next Page"), kCmdNextPage, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown));
+    add(view, QStringLiteral("&Last Page"), kCmdLastPage, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_End));
+    view->addSeparator();
     add(view, QStringLiteral("&Split"), kCmdSplitView);
-    add(view, QStringLiteral("&Four Views"), kCmdFourViews);
+    add(view, QStringLiteral("Fo&ur Views"), kCmdFourViews);
+    // The states are set while a menu shows; shortcuts stay available otherwise.
+    for (QMenu* menu : {file, view}) {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            for (QAction* action : menu->actions())
+                if (!action->menu() && !action->isSeparator())
+                    action->setEnabled(IsCommandEnabled(action->data().toInt()));
+        });
+        connect(menu, &QMenu::aboutToHide, this, [menu] {
+            for (QAction* action : menu->actions())
+                if (!action->menu())
+                    action->setEnabled(true);
+        });
+    }
     UpdateRecentFileMenu();
 }
 
@@ -181,15 +237,45 @@ void CMainFrame::UpdateRecentFileMenu()
     list->UpdateMenu(m_recentMenu);
 }
 
-void CMainFrame::onCommand(int id)
+bool CMainFrame::IsCommandEnabled(int id) const
 {
+    CPE_ChildFrame* frame = ActiveChildFrame();
+    switch (id) {
+    case kCmdFileClose:
+    case kCmdSplitView:
+    case kCmdFourViews:
+        return frame != nullptr;
+    case kCmdFileSave:
+    case kCmdFileSaveAs:
+        return frame && dynamic_cast<CPE_ShellPdfDocument*>(frame->GetDocument()) &&
+               frame->GetDocument()->GetFacade();
+    default:
+        if (isViewMenuCommand(id))
+            return frame && qx::shell::IsViewCommandEnabled(frame->GetView(), id);
+        return true;
+    }
+}
+
+void CMainFrame::OnCommand(int id)
+{
+    CPE_ChildFrame* active = ActiveChildFrame();
     switch (id) {
     case kCmdFileOpen:
         OnFileOpen();
         break;
     case kCmdFileClose:
-        if (CPE_ChildFrame* frame = ActiveChildFrame())
-            frame->CloseFrame();
+        if (active)
+            active->CloseFrame();
+        break;
+    case kCmdFileSave:
+    case kCmdFileSaveAs:
+        if (auto* document = active ? dynamic_cast<CPE_ShellPdfDocument*>(active->GetDocument()) : nullptr) {
+            if (id == kCmdFileSave)
+                document->Save();
+            else
+                document->SaveAs();
+            UpdateDocumentTabs();
+        }
         break;
     case kCmdAppExit:
         close();
@@ -203,8 +289,12 @@ void CMainFrame::onCommand(int id)
             frame->OnFourViews();
         break;
     default:
-        if (m_uiMgr)
+        if (isViewMenuCommand(id)) {
+            if (active)
+                qx::shell::RunViewCommand(active->GetView(), id);
+        } else if (m_uiMgr) {
             m_uiMgr->RunModuleCommand(id);
+        }
         break;
     }
 }
@@ -238,6 +328,15 @@ void CMainFrame::UpdateFrameText(CPE_ChildFrame* frame)
     const int index = m_tabs->indexOf(frame);
     if (index >= 0)
         m_tabs->setTabText(index, frame->GetFrameText());
+}
+
+void CMainFrame::UpdateDocumentTabs()
+{
+    for (int i = 0; i < CountTabs(); ++i)
+        if (CPE_ChildFrame* frame = TabFrame(i)) {
+            m_tabs->setTabText(i, frame->GetFrameText());
+            m_tabs->setTabToolTip(i, frame->GetDocument() ? frame->GetDocument()->GetPathName() : QString());
+        }
 }
 
 int CMainFrame::CountTabs() const
@@ -653,6 +752,9 @@ qx::platform::LResult CMainFrame::onMessage(qx::platform::MessageId msg, qx::pla
         return 0;
     case 1154:
         return 1;
+    case kWmCommand:
+        OnCommand(static_cast<int>(w));
+        return 0;
     default:
         break;
     }

@@ -18,6 +18,7 @@ class CPE_ToolsUIMgr;
 class CPE_AccelMgr;
 class CPE_UIMgrImpl;
 class IPE_ShellDocument;
+class IReader_DocEventHandler;
 class QMenu;
 class QStackedWidget;
 class QTabWidget;
@@ -27,6 +28,8 @@ inline constexpr unsigned kMsgDelayedLayout = 1024 + 22;    // 1046
 inline constexpr unsigned kMsgSwitchToolLater = 1024 + 32;  // 1056
 inline constexpr int kCmdFileOpen = 57601;
 inline constexpr int kCmdFileClose = 57602;
+inline constexpr int kCmdFileSave = 57603;
+inline constexpr int kCmdFileSaveAs = 57604;
 inline constexpr int kCmdAppExit = 57665;
 
 // Results of OpenPath.
@@ -64,6 +67,8 @@ public:
     void AddChildFrame(CPE_ChildFrame* frame);
     void RemoveChildFrame(CPE_ChildFrame* frame);
     void UpdateFrameText(CPE_ChildFrame* frame);
+    // The text of every tab again (titles and modified marks).
+    void UpdateDocumentTabs() override;
     int CountTabs() const;
     CPE_ChildFrame* TabFrame(int index) const;
     CPE_ChildFrame* ActiveChildFrame() const;
@@ -72,6 +77,12 @@ public:
     QWidget* StartPage() const { return m_startPage; }
     void ShowStartPage(bool show);
     void UpdatePageIndicator(int page, int count);
+
+    // ---- Commands ----
+    // A menu or posted command (WM_COMMAND): file, view and split commands, else the modules'.
+    void OnCommand(int id);
+    // Whether a command of the menus is available now.
+    bool IsCommandEnabled(int id) const;
 
     // ---- Closing ----
     // Closes every document window from the last tab to the first; false when one refused.
@@ -109,7 +120,6 @@ protected:
 
 private:
     void buildMenus();
-    void onCommand(int id);
     void onTabChanged(int index);
     void destroyFrame();
 
@@ -120,6 +130,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     QWidget* m_startPage = nullptr;
     QMenu* m_recentMenu = nullptr;
+    std::unique_ptr<IReader_DocEventHandler> m_docEvents;
     bool m_closing = false;
     bool m_reopenTableSaved = false;
     bool m_destroyed = false;

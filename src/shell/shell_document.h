@@ -1,7 +1,7 @@
 // One document of a document window as the shell handles it: opening, the path shown, the
 // modified state and the save prompt, the texts of its tab and its views. The document model
-// and the document view stand behind it; the templates make one per document window through the
-// installed factory.
+// and the document view stand behind it (pdf_document.h); the templates make one per document
+// window through the installed factory.
 #pragma once
 
 #include "host/host_types.h"
@@ -38,6 +38,11 @@ public:
 
     // A new view of the document in `parent` (the document window calls it once per pane).
     virtual QWidget* CreateView(QWidget* parent) = 0;
+    // Once the view is placed in its document window (which has its size): the view's initial
+    // update.
+    virtual void InitialUpdateView(QWidget* view) { (void)view; }
+    // Ends the view while the document still exists (before the window and the document go).
+    virtual void DestroyView(QWidget* view) { (void)view; }
 
     // Texts of the document's tab.
     virtual QString GetDisplayTitle() { return {}; }
@@ -58,11 +63,9 @@ private:
 namespace qx::shell {
 
 using ShellDocumentFactory = std::function<std::unique_ptr<IPE_ShellDocument>()>;
-// The factory the templates use; returns the previous one. Unset: the built-in one.
+// The factory the templates use; returns the previous one. Unset: the PDF document over the
+// document model and the document view (CPE_ShellPdfDocument).
 ShellDocumentFactory SetShellDocumentFactory(ShellDocumentFactory factory);
 std::unique_ptr<IPE_ShellDocument> CreateShellDocument();
-
-// The built-in document: loads through the PDF core and shows its pages in a plain page view.
-std::unique_ptr<IPE_ShellDocument> CreateBasicShellDocument();
 
 }  // namespace qx::shell

@@ -74,17 +74,12 @@ int CPE_UIMgrImpl::MessageBox(const QString& text, unsigned style, QString capti
     }
 
     auto* record = static_cast<PDE_MessageBoxCheckBox*>(checkBox);
-    auto* checkBoxPrompter = dynamic_cast<qx::ui::CheckBoxPrompter*>(&qx::platform::prompter());
-    if (record && checkBoxPrompter) {
-        qx::ui::MessageBoxCheckBox box;
-        box.show = record->showCheckBox;
-        box.labelId = record->checkBoxLabel;
+    if (record && record->showCheckBox) {
+        request.checkBox = true;
         if (record->checkBoxLabel && m_app)
-            m_app->LoadString(box.label, nullptr, qx::host::kProgramSection, record->checkBoxLabel);
-        box.state = record->checked;
-        const int result = checkBoxPrompter->messageBoxWithCheckBox(request, box, parent);
-        record->checked = box.state;
-        return result;
+            m_app->LoadString(request.checkText, nullptr, qx::host::kProgramSection, record->checkBoxLabel);
+        request.checkState = record->checked;
+        request.checkStateOut = &record->checked;
     }
     return qx::platform::prompter().messageBox(request, parent);
 }

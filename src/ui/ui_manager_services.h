@@ -110,25 +110,6 @@ struct PDE_MessageBoxCheckBox {
 
 namespace qx::ui {
 
-// The check box of a message box: whether it is shown, its label and its state (read as the
-// initial state, holding the final state after the box closed).
-struct MessageBoxCheckBox {
-    int show = 0;
-    int labelId = 0;  // string number of the label in the program's string table
-    QString label;    // the label's text
-    int state = 0;
-};
-
-// A prompter that can show a message box with a check box. The current prompter
-// (qx::platform::prompter()) is asked for it; without it the box shows no check box and the
-// state stays as given.
-class CheckBoxPrompter {
-public:
-    virtual ~CheckBoxPrompter() = default;
-    virtual int messageBoxWithCheckBox(const qx::platform::MessageBoxRequest& request, MessageBoxCheckBox& checkBox,
-                                       QWidget* parent) = 0;
-};
-
 // The flag that reads the text right to left (the message box's own flags).
 inline constexpr unsigned MB_RTLREADING = 0x100000;
 

@@ -173,17 +173,7 @@ IPDE_PDViewer* CPE_DocViewImpl::viewer() const
 
 IPDE_PageView* CPE_DocViewImpl::pageViewOf(IPDE_PEPage* page)
 {
-    if (!page)
-        return nullptr;
-    if (IPDE_PageView* pv = page->GetPageViewOfDocView(this))
-        return pv;
-    // The page's own list of page views, one per page window.
-    for (int i = 0, n = page->CountPageViews(); i < n; ++i) {
-        IPDE_PageView* pv = page->GetPageView(i);
-        if (pv && pv->GetDocView() == this)
-            return pv;
-    }
-    return nullptr;
+    return page ? page->GetPageViewOfDocView(this) : nullptr;
 }
 
 void CPE_DocViewImpl::Invalidate()

@@ -34,6 +34,18 @@ IPE_PageWndInputHost* PageWindowOf(IPDE_PageView* pv)
 
 }  // namespace qx::view
 
+qx::host::BuiltinToolFactory qx::view::ViewToolFactory()
+{
+    qx::host::BuiltinToolFactory factory;
+    factory.handTool = []() -> CReader_HandToolHandler* { return new CPE_HandTool; };
+    factory.textLinkHandler = []() -> CTextLinkMousePtHandler* { return new CPE_TextLinkMousePtHandler; };
+    factory.linkAndAnnotHandler = [](IPDE_App* app) -> CLinkAndAnnotMousePtHandler* {
+        return new CPE_LinkAndAnnotMousePtHandler(app);
+    };
+    factory.guidesLinkHandler = []() -> CGuidesLinkMousePtHandler* { return new CPE_GuidesLinkMousePtHandler; };
+    return factory;
+}
+
 namespace {
 
 IPDE_PEDocument* documentOf(IPDE_PageView* pv)

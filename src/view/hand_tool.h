@@ -5,6 +5,7 @@
 // sees the mouse: annotations, text links and guide lines.
 #pragma once
 
+#include "host/app_impl.h"
 #include "host/builtin_tools.h"
 
 #include <QPoint>
@@ -26,6 +27,10 @@ bool HandToolHoverSelection();
 
 // The page window of a page view, null when it has none.
 IPE_PageWndInputHost* PageWindowOf(IPDE_PageView* pv);
+
+// Makes the view's hand tool and pointer handlers the host's own: the program installs it
+// (CPE_AppImpl::SetBuiltinToolFactory) before the host registers its tools.
+qx::host::BuiltinToolFactory ViewToolFactory();
 
 }  // namespace qx::view
 

@@ -51,7 +51,7 @@ PageRecord::PageRecord(CPE_Preview* window, IPDE_PEPage* page) : owner(window)
     pageIndex = page->GetPageIndex();
     pageView = CreatePageViewImpl(this, page);
     if (auto* impl = dynamic_cast<CPE_PageImpl*>(page))
-        impl->AddPageView(pageView);
+        impl->AddPageView(pageView, owner->GetDocView(), owner);
     if (auto* docView = dynamic_cast<CPE_DocViewImpl*>(owner->GetDocView()))
         docView->AddPageView(pageView);
 }

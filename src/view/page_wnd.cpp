@@ -13,6 +13,7 @@
 #include "view/page_view.h"
 #include "view/view.h"
 #include "viewer/page_viewer.h"
+#include "viewer/text_page.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -91,6 +92,7 @@ CPE_Preview::~CPE_Preview()
 
 void CPE_Preview::freeRecords()
 {
+    forgetTextLinks();
     for (PageRecord*& record : m_pageRecords) {
         if (record) {
             record->CloseDown();
@@ -553,6 +555,7 @@ void CPE_Preview::ResetPages()
 
 void CPE_Preview::InsertPageRecords(int at, const std::vector<PageRecord*>& records)
 {
+    forgetTextLinks();
     m_pageRecordCount = GetPageCount();
     if (at < 0 || at > int(m_pageRecords.size()))
         throw std::invalid_argument("page record index");
@@ -565,6 +568,7 @@ void CPE_Preview::InsertPageRecords(int at, const std::vector<PageRecord*>& reco
 
 void CPE_Preview::RemovePageRecords(int first, int count, BOOL reload)
 {
+    forgetTextLinks();
     if (first < 0 || count < 0 || first + count > int(m_pageRecords.size()))
         throw std::invalid_argument("page record index");
     for (int i = first + count; i < m_pageRecordCount && i < int(m_pageRecords.size()); ++i)
@@ -584,6 +588,7 @@ void CPE_Preview::RemovePageRecords(int first, int count, BOOL reload)
 
 void CPE_Preview::ReorderPageRecords(int at, const std::vector<int>& pages)
 {
+    forgetTextLinks();
     if (at < 0 || at > int(m_pageRecords.size()))
         return;
     std::vector<PageRecord*> moved(pages.size(), nullptr);
@@ -605,6 +610,7 @@ void CPE_Preview::ReorderPageRecords(int at, const std::vector<int>& pages)
 
 void CPE_Preview::ReplacePageRecords(int first, const std::vector<PageRecord*>& records)
 {
+    forgetTextLinks();
     for (size_t k = 0; k < records.size(); ++k) {
         const size_t i = size_t(first) + k;
         if (i >= m_pageRecords.size())
@@ -620,6 +626,7 @@ void CPE_Preview::ReplacePageRecords(int first, const std::vector<PageRecord*>& 
 
 void CPE_Preview::SwapPageRecords(int a, int b)
 {
+    forgetTextLinks();
     const int n = int(m_pageRecords.size());
     if (a < 0 || b < 0 || a >= n || b >= n)
         return;

@@ -11,6 +11,7 @@
 #include "host/host_types.h"
 #include "pdfcore/geometry.h"
 #include "pdfcore/object.h"
+#include "view/page_view.h"
 #include "view/page_wnd_input.h"
 #include "view/view_commands.h"
 #include "view/view_wnd.h"
@@ -19,6 +20,8 @@
 #include <QRect>
 
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -35,6 +38,7 @@ class IPDE_PageView;
 class IPDE_Tool;
 class IPDE_ToRenderPage;
 class IPDE_ViewerContentProvider;
+class IReader_TextPage;
 class PageRecord;
 class QImage;
 class QPaintDevice;
@@ -91,7 +95,22 @@ inline constexpr std::array<double, 19> kZoomSteps = {0.0833, 0.125, 0.25, 0.333
                                                       1.0,    1.25,  1.5,  2.0,    3.0, 4.0,    6.0,
                                                       8.0,    12.0,  16.0, 32.0,   64.0};
 
+// Opens a web or mail address of a text link; the default hands it to the desktop.
+void SetUrlOpener(std::function<bool(const QString& address)> opener);
+// A mail address: after leading blanks, a "." follows an "@" before any blank, "/", "?" or backslash.
+bool IsMailAddress(const QString& text);
+
 }  // namespace qx::view
+
+// A web or mail address found in the text of a page (owned by the page window's link list).
+class CPDF_LinkInfoExt : public CDataType {
+public:
+    QByteArray GetDataType() override { return QByteArrayLiteral("TextLink"); }
+    int pageIndex = 0;
+    QString target;
+    std::vector<qx::pdfcore::Rect> rects;  // page space
+    unsigned textStamp = 0;               // the text page's parse tick when found
+};
 
 class CPE_Preview : public CPE_ViewWnd, public IPE_PageWndInputHost {
 public:
@@ -240,6 +259,27 @@ public:
     int HorizontalStep() override { return m_hStep; }
     int VerticalStep() override { return m_vStep; }
     void PostViewCommand(int id) override { postCommandToView(id); }
+    void StartWindowTimer(int id, int ms) override { startTimerOnce(id, ms); }
+    void StopWindowTimer(int id) override { stopTimer(id); }
+    void SetWindowCursor(int resourceId) override;
+    bool BeginGuideDrag(IPDE_PageView* pv, const QPoint& pt) override;
+    bool IsGuideNear(IPDE_PageView* pv, const QPoint& pt) override;
+    bool IsGuideDragging() override { return m_guideDrag.pageView != nullptr; }
+    void MoveGuideTo(IPDE_PageView* pv, const QPoint& pt) override;
+    void DropGuide(IPDE_PageView* pv, const QPoint& pt) override;
+    void* TextLinkAt(IPDE_PageView* pv, const QPoint& pt) override;
+    BOOL RunTextLink(IPDE_PageView* pv, void* link, const QPoint& pt) override;
+
+    // ---- Text links ----
+    // The link under the client point, null when none (or the ExtractURL preference is off).
+    CPDF_LinkInfoExt* FindTextLinkAt(int x, int y);
+    // Brings the page's links up to date with its text.
+    void CollectTextLinks(int page);
+    // Opens an address: 1 when handled (a mail address refused while document actions are
+    // restricted gives 0 after a warning).
+    BOOL OpenTextLink(const QString& text);
+    // The cursor resource last set, 0 before any.
+    int GetWindowCursorId() const { return m_cursorId; }
 
 private:
     friend class CPE_RenderEventHandler;
@@ -296,5 +336,22 @@ private:
     int m_vStep = 0;
 
     std::unique_ptr<CPE_PageWndInput> m_input;
+
+    // Text links, and the text pages made here when the document keeps none.
+    IReader_TextPage* textPageOf(int page);
+    // Drops the links, the own text pages and the guide drag (the pages changed).
+    void forgetTextLinks();
+    std::vector<std::unique_ptr<CPDF_LinkInfoExt>> m_textLinks;
+    std::map<int, std::unique_ptr<IReader_TextPage>> m_ownTextPages;
+    int m_cursorId = 0;
+
+    // The guide being dragged: its page view, direction and index in the page view's list.
+    struct GuideDrag {
+        IPDE_PageView* pageView = nullptr;
+        bool horizontal = true;
+        int index = -1;
+    } m_guideDrag;
+    // The guide of the page view near the client point: true with its direction and index.
+    bool findGuideNear(IPDE_PageView* pv, const QPoint& pt, bool* horizontal, int* index);
 
 };

@@ -11,6 +11,7 @@
 #include "viewer/page_viewer.h"
 
 #include <QFileInfo>
+#include <QInputDialog>
 
 using namespace qx::view;
 using qx::platform::LParam;
@@ -25,6 +26,7 @@ std::function<QStringList()> g_openValues;
 std::function<void()> g_removeOpenValues;
 IPE_FileViewHistory* g_history = nullptr;
 FormDataImporter g_formImporter;
+ViewDialogs g_dialogs;
 
 }  // namespace
 
@@ -46,13 +48,12 @@ QString qx::view::FileViewHistoryKey(const QString& path)
 
 void qx::view::SetFormDataImporter(FormDataImporter importer) { g_formImporter = std::move(importer); }
 
+void qx::view::SetViewDialogs(ViewDialogs dialogs) { g_dialogs = std::move(dialogs); }
+
 void qx::view::SetActiveDocView(IPDE_PEDocument* doc, IPDE_DocView* view)
 {
-    // The document facade records its active view once it offers the setter.
-    if (auto* impl = dynamic_cast<CPE_DocumentImpl*>(doc)) {
-        if constexpr (requires { impl->SetActiveDocView(view); })
-            impl->SetActiveDocView(view);
-    }
+    if (auto* impl = dynamic_cast<CPE_DocumentImpl*>(doc))
+        impl->SetActiveDocView(view);
 }
 
 // What the loading engine sets on the view that first shows the document.
@@ -425,9 +426,112 @@ void CPE_View::reopenAfterSave(int flag, QString* path)
     delete path;
 }
 
+// ---- Commands ----
+
+bool CPE_View::ExecuteCommand(int id)
+{
+    return ExecuteViewCommand(*this, id);
+}
+
+bool CPE_View::UpdateCommand(int id, PDE_CmdUI& ui)
+{
+    return UpdateViewCommand(*this, id, ui);
+}
+
+IPDE_PDViewer* CPE_View::GetViewer()
+{
+    CPE_Preview* preview = GetPreview();
+    return preview ? preview->GetViewer() : nullptr;
+}
+
+IPDE_App* CPE_View::GetApp()
+{
+    return CPE_AppImpl::Get();
+}
+
+int CPE_View::GetPageCount()
+{
+    IPDE_PEDocument* doc = GetDocFacade();
+    return doc ? doc->GetPageCount() : 0;
+}
+
+int CPE_View::GetFirstVisiblePage()
+{
+    if (hasCustomViewer() || !m_docView)
+        return -1;
+    IPDE_PageView* pv = m_docView->GetVisiblePageView(0);
+    IPDE_PEPage* page = pv ? pv->GetPage() : nullptr;
+    return page ? page->GetPageIndex() : -1;
+}
+
+bool CPE_View::IsFacingLayout()
+{
+    IPDE_PDViewer* viewer = GetViewer();
+    const int layout = viewer ? viewer->GetLayoutMode() : 0;
+    return layout == 2 || layout == 3;
+}
+
+void CPE_View::ZoomIn()
+{
+    if (CPE_Preview* preview = GetPreview())
+        preview->ZoomIn(0, 1);
+}
+
+void CPE_View::ZoomOut()
+{
+    if (CPE_Preview* preview = GetPreview())
+        preview->ZoomOut(0, 1);
+}
+
+void CPE_View::GoBackView()
+{
+    if (CPE_Preview* preview = GetPreview())
+        preview->GoBackView();
+}
+
+void CPE_View::GoForwardView()
+{
+    if (CPE_Preview* preview = GetPreview())
+        preview->GoForwardView();
+}
+
+void CPE_View::NotifyPanelsOfRotation()
+{
+    // The navigation panels that follow the rotation are not part of the view yet.
+}
+
+bool CPE_View::RunGoToPageDialog(int currentPage, int pageCount, int* pageNumber)
+{
+    if (g_dialogs.goToPage)
+        return g_dialogs.goToPage(currentPage, pageCount, pageNumber);
+    bool ok = false;
+    const int n = QInputDialog::getInt(this, QString(), QString(), currentPage + 1, 1, std::max(1, pageCount), 1, &ok);
+    if (ok)
+        *pageNumber = n;
+    return ok;
+}
+
+bool CPE_View::RunZoomDialog(double currentZoom, int* zoomMode, double* zoom)
+{
+    if (g_dialogs.zoom)
+        return g_dialogs.zoom(currentZoom, zoomMode, zoom);
+    bool ok = false;
+    const double percent = QInputDialog::getDouble(this, QString(), QString(), currentZoom * 100.0, kMinZoom * 100.0,
+                                                   kMaxZoom * 100.0, 2, &ok);
+    if (ok) {
+        *zoomMode = 1;
+        *zoom = percent / 100.0;
+    }
+    return ok;
+}
+
 LResult CPE_View::onMessage(MessageId msg, WParam w, LParam l)
 {
     switch (msg) {
+    case WM_COMMAND:
+        if (ExecuteCommand(int(w)))
+            return 1;
+        return MessageTarget::onMessage(msg, w, l);
     case kMsgPageChanged:
         m_currentPage = int(w);
         UpdatePageNumberBox(m_currentPage);

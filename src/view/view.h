@@ -7,6 +7,7 @@
 #include "host/host_types.h"
 #include "pdfcore/object.h"
 #include "platform/messages.h"
+#include "view/view_commands.h"
 
 #include <QString>
 #include <QStringList>
@@ -99,9 +100,16 @@ void SetActiveDocView(IPDE_PEDocument* doc, IPDE_DocView* view);
 // Imports a form-data file into a form object (operation 1, 2 or 3); installed by the forms module.
 using FormDataImporter = std::function<void(CReader_InterForm* form, int operation, const QString& path)>;
 void SetFormDataImporter(FormDataImporter importer);
+// The dialogs of the go-to-page and zoom commands (see IPE_ViewCommandTarget); an empty one
+// shows a plain Qt input dialog.
+struct ViewDialogs {
+    std::function<bool(int currentPage, int pageCount, int* pageNumber)> goToPage;
+    std::function<bool(double currentZoom, int* zoomMode, double* zoom)> zoom;
+};
+void SetViewDialogs(ViewDialogs dialogs);
 }  // namespace qx::view
 
-class CPE_View : public qx::platform::MessageWindowOf<QWidget> {
+class CPE_View : public qx::platform::MessageWindowOf<QWidget>, public qx::view::IPE_ViewCommandTarget {
 public:
     explicit CPE_View(CPE_ViewDocument* document, QWidget* parent = nullptr);
     ~CPE_View() override;
@@ -123,7 +131,7 @@ public:
     void OnDestroy();
 
     void GoToPage(int page, const qx::pdfcore::Object* dest);
-    void SetZoom(int mode, double zoom);
+    void SetZoom(int mode, double zoom) override;
     void ApplyOpenParameters();
     BOOL RestoreFileViewState();
     void ImportPendingFormData();
@@ -135,6 +143,29 @@ public:
     void PostFrameCommand(int id);
 
     int GetCurrentPage() const { return m_currentPage; }
+
+    // The view's commands (page navigation, view history, zoom, tools), also reached by
+    // WM_COMMAND: true when the id is one of them.
+    bool ExecuteCommand(int id);
+    bool UpdateCommand(int id, qx::view::PDE_CmdUI& ui);
+
+    // ---- IPE_ViewCommandTarget ----
+    IPDE_PDViewer* GetViewer() override;
+    IPDE_App* GetApp() override;
+    int GetCurrentPage() override { return m_currentPage; }
+    int GetPageCount() override;
+    int GetFirstVisiblePage() override;
+    bool HasCustomViewer() override { return hasCustomViewer(); }
+    bool IsFourPaneMode() override { return m_splitPane; }
+    bool IsFacingLayout() override;
+    void GoToPage(int pageIndex) override { GoToPage(pageIndex, nullptr); }
+    void ZoomIn() override;
+    void ZoomOut() override;
+    void GoBackView() override;
+    void GoForwardView() override;
+    void NotifyPanelsOfRotation() override;
+    bool RunGoToPageDialog(int currentPage, int pageCount, int* pageNumber) override;
+    bool RunZoomDialog(double currentZoom, int* zoomMode, double* zoom) override;
     void SetSplitPane(BOOL split) { m_splitPane = split; }
     BOOL IsPanelsShown() const { return m_panelsShown; }
     void SetPanelsShown(BOOL shown) { m_panelsShown = shown; }

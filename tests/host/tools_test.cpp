@@ -1,4 +1,5 @@
 #include "host/app_impl.h"
+#include "host/builtin_tools.h"
 #include "host/tool.h"
 #include "platform/messages.h"
 
@@ -247,3 +248,95 @@ TEST_F(ToolsTest, TeardownReleasesToolsOnceAndForgetsHostObjects)
 }
 
 }  // namespace
+
+namespace {
+
+// Stand-ins for the view's classes that count their deaths and the events they get.
+struct Deaths {
+    int hand = 0, textLink = 0, linkAndAnnot = 0, guides = 0;
+};
+
+class MadeHand : public CReader_HandToolHandler {
+public:
+    explicit MadeHand(Deaths& d) : deaths(d) {}
+    ~MadeHand() override { ++deaths.hand; }
+    void OnDocumentDeactivated(IPDE_PEDocument*) override { ++deactivations; }
+    Deaths& deaths;
+    int deactivations = 0;
+};
+class MadeTextLink : public CTextLinkMousePtHandler {
+public:
+    explicit MadeTextLink(Deaths& d) : deaths(d) {}
+    ~MadeTextLink() override { ++deaths.textLink; }
+    Deaths& deaths;
+};
+class MadeLinkAndAnnot : public CLinkAndAnnotMousePtHandler {
+public:
+    MadeLinkAndAnnot(Deaths& d, IPDE_App* app) : deaths(d), app(app) {}
+    ~MadeLinkAndAnnot() override { ++deaths.linkAndAnnot; }
+    Deaths& deaths;
+    IPDE_App* app;
+};
+class MadeGuides : public CGuidesLinkMousePtHandler {
+public:
+    explicit MadeGuides(Deaths& d) : deaths(d) {}
+    ~MadeGuides() override { ++deaths.guides; }
+    Deaths& deaths;
+};
+
+}  // namespace
+
+TEST_F(ToolsTest, BuiltinFactoryMakesTheHostsHandToolAndPointerHandlers)
+{
+    app.ReleaseBuiltinTools();
+    Deaths deaths;
+    MadeHand* madeHand = nullptr;
+    MadeTextLink* madeTextLink = nullptr;
+    MadeLinkAndAnnot* madeLinkAndAnnot = nullptr;
+    MadeGuides* madeGuides = nullptr;
+    qx::host::BuiltinToolFactory factory;
+    factory.handTool = [&]() -> CReader_HandToolHandler* { return madeHand = new MadeHand(deaths); };
+    factory.textLinkHandler = [&]() -> CTextLinkMousePtHandler* { return madeTextLink = new MadeTextLink(deaths); };
+    factory.linkAndAnnotHandler = [&](IPDE_App* host) -> CLinkAndAnnotMousePtHandler* {
+        return madeLinkAndAnnot = new MadeLinkAndAnnot(deaths, host);
+    };
+    factory.guidesLinkHandler = [&]() -> CGuidesLinkMousePtHandler* { return madeGuides = new MadeGuides(deaths); };
+    app.SetBuiltinToolFactory(factory);
+    app.RegisterBuiltinTools();
+
+    // The made objects are the ones found by name, and the hand tool is current and hears
+    // document events.
+    ASSERT_NE(madeHand, nullptr);
+    EXPECT_EQ(app.GetToolByName("Hand"), madeHand);
+    EXPECT_EQ(app.GetCurrentTool(), madeHand);
+    EXPECT_TRUE(app.IsHandToolCurrent());
+    EXPECT_EQ(app.GetMousePtHandlerByName("TextLink"), madeTextLink);
+    EXPECT_EQ(app.GetMousePtHandlerByName("Annotation&TextLink&GuidesLine"), madeLinkAndAnnot);
+    EXPECT_EQ(app.GetMousePtHandlerByName("GuidesLine"), madeGuides);
+    ASSERT_NE(madeLinkAndAnnot, nullptr);
+    EXPECT_EQ(madeLinkAndAnnot->app, &app);
+    app.FireDocumentDeactivated(fakeDoc());
+    EXPECT_EQ(madeHand->deactivations, 1);
+
+    // Teardown deletes each once and leaves no list pointing at them.
+    app.Teardown();
+    EXPECT_EQ(deaths.hand, 1);
+    EXPECT_EQ(deaths.textLink, 1);
+    EXPECT_EQ(deaths.linkAndAnnot, 1);
+    EXPECT_EQ(deaths.guides, 1);
+    EXPECT_EQ(app.CountTools(), 0);
+    EXPECT_EQ(app.GetCurrentTool(), nullptr);
+    for (const char* name : {"TextLink", "Annotation&TextLink&GuidesLine", "GuidesLine"})
+        EXPECT_EQ(app.GetMousePtHandlerByName(name), nullptr) << name;
+    app.FireDocumentDeactivated(fakeDoc());
+    app.Teardown();
+    EXPECT_EQ(deaths.hand, 1);
+
+    // A maker that gives nothing leaves the plain object in its place.
+    qx::host::BuiltinToolFactory partial;
+    partial.handTool = [] { return static_cast<CReader_HandToolHandler*>(nullptr); };
+    app.SetBuiltinToolFactory(partial);
+    app.RegisterBuiltinTools();
+    EXPECT_NE(app.GetToolByName("Hand"), nullptr);
+    EXPECT_NE(app.GetMousePtHandlerByName("GuidesLine"), nullptr);
+}

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -261,4 +262,76 @@ TEST_F(PromptsTest, QtMessageBoxRunsAndReturnsTheClickedButton) {
   safety.stop();
   EXPECT_TRUE(clicked);
   EXPECT_EQ(result, IDNO);
+}
+
+TEST_F(PromptsTest, ScriptedMessageBoxCheckBoxIsRecordedAndAnswered) {
+  MessageBoxRequest r{QStringLiteral("Delete?"), QString(), MB_YESNO};
+  r.checkBox = true;
+  r.checkText = QStringLiteral("Do not ask again");
+  r.checkState = 0;
+  int state = -5;
+  r.checkStateOut = &state;
+
+  scripted.answerMessageBox(IDNO, 1);
+  scripted.answerMessageBox(IDYES);
+  EXPECT_EQ(scripted.messageBox(r, nullptr), IDNO);
+  EXPECT_EQ(state, 1);
+  PromptRecord rec = scripted.last();
+  EXPECT_TRUE(rec.checkBox);
+  EXPECT_EQ(rec.checkText, QStringLiteral("Do not ask again"));
+  EXPECT_EQ(rec.checkState, 0);
+  EXPECT_EQ(rec.finalCheckState, 1);
+
+  // An answer without a state, and the default answer, give the initial state back.
+  r.checkState = 1;
+  EXPECT_EQ(scripted.messageBox(r, nullptr), IDYES);
+  EXPECT_EQ(state, 1);
+  r.checkState = 0;
+  EXPECT_EQ(scripted.messageBox(r, nullptr), IDYES);
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(scripted.last().finalCheckState, 0);
+
+  // A box without a check box writes nothing.
+  MessageBoxRequest plain{QStringLiteral("x"), QString(), MB_OK};
+  plain.checkStateOut = &state;
+  state = 7;
+  scripted.answerMessageBox(IDOK, 1);
+  EXPECT_EQ(scripted.messageBox(plain, nullptr), IDOK);
+  EXPECT_EQ(state, 7);
+  EXPECT_FALSE(scripted.last().checkBox);
+}
+
+TEST_F(PromptsTest, QtMessageBoxShowsTheCheckBoxAndReturnsItsState) {
+  MessageBoxRequest r{QStringLiteral("Continue?"), QStringLiteral("Test"), MB_YESNO};
+  r.checkBox = true;
+  r.checkText = QStringLiteral("Remember");
+  r.checkState = 1;
+  auto built = QtPrompter::createMessageBox(r, nullptr);
+  ASSERT_NE(built->checkBox(), nullptr);
+  EXPECT_EQ(built->checkBox()->text(), QStringLiteral("Remember"));
+  EXPECT_TRUE(built->checkBox()->isChecked());
+  EXPECT_EQ(QtPrompter::createMessageBox({QStringLiteral("x"), QString(), MB_OK}, nullptr)->checkBox(), nullptr);
+
+  // The real dialog: the user clears the box and answers Yes.
+  QtPrompter qt;
+  bool clicked = false;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      if (box->checkBox()) box->checkBox()->setChecked(false);
+      box->button(QMessageBox::Yes)->click();
+      clicked = true;
+    }
+  });
+  QTimer safety;
+  QObject::connect(&safety, &QTimer::timeout, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+  safety.start(5000);
+  int state = -1;
+  r.checkStateOut = &state;
+  const int result = qt.messageBox(r, nullptr);
+  safety.stop();
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(result, IDYES);
+  EXPECT_EQ(state, 0);
 }

@@ -15,20 +15,6 @@ using qx::platform::PromptKind;
 
 namespace {
 
-// Answers message boxes from a script and sets the check box to a chosen final state.
-class CheckBoxTestPrompter : public qx::platform::ScriptedPrompter, public qx::ui::CheckBoxPrompter {
-public:
-    int messageBoxWithCheckBox(const qx::platform::MessageBoxRequest& request, qx::ui::MessageBoxCheckBox& checkBox,
-                               QWidget* parent) override
-    {
-        seen = checkBox;
-        checkBox.state = finalState;
-        return messageBox(request, parent);
-    }
-    qx::ui::MessageBoxCheckBox seen;
-    int finalState = 0;
-};
-
 class PanelsTest : public UiFixture {
 protected:
     void SetUp() override
@@ -37,7 +23,7 @@ protected:
         app.texts[5238] = "QuorixPDF";
         app.texts[7001] = "Do not show again";
     }
-    CheckBoxTestPrompter prompter;
+    qx::platform::ScriptedPrompter prompter;
     qx::platform::ScopedPrompter scope{&prompter};
 };
 
@@ -80,13 +66,18 @@ TEST_F(PanelsTest, MessageBoxCaptionStyleAndCheckBox)
 
     // The check-box record's state goes in and the final state comes back.
     PDE_MessageBoxCheckBox record{1, 7001, 0};
-    prompter.finalState = 1;
-    prompter.answerMessageBox(qx::platform::IDOK);
+    prompter.answerMessageBox(qx::platform::IDOK, 1);
     EXPECT_EQ(mgr->MessageBox("Text", qx::platform::MB_OK, "", &record, 0, nullptr), qx::platform::IDOK);
     EXPECT_EQ(record.checked, 1);
-    EXPECT_EQ(prompter.seen.show, 1);
-    EXPECT_EQ(prompter.seen.label, "Do not show again");
-    EXPECT_EQ(prompter.seen.state, 0);
+    EXPECT_TRUE(prompter.last().checkBox);
+    EXPECT_EQ(prompter.last().checkText, "Do not show again");
+    EXPECT_EQ(prompter.last().checkState, 0);
+    // A record that does not ask for the check box shows none and keeps its state.
+    PDE_MessageBoxCheckBox hidden{0, 7001, 0};
+    prompter.answerMessageBox(qx::platform::IDOK, 1);
+    mgr->MessageBox("Text", qx::platform::MB_OK, "", &hidden, 0, nullptr);
+    EXPECT_FALSE(prompter.last().checkBox);
+    EXPECT_EQ(hidden.checked, 0);
     EXPECT_EQ(prompter.last().caption, "QuorixPDF");
 }
 

@@ -175,3 +175,34 @@ TEST_F(HandToolTest, CombinedHandlerAsksAnnotationsTextLinksThenGuides)
 }
 
 }  // namespace
+
+TEST_F(HandToolTest, HostMakesTheViewsHandToolAndPointerHandlers)
+{
+    app.SetBuiltinToolFactory(ViewToolFactory());
+    app.RegisterBuiltinTools();
+    auto* hostHand = dynamic_cast<CPE_HandTool*>(app.GetToolByName("Hand"));
+    ASSERT_NE(hostHand, nullptr);
+    EXPECT_EQ(app.GetCurrentTool(), hostHand);
+    EXPECT_NE(dynamic_cast<CPE_TextLinkMousePtHandler*>(app.GetMousePtHandlerByName("TextLink")), nullptr);
+    EXPECT_NE(dynamic_cast<CPE_GuidesLinkMousePtHandler*>(app.GetMousePtHandlerByName("GuidesLine")), nullptr);
+    EXPECT_EQ(hostHand->GetMousePtHandler(), app.GetMousePtHandlerByName("Annotation&TextLink&GuidesLine"));
+    EXPECT_NE(dynamic_cast<CPE_LinkAndAnnotMousePtHandler*>(hostHand->GetMousePtHandler()), nullptr);
+
+    // The window's chain reaches them: a guide under the pointer shows the guide cursor, and
+    // away from guides a press drags the pages.
+    wnd.app = &app;
+    wnd.pages = {&page};
+    CPE_PageWndInput input(&wnd);
+    wnd.guideNear = true;
+    input.OnMouseMove(0, {50, 50});
+    EXPECT_EQ(wnd.cursor, kCursorGuide);
+    wnd.guideNear = false;
+    input.OnLButtonDown(MK_LBUTTON, {100, 100});
+    wnd.buttons = MK_LBUTTON;
+    input.OnMouseMove(MK_LBUTTON, {130, 100});
+    EXPECT_TRUE(hostHand->IsDragging());
+    EXPECT_EQ(docView.scrollX, 70);
+    wnd.buttons = 0;
+    input.OnLButtonUp(0, {130, 100});
+    EXPECT_FALSE(hostHand->IsDragging());
+}

@@ -11,14 +11,19 @@
 #include "host/handlers.h"
 #include "host/preferences.h"
 #include "view/doc_view_impl.h"
+#include "view/hand_tool.h"
 #include "view/page_container.h"
 #include "view/page_record.h"
+#include "view/page_view_facade.h"
 #include "view/page_wnd.h"
+#include "platform/prompts.h"
 #include "viewer/page_viewer.h"
 
 #include "../viewer/viewer_fixture.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -411,15 +416,15 @@ TEST_F(ViewTest, ArrowStepAndPageDown)
     preview()->PageDown();
     EXPECT_EQ(preview()->GetViewer()->GetScrollY() - y, 615 - 40);
     preview()->SetZoom(3, 1.0, -1, -1);
-    std::vector<int> commands;
-    viewPtr()->setMessageHandler(qx::view::WM_COMMAND,
-                                 [&](qx::platform::MessageId, qx::platform::WParam w, qx::platform::LParam) {
-                                     commands.push_back(int(w));
-                                     return qx::platform::LResult(1);
-                                 });
+    viewPtr()->GoToPage(0, nullptr);
+    // The posted command (3254, Next Page) reaches the view, which shows the next page.
+    const int top = preview()->GetViewer()->GetScrollY();
     preview()->PageDown();
+    EXPECT_EQ(viewPtr()->GetCurrentPage(), 0);
+    EXPECT_EQ(preview()->GetViewer()->GetScrollY(), top);
     qx::platform::deliverPostedMessages();
-    EXPECT_EQ(commands, std::vector<int>{qx::view::kCmdNextPage});
+    EXPECT_EQ(viewPtr()->GetCurrentPage(), 1);
+    EXPECT_GT(preview()->GetViewer()->GetScrollY(), top);
 }
 
 TEST_F(ViewTest, WheelScrollsTwentyPixelsPerLinePerNotch)
@@ -465,6 +470,206 @@ TEST_F(ViewTest, ShowingRulersMovesThePageWindow)
     // A go-to-page request with the page count as index is ignored.
     container->GoToPage(1, nullptr);
     EXPECT_EQ(preview()->GetViewer()->GetScrollY(), 0);
+}
+
+TEST_F(ViewTest, CommandsReachTheViewByMessageAndByTheFramesEntry)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(4));
+    render();
+    CPE_View* v = viewPtr();
+    EXPECT_EQ(v->sendMessage(qx::view::WM_COMMAND, qx::view::kCmdLastPage), 1);
+    EXPECT_EQ(v->GetCurrentPage(), 3);
+    EXPECT_GT(preview()->GetViewer()->GetScrollY(), 0);
+    EXPECT_TRUE(v->ExecuteCommand(qx::view::kCmdFirstPage));
+    EXPECT_EQ(v->GetCurrentPage(), 0);
+    EXPECT_TRUE(v->ExecuteCommand(3219));  // 150%
+    EXPECT_EQ(preview()->GetViewer()->GetZoomMode(), 1);
+    EXPECT_DOUBLE_EQ(preview()->GetViewer()->GetZoom(), 1.5);
+    EXPECT_FALSE(v->ExecuteCommand(57600));
+
+    qx::view::PDE_CmdUI previous, next, actual;
+    EXPECT_TRUE(v->UpdateCommand(qx::view::kCmdPreviousPage, previous));
+    EXPECT_TRUE(v->UpdateCommand(qx::view::kCmdNextPage, next));
+    EXPECT_TRUE(v->UpdateCommand(qx::view::kCmdActualSize, actual));
+    EXPECT_FALSE(previous.enabled);
+    EXPECT_TRUE(next.enabled);
+    EXPECT_TRUE(actual.checkSet);
+    EXPECT_FALSE(actual.checked);
+    EXPECT_TRUE(v->ExecuteCommand(qx::view::kCmdActualSize));
+    EXPECT_TRUE(v->UpdateCommand(qx::view::kCmdActualSize, actual));
+    EXPECT_TRUE(actual.checked);
+
+    // The go-to-page dialog's answer is a page number from 1.
+    qx::view::SetViewDialogs({[](int current, int count, int* number) {
+                                  EXPECT_EQ(current, 0);
+                                  EXPECT_EQ(count, 4);
+                                  *number = 3;
+                                  return true;
+                              },
+                              {}});
+    EXPECT_EQ(v->sendMessage(qx::view::WM_COMMAND, qx::view::kCmdGoToPage), 1);
+    qx::view::SetViewDialogs({});
+    EXPECT_EQ(v->GetCurrentPage(), 2);
+}
+
+TEST_F(ViewTest, TheActiveViewHearsPageChangesAndFindsItsPageViews)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(5));
+    render();
+    CPE_DocumentImpl* doc = source->GetFacade();
+    IPDE_DocView* dv = viewPtr()->GetDocView();
+    EXPECT_EQ(doc->GetCurrentDocView(), dv);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(preview()->GetPageView(i), nullptr);
+        EXPECT_EQ(doc->GetPage(i)->GetPageViewOfDocView(dv), preview()->GetPageView(i));
+        EXPECT_EQ(doc->GetPage(i)->GetPageViewByWnd(preview()), preview()->GetPageView(i));
+    }
+    // The page window moves on its own; the view hears of the new page (message 1025).
+    preview()->ShowPage(3, 1);
+    render();
+    qx::platform::deliverPostedMessages();
+    EXPECT_EQ(viewPtr()->GetCurrentPage(), 3);
+
+    IPDE_PEPage* page = doc->GetPage(0);
+    frame.reset();
+    EXPECT_EQ(page->CountPageViews(), 0);
+    EXPECT_EQ(doc->GetCurrentDocView(), nullptr);
+}
+
+std::vector<PageSpec> pagesWithLinks()
+{
+    std::vector<PageSpec> pages = qx::viewer::test::letterPages(1);
+    pages[0].extra = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+    pages[0].content =
+        "BT /F1 24 Tf 72 700 Td (see www.example.com now) Tj ET\n"
+        "BT /F1 24 Tf 72 600 Td (mail bob@example.com now) Tj ET\n";
+    return pages;
+}
+
+class WindowServicesTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        app->SetBuiltinToolFactory(qx::view::ViewToolFactory());
+        app->RegisterBuiltinTools();
+        qx::view::SetUrlOpener([this](const QString& address) {
+            opened.push_back(address);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        qx::view::SetUrlOpener({});
+        ViewTest::TearDown();
+    }
+    QPoint device(float x, float y)
+    {
+        int dx = 0, dy = 0;
+        preview()->GetPageView(0)->PagePointToDevice(x, y, &dx, &dy);
+        return {dx, dy};
+    }
+    void mouse(QEvent::Type type, const QPoint& pt, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent e(type, QPointF(pt), preview()->mapToGlobal(QPointF(pt)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(preview(), &e);
+    }
+    void click(const QPoint& pt)
+    {
+        mouse(QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, pt, Qt::LeftButton, Qt::NoButton);
+    }
+    std::vector<QString> opened;
+};
+
+TEST_F(WindowServicesTest, TimersAndCursorsOfTheHandTool)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(2));
+    render();
+    preview()->StartWindowTimer(qx::view::kTimerHover, 200);
+    EXPECT_TRUE(preview()->hasWindowTimer(qx::view::kTimerHover));
+    preview()->StopWindowTimer(qx::view::kTimerHover);
+    EXPECT_FALSE(preview()->hasWindowTimer(qx::view::kTimerHover));
+
+    // Qt mouse events go through the window's chain to the host's hand tool.
+    auto* hand = dynamic_cast<CPE_HandTool*>(app->GetCurrentTool());
+    ASSERT_NE(hand, nullptr);
+    const QPoint p = device(300, 400);
+    mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(hand->IsDragging());
+    EXPECT_EQ(preview()->GetWindowCursorId(), qx::view::kCursorClosedHand);
+    EXPECT_EQ(preview()->cursor().shape(), Qt::ClosedHandCursor);
+    mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(hand->IsDragging());
+    EXPECT_EQ(preview()->cursor().shape(), Qt::OpenHandCursor);
+}
+
+TEST_F(WindowServicesTest, TextLinksOpenWebAddressesAndRefuseMailWhileRestricted)
+{
+    qx::platform::ScriptedPrompter prompts;
+    qx::platform::ScopedPrompter scope(&prompts);
+    source = std::make_unique<CPE_DocSource>();
+    open(pagesWithLinks());
+    render();
+    const QPoint web = device(200, 708);
+    const QPoint mail = device(200, 608);
+    auto* link = preview()->FindTextLinkAt(web.x(), web.y());
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetDataType(), QByteArray("TextLink"));
+    EXPECT_EQ(link->target, "http://www.example.com");
+    // The list is kept while the text is unchanged.
+    EXPECT_EQ(preview()->FindTextLinkAt(web.x(), web.y()), link);
+    EXPECT_EQ(preview()->FindTextLinkAt(device(500, 300).x(), device(500, 300).y()), nullptr);
+
+    // Over a link the pointer handler shows the link cursor; a click opens it.
+    mouse(QEvent::MouseMove, web, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(preview()->GetWindowCursorId(), qx::view::kCursorLink);
+    click(web);
+    EXPECT_EQ(opened, std::vector<QString>{"http://www.example.com"});
+
+    // A mail address is refused with a warning while document actions are restricted.
+    click(mail);
+    EXPECT_EQ(opened.size(), 1u);
+    ASSERT_EQ(prompts.count(qx::platform::PromptKind::MessageBox), 1);
+    EXPECT_TRUE(prompts.last().text.contains("bob@example.com"));
+    EXPECT_EQ(prompts.last().flags, qx::platform::MB_ICONEXCLAMATION);
+
+    // Turning the preference off hides the links; an unknown object is not run.
+    thePreferences().extractUrl = 0;
+    EXPECT_EQ(preview()->FindTextLinkAt(web.x(), web.y()), nullptr);
+    thePreferences().extractUrl = 1;
+    int stranger = 0;
+    EXPECT_EQ(preview()->RunTextLink(preview()->GetPageView(0), &stranger, web), 0);
+    EXPECT_TRUE(qx::view::IsMailAddress("  mailto:bob@example.com"));
+    EXPECT_FALSE(qx::view::IsMailAddress("http://a@b.com"));
+    EXPECT_FALSE(qx::view::IsMailAddress("bob@example"));
+}
+
+TEST_F(WindowServicesTest, GuidesAreCaughtAndDraggedOnlyWhenShown)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(1));
+    render();
+    auto* pv = dynamic_cast<CPE_PageViewImpl*>(preview()->GetPageView(0));
+    ASSERT_NE(pv, nullptr);
+    pv->AddGuideY(500);
+    const QPoint on = device(300, 500);
+    EXPECT_FALSE(preview()->IsGuideNear(pv, on));
+    viewPtr()->GetContainer()->ShowGuides();
+    EXPECT_TRUE(preview()->IsGuideNear(pv, on));
+    EXPECT_FALSE(preview()->IsGuideNear(pv, on + QPoint(0, 30)));
+    ASSERT_TRUE(preview()->BeginGuideDrag(pv, on));
+    EXPECT_TRUE(preview()->IsGuideDragging());
+    const QPoint to = device(300, 450);
+    preview()->MoveGuideTo(pv, on + QPoint(0, 10));
+    preview()->DropGuide(pv, to);
+    EXPECT_FALSE(preview()->IsGuideDragging());
+    ASSERT_EQ(pv->GuidesY().size(), 1u);
+    EXPECT_NEAR(pv->GuidesY()[0], 450, 2);
 }
 
 }  // namespace

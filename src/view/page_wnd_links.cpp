@@ -1,0 +1,275 @@
+// CPE_Preview: the window services of the hand tool and the pointer handlers: window timers,
+// cursors, guide dragging and the web and mail links found in the page text.
+#include "view/page_wnd.h"
+
+#include "host/app_impl.h"
+#include "host/lang.h"
+#include "host/pe_document.h"
+#include "host/preferences.h"
+#include "platform/prompts.h"
+#include "view/hand_tool.h"
+#include "view/page_container.h"
+#include "view/page_view_facade.h"
+#include "viewer/text_link.h"
+#include "viewer/text_page.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <algorithm>
+
+using namespace qx::view;
+
+namespace {
+
+constexpr int kMailRefusedText = 5334;
+constexpr int kSecurityWarningText = 5396;
+// Half the height of the band around the pointer in which a guide is caught.
+constexpr int kGuideTolerance = 2;
+
+std::function<bool(const QString&)> g_urlOpener;
+
+bool openAddress(const QString& address)
+{
+    if (g_urlOpener)
+        return g_urlOpener(address);
+    return QDesktopServices::openUrl(QUrl(address));
+}
+
+Qt::CursorShape cursorShape(int resourceId)
+{
+    switch (resourceId) {
+    case kCursorClosedHand:
+        return Qt::ClosedHandCursor;
+    case kCursorOpenHand:
+        return Qt::OpenHandCursor;
+    case kCursorGuide:
+        return Qt::SizeAllCursor;
+    case kCursorLink:
+        return Qt::PointingHandCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+bool rectContains(const qx::pdfcore::Rect& r, float x, float y)
+{
+    return x >= std::min(r.x0, r.x1) && x <= std::max(r.x0, r.x1) && y >= std::min(r.y0, r.y1) &&
+           y <= std::max(r.y0, r.y1);
+}
+
+QString loadText(CPE_AppImpl* app, int id)
+{
+    QString text;
+    if (app)
+        app->LoadString(text, nullptr, qx::host::kProgramSection, id);
+    return text;
+}
+
+}  // namespace
+
+void qx::view::SetUrlOpener(std::function<bool(const QString& address)> opener)
+{
+    g_urlOpener = std::move(opener);
+}
+
+bool qx::view::IsMailAddress(const QString& text)
+{
+    bool at = false;
+    const QString trimmed = text.trimmed();
+    for (QChar c : trimmed) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('?') || c == QLatin1Char('\\'))
+            return false;
+        if (c == QLatin1Char('@'))
+            at = true;
+        else if (c == QLatin1Char('.') && at)
+            return true;
+    }
+    return false;
+}
+
+// ---- Cursors ----
+
+void CPE_Preview::SetWindowCursor(int resourceId)
+{
+    m_cursorId = resourceId;
+    setCursor(QCursor(cursorShape(resourceId)));
+}
+
+// ---- Guides ----
+
+bool CPE_Preview::findGuideNear(IPDE_PageView* pv, const QPoint& pt, bool* horizontal, int* index)
+{
+    auto* view = dynamic_cast<CPE_PageViewImpl*>(pv);
+    if (!view || !m_container || !m_container->AreGuidesShown())
+        return false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0, x = 0, y = 0;
+    view->DevicePointToPage(pt.x(), pt.y(), &x, &y);
+    view->DevicePointToPage(pt.x() - kGuideTolerance, pt.y() - kGuideTolerance, &x0, &y0);
+    view->DevicePointToPage(pt.x() + kGuideTolerance, pt.y() + kGuideTolerance, &x1, &y1);
+    if (int i = view->FindGuideY(y, y0, y1); i >= 0) {
+        *horizontal = true;
+        *index = i;
+        return true;
+    }
+    if (int i = view->FindGuideX(x, x0, x1); i >= 0) {
+        *horizontal = false;
+        *index = i;
+        return true;
+    }
+    return false;
+}
+
+bool CPE_Preview::IsGuideNear(IPDE_PageView* pv, const QPoint& pt)
+{
+    bool horizontal = true;
+    int index = -1;
+    return findGuideNear(pv, pt, &horizontal, &index);
+}
+
+bool CPE_Preview::BeginGuideDrag(IPDE_PageView* pv, const QPoint& pt)
+{
+    bool horizontal = true;
+    int index = -1;
+    if (!findGuideNear(pv, pt, &horizontal, &index))
+        return false;
+    m_guideDrag = {pv, horizontal, index};
+    SetMouseCapture(true);
+    SetWindowCursor(kCursorGuide);
+    return true;
+}
+
+void CPE_Preview::MoveGuideTo(IPDE_PageView* pv, const QPoint& pt)
+{
+    auto* view = dynamic_cast<CPE_PageViewImpl*>(m_guideDrag.pageView);
+    if (!view || pv != m_guideDrag.pageView)
+        return;
+    float x = 0, y = 0;
+    view->DevicePointToPage(pt.x(), pt.y(), &x, &y);
+    // The lists stay sorted: the guide is taken out and put back at its new place.
+    if (m_guideDrag.horizontal) {
+        view->RemoveGuideY(m_guideDrag.index);
+        m_guideDrag.index = view->AddGuideY(y);
+    } else {
+        view->RemoveGuideX(m_guideDrag.index);
+        m_guideDrag.index = view->AddGuideX(x);
+    }
+    update();
+}
+
+void CPE_Preview::DropGuide(IPDE_PageView* pv, const QPoint& pt)
+{
+    MoveGuideTo(pv, pt);
+    m_guideDrag = {};
+}
+
+// ---- Text links ----
+
+IReader_TextPage* CPE_Preview::textPageOf(int page)
+{
+    IPDE_PEDocument* doc = GetDocument();
+    if (!doc || page < 0 || page >= GetPageCount())
+        return nullptr;
+    if (IReader_TextPage* text = doc->GetTextPage(page))
+        return text;
+    auto it = m_ownTextPages.find(page);
+    if (it != m_ownTextPages.end())
+        return it->second.get();
+    qx::pdfcore::Document* core = doc->GetPDFDocument();
+    if (!core)
+        return nullptr;
+    IReader_TextPage* made = CreateTextPage(*core, page);
+    m_ownTextPages[page].reset(made);
+    return made;
+}
+
+void CPE_Preview::CollectTextLinks(int page)
+{
+    IReader_TextPage* text = textPageOf(page);
+    if (!text)
+        return;
+    const unsigned stamp = text->GetParseTick();
+    for (auto it = m_textLinks.rbegin(); it != m_textLinks.rend(); ++it) {
+        if ((*it)->pageIndex != page)
+            continue;
+        if ((*it)->textStamp == stamp)
+            return;
+        break;
+    }
+    std::erase_if(m_textLinks, [page](const std::unique_ptr<CPDF_LinkInfoExt>& l) { return l->pageIndex == page; });
+    std::unique_ptr<IPDF_TextLink> finder(CreateTextLink(text));
+    finder->ExtractLinks();
+    for (int i = 0, n = finder->CountLinks(); i < n; ++i) {
+        auto link = std::make_unique<CPDF_LinkInfoExt>();
+        link->pageIndex = page;
+        link->target = finder->GetURL(i);
+        finder->GetRects(i, link->rects);
+        link->textStamp = stamp;
+        m_textLinks.push_back(std::move(link));
+    }
+}
+
+CPDF_LinkInfoExt* CPE_Preview::FindTextLinkAt(int x, int y)
+{
+    if (!thePreferences().extractUrl)
+        return nullptr;
+    const int page = PageIndexAtPoint(x, y);
+    IPDE_PageView* pv = GetPageView(page);
+    if (page < 0 || !pv)
+        return nullptr;
+    CollectTextLinks(page);
+    float px = 0, py = 0;
+    pv->DevicePointToPage(x, y, &px, &py);
+    for (const auto& link : m_textLinks) {
+        if (link->pageIndex != page)
+            continue;
+        for (const qx::pdfcore::Rect& r : link->rects)
+            if (rectContains(r, px, py))
+                return link.get();
+    }
+    return nullptr;
+}
+
+void* CPE_Preview::TextLinkAt(IPDE_PageView*, const QPoint& pt)
+{
+    return FindTextLinkAt(pt.x(), pt.y());
+}
+
+BOOL CPE_Preview::RunTextLink(IPDE_PageView*, void* link, const QPoint&)
+{
+    // Only a link of this window's list is opened.
+    const auto it = std::find_if(m_textLinks.begin(), m_textLinks.end(),
+                                 [link](const std::unique_ptr<CPDF_LinkInfoExt>& l) { return l.get() == link; });
+    return it == m_textLinks.end() ? 0 : OpenTextLink((*it)->target);
+}
+
+BOOL CPE_Preview::OpenTextLink(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    SetWindowCursor(kCursorLink);
+    CPE_AppImpl* app = GetApp();
+    if (!IsMailAddress(text)) {
+        QString address = text;
+        address.replace(QChar(0x00AD), QLatin1Char('-'));
+        openAddress(address);
+        return 1;
+    }
+    if (!app || app->IsDocumentActionRestricted()) {
+        QString message = loadText(app, kMailRefusedText);
+        message.replace(QLatin1String("%s"), text);
+        qx::platform::messageBox(message, loadText(app, kSecurityWarningText),
+                                 qx::platform::MB_OK | qx::platform::MB_ICONEXCLAMATION, this);
+        return 0;
+    }
+    openAddress(text);
+    return 1;
+}
+
+void CPE_Preview::forgetTextLinks()
+{
+    m_textLinks.clear();
+    m_ownTextPages.clear();
+    m_guideDrag = {};
+}
