@@ -19,9 +19,12 @@
 #include "shell/progress_bar.h"
 #include "shell/recent_file_list.h"
 #include "shell/shell_document.h"
+#include "shell/web_links.h"
 #include "ui/progress.h"
 #include "ui/ui_manager_impl.h"
 #include "ui/visual_manager.h"
+#include "view/hand_tool.h"
+#include "view/page_wnd.h"
 #include "view/view.h"
 #include "viewer/platform_handler.h"
 
@@ -40,33 +43,6 @@ constexpr qx::platform::TimerId kIdleTimer = 1000;
 const QString kRecentSection = QStringLiteral("Recent File List");
 const QString kRecentFormat = QStringLiteral("File%d");
 constexpr int kRecentDisplayLength = 30;
-
-// Message boxes of the prompts layer shown as the program's own box.
-class CFXMessageBoxPrompter : public qx::platform::QtPrompter {
-public:
-    int messageBox(const qx::platform::MessageBoxRequest& r, QWidget* parent) override
-    {
-        FXMessageBoxParams params;
-        params.owner = parent;
-        params.text = r.text;
-        params.caption = r.caption.isEmpty() ? QStringLiteral("QuorixPDF") : r.caption;
-        params.style = r.flags;
-        if (CPE_AppImpl::Get() && CPE_AppImpl::Get()->IsRightToLeftLanguage())
-            params.style |= qx::shell::MB_RTLREADING;
-        int ticked = 0;
-        if (r.checkBox) {
-            params.checkBox = 1;
-            params.checkText = r.checkText;
-            params.checkState = r.checkState;
-            params.checkResult = &ticked;
-        }
-        CFXMessageBox box(params);
-        const int result = box.DoModal();
-        if (r.checkBox && r.checkStateOut)
-            *r.checkStateOut = ticked != 0 ? 1 : 0;
-        return result;
-    }
-};
 
 // Page operations drop the document's undo stacks.
 void clearUndoOf(IPDE_PEDocument* doc)
@@ -132,6 +108,12 @@ void CPE_AppHost::RestartApp(std::uint64_t value, BOOL post)
 {
     (void)value;
     (void)post;  // restarting comes with the messages from other processes
+}
+
+BOOL CPE_AppHost::OpenURL(const QString& address)
+{
+    QWidget* owner = g_app ? g_app->MainFrame() : nullptr;
+    return OpenURLInBrowser(owner, address, 1, false) > 32 ? 1 : 0;
 }
 
 // ---- Idle ----
@@ -229,6 +211,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     // The module factories that are built, then the UI manager and the main frame.
     m_host->SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
     m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
+    InstallViewServices();
     qx::document::setPageOpsUndoReset(&clearUndoOf);
     // The document loading and the views read the "A" values of the command line.
     CPE_DocSource::SetCommandLineValues(&openParameterValues);
@@ -295,6 +278,7 @@ int CPE_App::ExitInstance()
     qx::document::setPageOpsUndoReset(nullptr);
     CPE_DocSource::SetCommandLineValues({});
     qx::view::SetOpenParameterSource({}, {});
+    RemoveViewServices();
     qx::ui::setProgressBarFactory({});
     qx::shell::setProgressColorSource({});
     m_recentFiles.reset();
@@ -303,6 +287,22 @@ int CPE_App::ExitInstance()
     m_host.reset();
     releaseRestartLock();
     return 0;
+}
+
+void CPE_App::InstallViewServices()
+{
+    m_host->SetBuiltinToolFactory(qx::view::ViewToolFactory());
+    qx::view::SetHandToolHoverSelection(thePreferences().handToolSelection != 0);
+    qx::view::SetUrlOpener([](const QString& address) {
+        QWidget* owner = g_app ? g_app->MainFrame() : nullptr;
+        return OpenURLInBrowser(owner, address, 1, false) > 32;
+    });
+    // The go-to-page and zoom commands keep the view's own input dialogs.
+}
+
+void CPE_App::RemoveViewServices()
+{
+    qx::view::SetUrlOpener({});
 }
 
 bool CPE_App::acquireRestartLock()

@@ -39,6 +39,8 @@ public:
     void ResetRecentFileList(BOOL keep) override;
     void AddRecentFile(const QString& path) override;
     void RestartApp(std::uint64_t value, BOOL post) override;
+    // Web and mail addresses open only through the shell's safe opener.
+    BOOL OpenURL(const QString& address) override;
 };
 
 class CPE_App {
@@ -62,6 +64,13 @@ public:
     CPE_CommandLine* GetCommandLine() const { return m_commandLine.get(); }
     // Everything after the program name, as the process got it (for repairing split paths).
     void SetRawCommandLine(const QString& text) { m_rawCommandLine = text; }
+
+    // ---- View services ----
+    // The document view's hand tool and pointer handlers become the host's (before the host
+    // registers its tools), the hand tool's hover selection follows the preferences, and text
+    // links open through the shell's safe opener. RemoveViewServices undoes what stays global.
+    void InstallViewServices();
+    void RemoveViewServices();
 
     // ---- Templates and documents ----
     void CreateDocTemplates();

@@ -16,9 +16,13 @@
 #include "shell/recent_file_list.h"
 #include "shell/shell_document.h"
 #include "ui/accelerator.h"
+#include "ui/tool_pane.h"
 #include "ui/toolbar_set.h"
 #include "ui/ui_manager_impl.h"
+#include "view/page_wnd.h"
+#include "view/view.h"
 #include "view/view_commands.h"
+#include "viewer/page_viewer.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -29,7 +33,9 @@
 #include <QMimeData>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QPointer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -54,6 +60,36 @@ public:
 
 private:
     CMainFrame* m_frame;
+};
+
+// The tool pane's side of a document view.
+class ToolPaneViewAdapter : public IPE_ToolPaneView {
+public:
+    void SetView(CPE_View* view) { m_view = view; }
+    CPE_View* View() const { return m_view; }
+    void SendCommand(int commandId) override
+    {
+        if (m_view)
+            m_view->sendMessage(kWmCommand, qx::platform::WParam(commandId), 0);
+    }
+    BOOL QueryPageNavigation(int commandId) override
+    {
+        return m_view && qx::shell::IsViewCommandEnabled(m_view, commandId) ? 1 : 0;
+    }
+    BOOL HasPageWindow() override { return m_view && m_view->GetPreview() ? 1 : 0; }
+    int GetZoomMode() override
+    {
+        CPE_Preview* preview = m_view ? m_view->GetPreview() : nullptr;
+        return preview && preview->GetViewer() ? preview->GetViewer()->GetZoomMode() : 0;
+    }
+    void GoToPage(int pageIndex) override
+    {
+        if (m_view && pageIndex >= 0 && pageIndex < m_view->GetPageCount())
+            m_view->GoToPage(pageIndex, nullptr);
+    }
+
+private:
+    QPointer<CPE_View> m_view;
 };
 
 bool isViewMenuCommand(int id)
@@ -101,7 +137,13 @@ CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr) : m_uiMgr(uiMgr)
     m_tabs->setMovable(true);
     m_area->addWidget(m_startPage);
     m_area->addWidget(m_tabs);
-    setCentralWidget(m_area);
+    // The main tool pane goes above the document area once the frame's contents are made.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_area);
+    setCentralWidget(central);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CMainFrame::onTabChanged);
     connect(m_tabs, &QTabWidget::tabCloseRequested, this, [this](int index) {
         if (CPE_ChildFrame* frame = TabFrame(index))
@@ -122,6 +164,9 @@ CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr) : m_uiMgr(uiMgr)
 CMainFrame::~CMainFrame()
 {
     destroyFrame();
+    // The pane asks this frame for the active view: it goes first.
+    delete m_toolPane;
+    m_toolPane = nullptr;
 }
 
 void CMainFrame::destroyFrame()
@@ -163,9 +208,61 @@ BOOL CMainFrame::LoadFrame()
         }
     }
     buildMenus();
+    createToolPane();
     setWindowTitle(QStringLiteral("QuorixPDF"));
     ShowStartPage(true);
     return 1;
+}
+
+void CMainFrame::createToolPane()
+{
+    CPE_AppImpl* h = host();
+    if (m_toolPane || !h)
+        return;
+    constexpr int kPaneHeight = 90;
+    m_paneView = std::make_unique<ToolPaneViewAdapter>();
+    m_toolPane = new CPE_MainToolPane(h, this);
+    if (!m_toolPane->Create(centralWidget(), QRect(0, 0, width(), kPaneHeight), 96550)) {
+        delete m_toolPane;
+        m_toolPane = nullptr;
+        return;
+    }
+    m_toolPane->setFixedHeight(kPaneHeight);
+    if (auto* column = qobject_cast<QVBoxLayout*>(centralWidget()->layout()))
+        column->insertWidget(0, m_toolPane);
+    showActivePageIndicator();
+}
+
+IPE_ToolPaneView* CMainFrame::GetActiveView()
+{
+    auto* adapter = static_cast<ToolPaneViewAdapter*>(m_paneView.get());
+    if (!adapter)
+        return nullptr;
+    CPE_ChildFrame* frame = ActiveChildFrame();
+    adapter->SetView(frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr);
+    return adapter->View() ? adapter : nullptr;
+}
+
+int CMainFrame::RecentFileCapacity()
+{
+    CPE_RecentFileList* list = CPE_App::Get() ? CPE_App::Get()->GetRecentFileList() : nullptr;
+    return list ? list->GetSize() : 0;
+}
+
+QString CMainFrame::RecentFileEntry(int index)
+{
+    CPE_RecentFileList* list = CPE_App::Get() ? CPE_App::Get()->GetRecentFileList() : nullptr;
+    return list ? list->Paths().value(index) : QString();
+}
+
+void CMainFrame::showActivePageIndicator()
+{
+    CPE_ChildFrame* frame = ActiveChildFrame();
+    CPE_View* view = frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr;
+    if (view && view->GetPreview())
+        UpdatePageIndicator(view->GetCurrentPage() + 1, view->GetPageCount());
+    else
+        UpdatePageIndicator(0, 0);
 }
 
 void CMainFrame::buildMenus()
@@ -378,6 +475,7 @@ void CMainFrame::onTabChanged(int index)
     h->SetActiveDocument(facade);
     if (frame && frame->GetView())
         frame->GetView()->setFocus();
+    showActivePageIndicator();
 }
 
 void CMainFrame::ShowStartPage(bool show)
@@ -387,8 +485,10 @@ void CMainFrame::ShowStartPage(bool show)
 
 void CMainFrame::UpdatePageIndicator(int page, int count)
 {
-    (void)page;
-    (void)count;  // the main tool pane shows the page number once it exists
+    if (m_toolPane) {
+        m_toolPane->SetPageIndicator(page, count);
+        m_toolPane->UpdateStates();
+    }
 }
 
 // ---- Opening ----

@@ -7,6 +7,7 @@
 #include "host/host_types.h"
 #include "platform/messages.h"
 #include "ui/bar_frame.h"
+#include "ui/tool_pane_host.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -14,6 +15,7 @@
 #include <memory>
 
 class CPE_ChildFrame;
+class CPE_MainToolPane;
 class CPE_ToolsUIMgr;
 class CPE_AccelMgr;
 class CPE_UIMgrImpl;
@@ -37,7 +39,7 @@ inline constexpr int kOpenFailed = 0;
 inline constexpr int kOpenDone = 1;
 inline constexpr int kOpenActivated = 2;
 
-class CMainFrame : public qx::platform::MessageWindowOf<QMainWindow>, public IReader_BarFrame {
+class CMainFrame : public qx::platform::MessageWindowOf<QMainWindow>, public IReader_BarFrame, public IPE_ToolPaneHost {
     Q_OBJECT
 
 public:
@@ -106,6 +108,14 @@ public:
     CPE_ToolsUIMgr* GetToolBarSet() override { return m_toolBarSet; }
     CPE_AccelMgr* GetAccelMgr() override { return m_accelMgr.get(); }
 
+    // ---- The main tool pane (made with the frame's contents) ----
+    CPE_MainToolPane* ToolPane() const { return m_toolPane; }
+    // IPE_ToolPaneHost: the active document view, and this window for the file commands.
+    IPE_ToolPaneView* GetActiveView() override;
+    qx::platform::MessageTarget* GetMainWindow() override { return this; }
+    int RecentFileCapacity() override;
+    QString RecentFileEntry(int index) override;
+
     qx::platform::LResult onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
                                     qx::platform::LParam l) override;
 
@@ -122,6 +132,8 @@ private:
     void buildMenus();
     void onTabChanged(int index);
     void destroyFrame();
+    void createToolPane();
+    void showActivePageIndicator();
 
     CPE_UIMgrImpl* m_uiMgr;
     CPE_ToolsUIMgr* m_toolBarSet = nullptr;
@@ -135,6 +147,8 @@ private:
     bool m_reopenTableSaved = false;
     bool m_destroyed = false;
     CPE_ChildFrame* m_activeFrame = nullptr;
+    CPE_MainToolPane* m_toolPane = nullptr;
+    std::unique_ptr<IPE_ToolPaneView> m_paneView;
 };
 
 namespace qx::shell {

@@ -409,3 +409,23 @@ void CFXMessageBox::showEvent(QShowEvent* e) {
       m_checkBox->setFocus();
   }
 }
+
+int CFXMessageBoxPrompter::messageBox(const qx::platform::MessageBoxRequest& r, QWidget* parent) {
+  FXMessageBoxParams params;
+  params.owner = parent;
+  params.text = r.text;
+  params.caption = r.caption.isEmpty() ? QStringLiteral("QuorixPDF") : r.caption;
+  params.style = r.flags;
+  const qx::shell::MessageBoxServices& services = qx::shell::messageBoxServices();
+  if (services.isRightToLeft && services.isRightToLeft()) params.style |= qx::shell::MB_RTLREADING;
+  if (r.checkBox) {
+    params.checkBox = 1;
+    params.checkText = r.checkText;
+    params.checkState = r.checkState;
+  }
+  CFXMessageBox box(params);
+  const int result = runBox(box);
+  if (r.checkBox && r.checkStateOut)
+    *r.checkStateOut = box.checkBox() && box.checkBox()->isChecked() ? 1 : 0;
+  return result;
+}

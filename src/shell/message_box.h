@@ -176,3 +176,14 @@ class CFXMessageBox : public QDialog {
   int m_marginLeft = 0;
   int m_marginRight = 0;
 };
+
+// The prompts layer's message boxes shown as the program's own box, with the request's check
+// box; the box's final check state is written back to the request.
+class CFXMessageBoxPrompter : public qx::platform::QtPrompter {
+ public:
+  int messageBox(const qx::platform::MessageBoxRequest& r, QWidget* parent) override;
+
+ protected:
+  // Shows the box and answers the id of the button that closed it.
+  virtual int runBox(CFXMessageBox& box) { return box.DoModal(); }
+};

@@ -50,34 +50,6 @@ CPE_ChildFrame* frameOf(const IPE_ShellDocument* document)
     return nullptr;
 }
 
-// Tells the shell once, when the page window ends its first rendering pass (it then posts
-// itself the page-visibility message), that the view's first page is drawn.
-class FirstPageWatcher : public QObject {
-public:
-    FirstPageWatcher(CPE_View* view, QObject* preview) : QObject(preview), m_view(view)
-    {
-        preview->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == qx::platform::MessageEvent::eventType() &&
-            static_cast<qx::platform::MessageEvent*>(event)->message() == qx::view::kMsgPageVisibility) {
-            watched->removeEventFilter(this);
-            QPointer<CPE_View> view = m_view;
-            QTimer::singleShot(0, view.data(), [view] {
-                if (view)
-                    qx::shell::NotifyFirstPageRendered(view);
-            });
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QPointer<CPE_View> m_view;
-};
-
 // The progress of a save, shown by the UI manager's progress window.
 class SaveProgressWindow : public qx::document::SaveProgress {
 public:
@@ -304,8 +276,18 @@ void CPE_ShellPdfDocument::InitialUpdateView(QWidget* widget)
     // The view lays its pages out for the size it has now.
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     view->OnInitialUpdate();
-    if (CPE_Preview* preview = view->GetPreview())
-        new FirstPageWatcher(view, preview);
+    // The shell hears of the first page once the first rendering pass has been shown.
+    if (CPE_Preview* preview = view->GetPreview()) {
+        QPointer<CPE_View> guarded = view;
+        preview->SetFirstRenderCallback([guarded] {
+            if (!guarded)
+                return;
+            QTimer::singleShot(0, guarded.data(), [guarded] {
+                if (guarded)
+                    qx::shell::NotifyFirstPageRendered(guarded);
+            });
+        });
+    }
 }
 
 void CPE_ShellPdfDocument::DestroyView(QWidget* widget)

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 
 using namespace qx::view;
@@ -57,6 +58,21 @@ void CPE_ShowView::CreateWindowIn(QWidget* parent, const QRect& rect, int id)
     m_vRuler->SetOrientation(2);
     m_vRuler->SetUnit(unit);
     m_preview->CreateWindowIn(this, QRect(0, 0, r, b), 10011);
+    m_hBar = new QScrollBar(Qt::Horizontal, this);
+    m_vBar = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {m_hBar, m_vBar}) {
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setEnabled(false);
+        const int id = bar == m_hBar ? SB_HORZ : SB_VERT;
+        connect(bar, &QScrollBar::actionTriggered, this, [this, id](int action) { onScrollAction(id, action); });
+        connect(bar, &QScrollBar::sliderReleased, this, [this, id] {
+            if (id == SB_HORZ)
+                m_preview->OnHScroll(SB_THUMBPOSITION);
+            else
+                m_preview->OnVScroll(SB_THUMBPOSITION);
+        });
+    }
+    m_preview->SetScrollBarCtrls(m_hBar, m_vBar);
     m_hRuler->SetPreview(m_preview);
     m_vRuler->SetPreview(m_preview);
     m_hRuler->show();
@@ -92,19 +108,88 @@ void CPE_ShowView::SetRulersVisible(BOOL visible)
 
 void CPE_ShowView::layoutChildren(int cx, int cy)
 {
-    if (!m_rulersShown) {
-        m_preview->setGeometry(0, 0, cx, cy);
-        m_hRuler->hide();
-        m_vRuler->hide();
+    // A bar that appears or goes while the page window is resized asks for one more pass.
+    if (m_layingOut) {
+        m_layoutAgain = true;
         return;
     }
-    const int t = RulerThickness();
+    m_layingOut = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        m_layoutAgain = false;
+        placeChildren(cx, cy);
+        if (!m_layoutAgain)
+            break;
+    }
+    m_layingOut = false;
+}
+
+bool CPE_ShowView::wantsHorizontalBar() const
+{
+    return m_hBar && m_preview->AreScrollBarsShown() && m_hBar->isEnabled();
+}
+
+void CPE_ShowView::placeChildren(int cx, int cy)
+{
+    const int extent = RulerThickness();
+    const bool vertical = m_vBar && m_preview->AreScrollBarsShown();
+    m_hBarShown = wantsHorizontalBar();
+    const int right = std::max(0, cx - (vertical ? extent : 0));
+    const int bottom = std::max(0, cy - (m_hBarShown ? extent : 0));
+    if (m_vBar) {
+        m_vBar->setGeometry(right, 0, extent, bottom);
+        m_vBar->setVisible(vertical);
+    }
+    if (m_hBar) {
+        m_hBar->setGeometry(0, bottom, right, extent);
+        m_hBar->setVisible(m_hBarShown);
+    }
+    if (!m_rulersShown) {
+        m_hRuler->hide();
+        m_vRuler->hide();
+        m_preview->setGeometry(0, 0, right, bottom);
+        update();
+        return;
+    }
+    const int t = extent;
     m_hRuler->show();
     m_vRuler->show();
-    m_preview->setGeometry(t, t, cx - t, cy - t);
-    m_hRuler->setGeometry(t, 0, cx, t);
-    m_vRuler->setGeometry(0, t, t, cy);
+    m_preview->setGeometry(t, t, right - t, bottom - t);
+    m_hRuler->setGeometry(t, 0, right - t, t);
+    m_vRuler->setGeometry(0, t, t, bottom - t);
     PaintRulerCorner();
+    update();
+}
+
+void CPE_ShowView::UpdateScrollBarLayout()
+{
+    if (wantsHorizontalBar() != m_hBarShown)
+        layoutChildren(width(), height());
+}
+
+QScrollBar* CPE_ShowView::GetScrollBar(int bar) const
+{
+    return bar == SB_HORZ ? m_hBar : m_vBar;
+}
+
+void CPE_ShowView::onScrollAction(int bar, int action)
+{
+    QScrollBar* control = GetScrollBar(bar);
+    int code = -1;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    // A drag tracks the box; the wheel or a key over the bar moves it at once.
+    case QAbstractSlider::SliderMove: code = control && control->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION; break;
+    default: return;
+    }
+    if (bar == SB_HORZ)
+        m_preview->OnHScroll(code);
+    else
+        m_preview->OnVScroll(code);
 }
 
 QRect CPE_ShowView::RulerCornerRect() const
@@ -121,10 +206,12 @@ void CPE_ShowView::PaintRulerCorner()
 
 void CPE_ShowView::paintEvent(QPaintEvent*)
 {
-    if (!m_rulersShown)
-        return;
     QPainter dc(this);
-    dc.fillRect(RulerCornerRect(), QColor(210, 210, 210));
+    // The box between the two scroll bars.
+    if (m_hBarShown && m_vBar && !m_vBar->isHidden())
+        dc.fillRect(QRect(m_vBar->x(), m_hBar->y(), m_vBar->width(), m_hBar->height()), palette().color(QPalette::Window));
+    if (m_rulersShown)
+        dc.fillRect(RulerCornerRect(), QColor(210, 210, 210));
 }
 
 void CPE_ShowView::ShowGuides()

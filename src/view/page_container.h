@@ -7,6 +7,7 @@
 #include "view/view_wnd.h"
 
 class CPE_Preview;
+class QScrollBar;
 class CPE_RulerView;
 class CPE_View;
 class CPE_ViewDocument;
@@ -60,6 +61,11 @@ public:
     int MarkY() const { return m_markY; }
     // The rectangle of the corner square in client coordinates.
     QRect RulerCornerRect() const;
+    // The scroll bars of the page window: the vertical one always, the horizontal one while
+    // the pages are wider than the window.
+    QScrollBar* GetScrollBar(int bar) const;
+    // Lays the children out again when the horizontal bar is to appear or go.
+    void UpdateScrollBarLayout();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -69,6 +75,9 @@ protected:
 
 private:
     void layoutChildren(int cx, int cy);
+    void placeChildren(int cx, int cy);
+    bool wantsHorizontalBar() const;
+    void onScrollAction(int bar, int action);
     void setRulerUnit(int unit);
 
     CPE_Preview* m_preview;
@@ -80,4 +89,9 @@ private:
     BOOL m_guidesShown = 0;
     int m_markX = -1;
     int m_markY = -1;
+    QScrollBar* m_hBar = nullptr;
+    QScrollBar* m_vBar = nullptr;
+    bool m_hBarShown = false;
+    bool m_layingOut = false;
+    bool m_layoutAgain = false;
 };

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 using namespace qx::view;
 using qx::pdfcore::IntRect;
@@ -319,6 +320,21 @@ void CPE_Preview::OnRenderFinished()
     m_rendering = 0;
     if (IPDE_PEDocument* doc = GetDocument())
         doc->SetPageState(0, doc->IsRendering());
+    if (!m_firstRenderDone) {
+        m_firstRenderDone = true;
+        if (std::function<void()> callback = std::exchange(m_firstRenderCallback, nullptr))
+            callback();
+    }
+}
+
+void CPE_Preview::SetFirstRenderCallback(std::function<void()> callback)
+{
+    if (m_firstRenderDone) {
+        if (callback)
+            callback();
+        return;
+    }
+    m_firstRenderCallback = std::move(callback);
 }
 
 void CPE_Preview::OnTimerTick(int id)

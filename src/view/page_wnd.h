@@ -157,6 +157,9 @@ public:
     void DrawOverlays(QPainter& dc);
     void OnRenderStarted();
     void OnRenderFinished();
+    // Called once, when the window's first rendering pass has finished (at once when it already
+    // has).
+    void SetFirstRenderCallback(std::function<void()> callback);
     // One tick of a window timer.
     void OnTimerTick(int id);
     qx::platform::LResult onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
@@ -224,6 +227,7 @@ public:
     void SetShowLineWeights(BOOL show);
     BOOL IsShowLineWeights() const { return m_showLineWeights; }
     void SetScrollBarsShown(BOOL shown) { m_scrollBarsShown = shown; }
+    BOOL AreScrollBarsShown() const { return m_scrollBarsShown; }
     // Scrolls by (0, -amount) and updates the vertical scroll bar quietly.
     void WheelScroll(int amount) override;
     CPE_PageWndInput* GetInput() const { return m_input.get(); }
@@ -321,6 +325,8 @@ private:
     BOOL m_scrollBarsShown = 1;
     BOOL m_linkedPane = 0;
     int m_largeDocOption = 1;
+    bool m_firstRenderDone = false;
+    std::function<void()> m_firstRenderCallback;
     int m_largeDocThreshold = 400;
     BOOL m_sizesRecalculated = 0;
     BOOL m_showLineWeights = 1;

@@ -307,6 +307,9 @@ void CPE_Preview::UpdateScrollBars()
         m_view->OnZoomChanged(zoom);
         m_view->NotifyZoomChanged(zoom);
     }
+    // Last: a horizontal bar that appears or goes resizes this window, which updates again.
+    if (m_container)
+        m_container->UpdateScrollBarLayout();
 }
 
 void CPE_Preview::UpdateHorzScroll(int oldX, BOOL quiet)

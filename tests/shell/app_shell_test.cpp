@@ -76,11 +76,15 @@ protected:
         frame = new CMainFrame(nullptr);
         app->SetMainFrame(frame);
         app->CreateDocTemplates();
+        // Each test starts without recent files, whatever ran before it.
+        CReader_RegistryManager().DeleteSection(QStringLiteral("Recent File List"));
         app->LoadRecentFileList(4);
     }
     void TearDown() override
     {
         app.reset();
+        // Closed document windows are deleted later: now, before the next test counts them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qx::shell::SetShellDocumentFactory(previous);
     }
     QString file(const QString& name, const QByteArray& bytes = "%PDF-1.4\n")

@@ -123,6 +123,63 @@ TEST_F(MessageBoxTest, CheckResultIsTheClosingIdWhenTicked) {
   }
 }
 
+// The prompter with a box that is answered at once: the check box is toggled when asked,
+// then a button is clicked.
+class AnsweringPrompter : public CFXMessageBoxPrompter {
+ public:
+  bool toggle = false;
+  int button = IDOK;
+  bool sawCheckBox = false;
+  QString checkText;
+
+ protected:
+  int runBox(CFXMessageBox& box) override {
+    sawCheckBox = box.checkBox() != nullptr;
+    if (box.checkBox()) {
+      checkText = box.checkBox()->text();
+      if (toggle) box.checkBox()->toggle();
+    }
+    box.show();
+    if (QPushButton* b = box.button(button)) b->click();
+    return box.result();
+  }
+};
+
+TEST_F(MessageBoxTest, PrompterShowsTheRequestsCheckBoxAndWritesItsFinalState) {
+  struct Case {
+    int initial;
+    bool toggle;
+    int expected;
+  } cases[] = {{0, true, 1}, {1, false, 1}, {1, true, 0}, {0, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.initial * 10 + c.toggle);
+    AnsweringPrompter prompter;
+    prompter.toggle = c.toggle;
+    prompter.button = IDNO;
+    MessageBoxRequest request;
+    request.text = QString("Replace the file?");
+    request.flags = MB_YESNO;
+    request.checkBox = true;
+    request.checkText = QString("Do not show this message again");
+    request.checkState = c.initial;
+    int state = -1;
+    request.checkStateOut = &state;
+    EXPECT_EQ(prompter.messageBox(request, nullptr), IDNO);
+    EXPECT_TRUE(prompter.sawCheckBox);
+    EXPECT_EQ(prompter.checkText, QString("Do not show this message again"));
+    EXPECT_EQ(state, c.expected);
+  }
+  // Without a check box in the request the box has none and the out value is left alone.
+  AnsweringPrompter prompter;
+  MessageBoxRequest request;
+  request.text = QString("Done.");
+  int state = 7;
+  request.checkStateOut = &state;
+  EXPECT_EQ(prompter.messageBox(request, nullptr), IDOK);
+  EXPECT_FALSE(prompter.sawCheckBox);
+  EXPECT_EQ(state, 7);
+}
+
 TEST_F(MessageBoxTest, SingleOkBoxReportsOkForEscape) {
   int checkResult = 0;
   FXMessageBoxParams p = params(MB_OK | MB_ICONINFORMATION);

@@ -4,17 +4,23 @@
 #include "document/content_provider.h"
 #include "document/document.h"
 #include "document/document_impl.h"
+#include "host/preferences.h"
 #include "host/registry_manager.h"
 #include "pdfcore/document.h"
 #include "pdfcore/save.h"
 #include "platform/prompts.h"
+#include "platform/settings_store.h"
 #include "shell/app.h"
 #include "shell/child_frame.h"
 #include "shell/doc_template.h"
 #include "shell/main_frame.h"
 #include "shell/pdf_document.h"
 #include "shell/recent_file_list.h"
+#include "shell/web_links.h"
+#include "ui/goto_page_box.h"
+#include "ui/tool_pane.h"
 #include "view/doc_view_impl.h"
+#include "view/hand_tool.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
 #include "view/view_commands.h"
@@ -26,6 +32,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 namespace {
@@ -37,7 +46,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // The settings (and the recent files in them) start empty in a folder of this test.
+        previousSettingsDir = qgetenv("QX_SETTINGS_DIR");
         qputenv("QX_SETTINGS_DIR", dir.filePath(QStringLiteral("settings")).toUtf8());
+        qx::platform::SettingsStore::resetInstance();
         qx::host::SetAppRegistryNames(QStringLiteral("QuorixSoft"), QStringLiteral("QuorixPDF"));
         previousDialog = qx::document::SetPasswordDialog([this](const QString&, QString* password) {
             ++passwordPrompts;
@@ -57,7 +69,11 @@ protected:
     void TearDown() override
     {
         app.reset();
+        // Closed document windows are deleted later: now, before the next test counts them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qx::document::SetPasswordDialog(previousDialog);
+        qputenv("QX_SETTINGS_DIR", previousSettingsDir);
+        qx::platform::SettingsStore::resetInstance();
     }
     QString file(const QString& name, const QByteArray& bytes)
     {
@@ -90,6 +106,7 @@ protected:
     static void settle() { QApplication::sendPostedEvents(); }
 
     QTemporaryDir dir;
+    QByteArray previousSettingsDir;
     qx::platform::ScriptedPrompter prompts;
     qx::platform::ScopedPrompter scoped{&prompts};
     qx::document::PasswordDialog previousDialog;
@@ -257,4 +274,77 @@ TEST_F(PdfDocumentTest, SplitViewsShowTheSameDocumentAndCloseCleanly)
     EXPECT_TRUE(CPE_ChildFrame::AllFrames().isEmpty());
 }
 
+TEST_F(PdfDocumentTest, ViewServicesGiveTheHostTheViewsToolsAndOpenLinksSafely)
+{
+    // The hover selection follows the preference.
+    thePreferences().handToolSelection = 0;
+    app->InstallViewServices();
+    EXPECT_FALSE(qx::view::HandToolHoverSelection());
+    thePreferences().handToolSelection = 1;
+    app->InstallViewServices();
+    EXPECT_TRUE(qx::view::HandToolHoverSelection());
+
+    // Installed before the frame has the host load its modules, the hand tool is the view's.
+    ASSERT_TRUE(frame->LoadFrame());
+    EXPECT_NE(dynamic_cast<CPE_HandTool*>(app->Host()->GetToolByName("Hand")), nullptr);
+
+    // Text links reach the desktop only as web or mail addresses.
+    QList<QUrl> handed;
+    qx::shell::ScopedUrlOpener opener([&handed](const QUrl& url) {
+        handed.append(url);
+        return true;
+    });
+    ASSERT_NE(open(file(QStringLiteral("links.pdf"), MiniPdf::withPages(1).bytes())), nullptr);
+    CPE_Preview* preview = activeView()->GetPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->OpenTextLink(QStringLiteral("http://example.com/page")));
+    const int before = prompts.count(qx::platform::PromptKind::MessageBox);
+    preview->OpenTextLink(QStringLiteral("file:///etc/passwd"));
+    preview->OpenTextLink(QStringLiteral("javascript:alert(1)"));
+    EXPECT_EQ(handed, QList<QUrl>{QUrl(QStringLiteral("http://example.com/page"))});
+    EXPECT_EQ(prompts.count(qx::platform::PromptKind::MessageBox), before + 2);
+    EXPECT_EQ(prompts.last().text, qx::shell::refusedAddressMessage(QStringLiteral("javascript:alert(1)")));
+    // The host's own address opener takes the same road.
+    EXPECT_EQ(app->Host()->OpenURL(QStringLiteral("/usr/bin/xterm")), 0);
+    EXPECT_EQ(app->Host()->OpenURL(QStringLiteral("mailto:someone@example.com")), 1);
+    EXPECT_EQ(handed.size(), 2);
+}
+
+TEST_F(PdfDocumentTest, ToolPaneShowsTheActiveViewsPageAndGoesToAPage)
+{
+    ASSERT_TRUE(frame->LoadFrame());
+    CPE_MainToolPane* pane = frame->ToolPane();
+    ASSERT_NE(pane, nullptr);
+    CPE_MainToolPaneGotoPageDlg* box = pane->GotoPageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(frame->GetActiveView(), nullptr);
+    EXPECT_EQ(box->CountLabel()->text(), QStringLiteral(" / 0"));
+
+    ASSERT_NE(open(file(QStringLiteral("four.pdf"), MiniPdf::withPages(4).bytes())), nullptr);
+    settle();
+    EXPECT_EQ(box->Edit()->text(), QStringLiteral("1"));
+    EXPECT_EQ(box->CountLabel()->text(), QStringLiteral(" / 4"));
+    IPE_ToolPaneView* paneView = frame->GetActiveView();
+    ASSERT_NE(paneView, nullptr);
+    EXPECT_TRUE(paneView->HasPageWindow());
+    EXPECT_FALSE(paneView->QueryPageNavigation(qx::view::kCmdPreviousPage));
+    EXPECT_TRUE(paneView->QueryPageNavigation(qx::view::kCmdNextPage));
+
+    // A page number typed into the box shows that page, and the box follows.
+    box->Edit()->setText(QStringLiteral("3"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(box->Edit(), &enter);
+    settle();
+    EXPECT_EQ(activeView()->GetCurrentPage(), 2);
+    EXPECT_EQ(box->Edit()->text(), QStringLiteral("3"));
+    // A page past the last is ignored.
+    paneView->GoToPage(9);
+    EXPECT_EQ(activeView()->GetCurrentPage(), 2);
+
+    // Closing the last document empties the indicator.
+    frame->ActiveChildFrame()->CloseFrame();
+    EXPECT_EQ(box->CountLabel()->text(), QStringLiteral(" / 0"));
+}
+
 }  // namespace
+

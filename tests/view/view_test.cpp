@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -315,6 +316,25 @@ TEST_F(ViewTest, ProgressiveRenderingEndsAndRecalculatesLargeDocumentsOnce)
     }
 }
 
+TEST_F(ViewTest, FirstRenderCallbackRunsOnceWhenTheFirstPassEnds)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(2));
+    int calls = 0;
+    preview()->SetFirstRenderCallback([&calls] { ++calls; });
+    EXPECT_EQ(calls, 0);
+    render();
+    EXPECT_FALSE(preview()->IsRendering());
+    EXPECT_EQ(calls, 1);
+    preview()->InvalidateViewer();
+    render();
+    EXPECT_EQ(calls, 1);
+    // Registered after the first pass, it runs at once.
+    int late = 0;
+    preview()->SetFirstRenderCallback([&late] { ++late; });
+    EXPECT_EQ(late, 1);
+}
+
 std::vector<PageSpec> pagesWithActions(int n)
 {
     std::vector<PageSpec> pages = qx::viewer::test::letterPages(n);
@@ -405,9 +425,11 @@ TEST_F(ViewTest, ZoomStepsMergeTheFitFactors)
 TEST_F(ViewTest, ArrowStepAndPageDown)
 {
     source = std::make_unique<CPE_DocSource>();
-    open(qx::viewer::test::letterPages(3), QSize(600, 615));
-    ASSERT_EQ(preview()->height(), 615);
+    // Zoomed, both scroll bars show beside the 600 x 615 page window.
+    const int bar = qx::view::RulerThickness();
+    open(qx::viewer::test::letterPages(3), QSize(600 + bar, 615 + bar));
     preview()->SetZoom(1, 2.0, -1, -1);
+    ASSERT_EQ(preview()->size(), QSize(600, 615));
     EXPECT_EQ(preview()->GetVertStep(), 60);
     EXPECT_EQ(preview()->GetHorzStep(), 60);
 
@@ -463,13 +485,63 @@ TEST_F(ViewTest, ShowingRulersMovesThePageWindow)
     open(qx::viewer::test::letterPages(1));
     CPE_ShowView* container = viewPtr()->GetContainer();
     const int t = qx::view::RulerThickness();
+    // The vertical scroll bar keeps its column at the right.
+    const int right = container->width() - t;
     container->SetRulersVisible(1);
-    EXPECT_EQ(preview()->geometry(), QRect(t, t, container->width() - t, container->height() - t));
+    EXPECT_EQ(preview()->geometry(), QRect(t, t, right - t, container->height() - t));
     container->SetRulersVisible(0);
-    EXPECT_EQ(preview()->geometry(), container->rect());
+    EXPECT_EQ(preview()->geometry(), QRect(0, 0, right, container->height()));
     // A go-to-page request with the page count as index is ignored.
     container->GoToPage(1, nullptr);
     EXPECT_EQ(preview()->GetViewer()->GetScrollY(), 0);
+}
+
+TEST_F(ViewTest, ScrollBarsShowBesideThePagesAndScrollThem)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(5));
+    CPE_ShowView* container = viewPtr()->GetContainer();
+    QScrollBar* vertical = container->GetScrollBar(qx::view::SB_VERT);
+    QScrollBar* horizontal = container->GetScrollBar(qx::view::SB_HORZ);
+    ASSERT_NE(vertical, nullptr);
+    ASSERT_NE(horizontal, nullptr);
+    EXPECT_EQ(preview()->GetScrollBarCtrl(qx::view::SB_VERT), vertical);
+    const int t = qx::view::RulerThickness();
+    auto shown = [](QScrollBar* b) { return !b->isHidden(); };
+
+    // Five pages are taller than the window; at this zoom they are not wider.
+    preview()->SetZoom(1, 0.5, -1, -1);
+    EXPECT_TRUE(shown(vertical));
+    EXPECT_TRUE(vertical->isEnabled());
+    EXPECT_FALSE(shown(horizontal));
+    EXPECT_EQ(vertical->geometry(), QRect(container->width() - t, 0, t, container->height()));
+    EXPECT_EQ(preview()->geometry(), QRect(0, 0, container->width() - t, container->height()));
+
+    // Wider pages bring the horizontal bar under the page window.
+    preview()->SetZoom(1, 4.0, -1, -1);
+    EXPECT_TRUE(shown(horizontal));
+    EXPECT_TRUE(horizontal->isEnabled());
+    EXPECT_EQ(preview()->height(), container->height() - t);
+    EXPECT_EQ(horizontal->geometry(), QRect(0, container->height() - t, container->width() - t, t));
+
+    // The bars' actions scroll the pages and the bars follow.
+    const int y = preview()->GetViewer()->GetScrollY();
+    vertical->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_GT(preview()->GetViewer()->GetScrollY(), y);
+    EXPECT_EQ(vertical->value(), preview()->GetViewer()->GetScrollY());
+    horizontal->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(preview()->GetViewer()->GetScrollX(), preview()->GetHorzStep());
+    EXPECT_EQ(horizontal->value(), preview()->GetViewer()->GetScrollX());
+    vertical->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(preview()->GetViewer()->GetScrollY(), 0);
+    // A move of the box that is not a drag (the wheel over the bar) scrolls at once.
+    vertical->setSliderPosition(300);
+    EXPECT_EQ(preview()->GetViewer()->GetScrollY(), 300);
+
+    // Back to narrow pages: the horizontal bar goes and the window takes its room.
+    preview()->SetZoom(1, 0.5, -1, -1);
+    EXPECT_FALSE(shown(horizontal));
+    EXPECT_EQ(preview()->height(), container->height());
 }
 
 TEST_F(ViewTest, CommandsReachTheViewByMessageAndByTheFramesEntry)
