@@ -3,6 +3,8 @@
 #include <QChar>
 
 #include "pdfcore/document.h"
+#include "pdfcore/object.h"
+#include "pdfcore/object_internal.h"
 #include "pdfcore/render_internal.h"
 
 namespace qx::pdfcore {
@@ -42,6 +44,34 @@ struct StextRef {
             fz_drop_stext_page(Context::ctx(), page);
     }
 };
+
+// Characters of structured text, their boxes mapped by `toUser`.
+TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
+{
+    fz_context* ctx = Context::ctx();
+    std::vector<TextChar> chars;
+    int line = 0;
+    for (fz_stext_block* block = stext->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        for (fz_stext_line* ln = block->u.t.first_line; ln; ln = ln->next, ++line) {
+            for (fz_stext_char* ch = ln->first_char; ch; ch = ch->next) {
+                TextChar c;
+                c.unicode = char32_t(ch->c);
+                const fz_rect box = fz_rect_from_quad(fz_transform_quad(ch->quad, toUser));
+                c.box = {box.x0, box.y0, box.x1, box.y1};
+                const fz_point origin = fz_transform_point(ch->origin, toUser);
+                c.origin = {origin.x, origin.y};
+                if (ch->font)
+                    c.fontName = fz_font_name(ctx, ch->font);
+                c.fontSize = ch->size;
+                c.line = line;
+                chars.push_back(std::move(c));
+            }
+        }
+    }
+    return TextPage::fromChars(std::move(chars));
+}
 
 }  // namespace
 
@@ -84,28 +114,83 @@ TextPage TextPage::load(const Document& document, int pageIndex)
     }
 
     // The structured text holds its own font references: read it unlocked.
-    std::vector<TextChar> chars;
-    int line = 0;
-    for (fz_stext_block* block = text.page->first_block; block; block = block->next) {
-        if (block->type != FZ_STEXT_BLOCK_TEXT)
-            continue;
-        for (fz_stext_line* ln = block->u.t.first_line; ln; ln = ln->next, ++line) {
-            for (fz_stext_char* ch = ln->first_char; ch; ch = ch->next) {
-                TextChar c;
-                c.unicode = char32_t(ch->c);
-                const fz_rect box = fz_rect_from_quad(fz_transform_quad(ch->quad, pageToUser));
-                c.box = {box.x0, box.y0, box.x1, box.y1};
-                const fz_point origin = fz_transform_point(ch->origin, pageToUser);
-                c.origin = {origin.x, origin.y};
-                if (ch->font)
-                    c.fontName = fz_font_name(ctx, ch->font);
-                c.fontSize = ch->size;
-                c.line = line;
-                chars.push_back(std::move(c));
-            }
+    return fromStext(text.page, pageToUser);
+}
+
+TextPage TextPage::loadForm(const Document& document, const Object& form, const Matrix& toPage)
+{
+    fz_context* ctx = Context::ctx();
+    StextRef text;
+    // MuPDF's text device groups lines in a y-down space: run there, map back after.
+    const fz_matrix flip = fz_scale(1, -1);
+    {
+        detail::DocLock lock(detail::coreOf(document));
+        if (document.needsPassword())
+            throw PdfError(Status::NeedsPassword, std::string("the document is locked"));
+        if (detail::ObjectAccess::core(form) != detail::coreOf(document))
+            throw PdfError(Status::InvalidArgument, std::string("the form belongs to another document"));
+        pdf_obj* xobj = detail::ObjectAccess::raw(form);
+        const bool isStream = detail::guarded([&](fz_context* c) { return pdf_is_stream(c, xobj) != 0; });
+        if (!isStream)
+            throw PdfError(Status::InvalidArgument, std::string("not a form XObject"));
+        const bool hasBox = detail::guarded(
+            [&](fz_context* c) { return pdf_is_array(c, pdf_dict_get(c, xobj, PDF_NAME(BBox))) != 0; });
+        if (!hasBox)
+            throw PdfError(Status::Damaged, std::string("the form has no BBox"));
+
+        fz_stext_page* stext = nullptr;
+        fz_device* dev = nullptr;
+        pdf_processor* proc = nullptr;
+        fz_var(stext);
+        fz_var(dev);
+        fz_var(proc);
+        fz_try(ctx)
+        {
+            const fz_matrix ctm = fz_concat(detail::toFz(toPage), flip);
+            const fz_rect box = fz_transform_rect(pdf_xobject_bbox(ctx, xobj), pdf_xobject_matrix(ctx, xobj));
+            stext = fz_new_stext_page(ctx, fz_transform_rect(box, ctm));
+            const fz_stext_options options = {FZ_STEXT_MEDIABOX_CLIP, 1};
+            dev = fz_new_stext_device(ctx, stext, &options);
+            proc = pdf_new_run_processor(ctx, dev, ctm, "View", nullptr, nullptr, nullptr);
+            // As drawn by "Do": the form's Matrix, BBox and Resources apply, and a form that
+            // draws itself again is skipped there.
+            proc->op_Do_form(ctx, proc, "Fm", xobj, nullptr);
+            pdf_close_processor(ctx, proc);
+            fz_close_device(ctx, dev);
         }
+        fz_always(ctx)
+        {
+            pdf_drop_processor(ctx, proc);
+            fz_drop_device(ctx, dev);
+        }
+        fz_catch(ctx)
+        {
+            fz_drop_stext_page(ctx, stext);
+            detail::throwCaught(ctx, Status::Damaged);
+        }
+        text.page = stext;
     }
-    return fromChars(std::move(chars));
+    return fromStext(text.page, flip);
+}
+
+Matrix appearanceToPage(const Object& form, const Rect& annotRect)
+{
+    detail::ObjectGuard guard(form);
+    pdf_obj* xobj = detail::ObjectAccess::raw(form);
+    const bool isStream = detail::guarded([&](fz_context* c) { return pdf_is_stream(c, xobj) != 0; });
+    if (!isStream)
+        throw PdfError(Status::InvalidArgument, std::string("not a form XObject"));
+    const fz_rect box = detail::guarded([&](fz_context* c) {
+        return fz_transform_rect(pdf_xobject_bbox(c, xobj), pdf_xobject_matrix(c, xobj));
+    });
+    const float x0 = std::min(annotRect.x0, annotRect.x1);
+    const float y0 = std::min(annotRect.y0, annotRect.y1);
+    const float w = std::abs(annotRect.x1 - annotRect.x0);
+    const float h = std::abs(annotRect.y1 - annotRect.y0);
+    // A flat box keeps its size along that side.
+    const float sx = box.x1 > box.x0 ? w / (box.x1 - box.x0) : 1;
+    const float sy = box.y1 > box.y0 ? h / (box.y1 - box.y0) : 1;
+    return Matrix::concat(Matrix::translate(-box.x0, -box.y0), Matrix{sx, 0, 0, sy, x0, y0});
 }
 
 TextPage TextPage::fromChars(std::vector<TextChar> chars)

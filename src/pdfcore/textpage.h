@@ -12,6 +12,7 @@
 namespace qx::pdfcore {
 
 class Document;
+class Object;
 
 struct TextChar {
     char32_t unicode = 0;
@@ -57,6 +58,11 @@ public:
     // Reads page `pageIndex`; throws PdfError.
     static TextPage load(const Document& document, int pageIndex);
 
+    // Reads the content of form XObject `form` of `document` with the form's Resources, clipped
+    // to its BBox; boxes are mapped by the form's Matrix, then by `toPage`. A form drawing itself
+    // again is drawn once. Throws PdfError (not a stream, no BBox, unreadable content).
+    static TextPage loadForm(const Document& document, const Object& form, const Matrix& toPage);
+
     const std::vector<TextChar>& chars() const { return m_chars; }
     const std::vector<TextRange>& lines() const { return m_lines; }
     const std::vector<TextRange>& words() const { return m_words; }
@@ -94,5 +100,10 @@ private:
     std::vector<TextRange> m_lines;
     std::vector<TextRange> m_words;
 };
+
+// The mapping of an appearance form onto its annotation's rectangle: the form's BBox mapped by
+// its Matrix is moved and scaled onto `annotRect` (normalised). To be used as
+// TextPage::loadForm's `toPage`. Throws PdfError when `form` is not a stream.
+Matrix appearanceToPage(const Object& form, const Rect& annotRect);
 
 }  // namespace qx::pdfcore

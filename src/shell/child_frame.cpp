@@ -5,11 +5,15 @@
 #include "shell/app.h"
 #include "shell/doc_template.h"
 #include "shell/main_frame.h"
+#include "shell/panel_layout_store.h"
 #include "shell/path_utils.h"
 #include "shell/shell_document.h"
+#include "ui/nav_panel.h"
+#include "ui/panel_bar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMainWindow>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -26,9 +30,16 @@ CPE_ChildFrame::CPE_ChildFrame(CMainFrame* mainFrame, std::unique_ptr<IPE_ShellD
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_dockSite = new QMainWindow(this, Qt::Widget);
+    m_dockSite->setDockOptions(QMainWindow::AnimatedDocks);
+    layout->addWidget(m_dockSite);
+    m_splitter = new QSplitter(Qt::Vertical, m_dockSite);
     m_splitter->setChildrenCollapsible(false);
     layout->addWidget(m_splitter);
+    m_dockSite->hide();  // shown once it holds panels
+    m_panelMgr = std::make_unique<CPE_NavPanelMgr>(CPE_AppImpl::Get());
+    m_panelMgr->SetLayoutStore(&CPE_PanelLayoutHistory::Instance());
+    m_panelMgr->SetCreatePanelsCallback([this] { createPanels(0); });
     frameList().append(this);
 }
 
@@ -167,6 +178,7 @@ BOOL CPE_ChildFrame::CloseFrame()
 {
     if (m_closed)
         return 1;
+    savePanelLayout();
     if (m_closeNesting > 0)
         return 0;
     ++m_closeNesting;
@@ -276,4 +288,114 @@ void CPE_ChildFrame::HideStartWindow()
 void CPE_ChildFrame::closeEvent(QCloseEvent* event)
 {
     event->setAccepted(CloseFrame() != 0);
+}
+
+// ---- Navigation panels ----
+
+void CPE_ChildFrame::savePanelLayout()
+{
+    if (!m_panelMgr || !m_panelsCreated)
+        return;
+    m_panelMgr->SavePanelStates(1);
+    if (m_document)
+        CPE_PanelLayoutHistory::Instance().RecordPanelLayout(m_document->GetPathName(), *m_panelMgr);
+}
+
+void CPE_ChildFrame::CreateNavPanels(IPDE_PEDocument* doc, BOOL restore)
+{
+    (void)doc;
+    createPanels(restore);
+}
+
+void CPE_ChildFrame::createPanels(BOOL restore)
+{
+    if (m_panelsCreated || !m_panelMgr)
+        return;
+    m_panelsCreated = 1;
+    m_panelMgr->SavePanelStates(0);
+    // One panel per registered handler, in registration order; their contents come with them.
+    if (CPE_AppImpl* host = CPE_AppImpl::Get())
+        for (int i = 0; i < host->CountPanelHandlers(); ++i) {
+            IPDE_PanelHandler* handler = host->GetPanelHandler(i);
+            if (!handler)
+                continue;
+            const QByteArray name = handler->GetName();
+            m_panelMgr->CreatePanelBar(m_dockSite, QString::fromUtf8(name));
+            PE_PanelInfo info;
+            info.name = name;
+            info.title = QString::fromUtf8(name);
+            info.tooltip = info.title;
+            info.index = i;
+            m_panelMgr->SetPanelInfo(info, m_panelMgr->CountPanels() - 1);
+        }
+    m_dockSite->setVisible(m_panelMgr->CountPanels() > 0);
+    BOOL restored = 0;
+    if (restore && m_document)
+        restored = m_panelMgr->RestoreLayout(m_document->GetPathName());
+    if (!m_panelMgr->DockPanels(m_dockSite, restored) && restored) {
+        // A saved arrangement that cannot be rebuilt gives way to the default one.
+        m_panelMgr->DockPanels(m_dockSite, 0);
+    }
+}
+
+void CPE_ChildFrame::ShowNavPanel(const char* name, BOOL show)
+{
+    if (m_panelMgr)
+        m_panelMgr->ShowPanel(QByteArray(name), show);
+}
+
+void CPE_ChildFrame::ShowNavPanel(const QByteArray& panelName, BOOL show)
+{
+    if (m_panelMgr)
+        m_panelMgr->ShowPanel(panelName, show);
+}
+
+void CPE_ChildFrame::SetPanelsVisible(BOOL visible)
+{
+    if (m_panelMgr)
+        m_panelMgr->SetPanelsVisible(visible);
+}
+
+void CPE_ChildFrame::ResetPanels()
+{
+    if (m_panelMgr)
+        m_panelMgr->ResetPanels();
+}
+
+void CPE_ChildFrame::CollapsePanels()
+{
+    if (m_panelMgr)
+        m_panelMgr->CollapsePanels();
+}
+
+void CPE_ChildFrame::ShowAllPanels(BOOL show, BOOL all)
+{
+    if (m_panelMgr)
+        m_panelMgr->ShowAllPanels(show, all);
+}
+
+BOOL CPE_ChildFrame::AreNavPanelsLocked()
+{
+    return m_panelMgr ? m_panelMgr->IsLocked() : 0;
+}
+
+BOOL CPE_ChildFrame::IsNavPanelHidden(const QByteArray& panelName)
+{
+    return m_panelMgr ? m_panelMgr->IsPanelHidden(panelName) : 1;
+}
+
+void CPE_ChildFrame::HideAndLockNavPanels()
+{
+    if (!m_panelMgr)
+        return;
+    m_panelMgr->ShowAllPanels(0, 1);
+    m_panelMgr->SetPanelsLocked(1);
+}
+
+void CPE_ChildFrame::UnlockAndRestoreNavPanels()
+{
+    if (!m_panelMgr)
+        return;
+    m_panelMgr->SetPanelsLocked(0);
+    m_panelMgr->ShowAllPanels(1, 1);
 }

@@ -5,6 +5,7 @@
 
 #include "host/host_types.h"
 #include "platform/messages.h"
+#include "ui/ui_manager_services.h"
 #include "view/view.h"
 
 #include <QList>
@@ -14,7 +15,9 @@
 #include <memory>
 
 class CMainFrame;
+class CPE_NavPanelMgr;
 class IPE_ShellDocument;
+class QMainWindow;
 class QSplitter;
 
 inline constexpr unsigned kMsgCloseChildFrame = 1024 + 31;  // 1055: wParam ask first, lParam close option
@@ -22,8 +25,9 @@ inline constexpr int kCmdSplitView = 3175;
 inline constexpr int kCmdFourViews = 3176;
 
 // The document frame of its views (IPE_ViewFrame): commands go to the main frame, which also
-// shows the page number and the tabs.
-class CPE_ChildFrame : public qx::platform::MessageWindowOf<QWidget>, public IPE_ViewFrame {
+// shows the page number and the tabs. Its navigation panels dock at the left of its dock site,
+// beside the views.
+class CPE_ChildFrame : public qx::platform::MessageWindowOf<QWidget>, public IPE_ViewFrame, public IReader_DocFrame {
     Q_OBJECT
 
 public:
@@ -55,6 +59,12 @@ public:
 
     int AskBeforeClose() const { return m_askBeforeClose; }
 
+    CPE_NavPanelMgr* GetNavPanelMgr() const { return m_panelMgr.get(); }
+    // The window that docks the panels around the views.
+    QMainWindow* DockSite() const { return m_dockSite; }
+    BOOL PanelsCreated() const { return m_panelsCreated; }
+    int PanelMode() const { return m_panelMode; }
+
     // Every child frame of the process, in creation order.
     static const QList<CPE_ChildFrame*>& AllFrames();
 
@@ -66,6 +76,24 @@ public:
     void UpdatePageIndicator(int pageNumber, int pageCount) override;
     void RefreshDocumentTabs() override;
     void HideStartWindow() override;
+    BOOL WantsNavPanels() override { return 1; }
+    // One panel per registered panel handler, once; the saved arrangement of the document when
+    // `restore` is set.
+    void CreateNavPanels(IPDE_PEDocument* doc, BOOL restore) override;
+    void ShowNavPanel(const char* name, BOOL show) override;
+    void SetPanelsVisible(BOOL visible) override;
+    void ResetPanels() override;
+    void CollapsePanels() override;
+    void ShowAllPanels(BOOL show, BOOL all) override;
+    void SetPanelMode(int mode) override { m_panelMode = mode; }
+
+    // ---- IReader_DocFrame ----
+    BOOL HasNavPanelMgr() override { return 1; }
+    BOOL AreNavPanelsLocked() override;
+    void ShowNavPanel(const QByteArray& panelName, BOOL show) override;
+    BOOL IsNavPanelHidden(const QByteArray& panelName) override;
+    void HideAndLockNavPanels() override;
+    void UnlockAndRestoreNavPanels() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -75,9 +103,15 @@ private:
     void initialUpdateViews();
     void destroyViews();
     void destroyFrame();
+    void createPanels(BOOL restore);
+    void savePanelLayout();
 
     CMainFrame* m_mainFrame;
     std::unique_ptr<IPE_ShellDocument> m_document;
+    QMainWindow* m_dockSite = nullptr;
+    std::unique_ptr<CPE_NavPanelMgr> m_panelMgr;
+    BOOL m_panelsCreated = 0;
+    int m_panelMode = 0;
     QSplitter* m_splitter = nullptr;
     QList<QWidget*> m_views;
     QList<QWidget*> m_updatedViews;

@@ -233,6 +233,11 @@ void CMainFrame::createToolPane()
     showActivePageIndicator();
 }
 
+IReader_DocFrame* CMainFrame::GetActiveViewFrame()
+{
+    return ActiveChildFrame();
+}
+
 IPE_ToolPaneView* CMainFrame::GetActiveView()
 {
     auto* adapter = static_cast<ToolPaneViewAdapter*>(m_paneView.get());

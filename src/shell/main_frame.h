@@ -107,6 +107,8 @@ public:
     qx::platform::MessageTarget* GetCommandTarget() override { return this; }
     CPE_ToolsUIMgr* GetToolBarSet() override { return m_toolBarSet; }
     CPE_AccelMgr* GetAccelMgr() override { return m_accelMgr.get(); }
+    // The active document frame, with its navigation panels.
+    IReader_DocFrame* GetActiveViewFrame() override;
 
     // ---- The main tool pane (made with the frame's contents) ----
     CPE_MainToolPane* ToolPane() const { return m_toolPane; }

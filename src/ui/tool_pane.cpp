@@ -99,6 +99,9 @@ QSize CPE_ToolBtn::Measure() const
     w += 2;
     if (onDropDown) w += 18;
     int h = 2 + (image.isNull() ? 0 : image.height()) + 2;
+    // Without an image the label sets the height, else it would be clipped away.
+    if (image.isNull() && !label.isEmpty())
+        h = 2 + QFontMetrics(g_labelFont ? *g_labelFont : QFont()).height() + 2;
     return {w, h};
 }
 

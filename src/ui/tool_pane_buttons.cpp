@@ -213,6 +213,13 @@ QString tooltipOf(IPDE_App* app, int id)
     return text;
 }
 
+// A button whose image did not load shows its name: the tooltip's last line.
+QString labelWithoutImage(const QImage& image, const QString& tooltip)
+{
+    if (!image.isNull()) return {};
+    return tooltip.section(QLatin1Char('\n'), -1).trimmed();
+}
+
 QString langText(int id)
 {
     QString text;
@@ -230,7 +237,9 @@ void CPE_MainToolPane::BuildGroups()
 
     auto command = [&](CPE_ToolGroup* g, const char* name, int normal, int disabled, int id, bool narrow) {
         auto* b = new CPE_ToolBtn;
-        b->Setup(name, QString(), tooltipOf(app, id), id, 0, image(normal), image(disabled), nullptr,
+        const QString tip = tooltipOf(app, id);
+        const QImage normalImage = image(normal);
+        b->Setup(name, labelWithoutImage(normalImage, tip), tip, id, 0, normalImage, image(disabled), nullptr,
                  ExecuteToolPaneCommand, ToolPaneCommandEnabled, ToolPaneZoomChecked, nullptr, userDataOf(id));
         g->AddButton(b);
         if (narrow) m_narrowButtons.push_back(b);
@@ -391,7 +400,10 @@ void CPE_MainToolPane::BuildGroups()
     auto* basic = new CPE_ToolGroup("Basic");
     auto tool = [&](const char* name, int normal, int disabled, int tip, const char* toolName) {
         auto* b = new CPE_ToolBtn;
-        b->Setup(name, QString(), langText(tip), -1, 0, image(normal), image(disabled), nullptr, SelectToolButtonTool,
+        const QString tipText = langText(tip);
+        const QImage normalImage = image(normal);
+        b->Setup(name, labelWithoutImage(normalImage, tipText), tipText, -1, 0, normalImage, image(disabled), nullptr,
+                 SelectToolButtonTool,
                  ToolButtonEnabled, IsToolButtonToolCurrent, nullptr, app ? app->GetToolByName(toolName) : nullptr);
         basic->AddButton(b);
     };
@@ -401,7 +413,9 @@ void CPE_MainToolPane::BuildGroups()
 
     auto* mainMenu = new CPE_ToolGroup("MainMenu");
     auto* menuButton = new CPE_ToolBtn;
-    menuButton->Setup("MainMenu", QString(), langText(33492), -1, 0, image(6774), image(6774), ShowMainMenuDropDown,
+    const QImage menuImage = image(6774);
+    menuButton->Setup("MainMenu", labelWithoutImage(menuImage, langText(33492)), langText(33492), -1, 0, menuImage,
+                      menuImage, ShowMainMenuDropDown,
                       nullptr, nullptr, nullptr, nullptr, this);
     mainMenu->AddButton(menuButton);
     finish(mainMenu);

@@ -6,6 +6,9 @@
 #include <set>
 
 #include "pdfcore/object.h"
+#include "pdfcore/page.h"
+#include "pdfcore/textpage.h"
+#include "viewer/text_page.h"
 
 using qx::pdfcore::Object;
 
@@ -217,6 +220,198 @@ int CPDE_AnnotTextImpl::Prev()
 int CPDE_AnnotTextImpl::Current()
 {
     return m_current >= 0 && m_current < int(m_ids.size()) ? m_ids[std::size_t(m_current)] : -1;
+}
+
+// Appearance texts.
+
+namespace {
+
+// The normal appearance: the /N stream, or the one /AS names among its states.
+Object normalAppearance(const Object& annot)
+{
+    const Object normal = annot.getPath("AP/N");
+    if (normal.isStream())
+        return normal;
+    if (normal.isDictionary()) {
+        const Object state = normal.get(annot.get("AS").toName());
+        if (state.isStream())
+            return state;
+    }
+    return {};
+}
+
+qx::pdfcore::Rect normalisedRect(const Object& rect)
+{
+    const float x0 = float(rect.at(0).toReal()), y0 = float(rect.at(1).toReal());
+    const float x1 = float(rect.at(2).toReal()), y1 = float(rect.at(3).toReal());
+    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
+}  // namespace
+
+IReader_AnnotApperanceTextFind* CreateAnnotFinder(const qx::pdfcore::Document& document, int pageIndex,
+                                                  const std::string& subtype)
+{
+    try {
+        auto* finder = new CPDE_AnnotFinder(document, pageIndex, subtype);
+        finder->SetRectTest(true);
+        return finder;
+    } catch (const qx::pdfcore::PdfError&) {
+        return nullptr;
+    }
+}
+
+CPDE_AnnotFinder::CPDE_AnnotFinder(qx::pdfcore::Document document, int pageIndex, std::string subtype)
+    : m_document(std::move(document)), m_pageIndex(pageIndex), m_subtype(std::move(subtype))
+{
+    const Object page = qx::pdfcore::pageDictionary(m_document, pageIndex);
+    m_pageHeight = qx::pdfcore::pageBox(m_document, pageIndex, qx::pdfcore::PageBox::Crop).y1;
+    m_rotation = qx::pdfcore::pageRotation(m_document, pageIndex);
+    const Object annots = page.get("Annots");
+    for (int i = 0; i < annots.size(); ++i)
+        m_annots.push_back(annots.at(i));
+}
+
+CPDE_AnnotFinder::~CPDE_AnnotFinder() = default;
+
+int CPDE_AnnotFinder::StartFind(const QString& text, int flags)
+{
+    m_text = text;
+    m_flags = flags;
+    m_textPage.reset();
+    m_current = -1;
+    return 1;
+}
+
+bool CPDE_AnnotFinder::passesFilter(int index) const
+{
+    return m_subtype.empty() || m_annots[std::size_t(index)].get("Subtype").toName() == m_subtype;
+}
+
+std::unique_ptr<CPDE_TextPageImpl> CPDE_AnnotFinder::loadText(int index) const
+{
+    try {
+        const Object& annot = m_annots[std::size_t(index)];
+        const Object form = normalAppearance(annot);
+        if (form.isNull())
+            return nullptr;
+        const Object rect = annot.get("Rect");
+        if (rect.size() < 4)
+            return nullptr;
+        const qx::pdfcore::Matrix toPage = qx::pdfcore::appearanceToPage(form, normalisedRect(rect));
+        return std::make_unique<CPDE_TextPageImpl>(qx::pdfcore::TextPage::loadForm(m_document, form, toPage),
+                                                   m_pageHeight, m_rotation);
+    } catch (const qx::pdfcore::PdfError&) {
+        return nullptr;
+    }
+}
+
+bool CPDE_AnnotFinder::open(int index)
+{
+    m_textPage.reset();
+    if (index < 0 || index >= int(m_annots.size()))
+        return false;
+    m_current = index;
+    m_textPage = loadText(index);
+    return m_textPage != nullptr;
+}
+
+bool CPDE_AnnotFinder::openNext(bool forward)
+{
+    const int n = int(m_annots.size());
+    int i = forward ? m_current + 1 : (m_current < 0 ? n : m_current) - 1;
+    for (; i >= 0 && i < n && !stopped(); i += forward ? 1 : -1)
+        if (passesFilter(i) && open(i))
+            return true;
+    m_textPage.reset();
+    return false;
+}
+
+bool CPDE_AnnotFinder::acceptRects(int index, const std::vector<qx::pdfcore::Rect>& rects) const
+{
+    const qx::pdfcore::Rect r = normalisedRect(m_annots[std::size_t(index)].get("Rect"));
+    auto inside = [&](float x, float y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; };
+    return std::any_of(rects.begin(), rects.end(), [&](const qx::pdfcore::Rect& m) {
+        return inside(m.x0, m.y0) || inside(m.x1, m.y0) || inside(m.x0, m.y1) || inside(m.x1, m.y1);
+    });
+}
+
+bool CPDE_AnnotFinder::FindNext()
+{
+    if (m_current >= 0 && m_textPage) {
+        while (m_textPage->FindNext()) {
+            std::vector<qx::pdfcore::Rect> rects;
+            GetMatchRects(rects);
+            if (!m_rectTest || acceptRects(m_current, rects))
+                return true;
+        }
+    }
+    while (openNext(true)) {
+        if (m_textPage->FindFirst(0, m_text, m_flags, 0))
+            return true;
+    }
+    m_current = -1;
+    return false;
+}
+
+bool CPDE_AnnotFinder::FindPrev()
+{
+    if (m_current >= 0 && m_textPage) {
+        while (m_textPage->FindPrev()) {
+            std::vector<qx::pdfcore::Rect> rects;
+            GetMatchRects(rects);
+            if (!m_rectTest || acceptRects(m_current, rects))
+                return true;
+        }
+    }
+    while (openNext(false)) {
+        // From the end: the forward start finds nothing, the backward step the last match.
+        m_textPage->FindFirst(0, m_text, m_flags, m_textPage->CountChars());
+        if (m_textPage->FindPrev())
+            return true;
+    }
+    m_current = -1;
+    return false;
+}
+
+void CPDE_AnnotFinder::GetMatchRects(std::vector<qx::pdfcore::Rect>& rects)
+{
+    if (m_textPage)
+        m_textPage->GetMatchRects(rects);
+}
+
+int CPDE_AnnotFinder::GetMatchText(QString& text)
+{
+    if (!m_textPage)
+        return -1;
+    text = m_textPage->GetText(0, m_textPage->CountChars());
+    return m_textPage->GetMatchStart();
+}
+
+void CPDE_AnnotFinder::FindAll(const QString& pattern, std::vector<const PDE_AnnotTextMatch*>& out)
+{
+    for (int i = 0; i < int(m_annots.size()) && !stopped(); ++i) {
+        if (!passesFilter(i))
+            continue;
+        const std::unique_ptr<CPDE_TextPageImpl> page = loadText(i);
+        if (!page)
+            continue;
+        const QString whole = page->GetText(0, page->CountChars());
+        page->FindFirst(1, pattern, 1, 0);
+        while (!stopped() && page->FindNext()) {
+            std::vector<qx::pdfcore::Rect> rects;
+            page->GetMatchRects(rects);
+            if (!m_rectTest || !acceptRects(i, rects))
+                continue;
+            auto match = std::make_unique<PDE_AnnotTextMatch>();
+            match->text = whole;
+            match->first = page->GetMatchStart();
+            match->last = match->first + page->GetMatchLength() - 1;
+            match->rects = std::move(rects);
+            out.push_back(match.get());
+            m_results.push_back(std::move(match));
+        }
+    }
 }
 
 // Bookmark titles.

@@ -8,11 +8,16 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "pdfcore/document.h"
+#include "pdfcore/geometry.h"
 #include "pdfcore/object.h"
+
+class CPDE_TextPageImpl;
 
 // A search request: bit 1 match case, bit 2 whole words.
 struct PDE_FindRequest {
@@ -66,6 +71,74 @@ private:
 };
 
 IReader_AnnotText* CreateAnnotText();
+
+// One match of CPDE_AnnotFinder::FindAll.
+struct PDE_AnnotTextMatch {
+    QString text;  // the whole text of the appearance
+    int first = -1;  // first and last character of the match
+    int last = -1;
+    std::vector<qx::pdfcore::Rect> rects;  // page space
+};
+
+// Searches the text the normal appearances of one page's annotations draw.
+class IReader_AnnotApperanceTextFind {
+public:
+    virtual ~IReader_AnnotApperanceTextFind() = default;
+    virtual void Release() { delete this; }
+    virtual int StartFind(const QString& text, int flags) = 0;
+    virtual bool FindNext() = 0;
+    virtual bool FindPrev() = 0;
+    virtual void GetMatchRects(std::vector<qx::pdfcore::Rect>& rects) = 0;
+    virtual int GetMatchText(QString& text) = 0;
+    // Appends every match of the regular expression; the finder keeps the matches.
+    virtual void FindAll(const QString& pattern, std::vector<const PDE_AnnotTextMatch*>& out) = 0;
+};
+
+// Appearance text is read with the mapping of the appearance onto the annotation's rectangle,
+// so boxes are in page space. A running search ends at the next annotation (or match) once the
+// stop flag given to SetStopFlag is set.
+class CPDE_AnnotFinder : public IReader_AnnotApperanceTextFind {
+public:
+    CPDE_AnnotFinder(qx::pdfcore::Document document, int pageIndex, std::string subtype);
+    ~CPDE_AnnotFinder() override;
+
+    int StartFind(const QString& text, int flags) override;
+    bool FindNext() override;
+    bool FindPrev() override;
+    void GetMatchRects(std::vector<qx::pdfcore::Rect>& rects) override;
+    int GetMatchText(QString& text) override;
+    void FindAll(const QString& pattern, std::vector<const PDE_AnnotTextMatch*>& out) override;
+
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
+    void SetRectTest(bool on) { m_rectTest = on; }
+    int CurrentAnnot() const { return m_current; }
+
+private:
+    bool stopped() const { return m_stop && m_stop->load(); }
+    bool passesFilter(int index) const;
+    std::unique_ptr<CPDE_TextPageImpl> loadText(int index) const;
+    bool open(int index);
+    bool openNext(bool forward);
+    bool acceptRects(int index, const std::vector<qx::pdfcore::Rect>& rects) const;
+
+    qx::pdfcore::Document m_document;
+    int m_pageIndex = 0;
+    float m_pageHeight = 0;
+    int m_rotation = 0;
+    std::vector<qx::pdfcore::Object> m_annots;
+    std::string m_subtype;
+    bool m_rectTest = false;
+    QString m_text;
+    int m_flags = 0;
+    int m_current = -1;
+    std::vector<std::unique_ptr<PDE_AnnotTextMatch>> m_results;
+    std::unique_ptr<CPDE_TextPageImpl> m_textPage;  // with its finder
+    const std::atomic<bool>* m_stop = nullptr;
+};
+
+// A finder with the rectangle test set; null when the page cannot be read.
+IReader_AnnotApperanceTextFind* CreateAnnotFinder(const qx::pdfcore::Document& document, int pageIndex,
+                                                  const std::string& subtype);
 
 class IReader_BMTextFind {
 public:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pdfcore/document.h"
+#include "pdfcore/object.h"
 #include "pdfcore_fixture.h"
 
 using namespace qx::pdfcore;
@@ -192,4 +193,121 @@ TEST(TextPage, EmptyAndBadPages)
     EXPECT_THROW(TextPage::load(doc, 1), PdfError);
     doc.close();
     EXPECT_THROW(TextPage::load(doc, 0), PdfError);
+}
+
+namespace {
+
+std::string formStream(const std::string& content, const std::string& dict)
+{
+    return "<< /Type /XObject /Subtype /Form " + dict + " /Length " + std::to_string(content.size()) +
+           " >>\nstream\n" + content + "\nendstream";
+}
+
+// Page of onePage() with a FreeText annotation at [50 40 150 60] (object 6) whose normal
+// appearance is object 7; `more` from 8.
+Document withAppearance(const std::string& content, const std::string& formDict,
+                        const std::vector<std::string>& more = {})
+{
+    std::vector<std::string> objects = {
+        "<< /Type /Annot /Subtype /FreeText /Rect [150 60 50 40] /AP << /N 7 0 R >> >>",
+        formStream(content, formDict)};
+    objects.insert(objects.end(), more.begin(), more.end());
+    return onePage("BT /F1 20 Tf 72 150 Td (Body) Tj ET", "/Annots [6 0 R]", objects);
+}
+
+const std::string kFonts = "/Resources << /Font << /F1 5 0 R >> >>";
+
+Object formOf(const Document& doc) { return objectByNumber(doc, 7); }
+
+}  // namespace
+
+TEST(TextPageForm, AppearanceTextLandsOnTheAnnotationRectangle)
+{
+    const Document doc = withAppearance("BT /F1 10 Tf 2 5 Td (note here) Tj 0 -10 Td (two) Tj ET",
+                                        "/BBox [0 0 100 20] " + kFonts);
+    const Object form = formOf(doc);
+    const Matrix toPage = appearanceToPage(form, {150, 60, 50, 40});
+    const TextPage text = TextPage::loadForm(doc, form, toPage);
+    EXPECT_EQ(text.text(), QStringLiteral("note here\ntwo"));
+    ASSERT_EQ(text.lines().size(), 2u);
+    ASSERT_EQ(text.words().size(), 3u);
+    EXPECT_EQ(text.text(text.words()[1]), QStringLiteral("here"));
+
+    const TextChar& n = text.chars()[0];
+    EXPECT_EQ(n.fontName, "Helvetica");
+    EXPECT_FLOAT_EQ(n.fontSize, 10);
+    EXPECT_NEAR(n.origin.x, 52, 0.01);
+    EXPECT_NEAR(n.origin.y, 45, 0.01);
+    EXPECT_NEAR(n.box.x0, 52, 0.5);
+    EXPECT_LT(n.box.y0, 45);
+    EXPECT_GT(n.box.y1, 50);
+    const TextChar& t = text.chars()[std::size_t(text.lines()[1].first)];
+    EXPECT_NEAR(t.origin.y, 35, 0.01);  // below the rectangle: the box clips by whole characters only
+
+    const auto match = text.find("HERE", {});
+    ASSERT_TRUE(match);
+    ASSERT_EQ(match->rects.size(), 1u);
+    EXPECT_GT(match->rects[0].x0, 52);
+}
+
+TEST(TextPageForm, FormMatrixThenMappingOntoTheRectangle)
+{
+    // The matrix doubles the form: its box becomes [0 0 200 40], halved onto the 100 x 20 rectangle.
+    const Document doc =
+        withAppearance("BT /F1 10 Tf 2 5 Td (x) Tj ET", "/BBox [0 0 100 20] /Matrix [2 0 0 2 0 0] " + kFonts);
+    const Object form = formOf(doc);
+    const TextPage own = TextPage::loadForm(doc, form, Matrix::identity());
+    ASSERT_EQ(own.charCount(), 1);
+    EXPECT_NEAR(own.chars()[0].origin.x, 4, 0.01);
+    EXPECT_NEAR(own.chars()[0].origin.y, 10, 0.01);
+    EXPECT_FLOAT_EQ(own.chars()[0].fontSize, 20);
+
+    const TextPage placed = TextPage::loadForm(doc, form, appearanceToPage(form, {50, 40, 150, 60}));
+    ASSERT_EQ(placed.charCount(), 1);
+    EXPECT_NEAR(placed.chars()[0].origin.x, 52, 0.01);
+    EXPECT_NEAR(placed.chars()[0].origin.y, 45, 0.01);
+    EXPECT_NEAR(placed.chars()[0].fontSize, 10, 0.01);
+}
+
+TEST(TextPageForm, NestedFormsClippingAndCycles)
+{
+    // Object 8 is drawn by the appearance, and draws the appearance again.
+    const std::string res = "/Resources << /Font << /F1 5 0 R >> /XObject << /Me 7 0 R /In 8 0 R >> >>";
+    const Document doc = withAppearance("BT /F1 10 Tf 2 5 Td (outer) Tj ET /Me Do /In Do "
+                                        "BT /F1 10 Tf 2 500 Td (hidden) Tj ET",
+                                        "/BBox [0 0 100 20] " + res,
+                                        {formStream("BT /F1 10 Tf 50 5 Td (inner) Tj ET /Me Do /In Do",
+                                                    "/BBox [0 0 100 20] " + res)});
+    const TextPage text = TextPage::loadForm(doc, formOf(doc), Matrix::identity());
+    EXPECT_EQ(text.text().count(QStringLiteral("outer")), 1);
+    EXPECT_EQ(text.text().count(QStringLiteral("inner")), 1);
+    EXPECT_FALSE(text.text().contains(QStringLiteral("hidden")));
+    // The marks are cleared: a second read gives the same.
+    EXPECT_EQ(TextPage::loadForm(doc, formOf(doc), Matrix::identity()).text(), text.text());
+}
+
+TEST(TextPageForm, BadFormsAreErrors)
+{
+    Document doc = withAppearance("BT /F1 10 Tf 2 5 Td (x) Tj ET", kFonts,  // no BBox
+                                  {"<< /BBox [0 0 10 10] >>", formStream("BT /F1 10 Tf (x) Tj ET", "/BBox [0 0 9 9]")});
+    auto code = [&](const Document& d, const Object& form) {
+        try {
+            TextPage::loadForm(d, form, Matrix::identity());
+        } catch (const PdfError& e) {
+            return e.code();
+        }
+        return Status::Ok;
+    };
+    EXPECT_EQ(code(doc, formOf(doc)), Status::Damaged);
+    EXPECT_EQ(code(doc, objectByNumber(doc, 8)), Status::InvalidArgument);  // a dictionary
+    EXPECT_EQ(code(doc, Object()), Status::InvalidArgument);
+    EXPECT_THROW(appearanceToPage(objectByNumber(doc, 8), {0, 0, 1, 1}), PdfError);
+
+    const Document other = withAppearance("", "/BBox [0 0 1 1]");
+    EXPECT_EQ(code(other, objectByNumber(doc, 9)), Status::InvalidArgument);
+    EXPECT_EQ(code(doc, objectByNumber(doc, 9)), Status::Ok);
+
+    const Object form = objectByNumber(doc, 9);
+    doc.close();
+    EXPECT_EQ(code(doc, form), Status::DocumentClosed);
 }

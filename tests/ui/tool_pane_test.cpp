@@ -185,6 +185,14 @@ TEST_F(ToolPaneTest, ButtonMeasures)
     EXPECT_EQ(dropDown.Measure().width(), plain.Measure().width() + 18);
     EXPECT_EQ(dropDown.Measure().height(), plain.Measure().height());
     EXPECT_EQ(bare.Measure(), QSize(6, 4));
+    // A label with an image adds no height; a label without one is not clipped away.
+    CPE_ToolBtn labelled, textOnly;
+    labelled.Setup("L", QStringLiteral("Open"), {}, -1, 0, image, image, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr);
+    textOnly.Setup("T", QStringLiteral("Open"), {}, -1, 0, {}, {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(labelled.Measure().height(), plain.Measure().height());
+    ASSERT_NE(CPE_MainToolPane::LabelFont(), nullptr);
+    EXPECT_EQ(textOnly.Measure().height(), 2 + QFontMetrics(*CPE_MainToolPane::LabelFont()).height() + 2);
 
     // An embedded box: its window's size plus 2, kept over repeated layouts.
     CPE_ToolBtn* box = button("GotoPageBtn");

@@ -159,4 +159,179 @@ TEST(FinderTest, SearchRunsOnAWorkerThreadAndStops)
     EXPECT_TRUE(items.empty());
 }
 
+// Appearance texts: a FreeText, a Square and a Widget with text appearances, a FreeText
+// without one, and a Square whose appearance draws itself again.
+struct AppearancePage {
+    Document doc;
+    std::vector<int> ids;
+};
+
+AppearancePage appearancePage()
+{
+    qx::pdfcore::test::MiniPdf pdf;
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const std::string res = "/Resources << /Font << /F1 " + std::to_string(font) + " 0 R >> >>";
+    auto form = [&](const std::string& text, const std::string& extra = {}) {
+        return pdf.addStream("BT /F1 10 Tf 2 5 Td (" + text + ") Tj ET" + extra,
+                             "/Type /XObject /Subtype /Form /BBox [0 0 100 20] " + res);
+    };
+    auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
+    std::vector<int> ids;
+    ids.push_back(pdf.add("<< /Type /Annot /Subtype /FreeText /Rect [150 60 50 40] /AP << /N " +
+                          ref(form("Hello world hello")) + " >> >>"));
+    ids.push_back(pdf.add("<< /Type /Annot /Subtype /Square /Rect [50 100 150 120] /AP << /N " +
+                          ref(form("hello again")) + " >> >>"));
+    ids.push_back(pdf.add("<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [50 140 150 160] /AS /On /AP << /N << /On " +
+                          ref(form("field hello")) + " >> >> >>"));
+    ids.push_back(pdf.add("<< /Type /Annot /Subtype /FreeText /Rect [0 0 10 10] /Contents (hello) >>"));
+    const int self = pdf.add("");
+    const std::string selfContent = "BT /F1 10 Tf 2 5 Td (hello) Tj ET /Me Do";
+    pdf.setObject(self, "<< /Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << /Font << /F1 " +
+                            std::to_string(font) + " 0 R >> /XObject << /Me " + ref(self) + " >> >> /Length " +
+                            std::to_string(selfContent.size()) + " >>\nstream\n" + selfContent + "\nendstream");
+    ids.push_back(pdf.add("<< /Type /Annot /Subtype /Square /Rect [200 40 300 60] /AP << /N " + ref(self) + " >> >>"));
+    std::string annots;
+    for (int id : ids)
+        annots += ref(id) + " ";
+    const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Annots [" + annots + "] >>");
+    pdf.setObject(2, "<< /Type /Pages /Kids [" + ref(page) + "] /Count 1 >>");
+    return {Document::openMemory(pdf.bytes()).document, ids};
+}
+
+using AnnotFinder = std::unique_ptr<CPDE_AnnotFinder>;
+
+AnnotFinder annotFinder(const Document& doc, const std::string& subtype = {})
+{
+    return AnnotFinder(static_cast<CPDE_AnnotFinder*>(CreateAnnotFinder(doc, 0, subtype)));
+}
+
+// (annotation index, match start) of each FindNext / FindPrev until it fails.
+std::vector<std::pair<int, int>> steps(CPDE_AnnotFinder& finder, bool forward)
+{
+    std::vector<std::pair<int, int>> out;
+    while (forward ? finder.FindNext() : finder.FindPrev()) {
+        QString text;
+        out.emplace_back(finder.CurrentAnnot(), finder.GetMatchText(text));
+        if (out.size() > 20)
+            break;
+    }
+    return out;
+}
+
+using Steps = std::vector<std::pair<int, int>>;
+
+TEST(AnnotFinderTest, StepsThroughAppearanceTextsBothWays)
+{
+    const AppearancePage page = appearancePage();
+    const AnnotFinder finder = annotFinder(page.doc);
+    ASSERT_TRUE(finder);
+    EXPECT_FALSE(finder->FindNext());  // no search text yet
+
+    finder->StartFind(QStringLiteral("hello"), 0);
+    EXPECT_EQ(steps(*finder, true), (Steps{{0, 0}, {0, 12}, {1, 0}, {2, 6}, {4, 0}}));
+    EXPECT_EQ(finder->CurrentAnnot(), -1);
+    QString text;
+    EXPECT_EQ(finder->GetMatchText(text), -1);
+    EXPECT_TRUE(text.isEmpty());
+    // Past the end the search starts over; backward it starts after the last annotation.
+    EXPECT_TRUE(finder->FindNext());
+    EXPECT_EQ(finder->CurrentAnnot(), 0);
+    finder->StartFind(QStringLiteral("hello"), 0);
+    EXPECT_EQ(steps(*finder, false), (Steps{{4, 0}, {2, 6}, {1, 0}, {0, 12}, {0, 0}}));
+
+    finder->StartFind(QStringLiteral("Hello"), 1);
+    EXPECT_EQ(steps(*finder, true), (Steps{{0, 0}}));
+    finder->StartFind(QStringLiteral("hell"), 2);
+    EXPECT_TRUE(steps(*finder, true).empty());
+    finder->StartFind(QStringLiteral("hello world"), 2);
+    EXPECT_EQ(steps(*finder, true), (Steps{{0, 0}}));
+}
+
+TEST(AnnotFinderTest, MatchTextAndRectanglesInPageSpace)
+{
+    const AppearancePage page = appearancePage();
+    const AnnotFinder finder = annotFinder(page.doc);
+    finder->StartFind(QStringLiteral("world"), 0);
+    ASSERT_TRUE(finder->FindNext());
+    QString text;
+    EXPECT_EQ(finder->GetMatchText(text), 6);
+    EXPECT_EQ(text, QStringLiteral("Hello world hello"));
+    std::vector<qx::pdfcore::Rect> rects;
+    finder->GetMatchRects(rects);
+    ASSERT_EQ(rects.size(), 1u);
+    // Drawn at (2, 5) of a form placed on the rectangle from (50, 40).
+    EXPECT_GT(rects[0].x0, 52);
+    EXPECT_LT(rects[0].x1, 150);
+    EXPECT_LT(rects[0].y0, 45);
+    EXPECT_GT(rects[0].y1, 50);
+    EXPECT_LT(rects[0].y1, 60);
+}
+
+TEST(AnnotFinderTest, SubtypeFilter)
+{
+    const AppearancePage page = appearancePage();
+    const AnnotFinder widgets = annotFinder(page.doc, "Widget");
+    widgets->StartFind(QStringLiteral("hello"), 0);
+    EXPECT_EQ(steps(*widgets, true), (Steps{{2, 6}}));
+    std::vector<const PDE_AnnotTextMatch*> all;
+    widgets->FindAll(QStringLiteral("h\\w+"), all);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0]->text, QStringLiteral("field hello"));
+
+    EXPECT_EQ(CreateAnnotFinder(page.doc, 3, {}), nullptr);
+}
+
+TEST(AnnotFinderTest, FindAllKeepsCaseSensitiveRegexMatches)
+{
+    const AppearancePage page = appearancePage();
+    const AnnotFinder finder = annotFinder(page.doc);
+    std::vector<const PDE_AnnotTextMatch*> all;
+    finder->FindAll(QStringLiteral("h[a-z]+o"), all);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0]->text, QStringLiteral("Hello world hello"));
+    EXPECT_EQ(all[0]->first, 12);
+    EXPECT_EQ(all[0]->last, 16);
+    ASSERT_EQ(all[0]->rects.size(), 1u);
+    EXPECT_GT(all[0]->rects[0].x0, 50);
+    EXPECT_LT(all[0]->rects[0].y0, 45);
+    EXPECT_EQ(all[1]->text, QStringLiteral("hello again"));
+    EXPECT_EQ(all[3]->text, QStringLiteral("hello"));  // the self-drawing form, read once
+
+    // Appended to the caller's list; the earlier matches stay valid.
+    finder->FindAll(QStringLiteral("again"), all);
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[4]->first, 6);
+    EXPECT_EQ(all[0]->first, 12);
+
+    std::vector<const PDE_AnnotTextMatch*> none;
+    finder->FindAll(QStringLiteral("(("), none);  // invalid pattern
+    finder->FindAll(QStringLiteral("x*"), none);   // empty matches only
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(AnnotFinderTest, RunsOnTheSearchThreadAndStops)
+{
+    const AppearancePage page = appearancePage();
+    std::size_t found = 0;
+    CPDE_FinderThread thread;
+    thread.Start([&](const std::atomic<bool>& stop) {
+        const AnnotFinder finder = annotFinder(page.doc);
+        finder->SetStopFlag(&stop);
+        std::vector<const PDE_AnnotTextMatch*> all;
+        finder->FindAll(QStringLiteral("hello"), all);
+        found = all.size();
+    });
+    thread.Wait();
+    EXPECT_EQ(found, 4u);
+
+    std::atomic<bool> stop{true};
+    const AnnotFinder finder = annotFinder(page.doc);
+    finder->SetStopFlag(&stop);
+    finder->StartFind(QStringLiteral("hello"), 0);
+    EXPECT_FALSE(finder->FindNext());
+    std::vector<const PDE_AnnotTextMatch*> all;
+    finder->FindAll(QStringLiteral("hello"), all);
+    EXPECT_TRUE(all.empty());
+}
+
 }  // namespace
