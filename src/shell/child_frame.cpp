@@ -30,13 +30,17 @@ CPE_ChildFrame::CPE_ChildFrame(CMainFrame* mainFrame, std::unique_ptr<IPE_ShellD
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_dockSite = new QMainWindow(this, Qt::Widget);
+    // The views are the centre of the dock site and the panel bars dock at its left; without
+    // panels it is the views alone. QMainWindow's constructor always adds Qt::Window to its
+    // flags, so only setting the flags afterwards embeds it: as a window of its own it would
+    // never be laid out or shown, and neither would the views in it.
+    m_dockSite = new QMainWindow(this);
+    m_dockSite->setWindowFlags(Qt::Widget);
     m_dockSite->setDockOptions(QMainWindow::AnimatedDocks);
-    layout->addWidget(m_dockSite);
-    m_splitter = new QSplitter(Qt::Vertical, m_dockSite);
+    m_splitter = new QSplitter(Qt::Vertical);
     m_splitter->setChildrenCollapsible(false);
-    layout->addWidget(m_splitter);
-    m_dockSite->hide();  // shown once it holds panels
+    m_dockSite->setCentralWidget(m_splitter);
+    layout->addWidget(m_dockSite);
     m_panelMgr = std::make_unique<CPE_NavPanelMgr>(CPE_AppImpl::Get());
     m_panelMgr->SetLayoutStore(&CPE_PanelLayoutHistory::Instance());
     m_panelMgr->SetCreatePanelsCallback([this] { createPanels(0); });
@@ -328,7 +332,6 @@ void CPE_ChildFrame::createPanels(BOOL restore)
             info.index = i;
             m_panelMgr->SetPanelInfo(info, m_panelMgr->CountPanels() - 1);
         }
-    m_dockSite->setVisible(m_panelMgr->CountPanels() > 0);
     BOOL restored = 0;
     if (restore && m_document)
         restored = m_panelMgr->RestoreLayout(m_document->GetPathName());

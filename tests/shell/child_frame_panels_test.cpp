@@ -9,6 +9,7 @@
 #include "shell/main_frame.h"
 #include "shell/panel_layout_store.h"
 #include "shell/shell_document.h"
+#include "shell/shell_hooks.h"
 #include "ui/nav_panel.h"
 #include "ui/panel_bar.h"
 #include "ui/panel_tab.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -29,6 +31,15 @@ const bool kSettingsDir = [] {
     qx::host::SetAppRegistryNames(QStringLiteral("QuorixSoft"), QStringLiteral("QuorixPDF"));
     return true;
 }();
+
+// One page of 200 x 200 points with a black 100-point square; MuPDF rebuilds the missing table.
+const QByteArray kSquarePdf =
+    "%PDF-1.4\n"
+    "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+    "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+    "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >> endobj\n"
+    "4 0 obj << /Length 26 >> stream\n0 0 0 rg 50 50 100 100 re f\nendstream endobj\n"
+    "trailer << /Root 1 0 R >>\n%%EOF\n";
 
 class PlainDocument : public IPE_ShellDocument {
 public:
@@ -117,9 +128,66 @@ TEST_F(ChildFramePanelsTest, WithoutPanelHandlersTheFrameHasAnEmptyManager)
     child->ShowAllPanels(1, 1);
     child->SetPanelsVisible(1);
     EXPECT_TRUE(child->DockSite()->findChildren<CPE_TabControlBar*>().isEmpty());
-    EXPECT_TRUE(child->DockSite()->isHidden());
+    // Without a bar the views fill the frame.
+    frame->show();
+    QWidget* views = child->DockSite()->centralWidget();
+    ASSERT_NE(views, nullptr);
+    EXPECT_TRUE(views->isAncestorOf(child->GetView()));
+    EXPECT_TRUE(views->isVisible());
+    EXPECT_EQ(QRect(views->mapTo(child, QPoint()), views->size()), child->rect());
     EXPECT_EQ(child->IsNavPanelHidden("Bookmark"), 1);
     EXPECT_TRUE(child->CloseFrame());
+}
+
+TEST_F(ChildFramePanelsTest, TheBarDocksAtTheLeftOfTheViewsWhichStillDrawTheirFirstPage)
+{
+    qx::shell::SetShellDocumentFactory(nullptr);  // the real document and view
+    CPE_AppImpl::Get()->RegisterPanelHandler(&bookmarks);
+    QWidget* rendered = nullptr;
+    auto previousListener = qx::shell::SetFirstPageRenderedListener([&rendered](QWidget* view) { rendered = view; });
+    frame->show();
+    const QString path = dir.filePath(QStringLiteral("square.pdf"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kSquarePdf);
+    }
+    ASSERT_EQ(frame->OpenPath(path, nullptr, 1, 1, 0, 1), kOpenDone);
+    CPE_ChildFrame* child = frame->ActiveChildFrame();
+    ASSERT_NE(child, nullptr);
+    for (int i = 0; i < 10000 && !rendered; ++i)
+        QCoreApplication::processEvents();
+    qx::shell::SetFirstPageRenderedListener(std::move(previousListener));
+    QWidget* view = child->GetView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(rendered, view) << "the first page was never drawn";
+
+    QMainWindow* site = child->DockSite();
+    EXPECT_FALSE(site->isWindow());
+    EXPECT_TRUE(site->isVisible());
+    ASSERT_NE(site->centralWidget(), nullptr);
+    EXPECT_TRUE(site->centralWidget()->isAncestorOf(view));
+    CPE_TabControlBar* bar = barOf(child);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(site->dockWidgetArea(bar), Qt::LeftDockWidgetArea);
+    EXPECT_TRUE(bar->isVisible());
+    const QRect barRect(bar->mapTo(child, QPoint()), bar->size());
+    const QRect viewRect(view->mapTo(child, QPoint()), view->size());
+    EXPECT_GT(barRect.width(), 0);
+    EXPECT_LT(barRect.right(), viewRect.left());
+    EXPECT_GT(viewRect.width(), 200);
+    EXPECT_GT(viewRect.height(), 200);
+
+    // The page's black square (about 133 pixels wide at 96 dpi) is in the view's picture.
+    const QImage picture = view->grab().toImage();
+    int black = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (qRed(p) < 16 && qGreen(p) < 16 && qBlue(p) < 16)
+                ++black;
+        }
+    EXPECT_GT(black, 120 * 120);
 }
 
 TEST_F(ChildFramePanelsTest, EachFrameKeepsItsArrangementAcrossDocumentSwitches)
