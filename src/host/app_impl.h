@@ -433,6 +433,7 @@ public:
     QString& GetVersionString(QString& out) override;
     QString& GetAppDataFolder(QString& out) override;
     int& GetInstallLanguageId(int& out) override;
+    IReader_JSRuntime* GetJSRuntimeIfEnabled() override;
     QString& GetCurrentLanguageCode(QString& out) override;
     virtual QPoint& GetCursorPosition(QPoint& out);
     virtual void* GetMainFrameExtension() { return nullptr; }

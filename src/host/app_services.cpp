@@ -122,3 +122,8 @@ QString& CPE_AppImpl::GetAppDataFolder(QString& out)
 {
     return ::GetAppDataFolder(out);
 }
+
+IReader_JSRuntime* CPE_AppImpl::GetJSRuntimeIfEnabled()
+{
+    return thePreferences().enableJS ? GetJSRuntime() : nullptr;
+}

@@ -70,3 +70,29 @@ TEST_F(AppServicesTest, UnitsFollowThePreference)
     QString name;
     EXPECT_EQ(m_app.GetProductDisplayName(name), QStringLiteral("QuorixPDF"));
 }
+
+TEST_F(AppServicesTest, ScriptRuntimeOnlyWhileScriptsAreEnabled)
+{
+    struct Provider : IReader_JSRuntimeProvider {
+        IReader_JSRuntime* CreateRuntime(IPDE_App*, int, int, int) override
+        {
+            ++created;
+            return reinterpret_cast<IReader_JSRuntime*>(this);
+        }
+        void ReleaseRuntime(IReader_JSRuntime*) override {}
+        void Release() override {}
+        int created = 0;
+    } provider;
+    m_app.SetJSRuntimeProvider(&provider);
+
+    const int saved = thePreferences().enableJS;
+    thePreferences().enableJS = 0;
+    EXPECT_EQ(m_app.GetJSRuntimeIfEnabled(), nullptr);
+    EXPECT_EQ(provider.created, 0);
+    thePreferences().enableJS = 1;
+    EXPECT_EQ(m_app.GetJSRuntimeIfEnabled(), reinterpret_cast<IReader_JSRuntime*>(&provider));
+    EXPECT_EQ(m_app.GetJSRuntimeIfEnabled(), m_app.GetJSRuntime());
+    EXPECT_EQ(provider.created, 1);
+    thePreferences().enableJS = saved;
+    m_app.Teardown();
+}
