@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 
 #include "pdfcore/document.h"
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
 #include "pdfcore/render.h"
 #include "viewer/page_viewer.h"
 
@@ -71,14 +73,12 @@ int main(int argc, char** argv)
 
     const int pages = viewer->GetPageCount();
 
-    // Both paths share the core's glyph and image caches: warm them once so that neither
-    // side is charged for filling them.
+    // Both paths share the core's glyph and image caches: one untimed pass through the viewer
+    // fills them at each page's own zoom, so that neither side is charged for filling them.
     for (int i = 0; i < pages; ++i) {
-        try {
-            RenderOptions options;
-            options.matrix = pageToDevice(opened.document, i, float(viewer->GetZoom() * 96.0 / 72.0));
-            (void)renderPage(opened.document, i, options);
-        } catch (const PdfError&) {
+        viewer->GoToPage(i, 0);
+        viewer->GetRenderedBitmap(1);
+        while (viewer->ContinueRendering()) {
         }
     }
     double viewerTotal = 0;
@@ -97,6 +97,9 @@ int main(int argc, char** argv)
 
         double coreMs = 0;
         try {
+            // The viewer shows a page without a readable dictionary as empty: nothing to compare.
+            if (qx::pdfcore::pageDictionary(opened.document, i).isNull())
+                throw PdfError(Status::Damaged, QStringLiteral("no page dictionary"));
             start = Clock::now();
             RenderOptions options;
             options.matrix = pageToDevice(opened.document, i, float(zoom * 96.0 / 72.0));
