@@ -286,6 +286,7 @@ public:
     int GetWindowCursorId() const { return m_cursorId; }
 
 private:
+    void scrollPositionChanged(int bar, int pos, BOOL quiet);
     friend class CPE_RenderEventHandler;
     friend class PageRecord;
     void startTimerOnce(int id, int ms);

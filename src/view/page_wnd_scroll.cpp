@@ -312,15 +312,15 @@ void CPE_Preview::UpdateScrollBars()
         m_container->UpdateScrollBarLayout();
 }
 
-void CPE_Preview::UpdateHorzScroll(int oldX, BOOL quiet)
+// After the viewer scrolled: the bar follows, the window repaints, and an idle hand tool
+// updates its cursor for the page now under the pointer.
+void CPE_Preview::scrollPositionChanged(int bar, int pos, BOOL quiet)
 {
-    if (!m_viewer || m_viewer->GetScrollX() == oldX)
-        return;
     m_historyPending = 1;
     ScrollInfo info;
     info.mask = SIF_POS;
-    info.pos = m_viewer->GetScrollX();
-    SetScrollInfo(SB_HORZ, info);
+    info.pos = pos;
+    SetScrollInfo(bar, info);
     update();
     repaint();
     CPE_AppImpl* app = CPE_AppImpl::Get();
@@ -329,21 +329,18 @@ void CPE_Preview::UpdateHorzScroll(int oldX, BOOL quiet)
         tool->OnMouseMove(GetPageView(m_currentPage), 0, mapFromGlobal(QCursor::pos()));
 }
 
+void CPE_Preview::UpdateHorzScroll(int oldX, BOOL quiet)
+{
+    if (!m_viewer || m_viewer->GetScrollX() == oldX)
+        return;
+    scrollPositionChanged(SB_HORZ, m_viewer->GetScrollX(), quiet);
+}
+
 void CPE_Preview::UpdateVertScroll(int oldY, int, BOOL quiet)
 {
     if (!m_viewer || m_viewer->GetScrollY() == oldY)
         return;
-    m_historyPending = 1;
-    ScrollInfo info;
-    info.mask = SIF_POS;
-    info.pos = m_viewer->GetScrollY();
-    SetScrollInfo(SB_VERT, info);
-    update();
-    repaint();
-    CPE_AppImpl* app = CPE_AppImpl::Get();
-    IPDE_Tool* tool = app ? app->GetCurrentTool() : nullptr;
-    if (tool && tool->GetName() == "Hand" && !tool->IsTracking() && !quiet)
-        tool->OnMouseMove(GetPageView(m_currentPage), 0, mapFromGlobal(QCursor::pos()));
+    scrollPositionChanged(SB_VERT, m_viewer->GetScrollY(), quiet);
     UpdatePageIndicator();
 }
 

@@ -601,6 +601,27 @@ float caretDistance(const CPDE_TextCaret& candidate, const CPDE_TextCaret& from)
 
 }  // namespace
 
+int CPDE_TextPageImpl::nearestCaretInRange(int first, int last, const CPDE_TextCaret& caret, CPDE_TextCaret& out)
+{
+    bool found = false;
+    float best = std::numeric_limits<float>::max();
+    for (int i = first; i <= last; ++i) {
+        if (!isVisible(i))
+            continue;
+        for (int lead : {1, 0}) {
+            CPDE_TextCaret candidate;
+            GetCaretAtIndex(i, candidate, lead, -1, -1);
+            const float d = std::fabs(caretDistance(candidate, caret));
+            if (d < best) {
+                best = d;
+                out = candidate;
+                found = true;
+            }
+        }
+    }
+    return found ? 1 : 0;
+}
+
 int CPDE_TextPageImpl::GetNextLineCaret(const CPDE_TextCaret& caret, CPDE_TextCaret& out)
 {
     const int count = CountChars();
@@ -629,23 +650,7 @@ int CPDE_TextPageImpl::GetNextLineCaret(const CPDE_TextCaret& caret, CPDE_TextCa
             return 0;
         ls = e2 + 1;
     }
-    bool found = false;
-    float best = std::numeric_limits<float>::max();
-    for (int i = s2; i <= e2; ++i) {
-        if (!isVisible(i))
-            continue;
-        for (int lead : {1, 0}) {
-            CPDE_TextCaret candidate;
-            GetCaretAtIndex(i, candidate, lead, -1, -1);
-            const float d = std::fabs(caretDistance(candidate, caret));
-            if (d < best) {
-                best = d;
-                out = candidate;
-                found = true;
-            }
-        }
-    }
-    return found ? 1 : 0;
+    return nearestCaretInRange(s2, e2, caret, out);
 }
 
 int CPDE_TextPageImpl::GetPrevLineCaret(const CPDE_TextCaret& caret, CPDE_TextCaret& out)
@@ -677,23 +682,7 @@ int CPDE_TextPageImpl::GetPrevLineCaret(const CPDE_TextCaret& caret, CPDE_TextCa
             return 0;
         le = s2 - 1;
     }
-    bool found = false;
-    float best = std::numeric_limits<float>::max();
-    for (int i = s2; i <= e2; ++i) {
-        if (!isVisible(i))
-            continue;
-        for (int lead : {1, 0}) {
-            CPDE_TextCaret candidate;
-            GetCaretAtIndex(i, candidate, lead, -1, -1);
-            const float d = std::fabs(caretDistance(candidate, caret));
-            if (d < best) {
-                best = d;
-                out = candidate;
-                found = true;
-            }
-        }
-    }
-    return found ? 1 : 0;
+    return nearestCaretInRange(s2, e2, caret, out);
 }
 
 int CPDE_TextPageImpl::GetTextStartCaret(CPDE_TextCaret& out, int leading)

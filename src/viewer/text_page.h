@@ -169,6 +169,8 @@ private:
     QString charText(int index) const;
     bool isBlank(int index) const;
     bool isVisible(int index) const;
+    // The visible caret position of [first, last] nearest to `caret` on its line's axis.
+    int nearestCaretInRange(int first, int last, const CPDE_TextCaret& caret, CPDE_TextCaret& out);
     bool isRtl(int index) const;
     bool isHyphenOrDash(int index) const;
     int lineOf(int index, int& start, int& end);
