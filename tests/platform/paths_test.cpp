@@ -14,33 +14,14 @@
 #include <thread>
 #include <unistd.h>
 
+#include "test_app.h"
+
 using namespace qx::platform;
+using qx::platform::test::ScopedEnv;
 
 namespace {
 
 // Sets an environment variable for a scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QString& value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
-    old_ = qgetenv(name);
-    if (value.isNull())
-      ::unsetenv(name);
-    else
-      ::setenv(name, QFile::encodeName(value).constData(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      ::setenv(name_, old_.constData(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray old_;
-};
-
 QByteArray readAll(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";

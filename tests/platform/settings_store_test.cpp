@@ -16,36 +16,14 @@
 #include <thread>
 #include <unistd.h>
 
+#include "test_app.h"
+
 using namespace qx::platform;
+using qx::platform::test::ScopedEnv;
 
 namespace {
 
 const QString kApp = QStringLiteral("Software\\QuorixSoft\\QuorixPDF");
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QString& value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
-    old_ = qgetenv(name);
-    set(value);
-  }
-  void set(const QString& value) {
-    if (value.isNull())
-      ::unsetenv(name_);
-    else
-      ::setenv(name_, QFile::encodeName(value).constData(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      ::setenv(name_, old_.constData(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray old_;
-};
 
 QByteArray readAll(const QString& path) {
   QFile f(path);

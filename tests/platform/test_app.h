@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdlib>
@@ -28,5 +29,31 @@ inline bool runUntil(const std::function<bool()>& done, int limitMs = 10000) {
   }
   return true;
 }
+
+// Sets (or, with a null value, unsets) an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const QString& value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
+    old_ = qgetenv(name);
+    set(value);
+  }
+  void set(const QString& value) {
+    if (value.isNull())
+      ::unsetenv(name_);
+    else
+      ::setenv(name_, QFile::encodeName(value).constData(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      ::setenv(name_, old_.constData(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
 
 }  // namespace qx::platform::test
