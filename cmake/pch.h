@@ -1,5 +1,8 @@
 // Headers nearly every target includes; compiled once.
 #pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +15,3 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-#include <QByteArray>
-#include <QString>
-#include <QStringList>

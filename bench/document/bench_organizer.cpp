@@ -17,7 +17,8 @@ namespace {
 
 double msSince(std::chrono::steady_clock::time_point start)
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 }  // namespace
@@ -64,10 +65,12 @@ int main(int argc, char** argv)
         const double splitSave = msSince(t);
 
         std::printf("merge: %d pages in %.1f ms, saved in %.1f ms (%s)\n", pages, merge, mergeSave,
-                    qPrintable(merged));
-        std::printf("split: %d pages in %.1f ms, saved in %.1f ms\n", half.pageCount(), split, splitSave);
-        std::printf("compare: time qpdf --empty --pages %s %s -- m.pdf; time qpdf %s --pages . 1-%d -- h.pdf\n",
-                    argv[1], argv[2], qPrintable(merged), pages / 2);
+            qPrintable(merged));
+        std::printf(
+            "split: %d pages in %.1f ms, saved in %.1f ms\n", half.pageCount(), split, splitSave);
+        std::printf("compare: time qpdf --empty --pages %s %s -- m.pdf; time qpdf %s --pages . "
+                    "1-%d -- h.pdf\n",
+            argv[1], argv[2], qPrintable(merged), pages / 2);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;

@@ -24,9 +24,9 @@ double msSince(Clock::time_point start)
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: qx_bench_render FILE [--dpi N] [--password PASSWORD] [--annots]\n"
-                 "  Renders every page at N dots per inch (default 150) and extracts its text,\n"
-                 "  printing the time per page and in all.\n");
+        "usage: qx_bench_render FILE [--dpi N] [--password PASSWORD] [--annots]\n"
+        "  Renders every page at N dots per inch (default 150) and extracts its text,\n"
+        "  printing the time per page and in all.\n");
     return 1;
 }
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     const double openMs = msSince(allStart);
     if (!opened) {
         std::fprintf(stderr, "cannot open %s: %s %s\n", qPrintable(path),
-                     qPrintable(statusName(opened.status)), qPrintable(opened.message));
+            qPrintable(statusName(opened.status)), qPrintable(opened.message));
         return 2;
     }
     const Document& doc = opened.document;
@@ -78,7 +78,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot count pages: %s\n", e.what());
         return 2;
     }
-    std::printf("%s: %d pages at %g dpi, opened in %.1f ms\n", qPrintable(path), pages, dpi, openMs);
+    std::printf(
+        "%s: %d pages at %g dpi, opened in %.1f ms\n", qPrintable(path), pages, dpi, openMs);
     for (int i = 0; i < pages; ++i) {
         try {
             RenderOptions options;
@@ -95,7 +96,7 @@ int main(int argc, char** argv)
             pixels += (long long)bitmap.width() * bitmap.height();
             chars += text.charCount();
             std::printf("page %d: %dx%d px, render %.2f ms, text %.2f ms (%d chars)\n", i + 1,
-                        bitmap.width(), bitmap.height(), renderMs, textMs, text.charCount());
+                bitmap.width(), bitmap.height(), renderMs, textMs, text.charCount());
         } catch (const std::exception& e) {
             ++failed;
             std::printf("page %d: failed: %s\n", i + 1, e.what());
@@ -104,6 +105,6 @@ int main(int argc, char** argv)
     const double allMs = msSince(allStart);
     std::printf("total: %d pages (%d failed), render %.1f ms, text %.1f ms, all %.1f ms;"
                 " %.1f ms per page, %lld pixels, %lld chars\n",
-                pages, failed, renderTotal, textTotal, allMs, pages ? allMs / pages : 0.0, pixels, chars);
+        pages, failed, renderTotal, textTotal, allMs, pages ? allMs / pages : 0.0, pixels, chars);
     return failed ? 3 : 0;
 }

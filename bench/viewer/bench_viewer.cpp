@@ -28,9 +28,9 @@ double msSince(Clock::time_point start)
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: qx_bench_viewer FILE [--fit-width] [--password PASSWORD]\n"
-                 "  Renders every page through the viewer in a 1920x1080 window and with the\n"
-                 "  PDF core alone at the same zoom, printing the time per page and in all.\n");
+        "usage: qx_bench_viewer FILE [--fit-width] [--password PASSWORD]\n"
+        "  Renders every page through the viewer in a 1920x1080 window and with the\n"
+        "  PDF core alone at the same zoom, printing the time per page and in all.\n");
     return 1;
 }
 
@@ -38,8 +38,9 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+        qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                             : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     QString path;
     QString password;
@@ -59,8 +60,8 @@ int main(int argc, char** argv)
 
     OpenResult opened = Document::open(path, password);
     if (!opened) {
-        std::fprintf(stderr, "cannot open %s: %s %s\n", qPrintable(path), qPrintable(statusName(opened.status)),
-                     qPrintable(opened.message));
+        std::fprintf(stderr, "cannot open %s: %s %s\n", qPrintable(path),
+            qPrintable(statusName(opened.status)), qPrintable(opened.message));
         return 2;
     }
     qx::viewer::DocumentContentProvider provider(opened.document);
@@ -78,8 +79,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < pages; ++i) {
         viewer->GoToPage(i, 0);
         viewer->GetRenderedBitmap(1);
-        while (viewer->ContinueRendering()) {
-        }
+        while (viewer->ContinueRendering()) {}
     }
     double viewerTotal = 0;
     double coreTotal = 0;
@@ -113,8 +113,10 @@ int main(int argc, char** argv)
         steps += pageSteps;
         std::printf("%6d %10.4f %8d %10.2f %10.2f\n", i + 1, zoom, pageSteps, viewerMs, coreMs);
     }
-    std::printf("total: %d pages, %d steps, viewer %.1f ms (%.2f ms/page), core %.1f ms (%.2f ms/page)\n", pages,
-                steps, viewerTotal, pages ? viewerTotal / pages : 0.0, coreTotal, pages ? coreTotal / pages : 0.0);
+    std::printf(
+        "total: %d pages, %d steps, viewer %.1f ms (%.2f ms/page), core %.1f ms (%.2f ms/page)\n",
+        pages, steps, viewerTotal, pages ? viewerTotal / pages : 0.0, coreTotal,
+        pages ? coreTotal / pages : 0.0);
     viewer->Release();
     return 0;
 }

@@ -17,7 +17,10 @@ inline constexpr int kAnnotLayerOther = 5;
 
 class CPDE_Annot {
 public:
-    CPDE_Annot(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page) : m_coreAnnot(coreAnnot), m_page(page) {}
+    CPDE_Annot(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page)
+        : m_coreAnnot(coreAnnot)
+        , m_page(page)
+    {}
     virtual ~CPDE_Annot() = default;
     CPDE_Annot(const CPDE_Annot&) = delete;
     CPDE_Annot& operator=(const CPDE_Annot&) = delete;
@@ -52,13 +55,15 @@ public:
     // The annotation object for a PDF-core annotation of a page, or null.
     virtual CPDE_Annot* CreateAnnot(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page)
     {
-        (void)coreAnnot; (void)page;
+        (void)coreAnnot;
+        (void)page;
         return nullptr;
     }
     // The object of an XFA widget (the "XFAWidget" handler), or null.
     virtual CPDE_Annot* CreateXFAWidgetAnnot(void* widget, IPDE_PEPage* page)
     {
-        (void)widget; (void)page;
+        (void)widget;
+        (void)page;
         return nullptr;
     }
     // Tells the subtype handler and destroys the object.
@@ -69,9 +74,18 @@ public:
     virtual void OnAnnotDeselected(CPDE_Annot* annot) { (void)annot; }
     virtual BOOL CanChangeFocus(CPDE_Annot* newAnnot, CPDE_Annot* oldAnnot)
     {
-        (void)newAnnot; (void)oldAnnot;
+        (void)newAnnot;
+        (void)oldAnnot;
         return 1;
     }
-    virtual BOOL SetFocus(CPDE_Annot* annot) { (void)annot; return 1; }
-    virtual BOOL KillFocus(CPDE_Annot* annot) { (void)annot; return 1; }
+    virtual BOOL SetFocus(CPDE_Annot* annot)
+    {
+        (void)annot;
+        return 1;
+    }
+    virtual BOOL KillFocus(CPDE_Annot* annot)
+    {
+        (void)annot;
+        return 1;
+    }
 };

@@ -3,9 +3,11 @@
 #include "document/annot.h"
 #include "host/pe_document.h"
 
-CReader_AnnotIteratorEx::CReader_AnnotIteratorEx(IPDE_PEPage* page, BOOL reverse, BOOL keepActiveInPlace, BOOL wrap,
-                                                 const std::vector<CPDE_Annot*>* source)
-    : m_reverse(reverse), m_keepActiveInPlace(keepActiveInPlace), m_wrap(wrap)
+CReader_AnnotIteratorEx::CReader_AnnotIteratorEx(IPDE_PEPage* page, BOOL reverse,
+    BOOL keepActiveInPlace, BOOL wrap, const std::vector<CPDE_Annot*>* source)
+    : m_reverse(reverse)
+    , m_keepActiveInPlace(keepActiveInPlace)
+    , m_wrap(wrap)
 {
     Collect(page, source);
 }
@@ -37,7 +39,8 @@ BOOL CReader_AnnotIteratorEx::Collect(IPDE_PEPage* page, const std::vector<CPDE_
             continue;
         const int order = a->GetTabOrder();
         size_t j = i;
-        while (j > 0 && m_sequence[j - 1]->GetLayer() == kAnnotLayerWidget && m_sequence[j - 1]->GetTabOrder() < order) {
+        while (j > 0 && m_sequence[j - 1]->GetLayer() == kAnnotLayerWidget &&
+            m_sequence[j - 1]->GetTabOrder() < order) {
             m_sequence[j] = m_sequence[j - 1];
             --j;
         }

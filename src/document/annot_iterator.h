@@ -15,7 +15,7 @@ public:
     // annotation comes first; wrap makes steps go round the ends. `source` replaces the page's
     // own annotation array when given.
     CReader_AnnotIteratorEx(IPDE_PEPage* page, BOOL reverse, BOOL keepActiveInPlace, BOOL wrap,
-                            const std::vector<CPDE_Annot*>* source = nullptr);
+        const std::vector<CPDE_Annot*>* source = nullptr);
     virtual ~CReader_AnnotIteratorEx() = default;
 
     // Positions: -1 before the start; after a step the index of the answer, -1 when it ended.

@@ -26,8 +26,8 @@ bool defaultPasswordDialog(const QString& displayName, QString* password)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
     bool ok = false;
-    const QString text = QInputDialog::getText(nullptr, displayName, QStringLiteral("Password:"), QLineEdit::Password,
-                                               QString(), &ok);
+    const QString text = QInputDialog::getText(
+        nullptr, displayName, QStringLiteral("Password:"), QLineEdit::Password, QString(), &ok);
     if (ok)
         *password = text;
     return ok;
@@ -108,8 +108,8 @@ std::uint32_t IReader_ContentProviderEx::CheckPermission(std::uint32_t mask)
     return permissions & mask;
 }
 
-int IReader_ContentProviderEx::PromptOnParseError(const QString& givenPassword, int error, BOOL* firstTry,
-                                                  QString* password)
+int IReader_ContentProviderEx::PromptOnParseError(
+    const QString& givenPassword, int error, BOOL* firstTry, QString* password)
 {
     using namespace qx::document;
     using qx::platform::MB_ICONERROR;
@@ -133,7 +133,8 @@ int IReader_ContentProviderEx::PromptOnParseError(const QString& givenPassword, 
             return 0;
         PasswordDialog& dialog = passwordDialog();
         QString typed;
-        const bool ok = dialog ? dialog(m_displayName, &typed) : defaultPasswordDialog(m_displayName, &typed);
+        const bool ok =
+            dialog ? dialog(m_displayName, &typed) : defaultPasswordDialog(m_displayName, &typed);
         if (!ok)
             return 0;
         *password = typed;
@@ -148,8 +149,8 @@ int IReader_ContentProviderEx::PromptOnParseError(const QString& givenPassword, 
     }
 }
 
-int IReader_ContentProviderEx::load(const std::function<OpenResult(const QString&)>& open, const QString& password,
-                                    bool suppressible)
+int IReader_ContentProviderEx::load(const std::function<OpenResult(const QString&)>& open,
+    const QString& password, bool suppressible)
 {
     using namespace qx::document;
     OpenResult result = open(QString());
@@ -181,7 +182,8 @@ int IReader_ContentProviderEx::load(const std::function<OpenResult(const QString
     return 1;
 }
 
-int IReader_ContentProviderEx::LoadFromFile(const QString& path, const QString& password, int reserved)
+int IReader_ContentProviderEx::LoadFromFile(
+    const QString& path, const QString& password, int reserved)
 {
     (void)reserved;
     if (path.isEmpty())
@@ -189,15 +191,18 @@ int IReader_ContentProviderEx::LoadFromFile(const QString& path, const QString& 
     return load([&path](const QString& pw) { return Document::open(path, pw); }, password, false);
 }
 
-int IReader_ContentProviderEx::LoadFromMemory(const QByteArray& bytes, const QString& password, int reserved)
+int IReader_ContentProviderEx::LoadFromMemory(
+    const QByteArray& bytes, const QString& password, int reserved)
 {
     (void)reserved;
     if (bytes.isEmpty())
         return 0;
-    return load([&bytes](const QString& pw) { return Document::openMemory(bytes, pw); }, password, false);
+    return load(
+        [&bytes](const QString& pw) { return Document::openMemory(bytes, pw); }, password, false);
 }
 
-int IReader_ContentProviderEx::LoadFromStream(IInner_ContentProvider* handler, const QString& password, int reserved)
+int IReader_ContentProviderEx::LoadFromStream(
+    IInner_ContentProvider* handler, const QString& password, int reserved)
 {
     (void)reserved;
     if (!handler)
@@ -209,5 +214,6 @@ int IReader_ContentProviderEx::LoadFromStream(IInner_ContentProvider* handler, c
     if (!handler->ReadContent(m_facade, 0, bytes.data(), size))
         return 0;
     m_handler = handler;
-    return load([&bytes](const QString& pw) { return Document::openMemory(bytes, pw); }, password, true);
+    return load(
+        [&bytes](const QString& pw) { return Document::openMemory(bytes, pw); }, password, true);
 }

@@ -18,7 +18,13 @@ class IPDE_PEDocument;
 namespace qx::document {
 
 // Parse errors as the prompt sees them.
-enum ParseError { kParseOk = 0, kParseFileError = 1, kParseFormatError = 2, kParsePassword = 3, kParseSecurity = 4 };
+enum ParseError {
+    kParseOk = 0,
+    kParseFileError = 1,
+    kParseFormatError = 2,
+    kParsePassword = 3,
+    kParseSecurity = 4
+};
 
 // Message texts (section "QelPDF") of the parse errors, the corrupted file and a blank title.
 inline constexpr unsigned kTextFileError = 5405;
@@ -82,11 +88,12 @@ public:
     std::uint32_t CheckPermission(std::uint32_t mask);
 
     // The parse-error prompt: 1 retry (with `*password` to try), 0 give up.
-    int PromptOnParseError(const QString& givenPassword, int error, BOOL* firstTry, QString* password);
+    int PromptOnParseError(
+        const QString& givenPassword, int error, BOOL* firstTry, QString* password);
 
 private:
-    int load(const std::function<qx::pdfcore::OpenResult(const QString&)>& open, const QString& password,
-             bool suppressible);
+    int load(const std::function<qx::pdfcore::OpenResult(const QString&)>& open,
+        const QString& password, bool suppressible);
 
     qx::pdfcore::Document m_document;
     bool m_loaded = false;

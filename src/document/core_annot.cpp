@@ -9,7 +9,9 @@ QByteArray CPE_CoreAnnot::subtype() const
     return QByteArray::fromStdString(m_dict.get("Subtype").toName());
 }
 
-CPE_CoreAnnotList::CPE_CoreAnnotList(const CPE_CorePage& page) : m_pageDict(page.dictionary()), m_doc(page.document())
+CPE_CoreAnnotList::CPE_CoreAnnotList(const CPE_CorePage& page)
+    : m_pageDict(page.dictionary())
+    , m_doc(page.document())
 {
     const Object annots = m_pageDict.get("Annots");
     for (int i = 0; i < annots.size(); ++i) {

@@ -15,7 +15,10 @@
 class CPE_CorePage {
 public:
     CPE_CorePage(const qx::pdfcore::Document& doc, int index, const qx::pdfcore::Object& dict)
-        : m_doc(doc), m_index(index), m_dict(dict) {}
+        : m_doc(doc)
+        , m_index(index)
+        , m_dict(dict)
+    {}
     const qx::pdfcore::Document& document() const { return m_doc; }
     int index() const { return m_index; }
     const qx::pdfcore::Object& dictionary() const { return m_dict; }
@@ -29,7 +32,9 @@ private:
 // One annotation: its dictionary (an indirect reference once it belongs to a document).
 class CPE_CoreAnnot {
 public:
-    explicit CPE_CoreAnnot(const qx::pdfcore::Object& dict) : m_dict(dict) {}
+    explicit CPE_CoreAnnot(const qx::pdfcore::Object& dict)
+        : m_dict(dict)
+    {}
     const qx::pdfcore::Object& dictionary() const { return m_dict; }
     QByteArray subtype() const;
 

@@ -34,8 +34,8 @@ QString& pendingNoLockPath()
 QByteArray localPdfDate()
 {
     const QDateTime t = QDateTime::currentDateTime();
-    return QString::asprintf("D:%04d%02d%02d%02d%02d%02d", t.date().year(), t.date().month(), t.date().day(),
-                             t.time().hour(), t.time().minute(), t.time().second())
+    return QString::asprintf("D:%04d%02d%02d%02d%02d%02d", t.date().year(), t.date().month(),
+        t.date().day(), t.time().hour(), t.time().minute(), t.time().second())
         .toLatin1();
 }
 
@@ -107,7 +107,8 @@ int CPE_DocRoot::NewDocument(float left, float right, float bottom, float top)
     m_hasDocument = true;
     m_ownsDocument = 1;
 
-    qx::pdfcore::infoDictionary(doc, true).set("Producer", Object::string("QuorixPDF - QuorixSoft."));
+    qx::pdfcore::infoDictionary(doc, true).set(
+        "Producer", Object::string("QuorixPDF - QuorixSoft."));
     qx::pdfcore::setInfoText(doc, "Author", qEnvironmentVariable("USER"));
     const QString base = qx::document::ProgramText(qx::document::kTextUntitled);
     QString title = base;
@@ -130,7 +131,7 @@ int CPE_DocRoot::NewDocument(float left, float right, float bottom, float top)
     info.set("ModDate", Object::string(date));
     qx::pdfcore::catalog(doc).set("Type", Object::name("Catalog"));
 
-    qx::pdfcore::Rect box{0, 0, 612, 792};
+    qx::pdfcore::Rect box {0, 0, 612, 792};
     if (left < right && bottom < top)
         box = {left, bottom, right, top};
     qx::pdfcore::insertBlankPage(doc, 0, box);
@@ -157,13 +158,14 @@ float CPE_DocRoot::GetPageWidth(int pageIndex)
     }
     if (!m_hasDocument || pageIndex < 0 || pageIndex >= m_document.pageCount())
         return 0;
-    const qx::pdfcore::Rect box = qx::pdfcore::pageBox(m_document, pageIndex, qx::pdfcore::PageBox::Crop);
+    const qx::pdfcore::Rect box =
+        qx::pdfcore::pageBox(m_document, pageIndex, qx::pdfcore::PageBox::Crop);
     const int rotation = qx::pdfcore::pageRotation(m_document, pageIndex);
     float w = (rotation == 90 || rotation == 270) ? box.height() : box.width();
     if (w < 0)
         w = 0;
-    const Object unit =
-        qx::pdfcore::inheritedPageAttribute(qx::pdfcore::pageDictionary(m_document, pageIndex), "UserUnit");
+    const Object unit = qx::pdfcore::inheritedPageAttribute(
+        qx::pdfcore::pageDictionary(m_document, pageIndex), "UserUnit");
     return w * static_cast<float>(unit.isNumber() ? unit.toReal() : 1.0);
 }
 
@@ -176,13 +178,14 @@ float CPE_DocRoot::GetPageHeight(int pageIndex)
     }
     if (!m_hasDocument || pageIndex < 0 || pageIndex >= m_document.pageCount())
         return 0;
-    const qx::pdfcore::Rect box = qx::pdfcore::pageBox(m_document, pageIndex, qx::pdfcore::PageBox::Crop);
+    const qx::pdfcore::Rect box =
+        qx::pdfcore::pageBox(m_document, pageIndex, qx::pdfcore::PageBox::Crop);
     const int rotation = qx::pdfcore::pageRotation(m_document, pageIndex);
     float h = (rotation == 90 || rotation == 270) ? box.width() : box.height();
     if (h < 0)
         h = 0;
-    const Object unit =
-        qx::pdfcore::inheritedPageAttribute(qx::pdfcore::pageDictionary(m_document, pageIndex), "UserUnit");
+    const Object unit = qx::pdfcore::inheritedPageAttribute(
+        qx::pdfcore::pageDictionary(m_document, pageIndex), "UserUnit");
     return h * static_cast<float>(unit.isNumber() ? unit.toReal() : 1.0);
 }
 
@@ -217,8 +220,8 @@ int CPE_DocRoot::RunDocumentAction(int trigger)
     CPDE_ActionHandler* handler = app ? app->GetActionHandler() : nullptr;
     if (!action.isDictionary() || !handler)
         return 0;
-    return handler->DoDocumentAction(action, QString(), m_facade.get(),
-                                     m_facade ? m_facade->GetCurrentDocView() : nullptr);
+    return handler->DoDocumentAction(
+        action, QString(), m_facade.get(), m_facade ? m_facade->GetCurrentDocView() : nullptr);
 }
 
 // ---- CPE_DocSource ----
@@ -283,7 +286,8 @@ int CPE_DocSource::AttachDocument(const Document& doc)
     SetPageCount(m_hasDocument ? doc.pageCount() : 0);
     if (GetPageCount() > 0)
         return 1;
-    qx::document::ShowProgramMessage(qx::document::kTextCorruptedFile, qx::platform::MB_ICONINFORMATION);
+    qx::document::ShowProgramMessage(
+        qx::document::kTextCorruptedFile, qx::platform::MB_ICONINFORMATION);
     return 0;
 }
 
@@ -351,7 +355,8 @@ int CPE_DocSource::LoadDocument(const QString* path, int treatAsNew)
         return 1;
     SetPageCount(m_hasDocument ? m_document.pageCount() : 0);
     if (GetPageCount() <= 0) {
-        qx::document::ShowProgramMessage(qx::document::kTextCorruptedFile, qx::platform::MB_ICONINFORMATION);
+        qx::document::ShowProgramMessage(
+            qx::document::kTextCorruptedFile, qx::platform::MB_ICONINFORMATION);
         return 0;
     }
     return 1;
@@ -386,10 +391,9 @@ int CPE_DocSource::ApplyViewerPreferences(IPDE_DocSourceView* view, int fullScre
             m_displayTitle = 1;
     }
 
-    static const std::pair<const char*, const char*> kPanels[] = {{"UseOutlines", "ShowHideBookmarks"},
-                                                                  {"UseThumbs", "ShowHideThumbnails"},
-                                                                  {"UseOC", "ShowHideOptCont"},
-                                                                  {"UseAttachments", "ShowHideFileAttachment"}};
+    static const std::pair<const char*, const char*> kPanels[] = {
+        {"UseOutlines", "ShowHideBookmarks"}, {"UseThumbs", "ShowHideThumbnails"},
+        {"UseOC", "ShowHideOptCont"}, {"UseAttachments", "ShowHideFileAttachment"}};
     const auto showPanelFor = [&](const std::string& mode) {
         for (const auto& [name, panel] : kPanels)
             if (mode == name) {
@@ -458,7 +462,7 @@ void CPE_DocSource::RunDocumentJavaScripts()
         const Object action = names.at(i + 1);
         if (action.isDictionary())
             handler->DoDocumentAction(action, names.at(i).toText(), m_facade.get(),
-                                      m_facade ? m_facade->GetCurrentDocView() : nullptr);
+                m_facade ? m_facade->GetCurrentDocView() : nullptr);
     }
 }
 
@@ -473,7 +477,8 @@ int CPE_DocSource::RunOpenAction(IPDE_DocSourceView* view, int noNavigation)
             view->GoToPage(view->GetStartPage(), nullptr);
         CPE_AppImpl* app = CPE_AppImpl::Get();
         if (CPDE_ActionHandler* handler = app ? app->GetActionHandler() : nullptr)
-            handler->DoDocumentOpenAction(open, m_facade.get(), m_facade ? m_facade->GetCurrentDocView() : nullptr);
+            handler->DoDocumentOpenAction(
+                open, m_facade.get(), m_facade ? m_facade->GetCurrentDocView() : nullptr);
         return 1;
     }
     if (open.isArray()) {

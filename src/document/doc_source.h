@@ -36,12 +36,23 @@ public:
     virtual void CollapseNavPanels() {}
     // Sets the full-screen request flag and posts the full-screen command.
     virtual void RequestFullScreen() {}
-    virtual void SetLayoutMode(int mode) { (void)mode; }      // 0 single, 1 column, 2 two pages, 3 two columns
-    virtual void SetZoomMode(int mode, BOOL relayout) { (void)mode; (void)relayout; }  // 3 fit page
+    virtual void SetLayoutMode(int mode)
+    {
+        (void)mode;
+    }  // 0 single, 1 column, 2 two pages, 3 two columns
+    virtual void SetZoomMode(int mode, BOOL relayout)
+    {
+        (void)mode;
+        (void)relayout;
+    }  // 3 fit page
     virtual void SetCoverPage(BOOL on) { (void)on; }
     virtual int GetStartPage() { return 0; }
     // Goes to the start page, with a destination when one is given.
-    virtual void GoToPage(int page, const qx::pdfcore::Object* dest) { (void)page; (void)dest; }
+    virtual void GoToPage(int page, const qx::pdfcore::Object* dest)
+    {
+        (void)page;
+        (void)dest;
+    }
     virtual BOOL IsActiveView() { return 1; }
 };
 
@@ -82,7 +93,11 @@ public:
     BOOL IsModifiedOnOpen() const { return m_modifiedOnOpen; }
     void SetPassword(const QString& password) { m_password = password; }
     void SetMemoryBlock(const QByteArray& bytes) { m_memoryBlock = bytes; }
-    void SetTemporarySource(const QString& path) { m_tempSource = !path.isEmpty(); m_tempSourcePath = path; }
+    void SetTemporarySource(const QString& path)
+    {
+        m_tempSource = !path.isEmpty();
+        m_tempSourcePath = path;
+    }
     void* GetCreator() { return m_hasDocument ? &m_document : nullptr; }
 
 protected:
@@ -113,7 +128,10 @@ public:
     ~CPE_DocSource() override;
 
     int AttachDocument(const qx::pdfcore::Document& doc) override;
-    void SetContentProvider(IInner_ContentProvider* handler) override { m_contentHandler = handler; }
+    void SetContentProvider(IInner_ContentProvider* handler) override
+    {
+        m_contentHandler = handler;
+    }
     // Loads the file at `path` (or the memory block or the handler's bytes when null); 1 loaded.
     virtual int LoadDocument(const QString* path, int treatAsNew);
     virtual void OnSourceLost() {}

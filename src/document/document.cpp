@@ -152,9 +152,9 @@ BOOL CPE_Document::OnOpenDocument(const QString& path)
                 kind = kOpenFdf;
             } else if (head.trimmed().startsWith('<') || head.startsWith("\xEF\xBB\xBF<")) {
                 const QString suffix = QFileInfo(target).suffix();
-                kind = suffix.compare(QLatin1String("xdp"), Qt::CaseInsensitive) == 0    ? kOpenXdp
-                       : suffix.compare(QLatin1String("xfdf"), Qt::CaseInsensitive) == 0 ? kOpenXfdf
-                                                                                          : kOpenPdf;
+                kind = suffix.compare(QLatin1String("xdp"), Qt::CaseInsensitive) == 0 ? kOpenXdp
+                    : suffix.compare(QLatin1String("xfdf"), Qt::CaseInsensitive) == 0 ? kOpenXfdf
+                                                                                      : kOpenPdf;
             }
             if (kind >= 0) {
                 facade->SetModuleValueA(kind);
@@ -250,11 +250,12 @@ QString CPE_Document::ResolveFdfTarget(const QString& fdfPath)
     if (!target.isEmpty()) {
         if (isUrl(target) || QDir::isAbsolutePath(target))
             return target;
-        const QString base =
-            m_embedded && !m_containerBase.isEmpty() ? folderOf(m_containerBase) : folderOf(fdfPath);
+        const QString base = m_embedded && !m_containerBase.isEmpty() ? folderOf(m_containerBase)
+                                                                      : folderOf(fdfPath);
         return base + target;
     }
-    return documentShell().ChoosePdfFile(QFileInfo(fdfPath).completeBaseName() + QStringLiteral(".pdf"));
+    return documentShell().ChoosePdfFile(
+        QFileInfo(fdfPath).completeBaseName() + QStringLiteral(".pdf"));
 }
 
 QString CPE_Document::ResolveXfdfTarget(const QString& xfdfPath)
@@ -359,7 +360,8 @@ BOOL CPE_Document::CheckFileAvailable()
     if (!lock || !lock->IsOpen())
         return 1;
     QFile file(lock->Path());
-    if (QFileInfo::exists(lock->Path()) && file.open(QIODevice::ReadOnly) && file.read(10).size() == 10)
+    if (QFileInfo::exists(lock->Path()) && file.open(QIODevice::ReadOnly) &&
+        file.read(10).size() == 10)
         return 1;
     ShowProgramMessage(kTextFailedToSave, qx::platform::MB_ICONINFORMATION);
     return 0;
@@ -369,7 +371,8 @@ void CPE_Document::postReopen(PDE_HWND window, const QString& path, std::uint64_
 {
     auto* target = dynamic_cast<qx::platform::MessageTarget*>(window);
     if (target)
-        qx::platform::postMessage(target, kMsgReopenDocument, wParam, qx::platform::toLParam(new QString(path)));
+        qx::platform::postMessage(
+            target, kMsgReopenDocument, wParam, qx::platform::toLParam(new QString(path)));
     if (m_facade)
         m_facade->SetSaveNotified(1);
 }
@@ -386,7 +389,8 @@ void CPE_Document::OnSourceLost()
     if (m_sourceLostShown)
         return;
     m_sourceLostShown = 1;
-    const QString text = ProgramText(kTextNoLongerAvailable).replace(QLatin1String("%s"), GetDisplayPath(1, 0));
+    const QString text =
+        ProgramText(kTextNoLongerAvailable).replace(QLatin1String("%s"), GetDisplayPath(1, 0));
     showText(text, qx::platform::MB_ICONEXCLAMATION);
 }
 
@@ -425,7 +429,8 @@ int CPE_Document::AskSaveBeforeClose(BOOL allowCancel)
     const bool remember = m_needsSaveAs && shell.KeepsUntitledRecord();
     if (remember)
         remembered = GetDisplayPath(1, 1);
-    const unsigned style = allowCancel ? (MB_YESNOCANCEL | MB_ICONWARNING) : (MB_YESNO | MB_ICONWARNING);
+    const unsigned style =
+        allowCancel ? (MB_YESNOCANCEL | MB_ICONWARNING) : (MB_YESNO | MB_ICONWARNING);
     int answer = showText(text, style, shell.ActiveChildFrame());
     if (answer == IDYES) {
         facade->SetSavePrompt(0);

@@ -44,7 +44,11 @@ std::uint32_t CombineSaveFlags(std::uint32_t own, bool parsed, bool parsedWithXr
 class SaveProgress {
 public:
     virtual ~SaveProgress() = default;
-    virtual void SetRange(int low, int high) { (void)low; (void)high; }
+    virtual void SetRange(int low, int high)
+    {
+        (void)low;
+        (void)high;
+    }
     virtual void SetText(const QString& text) { (void)text; }
     virtual void SetPos(int pos) { (void)pos; }
     // Processes the user-interface thread's pending events.
@@ -63,21 +67,39 @@ public:
     virtual void StopAutoScroll() {}
     // The window of the active view, and of the document's first view (message targets).
     virtual PDE_HWND ActiveViewWindow() { return nullptr; }
-    virtual PDE_HWND FirstViewWindow(CPE_Document* doc) { (void)doc; return nullptr; }
+    virtual PDE_HWND FirstViewWindow(CPE_Document* doc)
+    {
+        (void)doc;
+        return nullptr;
+    }
     virtual PDE_HWND ActiveChildFrame() { return nullptr; }
     // The frame's path name of the document (the recent-file list gets it when asked).
     virtual void SetPathName(CPE_Document* doc, const QString& path, bool addToRecent)
     {
-        (void)doc; (void)path; (void)addToRecent;
+        (void)doc;
+        (void)path;
+        (void)addToRecent;
     }
     virtual void RefreshCaptions(bool afterSave) { (void)afterSave; }
     // The main frame's open-file dialog for the PDF of a form-data file; empty on Cancel.
-    virtual QString ChoosePdfFile(const QString& proposedName) { (void)proposedName; return {}; }
+    virtual QString ChoosePdfFile(const QString& proposedName)
+    {
+        (void)proposedName;
+        return {};
+    }
     // The target (`href` of the file element) of an XFDF file as a local path.
-    virtual QString ReadXfdfTarget(const QString& xfdfPath) { (void)xfdfPath; return {}; }
+    virtual QString ReadXfdfTarget(const QString& xfdfPath)
+    {
+        (void)xfdfPath;
+        return {};
+    }
     // The main frame's record of documents without a file of their own.
     virtual bool KeepsUntitledRecord() { return false; }
-    virtual void ReplaceUntitledRecord(const QString& oldPath, const QString& newPath) { (void)oldPath; (void)newPath; }
+    virtual void ReplaceUntitledRecord(const QString& oldPath, const QString& newPath)
+    {
+        (void)oldPath;
+        (void)newPath;
+    }
     // A new progress indicator for a save (null: none).
     virtual std::unique_ptr<SaveProgress> CreateSaveProgress() { return nullptr; }
 };
@@ -121,8 +143,8 @@ public:
     void SetModifiedFlag(BOOL flag) { m_mfcModified = flag; }
 
     // ---- Saving ----
-    BOOL SaveToPath(const QString& path, BOOL rebind, const SaveCallback& callback, BOOL keepBinding,
-                    BOOL showProgress, BOOL allowProcessor);
+    BOOL SaveToPath(const QString& path, BOOL rebind, const SaveCallback& callback,
+        BOOL keepBinding, BOOL showProgress, BOOL allowProcessor);
     BOOL SaveInPlace(const SaveCallback& callback, BOOL showProgress, BOOL allowProcessor);
     BOOL SaveToFile(const QString& path, BOOL showProgress, BOOL allowProcessor);
     BOOL DoSaveAs(BOOL showProgress);
@@ -164,10 +186,10 @@ private:
     // The shared steps of the writing ops: commit (W2) when asked, dates, announcement,
     // progress, flags, save processor, writing to `target` (or through the content-provider
     // handler), and the failure clean-up. `reopenDue` is set when the handler asks for a reopen.
-    BOOL writeDocument(const QString& target, int willSaveFlag, BOOL commit, BOOL showProgress, BOOL allowProcessor,
-                       BOOL throughHandler, bool* reopenDue);
-    WriteResult runWriter(const QString& target, BOOL toMemory, qx::document::SaveProgress* progress,
-                          QByteArray* bytes);
+    BOOL writeDocument(const QString& target, int willSaveFlag, BOOL commit, BOOL showProgress,
+        BOOL allowProcessor, BOOL throughHandler, bool* reopenDue);
+    WriteResult runWriter(const QString& target, BOOL toMemory,
+        qx::document::SaveProgress* progress, QByteArray* bytes);
     void failedSave(WriteResult result);
     BOOL finishSaveInPlace(const QString& tempName);
     void reopenFileLock(const QString& path);

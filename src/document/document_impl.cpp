@@ -44,7 +44,9 @@ void* CPE_PrivateData::GetPrivateData(void* key) const
     return nullptr;
 }
 
-CPE_DocumentImpl::CPE_DocumentImpl(CPE_DocSource* source) : m_source(source) {}
+CPE_DocumentImpl::CPE_DocumentImpl(CPE_DocSource* source)
+    : m_source(source)
+{}
 
 CPE_DocumentImpl::~CPE_DocumentImpl()
 {
@@ -244,7 +246,8 @@ BOOL CPE_DocumentImpl::IsModifiedOnOpen()
 
 QString CPE_DocumentImpl::GetFilePath(BOOL a, BOOL b)
 {
-    (void)a; (void)b;
+    (void)a;
+    (void)b;
     if (!m_source)
         return {};
     if (m_source->IsNoLock())
@@ -260,8 +263,8 @@ QByteArray CPE_DocumentImpl::GetFileTimeText()
     if (!info.exists())
         return {};
     const QDateTime t = info.lastModified().toLocalTime();
-    return QString::asprintf("%d-%02d-%02d,%02d:%02d,%02d", t.date().year(), t.date().month(), t.date().day(),
-                             t.time().hour(), t.time().minute(), t.time().second())
+    return QString::asprintf("%d-%02d-%02d,%02d:%02d,%02d", t.date().year(), t.date().month(),
+        t.date().day(), t.time().hour(), t.time().minute(), t.time().second())
         .toLatin1();
 }
 
@@ -328,7 +331,8 @@ void CPE_DocumentImpl::RemoveDocView(IPDE_DocView* view)
         m_currentDocView = nullptr;
 }
 
-void CPE_DocumentImpl::SetSnapshotArea(PDE_HWND window, float left, float right, float bottom, float top, int pageIndex)
+void CPE_DocumentImpl::SetSnapshotArea(
+    PDE_HWND window, float left, float right, float bottom, float top, int pageIndex)
 {
     m_snapshotWindow = window;
     m_snapshotArea[0] = left;
@@ -480,7 +484,7 @@ void* CPE_DocumentImpl::LookupFormXObject(const Object& dict)
     for (const auto& entry : m_formObjects)
         if (entry.first == dict)
             return entry.second;
-    return reinterpret_cast<void*>(std::uintptr_t{1});
+    return reinterpret_cast<void*>(std::uintptr_t {1});
 }
 
 void CPE_DocumentImpl::SetPageState(int key, int value)
@@ -510,7 +514,8 @@ void CPE_DocumentImpl::ClearAllPageHighlights()
         GetPage(i)->ClearHighlightRects();
 }
 
-int CPE_DocumentImpl::AddPageHighlight(int pageIndex, const std::vector<qx::pdfcore::Rect>& rects, BOOL draw)
+int CPE_DocumentImpl::AddPageHighlight(
+    int pageIndex, const std::vector<qx::pdfcore::Rect>& rects, BOOL draw)
 {
     IPDE_PEPage* page = GetPage(pageIndex);
     return page ? page->AddHighlightRects(rects, draw) : 0;

@@ -49,7 +49,9 @@ private:
 // What the render content provider of the page viewer reads of the document.
 class CPE_RenderContentProvider {
 public:
-    explicit CPE_RenderContentProvider(CPE_DocumentImpl* doc) : m_doc(doc) {}
+    explicit CPE_RenderContentProvider(CPE_DocumentImpl* doc)
+        : m_doc(doc)
+    {}
     CPE_DocumentImpl* document() const { return m_doc; }
 
 private:
@@ -128,7 +130,8 @@ public:
     void InvalidateOtherViews(IPDE_DocView* skip) override;
     IPDE_DocView* GetDocView(int index) override;
     BOOL IsValidDocView(IPDE_DocView* view) override;
-    void SetSnapshotArea(PDE_HWND window, float left, float right, float bottom, float top, int pageIndex) override;
+    void SetSnapshotArea(
+        PDE_HWND window, float left, float right, float bottom, float top, int pageIndex) override;
     QString GetPassword() override;
     void SetUserPermissions(std::uint32_t permissions) override;
 
@@ -142,15 +145,17 @@ public:
 
     // Page operations (page_ops).
     BOOL MovePages(int destination, const PDE_PageList& pages) override;
-    BOOL InsertPagesFromDocument(int position, qx::pdfcore::Document* source, const PDE_PageList& pages, BOOL ask,
-                                 BOOL addOutline, const QString& title) override;
+    BOOL InsertPagesFromDocument(int position, qx::pdfcore::Document* source,
+        const PDE_PageList& pages, BOOL ask, BOOL addOutline, const QString& title) override;
     BOOL ExtractPages(const PDE_PageList& pages, qx::pdfcore::Document* target) override;
     BOOL DeletePages(int first, int count) override;
     BOOL ReplacePages(int first, qx::pdfcore::Document* source, const PDE_PageList& pages) override;
     BOOL ExchangePages(int a, int b) override;
     BOOL RotatePage(int index, int quarterTurns) override;
-    BOOL SetPageBoxes(int index, const qx::pdfcore::Rect* mediaBox, const qx::pdfcore::Rect* cropBox) override;
-    BOOL InsertPageDicts(int position, int count, const std::vector<qx::pdfcore::Object>& pageDicts) override;
+    BOOL SetPageBoxes(
+        int index, const qx::pdfcore::Rect* mediaBox, const qx::pdfcore::Rect* cropBox) override;
+    BOOL InsertPageDicts(
+        int position, int count, const std::vector<qx::pdfcore::Object>& pageDicts) override;
 
     int QueryReservedD() override { return 0; }
     CReader_InterForm* GetReaderInterForm() override { return m_interForm; }
@@ -234,7 +239,8 @@ public:
     // ---- Own operations ----
     virtual int CountCorePages();
     virtual void ClearAllPageHighlights();
-    virtual int AddPageHighlight(int pageIndex, const std::vector<qx::pdfcore::Rect>& rects, BOOL draw);
+    virtual int AddPageHighlight(
+        int pageIndex, const std::vector<qx::pdfcore::Rect>& rects, BOOL draw);
     virtual int GetPageHighlights(int pageIndex, std::vector<qx::pdfcore::Rect>& out);
     virtual void SetOwnerPermissions(std::uint32_t permissions);
     virtual BOOL IsSecurityChanged() { return m_securityChanged; }
@@ -257,8 +263,17 @@ public:
     BOOL RouteKeyUp(unsigned nChar, unsigned nFlags);
     BOOL RouteMouseWheel(IPDE_PageView* pv, unsigned nFlags, const QPoint& pt);
     // Mouse input for the capture handler; its answer or 0.
-    enum class MouseMessage { LButtonDown, LButtonUp, LButtonDblClk, MouseMove, RButtonDown, RButtonUp, RButtonDblClk };
-    BOOL RouteCaptureMouse(MouseMessage message, IPDE_PageView* pv, unsigned nFlags, const QPoint& pt);
+    enum class MouseMessage {
+        LButtonDown,
+        LButtonUp,
+        LButtonDblClk,
+        MouseMove,
+        RButtonDown,
+        RButtonUp,
+        RButtonDblClk
+    };
+    BOOL RouteCaptureMouse(
+        MouseMessage message, IPDE_PageView* pv, unsigned nFlags, const QPoint& pt);
     void SetActiveDocView(IPDE_DocView* view);
     void SetMouseOverObject(IPDE_PageView* pv, void* object);
     void ClearMouseOverItem();

@@ -282,7 +282,8 @@ void CPE_DocumentImpl::ReleaseCapture()
     m_captureHandlerName.clear();
 }
 
-BOOL CPE_DocumentImpl::RouteCaptureMouse(MouseMessage message, IPDE_PageView* pv, unsigned nFlags, const QPoint& pt)
+BOOL CPE_DocumentImpl::RouteCaptureMouse(
+    MouseMessage message, IPDE_PageView* pv, unsigned nFlags, const QPoint& pt)
 {
     if (!m_captureObject)
         return 0;
@@ -291,13 +292,20 @@ BOOL CPE_DocumentImpl::RouteCaptureMouse(MouseMessage message, IPDE_PageView* pv
         return 0;
     void* obj = m_captureObject;
     switch (message) {
-    case MouseMessage::LButtonDown: return h->OnLButtonDown(pv, obj, nFlags, pt);
-    case MouseMessage::LButtonUp: return h->OnLButtonUp(pv, obj, nFlags, pt);
-    case MouseMessage::LButtonDblClk: return h->OnLButtonDblClk(pv, obj, nFlags, pt);
-    case MouseMessage::MouseMove: return h->OnMouseMove(pv, obj, nFlags, pt);
-    case MouseMessage::RButtonDown: return h->OnRButtonDown(pv, obj, nFlags, pt);
-    case MouseMessage::RButtonUp: return h->OnRButtonUp(pv, obj, nFlags, pt);
-    case MouseMessage::RButtonDblClk: return h->OnRButtonDblClk(pv, obj, nFlags, pt);
+    case MouseMessage::LButtonDown:
+        return h->OnLButtonDown(pv, obj, nFlags, pt);
+    case MouseMessage::LButtonUp:
+        return h->OnLButtonUp(pv, obj, nFlags, pt);
+    case MouseMessage::LButtonDblClk:
+        return h->OnLButtonDblClk(pv, obj, nFlags, pt);
+    case MouseMessage::MouseMove:
+        return h->OnMouseMove(pv, obj, nFlags, pt);
+    case MouseMessage::RButtonDown:
+        return h->OnRButtonDown(pv, obj, nFlags, pt);
+    case MouseMessage::RButtonUp:
+        return h->OnRButtonUp(pv, obj, nFlags, pt);
+    case MouseMessage::RButtonDblClk:
+        return h->OnRButtonDblClk(pv, obj, nFlags, pt);
     }
     return 0;
 }
@@ -309,7 +317,8 @@ void CPE_DocumentImpl::AddSelectedAnnot(CPDE_Annot* annot)
     if (!annot || annot->IsSelected())
         return;
     annot->SetSelected(1);
-    if (std::find(m_selectedAnnots.begin(), m_selectedAnnots.end(), annot) == m_selectedAnnots.end())
+    if (std::find(m_selectedAnnots.begin(), m_selectedAnnots.end(), annot) ==
+        m_selectedAnnots.end())
         m_selectedAnnots.push_back(annot);
     if (CReader_AnnotHandlerMgr* mgr = annotHandlerMgr())
         mgr->OnAnnotSelected(annot);
@@ -345,7 +354,9 @@ void CPE_DocumentImpl::ClearSelectedAnnots()
 
 CPDE_Annot* CPE_DocumentImpl::GetSelectedAnnot(int index)
 {
-    return index >= 0 && index < CountSelectedAnnots() ? m_selectedAnnots[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < CountSelectedAnnots()
+        ? m_selectedAnnots[static_cast<size_t>(index)]
+        : nullptr;
 }
 
 // ---- Focus ----
@@ -378,8 +389,10 @@ BOOL CPE_DocumentImpl::SetFocusAnnot(CPDE_Annot* annot, BOOL async)
         return 1;
     if (async) {
         if (m_currentDocView)
-            if (auto* target = dynamic_cast<qx::platform::MessageTarget*>(m_currentDocView->GetHwnd()))
-                qx::platform::postMessage(target, kMsgSetFocusAnnot, qx::platform::toWParam(annot), 0);
+            if (auto* target =
+                    dynamic_cast<qx::platform::MessageTarget*>(m_currentDocView->GetHwnd()))
+                qx::platform::postMessage(
+                    target, kMsgSetFocusAnnot, qx::platform::toWParam(annot), 0);
         return 1;
     }
     CReader_AnnotHandlerMgr* mgr = annotHandlerMgr();
@@ -422,7 +435,7 @@ void CPE_DocumentImpl::SetMouseOverObject(IPDE_PageView* pv, void* object)
     IReader_MousePtHandler* handler = tool ? tool->GetMousePtHandler() : nullptr;
     if (!handler)
         return;
-    m_mouseOver = std::make_unique<MouseOverRecord>(MouseOverRecord{handler, object});
+    m_mouseOver = std::make_unique<MouseOverRecord>(MouseOverRecord {handler, object});
     m_mouseOverView = pv;
     handler->OnMouseEnter(pv, object);
 }

@@ -85,7 +85,9 @@ bool copyOver(const QString& from, const QString& to)
 
 QString withPdfSuffix(const QString& path)
 {
-    return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf");
+    return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
+        ? path
+        : path + QStringLiteral(".pdf");
 }
 
 QString folderWithSlash(const QString& path)
@@ -107,7 +109,8 @@ QString pdfFilter(const char* pattern)
 
 }  // namespace
 
-std::uint32_t qx::document::CombineSaveFlags(std::uint32_t own, bool parsed, bool parsedWithXrefStreams)
+std::uint32_t qx::document::CombineSaveFlags(
+    std::uint32_t own, bool parsed, bool parsedWithXrefStreams)
 {
     std::uint32_t flags = own | kSaveProgressive | kSaveObjectStreams;
     if ((flags & kSaveIncremental) && !(parsed && parsedWithXrefStreams))
@@ -153,8 +156,10 @@ BOOL CPE_Document::IsReadOnlyFile(const QString& path)
 QString CPE_Document::AskPdfSavePath()
 {
     qx::platform::FileDialogRequest request;
-    request.filter = qx::platform::qtFilterFromWindows(pdfFilter("PDF %1 (*.pdf)|*.pdf|%2 (*.*)|*.*|"));
-    request.fileName = QFileInfo(m_noLock ? m_userPath : m_path).completeBaseName() + QStringLiteral(".pdf");
+    request.filter =
+        qx::platform::qtFilterFromWindows(pdfFilter("PDF %1 (*.pdf)|*.pdf|%2 (*.*)|*.*|"));
+    request.fileName =
+        QFileInfo(m_noLock ? m_userPath : m_path).completeBaseName() + QStringLiteral(".pdf");
     request.defaultSuffix = QStringLiteral("pdf");
     const qx::platform::FileDialogResult result = qx::platform::saveFileDialog(request);
     return result.accepted ? result.file() : QString();
@@ -176,22 +181,24 @@ QByteArray CPE_Document::FormatPdfDate(const QDateTime& t)
 {
     const int offset = t.offsetFromUtc() / 60;
     const int magnitude = offset < 0 ? -offset : offset;
-    return QString::asprintf("D:%04d%02d%02d%02d%02d%02d%c%02d'%02d'", t.date().year(), t.date().month(),
-                             t.date().day(), t.time().hour(), t.time().minute(), t.time().second(),
-                             offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60)
+    return QString::asprintf("D:%04d%02d%02d%02d%02d%02d%c%02d'%02d'", t.date().year(),
+        t.date().month(), t.date().day(), t.time().hour(), t.time().minute(), t.time().second(),
+        offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60)
         .toLatin1();
 }
 
 QByteArray CPE_Document::FormatXmpDate(const QDateTime& t)
 {
-    QByteArray out = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", t.date().year(), t.date().month(),
-                                       t.date().day(), t.time().hour(), t.time().minute(), t.time().second())
+    QByteArray out = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", t.date().year(),
+        t.date().month(), t.date().day(), t.time().hour(), t.time().minute(), t.time().second())
                          .toLatin1();
     const int offset = t.offsetFromUtc() / 60;
     if (offset == 0)
         return out + 'Z';
     const int magnitude = offset < 0 ? -offset : offset;
-    return out + QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60).toLatin1();
+    return out +
+        QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60)
+            .toLatin1();
 }
 
 BOOL CPE_Document::UpdateXmpModifyDate(const QDateTime& localTime)
@@ -210,7 +217,8 @@ BOOL CPE_Document::UpdateXmpModifyDate(const QDateTime& localTime)
     const qsizetype second = data.indexOf(kKey, first + 15);
     if (second < 0)
         return 0;
-    const QByteArray packet = data.left(first + 15) + FormatXmpDate(localTime) + data.mid(second - 2);
+    const QByteArray packet =
+        data.left(first + 15) + FormatXmpDate(localTime) + data.mid(second - 2);
     root.remove("Metadata");
     qx::pdfcore::setXmpMetadata(*doc, packet);
     return 1;
@@ -230,15 +238,15 @@ void CPE_Document::writeDates()
 
 // ---- The writer ----
 
-CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, BOOL toMemory, SaveProgress* progress,
-                                                  QByteArray* bytes)
+CPE_Document::WriteResult CPE_Document::runWriter(
+    const QString& target, BOOL toMemory, SaveProgress* progress, QByteArray* bytes)
 {
     Document* doc = GetDocument();
     CPE_DocumentImpl* facade = GetFacade();
     if (!doc || !facade)
         return WriteResult::WriterError;
-    const std::uint32_t flags =
-        CombineSaveFlags(facade->GetSaveFlags(), !m_ownsDocument, !m_ownsDocument && doc->hasXrefStreams());
+    const std::uint32_t flags = CombineSaveFlags(
+        facade->GetSaveFlags(), !m_ownsDocument, !m_ownsDocument && doc->hasXrefStreams());
     qx::pdfcore::SaveOptions options;
     options.incremental = (flags & kSaveIncremental) != 0;
     // An incremental update is appended with the kind of cross-reference the file already has.
@@ -294,7 +302,7 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, BOOL to
         std::unique_lock<std::mutex> lock(shared.mutex);
         while (!shared.done) {
             shared.cv.wait_for(lock, std::chrono::milliseconds(50),
-                               [&shared] { return shared.done || shared.pending >= 0; });
+                [&shared] { return shared.done || shared.pending >= 0; });
             if (shared.done)
                 break;
             const int reported = shared.pending;
@@ -341,8 +349,8 @@ void CPE_Document::failedSave(WriteResult result)
         ShowProgramMessage(kTextFailedToSave, qx::platform::MB_ICONINFORMATION);
 }
 
-BOOL CPE_Document::writeDocument(const QString& target, int willSaveFlag, BOOL commit, BOOL showProgress,
-                                 BOOL allowProcessor, BOOL throughHandler, bool* reopenDue)
+BOOL CPE_Document::writeDocument(const QString& target, int willSaveFlag, BOOL commit,
+    BOOL showProgress, BOOL allowProcessor, BOOL throughHandler, bool* reopenDue)
 {
     CPE_DocumentImpl* facade = GetFacade();
     if (!facade || !GetDocument())
@@ -393,8 +401,8 @@ BOOL CPE_Document::writeDocument(const QString& target, int willSaveFlag, BOOL c
     if (ok && streamed) {
         // The writer's blocks go to the handler as they come; nothing stays in memory.
         for (qsizetype at = 0; ok && at < bytes.size(); at += kStreamBlock)
-            ok = handler->StoreDocument(facade, bytes.constData() + at, std::min(kStreamBlock, bytes.size() - at),
-                                        target);
+            ok = handler->StoreDocument(
+                facade, bytes.constData() + at, std::min(kStreamBlock, bytes.size() - at), target);
         bytes.clear();
     }
     if (result == WriteResult::Done) {
@@ -431,8 +439,8 @@ BOOL CPE_Document::AfterSave()
 
 // ---- Save operations ----
 
-BOOL CPE_Document::SaveToPath(const QString& path, BOOL rebind, const SaveCallback& callback, BOOL keepBinding,
-                              BOOL showProgress, BOOL allowProcessor)
+BOOL CPE_Document::SaveToPath(const QString& path, BOOL rebind, const SaveCallback& callback,
+    BOOL keepBinding, BOOL showProgress, BOOL allowProcessor)
 {
     CPE_DocumentImpl* facade = GetFacade();
     if (path.isEmpty() || !facade || !CheckFileAvailable())
@@ -619,7 +627,8 @@ BOOL CPE_Document::DoSaveAs(BOOL showProgress)
     request.fileName = QFileInfo(GetDisplayPath(1, 1)).completeBaseName();
     request.defaultSuffix = QStringLiteral("pdf");
     thePreferences().saveType = 0;
-    const qx::platform::FileDialogResult chosen = qx::platform::saveFileDialog(request, shell.ActiveViewWindow());
+    const qx::platform::FileDialogResult chosen =
+        qx::platform::saveFileDialog(request, shell.ActiveViewWindow());
     if (!chosen.accepted)
         return 0;
     CPE_AppImpl* app = CPE_AppImpl::Get();
@@ -648,7 +657,8 @@ void CPE_Document::OnFileSaveAs(BOOL showProgress)
     request.fileName = QFileInfo(titleSource).completeBaseName() + QStringLiteral(".pdf");
     request.defaultSuffix = QStringLiteral("pdf");
     thePreferences().saveType = 0;
-    const qx::platform::FileDialogResult chosen = qx::platform::saveFileDialog(request, shell.ActiveViewWindow());
+    const qx::platform::FileDialogResult chosen =
+        qx::platform::saveFileDialog(request, shell.ActiveViewWindow());
     if (!chosen.accepted)
         return;
     CPE_AppImpl* app = CPE_AppImpl::Get();
@@ -667,7 +677,8 @@ void CPE_Document::OnFileSaveCopy(BOOL showProgress)
     if (!CheckFileAvailable())
         return;
     qx::platform::FileDialogRequest request;
-    request.filter = qx::platform::qtFilterFromWindows(pdfFilter("PDF %1(*.pdf)|*.pdf|%2(*.*)|*.*|"));
+    request.filter =
+        qx::platform::qtFilterFromWindows(pdfFilter("PDF %1(*.pdf)|*.pdf|%2(*.*)|*.*|"));
     request.fileName = QFileInfo(GetDisplayPath(1, 0)).completeBaseName() + QStringLiteral(".pdf");
     const qx::platform::FileDialogResult chosen =
         qx::platform::saveFileDialog(request, documentShell().ActiveViewWindow());
@@ -713,7 +724,8 @@ void CPE_Document::SaveCopyTo(const QString& path, BOOL keepBinding, BOOL showPr
             ok = qx::platform::replaceFileAtomically(path, m_memoryBlock, &error);
         }
         if (!ok) {
-            showText(error.isEmpty() ? QStringLiteral("Permission denied") : error, qx::platform::MB_ICONINFORMATION);
+            showText(error.isEmpty() ? QStringLiteral("Permission denied") : error,
+                qx::platform::MB_ICONINFORMATION);
             return;
         }
     }
@@ -743,8 +755,8 @@ void CPE_Document::SaveCopyTo(const QString& path, BOOL keepBinding, BOOL showPr
 BOOL CPE_Document::SaveReadOnlyFileAs(BOOL rebind)
 {
     if (!m_mfcPathName.isEmpty() &&
-        ShowProgramMessage(kTextCouldNotSave, qx::platform::MB_OKCANCEL | qx::platform::MB_ICONINFORMATION) ==
-            qx::platform::IDCANCEL)
+        ShowProgramMessage(kTextCouldNotSave,
+            qx::platform::MB_OKCANCEL | qx::platform::MB_ICONINFORMATION) == qx::platform::IDCANCEL)
         return 0;
     const QString path = AskPdfSavePath();
     if (path.isEmpty())

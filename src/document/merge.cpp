@@ -24,9 +24,10 @@ namespace qx::document {
 class MergeCopier : public ObjectCopier {
 public:
     MergeCopier(Document target, int fileNumber, int pageOffset)
-        : ObjectCopier(std::move(target)), fileNumber_(fileNumber), pageOffset_(pageOffset)
-    {
-    }
+        : ObjectCopier(std::move(target))
+        , fileNumber_(fileNumber)
+        , pageOffset_(pageOffset)
+    {}
 
     QByteArray suffix() const { return ".F" + QByteArray::number(fileNumber_); }
 
@@ -50,7 +51,8 @@ protected:
             return adjustDestination(copy(value));
         if (key == "D") {
             const Object s = dictionary.get("S");
-            if ((s.isName("GoTo") || s.isName("GoToR") || s.isName("GoToE")) && !dictionary.contains("F"))
+            if ((s.isName("GoTo") || s.isName("GoToR") || s.isName("GoToE")) &&
+                !dictionary.contains("F"))
                 return adjustDestination(copy(value));
         }
         return copy(value);
@@ -71,7 +73,10 @@ constexpr int kMaxDepth = 64;
 constexpr int kLeafPairs = 50;
 constexpr int kKidsPerNode = 100;
 
-Object ref(const Document& doc, Object indirect) { return Object::reference(doc, indirect.objectNumber()); }
+Object ref(const Document& doc, Object indirect)
+{
+    return Object::reference(doc, indirect.objectNumber());
+}
 
 Object newIndirectDict(const Document& doc)
 {
@@ -144,7 +149,8 @@ bool CPE_DocMerger::FieldsClash(const Document& source) const
     if (sourceFields.empty())
         return false;
     for (const forms::Field& f : forms::terminalFields(target_))
-        if (forms::hasField(sourceFields, f.fullName) || !forms::isValidFieldName(sourceFields, f.fullName, f.type))
+        if (forms::hasField(sourceFields, f.fullName) ||
+            !forms::isValidFieldName(sourceFields, f.fullName, f.type))
             return true;
     return false;
 }
@@ -164,8 +170,9 @@ void CPE_DocMerger::RenameClashingFields(const Document& source)
                     return true;
             return false;
         };
-        while (forms::hasField(targetFields, name) || !forms::isValidFieldName(targetFields, name, f.type) ||
-               (name != f.fullName && takenInSource(name)))
+        while (forms::hasField(targetFields, name) ||
+            !forms::isValidFieldName(targetFields, name, f.type) ||
+            (name != f.fullName && takenInSource(name)))
             name = QStringLiteral("Field%1").arg(fieldCounter_++);
         newNames.push_back(name);
     }
@@ -213,8 +220,8 @@ int CPE_DocMerger::AddDocument(const Document& source, const QString& path)
     return 1;
 }
 
-bool CPE_DocMerger::CopyPageTree(Object source, Object node, const Object& parent,
-                                 const std::vector<Object>& pages, int depth)
+bool CPE_DocMerger::CopyPageTree(
+    Object source, Object node, const Object& parent, const std::vector<Object>& pages, int depth)
 {
     if (depth > kMaxDepth || !source.isDictionary())
         return false;
@@ -377,7 +384,8 @@ void CPE_DocMerger::CollectEmbeddedFiles(Object node, int depth)
         const Object key = pairs.at(i);
         if (!key.isString())
             continue;
-        embeddedFiles_[embeddedFileKey(key.toText(), copier_->suffix())] = copier_->copy(pairs.at(i + 1));
+        embeddedFiles_[embeddedFileKey(key.toText(), copier_->suffix())] =
+            copier_->copy(pairs.at(i + 1));
     }
 }
 
@@ -391,7 +399,8 @@ int CPE_DocMerger::AddDocumentOutline(const Document& source, AddedFile& file)
     Object action = Object::newDictionary(target_);
     action.set("S", Object::name("GoTo"));
     Object dest = Object::newArray(target_, 3);
-    const Object page = Object::reference(target_, copier_->mapped(qx::pdfcore::pageDictionary(source, 0).objectNumber()));
+    const Object page = Object::reference(
+        target_, copier_->mapped(qx::pdfcore::pageDictionary(source, 0).objectNumber()));
     dest.append(page);
     dest.append(Object::name("FitH"));
     const Object media = page.get("MediaBox");
@@ -416,7 +425,8 @@ int CPE_DocMerger::CopyOutlineItems(Object sourceParent, Object targetParent, in
     Object previous;
     int count = 0;
     const Object parentRef = ref(target_, targetParent);
-    for (Object child = sourceParent.get("First"); child.isDictionary(); child = child.get("Next")) {
+    for (Object child = sourceParent.get("First"); child.isDictionary();
+         child = child.get("Next")) {
         if (child.isIndirect() && !seen.insert(child.objectNumber()).second)
             break;
         Object item = newIndirectDict(target_);
@@ -495,7 +505,8 @@ void CPE_DocMerger::MergePageLabels(const Document& source)
     root.get("Kids").append(Object::addIndirect(target_, node));
 }
 
-void CPE_DocMerger::CopyLabelNode(Object source, Object node, int offset, int low, int high, int depth)
+void CPE_DocMerger::CopyLabelNode(
+    Object source, Object node, int offset, int low, int high, int depth)
 {
     if (depth > kMaxDepth)
         return;
@@ -530,7 +541,8 @@ void CPE_DocMerger::CopyLabelNode(Object source, Object node, int offset, int lo
     node.set("Limits", limits(target_, Object::integer(low), Object::integer(high)));
 }
 
-bool CPE_DocMerger::WriteNameTree(const Document& doc, const std::map<QByteArray, Object>& map, Object root)
+bool CPE_DocMerger::WriteNameTree(
+    const Document& doc, const std::map<QByteArray, Object>& map, Object root)
 {
     if (map.empty())
         return false;
@@ -580,7 +592,8 @@ bool CPE_DocMerger::WriteNameTree(const Document& doc, const std::map<QByteArray
     return true;
 }
 
-int CPE_DocMerger::FinishMerge(const QString& reserved, const QStringList& paths, const CPE_MergeDocInfo& info)
+int CPE_DocMerger::FinishMerge(
+    const QString& reserved, const QStringList& paths, const CPE_MergeDocInfo& info)
 {
     (void)reserved;
     (void)paths;
@@ -605,8 +618,9 @@ int CPE_DocMerger::FinishMerge(const QString& reserved, const QStringList& paths
                 names.set("Dests", dests);
             }
             WriteNameTree(target_, dests_, dests);
-            dests.set("Limits", limits(target_, Object::string(dests_.begin()->first),
-                                       Object::string(dests_.rbegin()->first)));
+            dests.set("Limits",
+                limits(target_, Object::string(dests_.begin()->first),
+                    Object::string(dests_.rbegin()->first)));
         }
         if (!embeddedFiles_.empty()) {
             Object names = catalog.get("Names");

@@ -40,7 +40,8 @@ public:
     // Completes the result: page tree, name trees, information, bookmark titles. 0 when no file
     // was added or writing failed. `reserved` is not used; `paths` is the list the user chose
     // (each bookmark is titled after the file it was made for, whatever the list says).
-    int FinishMerge(const QString& reserved, const QStringList& paths, const CPE_MergeDocInfo& info);
+    int FinishMerge(
+        const QString& reserved, const QStringList& paths, const CPE_MergeDocInfo& info);
 
     qx::pdfcore::Document GetTarget() const { return target_; }
     // Files AddFile skipped, in the order they were offered.
@@ -50,8 +51,8 @@ public:
 
     // Leaves of at most 50 pairs; more than 100 leaves get intermediate nodes of at most 100
     // kids. Fills `root` with /Kids; returns false for an empty map.
-    static bool WriteNameTree(const qx::pdfcore::Document& doc, const std::map<QByteArray, qx::pdfcore::Object>& map,
-                              qx::pdfcore::Object root);
+    static bool WriteNameTree(const qx::pdfcore::Document& doc,
+        const std::map<QByteArray, qx::pdfcore::Object>& map, qx::pdfcore::Object root);
 
 private:
     struct AddedFile {
@@ -61,16 +62,18 @@ private:
     bool FieldsClash(const qx::pdfcore::Document& source) const;
     void RenameClashingFields(const qx::pdfcore::Document& source);
     int AddDocument(const qx::pdfcore::Document& source, const QString& path);
-    bool CopyPageTree(qx::pdfcore::Object source, qx::pdfcore::Object node, const qx::pdfcore::Object& parent,
-                      const std::vector<qx::pdfcore::Object>& pages, int depth);
+    bool CopyPageTree(qx::pdfcore::Object source, qx::pdfcore::Object node,
+        const qx::pdfcore::Object& parent, const std::vector<qx::pdfcore::Object>& pages,
+        int depth);
     void MergeCatalog(const qx::pdfcore::Document& source, AddedFile& file);
     void CollectDests(qx::pdfcore::Object node, int depth);
     void CollectEmbeddedFiles(qx::pdfcore::Object node, int depth);
     int AddDocumentOutline(const qx::pdfcore::Document& source, AddedFile& file);
-    int CopyOutlineItems(qx::pdfcore::Object sourceParent, qx::pdfcore::Object targetParent, int depth);
+    int CopyOutlineItems(
+        qx::pdfcore::Object sourceParent, qx::pdfcore::Object targetParent, int depth);
     void MergePageLabels(const qx::pdfcore::Document& source);
-    void CopyLabelNode(qx::pdfcore::Object source, qx::pdfcore::Object node, int offset, int low, int high,
-                       int depth);
+    void CopyLabelNode(qx::pdfcore::Object source, qx::pdfcore::Object node, int offset, int low,
+        int high, int depth);
     qx::pdfcore::Object PlainLabelNode(int low, int high);
 
     int fieldCounter_ = 0;

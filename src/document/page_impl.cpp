@@ -25,8 +25,7 @@ bool matches(CPDE_Annot* annot, const QByteArray* subtype)
     return !subtype || annot->GetSubtype() == *subtype;
 }
 
-template <typename T>
-bool removeOne(std::vector<T*>& v, T* item)
+template <typename T> bool removeOne(std::vector<T*>& v, T* item)
 {
     auto it = std::find(v.begin(), v.end(), item);
     if (it == v.end())
@@ -37,7 +36,10 @@ bool removeOne(std::vector<T*>& v, T* item)
 
 }  // namespace
 
-CPE_PageImpl::CPE_PageImpl(CPE_DocumentImpl* doc, int pageIndex) : m_doc(doc), m_pageIndex(pageIndex) {}
+CPE_PageImpl::CPE_PageImpl(CPE_DocumentImpl* doc, int pageIndex)
+    : m_doc(doc)
+    , m_pageIndex(pageIndex)
+{}
 
 CPE_PageImpl::~CPE_PageImpl()
 {
@@ -156,7 +158,7 @@ int CPE_PageImpl::LoadAnnots()
     for (int i = 0; i < m_annotList->Count(); ++i) {
         CPE_CoreAnnot* core = m_annotList->GetAt(i);
         const bool wrapped = std::any_of(m_annots.begin(), m_annots.end(),
-                                         [core](CPDE_Annot* a) { return a->GetPDFAnnot() == core; });
+            [core](CPDE_Annot* a) { return a->GetPDFAnnot() == core; });
         if (!wrapped)
             CreateAnnotObject(core, i);
     }
@@ -460,7 +462,8 @@ void CPE_PageImpl::insertByTabOrder(CPDE_Annot* annot, int order)
     } else if (order > m_highestTabOrder) {
         m_widgets.push_back(annot);
     } else {
-        auto it = std::find_if(m_widgets.begin(), m_widgets.end(), [order](CPDE_Annot* w) { return w->GetTabOrder() > order; });
+        auto it = std::find_if(m_widgets.begin(), m_widgets.end(),
+            [order](CPDE_Annot* w) { return w->GetTabOrder() > order; });
         m_widgets.insert(it, annot);
     }
 }
@@ -478,7 +481,7 @@ int CPE_PageImpl::SetAnnotTabOrder(CPDE_Annot* annot, int order)
         return order;
 
     auto holder = std::find_if(m_widgets.begin(), m_widgets.end(),
-                               [annot, order](CPDE_Annot* w) { return w != annot && w->GetTabOrder() == order; });
+        [annot, order](CPDE_Annot* w) { return w != annot && w->GetTabOrder() == order; });
     const bool hasHolder = holder != m_widgets.end();
     if (hasHolder)
         (*holder)->SetTabOrder(inArray ? annot->GetTabOrder() : n + 1);
@@ -531,7 +534,8 @@ IPDE_PageView* CPE_PageImpl::GetPageViewOfDocView(IPDE_DocView* view)
 
 IPDE_PageView* CPE_PageImpl::GetPageView(int index)
 {
-    return index >= 0 && index < CountPageViews() ? m_pageViews[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < CountPageViews() ? m_pageViews[static_cast<size_t>(index)]
+                                                  : nullptr;
 }
 
 BOOL CPE_PageImpl::HasPageView(IPDE_PageView* pv)
@@ -551,13 +555,16 @@ IPDE_PageView* CPE_PageImpl::GetPageViewByWnd(PDE_HWND pageWindow)
 
 int CPE_PageImpl::InvalidateAnnotInOtherViews(IPDE_PageView* skip, CPDE_Annot* annot)
 {
-    (void)skip; (void)annot;
+    (void)skip;
+    (void)annot;
     return CountPageViews();
 }
 
-int CPE_PageImpl::InvalidateRectsInOtherViews(IPDE_PageView* skip, const std::vector<qx::pdfcore::Rect>& rects)
+int CPE_PageImpl::InvalidateRectsInOtherViews(
+    IPDE_PageView* skip, const std::vector<qx::pdfcore::Rect>& rects)
 {
-    (void)skip; (void)rects;
+    (void)skip;
+    (void)rects;
     return CountPageViews();
 }
 

@@ -47,7 +47,8 @@ public:
     IPDE_PageView* GetPageView(int index) override;
     BOOL HasPageView(IPDE_PageView* pv) override;
     int InvalidateAnnotInOtherViews(IPDE_PageView* skip, CPDE_Annot* annot) override;
-    int InvalidateRectsInOtherViews(IPDE_PageView* skip, const std::vector<qx::pdfcore::Rect>& rects) override;
+    int InvalidateRectsInOtherViews(
+        IPDE_PageView* skip, const std::vector<qx::pdfcore::Rect>& rects) override;
     void BeginRendering() override { m_rendering = 1; }
     void EndRendering() override { m_rendering = 0; }
 
@@ -60,7 +61,8 @@ public:
     int GetAnnotTabOrder(CPDE_Annot* annot) override;
     int SetAnnotTabOrder(CPDE_Annot* annot, int order) override;
     void AttachAnnot(CPDE_Annot* annot) override;
-    CPDE_Annot* AddAnnot(const QByteArray& subtype, const qx::pdfcore::Object& dict, int index) override;
+    CPDE_Annot* AddAnnot(
+        const QByteArray& subtype, const qx::pdfcore::Object& dict, int index) override;
 
     CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* coreAnnot, int index) override;
     int LoadAnnots() override;
@@ -83,7 +85,8 @@ public:
     // The page views of this page, one per page window; each is registered with the document
     // view and the page window it belongs to, which answer GetPageViewOfDocView and
     // GetPageViewByWnd.
-    void AddPageView(IPDE_PageView* pv, IPDE_DocView* docView = nullptr, PDE_HWND pageWindow = nullptr);
+    void AddPageView(
+        IPDE_PageView* pv, IPDE_DocView* docView = nullptr, PDE_HWND pageWindow = nullptr);
     void RemovePageView(IPDE_PageView* pv);
     void SetPageIndex(int index) { m_pageIndex = index; }
     void RebuildTextPage() {}
@@ -115,7 +118,7 @@ private:
     std::vector<CPDE_Annot*> m_annots;
     std::vector<CPDE_Annot*> m_widgets;  // tab order
     CPDE_Annot* m_focusAnnot = nullptr;
-    CPE_CorePage* m_page = nullptr;       // owned
+    CPE_CorePage* m_page = nullptr;  // owned
     void* m_xfaPage = nullptr;
     BOOL m_parsed = 0;
     CPE_CoreAnnotList* m_annotList = nullptr;  // owned

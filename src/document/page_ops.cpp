@@ -18,15 +18,24 @@ namespace {
 
 qx::document::UndoResetHook g_undoReset = nullptr;
 
-CPE_AppImpl* app() { return CPE_AppImpl::Get(); }
+CPE_AppImpl* app()
+{
+    return CPE_AppImpl::Get();
+}
 
-POValue value(const void* p) { return reinterpret_cast<POValue>(p); }
+POValue value(const void* p)
+{
+    return reinterpret_cast<POValue>(p);
+}
 
 constexpr int kDynamicXFA = 1;
 
 }  // namespace
 
-void qx::document::setPageOpsUndoReset(UndoResetHook hook) { g_undoReset = hook; }
+void qx::document::setPageOpsUndoReset(UndoResetHook hook)
+{
+    g_undoReset = hook;
+}
 
 namespace {
 
@@ -53,7 +62,7 @@ BOOL CPE_DocumentImpl::DeletePages(int first, int count)
 {
     if (CPE_AppImpl* a = app())
         a->FireWillDeletePages(this, first, count);
-    PageOps ops{this};
+    PageOps ops {this};
     ops.prepare(m_textSelectTool);
     if (!m_pdfDoc || first < 0 || count <= 0 || first + count > CountCorePages())
         return 0;
@@ -95,8 +104,8 @@ BOOL CPE_DocumentImpl::DeletePages(int first, int count)
 namespace {
 
 // The tail of both insertions: page count, page facades, events.
-BOOL insertionTail(CPE_DocumentImpl* doc, std::vector<CPE_PageImpl*>& pages, IReader_TextSelectTool* tool,
-                   int position, int inserted)
+BOOL insertionTail(CPE_DocumentImpl* doc, std::vector<CPE_PageImpl*>& pages,
+    IReader_TextSelectTool* tool, int position, int inserted)
 {
     if (inserted <= 0)
         return 0;
@@ -117,15 +126,15 @@ BOOL insertionTail(CPE_DocumentImpl* doc, std::vector<CPE_PageImpl*>& pages, IRe
 
 }  // namespace
 
-BOOL CPE_DocumentImpl::InsertPagesFromDocument(int position, qx::pdfcore::Document* source, const PDE_PageList& pages,
-                                               BOOL ask, BOOL addOutline, const QString& title)
+BOOL CPE_DocumentImpl::InsertPagesFromDocument(int position, qx::pdfcore::Document* source,
+    const PDE_PageList& pages, BOOL ask, BOOL addOutline, const QString& title)
 {
     (void)ask;  // copying fields is decided by a signature service, which nothing installs
     if (!m_pdfDoc || !source || source->isNull() || position < 0 || position > CountCorePages())
         return 0;
     if (CPE_AppImpl* a = app())
         a->FireWillInsertPages(this, position, POValue(pages.size()));
-    PageOps ops{this};
+    PageOps ops {this};
     ops.prepare(m_textSelectTool);
     int inserted = 0;
     {
@@ -143,7 +152,7 @@ BOOL CPE_DocumentImpl::InsertPagesFromDocument(int position, qx::pdfcore::Docume
             if (addOutline && inserted > 0) {
                 const PDE_PageList done(pages.begin(), pages.begin() + inserted);
                 mgr.AddSourceOutline(*m_pdfDoc, position, *source, done,
-                                     title.isEmpty() ? QStringLiteral("Untitled.pdf") : title);
+                    title.isEmpty() ? QStringLiteral("Untitled.pdf") : title);
             }
         }
         mgr.ReleaseMap();
@@ -155,13 +164,14 @@ BOOL CPE_DocumentImpl::InsertPagesFromDocument(int position, qx::pdfcore::Docume
     return insertionTail(this, m_pages, m_textSelectTool, position, inserted);
 }
 
-BOOL CPE_DocumentImpl::InsertPageDicts(int position, int count, const std::vector<qx::pdfcore::Object>& pageDicts)
+BOOL CPE_DocumentImpl::InsertPageDicts(
+    int position, int count, const std::vector<qx::pdfcore::Object>& pageDicts)
 {
     if (!m_pdfDoc || position < 0 || position > CountCorePages())
         return 0;
     if (CPE_AppImpl* a = app())
         a->FireWillInsertPages(this, position, count);
-    PageOps ops{this};
+    PageOps ops {this};
     ops.prepare(m_textSelectTool);
     int inserted = 0;
     {
@@ -188,7 +198,7 @@ BOOL CPE_DocumentImpl::ExtractPages(const PDE_PageList& pages, qx::pdfcore::Docu
 {
     if (!target || target->isNull() || !m_pdfDoc)
         return 0;
-    PageOps ops{this};
+    PageOps ops {this};
     ops.prepare(m_textSelectTool);
     if (CPE_AppImpl* a = app())
         a->FireWillExtractPages(this, value(&pages), value(target));
@@ -206,13 +216,14 @@ BOOL CPE_DocumentImpl::ExtractPages(const PDE_PageList& pages, qx::pdfcore::Docu
     return !pages.empty() && extracted == int(pages.size());
 }
 
-BOOL CPE_DocumentImpl::ReplacePages(int first, qx::pdfcore::Document* source, const PDE_PageList& pages)
+BOOL CPE_DocumentImpl::ReplacePages(
+    int first, qx::pdfcore::Document* source, const PDE_PageList& pages)
 {
     if (CPE_AppImpl* a = app())
         a->FireWillReplacePages(this, first, value(source), value(&pages));
     if (!source || source->isNull() || !m_pdfDoc)
         return 0;
-    PageOps ops{this};
+    PageOps ops {this};
     ops.prepare(m_textSelectTool);
     int changed = 0;
     {
@@ -248,7 +259,7 @@ BOOL CPE_DocumentImpl::ExchangePages(int a, int b)
     const int n = CountCorePages();
     if (!m_pdfDoc || a < 0 || a >= n || b < 0 || b >= n)
         return 0;
-    PageOps ops{this};
+    PageOps ops {this};
     ops.prepare(m_textSelectTool);
     int ok = 0;
     {
@@ -279,7 +290,7 @@ namespace {
 
 // Rebuilds the facade of a page whose geometry changed.
 BOOL rebuildPage(CPE_DocumentImpl* doc, std::vector<CPE_PageImpl*>& pages, BOOL& flagA, BOOL& flagB,
-                 IReader_TextSelectTool* tool, int index)
+    IReader_TextSelectTool* tool, int index)
 {
     flagA = 1;
     if (index < 0 || index >= doc->CountCorePages()) {
@@ -305,7 +316,7 @@ BOOL CPE_DocumentImpl::RotatePage(int index, int quarterTurns)
 {
     if (CPE_AppImpl* a = app())
         a->FireWillRotatePage(this, index, quarterTurns);
-    PageOps ops{this};
+    PageOps ops {this};
     ops.prepare(m_textSelectTool);
     BOOL result = 0;
     if (m_pdfDoc && index >= 0 && index < CountCorePages()) {
@@ -321,7 +332,8 @@ BOOL CPE_DocumentImpl::RotatePage(int index, int quarterTurns)
         }
         if (!page.isNull()) {
             ops.resetUndo();
-            result = rebuildPage(this, m_pages, m_pageReloadA, m_pageReloadB, m_textSelectTool, index);
+            result =
+                rebuildPage(this, m_pages, m_pageReloadA, m_pageReloadB, m_textSelectTool, index);
         }
     }
     if (CPE_AppImpl* a = app())
@@ -329,11 +341,12 @@ BOOL CPE_DocumentImpl::RotatePage(int index, int quarterTurns)
     return result;
 }
 
-BOOL CPE_DocumentImpl::SetPageBoxes(int index, const qx::pdfcore::Rect* mediaBox, const qx::pdfcore::Rect* cropBox)
+BOOL CPE_DocumentImpl::SetPageBoxes(
+    int index, const qx::pdfcore::Rect* mediaBox, const qx::pdfcore::Rect* cropBox)
 {
     if (CPE_AppImpl* a = app())
         a->FireWillChangePage(this, index, mediaBox, cropBox);
-    PageOps ops{this};
+    PageOps ops {this};
     BOOL result = 0;
     if (m_pdfDoc && index >= 0 && index < CountCorePages()) {
         ops.prepare(m_textSelectTool);
@@ -351,14 +364,16 @@ BOOL CPE_DocumentImpl::SetPageBoxes(int index, const qx::pdfcore::Rect* mediaBox
                 ran = true;
             };
             if (mediaBox)
-                step(mgr.SetMediaBox(index, mediaBox->x0, mediaBox->y0, mediaBox->x1, mediaBox->y1));
+                step(
+                    mgr.SetMediaBox(index, mediaBox->x0, mediaBox->y0, mediaBox->x1, mediaBox->y1));
             if (cropBox)
                 step(mgr.SetCropBox(index, cropBox->x0, cropBox->y0, cropBox->x1, cropBox->y1));
             mgr.ReleaseMap();
         }
         if (ran && same) {
             ops.resetUndo();
-            result = rebuildPage(this, m_pages, m_pageReloadA, m_pageReloadB, m_textSelectTool, index);
+            result =
+                rebuildPage(this, m_pages, m_pageReloadA, m_pageReloadB, m_textSelectTool, index);
         }
     }
     if (CPE_AppImpl* a = app())
@@ -373,7 +388,7 @@ BOOL CPE_DocumentImpl::ReloadPage(int index, BOOL stayInPlace)
         a->FireWillChangePage(this, index, nullptr, nullptr);
     if (index < 0 || index >= CountCorePages())
         return 0;
-    PageOps ops{this};
+    PageOps ops {this};
     ops.prepare(m_textSelectTool);
     if (!m_currentDocView)
         return 0;
@@ -408,7 +423,7 @@ BOOL CPE_DocumentImpl::MovePages(int destination, const PDE_PageList& pages)
     if (!ok)
         return 0;
     SetModified();
-    PageOps{this}.resetUndo();
+    PageOps {this}.resetUndo();
     // Grown first, so that every listed page has its slot and cached facades move with them.
     if (m_pages.size() < size_t(CountCorePages()))
         m_pages.resize(size_t(CountCorePages()), nullptr);

@@ -19,9 +19,10 @@ namespace qx::document {
 class PageCopier : public ObjectCopier {
 public:
     PageCopier(Document to, Document from, const int& skipSignatures)
-        : ObjectCopier(std::move(to)), from_(std::move(from)), skipSignatures_(skipSignatures)
-    {
-    }
+        : ObjectCopier(std::move(to))
+        , from_(std::move(from))
+        , skipSignatures_(skipSignatures)
+    {}
     const Document& from() const { return from_; }
 
 protected:
@@ -43,7 +44,10 @@ namespace {
 constexpr const char* kProducerFormat = "QuorixPDF %1 - QuorixSoft";
 constexpr const char* kVersion = "1.0.0";
 
-Object ref(const Document& doc, Object indirect) { return Object::reference(doc, indirect.objectNumber()); }
+Object ref(const Document& doc, Object indirect)
+{
+    return Object::reference(doc, indirect.objectNumber());
+}
 
 Object newPageDict(const Document& doc)
 {
@@ -91,7 +95,8 @@ bool exchangePageDicts(Object a, Object b)
         return false;
     Object parentA = a.get("Parent");
     Object parentB = b.get("Parent");
-    if (!parentA.isDictionary() || !parentB.isDictionary() || !parentA.isIndirect() || !parentB.isIndirect())
+    if (!parentA.isDictionary() || !parentB.isDictionary() || !parentA.isIndirect() ||
+        !parentB.isIndirect())
         return false;
     Object kidsA = parentA.get("Kids");
     Object kidsB = parentB.get("Kids");
@@ -125,7 +130,9 @@ bool exchangePageDicts(Object a, Object b)
 
 using namespace qx::document;
 
-CPE_PageOrganizerMgr::CPE_PageOrganizerMgr(Document target) : target_(std::move(target)) {}
+CPE_PageOrganizerMgr::CPE_PageOrganizerMgr(Document target)
+    : target_(std::move(target))
+{}
 
 CPE_PageOrganizerMgr::~CPE_PageOrganizerMgr() = default;
 
@@ -141,7 +148,10 @@ int CPE_PageOrganizerMgr::Init(const Document& other, int newTarget)
     return 1;
 }
 
-void CPE_PageOrganizerMgr::ReleaseMap() { copier_.reset(); }
+void CPE_PageOrganizerMgr::ReleaseMap()
+{
+    copier_.reset();
+}
 
 bool CPE_PageOrganizerMgr::ensureCopier(const Document& to, const Document& from)
 {
@@ -159,7 +169,9 @@ int CPE_PageOrganizerMgr::PrepareNewTarget()
         Object info = qx::pdfcore::infoDictionary(other_, true);
         if (!info.isDictionary())
             return 0;
-        info.set("Producer", Object::string(QString::fromLatin1(kProducerFormat).arg(QLatin1String(kVersion)).toLatin1()));
+        info.set("Producer",
+            Object::string(
+                QString::fromLatin1(kProducerFormat).arg(QLatin1String(kVersion)).toLatin1()));
         QString user = qEnvironmentVariable("USER");
         if (user.isEmpty())
             user = qEnvironmentVariable("LOGNAME");
@@ -188,7 +200,8 @@ void CPE_PageOrganizerMgr::CheckSigFlags(const Document& from)
     if (!sigFlagsUnchecked_)
         return;
     Object sigFlags = forms::acroForm(from).get("SigFlags");
-    skipSignatures_ = sigFlags.type() == qx::pdfcore::ObjectType::Integer && sigFlags.toInt() == 3 ? 1 : 0;
+    skipSignatures_ =
+        sigFlags.type() == qx::pdfcore::ObjectType::Integer && sigFlags.toInt() == 3 ? 1 : 0;
     sigFlagsUnchecked_ = 0;
 }
 
@@ -387,10 +400,10 @@ int CPE_PageOrganizerMgr::ExchangePages(int a, int b)
         const int n = target_.isNull() ? 0 : target_.pageCount();
         if (a < 0 || a >= n || b < 0 || b >= n)
             return 0;
-        return qx::document::exchangePageDicts(qx::pdfcore::pageDictionary(target_, a),
-                                               qx::pdfcore::pageDictionary(target_, b))
-                   ? 1
-                   : 0;
+        return qx::document::exchangePageDicts(
+                   qx::pdfcore::pageDictionary(target_, a), qx::pdfcore::pageDictionary(target_, b))
+            ? 1
+            : 0;
     } catch (const PdfError&) {
         return 0;
     }
@@ -437,7 +450,8 @@ int CPE_PageOrganizerMgr::MovePages(int destination, const std::vector<uint16_t>
     }
 }
 
-Object CPE_PageOrganizerMgr::SetBox(int index, const char* key, float left, float bottom, float right, float top)
+Object CPE_PageOrganizerMgr::SetBox(
+    int index, const char* key, float left, float bottom, float right, float top)
 {
     try {
         if (target_.isNull() || index < 0 || index >= target_.pageCount())
@@ -460,7 +474,8 @@ Object CPE_PageOrganizerMgr::SetBox(int index, const char* key, float left, floa
     }
 }
 
-Object CPE_PageOrganizerMgr::SetMediaBox(int index, float left, float bottom, float right, float top)
+Object CPE_PageOrganizerMgr::SetMediaBox(
+    int index, float left, float bottom, float right, float top)
 {
     return SetBox(index, "MediaBox", left, bottom, right, top);
 }
@@ -483,8 +498,8 @@ Object CPE_PageOrganizerMgr::SetRotate(int index, int quarterTurns)
     }
 }
 
-void CPE_PageOrganizerMgr::AddSourceOutline(const Document& target, int insertIndex, const Document& source,
-                                            const std::vector<uint16_t>& sourcePages, const QString& title)
+void CPE_PageOrganizerMgr::AddSourceOutline(const Document& target, int insertIndex,
+    const Document& source, const std::vector<uint16_t>& sourcePages, const QString& title)
 {
     try {
         Object outlines = qx::pdfcore::catalog(source).get("Outlines");
@@ -513,8 +528,7 @@ void CPE_PageOrganizerMgr::AddSourceOutline(const Document& target, int insertIn
         }
         item.set("Title", Object::textString(title));
         qx::document::appendTopLevelOutline(target, item);
-    } catch (const PdfError&) {
-    }
+    } catch (const PdfError&) {}
 }
 
 void CPE_PageOrganizerMgr::PrepareFieldCopy(const Document& target, const Document& source)
@@ -523,9 +537,9 @@ void CPE_PageOrganizerMgr::PrepareFieldCopy(const Document& target, const Docume
         clashingFields_.clear();
         const std::vector<forms::Field> targetFields = forms::terminalFields(target);
         for (const forms::Field& f : forms::terminalFields(source))
-            if (forms::hasField(targetFields, f.fullName) || !forms::isValidFieldName(targetFields, f.fullName, f.type))
+            if (forms::hasField(targetFields, f.fullName) ||
+                !forms::isValidFieldName(targetFields, f.fullName, f.type))
                 clashingFields_.push_back(f.dictionary);
         hasClashingFields_ = clashingFields_.empty() ? 0 : 1;
-    } catch (const PdfError&) {
-    }
+    } catch (const PdfError&) {}
 }

@@ -55,8 +55,9 @@ public:
     qx::pdfcore::Object SetRotate(int index, int quarterTurns);
 
     // Adds the source's outline, as one new last top-level item titled `title`, to the target.
-    void AddSourceOutline(const qx::pdfcore::Document& target, int insertIndex, const qx::pdfcore::Document& source,
-                          const std::vector<uint16_t>& sourcePages, const QString& title);
+    void AddSourceOutline(const qx::pdfcore::Document& target, int insertIndex,
+        const qx::pdfcore::Document& source, const std::vector<uint16_t>& sourcePages,
+        const QString& title);
     // Lists the source fields whose names clash with the target's form.
     void PrepareFieldCopy(const qx::pdfcore::Document& target, const qx::pdfcore::Document& source);
 
@@ -69,7 +70,8 @@ private:
     int CopyPage(qx::pdfcore::Object source, qx::pdfcore::Object destination);
     void FixAnnots(qx::pdfcore::Object page);
     bool ensureCopier(const qx::pdfcore::Document& to, const qx::pdfcore::Document& from);
-    qx::pdfcore::Object SetBox(int index, const char* key, float left, float bottom, float right, float top);
+    qx::pdfcore::Object SetBox(
+        int index, const char* key, float left, float bottom, float right, float top);
 
     qx::pdfcore::Document other_;
     qx::pdfcore::Document target_;

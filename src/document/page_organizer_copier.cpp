@@ -7,7 +7,9 @@ namespace qx::document {
 using pdfcore::Object;
 using pdfcore::ObjectType;
 
-ObjectCopier::ObjectCopier(pdfcore::Document target) : target_(std::move(target)) {}
+ObjectCopier::ObjectCopier(pdfcore::Document target)
+    : target_(std::move(target))
+{}
 
 void ObjectCopier::map(int sourceNumber, int targetNumber)
 {
@@ -26,8 +28,8 @@ void ObjectCopier::map(int sourceNumber, int targetNumber)
     pendingPages_.erase(first, last);
 }
 
-void ObjectCopier::notePendingPage(Object sourceValue, Object container, const std::string& key,
-                                   int index)
+void ObjectCopier::notePendingPage(
+    Object sourceValue, Object container, const std::string& key, int index)
 {
     if (sourceValue.type() != ObjectType::Reference)
         return;
@@ -36,7 +38,7 @@ void ObjectCopier::notePendingPage(Object sourceValue, Object container, const s
         return;
     // A page is mapped when it is copied; until then references to it wait here.
     map_.erase(number);
-    pendingPages_.emplace(number, PendingSlot{container, key, index});
+    pendingPages_.emplace(number, PendingSlot {container, key, index});
 }
 
 int ObjectCopier::mapped(int sourceNumber) const

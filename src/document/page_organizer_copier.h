@@ -40,10 +40,14 @@ public:
 
 protected:
     // Whether an unmapped indirect object, or a direct dictionary, is copied at all.
-    virtual bool accepts(pdfcore::Object object) { (void)object; return true; }
+    virtual bool accepts(pdfcore::Object object)
+    {
+        (void)object;
+        return true;
+    }
     // The copy of one dictionary entry; null drops the entry.
-    virtual pdfcore::Object copyEntry(pdfcore::Object dictionary, std::string_view key,
-                                      pdfcore::Object value);
+    virtual pdfcore::Object copyEntry(
+        pdfcore::Object dictionary, std::string_view key, pdfcore::Object value);
     // Copies the entries of `source` into `destination` (a dictionary of the target).
     void copyEntries(pdfcore::Object source, pdfcore::Object destination, bool streamDictionary);
 
@@ -55,8 +59,8 @@ private:
         int index = 0;
     };
     pdfcore::Object copyArrayInto(pdfcore::Object source, pdfcore::Object destination);
-    void notePendingPage(pdfcore::Object sourceValue, pdfcore::Object container, const std::string& key,
-                         int index);
+    void notePendingPage(
+        pdfcore::Object sourceValue, pdfcore::Object container, const std::string& key, int index);
     pdfcore::Document target_;
     std::unordered_map<int, int> map_;
     std::unordered_multimap<int, PendingSlot> pendingPages_;

@@ -77,7 +77,10 @@ Object acroForm(const pdfcore::Document& document)
     return form.isDictionary() ? form : Object();
 }
 
-bool isWidget(Object dictionary) { return dictionary.get("Subtype").isName("Widget"); }
+bool isWidget(Object dictionary)
+{
+    return dictionary.get("Subtype").isName("Widget");
+}
 
 QString fullName(Object field)
 {
@@ -110,7 +113,8 @@ bool hasField(const std::vector<Field>& fields, const QString& name)
     return false;
 }
 
-bool isValidFieldName(const std::vector<Field>& fields, const QString& name, const std::string& type)
+bool isValidFieldName(
+    const std::vector<Field>& fields, const QString& name, const std::string& type)
 {
     if (name.isEmpty())
         return false;
@@ -118,7 +122,8 @@ bool isValidFieldName(const std::vector<Field>& fields, const QString& name, con
         if (f.fullName == name) {
             if (f.type != type)
                 return false;
-        } else if (f.fullName.startsWith(name + QLatin1Char('.')) || name.startsWith(f.fullName + QLatin1Char('.'))) {
+        } else if (f.fullName.startsWith(name + QLatin1Char('.')) ||
+            name.startsWith(f.fullName + QLatin1Char('.'))) {
             return false;
         }
     }

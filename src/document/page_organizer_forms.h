@@ -28,7 +28,8 @@ std::vector<Field> terminalFields(const pdfcore::Document& document);
 bool hasField(const std::vector<Field>& fields, const QString& name);
 // Whether `name` can be given to a field of `type` beside `fields`: not empty, no prefix of or
 // prefixed by another field's name, and the same type when a field already has it.
-bool isValidFieldName(const std::vector<Field>& fields, const QString& name, const std::string& type);
+bool isValidFieldName(
+    const std::vector<Field>& fields, const QString& name, const std::string& type);
 
 // Removes a widget from the form; a field left without kids is removed in turn.
 void removeWidget(const pdfcore::Document& document, pdfcore::Object widget);

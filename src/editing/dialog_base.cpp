@@ -30,24 +30,24 @@ const DialogHooks& dialogHooks()
 
 }  // namespace qx::editing
 
-CPDE_Dialog::CPDE_Dialog(std::uint32_t templateId, QWidget* parent, IPDE_App* app, IPDE_ResourcePack* pack,
-                         QByteArray section, BOOL applyTheme, BOOL attachScrollBar, BOOL localize)
-    : CPDE_Dialog(Kind::Modal, templateId, parent, app, pack, std::move(section), applyTheme, attachScrollBar,
-                  localize)
-{
-}
+CPDE_Dialog::CPDE_Dialog(std::uint32_t templateId, QWidget* parent, IPDE_App* app,
+    IPDE_ResourcePack* pack, QByteArray section, BOOL applyTheme, BOOL attachScrollBar,
+    BOOL localize)
+    : CPDE_Dialog(Kind::Modal, templateId, parent, app, pack, std::move(section), applyTheme,
+          attachScrollBar, localize)
+{}
 
 CPDE_Dialog::CPDE_Dialog(Kind kind, std::uint32_t templateId, QWidget* parent, IPDE_App* app,
-                         IPDE_ResourcePack* pack, QByteArray section, BOOL applyTheme, BOOL attachScrollBar,
-                         BOOL localize)
-    : QDialog(parent),
-      m_templateId(templateId),
-      m_section(std::move(section)),
-      m_applyTheme(applyTheme),
-      m_attachScrollBar(attachScrollBar),
-      m_localize(localize),
-      m_app(app),
-      m_kind(kind)
+    IPDE_ResourcePack* pack, QByteArray section, BOOL applyTheme, BOOL attachScrollBar,
+    BOOL localize)
+    : QDialog(parent)
+    , m_templateId(templateId)
+    , m_section(std::move(section))
+    , m_applyTheme(applyTheme)
+    , m_attachScrollBar(attachScrollBar)
+    , m_localize(localize)
+    , m_app(app)
+    , m_kind(kind)
 {
     if (templateId != 0)
         m_localizeId = static_cast<std::uint16_t>(templateId);
@@ -129,9 +129,9 @@ void CPDE_Dialog::localizeTexts()
         m_app->LocalizeModuleDialog(nullptr, m_section, this, m_localizeId);
 }
 
-CPDE_PageDialog::CPDE_PageDialog(std::uint32_t templateId, QWidget* parent, IPDE_App* app, IPDE_ResourcePack* pack,
-                                 QByteArray section, BOOL applyTheme, BOOL attachScrollBar, BOOL localize)
-    : CPDE_Dialog(Kind::Page, templateId, parent, app, pack, std::move(section), applyTheme, attachScrollBar,
-                  localize)
-{
-}
+CPDE_PageDialog::CPDE_PageDialog(std::uint32_t templateId, QWidget* parent, IPDE_App* app,
+    IPDE_ResourcePack* pack, QByteArray section, BOOL applyTheme, BOOL attachScrollBar,
+    BOOL localize)
+    : CPDE_Dialog(Kind::Page, templateId, parent, app, pack, std::move(section), applyTheme,
+          attachScrollBar, localize)
+{}

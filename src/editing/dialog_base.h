@@ -24,8 +24,8 @@ namespace qx::editing {
 struct DialogHooks {
     std::function<void(IPDE_App* app, QWidget* dialog)> attachScrollBar;
     std::function<void(IPDE_App* app, QWidget* dialog)> applyTheme;
-    std::function<void(IPDE_App* app, CFX_ResourceMgr* resources, const QByteArray& section, QWidget* dialog,
-                       int dialogId)>
+    std::function<void(IPDE_App* app, CFX_ResourceMgr* resources, const QByteArray& section,
+        QWidget* dialog, int dialogId)>
         localizeDialog;
 };
 
@@ -40,7 +40,7 @@ public:
     // Without a pack the dialog is the program's own; with one, its template comes from a
     // CPDE_ResourceMgrEx over the pack.
     CPDE_Dialog(std::uint32_t templateId, QWidget* parent, IPDE_App* app, IPDE_ResourcePack* pack,
-                QByteArray section, BOOL applyTheme, BOOL attachScrollBar, BOOL localize);
+        QByteArray section, BOOL applyTheme, BOOL attachScrollBar, BOOL localize);
     ~CPDE_Dialog() override;
 
     // Runs the dialog; -1 when its template was not found in the pack.
@@ -61,8 +61,9 @@ public:
 
 protected:
     enum class Kind { Modal, Page };
-    CPDE_Dialog(Kind kind, std::uint32_t templateId, QWidget* parent, IPDE_App* app, IPDE_ResourcePack* pack,
-                QByteArray section, BOOL applyTheme, BOOL attachScrollBar, BOOL localize);
+    CPDE_Dialog(Kind kind, std::uint32_t templateId, QWidget* parent, IPDE_App* app,
+        IPDE_ResourcePack* pack, QByteArray section, BOOL applyTheme, BOOL attachScrollBar,
+        BOOL localize);
 
     void showEvent(QShowEvent* event) override;
     // Texts from the language file under the section and the localisation id.
@@ -94,8 +95,9 @@ public:
 class CPDE_PageDialog : public CPDE_Dialog {
     Q_OBJECT
 public:
-    CPDE_PageDialog(std::uint32_t templateId, QWidget* parent, IPDE_App* app, IPDE_ResourcePack* pack,
-                    QByteArray section, BOOL applyTheme, BOOL attachScrollBar, BOOL localize);
+    CPDE_PageDialog(std::uint32_t templateId, QWidget* parent, IPDE_App* app,
+        IPDE_ResourcePack* pack, QByteArray section, BOOL applyTheme, BOOL attachScrollBar,
+        BOOL localize);
 
     // Re-texts the page whatever the localise flag; pages call it once their window exists.
     void TranslateTexts() { localizeTexts(); }

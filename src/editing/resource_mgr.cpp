@@ -16,7 +16,8 @@ constexpr std::uint32_t kEntryBytes = 16;
 
 std::uint32_t readU32(const unsigned char* p)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+        std::uint32_t(p[3]) << 24;
 }
 
 std::uint16_t readU16(const unsigned char* p)
@@ -66,7 +67,7 @@ bool runLengthDecode(const unsigned char* data, std::size_t size, QByteArray& ou
 bool zlibDecode(const unsigned char* data, std::size_t size, QByteArray& out)
 {
     out.clear();
-    z_stream stream{};
+    z_stream stream {};
     if (inflateInit(&stream) != Z_OK)
         return false;
     stream.next_in = const_cast<Bytef*>(data);
@@ -91,11 +92,11 @@ bool zlibDecode(const unsigned char* data, std::size_t size, QByteArray& out)
 }  // namespace qx::editing
 
 CPDE_ResourceMgrEx::CPDE_ResourceMgrEx(IPDE_ResourcePack* pack)
-    : m_table(pack ? static_cast<const unsigned char*>(pack->GetEntryTable()) : nullptr),
-      m_tableLength(pack ? pack->GetEntryTableLength() : 0),
-      m_data(pack ? static_cast<const unsigned char*>(pack->GetDataBlock()) : nullptr),
-      m_reserved(pack ? pack->GetReserved() : 0),
-      m_entryCount(m_table ? m_tableLength / 4 : 0)
+    : m_table(pack ? static_cast<const unsigned char*>(pack->GetEntryTable()) : nullptr)
+    , m_tableLength(pack ? pack->GetEntryTableLength() : 0)
+    , m_data(pack ? static_cast<const unsigned char*>(pack->GetDataBlock()) : nullptr)
+    , m_reserved(pack ? pack->GetReserved() : 0)
+    , m_entryCount(m_table ? m_tableLength / 4 : 0)
 {
     // A type that occurs in two separate runs keeps the later run.
     TypeRun* run = nullptr;
@@ -124,8 +125,9 @@ BOOL CPDE_ResourceMgrEx::decode(const Entry& entry, void** data, std::uint32_t* 
         return 0;
     const unsigned char* stored = m_data + entry.offset;
     QByteArray decoded;
-    const bool ok = entry.type == kResTypeBitmap ? qx::editing::runLengthDecode(stored, entry.size, decoded)
-                                                  : qx::editing::zlibDecode(stored, entry.size, decoded);
+    const bool ok = entry.type == kResTypeBitmap
+        ? qx::editing::runLengthDecode(stored, entry.size, decoded)
+        : qx::editing::zlibDecode(stored, entry.size, decoded);
     if (!ok || decoded.isEmpty())
         return 0;
     void* block = std::malloc(static_cast<std::size_t>(decoded.size()));
@@ -138,7 +140,8 @@ BOOL CPDE_ResourceMgrEx::decode(const Entry& entry, void** data, std::uint32_t* 
     return 1;
 }
 
-BOOL CPDE_ResourceMgrEx::LookupEntry(std::uint32_t id, std::uint32_t type, void** data, std::uint32_t* size)
+BOOL CPDE_ResourceMgrEx::LookupEntry(
+    std::uint32_t id, std::uint32_t type, void** data, std::uint32_t* size)
 {
     if (!m_data || !data)
         return 0;
@@ -209,8 +212,8 @@ CFX_ResourceHandle CPDE_ResourceMgrEx::FindEntry(std::uint32_t id, std::uint32_t
     return 0;
 }
 
-CFX_ResourceHandle CPDE_ResourceMgrEx::FindEntryForLanguage(std::uint32_t id, std::uint32_t type,
-                                                            std::uint16_t language)
+CFX_ResourceHandle CPDE_ResourceMgrEx::FindEntryForLanguage(
+    std::uint32_t id, std::uint32_t type, std::uint16_t language)
 {
     (void)language;
     return FindEntry(id, type);
@@ -322,7 +325,8 @@ std::vector<CFX_AcceleratorEntry> CPDE_ResourceMgrEx::GetAccelerators(std::uint3
     const auto* p = reinterpret_cast<const unsigned char*>(table.constData());
     std::vector<CFX_AcceleratorEntry> entries;
     for (qsizetype at = 0; at + 8 <= table.size(); at += 8) {
-        const CFX_AcceleratorEntry entry{readU16(p + at), readU16(p + at + 2), readU16(p + at + 4)};
+        const CFX_AcceleratorEntry entry {
+            readU16(p + at), readU16(p + at + 2), readU16(p + at + 4)};
         entries.push_back(entry);
         if (entry.flags & 0x80)
             break;

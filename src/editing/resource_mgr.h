@@ -60,55 +60,112 @@ using CFX_ResourceHandle = std::uintptr_t;
 
 class CFX_ResourceMgr {
 public:
-    using EnumLanguageProc = void (*)(std::uint32_t type, std::uint32_t id, std::uint16_t language, void* user);
+    using EnumLanguageProc = void (*)(
+        std::uint32_t type, std::uint32_t id, std::uint16_t language, void* user);
     using EnumIdProc = void (*)(std::uint32_t type, std::uint32_t id, void* user);
     using EnumTypeProc = void (*)(std::uint32_t type, void* user);
 
     virtual ~CFX_ResourceMgr() = default;
     // Deletes the manager.
     virtual void Release() { delete this; }
-    virtual BOOL EnumEntryLanguages(std::uint32_t type, std::uint32_t id, EnumLanguageProc callback, void* user)
+    virtual BOOL EnumEntryLanguages(
+        std::uint32_t type, std::uint32_t id, EnumLanguageProc callback, void* user)
     {
-        (void)type; (void)id; (void)callback; (void)user;
+        (void)type;
+        (void)id;
+        (void)callback;
+        (void)user;
         return 0;
     }
     virtual BOOL EnumEntryIds(std::uint32_t type, EnumIdProc callback, void* user)
     {
-        (void)type; (void)callback; (void)user;
+        (void)type;
+        (void)callback;
+        (void)user;
         return 0;
     }
-    virtual BOOL EnumEntryTypes(EnumTypeProc callback, void* user) { (void)callback; (void)user; return 0; }
-    virtual CFX_ResourceHandle FindEntry(std::uint32_t id, std::uint32_t type) { (void)id; (void)type; return 0; }
-    virtual CFX_ResourceHandle FindEntryForLanguage(std::uint32_t id, std::uint32_t type, std::uint16_t language)
+    virtual BOOL EnumEntryTypes(EnumTypeProc callback, void* user)
     {
-        (void)id; (void)type; (void)language;
+        (void)callback;
+        (void)user;
+        return 0;
+    }
+    virtual CFX_ResourceHandle FindEntry(std::uint32_t id, std::uint32_t type)
+    {
+        (void)id;
+        (void)type;
+        return 0;
+    }
+    virtual CFX_ResourceHandle FindEntryForLanguage(
+        std::uint32_t id, std::uint32_t type, std::uint16_t language)
+    {
+        (void)id;
+        (void)type;
+        (void)language;
         return 0;
     }
     // The decoded bytes of the entry, or null; freed with FreeEntry.
-    virtual void* LoadEntry(CFX_ResourceHandle handle) { (void)handle; return nullptr; }
-    virtual void* LockEntry(void* data) { (void)data; return nullptr; }
-    virtual BOOL UnlockEntry(void* data) { (void)data; return 0; }
-    virtual BOOL FreeEntry(void* data) { (void)data; return 0; }
+    virtual void* LoadEntry(CFX_ResourceHandle handle)
+    {
+        (void)handle;
+        return nullptr;
+    }
+    virtual void* LockEntry(void* data)
+    {
+        (void)data;
+        return nullptr;
+    }
+    virtual BOOL UnlockEntry(void* data)
+    {
+        (void)data;
+        return 0;
+    }
+    virtual BOOL FreeEntry(void* data)
+    {
+        (void)data;
+        return 0;
+    }
     // Size of the decoded entry in bytes.
-    virtual std::uint32_t GetEntrySize(CFX_ResourceHandle handle) { (void)handle; return 0; }
-    virtual QImage GetBitmap(std::uint32_t id) { (void)id; return {}; }
+    virtual std::uint32_t GetEntrySize(CFX_ResourceHandle handle)
+    {
+        (void)handle;
+        return 0;
+    }
+    virtual QImage GetBitmap(std::uint32_t id)
+    {
+        (void)id;
+        return {};
+    }
     // The string of that id from its string-table block; empty when absent.
-    virtual QString& GetString(QString& out, std::uint32_t id) { (void)id; out.clear(); return out; }
+    virtual QString& GetString(QString& out, std::uint32_t id)
+    {
+        (void)id;
+        out.clear();
+        return out;
+    }
     // Gives the dialog its template and parent; returns the template memory, which the dialog
     // owns (freed with FreeEntry), or null when the template is missing.
     virtual void* InitModalDialog(QDialog* dialog, std::uint32_t id, QWidget* parent)
     {
-        (void)dialog; (void)id; (void)parent;
+        (void)dialog;
+        (void)id;
+        (void)parent;
         return nullptr;
     }
     // Makes the page a modeless child of the parent at once; 0 when the template is missing.
     virtual BOOL CreateDialogPage(QDialog* dialog, std::uint32_t id, QWidget* parent)
     {
-        (void)dialog; (void)id; (void)parent;
+        (void)dialog;
+        (void)id;
+        (void)parent;
         return 0;
     }
     // The accelerator records up to and including the last one; empty when missing.
-    virtual std::vector<CFX_AcceleratorEntry> GetAccelerators(std::uint32_t id) { (void)id; return {}; }
+    virtual std::vector<CFX_AcceleratorEntry> GetAccelerators(std::uint32_t id)
+    {
+        (void)id;
+        return {};
+    }
 };
 
 class CPDE_ResourceMgrEx : public CFX_ResourceMgr {
@@ -121,7 +178,8 @@ public:
     BOOL EnumEntryIds(std::uint32_t type, EnumIdProc callback, void* user) override;
     BOOL EnumEntryTypes(EnumTypeProc callback, void* user) override;
     CFX_ResourceHandle FindEntry(std::uint32_t id, std::uint32_t type) override;
-    CFX_ResourceHandle FindEntryForLanguage(std::uint32_t id, std::uint32_t type, std::uint16_t language) override;
+    CFX_ResourceHandle FindEntryForLanguage(
+        std::uint32_t id, std::uint32_t type, std::uint16_t language) override;
     void* LoadEntry(CFX_ResourceHandle handle) override;
     void* LockEntry(void* data) override { return data; }
     BOOL UnlockEntry(void* data) override { return data ? 1 : 0; }

@@ -55,7 +55,8 @@ public:
     // Appends a listener; there is no removal.
     virtual void RegisterUndoEventHandler(IPDE_UndoEventHandler* handler) = 0;
     virtual BOOL HasUndoContext(IPDE_PEDocument* doc) = 0;
-    virtual void PushUndoContext(IPDE_PEDocument* doc, UndoContextCallback callback, std::uintptr_t value) = 0;
+    virtual void PushUndoContext(
+        IPDE_PEDocument* doc, UndoContextCallback callback, std::uintptr_t value) = 0;
     virtual void PopUndoContext(IPDE_PEDocument* doc) = 0;
     // True while a step of the document's current stack is being undone or redone.
     virtual BOOL IsUndoRedoRunning(IPDE_PEDocument* doc) = 0;

@@ -233,7 +233,8 @@ BOOL CPDE_UndoImpl::HasUndoContext(IPDE_PEDocument* doc)
     return record ? record->contextActive : 0;
 }
 
-void CPDE_UndoImpl::PushUndoContext(IPDE_PEDocument* doc, UndoContextCallback callback, std::uintptr_t value)
+void CPDE_UndoImpl::PushUndoContext(
+    IPDE_PEDocument* doc, UndoContextCallback callback, std::uintptr_t value)
 {
     CPDE_DocUndoData* record = GetDocData(doc);
     if (!record) {
@@ -338,8 +339,8 @@ void CPDE_UndoImpl::notify(IPDE_PEDocument* doc, Notice notice)
         (m_listeners[i]->*notice)(doc);
 }
 
-void CPDE_UndoImpl::runStep(IPDE_PEDocument* doc, BOOL (CPDE_DocUndo::*can)() const, void (CPDE_DocUndo::*step)(),
-                            Notice before, Notice after)
+void CPDE_UndoImpl::runStep(IPDE_PEDocument* doc, BOOL (CPDE_DocUndo::*can)() const,
+    void (CPDE_DocUndo::*step)(), Notice before, Notice after)
 {
     CPDE_DocUndoData* record = GetDocData(doc);
     if (!record)
@@ -368,13 +369,13 @@ void CPDE_UndoImpl::runStep(IPDE_PEDocument* doc, BOOL (CPDE_DocUndo::*can)() co
 void CPDE_UndoImpl::Undo(IPDE_PEDocument* doc)
 {
     runStep(doc, &CPDE_DocUndo::CanUndo, &CPDE_DocUndo::Undo, &IPDE_UndoEventHandler::OnBeforeUndo,
-            &IPDE_UndoEventHandler::OnAfterUndo);
+        &IPDE_UndoEventHandler::OnAfterUndo);
 }
 
 void CPDE_UndoImpl::Redo(IPDE_PEDocument* doc)
 {
     runStep(doc, &CPDE_DocUndo::CanRedo, &CPDE_DocUndo::Redo, &IPDE_UndoEventHandler::OnBeforeRedo,
-            &IPDE_UndoEventHandler::OnAfterRedo);
+        &IPDE_UndoEventHandler::OnAfterRedo);
 }
 
 QString& CPDE_UndoImpl::GetUndoText(QString& out)

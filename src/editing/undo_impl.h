@@ -13,7 +13,9 @@
 // A multi-step edit recorded as one step. Owns its children.
 class CPDE_GroupUndoItem : public IPDE_UndoItem {
 public:
-    explicit CPDE_GroupUndoItem(QString name) : m_name(std::move(name)) {}
+    explicit CPDE_GroupUndoItem(QString name)
+        : m_name(std::move(name))
+    {}
 
     // Children last to first.
     void Undo() override;
@@ -43,7 +45,9 @@ class CPDE_DocUndo {
 public:
     static constexpr int kDefaultLimit = 10000;
 
-    explicit CPDE_DocUndo(int limit = kDefaultLimit) : m_limit(limit) {}
+    explicit CPDE_DocUndo(int limit = kDefaultLimit)
+        : m_limit(limit)
+    {}
     ~CPDE_DocUndo();
     CPDE_DocUndo(const CPDE_DocUndo&) = delete;
     CPDE_DocUndo& operator=(const CPDE_DocUndo&) = delete;
@@ -70,7 +74,10 @@ public:
 
 private:
     std::vector<IPDE_UndoItem*>& list() { return m_transient ? m_transientItems : m_mainItems; }
-    const std::vector<IPDE_UndoItem*>& list() const { return m_transient ? m_transientItems : m_mainItems; }
+    const std::vector<IPDE_UndoItem*>& list() const
+    {
+        return m_transient ? m_transientItems : m_mainItems;
+    }
     int& pos() { return m_transient ? m_transientPosition : m_mainPosition; }
     static void releaseAll(std::vector<IPDE_UndoItem*>& items);
 
@@ -93,7 +100,10 @@ struct CPDE_DocUndoData {
 
     // The context stack while the context is active, else the document stack.
     CPDE_DocUndo* current() const { return contextActive ? contextStack : documentStack; }
-    CPDE_DocUndo*& stack(int kind) { return kind == kUndoDocumentStack ? documentStack : contextStack; }
+    CPDE_DocUndo*& stack(int kind)
+    {
+        return kind == kUndoDocumentStack ? documentStack : contextStack;
+    }
 };
 
 // Release function of a document's record: the context stack, the document stack, the record.
@@ -101,12 +111,15 @@ void ReleaseDocUndoData(void* data);
 
 class CPDE_UndoImpl : public IPDE_Undo {
 public:
-    explicit CPDE_UndoImpl(IPDE_App* app) : m_app(app) {}
+    explicit CPDE_UndoImpl(IPDE_App* app)
+        : m_app(app)
+    {}
 
     void AddItem(IPDE_PEDocument* doc, IPDE_UndoItem* item, int stackKind) override;
     void RegisterUndoEventHandler(IPDE_UndoEventHandler* handler) override;
     BOOL HasUndoContext(IPDE_PEDocument* doc) override;
-    void PushUndoContext(IPDE_PEDocument* doc, UndoContextCallback callback, std::uintptr_t value) override;
+    void PushUndoContext(
+        IPDE_PEDocument* doc, UndoContextCallback callback, std::uintptr_t value) override;
     void PopUndoContext(IPDE_PEDocument* doc) override;
     BOOL IsUndoRedoRunning(IPDE_PEDocument* doc) override;
     void ClearUndo(IPDE_PEDocument* doc) override;
@@ -142,8 +155,8 @@ private:
     CPDE_DocUndoData* findOrCreateData(IPDE_PEDocument* doc);
     CPDE_DocUndo* findOrCreateStack(IPDE_PEDocument* doc, int stackKind);
     using Notice = void (IPDE_UndoEventHandler::*)(IPDE_PEDocument*);
-    void runStep(IPDE_PEDocument* doc, BOOL (CPDE_DocUndo::*can)() const, void (CPDE_DocUndo::*step)(),
-                 Notice before, Notice after);
+    void runStep(IPDE_PEDocument* doc, BOOL (CPDE_DocUndo::*can)() const,
+        void (CPDE_DocUndo::*step)(), Notice before, Notice after);
     void notify(IPDE_PEDocument* doc, Notice notice);
 
     IPDE_App* m_app;

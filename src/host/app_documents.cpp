@@ -28,7 +28,8 @@ void CPE_AppImpl::RemoveDocument(IPDE_PEDocument* doc)
 
 IPDE_PEDocument* CPE_AppImpl::GetDocument(int index)
 {
-    return index >= 0 && index < CountDocuments() ? m_documents[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < CountDocuments() ? m_documents[static_cast<size_t>(index)]
+                                                  : nullptr;
 }
 
 BOOL CPE_AppImpl::IsDocumentOpen(IPDE_PEDocument* doc)
@@ -51,7 +52,7 @@ BOOL CPE_AppImpl::IsPageViewValid(IPDE_PageView* pv)
     if (!pv)
         return 0;
     return std::any_of(m_documents.begin(), m_documents.end(),
-                       [pv](IPDE_PEDocument* d) { return d->IsValidPageView(pv) != 0; });
+        [pv](IPDE_PEDocument* d) { return d->IsValidPageView(pv) != 0; });
 }
 
 BOOL CPE_AppImpl::ActivateDocument(IPDE_PEDocument* doc)
@@ -78,15 +79,16 @@ BOOL CPE_AppImpl::IsPortfolio(qx::pdfcore::Document* doc)
 
 // ---- Opening and closing ----
 
-IPDE_PEDocument* CPE_AppImpl::OpenDocumentFile(QString path, BOOL separateProcess, std::intptr_t valueA,
-                                               QString password, std::intptr_t valueB)
+IPDE_PEDocument* CPE_AppImpl::OpenDocumentFile(QString path, BOOL separateProcess,
+    std::intptr_t valueA, QString password, std::intptr_t valueB)
 {
     (void)separateProcess;  // the program never runs as an OLE server here
     if (!password.isEmpty())
         m_pendingOpenPassword = password;
     if (!path.isEmpty() && QFileInfo(path).isRelative())
         path = QDir::current().absoluteFilePath(path);
-    IPDE_PEDocument* doc = m_openServices.openDocument ? m_openServices.openDocument(path, valueA, valueB) : nullptr;
+    IPDE_PEDocument* doc =
+        m_openServices.openDocument ? m_openServices.openDocument(path, valueA, valueB) : nullptr;
     return IsDocumentOpen(doc) ? doc : nullptr;
 }
 
@@ -114,7 +116,8 @@ IPDE_PEDocument* CPE_AppImpl::OpenDocumentFromStream(QIODevice* file, int option
     return IsDocumentOpen(doc) ? doc : nullptr;
 }
 
-BOOL CPE_AppImpl::CloseDocument(IPDE_PEDocument* doc, std::uint64_t wparam, BOOL post, std::int64_t lparam)
+BOOL CPE_AppImpl::CloseDocument(
+    IPDE_PEDocument* doc, std::uint64_t wparam, BOOL post, std::int64_t lparam)
 {
     if (!IsDocumentOpen(doc) || !m_openServices.closeDocument)
         return 0;
@@ -127,14 +130,15 @@ BOOL CPE_AppImpl::RegisterOwnerFileTypeHandler(IOwnerFileTypeHandler* h)
 {
     if (!h)
         return 0;
-    OwnerFileTypes entry{h, {}};
+    OwnerFileTypes entry {h, {}};
     const int count = h->CountFilters();
     for (int i = 0; i < count; ++i) {
         QByteArray filter;
         h->GetFilter(filter, i);
-        const bool claimed = std::any_of(m_ownerFileTypes.begin(), m_ownerFileTypes.end(), [&](const OwnerFileTypes& o) {
-            return std::find(o.filters.begin(), o.filters.end(), filter) != o.filters.end();
-        });
+        const bool claimed = std::any_of(
+            m_ownerFileTypes.begin(), m_ownerFileTypes.end(), [&](const OwnerFileTypes& o) {
+                return std::find(o.filters.begin(), o.filters.end(), filter) != o.filters.end();
+            });
         if (claimed)
             continue;
         entry.filters.push_back(filter);
@@ -179,8 +183,8 @@ void CPE_AppImpl::ReleaseOwnerFileTypes()
     m_ownerFileTypes.clear();
 }
 
-const CPE_AppImpl::OwnerFileTypes* CPE_AppImpl::findOwner(
-    const QString& path, QByteArray* filter, const std::function<bool(IOwnerFileTypeHandler*, const QByteArray&)>& accept)
+const CPE_AppImpl::OwnerFileTypes* CPE_AppImpl::findOwner(const QString& path, QByteArray* filter,
+    const std::function<bool(IOwnerFileTypeHandler*, const QByteArray&)>& accept)
 {
     const QString extension = QFileInfo(path).suffix();
     for (const OwnerFileTypes& o : m_ownerFileTypes) {
@@ -204,16 +208,17 @@ BOOL CPE_AppImpl::IsOwnedFileType(QString path)
 {
     QByteArray filter;
     return findOwner(path, &filter, [&path](IOwnerFileTypeHandler* h, const QByteArray& f) {
-               return h->CanOpenFile(f, path) != 0;
-           }) != nullptr;
+        return h->CanOpenFile(f, path) != 0;
+    }) != nullptr;
 }
 
 int CPE_AppImpl::OpenOwnedFile(QString path)
 {
     QByteArray filter;
-    const OwnerFileTypes* owner = findOwner(path, &filter, [&path](IOwnerFileTypeHandler* h, const QByteArray& f) {
-        return h->CanOpenFile(f, path) != 0;
-    });
+    const OwnerFileTypes* owner =
+        findOwner(path, &filter, [&path](IOwnerFileTypeHandler* h, const QByteArray& f) {
+            return h->CanOpenFile(f, path) != 0;
+        });
     return owner ? owner->handler->OpenFile(filter, path) : 0;
 }
 
@@ -227,13 +232,13 @@ BOOL CPE_AppImpl::QueryOwnedOpenFlag(QString path)
 int CPE_AppImpl::SendOwnedFileByMail(QString path)
 {
     QByteArray filter;
-    const OwnerFileTypes* owner = findOwner(path, &filter, [](IOwnerFileTypeHandler* h, const QByteArray& f) {
-        return h->CanSendByMail(f) != 0;
-    });
+    const OwnerFileTypes* owner = findOwner(path, &filter,
+        [](IOwnerFileTypeHandler* h, const QByteArray& f) { return h->CanSendByMail(f) != 0; });
     return owner ? owner->handler->SendByMail(filter, path) : 0;
 }
 
-const CPE_AppImpl::OwnerFileTypes* CPE_AppImpl::ownerOfFilterIndex(int filterIndex, QByteArray* filter)
+const CPE_AppImpl::OwnerFileTypes* CPE_AppImpl::ownerOfFilterIndex(
+    int filterIndex, QByteArray* filter)
 {
     int number = 2;  // 1 is the dialog's own PDF entry
     for (const OwnerFileTypes& o : m_ownerFileTypes) {

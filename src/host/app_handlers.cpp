@@ -9,14 +9,12 @@
 
 namespace {
 
-template <class T>
-bool isListed(const std::vector<T*>& list, T* entry)
+template <class T> bool isListed(const std::vector<T*>& list, T* entry)
 {
     return std::find(list.begin(), list.end(), entry) != list.end();
 }
 
-template <class T, class F>
-void fireAll(const std::vector<T*>& list, F&& call)
+template <class T, class F> void fireAll(const std::vector<T*>& list, F&& call)
 {
     const std::vector<T*> snapshot = list;
     for (T* h : snapshot) {
@@ -25,8 +23,7 @@ void fireAll(const std::vector<T*>& list, F&& call)
     }
 }
 
-template <class T, class F>
-BOOL fireUntilYes(const std::vector<T*>& list, F&& call)
+template <class T, class F> BOOL fireUntilYes(const std::vector<T*>& list, F&& call)
 {
     const std::vector<T*> snapshot = list;
     for (T* h : snapshot) {
@@ -37,8 +34,7 @@ BOOL fireUntilYes(const std::vector<T*>& list, F&& call)
 }
 
 // Removes the most recently registered occurrence.
-template <class T>
-BOOL removeLatest(std::vector<T*>& list, T* entry)
+template <class T> BOOL removeLatest(std::vector<T*>& list, T* entry)
 {
     for (std::size_t i = list.size(); i-- > 0;) {
         if (list[i] == entry) {
@@ -49,8 +45,7 @@ BOOL removeLatest(std::vector<T*>& list, T* entry)
     return 0;
 }
 
-template <class T>
-T* findFirstByName(const std::vector<T*>& list, const QByteArray& name)
+template <class T> T* findFirstByName(const std::vector<T*>& list, const QByteArray& name)
 {
     for (T* h : list) {
         if (h && h->GetName() == name)
@@ -59,8 +54,7 @@ T* findFirstByName(const std::vector<T*>& list, const QByteArray& name)
     return nullptr;
 }
 
-template <class T>
-T* findLastByName(const std::vector<T*>& list, const QByteArray& name)
+template <class T> T* findLastByName(const std::vector<T*>& list, const QByteArray& name)
 {
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         if (*it && (*it)->GetName() == name)
@@ -69,11 +63,11 @@ T* findLastByName(const std::vector<T*>& list, const QByteArray& name)
     return nullptr;
 }
 
-template <class T>
-T* at(const std::vector<T*>& list, int index)
+template <class T> T* at(const std::vector<T*>& list, int index)
 {
-    return index >= 0 && static_cast<std::size_t>(index) < list.size() ? list[static_cast<std::size_t>(index)]
-                                                                       : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < list.size()
+        ? list[static_cast<std::size_t>(index)]
+        : nullptr;
 }
 
 constexpr int kFirstPanelCommand = 45401;
@@ -164,13 +158,38 @@ IPDE_PanelHandler* CPE_AppImpl::FindNavPanelByCommand(int commandId)
     return nullptr;
 }
 
-BOOL CPE_AppImpl::RegisterAppEventHandler(IReader_AppEventHandler* h) { m_appEventHandlers.push_back(h); return 1; }
-BOOL CPE_AppImpl::UnregisterAppEventHandler(IReader_AppEventHandler* h) { return removeLatest(m_appEventHandlers, h); }
-BOOL CPE_AppImpl::RegisterDocEventHandler(IReader_DocEventHandler* h) { m_docEventHandlers.push_back(h); return 1; }
-BOOL CPE_AppImpl::UnregisterDocEventHandler(IReader_DocEventHandler* h) { return removeLatest(m_docEventHandlers, h); }
-BOOL CPE_AppImpl::RegisterPageEventHandler(IReader_PageEventHandler* h) { m_pageEventHandlers.push_back(h); return 1; }
-BOOL CPE_AppImpl::UnregisterPageEventHandler(IReader_PageEventHandler* h) { return removeLatest(m_pageEventHandlers, h); }
-BOOL CPE_AppImpl::RegisterPOEventHandler(IReader_POEventHandler* h) { m_poEventHandlers.push_back(h); return 1; }
+BOOL CPE_AppImpl::RegisterAppEventHandler(IReader_AppEventHandler* h)
+{
+    m_appEventHandlers.push_back(h);
+    return 1;
+}
+BOOL CPE_AppImpl::UnregisterAppEventHandler(IReader_AppEventHandler* h)
+{
+    return removeLatest(m_appEventHandlers, h);
+}
+BOOL CPE_AppImpl::RegisterDocEventHandler(IReader_DocEventHandler* h)
+{
+    m_docEventHandlers.push_back(h);
+    return 1;
+}
+BOOL CPE_AppImpl::UnregisterDocEventHandler(IReader_DocEventHandler* h)
+{
+    return removeLatest(m_docEventHandlers, h);
+}
+BOOL CPE_AppImpl::RegisterPageEventHandler(IReader_PageEventHandler* h)
+{
+    m_pageEventHandlers.push_back(h);
+    return 1;
+}
+BOOL CPE_AppImpl::UnregisterPageEventHandler(IReader_PageEventHandler* h)
+{
+    return removeLatest(m_pageEventHandlers, h);
+}
+BOOL CPE_AppImpl::RegisterPOEventHandler(IReader_POEventHandler* h)
+{
+    m_poEventHandlers.push_back(h);
+    return 1;
+}
 
 BOOL CPE_AppImpl::UnregisterPOEventHandler(IReader_POEventHandler* h)
 {
@@ -178,12 +197,33 @@ BOOL CPE_AppImpl::UnregisterPOEventHandler(IReader_POEventHandler* h)
     return 1;
 }
 
-BOOL CPE_AppImpl::RegisterDocViewEventHandler(IReader_DocViewEventHandler* h) { m_docViewEventHandlers.push_back(h); return 1; }
-BOOL CPE_AppImpl::UnregisterDocViewEventHandler(IReader_DocViewEventHandler* h) { return removeLatest(m_docViewEventHandlers, h); }
-BOOL CPE_AppImpl::RegisterCaptureHandler(IReader_CaptureHandler* h) { m_captureHandlers.push_back(h); return 1; }
-BOOL CPE_AppImpl::UnregisterCaptureHandler(IReader_CaptureHandler* h) { return removeLatest(m_captureHandlers, h); }
-BOOL CPE_AppImpl::RegisterSelectionHandler(IPDE_SelectionHandler* h) { m_selectionHandlers.push_back(h); return 1; }
-BOOL CPE_AppImpl::UnregisterSelectionHandler(IPDE_SelectionHandler* h) { return removeLatest(m_selectionHandlers, h); }
+BOOL CPE_AppImpl::RegisterDocViewEventHandler(IReader_DocViewEventHandler* h)
+{
+    m_docViewEventHandlers.push_back(h);
+    return 1;
+}
+BOOL CPE_AppImpl::UnregisterDocViewEventHandler(IReader_DocViewEventHandler* h)
+{
+    return removeLatest(m_docViewEventHandlers, h);
+}
+BOOL CPE_AppImpl::RegisterCaptureHandler(IReader_CaptureHandler* h)
+{
+    m_captureHandlers.push_back(h);
+    return 1;
+}
+BOOL CPE_AppImpl::UnregisterCaptureHandler(IReader_CaptureHandler* h)
+{
+    return removeLatest(m_captureHandlers, h);
+}
+BOOL CPE_AppImpl::RegisterSelectionHandler(IPDE_SelectionHandler* h)
+{
+    m_selectionHandlers.push_back(h);
+    return 1;
+}
+BOOL CPE_AppImpl::UnregisterSelectionHandler(IPDE_SelectionHandler* h)
+{
+    return removeLatest(m_selectionHandlers, h);
+}
 
 BOOL CPE_AppImpl::RegisterMousePtHandler(IReader_MousePtHandler* h)
 {
@@ -193,7 +233,10 @@ BOOL CPE_AppImpl::RegisterMousePtHandler(IReader_MousePtHandler* h)
     return 1;
 }
 
-BOOL CPE_AppImpl::UnregisterMousePtHandler(IReader_MousePtHandler* h) { return removeLatest(m_mousePtHandlers, h); }
+BOOL CPE_AppImpl::UnregisterMousePtHandler(IReader_MousePtHandler* h)
+{
+    return removeLatest(m_mousePtHandlers, h);
+}
 
 IReader_MousePtHandler* CPE_AppImpl::GetMousePtHandlerByName(QByteArray name)
 {
@@ -208,8 +251,15 @@ BOOL CPE_AppImpl::RegisterContentProvider(IInner_ContentProvider* p)
     return 1;
 }
 
-BOOL CPE_AppImpl::UnregisterContentProvider(IInner_ContentProvider* p) { return removeLatest(m_contentProviders, p); }
-BOOL CPE_AppImpl::RegisterWndProvider(IReader_WndProvider* p) { m_wndProviders.push_back(p); return 1; }
+BOOL CPE_AppImpl::UnregisterContentProvider(IInner_ContentProvider* p)
+{
+    return removeLatest(m_contentProviders, p);
+}
+BOOL CPE_AppImpl::RegisterWndProvider(IReader_WndProvider* p)
+{
+    m_wndProviders.push_back(p);
+    return 1;
+}
 
 BOOL CPE_AppImpl::UnregisterWndProvider(IReader_WndProvider* p)
 {
@@ -219,8 +269,15 @@ BOOL CPE_AppImpl::UnregisterWndProvider(IReader_WndProvider* p)
     return 1;
 }
 
-BOOL CPE_AppImpl::RegisterStartPageEventHandler(IReader_StartPageEventHandler* h) { m_startPageHandlers.push_back(h); return 1; }
-BOOL CPE_AppImpl::UnregisterStartPageEventHandler(IReader_StartPageEventHandler* h) { return removeLatest(m_startPageHandlers, h); }
+BOOL CPE_AppImpl::RegisterStartPageEventHandler(IReader_StartPageEventHandler* h)
+{
+    m_startPageHandlers.push_back(h);
+    return 1;
+}
+BOOL CPE_AppImpl::UnregisterStartPageEventHandler(IReader_StartPageEventHandler* h)
+{
+    return removeLatest(m_startPageHandlers, h);
+}
 
 IPDE_SelectionHandler* CPE_AppImpl::GetSelectionHandlerByName(QByteArray name)
 {
@@ -232,18 +289,34 @@ IReader_CaptureHandler* CPE_AppImpl::GetCaptureHandlerByName(QByteArray name)
     return findFirstByName(m_captureHandlers, name);
 }
 
-int CPE_AppImpl::CountSelectionHandlers() const { return static_cast<int>(m_selectionHandlers.size()); }
-IPDE_SelectionHandler* CPE_AppImpl::GetSelectionHandler(int index) { return at(m_selectionHandlers, index); }
+int CPE_AppImpl::CountSelectionHandlers() const
+{
+    return static_cast<int>(m_selectionHandlers.size());
+}
+IPDE_SelectionHandler* CPE_AppImpl::GetSelectionHandler(int index)
+{
+    return at(m_selectionHandlers, index);
+}
 
-BOOL CPE_AppImpl::RegisterTransHandler(IReader_TransHandler* h) { m_transHandlers.push_back(h); return 1; }
+BOOL CPE_AppImpl::RegisterTransHandler(IReader_TransHandler* h)
+{
+    m_transHandlers.push_back(h);
+    return 1;
+}
 
 IReader_TransHandler* CPE_AppImpl::GetTransHandlerByName(QByteArray name)
 {
     return findFirstByName(m_transHandlers, name);
 }
 
-int CPE_AppImpl::CountTransHandlers() { return static_cast<int>(m_transHandlers.size()); }
-IReader_TransHandler* CPE_AppImpl::GetTransHandler(int index) { return at(m_transHandlers, index); }
+int CPE_AppImpl::CountTransHandlers()
+{
+    return static_cast<int>(m_transHandlers.size());
+}
+IReader_TransHandler* CPE_AppImpl::GetTransHandler(int index)
+{
+    return at(m_transHandlers, index);
+}
 
 IReader_TransHandler* CPE_AppImpl::GetTransHandlerByType(QString key)
 {
@@ -265,12 +338,14 @@ IReader_WndProvider* CPE_AppImpl::FindNamedHandler(QByteArray name)
     return findLastByName(m_wndProviders, name);
 }
 
-void CPE_AppImpl::RegisterAddonDownloadCallback(QByteArray name, void* owner, PDE_AddonDownloadCallback callback)
+void CPE_AppImpl::RegisterAddonDownloadCallback(
+    QByteArray name, void* owner, PDE_AddonDownloadCallback callback)
 {
     if (name.isEmpty())
         return;
-    m_addonCallbacks.push_back(new _AddonDownloadSucCallback{name, owner, callback});
-    fireAll(m_appEventHandlers, [&](IReader_AppEventHandler* h) { h->OnCopyDataTargetAdded(name); });
+    m_addonCallbacks.push_back(new _AddonDownloadSucCallback {name, owner, callback});
+    fireAll(
+        m_appEventHandlers, [&](IReader_AppEventHandler* h) { h->OnCopyDataTargetAdded(name); });
 }
 
 const _AddonDownloadSucCallback* CPE_AppImpl::FindAddonCallback(QByteArray name)
@@ -284,8 +359,11 @@ const _AddonDownloadSucCallback* CPE_AppImpl::FindAddonCallback(QByteArray name)
 
 // ---- Application events ----
 
-#define QX_FIRE_APP(Name, Call) \
-    void CPE_AppImpl::Name() { fireAll(m_appEventHandlers, [&](IReader_AppEventHandler* h) { h->Call(); }); }
+#define QX_FIRE_APP(Name, Call)                                                                    \
+    void CPE_AppImpl::Name()                                                                       \
+    {                                                                                              \
+        fireAll(m_appEventHandlers, [&](IReader_AppEventHandler* h) { h->Call(); });               \
+    }
 
 QX_FIRE_APP(FireFrameCreated, OnFrameCreated)
 QX_FIRE_APP(FireEnterFullScreen, OnEnterFullScreen)
@@ -305,7 +383,8 @@ void CPE_AppImpl::FireActivateApp(BOOL active)
 
 void CPE_AppImpl::FireToolChanged(IPDE_Tool* oldTool, IPDE_Tool* newTool)
 {
-    fireAll(m_appEventHandlers, [&](IReader_AppEventHandler* h) { h->OnToolChanged(oldTool, newTool); });
+    fireAll(m_appEventHandlers,
+        [&](IReader_AppEventHandler* h) { h->OnToolChanged(oldTool, newTool); });
 }
 
 void CPE_AppImpl::FireRecentFilesChanged(CPE_RecentFileList* list)
@@ -325,33 +404,37 @@ void CPE_AppImpl::FireReservedNotify(int value)
 
 BOOL CPE_AppImpl::NotifyOleDropFile(const QString& path)
 {
-    return fireUntilYes(m_appEventHandlers, [&](IReader_AppEventHandler* h) { return h->OnOleDropFile(path) != 0; });
+    return fireUntilYes(m_appEventHandlers,
+        [&](IReader_AppEventHandler* h) { return h->OnOleDropFile(path) != 0; });
 }
 
 BOOL CPE_AppImpl::FireDropFiles(const QMimeData* drop)
 {
-    return fireUntilYes(m_appEventHandlers, [&](IReader_AppEventHandler* h) { return h->OnDropFiles(drop) != 0; });
+    return fireUntilYes(
+        m_appEventHandlers, [&](IReader_AppEventHandler* h) { return h->OnDropFiles(drop) != 0; });
 }
 
 BOOL CPE_AppImpl::FireDropFile(const QString& path)
 {
-    return fireUntilYes(m_appEventHandlers, [&](IReader_AppEventHandler* h) { return h->OnDropFile(path) != 0; });
+    return fireUntilYes(
+        m_appEventHandlers, [&](IReader_AppEventHandler* h) { return h->OnDropFile(path) != 0; });
 }
 
 BOOL CPE_AppImpl::FireOpenFile(const QString& path)
 {
-    return fireUntilYes(m_appEventHandlers, [&](IReader_AppEventHandler* h) { return h->OnOpenFile(path) != 0; });
+    return fireUntilYes(
+        m_appEventHandlers, [&](IReader_AppEventHandler* h) { return h->OnOpenFile(path) != 0; });
 }
 
 // ---- Document events ----
 
 // Broadcasts to every document event handler; nothing when the named argument is null.
-#define QX_FIRE_DOC_IF(Name, ArgType, Call)                                                   \
-    void CPE_AppImpl::Name(ArgType arg)                                                       \
-    {                                                                                         \
-        if (!arg)                                                                             \
-            return;                                                                           \
-        fireAll(m_docEventHandlers, [&](IReader_DocEventHandler* h) { h->Call(arg); });       \
+#define QX_FIRE_DOC_IF(Name, ArgType, Call)                                                        \
+    void CPE_AppImpl::Name(ArgType arg)                                                            \
+    {                                                                                              \
+        if (!arg)                                                                                  \
+            return;                                                                                \
+        fireAll(m_docEventHandlers, [&](IReader_DocEventHandler* h) { h->Call(arg); });            \
     }
 
 QX_FIRE_DOC_IF(FireDocumentCreated, IPDE_PEDocument*, OnDocumentCreated)
@@ -394,25 +477,28 @@ BOOL CPE_AppImpl::FireQueryCloseDocument(IPDE_PEDocument* doc, std::intptr_t arg
     if (!doc)
         return 0;
     return fireUntilYes(m_docEventHandlers,
-                        [&](IReader_DocEventHandler* h) { return h->OnQueryCloseDocument(doc, argument) != 0; });
+        [&](IReader_DocEventHandler* h) { return h->OnQueryCloseDocument(doc, argument) != 0; });
 }
 
 void CPE_AppImpl::FireWillChangeView(IPDE_DocView* view, int value)
 {
     if (view)
-        fireAll(m_docEventHandlers, [&](IReader_DocEventHandler* h) { h->OnWillChangeView(view, value); });
+        fireAll(m_docEventHandlers,
+            [&](IReader_DocEventHandler* h) { h->OnWillChangeView(view, value); });
 }
 
 void CPE_AppImpl::FireDidChangeView(CPE_Document* doc, int value)
 {
     if (doc)
-        fireAll(m_docEventHandlers, [&](IReader_DocEventHandler* h) { h->OnDidChangeView(doc, value); });
+        fireAll(m_docEventHandlers,
+            [&](IReader_DocEventHandler* h) { h->OnDidChangeView(doc, value); });
 }
 
 void CPE_AppImpl::FireCustomViewerChanged(IPDE_PEDocument* doc, QByteArray name)
 {
     if (doc)
-        fireAll(m_docEventHandlers, [&](IReader_DocEventHandler* h) { h->OnCustomViewerChanged(doc, name); });
+        fireAll(m_docEventHandlers,
+            [&](IReader_DocEventHandler* h) { h->OnCustomViewerChanged(doc, name); });
 }
 
 void CPE_AppImpl::FireBeginDraw(IPDE_DocView* view, QPainter* dc)
@@ -430,13 +516,15 @@ void CPE_AppImpl::FireEndDraw(IPDE_DocView* view, QPainter* dc)
 void CPE_AppImpl::FireFrameWindowCreated(IPDE_PEDocument* doc, PDE_HWND window)
 {
     if (doc)
-        fireAll(m_docEventHandlers, [&](IReader_DocEventHandler* h) { h->OnFrameWindowCreated(doc, window); });
+        fireAll(m_docEventHandlers,
+            [&](IReader_DocEventHandler* h) { h->OnFrameWindowCreated(doc, window); });
 }
 
 void CPE_AppImpl::FireFrameWindowDestroyed(IPDE_PEDocument* doc, PDE_HWND window)
 {
     if (doc)
-        fireAll(m_docEventHandlers, [&](IReader_DocEventHandler* h) { h->OnFrameWindowDestroyed(doc, window); });
+        fireAll(m_docEventHandlers,
+            [&](IReader_DocEventHandler* h) { h->OnFrameWindowDestroyed(doc, window); });
 }
 
 void CPE_AppImpl::FireDocObjectsChanged()
@@ -454,10 +542,11 @@ void CPE_AppImpl::FireAutoScrollStop(IPDE_DocView* view)
     fireAll(m_docEventHandlers, [&](IReader_DocEventHandler* h) { h->OnAutoScrollStop(view); });
 }
 
-void CPE_AppImpl::FireFrameMoved(std::intptr_t v1, std::intptr_t v2, std::intptr_t v3, std::intptr_t v4,
-                                 std::intptr_t v5, std::intptr_t v6)
+void CPE_AppImpl::FireFrameMoved(std::intptr_t v1, std::intptr_t v2, std::intptr_t v3,
+    std::intptr_t v4, std::intptr_t v5, std::intptr_t v6)
 {
-    fireAll(m_docEventHandlers, [&](IReader_DocEventHandler* h) { h->OnFrameMoved(v1, v2, v3, v4, v5, v6); });
+    fireAll(m_docEventHandlers,
+        [&](IReader_DocEventHandler* h) { h->OnFrameMoved(v1, v2, v3, v4, v5, v6); });
 }
 
 void CPE_AppImpl::NotifyDocSpareEvent()
@@ -472,8 +561,11 @@ void CPE_AppImpl::NotifyDocReservedEvent()
 
 // ---- Page events ----
 
-#define QX_FIRE_PAGE(Name, Call) \
-    void CPE_AppImpl::Name(IPDE_PageView* pv) { fireAll(m_pageEventHandlers, [&](IReader_PageEventHandler* h) { h->Call(pv); }); }
+#define QX_FIRE_PAGE(Name, Call)                                                                   \
+    void CPE_AppImpl::Name(IPDE_PageView* pv)                                                      \
+    {                                                                                              \
+        fireAll(m_pageEventHandlers, [&](IReader_PageEventHandler* h) { h->Call(pv); });           \
+    }
 
 QX_FIRE_PAGE(FirePageOpen, OnPageOpen)
 QX_FIRE_PAGE(FirePageClose, OnPageClose)
@@ -484,20 +576,22 @@ QX_FIRE_PAGE(FirePageContentChanged, OnPageContentChanged)
 
 void CPE_AppImpl::FirePageWillLoad(IPDE_PEPage* page, std::intptr_t value)
 {
-    fireAll(m_pageEventHandlers, [&](IReader_PageEventHandler* h) { h->OnPageWillLoad(page, value); });
+    fireAll(
+        m_pageEventHandlers, [&](IReader_PageEventHandler* h) { h->OnPageWillLoad(page, value); });
 }
 
 void CPE_AppImpl::FirePageLoaded(IPDE_PEPage* page, std::intptr_t value)
 {
-    fireAll(m_pageEventHandlers, [&](IReader_PageEventHandler* h) { h->OnPageLoaded(page, value); });
+    fireAll(
+        m_pageEventHandlers, [&](IReader_PageEventHandler* h) { h->OnPageLoaded(page, value); });
 }
 
 // ---- Page-organizer events (values passed on unchanged) ----
 
-#define QX_FIRE_PO(Name, Call, T1, T2)                                                                   \
-    void CPE_AppImpl::Name(IPDE_PEDocument* doc, T1 a, T2 b)                                            \
-    {                                                                                                   \
-        fireAll(m_poEventHandlers, [&](IReader_POEventHandler* h) { h->Call(doc, a, b); });             \
+#define QX_FIRE_PO(Name, Call, T1, T2)                                                             \
+    void CPE_AppImpl::Name(IPDE_PEDocument* doc, T1 a, T2 b)                                       \
+    {                                                                                              \
+        fireAll(m_poEventHandlers, [&](IReader_POEventHandler* h) { h->Call(doc, a, b); });        \
     }
 
 QX_FIRE_PO(FireWillInsertPages, OnWillInsertPages, int, POValue)
@@ -522,31 +616,36 @@ void CPE_AppImpl::FirePagesCopied(POValue a, POValue b, POValue c, POValue d, PO
 
 void CPE_AppImpl::FireWillReplacePages(IPDE_PEDocument* doc, POValue a, POValue b, POValue c)
 {
-    fireAll(m_poEventHandlers, [&](IReader_POEventHandler* h) { h->OnWillReplacePages(doc, a, b, c); });
+    fireAll(
+        m_poEventHandlers, [&](IReader_POEventHandler* h) { h->OnWillReplacePages(doc, a, b, c); });
 }
 
 void CPE_AppImpl::FirePagesReplaced(IPDE_PEDocument* doc, POValue a, POValue b, POValue c)
 {
-    fireAll(m_poEventHandlers, [&](IReader_POEventHandler* h) { h->OnPagesReplaced(doc, a, b, c); });
+    fireAll(
+        m_poEventHandlers, [&](IReader_POEventHandler* h) { h->OnPagesReplaced(doc, a, b, c); });
 }
 
-void CPE_AppImpl::FireWillChangePage(IPDE_PEDocument* doc, int pageIndex, const qx::pdfcore::Rect* mediaBox,
-                                     const qx::pdfcore::Rect* cropBox)
+void CPE_AppImpl::FireWillChangePage(IPDE_PEDocument* doc, int pageIndex,
+    const qx::pdfcore::Rect* mediaBox, const qx::pdfcore::Rect* cropBox)
 {
-    fireAll(m_poEventHandlers, [&](IReader_POEventHandler* h) { h->OnWillChangePage(doc, pageIndex, mediaBox, cropBox); });
+    fireAll(m_poEventHandlers,
+        [&](IReader_POEventHandler* h) { h->OnWillChangePage(doc, pageIndex, mediaBox, cropBox); });
 }
 
-void CPE_AppImpl::FirePageChanged(IPDE_PEDocument* doc, int pageIndex, const qx::pdfcore::Rect* mediaBox,
-                                  const qx::pdfcore::Rect* cropBox)
+void CPE_AppImpl::FirePageChanged(IPDE_PEDocument* doc, int pageIndex,
+    const qx::pdfcore::Rect* mediaBox, const qx::pdfcore::Rect* cropBox)
 {
-    fireAll(m_poEventHandlers, [&](IReader_POEventHandler* h) { h->OnPageChanged(doc, pageIndex, mediaBox, cropBox); });
+    fireAll(m_poEventHandlers,
+        [&](IReader_POEventHandler* h) { h->OnPageChanged(doc, pageIndex, mediaBox, cropBox); });
 }
 
 // ---- Other broadcasts ----
 
 void CPE_AppImpl::NotifyTextFormatChanged()
 {
-    fireAll(m_textFormatNotifies, [](IPDE_TextFormatChangedNotify* n) { n->OnTextFormatChanged(); });
+    fireAll(
+        m_textFormatNotifies, [](IPDE_TextFormatChangedNotify* n) { n->OnTextFormatChanged(); });
 }
 
 void CPE_AppImpl::FireDocPropertiesInit(PDE_HWND dialog)
@@ -582,13 +681,13 @@ void CPE_AppImpl::NotifyStartPageHandlers()
 
 // ---- Document-view input ----
 
-#define QX_DISPATCH_KEY(Name, Call)                                                                      \
-    BOOL CPE_AppImpl::Name(IPDE_DocView* view, unsigned key, unsigned flags)                             \
-    {                                                                                                    \
-        if (!view)                                                                                       \
-            return 0;                                                                                    \
-        return fireUntilYes(m_docViewEventHandlers,                                                      \
-                            [&](IReader_DocViewEventHandler* h) { return h->Call(view, key, flags) != 0; }); \
+#define QX_DISPATCH_KEY(Name, Call)                                                                \
+    BOOL CPE_AppImpl::Name(IPDE_DocView* view, unsigned key, unsigned flags)                       \
+    {                                                                                              \
+        if (!view)                                                                                 \
+            return 0;                                                                              \
+        return fireUntilYes(m_docViewEventHandlers,                                                \
+            [&](IReader_DocViewEventHandler* h) { return h->Call(view, key, flags) != 0; });       \
     }
 
 QX_DISPATCH_KEY(DispatchKeyDown, OnKeyDown)
@@ -596,13 +695,13 @@ QX_DISPATCH_KEY(DispatchKeyUp, OnKeyUp)
 QX_DISPATCH_KEY(DispatchChar, OnChar)
 #undef QX_DISPATCH_KEY
 
-#define QX_DISPATCH_MOUSE(Name, Call)                                                                    \
-    BOOL CPE_AppImpl::Name(IPDE_PageView* pv, unsigned flags, const QPoint& pt)                          \
-    {                                                                                                    \
-        if (!pv)                                                                                         \
-            return 0;                                                                                    \
-        return fireUntilYes(m_docViewEventHandlers,                                                      \
-                            [&](IReader_DocViewEventHandler* h) { return h->Call(pv, flags, pt) != 0; }); \
+#define QX_DISPATCH_MOUSE(Name, Call)                                                              \
+    BOOL CPE_AppImpl::Name(IPDE_PageView* pv, unsigned flags, const QPoint& pt)                    \
+    {                                                                                              \
+        if (!pv)                                                                                   \
+            return 0;                                                                              \
+        return fireUntilYes(m_docViewEventHandlers,                                                \
+            [&](IReader_DocViewEventHandler* h) { return h->Call(pv, flags, pt) != 0; });          \
     }
 
 QX_DISPATCH_MOUSE(DispatchLButtonDown, OnLButtonDown)
@@ -614,21 +713,22 @@ QX_DISPATCH_MOUSE(DispatchRButtonUp, OnRButtonUp)
 QX_DISPATCH_MOUSE(DispatchRButtonDblClk, OnRButtonDblClk)
 #undef QX_DISPATCH_MOUSE
 
-BOOL CPE_AppImpl::DispatchMouseWheel(IPDE_PageView* pv, unsigned flags, short delta, const QPoint& pt)
+BOOL CPE_AppImpl::DispatchMouseWheel(
+    IPDE_PageView* pv, unsigned flags, short delta, const QPoint& pt)
 {
     if (!pv)
         return 0;
     return fireUntilYes(m_docViewEventHandlers,
-                        [&](IReader_DocViewEventHandler* h) { return h->OnMouseWheel(pv, flags, delta, pt) != 0; });
+        [&](IReader_DocViewEventHandler* h) { return h->OnMouseWheel(pv, flags, delta, pt) != 0; });
 }
 
 // ---- Mouse input for the current tool's mouse-point handler ----
 
-#define QX_FORWARD_MOUSE(Name, Call)                                                       \
-    BOOL CPE_AppImpl::Name(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) \
-    {                                                                                      \
-        IReader_MousePtHandler* h = GetCurrentMousePtHandler();                            \
-        return h && obj ? h->Call(pv, obj, flags, pt) : 0;                                 \
+#define QX_FORWARD_MOUSE(Name, Call)                                                               \
+    BOOL CPE_AppImpl::Name(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)         \
+    {                                                                                              \
+        IReader_MousePtHandler* h = GetCurrentMousePtHandler();                                    \
+        return h && obj ? h->Call(pv, obj, flags, pt) : 0;                                         \
     }
 
 QX_FORWARD_MOUSE(ForwardLButtonDown, OnLButtonDown)
@@ -640,7 +740,8 @@ QX_FORWARD_MOUSE(ForwardRButtonUp, OnRButtonUp)
 QX_FORWARD_MOUSE(ForwardRButtonDblClk, OnRButtonDblClk)
 #undef QX_FORWARD_MOUSE
 
-BOOL CPE_AppImpl::ForwardMouseWheel(IPDE_PageView* pv, void* obj, unsigned flags, short delta, const QPoint& pt)
+BOOL CPE_AppImpl::ForwardMouseWheel(
+    IPDE_PageView* pv, void* obj, unsigned flags, short delta, const QPoint& pt)
 {
     IReader_MousePtHandler* h = GetCurrentMousePtHandler();
     return h && obj ? h->OnMouseWheel(pv, obj, flags, delta, pt) : 0;

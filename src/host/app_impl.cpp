@@ -107,7 +107,8 @@ QString& CPE_AppImpl::GetAppTitle(QString& out)
     return out;
 }
 
-void CPE_AppImpl::SetMainFrame(CMainFrame* frame, PDE_HWND window, qx::platform::MessageTarget* messages)
+void CPE_AppImpl::SetMainFrame(
+    CMainFrame* frame, PDE_HWND window, qx::platform::MessageTarget* messages)
 {
     m_mainFrame = frame;
     m_mainWindow = window;
@@ -130,7 +131,6 @@ IReader_JSRuntime* CPE_AppImpl::GetJSRuntime()
         m_jsRuntime = m_jsRuntimeProvider->CreateRuntime(this, 0, 0, 0);
     return m_jsRuntime;
 }
-
 
 QPoint& CPE_AppImpl::GetCursorPosition(QPoint& out)
 {

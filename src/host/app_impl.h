@@ -57,14 +57,17 @@ struct DocumentServices {
 struct DocumentOpenServices {
     // What the application object and the frames do for the document facade; each answers
     // null or 0 when unset.
-    std::function<IPDE_PEDocument*(const QString& path, std::intptr_t a, std::intptr_t b)> openDocument;
+    std::function<IPDE_PEDocument*(const QString& path, std::intptr_t a, std::intptr_t b)>
+        openDocument;
     std::function<IPDE_PEDocument*(const QString& path, const QString& title)> openDocumentAs;
-    std::function<IPDE_PEDocument*(qx::pdfcore::Document* doc, const QString& title)> openFromPDFDoc;
+    std::function<IPDE_PEDocument*(qx::pdfcore::Document* doc, const QString& title)>
+        openFromPDFDoc;
     std::function<IPDE_PEDocument*(QIODevice* file, int option)> openFromStream;
     // Activates the frame of the document's first view; false when it has no view.
     std::function<bool(IPDE_PEDocument*)> activateFrame;
     // Sends (post 0) or posts message 1055 to the document's frames; the frames' answer.
-    std::function<BOOL(IPDE_PEDocument*, std::uint64_t wparam, BOOL post, std::int64_t lparam)> closeDocument;
+    std::function<BOOL(IPDE_PEDocument*, std::uint64_t wparam, BOOL post, std::int64_t lparam)>
+        closeDocument;
     // The catalog has a "Collection" entry.
     std::function<bool(qx::pdfcore::Document*)> isPortfolio;
 };
@@ -137,7 +140,8 @@ public:
     int CountTransHandlers() override;
     IReader_TransHandler* GetTransHandler(int index) override;
     IReader_TransHandler* GetTransHandlerByType(QString key) override;
-    void RegisterAddonDownloadCallback(QByteArray name, void* owner, PDE_AddonDownloadCallback callback) override;
+    void RegisterAddonDownloadCallback(
+        QByteArray name, void* owner, PDE_AddonDownloadCallback callback) override;
 
     IPDE_PanelHandler* FindPanelHandler(const QByteArray& name);
     IPDE_PanelHandler* GetPanelHandler(int index);
@@ -147,7 +151,9 @@ public:
     int CountContentProviders() const { return static_cast<int>(m_contentProviders.size()); }
     IInner_ContentProvider* GetContentProvider(int index) const
     {
-        return index >= 0 && index < CountContentProviders() ? m_contentProviders[static_cast<size_t>(index)] : nullptr;
+        return index >= 0 && index < CountContentProviders()
+            ? m_contentProviders[static_cast<size_t>(index)]
+            : nullptr;
     }
     IPDE_SelectionHandler* GetSelectionHandler(int index);
     IReader_WndProvider* FindNamedHandler(QByteArray name);
@@ -207,8 +213,8 @@ public:
     void FireDocObjectsChanged();
     void FireAutoScrollStart(IPDE_DocView* view);
     void FireAutoScrollStop(IPDE_DocView* view);
-    void FireFrameMoved(std::intptr_t v1, std::intptr_t v2, std::intptr_t v3, std::intptr_t v4, std::intptr_t v5,
-                        std::intptr_t v6);
+    void FireFrameMoved(std::intptr_t v1, std::intptr_t v2, std::intptr_t v3, std::intptr_t v4,
+        std::intptr_t v5, std::intptr_t v6);
 
     // Page events.
     void FirePageOpen(IPDE_PageView* pv);
@@ -233,9 +239,9 @@ public:
     void FireWillRotatePage(IPDE_PEDocument* doc, int a, int b);
     void FirePageRotated(IPDE_PEDocument* doc, int a, int b);
     void FireWillChangePage(IPDE_PEDocument* doc, int pageIndex, const qx::pdfcore::Rect* mediaBox,
-                            const qx::pdfcore::Rect* cropBox);
+        const qx::pdfcore::Rect* cropBox);
     void FirePageChanged(IPDE_PEDocument* doc, int pageIndex, const qx::pdfcore::Rect* mediaBox,
-                         const qx::pdfcore::Rect* cropBox);
+        const qx::pdfcore::Rect* cropBox);
     void FireWillExtractPages(IPDE_PEDocument* doc, POValue a, POValue b);
     void FirePagesExtracted(IPDE_PEDocument* doc, POValue a, POValue b);
     void FirePageGeometryChanged(IPDE_PEDocument* doc, int a, int b);
@@ -268,7 +274,8 @@ public:
     BOOL ForwardRButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
     BOOL ForwardRButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
     BOOL ForwardRButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
-    BOOL ForwardMouseWheel(IPDE_PageView* pv, void* obj, unsigned flags, short delta, const QPoint& pt);
+    BOOL ForwardMouseWheel(
+        IPDE_PageView* pv, void* obj, unsigned flags, short delta, const QPoint& pt);
 
     // ---- Tools ----
     BOOL RegisterTool(IPDE_Tool* tool) override;
@@ -285,7 +292,10 @@ public:
     BOOL RegisterBuiltinTools();
     void ReleaseBuiltinTools();
     // Used by the next RegisterBuiltinTools (set before the modules are loaded).
-    void SetBuiltinToolFactory(qx::host::BuiltinToolFactory factory) { m_builtinToolFactory = std::move(factory); }
+    void SetBuiltinToolFactory(qx::host::BuiltinToolFactory factory)
+    {
+        m_builtinToolFactory = std::move(factory);
+    }
     IReader_MousePtHandler* GetCurrentMousePtHandler();
 
     // ---- Documents ----
@@ -294,8 +304,14 @@ public:
     // to the hand tool.
     void SetActiveDocument(IPDE_PEDocument* doc);
     void SetActiveDocumentQuietly(IPDE_PEDocument* doc) { m_activeDocument = doc; }
-    void SetDocumentServices(qx::host::DocumentServices services) { m_documentServices = std::move(services); }
-    void SetDocumentOpenServices(qx::host::DocumentOpenServices services) { m_openServices = std::move(services); }
+    void SetDocumentServices(qx::host::DocumentServices services)
+    {
+        m_documentServices = std::move(services);
+    }
+    void SetDocumentOpenServices(qx::host::DocumentOpenServices services)
+    {
+        m_openServices = std::move(services);
+    }
     // The list of open documents (not owned), in the order they finished opening.
     void AddOpenDocument(IPDE_PEDocument* doc);
     void RemoveDocument(IPDE_PEDocument* doc);
@@ -307,12 +323,13 @@ public:
     BOOL ActivateDocument(IPDE_PEDocument* doc) override;
     IPDE_PEDocument* GetDocumentFromFrameWnd(PDE_HWND window) override;
     BOOL IsPortfolio(qx::pdfcore::Document* doc) override;
-    IPDE_PEDocument* OpenDocumentFile(QString path, BOOL separateProcess, std::intptr_t valueA, QString password,
-                                      std::intptr_t valueB) override;
+    IPDE_PEDocument* OpenDocumentFile(QString path, BOOL separateProcess, std::intptr_t valueA,
+        QString password, std::intptr_t valueB) override;
     IPDE_PEDocument* OpenDocumentAs(QString path, QString title) override;
     IPDE_PEDocument* OpenDocumentFromPDFDoc(qx::pdfcore::Document* doc, QString title) override;
     IPDE_PEDocument* OpenDocumentFromStream(QIODevice* file, int option) override;
-    BOOL CloseDocument(IPDE_PEDocument* doc, std::uint64_t wparam, BOOL post, std::int64_t lparam) override;
+    BOOL CloseDocument(
+        IPDE_PEDocument* doc, std::uint64_t wparam, BOOL post, std::int64_t lparam) override;
     // The open password the next document open uses (set by OpenDocumentFile).
     const QString& GetPendingOpenPassword() const { return m_pendingOpenPassword; }
     void ClearPendingOpenPassword() { m_pendingOpenPassword.clear(); }
@@ -333,7 +350,10 @@ public:
     // ---- Modules ----
     IPDE_Module* GetModuleByName(QByteArray name) override;
     // Sets the factory of one row of the module table (false for a row outside it).
-    bool SetModuleFactory(int row, PDE_ModuleFactory factory) { return m_moduleFactories.set(row, factory); }
+    bool SetModuleFactory(int row, PDE_ModuleFactory factory)
+    {
+        return m_moduleFactories.set(row, factory);
+    }
     void SetInstanceHandle(PDE_HINSTANCE instance) { m_instance = instance; }
     PDE_HINSTANCE GetInstanceHandle() const { return m_instance; }
     BOOL LoadModules();
@@ -374,8 +394,14 @@ public:
     ISignatureService* GetSignatureService() override { return m_signatureService; }
     void SetPrintHandler(IReader_PrintHandler* h) override { m_printHandler = h; }
     IReader_PrintHandler* GetPrintHandler() override { return m_printHandler; }
-    void SetPrintSettingsHandler(IReader_PrintSettingsHandler* h) override { m_printSettingsHandler = h; }
-    IReader_PrintSettingsHandler* GetPrintSettingsHandler() override { return m_printSettingsHandler; }
+    void SetPrintSettingsHandler(IReader_PrintSettingsHandler* h) override
+    {
+        m_printSettingsHandler = h;
+    }
+    IReader_PrintSettingsHandler* GetPrintSettingsHandler() override
+    {
+        return m_printSettingsHandler;
+    }
     void SetViewChangeListener(IReader_ViewChangeListener* l) override { m_viewChangeListener = l; }
     IReader_ViewChangeListener* GetViewChangeListener() override { return m_viewChangeListener; }
     void SetJSRuntimeProvider(IReader_JSRuntimeProvider* p) override { m_jsRuntimeProvider = p; }
@@ -415,18 +441,20 @@ public:
     int& QueryLanguageId(int& out) override;
     BOOL IsRightToLeftLanguage() override;
     void LocalizeMenu(BOOL loaded, const QByteArray& moduleName, QMenu* menu, int menuId) override;
-    void LocalizeModuleMenu(PDE_HINSTANCE module, const QByteArray& moduleName, QMenu* menu, int menuId) override;
-    void LocalizeDialog(IReader_ResourceProvider* provider, const QByteArray& moduleName, PDE_HWND dialog,
-                        int dialogId) override;
-    void LocalizeModuleDialog(PDE_HINSTANCE module, const QByteArray& moduleName, PDE_HWND dialog,
-                              int dialogId) override;
-    QString& LoadString(QString& out, IReader_ResourceProvider* provider, const QByteArray& moduleName,
-                        int id) override;
-    QString& LoadModuleString(QString& out, PDE_HINSTANCE module, const QByteArray& moduleName, int id) override;
-    QString& LoadStringPart(QString& out, IReader_ResourceProvider* provider, const QByteArray& moduleName, int id,
-                            BOOL first) override;
-    QString& LoadModuleStringPart(QString& out, PDE_HINSTANCE module, const QByteArray& moduleName, int id,
-                                  BOOL first) override;
+    void LocalizeModuleMenu(
+        PDE_HINSTANCE module, const QByteArray& moduleName, QMenu* menu, int menuId) override;
+    void LocalizeDialog(IReader_ResourceProvider* provider, const QByteArray& moduleName,
+        PDE_HWND dialog, int dialogId) override;
+    void LocalizeModuleDialog(
+        PDE_HINSTANCE module, const QByteArray& moduleName, PDE_HWND dialog, int dialogId) override;
+    QString& LoadString(QString& out, IReader_ResourceProvider* provider,
+        const QByteArray& moduleName, int id) override;
+    QString& LoadModuleString(
+        QString& out, PDE_HINSTANCE module, const QByteArray& moduleName, int id) override;
+    QString& LoadStringPart(QString& out, IReader_ResourceProvider* provider,
+        const QByteArray& moduleName, int id, BOOL first) override;
+    QString& LoadModuleStringPart(QString& out, PDE_HINSTANCE module, const QByteArray& moduleName,
+        int id, BOOL first) override;
     int GetUnitType() override;
     float ConvertUnits(float value, int from, int to) override;
     QString& GetProductDisplayName(QString& out) override;
@@ -443,7 +471,7 @@ private:
     static void ClearToolState();
 
     // Members in declaration order.
-    std::vector<IInner_ContentProvider*> m_contentProviders;  // owned
+    std::vector<IInner_ContentProvider*> m_contentProviders;       // owned
     std::vector<IReader_PrintEventHandler*> m_printEventHandlers;  // owned
     ISignature3Handler* m_signature3Handler = nullptr;
     int m_reservedValue5 = 0;
@@ -490,7 +518,7 @@ private:
     IReader_UIMgr* m_uiMgr = nullptr;  // the UI framework's manager, once it exists
     std::vector<IPDE_Tool*> m_tools;
     std::vector<CReader_RibbonHandler*> m_ribbonHandlers;
-    std::vector<_PANELTOOLINFO*> m_panels;  // records owned
+    std::vector<_PANELTOOLINFO*> m_panels;             // records owned
     std::vector<IReader_WndProvider*> m_wndProviders;  // owned
     std::vector<IPDE_Module*> m_modules;
     std::vector<QByteArray> m_moduleNames;
@@ -515,7 +543,7 @@ private:
     };
     // The handler and filter that own the path's extension and accept it (`accept` null: any).
     const OwnerFileTypes* findOwner(const QString& path, QByteArray* filter,
-                                    const std::function<bool(IOwnerFileTypeHandler*, const QByteArray&)>& accept);
+        const std::function<bool(IOwnerFileTypeHandler*, const QByteArray&)>& accept);
     const OwnerFileTypes* ownerOfFilterIndex(int filterIndex, QByteArray* filter);
     void ReleaseOwnerFileTypes();
 

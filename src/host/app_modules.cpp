@@ -8,8 +8,7 @@ namespace {
 
 // Tells each entry from the last to the first and removes it; an entry that removes itself
 // while it is told is not removed twice.
-template <class T, class F>
-void releaseFromLast(std::vector<T*>& list, F&& tell)
+template <class T, class F> void releaseFromLast(std::vector<T*>& list, F&& tell)
 {
     while (!list.empty()) {
         T* entry = list.back();
@@ -55,8 +54,8 @@ IPDE_Module* CPE_AppImpl::GetModuleByName(QByteArray name)
 QByteArray CPE_AppImpl::GetModuleName(int index) const
 {
     return index >= 0 && static_cast<std::size_t>(index) < m_moduleNames.size()
-               ? m_moduleNames[static_cast<std::size_t>(index)]
-               : QByteArray();
+        ? m_moduleNames[static_cast<std::size_t>(index)]
+        : QByteArray();
 }
 
 void CPE_AppImpl::LoadModuleFrameUI()

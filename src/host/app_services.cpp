@@ -56,44 +56,46 @@ void CPE_AppImpl::LocalizeMenu(BOOL loaded, const QByteArray& moduleName, QMenu*
     LocalizeMenuEx(loaded, nullptr, moduleName, menu, static_cast<unsigned>(menuId));
 }
 
-void CPE_AppImpl::LocalizeModuleMenu(PDE_HINSTANCE module, const QByteArray& moduleName, QMenu* menu, int menuId)
+void CPE_AppImpl::LocalizeModuleMenu(
+    PDE_HINSTANCE module, const QByteArray& moduleName, QMenu* menu, int menuId)
 {
     LocalizeMenuEx(0, module, moduleName, menu, static_cast<unsigned>(menuId));
 }
 
-void CPE_AppImpl::LocalizeDialog(IReader_ResourceProvider* provider, const QByteArray& moduleName, PDE_HWND dialog,
-                                 int dialogId)
+void CPE_AppImpl::LocalizeDialog(
+    IReader_ResourceProvider* provider, const QByteArray& moduleName, PDE_HWND dialog, int dialogId)
 {
     LocalizeDialogWithProvider(provider, moduleName, dialog, static_cast<unsigned>(dialogId));
 }
 
-void CPE_AppImpl::LocalizeModuleDialog(PDE_HINSTANCE module, const QByteArray& moduleName, PDE_HWND dialog,
-                                       int dialogId)
+void CPE_AppImpl::LocalizeModuleDialog(
+    PDE_HINSTANCE module, const QByteArray& moduleName, PDE_HWND dialog, int dialogId)
 {
     (void)module;  // modules carry no resources of their own here
     TranslateDialogWindow(moduleName, dialog, static_cast<unsigned>(dialogId));
 }
 
-QString& CPE_AppImpl::LoadString(QString& out, IReader_ResourceProvider* provider, const QByteArray& moduleName,
-                                 int id)
+QString& CPE_AppImpl::LoadString(
+    QString& out, IReader_ResourceProvider* provider, const QByteArray& moduleName, int id)
 {
     return LoadLangStringEx(out, provider, moduleName, static_cast<unsigned>(id));
 }
 
-QString& CPE_AppImpl::LoadModuleString(QString& out, PDE_HINSTANCE module, const QByteArray& moduleName, int id)
+QString& CPE_AppImpl::LoadModuleString(
+    QString& out, PDE_HINSTANCE module, const QByteArray& moduleName, int id)
 {
     (void)module;
     return LoadLangString(out, moduleName, static_cast<unsigned>(id));
 }
 
-QString& CPE_AppImpl::LoadStringPart(QString& out, IReader_ResourceProvider* provider, const QByteArray& moduleName,
-                                     int id, BOOL first)
+QString& CPE_AppImpl::LoadStringPart(QString& out, IReader_ResourceProvider* provider,
+    const QByteArray& moduleName, int id, BOOL first)
 {
     return textPart(LoadString(out, provider, moduleName, id), first);
 }
 
-QString& CPE_AppImpl::LoadModuleStringPart(QString& out, PDE_HINSTANCE module, const QByteArray& moduleName, int id,
-                                           BOOL first)
+QString& CPE_AppImpl::LoadModuleStringPart(
+    QString& out, PDE_HINSTANCE module, const QByteArray& moduleName, int id, BOOL first)
 {
     return textPart(LoadModuleString(out, module, moduleName, id), first);
 }

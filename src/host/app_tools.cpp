@@ -12,8 +12,7 @@ namespace {
 IPDE_Tool* s_currentTool = nullptr;
 IPDE_Tool* s_previousTool = nullptr;
 
-template <class T>
-void eraseAll(std::vector<T*>& list, T* entry)
+template <class T> void eraseAll(std::vector<T*>& list, T* entry)
 {
     list.erase(std::remove(list.begin(), list.end(), entry), list.end());
 }
@@ -41,8 +40,9 @@ int CPE_AppImpl::CountTools()
 
 IPDE_Tool* CPE_AppImpl::GetTool(int index)
 {
-    return index >= 0 && static_cast<std::size_t>(index) < m_tools.size() ? m_tools[static_cast<std::size_t>(index)]
-                                                                          : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < m_tools.size()
+        ? m_tools[static_cast<std::size_t>(index)]
+        : nullptr;
 }
 
 IPDE_Tool* CPE_AppImpl::GetToolByName(const QByteArray& name)
@@ -76,7 +76,7 @@ void CPE_AppImpl::SetCurrentTool(IPDE_Tool* tool, int parameter, BOOL post)
         // The main window's handler switches later, outside the caller's mouse or command handler.
         if (m_mainMessages)
             m_mainMessages->postMessage(qx::host::kMsgSwitchTool, qx::platform::toWParam(tool),
-                                        static_cast<qx::platform::LParam>(parameter));
+                static_cast<qx::platform::LParam>(parameter));
         return;
     }
     SwitchTool(tool, parameter);
@@ -150,8 +150,8 @@ void CPE_AppImpl::ReleaseBuiltinTools()
     if (m_zoomTool)
         eraseAll<IPDE_Tool>(m_tools, m_zoomTool);
     for (IReader_MousePtHandler* h : {static_cast<IReader_MousePtHandler*>(m_textLinkHandler),
-                                      static_cast<IReader_MousePtHandler*>(m_linkAndAnnotHandler),
-                                      static_cast<IReader_MousePtHandler*>(m_guidesLinkHandler)}) {
+             static_cast<IReader_MousePtHandler*>(m_linkAndAnnotHandler),
+             static_cast<IReader_MousePtHandler*>(m_guidesLinkHandler)}) {
         if (h)
             eraseAll(m_mousePtHandlers, h);
     }

@@ -12,15 +12,16 @@ Arc4::Arc4(const std::uint8_t* key, std::size_t keyLength)
         return;
     std::uint8_t j = 0;
     for (int k = 0; k < 256; ++k) {
-        j = static_cast<std::uint8_t>(j + m_state[k] + key[static_cast<std::size_t>(k) % keyLength]);
+        j = static_cast<std::uint8_t>(
+            j + m_state[k] + key[static_cast<std::size_t>(k) % keyLength]);
         std::swap(m_state[k], m_state[j]);
     }
 }
 
 Arc4::Arc4(const QByteArray& key)
-    : Arc4(reinterpret_cast<const std::uint8_t*>(key.constData()), static_cast<std::size_t>(key.size()))
-{
-}
+    : Arc4(reinterpret_cast<const std::uint8_t*>(key.constData()),
+          static_cast<std::size_t>(key.size()))
+{}
 
 void Arc4::process(std::uint8_t* data, std::size_t length)
 {

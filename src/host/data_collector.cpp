@@ -12,13 +12,15 @@ CPE_DataCollectorImpl::~CPE_DataCollectorImpl()
     }
 }
 
-void CPE_DataCollectorImpl::ReportEvent(const QString& category, const QString& action, const QString& detail)
+void CPE_DataCollectorImpl::ReportEvent(
+    const QString& category, const QString& action, const QString& detail)
 {
     for (IReader_DataSink* sink : m_sinks)
         sink->OnEvent(category, action, detail);
 }
 
-void CPE_DataCollectorImpl::ReportEvent2(const QString& category, const QString& action, const QString& detail)
+void CPE_DataCollectorImpl::ReportEvent2(
+    const QString& category, const QString& action, const QString& detail)
 {
     for (IReader_DataSink* sink : m_sinks)
         sink->OnEvent2(category, action, detail);

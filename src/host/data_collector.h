@@ -10,13 +10,16 @@ class IReader_DataSink {
 public:
     virtual ~IReader_DataSink() = default;
     virtual void OnEvent(const QString& category, const QString& action, const QString& detail) = 0;
-    virtual void OnEvent2(const QString& category, const QString& action, const QString& detail) = 0;
+    virtual void OnEvent2(
+        const QString& category, const QString& action, const QString& detail) = 0;
 };
 
 class IReader_DataCollector {
 public:
-    virtual void ReportEvent(const QString& category, const QString& action, const QString& detail) = 0;
-    virtual void ReportEvent2(const QString& category, const QString& action, const QString& detail) = 0;
+    virtual void ReportEvent(
+        const QString& category, const QString& action, const QString& detail) = 0;
+    virtual void ReportEvent2(
+        const QString& category, const QString& action, const QString& detail) = 0;
     // Takes ownership of the sink.
     virtual void AddSink(IReader_DataSink* sink) = 0;
     virtual ~IReader_DataCollector() = default;
@@ -29,8 +32,10 @@ public:
     CPE_DataCollectorImpl(const CPE_DataCollectorImpl&) = delete;
     CPE_DataCollectorImpl& operator=(const CPE_DataCollectorImpl&) = delete;
 
-    void ReportEvent(const QString& category, const QString& action, const QString& detail) override;
-    void ReportEvent2(const QString& category, const QString& action, const QString& detail) override;
+    void ReportEvent(
+        const QString& category, const QString& action, const QString& detail) override;
+    void ReportEvent2(
+        const QString& category, const QString& action, const QString& detail) override;
     void AddSink(IReader_DataSink* sink) override;
     int CountSinks() const { return static_cast<int>(m_sinks.size()); }
 

@@ -5,9 +5,27 @@
 namespace qx::host {
 
 const std::array<const char16_t*, kDateFormatCount> g_dateFormats = {
-    u"m/d",      u"m/d/yy",     u"m/d/yyyy", u"mm/dd/yy", u"mm/dd/yyyy", u"d/m/yy",     u"d/m/yyyy",
-    u"dd/mm/yy", u"dd/mm/yyyy", u"mm/yy",    u"mm/yyyy",  u"m.d.yy",     u"m.d.yyyy",   u"mm.dd.yy",
-    u"mm.dd.yyyy", u"mm.yy",    u"d.m.yyyy", u"dd.mm.yy", u"dd.mm.yyyy", u"yy-mm-dd",   u"yyyy-mm-dd",
+    u"m/d",
+    u"m/d/yy",
+    u"m/d/yyyy",
+    u"mm/dd/yy",
+    u"mm/dd/yyyy",
+    u"d/m/yy",
+    u"d/m/yyyy",
+    u"dd/mm/yy",
+    u"dd/mm/yyyy",
+    u"mm/yy",
+    u"mm/yyyy",
+    u"m.d.yy",
+    u"m.d.yyyy",
+    u"mm.dd.yy",
+    u"mm.dd.yyyy",
+    u"mm.yy",
+    u"d.m.yyyy",
+    u"dd.mm.yy",
+    u"dd.mm.yyyy",
+    u"yy-mm-dd",
+    u"yyyy-mm-dd",
 };
 
 const std::array<const char16_t*, kDateFormatCount> g_dateTemplates = {
@@ -35,7 +53,12 @@ const std::array<const char16_t*, kDateFormatCount> g_dateTemplates = {
 };
 
 const std::array<const char16_t*, kPageNumberFormatCount> g_pageNumberFormats = {
-    u"1", u"1 of n", u"1/n", u"Page 1", u"Page 1 of n", u"Bates Number",
+    u"1",
+    u"1 of n",
+    u"1/n",
+    u"Page 1",
+    u"Page 1 of n",
+    u"Bates Number",
 };
 
 const std::array<const char16_t*, kPageNumberTemplateCount> g_pageNumberTemplates = {
@@ -48,25 +71,77 @@ const std::array<const char16_t*, kPageNumberTemplateCount> g_pageNumberTemplate
 
 const char16_t* const g_backgroundKeys[] = {
     u"PageFormat_Background",
-    u"Type", u"nType", u"AbsoluteScale", u"Appearance", u"Rotation", u"Opacity", u"RelativeScale",
-    u"bRelativeSacle", u"bOnScreen", u"bOnPrint", u"Position", u"nUnit", u"nHorizAlign", u"nVertAlign",
-    u"fHorizValue", u"fVertValue", u"PageRange", u"bEven", u"bOdd", u"nStart", u"nEnd",
+    u"Type",
+    u"nType",
+    u"AbsoluteScale",
+    u"Appearance",
+    u"Rotation",
+    u"Opacity",
+    u"RelativeScale",
+    u"bRelativeSacle",
+    u"bOnScreen",
+    u"bOnPrint",
+    u"Position",
+    u"nUnit",
+    u"nHorizAlign",
+    u"nVertAlign",
+    u"fHorizValue",
+    u"fVertValue",
+    u"PageRange",
+    u"bEven",
+    u"bOdd",
+    u"nStart",
+    u"nEnd",
     u"",
 };
 
 const char16_t* const g_headerFooterKeys[] = {
     u"headerFooter",
-    u"FontName", u"FontSize", u"UnderLine", u"Color", u"Left", u"Top", u"Right", u"Bottom",
-    u"HeaderLeft", u"HeaderCenter", u"HeaderRight", u"FooterLeft", u"FooterCenter", u"FooterRight",
-    u"DateFormat", u"PageNumFmt", u"offset", u"shrink", u"fixedprint", u"AllPages", u"OddEven",
+    u"FontName",
+    u"FontSize",
+    u"UnderLine",
+    u"Color",
+    u"Left",
+    u"Top",
+    u"Right",
+    u"Bottom",
+    u"HeaderLeft",
+    u"HeaderCenter",
+    u"HeaderRight",
+    u"FooterLeft",
+    u"FooterCenter",
+    u"FooterRight",
+    u"DateFormat",
+    u"PageNumFmt",
+    u"offset",
+    u"shrink",
+    u"fixedprint",
+    u"AllPages",
+    u"OddEven",
     u"",
 };
 
 const char16_t* const g_watermarkKeys[] = {
     u"WaterMark",
-    u"nType", u"AbsoluteScale", u"Rotation", u"Opacity", u"RelativeScale", u"bRelativeSacle", u"bOnTop",
-    u"bOnPrint", u"bOnScreen", u"bFixedPrint", u"nUnit", u"nHorizAlign", u"nVertAlign", u"fHorizValue",
-    u"fVertValue", u"bEven", u"bOdd", u"nStart", u"nEnd",
+    u"nType",
+    u"AbsoluteScale",
+    u"Rotation",
+    u"Opacity",
+    u"RelativeScale",
+    u"bRelativeSacle",
+    u"bOnTop",
+    u"bOnPrint",
+    u"bOnScreen",
+    u"bFixedPrint",
+    u"nUnit",
+    u"nHorizAlign",
+    u"nVertAlign",
+    u"fHorizValue",
+    u"fVertValue",
+    u"bEven",
+    u"bOdd",
+    u"nStart",
+    u"nEnd",
     u"",
 };
 
@@ -90,12 +165,36 @@ PointerMap makeMap()
 }
 }  // namespace
 
-PointerMap& WidgetTimerMap() { static PointerMap m = makeMap(); return m; }
-PointerMap& FormsModuleMap() { static PointerMap m = makeMap(); return m; }
-PointerMap& FormFillerHookMap() { static PointerMap m = makeMap(); return m; }
-PointerMap& AutoCompleteHookMap() { static PointerMap m = makeMap(); return m; }
-PointerMap& PlatformTimerMap() { static PointerMap m = makeMap(); return m; }
-PointerMap& PropertyBoxHookMap() { static PointerMap m = makeMap(); return m; }
+PointerMap& WidgetTimerMap()
+{
+    static PointerMap m = makeMap();
+    return m;
+}
+PointerMap& FormsModuleMap()
+{
+    static PointerMap m = makeMap();
+    return m;
+}
+PointerMap& FormFillerHookMap()
+{
+    static PointerMap m = makeMap();
+    return m;
+}
+PointerMap& AutoCompleteHookMap()
+{
+    static PointerMap m = makeMap();
+    return m;
+}
+PointerMap& PlatformTimerMap()
+{
+    static PointerMap m = makeMap();
+    return m;
+}
+PointerMap& PropertyBoxHookMap()
+{
+    static PointerMap m = makeMap();
+    return m;
+}
 
 FlattenObjectTable& FlattenObjects()
 {

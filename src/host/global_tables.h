@@ -43,8 +43,8 @@ PointerMap& PropertyBoxHookMap();
 // Object table of page flattening: two parallel arrays of 1000 pointers.
 struct FlattenObjectTable {
     static constexpr int kCapacity = 1000;
-    std::array<void*, kCapacity> sources{};
-    std::array<void*, kCapacity> targets{};
+    std::array<void*, kCapacity> sources {};
+    std::array<void*, kCapacity> targets {};
     int count = 0;
     int capacity = kCapacity;
 };

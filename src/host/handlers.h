@@ -24,7 +24,7 @@ class QPainter;
 namespace qx::pdfcore {
 class Document;
 struct Rect;
-}
+}  // namespace qx::pdfcore
 
 // Application events.
 class IReader_AppEventHandler {
@@ -32,7 +32,11 @@ public:
     virtual ~IReader_AppEventHandler() = default;
     virtual void OnActivateApp(BOOL active) { (void)active; }
     virtual void OnUpdateUIText() {}
-    virtual void OnToolChanged(IPDE_Tool* oldTool, IPDE_Tool* newTool) { (void)oldTool; (void)newTool; }
+    virtual void OnToolChanged(IPDE_Tool* oldTool, IPDE_Tool* newTool)
+    {
+        (void)oldTool;
+        (void)newTool;
+    }
     virtual void Release() {}
     virtual void OnFrameCreated() {}
     virtual void OnRecentFilesChanged(CPE_RecentFileList* list) { (void)list; }
@@ -45,14 +49,30 @@ public:
     virtual void OnEnterReadMode() {}
     virtual void OnExitReadMode() {}
     virtual void OnFrameReady() {}
-    virtual BOOL OnOleDropFile(const QString& path) { (void)path; return 0; }
-    virtual BOOL OnDropFiles(const QMimeData* drop) { (void)drop; return 0; }
-    virtual BOOL OnDropFile(const QString& path) { (void)path; return 0; }
+    virtual BOOL OnOleDropFile(const QString& path)
+    {
+        (void)path;
+        return 0;
+    }
+    virtual BOOL OnDropFiles(const QMimeData* drop)
+    {
+        (void)drop;
+        return 0;
+    }
+    virtual BOOL OnDropFile(const QString& path)
+    {
+        (void)path;
+        return 0;
+    }
     virtual void OnReservedQuery(int value) { (void)value; }
     virtual void OnReservedNotify(int value) { (void)value; }
     virtual void OnHideToolWindows() {}
     virtual void OnRestoreToolWindows() {}
-    virtual BOOL OnOpenFile(const QString& path) { (void)path; return 0; }
+    virtual BOOL OnOpenFile(const QString& path)
+    {
+        (void)path;
+        return 0;
+    }
     virtual void OnUIInfoNotify() {}
 };
 
@@ -64,13 +84,31 @@ public:
     virtual void OnDocumentOpened(IPDE_PEDocument* doc) { (void)doc; }
     virtual void OnDocumentWillClose(IPDE_PEDocument* doc) { (void)doc; }
     virtual void OnDocumentClosed(IPDE_PEDocument* doc) { (void)doc; }
-    virtual BOOL OnWillSaveEx(IPDE_PEDocument* doc, int flag) { (void)doc; (void)flag; return 0; }
+    virtual BOOL OnWillSaveEx(IPDE_PEDocument* doc, int flag)
+    {
+        (void)doc;
+        (void)flag;
+        return 0;
+    }
     virtual void OnWillSave(IPDE_PEDocument* doc) { (void)doc; }
-    virtual BOOL OnQueryCloseDocument(IPDE_PEDocument* doc, std::intptr_t argument) { (void)doc; (void)argument; return 0; }
+    virtual BOOL OnQueryCloseDocument(IPDE_PEDocument* doc, std::intptr_t argument)
+    {
+        (void)doc;
+        (void)argument;
+        return 0;
+    }
     virtual void OnSpareEvent() {}
     virtual void OnDocumentSaved(IPDE_PEDocument* doc) { (void)doc; }
-    virtual void OnWillChangeView(IPDE_DocView* view, int value) { (void)view; (void)value; }
-    virtual void OnDidChangeView(CPE_Document* doc, int value) { (void)doc; (void)value; }
+    virtual void OnWillChangeView(IPDE_DocView* view, int value)
+    {
+        (void)view;
+        (void)value;
+    }
+    virtual void OnDidChangeView(CPE_Document* doc, int value)
+    {
+        (void)doc;
+        (void)value;
+    }
     virtual void OnFrameLayoutChanged(void* frameValue) { (void)frameValue; }
     virtual void OnDocumentActivated(CPE_Document* doc) { (void)doc; }
     virtual void OnFrameUpdated(void* frameValue) { (void)frameValue; }
@@ -80,21 +118,46 @@ public:
     virtual void OnDidPrint(void* printTarget) { (void)printTarget; }
     virtual void OnDocumentModified(IPDE_PEDocument* doc) { (void)doc; }
     virtual void OnPermissionsChanged(IPDE_PEDocument* doc) { (void)doc; }
-    virtual void OnCustomViewerChanged(IPDE_PEDocument* doc, const QByteArray& name) { (void)doc; (void)name; }
-    virtual void OnBeginDraw(IPDE_DocView* view, QPainter* dc) { (void)view; (void)dc; }
-    virtual void OnEndDraw(IPDE_DocView* view, QPainter* dc) { (void)view; (void)dc; }
+    virtual void OnCustomViewerChanged(IPDE_PEDocument* doc, const QByteArray& name)
+    {
+        (void)doc;
+        (void)name;
+    }
+    virtual void OnBeginDraw(IPDE_DocView* view, QPainter* dc)
+    {
+        (void)view;
+        (void)dc;
+    }
+    virtual void OnEndDraw(IPDE_DocView* view, QPainter* dc)
+    {
+        (void)view;
+        (void)dc;
+    }
     virtual void OnDocumentFirstShown(void* pageWindowValue) { (void)pageWindowValue; }
     virtual void OnViewCreated(IPDE_DocView* view) { (void)view; }
     virtual void OnViewDestroyed(IPDE_DocView* view) { (void)view; }
-    virtual void OnFrameWindowCreated(IPDE_PEDocument* doc, PDE_HWND window) { (void)doc; (void)window; }
-    virtual void OnFrameWindowDestroyed(IPDE_PEDocument* doc, PDE_HWND window) { (void)doc; (void)window; }
+    virtual void OnFrameWindowCreated(IPDE_PEDocument* doc, PDE_HWND window)
+    {
+        (void)doc;
+        (void)window;
+    }
+    virtual void OnFrameWindowDestroyed(IPDE_PEDocument* doc, PDE_HWND window)
+    {
+        (void)doc;
+        (void)window;
+    }
     virtual void OnDocObjectsChanged() {}
     virtual void OnAutoScrollStart(IPDE_DocView* view) { (void)view; }
     virtual void OnAutoScrollStop(IPDE_DocView* view) { (void)view; }
-    virtual void OnFrameMoved(std::intptr_t v1, std::intptr_t v2, std::intptr_t v3, std::intptr_t v4,
-                              std::intptr_t v5, std::intptr_t v6)
+    virtual void OnFrameMoved(std::intptr_t v1, std::intptr_t v2, std::intptr_t v3,
+        std::intptr_t v4, std::intptr_t v5, std::intptr_t v6)
     {
-        (void)v1; (void)v2; (void)v3; (void)v4; (void)v5; (void)v6;
+        (void)v1;
+        (void)v2;
+        (void)v3;
+        (void)v4;
+        (void)v5;
+        (void)v6;
     }
     virtual void OnSpareEventEx() {}
     virtual void OnSpareNotify() {}
@@ -111,8 +174,16 @@ public:
     virtual void OnPageVisible(IPDE_PageView* pv) { (void)pv; }
     virtual void OnPageInvisible(IPDE_PageView* pv) { (void)pv; }
     virtual void OnPageContentChanged(IPDE_PageView* pv) { (void)pv; }
-    virtual void OnPageWillLoad(IPDE_PEPage* page, std::intptr_t pageWindowValue) { (void)page; (void)pageWindowValue; }
-    virtual void OnPageLoaded(IPDE_PEPage* page, std::intptr_t pageWindowValue) { (void)page; (void)pageWindowValue; }
+    virtual void OnPageWillLoad(IPDE_PEPage* page, std::intptr_t pageWindowValue)
+    {
+        (void)page;
+        (void)pageWindowValue;
+    }
+    virtual void OnPageLoaded(IPDE_PEPage* page, std::intptr_t pageWindowValue)
+    {
+        (void)page;
+        (void)pageWindowValue;
+    }
     virtual void Release() {}
 };
 
@@ -121,33 +192,123 @@ class IReader_POEventHandler {
 public:
     using Value = std::intptr_t;
     virtual ~IReader_POEventHandler() = default;
-    virtual void OnWillInsertPages(IPDE_PEDocument* doc, int a, Value b) { (void)doc; (void)a; (void)b; }
-    virtual void OnPagesCopied(Value a, Value b, Value c, Value d, Value e) { (void)a; (void)b; (void)c; (void)d; (void)e; }
-    virtual void OnPagesInserted(IPDE_PEDocument* doc, Value a, int b) { (void)doc; (void)a; (void)b; }
-    virtual void OnWillDeletePages(IPDE_PEDocument* doc, int a, int b) { (void)doc; (void)a; (void)b; }
-    virtual void OnPagesDeleted(IPDE_PEDocument* doc, int a, int b) { (void)doc; (void)a; (void)b; }
-    virtual void OnWillReplacePages(IPDE_PEDocument* doc, Value a, Value b, Value c) { (void)doc; (void)a; (void)b; (void)c; }
-    virtual void OnPagesReplaced(IPDE_PEDocument* doc, Value a, Value b, Value c) { (void)doc; (void)a; (void)b; (void)c; }
-    virtual void OnWillSwapPages(IPDE_PEDocument* doc, int a, int b) { (void)doc; (void)a; (void)b; }
-    virtual void OnPagesSwapped(IPDE_PEDocument* doc, int a, int b) { (void)doc; (void)a; (void)b; }
-    virtual void OnWillRotatePage(IPDE_PEDocument* doc, int a, int b) { (void)doc; (void)a; (void)b; }
-    virtual void OnPageRotated(IPDE_PEDocument* doc, int a, int b) { (void)doc; (void)a; (void)b; }
-    virtual void OnWillChangePage(IPDE_PEDocument* doc, int pageIndex, const qx::pdfcore::Rect* mediaBox,
-                                  const qx::pdfcore::Rect* cropBox)
+    virtual void OnWillInsertPages(IPDE_PEDocument* doc, int a, Value b)
     {
-        (void)doc; (void)pageIndex; (void)mediaBox; (void)cropBox;
+        (void)doc;
+        (void)a;
+        (void)b;
     }
-    virtual void OnPageChanged(IPDE_PEDocument* doc, int pageIndex, const qx::pdfcore::Rect* mediaBox,
-                               const qx::pdfcore::Rect* cropBox)
+    virtual void OnPagesCopied(Value a, Value b, Value c, Value d, Value e)
     {
-        (void)doc; (void)pageIndex; (void)mediaBox; (void)cropBox;
+        (void)a;
+        (void)b;
+        (void)c;
+        (void)d;
+        (void)e;
     }
-    virtual void OnWillExtractPages(IPDE_PEDocument* doc, Value a, Value b) { (void)doc; (void)a; (void)b; }
-    virtual void OnPagesExtracted(IPDE_PEDocument* doc, Value a, Value b) { (void)doc; (void)a; (void)b; }
-    virtual void OnPageGeometryChanged(IPDE_PEDocument* doc, int a, int b) { (void)doc; (void)a; (void)b; }
+    virtual void OnPagesInserted(IPDE_PEDocument* doc, Value a, int b)
+    {
+        (void)doc;
+        (void)a;
+        (void)b;
+    }
+    virtual void OnWillDeletePages(IPDE_PEDocument* doc, int a, int b)
+    {
+        (void)doc;
+        (void)a;
+        (void)b;
+    }
+    virtual void OnPagesDeleted(IPDE_PEDocument* doc, int a, int b)
+    {
+        (void)doc;
+        (void)a;
+        (void)b;
+    }
+    virtual void OnWillReplacePages(IPDE_PEDocument* doc, Value a, Value b, Value c)
+    {
+        (void)doc;
+        (void)a;
+        (void)b;
+        (void)c;
+    }
+    virtual void OnPagesReplaced(IPDE_PEDocument* doc, Value a, Value b, Value c)
+    {
+        (void)doc;
+        (void)a;
+        (void)b;
+        (void)c;
+    }
+    virtual void OnWillSwapPages(IPDE_PEDocument* doc, int a, int b)
+    {
+        (void)doc;
+        (void)a;
+        (void)b;
+    }
+    virtual void OnPagesSwapped(IPDE_PEDocument* doc, int a, int b)
+    {
+        (void)doc;
+        (void)a;
+        (void)b;
+    }
+    virtual void OnWillRotatePage(IPDE_PEDocument* doc, int a, int b)
+    {
+        (void)doc;
+        (void)a;
+        (void)b;
+    }
+    virtual void OnPageRotated(IPDE_PEDocument* doc, int a, int b)
+    {
+        (void)doc;
+        (void)a;
+        (void)b;
+    }
+    virtual void OnWillChangePage(IPDE_PEDocument* doc, int pageIndex,
+        const qx::pdfcore::Rect* mediaBox, const qx::pdfcore::Rect* cropBox)
+    {
+        (void)doc;
+        (void)pageIndex;
+        (void)mediaBox;
+        (void)cropBox;
+    }
+    virtual void OnPageChanged(IPDE_PEDocument* doc, int pageIndex,
+        const qx::pdfcore::Rect* mediaBox, const qx::pdfcore::Rect* cropBox)
+    {
+        (void)doc;
+        (void)pageIndex;
+        (void)mediaBox;
+        (void)cropBox;
+    }
+    virtual void OnWillExtractPages(IPDE_PEDocument* doc, Value a, Value b)
+    {
+        (void)doc;
+        (void)a;
+        (void)b;
+    }
+    virtual void OnPagesExtracted(IPDE_PEDocument* doc, Value a, Value b)
+    {
+        (void)doc;
+        (void)a;
+        (void)b;
+    }
+    virtual void OnPageGeometryChanged(IPDE_PEDocument* doc, int a, int b)
+    {
+        (void)doc;
+        (void)a;
+        (void)b;
+    }
     virtual void OnSparePageEvent() {}
-    virtual void OnWillMovePages(IPDE_PEDocument* doc, int a, Value b) { (void)doc; (void)a; (void)b; }
-    virtual void OnPagesMoved(IPDE_PEDocument* doc, int a, Value b) { (void)doc; (void)a; (void)b; }
+    virtual void OnWillMovePages(IPDE_PEDocument* doc, int a, Value b)
+    {
+        (void)doc;
+        (void)a;
+        (void)b;
+    }
+    virtual void OnPagesMoved(IPDE_PEDocument* doc, int a, Value b)
+    {
+        (void)doc;
+        (void)a;
+        (void)b;
+    }
     virtual void Release() {}
 };
 
@@ -156,19 +317,82 @@ public:
 class IReader_DocViewEventHandler {
 public:
     virtual ~IReader_DocViewEventHandler() = default;
-    virtual BOOL OnKeyDown(IPDE_DocView* view, unsigned key, unsigned flags) { (void)view; (void)key; (void)flags; return 0; }
-    virtual BOOL OnKeyUp(IPDE_DocView* view, unsigned key, unsigned flags) { (void)view; (void)key; (void)flags; return 0; }
-    virtual BOOL OnChar(IPDE_DocView* view, unsigned ch, unsigned flags) { (void)view; (void)ch; (void)flags; return 0; }
-    virtual BOOL OnLButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { (void)pv; (void)flags; (void)pt; return 0; }
-    virtual BOOL OnLButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { (void)pv; (void)flags; (void)pt; return 0; }
-    virtual BOOL OnLButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { (void)pv; (void)flags; (void)pt; return 0; }
-    virtual BOOL OnMouseMove(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { (void)pv; (void)flags; (void)pt; return 0; }
-    virtual BOOL OnRButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { (void)pv; (void)flags; (void)pt; return 0; }
-    virtual BOOL OnRButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { (void)pv; (void)flags; (void)pt; return 0; }
-    virtual BOOL OnRButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { (void)pv; (void)flags; (void)pt; return 0; }
+    virtual BOOL OnKeyDown(IPDE_DocView* view, unsigned key, unsigned flags)
+    {
+        (void)view;
+        (void)key;
+        (void)flags;
+        return 0;
+    }
+    virtual BOOL OnKeyUp(IPDE_DocView* view, unsigned key, unsigned flags)
+    {
+        (void)view;
+        (void)key;
+        (void)flags;
+        return 0;
+    }
+    virtual BOOL OnChar(IPDE_DocView* view, unsigned ch, unsigned flags)
+    {
+        (void)view;
+        (void)ch;
+        (void)flags;
+        return 0;
+    }
+    virtual BOOL OnLButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
+    {
+        (void)pv;
+        (void)flags;
+        (void)pt;
+        return 0;
+    }
+    virtual BOOL OnLButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
+    {
+        (void)pv;
+        (void)flags;
+        (void)pt;
+        return 0;
+    }
+    virtual BOOL OnLButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
+    {
+        (void)pv;
+        (void)flags;
+        (void)pt;
+        return 0;
+    }
+    virtual BOOL OnMouseMove(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
+    {
+        (void)pv;
+        (void)flags;
+        (void)pt;
+        return 0;
+    }
+    virtual BOOL OnRButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
+    {
+        (void)pv;
+        (void)flags;
+        (void)pt;
+        return 0;
+    }
+    virtual BOOL OnRButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
+    {
+        (void)pv;
+        (void)flags;
+        (void)pt;
+        return 0;
+    }
+    virtual BOOL OnRButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
+    {
+        (void)pv;
+        (void)flags;
+        (void)pt;
+        return 0;
+    }
     virtual BOOL OnMouseWheel(IPDE_PageView* pv, unsigned flags, short delta, const QPoint& pt)
     {
-        (void)pv; (void)flags; (void)delta; (void)pt;
+        (void)pv;
+        (void)flags;
+        (void)delta;
+        (void)pt;
         return 0;
     }
     virtual void Release() {}
@@ -181,21 +405,56 @@ public:
     virtual ~IReader_MousePtHandler() = default;
     virtual QByteArray GetName() { return {}; }
     // The object under the point, or null.
-    virtual void* HitTest(IPDE_PageView* pv, const QPoint& pt) { (void)pv; (void)pt; return nullptr; }
-    virtual BOOL OnLButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
-    virtual BOOL OnLButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
-    virtual BOOL OnLButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
-    virtual BOOL OnMouseMove(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
-    virtual BOOL OnRButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
-    virtual BOOL OnRButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
-    virtual BOOL OnRButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
-    virtual BOOL OnMouseWheel(IPDE_PageView* pv, void* obj, unsigned flags, short delta, const QPoint& pt)
+    virtual void* HitTest(IPDE_PageView* pv, const QPoint& pt)
+    {
+        (void)pv;
+        (void)pt;
+        return nullptr;
+    }
+    virtual BOOL OnLButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+    {
+        return no(pv, obj, flags, pt);
+    }
+    virtual BOOL OnLButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+    {
+        return no(pv, obj, flags, pt);
+    }
+    virtual BOOL OnLButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+    {
+        return no(pv, obj, flags, pt);
+    }
+    virtual BOOL OnMouseMove(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+    {
+        return no(pv, obj, flags, pt);
+    }
+    virtual BOOL OnRButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+    {
+        return no(pv, obj, flags, pt);
+    }
+    virtual BOOL OnRButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+    {
+        return no(pv, obj, flags, pt);
+    }
+    virtual BOOL OnRButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+    {
+        return no(pv, obj, flags, pt);
+    }
+    virtual BOOL OnMouseWheel(
+        IPDE_PageView* pv, void* obj, unsigned flags, short delta, const QPoint& pt)
     {
         (void)delta;
         return no(pv, obj, flags, pt);
     }
-    virtual void OnMouseEnter(IPDE_PageView* pv, void* obj) { (void)pv; (void)obj; }
-    virtual void OnMouseLeave(IPDE_PageView* pv, void* obj) { (void)pv; (void)obj; }
+    virtual void OnMouseEnter(IPDE_PageView* pv, void* obj)
+    {
+        (void)pv;
+        (void)obj;
+    }
+    virtual void OnMouseLeave(IPDE_PageView* pv, void* obj)
+    {
+        (void)pv;
+        (void)obj;
+    }
 
 private:
     static BOOL no(IPDE_PageView*, void*, unsigned, const QPoint&) { return 0; }
@@ -216,15 +475,44 @@ class IReader_CaptureHandler {
 public:
     virtual ~IReader_CaptureHandler() = default;
     virtual QByteArray GetName() { return {}; }
-    virtual void OnCaptureSet(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
-    virtual void OnCaptureReleased(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
-    virtual BOOL OnLButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
-    virtual BOOL OnLButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
-    virtual BOOL OnLButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
-    virtual BOOL OnMouseMove(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
-    virtual BOOL OnRButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
-    virtual BOOL OnRButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
-    virtual BOOL OnRButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { return no(pv, obj, flags, pt); }
+    virtual void OnCaptureSet(IPDE_PEDocument* doc, void* obj)
+    {
+        (void)doc;
+        (void)obj;
+    }
+    virtual void OnCaptureReleased(IPDE_PEDocument* doc, void* obj)
+    {
+        (void)doc;
+        (void)obj;
+    }
+    virtual BOOL OnLButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+    {
+        return no(pv, obj, flags, pt);
+    }
+    virtual BOOL OnLButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+    {
+        return no(pv, obj, flags, pt);
+    }
+    virtual BOOL OnLButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+    {
+        return no(pv, obj, flags, pt);
+    }
+    virtual BOOL OnMouseMove(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+    {
+        return no(pv, obj, flags, pt);
+    }
+    virtual BOOL OnRButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+    {
+        return no(pv, obj, flags, pt);
+    }
+    virtual BOOL OnRButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+    {
+        return no(pv, obj, flags, pt);
+    }
+    virtual BOOL OnRButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+    {
+        return no(pv, obj, flags, pt);
+    }
 
 private:
     static BOOL no(IPDE_PageView*, void*, unsigned, const QPoint&) { return 0; }
@@ -236,30 +524,136 @@ class IPDE_SelectionHandler {
 public:
     virtual ~IPDE_SelectionHandler() = default;
     virtual QByteArray GetName() { return {}; }
-    virtual void OnSelect(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
-    virtual void OnDeselect(IPDE_PEDocument* doc, void* obj, BOOL flag) { (void)doc; (void)obj; (void)flag; }
+    virtual void OnSelect(IPDE_PEDocument* doc, void* obj)
+    {
+        (void)doc;
+        (void)obj;
+    }
+    virtual void OnDeselect(IPDE_PEDocument* doc, void* obj, BOOL flag)
+    {
+        (void)doc;
+        (void)obj;
+        (void)flag;
+    }
     // A non-null answer replaces the selected object.
-    virtual void* OnSelectionObjectChanged(IPDE_PEDocument* doc, void* obj, void* info) { (void)doc; (void)obj; (void)info; return nullptr; }
-    virtual void* OnSelectionObjectReleased(IPDE_PEDocument* doc, void* obj, void* info) { (void)doc; (void)obj; (void)info; return nullptr; }
-    virtual void OnRefreshSelection(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
-    virtual BOOL OnChar(IPDE_PEDocument* doc, void* obj, unsigned ch, unsigned flags) { (void)doc; (void)obj; (void)ch; (void)flags; return 0; }
-    virtual BOOL OnKeyDown(IPDE_PEDocument* doc, void* obj, unsigned key, unsigned flags) { (void)doc; (void)obj; (void)key; (void)flags; return 0; }
-    virtual BOOL OnKeyUp(IPDE_PEDocument* doc, void* obj, unsigned key, unsigned flags) { (void)doc; (void)obj; (void)key; (void)flags; return 0; }
-    virtual BOOL OnMouseWheel(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) { (void)pv; (void)obj; (void)flags; (void)pt; return 0; }
-    virtual BOOL CanDelete(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; return 0; }
-    virtual void DoDelete(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
-    virtual BOOL CanCopy(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; return 0; }
-    virtual void DoCopy(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
-    virtual BOOL CanCut(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; return 0; }
-    virtual void DoCut(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
+    virtual void* OnSelectionObjectChanged(IPDE_PEDocument* doc, void* obj, void* info)
+    {
+        (void)doc;
+        (void)obj;
+        (void)info;
+        return nullptr;
+    }
+    virtual void* OnSelectionObjectReleased(IPDE_PEDocument* doc, void* obj, void* info)
+    {
+        (void)doc;
+        (void)obj;
+        (void)info;
+        return nullptr;
+    }
+    virtual void OnRefreshSelection(IPDE_PEDocument* doc, void* obj)
+    {
+        (void)doc;
+        (void)obj;
+    }
+    virtual BOOL OnChar(IPDE_PEDocument* doc, void* obj, unsigned ch, unsigned flags)
+    {
+        (void)doc;
+        (void)obj;
+        (void)ch;
+        (void)flags;
+        return 0;
+    }
+    virtual BOOL OnKeyDown(IPDE_PEDocument* doc, void* obj, unsigned key, unsigned flags)
+    {
+        (void)doc;
+        (void)obj;
+        (void)key;
+        (void)flags;
+        return 0;
+    }
+    virtual BOOL OnKeyUp(IPDE_PEDocument* doc, void* obj, unsigned key, unsigned flags)
+    {
+        (void)doc;
+        (void)obj;
+        (void)key;
+        (void)flags;
+        return 0;
+    }
+    virtual BOOL OnMouseWheel(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+    {
+        (void)pv;
+        (void)obj;
+        (void)flags;
+        (void)pt;
+        return 0;
+    }
+    virtual BOOL CanDelete(IPDE_PEDocument* doc, void* obj)
+    {
+        (void)doc;
+        (void)obj;
+        return 0;
+    }
+    virtual void DoDelete(IPDE_PEDocument* doc, void* obj)
+    {
+        (void)doc;
+        (void)obj;
+    }
+    virtual BOOL CanCopy(IPDE_PEDocument* doc, void* obj)
+    {
+        (void)doc;
+        (void)obj;
+        return 0;
+    }
+    virtual void DoCopy(IPDE_PEDocument* doc, void* obj)
+    {
+        (void)doc;
+        (void)obj;
+    }
+    virtual BOOL CanCut(IPDE_PEDocument* doc, void* obj)
+    {
+        (void)doc;
+        (void)obj;
+        return 0;
+    }
+    virtual void DoCut(IPDE_PEDocument* doc, void* obj)
+    {
+        (void)doc;
+        (void)obj;
+    }
     // Nonzero keeps the paste away from this handler although it owns the selection.
-    virtual BOOL RefusePaste(IPDE_PEDocument* doc) { (void)doc; return 0; }
-    virtual BOOL CanPaste(IPDE_PEDocument* doc) { (void)doc; return 0; }
+    virtual BOOL RefusePaste(IPDE_PEDocument* doc)
+    {
+        (void)doc;
+        return 0;
+    }
+    virtual BOOL CanPaste(IPDE_PEDocument* doc)
+    {
+        (void)doc;
+        return 0;
+    }
     virtual void DoPaste(IPDE_PEDocument* doc) { (void)doc; }
-    virtual BOOL CanSelectAll(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; return 0; }
-    virtual void DoSelectAll(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
-    virtual BOOL CanDeselectAll(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; return 0; }
-    virtual void DoDeselectAll(IPDE_PEDocument* doc, void* obj) { (void)doc; (void)obj; }
+    virtual BOOL CanSelectAll(IPDE_PEDocument* doc, void* obj)
+    {
+        (void)doc;
+        (void)obj;
+        return 0;
+    }
+    virtual void DoSelectAll(IPDE_PEDocument* doc, void* obj)
+    {
+        (void)doc;
+        (void)obj;
+    }
+    virtual BOOL CanDeselectAll(IPDE_PEDocument* doc, void* obj)
+    {
+        (void)doc;
+        (void)obj;
+        return 0;
+    }
+    virtual void DoDeselectAll(IPDE_PEDocument* doc, void* obj)
+    {
+        (void)doc;
+        (void)obj;
+    }
 };
 
 // A navigation panel.
@@ -320,10 +714,18 @@ class IInner_ContentProvider {
 public:
     virtual ~IInner_ContentProvider() = default;
     // The bytes of the document it took over.
-    virtual std::int64_t GetContentSize(IPDE_PEDocument* doc) { (void)doc; return 0; }
-    virtual BOOL ReadContent(IPDE_PEDocument* doc, std::int64_t offset, void* buffer, std::int64_t size)
+    virtual std::int64_t GetContentSize(IPDE_PEDocument* doc)
     {
-        (void)doc; (void)offset; (void)buffer; (void)size;
+        (void)doc;
+        return 0;
+    }
+    virtual BOOL ReadContent(
+        IPDE_PEDocument* doc, std::int64_t offset, void* buffer, std::int64_t size)
+    {
+        (void)doc;
+        (void)offset;
+        (void)buffer;
+        (void)size;
         return 0;
     }
     // The permissions to use in place of `userPermissions` (-1 before the load).
@@ -335,43 +737,80 @@ public:
     // Nonzero when it supplied the page size.
     virtual BOOL GetPageSize(IPDE_PEDocument* doc, int pageIndex, float* width, float* height)
     {
-        (void)doc; (void)pageIndex; (void)width; (void)height;
+        (void)doc;
+        (void)pageIndex;
+        (void)width;
+        (void)height;
         return 0;
     }
-    virtual BOOL SuppressPasswordPrompt(IPDE_PEDocument* doc) { (void)doc; return 0; }
-    virtual BOOL CanLoadPage(IPDE_PEDocument* doc, int pageIndex) { (void)doc; (void)pageIndex; return 1; }
+    virtual BOOL SuppressPasswordPrompt(IPDE_PEDocument* doc)
+    {
+        (void)doc;
+        return 0;
+    }
+    virtual BOOL CanLoadPage(IPDE_PEDocument* doc, int pageIndex)
+    {
+        (void)doc;
+        (void)pageIndex;
+        return 1;
+    }
     // Nonzero when it takes the document at `path` over.
     virtual BOOL AcceptDocument(IPDE_PEDocument* doc, const QString& path, int openMode)
     {
-        (void)doc; (void)path; (void)openMode;
+        (void)doc;
+        (void)path;
+        (void)openMode;
         return 0;
     }
     // Receives a saved document, or one block of it during a streamed save.
-    virtual BOOL StoreDocument(IPDE_PEDocument* doc, const char* bytes, std::int64_t count, const QString& path)
+    virtual BOOL StoreDocument(
+        IPDE_PEDocument* doc, const char* bytes, std::int64_t count, const QString& path)
     {
-        (void)doc; (void)bytes; (void)count; (void)path;
+        (void)doc;
+        (void)bytes;
+        (void)count;
+        (void)path;
         return 0;
     }
     // Told when the document closes and when its loading fails.
     virtual void OnDocumentClosed(IPDE_PEDocument* doc) { (void)doc; }
     // Nonzero when it wants the saved bytes block by block while they are written.
-    virtual BOOL BeginStreamedSave(IPDE_PEDocument* doc, const QString& path) { (void)doc; (void)path; return 0; }
+    virtual BOOL BeginStreamedSave(IPDE_PEDocument* doc, const QString& path)
+    {
+        (void)doc;
+        (void)path;
+        return 0;
+    }
     virtual BOOL EndStreamedSave(IPDE_PEDocument* doc, const QString& path, BOOL success)
     {
-        (void)doc; (void)path; (void)success;
+        (void)doc;
+        (void)path;
+        (void)success;
         return 0;
     }
     // Nonzero when the document must be reopened from the saved file.
-    virtual BOOL ReopenAfterSave(IPDE_PEDocument* doc) { (void)doc; return 0; }
+    virtual BOOL ReopenAfterSave(IPDE_PEDocument* doc)
+    {
+        (void)doc;
+        return 0;
+    }
     // Zero cancels a save without a message.
-    virtual BOOL PrepareSave(IPDE_PEDocument* doc) { (void)doc; return 1; }
+    virtual BOOL PrepareSave(IPDE_PEDocument* doc)
+    {
+        (void)doc;
+        return 1;
+    }
 };
 
 // A module's processing of a document before it is written; -1 stops the save.
 class IReader_SaveProcessor {
 public:
     virtual ~IReader_SaveProcessor() = default;
-    virtual int Process(qx::pdfcore::Document* doc) { (void)doc; return 1; }
+    virtual int Process(qx::pdfcore::Document* doc)
+    {
+        (void)doc;
+        return 1;
+    }
 };
 
 class IReader_PrintEventHandler {
@@ -400,7 +839,10 @@ public:
     virtual ~IReader_JSRuntimeProvider() = default;
     virtual IReader_JSRuntime* CreateRuntime(IPDE_App* app, int a, int b, int c)
     {
-        (void)app; (void)a; (void)b; (void)c;
+        (void)app;
+        (void)a;
+        (void)b;
+        (void)c;
         return nullptr;
     }
     virtual void ReleaseRuntime(IReader_JSRuntime* runtime) { (void)runtime; }
@@ -411,13 +853,21 @@ public:
 class IReader_SecurityHandler {
 public:
     virtual ~IReader_SecurityHandler() = default;
-    virtual int Call(void* argument) { (void)argument; return 0; }
+    virtual int Call(void* argument)
+    {
+        (void)argument;
+        return 0;
+    }
 };
 
 class ISignature3Handler {
 public:
     virtual ~ISignature3Handler() = default;
-    virtual int Call(void* argument) { (void)argument; return 0; }
+    virtual int Call(void* argument)
+    {
+        (void)argument;
+        return 0;
+    }
 };
 
 // A navigation panel with the command id it was given at registration (45401, 45402, ...).

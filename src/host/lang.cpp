@@ -27,7 +27,10 @@
 #include <climits>
 #include <cstring>
 
-#define QX_LANG(id, name, file) {id, name, u"" file}
+#define QX_LANG(id, name, file)                                                                    \
+    {                                                                                              \
+        id, name, u"" file                                                                         \
+    }
 const std::array<LanguageTableEntry, kLanguageTableSize> g_languageTable = {{
     QX_LANG(1, "Arabic", "lang_ar_ae.xml"),
     QX_LANG(2, "Bulgarian", "lang_bg_bg.xml"),
@@ -161,7 +164,8 @@ IReader_RegistryManager* registry()
 
 QString programFolder()
 {
-    return state().services.programFolder ? state().services.programFolder() : qx::platform::programFolder();
+    return state().services.programFolder ? state().services.programFolder()
+                                          : qx::platform::programFolder();
 }
 
 void writeLog(const QString& text)
@@ -194,8 +198,10 @@ bool asciiEqualNoCase(const char* a, const char* b)
 {
     for (; *a && *b; ++a, ++b) {
         char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
         if (x != y)
             return false;
     }
@@ -265,8 +271,8 @@ pugi::xml_node childById(pugi::xml_node parent, const QString& key)
 
 QString elementText(pugi::xml_node node, const QByteArray& mode)
 {
-    if (mode.compare("All Attrib", Qt::CaseInsensitive) == 0 && node.attribute("left") && node.attribute("top")
-        && node.attribute("width") && node.attribute("height")) {
+    if (mode.compare("All Attrib", Qt::CaseInsensitive) == 0 && node.attribute("left") &&
+        node.attribute("top") && node.attribute("width") && node.attribute("height")) {
         QString out;
         for (const char* name : {"text", "left", "top", "width", "height"})
             out += UnescapeLanguageText(attr(node, name)) + QStringLiteral("|||");
@@ -346,8 +352,9 @@ void ResetLanguageState()
 int LeadingDecimal(QStringView text)
 {
     qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r'
-                               || text[i] == u'\v' || text[i] == u'\f'))
+    while (i < text.size() &&
+        (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r' ||
+            text[i] == u'\v' || text[i] == u'\f'))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
@@ -427,7 +434,9 @@ CPE_RestartDlg::CPE_RestartDlg(QWidget* parent)
     setAutoFillBackground(true);
 
     m_text = new QLabel(
-        QStringLiteral("The language have been changed! Please restart QuorixPDF to apply this change."), this);
+        QStringLiteral(
+            "The language have been changed! Please restart QuorixPDF to apply this change."),
+        this);
     m_text->setWordWrap(true);
     SetDlgCtrlID(m_text, kTextId);
     m_now = new QPushButton(QStringLiteral("Restart Now"), this);
@@ -453,7 +462,8 @@ bool OnLanguageCommand(std::uint16_t id, QWidget* parent)
 {
     SetUILanguageId(id);
     CPE_RestartDlg dialog(parent);
-    const int result = state().services.runDialog ? state().services.runDialog(dialog) : dialog.exec();
+    const int result =
+        state().services.runDialog ? state().services.runDialog(dialog) : dialog.exec();
     return result == QDialog::Accepted;
 }
 
@@ -499,15 +509,16 @@ QString GetLanguageFilePath(std::uint16_t id)
     const LanguageTableEntry* entry = FindLanguageEntry(id);
     if (!entry)
         return {};
-    return qx::host::programFolder() + QStringLiteral("/lang/") + GetLanguageCode(state().currentId) + u'/'
-           + QString::fromUtf16(entry->fileName);
+    return qx::host::programFolder() + QStringLiteral("/lang/") +
+        GetLanguageCode(state().currentId) + u'/' + QString::fromUtf16(entry->fileName);
 }
 
 LanguageTreePtr LoadLanguageXml(const QString& path, const QByteArray& key)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qx::host::writeLog(QStringLiteral("Cannot open the language file %1: %2").arg(path, file.errorString()));
+        qx::host::writeLog(
+            QStringLiteral("Cannot open the language file %1: %2").arg(path, file.errorString()));
         return nullptr;
     }
     QByteArray data = file.readAll();
@@ -519,13 +530,14 @@ LanguageTreePtr LoadLanguageXml(const QString& path, const QByteArray& key)
     qx::host::arc4Crypt(data, key);
     qx::host::prefixNumericTags(data);
     LanguageTreePtr tree(new LanguageTree);
-    const pugi::xml_parse_result result =
-        tree->doc.load_buffer(data.constData(), static_cast<std::size_t>(data.size()), pugi::parse_default,
-                              pugi::encoding_utf8);
+    const pugi::xml_parse_result result = tree->doc.load_buffer(data.constData(),
+        static_cast<std::size_t>(data.size()), pugi::parse_default, pugi::encoding_utf8);
     if (!result || !tree->root()) {
-        qx::host::writeLog(QStringLiteral("The language file %1 is damaged (%2 at byte %3); the built-in texts are used")
-                               .arg(path, QString::fromUtf8(result ? "no document element" : result.description()))
-                               .arg(static_cast<qlonglong>(result.offset)));
+        qx::host::writeLog(
+            QStringLiteral(
+                "The language file %1 is damaged (%2 at byte %3); the built-in texts are used")
+                .arg(path, QString::fromUtf8(result ? "no document element" : result.description()))
+                .arg(static_cast<qlonglong>(result.offset)));
         return nullptr;
     }
     return tree;
@@ -613,7 +625,7 @@ std::uint16_t GetUILanguageId()
     if (!reg)
         return 0;
     const QString text = reg->GetProfileString(QString::fromUtf16(qx::host::kLanguageGroup),
-                                               QString::fromUtf16(qx::host::kLanguageValue), QString());
+        QString::fromUtf16(qx::host::kLanguageValue), QString());
     return static_cast<std::uint16_t>(qx::host::LeadingDecimal(text));
 }
 
@@ -622,7 +634,7 @@ void SetUILanguageId(std::uint16_t id)
     if (IReader_RegistryManager* reg = qx::host::registry()) {
         const QString text = QString::number(id) + u'd';
         reg->WriteProfileString(QString::fromUtf16(qx::host::kLanguageGroup),
-                                QString::fromUtf16(qx::host::kLanguageValue), &text);
+            QString::fromUtf16(qx::host::kLanguageValue), &text);
     }
     state().currentId = id;
 }
@@ -638,8 +650,7 @@ std::uint16_t ReadInstallLanguageId()
     if (auto* manager = dynamic_cast<CReader_RegistryManager*>(qx::host::registry()))
         store = &manager->store();
     const QString text = store->readString(qx::platform::HKEY_LOCAL_MACHINE,
-                                           QStringLiteral("Software\\QuorixSoft\\QuorixPDF"),
-                                           QStringLiteral("installLangid"));
+        QStringLiteral("Software\\QuorixSoft\\QuorixPDF"), QStringLiteral("installLangid"));
     return static_cast<std::uint16_t>(qx::host::LeadingDecimal(text));
 }
 
@@ -653,16 +664,16 @@ int GetLanguageIdAndCode(std::uint16_t& id, QString& code)
 // ---- Lookups ----
 
 QString& LookupLanguageText(QString& out, const LanguageTree* root, const QByteArray& section,
-                            const QByteArray& category, const QString& idKey, const QString& subKey,
-                            const QByteArray& mode)
+    const QByteArray& category, const QString& idKey, const QString& subKey, const QByteArray& mode)
 {
     out.clear();
     if (!root || section.isEmpty() || category.isEmpty() || idKey.isEmpty())
         return out;
     const pugi::xml_node sectionNode = qx::host::childByTag(root->root(), section.constData());
-    const pugi::xml_node categoryNode = sectionNode ? qx::host::childByTag(sectionNode, category.constData())
-                                                    : pugi::xml_node();
-    const pugi::xml_node element = categoryNode ? qx::host::childById(categoryNode, idKey) : pugi::xml_node();
+    const pugi::xml_node categoryNode =
+        sectionNode ? qx::host::childByTag(sectionNode, category.constData()) : pugi::xml_node();
+    const pugi::xml_node element =
+        categoryNode ? qx::host::childById(categoryNode, idKey) : pugi::xml_node();
     if (!element)
         return out;
     if (!subKey.isEmpty() && (subKey != QStringLiteral("0") || !state().dialogSelf))
@@ -672,12 +683,14 @@ QString& LookupLanguageText(QString& out, const LanguageTree* root, const QByteA
     return out;
 }
 
-QString& LoadLangStringEx(QString& out, IReader_ResourceProvider* provider, const QByteArray& section, unsigned id)
+QString& LoadLangStringEx(
+    QString& out, IReader_ResourceProvider* provider, const QByteArray& section, unsigned id)
 {
     out.clear();
     if (state().language) {
         std::lock_guard<std::mutex> lock(qx::host::LanguageMutex());
-        LookupLanguageText(out, state().language.get(), section, "Strings", QString::number(id), QString(), "text");
+        LookupLanguageText(out, state().language.get(), section, "Strings", QString::number(id),
+            QString(), "text");
     }
     if (!out.isEmpty())
         return out;
@@ -700,13 +713,15 @@ void TranslateDialogControl(const QByteArray& section, const QString& dialogKey,
         return;
     // The edit boxes inside an IP address control keep their texts.
     const QWidget* parent = window->parentWidget();
-    if (parent && qx::host::windowClassOf(window).compare(QStringLiteral("Edit"), Qt::CaseInsensitive) == 0
-        && qx::host::windowClassOf(parent).compare(QStringLiteral("SysIPAddress32"), Qt::CaseInsensitive) == 0)
+    if (parent &&
+        qx::host::windowClassOf(window).compare(QStringLiteral("Edit"), Qt::CaseInsensitive) == 0 &&
+        qx::host::windowClassOf(parent).compare(
+            QStringLiteral("SysIPAddress32"), Qt::CaseInsensitive) == 0)
         return;
 
     QString result;
     LookupLanguageText(result, state().language.get(), section, "Dialogs", dialogKey,
-                       QString::number(qx::host::GetDlgCtrlID(window)), "All Attrib");
+        QString::number(qx::host::GetDlgCtrlID(window)), "All Attrib");
 
     // text|||left|||top|||width|||height|||; a result without a separator is all text.
     QString pieces[5];
@@ -755,8 +770,8 @@ void TranslateDialogWindow(const QByteArray& section, QWidget* dialog, unsigned 
     TranslateDialogWindow(section, dialog, qx::host::resourceKey(dialogId));
 }
 
-void LocalizeDialogWithProvider(IReader_ResourceProvider* provider, const QByteArray& section, QWidget* dialog,
-                                unsigned dialogId)
+void LocalizeDialogWithProvider(IReader_ResourceProvider* provider, const QByteArray& section,
+    QWidget* dialog, unsigned dialogId)
 {
     if (!dialog)
         return;
@@ -799,7 +814,8 @@ void RestoreMenuTexts(PDE_HINSTANCE module, QMenu* menu, const QString& menuKey)
     }
 }
 
-void TranslateMenuItems(QMenu* menu, const QByteArray& section, const QString& menuKey, const QString& parentKey)
+void TranslateMenuItems(
+    QMenu* menu, const QByteArray& section, const QString& menuKey, const QString& parentKey)
 {
     if (!menu || !state().language)
         return;
@@ -819,7 +835,8 @@ void TranslateMenuItems(QMenu* menu, const QByteArray& section, const QString& m
         else
             itemKey = action->text().left(1024).replace(u'\t', QStringLiteral("\\t"));
         QString text;
-        LookupLanguageText(text, state().language.get(), section, "Menus", menuKey, itemKey, "text");
+        LookupLanguageText(
+            text, state().language.get(), section, "Menus", menuKey, itemKey, "text");
         if (!text.isEmpty())
             qx::host::setActionText(action, text);
         if (submenu)
@@ -828,7 +845,7 @@ void TranslateMenuItems(QMenu* menu, const QByteArray& section, const QString& m
 }
 
 void LocalizeMenuEx(BOOL skipRestore, PDE_HINSTANCE module, const QByteArray& section, QMenu* menu,
-                    const QString& menuKey)
+    const QString& menuKey)
 {
     if (!menu)
         return;
@@ -838,7 +855,8 @@ void LocalizeMenuEx(BOOL skipRestore, PDE_HINSTANCE module, const QByteArray& se
         TranslateMenuItems(menu, section, menuKey, QString());
 }
 
-void LocalizeMenuEx(BOOL skipRestore, PDE_HINSTANCE module, const QByteArray& section, QMenu* menu, unsigned menuId)
+void LocalizeMenuEx(
+    BOOL skipRestore, PDE_HINSTANCE module, const QByteArray& section, QMenu* menu, unsigned menuId)
 {
     LocalizeMenuEx(skipRestore, module, section, menu, qx::host::resourceKey(menuId));
 }

@@ -52,16 +52,18 @@ inline constexpr unsigned kMissingLanguageFileText = 5050;
 
 // The language commands of the main frame, in menu order: English, Arabic, Chinese-Simplified,
 // Chinese-Traditional, Dutch, French, German, Italian, Portuguese, Spanish, Japanese.
-inline constexpr std::array<std::uint16_t, 11> kLanguageCommandIds = {0, 1, 6, 7, 9, 13, 15, 17, 23, 28, 32};
+inline constexpr std::array<std::uint16_t, 11> kLanguageCommandIds = {
+    0, 1, 6, 7, 9, 13, 15, 17, 23, 28, 32};
 
 // What the language code needs of the rest of the program; each unset member has a default.
 struct LanguageServices {
-    IReader_RegistryManager* registry = nullptr;               // default: the facade's store
-    std::function<QString()> programFolder;                    // default: the executable's folder
-    std::function<int(const QString& text, unsigned flags)> messageBox;  // default: the prompts layer
-    std::function<int()> screenDpiX;                           // default: the primary screen's
-    std::function<void(const QString& text)> log;              // default: the program's log
-    std::function<int(QDialog& dialog)> runDialog;             // default: QDialog::exec
+    IReader_RegistryManager* registry = nullptr;  // default: the facade's store
+    std::function<QString()> programFolder;       // default: the executable's folder
+    std::function<int(const QString& text, unsigned flags)>
+        messageBox;                                 // default: the prompts layer
+    std::function<int()> screenDpiX;                // default: the primary screen's
+    std::function<void(const QString& text)> log;   // default: the program's log
+    std::function<int(QDialog& dialog)> runDialog;  // default: QDialog::exec
 };
 void SetLanguageServices(LanguageServices services);
 // Forgets the loaded trees, the current id and the initialised mark (tests).
@@ -117,7 +119,8 @@ void LoadUILanguage(std::uint16_t id);
 QString GetLanguageFilePath(std::uint16_t id);
 QString GetLanguageCode(std::uint16_t id);
 // Reads, deciphers and parses one file under `key`; null (reported in the log) when it cannot.
-qx::host::LanguageTreePtr LoadLanguageXml(const QString& path, const QByteArray& key = qx::host::kLanguageFileKey);
+qx::host::LanguageTreePtr LoadLanguageXml(
+    const QString& path, const QByteArray& key = qx::host::kLanguageFileKey);
 void UnloadLanguageXml();
 void UnloadCustomProfile();
 void LoadCustomProfile();
@@ -135,24 +138,27 @@ std::uint16_t ReadInstallLanguageId();
 int GetLanguageIdAndCode(std::uint16_t& id, QString& code);
 
 // Lookups.
-QString& LookupLanguageText(QString& out, const qx::host::LanguageTree* root, const QByteArray& section,
-                            const QByteArray& category, const QString& idKey, const QString& subKey,
-                            const QByteArray& mode);
-QString& LoadLangStringEx(QString& out, IReader_ResourceProvider* provider, const QByteArray& section, unsigned id);
+QString& LookupLanguageText(QString& out, const qx::host::LanguageTree* root,
+    const QByteArray& section, const QByteArray& category, const QString& idKey,
+    const QString& subKey, const QByteArray& mode);
+QString& LoadLangStringEx(
+    QString& out, IReader_ResourceProvider* provider, const QByteArray& section, unsigned id);
 QString& LoadLangString(QString& out, const QByteArray& section, unsigned id);
 
 // Dialogs: the dialog id is a number, or the resource name as text.
 void TranslateDialogWindow(const QByteArray& section, QWidget* dialog, const QString& dialogKey);
 void TranslateDialogWindow(const QByteArray& section, QWidget* dialog, unsigned dialogId);
 void TranslateDialogControl(const QByteArray& section, const QString& dialogKey, QWidget* window);
-void LocalizeDialogWithProvider(IReader_ResourceProvider* provider, const QByteArray& section, QWidget* dialog,
-                                unsigned dialogId);
+void LocalizeDialogWithProvider(IReader_ResourceProvider* provider, const QByteArray& section,
+    QWidget* dialog, unsigned dialogId);
 
 // Menus: the resource texts of the items are kept (property "qx_resource_text") the first time an
 // item is re-texted, and RestoreMenuTexts puts them back.
 void LocalizeMenuEx(BOOL skipRestore, PDE_HINSTANCE module, const QByteArray& section, QMenu* menu,
-                    const QString& menuKey);
-void LocalizeMenuEx(BOOL skipRestore, PDE_HINSTANCE module, const QByteArray& section, QMenu* menu, unsigned menuId);
+    const QString& menuKey);
+void LocalizeMenuEx(BOOL skipRestore, PDE_HINSTANCE module, const QByteArray& section, QMenu* menu,
+    unsigned menuId);
 void RestoreMenuTexts(PDE_HINSTANCE module, QMenu* menu, const QString& menuKey);
-void TranslateMenuItems(QMenu* menu, const QByteArray& section, const QString& menuKey, const QString& parentKey);
+void TranslateMenuItems(
+    QMenu* menu, const QByteArray& section, const QString& menuKey, const QString& parentKey);
 void LocalizeToolPane(const QString& paneKey);

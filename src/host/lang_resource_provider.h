@@ -23,7 +23,9 @@ public:
     // provider has no such dialog.
     virtual bool LoadDialogTexts(unsigned id, QString* caption, QList<QPair<int, QString>>* items)
     {
-        (void)id; (void)caption; (void)items;
+        (void)id;
+        (void)caption;
+        (void)items;
         return false;
     }
 };

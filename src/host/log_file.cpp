@@ -14,8 +14,8 @@ QByteArray formatLogTime(const QDateTime& time)
     const QDate d = time.date();
     const QTime t = time.time();
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%4d-%2d-%2d %2d:%2d:%2d       ", d.year(), d.month(), d.day(), t.hour(),
-                  t.minute(), t.second());
+    std::snprintf(buf, sizeof buf, "%4d-%2d-%2d %2d:%2d:%2d       ", d.year(), d.month(), d.day(),
+        t.hour(), t.minute(), t.second());
     return QByteArray(buf);
 }
 

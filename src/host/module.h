@@ -26,7 +26,11 @@ public:
     // Reserved; empty in every module and never called.
     virtual void Reserved() = 0;
     // Shows (showCmd 5) or hides the module's own toolbar.
-    virtual void ShowModuleToolbar(int reserved, int showCmd) { (void)reserved; (void)showCmd; }
+    virtual void ShowModuleToolbar(int reserved, int showCmd)
+    {
+        (void)reserved;
+        (void)showCmd;
+    }
     // A command addressed to the module by the main frame.
     virtual void OnCommand(int commandId) { (void)commandId; }
 };
@@ -38,31 +42,31 @@ namespace qx::host {
 
 // The rows of the built-in module table, in the order in which the factories run.
 enum ModuleRow : int {
-    kRowSysHandle,         // CPDE_SysHandleModule      "SystemHandle"
-    kRowPropertyBox,       // CRP_Module                "PropertyBox"
-    kRowUndo,              // CPDE_UndoModule           "Undo"
-    kRowClipboard,         // CPDE_ClipboardModule      "Clipboard"
-    kRowBaseAnnot,         // CPDE_AnnotModule          "BaseAnnot"
-    kRowFormatTool,        // CPDE_FormatToolModule     "Toolbar"
-    kRowPagesPanel,        // CPagesPanelController     "Pages"
-    kRowBookmarkPanel,     // CBmkPanelController       "NavPanel_Bookmark"
-    kRowBaseForm,          // CBF_Module                "BaseForm"
-    kRowCommonDialogs,     // CPDE_CMDlg_Module         "CommnCtrls"
-    kRowFormFiller,        // CFFL_Module               "FormFiller"
-    kRowLinkAnnot,         // CPDE_LinkAnnotModule      "LinkAnnot"
-    kRowMarkupAnnot,       // CPDE_MarkupAnnotModule    "MarkupAnnot"
-    kRowFreeText,          // CPDE_FreeTextAnnotModule  "FreeText"
-    kRowDrawingAnnot,      // CPDE_DrawingAnnotModule   "jkw_drawingannot"
-    kRowCommentAnnot,      // CPDE_CommentAnnotModule   "CommentAnnot" (look-up first)
-    kRowTextAnnot,         // CPDE_TextAnnotModule      "TextAnnot"
-    kRowTextSelect,        // CPDE_TextSelModule        "Select Text"
-    kRowPageDesign,        // CPDE_PageDesignModule     "PageDesign" (look-up first)
-    kRowPageOrganizer,     // CPDE_POModule             "PageOrganizer"
-    kRowSecurity,          // CPDE_ProtectorModule      "Security"
-    kRowEditContent,       // CPDE_CE_Module            "EditContent"
-    kRowSignature,         // CSG_Module                "Signature" (look-up first)
-    kRowExport,            // CFXExport_Module          "ConvertPDF"
-    kRowTextFind,          // CFindToolModule           "ModuleName_TextFindTool"
+    kRowSysHandle,      // CPDE_SysHandleModule      "SystemHandle"
+    kRowPropertyBox,    // CRP_Module                "PropertyBox"
+    kRowUndo,           // CPDE_UndoModule           "Undo"
+    kRowClipboard,      // CPDE_ClipboardModule      "Clipboard"
+    kRowBaseAnnot,      // CPDE_AnnotModule          "BaseAnnot"
+    kRowFormatTool,     // CPDE_FormatToolModule     "Toolbar"
+    kRowPagesPanel,     // CPagesPanelController     "Pages"
+    kRowBookmarkPanel,  // CBmkPanelController       "NavPanel_Bookmark"
+    kRowBaseForm,       // CBF_Module                "BaseForm"
+    kRowCommonDialogs,  // CPDE_CMDlg_Module         "CommnCtrls"
+    kRowFormFiller,     // CFFL_Module               "FormFiller"
+    kRowLinkAnnot,      // CPDE_LinkAnnotModule      "LinkAnnot"
+    kRowMarkupAnnot,    // CPDE_MarkupAnnotModule    "MarkupAnnot"
+    kRowFreeText,       // CPDE_FreeTextAnnotModule  "FreeText"
+    kRowDrawingAnnot,   // CPDE_DrawingAnnotModule   "jkw_drawingannot"
+    kRowCommentAnnot,   // CPDE_CommentAnnotModule   "CommentAnnot" (look-up first)
+    kRowTextAnnot,      // CPDE_TextAnnotModule      "TextAnnot"
+    kRowTextSelect,     // CPDE_TextSelModule        "Select Text"
+    kRowPageDesign,     // CPDE_PageDesignModule     "PageDesign" (look-up first)
+    kRowPageOrganizer,  // CPDE_POModule             "PageOrganizer"
+    kRowSecurity,       // CPDE_ProtectorModule      "Security"
+    kRowEditContent,    // CPDE_CE_Module            "EditContent"
+    kRowSignature,      // CSG_Module                "Signature" (look-up first)
+    kRowExport,         // CFXExport_Module          "ConvertPDF"
+    kRowTextFind,       // CFindToolModule           "ModuleName_TextFindTool"
     kModuleRowCount
 };
 
@@ -125,8 +129,7 @@ private:
 
 // The plain factory: construct, Load with the instance and the facade (its answer is not
 // examined), return the module. Use as `&qx::host::plainModuleFactory<CPDE_UndoModule>`.
-template <class Module>
-IPDE_Module* plainModuleFactory(PDE_HINSTANCE instance, IPDE_App* app)
+template <class Module> IPDE_Module* plainModuleFactory(PDE_HINSTANCE instance, IPDE_App* app)
 {
     auto* module = new Module();
     module->Load(instance, app);

@@ -37,7 +37,7 @@ namespace qx::pdfcore {
 class Document;
 class Object;
 struct Rect;
-}
+}  // namespace qx::pdfcore
 
 // A list of page indices as the page operations take it.
 using PDE_PageList = std::vector<std::uint16_t>;
@@ -50,11 +50,11 @@ public:
 // Frees a value stored with IPDE_PEDocument::SetPrivateData.
 using PDE_FreeCallback = void (*)(void* data);
 // What an OLE container update hands back: (document, path, data, user data).
-using PDE_ContainerCallback = void (*)(class IPDE_PEDocument* doc, const QString& path, void* data,
-                                       std::uintptr_t userData);
+using PDE_ContainerCallback = void (*)(
+    class IPDE_PEDocument* doc, const QString& path, void* data, std::uintptr_t userData);
 // Receives the temporary file of IPDE_PEDocument::SaveWithCallback.
-using PDE_SaveCallback = BOOL (*)(class IPDE_PEDocument* doc, const QString& tempPath, std::uintptr_t a,
-                                  std::uintptr_t b);
+using PDE_SaveCallback = BOOL (*)(
+    class IPDE_PEDocument* doc, const QString& tempPath, std::uintptr_t a, std::uintptr_t b);
 
 class IPDE_PEDocument {
 public:
@@ -68,12 +68,33 @@ public:
     // The parsed file (the loading engine's parse result), null without one.
     virtual const qx::pdfcore::Document* GetParser() { return nullptr; }
     virtual int GetPageCount() { return 0; }
-    virtual IPDE_PEPage* GetPage(int index) { (void)index; return nullptr; }
-    virtual BOOL ReloadPage(int index, BOOL stayInPlace) { (void)index; (void)stayInPlace; return 0; }
-    virtual BOOL IsValidPage(IPDE_PEPage* page) { (void)page; return 0; }
+    virtual IPDE_PEPage* GetPage(int index)
+    {
+        (void)index;
+        return nullptr;
+    }
+    virtual BOOL ReloadPage(int index, BOOL stayInPlace)
+    {
+        (void)index;
+        (void)stayInPlace;
+        return 0;
+    }
+    virtual BOOL IsValidPage(IPDE_PEPage* page)
+    {
+        (void)page;
+        return 0;
+    }
 
-    virtual BOOL IsValidAnnot(CPDE_Annot* annot) { (void)annot; return 0; }
-    virtual BOOL IsValidPageView(IPDE_PageView* pv) { (void)pv; return 0; }
+    virtual BOOL IsValidAnnot(CPDE_Annot* annot)
+    {
+        (void)annot;
+        return 0;
+    }
+    virtual BOOL IsValidPageView(IPDE_PageView* pv)
+    {
+        (void)pv;
+        return 0;
+    }
     virtual std::uint32_t CanModifyAnnots() { return 0; }
     virtual BOOL AreAnnotsModified() { return 0; }
     virtual BOOL IsFormModified() { return 0; }
@@ -81,65 +102,126 @@ public:
     virtual BOOL IsModified() { return 0; }
     virtual void ClearModified() {}
     virtual BOOL IsModifiedOnOpen() { return 0; }
-    virtual BOOL GetCurrentViewDest(int* pageIndex, qx::pdfcore::Object* dest) { (void)pageIndex; (void)dest; return 0; }
+    virtual BOOL GetCurrentViewDest(int* pageIndex, qx::pdfcore::Object* dest)
+    {
+        (void)pageIndex;
+        (void)dest;
+        return 0;
+    }
 
     virtual CPDE_Annot* GetFocusAnnot() { return nullptr; }
-    virtual BOOL SetFocusAnnot(CPDE_Annot* annot, BOOL async) { (void)annot; (void)async; return 0; }
+    virtual BOOL SetFocusAnnot(CPDE_Annot* annot, BOOL async)
+    {
+        (void)annot;
+        (void)async;
+        return 0;
+    }
     virtual void SetActiveAnnot(CPDE_Annot* annot) { (void)annot; }
     virtual CPDE_Annot* GetActiveAnnot() { return nullptr; }
     virtual void SetTagValue(std::uint32_t value) { (void)value; }
     virtual std::uint32_t GetTagValue() { return 0; }
     virtual void ClearTagValue() {}
-    virtual IReader_TextPage* GetTextPage(int index) { (void)index; return nullptr; }
+    virtual IReader_TextPage* GetTextPage(int index)
+    {
+        (void)index;
+        return nullptr;
+    }
     virtual IReader_TextSelectTool* GetTextSelectTool() { return nullptr; }
     virtual void AddSelectedAnnot(CPDE_Annot* annot) { (void)annot; }
 
     virtual void ClearSelectedAnnots() {}
     virtual void RemoveSelectedAnnot(CPDE_Annot* annot) { (void)annot; }
-    virtual CPDE_Annot* GetSelectedAnnot(int index) { (void)index; return nullptr; }
+    virtual CPDE_Annot* GetSelectedAnnot(int index)
+    {
+        (void)index;
+        return nullptr;
+    }
     virtual int CountSelectedAnnots() { return 0; }
     virtual BOOL KillFocusAnnot() { return 0; }
-    virtual QString GetFilePath(BOOL a, BOOL b) { (void)a; (void)b; return {}; }
+    virtual QString GetFilePath(BOOL a, BOOL b)
+    {
+        (void)a;
+        (void)b;
+        return {};
+    }
     virtual void* GetScriptContext() { return nullptr; }
     virtual BOOL SaveDocument(const QString& path, int a, int b, int c, int d, int e)
     {
-        (void)path; (void)a; (void)b; (void)c; (void)d; (void)e;
+        (void)path;
+        (void)a;
+        (void)b;
+        (void)c;
+        (void)d;
+        (void)e;
         return 0;
     }
     virtual BOOL UpdateContainer(PDE_ContainerCallback callback, std::uintptr_t userData)
     {
-        (void)callback; (void)userData;
+        (void)callback;
+        (void)userData;
         return 0;
     }
     virtual BOOL SaveToFile(const QString& path, BOOL showProgress, int value)
     {
-        (void)path; (void)showProgress; (void)value;
+        (void)path;
+        (void)showProgress;
+        (void)value;
         return 0;
     }
 
-    virtual BOOL SaveWithCallback(PDE_SaveCallback callback, std::uintptr_t a, std::uintptr_t b, int c)
+    virtual BOOL SaveWithCallback(
+        PDE_SaveCallback callback, std::uintptr_t a, std::uintptr_t b, int c)
     {
-        (void)callback; (void)a; (void)b; (void)c;
+        (void)callback;
+        (void)a;
+        (void)b;
+        (void)c;
         return 0;
     }
     virtual void ReservedHookC() {}
     virtual int CountDocViews() { return 0; }
     virtual IPDE_DocView* GetCurrentDocView() { return nullptr; }
-    virtual IPDE_DocView* GetDocView(int index) { (void)index; return nullptr; }
-    virtual BOOL IsValidDocView(IPDE_DocView* view) { (void)view; return 0; }
-    virtual void SetSnapshotArea(PDE_HWND window, float left, float right, float bottom, float top, int pageIndex)
+    virtual IPDE_DocView* GetDocView(int index)
     {
-        (void)window; (void)left; (void)right; (void)bottom; (void)top; (void)pageIndex;
+        (void)index;
+        return nullptr;
+    }
+    virtual BOOL IsValidDocView(IPDE_DocView* view)
+    {
+        (void)view;
+        return 0;
+    }
+    virtual void SetSnapshotArea(
+        PDE_HWND window, float left, float right, float bottom, float top, int pageIndex)
+    {
+        (void)window;
+        (void)left;
+        (void)right;
+        (void)bottom;
+        (void)top;
+        (void)pageIndex;
     }
     virtual QString GetPassword() { return {}; }
     virtual void SetUserPermissions(std::uint32_t permissions) { (void)permissions; }
     virtual void ReservedHookA() {}
 
-    virtual std::uint32_t CheckPermission(std::uint32_t mask) { (void)mask; return 0; }
+    virtual std::uint32_t CheckPermission(std::uint32_t mask)
+    {
+        (void)mask;
+        return 0;
+    }
     virtual std::uint32_t GetUserPermissions() { return 0; }
-    virtual std::uint32_t CheckUserPermission(std::uint32_t mask) { (void)mask; return 0; }
+    virtual std::uint32_t CheckUserPermission(std::uint32_t mask)
+    {
+        (void)mask;
+        return 0;
+    }
     virtual std::uint32_t GetOwnerPermissions() { return 0; }
-    virtual std::uint32_t CheckOwnerPermission(std::uint32_t mask) { (void)mask; return 0; }
+    virtual std::uint32_t CheckOwnerPermission(std::uint32_t mask)
+    {
+        (void)mask;
+        return 0;
+    }
     // The document writer prepared for the next save (opaque to modules).
     virtual void* GetCreator() { return nullptr; }
     virtual void Save() {}
@@ -149,29 +231,60 @@ public:
 
     virtual PDE_HWND GetFrameWnd() { return nullptr; }
     // Page operations.
-    virtual BOOL MovePages(int destination, const PDE_PageList& pages) { (void)destination; (void)pages; return 0; }
-    virtual BOOL InsertPagesFromDocument(int position, qx::pdfcore::Document* source, const PDE_PageList& pages,
-                                         BOOL ask, BOOL addOutline, const QString& title)
+    virtual BOOL MovePages(int destination, const PDE_PageList& pages)
     {
-        (void)position; (void)source; (void)pages; (void)ask; (void)addOutline; (void)title;
+        (void)destination;
+        (void)pages;
+        return 0;
+    }
+    virtual BOOL InsertPagesFromDocument(int position, qx::pdfcore::Document* source,
+        const PDE_PageList& pages, BOOL ask, BOOL addOutline, const QString& title)
+    {
+        (void)position;
+        (void)source;
+        (void)pages;
+        (void)ask;
+        (void)addOutline;
+        (void)title;
         return 0;
     }
     virtual BOOL ExtractPages(const PDE_PageList& pages, qx::pdfcore::Document* target)
     {
-        (void)pages; (void)target;
+        (void)pages;
+        (void)target;
         return 0;
     }
-    virtual BOOL DeletePages(int first, int count) { (void)first; (void)count; return 0; }
+    virtual BOOL DeletePages(int first, int count)
+    {
+        (void)first;
+        (void)count;
+        return 0;
+    }
     virtual BOOL ReplacePages(int first, qx::pdfcore::Document* source, const PDE_PageList& pages)
     {
-        (void)first; (void)source; (void)pages;
+        (void)first;
+        (void)source;
+        (void)pages;
         return 0;
     }
-    virtual BOOL ExchangePages(int a, int b) { (void)a; (void)b; return 0; }
-    virtual BOOL RotatePage(int index, int quarterTurns) { (void)index; (void)quarterTurns; return 0; }
-    virtual BOOL SetPageBoxes(int index, const qx::pdfcore::Rect* mediaBox, const qx::pdfcore::Rect* cropBox)
+    virtual BOOL ExchangePages(int a, int b)
     {
-        (void)index; (void)mediaBox; (void)cropBox;
+        (void)a;
+        (void)b;
+        return 0;
+    }
+    virtual BOOL RotatePage(int index, int quarterTurns)
+    {
+        (void)index;
+        (void)quarterTurns;
+        return 0;
+    }
+    virtual BOOL SetPageBoxes(
+        int index, const qx::pdfcore::Rect* mediaBox, const qx::pdfcore::Rect* cropBox)
+    {
+        (void)index;
+        (void)mediaBox;
+        (void)cropBox;
         return 0;
     }
     virtual void CreatePageViews() {}
@@ -185,19 +298,36 @@ public:
     virtual void InvalidateAnnotsBySubtype(const QByteArray* subtype) { (void)subtype; }
     virtual void SetPrivateData(void* key, void* data, PDE_FreeCallback freeCallback)
     {
-        (void)key; (void)data; (void)freeCallback;
+        (void)key;
+        (void)data;
+        (void)freeCallback;
     }
-    virtual void* GetPrivateData(void* key) { (void)key; return nullptr; }
+    virtual void* GetPrivateData(void* key)
+    {
+        (void)key;
+        return nullptr;
+    }
     virtual CPDE_BookmarkTitleFinder* GetBookmarkTitleFinder() { return nullptr; }
 
     virtual void* GetAuxObject() { return nullptr; }
     virtual BOOL SetSelection(const QByteArray& handlerName, void* object)
     {
-        (void)handlerName; (void)object;
+        (void)handlerName;
+        (void)object;
         return 0;
     }
-    virtual void* NotifySelectionA(void* object, void* info) { (void)object; (void)info; return nullptr; }
-    virtual void* NotifySelectionB(void* object, void* info) { (void)object; (void)info; return nullptr; }
+    virtual void* NotifySelectionA(void* object, void* info)
+    {
+        (void)object;
+        (void)info;
+        return nullptr;
+    }
+    virtual void* NotifySelectionB(void* object, void* info)
+    {
+        (void)object;
+        (void)info;
+        return nullptr;
+    }
     virtual void* GetSelection() { return nullptr; }
     virtual QByteArray GetSelectionHandlerName() { return {}; }
     virtual void NotifySelectionC() {}
@@ -207,7 +337,8 @@ public:
 
     virtual BOOL SetCapture(const QByteArray& handlerName, void* object)
     {
-        (void)handlerName; (void)object;
+        (void)handlerName;
+        (void)object;
         return 0;
     }
     virtual void* GetCapture() { return nullptr; }
@@ -217,10 +348,24 @@ public:
     virtual std::uint32_t GetSaveFlags() { return 0; }
     virtual int QueryReservedB() { return 0; }
     virtual void SetSelectedPages(std::vector<int>* pages) { (void)pages; }
-    virtual BOOL GetSelectedPages(std::vector<std::uint32_t>& out) { (void)out; return 0; }
-    virtual BOOL ReservedCheckA(int a, int b) { (void)a; (void)b; return 0; }
+    virtual BOOL GetSelectedPages(std::vector<std::uint32_t>& out)
+    {
+        (void)out;
+        return 0;
+    }
+    virtual BOOL ReservedCheckA(int a, int b)
+    {
+        (void)a;
+        (void)b;
+        return 0;
+    }
 
-    virtual BOOL ReservedCheckB(int a, int b) { (void)a; (void)b; return 0; }
+    virtual BOOL ReservedCheckB(int a, int b)
+    {
+        (void)a;
+        (void)b;
+        return 0;
+    }
     virtual IInner_ContentProvider* GetContentHandler() { return nullptr; }
     virtual void SetSecurityChanged(BOOL changed) { (void)changed; }
     virtual void SetSearchRunning(BOOL running) { (void)running; }
@@ -236,14 +381,21 @@ public:
     virtual BOOL ConfirmChangeSecurity() { return 0; }
     virtual BOOL HasSecurityHandler() { return 0; }
     virtual BOOL RemoveSecurity() { return 0; }
-    virtual BOOL InsertPageDicts(int position, int count, const std::vector<qx::pdfcore::Object>& pageDicts)
+    virtual BOOL InsertPageDicts(
+        int position, int count, const std::vector<qx::pdfcore::Object>& pageDicts)
     {
-        (void)position; (void)count; (void)pageDicts;
+        (void)position;
+        (void)count;
+        (void)pageDicts;
         return 0;
     }
     virtual IReader_WndProvider* GetCustomViewer() { return nullptr; }
     virtual void SetCustomViewer(IReader_WndProvider* viewer) { (void)viewer; }
-    virtual IReader_WndProvider* FindCustomViewer(const QByteArray& name) { (void)name; return nullptr; }
+    virtual IReader_WndProvider* FindCustomViewer(const QByteArray& name)
+    {
+        (void)name;
+        return nullptr;
+    }
     virtual void OpenCustomViewer(const QByteArray& name) { (void)name; }
 
     virtual void SetScriptsAllowed(BOOL allowed) { (void)allowed; }
@@ -262,19 +414,28 @@ public:
     virtual BOOL IsSplitView() { return 0; }
     virtual void SetFormXObjectForDict(const qx::pdfcore::Object& dict, void* formObject)
     {
-        (void)dict; (void)formObject;
+        (void)dict;
+        (void)formObject;
     }
     // The mapped form object; the value 1 when the dictionary is not mapped.
     virtual void* LookupFormXObject(const qx::pdfcore::Object& dict)
     {
         (void)dict;
-        return reinterpret_cast<void*>(std::uintptr_t{1});
+        return reinterpret_cast<void*>(std::uintptr_t {1});
     }
     virtual void SetSkipPrepareSave(BOOL skip) { (void)skip; }
     virtual BOOL GetSkipPrepareSave() { return 0; }
     virtual BOOL IsRendering() { return 0; }
-    virtual void SetPageState(int key, int value) { (void)key; (void)value; }
-    virtual BOOL IsPageStateClearBelow(int key) { (void)key; return 0; }
+    virtual void SetPageState(int key, int value)
+    {
+        (void)key;
+        (void)value;
+    }
+    virtual BOOL IsPageStateClearBelow(int key)
+    {
+        (void)key;
+        return 0;
+    }
 
     virtual IPDE_ViewerContentProvider* GetRenderContentProvider() { return nullptr; }
     virtual BOOL IsViewReady() { return 0; }
@@ -289,7 +450,11 @@ public:
 
     virtual void RefreshXFAState() {}
     virtual void SetSaveParam(int value) { (void)value; }
-    virtual int SetModuleValueC(int value) { (void)value; return 0; }
+    virtual int SetModuleValueC(int value)
+    {
+        (void)value;
+        return 0;
+    }
     virtual int GetModuleValueC() { return 0; }
     virtual BOOL IsSaveNotified() { return 0; }
     virtual IPDE_PEDocument* GetOpenerDocument() { return nullptr; }
@@ -307,45 +472,113 @@ public:
     virtual BOOL ParsePage() { return 0; }
     virtual CPE_CorePage* GetAnnotImportPage() { return nullptr; }
     virtual int GetPageIndex() { return -1; }
-    virtual CPDE_Annot* AddAnnotDict(const qx::pdfcore::Object& dict, int index) { (void)dict; (void)index; return nullptr; }
-    virtual CPDE_Annot* CreateAnnot(const QByteArray& subtype, const qx::pdfcore::Rect& rect)
+    virtual CPDE_Annot* AddAnnotDict(const qx::pdfcore::Object& dict, int index)
     {
-        (void)subtype; (void)rect;
+        (void)dict;
+        (void)index;
         return nullptr;
     }
-    virtual CPDE_Annot* ImportAnnotDict(const qx::pdfcore::Object& dict) { (void)dict; return nullptr; }
-    virtual BOOL DeleteAnnot(CPDE_Annot* annot) { (void)annot; return 0; }
-    virtual int MoveAnnotToPage(IPDE_PEPage* target, CPDE_Annot* annot) { (void)target; (void)annot; return 0; }
+    virtual CPDE_Annot* CreateAnnot(const QByteArray& subtype, const qx::pdfcore::Rect& rect)
+    {
+        (void)subtype;
+        (void)rect;
+        return nullptr;
+    }
+    virtual CPDE_Annot* ImportAnnotDict(const qx::pdfcore::Object& dict)
+    {
+        (void)dict;
+        return nullptr;
+    }
+    virtual BOOL DeleteAnnot(CPDE_Annot* annot)
+    {
+        (void)annot;
+        return 0;
+    }
+    virtual int MoveAnnotToPage(IPDE_PEPage* target, CPDE_Annot* annot)
+    {
+        (void)target;
+        (void)annot;
+        return 0;
+    }
 
     virtual int CountAnnots() { return 0; }
-    virtual CPDE_Annot* GetAnnot(int index) { (void)index; return nullptr; }
-    virtual CPDE_Annot* FindAnnotByDict(const qx::pdfcore::Object& dict) { (void)dict; return nullptr; }
-    virtual CPDE_Annot* FindXFAWidgetAnnot(void* widget) { (void)widget; return nullptr; }
-    virtual BOOL IsPageAnnot(CPDE_Annot* annot) { (void)annot; return 0; }
+    virtual CPDE_Annot* GetAnnot(int index)
+    {
+        (void)index;
+        return nullptr;
+    }
+    virtual CPDE_Annot* FindAnnotByDict(const qx::pdfcore::Object& dict)
+    {
+        (void)dict;
+        return nullptr;
+    }
+    virtual CPDE_Annot* FindXFAWidgetAnnot(void* widget)
+    {
+        (void)widget;
+        return nullptr;
+    }
+    virtual BOOL IsPageAnnot(CPDE_Annot* annot)
+    {
+        (void)annot;
+        return 0;
+    }
     virtual CPE_CoreAnnotList* GetAnnotList() { return nullptr; }
     virtual CPDE_Annot* GetFocusAnnot() { return nullptr; }
-    virtual BOOL SetFocusAnnot(CPDE_Annot* annot) { (void)annot; return 0; }
-    virtual CPDE_Annot* GetLastAnnot(const QByteArray* subtype) { (void)subtype; return nullptr; }
-    virtual CPDE_Annot* GetFirstAnnot(const QByteArray* subtype) { (void)subtype; return nullptr; }
+    virtual BOOL SetFocusAnnot(CPDE_Annot* annot)
+    {
+        (void)annot;
+        return 0;
+    }
+    virtual CPDE_Annot* GetLastAnnot(const QByteArray* subtype)
+    {
+        (void)subtype;
+        return nullptr;
+    }
+    virtual CPDE_Annot* GetFirstAnnot(const QByteArray* subtype)
+    {
+        (void)subtype;
+        return nullptr;
+    }
 
     virtual CPDE_Annot* GetNextAnnot(CPDE_Annot* annot, const QByteArray* subtype)
     {
-        (void)annot; (void)subtype;
+        (void)annot;
+        (void)subtype;
         return nullptr;
     }
     virtual CPDE_Annot* GetPrevAnnot(CPDE_Annot* annot, const QByteArray* subtype)
     {
-        (void)annot; (void)subtype;
+        (void)annot;
+        (void)subtype;
         return nullptr;
     }
     virtual int CountPageViews() { return 0; }
-    virtual IPDE_PageView* GetPageViewOfDocView(IPDE_DocView* view) { (void)view; return nullptr; }
-    virtual IPDE_PageView* GetPageView(int index) { (void)index; return nullptr; }
-    virtual BOOL HasPageView(IPDE_PageView* pv) { (void)pv; return 0; }
-    virtual int InvalidateAnnotInOtherViews(IPDE_PageView* skip, CPDE_Annot* annot) { (void)skip; (void)annot; return 0; }
-    virtual int InvalidateRectsInOtherViews(IPDE_PageView* skip, const std::vector<qx::pdfcore::Rect>& rects)
+    virtual IPDE_PageView* GetPageViewOfDocView(IPDE_DocView* view)
     {
-        (void)skip; (void)rects;
+        (void)view;
+        return nullptr;
+    }
+    virtual IPDE_PageView* GetPageView(int index)
+    {
+        (void)index;
+        return nullptr;
+    }
+    virtual BOOL HasPageView(IPDE_PageView* pv)
+    {
+        (void)pv;
+        return 0;
+    }
+    virtual int InvalidateAnnotInOtherViews(IPDE_PageView* skip, CPDE_Annot* annot)
+    {
+        (void)skip;
+        (void)annot;
+        return 0;
+    }
+    virtual int InvalidateRectsInOtherViews(
+        IPDE_PageView* skip, const std::vector<qx::pdfcore::Rect>& rects)
+    {
+        (void)skip;
+        (void)rects;
         return 0;
     }
     virtual void BeginRendering() {}
@@ -356,17 +589,38 @@ public:
     virtual void* GetXFAPage() { return nullptr; }
     virtual BOOL IsXFAPage() { return 0; }
     virtual void* CreateXFAPage() { return nullptr; }
-    virtual CPDE_Annot* AddXFAWidgetAnnot(void* widget) { (void)widget; return nullptr; }
-    virtual int GetAnnotTabOrder(CPDE_Annot* annot) { (void)annot; return 0; }
-    virtual int SetAnnotTabOrder(CPDE_Annot* annot, int order) { (void)annot; (void)order; return 0; }
-    virtual void AttachAnnot(CPDE_Annot* annot) { (void)annot; }
-    virtual CPDE_Annot* AddAnnot(const QByteArray& subtype, const qx::pdfcore::Object& dict, int index)
+    virtual CPDE_Annot* AddXFAWidgetAnnot(void* widget)
     {
-        (void)subtype; (void)dict; (void)index;
+        (void)widget;
+        return nullptr;
+    }
+    virtual int GetAnnotTabOrder(CPDE_Annot* annot)
+    {
+        (void)annot;
+        return 0;
+    }
+    virtual int SetAnnotTabOrder(CPDE_Annot* annot, int order)
+    {
+        (void)annot;
+        (void)order;
+        return 0;
+    }
+    virtual void AttachAnnot(CPDE_Annot* annot) { (void)annot; }
+    virtual CPDE_Annot* AddAnnot(
+        const QByteArray& subtype, const qx::pdfcore::Object& dict, int index)
+    {
+        (void)subtype;
+        (void)dict;
+        (void)index;
         return nullptr;
     }
 
-    virtual CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* annot, int index) { (void)annot; (void)index; return nullptr; }
+    virtual CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* annot, int index)
+    {
+        (void)annot;
+        (void)index;
+        return nullptr;
+    }
     virtual int LoadAnnots() { return 0; }
     virtual int Reserved42() { return 0; }
     virtual CPE_CorePage* LoadPage() { return nullptr; }
@@ -379,12 +633,21 @@ public:
 
     virtual int AddHighlightRects(const std::vector<qx::pdfcore::Rect>& rects, BOOL draw)
     {
-        (void)rects; (void)draw;
+        (void)rects;
+        (void)draw;
         return 0;
     }
     virtual void ClearHighlightRects() {}
-    virtual int GetHighlightRects(std::vector<qx::pdfcore::Rect>& out) { (void)out; return 0; }
+    virtual int GetHighlightRects(std::vector<qx::pdfcore::Rect>& out)
+    {
+        (void)out;
+        return 0;
+    }
     virtual IReader_TextPage* GetTextPage() { return nullptr; }
     virtual CPDE_Annot* GetActiveAnnot() { return nullptr; }
-    virtual IPDE_PageView* GetPageViewByWnd(PDE_HWND pageWindow) { (void)pageWindow; return nullptr; }
+    virtual IPDE_PageView* GetPageViewByWnd(PDE_HWND pageWindow)
+    {
+        (void)pageWindow;
+        return nullptr;
+    }
 };

@@ -26,14 +26,16 @@ double PreferenceReal(const QString& text)
         ++i;
     double value = 0.0;
     const char* begin = bytes.data() + i;
-    const auto result = std::from_chars(begin, bytes.data() + bytes.size(), value, std::chars_format::fixed);
+    const auto result =
+        std::from_chars(begin, bytes.data() + bytes.size(), value, std::chars_format::fixed);
     return result.ec == std::errc() ? value : 0.0;
 }
 
 QString FormatPreferenceReal(double value)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     return QString::fromLatin1(buffer, result.ec == std::errc() ? result.ptr - buffer : 0);
 }
 
@@ -60,9 +62,11 @@ const QString kEmbedDocAssoc = QStringLiteral("Settings\\EmbedDocAssoc");
 class SectionReader {
 public:
     SectionReader(IReader_RegistryManager* reg, const QString& section, bool keyed = true)
-        : m_reg(reg), m_section(section), m_key(keyed ? reg->OpenSection(section) : nullptr), m_keyed(keyed)
-    {
-    }
+        : m_reg(reg)
+        , m_section(section)
+        , m_key(keyed ? reg->OpenSection(section) : nullptr)
+        , m_keyed(keyed)
+    {}
     ~SectionReader()
     {
         if (m_key)
@@ -73,7 +77,8 @@ public:
 
     QString text(const QString& name, const QString& def = {})
     {
-        return m_keyed ? m_reg->GetKeyString(m_key, name, def) : m_reg->GetProfileString(m_section, name, def);
+        return m_keyed ? m_reg->GetKeyString(m_key, name, def)
+                       : m_reg->GetProfileString(m_section, name, def);
     }
     void readInt(const QString& name, int& field)
     {
@@ -110,7 +115,9 @@ private:
 class SectionWriter {
 public:
     SectionWriter(IReader_RegistryManager* reg, const QString& section, bool keyed = true)
-        : m_reg(reg), m_section(section), m_keyed(keyed)
+        : m_reg(reg)
+        , m_section(section)
+        , m_keyed(keyed)
     {
         m_reg->DeleteSection(section);
         m_key = keyed ? m_reg->OpenSection(section) : nullptr;
@@ -131,7 +138,10 @@ public:
             m_reg->WriteProfileString(m_section, name, &value);
     }
     void integer(const QString& name, int value) { text(name, QString::number(value)); }
-    void real(const QString& name, double value) { text(name, qx::host::FormatPreferenceReal(value)); }
+    void real(const QString& name, double value)
+    {
+        text(name, qx::host::FormatPreferenceReal(value));
+    }
 
 private:
     IReader_RegistryManager* m_reg;
@@ -154,23 +164,78 @@ float binaryFloat(IReader_RegistryManager* reg, PDE_HKEY key, const QString& nam
 }  // namespace
 
 CPE_Preferences::CPE_Preferences()
-    : snapshotDpiFixed(0), snapshotDpiCommon(72), printTextAsGraphics(0), showBatchJobPrompt(1),
-      showBatchPrintSettingPrompt(1), extractUrl(1), extractWord(1), tabClose(0), tabWidth(150), indexMinMode(0),
-      menuRow(1), inPlaceFrameOption(0), handToolSelection(1), usingPreview(1), thumbAssoc(1), embedDocAssoc(0),
-      gridIsVisible(0), clearTypeOff(0), defaultZoom(1.0), marginSize(8), userMargin(0), facingNumber(2),
-      useCustomizeFacing(0), checkLogicalPage(1), useHilightType(0),
-      navigationPaneOnOpen(QStringLiteral("UseInitialView")), displayMode(1), zoomMode(4), lastSession(0),
-      useHistoryWhenOpen(1), maxItemSize(50), recListSize(4), lastSessionCount(0), readingMode(2),
-      readingPageCount(50), restartMutexOption(0), showCloseTabsPrompt(1), showFullScreenPrompt(1), allowHideBars(1),
-      pageForeColor(0), pageBackColor(16777215), replacePageColor(0), useTwoColor(1), customizeColor(0),
-      unitType(DefaultUnitType(0)), openMode(0), readModeInIE(0), viewerFlag(1), mailCopyOption(1),
-      fullScreenBgColor(0), fullScreenDisplayBookmark(0), fullScreenRestoreOption(0), fullScreenDisplayTabBar(0),
-      fullScreenShowMenuBar(0), fullScreenShowExitBtn(1), fullScreenDisplayMode(1), fullScreenHandDown(1),
-      fullScreenIgnoreTrans(0), fullScreenTransNav(0), enableJS(1), documentActionRestriction(1),
-      documentActionException(0), documentOption(1), documentActionExceptionValue(1), webAccessMode(3), saveType(0),
-      checkDefaultApplication(1), singleMenu(1), showOpenUrlPrompt(0), restartSession(0), firstRun(1)
-{
-}
+    : snapshotDpiFixed(0)
+    , snapshotDpiCommon(72)
+    , printTextAsGraphics(0)
+    , showBatchJobPrompt(1)
+    , showBatchPrintSettingPrompt(1)
+    , extractUrl(1)
+    , extractWord(1)
+    , tabClose(0)
+    , tabWidth(150)
+    , indexMinMode(0)
+    , menuRow(1)
+    , inPlaceFrameOption(0)
+    , handToolSelection(1)
+    , usingPreview(1)
+    , thumbAssoc(1)
+    , embedDocAssoc(0)
+    , gridIsVisible(0)
+    , clearTypeOff(0)
+    , defaultZoom(1.0)
+    , marginSize(8)
+    , userMargin(0)
+    , facingNumber(2)
+    , useCustomizeFacing(0)
+    , checkLogicalPage(1)
+    , useHilightType(0)
+    , navigationPaneOnOpen(QStringLiteral("UseInitialView"))
+    , displayMode(1)
+    , zoomMode(4)
+    , lastSession(0)
+    , useHistoryWhenOpen(1)
+    , maxItemSize(50)
+    , recListSize(4)
+    , lastSessionCount(0)
+    , readingMode(2)
+    , readingPageCount(50)
+    , restartMutexOption(0)
+    , showCloseTabsPrompt(1)
+    , showFullScreenPrompt(1)
+    , allowHideBars(1)
+    , pageForeColor(0)
+    , pageBackColor(16777215)
+    , replacePageColor(0)
+    , useTwoColor(1)
+    , customizeColor(0)
+    , unitType(DefaultUnitType(0))
+    , openMode(0)
+    , readModeInIE(0)
+    , viewerFlag(1)
+    , mailCopyOption(1)
+    , fullScreenBgColor(0)
+    , fullScreenDisplayBookmark(0)
+    , fullScreenRestoreOption(0)
+    , fullScreenDisplayTabBar(0)
+    , fullScreenShowMenuBar(0)
+    , fullScreenShowExitBtn(1)
+    , fullScreenDisplayMode(1)
+    , fullScreenHandDown(1)
+    , fullScreenIgnoreTrans(0)
+    , fullScreenTransNav(0)
+    , enableJS(1)
+    , documentActionRestriction(1)
+    , documentActionException(0)
+    , documentOption(1)
+    , documentActionExceptionValue(1)
+    , webAccessMode(3)
+    , saveType(0)
+    , checkDefaultApplication(1)
+    , singleMenu(1)
+    , showOpenUrlPrompt(0)
+    , restartSession(0)
+    , firstRun(1)
+{}
 
 int CPE_Preferences::DefaultUnitType(int languageId)
 {
@@ -203,7 +268,8 @@ void CPE_Preferences::Load(IReader_RegistryManager* reg, IPDE_App* app, int lang
         r.readInt(QStringLiteral("IndexMinMode"), indexMinMode);
         const QString lastTool = r.text(QStringLiteral("LastTool"), QStringLiteral("Hand"));
         if (!lastTool.isEmpty() && app)
-            app->SetCurrentToolByName(qx::platform::toByteArray(qx::platform::toMultiByte(lastTool)), 1);
+            app->SetCurrentToolByName(
+                qx::platform::toByteArray(qx::platform::toMultiByte(lastTool)), 1);
         r.readIntWithDefault(QStringLiteral("FirstRun"), QStringLiteral("1"), firstRun);
     }
     {
@@ -241,7 +307,8 @@ void CPE_Preferences::Load(IReader_RegistryManager* reg, IPDE_App* app, int lang
         r.readInt(QStringLiteral("ReplacePageClr"), replacePageColor);
         r.readInt(QStringLiteral("UseTwoClr"), useTwoColor);
         r.readInt(QStringLiteral("CustomizeClr"), customizeColor);
-        r.readIntWithDefault(QStringLiteral("UnitType"), QString::number(DefaultUnitType(languageId)), unitType);
+        r.readIntWithDefault(
+            QStringLiteral("UnitType"), QString::number(DefaultUnitType(languageId)), unitType);
         r.readInt(QStringLiteral("OpenMode"), openMode);
         r.readInt(QStringLiteral("ReadmodeInIE"), readModeInIE);
     }
@@ -266,7 +333,8 @@ void CPE_Preferences::Load(IReader_RegistryManager* reg, IPDE_App* app, int lang
         r.readInt(QStringLiteral("SaveType"), saveType);
         r.readString(QStringLiteral("OpenFolder"), openFolder);
         r.readIntWithDefault(QStringLiteral("SingleMenu"), QStringLiteral("1"), singleMenu);
-        r.readIntWithDefault(QStringLiteral("ShowOpenURLPrompt"), QStringLiteral("0"), showOpenUrlPrompt);
+        r.readIntWithDefault(
+            QStringLiteral("ShowOpenURLPrompt"), QStringLiteral("0"), showOpenUrlPrompt);
     }
     {
         SectionReader r(reg, kPrevThumbnailAssoc, false);
@@ -315,7 +383,8 @@ void CPE_Preferences::LoadHistory(IReader_RegistryManager* reg)
             entry.top = binaryFloat(reg, key, QStringLiteral("Top"), entry.top);
             entry.page = reg->GetKeyInt(key, QStringLiteral("Page"), 0);
             entry.facing = reg->GetKeyInt(key, QStringLiteral("Facing"), 0);
-            entry.zoomFactor = binaryFloat(reg, key, QStringLiteral("ZoomFactor"), entry.zoomFactor);
+            entry.zoomFactor =
+                binaryFloat(reg, key, QStringLiteral("ZoomFactor"), entry.zoomFactor);
             entry.zoomMode = reg->GetKeyInt(key, QStringLiteral("ZoomMode"), 0);
             entry.displayMode = reg->GetKeyInt(key, QStringLiteral("DisplayMode"), 0);
             entry.useCoverPage = reg->GetKeyInt(key, QStringLiteral("UseCoverPage"), 0);
@@ -348,7 +417,8 @@ void CPE_Preferences::Save(IReader_RegistryManager* reg, IPDE_App* app)
         w.integer(QStringLiteral("TabWidth"), tabWidth);
         w.integer(QStringLiteral("IndexMinMode"), indexMinMode);
         if (IPDE_Tool* tool = app ? app->GetCurrentTool() : nullptr)
-            w.text(QStringLiteral("LastTool"), qx::platform::toWide(qx::platform::toStdString(tool->GetName())));
+            w.text(QStringLiteral("LastTool"),
+                qx::platform::toWide(qx::platform::toStdString(tool->GetName())));
         w.text(QStringLiteral("FirstRun"), QStringLiteral("0"));
     }
     {
@@ -381,7 +451,8 @@ void CPE_Preferences::Save(IReader_RegistryManager* reg, IPDE_App* app)
         reg->DeleteSection(kLastSession);
         reg->WriteProfileString(kLastSession, QStringLiteral("Active"), &lastSessionActive);
         for (const CPE_LastSessionEntry& entry : lastSessionEntries) {
-            const QString section = kLastSession + u'\\' + QStringLiteral("%1").arg(entry.number, 4, 10, QLatin1Char('0'));
+            const QString section = kLastSession + u'\\' +
+                QStringLiteral("%1").arg(entry.number, 4, 10, QLatin1Char('0'));
             PDE_HKEY key = reg->OpenSection(section);
             if (!entry.fileName.isEmpty()) {
                 reg->WriteKeyBinary(key, QStringLiteral("Left"), &entry.left, 4);

@@ -32,8 +32,14 @@ void SetAppRegistryNames(const QString& company, const QString& product)
     appNames().product = product;
 }
 
-QString AppRegistryKey() { return appNames().company; }
-QString AppProfileName() { return appNames().product; }
+QString AppRegistryKey()
+{
+    return appNames().company;
+}
+QString AppProfileName()
+{
+    return appNames().product;
+}
 
 RegistryBatch::RegistryBatch(IReader_RegistryManager* manager)
 {
@@ -53,14 +59,22 @@ constexpr int kMaxValueNameLength = 511;
 int toSystemStatus(Status s)
 {
     switch (s) {
-    case Status::Ok: return kRegSuccess;
-    case Status::NotFound: return kRegFileNotFound;
-    case Status::AccessDenied: return kRegAccessDenied;
-    case Status::HasSubKeys: return kRegAccessDenied;
-    case Status::InvalidArgument: return kRegInvalidParameter;
-    case Status::TypeMismatch: return kRegInvalidParameter;
-    case Status::NoMoreItems: return kRegNoMoreItems;
-    case Status::IoError: return kRegWriteFault;
+    case Status::Ok:
+        return kRegSuccess;
+    case Status::NotFound:
+        return kRegFileNotFound;
+    case Status::AccessDenied:
+        return kRegAccessDenied;
+    case Status::HasSubKeys:
+        return kRegAccessDenied;
+    case Status::InvalidArgument:
+        return kRegInvalidParameter;
+    case Status::TypeMismatch:
+        return kRegInvalidParameter;
+    case Status::NoMoreItems:
+        return kRegNoMoreItems;
+    case Status::IoError:
+        return kRegWriteFault;
     }
     return kRegInvalidParameter;
 }
@@ -117,8 +131,7 @@ QString textUpToNul(const QByteArray& data)
 
 CReader_RegistryManager::CReader_RegistryManager(SettingsStore* store)
     : m_store(store)
-{
-}
+{}
 
 CReader_RegistryManager::~CReader_RegistryManager() = default;
 
@@ -147,7 +160,8 @@ RegKey* CReader_RegistryManager::AppKey()
     return m_appKey.get();
 }
 
-std::unique_ptr<RegKey> CReader_RegistryManager::Section(const QString& section, bool create, int* status)
+std::unique_ptr<RegKey> CReader_RegistryManager::Section(
+    const QString& section, bool create, int* status)
 {
     if (status)
         *status = kRegInvalidParameter;
@@ -172,22 +186,25 @@ BOOL CReader_RegistryManager::WriteKeyInt(PDE_HKEY key, const QString& name, int
     return key->setDword(name, static_cast<std::uint32_t>(value)) == Status::Ok;
 }
 
-BOOL CReader_RegistryManager::WriteProfileInt(const QString& section, const QString& name, int value)
+BOOL CReader_RegistryManager::WriteProfileInt(
+    const QString& section, const QString& name, int value)
 {
     auto key = Section(section, true);
     return WriteKeyInt(key.get(), name, value);
 }
 
-BOOL CReader_RegistryManager::WriteKeyBinary(PDE_HKEY key, const QString& name, const void* bytes, unsigned count)
+BOOL CReader_RegistryManager::WriteKeyBinary(
+    PDE_HKEY key, const QString& name, const void* bytes, unsigned count)
 {
     if (!key || !key->isOpen() || (!bytes && count))
         return 0;
-    const QByteArray data(static_cast<const char*>(bytes), static_cast<qsizetype>(bytes ? count : 0));
+    const QByteArray data(
+        static_cast<const char*>(bytes), static_cast<qsizetype>(bytes ? count : 0));
     return key->setBinary(name, data) == Status::Ok;
 }
 
-BOOL CReader_RegistryManager::WriteProfileBinary(const QString& section, const QString& name, const void* bytes,
-                                                 unsigned count)
+BOOL CReader_RegistryManager::WriteProfileBinary(
+    const QString& section, const QString& name, const void* bytes, unsigned count)
 {
     auto key = Section(section, true);
     return WriteKeyBinary(key.get(), name, bytes, count);
@@ -202,7 +219,8 @@ BOOL CReader_RegistryManager::WriteKeyString(PDE_HKEY key, const QString& name, 
     return key->setString(name, *text) == Status::Ok;
 }
 
-BOOL CReader_RegistryManager::WriteProfileString(const QString& section, const QString& name, const QString* text)
+BOOL CReader_RegistryManager::WriteProfileString(
+    const QString& section, const QString& name, const QString* text)
 {
     auto key = Section(section, true);
     return WriteKeyString(key.get(), name, text);
@@ -225,7 +243,8 @@ int CReader_RegistryManager::GetProfileInt(const QString& section, const QString
     return key ? GetKeyInt(key.get(), name, def) : def;
 }
 
-BOOL CReader_RegistryManager::GetKeyBinary(PDE_HKEY key, const QString& name, unsigned char** bytes, unsigned* count)
+BOOL CReader_RegistryManager::GetKeyBinary(
+    PDE_HKEY key, const QString& name, unsigned char** bytes, unsigned* count)
 {
     if (bytes)
         *bytes = nullptr;
@@ -242,8 +261,8 @@ BOOL CReader_RegistryManager::GetKeyBinary(PDE_HKEY key, const QString& name, un
     return 1;
 }
 
-BOOL CReader_RegistryManager::GetProfileBinary(const QString& section, const QString& name, unsigned char** bytes,
-                                               unsigned* count)
+BOOL CReader_RegistryManager::GetProfileBinary(
+    const QString& section, const QString& name, unsigned char** bytes, unsigned* count)
 {
     auto key = Section(section, false);
     if (!key) {
@@ -264,7 +283,8 @@ QString CReader_RegistryManager::GetKeyString(PDE_HKEY key, const QString& name,
     return textUpToNul(data);
 }
 
-QString CReader_RegistryManager::GetProfileString(const QString& section, const QString& name, const QString& def)
+QString CReader_RegistryManager::GetProfileString(
+    const QString& section, const QString& name, const QString& def)
 {
     auto key = Section(section, false);
     return key ? GetKeyString(key.get(), name, def) : def;

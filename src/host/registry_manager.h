@@ -19,7 +19,7 @@ namespace qx::platform {
 class RegKey;
 class SettingsStore;
 class SettingsBatch;
-}
+}  // namespace qx::platform
 
 // An open section key; handed out by OpenSection, closed with CloseKey.
 using PDE_HKEY = qx::platform::RegKey*;
@@ -39,20 +39,24 @@ public:
 
     virtual BOOL WriteKeyInt(PDE_HKEY key, const QString& name, int value) = 0;
     virtual BOOL WriteProfileInt(const QString& section, const QString& name, int value) = 0;
-    virtual BOOL WriteKeyBinary(PDE_HKEY key, const QString& name, const void* bytes, unsigned count) = 0;
-    virtual BOOL WriteProfileBinary(const QString& section, const QString& name, const void* bytes,
-                                    unsigned count) = 0;
+    virtual BOOL WriteKeyBinary(
+        PDE_HKEY key, const QString& name, const void* bytes, unsigned count) = 0;
+    virtual BOOL WriteProfileBinary(
+        const QString& section, const QString& name, const void* bytes, unsigned count) = 0;
     // A null text deletes the value.
     virtual BOOL WriteKeyString(PDE_HKEY key, const QString& name, const QString* text) = 0;
-    virtual BOOL WriteProfileString(const QString& section, const QString& name, const QString* text) = 0;
+    virtual BOOL WriteProfileString(
+        const QString& section, const QString& name, const QString* text) = 0;
     virtual int GetKeyInt(PDE_HKEY key, const QString& name, int def) = 0;
     virtual int GetProfileInt(const QString& section, const QString& name, int def) = 0;
     // TRUE with a new[] buffer (freed by the caller with delete[]) and its size; FALSE with null, 0.
-    virtual BOOL GetKeyBinary(PDE_HKEY key, const QString& name, unsigned char** bytes, unsigned* count) = 0;
-    virtual BOOL GetProfileBinary(const QString& section, const QString& name, unsigned char** bytes,
-                                  unsigned* count) = 0;
+    virtual BOOL GetKeyBinary(
+        PDE_HKEY key, const QString& name, unsigned char** bytes, unsigned* count) = 0;
+    virtual BOOL GetProfileBinary(
+        const QString& section, const QString& name, unsigned char** bytes, unsigned* count) = 0;
     virtual QString GetKeyString(PDE_HKEY key, const QString& name, const QString& def) = 0;
-    virtual QString GetProfileString(const QString& section, const QString& name, const QString& def) = 0;
+    virtual QString GetProfileString(
+        const QString& section, const QString& name, const QString& def) = 0;
     virtual int GetValueCount(const QString& section) = 0;
     virtual QString GetKeyValueName(PDE_HKEY key, int index) = 0;
     virtual QString GetValueName(const QString& section, int index) = 0;
@@ -88,18 +92,22 @@ public:
 
     BOOL WriteKeyInt(PDE_HKEY key, const QString& name, int value) override;
     BOOL WriteProfileInt(const QString& section, const QString& name, int value) override;
-    BOOL WriteKeyBinary(PDE_HKEY key, const QString& name, const void* bytes, unsigned count) override;
-    BOOL WriteProfileBinary(const QString& section, const QString& name, const void* bytes,
-                            unsigned count) override;
+    BOOL WriteKeyBinary(
+        PDE_HKEY key, const QString& name, const void* bytes, unsigned count) override;
+    BOOL WriteProfileBinary(
+        const QString& section, const QString& name, const void* bytes, unsigned count) override;
     BOOL WriteKeyString(PDE_HKEY key, const QString& name, const QString* text) override;
-    BOOL WriteProfileString(const QString& section, const QString& name, const QString* text) override;
+    BOOL WriteProfileString(
+        const QString& section, const QString& name, const QString* text) override;
     int GetKeyInt(PDE_HKEY key, const QString& name, int def) override;
     int GetProfileInt(const QString& section, const QString& name, int def) override;
-    BOOL GetKeyBinary(PDE_HKEY key, const QString& name, unsigned char** bytes, unsigned* count) override;
+    BOOL GetKeyBinary(
+        PDE_HKEY key, const QString& name, unsigned char** bytes, unsigned* count) override;
     BOOL GetProfileBinary(const QString& section, const QString& name, unsigned char** bytes,
-                          unsigned* count) override;
+        unsigned* count) override;
     QString GetKeyString(PDE_HKEY key, const QString& name, const QString& def) override;
-    QString GetProfileString(const QString& section, const QString& name, const QString& def) override;
+    QString GetProfileString(
+        const QString& section, const QString& name, const QString& def) override;
     int GetValueCount(const QString& section) override;
     QString GetKeyValueName(PDE_HKEY key, int index) override;
     QString GetValueName(const QString& section, int index) override;
@@ -117,7 +125,8 @@ public:
 private:
     qx::platform::RegKey* AppKey();
     // The section key (created when `create`), or null; the caller deletes it.
-    std::unique_ptr<qx::platform::RegKey> Section(const QString& section, bool create, int* status = nullptr);
+    std::unique_ptr<qx::platform::RegKey> Section(
+        const QString& section, bool create, int* status = nullptr);
     int DeleteKeyTree(qx::platform::RegKey& parent, const QString& name);
 
     // Fields in declaration order.

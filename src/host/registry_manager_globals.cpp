@@ -22,7 +22,8 @@ int IsCommentSummaryAvailable()
     return 1;
 }
 
-QString& ReadSettingString(QString& out, const QString& section, const QString& name, const QString& def)
+QString& ReadSettingString(
+    QString& out, const QString& section, const QString& name, const QString& def)
 {
     CPE_AppImpl* app = CPE_AppImpl::Get();
     IReader_RegistryManager* reg = app ? app->GetRegistryManager() : nullptr;
@@ -51,7 +52,8 @@ QString& LoadLocalizedStringW(QString& out, unsigned id, const QByteArray& secti
     return out;
 }
 
-void ApplyDialogLanguage(IReader_ResourceProvider* provider, const QByteArray& section, PDE_HWND dialog, int dialogId)
+void ApplyDialogLanguage(
+    IReader_ResourceProvider* provider, const QByteArray& section, PDE_HWND dialog, int dialogId)
 {
     if (CPE_AppImpl* app = CPE_AppImpl::Get())
         app->LocalizeDialog(provider, section, dialog, dialogId);

@@ -15,11 +15,13 @@ int GetUnitType();
 int IsPrintTextAsGraphics();
 // Always 1: the comment summary is available.
 int IsCommentSummaryAvailable();
-QString& ReadSettingString(QString& out, const QString& section, const QString& name, const QString& def);
+QString& ReadSettingString(
+    QString& out, const QString& section, const QString& name, const QString& def);
 BOOL WriteSettingString(const QString& section, const QString& name, const QString& text);
 void FixDecimalSeparator(QString* text, BOOL toPointOnly);
 QString& LoadLocalizedStringW(QString& out, unsigned id, const QByteArray& section);
-void ApplyDialogLanguage(IReader_ResourceProvider* provider, const QByteArray& section, PDE_HWND dialog, int dialogId);
+void ApplyDialogLanguage(
+    IReader_ResourceProvider* provider, const QByteArray& section, PDE_HWND dialog, int dialogId);
 // The localised unit name; empty for an unknown unit.
 QString& GetMeasureUnitName(QString& out, int unit);
 // A message box of the program; returns the ID* result.

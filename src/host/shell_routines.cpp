@@ -71,7 +71,8 @@ bool decodeRaw(const unsigned char* data, std::size_t size, RawPng* out)
 {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
         return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failOnError, ignoreWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failOnError, ignoreWarning);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -79,7 +80,7 @@ bool decodeRaw(const unsigned char* data, std::size_t size, RawPng* out)
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    PngSource source{data, size, 0};
+    PngSource source {data, size, 0};
     unsigned char* volatile pixels = nullptr;
     if (setjmp(png_jmpbuf(png))) {
         std::free(pixels);
@@ -125,17 +126,23 @@ bool decodeRaw(const unsigned char* data, std::size_t size, RawPng* out)
 
     int channels = 0;
     switch (png_get_color_type(png, info)) {
-    case PNG_COLOR_TYPE_GRAY: channels = 1; break;
-    case PNG_COLOR_TYPE_RGB: channels = 3; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: channels = 4; break;
+    case PNG_COLOR_TYPE_GRAY:
+        channels = 1;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        channels = 3;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        channels = 4;
+        break;
     default:
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
     const int width = static_cast<int>(png_get_image_width(png, info));
     const int height = static_cast<int>(png_get_image_height(png, info));
-    if (width <= 0 || height <= 0 || width > 32767 || height > 32767
-        || png_get_rowbytes(png, info) > static_cast<std::size_t>(width) * channels) {
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767 ||
+        png_get_rowbytes(png, info) > static_cast<std::size_t>(width) * channels) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
@@ -188,17 +195,18 @@ QString FormatVersionNumbers(const FileVersion& v, BOOL withBuild)
 QImage DecodePngImage(const QByteArray& data)
 {
     RawPng raw;
-    if (!decodeRaw(reinterpret_cast<const unsigned char*>(data.constData()), static_cast<std::size_t>(data.size()),
-                   &raw))
+    if (!decodeRaw(reinterpret_cast<const unsigned char*>(data.constData()),
+            static_cast<std::size_t>(data.size()), &raw))
         return {};
-    const QImage::Format format = raw.channels == 1   ? QImage::Format_Grayscale8
-                                  : raw.channels == 3 ? QImage::Format_BGR888
-                                                      : QImage::Format_ARGB32_Premultiplied;
+    const QImage::Format format = raw.channels == 1 ? QImage::Format_Grayscale8
+        : raw.channels == 3                         ? QImage::Format_BGR888
+                                                    : QImage::Format_ARGB32_Premultiplied;
     QImage image(raw.width, raw.height, format);
     if (!image.isNull()) {
         const std::size_t rowBytes = static_cast<std::size_t>(raw.width) * raw.channels;
         for (int y = 0; y < raw.height; ++y)
-            std::memcpy(image.scanLine(y), raw.pixels + raw.pitch * static_cast<std::size_t>(y), rowBytes);
+            std::memcpy(
+                image.scanLine(y), raw.pixels + raw.pitch * static_cast<std::size_t>(y), rowBytes);
     }
     std::free(raw.pixels);
     return image;
@@ -261,20 +269,37 @@ float ConvertUnit(float value, int from, int to)
 {
     float inches = 0.0f;
     switch (from) {
-    case qx::host::kUnitPoints: inches = value / 72.0f; break;
-    case qx::host::kUnitInches: inches = value; break;
-    case qx::host::kUnitCentimetres: inches = value / 2.54f; break;
-    case qx::host::kUnitPicas: inches = value / 6.0f; break;
-    case qx::host::kUnitMillimetres: inches = value / 25.4f; break;
-    default: return 0.0f;
+    case qx::host::kUnitPoints:
+        inches = value / 72.0f;
+        break;
+    case qx::host::kUnitInches:
+        inches = value;
+        break;
+    case qx::host::kUnitCentimetres:
+        inches = value / 2.54f;
+        break;
+    case qx::host::kUnitPicas:
+        inches = value / 6.0f;
+        break;
+    case qx::host::kUnitMillimetres:
+        inches = value / 25.4f;
+        break;
+    default:
+        return 0.0f;
     }
     switch (to) {
-    case qx::host::kUnitPoints: return inches * 72.0f;
-    case qx::host::kUnitInches: return inches;
-    case qx::host::kUnitCentimetres: return inches * 2.54f;
-    case qx::host::kUnitPicas: return inches * 6.0f;
-    case qx::host::kUnitMillimetres: return inches * 25.4f;
-    default: return inches;
+    case qx::host::kUnitPoints:
+        return inches * 72.0f;
+    case qx::host::kUnitInches:
+        return inches;
+    case qx::host::kUnitCentimetres:
+        return inches * 2.54f;
+    case qx::host::kUnitPicas:
+        return inches * 6.0f;
+    case qx::host::kUnitMillimetres:
+        return inches * 25.4f;
+    default:
+        return inches;
     }
 }
 
@@ -320,14 +345,24 @@ void ShowLastErrorMessage()
     QString product;
     GetProductName(product);
     qx::platform::messageBox(QString::fromLocal8Bit(std::strerror(code)), product,
-                             qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION);
+        qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION);
 }
 
 BOOL IsNotObjectTool()
 {
     static const char* const kObjectTools[] = {
-        "Annot", "Push Button", "Check Box", "Radio Button", "Combo Box", "List Box", "Text Field",
-        "Quadrilateral Link", "Rectangle Link", "Movie", "Sound", "Image",
+        "Annot",
+        "Push Button",
+        "Check Box",
+        "Radio Button",
+        "Combo Box",
+        "List Box",
+        "Text Field",
+        "Quadrilateral Link",
+        "Rectangle Link",
+        "Movie",
+        "Sound",
+        "Image",
     };
     CPE_AppImpl* app = CPE_AppImpl::Get();
     IPDE_Tool* tool = app ? app->GetCurrentTool() : nullptr;
@@ -372,7 +407,8 @@ QImage CreateDIBFromBitmap(const QImage& bitmap)
 
 QImage LoadPngAsBitmapHandle(PDE_HINSTANCE module, unsigned id)
 {
-    return CreateDIBFromBitmap(LoadImageResource(module, QString::number(id), QStringLiteral("PNG")));
+    return CreateDIBFromBitmap(
+        LoadImageResource(module, QString::number(id), QStringLiteral("PNG")));
 }
 
 QImage LoadProviderImageAsBitmapHandle(IReader_ResourceProvider* provider, unsigned id)
@@ -382,10 +418,12 @@ QImage LoadProviderImageAsBitmapHandle(IReader_ResourceProvider* provider, unsig
 
 QImage ScaleIconBitmap16(const QImage& bitmap)
 {
-    return bitmap.isNull() ? QImage() : bitmap.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return bitmap.isNull() ? QImage()
+                           : bitmap.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage ScaleIconBitmap24(const QImage& bitmap)
 {
-    return bitmap.isNull() ? QImage() : bitmap.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return bitmap.isNull() ? QImage()
+                           : bitmap.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -21,16 +21,23 @@ class QWidget;
 namespace qx::host {
 
 // Measurement units.
-enum Unit : int { kUnitPoints = 0, kUnitInches = 1, kUnitCentimetres = 2, kUnitPicas = 3, kUnitMillimetres = 4 };
+enum Unit : int {
+    kUnitPoints = 0,
+    kUnitInches = 1,
+    kUnitCentimetres = 2,
+    kUnitPicas = 3,
+    kUnitMillimetres = 4
+};
 
 // What the lookups need of the application shell; it installs them when its windows exist.
 // Unset members answer null.
 struct ShellLookups {
-    std::function<QWidget*()> activeChildFrame;     // the main window's active frame (not the main window)
-    std::function<void*()> activeDocument;          // the active child frame's CPE_Document
-    std::function<QWidget*()> activeView;           // the active frame's CPE_View
-    std::function<QWidget*(QWidget*)> inPlaceFrame; // the in-place frame of a view or window
-    std::function<QWidget*()> ipFrameWnd;           // the container frame kept by the facade
+    std::function<QWidget*()>
+        activeChildFrame;                   // the main window's active frame (not the main window)
+    std::function<void*()> activeDocument;  // the active child frame's CPE_Document
+    std::function<QWidget*()> activeView;   // the active frame's CPE_View
+    std::function<QWidget*(QWidget*)> inPlaceFrame;  // the in-place frame of a view or window
+    std::function<QWidget*()> ipFrameWnd;            // the container frame kept by the facade
 };
 void SetShellLookups(ShellLookups lookups);
 
@@ -41,7 +48,7 @@ struct FileVersion {
     int release = 0;
     int build = 0;
 };
-inline constexpr FileVersion kProgramFileVersion{1, 0, 0, 0};
+inline constexpr FileVersion kProgramFileVersion {1, 0, 0, 0};
 // "%d.%d.%d.%04d" with the build, "%d.%d.%d" without.
 QString FormatVersionNumbers(const FileVersion& version, BOOL withBuild);
 

@@ -16,10 +16,26 @@ QString unescapeTableText(QStringView raw)
         const QChar c = raw[i];
         if (c == u'\\' && i + 1 < raw.size()) {
             const QChar next = raw[i + 1];
-            if (next == u'n') { out += u'\n'; ++i; continue; }
-            if (next == u't') { out += u'\t'; ++i; continue; }
-            if (next == u'"') { out += u'"'; ++i; continue; }
-            if (next == u'\\') { out += u'\\'; ++i; continue; }
+            if (next == u'n') {
+                out += u'\n';
+                ++i;
+                continue;
+            }
+            if (next == u't') {
+                out += u'\t';
+                ++i;
+                continue;
+            }
+            if (next == u'"') {
+                out += u'"';
+                ++i;
+                continue;
+            }
+            if (next == u'\\') {
+                out += u'\\';
+                ++i;
+                continue;
+            }
         }
         out += c;
     }
@@ -43,7 +59,8 @@ void StringTable::addFile(const QByteArray& utf8, const QString& fileName, QStri
         const unsigned id = tab > 0 ? line.left(tab).trimmed().toUInt(&ok) : 0;
         if (!ok) {
             if (problems)
-                problems->append(QStringLiteral("%1:%2: not \"id<TAB>text\"").arg(fileName).arg(n + 1));
+                problems->append(
+                    QStringLiteral("%1:%2: not \"id<TAB>text\"").arg(fileName).arg(n + 1));
             continue;
         }
         m_texts.insert(id, unescapeTableText(line.mid(tab + 1)));

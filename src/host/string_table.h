@@ -20,7 +20,8 @@ public:
     static const StringTable& program();
 
     // Adds the lines of one file; malformed lines are skipped and described in `problems`.
-    void addFile(const QByteArray& utf8, const QString& fileName = {}, QStringList* problems = nullptr);
+    void addFile(
+        const QByteArray& utf8, const QString& fileName = {}, QStringList* problems = nullptr);
 
     // The text of an id; empty when the table has none.
     QString text(unsigned id) const { return m_texts.value(id); }

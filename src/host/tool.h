@@ -25,25 +25,63 @@ public:
     virtual QByteArray GetName() { return {}; }
     virtual void OnActivate(int parameter) { (void)parameter; }
     virtual void OnDeactivate() {}
-    virtual BOOL OnKeyDown(unsigned key, unsigned flags) { (void)key; (void)flags; return 0; }
-    virtual BOOL OnKeyUp(unsigned key, unsigned flags) { (void)key; (void)flags; return 0; }
-    virtual BOOL OnChar(unsigned key, unsigned flags) { (void)key; (void)flags; return 0; }
+    virtual BOOL OnKeyDown(unsigned key, unsigned flags)
+    {
+        (void)key;
+        (void)flags;
+        return 0;
+    }
+    virtual BOOL OnKeyUp(unsigned key, unsigned flags)
+    {
+        (void)key;
+        (void)flags;
+        return 0;
+    }
+    virtual BOOL OnChar(unsigned key, unsigned flags)
+    {
+        (void)key;
+        (void)flags;
+        return 0;
+    }
     virtual void OnMouseLeave(IPDE_PageView* pageView) { (void)pageView; }
     virtual BOOL OnQueryAction(int action, std::intptr_t value1, std::intptr_t value2)
     {
-        (void)action; (void)value1; (void)value2;
+        (void)action;
+        (void)value1;
+        (void)value2;
         return 0;
     }
     // Whether the tool stays current when another document becomes active.
     virtual BOOL KeepOnDocumentSwitch() { return 0; }
     virtual BOOL IsTracking() { return 0; }
-    virtual BOOL OnLButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { return ignore(pv, flags, pt); }
-    virtual BOOL OnLButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { return ignore(pv, flags, pt); }
-    virtual BOOL OnLButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { return ignore(pv, flags, pt); }
-    virtual BOOL OnMouseMove(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { return ignore(pv, flags, pt); }
-    virtual BOOL OnRButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { return ignore(pv, flags, pt); }
-    virtual BOOL OnRButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { return ignore(pv, flags, pt); }
-    virtual BOOL OnRButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt) { return ignore(pv, flags, pt); }
+    virtual BOOL OnLButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
+    {
+        return ignore(pv, flags, pt);
+    }
+    virtual BOOL OnLButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
+    {
+        return ignore(pv, flags, pt);
+    }
+    virtual BOOL OnLButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
+    {
+        return ignore(pv, flags, pt);
+    }
+    virtual BOOL OnMouseMove(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
+    {
+        return ignore(pv, flags, pt);
+    }
+    virtual BOOL OnRButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
+    {
+        return ignore(pv, flags, pt);
+    }
+    virtual BOOL OnRButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
+    {
+        return ignore(pv, flags, pt);
+    }
+    virtual BOOL OnRButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
+    {
+        return ignore(pv, flags, pt);
+    }
     virtual BOOL OnMouseWheel(IPDE_PageView* pv, unsigned flags, short delta, const QPoint& pt)
     {
         (void)delta;
@@ -53,7 +91,10 @@ public:
     // Paints the tool's feedback over a page; `device` is the page's render target.
     virtual void Draw(IPDE_PageView* pv, QPainter* dc, QPainter* device, int reserved)
     {
-        (void)pv; (void)dc; (void)device; (void)reserved;
+        (void)pv;
+        (void)dc;
+        (void)device;
+        (void)reserved;
     }
     virtual IPDE_SelectionHandler* GetSelectionHandler() { return nullptr; }
     virtual IReader_MousePtHandler* GetMousePtHandler() { return nullptr; }

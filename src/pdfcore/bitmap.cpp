@@ -7,7 +7,10 @@
 
 namespace qx::pdfcore {
 
-void Bitmap::Free::operator()(std::uint8_t* p) const noexcept { std::free(p); }
+void Bitmap::Free::operator()(std::uint8_t* p) const noexcept
+{
+    std::free(p);
+}
 
 Bitmap::Bitmap(int width, int height)
 {
@@ -27,7 +30,9 @@ Bitmap::Bitmap(int width, int height)
     m_height = height;
 }
 
-Bitmap::Bitmap(const Bitmap& other) : m_width(other.m_width), m_height(other.m_height)
+Bitmap::Bitmap(const Bitmap& other)
+    : m_width(other.m_width)
+    , m_height(other.m_height)
 {
     if (other.m_data) {
         m_data.reset(static_cast<std::uint8_t*>(std::malloc(other.byteCount())));
@@ -45,7 +50,9 @@ Bitmap& Bitmap::operator=(const Bitmap& other)
 }
 
 Bitmap::Bitmap(Bitmap&& other) noexcept
-    : m_data(std::move(other.m_data)), m_width(other.m_width), m_height(other.m_height)
+    : m_data(std::move(other.m_data))
+    , m_width(other.m_width)
+    , m_height(other.m_height)
 {
     other.m_width = other.m_height = 0;
 }
@@ -73,8 +80,8 @@ void Bitmap::fill(std::uint32_t argb)
 {
     if (!m_data)
         return;
-    const std::uint8_t px[4] = {std::uint8_t(argb), std::uint8_t(argb >> 8), std::uint8_t(argb >> 16),
-                                std::uint8_t(argb >> 24)};
+    const std::uint8_t px[4] = {std::uint8_t(argb), std::uint8_t(argb >> 8),
+        std::uint8_t(argb >> 16), std::uint8_t(argb >> 24)};
     std::uint8_t* row = m_data.get();
     for (int x = 0; x < m_width; ++x)
         std::memcpy(row + std::size_t(x) * 4, px, 4);

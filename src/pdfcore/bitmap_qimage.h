@@ -20,8 +20,9 @@ inline QImage toQImage(Bitmap bitmap)
     const int h = bitmap.height();
     const int bpl = bitmap.stride();
     std::uint8_t* pixels = bitmap.release().release();
-    QImage image(pixels, w, h, bpl, QImage::Format_ARGB32_Premultiplied,
-                 [](void* p) { Bitmap::Free()(static_cast<std::uint8_t*>(p)); }, pixels);
+    QImage image(
+        pixels, w, h, bpl, QImage::Format_ARGB32_Premultiplied,
+        [](void* p) { Bitmap::Free()(static_cast<std::uint8_t*>(p)); }, pixels);
     if constexpr (std::endian::native == std::endian::big) {
         // Bytes are B, G, R, A; the format expects a native 0xAARRGGBB word.
         for (int y = 0; y < h; ++y) {

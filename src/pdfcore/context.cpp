@@ -10,34 +10,55 @@ namespace qx::pdfcore {
 QString statusName(Status status)
 {
     switch (status) {
-    case Status::Ok: return QStringLiteral("ok");
-    case Status::NeedsPassword: return QStringLiteral("needs a password");
-    case Status::WrongPassword: return QStringLiteral("wrong password");
-    case Status::Damaged: return QStringLiteral("damaged beyond repair");
-    case Status::FileError: return QStringLiteral("file error");
-    case Status::UnsupportedSecurity: return QStringLiteral("unsupported security handler");
-    case Status::InvalidArgument: return QStringLiteral("invalid argument");
-    case Status::DocumentClosed: return QStringLiteral("document closed");
-    case Status::NotFound: return QStringLiteral("not found");
-    case Status::OutOfMemory: return QStringLiteral("out of memory");
-    case Status::Aborted: return QStringLiteral("aborted");
-    case Status::Failed: return QStringLiteral("failed");
+    case Status::Ok:
+        return QStringLiteral("ok");
+    case Status::NeedsPassword:
+        return QStringLiteral("needs a password");
+    case Status::WrongPassword:
+        return QStringLiteral("wrong password");
+    case Status::Damaged:
+        return QStringLiteral("damaged beyond repair");
+    case Status::FileError:
+        return QStringLiteral("file error");
+    case Status::UnsupportedSecurity:
+        return QStringLiteral("unsupported security handler");
+    case Status::InvalidArgument:
+        return QStringLiteral("invalid argument");
+    case Status::DocumentClosed:
+        return QStringLiteral("document closed");
+    case Status::NotFound:
+        return QStringLiteral("not found");
+    case Status::OutOfMemory:
+        return QStringLiteral("out of memory");
+    case Status::Aborted:
+        return QStringLiteral("aborted");
+    case Status::Failed:
+        return QStringLiteral("failed");
     }
     return QStringLiteral("failed");
 }
 
-PdfError::PdfError(Status code, const std::string& message) : std::runtime_error(message), code_(code) {}
+PdfError::PdfError(Status code, const std::string& message)
+    : std::runtime_error(message)
+    , code_(code)
+{}
 PdfError::PdfError(Status code, const QString& message)
-    : std::runtime_error(message.toStdString()), code_(code)
-{
-}
+    : std::runtime_error(message.toStdString())
+    , code_(code)
+{}
 
 namespace {
 
 std::mutex g_locks[FZ_LOCK_MAX];
 
-void lockFn(void*, int lock) { g_locks[lock].lock(); }
-void unlockFn(void*, int lock) { g_locks[lock].unlock(); }
+void lockFn(void*, int lock)
+{
+    g_locks[lock].lock();
+}
+void unlockFn(void*, int lock)
+{
+    g_locks[lock].unlock();
+}
 
 constexpr size_t kMaxMessages = 200;
 
@@ -55,8 +76,7 @@ void collect(void*, const char* message)
         if (list.size() >= kMaxMessages)
             list.pop_front();
         list.emplace_back(message ? message : "");
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void installCallbacks(fz_context* ctx)
@@ -69,12 +89,15 @@ void installCallbacks(fz_context* ctx)
 fz_context* baseContext()
 {
     static fz_context* base = [] {
-        static fz_locks_context locks{nullptr, lockFn, unlockFn};
+        static fz_locks_context locks {nullptr, lockFn, unlockFn};
         fz_context* ctx = fz_new_context(nullptr, &locks, FZ_STORE_DEFAULT);
         if (!ctx)
             return static_cast<fz_context*>(nullptr);
         installCallbacks(ctx);
-        fz_try(ctx) { fz_register_document_handlers(ctx); }
+        fz_try(ctx)
+        {
+            fz_register_document_handlers(ctx);
+        }
         fz_catch(ctx) {}
         return ctx;
     }();
@@ -134,9 +157,12 @@ void throwCaught(fz_context* ctx, Status fallback)
     const char* msg = fz_caught_message(ctx);
     std::string text = msg ? msg : "MuPDF error";
     switch (code) {
-    case FZ_ERROR_MEMORY: throw PdfError(Status::OutOfMemory, text);
-    case FZ_ERROR_ABORT: throw PdfError(Status::Aborted, text);
-    default: throw PdfError(fallback, text);
+    case FZ_ERROR_MEMORY:
+        throw PdfError(Status::OutOfMemory, text);
+    case FZ_ERROR_ABORT:
+        throw PdfError(Status::Aborted, text);
+    default:
+        throw PdfError(fallback, text);
     }
 }
 

@@ -24,7 +24,7 @@ enum class Status {
     NotFound,
     OutOfMemory,
     Aborted,
-    Failed                // any other failure inside MuPDF or qpdf
+    Failed  // any other failure inside MuPDF or qpdf
 };
 
 // Short English name of a status, for messages and logs.

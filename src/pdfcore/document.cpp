@@ -15,7 +15,10 @@ using detail::guarded;
 
 namespace detail {
 
-DocCore::~DocCore() { close(); }
+DocCore::~DocCore()
+{
+    close();
+}
 
 void DocCore::close()
 {
@@ -36,7 +39,8 @@ DocHandle::~DocHandle()
     }
 }
 
-DocLock::DocLock(const std::shared_ptr<DocCore>& core) : core_(core)
+DocLock::DocLock(const std::shared_ptr<DocCore>& core)
+    : core_(core)
 {
     if (!core_)
         throw PdfError(Status::DocumentClosed, std::string("no document"));
@@ -45,7 +49,10 @@ DocLock::DocLock(const std::shared_ptr<DocCore>& core) : core_(core)
         throw PdfError(Status::DocumentClosed, std::string("the document has been closed"));
 }
 
-std::shared_ptr<DocCore> DocumentAccess::core(const Document& d) { return d.d_ ? d.d_->core : nullptr; }
+std::shared_ptr<DocCore> DocumentAccess::core(const Document& d)
+{
+    return d.d_ ? d.d_->core : nullptr;
+}
 
 Document DocumentAccess::fromCore(const std::shared_ptr<DocCore>& core)
 {
@@ -90,14 +97,15 @@ detail::StandardSecurity securityOf(fz_context* ctx, pdf_document* doc)
     s.encryptMetadata = pdf_crypt_encrypt_metadata(ctx, c) != 0;
     pdf_obj* id = pdf_array_get(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(ID)), 0);
     if (pdf_is_string(ctx, id))
-        s.id0 = QByteArray(pdf_to_str_buf(ctx, id), static_cast<qsizetype>(pdf_to_str_len(ctx, id)));
+        s.id0 =
+            QByteArray(pdf_to_str_buf(ctx, id), static_cast<qsizetype>(pdf_to_str_len(ctx, id)));
     return s;
 }
 
 Status classifyOpenError(const QString& message)
 {
-    static const char* const unsupported[] = {"encryption handler", "encryption version", "crypt revision",
-                                              "encryption method", "Crypt Filter not"};
+    static const char* const unsupported[] = {"encryption handler", "encryption version",
+        "crypt revision", "encryption method", "Crypt Filter not"};
     for (const char* u : unsupported)
         if (message.contains(QLatin1String(u), Qt::CaseInsensitive))
             return Status::UnsupportedSecurity;
@@ -119,7 +127,8 @@ OpenResult finishOpen(pdf_document* pdoc, QString path, QByteArray memory, const
             core->auth = d.checkPassword(QString());
             core->password = QString();
         }
-        if (!password.isEmpty() && d.isEncrypted() && d.authenticate(password) == PasswordKind::None && locked) {
+        if (!password.isEmpty() && d.isEncrypted() &&
+            d.authenticate(password) == PasswordKind::None && locked) {
             result.status = Status::WrongPassword;
             return result;
         }
@@ -151,11 +160,21 @@ OpenResult openStream(QString path, QByteArray memory, const QString& password)
         const unsigned char* data = reinterpret_cast<const unsigned char*>(memory.constData());
         const size_t len = static_cast<size_t>(memory.size());
         doc = guarded([&](fz_context* ctx) {
-            fz_stream* stm = fromMemory ? fz_open_memory(ctx, data, len) : fz_open_file(ctx, fsPath.constData());
+            fz_stream* stm =
+                fromMemory ? fz_open_memory(ctx, data, len) : fz_open_file(ctx, fsPath.constData());
             pdf_document* d = nullptr;
-            fz_try(ctx) { d = pdf_open_document_with_stream(ctx, stm); }
-            fz_always(ctx) { fz_drop_stream(ctx, stm); }
-            fz_catch(ctx) { fz_rethrow(ctx); }
+            fz_try(ctx)
+            {
+                d = pdf_open_document_with_stream(ctx, stm);
+            }
+            fz_always(ctx)
+            {
+                fz_drop_stream(ctx, stm);
+            }
+            fz_catch(ctx)
+            {
+                fz_rethrow(ctx);
+            }
             return d;
         });
     } catch (const PdfError& e) {
@@ -174,7 +193,9 @@ Document::Document(const Document&) = default;
 Document& Document::operator=(const Document&) = default;
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
-Document::Document(std::shared_ptr<detail::DocHandle> d) : d_(std::move(d)) {}
+Document::Document(std::shared_ptr<detail::DocHandle> d)
+    : d_(std::move(d))
+{}
 
 OpenResult Document::open(const QString& path, const QString& password)
 {
@@ -206,8 +227,14 @@ Document Document::createBlank()
     return d;
 }
 
-bool Document::isNull() const { return !d_; }
-bool Document::isOpen() const { return d_ && d_->core->doc; }
+bool Document::isNull() const
+{
+    return !d_;
+}
+bool Document::isOpen() const
+{
+    return d_ && d_->core->doc;
+}
 
 void Document::close()
 {
@@ -217,7 +244,10 @@ void Document::close()
     d_->core->close();
 }
 
-QString Document::path() const { return d_ ? d_->core->path : QString(); }
+QString Document::path() const
+{
+    return d_ ? d_->core->path : QString();
+}
 
 bool Document::isEncrypted() const
 {
@@ -253,9 +283,11 @@ PasswordKind Document::authenticate(const QString& password)
         // Only a password known to be right reaches MuPDF: a failed attempt there would leave
         // the document unable to decrypt.
         const int revision = pdf_crypt_revision(Context::ctx(), doc->crypt);
-        const QByteArray utf8 = revision >= 5 ? password.normalized(QString::NormalizationForm_KC).toUtf8()
-                                              : password.toUtf8();
-        const int ok = guarded([&](fz_context* ctx) { return pdf_authenticate_password(ctx, doc, utf8.constData()); });
+        const QByteArray utf8 = revision >= 5
+            ? password.normalized(QString::NormalizationForm_KC).toUtf8()
+            : password.toUtf8();
+        const int ok = guarded(
+            [&](fz_context* ctx) { return pdf_authenticate_password(ctx, doc, utf8.constData()); });
         if (!ok)
             throw PdfError(Status::Failed, std::string("MuPDF refused a valid password"));
         l.core().locked = false;

@@ -73,7 +73,7 @@ public:
     bool wasRepaired() const;  // MuPDF had to rebuild the cross-reference table
     // The file was read with at least one cross-reference stream.
     bool hasXrefStreams() const;
-    int pageCount() const;     // throws PdfError when closed or locked
+    int pageCount() const;  // throws PdfError when closed or locked
 
     // The same underlying document.
     bool operator==(const Document& other) const { return d_ == other.d_; }

@@ -49,13 +49,16 @@ private:
 };
 
 struct DocumentAccess {
-    static std::shared_ptr<DocCore> core(const Document& d);  // null for a null document
+    static std::shared_ptr<DocCore> core(const Document& d);         // null for a null document
     static Document fromCore(const std::shared_ptr<DocCore>& core);  // null when all handles went
     static Document adopt(pdf_document* doc, QString path = {}, QByteArray memory = {});
 };
 
 // Shorthands for other pdfcore files.
-inline std::shared_ptr<DocCore> coreOf(const Document& d) { return DocumentAccess::core(d); }
+inline std::shared_ptr<DocCore> coreOf(const Document& d)
+{
+    return DocumentAccess::core(d);
+}
 // The pdf_document of an open document; throws PdfError(DocumentClosed) otherwise.
 // Lock the document (DocLock) around any use from more than one thread.
 pdf_document* pdfDocument(const Document& d);

@@ -90,9 +90,8 @@ struct Matrix {
     // m first, then n.
     static Matrix concat(const Matrix& m, const Matrix& n)
     {
-        return {m.a * n.a + m.b * n.c,        m.a * n.b + m.b * n.d,
-                m.c * n.a + m.d * n.c,        m.c * n.b + m.d * n.d,
-                m.e * n.a + m.f * n.c + n.e,  m.e * n.b + m.f * n.d + n.f};
+        return {m.a * n.a + m.b * n.c, m.a * n.b + m.b * n.d, m.c * n.a + m.d * n.c,
+            m.c * n.b + m.d * n.d, m.e * n.a + m.f * n.c + n.e, m.e * n.b + m.f * n.d + n.f};
     }
 
     // The inverse, or identity when the matrix is degenerate.
@@ -104,7 +103,7 @@ struct Matrix {
         const double r = 1.0 / det;
         const double ia = d * r, ib = -b * r, ic = -c * r, id = a * r;
         return {float(ia), float(ib), float(ic), float(id), float(-e * ia - f * ic),
-                float(-e * ib - f * id)};
+            float(-e * ib - f * id)};
     }
 
     Point map(Point p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
@@ -112,9 +111,9 @@ struct Matrix {
     // Bounding box of the mapped corners.
     Rect map(const Rect& r) const
     {
-        const Point p[4] = {map(Point{r.x0, r.y0}), map(Point{r.x1, r.y0}), map(Point{r.x0, r.y1}),
-                            map(Point{r.x1, r.y1})};
-        Rect out{p[0].x, p[0].y, p[0].x, p[0].y};
+        const Point p[4] = {map(Point {r.x0, r.y0}), map(Point {r.x1, r.y0}),
+            map(Point {r.x0, r.y1}), map(Point {r.x1, r.y1})};
+        Rect out {p[0].x, p[0].y, p[0].x, p[0].y};
         for (const Point& q : p) {
             out.x0 = std::min(out.x0, q.x);
             out.y0 = std::min(out.y0, q.y);

@@ -19,30 +19,48 @@ namespace qx::pdfcore::detail {
 // Rules for f: it must not throw C++ exceptions, and no object with a non-trivial destructor
 // may be alive in it across a MuPDF call (longjmp skips destructors). Keep it to plain C calls.
 template <class F>
-auto guarded(F&& f, Status fallback = Status::Failed) -> decltype(f(static_cast<fz_context*>(nullptr)))
+auto guarded(F&& f, Status fallback = Status::Failed)
+    -> decltype(f(static_cast<fz_context*>(nullptr)))
 {
     fz_context* ctx = Context::ctx();
     using R = decltype(f(ctx));
     if constexpr (std::is_void_v<R>) {
-        fz_try(ctx) { f(ctx); }
-        fz_catch(ctx) { throwCaught(ctx, fallback); }
+        fz_try(ctx)
+        {
+            f(ctx);
+        }
+        fz_catch(ctx)
+        {
+            throwCaught(ctx, fallback);
+        }
     } else {
         static_assert(std::is_trivially_destructible_v<R>, "guarded() returns plain values only");
-        R result{};
-        fz_try(ctx) { result = f(ctx); }
-        fz_catch(ctx) { throwCaught(ctx, fallback); }
+        R result {};
+        fz_try(ctx)
+        {
+            result = f(ctx);
+        }
+        fz_catch(ctx)
+        {
+            throwCaught(ctx, fallback);
+        }
         return result;
     }
 }
 
 // Like guarded(), but reports failure as false instead of throwing.
-template <class F>
-bool tryGuarded(F&& f)
+template <class F> bool tryGuarded(F&& f)
 {
     fz_context* ctx = Context::ctx();
     bool ok = true;
-    fz_try(ctx) { f(ctx); }
-    fz_catch(ctx) { ok = false; }
+    fz_try(ctx)
+    {
+        f(ctx);
+    }
+    fz_catch(ctx)
+    {
+        ok = false;
+    }
     return ok;
 }
 

@@ -14,8 +14,8 @@ constexpr int kMaxItems = 100000;
 
 // Collects the key/value pairs of a number tree ("Nums") or name tree ("Names").
 template <class Key, class Fn>
-void walkTree(const Object& node, const char* leafKey, Key (*key)(const Object&), Fn&& fn, std::set<int>& seen,
-              int depth = 0)
+void walkTree(const Object& node, const char* leafKey, Key (*key)(const Object&), Fn&& fn,
+    std::set<int>& seen, int depth = 0)
 {
     if (!node.isDictionary() || depth > kMaxDepth)
         return;
@@ -29,39 +29,55 @@ void walkTree(const Object& node, const char* leafKey, Key (*key)(const Object&)
         walkTree(kids.at(i), leafKey, key, fn, seen, depth + 1);
 }
 
-int64_t numberKey(const Object& o) { return o.toInt(-1); }
-QByteArray nameKey(const Object& o) { return o.isName() ? QByteArray::fromStdString(o.toName()) : o.toBytes(); }
+int64_t numberKey(const Object& o)
+{
+    return o.toInt(-1);
+}
+QByteArray nameKey(const Object& o)
+{
+    return o.isName() ? QByteArray::fromStdString(o.toName()) : o.toBytes();
+}
 
 PageLabelStyle styleOf(const Object& s)
 {
     const std::string n = s.toName();
-    if (n == "D") return PageLabelStyle::Decimal;
-    if (n == "R") return PageLabelStyle::UpperRoman;
-    if (n == "r") return PageLabelStyle::LowerRoman;
-    if (n == "A") return PageLabelStyle::UpperLetters;
-    if (n == "a") return PageLabelStyle::LowerLetters;
+    if (n == "D")
+        return PageLabelStyle::Decimal;
+    if (n == "R")
+        return PageLabelStyle::UpperRoman;
+    if (n == "r")
+        return PageLabelStyle::LowerRoman;
+    if (n == "A")
+        return PageLabelStyle::UpperLetters;
+    if (n == "a")
+        return PageLabelStyle::LowerLetters;
     return PageLabelStyle::None;
 }
 
 const char* styleName(PageLabelStyle s)
 {
     switch (s) {
-    case PageLabelStyle::Decimal: return "D";
-    case PageLabelStyle::UpperRoman: return "R";
-    case PageLabelStyle::LowerRoman: return "r";
-    case PageLabelStyle::UpperLetters: return "A";
-    case PageLabelStyle::LowerLetters: return "a";
-    case PageLabelStyle::None: break;
+    case PageLabelStyle::Decimal:
+        return "D";
+    case PageLabelStyle::UpperRoman:
+        return "R";
+    case PageLabelStyle::LowerRoman:
+        return "r";
+    case PageLabelStyle::UpperLetters:
+        return "A";
+    case PageLabelStyle::LowerLetters:
+        return "a";
+    case PageLabelStyle::None:
+        break;
     }
     return nullptr;
 }
 
 QString roman(int n)
 {
-    static const std::pair<int, const char*> table[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
-                                                        {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
-                                                        {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
-                                                        {1, "i"}};
+    static const std::pair<int, const char*> table[] = {{1000, "m"}, {900, "cm"}, {500, "d"},
+        {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"}, {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"},
+        {4, "iv"}, {1, "i"}};
     QString out;
     for (const auto& [v, s] : table)
         while (n >= v && out.size() < 64) {
@@ -109,12 +125,13 @@ std::map<QByteArray, Object> namedDestinationObjects(const Document& document)
         for (const std::string& k : old.keys())
             out.emplace(QByteArray::fromStdString(k), old.get(k));
     std::set<int> seen;
-    walkTree(root.getPath("Names/Dests"), "Names", nameKey,
-             [&](const QByteArray& k, const Object& v) {
-                 if (out.size() < size_t(kMaxItems))
-                     out[k] = v;
-             },
-             seen);
+    walkTree(
+        root.getPath("Names/Dests"), "Names", nameKey,
+        [&](const QByteArray& k, const Object& v) {
+            if (out.size() < size_t(kMaxItems))
+                out[k] = v;
+        },
+        seen);
     return out;
 }
 
@@ -140,8 +157,8 @@ void writeNameTree(const Document& document, const std::map<QByteArray, Object>&
     names.set("Dests", Object::addIndirect(document, tree));
 }
 
-void readOutline(const Document& document, const Object& first, std::vector<OutlineItem>& out, std::set<int>& seen,
-                 int depth, int& budget)
+void readOutline(const Document& document, const Object& first, std::vector<OutlineItem>& out,
+    std::set<int>& seen, int depth, int& budget)
 {
     Object item = first;
     while (item.isDictionary() && budget > 0) {
@@ -212,12 +229,18 @@ int writeOutline(const Document& document, Object& parent, const std::vector<Out
 QString formatPageLabel(PageLabelStyle style, const QString& prefix, int number)
 {
     switch (style) {
-    case PageLabelStyle::None: return prefix;
-    case PageLabelStyle::Decimal: return prefix + QString::number(number);
-    case PageLabelStyle::UpperRoman: return prefix + roman(number).toUpper();
-    case PageLabelStyle::LowerRoman: return prefix + roman(number);
-    case PageLabelStyle::UpperLetters: return prefix + (number > 0 ? letters(number).toUpper() : QString());
-    case PageLabelStyle::LowerLetters: return prefix + (number > 0 ? letters(number) : QString());
+    case PageLabelStyle::None:
+        return prefix;
+    case PageLabelStyle::Decimal:
+        return prefix + QString::number(number);
+    case PageLabelStyle::UpperRoman:
+        return prefix + roman(number).toUpper();
+    case PageLabelStyle::LowerRoman:
+        return prefix + roman(number);
+    case PageLabelStyle::UpperLetters:
+        return prefix + (number > 0 ? letters(number).toUpper() : QString());
+    case PageLabelStyle::LowerLetters:
+        return prefix + (number > 0 ? letters(number) : QString());
     }
     return prefix;
 }
@@ -226,18 +249,20 @@ std::vector<PageLabelRange> pageLabelRanges(const Document& document)
 {
     std::map<int64_t, PageLabelRange> ranges;
     std::set<int> seen;
-    walkTree(catalog(document).get("PageLabels"), "Nums", numberKey,
-             [&](int64_t page, const Object& v) {
-                 if (page < 0 || page > INT32_MAX || !v.isDictionary() || ranges.size() >= size_t(kMaxItems))
-                     return;
-                 PageLabelRange r;
-                 r.firstPage = static_cast<int>(page);
-                 r.style = styleOf(v.get("S"));
-                 r.prefix = v.get("P").toText();
-                 r.start = static_cast<int>(std::clamp<int64_t>(v.get("St").toInt(1), 1, INT32_MAX));
-                 ranges[page] = r;
-             },
-             seen);
+    walkTree(
+        catalog(document).get("PageLabels"), "Nums", numberKey,
+        [&](int64_t page, const Object& v) {
+            if (page < 0 || page > INT32_MAX || !v.isDictionary() ||
+                ranges.size() >= size_t(kMaxItems))
+                return;
+            PageLabelRange r;
+            r.firstPage = static_cast<int>(page);
+            r.style = styleOf(v.get("S"));
+            r.prefix = v.get("P").toText();
+            r.start = static_cast<int>(std::clamp<int64_t>(v.get("St").toInt(1), 1, INT32_MAX));
+            ranges[page] = r;
+        },
+        seen);
     std::vector<PageLabelRange> out;
     for (auto& [k, r] : ranges)
         out.push_back(r);
@@ -345,8 +370,9 @@ void setNamedDestination(const Document& document, const QByteArray& name, const
     const Object value = destinationObject(document, dest);
     std::map<QByteArray, Object> entries;
     std::set<int> seen;
-    walkTree(catalog(document).getPath("Names/Dests"), "Names", nameKey,
-             [&](const QByteArray& k, const Object& v) { entries[k] = v; }, seen);
+    walkTree(
+        catalog(document).getPath("Names/Dests"), "Names", nameKey,
+        [&](const QByteArray& k, const Object& v) { entries[k] = v; }, seen);
     entries[name] = value;
     writeNameTree(document, entries);
 }
@@ -355,8 +381,9 @@ void removeNamedDestination(const Document& document, const QByteArray& name)
 {
     std::map<QByteArray, Object> entries;
     std::set<int> seen;
-    walkTree(catalog(document).getPath("Names/Dests"), "Names", nameKey,
-             [&](const QByteArray& k, const Object& v) { entries[k] = v; }, seen);
+    walkTree(
+        catalog(document).getPath("Names/Dests"), "Names", nameKey,
+        [&](const QByteArray& k, const Object& v) { entries[k] = v; }, seen);
     entries.erase(name);
     writeNameTree(document, entries);
     Object old = catalog(document).get("Dests");

@@ -34,8 +34,8 @@ QString formatPageLabel(PageLabelStyle style, const QString& prefix, int number)
 
 // An explicit destination: a page and how to show it.
 struct Destination {
-    int pageIndex = -1;          // -1 when the page is not in the document
-    std::string kind = "XYZ";    // XYZ, Fit, FitH, FitV, FitR, FitB, FitBH, FitBV
+    int pageIndex = -1;                         // -1 when the page is not in the document
+    std::string kind = "XYZ";                   // XYZ, Fit, FitH, FitV, FitR, FitB, FitBH, FitBV
     std::vector<std::optional<double>> params;  // null entries stay nullopt
     bool isValid() const { return pageIndex >= 0; }
 };

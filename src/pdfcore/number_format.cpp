@@ -19,7 +19,8 @@ std::string formatReal(double value, int precision, bool trimZeros)
         if (!s.empty() && s.back() == '.')
             s.pop_back();
     }
-    if (s == "-0" || (s.size() > 1 && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos))
+    if (s == "-0" ||
+        (s.size() > 1 && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos))
         s.erase(0, 1);
     return s;
 }
@@ -30,17 +31,34 @@ void appendLiteralString(std::string& out, const QByteArray& bytes)
     for (char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '(': out += "\\("; break;
-        case ')': out += "\\)"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '(':
+            out += "\\(";
+            break;
+        case ')':
+            out += "\\)";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
         default:
             if (c < 0x20) {
-                const char oct[5] = {'\\', char('0' + (c >> 6)), char('0' + ((c >> 3) & 7)), char('0' + (c & 7)), 0};
+                const char oct[5] = {
+                    '\\', char('0' + (c >> 6)), char('0' + ((c >> 3) & 7)), char('0' + (c & 7)), 0};
                 out += oct;
             } else {
                 out += ch;

@@ -37,18 +37,21 @@ void ObjectAccess::refresh(const Object& o)
     }
 }
 
-ObjectGuard::ObjectGuard(const Object& object) : ObjectGuard(ObjectAccess::core(object))
+ObjectGuard::ObjectGuard(const Object& object)
+    : ObjectGuard(ObjectAccess::core(object))
 {
     ObjectAccess::refresh(object);
 }
 
-ObjectGuard::ObjectGuard(const std::shared_ptr<DocCore>& core) : core_(core)
+ObjectGuard::ObjectGuard(const std::shared_ptr<DocCore>& core)
+    : core_(core)
 {
     if (!core_)
         return;
     lock_ = std::unique_lock<std::recursive_mutex>(core_->mutex);
     if (!core_->doc)
-        throw PdfError(Status::DocumentClosed, std::string("the object's document has been closed"));
+        throw PdfError(
+            Status::DocumentClosed, std::string("the object's document has been closed"));
 }
 
 }  // namespace detail
@@ -87,7 +90,10 @@ fz_buffer* makeBuffer(const QByteArray& data, StreamEncoding encoding)
 }  // namespace
 
 Object::Object() = default;
-Object::Object(pdf_obj* obj, std::shared_ptr<DocCore> core) : obj_(obj), core_(std::move(core)) {}
+Object::Object(pdf_obj* obj, std::shared_ptr<DocCore> core)
+    : obj_(obj)
+    , core_(std::move(core))
+{}
 
 Object::~Object()
 {
@@ -96,9 +102,10 @@ Object::~Object()
 }
 
 Object::Object(const Object& o)
-    : obj_(o.obj_ ? pdf_keep_obj(Context::ctx(), o.obj_) : nullptr), core_(o.core_), trailer_(o.trailer_)
-{
-}
+    : obj_(o.obj_ ? pdf_keep_obj(Context::ctx(), o.obj_) : nullptr)
+    , core_(o.core_)
+    , trailer_(o.trailer_)
+{}
 
 Object& Object::operator=(const Object& o)
 {
@@ -109,7 +116,10 @@ Object& Object::operator=(const Object& o)
     return *this;
 }
 
-Object::Object(Object&& o) noexcept : obj_(o.obj_), core_(std::move(o.core_)), trailer_(o.trailer_)
+Object::Object(Object&& o) noexcept
+    : obj_(o.obj_)
+    , core_(std::move(o.core_))
+    , trailer_(o.trailer_)
 {
     o.obj_ = nullptr;
 }
@@ -127,7 +137,10 @@ Object& Object::operator=(Object&& o) noexcept
     return *this;
 }
 
-Object Object::boolean(bool value) { return Object(value ? PDF_TRUE : PDF_FALSE, nullptr); }
+Object Object::boolean(bool value)
+{
+    return Object(value ? PDF_TRUE : PDF_FALSE, nullptr);
+}
 
 Object Object::integer(int64_t value)
 {
@@ -136,7 +149,9 @@ Object Object::integer(int64_t value)
 
 Object Object::real(double value)
 {
-    return Object(guarded([&](fz_context* ctx) { return pdf_new_real(ctx, static_cast<float>(value)); }), nullptr);
+    return Object(
+        guarded([&](fz_context* ctx) { return pdf_new_real(ctx, static_cast<float>(value)); }),
+        nullptr);
 }
 
 Object Object::name(std::string_view name)
@@ -148,42 +163,53 @@ Object Object::name(std::string_view name)
 Object Object::string(const QByteArray& bytes)
 {
     return Object(guarded([&](fz_context* ctx) {
-                      return pdf_new_string(ctx, bytes.constData(), static_cast<size_t>(bytes.size()));
-                  }),
-                  nullptr);
+        return pdf_new_string(ctx, bytes.constData(), static_cast<size_t>(bytes.size()));
+    }),
+        nullptr);
 }
 
-Object Object::textString(const QString& text) { return string(encodeTextString(text)); }
-Object Object::date(const QDateTime& dateTime) { return string(formatPdfDate(dateTime)); }
+Object Object::textString(const QString& text)
+{
+    return string(encodeTextString(text));
+}
+Object Object::date(const QDateTime& dateTime)
+{
+    return string(formatPdfDate(dateTime));
+}
 
 Object Object::newArray(const Document& document, int capacity)
 {
     detail::DocLock l(detail::coreOf(document));
-    return Object(guarded([&](fz_context* ctx) { return pdf_new_array(ctx, l.doc(), std::max(capacity, 1)); }),
-                  detail::coreOf(document));
+    return Object(guarded([&](fz_context* ctx) {
+        return pdf_new_array(ctx, l.doc(), std::max(capacity, 1));
+    }),
+        detail::coreOf(document));
 }
 
 Object Object::newDictionary(const Document& document, int capacity)
 {
     detail::DocLock l(detail::coreOf(document));
-    return Object(guarded([&](fz_context* ctx) { return pdf_new_dict(ctx, l.doc(), std::max(capacity, 1)); }),
-                  detail::coreOf(document));
+    return Object(
+        guarded([&](fz_context* ctx) { return pdf_new_dict(ctx, l.doc(), std::max(capacity, 1)); }),
+        detail::coreOf(document));
 }
 
 Object Object::newStream(const Document& document, const QByteArray& data, StreamEncoding encoding,
-                         const Object& dictionary)
+    const Object& dictionary)
 {
     auto core = detail::coreOf(document);
     detail::DocLock l(core);
     if (dictionary.obj_ && dictionary.core_ && dictionary.core_ != core)
-        throw PdfError(Status::InvalidArgument, std::string("stream dictionary of another document"));
+        throw PdfError(
+            Status::InvalidArgument, std::string("stream dictionary of another document"));
     Buffer b;
     b.buf = makeBuffer(data, encoding);
     pdf_obj* src = dictionary.obj_;
     fz_buffer* buf = b.buf;
     const bool flate = encoding == StreamEncoding::Flate;
     pdf_obj* ref = guarded([&](fz_context* ctx) {
-        pdf_obj* dict = pdf_is_dict(ctx, src) ? pdf_copy_dict(ctx, src) : pdf_new_dict(ctx, l.doc(), 4);
+        pdf_obj* dict =
+            pdf_is_dict(ctx, src) ? pdf_copy_dict(ctx, src) : pdf_new_dict(ctx, l.doc(), 4);
         pdf_obj* r = nullptr;
         fz_try(ctx)
         {
@@ -194,8 +220,14 @@ Object Object::newStream(const Document& document, const QByteArray& data, Strea
                 pdf_dict_del(ctx, dict, PDF_NAME(Filter));
             r = pdf_add_stream(ctx, l.doc(), buf, dict, 1);
         }
-        fz_always(ctx) { pdf_drop_obj(ctx, dict); }
-        fz_catch(ctx) { fz_rethrow(ctx); }
+        fz_always(ctx)
+        {
+            pdf_drop_obj(ctx, dict);
+        }
+        fz_catch(ctx)
+        {
+            fz_rethrow(ctx);
+        }
         return r;
     });
     return Object(ref, core);
@@ -217,7 +249,10 @@ Object Object::reference(const Document& document, int number, int generation)
     detail::DocLock l(core);
     if (number <= 0)
         throw PdfError(Status::InvalidArgument, std::string("object numbers start at 1"));
-    return Object(guarded([&](fz_context* ctx) { return pdf_new_indirect(ctx, l.doc(), number, generation); }), core);
+    return Object(guarded([&](fz_context* ctx) {
+        return pdf_new_indirect(ctx, l.doc(), number, generation);
+    }),
+        core);
 }
 
 ObjectType Object::type() const
@@ -263,7 +298,10 @@ bool Object::isNumber() const
     return t == ObjectType::Integer || t == ObjectType::Real;
 }
 
-bool Object::isName(std::string_view name) const { return isName() && toName() == name; }
+bool Object::isName(std::string_view name) const
+{
+    return isName() && toName() == name;
+}
 bool Object::isDictionary() const
 {
     const ObjectType t = resolvedType();
@@ -294,7 +332,8 @@ Object Object::resolved() const
         return {};
     ObjectGuard g(*this);
     pdf_obj* o = obj_;
-    pdf_obj* r = guarded([&](fz_context* ctx) { return pdf_keep_obj(ctx, pdf_resolve_indirect_chain(ctx, o)); });
+    pdf_obj* r = guarded(
+        [&](fz_context* ctx) { return pdf_keep_obj(ctx, pdf_resolve_indirect_chain(ctx, o)); });
     return Object(r, core_);
 }
 
@@ -320,7 +359,8 @@ double Object::toReal(double fallback) const
         return fallback;
     ObjectGuard g(*this);
     fz_context* ctx = Context::ctx();
-    return pdf_is_int(ctx, obj_) ? static_cast<double>(pdf_to_int64(ctx, obj_)) : pdf_to_real(ctx, obj_);
+    return pdf_is_int(ctx, obj_) ? static_cast<double>(pdf_to_int64(ctx, obj_))
+                                 : pdf_to_real(ctx, obj_);
 }
 
 std::string Object::toName() const
@@ -340,7 +380,10 @@ QByteArray Object::toBytes() const
     return QByteArray(pdf_to_str_buf(ctx, obj_), static_cast<qsizetype>(pdf_to_str_len(ctx, obj_)));
 }
 
-QString Object::toText() const { return decodeTextString(toBytes()); }
+QString Object::toText() const
+{
+    return decodeTextString(toBytes());
+}
 
 std::optional<QDateTime> Object::toDate() const
 {
@@ -370,7 +413,9 @@ Object Object::at(int index) const
         return {};
     ObjectGuard g(*this);
     pdf_obj* o = obj_;
-    return Object(guarded([&](fz_context* ctx) { return pdf_keep_obj(ctx, pdf_array_get(ctx, o, index)); }), core_);
+    return Object(
+        guarded([&](fz_context* ctx) { return pdf_keep_obj(ctx, pdf_array_get(ctx, o, index)); }),
+        core_);
 }
 
 namespace {
@@ -381,7 +426,8 @@ pdf_obj* valueFor(const Object& container, const Object& value, const char* what
     const auto& cc = ObjectAccess::core(container);
     const auto& vc = ObjectAccess::core(value);
     if (vc && cc != vc)
-        throw PdfError(Status::InvalidArgument, std::string(what) + ": the value belongs to another document");
+        throw PdfError(
+            Status::InvalidArgument, std::string(what) + ": the value belongs to another document");
     pdf_obj* v = ObjectAccess::raw(value);
     return v ? v : PDF_NULL;
 }
@@ -437,11 +483,16 @@ Object Object::get(std::string_view key) const
     ObjectGuard g(*this);
     const std::string k(key);
     pdf_obj* o = obj_;
-    return Object(guarded([&](fz_context* ctx) { return pdf_keep_obj(ctx, pdf_dict_gets(ctx, o, k.c_str())); }),
-                  core_);
+    return Object(guarded([&](fz_context* ctx) {
+        return pdf_keep_obj(ctx, pdf_dict_gets(ctx, o, k.c_str()));
+    }),
+        core_);
 }
 
-bool Object::contains(std::string_view key) const { return get(key).obj_ != nullptr; }
+bool Object::contains(std::string_view key) const
+{
+    return get(key).obj_ != nullptr;
+}
 
 void Object::set(std::string_view key, const Object& value)
 {
@@ -488,11 +539,13 @@ Object Object::getPath(std::string_view path) const
     size_t pos = 0;
     while (pos <= path.size() && !cur.isNull()) {
         const size_t next = path.find('/', pos);
-        const std::string_view key = path.substr(pos, next == std::string_view::npos ? std::string_view::npos : next - pos);
+        const std::string_view key =
+            path.substr(pos, next == std::string_view::npos ? std::string_view::npos : next - pos);
         if (!key.empty()) {
-            Object step = cur.isArray() && !key.empty() && std::all_of(key.begin(), key.end(), ::isdigit)
-                              ? cur.at(std::stoi(std::string(key)))
-                              : cur.get(key);
+            Object step =
+                cur.isArray() && !key.empty() && std::all_of(key.begin(), key.end(), ::isdigit)
+                ? cur.at(std::stoi(std::string(key)))
+                : cur.get(key);
             cur = std::move(step);
         }
         if (next == std::string_view::npos)
@@ -557,9 +610,18 @@ void Object::writeRawStream(const QByteArray& raw)
     guarded([&](fz_context* ctx) { pdf_update_stream(ctx, g.doc(), o, buf, 1); });
 }
 
-Document Object::document() const { return detail::DocumentAccess::fromCore(core_); }
-bool Object::belongsToDocument() const { return core_ != nullptr; }
-bool Object::isValid() const { return !core_ || core_->doc != nullptr; }
+Document Object::document() const
+{
+    return detail::DocumentAccess::fromCore(core_);
+}
+bool Object::belongsToDocument() const
+{
+    return core_ != nullptr;
+}
+bool Object::isValid() const
+{
+    return !core_ || core_->doc != nullptr;
+}
 
 bool Object::operator==(const Object& other) const
 {
@@ -570,7 +632,7 @@ bool Object::operator==(const Object& other) const
     ObjectGuard g(*this);
     fz_context* ctx = Context::ctx();
     return pdf_is_indirect(ctx, obj_) && pdf_is_indirect(ctx, other.obj_) &&
-           pdf_to_num(ctx, obj_) == pdf_to_num(ctx, other.obj_);
+        pdf_to_num(ctx, obj_) == pdf_to_num(ctx, other.obj_);
 }
 
 Object trailer(const Document& document)
@@ -580,7 +642,10 @@ Object trailer(const Document& document)
     return ObjectAccess::trailerOf(pdf_trailer(Context::ctx(), l.doc()), core);
 }
 
-Object catalog(const Document& document) { return trailer(document).get("Root"); }
+Object catalog(const Document& document)
+{
+    return trailer(document).get("Root");
+}
 
 Object objectByNumber(const Document& document, int number)
 {

@@ -24,7 +24,18 @@ struct DocCore;
 struct ObjectAccess;
 }  // namespace detail
 
-enum class ObjectType { Null, Boolean, Integer, Real, Name, String, Array, Dictionary, Stream, Reference };
+enum class ObjectType {
+    Null,
+    Boolean,
+    Integer,
+    Real,
+    Name,
+    String,
+    Array,
+    Dictionary,
+    Stream,
+    Reference
+};
 
 // How stream data is stored when written.
 enum class StreamEncoding { None, Flate };
@@ -52,7 +63,7 @@ public:
     static Object newDictionary(const Document& document, int capacity = 4);
     // A new indirect stream object with `dictionary`'s entries (may be null); returns its reference.
     static Object newStream(const Document& document, const QByteArray& data,
-                            StreamEncoding encoding = StreamEncoding::Flate, const Object& dictionary = {});
+        StreamEncoding encoding = StreamEncoding::Flate, const Object& dictionary = {});
     // Adds `value` as a new indirect object; returns the reference to it.
     static Object addIndirect(const Document& document, const Object& value);
     // A reference to object `number` (which need not exist).
@@ -87,7 +98,7 @@ public:
     std::optional<QDateTime> toDate() const;
 
     // Arrays.
-    int size() const;  // array length or number of dictionary entries; 0 otherwise
+    int size() const;            // array length or number of dictionary entries; 0 otherwise
     Object at(int index) const;  // null when out of range
     void set(int index, const Object& value);
     void append(const Object& value);
@@ -122,7 +133,8 @@ public:
 
 private:
     friend struct detail::ObjectAccess;
-    Object(pdf_obj* obj, std::shared_ptr<detail::DocCore> core);  // takes ownership of one reference
+    Object(
+        pdf_obj* obj, std::shared_ptr<detail::DocCore> core);  // takes ownership of one reference
     // The trailer is replaced by a copy on a document's first change: its handle re-reads it.
     mutable pdf_obj* obj_ = nullptr;
     std::shared_ptr<detail::DocCore> core_;

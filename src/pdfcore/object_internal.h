@@ -14,7 +14,10 @@ struct ObjectAccess {
     static pdf_obj* raw(const Object& o) { return o.obj_; }
     static const std::shared_ptr<DocCore>& core(const Object& o) { return o.core_; }
     // Wraps a reference the caller owns (it passes to the Object).
-    static Object adopt(pdf_obj* obj, std::shared_ptr<DocCore> core) { return Object(obj, std::move(core)); }
+    static Object adopt(pdf_obj* obj, std::shared_ptr<DocCore> core)
+    {
+        return Object(obj, std::move(core));
+    }
     // Wraps a borrowed pointer (the Object keeps its own reference).
     static Object borrow(pdf_obj* obj, std::shared_ptr<DocCore> core);
     static Object trailerOf(pdf_obj* obj, std::shared_ptr<DocCore> core);

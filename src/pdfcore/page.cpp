@@ -17,11 +17,16 @@ namespace {
 const char* boxKey(PageBox box)
 {
     switch (box) {
-    case PageBox::Media: return "MediaBox";
-    case PageBox::Crop: return "CropBox";
-    case PageBox::Bleed: return "BleedBox";
-    case PageBox::Trim: return "TrimBox";
-    case PageBox::Art: return "ArtBox";
+    case PageBox::Media:
+        return "MediaBox";
+    case PageBox::Crop:
+        return "CropBox";
+    case PageBox::Bleed:
+        return "BleedBox";
+    case PageBox::Trim:
+        return "TrimBox";
+    case PageBox::Art:
+        return "ArtBox";
     }
     return "MediaBox";
 }
@@ -30,7 +35,8 @@ void checkIndex(const Document& document, int index, bool allowEnd = false)
 {
     const int n = document.pageCount();
     if (index < 0 || index > n || (index == n && !allowEnd))
-        throw PdfError(Status::InvalidArgument, QStringLiteral("page index %1 out of range (%2 pages)").arg(index).arg(n));
+        throw PdfError(Status::InvalidArgument,
+            QStringLiteral("page index %1 out of range (%2 pages)").arg(index).arg(n));
 }
 
 std::optional<Rect> toRect(const Object& a)
@@ -46,8 +52,8 @@ std::optional<Rect> toRect(const Object& a)
         if (!std::isfinite(v[i]))
             return std::nullopt;
     }
-    Rect r{float(std::min(v[0], v[2])), float(std::min(v[1], v[3])), float(std::max(v[0], v[2])),
-           float(std::max(v[1], v[3]))};
+    Rect r {float(std::min(v[0], v[2])), float(std::min(v[1], v[3])), float(std::max(v[0], v[2])),
+        float(std::max(v[1], v[3]))};
     if (r.isEmpty())
         return std::nullopt;
     return r;
@@ -63,7 +69,7 @@ Object rectArray(const Document& d, const Rect& r)
 
 Rect boxOf(const Object& page, PageBox box)
 {
-    const Rect letter{0, 0, 612, 792};
+    const Rect letter {0, 0, 612, 792};
     const Rect media = toRect(inheritedPageAttribute(page, "MediaBox")).value_or(letter);
     if (box == PageBox::Media)
         return media;
@@ -92,9 +98,11 @@ struct GraftMap {
 class PageCopier {
 public:
     PageCopier(const Document& target, const Document& source, pdf_graft_map* map)
-        : target_(target), source_(source), map_(map), targetCore_(detail::coreOf(target))
-    {
-    }
+        : target_(target)
+        , source_(source)
+        , map_(map)
+        , targetCore_(detail::coreOf(target))
+    {}
 
     Object graft(const Object& v)
     {
@@ -102,8 +110,9 @@ public:
         if (!raw)
             return {};
         pdf_graft_map* m = map_;
-        return ObjectAccess::adopt(guarded([&](fz_context* ctx) { return pdf_graft_mapped_object(ctx, m, raw); }),
-                                   targetCore_);
+        return ObjectAccess::adopt(
+            guarded([&](fz_context* ctx) { return pdf_graft_mapped_object(ctx, m, raw); }),
+            targetCore_);
     }
 
     void addPage(int srcIndex, const Object& targetPage)
@@ -122,7 +131,7 @@ public:
                 const Object a = annots.at(i);
                 if (a.isIndirect() && a.isDictionary() && !annotMap_.count(a.objectNumber()))
                     annotMap_.emplace(a.objectNumber(),
-                                      Object::addIndirect(target_, Object::newDictionary(target_)));
+                        Object::addIndirect(target_, Object::newDictionary(target_)));
             }
         }
         std::set<int> done;
@@ -252,12 +261,14 @@ private:
     // and the fully qualified name of its ancestors move onto it.
     void adoptField(const Object& src, Object& dst)
     {
-        static const char* const inheritable[] = {"FT", "Ff", "V", "DV", "DA", "Q", "Opt", "MaxLen", "TU", "TI"};
+        static const char* const inheritable[] = {
+            "FT", "Ff", "V", "DV", "DA", "Q", "Opt", "MaxLen", "TU", "TI"};
         QString name = src.get("T").toText();
         Object parent = src.get("Parent");
         std::set<int> seen;
-        while (parent.isDictionary() && (!parent.isIndirect() || seen.insert(parent.objectNumber()).second) &&
-               seen.size() < 64) {
+        while (parent.isDictionary() &&
+            (!parent.isIndirect() || seen.insert(parent.objectNumber()).second) &&
+            seen.size() < 64) {
             for (const char* key : inheritable)
                 if (!dst.contains(key) && parent.contains(key))
                     dst.set(key, graft(parent.get(key)));
@@ -303,8 +314,11 @@ Object pageDictionary(const Document& document, int index)
     auto core = detail::coreOf(document);
     DocLock l(core);
     checkIndex(document, index);
-    pdf_obj* page = guarded([&](fz_context* ctx) { return pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, l.doc(), index)); },
-                            Status::Damaged);
+    pdf_obj* page = guarded(
+        [&](fz_context* ctx) {
+            return pdf_keep_obj(ctx, pdf_lookup_page_obj(ctx, l.doc(), index));
+        },
+        Status::Damaged);
     return ObjectAccess::adopt(page, core);
 }
 
@@ -319,7 +333,8 @@ int pageIndexOf(const Document& document, const Object& page)
         return -1;
     pdf_obj* p = ObjectAccess::raw(page);
     int index = -1;
-    if (!detail::tryGuarded([&](fz_context* ctx) { index = pdf_lookup_page_number(ctx, l.doc(), p); }))
+    if (!detail::tryGuarded(
+            [&](fz_context* ctx) { index = pdf_lookup_page_number(ctx, l.doc(), p); }))
         return -1;
     return index;
 }
@@ -351,8 +366,8 @@ Rect pageBox(const Document& document, int index, PageBox box)
 
 void setPageBox(const Document& document, int index, PageBox box, const Rect& rect)
 {
-    if (rect.isEmpty() || !std::isfinite(rect.x0) || !std::isfinite(rect.y0) || !std::isfinite(rect.x1) ||
-        !std::isfinite(rect.y1))
+    if (rect.isEmpty() || !std::isfinite(rect.x0) || !std::isfinite(rect.y0) ||
+        !std::isfinite(rect.x1) || !std::isfinite(rect.y1))
         throw PdfError(Status::InvalidArgument, std::string("empty or invalid page box"));
     pageDictionary(document, index).set(boxKey(box), rectArray(document, rect));
 }
@@ -383,12 +398,21 @@ void insertBlankPage(const Document& document, int index, const Rect& mediaBox)
     checkIndex(document, index, true);
     if (mediaBox.isEmpty())
         throw PdfError(Status::InvalidArgument, std::string("empty media box"));
-    const fz_rect box{mediaBox.x0, mediaBox.y0, mediaBox.x1, mediaBox.y1};
+    const fz_rect box {mediaBox.x0, mediaBox.y0, mediaBox.x1, mediaBox.y1};
     guarded([&](fz_context* ctx) {
         pdf_obj* page = pdf_add_page(ctx, l.doc(), box, 0, nullptr, nullptr);
-        fz_try(ctx) { pdf_insert_page(ctx, l.doc(), index, page); }
-        fz_always(ctx) { pdf_drop_obj(ctx, page); }
-        fz_catch(ctx) { fz_rethrow(ctx); }
+        fz_try(ctx)
+        {
+            pdf_insert_page(ctx, l.doc(), index, page);
+        }
+        fz_always(ctx)
+        {
+            pdf_drop_obj(ctx, page);
+        }
+        fz_catch(ctx)
+        {
+            fz_rethrow(ctx);
+        }
     });
 }
 
@@ -398,14 +422,19 @@ void insertPage(const Document& document, int index, const Object& page)
     DocLock l(core);
     checkIndex(document, index, true);
     if (ObjectAccess::core(page) != core || !page.isIndirect() || !page.get("Type").isName("Page"))
-        throw PdfError(Status::InvalidArgument, std::string("not an indirect page dictionary of this document"));
+        throw PdfError(Status::InvalidArgument,
+            std::string("not an indirect page dictionary of this document"));
     if (pageIndexOf(document, page) >= 0)
-        throw PdfError(Status::InvalidArgument, std::string("the page is already in the page tree"));
+        throw PdfError(
+            Status::InvalidArgument, std::string("the page is already in the page tree"));
     pdf_obj* p = ObjectAccess::raw(page);
     guarded([&](fz_context* ctx) { pdf_insert_page(ctx, l.doc(), index, p); });
 }
 
-void deletePage(const Document& document, int index) { deletePages(document, index, 1); }
+void deletePage(const Document& document, int index)
+{
+    deletePages(document, index, 1);
+}
 
 void deletePages(const Document& document, int first, int count)
 {
@@ -416,7 +445,8 @@ void deletePages(const Document& document, int first, int count)
         throw PdfError(Status::InvalidArgument, std::string("page range out of range"));
     if (count == 0)
         return;
-    guarded([&](fz_context* ctx) { pdf_delete_page_range(ctx, l.doc(), first, first + count); }, Status::Damaged);
+    guarded([&](fz_context* ctx) { pdf_delete_page_range(ctx, l.doc(), first, first + count); },
+        Status::Damaged);
 }
 
 void movePage(const Document& document, int from, int to)
@@ -429,14 +459,17 @@ void movePage(const Document& document, int from, int to)
         return;
     const Object page = pageDictionary(document, from);
     pdf_obj* p = ObjectAccess::raw(page);
-    guarded([&](fz_context* ctx) {
-        pdf_flatten_inheritable_page_items(ctx, p);
-        pdf_delete_page(ctx, l.doc(), from);
-        pdf_insert_page(ctx, l.doc(), to, p);
-    }, Status::Damaged);
+    guarded(
+        [&](fz_context* ctx) {
+            pdf_flatten_inheritable_page_items(ctx, p);
+            pdf_delete_page(ctx, l.doc(), from);
+            pdf_insert_page(ctx, l.doc(), to, p);
+        },
+        Status::Damaged);
 }
 
-void copyPages(const Document& target, int at, const Document& source, const std::vector<int>& pages)
+void copyPages(
+    const Document& target, int at, const Document& source, const std::vector<int>& pages)
 {
     auto tcore = detail::coreOf(target);
     auto score = detail::coreOf(source);
@@ -457,7 +490,8 @@ void copyPages(const Document& target, int at, const Document& source, const std
     for (int p : pages) {
         pdf_graft_map* m = gm.map;
         pdf_document* src = ls.doc();
-        guarded([&](fz_context* ctx) { pdf_graft_mapped_page(ctx, m, dst, src, p); }, Status::Damaged);
+        guarded(
+            [&](fz_context* ctx) { pdf_graft_mapped_page(ctx, m, dst, src, p); }, Status::Damaged);
         copier.addPage(p, pageDictionary(target, dst));
         ++dst;
     }

@@ -45,6 +45,7 @@ void movePage(const Document& document, int from, int to);
 // given order, with their annotations. Objects the pages share (fonts, images) are copied once
 // per call. Links and actions to pages not copied are dropped; form fields come along as
 // top-level fields of the target's form.
-void copyPages(const Document& target, int at, const Document& source, const std::vector<int>& pages);
+void copyPages(
+    const Document& target, int at, const Document& source, const std::vector<int>& pages);
 
 }  // namespace qx::pdfcore

@@ -31,7 +31,10 @@ PageSpace pageSpace(fz_context* ctx, pdf_document* doc, int pageIndex)
         pdf_page_obj_transform(ctx, pageObj, &box, &space.userToPage);
         space.bounds = fz_transform_rect(box, space.userToPage);
     }
-    fz_catch(ctx) { throwCaught(ctx, Status::Damaged); }
+    fz_catch(ctx)
+    {
+        throwCaught(ctx, Status::Damaged);
+    }
     return space;
 }
 
@@ -51,7 +54,9 @@ struct Recording {
 struct ListRef {
     fz_display_list* list = nullptr;
     ListRef() = default;
-    explicit ListRef(fz_display_list* l) : list(l) {}
+    explicit ListRef(fz_display_list* l)
+        : list(l)
+    {}
     ListRef(const ListRef&) = delete;
     ListRef& operator=(const ListRef&) = delete;
     ~ListRef() { reset(); }
@@ -113,8 +118,8 @@ IntRect areaOf(const detail::PageSpace& space, const RenderOptions& options)
 {
     if (options.clip)
         return *options.clip;
-    const fz_irect r = fz_round_rect(
-        fz_transform_rect(space.bounds, pageToDeviceFz(space, options.matrix)));
+    const fz_irect r =
+        fz_round_rect(fz_transform_rect(space.bounds, pageToDeviceFz(space, options.matrix)));
     return {r.x0, r.y0, r.x1, r.y1};
 }
 
@@ -136,8 +141,8 @@ Bitmap newTarget(const IntRect& area, const RenderOptions& options)
     if (w <= std::numeric_limits<int>::max() && h <= std::numeric_limits<int>::max())
         bitmap = Bitmap(int(w), int(h));
     if (bitmap.isNull())
-        throw PdfError(Status::OutOfMemory, "cannot allocate a " + std::to_string(w) + "x"
-                                                + std::to_string(h) + " bitmap");
+        throw PdfError(Status::OutOfMemory,
+            "cannot allocate a " + std::to_string(w) + "x" + std::to_string(h) + " bitmap");
     if (!(options.flags & RenderTransparent))
         bitmap.fill(premultiplied(options.background));
     return bitmap;
@@ -157,7 +162,10 @@ int bandOfRow(int y)
     return y >= 0 ? y / kRenderBandRows : -((-y + kRenderBandRows - 1) / kRenderBandRows);
 }
 
-int firstBand(const IntRect& area) { return bandOfRow(area.y0); }
+int firstBand(const IntRect& area)
+{
+    return bandOfRow(area.y0);
+}
 
 int bandCountOf(const IntRect& area)
 {
@@ -177,8 +185,8 @@ void drawBand(fz_display_list* list, fz_matrix ctm, Bitmap& bitmap, const IntRec
     fz_var(dev);
     fz_try(ctx)
     {
-        pix = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), area.width(), y1 - y0, nullptr, 1,
-                                      stride, rows);
+        pix = fz_new_pixmap_with_data(
+            ctx, fz_device_bgr(ctx), area.width(), y1 - y0, nullptr, 1, stride, rows);
         pix->x = area.x0;
         pix->y = y0;
         dev = fz_new_draw_device(ctx, fz_identity, pix);
@@ -191,7 +199,10 @@ void drawBand(fz_display_list* list, fz_matrix ctm, Bitmap& bitmap, const IntRec
         fz_drop_device(ctx, dev);
         fz_drop_pixmap(ctx, pix);
     }
-    fz_catch(ctx) { detail::throwCaught(ctx); }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx);
+    }
 }
 
 }  // namespace
@@ -209,7 +220,8 @@ Matrix pageToDevice(const Document& document, int pageIndex, float zoom, int rot
     }
     fz_matrix m = fz_concat(space.userToPage, fz_scale(zoom, zoom));
     m = fz_concat(m, fz_rotate(float(((rotation % 360) + 360) % 360)));
-    const fz_rect r = fz_transform_rect(space.bounds, fz_concat(fz_invert_matrix(space.userToPage), m));
+    const fz_rect r =
+        fz_transform_rect(space.bounds, fz_concat(fz_invert_matrix(space.userToPage), m));
     m = fz_concat(m, fz_translate(-r.x0, -r.y0));
     return detail::fromFz(m);
 }
@@ -252,9 +264,15 @@ RenderJob::RenderJob(const Document& document, int pageIndex, const RenderOption
 
 RenderJob::~RenderJob() = default;
 
-int RenderJob::bandCount() const { return bandCountOf(m_area); }
+int RenderJob::bandCount() const
+{
+    return bandCountOf(m_area);
+}
 
-void RenderJob::cancel() { m_cancel = true; }
+void RenderJob::cancel()
+{
+    m_cancel = true;
+}
 
 bool RenderJob::step()
 {

@@ -99,7 +99,7 @@ private:
     RenderStatus m_status = RenderStatus::ToBeContinued;
     QString m_error;
     int m_nextBand = 0;
-    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_cancel {false};
 };
 
 }  // namespace qx::pdfcore

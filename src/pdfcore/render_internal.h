@@ -7,8 +7,14 @@
 
 namespace qx::pdfcore::detail {
 
-inline fz_matrix toFz(const Matrix& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
-inline Matrix fromFz(const fz_matrix& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
+inline fz_matrix toFz(const Matrix& m)
+{
+    return {m.a, m.b, m.c, m.d, m.e, m.f};
+}
+inline Matrix fromFz(const fz_matrix& m)
+{
+    return {m.a, m.b, m.c, m.d, m.e, m.f};
+}
 
 // Where a page lies in MuPDF's page space (y down, /Rotate applied, origin at
 // the crop box's top-left corner).

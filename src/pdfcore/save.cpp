@@ -34,12 +34,18 @@ struct Output {
 int mupdfEncryption(Encryption e)
 {
     switch (e) {
-    case Encryption::Keep: return PDF_ENCRYPT_KEEP;
-    case Encryption::None: return PDF_ENCRYPT_NONE;
-    case Encryption::Rc4_40: return PDF_ENCRYPT_RC4_40;
-    case Encryption::Rc4_128: return PDF_ENCRYPT_RC4_128;
-    case Encryption::Aes128: return PDF_ENCRYPT_AES_128;
-    case Encryption::Aes256: return PDF_ENCRYPT_AES_256;
+    case Encryption::Keep:
+        return PDF_ENCRYPT_KEEP;
+    case Encryption::None:
+        return PDF_ENCRYPT_NONE;
+    case Encryption::Rc4_40:
+        return PDF_ENCRYPT_RC4_40;
+    case Encryption::Rc4_128:
+        return PDF_ENCRYPT_RC4_128;
+    case Encryption::Aes128:
+        return PDF_ENCRYPT_AES_128;
+    case Encryption::Aes256:
+        return PDF_ENCRYPT_AES_256;
     }
     return PDF_ENCRYPT_KEEP;
 }
@@ -57,13 +63,16 @@ void copyPassword(char (&dst)[128], const QString& pw)
 QByteArray originalBytes(pdf_document* doc)
 {
     if (!doc->file)
-        throw PdfError(Status::InvalidArgument, std::string("the document has no original file to append to"));
+        throw PdfError(
+            Status::InvalidArgument, std::string("the document has no original file to append to"));
     fz_stream* file = doc->file;
     Output o;
-    o.buf = guarded([&](fz_context* ctx) {
-        fz_seek(ctx, file, 0, SEEK_SET);
-        return fz_read_all(ctx, file, 1 << 16);
-    }, Status::FileError);
+    o.buf = guarded(
+        [&](fz_context* ctx) {
+            fz_seek(ctx, file, 0, SEEK_SET);
+            return fz_read_all(ctx, file, 1 << 16);
+        },
+        Status::FileError);
     unsigned char* data = nullptr;
     const size_t len = fz_buffer_storage(Context::ctx(), o.buf, &data);
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(len));
@@ -79,7 +88,9 @@ void step(const SaveOptions& options, int percent)
 // Forwards qpdf's percentages (mapped into 50-95) and remembers a stop.
 class QpdfProgress : public QPDFWriter::ProgressReporter {
 public:
-    explicit QpdfProgress(const SaveOptions& options) : options_(options) {}
+    explicit QpdfProgress(const SaveOptions& options)
+        : options_(options)
+    {}
     void reportProgress(int percent) override
     {
         if (options_.progress && !options_.progress(50 + percent * 45 / 100)) {
@@ -94,13 +105,15 @@ private:
 };
 
 // Rewrites a PDF with object streams and a cross-reference stream, keeping its encryption.
-QByteArray withObjectStreams(const QByteArray& pdf, const QByteArray& password, const SaveOptions& options)
+QByteArray withObjectStreams(
+    const QByteArray& pdf, const QByteArray& password, const SaveOptions& options)
 {
     auto reporter = std::make_shared<QpdfProgress>(options);
     try {
         QPDF q;
         q.setSuppressWarnings(true);
-        q.processMemoryFile("document", pdf.constData(), static_cast<size_t>(pdf.size()), password.constData());
+        q.processMemoryFile(
+            "document", pdf.constData(), static_cast<size_t>(pdf.size()), password.constData());
         QPDFWriter w(q);
         w.setOutputMemory();
         w.setObjectStreamMode(qpdf_o_generate);
@@ -110,7 +123,8 @@ QByteArray withObjectStreams(const QByteArray& pdf, const QByteArray& password, 
             w.registerProgressReporter(reporter);
         w.write();
         auto buffer = w.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), static_cast<qsizetype>(buffer->getSize()));
+        return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()),
+            static_cast<qsizetype>(buffer->getSize()));
     } catch (const std::exception& e) {
         if (reporter->aborted)
             throw PdfError(Status::Aborted, std::string("the save was cancelled"));
@@ -149,13 +163,17 @@ QByteArray serialise(const Document& document, const SaveOptions& options, QByte
         throw PdfError(Status::NeedsPassword, std::string("the document is locked"));
     if (options.incremental) {
         if (options.encryption != Encryption::Keep)
-            throw PdfError(Status::InvalidArgument, std::string("an incremental save cannot change the encryption"));
+            throw PdfError(Status::InvalidArgument,
+                std::string("an incremental save cannot change the encryption"));
         if (options.objectStreams || options.garbageCollect)
-            throw PdfError(Status::InvalidArgument, std::string("object streams and garbage collection need a full save"));
+            throw PdfError(Status::InvalidArgument,
+                std::string("object streams and garbage collection need a full save"));
         if (!pdf_can_be_saved_incrementally(ctx, doc))
-            throw PdfError(Status::InvalidArgument, std::string("the document cannot be saved incrementally (repaired)"));
+            throw PdfError(Status::InvalidArgument,
+                std::string("the document cannot be saved incrementally (repaired)"));
     }
-    const bool encrypting = options.encryption != Encryption::Keep && options.encryption != Encryption::None;
+    const bool encrypting =
+        options.encryption != Encryption::Keep && options.encryption != Encryption::None;
     const bool keepsEncryption = options.encryption == Encryption::Keep && doc->crypt != nullptr;
 
     pdf_write_options opts = pdf_default_write_options;
@@ -167,12 +185,14 @@ QByteArray serialise(const Document& document, const SaveOptions& options, QByte
     opts.do_encrypt = mupdfEncryption(options.encryption);
     if (encrypting) {
         copyPassword(opts.upwd_utf8, options.userPassword);
-        copyPassword(opts.opwd_utf8, options.ownerPassword.isEmpty() ? options.userPassword : options.ownerPassword);
+        copyPassword(opts.opwd_utf8,
+            options.ownerPassword.isEmpty() ? options.userPassword : options.ownerPassword);
         // Bits 1-2 clear, 7-8 and 13-32 set (ISO 32000 table 22).
         opts.permissions = static_cast<int>((options.permissions & ~3u) | 0xFFFFF0C0u);
     }
     if (keepsEncryption && options.objectStreams && !l.core().password)
-        throw PdfError(Status::InvalidArgument, std::string("the password of the document is not known"));
+        throw PdfError(
+            Status::InvalidArgument, std::string("the password of the document is not known"));
     if (keepsEncryption && l.core().password)
         *qpdfPassword = l.core().password->toUtf8();
     else if (encrypting)
@@ -212,12 +232,15 @@ void saveToFile(const Document& document, const QString& path, const SaveOptions
     const QByteArray bytes = saveToMemory(document, options);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw PdfError(Status::FileError, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        throw PdfError(
+            Status::FileError, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     if (file.write(bytes) != bytes.size())
-        throw PdfError(Status::FileError, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        throw PdfError(
+            Status::FileError, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     step(options, 99);  // the last chance to stop: the file is replaced below
     if (!file.commit())
-        throw PdfError(Status::FileError, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        throw PdfError(
+            Status::FileError, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
 }  // namespace qx::pdfcore

@@ -12,19 +12,19 @@
 namespace qx::pdfcore {
 
 enum class Encryption {
-    Keep,    // as the document is (none for an unencrypted one)
-    None,    // remove encryption
-    Rc4_40,  // revision 2
-    Rc4_128, // revision 3
-    Aes128,  // revision 4
-    Aes256,  // revision 6
+    Keep,     // as the document is (none for an unencrypted one)
+    None,     // remove encryption
+    Rc4_40,   // revision 2
+    Rc4_128,  // revision 3
+    Aes128,   // revision 4
+    Aes256,   // revision 6
 };
 
 struct SaveOptions {
-    bool incremental = false;    // append the changes to the original bytes
-    bool objectStreams = false;  // full save only: object streams and a cross-reference stream
-    bool compress = true;        // Flate-compress streams stored uncompressed
-    bool garbageCollect = false; // full save only: drop unreachable objects and renumber
+    bool incremental = false;     // append the changes to the original bytes
+    bool objectStreams = false;   // full save only: object streams and a cross-reference stream
+    bool compress = true;         // Flate-compress streams stored uncompressed
+    bool garbageCollect = false;  // full save only: drop unreachable objects and renumber
     Encryption encryption = Encryption::Keep;
     QString userPassword;
     QString ownerPassword;

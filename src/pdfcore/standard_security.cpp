@@ -6,11 +6,14 @@
 namespace qx::pdfcore::detail {
 namespace {
 
-constexpr unsigned char kPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
-                                        0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
-                                        0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+constexpr unsigned char kPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00,
+    0x4E, 0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68, 0x3E, 0x80, 0x2F, 0x0C,
+    0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
 
-const unsigned char* bytes(const QByteArray& a) { return reinterpret_cast<const unsigned char*>(a.constData()); }
+const unsigned char* bytes(const QByteArray& a)
+{
+    return reinterpret_cast<const unsigned char*>(a.constData());
+}
 
 QByteArray padded(const QByteArray& pw)
 {
@@ -46,7 +49,10 @@ QByteArray xorKey(const QByteArray& key, int i)
     return k;
 }
 
-int keyBytes(const StandardSecurity& s) { return s.revision == 2 ? 5 : std::clamp(s.keyLength, 5, 16); }
+int keyBytes(const StandardSecurity& s)
+{
+    return s.revision == 2 ? 5 : std::clamp(s.keyLength, 5, 16);
+}
 
 // Algorithm 2: the file key from a padded user password.
 QByteArray fileKey(const StandardSecurity& s, const QByteArray& paddedPw)
@@ -117,7 +123,8 @@ QByteArray sha2(int bits, const QByteArray& data)
 }
 
 // Algorithm 2.B (revision 6); revision 5 is a single SHA-256.
-QByteArray hashR6(int revision, const QByteArray& pw, const QByteArray& salt, const QByteArray& udata)
+QByteArray hashR6(
+    int revision, const QByteArray& pw, const QByteArray& salt, const QByteArray& udata)
 {
     QByteArray k = sha2(256, pw + salt + udata);
     if (revision == 5)
@@ -133,7 +140,8 @@ QByteArray hashR6(int revision, const QByteArray& pw, const QByteArray& salt, co
         unsigned char iv[16];
         std::memcpy(iv, k.constData() + 16, 16);
         QByteArray e(k1.size(), '\0');
-        fz_aes_crypt_cbc(&aes, FZ_AES_ENCRYPT, k1.size(), iv, bytes(k1), reinterpret_cast<unsigned char*>(e.data()));
+        fz_aes_crypt_cbc(&aes, FZ_AES_ENCRYPT, k1.size(), iv, bytes(k1),
+            reinterpret_cast<unsigned char*>(e.data()));
         int sum = 0;
         for (int i = 0; i < 16; ++i)
             sum += static_cast<unsigned char>(e[i]);

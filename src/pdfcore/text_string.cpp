@@ -7,10 +7,10 @@ namespace {
 
 // Code points of PDFDocEncoding bytes 0x18-0x1F and 0x80-0xA0 (0 = undefined).
 constexpr char16_t kLow[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
-constexpr char16_t kHigh[33] = {
-    0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
-    0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
-    0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0x0000, 0x20AC};
+constexpr char16_t kHigh[33] = {0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044,
+    0x2039, 0x203A, 0x2212, 0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01,
+    0xFB02, 0x0141, 0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0x0000,
+    0x20AC};
 
 char16_t docToUnicode(unsigned char b)
 {
@@ -96,7 +96,7 @@ QString decodeTextString(const QByteArray& bytes)
         out.reserve((bytes.size() - 2) / 2);
         for (qsizetype i = 2; i + 1 < bytes.size(); i += 2)
             out.append(QChar(char16_t((static_cast<unsigned char>(bytes[i]) << 8) |
-                                      static_cast<unsigned char>(bytes[i + 1]))));
+                static_cast<unsigned char>(bytes[i + 1]))));
         return out;
     }
     if (bytes.size() >= 3 && bytes.startsWith("\xEF\xBB\xBF"))
@@ -118,14 +118,15 @@ QByteArray formatPdfDate(const QDateTime& dateTime)
     char buf[40];
     const QDate d = dt.date();
     const QTime t = dt.time();
-    int n = std::snprintf(buf, sizeof buf, "D:%04d%02d%02d%02d%02d%02d", d.year(), d.month(), d.day(),
-                          t.hour(), t.minute(), t.second());
+    int n = std::snprintf(buf, sizeof buf, "D:%04d%02d%02d%02d%02d%02d", d.year(), d.month(),
+        d.day(), t.hour(), t.minute(), t.second());
     QByteArray out(buf, n);
     if (offset == 0 && dt.timeSpec() == Qt::UTC) {
         out.append('Z');
     } else {
         const int a = offset < 0 ? -offset : offset;
-        n = std::snprintf(buf, sizeof buf, "%c%02d'%02d'", offset < 0 ? '-' : '+', a / 3600, (a / 60) % 60);
+        n = std::snprintf(
+            buf, sizeof buf, "%c%02d'%02d'", offset < 0 ? '-' : '+', a / 3600, (a / 60) % 60);
         out.append(buf, n);
     }
     return out;

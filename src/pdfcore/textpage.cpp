@@ -16,9 +16,15 @@ bool isSpace(char32_t c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xa0 || QChar::isSpace(c);
 }
 
-bool isWordChar(char32_t c) { return QChar::isLetterOrNumber(c); }
+bool isWordChar(char32_t c)
+{
+    return QChar::isLetterOrNumber(c);
+}
 
-char32_t fold(char32_t c, bool matchCase) { return matchCase ? c : QChar::toCaseFolded(c); }
+char32_t fold(char32_t c, bool matchCase)
+{
+    return matchCase ? c : QChar::toCaseFolded(c);
+}
 
 // Needle as code points, white-space runs collapsed to one space.
 std::vector<char32_t> prepareNeedle(const QString& needle, bool matchCase)
@@ -128,13 +134,16 @@ TextPage TextPage::loadForm(const Document& document, const Object& form, const 
         if (document.needsPassword())
             throw PdfError(Status::NeedsPassword, std::string("the document is locked"));
         if (detail::ObjectAccess::core(form) != detail::coreOf(document))
-            throw PdfError(Status::InvalidArgument, std::string("the form belongs to another document"));
+            throw PdfError(
+                Status::InvalidArgument, std::string("the form belongs to another document"));
         pdf_obj* xobj = detail::ObjectAccess::raw(form);
-        const bool isStream = detail::guarded([&](fz_context* c) { return pdf_is_stream(c, xobj) != 0; });
+        const bool isStream =
+            detail::guarded([&](fz_context* c) { return pdf_is_stream(c, xobj) != 0; });
         if (!isStream)
             throw PdfError(Status::InvalidArgument, std::string("not a form XObject"));
-        const bool hasBox = detail::guarded(
-            [&](fz_context* c) { return pdf_is_array(c, pdf_dict_get(c, xobj, PDF_NAME(BBox))) != 0; });
+        const bool hasBox = detail::guarded([&](fz_context* c) {
+            return pdf_is_array(c, pdf_dict_get(c, xobj, PDF_NAME(BBox))) != 0;
+        });
         if (!hasBox)
             throw PdfError(Status::Damaged, std::string("the form has no BBox"));
 
@@ -147,7 +156,8 @@ TextPage TextPage::loadForm(const Document& document, const Object& form, const 
         fz_try(ctx)
         {
             const fz_matrix ctm = fz_concat(detail::toFz(toPage), flip);
-            const fz_rect box = fz_transform_rect(pdf_xobject_bbox(ctx, xobj), pdf_xobject_matrix(ctx, xobj));
+            const fz_rect box =
+                fz_transform_rect(pdf_xobject_bbox(ctx, xobj), pdf_xobject_matrix(ctx, xobj));
             stext = fz_new_stext_page(ctx, fz_transform_rect(box, ctm));
             const fz_stext_options options = {FZ_STEXT_MEDIABOX_CLIP, 1};
             dev = fz_new_stext_device(ctx, stext, &options);
@@ -177,7 +187,8 @@ Matrix appearanceToPage(const Object& form, const Rect& annotRect)
 {
     detail::ObjectGuard guard(form);
     pdf_obj* xobj = detail::ObjectAccess::raw(form);
-    const bool isStream = detail::guarded([&](fz_context* c) { return pdf_is_stream(c, xobj) != 0; });
+    const bool isStream =
+        detail::guarded([&](fz_context* c) { return pdf_is_stream(c, xobj) != 0; });
     if (!isStream)
         throw PdfError(Status::InvalidArgument, std::string("not a form XObject"));
     const fz_rect box = detail::guarded([&](fz_context* c) {
@@ -190,7 +201,7 @@ Matrix appearanceToPage(const Object& form, const Rect& annotRect)
     // A flat box keeps its size along that side.
     const float sx = box.x1 > box.x0 ? w / (box.x1 - box.x0) : 1;
     const float sy = box.y1 > box.y0 ? h / (box.y1 - box.y0) : 1;
-    return Matrix::concat(Matrix::translate(-box.x0, -box.y0), Matrix{sx, 0, 0, sy, x0, y0});
+    return Matrix::concat(Matrix::translate(-box.x0, -box.y0), Matrix {sx, 0, 0, sy, x0, y0});
 }
 
 TextPage TextPage::fromChars(std::vector<TextChar> chars)
@@ -283,8 +294,7 @@ std::vector<TextPage::Unit> TextPage::units(bool matchCase) const
 }
 
 std::optional<TextMatch> TextPage::matchAt(const std::vector<Unit>& hay, std::size_t pos,
-                                           const std::vector<char32_t>& needle,
-                                           const SearchOptions& options) const
+    const std::vector<char32_t>& needle, const SearchOptions& options) const
 {
     if (pos + needle.size() > hay.size())
         return std::nullopt;
@@ -313,8 +323,9 @@ std::optional<TextMatch> TextPage::matchAt(const std::vector<Unit>& hay, std::si
         return std::nullopt;  // only line ends
     // A collapsed space covers the whole run of white space it stands for.
     if (hay[pos + needle.size() - 1].c == ' ' && hay[pos + needle.size() - 1].index >= 0)
-        while (last + 1 < charCount() && m_chars[std::size_t(last + 1)].line == m_chars[std::size_t(last)].line
-               && isSpace(m_chars[std::size_t(last + 1)].unicode))
+        while (last + 1 < charCount() &&
+            m_chars[std::size_t(last + 1)].line == m_chars[std::size_t(last)].line &&
+            isSpace(m_chars[std::size_t(last + 1)].unicode))
             ++last;
     TextMatch match;
     match.range = {first, last - first + 1};
@@ -322,8 +333,8 @@ std::optional<TextMatch> TextPage::matchAt(const std::vector<Unit>& hay, std::si
     return match;
 }
 
-std::optional<TextMatch> TextPage::find(const QString& needleText, const SearchOptions& options,
-                                        int from) const
+std::optional<TextMatch> TextPage::find(
+    const QString& needleText, const SearchOptions& options, int from) const
 {
     const std::vector<char32_t> needle = prepareNeedle(needleText, options.matchCase);
     if (needle.empty())
@@ -349,7 +360,8 @@ std::optional<TextMatch> TextPage::find(const QString& needleText, const SearchO
     return std::nullopt;
 }
 
-std::vector<TextMatch> TextPage::findAll(const QString& needleText, const SearchOptions& options) const
+std::vector<TextMatch> TextPage::findAll(
+    const QString& needleText, const SearchOptions& options) const
 {
     std::vector<TextMatch> out;
     const std::vector<char32_t> needle = prepareNeedle(needleText, options.matchCase);

@@ -16,8 +16,8 @@ class Object;
 
 struct TextChar {
     char32_t unicode = 0;
-    Rect box;            // page user space (PDF units, y up)
-    Point origin;        // start of the glyph on its baseline, page user space
+    Rect box;      // page user space (PDF units, y up)
+    Point origin;  // start of the glyph on its baseline, page user space
     std::string fontName;
     float fontSize = 0;  // size the glyph is drawn at, in user space units
     int line = 0;        // index into TextPage::lines()
@@ -37,8 +37,8 @@ struct SearchOptions {
 };
 
 struct TextMatch {
-    TextRange range;         // characters of the match
-    std::vector<Rect> rects; // one per line the match touches
+    TextRange range;          // characters of the match
+    std::vector<Rect> rects;  // one per line the match touches
 };
 
 // A snapshot taken when the page is read: plain data, safe to use from any thread.
@@ -77,8 +77,8 @@ public:
 
     // Forward: the first match starting at or after character `from`.
     // Backward: the last match starting before `from` (-1: from the end).
-    std::optional<TextMatch> find(const QString& needle, const SearchOptions& options,
-                                  int from = -1) const;
+    std::optional<TextMatch> find(
+        const QString& needle, const SearchOptions& options, int from = -1) const;
     // Every match, in page order, not overlapping. `options.backward` is ignored.
     std::vector<TextMatch> findAll(const QString& needle, const SearchOptions& options) const;
 
@@ -93,8 +93,7 @@ private:
     };
     std::vector<Unit> units(bool matchCase) const;
     std::optional<TextMatch> matchAt(const std::vector<Unit>& hay, std::size_t pos,
-                                     const std::vector<char32_t>& needle,
-                                     const SearchOptions& options) const;
+        const std::vector<char32_t>& needle, const SearchOptions& options) const;
 
     std::vector<TextChar> m_chars;
     std::vector<TextRange> m_lines;

@@ -17,242 +17,297 @@ namespace qx::platform {
 
 namespace {
 
-QString fromLocal(const char* s) { return QFile::decodeName(s); }
-QByteArray toLocal(const QString& s) { return QFile::encodeName(s); }
-
-QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-
-QString envPath(const char* name) {
-  const QByteArray v = qgetenv(name);
-  return v.isEmpty() ? QString() : QFile::decodeName(v);
+QString fromLocal(const char* s)
+{
+    return QFile::decodeName(s);
+}
+QByteArray toLocal(const QString& s)
+{
+    return QFile::encodeName(s);
 }
 
-QString homeFolder() {
-  QString h = envPath("HOME");
-  return h.isEmpty() ? QDir::homePath() : h;
+QString errnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
 }
 
-QString parentOf(const QString& path) {
-  const qsizetype slash = path.lastIndexOf(u'/');
-  if (slash < 0) return QStringLiteral(".");
-  if (slash == 0) return QStringLiteral("/");
-  return path.left(slash);
+QString envPath(const char* name)
+{
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? QString() : QFile::decodeName(v);
 }
 
-bool writeAll(int fd, const char* p, qsizetype n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, static_cast<size_t>(n));
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
+QString homeFolder()
+{
+    QString h = envPath("HOME");
+    return h.isEmpty() ? QDir::homePath() : h;
+}
+
+QString parentOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0)
+        return QStringLiteral(".");
+    if (slash == 0)
+        return QStringLiteral("/");
+    return path.left(slash);
+}
+
+bool writeAll(int fd, const char* p, qsizetype n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, static_cast<size_t>(n));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += w;
+        n -= w;
     }
-    p += w;
-    n -= w;
-  }
-  return true;
+    return true;
 }
 
 // The file a replacement goes to: a symbolic link is followed (the link stays).
-QString replacementTarget(const QString& target) {
-  const QByteArray t = toLocal(target);
-  struct stat st {};
-  if (::lstat(t.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char buf[PATH_MAX];
-    if (::realpath(t.constData(), buf)) return fromLocal(buf);
-    const ssize_t n = ::readlink(t.constData(), buf, sizeof buf - 1);
-    if (n > 0) {
-      buf[n] = 0;
-      const QString link = fromLocal(buf);
-      return link.startsWith(u'/') ? link : parentOf(target) + u'/' + link;
+QString replacementTarget(const QString& target)
+{
+    const QByteArray t = toLocal(target);
+    struct stat st {};
+    if (::lstat(t.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char buf[PATH_MAX];
+        if (::realpath(t.constData(), buf))
+            return fromLocal(buf);
+        const ssize_t n = ::readlink(t.constData(), buf, sizeof buf - 1);
+        if (n > 0) {
+            buf[n] = 0;
+            const QString link = fromLocal(buf);
+            return link.startsWith(u'/') ? link : parentOf(target) + u'/' + link;
+        }
     }
-  }
-  return target;
+    return target;
 }
 
 // Writes a temporary file next to the target with `fill`, then renames it over the target.
 // newMode < 0: a new target gets 0666 & ~umask.
 bool replaceWith(const QString& targetIn, const std::function<bool(int fd, QString* err)>& fill,
-                 int newMode, QString* error) {
-  auto fail = [&](const QString& what) {
-    if (error) *error = what;
-    return false;
-  };
-  if (targetIn.isEmpty()) return fail(QStringLiteral("empty target path"));
-  const QString target = replacementTarget(targetIn);
-  const QString folder = parentOf(target);
-  const QString base = target.mid(target.lastIndexOf(u'/') + 1);
+    int newMode, QString* error)
+{
+    auto fail = [&](const QString& what) {
+        if (error)
+            *error = what;
+        return false;
+    };
+    if (targetIn.isEmpty())
+        return fail(QStringLiteral("empty target path"));
+    const QString target = replacementTarget(targetIn);
+    const QString folder = parentOf(target);
+    const QString base = target.mid(target.lastIndexOf(u'/') + 1);
 
-  QString tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = folder + QStringLiteral("/.") + base + u'.' +
-          QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36) +
-          QStringLiteral(".tmp");
-    fd = ::open(toLocal(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newMode >= 0 ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST)
-      return fail(QStringLiteral("cannot create a temporary file in %1: %2").arg(folder, errnoText(errno)));
-  }
-  if (fd < 0) return fail(QStringLiteral("cannot create a temporary file in %1").arg(folder));
+    QString tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = folder + QStringLiteral("/.") + base + u'.' +
+            QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFull, 36) +
+            QStringLiteral(".tmp");
+        fd = ::open(toLocal(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+            newMode >= 0 ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            return fail(QStringLiteral("cannot create a temporary file in %1: %2")
+                            .arg(folder, errnoText(errno)));
+    }
+    if (fd < 0)
+        return fail(QStringLiteral("cannot create a temporary file in %1").arg(folder));
 
-  auto abandon = [&](const QString& what) {
-    ::close(fd);
-    ::unlink(toLocal(tmp).constData());
-    return fail(what);
-  };
-  QString fillError;
-  if (!fill(fd, &fillError)) return abandon(fillError);
-  struct stat st {};
-  if (::stat(toLocal(target).constData(), &st) == 0)
-    ::fchmod(fd, st.st_mode & 07777);
-  else if (newMode >= 0)
-    ::fchmod(fd, static_cast<mode_t>(newMode));
-  if (::fsync(fd) != 0) return abandon(QStringLiteral("cannot flush %1: %2").arg(tmp, errnoText(errno)));
-  if (::close(fd) != 0) {
-    ::unlink(toLocal(tmp).constData());
-    return fail(QStringLiteral("cannot close %1: %2").arg(tmp, errnoText(errno)));
-  }
-  if (::rename(toLocal(tmp).constData(), toLocal(target).constData()) != 0) {
-    const int err = errno;
-    ::unlink(toLocal(tmp).constData());
-    return fail(QStringLiteral("cannot rename %1 to %2: %3").arg(tmp, target, errnoText(err)));
-  }
-  const int dfd = ::open(toLocal(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  if (error) error->clear();
-  return true;
+    auto abandon = [&](const QString& what) {
+        ::close(fd);
+        ::unlink(toLocal(tmp).constData());
+        return fail(what);
+    };
+    QString fillError;
+    if (!fill(fd, &fillError))
+        return abandon(fillError);
+    struct stat st {};
+    if (::stat(toLocal(target).constData(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
+    else if (newMode >= 0)
+        ::fchmod(fd, static_cast<mode_t>(newMode));
+    if (::fsync(fd) != 0)
+        return abandon(QStringLiteral("cannot flush %1: %2").arg(tmp, errnoText(errno)));
+    if (::close(fd) != 0) {
+        ::unlink(toLocal(tmp).constData());
+        return fail(QStringLiteral("cannot close %1: %2").arg(tmp, errnoText(errno)));
+    }
+    if (::rename(toLocal(tmp).constData(), toLocal(target).constData()) != 0) {
+        const int err = errno;
+        ::unlink(toLocal(tmp).constData());
+        return fail(QStringLiteral("cannot rename %1 to %2: %3").arg(tmp, target, errnoText(err)));
+    }
+    const int dfd = ::open(toLocal(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    if (error)
+        error->clear();
+    return true;
 }
 
 }  // namespace
 
-QString programPath() {
-  char buf[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  buf[n] = 0;
-  return fromLocal(buf);
+QString programPath()
+{
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return {};
+    buf[n] = 0;
+    return fromLocal(buf);
 }
 
-QString programFolder() {
-  const QString exe = programPath();
-  return exe.isEmpty() ? QString() : parentOf(exe);
+QString programFolder()
+{
+    const QString exe = programPath();
+    return exe.isEmpty() ? QString() : parentOf(exe);
 }
 
-QString appDataFolder() {
-  QString base = envPath("XDG_DATA_HOME");
-  if (base.isEmpty() || !base.startsWith(u'/')) base = homeFolder() + QStringLiteral("/.local/share");
-  while (base.size() > 1 && base.endsWith(u'/')) base.chop(1);
-  return base + QStringLiteral("/QuorixSoft/QuorixPDF");
+QString appDataFolder()
+{
+    QString base = envPath("XDG_DATA_HOME");
+    if (base.isEmpty() || !base.startsWith(u'/'))
+        base = homeFolder() + QStringLiteral("/.local/share");
+    while (base.size() > 1 && base.endsWith(u'/'))
+        base.chop(1);
+    return base + QStringLiteral("/QuorixSoft/QuorixPDF");
 }
 
-QString tempFolder() {
-  QString t = envPath("TMPDIR");
-  if (t.isEmpty() || !t.startsWith(u'/')) t = QStringLiteral("/tmp");
-  while (t.size() > 1 && t.endsWith(u'/')) t.chop(1);
-  return t;
+QString tempFolder()
+{
+    QString t = envPath("TMPDIR");
+    if (t.isEmpty() || !t.startsWith(u'/'))
+        t = QStringLiteral("/tmp");
+    while (t.size() > 1 && t.endsWith(u'/'))
+        t.chop(1);
+    return t;
 }
 
-QString makeTempFile(const QString& prefix, const QString& suffix) {
-  QString start = prefix;
-  if (!start.contains(u'/'))
-    start = tempFolder() + u'/' + start;
-  else if (!start.startsWith(u'/'))
-    start = QDir::currentPath() + u'/' + start;
-  QByteArray templ = toLocal(start + QStringLiteral("XXXXXX") + suffix);
-  const int fd = ::mkostemps(templ.data(), static_cast<int>(toLocal(suffix).size()), O_CLOEXEC);
-  if (fd < 0) return {};
-  ::close(fd);
-  return fromLocal(templ.constData());
+QString makeTempFile(const QString& prefix, const QString& suffix)
+{
+    QString start = prefix;
+    if (!start.contains(u'/'))
+        start = tempFolder() + u'/' + start;
+    else if (!start.startsWith(u'/'))
+        start = QDir::currentPath() + u'/' + start;
+    QByteArray templ = toLocal(start + QStringLiteral("XXXXXX") + suffix);
+    const int fd = ::mkostemps(templ.data(), static_cast<int>(toLocal(suffix).size()), O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    ::close(fd);
+    return fromLocal(templ.constData());
 }
 
 namespace {
-bool replaceWithData(const QString& target, const QByteArray& data, int newMode, QString* error) {
-  return replaceWith(
-      target,
-      [&](int fd, QString* err) {
-        if (writeAll(fd, data.constData(), data.size())) return true;
-        *err = QStringLiteral("cannot write: %1").arg(errnoText(errno));
-        return false;
-      },
-      newMode, error);
+bool replaceWithData(const QString& target, const QByteArray& data, int newMode, QString* error)
+{
+    return replaceWith(
+        target,
+        [&](int fd, QString* err) {
+            if (writeAll(fd, data.constData(), data.size()))
+                return true;
+            *err = QStringLiteral("cannot write: %1").arg(errnoText(errno));
+            return false;
+        },
+        newMode, error);
 }
 }  // namespace
 
-bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error) {
-  return replaceWithData(target, data, -1, error);
+bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error)
+{
+    return replaceWithData(target, data, -1, error);
 }
 
-bool replaceFileAtomically(const QString& target, const QByteArray& data, unsigned newFileMode, QString* error) {
-  return replaceWithData(target, data, static_cast<int>(newFileMode & 07777), error);
+bool replaceFileAtomically(
+    const QString& target, const QByteArray& data, unsigned newFileMode, QString* error)
+{
+    return replaceWithData(target, data, static_cast<int>(newFileMode & 07777), error);
 }
 
-bool replaceFileAtomically(const QString& target, const QString& sourceFile, QString* error) {
-  const int in = ::open(toLocal(sourceFile).constData(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    if (error) *error = QStringLiteral("cannot open %1: %2").arg(sourceFile, errnoText(errno));
-    return false;
-  }
-  const bool ok = replaceWith(
-      target,
-      [&](int fd, QString* err) {
-        char buf[1 << 16];
-        for (;;) {
-          const ssize_t r = ::read(in, buf, sizeof buf);
-          if (r < 0) {
-            if (errno == EINTR) continue;
-            *err = QStringLiteral("cannot read %1: %2").arg(sourceFile, errnoText(errno));
-            return false;
-          }
-          if (r == 0) return true;
-          if (!writeAll(fd, buf, r)) {
-            *err = QStringLiteral("cannot write: %1").arg(errnoText(errno));
-            return false;
-          }
+bool replaceFileAtomically(const QString& target, const QString& sourceFile, QString* error)
+{
+    const int in = ::open(toLocal(sourceFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        if (error)
+            *error = QStringLiteral("cannot open %1: %2").arg(sourceFile, errnoText(errno));
+        return false;
+    }
+    const bool ok = replaceWith(
+        target,
+        [&](int fd, QString* err) {
+            char buf[1 << 16];
+            for (;;) {
+                const ssize_t r = ::read(in, buf, sizeof buf);
+                if (r < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    *err = QStringLiteral("cannot read %1: %2").arg(sourceFile, errnoText(errno));
+                    return false;
+                }
+                if (r == 0)
+                    return true;
+                if (!writeAll(fd, buf, r)) {
+                    *err = QStringLiteral("cannot write: %1").arg(errnoText(errno));
+                    return false;
+                }
+            }
+        },
+        -1, error);
+    ::close(in);
+    return ok;
+}
+
+QString canonicalPath(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    const QString abs = path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
+    const QStringList parts = abs.split(u'/', Qt::SkipEmptyParts);
+    QString resolved = QStringLiteral("/");  // real path while `existing`
+    QStringList tail;                        // components below the existing part
+    bool existing = true;
+    for (const QString& part : parts) {
+        if (part == QStringLiteral("."))
+            continue;
+        if (part == QStringLiteral("..")) {
+            if (!tail.isEmpty()) {
+                tail.removeLast();
+                if (tail.isEmpty())
+                    existing = true;  // back inside the real part
+            } else {
+                resolved = parentOf(resolved);
+            }
+            continue;
         }
-      },
-      -1, error);
-  ::close(in);
-  return ok;
+        if (existing) {
+            const QString candidate =
+                resolved == QStringLiteral("/") ? u'/' + part : resolved + u'/' + part;
+            char buf[PATH_MAX];
+            if (::realpath(toLocal(candidate).constData(), buf)) {
+                resolved = fromLocal(buf);
+                continue;
+            }
+            existing = false;
+        }
+        tail << part;
+    }
+    if (tail.isEmpty())
+        return resolved;
+    return (resolved == QStringLiteral("/") ? QString() : resolved) + u'/' + tail.join(u'/');
 }
 
-QString canonicalPath(const QString& path) {
-  if (path.isEmpty()) return {};
-  const QString abs = path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
-  const QStringList parts = abs.split(u'/', Qt::SkipEmptyParts);
-  QString resolved = QStringLiteral("/");  // real path while `existing`
-  QStringList tail;                        // components below the existing part
-  bool existing = true;
-  for (const QString& part : parts) {
-    if (part == QStringLiteral(".")) continue;
-    if (part == QStringLiteral("..")) {
-      if (!tail.isEmpty()) {
-        tail.removeLast();
-        if (tail.isEmpty()) existing = true;  // back inside the real part
-      } else {
-        resolved = parentOf(resolved);
-      }
-      continue;
-    }
-    if (existing) {
-      const QString candidate = resolved == QStringLiteral("/") ? u'/' + part : resolved + u'/' + part;
-      char buf[PATH_MAX];
-      if (::realpath(toLocal(candidate).constData(), buf)) {
-        resolved = fromLocal(buf);
-        continue;
-      }
-      existing = false;
-    }
-    tail << part;
-  }
-  if (tail.isEmpty()) return resolved;
-  return (resolved == QStringLiteral("/") ? QString() : resolved) + u'/' + tail.join(u'/');
-}
-
-bool samePath(const QString& a, const QString& b) {
-  if (a.isEmpty() || b.isEmpty()) return a.isEmpty() && b.isEmpty();
-  return canonicalPath(a) == canonicalPath(b);
+bool samePath(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() && b.isEmpty();
+    return canonicalPath(a) == canonicalPath(b);
 }
 
 }  // namespace qx::platform

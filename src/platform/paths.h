@@ -37,11 +37,12 @@ bool replaceFileAtomically(const QString& target, const QByteArray& data, QStrin
 
 // The same, with the mode a new target gets when none exists yet (umask not applied); the data
 // is never readable with a wider mode meanwhile. An existing target keeps its mode.
-bool replaceFileAtomically(const QString& target, const QByteArray& data, unsigned newFileMode,
-                           QString* error = nullptr);
+bool replaceFileAtomically(
+    const QString& target, const QByteArray& data, unsigned newFileMode, QString* error = nullptr);
 
 // The same with the contents of `sourceFile` (which is left in place).
-bool replaceFileAtomically(const QString& target, const QString& sourceFile, QString* error = nullptr);
+bool replaceFileAtomically(
+    const QString& target, const QString& sourceFile, QString* error = nullptr);
 
 // A canonical form of `path` for comparing files: absolute (relative to the current folder),
 // "." and ".." resolved, duplicate "/" removed, symbolic links of the existing leading part

@@ -70,88 +70,89 @@ enum class PromptKind { MessageBox, OpenFile, SaveFile, Folder, Color, Font };
 const char* promptKindName(PromptKind k);
 
 struct MessageBoxRequest {
-  QString text;
-  QString caption;      // empty: the application's display name
-  unsigned flags = MB_OK;
-  // An optional check box under the text: its label and initial state (0 or 1). When the box
-  // closes, the final state is written to *checkStateOut (if set); a prompter that shows no
-  // check box leaves it untouched.
-  bool checkBox = false;
-  QString checkText = {};
-  int checkState = 0;
-  int* checkStateOut = nullptr;
+    QString text;
+    QString caption;  // empty: the application's display name
+    unsigned flags = MB_OK;
+    // An optional check box under the text: its label and initial state (0 or 1). When the box
+    // closes, the final state is written to *checkStateOut (if set); a prompter that shows no
+    // check box leaves it untouched.
+    bool checkBox = false;
+    QString checkText = {};
+    int checkState = 0;
+    int* checkStateOut = nullptr;
 };
 
 struct FileDialogRequest {
-  QString caption;
-  QString folder;         // initial folder
-  QString fileName;       // initial file name
-  QString filter;         // Qt style ("PDF Files (*.pdf);;All Files (*)"); see qtFilterFromWindows
-  int filterIndex = 0;    // initially selected filter (0-based)
-  QString defaultSuffix;  // appended when the typed name has none ("pdf")
-  bool multiple = false;         // open: allow several files
-  bool confirmOverwrite = true;  // save: ask before replacing an existing file
+    QString caption;
+    QString folder;       // initial folder
+    QString fileName;     // initial file name
+    QString filter;       // Qt style ("PDF Files (*.pdf);;All Files (*)"); see qtFilterFromWindows
+    int filterIndex = 0;  // initially selected filter (0-based)
+    QString defaultSuffix;         // appended when the typed name has none ("pdf")
+    bool multiple = false;         // open: allow several files
+    bool confirmOverwrite = true;  // save: ask before replacing an existing file
 };
 struct FileDialogResult {
-  bool accepted = false;
-  QStringList files;      // absolute paths; one for save and single open
-  int filterIndex = 0;    // the filter chosen (0-based)
-  QString file() const { return files.isEmpty() ? QString() : files.first(); }
+    bool accepted = false;
+    QStringList files;    // absolute paths; one for save and single open
+    int filterIndex = 0;  // the filter chosen (0-based)
+    QString file() const { return files.isEmpty() ? QString() : files.first(); }
 };
 
 struct FolderDialogRequest {
-  QString caption;
-  QString folder;
+    QString caption;
+    QString folder;
 };
 struct FolderDialogResult {
-  bool accepted = false;
-  QString folder;
+    bool accepted = false;
+    QString folder;
 };
 
 struct ColorDialogRequest {
-  QString caption;
-  QColor initial = Qt::white;
-  bool allowAlpha = false;
+    QString caption;
+    QColor initial = Qt::white;
+    bool allowAlpha = false;
 };
 struct ColorDialogResult {
-  bool accepted = false;
-  QColor color;
+    bool accepted = false;
+    QColor color;
 };
 
 struct FontDialogRequest {
-  QString caption;
-  QFont initial;
+    QString caption;
+    QFont initial;
 };
 struct FontDialogResult {
-  bool accepted = false;
-  QFont font;
+    bool accepted = false;
+    QFont font;
 };
 
 class Prompter {
- public:
-  virtual ~Prompter();
-  virtual int messageBox(const MessageBoxRequest& r, QWidget* parent) = 0;   // an ID* result
-  virtual FileDialogResult openFile(const FileDialogRequest& r, QWidget* parent) = 0;
-  virtual FileDialogResult saveFile(const FileDialogRequest& r, QWidget* parent) = 0;
-  virtual FolderDialogResult chooseFolder(const FolderDialogRequest& r, QWidget* parent) = 0;
-  virtual ColorDialogResult chooseColor(const ColorDialogRequest& r, QWidget* parent) = 0;
-  virtual FontDialogResult chooseFont(const FontDialogRequest& r, QWidget* parent) = 0;
+public:
+    virtual ~Prompter();
+    virtual int messageBox(const MessageBoxRequest& r, QWidget* parent) = 0;  // an ID* result
+    virtual FileDialogResult openFile(const FileDialogRequest& r, QWidget* parent) = 0;
+    virtual FileDialogResult saveFile(const FileDialogRequest& r, QWidget* parent) = 0;
+    virtual FolderDialogResult chooseFolder(const FolderDialogRequest& r, QWidget* parent) = 0;
+    virtual ColorDialogResult chooseColor(const ColorDialogRequest& r, QWidget* parent) = 0;
+    virtual FontDialogResult chooseFont(const FontDialogRequest& r, QWidget* parent) = 0;
 };
 
 // Real Qt dialogs (QMessageBox, QFileDialog, QColorDialog, QFontDialog), modal.
 class QtPrompter : public Prompter {
- public:
-  int messageBox(const MessageBoxRequest& r, QWidget* parent) override;
-  FileDialogResult openFile(const FileDialogRequest& r, QWidget* parent) override;
-  FileDialogResult saveFile(const FileDialogRequest& r, QWidget* parent) override;
-  FolderDialogResult chooseFolder(const FolderDialogRequest& r, QWidget* parent) override;
-  ColorDialogResult chooseColor(const ColorDialogRequest& r, QWidget* parent) override;
-  FontDialogResult chooseFont(const FontDialogRequest& r, QWidget* parent) override;
+public:
+    int messageBox(const MessageBoxRequest& r, QWidget* parent) override;
+    FileDialogResult openFile(const FileDialogRequest& r, QWidget* parent) override;
+    FileDialogResult saveFile(const FileDialogRequest& r, QWidget* parent) override;
+    FolderDialogResult chooseFolder(const FolderDialogRequest& r, QWidget* parent) override;
+    ColorDialogResult chooseColor(const ColorDialogRequest& r, QWidget* parent) override;
+    FontDialogResult chooseFont(const FontDialogRequest& r, QWidget* parent) override;
 
-  // The message box messageBox() shows, built but not shown (tests inspect it).
-  static std::unique_ptr<QMessageBox> createMessageBox(const MessageBoxRequest& r, QWidget* parent);
-  // The ID* result for a button of a box made by createMessageBox (IDCANCEL for unknown ones).
-  static int resultOf(const QMessageBox& box, const QAbstractButton* clicked);
+    // The message box messageBox() shows, built but not shown (tests inspect it).
+    static std::unique_ptr<QMessageBox> createMessageBox(
+        const MessageBoxRequest& r, QWidget* parent);
+    // The ID* result for a button of a box made by createMessageBox (IDCANCEL for unknown ones).
+    static int resultOf(const QMessageBox& box, const QAbstractButton* clicked);
 };
 
 // The current prompter (never null; QtPrompter when none installed).
@@ -161,19 +162,21 @@ Prompter* setPrompter(Prompter* p);
 
 // Installs a prompter for a scope.
 class ScopedPrompter {
- public:
-  explicit ScopedPrompter(Prompter* p) : previous_(setPrompter(p)) {}
-  ~ScopedPrompter() { setPrompter(previous_); }
-  ScopedPrompter(const ScopedPrompter&) = delete;
-  ScopedPrompter& operator=(const ScopedPrompter&) = delete;
+public:
+    explicit ScopedPrompter(Prompter* p)
+        : previous_(setPrompter(p))
+    {}
+    ~ScopedPrompter() { setPrompter(previous_); }
+    ScopedPrompter(const ScopedPrompter&) = delete;
+    ScopedPrompter& operator=(const ScopedPrompter&) = delete;
 
- private:
-  Prompter* previous_;
+private:
+    Prompter* previous_;
 };
 
 // Convenience calls through the current prompter.
 int messageBox(const QString& text, const QString& caption = {}, unsigned flags = MB_OK,
-               QWidget* parent = nullptr);
+    QWidget* parent = nullptr);
 FileDialogResult openFileDialog(const FileDialogRequest& r, QWidget* parent = nullptr);
 FileDialogResult saveFileDialog(const FileDialogRequest& r, QWidget* parent = nullptr);
 FolderDialogResult folderDialog(const FolderDialogRequest& r, QWidget* parent = nullptr);
@@ -182,66 +185,66 @@ FontDialogResult fontDialog(const FontDialogRequest& r, QWidget* parent = nullpt
 
 // What a ScriptedPrompter saw of one prompt.
 struct PromptRecord {
-  PromptKind kind = PromptKind::MessageBox;
-  QString text;           // message box text
-  QString caption;
-  unsigned flags = 0;     // message box flags
-  QString folder;         // file/folder dialogs
-  QString fileName;
-  QString filter;
-  int filterIndex = 0;
-  QString defaultSuffix;
-  bool multiple = false;
-  QColor color;           // initial colour
-  QFont font;             // initial font
-  bool checkBox = false;  // message box: its check box, label and initial state
-  QString checkText = {};
-  int checkState = 0;
-  int finalCheckState = 0;  // the state given back (the initial one unless answered)
-  bool answered = false;  // false when the default answer was used
-  int result = 0;         // message box: the result returned; dialogs: 1 accepted, 0 cancelled
+    PromptKind kind = PromptKind::MessageBox;
+    QString text;  // message box text
+    QString caption;
+    unsigned flags = 0;  // message box flags
+    QString folder;      // file/folder dialogs
+    QString fileName;
+    QString filter;
+    int filterIndex = 0;
+    QString defaultSuffix;
+    bool multiple = false;
+    QColor color;           // initial colour
+    QFont font;             // initial font
+    bool checkBox = false;  // message box: its check box, label and initial state
+    QString checkText = {};
+    int checkState = 0;
+    int finalCheckState = 0;  // the state given back (the initial one unless answered)
+    bool answered = false;    // false when the default answer was used
+    int result = 0;           // message box: the result returned; dialogs: 1 accepted, 0 cancelled
 };
 
 // Answers prompts from queues the test fills, one queue per kind, consumed in order. With an
 // empty queue the default answer is used: a message box gives its default button's result (or
 // the one set with setDefaultMessageBoxResult), every dialog is cancelled. Thread-safe.
 class ScriptedPrompter : public Prompter {
- public:
-  ScriptedPrompter();
-  ~ScriptedPrompter() override;
+public:
+    ScriptedPrompter();
+    ~ScriptedPrompter() override;
 
-  void answerMessageBox(int result);
-  // Also leaves the box's check box (when it has one) in `checkState`.
-  void answerMessageBox(int result, int checkState);
-  void answerOpenFile(const QStringList& files, int filterIndex = 0);
-  void answerSaveFile(const QString& file, int filterIndex = 0);
-  void answerFolder(const QString& folder);
-  void answerColor(const QColor& c);
-  void answerFont(const QFont& f);
-  void answerCancel(PromptKind kind);            // the next dialog of that kind is cancelled
-  // A function that answers message boxes (after the queue is empty, before the default).
-  void setMessageBoxResponder(std::function<int(const PromptRecord&)> f);
-  void setDefaultMessageBoxResult(int result);   // 0: the box's default button (initially)
+    void answerMessageBox(int result);
+    // Also leaves the box's check box (when it has one) in `checkState`.
+    void answerMessageBox(int result, int checkState);
+    void answerOpenFile(const QStringList& files, int filterIndex = 0);
+    void answerSaveFile(const QString& file, int filterIndex = 0);
+    void answerFolder(const QString& folder);
+    void answerColor(const QColor& c);
+    void answerFont(const QFont& f);
+    void answerCancel(PromptKind kind);  // the next dialog of that kind is cancelled
+    // A function that answers message boxes (after the queue is empty, before the default).
+    void setMessageBoxResponder(std::function<int(const PromptRecord&)> f);
+    void setDefaultMessageBoxResult(int result);  // 0: the box's default button (initially)
 
-  QList<PromptRecord> records() const;
-  QList<PromptRecord> records(PromptKind kind) const;
-  int count() const;
-  int count(PromptKind kind) const;
-  PromptRecord last() const;                     // default-constructed when none
-  int unansweredCount() const;                   // prompts that got the default answer
-  int pendingAnswers() const;                    // queued answers not used yet
-  void clear();                                  // records and queued answers
+    QList<PromptRecord> records() const;
+    QList<PromptRecord> records(PromptKind kind) const;
+    int count() const;
+    int count(PromptKind kind) const;
+    PromptRecord last() const;    // default-constructed when none
+    int unansweredCount() const;  // prompts that got the default answer
+    int pendingAnswers() const;   // queued answers not used yet
+    void clear();                 // records and queued answers
 
-  int messageBox(const MessageBoxRequest& r, QWidget* parent) override;
-  FileDialogResult openFile(const FileDialogRequest& r, QWidget* parent) override;
-  FileDialogResult saveFile(const FileDialogRequest& r, QWidget* parent) override;
-  FolderDialogResult chooseFolder(const FolderDialogRequest& r, QWidget* parent) override;
-  ColorDialogResult chooseColor(const ColorDialogRequest& r, QWidget* parent) override;
-  FontDialogResult chooseFont(const FontDialogRequest& r, QWidget* parent) override;
+    int messageBox(const MessageBoxRequest& r, QWidget* parent) override;
+    FileDialogResult openFile(const FileDialogRequest& r, QWidget* parent) override;
+    FileDialogResult saveFile(const FileDialogRequest& r, QWidget* parent) override;
+    FolderDialogResult chooseFolder(const FolderDialogRequest& r, QWidget* parent) override;
+    ColorDialogResult chooseColor(const ColorDialogRequest& r, QWidget* parent) override;
+    FontDialogResult chooseFont(const FontDialogRequest& r, QWidget* parent) override;
 
- private:
-  struct Impl;
-  std::unique_ptr<Impl> d;
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 }  // namespace qx::platform

@@ -40,11 +40,11 @@ QByteArray toUtf16Be(const QString& s);
 // Latin-1.
 QString fromLatin1(std::string_view bytes);
 std::string toLatin1(const QString& s, char replacement = '?', bool* lossy = nullptr);
-bool isLatin1(const QString& s);   // every code point <= U+00FF
+bool isLatin1(const QString& s);  // every code point <= U+00FF
 
 // Code pages in the style of MultiByteToWideChar / WideCharToMultiByte.
-inline constexpr unsigned CP_ACP = 0;        // the system code page
-inline constexpr unsigned CP_LATIN1 = 28591; // ISO 8859-1
+inline constexpr unsigned CP_ACP = 0;         // the system code page
+inline constexpr unsigned CP_LATIN1 = 28591;  // ISO 8859-1
 inline constexpr unsigned CP_UTF8 = 65001;
 
 // The system code page: CP_UTF8 or CP_LATIN1. Taken once from the locale (LC_ALL, LC_CTYPE,
@@ -60,11 +60,13 @@ QString toWide(std::string_view bytes, unsigned codePage = CP_ACP);
 std::string toMultiByte(const QString& s, unsigned codePage = CP_ACP, bool* lossy = nullptr);
 
 // std::string <-> QByteArray (bytes kept, zeros included).
-inline QByteArray toByteArray(std::string_view s) {
-  return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+inline QByteArray toByteArray(std::string_view s)
+{
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
 }
-inline std::string toStdString(const QByteArray& b) {
-  return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+inline std::string toStdString(const QByteArray& b)
+{
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
 }
 
 }  // namespace qx::platform

@@ -89,7 +89,8 @@ void CPE_AppHost::GetRecentFiles(QStringList& out)
 
 BOOL CPE_AppHost::RemoveRecentFile(QString path)
 {
-    return g_app && g_app->GetRecentFileList() && g_app->GetRecentFileList()->RemovePath(path) ? 1 : 0;
+    return g_app && g_app->GetRecentFileList() && g_app->GetRecentFileList()->RemovePath(path) ? 1
+                                                                                               : 0;
 }
 
 void CPE_AppHost::ResetRecentFileList(BOOL keep)
@@ -122,7 +123,8 @@ void SuspendIdleProcessing(qx::platform::MessageTarget* window)
 {
     g_idleAllowed = 0;
     if (window)
-        window->setWindowTimer(kIdleTimer, 100, [window](qx::platform::TimerId) { ResumeIdleProcessing(window); });
+        window->setWindowTimer(
+            kIdleTimer, 100, [window](qx::platform::TimerId) { ResumeIdleProcessing(window); });
 }
 
 void ResumeIdleProcessing(qx::platform::MessageTarget* window)
@@ -149,7 +151,9 @@ QString RestartLockPath()
 
 // ---- The application ----
 
-CPE_App::CPE_App() : m_commandLine(std::make_unique<CPE_CommandLine>()), m_host(std::make_unique<CPE_AppHost>())
+CPE_App::CPE_App()
+    : m_commandLine(std::make_unique<CPE_CommandLine>())
+    , m_host(std::make_unique<CPE_AppHost>())
 {
     g_app = this;
     qx::shell::InstallDocumentShell(true);
@@ -184,8 +188,9 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     LoadRecentFileList(thePreferences().recListSize);
 
     // Message boxes: button texts from the string table, direction from the language.
-    qx::shell::setMessageBoxServices({[](unsigned number, unsigned) { return qx::host::LoadResourceString(number); },
-                                      [] { return CPE_AppImpl::Get() && CPE_AppImpl::Get()->IsRightToLeftLanguage(); }});
+    qx::shell::setMessageBoxServices(
+        {[](unsigned number, unsigned) { return qx::host::LoadResourceString(number); },
+            [] { return CPE_AppImpl::Get() && CPE_AppImpl::Get()->IsRightToLeftLanguage(); }});
     static CFXMessageBoxPrompter prompter;
     // A prompter that answers for tests stays.
     qx::platform::Prompter* previous = qx::platform::setPrompter(&prompter);
@@ -224,7 +229,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     VIDI_ZovuDuzir::Install(new VIDI_ZovuDuzir(VIDI_ZovuDuzir::OptionsFromApp(m_host.get())));
     qx::shell::setProgressColorSource([] {
         const qx::ui::ThemeProgressColors theme = qx::ui::themeProgressColors();
-        return qx::shell::ProgressColors{theme.start, theme.end, theme.text};
+        return qx::shell::ProgressColors {theme.start, theme.end, theme.text};
     });
     qx::ui::setProgressBarFactory([](QWidget* parent, bool) -> QProgressBar* {
         auto* bar = new CFXGradientProgressCtrl(parent);
@@ -272,7 +277,8 @@ int CPE_App::ExitInstance()
     }
     if (m_commandLine && !m_commandLine->GetUnregisterFlag() && m_previewPages != 0)
         if (IReader_RegistryManager* r = registry())
-            r->WriteProfileInt(QStringLiteral("RecentFiles"), QStringLiteral("PreviewPages"), m_previewPages);
+            r->WriteProfileInt(
+                QStringLiteral("RecentFiles"), QStringLiteral("PreviewPages"), m_previewPages);
     m_fdfTemplate.reset();
     m_pdfTemplate.reset();
     qx::document::setPageOpsUndoReset(nullptr);
@@ -341,7 +347,8 @@ int CPE_App::ParseCommandLine(CPE_CommandLineInfo& info)
         info.shellCommand = CPE_CommandLineInfo::FilePrint;
     if (line.HasSwitch(QStringLiteral("t")))
         info.shellCommand = CPE_CommandLineInfo::FilePrintTo;
-    if (line.HasSwitch(QStringLiteral("unregister")) || line.HasSwitch(QStringLiteral("unregserver"))) {
+    if (line.HasSwitch(QStringLiteral("unregister")) ||
+        line.HasSwitch(QStringLiteral("unregserver"))) {
         line.SetUnregisterFlag(1);
         info.shellCommand = CPE_CommandLineInfo::AppUnregister;
     }
@@ -367,13 +374,15 @@ int CPE_App::ParseCommandLine(CPE_CommandLineInfo& info)
 
 int CPE_App::ProcessCommandLine(CPE_CommandLineInfo& info)
 {
-    if (info.shellCommand == CPE_CommandLineInfo::FilePrint || info.shellCommand == CPE_CommandLineInfo::FilePrintTo) {
+    if (info.shellCommand == CPE_CommandLineInfo::FilePrint ||
+        info.shellCommand == CPE_CommandLineInfo::FilePrintTo) {
         PrintFromCommandLine(*m_commandLine);
         return 1;
     }
     const CPE_CommandLine& line = *m_commandLine;
     const QString fileSwitch = QStringLiteral("file");
-    info.shellCommand = line.HasSwitch(fileSwitch) ? CPE_CommandLineInfo::FileOpen : CPE_CommandLineInfo::FileNothing;
+    info.shellCommand = line.HasSwitch(fileSwitch) ? CPE_CommandLineInfo::FileOpen
+                                                   : CPE_CommandLineInfo::FileNothing;
     const int count = line.CountSwitchValues(fileSwitch);
     for (int i = 0; i < count; ++i) {
         QString path;
@@ -385,8 +394,9 @@ int CPE_App::ProcessCommandLine(CPE_CommandLineInfo& info)
                 path = whole;
             } else {
                 QWidget* owner = m_mainFrame;
-                qx::platform::messageBox(
-                    path + qx::shell::ShellText(5430, "\nFile not found.\nCheck if the file was moved, renamed, or deleted."),
+                qx::platform::messageBox(path +
+                        qx::shell::ShellText(5430,
+                            "\nFile not found.\nCheck if the file was moved, renamed, or deleted."),
                     {}, qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, owner);
                 continue;
             }
@@ -409,7 +419,8 @@ int CPE_App::ProcessCommandLine(CPE_CommandLineInfo& info)
         }
         if (!m_mainFrame)
             continue;
-        if (extension.isEmpty() || extension.compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0 || pdfByContent)
+        if (extension.isEmpty() ||
+            extension.compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0 || pdfByContent)
             m_mainFrame->OpenOrActivate(path);
         else if (extension.compare(QLatin1String(".fdf"), Qt::CaseInsensitive) == 0)
             m_mainFrame->OpenFdfData(path, nullptr);
@@ -438,19 +449,19 @@ void CPE_App::PrintFromCommandLine(const CPE_CommandLine& line)
     IPE_ShellDocument* document = m_mainFrame ? m_mainFrame->OpenOrActivate(path) : nullptr;
     if (!document)
         return;
-    qx::platform::messageBox(QStringLiteral("Printing is not available yet: the document was opened instead."), {},
-                             qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, m_mainFrame);
+    qx::platform::messageBox(
+        QStringLiteral("Printing is not available yet: the document was opened instead."), {},
+        qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, m_mainFrame);
 }
 
 // ---- Templates and documents ----
 
 void CPE_App::CreateDocTemplates()
 {
-    m_pdfTemplate = std::make_unique<CPE_MultiDocTemplate>(
-        kPdfTemplateId,
-        QStringLiteral("\nPDF\nPDF\nPDF Files(*.pdf)\n.pdf\nKavroPDF.Document\nBrevik PDF Document"));
-    m_fdfTemplate = std::make_unique<CPE_MultiDocTemplate>(
-        kFdfTemplateId,
+    m_pdfTemplate = std::make_unique<CPE_MultiDocTemplate>(kPdfTemplateId,
+        QStringLiteral(
+            "\nPDF\nPDF\nPDF Files(*.pdf)\n.pdf\nKavroPDF.Document\nBrevik PDF Document"));
+    m_fdfTemplate = std::make_unique<CPE_MultiDocTemplate>(kFdfTemplateId,
         QStringLiteral("\nFDF\nFDF\nFDF Files(*.fdf)\n.fdf\nKavroPDF.FDFDoc\nBrevik FDF Document"));
     m_pdfTemplate->SetMainFrame(m_mainFrame);
     m_fdfTemplate->SetMainFrame(m_mainFrame);
@@ -490,14 +501,15 @@ void CPE_App::LoadRecentFileList(int count)
 {
     if (count != 0) {
         if (!m_recentFiles)
-            m_recentFiles = std::make_unique<CPE_RecentFileList>(0, kRecentSection, kRecentFormat, count,
-                                                                 kRecentDisplayLength);
+            m_recentFiles = std::make_unique<CPE_RecentFileList>(
+                0, kRecentSection, kRecentFormat, count, kRecentDisplayLength);
         else
             m_recentFiles->Resize(count);
         m_recentFiles->ReadList(registry());
     }
     if (IReader_RegistryManager* r = registry())
-        m_previewPages = r->GetProfileInt(QStringLiteral("RecentFiles"), QStringLiteral("PreviewPages"), 0);
+        m_previewPages =
+            r->GetProfileInt(QStringLiteral("RecentFiles"), QStringLiteral("PreviewPages"), 0);
 }
 
 void CPE_App::ResetRecentFileList(bool keepObject)
@@ -511,7 +523,8 @@ void CPE_App::ResetRecentFileList(bool keepObject)
         for (int i = size - 1; i >= 0; --i)
             m_recentFiles->Remove(i);
     } else {
-        m_recentFiles = std::make_unique<CPE_RecentFileList>(0, section, format, size, kRecentDisplayLength);
+        m_recentFiles =
+            std::make_unique<CPE_RecentFileList>(0, section, format, size, kRecentDisplayLength);
     }
     SetRecentFileCount(0);
 }
@@ -522,7 +535,8 @@ void CPE_App::SetRecentFileCount(int count)
         m_recentFiles->WriteList(registry());
         if (m_mainFrame && count == 0 && m_mainFrame->RecentFileMenu()) {
             m_mainFrame->RecentFileMenu()->clear();
-            QAction* placeholder = m_mainFrame->RecentFileMenu()->addAction(qx::shell::NoRecentItemsText());
+            QAction* placeholder =
+                m_mainFrame->RecentFileMenu()->addAction(qx::shell::NoRecentItemsText());
             placeholder->setData(kRecentFileFirstCommand);
             placeholder->setEnabled(false);
         }
@@ -556,7 +570,8 @@ void CPE_App::OnOpenRecentFile(int commandId)
     if (m_host->OpenOwnedFile(path) == 1)
         return;
     m_openFailureFlag = 1;
-    IPE_ShellDocument* document = m_pdfTemplate ? m_pdfTemplate->OpenDocumentFile(path, 1) : nullptr;
+    IPE_ShellDocument* document =
+        m_pdfTemplate ? m_pdfTemplate->OpenDocumentFile(path, 1) : nullptr;
     if (document)
         return;
     if (m_openFailureFlag) {

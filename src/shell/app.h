@@ -20,8 +20,15 @@ class QLockFile;
 
 // MFC's command-line information as far as the program uses it.
 struct CPE_CommandLineInfo {
-    enum ShellCommand { FileNew = 0, FileOpen = 1, FilePrint = 2, FilePrintTo = 3, FileDDE = 4, AppUnregister = 7,
-                        FileNothing = -1 };
+    enum ShellCommand {
+        FileNew = 0,
+        FileOpen = 1,
+        FilePrint = 2,
+        FilePrintTo = 3,
+        FileDDE = 4,
+        AppUnregister = 7,
+        FileNothing = -1
+    };
     int shellCommand = FileNew;
     bool runEmbedded = false;
     bool runAutomated = false;

@@ -26,7 +26,8 @@ QList<CPE_ChildFrame*>& frameList()
 }  // namespace
 
 CPE_ChildFrame::CPE_ChildFrame(CMainFrame* mainFrame, std::unique_ptr<IPE_ShellDocument> document)
-    : m_mainFrame(mainFrame), m_document(std::move(document))
+    : m_mainFrame(mainFrame)
+    , m_document(std::move(document))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -194,7 +195,8 @@ BOOL CPE_ChildFrame::CloseFrame()
             IPDE_PEDocument* facade = m_document->GetFacade();
             int refuse = 0;
             CPE_AppImpl* host = CPE_AppImpl::Get();
-            if (host && facade && host->FireQueryCloseDocument(facade, reinterpret_cast<std::intptr_t>(&refuse))) {
+            if (host && facade &&
+                host->FireQueryCloseDocument(facade, reinterpret_cast<std::intptr_t>(&refuse))) {
                 if (refuse) {
                     --m_closeNesting;
                     return 0;
@@ -241,8 +243,9 @@ QString CPE_ChildFrame::GetFrameText() const
     if (!text.isEmpty())
         return text;
     const bool option1 = m_document->documentOption == 1;
-    text = ::GetPathFileName(option1 && !m_document->realPath.isEmpty() ? m_document->realPath
-                                                                              : m_document->GetPathName());
+    text =
+        ::GetPathFileName(option1 && !m_document->realPath.isEmpty() ? m_document->realPath
+                                                                     : m_document->GetPathName());
     const QString title = m_document->GetShownTitle();
     if (!title.isEmpty() && title.size() <= 1024)
         text = title;
@@ -255,8 +258,8 @@ QString CPE_ChildFrame::GetFrameText() const
     return text;
 }
 
-qx::platform::LResult CPE_ChildFrame::onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
-                                                qx::platform::LParam l)
+qx::platform::LResult CPE_ChildFrame::onMessage(
+    qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l)
 {
     if (msg == kMsgCloseChildFrame) {
         m_askBeforeClose = static_cast<int>(w);
@@ -302,7 +305,8 @@ void CPE_ChildFrame::savePanelLayout()
         return;
     m_panelMgr->SavePanelStates(1);
     if (m_document)
-        CPE_PanelLayoutHistory::Instance().RecordPanelLayout(m_document->GetPathName(), *m_panelMgr);
+        CPE_PanelLayoutHistory::Instance().RecordPanelLayout(
+            m_document->GetPathName(), *m_panelMgr);
 }
 
 void CPE_ChildFrame::CreateNavPanels(IPDE_PEDocument* doc, BOOL restore)

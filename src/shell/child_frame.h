@@ -20,14 +20,17 @@ class IPE_ShellDocument;
 class QMainWindow;
 class QSplitter;
 
-inline constexpr unsigned kMsgCloseChildFrame = 1024 + 31;  // 1055: wParam ask first, lParam close option
+inline constexpr unsigned kMsgCloseChildFrame =
+    1024 + 31;  // 1055: wParam ask first, lParam close option
 inline constexpr int kCmdSplitView = 3175;
 inline constexpr int kCmdFourViews = 3176;
 
 // The document frame of its views (IPE_ViewFrame): commands go to the main frame, which also
 // shows the page number and the tabs. Its navigation panels dock at the left of its dock site,
 // beside the views.
-class CPE_ChildFrame : public qx::platform::MessageWindowOf<QWidget>, public IPE_ViewFrame, public IReader_DocFrame {
+class CPE_ChildFrame : public qx::platform::MessageWindowOf<QWidget>,
+                       public IPE_ViewFrame,
+                       public IReader_DocFrame {
     Q_OBJECT
 
 public:
@@ -68,8 +71,8 @@ public:
     // Every child frame of the process, in creation order.
     static const QList<CPE_ChildFrame*>& AllFrames();
 
-    qx::platform::LResult onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
-                                    qx::platform::LParam l) override;
+    qx::platform::LResult onMessage(
+        qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l) override;
 
     // ---- IPE_ViewFrame ----
     qx::platform::MessageTarget* GetCommandTarget() override;

@@ -16,7 +16,8 @@ BOOL CPE_CommandLine::HasSwitch(const QString& name) const
     return find(name) ? 1 : 0;
 }
 
-QString& CPE_CommandLine::GetSwitchValue(QString& out, const QString& name, int index, const QString& def) const
+QString& CPE_CommandLine::GetSwitchValue(
+    QString& out, const QString& name, int index, const QString& def) const
 {
     try {
         GetSwitchValueAt(out, name, index);
@@ -59,7 +60,8 @@ BOOL CPE_CommandLine::IsSwitchArgument(const QString& argument)
 
 BOOL CPE_CommandLine::TakeRawArgument(const QString& argument)
 {
-    if (!argument.startsWith(QLatin1String("arg=")) && !argument.startsWith(QLatin1String("UmlimitedArgs=")))
+    if (!argument.startsWith(QLatin1String("arg=")) &&
+        !argument.startsWith(QLatin1String("UmlimitedArgs=")))
         return 0;
     m_rawArgument = argument;
     return 1;
@@ -83,7 +85,8 @@ int CPE_CommandLine::Parse(int count, const QStringList& arguments)
             if (i + 1 < count && !IsSwitchArgument(arguments.at(i + 1)))
                 value = arguments.at(++i);
             if (!find(current))
-                m_switches.emplace_back(current, value.isEmpty() ? QStringList() : QStringList{value});
+                m_switches.emplace_back(
+                    current, value.isEmpty() ? QStringList() : QStringList {value});
             continue;
         }
         if (current == QLatin1String("A") && !argument.contains(u'='))
@@ -91,7 +94,8 @@ int CPE_CommandLine::Parse(int count, const QStringList& arguments)
         if (QStringList* values = find(current))
             values->append(argument);
         else if (current == kFileSwitch)
-            m_switches.emplace_back(current, argument.isEmpty() ? QStringList() : QStringList{argument});
+            m_switches.emplace_back(
+                current, argument.isEmpty() ? QStringList() : QStringList {argument});
     }
     return static_cast<int>(m_switches.size());
 }
@@ -137,7 +141,8 @@ BOOL FileExists(const QString& path)
     if (!path.contains(u'*') && !path.contains(u'?'))
         return 0;
     const QFileInfo info(path);
-    return QDir(info.path()).entryList(QStringList{info.fileName()}, QDir::Files).isEmpty() ? 0 : 1;
+    return QDir(info.path()).entryList(QStringList {info.fileName()}, QDir::Files).isEmpty() ? 0
+                                                                                             : 1;
 }
 
 BOOL IsEmbeddingCommandLine(const QString& commandLine)

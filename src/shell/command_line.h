@@ -18,7 +18,8 @@ public:
 
     virtual BOOL HasSwitch(const QString& name) const = 0;
     // The value, or the default when the switch or the value is missing.
-    virtual QString& GetSwitchValue(QString& out, const QString& name, int index, const QString& def) const = 0;
+    virtual QString& GetSwitchValue(
+        QString& out, const QString& name, int index, const QString& def) const = 0;
     // The value; throws an int when the switch or the value is missing.
     virtual QString& GetSwitchValueAt(QString& out, const QString& name, int index) const = 0;
     // The number of values, -1 when the switch is absent.
@@ -31,7 +32,8 @@ public:
     ~CPE_CommandLine() override = default;
 
     BOOL HasSwitch(const QString& name) const override;
-    QString& GetSwitchValue(QString& out, const QString& name, int index, const QString& def) const override;
+    QString& GetSwitchValue(
+        QString& out, const QString& name, int index, const QString& def) const override;
     QString& GetSwitchValueAt(QString& out, const QString& name, int index) const override;
     int CountSwitchValues(const QString& name) const override;
 
@@ -39,7 +41,10 @@ public:
     // of switches, or -1 when an argument is only a switch character repeated ("--"); what was
     // parsed before it stays.
     int Parse(int count, const QStringList& arguments);
-    int Parse(const QStringList& arguments) { return Parse(static_cast<int>(arguments.size()), arguments); }
+    int Parse(const QStringList& arguments)
+    {
+        return Parse(static_cast<int>(arguments.size()), arguments);
+    }
     // At least two characters, "-" or "/" first, no digit second; an argument starting with
     // "/" that holds another "/" is an absolute path, not a switch.
     static BOOL IsSwitchArgument(const QString& argument);

@@ -14,8 +14,8 @@ namespace {
 void showCreateFailure()
 {
     qx::platform::messageBox(qx::shell::ShellText(61700, "Failed to create empty document."), {},
-                             qx::platform::MB_OK | qx::platform::MB_ICONERROR,
-                             CPE_App::Get() ? reinterpret_cast<QWidget*>(CPE_App::Get()->MainFrame()) : nullptr);
+        qx::platform::MB_OK | qx::platform::MB_ICONERROR,
+        CPE_App::Get() ? reinterpret_cast<QWidget*>(CPE_App::Get()->MainFrame()) : nullptr);
 }
 
 class WaitCursor {
@@ -49,9 +49,9 @@ bool SamePath(const QString& a, const QString& b)
 }  // namespace qx::shell
 
 CPE_MultiDocTemplate::CPE_MultiDocTemplate(int resourceId, const QString& documentStrings)
-    : m_resourceId(resourceId), m_strings(documentStrings)
-{
-}
+    : m_resourceId(resourceId)
+    , m_strings(documentStrings)
+{}
 
 QString CPE_MultiDocTemplate::GetDocString(DocStringIndex index) const
 {
@@ -96,9 +96,8 @@ IPE_ShellDocument* CPE_MultiDocTemplate::OpenDocumentFile(const QString& path, B
     return document;
 }
 
-IPE_ShellDocument* CPE_MultiDocTemplate::OpenDocumentFileEx(const QString& path, BOOL visible, int opener,
-                                                            BOOL asCopy, const QString& displayPath,
-                                                            BOOL addToRecent, int documentOption)
+IPE_ShellDocument* CPE_MultiDocTemplate::OpenDocumentFileEx(const QString& path, BOOL visible,
+    int opener, BOOL asCopy, const QString& displayPath, BOOL addToRecent, int documentOption)
 {
     CPE_ChildFrame* frame = createFrame();
     if (!frame)

@@ -21,7 +21,15 @@ public:
 
     // MFC's seven "\n"-separated fields: window title, document name, file-new name, filter
     // name, filter extension, registry file-type id, registry file-type name.
-    enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+    enum DocStringIndex {
+        windowTitle,
+        docName,
+        fileNewName,
+        filterName,
+        filterExt,
+        regFileTypeId,
+        regFileTypeName
+    };
     QString GetDocString(DocStringIndex index) const;
     int GetResourceId() const { return m_resourceId; }
 
@@ -29,8 +37,8 @@ public:
     void SetMainFrame(CMainFrame* frame) { m_frame = frame; }
 
     IPE_ShellDocument* OpenDocumentFile(const QString& path, BOOL visible);
-    IPE_ShellDocument* OpenDocumentFileEx(const QString& path, BOOL visible, int opener, BOOL asCopy,
-                                          const QString& displayPath, BOOL addToRecent, int documentOption);
+    IPE_ShellDocument* OpenDocumentFileEx(const QString& path, BOOL visible, int opener,
+        BOOL asCopy, const QString& displayPath, BOOL addToRecent, int documentOption);
 
     // The open document of the path (MatchDocType's "already open"), or null.
     IPE_ShellDocument* FindOpenDocument(const QString& path) const;

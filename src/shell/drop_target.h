@@ -41,39 +41,39 @@ inline constexpr qx::platform::MessageId WM_FX_DRAGLEAVE = 3004;  // answer igno
 // One drag-and-drop event. Fields an event does not carry are 0; the data is not owned and the
 // record is valid only while its message is handled.
 struct CFX_OleDropInfo {
-  const QMimeData* dataObject = nullptr;
-  unsigned keyState = 0;          // MK_ flags (drag enter and over)
-  std::int64_t dropEffect = 0;    // the effect of a drop, the default one of an extended drop
-  std::int64_t dropEffectList = 0;  // the allowed effects of an extended drop
-  int x = 0;                      // client coordinates
-  int y = 0;
+    const QMimeData* dataObject = nullptr;
+    unsigned keyState = 0;            // MK_ flags (drag enter and over)
+    std::int64_t dropEffect = 0;      // the effect of a drop, the default one of an extended drop
+    std::int64_t dropEffectList = 0;  // the allowed effects of an extended drop
+    int x = 0;                        // client coordinates
+    int y = 0;
 };
 
 // Registered on a window: sends each drag event to it as a message and answers the drag with
 // the message's result. A view window keeps its own drag handling; so does a window that takes
 // no messages.
 class CFX_OleDropTargetEx : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  explicit CFX_OleDropTargetEx(QObject* parent = nullptr);
-  ~CFX_OleDropTargetEx() override;
+public:
+    explicit CFX_OleDropTargetEx(QObject* parent = nullptr);
+    ~CFX_OleDropTargetEx() override;
 
-  // Makes `window` accept drops and forwards its drag events; false for a null window or one
-  // already registered.
-  bool Register(QWidget* window);
-  void Revoke();
-  QWidget* window() const { return m_window; }
+    // Makes `window` accept drops and forwards its drag events; false for a null window or one
+    // already registered.
+    bool Register(QWidget* window);
+    void Revoke();
+    QWidget* window() const { return m_window; }
 
-  // Tells which windows are views (default: those of the class CPE_View).
-  void setViewTest(std::function<bool(const QWidget*)> isView) { m_isView = std::move(isView); }
+    // Tells which windows are views (default: those of the class CPE_View).
+    void setViewTest(std::function<bool(const QWidget*)> isView) { m_isView = std::move(isView); }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
- private:
-  bool forwards() const;
+private:
+    bool forwards() const;
 
-  QPointer<QWidget> m_window;
-  std::function<bool(const QWidget*)> m_isView;
+    QPointer<QWidget> m_window;
+    std::function<bool(const QWidget*)> m_isView;
 };

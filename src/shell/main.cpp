@@ -29,12 +29,13 @@ int main(int argc, char** argv)
         });
     }
     // A session end is refused while a document refuses to close.
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, [](QSessionManager& manager) {
-        CMainFrame* frame = CPE_App::Get() ? CPE_App::Get()->MainFrame() : nullptr;
-        if (frame && manager.allowsInteraction() && !frame->QueryEndSession())
-            manager.cancel();
-        manager.release();
-    });
+    QObject::connect(
+        &application, &QGuiApplication::commitDataRequest, [](QSessionManager& manager) {
+            CMainFrame* frame = CPE_App::Get() ? CPE_App::Get()->MainFrame() : nullptr;
+            if (frame && manager.allowsInteraction() && !frame->QueryEndSession())
+                manager.cancel();
+            manager.release();
+        });
 
     if (!app.InitInstance(QApplication::arguments()))
         return 1;

@@ -31,9 +31,9 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -54,7 +54,9 @@ constexpr qx::platform::MessageId kWmCommand = 0x0111;
 // The tab texts follow the documents' modified state.
 class TabTextEvents : public IReader_DocEventHandler {
 public:
-    explicit TabTextEvents(CMainFrame* frame) : m_frame(frame) {}
+    explicit TabTextEvents(CMainFrame* frame)
+        : m_frame(frame)
+    {}
     void OnDocumentModified(IPDE_PEDocument*) override { m_frame->UpdateDocumentTabs(); }
     void OnDocumentSaved(IPDE_PEDocument*) override { m_frame->UpdateDocumentTabs(); }
 
@@ -96,7 +98,7 @@ bool isViewMenuCommand(int id)
 {
     using namespace qx::view;
     return id == kCmdZoomIn || id == kCmdZoomOut || id == kCmdActualSize || id == kCmdFitPage ||
-           id == kCmdFitWidth || (id >= kCmdFirstPage && id <= kCmdLastPage);
+        id == kCmdFitWidth || (id >= kCmdFirstPage && id <= kCmdLastPage);
 }
 
 }  // namespace
@@ -123,7 +125,8 @@ QString CannotOpenFileText(const QString& path)
 
 }  // namespace qx::shell
 
-CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr) : m_uiMgr(uiMgr)
+CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr)
+    : m_uiMgr(uiMgr)
 {
     setObjectName(QStringLiteral("classQelPDF"));
     setMinimumSize(400, 200);
@@ -199,9 +202,8 @@ BOOL CMainFrame::LoadFrame()
         h->LoadModuleToolbars();
         // The tool of the last run, when it is one of the two that keep.
         if (IReader_RegistryManager* registry = h->GetRegistryManager()) {
-            const QString tool =
-                registry->GetProfileString(QStringLiteral("CmnSettings\\General"), QStringLiteral("CurrentTool"),
-                                           QStringLiteral("Hand"));
+            const QString tool = registry->GetProfileString(QStringLiteral("CmnSettings\\General"),
+                QStringLiteral("CurrentTool"), QStringLiteral("Hand"));
             if (tool == QLatin1String("Hand") || tool == QLatin1String("Select Text"))
                 if (IPDE_Tool* t = h->GetToolByName(tool.toUtf8()))
                     h->SetCurrentTool(t, 0, 0);
@@ -304,10 +306,14 @@ void CMainFrame::buildMenus()
     add(view, QStringLiteral("&Fit Page"), kCmdFitPage, QKeySequence(Qt::CTRL | Qt::Key_0));
     add(view, QStringLiteral("Fit &Width"), kCmdFitWidth, QKeySequence(Qt::CTRL | Qt::Key_2));
     view->addSeparator();
-    add(view, QStringLiteral("F&irst Page"), kCmdFirstPage, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Home));
-    add(view, QStringLiteral("&Previous Page"), kCmdPreviousPage, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp));
-    add(view, QStringLiteral("&Next Page"), kCmdNextPage, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown));
-    add(view, QStringLiteral("&Last Page"), kCmdLastPage, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_End));
+    add(view, QStringLiteral("F&irst Page"), kCmdFirstPage,
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Home));
+    add(view, QStringLiteral("&Previous Page"), kCmdPreviousPage,
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp));
+    add(view, QStringLiteral("&Next Page"), kCmdNextPage,
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown));
+    add(view, QStringLiteral("&Last Page"), kCmdLastPage,
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_End));
     view->addSeparator();
     add(view, QStringLiteral("&Split"), kCmdSplitView);
     add(view, QStringLiteral("Fo&ur Views"), kCmdFourViews);
@@ -350,7 +356,7 @@ bool CMainFrame::IsCommandEnabled(int id) const
     case kCmdFileSave:
     case kCmdFileSaveAs:
         return frame && dynamic_cast<CPE_ShellPdfDocument*>(frame->GetDocument()) &&
-               frame->GetDocument()->GetFacade();
+            frame->GetDocument()->GetFacade();
     default:
         if (isViewMenuCommand(id))
             return frame && qx::shell::IsViewCommandEnabled(frame->GetView(), id);
@@ -371,7 +377,8 @@ void CMainFrame::OnCommand(int id)
         break;
     case kCmdFileSave:
     case kCmdFileSaveAs:
-        if (auto* document = active ? dynamic_cast<CPE_ShellPdfDocument*>(active->GetDocument()) : nullptr) {
+        if (auto* document =
+                active ? dynamic_cast<CPE_ShellPdfDocument*>(active->GetDocument()) : nullptr) {
             if (id == kCmdFileSave)
                 document->Save();
             else
@@ -408,7 +415,8 @@ void CMainFrame::AddChildFrame(CPE_ChildFrame* frame)
     if (!frame || m_tabs->indexOf(frame) >= 0)
         return;
     m_tabs->addTab(frame, frame->GetFrameText());
-    m_tabs->setTabToolTip(m_tabs->indexOf(frame), frame->GetDocument() ? frame->GetDocument()->GetPathName() : QString());
+    m_tabs->setTabToolTip(m_tabs->indexOf(frame),
+        frame->GetDocument() ? frame->GetDocument()->GetPathName() : QString());
     ShowStartPage(false);
 }
 
@@ -437,7 +445,8 @@ void CMainFrame::UpdateDocumentTabs()
     for (int i = 0; i < CountTabs(); ++i)
         if (CPE_ChildFrame* frame = TabFrame(i)) {
             m_tabs->setTabText(i, frame->GetFrameText());
-            m_tabs->setTabToolTip(i, frame->GetDocument() ? frame->GetDocument()->GetPathName() : QString());
+            m_tabs->setTabToolTip(
+                i, frame->GetDocument() ? frame->GetDocument()->GetPathName() : QString());
         }
 }
 
@@ -471,12 +480,14 @@ void CMainFrame::onTabChanged(int index)
     if (frame == m_activeFrame)
         return;
     CPE_AppImpl* h = host();
-    if (m_activeFrame && h && m_activeFrame->GetDocument() && m_activeFrame->GetDocument()->GetFacade())
+    if (m_activeFrame && h && m_activeFrame->GetDocument() &&
+        m_activeFrame->GetDocument()->GetFacade())
         h->FireDocumentDeactivated(m_activeFrame->GetDocument()->GetFacade());
     m_activeFrame = frame;
     if (!h)
         return;
-    IPDE_PEDocument* facade = frame && frame->GetDocument() ? frame->GetDocument()->GetFacade() : nullptr;
+    IPDE_PEDocument* facade =
+        frame && frame->GetDocument() ? frame->GetDocument()->GetFacade() : nullptr;
     h->SetActiveDocument(facade);
     if (frame && frame->GetView())
         frame->GetView()->setFocus();
@@ -498,8 +509,8 @@ void CMainFrame::UpdatePageIndicator(int page, int count)
 
 // ---- Opening ----
 
-int CMainFrame::OpenPath(const QString& pathIn, IPE_ShellDocument** out, BOOL quiet, BOOL focus, int valueA,
-                         int valueB)
+int CMainFrame::OpenPath(
+    const QString& pathIn, IPE_ShellDocument** out, BOOL quiet, BOOL focus, int valueA, int valueB)
 {
     if (out)
         *out = nullptr;
@@ -519,8 +530,8 @@ int CMainFrame::OpenPath(const QString& pathIn, IPE_ShellDocument** out, BOOL qu
     QString kind;
     qx::shell::IsXmlFormDataFile(path, &kind);
     const bool toPdf = extension.compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0 ||
-                       (h && h->IsOwnedFileType(path)) || qx::shell::IsPdfFile(path) || kind == QLatin1String("xdp") ||
-                       (shortcut && path.isEmpty());
+        (h && h->IsOwnedFileType(path)) || qx::shell::IsPdfFile(path) ||
+        kind == QLatin1String("xdp") || (shortcut && path.isEmpty());
     IPE_ShellDocument* document = nullptr;
     if (!toPdf) {
         int result = 0;
@@ -531,7 +542,7 @@ int CMainFrame::OpenPath(const QString& pathIn, IPE_ShellDocument** out, BOOL qu
         else {
             if (!quiet)
                 qx::platform::messageBox(qx::shell::CannotOpenFileText(path), {},
-                                         qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, this);
+                    qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, this);
             return kOpenFailed;
         }
         if (out)
@@ -613,22 +624,26 @@ int CMainFrame::OpenFdfData(const QString& path, IPE_ShellDocument** out)
     bool readable = false;
     const QString target = qx::shell::ReadFdfTarget(path, &readable);
     if (!readable) {
-        qx::platform::messageBox(qx::shell::ShellText(5405, "file error: not found or could not be opened."), {},
-                                 qx::platform::MB_OK | qx::platform::MB_ICONERROR, this);
+        qx::platform::messageBox(
+            qx::shell::ShellText(5405, "file error: not found or could not be opened."), {},
+            qx::platform::MB_OK | qx::platform::MB_ICONERROR, this);
         return 0;
     }
     if (qx::shell::IsUrl(target)) {
-        QString text = qx::shell::ShellText(5395, "The document is trying to connect to the site:\n\n%s\n\nIf you "
-                                                  "trust the site, click \"Yes\", otherwise click \"No\". \n");
+        QString text = qx::shell::ShellText(5395,
+            "The document is trying to connect to the site:\n\n%s\n\nIf you "
+            "trust the site, click \"Yes\", otherwise click \"No\". \n");
         text.replace(QLatin1String("%s"), QString(target).replace(u'\\', u'/'));
         qx::platform::messageBox(text, qx::shell::ShellText(5396, "Security Warning"),
-                                 qx::platform::MB_YESNO | qx::platform::MB_ICONWARNING, this);
+            qx::platform::MB_YESNO | qx::platform::MB_ICONWARNING, this);
         return 0;
     }
     QString pdf = target.isEmpty() ? QString() : qx::shell::ResolveFormDataTarget(target, path);
-    IPE_ShellDocument* document = !pdf.isEmpty() && QFileInfo(pdf).isFile() ? OpenOrActivate(pdf) : nullptr;
+    IPE_ShellDocument* document =
+        !pdf.isEmpty() && QFileInfo(pdf).isFile() ? OpenOrActivate(pdf) : nullptr;
     if (!document) {
-        const QString title = ::GetPathTitle(target.isEmpty() ? path : qx::shell::FileSpecToPath(target));
+        const QString title =
+            ::GetPathTitle(target.isEmpty() ? path : qx::shell::FileSpecToPath(target));
         pdf = locateFormTarget(this, title + QStringLiteral(".pdf"));
         if (pdf.isEmpty())
             return 0;
@@ -650,9 +665,11 @@ int CMainFrame::OpenXfdfData(const QString& path, IPE_ShellDocument** out)
     if (qx::shell::IsUrl(target))
         return 0;
     QString pdf = target.isEmpty() ? QString() : qx::shell::ResolveFormDataTarget(target, path);
-    IPE_ShellDocument* document = !pdf.isEmpty() && QFileInfo(pdf).isFile() ? OpenOrActivate(pdf) : nullptr;
+    IPE_ShellDocument* document =
+        !pdf.isEmpty() && QFileInfo(pdf).isFile() ? OpenOrActivate(pdf) : nullptr;
     if (!document) {
-        const QString title = ::GetPathTitle(target.isEmpty() ? path : qx::shell::FileSpecToPath(target));
+        const QString title =
+            ::GetPathTitle(target.isEmpty() ? path : qx::shell::FileSpecToPath(target));
         pdf = locateFormTarget(this, title + QStringLiteral(".pdf"));
         if (pdf.isEmpty() || !(document = OpenOrActivate(pdf)))
             return 0;
@@ -666,7 +683,8 @@ void CMainFrame::OnFileOpen()
 {
     qx::platform::FileDialogRequest request;
     QString filter = QStringLiteral("PDF %1 (*.pdf)|*.PDF|%2 (*.fdf)|*.FDF|")
-                         .arg(qx::shell::ShellText(5435, "Files"), qx::shell::ShellText(5201, "Form Data Files"));
+                         .arg(qx::shell::ShellText(5435, "Files"),
+                             qx::shell::ShellText(5201, "Form Data Files"));
     request.filter = qx::platform::qtFilterFromWindows(filter);
     request.folder = qx::shell::LastOpenFolder();
     request.defaultSuffix = QStringLiteral("pdf");
@@ -837,8 +855,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     destroyFrame();
 }
 
-qx::platform::LResult CMainFrame::onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
-                                            qx::platform::LParam l)
+qx::platform::LResult CMainFrame::onMessage(
+    qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l)
 {
     switch (msg) {
     case kMsgStartupComplete:

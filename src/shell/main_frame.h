@@ -39,7 +39,9 @@ inline constexpr int kOpenFailed = 0;
 inline constexpr int kOpenDone = 1;
 inline constexpr int kOpenActivated = 2;
 
-class CMainFrame : public qx::platform::MessageWindowOf<QMainWindow>, public IReader_BarFrame, public IPE_ToolPaneHost {
+class CMainFrame : public qx::platform::MessageWindowOf<QMainWindow>,
+                   public IReader_BarFrame,
+                   public IPE_ToolPaneHost {
     Q_OBJECT
 
 public:
@@ -51,7 +53,8 @@ public:
 
     // ---- Documents ----
     // 0 failed, 1 opened (or taken by a module), 2 already open and activated.
-    int OpenPath(const QString& path, IPE_ShellDocument** out, BOOL quiet, BOOL focus, int valueA, int valueB);
+    int OpenPath(const QString& path, IPE_ShellDocument** out, BOOL quiet, BOOL focus, int valueA,
+        int valueB);
     // The open document of that path activated, or the path opened; null when it fails.
     IPE_ShellDocument* OpenOrActivate(const QString& path);
     // Form data: opens the PDF the data names (asking for it when missing); 1 when opened.
@@ -118,8 +121,8 @@ public:
     int RecentFileCapacity() override;
     QString RecentFileEntry(int index) override;
 
-    qx::platform::LResult onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
-                                    qx::platform::LParam l) override;
+    qx::platform::LResult onMessage(
+        qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l) override;
 
 signals:
     // Message 1045 arrived: start-up is complete.

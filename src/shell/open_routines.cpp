@@ -61,7 +61,8 @@ bool IsFdfFile(const QString& path)
 bool IsOleDocumentFile(const QString& path)
 {
     const QByteArray bytes = firstBytes(path, 20);
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     return text.contains(QLatin1String("%DocumentOle:"));
 }
 

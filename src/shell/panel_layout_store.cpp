@@ -14,7 +14,8 @@ const CPE_PanelLayoutRecord* CPE_PanelLayoutHistory::FindPanelLayout(const QStri
     return it == m_records.constEnd() ? nullptr : &it.value();
 }
 
-void CPE_PanelLayoutHistory::RecordPanelLayout(const QString& documentPath, const CPE_NavPanelMgr& mgr)
+void CPE_PanelLayoutHistory::RecordPanelLayout(
+    const QString& documentPath, const CPE_NavPanelMgr& mgr)
 {
     if (documentPath.isEmpty())
         return;

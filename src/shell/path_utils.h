@@ -12,8 +12,8 @@ namespace qx::shell {
 // Part sizes, counting a terminating zero as the classic splitter does: a path whose folder,
 // title or extension is longer splits into empty parts.
 inline constexpr int kPathDriveSize = 3;
-inline constexpr int kPathFolderSize = 4096;   // PATH_MAX
-inline constexpr int kPathTitleSize = 256;     // NAME_MAX + 1
+inline constexpr int kPathFolderSize = 4096;  // PATH_MAX
+inline constexpr int kPathTitleSize = 256;    // NAME_MAX + 1
 inline constexpr int kPathExtensionSize = 256;
 
 // "%" with two hexadecimal digits becomes the character of that value, "%" with one digit not
@@ -26,14 +26,14 @@ QString cleanupFileName(const QString& name);
 }  // namespace qx::shell
 
 // Any output may be null.
-void SplitPath(const QString& path, QString* drive, QString* folder, QString* title,
-               QString* extension);
+void SplitPath(
+    const QString& path, QString* drive, QString* folder, QString* title, QString* extension);
 
 QString GetPathDrive(const QString& path);
-QString GetPathDirectory(const QString& path);   // drive and folder, ending with "/"
+QString GetPathDirectory(const QString& path);  // drive and folder, ending with "/"
 QString GetPathTitle(const QString& path);
-QString GetPathExtension(const QString& path);   // with its "."
-QString GetPathFileName(const QString& path);    // title and extension
+QString GetPathExtension(const QString& path);  // with its "."
+QString GetPathFileName(const QString& path);   // title and extension
 
 // The file title of the last part of an address or path: cut at "?", percent-decoded, made a
 // valid file name. "https://host/docs/My%20File.pdf?x=1" gives "My File".

@@ -53,7 +53,10 @@ CPE_ChildFrame* frameOf(const IPE_ShellDocument* document)
 // The progress of a save, shown by the UI manager's progress window.
 class SaveProgressWindow : public qx::document::SaveProgress {
 public:
-    SaveProgressWindow(CPE_UIMgrImpl* ui, IReader_UIProgress* progress) : m_ui(ui), m_progress(progress) {}
+    SaveProgressWindow(CPE_UIMgrImpl* ui, IReader_UIProgress* progress)
+        : m_ui(ui)
+        , m_progress(progress)
+    {}
     ~SaveProgressWindow() override
     {
         m_progress->Finish(0);
@@ -112,7 +115,8 @@ public:
         request.folder = qx::shell::LastOpenFolder();
         request.fileName = proposedName;
         request.defaultSuffix = QStringLiteral("pdf");
-        const qx::platform::FileDialogResult result = qx::platform::openFileDialog(request, mainFrame());
+        const qx::platform::FileDialogResult result =
+            qx::platform::openFileDialog(request, mainFrame());
         return result.accepted ? result.files.value(0) : QString();
     }
     QString ReadXfdfTarget(const QString& xfdfPath) override
@@ -141,7 +145,8 @@ public:
         m_outer = qx::document::SetPasswordDialog({});
         qx::document::PasswordDialog outer = m_outer;
         qx::document::SetPasswordDialog([outer, cancelled](const QString& name, QString* password) {
-            const bool ok = outer ? outer(name, password) : qx::shell::AskOpenPassword(name, password);
+            const bool ok =
+                outer ? outer(name, password) : qx::shell::AskOpenPassword(name, password);
             *cancelled = ok ? 0 : 1;
             return ok;
         });
@@ -158,8 +163,15 @@ bool isViewCommand(int id)
 {
     using namespace qx::view;
     switch (id) {
-    case kCmdZoomIn: case kCmdZoomOut: case kCmdActualSize: case kCmdFitPage: case kCmdFitWidth:
-    case kCmdFirstPage: case kCmdPreviousPage: case kCmdNextPage: case kCmdLastPage:
+    case kCmdZoomIn:
+    case kCmdZoomOut:
+    case kCmdActualSize:
+    case kCmdFitPage:
+    case kCmdFitWidth:
+    case kCmdFirstPage:
+    case kCmdPreviousPage:
+    case kCmdNextPage:
+    case kCmdLastPage:
         return true;
     default:
         return false;
@@ -172,9 +184,9 @@ bool isViewCommand(int id)
 class CPE_ShellPdfDocument::ViewDocument : public CPE_ViewDocument {
 public:
     ViewDocument(CPE_ShellPdfDocument* owner, CPE_Document* document)
-        : CPE_ViewDocument(document->GetFacade(), document), m_owner(owner)
-    {
-    }
+        : CPE_ViewDocument(document->GetFacade(), document)
+        , m_owner(owner)
+    {}
     void OnCloseDocument() override
     {
         if (CPE_ChildFrame* frame = frameOf(m_owner))
@@ -185,7 +197,8 @@ private:
     CPE_ShellPdfDocument* m_owner;
 };
 
-CPE_ShellPdfDocument::CPE_ShellPdfDocument() : m_document(std::make_unique<CPE_Document>())
+CPE_ShellPdfDocument::CPE_ShellPdfDocument()
+    : m_document(std::make_unique<CPE_Document>())
 {
     allShellDocuments().push_back(this);
 }
@@ -417,8 +430,10 @@ bool RunViewCommand(QWidget* widget, int id)
     case kCmdLastPage: {
         if (!QueryPageNavigation(id, current, count))
             break;
-        const int target = id == kCmdFirstPage ? 0 : id == kCmdPreviousPage ? current - 1
-                           : id == kCmdNextPage ? current + 1 : count - 1;
+        const int target = id == kCmdFirstPage ? 0
+            : id == kCmdPreviousPage           ? current - 1
+            : id == kCmdNextPage               ? current + 1
+                                               : count - 1;
         view->GoToPage(target, nullptr);
         break;
     }
@@ -441,7 +456,8 @@ bool IsViewCommandEnabled(QWidget* widget, int id)
         return true;
     }
     if (id >= kCmdFirstPage && id <= kCmdLastPage)
-        return QueryPageNavigation(id, view->GetCurrentPage(), view->GetDocFacade()->GetPageCount()) != 0;
+        return QueryPageNavigation(
+                   id, view->GetCurrentPage(), view->GetDocFacade()->GetPageCount()) != 0;
     return true;
 }
 

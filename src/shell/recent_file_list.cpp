@@ -15,9 +15,12 @@ QString entryName(const QString& format, int index)
 }
 }  // namespace
 
-CPE_RecentFileList::CPE_RecentFileList(int start, const QString& section, const QString& entryFormat, int size,
-                                       int displayLength)
-    : m_start(start), m_section(section), m_entryFormat(entryFormat), m_displayLength(displayLength)
+CPE_RecentFileList::CPE_RecentFileList(
+    int start, const QString& section, const QString& entryFormat, int size, int displayLength)
+    : m_start(start)
+    , m_section(section)
+    , m_entryFormat(entryFormat)
+    , m_displayLength(displayLength)
 {
     Resize(size);
 }
@@ -69,7 +72,8 @@ void CPE_RecentFileList::ReadList(IReader_RegistryManager* registry)
     if (!registry)
         return;
     for (int i = 0; i < GetSize(); ++i)
-        m_entries[i] = registry->GetProfileString(m_section, entryName(m_entryFormat, i), QString());
+        m_entries[i] =
+            registry->GetProfileString(m_section, entryName(m_entryFormat, i), QString());
 }
 
 void CPE_RecentFileList::WriteList(IReader_RegistryManager* registry) const
@@ -103,7 +107,8 @@ void CPE_RecentFileList::UpdateMenu(QMenu* menu) const
         if (m_entries[i].isEmpty())
             continue;
         const QString name = GetDisplayName(i).replace(u'&', QLatin1String("&&"));
-        const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(name) : QStringLiteral("%1 %2").arg(i + 1).arg(name);
+        const QString text = i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(name)
+                                   : QStringLiteral("%1 %2").arg(i + 1).arg(name);
         QAction* action = menu->addAction(text);
         action->setData(kRecentFileFirstCommand + i);
         action->setToolTip(m_entries[i]);
@@ -119,8 +124,8 @@ QString AbbreviatePath(const QString& path, int length)
     const QString name = GetPathFileName(path);
     const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
     if (parts.size() > 1) {
-        const QString shortened = (path.startsWith(u'/') ? QStringLiteral("/") : QString()) + parts.first() +
-                                  QStringLiteral("/.../") + name;
+        const QString shortened = (path.startsWith(u'/') ? QStringLiteral("/") : QString()) +
+            parts.first() + QStringLiteral("/.../") + name;
         if (shortened.size() <= length)
             return shortened;
     }

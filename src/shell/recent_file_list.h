@@ -14,7 +14,7 @@ inline constexpr int kRecentFileLastCommand = 58100;
 class CPE_RecentFileList {
 public:
     CPE_RecentFileList(int start, const QString& section, const QString& entryFormat, int size,
-                       int displayLength = 30);
+        int displayLength = 30);
 
     int GetSize() const { return static_cast<int>(m_entries.size()); }
     // The entry, empty past the end.
@@ -27,7 +27,10 @@ public:
     // The non-empty entries in list order.
     QStringList Paths() const;
     // The path of a recent-file command (58000 + index), empty when it has none.
-    QString GetPathByCommand(int commandId) const { return operator[](commandId - kRecentFileFirstCommand); }
+    QString GetPathByCommand(int commandId) const
+    {
+        return operator[](commandId - kRecentFileFirstCommand);
+    }
 
     // A new size: the entries become that many empty ones (ReadList fills them again).
     void Resize(int size);

@@ -26,14 +26,16 @@ using UrlOpener = std::function<bool(const QUrl&)>;
 UrlOpener setUrlOpener(UrlOpener opener);
 
 class ScopedUrlOpener {
- public:
-  explicit ScopedUrlOpener(UrlOpener opener) : previous_(setUrlOpener(std::move(opener))) {}
-  ~ScopedUrlOpener() { setUrlOpener(std::move(previous_)); }
-  ScopedUrlOpener(const ScopedUrlOpener&) = delete;
-  ScopedUrlOpener& operator=(const ScopedUrlOpener&) = delete;
+public:
+    explicit ScopedUrlOpener(UrlOpener opener)
+        : previous_(setUrlOpener(std::move(opener)))
+    {}
+    ~ScopedUrlOpener() { setUrlOpener(std::move(previous_)); }
+    ScopedUrlOpener(const ScopedUrlOpener&) = delete;
+    ScopedUrlOpener& operator=(const ScopedUrlOpener&) = delete;
 
- private:
-  UrlOpener previous_;
+private:
+    UrlOpener previous_;
 };
 
 // The address as an openable URL: http or https with a host, or mailto with a recipient part;

@@ -51,14 +51,38 @@ bool isClipboardCommand(int command)
 const std::vector<PDE_AccelEntry>& DefaultAcceleratorResource()
 {
     static const std::vector<PDE_AccelEntry> entries = {
-        {C, 'Q', 57665},          {V, VK_HOME, 3252},        {V, VK_END, 3255},     {C, VK_NEXT, 3254},
-        {C, VK_PRIOR, 3253},      {C, 'C', 57634},           {C, 'X', 57635},       {CS, 'A', 3187},
-        {C, 'V', 57637},          {C, 'K', 3186},            {C, 'A', 57642},       {C, 'W', 57602},
-        {C, 'O', 57601},          {CS, 'S', 3160},           {C, 'P', 57607},       {C, 'D', 3185},
-        {C, 'S', 57603},          {V, 0x73, 3179},           {CS, 'W', 3288},       {V, 0x77, 3204},
-        {A, 0x77, 3203},          {A, VK_LEFT, 3257},        {CS, VK_ADD, 3239},    {CS, VK_SUBTRACT, 3251},
-        {A, VK_RIGHT, 3258},      {V, 0x7A, 3236},           {V, 0x78, 3211},       {C, 'H', 3235},
-        {C, 'R', 3177},           {C, VK_ADD, 3237},         {C, VK_SUBTRACT, 3238}, {C, 'M', 3233},
+        {C, 'Q', 57665},
+        {V, VK_HOME, 3252},
+        {V, VK_END, 3255},
+        {C, VK_NEXT, 3254},
+        {C, VK_PRIOR, 3253},
+        {C, 'C', 57634},
+        {C, 'X', 57635},
+        {CS, 'A', 3187},
+        {C, 'V', 57637},
+        {C, 'K', 3186},
+        {C, 'A', 57642},
+        {C, 'W', 57602},
+        {C, 'O', 57601},
+        {CS, 'S', 3160},
+        {C, 'P', 57607},
+        {C, 'D', 3185},
+        {C, 'S', 57603},
+        {V, 0x73, 3179},
+        {CS, 'W', 3288},
+        {V, 0x77, 3204},
+        {A, 0x77, 3203},
+        {A, VK_LEFT, 3257},
+        {CS, VK_ADD, 3239},
+        {CS, VK_SUBTRACT, 3251},
+        {A, VK_RIGHT, 3258},
+        {V, 0x7A, 3236},
+        {V, 0x78, 3211},
+        {C, 'H', 3235},
+        {C, 'R', 3177},
+        {C, VK_ADD, 3237},
+        {C, VK_SUBTRACT, 3238},
+        {C, 'M', 3233},
     };
     return entries;
 }
@@ -69,23 +93,53 @@ const std::vector<PDE_AccelEntry>& DefaultAcceleratorResource()
 CPE_CommandNameTable::CPE_CommandNameTable()
 {
     static const std::pair<int, const char*> builtIn[] = {
-        {57665, "Quit"},        {57602, "Close"},        {57601, "Open"},          {57603, "Save"},
-        {3160, "SaveAs"},       {57607, "Print"},        {3272, "Email"},          {3185, "Properties"},
-        {57634, "Copy"},        {57635, "Cut"},          {57637, "Paste"},         {57642, "SelectAll"},
-        {3187, "DeselectAll"},  {3252, "FirstPage"},     {3253, "PrevPage"},       {3254, "NextPage"},
-        {3255, "LastPage"},     {3364, "GoToPage"},      {3257, "GoBack"},         {3258, "GoForward"},
-        {3266, "Hand"},         {3229, "ActualSize"},    {3230, "FitPage"},        {3231, "FitWidth"},
-        {3232, "FitVisible"},   {3237, "ScaleOut"},      {3238, "ScaleIn"},        {3233, "ZoomTo"},
-        {3239, "RotateCW"},     {3251, "RotateCCW"},     {3179, "ShowHideNavPanels"}, {3288, "CloseAllTabs"},
-        {3204, "ShowHideAllToolbars"}, {3203, "DefaultToolbars"}, {3236, "FullScreen"}, {3211, "MenuBar"},
-        {3235, "ReadMode"},     {3177, "Rulers"},
+        {57665, "Quit"},
+        {57602, "Close"},
+        {57601, "Open"},
+        {57603, "Save"},
+        {3160, "SaveAs"},
+        {57607, "Print"},
+        {3272, "Email"},
+        {3185, "Properties"},
+        {57634, "Copy"},
+        {57635, "Cut"},
+        {57637, "Paste"},
+        {57642, "SelectAll"},
+        {3187, "DeselectAll"},
+        {3252, "FirstPage"},
+        {3253, "PrevPage"},
+        {3254, "NextPage"},
+        {3255, "LastPage"},
+        {3364, "GoToPage"},
+        {3257, "GoBack"},
+        {3258, "GoForward"},
+        {3266, "Hand"},
+        {3229, "ActualSize"},
+        {3230, "FitPage"},
+        {3231, "FitWidth"},
+        {3232, "FitVisible"},
+        {3237, "ScaleOut"},
+        {3238, "ScaleIn"},
+        {3233, "ZoomTo"},
+        {3239, "RotateCW"},
+        {3251, "RotateCCW"},
+        {3179, "ShowHideNavPanels"},
+        {3288, "CloseAllTabs"},
+        {3204, "ShowHideAllToolbars"},
+        {3203, "DefaultToolbars"},
+        {3236, "FullScreen"},
+        {3211, "MenuBar"},
+        {3235, "ReadMode"},
+        {3177, "Rulers"},
     };
-    for (const auto& [id, name] : builtIn) Add(id, QByteArray(name));
+    for (const auto& [id, name] : builtIn)
+        Add(id, QByteArray(name));
 }
 
 void CPE_CommandNameTable::Add(int commandId, const QByteArray& name)
 {
-    if (commandId <= 0 || name.isEmpty()) return;
+    if (commandId <= 0 || name.isEmpty())
+        return;
     m_names.insert(commandId, name);
     m_ids.insert(name, commandId);
 }
@@ -108,11 +162,13 @@ QByteArray CPE_CommandNameTable::StorageNameOf(int commandId) const
 
 int CPE_CommandNameTable::CommandOfStorageName(const QByteArray& name) const
 {
-    if (int id = CommandOf(name)) return id;
+    if (int id = CommandOf(name))
+        return id;
     if (name.startsWith('#')) {
         bool ok = false;
         int id = name.mid(1).toInt(&ok);
-        if (ok && id > 0 && id <= 0xFFFF) return id;
+        if (ok && id > 0 && id <= 0xFFFF)
+            return id;
     }
     return 0;
 }
@@ -123,13 +179,14 @@ int CPE_CommandNameTable::CommandOfStorageName(const QByteArray& name) const
 BOOL CPE_AccelTable::SetEntry(std::uint32_t packed, int commandId)
 {
     m_records[static_cast<std::uint16_t>(commandId)] =
-        Record{static_cast<std::uint8_t>(packed & 0xFF), static_cast<std::uint16_t>(packed >> 16)};
+        Record {static_cast<std::uint8_t>(packed & 0xFF), static_cast<std::uint16_t>(packed >> 16)};
     return 1;
 }
 
 BOOL CPE_AccelTable::UpdateEntry(std::uint32_t packed, int commandId)
 {
-    if (commandId == 0) return 0;
+    if (commandId == 0)
+        return 0;
     auto it = m_records.find(static_cast<std::uint16_t>(commandId));
     if (it != m_records.end()) {
         it->second.flags = static_cast<std::uint8_t>(packed & 0xFF);
@@ -155,24 +212,30 @@ int CPE_AccelTable::FindCommand(std::uint32_t packed) const
 {
     const int flags = static_cast<int>(packed & 0xFFFF);
     const int key = static_cast<int>(packed >> 16);
-    if (flags == 0 && key == 0) return 0;
+    if (flags == 0 && key == 0)
+        return 0;
     for (const auto& [command, record] : m_records)
-        if ((record.flags & 0x1D) == (flags & 0x1D) && record.key == key) return command;
+        if ((record.flags & 0x1D) == (flags & 0x1D) && record.key == key)
+            return command;
     return 0;
 }
 
 void CPE_AccelTable::CopyFrom(const CPE_AccelTable& other)
 {
-    if (&other == this) return;
+    if (&other == this)
+        return;
     m_records = other.m_records;
 }
 
-void CPE_AccelTable::MergeFrom(const CPE_AccelTable& base, const CPE_AccelTable& overrides, BOOL removal)
+void CPE_AccelTable::MergeFrom(
+    const CPE_AccelTable& base, const CPE_AccelTable& overrides, BOOL removal)
 {
     CopyFrom(base);
     for (const auto& [command, record] : overrides.m_records) {
-        if (removal && record.flags == 0 && record.key == 0) RemoveEntry(command);
-        else UpdateEntry(PackAccel(record.flags, record.key), command);
+        if (removal && record.flags == 0 && record.key == 0)
+            RemoveEntry(command);
+        else
+            UpdateEntry(PackAccel(record.flags, record.key), command);
     }
 }
 
@@ -184,13 +247,16 @@ void CPE_AccelTable::LoadFromRegistry(const CPE_CommandNameTable* names)
     for (const QString& name : values) {
         int command = names ? names->CommandOfStorageName(name.toUtf8()) : 0;
         QByteArray data;
-        if (store.getBinary(HKEY_CURRENT_USER, key, name, &data) != qx::platform::Status::Ok) continue;
+        if (store.getBinary(HKEY_CURRENT_USER, key, name, &data) != qx::platform::Status::Ok)
+            continue;
         data = data.left(4);
-        if (data.size() < 4) data.append(QByteArray(4 - data.size(), '\0'));
+        if (data.size() < 4)
+            data.append(QByteArray(4 - data.size(), '\0'));
         const auto* p = reinterpret_cast<const uchar*>(data.constData());
         int flags = qFromLittleEndian<quint16>(p);
         int vk = qFromLittleEndian<quint16>(p + 2);
-        if (command) UpdateEntry(PackAccel(flags, vk), command);
+        if (command)
+            UpdateEntry(PackAccel(flags, vk), command);
     }
 }
 
@@ -198,15 +264,16 @@ void CPE_AccelTable::LoadFromRegistry(const CPE_CommandNameTable* names)
 // CPE_AccelMgr
 
 CPE_AccelMgr::CPE_AccelMgr(const CPE_CommandNameTable* names)
-    : m_disabled{3252, 3253, 3254, 3255, 3257, 3258}, m_names(names)
-{
-}
+    : m_disabled {3252, 3253, 3254, 3255, 3257, 3258}
+    , m_names(names)
+{}
 
 void CPE_AccelMgr::LoadDefaults(const std::vector<PDE_AccelEntry>& entries)
 {
     m_default.Clear();
     for (const PDE_AccelEntry& e : entries)
-        if (!m_default.Lookup(e.command)) m_default.SetEntry(PackAccel(e.flags, e.key), e.command);
+        if (!m_default.Lookup(e.command))
+            m_default.SetEntry(PackAccel(e.flags, e.key), e.command);
 }
 
 void CPE_AccelMgr::LoadCustomAccelerators()
@@ -228,51 +295,70 @@ BOOL CPE_AccelMgr::SaveAccelerators()
     BOOL ok = 1;
     for (const auto& [command, record] : m_custom.Records()) {
         // Every customised command has a storage name, so nothing is lost at the next start.
-        QByteArray name = m_names ? m_names->StorageNameOf(command) : "#" + QByteArray::number(command);
+        QByteArray name =
+            m_names ? m_names->StorageNameOf(command) : "#" + QByteArray::number(command);
         QByteArray value(4, '\0');
         auto* p = reinterpret_cast<uchar*>(value.data());
         qToLittleEndian<quint16>(record.flags, p);
         qToLittleEndian<quint16>(record.key, p + 2);
-        if (store.setBinary(HKEY_CURRENT_USER, key, QString::fromUtf8(name), value) != qx::platform::Status::Ok) ok = 0;
+        if (store.setBinary(HKEY_CURRENT_USER, key, QString::fromUtf8(name), value) !=
+            qx::platform::Status::Ok)
+            ok = 0;
     }
     return ok;
 }
 
 void CPE_AccelMgr::SetCustomAccelerator(int commandId, std::uint32_t packed)
 {
-    if (commandId <= 0) return;
+    if (commandId <= 0)
+        return;
     m_custom.SetEntry(packed, commandId);
     m_effective.MergeFrom(m_default, m_custom, 1);
 }
 
 int CPE_AccelMgr::LookupKey(const PDE_KeyStroke& stroke) const
 {
-    if (stroke.altGr) return 0;
+    if (stroke.altGr)
+        return 0;
     int flags = QX_FVIRTKEY;
-    if (stroke.ctrl) flags |= QX_FCONTROL;
-    if (stroke.shift) flags |= QX_FSHIFT;
-    if (stroke.alt) flags |= QX_FALT;
+    if (stroke.ctrl)
+        flags |= QX_FCONTROL;
+    if (stroke.shift)
+        flags |= QX_FSHIFT;
+    if (stroke.alt)
+        flags |= QX_FALT;
     int key = stroke.key;
-    if (key >= 0x60 && key <= 0x69) key = 0x30 + (key - 0x60);
-    else if (key == VK_CLEAR) key = 0x35;
-    else if (key == VK_ADD) key = VK_OEM_PLUS;
-    else if (key == VK_SUBTRACT) key = VK_OEM_MINUS;
+    if (key >= 0x60 && key <= 0x69)
+        key = 0x30 + (key - 0x60);
+    else if (key == VK_CLEAR)
+        key = 0x35;
+    else if (key == VK_ADD)
+        key = VK_OEM_PLUS;
+    else if (key == VK_SUBTRACT)
+        key = VK_OEM_MINUS;
     int command = m_effective.FindCommand(PackAccel(flags, key));
     if (!command && (stroke.ctrl || stroke.shift)) {
-        if (key == VK_OEM_PLUS) command = m_effective.FindCommand(PackAccel(flags, VK_ADD));
-        else if (key == VK_OEM_MINUS) command = m_effective.FindCommand(PackAccel(flags, VK_SUBTRACT));
+        if (key == VK_OEM_PLUS)
+            command = m_effective.FindCommand(PackAccel(flags, VK_ADD));
+        else if (key == VK_OEM_MINUS)
+            command = m_effective.FindCommand(PackAccel(flags, VK_SUBTRACT));
     }
     return command;
 }
 
-int CPE_AccelMgr::TranslateKey(const PDE_KeyStroke& stroke, const std::function<bool(int)>& clipboardAllowed) const
+int CPE_AccelMgr::TranslateKey(
+    const PDE_KeyStroke& stroke, const std::function<bool(int)>& clipboardAllowed) const
 {
     int command = LookupKey(stroke);
-    if (!command) return 0;
-    if (isClipboardCommand(command) && !(clipboardAllowed && clipboardAllowed(command))) return 0;
-    if (IsCommandDisabled(command)) return 0;
+    if (!command)
+        return 0;
+    if (isClipboardCommand(command) && !(clipboardAllowed && clipboardAllowed(command)))
+        return 0;
+    if (IsCommandDisabled(command))
+        return 0;
     const int key = stroke.key;
-    if (!stroke.ctrl && !stroke.alt && !(key >= VK_F1 && key <= VK_F24)) return 0;
+    if (!stroke.ctrl && !stroke.alt && !(key >= VK_F1 && key <= VK_F24))
+        return 0;
     return command;
 }
 
@@ -281,108 +367,168 @@ int CPE_AccelMgr::TranslateKey(const PDE_KeyStroke& stroke, const std::function<
 
 int qx::ui::VirtualKeyFromQt(int qtKey, bool keypad)
 {
-    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return (keypad ? 0x60 : 0x30) + (qtKey - Qt::Key_0);
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return VK_F1 + (qtKey - Qt::Key_F1);
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return 'A' + (qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return (keypad ? 0x60 : 0x30) + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return VK_F1 + (qtKey - Qt::Key_F1);
     switch (qtKey) {
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Tab: return 0x09;
-    case Qt::Key_Clear: return VK_CLEAR;
+    case Qt::Key_Backspace:
+        return 0x08;
+    case Qt::Key_Tab:
+        return 0x09;
+    case Qt::Key_Clear:
+        return VK_CLEAR;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return 0x2E;
-    case Qt::Key_Plus: return keypad ? VK_ADD : VK_OEM_PLUS;
-    case Qt::Key_Equal: return VK_OEM_PLUS;
-    case Qt::Key_Minus: return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
-    case Qt::Key_Asterisk: return keypad ? 0x6A : 0;
-    case Qt::Key_Slash: return keypad ? 0x6F : 0xBF;
-    case Qt::Key_Period: return keypad ? 0x6E : 0xBE;
-    case Qt::Key_Comma: return 0xBC;
-    default: return 0;
+    case Qt::Key_Enter:
+        return 0x0D;
+    case Qt::Key_Escape:
+        return 0x1B;
+    case Qt::Key_Space:
+        return 0x20;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Insert:
+        return 0x2D;
+    case Qt::Key_Delete:
+        return 0x2E;
+    case Qt::Key_Plus:
+        return keypad ? VK_ADD : VK_OEM_PLUS;
+    case Qt::Key_Equal:
+        return VK_OEM_PLUS;
+    case Qt::Key_Minus:
+        return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
+    case Qt::Key_Asterisk:
+        return keypad ? 0x6A : 0;
+    case Qt::Key_Slash:
+        return keypad ? 0x6F : 0xBF;
+    case Qt::Key_Period:
+        return keypad ? 0x6E : 0xBE;
+    case Qt::Key_Comma:
+        return 0xBC;
+    default:
+        return 0;
     }
 }
 
 QString qx::ui::AcceleratorText(int flags, int key)
 {
     QString text;
-    if (flags & QX_FCONTROL) text += QStringLiteral("Ctrl+");
-    if (flags & QX_FSHIFT) text += QStringLiteral("Shift+");
-    if (flags & QX_FALT) text += QStringLiteral("Alt+");
-    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return text + QChar(key);
-    if (key >= VK_F1 && key <= VK_F24) return text + QStringLiteral("F%1").arg(key - VK_F1 + 1);
-    if (key >= 0x60 && key <= 0x69) return text + QStringLiteral("Num %1").arg(key - 0x60);
+    if (flags & QX_FCONTROL)
+        text += QStringLiteral("Ctrl+");
+    if (flags & QX_FSHIFT)
+        text += QStringLiteral("Shift+");
+    if (flags & QX_FALT)
+        text += QStringLiteral("Alt+");
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+        return text + QChar(key);
+    if (key >= VK_F1 && key <= VK_F24)
+        return text + QStringLiteral("F%1").arg(key - VK_F1 + 1);
+    if (key >= 0x60 && key <= 0x69)
+        return text + QStringLiteral("Num %1").arg(key - 0x60);
     switch (key) {
-    case VK_PRIOR: return text + QStringLiteral("Page Up");
-    case VK_NEXT: return text + QStringLiteral("Page Down");
-    case VK_END: return text + QStringLiteral("End");
-    case VK_HOME: return text + QStringLiteral("Home");
-    case VK_LEFT: return text + QStringLiteral("Left");
-    case VK_UP: return text + QStringLiteral("Up");
-    case VK_RIGHT: return text + QStringLiteral("Right");
-    case VK_DOWN: return text + QStringLiteral("Down");
-    case VK_ADD: return text + QStringLiteral("Num +");
-    case VK_SUBTRACT: return text + QStringLiteral("Num -");
-    case VK_OEM_PLUS: return text + QStringLiteral("+");
-    case VK_OEM_MINUS: return text + QStringLiteral("-");
-    case 0x2D: return text + QStringLiteral("Ins");
-    case 0x2E: return text + QStringLiteral("Del");
-    case 0x1B: return text + QStringLiteral("Esc");
-    case 0x0D: return text + QStringLiteral("Enter");
-    case 0x20: return text + QStringLiteral("Space");
-    default: return text + QStringLiteral("0x%1").arg(key, 2, 16, QLatin1Char('0'));
+    case VK_PRIOR:
+        return text + QStringLiteral("Page Up");
+    case VK_NEXT:
+        return text + QStringLiteral("Page Down");
+    case VK_END:
+        return text + QStringLiteral("End");
+    case VK_HOME:
+        return text + QStringLiteral("Home");
+    case VK_LEFT:
+        return text + QStringLiteral("Left");
+    case VK_UP:
+        return text + QStringLiteral("Up");
+    case VK_RIGHT:
+        return text + QStringLiteral("Right");
+    case VK_DOWN:
+        return text + QStringLiteral("Down");
+    case VK_ADD:
+        return text + QStringLiteral("Num +");
+    case VK_SUBTRACT:
+        return text + QStringLiteral("Num -");
+    case VK_OEM_PLUS:
+        return text + QStringLiteral("+");
+    case VK_OEM_MINUS:
+        return text + QStringLiteral("-");
+    case 0x2D:
+        return text + QStringLiteral("Ins");
+    case 0x2E:
+        return text + QStringLiteral("Del");
+    case 0x1B:
+        return text + QStringLiteral("Esc");
+    case 0x0D:
+        return text + QStringLiteral("Enter");
+    case 0x20:
+        return text + QStringLiteral("Space");
+    default:
+        return text + QStringLiteral("0x%1").arg(key, 2, 16, QLatin1Char('0'));
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // CPE_AccelKeyFilter
 
-CPE_AccelKeyFilter::CPE_AccelKeyFilter(IReader_BarFrame* frame, QObject* parent) : QObject(parent), m_frame(frame) {}
+CPE_AccelKeyFilter::CPE_AccelKeyFilter(IReader_BarFrame* frame, QObject* parent)
+    : QObject(parent)
+    , m_frame(frame)
+{}
 
 CPE_AccelKeyFilter::~CPE_AccelKeyFilter()
 {
-    if (qApp) qApp->removeEventFilter(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
 }
 
 void CPE_AccelKeyFilter::Install()
 {
-    if (qApp) qApp->installEventFilter(this);
+    if (qApp)
+        qApp->installEventFilter(this);
 }
 
 bool CPE_AccelKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !m_frame) return false;
+    if (event->type() != QEvent::KeyPress || !m_frame)
+        return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     QMainWindow* window = m_frame->GetFrameWindow();
-    if (!widget || !window || (widget != window && !window->isAncestorOf(widget))) return false;
+    if (!widget || !window || (widget != window && !window->isAncestorOf(widget)))
+        return false;
     CPE_AccelMgr* accel = m_frame->GetAccelMgr();
     qx::platform::MessageTarget* target = m_frame->GetCommandTarget();
-    if (!accel || !target) return false;
+    if (!accel || !target)
+        return false;
 
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers mods = key->modifiers();
     PDE_KeyStroke stroke;
     stroke.key = qx::ui::VirtualKeyFromQt(key->key(), mods & Qt::KeypadModifier);
-    if (!stroke.key) return false;
+    if (!stroke.key)
+        return false;
     stroke.ctrl = mods & Qt::ControlModifier;
     stroke.shift = mods & Qt::ShiftModifier;
     stroke.alt = mods & Qt::AltModifier;
     stroke.altGr = mods & Qt::GroupSwitchModifier;
     IReader_BarFrame* frame = m_frame;
-    int command = accel->TranslateKey(stroke, [frame, watched](int cmd) {
-        return frame->AllowClipboardShortcut(cmd, watched) != 0;
-    });
-    if (!command) return false;
+    int command = accel->TranslateKey(stroke,
+        [frame, watched](int cmd) { return frame->AllowClipboardShortcut(cmd, watched) != 0; });
+    if (!command)
+        return false;
     target->postMessage(WM_COMMAND, static_cast<qx::platform::WParam>(command & 0xFFFF), 0);
     return true;
 }

@@ -28,7 +28,8 @@ inline constexpr std::uint8_t QX_FALT = 0x10;
 
 inline constexpr std::uint32_t PackAccel(int flags, int key)
 {
-    return (static_cast<std::uint32_t>(flags) & 0xFFFFu) | (static_cast<std::uint32_t>(key & 0xFFFF) << 16);
+    return (static_cast<std::uint32_t>(flags) & 0xFFFFu) |
+        (static_cast<std::uint32_t>(key & 0xFFFF) << 16);
 }
 
 // One entry of an accelerator resource.
@@ -47,8 +48,8 @@ class CPE_CommandNameTable {
 public:
     CPE_CommandNameTable();  // the program's built-in commands
     void Add(int commandId, const QByteArray& name);
-    QByteArray NameOf(int commandId) const;         // empty when unknown
-    int CommandOf(const QByteArray& name) const;    // 0 when unknown
+    QByteArray NameOf(int commandId) const;       // empty when unknown
+    int CommandOf(const QByteArray& name) const;  // 0 when unknown
     // NameOf, else "#<id>"; and back.
     QByteArray StorageNameOf(int commandId) const;
     int CommandOfStorageName(const QByteArray& name) const;
@@ -110,7 +111,8 @@ public:
     int LookupKey(const PDE_KeyStroke& stroke) const;
     // The command to post for a key stroke, 0 when the key goes on to its target.
     // clipboardAllowed decides Copy, Cut, Paste and Select All.
-    int TranslateKey(const PDE_KeyStroke& stroke, const std::function<bool(int command)>& clipboardAllowed) const;
+    int TranslateKey(const PDE_KeyStroke& stroke,
+        const std::function<bool(int command)>& clipboardAllowed) const;
 
     CPE_AccelTable m_effective;
     CPE_AccelTable m_default;

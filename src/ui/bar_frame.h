@@ -42,12 +42,25 @@ public:
     // Places a bar marked for placement near the view area.
     virtual void FloatBarNearView(QToolBar* bar) { (void)bar; }
     // Floats a bar with its current size at a point of the screen.
-    virtual void FloatBarAt(QToolBar* bar, const QPoint& topLeft) { (void)bar; (void)topLeft; }
+    virtual void FloatBarAt(QToolBar* bar, const QPoint& topLeft)
+    {
+        (void)bar;
+        (void)topLeft;
+    }
     // Whether Copy, Cut, Paste or Select All may be taken by the shortcut for a key aimed at target.
-    virtual BOOL AllowClipboardShortcut(int command, QObject* target) { (void)command; (void)target; return 0; }
+    virtual BOOL AllowClipboardShortcut(int command, QObject* target)
+    {
+        (void)command;
+        (void)target;
+        return 0;
+    }
 
     // The frame's task pane; with create, made and docked on the right when it does not exist.
-    virtual IReader_TaskPane* GetTaskPane(BOOL create) { (void)create; return nullptr; }
+    virtual IReader_TaskPane* GetTaskPane(BOOL create)
+    {
+        (void)create;
+        return nullptr;
+    }
     // The frame of the active view (null without one).
     virtual IReader_DocFrame* GetActiveViewFrame() { return nullptr; }
     // The active child frame's window (null without one).

@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPalette>
 
-CPE_FindDlgBtn::CPE_FindDlgBtn(QWidget* parent) : QAbstractButton(parent) {}
+CPE_FindDlgBtn::CPE_FindDlgBtn(QWidget* parent)
+    : QAbstractButton(parent)
+{}
 
 void CPE_FindDlgBtn::SetImage(IPDE_App* app, int id)
 {
@@ -23,8 +25,9 @@ void CPE_FindDlgBtn::paintEvent(QPaintEvent*)
     QRect r = rect();
     dc.fillRect(r, Qt::white);
     if (!m_image.isNull())
-        dc.drawImage(QPoint(r.x() + (r.width() - m_image.width()) / 2, r.y() + (r.height() - m_image.height()) / 2),
-                     m_image);
+        dc.drawImage(QPoint(r.x() + (r.width() - m_image.width()) / 2,
+                         r.y() + (r.height() - m_image.height()) / 2),
+            m_image);
     if (m_hover) {
         dc.setPen(QPen(QColor(198, 204, 209), 1));
         int l = r.x(), t = r.y(), rr = r.x() + r.width() - 1, b = r.y() + r.height() - 1;
@@ -50,7 +53,9 @@ void CPE_FindDlgBtn::leaveEvent(QEvent* e)
 
 // ---------------------------------------------------------------------------------------------
 
-CPE_MainToolPaneFindDlg::CPE_MainToolPaneFindDlg(IPDE_App* app) : m_app(app) {}
+CPE_MainToolPaneFindDlg::CPE_MainToolPaneFindDlg(IPDE_App* app)
+    : m_app(app)
+{}
 
 BOOL CPE_MainToolPaneFindDlg::Create(QWidget* parent)
 {
@@ -76,9 +81,10 @@ BOOL CPE_MainToolPaneFindDlg::Create(QWidget* parent)
         int image;
         void (CPE_MainToolPaneFindDlg::*slot)();
     };
-    const Def defs[3] = {{kOptionsId, QRect(83, 1, 8, 12), 547, &CPE_MainToolPaneFindDlg::OnOptions},
-                         {kPreviousId, QRect(91, 1, 18, 12), 6779, &CPE_MainToolPaneFindDlg::OnPrevious},
-                         {kNextId, QRect(109, 1, 18, 12), 6777, &CPE_MainToolPaneFindDlg::OnNext}};
+    const Def defs[3] = {
+        {kOptionsId, QRect(83, 1, 8, 12), 547, &CPE_MainToolPaneFindDlg::OnOptions},
+        {kPreviousId, QRect(91, 1, 18, 12), 6779, &CPE_MainToolPaneFindDlg::OnPrevious},
+        {kNextId, QRect(109, 1, 18, 12), 6777, &CPE_MainToolPaneFindDlg::OnNext}};
     for (int i = 0; i < 3; ++i) {
         auto* b = new CPE_FindDlgBtn(this);
         qx::host::SetDlgCtrlID(b, defs[i].id);
@@ -94,23 +100,27 @@ BOOL CPE_MainToolPaneFindDlg::Create(QWidget* parent)
 CPE_FindDlgBtn* CPE_MainToolPaneFindDlg::Button(int id) const
 {
     for (CPE_FindDlgBtn* b : m_buttons)
-        if (b && b->property("qx_ctrl_id").toInt() == id) return b;
+        if (b && b->property("qx_ctrl_id").toInt() == id)
+            return b;
     return nullptr;
 }
 
 void CPE_MainToolPaneFindDlg::EnableUI(BOOL enable)
 {
-    if (m_edit) m_edit->setEnabled(enable != 0);
+    if (m_edit)
+        m_edit->setEnabled(enable != 0);
 }
 
 void CPE_MainToolPaneFindDlg::GetText(QString& out) const
 {
-    if (m_edit && m_edit->isEnabled()) out = m_edit->text();
+    if (m_edit && m_edit->isEnabled())
+        out = m_edit->text();
 }
 
 void CPE_MainToolPaneFindDlg::OnOptions()
 {
-    if (!m_edit || !m_edit->isEnabled() || !options || !options->onDropDown) return;
+    if (!m_edit || !m_edit->isEnabled() || !options || !options->onDropDown)
+        return;
     CPE_FindDlgBtn* b = m_buttons[0];
     QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
     options->onDropDown(options->userData, r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
@@ -124,14 +134,16 @@ void CPE_MainToolPaneFindDlg::OnPrevious()
 
 void CPE_MainToolPaneFindDlg::OnNext()
 {
-    if (m_edit && m_edit->isEnabled() && findNext && findNext->onExecute) findNext->onExecute(findNext->userData);
+    if (m_edit && m_edit->isEnabled() && findNext && findNext->onExecute)
+        findNext->onExecute(findNext->userData);
 }
 
 bool CPE_MainToolPaneFindDlg::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == m_edit && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
         int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
     }
     return QWidget::eventFilter(watched, e);
 }

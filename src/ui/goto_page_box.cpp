@@ -27,7 +27,9 @@ int readSignedInt(const QString& text)
 
 }  // namespace
 
-CPE_MainToolPaneGotoPageDlg::CPE_MainToolPaneGotoPageDlg(IPE_ToolPaneHost* host) : m_host(host) {}
+CPE_MainToolPaneGotoPageDlg::CPE_MainToolPaneGotoPageDlg(IPE_ToolPaneHost* host)
+    : m_host(host)
+{}
 
 BOOL CPE_MainToolPaneGotoPageDlg::Create(QWidget* parent)
 {
@@ -53,12 +55,14 @@ BOOL CPE_MainToolPaneGotoPageDlg::Create(QWidget* parent)
 
 void CPE_MainToolPaneGotoPageDlg::EnableUI(BOOL enable)
 {
-    if (m_edit) m_edit->setEnabled(enable != 0);
+    if (m_edit)
+        m_edit->setEnabled(enable != 0);
 }
 
 void CPE_MainToolPaneGotoPageDlg::SetPageText(int current, int count)
 {
-    if (!m_edit) return;
+    if (!m_edit)
+        return;
     m_edit->setText(QString::number(current));
     m_count->setText(QStringLiteral(" / %1").arg(count));
 }

@@ -32,28 +32,58 @@ public:
     virtual CReader_MenuItem* GetParentItem() { return nullptr; }
     virtual BOOL InsertItem(CReader_MenuItem* item, int position, BOOL owned)
     {
-        (void)item; (void)position; (void)owned;
+        (void)item;
+        (void)position;
+        (void)owned;
         return 0;
     }
     virtual CReader_Menu* InsertSubMenu(const PDE_SubMenuInfo& info, int position)
     {
-        (void)info; (void)position;
+        (void)info;
+        (void)position;
         return nullptr;
     }
-    virtual int GetItemIndex(CReader_MenuItem* item) { (void)item; return -1; }
-    virtual int FindItemIndex(const QByteArray& name) { (void)name; return -1; }
-    virtual CReader_MenuItem* GetItem(int index) { (void)index; return nullptr; }
+    virtual int GetItemIndex(CReader_MenuItem* item)
+    {
+        (void)item;
+        return -1;
+    }
+    virtual int FindItemIndex(const QByteArray& name)
+    {
+        (void)name;
+        return -1;
+    }
+    virtual CReader_MenuItem* GetItem(int index)
+    {
+        (void)index;
+        return nullptr;
+    }
     virtual int CountItems() { return 0; }
     virtual CReader_MenuItem* FindItem(const QByteArray& name, BOOL recursive)
     {
-        (void)name; (void)recursive;
+        (void)name;
+        (void)recursive;
         return nullptr;
     }
-    virtual CReader_MenuItem* FindItemByCommand(int commandId) { (void)commandId; return nullptr; }
+    virtual CReader_MenuItem* FindItemByCommand(int commandId)
+    {
+        (void)commandId;
+        return nullptr;
+    }
     virtual void RemoveItem(CReader_MenuItem* item) { (void)item; }
     virtual void SetOwnerDrawHandler(void* handler) { (void)handler; }
-    virtual CReader_MenuItem* TrackPopup(PDE_HWND owner, int x, int y) { (void)owner; (void)x; (void)y; return nullptr; }
-    virtual void LoadFromMenuWithNames(QMenu* menu, QMenu* names) { (void)menu; (void)names; }
+    virtual CReader_MenuItem* TrackPopup(PDE_HWND owner, int x, int y)
+    {
+        (void)owner;
+        (void)x;
+        (void)y;
+        return nullptr;
+    }
+    virtual void LoadFromMenuWithNames(QMenu* menu, QMenu* names)
+    {
+        (void)menu;
+        (void)names;
+    }
     virtual void LoadFromMenu(QMenu* menu) { (void)menu; }
     virtual int GetAttachFlag() { return 1; }
     // A new QMenu built from the items; the caller deletes it.
@@ -76,18 +106,44 @@ public:
     virtual void SetTooltip(QString text) { (void)text; }
     virtual QString GetTooltip() { return {}; }
     virtual void* GetUserData() { return nullptr; }
-    virtual void SetUserData(void* userData, PDE_FreeUserDataProc release) { (void)userData; (void)release; }
-    virtual void SetShortcut(int ctrl, int shift, int alt, int key) { (void)ctrl; (void)shift; (void)alt; (void)key; }
+    virtual void SetUserData(void* userData, PDE_FreeUserDataProc release)
+    {
+        (void)userData;
+        (void)release;
+    }
+    virtual void SetShortcut(int ctrl, int shift, int alt, int key)
+    {
+        (void)ctrl;
+        (void)shift;
+        (void)alt;
+        (void)key;
+    }
     virtual PDE_MenuShortcut* GetShortcut(PDE_MenuShortcut* out) { return out; }
-    virtual PDE_ExecuteProc SetExecuteCallback(PDE_ExecuteProc callback) { (void)callback; return nullptr; }
-    virtual PDE_StateProc SetEnabledCallback(PDE_StateProc callback) { (void)callback; return nullptr; }
-    virtual PDE_StateProc SetCheckedCallback(PDE_StateProc callback) { (void)callback; return nullptr; }
+    virtual PDE_ExecuteProc SetExecuteCallback(PDE_ExecuteProc callback)
+    {
+        (void)callback;
+        return nullptr;
+    }
+    virtual PDE_StateProc SetEnabledCallback(PDE_StateProc callback)
+    {
+        (void)callback;
+        return nullptr;
+    }
+    virtual PDE_StateProc SetCheckedCallback(PDE_StateProc callback)
+    {
+        (void)callback;
+        return nullptr;
+    }
     virtual PDE_ExecuteProc GetExecuteCallback() { return nullptr; }
     virtual PDE_StateProc GetEnabledCallback() { return nullptr; }
     virtual PDE_StateProc GetCheckedCallback() { return nullptr; }
     virtual PDE_FreeUserDataProc GetFreeUserDataCallback() { return nullptr; }
     virtual QString GetDisplayText() { return {}; }
-    virtual BOOL SetBitmap(const QImage* bitmap) { (void)bitmap; return 0; }
+    virtual BOOL SetBitmap(const QImage* bitmap)
+    {
+        (void)bitmap;
+        return 0;
+    }
     virtual int GetExtraFlag() { return 1; }
     virtual void SetExtraFlag(int flag) { (void)flag; }
     virtual BOOL IsOwnedByMenu() { return 1; }

@@ -18,9 +18,11 @@ namespace {
 
 CPE_AccelMgr* frameAccelMgr(CPE_UIMgrImpl* mgr, bool inPlaceWhenActive)
 {
-    if (!mgr) return nullptr;
+    if (!mgr)
+        return nullptr;
     IReader_BarFrame* frame = mgr->MainFrame();
-    if (inPlaceWhenActive && mgr->IsInPlaceActive()) frame = mgr->InPlaceFrame();
+    if (inPlaceWhenActive && mgr->IsInPlaceActive())
+        frame = mgr->InPlaceFrame();
     return frame ? frame->GetAccelMgr() : nullptr;
 }
 
@@ -30,7 +32,8 @@ void connectCommand(CPE_UIMgrImpl* mgr, QAction* action)
         int id = qx::ui::commandIdOf(action);
         IReader_BarFrame* frame = mgr ? mgr->MainFrame() : nullptr;
         qx::platform::MessageTarget* target = frame ? frame->GetCommandTarget() : nullptr;
-        if (target && id > 0) target->sendMessage(WM_COMMAND, static_cast<qx::platform::WParam>(id & 0xFFFF), 0);
+        if (target && id > 0)
+            target->sendMessage(WM_COMMAND, static_cast<qx::platform::WParam>(id & 0xFFFF), 0);
     });
 }
 
@@ -39,16 +42,21 @@ void connectCommand(CPE_UIMgrImpl* mgr, QAction* action)
 // ---------------------------------------------------------------------------------------------
 // CPE_MenuImpl
 
-CPE_MenuImpl::CPE_MenuImpl(CPE_UIMgrImpl* uiMgr) : m_uiMgr(uiMgr) {}
+CPE_MenuImpl::CPE_MenuImpl(CPE_UIMgrImpl* uiMgr)
+    : m_uiMgr(uiMgr)
+{}
 
 CPE_MenuImpl::~CPE_MenuImpl()
 {
     if (m_parentItem) {
-        if (m_parentItem->m_button) m_parentItem->m_button->setMenu(nullptr);
-        if (m_parentItem->m_submenu == this) m_parentItem->m_submenu = nullptr;
+        if (m_parentItem->m_button)
+            m_parentItem->m_button->setMenu(nullptr);
+        if (m_parentItem->m_submenu == this)
+            m_parentItem->m_submenu = nullptr;
         m_parentItem = nullptr;
     }
-    if (m_ownsMenuButton) delete m_menuButton.data();
+    if (m_ownsMenuButton)
+        delete m_menuButton.data();
     std::vector<CPE_MenuItemImpl*> items;
     items.swap(m_items);
     for (CPE_MenuItemImpl* item : items) {
@@ -63,10 +71,12 @@ CPE_MenuImpl::~CPE_MenuImpl()
 
 void CPE_MenuImpl::EnsureMenuButton(const QString& text)
 {
-    if (m_menuButton) return;
+    if (m_menuButton)
+        return;
     m_menuButton = new QMenu(text);
     m_ownsMenuButton = true;
-    if (m_parentItem) m_parentItem->LinkSubMenuToButton();
+    if (m_parentItem)
+        m_parentItem->LinkSubMenuToButton();
 }
 
 CReader_MenuItem* CPE_MenuImpl::GetParentItem()
@@ -77,14 +87,19 @@ CReader_MenuItem* CPE_MenuImpl::GetParentItem()
 BOOL CPE_MenuImpl::InsertItem(CReader_MenuItem* item, int position, BOOL owned)
 {
     auto* impl = dynamic_cast<CPE_MenuItemImpl*>(item);
-    if (!impl) return 0;
-    if (std::find(m_items.begin(), m_items.end(), impl) != m_items.end()) return 0;
+    if (!impl)
+        return 0;
+    if (std::find(m_items.begin(), m_items.end(), impl) != m_items.end())
+        return 0;
     // An item without a free command id cannot be routed: refuse it.
-    if (m_uiMgr && !m_uiMgr->RegisterMenuItem(impl)) return 0;
+    if (m_uiMgr && !m_uiMgr->RegisterMenuItem(impl))
+        return 0;
 
-    EnsureMenuButton(m_parentItem && m_parentItem->m_button ? m_parentItem->GetTitle() : QStringLiteral("TEMPMENU"));
+    EnsureMenuButton(m_parentItem && m_parentItem->m_button ? m_parentItem->GetTitle()
+                                                            : QStringLiteral("TEMPMENU"));
     const int count = static_cast<int>(m_items.size());
-    if (position < 0 || position > count) position = count;
+    if (position < 0 || position > count)
+        position = count;
 
     if (!impl->m_button) {
         if (impl->m_imageIndex == -1 && !impl->m_bitmap.isNull()) {
@@ -92,30 +107,39 @@ BOOL CPE_MenuImpl::InsertItem(CReader_MenuItem* item, int position, BOOL owned)
             CPE_ToolBarImageList::SharedLarge().Add(qx::ui::scaledIcon(impl->m_bitmap, 24));
         }
         QAction* before = nullptr;
-        for (int i = position; i < count && !before; ++i) before = m_items[static_cast<std::size_t>(i)]->m_button;
+        for (int i = position; i < count && !before; ++i)
+            before = m_items[static_cast<std::size_t>(i)]->m_button;
         QAction* action = new QAction(impl->m_title, m_menuButton);
-        if (impl->m_commandId == 0) action->setSeparator(true);
+        if (impl->m_commandId == 0)
+            action->setSeparator(true);
         qx::ui::setCommandIdOf(action, impl->m_commandId);
         action->setToolTip(impl->m_description);
         action->setStatusTip(impl->m_description);
-        if (!impl->m_bitmap.isNull()) action->setIcon(QIcon(QPixmap::fromImage(impl->m_bitmap)));
+        if (!impl->m_bitmap.isNull())
+            action->setIcon(QIcon(QPixmap::fromImage(impl->m_bitmap)));
         action->setVisible(impl->m_visible != 0);
         m_menuButton->insertAction(before, action);
-        if (impl->m_commandId > 0) connectCommand(m_uiMgr, action);
+        if (impl->m_commandId > 0)
+            connectCommand(m_uiMgr, action);
         impl->m_button = action;
 
         if (impl->m_shortcut.key && impl->m_commandId > 0) {
             if (CPE_AccelMgr* accel = frameAccelMgr(m_uiMgr, false)) {
                 if (!accel->m_effective.Lookup(impl->m_commandId)) {
                     int flags = QX_FVIRTKEY;
-                    if (impl->m_shortcut.shift) flags |= QX_FSHIFT;
-                    if (impl->m_shortcut.alt) flags |= QX_FALT;
-                    if (impl->m_shortcut.ctrl) flags |= QX_FCONTROL;
-                    accel->m_default.SetEntry(PackAccel(flags, impl->m_shortcut.key), impl->m_commandId);
+                    if (impl->m_shortcut.shift)
+                        flags |= QX_FSHIFT;
+                    if (impl->m_shortcut.alt)
+                        flags |= QX_FALT;
+                    if (impl->m_shortcut.ctrl)
+                        flags |= QX_FCONTROL;
+                    accel->m_default.SetEntry(
+                        PackAccel(flags, impl->m_shortcut.key), impl->m_commandId);
                 }
             }
         }
-        if (impl->m_submenu) impl->LinkSubMenuToButton();
+        if (impl->m_submenu)
+            impl->LinkSubMenuToButton();
     }
 
     impl->m_parentMenu = this;
@@ -126,7 +150,8 @@ BOOL CPE_MenuImpl::InsertItem(CReader_MenuItem* item, int position, BOOL owned)
 
 CReader_Menu* CPE_MenuImpl::InsertSubMenu(const PDE_SubMenuInfo& info, int position)
 {
-    if (!m_uiMgr) return nullptr;
+    if (!m_uiMgr)
+        return nullptr;
     PDE_MenuItemInfo itemInfo;
     itemInfo.name = info.name;
     itemInfo.caption = info.title;
@@ -149,22 +174,26 @@ int CPE_MenuImpl::GetItemIndex(CReader_MenuItem* item)
 int CPE_MenuImpl::FindItemIndex(const QByteArray& name)
 {
     for (std::size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i]->m_name == name) return static_cast<int>(i);
+        if (m_items[i]->m_name == name)
+            return static_cast<int>(i);
     return -1;
 }
 
 CReader_MenuItem* CPE_MenuImpl::GetItem(int index)
 {
-    if (index < 0 || index >= CountItems()) return nullptr;
+    if (index < 0 || index >= CountItems())
+        return nullptr;
     return m_items[static_cast<std::size_t>(index)];
 }
 
 CReader_MenuItem* CPE_MenuImpl::FindItem(const QByteArray& name, BOOL recursive)
 {
     for (CPE_MenuItemImpl* item : m_items) {
-        if (item->m_name == name) return item;
+        if (item->m_name == name)
+            return item;
         if (recursive && item->m_submenu)
-            if (CReader_MenuItem* found = item->m_submenu->FindItem(name, 1)) return found;
+            if (CReader_MenuItem* found = item->m_submenu->FindItem(name, 1))
+                return found;
     }
     return nullptr;
 }
@@ -172,16 +201,19 @@ CReader_MenuItem* CPE_MenuImpl::FindItem(const QByteArray& name, BOOL recursive)
 CReader_MenuItem* CPE_MenuImpl::FindItemByCommand(int commandId)
 {
     for (CPE_MenuItemImpl* item : m_items)
-        if (item->m_commandId == commandId) return item;
+        if (item->m_commandId == commandId)
+            return item;
     return nullptr;
 }
 
 CPE_MenuItemImpl* CPE_MenuImpl::FindItemByCommandDeep(int commandId)
 {
     for (CPE_MenuItemImpl* item : m_items) {
-        if (item->m_commandId == commandId) return item;
+        if (item->m_commandId == commandId)
+            return item;
         if (item->m_submenu)
-            if (CPE_MenuItemImpl* found = item->m_submenu->FindItemByCommandDeep(commandId)) return found;
+            if (CPE_MenuItemImpl* found = item->m_submenu->FindItemByCommandDeep(commandId))
+                return found;
     }
     return nullptr;
 }
@@ -189,12 +221,14 @@ CPE_MenuItemImpl* CPE_MenuImpl::FindItemByCommandDeep(int commandId)
 void CPE_MenuImpl::RemoveItem(CReader_MenuItem* item)
 {
     auto it = std::find(m_items.begin(), m_items.end(), item);
-    if (it == m_items.end()) return;
+    if (it == m_items.end())
+        return;
     CPE_MenuItemImpl* impl = *it;
     m_items.erase(it);
     impl->m_parentMenu = nullptr;
     if (impl->m_button) {
-        if (m_menuButton) m_menuButton->removeAction(impl->m_button);
+        if (m_menuButton)
+            m_menuButton->removeAction(impl->m_button);
         impl->m_button->setMenu(nullptr);
         delete impl->m_button.data();
     }
@@ -207,7 +241,8 @@ void CPE_MenuImpl::RemoveItem(CReader_MenuItem* item)
 
 CReader_MenuItem* CPE_MenuImpl::TrackPopup(PDE_HWND owner, int x, int y)
 {
-    if (!m_menuButton) return nullptr;
+    if (!m_menuButton)
+        return nullptr;
     QMenu* menu = GetMenuHandle();
     IPDE_App* app = m_uiMgr ? m_uiMgr->App() : nullptr;
     if (!menu || !app) {
@@ -216,7 +251,8 @@ CReader_MenuItem* CPE_MenuImpl::TrackPopup(PDE_HWND owner, int x, int y)
     }
     int id = app->ShowContextMenu(menu, x, y, 1, owner, nullptr, 0);
     delete menu;
-    if (id == 0) return nullptr;
+    if (id == 0)
+        return nullptr;
     return FindItemByCommandDeep(id);
 }
 
@@ -245,7 +281,8 @@ void CPE_MenuImpl::CopyEntries(QMenu* from, QMenu* to)
 
 QMenu* CPE_MenuImpl::GetMenuHandle()
 {
-    if (!m_menuButton) return nullptr;
+    if (!m_menuButton)
+        return nullptr;
     auto* menu = new QMenu;
     CopyEntries(m_menuButton, menu);
     return menu;
@@ -263,7 +300,8 @@ void CPE_MenuImpl::WrapEntries(QMenu* names)
         item->m_loadedFromMenu = 1;
         int id = entry->isSeparator() ? 0 : (entry->menu() ? -1 : qx::ui::commandIdOf(entry));
         item->m_commandId = id;
-        QString name = nameEntry && !nameEntry->text().isEmpty() ? nameEntry->text() : entry->text();
+        QString name =
+            nameEntry && !nameEntry->text().isEmpty() ? nameEntry->text() : entry->text();
         item->m_name = name.toUtf8();
         item->m_title = entry->text();
         item->m_button = entry;
@@ -277,15 +315,18 @@ void CPE_MenuImpl::WrapEntries(QMenu* names)
             sub->WrapEntries(nameEntry ? nameEntry->menu() : nullptr);
             m_items.insert(m_items.begin() + p, item);
         } else {
-            if (id > 0) connectCommand(m_uiMgr, entry);
-            if (!InsertItem(item, p, 1)) delete item;
+            if (id > 0)
+                connectCommand(m_uiMgr, entry);
+            if (!InsertItem(item, p, 1))
+                delete item;
         }
     }
 }
 
 void CPE_MenuImpl::LoadFromMenuWithNames(QMenu* menu, QMenu* names)
 {
-    if (!menu) return;
+    if (!menu)
+        return;
     EnsureMenuButton(QString());
     // Entries already wrapped stay; the new ones follow them.
     CopyEntries(menu, m_menuButton);
@@ -295,7 +336,8 @@ void CPE_MenuImpl::LoadFromMenuWithNames(QMenu* menu, QMenu* names)
 void CPE_MenuImpl::ShowAllItems(BOOL show)
 {
     for (CPE_MenuItemImpl* item : m_items) {
-        if (item->m_submenu) item->m_submenu->ShowAllItems(show);
+        if (item->m_submenu)
+            item->m_submenu->ShowAllItems(show);
         item->SetVisible(show, 1);
     }
 }
@@ -303,7 +345,9 @@ void CPE_MenuImpl::ShowAllItems(BOOL show)
 // ---------------------------------------------------------------------------------------------
 // CPE_MenuItemImpl
 
-CPE_MenuItemImpl::CPE_MenuItemImpl(CPE_UIMgrImpl* uiMgr) : m_uiMgr(uiMgr) {}
+CPE_MenuItemImpl::CPE_MenuItemImpl(CPE_UIMgrImpl* uiMgr)
+    : m_uiMgr(uiMgr)
+{}
 
 CPE_MenuItemImpl::~CPE_MenuItemImpl()
 {
@@ -320,12 +364,14 @@ CPE_MenuItemImpl::~CPE_MenuItemImpl()
         items.erase(std::remove(items.begin(), items.end(), this), items.end());
         m_parentMenu = nullptr;
     }
-    if (m_release) m_release(m_userData);
+    if (m_release)
+        m_release(m_userData);
     if (m_submenu) {
         CPE_MenuImpl* sub = m_submenu;
         m_submenu = nullptr;
         sub->m_parentItem = nullptr;
-        if (sub->m_attachFlag) delete sub;
+        if (sub->m_attachFlag)
+            delete sub;
     }
     if (m_button) {
         m_button->setMenu(nullptr);
@@ -336,12 +382,14 @@ CPE_MenuItemImpl::~CPE_MenuItemImpl()
 void CPE_MenuItemImpl::SetCommandId(int id)
 {
     m_commandId = id;
-    if (m_button) qx::ui::setCommandIdOf(m_button, id);
+    if (m_button)
+        qx::ui::setCommandIdOf(m_button, id);
 }
 
 void CPE_MenuItemImpl::LinkSubMenuToButton()
 {
-    if (!m_submenu || !m_button) return;
+    if (!m_submenu || !m_button)
+        return;
     m_submenu->m_parentItem = this;
     if (!m_submenu->m_menuButton) {
         m_submenu->m_menuButton = new QMenu(m_title);
@@ -356,19 +404,22 @@ void CPE_MenuItemImpl::AttachSubMenu(CPE_MenuImpl* submenu, int attachFlag)
     submenu->m_attachFlag = attachFlag;
     submenu->m_parentItem = this;
     SetCommandId(-1);
-    if (m_button) LinkSubMenuToButton();
+    if (m_button)
+        LinkSubMenuToButton();
 }
 
 QString CPE_MenuItemImpl::GetTitle()
 {
-    if (m_button && !m_button->text().isEmpty()) return m_button->text();
+    if (m_button && !m_button->text().isEmpty())
+        return m_button->text();
     return m_title;
 }
 
 void CPE_MenuItemImpl::SetTitle(QString title)
 {
     m_title = title;
-    if (m_button) m_button->setText(title);
+    if (m_button)
+        m_button->setText(title);
     m_textChanged = 1;
 }
 
@@ -389,12 +440,13 @@ void CPE_MenuItemImpl::SetUserData(void* userData, PDE_FreeUserDataProc release)
 
 void CPE_MenuItemImpl::SetShortcut(int ctrl, int shift, int alt, int key)
 {
-    m_shortcut = PDE_MenuShortcut{ctrl, shift, alt, key};
+    m_shortcut = PDE_MenuShortcut {ctrl, shift, alt, key};
 }
 
 PDE_MenuShortcut* CPE_MenuItemImpl::GetShortcut(PDE_MenuShortcut* out)
 {
-    if (out) *out = m_shortcut;
+    if (out)
+        *out = m_shortcut;
     return out;
 }
 
@@ -406,21 +458,24 @@ PDE_ExecuteProc CPE_MenuItemImpl::SetExecuteCallback(PDE_ExecuteProc callback)
 
 PDE_StateProc CPE_MenuItemImpl::SetEnabledCallback(PDE_StateProc callback)
 {
-    if (m_loadedFromMenu && m_uiMgr) m_uiMgr->TrackMenuItemUpdate(this, reinterpret_cast<void*>(callback));
+    if (m_loadedFromMenu && m_uiMgr)
+        m_uiMgr->TrackMenuItemUpdate(this, reinterpret_cast<void*>(callback));
     std::swap(m_enabled, callback);
     return callback;
 }
 
 PDE_StateProc CPE_MenuItemImpl::SetCheckedCallback(PDE_StateProc callback)
 {
-    if (m_loadedFromMenu && m_uiMgr) m_uiMgr->TrackMenuItemUpdate(this, reinterpret_cast<void*>(callback));
+    if (m_loadedFromMenu && m_uiMgr)
+        m_uiMgr->TrackMenuItemUpdate(this, reinterpret_cast<void*>(callback));
     std::swap(m_checked, callback);
     return callback;
 }
 
 QString CPE_MenuItemImpl::GetDisplayText()
 {
-    if (!m_button) return m_title;
+    if (!m_button)
+        return m_title;
     QString text = m_button->text();
     if (CPE_AccelMgr* accel = frameAccelMgr(m_uiMgr, false))
         if (const CPE_AccelTable::Record* r = accel->m_effective.Lookup(m_commandId))
@@ -430,17 +485,21 @@ QString CPE_MenuItemImpl::GetDisplayText()
 
 BOOL CPE_MenuItemImpl::SetBitmap(const QImage* bitmap)
 {
-    if (!bitmap || bitmap->size() != QSize(16, 16)) return 0;
+    if (!bitmap || bitmap->size() != QSize(16, 16))
+        return 0;
     m_imageIndex = CPE_ToolBarImageList::SharedSmall().Add(*bitmap);
     CPE_ToolBarImageList::SharedLarge().Add(qx::ui::scaledIcon(*bitmap, 24));
-    if (m_button) m_button->setIcon(QIcon(QPixmap::fromImage(*bitmap)));
+    if (m_button)
+        m_button->setIcon(QIcon(QPixmap::fromImage(*bitmap)));
     return 1;
 }
 
 void CPE_MenuItemImpl::SetVisible(BOOL visible, BOOL keepAccelerator)
 {
-    if (m_button) m_button->setVisible(visible != 0);
+    if (m_button)
+        m_button->setVisible(visible != 0);
     m_visible = visible;
     if (!visible && keepAccelerator && m_commandId > 0)
-        if (CPE_AccelMgr* accel = frameAccelMgr(m_uiMgr, true)) accel->m_effective.RemoveEntry(m_commandId);
+        if (CPE_AccelMgr* accel = frameAccelMgr(m_uiMgr, true))
+            accel->m_effective.RemoveEntry(m_commandId);
 }

@@ -67,7 +67,11 @@ public:
     CPE_MenuItemImpl(const CPE_MenuItemImpl&) = delete;
     CPE_MenuItemImpl& operator=(const CPE_MenuItemImpl&) = delete;
 
-    void Execute() override { if (m_execute) m_execute(m_userData); }
+    void Execute() override
+    {
+        if (m_execute)
+            m_execute(m_userData);
+    }
     BOOL IsEnabled() override { return m_enabled ? m_enabled(m_userData) : 0; }
     BOOL IsChecked() override { return m_checked ? m_checked(m_userData) : 0; }
     BOOL IsSeparator() override { return m_commandId == 0; }

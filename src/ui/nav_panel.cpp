@@ -13,7 +13,8 @@ namespace {
 constexpr int kPanelControlId = 101;
 }
 
-CPE_NavPanelMgr::CPE_NavPanelMgr(IPDE_App* app, BOOL embedded) : m_app(app)
+CPE_NavPanelMgr::CPE_NavPanelMgr(IPDE_App* app, BOOL embedded)
+    : m_app(app)
 {
     m_panelWidth = embedded ? 0 : CPE_PanelBarGlobals::lastPanelWidth;
     m_panelHeight = embedded ? 0 : CPE_PanelBarGlobals::lastPanelHeight;
@@ -21,7 +22,8 @@ CPE_NavPanelMgr::CPE_NavPanelMgr(IPDE_App* app, BOOL embedded) : m_app(app)
 
 CPE_NavPanelMgr::~CPE_NavPanelMgr()
 {
-    if (!m_panels.empty()) RemoveAllPanels();
+    if (!m_panels.empty())
+        RemoveAllPanels();
     ClearSavedStates();
     // The tabbed bars made here ask their manager: they go with it.
     std::vector<CPE_TabControlBar*> bars;
@@ -39,7 +41,8 @@ void CPE_NavPanelMgr::CreatePanelBar(QMainWindow* parent, const QString& caption
     QObject::connect(panel, &QObject::destroyed, [this, panel] {
         m_panels.erase(std::remove(m_panels.begin(), m_panels.end(), panel), m_panels.end());
     });
-    if (!m_frame) m_frame = parent;
+    if (!m_frame)
+        m_frame = parent;
     m_panels.push_back(panel);
     ++m_createdCount;
 }
@@ -47,9 +50,10 @@ void CPE_NavPanelMgr::CreatePanelBar(QMainWindow* parent, const QString& caption
 void CPE_NavPanelMgr::SetPanelInfo(const PE_PanelInfo& info, int index)
 {
     CPE_DockControlBar* panel = GetPanelAt(index);
-    if (!panel) return;
-    panel->SetPanelInfo(info.id, info.tooltip, info.title, info.name, info.image, info.kind, info.contentWindow,
-                        info.bottomTab, info.tabVisible, info.index);
+    if (!panel)
+        return;
+    panel->SetPanelInfo(info.id, info.tooltip, info.title, info.name, info.image, info.kind,
+        info.contentWindow, info.bottomTab, info.tabVisible, info.index);
     panel->Info().content = info.content;
     SetPanelImage(panel, info.image);
 }
@@ -57,14 +61,17 @@ void CPE_NavPanelMgr::SetPanelInfo(const PE_PanelInfo& info, int index)
 void CPE_NavPanelMgr::SetPanelImage(CPE_DockControlBar* panel, const QImage& image)
 {
     QImage scaled = image.isNull() ? QImage(24, 24, QImage::Format_ARGB32) : image;
-    if (image.isNull()) scaled.fill(Qt::transparent);
-    if (scaled.size() != QSize(24, 24)) scaled = scaled.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.isNull())
+        scaled.fill(Qt::transparent);
+    if (scaled.size() != QSize(24, 24))
+        scaled = scaled.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // Magenta is the transparent colour of the panel images.
     scaled = scaled.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < scaled.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(scaled.scanLine(y));
         for (int x = 0; x < scaled.width(); ++x)
-            if ((line[x] & 0x00FFFFFFu) == 0x00FF00FFu) line[x] = 0;
+            if ((line[x] & 0x00FFFFFFu) == 0x00FF00FFu)
+                line[x] = 0;
     }
     m_images.push_back(scaled);
     panel->imageIndex = static_cast<int>(m_images.size()) - 1;
@@ -72,81 +79,95 @@ void CPE_NavPanelMgr::SetPanelImage(CPE_DockControlBar* panel, const QImage& ima
 
 CPE_DockControlBar* CPE_NavPanelMgr::GetPanelAt(int index) const
 {
-    if (index < 0 || index >= CountPanels()) return nullptr;
+    if (index < 0 || index >= CountPanels())
+        return nullptr;
     return m_panels[static_cast<std::size_t>(index)];
 }
 
 CPE_DockControlBar* CPE_NavPanelMgr::FindPanel(const QByteArray& name) const
 {
     for (CPE_DockControlBar* p : m_panels)
-        if (p->Info().name == name) return p;
+        if (p->Info().name == name)
+            return p;
     return nullptr;
 }
 
 CPE_DockControlBar* CPE_NavPanelMgr::FindPanelBySlot(int groupId, int position) const
 {
     for (CPE_DockControlBar* p : m_panels)
-        if (p->GroupId() == groupId && p->Position() == position) return p;
+        if (p->GroupId() == groupId && p->Position() == position)
+            return p;
     return nullptr;
 }
 
 CPE_TabControlBar* CPE_NavPanelMgr::FindVisibleTabBar() const
 {
     for (CPE_DockControlBar* p : m_panels)
-        if (p->TabbedBar() && !p->TabbedBar()->IsHorizontal()) return p->TabbedBar();
+        if (p->TabbedBar() && !p->TabbedBar()->IsHorizontal())
+            return p->TabbedBar();
     return nullptr;
 }
 
 bool CPE_NavPanelMgr::IsPanelVisible(const CPE_DockControlBar* panel) const
 {
-    if (panel->isHidden()) return false;
+    if (panel->isHidden())
+        return false;
     return m_frame ? panel->isVisibleTo(m_frame) : panel->isVisible();
 }
 
 BOOL CPE_NavPanelMgr::AreAllPanelsHidden() const
 {
     for (CPE_DockControlBar* p : m_panels)
-        if (IsPanelVisible(p)) return 0;
+        if (IsPanelVisible(p))
+            return 0;
     return 1;
 }
 
 BOOL CPE_NavPanelMgr::IsPanelHidden(const QByteArray& name) const
 {
     CPE_DockControlBar* p = FindPanel(name);
-    if (p && IsPanelVisible(p) && p->TabbedBar() && !p->TabbedBar()->IsCollapsed()) return 0;
+    if (p && IsPanelVisible(p) && p->TabbedBar() && !p->TabbedBar()->IsCollapsed())
+        return 0;
     return 1;
 }
 
 CPE_TabControlBar* CPE_NavPanelMgr::NewTabbedBar()
 {
     auto* bar = new CPE_TabControlBar(this, m_frame);
-    QObject::connect(bar, &QObject::destroyed,
-                     [this, bar] { m_bars.erase(std::remove(m_bars.begin(), m_bars.end(), bar), m_bars.end()); });
+    QObject::connect(bar, &QObject::destroyed, [this, bar] {
+        m_bars.erase(std::remove(m_bars.begin(), m_bars.end(), bar), m_bars.end());
+    });
     m_bars.push_back(bar);
     return bar;
 }
 
 void CPE_NavPanelMgr::SetTabIcons(CPE_TabControlBar* bar)
 {
-    if (!bar) return;
+    if (!bar)
+        return;
     CPE_PanelTabWnd* strip = bar->TabWnd();
     for (int i = 0; i < strip->GetTabsNum(); ++i)
-        if (CPE_DockControlBar* p = strip->GetTabWnd(i)) strip->SetTabImageIndex(i, p->imageIndex);
+        if (CPE_DockControlBar* p = strip->GetTabWnd(i))
+            strip->SetTabImageIndex(i, p->imageIndex);
     strip->RecalcLayout();
 }
 
 BOOL CPE_NavPanelMgr::RestoreLayout(const QString& documentPath)
 {
-    const CPE_PanelLayoutRecord* record = m_store ? m_store->FindPanelLayout(documentPath) : nullptr;
-    if (!record) return 0;
+    const CPE_PanelLayoutRecord* record =
+        m_store ? m_store->FindPanelLayout(documentPath) : nullptr;
+    if (!record)
+        return 0;
     m_layoutRestored = 1;
     for (const CPE_PanelStateEntry& entry : record->states) {
         CPE_DockControlBar* panel = FindPanel(entry.name.toUtf8());
-        if (panel && !panel->Restore(&entry)) return 0;
+        if (panel && !panel->Restore(&entry))
+            return 0;
     }
     int width = record->panelWidth;
     int client = m_frame ? m_frame->width() : 0;
-    if (width >= client - 30) width = 250;
+    if (width >= client - 30)
+        width = 250;
     m_panelWidth = width;
     m_panelHeight = record->panelHeight;
     CPE_PanelBarGlobals::lastPanelWidth = m_panelWidth;
@@ -157,8 +178,10 @@ BOOL CPE_NavPanelMgr::RestoreLayout(const QString& documentPath)
 BOOL CPE_NavPanelMgr::DockPanels(QMainWindow* frame, BOOL restored)
 {
     m_frame = frame;
-    if (!frame) return 0;
-    if (!frame->findChild<CSlider*>(QString(), Qt::FindDirectChildrenOnly)) new CSlider(frame);
+    if (!frame)
+        return 0;
+    if (!frame->findChild<CSlider*>(QString(), Qt::FindDirectChildrenOnly))
+        new CSlider(frame);
     int width = m_panelWidth > 0 ? m_panelWidth : CPE_TabControlBar::kDefaultWidth;
     if (!restored) {
         CPE_TabControlBar* bar = nullptr;
@@ -185,7 +208,8 @@ BOOL CPE_NavPanelMgr::DockPanels(QMainWindow* frame, BOOL restored)
             CPE_PanelTabWnd* strip = bar->TabWnd();
             for (int i = CountPanels() - 1; i >= 0; --i) {
                 CPE_DockControlBar* p = GetPanelAt(i);
-                if (!p->Info().tabVisible) strip->ShowTab(strip->FindTab(p), 0, 0, 0);
+                if (!p->Info().tabVisible)
+                    strip->ShowTab(strip->FindTab(p), 0, 0, 0);
             }
             strip->RecalcLayout();
         }
@@ -195,10 +219,13 @@ BOOL CPE_NavPanelMgr::DockPanels(QMainWindow* frame, BOOL restored)
         CPE_DockControlBar* anchor = nullptr;
         CPE_DockControlBar* toExpand = nullptr;
         std::vector<CPE_DockControlBar*> placed;
-        auto isPlaced = [&](CPE_DockControlBar* p) { return std::find(placed.begin(), placed.end(), p) != placed.end(); };
+        auto isPlaced = [&](CPE_DockControlBar* p) {
+            return std::find(placed.begin(), placed.end(), p) != placed.end();
+        };
         for (CPE_DockControlBar* p : m_panels) {
             const CPE_PanelStateEntry& e = p->restored;
-            if (isPlaced(p) || (e.groupId != 0 && e.position > 1)) continue;
+            if (isPlaced(p) || (e.groupId != 0 && e.position > 1))
+                continue;
             // A floating panel gets no floating frame: it is docked like the others.
             if (anchor) {
                 anchor->TabbedBar()->AddPanel(p);
@@ -207,18 +234,23 @@ BOOL CPE_NavPanelMgr::DockPanels(QMainWindow* frame, BOOL restored)
                 bar->AddPanel(p);
                 frame->addDockWidget(Qt::LeftDockWidgetArea, bar);
                 frame->resizeDocks({bar}, {width}, Qt::Horizontal);
-                if (e.alignment == QX_PANEL_ALIGN_LEFT || e.alignment == 0) anchor = p;
+                if (e.alignment == QX_PANEL_ALIGN_LEFT || e.alignment == 0)
+                    anchor = p;
             }
             placed.push_back(p);
-            CPE_DockControlBar* groupActive = e.active && e.tabbed && p->Info().tabVisible ? p : nullptr;
+            CPE_DockControlBar* groupActive =
+                e.active && e.tabbed && p->Info().tabVisible ? p : nullptr;
             for (int pos = 2; e.groupId != 0 && pos <= e.tabCount; ++pos)
                 for (CPE_DockControlBar* m : m_panels)
-                    if (!isPlaced(m) && m->restored.groupId == e.groupId && m->restored.position == pos) {
+                    if (!isPlaced(m) && m->restored.groupId == e.groupId &&
+                        m->restored.position == pos) {
                         p->TabbedBar()->AddPanel(m);
                         placed.push_back(m);
-                        if (m->restored.active && m->restored.tabbed && m->Info().tabVisible) groupActive = m;
+                        if (m->restored.active && m->restored.tabbed && m->Info().tabVisible)
+                            groupActive = m;
                     }
-            if (groupActive && !toExpand) toExpand = groupActive;
+            if (groupActive && !toExpand)
+                toExpand = groupActive;
         }
         // Members whose group head was not saved join the anchor's bar rather than being lost.
         for (CPE_DockControlBar* p : m_panels)
@@ -233,7 +265,8 @@ BOOL CPE_NavPanelMgr::DockPanels(QMainWindow* frame, BOOL restored)
                 }
                 placed.push_back(p);
             }
-        for (CPE_DockControlBar* p : m_panels) p->markedShown = 1;
+        for (CPE_DockControlBar* p : m_panels)
+            p->markedShown = 1;
         if (anchor && anchor->TabbedBar()) {
             CPE_TabControlBar* bar = anchor->TabbedBar();
             bar->ShowBar(1, 0);
@@ -246,7 +279,8 @@ BOOL CPE_NavPanelMgr::DockPanels(QMainWindow* frame, BOOL restored)
             CPE_PanelTabWnd* strip = bar->TabWnd();
             for (int i = CountPanels() - 1; i >= 0; --i) {
                 CPE_DockControlBar* p = GetPanelAt(i);
-                if (p->TabbedBar() == bar && !p->Info().tabVisible) strip->ShowTab(strip->FindTab(p), 0, 0, 0);
+                if (p->TabbedBar() == bar && !p->Info().tabVisible)
+                    strip->ShowTab(strip->FindTab(p), 0, 0, 0);
             }
             SetTabIcons(bar);
         }
@@ -258,7 +292,8 @@ BOOL CPE_NavPanelMgr::DockPanels(QMainWindow* frame, BOOL restored)
 void CPE_NavPanelMgr::ShowPanel(const QByteArray& name, BOOL show)
 {
     CPE_DockControlBar* p = FindPanel(name);
-    if (!p) return;
+    if (!p)
+        return;
     CPE_TabControlBar* bar = p->TabbedBar();
     if (show) {
         if (bar) {
@@ -266,7 +301,8 @@ void CPE_NavPanelMgr::ShowPanel(const QByteArray& name, BOOL show)
             bar->ShowBar(1, 0);
             strip->ShowTab(strip->FindTab(p), 1, 1, 1);
             strip->SetActiveTab(strip->FindTab(p));
-            if (bar->IsCollapsed()) bar->Expand(bar->ActivePanel(), p->Info().bottomTab);
+            if (bar->IsCollapsed())
+                bar->Expand(bar->ActivePanel(), p->Info().bottomTab);
         } else {
             p->show();
             p->raise();
@@ -280,16 +316,19 @@ void CPE_NavPanelMgr::ShowPanel(const QByteArray& name, BOOL show)
 
 void CPE_NavPanelMgr::ShowAllPanels(BOOL show, BOOL relayout)
 {
-    if ((show && m_locked) || m_panels.empty()) return;
+    if ((show && m_locked) || m_panels.empty())
+        return;
     auto setShown = [this](CPE_TabControlBar* bar, BOOL value) {
         for (CPE_DockControlBar* q : m_panels)
-            if (q->TabbedBar() == bar) q->shown = value;
+            if (q->TabbedBar() == bar)
+                q->shown = value;
     };
     for (CPE_DockControlBar* p : m_panels) {
         CPE_TabControlBar* bar = p->TabbedBar();
         if (!show) {
             if (bar) {
-                if (bar->isHidden()) continue;
+                if (bar->isHidden())
+                    continue;
                 setShown(bar, 0);
                 bar->ShowBar(0, 0);
             } else {
@@ -297,9 +336,11 @@ void CPE_NavPanelMgr::ShowAllPanels(BOOL show, BOOL relayout)
                 p->shown = 0;
             }
         } else {
-            if (p->shown) continue;
+            if (p->shown)
+                continue;
             if (bar) {
-                if (!bar->isHidden()) continue;
+                if (!bar->isHidden())
+                    continue;
                 setShown(bar, 1);
                 bar->ShowBar(1, 0);
             } else {
@@ -313,20 +354,25 @@ void CPE_NavPanelMgr::ShowAllPanels(BOOL show, BOOL relayout)
 
 void CPE_NavPanelMgr::SetPanelsVisible(BOOL show)
 {
-    if (!m_frame && m_panels.empty()) return;
-    if (m_frame) m_frame->setUpdatesEnabled(false);
+    if (!m_frame && m_panels.empty())
+        return;
+    if (m_frame)
+        m_frame->setUpdatesEnabled(false);
     for (CPE_DockControlBar* p : m_panels) {
         CPE_TabControlBar* bar = p->TabbedBar();
         if (bar) {
-            if (!bar->isHidden() == (show != 0)) continue;
+            if (!bar->isHidden() == (show != 0))
+                continue;
             for (CPE_DockControlBar* q : m_panels)
-                if (q->TabbedBar() == bar) q->shown = 1;
+                if (q->TabbedBar() == bar)
+                    q->shown = 1;
             bar->ShowBar(show, 0);
         } else {
             p->setVisible(show != 0);
         }
     }
-    if (m_frame) m_frame->setUpdatesEnabled(true);
+    if (m_frame)
+        m_frame->setUpdatesEnabled(true);
 }
 
 void CPE_NavPanelMgr::CollapsePanels()
@@ -340,35 +386,43 @@ void CPE_NavPanelMgr::CollapsePanels()
 
 void CPE_NavPanelMgr::ResetPanels()
 {
-    if (m_panels.empty()) return;
+    if (m_panels.empty())
+        return;
     CPE_TabControlBar* bar = FindVisibleTabBar();
     if (!bar) {
-        if (!m_frame) return;
+        if (!m_frame)
+            return;
         bar = NewTabbedBar();
         bar->AddPanel(m_panels.front());
         m_frame->addDockWidget(Qt::LeftDockWidgetArea, bar);
     }
     for (CPE_DockControlBar* p : m_panels) {
-        if (p->TabbedBar() == bar || !IsPanelVisible(p)) continue;
+        if (p->TabbedBar() == bar || !IsPanelVisible(p))
+            continue;
         if (CPE_TabControlBar* other = p->TabbedBar()) {
             CPE_PanelTabWnd* strip = other->TabWnd();
-            while (strip->GetTabsNum() > 0) bar->AddPanel(strip->GetTabWnd(0));
+            while (strip->GetTabsNum() > 0)
+                bar->AddPanel(strip->GetTabWnd(0));
             other->deleteLater();
         } else {
             bar->AddPanel(p);
         }
     }
-    if (bar->isHidden()) bar->ShowBar(1, 1);
+    if (bar->isHidden())
+        bar->ShowBar(1, 1);
     CPE_PanelTabWnd* strip = bar->TabWnd();
     for (int i = CountPanels() - 1; i >= 0; --i) {
         CPE_DockControlBar* p = GetPanelAt(i);
         int tab = strip->FindTab(p);
-        if (tab < 0) continue;
+        if (tab < 0)
+            continue;
         strip->SetTabImageIndex(tab, p->Info().index >= 0 ? p->imageIndex : p->imageIndex);
-        if (!p->Info().tabVisible) strip->ShowTab(tab, 0, 0, 0);
+        if (!p->Info().tabVisible)
+            strip->ShowTab(tab, 0, 0, 0);
     }
     strip->RecalcLayout();
-    if (!bar->IsCollapsed()) bar->Collapse(nullptr, 0);
+    if (!bar->IsCollapsed())
+        bar->Collapse(nullptr, 0);
 }
 
 BOOL CPE_NavPanelMgr::SetPanelsLocked(BOOL flag)
@@ -383,12 +437,19 @@ BOOL CPE_NavPanelMgr::SetPanelsLocked(BOOL flag)
 
 void CPE_NavPanelMgr::AddHiddenName(const QByteArray& name)
 {
-    if (!m_hiddenNames.contains(name)) m_hiddenNames.append(name);
+    if (!m_hiddenNames.contains(name))
+        m_hiddenNames.append(name);
 }
 
-void CPE_NavPanelMgr::RemoveHiddenName(const QByteArray& name) { m_hiddenNames.removeAll(name); }
+void CPE_NavPanelMgr::RemoveHiddenName(const QByteArray& name)
+{
+    m_hiddenNames.removeAll(name);
+}
 
-BOOL CPE_NavPanelMgr::IsNameHidden(const QByteArray& name) const { return m_hiddenNames.contains(name); }
+BOOL CPE_NavPanelMgr::IsNameHidden(const QByteArray& name) const
+{
+    return m_hiddenNames.contains(name);
+}
 
 void CPE_NavPanelMgr::SavePanelStates(BOOL capture)
 {
@@ -396,20 +457,26 @@ void CPE_NavPanelMgr::SavePanelStates(BOOL capture)
     const CPE_Preferences& prefs = thePreferences();
     bool history = prefs.useHistoryWhenOpen && prefs.maxItemSize > 0;
     for (CPE_DockControlBar* p : m_panels) {
-        if (!capture || !history) continue;
+        if (!capture || !history)
+            continue;
         CPE_PanelStateEntry entry;
-        if (p->Capture(entry)) m_savedStates.push_back(entry);
+        if (p->Capture(entry))
+            m_savedStates.push_back(entry);
     }
 }
 
-void CPE_NavPanelMgr::ClearSavedStates() { m_savedStates.clear(); }
+void CPE_NavPanelMgr::ClearSavedStates()
+{
+    m_savedStates.clear();
+}
 
 void CPE_NavPanelMgr::RemoveAllPanels()
 {
     std::vector<CPE_DockControlBar*> panels;
     panels.swap(m_panels);
     for (CPE_DockControlBar* p : panels) {
-        if (CPE_TabControlBar* bar = p->TabbedBar()) bar->RemovePanel(p);
+        if (CPE_TabControlBar* bar = p->TabbedBar())
+            bar->RemovePanel(p);
         QObject::disconnect(p, &QObject::destroyed, nullptr, nullptr);
         delete p;
     }

@@ -72,7 +72,10 @@ public:
     // Wiring by the frame.
     void SetLayoutStore(IPE_PanelLayoutStore* store) { m_store = store; }
     // Creates the frame's panels (the document frame's panel creation without restoring).
-    void SetCreatePanelsCallback(std::function<void()> callback) { m_createPanels = std::move(callback); }
+    void SetCreatePanelsCallback(std::function<void()> callback)
+    {
+        m_createPanels = std::move(callback);
+    }
     // The frame's view: receives the commands of the panel bar's context menu.
     void SetCommandTarget(qx::platform::MessageTarget* target) { m_commandTarget = target; }
     qx::platform::MessageTarget* CommandTarget() const { return m_commandTarget; }

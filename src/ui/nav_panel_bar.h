@@ -62,7 +62,8 @@ public:
     CPE_DockControlBar(const QString& caption, const QSize& size, int controlId, QWidget* parent);
 
     void SetPanelInfo(int id, const QString& tooltip, const QString& title, const QByteArray& name,
-                      const QImage& image, int kind, QWidget* content, BOOL bottomTab, BOOL tabVisible, int index);
+        const QImage& image, int kind, QWidget* content, BOOL bottomTab, BOOL tabVisible,
+        int index);
     // Makes the window the panel's content, sized to the panel.
     void SetChildWnd(QWidget* window);
     // Asks the content object for its window once; the window becomes the content when none is set.
@@ -84,8 +85,8 @@ public:
     BOOL IsActiveTab() const;
 
     int imageIndex = -1;
-    BOOL shown = 1;        // cleared when the manager hides the panel
-    BOOL markedShown = 0;  // the mark checked before the content is created
+    BOOL shown = 1;                // cleared when the manager hides the panel
+    BOOL markedShown = 0;          // the mark checked before the content is created
     CPE_PanelStateEntry restored;  // docking values given back by Restore
     BOOL hasRestored = 0;
 

@@ -32,7 +32,9 @@ QString langText(unsigned id)
 // The bar's caption: the active panel's title and the two caption buttons on the right.
 class PanelCaption : public QWidget {
 public:
-    explicit PanelCaption(CPE_TabControlBar* bar) : QWidget(bar), m_bar(bar)
+    explicit PanelCaption(CPE_TabControlBar* bar)
+        : QWidget(bar)
+        , m_bar(bar)
     {
         setFixedHeight(CPE_TabControlBar::kCaptionHeight);
         setMinimumWidth(0);
@@ -54,7 +56,7 @@ protected:
         if (text.width() > 10) {
             dc.setPen(palette().color(QPalette::WindowText));
             dc.drawText(text, Qt::AlignCenter | Qt::TextSingleLine,
-                        fontMetrics().elidedText(m_bar->CaptionText(), Qt::ElideRight, text.width()));
+                fontMetrics().elidedText(m_bar->CaptionText(), Qt::ElideRight, text.width()));
         }
     }
 
@@ -67,7 +69,9 @@ private:
 // ---------------------------------------------------------------------------------------------
 // CPE_PanelBtn
 
-CPE_PanelBtn::CPE_PanelBtn(int kind, QWidget* parent) : QToolButton(parent), m_kind(kind)
+CPE_PanelBtn::CPE_PanelBtn(int kind, QWidget* parent)
+    : QToolButton(parent)
+    , m_kind(kind)
 {
     setFixedSize(20, 20);
     setAutoRaise(true);
@@ -75,22 +79,27 @@ CPE_PanelBtn::CPE_PanelBtn(int kind, QWidget* parent) : QToolButton(parent), m_k
 
 int CPE_PanelBtn::ImageIndex(int kind, BOOL flag)
 {
-    if (kind == 24) return flag ? 31 : 32;
-    if (kind == 33) return flag ? 20 : 21;
+    if (kind == 24)
+        return flag ? 31 : 32;
+    if (kind == 33)
+        return flag ? 20 : 21;
     return -1;
 }
 
 void CPE_PanelBtn::paintEvent(QPaintEvent*)
 {
-    if (isHidden()) return;
+    if (isHidden())
+        return;
     QPainter dc(this);
-    if (underMouse()) dc.fillRect(rect(), palette().color(QPalette::Midlight));
+    if (underMouse())
+        dc.fillRect(rect(), palette().color(QPalette::Midlight));
     dc.setPen(QPen(palette().color(QPalette::ButtonText), 1.5));
     QRectF r = QRectF(rect()).adjusted(6, 6, -6, -6);
     if (m_kind == 33) {
         // A chevron pointing the way the bar will go.
         qreal x0 = m_flag ? r.left() : r.right(), x1 = m_flag ? r.right() : r.left();
-        dc.drawPolyline(QPolygonF({QPointF(x0, r.top()), QPointF(x1, r.center().y()), QPointF(x0, r.bottom())}));
+        dc.drawPolyline(QPolygonF(
+            {QPointF(x0, r.top()), QPointF(x1, r.center().y()), QPointF(x0, r.bottom())}));
     } else {
         dc.drawRect(m_flag ? r.adjusted(2, 2, 0, 0) : r);
     }
@@ -99,9 +108,11 @@ void CPE_PanelBtn::paintEvent(QPaintEvent*)
 // ---------------------------------------------------------------------------------------------
 // CSlider
 
-CSlider::CSlider(QMainWindow* frame) : QObject(frame)
+CSlider::CSlider(QMainWindow* frame)
+    : QObject(frame)
 {
-    if (frame) frame->installEventFilter(this);
+    if (frame)
+        frame->installEventFilter(this);
 }
 
 bool CSlider::eventFilter(QObject*, QEvent* e)
@@ -112,7 +123,8 @@ bool CSlider::eventFilter(QObject*, QEvent* e)
         m_pressed = static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
         break;
     case QEvent::MouseMove:
-        if (m_pressed) CPE_PanelBarGlobals::verticalDragReported = 1;
+        if (m_pressed)
+            CPE_PanelBarGlobals::verticalDragReported = 1;
         break;
     case QEvent::MouseButtonRelease:
         m_pressed = false;
@@ -127,14 +139,18 @@ bool CSlider::eventFilter(QObject*, QEvent* e)
 // CPE_TabControlBar
 
 CPE_TabControlBar::CPE_TabControlBar(CPE_NavPanelMgr* mgr, QMainWindow* frame)
-    : QDockWidget(frame), m_mgr(mgr), m_frame(frame), m_controlId(g_nextBarId--)
+    : QDockWidget(frame)
+    , m_mgr(mgr)
+    , m_frame(frame)
+    , m_controlId(g_nextBarId--)
 {
     setFeatures(QDockWidget::NoDockWidgetFeatures);
     setAllowedAreas(Qt::LeftDockWidgetArea);
     setMinimumSize(GetMinSize());
     m_strip = new CPE_PanelTabWnd(this);
     m_strip->setMinimumSize(GetMinSize().width(), 0);
-    if (mgr) m_strip->SetImageList(&mgr->PanelImages());
+    if (mgr)
+        m_strip->SetImageList(&mgr->PanelImages());
     setWidget(m_strip);
     auto* caption = new PanelCaption(this);
     m_caption = caption;
@@ -163,19 +179,26 @@ CPE_TabControlBar::~CPE_TabControlBar()
             }
 }
 
-const std::vector<CPE_TabControlBar*>& CPE_TabControlBar::AllBars() { return g_bars; }
+const std::vector<CPE_TabControlBar*>& CPE_TabControlBar::AllBars()
+{
+    return g_bars;
+}
 
 CPE_PanelBtn* CPE_TabControlBar::CaptionButton(int kind) const
 {
-    if (kind == 33) return m_collapseBtn;
-    if (kind == 24) return m_maximizeBtn;
+    if (kind == 33)
+        return m_collapseBtn;
+    if (kind == 24)
+        return m_maximizeBtn;
     return nullptr;
 }
 
 void CPE_TabControlBar::AddPanel(CPE_DockControlBar* panel)
 {
-    if (!panel) return;
-    if (CPE_TabControlBar* old = panel->TabbedBar(); old && old != this) old->RemovePanel(panel);
+    if (!panel)
+        return;
+    if (CPE_TabControlBar* old = panel->TabbedBar(); old && old != this)
+        old->RemovePanel(panel);
     panel->SetTabbedBar(this);
     m_strip->InsertTab(panel, panel->Info().title, -1, panel->imageIndex, 1);
     int i = m_strip->FindTab(panel);
@@ -187,20 +210,33 @@ void CPE_TabControlBar::AddPanel(CPE_DockControlBar* panel)
 void CPE_TabControlBar::RemovePanel(CPE_DockControlBar* panel)
 {
     int i = m_strip->FindTab(panel);
-    if (i < 0) return;
+    if (i < 0)
+        return;
     m_strip->RemoveTab(i);
     panel->SetTabbedBar(nullptr);
     panel->hide();
     panel->setParent(m_frame);
 }
 
-CPE_DockControlBar* CPE_TabControlBar::ActivePanel() const { return m_strip->GetTabWnd(m_strip->GetActiveTab()); }
+CPE_DockControlBar* CPE_TabControlBar::ActivePanel() const
+{
+    return m_strip->GetTabWnd(m_strip->GetActiveTab());
+}
 
-bool CPE_TabControlBar::HasSlider() const { return m_frame && parentWidget() == m_frame && !isFloating(); }
+bool CPE_TabControlBar::HasSlider() const
+{
+    return m_frame && parentWidget() == m_frame && !isFloating();
+}
 
-bool CPE_TabControlBar::ManagerDocked() const { return m_mgr && m_mgr->IsDocked() && HasSlider(); }
+bool CPE_TabControlBar::ManagerDocked() const
+{
+    return m_mgr && m_mgr->IsDocked() && HasSlider();
+}
 
-int CPE_TabControlBar::FrameClientWidth() const { return m_frame ? m_frame->width() : width(); }
+int CPE_TabControlBar::FrameClientWidth() const
+{
+    return m_frame ? m_frame->width() : width();
+}
 
 void CPE_TabControlBar::SetBarWidth(int w)
 {
@@ -222,12 +258,14 @@ void CPE_TabControlBar::UpdateCaptionButtons(BOOL force)
     } else {
         m_maximizeBtn->hide();
     }
-    if (m_caption) m_caption->update();
+    if (m_caption)
+        m_caption->update();
 }
 
 void CPE_TabControlBar::Collapse(CPE_TabControlBar*, BOOL)
 {
-    if (m_collapsed) return;
+    if (m_collapsed)
+        return;
     m_collapsed = 1;
     int active = m_strip->GetActiveTab();
     UpdateCaptionButtons(0);
@@ -253,15 +291,19 @@ void CPE_TabControlBar::Collapse(CPE_TabControlBar*, BOOL)
 void CPE_TabControlBar::Expand(CPE_DockControlBar* panel, BOOL)
 {
     CPE_DockControlBar* target = panel ? panel : ActivePanel();
-    if (target) target->EnsureContent();
+    if (target)
+        target->EnsureContent();
     int restore = m_strip->SavedActiveTab();
-    if (restore < 0 || !m_strip->GetTabWnd(restore)) restore = panel ? m_strip->FindTab(panel) : -1;
-    if (CPE_PanelBarGlobals::lastPanelWidth == 0) CPE_PanelBarGlobals::lastPanelWidth = kDefaultWidth;
+    if (restore < 0 || !m_strip->GetTabWnd(restore))
+        restore = panel ? m_strip->FindTab(panel) : -1;
+    if (CPE_PanelBarGlobals::lastPanelWidth == 0)
+        CPE_PanelBarGlobals::lastPanelWidth = kDefaultWidth;
     m_collapsed = 0;
     SetBarWidth(CPE_PanelBarGlobals::lastPanelWidth);
     UpdateCaptionButtons(0);
     m_strip->SetActiveTab(restore >= 0 ? restore : m_strip->GetActiveTab());
-    if (CPE_DockControlBar* active = ActivePanel()) active->EnsureContent();
+    if (CPE_DockControlBar* active = ActivePanel())
+        active->EnsureContent();
 }
 
 void CPE_TabControlBar::Maximize()
@@ -296,7 +338,8 @@ void CPE_TabControlBar::OnPressCloseButton()
         Collapse(nullptr, IsHorizontal());
     else
         Expand(ActivePanel(), 0);
-    if (m_caption) m_caption->update();
+    if (m_caption)
+        m_caption->update();
 }
 
 void CPE_TabControlBar::OnCaptionButton(int kind)
@@ -314,9 +357,11 @@ void CPE_TabControlBar::OnCaptionButton(int kind)
 void CPE_TabControlBar::ShowBar(BOOL show, BOOL activate)
 {
     setVisible(show != 0);
-    if (show && activate) raise();
+    if (show && activate)
+        raise();
     if (show && !m_collapsed)
-        if (CPE_DockControlBar* p = ActivePanel()) p->EnsureContent();
+        if (CPE_DockControlBar* p = ActivePanel())
+            p->EnsureContent();
 }
 
 void CPE_TabControlBar::resizeEvent(QResizeEvent* e)
@@ -327,7 +372,8 @@ void CPE_TabControlBar::resizeEvent(QResizeEvent* e)
 
 void CPE_TabControlBar::OnSize(int w, int h)
 {
-    if (m_destroying) return;
+    if (m_destroying)
+        return;
     (void)h;
     if (w >= 34 && w <= 59 && HasSlider()) {
         m_collapsed = 0;
@@ -347,26 +393,33 @@ void CPE_TabControlBar::OnSize(int w, int h)
         UpdateCaptionButtons(0);
     }
     if (!m_collapsed && CPE_PanelBarGlobals::verticalDragReported) {
-        if (!m_maximized) CPE_PanelBarGlobals::lastPanelWidth = w;
-        if (m_mgr && ManagerDocked()) m_mgr->SetPanelWidth(w);
+        if (!m_maximized)
+            CPE_PanelBarGlobals::lastPanelWidth = w;
+        if (m_mgr && ManagerDocked())
+            m_mgr->SetPanelWidth(w);
         CPE_PanelBarGlobals::horizontalDragReported = 0;
     }
 }
 
-QString CPE_TabControlBar::CaptionText() const { return windowTitle(); }
+QString CPE_TabControlBar::CaptionText() const
+{
+    return windowTitle();
+}
 
 QRect CPE_TabControlBar::CaptionTextRect() const
 {
     int right = m_caption ? m_caption->width() : width();
     for (CPE_PanelBtn* b : {m_collapseBtn, m_maximizeBtn})
-        if (b && !b->isHidden()) right = std::min(right, b->geometry().x());
+        if (b && !b->isHidden())
+            right = std::min(right, b->geometry().x());
     int left = CPE_PanelTabWnd::kColumnWidth + 4;
     return QRect(left, 0, std::max(0, right - left), kCaptionHeight - 3);
 }
 
 int CPE_TabControlBar::ShowContextMenu(const QPoint& globalPos)
 {
-    if (m_mgr && m_mgr->TabVisibilityChanged()) m_contextMenu.reset();
+    if (m_mgr && m_mgr->TabVisibilityChanged())
+        m_contextMenu.reset();
     if (!m_contextMenu) {
         m_contextMenu = std::make_unique<QMenu>();
         m_contextMenu->setTitle(QStringLiteral("Navigation Panel"));
@@ -380,11 +433,14 @@ int CPE_TabControlBar::ShowContextMenu(const QPoint& globalPos)
         add(3180, QStringLiteral("&Reset All Panels"));
     }
     IPDE_App* app = m_mgr ? m_mgr->App() : nullptr;
-    if (!app) return 0;
+    if (!app)
+        return 0;
     app->LocalizeMenu(1, QByteArrayLiteral("QelPDF"), m_contextMenu.get(), 3188);
-    int id = app->ShowContextMenu(m_contextMenu.get(), globalPos.x(), globalPos.y(), 1, m_frame, nullptr, 0);
+    int id = app->ShowContextMenu(
+        m_contextMenu.get(), globalPos.x(), globalPos.y(), 1, m_frame, nullptr, 0);
     if (id && m_mgr)
-        qx::platform::sendMessage(m_mgr->CommandTarget(), WM_COMMAND, static_cast<qx::platform::WParam>(id), 0);
+        qx::platform::sendMessage(
+            m_mgr->CommandTarget(), WM_COMMAND, static_cast<qx::platform::WParam>(id), 0);
     return 0;
 }
 

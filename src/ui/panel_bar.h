@@ -34,8 +34,16 @@ public:
     int Kind() const { return m_kind; }
     // The index of the theme's caption-button image; -1 for other kinds.
     static int ImageIndex(int kind, BOOL flag);
-    void SetFlag(BOOL flag) { m_flag = flag; update(); }
-    void SetTooltipText(const QString& text) { m_tooltip = text; setToolTip(text); }
+    void SetFlag(BOOL flag)
+    {
+        m_flag = flag;
+        update();
+    }
+    void SetTooltipText(const QString& text)
+    {
+        m_tooltip = text;
+        setToolTip(text);
+    }
     const QString& TooltipText() const { return m_tooltip; }
 
 protected:

@@ -38,7 +38,8 @@ public:
     ~CPE_PanelTabWnd() override;
 
     void RecalcLayout();
-    void InsertTab(CPE_DockControlBar* window, const QString& label, int position, int image, BOOL detachable);
+    void InsertTab(
+        CPE_DockControlBar* window, const QString& label, int position, int image, BOOL detachable);
     // Removes one tab without destroying its window.
     void RemoveTab(int index);
     void RemoveAllTabs();

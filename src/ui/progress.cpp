@@ -22,7 +22,7 @@ namespace {
 constexpr int kLabelId = 11;
 constexpr int kBarId = 12;
 constexpr int kCancelId = 10;
-constexpr int kEdge = 2;        // system edge width and height
+constexpr int kEdge = 2;  // system edge width and height
 constexpr int kLayoutWidth = 320;
 constexpr int kMaxLabelText = 511;
 constexpr int kCancelImage = 406;
@@ -36,7 +36,8 @@ qx::ui::ProgressBarFactory& barFactory()
 QProgressBar* makeBar(QWidget* parent, bool smooth)
 {
     if (const auto& factory = barFactory()) {
-        if (QProgressBar* bar = factory(parent, smooth)) return bar;
+        if (QProgressBar* bar = factory(parent, smooth))
+            return bar;
     }
     auto* bar = new QProgressBar(parent);
     bar->setTextVisible(true);
@@ -69,7 +70,8 @@ qx::ui::ProgressBarFactory qx::ui::setProgressBarFactory(ProgressBarFactory fact
 // ---------------------------------------------------------------------------------------------
 // CMyStatic
 
-CMyStatic::CMyStatic(QWidget* parent) : QLabel(parent)
+CMyStatic::CMyStatic(QWidget* parent)
+    : QLabel(parent)
 {
     const qx::ui::ThemeProgressColors colors = qx::ui::themeProgressColors();
     QPalette pal = palette();
@@ -85,10 +87,12 @@ CMyStatic::CMyStatic(QWidget* parent) : QLabel(parent)
 // ---------------------------------------------------------------------------------------------
 // CPE_ProgressCtrl
 
-CPE_ProgressCtrl::CPE_ProgressCtrl(QWidget* parent, const QString& title, BOOL smooth, BOOL anchorToOwner,
-                                   BOOL showCancel, IPDE_App* app)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_title(title), m_anchorToOwner(anchorToOwner),
-      m_app(app)
+CPE_ProgressCtrl::CPE_ProgressCtrl(QWidget* parent, const QString& title, BOOL smooth,
+    BOOL anchorToOwner, BOOL showCancel, IPDE_App* app)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+    , m_title(title)
+    , m_anchorToOwner(anchorToOwner)
+    , m_app(app)
 {
     Create(parent, title, smooth, showCancel);
 }
@@ -111,15 +115,18 @@ BOOL CPE_ProgressCtrl::Create(QWidget* parent, const QString& title, BOOL smooth
     m_font.setPixelSize(16);
     m_font.setWeight(QFont::Normal);
     m_font.setStyleHint(QFont::SansSerif);
-    if (!parent) parent = QApplication::activeWindow();
-    if (parent != parentWidget()) setParent(parent, windowFlags());
+    if (!parent)
+        parent = QApplication::activeWindow();
+    if (parent != parentWidget())
+        setParent(parent, windowFlags());
     m_parent = parent;
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(title);
     setGeometry(0, 0, 20, 20);
     // Mirrored when the owner's frame is laid out right to left.
-    if (parent && parent->window()->layoutDirection() == Qt::RightToLeft) setLayoutDirection(Qt::RightToLeft);
+    if (parent && parent->window()->layoutDirection() == Qt::RightToLeft)
+        setLayoutDirection(Qt::RightToLeft);
 
     m_label = new CMyStatic(this);
     setCtrlId(m_label, kLabelId);
@@ -131,7 +138,8 @@ BOOL CPE_ProgressCtrl::Create(QWidget* parent, const QString& title, BOOL smooth
     m_cancel->setAutoRaise(true);
     m_showCancel = showCancel;
     VIDI_ZovuDuzir* theme = VIDI_ZovuDuzir::Current();
-    const QImage cross = theme ? theme->ImageLoader()(kCancelImage) : qx::ui::loadThemeImage(kCancelImage);
+    const QImage cross =
+        theme ? theme->ImageLoader()(kCancelImage) : qx::ui::loadThemeImage(kCancelImage);
     const QSize imageSize = cross.isNull() ? QSize(16, 16) : cross.size();
     if (!cross.isNull()) {
         m_cancel->setIcon(QIcon(QPixmap::fromImage(cross)));
@@ -152,7 +160,8 @@ void CPE_ProgressCtrl::Layout(int lineCount, int width)
 {
     const QFontMetrics fm(m_font);
     QString probe = QStringLiteral("M");
-    for (int i = 1; i < lineCount; ++i) probe += QStringLiteral("\nM");
+    for (int i = 1; i < lineCount; ++i)
+        probe += QStringLiteral("\nM");
     const int textHeight = fm.boundingRect(QRect(0, 0, 0, 0), Qt::TextDontClip, probe).height();
     // Rectangles as left, top, right, bottom with exclusive right and bottom edges.
     const int tLeft = 1, tTop = 1, tRight = tLeft + width, tBottom = tTop + textHeight;
@@ -171,15 +180,18 @@ void CPE_ProgressCtrl::Layout(int lineCount, int width)
     setMask(QRegion(rounded.toFillPolygon().toPolygon()));
 
     m_bar->setGeometry(QRect(QPoint(pLeft, pTop), QPoint(pRight - 1, pBottom - 1)));
-    if (m_showCancel) m_cancel->setGeometry(QRect(QPoint(bLeft, bTop), QPoint(bRight - 1, bBottom - 1)));
+    if (m_showCancel)
+        m_cancel->setGeometry(QRect(QPoint(bLeft, bTop), QPoint(bRight - 1, bBottom - 1)));
     m_label->setGeometry(QRect(QPoint(tLeft, tTop), QPoint(tRight - 1, tBottom - 1)));
 }
 
 void CPE_ProgressCtrl::PlaceNearOwner()
 {
     QWidget* anchor = Owner();
-    if (!m_anchorToOwner) anchor = ownerOf(anchor);
-    if (!anchor) return;
+    if (!m_anchorToOwner)
+        anchor = ownerOf(anchor);
+    if (!anchor)
+        return;
     const QRect a = anchor->frameGeometry();
     const int cw = width(), ch = height();
     const bool rtl = m_app && m_app->IsRightToLeftLanguage();
@@ -190,16 +202,19 @@ void CPE_ProgressCtrl::PlaceNearOwner()
 
 void CPE_ProgressCtrl::ShowNoActivate()
 {
-    if (!m_created || isVisible()) return;
+    if (!m_created || isVisible())
+        return;
     show();
     repaint();
 }
 
 BOOL CPE_ProgressCtrl::BeginModal(const QString& title, BOOL smooth)
 {
-    if (!m_created) Create(QApplication::activeWindow(), title, smooth, 1);
+    if (!m_created)
+        Create(QApplication::activeWindow(), title, smooth, 1);
     QWidget* last = this;
-    for (QWidget* next = ownerOf(last); next && next->isEnabled(); next = ownerOf(last)) last = next;
+    for (QWidget* next = ownerOf(last); next && next->isEnabled(); next = ownerOf(last))
+        last = next;
     m_disabledWindow = last;
     last->setEnabled(false);
     setEnabled(true);
@@ -209,17 +224,20 @@ BOOL CPE_ProgressCtrl::BeginModal(const QString& title, BOOL smooth)
 
 void CPE_ProgressCtrl::SetText(const QString& text)
 {
-    if (!m_created) return;
+    if (!m_created)
+        return;
     const int current = m_label->text().trimmed().length();
     const int d = current - static_cast<int>(text.length());
     QString shown = text;
-    if (d > 0) shown += QString(2 * (d + 21), QLatin1Char(' '));
+    if (d > 0)
+        shown += QString(2 * (d + 21), QLatin1Char(' '));
     m_label->setText(shown.left(kMaxLabelText));
 }
 
 void CPE_ProgressCtrl::SetRange(int min, int max, int step)
 {
-    if (!m_created) return;
+    if (!m_created)
+        return;
     m_bar->setRange(min, max);
     m_max = max;
     m_min = min;
@@ -228,7 +246,8 @@ void CPE_ProgressCtrl::SetRange(int min, int max, int step)
 
 int CPE_ProgressCtrl::SetPos(int pos)
 {
-    if (!m_created) return m_pos;
+    if (!m_created)
+        return m_pos;
     ShowNoActivate();
     m_pos = pos;
     const int percent =
@@ -250,16 +269,20 @@ int CPE_ProgressCtrl::GetPos() const
 
 void CPE_ProgressCtrl::PumpMessages(BOOL escAllowed)
 {
-    if (!m_created || m_pumping) return;
-    if (m_modal && !hasFocus()) setFocus();
-    if (m_stop) return;
+    if (!m_created || m_pumping)
+        return;
+    if (m_modal && !hasFocus())
+        setFocus();
+    if (m_stop)
+        return;
     m_escAllowed = escAllowed != 0;
     m_pumping = true;
     QPointer<CPE_ProgressCtrl> self(this);
     qApp->installEventFilter(this);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (!self) return;
+    if (!self)
+        return;
     qApp->removeEventFilter(this);
     m_pumping = false;
 }
@@ -270,10 +293,13 @@ bool CPE_ProgressCtrl::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress && m_escAllowed &&
             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             OnCancel();
-        } else if (event->type() == QEvent::MouseButtonRelease && m_modal && m_cancel->isVisible()) {
+        } else if (event->type() == QEvent::MouseButtonRelease && m_modal &&
+            m_cancel->isVisible()) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             const QRect button(m_cancel->mapToGlobal(QPoint(0, 0)), m_cancel->size());
-            if (mouse->button() == Qt::LeftButton && button.contains(mouse->globalPosition().toPoint())) OnCancel();
+            if (mouse->button() == Qt::LeftButton &&
+                button.contains(mouse->globalPosition().toPoint()))
+                OnCancel();
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -282,7 +308,8 @@ bool CPE_ProgressCtrl::eventFilter(QObject* watched, QEvent* event)
 void CPE_ProgressCtrl::OnCancel()
 {
     m_stop = 1;
-    if (isVisible()) hide();
+    if (isVisible())
+        hide();
     if (QWidget* owner = Owner()) {
         owner->raise();
         owner->activateWindow();
@@ -291,23 +318,29 @@ void CPE_ProgressCtrl::OnCancel()
 
 int CPE_ProgressCtrl::Stop(int cancel)
 {
-    if (cancel) OnCancel();
-    else m_stop = 1;
+    if (cancel)
+        OnCancel();
+    else
+        m_stop = 1;
     return 1;
 }
 
 void CPE_ProgressCtrl::DestroyWindow()
 {
-    if (!m_created) return;
-    if (m_pumping) qApp->removeEventFilter(this);
+    if (!m_created)
+        return;
+    if (m_pumping)
+        qApp->removeEventFilter(this);
     m_pumping = false;
     if (m_modal) {
         m_modal = 0;
-        if (m_disabledWindow) m_disabledWindow->setEnabled(true);
+        if (m_disabledWindow)
+            m_disabledWindow->setEnabled(true);
     }
     hide();
     m_created = false;
-    if (m_previousFocus) m_previousFocus->setFocus();
+    if (m_previousFocus)
+        m_previousFocus->setFocus();
 }
 
 void CPE_ProgressCtrl::paintEvent(QPaintEvent*)
@@ -322,7 +355,8 @@ void CPE_ProgressCtrl::paintEvent(QPaintEvent*)
 CReader_UIProgressEx::CReader_UIProgressEx(PDE_HWND parent, int showCancel, IPDE_App* app)
 {
     QWidget* owner = parent;
-    if (!owner && app) owner = app->GetMainWindowHandle();
+    if (!owner && app)
+        owner = app->GetMainWindowHandle();
     m_window = new CPE_ProgressCtrl(owner, QStringLiteral("Progress"), 0, 1, showCancel, app);
     m_window->BeginModal(QStringLiteral("Progress"), 0);
 }
@@ -334,22 +368,26 @@ CReader_UIProgressEx::~CReader_UIProgressEx()
 
 void CReader_UIProgressEx::SetText(const QString& text)
 {
-    if (m_window) m_window->SetText(text);
+    if (m_window)
+        m_window->SetText(text);
 }
 
 void CReader_UIProgressEx::SetRange(int min, int max)
 {
-    if (m_window) m_window->SetRange(min, max, 1);
+    if (m_window)
+        m_window->SetRange(min, max, 1);
 }
 
 void CReader_UIProgressEx::SetPos(int pos)
 {
-    if (m_window) m_window->SetPos(pos);
+    if (m_window)
+        m_window->SetPos(pos);
 }
 
 void CReader_UIProgressEx::PumpMessages()
 {
-    if (m_window) m_window->PumpMessages(1);
+    if (m_window)
+        m_window->PumpMessages(1);
 }
 
 int CReader_UIProgressEx::IsCancelled()
@@ -364,6 +402,7 @@ int CReader_UIProgressEx::GetPos()
 
 int CReader_UIProgressEx::Finish(int cancel)
 {
-    if (m_window) m_window->Stop(cancel);
+    if (m_window)
+        m_window->Stop(cancel);
     return 1;
 }

@@ -22,12 +22,20 @@ class IReader_UIProgress {
 public:
     virtual ~IReader_UIProgress() = default;
     virtual void SetText(const QString& text) { (void)text; }
-    virtual void SetRange(int min, int max) { (void)min; (void)max; }
+    virtual void SetRange(int min, int max)
+    {
+        (void)min;
+        (void)max;
+    }
     virtual void SetPos(int pos) { (void)pos; }
     virtual void PumpMessages() {}
     virtual int IsCancelled() { return 0; }
     virtual int GetPos() { return 0; }
-    virtual int Finish(int cancel) { (void)cancel; return 0; }
+    virtual int Finish(int cancel)
+    {
+        (void)cancel;
+        return 0;
+    }
 };
 
 namespace qx::ui {
@@ -53,8 +61,8 @@ class CPE_ProgressCtrl : public QWidget {
 
 public:
     // app: asked for the right-to-left language (may be null).
-    CPE_ProgressCtrl(QWidget* parent, const QString& title, BOOL smooth, BOOL anchorToOwner, BOOL showCancel,
-                     IPDE_App* app = nullptr);
+    CPE_ProgressCtrl(QWidget* parent, const QString& title, BOOL smooth, BOOL anchorToOwner,
+        BOOL showCancel, IPDE_App* app = nullptr);
     ~CPE_ProgressCtrl() override;
 
     BOOL Create(QWidget* parent, const QString& title, BOOL smooth, BOOL showCancel);

@@ -27,10 +27,10 @@ QImage mirrorFrames(const QImage& image, int frameWidth);
 
 struct CFX_ControlRendererParams {
     int resourceId = 0;
-    QRect frameRect;          // one frame
+    QRect frameRect;  // one frame
     QMargins corners;
-    QMargins sides;           // empty: the corners
-    QRect interior;           // empty: the frame less the corners
+    QMargins sides;                     // empty: the corners
+    QRect interior;                     // empty: the frame less the corners
     std::optional<QColor> transparent;  // none: drawn with the image's alpha
     bool alpha = false;
 };
@@ -40,8 +40,8 @@ public:
     // Loads the image (flipped top to bottom when asked). With `rightToLeft`, a 32-bit image
     // without a transparent colour is mirrored left to right. Always true: a missing image
     // leaves the renderer empty.
-    bool Create(const CFX_ControlRendererParams& params, bool flip, const qx::ui::ThemeImageLoader& load,
-                bool rightToLeft);
+    bool Create(const CFX_ControlRendererParams& params, bool flip,
+        const qx::ui::ThemeImageLoader& load, bool rightToLeft);
     void CleanUp();
     // Mirrors every frame left to right.
     void Mirror();

@@ -21,9 +21,18 @@ CPE_MainToolPane* g_pane = nullptr;
 QFont* g_labelFont = nullptr;
 
 // Windows rectangle semantics: right and bottom are exclusive, an empty rectangle holds nothing.
-int rightOf(const QRect& r) { return r.x() + r.width(); }
-int bottomOf(const QRect& r) { return r.y() + r.height(); }
-QRect fromEdges(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
+int rightOf(const QRect& r)
+{
+    return r.x() + r.width();
+}
+int bottomOf(const QRect& r)
+{
+    return r.y() + r.height();
+}
+QRect fromEdges(int l, int t, int r, int b)
+{
+    return QRect(l, t, r - l, b - t);
+}
 bool holds(const QRect& r, const QPoint& p)
 {
     return p.x() >= r.x() && p.x() < rightOf(r) && p.y() >= r.y() && p.y() < bottomOf(r);
@@ -36,7 +45,8 @@ const QColor kEditOutline(198, 204, 209);
 
 void invalidate(const QRect& r)
 {
-    if (g_pane) g_pane->update(r);
+    if (g_pane)
+        g_pane->update(r);
 }
 
 }  // namespace
@@ -55,18 +65,20 @@ QRect qx::ui::MapDialogRect(const QRect& du)
 CPE_ToolBtn::CPE_ToolBtn() = default;
 
 CPE_ToolBtn::CPE_ToolBtn(const QByteArray& n, QWidget* w, IPE_ToolPaneCmdUIUpdater* u)
-    : name(n), window(w), updater(u)
-{
-}
+    : name(n)
+    , window(w)
+    , updater(u)
+{}
 
 CPE_ToolBtn::~CPE_ToolBtn()
 {
-    if (onRelease && userData) onRelease(userData);
+    if (onRelease && userData)
+        onRelease(userData);
 }
 
 void CPE_ToolBtn::Setup(const QByteArray& n, const QString& l, const QString& tip, int id, BOOL sep,
-                        const QImage& img, const QImage& disabled, PDE_DropDownProc dropDown, PDE_ExecuteProc click,
-                        PDE_StateProc enabled, PDE_StateProc checked, PDE_FreeUserDataProc release, void* data)
+    const QImage& img, const QImage& disabled, PDE_DropDownProc dropDown, PDE_ExecuteProc click,
+    PDE_StateProc enabled, PDE_StateProc checked, PDE_FreeUserDataProc release, void* data)
 {
     name = n;
     label = l;
@@ -82,22 +94,27 @@ void CPE_ToolBtn::Setup(const QByteArray& n, const QString& l, const QString& ti
     onRelease = release;
     userData = data;
     state = Normal;
-    if (onDropDown && g_pane && g_pane->App()) arrowImage = g_pane->App()->LoadImageBitmap(nullptr, 547);
+    if (onDropDown && g_pane && g_pane->App())
+        arrowImage = g_pane->App()->LoadImageBitmap(nullptr, 547);
 }
 
 QSize CPE_ToolBtn::Measure() const
 {
-    if (separator) return {3, 32};
-    if (window) return {2 + window->width(), 2 + window->height()};
+    if (separator)
+        return {3, 32};
+    if (window)
+        return {2 + window->width(), 2 + window->height()};
     int w = 2;
-    if (!image.isNull()) w += image.width();
+    if (!image.isNull())
+        w += image.width();
     w += 2;
     if (!label.isEmpty()) {
         QFontMetrics fm(g_labelFont ? *g_labelFont : QFont());
         w += fm.horizontalAdvance(label);
     }
     w += 2;
-    if (onDropDown) w += 18;
+    if (onDropDown)
+        w += 18;
     int h = 2 + (image.isNull() ? 0 : image.height()) + 2;
     // Without an image the label sets the height, else it would be clipped away.
     if (image.isNull() && !label.isEmpty())
@@ -107,27 +124,39 @@ QSize CPE_ToolBtn::Measure() const
 
 void CPE_ToolBtn::SetState(int s, BOOL repaint)
 {
-    if (s == state) return;
+    if (s == state)
+        return;
     state = s;
-    if (updater) updater->EnableUI(state != Disabled);
-    if (repaint) invalidate(rect);
+    if (updater)
+        updater->EnableUI(state != Disabled);
+    if (repaint)
+        invalidate(rect);
 }
 
 void CPE_ToolBtn::SetVisible(BOOL show)
 {
     visible = show;
-    if (window) window->setVisible(show != 0);
+    if (window)
+        window->setVisible(show != 0);
 }
 
-BOOL CPE_ToolBtn::QueryEnabled() { return isEnabled ? isEnabled(userData) : 1; }
-BOOL CPE_ToolBtn::QueryChecked() { return isChecked ? isChecked(userData) : 0; }
+BOOL CPE_ToolBtn::QueryEnabled()
+{
+    return isEnabled ? isEnabled(userData) : 1;
+}
+BOOL CPE_ToolBtn::QueryChecked()
+{
+    return isChecked ? isChecked(userData) : 0;
+}
 
 void CPE_ToolBtn::Click()
 {
-    if (state == Disabled || !visible) return;
+    if (state == Disabled || !visible)
+        return;
     if (onDropDown) {
         QRect screen = rect;
-        if (g_pane) screen.moveTopLeft(g_pane->mapToGlobal(rect.topLeft()));
+        if (g_pane)
+            screen.moveTopLeft(g_pane->mapToGlobal(rect.topLeft()));
         onDropDown(userData, screen.x(), screen.y(), rightOf(screen), bottomOf(screen));
     } else if (onClick) {
         onClick(userData);
@@ -145,17 +174,20 @@ void CPE_ToolBtn::Click()
 
 void CPE_ToolBtn::Draw(QPainter& dc)
 {
-    if (!visible) return;
+    if (!visible)
+        return;
     dc.fillRect(rect, kWhite);
     if (separator) {
-        dc.fillRect(fromEdges(rect.x() + 1, rect.y() + 2, rightOf(rect) - 1, bottomOf(rect)), kSeparator);
+        dc.fillRect(
+            fromEdges(rect.x() + 1, rect.y() + 2, rightOf(rect) - 1, bottomOf(rect)), kSeparator);
         return;
     }
     if (state == Hot || state == Checked) {
         dc.fillRect(rect, kHotFill);
         dc.setPen(QPen(kSeparator, 1));
         int l = rect.x(), t = rect.y(), r = rightOf(rect) - 1, b = bottomOf(rect) - 1;
-        dc.drawPolyline(QPolygon({QPoint(l, t), QPoint(r, t), QPoint(r, b), QPoint(l, b), QPoint(l, t)}));
+        dc.drawPolyline(
+            QPolygon({QPoint(l, t), QPoint(r, t), QPoint(r, b), QPoint(l, b), QPoint(l, t)}));
     }
     QRect content = rect.adjusted(2, 2, -2, -2);
     const QImage& img = state == Disabled ? disabledImage : image;
@@ -164,7 +196,8 @@ void CPE_ToolBtn::Draw(QPainter& dc)
         content.setLeft(content.left() + img.width() + 2);
     }
     if (!label.isEmpty()) {
-        if (g_labelFont) dc.setFont(*g_labelFont);
+        if (g_labelFont)
+            dc.setFont(*g_labelFont);
         dc.setPen(Qt::black);
         dc.drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
     }
@@ -173,25 +206,32 @@ void CPE_ToolBtn::Draw(QPainter& dc)
         int y = content.y() + (bottomOf(content) - arrowImage.height() - content.y()) / 2;
         dc.drawImage(QPoint(x, y), arrowImage);
     }
-    if (subGroup) subGroup->Draw(dc);
+    if (subGroup)
+        subGroup->Draw(dc);
 }
 
 // ---------------------------------------------------------------------------------------------
 // CPE_ToolGroup
 
-CPE_ToolGroup::CPE_ToolGroup(const QByteArray& n, BOOL owns) : name(n), ownsButtons(owns) {}
+CPE_ToolGroup::CPE_ToolGroup(const QByteArray& n, BOOL owns)
+    : name(n)
+    , ownsButtons(owns)
+{}
 
 CPE_ToolGroup::~CPE_ToolGroup()
 {
-    if (!ownsButtons) return;
-    for (CPE_ToolBtn* b : buttons) delete b;
+    if (!ownsButtons)
+        return;
+    for (CPE_ToolBtn* b : buttons)
+        delete b;
 }
 
 void CPE_ToolGroup::Layout(int x0, int y0, const QRect& area, const QRect& lower, BOOL centre)
 {
     int x = x0, right = 0, bottom = 0;
     for (CPE_ToolBtn* b : buttons) {
-        if (!b->inLayout) continue;
+        if (!b->inLayout)
+            continue;
         QSize size = b->Measure();
         b->rect = QRect(x, y0, size.width(), size.height());
         if (b->window) {
@@ -203,43 +243,53 @@ void CPE_ToolGroup::Layout(int x0, int y0, const QRect& area, const QRect& lower
         x += spacing + size.width();
         right = x;
         bottom = std::max(bottom, y0 + size.height());
-        if (b->subGroup) b->subGroup->Layout(lower.x(), lower.y() + 2, lower, QRect(), 1);
+        if (b->subGroup)
+            b->subGroup->Layout(lower.x(), lower.y() + 2, lower, QRect(), 1);
     }
     rect = fromEdges(x0, y0, right, bottom);
-    if (centre) CentreIn(area);
+    if (centre)
+        CentreIn(area);
 }
 
 void CPE_ToolGroup::CentreIn(const QRect& area)
 {
     int sum = 0;
-    for (CPE_ToolBtn* b : buttons) sum += b->rect.width();
-    if (sum >= area.width() - 4) return;
+    for (CPE_ToolBtn* b : buttons)
+        sum += b->rect.width();
+    if (sum >= area.width() - 4)
+        return;
     int dx = (area.width() - rect.width()) / 2;
-    for (CPE_ToolBtn* b : buttons) b->rect.translate(dx, 0);
+    for (CPE_ToolBtn* b : buttons)
+        b->rect.translate(dx, 0);
     rect.translate(dx, 0);
 }
 
 void CPE_ToolGroup::Draw(QPainter& dc)
 {
-    for (CPE_ToolBtn* b : buttons) b->Draw(dc);
+    for (CPE_ToolBtn* b : buttons)
+        b->Draw(dc);
 }
 
 void CPE_ToolGroup::SetVisible(BOOL show)
 {
     visible = show;
-    for (CPE_ToolBtn* b : buttons) b->SetVisible(show);
+    for (CPE_ToolBtn* b : buttons)
+        b->SetVisible(show);
 }
 
 void CPE_ToolGroup::ShowButtons(BOOL show)
 {
-    for (CPE_ToolBtn* b : buttons) b->SetVisible(show);
+    for (CPE_ToolBtn* b : buttons)
+        b->SetVisible(show);
 }
 
 BOOL CPE_ToolGroup::HitDown(const QPoint& pt)
 {
     for (CPE_ToolBtn* b : buttons) {
-        if (!b->visible || b->state == CPE_ToolBtn::Disabled) continue;
-        if (b->subGroup && b->subGroup->HitDown(pt)) return 1;
+        if (!b->visible || b->state == CPE_ToolBtn::Disabled)
+            continue;
+        if (b->subGroup && b->subGroup->HitDown(pt))
+            return 1;
         if (holds(b->rect, pt)) {
             pressed = b;
             return 1;
@@ -251,10 +301,13 @@ BOOL CPE_ToolGroup::HitDown(const QPoint& pt)
 BOOL CPE_ToolGroup::HitUp(const QPoint& pt)
 {
     for (CPE_ToolBtn* b : buttons) {
-        if (!b->visible || b->state == CPE_ToolBtn::Disabled) continue;
-        if (b->subGroup && b->subGroup->HitUp(pt)) return 1;
+        if (!b->visible || b->state == CPE_ToolBtn::Disabled)
+            continue;
+        if (b->subGroup && b->subGroup->HitUp(pt))
+            return 1;
         if (holds(b->rect, pt)) {
-            if (b == pressed) b->Click();
+            if (b == pressed)
+                b->Click();
             pressed = nullptr;
             return 1;
         }
@@ -266,17 +319,20 @@ BOOL CPE_ToolGroup::HitUp(const QPoint& pt)
 CPE_ToolBtn* CPE_ToolGroup::ButtonAt(const QPoint& pt) const
 {
     for (CPE_ToolBtn* b : buttons)
-        if (b->state != CPE_ToolBtn::Disabled && holds(b->rect, pt)) return b;
+        if (b->state != CPE_ToolBtn::Disabled && holds(b->rect, pt))
+            return b;
     return nullptr;
 }
 
 BOOL CPE_ToolGroup::TrackHover(const QPoint& pt, CPE_ToolGroup** sub)
 {
     *sub = nullptr;
-    if (!visible) return 0;
+    if (!visible)
+        return 0;
     if (!holds(rect, pt)) {
         for (CPE_ToolBtn* b : buttons) {
-            if (!b->visible || !b->subGroup || !b->subGroup->visible) continue;
+            if (!b->visible || !b->subGroup || !b->subGroup->visible)
+                continue;
             CPE_ToolGroup* inner = nullptr;
             if (b->subGroup->TrackHover(pt, &inner)) {
                 *sub = inner ? inner : b->subGroup;
@@ -292,11 +348,14 @@ BOOL CPE_ToolGroup::TrackHover(const QPoint& pt, CPE_ToolGroup** sub)
             break;
         }
     for (CPE_ToolBtn* b : buttons) {
-        if (!b->visible || b->window || !holds(b->rect, pt)) continue;
+        if (!b->visible || b->window || !holds(b->rect, pt))
+            continue;
         if (b->state == CPE_ToolBtn::Checked || b->state == CPE_ToolBtn::Disabled) {
-            if (hot) hot->SetState(CPE_ToolBtn::Normal, 1);
+            if (hot)
+                hot->SetState(CPE_ToolBtn::Normal, 1);
         } else if (b != hot) {
-            if (hot) hot->SetState(CPE_ToolBtn::Normal, 1);
+            if (hot)
+                hot->SetState(CPE_ToolBtn::Normal, 1);
             b->SetState(CPE_ToolBtn::Hot, 1);
         }
         break;
@@ -307,19 +366,22 @@ BOOL CPE_ToolGroup::TrackHover(const QPoint& pt, CPE_ToolGroup** sub)
 void CPE_ToolGroup::ClearHot()
 {
     for (CPE_ToolBtn* b : buttons) {
-        if (b->state == CPE_ToolBtn::Disabled) continue;
+        if (b->state == CPE_ToolBtn::Disabled)
+            continue;
         if (b->state == CPE_ToolBtn::Hot) {
             b->SetState(CPE_ToolBtn::Normal, 1);
             return;
         }
-        if (b->subGroup) b->subGroup->ClearHot();
+        if (b->subGroup)
+            b->subGroup->ClearHot();
     }
 }
 
 void CPE_ToolGroup::UpdateStates()
 {
     for (CPE_ToolBtn* b : buttons) {
-        if (b->subGroup) b->subGroup->UpdateStates();
+        if (b->subGroup)
+            b->subGroup->UpdateStates();
         if (b->QueryEnabled()) {
             if (b->QueryChecked())
                 b->SetState(CPE_ToolBtn::Checked, 1);
@@ -334,7 +396,10 @@ void CPE_ToolGroup::UpdateStates()
 // ---------------------------------------------------------------------------------------------
 // CPE_MainToolPane
 
-CPE_MainToolPane::CPE_MainToolPane(IPDE_App* app, IPE_ToolPaneHost* host) : m_app(app), m_host(host) {}
+CPE_MainToolPane::CPE_MainToolPane(IPDE_App* app, IPE_ToolPaneHost* host)
+    : m_app(app)
+    , m_host(host)
+{}
 
 CPE_MainToolPane::~CPE_MainToolPane()
 {
@@ -351,13 +416,21 @@ CPE_MainToolPane::~CPE_MainToolPane()
             delete b->subGroup;
             b->subGroup = nullptr;
         }
-    for (CPE_ToolGroup* g : m_groups) delete g;
+    for (CPE_ToolGroup* g : m_groups)
+        delete g;
     m_groups.clear();
-    if (g_pane == this) g_pane = nullptr;
+    if (g_pane == this)
+        g_pane = nullptr;
 }
 
-CPE_MainToolPane* CPE_MainToolPane::Instance() { return g_pane; }
-const QFont* CPE_MainToolPane::LabelFont() { return g_labelFont; }
+CPE_MainToolPane* CPE_MainToolPane::Instance()
+{
+    return g_pane;
+}
+const QFont* CPE_MainToolPane::LabelFont()
+{
+    return g_labelFont;
+}
 
 BOOL CPE_MainToolPane::Create(QWidget* parent, const QRect& r, int id)
 {
@@ -384,7 +457,8 @@ BOOL CPE_MainToolPane::Create(QWidget* parent, const QRect& r, int id)
 CPE_ToolGroup* CPE_MainToolPane::FindGroup(const QByteArray& name) const
 {
     for (CPE_ToolGroup* g : m_groups)
-        if (g->name == name) return g;
+        if (g->name == name)
+            return g;
     return nullptr;
 }
 
@@ -392,10 +466,12 @@ CPE_ToolBtn* CPE_MainToolPane::FindButton(const QByteArray& name) const
 {
     for (CPE_ToolGroup* g : m_groups)
         for (CPE_ToolBtn* b : g->buttons) {
-            if (b->name == name) return b;
+            if (b->name == name)
+                return b;
             if (b->subGroup)
                 for (CPE_ToolBtn* s : b->subGroup->buttons)
-                    if (s->name == name) return s;
+                    if (s->name == name)
+                        return s;
         }
     return nullptr;
 }
@@ -409,14 +485,16 @@ void CPE_MainToolPane::LayoutGroups()
     int x = 4;
     for (CPE_ToolGroup* g : m_groups) {
         bool edit = g->name == "Edit";
-        if (edit) x += 8;
+        if (edit)
+            x += 8;
         g->Layout(x, 4, upper, lower, 0);
         int w = rightOf(g->rect) - g->rect.x();
         if (w > 1) {
             m_totalWidth += w;
             x = rightOf(g->rect) + 1;
         }
-        if (edit) x += 8;
+        if (edit)
+            x += 8;
     }
     if (client.width() < m_totalWidth && !m_narrowCollapsed) {
         CollapseNarrowButtons(1);
@@ -450,9 +528,11 @@ void CPE_MainToolPane::CollapseViewGroups(BOOL collapse)
     BOOL shown = !collapse;
     for (const char* name : {"Zoom", "Rotation", "Navigation"}) {
         CPE_ToolGroup* g = FindGroup(name);
-        if (!g) continue;
+        if (!g)
+            continue;
         g->SetVisible(shown);
-        for (CPE_ToolBtn* b : g->buttons) b->inLayout = shown;
+        for (CPE_ToolBtn* b : g->buttons)
+            b->inLayout = shown;
     }
     m_viewCollapsed = collapse;
 }
@@ -462,15 +542,18 @@ void CPE_MainToolPane::CollapseFindGroup(BOOL collapse)
     BOOL shown = !collapse;
     if (CPE_ToolGroup* g = FindGroup("Find")) {
         g->SetVisible(shown);
-        for (CPE_ToolBtn* b : g->buttons) b->inLayout = shown;
+        for (CPE_ToolBtn* b : g->buttons)
+            b->inLayout = shown;
     }
     m_findCollapsed = collapse;
 }
 
-void CPE_MainToolPane::ShowToolButton(const QByteArray& groupName, const QByteArray& buttonName, BOOL show)
+void CPE_MainToolPane::ShowToolButton(
+    const QByteArray& groupName, const QByteArray& buttonName, BOOL show)
 {
     CPE_ToolGroup* g = FindGroup(groupName);
-    if (!g) return;
+    if (!g)
+        return;
     for (CPE_ToolBtn* b : g->buttons)
         if (b->name == buttonName) {
             b->SetVisible(show);
@@ -479,29 +562,38 @@ void CPE_MainToolPane::ShowToolButton(const QByteArray& groupName, const QByteAr
         }
 }
 
-void CPE_MainToolPane::AddTooltip(CPE_ToolBtn* b) { m_tooltips.insert(b->toolId, {b->tooltip, b->rect}); }
-void CPE_MainToolPane::RemoveTooltip(CPE_ToolBtn* b) { m_tooltips.remove(b->toolId); }
+void CPE_MainToolPane::AddTooltip(CPE_ToolBtn* b)
+{
+    m_tooltips.insert(b->toolId, {b->tooltip, b->rect});
+}
+void CPE_MainToolPane::RemoveTooltip(CPE_ToolBtn* b)
+{
+    m_tooltips.remove(b->toolId);
+}
 
 void CPE_MainToolPane::RegisterTooltips()
 {
     int next = 1;
     for (CPE_ToolGroup* g : m_groups)
         for (CPE_ToolBtn* b : g->buttons) {
-            if (!b->toolId) b->toolId = next++;
+            if (!b->toolId)
+                b->toolId = next++;
             AddTooltip(b);
             if (b->subGroup)
                 for (CPE_ToolBtn* s : b->subGroup->buttons)
-                    if (!s->toolId) s->toolId = next++;
+                    if (!s->toolId)
+                        s->toolId = next++;
         }
 }
 
 void CPE_MainToolPane::UpdateStates()
 {
-    for (CPE_ToolGroup* g : m_groups) g->UpdateStates();
+    for (CPE_ToolGroup* g : m_groups)
+        g->UpdateStates();
 }
 
-qx::platform::LResult CPE_MainToolPane::onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
-                                                  qx::platform::LParam l)
+qx::platform::LResult CPE_MainToolPane::onMessage(
+    qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l)
 {
     if (msg == WM_IDLEUPDATECMDUI) {
         UpdateStates();
@@ -542,30 +634,34 @@ void CPE_MainToolPane::paintEvent(QPaintEvent*)
     QPainter dc(this);
     QRect client = rect();
     dc.fillRect(client, kWhite);
-    for (CPE_ToolGroup* g : m_groups) g->Draw(dc);
+    for (CPE_ToolGroup* g : m_groups)
+        g->Draw(dc);
     if (CPE_ToolGroup* edit = FindGroup("Edit")) {
         const QRect& E = edit->rect;
         int y0 = client.y() + client.height() / 2 + 2;
         dc.setPen(QPen(kEditOutline, 1));
-        dc.drawPolyline(QPolygon({QPoint(client.x(), y0), QPoint(E.x() - 2, y0), QPoint(E.x() - 2, E.y() - 2),
-                                  QPoint(rightOf(E) + 2, E.y() - 2), QPoint(rightOf(E) + 2, y0),
-                                  QPoint(rightOf(client) - 4, y0)}));
+        dc.drawPolyline(QPolygon({QPoint(client.x(), y0), QPoint(E.x() - 2, y0),
+            QPoint(E.x() - 2, E.y() - 2), QPoint(rightOf(E) + 2, E.y() - 2),
+            QPoint(rightOf(E) + 2, y0), QPoint(rightOf(client) - 4, y0)}));
     }
 }
 
 void CPE_MainToolPane::mousePressEvent(QMouseEvent* e)
 {
     QWidget::mousePressEvent(e);
-    if (e->button() != Qt::LeftButton) return;
+    if (e->button() != Qt::LeftButton)
+        return;
     QPoint pt = e->position().toPoint();
     for (CPE_ToolGroup* g : m_groups)
-        if (g->HitDown(pt)) break;
+        if (g->HitDown(pt))
+            break;
 }
 
 void CPE_MainToolPane::mouseReleaseEvent(QMouseEvent* e)
 {
     QWidget::mouseReleaseEvent(e);
-    if (e->button() != Qt::LeftButton) return;
+    if (e->button() != Qt::LeftButton)
+        return;
     QPoint pt = e->position().toPoint();
     for (CPE_ToolGroup* g : m_groups)
         if (g->HitUp(pt)) {
@@ -577,15 +673,19 @@ void CPE_MainToolPane::mouseReleaseEvent(QMouseEvent* e)
 void CPE_MainToolPane::SwitchCategory(CPE_ToolGroup* g, const QPoint& pt)
 {
     CPE_ToolBtn* b = g->ButtonAt(pt);
-    if (!b || !b->subGroup) return;
+    if (!b || !b->subGroup)
+        return;
     for (CPE_ToolBtn* other : g->buttons) {
-        if (other == b || !other->subGroup) continue;
+        if (other == b || !other->subGroup)
+            continue;
         other->subGroup->SetVisible(0);
-        for (CPE_ToolBtn* s : other->subGroup->buttons) RemoveTooltip(s);
+        for (CPE_ToolBtn* s : other->subGroup->buttons)
+            RemoveTooltip(s);
     }
     b->subGroup->SetVisible(1);
     update();
-    for (CPE_ToolBtn* s : b->subGroup->buttons) AddTooltip(s);
+    for (CPE_ToolBtn* s : b->subGroup->buttons)
+        AddTooltip(s);
 }
 
 void CPE_MainToolPane::mouseMoveEvent(QMouseEvent* e)
@@ -598,7 +698,8 @@ void CPE_MainToolPane::mouseMoveEvent(QMouseEvent* e)
         CPE_ToolGroup* sub = nullptr;
         if (g->TrackHover(pt, &sub)) {
             CPE_ToolGroup* hot = sub ? sub : g;
-            if (m_hotGroup && m_hotGroup != hot) m_hotGroup->ClearHot();
+            if (m_hotGroup && m_hotGroup != hot)
+                m_hotGroup->ClearHot();
             m_hotGroup = hot;
             return;
         }
@@ -613,15 +714,18 @@ void CPE_MainToolPane::leaveEvent(QEvent* e)
 {
     QWidget::leaveEvent(e);
     m_trackFlags &= ~(1 | 8);
-    for (CPE_ToolGroup* g : m_groups) g->ClearHot();
+    for (CPE_ToolGroup* g : m_groups)
+        g->ClearHot();
 }
 
 void CPE_MainToolPane::GetFindText(QString& out)
 {
-    if (m_findBox) m_findBox->GetText(out);
+    if (m_findBox)
+        m_findBox->GetText(out);
 }
 
 void CPE_MainToolPane::SetPageIndicator(int current, int count)
 {
-    if (m_gotoBox) m_gotoBox->SetPageText(current, count);
+    if (m_gotoBox)
+        m_gotoBox->SetPageText(current, count);
 }

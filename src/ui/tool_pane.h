@@ -45,9 +45,10 @@ public:
 
     virtual void Draw(QPainter& dc);
 
-    void Setup(const QByteArray& name, const QString& label, const QString& tooltip, int commandId, BOOL separator,
-               const QImage& image, const QImage& disabledImage, PDE_DropDownProc dropDown, PDE_ExecuteProc click,
-               PDE_StateProc enabled, PDE_StateProc checked, PDE_FreeUserDataProc release, void* userData);
+    void Setup(const QByteArray& name, const QString& label, const QString& tooltip, int commandId,
+        BOOL separator, const QImage& image, const QImage& disabledImage, PDE_DropDownProc dropDown,
+        PDE_ExecuteProc click, PDE_StateProc enabled, PDE_StateProc checked,
+        PDE_FreeUserDataProc release, void* userData);
     // Width and height of the button in the pane's label font.
     QSize Measure() const;
     void SetState(int state, BOOL repaint);
@@ -173,8 +174,8 @@ public:
     // Finds a button by name in the groups and their sub-groups.
     CPE_ToolBtn* FindButton(const QByteArray& name) const;
 
-    qx::platform::LResult onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
-                                    qx::platform::LParam l) override;
+    qx::platform::LResult onMessage(
+        qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l) override;
 
 protected:
     bool event(QEvent* e) override;

@@ -19,21 +19,35 @@ namespace {
 
 constexpr char kSection[] = "QelPDF";
 
-IPDE_App* paneApp() { return CPE_MainToolPane::Instance() ? CPE_MainToolPane::Instance()->App() : nullptr; }
+IPDE_App* paneApp()
+{
+    return CPE_MainToolPane::Instance() ? CPE_MainToolPane::Instance()->App() : nullptr;
+}
 IPE_ToolPaneHost* paneHost()
 {
     return CPE_MainToolPane::Instance() ? CPE_MainToolPane::Instance()->Host() : nullptr;
 }
-IPE_ToolPaneView* activeView() { return paneHost() ? paneHost()->GetActiveView() : nullptr; }
+IPE_ToolPaneView* activeView()
+{
+    return paneHost() ? paneHost()->GetActiveView() : nullptr;
+}
 
-int commandOf(void* userData) { return static_cast<int>(reinterpret_cast<std::intptr_t>(userData)); }
-void* userDataOf(int commandId) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(commandId)); }
+int commandOf(void* userData)
+{
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(userData));
+}
+void* userDataOf(int commandId)
+{
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(commandId));
+}
 
 BOOL ToolPaneCommandEnabled(void* userData)
 {
     int id = commandOf(userData);
-    if (id == 57601) return 1;
-    if (!activeView()) return 0;
+    if (id == 57601)
+        return 1;
+    if (!activeView())
+        return 0;
     IPDE_App* app = paneApp();
     IPDE_PEDocument* doc = app ? app->GetActiveDocument() : nullptr;
     switch (id) {
@@ -66,7 +80,8 @@ void ExecuteToolPaneCommand(void* userData)
     case 3160:
     case 57607:
         if (IPE_ToolPaneHost* host = paneHost())
-            qx::platform::sendMessage(host->GetMainWindow(), WM_COMMAND, static_cast<qx::platform::WParam>(id), 0);
+            qx::platform::sendMessage(
+                host->GetMainWindow(), WM_COMMAND, static_cast<qx::platform::WParam>(id), 0);
         break;
     case 3229:
     case 3230:
@@ -76,7 +91,8 @@ void ExecuteToolPaneCommand(void* userData)
     case 3251:
     case 3253:
     case 3254:
-        if (IPE_ToolPaneView* view = activeView()) view->SendCommand(id);
+        if (IPE_ToolPaneView* view = activeView())
+            view->SendCommand(id);
         break;
     default:
         break;
@@ -86,14 +102,24 @@ void ExecuteToolPaneCommand(void* userData)
 BOOL ToolPaneZoomChecked(void* userData)
 {
     IPE_ToolPaneView* view = activeView();
-    if (!view || !view->HasPageWindow()) return 0;
+    if (!view || !view->HasPageWindow())
+        return 0;
     int mode = 0;
     switch (commandOf(userData)) {
-    case 3229: mode = 2; break;
-    case 3230: mode = 3; break;
-    case 3231: mode = 4; break;
-    case 3232: mode = 7; break;
-    default: return 0;
+    case 3229:
+        mode = 2;
+        break;
+    case 3230:
+        mode = 3;
+        break;
+    case 3231:
+        mode = 4;
+        break;
+    case 3232:
+        mode = 7;
+        break;
+    default:
+        return 0;
     }
     return view->GetZoomMode() == mode ? 1 : 0;
 }
@@ -101,21 +127,25 @@ BOOL ToolPaneZoomChecked(void* userData)
 void SelectToolButtonTool(void* userData)
 {
     auto* tool = static_cast<IPDE_Tool*>(userData);
-    if (tool && paneApp()) paneApp()->SetCurrentTool(tool, 1, 0);
+    if (tool && paneApp())
+        paneApp()->SetCurrentTool(tool, 1, 0);
 }
 
 BOOL ToolButtonEnabled(void* userData)
 {
     auto* tool = static_cast<IPDE_Tool*>(userData);
     IPE_ToolPaneView* view = activeView();
-    if (!tool || !view || !view->HasPageWindow()) return 0;
+    if (!tool || !view || !view->HasPageWindow())
+        return 0;
     QByteArray name = tool->GetName();
     return name == "Hand" || name == "Select Text" ? 1 : 0;
 }
 
 BOOL IsToolButtonToolCurrent(void* userData)
 {
-    return userData && paneApp() && paneApp()->GetCurrentTool() == static_cast<IPDE_Tool*>(userData) ? 1 : 0;
+    return userData && paneApp() && paneApp()->GetCurrentTool() == static_cast<IPDE_Tool*>(userData)
+        ? 1
+        : 0;
 }
 
 BOOL IsHeadButtonOpen(void* userData)
@@ -126,13 +156,15 @@ BOOL IsHeadButtonOpen(void* userData)
 
 int ShowCreatePdfDropDown(void* userData, int l, int t, int r, int b)
 {
-    if (auto* host = static_cast<IPE_ToolPaneHost*>(userData)) host->ShowCreatePdfMenu(l, t, r, b);
+    if (auto* host = static_cast<IPE_ToolPaneHost*>(userData))
+        host->ShowCreatePdfMenu(l, t, r, b);
     return 0;
 }
 
 int ShowConvertDropDown(void* userData, int l, int t, int r, int b)
 {
-    if (auto* host = static_cast<IPE_ToolPaneHost*>(userData)) host->ShowConvertDropDown(l, t, r, b);
+    if (auto* host = static_cast<IPE_ToolPaneHost*>(userData))
+        host->ShowConvertDropDown(l, t, r, b);
     return 0;
 }
 
@@ -160,11 +192,12 @@ QMenu* CreateToolPaneMainMenu(QWidget* parent)
     addCommand(popup, 33374, QStringLiteral("Support"));
     popup->addSeparator();
     QMenu* language = popup->addMenu(QStringLiteral("Language"));
-    const std::pair<int, const char16_t*> languages[] = {
-        {21583, u"English"}, {21584, u"Français"}, {21585, u"Deutsch"},   {21586, u"Italiano"},
-        {21587, u"Español"}, {21588, u"Português"}, {21589, u"Nederlands"}, {33383, u"中文简体"},
-        {33384, u"中文繁體"}, {33385, u"日本語"},    {33392, u"العربية"}};
-    for (const auto& [id, text] : languages) addCommand(language, id, QString::fromUtf16(text));
+    const std::pair<int, const char16_t*> languages[] = {{21583, u"English"}, {21584, u"Français"},
+        {21585, u"Deutsch"}, {21586, u"Italiano"}, {21587, u"Español"}, {21588, u"Português"},
+        {21589, u"Nederlands"}, {33383, u"中文简体"}, {33384, u"中文繁體"}, {33385, u"日本語"},
+        {33392, u"العربية"}};
+    for (const auto& [id, text] : languages)
+        addCommand(language, id, QString::fromUtf16(text));
     popup->addSeparator();
     addCommand(popup, 3185, QStringLiteral("Properties..."));
     popup->addSeparator();
@@ -179,17 +212,21 @@ int ShowMainMenuDropDown(void* userData, int, int, int right, int bottom)
     auto* pane = static_cast<CPE_MainToolPane*>(userData);
     IPDE_App* app = pane ? pane->App() : nullptr;
     IPE_ToolPaneHost* host = pane ? pane->Host() : nullptr;
-    if (!app) return 0;
+    if (!app)
+        return 0;
     QMenu* menu = CreateToolPaneMainMenu(pane);
     app->LocalizeMenu(1, QByteArray(kSection), menu, 6748);
     QMenu* popup = menu->actions().value(0) ? menu->actions().value(0)->menu() : nullptr;
-    QMenu* recent = popup && popup->actions().value(0) ? popup->actions().value(0)->menu() : nullptr;
+    QMenu* recent =
+        popup && popup->actions().value(0) ? popup->actions().value(0)->menu() : nullptr;
     int capacity = host ? host->RecentFileCapacity() : 0;
     for (int i = 0; recent && i < capacity; ++i) {
         QString path = host->RecentFilePathByCommand(58000 + i);
-        if (path.isEmpty()) path = host->RecentFileEntry(i);
+        if (path.isEmpty())
+            path = host->RecentFileEntry(i);
         QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-        if (name.isEmpty()) continue;
+        if (name.isEmpty())
+            continue;
         if (i == 0) {
             QAction* first = recent->actions().value(0);
             first->setText(name);
@@ -199,9 +236,11 @@ int ShowMainMenuDropDown(void* userData, int, int, int right, int bottom)
     }
     int chosen = 0;
     if (popup)
-        chosen = app->ShowContextMenu(popup, right, bottom, 1, host ? host->GetMainWindowHandle() : nullptr, nullptr, 1);
+        chosen = app->ShowContextMenu(
+            popup, right, bottom, 1, host ? host->GetMainWindowHandle() : nullptr, nullptr, 1);
     if (host)
-        qx::platform::sendMessage(host->GetMainWindow(), WM_COMMAND, static_cast<qx::platform::WParam>(chosen), 0);
+        qx::platform::sendMessage(
+            host->GetMainWindow(), WM_COMMAND, static_cast<qx::platform::WParam>(chosen), 0);
     delete menu;
     return 0;
 }
@@ -209,14 +248,16 @@ int ShowMainMenuDropDown(void* userData, int, int, int right, int bottom)
 QString tooltipOf(IPDE_App* app, int id)
 {
     QString text;
-    if (app) app->LoadString(text, nullptr, QByteArray(kSection), id);
+    if (app)
+        app->LoadString(text, nullptr, QByteArray(kSection), id);
     return text;
 }
 
 // A button whose image did not load shows its name: the tooltip's last line.
 QString labelWithoutImage(const QImage& image, const QString& tooltip)
 {
-    if (!image.isNull()) return {};
+    if (!image.isNull())
+        return {};
     return tooltip.section(QLatin1Char('\n'), -1).trimmed();
 }
 
@@ -235,27 +276,32 @@ void CPE_MainToolPane::BuildGroups()
     IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
     auto image = [app](int id) { return app ? app->LoadImageBitmap(nullptr, id) : QImage(); };
 
-    auto command = [&](CPE_ToolGroup* g, const char* name, int normal, int disabled, int id, bool narrow) {
+    auto command = [&](CPE_ToolGroup* g, const char* name, int normal, int disabled, int id,
+                       bool narrow) {
         auto* b = new CPE_ToolBtn;
         const QString tip = tooltipOf(app, id);
         const QImage normalImage = image(normal);
-        b->Setup(name, labelWithoutImage(normalImage, tip), tip, id, 0, normalImage, image(disabled), nullptr,
-                 ExecuteToolPaneCommand, ToolPaneCommandEnabled, ToolPaneZoomChecked, nullptr, userDataOf(id));
+        b->Setup(name, labelWithoutImage(normalImage, tip), tip, id, 0, normalImage,
+            image(disabled), nullptr, ExecuteToolPaneCommand, ToolPaneCommandEnabled,
+            ToolPaneZoomChecked, nullptr, userDataOf(id));
         g->AddButton(b);
-        if (narrow) m_narrowButtons.push_back(b);
+        if (narrow)
+            m_narrowButtons.push_back(b);
     };
     auto separator = [&](CPE_ToolGroup* g, const char* name, bool narrow) {
         auto* b = new CPE_ToolBtn;
-        b->Setup(name, QString(), QString(), -1, 1, QImage(), QImage(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                 nullptr);
+        b->Setup(name, QString(), QString(), -1, 1, QImage(), QImage(), nullptr, nullptr, nullptr,
+            nullptr, nullptr, nullptr);
         g->AddButton(b);
-        if (narrow) m_narrowButtons.push_back(b);
+        if (narrow)
+            m_narrowButtons.push_back(b);
     };
     auto finish = [&](CPE_ToolGroup* g) {
         g->SetVisible(1);
         AddGroup(g);
     };
-    auto embedded = [&](CPE_ToolGroup* g, const char* name, QWidget* window, IPE_ToolPaneCmdUIUpdater* updater) {
+    auto embedded = [&](CPE_ToolGroup* g, const char* name, QWidget* window,
+                        IPE_ToolPaneCmdUIUpdater* updater) {
         auto* b = new CPE_ToolBtn(name, window, updater);
         b->commandId = 3230;
         b->userData = userDataOf(3230);
@@ -299,7 +345,8 @@ void CPE_MainToolPane::BuildGroups()
     auto dropDown = [&](const char* name, int img, int text, PDE_DropDownProc proc) {
         auto* b = new CPE_ToolBtn;
         QImage i = frameImage(img);
-        b->Setup(name, langText(text), langText(text), -1, 0, i, i, proc, nullptr, nullptr, nullptr, nullptr, m_host);
+        b->Setup(name, langText(text), langText(text), -1, 0, i, i, proc, nullptr, nullptr, nullptr,
+            nullptr, m_host);
         edit->AddButton(b);
     };
     dropDown("CreatePDF", 6684, 19716, ShowCreatePdfDropDown);
@@ -312,24 +359,28 @@ void CPE_MainToolPane::BuildGroups()
         const char* button;
     };
     auto moduleButton = [&](CPE_ToolGroup* g, const ModuleButton& m) {
-        PDE_ToolPaneButtonInfo* info = ui ? ui->FindTaskPanelButton(m.page, m.group, m.button) : nullptr;
-        if (!info) return;  // the module did not register it: no button
+        PDE_ToolPaneButtonInfo* info =
+            ui ? ui->FindTaskPanelButton(m.page, m.group, m.button) : nullptr;
+        if (!info)
+            return;  // the module did not register it: no button
         auto* b = new CPE_ToolBtn;
-        b->Setup(m.paneName, info->label, info->tooltip, -1, 0, info->image, info->image2, info->onDropDown,
-                 info->onExecute, info->isEnabled, info->isChecked, info->freeUserData, info->userData);
+        b->Setup(m.paneName, info->label, info->tooltip, -1, 0, info->image, info->image2,
+            info->onDropDown, info->onExecute, info->isEnabled, info->isChecked, info->freeUserData,
+            info->userData);
         g->AddButton(b);
     };
     auto separatorIn = [&](CPE_ToolGroup* g, const char* name) { separator(g, name, false); };
-    auto head = [&](const char* name, int img, int label, int tip, const QByteArray& subName, bool open,
-                    const std::vector<ModuleButton>& members, bool sepAfterFive) {
+    auto head = [&](const char* name, int img, int label, int tip, const QByteArray& subName,
+                    bool open, const std::vector<ModuleButton>& members, bool sepAfterFive) {
         auto* b = new CPE_ToolBtn;
         QImage i = frameImage(img);
-        b->Setup(name, langText(label), langText(tip), -1, 0, i, i, nullptr, nullptr, nullptr, IsHeadButtonOpen,
-                 nullptr, nullptr);
+        b->Setup(name, langText(label), langText(tip), -1, 0, i, i, nullptr, nullptr, nullptr,
+            IsHeadButtonOpen, nullptr, nullptr);
         b->userData = b;
         auto* sub = new CPE_ToolGroup(subName);
         for (std::size_t k = 0; k < members.size(); ++k) {
-            if (sepAfterFive && k == 5) separatorIn(sub, "SepAnnots");
+            if (sepAfterFive && k == 5)
+                separatorIn(sub, "SepAnnots");
             moduleButton(sub, members[k]);
         }
         b->subGroup = sub;
@@ -337,53 +388,57 @@ void CPE_MainToolPane::BuildGroups()
         edit->AddButton(b);
     };
     head("EditContent", 6685, 19778, 33485, "EditSub", true,
-         {{"EditTextAndImg", "EditingTools", "ContentEditing", "ParaEdit"},
-          {"AddText", "EditingTools", "ContentEditing", "AddText"},
-          {"AddImg", "EditingTools", "ContentEditing", "AddImage"},
-          {"InsertRectLink", "EditingTools", "Link", "RectLink"},
-          {"Header and Footer", "Pages", "Pages", "Header and Footer"},
-          {"Background", "Pages", "Pages", "Background"},
-          {"Watermark", "Pages", "Pages", "Watermark"},
-          {"Bates Number", "Pages", "Pages", "Bates Number"}},
-         false);
+        {{"EditTextAndImg", "EditingTools", "ContentEditing", "ParaEdit"},
+            {"AddText", "EditingTools", "ContentEditing", "AddText"},
+            {"AddImg", "EditingTools", "ContentEditing", "AddImage"},
+            {"InsertRectLink", "EditingTools", "Link", "RectLink"},
+            {"Header and Footer", "Pages", "Pages", "Header and Footer"},
+            {"Background", "Pages", "Pages", "Background"},
+            {"Watermark", "Pages", "Pages", "Watermark"},
+            {"Bates Number", "Pages", "Pages", "Bates Number"}},
+        false);
     head("Pages", 6688, 19718, 33486, QByteArray(), false,
-         {{"InsertFile", "Pages", "Pages", "InsertPage"},
-          {"InsertBlank", "Pages", "Pages", "InsertBlank"},
-          {"DeletePage", "Pages", "Pages", "DeletePage"},
-          {"ExtractPages", "Pages", "Pages", "ExtractPage"},
-          {"RepalcePage", "Pages", "Pages", "RepalcePage"},
-          {"SplitDocument", "Pages", "Pages", "SplitDocument"},
-          {"CropPage", "Pages", "Pages", "CropPage"},
-          {"RotatePage", "Pages", "Pages", "RotatePage"}},
-         false);
+        {{"InsertFile", "Pages", "Pages", "InsertPage"},
+            {"InsertBlank", "Pages", "Pages", "InsertBlank"},
+            {"DeletePage", "Pages", "Pages", "DeletePage"},
+            {"ExtractPages", "Pages", "Pages", "ExtractPage"},
+            {"RepalcePage", "Pages", "Pages", "RepalcePage"},
+            {"SplitDocument", "Pages", "Pages", "SplitDocument"},
+            {"CropPage", "Pages", "Pages", "CropPage"},
+            {"RotatePage", "Pages", "Pages", "RotatePage"}},
+        false);
     head("ProtectBtn", 6689, 19719, 33487, "ProtectSub", false,
-         {{"AddPwd", "Protection", "Protection", "AddPwd"}, {"RemovePwd", "Protection", "Protection", "RemovePwd"}},
-         false);
+        {{"AddPwd", "Protection", "Protection", "AddPwd"},
+            {"RemovePwd", "Protection", "Protection", "RemovePwd"}},
+        false);
     head("Sign", 6687, 20085, 33488, "SignSub", false,
-         {{"Place Signature", "Sign", "Sign", "Place Signature"},
-          {"CertifywithCertificate", "Sign", "Sign", "CertifywithCertificate"}},
-         false);
+        {{"Place Signature", "Sign", "Sign", "Place Signature"},
+            {"CertifywithCertificate", "Sign", "Sign", "CertifywithCertificate"}},
+        false);
     head("Comment", 6682, 19720, 33489, "CommentSub", false,
-         {{"AnnotHighlight", "Comment", "Annotations", "AnnotHighlight"},
-          {"AnnotUnderline", "Comment", "Annotations", "AnnotUnderline"},
-          {"AnnotStrikeout", "Comment", "Annotations", "AnnotStrikeout"},
-          {"AnnotReplace", "Comment", "Annotations", "AnnotReplace"},
-          {"AnnotInsert", "Comment", "Annotations", "AnnotInsert"},
-          {"AnnotLine", "Comment", "MarkupAnnots", "AnnotLine"},
-          {"AnnotArrow", "Comment", "MarkupAnnots", "AnnotArrow"},
-          {"AnnotOval", "Comment", "MarkupAnnots", "AnnotOval"},
-          {"AnnotRectangle", "Comment", "MarkupAnnots", "AnnotRectangle"},
-          {"AnnotPolygon", "Comment", "MarkupAnnots", "AnnotPolygon"},
-          {"AnnotPolyline", "Comment", "MarkupAnnots", "AnnotPolyline"}},
-         true);
+        {{"AnnotHighlight", "Comment", "Annotations", "AnnotHighlight"},
+            {"AnnotUnderline", "Comment", "Annotations", "AnnotUnderline"},
+            {"AnnotStrikeout", "Comment", "Annotations", "AnnotStrikeout"},
+            {"AnnotReplace", "Comment", "Annotations", "AnnotReplace"},
+            {"AnnotInsert", "Comment", "Annotations", "AnnotInsert"},
+            {"AnnotLine", "Comment", "MarkupAnnots", "AnnotLine"},
+            {"AnnotArrow", "Comment", "MarkupAnnots", "AnnotArrow"},
+            {"AnnotOval", "Comment", "MarkupAnnots", "AnnotOval"},
+            {"AnnotRectangle", "Comment", "MarkupAnnots", "AnnotRectangle"},
+            {"AnnotPolygon", "Comment", "MarkupAnnots", "AnnotPolygon"},
+            {"AnnotPolyline", "Comment", "MarkupAnnots", "AnnotPolyline"}},
+        true);
     finish(edit);
 
     auto* find = new CPE_ToolGroup("Find");
     m_findBox = new CPE_MainToolPaneFindDlg(app);
     if (ui) {
-        m_findBox->options = ui->FindTaskPanelButton("EditingTools", "ContentEditing", "TextFindOpt");
-        m_findBox->findNext = ui->FindTaskPanelButton("EditingTools", "ContentEditing", "TextFindDown");
-        m_findBox->findPrevious = ui->FindTaskPanelButton("EditingTools", "ContentEditing", "TextFindUp");
+        m_findBox->options =
+            ui->FindTaskPanelButton("EditingTools", "ContentEditing", "TextFindOpt");
+        m_findBox->findNext =
+            ui->FindTaskPanelButton("EditingTools", "ContentEditing", "TextFindDown");
+        m_findBox->findPrevious =
+            ui->FindTaskPanelButton("EditingTools", "ContentEditing", "TextFindUp");
     }
     if (m_findBox->findNext) {
         m_findBox->findNext->reserved4 = 6777;
@@ -402,9 +457,9 @@ void CPE_MainToolPane::BuildGroups()
         auto* b = new CPE_ToolBtn;
         const QString tipText = langText(tip);
         const QImage normalImage = image(normal);
-        b->Setup(name, labelWithoutImage(normalImage, tipText), tipText, -1, 0, normalImage, image(disabled), nullptr,
-                 SelectToolButtonTool,
-                 ToolButtonEnabled, IsToolButtonToolCurrent, nullptr, app ? app->GetToolByName(toolName) : nullptr);
+        b->Setup(name, labelWithoutImage(normalImage, tipText), tipText, -1, 0, normalImage,
+            image(disabled), nullptr, SelectToolButtonTool, ToolButtonEnabled,
+            IsToolButtonToolCurrent, nullptr, app ? app->GetToolByName(toolName) : nullptr);
         basic->AddButton(b);
     };
     tool("Hand", 365, 365, 33490, "Hand");
@@ -414,9 +469,9 @@ void CPE_MainToolPane::BuildGroups()
     auto* mainMenu = new CPE_ToolGroup("MainMenu");
     auto* menuButton = new CPE_ToolBtn;
     const QImage menuImage = image(6774);
-    menuButton->Setup("MainMenu", labelWithoutImage(menuImage, langText(33492)), langText(33492), -1, 0, menuImage,
-                      menuImage, ShowMainMenuDropDown,
-                      nullptr, nullptr, nullptr, nullptr, this);
+    menuButton->Setup("MainMenu", labelWithoutImage(menuImage, langText(33492)), langText(33492),
+        -1, 0, menuImage, menuImage, ShowMainMenuDropDown, nullptr, nullptr, nullptr, nullptr,
+        this);
     mainMenu->AddButton(menuButton);
     finish(mainMenu);
 }

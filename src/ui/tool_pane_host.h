@@ -37,22 +37,48 @@ public:
     virtual qx::platform::MessageTarget* GetMainWindow() = 0;
     virtual PDE_HWND GetMainWindowHandle() { return nullptr; }
     // An image of the frame's image list (the editing head buttons).
-    virtual QImage LoadFrameImage(int id) { (void)id; return {}; }
+    virtual QImage LoadFrameImage(int id)
+    {
+        (void)id;
+        return {};
+    }
     // The Create and Convert menus, hung under the button's screen rectangle.
     virtual void ShowCreatePdfMenu(int left, int top, int right, int bottom)
     {
-        (void)left; (void)top; (void)right; (void)bottom;
+        (void)left;
+        (void)top;
+        (void)right;
+        (void)bottom;
     }
     virtual void ShowConvertDropDown(int left, int top, int right, int bottom)
     {
-        (void)left; (void)top; (void)right; (void)bottom;
+        (void)left;
+        (void)top;
+        (void)right;
+        (void)bottom;
     }
     // The task pane: open on a page, or hide it and focus the frame.
-    virtual BOOL OpenTaskPanePage(const QByteArray& pageName) { (void)pageName; return 0; }
-    virtual BOOL ShowTaskPane(BOOL show) { (void)show; return 0; }
+    virtual BOOL OpenTaskPanePage(const QByteArray& pageName)
+    {
+        (void)pageName;
+        return 0;
+    }
+    virtual BOOL ShowTaskPane(BOOL show)
+    {
+        (void)show;
+        return 0;
+    }
     // The recent-file list: capacity, the path of a category entry by command, and the i-th
     // ordinary entry (empty when there is none).
     virtual int RecentFileCapacity() { return 0; }
-    virtual QString RecentFilePathByCommand(int commandId) { (void)commandId; return {}; }
-    virtual QString RecentFileEntry(int index) { (void)index; return {}; }
+    virtual QString RecentFilePathByCommand(int commandId)
+    {
+        (void)commandId;
+        return {};
+    }
+    virtual QString RecentFileEntry(int index)
+    {
+        (void)index;
+        return {};
+    }
 };

@@ -23,8 +23,10 @@ namespace {
 QIcon iconFrom(const QImage& large, const QImage& small)
 {
     QIcon icon;
-    if (!large.isNull()) icon.addPixmap(QPixmap::fromImage(large));
-    if (!small.isNull()) icon.addPixmap(QPixmap::fromImage(small));
+    if (!large.isNull())
+        icon.addPixmap(QPixmap::fromImage(large));
+    if (!small.isNull())
+        icon.addPixmap(QPixmap::fromImage(small));
     return icon;
 }
 
@@ -34,11 +36,13 @@ CPE_ToolBarImpl::ResourceLoader& resourceLoader()
     return loader;
 }
 
-QImage loadImage(IPDE_App* app, IReader_ResourceProvider* provider, PDE_HINSTANCE module, std::uint32_t id)
+QImage loadImage(
+    IPDE_App* app, IReader_ResourceProvider* provider, PDE_HINSTANCE module, std::uint32_t id)
 {
     int resourceId = static_cast<int>(id & 0xFFFF);
     if (provider) {
-        if (!resourceLoader()) return {};
+        if (!resourceLoader())
+            return {};
         QByteArray data = resourceLoader()(provider, QByteArray::number(resourceId), 10);
         return QImage::fromData(data);
     }
@@ -58,14 +62,16 @@ int CPE_ToolBarImageList::Add(const QImage& image)
 
 bool CPE_ToolBarImageList::Replace(int index, const QImage& image)
 {
-    if (index < 0 || index >= m_images.size()) return false;
+    if (index < 0 || index >= m_images.size())
+        return false;
     m_images[index] = image;
     return true;
 }
 
 QImage CPE_ToolBarImageList::Get(int index) const
 {
-    if (index < 0 || index >= m_images.size()) return {};
+    if (index < 0 || index >= m_images.size())
+        return {};
     return m_images[index];
 }
 
@@ -97,9 +103,10 @@ QSize& CPE_ToolBarImageList::SharedButtonSize()
 // CPE_InnerToolBar
 
 CPE_InnerToolBar::CPE_InnerToolBar(int controlId, BOOL ownImages, int spare)
-    : m_controlId(controlId), m_ownImages(ownImages), m_spare(spare)
-{
-}
+    : m_controlId(controlId)
+    , m_ownImages(ownImages)
+    , m_spare(spare)
+{}
 
 CPE_InnerToolBar::~CPE_InnerToolBar()
 {
@@ -108,7 +115,8 @@ CPE_InnerToolBar::~CPE_InnerToolBar()
 
 BOOL CPE_InnerToolBar::RecreateWindow(QMainWindow* parent, const QString& name)
 {
-    if (!parent) return 0;
+    if (!parent)
+        return 0;
     delete m_bar.data();
     auto* bar = new QToolBar(parent);
     bar->setObjectName(name);
@@ -132,7 +140,8 @@ CPE_ToolBarBtnImpl::~CPE_ToolBarBtnImpl()
     m_barButton = nullptr;
     if (m_releaseRecord) {
         if (--m_releaseRecord->holders == 0) {
-            if (m_releaseRecord->release) m_releaseRecord->release(m_userData);
+            if (m_releaseRecord->release)
+                m_releaseRecord->release(m_userData);
             delete m_releaseRecord;
         }
         m_releaseRecord = nullptr;
@@ -141,10 +150,12 @@ CPE_ToolBarBtnImpl::~CPE_ToolBarBtnImpl()
 
 QRect* CPE_ToolBarBtnImpl::GetScreenRect(QRect* out)
 {
-    if (!out) return out;
+    if (!out)
+        return out;
     *out = QRect();
     QToolBar* bar = m_toolbar ? m_toolbar->GetToolBarWnd() : nullptr;
-    if (!m_barButton || !bar) return out;
+    if (!m_barButton || !bar)
+        return out;
     if (QWidget* widget = bar->widgetForAction(m_barButton)) {
         QRect r = widget->geometry();
         *out = QRect(bar->mapToGlobal(r.topLeft()), r.size());
@@ -154,11 +165,14 @@ QRect* CPE_ToolBarBtnImpl::GetScreenRect(QRect* out)
 
 std::int64_t CPE_ToolBarBtnImpl::Click()
 {
-    CPE_UIMgrImpl* mgr = m_toolbar && m_toolbar->ToolBarSet() ? m_toolbar->ToolBarSet()->UIMgr() : nullptr;
+    CPE_UIMgrImpl* mgr =
+        m_toolbar && m_toolbar->ToolBarSet() ? m_toolbar->ToolBarSet()->UIMgr() : nullptr;
     IReader_BarFrame* main = mgr ? mgr->MainFrame() : nullptr;
     qx::platform::MessageTarget* target = main ? main->GetCommandTarget() : nullptr;
-    if (!target) return 0;
-    return target->sendMessage(WM_COMMAND, static_cast<qx::platform::WParam>(m_commandId & 0xFFFF), 0);
+    if (!target)
+        return 0;
+    return target->sendMessage(
+        WM_COMMAND, static_cast<qx::platform::WParam>(m_commandId & 0xFFFF), 0);
 }
 
 PDE_DropDownProc CPE_ToolBarBtnImpl::SetDropDownCallback(PDE_DropDownProc callback)
@@ -176,7 +190,8 @@ PDE_ExecuteProc CPE_ToolBarBtnImpl::SetExecuteCallback(PDE_ExecuteProc callback)
 PDE_StateProc CPE_ToolBarBtnImpl::SetEnabledCallback(PDE_StateProc callback)
 {
     if (m_loadedFromResource && m_toolbar && m_toolbar->ToolBarSet())
-        m_toolbar->ToolBarSet()->UIMgr()->TrackToolBarButtonUpdate(this, reinterpret_cast<void*>(callback));
+        m_toolbar->ToolBarSet()->UIMgr()->TrackToolBarButtonUpdate(
+            this, reinterpret_cast<void*>(callback));
     std::swap(m_enabled, callback);
     return callback;
 }
@@ -191,7 +206,8 @@ void CPE_ToolBarBtnImpl::SetDropDownMenu(QMenu* menu)
 {
     m_dropDownMenu = menu;
     m_hasDropDownMenu = 1;
-    if (!m_barButton) return;
+    if (!m_barButton)
+        return;
     m_barButton->setMenu(menu);
     QToolBar* bar = m_toolbar ? m_toolbar->GetToolBarWnd() : nullptr;
     if (bar)
@@ -211,25 +227,29 @@ void CPE_ToolBarBtnImpl::ShowLabel()
 void CPE_ToolBarBtnImpl::SetUserData(void* userData, PDE_FreeUserDataProc release)
 {
     m_userData = userData;
-    if (!m_releaseRecord) m_releaseRecord = new ReleaseRecord;
+    if (!m_releaseRecord)
+        m_releaseRecord = new ReleaseRecord;
     m_releaseRecord->release = release;
 }
 
 void CPE_ToolBarBtnImpl::SetTooltip(QString text)
 {
     m_tooltip = text;
-    if (m_barButton) m_barButton->setToolTip(text);
+    if (m_barButton)
+        m_barButton->setToolTip(text);
 }
 
 void CPE_ToolBarBtnImpl::SetLabel(const QString& text)
 {
     m_label = text;
-    if (m_barButton) m_barButton->setText(text);
+    if (m_barButton)
+        m_barButton->setText(text);
 }
 
 int CPE_ToolBarBtnImpl::AddImageToSharedLists(const QImage& image, bool small, bool largeIcons)
 {
-    CPE_ToolBarImageList& list = small ? CPE_ToolBarImageList::SharedSmall() : CPE_ToolBarImageList::SharedLarge();
+    CPE_ToolBarImageList& list =
+        small ? CPE_ToolBarImageList::SharedSmall() : CPE_ToolBarImageList::SharedLarge();
     list.SetImageSize(small ? QSize(16, 16) : (largeIcons ? QSize(32, 32) : QSize(24, 24)));
     m_imageIndex = list.Add(image);
     return m_imageIndex;
@@ -237,7 +257,8 @@ int CPE_ToolBarBtnImpl::AddImageToSharedLists(const QImage& image, bool small, b
 
 int CPE_ToolBarBtnImpl::AddImageToToolBarLists(const QImage& image, bool small, bool largeIcons)
 {
-    if (!m_toolbar) return -1;
+    if (!m_toolbar)
+        return -1;
     CPE_ToolBarImageList& list = small ? m_toolbar->SmallList() : m_toolbar->LargeList();
     list.SetImageSize(small ? QSize(16, 16) : (largeIcons ? QSize(32, 32) : QSize(24, 24)));
     m_imageIndex = list.Add(image);
@@ -246,32 +267,39 @@ int CPE_ToolBarBtnImpl::AddImageToToolBarLists(const QImage& image, bool small, 
 
 void CPE_ToolBarBtnImpl::UpdateImageInSharedLists(const QImage& image, bool small, bool largeIcons)
 {
-    CPE_ToolBarImageList& list = small ? CPE_ToolBarImageList::SharedSmall() : CPE_ToolBarImageList::SharedLarge();
+    CPE_ToolBarImageList& list =
+        small ? CPE_ToolBarImageList::SharedSmall() : CPE_ToolBarImageList::SharedLarge();
     list.SetImageSize(small ? QSize(16, 16) : (largeIcons ? QSize(32, 32) : QSize(24, 24)));
     list.Replace(m_imageIndex, image);
 }
 
 BOOL CPE_ToolBarBtnImpl::SetBitmaps(const QImage* large, const QImage* small)
 {
-    if (!large || large->size() != QSize(24, 24) || !m_barButton) return 0;
+    if (!large || large->size() != QSize(24, 24) || !m_barButton)
+        return 0;
     AddImageToSharedLists(*large, false, false);
     QImage smallImage = small ? *small : qx::ui::scaledIcon(*large, 16);
-    if (smallImage.size() != QSize(16, 16)) return 0;
+    if (smallImage.size() != QSize(16, 16))
+        return 0;
     AddImageToSharedLists(smallImage, true, false);
     m_barButton->setIcon(iconFrom(*large, smallImage));
-    if (QToolBar* bar = m_toolbar ? m_toolbar->GetToolBarWnd() : nullptr) bar->update();
+    if (QToolBar* bar = m_toolbar ? m_toolbar->GetToolBarWnd() : nullptr)
+        bar->update();
     return 1;
 }
 
 BOOL CPE_ToolBarBtnImpl::ReplaceBitmaps(const QImage* large, const QImage* small)
 {
-    if (!large || large->size() != QSize(24, 24) || !m_barButton) return 0;
+    if (!large || large->size() != QSize(24, 24) || !m_barButton)
+        return 0;
     QImage smallImage = small ? *small : qx::ui::scaledIcon(*large, 16);
-    if (smallImage.size() != QSize(16, 16)) return 0;
+    if (smallImage.size() != QSize(16, 16))
+        return 0;
     UpdateImageInSharedLists(*large, false, false);
     UpdateImageInSharedLists(smallImage, true, false);
     m_barButton->setIcon(iconFrom(*large, smallImage));
-    if (QToolBar* bar = m_toolbar ? m_toolbar->GetToolBarWnd() : nullptr) bar->update();
+    if (QToolBar* bar = m_toolbar ? m_toolbar->GetToolBarWnd() : nullptr)
+        bar->update();
     return 1;
 }
 
@@ -298,9 +326,11 @@ void CPE_ToolBarBtnImpl::CopyFrom(CPE_ToolBarBtnImpl& source)
     m_label = source.m_label;
     m_tooltip = source.m_tooltip;
     if (m_releaseRecord != source.m_releaseRecord) {
-        if (m_releaseRecord && --m_releaseRecord->holders == 0) delete m_releaseRecord;
+        if (m_releaseRecord && --m_releaseRecord->holders == 0)
+            delete m_releaseRecord;
         m_releaseRecord = source.m_releaseRecord;
-        if (m_releaseRecord) ++m_releaseRecord->holders;
+        if (m_releaseRecord)
+            ++m_releaseRecord->holders;
     }
 }
 
@@ -316,11 +346,12 @@ BOOL CPE_ToolBarBtnImpl::IsBarButtonVisible() const
 
 BOOL CPE_ToolBarBtnImpl::SaveState(const QString& base)
 {
-    if (!m_toolbar) return 0;
+    if (!m_toolbar)
+        return 0;
     QString key = qx::ui::settingsKey(base + QStringLiteral("Toolbars\\ToolBarButtons\\") +
-                                      QString::fromUtf8(m_toolbar->GetName()));
-    SettingsStore::instance().setDword(qx::platform::HKEY_CURRENT_USER, key, QString::fromUtf8(m_name),
-                                       static_cast<std::uint32_t>(IsBarButtonVisible()));
+        QString::fromUtf8(m_toolbar->GetName()));
+    SettingsStore::instance().setDword(qx::platform::HKEY_CURRENT_USER, key,
+        QString::fromUtf8(m_name), static_cast<std::uint32_t>(IsBarButtonVisible()));
     return 1;
 }
 
@@ -329,8 +360,10 @@ int CPE_ToolBarBtnImpl::DropDown()
     QRect rect;
     GetScreenRect(&rect);
     if (CReader_ToolbarHandler* handler = GetCommandHandler())
-        if (handler->OnButtonDropDown(m_sourceCommandId, rect)) return 1;
-    if (!m_dropDown) return 0;
+        if (handler->OnButtonDropDown(m_sourceCommandId, rect))
+            return 1;
+    if (!m_dropDown)
+        return 0;
     return m_dropDown(m_userData, rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
 }
 
@@ -342,9 +375,12 @@ void CPE_ToolBarImpl::SetResourceLoader(ResourceLoader loader)
     resourceLoader() = std::move(loader);
 }
 
-CPE_ToolBarImpl::CPE_ToolBarImpl(CPE_ToolsUIMgr* set, const QByteArray& name, const QString& title, PDE_HWND frame,
-                                 BOOL ownImages)
-    : m_set(set), m_frame(frame), m_name(name), m_title(title)
+CPE_ToolBarImpl::CPE_ToolBarImpl(CPE_ToolsUIMgr* set, const QByteArray& name, const QString& title,
+    PDE_HWND frame, BOOL ownImages)
+    : m_set(set)
+    , m_frame(frame)
+    , m_name(name)
+    , m_title(title)
 {
     CPE_UIMgrImpl* mgr = set ? set->UIMgr() : nullptr;
     int controlId = 60697 - (mgr ? mgr->CaptionBarsCreated() + mgr->CountToolBars() : 0);
@@ -354,11 +390,14 @@ CPE_ToolBarImpl::CPE_ToolBarImpl(CPE_ToolsUIMgr* set, const QByteArray& name, co
 
 CPE_ToolBarImpl::~CPE_ToolBarImpl()
 {
-    for (CPE_ToolBarBtnImpl* b : m_buttons) delete b;
-    for (CPE_ToolBarBtnImpl* b : m_spareButtons) delete b;
+    for (CPE_ToolBarBtnImpl* b : m_buttons)
+        delete b;
+    for (CPE_ToolBarBtnImpl* b : m_spareButtons)
+        delete b;
     m_buttons.clear();
     m_spareButtons.clear();
-    if (m_ownsInner) delete m_inner;
+    if (m_ownsInner)
+        delete m_inner;
     m_inner = nullptr;
 }
 
@@ -374,18 +413,24 @@ CPE_ToolBarImageList& CPE_ToolBarImpl::SmallList()
 
 QMainWindow* CPE_ToolBarImpl::ResolveParentWindow(PDE_HWND frame) const
 {
-    if (auto* window = qobject_cast<QMainWindow*>(frame)) return window;
+    if (auto* window = qobject_cast<QMainWindow*>(frame))
+        return window;
     CPE_UIMgrImpl* mgr = m_set ? m_set->UIMgr() : nullptr;
-    if (mgr && mgr->IsInPlaceActive()) return mgr->InPlaceFrame()->GetFrameWindow();
-    if (m_set && m_set->Frame() && m_set->Frame()->GetFrameWindow()) return m_set->Frame()->GetFrameWindow();
+    if (mgr && mgr->IsInPlaceActive())
+        return mgr->InPlaceFrame()->GetFrameWindow();
+    if (m_set && m_set->Frame() && m_set->Frame()->GetFrameWindow())
+        return m_set->Frame()->GetFrameWindow();
     return mgr && mgr->MainFrame() ? mgr->MainFrame()->GetFrameWindow() : nullptr;
 }
 
 BOOL CPE_ToolBarImpl::EnsureWindow(PDE_HWND frame)
 {
-    if (!m_inner) return 0;
-    if (m_inner->m_bar) return 1;
-    if (!m_inner->RecreateWindow(ResolveParentWindow(frame), QString::fromUtf8(m_name))) return 0;
+    if (!m_inner)
+        return 0;
+    if (m_inner->m_bar)
+        return 1;
+    if (!m_inner->RecreateWindow(ResolveParentWindow(frame), QString::fromUtf8(m_name)))
+        return 0;
     m_inner->m_bar->setWindowTitle(m_title);
     SetStyle(m_inner->m_style);
     return 1;
@@ -393,15 +438,18 @@ BOOL CPE_ToolBarImpl::EnsureWindow(PDE_HWND frame)
 
 void CPE_ToolBarImpl::SetStyle(int style)
 {
-    if (!m_inner) return;
+    if (!m_inner)
+        return;
     m_inner->m_style = style;
-    if (QToolBar* bar = GetToolBarWnd()) bar->setMovable((style & QX_CBRS_GRIPPER) != 0);
+    if (QToolBar* bar = GetToolBarWnd())
+        bar->setMovable((style & QX_CBRS_GRIPPER) != 0);
 }
 
 BOOL CPE_ToolBarImpl::Create(PDE_HWND frame, BOOL owned)
 {
     m_ownedBySet = owned;
-    if (!EnsureWindow(frame)) return 0;
+    if (!EnsureWindow(frame))
+        return 0;
     GetToolBarWnd()->setWindowTitle(m_title);
     CPE_ToolBarImageList::SharedButtonSize() = QSize(32, 32);
     m_inner->m_buttonSize = QSize(32, 32);
@@ -410,10 +458,13 @@ BOOL CPE_ToolBarImpl::Create(PDE_HWND frame, BOOL owned)
     return 1;
 }
 
-BOOL CPE_ToolBarImpl::LoadButtons(IReader_ResourceProvider* provider, PDE_HWND, const QByteArray& resourceName)
+BOOL CPE_ToolBarImpl::LoadButtons(
+    IReader_ResourceProvider* provider, PDE_HWND, const QByteArray& resourceName)
 {
-    if (!EnsureWindow(nullptr)) return 0;
-    if (!resourceLoader()) return 0;
+    if (!EnsureWindow(nullptr))
+        return 0;
+    if (!resourceLoader())
+        return 0;
     return LoadResourceToolBar(resourceLoader()(provider, resourceName, 241), 0);
 }
 
@@ -427,28 +478,36 @@ void CPE_ToolBarImpl::ConnectAction(QAction* action)
     QObject::connect(action, &QAction::triggered, action, [this, action]() {
         int id = qx::ui::commandIdOf(action);
         qx::platform::MessageTarget* target = dynamic_cast<qx::platform::MessageTarget*>(m_owner);
-        if (!target && m_set && m_set->Frame()) target = m_set->Frame()->GetCommandTarget();
-        if (target && id) target->sendMessage(WM_COMMAND, static_cast<qx::platform::WParam>(id & 0xFFFF), 0);
+        if (!target && m_set && m_set->Frame())
+            target = m_set->Frame()->GetCommandTarget();
+        if (target && id)
+            target->sendMessage(WM_COMMAND, static_cast<qx::platform::WParam>(id & 0xFFFF), 0);
     });
 }
 
 BOOL CPE_ToolBarImpl::LoadResourceToolBar(const QByteArray& resource, BOOL builtIn)
 {
-    if (builtIn) m_builtIn = 1;
+    if (builtIn)
+        m_builtIn = 1;
     CPE_UIMgrImpl* mgr = m_set ? m_set->UIMgr() : nullptr;
-    if (mgr && mgr->IsInPlaceActive() && !mgr->InPlaceFrame()->GetFrameWindow()) return 0;
-    if (!EnsureWindow(nullptr)) return 0;
+    if (mgr && mgr->IsInPlaceActive() && !mgr->InPlaceFrame()->GetFrameWindow())
+        return 0;
+    if (!EnsureWindow(nullptr))
+        return 0;
     QToolBar* bar = GetToolBarWnd();
     bar->show();
 
-    if (resource.size() < 8) return 0;
+    if (resource.size() < 8)
+        return 0;
     const auto* data = reinterpret_cast<const uchar*>(resource.constData());
     int width = qFromLittleEndian<quint16>(data + 2);
     int height = qFromLittleEndian<quint16>(data + 4);
     int count = qFromLittleEndian<quint16>(data + 6);
-    if (resource.size() < 8 + 2 * count) return 0;
+    if (resource.size() < 8 + 2 * count)
+        return 0;
     std::vector<int> ids;
-    for (int i = 0; i < count; ++i) ids.push_back(qFromLittleEndian<quint16>(data + 8 + 2 * i));
+    for (int i = 0; i < count; ++i)
+        ids.push_back(qFromLittleEndian<quint16>(data + 8 + 2 * i));
 
     int start = 0;
     if (HasOwnImages()) {
@@ -459,9 +518,10 @@ BOOL CPE_ToolBarImpl::LoadResourceToolBar(const QByteArray& resource, BOOL built
         CPE_ToolBarImageList::SharedButtonSize() = QSize(width + 6, height + 6);
         int& counter = CPE_ToolBarImageList::SharedImageCounter();
         counter = std::max({counter, CPE_ToolBarImageList::SharedLarge().Count(),
-                            CPE_ToolBarImageList::SharedSmall().Count()});
+            CPE_ToolBarImageList::SharedSmall().Count()});
         start = counter;
-        counter += static_cast<int>(std::count_if(ids.begin(), ids.end(), [](int id) { return id != 0; }));
+        counter +=
+            static_cast<int>(std::count_if(ids.begin(), ids.end(), [](int id) { return id != 0; }));
     }
     bar->setIconSize(QSize(width, height));
     m_nextImagePos = start;
@@ -498,7 +558,8 @@ BOOL CPE_ToolBarImpl::LoadResourceToolBar(const QByteArray& resource, BOOL built
             qx::ui::setCommandIdOf(action, routed);
         }
         m_buttons.push_back(button);
-        if (m_set) m_set->RegisterButton(button, 1);
+        if (m_set)
+            m_set->RegisterButton(button, 1);
     }
     bar->setWindowTitle(m_title);
     RefreshIcons();
@@ -515,39 +576,46 @@ BOOL CPE_ToolBarImpl::AddImagePair(const QImage& large, const QImage* small)
     }
     for (CPE_ToolBarImageList* list : {&LargeList(), &SmallList()}) {
         const QImage& img = list == &LargeList() ? large : smallImage;
-        while (list->Count() < m_nextImagePos) list->Add(QImage());
-        if (!list->Replace(m_nextImagePos, img)) list->Add(img);
+        while (list->Count() < m_nextImagePos)
+            list->Add(QImage());
+        if (!list->Replace(m_nextImagePos, img))
+            list->Add(img);
     }
     ++m_nextImagePos;
     return 1;
 }
 
-void CPE_ToolBarImpl::AddButtonImages(IReader_ResourceProvider* provider, const std::uint32_t* largeIds,
-                                      const std::uint32_t* smallIds, int count)
+void CPE_ToolBarImpl::AddButtonImages(IReader_ResourceProvider* provider,
+    const std::uint32_t* largeIds, const std::uint32_t* smallIds, int count)
 {
-    if (!largeIds) return;
+    if (!largeIds)
+        return;
     IPDE_App* app = m_set && m_set->UIMgr() ? m_set->UIMgr()->App() : nullptr;
     for (int i = 0; i < count; ++i) {
         QImage large = loadImage(app, provider, nullptr, largeIds[i]);
-        if (large.isNull()) continue;
+        if (large.isNull())
+            continue;
         QImage small;
-        if (smallIds) small = loadImage(app, provider, nullptr, smallIds[i]);
+        if (smallIds)
+            small = loadImage(app, provider, nullptr, smallIds[i]);
         AddImagePair(large, smallIds ? &small : nullptr);
     }
     RefreshIcons();
 }
 
-void CPE_ToolBarImpl::AddButtonBitmaps(PDE_HINSTANCE module, const std::uint32_t* largeIds,
-                                       const std::uint32_t* smallIds, int count)
+void CPE_ToolBarImpl::AddButtonBitmaps(
+    PDE_HINSTANCE module, const std::uint32_t* largeIds, const std::uint32_t* smallIds, int count)
 {
     IPDE_App* app = m_set && m_set->UIMgr() ? m_set->UIMgr()->App() : nullptr;
     for (int i = 0; i < count; ++i) {
         if (largeIds) {
             QImage image = loadImage(app, nullptr, module, largeIds[i]);
-            if (!image.isNull()) LargeList().Add(image);
+            if (!image.isNull())
+                LargeList().Add(image);
         } else if (smallIds) {
             QImage image = loadImage(app, nullptr, module, smallIds[i]);
-            if (!image.isNull()) SmallList().Add(image);
+            if (!image.isNull())
+                SmallList().Add(image);
         }
     }
     RefreshIcons();
@@ -556,10 +624,12 @@ void CPE_ToolBarImpl::AddButtonBitmaps(PDE_HINSTANCE module, const std::uint32_t
 void CPE_ToolBarImpl::RefreshIcons()
 {
     for (CPE_ToolBarBtnImpl* b : m_buttons) {
-        if (!b->BarButton() || b->ImageIndex() < 0) continue;
+        if (!b->BarButton() || b->ImageIndex() < 0)
+            continue;
         QImage large = LargeList().Get(b->ImageIndex());
         QImage small = SmallList().Get(b->ImageIndex());
-        if (!large.isNull() || !small.isNull()) b->BarButton()->setIcon(iconFrom(large, small));
+        if (!large.isNull() || !small.isNull())
+            b->BarButton()->setIcon(iconFrom(large, small));
     }
 }
 
@@ -573,10 +643,14 @@ int CPE_ToolBarImpl::EnableDocking(int alignment)
 {
     if (QToolBar* bar = GetToolBarWnd()) {
         Qt::ToolBarAreas areas;
-        if (alignment & 0x1000) areas |= Qt::LeftToolBarArea;
-        if (alignment & 0x2000) areas |= Qt::TopToolBarArea;
-        if (alignment & 0x4000) areas |= Qt::RightToolBarArea;
-        if (alignment & 0x8000) areas |= Qt::BottomToolBarArea;
+        if (alignment & 0x1000)
+            areas |= Qt::LeftToolBarArea;
+        if (alignment & 0x2000)
+            areas |= Qt::TopToolBarArea;
+        if (alignment & 0x4000)
+            areas |= Qt::RightToolBarArea;
+        if (alignment & 0x8000)
+            areas |= Qt::BottomToolBarArea;
         bar->setAllowedAreas(areas ? areas : Qt::AllToolBarAreas);
         return 1;
     }
@@ -597,14 +671,16 @@ CReader_ToolbarButton* CPE_ToolBarImpl::GetButtonByCommand(int commandId)
 CPE_ToolBarBtnImpl* CPE_ToolBarImpl::FindButtonBySourceId(int sourceId) const
 {
     for (CPE_ToolBarBtnImpl* b : m_buttons)
-        if (b->SourceCommandId() == sourceId) return b;
+        if (b->SourceCommandId() == sourceId)
+            return b;
     return nullptr;
 }
 
 CPE_ToolBarBtnImpl* CPE_ToolBarImpl::FindButtonByRoutedId(int commandId) const
 {
     for (CPE_ToolBarBtnImpl* b : m_buttons)
-        if (b->GetCommandId() == commandId) return b;
+        if (b->GetCommandId() == commandId)
+            return b;
     return nullptr;
 }
 
@@ -612,7 +688,8 @@ BOOL CPE_ToolBarImpl::Show(BOOL show, BOOL delay)
 {
     (void)delay;
     QToolBar* bar = GetToolBarWnd();
-    if (!bar) return 0;
+    if (!bar)
+        return 0;
     IReader_BarFrame* frame = m_set ? m_set->Frame() : nullptr;
     if (show && frame && frame->IsReadMode() && bar->isMovable()) {
         if (QMainWindow* window = frame->GetFrameWindow())
@@ -624,18 +701,21 @@ BOOL CPE_ToolBarImpl::Show(BOOL show, BOOL delay)
 
 void CPE_ToolBarImpl::SetButtonEnabled(CPE_ToolBarBtnImpl* button, BOOL enable)
 {
-    if (QAction* action = button->BarButton()) action->setEnabled(enable != 0);
+    if (QAction* action = button->BarButton())
+        action->setEnabled(enable != 0);
 }
 
 void CPE_ToolBarImpl::SetButtonHidden(CPE_ToolBarBtnImpl* button, BOOL hide)
 {
-    if (QAction* action = button->BarButton()) action->setVisible(!hide);
+    if (QAction* action = button->BarButton())
+        action->setVisible(!hide);
 }
 
 BOOL CPE_ToolBarImpl::EnableButton(const QByteArray& name, BOOL enable)
 {
     auto* button = static_cast<CPE_ToolBarBtnImpl*>(FindButton(name));
-    if (!button) return 0;
+    if (!button)
+        return 0;
     SetButtonEnabled(button, enable);
     return 1;
 }
@@ -643,7 +723,8 @@ BOOL CPE_ToolBarImpl::EnableButton(const QByteArray& name, BOOL enable)
 BOOL CPE_ToolBarImpl::EnableButtonByCommand(int commandId, BOOL enable)
 {
     CPE_ToolBarBtnImpl* button = FindButtonBySourceId(commandId);
-    if (!button) return 0;
+    if (!button)
+        return 0;
     SetButtonEnabled(button, enable);
     return 1;
 }
@@ -651,7 +732,8 @@ BOOL CPE_ToolBarImpl::EnableButtonByCommand(int commandId, BOOL enable)
 BOOL CPE_ToolBarImpl::HideButton(const QByteArray& name, BOOL hide)
 {
     auto* button = static_cast<CPE_ToolBarBtnImpl*>(FindButton(name));
-    if (!button) return 0;
+    if (!button)
+        return 0;
     SetButtonHidden(button, hide);
     return 1;
 }
@@ -659,7 +741,8 @@ BOOL CPE_ToolBarImpl::HideButton(const QByteArray& name, BOOL hide)
 BOOL CPE_ToolBarImpl::HideButtonByCommand(int commandId, BOOL hide)
 {
     CPE_ToolBarBtnImpl* button = FindButtonBySourceId(commandId);
-    if (!button) return 0;
+    if (!button)
+        return 0;
     SetButtonHidden(button, hide);
     return 1;
 }
@@ -667,7 +750,8 @@ BOOL CPE_ToolBarImpl::HideButtonByCommand(int commandId, BOOL hide)
 BOOL CPE_ToolBarImpl::SetButtonEmbeddedOnly(const QByteArray& name, BOOL flag)
 {
     auto* button = static_cast<CPE_ToolBarBtnImpl*>(FindButton(name));
-    if (!button) return 0;
+    if (!button)
+        return 0;
     button->m_embeddedOnly = flag;
     return 1;
 }
@@ -675,7 +759,8 @@ BOOL CPE_ToolBarImpl::SetButtonEmbeddedOnly(const QByteArray& name, BOOL flag)
 void CPE_ToolBarImpl::SetTitle(const QString& title)
 {
     m_title = title;
-    if (QToolBar* bar = GetToolBarWnd()) bar->setWindowTitle(title);
+    if (QToolBar* bar = GetToolBarWnd())
+        bar->setWindowTitle(title);
 }
 
 CReader_ToolbarButton* CPE_ToolBarImpl::GetButton(int index)
@@ -685,7 +770,8 @@ CReader_ToolbarButton* CPE_ToolBarImpl::GetButton(int index)
 
 CPE_ToolBarBtnImpl* CPE_ToolBarImpl::ButtonAt(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(m_buttons.size())) return nullptr;
+    if (index < 0 || index >= static_cast<int>(m_buttons.size()))
+        return nullptr;
     return m_buttons[static_cast<std::size_t>(index)];
 }
 
@@ -696,9 +782,11 @@ CReader_ToolbarButton* CPE_ToolBarImpl::FindButton(const QByteArray& name)
 
 int CPE_ToolBarImpl::FindButtonIndex(const QByteArray& name)
 {
-    if (name.isEmpty()) return -1;
+    if (name.isEmpty())
+        return -1;
     for (std::size_t i = 0; i < m_buttons.size(); ++i)
-        if (m_buttons[i]->GetName() == name) return static_cast<int>(i);
+        if (m_buttons[i]->GetName() == name)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -706,7 +794,8 @@ void CPE_ToolBarImpl::AttachDropDownMenu(CPE_ToolBarBtnImpl* button)
 {
     QToolBar* bar = GetToolBarWnd();
     QAction* action = button->BarButton();
-    if (!bar || !action) return;
+    if (!bar || !action)
+        return;
     auto* menu = new QMenu(bar);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [button, menu]() {
         button->DropDown();
@@ -719,16 +808,21 @@ void CPE_ToolBarImpl::AttachDropDownMenu(CPE_ToolBarBtnImpl* button)
 
 CReader_ToolbarButton* CPE_ToolBarImpl::AddButton(const PDE_ToolbarButtonInfo& info, int position)
 {
-    if (!m_set) return nullptr;
+    if (!m_set)
+        return nullptr;
     if (m_name != "Favorite" && !info.name.isEmpty()) {
         for (int i = 0; i < m_set->GetCount(); ++i)
-            if (m_set->GetToolBar(i)->FindButton(info.name)) return nullptr;
+            if (m_set->GetToolBar(i)->FindButton(info.name))
+                return nullptr;
     }
     // A routed id from 48001 to 49000; none left means no button.
     int commandId = m_set->NextButtonCommandId();
-    if (!commandId && !info.separator) return nullptr;
-    if (!info.separator && !info.largeBitmap) return nullptr;
-    if (!EnsureWindow(nullptr)) return nullptr;
+    if (!commandId && !info.separator)
+        return nullptr;
+    if (!info.separator && !info.largeBitmap)
+        return nullptr;
+    if (!EnsureWindow(nullptr))
+        return nullptr;
 
     auto* button = new CPE_ToolBarBtnImpl;
     button->SetToolBar(this);
@@ -742,9 +836,12 @@ CReader_ToolbarButton* CPE_ToolBarImpl::AddButton(const PDE_ToolbarButtonInfo& i
         button->SetSourceCommandId(commandId);
         const QImage& large = *info.largeBitmap;
         QImage small;
-        if (info.smallBitmap) small = *info.smallBitmap;
-        else if (!large.isNull()) small = qx::ui::scaledIcon(large, 16);
-        else if (info.bitmap) small = qx::ui::scaledIcon(*info.bitmap, 16);
+        if (info.smallBitmap)
+            small = *info.smallBitmap;
+        else if (!large.isNull())
+            small = qx::ui::scaledIcon(large, 16);
+        else if (info.bitmap)
+            small = qx::ui::scaledIcon(*info.bitmap, 16);
         int index = LargeList().Add(large);
         SmallList().Add(small);
         button->SetImageIndex(index);
@@ -754,9 +851,11 @@ CReader_ToolbarButton* CPE_ToolBarImpl::AddButton(const PDE_ToolbarButtonInfo& i
     }
 
     int count = static_cast<int>(m_buttons.size());
-    if (position < 0 || position > count) position = count;
+    if (position < 0 || position > count)
+        position = count;
     QToolBar* bar = GetToolBarWnd();
-    QAction* before = position < count ? m_buttons[static_cast<std::size_t>(position)]->BarButton() : nullptr;
+    QAction* before =
+        position < count ? m_buttons[static_cast<std::size_t>(position)]->BarButton() : nullptr;
     QAction* action = nullptr;
     if (info.separator) {
         action = before ? bar->insertSeparator(before) : bar->addSeparator();
@@ -770,13 +869,15 @@ CReader_ToolbarButton* CPE_ToolBarImpl::AddButton(const PDE_ToolbarButtonInfo& i
     button->SetBarButton(action);
     m_buttons.insert(m_buttons.begin() + position, button);
     if (!info.separator) {
-        action->setIcon(iconFrom(LargeList().Get(button->ImageIndex()), SmallList().Get(button->ImageIndex())));
+        action->setIcon(
+            iconFrom(LargeList().Get(button->ImageIndex()), SmallList().Get(button->ImageIndex())));
         if (info.onDropDown) {
             button->SetDropDownCallback(info.onDropDown);
             AttachDropDownMenu(button);
         }
     }
-    if (!info.separator) m_set->RegisterButton(button, 1);
+    if (!info.separator)
+        m_set->RegisterButton(button, 1);
     return button;
 }
 
@@ -787,7 +888,8 @@ void CPE_ToolBarImpl::UpdateLayout(int)
         for (auto it = m_buttons.begin(); it != m_buttons.end();) {
             if ((*it)->m_embeddedOnly) {
                 if (QAction* action = (*it)->BarButton())
-                    if (QToolBar* bar = GetToolBarWnd()) bar->removeAction(action);
+                    if (QToolBar* bar = GetToolBarWnd())
+                        bar->removeAction(action);
                 m_spareButtons.push_back(*it);
                 it = m_buttons.erase(it);
             } else {
@@ -798,9 +900,11 @@ void CPE_ToolBarImpl::UpdateLayout(int)
     QAction* pending = nullptr;
     for (CPE_ToolBarBtnImpl* b : m_buttons) {
         QAction* action = b->BarButton();
-        if (!action) continue;
+        if (!action)
+            continue;
         if (b->GetCommandId() == 0) {
-            if (pending) pending->setVisible(false);
+            if (pending)
+                pending->setVisible(false);
             pending = action;
         } else if (action->isVisible()) {
             if (pending) {
@@ -809,8 +913,10 @@ void CPE_ToolBarImpl::UpdateLayout(int)
             }
         }
     }
-    if (pending) pending->setVisible(false);
-    if (QToolBar* bar = GetToolBarWnd()) bar->updateGeometry();
+    if (pending)
+        pending->setVisible(false);
+    if (QToolBar* bar = GetToolBarWnd())
+        bar->updateGeometry();
 }
 
 BOOL CPE_ToolBarImpl::RegisterName(const QByteArray& name)
@@ -821,7 +927,8 @@ BOOL CPE_ToolBarImpl::RegisterName(const QByteArray& name)
 void CPE_ToolBarImpl::ApplyButtonNames(const QList<QByteArray>& names)
 {
     for (int i = 0; i < static_cast<int>(m_buttons.size()) && i < names.size(); ++i)
-        if (m_buttons[static_cast<std::size_t>(i)]->GetCommandId() != 0) m_buttons[static_cast<std::size_t>(i)]->SetName(names[i]);
+        if (m_buttons[static_cast<std::size_t>(i)]->GetCommandId() != 0)
+            m_buttons[static_cast<std::size_t>(i)]->SetName(names[i]);
 }
 
 void CPE_ToolBarImpl::ApplyButtonLabels(const QList<int>& stringIds)
@@ -829,10 +936,13 @@ void CPE_ToolBarImpl::ApplyButtonLabels(const QList<int>& stringIds)
     IPDE_App* app = m_set && m_set->UIMgr() ? m_set->UIMgr()->App() : nullptr;
     int next = 0;
     for (CPE_ToolBarBtnImpl* b : m_buttons) {
-        if (!b->m_builtIn || b->GetCommandId() == 0) continue;
-        if (next >= stringIds.size()) break;
+        if (!b->m_builtIn || b->GetCommandId() == 0)
+            continue;
+        if (next >= stringIds.size())
+            break;
         int id = stringIds[next++];
-        if (!id || !app) continue;
+        if (!id || !app)
+            continue;
         QString text;
         app->LoadString(text, nullptr, QByteArrayLiteral("QelPDF"), id);
         b->SetLabel(text);
@@ -841,16 +951,19 @@ void CPE_ToolBarImpl::ApplyButtonLabels(const QList<int>& stringIds)
 
 QString CPE_ToolBarImpl::HiddenButtonsKey() const
 {
-    return qx::ui::settingsKey((m_set ? m_set->HiddenButtonsRoot() : QStringLiteral("Windows\\Toolbars\\ToolBarButtons")) +
-                               QLatin1Char('\\') + QString::fromUtf8(m_name));
+    return qx::ui::settingsKey(
+        (m_set ? m_set->HiddenButtonsRoot() : QStringLiteral("Windows\\Toolbars\\ToolBarButtons")) +
+        QLatin1Char('\\') + QString::fromUtf8(m_name));
 }
 
 void CPE_ToolBarImpl::LoadHiddenButtons()
 {
-    const QStringList names = SettingsStore::instance().valueNames(qx::platform::HKEY_CURRENT_USER, HiddenButtonsKey());
+    const QStringList names =
+        SettingsStore::instance().valueNames(qx::platform::HKEY_CURRENT_USER, HiddenButtonsKey());
     for (const QString& name : names) {
         auto* button = static_cast<CPE_ToolBarBtnImpl*>(FindButton(name.toUtf8()));
-        if (button) SetButtonHidden(button, 1);
+        if (button)
+            SetButtonHidden(button, 1);
     }
 }
 
@@ -858,7 +971,8 @@ void CPE_ToolBarImpl::SaveHiddenButtons()
 {
     QString base = m_set ? m_set->SettingsBase() : QStringLiteral("Windows\\");
     for (CPE_ToolBarBtnImpl* b : m_buttons) {
-        if (b->GetCommandId() == 0 || b->GetName().isEmpty() || b->IsBarButtonVisible()) continue;
+        if (b->GetCommandId() == 0 || b->GetName().isEmpty() || b->IsBarButtonVisible())
+            continue;
         b->SaveState(base);
     }
 }
@@ -866,7 +980,8 @@ void CPE_ToolBarImpl::SaveHiddenButtons()
 void CPE_ToolBarImpl::SetButtonsState(int value)
 {
     QToolBar* bar = GetToolBarWnd();
-    if (!bar) return;
+    if (!bar)
+        return;
     for (CPE_ToolBarBtnImpl* b : m_buttons) {
         b->m_displayFlag = 1;
         if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(b->BarButton())))
@@ -877,7 +992,8 @@ void CPE_ToolBarImpl::SetButtonsState(int value)
 void CPE_ToolBarImpl::MoveToFrame(QMainWindow* frame)
 {
     QToolBar* bar = GetToolBarWnd();
-    if (!bar || !frame) return;
+    if (!bar || !frame)
+        return;
     frame->addToolBar(Qt::TopToolBarArea, bar);
     m_frame = frame;
 }

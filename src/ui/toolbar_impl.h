@@ -25,9 +25,9 @@ class CPE_ToolBarImageList {
 public:
     void SetImageSize(const QSize& size) { m_size = size; }
     QSize ImageSize() const { return m_size; }
-    int Add(const QImage& image);            // index of the new image
+    int Add(const QImage& image);  // index of the new image
     bool Replace(int index, const QImage& image);
-    QImage Get(int index) const;             // null when out of range
+    QImage Get(int index) const;  // null when out of range
     int Count() const { return static_cast<int>(m_images.size()); }
     void Clear() { m_images.clear(); }
 
@@ -115,7 +115,11 @@ public:
     int AddImageToToolBarLists(const QImage& image, bool small, bool largeIcons);
     void UpdateImageInSharedLists(const QImage& image, bool small, bool largeIcons);
     // Runs the execute callback (frame command routing).
-    void Execute() { if (m_execute) m_execute(m_userData); }
+    void Execute()
+    {
+        if (m_execute)
+            m_execute(m_userData);
+    }
     // Runs the drop-down part: the toolbar's handler when it takes it, else the callback.
     int DropDown();
 
@@ -170,19 +174,20 @@ private:
 
 class CPE_ToolBarImpl final : public CReader_Toolbar {
 public:
-    CPE_ToolBarImpl(CPE_ToolsUIMgr* set, const QByteArray& name, const QString& title, PDE_HWND frame,
-                    BOOL ownImages);
+    CPE_ToolBarImpl(CPE_ToolsUIMgr* set, const QByteArray& name, const QString& title,
+        PDE_HWND frame, BOOL ownImages);
     ~CPE_ToolBarImpl();
     CPE_ToolBarImpl(const CPE_ToolBarImpl&) = delete;
     CPE_ToolBarImpl& operator=(const CPE_ToolBarImpl&) = delete;
 
     BOOL Create(PDE_HWND frame, BOOL owned) override;
-    BOOL LoadButtons(IReader_ResourceProvider* provider, PDE_HWND frame, const QByteArray& resourceName) override;
+    BOOL LoadButtons(IReader_ResourceProvider* provider, PDE_HWND frame,
+        const QByteArray& resourceName) override;
     BOOL LoadButtonsFromModule(int unused, PDE_HWND frame, const QByteArray& resourceName) override;
     void AddButtonImages(IReader_ResourceProvider* provider, const std::uint32_t* largeIds,
-                         const std::uint32_t* smallIds, int count) override;
-    void AddButtonBitmaps(PDE_HINSTANCE module, const std::uint32_t* largeIds, const std::uint32_t* smallIds,
-                          int count) override;
+        const std::uint32_t* smallIds, int count) override;
+    void AddButtonBitmaps(PDE_HINSTANCE module, const std::uint32_t* largeIds,
+        const std::uint32_t* smallIds, int count) override;
     int ApplyDefaultStyle() override;
     int EnableDocking(int alignment) override;
     void SetOwnerWnd(PDE_HWND owner) override { m_owner = owner; }
@@ -239,8 +244,8 @@ public:
     void SetStyle(int style);
 
     // Resources of the bars' providers (toolbar resources by name, type 241, and images by id).
-    using ResourceLoader = std::function<QByteArray(IReader_ResourceProvider* provider, const QByteArray& name,
-                                                    int type)>;
+    using ResourceLoader = std::function<QByteArray(
+        IReader_ResourceProvider* provider, const QByteArray& name, int type)>;
     static void SetResourceLoader(ResourceLoader loader);
 
     int m_userFlag = 0;

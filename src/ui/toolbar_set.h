@@ -40,8 +40,8 @@ public:
 
     // Creation and lookup.
     CPE_ToolBarImpl* CreateToolBar(const QByteArray& name, const QString& title, PDE_HWND frame);
-    CPE_ToolBarImpl* CreateToolBarWithHandler(const QByteArray& name, const QString& title, PDE_HWND frame,
-                                              CReader_ToolbarHandler* handler, BOOL owned);
+    CPE_ToolBarImpl* CreateToolBarWithHandler(const QByteArray& name, const QString& title,
+        PDE_HWND frame, CReader_ToolbarHandler* handler, BOOL owned);
     CPE_ToolBarImpl* FindOrCreateToolBar(const QByteArray& name, PDE_HWND frame, BOOL create);
     CPE_ToolBarImpl* FindToolBarByName(const QByteArray& name) const;
     CPE_ToolBarImpl* GetToolBar(int index) const;  // throws std::out_of_range
@@ -85,11 +85,20 @@ public:
     void ApplyBuiltInLabels();
     void LoadAllHiddenButtons(PDE_HWND frame);
     void SaveAllHiddenButtons();
-    void FillToolbarsMenu(PDE_HWND frame, QMenu* popup, CReader_Menu* moduleMenu, int placeholderId, BOOL refresh);
+    void FillToolbarsMenu(
+        PDE_HWND frame, QMenu* popup, CReader_Menu* moduleMenu, int placeholderId, BOOL refresh);
 
     // Set by the UI manager; both ignored.
-    void SetButtonText(const QByteArray& name, const QString& text) { (void)name; (void)text; }
-    void SetButtonState(const QByteArray& name, int state) { (void)name; (void)state; }
+    void SetButtonText(const QByteArray& name, const QString& text)
+    {
+        (void)name;
+        (void)text;
+    }
+    void SetButtonState(const QByteArray& name, int state)
+    {
+        (void)name;
+        (void)state;
+    }
 
     BOOL IsLocked() const { return m_locked; }
     int LayoutFlags() const { return m_layoutFlags; }

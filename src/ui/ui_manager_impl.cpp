@@ -16,8 +16,10 @@
 
 QImage qx::ui::scaledIcon(const QImage& image, int size)
 {
-    if (image.isNull()) return {};
-    if (image.width() == size && image.height() == size) return image;
+    if (image.isNull())
+        return {};
+    if (image.width() == size && image.height() == size)
+        return image;
     return image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
@@ -31,7 +33,8 @@ constexpr int kPoolSize = QX_MENU_ITEM_LAST_ID - QX_MENU_ITEM_FIRST_ID + 1;  // 
 bool CommandIdBitArray::IsSet(int id) const
 {
     int bit = id - QX_MENU_ITEM_FIRST_ID;
-    if (bit < 0 || bit >= m_bitCount) return false;
+    if (bit < 0 || bit >= m_bitCount)
+        return false;
     return (m_words[static_cast<std::size_t>(bit / 32)] >> (bit % 32)) & 1u;
 }
 
@@ -39,11 +42,13 @@ void CommandIdBitArray::SetBit(int bit)
 {
     if (bit >= 32 * CapacityWords()) {
         std::size_t words = static_cast<std::size_t>((bit + 1 + 31) / 32);
-        if (words % 2) ++words;
+        if (words % 2)
+            ++words;
         m_words.resize(words, 0u);
     }
     m_words[static_cast<std::size_t>(bit / 32)] |= 1u << (bit % 32);
-    if (bit >= m_bitCount) m_bitCount = bit + 1;
+    if (bit >= m_bitCount)
+        m_bitCount = bit + 1;
 }
 
 int CommandIdBitArray::Allocate()
@@ -56,7 +61,8 @@ int CommandIdBitArray::Allocate()
         }
     }
     // The pool ends at 48000: ids from 48001 belong to toolbar buttons.
-    if (bit >= kPoolSize) return 0;
+    if (bit >= kPoolSize)
+        return 0;
     SetBit(bit);
     return QX_MENU_ITEM_FIRST_ID + bit;
 }
@@ -64,24 +70,29 @@ int CommandIdBitArray::Allocate()
 void CommandIdBitArray::Release(int id)
 {
     int bit = id - QX_MENU_ITEM_FIRST_ID;
-    if (id < QX_MENU_ITEM_FIRST_ID || id > QX_MENU_ITEM_LAST_ID || bit >= 32 * CapacityWords()) return;
+    if (id < QX_MENU_ITEM_FIRST_ID || id > QX_MENU_ITEM_LAST_ID || bit >= 32 * CapacityWords())
+        return;
     m_words[static_cast<std::size_t>(bit / 32)] &= ~(1u << (bit % 32));
 }
 
 // ---------------------------------------------------------------------------------------------
 // CPE_UIMgrImpl
 
-CPE_UIMgrImpl::CPE_UIMgrImpl(IPDE_App* app) : m_app(app) {}
+CPE_UIMgrImpl::CPE_UIMgrImpl(IPDE_App* app)
+    : m_app(app)
+{}
 
 CPE_UIMgrImpl::~CPE_UIMgrImpl()
 {
     ClearContextMenuAdditions();
-    for (auto it = m_toolBarSets.rbegin(); it != m_toolBarSets.rend(); ++it) delete *it;
+    for (auto it = m_toolBarSets.rbegin(); it != m_toolBarSets.rend(); ++it)
+        delete *it;
     m_toolBarSets.clear();
     m_menuItemsToUpdate.clear();
     m_buttonsToUpdate.clear();
     ClearTaskPanelButtons();
-    for (PDE_ToolPaneButtonInfo* info : m_toolPaneButtons) delete info;
+    for (PDE_ToolPaneButtonInfo* info : m_toolPaneButtons)
+        delete info;
     m_toolPaneButtons.clear();
 }
 
@@ -100,7 +111,8 @@ CPE_ToolsUIMgr* CPE_UIMgrImpl::CreateToolBarSet(IReader_BarFrame* frame)
 void CPE_UIMgrImpl::DestroyToolBarSet(CPE_ToolsUIMgr* set)
 {
     auto it = std::find(m_toolBarSets.begin(), m_toolBarSets.end(), set);
-    if (it == m_toolBarSets.end()) return;
+    if (it == m_toolBarSets.end())
+        return;
     m_toolBarSets.erase(it);
     delete set;
 }
@@ -109,24 +121,32 @@ CPE_ToolsUIMgr* CPE_UIMgrImpl::GetToolBarSetOfFrame(PDE_HWND frame) const
 {
     CPE_ToolsUIMgr* mainSet = m_mainFrame ? m_mainFrame->GetToolBarSet() : nullptr;
     if (!frame) {
-        if (m_app && m_app->IsInPlaceActive()) return m_inPlaceFrame ? m_inPlaceFrame->GetToolBarSet() : nullptr;
+        if (m_app && m_app->IsInPlaceActive())
+            return m_inPlaceFrame ? m_inPlaceFrame->GetToolBarSet() : nullptr;
         return mainSet;
     }
-    if (m_inPlaceFrame && frame == m_inPlaceFrame->GetFrameWindow()) return m_inPlaceFrame->GetToolBarSet();
+    if (m_inPlaceFrame && frame == m_inPlaceFrame->GetFrameWindow())
+        return m_inPlaceFrame->GetToolBarSet();
     return mainSet;
 }
 
-CReader_MenuItem* CPE_UIMgrImpl::CreateMenuItem(const PDE_MenuItemInfo& info, CReader_Menu* submenu, int attachFlag)
+CReader_MenuItem* CPE_UIMgrImpl::CreateMenuItem(
+    const PDE_MenuItemInfo& info, CReader_Menu* submenu, int attachFlag)
 {
     auto* item = new CPE_MenuItemImpl(this);
     item->SetName(info.name);
     item->SetStoredTitle(info.caption);
     item->SetDescription(info.description);
-    if (info.bitmap) item->SetStoredBitmap(*info.bitmap);
-    if (info.separator) item->SetCommandId(0);
-    else if (!submenu) item->SetCommandId(1);
-    else item->SetCommandId(-1);
-    if (auto* menu = dynamic_cast<CPE_MenuImpl*>(submenu)) item->AttachSubMenu(menu, attachFlag);
+    if (info.bitmap)
+        item->SetStoredBitmap(*info.bitmap);
+    if (info.separator)
+        item->SetCommandId(0);
+    else if (!submenu)
+        item->SetCommandId(1);
+    else
+        item->SetCommandId(-1);
+    if (auto* menu = dynamic_cast<CPE_MenuImpl*>(submenu))
+        item->AttachSubMenu(menu, attachFlag);
     return item;
 }
 
@@ -155,29 +175,33 @@ void CPE_UIMgrImpl::AddToolPaneButton(const PDE_ToolPaneButtonInfo& info)
 PDE_ToolPaneButtonInfo* CPE_UIMgrImpl::FindToolPaneButton(const QByteArray& name)
 {
     for (PDE_ToolPaneButtonInfo* info : m_toolPaneButtons)
-        if (info->name == name) return info;
+        if (info->name == name)
+            return info;
     return nullptr;
 }
 
-CReader_Toolbar* CPE_UIMgrImpl::CreateToolBarWithHandler(const QByteArray& name, const QString& title,
-                                                         PDE_HWND frame, CReader_ToolbarHandler* handler, int owned)
+CReader_Toolbar* CPE_UIMgrImpl::CreateToolBarWithHandler(const QByteArray& name,
+    const QString& title, PDE_HWND frame, CReader_ToolbarHandler* handler, int owned)
 {
     CPE_ToolsUIMgr* set = GetToolBarSetOfFrame(frame);
-    if (!set) return nullptr;
+    if (!set)
+        return nullptr;
     return set->CreateToolBarWithHandler(name, title, frame, handler, owned);
 }
 
 int CPE_UIMgrImpl::CountToolBars()
 {
     int count = 0;
-    for (CPE_ToolsUIMgr* set : m_toolBarSets) count += set->GetCount();
+    for (CPE_ToolsUIMgr* set : m_toolBarSets)
+        count += set->GetCount();
     return count;
 }
 
 CReader_Toolbar* CPE_UIMgrImpl::GetToolBar(int index, PDE_HWND frame)
 {
     CPE_ToolsUIMgr* set = GetToolBarSetOfFrame(frame);
-    if (!set || index < 0 || index >= set->GetCount()) return nullptr;
+    if (!set || index < 0 || index >= set->GetCount())
+        return nullptr;
     return set->GetToolBar(index);
 }
 
@@ -189,21 +213,26 @@ BOOL CPE_UIMgrImpl::AreToolBarsLocked()
 
 void CPE_UIMgrImpl::LockToolBars(BOOL lock, BOOL relayout)
 {
-    if (CPE_ToolsUIMgr* set = m_mainFrame ? m_mainFrame->GetToolBarSet() : nullptr) set->LockToolBars(lock, relayout);
+    if (CPE_ToolsUIMgr* set = m_mainFrame ? m_mainFrame->GetToolBarSet() : nullptr)
+        set->LockToolBars(lock, relayout);
 }
 
-CReader_Toolbar* CPE_UIMgrImpl::CreateToolBar(const QByteArray& name, const QString& title, PDE_HWND frame)
+CReader_Toolbar* CPE_UIMgrImpl::CreateToolBar(
+    const QByteArray& name, const QString& title, PDE_HWND frame)
 {
-    if (!frame) return nullptr;
+    if (!frame)
+        return nullptr;
     CPE_ToolsUIMgr* set = GetToolBarSetOfFrame(frame);
-    if (!set) return nullptr;
+    if (!set)
+        return nullptr;
     return set->CreateToolBar(name, title, frame);
 }
 
 CReader_Toolbar* CPE_UIMgrImpl::FindToolBar(const QByteArray& name, PDE_HWND frame, BOOL create)
 {
     CPE_ToolsUIMgr* set = GetToolBarSetOfFrame(frame);
-    if (!set) return nullptr;
+    if (!set)
+        return nullptr;
     return set->FindOrCreateToolBar(name, frame, create);
 }
 
@@ -220,15 +249,18 @@ BOOL CPE_UIMgrImpl::AreToolBarsHidden()
 
 void CPE_UIMgrImpl::ToggleAllToolBars()
 {
-    if (m_mainFrame) m_mainFrame->ToggleAllToolBars();
+    if (m_mainFrame)
+        m_mainFrame->ToggleAllToolBars();
 }
 
 void CPE_UIMgrImpl::ShowToolBar(CReader_Toolbar* bar, BOOL show)
 {
     auto* impl = dynamic_cast<CPE_ToolBarImpl*>(bar);
-    if (!impl || !impl->m_ownedBySet) return;
+    if (!impl || !impl->m_ownedBySet)
+        return;
     QToolBar* window = impl->GetToolBarWnd();
-    if (!window) return;
+    if (!window)
+        return;
     if (impl->m_needsPlacement && !IsInPlaceActive() && m_mainFrame) {
         m_mainFrame->FloatBarNearView(window);
         impl->m_needsPlacement = 0;
@@ -238,24 +270,28 @@ void CPE_UIMgrImpl::ShowToolBar(CReader_Toolbar* bar, BOOL show)
             m_mainFrame->FloatBarAt(window, main->geometry().topLeft() + QPoint(30, 100));
     }
     window->setVisible(show != 0);
-    if (QWidget* parent = window->parentWidget()) parent->update();
+    if (QWidget* parent = window->parentWidget())
+        parent->update();
 }
 
 void CPE_UIMgrImpl::SetButtonText(QByteArray buttonName, QString text)
 {
-    if (CPE_ToolsUIMgr* set = GetToolBarSetOfFrame(nullptr)) set->SetButtonText(buttonName, text);
+    if (CPE_ToolsUIMgr* set = GetToolBarSetOfFrame(nullptr))
+        set->SetButtonText(buttonName, text);
 }
 
 void CPE_UIMgrImpl::SetButtonState(QByteArray buttonName, int state)
 {
-    if (CPE_ToolsUIMgr* set = GetToolBarSetOfFrame(nullptr)) set->SetButtonState(buttonName, state);
+    if (CPE_ToolsUIMgr* set = GetToolBarSetOfFrame(nullptr))
+        set->SetButtonState(buttonName, state);
 }
 
 BOOL CPE_UIMgrImpl::RegisterMenuItem(CPE_MenuItemImpl* item)
 {
     if (item->GetCommandId() == 1) {
         int id = AllocateMenuCommandId();
-        if (!id) return 0;
+        if (!id)
+            return 0;
         item->SetCommandId(id);
     }
     if (!item->m_listed) {
@@ -274,24 +310,26 @@ int CPE_UIMgrImpl::FindMenuItemIndex(CPE_MenuItemImpl* item) const
 void CPE_UIMgrImpl::UnlistMenuItem(CPE_MenuItemImpl* item)
 {
     int index = FindMenuItemIndex(item);
-    if (index >= 0) m_menuItems.erase(m_menuItems.begin() + index);
+    if (index >= 0)
+        m_menuItems.erase(m_menuItems.begin() + index);
     item->m_listed = 0;
 }
 
 CPE_MenuItemImpl* CPE_UIMgrImpl::FindVisibleMenuItem(int commandId) const
 {
     for (CPE_MenuItemImpl* item : m_menuItems)
-        if (item->GetCommandId() == commandId && item->IsVisible()) return item;
+        if (item->GetCommandId() == commandId && item->IsVisible())
+            return item;
     return nullptr;
 }
 
 namespace {
-template <class T>
-void trackUpdate(std::vector<T*>& list, T* object, void* callback)
+template <class T> void trackUpdate(std::vector<T*>& list, T* object, void* callback)
 {
     if (!callback) {
         auto it = std::find(list.begin(), list.end(), object);
-        if (it != list.end()) list.erase(it);
+        if (it != list.end())
+            list.erase(it);
     } else {
         list.push_back(object);
     }
@@ -300,46 +338,57 @@ void trackUpdate(std::vector<T*>& list, T* object, void* callback)
 
 void CPE_UIMgrImpl::TrackMenuItemUpdate(CPE_MenuItemImpl* item, void* callback)
 {
-    if (item && item->m_loadedFromMenu) trackUpdate(m_menuItemsToUpdate, item, callback);
+    if (item && item->m_loadedFromMenu)
+        trackUpdate(m_menuItemsToUpdate, item, callback);
 }
 
 void CPE_UIMgrImpl::TrackToolBarButtonUpdate(CPE_ToolBarBtnImpl* button, void* callback)
 {
-    if (button && button->m_loadedFromResource) trackUpdate(m_buttonsToUpdate, button, callback);
+    if (button && button->m_loadedFromResource)
+        trackUpdate(m_buttonsToUpdate, button, callback);
 }
 
 void CPE_UIMgrImpl::ForgetMenuItemUpdates(CPE_MenuItemImpl* item)
 {
-    m_menuItemsToUpdate.erase(std::remove(m_menuItemsToUpdate.begin(), m_menuItemsToUpdate.end(), item),
-                              m_menuItemsToUpdate.end());
+    m_menuItemsToUpdate.erase(
+        std::remove(m_menuItemsToUpdate.begin(), m_menuItemsToUpdate.end(), item),
+        m_menuItemsToUpdate.end());
 }
 
 void CPE_UIMgrImpl::ForgetToolBarButtonUpdates(CPE_ToolBarBtnImpl* button)
 {
     m_buttonsToUpdate.erase(std::remove(m_buttonsToUpdate.begin(), m_buttonsToUpdate.end(), button),
-                            m_buttonsToUpdate.end());
+        m_buttonsToUpdate.end());
 }
 
 BOOL CPE_UIMgrImpl::RegisterToolBarName(const QByteArray& name)
 {
-    if (m_toolBarNames.contains(name)) return 0;
+    if (m_toolBarNames.contains(name))
+        return 0;
     m_toolBarNames.append(name);
     return 1;
 }
 
 CPE_ToolBarImpl* CPE_UIMgrImpl::FindToolBarOfButton(QToolBar* bar, QAction* barButton) const
 {
-    if (!bar || !barButton) return nullptr;
+    if (!bar || !barButton)
+        return nullptr;
     for (CPE_ToolsUIMgr* set : m_toolBarSets)
-        if (CPE_ToolBarImpl* found = set->FindButtonInBarWindow(bar, qx::ui::commandIdOf(barButton))) return found;
+        if (CPE_ToolBarImpl* found =
+                set->FindButtonInBarWindow(bar, qx::ui::commandIdOf(barButton)))
+            return found;
     return nullptr;
 }
 
-CPE_ToolBarBtnImpl* CPE_UIMgrImpl::FindToolBarButtonOfBarButton(QAction* barButton, QToolBar* bar) const
+CPE_ToolBarBtnImpl* CPE_UIMgrImpl::FindToolBarButtonOfBarButton(
+    QAction* barButton, QToolBar* bar) const
 {
-    if (!bar || !barButton) return nullptr;
+    if (!bar || !barButton)
+        return nullptr;
     for (CPE_ToolsUIMgr* set : m_toolBarSets)
-        if (CPE_ToolBarBtnImpl* found = set->FindButtonByCommandIn(qx::ui::commandIdOf(barButton), bar)) return found;
+        if (CPE_ToolBarBtnImpl* found =
+                set->FindButtonByCommandIn(qx::ui::commandIdOf(barButton), bar))
+            return found;
     return nullptr;
 }
 
@@ -351,17 +400,21 @@ BOOL CPE_UIMgrImpl::RunModuleCommand(int commandId)
     }
     CPE_ToolsUIMgr* set = m_mainFrame ? m_mainFrame->GetToolBarSet() : nullptr;
     CPE_ToolBarBtnImpl* button = set ? set->FindButtonByCommandAll(commandId) : nullptr;
-    if (!button) return 0;
+    if (!button)
+        return 0;
     button->Execute();
-    if (CReader_ToolbarHandler* handler = button->GetCommandHandler()) handler->OnButtonClick(button->SourceCommandId());
+    if (CReader_ToolbarHandler* handler = button->GetCommandHandler())
+        handler->OnButtonClick(button->SourceCommandId());
     return 1;
 }
 
 BOOL CPE_UIMgrImpl::ExecuteMenuCommandByName(const QByteArray& name)
 {
-    if (!m_mainFrame || name.isEmpty()) return 0;
+    if (!m_mainFrame || name.isEmpty())
+        return 0;
     int id = 0;
-    if (CPE_CommandNameTable* names = m_mainFrame->GetCommandNameTable()) id = names->CommandOf(name);
+    if (CPE_CommandNameTable* names = m_mainFrame->GetCommandNameTable())
+        id = names->CommandOf(name);
     if (id <= 0) {
         for (CPE_MenuItemImpl* item : m_menuItems) {
             if (item->GetName() == name && item->GetCommandId() > 1 && item->IsVisible()) {
@@ -370,9 +423,11 @@ BOOL CPE_UIMgrImpl::ExecuteMenuCommandByName(const QByteArray& name)
             }
         }
     }
-    if (id <= 0) return 0;
+    if (id <= 0)
+        return 0;
     qx::platform::MessageTarget* target = m_mainFrame->GetCommandTarget();
-    if (!target) return 0;
+    if (!target)
+        return 0;
     if (name == "Quit" || name == "Close")
         target->postMessage(WM_COMMAND, static_cast<qx::platform::WParam>(id & 0xFFFF), 0);
     else

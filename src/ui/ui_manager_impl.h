@@ -48,20 +48,22 @@ public:
     CPE_UIMgrImpl(const CPE_UIMgrImpl&) = delete;
     CPE_UIMgrImpl& operator=(const CPE_UIMgrImpl&) = delete;
 
-    CReader_MenuItem* CreateMenuItem(const PDE_MenuItemInfo& info, CReader_Menu* submenu, int attachFlag) override;
+    CReader_MenuItem* CreateMenuItem(
+        const PDE_MenuItemInfo& info, CReader_Menu* submenu, int attachFlag) override;
     void DestroyMenuItem(CReader_MenuItem* item) override;
     CReader_Menu* CreateMenu() override;
     void DestroyMenu(CReader_Menu* menu) override;
     void AddToolPaneButton(const PDE_ToolPaneButtonInfo& info) override;
     int CountToolPaneButtons() override { return static_cast<int>(m_toolPaneButtons.size()); }
     PDE_ToolPaneButtonInfo* FindToolPaneButton(const QByteArray& name) override;
-    CReader_Toolbar* CreateToolBarWithHandler(const QByteArray& name, const QString& title, PDE_HWND frame,
-                                              CReader_ToolbarHandler* handler, int owned) override;
+    CReader_Toolbar* CreateToolBarWithHandler(const QByteArray& name, const QString& title,
+        PDE_HWND frame, CReader_ToolbarHandler* handler, int owned) override;
     int CountToolBars() override;
     CReader_Toolbar* GetToolBar(int index, PDE_HWND frame) override;
     BOOL AreToolBarsLocked() override;
     void LockToolBars(BOOL lock, BOOL relayout) override;
-    CReader_Toolbar* CreateToolBar(const QByteArray& name, const QString& title, PDE_HWND frame) override;
+    CReader_Toolbar* CreateToolBar(
+        const QByteArray& name, const QString& title, PDE_HWND frame) override;
     CReader_Toolbar* FindToolBar(const QByteArray& name, PDE_HWND frame, BOOL create) override;
     void DockToolBar(CReader_Toolbar* bar) override { (void)bar; }
     CReader_ToolbarHandler* GetToolBarHandler(const QByteArray& name, PDE_HWND frame) override;
@@ -86,12 +88,15 @@ public:
     PDE_HWND GetTaskPaneWnd(IPDE_PEDocument* doc) override;
     PDE_HWND GetTaskPaneClientWnd(PDE_HWND taskPane) override;
     BOOL CloseTaskPaneTool(const QByteArray& pageName) override;
-    BOOL AddTaskPanelButton(QByteArray pageName, QByteArray groupName, const PDE_ToolPaneButtonInfo& info) override;
-    PDE_ToolPaneButtonInfo* FindTaskPanelButton(QByteArray pageName, QByteArray groupName,
-                                                 QByteArray buttonName) override;
+    BOOL AddTaskPanelButton(
+        QByteArray pageName, QByteArray groupName, const PDE_ToolPaneButtonInfo& info) override;
+    PDE_ToolPaneButtonInfo* FindTaskPanelButton(
+        QByteArray pageName, QByteArray groupName, QByteArray buttonName) override;
     BOOL ShowSearchBusyMessage() override;
-    BOOL AddContextMenuAddition(QByteArray context, PDE_ContextMenuAdditionProc callback, void* userData) override;
-    BOOL RemoveContextMenuAddition(QByteArray context, PDE_ContextMenuAdditionProc callback) override;
+    BOOL AddContextMenuAddition(
+        QByteArray context, PDE_ContextMenuAdditionProc callback, void* userData) override;
+    BOOL RemoveContextMenuAddition(
+        QByteArray context, PDE_ContextMenuAdditionProc callback) override;
     void FireContextMenuAdditions(QMenu* menu, QByteArray context) override;
     void UpdateDocumentTabs() override;
     BOOL GetContextMenuPoint(QPoint* out) override;
@@ -99,16 +104,20 @@ public:
     void ShowNavPanel(const QByteArray& panelName, BOOL show) override;
     void SetNavPanelTabVisible(const QByteArray& panelName, BOOL visible) override;
     int MessageBox(const QString& text, unsigned style, QString caption, void* checkBox, int value,
-                   PDE_HWND owner) override;
+        PDE_HWND owner) override;
     PDE_HWND GetActiveFrameWnd() override;
     void AddFrameReBarBand(PDE_HWND childFrame, PDE_HWND band, int style) override;
     void SetNavPanelsHidden(BOOL hide, PDE_HWND frame) override;
     void ShowViewScrollBars(BOOL show, PDE_HWND childFrame) override;
-    void SetActiveViewZoom(double zoom, int mode) override { (void)zoom; (void)mode; }
+    void SetActiveViewZoom(double zoom, int mode) override
+    {
+        (void)zoom;
+        (void)mode;
+    }
     std::uint32_t GetThemeTextColor() override;
     std::uint32_t GetThemeStateTextColor(BOOL a, BOOL b) override;
-    BOOL AddRecentFileCategory(QByteArray category, QString extension, const QIcon* icon, QString title,
-                               int maxCount) override;
+    BOOL AddRecentFileCategory(QByteArray category, QString extension, const QIcon* icon,
+        QString title, int maxCount) override;
     BOOL RemoveRecentFile(QByteArray category, QString path) override;
     void ClearRecentFiles(QByteArray category) override;
     BOOL SetRecentFileCategoryTitle(QByteArray category, QString title) override;
@@ -124,9 +133,10 @@ public:
     // Slots past the module interface.
     virtual BOOL IsNavPanelHidden(const QByteArray& panelName);
     virtual BOOL AreNavPanelsHidden(PDE_HWND frame);
-    virtual BOOL AddRecentFile(const QByteArray& category, const QString& path, PDE_RecentFileProc callback,
-                               void* userData, const QString& label, const QString& subText);
-    virtual BOOL SetRecentFileCategoryExtension(const QByteArray& category, const QString& extension);
+    virtual BOOL AddRecentFile(const QByteArray& category, const QString& path,
+        PDE_RecentFileProc callback, void* userData, const QString& label, const QString& subText);
+    virtual BOOL SetRecentFileCategoryExtension(
+        const QByteArray& category, const QString& extension);
 
     // The task-pane tools: the handler registered under a command id (45701 up), or null.
     IReader_TaskPaneToolHandler* FindToolPaneByCommand(int commandId) const;
@@ -171,7 +181,10 @@ public:
     void ForgetMenuItemUpdates(CPE_MenuItemImpl* item);
     void ForgetToolBarButtonUpdates(CPE_ToolBarBtnImpl* button);
     const std::vector<CPE_MenuItemImpl*>& MenuItemsToUpdate() const { return m_menuItemsToUpdate; }
-    const std::vector<CPE_ToolBarBtnImpl*>& ToolBarButtonsToUpdate() const { return m_buttonsToUpdate; }
+    const std::vector<CPE_ToolBarBtnImpl*>& ToolBarButtonsToUpdate() const
+    {
+        return m_buttonsToUpdate;
+    }
 
     BOOL RegisterToolBarName(const QByteArray& name);
     void ClearToolBarNames() { m_toolBarNames.clear(); }

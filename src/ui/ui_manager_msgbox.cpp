@@ -32,14 +32,16 @@ bool isView(const QWidget* w)
 // Windows that keep their left-to-right layout in a right-to-left language.
 bool keepsLeftToRight(const QWidget* w)
 {
-    if (isView(w) || qobject_cast<const QToolBar*>(w)) return true;
+    if (isView(w) || qobject_cast<const QToolBar*>(w))
+        return true;
     const QByteArray cls = windowClassOf(w);
     return cls == "CBCGPToolBar" || cls == "CBCGPDockBar" || cls == "CAdvWnd";
 }
 
 bool isFloatingMiniFrame(const QWidget* w)
 {
-    if (windowClassOf(w) == "CBCGPMiniFrameWnd") return true;
+    if (windowClassOf(w) == "CBCGPMiniFrameWnd")
+        return true;
     const auto* dock = qobject_cast<const QDockWidget*>(w);
     return dock && dock->isFloating();
 }
@@ -51,8 +53,8 @@ bool hasRightToLeftLayout(const QWidget* w)
 
 }  // namespace
 
-int CPE_UIMgrImpl::MessageBox(const QString& text, unsigned style, QString caption, void* checkBox, int value,
-                              PDE_HWND owner)
+int CPE_UIMgrImpl::MessageBox(
+    const QString& text, unsigned style, QString caption, void* checkBox, int value, PDE_HWND owner)
 {
     (void)value;
     qx::platform::MessageBoxRequest request;
@@ -65,19 +67,22 @@ int CPE_UIMgrImpl::MessageBox(const QString& text, unsigned style, QString capti
         request.caption = name;
     }
     request.flags = style;
-    if (m_app && m_app->IsRightToLeftLanguage()) request.flags |= qx::ui::MB_RTLREADING;
+    if (m_app && m_app->IsRightToLeftLanguage())
+        request.flags |= qx::ui::MB_RTLREADING;
 
     QWidget* parent = owner;
     if (!parent) {
         parent = QApplication::activeWindow();
-        if (qobject_cast<QMenu*>(parent)) parent = m_app ? m_app->GetMainWindowHandle() : nullptr;
+        if (qobject_cast<QMenu*>(parent))
+            parent = m_app ? m_app->GetMainWindowHandle() : nullptr;
     }
 
     auto* record = static_cast<PDE_MessageBoxCheckBox*>(checkBox);
     if (record && record->showCheckBox) {
         request.checkBox = true;
         if (record->checkBoxLabel && m_app)
-            m_app->LoadString(request.checkText, nullptr, qx::host::kProgramSection, record->checkBoxLabel);
+            m_app->LoadString(
+                request.checkText, nullptr, qx::host::kProgramSection, record->checkBoxLabel);
         request.checkState = record->checked;
         request.checkStateOut = &record->checked;
     }
@@ -87,30 +92,37 @@ int CPE_UIMgrImpl::MessageBox(const QString& text, unsigned style, QString capti
 BOOL CPE_UIMgrImpl::ShowSearchBusyMessage()
 {
     QString text;
-    if (m_app) m_app->LoadString(text, nullptr, qx::host::kProgramSection, kSearchBusyText);
+    if (m_app)
+        m_app->LoadString(text, nullptr, qx::host::kProgramSection, kSearchBusyText);
     MessageBox(text, qx::platform::MB_ICONINFORMATION, QString(), nullptr, 0, nullptr);
     return 1;
 }
 
 void CPE_UIMgrImpl::ApplyLayoutDirection(QWidget* window, int nested)
 {
-    if (!window) return;
+    if (!window)
+        return;
     if (m_app && m_app->IsRightToLeftLanguage()) {
-        if (keepsLeftToRight(window) || (window->testAttribute(Qt::WA_SetLayoutDirection) && hasRightToLeftLayout(window)))
+        if (keepsLeftToRight(window) ||
+            (window->testAttribute(Qt::WA_SetLayoutDirection) && hasRightToLeftLayout(window)))
             return;
         window->setLayoutDirection(Qt::RightToLeft);
     } else {
-        if (isView(window) || !hasRightToLeftLayout(window)) return;
+        if (isView(window) || !hasRightToLeftLayout(window))
+            return;
         window->setLayoutDirection(Qt::LeftToRight);
     }
     for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!child->isWindow()) ApplyLayoutDirection(child, 1);
-    if (nested) return;
+        if (!child->isWindow())
+            ApplyLayoutDirection(child, 1);
+    if (nested)
+        return;
     const QWidgetList siblings = window->parentWidget()
-                                     ? window->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)
-                                     : QApplication::topLevelWidgets();
+        ? window->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)
+        : QApplication::topLevelWidgets();
     for (QWidget* sibling : siblings) {
-        if (sibling == window || !isFloatingMiniFrame(sibling)) continue;
+        if (sibling == window || !isFloatingMiniFrame(sibling))
+            continue;
         ApplyLayoutDirection(sibling, 1);
         sibling->update();
     }

@@ -35,7 +35,9 @@ void CPE_UIMgrImpl::DestroyProgress(IReader_UIProgress* progress)
 
 int CPE_UIMgrImpl::AddPreferencePage(PDE_HWND parent, QString title, QWidget* page)
 {
-    (void)parent; (void)title; (void)page;
+    (void)parent;
+    (void)title;
+    (void)page;
     return 0;
 }
 
@@ -60,13 +62,15 @@ BOOL CPE_UIMgrImpl::RegisterTaskPaneTool(IReader_TaskPaneToolHandler* handler)
 IReader_TaskPaneToolHandler* CPE_UIMgrImpl::FindToolPaneByCommand(int commandId) const
 {
     for (const TaskPaneToolInfo* info : m_taskPaneTools)
-        if (info->commandId == commandId) return info->handler;
+        if (info->commandId == commandId)
+            return info->handler;
     return nullptr;
 }
 
 IReader_TaskPaneToolHandler* CPE_UIMgrImpl::GetTaskPaneTool(int index) const
 {
-    if (index < 0 || index >= CountTaskPaneTools()) return nullptr;
+    if (index < 0 || index >= CountTaskPaneTools())
+        return nullptr;
     return m_taskPaneTools[static_cast<std::size_t>(index)]->handler;
 }
 
@@ -74,7 +78,8 @@ void CPE_UIMgrImpl::ReleaseTaskPaneTools()
 {
     while (!m_taskPaneTools.empty()) {
         TaskPaneToolInfo* info = m_taskPaneTools.back();
-        if (info->handler) info->handler->Release();
+        if (info->handler)
+            info->handler->Release();
         delete info;
         m_taskPaneTools.pop_back();
     }
@@ -91,13 +96,15 @@ BOOL CPE_UIMgrImpl::ShowTaskPaneTool(const QByteArray& pageName, BOOL show)
             }
         } else if (m_mainFrame) {
             IReader_TaskPane* pane = m_mainFrame->GetTaskPane(1);
-            if (pane && pane->ShowPage(pageName)) pane->ShowPane(1);
+            if (pane && pane->ShowPage(pageName))
+                pane->ShowPane(1);
         }
         return 0;
     }
     IReader_BarFrame* frame = IsInPlaceActive() ? m_inPlaceFrame : m_mainFrame;
     IReader_TaskPane* pane = frame ? frame->GetTaskPane(0) : nullptr;
-    if (!pane || !pane->GetPaneWindow() || pane->GetActivePageName() != pageName) return 0;
+    if (!pane || !pane->GetPaneWindow() || pane->GetActivePageName() != pageName)
+        return 0;
     pane->ShowPane(0);
     return 1;
 }
@@ -106,7 +113,8 @@ PDE_HWND CPE_UIMgrImpl::GetTaskPaneWnd(IPDE_PEDocument* doc)
 {
     (void)doc;
     if (IsInPlaceActive()) {
-        if (IReader_TaskPane* pane = m_inPlaceFrame->GetTaskPane(0)) return pane->GetPaneWindow();
+        if (IReader_TaskPane* pane = m_inPlaceFrame->GetTaskPane(0))
+            return pane->GetPaneWindow();
     }
     IReader_TaskPane* pane = m_mainFrame ? m_mainFrame->GetTaskPane(0) : nullptr;
     return pane ? pane->GetPaneWindow() : nullptr;
@@ -122,11 +130,13 @@ BOOL CPE_UIMgrImpl::CloseTaskPaneTool(const QByteArray& pageName)
 {
     IReader_BarFrame* frame = IsInPlaceActive() ? m_inPlaceFrame : m_mainFrame;
     IReader_TaskPane* pane = frame ? frame->GetTaskPane(0) : nullptr;
-    if (pane && pane->GetPaneWindow()) pane->RemovePage(pageName);
+    if (pane && pane->GetPaneWindow())
+        pane->RemovePage(pageName);
     return 1;
 }
 
-BOOL CPE_UIMgrImpl::AddTaskPanelButton(QByteArray pageName, QByteArray groupName, const PDE_ToolPaneButtonInfo& info)
+BOOL CPE_UIMgrImpl::AddTaskPanelButton(
+    QByteArray pageName, QByteArray groupName, const PDE_ToolPaneButtonInfo& info)
 {
     auto* record = new TaskPanelPageGroupButtonInfo;
     record->pageName = pageName;
@@ -140,11 +150,12 @@ BOOL CPE_UIMgrImpl::AddTaskPanelButton(QByteArray pageName, QByteArray groupName
     return 1;
 }
 
-PDE_ToolPaneButtonInfo* CPE_UIMgrImpl::FindTaskPanelButton(QByteArray pageName, QByteArray groupName,
-                                                            QByteArray buttonName)
+PDE_ToolPaneButtonInfo* CPE_UIMgrImpl::FindTaskPanelButton(
+    QByteArray pageName, QByteArray groupName, QByteArray buttonName)
 {
     for (TaskPanelPageGroupButtonInfo* record : m_taskPanelButtons)
-        if (record->pageName == pageName && record->groupName == groupName && record->button.name == buttonName)
+        if (record->pageName == pageName && record->groupName == groupName &&
+            record->button.name == buttonName)
             return &record->button;
     return nullptr;
 }
@@ -152,7 +163,8 @@ PDE_ToolPaneButtonInfo* CPE_UIMgrImpl::FindTaskPanelButton(QByteArray pageName, 
 void CPE_UIMgrImpl::ClearTaskPanelButtons()
 {
     for (TaskPanelPageGroupButtonInfo* record : m_taskPanelButtons) {
-        if (!record->keepUserData && record->button.freeUserData) record->button.freeUserData(record->button.userData);
+        if (!record->keepUserData && record->button.freeUserData)
+            record->button.freeUserData(record->button.userData);
         delete record;
     }
     m_taskPanelButtons.clear();
@@ -161,13 +173,15 @@ void CPE_UIMgrImpl::ClearTaskPanelButtons()
 // ---------------------------------------------------------------------------------------------
 // Context-menu additions
 
-BOOL CPE_UIMgrImpl::AddContextMenuAddition(QByteArray context, PDE_ContextMenuAdditionProc callback, void* userData)
+BOOL CPE_UIMgrImpl::AddContextMenuAddition(
+    QByteArray context, PDE_ContextMenuAdditionProc callback, void* userData)
 {
-    m_contextMenuAdditions.push_back(new ContextMenuAddition{context, callback, userData});
+    m_contextMenuAdditions.push_back(new ContextMenuAddition {context, callback, userData});
     return 1;
 }
 
-BOOL CPE_UIMgrImpl::RemoveContextMenuAddition(QByteArray context, PDE_ContextMenuAdditionProc callback)
+BOOL CPE_UIMgrImpl::RemoveContextMenuAddition(
+    QByteArray context, PDE_ContextMenuAdditionProc callback)
 {
     for (auto it = m_contextMenuAdditions.rbegin(); it != m_contextMenuAdditions.rend(); ++it) {
         if ((*it)->contextName == context && (*it)->callback == callback) {
@@ -199,7 +213,8 @@ void CPE_UIMgrImpl::ClearContextMenuAdditions()
 
 BOOL CPE_UIMgrImpl::GetContextMenuPoint(QPoint* out)
 {
-    if (out) *out = m_contextMenuFlag ? QPoint(m_contextMenuX, m_contextMenuY) : QPoint(0, 0);
+    if (out)
+        *out = m_contextMenuFlag ? QPoint(m_contextMenuX, m_contextMenuY) : QPoint(0, 0);
     return m_contextMenuFlag;
 }
 
@@ -208,7 +223,8 @@ BOOL CPE_UIMgrImpl::GetContextMenuPoint(QPoint* out)
 
 void CPE_UIMgrImpl::UpdateDocumentTabs()
 {
-    if (m_mainFrame) m_mainFrame->UpdateDocumentTabs();
+    if (m_mainFrame)
+        m_mainFrame->UpdateDocumentTabs();
 }
 
 IReader_DocFrame* CPE_UIMgrImpl::DocFrameOf(PDE_HWND frame) const
@@ -224,7 +240,8 @@ IReader_DocFrame* CPE_UIMgrImpl::ActiveViewFrame() const
 void CPE_UIMgrImpl::ShowNavPanel(const QByteArray& panelName, BOOL show)
 {
     IReader_DocFrame* frame = ActiveViewFrame();
-    if (frame && frame->HasNavPanelMgr() && !frame->AreNavPanelsLocked()) frame->ShowNavPanel(panelName, show);
+    if (frame && frame->HasNavPanelMgr() && !frame->AreNavPanelsLocked())
+        frame->ShowNavPanel(panelName, show);
 }
 
 void CPE_UIMgrImpl::SetNavPanelTabVisible(const QByteArray& panelName, BOOL visible)
@@ -238,15 +255,19 @@ void CPE_UIMgrImpl::SetNavPanelsHidden(BOOL hide, PDE_HWND frameWindow)
 {
     IReader_DocFrame* frame = IsInPlaceActive() ? dynamic_cast<IReader_DocFrame*>(m_inPlaceFrame)
                                                 : DocFrameOf(frameWindow);
-    if (!frame || !frame->HasNavPanelMgr()) return;
-    if (hide) frame->HideAndLockNavPanels();
-    else frame->UnlockAndRestoreNavPanels();
+    if (!frame || !frame->HasNavPanelMgr())
+        return;
+    if (hide)
+        frame->HideAndLockNavPanels();
+    else
+        frame->UnlockAndRestoreNavPanels();
 }
 
 BOOL CPE_UIMgrImpl::IsNavPanelHidden(const QByteArray& panelName)
 {
     IReader_DocFrame* frame = ActiveViewFrame();
-    if (!frame || !frame->HasNavPanelMgr()) return 1;
+    if (!frame || !frame->HasNavPanelMgr())
+        return 1;
     return frame->IsNavPanelHidden(panelName);
 }
 
@@ -254,25 +275,29 @@ BOOL CPE_UIMgrImpl::AreNavPanelsHidden(PDE_HWND frameWindow)
 {
     IReader_DocFrame* frame = IsInPlaceActive() ? dynamic_cast<IReader_DocFrame*>(m_inPlaceFrame)
                                                 : DocFrameOf(frameWindow);
-    if (!frame || !frame->HasNavPanelMgr()) return 0;
+    if (!frame || !frame->HasNavPanelMgr())
+        return 0;
     return frame->AreNavPanelsLocked();
 }
 
 PDE_HWND CPE_UIMgrImpl::GetActiveFrameWnd()
 {
-    if (!m_mainFrame) return nullptr;
+    if (!m_mainFrame)
+        return nullptr;
     QWidget* child = m_mainFrame->GetActiveChildFrameWindow();
     return child && child != m_mainFrame->GetFrameWindow() ? child : nullptr;
 }
 
 void CPE_UIMgrImpl::AddFrameReBarBand(PDE_HWND childFrame, PDE_HWND band, int style)
 {
-    if (IReader_DocFrame* frame = DocFrameOf(childFrame)) frame->AddReBarBand(band, style);
+    if (IReader_DocFrame* frame = DocFrameOf(childFrame))
+        frame->AddReBarBand(band, style);
 }
 
 void CPE_UIMgrImpl::ShowViewScrollBars(BOOL show, PDE_HWND childFrame)
 {
-    if (IReader_DocFrame* frame = DocFrameOf(childFrame)) frame->ShowViewScrollBars(show);
+    if (IReader_DocFrame* frame = DocFrameOf(childFrame))
+        frame->ShowViewScrollBars(show);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -292,22 +317,25 @@ std::uint32_t CPE_UIMgrImpl::GetThemeStateTextColor(BOOL a, BOOL b)
 // ---------------------------------------------------------------------------------------------
 // Recent-file categories: forwarded to the application's list.
 
-BOOL CPE_UIMgrImpl::AddRecentFileCategory(QByteArray category, QString extension, const QIcon* icon, QString title,
-                                          int maxCount)
+BOOL CPE_UIMgrImpl::AddRecentFileCategory(
+    QByteArray category, QString extension, const QIcon* icon, QString title, int maxCount)
 {
-    if (m_recentFiles) m_recentFiles->AddCategory(category, extension, icon, title, maxCount);
+    if (m_recentFiles)
+        m_recentFiles->AddCategory(category, extension, icon, title, maxCount);
     return 1;
 }
 
 BOOL CPE_UIMgrImpl::RemoveRecentFile(QByteArray category, QString path)
 {
-    if (m_recentFiles) m_recentFiles->RemoveFile(category, path);
+    if (m_recentFiles)
+        m_recentFiles->RemoveFile(category, path);
     return 1;
 }
 
 void CPE_UIMgrImpl::ClearRecentFiles(QByteArray category)
 {
-    if (m_recentFiles) m_recentFiles->Clear(category);
+    if (m_recentFiles)
+        m_recentFiles->Clear(category);
 }
 
 BOOL CPE_UIMgrImpl::SetRecentFileCategoryTitle(QByteArray category, QString title)
@@ -340,14 +368,16 @@ BOOL CPE_UIMgrImpl::SetRecentFileSubText(QByteArray category, int index, QString
     return m_recentFiles ? m_recentFiles->SetFileSubText(category, index, text) : 0;
 }
 
-BOOL CPE_UIMgrImpl::AddRecentFile(const QByteArray& category, const QString& path, PDE_RecentFileProc callback,
-                                  void* userData, const QString& label, const QString& subText)
+BOOL CPE_UIMgrImpl::AddRecentFile(const QByteArray& category, const QString& path,
+    PDE_RecentFileProc callback, void* userData, const QString& label, const QString& subText)
 {
-    if (m_recentFiles) m_recentFiles->AddFile(category, path, callback, userData, label, subText);
+    if (m_recentFiles)
+        m_recentFiles->AddFile(category, path, callback, userData, label, subText);
     return 1;
 }
 
-BOOL CPE_UIMgrImpl::SetRecentFileCategoryExtension(const QByteArray& category, const QString& extension)
+BOOL CPE_UIMgrImpl::SetRecentFileCategoryExtension(
+    const QByteArray& category, const QString& extension)
 {
     return m_recentFiles ? m_recentFiles->SetCategoryExtension(category, extension) : 0;
 }
@@ -372,12 +402,14 @@ BOOL CPE_UIMgrImpl::UnregisterCmdMsgEventHandler(IReader_CmdMsgEventHandler* han
     return 1;
 }
 
-BOOL CPE_UIMgrImpl::FireCmdMsgEvent(QByteArray commandName, int code, void* extra, void* handlerInfo)
+BOOL CPE_UIMgrImpl::FireCmdMsgEvent(
+    QByteArray commandName, int code, void* extra, void* handlerInfo)
 {
     // Handlers may register or unregister while they run: walk the list as it stands.
     for (std::size_t i = 0; i < m_cmdMsgHandlers.size(); ++i) {
         IReader_CmdMsgEventHandler* handler = m_cmdMsgHandlers[i];
-        if (handler && handler->OnCmdMsg(QByteArray(commandName), code, extra, handlerInfo)) return 1;
+        if (handler && handler->OnCmdMsg(QByteArray(commandName), code, extra, handlerInfo))
+            return 1;
     }
     return 0;
 }

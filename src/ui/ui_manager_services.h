@@ -29,7 +29,11 @@ public:
     virtual int Reserved9() { return 0; }
     virtual BOOL IsListedInMenu() { return 1; }
     virtual void OnActivate(PDE_HWND pane) { (void)pane; }
-    virtual void OnShow(PDE_HWND pane, BOOL show) { (void)pane; (void)show; }
+    virtual void OnShow(PDE_HWND pane, BOOL show)
+    {
+        (void)pane;
+        (void)show;
+    }
     virtual void Reserved13() {}
 };
 
@@ -49,7 +53,11 @@ public:
     // The window inside the pane that parents the pages.
     virtual QWidget* GetPageParentWindow() { return GetPaneWindow(); }
     // Makes the named page the active one; false when no tool has that name.
-    virtual BOOL ShowPage(const QByteArray& pageName) { (void)pageName; return 0; }
+    virtual BOOL ShowPage(const QByteArray& pageName)
+    {
+        (void)pageName;
+        return 0;
+    }
     virtual QByteArray GetActivePageName() { return {}; }
     virtual void RemovePage(const QByteArray& pageName) { (void)pageName; }
     virtual void ShowPane(BOOL show) { (void)show; }
@@ -64,17 +72,33 @@ public:
     virtual BOOL HasNavPanelMgr() { return 0; }
     // The lock that keeps all panels hidden.
     virtual BOOL AreNavPanelsLocked() { return 0; }
-    virtual void ShowNavPanel(const QByteArray& panelName, BOOL show) { (void)panelName; (void)show; }
-    virtual BOOL IsNavPanelHidden(const QByteArray& panelName) { (void)panelName; return 1; }
+    virtual void ShowNavPanel(const QByteArray& panelName, BOOL show)
+    {
+        (void)panelName;
+        (void)show;
+    }
+    virtual BOOL IsNavPanelHidden(const QByteArray& panelName)
+    {
+        (void)panelName;
+        return 1;
+    }
     // Shows or hides the panel's tab in its tabbed container (switching away from it first when
     // it is the active tab) and keeps the manager's list of hidden panel names.
-    virtual void SetNavPanelTabVisible(const QByteArray& panelName, BOOL visible) { (void)panelName; (void)visible; }
+    virtual void SetNavPanelTabVisible(const QByteArray& panelName, BOOL visible)
+    {
+        (void)panelName;
+        (void)visible;
+    }
     // Hides every panel with its container, then locks them.
     virtual void HideAndLockNavPanels() {}
     // Unlocks, then shows the remembered panels again.
     virtual void UnlockAndRestoreNavPanels() {}
     // Adds a window as a band of the frame's top bar (created on first use).
-    virtual void AddReBarBand(QWidget* band, int style) { (void)band; (void)style; }
+    virtual void AddReBarBand(QWidget* band, int style)
+    {
+        (void)band;
+        (void)style;
+    }
     // Shows or hides the scroll bars of the frame's views.
     virtual void ShowViewScrollBars(BOOL show) { (void)show; }
 };
@@ -83,10 +107,11 @@ public:
 class IReader_RecentFileCategories {
 public:
     virtual ~IReader_RecentFileCategories() = default;
-    virtual BOOL AddCategory(const QByteArray& category, const QString& extension, const QIcon* icon,
-                             const QString& title, int maxCount) = 0;
-    virtual BOOL AddFile(const QByteArray& category, const QString& path, void (*callback)(void*, const QString&),
-                         void* userData, const QString& label, const QString& subText) = 0;
+    virtual BOOL AddCategory(const QByteArray& category, const QString& extension,
+        const QIcon* icon, const QString& title, int maxCount) = 0;
+    virtual BOOL AddFile(const QByteArray& category, const QString& path,
+        void (*callback)(void*, const QString&), void* userData, const QString& label,
+        const QString& subText) = 0;
     virtual BOOL RemoveFile(const QByteArray& category, const QString& path) = 0;
     // An empty category clears every category.
     virtual void Clear(const QByteArray& category) = 0;

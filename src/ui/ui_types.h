@@ -59,21 +59,24 @@ namespace qx::ui {
 // Command ids of menu entries and toolbar actions live in QAction::data().
 inline int commandIdOf(const QAction* action)
 {
-    if (!action) return 0;
+    if (!action)
+        return 0;
     bool ok = false;
     int id = action->data().toInt(&ok);
     return ok ? id : 0;
 }
 inline void setCommandIdOf(QAction* action, int id)
 {
-    if (action) action->setData(id);
+    if (action)
+        action->setData(id);
 }
 
 // Settings root of the program (HKEY_CURRENT_USER) and a key below it.
 inline QString settingsKey(const QString& sub)
 {
     QString key = QStringLiteral("Software\\QuorixSoft\\QuorixPDF");
-    if (!sub.isEmpty()) key += QLatin1Char('\\') + sub;
+    if (!sub.isEmpty())
+        key += QLatin1Char('\\') + sub;
     return key;
 }
 

@@ -44,23 +44,27 @@ qx::ui::KitColors paletteKitColors()
 
 void fillFlat(QPainter* p, const QRect& r, const QColor& c)
 {
-    if (p && r.isValid()) p->fillRect(r, c);
+    if (p && r.isValid())
+        p->fillRect(r, c);
 }
 
 void hLine(QPainter* p, int x0, int x1, int y, const QColor& c)
 {
-    if (x1 > x0) p->fillRect(QRect(x0, y, x1 - x0, 1), c);
+    if (x1 > x0)
+        p->fillRect(QRect(x0, y, x1 - x0, 1), c);
 }
 
 void vLine(QPainter* p, int x, int y0, int y1, const QColor& c)
 {
-    if (y1 > y0) p->fillRect(QRect(x, y0, 1, y1 - y0), c);
+    if (y1 > y0)
+        p->fillRect(QRect(x, y0, 1, y1 - y0), c);
 }
 
 // A 1-px 3-D frame: top and left in one colour, bottom and right in the other.
 void draw3dFrame(QPainter* p, const QRect& r, const QColor& topLeft, const QColor& bottomRight)
 {
-    if (r.width() <= 0 || r.height() <= 0) return;
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
     hLine(p, r.left(), r.right(), r.top(), topLeft);
     vLine(p, r.left(), r.top(), r.bottom(), topLeft);
     hLine(p, r.left(), r.right() + 1, r.bottom(), bottomRight);
@@ -75,8 +79,9 @@ void drawOutline(QPainter* p, const QRect& r, const QColor& c)
 bool isInTabWindow(const QWidget* w)
 {
     const QWidget* parent = w ? w->parentWidget() : nullptr;
-    return parent && (qobject_cast<const QTabWidget*>(parent) || qobject_cast<const QTabBar*>(parent)) &&
-           parent->parentWidget();
+    return parent &&
+        (qobject_cast<const QTabWidget*>(parent) || qobject_cast<const QTabBar*>(parent)) &&
+        parent->parentWidget();
 }
 
 }  // namespace
@@ -90,8 +95,8 @@ qx::ui::KitColors& qx::ui::kitColors()
 qx::ui::ThemeProgressColors qx::ui::themeProgressColors()
 {
     if (VIDI_ZovuDuzir* theme = VIDI_ZovuDuzir::Current())
-        return {theme->GetProgressStartColor(), theme->GetProgressEndColor(), theme->GetProgressBackgroundColor(),
-                theme->GetProgressTextColor()};
+        return {theme->GetProgressStartColor(), theme->GetProgressEndColor(),
+            theme->GetProgressBackgroundColor(), theme->GetProgressTextColor()};
     const ThemePalette p;
     return {p.progressStart, p.progressEnd, p.progressBackground, p.progressText};
 }
@@ -102,7 +107,8 @@ qx::ui::ThemeProgressColors qx::ui::themeProgressColors()
 VIDI_ZovuDuzir::Options VIDI_ZovuDuzir::OptionsFromApp(IPDE_App* app)
 {
     Options options;
-    if (!app) return options;
+    if (!app)
+        return options;
     options.rightToLeft = app->IsRightToLeftLanguage() != 0;
     options.languageId = app->GetLanguageId();
     QFont font = QApplication::font();
@@ -112,12 +118,16 @@ VIDI_ZovuDuzir::Options VIDI_ZovuDuzir::OptionsFromApp(IPDE_App* app)
 }
 
 VIDI_ZovuDuzir::VIDI_ZovuDuzir(const Options& options)
-    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), m_options(options)
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+    , m_options(options)
 {
-    if (!m_options.loadImage) m_options.loadImage = qx::ui::loadThemeImage;
-    if (m_options.guiFont.family().isEmpty()) m_options.guiFont = QApplication::font();
+    if (!m_options.loadImage)
+        m_options.loadImage = qx::ui::loadThemeImage;
+    if (m_options.guiFont.family().isEmpty())
+        m_options.guiFont = QApplication::font();
     m_font = m_options.guiFont;
-    if (m_options.languageId == 0) m_font.setFamily(QStringLiteral("Arial"));
+    if (m_options.languageId == 0)
+        m_font.setFamily(QStringLiteral("Arial"));
     SetFirstPalette();
     m_stretchCursor = QCursor(Qt::SplitHCursor);
     m_stretchVertCursor = QCursor(Qt::SplitVCursor);
@@ -135,7 +145,8 @@ VIDI_ZovuDuzir::VIDI_ZovuDuzir(const Options& options)
 
 VIDI_ZovuDuzir::~VIDI_ZovuDuzir()
 {
-    if (g_current == this) g_current = nullptr;
+    if (g_current == this)
+        g_current = nullptr;
 }
 
 VIDI_ZovuDuzir* VIDI_ZovuDuzir::Current()
@@ -218,7 +229,8 @@ void VIDI_ZovuDuzir::LoadImages()
         m_tabRenderers[{id, true}].Create(p, true, load, rtl);
     };
     tabs(550, {37, 22}, {16, 8, 16, 8});
-    if (rtl) m_tabRenderers[{550, false}].Mirror();
+    if (rtl)
+        m_tabRenderers[{550, false}].Mirror();
     tabs(551, {57, 24}, {5, 5, 5, 2});
     tabs(552, {57, 24}, {5, 5, 5, 2});
     tabs(553, {57, 24}, {5, 5, 5, 2});
@@ -227,11 +239,13 @@ void VIDI_ZovuDuzir::LoadImages()
         p.transparent = QColor(0xF4, 0xF4, 0xF4);
         m_renderers[549].Create(p, false, load, rtl);
     }
-    const std::pair<int, QSize> strips[] = {{579, {10, 14}}, {578, {10, 14}}, {559, {17, 16}},
-                                             {567, {17, 16}}, {568, {17, 16}}};
+    const std::pair<int, QSize> strips[] = {
+        {579, {10, 14}}, {578, {10, 14}}, {559, {17, 16}}, {567, {17, 16}}, {568, {17, 16}}};
     for (const auto& [id, size] : strips) {
-        if (m_loadFailed) break;
-        if (!m_strips[id].Load(id, size, load)) m_loadFailed = true;
+        if (m_loadFailed)
+            break;
+        if (!m_strips[id].Load(id, size, load))
+            m_loadFailed = true;
     }
     struct Alpha {
         int id;
@@ -239,11 +253,11 @@ void VIDI_ZovuDuzir::LoadImages()
         QMargins corners;
         QMargins sides;
     };
-    const Alpha alphaImages[] = {
-        {573, {7, 7}, {2, 2, 2, 2}, {1, 1, 1, 1}}, {574, {55, 22}, {2, 2, 2, 2}, {}},
-        {575, {55, 22}, {2, 2, 2, 2}, {}},         {576, {22, 19}, {4, 4, 4, 4}, {4, 4, 4, 4}},
-        {580, {20, 20}, {2, 2, 2, 2}, {}},         {577, {22, 22}, {2, 2, 2, 2}, {}},
-        {581, {59, 21}, {2, 2, 2, 2}, {}},         {584, {35, 31}, {2, 2, 2, 2}, {5, 10, 5, 3}}};
+    const Alpha alphaImages[] = {{573, {7, 7}, {2, 2, 2, 2}, {1, 1, 1, 1}},
+        {574, {55, 22}, {2, 2, 2, 2}, {}}, {575, {55, 22}, {2, 2, 2, 2}, {}},
+        {576, {22, 19}, {4, 4, 4, 4}, {4, 4, 4, 4}}, {580, {20, 20}, {2, 2, 2, 2}, {}},
+        {577, {22, 22}, {2, 2, 2, 2}, {}}, {581, {59, 21}, {2, 2, 2, 2}, {}},
+        {584, {35, 31}, {2, 2, 2, 2}, {5, 10, 5, 3}}};
     for (const Alpha& a : alphaImages) {
         CFX_ControlRendererParams p = params(a.id, a.frame, a.corners, a.sides);
         p.alpha = true;
@@ -269,7 +283,8 @@ bool VIDI_ZovuDuzir::IsReady() const
 void VIDI_ZovuDuzir::WaitUntilReady() const
 {
     std::unique_lock<std::mutex> lock(m_readyMutex);
-    if (!m_readyCreated) return;
+    if (!m_readyCreated)
+        return;
     m_readyCondition.wait(lock, [this] { return m_ready; });
 }
 
@@ -301,22 +316,66 @@ QPalette VIDI_ZovuDuzir::ApplicationPalette() const
 // ---------------------------------------------------------------------------------------------
 // Colour queries
 
-QColor VIDI_ZovuDuzir::GetPageWorkspaceColor() const { WaitUntilReady(); return m_palette.pageWorkspace; }
-QColor VIDI_ZovuDuzir::GetMDIClientColor() const { WaitUntilReady(); return m_palette.mdiClient; }
-QColor VIDI_ZovuDuzir::GetThemedWindowColor() const { WaitUntilReady(); return m_palette.themedWindowBackground; }
-QColor VIDI_ZovuDuzir::GetThemedDialogColor() const { WaitUntilReady(); return m_palette.themedDialog; }
+QColor VIDI_ZovuDuzir::GetPageWorkspaceColor() const
+{
+    WaitUntilReady();
+    return m_palette.pageWorkspace;
+}
+QColor VIDI_ZovuDuzir::GetMDIClientColor() const
+{
+    WaitUntilReady();
+    return m_palette.mdiClient;
+}
+QColor VIDI_ZovuDuzir::GetThemedWindowColor() const
+{
+    WaitUntilReady();
+    return m_palette.themedWindowBackground;
+}
+QColor VIDI_ZovuDuzir::GetThemedDialogColor() const
+{
+    WaitUntilReady();
+    return m_palette.themedDialog;
+}
 QColor VIDI_ZovuDuzir::GetColorWithFlag(bool flag) const
 {
     WaitUntilReady();
     return flag ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xFE, 0xFE, 0xFE);
 }
-QColor VIDI_ZovuDuzir::GetSecondColorWithFlag(bool) const { WaitUntilReady(); return QColor(0, 0, 0); }
-QColor VIDI_ZovuDuzir::GetTabWindowColor() const { WaitUntilReady(); return m_palette.tabWindowColor; }
-QColor VIDI_ZovuDuzir::GetProgressStartColor() const { WaitUntilReady(); return m_palette.progressStart; }
-QColor VIDI_ZovuDuzir::GetProgressEndColor() const { WaitUntilReady(); return m_palette.progressEnd; }
-QColor VIDI_ZovuDuzir::GetProgressBackgroundColor() const { WaitUntilReady(); return m_palette.progressBackground; }
-QColor VIDI_ZovuDuzir::GetProgressTextColor() const { WaitUntilReady(); return m_palette.progressText; }
-QColor VIDI_ZovuDuzir::GetMessageBarTextColor() const { WaitUntilReady(); return m_palette.messageBarText; }
+QColor VIDI_ZovuDuzir::GetSecondColorWithFlag(bool) const
+{
+    WaitUntilReady();
+    return QColor(0, 0, 0);
+}
+QColor VIDI_ZovuDuzir::GetTabWindowColor() const
+{
+    WaitUntilReady();
+    return m_palette.tabWindowColor;
+}
+QColor VIDI_ZovuDuzir::GetProgressStartColor() const
+{
+    WaitUntilReady();
+    return m_palette.progressStart;
+}
+QColor VIDI_ZovuDuzir::GetProgressEndColor() const
+{
+    WaitUntilReady();
+    return m_palette.progressEnd;
+}
+QColor VIDI_ZovuDuzir::GetProgressBackgroundColor() const
+{
+    WaitUntilReady();
+    return m_palette.progressBackground;
+}
+QColor VIDI_ZovuDuzir::GetProgressTextColor() const
+{
+    WaitUntilReady();
+    return m_palette.progressText;
+}
+QColor VIDI_ZovuDuzir::GetMessageBarTextColor() const
+{
+    WaitUntilReady();
+    return m_palette.messageBarText;
+}
 
 QColor VIDI_ZovuDuzir::GetToolbarButtonTextColor(bool disabled, bool checkedOrPressed) const
 {
@@ -346,12 +405,17 @@ QColor VIDI_ZovuDuzir::GetPaneCaptionTextColor(bool active) const
 // ---------------------------------------------------------------------------------------------
 // Frame choices
 
-int VIDI_ZovuDuzir::ToolbarButtonFrame(bool pressedStyle, bool checked, bool disabled, int highlightState)
+int VIDI_ZovuDuzir::ToolbarButtonFrame(
+    bool pressedStyle, bool checked, bool disabled, int highlightState)
 {
-    if (pressedStyle) return 2;
-    if (highlightState != 1 && highlightState != 2) return -1;
-    if (disabled) return checked ? 0 : -1;
-    if (highlightState == 2) return checked ? 4 : 1;
+    if (pressedStyle)
+        return 2;
+    if (highlightState != 1 && highlightState != 2)
+        return -1;
+    if (disabled)
+        return checked ? 0 : -1;
+    if (highlightState == 2)
+        return checked ? 4 : 1;
     return checked ? 3 : -1;
 }
 
@@ -376,7 +440,8 @@ int VIDI_ZovuDuzir::TabCloseButtonFrame(bool pressed, bool highlighted)
 
 int VIDI_ZovuDuzir::MessageBarButtonFrame(bool pushed, bool hot)
 {
-    if (pushed) return hot ? 1 : 0;
+    if (pushed)
+        return hot ? 1 : 0;
     return hot ? 2 : 3;
 }
 
@@ -385,20 +450,21 @@ std::vector<QPoint> VIDI_ZovuDuzir::GripperDots(const QRect& rect, bool horizont
     std::vector<QPoint> dots;
     const int length = horizontalBar ? rect.height() : rect.width();
     const int breadth = horizontalBar ? rect.width() : rect.height();
-    if (length <= 5 || breadth <= 2) return dots;
+    if (length <= 5 || breadth <= 2)
+        return dots;
     const int half = length / 2;
     const int inset = half < 15 ? half - 6 : 8;
     if (horizontalBar) {
         const int cx = rect.left() + rect.width() / 2;
-        for (int y = std::max(rect.top(), rect.top() + inset); y < std::min(rect.bottom() + 1, rect.bottom() + 1 - inset);
-             y += 2) {
+        for (int y = std::max(rect.top(), rect.top() + inset);
+             y < std::min(rect.bottom() + 1, rect.bottom() + 1 - inset); y += 2) {
             dots.emplace_back(cx - 1, y);
             dots.emplace_back(cx + 1, y);
         }
     } else {
         const int cy = rect.top() + rect.height() / 2;
-        for (int x = std::max(rect.left(), rect.left() + inset); x < std::min(rect.right() + 1, rect.right() + 1 - inset);
-             x += 2) {
+        for (int x = std::max(rect.left(), rect.left() + inset);
+             x < std::min(rect.right() + 1, rect.right() + 1 - inset); x += 2) {
             dots.emplace_back(x, cy - 1);
             dots.emplace_back(x, cy + 1);
         }
@@ -409,10 +475,12 @@ std::vector<QPoint> VIDI_ZovuDuzir::GripperDots(const QRect& rect, bool horizont
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-void VIDI_ZovuDuzir::DrawBarBackground(QPainter* p, const QRect& rect, const QWidget* bar, bool nonClient) const
+void VIDI_ZovuDuzir::DrawBarBackground(
+    QPainter* p, const QRect& rect, const QWidget* bar, bool nonClient) const
 {
     WaitUntilReady();
-    if (!p) return;
+    if (!p)
+        return;
     if (qobject_cast<const QMenu*>(bar)) {
         fillFlat(p, rect, m_palette.popupMenuBackground);
     } else if (bar && bar->property("qx_window_class").toByteArray() == "CPE_CaptionBar") {
@@ -422,8 +490,10 @@ void VIDI_ZovuDuzir::DrawBarBackground(QPainter* p, const QRect& rect, const QWi
     } else if (isInTabWindow(bar)) {
         fillFlat(p, rect, m_palette.tabToolbarBackground);
         const int first = nonClient ? 4 : 3;
-        hLine(p, rect.left(), rect.right() + 1, rect.bottom() + 1 - first, m_palette.tabToolbarLines);
-        hLine(p, rect.left(), rect.right() + 1, rect.bottom() + 2 - first, m_palette.tabToolbarLines);
+        hLine(
+            p, rect.left(), rect.right() + 1, rect.bottom() + 1 - first, m_palette.tabToolbarLines);
+        hLine(
+            p, rect.left(), rect.right() + 1, rect.bottom() + 2 - first, m_palette.tabToolbarLines);
     } else {
         // The dock-row fill: neighbouring bars join into one surface.
         fillFlat(p, rect, m_palette.barBackground);
@@ -433,14 +503,18 @@ void VIDI_ZovuDuzir::DrawBarBackground(QPainter* p, const QRect& rect, const QWi
 void VIDI_ZovuDuzir::DrawGripper(QPainter* p, const QRect& rect, bool horizontalBar) const
 {
     WaitUntilReady();
-    if (!p) return;
-    for (const QPoint& dot : GripperDots(rect, horizontalBar)) p->fillRect(QRect(dot, QSize(1, 1)), m_palette.gripperDots);
+    if (!p)
+        return;
+    for (const QPoint& dot : GripperDots(rect, horizontalBar))
+        p->fillRect(QRect(dot, QSize(1, 1)), m_palette.gripperDots);
 }
 
-void VIDI_ZovuDuzir::DrawSeparator(QPainter* p, const QRect& rect, bool horizontal, bool popupMenu) const
+void VIDI_ZovuDuzir::DrawSeparator(
+    QPainter* p, const QRect& rect, bool horizontal, bool popupMenu) const
 {
     WaitUntilReady();
-    if (!p) return;
+    if (!p)
+        return;
     if (horizontal) {
         // A vertical line across a horizontal bar.
         const int x = popupMenu ? rect.left() + rect.width() / 3 : rect.left() + rect.width() / 2;
@@ -461,12 +535,13 @@ void VIDI_ZovuDuzir::DrawMenuBorder(QPainter* p, const QRect& rect) const
     Renderer(573).Draw(p, rect, 0);
 }
 
-void VIDI_ZovuDuzir::DrawToolbarButton(QPainter* p, const QRect& rect, bool pressedStyle, bool checked,
-                                       bool disabled, int highlightState) const
+void VIDI_ZovuDuzir::DrawToolbarButton(QPainter* p, const QRect& rect, bool pressedStyle,
+    bool checked, bool disabled, int highlightState) const
 {
     WaitUntilReady();
     const int frame = ToolbarButtonFrame(pressedStyle, checked, disabled, highlightState);
-    if (frame >= 0) Renderer(577).Draw(p, rect, frame);
+    if (frame >= 0)
+        Renderer(577).Draw(p, rect, frame);
 }
 
 void VIDI_ZovuDuzir::DrawMenuBarButton(QPainter* p, const QRect& rect, bool menuOpen) const
@@ -475,11 +550,14 @@ void VIDI_ZovuDuzir::DrawMenuBarButton(QPainter* p, const QRect& rect, bool menu
     Renderer(576).Draw(p, rect, menuOpen ? 1 : 0);
 }
 
-void VIDI_ZovuDuzir::DrawMenuItemHighlight(QPainter* p, const QRect& rect, bool checked, bool disabled) const
+void VIDI_ZovuDuzir::DrawMenuItemHighlight(
+    QPainter* p, const QRect& rect, bool checked, bool disabled) const
 {
     WaitUntilReady();
-    if (checked) Renderer(580).Draw(p, rect.adjusted(0, 0, 0, 1), disabled ? 1 : 0);
-    else Renderer(disabled ? 575 : 574).Draw(p, rect, 0);
+    if (checked)
+        Renderer(580).Draw(p, rect.adjusted(0, 0, 0, 1), disabled ? 1 : 0);
+    else
+        Renderer(disabled ? 575 : 574).Draw(p, rect, 0);
 }
 
 void VIDI_ZovuDuzir::DrawMenuCheck(QPainter* p, const QRect& rect, bool radio, bool disabled) const
@@ -488,41 +566,54 @@ void VIDI_ZovuDuzir::DrawMenuCheck(QPainter* p, const QRect& rect, bool radio, b
     Strip(radio ? 578 : 579).Draw(p, rect, disabled ? 1 : 0);
 }
 
-void VIDI_ZovuDuzir::DrawMenuSystemButton(QPainter* p, const QRect& rect, int systemCommand, bool disabled) const
+void VIDI_ZovuDuzir::DrawMenuSystemButton(
+    QPainter* p, const QRect& rect, int systemCommand, bool disabled) const
 {
     WaitUntilReady();
     int id = 0;
-    if (systemCommand == 61472) id = 568;
-    else if (systemCommand == 61728) id = 567;
-    else if (systemCommand == 61536) id = 559;
-    if (id) Strip(id).Draw(p, rect, disabled ? 3 : 0);
+    if (systemCommand == 61472)
+        id = 568;
+    else if (systemCommand == 61728)
+        id = 567;
+    else if (systemCommand == 61536)
+        id = 559;
+    if (id)
+        Strip(id).Draw(p, rect, disabled ? 3 : 0);
 }
 
-void VIDI_ZovuDuzir::DrawSplitButtonDivider(QPainter* p, const QRect& arrowRect, bool horizontalBar) const
+void VIDI_ZovuDuzir::DrawSplitButtonDivider(
+    QPainter* p, const QRect& arrowRect, bool horizontalBar) const
 {
     WaitUntilReady();
-    if (!p) return;
-    if (horizontalBar) vLine(p, arrowRect.left(), arrowRect.top(), arrowRect.bottom() + 1, m_palette.themePen);
-    else hLine(p, arrowRect.left(), arrowRect.right() + 1, arrowRect.top(), m_palette.themePen);
+    if (!p)
+        return;
+    if (horizontalBar)
+        vLine(p, arrowRect.left(), arrowRect.top(), arrowRect.bottom() + 1, m_palette.themePen);
+    else
+        hLine(p, arrowRect.left(), arrowRect.right() + 1, arrowRect.top(), m_palette.themePen);
 }
 
 void VIDI_ZovuDuzir::DrawButtonFrame(QPainter* p, const QRect& rect, bool pushedOrHighlighted) const
 {
     WaitUntilReady();
-    if (p && pushedOrHighlighted) drawOutline(p, rect, m_palette.buttonFrame);
+    if (p && pushedOrHighlighted)
+        drawOutline(p, rect, m_palette.buttonFrame);
 }
 
-void VIDI_ZovuDuzir::DrawTab(QPainter* p, const QRect& rect, PDE_TabKind kind, bool active, bool hot,
-                             bool bottom) const
+void VIDI_ZovuDuzir::DrawTab(
+    QPainter* p, const QRect& rect, PDE_TabKind kind, bool active, bool hot, bool bottom) const
 {
     WaitUntilReady();
     const int frame = TabFrame(kind, active, hot);
     const CFX_ControlRenderer& renderer = TabRenderer(kind, bottom);
-    if (kind == PDE_TabKind::Plain) renderer.Draw(p, rect.adjusted(0, 0, 0, -4), frame);
-    else renderer.Draw(p, rect, frame);
+    if (kind == PDE_TabKind::Plain)
+        renderer.Draw(p, rect.adjusted(0, 0, 0, -4), frame);
+    else
+        renderer.Draw(p, rect, frame);
 }
 
-void VIDI_ZovuDuzir::DrawTabCloseButton(QPainter* p, const QRect& rect, bool pressed, bool highlighted) const
+void VIDI_ZovuDuzir::DrawTabCloseButton(
+    QPainter* p, const QRect& rect, bool pressed, bool highlighted) const
 {
     WaitUntilReady();
     QRect r(QPoint(), QSize(14, 14));
@@ -533,7 +624,8 @@ void VIDI_ZovuDuzir::DrawTabCloseButton(QPainter* p, const QRect& rect, bool pre
 void VIDI_ZovuDuzir::DrawPaneCaption(QPainter* p, const QRect& rect, bool horizontalPane) const
 {
     WaitUntilReady();
-    if (!p) return;
+    if (!p)
+        return;
     if (horizontalPane) {
         fillFlat(p, rect.adjusted(0, 0, 0, 2), m_palette.paneCaptionHorizontal);
         hLine(p, rect.left() + 36, rect.right() + 1, rect.bottom() + 1, m_palette.paneCaptionLines);
@@ -544,10 +636,12 @@ void VIDI_ZovuDuzir::DrawPaneCaption(QPainter* p, const QRect& rect, bool horizo
     }
 }
 
-void VIDI_ZovuDuzir::DrawCaptionButton(QPainter* p, const QRect& rect, bool hot, bool pushed, bool disabled) const
+void VIDI_ZovuDuzir::DrawCaptionButton(
+    QPainter* p, const QRect& rect, bool hot, bool pushed, bool disabled) const
 {
     WaitUntilReady();
-    if (!p) return;
+    if (!p)
+        return;
     const QRect r = rect.adjusted(0, 0, 0, -1);
     if ((hot && !pushed) || pushed) {
         if (!disabled) {
@@ -562,16 +656,19 @@ void VIDI_ZovuDuzir::DrawCaptionButton(QPainter* p, const QRect& rect, bool hot,
 void VIDI_ZovuDuzir::DrawMiniFrameCaption(QPainter* p, const QRect& rect) const
 {
     WaitUntilReady();
-    if (!p) return;
+    if (!p)
+        return;
     const QRect r = rect.adjusted(0, 0, 0, -2);
     fillFlat(p, r, m_palette.miniFrameCaption);
     draw3dFrame(p, r, m_palette.miniFrameBorderTopLeft, m_palette.miniFrameBorderBottomRight);
 }
 
-void VIDI_ZovuDuzir::DrawMiniFrameBorder(QPainter* p, const QRect& rect, int borderWidth, bool secondKind) const
+void VIDI_ZovuDuzir::DrawMiniFrameBorder(
+    QPainter* p, const QRect& rect, int borderWidth, bool secondKind) const
 {
     WaitUntilReady();
-    if (!p || borderWidth <= 0) return;
+    if (!p || borderWidth <= 0)
+        return;
     const QColor outer = secondKind ? m_palette.miniFrameOuter2 : m_palette.miniFrameOuter1;
     const QColor inner = secondKind ? m_palette.miniFrameInner2 : m_palette.miniFrameInner1;
     QPainterPath band;
@@ -597,7 +694,8 @@ void VIDI_ZovuDuzir::DrawSplitterBar(QPainter* p, const QRect& rect) const
 void VIDI_ZovuDuzir::DrawToolTip(QPainter* p, const QRect& rect) const
 {
     WaitUntilReady();
-    if (!p) return;
+    if (!p)
+        return;
     QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
     gradient.setColorAt(0, m_palette.toolTipTop);
     gradient.setColorAt(1, m_palette.toolTipBottom);
@@ -614,7 +712,8 @@ void VIDI_ZovuDuzir::DrawMDIClientArea(QPainter* p, const QRect& rect) const
 void VIDI_ZovuDuzir::DrawMessageStrip(QPainter* p, const QRect& rect, const QString& text) const
 {
     WaitUntilReady();
-    if (!p) return;
+    if (!p)
+        return;
     fillFlat(p, rect, m_palette.messageStrip);
     p->save();
     p->setPen(m_palette.messageStripText);
@@ -622,10 +721,12 @@ void VIDI_ZovuDuzir::DrawMessageStrip(QPainter* p, const QRect& rect, const QStr
     p->restore();
 }
 
-void VIDI_ZovuDuzir::DrawMessageBarButton(QPainter* p, const QRect& rect, bool pushed, bool hot) const
+void VIDI_ZovuDuzir::DrawMessageBarButton(
+    QPainter* p, const QRect& rect, bool pushed, bool hot) const
 {
     WaitUntilReady();
-    if (!p) return;
+    if (!p)
+        return;
     const CFX_ControlRenderer& frames = Renderer(584);
     if (frames.IsValid()) {
         frames.Draw(p, rect, MessageBarButtonFrame(pushed, hot));
@@ -644,7 +745,8 @@ void VIDI_ZovuDuzir::DrawMessageBarButton(QPainter* p, const QRect& rect, bool p
 void VIDI_ZovuDuzir::DrawHighlightedArea(QPainter* p, const QRect& rect, int kind) const
 {
     WaitUntilReady();
-    if (!p) return;
+    if (!p)
+        return;
     if (kind == 0) {
         fillFlat(p, rect, m_palette.highlightFill);
         draw3dFrame(p, rect, m_palette.highlightTopLeft, m_palette.highlightBottomRight);
@@ -667,7 +769,8 @@ void VIDI_ZovuDuzir::polish(QPalette& palette)
 void VIDI_ZovuDuzir::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
-    if (auto* area = qobject_cast<QMdiArea*>(widget)) area->setBackground(m_palette.mdiClient);
+    if (auto* area = qobject_cast<QMdiArea*>(widget))
+        area->setBackground(m_palette.mdiClient);
 }
 
 namespace {
@@ -677,7 +780,8 @@ namespace {
 PDE_TabKind tabKindOf(const QWidget* widget)
 {
     const QWidget* parent = widget ? widget->parentWidget() : nullptr;
-    if (qobject_cast<const QMainWindow*>(parent)) return PDE_TabKind::DockedPane;
+    if (qobject_cast<const QMainWindow*>(parent))
+        return PDE_TabKind::DockedPane;
     if (parent && parent->property("qx_window_class").toByteArray() == "CPE_TabbedToolbar")
         return PDE_TabKind::TabbedToolbar;
     return PDE_TabKind::Plain;
@@ -690,8 +794,8 @@ bool isBottomShape(QTabBar::Shape shape)
 
 }  // namespace
 
-void VIDI_ZovuDuzir::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                                   const QWidget* widget) const
+void VIDI_ZovuDuzir::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+    QPainter* painter, const QWidget* widget) const
 {
     WaitUntilReady();
     switch (element) {
@@ -712,7 +816,7 @@ void VIDI_ZovuDuzir::drawPrimitive(PrimitiveElement element, const QStyleOption*
         const bool hover = option->state & State_MouseOver;
         const int highlight = sunken && hover ? 2 : (hover ? 1 : 0);
         DrawToolbarButton(painter, option->rect, sunken && !hover, option->state & State_On,
-                          !(option->state & State_Enabled), highlight);
+            !(option->state & State_Enabled), highlight);
         return;
     }
     case PE_FrameButtonTool:
@@ -724,7 +828,8 @@ void VIDI_ZovuDuzir::drawPrimitive(PrimitiveElement element, const QStyleOption*
         drawOutline(painter, option->rect.adjusted(0, -2, 0, 0), m_palette.tabControlPaneBorder);
         return;
     case PE_IndicatorTabClose:
-        DrawTabCloseButton(painter, option->rect, option->state & State_Sunken, option->state & State_MouseOver);
+        DrawTabCloseButton(
+            painter, option->rect, option->state & State_Sunken, option->state & State_MouseOver);
         return;
     default:
         break;
@@ -732,8 +837,8 @@ void VIDI_ZovuDuzir::drawPrimitive(PrimitiveElement element, const QStyleOption*
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
-void VIDI_ZovuDuzir::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                                 const QWidget* widget) const
+void VIDI_ZovuDuzir::drawControl(ControlElement element, const QStyleOption* option,
+    QPainter* painter, const QWidget* widget) const
 {
     WaitUntilReady();
     switch (element) {
@@ -747,7 +852,8 @@ void VIDI_ZovuDuzir::drawControl(ControlElement element, const QStyleOption* opt
         if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
             fillFlat(painter, option->rect, m_palette.barBackground);
             const bool open = item->state & State_Sunken;
-            if (open || (item->state & State_Selected)) DrawMenuBarButton(painter, item->rect, open);
+            if (open || (item->state & State_Selected))
+                DrawMenuBarButton(painter, item->rect, open);
             QStyleOptionMenuItem copy(*item);
             copy.state &= ~(State_Selected | State_Sunken);
             copy.palette.setColor(QPalette::ButtonText, m_palette.toolbarText);
@@ -765,29 +871,34 @@ void VIDI_ZovuDuzir::drawControl(ControlElement element, const QStyleOption* opt
             const bool selected = item->state & State_Selected;
             const bool checkable = item->checkType != QStyleOptionMenuItem::NotCheckable;
             const bool checked = checkable && item->checked;
-            if (selected) DrawMenuItemHighlight(painter, item->rect, false, disabled);
+            if (selected)
+                DrawMenuItemHighlight(painter, item->rect, false, disabled);
             QStyleOptionMenuItem copy(*item);
             copy.state &= ~State_Selected;
             copy.checked = false;
-            copy.palette.setColor(QPalette::Text, disabled ? m_palette.menuButtonTextDisabled : m_palette.toolbarText);
+            copy.palette.setColor(QPalette::Text,
+                disabled ? m_palette.menuButtonTextDisabled : m_palette.toolbarText);
             copy.palette.setColor(QPalette::ButtonText, copy.palette.color(QPalette::Text));
             QProxyStyle::drawControl(element, &copy, painter, widget);
             if (checked && item->icon.isNull()) {
                 QRect check(item->rect.left() + 4, item->rect.top(), 10, item->rect.height());
-                DrawMenuCheck(painter, check, item->checkType == QStyleOptionMenuItem::Exclusive, disabled);
+                DrawMenuCheck(
+                    painter, check, item->checkType == QStyleOptionMenuItem::Exclusive, disabled);
             }
             return;
         }
         break;
     case CE_TabBarTabShape:
         if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
-            const PDE_TabKind kind = qobject_cast<const QTabWidget*>(widget ? widget->parentWidget() : nullptr)
-                                         ? PDE_TabKind::WindowsTabControl
-                                         : tabKindOf(widget);
+            const PDE_TabKind kind =
+                qobject_cast<const QTabWidget*>(widget ? widget->parentWidget() : nullptr)
+                ? PDE_TabKind::WindowsTabControl
+                : tabKindOf(widget);
             const bool active = tab->state & State_Selected;
             const bool hot = tab->state & State_MouseOver;
             if (kind == PDE_TabKind::WindowsTabControl) {
-                QRect r = active ? tab->rect.adjusted(0, -2, 0, 2) : tab->rect.adjusted(0, 0, 0, -2);
+                QRect r =
+                    active ? tab->rect.adjusted(0, -2, 0, 2) : tab->rect.adjusted(0, 0, 0, -2);
                 r = r.adjusted(-3, -1, 0, active ? 0 : 4);
                 TabRenderer(kind, false).Draw(painter, r, TabFrame(kind, active, hot));
             } else {
@@ -799,8 +910,10 @@ void VIDI_ZovuDuzir::drawControl(ControlElement element, const QStyleOption* opt
     case CE_TabBarTabLabel:
         if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
             QStyleOptionTab copy(*tab);
-            const bool windowsTab = qobject_cast<const QTabWidget*>(widget ? widget->parentWidget() : nullptr);
-            const QColor text = windowsTab ? m_palette.tabControlText : GetTabLabelColor(tab->state & State_Selected);
+            const bool windowsTab =
+                qobject_cast<const QTabWidget*>(widget ? widget->parentWidget() : nullptr);
+            const QColor text = windowsTab ? m_palette.tabControlText
+                                           : GetTabLabelColor(tab->state & State_Selected);
             copy.palette.setColor(QPalette::WindowText, text);
             copy.palette.setColor(QPalette::ButtonText, text);
             QProxyStyle::drawControl(element, &copy, painter, widget);
@@ -813,10 +926,13 @@ void VIDI_ZovuDuzir::drawControl(ControlElement element, const QStyleOption* opt
     case CE_DockWidgetTitle:
         if (const auto* title = qstyleoption_cast<const QStyleOptionDockWidget*>(option)) {
             const auto* dock = qobject_cast<const QDockWidget*>(widget);
-            const auto* main = dock ? qobject_cast<const QMainWindow*>(dock->parentWidget()) : nullptr;
-            const Qt::DockWidgetArea area = main && dock ? main->dockWidgetArea(const_cast<QDockWidget*>(dock))
-                                                         : Qt::LeftDockWidgetArea;
-            const bool horizontalPane = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+            const auto* main =
+                dock ? qobject_cast<const QMainWindow*>(dock->parentWidget()) : nullptr;
+            const Qt::DockWidgetArea area = main && dock
+                ? main->dockWidgetArea(const_cast<QDockWidget*>(dock))
+                : Qt::LeftDockWidgetArea;
+            const bool horizontalPane =
+                area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
             DrawPaneCaption(painter, title->rect, horizontalPane);
             QStyleOptionDockWidget copy(*title);
             const bool active = dock && dock->isAncestorOf(QApplication::focusWidget());
@@ -825,7 +941,7 @@ void VIDI_ZovuDuzir::drawControl(ControlElement element, const QStyleOption* opt
             painter->setPen(copy.palette.color(QPalette::WindowText));
             const QRect textRect = subElementRect(SE_DockWidgetTitleBarText, &copy, widget);
             painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              painter->fontMetrics().elidedText(title->title, Qt::ElideRight, textRect.width()));
+                painter->fontMetrics().elidedText(title->title, Qt::ElideRight, textRect.width()));
             painter->restore();
             return;
         }

@@ -44,14 +44,17 @@ bool cellMeets(const IntRect& a, const IntRect& b)
 
 }  // namespace
 
-IPDE_PageView* FindPageViewByRect(const std::vector<PageCell>& cells, IntRect rect, IPDE_PageView* hint)
+IPDE_PageView* FindPageViewByRect(
+    const std::vector<PageCell>& cells, IntRect rect, IPDE_PageView* hint)
 {
     if (rect.x0 > rect.x1)
         std::swap(rect.x0, rect.x1);
     if (rect.y0 > rect.y1)
         std::swap(rect.y0, rect.y1);
     const bool point = rect.x0 == rect.x1 && rect.y0 == rect.y1;
-    auto fits = [&](const IntRect& cell) { return point ? cellHolds(cell, rect.x0, rect.y0) : cellMeets(cell, rect); };
+    auto fits = [&](const IntRect& cell) {
+        return point ? cellHolds(cell, rect.x0, rect.y0) : cellMeets(cell, rect);
+    };
     for (const PageCell& c : cells) {
         if (c.first == hint && fits(c.second))
             return hint;
@@ -87,13 +90,13 @@ double ZoomForRect(double currentZoom, int clientWidth, int clientHeight, const 
     return zoom > 64.0 || !std::isfinite(zoom) ? 0 : zoom;
 }
 
-SnapshotResolution ReadSnapshotResolution(IReader_RegistryManager* registry, int screenDpiX, int screenDpiY,
-                                          double zoom)
+SnapshotResolution ReadSnapshotResolution(
+    IReader_RegistryManager* registry, int screenDpiX, int screenDpiY, double zoom)
 {
     auto readInt = [registry](const char* name) {
-        const QString text =
-            registry ? registry->GetProfileString(QStringLiteral("SnapShot"), QString::fromLatin1(name), QString())
-                     : QString();
+        const QString text = registry ? registry->GetProfileString(QStringLiteral("SnapShot"),
+                                            QString::fromLatin1(name), QString())
+                                      : QString();
         return text.trimmed().toInt();  // empty or not a number gives 0
     };
     SnapshotResolution res;
@@ -111,7 +114,7 @@ SnapshotResolution ReadSnapshotResolution(IReader_RegistryManager* registry, int
 }
 
 QImage RenderSnapshot(const qx::pdfcore::Document& doc, int pageIndex, const Rect& rect,
-                      const SnapshotResolution& res, int rotation)
+    const SnapshotResolution& res, int rotation)
 {
     if (rect.x0 >= rect.x1 || rect.y0 >= rect.y1)
         return {};
@@ -129,7 +132,8 @@ QImage RenderSnapshot(const qx::pdfcore::Document& doc, int pageIndex, const Rec
         const Rect box = base.map(crop);
         if (box.width() <= 0 || box.height() <= 0)
             return {};
-        const Matrix m = Matrix::concat(base, Matrix::scale(float(xSize) / box.width(), float(ySize) / box.height()));
+        const Matrix m = Matrix::concat(
+            base, Matrix::scale(float(xSize) / box.width(), float(ySize) / box.height()));
         const Rect r = m.map(rect);
         const float s = float(res.scale);
         const int x0 = int(r.x0 * s + 0.5f);
@@ -139,9 +143,9 @@ QImage RenderSnapshot(const qx::pdfcore::Document& doc, int pageIndex, const Rec
         if (width <= 0 || height <= 0)
             return {};
         qx::pdfcore::RenderOptions options;
-        options.matrix = Matrix::concat(Matrix::concat(m, Matrix::scale(s, s)),
-                                        Matrix::translate(float(-x0), float(-y0)));
-        options.clip = IntRect{0, 0, width, height};
+        options.matrix = Matrix::concat(
+            Matrix::concat(m, Matrix::scale(s, s)), Matrix::translate(float(-x0), float(-y0)));
+        options.clip = IntRect {0, 0, width, height};
         options.flags = qx::pdfcore::RenderAnnotations | qx::pdfcore::RenderFormFields;
         options.background = 0xffffffff;
         QImage image = qx::pdfcore::toQImage(qx::pdfcore::renderPage(doc, pageIndex, options));
@@ -232,7 +236,7 @@ void CPE_DocViewImpl::ShowCaret(int pageIndex, float left, float right, float bo
     if (!pv || !pv->GetWindow())
         return;
     IntRect r;
-    if (!pv->PageRectToDevice(Rect{left, bottom, right, top}, &r))
+    if (!pv->PageRectToDevice(Rect {left, bottom, right, top}, &r))
         return;
     m_caretRect = r;
     pv->GetWindow()->update();
@@ -241,7 +245,7 @@ void CPE_DocViewImpl::ShowCaret(int pageIndex, float left, float right, float bo
 void CPE_DocViewImpl::HideCaret()
 {
     if (IPDE_PageView* pv = GetPageView(0)) {
-        if (pv->GetWindow() && m_caretRect != IntRect{})
+        if (pv->GetWindow() && m_caretRect != IntRect {})
             pv->GetWindow()->update();
     }
     m_caretRect = {};
@@ -296,7 +300,7 @@ BOOL CPE_DocViewImpl::ZoomToRect(int pageIndex, float left, float right, float b
     if (!preview || !v || !pv)
         return 0;
     IntRect r;
-    if (!pv->PageRectToDevice(Rect{left, bottom, right, top}, &r))
+    if (!pv->PageRectToDevice(Rect {left, bottom, right, top}, &r))
         return 0;
     const double zoom = qx::view::ZoomForRect(v->GetZoom(), preview->width(), preview->height(), r);
     if (zoom <= 0)
@@ -318,7 +322,8 @@ BOOL CPE_DocViewImpl::GoToView(const PDE_ViewDest& dest)
 {
     qx::pdfcore::Document* pdf = m_document ? m_document->GetPDFDocument() : nullptr;
     if (m_view && pdf) {
-        const qx::pdfcore::Object array = qx::view::BuildExplicitDest(*pdf, dest.pageIndex, dest.fitType, dest.params);
+        const qx::pdfcore::Object array =
+            qx::view::BuildExplicitDest(*pdf, dest.pageIndex, dest.fitType, dest.params);
         m_view->GoToPage(dest.pageIndex, &array);
     }
     return 1;
@@ -498,8 +503,9 @@ QImage CPE_DocViewImpl::CreateSnapshotBitmapFor(int pageIndex, const Rect& rect)
     if (!preview || !pv || !pdf || rect.x0 >= rect.x1 || rect.y0 >= rect.y1)
         return {};
     CPE_AppImpl* app = CPE_AppImpl::Get();
-    const qx::view::SnapshotResolution res = qx::view::ReadSnapshotResolution(
-        app ? app->GetRegistryManager() : nullptr, preview->logicalDpiX(), preview->logicalDpiY(), pv->GetZoom());
+    const qx::view::SnapshotResolution res =
+        qx::view::ReadSnapshotResolution(app ? app->GetRegistryManager() : nullptr,
+            preview->logicalDpiX(), preview->logicalDpiY(), pv->GetZoom());
     int rotation = GetRotation();
     if (IPDE_PEDocument* active = app ? app->GetActiveDocument() : nullptr) {
         if (IPDE_DocView* current = active->GetCurrentDocView())
@@ -522,7 +528,8 @@ void CPE_DocViewImpl::DevicePointToPage(int pageIndex, float* x, float* y, int d
     Matrix m;
     if (!record || !record->GetPageMatrix(m))
         return;
-    const qx::pdfcore::Point p = m.inverted().map(qx::pdfcore::Point{float(deviceX), float(deviceY)});
+    const qx::pdfcore::Point p =
+        m.inverted().map(qx::pdfcore::Point {float(deviceX), float(deviceY)});
     if (x)
         *x = p.x;
     if (y)
@@ -535,7 +542,7 @@ bool CPE_DocViewImpl::PagePointToDevice(int pageIndex, float x, float y, QPoint*
     Matrix m;
     if (!record || !record->GetPageMatrix(m))
         return false;
-    const qx::pdfcore::Point p = m.map(qx::pdfcore::Point{x, y});
+    const qx::pdfcore::Point p = m.map(qx::pdfcore::Point {x, y});
     if (out)
         *out = QPoint(qx::view::RoundToPixel(p.x), qx::view::RoundToPixel(p.y));
     return true;

@@ -18,7 +18,9 @@ class PageRecord;
 
 class CPE_DocViewImpl : public IPDE_DocView {
 public:
-    explicit CPE_DocViewImpl(CPE_View* view) : m_view(view) {}
+    explicit CPE_DocViewImpl(CPE_View* view)
+        : m_view(view)
+    {}
     ~CPE_DocViewImpl() override = default;
     CPE_DocViewImpl(const CPE_DocViewImpl&) = delete;
     CPE_DocViewImpl& operator=(const CPE_DocViewImpl&) = delete;
@@ -65,7 +67,8 @@ public:
     QPoint& ScrollBy(QPoint& out, int dx, int dy) override;
     void CenterOnPagePoint(int pageIndex, float x, float y) override;
     void RefreshAnnots(const std::vector<CPDE_Annot*>& annots, int flag) override;
-    IPDE_PageView* FindPageViewByRect(const qx::pdfcore::IntRect* rect, IPDE_PageView* hint) override;
+    IPDE_PageView* FindPageViewByRect(
+        const qx::pdfcore::IntRect* rect, IPDE_PageView* hint) override;
     void SetLayoutMode(int mode) override;
     int GetLayoutMode() override;
     void SetZoom(int zoomMode, float zoom, int anchorX, int anchorY) override;

@@ -38,11 +38,15 @@ qx::host::BuiltinToolFactory qx::view::ViewToolFactory()
 {
     qx::host::BuiltinToolFactory factory;
     factory.handTool = []() -> CReader_HandToolHandler* { return new CPE_HandTool; };
-    factory.textLinkHandler = []() -> CTextLinkMousePtHandler* { return new CPE_TextLinkMousePtHandler; };
+    factory.textLinkHandler = []() -> CTextLinkMousePtHandler* {
+        return new CPE_TextLinkMousePtHandler;
+    };
     factory.linkAndAnnotHandler = [](IPDE_App* app) -> CLinkAndAnnotMousePtHandler* {
         return new CPE_LinkAndAnnotMousePtHandler(app);
     };
-    factory.guidesLinkHandler = []() -> CGuidesLinkMousePtHandler* { return new CPE_GuidesLinkMousePtHandler; };
+    factory.guidesLinkHandler = []() -> CGuidesLinkMousePtHandler* {
+        return new CPE_GuidesLinkMousePtHandler;
+    };
     return factory;
 }
 
@@ -82,7 +86,9 @@ bool CPE_HandTool::fullScreen() const
 void CPE_HandTool::setCursor(IPE_PageWndInputHost* wnd, bool closed)
 {
     if (wnd)
-        wnd->SetWindowCursor(fullScreen() ? kCursorFullScreen : closed ? kCursorClosedHand : kCursorOpenHand);
+        wnd->SetWindowCursor(fullScreen() ? kCursorFullScreen
+                : closed                  ? kCursorClosedHand
+                                          : kCursorOpenHand);
 }
 
 void CPE_HandTool::OnActivate(int)
@@ -141,7 +147,8 @@ BOOL CPE_HandTool::OnMouseMove(IPDE_PageView* pv, unsigned, const QPoint& pt)
     } else {
         IReader_TextSelectTool* ts = textSelectOf(pv);
         ITextSelectPageView* tv = TextSelectViewOf(pv);
-        if (!m_dragging && !m_textDrag && m_textMode && !(ts && tv && ts->IsTextAtPoint(tv, pt.x(), pt.y())))
+        if (!m_dragging && !m_textDrag && m_textMode &&
+            !(ts && tv && ts->IsTextAtPoint(tv, pt.x(), pt.y())))
             m_textMode = false;
         if (m_textMode && !m_dragging) {
             if (ts && tv)
@@ -258,7 +265,9 @@ IPDE_SelectionHandler* CPE_HandTool::GetSelectionHandler()
 
 IReader_MousePtHandler* CPE_HandTool::GetMousePtHandler()
 {
-    return m_app ? m_app->GetMousePtHandlerByName(QByteArrayLiteral("Annotation&TextLink&GuidesLine")) : nullptr;
+    return m_app
+        ? m_app->GetMousePtHandlerByName(QByteArrayLiteral("Annotation&TextLink&GuidesLine"))
+        : nullptr;
 }
 
 // ---- Pointer handlers ----
@@ -266,7 +275,8 @@ IReader_MousePtHandler* CPE_HandTool::GetMousePtHandler()
 void* CPE_LinkAndAnnotMousePtHandler::HitTest(IPDE_PageView* pv, const QPoint& pt)
 {
     for (const char* name : {"Annotation", "TextLink", "GuidesLine"}) {
-        IReader_MousePtHandler* h = m_app ? m_app->GetMousePtHandlerByName(QByteArray(name)) : nullptr;
+        IReader_MousePtHandler* h =
+            m_app ? m_app->GetMousePtHandlerByName(QByteArray(name)) : nullptr;
         if (!h || h == this)
             continue;
         if (void* obj = h->HitTest(pv, pt)) {
@@ -287,50 +297,57 @@ IReader_MousePtHandler* CPE_LinkAndAnnotMousePtHandler::handlerFor(IPDE_PageView
     return h == this ? nullptr : h;
 }
 
-BOOL CPE_LinkAndAnnotMousePtHandler::OnLButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+BOOL CPE_LinkAndAnnotMousePtHandler::OnLButtonDown(
+    IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
 {
     IReader_MousePtHandler* h = handlerFor(pv, obj);
     return h ? h->OnLButtonDown(pv, obj, flags, pt) : 0;
 }
 
-BOOL CPE_LinkAndAnnotMousePtHandler::OnLButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+BOOL CPE_LinkAndAnnotMousePtHandler::OnLButtonUp(
+    IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
 {
     IReader_MousePtHandler* h = handlerFor(pv, obj);
     return h ? h->OnLButtonUp(pv, obj, flags, pt) : 0;
 }
 
-BOOL CPE_LinkAndAnnotMousePtHandler::OnLButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+BOOL CPE_LinkAndAnnotMousePtHandler::OnLButtonDblClk(
+    IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
 {
     IReader_MousePtHandler* h = handlerFor(pv, obj);
     return h ? h->OnLButtonDblClk(pv, obj, flags, pt) : 0;
 }
 
-BOOL CPE_LinkAndAnnotMousePtHandler::OnMouseMove(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+BOOL CPE_LinkAndAnnotMousePtHandler::OnMouseMove(
+    IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
 {
     IReader_MousePtHandler* h = handlerFor(pv, obj);
     return h ? h->OnMouseMove(pv, obj, flags, pt) : 0;
 }
 
-BOOL CPE_LinkAndAnnotMousePtHandler::OnRButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+BOOL CPE_LinkAndAnnotMousePtHandler::OnRButtonDown(
+    IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
 {
     IReader_MousePtHandler* h = handlerFor(pv, obj);
     return h ? h->OnRButtonDown(pv, obj, flags, pt) : 0;
 }
 
-BOOL CPE_LinkAndAnnotMousePtHandler::OnRButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+BOOL CPE_LinkAndAnnotMousePtHandler::OnRButtonUp(
+    IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
 {
     IReader_MousePtHandler* h = handlerFor(pv, obj);
     return h ? h->OnRButtonUp(pv, obj, flags, pt) : 0;
 }
 
-BOOL CPE_LinkAndAnnotMousePtHandler::OnRButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+BOOL CPE_LinkAndAnnotMousePtHandler::OnRButtonDblClk(
+    IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
 {
     IReader_MousePtHandler* h = handlerFor(pv, obj);
     return h ? h->OnRButtonDblClk(pv, obj, flags, pt) : 0;
 }
 
-BOOL CPE_LinkAndAnnotMousePtHandler::OnMouseWheel(IPDE_PageView* pv, void* obj, unsigned flags, short delta,
-                                                  const QPoint& pt)
+BOOL CPE_LinkAndAnnotMousePtHandler::OnMouseWheel(
+    IPDE_PageView* pv, void* obj, unsigned flags, short delta, const QPoint& pt)
 {
     IReader_MousePtHandler* h = handlerFor(pv, obj);
     return h ? h->OnMouseWheel(pv, obj, flags, delta, pt) : 0;
@@ -354,7 +371,8 @@ void* CPE_TextLinkMousePtHandler::HitTest(IPDE_PageView* pv, const QPoint& pt)
     return wnd ? wnd->TextLinkAt(pv, pt) : nullptr;
 }
 
-BOOL CPE_TextLinkMousePtHandler::OnLButtonDown(IPDE_PageView* pv, void* obj, unsigned, const QPoint&)
+BOOL CPE_TextLinkMousePtHandler::OnLButtonDown(
+    IPDE_PageView* pv, void* obj, unsigned, const QPoint&)
 {
     IPE_PageWndInputHost* wnd = qx::view::PageWindowOf(pv);
     if (!obj || !wnd)
@@ -363,12 +381,14 @@ BOOL CPE_TextLinkMousePtHandler::OnLButtonDown(IPDE_PageView* pv, void* obj, uns
     return 1;
 }
 
-BOOL CPE_TextLinkMousePtHandler::OnMouseMove(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
+BOOL CPE_TextLinkMousePtHandler::OnMouseMove(
+    IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
 {
     return OnLButtonDown(pv, obj, flags, pt);
 }
 
-BOOL CPE_TextLinkMousePtHandler::OnLButtonUp(IPDE_PageView* pv, void* obj, unsigned, const QPoint& pt)
+BOOL CPE_TextLinkMousePtHandler::OnLButtonUp(
+    IPDE_PageView* pv, void* obj, unsigned, const QPoint& pt)
 {
     IPE_PageWndInputHost* wnd = qx::view::PageWindowOf(pv);
     return obj && wnd ? wnd->RunTextLink(pv, obj, pt) : 0;
@@ -379,13 +399,15 @@ void* CPE_GuidesLinkMousePtHandler::HitTest(IPDE_PageView* pv, const QPoint&)
     return pv;
 }
 
-BOOL CPE_GuidesLinkMousePtHandler::OnLButtonDown(IPDE_PageView* pv, void* obj, unsigned, const QPoint& pt)
+BOOL CPE_GuidesLinkMousePtHandler::OnLButtonDown(
+    IPDE_PageView* pv, void* obj, unsigned, const QPoint& pt)
 {
     IPE_PageWndInputHost* wnd = qx::view::PageWindowOf(pv);
     return obj && wnd && wnd->BeginGuideDrag(pv, pt) ? 1 : 0;
 }
 
-BOOL CPE_GuidesLinkMousePtHandler::OnMouseMove(IPDE_PageView* pv, void* obj, unsigned, const QPoint& pt)
+BOOL CPE_GuidesLinkMousePtHandler::OnMouseMove(
+    IPDE_PageView* pv, void* obj, unsigned, const QPoint& pt)
 {
     IPE_PageWndInputHost* wnd = qx::view::PageWindowOf(pv);
     if (!obj || !wnd)
@@ -400,7 +422,8 @@ BOOL CPE_GuidesLinkMousePtHandler::OnMouseMove(IPDE_PageView* pv, void* obj, uns
     return 1;
 }
 
-BOOL CPE_GuidesLinkMousePtHandler::OnLButtonUp(IPDE_PageView* pv, void* obj, unsigned, const QPoint& pt)
+BOOL CPE_GuidesLinkMousePtHandler::OnLButtonUp(
+    IPDE_PageView* pv, void* obj, unsigned, const QPoint& pt)
 {
     IPE_PageWndInputHost* wnd = qx::view::PageWindowOf(pv);
     if (!obj || !wnd || !wnd->IsGuideDragging())

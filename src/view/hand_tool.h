@@ -73,7 +73,9 @@ private:
 
 class CPE_LinkAndAnnotMousePtHandler : public CLinkAndAnnotMousePtHandler {
 public:
-    explicit CPE_LinkAndAnnotMousePtHandler(IPDE_App* app) : m_app(app) {}
+    explicit CPE_LinkAndAnnotMousePtHandler(IPDE_App* app)
+        : m_app(app)
+    {}
     void* HitTest(IPDE_PageView* pv, const QPoint& pt) override;
     BOOL OnLButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) override;
     BOOL OnLButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) override;
@@ -82,7 +84,8 @@ public:
     BOOL OnRButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) override;
     BOOL OnRButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) override;
     BOOL OnRButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) override;
-    BOOL OnMouseWheel(IPDE_PageView* pv, void* obj, unsigned flags, short delta, const QPoint& pt) override;
+    BOOL OnMouseWheel(
+        IPDE_PageView* pv, void* obj, unsigned flags, short delta, const QPoint& pt) override;
     void OnMouseEnter(IPDE_PageView* pv, void* obj) override;
     void OnMouseLeave(IPDE_PageView* pv, void* obj) override;
 

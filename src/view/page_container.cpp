@@ -1,8 +1,8 @@
 #include "view/page_container.h"
 
 #include "host/app_impl.h"
-#include "host/preferences.h"
 #include "host/pe_document.h"
+#include "host/preferences.h"
 #include "pdfcore/navigation.h"
 #include "view/page_record.h"
 #include "view/page_wnd.h"
@@ -25,7 +25,10 @@ int qx::view::RulerThickness()
     return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
-CPE_ShowView::CPE_ShowView() : m_preview(new CPE_Preview), m_hRuler(new CPE_RulerView), m_vRuler(new CPE_RulerView)
+CPE_ShowView::CPE_ShowView()
+    : m_preview(new CPE_Preview)
+    , m_hRuler(new CPE_RulerView)
+    , m_vRuler(new CPE_RulerView)
 {
     setMouseTracking(true);
 }
@@ -64,7 +67,8 @@ void CPE_ShowView::CreateWindowIn(QWidget* parent, const QRect& rect, int id)
         bar->setFocusPolicy(Qt::NoFocus);
         bar->setEnabled(false);
         const int id = bar == m_hBar ? SB_HORZ : SB_VERT;
-        connect(bar, &QScrollBar::actionTriggered, this, [this, id](int action) { onScrollAction(id, action); });
+        connect(bar, &QScrollBar::actionTriggered, this,
+            [this, id](int action) { onScrollAction(id, action); });
         connect(bar, &QScrollBar::sliderReleased, this, [this, id] {
             if (id == SB_HORZ)
                 m_preview->OnHScroll(SB_THUMBPOSITION);
@@ -176,15 +180,30 @@ void CPE_ShowView::onScrollAction(int bar, int action)
     QScrollBar* control = GetScrollBar(bar);
     int code = -1;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        code = SB_LINEDOWN;
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        code = SB_LINEUP;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        code = SB_PAGEDOWN;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        code = SB_PAGEUP;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        code = SB_TOP;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        code = SB_BOTTOM;
+        break;
     // A drag tracks the box; the wheel or a key over the bar moves it at once.
-    case QAbstractSlider::SliderMove: code = control && control->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION; break;
-    default: return;
+    case QAbstractSlider::SliderMove:
+        code = control && control->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION;
+        break;
+    default:
+        return;
     }
     if (bar == SB_HORZ)
         m_preview->OnHScroll(code);
@@ -209,7 +228,8 @@ void CPE_ShowView::paintEvent(QPaintEvent*)
     QPainter dc(this);
     // The box between the two scroll bars.
     if (m_hBarShown && m_vBar && !m_vBar->isHidden())
-        dc.fillRect(QRect(m_vBar->x(), m_hBar->y(), m_vBar->width(), m_hBar->height()), palette().color(QPalette::Window));
+        dc.fillRect(QRect(m_vBar->x(), m_hBar->y(), m_vBar->width(), m_hBar->height()),
+            palette().color(QPalette::Window));
     if (m_rulersShown)
         dc.fillRect(RulerCornerRect(), QColor(210, 210, 210));
 }
@@ -301,12 +321,11 @@ bool CPE_ShowView::OnCommand(int id)
 void CPE_ShowView::ShowRulerMenu()
 {
     QMenu menu(this);
-    static const std::pair<int, const char*> kItems[] = {
-        {kCmdRulerPoints, "Points"},          {kCmdRulerPicas, "Picas"},
-        {kCmdRulerMillimeters, "Millimeters"}, {kCmdRulerCentimeters, "Centimeters"},
-        {kCmdRulerInches, "Inches"},          {kCmdShowGuides, "Show Guides"},
-        {kCmdClearPageGuides, "Clear Guides on Page"}, {kCmdClearAllGuides, "Clear All Guides"},
-        {kCmdHideRulers, "Hide Rulers"}};
+    static const std::pair<int, const char*> kItems[] = {{kCmdRulerPoints, "Points"},
+        {kCmdRulerPicas, "Picas"}, {kCmdRulerMillimeters, "Millimeters"},
+        {kCmdRulerCentimeters, "Centimeters"}, {kCmdRulerInches, "Inches"},
+        {kCmdShowGuides, "Show Guides"}, {kCmdClearPageGuides, "Clear Guides on Page"},
+        {kCmdClearAllGuides, "Clear All Guides"}, {kCmdHideRulers, "Hide Rulers"}};
     for (const auto& [id, text] : kItems) {
         QAction* action = menu.addAction(QString::fromLatin1(text));
         action->setData(id);

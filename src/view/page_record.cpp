@@ -1,12 +1,12 @@
 #include "view/page_record.h"
 
+#include "document/action_handler.h"
 #include "document/annot.h"
 #include "document/annot_iterator.h"
 #include "document/core_annot.h"
 #include "document/page_impl.h"
 #include "host/app_impl.h"
 #include "host/shell_routines.h"
-#include "document/action_handler.h"
 #include "pdfcore/render.h"
 #include "view/doc_view_impl.h"
 #include "view/page_view.h"
@@ -46,7 +46,8 @@ QRect toQRect(const IntRect& r)
 
 }  // namespace
 
-PageRecord::PageRecord(CPE_Preview* window, IPDE_PEPage* page) : owner(window)
+PageRecord::PageRecord(CPE_Preview* window, IPDE_PEPage* page)
+    : owner(window)
 {
     pageIndex = page->GetPageIndex();
     pageView = CreatePageViewImpl(this, page);
@@ -209,8 +210,8 @@ BOOL PageRecord::GetPageMatrix(Matrix& out) const
     if (!doc || !doc->GetPDFDocument())
         return 0;
     try {
-        const Matrix m = qx::pdfcore::pageToDevice(*doc->GetPDFDocument(), pageIndex, float(viewer->GetZoom()),
-                                                   viewer->GetRotation() * 90);
+        const Matrix m = qx::pdfcore::pageToDevice(*doc->GetPDFDocument(), pageIndex,
+            float(viewer->GetZoom()), viewer->GetRotation() * 90);
         out = Matrix::concat(m, Matrix::translate(float(r.x0), float(r.y0)));
     } catch (const std::exception&) {
         return 0;
@@ -223,7 +224,7 @@ void PageRecord::DeviceToPage(int x, int y, float* px, float* py) const
     Matrix m;
     if (!GetPageMatrix(m))
         return;
-    const Point p = m.inverted().map(Point{float(x), float(y)});
+    const Point p = m.inverted().map(Point {float(x), float(y)});
     *px = p.x;
     *py = p.y;
 }
@@ -233,7 +234,7 @@ Rect PageRecord::DeviceRectToPage(const IntRect& rect) const
     Matrix m;
     if (!GetPageMatrix(m))
         return {};
-    return m.inverted().map(Rect{float(rect.x0), float(rect.y0), float(rect.x1), float(rect.y1)});
+    return m.inverted().map(Rect {float(rect.x0), float(rect.y0), float(rect.x1), float(rect.y1)});
 }
 
 void PageRecord::PagePointToDevice(float x, float y, int* dx, int* dy) const
@@ -241,7 +242,7 @@ void PageRecord::PagePointToDevice(float x, float y, int* dx, int* dy) const
     Matrix m;
     if (!GetPageMatrix(m))
         return;
-    const Point p = m.map(Point{x, y});
+    const Point p = m.map(Point {x, y});
     *dx = roundToInt(p.x);
     *dy = roundToInt(p.y);
 }
@@ -275,7 +276,7 @@ IntRect PageRecord::VisibleDeviceRect() const
 {
     IntRect r;
     GetPageRect(r);
-    return r.intersected(IntRect{0, 0, owner->width(), owner->height()});
+    return r.intersected(IntRect {0, 0, owner->width(), owner->height()});
 }
 
 void PageRecord::GetViewDestination(PDE_ViewDest& out) const
@@ -286,12 +287,24 @@ void PageRecord::GetViewDestination(PDE_ViewDest& out) const
     if (!viewer)
         return;
     switch (viewer->GetZoomMode()) {
-    case 3: out.fitType = 2; break;
-    case 4: out.fitType = 3; break;
-    case 5: out.fitType = 4; break;
-    case 6: out.fitType = 5; break;
-    case 7: out.fitType = 7; break;
-    default: out.fitType = 1; break;
+    case 3:
+        out.fitType = 2;
+        break;
+    case 4:
+        out.fitType = 3;
+        break;
+    case 5:
+        out.fitType = 4;
+        break;
+    case 6:
+        out.fitType = 5;
+        break;
+    case 7:
+        out.fitType = 7;
+        break;
+    default:
+        out.fitType = 1;
+        break;
     }
     const IntRect vis = VisibleDeviceRect();
     const Rect box = DeviceRectToPage(vis);
@@ -304,12 +317,21 @@ void PageRecord::GetViewDestination(PDE_ViewDest& out) const
     if (((rotate / 90) + viewer->GetRotation()) % 2 == 1)
         std::swap(left, top);
     switch (out.fitType) {
-    case 1: out.params = {left, top, float(viewer->GetZoom())}; break;
+    case 1:
+        out.params = {left, top, float(viewer->GetZoom())};
+        break;
     case 3:
-    case 7: out.params = {top}; break;
-    case 4: out.params = {left}; break;
-    case 5: out.params = {box.x0, box.y0, box.x1, box.y1}; break;
-    default: break;
+    case 7:
+        out.params = {top};
+        break;
+    case 4:
+        out.params = {left};
+        break;
+    case 5:
+        out.params = {box.x0, box.y0, box.x1, box.y1};
+        break;
+    default:
+        break;
     }
 }
 
@@ -317,7 +339,7 @@ Rect PageRecord::GetVisiblePageRectFull() const
 {
     IntRect cell;
     GetLayoutRect(cell);
-    return DeviceRectToPage(cell.intersected(IntRect{0, 0, owner->width(), owner->height()}));
+    return DeviceRectToPage(cell.intersected(IntRect {0, 0, owner->width(), owner->height()}));
 }
 
 // ---- Highlights ----
@@ -329,7 +351,7 @@ void PageRecord::AddRectsToRegion(const std::vector<Rect>& rects, QRegion& regio
         return;
     for (const Rect& r : rects) {
         const Rect d = m.map(r);
-        const IntRect i{roundToInt(d.x0), roundToInt(d.y0), roundToInt(d.x1), roundToInt(d.y1)};
+        const IntRect i {roundToInt(d.x0), roundToInt(d.y0), roundToInt(d.x1), roundToInt(d.y1)};
         region += toQRect(i);
     }
 }
@@ -407,9 +429,10 @@ void PageRecord::DrawAnnots(QPainter& dc)
         return;
     IntRect pageRect;
     GetPageRect(pageRect);
-    const QRect clipBox = dc.hasClipping() ? dc.clipBoundingRect().toAlignedRect() : QRect(QPoint(0, 0), owner->size());
-    const Rect clipPage = matrix.inverted().map(
-        Rect{float(clipBox.left()), float(clipBox.top()), float(clipBox.right() + 1), float(clipBox.bottom() + 1)});
+    const QRect clipBox = dc.hasClipping() ? dc.clipBoundingRect().toAlignedRect()
+                                           : QRect(QPoint(0, 0), owner->size());
+    const Rect clipPage = matrix.inverted().map(Rect {float(clipBox.left()), float(clipBox.top()),
+        float(clipBox.right() + 1), float(clipBox.bottom() + 1)});
     dc.save();
     dc.setClipRect(toQRect(pageRect), Qt::IntersectClip);
     CPE_AppImpl* app = CPE_AppImpl::Get();
@@ -423,11 +446,12 @@ void PageRecord::DrawAnnots(QPainter& dc)
         if (drawer) {
             IntRect box;
             drawer->GetViewBBox(box, pageView, annot);
-            const Rect boxPage = matrix.inverted().map(Rect{float(box.x0), float(box.y0), float(box.x1), float(box.y1)});
+            const Rect boxPage = matrix.inverted().map(
+                Rect {float(box.x0), float(box.y0), float(box.x1), float(box.y1)});
             if (boxPage.intersected(clipPage).isEmpty())
                 continue;
-            drawn = drawer->DrawAnnot(pageView, &dc, annot, &dc, matrix, viewer ? viewer->GetRenderOptions() : nullptr,
-                                      0);
+            drawn = drawer->DrawAnnot(pageView, &dc, annot, &dc, matrix,
+                viewer ? viewer->GetRenderOptions() : nullptr, 0);
         }
         if (!drawn && annot->GetPDFAnnot())
             DrawAnnotFallback(dc, annot, matrix);

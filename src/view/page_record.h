@@ -34,13 +34,13 @@ public:
     virtual BOOL GetViewBBox(qx::pdfcore::IntRect& out, IPDE_PageView* pv, CPDE_Annot* annot) = 0;
     // Draws the annotation; 0 when it did not.
     virtual BOOL DrawAnnot(IPDE_PageView* pv, QPainter* dc, CPDE_Annot* annot, QPainter* device,
-                           const qx::pdfcore::Matrix& matrix, const ViewerRenderOptions* options, int reserved) = 0;
+        const qx::pdfcore::Matrix& matrix, const ViewerRenderOptions* options, int reserved) = 0;
 };
 
 // Draws an annotation's normal appearance (border 0) or its border (border 1) with the page
 // matrix; 0 when it could not. Installed by the annotation framework.
-using PDE_AnnotAppearanceDrawer =
-    std::function<BOOL(QPainter& dc, CPDE_Annot* annot, const qx::pdfcore::Matrix& matrix, BOOL border)>;
+using PDE_AnnotAppearanceDrawer = std::function<BOOL(
+    QPainter& dc, CPDE_Annot* annot, const qx::pdfcore::Matrix& matrix, BOOL border)>;
 
 class PageRecord {
 public:

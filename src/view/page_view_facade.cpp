@@ -31,25 +31,32 @@ IntRect MapRectToDevice(const Matrix& m, const Rect& rect)
 
 Rect MapRectToPage(const Matrix& m, const IntRect& rect)
 {
-    const Rect r{float(rect.x0), float(rect.y0), float(rect.x1), float(rect.y1)};
+    const Rect r {float(rect.x0), float(rect.y0), float(rect.x1), float(rect.y1)};
     return m.inverted().map(r);  // map() already gives the normalised bounds
 }
 
 const char* FitTypeName(int fitType)
 {
     switch (fitType) {
-    case 1: return "XYZ";
-    case 2: return "Fit";
-    case 3: return "FitH";
-    case 4: return "FitV";
-    case 5: return "FitR";
-    case 7: return "FitBH";
-    default: return nullptr;
+    case 1:
+        return "XYZ";
+    case 2:
+        return "Fit";
+    case 3:
+        return "FitH";
+    case 4:
+        return "FitV";
+    case 5:
+        return "FitR";
+    case 7:
+        return "FitBH";
+    default:
+        return nullptr;
     }
 }
 
-qx::pdfcore::Object BuildExplicitDest(const qx::pdfcore::Document& doc, int pageIndex, int fitType,
-                                      const std::vector<float>& params)
+qx::pdfcore::Object BuildExplicitDest(
+    const qx::pdfcore::Document& doc, int pageIndex, int fitType, const std::vector<float>& params)
 {
     using qx::pdfcore::Object;
     Object dest = Object::newArray(doc, int(params.size()) + 2);
@@ -119,9 +126,10 @@ ITextSelectPageView* TextSelectViewOf(IPDE_PageView* pv)
 }
 
 CPE_PageViewImpl::CPE_PageViewImpl(PageRecord* record, IPDE_PEPage* page)
-    : m_page(page), m_preview(record ? record->owner : nullptr), m_record(record)
-{
-}
+    : m_page(page)
+    , m_preview(record ? record->owner : nullptr)
+    , m_record(record)
+{}
 
 CPE_PageViewImpl::~CPE_PageViewImpl()
 {
@@ -168,7 +176,7 @@ void CPE_PageViewImpl::DeviceRectToPage(int left, int top, int right, int bottom
 {
     Matrix m;
     if (GetDisplayMatrix(m))
-        out = qx::view::MapRectToPage(m, IntRect{left, top, right, bottom});
+        out = qx::view::MapRectToPage(m, IntRect {left, top, right, bottom});
 }
 
 void CPE_PageViewImpl::DevicePointToPage(int x, int y, float* px, float* py)
@@ -176,7 +184,7 @@ void CPE_PageViewImpl::DevicePointToPage(int x, int y, float* px, float* py)
     Matrix m;
     if (!GetDisplayMatrix(m))
         return;
-    const Point p = m.inverted().map(Point{float(x), float(y)});
+    const Point p = m.inverted().map(Point {float(x), float(y)});
     if (px)
         *px = p.x;
     if (py)
@@ -198,7 +206,7 @@ void CPE_PageViewImpl::PagePointToDevice(float x, float y, int* dx, int* dy)
     Matrix m;
     if (!GetDisplayMatrix(m))
         return;
-    const Point p = m.map(Point{x, y});
+    const Point p = m.map(Point {x, y});
     if (dx)
         *dx = qx::view::RoundToPixel(p.x);
     if (dy)
@@ -306,8 +314,8 @@ BOOL CPE_PageViewImpl::GoToExplicitDest(int fitType, const std::vector<float>* p
     IPDE_PEDocument* doc = m_page ? m_page->GetDocument() : nullptr;
     qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
     if (view && pdf) {
-        const qx::pdfcore::Object dest =
-            qx::view::BuildExplicitDest(*pdf, GetPageIndex(), fitType, params ? *params : std::vector<float>{});
+        const qx::pdfcore::Object dest = qx::view::BuildExplicitDest(
+            *pdf, GetPageIndex(), fitType, params ? *params : std::vector<float> {});
         view->GoToPage(GetPageIndex(), &dest);
     }
     return 1;
@@ -342,7 +350,8 @@ void CPE_PageViewImpl::HighlightRegion(QPainter* dc, const QRegion& region, BOOL
         m_record->UpdateRegion(dc, region, add, replace);
 }
 
-void CPE_PageViewImpl::HighlightRects(QPainter* dc, const std::vector<Rect>& rects, BOOL add, BOOL replace)
+void CPE_PageViewImpl::HighlightRects(
+    QPainter* dc, const std::vector<Rect>& rects, BOOL add, BOOL replace)
 {
     if (m_record)
         m_record->PaintRegion(dc, rects, add, replace);

@@ -18,7 +18,10 @@ class Document;
 namespace qx::view {
 
 // Page-to-device rounding: adds 0.5 and truncates toward zero.
-inline int RoundToPixel(float v) { return static_cast<int>(v + 0.5f); }
+inline int RoundToPixel(float v)
+{
+    return static_cast<int>(v + 0.5f);
+}
 // Page rectangle to a device rectangle: the bounds of the four mapped corners, each rounded.
 qx::pdfcore::IntRect MapRectToDevice(const qx::pdfcore::Matrix& m, const qx::pdfcore::Rect& rect);
 // Device rectangle to a normalised page rectangle through the inverse of m.
@@ -26,8 +29,8 @@ qx::pdfcore::Rect MapRectToPage(const qx::pdfcore::Matrix& m, const qx::pdfcore:
 // The destination fit name of a fit type, null for a type without one.
 const char* FitTypeName(int fitType);
 // An explicit destination array: the page, the fit name, the parameters as reals.
-qx::pdfcore::Object BuildExplicitDest(const qx::pdfcore::Document& doc, int pageIndex, int fitType,
-                                      const std::vector<float>& params);
+qx::pdfcore::Object BuildExplicitDest(
+    const qx::pdfcore::Document& doc, int pageIndex, int fitType, const std::vector<float>& params);
 // The index of the guide nearest to v within half the span |a - b| (exclusive), or -1.
 int FindGuide(const std::vector<float>& sorted, float v, float a, float b);
 // Inserts after equal values; returns the position.
@@ -64,7 +67,8 @@ public:
     BOOL GoToDestination(int fitType, const std::vector<float>* params) override;
     void GetViewDestination(PDE_ViewDest& out) override;
     void HighlightRegion(QPainter* dc, const QRegion& region, BOOL add, BOOL replace) override;
-    void HighlightRects(QPainter* dc, const std::vector<Rect>& rects, BOOL add, BOOL replace) override;
+    void HighlightRects(
+        QPainter* dc, const std::vector<Rect>& rects, BOOL add, BOOL replace) override;
     void PageRectsToRegion(const std::vector<Rect>& rects, QRegion& region) override;
     IntRect& GetPageCellRect(IntRect& out) override;
     void* GetAccessibleObject() override;
@@ -81,8 +85,14 @@ public:
     // Guide lines: y of horizontal guides, x of vertical guides (page space).
     int AddGuideY(float y) { return qx::view::InsertGuide(m_guidesY, y); }
     int AddGuideX(float x) { return qx::view::InsertGuide(m_guidesX, x); }
-    int FindGuideY(float y, float a, float b) const { return qx::view::FindGuide(m_guidesY, y, a, b); }
-    int FindGuideX(float x, float a, float b) const { return qx::view::FindGuide(m_guidesX, x, a, b); }
+    int FindGuideY(float y, float a, float b) const
+    {
+        return qx::view::FindGuide(m_guidesY, y, a, b);
+    }
+    int FindGuideX(float x, float a, float b) const
+    {
+        return qx::view::FindGuide(m_guidesX, x, a, b);
+    }
     void RemoveGuideY(int index);
     void RemoveGuideX(int index);
     void ClearGuides();

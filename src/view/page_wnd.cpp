@@ -1,11 +1,11 @@
 #include "view/page_wnd.h"
 
+#include "document/annot.h"
 #include "document/document_impl.h"
 #include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/preferences.h"
 #include "host/tool.h"
-#include "document/annot.h"
 #include "pdfcore/navigation.h"
 #include "view/doc_view_impl.h"
 #include "view/page_container.h"
@@ -38,9 +38,14 @@ using qx::platform::WParam;
 // The receiver of the page viewer's callbacks.
 class CPE_RenderEventHandler : public IPDE_ViewerEventHandler {
 public:
-    explicit CPE_RenderEventHandler(CPE_Preview* window) : m_window(window) {}
+    explicit CPE_RenderEventHandler(CPE_Preview* window)
+        : m_window(window)
+    {}
     void OnBitmapCreated(QImage* bitmap) override { m_window->fillWorkspace(bitmap); }
-    void OnDrawPageBackground(QImage* bitmap, IPDE_ToRenderPage* page) override { m_window->drawPageFrame(bitmap, page); }
+    void OnDrawPageBackground(QImage* bitmap, IPDE_ToRenderPage* page) override
+    {
+        m_window->drawPageFrame(bitmap, page);
+    }
     void OnPageVisibility(IPDE_ToRenderPage* page, BOOL visible) override
     {
         if (page)
@@ -65,7 +70,8 @@ std::uint32_t fromColorRef(std::uint32_t c)
 
 }  // namespace
 
-CPE_Preview::CPE_Preview() : m_input(std::make_unique<CPE_PageWndInput>(this))
+CPE_Preview::CPE_Preview()
+    : m_input(std::make_unique<CPE_PageWndInput>(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -170,7 +176,8 @@ void CPE_Preview::CreateViewer()
         return;
     IPDE_ViewerContentProvider* provider = doc->GetRenderContentProvider();
     if (!provider && doc->GetPDFDocument()) {
-        m_ownProvider = std::make_unique<qx::viewer::DocumentContentProvider>(*doc->GetPDFDocument());
+        m_ownProvider =
+            std::make_unique<qx::viewer::DocumentContentProvider>(*doc->GetPDFDocument());
         provider = m_ownProvider.get();
     }
     if (!provider)
@@ -187,8 +194,8 @@ void CPE_Preview::CreateViewer()
 void CPE_Preview::InitViewerSettings()
 {
     const CPE_Preferences& prefs = thePreferences();
-    m_viewer->SetDisplaySettings(0, prefs.zoomMode, prefs.displayMode, 2, 0, 8, 8, 0, 0, 8, 0, 0, 0, 0,
-                                 prefs.defaultZoom, kMaxZoom, kMinZoom, 0, 0);
+    m_viewer->SetDisplaySettings(0, prefs.zoomMode, prefs.displayMode, 2, 0, 8, 8, 0, 0, 8, 0, 0, 0,
+        0, prefs.defaultZoom, kMaxZoom, kMinZoom, 0, 0);
     ViewerRenderOptions* options = m_viewer->GetRenderOptions();
     options->backColor = 0xFFFFFF;
     options->foreColor = 0;
@@ -215,7 +222,7 @@ void CPE_Preview::drawPageFrame(QImage* bitmap, IPDE_ToRenderPage* page)
         return;
     IntRect r;
     page->GetPageRect(r, 0);
-    const IntRect client{0, 0, width(), height()};
+    const IntRect client {0, 0, width(), height()};
     QPainter dc(bitmap);
     for (int kind = 1; kind <= 4; ++kind)
         DrawPageBorderEdge(dc, r, client, kind);
@@ -288,7 +295,8 @@ void CPE_Preview::DrawOverlays(QPainter& dc)
 
 void CPE_Preview::startTimerOnce(int id, int ms)
 {
-    setWindowTimer(qx::platform::TimerId(id), ms, [this](qx::platform::TimerId timer) { OnTimerTick(int(timer)); });
+    setWindowTimer(qx::platform::TimerId(id), ms,
+        [this](qx::platform::TimerId timer) { OnTimerTick(int(timer)); });
 }
 
 void CPE_Preview::stopTimer(int id)
@@ -362,7 +370,8 @@ void CPE_Preview::OnTimerTick(int id)
         stopTimer(id);
         if (IPE_ViewFrame* frame = MainFrame())
             if (qx::platform::MessageTarget* target = frame->GetCommandTarget())
-                target->sendMessage(WM_COMMAND, WParam(id == kTimerHandNext ? kCmdNextPage : kCmdPreviousPage));
+                target->sendMessage(
+                    WM_COMMAND, WParam(id == kTimerHandNext ? kCmdNextPage : kCmdPreviousPage));
         break;
     case kTimerRecalcSizes:
         stopTimer(id);

@@ -54,14 +54,14 @@ inline constexpr MessageId WM_HSCROLL = 0x0114;
 inline constexpr MessageId WM_VSCROLL = 0x0115;
 
 // Messages between the view windows.
-inline constexpr MessageId kMsgPageChanged = WM_USER + 1;      // wParam page index
+inline constexpr MessageId kMsgPageChanged = WM_USER + 1;  // wParam page index
 inline constexpr MessageId kMsgPageVisibility = WM_USER + 24;
 inline constexpr MessageId kMsgNavigationPanels = WM_USER + 30;
 inline constexpr MessageId kMsgRelayout = WM_USER + 35;
-inline constexpr MessageId kMsgSetFocusAnnot = WM_USER + 39;   // wParam annotation
-inline constexpr MessageId kMsgFirstShow = WM_USER + 41;       // wParam restored flag
-inline constexpr MessageId kMsgPageLoaded = WM_USER + 48;      // wParam page facade
-inline constexpr MessageId kMsgReopenAfterSave = 2024;         // lParam heap QString*
+inline constexpr MessageId kMsgSetFocusAnnot = WM_USER + 39;  // wParam annotation
+inline constexpr MessageId kMsgFirstShow = WM_USER + 41;      // wParam restored flag
+inline constexpr MessageId kMsgPageLoaded = WM_USER + 48;     // wParam page facade
+inline constexpr MessageId kMsgReopenAfterSave = 2024;        // lParam heap QString*
 inline constexpr MessageId kMsgCloseDocument = 2025;
 
 // Timers of the page window.
@@ -91,9 +91,8 @@ inline constexpr int SB_BOTTOM = 7, SB_RIGHT = 7;
 inline constexpr int SB_ENDSCROLL = 8;
 
 // The fixed zoom steps; the first and last are the zoom limits.
-inline constexpr std::array<double, 19> kZoomSteps = {0.0833, 0.125, 0.25, 0.3333, 0.5, 0.6667, 0.75,
-                                                      1.0,    1.25,  1.5,  2.0,    3.0, 4.0,    6.0,
-                                                      8.0,    12.0,  16.0, 32.0,   64.0};
+inline constexpr std::array<double, 19> kZoomSteps = {0.0833, 0.125, 0.25, 0.3333, 0.5, 0.6667,
+    0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0, 16.0, 32.0, 64.0};
 
 // Opens a web or mail address of a text link; the default hands it to the desktop.
 void SetUrlOpener(std::function<bool(const QString& address)> opener);
@@ -109,7 +108,7 @@ public:
     int pageIndex = 0;
     QString target;
     std::vector<qx::pdfcore::Rect> rects;  // page space
-    unsigned textStamp = 0;               // the text page's parse tick when found
+    unsigned textStamp = 0;                // the text page's parse tick when found
 };
 
 class CPE_Preview : public CPE_ViewWnd, public IPE_PageWndInputHost {
@@ -162,8 +161,8 @@ public:
     void SetFirstRenderCallback(std::function<void()> callback);
     // One tick of a window timer.
     void OnTimerTick(int id);
-    qx::platform::LResult onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
-                                    qx::platform::LParam l) override;
+    qx::platform::LResult onMessage(
+        qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l) override;
     BOOL IsPositioned() const { return m_positioned; }
     BOOL IsRendering() const { return m_rendering; }
     int GetTransitionState() const { return m_transitionState; }
@@ -360,5 +359,4 @@ private:
     } m_guideDrag;
     // The guide of the page view near the client point: true with its direction and index.
     bool findGuideNear(IPDE_PageView* pv, const QPoint& pt, bool* horizontal, int* index);
-
 };

@@ -37,37 +37,53 @@ std::int64_t now()
 }
 
 BOOL dispatchDocView(CPE_AppImpl* app, MouseMsg msg, IPDE_PageView* pv, unsigned flags, short delta,
-                     const QPoint& pt)
+    const QPoint& pt)
 {
     if (!app || !pv)
         return 0;
     switch (msg) {
-    case MouseMsg::LButtonDown: return app->DispatchLButtonDown(pv, flags, pt);
-    case MouseMsg::LButtonUp: return app->DispatchLButtonUp(pv, flags, pt);
-    case MouseMsg::LButtonDblClk: return app->DispatchLButtonDblClk(pv, flags, pt);
-    case MouseMsg::MouseMove: return app->DispatchMouseMove(pv, flags, pt);
-    case MouseMsg::RButtonDown: return app->DispatchRButtonDown(pv, flags, pt);
-    case MouseMsg::RButtonUp: return app->DispatchRButtonUp(pv, flags, pt);
-    case MouseMsg::RButtonDblClk: return app->DispatchRButtonDblClk(pv, flags, pt);
-    case MouseMsg::Wheel: return app->DispatchMouseWheel(pv, flags, delta, pt);
+    case MouseMsg::LButtonDown:
+        return app->DispatchLButtonDown(pv, flags, pt);
+    case MouseMsg::LButtonUp:
+        return app->DispatchLButtonUp(pv, flags, pt);
+    case MouseMsg::LButtonDblClk:
+        return app->DispatchLButtonDblClk(pv, flags, pt);
+    case MouseMsg::MouseMove:
+        return app->DispatchMouseMove(pv, flags, pt);
+    case MouseMsg::RButtonDown:
+        return app->DispatchRButtonDown(pv, flags, pt);
+    case MouseMsg::RButtonUp:
+        return app->DispatchRButtonUp(pv, flags, pt);
+    case MouseMsg::RButtonDblClk:
+        return app->DispatchRButtonDblClk(pv, flags, pt);
+    case MouseMsg::Wheel:
+        return app->DispatchMouseWheel(pv, flags, delta, pt);
     }
     return 0;
 }
 
-BOOL forwardPointer(CPE_AppImpl* app, MouseMsg msg, IPDE_PageView* pv, void* obj, unsigned flags, short delta,
-                    const QPoint& pt)
+BOOL forwardPointer(CPE_AppImpl* app, MouseMsg msg, IPDE_PageView* pv, void* obj, unsigned flags,
+    short delta, const QPoint& pt)
 {
     if (!app)
         return 0;
     switch (msg) {
-    case MouseMsg::LButtonDown: return app->ForwardLButtonDown(pv, obj, flags, pt);
-    case MouseMsg::LButtonUp: return app->ForwardLButtonUp(pv, obj, flags, pt);
-    case MouseMsg::LButtonDblClk: return app->ForwardLButtonDblClk(pv, obj, flags, pt);
-    case MouseMsg::MouseMove: return app->ForwardMouseMove(pv, obj, flags, pt);
-    case MouseMsg::RButtonDown: return app->ForwardRButtonDown(pv, obj, flags, pt);
-    case MouseMsg::RButtonUp: return app->ForwardRButtonUp(pv, obj, flags, pt);
-    case MouseMsg::RButtonDblClk: return app->ForwardRButtonDblClk(pv, obj, flags, pt);
-    case MouseMsg::Wheel: return app->ForwardMouseWheel(pv, obj, flags, delta, pt);
+    case MouseMsg::LButtonDown:
+        return app->ForwardLButtonDown(pv, obj, flags, pt);
+    case MouseMsg::LButtonUp:
+        return app->ForwardLButtonUp(pv, obj, flags, pt);
+    case MouseMsg::LButtonDblClk:
+        return app->ForwardLButtonDblClk(pv, obj, flags, pt);
+    case MouseMsg::MouseMove:
+        return app->ForwardMouseMove(pv, obj, flags, pt);
+    case MouseMsg::RButtonDown:
+        return app->ForwardRButtonDown(pv, obj, flags, pt);
+    case MouseMsg::RButtonUp:
+        return app->ForwardRButtonUp(pv, obj, flags, pt);
+    case MouseMsg::RButtonDblClk:
+        return app->ForwardRButtonDblClk(pv, obj, flags, pt);
+    case MouseMsg::Wheel:
+        return app->ForwardMouseWheel(pv, obj, flags, delta, pt);
     }
     return 0;
 }
@@ -109,8 +125,8 @@ bool CPE_PageWndInput::toolTracking()
     return tool && tool->IsTracking();
 }
 
-bool CPE_PageWndInput::dispatchChain(MouseMsg msg, IPDE_PageView* pv, unsigned flags, short delta, const QPoint& pt,
-                                     bool askHitTest)
+bool CPE_PageWndInput::dispatchChain(
+    MouseMsg msg, IPDE_PageView* pv, unsigned flags, short delta, const QPoint& pt, bool askHitTest)
 {
     CPE_AppImpl* app = m_host->GetApp();
     if (dispatchDocView(app, msg, pv, flags, delta, pt))
@@ -343,7 +359,8 @@ void CPE_PageWndInput::OnMouseMove(unsigned flags, const QPoint& pt)
         if (!handled) {
             IPDE_PEDocument* doc = m_host->GetDocument();
             if (void* captured = doc ? doc->GetCapture() : nullptr)
-                handled = m_host->OfferToCaptureHandler(MouseMsg::MouseMove, pv, captured, flags, 0, pt);
+                handled =
+                    m_host->OfferToCaptureHandler(MouseMsg::MouseMove, pv, captured, flags, 0, pt);
         }
         if (!handled && pv) {
             if (void* obj = m_host->HitTestPointer(pv, pt)) {
@@ -360,7 +377,8 @@ void CPE_PageWndInput::OnMouseMove(unsigned flags, const QPoint& pt)
     updatePageSizeTip(pt);
 }
 
-QString CPE_PageWndInput::FormatPageSize(CPE_AppImpl* app, float width, float height, const char* format)
+QString CPE_PageWndInput::FormatPageSize(
+    CPE_AppImpl* app, float width, float height, const char* format)
 {
     int unit = 0;
     QString name;
@@ -372,7 +390,8 @@ QString CPE_PageWndInput::FormatPageSize(CPE_AppImpl* app, float width, float he
         }
         app->GetUnitName(name, unit);
     }
-    QString text = QString::asprintf(format, double(width), double(height), name.toUtf8().constData());
+    QString text =
+        QString::asprintf(format, double(width), double(height), name.toUtf8().constData());
     if (app)
         app->LocalizeDecimalSeparator(&text, 0);
     return text;
@@ -386,11 +405,12 @@ void CPE_PageWndInput::updatePageSizeTip(const QPoint& pt)
     const int height = client.height();
     const int bottom = client.top() + height;
     const bool inRegion = pt.x() >= left && pt.x() <= left + width - (width / 4) * 3 &&
-                          pt.y() >= bottom - height / 4 && pt.y() <= bottom;
+        pt.y() >= bottom - height / 4 && pt.y() <= bottom;
     float w = 0, h = 0;
-    if (inRegion && !m_leftDown && !m_host->IsPageSizeTipSuppressed() && m_host->CurrentPageSize(&w, &h)) {
+    if (inRegion && !m_leftDown && !m_host->IsPageSizeTipSuppressed() &&
+        m_host->CurrentPageSize(&w, &h)) {
         m_host->ShowPageSizeTip(FormatPageSize(m_host->GetApp(), w, h, "%.2f * %.2f %s"),
-                                QRect(left + 10, bottom - 25, 200, 24));
+            QRect(left + 10, bottom - 25, 200, 24));
     } else if (m_host->IsPageSizeTipShown()) {
         m_host->HidePageSizeTip();
     }
@@ -481,7 +501,8 @@ void CPE_PageWndInput::OnKeyUp(int key, unsigned flags)
         IPDE_PEDocument* doc = m_host->GetDocument();
         if (!handled) {
             if (void* focused = doc ? doc->GetSelection() : nullptr)
-                handled = m_host->OfferToSelectionHandler(KeyMsg::KeyUp, focused, unsigned(key), flags);
+                handled =
+                    m_host->OfferToSelectionHandler(KeyMsg::KeyUp, focused, unsigned(key), flags);
         }
     }
     if (!handled)
@@ -551,7 +572,8 @@ bool CPE_PageWndInput::HandleNavigationKey(int key, unsigned flags)
     case Qt::Key_Right:
         if (!shift || ctrl || alt)
             return false;
-        m_host->ScrollBy(key == Qt::Key_Left ? -m_host->HorizontalStep() : m_host->HorizontalStep(), 0);
+        m_host->ScrollBy(
+            key == Qt::Key_Left ? -m_host->HorizontalStep() : m_host->HorizontalStep(), 0);
         break;
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -588,7 +610,7 @@ bool CPE_PageWndInput::HandleSpaceKey(bool down, int key)
     if (s_spacePressed && now() - s_spacePressTime < qx::view::kSpaceTapMs) {
         const bool shift = m_host->IsKeyDown(Qt::Key_Shift);
         HandleNavigationKey(shift ? Qt::Key_PageUp : Qt::Key_PageDown,
-                            shift ? qx::view::kScanPageUp : qx::view::kScanPageDown);
+            shift ? qx::view::kScanPageUp : qx::view::kScanPageDown);
     }
     s_spacePressed = false;
     s_spacePressTime = 0;
@@ -649,7 +671,7 @@ bool CPE_PageWndInput::HandleEvent(QEvent* event)
     case QEvent::Wheel: {
         auto* e = static_cast<QWheelEvent*>(event);
         OnMouseWheel(mouseFlags(e->buttons(), e->modifiers()), short(e->angleDelta().y()),
-                     e->globalPosition().toPoint());
+            e->globalPosition().toPoint());
         return true;
     }
     case QEvent::KeyPress: {

@@ -39,7 +39,16 @@ inline constexpr unsigned kScanPageUp = 0x149;
 // A space-bar release this soon after the press pages down instead of keeping the hand tool.
 inline constexpr std::int64_t kSpaceTapMs = 600;
 
-enum class MouseMsg { LButtonDown, LButtonUp, LButtonDblClk, MouseMove, RButtonDown, RButtonUp, RButtonDblClk, Wheel };
+enum class MouseMsg {
+    LButtonDown,
+    LButtonUp,
+    LButtonDblClk,
+    MouseMove,
+    RButtonDown,
+    RButtonUp,
+    RButtonDblClk,
+    Wheel
+};
 enum class KeyMsg { KeyDown, KeyUp, Char };
 
 }  // namespace qx::view
@@ -61,8 +70,16 @@ public:
     virtual void UpdateMainFrame() {}
     // The logical button is down now (Qt already reports logical buttons).
     virtual bool IsButtonDown(unsigned mkButton) = 0;
-    virtual bool IsKeyDown(int qtKey) { (void)qtKey; return false; }
-    virtual bool IsChildFocusedAt(const QPoint& screenPt) { (void)screenPt; return false; }
+    virtual bool IsKeyDown(int qtKey)
+    {
+        (void)qtKey;
+        return false;
+    }
+    virtual bool IsChildFocusedAt(const QPoint& screenPt)
+    {
+        (void)screenPt;
+        return false;
+    }
     virtual bool IsGuideDragging() { return false; }
     virtual QPoint MapFromScreen(const QPoint& screenPt) { return screenPt; }
     // Makes this window's view the document's active view.
@@ -78,19 +95,32 @@ public:
     virtual void PauseAutoScroll() {}
     virtual void ResumeAutoScroll() {}
     // Esc, Up and Down while automatic scrolling runs; true when taken.
-    virtual bool HandleAutoScrollKey(int key) { (void)key; return false; }
+    virtual bool HandleAutoScrollKey(int key)
+    {
+        (void)key;
+        return false;
+    }
 
     // Receiver 2 of the chain: the document's capture handler (mouse) or selection handler
     // (keys); true when it took the message.
-    virtual bool OfferToCaptureHandler(qx::view::MouseMsg msg, IPDE_PageView* pv, void* captured, unsigned flags,
-                                       short delta, const QPoint& pt)
+    virtual bool OfferToCaptureHandler(qx::view::MouseMsg msg, IPDE_PageView* pv, void* captured,
+        unsigned flags, short delta, const QPoint& pt)
     {
-        (void)msg; (void)pv; (void)captured; (void)flags; (void)delta; (void)pt;
+        (void)msg;
+        (void)pv;
+        (void)captured;
+        (void)flags;
+        (void)delta;
+        (void)pt;
         return false;
     }
-    virtual bool OfferToSelectionHandler(qx::view::KeyMsg msg, void* focused, unsigned key, unsigned flags)
+    virtual bool OfferToSelectionHandler(
+        qx::view::KeyMsg msg, void* focused, unsigned key, unsigned flags)
     {
-        (void)msg; (void)focused; (void)key; (void)flags;
+        (void)msg;
+        (void)focused;
+        (void)key;
+        (void)flags;
         return false;
     }
     // The object under the point as the current tool's pointer handler reports it.
@@ -98,52 +128,105 @@ public:
 
     // The window's own handling.
     virtual void ShowPageContextMenu(const QPoint& pt) { (void)pt; }
-    virtual void ZoomAtPoint(bool zoomIn, const QPoint& pt) { (void)zoomIn; (void)pt; }
+    virtual void ZoomAtPoint(bool zoomIn, const QPoint& pt)
+    {
+        (void)zoomIn;
+        (void)pt;
+    }
     // Scrolls the view by (0, -amount) and updates the vertical scroll bar quietly.
     virtual void WheelScroll(int amount) { (void)amount; }
     virtual void PageUp() {}
     virtual void PageDown() {}
-    virtual void ScrollBy(int dx, int dy) { (void)dx; (void)dy; }
+    virtual void ScrollBy(int dx, int dy)
+    {
+        (void)dx;
+        (void)dy;
+    }
     virtual void UpdateScrollBars() {}
     virtual int HorizontalStep() { return 20; }
     virtual int VerticalStep() { return 20; }
     // Posts a command to the view (WM_COMMAND).
     virtual void PostViewCommand(int id) { (void)id; }
-    virtual bool HandleAccelerator(int key, unsigned flags) { (void)key; (void)flags; return false; }
+    virtual bool HandleAccelerator(int key, unsigned flags)
+    {
+        (void)key;
+        (void)flags;
+        return false;
+    }
     virtual bool DeleteSelectedGuide() { return false; }
 
     // What the hand tool and the pointer handlers use of the window.
-    virtual void StartWindowTimer(int id, int ms) { (void)id; (void)ms; }
+    virtual void StartWindowTimer(int id, int ms)
+    {
+        (void)id;
+        (void)ms;
+    }
     virtual void StopWindowTimer(int id) { (void)id; }
     // A cursor resource of the view tools (6658 closed hand, 6659 guide, 6660 open hand, ...).
     virtual void SetWindowCursor(int resourceId) { (void)resourceId; }
     // Guide lines: starts dragging a guide near the point (true when one was near), whether one
     // is near, moves the dragged guide, drops it and ends the drag.
-    virtual bool BeginGuideDrag(IPDE_PageView* pv, const QPoint& pt) { (void)pv; (void)pt; return false; }
-    virtual bool IsGuideNear(IPDE_PageView* pv, const QPoint& pt) { (void)pv; (void)pt; return false; }
-    virtual void MoveGuideTo(IPDE_PageView* pv, const QPoint& pt) { (void)pv; (void)pt; }
-    virtual void DropGuide(IPDE_PageView* pv, const QPoint& pt) { (void)pv; (void)pt; }
+    virtual bool BeginGuideDrag(IPDE_PageView* pv, const QPoint& pt)
+    {
+        (void)pv;
+        (void)pt;
+        return false;
+    }
+    virtual bool IsGuideNear(IPDE_PageView* pv, const QPoint& pt)
+    {
+        (void)pv;
+        (void)pt;
+        return false;
+    }
+    virtual void MoveGuideTo(IPDE_PageView* pv, const QPoint& pt)
+    {
+        (void)pv;
+        (void)pt;
+    }
+    virtual void DropGuide(IPDE_PageView* pv, const QPoint& pt)
+    {
+        (void)pv;
+        (void)pt;
+    }
     // Text links recognised in the page text: the link under the point (null when none) and
     // opening it.
-    virtual void* TextLinkAt(IPDE_PageView* pv, const QPoint& pt) { (void)pv; (void)pt; return nullptr; }
+    virtual void* TextLinkAt(IPDE_PageView* pv, const QPoint& pt)
+    {
+        (void)pv;
+        (void)pt;
+        return nullptr;
+    }
     virtual BOOL RunTextLink(IPDE_PageView* pv, void* link, const QPoint& pt)
     {
-        (void)pv; (void)link; (void)pt;
+        (void)pv;
+        (void)link;
+        (void)pt;
         return 0;
     }
 
     // The page-size tip.
     virtual bool IsPageSizeTipSuppressed() { return false; }
     // Width and height of the current page in points; false without one.
-    virtual bool CurrentPageSize(float* width, float* height) { (void)width; (void)height; return false; }
-    virtual void ShowPageSizeTip(const QString& text, const QRect& rect) { (void)text; (void)rect; }
+    virtual bool CurrentPageSize(float* width, float* height)
+    {
+        (void)width;
+        (void)height;
+        return false;
+    }
+    virtual void ShowPageSizeTip(const QString& text, const QRect& rect)
+    {
+        (void)text;
+        (void)rect;
+    }
     virtual void HidePageSizeTip() {}
     virtual bool IsPageSizeTipShown() { return false; }
 };
 
 class CPE_PageWndInput {
 public:
-    explicit CPE_PageWndInput(IPE_PageWndInputHost* host) : m_host(host) {}
+    explicit CPE_PageWndInput(IPE_PageWndInputHost* host)
+        : m_host(host)
+    {}
     CPE_PageWndInput(const CPE_PageWndInput&) = delete;
     CPE_PageWndInput& operator=(const CPE_PageWndInput&) = delete;
 
@@ -201,8 +284,8 @@ public:
 private:
     IPDE_Tool* currentTool();
     bool toolTracking();
-    bool dispatchChain(qx::view::MouseMsg msg, IPDE_PageView* pv, unsigned flags, short delta, const QPoint& pt,
-                       bool askHitTest);
+    bool dispatchChain(qx::view::MouseMsg msg, IPDE_PageView* pv, unsigned flags, short delta,
+        const QPoint& pt, bool askHitTest);
     void updatePageSizeTip(const QPoint& pt);
     void setHoverRecord(IReader_MousePtHandler* handler, void* obj, IPDE_PageView* pv);
 

@@ -56,7 +56,7 @@ Qt::CursorShape cursorShape(int resourceId)
 bool rectContains(const qx::pdfcore::Rect& r, float x, float y)
 {
     return x >= std::min(r.x0, r.x1) && x <= std::max(r.x0, r.x1) && y >= std::min(r.y0, r.y1) &&
-           y <= std::max(r.y0, r.y1);
+        y <= std::max(r.y0, r.y1);
 }
 
 QString loadText(CPE_AppImpl* app, int id)
@@ -79,7 +79,8 @@ bool qx::view::IsMailAddress(const QString& text)
     bool at = false;
     const QString trimmed = text.trimmed();
     for (QChar c : trimmed) {
-        if (c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('?') || c == QLatin1Char('\\'))
+        if (c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('?') ||
+            c == QLatin1Char('\\'))
             return false;
         if (c == QLatin1Char('@'))
             at = true;
@@ -197,7 +198,8 @@ void CPE_Preview::CollectTextLinks(int page)
             return;
         break;
     }
-    std::erase_if(m_textLinks, [page](const std::unique_ptr<CPDF_LinkInfoExt>& l) { return l->pageIndex == page; });
+    std::erase_if(m_textLinks,
+        [page](const std::unique_ptr<CPDF_LinkInfoExt>& l) { return l->pageIndex == page; });
     std::unique_ptr<IPDF_TextLink> finder(CreateTextLink(text));
     finder->ExtractLinks();
     for (int i = 0, n = finder->CountLinks(); i < n; ++i) {
@@ -240,7 +242,7 @@ BOOL CPE_Preview::RunTextLink(IPDE_PageView*, void* link, const QPoint&)
 {
     // Only a link of this window's list is opened.
     const auto it = std::find_if(m_textLinks.begin(), m_textLinks.end(),
-                                 [link](const std::unique_ptr<CPDF_LinkInfoExt>& l) { return l.get() == link; });
+        [link](const std::unique_ptr<CPDF_LinkInfoExt>& l) { return l.get() == link; });
     return it == m_textLinks.end() ? 0 : OpenTextLink((*it)->target);
 }
 
@@ -260,7 +262,7 @@ BOOL CPE_Preview::OpenTextLink(const QString& text)
         QString message = loadText(app, kMailRefusedText);
         message.replace(QLatin1String("%s"), text);
         qx::platform::messageBox(message, loadText(app, kSecurityWarningText),
-                                 qx::platform::MB_OK | qx::platform::MB_ICONEXCLAMATION, this);
+            qx::platform::MB_OK | qx::platform::MB_ICONEXCLAMATION, this);
         return 0;
     }
     openAddress(text);

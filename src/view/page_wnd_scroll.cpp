@@ -29,7 +29,8 @@ namespace {
 
 std::uint32_t rgbOf(const QColor& c)
 {
-    return (std::uint32_t(c.red()) << 16) | (std::uint32_t(c.green()) << 8) | std::uint32_t(c.blue());
+    return (std::uint32_t(c.red()) << 16) | (std::uint32_t(c.green()) << 8) |
+        std::uint32_t(c.blue());
 }
 
 std::uint32_t fromColorRef(int c)
@@ -58,7 +59,8 @@ void CPE_Preview::ShowPage(int page, BOOL scrollToTop)
     m_viewer->GoToPage(page, scrollToTop);
     UpdateScrollBars();
     update();
-    if (IPE_ViewFrame* frame = MainFrame() ? MainFrame() : (m_view ? m_view->GetChildFrame() : nullptr))
+    if (IPE_ViewFrame* frame =
+            MainFrame() ? MainFrame() : (m_view ? m_view->GetChildFrame() : nullptr))
         frame->UpdatePageIndicator(page + 1, GetPageCount());
     if (hasCustomViewer(GetDocument()))
         sendToView(kMsgPageChanged, WParam(page));
@@ -76,7 +78,8 @@ void CPE_Preview::GoToPage(int page, float x, float y)
     m_viewer->GoToPagePoint(page, x, y);
     UpdateScrollBars();
     update();
-    if (IPE_ViewFrame* frame = MainFrame() ? MainFrame() : (m_view ? m_view->GetChildFrame() : nullptr))
+    if (IPE_ViewFrame* frame =
+            MainFrame() ? MainFrame() : (m_view ? m_view->GetChildFrame() : nullptr))
         frame->UpdatePageIndicator(page + 1, GetPageCount());
     if (hasCustomViewer(GetDocument()))
         postToView(kMsgPageChanged, WParam(page));
@@ -352,15 +355,30 @@ void CPE_Preview::OnHScroll(int code)
     ScrollInfo info;
     GetScrollInfo(SB_HORZ, info, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS);
     switch (code) {
-    case SB_LINELEFT: m_viewer->ScrollBy(-m_hStep, 0, 0); break;
-    case SB_LINERIGHT: m_viewer->ScrollBy(m_hStep, 0, 0); break;
-    case SB_PAGELEFT: m_viewer->ScrollBy(-width(), 0, 0); break;
-    case SB_PAGERIGHT: m_viewer->ScrollBy(width(), 0, 0); break;
-    case SB_LEFT: m_viewer->SetScrollX(0); break;
-    case SB_RIGHT: m_viewer->SetScrollX(m_viewer->GetDocWidth() - width()); break;
+    case SB_LINELEFT:
+        m_viewer->ScrollBy(-m_hStep, 0, 0);
+        break;
+    case SB_LINERIGHT:
+        m_viewer->ScrollBy(m_hStep, 0, 0);
+        break;
+    case SB_PAGELEFT:
+        m_viewer->ScrollBy(-width(), 0, 0);
+        break;
+    case SB_PAGERIGHT:
+        m_viewer->ScrollBy(width(), 0, 0);
+        break;
+    case SB_LEFT:
+        m_viewer->SetScrollX(0);
+        break;
+    case SB_RIGHT:
+        m_viewer->SetScrollX(m_viewer->GetDocWidth() - width());
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: m_viewer->SetScrollX(info.trackPos); break;
-    default: break;
+    case SB_THUMBTRACK:
+        m_viewer->SetScrollX(info.trackPos);
+        break;
+    default:
+        break;
     }
     UpdateHorzScroll(oldX, 1);
 }
@@ -374,19 +392,34 @@ void CPE_Preview::OnVScroll(int code)
     GetScrollInfo(SB_VERT, info, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS);
     const int layout = m_viewer->GetLayoutMode();
     switch (code) {
-    case SB_LINEUP: m_viewer->ScrollBy(0, -m_vStep, 0); break;
-    case SB_LINEDOWN: m_viewer->ScrollBy(0, m_vStep, 0); break;
-    case SB_PAGEUP: PageUp(); break;
-    case SB_PAGEDOWN: PageDown(); break;
+    case SB_LINEUP:
+        m_viewer->ScrollBy(0, -m_vStep, 0);
+        break;
+    case SB_LINEDOWN:
+        m_viewer->ScrollBy(0, m_vStep, 0);
+        break;
+    case SB_PAGEUP:
+        PageUp();
+        break;
+    case SB_PAGEDOWN:
+        PageDown();
+        break;
     case SB_THUMBTRACK:
         // In the page-by-page layouts the content stays until the box is released.
         if (layout == 1 || layout == 3)
             m_viewer->SetScrollY(info.trackPos, 1, 0);
         break;
-    case SB_THUMBPOSITION: m_viewer->SetScrollY(info.trackPos, 1, 0); break;
-    case SB_TOP: m_viewer->SetScrollY(0, 1, 0); break;
-    case SB_BOTTOM: m_viewer->SetScrollY(m_viewer->GetDocHeight() - height(), 1, 0); break;
-    default: break;
+    case SB_THUMBPOSITION:
+        m_viewer->SetScrollY(info.trackPos, 1, 0);
+        break;
+    case SB_TOP:
+        m_viewer->SetScrollY(0, 1, 0);
+        break;
+    case SB_BOTTOM:
+        m_viewer->SetScrollY(m_viewer->GetDocHeight() - height(), 1, 0);
+        break;
+    default:
+        break;
     }
     UpdateVertScroll(oldY, 0, 1);
 }
@@ -460,7 +493,8 @@ std::vector<double> CPE_Preview::BuildZoomSteps()
         // A mode that gives no factor now (0) adds no step.
         if (fit <= 0)
             continue;
-        const auto it = std::find_if(steps.begin(), steps.end(), [fit](double s) { return s > fit; });
+        const auto it =
+            std::find_if(steps.begin(), steps.end(), [fit](double s) { return s > fit; });
         if (it != steps.end())
             steps.insert(it, fit);
     }

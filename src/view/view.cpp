@@ -30,25 +30,41 @@ ViewDialogs g_dialogs;
 
 }  // namespace
 
-void qx::view::SetMainFrame(IPE_ViewFrame* frame) { g_mainFrame = frame; }
-IPE_ViewFrame* qx::view::MainFrame() { return g_mainFrame; }
+void qx::view::SetMainFrame(IPE_ViewFrame* frame)
+{
+    g_mainFrame = frame;
+}
+IPE_ViewFrame* qx::view::MainFrame()
+{
+    return g_mainFrame;
+}
 
-void qx::view::SetOpenParameterSource(std::function<QStringList()> values, std::function<void()> remove)
+void qx::view::SetOpenParameterSource(
+    std::function<QStringList()> values, std::function<void()> remove)
 {
     g_openValues = std::move(values);
     g_removeOpenValues = std::move(remove);
 }
 
-void qx::view::SetFileViewHistory(IPE_FileViewHistory* history) { g_history = history; }
+void qx::view::SetFileViewHistory(IPE_FileViewHistory* history)
+{
+    g_history = history;
+}
 
 QString qx::view::FileViewHistoryKey(const QString& path)
 {
     return QFileInfo(path).absoluteFilePath();
 }
 
-void qx::view::SetFormDataImporter(FormDataImporter importer) { g_formImporter = std::move(importer); }
+void qx::view::SetFormDataImporter(FormDataImporter importer)
+{
+    g_formImporter = std::move(importer);
+}
 
-void qx::view::SetViewDialogs(ViewDialogs dialogs) { g_dialogs = std::move(dialogs); }
+void qx::view::SetViewDialogs(ViewDialogs dialogs)
+{
+    g_dialogs = std::move(dialogs);
+}
 
 void qx::view::SetActiveDocView(IPDE_PEDocument* doc, IPDE_DocView* view)
 {
@@ -59,7 +75,9 @@ void qx::view::SetActiveDocView(IPDE_PEDocument* doc, IPDE_DocView* view)
 // What the loading engine sets on the view that first shows the document.
 class CPE_View::SourceView : public IPDE_DocSourceView {
 public:
-    explicit SourceView(CPE_View* view) : m_view(view) {}
+    explicit SourceView(CPE_View* view)
+        : m_view(view)
+    {}
     BOOL IsEmbedded() override
     {
         IPDE_PEDocument* doc = m_view->GetDocFacade();
@@ -99,16 +117,20 @@ public:
             preview->GetViewer()->SetCoverPage(on);
     }
     int GetStartPage() override { return m_view->m_currentPage; }
-    void GoToPage(int page, const qx::pdfcore::Object* dest) override { m_view->GoToPage(page, dest); }
+    void GoToPage(int page, const qx::pdfcore::Object* dest) override
+    {
+        m_view->GoToPage(page, dest);
+    }
 
 private:
     CPE_View* m_view;
 };
 
 CPE_View::CPE_View(CPE_ViewDocument* document, QWidget* parent)
-    : MessageWindowOf<QWidget>(parent), m_document(document), m_sourceView(std::make_unique<SourceView>(this))
-{
-}
+    : MessageWindowOf<QWidget>(parent)
+    , m_document(document)
+    , m_sourceView(std::make_unique<SourceView>(this))
+{}
 
 CPE_View::~CPE_View()
 {
@@ -229,7 +251,8 @@ void CPE_View::ApplyOpenParameters()
         if (name == QLatin1String("nameddest")) {
             qx::pdfcore::Document* doc = GetCoreDocument();
             if (doc)
-                if (auto dest = qx::pdfcore::namedDestination(*doc, value.toUtf8()); dest && dest->isValid()) {
+                if (auto dest = qx::pdfcore::namedDestination(*doc, value.toUtf8());
+                    dest && dest->isValid()) {
                     const qx::pdfcore::Object array = qx::pdfcore::destinationObject(*doc, *dest);
                     GoToPage(dest->pageIndex, &array);
                 }
@@ -398,11 +421,11 @@ void CPE_View::OnDestroy()
     CPE_DocumentImpl* facade = m_document ? m_document->GetFacade() : nullptr;
     const CPE_Preferences& prefs = thePreferences();
     CPE_Preview* preview = GetPreview();
-    if (prefs.useHistoryWhenOpen && prefs.maxItemSize > 0 && facade && facade->GetPageCount() > 0 && preview &&
-        g_history) {
+    if (prefs.useHistoryWhenOpen && prefs.maxItemSize > 0 && facade && facade->GetPageCount() > 0 &&
+        preview && g_history) {
         const CPE_Preview::ViewState s = preview->GetViewState();
-        g_history->RecordView(FileViewHistoryKey(facade->GetFilePath(1, 1)), s.page, s.layout, s.zoomMode, s.x, s.y,
-                              s.zoom, s.coverPage);
+        g_history->RecordView(FileViewHistoryKey(facade->GetFilePath(1, 1)), s.page, s.layout,
+            s.zoomMode, s.x, s.y, s.zoom, s.coverPage);
     }
     if (!facade)
         return;
@@ -505,7 +528,8 @@ bool CPE_View::RunGoToPageDialog(int currentPage, int pageCount, int* pageNumber
     if (g_dialogs.goToPage)
         return g_dialogs.goToPage(currentPage, pageCount, pageNumber);
     bool ok = false;
-    const int n = QInputDialog::getInt(this, QString(), QString(), currentPage + 1, 1, std::max(1, pageCount), 1, &ok);
+    const int n = QInputDialog::getInt(
+        this, QString(), QString(), currentPage + 1, 1, std::max(1, pageCount), 1, &ok);
     if (ok)
         *pageNumber = n;
     return ok;
@@ -516,8 +540,8 @@ bool CPE_View::RunZoomDialog(double currentZoom, int* zoomMode, double* zoom)
     if (g_dialogs.zoom)
         return g_dialogs.zoom(currentZoom, zoomMode, zoom);
     bool ok = false;
-    const double percent = QInputDialog::getDouble(this, QString(), QString(), currentZoom * 100.0, kMinZoom * 100.0,
-                                                   kMaxZoom * 100.0, 2, &ok);
+    const double percent = QInputDialog::getDouble(this, QString(), QString(), currentZoom * 100.0,
+        kMinZoom * 100.0, kMaxZoom * 100.0, 2, &ok);
     if (ok) {
         *zoomMode = 1;
         *zoom = percent / 100.0;

@@ -29,7 +29,10 @@ class CReader_InterForm;
 // views of one document share.
 class CPE_ViewDocument {
 public:
-    CPE_ViewDocument(CPE_DocumentImpl* facade, CPE_DocSource* source) : m_facade(facade), m_source(source) {}
+    CPE_ViewDocument(CPE_DocumentImpl* facade, CPE_DocSource* source)
+        : m_facade(facade)
+        , m_source(source)
+    {}
     virtual ~CPE_ViewDocument() = default;
 
     CPE_DocumentImpl* GetFacade() const { return m_facade; }
@@ -57,16 +60,32 @@ public:
     virtual ~IPE_ViewFrame() = default;
     // Target of the commands that the view posts to its frame (WM_COMMAND, wParam the id).
     virtual qx::platform::MessageTarget* GetCommandTarget() { return nullptr; }
-    virtual void UpdatePageIndicator(int pageNumber, int pageCount) { (void)pageNumber; (void)pageCount; }
+    virtual void UpdatePageIndicator(int pageNumber, int pageCount)
+    {
+        (void)pageNumber;
+        (void)pageCount;
+    }
     // Document frame: the once-per-frame report of its window, its navigation panels.
     virtual void ReportFrameWindowOnce(IPDE_PEDocument* doc) { (void)doc; }
     virtual BOOL WantsNavPanels() { return 0; }
-    virtual void CreateNavPanels(IPDE_PEDocument* doc, BOOL restore) { (void)doc; (void)restore; }
-    virtual void ShowNavPanel(const char* name, BOOL show) { (void)name; (void)show; }
+    virtual void CreateNavPanels(IPDE_PEDocument* doc, BOOL restore)
+    {
+        (void)doc;
+        (void)restore;
+    }
+    virtual void ShowNavPanel(const char* name, BOOL show)
+    {
+        (void)name;
+        (void)show;
+    }
     virtual void SetPanelsVisible(BOOL visible) { (void)visible; }
     virtual void ResetPanels() {}
     virtual void CollapsePanels() {}
-    virtual void ShowAllPanels(BOOL show, BOOL all) { (void)show; (void)all; }
+    virtual void ShowAllPanels(BOOL show, BOOL all)
+    {
+        (void)show;
+        (void)all;
+    }
     virtual void SetPanelMode(int mode) { (void)mode; }
     virtual void AdoptFullScreenState() {}
     // Main frame.
@@ -83,8 +102,8 @@ public:
     virtual ~IPE_FileViewHistory() = default;
     // The text fields of a saved view: page, layout, zoom mode, x, y, zoom, cover page.
     virtual bool Find(const QString& key, QStringList* fields) = 0;
-    virtual void RecordView(const QString& key, int page, int layout, int zoomMode, float x, float y, double zoom,
-                            BOOL coverPage) = 0;
+    virtual void RecordView(const QString& key, int page, int layout, int zoomMode, float x,
+        float y, double zoom, BOOL coverPage) = 0;
 };
 
 namespace qx::view {
@@ -98,7 +117,8 @@ QString FileViewHistoryKey(const QString& path);
 // Makes the view the document's active view.
 void SetActiveDocView(IPDE_PEDocument* doc, IPDE_DocView* view);
 // Imports a form-data file into a form object (operation 1, 2 or 3); installed by the forms module.
-using FormDataImporter = std::function<void(CReader_InterForm* form, int operation, const QString& path)>;
+using FormDataImporter =
+    std::function<void(CReader_InterForm* form, int operation, const QString& path)>;
 void SetFormDataImporter(FormDataImporter importer);
 // The dialogs of the go-to-page and zoom commands (see IPE_ViewCommandTarget); an empty one
 // shows a plain Qt input dialog.
@@ -109,7 +129,8 @@ struct ViewDialogs {
 void SetViewDialogs(ViewDialogs dialogs);
 }  // namespace qx::view
 
-class CPE_View : public qx::platform::MessageWindowOf<QWidget>, public qx::view::IPE_ViewCommandTarget {
+class CPE_View : public qx::platform::MessageWindowOf<QWidget>,
+                 public qx::view::IPE_ViewCommandTarget {
 public:
     explicit CPE_View(CPE_ViewDocument* document, QWidget* parent = nullptr);
     ~CPE_View() override;
@@ -174,8 +195,8 @@ public:
     BOOL IsToolbarHiddenByDocument() const { return m_toolbarHidden; }
     BOOL IsMenuBarHiddenByDocument() const { return m_menuBarHidden; }
 
-    qx::platform::LResult onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
-                                    qx::platform::LParam l) override;
+    qx::platform::LResult onMessage(
+        qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -14,9 +14,23 @@ struct FixedZoom {
 };
 
 constexpr FixedZoom kFixedZooms[] = {
-    {3213, 64},   {3214, 32},     {3215, 16},  {3216, 8},      {3208, 6},    {3217, 4},
-    {3218, 2},    {3219, 1.5},    {3220, 1.25}, {3221, 1},     {3222, 0.75}, {3223, 0.6667},
-    {3224, 0.5},  {3225, 0.3333}, {3226, 0.25}, {3227, 0.125}, {3228, 0.0833},
+    {3213, 64},
+    {3214, 32},
+    {3215, 16},
+    {3216, 8},
+    {3208, 6},
+    {3217, 4},
+    {3218, 2},
+    {3219, 1.5},
+    {3220, 1.25},
+    {3221, 1},
+    {3222, 0.75},
+    {3223, 0.6667},
+    {3224, 0.5},
+    {3225, 0.3333},
+    {3226, 0.25},
+    {3227, 0.125},
+    {3228, 0.0833},
 };
 
 int startPage(IPE_ViewCommandTarget& view, int start)
@@ -113,10 +127,23 @@ bool ExecuteViewCommand(IPE_ViewCommandTarget& view, int commandId)
 {
     const double fixed = FixedZoomFactor(commandId);
     switch (commandId) {
-    case kCmdFirstPage: case kCmdPreviousPage: case kCmdNextPage: case kCmdLastPage: case kCmdGoToPage:
-    case kCmdGoToPageBox: case kCmdPreviousView: case kCmdNextView: case kCmdActualSize: case kCmdFitPage:
-    case kCmdFitWidth: case kCmdFitVisible: case kCmdZoomTo: case kCmdZoomIn: case kCmdZoomOut:
-    case kCmdMarqueeZoom: case kCmdHand:
+    case kCmdFirstPage:
+    case kCmdPreviousPage:
+    case kCmdNextPage:
+    case kCmdLastPage:
+    case kCmdGoToPage:
+    case kCmdGoToPageBox:
+    case kCmdPreviousView:
+    case kCmdNextView:
+    case kCmdActualSize:
+    case kCmdFitPage:
+    case kCmdFitWidth:
+    case kCmdFitVisible:
+    case kCmdZoomTo:
+    case kCmdZoomIn:
+    case kCmdZoomOut:
+    case kCmdMarqueeZoom:
+    case kCmdHand:
         break;
     default:
         if (fixed == 0)
@@ -230,7 +257,8 @@ bool UpdateViewCommand(IPE_ViewCommandTarget& view, int commandId, PDE_CmdUI& ui
     case kCmdFitVisible: {
         if (!viewer)
             return true;
-        const bool blocked = view.IsFourPaneMode() || (commandId == kCmdFitVisible && view.IsFacingLayout());
+        const bool blocked =
+            view.IsFourPaneMode() || (commandId == kCmdFitVisible && view.IsFacingLayout());
         if (blocked) {
             ui.Enable(false);
             ui.SetCheck(false);

@@ -8,7 +8,9 @@
 using qx::pdfcore::IntRect;
 using namespace qx::view;
 
-CPE_ViewWnd::CPE_ViewWnd(QWidget* parent) : MessageWindowOf<QWidget>(parent) {}
+CPE_ViewWnd::CPE_ViewWnd(QWidget* parent)
+    : MessageWindowOf<QWidget>(parent)
+{}
 
 CPE_ViewWnd::~CPE_ViewWnd() = default;
 

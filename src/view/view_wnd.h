@@ -71,5 +71,5 @@ private:
 
 // One edge of a one-pixel opaque black page border (kind 1 top, 2 left, 3 bottom, 4 right),
 // clipped to the client rectangle.
-void DrawPageBorderEdge(QPainter& dc, const qx::pdfcore::IntRect& page, const qx::pdfcore::IntRect& client,
-                        int kind);
+void DrawPageBorderEdge(
+    QPainter& dc, const qx::pdfcore::IntRect& page, const qx::pdfcore::IntRect& client, int kind);

@@ -21,7 +21,10 @@ bool isAnnotDictionary(const Object& annot)
     return annot.isDictionary() && (type.isNull() || type.isName("Annot"));
 }
 
-int annotId(const Object& annot) { return annot.objectNumber(); }
+int annotId(const Object& annot)
+{
+    return annot.objectNumber();
+}
 
 QString normaliseBlanks(QString s)
 {
@@ -33,14 +36,15 @@ QString normaliseBlanks(QString s)
 
 bool IsMarkupSubtype(const std::string& subtype)
 {
-    static const char* const kinds[] = {"Text",      "FreeText", "Line",      "Square",    "Circle",   "Polygon",
-                                        "PolyLine",  "Highlight", "Underline", "Squiggly", "StrikeOut", "Stamp",
-                                        "Caret",     "Ink",       "FileAttachment", "Redact"};
-    return std::any_of(std::begin(kinds), std::end(kinds), [&](const char* k) { return subtype == k; });
+    static const char* const kinds[] = {"Text", "FreeText", "Line", "Square", "Circle", "Polygon",
+        "PolyLine", "Highlight", "Underline", "Squiggly", "StrikeOut", "Stamp", "Caret", "Ink",
+        "FileAttachment", "Redact"};
+    return std::any_of(
+        std::begin(kinds), std::end(kinds), [&](const char* k) { return subtype == k; });
 }
 
-int CollectFieldMatches(const PDE_FindRequest& request, const QString& field, int annotId, QStringList& texts,
-                        std::vector<int>& ids, const QString& tag)
+int CollectFieldMatches(const PDE_FindRequest& request, const QString& field, int annotId,
+    QStringList& texts, std::vector<int>& ids, const QString& tag)
 {
     if (request.text.isEmpty() || field.isEmpty())
         return 0;
@@ -104,10 +108,13 @@ int CollectFieldMatches(const PDE_FindRequest& request, const QString& field, in
     return accepted;
 }
 
-IReader_AnnotText* CreateAnnotText() { return new CPDE_AnnotTextImpl; }
+IReader_AnnotText* CreateAnnotText()
+{
+    return new CPDE_AnnotTextImpl;
+}
 
-int CPDE_AnnotTextImpl::SearchComments(const Object& page, const PDE_FindRequest& request, QStringList& texts,
-                                       std::vector<int>& ids)
+int CPDE_AnnotTextImpl::SearchComments(
+    const Object& page, const PDE_FindRequest& request, QStringList& texts, std::vector<int>& ids)
 {
     int found = 0;
     const Object annots = page.get("Annots");
@@ -120,14 +127,16 @@ int CPDE_AnnotTextImpl::SearchComments(const Object& page, const PDE_FindRequest
             continue;
         const int id = annotId(annot);
         found += CollectFieldMatches(request, annot.get("T").toText(), id, texts, ids, QString());
-        found += CollectFieldMatches(request, annot.get("Subj").toText(), id, texts, ids, QString::fromStdString(subtype));
-        found += CollectFieldMatches(request, annot.get("Contents").toText(), id, texts, ids, QString());
+        found += CollectFieldMatches(
+            request, annot.get("Subj").toText(), id, texts, ids, QString::fromStdString(subtype));
+        found +=
+            CollectFieldMatches(request, annot.get("Contents").toText(), id, texts, ids, QString());
     }
     return found;
 }
 
-int CPDE_AnnotTextImpl::SearchFieldTexts(const Object& page, const PDE_FindRequest& request, QStringList& texts,
-                                         std::vector<int>& ids)
+int CPDE_AnnotTextImpl::SearchFieldTexts(
+    const Object& page, const PDE_FindRequest& request, QStringList& texts, std::vector<int>& ids)
 {
     int found = 0;
     const Object annots = page.get("Annots");
@@ -139,7 +148,9 @@ int CPDE_AnnotTextImpl::SearchFieldTexts(const Object& page, const PDE_FindReque
         if (subtype.empty())
             continue;
         const int id = annotId(annot);
-        auto search = [&](const QString& field) { found += CollectFieldMatches(request, field, id, texts, ids, QString()); };
+        auto search = [&](const QString& field) {
+            found += CollectFieldMatches(request, field, id, texts, ids, QString());
+        };
         if (IsMarkupSubtype(subtype)) {
             const QString contents = annot.get("Contents").toText();
             const Object normal = annot.getPath("AP/N");
@@ -164,8 +175,7 @@ int CPDE_AnnotTextImpl::SearchFieldTexts(const Object& page, const PDE_FindReque
                 } else if (value.isStream()) {
                     try {
                         search(QString::fromLatin1(value.readDecoded()));
-                    } catch (const qx::pdfcore::PdfError&) {
-                    }
+                    } catch (const qx::pdfcore::PdfError&) {}
                 }
             } else if (ft == "Ch") {
                 if (annot.get("Ff").toInt() & 131072) {
@@ -249,8 +259,8 @@ qx::pdfcore::Rect normalisedRect(const Object& rect)
 
 }  // namespace
 
-IReader_AnnotApperanceTextFind* CreateAnnotFinder(const qx::pdfcore::Document& document, int pageIndex,
-                                                  const std::string& subtype)
+IReader_AnnotApperanceTextFind* CreateAnnotFinder(
+    const qx::pdfcore::Document& document, int pageIndex, const std::string& subtype)
 {
     try {
         auto* finder = new CPDE_AnnotFinder(document, pageIndex, subtype);
@@ -261,8 +271,11 @@ IReader_AnnotApperanceTextFind* CreateAnnotFinder(const qx::pdfcore::Document& d
     }
 }
 
-CPDE_AnnotFinder::CPDE_AnnotFinder(qx::pdfcore::Document document, int pageIndex, std::string subtype)
-    : m_document(std::move(document)), m_pageIndex(pageIndex), m_subtype(std::move(subtype))
+CPDE_AnnotFinder::CPDE_AnnotFinder(
+    qx::pdfcore::Document document, int pageIndex, std::string subtype)
+    : m_document(std::move(document))
+    , m_pageIndex(pageIndex)
+    , m_subtype(std::move(subtype))
 {
     const Object page = qx::pdfcore::pageDictionary(m_document, pageIndex);
     m_pageHeight = qx::pdfcore::pageBox(m_document, pageIndex, qx::pdfcore::PageBox::Crop).y1;
@@ -298,9 +311,10 @@ std::unique_ptr<CPDE_TextPageImpl> CPDE_AnnotFinder::loadText(int index) const
         const Object rect = annot.get("Rect");
         if (rect.size() < 4)
             return nullptr;
-        const qx::pdfcore::Matrix toPage = qx::pdfcore::appearanceToPage(form, normalisedRect(rect));
-        return std::make_unique<CPDE_TextPageImpl>(qx::pdfcore::TextPage::loadForm(m_document, form, toPage),
-                                                   m_pageHeight, m_rotation);
+        const qx::pdfcore::Matrix toPage =
+            qx::pdfcore::appearanceToPage(form, normalisedRect(rect));
+        return std::make_unique<CPDE_TextPageImpl>(
+            qx::pdfcore::TextPage::loadForm(m_document, form, toPage), m_pageHeight, m_rotation);
     } catch (const qx::pdfcore::PdfError&) {
         return nullptr;
     }
@@ -330,7 +344,9 @@ bool CPDE_AnnotFinder::openNext(bool forward)
 bool CPDE_AnnotFinder::acceptRects(int index, const std::vector<qx::pdfcore::Rect>& rects) const
 {
     const qx::pdfcore::Rect r = normalisedRect(m_annots[std::size_t(index)].get("Rect"));
-    auto inside = [&](float x, float y) { return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1; };
+    auto inside = [&](float x, float y) {
+        return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1;
+    };
     return std::any_of(rects.begin(), rects.end(), [&](const qx::pdfcore::Rect& m) {
         return inside(m.x0, m.y0) || inside(m.x1, m.y0) || inside(m.x0, m.y1) || inside(m.x1, m.y1);
     });

@@ -32,18 +32,19 @@ bool IsMarkupSubtype(const std::string& subtype);
 
 // Matches of the request in one field text: per match the annotation id and a snippet of the
 // words around it. Answers the number of matches.
-int CollectFieldMatches(const PDE_FindRequest& request, const QString& field, int annotId, QStringList& texts,
-                        std::vector<int>& ids, const QString& tag);
+int CollectFieldMatches(const PDE_FindRequest& request, const QString& field, int annotId,
+    QStringList& texts, std::vector<int>& ids, const QString& tag);
 
 class IReader_AnnotText {
 public:
     virtual ~IReader_AnnotText() = default;
     virtual void Release() { delete this; }
     virtual int SearchFieldTexts(const qx::pdfcore::Object& page, const PDE_FindRequest& request,
-                                 QStringList& texts, std::vector<int>& ids) = 0;
-    virtual int SearchComments(const qx::pdfcore::Object& page, const PDE_FindRequest& request, QStringList& texts,
-                               std::vector<int>& ids) = 0;
-    virtual int CountCommentMatches(const qx::pdfcore::Object& page, const PDE_FindRequest& request) = 0;
+        QStringList& texts, std::vector<int>& ids) = 0;
+    virtual int SearchComments(const qx::pdfcore::Object& page, const PDE_FindRequest& request,
+        QStringList& texts, std::vector<int>& ids) = 0;
+    virtual int CountCommentMatches(
+        const qx::pdfcore::Object& page, const PDE_FindRequest& request) = 0;
     virtual int Next() = 0;
     virtual int Prev() = 0;
     virtual int Current() = 0;
@@ -54,11 +55,12 @@ public:
 // Annotation ids are the object numbers of the annotation dictionaries.
 class CPDE_AnnotTextImpl : public IReader_AnnotText {
 public:
-    int SearchFieldTexts(const qx::pdfcore::Object& page, const PDE_FindRequest& request, QStringList& texts,
-                         std::vector<int>& ids) override;
-    int SearchComments(const qx::pdfcore::Object& page, const PDE_FindRequest& request, QStringList& texts,
-                       std::vector<int>& ids) override;
-    int CountCommentMatches(const qx::pdfcore::Object& page, const PDE_FindRequest& request) override;
+    int SearchFieldTexts(const qx::pdfcore::Object& page, const PDE_FindRequest& request,
+        QStringList& texts, std::vector<int>& ids) override;
+    int SearchComments(const qx::pdfcore::Object& page, const PDE_FindRequest& request,
+        QStringList& texts, std::vector<int>& ids) override;
+    int CountCommentMatches(
+        const qx::pdfcore::Object& page, const PDE_FindRequest& request) override;
     int Next() override;
     int Prev() override;
     int Current() override;
@@ -74,7 +76,7 @@ IReader_AnnotText* CreateAnnotText();
 
 // One match of CPDE_AnnotFinder::FindAll.
 struct PDE_AnnotTextMatch {
-    QString text;  // the whole text of the appearance
+    QString text;    // the whole text of the appearance
     int first = -1;  // first and last character of the match
     int last = -1;
     std::vector<qx::pdfcore::Rect> rects;  // page space
@@ -137,15 +139,16 @@ private:
 };
 
 // A finder with the rectangle test set; null when the page cannot be read.
-IReader_AnnotApperanceTextFind* CreateAnnotFinder(const qx::pdfcore::Document& document, int pageIndex,
-                                                  const std::string& subtype);
+IReader_AnnotApperanceTextFind* CreateAnnotFinder(
+    const qx::pdfcore::Document& document, int pageIndex, const std::string& subtype);
 
 class IReader_BMTextFind {
 public:
     virtual ~IReader_BMTextFind() = default;
     // Walks the outline below `parent` (the outline root when null), appending every bookmark
     // dictionary met to `out`; a bookmark met before ends the walk of its level.
-    virtual void CollectBookmarks(std::vector<qx::pdfcore::Object>& out, const qx::pdfcore::Object& parent) = 0;
+    virtual void CollectBookmarks(
+        std::vector<qx::pdfcore::Object>& out, const qx::pdfcore::Object& parent) = 0;
     virtual void Find(const QString& text, int flags) = 0;
     virtual int Next() = 0;
     virtual int Prev() = 0;
@@ -157,8 +160,11 @@ public:
 
 class CPDE_BookmarkTitleFinder : public IReader_BMTextFind {
 public:
-    explicit CPDE_BookmarkTitleFinder(qx::pdfcore::Document document) : m_document(std::move(document)) {}
-    void CollectBookmarks(std::vector<qx::pdfcore::Object>& out, const qx::pdfcore::Object& parent) override;
+    explicit CPDE_BookmarkTitleFinder(qx::pdfcore::Document document)
+        : m_document(std::move(document))
+    {}
+    void CollectBookmarks(
+        std::vector<qx::pdfcore::Object>& out, const qx::pdfcore::Object& parent) override;
     void Find(const QString& text, int flags) override;
     int Next() override;
     int Prev() override;
@@ -179,7 +185,7 @@ private:
     QStringList m_matches;
     std::vector<int> m_matchIndexes;
     int m_current = -1;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop {false};
 };
 
 IReader_BMTextFind* CreateBookmarkTitleFinder(const qx::pdfcore::Document& document);
@@ -200,5 +206,5 @@ public:
 
 private:
     std::thread m_thread;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop {false};
 };

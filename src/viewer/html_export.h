@@ -10,8 +10,8 @@ public:
     // Escapes &, <, >, " and ' for text and attribute values.
     static QString Escape(const QString& text);
 
-    void AddSpan(const QString& text, const QByteArray& fontName, int halfPoints, unsigned rgb, bool bold,
-                 bool italic);
+    void AddSpan(const QString& text, const QByteArray& fontName, int halfPoints, unsigned rgb,
+        bool bold, bool italic);
     void AddBreak();
     void CloseSpan();
     void Finish();

@@ -39,8 +39,10 @@ double fitRatio(double available, double extent)
 
 }  // namespace
 
-CPDE_ViewerPageLayout::CPDE_ViewerPageLayout(ViewerDisplaySettings* settings, CPDE_ViewerImpl* viewer)
-    : m_settings(settings), m_viewer(viewer)
+CPDE_ViewerPageLayout::CPDE_ViewerPageLayout(
+    ViewerDisplaySettings* settings, CPDE_ViewerImpl* viewer)
+    : m_settings(settings)
+    , m_viewer(viewer)
 {
     m_dest.zoomMode = settings->zoomMode;
 }
@@ -130,7 +132,10 @@ int CPDE_ViewerPageLayout::currentRow() const
     return r < 0 ? 0 : r;
 }
 
-static bool isContinuous(const ViewerDisplaySettings* s) { return s->layoutMode == 1 || s->layoutMode == 3; }
+static bool isContinuous(const ViewerDisplaySettings* s)
+{
+    return s->layoutMode == 1 || s->layoutMode == 3;
+}
 
 double CPDE_ViewerPageLayout::widthSumBefore(int row, int column) const
 {
@@ -171,7 +176,8 @@ void CPDE_ViewerPageLayout::computeExtents(double z)
     const double sum = contentWidthSum();
     const int c = m_columnCount;
     const int wc = tr(z * sum + (c - 1) * s.hSpacing);
-    m_left = wc + 2 * (s.hMargin + s.hSpacing) < client.width() ? (client.width() - wc) / 2 : s.hMargin + s.hSpacing;
+    m_left = wc + 2 * (s.hMargin + s.hSpacing) < client.width() ? (client.width() - wc) / 2
+                                                                : s.hMargin + s.hSpacing;
     int contentHeight;
     if (isContinuous(&s))
         contentHeight = tr(z * m_rowTops[size_t(m_rowCount)] + (m_rowCount - 1) * s.vSpacing);
@@ -499,7 +505,7 @@ void CPDE_ViewerPageLayout::addToContentUnion(int page)
         m_contentUnion = box;
     else
         m_contentUnion = {std::min(m_contentUnion.x0, box.x0), std::min(m_contentUnion.y0, box.y0),
-                          std::max(m_contentUnion.x1, box.x1), std::max(m_contentUnion.y1, box.y1)};
+            std::max(m_contentUnion.x1, box.x1), std::max(m_contentUnion.y1, box.y1)};
 }
 
 double CPDE_ViewerPageLayout::fitVisibleZoom(double given)
@@ -518,14 +524,16 @@ double CPDE_ViewerPageLayout::fitVisibleZoom(double given)
     }
     if (m_settings->layoutMode == 0) {
         IntRect box;
-        if (m_pageCount > 0 && m_viewer->PageContentBox(std::clamp(m_currentPage, 0, m_pageCount - 1), box))
+        if (m_pageCount > 0 &&
+            m_viewer->PageContentBox(std::clamp(m_currentPage, 0, m_pageCount - 1), box))
             return fitRatio(cw, box.width() + 1);
         return 1.0;
     }
     return given;
 }
 
-double CPDE_ViewerPageLayout::computeZoom(int mode, double zoom, float fitHeight, float fitWidth, BOOL measure)
+double CPDE_ViewerPageLayout::computeZoom(
+    int mode, double zoom, float fitHeight, float fitWidth, BOOL measure)
 {
     switch (mode) {
     case 1:
@@ -581,7 +589,8 @@ void CPDE_ViewerPageLayout::applyZoom(double newZoom)
     } else {
         const int row = currentRow();
         const int lo = rowTopY(row, newZoom);
-        const int hi = lo + tr(m_vInset + newZoom * m_rowHeights[size_t(row)]) - m_viewer->ClientRect().height();
+        const int hi = lo + tr(m_vInset + newZoom * m_rowHeights[size_t(row)]) -
+            m_viewer->ClientRect().height();
         m_scrollY = hi < lo ? lo : std::clamp(sy, lo, hi);
     }
     m_lastScrollX = float(m_scrollX);
@@ -589,7 +598,8 @@ void CPDE_ViewerPageLayout::applyZoom(double newZoom)
     m_viewer->MarkLayoutChanged();
 }
 
-void CPDE_ViewerPageLayout::SetZoom(int mode, double zoom, float fitHeight, float fitWidth, BOOL measure)
+void CPDE_ViewerPageLayout::SetZoom(
+    int mode, double zoom, float fitHeight, float fitWidth, BOOL measure)
 {
     if (mode == 1)
         zoom = std::clamp(zoom, m_settings->minZoom, m_settings->maxZoom);
@@ -660,7 +670,8 @@ void CPDE_ViewerPageLayout::adjustFitVisible(int page)
         m_scrollX = clampX(tr(left + box.x0 * z));
         const int row = currentRow();
         const int lo = rowTopY(row, z);
-        const int hi = lo + tr(m_vInset + z * m_rowHeights[size_t(row)]) - m_viewer->ClientRect().height();
+        const int hi =
+            lo + tr(m_vInset + z * m_rowHeights[size_t(row)]) - m_viewer->ClientRect().height();
         m_scrollY = hi < lo ? lo : std::clamp(tr(top + box.y0 * z), lo, hi);
         m_lastScrollX = float(m_scrollX);
         m_lastScrollY = float(m_scrollY);
@@ -737,7 +748,10 @@ void CPDE_ViewerPageLayout::ReloadPages()
     m_dirty = 1;
 }
 
-void CPDE_ViewerPageLayout::OnLayoutOptionChanged(int) { m_dirty = 1; }
+void CPDE_ViewerPageLayout::OnLayoutOptionChanged(int)
+{
+    m_dirty = 1;
+}
 
 // ---- go-to
 
@@ -781,7 +795,7 @@ void CPDE_ViewerPageLayout::relayout()
 
 void CPDE_ViewerPageLayout::GoToPage(int page, BOOL adjust)
 {
-    m_dest = ViewerDestination{};
+    m_dest = ViewerDestination {};
     m_dest.page = page;
     m_dest.zoomMode = m_settings->zoomMode;
     m_destHasCoords = 0;
@@ -794,12 +808,13 @@ void CPDE_ViewerPageLayout::GoToPage(int page, BOOL adjust)
 void CPDE_ViewerPageLayout::GoToPagePoint(int page, float x, float y)
 {
     page = std::clamp(page, 0, std::max(0, m_pageCount - 1));
-    qx::pdfcore::Point p{x, y};
+    qx::pdfcore::Point p {x, y};
     CPDE_ToRenderPageImpl* rec = m_viewer->PageRecord(page);
     IPDE_ViewerContentProvider* provider = m_viewer->Provider();
     if (rec && !(provider && provider->IsXFADocument()))
         p = m_viewer->DisplayMatrix(page, 0, 0, rec->DisplayWidth(), rec->DisplayHeight()).map(p);
-    m_dest = ViewerDestination{p.x, p.y, -1, -1, page, m_settings->zoomMode, float(m_settings->zoom)};
+    m_dest =
+        ViewerDestination {p.x, p.y, -1, -1, page, m_settings->zoomMode, float(m_settings->zoom)};
     m_destHasCoords = 1;
     m_scrollSet = 1;
     relayout();
@@ -823,21 +838,29 @@ void CPDE_ViewerPageLayout::GoToDest(const qx::pdfcore::Object& destObj)
         return;
     }
     const int page = std::clamp(d.pageIndex, 0, std::max(0, m_pageCount - 1));
-    qx::pdfcore::Rect box{0, 0, 0, 0};
+    qx::pdfcore::Rect box {0, 0, 0, 0};
     int pageRotate = 0;
     try {
         box = qx::pdfcore::pageBox(doc, page, qx::pdfcore::PageBox::Crop);
         pageRotate = qx::pdfcore::pageRotation(doc, page);
-    } catch (const qx::pdfcore::PdfError&) {
-    }
+    } catch (const qx::pdfcore::PdfError&) {}
     const bool sideways = ((pageRotate / 90) + m_settings->rotation) % 2 != 0;
     CPDE_ToRenderPageImpl* rec = m_viewer->PageRecord(page);
-    const qx::pdfcore::Matrix m =
-        rec ? m_viewer->DisplayMatrix(page, 0, 0, rec->DisplayWidth(), rec->DisplayHeight()) : qx::pdfcore::Matrix{};
-    auto param = [&](size_t k) -> std::optional<double> { return k < d.params.size() ? d.params[k] : std::nullopt; };
-    auto clampX = [&](double v) { return float(std::clamp(v, double(box.x0), double(std::max(box.x0, box.x1)))); };
-    auto clampY = [&](double v) { return float(std::clamp(v, double(box.y0), double(std::max(box.y0, box.y1)))); };
-    auto toLayout = [&](double x, double y) { return m.map(qx::pdfcore::Point{clampX(x), clampY(y)}); };
+    const qx::pdfcore::Matrix m = rec
+        ? m_viewer->DisplayMatrix(page, 0, 0, rec->DisplayWidth(), rec->DisplayHeight())
+        : qx::pdfcore::Matrix {};
+    auto param = [&](size_t k) -> std::optional<double> {
+        return k < d.params.size() ? d.params[k] : std::nullopt;
+    };
+    auto clampX = [&](double v) {
+        return float(std::clamp(v, double(box.x0), double(std::max(box.x0, box.x1))));
+    };
+    auto clampY = [&](double v) {
+        return float(std::clamp(v, double(box.y0), double(std::max(box.y0, box.y1))));
+    };
+    auto toLayout = [&](double x, double y) {
+        return m.map(qx::pdfcore::Point {clampX(x), clampY(y)});
+    };
 
     ViewerDestination dest = m_dest;
     dest.page = page;
@@ -924,9 +947,9 @@ BOOL CPDE_ViewerPageLayout::IsSameViewState(const ViewerViewState* a, const View
     const ViewerDisplaySettings& x = a->settings;
     const ViewerDisplaySettings& y = b->settings;
     return x.rotation == y.rotation && x.zoomMode == y.zoomMode && x.layoutMode == y.layoutMode &&
-           x.columns == y.columns && x.hSpacing == y.hSpacing && x.vSpacing == y.vSpacing && x.twoUp == y.twoUp &&
-           x.reverseOrder == y.reverseOrder && x.zoom == y.zoom && a->scrollX == b->scrollX &&
-           a->scrollY == b->scrollY;
+        x.columns == y.columns && x.hSpacing == y.hSpacing && x.vSpacing == y.vSpacing &&
+        x.twoUp == y.twoUp && x.reverseOrder == y.reverseOrder && x.zoom == y.zoom &&
+        a->scrollX == b->scrollX && a->scrollY == b->scrollY;
 }
 
 void CPDE_ViewerPageLayout::PushHistory()
@@ -948,7 +971,8 @@ void CPDE_ViewerPageLayout::ClearHistory()
 
 const ViewerViewState* CPDE_ViewerPageLayout::HistoryEntry(int index) const
 {
-    return index >= 0 && size_t(index) < m_history.size() ? m_history[size_t(index)].get() : nullptr;
+    return index >= 0 && size_t(index) < m_history.size() ? m_history[size_t(index)].get()
+                                                          : nullptr;
 }
 
 void CPDE_ViewerPageLayout::applyState(const ViewerViewState& state)

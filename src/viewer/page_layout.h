@@ -38,40 +38,96 @@ public:
     using IntRect = qx::pdfcore::IntRect;
 
     virtual ~IPDE_ViewerPageLayout() = default;
-    virtual void GetPageViewRect(IntRect& out, int page) { (void)page; out = {}; }
-    virtual void GetPageCellRect(IntRect& out, int page) { (void)page; out = {}; }
+    virtual void GetPageViewRect(IntRect& out, int page)
+    {
+        (void)page;
+        out = {};
+    }
+    virtual void GetPageCellRect(IntRect& out, int page)
+    {
+        (void)page;
+        out = {};
+    }
     virtual int GetDocWidth() { return 0; }
     virtual int GetDocHeight() { return 0; }
     virtual int GetScrollX() { return 0; }
     virtual int GetScrollY() { return 0; }
-    virtual BOOL IsPageVisible(int page) { (void)page; return 0; }
+    virtual BOOL IsPageVisible(int page)
+    {
+        (void)page;
+        return 0;
+    }
     virtual void SetZoom(int mode, double zoom, float fitHeight, float fitWidth, BOOL measure)
     {
-        (void)mode; (void)zoom; (void)fitHeight; (void)fitWidth; (void)measure;
+        (void)mode;
+        (void)zoom;
+        (void)fitHeight;
+        (void)fitWidth;
+        (void)measure;
     }
     virtual void SetZoomMode(int mode) { (void)mode; }
-    virtual void SetLayoutMode(int mode, int columns) { (void)mode; (void)columns; }
-    virtual void GoToPagePoint(int page, float x, float y) { (void)page; (void)x; (void)y; }
+    virtual void SetLayoutMode(int mode, int columns)
+    {
+        (void)mode;
+        (void)columns;
+    }
+    virtual void GoToPagePoint(int page, float x, float y)
+    {
+        (void)page;
+        (void)x;
+        (void)y;
+    }
     virtual void GoToDest(const qx::pdfcore::Object& dest) { (void)dest; }
-    virtual void GoToPage(int page, BOOL adjustFitVisible) { (void)page; (void)adjustFitVisible; }
+    virtual void GoToPage(int page, BOOL adjustFitVisible)
+    {
+        (void)page;
+        (void)adjustFitVisible;
+    }
     virtual void SetRotation(int quarterTurns) { (void)quarterTurns; }
     virtual void SetScrollX(int x) { (void)x; }
-    virtual void SetScrollY(int y, BOOL flipPages, BOOL stayOnPage) { (void)y; (void)flipPages; (void)stayOnPage; }
-    virtual void ScrollBy(int dx, int dy, BOOL stayOnPage) { (void)dx; (void)dy; (void)stayOnPage; }
+    virtual void SetScrollY(int y, BOOL flipPages, BOOL stayOnPage)
+    {
+        (void)y;
+        (void)flipPages;
+        (void)stayOnPage;
+    }
+    virtual void ScrollBy(int dx, int dy, BOOL stayOnPage)
+    {
+        (void)dx;
+        (void)dy;
+        (void)stayOnPage;
+    }
     virtual void SetReverseOrder(BOOL reverse) { (void)reverse; }
-    virtual void OnViewSizeChanged(int cx, int cy) { (void)cx; (void)cy; }
+    virtual void OnViewSizeChanged(int cx, int cy)
+    {
+        (void)cx;
+        (void)cy;
+    }
     virtual void SetZoomAnchorPage(int page) { (void)page; }
     virtual void SetCurrentPage(int page) { (void)page; }
     virtual void UpdateFitVisibleZoom(int page) { (void)page; }
-    virtual int GetPageAtPosition(int y) { (void)y; return 0; }
-    virtual double GetZoomForMode(int mode) { (void)mode; return 0; }
+    virtual int GetPageAtPosition(int y)
+    {
+        (void)y;
+        return 0;
+    }
+    virtual double GetZoomForMode(int mode)
+    {
+        (void)mode;
+        return 0;
+    }
     virtual void ClearHistory() {}
     virtual void PushHistory() {}
     virtual void GoBack() {}
     virtual void GoForward() {}
     virtual BOOL CanGoBack() { return 0; }
     virtual BOOL CanGoForward() { return 0; }
-    virtual BOOL IsSameViewState(const ViewerViewState* a, const ViewerViewState* b) { (void)a; (void)b; return 0; }
+    virtual BOOL IsSameViewState(const ViewerViewState* a, const ViewerViewState* b)
+    {
+        (void)a;
+        (void)b;
+        return 0;
+    }
     virtual ViewerViewState* CreateViewState() { return nullptr; }
     virtual void DeleteViewState(ViewerViewState* state) { (void)state; }
     virtual void RestoreViewState(const ViewerViewState* state) { (void)state; }
@@ -139,9 +195,9 @@ private:
     void computeSizes();
     void computeExtents(double z);
     int currentRow() const;
-    int rowTopY(int row, double z) const;       // Y(r)
+    int rowTopY(int row, double z) const;  // Y(r)
     double widthSumBefore(int row, int column) const;
-    double contentWidthSum() const;             // S
+    double contentWidthSum() const;  // S
     int tallestRow() const;
     void pagePosition(int page, double z, double& left, double& top) const;
     double fitPageZoom(double s, double hmax) const;

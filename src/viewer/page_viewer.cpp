@@ -20,7 +20,10 @@ namespace {
 
 constexpr int kSliceMs = 100;
 
-bool intersects(const IntRect& a, const IntRect& b) { return !a.intersected(b).isEmpty(); }
+bool intersects(const IntRect& a, const IntRect& b)
+{
+    return !a.intersected(b).isEmpty();
+}
 
 // A read-only view of a PDF-core bitmap for drawing.
 QImage wrap(const qx::pdfcore::Bitmap& b)
@@ -28,7 +31,10 @@ QImage wrap(const qx::pdfcore::Bitmap& b)
     return QImage(b.data(), b.width(), b.height(), b.stride(), QImage::Format_ARGB32_Premultiplied);
 }
 
-QRect toQRect(const IntRect& r) { return QRect(r.x0, r.y0, r.width(), r.height()); }
+QRect toQRect(const IntRect& r)
+{
+    return QRect(r.x0, r.y0, r.width(), r.height());
+}
 
 // The 10 x 10 checkerboard of the transparency grid.
 const QImage& gridPattern()
@@ -72,7 +78,9 @@ RenderTile::~RenderTile() = default;
 
 namespace qx::viewer {
 
-DocumentContentProvider::DocumentContentProvider(qx::pdfcore::Document document) : m_document(std::move(document)) {}
+DocumentContentProvider::DocumentContentProvider(qx::pdfcore::Document document)
+    : m_document(std::move(document))
+{}
 
 qx::pdfcore::Object DocumentContentProvider::GetPage(int index)
 {
@@ -94,7 +102,10 @@ void CPDE_ToRenderPageImpl::GetPageRect(IntRect& out, BOOL refresh)
     out = m_rect;
 }
 
-void CPDE_ToRenderPageImpl::GetCellRect(IntRect& out) { m_viewer->Layout()->GetPageCellRect(out, m_index); }
+void CPDE_ToRenderPageImpl::GetCellRect(IntRect& out)
+{
+    m_viewer->Layout()->GetPageCellRect(out, m_index);
+}
 
 std::vector<IntRect> CPDE_ToRenderPageImpl::TileRects() const
 {
@@ -106,8 +117,8 @@ std::vector<IntRect> CPDE_ToRenderPageImpl::TileRects() const
 
 // ---- creation
 
-IPDE_PDViewer* CreateViewer(IPDE_ViewerContentProvider* provider, int layoutKind, BOOL uniformSizes,
-                            int uniformThreshold)
+IPDE_PDViewer* CreateViewer(
+    IPDE_ViewerContentProvider* provider, int layoutKind, BOOL uniformSizes, int uniformThreshold)
 {
     try {
         return new CPDE_ViewerImpl(provider, layoutKind, uniformSizes, uniformThreshold);
@@ -116,14 +127,16 @@ IPDE_PDViewer* CreateViewer(IPDE_ViewerContentProvider* provider, int layoutKind
     }
 }
 
-CPDE_ViewerImpl::CPDE_ViewerImpl(IPDE_ViewerContentProvider* provider, int layoutKind, BOOL uniformSizes,
-                                 int uniformThreshold)
-    : m_uniformSizes(uniformSizes), m_uniformThreshold(uniformThreshold), m_provider(provider)
+CPDE_ViewerImpl::CPDE_ViewerImpl(
+    IPDE_ViewerContentProvider* provider, int layoutKind, BOOL uniformSizes, int uniformThreshold)
+    : m_uniformSizes(uniformSizes)
+    , m_uniformThreshold(uniformThreshold)
+    , m_provider(provider)
 {
     const ViewerDisplaySettings d;
-    SetDisplaySettings(d.rotation, d.zoomMode, d.layoutMode, d.columns, d.replaceColors, d.hSpacing, d.vSpacing,
-                       d.hMargin, d.vMargin, d.fitGap, d.transparencyGrid, 0, d.reverseOrder, 0, d.zoom, d.maxZoom,
-                       d.minZoom, d.coverPage, d.renderAnnots);
+    SetDisplaySettings(d.rotation, d.zoomMode, d.layoutMode, d.columns, d.replaceColors, d.hSpacing,
+        d.vSpacing, d.hMargin, d.vMargin, d.fitGap, d.transparencyGrid, 0, d.reverseOrder, 0,
+        d.zoom, d.maxZoom, d.minZoom, d.coverPage, d.renderAnnots);
     if (layoutKind == 1)
         m_layout = std::make_unique<CPDE_ViewerPagePanelLayout>(&m_settings, this);
     else
@@ -152,7 +165,10 @@ CPDE_ViewerImpl::CPDE_ViewerImpl(IPDE_ViewerContentProvider* provider, int layou
 
 CPDE_ViewerImpl::~CPDE_ViewerImpl() = default;
 
-Document CPDE_ViewerImpl::PdfDocument() const { return m_provider ? m_provider->GetDocument() : Document(); }
+Document CPDE_ViewerImpl::PdfDocument() const
+{
+    return m_provider ? m_provider->GetDocument() : Document();
+}
 
 CPDE_ToRenderPageImpl* CPDE_ViewerImpl::PageRecord(int index)
 {
@@ -188,7 +204,8 @@ void CPDE_ViewerImpl::readPageSize(CPDE_ToRenderPageImpl* page)
         const Document doc = PdfDocument();
         const Object dict = qx::pdfcore::pageDictionary(doc, page->m_index);
         if (!dict.isNull()) {
-            const qx::pdfcore::Rect box = qx::pdfcore::pageBox(doc, page->m_index, qx::pdfcore::PageBox::Crop);
+            const qx::pdfcore::Rect box =
+                qx::pdfcore::pageBox(doc, page->m_index, qx::pdfcore::PageBox::Crop);
             w = std::max(0.0f, box.width());
             h = std::max(0.0f, box.height());
             const int rotate = qx::pdfcore::pageRotation(doc, page->m_index);
@@ -257,10 +274,10 @@ void CPDE_ViewerImpl::SetResolution(int dpiX, int dpiY)
     Invalidate();
 }
 
-void CPDE_ViewerImpl::SetDisplaySettings(int rotation, int zoomMode, int layoutMode, int columns, int replaceColors,
-                                         int hSpacing, int vSpacing, int hMargin, int vMargin, int fitGap,
-                                         int transparencyGrid, int, int reverseOrder, int, double zoom,
-                                         double maxZoom, double minZoom, int coverPage, int renderAnnots)
+void CPDE_ViewerImpl::SetDisplaySettings(int rotation, int zoomMode, int layoutMode, int columns,
+    int replaceColors, int hSpacing, int vSpacing, int hMargin, int vMargin, int fitGap,
+    int transparencyGrid, int, int reverseOrder, int, double zoom, double maxZoom, double minZoom,
+    int coverPage, int renderAnnots)
 {
     m_settings.rotation = rotation;
     m_settings.zoomMode = zoomMode;
@@ -360,12 +377,14 @@ Matrix CPDE_ViewerImpl::DisplayMatrix(int page, int left, int top, int width, in
 {
     try {
         const Document doc = PdfDocument();
-        const Matrix base = qx::pdfcore::pageToDevice(doc, page, 1.0f, (m_settings.rotation & 3) * 90);
+        const Matrix base =
+            qx::pdfcore::pageToDevice(doc, page, 1.0f, (m_settings.rotation & 3) * 90);
         const qx::pdfcore::Rect box =
             base.map(qx::pdfcore::pageBox(doc, page, qx::pdfcore::PageBox::Crop));
         if (box.width() <= 0 || box.height() <= 0)
             return {};
-        Matrix m = Matrix::concat(base, Matrix::scale(float(width) / box.width(), float(height) / box.height()));
+        Matrix m = Matrix::concat(
+            base, Matrix::scale(float(width) / box.width(), float(height) / box.height()));
         return Matrix::concat(m, Matrix::translate(float(left), float(top)));
     } catch (const PdfError&) {
         return {};
@@ -387,10 +406,11 @@ bool CPDE_ViewerImpl::PageContentBox(int index, IntRect& box)
             try {
                 qx::pdfcore::RenderOptions options;
                 options.matrix = DisplayMatrix(index, 0, 0, w, h);
-                options.clip = IntRect{0, 0, w, h};
+                options.clip = IntRect {0, 0, w, h};
                 options.background = 0xFFFFFFFF;
-                const qx::pdfcore::Bitmap bmp = qx::pdfcore::renderPage(PdfDocument(), index, options);
-                IntRect found{w, h, -1, -1};
+                const qx::pdfcore::Bitmap bmp =
+                    qx::pdfcore::renderPage(PdfDocument(), index, options);
+                IntRect found {w, h, -1, -1};
                 for (int y = 0; y < bmp.height(); ++y)
                     for (int x = 0; x < bmp.width(); ++x)
                         if ((bmp.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
@@ -401,8 +421,8 @@ bool CPDE_ViewerImpl::PageContentBox(int index, IntRect& box)
                         }
                 if (found.x1 >= 0) {
                     page->m_contentBox = {found.x0 - 2, found.y0 - 2, found.x1 + 2, found.y1 + 2};
-                    page->m_contentBoxOrigin = options.matrix.inverted().map(
-                        qx::pdfcore::Point{float(page->m_contentBox.x0), float(page->m_contentBox.y0)});
+                    page->m_contentBoxOrigin = options.matrix.inverted().map(qx::pdfcore::Point {
+                        float(page->m_contentBox.x0), float(page->m_contentBox.y0)});
                     page->m_contentBoxFound = 1;
                 }
             } catch (const PdfError&) {
@@ -419,7 +439,8 @@ bool CPDE_ViewerImpl::PageContentBox(int index, IntRect& box)
 
 std::uint32_t CPDE_ViewerImpl::pageFillColor() const
 {
-    return 0xFF000000u | (m_settings.replaceColors ? (m_renderOptions.backColor & 0xFFFFFF) : 0xFFFFFFu);
+    return 0xFF000000u |
+        (m_settings.replaceColors ? (m_renderOptions.backColor & 0xFFFFFF) : 0xFFFFFFu);
 }
 
 const Object& CPDE_ViewerImpl::parsedPage(CPDE_ToRenderPageImpl* page)
@@ -466,7 +487,7 @@ QImage* CPDE_ViewerImpl::GetRenderedBitmap(BOOL progressive)
         for (int i = 0; i < m_pageCount; ++i) {
             CPDE_ToRenderPageImpl* page = PageRecord(i);
             const IntRect& r = page->m_rect;
-            const IntRect grown{r.x0 - 1, r.y0 - 1, r.x1 + 3, r.y1 + 3};
+            const IntRect grown {r.x0 - 1, r.y0 - 1, r.x1 + 3, r.y1 + 3};
             if (!intersects(grown, m_clientRect))
                 continue;
             if (m_handler) {
@@ -482,8 +503,7 @@ QImage* CPDE_ViewerImpl::GetRenderedBitmap(BOOL progressive)
 
     ContinueRendering();
     if (!progressive)
-        while (ContinueRendering()) {
-        }
+        while (ContinueRendering()) {}
     m_dirty = 0;
     return &m_bitmap;
 }
@@ -532,17 +552,17 @@ void CPDE_ViewerImpl::planTiles(CPDE_ToRenderPageImpl* page)
         if (!vis.isEmpty())
             strips.push_back(vis);
     } else {
-        const IntRect prev{m_previousDx, m_previousDy, m_previousDx + m_previous.width(),
-                           m_previousDy + m_previous.height()};
+        const IntRect prev {m_previousDx, m_previousDy, m_previousDx + m_previous.width(),
+            m_previousDy + m_previous.height()};
         const bool rowsOverlap = vis.y0 < prev.y1 && prev.y0 < vis.y1;
         if (vis.y0 < prev.y0)
-            strips.push_back(IntRect{vis.x0, vis.y0, vis.x1, prev.y0}.intersected(vis));
+            strips.push_back(IntRect {vis.x0, vis.y0, vis.x1, prev.y0}.intersected(vis));
         if (vis.x0 < prev.x0 && rowsOverlap)
-            strips.push_back(IntRect{vis.x0, prev.y0, prev.x0, prev.y1}.intersected(vis));
+            strips.push_back(IntRect {vis.x0, prev.y0, prev.x0, prev.y1}.intersected(vis));
         if (vis.x1 > prev.x1 && rowsOverlap)
-            strips.push_back(IntRect{prev.x1, prev.y0, vis.x1, prev.y1}.intersected(vis));
+            strips.push_back(IntRect {prev.x1, prev.y0, vis.x1, prev.y1}.intersected(vis));
         if (vis.y1 > prev.y1)
-            strips.push_back(IntRect{vis.x0, prev.y1, vis.x1, vis.y1}.intersected(vis));
+            strips.push_back(IntRect {vis.x0, prev.y1, vis.x1, vis.y1}.intersected(vis));
     }
     for (const IntRect& s : strips) {
         if (s.isEmpty())
@@ -593,8 +613,8 @@ int CPDE_ViewerImpl::renderPageSlice(CPDE_ToRenderPageImpl* page)
     if (m_provider) {
         IPDE_ViewerPageRenderer* renderer = m_provider->GetPageRenderer();
         if (renderer && !hasPage && !m_provider->GetXFAPage(page->m_index) &&
-            renderer->RenderPage(page->m_index, &m_bitmap, page->m_rect.x0, page->m_rect.y0, page->m_rect.width(),
-                                 page->m_rect.height())) {
+            renderer->RenderPage(page->m_index, &m_bitmap, page->m_rect.x0, page->m_rect.y0,
+                page->m_rect.width(), page->m_rect.height())) {
             page->m_status = 2;
             return 2;
         }
@@ -632,13 +652,15 @@ int CPDE_ViewerImpl::renderPageSlice(CPDE_ToRenderPageImpl* page)
     return result;
 }
 
-void CPDE_ViewerImpl::fillTileBackground(const CPDE_ToRenderPageImpl* page, QImage& image, const IntRect& tileRect)
+void CPDE_ViewerImpl::fillTileBackground(
+    const CPDE_ToRenderPageImpl* page, QImage& image, const IntRect& tileRect)
 {
     if (m_settings.transparencyGrid) {
         // Anchored to the page's top-left corner across tiles.
         QPainter painter(&image);
         QBrush brush(gridPattern());
-        brush.setTransform(QTransform::fromTranslate(page->m_rect.x0 - tileRect.x0, page->m_rect.y0 - tileRect.y0));
+        brush.setTransform(QTransform::fromTranslate(
+            page->m_rect.x0 - tileRect.x0, page->m_rect.y0 - tileRect.y0));
         painter.fillRect(image.rect(), brush);
     } else {
         image.fill(Qt::transparent);
@@ -652,12 +674,13 @@ void CPDE_ViewerImpl::startTile(CPDE_ToRenderPageImpl* page, RenderTile* tile)
     const Object& pdfPage = parsedPage(page);
     tile->argb = m_settings.transparencyGrid || needsTransparentBackground(pdfPage);
     qx::pdfcore::RenderOptions options;
-    options.matrix = DisplayMatrix(page->m_index, page->m_rect.x0, page->m_rect.y0, page->m_rect.width(),
-                                   page->m_rect.height());
+    options.matrix = DisplayMatrix(page->m_index, page->m_rect.x0, page->m_rect.y0,
+        page->m_rect.width(), page->m_rect.height());
     options.clip = tile->rect;
     if (tile->argb) {
         options.flags |= qx::pdfcore::RenderTransparent;
-        tile->bitmap = QImage(tile->rect.width(), tile->rect.height(), QImage::Format_ARGB32_Premultiplied);
+        tile->bitmap =
+            QImage(tile->rect.width(), tile->rect.height(), QImage::Format_ARGB32_Premultiplied);
         fillTileBackground(page, tile->bitmap, tile->rect);
     } else {
         options.background = pageFillColor();

@@ -32,11 +32,10 @@ public:
     virtual void Release() = 0;
     virtual void SetViewSize(int cx, int cy) = 0;
     virtual void SetResolution(int dpiX, int dpiY) = 0;
-    virtual void SetDisplaySettings(int rotation, int zoomMode, int layoutMode, int columns, int replaceColors,
-                                    int hSpacing, int vSpacing, int hMargin, int vMargin, int fitGap,
-                                    int transparencyGrid, int ignored1, int reverseOrder, int ignored2,
-                                    double zoom, double maxZoom, double minZoom, int coverPage,
-                                    int renderAnnots) = 0;
+    virtual void SetDisplaySettings(int rotation, int zoomMode, int layoutMode, int columns,
+        int replaceColors, int hSpacing, int vSpacing, int hMargin, int vMargin, int fitGap,
+        int transparencyGrid, int ignored1, int reverseOrder, int ignored2, double zoom,
+        double maxZoom, double minZoom, int coverPage, int renderAnnots) = 0;
     virtual QImage* GetRenderedBitmap(BOOL progressive) = 0;
     virtual int ContinueRendering() = 0;
     virtual int GetPageCount() = 0;
@@ -97,8 +96,8 @@ public:
 
 // Layout kind 0: the page layout of document windows; 1: the thumbnail grid of the pages panel.
 // Null when memory runs out.
-IPDE_PDViewer* CreateViewer(IPDE_ViewerContentProvider* provider, int layoutKind, BOOL uniformSizes,
-                            int uniformThreshold);
+IPDE_PDViewer* CreateViewer(
+    IPDE_ViewerContentProvider* provider, int layoutKind, BOOL uniformSizes, int uniformThreshold);
 
 class CPDE_ViewerImpl;
 
@@ -133,7 +132,10 @@ struct RenderTile {
 
 class CPDE_ToRenderPageImpl : public IPDE_ToRenderPage {
 public:
-    CPDE_ToRenderPageImpl(CPDE_ViewerImpl* viewer, int index) : m_index(index), m_viewer(viewer) {}
+    CPDE_ToRenderPageImpl(CPDE_ViewerImpl* viewer, int index)
+        : m_index(index)
+        , m_viewer(viewer)
+    {}
 
     void GetPageRect(qx::pdfcore::IntRect& out, BOOL refresh) override;
     BOOL IsVisible() override { return m_visible; }
@@ -172,16 +174,17 @@ private:
 
 class CPDE_ViewerImpl : public IPDE_PDViewer {
 public:
-    CPDE_ViewerImpl(IPDE_ViewerContentProvider* provider, int layoutKind, BOOL uniformSizes, int uniformThreshold);
+    CPDE_ViewerImpl(IPDE_ViewerContentProvider* provider, int layoutKind, BOOL uniformSizes,
+        int uniformThreshold);
     ~CPDE_ViewerImpl() override;
 
     void Release() override { delete this; }
     void SetViewSize(int cx, int cy) override;
     void SetResolution(int dpiX, int dpiY) override;
-    void SetDisplaySettings(int rotation, int zoomMode, int layoutMode, int columns, int replaceColors, int hSpacing,
-                            int vSpacing, int hMargin, int vMargin, int fitGap, int transparencyGrid, int ignored1,
-                            int reverseOrder, int ignored2, double zoom, double maxZoom, double minZoom,
-                            int coverPage, int renderAnnots) override;
+    void SetDisplaySettings(int rotation, int zoomMode, int layoutMode, int columns,
+        int replaceColors, int hSpacing, int vSpacing, int hMargin, int vMargin, int fitGap,
+        int transparencyGrid, int ignored1, int reverseOrder, int ignored2, double zoom,
+        double maxZoom, double minZoom, int coverPage, int renderAnnots) override;
     QImage* GetRenderedBitmap(BOOL progressive) override;
     int ContinueRendering() override;
     int GetPageCount() override { return m_pageCount; }
@@ -191,8 +194,14 @@ public:
     int GetScrollX() override { return m_layout->GetScrollX(); }
     int GetScrollY() override { return m_layout->GetScrollY(); }
     void SetScrollX(int x) override { m_layout->SetScrollX(x); }
-    void SetScrollY(int y, BOOL flipPages, BOOL stayOnPage) override { m_layout->SetScrollY(y, flipPages, stayOnPage); }
-    void ScrollBy(int dx, int dy, BOOL stayOnPage) override { m_layout->ScrollBy(dx, dy, stayOnPage); }
+    void SetScrollY(int y, BOOL flipPages, BOOL stayOnPage) override
+    {
+        m_layout->SetScrollY(y, flipPages, stayOnPage);
+    }
+    void ScrollBy(int dx, int dy, BOOL stayOnPage) override
+    {
+        m_layout->ScrollBy(dx, dy, stayOnPage);
+    }
     void GoToPagePoint(int page, float x, float y) override { m_layout->GoToPagePoint(page, x, y); }
     void GoToDest(const qx::pdfcore::Object& dest) override;
     void GoToPage(int page, BOOL adjust) override { m_layout->GoToPage(page, adjust); }
@@ -229,7 +238,10 @@ public:
     {
         return m_layout->IsSameViewState(a, b);
     }
-    void RestoreViewState(const ViewerViewState* state) override { m_layout->RestoreViewState(state); }
+    void RestoreViewState(const ViewerViewState* state) override
+    {
+        m_layout->RestoreViewState(state);
+    }
     void SetPageSpacing(int h, int v) override
     {
         m_settings.hSpacing = h;
@@ -279,7 +291,8 @@ private:
     int renderPageSlice(CPDE_ToRenderPageImpl* page);
     void startTile(CPDE_ToRenderPageImpl* page, RenderTile* tile);
     void compositeTile(const CPDE_ToRenderPageImpl* page, RenderTile* tile);
-    void fillTileBackground(const CPDE_ToRenderPageImpl* page, QImage& image, const IntRect& tileRect);
+    void fillTileBackground(
+        const CPDE_ToRenderPageImpl* page, QImage& image, const IntRect& tileRect);
     const qx::pdfcore::Object& parsedPage(CPDE_ToRenderPageImpl* page);
     std::uint32_t pageFillColor() const;
 

@@ -22,15 +22,27 @@ using qx::pdfcore::Object;
 namespace {
 
 const char* const kStandardFonts[] = {
-    "Courier", "Courier-Bold", "Courier-BoldOblique", "Courier-Oblique", "Helvetica",
-    "Helvetica-Bold", "Helvetica-BoldOblique", "Helvetica-Oblique", "Times-Roman", "Times Roman",
-    "Times-Bold", "Times-Italic", "Times-BoldItalic", "Symbol", "ZapfDingbats",
+    "Courier",
+    "Courier-Bold",
+    "Courier-BoldOblique",
+    "Courier-Oblique",
+    "Helvetica",
+    "Helvetica-Bold",
+    "Helvetica-BoldOblique",
+    "Helvetica-Oblique",
+    "Times-Roman",
+    "Times Roman",
+    "Times-Bold",
+    "Times-Italic",
+    "Times-BoldItalic",
+    "Symbol",
+    "ZapfDingbats",
 };
 
 bool isStandard(const QByteArray& name)
 {
     return std::any_of(std::begin(kStandardFonts), std::end(kStandardFonts),
-                       [&](const char* s) { return name == s; });
+        [&](const char* s) { return name == s; });
 }
 
 struct SubstituteRow {
@@ -71,23 +83,40 @@ const SubstituteRow kSubstitutes[] = {
 const char* langOfCharset(int charset)
 {
     switch (charset) {
-    case 0: return "en";
-    case 2: return nullptr;
-    case 128: return "ja";
-    case 129: return "ko";
-    case 130: return "ko";
-    case 134: return "zh-cn";
-    case 136: return "zh-tw";
-    case 161: return "el";
-    case 162: return "tr";
-    case 163: return "vi";
-    case 177: return "he";
-    case 178: return "ar";
-    case 186: return "lt";
-    case 204: return "ru";
-    case 222: return "th";
-    case 238: return "cs";
-    default: return nullptr;
+    case 0:
+        return "en";
+    case 2:
+        return nullptr;
+    case 128:
+        return "ja";
+    case 129:
+        return "ko";
+    case 130:
+        return "ko";
+    case 134:
+        return "zh-cn";
+    case 136:
+        return "zh-tw";
+    case 161:
+        return "el";
+    case 162:
+        return "tr";
+    case 163:
+        return "vi";
+    case 177:
+        return "he";
+    case 178:
+        return "ar";
+    case 186:
+        return "lt";
+    case 204:
+        return "ru";
+    case 222:
+        return "th";
+    case 238:
+        return "cs";
+    default:
+        return nullptr;
     }
 }
 
@@ -115,7 +144,8 @@ std::vector<QByteArray> trueTypeFamilies(const QByteArray& face, int charset)
     std::set<QByteArray> names;
     for (int i = 0; set && i < set->nfont; ++i) {
         FcChar8* family = nullptr;
-        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family && family[0] != '@')
+        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family &&
+            family[0] != '@')
             names.insert(QByteArray(reinterpret_cast<const char*>(family)));
     }
     if (set)
@@ -129,7 +159,8 @@ std::vector<QByteArray> trueTypeFamilies(const QByteArray& face, int charset)
 std::uint32_t tickCount()
 {
     using namespace std::chrono;
-    return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return std::uint32_t(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace
@@ -139,23 +170,38 @@ namespace qx::viewer {
 int charsetFromCodePage(unsigned codePage)
 {
     switch (codePage) {
-    case 874: return 222;
-    case 932: return 128;
+    case 874:
+        return 222;
+    case 932:
+        return 128;
     case 936:
-    case 950: return 134;
-    case 949: return 129;
+    case 950:
+        return 134;
+    case 949:
+        return 129;
     case 1200:
-    case 1252: return 0;
-    case 1250: return 238;
-    case 1251: return 204;
-    case 1253: return 161;
-    case 1254: return 162;
-    case 1255: return 177;
-    case 1256: return 178;
-    case 1257: return 186;
-    case 1258: return 163;
-    case 1361: return 130;
-    default: return 0;
+    case 1252:
+        return 0;
+    case 1250:
+        return 238;
+    case 1251:
+        return 204;
+    case 1253:
+        return 161;
+    case 1254:
+        return 162;
+    case 1255:
+        return 177;
+    case 1256:
+        return 178;
+    case 1257:
+        return 186;
+    case 1258:
+        return 163;
+    case 1361:
+        return 130;
+    default:
+        return 0;
     }
 }
 
@@ -191,13 +237,26 @@ void CPDE_SystemHandler::SetCursor(int kind)
 {
     Qt::CursorShape shape;
     switch (kind) {
-    case 0: shape = Qt::ArrowCursor; break;
-    case 1: shape = Qt::SizeBDiagCursor; break;
-    case 2: shape = Qt::SizeFDiagCursor; break;
-    case 3: shape = Qt::IBeamCursor; break;
-    case 4: shape = Qt::BlankCursor; break;
-    case 5: shape = Qt::PointingHandCursor; break;
-    default: return;
+    case 0:
+        shape = Qt::ArrowCursor;
+        break;
+    case 1:
+        shape = Qt::SizeBDiagCursor;
+        break;
+    case 2:
+        shape = Qt::SizeFDiagCursor;
+        break;
+    case 3:
+        shape = Qt::IBeamCursor;
+        break;
+    case 4:
+        shape = Qt::BlankCursor;
+        break;
+    case 5:
+        shape = Qt::PointingHandCursor;
+        break;
+    default:
+        return;
     }
     const QCursor* current = QGuiApplication::overrideCursor();
     if (!current)
@@ -206,7 +265,10 @@ void CPDE_SystemHandler::SetCursor(int kind)
         QGuiApplication::changeOverrideCursor(QCursor(shape));
 }
 
-PDE_HMENU CPDE_SystemHandler::CreatePopupMenu() { return new QMenu; }
+PDE_HMENU CPDE_SystemHandler::CreatePopupMenu()
+{
+    return new QMenu;
+}
 
 BOOL CPDE_SystemHandler::AppendMenuItem(PDE_HMENU menu, int commandId, const QString& text)
 {
@@ -286,11 +348,14 @@ qx::platform::TimerId CPDE_SystemHandler::SetTimer(int milliseconds, PDE_TimerCa
 {
     if (!callback)
         return 0;
-    return qx::platform::setThreadTimer(milliseconds,
-                                        [callback](qx::platform::TimerId id) { callback(id, tickCount()); });
+    return qx::platform::setThreadTimer(
+        milliseconds, [callback](qx::platform::TimerId id) { callback(id, tickCount()); });
 }
 
-BOOL CPDE_SystemHandler::KillTimer(qx::platform::TimerId id) { return qx::platform::killThreadTimer(id); }
+BOOL CPDE_SystemHandler::KillTimer(qx::platform::TimerId id)
+{
+    return qx::platform::killThreadTimer(id);
+}
 
 BOOL CPDE_SystemHandler::IsShiftKeyDown()
 {
@@ -324,7 +389,10 @@ void CPDE_SystemHandler::GetLocalTime(PDE_SystemTime& out)
 
 // ---- font names
 
-BOOL CPDE_SystemHandler::IsStandardFontName(const QByteArray& name) { return isStandard(name); }
+BOOL CPDE_SystemHandler::IsStandardFontName(const QByteArray& name)
+{
+    return isStandard(name);
+}
 
 void CPDE_SystemHandler::AppendFontStyle(QByteArray& name, BOOL bold, BOOL italic)
 {
@@ -376,15 +444,32 @@ BOOL CPDE_SystemHandler::GetDefaultFontForCharset(QByteArray& out, int charset)
     case 177:
     case 178:
     case 186:
-    case 204: face = "Arial"; break;
-    case 1: face = "Helvetica"; break;
-    case 2: face = "Symbol"; break;
-    case 128: face = "MS Gothic"; break;
-    case 129: face = "Batang"; break;
-    case 134: face = "SimSun"; break;
-    case 136: face = "MingLiU"; break;
-    case 238: face = "Tahoma"; break;
-    default: return 0;
+    case 204:
+        face = "Arial";
+        break;
+    case 1:
+        face = "Helvetica";
+        break;
+    case 2:
+        face = "Symbol";
+        break;
+    case 128:
+        face = "MS Gothic";
+        break;
+    case 129:
+        face = "Batang";
+        break;
+    case 134:
+        face = "SimSun";
+        break;
+    case 136:
+        face = "MingLiU";
+        break;
+    case 238:
+        face = "Tahoma";
+        break;
+    default:
+        return 0;
     }
     out = face;
     return 1;
@@ -427,8 +512,7 @@ BOOL CPDE_SystemHandler::GetFontCharset(const QByteArray& name, int& out)
 // ---- appearance resources
 
 BOOL CPDE_SystemHandler::AddFontToAppearance(const Object& annot, const qx::pdfcore::Document& doc,
-                                             const Object& font, const QByteArray& resourceName,
-                                             const QByteArray& appearanceKey)
+    const Object& font, const QByteArray& resourceName, const QByteArray& appearanceKey)
 {
     if (font.isNull() || annot.isNull() || doc.isNull())
         return 0;
@@ -459,7 +543,8 @@ BOOL CPDE_SystemHandler::AddFontToAppearance(const Object& annot, const qx::pdfc
         }
         const std::string res = resourceName.toStdString();
         const Object current = fonts.get(res);
-        if (!(current.isIndirect() && font.isIndirect() && current.objectNumber() == font.objectNumber()))
+        if (!(current.isIndirect() && font.isIndirect() &&
+                current.objectNumber() == font.objectNumber()))
             fonts.set(res, font);
         return 1;
     } catch (const qx::pdfcore::PdfError&) {
@@ -469,7 +554,10 @@ BOOL CPDE_SystemHandler::AddFontToAppearance(const Object& annot, const qx::pdfc
 
 // ---- the module
 
-CPDE_SysHandleModule::~CPDE_SysHandleModule() { delete m_handler; }
+CPDE_SysHandleModule::~CPDE_SysHandleModule()
+{
+    delete m_handler;
+}
 
 BOOL CPDE_SysHandleModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
 {
@@ -489,6 +577,7 @@ IPDE_PlatformHandler* GetSystemHandler(IPDE_App* app)
 {
     if (!app)
         return nullptr;
-    auto* module = dynamic_cast<CPDE_SysHandleModule*>(app->GetModuleByName(QByteArrayLiteral("SystemHandle")));
+    auto* module = dynamic_cast<CPDE_SysHandleModule*>(
+        app->GetModuleByName(QByteArrayLiteral("SystemHandle")));
     return module ? module->GetHandler() : nullptr;
 }

@@ -39,92 +39,202 @@ public:
     virtual PDE_HMENU CreatePopupMenu() { return nullptr; }
     virtual BOOL AppendMenuItem(PDE_HMENU menu, int commandId, const QString& text)
     {
-        (void)menu; (void)commandId; (void)text;
+        (void)menu;
+        (void)commandId;
+        (void)text;
         return 0;
     }
     virtual BOOL EnableMenuItem(PDE_HMENU menu, int commandId, BOOL enable)
     {
-        (void)menu; (void)commandId; (void)enable;
+        (void)menu;
+        (void)commandId;
+        (void)enable;
         return 0;
     }
     virtual int TrackPopupMenu(PDE_HMENU menu, int x, int y, PDE_HWND owner)
     {
-        (void)menu; (void)x; (void)y; (void)owner;
+        (void)menu;
+        (void)x;
+        (void)y;
+        (void)owner;
         return 0;
     }
-    virtual BOOL DestroyMenu(PDE_HMENU menu) { (void)menu; return 0; }
-    virtual QByteArray& GetFontFaceForCharset(QByteArray& out, int charset) { (void)charset; return out; }
-    virtual BOOL FontFaceExists(int charset, const QByteArray& face) { (void)charset; (void)face; return 0; }
+    virtual BOOL DestroyMenu(PDE_HMENU menu)
+    {
+        (void)menu;
+        return 0;
+    }
+    virtual QByteArray& GetFontFaceForCharset(QByteArray& out, int charset)
+    {
+        (void)charset;
+        return out;
+    }
+    virtual BOOL FontFaceExists(int charset, const QByteArray& face)
+    {
+        (void)charset;
+        (void)face;
+        return 0;
+    }
     // Font objects of the core (system fonts, substitute fonts, fonts added to a document).
-    virtual qx::pdfcore::Object AddSystemFont(const qx::pdfcore::Document& doc, const QByteArray& face, int charset,
-                                              BOOL bold, BOOL italic)
+    virtual qx::pdfcore::Object AddSystemFont(const qx::pdfcore::Document& doc,
+        const QByteArray& face, int charset, BOOL bold, BOOL italic)
     {
-        (void)doc; (void)face; (void)charset; (void)bold; (void)italic;
+        (void)doc;
+        (void)face;
+        (void)charset;
+        (void)bold;
+        (void)italic;
         return {};
     }
-    virtual BOOL LoadSubstituteFont(void* font, const QByteArray& name, int ignored, int charset, BOOL bold,
-                                    BOOL italic)
+    virtual BOOL LoadSubstituteFont(
+        void* font, const QByteArray& name, int ignored, int charset, BOOL bold, BOOL italic)
     {
-        (void)font; (void)name; (void)ignored; (void)charset; (void)bold; (void)italic;
+        (void)font;
+        (void)name;
+        (void)ignored;
+        (void)charset;
+        (void)bold;
+        (void)italic;
         return 0;
     }
-    virtual qx::pdfcore::Object AddFontToDocument(const qx::pdfcore::Document& doc, int charset, void* font)
+    virtual qx::pdfcore::Object AddFontToDocument(
+        const qx::pdfcore::Document& doc, int charset, void* font)
     {
-        (void)doc; (void)charset; (void)font;
+        (void)doc;
+        (void)charset;
+        (void)font;
         return {};
     }
-    virtual qx::pdfcore::Object GetPDFFont(const qx::pdfcore::Document& doc, const QByteArray& name, int charset,
-                                           BOOL bold, BOOL italic)
+    virtual qx::pdfcore::Object GetPDFFont(const qx::pdfcore::Document& doc, const QByteArray& name,
+        int charset, BOOL bold, BOOL italic)
     {
-        (void)doc; (void)name; (void)charset; (void)bold; (void)italic;
+        (void)doc;
+        (void)name;
+        (void)charset;
+        (void)bold;
+        (void)italic;
         return {};
     }
     virtual void InvalidateRect(PDE_HWND window, int left, int top, int right, int bottom)
     {
-        (void)window; (void)left; (void)top; (void)right; (void)bottom;
+        (void)window;
+        (void)left;
+        (void)top;
+        (void)right;
+        (void)bottom;
     }
-    virtual BOOL ClientToScreen(PDE_HWND window, int& x, int& y) { (void)window; (void)x; (void)y; return 0; }
-    virtual BOOL MapClientToScreen(PDE_HWND window, int& x, int& y) { (void)window; (void)x; (void)y; return 0; }
-    virtual QString GetClipboardText(PDE_HWND window) { (void)window; return {}; }
-    virtual BOOL SetClipboardText(PDE_HWND window, const QString& text) { (void)window; (void)text; return 0; }
-    virtual qx::platform::TimerId SetTimer(int milliseconds, PDE_TimerCallback callback)
+    virtual BOOL ClientToScreen(PDE_HWND window, int& x, int& y)
     {
-        (void)milliseconds; (void)callback;
+        (void)window;
+        (void)x;
+        (void)y;
         return 0;
     }
-    virtual BOOL KillTimer(qx::platform::TimerId id) { (void)id; return 0; }
+    virtual BOOL MapClientToScreen(PDE_HWND window, int& x, int& y)
+    {
+        (void)window;
+        (void)x;
+        (void)y;
+        return 0;
+    }
+    virtual QString GetClipboardText(PDE_HWND window)
+    {
+        (void)window;
+        return {};
+    }
+    virtual BOOL SetClipboardText(PDE_HWND window, const QString& text)
+    {
+        (void)window;
+        (void)text;
+        return 0;
+    }
+    virtual qx::platform::TimerId SetTimer(int milliseconds, PDE_TimerCallback callback)
+    {
+        (void)milliseconds;
+        (void)callback;
+        return 0;
+    }
+    virtual BOOL KillTimer(qx::platform::TimerId id)
+    {
+        (void)id;
+        return 0;
+    }
     virtual BOOL IsShiftKeyDown() { return 0; }
     virtual BOOL IsCtrlKeyDown() { return 0; }
     virtual BOOL IsAltKeyDown() { return 0; }
     virtual BOOL IsInsertKeyOn() { return 0; }
-    virtual BOOL IsStandardFontName(const QByteArray& name) { (void)name; return 0; }
-    virtual BOOL GetDefaultCharset(int& out) { (void)out; return 0; }
-    virtual BOOL GetDefaultFontForCharset(QByteArray& out, int charset) { (void)out; (void)charset; return 0; }
-    virtual qx::pdfcore::Object GetDefaultFormFont(const qx::pdfcore::Document& doc, const qx::pdfcore::Object& field,
-                                                   QByteArray& fontName)
+    virtual BOOL IsStandardFontName(const QByteArray& name)
     {
-        (void)doc; (void)field; (void)fontName;
-        return {};
-    }
-    virtual BOOL IsBoldFontName(const QByteArray& name) { (void)name; return 0; }
-    virtual BOOL IsItalicFontName(const QByteArray& name) { (void)name; return 0; }
-    virtual BOOL GetBaseFontName(const QByteArray& name, QByteArray& out) { (void)name; (void)out; return 0; }
-    virtual BOOL GetFontCharset(const QByteArray& name, int& out) { (void)name; (void)out; return 0; }
-    virtual BOOL AddFontToAppearance(const qx::pdfcore::Object& annot, const qx::pdfcore::Document& doc,
-                                     const qx::pdfcore::Object& font, const QByteArray& resourceName,
-                                     const QByteArray& appearanceKey)
-    {
-        (void)annot; (void)doc; (void)font; (void)resourceName; (void)appearanceKey;
+        (void)name;
         return 0;
     }
-    virtual void AppendFontStyle(QByteArray& name, BOOL bold, BOOL italic) { (void)name; (void)bold; (void)italic; }
+    virtual BOOL GetDefaultCharset(int& out)
+    {
+        (void)out;
+        return 0;
+    }
+    virtual BOOL GetDefaultFontForCharset(QByteArray& out, int charset)
+    {
+        (void)out;
+        (void)charset;
+        return 0;
+    }
+    virtual qx::pdfcore::Object GetDefaultFormFont(
+        const qx::pdfcore::Document& doc, const qx::pdfcore::Object& field, QByteArray& fontName)
+    {
+        (void)doc;
+        (void)field;
+        (void)fontName;
+        return {};
+    }
+    virtual BOOL IsBoldFontName(const QByteArray& name)
+    {
+        (void)name;
+        return 0;
+    }
+    virtual BOOL IsItalicFontName(const QByteArray& name)
+    {
+        (void)name;
+        return 0;
+    }
+    virtual BOOL GetBaseFontName(const QByteArray& name, QByteArray& out)
+    {
+        (void)name;
+        (void)out;
+        return 0;
+    }
+    virtual BOOL GetFontCharset(const QByteArray& name, int& out)
+    {
+        (void)name;
+        (void)out;
+        return 0;
+    }
+    virtual BOOL AddFontToAppearance(const qx::pdfcore::Object& annot,
+        const qx::pdfcore::Document& doc, const qx::pdfcore::Object& font,
+        const QByteArray& resourceName, const QByteArray& appearanceKey)
+    {
+        (void)annot;
+        (void)doc;
+        (void)font;
+        (void)resourceName;
+        (void)appearanceKey;
+        return 0;
+    }
+    virtual void AppendFontStyle(QByteArray& name, BOOL bold, BOOL italic)
+    {
+        (void)name;
+        (void)bold;
+        (void)italic;
+    }
     virtual ~IPDE_PlatformHandler() = default;
     virtual void GetLocalTime(PDE_SystemTime& out) { out = {}; }
 };
 
 class CPDE_SystemHandler : public IPDE_PlatformHandler {
 public:
-    explicit CPDE_SystemHandler(IPDE_App* app) : m_app(app) {}
+    explicit CPDE_SystemHandler(IPDE_App* app)
+        : m_app(app)
+    {}
 
     void SetCursor(int kind) override;
     PDE_HMENU CreatePopupMenu() override;
@@ -136,7 +246,10 @@ public:
     BOOL FontFaceExists(int charset, const QByteArray& face) override;
     void InvalidateRect(PDE_HWND window, int left, int top, int right, int bottom) override;
     BOOL ClientToScreen(PDE_HWND window, int& x, int& y) override;
-    BOOL MapClientToScreen(PDE_HWND window, int& x, int& y) override { return ClientToScreen(window, x, y); }
+    BOOL MapClientToScreen(PDE_HWND window, int& x, int& y) override
+    {
+        return ClientToScreen(window, x, y);
+    }
     QString GetClipboardText(PDE_HWND window) override;
     BOOL SetClipboardText(PDE_HWND window, const QString& text) override;
     qx::platform::TimerId SetTimer(int milliseconds, PDE_TimerCallback callback) override;
@@ -155,8 +268,8 @@ public:
     BOOL GetBaseFontName(const QByteArray& name, QByteArray& out) override;
     BOOL GetFontCharset(const QByteArray& name, int& out) override;
     BOOL AddFontToAppearance(const qx::pdfcore::Object& annot, const qx::pdfcore::Document& doc,
-                             const qx::pdfcore::Object& font, const QByteArray& resourceName,
-                             const QByteArray& appearanceKey) override;
+        const qx::pdfcore::Object& font, const QByteArray& resourceName,
+        const QByteArray& appearanceKey) override;
     void AppendFontStyle(QByteArray& name, BOOL bold, BOOL italic) override;
     void GetLocalTime(PDE_SystemTime& out) override;
 
@@ -195,6 +308,7 @@ int charsetFromCodePage(unsigned codePage);
 
 // The name a substitute font is loaded under: the style suffix, then the substitute-name table
 // or a fallback suffix. `matched` tells whether a table row matched (a TrueType font otherwise).
-QByteArray substituteFontName(const QByteArray& name, bool bold, bool italic, bool* matched = nullptr);
+QByteArray substituteFontName(
+    const QByteArray& name, bool bold, bool italic, bool* matched = nullptr);
 
 }  // namespace qx::viewer

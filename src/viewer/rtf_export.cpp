@@ -5,13 +5,17 @@
 
 namespace {
 
-QString hexByte(unsigned b) { return QStringLiteral("\\'%1").arg(b, 0, 16); }
+QString hexByte(unsigned b)
+{
+    return QStringLiteral("\\'%1").arg(b, 0, 16);
+}
 
 }  // namespace
 
 int RtfExportWriter::AddColor(int red, int green, int blue)
 {
-    const unsigned key = unsigned(red & 0xff) | unsigned(green & 0xff) << 8 | unsigned(blue & 0xff) << 16;
+    const unsigned key =
+        unsigned(red & 0xff) | unsigned(green & 0xff) << 8 | unsigned(blue & 0xff) << 16;
     for (std::size_t i = 0; i < m_colors.size(); ++i)
         if (m_colors[i] == key)
             return int(i);
@@ -28,7 +32,11 @@ int RtfExportWriter::AddFont(const QByteArray& name, const QString& family, int 
             return kFixedFontCount + int(i);
     const int number = kFixedFontCount + int(m_fontNames.size());
     const QString text = EscapeText(QString::fromLatin1(name), charset);
-    m_fontEntries << QStringLiteral("{\\f%1\\%2\\fcharset%3 %4;}").arg(number).arg(family).arg(charset < 0 ? 0 : charset).arg(text);
+    m_fontEntries << QStringLiteral("{\\f%1\\%2\\fcharset%3 %4;}")
+                         .arg(number)
+                         .arg(family)
+                         .arg(charset < 0 ? 0 : charset)
+                         .arg(text);
     m_fontNames.push_back(name);
     return number;
 }
@@ -44,7 +52,8 @@ QString RtfExportWriter::EscapeText(const QString& text, int charset)
                 const QByteArray bytes = gb.encode(QString(ch));
                 const auto b0 = unsigned(uchar(bytes.size() > 0 ? bytes[0] : char(0)));
                 const auto b1 = unsigned(uchar(bytes.size() > 1 ? bytes[1] : char(0)));
-                if (!gb.hasError() && bytes.size() == 2 && b0 >= 129 && b0 <= 254 && b1 >= 64 && b1 <= 254) {
+                if (!gb.hasError() && bytes.size() == 2 && b0 >= 129 && b0 <= 254 && b1 >= 64 &&
+                    b1 <= 254) {
                     out += hexByte(b0) + hexByte(b1);
                     continue;
                 }
@@ -73,32 +82,36 @@ void RtfExportWriter::push(const QString& piece)
 void RtfExportWriter::WriteHeader()
 {
     static const char* const fixedFonts[kFixedFontCount] = {
-        "{\\f0\\fnil\\fcharset0\\froman\\cpg1252 Times New Roman}", "{\\f1\\fswiss\\fcharset0\\cpg1252 Arial}",
-        "{\\f2\\fmodern\\fcharset0\\cpg1252 Courier New}",         "{\\f3\\fscript\\fcharset0\\cpg1252 Cursive}",
-        "{\\f4\\fdecor\\fcharset0\\cpg1252 Old English}",          "{\\f5\\ftech\\fcharset0\\cpg1252 Symbol}",
-        "{\\f6\\fbidi\\fcharset0\\cpg1252 Miriam}"};
-    static const int fixedColors[15][3] = {{0, 0, 0},     {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
-                                           {255, 255, 0}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
-                                           {128, 0, 0},   {0, 128, 0},   {0, 0, 128},   {128, 128, 0},
-                                           {128, 0, 128}, {0, 128, 128}, {128, 128, 128}};
+        "{\\f0\\fnil\\fcharset0\\froman\\cpg1252 Times New Roman}",
+        "{\\f1\\fswiss\\fcharset0\\cpg1252 Arial}",
+        "{\\f2\\fmodern\\fcharset0\\cpg1252 Courier New}",
+        "{\\f3\\fscript\\fcharset0\\cpg1252 Cursive}",
+        "{\\f4\\fdecor\\fcharset0\\cpg1252 Old English}",
+        "{\\f5\\ftech\\fcharset0\\cpg1252 Symbol}", "{\\f6\\fbidi\\fcharset0\\cpg1252 Miriam}"};
+    static const int fixedColors[15][3] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255},
+        {255, 255, 0}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}, {128, 0, 0}, {0, 128, 0},
+        {0, 0, 128}, {128, 128, 0}, {128, 0, 128}, {0, 128, 128}, {128, 128, 128}};
     // Tables are written from the lists each time, so an index always names its own entry.
     QString fonts = m_fontEntries.join(QString());
     for (const char* f : fixedFonts)
         fonts += QLatin1String(f);
     QString colors;
-    auto color = [&colors](int r, int g, int b) { colors += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(r).arg(g).arg(b); };
+    auto color = [&colors](int r, int g, int b) {
+        colors += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(r).arg(g).arg(b);
+    };
     for (unsigned key : m_colors)
         color(int(key & 0xff), int(key >> 8 & 0xff), int(key >> 16 & 0xff));
     for (const auto& c : fixedColors)
         color(c[0], c[1], c[2]);
-    push(QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\uc1\\deff0{\\fonttbl") + fonts + QStringLiteral("}{\\colortbl") +
-         colors + QStringLiteral("}"));
+    push(QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\uc1\\deff0{\\fonttbl") + fonts +
+        QStringLiteral("}{\\colortbl") + colors + QStringLiteral("}"));
 }
 
 void RtfExportWriter::BeginParagraph()
 {
-    push(QStringLiteral("\\pard\\plain\\qj\\li0\\ri0\\nowidctlpar\\aspalpha\\aspnum\\adjustright\\lin0\\rin0\\itap0"
-                        "\\fs21\\kerning2\\dbch\\af1\\hich\\af0\\loch\\af0"));
+    push(QStringLiteral(
+        "\\pard\\plain\\qj\\li0\\ri0\\nowidctlpar\\aspalpha\\aspnum\\adjustright\\lin0\\rin0\\itap0"
+        "\\fs21\\kerning2\\dbch\\af1\\hich\\af0\\loch\\af0"));
 }
 
 void RtfExportWriter::SetRunFormat(bool bold, bool italic, int colorIndex, int fontIndex, int size)
@@ -120,7 +133,7 @@ void RtfExportWriter::AddRun(const QString& escapedText, bool newParagraph)
              .arg(m_color)
              .arg(m_bold ? 1 : 0)
              .arg(m_italic ? 1 : 0) +
-         escapedText);
+        escapedText);
 }
 
 void RtfExportWriter::EndParagraph()
@@ -133,7 +146,10 @@ void RtfExportWriter::EndParagraph()
     m_total += 4;
 }
 
-void RtfExportWriter::EndDocument() { push(QStringLiteral("\\par}")); }
+void RtfExportWriter::EndDocument()
+{
+    push(QStringLiteral("\\par}"));
+}
 
 QString RtfExportWriter::TakeText() const
 {

@@ -34,7 +34,7 @@ QByteArray StripSubsetTag(const QByteArray& name)
 }
 
 void CollectPageRuns(IReader_TextPage* page, const std::vector<std::pair<int, int>>& ranges,
-                     PDE_RICHTEXT_EXPORT& exportState, PDE_TEXTCOPY_DATA& data)
+    PDE_RICHTEXT_EXPORT& exportState, PDE_TEXTCOPY_DATA& data)
 {
     if (!page)
         return;
@@ -62,11 +62,11 @@ void CollectPageRuns(IReader_TextPage* page, const std::vector<std::pair<int, in
                 auto run = std::make_unique<_tagPDE_TEXTOBJ_DATA>();
                 if (style) {
                     run->rgb = style->rgb;
-                    run->colorIndex = exportState.rtf.AddColor(int(style->rgb & 0xff), int(style->rgb >> 8 & 0xff),
-                                                               int(style->rgb >> 16 & 0xff));
-                    const QString family = style->serif        ? QStringLiteral("froman")
-                                           : style->fixedPitch ? QStringLiteral("fmodern")
-                                                               : QStringLiteral("fswiss");
+                    run->colorIndex = exportState.rtf.AddColor(int(style->rgb & 0xff),
+                        int(style->rgb >> 8 & 0xff), int(style->rgb >> 16 & 0xff));
+                    const QString family = style->serif ? QStringLiteral("froman")
+                        : style->fixedPitch             ? QStringLiteral("fmodern")
+                                                        : QStringLiteral("fswiss");
                     run->fontName = StripSubsetTag(QByteArray::fromStdString(style->fontName));
                     run->charset = style->charset;
                     run->fontIndex = exportState.rtf.AddFont(run->fontName, family, run->charset);
@@ -78,8 +78,9 @@ void CollectPageRuns(IReader_TextPage* page, const std::vector<std::pair<int, in
                 }
                 run->text = text;
                 data.text += text;
-                if (lastIsText && last->bold == run->bold && last->italic == run->italic && last->rgb == run->rgb &&
-                    last->fontIndex == run->fontIndex && last->size == run->size) {
+                if (lastIsText && last->bold == run->bold && last->italic == run->italic &&
+                    last->rgb == run->rgb && last->fontIndex == run->fontIndex &&
+                    last->size == run->size) {
                     last->text += run->text;
                 } else {
                     data.runs.push_back(std::move(run));
@@ -106,7 +107,7 @@ void CollectPageRuns(IReader_TextPage* page, const std::vector<std::pair<int, in
 }
 
 PDE_RichText WriteRichText(const PDE_TEXTCOPY_DATA& data, PDE_RICHTEXT_EXPORT& exportState,
-                           const std::function<bool(int)>& step)
+    const std::function<bool(int)>& step)
 {
     RtfExportWriter& rtf = exportState.rtf;
     HtmlExportWriter& html = exportState.html;
@@ -119,7 +120,8 @@ PDE_RichText WriteRichText(const PDE_TEXTCOPY_DATA& data, PDE_RICHTEXT_EXPORT& e
             break;
         const _tagPDE_TEXTOBJ_DATA& run = *data.runs[i];
         if (run.text == QLatin1String("\r\n") ||
-            (run.text == QLatin1String("\r") && i + 1 < n && data.runs[i + 1]->text == QLatin1String("\n"))) {
+            (run.text == QLatin1String("\r") && i + 1 < n &&
+                data.runs[i + 1]->text == QLatin1String("\n"))) {
             if (run.text == QLatin1String("\r"))
                 ++i;
             rtf.EndParagraph();
@@ -146,8 +148,8 @@ PDE_RichText WriteRichText(const PDE_TEXTCOPY_DATA& data, PDE_RICHTEXT_EXPORT& e
     return out;
 }
 
-std::unique_ptr<QMimeData> BuildCopyMimeData(const PDE_TEXTCOPY_DATA& data, PDE_RICHTEXT_EXPORT& exportState,
-                                             const std::function<bool(int)>& step)
+std::unique_ptr<QMimeData> BuildCopyMimeData(const PDE_TEXTCOPY_DATA& data,
+    PDE_RICHTEXT_EXPORT& exportState, const std::function<bool(int)>& step)
 {
     auto mime = std::make_unique<QMimeData>();
     QString text = data.text;
@@ -162,7 +164,8 @@ std::unique_ptr<QMimeData> BuildCopyMimeData(const PDE_TEXTCOPY_DATA& data, PDE_
         // Linux readers take the HTML document itself; the headed form is kept for Windows-aware ones.
         const int start = wrapped.mid(wrapped.indexOf("StartHTML:") + 10, 8).toInt();
         mime->setData(QStringLiteral("text/html"), wrapped.mid(start));
-        mime->setData(QStringLiteral("application/x-qt-windows-mime;value=\"HTML Format\""), wrapped);
+        mime->setData(
+            QStringLiteral("application/x-qt-windows-mime;value=\"HTML Format\""), wrapped);
     }
     if (!rich.rtf.isEmpty())
         mime->setData(QStringLiteral("text/rtf"), rich.rtf.toUtf8());

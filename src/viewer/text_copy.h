@@ -48,7 +48,7 @@ QByteArray StripSubsetTag(const QByteArray& name);
 // Appends the runs and the text of the (inclusive, ascending) character ranges of one page;
 // ranges that do not touch are separated by a line break.
 void CollectPageRuns(IReader_TextPage* page, const std::vector<std::pair<int, int>>& ranges,
-                     PDE_RICHTEXT_EXPORT& exportState, PDE_TEXTCOPY_DATA& data);
+    PDE_RICHTEXT_EXPORT& exportState, PDE_TEXTCOPY_DATA& data);
 
 struct PDE_RichText {
     QString rtf;
@@ -57,8 +57,8 @@ struct PDE_RichText {
 
 // Writes the runs to both writers. `step` is told each run's position and answers false to stop.
 PDE_RichText WriteRichText(const PDE_TEXTCOPY_DATA& data, PDE_RICHTEXT_EXPORT& exportState,
-                           const std::function<bool(int)>& step = {});
+    const std::function<bool(int)>& step = {});
 
 // Clipboard data: text/plain, and with runs text/html, text/rtf and the "HTML Format" form.
-std::unique_ptr<QMimeData> BuildCopyMimeData(const PDE_TEXTCOPY_DATA& data, PDE_RICHTEXT_EXPORT& exportState,
-                                             const std::function<bool(int)>& step = {});
+std::unique_ptr<QMimeData> BuildCopyMimeData(const PDE_TEXTCOPY_DATA& data,
+    PDE_RICHTEXT_EXPORT& exportState, const std::function<bool(int)>& step = {});

@@ -2,7 +2,10 @@
 
 #include <QRegularExpression>
 
-IPDF_TextLink* CreateTextLink(IReader_TextPage* page) { return new CPDE_TextLinkImpl(page); }
+IPDF_TextLink* CreateTextLink(IReader_TextPage* page)
+{
+    return new CPDE_TextLinkImpl(page);
+}
 
 int CPDE_TextLinkImpl::ExtractLinks()
 {
@@ -18,8 +21,8 @@ int CPDE_TextLinkImpl::ExtractLinks()
         text += m_page->GetText(i, 1);
         owner.resize(std::size_t(text.size()), i);
     }
-    static const QRegularExpression web(
-        QStringLiteral(R"((?:https?://|www\.)[^\s<>"]+)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression web(QStringLiteral(R"((?:https?://|www\.)[^\s<>"]+)"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression mail(
         QStringLiteral(R"([A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\.[A-Za-z0-9-]+)+)"));
     std::vector<bool> taken(std::size_t(text.size()), false);
@@ -50,7 +53,8 @@ int CPDE_TextLinkImpl::ExtractLinks()
     };
     add(web, false);
     add(mail, true);
-    std::sort(m_links.begin(), m_links.end(), [](const Link& a, const Link& b) { return a.first < b.first; });
+    std::sort(m_links.begin(), m_links.end(),
+        [](const Link& a, const Link& b) { return a.first < b.first; });
     return 1;
 }
 
@@ -66,5 +70,6 @@ void CPDE_TextLinkImpl::GetRects(int index, CFX_RectArray& rects)
     rects.clear();
     if (index < 0 || index >= int(m_links.size()) || !m_page)
         return;
-    m_page->GetCharRects(m_links[std::size_t(index)].first, m_links[std::size_t(index)].count, rects);
+    m_page->GetCharRects(
+        m_links[std::size_t(index)].first, m_links[std::size_t(index)].count, rects);
 }

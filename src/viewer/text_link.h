@@ -21,7 +21,9 @@ public:
 // mail addresses (as "mailto:" addresses); trailing punctuation is not part of an address.
 class CPDE_TextLinkImpl : public IPDF_TextLink {
 public:
-    explicit CPDE_TextLinkImpl(IReader_TextPage* page) : m_page(page) {}
+    explicit CPDE_TextLinkImpl(IReader_TextPage* page)
+        : m_page(page)
+    {}
     int ExtractLinks() override;
     int CountLinks() override { return m_extracted ? int(m_links.size()) : -1; }
     QString GetURL(int index) override;

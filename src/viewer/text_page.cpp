@@ -15,11 +15,20 @@ using qx::pdfcore::TextRange;
 
 namespace {
 
-bool inRange(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }
+bool inRange(char32_t c, char32_t lo, char32_t hi)
+{
+    return c >= lo && c <= hi;
+}
 
-bool isRtlChar(char32_t c) { return inRange(c, 0x0590, 0x07BF); }
+bool isRtlChar(char32_t c)
+{
+    return inRange(c, 0x0590, 0x07BF);
+}
 
-bool isHyphenChar(char32_t c) { return c == '-' || c == 0x00AD || c == 0x2010; }
+bool isHyphenChar(char32_t c)
+{
+    return c == '-' || c == 0x00AD || c == 0x2010;
+}
 
 bool nameHas(const std::string& name, std::initializer_list<const char*> parts)
 {
@@ -56,7 +65,10 @@ unsigned tickNow()
     return unsigned(clock.elapsed()) + 1;  // never 0: 0 means "not reparsed"
 }
 
-bool digitAtEnd(const QString& s) { return !s.isEmpty() && s.back() >= QLatin1Char('0') && s.back() <= QLatin1Char('9'); }
+bool digitAtEnd(const QString& s)
+{
+    return !s.isEmpty() && s.back() >= QLatin1Char('0') && s.back() <= QLatin1Char('9');
+}
 
 }  // namespace
 
@@ -65,8 +77,8 @@ bool IsWordChar(char32_t c, IReader_TextPage* page, int index)
     if (inRange(c, 0x0590, 0x07BF) || inRange(c, 0x0370, 0x03FF) || inRange(c, 0x0400, 0x04FF))
         return true;
     if ((c == ',' || c == '.') && page && index >= 0) {
-        if (index >= 1 && index + 1 < page->CountChars() && digitAtEnd(page->GetText(index - 1, 1)) &&
-            digitAtEnd(page->GetText(index + 1, 1)))
+        if (index >= 1 && index + 1 < page->CountChars() &&
+            digitAtEnd(page->GetText(index - 1, 1)) && digitAtEnd(page->GetText(index + 1, 1)))
             return true;
     }
     return c <= 0xFF && QChar::isLetterOrNumber(c);
@@ -82,7 +94,8 @@ IReader_TextPage* CreateTextPage(const qx::pdfcore::Document& document, int page
 }
 
 CPDE_TextPageImpl::CPDE_TextPageImpl(qx::pdfcore::Document document, int pageIndex)
-    : m_document(std::move(document)), m_pageIndex(pageIndex)
+    : m_document(std::move(document))
+    , m_pageIndex(pageIndex)
 {
     const Rect crop = qx::pdfcore::pageBox(m_document, pageIndex, qx::pdfcore::PageBox::Crop);
     m_pageHeight = crop.y1;
@@ -90,8 +103,10 @@ CPDE_TextPageImpl::CPDE_TextPageImpl(qx::pdfcore::Document document, int pageInd
     build(qx::pdfcore::TextPage::load(m_document, pageIndex));
 }
 
-CPDE_TextPageImpl::CPDE_TextPageImpl(const qx::pdfcore::TextPage& text, float pageHeight, int rotation)
-    : m_pageHeight(pageHeight), m_rotation(((rotation / 90) % 4 + 4) % 4)
+CPDE_TextPageImpl::CPDE_TextPageImpl(
+    const qx::pdfcore::TextPage& text, float pageHeight, int rotation)
+    : m_pageHeight(pageHeight)
+    , m_rotation(((rotation / 90) % 4 + 4) % 4)
 {
     build(text);
 }
@@ -124,7 +139,8 @@ void CPDE_TextPageImpl::build(const qx::pdfcore::TextPage& text)
         int object = -1;
         for (int k = line.first; k < line.end(); ++k) {
             const auto& cc = core[std::size_t(k)];
-            const PDE_TextObjectStyle* last = object >= 0 ? &m_objects[std::size_t(object)] : nullptr;
+            const PDE_TextObjectStyle* last =
+                object >= 0 ? &m_objects[std::size_t(object)] : nullptr;
             if (!last || last->fontName != cc.fontName || last->fontSize != cc.fontSize) {
                 PDE_TextObjectStyle style;
                 style.fontName = cc.fontName;
@@ -133,7 +149,7 @@ void CPDE_TextPageImpl::build(const qx::pdfcore::TextPage& text)
                 style.italic = nameHas(cc.fontName, {"Italic", "Oblique"});
                 style.fixedPitch = nameHas(cc.fontName, {"Courier", "Mono"});
                 style.serif = nameHas(cc.fontName, {"Times", "Serif", "Roman"}) &&
-                              !nameHas(cc.fontName, {"Sans"});
+                    !nameHas(cc.fontName, {"Sans"});
                 m_objects.push_back(style);
                 object = int(m_objects.size()) - 1;
             }
@@ -155,7 +171,8 @@ void CPDE_TextPageImpl::build(const qx::pdfcore::TextPage& text)
             Char& c = m_chars[i];
             if (objectStart < 0 || m_chars[std::size_t(objectStart)].textObject != c.textObject)
                 objectStart = int(i);
-            c.orientation = orientationOf(m_chars[std::size_t(objectStart)].box, m_chars[std::size_t(objectStart)].origin);
+            c.orientation = orientationOf(
+                m_chars[std::size_t(objectStart)].box, m_chars[std::size_t(objectStart)].origin);
         }
         if (l + 1 == lines.size())
             break;
@@ -259,7 +276,8 @@ QString CPDE_TextPageImpl::textWithOffsets(std::vector<int>& owner) const
 
 QString CPDE_TextPageImpl::GetTextInRect(float left, float right, float bottom, float top)
 {
-    const Rect r{std::min(left, right), std::min(bottom, top), std::max(left, right), std::max(bottom, top)};
+    const Rect r {
+        std::min(left, right), std::min(bottom, top), std::max(left, right), std::max(bottom, top)};
     QString out;
     int lastLine = -1;
     for (const Char& c : m_chars) {
@@ -441,7 +459,8 @@ int CPDE_TextPageImpl::GetLineRange(int index, int& start, int& end)
     return 1;
 }
 
-int CPDE_TextPageImpl::GetCaretAtIndex(int index, CPDE_TextCaret& caret, int leading, float x, float y)
+int CPDE_TextPageImpl::GetCaretAtIndex(
+    int index, CPDE_TextCaret& caret, int leading, float x, float y)
 {
     const Char* c = at(index);
     if (!c)
@@ -596,12 +615,14 @@ namespace {
 
 float caretDistance(const CPDE_TextCaret& candidate, const CPDE_TextCaret& from)
 {
-    return candidate.left == candidate.right ? candidate.left - from.left : candidate.top - from.top;
+    return candidate.left == candidate.right ? candidate.left - from.left
+                                             : candidate.top - from.top;
 }
 
 }  // namespace
 
-int CPDE_TextPageImpl::nearestCaretInRange(int first, int last, const CPDE_TextCaret& caret, CPDE_TextCaret& out)
+int CPDE_TextPageImpl::nearestCaretInRange(
+    int first, int last, const CPDE_TextCaret& caret, CPDE_TextCaret& out)
 {
     bool found = false;
     float best = std::numeric_limits<float>::max();
@@ -689,7 +710,7 @@ int CPDE_TextPageImpl::GetTextStartCaret(CPDE_TextCaret& out, int leading)
 {
     const int count = CountChars();
     if (count == 0) {
-        out = CPDE_TextCaret{};
+        out = CPDE_TextCaret {};
         out.left = out.right = 0;
         out.bottom = out.top = m_pageHeight;
         out.index = 0;
@@ -774,7 +795,8 @@ int CPDE_TextPageImpl::FindFirst(int regex, const QString& pattern, int options,
         m_nextStart = 0;
         m_compiled.reset();
         try {
-            m_compiled = std::make_shared<std::wregex>(pattern.toStdWString(), std::regex_constants::ECMAScript);
+            m_compiled = std::make_shared<std::wregex>(
+                pattern.toStdWString(), std::regex_constants::ECMAScript);
         } catch (const std::regex_error&) {
             m_compiled.reset();  // searched as "no match"
         }
@@ -793,7 +815,8 @@ int CPDE_TextPageImpl::plainFind(bool forward)
     o.matchCase = (m_options & 1) != 0;
     o.wholeWord = (m_options & 2) != 0;
     o.backward = !forward;
-    const int from = forward ? m_coreCursor : (m_coreMatch.first >= 0 ? m_coreMatch.first : m_coreCursor);
+    const int from =
+        forward ? m_coreCursor : (m_coreMatch.first >= 0 ? m_coreMatch.first : m_coreCursor);
     const auto match = m_core.find(m_pattern, o, from);
     if (!match || match->range.count <= 0) {
         setMatch(-1, -1);
@@ -801,7 +824,8 @@ int CPDE_TextPageImpl::plainFind(bool forward)
     }
     m_coreMatch = match->range;
     m_coreCursor = match->range.end();
-    setMatch(m_coreToIndex[std::size_t(match->range.first)], m_coreToIndex[std::size_t(match->range.end() - 1)]);
+    setMatch(m_coreToIndex[std::size_t(match->range.first)],
+        m_coreToIndex[std::size_t(match->range.end() - 1)]);
     return 1;
 }
 
@@ -835,7 +859,7 @@ int CPDE_TextPageImpl::FindNext()
     std::wsmatch m;
     if (from >= wide.size() ||
         !std::regex_search(wide.begin() + std::ptrdiff_t(from), wide.end(), m, *m_compiled,
-                           std::regex_constants::match_not_null)) {
+            std::regex_constants::match_not_null)) {
         m_nextStart = 0;
         setMatch(-1, -1);
         return 0;
@@ -867,11 +891,20 @@ void CPDE_TextPageImpl::EndFind()
     setMatch(-1, -1);
 }
 
-void CPDE_TextPageImpl::GetMatchRects(CFX_RectArray& rects) { rects = m_matchRects; }
+void CPDE_TextPageImpl::GetMatchRects(CFX_RectArray& rects)
+{
+    rects = m_matchRects;
+}
 
-int CPDE_TextPageImpl::GetMatchStart() { return m_matchFirst; }
+int CPDE_TextPageImpl::GetMatchStart()
+{
+    return m_matchFirst;
+}
 
-int CPDE_TextPageImpl::GetMatchLength() { return m_matchFirst < 0 ? 0 : m_matchLast - m_matchFirst + 1; }
+int CPDE_TextPageImpl::GetMatchLength()
+{
+    return m_matchFirst < 0 ? 0 : m_matchLast - m_matchFirst + 1;
+}
 
 QString CPDE_TextPageImpl::GetContextText(int start, int end)
 {

@@ -23,10 +23,10 @@ using CFX_RectArray = std::vector<qx::pdfcore::Rect>;
 // A caret position in page text.
 struct CPDE_TextCaret {
     float left = 0, right = 0, bottom = 0, top = 0;  // collapsed to one edge of the character
-    int textObject = -1;  // text object of the character, -1 for none
-    int index = -1;       // character index, -1 when unset
-    int leading = 1;      // 1: before the character in reading order, 0: after it
-    int rotation = 0;     // page rotation in quarter turns
+    int textObject = -1;                             // text object of the character, -1 for none
+    int index = -1;                                  // character index, -1 when unset
+    int leading = 1;   // 1: before the character in reading order, 0: after it
+    int rotation = 0;  // page rotation in quarter turns
 
     qx::pdfcore::Rect rect() const { return {left, bottom, right, top}; }
     void setRect(const qx::pdfcore::Rect& r)
@@ -76,7 +76,8 @@ public:
     virtual QString GetWordAtPos(float x, float y, int& offset) = 0;
     virtual int GetLineRange(int index, int& start, int& end) = 0;
     virtual int GetCaretAtPoint(float x, float y, CPDE_TextCaret& caret) = 0;
-    virtual int GetCaretAtIndex(int index, CPDE_TextCaret& caret, int leading, float x, float y) = 0;
+    virtual int GetCaretAtIndex(
+        int index, CPDE_TextCaret& caret, int leading, float x, float y) = 0;
     virtual int GetNextCharCaret(const CPDE_TextCaret& caret, CPDE_TextCaret& out) = 0;
     virtual int GetPrevCharCaret(const CPDE_TextCaret& caret, CPDE_TextCaret& out) = 0;
     virtual int GetNextWordCaret(const CPDE_TextCaret& caret, CPDE_TextCaret& out) = 0;
@@ -101,7 +102,8 @@ public:
     virtual bool GetCharInfo(int index, PDE_CharInfo& info) = 0;
     virtual const PDE_TextObjectStyle* GetTextObjectStyle(int textObject) = 0;
     // Index ranges (first, count) of the runs of characters the rectangle touches.
-    virtual std::vector<qx::pdfcore::TextRange> GetBoundedSegments(const qx::pdfcore::Rect& rect) = 0;
+    virtual std::vector<qx::pdfcore::TextRange> GetBoundedSegments(
+        const qx::pdfcore::Rect& rect) = 0;
     virtual float GetPageHeight() = 0;
 };
 
@@ -199,7 +201,7 @@ private:
     int m_options = 0;
     bool m_plainOpen = false;
     std::shared_ptr<std::wregex> m_compiled;  // null for a pattern the compiler rejected
-    qx::pdfcore::TextRange m_coreMatch{-1, 0};
+    qx::pdfcore::TextRange m_coreMatch {-1, 0};
     int m_coreCursor = 0;  // where the next plain forward search starts
     int m_nextStart = 0;
     int m_matchFirst = -1;

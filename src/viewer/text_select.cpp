@@ -45,7 +45,10 @@ qint64 ITextSelectDocument::TickCount()
     return clock.elapsed();
 }
 
-int ITextSelectDocument::DoubleClickTime() { return QGuiApplication::styleHints()->mouseDoubleClickInterval(); }
+int ITextSelectDocument::DoubleClickTime()
+{
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
 
 void ITextSelectDocument::SetClipboard(std::unique_ptr<QMimeData> data)
 {
@@ -141,12 +144,20 @@ void CPDE_TextPageSelector::GetQuads(CFX_QuadArray& quads)
         CFX_RectArray rects;
         m_page->GetCharRects(first, last - first + 1, rects);
         for (const Rect& r : rects) {
-            const Point lb{r.x0, r.y0}, rb{r.x1, r.y0}, rt{r.x1, r.y1}, lt{r.x0, r.y1};
+            const Point lb {r.x0, r.y0}, rb {r.x1, r.y0}, rt {r.x1, r.y1}, lt {r.x0, r.y1};
             switch (orientation) {
-            case 1: quads.push_back({lt, lb, rb, rt}); break;
-            case 2: quads.push_back({rt, lt, lb, rb}); break;
-            case 3: quads.push_back({rb, rt, lt, lb}); break;
-            default: quads.push_back({lb, rb, rt, lt}); break;
+            case 1:
+                quads.push_back({lt, lb, rb, rt});
+                break;
+            case 2:
+                quads.push_back({rt, lt, lb, rb});
+                break;
+            case 3:
+                quads.push_back({rb, rt, lt, lb});
+                break;
+            default:
+                quads.push_back({lb, rb, rt, lt});
+                break;
             }
         }
     };
@@ -174,7 +185,10 @@ void CPDE_TextPageSelector::GetQuads(CFX_QuadArray& quads)
 
 // Engine.
 
-CPDE_TextSelectTool::~CPDE_TextSelectTool() { fullReset(); }
+CPDE_TextSelectTool::~CPDE_TextSelectTool()
+{
+    fullReset();
+}
 
 CPDE_TextPageSelector* CPDE_TextSelectTool::selector(int page)
 {
@@ -186,7 +200,8 @@ CPDE_TextPageSelector* CPDE_TextSelectTool::selector(int page)
     IReader_TextPage* text = m_doc->GetTextPage(page);
     if (!text)
         return nullptr;
-    return m_records.emplace(page, std::make_unique<CPDE_TextPageSelector>(text)).first->second.get();
+    return m_records.emplace(page, std::make_unique<CPDE_TextPageSelector>(text))
+        .first->second.get();
 }
 
 bool CPDE_TextSelectTool::pageHasText(int page)
@@ -214,8 +229,8 @@ void CPDE_TextSelectTool::clearDocumentSelection()
         ClearSelection();
 }
 
-bool CPDE_TextSelectTool::selectBetween(int anchorPage, const CPDE_TextCaret& anchor, int focusPage,
-                                        const CPDE_TextCaret& focus)
+bool CPDE_TextSelectTool::selectBetween(
+    int anchorPage, const CPDE_TextCaret& anchor, int focusPage, const CPDE_TextCaret& focus)
 {
     if (anchor.index < 0 && focus.index < 0)
         return false;
@@ -231,7 +246,8 @@ bool CPDE_TextSelectTool::selectBetween(int anchorPage, const CPDE_TextCaret& an
         const CPDE_TextCaret& startCaret = forward ? anchor : focus;
         const CPDE_TextCaret& endCaret = forward ? focus : anchor;
         if (CPDE_TextPageSelector* sel = selector(lo)) {
-            sel->SelectRange(startCaret.index + (startCaret.leading ? 0 : 1), sel->m_page->CountChars() - 1);
+            sel->SelectRange(
+                startCaret.index + (startCaret.leading ? 0 : 1), sel->m_page->CountChars() - 1);
             listed.insert(lo);
         }
         for (int p = lo + 1; p < hi; ++p) {
@@ -329,7 +345,7 @@ void CPDE_TextSelectTool::fullReset()
     m_current = nullptr;
     m_selectAll = m_caretShown = m_rectMoved = false;
     m_dragOrigin = m_dragPoint = {};
-    m_focus = m_anchor = CPDE_TextCaret{};
+    m_focus = m_anchor = CPDE_TextCaret {};
     m_focusPage = m_anchorPage = -1;
     m_mode = 0;
     m_cursor = 0;
@@ -459,7 +475,7 @@ void CPDE_TextSelectTool::OnLButtonDown(ITextSelectPageView* view, int x, int y,
     const int index = caretNear(view, x, y, caret);
     if (m_rectMoved) {
         clearDocumentSelection();
-        m_focus = CPDE_TextCaret{};
+        m_focus = CPDE_TextCaret {};
         m_rectMoved = false;
     }
     if (index < 0 || (mods & Qt::AltModifier)) {
@@ -471,7 +487,7 @@ void CPDE_TextSelectTool::OnLButtonDown(ITextSelectPageView* view, int x, int y,
             m_anchor = caret;
             m_anchorPage = page;
         }
-        m_focus = CPDE_TextCaret{};
+        m_focus = CPDE_TextCaret {};
         m_mode = 3;
         setCursor(3);
     } else {
@@ -530,7 +546,9 @@ void CPDE_TextSelectTool::OnMouseMove(ITextSelectPageView* view, int x, int y)
                 found = sel->m_page->GetCaretAtIndex(last, caret, 0, -1, -1) != 0;
             }
         }
-        if (found && (caret.index != m_focus.index || caret.leading != m_focus.leading || page != m_focusPage)) {
+        if (found &&
+            (caret.index != m_focus.index || caret.leading != m_focus.leading ||
+                page != m_focusPage)) {
             m_focus = caret;
             m_focusPage = page;
             m_current = view;
@@ -684,15 +702,18 @@ int CPDE_TextSelectTool::OnKeyDown(int key, unsigned flags, bool showCaret)
         ok = ctrl ? startOf(pageWithText(0, 1), 1) : text->GetLineStartCaret(m_focus, moved) != 0;
         break;
     case Qt::Key_End:
-        ok = ctrl ? endOf(pageWithText(pages - 1, -1), 0) : text->GetLineEndCaret(m_focus, moved) != 0;
+        ok = ctrl ? endOf(pageWithText(pages - 1, -1), 0)
+                  : text->GetLineEndCaret(m_focus, moved) != 0;
         break;
     case Qt::Key_Left:
-        ok = (ctrl ? text->GetPrevWordCaret(m_focus, moved) : text->GetPrevCharCaret(m_focus, moved)) != 0;
+        ok = (ctrl ? text->GetPrevWordCaret(m_focus, moved)
+                   : text->GetPrevCharCaret(m_focus, moved)) != 0;
         if (!ok)
             ok = endOf(pageWithText(m_focusPage - 1, -1), 0);
         break;
     case Qt::Key_Right:
-        ok = (ctrl ? text->GetNextWordCaret(m_focus, moved) : text->GetNextCharCaret(m_focus, moved)) != 0;
+        ok = (ctrl ? text->GetNextWordCaret(m_focus, moved)
+                   : text->GetNextCharCaret(m_focus, moved)) != 0;
         if (!ok)
             ok = startOf(pageWithText(m_focusPage + 1, 1), 1);
         break;
@@ -745,7 +766,7 @@ int CPDE_TextSelectTool::OnKeyDown(int key, unsigned flags, bool showCaret)
 int CPDE_TextSelectTool::GetPageSelectionRects(int page, CFX_RectArray& rects)
 {
     auto it = m_records.find(page);
-    rects = it == m_records.end() ? CFX_RectArray{} : it->second->m_selected;
+    rects = it == m_records.end() ? CFX_RectArray {} : it->second->m_selected;
     return rects.empty() ? 0 : 1;
 }
 
@@ -782,8 +803,8 @@ int CPDE_TextSelectTool::GetFocusCaret(int& page, CPDE_TextCaret& caret)
     return 1;
 }
 
-void CPDE_TextSelectTool::SelectBetweenCarets(int anchorPage, const CPDE_TextCaret& anchor, int focusPage,
-                                              const CPDE_TextCaret& focus)
+void CPDE_TextSelectTool::SelectBetweenCarets(
+    int anchorPage, const CPDE_TextCaret& anchor, int focusPage, const CPDE_TextCaret& focus)
 {
     m_anchor = anchor;
     m_anchorPage = anchorPage;
@@ -924,7 +945,8 @@ void CPDE_TextSelectTool::CopySelection(int flag)
     if (!data.text.isEmpty() || !data.runs.empty()) {
         m_doc->NotifyBeforeCopyText();
         m_doc->SetProgressText(QStringLiteral("Copying"));
-        m_doc->SetClipboard(BuildCopyMimeData(data, m_export, [this](int pos) { return m_doc->ProgressStep(pos); }));
+        m_doc->SetClipboard(BuildCopyMimeData(
+            data, m_export, [this](int pos) { return m_doc->ProgressStep(pos); }));
     } else {
         m_doc->SetClipboard(std::make_unique<QMimeData>());
     }

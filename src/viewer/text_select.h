@@ -53,18 +53,36 @@ public:
     virtual void SetTextSelection() = 0;  // the engine becomes the selection, named "Text"
     virtual bool CanCopy() { return true; }
     virtual bool IsDynamicXFA() { return false; }
-    virtual void ShowCaret(int page, const CPDE_TextCaret& caret) { (void)page; (void)caret; }
+    virtual void ShowCaret(int page, const CPDE_TextCaret& caret)
+    {
+        (void)page;
+        (void)caret;
+    }
     virtual void HideCaret() {}
-    virtual QPoint ScrollBy(int dx, int dy) { (void)dx; (void)dy; return {}; }
-    virtual void InvalidateRectsInOtherViews(int page, const CFX_RectArray& rects) { (void)page; (void)rects; }
-    virtual Qt::KeyboardModifiers KeyboardModifiers() { return QGuiApplication::queryKeyboardModifiers(); }
+    virtual QPoint ScrollBy(int dx, int dy)
+    {
+        (void)dx;
+        (void)dy;
+        return {};
+    }
+    virtual void InvalidateRectsInOtherViews(int page, const CFX_RectArray& rects)
+    {
+        (void)page;
+        (void)rects;
+    }
+    virtual Qt::KeyboardModifiers KeyboardModifiers()
+    {
+        return QGuiApplication::queryKeyboardModifiers();
+    }
     virtual qint64 TickCount();
     virtual int DoubleClickTime();
     virtual void SetCursor(int kind) { (void)kind; }
     // Shows the context menu (items 3112 Copy, 3113 Select All); the chosen id, 0 for none.
     virtual int TrackContextMenu(ITextSelectPageView* view, const QPoint& point, bool copyEnabled)
     {
-        (void)view; (void)point; (void)copyEnabled;
+        (void)view;
+        (void)point;
+        (void)copyEnabled;
         return 0;
     }
     virtual void NotifyBeforeCopyText() {}
@@ -72,14 +90,20 @@ public:
     // Progress of Select All and copying; ProgressStep answers false when the user cancelled.
     virtual void BeginProgress(int range) { (void)range; }
     virtual void SetProgressText(const QString& text) { (void)text; }
-    virtual bool ProgressStep(int position) { (void)position; return true; }
+    virtual bool ProgressStep(int position)
+    {
+        (void)position;
+        return true;
+    }
     virtual void EndProgress() {}
 };
 
 // The selection state of one page.
 class CPDE_TextPageSelector {
 public:
-    explicit CPDE_TextPageSelector(IReader_TextPage* page) : m_page(page) {}
+    explicit CPDE_TextPageSelector(IReader_TextPage* page)
+        : m_page(page)
+    {}
     virtual ~CPDE_TextPageSelector() = default;
 
     void SelectRange(int first, int last);
@@ -127,7 +151,7 @@ public:
     virtual int GetCaretAtPoint(int page, float x, float y, CPDE_TextCaret& caret) = 0;
     virtual int GetFocusCaret(int& page, CPDE_TextCaret& caret) = 0;
     virtual void SelectBetweenCarets(int anchorPage, const CPDE_TextCaret& anchor, int focusPage,
-                                     const CPDE_TextCaret& focus) = 0;
+        const CPDE_TextCaret& focus) = 0;
     virtual void ClearSelection() = 0;
     virtual void SelectAll() = 0;
     // Pages inserted, deleted, rotated or re-boxed: the whole selection is dropped.
@@ -146,7 +170,9 @@ public:
 
 class CPDE_TextSelectTool : public IReader_TextSelectTool {
 public:
-    explicit CPDE_TextSelectTool(ITextSelectDocument* document) : m_doc(document) {}
+    explicit CPDE_TextSelectTool(ITextSelectDocument* document)
+        : m_doc(document)
+    {}
     ~CPDE_TextSelectTool() override;
 
     void OnDraw() override;
@@ -167,7 +193,7 @@ public:
     int GetCaretAtPoint(int page, float x, float y, CPDE_TextCaret& caret) override;
     int GetFocusCaret(int& page, CPDE_TextCaret& caret) override;
     void SelectBetweenCarets(int anchorPage, const CPDE_TextCaret& anchor, int focusPage,
-                             const CPDE_TextCaret& focus) override;
+        const CPDE_TextCaret& focus) override;
     void ClearSelection() override;
     void SelectAll() override;
     int OnPagesChanged() override;
@@ -188,7 +214,8 @@ public:
 
 private:
     CPDE_TextPageSelector* selector(int page);  // made on first request; null without text page
-    bool selectBetween(int anchorPage, const CPDE_TextCaret& anchor, int focusPage, const CPDE_TextCaret& focus);
+    bool selectBetween(
+        int anchorPage, const CPDE_TextCaret& anchor, int focusPage, const CPDE_TextCaret& focus);
     void selectOnly(int page, int first, int last);
     void drawingPass();
     void refreshOtherViews();

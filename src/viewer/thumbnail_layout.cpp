@@ -5,17 +5,18 @@
 
 #include "viewer/page_viewer.h"
 
-CPDE_ViewerPagePanelLayout::CPDE_ViewerPagePanelLayout(ViewerDisplaySettings* settings, CPDE_ViewerImpl* viewer)
-    : m_settings(settings), m_viewer(viewer)
-{
-}
+CPDE_ViewerPagePanelLayout::CPDE_ViewerPagePanelLayout(
+    ViewerDisplaySettings* settings, CPDE_ViewerImpl* viewer)
+    : m_settings(settings)
+    , m_viewer(viewer)
+{}
 
 CPDE_ViewerPagePanelLayout::~CPDE_ViewerPagePanelLayout() = default;
 
 void CPDE_ViewerPagePanelLayout::relayout()
 {
     m_pageCount = m_viewer->GetPageCount();
-    m_cells.assign(size_t(std::max(0, m_pageCount)), IntRect{});
+    m_cells.assign(size_t(std::max(0, m_pageCount)), IntRect {});
     if (m_pageCount <= 0)
         return;
     if (m_topPage < 0 || m_topPage >= m_pageCount)
@@ -80,13 +81,14 @@ void CPDE_ViewerPagePanelLayout::GetPageViewRect(IntRect& out, int page)
     const double z = m_settings->zoom;
     const double dx = m_viewer->DpiX();
     const double dy = m_viewer->DpiY();
-    const IntRect inner{cell.x0 + 10, cell.y0 + 5, cell.x1 - 10, cell.y1 - 26};
+    const IntRect inner {cell.x0 + 10, cell.y0 + 5, cell.x1 - 10, cell.y1 - 26};
     const int iw = inner.width();
     const int ih = inner.height();
     const int pw = int(dx * w * z / 72 + 0.5);
     const int ph = int(dy * h * z / 72 + 0.5);
     // An empty page side gives no limit; an empty page has no scale at all.
-    double scale = std::min(pw > 0 ? double(iw) / pw : INFINITY, ph > 0 ? double(ih) / ph : INFINITY);
+    double scale =
+        std::min(pw > 0 ? double(iw) / pw : INFINITY, ph > 0 ? double(ih) / ph : INFINITY);
     if (!std::isfinite(scale))
         scale = 0;
     const int tw = std::clamp(int(w * z * scale * dx / 72 + 0.5), 1, std::max(1, iw));
@@ -110,7 +112,10 @@ void CPDE_ViewerPagePanelLayout::GoToPage(int, BOOL)
     m_viewer->MarkLayoutChanged();
 }
 
-void CPDE_ViewerPagePanelLayout::SetRotation(int quarterTurns) { m_settings->rotation = quarterTurns; }
+void CPDE_ViewerPagePanelLayout::SetRotation(int quarterTurns)
+{
+    m_settings->rotation = quarterTurns;
+}
 
 void CPDE_ViewerPagePanelLayout::moveTo(int x, int y)
 {
@@ -124,11 +129,20 @@ void CPDE_ViewerPagePanelLayout::moveTo(int x, int y)
     m_viewer->OnScrolled(dx, dy);
 }
 
-void CPDE_ViewerPagePanelLayout::SetScrollX(int x) { moveTo(x, m_scrollY); }
+void CPDE_ViewerPagePanelLayout::SetScrollX(int x)
+{
+    moveTo(x, m_scrollY);
+}
 
-void CPDE_ViewerPagePanelLayout::SetScrollY(int y, BOOL, BOOL) { moveTo(m_scrollX, y); }
+void CPDE_ViewerPagePanelLayout::SetScrollY(int y, BOOL, BOOL)
+{
+    moveTo(m_scrollX, y);
+}
 
-void CPDE_ViewerPagePanelLayout::ScrollBy(int dx, int dy, BOOL) { moveTo(m_scrollX + dx, m_scrollY + dy); }
+void CPDE_ViewerPagePanelLayout::ScrollBy(int dx, int dy, BOOL)
+{
+    moveTo(m_scrollX + dx, m_scrollY + dy);
+}
 
 void CPDE_ViewerPagePanelLayout::OnViewSizeChanged(int, int)
 {
@@ -136,4 +150,7 @@ void CPDE_ViewerPagePanelLayout::OnViewSizeChanged(int, int)
     m_viewer->MarkLayoutChanged();
 }
 
-void CPDE_ViewerPagePanelLayout::ReloadPages() { relayout(); }
+void CPDE_ViewerPagePanelLayout::ReloadPages()
+{
+    relayout();
+}

@@ -15,12 +15,12 @@ class IPDE_ToRenderPage;
 
 // The display settings of one viewer, shared by the viewer and its layout.
 struct ViewerDisplaySettings {
-    int rotation = 0;          // quarter turns, 0 to 3
-    int zoomMode = 4;          // 1 custom, 2 actual size, 3 fit page, 4 fit width, 5 fit height,
-                               // 6 fit a given size, 7 fit visible content
-    int layoutMode = 1;        // 0 single page, 1 continuous, 2 facing, 3 continuous facing
-    int columns = 2;           // pages per row in the two-up modes
-    int replaceColors = 0;     // page background in the render options' background colour
+    int rotation = 0;       // quarter turns, 0 to 3
+    int zoomMode = 4;       // 1 custom, 2 actual size, 3 fit page, 4 fit width, 5 fit height,
+                            // 6 fit a given size, 7 fit visible content
+    int layoutMode = 1;     // 0 single page, 1 continuous, 2 facing, 3 continuous facing
+    int columns = 2;        // pages per row in the two-up modes
+    int replaceColors = 0;  // page background in the render options' background colour
     int hSpacing = 8;
     int vSpacing = 8;
     int hMargin = 0;
@@ -38,8 +38,8 @@ struct ViewerDisplaySettings {
 
 // Render options of a viewer; owners change them in place.
 struct ViewerRenderOptions {
-    int colorMode = 0;                       // normal
-    std::uint32_t backColor = 0xFFFFFF;      // 0xRRGGBB
+    int colorMode = 0;                   // normal
+    std::uint32_t backColor = 0xFFFFFF;  // 0xRRGGBB
     std::uint32_t foreColor = 0x000000;
     std::uint32_t flags = 0x80000041;
     std::int64_t imageCacheLimit = 300000000;
@@ -56,7 +56,8 @@ public:
 class IPDE_ViewerPageRenderer {
 public:
     virtual ~IPDE_ViewerPageRenderer() = default;
-    virtual BOOL RenderPage(int index, QImage* bitmap, int left, int top, int width, int height) = 0;
+    virtual BOOL RenderPage(
+        int index, QImage* bitmap, int left, int top, int width, int height) = 0;
 };
 
 // What a viewer reads of its document (one per document; not owned by the viewer).
@@ -65,11 +66,23 @@ public:
     virtual ~IPDE_ViewerContentProvider() = default;
     virtual qx::pdfcore::Document GetDocument() = 0;
     // The page's dictionary, or null when the page has no PDF page object.
-    virtual qx::pdfcore::Object GetPage(int index) { (void)index; return {}; }
+    virtual qx::pdfcore::Object GetPage(int index)
+    {
+        (void)index;
+        return {};
+    }
     virtual void ParsePage(int index) { (void)index; }
-    virtual BOOL IsPageRendering(int index) { (void)index; return 0; }
+    virtual BOOL IsPageRendering(int index)
+    {
+        (void)index;
+        return 0;
+    }
     virtual BOOL IsXFADocument() { return 0; }
-    virtual BOOL GetXFAPage(int index) { (void)index; return 0; }
+    virtual BOOL GetXFAPage(int index)
+    {
+        (void)index;
+        return 0;
+    }
     virtual int ReservedA() { return 0; }
     virtual IPDE_ViewerPageSizeSource* GetPageSizeSource() { return nullptr; }
     virtual IPDE_ViewerPageRenderer* GetPageRenderer() { return nullptr; }
@@ -84,8 +97,16 @@ public:
     virtual void OnBeginRenderStep(QImage* bitmap) { (void)bitmap; }
     virtual void OnEndRenderStep(QImage* bitmap) { (void)bitmap; }
     virtual void OnBitmapCreated(QImage* bitmap) { (void)bitmap; }
-    virtual void OnDrawPageBackground(QImage* bitmap, IPDE_ToRenderPage* page) { (void)bitmap; (void)page; }
-    virtual void OnPageVisibility(IPDE_ToRenderPage* page, BOOL visible) { (void)page; (void)visible; }
+    virtual void OnDrawPageBackground(QImage* bitmap, IPDE_ToRenderPage* page)
+    {
+        (void)bitmap;
+        (void)page;
+    }
+    virtual void OnPageVisibility(IPDE_ToRenderPage* page, BOOL visible)
+    {
+        (void)page;
+        (void)visible;
+    }
     virtual void OnCurrentPageFound(IPDE_ToRenderPage* page) { (void)page; }
     virtual void OnPagesQueued() {}
     virtual void OnRenderingFinished() {}

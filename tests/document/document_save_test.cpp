@@ -73,9 +73,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         app = std::make_unique<CPE_AppImpl>();
         previousShell = SetDocumentShell(&shell);
-        CPE_Document::SetClock([] {
-            return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::OffsetFromUTC, 7200);
-        });
+        CPE_Document::SetClock(
+            [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::OffsetFromUTC, 7200); });
     }
     void TearDown() override
     {
@@ -115,12 +114,13 @@ protected:
         qx::pdfcore::OpenResult reopened = Document::openMemory(bytes);
         ASSERT_TRUE(reopened.ok());
         EXPECT_EQ(reopened.document.pageCount(), pages);
-        EXPECT_EQ(qx::pdfcore::trailer(reopened.document).getPath("Root/Pages/Count").toInt(), pages);
+        EXPECT_EQ(
+            qx::pdfcore::trailer(reopened.document).getPath("Root/Pages/Count").toInt(), pages);
     }
 
     QTemporaryDir dir;
     ScriptedPrompter prompter;
-    qx::platform::ScopedPrompter scoped{&prompter};
+    qx::platform::ScopedPrompter scoped {&prompter};
     TestShell shell;
     DocumentShell* previousShell = nullptr;
     std::unique_ptr<CPE_AppImpl> app;
@@ -137,9 +137,14 @@ TEST(SaveFlags, Combinations)
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {0, true, true, 4 | 8},      {0, true, false, 4 | 8},     {1, true, true, 1 | 4 | 8},
-        {1, true, false, 1 | 4},     {1, false, false, 1 | 4},    {1, false, true, 1 | 4},
-        {2, true, false, 2 | 4 | 8}, {3, true, false, 3 | 4},
+        {0, true, true, 4 | 8},
+        {0, true, false, 4 | 8},
+        {1, true, true, 1 | 4 | 8},
+        {1, true, false, 1 | 4},
+        {1, false, false, 1 | 4},
+        {1, false, true, 1 | 4},
+        {2, true, false, 2 | 4 | 8},
+        {3, true, false, 3 | 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CombineSaveFlags(c.own, c.parsed, c.xrefStreams), c.expected)
@@ -149,12 +154,15 @@ TEST(SaveFlags, Combinations)
 TEST(SaveNames, TemporaryNameBesideTheTarget)
 {
     EXPECT_EQ(CPE_Document::TemporarySaveName(QStringLiteral("/home/u/docs/report.pdf")),
-              QStringLiteral("/home/u/docs/~$report.pdf"));
+        QStringLiteral("/home/u/docs/~$report.pdf"));
     // A bare name gets the prefix too, so the temporary file is never the target itself.
-    EXPECT_EQ(CPE_Document::TemporarySaveName(QStringLiteral("report.pdf")), QStringLiteral("~$report.pdf"));
-    const QString longPath = QStringLiteral("/tmp/") + QString(250, QLatin1Char('a')) + QStringLiteral(".pdf");
+    EXPECT_EQ(CPE_Document::TemporarySaveName(QStringLiteral("report.pdf")),
+        QStringLiteral("~$report.pdf"));
+    const QString longPath =
+        QStringLiteral("/tmp/") + QString(250, QLatin1Char('a')) + QStringLiteral(".pdf");
     const QString fallback = CPE_Document::TemporarySaveName(longPath);
-    EXPECT_TRUE(QFileInfo(fallback).fileName().startsWith(QLatin1String("RLX"))) << fallback.toStdString();
+    EXPECT_TRUE(QFileInfo(fallback).fileName().startsWith(QLatin1String("RLX")))
+        << fallback.toStdString();
     EXPECT_TRUE(fallback.endsWith(QLatin1String(".pdf")));
     EXPECT_FALSE(QFileInfo::exists(fallback));
 }
@@ -183,11 +191,13 @@ TEST(SaveDates, XmpAndInfoFormats)
 TEST_F(SaveTest, SaveInPlaceWritesThroughTheTemporaryNameAndUpdatesDates)
 {
     MiniPdf pdf = MiniPdf::withPages(2);
-    const std::string xmp = "<x:xmpmeta><rdf:Description><xmp:ModifyDate>2001-01-01T00:00:00Z</xmp:ModifyDate>"
-                            "<xmp:CreateDate>2001-01-01T00:00:00Z</xmp:CreateDate></rdf:Description></x:xmpmeta>";
+    const std::string xmp =
+        "<x:xmpmeta><rdf:Description><xmp:ModifyDate>2001-01-01T00:00:00Z</xmp:ModifyDate>"
+        "<xmp:CreateDate>2001-01-01T00:00:00Z</xmp:CreateDate></rdf:Description></x:xmpmeta>";
     const int meta = pdf.addStream(xmp, "/Type /Metadata /Subtype /XML");
     const int info = pdf.add("<< /Title (T) >>");
-    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /Metadata " + std::to_string(meta) + " 0 R >>");
+    pdf.setObject(
+        1, "<< /Type /Catalog /Pages 2 0 R /Metadata " + std::to_string(meta) + " 0 R >>");
     pdf.setTrailerExtra("/Info " + std::to_string(info) + " 0 R");
     const QString path = write(QStringLiteral("a.pdf"), pdf.bytes());
     CPE_Document* doc = open(path);
@@ -211,7 +221,7 @@ TEST_F(SaveTest, SaveInPlaceWritesThroughTheTemporaryNameAndUpdatesDates)
 
     EXPECT_EQ(writtenTo, dir.filePath(QStringLiteral("~$a.pdf")));
     EXPECT_FALSE(QFileInfo::exists(writtenTo));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.pdf")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("a.pdf")});
     EXPECT_EQ(willSave, 1);
     EXPECT_EQ(saved, 1);
     EXPECT_FALSE(doc->GetFacade()->IsModified());
@@ -223,10 +233,11 @@ TEST_F(SaveTest, SaveInPlaceWritesThroughTheTemporaryNameAndUpdatesDates)
     qx::pdfcore::OpenResult reopened = Document::openMemory(bytes);
     ASSERT_TRUE(reopened.ok());
     EXPECT_EQ(qx::pdfcore::infoDictionary(reopened.document).get("ModDate").toBytes(),
-              QByteArray("D:20240305140709+02'00'"));
+        QByteArray("D:20240305140709+02'00'"));
     EXPECT_EQ(qx::pdfcore::infoText(reopened.document, "Title"), QStringLiteral("T"));
     const QByteArray packet = qx::pdfcore::xmpMetadata(reopened.document);
-    EXPECT_TRUE(packet.contains("<xmp:ModifyDate>2024-03-05T14:07:09+02:00</xmp:ModifyDate>")) << packet.constData();
+    EXPECT_TRUE(packet.contains("<xmp:ModifyDate>2024-03-05T14:07:09+02:00</xmp:ModifyDate>"))
+        << packet.constData();
     EXPECT_TRUE(packet.contains("<xmp:CreateDate>2001-01-01T00:00:00Z</xmp:CreateDate>"));
 }
 
@@ -234,14 +245,15 @@ TEST_F(SaveTest, XmpWithoutModifyDateStaysAsItWas)
 {
     MiniPdf pdf = MiniPdf::withPages(1);
     const int meta = pdf.addStream("<x:xmpmeta><xmp:CreateDate>1</xmp:CreateDate></x:xmpmeta>",
-                                   "/Type /Metadata /Subtype /XML");
-    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /Metadata " + std::to_string(meta) + " 0 R >>");
+        "/Type /Metadata /Subtype /XML");
+    pdf.setObject(
+        1, "<< /Type /Catalog /Pages 2 0 R /Metadata " + std::to_string(meta) + " 0 R >>");
     CPE_Document* doc = open(write(QStringLiteral("x.pdf"), pdf.bytes()));
     ASSERT_TRUE(doc);
     const QDateTime t = QDateTime::currentDateTime();
     EXPECT_FALSE(doc->UpdateXmpModifyDate(t));
     EXPECT_EQ(qx::pdfcore::xmpMetadata(*doc->GetDocument()),
-              QByteArray("<x:xmpmeta><xmp:CreateDate>1</xmp:CreateDate></x:xmpmeta>"));
+        QByteArray("<x:xmpmeta><xmp:CreateDate>1</xmp:CreateDate></x:xmpmeta>"));
     EXPECT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
 }
 
@@ -265,7 +277,7 @@ TEST_F(SaveTest, CancelLeavesEverythingAsItWas)
     EXPECT_EQ(readAll(other), QByteArray("old content"));
     QStringList files = QDir(dir.path()).entryList(QDir::Files);
     files.sort();
-    EXPECT_EQ(files, (QStringList{QStringLiteral("c.pdf"), QStringLiteral("existing.pdf")}));
+    EXPECT_EQ(files, (QStringList {QStringLiteral("c.pdf"), QStringLiteral("existing.pdf")}));
     EXPECT_TRUE(doc->GetFacade()->IsModified());
     EXPECT_EQ(doc->GetDisplayPath(1, 1), path);
 }
@@ -284,14 +296,14 @@ TEST_F(SaveTest, FailedOverwriteKeepsTheTargetAndTheModifiedState)
     doc->GetFacade()->SetSaveFlags(kSaveIncremental);
 
     EXPECT_FALSE(doc->SaveToPath(target, 1, nullptr, 0, 0, 1));
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("Failed to save document.")});
+    EXPECT_EQ(messages(), QStringList {QStringLiteral("Failed to save document.")});
     EXPECT_EQ(readAll(target), QByteArray("keep me"));
     EXPECT_TRUE(doc->GetFacade()->IsModified());
     // Still asked at close; Yes fails to save again, which keeps the document open.
     prompter.answerMessageBox(qx::platform::IDYES);
     EXPECT_EQ(doc->AskSaveBeforeClose(1), qx::platform::IDCANCEL);
     EXPECT_EQ(prompter.records(PromptKind::MessageBox).at(1).text,
-              QStringLiteral("Do you want to save changes to 'b.pdf' before closing?"));
+        QStringLiteral("Do you want to save changes to 'b.pdf' before closing?"));
     EXPECT_TRUE(doc->GetFacade()->IsModified());
 }
 
@@ -303,7 +315,7 @@ TEST_F(SaveTest, SaveAsRebindsAndOtherOpenDocumentsAreRefused)
     CPE_Document* two = open(b);
     ASSERT_TRUE(one && two);
     EXPECT_FALSE(one->SaveToPath(b, 1, nullptr, 0, 0, 1));
-    EXPECT_EQ(messages(), QStringList{ProgramText(5038)});
+    EXPECT_EQ(messages(), QStringList {ProgramText(5038)});
 
     const QString target = dir.filePath(QStringLiteral("copy.pdf"));
     one->GetFacade()->SetModified();
@@ -350,12 +362,14 @@ class RecordingProvider : public IInner_ContentProvider {
 public:
     BOOL AcceptDocument(IPDE_PEDocument*, const QString&, int) override { return accept; }
     std::int64_t GetContentSize(IPDE_PEDocument*) override { return bytes.size(); }
-    BOOL ReadContent(IPDE_PEDocument*, std::int64_t offset, void* buffer, std::int64_t size) override
+    BOOL ReadContent(
+        IPDE_PEDocument*, std::int64_t offset, void* buffer, std::int64_t size) override
     {
         std::memcpy(buffer, bytes.constData() + offset, static_cast<size_t>(size));
         return 1;
     }
-    BOOL StoreDocument(IPDE_PEDocument*, const char* data, std::int64_t count, const QString&) override
+    BOOL StoreDocument(
+        IPDE_PEDocument*, const char* data, std::int64_t count, const QString&) override
     {
         stored.append(data, static_cast<qsizetype>(count));
         ++stores;
@@ -402,7 +416,7 @@ TEST_F(SaveTest, ContentProviderReceivesTheSavedBytes)
         second->prepare = 1;
         ASSERT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
         EXPECT_EQ(second->stores, 1);  // one block at this size, or the whole file
-        EXPECT_EQ(second->ends, streams ? std::vector<BOOL>{1} : std::vector<BOOL>{});
+        EXPECT_EQ(second->ends, streams ? std::vector<BOOL> {1} : std::vector<BOOL> {});
         EXPECT_EQ(first->stores, 0);
         EXPECT_TRUE(qx::pdfcore::test::qpdfCheck(second->stored).ok);
         EXPECT_EQ(readAll(path), second->bytes);  // the file itself is not written
@@ -425,7 +439,8 @@ TEST_F(SaveTest, OpenPasswordServesOneDocument)
     qx::pdfcore::SaveOptions enc;
     enc.encryption = qx::pdfcore::Encryption::Aes128;
     enc.userPassword = QStringLiteral("pw");
-    const QString locked = write(QStringLiteral("locked.pdf"), qx::pdfcore::saveToMemory(src.document, enc));
+    const QString locked =
+        write(QStringLiteral("locked.pdf"), qx::pdfcore::saveToMemory(src.document, enc));
     src.document.close();
 
     thePreferences().sessionState.openPassword = QStringLiteral("pw");
@@ -442,7 +457,7 @@ TEST_F(SaveTest, MissingFileAndUntitledNames)
 {
     const QString missing = dir.filePath(QStringLiteral("gone.pdf"));
     EXPECT_EQ(open(missing), nullptr);
-    EXPECT_EQ(messages(), QStringList{missing + ProgramText(5430)});
+    EXPECT_EQ(messages(), QStringList {missing + ProgramText(5430)});
 
     EXPECT_EQ(CPE_Document::MakeUntitledName(), QStringLiteral("Untitled.pdf"));
     for (const char* name : {"UNTITLED.pdf", "untitled1.PDF"}) {
@@ -461,20 +476,23 @@ TEST_F(SaveTest, FormDataFilesAreRedirected)
     QWidget mainWindow;
     app->SetMainFrame(nullptr, &mainWindow, nullptr);
     const QString pdf = write(QStringLiteral("form.pdf"), MiniPdf::withPages(1).bytes());
-    const QString fdf = write(QStringLiteral("data.fdf"), QByteArray("%FDF-1.2\n1 0 obj\n<< /FDF << /F (form.pdf) >> >>\n"
-                                                                     "endobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n"));
+    const QString fdf = write(QStringLiteral("data.fdf"),
+        QByteArray("%FDF-1.2\n1 0 obj\n<< /FDF << /F (form.pdf) >> >>\n"
+                   "endobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n"));
     CPE_Document* doc = open(fdf);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->GetDisplayPath(1, 1), pdf);
     EXPECT_EQ(doc->GetFormDataPath(), fdf);
     EXPECT_EQ(doc->GetFacade()->GetModuleValueA(), kOpenFdf);
 
-    const QString noTarget = write(QStringLiteral("lonely.fdf"), QByteArray("%FDF-1.2\n1 0 obj\n<< /FDF << >> >>\n"
-                                                                            "endobj\ntrailer\n<< /Root 1 0 R >>\n"));
+    const QString noTarget = write(QStringLiteral("lonely.fdf"),
+        QByteArray("%FDF-1.2\n1 0 obj\n<< /FDF << >> >>\n"
+                   "endobj\ntrailer\n<< /Root 1 0 R >>\n"));
     EXPECT_EQ(open(noTarget), nullptr);
     EXPECT_EQ(shell.proposedPdf, QStringLiteral("lonely.pdf"));
 
-    const QString xdp = write(QStringLiteral("form.XDP"), QByteArray("<?xml version=\"1.0\"?><xdp:xdp/>"));
+    const QString xdp =
+        write(QStringLiteral("form.XDP"), QByteArray("<?xml version=\"1.0\"?><xdp:xdp/>"));
     CPE_Document* xdpDoc = open(xdp);
     ASSERT_TRUE(xdpDoc);
     EXPECT_EQ(xdpDoc->GetFacade()->GetModuleValueA(), kOpenXdp);
@@ -493,7 +511,8 @@ TEST_F(SaveTest, CloseQuestion)
     doc->GetFacade()->SetModified();
     prompter.answerMessageBox(qx::platform::IDCANCEL);
     EXPECT_EQ(doc->AskSaveBeforeClose(1), qx::platform::IDCANCEL);
-    EXPECT_EQ(prompter.last().text, QStringLiteral("Do you want to save changes to 'q.pdf' before closing?"));
+    EXPECT_EQ(prompter.last().text,
+        QStringLiteral("Do you want to save changes to 'q.pdf' before closing?"));
     EXPECT_EQ(prompter.last().flags, qx::platform::MB_YESNOCANCEL | qx::platform::MB_ICONWARNING);
     EXPECT_TRUE(doc->GetFacade()->IsModified());
 
@@ -512,10 +531,17 @@ struct Calls {
 
 class RecordingSelection : public IPDE_SelectionHandler {
 public:
-    RecordingSelection(QByteArray name, Calls* calls, BOOL canPaste = 0) : m_name(std::move(name)), m_calls(calls), m_canPaste(canPaste) {}
+    RecordingSelection(QByteArray name, Calls* calls, BOOL canPaste = 0)
+        : m_name(std::move(name))
+        , m_calls(calls)
+        , m_canPaste(canPaste)
+    {}
     QByteArray GetName() override { return m_name; }
     void OnSelect(IPDE_PEDocument*, void*) override { m_calls->log << m_name + ":select"; }
-    void OnDeselect(IPDE_PEDocument*, void*, BOOL) override { m_calls->log << m_name + ":deselect"; }
+    void OnDeselect(IPDE_PEDocument*, void*, BOOL) override
+    {
+        m_calls->log << m_name + ":deselect";
+    }
     BOOL CanPaste(IPDE_PEDocument*) override { return m_canPaste; }
     void DoPaste(IPDE_PEDocument*) override { m_calls->log << m_name + ":paste"; }
 
@@ -527,10 +553,18 @@ private:
 
 class RecordingCapture : public IReader_CaptureHandler {
 public:
-    explicit RecordingCapture(Calls* calls) : m_calls(calls) {}
+    explicit RecordingCapture(Calls* calls)
+        : m_calls(calls)
+    {}
     QByteArray GetName() override { return "cap"; }
-    void OnCaptureSet(IPDE_PEDocument*, void*) override { m_calls->log << QStringLiteral("cap:set"); }
-    void OnCaptureReleased(IPDE_PEDocument*, void*) override { m_calls->log << QStringLiteral("cap:released"); }
+    void OnCaptureSet(IPDE_PEDocument*, void*) override
+    {
+        m_calls->log << QStringLiteral("cap:set");
+    }
+    void OnCaptureReleased(IPDE_PEDocument*, void*) override
+    {
+        m_calls->log << QStringLiteral("cap:released");
+    }
     BOOL OnMouseMove(IPDE_PageView*, void*, unsigned, const QPoint&) override { return 1; }
 
 private:
@@ -548,12 +582,12 @@ protected:
         app->RegisterCaptureHandler(&capture);
     }
     Calls calls;
-    RecordingSelection a{"A", &calls, 1};
-    RecordingSelection b{"B", &calls, 0};
-    RecordingSelection c{"C", &calls, 1};
-    RecordingCapture capture{&calls};
+    RecordingSelection a {"A", &calls, 1};
+    RecordingSelection b {"B", &calls, 0};
+    RecordingSelection c {"C", &calls, 1};
+    RecordingCapture capture {&calls};
     std::unique_ptr<CPE_AppImpl> app;
-    CPE_DocumentImpl doc{nullptr};
+    CPE_DocumentImpl doc {nullptr};
     int objectA = 0, objectB = 0;
 };
 
@@ -565,13 +599,13 @@ TEST_F(InteractionTest, SelectionByName)
     EXPECT_TRUE(calls.log.isEmpty());
 
     EXPECT_FALSE(doc.SetSelection("nobody", &objectB));
-    EXPECT_EQ(calls.log, QStringList{QStringLiteral("A:deselect")});
+    EXPECT_EQ(calls.log, QStringList {QStringLiteral("A:deselect")});
     EXPECT_EQ(doc.GetSelection(), &objectA);
     EXPECT_EQ(doc.GetSelectionHandlerName(), QByteArray("A"));
 
     calls.log.clear();
     EXPECT_TRUE(doc.SetSelection("B", &objectB));
-    EXPECT_EQ(calls.log, (QStringList{QStringLiteral("A:deselect"), QStringLiteral("B:select")}));
+    EXPECT_EQ(calls.log, (QStringList {QStringLiteral("A:deselect"), QStringLiteral("B:select")}));
     doc.ClearSelection(1);
     EXPECT_EQ(doc.GetSelection(), nullptr);
     calls.log.clear();
@@ -584,14 +618,14 @@ TEST_F(InteractionTest, PasteRouting)
     // No selection: every handler that can paste pastes, in registration order.
     EXPECT_TRUE(doc.CanPaste());
     doc.Paste();
-    EXPECT_EQ(calls.log, (QStringList{QStringLiteral("A:paste"), QStringLiteral("C:paste")}));
+    EXPECT_EQ(calls.log, (QStringList {QStringLiteral("A:paste"), QStringLiteral("C:paste")}));
 
     // The selection's handler answers alone.
     ASSERT_TRUE(doc.SetSelection("B", &objectB));
     calls.log.clear();
     EXPECT_FALSE(doc.CanPaste());
     doc.Paste();
-    EXPECT_EQ(calls.log, QStringList{QStringLiteral("B:paste")});
+    EXPECT_EQ(calls.log, QStringList {QStringLiteral("B:paste")});
 }
 
 TEST_F(InteractionTest, CaptureAndFocus)
@@ -601,9 +635,10 @@ TEST_F(InteractionTest, CaptureAndFocus)
     EXPECT_FALSE(doc.SetCapture("nobody", &objectA));
     EXPECT_TRUE(doc.SetCapture("cap", &objectA));
     EXPECT_TRUE(doc.RouteCaptureMouse(CPE_DocumentImpl::MouseMessage::MouseMove, nullptr, 0, {}));
-    EXPECT_FALSE(doc.RouteCaptureMouse(CPE_DocumentImpl::MouseMessage::LButtonDown, nullptr, 0, {}));
+    EXPECT_FALSE(
+        doc.RouteCaptureMouse(CPE_DocumentImpl::MouseMessage::LButtonDown, nullptr, 0, {}));
     doc.ReleaseCapture();
-    EXPECT_EQ(calls.log, (QStringList{QStringLiteral("cap:set"), QStringLiteral("cap:released")}));
+    EXPECT_EQ(calls.log, (QStringList {QStringLiteral("cap:set"), QStringLiteral("cap:released")}));
     EXPECT_FALSE(doc.RouteCaptureMouse(CPE_DocumentImpl::MouseMessage::MouseMove, nullptr, 0, {}));
 
     CReader_AnnotHandlerMgr mgr;

@@ -1,5 +1,4 @@
 // Loading engine, document and page facades, annotation iterator and the host's document lists.
-#include "qx_test_app.h"
 #include "document/annot.h"
 #include "document/annot_iterator.h"
 #include "document/content_provider.h"
@@ -14,6 +13,7 @@
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
 #include "platform/prompts.h"
+#include "qx_test_app.h"
 
 #define QX_PDFCORE_TEST_DATA ""
 #include "../pdfcore/pdfcore_fixture.h"
@@ -30,8 +30,8 @@
 
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
-using qx::platform::ScriptedPrompter;
 using qx::pdfcore::test::MiniPdf;
+using qx::platform::ScriptedPrompter;
 
 namespace {
 
@@ -53,7 +53,10 @@ public:
 };
 class TestAnnotMgr : public CReader_AnnotHandlerMgr {
 public:
-    CPDE_Annot* CreateAnnot(CPE_CoreAnnot* core, IPDE_PEPage* page) override { return new TestAnnot(core, page); }
+    CPDE_Annot* CreateAnnot(CPE_CoreAnnot* core, IPDE_PEPage* page) override
+    {
+        return new TestAnnot(core, page);
+    }
 };
 
 class DocumentTest : public ::testing::Test {
@@ -107,7 +110,7 @@ protected:
 
     QTemporaryDir dir;
     ScriptedPrompter prompter;
-    qx::platform::ScopedPrompter scoped{&prompter};
+    qx::platform::ScopedPrompter scoped {&prompter};
     TestAnnotMgr mgr;
     std::unique_ptr<CPE_AppImpl> app;
     qx::document::PasswordDialog previousDialog;
@@ -131,14 +134,16 @@ TEST_F(DocumentTest, ParseErrorsShowTheirTexts)
 {
     MiniPdf unsupported = MiniPdf::withPages(1);
     const int enc = unsupported.add("<< /Filter /Adobe.PubSec /V 4 /R 4 >>");
-    unsupported.setTrailerExtra("/Encrypt " + std::to_string(enc) + " 0 R /ID [<00112233> <00112233>]");
+    unsupported.setTrailerExtra(
+        "/Encrypt " + std::to_string(enc) + " 0 R /ID [<00112233> <00112233>]");
     struct Case {
         const char* name;
         QByteArray bytes;  // empty: no file
         unsigned text;
     } cases[] = {
         {"missing.pdf", {}, qx::document::kTextFileError},
-        {"damaged.pdf", QByteArray("%PDF-1.4\nthis is not a PDF at all\n"), qx::document::kTextFormatError},
+        {"damaged.pdf", QByteArray("%PDF-1.4\nthis is not a PDF at all\n"),
+            qx::document::kTextFormatError},
         {"pubsec.pdf", unsupported.bytes(), qx::document::kTextUnsupportedSecurity},
     };
     for (const Case& c : cases) {
@@ -152,7 +157,8 @@ TEST_F(DocumentTest, ParseErrorsShowTheirTexts)
         ASSERT_EQ(prompter.count(), 1);
         EXPECT_EQ(prompter.last().text, qx::document::ProgramText(c.text));
     }
-    EXPECT_EQ(qx::document::ProgramText(5405), QStringLiteral("file error: not found or could not be opened."));
+    EXPECT_EQ(qx::document::ProgramText(5405),
+        QStringLiteral("file error: not found or could not be opened."));
 }
 
 TEST_F(DocumentTest, PasswordLoopTriesTheGivenPasswordOnceThenPromptsUntilCancelled)
@@ -163,7 +169,8 @@ TEST_F(DocumentTest, PasswordLoopTriesTheGivenPasswordOnceThenPromptsUntilCancel
     IReader_ContentProviderEx provider;
     EXPECT_EQ(provider.LoadFromFile(path, QStringLiteral("bad1"), 0), 0);
     EXPECT_EQ(dialogs, 2);
-    EXPECT_EQ(messageTexts(), (QList<QString>{qx::document::ProgramText(5391), qx::document::ProgramText(5391)}));
+    EXPECT_EQ(messageTexts(),
+        (QList<QString> {qx::document::ProgramText(5391), qx::document::ProgramText(5391)}));
 
     // No given password: the dialog comes first, without a message.
     prompter.clear();
@@ -193,13 +200,14 @@ TEST(NoLockSwitch, ScanOfTheValues)
         {{}, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CPE_DocSource::NoLockRequestedIn(c.values), c.expected) << c.values.join(',').toStdString();
+        EXPECT_EQ(CPE_DocSource::NoLockRequestedIn(c.values), c.expected)
+            << c.values.join(',').toStdString();
 }
 
 TEST_F(DocumentTest, NoLockOpensAPrivateCopyThatCloseDeletes)
 {
     const QString path = write("user.pdf", MiniPdf::withPages(2).bytes());
-    CPE_DocSource::SetCommandLineValues([] { return QStringList{"nolock=1"}; });
+    CPE_DocSource::SetCommandLineValues([] { return QStringList {"nolock=1"}; });
     QString copy;
     {
         auto source = load(path);
@@ -221,7 +229,7 @@ TEST_F(DocumentTest, NoPagesIsCorruptedUnlessXfaDecidesTheKind)
     int result = 1;
     auto none = load(write("empty.pdf", empty.bytes()), &result);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(messageTexts(), QList<QString>{qx::document::ProgramText(5128)});
+    EXPECT_EQ(messageTexts(), QList<QString> {qx::document::ProgramText(5128)});
 
     struct Case {
         const char* catalogExtra;
@@ -231,8 +239,9 @@ TEST_F(DocumentTest, NoPagesIsCorruptedUnlessXfaDecidesTheKind)
         MiniPdf xfa;
         const int form = xfa.add("<< /Fields [] /XFA [(template) 4 0 R] >>");
         xfa.addStream("<template/>");
-        xfa.setObject(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm " + std::to_string(form) + " 0 R " +
-                             c.catalogExtra + " >>");
+        xfa.setObject(1,
+            "<< /Type /Catalog /Pages 2 0 R /AcroForm " + std::to_string(form) + " 0 R " +
+                c.catalogExtra + " >>");
         auto source = load(write("xfa.pdf", xfa.bytes()), &result);
         EXPECT_EQ(result, 1) << c.catalogExtra;
         EXPECT_EQ(source->GetXFAType(), c.kind) << c.catalogExtra;
@@ -245,7 +254,8 @@ TEST_F(DocumentTest, BlankDocumentBoxAndInfo)
     struct Case {
         float l, r, b, t;
         qx::pdfcore::Rect box;
-    } cases[] = {{0, 0, 0, 0, {0, 0, 612, 792}}, {100, 10, 0, 50, {0, 0, 612, 792}}, {10, 110, 20, 220, {10, 20, 110, 220}}};
+    } cases[] = {{0, 0, 0, 0, {0, 0, 612, 792}}, {100, 10, 0, 50, {0, 0, 612, 792}},
+        {10, 110, 20, 220, {10, 20, 110, 220}}};
     for (const Case& c : cases) {
         CPE_DocSource source;
         ASSERT_EQ(source.NewDocument(c.l, c.r, c.b, c.t), 1);
@@ -253,9 +263,11 @@ TEST_F(DocumentTest, BlankDocumentBoxAndInfo)
         ASSERT_EQ(doc->pageCount(), 1);
         EXPECT_EQ(qx::pdfcore::pageBox(*doc, 0, qx::pdfcore::PageBox::Media), c.box);
         EXPECT_EQ(qx::pdfcore::pageBox(*doc, 0, qx::pdfcore::PageBox::Crop), c.box);
-        EXPECT_EQ(qx::pdfcore::infoText(*doc, "Producer"), QStringLiteral("QuorixPDF - QuorixSoft."));
+        EXPECT_EQ(
+            qx::pdfcore::infoText(*doc, "Producer"), QStringLiteral("QuorixPDF - QuorixSoft."));
         EXPECT_EQ(qx::pdfcore::infoText(*doc, "Title"), QStringLiteral("Untitled"));
-        EXPECT_TRUE(qx::pdfcore::infoDictionary(*doc).get("CreationDate").toBytes().startsWith("D:"));
+        EXPECT_TRUE(
+            qx::pdfcore::infoDictionary(*doc).get("CreationDate").toBytes().startsWith("D:"));
     }
 }
 
@@ -281,8 +293,8 @@ TEST_F(DocumentTest, ViewerPreferencesAndLayout)
         {"/PageLayout /OneColumn", "[0 0 200 300]", {"layout 1"}},
         {"", "[0 0 792 612]", {"layout 0", "zoom 3"}},
         {"", "[0 0 200 300]", {}},
-        {"/PageMode /FullScreen /ViewerPreferences << /NonFullScreenPageMode /UseThumbs >>", "[0 0 200 300]",
-         {"ShowHideThumbnails", "fullscreen"}},
+        {"/PageMode /FullScreen /ViewerPreferences << /NonFullScreenPageMode /UseThumbs >>",
+            "[0 0 200 300]", {"ShowHideThumbnails", "fullscreen"}},
     };
     for (const Case& c : cases) {
         MiniPdf pdf;
@@ -301,7 +313,9 @@ TEST_F(DocumentTest, PageSizeWithUserUnitAndRotation)
     MiniPdf pdf;
     const int a = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /UserUnit 2 >>");
     const int b = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate 90 >>");
-    pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(a) + " 0 R " + std::to_string(b) + " 0 R] /Count 2 >>");
+    pdf.setObject(2,
+        "<< /Type /Pages /Kids [" + std::to_string(a) + " 0 R " + std::to_string(b) +
+            " 0 R] /Count 2 >>");
     auto source = load(write("units.pdf", pdf.bytes()));
     EXPECT_FLOAT_EQ(source->GetPageWidth(0), 1224);
     EXPECT_FLOAT_EQ(source->GetPageHeight(0), 1584);
@@ -385,7 +399,7 @@ TEST_F(DocumentTest, ModifiedStateAndValueStores)
     EXPECT_FALSE(doc->GetPage(1)->AreAnnotsModified());
 
     Object dict = Object::newDictionary(*doc->GetPDFDocument());
-    EXPECT_EQ(doc->LookupFormXObject(dict), reinterpret_cast<void*>(std::uintptr_t{1}));
+    EXPECT_EQ(doc->LookupFormXObject(dict), reinterpret_cast<void*>(std::uintptr_t {1}));
     doc->SetPageState(2, 0);
     doc->SetPageState(7, 1);
     EXPECT_TRUE(doc->IsPageStateClearBelow(5));
@@ -440,11 +454,11 @@ TEST_F(AnnotPageTest, IteratorDisplayOrder)
     CPDE_Annot* a = add("Text");
     CPDE_Annot* l = add("Link");
     CPDE_Annot* b = add("Square");
-    EXPECT_EQ(walk(0), (std::vector<CPDE_Annot*>{l, b, a}));
-    EXPECT_EQ(walk(0, 1), (std::vector<CPDE_Annot*>{a, b, l}));
+    EXPECT_EQ(walk(0), (std::vector<CPDE_Annot*> {l, b, a}));
+    EXPECT_EQ(walk(0, 1), (std::vector<CPDE_Annot*> {a, b, l}));
     doc->SetActiveAnnot(b);
-    EXPECT_EQ(walk(0), (std::vector<CPDE_Annot*>{b, l, a}));
-    EXPECT_EQ(walk(1), (std::vector<CPDE_Annot*>{l, b, a}));
+    EXPECT_EQ(walk(0), (std::vector<CPDE_Annot*> {b, l, a}));
+    EXPECT_EQ(walk(1), (std::vector<CPDE_Annot*> {l, b, a}));
 
     CReader_AnnotIteratorEx wrap(page, 0, 1, 1);
     int pos = 2;
@@ -473,7 +487,7 @@ TEST_F(AnnotPageTest, AddPositionsAndModifiedFlags)
     Object dict2 = Object::newDictionary(*doc->GetPDFDocument());
     dict2.set("Subtype", Object::name("Widget"));
     CPDE_Annot* end = page->AddAnnot("Text", dict2, 99);
-    EXPECT_EQ(*page->GetAnnotArray(), (std::vector<CPDE_Annot*>{front, first, end}));
+    EXPECT_EQ(*page->GetAnnotArray(), (std::vector<CPDE_Annot*> {front, first, end}));
     EXPECT_TRUE(page->AreWidgetsModified());
     const Object annots = qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0).get("Annots");
     ASSERT_EQ(annots.size(), 3);
@@ -499,7 +513,7 @@ TEST_F(AnnotPageTest, WidgetTabOrder)
     CPDE_Annot* w2 = add("Widget");
     CPDE_Annot* w3 = add("Widget");
     ASSERT_EQ(w3->GetTabOrder(), 3);
-    EXPECT_EQ(walk(1), (std::vector<CPDE_Annot*>{w3, w2, w1}));
+    EXPECT_EQ(walk(1), (std::vector<CPDE_Annot*> {w3, w2, w1}));
 
     // A new widget given order 2 goes second; the former holder of 2 moves to the end as 4.
     auto* fresh = new TestAnnot(nullptr, page);
@@ -549,14 +563,17 @@ TEST_F(AnnotPageTest, PrepareSaveOrdersAnnotsForSaving)
     EXPECT_TRUE(annots.at(0) == a->GetPDFAnnot()->dictionary());
     EXPECT_TRUE(annots.at(1) == w->GetPDFAnnot()->dictionary());
     EXPECT_TRUE(annots.at(2) == l->GetPDFAnnot()->dictionary());
-    EXPECT_EQ(walk(1), (std::vector<CPDE_Annot*>{l, w, a}));
+    EXPECT_EQ(walk(1), (std::vector<CPDE_Annot*> {l, w, a}));
 }
 
 // ---- Host: documents and owner file types ----
 
 class FilterHandler : public IOwnerFileTypeHandler {
 public:
-    FilterHandler(std::vector<QByteArray> filters, QString ext) : m_filters(std::move(filters)), m_ext(std::move(ext)) {}
+    FilterHandler(std::vector<QByteArray> filters, QString ext)
+        : m_filters(std::move(filters))
+        , m_ext(std::move(ext))
+    {}
     int CountFilters() override { return static_cast<int>(m_filters.size()); }
     QByteArray& GetFilter(QByteArray& out, int index) override
     {

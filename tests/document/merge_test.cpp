@@ -68,10 +68,13 @@ MiniPdf withFields(const std::vector<std::string>& names)
     std::string refs;
     for (const std::string& n : names)
         refs += std::to_string(pdf.add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (" + n +
-                                       ") /Rect [0 0 50 20] /P 5 0 R >>")) +
-                " 0 R ";
-    pdf.setObject(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 3 0 R >> >> "
-                     "/Contents 4 0 R /Annots [" + refs + "] >>");
+                    ") /Rect [0 0 50 20] /P 5 0 R >>")) +
+            " 0 R ";
+    pdf.setObject(5,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 3 0 R >> "
+        ">> "
+        "/Contents 4 0 R /Annots [" +
+            refs + "] >>");
     pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + refs + "] >> >>");
     return pdf;
 }
@@ -79,11 +82,13 @@ MiniPdf withFields(const std::vector<std::string>& names)
 TEST_F(MergeTest, EachFileGetsANodeAndABookmark)
 {
     CPE_DocMerger merger;
-    const Document out = merge(merger, {write("A.pdf", MiniPdf::withPages(3)), write("B.pdf", MiniPdf::withPages(2))});
+    const Document out = merge(
+        merger, {write("A.pdf", MiniPdf::withPages(3)), write("B.pdf", MiniPdf::withPages(2))});
     ASSERT_FALSE(out.isNull());
-    EXPECT_EQ(pageTexts(out), (std::vector<std::string>{"Page 1", "Page 2", "Page 3", "Page 1", "Page 2"}));
+    EXPECT_EQ(pageTexts(out),
+        (std::vector<std::string> {"Page 1", "Page 2", "Page 3", "Page 1", "Page 2"}));
     EXPECT_EQ(pc::catalog(out).getPath("Pages/Kids").size(), 2);
-    EXPECT_EQ(merger.PageOffsets(), (std::vector<int>{0, 3}));
+    EXPECT_EQ(merger.PageOffsets(), (std::vector<int> {0, 3}));
     const std::vector<pc::OutlineItem> items = pc::outlines(out);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].title, QStringLiteral("A.pdf"));
@@ -110,7 +115,7 @@ TEST_F(MergeTest, SkippedFilesDoNotShiftTheBookmarkTitles)
     EXPECT_EQ(merger.AddFile(none), 0);
     EXPECT_EQ(merger.AddFile(b), 1);
     ASSERT_EQ(merger.FinishMerge({}, {a, bad, none, b}, {}), 1);
-    EXPECT_EQ(merger.SkippedFiles(), (QStringList{bad, none}));
+    EXPECT_EQ(merger.SkippedFiles(), (QStringList {bad, none}));
     const std::vector<pc::OutlineItem> items = pc::outlines(merger.GetTarget());
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[1].title, QStringLiteral("B.pdf"));
@@ -133,9 +138,10 @@ TEST_F(MergeTest, EncryptedOnlyFileGivesNoResult)
 TEST_F(MergeTest, ClashingFieldsAreRenamedWithARisingCounter)
 {
     CPE_DocMerger merger;
-    const Document out = merge(merger, {write("A.pdf", withFields({"Name"})), write("B.pdf", withFields({"Name"})),
-                                        write("C.pdf", withFields({"Name", "Field0"}))});
-    EXPECT_EQ(fieldNames(out), (std::vector<std::string>{"Name", "Field0", "Field1", "Field2"}));
+    const Document out = merge(merger,
+        {write("A.pdf", withFields({"Name"})), write("B.pdf", withFields({"Name"})),
+            write("C.pdf", withFields({"Name", "Field0"}))});
+    EXPECT_EQ(fieldNames(out), (std::vector<std::string> {"Name", "Field0", "Field1", "Field2"}));
     // The widgets came along with their pages and are the fields themselves.
     const Object fields = pc::catalog(out).getPath("AcroForm/Fields");
     EXPECT_EQ(pc::pageIndexOf(out, fields.at(3).get("P")), 2);
@@ -148,16 +154,22 @@ TEST_F(MergeTest, DestinationsEmbeddedFilesAndPageLabelsAreMadeUnique)
     // page number and to another file, an embedded file and roman page labels.
     MiniPdf b = MiniPdf::withPages(2);
     const int byName = b.add("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest (Intro) >>");
-    const int byNumber = b.add("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [0 /Fit] >>");
-    const int remote = b.add("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A << /S /GoToR /F (x.pdf) "
-                             "/D (Intro) >> >>");
+    const int byNumber =
+        b.add("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [0 /Fit] >>");
+    const int remote =
+        b.add("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A << /S /GoToR /F (x.pdf) "
+              "/D (Intro) >> >>");
     const int file = b.addStream("hello", "/Type /EmbeddedFile");
-    b.setObject(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 3 0 R >> >> "
-                   "/Contents 4 0 R /Annots [" + std::to_string(byName) + " 0 R " + std::to_string(byNumber) +
-                       " 0 R " + std::to_string(remote) + " 0 R] >>");
-    b.setObject(1, "<< /Type /Catalog /Pages 2 0 R /Names << /Dests << /Names [(Intro) [7 0 R /Fit]] >> "
-                   "/EmbeddedFiles << /Names [(report.pdf) << /Type /Filespec /F (report.pdf) /EF << /F " +
-                       std::to_string(file) + " 0 R >> >>] >> >> /PageLabels << /Nums [0 << /S /r >>] >> >>");
+    b.setObject(5,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 3 0 R >> "
+        ">> "
+        "/Contents 4 0 R /Annots [" +
+            std::to_string(byName) + " 0 R " + std::to_string(byNumber) + " 0 R " +
+            std::to_string(remote) + " 0 R] >>");
+    b.setObject(1,
+        "<< /Type /Catalog /Pages 2 0 R /Names << /Dests << /Names [(Intro) [7 0 R /Fit]] >> "
+        "/EmbeddedFiles << /Names [(report.pdf) << /Type /Filespec /F (report.pdf) /EF << /F " +
+            std::to_string(file) + " 0 R >> >>] >> >> /PageLabels << /Nums [0 << /S /r >>] >> >>");
     MiniPdf a = withCatalog(3, "/Names << /Dests << /Names [(Intro) [5 0 R /Fit]] >> >>");
     CPE_DocMerger merger;
     const Document out = merge(merger, {write("A.pdf", a), write("B.pdf", b)});
@@ -182,7 +194,7 @@ TEST_F(MergeTest, DestinationsEmbeddedFilesAndPageLabelsAreMadeUnique)
     std::vector<QString> labels;
     for (int i = 0; i < out.pageCount(); ++i)
         labels.push_back(pc::pageLabel(out, i));
-    EXPECT_EQ(labels, (std::vector<QString>{"1", "2", "3", "i", "ii"}));
+    EXPECT_EQ(labels, (std::vector<QString> {"1", "2", "3", "i", "ii"}));
     const Object node = pc::catalog(out).getPath("PageLabels/Kids").at(1);
     EXPECT_EQ(node.get("Limits").at(0).toInt(), 3);
     EXPECT_EQ(node.get("Limits").at(1).toInt(), 4);
@@ -194,8 +206,10 @@ TEST_F(MergeTest, PageNumberDestinationIsShiftedByTheFileOffset)
 {
     MiniPdf b = MiniPdf::withPages(1);
     const int link = b.add("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [3 /Fit] >>");
-    b.setObject(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >> /Contents 4 0 R "
-                   "/Annots [" + std::to_string(link) + " 0 R] >>");
+    b.setObject(5,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >> /Contents 4 0 R "
+        "/Annots [" +
+            std::to_string(link) + " 0 R] >>");
     CPE_DocMerger merger;
     const Document out = merge(merger, {write("A.pdf", MiniPdf::withPages(3)), write("B.pdf", b)});
     const Object dest = pc::pageDictionary(out, 3).get("Annots").at(0).get("Dest");
@@ -205,10 +219,11 @@ TEST_F(MergeTest, PageNumberDestinationIsShiftedByTheFileOffset)
 
 TEST_F(MergeTest, OutlineOfEachFileHangsUnderItsBookmark)
 {
-    MiniPdf b = MiniPdf::withPages(2);  // pages 5, 7
-    b.add("<< /Type /Outlines /First 9 0 R /Last 10 0 R /Count 2 >>");                          // 8
-    b.add("<< /Title (First) /Parent 8 0 R /Next 10 0 R /Dest [5 0 R /Fit] /C [1 0 0] >>");     // 9
-    b.add("<< /Title (Second) /Parent 8 0 R /Prev 9 0 R /A << /S /GoTo /D [7 0 R /Fit] >> >>");  // 10
+    MiniPdf b = MiniPdf::withPages(2);                                  // pages 5, 7
+    b.add("<< /Type /Outlines /First 9 0 R /Last 10 0 R /Count 2 >>");  // 8
+    b.add("<< /Title (First) /Parent 8 0 R /Next 10 0 R /Dest [5 0 R /Fit] /C [1 0 0] >>");  // 9
+    b.add(
+        "<< /Title (Second) /Parent 8 0 R /Prev 9 0 R /A << /S /GoTo /D [7 0 R /Fit] >> >>");  // 10
     b.setObject(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 8 0 R >>");
     CPE_DocMerger merger;
     const Document out = merge(merger, {write("A.pdf", MiniPdf::withPages(1)), write("B.pdf", b)});
@@ -229,12 +244,14 @@ TEST_F(MergeTest, NameTreeLeavesAndIntermediateNodes)
         std::vector<int> leafSizes;  // pairs per leaf under the root (checked for small trees)
         int rootKids;
     };
-    for (const Case& c : {Case{120, {50, 50, 20}, 3}, Case{50 * 100, {}, 100}, Case{50 * 100 + 1, {}, 2}}) {
+    for (const Case& c :
+        {Case {120, {50, 50, 20}, 3}, Case {50 * 100, {}, 100}, Case {50 * 100 + 1, {}, 2}}) {
         SCOPED_TRACE(c.names);
         Document doc = Document::createBlank();
         std::map<QByteArray, Object> map;
         for (int i = 0; i < c.names; ++i)
-            map[QByteArray("D") + QByteArray::number(i).rightJustified(5, '0')] = Object::integer(i);
+            map[QByteArray("D") + QByteArray::number(i).rightJustified(5, '0')] =
+                Object::integer(i);
         Object root = Object::addIndirect(doc, Object::newDictionary(doc));
         ASSERT_TRUE(CPE_DocMerger::WriteNameTree(doc, map, root));
         const Object kids = root.get("Kids");

@@ -22,20 +22,32 @@ public:
     std::vector<std::string> events;
     void OnWillDeletePages(IPDE_PEDocument*, int a, int b) override { add("WillDelete", a, b); }
     void OnPagesDeleted(IPDE_PEDocument*, int a, int b) override { add("Deleted", a, b); }
-    void OnWillInsertPages(IPDE_PEDocument*, int a, Value b) override { add("WillInsert", a, int(b)); }
+    void OnWillInsertPages(IPDE_PEDocument*, int a, Value b) override
+    {
+        add("WillInsert", a, int(b));
+    }
     void OnPagesInserted(IPDE_PEDocument*, Value a, int b) override { add("Inserted", int(a), b); }
     void OnWillRotatePage(IPDE_PEDocument*, int a, int b) override { add("WillRotate", a, b); }
     void OnPageRotated(IPDE_PEDocument*, int a, int b) override { add("Rotated", a, b); }
     void OnPageGeometryChanged(IPDE_PEDocument*, int a, int b) override { add("Geometry", a, b); }
-    void OnWillChangePage(IPDE_PEDocument*, int a, const pc::Rect*, const pc::Rect*) override { add("WillChange", a, 0); }
-    void OnPageChanged(IPDE_PEDocument*, int a, const pc::Rect*, const pc::Rect*) override { add("Changed", a, 0); }
+    void OnWillChangePage(IPDE_PEDocument*, int a, const pc::Rect*, const pc::Rect*) override
+    {
+        add("WillChange", a, 0);
+    }
+    void OnPageChanged(IPDE_PEDocument*, int a, const pc::Rect*, const pc::Rect*) override
+    {
+        add("Changed", a, 0);
+    }
     void OnWillSwapPages(IPDE_PEDocument*, int a, int b) override { add("WillSwap", a, b); }
     void OnPagesSwapped(IPDE_PEDocument*, int a, int b) override { add("Swapped", a, b); }
     void OnWillMovePages(IPDE_PEDocument*, int a, Value) override { add("WillMove", a, 0); }
     void OnPagesMoved(IPDE_PEDocument*, int a, Value) override { add("Moved", a, 0); }
 
 private:
-    void add(const char* name, int a, int b) { events.push_back(std::string(name) + " " + std::to_string(a) + " " + std::to_string(b)); }
+    void add(const char* name, int a, int b)
+    {
+        events.push_back(std::string(name) + " " + std::to_string(a) + " " + std::to_string(b));
+    }
 };
 
 class PageOpsTest : public ::testing::Test {
@@ -81,10 +93,10 @@ TEST_F(PageOpsTest, MoveKeepsFacadesWithTheirPages)
     for (int i = 0; i < 5; ++i)
         facades.push_back(doc->GetPage(i));
     ASSERT_TRUE(doc->MovePages(0, {3, 4}));
-    EXPECT_EQ(facadeIndices(doc, facades), (std::vector<int>{2, 3, 4, 0, 1}));
+    EXPECT_EQ(facadeIndices(doc, facades), (std::vector<int> {2, 3, 4, 0, 1}));
     EXPECT_EQ(pageTexts(*doc->GetPDFDocument()),
-              (std::vector<std::string>{"Page 4", "Page 5", "Page 1", "Page 2", "Page 3"}));
-    EXPECT_EQ(log.events, (std::vector<std::string>{"WillMove 0 0", "Moved 0 0"}));
+        (std::vector<std::string> {"Page 4", "Page 5", "Page 1", "Page 2", "Page 3"}));
+    EXPECT_EQ(log.events, (std::vector<std::string> {"WillMove 0 0", "Moved 0 0"}));
     EXPECT_FALSE(doc->MovePages(0, {}));
     EXPECT_FALSE(doc->MovePages(6, {1}));
     expectQpdfClean(*doc->GetPDFDocument());
@@ -98,10 +110,10 @@ TEST_F(PageOpsTest, DeleteDropsTheFacadesOfTheRange)
         facades.push_back(doc->GetPage(i));
     ASSERT_TRUE(doc->DeletePages(2, 3));
     EXPECT_EQ(doc->GetPageCount(), 2);
-    EXPECT_EQ(facadeIndices(doc, facades), (std::vector<int>{0, 1, -1, -1, -1}));
-    EXPECT_EQ(log.events, (std::vector<std::string>{"WillDelete 2 3", "Deleted 2 3"}));
+    EXPECT_EQ(facadeIndices(doc, facades), (std::vector<int> {0, 1, -1, -1, -1}));
+    EXPECT_EQ(log.events, (std::vector<std::string> {"WillDelete 2 3", "Deleted 2 3"}));
     log.events.clear();
-    for (auto [first, count] : {std::pair{1, 2}, std::pair{-1, 1}, std::pair{0, 0}})
+    for (auto [first, count] : {std::pair {1, 2}, std::pair {-1, 1}, std::pair {0, 0}})
         EXPECT_FALSE(doc->DeletePages(first, count)) << first << " " << count;
     EXPECT_EQ(doc->GetPageCount(), 2);
     EXPECT_EQ(log.events.size(), 3u);  // only the will-events
@@ -118,8 +130,8 @@ TEST_F(PageOpsTest, InsertFromDocumentShiftsLaterFacades)
     EXPECT_EQ(doc->GetPageCount(), 4);
     EXPECT_EQ(second->GetPageIndex(), 3);
     EXPECT_EQ(pageTexts(*doc->GetPDFDocument()),
-              (std::vector<std::string>{"Page 1", "Page 3", "Page 1", "Page 2"}));
-    EXPECT_EQ(log.events, (std::vector<std::string>{"WillInsert 1 2", "Inserted 1 2"}));
+        (std::vector<std::string> {"Page 1", "Page 3", "Page 1", "Page 2"}));
+    EXPECT_EQ(log.events, (std::vector<std::string> {"WillInsert 1 2", "Inserted 1 2"}));
     ASSERT_TRUE(doc->InsertPagesFromDocument(4, &other, {1}, 0, 0, {}));  // appends
     EXPECT_EQ(doc->GetPageCount(), 5);
     expectQpdfClean(*doc->GetPDFDocument());
@@ -133,7 +145,8 @@ TEST_F(PageOpsTest, ExchangeMovesTheOnlyFacade)
     EXPECT_EQ(first->GetPageIndex(), 4);
     EXPECT_EQ(doc->GetPage(4), first);
     EXPECT_FALSE(doc->ExchangePages(0, 5));
-    EXPECT_EQ(log.events, (std::vector<std::string>{"WillSwap 0 4", "Swapped 0 4", "WillSwap 0 5"}));
+    EXPECT_EQ(
+        log.events, (std::vector<std::string> {"WillSwap 0 4", "Swapped 0 4", "WillSwap 0 5"}));
 }
 
 TEST_F(PageOpsTest, RotationAndBoxesSendTheirEventsWhateverTheAnswer)
@@ -143,11 +156,13 @@ TEST_F(PageOpsTest, RotationAndBoxesSendTheirEventsWhateverTheAnswer)
     EXPECT_EQ(pc::pageRotation(*doc->GetPDFDocument(), 1), 90);
     log.events.clear();
     EXPECT_FALSE(doc->RotatePage(1, -1));
-    EXPECT_EQ(log.events, (std::vector<std::string>{"WillRotate 1 -1", "Geometry 1 1", "Rotated 1 -1"}));
+    EXPECT_EQ(
+        log.events, (std::vector<std::string> {"WillRotate 1 -1", "Geometry 1 1", "Rotated 1 -1"}));
     log.events.clear();
     EXPECT_FALSE(doc->SetPageBoxes(1, nullptr, nullptr));
-    EXPECT_EQ(log.events, (std::vector<std::string>{"WillChange 1 0", "Geometry 1 1", "Changed 1 0"}));
-    const pc::Rect crop{10, 10, 100, 90};
+    EXPECT_EQ(
+        log.events, (std::vector<std::string> {"WillChange 1 0", "Geometry 1 1", "Changed 1 0"}));
+    const pc::Rect crop {10, 10, 100, 90};
     ASSERT_TRUE(doc->SetPageBoxes(2, nullptr, &crop));
     EXPECT_EQ(pc::pageBox(*doc->GetPDFDocument(), 2, pc::PageBox::Crop).x1, 100);
     expectQpdfClean(*doc->GetPDFDocument());

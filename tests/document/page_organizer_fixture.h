@@ -28,7 +28,10 @@ inline pdfcore::Document openPdf(const QByteArray& bytes)
     return r.document;
 }
 
-inline pdfcore::Document openPdf(const MiniPdf& pdf) { return openPdf(pdf.bytes()); }
+inline pdfcore::Document openPdf(const MiniPdf& pdf)
+{
+    return openPdf(pdf.bytes());
+}
 
 // Object numbers of the pages in page order.
 inline std::vector<int> pageNumbers(const pdfcore::Document& doc)
@@ -44,7 +47,8 @@ inline std::string pageText(const pdfcore::Document& doc, int index)
 {
     const QByteArray c = pdfcore::pageDictionary(doc, index).get("Contents").readDecoded();
     const int open = c.indexOf('('), close = c.indexOf(')');
-    return open >= 0 && close > open ? c.mid(open + 1, close - open - 1).toStdString() : std::string();
+    return open >= 0 && close > open ? c.mid(open + 1, close - open - 1).toStdString()
+                                     : std::string();
 }
 
 inline std::vector<std::string> pageTexts(const pdfcore::Document& doc)

@@ -31,19 +31,24 @@ MiniPdf twoLevelTree(int first, int second)
         const int self = pdf.add("");
         std::string kids;
         for (int i = 0; i < count; ++i) {
-            const int content = pdf.addStream("BT /F1 12 Tf 10 10 Td (Page " + std::to_string(base + i + 1) + ") Tj ET");
-            kids += std::to_string(pdf.add("<< /Type /Page /Parent " + std::to_string(self) + " 0 R /Contents " +
-                                           std::to_string(content) + " 0 R >>")) +
-                    " 0 R ";
+            const int content = pdf.addStream(
+                "BT /F1 12 Tf 10 10 Td (Page " + std::to_string(base + i + 1) + ") Tj ET");
+            kids += std::to_string(pdf.add("<< /Type /Page /Parent " + std::to_string(self) +
+                        " 0 R /Contents " + std::to_string(content) + " 0 R >>")) +
+                " 0 R ";
         }
-        pdf.setObject(self, "<< /Type /Pages /Parent 2 0 R /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
+        pdf.setObject(self,
+            "<< /Type /Pages /Parent 2 0 R /Kids [" + kids + "] /Count " + std::to_string(count) +
+                " >>");
         return self;
     };
     const int a = node(first, 0);
     const int b = node(second, first);
-    pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(a) + " 0 R " + std::to_string(b) +
-                         " 0 R] /Count " + std::to_string(first + second) + " /MediaBox [0 0 300 400] /Rotate 90" +
-                         " /Resources << /Font << /F1 " + std::to_string(font) + " 0 R >> >> >>");
+    pdf.setObject(2,
+        "<< /Type /Pages /Kids [" + std::to_string(a) + " 0 R " + std::to_string(b) +
+            " 0 R] /Count " + std::to_string(first + second) +
+            " /MediaBox [0 0 300 400] /Rotate 90" + " /Resources << /Font << /F1 " +
+            std::to_string(font) + " 0 R >> >> >>");
     return pdf;
 }
 
@@ -65,7 +70,7 @@ TEST_P(MovePagesTest, MovesBlockBeforeDestination)
         CPE_PageOrganizerMgr mgr(doc);
         const int ok = mgr.MovePages(c.destination, c.pages);
         std::vector<int> expected;
-        for (int i : c.order.empty() ? std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} : c.order)
+        for (int i : c.order.empty() ? std::vector<int> {0, 1, 2, 3, 4, 5, 6, 7, 8, 9} : c.order)
             expected.push_back(before[size_t(i)]);
         EXPECT_EQ(ok, c.order.empty() ? 0 : 1);
         EXPECT_EQ(join(pageNumbers(doc)), join(expected));
@@ -78,18 +83,17 @@ TEST_P(MovePagesTest, MovesBlockBeforeDestination)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Orders, MovePagesTest,
-    ::testing::Values(MoveCase{{1, 3}, 6, {0, 2, 4, 5, 1, 3, 6, 7, 8, 9}},
-                      MoveCase{{1, 7}, 4, {0, 2, 3, 1, 7, 4, 5, 6, 8, 9}},
-                      MoveCase{{5, 7}, 2, {0, 1, 5, 7, 2, 3, 4, 6, 8, 9}},
-                      MoveCase{{3, 4}, 0, {3, 4, 0, 1, 2, 5, 6, 7, 8, 9}},
-                      MoveCase{{0, 9}, 10, {1, 2, 3, 4, 5, 6, 7, 8, 0, 9}},
-                      MoveCase{{3, 1}, 5, {}},   // not ascending
-                      MoveCase{{2, 2}, 5, {}},   // repeated
-                      MoveCase{{4, 10}, 0, {}},  // no page 10
-                      MoveCase{{1}, 11, {}},     // destination past the end
-                      MoveCase{{}, 3, {}}));
+INSTANTIATE_TEST_SUITE_P(Orders, MovePagesTest,
+    ::testing::Values(MoveCase {{1, 3}, 6, {0, 2, 4, 5, 1, 3, 6, 7, 8, 9}},
+        MoveCase {{1, 7}, 4, {0, 2, 3, 1, 7, 4, 5, 6, 8, 9}},
+        MoveCase {{5, 7}, 2, {0, 1, 5, 7, 2, 3, 4, 6, 8, 9}},
+        MoveCase {{3, 4}, 0, {3, 4, 0, 1, 2, 5, 6, 7, 8, 9}},
+        MoveCase {{0, 9}, 10, {1, 2, 3, 4, 5, 6, 7, 8, 0, 9}},
+        MoveCase {{3, 1}, 5, {}},   // not ascending
+        MoveCase {{2, 2}, 5, {}},   // repeated
+        MoveCase {{4, 10}, 0, {}},  // no page 10
+        MoveCase {{1}, 11, {}},     // destination past the end
+        MoveCase {{}, 3, {}}));
 
 TEST(PageOrganizerExchange, DifferentParentsTakeInheritedAttributesAlong)
 {
@@ -120,7 +124,7 @@ TEST(PageOrganizerInsert, SharedFontIsCopiedOnceAcrossTheRun)
     EXPECT_FALSE(mgr.InsertPage(2, 2).isNull());
     mgr.ReleaseMap();
     EXPECT_EQ(countObjectsOfType(target, "Font"), fontsBefore + 1);
-    EXPECT_EQ(pageTexts(target), (std::vector<std::string>{"Page 1", "Page 1", "Page 3"}));
+    EXPECT_EQ(pageTexts(target), (std::vector<std::string> {"Page 1", "Page 1", "Page 3"}));
     expectQpdfClean(target);
 }
 
@@ -146,26 +150,33 @@ MiniPdf annotatedSource(int sigFlags)
 {
     MiniPdf pdf;
     const int p0 = pdf.add(""), p1 = pdf.add("");
-    const int link = pdf.add("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [" + std::to_string(p1) +
-                             " 0 R /Fit] >>");
+    const int link = pdf.add("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /Dest [" +
+        std::to_string(p1) + " 0 R /Fit] >>");
     const int text = pdf.add("");
-    const int popup = pdf.add("<< /Type /Annot /Subtype /Popup /Rect [0 0 50 50] /Parent " + std::to_string(text) +
-                              " 0 R >>");
-    pdf.setObject(text, "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Contents (hi) /Popup " +
-                            std::to_string(popup) + " 0 R >>");
-    const int field = pdf.add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (Name) /Rect [0 0 90 20] /P " +
-                              std::to_string(p0) + " 0 R >>");
+    const int popup = pdf.add("<< /Type /Annot /Subtype /Popup /Rect [0 0 50 50] /Parent " +
+        std::to_string(text) + " 0 R >>");
+    pdf.setObject(text,
+        "<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /Contents (hi) /Popup " +
+            std::to_string(popup) + " 0 R >>");
+    const int field =
+        pdf.add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (Name) /Rect [0 0 90 20] /P " +
+            std::to_string(p0) + " 0 R >>");
     const int field2 = pdf.add("<< /Subtype /Widget /FT /Tx /T (Other) /Rect [0 0 90 20] >>");
     const int sig = pdf.add("<< /Type /Sig /Filter /Adobe.PPKLite /Contents <00> >>");
-    pdf.setObject(p0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >> /Annots [" +
-                          std::to_string(link) + " 0 R " + std::to_string(text) + " 0 R " + std::to_string(popup) +
-                          " 0 R " + std::to_string(field) + " 0 R] /QxSig " + std::to_string(sig) + " 0 R >>");
-    pdf.setObject(p1, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >> /Annots [" +
-                          std::to_string(field2) + " 0 R] >>");
-    pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(p0) + " 0 R " + std::to_string(p1) +
-                         " 0 R] /Count 2 >>");
-    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + std::to_string(field) + " 0 R " +
-                         std::to_string(field2) + " 0 R] /SigFlags " + std::to_string(sigFlags) + " >> >>");
+    pdf.setObject(p0,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >> /Annots [" +
+            std::to_string(link) + " 0 R " + std::to_string(text) + " 0 R " +
+            std::to_string(popup) + " 0 R " + std::to_string(field) + " 0 R] /QxSig " +
+            std::to_string(sig) + " 0 R >>");
+    pdf.setObject(p1,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >> /Annots [" +
+            std::to_string(field2) + " 0 R] >>");
+    pdf.setObject(2,
+        "<< /Type /Pages /Kids [" + std::to_string(p0) + " 0 R " + std::to_string(p1) +
+            " 0 R] /Count 2 >>");
+    pdf.setObject(1,
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + std::to_string(field) + " 0 R " +
+            std::to_string(field2) + " 0 R] /SigFlags " + std::to_string(sigFlags) + " >> >>");
     return pdf;
 }
 
@@ -211,7 +222,7 @@ TEST(PageOrganizerInsert, SignatureDictionariesFollowSigFlags)
         int sigFlags;
         bool copied;
     };
-    for (const Case& c : {Case{3, false}, Case{1, true}, Case{0, true}}) {
+    for (const Case& c : {Case {3, false}, Case {1, true}, Case {0, true}}) {
         SCOPED_TRACE(c.sigFlags);
         Document target = openPdf(MiniPdf::withPages(1));
         Document source = openPdf(annotatedSource(c.sigFlags));
@@ -292,7 +303,8 @@ TEST(PageOrganizer, RotationAndBoxes)
     };
     Document doc = openPdf(twoLevelTree(1, 1));
     CPE_PageOrganizerMgr mgr(doc);
-    for (const Case& c : {Case{5, 90}, Case{4, 0}, Case{2, 180}, Case{7, 270}, Case{-1, -90}}) {
+    for (const Case& c :
+        {Case {5, 90}, Case {4, 0}, Case {2, 180}, Case {7, 270}, Case {-1, -90}}) {
         ASSERT_FALSE(mgr.SetRotate(1, c.turns).isNull());
         EXPECT_EQ(pc::pageDictionary(doc, 1).get("Rotate").toInt(), c.rotate) << c.turns;
     }
@@ -318,11 +330,13 @@ TEST(PageOrganizerExtract, NewTargetIsEmptiedAndStamped)
     EXPECT_EQ(mgr.ExtractPage(3), 1);
     EXPECT_EQ(mgr.ExtractPage(1), 1);
     mgr.ReleaseMap();
-    EXPECT_EQ(pageTexts(dest), (std::vector<std::string>{"Page 4", "Page 2"}));
-    EXPECT_EQ(pc::infoDictionary(dest).get("Producer").toBytes(), QByteArray("QuorixPDF 1.0.0 - QuorixSoft"));
+    EXPECT_EQ(pageTexts(dest), (std::vector<std::string> {"Page 4", "Page 2"}));
+    EXPECT_EQ(pc::infoDictionary(dest).get("Producer").toBytes(),
+        QByteArray("QuorixPDF 1.0.0 - QuorixSoft"));
     EXPECT_TRUE(pc::infoDictionary(dest).get("CreationDate").toBytes().startsWith("D:"));
     EXPECT_EQ(source.pageCount(), 4);
-    EXPECT_EQ(countObjectsOfType(dest, "Font"), 1 + 1);  // the old one (unreachable now) and the copy
+    EXPECT_EQ(
+        countObjectsOfType(dest, "Font"), 1 + 1);  // the old one (unreachable now) and the copy
     expectQpdfClean(dest);
 
     Document blank = Document::createBlank();
@@ -338,13 +352,17 @@ TEST(PageOrganizerDelete, FormControlsOfThePageLeaveTheForm)
     const int field = pdf.add("<< /FT /Tx /T (Shared) /Kids [9 0 R 10 0 R] >>");
     pdf.add("<< /Type /Annot /Subtype /Widget /Parent 8 0 R /Rect [0 0 10 10] /P 5 0 R >>");
     pdf.add("<< /Type /Annot /Subtype /Widget /Parent 8 0 R /Rect [0 0 10 10] /P 7 0 R >>");
-    const int single = pdf.add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (Alone) /Rect [0 0 10 10] /P 5 0 R >>");
-    pdf.setObject(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >> /Contents 4 0 R "
-                     "/Annots [9 0 R 11 0 R] >>");
-    pdf.setObject(7, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >> /Contents 6 0 R "
-                     "/Annots [10 0 R] >>");
-    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + std::to_string(field) + " 0 R " +
-                         std::to_string(single) + " 0 R] >> >>");
+    const int single = pdf.add(
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Alone) /Rect [0 0 10 10] /P 5 0 R >>");
+    pdf.setObject(5,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >> /Contents 4 0 R "
+        "/Annots [9 0 R 11 0 R] >>");
+    pdf.setObject(7,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >> /Contents 6 0 R "
+        "/Annots [10 0 R] >>");
+    pdf.setObject(1,
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + std::to_string(field) + " 0 R " +
+            std::to_string(single) + " 0 R] >> >>");
     Document doc = openPdf(pdf);
     CPE_PageOrganizerMgr mgr(doc);
     ASSERT_EQ(mgr.DeletePage(0), 1);
@@ -374,16 +392,17 @@ TEST(PageOrganizerReplace, PageKeepsItsNumberAndPlace)
 
 TEST(PageOrganizerOutline, SourceOutlineIsAppendedWithCopiedDestinations)
 {
-    MiniPdf src = MiniPdf::withPages(3);  // pages 5, 7, 9
-    src.add("<< /Type /Outlines /First 11 0 R /Last 12 0 R /Count 2 >>");                       // 10
-    src.add("<< /Title (One) /Parent 10 0 R /Next 12 0 R /Dest [5 0 R /Fit] >>");               // 11
-    src.add("<< /Title (Three) /Parent 10 0 R /Prev 11 0 R /A << /S /GoTo /D [9 0 R /Fit] >> >>");  // 12
+    MiniPdf src = MiniPdf::withPages(3);                                           // pages 5, 7, 9
+    src.add("<< /Type /Outlines /First 11 0 R /Last 12 0 R /Count 2 >>");          // 10
+    src.add("<< /Title (One) /Parent 10 0 R /Next 12 0 R /Dest [5 0 R /Fit] >>");  // 11
+    src.add(
+        "<< /Title (Three) /Parent 10 0 R /Prev 11 0 R /A << /S /GoTo /D [9 0 R /Fit] >> >>");  // 12
     src.setObject(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 10 0 R >>");
     Document source = openPdf(src);
     Document target = openPdf(MiniPdf::withPages(2));
     CPE_PageOrganizerMgr mgr(target);
     ASSERT_EQ(mgr.Init(source, 0), 1);
-    const std::vector<uint16_t> pages{0, 2};
+    const std::vector<uint16_t> pages {0, 2};
     ASSERT_FALSE(mgr.InsertPage(2, 0).isNull());
     ASSERT_FALSE(mgr.InsertPage(3, 2).isNull());
     mgr.AddSourceOutline(target, 2, source, pages, QStringLiteral("Source.pdf"));

@@ -41,11 +41,13 @@ struct LocalizeCall {
 
 class FakeApp : public IPDE_App {
 public:
-    void LocalizeDialog(IReader_ResourceProvider*, const QByteArray& section, PDE_HWND dialog, int id) override
+    void LocalizeDialog(
+        IReader_ResourceProvider*, const QByteArray& section, PDE_HWND dialog, int id) override
     {
         calls.push_back({"pack", section, dialog, id});
     }
-    void LocalizeModuleDialog(PDE_HINSTANCE, const QByteArray& section, PDE_HWND dialog, int id) override
+    void LocalizeModuleDialog(
+        PDE_HINSTANCE, const QByteArray& section, PDE_HWND dialog, int id) override
     {
         calls.push_back({"module", section, dialog, id});
     }
@@ -92,8 +94,12 @@ protected:
     DialogBaseTest()
     {
         qx::editing::DialogHooks hooks;
-        hooks.attachScrollBar = [this](IPDE_App* a, QWidget* w) { steps.push_back(a == &app && w ? "scroll" : "?"); };
-        hooks.applyTheme = [this](IPDE_App* a, QWidget* w) { steps.push_back(a == &app && w ? "theme" : "?"); };
+        hooks.attachScrollBar = [this](IPDE_App* a, QWidget* w) {
+            steps.push_back(a == &app && w ? "scroll" : "?");
+        };
+        hooks.applyTheme = [this](IPDE_App* a, QWidget* w) {
+            steps.push_back(a == &app && w ? "theme" : "?");
+        };
         qx::editing::setDialogHooks(hooks);
     }
     ~DialogBaseTest() override { qx::editing::setDialogHooks({}); }
@@ -236,9 +242,8 @@ TEST_F(DialogBaseTest, AnInstalledLocaliserReplacesTheHostsAndSeesTheManager)
 {
     std::vector<std::pair<CFX_ResourceMgr*, int>> seen;
     qx::editing::DialogHooks hooks;
-    hooks.localizeDialog = [&seen](IPDE_App*, CFX_ResourceMgr* mgr, const QByteArray&, QWidget*, int id) {
-        seen.emplace_back(mgr, id);
-    };
+    hooks.localizeDialog = [&seen](IPDE_App*, CFX_ResourceMgr* mgr, const QByteArray&, QWidget*,
+                               int id) { seen.emplace_back(mgr, id); };
     qx::editing::setDialogHooks(hooks);
     DialogPack pack;
     TestDialog packed(300, nullptr, &app, &pack, "", 0, 0, 1);

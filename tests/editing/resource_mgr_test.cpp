@@ -66,7 +66,7 @@ public:
     std::uintptr_t GetReserved() override { return 7; }
 
     QByteArray m_table;
-    QByteArray m_data{"\0", 1};  // offset 0 is never a real entry's
+    QByteArray m_data {"\0", 1};  // offset 0 is never a real entry's
     bool m_nullData = false;
     std::uint32_t m_wordsOverride = 0;
 };
@@ -101,22 +101,49 @@ TEST(RunLengthDecode, FollowsTheLengthByteRules)
         QByteArray output;
     };
     const Case cases[] = {
-        {QByteArray("\x02" "abc" "\x80", 5), true, "abc"},                         // 0..127: copy n+1
+        {QByteArray("\x02"
+                    "abc"
+                    "\x80",
+             5),
+            true, "abc"},  // 0..127: copy n+1
         {QByteArray("\x7f") + QByteArray(128, 'k') + "\x80", true, QByteArray(128, 'k')},
-        {QByteArray("\xfe" "x" "\x80", 3), true, "xxx"},                           // 129..255: repeat 257-n
-        {QByteArray("\x81" "y", 2), true, QByteArray(128, 'y')},
-        {QByteArray("\xff" "z", 2), true, "zz"},
-        {QByteArray("\x00" "q" "\x80" "\x00" "r", 5), true, "q"},                  // 128 ends
-        {QByteArray("\x00" "a", 2), true, "a"},                                    // the input's end ends too
+        {QByteArray("\xfe"
+                    "x"
+                    "\x80",
+             3),
+            true, "xxx"},  // 129..255: repeat 257-n
+        {QByteArray("\x81"
+                    "y",
+             2),
+            true, QByteArray(128, 'y')},
+        {QByteArray("\xff"
+                    "z",
+             2),
+            true, "zz"},
+        {QByteArray("\x00"
+                    "q"
+                    "\x80"
+                    "\x00"
+                    "r",
+             5),
+            true, "q"},  // 128 ends
+        {QByteArray("\x00"
+                    "a",
+             2),
+            true, "a"},  // the input's end ends too
         {QByteArray(), true, QByteArray()},
-        {QByteArray("\x01" "a", 2), false, QByteArray()},                          // literal cut short
-        {QByteArray("\xfe", 1), false, QByteArray()},                              // repeat without its byte
+        {QByteArray("\x01"
+                    "a",
+             2),
+            false, QByteArray()},                      // literal cut short
+        {QByteArray("\xfe", 1), false, QByteArray()},  // repeat without its byte
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.toHex().toStdString());
         QByteArray out("junk");
-        const bool ok = qx::editing::runLengthDecode(reinterpret_cast<const unsigned char*>(c.input.constData()),
-                                                     std::size_t(c.input.size()), out);
+        const bool ok = qx::editing::runLengthDecode(
+            reinterpret_cast<const unsigned char*>(c.input.constData()),
+            std::size_t(c.input.size()), out);
         EXPECT_EQ(ok, c.ok);
         if (c.ok) {
             EXPECT_EQ(out, c.output);
@@ -132,7 +159,9 @@ TEST(ResourceMgr, ReadsLittleEndianEntriesAndSearchesIdsUnsigned)
         pack.add(id, kResTypeDialog, "dialog " + QByteArray::number(id));
     pack.add(3, kResTypeBitmap, "pixels");
     // The first entry's bytes as laid down.
-    QByteArray first = QByteArray::fromHex("01000000" "05000000" "01000000");
+    QByteArray first = QByteArray::fromHex("01000000"
+                                           "05000000"
+                                           "01000000");
     putU32(first, std::uint32_t(zlibStream("dialog 1").size()));
     EXPECT_EQ(pack.m_table.left(16).toHex(), first.toHex());
 
@@ -157,14 +186,18 @@ TEST(ResourceMgr, LoadersFailCleanly)
     pack.add(1, kResTypeDialog, "ok");
     pack.addStored(2, kResTypeDialog, QByteArray());         // stored empty
     pack.addStored(3, kResTypeDialog, "not a zlib stream");  // undecodable
-    pack.addStored(4, kResTypeBitmap, QByteArray("\x05" "ab", 3));  // run cut short
+    pack.addStored(4, kResTypeBitmap,
+        QByteArray("\x05"
+                   "ab",
+            3));  // run cut short
     CPDE_ResourceMgrEx mgr(&pack);
     EXPECT_EQ(lookup(mgr, 1, kResTypeDialog), "ok");
     for (std::uint32_t id : {2u, 3u})
         EXPECT_EQ(lookup(mgr, id, kResTypeDialog), "<none>") << id;
     EXPECT_EQ(lookup(mgr, 4, kResTypeBitmap), "<none>");
-    for (CFX_ResourceHandle handle : {CFX_ResourceHandle(0), CFX_ResourceHandle(2), CFX_ResourceHandle(3),
-                                      CFX_ResourceHandle(4), CFX_ResourceHandle(5), CFX_ResourceHandle(99)}) {
+    for (CFX_ResourceHandle handle :
+        {CFX_ResourceHandle(0), CFX_ResourceHandle(2), CFX_ResourceHandle(3), CFX_ResourceHandle(4),
+            CFX_ResourceHandle(5), CFX_ResourceHandle(99)}) {
         EXPECT_EQ(mgr.LoadEntry(handle), nullptr) << handle;
         EXPECT_EQ(mgr.GetEntrySize(handle), 0u) << handle;
     }
@@ -194,19 +227,27 @@ TEST(ResourceMgr, DuplicatesAndSplitRunsOfAType)
 
     EXPECT_EQ(mgr.FindEntry(10, kResTypeDialog), 1u);  // the first
     EXPECT_EQ(lookup(mgr, 20, kResTypeDialog), "later run");
-    EXPECT_EQ(lookup(mgr, 10, kResTypeDialog), "<none>");  // the index keeps only the later run of 5
+    EXPECT_EQ(
+        lookup(mgr, 10, kResTypeDialog), "<none>");  // the index keeps only the later run of 5
 
     std::vector<std::uint32_t> types;
-    EXPECT_EQ(mgr.EnumEntryTypes([](std::uint32_t type, void* user) {
-        static_cast<std::vector<std::uint32_t>*>(user)->push_back(type);
-    }, &types), 0);
-    EXPECT_EQ(types, (std::vector<std::uint32_t>{5, 6}));
+    EXPECT_EQ(mgr.EnumEntryTypes(
+                  [](std::uint32_t type, void* user) {
+                      static_cast<std::vector<std::uint32_t>*>(user)->push_back(type);
+                  },
+                  &types),
+        0);
+    EXPECT_EQ(types, (std::vector<std::uint32_t> {5, 6}));
 
     std::vector<std::uint32_t> ids;
-    EXPECT_EQ(mgr.EnumEntryIds(kResTypeDialog, [](std::uint32_t, std::uint32_t id, void* user) {
-        static_cast<std::vector<std::uint32_t>*>(user)->push_back(id);
-    }, &ids), 1);
-    EXPECT_EQ(ids, (std::vector<std::uint32_t>{10, 10, 20}));
+    EXPECT_EQ(mgr.EnumEntryIds(
+                  kResTypeDialog,
+                  [](std::uint32_t, std::uint32_t id, void* user) {
+                      static_cast<std::vector<std::uint32_t>*>(user)->push_back(id);
+                  },
+                  &ids),
+        1);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t> {10, 10, 20}));
     EXPECT_EQ(mgr.EnumEntryLanguages(kResTypeDialog, 10, nullptr, nullptr), 0);
 }
 
@@ -241,7 +282,10 @@ TEST(ResourceMgr, StringsComeFromTheirBlockOfSixteen)
     block2[15] = QString::fromUtf8("sixteenth \u00e9");
     TestPack pack;
     pack.add(2, kResTypeString, stringBlock(block2));
-    pack.add(3, kResTypeString, QByteArray("\x05\x00" "a", 3));  // cut short
+    pack.add(3, kResTypeString,
+        QByteArray("\x05\x00"
+                   "a",
+            3));  // cut short
     CPDE_ResourceMgrEx mgr(&pack);
 
     struct Case {
@@ -249,12 +293,9 @@ TEST(ResourceMgr, StringsComeFromTheirBlockOfSixteen)
         QString text;
     };
     const Case cases[] = {
-        {31, QString::fromUtf8("sixteenth \u00e9")},
-        {16, "s16"},
-        {17, ""},  // empty string
-        {18, "s18"},
-        {5, ""},   // block 1 is absent
-        {32, ""},  // block 3 is malformed
+        {31, QString::fromUtf8("sixteenth \u00e9")}, {16, "s16"}, {17, ""},  // empty string
+        {18, "s18"}, {5, ""},                                                // block 1 is absent
+        {32, ""},                                                            // block 3 is malformed
     };
     for (const Case& c : cases) {
         QString out = "junk";
@@ -287,7 +328,9 @@ TEST(ResourceMgr, BitmapsFindTheirBitsPastTheColourTable)
     rgb.append(QByteArray("\xff\x00\x00\x00", 4));  // top row: blue
     // 8 bits with two colours used: a table of 2 entries, not 256.
     QByteArray indexed = dibHeader(2, 1, 8, 2);
-    indexed.append(QByteArray("\x00\xff\x00\x00" "\xff\xff\xff\x00", 8));  // green, white
+    indexed.append(QByteArray("\x00\xff\x00\x00"
+                              "\xff\xff\xff\x00",
+        8));  // green, white
     indexed.append(QByteArray("\x01\x00\x00\x00", 4));
     // 4 bits with no count: sixteen entries.
     QByteArray sixteen = dibHeader(1, 1, 4, 0);

@@ -33,7 +33,12 @@ struct Journal {
 
 class FakeItem final : public IPDE_UndoItem {
 public:
-    FakeItem(Journal& journal, std::string name) : m_journal(journal), m_name(std::move(name)) { ++m_journal.live; }
+    FakeItem(Journal& journal, std::string name)
+        : m_journal(journal)
+        , m_name(std::move(name))
+    {
+        ++m_journal.live;
+    }
     void Undo() override { m_journal.events.push_back("undo " + m_name); }
     void Redo() override { m_journal.events.push_back("redo " + m_name); }
     QString& GetName(QString& out) override
@@ -77,7 +82,8 @@ protected:
             EXPECT_EQ(count, 1) << name;
     }
     FakeItem* item(const std::string& name) { return new FakeItem(journal, name); }
-    void add(const std::string& name, IPDE_PEDocument* doc = fakeDoc(0), int kind = kUndoDocumentStack)
+    void add(
+        const std::string& name, IPDE_PEDocument* doc = fakeDoc(0), int kind = kUndoDocumentStack)
     {
         undo->AddItem(doc, item(name), kind);
     }
@@ -105,7 +111,7 @@ TEST_F(UndoServiceTest, UndoAndRedoWalkTheStackAndKeepEachItemUntilDropped)
     EXPECT_EQ(undo->CanUndo(doc), 0);
     EXPECT_EQ(undo->CanRedo(doc), 1);
     undo->Redo(doc);
-    EXPECT_EQ(journal.take(), (std::vector<std::string>{"undo b", "undo a", "redo a"}));
+    EXPECT_EQ(journal.take(), (std::vector<std::string> {"undo b", "undo a", "redo a"}));
     EXPECT_EQ(docStack()->position(), 1);
     EXPECT_EQ(journal.live, 2);
 }
@@ -133,10 +139,10 @@ TEST_F(UndoServiceTest, APushAfterTwoUndosReleasesTheUndoneItemsNewestFirst)
     undo->Undo(doc);
     journal.take();
     add("d");
-    EXPECT_EQ(journal.take(), (std::vector<std::string>{"release c", "release b"}));
+    EXPECT_EQ(journal.take(), (std::vector<std::string> {"release c", "release b"}));
     EXPECT_EQ(undo->CanRedo(doc), 0);
     undo->Undo(doc);
-    EXPECT_EQ(journal.take(), (std::vector<std::string>{"undo d"}));
+    EXPECT_EQ(journal.take(), (std::vector<std::string> {"undo d"}));
 }
 
 TEST_F(UndoServiceTest, EndingAGroupRecordsByItsCountAndKeepFlag)
@@ -166,7 +172,8 @@ TEST_F(UndoServiceTest, EndingAGroupRecordsByItsCountAndKeepFlag)
         const int pushed = docStack() ? docStack()->count() : 0;
         ASSERT_EQ(pushed, c.pushed);
         if (pushed) {
-            EXPECT_EQ(nameOf(docStack()->itemAt(0)).toStdString(), c.bareItem ? prefix + "0" : "group");
+            EXPECT_EQ(
+                nameOf(docStack()->itemAt(0)).toStdString(), c.bareItem ? prefix + "0" : "group");
         }
         if (c.bareItem) {
             EXPECT_EQ(journal.released(prefix + "0"), 0);
@@ -177,7 +184,8 @@ TEST_F(UndoServiceTest, EndingAGroupRecordsByItsCountAndKeepFlag)
 TEST_F(UndoServiceTest, NestedGroupsCloseOnlyOnTheLastEnd)
 {
     CPDE_GroupUndoItem* outer = undo->BeginGroup(doc, "outer", 1);
-    EXPECT_EQ(undo->BeginGroup(doc, "inner", 0), outer);  // same group, neither renamed nor re-flagged
+    EXPECT_EQ(
+        undo->BeginGroup(doc, "inner", 0), outer);  // same group, neither renamed nor re-flagged
     EXPECT_EQ(undo->BeginGroup(doc, "inner2", 0), outer);
     add("a");
     undo->EndGroup(doc, kUndoDocumentStack);
@@ -211,7 +219,7 @@ TEST_F(UndoServiceTest, AGroupUndoesItsChildrenLastToFirstAndRedoesFirstToLast)
     undo->Undo(doc);
     undo->Redo(doc);
     EXPECT_EQ(journal.take(),
-              (std::vector<std::string>{"undo c", "undo b", "undo a", "redo a", "redo b", "redo c"}));
+        (std::vector<std::string> {"undo c", "undo b", "undo a", "redo a", "redo b", "redo c"}));
 }
 
 TEST_F(UndoServiceTest, AGroupStaysWithItsDocument)
@@ -228,7 +236,7 @@ TEST_F(UndoServiceTest, AGroupStaysWithItsDocument)
     EXPECT_EQ(docStack(other)->count(), 1);
     EXPECT_EQ(nameOf(docStack(other)->itemAt(0)), "theirs");
     undo->Undo(other);
-    EXPECT_EQ(journal.take(), (std::vector<std::string>{"undo theirs"}));
+    EXPECT_EQ(journal.take(), (std::vector<std::string> {"undo theirs"}));
 }
 
 TEST_F(UndoServiceTest, AGroupBegunWithoutADocumentGoesToTheDocumentOfItsFirstItem)
@@ -281,7 +289,7 @@ TEST_F(UndoServiceTest, RemovingAnItemKeepsUndoneStepsRedoable)
     EXPECT_EQ(docStack()->position(), 1);
     undo->Undo(doc);
     undo->Undo(doc);
-    EXPECT_EQ(journal.take(), (std::vector<std::string>{"release a", "undo b"}));
+    EXPECT_EQ(journal.take(), (std::vector<std::string> {"release a", "undo b"}));
     EXPECT_EQ(undo->CanUndo(doc), 0);
     EXPECT_EQ(undo->CanRedo(doc), 1);
 }
@@ -303,7 +311,7 @@ TEST_F(UndoServiceTest, CanUndoAnswersZeroWhileDisabledButUndoStillWorks)
     EXPECT_EQ(undo->IsEnabled(), 0);
     EXPECT_EQ(undo->CanUndo(doc), 0);
     undo->Undo(doc);
-    EXPECT_EQ(journal.take(), (std::vector<std::string>{"undo a"}));
+    EXPECT_EQ(journal.take(), (std::vector<std::string> {"undo a"}));
     EXPECT_EQ(undo->CanRedo(doc), 0);
     undo->SetEnabled(1);
     EXPECT_EQ(undo->CanRedo(doc), 1);
@@ -318,19 +326,19 @@ TEST_F(UndoServiceTest, TransientItemsStayApartFromTheMainHistory)
     undo->SetTransientMode(doc, 1);
     add("t1");
     add("t2");
-    EXPECT_EQ(journal.take(), std::vector<std::string>{});  // main2 stays redoable
+    EXPECT_EQ(journal.take(), std::vector<std::string> {});  // main2 stays redoable
     undo->Undo(doc);
     undo->Undo(doc);
     undo->Undo(doc);
     undo->Redo(doc);
-    EXPECT_EQ(journal.take(), (std::vector<std::string>{"undo t2", "undo t1", "redo t1"}));
+    EXPECT_EQ(journal.take(), (std::vector<std::string> {"undo t2", "undo t1", "redo t1"}));
     undo->EndTransientMode(doc);
-    EXPECT_EQ(journal.take(), (std::vector<std::string>{"release t1", "release t2"}));
+    EXPECT_EQ(journal.take(), (std::vector<std::string> {"release t1", "release t2"}));
     EXPECT_EQ(undo->IsTransientMode(), 0);
     EXPECT_EQ(docStack()->count(), 2);
     EXPECT_EQ(docStack()->position(), 1);
     undo->Redo(doc);
-    EXPECT_EQ(journal.take(), (std::vector<std::string>{"redo main2"}));
+    EXPECT_EQ(journal.take(), (std::vector<std::string> {"redo main2"}));
 }
 
 TEST_F(UndoServiceTest, AStackCreatedInTransientModeStartsTransient)
@@ -350,7 +358,7 @@ TEST_F(UndoServiceTest, ClearUndoDropsUndoableAndRedoableSteps)
     undo->Undo(doc);
     journal.take();
     undo->ClearUndo(doc);
-    EXPECT_EQ(journal.take(), (std::vector<std::string>{"release a", "release b"}));
+    EXPECT_EQ(journal.take(), (std::vector<std::string> {"release a", "release b"}));
     EXPECT_EQ(undo->CanUndo(doc), 0);
     EXPECT_EQ(undo->CanRedo(doc), 0);
     undo->ClearUndo(fakeDoc(2));  // no record
@@ -369,7 +377,8 @@ TEST_F(UndoServiceTest, AContextTakesItsOwnStepsAndCallsBackBeforeADocumentStep)
     undo->PushUndoContext(doc, &countCall, reinterpret_cast<std::uintptr_t>(&calls));
     EXPECT_EQ(undo->HasUndoContext(doc), 1);
     add("ctx", doc, kUndoContextStack);
-    undo->PushUndoContext(doc, &countCall, reinterpret_cast<std::uintptr_t>(&otherCalls));  // kept as is
+    undo->PushUndoContext(
+        doc, &countCall, reinterpret_cast<std::uintptr_t>(&otherCalls));  // kept as is
     EXPECT_EQ(journal.released("ctx"), 0);
 
     undo->Undo(doc);  // the context's step
@@ -377,7 +386,7 @@ TEST_F(UndoServiceTest, AContextTakesItsOwnStepsAndCallsBackBeforeADocumentStep)
     undo->Undo(doc);  // nothing left in the context: callback once, then the document step
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(otherCalls, 0);
-    EXPECT_EQ(journal.take(), (std::vector<std::string>{"undo ctx", "undo doc"}));
+    EXPECT_EQ(journal.take(), (std::vector<std::string> {"undo ctx", "undo doc"}));
 
     undo->PopUndoContext(doc);
     EXPECT_EQ(undo->HasUndoContext(doc), 0);
@@ -385,7 +394,10 @@ TEST_F(UndoServiceTest, AContextTakesItsOwnStepsAndCallsBackBeforeADocumentStep)
 }
 
 struct RecordingListener : IPDE_UndoEventHandler {
-    explicit RecordingListener(std::vector<std::string>& log, CPDE_UndoImpl* undo) : log(log), undo(undo) {}
+    explicit RecordingListener(std::vector<std::string>& log, CPDE_UndoImpl* undo)
+        : log(log)
+        , undo(undo)
+    {}
     void OnBeforeUndo(IPDE_PEDocument* doc) override { note("before undo", doc); }
     void OnBeforeRedo(IPDE_PEDocument* doc) override { note("before redo", doc); }
     void OnAfterUndo(IPDE_PEDocument* doc) override { note("after undo", doc); }
@@ -408,9 +420,10 @@ TEST_F(UndoServiceTest, ListenersHearEveryStepAroundIt)
     add("a");
     undo->Undo(doc);
     undo->Redo(doc);
-    EXPECT_EQ(journal.take(), (std::vector<std::string>{"before undo", "undo a", "after undo", "before redo",
-                                                        "redo a", "after redo"}));
-    EXPECT_EQ(listener.running, (std::vector<BOOL>{0, 0, 0, 0}));
+    EXPECT_EQ(journal.take(),
+        (std::vector<std::string> {
+            "before undo", "undo a", "after undo", "before redo", "redo a", "after redo"}));
+    EXPECT_EQ(listener.running, (std::vector<BOOL> {0, 0, 0, 0}));
 }
 
 TEST_F(UndoServiceTest, ClosingADocumentReleasesItsItemsAndItsOpenGroup)
@@ -444,13 +457,30 @@ TEST_F(UndoServiceTest, NullItemsAreNotRecorded)
 
 class FakeApp : public IPDE_App {
 public:
-    BOOL RegisterAppEventHandler(IReader_AppEventHandler* h) override { appHandlers.push_back(h); return 1; }
-    BOOL UnregisterAppEventHandler(IReader_AppEventHandler* h) override { return erase(appHandlers, h); }
-    BOOL RegisterDocEventHandler(IReader_DocEventHandler* h) override { docHandlers.push_back(h); return 1; }
-    BOOL UnregisterDocEventHandler(IReader_DocEventHandler* h) override { return erase(docHandlers, h); }
-    IPDE_Module* GetModuleByName(QByteArray name) override { return name == "Undo" ? module : nullptr; }
-    QString& LoadString(QString& out, IReader_ResourceProvider* provider, const QByteArray& moduleName,
-                        int id) override
+    BOOL RegisterAppEventHandler(IReader_AppEventHandler* h) override
+    {
+        appHandlers.push_back(h);
+        return 1;
+    }
+    BOOL UnregisterAppEventHandler(IReader_AppEventHandler* h) override
+    {
+        return erase(appHandlers, h);
+    }
+    BOOL RegisterDocEventHandler(IReader_DocEventHandler* h) override
+    {
+        docHandlers.push_back(h);
+        return 1;
+    }
+    BOOL UnregisterDocEventHandler(IReader_DocEventHandler* h) override
+    {
+        return erase(docHandlers, h);
+    }
+    IPDE_Module* GetModuleByName(QByteArray name) override
+    {
+        return name == "Undo" ? module : nullptr;
+    }
+    QString& LoadString(QString& out, IReader_ResourceProvider* provider,
+        const QByteArray& moduleName, int id) override
     {
         (void)provider;
         if (moduleName == "QelPDF" && id == 19745)
@@ -459,8 +489,7 @@ public:
             out = "Redo";
         return out;
     }
-    template <class T>
-    static BOOL erase(std::vector<T*>& list, T* h)
+    template <class T> static BOOL erase(std::vector<T*>& list, T* h)
     {
         auto it = std::find(list.rbegin(), list.rend(), h);
         if (it == list.rend())

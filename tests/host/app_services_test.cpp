@@ -34,7 +34,8 @@ TEST_F(AppServicesTest, StringsComeFromTheStringTableWithoutALanguageFile)
     QString text;
     EXPECT_EQ(m_app.LoadString(text, nullptr, "QelPDF", 5238), QStringLiteral("QuorixPDF"));
     QString direct;
-    EXPECT_EQ(m_app.LoadModuleString(text, nullptr, "QelPDF", 5405), LoadLangString(direct, "QelPDF", 5405));
+    EXPECT_EQ(m_app.LoadModuleString(text, nullptr, "QelPDF", 5405),
+        LoadLangString(direct, "QelPDF", 5405));
     EXPECT_FALSE(text.isEmpty());
 }
 

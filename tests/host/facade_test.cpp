@@ -66,7 +66,7 @@ TEST(FacadeTest, ScriptRuntimeCreatedOnceAndHandedBackAtTeardown)
     EXPECT_EQ(app.GetJSRuntime(), rt);
     app.Teardown();
     app.Teardown();
-    EXPECT_EQ(provider.calls, (std::vector<std::string>{"create", "release runtime", "release"}));
+    EXPECT_EQ(provider.calls, (std::vector<std::string> {"create", "release runtime", "release"}));
     EXPECT_EQ(app.GetJSRuntimeProvider(), nullptr);
 }
 

@@ -32,15 +32,18 @@ TEST(GlobalTablesTest, DateAndPageNumberFormats)
 {
     EXPECT_EQ(s(g_dateFormats[0]), QStringLiteral("m/d"));
     EXPECT_EQ(s(g_dateTemplates[0]),
-              QStringLiteral("<Date><Month format=\"1\" />/<Day format=\"1\" /><Year format=\"0\" /></Date>"));
+        QStringLiteral(
+            "<Date><Month format=\"1\" />/<Day format=\"1\" /><Year format=\"0\" /></Date>"));
     EXPECT_EQ(s(g_dateFormats[20]), QStringLiteral("yyyy-mm-dd"));
     EXPECT_EQ(s(g_dateTemplates[20]),
-              QStringLiteral("<Date><Year format=\"4\" />-<Month format=\"2\" />-<Day format=\"2\" /></Date>"));
+        QStringLiteral(
+            "<Date><Year format=\"4\" />-<Month format=\"2\" />-<Day format=\"2\" /></Date>"));
     EXPECT_EQ(s(g_dateFormats[16]), QStringLiteral("d.m.yyyy"));
     EXPECT_EQ(s(g_pageNumberFormats[5]), QStringLiteral("Bates Number"));
     EXPECT_EQ(g_pageNumberTemplates.size(), 5u);
     EXPECT_EQ(s(g_pageNumberTemplates[4]),
-              QStringLiteral("<Page offset=\"%d\">Page<PageIndex format=\"1\" />of<PageTotalNum format=\"n\"/></Page>"));
+        QStringLiteral("<Page offset=\"%d\">Page<PageIndex format=\"1\" />of<PageTotalNum "
+                       "format=\"n\"/></Page>"));
     EXPECT_EQ(FlattenObjects().capacity, 1000);
     EXPECT_EQ(FlattenObjects().count, 0);
 }
@@ -50,10 +53,10 @@ TEST(GlobalTablesTest, AltGrAnswerIsKeptPerLayout)
     std::uintptr_t layout = 1;
     int asked = 0;
     SetKeyboardLayoutQuery({[&] { return layout; },
-                            [&](std::uintptr_t l, char16_t ch) {
-                                ++asked;
-                                return l == 2 && ch == u'@';
-                            }});
+        [&](std::uintptr_t l, char16_t ch) {
+            ++asked;
+            return l == 2 && ch == u'@';
+        }});
     EXPECT_EQ(IsAltGrKeyboardLayout(), 0);
     EXPECT_EQ(asked, 224);
     EXPECT_EQ(IsAltGrKeyboardLayout(), 0);

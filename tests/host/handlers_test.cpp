@@ -10,23 +10,57 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-IPDE_PEDocument* fakeDoc(int n = 1) { return reinterpret_cast<IPDE_PEDocument*>(static_cast<std::intptr_t>(0x1000 * n)); }
+IPDE_PEDocument* fakeDoc(int n = 1)
+{
+    return reinterpret_cast<IPDE_PEDocument*>(static_cast<std::intptr_t>(0x1000 * n));
+}
 
 // An application/document/page-organizer handler that records every call it gets.
-class Recorder : public IReader_AppEventHandler, public IReader_DocEventHandler, public IReader_POEventHandler {
+class Recorder : public IReader_AppEventHandler,
+                 public IReader_DocEventHandler,
+                 public IReader_POEventHandler {
 public:
-    Recorder(Log& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    Recorder(Log& log, std::string name)
+        : m_log(log)
+        , m_name(std::move(name))
+    {}
 
     void OnFrameCreated() override { note("frame"); }
-    BOOL OnDropFile(const QString&) override { note("drop"); return answer; }
-    BOOL OnOleDropFile(const QString&) override { note("oledrop"); return answer; }
-    BOOL OnOpenFile(const QString&) override { note("open"); return answer; }
-    void OnCopyDataTargetAdded(const QByteArray& name) override { note("addon " + name.toStdString()); }
+    BOOL OnDropFile(const QString&) override
+    {
+        note("drop");
+        return answer;
+    }
+    BOOL OnOleDropFile(const QString&) override
+    {
+        note("oledrop");
+        return answer;
+    }
+    BOOL OnOpenFile(const QString&) override
+    {
+        note("open");
+        return answer;
+    }
+    void OnCopyDataTargetAdded(const QByteArray& name) override
+    {
+        note("addon " + name.toStdString());
+    }
     void OnDocumentOpened(IPDE_PEDocument*) override { note("opened"); }
-    BOOL OnQueryCloseDocument(IPDE_PEDocument*, std::intptr_t) override { note("query"); return answer; }
-    BOOL OnWillSaveEx(IPDE_PEDocument*, int flag) override { note("saveex " + std::to_string(flag)); return answer; }
+    BOOL OnQueryCloseDocument(IPDE_PEDocument*, std::intptr_t) override
+    {
+        note("query");
+        return answer;
+    }
+    BOOL OnWillSaveEx(IPDE_PEDocument*, int flag) override
+    {
+        note("saveex " + std::to_string(flag));
+        return answer;
+    }
     void OnWillSave(IPDE_PEDocument*) override { note("save"); }
-    void OnPagesDeleted(IPDE_PEDocument*, int a, int b) override { note("deleted " + std::to_string(a) + std::to_string(b)); }
+    void OnPagesDeleted(IPDE_PEDocument*, int a, int b) override
+    {
+        note("deleted " + std::to_string(a) + std::to_string(b));
+    }
     void Release() override { note("release"); }
 
     void note(const std::string& what)
@@ -42,9 +76,16 @@ public:
     std::function<void()> onCall;
 };
 
-struct Named : IReader_MousePtHandler, IReader_CaptureHandler, IPDE_SelectionHandler, IReader_TransHandler,
-               IPDE_PanelHandler, IReader_WndProvider {
-    explicit Named(QByteArray n, QString key = {}) : name(std::move(n)), typeKey(std::move(key)) {}
+struct Named : IReader_MousePtHandler,
+               IReader_CaptureHandler,
+               IPDE_SelectionHandler,
+               IReader_TransHandler,
+               IPDE_PanelHandler,
+               IReader_WndProvider {
+    explicit Named(QByteArray n, QString key = {})
+        : name(std::move(n))
+        , typeKey(std::move(key))
+    {}
     QByteArray GetName() override { return name; }
     QString GetTypeKey() override { return typeKey; }
     void OnRegister(IPDE_App* app) override { registeredWith = app; }
@@ -58,7 +99,7 @@ struct Named : IReader_MousePtHandler, IReader_CaptureHandler, IPDE_SelectionHan
 class HandlersTest : public ::testing::Test {
 protected:
     Log log;
-    Recorder a{log, "a"}, b{log, "b"}, c{log, "c"};
+    Recorder a {log, "a"}, b {log, "b"}, c {log, "c"};
     CPE_AppImpl app;
 };
 
@@ -68,12 +109,12 @@ TEST_F(HandlersTest, DuplicatesAreCalledTwiceAndUnregisterRemovesTheLaterEntry)
     app.RegisterAppEventHandler(&b);
     app.RegisterAppEventHandler(&a);
     app.FireFrameCreated();
-    EXPECT_EQ(log, (Log{"a:frame", "b:frame", "a:frame"}));
+    EXPECT_EQ(log, (Log {"a:frame", "b:frame", "a:frame"}));
 
     log.clear();
     EXPECT_EQ(app.UnregisterAppEventHandler(&a), 1);
     app.FireFrameCreated();
-    EXPECT_EQ(log, (Log{"a:frame", "b:frame"}));
+    EXPECT_EQ(log, (Log {"a:frame", "b:frame"}));
 }
 
 TEST_F(HandlersTest, UnregisterAnswers)
@@ -118,7 +159,8 @@ TEST_F(HandlersTest, ByNameLookupsFindLaterOrEarlierEntry)
     EXPECT_EQ(app.GetCaptureHandlerByName("same"), static_cast<IReader_CaptureHandler*>(&first));
     EXPECT_EQ(app.GetTransHandlerByName("same"), static_cast<IReader_TransHandler*>(&first));
     EXPECT_EQ(app.GetPanelHandlerByName("same"), static_cast<IPDE_PanelHandler*>(&first));
-    EXPECT_EQ(app.GetTransHandlerByType(QStringLiteral("k2")), static_cast<IReader_TransHandler*>(&other));
+    EXPECT_EQ(app.GetTransHandlerByType(QStringLiteral("k2")),
+        static_cast<IReader_TransHandler*>(&other));
     EXPECT_EQ(app.GetTransHandlerByType(QStringLiteral("K2")), nullptr);
     EXPECT_EQ(app.GetCaptureHandlerByName("Same"), nullptr);
     EXPECT_EQ(app.GetMousePtHandlerByName("missing"), nullptr);
@@ -163,12 +205,12 @@ TEST_F(HandlersTest, StoppingBroadcastsEndAtTheFirstYes)
         log.clear();
         a.answer = b.answer = c.answer = 0;
         EXPECT_EQ(k.fire(), 0) << e;
-        EXPECT_EQ(log, (Log{"a:" + e, "b:" + e, "c:" + e}));
+        EXPECT_EQ(log, (Log {"a:" + e, "b:" + e, "c:" + e}));
 
         log.clear();
         b.answer = 1;
         EXPECT_EQ(k.fire(), 1) << e;
-        EXPECT_EQ(log, (Log{"a:" + e, "b:" + e})) << e;
+        EXPECT_EQ(log, (Log {"a:" + e, "b:" + e})) << e;
     }
 }
 
@@ -179,20 +221,21 @@ TEST_F(HandlersTest, DocumentBroadcastsSkipNullDocument)
     EXPECT_EQ(app.FireQueryCloseDocument(nullptr, 0), 0);
     EXPECT_TRUE(log.empty());
     app.FireDocumentOpened(fakeDoc());
-    EXPECT_EQ(log, (Log{"a:opened"}));
+    EXPECT_EQ(log, (Log {"a:opened"}));
 }
 
 TEST_F(HandlersTest, WillSaveOffersOnWillSaveOnlyAfterNo)
 {
     std::vector<int> triggers;
-    app.SetDocumentServices({{}, {}, [&](IPDE_PEDocument*, int trigger) { triggers.push_back(trigger); }});
+    app.SetDocumentServices(
+        {{}, {}, [&](IPDE_PEDocument*, int trigger) { triggers.push_back(trigger); }});
     app.RegisterDocEventHandler(&a);
     app.RegisterDocEventHandler(&b);
     a.answer = 1;
     app.FireWillSave(fakeDoc(), 7);
-    EXPECT_EQ(log, (Log{"a:saveex 7", "b:saveex 7", "b:save"}));
+    EXPECT_EQ(log, (Log {"a:saveex 7", "b:saveex 7", "b:save"}));
     app.FireDocumentWillClose(fakeDoc());
-    EXPECT_EQ(triggers, (std::vector<int>{17, 16}));
+    EXPECT_EQ(triggers, (std::vector<int> {17, 16}));
 }
 
 TEST_F(HandlersTest, HandlerUnregisteringDuringBroadcastIsSafe)
@@ -209,10 +252,10 @@ TEST_F(HandlersTest, HandlerUnregisteringDuringBroadcastIsSafe)
         a.onCall = nullptr;
     };
     app.FireFrameCreated();
-    EXPECT_EQ(log, (Log{"a:frame", "b:frame"}));
+    EXPECT_EQ(log, (Log {"a:frame", "b:frame"}));
     log.clear();
     app.FireFrameCreated();
-    EXPECT_EQ(log, (Log{"b:frame", "late:frame"}));
+    EXPECT_EQ(log, (Log {"b:frame", "late:frame"}));
 }
 
 TEST_F(HandlersTest, AddonCallbackAnnouncedUnlessNameEmpty)
@@ -223,7 +266,7 @@ TEST_F(HandlersTest, AddonCallbackAnnouncedUnlessNameEmpty)
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(app.FindAddonCallback(QByteArray()), nullptr);
     app.RegisterAddonDownloadCallback("OCR", &owner, nullptr);
-    EXPECT_EQ(log, (Log{"a:addon OCR"}));
+    EXPECT_EQ(log, (Log {"a:addon OCR"}));
     ASSERT_NE(app.FindAddonCallback("OCR"), nullptr);
     EXPECT_EQ(app.FindAddonCallback("OCR")->owner, &owner);
 }
@@ -241,7 +284,7 @@ TEST_F(HandlersTest, TeardownTellsEachHandlerFromLastToFirstOnce)
     b.onCall = [&] { app.UnregisterAppEventHandler(&b); };
 
     app.Teardown();
-    EXPECT_EQ(log, (Log{"b:release", "a:release", "c:release", "a:release"}));
+    EXPECT_EQ(log, (Log {"b:release", "a:release", "c:release", "a:release"}));
     EXPECT_EQ(panel.releases, 1);
     EXPECT_EQ(trans.releases, 1);
     EXPECT_EQ(app.CountTransHandlers(), 0);
@@ -257,7 +300,9 @@ TEST_F(HandlersTest, TeardownTellsEachHandlerFromLastToFirstOnce)
 TEST_F(HandlersTest, WindowProviderIsDeletedWhenUnregistered)
 {
     struct Provider : IReader_WndProvider {
-        explicit Provider(bool& flag) : deleted(flag) {}
+        explicit Provider(bool& flag)
+            : deleted(flag)
+        {}
         ~Provider() override { deleted = true; }
         bool& deleted;
     };

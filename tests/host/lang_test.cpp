@@ -1,5 +1,5 @@
-#include "qx_test_app.h"
 #include "host_settings_fixture.h"
+#include "qx_test_app.h"
 
 #include "host/arc4.h"
 #include "host/lang.h"
@@ -117,7 +117,8 @@ protected:
         SettingsFixture::TearDown();
     }
 
-    QString writeFile(const QString& relative, QByteArray bytes, const QByteArray& key = kLanguageFileKey)
+    QString writeFile(
+        const QString& relative, QByteArray bytes, const QByteArray& key = kLanguageFileKey)
     {
         const QString path = m_dir.filePath(QStringLiteral("program/") + relative);
         QDir().mkpath(QFileInfo(path).path());
@@ -129,12 +130,13 @@ protected:
     }
     void storeLanguage(const QString& text)
     {
-        m_reg->WriteProfileString(QStringLiteral("CmnSettings\\Lan"), QStringLiteral("lang_id"), &text);
+        m_reg->WriteProfileString(
+            QStringLiteral("CmnSettings\\Lan"), QStringLiteral("lang_id"), &text);
     }
     QString storedLanguage()
     {
-        return m_reg->GetProfileString(QStringLiteral("CmnSettings\\Lan"), QStringLiteral("lang_id"),
-                                       QStringLiteral("<missing>"));
+        return m_reg->GetProfileString(QStringLiteral("CmnSettings\\Lan"),
+            QStringLiteral("lang_id"), QStringLiteral("<missing>"));
     }
     // Loads the German file through the start-up path.
     void loadGerman()
@@ -144,7 +146,8 @@ protected:
         InitUILanguage();
         ASSERT_TRUE(IsLanguageFileLoaded());
     }
-    static QString text(const QByteArray& section, unsigned id, IReader_ResourceProvider* provider = nullptr)
+    static QString text(
+        const QByteArray& section, unsigned id, IReader_ResourceProvider* provider = nullptr)
     {
         QString out;
         return LoadLangStringEx(out, provider, section, id);
@@ -166,8 +169,10 @@ TEST_F(LangTest, LanguageTableAndCodes)
     EXPECT_EQ(GetLanguageCode(99), QStringLiteral("en_us"));
     ASSERT_NE(FindLanguageEntry(49116), nullptr);
     EXPECT_STREQ(FindLanguageEntry(49116)->name, "German");
-    EXPECT_EQ(QString::fromUtf16(FindLanguageEntry(49116)->fileName), QStringLiteral("mts_lang_de_de.xml"));
-    EXPECT_EQ(QString::fromUtf16(FindLanguageEntry(38)->fileName), QStringLiteral("lang_es_la.xml"));
+    EXPECT_EQ(QString::fromUtf16(FindLanguageEntry(49116)->fileName),
+        QStringLiteral("mts_lang_de_de.xml"));
+    EXPECT_EQ(
+        QString::fromUtf16(FindLanguageEntry(38)->fileName), QStringLiteral("lang_es_la.xml"));
     EXPECT_EQ(FindLanguageEntry(49101), nullptr);
     EXPECT_EQ(FindLanguageEntry(49140), nullptr);
     EXPECT_TRUE(GetLanguageFilePath(99).isEmpty());
@@ -183,7 +188,8 @@ TEST_F(LangTest, StoredLanguageId)
         storeLanguage(QString::fromLatin1(c.stored));
         EXPECT_EQ(GetUILanguageId(), c.expected) << c.stored;
     }
-    m_reg->WriteProfileString(QStringLiteral("CmnSettings\\Lan"), QStringLiteral("lang_id"), nullptr);
+    m_reg->WriteProfileString(
+        QStringLiteral("CmnSettings\\Lan"), QStringLiteral("lang_id"), nullptr);
     EXPECT_EQ(GetUILanguageId(), 0);
     SetUILanguageId(15);
     EXPECT_EQ(storedLanguage(), QStringLiteral("15d"));
@@ -218,19 +224,20 @@ TEST_F(LangTest, MissingLanguageFiles)
 TEST_F(LangTest, LookupOrderLanguageFileProviderStringTable)
 {
     StringProvider provider;
-    EXPECT_EQ(text(kProgramSection, 5238), QStringLiteral("QuorixPDF"));             // no file: string table
+    EXPECT_EQ(text(kProgramSection, 5238), QStringLiteral("QuorixPDF"));  // no file: string table
     EXPECT_EQ(text(kProgramSection, 5238, &provider), QStringLiteral("provider 5238"));
 
     loadGerman();
     EXPECT_EQ(GetCurrentLanguageId(), 15);
     EXPECT_EQ(storedLanguage(), QStringLiteral("15d"));
-    EXPECT_EQ(text(kProgramSection, 5238), QStringLiteral("QuorixPDF (de)"));        // file wins
+    EXPECT_EQ(text(kProgramSection, 5238), QStringLiteral("QuorixPDF (de)"));  // file wins
     EXPECT_EQ(text(kProgramSection, 5238, &provider), QStringLiteral("QuorixPDF (de)"));
-    EXPECT_EQ(text("qelpdf", 5533), QStringLiteral("Punkte"));                       // tags without case
+    EXPECT_EQ(text("qelpdf", 5533), QStringLiteral("Punkte"));  // tags without case
     EXPECT_EQ(text("Forms", 5238), QStringLiteral("Formular"));
-    EXPECT_EQ(text(kProgramSection, 5131, &provider), QStringLiteral("provider 5131"));  // empty entry
+    EXPECT_EQ(
+        text(kProgramSection, 5131, &provider), QStringLiteral("provider 5131"));  // empty entry
     EXPECT_EQ(text(kProgramSection, 5131), QStringLiteral("Untitled"));
-    EXPECT_EQ(text(kProgramSection, 5532, &provider), QString());                   // provider's answer even empty
+    EXPECT_EQ(text(kProgramSection, 5532, &provider), QString());  // provider's answer even empty
     EXPECT_EQ(text(kProgramSection, 5532), QStringLiteral("cm"));
 }
 
@@ -240,7 +247,8 @@ TEST_F(LangTest, Escapes)
     EXPECT_EQ(text(kProgramSection, 900), QStringLiteral("eins\nzwei\tdrei"));
     EXPECT_EQ(text(kProgramSection, 901), QStringLiteral("a\\xb\\nc"));
     EXPECT_EQ(text(kProgramSection, 902), QStringLiteral("Ende\\"));
-    EXPECT_EQ(UnescapeLanguageText(QStringLiteral("x\\ty\\n\\qz\\n")), QStringLiteral("x\ty\n\\qz\\n"));
+    EXPECT_EQ(
+        UnescapeLanguageText(QStringLiteral("x\\ty\\n\\qz\\n")), QStringLiteral("x\ty\n\\qz\\n"));
 }
 
 TEST_F(LangTest, DamagedOrTruncatedFilesFallBackToEnglish)
@@ -412,7 +420,8 @@ TEST_F(LangTest, RestartOfferAfterALanguageChange)
         CPE_RestartDlg dialog;
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("QuorixPDF"));
         EXPECT_EQ(dialog.textLabel()->text(),
-                  QStringLiteral("The language have been changed! Please restart QuorixPDF to apply this change."));
+            QStringLiteral(
+                "The language have been changed! Please restart QuorixPDF to apply this change."));
         EXPECT_EQ(dialog.restartNowButton()->text(), QStringLiteral("Restart Now"));
         EXPECT_EQ(dialog.restartLaterButton()->text(), QStringLiteral("Restart Later"));
     }
@@ -427,8 +436,9 @@ TEST_F(LangTest, RestartOfferAfterALanguageChange)
 
 TEST_F(LangTest, InstallLanguageFromTheMachineKey)
 {
-    m_store->setString(qx::platform::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\QuorixSoft\\QuorixPDF"),
-                       QStringLiteral("installLangid"), QStringLiteral("13"));
+    m_store->setString(qx::platform::HKEY_LOCAL_MACHINE,
+        QStringLiteral("Software\\QuorixSoft\\QuorixPDF"), QStringLiteral("installLangid"),
+        QStringLiteral("13"));
     EXPECT_EQ(ReadInstallLanguageId(), 13);
 }
 

@@ -41,7 +41,7 @@ protected:
     QTemporaryDir dir;
     QString folder;
     QString logFile;
-    const QDateTime when{QDate(2024, 1, 2), QTime(3, 4, 5)};
+    const QDateTime when {QDate(2024, 1, 2), QTime(3, 4, 5)};
 };
 
 TEST_F(LogFolderTest, NothingWrittenWithoutLogFolder)
@@ -56,8 +56,9 @@ TEST_F(LogFolderTest, AppendsLinesWithCrLf)
     ASSERT_TRUE(QDir().mkpath(folder + "/log"));
     EXPECT_TRUE(qx::host::appendLogLine(folder, QStringLiteral("first"), when));
     EXPECT_TRUE(qx::host::appendLogLine(folder, QString::fromUtf8("zweite \u00c4nderung"), when));
-    EXPECT_EQ(readAll(logFile), QByteArray("2024- 1- 2  3: 4: 5       first\r\n"
-                                           "2024- 1- 2  3: 4: 5       zweite \xc3\x84nderung\r\n"));
+    EXPECT_EQ(readAll(logFile),
+        QByteArray("2024- 1- 2  3: 4: 5       first\r\n"
+                   "2024- 1- 2  3: 4: 5       zweite \xc3\x84nderung\r\n"));
 }
 
 TEST_F(LogFolderTest, FileOfFourMegabytesStartsAgain)
@@ -71,7 +72,8 @@ TEST_F(LogFolderTest, FileOfFourMegabytesStartsAgain)
         }
         ASSERT_TRUE(qx::host::appendLogLine(folder, QStringLiteral("n"), when));
         const qint64 line = qx::host::formatLogTime(when).size() + 3;
-        EXPECT_EQ(QFileInfo(logFile).size(), size < qx::host::kLogFileLimit ? size + line : line) << size;
+        EXPECT_EQ(QFileInfo(logFile).size(), size < qx::host::kLogFileLimit ? size + line : line)
+            << size;
     }
 }
 

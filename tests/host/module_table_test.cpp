@@ -13,7 +13,9 @@ std::vector<std::string> g_events;
 
 class FakeModule : public IPDE_Module {
 public:
-    explicit FakeModule(QByteArray name) : m_name(std::move(name)) {}
+    explicit FakeModule(QByteArray name)
+        : m_name(std::move(name))
+    {}
     BOOL Load(PDE_HINSTANCE instance, IPDE_App* app) override
     {
         m_instance = instance;
@@ -30,8 +32,16 @@ public:
         ++releases;
     }
     QByteArray GetName() override { return m_name; }
-    BOOL LoadFrameUI() override { ++frameUI; return 1; }
-    BOOL LoadToolbarUI() override { ++toolbarUI; return 1; }
+    BOOL LoadFrameUI() override
+    {
+        ++frameUI;
+        return 1;
+    }
+    BOOL LoadToolbarUI() override
+    {
+        ++toolbarUI;
+        return 1;
+    }
     void Reserved() override {}
 
     QByteArray m_name;
@@ -44,8 +54,7 @@ public:
 // One fake module object per row, kept by the test so nothing is freed twice.
 FakeModule* g_rowModules[qx::host::kModuleRowCount];
 
-template <int Row>
-IPDE_Module* fakeFactory(PDE_HINSTANCE instance, IPDE_App* app)
+template <int Row> IPDE_Module* fakeFactory(PDE_HINSTANCE instance, IPDE_App* app)
 {
     FakeModule* module = g_rowModules[Row];
     if (module)
@@ -53,10 +62,9 @@ IPDE_Module* fakeFactory(PDE_HINSTANCE instance, IPDE_App* app)
     return module;
 }
 
-template <int... Rows>
-constexpr auto makeFactories(std::integer_sequence<int, Rows...>)
+template <int... Rows> constexpr auto makeFactories(std::integer_sequence<int, Rows...>)
 {
-    return std::array<PDE_ModuleFactory, sizeof...(Rows)>{&fakeFactory<Rows>...};
+    return std::array<PDE_ModuleFactory, sizeof...(Rows)> {&fakeFactory<Rows>...};
 }
 
 const auto kFactories = makeFactories(std::make_integer_sequence<int, qx::host::kModuleRowCount>());
@@ -89,16 +97,16 @@ protected:
 
 TEST_F(ModuleTableTest, RowsInTableOrder)
 {
-    const char* expected[] = {"SystemHandle", "PropertyBox", "Undo", "Clipboard", "BaseAnnot", "Toolbar", "Pages",
-                              "NavPanel_Bookmark", "BaseForm", "CommnCtrls", "FormFiller", "LinkAnnot",
-                              "MarkupAnnot", "FreeText", "jkw_drawingannot", "CommentAnnot", "TextAnnot",
-                              "Select Text", "PageDesign", "PageOrganizer", "Security", "EditContent", "Signature",
-                              "ConvertPDF", "ModuleName_TextFindTool"};
+    const char* expected[] = {"SystemHandle", "PropertyBox", "Undo", "Clipboard", "BaseAnnot",
+        "Toolbar", "Pages", "NavPanel_Bookmark", "BaseForm", "CommnCtrls", "FormFiller",
+        "LinkAnnot", "MarkupAnnot", "FreeText", "jkw_drawingannot", "CommentAnnot", "TextAnnot",
+        "Select Text", "PageDesign", "PageOrganizer", "Security", "EditContent", "Signature",
+        "ConvertPDF", "ModuleName_TextFindTool"};
     ASSERT_EQ(std::size(expected), std::size_t(qx::host::kModuleRowCount));
     for (int row = 0; row < qx::host::kModuleRowCount; ++row) {
         EXPECT_STREQ(qx::host::kModuleTable[row].registeredName, expected[row]) << row;
-        const bool lookUpFirst = row == qx::host::kRowCommentAnnot || row == qx::host::kRowPageDesign ||
-                                 row == qx::host::kRowSignature;
+        const bool lookUpFirst = row == qx::host::kRowCommentAnnot ||
+            row == qx::host::kRowPageDesign || row == qx::host::kRowSignature;
         EXPECT_EQ(qx::host::kModuleTable[row].lookUpFirst, lookUpFirst) << row;
     }
     EXPECT_FALSE(app->SetModuleFactory(-1, kFactories[0]));
@@ -127,16 +135,18 @@ TEST_F(ModuleTableTest, LoadsEveryRowInOrderWithInstanceAndFacade)
 TEST_F(ModuleTableTest, MissingFactoryOrNullModuleShiftsNothing)
 {
     installAll();
-    app->SetModuleFactory(qx::host::kRowUndo, nullptr);   // module not built
-    g_rowModules[qx::host::kRowBaseForm] = nullptr;        // factory answers null
+    app->SetModuleFactory(qx::host::kRowUndo, nullptr);  // module not built
+    g_rowModules[qx::host::kRowBaseForm] = nullptr;      // factory answers null
     app->LoadModules();
     ASSERT_EQ(app->CountModules(), qx::host::kModuleRowCount - 2);
     int index = 0;
     for (int row = 0; row < qx::host::kModuleRowCount; ++row) {
         if (row == qx::host::kRowUndo || row == qx::host::kRowBaseForm)
             continue;
-        EXPECT_EQ(app->GetModuleName(index), QByteArray(qx::host::kModuleTable[row].registeredName));
-        EXPECT_EQ(app->GetModuleByName(qx::host::kModuleTable[row].registeredName), g_rowModules[row]);
+        EXPECT_EQ(
+            app->GetModuleName(index), QByteArray(qx::host::kModuleTable[row].registeredName));
+        EXPECT_EQ(
+            app->GetModuleByName(qx::host::kModuleTable[row].registeredName), g_rowModules[row]);
         ++index;
     }
     EXPECT_EQ(app->GetModuleByName("Undo"), nullptr);
@@ -189,7 +199,8 @@ TEST_F(ModuleTableTest, TeardownReleasesEachModuleOnceInCreationOrder)
     EXPECT_EQ(app->CountModules(), 0);
     ASSERT_EQ(g_events.size(), std::size_t(qx::host::kModuleRowCount));
     for (int row = 0; row < qx::host::kModuleRowCount; ++row) {
-        EXPECT_EQ(g_events[row], "release " + std::string(qx::host::kModuleTable[row].registeredName));
+        EXPECT_EQ(
+            g_events[row], "release " + std::string(qx::host::kModuleTable[row].registeredName));
         // The lists are gone before the first release: no lookup reaches a released module.
         EXPECT_EQ(g_rowModules[row]->lookedUpWhileReleased, nullptr);
     }

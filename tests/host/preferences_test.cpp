@@ -12,7 +12,9 @@ namespace {
 
 class NamedTool : public IPDE_Tool {
 public:
-    explicit NamedTool(QByteArray name) : m_name(std::move(name)) {}
+    explicit NamedTool(QByteArray name)
+        : m_name(std::move(name))
+    {}
     QByteArray GetName() override { return m_name; }
 
 private:
@@ -37,7 +39,8 @@ class PreferencesTest : public SettingsFixture {
 protected:
     QString stored(const QString& section, const QString& name)
     {
-        return m_store->readString(HKEY_CURRENT_USER, appPath(section), name, QStringLiteral("<missing>"));
+        return m_store->readString(
+            HKEY_CURRENT_USER, appPath(section), name, QStringLiteral("<missing>"));
     }
     void put(const QString& section, const QString& name, const QString& text)
     {
@@ -59,20 +62,30 @@ TEST_F(PreferencesTest, FirstStartKeepsDefaultsAndFirstSaveWritesEverything)
     EXPECT_DOUBLE_EQ(p.defaultZoom, 1.0);
     EXPECT_EQ(m_app.requested, QByteArray("Hand"));
     EXPECT_EQ(m_app.requestedParameter, 1);
-    for (const char* s : {"Settings\\Commn", "Settings\\Print", "Settings\\ShowState", "Settings\\History\\Options",
-                          "Settings\\LevState", "Settings\\ShowFullScreen", "Settings\\Others"})
+    for (const char* s :
+        {"Settings\\Commn", "Settings\\Print", "Settings\\ShowState", "Settings\\History\\Options",
+            "Settings\\LevState", "Settings\\ShowFullScreen", "Settings\\Others"})
         EXPECT_TRUE(sectionExists(QString::fromLatin1(s))) << s;
     EXPECT_FALSE(sectionExists(QStringLiteral("Settings\\ReadState")));
 
     p.Save(m_reg.get(), &m_app);
-    EXPECT_EQ(stored(QStringLiteral("Settings\\Commn"), QStringLiteral("FirstRun")), QStringLiteral("0"));
-    EXPECT_EQ(stored(QStringLiteral("Settings\\Commn"), QStringLiteral("LastTool")), QStringLiteral("<missing>"));
-    EXPECT_EQ(stored(QStringLiteral("Settings\\ShowState"), QStringLiteral("DefaultZoom")), QStringLiteral("1.000000"));
-    EXPECT_EQ(stored(QStringLiteral("Settings\\LevState"), QStringLiteral("PageBackClr")), QStringLiteral("16777215"));
-    EXPECT_EQ(stored(QStringLiteral("Settings\\ReadState"), QStringLiteral("PageCount")), QStringLiteral("50"));
-    EXPECT_EQ(stored(QStringLiteral("Settings\\EmbedDocAssoc"), QStringLiteral("EmbDoc")), QStringLiteral("0"));
-    EXPECT_EQ(stored(QStringLiteral("Settings\\ShowFullScreen"), QStringLiteral("FullScreen_TransType")), QString());
-    EXPECT_EQ(m_reg->GetValueCount(QStringLiteral("Settings\\Commn")), 10);  // no PrintAsImages, no LastTool
+    EXPECT_EQ(
+        stored(QStringLiteral("Settings\\Commn"), QStringLiteral("FirstRun")), QStringLiteral("0"));
+    EXPECT_EQ(stored(QStringLiteral("Settings\\Commn"), QStringLiteral("LastTool")),
+        QStringLiteral("<missing>"));
+    EXPECT_EQ(stored(QStringLiteral("Settings\\ShowState"), QStringLiteral("DefaultZoom")),
+        QStringLiteral("1.000000"));
+    EXPECT_EQ(stored(QStringLiteral("Settings\\LevState"), QStringLiteral("PageBackClr")),
+        QStringLiteral("16777215"));
+    EXPECT_EQ(stored(QStringLiteral("Settings\\ReadState"), QStringLiteral("PageCount")),
+        QStringLiteral("50"));
+    EXPECT_EQ(stored(QStringLiteral("Settings\\EmbedDocAssoc"), QStringLiteral("EmbDoc")),
+        QStringLiteral("0"));
+    EXPECT_EQ(
+        stored(QStringLiteral("Settings\\ShowFullScreen"), QStringLiteral("FullScreen_TransType")),
+        QString());
+    EXPECT_EQ(m_reg->GetValueCount(QStringLiteral("Settings\\Commn")),
+        10);  // no PrintAsImages, no LastTool
     EXPECT_EQ(m_reg->GetValueCount(QStringLiteral("Settings\\LevState")), 11);
     EXPECT_EQ(m_reg->GetValueCount(QStringLiteral("Settings\\ShowFullScreen")), 12);
 
@@ -102,10 +115,13 @@ TEST_F(PreferencesTest, TextConversions)
 {
     put(QStringLiteral("Settings\\Commn"), QStringLiteral("TabWidth"), QStringLiteral("abc"));
     put(QStringLiteral("Settings\\Commn"), QStringLiteral("MenuRow"), QStringLiteral("  -12xyz"));
-    put(QStringLiteral("Settings\\Commn"), QStringLiteral("ExtractURL"), QString());  // empty keeps the default
-    put(QStringLiteral("Settings\\ShowState"), QStringLiteral("DefaultZoom"), QStringLiteral(" 1.25"));
+    put(QStringLiteral("Settings\\Commn"), QStringLiteral("ExtractURL"),
+        QString());  // empty keeps the default
+    put(QStringLiteral("Settings\\ShowState"), QStringLiteral("DefaultZoom"),
+        QStringLiteral(" 1.25"));
     put(QStringLiteral("Settings\\LevState"), QStringLiteral("PageForeClr"), QStringLiteral("255"));
-    put(QStringLiteral("Settings\\Others"), QStringLiteral("OpenFolder"), QStringLiteral("/home/u/docs"));
+    put(QStringLiteral("Settings\\Others"), QStringLiteral("OpenFolder"),
+        QStringLiteral("/home/u/docs"));
     CPE_Preferences p;
     p.Load(m_reg.get(), nullptr, 0);
     EXPECT_EQ(p.tabWidth, 0);
@@ -129,10 +145,14 @@ TEST_F(PreferencesTest, SaveRecreatesSectionsSoUnknownValuesVanish)
     EXPECT_EQ(p.printTextAsGraphics, 1);
 
     p.Save(m_reg.get(), nullptr);
-    EXPECT_EQ(stored(QStringLiteral("Settings\\Commn"), QStringLiteral("Stranger")), QStringLiteral("<missing>"));
-    EXPECT_EQ(stored(QStringLiteral("Settings\\Commn"), QStringLiteral("PrintAsImages")), QStringLiteral("<missing>"));
-    EXPECT_EQ(stored(QStringLiteral("Settings\\Print"), QStringLiteral("UseGraphicsPrintAsImages")), QStringLiteral("1"));
-    EXPECT_EQ(stored(QStringLiteral("Settings\\ReadState"), QStringLiteral("Stranger")), QStringLiteral("<missing>"));
+    EXPECT_EQ(stored(QStringLiteral("Settings\\Commn"), QStringLiteral("Stranger")),
+        QStringLiteral("<missing>"));
+    EXPECT_EQ(stored(QStringLiteral("Settings\\Commn"), QStringLiteral("PrintAsImages")),
+        QStringLiteral("<missing>"));
+    EXPECT_EQ(stored(QStringLiteral("Settings\\Print"), QStringLiteral("UseGraphicsPrintAsImages")),
+        QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("Settings\\ReadState"), QStringLiteral("Stranger")),
+        QStringLiteral("<missing>"));
     EXPECT_FALSE(sectionExists(QStringLiteral("Settings\\IE")));
 }
 
@@ -142,7 +162,8 @@ TEST_F(PreferencesTest, LastToolSavedOnlyWithACurrentTool)
     m_app.current = &tool;
     CPE_Preferences p;
     p.Save(m_reg.get(), &m_app);
-    EXPECT_EQ(stored(QStringLiteral("Settings\\Commn"), QStringLiteral("LastTool")), QStringLiteral("Select Text"));
+    EXPECT_EQ(stored(QStringLiteral("Settings\\Commn"), QStringLiteral("LastTool")),
+        QStringLiteral("Select Text"));
     p.Load(m_reg.get(), &m_app, 0);
     EXPECT_EQ(m_app.requested, QByteArray("Select Text"));
 }
@@ -165,9 +186,10 @@ TEST_F(PreferencesTest, LastSessionRoundTripWithNumberedSubSections)
     a.fileName = QStringLiteral("/a.pdf");
     CPE_LastSessionEntry b;
     b.number = 12;
-    b.page = 9;                       // not written: no file name
+    b.page = 9;  // not written: no file name
     p.lastSessionEntries = {a, b};
-    put(QStringLiteral("Settings\\History\\LastSession\\Old"), QStringLiteral("FileName"), QStringLiteral("/old.pdf"));
+    put(QStringLiteral("Settings\\History\\LastSession\\Old"), QStringLiteral("FileName"),
+        QStringLiteral("/old.pdf"));
     p.Save(m_reg.get(), nullptr);
     EXPECT_TRUE(p.lastSessionEntries.empty());
 
@@ -206,7 +228,8 @@ TEST_F(PreferencesTest, LastSessionRoundTripWithNumberedSubSections)
 
 TEST_F(PreferencesTest, RestartReadsTheListEvenWithoutLastSession)
 {
-    put(QStringLiteral("Settings\\History\\LastSession\\0001"), QStringLiteral("FileName"), QStringLiteral("/x.pdf"));
+    put(QStringLiteral("Settings\\History\\LastSession\\0001"), QStringLiteral("FileName"),
+        QStringLiteral("/x.pdf"));
     CPE_Preferences p;
     p.Load(m_reg.get(), nullptr, 0);
     EXPECT_TRUE(p.lastSessionEntries.empty());

@@ -23,16 +23,19 @@ TEST_F(RegistryManagerTest, NothingBeforeTheApplicationNamesAreSetThenWorks)
     qx::host::SetAppRegistryNames(QStringLiteral("QuorixSoft"), QStringLiteral("QuorixPDF"));
     EXPECT_TRUE(early.WriteProfileInt(QStringLiteral("A"), QStringLiteral("v"), 3));
     EXPECT_EQ(early.GetProfileInt(QStringLiteral("A"), QStringLiteral("v"), 7), 3);
-    EXPECT_EQ(early.GetRootPath(), QStringLiteral("HKEY_CURRENT_USER\\Software\\QuorixSoft\\QuorixPDF"));
-    EXPECT_EQ(m_store->readDword(HKEY_CURRENT_USER, appPath(QStringLiteral("A")), QStringLiteral("v")), 3u);
+    EXPECT_EQ(
+        early.GetRootPath(), QStringLiteral("HKEY_CURRENT_USER\\Software\\QuorixSoft\\QuorixPDF"));
+    EXPECT_EQ(
+        m_store->readDword(HKEY_CURRENT_USER, appPath(QStringLiteral("A")), QStringLiteral("v")),
+        3u);
 }
 
 TEST_F(RegistryManagerTest, IntReadTakesTheRawBytesOfAnyValue)
 {
     const QString sec = QStringLiteral("S");
-    const QString one = QStringLiteral("7");      // 37 00 00 00
-    const QString two = QStringLiteral("12");     // six bytes
-    const QString none = QString(QLatin1String("")); // 00 00
+    const QString one = QStringLiteral("7");          // 37 00 00 00
+    const QString two = QStringLiteral("12");         // six bytes
+    const QString none = QString(QLatin1String(""));  // 00 00
     m_reg->WriteProfileString(sec, QStringLiteral("one"), &one);
     m_reg->WriteProfileString(sec, QStringLiteral("two"), &two);
     m_reg->WriteProfileString(sec, QStringLiteral("none"), &none);
@@ -48,7 +51,8 @@ TEST_F(RegistryManagerTest, IntReadTakesTheRawBytesOfAnyValue)
     EXPECT_EQ(m_reg->GetProfileInt(sec, QStringLiteral("missing"), 9), 9);
     // A string read of an integer takes its bytes as UTF-16 text up to the first NUL.
     m_reg->WriteProfileInt(sec, QStringLiteral("int"), 0x00420041);
-    EXPECT_EQ(m_reg->GetProfileString(sec, QStringLiteral("int"), QStringLiteral("d")), QStringLiteral("AB"));
+    EXPECT_EQ(m_reg->GetProfileString(sec, QStringLiteral("int"), QStringLiteral("d")),
+        QStringLiteral("AB"));
 }
 
 TEST_F(RegistryManagerTest, NullStringDeletesEmptyStringStoresTwoBytes)
@@ -66,8 +70,10 @@ TEST_F(RegistryManagerTest, NullStringDeletesEmptyStringStoresTwoBytes)
     EXPECT_EQ(m_reg->GetProfileString(sec, QStringLiteral("v"), QStringLiteral("def")), QString());
 
     EXPECT_TRUE(m_reg->WriteProfileString(sec, QStringLiteral("v"), nullptr));
-    EXPECT_EQ(m_reg->GetProfileString(sec, QStringLiteral("v"), QStringLiteral("def")), QStringLiteral("def"));
-    EXPECT_FALSE(m_reg->WriteProfileString(sec, QStringLiteral("v"), nullptr));  // nothing left to delete
+    EXPECT_EQ(m_reg->GetProfileString(sec, QStringLiteral("v"), QStringLiteral("def")),
+        QStringLiteral("def"));
+    EXPECT_FALSE(
+        m_reg->WriteProfileString(sec, QStringLiteral("v"), nullptr));  // nothing left to delete
     EXPECT_FALSE(m_reg->GetProfileBinary(sec, QStringLiteral("v"), &bytes, &count));
     EXPECT_EQ(bytes, nullptr);
     EXPECT_EQ(count, 0u);
@@ -88,7 +94,8 @@ TEST_F(RegistryManagerTest, StringsAreStoredWithTheirTerminator)
 TEST_F(RegistryManagerTest, ReadsNeverCreateSectionsOpenSectionDoes)
 {
     const QString sec = QStringLiteral("Settings\\Nowhere");
-    EXPECT_EQ(m_reg->GetProfileString(sec, QStringLiteral("v"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(m_reg->GetProfileString(sec, QStringLiteral("v"), QStringLiteral("d")),
+        QStringLiteral("d"));
     EXPECT_EQ(m_reg->GetProfileInt(sec, QStringLiteral("v"), 4), 4);
     EXPECT_EQ(m_reg->GetValueCount(sec), 0);
     EXPECT_EQ(m_reg->GetSubSectionCount(sec), 0);
@@ -104,7 +111,8 @@ TEST_F(RegistryManagerTest, ReadsNeverCreateSectionsOpenSectionDoes)
     EXPECT_EQ(m_reg->CloseKey(key), kRegSuccess);
 
     EXPECT_FALSE(m_reg->WriteKeyInt(nullptr, QStringLiteral("v"), 1));
-    EXPECT_EQ(m_reg->GetKeyString(nullptr, QStringLiteral("v"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(m_reg->GetKeyString(nullptr, QStringLiteral("v"), QStringLiteral("d")),
+        QStringLiteral("d"));
     EXPECT_TRUE(m_reg->GetKeyValueName(nullptr, 0).isEmpty());
 }
 
@@ -139,7 +147,8 @@ TEST_F(RegistryManagerTest, DeleteSectionRemovesNestedSectionsOfAnyDepth)
 TEST_F(RegistryManagerTest, BinaryRoundTrip)
 {
     const unsigned char data[] = {0, 255, 7, 0, 9};
-    ASSERT_TRUE(m_reg->WriteProfileBinary(QStringLiteral("B"), QStringLiteral("v"), data, sizeof data));
+    ASSERT_TRUE(
+        m_reg->WriteProfileBinary(QStringLiteral("B"), QStringLiteral("v"), data, sizeof data));
     unsigned char* bytes = nullptr;
     unsigned count = 0;
     ASSERT_TRUE(m_reg->GetProfileBinary(QStringLiteral("B"), QStringLiteral("v"), &bytes, &count));

@@ -32,8 +32,14 @@ TEST(ShellRoutinesTest, ConvertUnit)
         int to;
         float expected;
     } cases[] = {
-        {72, 0, 1, 1}, {1, 1, 4, 25.4f}, {5, 7, 1, 0}, {2, 1, 9, 2}, {144, 0, 9, 2},
-        {2.54f, 2, 0, 72}, {6, 3, 1, 1}, {25.4f, 4, 2, 2.54f},
+        {72, 0, 1, 1},
+        {1, 1, 4, 25.4f},
+        {5, 7, 1, 0},
+        {2, 1, 9, 2},
+        {144, 0, 9, 2},
+        {2.54f, 2, 0, 72},
+        {6, 3, 1, 1},
+        {25.4f, 4, 2, 2.54f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(ConvertUnit(c.value, c.from, c.to), c.expected, 1e-4) << c.from << "->" << c.to;
@@ -57,7 +63,7 @@ TEST(ShellRoutinesTest, UnitNamesProductAndVersion)
 TEST(ShellRoutinesTest, PngWithAlphaIsPremultiplied)
 {
     QImage src(2, 1, QImage::Format_ARGB32);
-    src.setPixel(0, 0, qRgba(50, 100, 200, 128));   // blue 200, green 100, red 50
+    src.setPixel(0, 0, qRgba(50, 100, 200, 128));  // blue 200, green 100, red 50
     src.setPixel(1, 0, qRgba(10, 20, 30, 255));
     const QImage image = qx::host::DecodePngImage(png(src));
     ASSERT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
@@ -132,7 +138,9 @@ TEST(ShellRoutinesTest, ProviderImagesAndIconScaling)
 
 class NamedTool : public IPDE_Tool {
 public:
-    explicit NamedTool(QByteArray name) : m_name(std::move(name)) {}
+    explicit NamedTool(QByteArray name)
+        : m_name(std::move(name))
+    {}
     QByteArray GetName() override { return m_name; }
 
 private:

@@ -16,10 +16,17 @@ using Log = std::vector<std::string>;
 
 class FakeTool : public IPDE_Tool {
 public:
-    FakeTool(Log& log, QByteArray name, BOOL keep = 0) : m_log(log), m_name(std::move(name)), m_keep(keep) {}
+    FakeTool(Log& log, QByteArray name, BOOL keep = 0)
+        : m_log(log)
+        , m_name(std::move(name))
+        , m_keep(keep)
+    {}
     void OnRegister(IPDE_App* app) override { registeredWith = app; }
     QByteArray GetName() override { return m_name; }
-    void OnActivate(int parameter) override { m_log.push_back("activate " + m_name.toStdString() + " " + std::to_string(parameter)); }
+    void OnActivate(int parameter) override
+    {
+        m_log.push_back("activate " + m_name.toStdString() + " " + std::to_string(parameter));
+    }
     void OnDeactivate() override { m_log.push_back("deactivate " + m_name.toStdString()); }
     BOOL KeepOnDocumentSwitch() override { return m_keep; }
     IReader_MousePtHandler* GetMousePtHandler() override { return mousePt; }
@@ -35,7 +42,10 @@ public:
 
 class ToolChanges : public IReader_AppEventHandler {
 public:
-    void OnToolChanged(IPDE_Tool* oldTool, IPDE_Tool* newTool) override { changes.emplace_back(oldTool, newTool); }
+    void OnToolChanged(IPDE_Tool* oldTool, IPDE_Tool* newTool) override
+    {
+        changes.emplace_back(oldTool, newTool);
+    }
     std::vector<std::pair<IPDE_Tool*, IPDE_Tool*>> changes;
 };
 
@@ -79,7 +89,10 @@ protected:
     IPDE_Tool* zoom = nullptr;
 };
 
-IPDE_PEDocument* fakeDoc() { return reinterpret_cast<IPDE_PEDocument*>(std::intptr_t(0x1000)); }
+IPDE_PEDocument* fakeDoc()
+{
+    return reinterpret_cast<IPDE_PEDocument*>(std::intptr_t(0x1000));
+}
 
 TEST_F(ToolsTest, HostToolsRegisteredAndHandCurrent)
 {
@@ -105,10 +118,11 @@ TEST_F(ToolsTest, SwitchDeactivatesActivatesAndAnnouncesOnce)
 
     app.SetCurrentTool(&a, 3, 0);
     app.SetCurrentToolByName("B", 4);
-    EXPECT_EQ(log, (Log{"activate A 3", "deactivate A", "activate B 4"}));
+    EXPECT_EQ(log, (Log {"activate A 3", "deactivate A", "activate B 4"}));
     ASSERT_EQ(events.changes.size(), 2u);
     EXPECT_EQ(events.changes[0], std::make_pair(hand, static_cast<IPDE_Tool*>(&a)));
-    EXPECT_EQ(events.changes[1], std::make_pair(static_cast<IPDE_Tool*>(&a), static_cast<IPDE_Tool*>(&b)));
+    EXPECT_EQ(events.changes[1],
+        std::make_pair(static_cast<IPDE_Tool*>(&a), static_cast<IPDE_Tool*>(&b)));
     EXPECT_EQ(app.GetCurrentTool(), &b);
     EXPECT_EQ(app.GetPreviousTool(), &a);
     EXPECT_FALSE(app.IsHandToolCurrent());
@@ -134,10 +148,11 @@ TEST_F(ToolsTest, UnknownNameSelectsNoTool)
     app.SetCurrentTool(&a, 0, 0);
     log.clear();
     app.SetCurrentToolByName("a", 0);
-    EXPECT_EQ(log, (Log{"deactivate A"}));
+    EXPECT_EQ(log, (Log {"deactivate A"}));
     EXPECT_EQ(app.GetCurrentTool(), nullptr);
     EXPECT_EQ(app.GetPreviousTool(), &a);
-    EXPECT_EQ(events.changes.back(), std::make_pair(static_cast<IPDE_Tool*>(&a), static_cast<IPDE_Tool*>(nullptr)));
+    EXPECT_EQ(events.changes.back(),
+        std::make_pair(static_cast<IPDE_Tool*>(&a), static_cast<IPDE_Tool*>(nullptr)));
 }
 
 TEST_F(ToolsTest, DuplicateRegistrationCountsTwiceAndNameFindsFirst)
@@ -180,7 +195,7 @@ TEST_F(ToolsTest, SwitchWithActiveDocumentClearsSelectionAndTellsListener)
     } listener;
     int selectionsCleared = 0, focusCleared = 0;
     app.SetDocumentServices({[&](IPDE_PEDocument*) { ++selectionsCleared; },
-                             [&](IPDE_PEDocument*) { ++focusCleared; }, {}});
+        [&](IPDE_PEDocument*) { ++focusCleared; }, {}});
     app.SetViewChangeListener(&listener);
 
     app.SetCurrentTool(zoom, 0, 0);  // no document yet
@@ -202,10 +217,10 @@ TEST_F(ToolsTest, PostedSwitchGoesToTheMainWindow)
     qx::platform::MessageWindow frame;
     std::vector<std::pair<IPDE_Tool*, int>> posted;
     frame.setMessageHandler(qx::host::kMsgSwitchTool,
-                            [&](qx::platform::MessageId, qx::platform::WParam w, qx::platform::LParam l) {
-                                posted.emplace_back(qx::platform::fromWParam<IPDE_Tool>(w), int(l));
-                                return qx::platform::LResult(0);
-                            });
+        [&](qx::platform::MessageId, qx::platform::WParam w, qx::platform::LParam l) {
+            posted.emplace_back(qx::platform::fromWParam<IPDE_Tool>(w), int(l));
+            return qx::platform::LResult(0);
+        });
     app.SetMainFrame(nullptr, nullptr, &frame);
     app.SetCurrentTool(zoom, 7, 1);
     EXPECT_EQ(app.GetCurrentTool(), hand);  // not yet
@@ -218,7 +233,10 @@ TEST_F(ToolsTest, PostedSwitchGoesToTheMainWindow)
 TEST_F(ToolsTest, MouseInputReachesCurrentToolsHandlerOnlyWithObject)
 {
     struct Handler : IReader_MousePtHandler {
-        BOOL OnLButtonDown(IPDE_PageView*, void*, unsigned flags, const QPoint&) override { return BOOL(flags); }
+        BOOL OnLButtonDown(IPDE_PageView*, void*, unsigned flags, const QPoint&) override
+        {
+            return BOOL(flags);
+        }
     } handler;
     FakeTool& a = tool("A");
     a.mousePt = &handler;
@@ -258,7 +276,9 @@ struct Deaths {
 
 class MadeHand : public CReader_HandToolHandler {
 public:
-    explicit MadeHand(Deaths& d) : deaths(d) {}
+    explicit MadeHand(Deaths& d)
+        : deaths(d)
+    {}
     ~MadeHand() override { ++deaths.hand; }
     void OnDocumentDeactivated(IPDE_PEDocument*) override { ++deactivations; }
     Deaths& deaths;
@@ -266,20 +286,27 @@ public:
 };
 class MadeTextLink : public CTextLinkMousePtHandler {
 public:
-    explicit MadeTextLink(Deaths& d) : deaths(d) {}
+    explicit MadeTextLink(Deaths& d)
+        : deaths(d)
+    {}
     ~MadeTextLink() override { ++deaths.textLink; }
     Deaths& deaths;
 };
 class MadeLinkAndAnnot : public CLinkAndAnnotMousePtHandler {
 public:
-    MadeLinkAndAnnot(Deaths& d, IPDE_App* app) : deaths(d), app(app) {}
+    MadeLinkAndAnnot(Deaths& d, IPDE_App* app)
+        : deaths(d)
+        , app(app)
+    {}
     ~MadeLinkAndAnnot() override { ++deaths.linkAndAnnot; }
     Deaths& deaths;
     IPDE_App* app;
 };
 class MadeGuides : public CGuidesLinkMousePtHandler {
 public:
-    explicit MadeGuides(Deaths& d) : deaths(d) {}
+    explicit MadeGuides(Deaths& d)
+        : deaths(d)
+    {}
     ~MadeGuides() override { ++deaths.guides; }
     Deaths& deaths;
 };
@@ -295,12 +322,18 @@ TEST_F(ToolsTest, BuiltinFactoryMakesTheHostsHandToolAndPointerHandlers)
     MadeLinkAndAnnot* madeLinkAndAnnot = nullptr;
     MadeGuides* madeGuides = nullptr;
     qx::host::BuiltinToolFactory factory;
-    factory.handTool = [&]() -> CReader_HandToolHandler* { return madeHand = new MadeHand(deaths); };
-    factory.textLinkHandler = [&]() -> CTextLinkMousePtHandler* { return madeTextLink = new MadeTextLink(deaths); };
+    factory.handTool = [&]() -> CReader_HandToolHandler* {
+        return madeHand = new MadeHand(deaths);
+    };
+    factory.textLinkHandler = [&]() -> CTextLinkMousePtHandler* {
+        return madeTextLink = new MadeTextLink(deaths);
+    };
     factory.linkAndAnnotHandler = [&](IPDE_App* host) -> CLinkAndAnnotMousePtHandler* {
         return madeLinkAndAnnot = new MadeLinkAndAnnot(deaths, host);
     };
-    factory.guidesLinkHandler = [&]() -> CGuidesLinkMousePtHandler* { return madeGuides = new MadeGuides(deaths); };
+    factory.guidesLinkHandler = [&]() -> CGuidesLinkMousePtHandler* {
+        return madeGuides = new MadeGuides(deaths);
+    };
     app.SetBuiltinToolFactory(factory);
     app.RegisterBuiltinTools();
 

@@ -13,8 +13,8 @@
 #include "pdfcore_fixture.h"
 
 using namespace qx::pdfcore;
-using qx::pdfcore::test::MiniPdf;
 using qx::pdfcore::test::dataFile;
+using qx::pdfcore::test::MiniPdf;
 using qx::pdfcore::test::qpdfCheck;
 
 namespace {
@@ -30,7 +30,10 @@ QByteArray encrypted(Encryption e, const QString& user, const QString& owner, ui
     return saveToMemory(d, o);
 }
 
-Object pageContent(const Document& d) { return catalog(d).getPath("Pages/Kids/0/Contents"); }
+Object pageContent(const Document& d)
+{
+    return catalog(d).getPath("Pages/Kids/0/Contents");
+}
 
 }  // namespace
 
@@ -38,8 +41,10 @@ TEST(DocumentOpen, ClassifiesFailures)
 {
     const QByteArray good = MiniPdf::withPages(3).bytes();
     MiniPdf pubsec = MiniPdf::withPages(1);
-    const int enc = pubsec.add("<< /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s5 /V 4 /R 4 /Length 128 >>");
-    pubsec.setTrailerExtra("/Encrypt " + std::to_string(enc) + " 0 R /ID [<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]");
+    const int enc =
+        pubsec.add("<< /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s5 /V 4 /R 4 /Length 128 >>");
+    pubsec.setTrailerExtra("/Encrypt " + std::to_string(enc) +
+        " 0 R /ID [<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]");
 
     struct Case {
         const char* name;
@@ -49,7 +54,9 @@ TEST(DocumentOpen, ClassifiesFailures)
         {"good", good, Status::Ok},
         {"garbage", QByteArray(4096, 'x'), Status::Damaged},
         {"header only", QByteArray("%PDF-1.7\n"), Status::Damaged},
-        {"no catalog", QByteArray("%PDF-1.4\n1 0 obj\n<< /A 1 >>\nendobj\ntrailer\n<< /Size 2 >>\n%%EOF\n"), Status::Damaged},
+        {"no catalog",
+            QByteArray("%PDF-1.4\n1 0 obj\n<< /A 1 >>\nendobj\ntrailer\n<< /Size 2 >>\n%%EOF\n"),
+            Status::Damaged},
         {"public-key security", pubsec.bytes(), Status::UnsupportedSecurity},
     };
     for (const auto& c : cases) {
@@ -80,7 +87,8 @@ TEST(DocumentOpen, RepairsDamagedFiles)
     QByteArray badStartxref = good;
     badStartxref.replace(badStartxref.lastIndexOf("startxref\n") + 10, 3, "123");
     MiniPdf badLength = MiniPdf::withPages(1);
-    const int s = badLength.add("<< /Length 5 >>\nstream\nhello world, longer than five\nendstream");
+    const int s =
+        badLength.add("<< /Length 5 >>\nstream\nhello world, longer than five\nendstream");
 
     struct Case {
         const char* name;
@@ -166,13 +174,15 @@ TEST(DocumentHandle, SharedAndClosable)
 // permissions read, and qpdf agrees the file is sound.
 TEST(DocumentSecurity, PasswordsAndPermissions)
 {
-    const uint32_t perms = static_cast<uint32_t>(Permission::Print) | static_cast<uint32_t>(Permission::FillForms);
-    const std::pair<const char*, Encryption> algorithms[] = {
-        {"RC4-40", Encryption::Rc4_40}, {"RC4-128", Encryption::Rc4_128},
-        {"AES-128", Encryption::Aes128}, {"AES-256", Encryption::Aes256}};
+    const uint32_t perms =
+        static_cast<uint32_t>(Permission::Print) | static_cast<uint32_t>(Permission::FillForms);
+    const std::pair<const char*, Encryption> algorithms[] = {{"RC4-40", Encryption::Rc4_40},
+        {"RC4-128", Encryption::Rc4_128}, {"AES-128", Encryption::Aes128},
+        {"AES-256", Encryption::Aes256}};
     for (const auto& [name, alg] : algorithms) {
         SCOPED_TRACE(name);
-        const QByteArray bytes = encrypted(alg, QStringLiteral("user"), QStringLiteral("owner"), perms);
+        const QByteArray bytes =
+            encrypted(alg, QStringLiteral("user"), QStringLiteral("owner"), perms);
         EXPECT_TRUE(qpdfCheck(bytes, QStringLiteral("user")).ok);
 
         OpenResult locked = Document::openMemory(bytes);
@@ -181,7 +191,8 @@ TEST(DocumentSecurity, PasswordsAndPermissions)
         EXPECT_TRUE(locked.document.needsPassword());
         EXPECT_THROW(locked.document.pageCount(), PdfError);
 
-        EXPECT_EQ(Document::openMemory(bytes, QStringLiteral("nope")).status, Status::WrongPassword);
+        EXPECT_EQ(
+            Document::openMemory(bytes, QStringLiteral("nope")).status, Status::WrongPassword);
 
         OpenResult user = Document::openMemory(bytes, QStringLiteral("user"));
         ASSERT_EQ(user.status, Status::Ok);
@@ -221,8 +232,10 @@ TEST(DocumentSecurity, StoredAndSpecialPasswords)
     ASSERT_EQ(r.status, Status::Ok);
     EXPECT_TRUE(pageContent(r.document).readDecoded().contains("One"));
     const QByteArray r5 = dataFile("encrypted_r5.pdf");
-    EXPECT_EQ(Document::openMemory(r5, QStringLiteral("owner")).document.authenticatedAs(), PasswordKind::Owner);
-    EXPECT_EQ(Document::openMemory(r5, QStringLiteral("user")).document.authenticatedAs(), PasswordKind::User);
+    EXPECT_EQ(Document::openMemory(r5, QStringLiteral("owner")).document.authenticatedAs(),
+        PasswordKind::Owner);
+    EXPECT_EQ(Document::openMemory(r5, QStringLiteral("user")).document.authenticatedAs(),
+        PasswordKind::User);
     EXPECT_EQ(Document::openMemory(r5, QStringLiteral("x")).status, Status::WrongPassword);
 
     // An empty user password opens without asking; the owner password still raises the rights.
@@ -239,7 +252,8 @@ TEST(DocumentSecurity, StoredAndSpecialPasswords)
         const QString pw = QStringLiteral("p\u00e4ss\u20ac");
         const QByteArray bytes = encrypted(e, pw, QStringLiteral("o"), 0xFFFFFFFF);
         EXPECT_EQ(Document::openMemory(bytes, pw).status, Status::Ok);
-        EXPECT_EQ(Document::openMemory(bytes, QStringLiteral("pass")).status, Status::WrongPassword);
+        EXPECT_EQ(
+            Document::openMemory(bytes, QStringLiteral("pass")).status, Status::WrongPassword);
     }
 }
 
@@ -265,8 +279,9 @@ TEST(DocumentOpen, HostileStructuresGiveErrorsNotHangs)
 
 TEST(DocumentThreads, OpenAndDecryptInParallel)
 {
-    const QByteArray bytes = encrypted(Encryption::Aes256, QStringLiteral("u"), QStringLiteral("o"), 0xFFFFFFFF);
-    std::atomic<int> good{0};
+    const QByteArray bytes =
+        encrypted(Encryption::Aes256, QStringLiteral("u"), QStringLiteral("o"), 0xFFFFFFFF);
+    std::atomic<int> good {0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {

@@ -30,19 +30,23 @@ TEST(PageLabels, ReadFormatAndWrite)
     MiniPdf pdf = MiniPdf::withPages(8);
     // A two-level number tree: roman front matter, then "A-" numbering from 7, then letters.
     const int kid = pdf.add("<< /Nums [2 << /S /D /P (A-) /St 7 >> 5 << /S /a /St 26 >> ] >>");
-    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Kids [<< /Nums [0 << /S /r >>] >> " +
-                         std::to_string(kid) + " 0 R] >> >>");
+    pdf.setObject(1,
+        "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Kids [<< /Nums [0 << /S /r >>] >> " +
+            std::to_string(kid) + " 0 R] >> >>");
     Document d = Document::openMemory(pdf.bytes()).document;
     const QString expected[] = {"i", "ii", "A-7", "A-8", "A-9", "z", "aa", "bb"};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(pageLabel(d, i), expected[i]) << i;
 
     EXPECT_EQ(formatPageLabel(PageLabelStyle::UpperRoman, {}, 1994), QStringLiteral("MCMXCIV"));
-    EXPECT_EQ(formatPageLabel(PageLabelStyle::UpperLetters, QStringLiteral("p"), 53), QStringLiteral("pAAA"));
-    EXPECT_EQ(formatPageLabel(PageLabelStyle::None, QStringLiteral("cover"), 1), QStringLiteral("cover"));
+    EXPECT_EQ(formatPageLabel(PageLabelStyle::UpperLetters, QStringLiteral("p"), 53),
+        QStringLiteral("pAAA"));
+    EXPECT_EQ(
+        formatPageLabel(PageLabelStyle::None, QStringLiteral("cover"), 1), QStringLiteral("cover"));
 
-    const std::vector<PageLabelRange> ranges = {{0, PageLabelStyle::None, QStringLiteral("Cover"), 1},
-                                                {1, PageLabelStyle::Decimal, QString(), 3}};
+    const std::vector<PageLabelRange> ranges = {
+        {0, PageLabelStyle::None, QStringLiteral("Cover"), 1},
+        {1, PageLabelStyle::Decimal, QString(), 3}};
     setPageLabelRanges(d, ranges);
     Document back = reopen(d);
     EXPECT_EQ(pageLabelRanges(back), ranges);
@@ -59,10 +63,12 @@ TEST(Outlines, ReadWriteAndCutLoops)
     // 11 and 12 are siblings; 12 points back to 11 (a loop in a damaged file).
     pdf.add("<< /Type /Outlines /First 11 0 R /Last 12 0 R /Count 2 >>");  // 10
     pdf.add("<< /Title (One) /Parent 10 0 R /Next 12 0 R /Dest [5 0 R /XYZ 0 100 null] >>");
-    pdf.add("<< /Title <FEFF00DF> /Parent 10 0 R /Next 11 0 R /A << /S /URI /URI (http://x.org/) >> /First 13 0 R /Count -1 >>");
+    pdf.add("<< /Title <FEFF00DF> /Parent 10 0 R /Next 11 0 R /A << /S /URI /URI (http://x.org/) "
+            ">> /First 13 0 R /Count -1 >>");
     pdf.add("<< /Title (Deep) /Parent 12 0 R /Dest /chap >>");
     pdf.add("<< /Names [(chap) [9 0 R /Fit]] >>");  // 14
-    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 10 0 R /Names << /Dests 14 0 R >> >>");
+    pdf.setObject(
+        1, "<< /Type /Catalog /Pages 2 0 R /Outlines 10 0 R /Names << /Dests 14 0 R >> >>");
     Document d = Document::openMemory(pdf.bytes()).document;
     const auto items = outlines(d);
     ASSERT_EQ(items.size(), 2u);
@@ -104,14 +110,15 @@ TEST(Outlines, ReadWriteAndCutLoops)
 TEST(NamedDestinations, LookupAndEdit)
 {
     MiniPdf pdf = MiniPdf::withPages(2);
-    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /Dests << /old [7 0 R /FitH 50] >> "
-                     "/Names << /Dests << /Kids [<< /Names [(b) << /D [5 0 R /Fit] >>] >>] >> >> >>");
+    pdf.setObject(1,
+        "<< /Type /Catalog /Pages 2 0 R /Dests << /old [7 0 R /FitH 50] >> "
+        "/Names << /Dests << /Kids [<< /Names [(b) << /D [5 0 R /Fit] >>] >>] >> >> >>");
     Document d = Document::openMemory(pdf.bytes()).document;
     EXPECT_EQ(namedDestination(d, "old")->pageIndex, 1);
     EXPECT_EQ(namedDestination(d, "b")->pageIndex, 0);
     EXPECT_FALSE(namedDestination(d, "none").has_value());
 
-    setNamedDestination(d, "a", Destination{1, "Fit", {}});
+    setNamedDestination(d, "a", Destination {1, "Fit", {}});
     Document back = reopen(d);
     const auto all = namedDestinations(back);
     ASSERT_EQ(all.size(), 3u);
@@ -132,7 +139,8 @@ TEST(Metadata, InfoAndXmp)
     setInfoText(d, "Title", QStringLiteral("Caf\u00e9 \u2013 \u65e5"));
     setInfoText(d, "Author", QStringLiteral("Ann"));
     setInfoDate(d, "CreationDate", when);
-    const QByteArray xmp = "<?xpacket begin=\"\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/><?xpacket end=\"w\"?>";
+    const QByteArray xmp =
+        "<?xpacket begin=\"\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/><?xpacket end=\"w\"?>";
     setXmpMetadata(d, xmp);
     Document back = reopen(d);
     EXPECT_EQ(infoText(back, "Title"), QStringLiteral("Caf\u00e9 \u2013 \u65e5"));

@@ -59,7 +59,7 @@ TEST(Object, DictionariesArraysAndIndirects)
     EXPECT_TRUE(dict.get("Missing").isNull());
     dict.remove("B");
     EXPECT_FALSE(dict.contains("B"));
-    EXPECT_EQ(dict.keys(), std::vector<std::string>{"A"});
+    EXPECT_EQ(dict.keys(), std::vector<std::string> {"A"});
 
     Object arr = Object::newArray(d);
     arr.append(Object::integer(1));
@@ -134,8 +134,7 @@ TEST(Object, StreamsRawDecodedAndRewritten)
     try {
         const QByteArray out = broken.readDecoded();
         EXPECT_TRUE(out.isEmpty());  // MuPDF may also just warn and give nothing
-    } catch (const PdfError&) {
-    }
+    } catch (const PdfError&) {}
 }
 
 TEST(TextString, PdfDocEncodingAndUtf16)
@@ -159,7 +158,8 @@ TEST(TextString, PdfDocEncodingAndUtf16)
     // Soft hyphen and undefined codes are not PDFDocEncoding: they force UTF-16BE.
     EXPECT_FALSE(encodePdfDocEncoding(QStringLiteral("a\u00adb")).has_value());
     EXPECT_TRUE(encodeTextString(QStringLiteral("a\u00adb")).startsWith("\xfe\xff"));
-    EXPECT_EQ(decodeTextString("\xef\xbb\xbf\xc3\xa9"), QStringLiteral("\u00e9"));  // UTF-8 with BOM
+    EXPECT_EQ(
+        decodeTextString("\xef\xbb\xbf\xc3\xa9"), QStringLiteral("\u00e9"));  // UTF-8 with BOM
 }
 
 TEST(PdfDate, ParseAndFormat)
@@ -190,7 +190,8 @@ TEST(PdfDate, ParseAndFormat)
     }
     const QDateTime t(date, QTime(6, 15, 30), QTimeZone(-19800));
     EXPECT_EQ(formatPdfDate(t), QByteArray("D:20230405061530-05'30'"));
-    EXPECT_EQ(formatPdfDate(QDateTime(date, QTime(1, 2, 3), Qt::UTC)), QByteArray("D:20230405010203Z"));
+    EXPECT_EQ(
+        formatPdfDate(QDateTime(date, QTime(1, 2, 3), Qt::UTC)), QByteArray("D:20230405010203Z"));
     EXPECT_EQ(*Object::date(t).toDate(), t);
 }
 

@@ -18,7 +18,10 @@ Document open(const MiniPdf& pdf)
     return r.document;
 }
 
-QByteArray contentOf(const Document& d, int index) { return pageDictionary(d, index).get("Contents").readDecoded(); }
+QByteArray contentOf(const Document& d, int index)
+{
+    return pageDictionary(d, index).get("Contents").readDecoded();
+}
 
 // Count of objects in a saved (garbage-collected) file that are fonts.
 int fontObjects(const Document& d)
@@ -36,7 +39,8 @@ TEST(Pages, InheritedAttributesAndBoxes)
     MiniPdf pdf;
     // An intermediate node carries MediaBox, Rotate and Resources for both pages.
     pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 2 >>");
-    pdf.add("<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 /MediaBox [0 0 300 400] /Rotate -90 "
+    pdf.add("<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 /MediaBox [0 0 300 400] "
+            "/Rotate -90 "
             "/Resources << /Font << /F1 6 0 R >> >> /CropBox [-10 -10 250 350] >>");
     pdf.add("<< /Type /Page /Parent 3 0 R /TrimBox [20 20 100 100] /BleedBox [0 0 900 900] >>");
     pdf.add("<< /Type /Page /Parent 3 0 R /MediaBox [500 500 0 0] /Rotate 45 /ArtBox [1 2 3] >>");
@@ -44,23 +48,23 @@ TEST(Pages, InheritedAttributesAndBoxes)
     Document d = open(pdf);
     ASSERT_EQ(d.pageCount(), 2);
 
-    EXPECT_EQ(pageBox(d, 0, PageBox::Media), (Rect{0, 0, 300, 400}));
-    EXPECT_EQ(pageBox(d, 0, PageBox::Crop), (Rect{0, 0, 250, 350}));  // clipped to the media box
-    EXPECT_EQ(pageBox(d, 0, PageBox::Trim), (Rect{20, 20, 100, 100}));
-    EXPECT_EQ(pageBox(d, 0, PageBox::Bleed), (Rect{0, 0, 300, 400}));  // clipped to the media box
-    EXPECT_EQ(pageBox(d, 0, PageBox::Art), (Rect{0, 0, 250, 350}));
+    EXPECT_EQ(pageBox(d, 0, PageBox::Media), (Rect {0, 0, 300, 400}));
+    EXPECT_EQ(pageBox(d, 0, PageBox::Crop), (Rect {0, 0, 250, 350}));  // clipped to the media box
+    EXPECT_EQ(pageBox(d, 0, PageBox::Trim), (Rect {20, 20, 100, 100}));
+    EXPECT_EQ(pageBox(d, 0, PageBox::Bleed), (Rect {0, 0, 300, 400}));  // clipped to the media box
+    EXPECT_EQ(pageBox(d, 0, PageBox::Art), (Rect {0, 0, 250, 350}));
     EXPECT_EQ(pageRotation(d, 0), 270);
     EXPECT_TRUE(pageResources(d, 0).getPath("Font/F1").isDictionary());
 
-    EXPECT_EQ(pageBox(d, 1, PageBox::Media), (Rect{0, 0, 500, 500}));  // normalised
-    EXPECT_EQ(pageBox(d, 1, PageBox::Art), (Rect{0, 0, 250, 350}));    // malformed: default
-    EXPECT_EQ(pageRotation(d, 1), 0);                                  // not a quarter turn
+    EXPECT_EQ(pageBox(d, 1, PageBox::Media), (Rect {0, 0, 500, 500}));  // normalised
+    EXPECT_EQ(pageBox(d, 1, PageBox::Art), (Rect {0, 0, 250, 350}));    // malformed: default
+    EXPECT_EQ(pageRotation(d, 1), 0);                                   // not a quarter turn
 
     setPageRotation(d, 1, -450);
     EXPECT_EQ(pageRotation(d, 1), 270);
     EXPECT_THROW(setPageRotation(d, 1, 45), PdfError);
-    setPageBox(d, 1, PageBox::Crop, Rect{10, 10, 200, 200});
-    EXPECT_EQ(pageBox(d, 1, PageBox::Crop), (Rect{10, 10, 200, 200}));
+    setPageBox(d, 1, PageBox::Crop, Rect {10, 10, 200, 200});
+    EXPECT_EQ(pageBox(d, 1, PageBox::Crop), (Rect {10, 10, 200, 200}));
     EXPECT_EQ(pageIndexOf(d, pageDictionary(d, 1)), 1);
     EXPECT_THROW(pageDictionary(d, 2), PdfError);
     EXPECT_THROW(pageDictionary(d, -1), PdfError);
@@ -69,17 +73,17 @@ TEST(Pages, InheritedAttributesAndBoxes)
     MiniPdf bare;
     bare.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     bare.add("<< /Type /Page /Parent 2 0 R >>");
-    EXPECT_EQ(pageBox(open(bare), 0, PageBox::Media), (Rect{0, 0, 612, 792}));
+    EXPECT_EQ(pageBox(open(bare), 0, PageBox::Media), (Rect {0, 0, 612, 792}));
 }
 
 TEST(Pages, InsertDeleteMove)
 {
     Document d = open(MiniPdf::withPages(4));
-    insertBlankPage(d, 0, Rect{0, 0, 50, 60});
-    insertBlankPage(d, d.pageCount(), Rect{0, 0, 70, 80});
+    insertBlankPage(d, 0, Rect {0, 0, 50, 60});
+    insertBlankPage(d, d.pageCount(), Rect {0, 0, 70, 80});
     ASSERT_EQ(d.pageCount(), 6);
-    EXPECT_EQ(pageBox(d, 0, PageBox::Media), (Rect{0, 0, 50, 60}));
-    EXPECT_EQ(pageBox(d, 5, PageBox::Media), (Rect{0, 0, 70, 80}));
+    EXPECT_EQ(pageBox(d, 0, PageBox::Media), (Rect {0, 0, 50, 60}));
+    EXPECT_EQ(pageBox(d, 5, PageBox::Media), (Rect {0, 0, 70, 80}));
     deletePage(d, 0);
     deletePages(d, 4, 1);
     ASSERT_EQ(d.pageCount(), 4);
@@ -92,7 +96,7 @@ TEST(Pages, InsertDeleteMove)
         EXPECT_TRUE(contentOf(d, i).contains(expected[i])) << i;
     EXPECT_THROW(movePage(d, 0, 4), PdfError);
     EXPECT_THROW(deletePages(d, 3, 2), PdfError);
-    EXPECT_THROW(insertBlankPage(d, 5, Rect{0, 0, 1, 1}), PdfError);
+    EXPECT_THROW(insertBlankPage(d, 5, Rect {0, 0, 1, 1}), PdfError);
 
     const QByteArray saved = saveToMemory(d);
     const auto check = qpdfCheck(saved);
@@ -104,12 +108,13 @@ TEST(Pages, MoveKeepsInheritedAttributes)
 {
     MiniPdf pdf;
     pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>");
-    pdf.add("<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 /MediaBox [0 0 123 456] /Rotate 90 >>");
+    pdf.add("<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 /MediaBox [0 0 123 456] /Rotate "
+            "90 >>");
     pdf.add("<< /Type /Page /Parent 3 0 R >>");
     pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>");
     Document d = open(pdf);
     movePage(d, 0, 1);
-    EXPECT_EQ(pageBox(d, 1, PageBox::Media), (Rect{0, 0, 123, 456}));
+    EXPECT_EQ(pageBox(d, 1, PageBox::Media), (Rect {0, 0, 123, 456}));
     EXPECT_EQ(pageRotation(d, 1), 90);
 }
 
@@ -118,15 +123,22 @@ TEST(Pages, CopyBetweenDocuments)
     MiniPdf src = MiniPdf::withPages(3);
     // Page 1 gets a link to page 3, a link to page 2 (not copied), a text note with a popup,
     // and a form field whose parent holds the field type and name.
-    src.add("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /P 5 0 R /Dest [9 0 R /Fit] >>");  // 10
-    src.add("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /P 5 0 R /A << /S /GoTo /D [7 0 R /Fit] >> >>");
-    src.add("<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /P 5 0 R /Popup 13 0 R /Contents (note) >>");
+    src.add(
+        "<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /P 5 0 R /Dest [9 0 R /Fit] >>");  // 10
+    src.add("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /P 5 0 R /A << /S /GoTo /D [7 0 R "
+            "/Fit] >> >>");
+    src.add("<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /P 5 0 R /Popup 13 0 R /Contents "
+            "(note) >>");
     src.add("<< /Type /Annot /Subtype /Popup /Rect [0 0 50 50] /P 5 0 R /Parent 12 0 R >>");
     src.add("<< /FT /Tx /T (name) /Kids [15 0 R] /V (x) >>");  // 14
-    src.add("<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /P 5 0 R /Parent 14 0 R /T (first) >>");
-    src.setObject(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [14 0 R] /DA (/Helv 0 Tf 0 g) >> >>");
-    src.setObject(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 3 0 R >> >> "
-                     "/Contents 4 0 R /Annots [10 0 R 11 0 R 12 0 R 13 0 R 15 0 R] >>");
+    src.add(
+        "<< /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /P 5 0 R /Parent 14 0 R /T (first) >>");
+    src.setObject(1,
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [14 0 R] /DA (/Helv 0 Tf 0 g) >> >>");
+    src.setObject(5,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 3 0 R >> "
+        ">> "
+        "/Contents 4 0 R /Annots [10 0 R 11 0 R 12 0 R 13 0 R 15 0 R] >>");
     Document source = open(src);
     ASSERT_EQ(source.pageCount(), 3);
     Document target = open(MiniPdf::withPages(1));
@@ -174,7 +186,8 @@ TEST(Pages, CopyBetweenDocuments)
     EXPECT_TRUE(check.ok) << check.output.toStdString();
     Document back = Document::openMemory(saved).document;
     EXPECT_EQ(back.pageCount(), 3);
-    EXPECT_EQ(objectCount(back), objectCount(Document::openMemory(saveToMemory(back, gc)).document));
+    EXPECT_EQ(
+        objectCount(back), objectCount(Document::openMemory(saveToMemory(back, gc)).document));
 
     EXPECT_THROW(copyPages(target, 0, source, {3}), PdfError);
     EXPECT_THROW(copyPages(target, 9, source, {0}), PdfError);

@@ -14,7 +14,10 @@
 #include "pdfcore/context.h"
 
 namespace qx::pdfcore {
-inline void PrintTo(Status s, std::ostream* os) { *os << statusName(s).toStdString(); }
+inline void PrintTo(Status s, std::ostream* os)
+{
+    *os << statusName(s).toStdString();
+}
 }  // namespace qx::pdfcore
 
 namespace qx::pdfcore::test {
@@ -33,7 +36,9 @@ inline QByteArray dataFile(const char* name)
 // catalog and object 2 the page tree (set it with setObject).
 class MiniPdf {
 public:
-    MiniPdf() : objects_{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"} {}
+    MiniPdf()
+        : objects_ {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"}
+    {}
     int add(const std::string& body)
     {
         objects_.push_back(body);
@@ -41,7 +46,8 @@ public:
     }
     int addStream(const std::string& data, const std::string& dict = {})
     {
-        return add("<< /Length " + std::to_string(data.size()) + " " + dict + " >>\nstream\n" + data + "\nendstream");
+        return add("<< /Length " + std::to_string(data.size()) + " " + dict + " >>\nstream\n" +
+            data + "\nendstream");
     }
     void setObject(int number, const std::string& body) { objects_[size_t(number - 1)] = body; }
     void setTrailerExtra(const std::string& extra) { trailerExtra_ = extra; }
@@ -60,8 +66,8 @@ public:
             std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
             out += line;
         }
-        out += "trailer\n<< /Size " + std::to_string(objects_.size() + 1) + " /Root 1 0 R " + trailerExtra_ +
-               " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        out += "trailer\n<< /Size " + std::to_string(objects_.size() + 1) + " /Root 1 0 R " +
+            trailerExtra_ + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
         return QByteArray(out.data(), qsizetype(out.size()));
     }
 
@@ -72,13 +78,16 @@ public:
         const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
         std::string kids;
         for (int i = 0; i < n; ++i) {
-            const int content = pdf.addStream("BT /F1 12 Tf 10 10 Td (Page " + std::to_string(i + 1) + ") Tj ET");
-            const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 " +
-                                     std::to_string(font) + " 0 R >> >> /Contents " + std::to_string(content) +
-                                     " 0 R >>");
+            const int content =
+                pdf.addStream("BT /F1 12 Tf 10 10 Td (Page " + std::to_string(i + 1) + ") Tj ET");
+            const int page = pdf.add(
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 " +
+                std::to_string(font) + " 0 R >> >> /Contents " + std::to_string(content) +
+                " 0 R >>");
             kids += std::to_string(page) + " 0 R ";
         }
-        pdf.setObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
+        pdf.setObject(
+            2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
         return pdf;
     }
 
@@ -93,7 +102,8 @@ struct QpdfResult {
 };
 
 // Runs `qpdf --check` (with a password if given) on the bytes.
-inline QpdfResult qpdfRun(const QByteArray& pdf, const QStringList& args, const QString& password = {})
+inline QpdfResult qpdfRun(
+    const QByteArray& pdf, const QStringList& args, const QString& password = {})
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("check.pdf"));
@@ -112,7 +122,7 @@ inline QpdfResult qpdfRun(const QByteArray& pdf, const QStringList& args, const 
     r.output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     // 0: fine, 3: warnings only.
     r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
-           r.output.contains(QLatin1String("No syntax or stream encoding errors"));
+        r.output.contains(QLatin1String("No syntax or stream encoding errors"));
     return r;
 }
 

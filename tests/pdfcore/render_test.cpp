@@ -21,8 +21,8 @@ struct PageSpec {
 };
 
 // Pages of 200 x 100 units unless given, Helvetica as /F1. `more` may add objects first.
-Document makeDocument(const std::vector<PageSpec>& pages,
-                      const std::function<void(PdfBytes&)>& more = {})
+Document makeDocument(
+    const std::vector<PageSpec>& pages, const std::function<void(PdfBytes&)>& more = {})
 {
     PdfBytes pdf;
     const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
@@ -31,12 +31,13 @@ Document makeDocument(const std::vector<PageSpec>& pages,
     std::string kids;
     for (const PageSpec& p : pages) {
         const int contents = pdf.addStream(p.content);
-        const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox " + p.mediaBox
-                                 + " /Contents " + std::to_string(contents) + " 0 R /Resources << /Font << /F1 "
-                                 + std::to_string(font) + " 0 R >> >> " + p.extra + " >>");
+        const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox " + p.mediaBox +
+            " /Contents " + std::to_string(contents) + " 0 R /Resources << /Font << /F1 " +
+            std::to_string(font) + " 0 R >> >> " + p.extra + " >>");
         kids += std::to_string(page) + " 0 R ";
     }
-    pdf.setObject(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    pdf.setObject(
+        2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
     OpenResult r = Document::openMemory(pdf.bytes());
     EXPECT_TRUE(r.ok()) << r.message.toStdString();
     return r.document;
@@ -59,16 +60,16 @@ RenderOptions at(const Document& doc, float zoom, int rotation = 0, unsigned fla
 }
 
 // Rich enough to cross band edges with curves, text, a shading and an image.
-const std::string kBusyPage =
-    "0 0 1 rg 100 50 m 100 80 80 95 50 95 c 20 95 5 80 5 50 c 5 20 20 5 50 5 c 80 5 100 20 100 50 c f\n"
-    "0.2 0.6 0.1 RG 3 w 10 10 m 190 90 l S\n"
-    "BT /F1 17 Tf 0 0.5 0 rg 30 40 Td (Banded text gy) Tj ET\n"
-    "q 60 0 0 40 120 10 cm BI /W 4 /H 4 /CS /RGB /BPC 8 /I true ID\n"
-    "\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00"
-    "\x00\xff\xff\xff\x00\xff\x80\x80\x80\x10\x20\x30"
-    "\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00"
-    "\x00\xff\xff\xff\x00\xff\x80\x80\x80\x10\x20\x30\nEI Q\n"
-    "q 0.5 g 40 20 120 60 re f Q\n";
+const std::string kBusyPage = "0 0 1 rg 100 50 m 100 80 80 95 50 95 c 20 95 5 80 5 50 c 5 20 20 5 "
+                              "50 5 c 80 5 100 20 100 50 c f\n"
+                              "0.2 0.6 0.1 RG 3 w 10 10 m 190 90 l S\n"
+                              "BT /F1 17 Tf 0 0.5 0 rg 30 40 Td (Banded text gy) Tj ET\n"
+                              "q 60 0 0 40 120 10 cm BI /W 4 /H 4 /CS /RGB /BPC 8 /I true ID\n"
+                              "\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00"
+                              "\x00\xff\xff\xff\x00\xff\x80\x80\x80\x10\x20\x30"
+                              "\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00"
+                              "\x00\xff\xff\xff\x00\xff\x80\x80\x80\x10\x20\x30\nEI Q\n"
+                              "q 0.5 g 40 20 120 60 re f Q\n";
 
 Document busyDocument()
 {
@@ -83,9 +84,9 @@ TEST(Render, ZoomAndRotationPlacePixels)
     struct Case {
         int pageRotate;
         int rotation;
-        int w, h;          // bitmap size at zoom 2
-        int inX, inY;      // device pixel of user (50, 25)
-        int outX, outY;    // device pixel of user (150, 75)
+        int w, h;        // bitmap size at zoom 2
+        int inX, inY;    // device pixel of user (50, 25)
+        int outX, outY;  // device pixel of user (150, 75)
     };
     const Case cases[] = {
         {0, 0, 400, 200, 100, 150, 300, 50},
@@ -99,7 +100,7 @@ TEST(Render, ZoomAndRotationPlacePixels)
         SCOPED_TRACE("rotate " + std::to_string(c.pageRotate) + " + " + std::to_string(c.rotation));
         Document doc = makeDocument({{kRedRect, "/Rotate " + std::to_string(c.pageRotate)}});
         const RenderOptions o = at(doc, 2, c.rotation);
-        const Point in = o.matrix.map(Point{50, 25});
+        const Point in = o.matrix.map(Point {50, 25});
         EXPECT_NEAR(in.x, c.inX, 0.01);
         EXPECT_NEAR(in.y, c.inY, 0.01);
         const Bitmap b = renderPage(doc, 0, o);
@@ -121,8 +122,7 @@ TEST(Render, ClipMatchesTheFullRender)
         int tolerance;  // per channel: MuPDF clips edges to the area, moving anti-aliasing slightly
     };
     const Case cases[] = {
-        {{0, 0, 250, 500}, 0},
-        {{17, 33, 101, 250}, 32},
+        {{0, 0, 250, 500}, 0}, {{17, 33, 101, 250}, 32},
         {{200, 400, 300, 520}, 32},  // partly off the page
     };
     for (const Case& c : cases) {
@@ -137,16 +137,18 @@ TEST(Render, ClipMatchesTheFullRender)
             for (int x = 0; x < part.width(); ++x) {
                 const std::uint32_t p = part.pixel(x, y);
                 const int wx = x + c.clip.x0, wy = y + c.clip.y0;
-                const std::uint32_t q = wx < whole.width() && wy < whole.height() ? whole.pixel(wx, wy) : kWhite;
+                const std::uint32_t q =
+                    wx < whole.width() && wy < whole.height() ? whole.pixel(wx, wy) : kWhite;
                 for (int shift = 0; shift < 32; shift += 8)
-                    worst = std::max(worst, std::abs(int(p >> shift & 0xff) - int(q >> shift & 0xff)));
+                    worst =
+                        std::max(worst, std::abs(int(p >> shift & 0xff) - int(q >> shift & 0xff)));
             }
         EXPECT_LE(worst, c.tolerance);
     }
 
     // A clip outside the page is all background.
     RenderOptions outside = full;
-    outside.clip = IntRect{-50, -50, -10, -10};
+    outside.clip = IntRect {-50, -50, -10, -10};
     const Bitmap b = renderPage(doc, 0, outside);
     EXPECT_EQ(b.pixel(0, 0), kWhite);
     EXPECT_EQ(b.pixel(39, 39), kWhite);
@@ -156,12 +158,14 @@ TEST(Render, AnnotationsAndFormFieldsByFlag)
 {
     // Objects 4-7 (after the font): a square annotation (green) at user 110..130 x 60..80, a widget (blue) at 150..170 x 60..80.
     Document doc = makeDocument({{"", "/Annots [5 0 R 7 0 R]"}}, [](PdfBytes& pdf) {
-        const int ap1 = pdf.addStream("0 1 0 rg 0 0 20 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 20 20]");
-        pdf.add("<< /Type /Annot /Subtype /Square /Rect [110 60 130 80] /AP << /N "
-                + std::to_string(ap1) + " 0 R >> >>");
-        const int ap2 = pdf.addStream("0 0 1 rg 0 0 20 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 20 20]");
-        pdf.add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (f) /Rect [150 60 170 80] /AP << /N "
-                + std::to_string(ap2) + " 0 R >> >>");
+        const int ap1 = pdf.addStream(
+            "0 1 0 rg 0 0 20 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 20 20]");
+        pdf.add("<< /Type /Annot /Subtype /Square /Rect [110 60 130 80] /AP << /N " +
+            std::to_string(ap1) + " 0 R >> >>");
+        const int ap2 = pdf.addStream(
+            "0 0 1 rg 0 0 20 20 re f", "/Type /XObject /Subtype /Form /BBox [0 0 20 20]");
+        pdf.add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (f) /Rect [150 60 170 80] /AP << /N " +
+            std::to_string(ap2) + " 0 R >> >>");
     });
     struct Case {
         unsigned flags;
@@ -209,9 +213,9 @@ TEST(Render, ErrorsAreReported)
     EXPECT_THROW(renderPage(doc, 1, o), PdfError);
     EXPECT_THROW(renderPage(doc, -1, o), PdfError);
     EXPECT_THROW(pageToDevice(doc, 0, 1, 45), PdfError);
-    o.clip = IntRect{10, 10, 10, 20};
+    o.clip = IntRect {10, 10, 10, 20};
     EXPECT_THROW(renderPage(doc, 0, o), PdfError);
-    o.clip = IntRect{-2000000000, 0, 2000000000, 10};  // too large for a bitmap
+    o.clip = IntRect {-2000000000, 0, 2000000000, 10};  // too large for a bitmap
     EXPECT_THROW(renderPage(doc, 0, o), PdfError);
     o.clip.reset();
     doc.close();
@@ -240,7 +244,7 @@ TEST(RenderJob, BandedResultEqualsOneShot)
         int rotation;
         std::optional<IntRect> clip;
     };
-    const Case cases[] = {{0, {}}, {90, {}}, {0, IntRect{-20, 50, 900, 700}}};
+    const Case cases[] = {{0, {}}, {90, {}}, {0, IntRect {-20, 50, 900, 700}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotation);
         RenderOptions o = at(doc, 6.37f, c.rotation, RenderAnnotations);
@@ -291,11 +295,11 @@ TEST(RenderJob, UnreadablePageFails)
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     for (int page : {0, 1, -1}) {
         SCOPED_TRACE(page);
-        RenderJob job(r.document, page, RenderOptions{});
+        RenderJob job(r.document, page, RenderOptions {});
         EXPECT_EQ(job.continueRendering(100), RenderStatus::Failed);
         EXPECT_FALSE(job.errorMessage().isEmpty());
         EXPECT_EQ(job.continueRendering(100), RenderStatus::Failed);
-        EXPECT_THROW(renderPage(r.document, page, RenderOptions{}), PdfError);
+        EXPECT_THROW(renderPage(r.document, page, RenderOptions {}), PdfError);
     }
 }
 
@@ -304,9 +308,9 @@ TEST(RenderThreads, PagesOfOneDocumentFromFourThreads)
     std::vector<PageSpec> pages;
     for (int i = 0; i < 8; ++i) {
         const std::string grey = std::to_string(i / 8.0);
-        pages.push_back({grey + " g 10 10 " + std::to_string(20 + 20 * i) + " 80 re f\n" + kBusyPage
-                             + "BT /F1 30 Tf 20 20 Td (Page " + std::to_string(i) + " text) Tj ET",
-                         ""});
+        pages.push_back({grey + " g 10 10 " + std::to_string(20 + 20 * i) + " 80 re f\n" +
+                kBusyPage + "BT /F1 30 Tf 20 20 Td (Page " + std::to_string(i) + " text) Tj ET",
+            ""});
     }
     Document doc = makeDocument(pages);
     std::vector<Bitmap> expected;
@@ -317,8 +321,8 @@ TEST(RenderThreads, PagesOfOneDocumentFromFourThreads)
         expected.push_back(renderPage(doc, i, o));
         expectedText.push_back(TextPage::load(doc, i).text());
     }
-    std::atomic<int> mismatches{0};
-    std::atomic<int> failures{0};
+    std::atomic<int> mismatches {0};
+    std::atomic<int> failures {0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
@@ -330,8 +334,7 @@ TEST(RenderThreads, PagesOfOneDocumentFromFourThreads)
                         if (!(renderPage(doc, i, o) == expected[size_t(i)]))
                             ++mismatches;
                         RenderJob job(doc, (i + 1) % 8, o);
-                        while (job.continueRendering(0) == RenderStatus::ToBeContinued) {
-                        }
+                        while (job.continueRendering(0) == RenderStatus::ToBeContinued) {}
                         if (!(job.bitmap() == expected[size_t((i + 1) % 8)]))
                             ++mismatches;
                         if (TextPage::load(doc, i).text() != expectedText[size_t(i)])

@@ -62,9 +62,11 @@ TEST(Save, FullRewriteToFile)
     Document back = openBytes(bytes);
     EXPECT_EQ(back.pageCount(), 1);
     EXPECT_EQ(infoText(back, "Title"), QStringLiteral("T\u00eftle"));
-    EXPECT_EQ(pageDictionary(d, 0).get("Contents").readDecoded(), pageDictionary(back, 0).get("Contents").readDecoded());
+    EXPECT_EQ(pageDictionary(d, 0).get("Contents").readDecoded(),
+        pageDictionary(back, 0).get("Contents").readDecoded());
 
-    EXPECT_EQ(errorOf([&] { saveToFile(d, dir.filePath(QStringLiteral("no/such/dir/x.pdf"))); }), Status::FileError);
+    EXPECT_EQ(errorOf([&] { saveToFile(d, dir.filePath(QStringLiteral("no/such/dir/x.pdf"))); }),
+        Status::FileError);
 }
 
 TEST(Save, IncrementalAppend)
@@ -89,7 +91,8 @@ TEST(Save, IncrementalAppend)
     const QByteArray encOut = saveToMemory(enc, inc);
     expectSound(encOut, QStringLiteral("secret"));
     EXPECT_EQ(Document::openMemory(encOut).status, Status::NeedsPassword);
-    EXPECT_EQ(infoText(openBytes(encOut, QStringLiteral("secret")), "Subject"), QStringLiteral("s"));
+    EXPECT_EQ(
+        infoText(openBytes(encOut, QStringLiteral("secret")), "Subject"), QStringLiteral("s"));
 
     // What an append cannot do.
     SaveOptions change = inc;
@@ -98,7 +101,8 @@ TEST(Save, IncrementalAppend)
     SaveOptions streams = inc;
     streams.objectStreams = true;
     EXPECT_EQ(errorOf([&] { saveToMemory(d, streams); }), Status::InvalidArgument);
-    EXPECT_EQ(errorOf([&] { saveToMemory(Document::createBlank(), inc); }), Status::InvalidArgument);
+    EXPECT_EQ(
+        errorOf([&] { saveToMemory(Document::createBlank(), inc); }), Status::InvalidArgument);
     Document repaired = openBytes(dataFile("truncated.pdf"));
     ASSERT_TRUE(repaired.wasRepaired());
     EXPECT_EQ(errorOf([&] { saveToMemory(repaired, inc); }), Status::InvalidArgument);
@@ -109,10 +113,14 @@ TEST(Save, IncrementalAppend)
 TEST(Save, ObjectStreamsWithAndWithoutEncryption)
 {
     const QByteArray src = MiniPdf::withPages(3).bytes();
-    const uint32_t perms = static_cast<uint32_t>(Permission::Print) | static_cast<uint32_t>(Permission::Copy);
+    const uint32_t perms =
+        static_cast<uint32_t>(Permission::Print) | static_cast<uint32_t>(Permission::Copy);
     const std::pair<const char*, Encryption> cases[] = {
-        {"none", Encryption::None},          {"RC4-40", Encryption::Rc4_40}, {"RC4-128", Encryption::Rc4_128},
-        {"AES-128", Encryption::Aes128},     {"AES-256", Encryption::Aes256},
+        {"none", Encryption::None},
+        {"RC4-40", Encryption::Rc4_40},
+        {"RC4-128", Encryption::Rc4_128},
+        {"AES-128", Encryption::Aes128},
+        {"AES-256", Encryption::Aes256},
     };
     for (const auto& [name, enc] : cases) {
         SCOPED_TRACE(name);
@@ -170,5 +178,6 @@ TEST(Save, EncryptionRemovedOrChanged)
     // The owner password defaults to the user password.
     EXPECT_EQ(openBytes(weak, QStringLiteral("x")).authenticatedAs(), PasswordKind::Owner);
     // A locked document cannot be written.
-    EXPECT_EQ(errorOf([&] { saveToMemory(Document::openMemory(weak).document); }), Status::NeedsPassword);
+    EXPECT_EQ(
+        errorOf([&] { saveToMemory(Document::openMemory(weak).document); }), Status::NeedsPassword);
 }

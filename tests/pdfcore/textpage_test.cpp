@@ -12,12 +12,13 @@ namespace {
 
 // One 300 x 200 page with Helvetica as /F1 (objects 1-5, `more` from 6).
 Document onePage(const std::string& content, const std::string& pageExtra = {},
-                 const std::vector<std::string>& more = {})
+    const std::vector<std::string>& more = {})
 {
     test::MiniPdf pdf;
     pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R"
-            " /Resources << /Font << /F1 5 0 R >> >> " + pageExtra + " >>");
+            " /Resources << /Font << /F1 5 0 R >> >> " +
+        pageExtra + " >>");
     pdf.addStream(content);
     pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     for (const std::string& body : more)
@@ -49,12 +50,13 @@ TEST(TextPage, CharactersLinesAndWords)
     EXPECT_EQ(page.text(), QStringLiteral("Hello World hello\nOthello says hello"));
     ASSERT_EQ(page.charCount(), 35);
     ASSERT_EQ(page.lines().size(), 2u);
-    EXPECT_EQ(page.lines()[1], (TextRange{17, 18}));
+    EXPECT_EQ(page.lines()[1], (TextRange {17, 18}));
 
     std::vector<QString> words;
     for (const TextRange& w : page.words())
         words.push_back(page.text(w));
-    EXPECT_EQ(words, (std::vector<QString>{"Hello", "World", "hello", "Othello", "says", "hello"}));
+    EXPECT_EQ(
+        words, (std::vector<QString> {"Hello", "World", "hello", "Othello", "says", "hello"}));
 
     const TextChar& h = page.chars()[0];
     EXPECT_EQ(h.unicode, U'H');
@@ -85,7 +87,8 @@ TEST(TextPage, BoxesStayInUserSpaceOnRotatedPages)
     const TextPage plain = TextPage::load(onePage(kTwoLines), 0);
     for (int rotate : {90, 180, 270}) {
         SCOPED_TRACE(rotate);
-        const TextPage turned = TextPage::load(onePage(kTwoLines, "/Rotate " + std::to_string(rotate)), 0);
+        const TextPage turned =
+            TextPage::load(onePage(kTwoLines, "/Rotate " + std::to_string(rotate)), 0);
         ASSERT_EQ(turned.charCount(), plain.charCount());
         for (int i : {0, 20, 34}) {
             const Rect a = plain.chars()[size_t(i)].box;
@@ -107,23 +110,17 @@ TEST(TextPage, FindAllWithCaseAndWholeWordOptions)
         std::vector<int> starts;
     };
     const Case cases[] = {
-        {"hello", false, false, {0, 12, 19, 30}},
-        {"hello", true, false, {12, 19, 30}},
-        {"hello", false, true, {0, 12, 30}},
-        {"Hello", true, true, {0}},
-        {"WORLD", false, false, {6}},
-        {"WORLD", true, false, {}},
-        {"world  HELLO", false, true, {6}},  // white space runs are one space
-        {"hello othello", false, true, {12}}, // across the line end
-        {"lo Wo", false, false, {3}},
-        {"lo Wo", false, true, {}},
-        {"xyz", false, false, {}},
-        {"", false, false, {}},
-        {"   ", false, false, {5, 11, 24, 29}},  // spaces, not the line end
+        {"hello", false, false, {0, 12, 19, 30}}, {"hello", true, false, {12, 19, 30}},
+        {"hello", false, true, {0, 12, 30}}, {"Hello", true, true, {0}},
+        {"WORLD", false, false, {6}}, {"WORLD", true, false, {}},
+        {"world  HELLO", false, true, {6}},    // white space runs are one space
+        {"hello othello", false, true, {12}},  // across the line end
+        {"lo Wo", false, false, {3}}, {"lo Wo", false, true, {}}, {"xyz", false, false, {}},
+        {"", false, false, {}}, {"   ", false, false, {5, 11, 24, 29}},  // spaces, not the line end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.needle);
-        const SearchOptions o{c.matchCase, c.wholeWord, false};
+        const SearchOptions o {c.matchCase, c.wholeWord, false};
         EXPECT_EQ(starts(page.findAll(QString::fromUtf8(c.needle), o)), c.starts);
     }
 }
@@ -133,7 +130,7 @@ TEST(TextPage, MatchRangesAndRectangles)
     const TextPage page = TextPage::load(onePage(kTwoLines), 0);
     const auto one = page.find("world", {});
     ASSERT_TRUE(one);
-    EXPECT_EQ(one->range, (TextRange{6, 5}));
+    EXPECT_EQ(one->range, (TextRange {6, 5}));
     ASSERT_EQ(one->rects.size(), 1u);
     EXPECT_NEAR(one->rects[0].x0, page.chars()[6].box.x0, 0.01);
     EXPECT_NEAR(one->rects[0].x1, page.chars()[10].box.x1, 0.01);
@@ -141,7 +138,7 @@ TEST(TextPage, MatchRangesAndRectangles)
     // Across lines: one rectangle per line, the first on the upper line.
     const auto two = page.find("hello othello", {});
     ASSERT_TRUE(two);
-    EXPECT_EQ(two->range, (TextRange{12, 12}));
+    EXPECT_EQ(two->range, (TextRange {12, 12}));
     ASSERT_EQ(two->rects.size(), 2u);
     EXPECT_GT(two->rects[0].y0, two->rects[1].y1 - 1);
     EXPECT_NEAR(two->rects[1].x0, 72, 0.5);
@@ -161,8 +158,17 @@ TEST(TextPage, FindForwardAndBackward)
         int found;
     };
     const Case cases[] = {
-        {false, -1, 0}, {false, 0, 0}, {false, 1, 12}, {false, 13, 19}, {false, 30, 30}, {false, 31, -2},
-        {true, -1, 30}, {true, 30, 19}, {true, 13, 12}, {true, 1, 0}, {true, 0, -2},
+        {false, -1, 0},
+        {false, 0, 0},
+        {false, 1, 12},
+        {false, 13, 19},
+        {false, 30, 30},
+        {false, 31, -2},
+        {true, -1, 30},
+        {true, 30, 19},
+        {true, 13, 12},
+        {true, 1, 0},
+        {true, 0, -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.backward) + " " + std::to_string(c.from));
@@ -175,9 +181,12 @@ TEST(TextPage, AnnotationTextIsNotPageText)
     const std::string ap = "BT /F1 10 Tf 2 5 Td (note) Tj ET";
     const TextPage page = TextPage::load(
         onePage("BT /F1 20 Tf 72 150 Td (Body) Tj ET", "/Annots [6 0 R]",
-                {"<< /Type /Annot /Subtype /FreeText /Rect [10 10 110 30] /DA (/F1 10 Tf) /AP << /N 7 0 R >> >>",
-                 "<< /Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << /Font << /F1 5 0 R >> >>"
-                 " /Length " + std::to_string(ap.size()) + " >>\nstream\n" + ap + "\nendstream"}),
+            {"<< /Type /Annot /Subtype /FreeText /Rect [10 10 110 30] /DA (/F1 10 Tf) /AP << /N 7 "
+             "0 R >> >>",
+                "<< /Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << /Font << /F1 5 "
+                "0 R >> >>"
+                " /Length " +
+                    std::to_string(ap.size()) + " >>\nstream\n" + ap + "\nendstream"}),
         0);
     EXPECT_EQ(page.text(), QStringLiteral("Body"));
 }
@@ -199,14 +208,14 @@ namespace {
 
 std::string formStream(const std::string& content, const std::string& dict)
 {
-    return "<< /Type /XObject /Subtype /Form " + dict + " /Length " + std::to_string(content.size()) +
-           " >>\nstream\n" + content + "\nendstream";
+    return "<< /Type /XObject /Subtype /Form " + dict + " /Length " +
+        std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
 }
 
 // Page of onePage() with a FreeText annotation at [50 40 150 60] (object 6) whose normal
 // appearance is object 7; `more` from 8.
 Document withAppearance(const std::string& content, const std::string& formDict,
-                        const std::vector<std::string>& more = {})
+    const std::vector<std::string>& more = {})
 {
     std::vector<std::string> objects = {
         "<< /Type /Annot /Subtype /FreeText /Rect [150 60 50 40] /AP << /N 7 0 R >> >>",
@@ -217,14 +226,17 @@ Document withAppearance(const std::string& content, const std::string& formDict,
 
 const std::string kFonts = "/Resources << /Font << /F1 5 0 R >> >>";
 
-Object formOf(const Document& doc) { return objectByNumber(doc, 7); }
+Object formOf(const Document& doc)
+{
+    return objectByNumber(doc, 7);
+}
 
 }  // namespace
 
 TEST(TextPageForm, AppearanceTextLandsOnTheAnnotationRectangle)
 {
-    const Document doc = withAppearance("BT /F1 10 Tf 2 5 Td (note here) Tj 0 -10 Td (two) Tj ET",
-                                        "/BBox [0 0 100 20] " + kFonts);
+    const Document doc = withAppearance(
+        "BT /F1 10 Tf 2 5 Td (note here) Tj 0 -10 Td (two) Tj ET", "/BBox [0 0 100 20] " + kFonts);
     const Object form = formOf(doc);
     const Matrix toPage = appearanceToPage(form, {150, 60, 50, 40});
     const TextPage text = TextPage::loadForm(doc, form, toPage);
@@ -242,7 +254,8 @@ TEST(TextPageForm, AppearanceTextLandsOnTheAnnotationRectangle)
     EXPECT_LT(n.box.y0, 45);
     EXPECT_GT(n.box.y1, 50);
     const TextChar& t = text.chars()[std::size_t(text.lines()[1].first)];
-    EXPECT_NEAR(t.origin.y, 35, 0.01);  // below the rectangle: the box clips by whole characters only
+    EXPECT_NEAR(
+        t.origin.y, 35, 0.01);  // below the rectangle: the box clips by whole characters only
 
     const auto match = text.find("HERE", {});
     ASSERT_TRUE(match);
@@ -253,8 +266,8 @@ TEST(TextPageForm, AppearanceTextLandsOnTheAnnotationRectangle)
 TEST(TextPageForm, FormMatrixThenMappingOntoTheRectangle)
 {
     // The matrix doubles the form: its box becomes [0 0 200 40], halved onto the 100 x 20 rectangle.
-    const Document doc =
-        withAppearance("BT /F1 10 Tf 2 5 Td (x) Tj ET", "/BBox [0 0 100 20] /Matrix [2 0 0 2 0 0] " + kFonts);
+    const Document doc = withAppearance(
+        "BT /F1 10 Tf 2 5 Td (x) Tj ET", "/BBox [0 0 100 20] /Matrix [2 0 0 2 0 0] " + kFonts);
     const Object form = formOf(doc);
     const TextPage own = TextPage::loadForm(doc, form, Matrix::identity());
     ASSERT_EQ(own.charCount(), 1);
@@ -262,7 +275,8 @@ TEST(TextPageForm, FormMatrixThenMappingOntoTheRectangle)
     EXPECT_NEAR(own.chars()[0].origin.y, 10, 0.01);
     EXPECT_FLOAT_EQ(own.chars()[0].fontSize, 20);
 
-    const TextPage placed = TextPage::loadForm(doc, form, appearanceToPage(form, {50, 40, 150, 60}));
+    const TextPage placed =
+        TextPage::loadForm(doc, form, appearanceToPage(form, {50, 40, 150, 60}));
     ASSERT_EQ(placed.charCount(), 1);
     EXPECT_NEAR(placed.chars()[0].origin.x, 52, 0.01);
     EXPECT_NEAR(placed.chars()[0].origin.y, 45, 0.01);
@@ -272,12 +286,13 @@ TEST(TextPageForm, FormMatrixThenMappingOntoTheRectangle)
 TEST(TextPageForm, NestedFormsClippingAndCycles)
 {
     // Object 8 is drawn by the appearance, and draws the appearance again.
-    const std::string res = "/Resources << /Font << /F1 5 0 R >> /XObject << /Me 7 0 R /In 8 0 R >> >>";
+    const std::string res =
+        "/Resources << /Font << /F1 5 0 R >> /XObject << /Me 7 0 R /In 8 0 R >> >>";
     const Document doc = withAppearance("BT /F1 10 Tf 2 5 Td (outer) Tj ET /Me Do /In Do "
                                         "BT /F1 10 Tf 2 500 Td (hidden) Tj ET",
-                                        "/BBox [0 0 100 20] " + res,
-                                        {formStream("BT /F1 10 Tf 50 5 Td (inner) Tj ET /Me Do /In Do",
-                                                    "/BBox [0 0 100 20] " + res)});
+        "/BBox [0 0 100 20] " + res,
+        {formStream(
+            "BT /F1 10 Tf 50 5 Td (inner) Tj ET /Me Do /In Do", "/BBox [0 0 100 20] " + res)});
     const TextPage text = TextPage::loadForm(doc, formOf(doc), Matrix::identity());
     EXPECT_EQ(text.text().count(QStringLiteral("outer")), 1);
     EXPECT_EQ(text.text().count(QStringLiteral("inner")), 1);
@@ -289,7 +304,7 @@ TEST(TextPageForm, NestedFormsClippingAndCycles)
 TEST(TextPageForm, BadFormsAreErrors)
 {
     Document doc = withAppearance("BT /F1 10 Tf 2 5 Td (x) Tj ET", kFonts,  // no BBox
-                                  {"<< /BBox [0 0 10 10] >>", formStream("BT /F1 10 Tf (x) Tj ET", "/BBox [0 0 9 9]")});
+        {"<< /BBox [0 0 10 10] >>", formStream("BT /F1 10 Tf (x) Tj ET", "/BBox [0 0 9 9]")});
     auto code = [&](const Document& d, const Object& form) {
         try {
             TextPage::loadForm(d, form, Matrix::identity());

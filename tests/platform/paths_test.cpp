@@ -22,206 +22,236 @@ using qx::platform::test::ScopedEnv;
 namespace {
 
 // Sets an environment variable for a scope.
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";
-  return f.readAll();
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return f.readAll();
 }
 
-bool writeFile(const QString& path, const QByteArray& data) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
 }
 
-QStringList entries(const QString& dir) {
-  return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(
+        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 class PathsTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
-  QString dir() const { return QFileInfo(tmp.path()).canonicalFilePath(); }
-  QTemporaryDir tmp;
+protected:
+    void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
+    QString dir() const { return QFileInfo(tmp.path()).canonicalFilePath(); }
+    QTemporaryDir tmp;
 };
 
 }  // namespace
 
-TEST_F(PathsTest, ProgramFolderIsTheExecutablesFolder) {
-  const QString folder = programFolder();
-  ASSERT_FALSE(folder.isEmpty());
-  EXPECT_TRUE(QFileInfo(folder).isDir());
-  EXPECT_FALSE(folder.endsWith(u'/'));
-  EXPECT_EQ(QFileInfo(programPath()).absolutePath(), folder);
-  EXPECT_EQ(QFileInfo(programPath()).fileName(), QStringLiteral("test_platform"));
-  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/test_platform")));
+TEST_F(PathsTest, ProgramFolderIsTheExecutablesFolder)
+{
+    const QString folder = programFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(folder.endsWith(u'/'));
+    EXPECT_EQ(QFileInfo(programPath()).absolutePath(), folder);
+    EXPECT_EQ(QFileInfo(programPath()).fileName(), QStringLiteral("test_platform"));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/test_platform")));
 }
 
-TEST_F(PathsTest, AppDataFolderUnderXdgDataHomeNotCreated) {
-  {
-    ScopedEnv data("XDG_DATA_HOME", dir() + QStringLiteral("/data/"));
-    EXPECT_EQ(appDataFolder(), dir() + QStringLiteral("/data/QuorixSoft/QuorixPDF"));
-    EXPECT_FALSE(QFileInfo::exists(dir() + QStringLiteral("/data")));
-  }
-  {
-    ScopedEnv data("XDG_DATA_HOME", QString());
-    ScopedEnv home("HOME", dir() + QStringLiteral("/home"));
-    EXPECT_EQ(appDataFolder(), dir() + QStringLiteral("/home/.local/share/QuorixSoft/QuorixPDF"));
-    EXPECT_FALSE(QFileInfo::exists(dir() + QStringLiteral("/home")));
-  }
-  {
-    // A relative XDG_DATA_HOME is invalid by the XDG rules and ignored.
-    ScopedEnv data("XDG_DATA_HOME", QStringLiteral("relative/data"));
-    ScopedEnv home("HOME", dir());
-    EXPECT_EQ(appDataFolder(), dir() + QStringLiteral("/.local/share/QuorixSoft/QuorixPDF"));
-  }
-}
-
-TEST_F(PathsTest, TempFileWithPrefixIsUniqueAndEmpty) {
-  ScopedEnv tmpdir("TMPDIR", dir());
-  EXPECT_EQ(tempFolder(), dir());
-  QSet<QString> seen;
-  for (int i = 0; i < 50; ++i) {
-    const QString path = makeTempFile(QStringLiteral("qxp"));
-    ASSERT_FALSE(path.isEmpty());
-    const QFileInfo fi(path);
-    EXPECT_TRUE(fi.isFile());
-    EXPECT_EQ(fi.size(), 0);
-    EXPECT_TRUE(fi.fileName().startsWith(QStringLiteral("qxp")));
-    EXPECT_EQ(fi.fileName().size(), 3 + 6);
-    EXPECT_EQ(fi.absolutePath(), dir());
-    EXPECT_FALSE(seen.contains(path));
-    seen.insert(path);
-  }
-  const QString withSuffix = makeTempFile(QStringLiteral("doc-"), QStringLiteral(".pdf"));
-  EXPECT_TRUE(QFileInfo(withSuffix).fileName().startsWith(QStringLiteral("doc-")));
-  EXPECT_TRUE(withSuffix.endsWith(QStringLiteral(".pdf")));
-  EXPECT_TRUE(QFileInfo(withSuffix).isFile());
-}
-
-TEST_F(PathsTest, TempFileWithPathPrefix) {
-  QDir(dir()).mkdir(QStringLiteral("sub"));
-  const QString path = makeTempFile(dir() + QStringLiteral("/sub/part"));
-  ASSERT_FALSE(path.isEmpty());
-  EXPECT_EQ(QFileInfo(path).absolutePath(), dir() + QStringLiteral("/sub"));
-  EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("part")));
-  // The folder must exist.
-  EXPECT_TRUE(makeTempFile(dir() + QStringLiteral("/missing/part")).isEmpty());
-  ScopedEnv tmpdir("TMPDIR", dir() + QStringLiteral("/missing"));
-  EXPECT_TRUE(makeTempFile(QStringLiteral("x")).isEmpty());
-}
-
-TEST_F(PathsTest, ReplaceCreatesAndReplaces) {
-  const QString target = dir() + QStringLiteral("/settings.dat");
-  QString error = QStringLiteral("unchanged");
-  ASSERT_TRUE(replaceFileAtomically(target, QByteArray("first"), &error)) << error.toStdString();
-  EXPECT_TRUE(error.isEmpty());
-  EXPECT_EQ(readAll(target), "first");
-  ASSERT_TRUE(replaceFileAtomically(target, QByteArray("second, longer")));
-  EXPECT_EQ(readAll(target), "second, longer");
-  ASSERT_TRUE(replaceFileAtomically(target, QByteArray()));
-  EXPECT_EQ(QFileInfo(target).size(), 0);
-  // No temporary files left behind.
-  EXPECT_EQ(entries(dir()), QStringList{QStringLiteral("settings.dat")});
-}
-
-TEST_F(PathsTest, ReplaceKeepsModeAndSymlink) {
-  const QString real = dir() + QStringLiteral("/real.txt");
-  const QString link = dir() + QStringLiteral("/link.txt");
-  ASSERT_TRUE(writeFile(real, "old"));
-  ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
-  ASSERT_TRUE(QFile::link(real, link));
-  ASSERT_TRUE(replaceFileAtomically(link, QByteArray("new")));
-  EXPECT_TRUE(QFileInfo(link).isSymLink());
-  EXPECT_EQ(readAll(real), "new");
-  struct stat st {};
-  ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  // A mode for a new file; an existing file keeps its own.
-  const QString fresh = dir() + QStringLiteral("/private.dat");
-  ASSERT_TRUE(replaceFileAtomically(fresh, QByteArray("secret"), 0600u));
-  ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
-  ASSERT_TRUE(replaceFileAtomically(real, QByteArray("newer"), 0600u));
-  ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-}
-
-TEST_F(PathsTest, ReplaceFailureLeavesTargetAlone) {
-  QString error;
-  EXPECT_FALSE(replaceFileAtomically(dir() + QStringLiteral("/no/such/folder/f"), QByteArray("x"), &error));
-  EXPECT_FALSE(error.isEmpty());
-  // Renaming over a folder fails: the folder stays, no temporary file is left.
-  QDir(dir()).mkdir(QStringLiteral("afolder"));
-  QDir(dir() + QStringLiteral("/afolder")).mkdir(QStringLiteral("inside"));
-  EXPECT_FALSE(replaceFileAtomically(dir() + QStringLiteral("/afolder"), QByteArray("x"), &error));
-  EXPECT_TRUE(QFileInfo(dir() + QStringLiteral("/afolder/inside")).isDir());
-  EXPECT_TRUE(entries(dir()).isEmpty()) << entries(dir()).join(u' ').toStdString();
-  EXPECT_FALSE(replaceFileAtomically(QString(), QByteArray("x"), &error));
-}
-
-TEST_F(PathsTest, ReplaceFromSourceFile) {
-  const QString source = dir() + QStringLiteral("/source.bin");
-  const QString target = dir() + QStringLiteral("/target.bin");
-  QByteArray big(300000, '\0');
-  for (int i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
-  ASSERT_TRUE(writeFile(source, big));
-  ASSERT_TRUE(writeFile(target, "old"));
-  ASSERT_TRUE(replaceFileAtomically(target, source));
-  EXPECT_EQ(readAll(target), big);
-  EXPECT_EQ(readAll(source), big);  // the source stays
-  QString error;
-  EXPECT_FALSE(replaceFileAtomically(target, dir() + QStringLiteral("/missing"), &error));
-  EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(readAll(target), big);
-}
-
-TEST_F(PathsTest, ReadersNeverSeeAMixture) {
-  const QString target = dir() + QStringLiteral("/flip.bin");
-  const QByteArray a(256 * 1024, 'a'), b(256 * 1024, 'b');
-  ASSERT_TRUE(replaceFileAtomically(target, a));
-  std::atomic<bool> stop{false};
-  std::atomic<int> bad{0}, reads{0};
-  std::thread reader([&] {
-    while (!stop.load()) {
-      const QByteArray got = readAll(target);
-      if (got != a && got != b) ++bad;
-      ++reads;
+TEST_F(PathsTest, AppDataFolderUnderXdgDataHomeNotCreated)
+{
+    {
+        ScopedEnv data("XDG_DATA_HOME", dir() + QStringLiteral("/data/"));
+        EXPECT_EQ(appDataFolder(), dir() + QStringLiteral("/data/QuorixSoft/QuorixPDF"));
+        EXPECT_FALSE(QFileInfo::exists(dir() + QStringLiteral("/data")));
     }
-  });
-  for (int i = 0; i < 40; ++i) ASSERT_TRUE(replaceFileAtomically(target, i % 2 ? a : b));
-  while (reads.load() < 5) std::this_thread::yield();
-  stop = true;
-  reader.join();
-  EXPECT_EQ(bad.load(), 0);
+    {
+        ScopedEnv data("XDG_DATA_HOME", QString());
+        ScopedEnv home("HOME", dir() + QStringLiteral("/home"));
+        EXPECT_EQ(
+            appDataFolder(), dir() + QStringLiteral("/home/.local/share/QuorixSoft/QuorixPDF"));
+        EXPECT_FALSE(QFileInfo::exists(dir() + QStringLiteral("/home")));
+    }
+    {
+        // A relative XDG_DATA_HOME is invalid by the XDG rules and ignored.
+        ScopedEnv data("XDG_DATA_HOME", QStringLiteral("relative/data"));
+        ScopedEnv home("HOME", dir());
+        EXPECT_EQ(appDataFolder(), dir() + QStringLiteral("/.local/share/QuorixSoft/QuorixPDF"));
+    }
 }
 
-TEST_F(PathsTest, CanonicalPaths) {
-  EXPECT_TRUE(canonicalPath(QString()).isEmpty());
-  EXPECT_EQ(canonicalPath(QStringLiteral("/")), QStringLiteral("/"));
-  const QString d = dir();
-  QDir(d).mkpath(QStringLiteral("real/sub"));
-  ASSERT_TRUE(writeFile(d + QStringLiteral("/real/sub/file.pdf"), "x"));
-  ASSERT_TRUE(QFile::link(d + QStringLiteral("/real"), d + QStringLiteral("/alias")));
+TEST_F(PathsTest, TempFileWithPrefixIsUniqueAndEmpty)
+{
+    ScopedEnv tmpdir("TMPDIR", dir());
+    EXPECT_EQ(tempFolder(), dir());
+    QSet<QString> seen;
+    for (int i = 0; i < 50; ++i) {
+        const QString path = makeTempFile(QStringLiteral("qxp"));
+        ASSERT_FALSE(path.isEmpty());
+        const QFileInfo fi(path);
+        EXPECT_TRUE(fi.isFile());
+        EXPECT_EQ(fi.size(), 0);
+        EXPECT_TRUE(fi.fileName().startsWith(QStringLiteral("qxp")));
+        EXPECT_EQ(fi.fileName().size(), 3 + 6);
+        EXPECT_EQ(fi.absolutePath(), dir());
+        EXPECT_FALSE(seen.contains(path));
+        seen.insert(path);
+    }
+    const QString withSuffix = makeTempFile(QStringLiteral("doc-"), QStringLiteral(".pdf"));
+    EXPECT_TRUE(QFileInfo(withSuffix).fileName().startsWith(QStringLiteral("doc-")));
+    EXPECT_TRUE(withSuffix.endsWith(QStringLiteral(".pdf")));
+    EXPECT_TRUE(QFileInfo(withSuffix).isFile());
+}
 
-  EXPECT_EQ(canonicalPath(d + QStringLiteral("//real/./sub/../sub/file.pdf")), d + QStringLiteral("/real/sub/file.pdf"));
-  EXPECT_EQ(canonicalPath(d + QStringLiteral("/alias/sub/file.pdf")), d + QStringLiteral("/real/sub/file.pdf"));
-  EXPECT_EQ(canonicalPath(d + QStringLiteral("/real/sub/")), d + QStringLiteral("/real/sub"));
-  // Files that do not exist yet.
-  EXPECT_EQ(canonicalPath(d + QStringLiteral("/alias/new/./x/../doc.pdf")), d + QStringLiteral("/real/new/doc.pdf"));
-  EXPECT_EQ(canonicalPath(d + QStringLiteral("/alias/missing/../sub/file.pdf")), d + QStringLiteral("/real/sub/file.pdf"));
-  EXPECT_EQ(canonicalPath(QStringLiteral("/no-such-root-qx/a/../b")), QStringLiteral("/no-such-root-qx/b"));
-  // ".." after a symbolic link goes to the link target's parent, as the file system does.
-  EXPECT_EQ(canonicalPath(d + QStringLiteral("/alias/../real")), d + QStringLiteral("/real"));
-  // Relative paths are taken from the current folder.
-  const QString cwd = QDir::currentPath();
-  ASSERT_TRUE(QDir::setCurrent(d + QStringLiteral("/alias")));
-  EXPECT_EQ(canonicalPath(QStringLiteral("sub/file.pdf")), d + QStringLiteral("/real/sub/file.pdf"));
-  EXPECT_EQ(canonicalPath(QStringLiteral("new.pdf")), d + QStringLiteral("/real/new.pdf"));
-  QDir::setCurrent(cwd);
-  // Case is kept.
-  EXPECT_NE(canonicalPath(d + QStringLiteral("/REAL/sub")), canonicalPath(d + QStringLiteral("/real/sub")));
+TEST_F(PathsTest, TempFileWithPathPrefix)
+{
+    QDir(dir()).mkdir(QStringLiteral("sub"));
+    const QString path = makeTempFile(dir() + QStringLiteral("/sub/part"));
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(QFileInfo(path).absolutePath(), dir() + QStringLiteral("/sub"));
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("part")));
+    // The folder must exist.
+    EXPECT_TRUE(makeTempFile(dir() + QStringLiteral("/missing/part")).isEmpty());
+    ScopedEnv tmpdir("TMPDIR", dir() + QStringLiteral("/missing"));
+    EXPECT_TRUE(makeTempFile(QStringLiteral("x")).isEmpty());
+}
 
-  EXPECT_TRUE(samePath(d + QStringLiteral("/alias/sub/file.pdf"), d + QStringLiteral("/real/sub/../sub/file.pdf")));
-  EXPECT_TRUE(samePath(d + QStringLiteral("/alias/x.pdf"), d + QStringLiteral("/real/x.pdf")));
-  EXPECT_FALSE(samePath(d + QStringLiteral("/real/a.pdf"), d + QStringLiteral("/real/b.pdf")));
+TEST_F(PathsTest, ReplaceCreatesAndReplaces)
+{
+    const QString target = dir() + QStringLiteral("/settings.dat");
+    QString error = QStringLiteral("unchanged");
+    ASSERT_TRUE(replaceFileAtomically(target, QByteArray("first"), &error)) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(readAll(target), "first");
+    ASSERT_TRUE(replaceFileAtomically(target, QByteArray("second, longer")));
+    EXPECT_EQ(readAll(target), "second, longer");
+    ASSERT_TRUE(replaceFileAtomically(target, QByteArray()));
+    EXPECT_EQ(QFileInfo(target).size(), 0);
+    // No temporary files left behind.
+    EXPECT_EQ(entries(dir()), QStringList {QStringLiteral("settings.dat")});
+}
+
+TEST_F(PathsTest, ReplaceKeepsModeAndSymlink)
+{
+    const QString real = dir() + QStringLiteral("/real.txt");
+    const QString link = dir() + QStringLiteral("/link.txt");
+    ASSERT_TRUE(writeFile(real, "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(replaceFileAtomically(link, QByteArray("new")));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readAll(real), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // A mode for a new file; an existing file keeps its own.
+    const QString fresh = dir() + QStringLiteral("/private.dat");
+    ASSERT_TRUE(replaceFileAtomically(fresh, QByteArray("secret"), 0600u));
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_TRUE(replaceFileAtomically(real, QByteArray("newer"), 0600u));
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(PathsTest, ReplaceFailureLeavesTargetAlone)
+{
+    QString error;
+    EXPECT_FALSE(replaceFileAtomically(
+        dir() + QStringLiteral("/no/such/folder/f"), QByteArray("x"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    // Renaming over a folder fails: the folder stays, no temporary file is left.
+    QDir(dir()).mkdir(QStringLiteral("afolder"));
+    QDir(dir() + QStringLiteral("/afolder")).mkdir(QStringLiteral("inside"));
+    EXPECT_FALSE(
+        replaceFileAtomically(dir() + QStringLiteral("/afolder"), QByteArray("x"), &error));
+    EXPECT_TRUE(QFileInfo(dir() + QStringLiteral("/afolder/inside")).isDir());
+    EXPECT_TRUE(entries(dir()).isEmpty()) << entries(dir()).join(u' ').toStdString();
+    EXPECT_FALSE(replaceFileAtomically(QString(), QByteArray("x"), &error));
+}
+
+TEST_F(PathsTest, ReplaceFromSourceFile)
+{
+    const QString source = dir() + QStringLiteral("/source.bin");
+    const QString target = dir() + QStringLiteral("/target.bin");
+    QByteArray big(300000, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(writeFile(source, big));
+    ASSERT_TRUE(writeFile(target, "old"));
+    ASSERT_TRUE(replaceFileAtomically(target, source));
+    EXPECT_EQ(readAll(target), big);
+    EXPECT_EQ(readAll(source), big);  // the source stays
+    QString error;
+    EXPECT_FALSE(replaceFileAtomically(target, dir() + QStringLiteral("/missing"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(target), big);
+}
+
+TEST_F(PathsTest, ReadersNeverSeeAMixture)
+{
+    const QString target = dir() + QStringLiteral("/flip.bin");
+    const QByteArray a(256 * 1024, 'a'), b(256 * 1024, 'b');
+    ASSERT_TRUE(replaceFileAtomically(target, a));
+    std::atomic<bool> stop {false};
+    std::atomic<int> bad {0}, reads {0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            const QByteArray got = readAll(target);
+            if (got != a && got != b)
+                ++bad;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(replaceFileAtomically(target, i % 2 ? a : b));
+    while (reads.load() < 5)
+        std::this_thread::yield();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(bad.load(), 0);
+}
+
+TEST_F(PathsTest, CanonicalPaths)
+{
+    EXPECT_TRUE(canonicalPath(QString()).isEmpty());
+    EXPECT_EQ(canonicalPath(QStringLiteral("/")), QStringLiteral("/"));
+    const QString d = dir();
+    QDir(d).mkpath(QStringLiteral("real/sub"));
+    ASSERT_TRUE(writeFile(d + QStringLiteral("/real/sub/file.pdf"), "x"));
+    ASSERT_TRUE(QFile::link(d + QStringLiteral("/real"), d + QStringLiteral("/alias")));
+
+    EXPECT_EQ(canonicalPath(d + QStringLiteral("//real/./sub/../sub/file.pdf")),
+        d + QStringLiteral("/real/sub/file.pdf"));
+    EXPECT_EQ(canonicalPath(d + QStringLiteral("/alias/sub/file.pdf")),
+        d + QStringLiteral("/real/sub/file.pdf"));
+    EXPECT_EQ(canonicalPath(d + QStringLiteral("/real/sub/")), d + QStringLiteral("/real/sub"));
+    // Files that do not exist yet.
+    EXPECT_EQ(canonicalPath(d + QStringLiteral("/alias/new/./x/../doc.pdf")),
+        d + QStringLiteral("/real/new/doc.pdf"));
+    EXPECT_EQ(canonicalPath(d + QStringLiteral("/alias/missing/../sub/file.pdf")),
+        d + QStringLiteral("/real/sub/file.pdf"));
+    EXPECT_EQ(canonicalPath(QStringLiteral("/no-such-root-qx/a/../b")),
+        QStringLiteral("/no-such-root-qx/b"));
+    // ".." after a symbolic link goes to the link target's parent, as the file system does.
+    EXPECT_EQ(canonicalPath(d + QStringLiteral("/alias/../real")), d + QStringLiteral("/real"));
+    // Relative paths are taken from the current folder.
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(d + QStringLiteral("/alias")));
+    EXPECT_EQ(
+        canonicalPath(QStringLiteral("sub/file.pdf")), d + QStringLiteral("/real/sub/file.pdf"));
+    EXPECT_EQ(canonicalPath(QStringLiteral("new.pdf")), d + QStringLiteral("/real/new.pdf"));
+    QDir::setCurrent(cwd);
+    // Case is kept.
+    EXPECT_NE(canonicalPath(d + QStringLiteral("/REAL/sub")),
+        canonicalPath(d + QStringLiteral("/real/sub")));
+
+    EXPECT_TRUE(samePath(d + QStringLiteral("/alias/sub/file.pdf"),
+        d + QStringLiteral("/real/sub/../sub/file.pdf")));
+    EXPECT_TRUE(samePath(d + QStringLiteral("/alias/x.pdf"), d + QStringLiteral("/real/x.pdf")));
+    EXPECT_FALSE(samePath(d + QStringLiteral("/real/a.pdf"), d + QStringLiteral("/real/b.pdf")));
 }

@@ -37,7 +37,9 @@ struct Journal {
 
 class FakeDocument : public IPE_ShellDocument {
 public:
-    explicit FakeDocument(Journal* journal) : m_journal(journal) {}
+    explicit FakeDocument(Journal* journal)
+        : m_journal(journal)
+    {}
     BOOL OnOpenDocument(const QString& path) override
     {
         m_journal->opened.append(path);
@@ -57,7 +59,10 @@ public:
         return GetPathName().contains(QLatin1String("cancel")) ? 2 : 1;
     }
     void OnCloseDocument() override { m_journal->closed.append(GetPathName()); }
-    QWidget* CreateView(QWidget* parent) override { return new QLabel(QStringLiteral("view"), parent); }
+    QWidget* CreateView(QWidget* parent) override
+    {
+        return new QLabel(QStringLiteral("view"), parent);
+    }
     BOOL IsSecured() override { return GetPathName().contains(QLatin1String("secured")); }
     bool forceModified = false;
 
@@ -71,7 +76,8 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previous = qx::shell::SetShellDocumentFactory([this] { return std::make_unique<FakeDocument>(&journal); });
+        previous = qx::shell::SetShellDocumentFactory(
+            [this] { return std::make_unique<FakeDocument>(&journal); });
         app = std::make_unique<CPE_App>();
         frame = new CMainFrame(nullptr);
         app->SetMainFrame(frame);
@@ -106,7 +112,7 @@ protected:
     QTemporaryDir dir;
     Journal journal;
     qx::platform::ScriptedPrompter prompts;
-    qx::platform::ScopedPrompter scoped{&prompts};
+    qx::platform::ScopedPrompter scoped {&prompts};
     qx::shell::ShellDocumentFactory previous;
     std::unique_ptr<CPE_App> app;
     CMainFrame* frame = nullptr;
@@ -130,13 +136,15 @@ TEST_F(ShellTest, OpenPathDecidesByNameOrFirstBytes)
         EXPECT_EQ(frame->OpenPath(path, nullptr, 0, 1, 0, 1), c.result) << c.name;
         if (c.result == kOpenFailed) {
             ASSERT_EQ(prompts.count(qx::platform::PromptKind::MessageBox), 1) << c.name;
-            EXPECT_EQ(prompts.last().text, QStringLiteral("Cannot open file:\"") + path + QStringLiteral("\"."));
+            EXPECT_EQ(prompts.last().text,
+                QStringLiteral("Cannot open file:\"") + path + QStringLiteral("\"."));
         }
     }
-    EXPECT_EQ(tabPaths(), (QStringList{"REPORT.PDF", "scan.dat"}));
+    EXPECT_EQ(tabPaths(), (QStringList {"REPORT.PDF", "scan.dat"}));
     // Quiet: no message.
     prompts.clear();
-    EXPECT_EQ(frame->OpenPath(dir.filePath(QStringLiteral("notes.txt")), nullptr, 1, 1, 0, 1), kOpenFailed);
+    EXPECT_EQ(frame->OpenPath(dir.filePath(QStringLiteral("notes.txt")), nullptr, 1, 1, 0, 1),
+        kOpenFailed);
     EXPECT_EQ(prompts.count(), 0);
 }
 
@@ -148,7 +156,7 @@ TEST_F(ShellTest, AlreadyOpenActivatesAndShortcutOpensItsTarget)
     ASSERT_TRUE(QFile::link(b, link));
     EXPECT_EQ(frame->OpenPath(a, nullptr, 0, 1, 0, 1), kOpenDone);
     EXPECT_EQ(frame->OpenPath(link, nullptr, 0, 1, 0, 1), kOpenDone);
-    EXPECT_EQ(tabPaths(), (QStringList{"a.pdf", "b.pdf"}));
+    EXPECT_EQ(tabPaths(), (QStringList {"a.pdf", "b.pdf"}));
     EXPECT_EQ(frame->OpenPath(a, nullptr, 0, 1, 0, 1), kOpenActivated);
     EXPECT_EQ(frame->ActiveChildFrame(), frame->TabFrame(0));
     EXPECT_EQ(journal.opened.size(), 2);
@@ -158,13 +166,13 @@ TEST_F(ShellTest, FdfTargetIsResolvedBesideTheFdf)
 {
     const QString pdf = file(QStringLiteral("form.pdf"));
     const QString fdf = file(QStringLiteral("data.fdf"),
-                             "%FDF-1.2\n1 0 obj\n<< /FDF << /F (form.pdf) /Fields [] >> >>\nendobj\n"
-                             "trailer\n<< /Root 1 0 R >>\n%%EOF\n");
+        "%FDF-1.2\n1 0 obj\n<< /FDF << /F (form.pdf) /Fields [] >> >>\nendobj\n"
+        "trailer\n<< /Root 1 0 R >>\n%%EOF\n");
     bool readable = false;
     EXPECT_EQ(qx::shell::ReadFdfTarget(fdf, &readable), QStringLiteral("form.pdf"));
     EXPECT_TRUE(readable);
     EXPECT_EQ(frame->OpenPath(fdf, nullptr, 0, 1, 0, 1), kOpenDone);
-    EXPECT_EQ(journal.opened, QStringList{pdf});
+    EXPECT_EQ(journal.opened, QStringList {pdf});
     // The target missing: the locate dialog proposes its name; cancelled, nothing opens.
     QFile::remove(pdf);
     frame->CloseAllFrames();
@@ -184,12 +192,14 @@ TEST_F(ShellTest, CloseAllFramesGoesLastToFirstAndStopsAtCancel)
     registry->WriteProfileString(QStringLiteral("Settings\\Probe"), QStringLiteral("Value"), &keep);
 
     EXPECT_FALSE(frame->CloseAllFrames());
-    EXPECT_EQ(tabPaths(), (QStringList{"1.pdf", "2.pdf", "3-mod-cancel.pdf"}));
+    EXPECT_EQ(tabPaths(), (QStringList {"1.pdf", "2.pdf", "3-mod-cancel.pdf"}));
     EXPECT_EQ(journal.closed.size(), 2);
     EXPECT_EQ(QFileInfo(journal.closed.at(0)).fileName(), QStringLiteral("5.pdf"));
     EXPECT_EQ(QFileInfo(journal.closed.at(1)).fileName(), QStringLiteral("4-mod.pdf"));
     // A refused close leaves the settings as they were.
-    EXPECT_EQ(registry->GetProfileString(QStringLiteral("Settings\\Probe"), QStringLiteral("Value"), {}), keep);
+    EXPECT_EQ(
+        registry->GetProfileString(QStringLiteral("Settings\\Probe"), QStringLiteral("Value"), {}),
+        keep);
     // A session end is refused too.
     EXPECT_FALSE(frame->QueryEndSession());
 
@@ -199,9 +209,12 @@ TEST_F(ShellTest, CloseAllFramesGoesLastToFirstAndStopsAtCancel)
     EXPECT_TRUE(frame->CloseAllFrames());
     EXPECT_EQ(frame->CountTabs(), 0);
     EXPECT_TRUE(frame->StartPage()->isVisibleTo(frame));
-    EXPECT_TRUE(registry->GetProfileString(QStringLiteral("Settings\\Probe"), QStringLiteral("Value"), {}).isEmpty());
-    EXPECT_EQ(registry->GetProfileString(QStringLiteral("Settings\\History\\Options"), QStringLiteral("RecListSize"), {}),
-              QStringLiteral("7"));
+    EXPECT_TRUE(
+        registry->GetProfileString(QStringLiteral("Settings\\Probe"), QStringLiteral("Value"), {})
+            .isEmpty());
+    EXPECT_EQ(registry->GetProfileString(
+                  QStringLiteral("Settings\\History\\Options"), QStringLiteral("RecListSize"), {}),
+        QStringLiteral("7"));
     thePreferences().recListSize = 4;
 }
 
@@ -212,7 +225,7 @@ TEST_F(ShellTest, ModifiedBlankDocumentAsksBeforeClosing)
     static_cast<FakeDocument*>(blank)->forceModified = true;
     blank->SetPathName(QStringLiteral("cancel-blank"));
     EXPECT_FALSE(frame->TabFrame(0)->CloseFrame());
-    EXPECT_EQ(journal.asked, QStringList{QStringLiteral("cancel-blank")});
+    EXPECT_EQ(journal.asked, QStringList {QStringLiteral("cancel-blank")});
     // Message 1055 with wParam 0 closes without asking.
     EXPECT_EQ(frame->TabFrame(0)->sendMessage(kMsgCloseChildFrame, 0, 1), 1);
     EXPECT_EQ(frame->CountTabs(), 0);
@@ -252,11 +265,11 @@ TEST_F(ShellTest, FailedRecentOpenRemovesItsEntryUnlessThePasswordWasCancelled)
     list->Add(gone);
     list->Add(locked);
     list->Add(good);
-    ASSERT_EQ(list->Paths(), (QStringList{good, locked, gone}));
+    ASSERT_EQ(list->Paths(), (QStringList {good, locked, gone}));
     app->OnOpenRecentFile(kRecentFileFirstCommand + 2);  // gone: removed
     app->OnOpenRecentFile(kRecentFileFirstCommand + 1);  // locked: cancelled prompt, kept
     app->OnOpenRecentFile(kRecentFileFirstCommand + 0);  // good: opens
-    EXPECT_EQ(list->Paths(), (QStringList{good, locked}));
+    EXPECT_EQ(list->Paths(), (QStringList {good, locked}));
     EXPECT_EQ(frame->CountTabs(), 1);
 }
 
@@ -272,8 +285,10 @@ TEST_F(ShellTest, CommandLinePathsAndTheSplitPathRepair)
         int messages;
     } cases[] = {
         {"Quoted", {"QuorixPDF", spaced}, spaced, {"my report.pdf"}, 0},
-        {"SplitRepaired", {"QuorixPDF", folder + "/my", "report.pdf"}, spaced, {"my report.pdf"}, 0},
-        {"SplitWithoutWholeFile", {"QuorixPDF", folder + "/my", "report.pdf"}, folder + "/my report2.pdf", {}, 2},
+        {"SplitRepaired", {"QuorixPDF", folder + "/my", "report.pdf"}, spaced, {"my report.pdf"},
+            0},
+        {"SplitWithoutWholeFile", {"QuorixPDF", folder + "/my", "report.pdf"},
+            folder + "/my report2.pdf", {}, 2},
         {"PwdTakesThePath", {"QuorixPDF", "-pwd", "pass", spaced}, QString(), {}, 0},
     };
     for (const Case& c : cases) {
@@ -296,22 +311,23 @@ TEST(RecentFileList, Rules)
     list.Add(QStringLiteral("/a.pdf"));
     list.Add(QStringLiteral("/b.pdf"));
     list.Add(QStringLiteral("/a.pdf"));  // moves up, no duplicate
-    EXPECT_EQ(list.Paths(), (QStringList{"/a.pdf", "/b.pdf"}));
+    EXPECT_EQ(list.Paths(), (QStringList {"/a.pdf", "/b.pdf"}));
     list.Add(QStringLiteral("/c.pdf"));
     list.Add(QStringLiteral("/d.pdf"));  // the oldest falls off
-    EXPECT_EQ(list.Paths(), (QStringList{"/d.pdf", "/c.pdf", "/a.pdf"}));
+    EXPECT_EQ(list.Paths(), (QStringList {"/d.pdf", "/c.pdf", "/a.pdf"}));
     list.Remove(1);
-    EXPECT_EQ(list.Paths(), (QStringList{"/d.pdf", "/a.pdf"}));
+    EXPECT_EQ(list.Paths(), (QStringList {"/d.pdf", "/a.pdf"}));
     EXPECT_EQ(list.GetSize(), 3);
 
     CReader_RegistryManager registry;
     list.WriteList(&registry);
-    EXPECT_EQ(registry.GetProfileString(QStringLiteral("Recent File List"), QStringLiteral("File1"), {}),
-              QStringLiteral("/d.pdf"));
+    EXPECT_EQ(
+        registry.GetProfileString(QStringLiteral("Recent File List"), QStringLiteral("File1"), {}),
+        QStringLiteral("/d.pdf"));
     EXPECT_EQ(registry.GetValueCount(QStringLiteral("Recent File List")), 2);
     CPE_RecentFileList read(0, QStringLiteral("Recent File List"), QStringLiteral("File%d"), 2);
     read.ReadList(&registry);
-    EXPECT_EQ(read.Paths(), (QStringList{"/d.pdf", "/a.pdf"}));
+    EXPECT_EQ(read.Paths(), (QStringList {"/d.pdf", "/a.pdf"}));
 
     QMenu menu;
     list.UpdateMenu(&menu);
@@ -351,7 +367,8 @@ TEST(OpenRoutines, FormDataKindsAndFileSpecs)
         return f.fileName();
     };
     QString kind;
-    EXPECT_TRUE(qx::shell::IsXmlFormDataFile(write("a.xml", "<?xml version='1.0'?><xfdf><f href='x.pdf'/></xfdf>"), &kind));
+    EXPECT_TRUE(qx::shell::IsXmlFormDataFile(
+        write("a.xml", "<?xml version='1.0'?><xfdf><f href='x.pdf'/></xfdf>"), &kind));
     EXPECT_EQ(kind, QStringLiteral("xfdf"));
     EXPECT_TRUE(qx::shell::IsXmlFormDataFile(write("b.xml", "<xdp/>"), &kind));
     EXPECT_EQ(kind, QStringLiteral("xdp"));
@@ -359,10 +376,12 @@ TEST(OpenRoutines, FormDataKindsAndFileSpecs)
     EXPECT_FALSE(qx::shell::IsXmlFormDataFile(write("d.pdf", "%PDF<xfdf/>"), &kind));
     bool readable = false;
     EXPECT_EQ(qx::shell::ReadXfdfTarget(dir.filePath("a.xml"), &readable), QStringLiteral("x.pdf"));
-    EXPECT_EQ(qx::shell::ResolveFormDataTarget(QStringLiteral("sub\\form.pdf"), dir.filePath("a.xml")),
-              dir.filePath("sub/form.pdf"));
-    EXPECT_EQ(qx::shell::ResolveFormDataTarget(QStringLiteral("/abs/form.pdf"), dir.filePath("a.xml")),
-              QStringLiteral("/abs/form.pdf"));
+    EXPECT_EQ(
+        qx::shell::ResolveFormDataTarget(QStringLiteral("sub\\form.pdf"), dir.filePath("a.xml")),
+        dir.filePath("sub/form.pdf"));
+    EXPECT_EQ(
+        qx::shell::ResolveFormDataTarget(QStringLiteral("/abs/form.pdf"), dir.filePath("a.xml")),
+        QStringLiteral("/abs/form.pdf"));
     EXPECT_TRUE(qx::shell::IsUrl(QStringLiteral("https://example.com/form.pdf")));
     EXPECT_FALSE(qx::shell::IsUrl(QStringLiteral("c:/forms/a.pdf")));
 }

@@ -46,12 +46,17 @@ public:
     BOOL OnOpenDocument(const QString& path) override { return QFileInfo(path).isFile() ? 1 : 0; }
     BOOL IsModified() override { return 0; }
     int SaveModifiedEx(int, int) override { return 1; }
-    QWidget* CreateView(QWidget* parent) override { return new QLabel(QStringLiteral("view"), parent); }
+    QWidget* CreateView(QWidget* parent) override
+    {
+        return new QLabel(QStringLiteral("view"), parent);
+    }
 };
 
 class NamedPanelHandler : public IPDE_PanelHandler {
 public:
-    explicit NamedPanelHandler(QByteArray name) : m_name(std::move(name)) {}
+    explicit NamedPanelHandler(QByteArray name)
+        : m_name(std::move(name))
+    {}
     QByteArray GetName() override { return m_name; }
 
 private:
@@ -63,7 +68,8 @@ protected:
     void SetUp() override
     {
         CPE_PanelLayoutHistory::Instance().Clear();
-        previous = qx::shell::SetShellDocumentFactory([] { return std::make_unique<PlainDocument>(); });
+        previous =
+            qx::shell::SetShellDocumentFactory([] { return std::make_unique<PlainDocument>(); });
         app = std::make_unique<CPE_App>();
         frame = new CMainFrame(nullptr);
         app->SetMainFrame(frame);
@@ -103,12 +109,12 @@ protected:
 
     QTemporaryDir dir;
     qx::platform::ScriptedPrompter prompts;
-    qx::platform::ScopedPrompter scoped{&prompts};
+    qx::platform::ScopedPrompter scoped {&prompts};
     qx::shell::ShellDocumentFactory previous;
     std::unique_ptr<CPE_App> app;
     CMainFrame* frame = nullptr;
-    NamedPanelHandler bookmarks{"Bookmark"};
-    NamedPanelHandler pages{"Pages"};
+    NamedPanelHandler bookmarks {"Bookmark"};
+    NamedPanelHandler pages {"Pages"};
 };
 
 TEST_F(ChildFramePanelsTest, WithoutPanelHandlersTheFrameHasAnEmptyManager)
@@ -144,7 +150,8 @@ TEST_F(ChildFramePanelsTest, TheBarDocksAtTheLeftOfTheViewsWhichStillDrawTheirFi
     qx::shell::SetShellDocumentFactory(nullptr);  // the real document and view
     CPE_AppImpl::Get()->RegisterPanelHandler(&bookmarks);
     QWidget* rendered = nullptr;
-    auto previousListener = qx::shell::SetFirstPageRenderedListener([&rendered](QWidget* view) { rendered = view; });
+    auto previousListener =
+        qx::shell::SetFirstPageRenderedListener([&rendered](QWidget* view) { rendered = view; });
     frame->show();
     const QString path = dir.filePath(QStringLiteral("square.pdf"));
     {

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
 QStringList args(std::initializer_list<const char*> list)
 {
-    QStringList out{QStringLiteral("QuorixPDF")};
+    QStringList out {QStringLiteral("QuorixPDF")};
     for (const char* a : list)
         out.append(QString::fromUtf8(a));
     return out;
@@ -50,31 +50,35 @@ TEST_P(CommandLineParse, SwitchesAndValues)
         EXPECT_EQ(line.CountSwitchValues(QString::fromUtf8(name)), -1) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CommandLineParse,
+INSTANTIATE_TEST_SUITE_P(Table, CommandLineParse,
     ::testing::Values(
-        ParseCase{"FirstCharRemovedEverywhere", args({"-a-b"}), 1, {{"ab", {}}}, {"a-b", "a"}},
-        ParseCase{"SlashAndDashSame", args({"/pwd", "secret", "doc.pdf"}), 1, {{"pwd", {"secret", "doc.pdf"}}}, {"file"}},
-        ParseCase{"PathBeforePwdOpens", args({"doc.pdf", "-pwd", "secret"}), 2,
-                  {{"file", {"doc.pdf"}}, {"pwd", {"secret"}}}, {}},
-        ParseCase{"DigitAfterDashIsValue", args({"-5", "doc.pdf"}), 1, {{"file", {"-5", "doc.pdf"}}}, {"5"}},
-        ParseCase{"DoubleDashStopsKeepingParsed", args({"a.pdf", "-restart", "--", "b.pdf"}), -1,
-                  {{"file", {"a.pdf"}}, {"restart", {}}}, {}},
-        ParseCase{"RawArgumentKeptWhole", args({"arg=", "x.pdf", "UmlimitedArgs=1 2"}), 1, {{"file", {"x.pdf"}}},
-                  {"arg", "UmlimitedArgs"}},
-        ParseCase{"RepeatedSwitchLosesItsValue", args({"-A", "page=3", "-A", "zoom=50", "doc.pdf"}), 2,
-                  {{"A", {"page=3"}}, {"file", {"doc.pdf"}}}, {}},
-        ParseCase{"AGathersPairs", args({"-A", "page=3", "zoom=50", "doc.pdf"}), 2,
-                  {{"A", {"page=3", "zoom=50"}}, {"file", {"doc.pdf"}}}, {}},
-        ParseCase{"PrintToTakesFourValues", args({"/t", "d.pdf", "Printer", "Driver", "Port"}), 1,
-                  {{"t", {"d.pdf", "Printer", "Driver", "Port"}}}, {"file"}},
-        ParseCase{"PrintVerbForm", args({"/p", "/h", "d.pdf"}), 2, {{"p", {}}, {"h", {"d.pdf"}}}, {"file"}},
-        ParseCase{"PathAfterRestartIsItsValue", args({"-restart", "doc.pdf"}), 1, {{"restart", {"doc.pdf"}}},
-                  {"file"}},
-        ParseCase{"CaseSensitiveNames", args({"-embedding"}), 1, {{"embedding", {}}}, {"Embedding"}},
-        ParseCase{"AbsolutePathIsNoSwitch", args({"/home/a b.pdf", "/restart"}), 2,
-                  {{"file", {"/home/a b.pdf"}}, {"restart", {}}}, {"home/a b.pdf"}},
-        ParseCase{"EmptyPlainArgument", args({""}), 1, {{"file", {}}}, {}}),
+        ParseCase {"FirstCharRemovedEverywhere", args({"-a-b"}), 1, {{"ab", {}}}, {"a-b", "a"}},
+        ParseCase {"SlashAndDashSame", args({"/pwd", "secret", "doc.pdf"}), 1,
+            {{"pwd", {"secret", "doc.pdf"}}}, {"file"}},
+        ParseCase {"PathBeforePwdOpens", args({"doc.pdf", "-pwd", "secret"}), 2,
+            {{"file", {"doc.pdf"}}, {"pwd", {"secret"}}}, {}},
+        ParseCase {"DigitAfterDashIsValue", args({"-5", "doc.pdf"}), 1,
+            {{"file", {"-5", "doc.pdf"}}}, {"5"}},
+        ParseCase {"DoubleDashStopsKeepingParsed", args({"a.pdf", "-restart", "--", "b.pdf"}), -1,
+            {{"file", {"a.pdf"}}, {"restart", {}}}, {}},
+        ParseCase {"RawArgumentKeptWhole", args({"arg=", "x.pdf", "UmlimitedArgs=1 2"}), 1,
+            {{"file", {"x.pdf"}}}, {"arg", "UmlimitedArgs"}},
+        ParseCase {"RepeatedSwitchLosesItsValue",
+            args({"-A", "page=3", "-A", "zoom=50", "doc.pdf"}), 2,
+            {{"A", {"page=3"}}, {"file", {"doc.pdf"}}}, {}},
+        ParseCase {"AGathersPairs", args({"-A", "page=3", "zoom=50", "doc.pdf"}), 2,
+            {{"A", {"page=3", "zoom=50"}}, {"file", {"doc.pdf"}}}, {}},
+        ParseCase {"PrintToTakesFourValues", args({"/t", "d.pdf", "Printer", "Driver", "Port"}), 1,
+            {{"t", {"d.pdf", "Printer", "Driver", "Port"}}}, {"file"}},
+        ParseCase {"PrintVerbForm", args({"/p", "/h", "d.pdf"}), 2, {{"p", {}}, {"h", {"d.pdf"}}},
+            {"file"}},
+        ParseCase {"PathAfterRestartIsItsValue", args({"-restart", "doc.pdf"}), 1,
+            {{"restart", {"doc.pdf"}}}, {"file"}},
+        ParseCase {
+            "CaseSensitiveNames", args({"-embedding"}), 1, {{"embedding", {}}}, {"Embedding"}},
+        ParseCase {"AbsolutePathIsNoSwitch", args({"/home/a b.pdf", "/restart"}), 2,
+            {{"file", {"/home/a b.pdf"}}, {"restart", {}}}, {"home/a b.pdf"}},
+        ParseCase {"EmptyPlainArgument", args({""}), 1, {{"file", {}}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, RawArgumentIsTheLastOneAndNotCopied)
@@ -94,8 +98,10 @@ TEST(CommandLine, ValueAccess)
     CPE_CommandLine line;
     line.Parse(args({"-pwd", "x"}));
     QString out;
-    EXPECT_EQ(line.GetSwitchValue(out, QStringLiteral("pwd"), 1, QStringLiteral("def")), QStringLiteral("def"));
-    EXPECT_EQ(line.GetSwitchValue(out, QStringLiteral("nope"), 0, QStringLiteral("d2")), QStringLiteral("d2"));
+    EXPECT_EQ(line.GetSwitchValue(out, QStringLiteral("pwd"), 1, QStringLiteral("def")),
+        QStringLiteral("def"));
+    EXPECT_EQ(line.GetSwitchValue(out, QStringLiteral("nope"), 0, QStringLiteral("d2")),
+        QStringLiteral("d2"));
     EXPECT_THROW(line.GetSwitchValueAt(out, QStringLiteral("nope"), 0), int);
     EXPECT_THROW(line.GetSwitchValueAt(out, QStringLiteral("pwd"), -1), int);
     // Parsing again replaces the switches.

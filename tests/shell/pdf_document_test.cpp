@@ -85,7 +85,8 @@ protected:
     }
     static QByteArray encrypted(const QString& user)
     {
-        qx::pdfcore::Document doc = qx::pdfcore::Document::openMemory(MiniPdf::withPages(1).bytes()).document;
+        qx::pdfcore::Document doc =
+            qx::pdfcore::Document::openMemory(MiniPdf::withPages(1).bytes()).document;
         qx::pdfcore::SaveOptions options;
         options.encryption = qx::pdfcore::Encryption::Aes128;
         options.userPassword = user;
@@ -100,7 +101,9 @@ protected:
     }
     CPE_View* activeView() const
     {
-        return frame->ActiveChildFrame() ? qx::shell::AsDocumentView(frame->ActiveChildFrame()->GetView()) : nullptr;
+        return frame->ActiveChildFrame()
+            ? qx::shell::AsDocumentView(frame->ActiveChildFrame()->GetView())
+            : nullptr;
     }
     // Delivers the queued messages and events (page changes, tab updates).
     static void settle() { QApplication::sendPostedEvents(); }
@@ -108,7 +111,7 @@ protected:
     QTemporaryDir dir;
     QByteArray previousSettingsDir;
     qx::platform::ScriptedPrompter prompts;
-    qx::platform::ScopedPrompter scoped{&prompts};
+    qx::platform::ScopedPrompter scoped {&prompts};
     qx::document::PasswordDialog previousDialog;
     QStringList passwords;
     int passwordPrompts = 0;
@@ -128,7 +131,7 @@ TEST_F(PdfDocumentTest, OpeningGivesTheRealDocumentInARealView)
     EXPECT_EQ(document->GetDocument()->GetMfcPathName(), path);
     EXPECT_EQ(frame->CountTabs(), 1);
     EXPECT_EQ(frame->TabWidget()->tabText(0), QStringLiteral("three.pdf"));
-    EXPECT_EQ(app->GetRecentFileList()->Paths(), QStringList{path});
+    EXPECT_EQ(app->GetRecentFileList()->Paths(), QStringList {path});
     CPE_View* view = activeView();
     ASSERT_NE(view, nullptr);
     EXPECT_NE(view->GetPreview(), nullptr);
@@ -222,7 +225,8 @@ TEST_F(PdfDocumentTest, SaveWritesTheFileAndClearsTheModifiedMark)
 
 TEST_F(PdfDocumentTest, SaveAsMovesTheDocumentToTheNewFile)
 {
-    CPE_ShellPdfDocument* document = open(file(QStringLiteral("first.pdf"), MiniPdf::withPages(1).bytes()));
+    CPE_ShellPdfDocument* document =
+        open(file(QStringLiteral("first.pdf"), MiniPdf::withPages(1).bytes()));
     ASSERT_NE(document, nullptr);
     document->GetFacade()->SetModified();
     const QString target = dir.filePath(QStringLiteral("second.pdf"));
@@ -244,7 +248,7 @@ TEST_F(PdfDocumentTest, PasswordPromptOpensOrCancels)
     app->OnOpenRecentFile(kRecentFileFirstCommand);
     EXPECT_EQ(passwordPrompts, 1);
     EXPECT_EQ(frame->CountTabs(), 0);
-    EXPECT_EQ(list->Paths(), QStringList{locked});
+    EXPECT_EQ(list->Paths(), QStringList {locked});
 
     passwords = {QStringLiteral("right")};
     CPE_ShellPdfDocument* document = open(locked);
@@ -255,7 +259,8 @@ TEST_F(PdfDocumentTest, PasswordPromptOpensOrCancels)
 
 TEST_F(PdfDocumentTest, SplitViewsShowTheSameDocumentAndCloseCleanly)
 {
-    CPE_ShellPdfDocument* document = open(file(QStringLiteral("split.pdf"), MiniPdf::withPages(2).bytes()));
+    CPE_ShellPdfDocument* document =
+        open(file(QStringLiteral("split.pdf"), MiniPdf::withPages(2).bytes()));
     ASSERT_NE(document, nullptr);
     CPE_ChildFrame* child = frame->TabFrame(0);
     child->OnFourViews();
@@ -301,9 +306,10 @@ TEST_F(PdfDocumentTest, ViewServicesGiveTheHostTheViewsToolsAndOpenLinksSafely)
     const int before = prompts.count(qx::platform::PromptKind::MessageBox);
     preview->OpenTextLink(QStringLiteral("file:///etc/passwd"));
     preview->OpenTextLink(QStringLiteral("javascript:alert(1)"));
-    EXPECT_EQ(handed, QList<QUrl>{QUrl(QStringLiteral("http://example.com/page"))});
+    EXPECT_EQ(handed, QList<QUrl> {QUrl(QStringLiteral("http://example.com/page"))});
     EXPECT_EQ(prompts.count(qx::platform::PromptKind::MessageBox), before + 2);
-    EXPECT_EQ(prompts.last().text, qx::shell::refusedAddressMessage(QStringLiteral("javascript:alert(1)")));
+    EXPECT_EQ(prompts.last().text,
+        qx::shell::refusedAddressMessage(QStringLiteral("javascript:alert(1)")));
     // The host's own address opener takes the same road.
     EXPECT_EQ(app->Host()->OpenURL(QStringLiteral("/usr/bin/xterm")), 0);
     EXPECT_EQ(app->Host()->OpenURL(QStringLiteral("mailto:someone@example.com")), 1);
@@ -347,4 +353,3 @@ TEST_F(PdfDocumentTest, ToolPaneShowsTheActiveViewsPageAndGoesToAPage)
 }
 
 }  // namespace
-

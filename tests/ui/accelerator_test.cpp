@@ -23,8 +23,8 @@ protected:
     std::uint32_t stored(const char* name)
     {
         QByteArray data;
-        platform::SettingsStore::instance().getBinary(platform::HKEY_CURRENT_USER, settingsKey("Accelerator"), name,
-                                                      &data);
+        platform::SettingsStore::instance().getBinary(
+            platform::HKEY_CURRENT_USER, settingsKey("Accelerator"), name, &data);
         return data.size() == 4 ? qFromLittleEndian<quint32>(data.constData()) : 0xFFFFFFFFu;
     }
 };
@@ -34,7 +34,8 @@ TEST_F(AcceleratorTest, DefaultResourceHas32EntriesAndFirstOfTwoWins)
     EXPECT_EQ(DefaultAcceleratorResource().size(), 32u);
     EXPECT_EQ(accel().m_default.Count(), 32);
     CPE_AccelMgr mgr2;
-    mgr2.LoadDefaults({{QX_FVIRTKEY | QX_FCONTROL, 'Z', 3237}, {QX_FVIRTKEY | QX_FCONTROL, VK_ADD, 3237}});
+    mgr2.LoadDefaults(
+        {{QX_FVIRTKEY | QX_FCONTROL, 'Z', 3237}, {QX_FVIRTKEY | QX_FCONTROL, VK_ADD, 3237}});
     const CPE_AccelTable::Record* r = mgr2.m_default.Lookup(3237);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->key, 'Z');
@@ -55,17 +56,17 @@ TEST_F(AcceleratorTest, KeyStrokesFindTheirCommands)
         {VK_OEM_PLUS, true, false, false, 3237},  // main keyboard plus
         {VK_SUBTRACT, true, false, false, 3238},
         {VK_ADD, true, true, false, 3239},
-        {VK_ADD, false, false, false, 0},         // no retry without Ctrl or Shift
-        {0x37, true, false, false, 0},            // Ctrl+7
-        {0x77, false, false, true, 3203},         // Alt+F8
-        {0x25, false, false, true, 3257},         // Alt+Left
+        {VK_ADD, false, false, false, 0},  // no retry without Ctrl or Shift
+        {0x37, true, false, false, 0},     // Ctrl+7
+        {0x77, false, false, true, 3203},  // Alt+F8
+        {0x25, false, false, true, 3257},  // Alt+Left
         {'Q', false, false, false, 0},
     };
     for (const Case& c : cases) {
-        PDE_KeyStroke k{c.key, c.ctrl, c.shift, c.alt, false};
+        PDE_KeyStroke k {c.key, c.ctrl, c.shift, c.alt, false};
         EXPECT_EQ(accel().LookupKey(k), c.command) << c.key << " " << c.ctrl << c.shift << c.alt;
     }
-    PDE_KeyStroke altGr{'S', true, false, true, true};
+    PDE_KeyStroke altGr {'S', true, false, true, true};
     EXPECT_EQ(accel().LookupKey(altGr), 0);
 }
 
@@ -78,7 +79,8 @@ TEST_F(AcceleratorTest, KeypadKeysAreNormalised)
         int command;
     };
     const Case cases[] = {{0x67, 4001}, {0x37, 4001}, {0x65, 4002}, {0x0C, 4002}};
-    for (const Case& c : cases) EXPECT_EQ(accel().LookupKey({c.key, true, false, false, false}), c.command) << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(accel().LookupKey({c.key, true, false, false, false}), c.command) << c.key;
 }
 
 TEST_F(AcceleratorTest, OnlyFunctionKeysArePostedWithoutCtrlOrAlt)
@@ -91,25 +93,27 @@ TEST_F(AcceleratorTest, OnlyFunctionKeysArePostedWithoutCtrlOrAlt)
         int posted;
     };
     const Case cases[] = {
-        {{0x77, false, false, false, false}, 3204},   // F8
-        {{0x7A, false, false, false, false}, 3236},   // F11
-        {{0x87, false, false, false, false}, 4012},
-        {{'G', false, false, false, false}, 0},
+        {{0x77, false, false, false, false}, 3204},  // F8
+        {{0x7A, false, false, false, false}, 3236},  // F11
+        {{0x87, false, false, false, false}, 4012}, {{'G', false, false, false, false}, 0},
         {{'G', false, true, false, false}, 0},
-        {{0x24, false, false, false, false}, 0},      // Home: First Page is never posted
-        {{0x22, true, false, false, false}, 0},       // Ctrl+PgDn: Next Page likewise
+        {{0x24, false, false, false, false}, 0},  // Home: First Page is never posted
+        {{0x22, true, false, false, false}, 0},   // Ctrl+PgDn: Next Page likewise
         {{'O', true, false, false, false}, 57601},
-        {{'C', true, false, false, false}, 0},        // Copy goes to the focused control
+        {{'C', true, false, false, false}, 0},  // Copy goes to the focused control
     };
-    for (const Case& c : cases) EXPECT_EQ(accel().TranslateKey(c.key, {}), c.posted) << c.key.key;
-    EXPECT_EQ(accel().TranslateKey({'C', true, false, false, false}, [](int) { return true; }), 57634);
+    for (const Case& c : cases)
+        EXPECT_EQ(accel().TranslateKey(c.key, {}), c.posted) << c.key.key;
+    EXPECT_EQ(
+        accel().TranslateKey({'C', true, false, false, false}, [](int) { return true; }), 57634);
 }
 
 TEST_F(AcceleratorTest, CustomShortcutsAreStoredAsFourBytesAndSurviveARestart)
 {
     accel().SetCustomAccelerator(57603, PackAccel(QX_FVIRTKEY | QX_FALT, 'S'));  // "Save"
-    accel().SetCustomAccelerator(3186, PackAccel(QX_FVIRTKEY | QX_FCONTROL, 'L'));  // a command without a name
-    accel().SetCustomAccelerator(57607, 0);  // removes Ctrl+P
+    accel().SetCustomAccelerator(
+        3186, PackAccel(QX_FVIRTKEY | QX_FCONTROL, 'L'));  // a command without a name
+    accel().SetCustomAccelerator(57607, 0);                // removes Ctrl+P
     ASSERT_TRUE(accel().SaveAccelerators());
     EXPECT_EQ(stored("Save"), PackAccel(QX_FVIRTKEY | QX_FALT, 'S'));
     EXPECT_EQ(stored("Print"), 0u);
@@ -130,8 +134,8 @@ TEST_F(AcceleratorTest, CustomShortcutsAreStoredAsFourBytesAndSurviveARestart)
 
 TEST_F(AcceleratorTest, UnknownStoredNamesAreSkipped)
 {
-    platform::SettingsStore::instance().setBinary(platform::HKEY_CURRENT_USER, settingsKey("Accelerator"),
-                                                  "NoSuchCommand", QByteArray("\x09\0\x41\0", 4));
+    platform::SettingsStore::instance().setBinary(platform::HKEY_CURRENT_USER,
+        settingsKey("Accelerator"), "NoSuchCommand", QByteArray("\x09\0\x41\0", 4));
     accel().LoadCustomAccelerators();
     EXPECT_EQ(accel().m_custom.Count(), 0);
 }
@@ -166,7 +170,7 @@ TEST_F(AcceleratorTest, FilterPostsTheCommandOfAKeyAimedAtTheFrame)
     QApplication::sendEvent(&elsewhere, &ctrlO);
     EXPECT_TRUE(frame->commands.empty());  // posted, not sent
     platform::deliverPostedMessages(frame.get());
-    EXPECT_EQ(frame->commands, (std::vector<int>{57601, 3237}));
+    EXPECT_EQ(frame->commands, (std::vector<int> {57601, 3237}));
     EXPECT_EQ(edit->text(), "g");
 }
 

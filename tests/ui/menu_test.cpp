@@ -11,8 +11,10 @@ class MenuTest : public UiFixture {
 protected:
     void TearDown() override
     {
-        for (CReader_Menu* m : menus) mgr->DestroyMenu(m);
-        for (CReader_MenuItem* i : loose) mgr->DestroyMenuItem(i);
+        for (CReader_Menu* m : menus)
+            mgr->DestroyMenu(m);
+        for (CReader_MenuItem* i : loose)
+            mgr->DestroyMenuItem(i);
         UiFixture::TearDown();
     }
     CPE_MenuImpl* menu()
@@ -20,7 +22,8 @@ protected:
         menus.push_back(mgr->CreateMenu());
         return static_cast<CPE_MenuImpl*>(menus.back());
     }
-    CPE_MenuItemImpl* item(const char* name, bool separator = false, CReader_Menu* submenu = nullptr)
+    CPE_MenuItemImpl* item(
+        const char* name, bool separator = false, CReader_Menu* submenu = nullptr)
     {
         PDE_MenuItemInfo info;
         info.name = name;

@@ -74,7 +74,8 @@ protected:
     }
     void settle()
     {
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
     }
     CPE_TabControlBar* bar() const { return mgr->GetPanelAt(0)->TabbedBar(); }
     void setWidth(int w)
@@ -88,7 +89,7 @@ protected:
         QPoint pt = strip->TabAt(index).rect.center();
         for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent e(t, QPointF(pt), QPointF(strip->mapToGlobal(pt)), Qt::LeftButton,
-                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(strip, &e);
         }
         settle();
@@ -119,7 +120,7 @@ TEST_F(NavPanelTest, OpeningPreferenceDecidesCollapse)
         bool collapsed;
     };
     const Case cases[] = {{"UseInitialView", true}, {"PageOnly", true}, {"InitialView", true},
-                          {"", true},               {"Outline", true},  {"Bookmark", false}, {"Pages", false}};
+        {"", true}, {"Outline", true}, {"Bookmark", false}, {"Pages", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pref);
         mgr = std::make_unique<CPE_NavPanelMgr>();
@@ -145,7 +146,7 @@ TEST_F(NavPanelTest, WidthsCollapseAndExpand)
         int result;
     };
     const Case cases[] = {{40, true, 45}, {120, false, 120}, {34, true, 45}, {200, false, 200},
-                          {59, true, 45}, {60, false, 60},   {33, false, 33}};
+        {59, true, 45}, {60, false, 60}, {33, false, 33}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         setWidth(c.width);
@@ -305,7 +306,7 @@ TEST_F(NavPanelTest, HideAllThenShowAllRestoresWhatWasShown)
     struct Case {
         bool hiddenBefore;
     };
-    for (const Case c : {Case{false}, Case{true}}) {
+    for (const Case c : {Case {false}, Case {true}}) {
         SCOPED_TRACE(c.hiddenBefore);
         mgr->SetPanelsVisible(c.hiddenBefore ? 0 : 1);
         ASSERT_EQ(bar()->isHidden(), c.hiddenBefore);
@@ -371,7 +372,8 @@ TEST_F(NavPanelTest, DraggingATabOverItsNeighbourSwapsThem)
     CPE_PanelTabWnd* strip = bar()->TabWnd();
     CPE_DockControlBar* first = strip->GetTabWnd(0);
     auto send = [strip](QEvent::Type t, QPoint pt, Qt::MouseButtons buttons) {
-        QMouseEvent e(t, QPointF(pt), QPointF(strip->mapToGlobal(pt)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QMouseEvent e(t, QPointF(pt), QPointF(strip->mapToGlobal(pt)), Qt::LeftButton, buttons,
+            Qt::NoModifier);
         QCoreApplication::sendEvent(strip, &e);
     };
     send(QEvent::MouseButtonPress, strip->TabAt(0).rect.center(), Qt::LeftButton);

@@ -28,7 +28,8 @@ protected:
     }
     CReader_UIProgressEx* create(int showCancel = 1)
     {
-        return static_cast<CReader_UIProgressEx*>(mgr->CreateProgress(ownerWindow.get(), showCancel));
+        return static_cast<CReader_UIProgressEx*>(
+            mgr->CreateProgress(ownerWindow.get(), showCancel));
     }
     std::unique_ptr<QWidget> ownerWindow;
 };
@@ -42,10 +43,14 @@ TEST_F(ProgressTest, PercentageGoesIntoTheTitle)
         QString title;
     };
     const Case cases[] = {
-        {0, 100, 25, "Progress [25%]"}, {0, 3, 1, "Progress [33%]"},  {0, 3, 2, "Progress [67%]"},
-        {10, 20, 15, "Progress [50%]"}, {0, 200, 1, "Progress [1%]"}, {0, 100, 100, "Progress [100%]"},
-        {0, 200, 0, "Progress"},        // 0 % is the percentage shown at first
-        {5, 5, 5, "Progress"},          // max <= min: the title never changes
+        {0, 100, 25, "Progress [25%]"},
+        {0, 3, 1, "Progress [33%]"},
+        {0, 3, 2, "Progress [67%]"},
+        {10, 20, 15, "Progress [50%]"},
+        {0, 200, 1, "Progress [1%]"},
+        {0, 100, 100, "Progress [100%]"},
+        {0, 200, 0, "Progress"},  // 0 % is the percentage shown at first
+        {5, 5, 5, "Progress"},    // max <= min: the title never changes
         {9, 2, 100, "Progress"},
     };
     for (const Case& c : cases) {
@@ -102,7 +107,8 @@ TEST_F(ProgressTest, EscapeWhilePumpingCancelsAlsoWithoutACancelButton)
         EXPECT_EQ(p->Window()->CancelButton()->isVisibleTo(p->Window()), showCancel != 0);
         p->PumpMessages();
         EXPECT_EQ(p->IsCancelled(), 0);
-        QCoreApplication::postEvent(p->Window(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            p->Window(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         p->PumpMessages();
         EXPECT_EQ(p->IsCancelled(), 1) << showCancel;
         EXPECT_FALSE(p->Window()->isVisible());

@@ -18,7 +18,9 @@ protected:
     {
         VIDI_ZovuDuzir::Options o;
         o.rightToLeft = rtl;
-        o.loadImage = [missing](int id) { return missing.contains(id) ? QImage() : qx::ui::loadThemeImage(id); };
+        o.loadImage = [missing](int id) {
+            return missing.contains(id) ? QImage() : qx::ui::loadThemeImage(id);
+        };
         return o;
     }
 };
@@ -103,9 +105,10 @@ TEST_F(ThemeTest, ImagesAreMirroredInARightToLeftLanguage)
     // Magenta is transparent.
     EXPECT_EQ(qAlpha(plainLtr.pixel(0, 0)), 0);
     // The flipped copy for bottom tabs and the other magenta tab images are not mirrored.
-    EXPECT_EQ(rtl.TabRenderer(PDE_TabKind::Plain, true).Image(), ltr.TabRenderer(PDE_TabKind::Plain, true).Image());
+    EXPECT_EQ(rtl.TabRenderer(PDE_TabKind::Plain, true).Image(),
+        ltr.TabRenderer(PDE_TabKind::Plain, true).Image());
     EXPECT_EQ(rtl.TabRenderer(PDE_TabKind::DockedPane, false).Image(),
-              ltr.TabRenderer(PDE_TabKind::DockedPane, false).Image());
+        ltr.TabRenderer(PDE_TabKind::DockedPane, false).Image());
     EXPECT_EQ(ltr.TabRenderer(PDE_TabKind::Plain, true).Image(), plainLtr.mirrored(false, true));
     // Images drawn with their alpha are mirrored too.
     EXPECT_EQ(rtl.Renderer(577).Image(), qx::ui::mirrorFrames(ltr.Renderer(577).Image(), 22));
@@ -116,7 +119,8 @@ TEST_F(ThemeTest, MissingImagesDrawNothing)
 {
     VIDI_ZovuDuzir theme(options(false, {577, 550, 579}));
     // 575 and 581 do not ship.
-    for (int id : {575, 581, 577}) EXPECT_FALSE(theme.Renderer(id).IsValid()) << id;
+    for (int id : {575, 581, 577})
+        EXPECT_FALSE(theme.Renderer(id).IsValid()) << id;
     EXPECT_TRUE(theme.Renderer(574).IsValid());
 
     QImage canvas = blank({60, 30});
@@ -137,7 +141,8 @@ TEST_F(ThemeTest, MissingImagesDrawNothing)
 
     VIDI_ZovuDuzir complete(options());
     EXPECT_FALSE(complete.LoadFailed());
-    for (int id : {579, 578, 559, 567, 568}) EXPECT_TRUE(complete.Strip(id).IsValid()) << id;
+    for (int id : {579, 578, 559, 567, 568})
+        EXPECT_TRUE(complete.Strip(id).IsValid()) << id;
     QImage drawn = blank({22, 22});
     {
         QPainter p(&drawn);
@@ -154,13 +159,22 @@ TEST_F(ThemeTest, ToolbarButtonFrames)
         int frame;
     };
     const Case cases[] = {
-        {true, false, false, 0, 2}, {true, true, false, 1, 2},   {true, false, false, 2, 2},
-        {false, false, false, 0, -1}, {false, true, false, 0, -1}, {false, false, false, 2, 1},
-        {false, true, false, 2, 4},  {false, true, false, 1, 3},   {false, false, false, 1, -1},
-        {false, true, true, 1, 0},   {false, false, true, 2, -1},
+        {true, false, false, 0, 2},
+        {true, true, false, 1, 2},
+        {true, false, false, 2, 2},
+        {false, false, false, 0, -1},
+        {false, true, false, 0, -1},
+        {false, false, false, 2, 1},
+        {false, true, false, 2, 4},
+        {false, true, false, 1, 3},
+        {false, false, false, 1, -1},
+        {false, true, true, 1, 0},
+        {false, false, true, 2, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VIDI_ZovuDuzir::ToolbarButtonFrame(c.pressedStyle, c.checked, c.disabled, c.highlight), c.frame)
+        EXPECT_EQ(
+            VIDI_ZovuDuzir::ToolbarButtonFrame(c.pressedStyle, c.checked, c.disabled, c.highlight),
+            c.frame)
             << c.pressedStyle << c.checked << c.disabled << c.highlight;
 }
 
@@ -171,9 +185,8 @@ TEST_F(ThemeTest, TabFramesDifferForTheActiveTabUnderTheMouse)
         int activeHot, active, otherHot, other;
     };
     const Case cases[] = {{PDE_TabKind::Plain, 1, 3, 0, 2},
-                          {PDE_TabKind::TabbedToolbar, 4, 1, 3, 0},
-                          {PDE_TabKind::DockedPane, 4, 1, 3, 0},
-                          {PDE_TabKind::WindowsTabControl, 3, 2, 1, 0}};
+        {PDE_TabKind::TabbedToolbar, 4, 1, 3, 0}, {PDE_TabKind::DockedPane, 4, 1, 3, 0},
+        {PDE_TabKind::WindowsTabControl, 3, 2, 1, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(VIDI_ZovuDuzir::TabFrame(c.kind, true, true), c.activeHot);
         EXPECT_EQ(VIDI_ZovuDuzir::TabFrame(c.kind, true, false), c.active);

@@ -26,7 +26,9 @@ public:
 
 class FakeTool : public IPDE_Tool {
 public:
-    explicit FakeTool(QByteArray n) : name(std::move(n)) {}
+    explicit FakeTool(QByteArray n)
+        : name(std::move(n))
+    {}
     QByteArray GetName() override { return name; }
     QByteArray name;
 };
@@ -34,7 +36,8 @@ public:
 // Task-panel button descriptions as the modules register them.
 class FakeUIMgr : public IReader_UIMgr {
 public:
-    PDE_ToolPaneButtonInfo* FindTaskPanelButton(QByteArray page, QByteArray group, QByteArray button) override
+    PDE_ToolPaneButtonInfo* FindTaskPanelButton(
+        QByteArray page, QByteArray group, QByteArray button) override
     {
         auto it = infos.find(page + '/' + group + '/' + button);
         return it == infos.end() ? nullptr : &it.value();
@@ -58,12 +61,13 @@ public:
         shownRightAligned = rightAlign;
         recentItems.clear();
         if (QMenu* recent = menu->actions().value(0) ? menu->actions().value(0)->menu() : nullptr)
-            for (QAction* a : recent->actions()) recentItems.push_back({commandIdOf(a), a->text()});
+            for (QAction* a : recent->actions())
+                recentItems.push_back({commandIdOf(a), a->text()});
         return chosenCommand;
     }
 
     IPDE_PEDocument* doc = nullptr;
-    FakeTool hand{"Hand"}, select{"Select Text"};
+    FakeTool hand {"Hand"}, select {"Select Text"};
     IPDE_Tool* current = nullptr;
     FakeUIMgr ui;
     QPoint shownAt;
@@ -85,9 +89,11 @@ public:
 
 class MainWindowTarget : public qx::platform::MessageWindow {
 public:
-    qx::platform::LResult onMessage(qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam) override
+    qx::platform::LResult onMessage(
+        qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam) override
     {
-        if (msg == WM_COMMAND) commands.push_back(static_cast<int>(w));
+        if (msg == WM_COMMAND)
+            commands.push_back(static_cast<int>(w));
         return 0;
     }
     std::vector<int> commands;
@@ -103,8 +109,16 @@ public:
         image.fill(Qt::blue);
         return image;
     }
-    BOOL OpenTaskPanePage(const QByteArray& page) override { opened.push_back(page); return 1; }
-    BOOL ShowTaskPane(BOOL) override { ++hidden; return 1; }
+    BOOL OpenTaskPanePage(const QByteArray& page) override
+    {
+        opened.push_back(page);
+        return 1;
+    }
+    BOOL ShowTaskPane(BOOL) override
+    {
+        ++hidden;
+        return 1;
+    }
     int RecentFileCapacity() override { return static_cast<int>(recent.size()); }
     QString RecentFileEntry(int i) override { return recent.value(i); }
     IPE_ToolPaneView* view = nullptr;
@@ -132,8 +146,10 @@ protected:
             info.onExecute = [](void*) { ++g_clicks; };
             app.ui.infos.insert(QByteArray(page) + '/' + group + '/' + name, info);
         };
-        for (const char* n : {"ParaEdit", "AddText", "AddImage"}) add("EditingTools", "ContentEditing", n);
-        for (const char* n : {"AddPwd", "RemovePwd"}) add("Protection", "Protection", n);
+        for (const char* n : {"ParaEdit", "AddText", "AddImage"})
+            add("EditingTools", "ContentEditing", n);
+        for (const char* n : {"AddPwd", "RemovePwd"})
+            add("Protection", "Protection", n);
         add("EditingTools", "ContentEditing", "TextFindDown");
         add("EditingTools", "ContentEditing", "TextFindUp");
         host.view = &view;
@@ -152,7 +168,7 @@ protected:
     void mouse(QEvent::Type type, const QPoint& pt)
     {
         QMouseEvent e(type, QPointF(pt), QPointF(pane->mapToGlobal(pt)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(pane.get(), &e);
     }
     void click(CPE_ToolBtn* down, CPE_ToolBtn* up)
@@ -177,9 +193,11 @@ TEST_F(ToolPaneTest, ButtonMeasures)
 
     QImage image(24, 20, QImage::Format_ARGB32);
     CPE_ToolBtn plain, dropDown, bare;
-    plain.Setup("P", {}, {}, -1, 0, image, image, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    dropDown.Setup("D", {}, {}, -1, 0, image, image, [](void*, int, int, int, int) { return 0; }, nullptr, nullptr,
-                   nullptr, nullptr, nullptr);
+    plain.Setup(
+        "P", {}, {}, -1, 0, image, image, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    dropDown.Setup(
+        "D", {}, {}, -1, 0, image, image, [](void*, int, int, int, int) { return 0; }, nullptr,
+        nullptr, nullptr, nullptr, nullptr);
     bare.Setup("B", {}, {}, -1, 0, {}, {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(plain.Measure(), QSize(2 + 24 + 2 + 2, 2 + 20 + 2));
     EXPECT_EQ(dropDown.Measure().width(), plain.Measure().width() + 18);
@@ -187,12 +205,14 @@ TEST_F(ToolPaneTest, ButtonMeasures)
     EXPECT_EQ(bare.Measure(), QSize(6, 4));
     // A label with an image adds no height; a label without one is not clipped away.
     CPE_ToolBtn labelled, textOnly;
-    labelled.Setup("L", QStringLiteral("Open"), {}, -1, 0, image, image, nullptr, nullptr, nullptr, nullptr, nullptr,
-                   nullptr);
-    textOnly.Setup("T", QStringLiteral("Open"), {}, -1, 0, {}, {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    labelled.Setup("L", QStringLiteral("Open"), {}, -1, 0, image, image, nullptr, nullptr, nullptr,
+        nullptr, nullptr, nullptr);
+    textOnly.Setup("T", QStringLiteral("Open"), {}, -1, 0, {}, {}, nullptr, nullptr, nullptr,
+        nullptr, nullptr, nullptr);
     EXPECT_EQ(labelled.Measure().height(), plain.Measure().height());
     ASSERT_NE(CPE_MainToolPane::LabelFont(), nullptr);
-    EXPECT_EQ(textOnly.Measure().height(), 2 + QFontMetrics(*CPE_MainToolPane::LabelFont()).height() + 2);
+    EXPECT_EQ(
+        textOnly.Measure().height(), 2 + QFontMetrics(*CPE_MainToolPane::LabelFont()).height() + 2);
 
     // An embedded box: its window's size plus 2, kept over repeated layouts.
     CPE_ToolBtn* box = button("GotoPageBtn");
@@ -227,13 +247,15 @@ TEST_F(ToolPaneTest, CollapseOrderAndOneResizeBringsEverythingBack)
     // Level 1 hides exactly the narrow-hide buttons, level 2 the view groups, level 3 Find.
     for (const char* n : {"FitPage", "FitWidth", "RotateL", "RotateR", "Sep3", "GotoPageBtn"})
         EXPECT_FALSE(button(n)->visible) << n;
-    for (const char* n : {"Zoom", "Rotation", "Navigation", "Find"}) EXPECT_FALSE(pane->FindGroup(n)->IsVisible()) << n;
+    for (const char* n : {"Zoom", "Rotation", "Navigation", "Find"})
+        EXPECT_FALSE(pane->FindGroup(n)->IsVisible()) << n;
     EXPECT_TRUE(button("Open")->visible);
     EXPECT_FALSE(pane->FindBox()->isVisibleTo(pane.get()));
 
     resizeTo(full);
     EXPECT_FALSE(pane->NarrowCollapsed() || pane->ViewCollapsed() || pane->FindCollapsed());
-    for (const char* n : {"FitPage", "ActualSize", "PrevPage", "GotoPageBtn", "Find"}) EXPECT_TRUE(button(n)->visible) << n;
+    for (const char* n : {"FitPage", "ActualSize", "PrevPage", "GotoPageBtn", "Find"})
+        EXPECT_TRUE(button(n)->visible) << n;
     EXPECT_TRUE(pane->GotoPageBox()->isVisibleTo(pane.get()));
     EXPECT_EQ(pane->TotalWidth(), full);
 }
@@ -275,7 +297,7 @@ TEST_F(ToolPaneTest, ClickRunsOnlyWhenReleasedOverThePressedButton)
     click(button("Save"), button("Save"));
     EXPECT_TRUE(host.main.commands.empty());
     click(button("Open"), button("Open"));
-    EXPECT_EQ(host.main.commands, std::vector<int>{57601});
+    EXPECT_EQ(host.main.commands, std::vector<int> {57601});
 }
 
 TEST_F(ToolPaneTest, OpenCategoryButtonsHaveToolIdsButNoTooltipsAtStart)
@@ -323,13 +345,14 @@ TEST_F(ToolPaneTest, CommandStatesFollowTheDocument)
 
 TEST_F(ToolPaneTest, ZoomButtonCheckedByZoomMode)
 {
-    const std::pair<int, const char*> cases[] = {{2, "ActualSize"}, {3, "FitPage"}, {4, "FitWidth"}, {7, "FitVisible"},
-                                                 {1, nullptr},       {5, nullptr}};
+    const std::pair<int, const char*> cases[] = {{2, "ActualSize"}, {3, "FitPage"}, {4, "FitWidth"},
+        {7, "FitVisible"}, {1, nullptr}, {5, nullptr}};
     for (const auto& [mode, checked] : cases) {
         view.zoomMode = mode;
         pane->UpdateStates();
         for (const char* n : {"ActualSize", "FitPage", "FitWidth", "FitVisible"})
-            EXPECT_EQ(button(n)->state == CPE_ToolBtn::Checked, checked && QByteArray(checked) == n) << mode << n;
+            EXPECT_EQ(button(n)->state == CPE_ToolBtn::Checked, checked && QByteArray(checked) == n)
+                << mode << n;
     }
 }
 
@@ -386,7 +409,7 @@ TEST_F(ToolPaneTest, MainMenuListsRecentFiles)
         EXPECT_EQ(app.recentItems, c.items);
         EXPECT_EQ(app.shownAt, QPoint(10, 10));
         EXPECT_TRUE(app.shownRightAligned);
-        EXPECT_EQ(host.main.commands, std::vector<int>{3185});
+        EXPECT_EQ(host.main.commands, std::vector<int> {3185});
     }
     // The structure itself.
     std::unique_ptr<QMenu> bar(CreateToolPaneMainMenu(nullptr));
@@ -397,8 +420,9 @@ TEST_F(ToolPaneTest, MainMenuListsRecentFiles)
     EXPECT_EQ(commandIdOf(recent->actions().value(0)), 58000);
     QList<int> ids;
     for (QAction* a : popup->actions())
-        if (!a->isSeparator() && !a->menu()) ids << commandIdOf(a);
-    EXPECT_EQ(ids, (QList<int>{3241, 3269, 33374, 3185, 57664}));
+        if (!a->isSeparator() && !a->menu())
+            ids << commandIdOf(a);
+    EXPECT_EQ(ids, (QList<int> {3241, 3269, 33374, 3185, 57664}));
 }
 
 TEST_F(ToolPaneTest, GotoPageEnter)
@@ -410,7 +434,8 @@ TEST_F(ToolPaneTest, GotoPageEnter)
     EXPECT_EQ(box->Edit()->text(), "2");
     EXPECT_EQ(box->CountLabel()->text(), " / 9");
 
-    const std::pair<const char*, int> cases[] = {{"0", -1}, {"-2", -1}, {"abc", -1}, {"", -1}, {"3", 2}, {" 12 ", 11}};
+    const std::pair<const char*, int> cases[] = {
+        {"0", -1}, {"-2", -1}, {"abc", -1}, {"", -1}, {"3", 2}, {" 12 ", 11}};
     for (const auto& [text, page] : cases) {
         view.pages.clear();
         box->Edit()->setText(text);
@@ -419,7 +444,7 @@ TEST_F(ToolPaneTest, GotoPageEnter)
         if (page < 0)
             EXPECT_TRUE(view.pages.empty()) << text;
         else
-            EXPECT_EQ(view.pages, std::vector<int>{page}) << text;
+            EXPECT_EQ(view.pages, std::vector<int> {page}) << text;
     }
     host.view = nullptr;
     view.pages.clear();

@@ -12,7 +12,8 @@ class ToolbarSetTest : public UiFixture {
 protected:
     CPE_ToolBarImpl* barWith(const char* name, std::initializer_list<const char*> buttons)
     {
-        auto* bar = static_cast<CPE_ToolBarImpl*>(mgr->CreateToolBarWithHandler(name, name, nullptr, nullptr, 1));
+        auto* bar = static_cast<CPE_ToolBarImpl*>(
+            mgr->CreateToolBarWithHandler(name, name, nullptr, nullptr, 1));
         for (const char* b : buttons) {
             PDE_ToolbarButtonInfo info;
             info.name = b;
@@ -36,14 +37,22 @@ TEST_F(ToolbarSetTest, BuiltInBarsCarryTheirTables)
         const char* label;
     };
     const Row rows[] = {
-        {"Basic", "Open", 57601, "Open"},        {"Basic", "Save", 57603, "Save"},
-        {"Basic", "Print", 57607, "Print"},      {"Basic", "Email", 3272, "Email"},
-        {"Basic", "PrevPage", 3253, "Prev Page"}, {"Basic", "NextPage", 3254, "Next Page"},
-        {"Basic", "GoToPage", 3364, ""},         {"Basic", "Hand", 3266, "Hand"},
-        {"View", "GoBack", 3257, "Previous View"}, {"View", "GoForward", 3258, "Next View"},
-        {"View", "ActualSize", 3229, "Actual Size"}, {"View", "FitPage", 3230, "Fit Page"},
-        {"View", "FitWidth", 3231, "Fit Width"}, {"View", "FitVisible", 3232, "Fit Visible"},
-        {"View", "ScaleIn", 3238, "Zoom Out"},   {"View", "ScaleOut", 3237, "Zoom In"},
+        {"Basic", "Open", 57601, "Open"},
+        {"Basic", "Save", 57603, "Save"},
+        {"Basic", "Print", 57607, "Print"},
+        {"Basic", "Email", 3272, "Email"},
+        {"Basic", "PrevPage", 3253, "Prev Page"},
+        {"Basic", "NextPage", 3254, "Next Page"},
+        {"Basic", "GoToPage", 3364, ""},
+        {"Basic", "Hand", 3266, "Hand"},
+        {"View", "GoBack", 3257, "Previous View"},
+        {"View", "GoForward", 3258, "Next View"},
+        {"View", "ActualSize", 3229, "Actual Size"},
+        {"View", "FitPage", 3230, "Fit Page"},
+        {"View", "FitWidth", 3231, "Fit Width"},
+        {"View", "FitVisible", 3232, "Fit Visible"},
+        {"View", "ScaleIn", 3238, "Zoom Out"},
+        {"View", "ScaleOut", 3237, "Zoom In"},
         {"View", "RotateCW", 3239, "Rotate Right"},
     };
     for (const Row& r : rows) {
@@ -116,8 +125,8 @@ TEST_F(ToolbarSetTest, ResetHidesUnsavedBarsUnlessDefaultVisibleAndRestoresEmpti
     wanted->SetDefaultVisible(1);
     emptied->HideButton("e1", 1);
     emptied->HideButton("e2", 1);
-    platform::SettingsStore::instance().createKey(platform::HKEY_CURRENT_USER,
-                                                  settingsKey("Windows\\Toolbars\\Toolbar\\Extra"));
+    platform::SettingsStore::instance().createKey(
+        platform::HKEY_CURRENT_USER, settingsKey("Windows\\Toolbars\\Toolbar\\Extra"));
 
     set()->ApplyDefaultLayout(frame.get(), 1);
     EXPECT_TRUE(basic->IsVisible());
@@ -128,7 +137,8 @@ TEST_F(ToolbarSetTest, ResetHidesUnsavedBarsUnlessDefaultVisibleAndRestoresEmpti
     EXPECT_FALSE(emptied->IsVisible());
     EXPECT_TRUE(static_cast<CPE_ToolBarBtnImpl*>(emptied->FindButton("e1"))->IsBarButtonVisible());
     EXPECT_TRUE(find->IsVisible());
-    EXPECT_FALSE(static_cast<CPE_ToolBarBtnImpl*>(find->FindButton("Rotate"))->IsBarButtonVisible());
+    EXPECT_FALSE(
+        static_cast<CPE_ToolBarBtnImpl*>(find->FindButton("Rotate"))->IsBarButtonVisible());
 }
 
 TEST_F(ToolbarSetTest, ShowByFlagsUsesTheStoredFlags)
@@ -156,8 +166,9 @@ TEST_F(ToolbarSetTest, ToolbarsMenusListTheModuleBars)
     popup.addAction("after");
     set()->FillToolbarsMenu(frame.get(), &popup, nullptr, 999, 0);
     QStringList texts;
-    for (QAction* a : popup.actions()) texts << a->text();
-    EXPECT_EQ(texts, (QStringList{"placeholder", "A", "&Bee", "after"}));
+    for (QAction* a : popup.actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList {"placeholder", "A", "&Bee", "after"}));
     set()->FillToolbarsMenu(frame.get(), &popup, nullptr, 999, 0);
     EXPECT_EQ(popup.actions().size(), 4);
 

@@ -22,7 +22,8 @@ QByteArray resource(const std::vector<int>& ids)
     qToLittleEndian<quint16>(16, p + 2);
     qToLittleEndian<quint16>(16, p + 4);
     qToLittleEndian<quint16>(static_cast<quint16>(ids.size()), p + 6);
-    for (std::size_t i = 0; i < ids.size(); ++i) qToLittleEndian<quint16>(static_cast<quint16>(ids[i]), p + 8 + 2 * i);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        qToLittleEndian<quint16>(static_cast<quint16>(ids[i]), p + 8 + 2 * i);
     return data;
 }
 
@@ -30,7 +31,8 @@ class ToolbarTest : public UiFixture {
 protected:
     CPE_ToolBarImpl* bar(const char* name)
     {
-        return static_cast<CPE_ToolBarImpl*>(mgr->CreateToolBarWithHandler(name, "T", frame.get(), nullptr, 1));
+        return static_cast<CPE_ToolBarImpl*>(
+            mgr->CreateToolBarWithHandler(name, "T", frame.get(), nullptr, 1));
     }
     CPE_ToolBarBtnImpl* add(CPE_ToolBarImpl* toolbar, const char* name, bool separator = false)
     {
@@ -103,7 +105,8 @@ TEST_F(ToolbarTest, ButtonIdsGrowFrom48001AndRunOutAt49000)
     PDE_ToolbarButtonInfo noImage;
     noImage.name = "b2";
     EXPECT_EQ(a->AddButton(noImage, -1), nullptr);  // a large bitmap is required
-    for (int i = 2; i < 1000; ++i) ASSERT_NE(add(a, QByteArray("b" + QByteArray::number(i)).constData()), nullptr);
+    for (int i = 2; i < 1000; ++i)
+        ASSERT_NE(add(a, QByteArray("b" + QByteArray::number(i)).constData()), nullptr);
     EXPECT_EQ(a->ButtonAt(999)->GetCommandId(), 49000);
     // The next id would reach past the routed range: no button rather than a colliding id.
     EXPECT_EQ(add(a, "overflow"), nullptr);
@@ -116,7 +119,9 @@ TEST_F(ToolbarTest, SeparatorRunsShowAtMostOneAndNoneAtTheEnd)
         const char* shown;   // visibility of the separators after the layout, in order
     };
     const Case cases[] = {
-        {"bssbs", "01" "0"},
+        {"bssbs",
+            "01"
+            "0"},
         {"bsbsb", "11"},
         {"bshsb", "01"},
         {"bss", "00"},
@@ -131,12 +136,15 @@ TEST_F(ToolbarTest, SeparatorRunsShowAtMostOneAndNoneAtTheEnd)
             QByteArray name = t->GetName() + QByteArray::number(k++);
             CPE_ToolBarBtnImpl* b = add(t, name.constData(), *p == 's');
             ASSERT_NE(b, nullptr);
-            if (*p == 'h') t->HideButton(name, 1);
-            if (*p == 's') separators.push_back(b);
+            if (*p == 'h')
+                t->HideButton(name, 1);
+            if (*p == 's')
+                separators.push_back(b);
         }
         t->UpdateLayout(0);
         QByteArray shown;
-        for (CPE_ToolBarBtnImpl* s : separators) shown += s->BarButton()->isVisible() ? '1' : '0';
+        for (CPE_ToolBarBtnImpl* s : separators)
+            shown += s->BarButton()->isVisible() ? '1' : '0';
         EXPECT_EQ(shown, QByteArray(c.shown)) << c.layout;
     }
 }
@@ -154,9 +162,10 @@ TEST_F(ToolbarTest, HiddenButtonsPersistAsZeroUnderTheToolbarKey)
 
     set()->SaveAllHiddenButtons();
     const QString key = settingsKey("Windows\\Toolbars\\ToolBarButtons\\Edit");
-    EXPECT_EQ(store.valueNames(platform::HKEY_CURRENT_USER, key), QStringList{"Copy"});
+    EXPECT_EQ(store.valueNames(platform::HKEY_CURRENT_USER, key), QStringList {"Copy"});
     std::uint32_t value = 1;
-    ASSERT_EQ(store.getDword(platform::HKEY_CURRENT_USER, key, "Copy", &value), platform::Status::Ok);
+    ASSERT_EQ(
+        store.getDword(platform::HKEY_CURRENT_USER, key, "Copy", &value), platform::Status::Ok);
     EXPECT_EQ(value, 0u);
     EXPECT_FALSE(store.keyExists(platform::HKEY_CURRENT_USER, stale));
 
@@ -238,7 +247,7 @@ TEST_F(ToolbarTest, ClickSendsTheCommandToTheMainWindow)
 {
     CPE_ToolBarBtnImpl* b = add(bar("A"), "B");
     EXPECT_EQ(b->Click(), 7);
-    EXPECT_EQ(frame->commands, std::vector<int>{48001});
+    EXPECT_EQ(frame->commands, std::vector<int> {48001});
     b->BarButton()->trigger();
     EXPECT_EQ(frame->commands.size(), 2u);
 }
@@ -249,7 +258,8 @@ TEST_F(ToolbarTest, ModuleCommandRunsButtonThenItsHandler)
         void OnButtonClick(int id) override { clicked = id; }
         int clicked = 0;
     } handler;
-    auto* a = static_cast<CPE_ToolBarImpl*>(mgr->CreateToolBarWithHandler("H", "T", nullptr, &handler, 1));
+    auto* a = static_cast<CPE_ToolBarImpl*>(
+        mgr->CreateToolBarWithHandler("H", "T", nullptr, &handler, 1));
     CPE_ToolBarBtnImpl* b = add(a, "B");
     static int executed = 0;
     executed = 0;

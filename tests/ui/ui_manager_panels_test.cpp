@@ -24,7 +24,7 @@ protected:
         app.texts[7001] = "Do not show again";
     }
     qx::platform::ScriptedPrompter prompter;
-    qx::platform::ScopedPrompter scope{&prompter};
+    qx::platform::ScopedPrompter scope {&prompter};
 };
 
 std::vector<std::pair<void*, QByteArray>> g_calls;
@@ -56,7 +56,8 @@ TEST_F(PanelsTest, MessageBoxCaptionStyleAndCheckBox)
         prompter.clear();
         prompter.answerMessageBox(qx::platform::IDNO);
         app.rtl = c.rtl;
-        EXPECT_EQ(mgr->MessageBox("Text", qx::platform::MB_YESNO, c.caption, nullptr, 0, nullptr), qx::platform::IDNO);
+        EXPECT_EQ(mgr->MessageBox("Text", qx::platform::MB_YESNO, c.caption, nullptr, 0, nullptr),
+            qx::platform::IDNO);
         ASSERT_EQ(prompter.count(PromptKind::MessageBox), 1);
         EXPECT_EQ(prompter.last().caption, c.expectedCaption);
         EXPECT_EQ(prompter.last().flags, c.expectedFlags);
@@ -65,15 +66,16 @@ TEST_F(PanelsTest, MessageBoxCaptionStyleAndCheckBox)
     app.rtl = 0;
 
     // The check-box record's state goes in and the final state comes back.
-    PDE_MessageBoxCheckBox record{1, 7001, 0};
+    PDE_MessageBoxCheckBox record {1, 7001, 0};
     prompter.answerMessageBox(qx::platform::IDOK, 1);
-    EXPECT_EQ(mgr->MessageBox("Text", qx::platform::MB_OK, "", &record, 0, nullptr), qx::platform::IDOK);
+    EXPECT_EQ(
+        mgr->MessageBox("Text", qx::platform::MB_OK, "", &record, 0, nullptr), qx::platform::IDOK);
     EXPECT_EQ(record.checked, 1);
     EXPECT_TRUE(prompter.last().checkBox);
     EXPECT_EQ(prompter.last().checkText, "Do not show again");
     EXPECT_EQ(prompter.last().checkState, 0);
     // A record that does not ask for the check box shows none and keeps its state.
-    PDE_MessageBoxCheckBox hidden{0, 7001, 0};
+    PDE_MessageBoxCheckBox hidden {0, 7001, 0};
     prompter.answerMessageBox(qx::platform::IDOK, 1);
     mgr->MessageBox("Text", qx::platform::MB_OK, "", &hidden, 0, nullptr);
     EXPECT_FALSE(prompter.last().checkBox);
@@ -109,7 +111,8 @@ TEST_F(PanelsTest, ContextMenuAdditionsRemoveTheLaterOfTwoEqual)
     EXPECT_EQ(mgr->RemoveContextMenuAddition("Page", recordAddition), 1);
     g_calls.clear();
     mgr->FireContextMenuAdditions(&menu, "Page");
-    const std::vector<std::pair<void*, QByteArray>> remaining = {{&first, "Page"}, {&other, "other:Page"}};
+    const std::vector<std::pair<void*, QByteArray>> remaining = {
+        {&first, "Page"}, {&other, "other:Page"}};
     EXPECT_EQ(g_calls, remaining);
 
     // Nothing matches: still 1, nothing removed.
@@ -123,7 +126,11 @@ TEST_F(PanelsTest, ContextMenuAdditionsRemoveTheLaterOfTwoEqual)
 namespace {
 class Handler : public IReader_CmdMsgEventHandler {
 public:
-    Handler(BOOL answer, std::vector<int>* log, int id) : answer(answer), log(log), id(id) {}
+    Handler(BOOL answer, std::vector<int>* log, int id)
+        : answer(answer)
+        , log(log)
+        , id(id)
+    {}
     BOOL OnCmdMsg(QByteArray name, int code, void*, void*) override
     {
         log->push_back(id);
@@ -149,7 +156,7 @@ TEST_F(PanelsTest, CommandMessagesStopAtTheFirstTakerAndUnregisterTheLastEqual)
     mgr->RegisterCmdMsgEventHandler(&late);
     mgr->RegisterCmdMsgEventHandler(&yes);
     EXPECT_EQ(mgr->FireCmdMsgEvent("Open", -1, nullptr, nullptr), 1);
-    EXPECT_EQ(log, (std::vector<int>{1, 2}));
+    EXPECT_EQ(log, (std::vector<int> {1, 2}));
     EXPECT_EQ(yes.lastName, "Open");
     EXPECT_EQ(yes.lastCode, -1);
 
@@ -157,18 +164,21 @@ TEST_F(PanelsTest, CommandMessagesStopAtTheFirstTakerAndUnregisterTheLastEqual)
     EXPECT_EQ(mgr->CountCmdMsgEventHandlers(), 3);
     log.clear();
     mgr->FireCmdMsgEvent("Open", 0, nullptr, nullptr);
-    EXPECT_EQ(log, (std::vector<int>{1, 2}));  // the first registration of `yes` stays
+    EXPECT_EQ(log, (std::vector<int> {1, 2}));  // the first registration of `yes` stays
     mgr->UnregisterCmdMsgEventHandler(&yes);
     log.clear();
     mgr->FireCmdMsgEvent("Open", 0, nullptr, nullptr);
-    EXPECT_EQ(log, (std::vector<int>{1, 3}));
+    EXPECT_EQ(log, (std::vector<int> {1, 3}));
     EXPECT_EQ(mgr->UnregisterCmdMsgEventHandler(&yes), 1);
 }
 
 namespace {
 class Tool : public IReader_TaskPaneToolHandler {
 public:
-    Tool(QByteArray name, std::vector<QByteArray>* released) : name(std::move(name)), released(released) {}
+    Tool(QByteArray name, std::vector<QByteArray>* released)
+        : name(std::move(name))
+        , released(released)
+    {}
     void Release() override { released->push_back(name); }
     QByteArray GetName() override { return name; }
     QString GetTitle() override { return {}; }
@@ -184,14 +194,15 @@ TEST_F(PanelsTest, TaskPaneToolsTakeCommandIdsAndAreReleasedLastFirst)
 {
     std::vector<QByteArray> released;
     Tool a("A", &released), b("B", &released), c("C", &released);
-    for (Tool* t : {&a, &b, &c}) EXPECT_EQ(mgr->RegisterTaskPaneTool(t), 1);
+    for (Tool* t : {&a, &b, &c})
+        EXPECT_EQ(mgr->RegisterTaskPaneTool(t), 1);
     EXPECT_EQ(mgr->FindToolPaneByCommand(45701), &a);
     EXPECT_EQ(mgr->FindToolPaneByCommand(45703), &c);
     EXPECT_EQ(mgr->FindToolPaneByCommand(45704), nullptr);
     EXPECT_EQ(mgr->FindToolPaneByCommand(45700), nullptr);
     EXPECT_EQ(mgr->AreTaskPaneToolsReleased(), 0);
     mgr->ReleaseTaskPaneTools();
-    EXPECT_EQ(released, (std::vector<QByteArray>{"C", "B", "A"}));
+    EXPECT_EQ(released, (std::vector<QByteArray> {"C", "B", "A"}));
     EXPECT_EQ(mgr->CountTaskPaneTools(), 0);
     EXPECT_EQ(mgr->AreTaskPaneToolsReleased(), 1);
     EXPECT_EQ(mgr->FindToolPaneByCommand(45701), nullptr);
@@ -228,9 +239,10 @@ TEST_F(PanelsTest, TaskPanelButtonsNeedAllThreeNamesAndFreeTheirDataWithTheManag
     EXPECT_EQ(found->reserved5, 0);
     EXPECT_TRUE(found->extraName.isEmpty());
     EXPECT_EQ(found->userData, &data);
-    for (auto names : {std::array<QByteArray, 3>{"page", "Group", "Edit"}, {"Page", "Grou", "Edit"},
-                       {"Page", "Group", "Edit "}})
-        EXPECT_EQ(mgr->FindTaskPanelButton(names[0], names[1], names[2]), nullptr) << names[0].constData();
+    for (auto names : {std::array<QByteArray, 3> {"page", "Group", "Edit"},
+             {"Page", "Grou", "Edit"}, {"Page", "Group", "Edit "}})
+        EXPECT_EQ(mgr->FindTaskPanelButton(names[0], names[1], names[2]), nullptr)
+            << names[0].constData();
 
     g_freed = 0;
     mgr.reset();
@@ -243,7 +255,8 @@ public:
     QWidget* GetPaneWindow() override { return &window; }
     BOOL ShowPage(const QByteArray& name) override
     {
-        if (name != "Search") return 0;
+        if (name != "Search")
+            return 0;
         active = name;
         return 1;
     }
@@ -261,7 +274,8 @@ public:
     using TestFrame::TestFrame;
     IReader_TaskPane* GetTaskPane(BOOL create) override
     {
-        if (create) created = true;
+        if (create)
+            created = true;
         return created ? &pane : nullptr;
     }
     IReader_DocFrame* GetActiveViewFrame() override { return viewFrame; }
@@ -281,7 +295,8 @@ TEST_F(PanelsTest, TaskPaneShowAnswersZeroAndHidesOnlyTheActivePage)
     EXPECT_EQ(mgr->ShowTaskPaneTool("Search", 1), 0);
     EXPECT_TRUE(main->pane.visible);
     EXPECT_EQ(mgr->GetTaskPaneWnd(nullptr), &main->pane.window);
-    EXPECT_EQ(mgr->GetTaskPaneClientWnd(&main->pane.window), nullptr);  // a plain window is no task pane
+    EXPECT_EQ(
+        mgr->GetTaskPaneClientWnd(&main->pane.window), nullptr);  // a plain window is no task pane
 
     EXPECT_EQ(mgr->ShowTaskPaneTool("Other", 0), 0);
     EXPECT_TRUE(main->pane.visible);
@@ -292,7 +307,7 @@ TEST_F(PanelsTest, TaskPaneShowAnswersZeroAndHidesOnlyTheActivePage)
     EXPECT_EQ(mgr->ShowTaskPaneTool("Unknown", 1), 0);
     EXPECT_FALSE(main->pane.visible);
     EXPECT_EQ(mgr->CloseTaskPaneTool("Search"), 1);
-    EXPECT_EQ(main->pane.removed, (std::vector<QByteArray>{"Search"}));
+    EXPECT_EQ(main->pane.removed, (std::vector<QByteArray> {"Search"}));
     mgr->SetMainFrame(frame.get());
 }
 
@@ -301,7 +316,10 @@ class FakeDocFrame : public QWidget, public IReader_DocFrame {
 public:
     BOOL HasNavPanelMgr() override { return 1; }
     BOOL AreNavPanelsLocked() override { return locked; }
-    void ShowNavPanel(const QByteArray& name, BOOL show) override { shown.emplace_back(name, show); }
+    void ShowNavPanel(const QByteArray& name, BOOL show) override
+    {
+        shown.emplace_back(name, show);
+    }
     BOOL IsNavPanelHidden(const QByteArray& name) override { return name == "Bookmarks" ? 0 : 1; }
     void HideAndLockNavPanels() override { locked = 1; }
     void UnlockAndRestoreNavPanels() override { locked = 0; }
@@ -328,20 +346,22 @@ TEST_F(PanelsTest, NavigationPanelsFollowTheActiveViewFrameAndItsLock)
     EXPECT_EQ(mgr->AreNavPanelsHidden(&doc), 0);
     EXPECT_EQ(mgr->AreNavPanelsHidden(main.get()), 0);  // not a document frame
     mgr->ShowNavPanel("Pages", 0);
-    EXPECT_EQ(doc.shown, (std::vector<std::pair<QByteArray, BOOL>>{{"Bookmarks", 1}, {"Pages", 0}}));
+    EXPECT_EQ(
+        doc.shown, (std::vector<std::pair<QByteArray, BOOL>> {{"Bookmarks", 1}, {"Pages", 0}}));
     mgr->SetMainFrame(frame.get());
 }
 
 namespace {
 class FakeRecentFiles : public IReader_RecentFileCategories {
 public:
-    BOOL AddCategory(const QByteArray& c, const QString&, const QIcon*, const QString&, int max) override
+    BOOL AddCategory(
+        const QByteArray& c, const QString&, const QIcon*, const QString&, int max) override
     {
         categories.push_back(c + ":" + QByteArray::number(max));
         return 0;
     }
-    BOOL AddFile(const QByteArray&, const QString& path, void (*cb)(void*, const QString&), void* data,
-                 const QString&, const QString&) override
+    BOOL AddFile(const QByteArray&, const QString& path, void (*cb)(void*, const QString&),
+        void* data, const QString&, const QString&) override
     {
         cb(data, path);
         return 0;
@@ -374,13 +394,13 @@ TEST_F(PanelsTest, RecentFileSlotsForwardToTheList)
     FakeRecentFiles list;
     mgr->SetRecentFileList(&list);
     EXPECT_EQ(mgr->AddRecentFileCategory("Img", "png", nullptr, "Images", 5), 1);
-    EXPECT_EQ(list.categories, (std::vector<QByteArray>{"Img:5"}));
+    EXPECT_EQ(list.categories, (std::vector<QByteArray> {"Img:5"}));
     EXPECT_EQ(mgr->CountRecentFiles("Img"), 4);
     EXPECT_EQ(mgr->SetRecentFileText("Img", 0, "a\nb"), 1);
     EXPECT_EQ(mgr->AddRecentFile("Img", "/tmp/a.png", chosen, nullptr, "a", ""), 1);
     EXPECT_EQ(g_chosen, "/tmp/a.png");
     mgr->ClearRecentFiles("");
-    EXPECT_EQ(list.cleared, (std::vector<QByteArray>{""}));
+    EXPECT_EQ(list.cleared, (std::vector<QByteArray> {""}));
 }
 
 TEST_F(PanelsTest, RightToLeftLayoutSkipsToolbarsAndViews)

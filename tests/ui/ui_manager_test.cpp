@@ -28,7 +28,8 @@ TEST(CommandIdPool, EndsAt48000AndFailsWhenUsedUp)
 {
     CommandIdBitArray pool;
     int last = 0;
-    for (int i = 0; i < 2001; ++i) last = pool.Allocate();
+    for (int i = 0; i < 2001; ++i)
+        last = pool.Allocate();
     EXPECT_EQ(last, 48000);
     // No id of the toolbar-button range (48001 and up) is ever handed out.
     EXPECT_EQ(pool.Allocate(), 0);
@@ -42,7 +43,8 @@ class UiManagerTest : public UiFixture {};
 
 TEST_F(UiManagerTest, InsertionFailsWhenThePoolIsUsedUp)
 {
-    for (int i = 0; i < 2001; ++i) ASSERT_NE(mgr->AllocateMenuCommandId(), 0);
+    for (int i = 0; i < 2001; ++i)
+        ASSERT_NE(mgr->AllocateMenuCommandId(), 0);
     CReader_Menu* menu = mgr->CreateMenu();
     PDE_MenuItemInfo info;
     info.name = "Late";
@@ -64,11 +66,11 @@ TEST_F(UiManagerTest, NamedCommandsRunOnlyForKnownNames)
     EXPECT_TRUE(frame->commands.empty());
 
     EXPECT_TRUE(mgr->ExecuteMenuCommandByName("FitPage"));  // sent at once
-    EXPECT_EQ(frame->commands, std::vector<int>{3230});
+    EXPECT_EQ(frame->commands, std::vector<int> {3230});
     EXPECT_TRUE(mgr->ExecuteMenuCommandByName("Quit"));  // posted
     EXPECT_EQ(frame->commands.size(), 1u);
     platform::deliverPostedMessages(frame.get());
-    EXPECT_EQ(frame->commands, (std::vector<int>{3230, 57665}));
+    EXPECT_EQ(frame->commands, (std::vector<int> {3230, 57665}));
 
     CReader_Menu* menu = mgr->CreateMenu();
     PDE_MenuItemInfo info;

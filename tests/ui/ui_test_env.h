@@ -27,7 +27,8 @@ namespace qx::ui::test {
 
 inline QApplication* ensureApp()
 {
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return existing;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QTemporaryDir settingsDir;
     ::setenv("QX_SETTINGS_DIR", settingsDir.path().toUtf8().constData(), 1);
@@ -38,14 +39,16 @@ inline QApplication* ensureApp()
 // The facade as the UI manager uses it: texts, images, context menus, in-place state.
 class FakeApp : public IPDE_App {
 public:
-    QString& LoadString(QString& out, IReader_ResourceProvider*, const QByteArray& section, int id) override
+    QString& LoadString(
+        QString& out, IReader_ResourceProvider*, const QByteArray& section, int id) override
     {
         out = section == "QelPDF" ? texts.value(id) : QString();
         return out;
     }
     QImage LoadImageBitmap(PDE_HINSTANCE, int id) override
     {
-        if (missingImages.contains(id)) return {};
+        if (missingImages.contains(id))
+            return {};
         bool small = (id >= 367 && id <= 389) || id == 435;
         QImage image(small ? 16 : 24, small ? 16 : 24, QImage::Format_ARGB32);
         image.fill(QColor::fromRgb(static_cast<QRgb>(id)));
@@ -62,12 +65,12 @@ public:
     int GetLanguageId() override { return languageId; }
     PDE_HWND GetMainWindowHandle() override { return mainWindow; }
 
-    QMap<int, QString> texts = {
-        {5357, "Basic"}, {6088, "&Basic"}, {5348, "View"}, {6084, "&View"}, {6142, "Open"}, {6143, "Save"},
-        {6056, "Print"}, {6140, "Email"}, {6134, "Prev Page"}, {6135, "Next Page"}, {6064, "Hand"},
-        {6137, "Previous View"}, {6138, "Next View"}, {6141, "Actual Size"}, {6058, "Fit Page"},
-        {6061, "Fit Width"}, {4257, "Fit Visible"}, {6059, "Zoom Out"}, {6062, "Zoom In"},
-        {6060, "Rotate Right"}, {5027, "Show or hide %s toolbar"}};
+    QMap<int, QString> texts = {{5357, "Basic"}, {6088, "&Basic"}, {5348, "View"}, {6084, "&View"},
+        {6142, "Open"}, {6143, "Save"}, {6056, "Print"}, {6140, "Email"}, {6134, "Prev Page"},
+        {6135, "Next Page"}, {6064, "Hand"}, {6137, "Previous View"}, {6138, "Next View"},
+        {6141, "Actual Size"}, {6058, "Fit Page"}, {6061, "Fit Width"}, {4257, "Fit Visible"},
+        {6059, "Zoom Out"}, {6062, "Zoom In"}, {6060, "Rotate Right"},
+        {5027, "Show or hide %s toolbar"}};
     QList<int> missingImages;
     int chosenCommand = 0;
     int menusShown = 0;
@@ -81,7 +84,11 @@ public:
 // A frame with its toolbar set, accelerator manager and command names; WM_COMMAND is recorded.
 class TestFrame : public qx::platform::MessageWindowOf<QMainWindow>, public IReader_BarFrame {
 public:
-    explicit TestFrame(CPE_UIMgrImpl* mgr) : accel(&names) { set = mgr->CreateToolBarSet(this); }
+    explicit TestFrame(CPE_UIMgrImpl* mgr)
+        : accel(&names)
+    {
+        set = mgr->CreateToolBarSet(this);
+    }
 
     QMainWindow* GetFrameWindow() override { return this; }
     qx::platform::MessageTarget* GetCommandTarget() override { return this; }
@@ -89,10 +96,11 @@ public:
     CPE_AccelMgr* GetAccelMgr() override { return &accel; }
     CPE_CommandNameTable* GetCommandNameTable() override { return &names; }
     BOOL AllowClipboardShortcut(int, QObject*) override { return allowClipboard; }
-    qx::platform::LResult onMessage(qx::platform::MessageId msg, qx::platform::WParam w,
-                                    qx::platform::LParam) override
+    qx::platform::LResult onMessage(
+        qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam) override
     {
-        if (msg == WM_COMMAND) commands.push_back(static_cast<int>(w));
+        if (msg == WM_COMMAND)
+            commands.push_back(static_cast<int>(w));
         return 7;
     }
 
@@ -109,8 +117,8 @@ protected:
     void SetUp() override
     {
         ensureApp();
-        qx::platform::SettingsStore::instance().deleteTree(qx::platform::HKEY_CURRENT_USER,
-                                                           qx::ui::settingsKey(QString()));
+        qx::platform::SettingsStore::instance().deleteTree(
+            qx::platform::HKEY_CURRENT_USER, qx::ui::settingsKey(QString()));
         mgr = std::make_unique<CPE_UIMgrImpl>(&app);
         frame = std::make_unique<TestFrame>(mgr.get());
         mgr->SetMainFrame(frame.get());

@@ -24,7 +24,8 @@ TEST(PageViewMapping, RoundsHalfUpAndTowardZero)
     const struct {
         float v;
         int expected;
-    } cases[] = {{2.5f, 3}, {2.49f, 2}, {0.5f, 1}, {-3.7f, -3}, {-0.5f, 0}, {-0.6f, 0}, {-1.6f, -1}, {10.0f, 10}};
+    } cases[] = {{2.5f, 3}, {2.49f, 2}, {0.5f, 1}, {-3.7f, -3}, {-0.5f, 0}, {-0.6f, 0}, {-1.6f, -1},
+        {10.0f, 10}};
     for (const auto& c : cases)
         EXPECT_EQ(qx::view::RoundToPixel(c.v), c.expected) << c.v;
 }
@@ -32,13 +33,14 @@ TEST(PageViewMapping, RoundsHalfUpAndTowardZero)
 TEST(PageViewMapping, RectanglesComeOutNormalised)
 {
     // A quarter turn: device x runs against page y, device y along page x.
-    const Matrix m{0, 1, -1, 0, 792, 0};
-    const IntRect r = qx::view::MapRectToDevice(m, Rect{10.4f, 20.5f, 110.6f, 70.2f});
+    const Matrix m {0, 1, -1, 0, 792, 0};
+    const IntRect r = qx::view::MapRectToDevice(m, Rect {10.4f, 20.5f, 110.6f, 70.2f});
     EXPECT_LT(r.x0, r.x1);
     EXPECT_LT(r.y0, r.y1);
-    EXPECT_EQ(r, (IntRect{722, 10, 772, 111}));
-    const Rect back = qx::view::MapRectToPage(Matrix{1, 0, 0, -1, 0, 792}, IntRect{10, 20, 50, 100});
-    EXPECT_EQ(back, (Rect{10, 692, 50, 772}));
+    EXPECT_EQ(r, (IntRect {722, 10, 772, 111}));
+    const Rect back =
+        qx::view::MapRectToPage(Matrix {1, 0, 0, -1, 0, 792}, IntRect {10, 20, 50, 100});
+    EXPECT_EQ(back, (Rect {10, 692, 50, 772}));
 }
 
 TEST(DocViewZoomToRect, RefusesPastTheMaximumAndEmptyRectangles)
@@ -49,10 +51,10 @@ TEST(DocViewZoomToRect, RefusesPastTheMaximumAndEmptyRectangles)
         IntRect rect;
         double expected;
     } cases[] = {
-        {"fits the width", 1.0, {0, 0, 200, 100}, 4.0},        // 800 / 200 = 4, 600 / 100 = 6
-        {"fits the height", 2.0, {0, 0, 100, 300}, 4.0},       // 600 / 300 = 2
-        {"exactly 64", 2.0, {0, 0, 25, 18}, 64.0},             // 800 / 25 = 32, 600 / 18 = 33.3
-        {"past 64", 4.0, {0, 0, 40, 30}, 0},                   // 4 * 20 = 80
+        {"fits the width", 1.0, {0, 0, 200, 100}, 4.0},   // 800 / 200 = 4, 600 / 100 = 6
+        {"fits the height", 2.0, {0, 0, 100, 300}, 4.0},  // 600 / 300 = 2
+        {"exactly 64", 2.0, {0, 0, 25, 18}, 64.0},        // 800 / 25 = 32, 600 / 18 = 33.3
+        {"past 64", 4.0, {0, 0, 40, 30}, 0},              // 4 * 20 = 80
         {"zero width", 1.0, {10, 10, 10, 50}, 0},
         {"zero height", 1.0, {10, 10, 50, 10}, 0},
     };
@@ -78,10 +80,10 @@ TEST(DocViewFindPageViewByRect, PicksHintContainerOrNearestCentre)
     } cases[] = {
         {"point in the hint", {50, 150, 50, 150}, b, b},
         {"point in another cell", {50, 150, 50, 150}, a, b},
-        {"point nearer the second centre", {50, 115, 50, 115}, a, b},    // centres 50, 170, 290
+        {"point nearer the second centre", {50, 115, 50, 115}, a, b},  // centres 50, 170, 290
         {"point on an exact tie takes the later", {50, 110, 50, 110}, c, b},
         {"tie between the last two", {50, 230, 50, 230}, a, c},
-        {"rectangle meeting the hint", {90, 90, 10, 130}, b, b},          // swapped corners
+        {"rectangle meeting the hint", {90, 90, 10, 130}, b, b},  // swapped corners
         {"rectangle meeting only another", {10, 300, 20, 310}, a, c},
         {"rectangle in a gap, nearest centre", {10, 101, 90, 105}, c, a},
     };
@@ -89,13 +91,13 @@ TEST(DocViewFindPageViewByRect, PicksHintContainerOrNearestCentre)
         SCOPED_TRACE(k.what);
         EXPECT_EQ(qx::view::FindPageViewByRect(cells, k.rect, k.hint), k.expected);
     }
-    EXPECT_EQ(qx::view::FindPageViewByRect({}, IntRect{1, 1, 1, 1}, a), nullptr);
+    EXPECT_EQ(qx::view::FindPageViewByRect({}, IntRect {1, 1, 1, 1}, a), nullptr);
 }
 
 TEST(PageViewDestinations, FitNamesAndExplicitArrays)
 {
     const std::map<int, const char*> names = {{1, "XYZ"}, {2, "Fit"}, {3, "FitH"}, {4, "FitV"},
-                                              {5, "FitR"}, {6, nullptr}, {7, "FitBH"}, {0, nullptr}};
+        {5, "FitR"}, {6, nullptr}, {7, "FitBH"}, {0, nullptr}};
     for (const auto& [type, name] : names) {
         if (name)
             EXPECT_STREQ(qx::view::FitTypeName(type), name) << type;
@@ -139,13 +141,14 @@ TEST(PageViewGuides, SearchIsExclusiveOfHalfTheSpan)
     EXPECT_EQ(qx::view::InsertGuide(guides, 5), 0);
     EXPECT_EQ(qx::view::InsertGuide(guides, 1), 0);
     EXPECT_EQ(qx::view::InsertGuide(guides, 5), 2);  // after the equal one
-    EXPECT_EQ(guides, (std::vector<float>{1, 5, 5}));
+    EXPECT_EQ(guides, (std::vector<float> {1, 5, 5}));
 }
 
 // Settings of the "SnapShot" section only.
 class SnapshotSettings : public CReader_RegistryManager {
 public:
-    QString GetProfileString(const QString& section, const QString& name, const QString& def) override
+    QString GetProfileString(
+        const QString& section, const QString& name, const QString& def) override
     {
         if (section != "SnapShot")
             return def;
@@ -171,7 +174,8 @@ TEST(DocViewSnapshot, FixedResolutionIgnoresTheZoom)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         settings.values = {{"UseFixedSnapShotDpi", c.use}, {"FixedSnapShotDpi", c.dpi}};
-        const qx::view::SnapshotResolution res = qx::view::ReadSnapshotResolution(&settings, 96, 96, 3.0);
+        const qx::view::SnapshotResolution res =
+            qx::view::ReadSnapshotResolution(&settings, 96, 96, 3.0);
         EXPECT_EQ(res.dpiX, c.dpiX);
         EXPECT_EQ(res.dpiY, c.dpiX);
         EXPECT_DOUBLE_EQ(res.scale, c.scale);
@@ -179,7 +183,7 @@ TEST(DocViewSnapshot, FixedResolutionIgnoresTheZoom)
 
     qx::viewer::test::ensureApp();
     const qx::pdfcore::Document doc = qx::viewer::test::openPdf(qx::viewer::test::letterPages(1));
-    const Rect area{72, 72, 216, 144};  // 2 x 1 inches
+    const Rect area {72, 72, 216, 144};  // 2 x 1 inches
     const QImage fixed = qx::view::RenderSnapshot(doc, 0, area, {150, 150, 1.0}, 0);
     EXPECT_EQ(fixed.size(), QSize(300, 150));
     EXPECT_EQ(fixed.pixel(10, 10), qRgb(255, 255, 255));
@@ -187,7 +191,8 @@ TEST(DocViewSnapshot, FixedResolutionIgnoresTheZoom)
     EXPECT_EQ(qx::view::RenderSnapshot(doc, 0, area, {96, 96, 2.0}, 0).size(), QSize(384, 192));
     // A quarter turn exchanges the sides.
     EXPECT_EQ(qx::view::RenderSnapshot(doc, 0, area, {150, 150, 1.0}, 1).size(), QSize(150, 300));
-    EXPECT_TRUE(qx::view::RenderSnapshot(doc, 0, Rect{72, 72, 72, 144}, {150, 150, 1.0}, 0).isNull());
+    EXPECT_TRUE(
+        qx::view::RenderSnapshot(doc, 0, Rect {72, 72, 72, 144}, {150, 150, 1.0}, 0).isNull());
     EXPECT_TRUE(qx::view::RenderSnapshot(doc, 0, area, {0, 0, 1.0}, 0).isNull());
 }
 

@@ -122,7 +122,7 @@ TEST_F(FacadeWindowTest, PageViewsByIndexAndPoint)
     IntRect cell;
     first->GetPageCellRect(cell);
     EXPECT_EQ(dv->GetPageViewAtPoint((cell.x0 + cell.x1) / 2, (cell.y0 + cell.y1) / 2), first);
-    const IntRect far{cell.x0 + 5, -500, cell.x0 + 5, -500};
+    const IntRect far {cell.x0 + 5, -500, cell.x0 + 5, -500};
     EXPECT_EQ(dv->FindPageViewByRect(&far, dv->GetPageView(2)), first);
 }
 

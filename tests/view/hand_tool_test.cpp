@@ -38,8 +38,8 @@ protected:
     FullScreenFrame frame;
     FakeDocument doc;
     FakeDocView docView;
-    FakeWnd wnd{log};
-    FakePageView page{{0, 0, 800, 600}, &docView, &wnd};
+    FakeWnd wnd {log};
+    FakePageView page {{0, 0, 800, 600}, &docView, &wnd};
     CPE_HandTool hand;
 };
 
@@ -50,7 +50,7 @@ TEST_F(HandToolTest, DraggingMovesThePagesWithThePointer)
     EXPECT_TRUE(hand.IsTracking());
     EXPECT_TRUE(wnd.captured);
     EXPECT_EQ(wnd.cursor, kCursorClosedHand);
-    EXPECT_EQ(wnd.stopped, (std::vector<int>{kTimerHover}));
+    EXPECT_EQ(wnd.stopped, (std::vector<int> {kTimerHover}));
     hand.OnMouseMove(&page, MK_LBUTTON, {115, 100});
     hand.OnMouseMove(&page, MK_LBUTTON, {130, 95});
     // 30 pixels to the right lowers the horizontal scroll position by 30.
@@ -137,7 +137,7 @@ TEST_F(HandToolTest, CombinedHandlerAsksAnnotationsTextLinksThenGuides)
     EXPECT_EQ(combined.OnLButtonDown(&page, &link, 0, {5, 5}), 1);
     EXPECT_EQ(wnd.cursor, kCursorLink);
     EXPECT_EQ(combined.OnLButtonUp(&page, &link, 0, {5, 5}), 1);
-    EXPECT_EQ(log, (Log{"run link"}));
+    EXPECT_EQ(log, (Log {"run link"}));
     wnd.textLink = nullptr;
     EXPECT_EQ(combined.HitTest(&page, {5, 5}), &page);
 
@@ -152,7 +152,7 @@ TEST_F(HandToolTest, CombinedHandlerAsksAnnotationsTextLinksThenGuides)
     EXPECT_EQ(combined.OnMouseMove(&page, &page, 0, {5, 9}), 1);
     EXPECT_EQ(combined.OnLButtonUp(&page, &page, 0, {5, 9}), 1);
     EXPECT_FALSE(wnd.captured);
-    EXPECT_EQ(log, (Log{"move guide", "drop guide"}));
+    EXPECT_EQ(log, (Log {"move guide", "drop guide"}));
     EXPECT_EQ(combined.OnLButtonUp(&page, &page, 0, {5, 9}), 0);
 
     // An annotation handler comes first and gets the messages for its objects.
@@ -164,7 +164,7 @@ TEST_F(HandToolTest, CombinedHandlerAsksAnnotationsTextLinksThenGuides)
     EXPECT_EQ(combined.HitTest(&page, {5, 5}), &annot);
     EXPECT_EQ(combined.OnLButtonDown(&page, &annot, 0, {5, 5}), 1);
     combined.OnMouseEnter(&page, &annot);
-    EXPECT_EQ(log, (Log{"pointer Annotation", "enter"}));
+    EXPECT_EQ(log, (Log {"pointer Annotation", "enter"}));
     app.UnregisterMousePtHandler(&annots);
     // Its objects without the handler: nobody answers.
     EXPECT_EQ(combined.OnLButtonDown(&page, &annot, 0, {5, 5}), 0);
@@ -183,10 +183,15 @@ TEST_F(HandToolTest, HostMakesTheViewsHandToolAndPointerHandlers)
     auto* hostHand = dynamic_cast<CPE_HandTool*>(app.GetToolByName("Hand"));
     ASSERT_NE(hostHand, nullptr);
     EXPECT_EQ(app.GetCurrentTool(), hostHand);
-    EXPECT_NE(dynamic_cast<CPE_TextLinkMousePtHandler*>(app.GetMousePtHandlerByName("TextLink")), nullptr);
-    EXPECT_NE(dynamic_cast<CPE_GuidesLinkMousePtHandler*>(app.GetMousePtHandlerByName("GuidesLine")), nullptr);
-    EXPECT_EQ(hostHand->GetMousePtHandler(), app.GetMousePtHandlerByName("Annotation&TextLink&GuidesLine"));
-    EXPECT_NE(dynamic_cast<CPE_LinkAndAnnotMousePtHandler*>(hostHand->GetMousePtHandler()), nullptr);
+    EXPECT_NE(dynamic_cast<CPE_TextLinkMousePtHandler*>(app.GetMousePtHandlerByName("TextLink")),
+        nullptr);
+    EXPECT_NE(
+        dynamic_cast<CPE_GuidesLinkMousePtHandler*>(app.GetMousePtHandlerByName("GuidesLine")),
+        nullptr);
+    EXPECT_EQ(hostHand->GetMousePtHandler(),
+        app.GetMousePtHandlerByName("Annotation&TextLink&GuidesLine"));
+    EXPECT_NE(
+        dynamic_cast<CPE_LinkAndAnnotMousePtHandler*>(hostHand->GetMousePtHandler()), nullptr);
 
     // The window's chain reaches them: a guide under the pointer shows the guide cursor, and
     // away from guides a press drags the pages.

@@ -51,15 +51,15 @@ protected:
     Log log;
     std::int64_t clock = 0;
     CPE_AppImpl app;
-    LoggingDocViewHandler docViewHandler{log};
-    LoggingPointerHandler pointer{log};
-    LoggingTool tool{log, "Select Text"};
+    LoggingDocViewHandler docViewHandler {log};
+    LoggingPointerHandler pointer {log};
+    LoggingTool tool {log, "Select Text"};
     FakeDocument doc;
     FakeDocView docView;
-    FakeWnd wnd{log};
-    FakePageView pageA{{0, 0, 400, 300}, &docView, &wnd};
-    FakePageView pageB{{0, 300, 400, 600}, &docView, &wnd};
-    CPE_PageWndInput input{&wnd};
+    FakeWnd wnd {log};
+    FakePageView pageA {{0, 0, 400, 300}, &docView, &wnd};
+    FakePageView pageB {{0, 300, 400, 600}, &docView, &wnd};
+    CPE_PageWndInput input {&wnd};
 };
 
 TEST_F(PageWndInputTest, FirstReceiverToAnswerEndsTheChain)
@@ -74,13 +74,17 @@ TEST_F(PageWndInputTest, FirstReceiverToAnswerEndsTheChain)
         QPoint at;
         Log expected;
     } cases[] = {
-        {"nobody takes it", 0, true, false, true, 0, 0, {50, 50}, {"docview", "capture", "pointer", "tool down"}},
+        {"nobody takes it", 0, true, false, true, 0, 0, {50, 50},
+            {"docview", "capture", "pointer", "tool down"}},
         {"document-view handler", 1, true, false, true, 0, 0, {50, 50}, {"docview"}},
         {"capture handler", 0, true, true, true, 0, 0, {50, 50}, {"docview", "capture"}},
-        {"pointer handler", 0, true, false, true, 1, 0, {50, 50}, {"docview", "capture", "pointer"}},
-        {"no capture, nothing under the pointer", 0, false, false, false, 0, 0, {50, 50}, {"docview", "tool down"}},
+        {"pointer handler", 0, true, false, true, 1, 0, {50, 50},
+            {"docview", "capture", "pointer"}},
+        {"no capture, nothing under the pointer", 0, false, false, false, 0, 0, {50, 50},
+            {"docview", "tool down"}},
         {"a tracking tool gets it first", 1, true, true, true, 1, 1, {50, 50}, {"tool down"}},
-        {"outside pages: no page view, no tool", 0, true, false, true, 0, 0, {500, 50}, {"capture"}},
+        {"outside pages: no page view, no tool", 0, true, false, true, 0, 0, {500, 50},
+            {"capture"}},
     };
     int object = 0;
     for (const auto& c : cases) {
@@ -102,7 +106,7 @@ TEST_F(PageWndInputTest, ButtonPressesAndReleases)
     // While the automatic-scrolling indicator shows, a click only dismisses it.
     wnd.indicatorShown = true;
     input.OnLButtonDown(MK_LBUTTON, {50, 50});
-    EXPECT_EQ(log, (Log{"dismiss auto scroll"}));
+    EXPECT_EQ(log, (Log {"dismiss auto scroll"}));
     wnd.indicatorShown = false;
 
     // The capture lasts while the button is down; the release goes to the page under the press.
@@ -115,7 +119,7 @@ TEST_F(PageWndInputTest, ButtonPressesAndReleases)
     log.clear();
     input.OnLButtonUp(0, {500, 50});
     EXPECT_FALSE(wnd.captured);
-    EXPECT_EQ(log, (Log{"docview", "tool up"}));
+    EXPECT_EQ(log, (Log {"docview", "tool up"}));
     // A tool that keeps the capture gets it back after the release.
     tool.keepsCapture = 1;
     input.OnLButtonUp(0, {50, 50});
@@ -133,11 +137,11 @@ TEST_F(PageWndInputTest, ButtonPressesAndReleases)
     doc.xfaType = 1;
     log.clear();
     input.OnLButtonDown(MK_LBUTTON, {50, 50});
-    EXPECT_EQ(log, (Log{"docview"}));
+    EXPECT_EQ(log, (Log {"docview"}));
     doc.known.insert(&pageA);
     log.clear();
     input.OnLButtonDown(MK_LBUTTON, {50, 50});
-    EXPECT_EQ(log, (Log{"docview", "tool down"}));
+    EXPECT_EQ(log, (Log {"docview", "tool down"}));
     // A page view that goes away leaves no reference behind.
     input.ForgetPageView(&pageA);
     EXPECT_EQ(input.GetPressedView(), nullptr);
@@ -150,7 +154,7 @@ TEST_F(PageWndInputTest, RightReleaseOpensTheContextMenuUnlessTaken)
     EXPECT_EQ(input.GetRightPressedView(), &pageA);
     log.clear();
     input.OnRButtonUp(0, {50, 50});
-    EXPECT_EQ(log, (Log{"docview", "tool rup", "menu"}));
+    EXPECT_EQ(log, (Log {"docview", "tool rup", "menu"}));
     EXPECT_FALSE(wnd.captured);
 
     // A right press outside pages keeps the last page view.
@@ -164,13 +168,13 @@ TEST_F(PageWndInputTest, RightReleaseOpensTheContextMenuUnlessTaken)
     app.SwitchTool(&touchUp, 1);
     log.clear();
     input.OnRButtonUp(0, {50, 50});
-    EXPECT_EQ(log, (Log{"tool rup"}));
+    EXPECT_EQ(log, (Log {"tool rup"}));
     EXPECT_FALSE(wnd.captured);
     // Another tracking tool that ignores it gets the menu, and keeps its capture.
     touchUp.name = "Other";
     log.clear();
     input.OnRButtonUp(0, {50, 50});
-    EXPECT_EQ(log, (Log{"tool rup", "menu"}));
+    EXPECT_EQ(log, (Log {"tool rup", "menu"}));
     EXPECT_TRUE(wnd.captured);
     app.SwitchTool(&tool, 1);
 }
@@ -180,13 +184,13 @@ TEST_F(PageWndInputTest, MovesUpdateHoverAndThePageSizeTip)
     int object = 0;
     pointer.object = &object;
     input.OnMouseMove(0, {50, 50});
-    EXPECT_EQ(log, (Log{"docview", "pointer", "enter", "tool move"}));
+    EXPECT_EQ(log, (Log {"docview", "pointer", "enter", "tool move"}));
     EXPECT_EQ(input.GetHoveredPageView(), &pageA);
     // Another page: the tool is told the pointer left the first one.
     log.clear();
     pointer.object = nullptr;
     input.OnMouseMove(0, {50, 350});
-    EXPECT_EQ(log, (Log{"tool leave", "docview", "leave", "tool move"}));
+    EXPECT_EQ(log, (Log {"tool leave", "docview", "leave", "tool move"}));
 
     // The bottom-left region (a quarter of each side) shows the tip of the current page.
     input.OnMouseMove(0, {10, 590});
@@ -205,15 +209,17 @@ TEST_F(PageWndInputTest, MovesUpdateHoverAndThePageSizeTip)
     tool.tracking = 1;
     log.clear();
     input.OnMouseMove(MK_LBUTTON, {600, 50});
-    EXPECT_EQ(log, (Log{"tool move"}));
+    EXPECT_EQ(log, (Log {"tool move"}));
     EXPECT_EQ(tool.lastMoveView, &pageA);
 }
 
 TEST_F(PageWndInputTest, PageSizeTextInTheUnitOfThePreference)
 {
-    EXPECT_EQ(CPE_PageWndInput::FormatPageSize(nullptr, 612, 792, "%.2f * %.2f %s"), "612.00 * 792.00 ");
+    EXPECT_EQ(
+        CPE_PageWndInput::FormatPageSize(nullptr, 612, 792, "%.2f * %.2f %s"), "612.00 * 792.00 ");
     if (app.GetUnitType() == 1) {
-        EXPECT_TRUE(CPE_PageWndInput::FormatPageSize(&app, 612, 792, "%.2f X %.2f %s").startsWith("8.50 X 11.00"));
+        EXPECT_TRUE(CPE_PageWndInput::FormatPageSize(&app, 612, 792, "%.2f X %.2f %s")
+                        .startsWith("8.50 X 11.00"));
     }
 }
 
@@ -231,7 +237,8 @@ TEST_F(PageWndInputTest, WheelScrollsZoomsOrGoesToTheChain)
         {"one notch up", 3, 120, Qt::NoModifier, {50, 50}, {60}, {"docview", "tool wheel"}},
         {"one notch down", 3, -120, Qt::NoModifier, {50, 50}, {-60}, {"docview", "tool wheel"}},
         {"by pages", -1, -120, Qt::NoModifier, {50, 50}, {-600}, {"docview", "tool wheel"}},
-        {"Ctrl zooms", 3, 120, Qt::ControlModifier, {50, 50}, {}, {"docview", "tool wheel", "zoom in"}},
+        {"Ctrl zooms", 3, 120, Qt::ControlModifier, {50, 50}, {},
+            {"docview", "tool wheel", "zoom in"}},
         {"outside pages, no tool", 3, 120, Qt::NoModifier, {600, 50}, {60}, {}},
     };
     for (const auto& c : cases) {
@@ -239,8 +246,8 @@ TEST_F(PageWndInputTest, WheelScrollsZoomsOrGoesToTheChain)
         log.clear();
         wnd.wheel.clear();
         input.SetWheelLines(c.lines);
-        QWheelEvent e(QPointF(c.at), QPointF(c.at), QPoint(), QPoint(0, c.delta), Qt::NoButton, c.mods,
-                      Qt::NoScrollPhase, false);
+        QWheelEvent e(QPointF(c.at), QPointF(c.at), QPoint(), QPoint(0, c.delta), Qt::NoButton,
+            c.mods, Qt::NoScrollPhase, false);
         input.HandleEvent(&e);
         EXPECT_EQ(wnd.wheel, c.wheel);
         EXPECT_EQ(log, c.log);
@@ -278,11 +285,11 @@ TEST_F(PageWndInputTest, NavigationKeys)
     doc.selection = &focused;
     log.clear();
     input.OnKeyDown(Qt::Key_Down, 0);
-    EXPECT_EQ(log, (Log{"docview", "selection", "tool key", "scroll 0 20"}));
+    EXPECT_EQ(log, (Log {"docview", "selection", "tool key", "scroll 0 20"}));
     wnd.selectionAnswer = true;
     log.clear();
     input.OnKeyDown(Qt::Key_Down, 0);
-    EXPECT_EQ(log, (Log{"docview", "selection"}));
+    EXPECT_EQ(log, (Log {"docview", "selection"}));
 }
 
 TEST_F(PageWndInputTest, SpaceTapPagesDownAndHoldShowsTheHandTool)
@@ -329,25 +336,25 @@ TEST_F(PageWndInputTest, SpaceTapPagesDownAndHoldShowsTheHandTool)
     clock = 10;
     log.clear();
     key(QEvent::KeyRelease, Qt::Key_Space);
-    EXPECT_EQ(log, (Log{"page down"}));
+    EXPECT_EQ(log, (Log {"page down"}));
     EXPECT_EQ(app.GetCurrentTool(), hand);
 }
 
 TEST_F(PageWndInputTest, EventsFromQtReachTheEntryPoints)
 {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 50), QPointF(50, 50), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 50), QPointF(50, 50), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
     input.HandleEvent(&press);
-    EXPECT_EQ(log, (Log{"docview", "tool down"}));
+    EXPECT_EQ(log, (Log {"docview", "tool down"}));
     log.clear();
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(50, 350), QPointF(50, 350), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(50, 350), QPointF(50, 350),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     input.HandleEvent(&release);
-    EXPECT_EQ(log, (Log{"docview", "tool up"}));
+    EXPECT_EQ(log, (Log {"docview", "tool up"}));
     log.clear();
     QKeyEvent ch(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     input.HandleEvent(&ch);
-    EXPECT_EQ(log, (Log{"docview", "tool key", "tool char"}));
+    EXPECT_EQ(log, (Log {"docview", "tool key", "tool char"}));
 }
 
 }  // namespace

@@ -13,13 +13,17 @@
 namespace {
 
 using namespace qx::view;
-using qx::viewer::test::ViewerRig;
 using qx::viewer::test::letterPages;
+using qx::viewer::test::ViewerRig;
 
 // A view over a viewer: going to a page is the viewer's own, the current page is its current.
 class FakeView : public IPE_ViewCommandTarget {
 public:
-    FakeView(IPDE_PDViewer* viewer, int pages, IPDE_App* app = nullptr) : viewer(viewer), pages(pages), app(app) {}
+    FakeView(IPDE_PDViewer* viewer, int pages, IPDE_App* app = nullptr)
+        : viewer(viewer)
+        , pages(pages)
+        , app(app)
+    {}
     IPDE_PDViewer* GetViewer() override { return viewer; }
     IPDE_App* GetApp() override { return app; }
     int GetCurrentPage() override { return viewer ? viewer->GetCurrentPage() : current; }
@@ -75,7 +79,11 @@ TEST_F(ViewCommandsTest, NavigationRuleNeedsTwoPagesAndRoom)
         int current, count;
         BOOL first, previous, next, last;
     } cases[] = {
-        {0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 3, 0, 0, 1, 1}, {1, 3, 1, 1, 1, 1}, {2, 3, 1, 1, 0, 0},
+        {0, 1, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0},
+        {0, 3, 0, 0, 1, 1},
+        {1, 3, 1, 1, 1, 1},
+        {2, 3, 1, 1, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "page " << c.current << " of " << c.count);
@@ -107,7 +115,7 @@ TEST_F(ViewCommandsTest, NextPageInFacingLayoutSkipsThePagesInView)
     FakeView view(rig.viewer.get(), 6);
     ASSERT_TRUE(ExecuteViewCommand(view, kCmdNextPage));
     // Page 2 of the pair in view changes nothing, so the one command goes on to pages 3-4.
-    EXPECT_EQ(view.goTo, (std::vector<int>{1, 2}));
+    EXPECT_EQ(view.goTo, (std::vector<int> {1, 2}));
 
     view.goTo.clear();
     ASSERT_TRUE(ExecuteViewCommand(view, kCmdPreviousPage));
@@ -129,7 +137,7 @@ TEST_F(ViewCommandsTest, PreviousPageOnTheFirstPage)
     rig.viewer->ScrollBy(0, 200, 0);
     ASSERT_GT(rig.viewer->GetScrollY(), 0);
     ExecuteViewCommand(view, kCmdPreviousPage);
-    EXPECT_EQ(view.goTo, (std::vector<int>{0}));
+    EXPECT_EQ(view.goTo, (std::vector<int> {0}));
     EXPECT_EQ(rig.viewer->GetScrollY(), 0);
 }
 
@@ -158,8 +166,8 @@ TEST_F(ViewCommandsTest, ZoomCommandsAndTheirRules)
     const struct {
         int id, mode;
         double zoom;
-    } sets[] = {{kCmdActualSize, 2, 1.0}, {kCmdFitPage, 3, 1.0}, {kCmdFitWidth, 4, 1.0}, {3213, 1, 64},
-                {3208, 1, 6}, {3223, 1, 0.6667}, {3228, 1, 0.0833}};
+    } sets[] = {{kCmdActualSize, 2, 1.0}, {kCmdFitPage, 3, 1.0}, {kCmdFitWidth, 4, 1.0},
+        {3213, 1, 64}, {3208, 1, 6}, {3223, 1, 0.6667}, {3228, 1, 0.0833}};
     for (const auto& s : sets) {
         view.zooms.clear();
         ASSERT_TRUE(ExecuteViewCommand(view, s.id)) << s.id;
@@ -178,7 +186,7 @@ TEST_F(ViewCommandsTest, ZoomCommandsAndTheirRules)
         int id;
         bool enabled;
     } limits[] = {{"in at 6400%", 64.0, kCmdZoomIn, false}, {"in below", 32.0, kCmdZoomIn, true},
-                  {"out at 8.33%", 0.0833, kCmdZoomOut, false}, {"out above", 0.125, kCmdZoomOut, true}};
+        {"out at 8.33%", 0.0833, kCmdZoomOut, false}, {"out above", 0.125, kCmdZoomOut, true}};
     for (const auto& l : limits) {
         SCOPED_TRACE(l.what);
         rig.viewer->SetZoom(1, l.zoom, 0, 0, 0);
@@ -192,7 +200,8 @@ TEST_F(ViewCommandsTest, ZoomCommandsAndTheirRules)
     const struct {
         bool facing, fourPane;
         bool fitVisible, fitPage;
-    } modes[] = {{false, false, true, true}, {true, false, false, true}, {false, true, false, false}};
+    } modes[] = {
+        {false, false, true, true}, {true, false, false, true}, {false, true, false, false}};
     for (const auto& m : modes) {
         view.facing = m.facing;
         view.fourPane = m.fourPane;
@@ -214,7 +223,7 @@ TEST_F(ViewCommandsTest, DialogsAndMissingWindow)
     FakeView view(rig.viewer.get(), 4);
     view.dialogPage = 3;
     ExecuteViewCommand(view, kCmdGoToPage);
-    EXPECT_EQ(view.goTo, (std::vector<int>{2}));
+    EXPECT_EQ(view.goTo, (std::vector<int> {2}));
     view.dialogPage = 0;  // cancelled
     ExecuteViewCommand(view, kCmdGoToPage);
     EXPECT_EQ(view.goTo.size(), 1u);

@@ -55,7 +55,11 @@ public:
 
 class FakePageView : public IPDE_PageView {
 public:
-    FakePageView(IntRect cell, IPDE_DocView* view, QWidget* window) : cell(cell), view(view), window(window) {}
+    FakePageView(IntRect cell, IPDE_DocView* view, QWidget* window)
+        : cell(cell)
+        , view(view)
+        , window(window)
+    {}
     QByteArray GetDataType() override { return QByteArrayLiteral("GuidesLine"); }
     IntRect& GetPageCellRect(IntRect& out) override { return out = cell; }
     IPDE_DocView* GetDocView() override { return view; }
@@ -72,14 +76,19 @@ public:
 
 class FakeWnd : public QWidget, public IPE_PageWndInputHost {
 public:
-    explicit FakeWnd(Log& log) : log(log) { resize(800, 600); }
+    explicit FakeWnd(Log& log)
+        : log(log)
+    {
+        resize(800, 600);
+    }
     CPE_AppImpl* GetApp() override { return app; }
     IPDE_PEDocument* GetDocument() override { return doc; }
     IPDE_DocView* GetDocView() override { return docView; }
     IPDE_PageView* PageViewAtPoint(const QPoint& pt) override
     {
         for (FakePageView* pv : pages) {
-            if (pt.x() >= pv->cell.x0 && pt.x() < pv->cell.x1 && pt.y() >= pv->cell.y0 && pt.y() < pv->cell.y1)
+            if (pt.x() >= pv->cell.x0 && pt.x() < pv->cell.x1 && pt.y() >= pv->cell.y0 &&
+                pt.y() < pv->cell.y1)
                 return pv;
         }
         return nullptr;
@@ -90,7 +99,8 @@ public:
     bool IsKeyDown(int key) override { return keys.count(key) != 0; }
     bool IsAutoScrollIndicatorShown() override { return indicatorShown; }
     void DismissAutoScroll() override { log.push_back("dismiss auto scroll"); }
-    bool OfferToCaptureHandler(MouseMsg, IPDE_PageView*, void*, unsigned, short, const QPoint&) override
+    bool OfferToCaptureHandler(
+        MouseMsg, IPDE_PageView*, void*, unsigned, short, const QPoint&) override
     {
         log.push_back("capture");
         return captureAnswer;
@@ -101,11 +111,17 @@ public:
         return selectionAnswer;
     }
     void ShowPageContextMenu(const QPoint&) override { log.push_back("menu"); }
-    void ZoomAtPoint(bool in, const QPoint&) override { log.push_back(in ? "zoom in" : "zoom out"); }
+    void ZoomAtPoint(bool in, const QPoint&) override
+    {
+        log.push_back(in ? "zoom in" : "zoom out");
+    }
     void WheelScroll(int amount) override { wheel.push_back(amount); }
     void PageUp() override { log.push_back("page up"); }
     void PageDown() override { log.push_back("page down"); }
-    void ScrollBy(int dx, int dy) override { log.push_back("scroll " + std::to_string(dx) + " " + std::to_string(dy)); }
+    void ScrollBy(int dx, int dy) override
+    {
+        log.push_back("scroll " + std::to_string(dx) + " " + std::to_string(dy));
+    }
     void PostViewCommand(int id) override { log.push_back("post " + std::to_string(id)); }
     void StartWindowTimer(int id, int ms) override { timers.emplace_back(id, ms); }
     void StopWindowTimer(int id) override { stopped.push_back(id); }
@@ -170,12 +186,17 @@ public:
 // A receiver of each kind that logs its name and answers as told.
 class LoggingDocViewHandler : public IReader_DocViewEventHandler {
 public:
-    explicit LoggingDocViewHandler(Log& log) : log(log) {}
+    explicit LoggingDocViewHandler(Log& log)
+        : log(log)
+    {}
     BOOL OnLButtonDown(IPDE_PageView*, unsigned, const QPoint&) override { return note("docview"); }
     BOOL OnLButtonUp(IPDE_PageView*, unsigned, const QPoint&) override { return note("docview"); }
     BOOL OnMouseMove(IPDE_PageView*, unsigned, const QPoint&) override { return note("docview"); }
     BOOL OnRButtonUp(IPDE_PageView*, unsigned, const QPoint&) override { return note("docview"); }
-    BOOL OnMouseWheel(IPDE_PageView*, unsigned, short, const QPoint&) override { return note("docview"); }
+    BOOL OnMouseWheel(IPDE_PageView*, unsigned, short, const QPoint&) override
+    {
+        return note("docview");
+    }
     BOOL OnKeyDown(IPDE_DocView*, unsigned, unsigned) override { return note("docview"); }
     BOOL note(const char* what)
     {
@@ -188,14 +209,31 @@ public:
 
 class LoggingPointerHandler : public IReader_MousePtHandler {
 public:
-    explicit LoggingPointerHandler(Log& log) : log(log) {}
+    explicit LoggingPointerHandler(Log& log)
+        : log(log)
+    {}
     QByteArray GetName() override { return name; }
     void* HitTest(IPDE_PageView*, const QPoint&) override { return object; }
-    BOOL OnLButtonDown(IPDE_PageView*, void*, unsigned, const QPoint&) override { return note("pointer"); }
-    BOOL OnLButtonUp(IPDE_PageView*, void*, unsigned, const QPoint&) override { return note("pointer"); }
-    BOOL OnMouseMove(IPDE_PageView*, void*, unsigned, const QPoint&) override { return note("pointer"); }
-    BOOL OnRButtonUp(IPDE_PageView*, void*, unsigned, const QPoint&) override { return note("pointer"); }
-    BOOL OnMouseWheel(IPDE_PageView*, void*, unsigned, short, const QPoint&) override { return note("pointer"); }
+    BOOL OnLButtonDown(IPDE_PageView*, void*, unsigned, const QPoint&) override
+    {
+        return note("pointer");
+    }
+    BOOL OnLButtonUp(IPDE_PageView*, void*, unsigned, const QPoint&) override
+    {
+        return note("pointer");
+    }
+    BOOL OnMouseMove(IPDE_PageView*, void*, unsigned, const QPoint&) override
+    {
+        return note("pointer");
+    }
+    BOOL OnRButtonUp(IPDE_PageView*, void*, unsigned, const QPoint&) override
+    {
+        return note("pointer");
+    }
+    BOOL OnMouseWheel(IPDE_PageView*, void*, unsigned, short, const QPoint&) override
+    {
+        return note("pointer");
+    }
     void OnMouseEnter(IPDE_PageView*, void*) override { log.push_back("enter"); }
     void OnMouseLeave(IPDE_PageView*, void*) override { log.push_back("leave"); }
     BOOL note(const char* what)
@@ -211,12 +249,18 @@ public:
 
 class LoggingTool : public IPDE_Tool {
 public:
-    LoggingTool(Log& log, QByteArray name) : log(log), name(std::move(name)) {}
+    LoggingTool(Log& log, QByteArray name)
+        : log(log)
+        , name(std::move(name))
+    {}
     QByteArray GetName() override { return name; }
     BOOL IsTracking() override { return tracking; }
     BOOL KeepsMouseCapture() override { return keepsCapture; }
     IReader_MousePtHandler* GetMousePtHandler() override { return pointer; }
-    BOOL OnLButtonDown(IPDE_PageView*, unsigned, const QPoint&) override { return note("tool down"); }
+    BOOL OnLButtonDown(IPDE_PageView*, unsigned, const QPoint&) override
+    {
+        return note("tool down");
+    }
     BOOL OnLButtonUp(IPDE_PageView*, unsigned, const QPoint&) override { return note("tool up"); }
     BOOL OnMouseMove(IPDE_PageView* pv, unsigned, const QPoint&) override
     {
@@ -224,7 +268,10 @@ public:
         return note("tool move");
     }
     BOOL OnRButtonUp(IPDE_PageView*, unsigned, const QPoint&) override { return note("tool rup"); }
-    BOOL OnMouseWheel(IPDE_PageView*, unsigned, short, const QPoint&) override { return note("tool wheel"); }
+    BOOL OnMouseWheel(IPDE_PageView*, unsigned, short, const QPoint&) override
+    {
+        return note("tool wheel");
+    }
     BOOL OnKeyDown(unsigned, unsigned) override { return note("tool key"); }
     BOOL OnChar(unsigned, unsigned) override { return note("tool char"); }
     void OnMouseLeave(IPDE_PageView*) override { log.push_back("tool leave"); }

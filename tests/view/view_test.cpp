@@ -10,22 +10,22 @@
 #include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/preferences.h"
+#include "platform/prompts.h"
 #include "view/doc_view_impl.h"
 #include "view/hand_tool.h"
 #include "view/page_container.h"
 #include "view/page_record.h"
 #include "view/page_view_facade.h"
 #include "view/page_wnd.h"
-#include "platform/prompts.h"
 #include "viewer/page_viewer.h"
 
 #include "../viewer/viewer_fixture.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QMainWindow>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -44,16 +44,17 @@ class TestFrame : public qx::platform::MessageWindowOf<QMainWindow>, public IPE_
 public:
     TestFrame()
     {
-        setMessageHandler(qx::view::WM_COMMAND, [this](qx::platform::MessageId, qx::platform::WParam w,
-                                                      qx::platform::LParam) -> qx::platform::LResult {
-            commands.push_back(int(w));
-            return 1;
-        });
+        setMessageHandler(qx::view::WM_COMMAND,
+            [this](qx::platform::MessageId, qx::platform::WParam w,
+                qx::platform::LParam) -> qx::platform::LResult {
+                commands.push_back(int(w));
+                return 1;
+            });
     }
     qx::platform::MessageTarget* GetCommandTarget() override { return this; }
     void UpdatePageIndicator(int page, int count) override { indicator = {page, count}; }
     std::vector<int> commands;
-    std::pair<int, int> indicator{0, 0};
+    std::pair<int, int> indicator {0, 0};
 };
 
 // The per-file view history with one saved entry.
@@ -66,7 +67,10 @@ public:
         *fields = saved;
         return true;
     }
-    void RecordView(const QString&, int page, int, int, float, float, double, BOOL) override { recorded = page; }
+    void RecordView(const QString&, int page, int, int, float, float, double, BOOL) override
+    {
+        recorded = page;
+    }
     QStringList saved;
     int recorded = -1;
 };
@@ -74,7 +78,8 @@ public:
 // Records the page actions run (the /JS text of each action).
 class RecordingActions : public CPDE_ActionHandler {
 public:
-    int DoDocumentAction(const qx::pdfcore::Object& action, const QString&, IPDE_PEDocument*, IPDE_DocView*) override
+    int DoDocumentAction(
+        const qx::pdfcore::Object& action, const QString&, IPDE_PEDocument*, IPDE_DocView*) override
     {
         log.push_back(action.get("JS").toBytes().toStdString());
         return 1;
@@ -86,7 +91,10 @@ public:
 // Makes annotation objects and leaves drawing to the fallback.
 class PlainAnnotMgr : public CReader_AnnotHandlerMgr {
 public:
-    CPDE_Annot* CreateAnnot(CPE_CoreAnnot* core, IPDE_PEPage* page) override { return new CPDE_Annot(core, page); }
+    CPDE_Annot* CreateAnnot(CPE_CoreAnnot* core, IPDE_PEPage* page) override
+    {
+        return new CPDE_Annot(core, page);
+    }
 };
 
 // A page-event handler that logs open and close.
@@ -135,12 +143,14 @@ protected:
     }
 
     // Opens the pages in a frame of the given client size.
-    void open(const std::vector<PageSpec>& pages, QSize size = {600, 800}, const std::string& catalogExtra = {})
+    void open(const std::vector<PageSpec>& pages, QSize size = {600, 800},
+        const std::string& catalogExtra = {})
     {
         QByteArray bytes = qx::viewer::test::buildPdf(pages);
         if (!catalogExtra.empty())
             bytes.replace("<< /Type /Catalog /Pages 2 0 R >>",
-                          QByteArray::fromStdString("<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>"));
+                QByteArray::fromStdString(
+                    "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>"));
         path = dir.filePath(QStringLiteral("doc.pdf"));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -250,7 +260,7 @@ TEST_F(ViewTest, FormDataGoesToTheViewsOwnDocument)
     qx::view::SetFormDataImporter([&](CReader_InterForm* form, int op, const QString&) {
         imports.push_back({form, op});
     });
-    qx::view::SetOpenParameterSource([] { return QStringList{"fdf=/tmp/data.fdf"}; }, {});
+    qx::view::SetOpenParameterSource([] { return QStringList {"fdf=/tmp/data.fdf"}; }, {});
     // Another document is the host's active one while the view imports.
     CPE_DocumentImpl other(nullptr);
     other.SetReaderInterForm(reinterpret_cast<CReader_InterForm*>(&otherForm));
@@ -261,7 +271,8 @@ TEST_F(ViewTest, FormDataGoesToTheViewsOwnDocument)
     app->SetActiveDocumentQuietly(&other);
     viewPtr()->ImportPendingFormData();
     viewPtr()->ImportPendingFormDataSingle();
-    const std::vector<std::pair<void*, int>> expected = {{&ownForm, 1}, {&ownForm, 2}, {&ownForm, 3}};
+    const std::vector<std::pair<void*, int>> expected = {
+        {&ownForm, 1}, {&ownForm, 2}, {&ownForm, 3}};
     EXPECT_EQ(imports, expected);
 }
 
@@ -340,8 +351,8 @@ std::vector<PageSpec> pagesWithActions(int n)
     std::vector<PageSpec> pages = qx::viewer::test::letterPages(n);
     for (int i = 0; i < n; ++i) {
         const std::string k = std::to_string(i);
-        pages[size_t(i)].extra = "/AA << /O << /S /JavaScript /JS (open" + k + ") >> /C << /S /JavaScript /JS (close" +
-                                 k + ") >> >>";
+        pages[size_t(i)].extra = "/AA << /O << /S /JavaScript /JS (open" + k +
+            ") >> /C << /S /JavaScript /JS (close" + k + ") >> >>";
     }
     return pages;
 }
@@ -357,8 +368,8 @@ TEST_F(ViewTest, PageChangeClosesTheOldPageBeforeOpeningTheNew)
     actions.log.clear();
     events.log.clear();
     preview()->SetCurrentPage(2);
-    EXPECT_EQ(actions.log, (std::vector<std::string>{"close0", "open2"}));
-    EXPECT_EQ(events.log, (std::vector<std::string>{"close", "open"}));
+    EXPECT_EQ(actions.log, (std::vector<std::string> {"close0", "open2"}));
+    EXPECT_EQ(events.log, (std::vector<std::string> {"close", "open"}));
     preview()->SetCurrentPage(2);
     EXPECT_EQ(actions.log.size(), 2u);
 }
@@ -367,10 +378,12 @@ TEST_F(ViewTest, HiddenAndNonPrintingAnnotationsAreNotDrawnByTheFallback)
 {
     app->SetAnnotHandlerMgr(&mgr);
     std::vector<std::string> drawn;
-    PageRecord::SetAppearanceDrawer([&](QPainter&, CPDE_Annot* a, const qx::pdfcore::Matrix&, BOOL border) {
-        drawn.push_back(a->GetPDFAnnot()->dictionary().get("NM").toText().toStdString() + (border ? "+border" : ""));
-        return BOOL(0);
-    });
+    PageRecord::SetAppearanceDrawer(
+        [&](QPainter&, CPDE_Annot* a, const qx::pdfcore::Matrix&, BOOL border) {
+            drawn.push_back(a->GetPDFAnnot()->dictionary().get("NM").toText().toStdString() +
+                (border ? "+border" : ""));
+            return BOOL(0);
+        });
     std::vector<PageSpec> pages = qx::viewer::test::letterPages(1);
     pages[0].extra = "/Annots ["
                      "<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] /F 4 /NM (shown) >>"
@@ -384,7 +397,7 @@ TEST_F(ViewTest, HiddenAndNonPrintingAnnotationsAreNotDrawnByTheFallback)
     QImage image(preview()->size(), QImage::Format_ARGB32_Premultiplied);
     preview()->Paint(&image, preview()->rect());
     std::sort(drawn.begin(), drawn.end());
-    EXPECT_EQ(drawn, (std::vector<std::string>{"shown", "shown+border", "widget"}));
+    EXPECT_EQ(drawn, (std::vector<std::string> {"shown", "shown+border", "widget"}));
     PageRecord::SetAppearanceDrawer({});
 }
 
@@ -409,7 +422,7 @@ TEST_F(ViewTest, ZoomStepsMergeTheFitFactors)
         double to;
         int mode;
     } cases[] = {{0.70, true, 0.75, 1}, {0.5, false, fitWidth, fitWidthMode}, {0.9, true, 1.0, 2},
-                 {64.0, true, 64.0, 1}, {0.0833, false, 0.0833, 1}};
+        {64.0, true, 64.0, 1}, {0.0833, false, 0.0833, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
         preview()->SetZoom(1, c.from, -1, -1);
@@ -579,7 +592,7 @@ TEST_F(ViewTest, CommandsReachTheViewByMessageAndByTheFramesEntry)
                                   *number = 3;
                                   return true;
                               },
-                              {}});
+        {}});
     EXPECT_EQ(v->sendMessage(qx::view::WM_COMMAND, qx::view::kCmdGoToPage), 1);
     qx::view::SetViewDialogs({});
     EXPECT_EQ(v->GetCurrentPage(), 2);
@@ -614,10 +627,10 @@ TEST_F(ViewTest, TheActiveViewHearsPageChangesAndFindsItsPageViews)
 std::vector<PageSpec> pagesWithLinks()
 {
     std::vector<PageSpec> pages = qx::viewer::test::letterPages(1);
-    pages[0].extra = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
-    pages[0].content =
-        "BT /F1 24 Tf 72 700 Td (see www.example.com now) Tj ET\n"
-        "BT /F1 24 Tf 72 600 Td (mail bob@example.com now) Tj ET\n";
+    pages[0].extra =
+        "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+    pages[0].content = "BT /F1 24 Tf 72 700 Td (see www.example.com now) Tj ET\n"
+                       "BT /F1 24 Tf 72 600 Td (mail bob@example.com now) Tj ET\n";
     return pages;
 }
 
@@ -644,9 +657,11 @@ protected:
         preview()->GetPageView(0)->PagePointToDevice(x, y, &dx, &dy);
         return {dx, dy};
     }
-    void mouse(QEvent::Type type, const QPoint& pt, Qt::MouseButton button, Qt::MouseButtons buttons)
+    void mouse(
+        QEvent::Type type, const QPoint& pt, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
-        QMouseEvent e(type, QPointF(pt), preview()->mapToGlobal(QPointF(pt)), button, buttons, Qt::NoModifier);
+        QMouseEvent e(type, QPointF(pt), preview()->mapToGlobal(QPointF(pt)), button, buttons,
+            Qt::NoModifier);
         QApplication::sendEvent(preview(), &e);
     }
     void click(const QPoint& pt)
@@ -701,7 +716,7 @@ TEST_F(WindowServicesTest, TextLinksOpenWebAddressesAndRefuseMailWhileRestricted
     mouse(QEvent::MouseMove, web, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(preview()->GetWindowCursorId(), qx::view::kCursorLink);
     click(web);
-    EXPECT_EQ(opened, std::vector<QString>{"http://www.example.com"});
+    EXPECT_EQ(opened, std::vector<QString> {"http://www.example.com"});
 
     // A mail address is refused with a warning while document actions are restricted.
     click(mail);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "text_page_fixture.h"
 #include "pdfcore/page.h"
+#include "text_page_fixture.h"
 #include "viewer/finder.h"
 
 using qx::pdfcore::Document;
@@ -32,10 +32,11 @@ TEST(FinderTest, FieldMatchesFollowCaseWholeWordAndStampRules)
     for (const FieldCase& c : cases) {
         QStringList texts;
         std::vector<int> ids;
-        const int n = CollectFieldMatches({QString::fromUtf8(c.text), c.flags}, QString::fromUtf8(c.field), 7, texts,
-                                          ids, QString::fromUtf8(c.tag));
+        const int n = CollectFieldMatches({QString::fromUtf8(c.text), c.flags},
+            QString::fromUtf8(c.field), 7, texts, ids, QString::fromUtf8(c.tag));
         EXPECT_EQ(n, int(c.snippets.size())) << c.field << " / " << c.text;
-        EXPECT_EQ(texts, QStringList(c.snippets.begin(), c.snippets.end())) << c.field << " / " << c.text;
+        EXPECT_EQ(texts, QStringList(c.snippets.begin(), c.snippets.end()))
+            << c.field << " / " << c.text;
         EXPECT_EQ(ids, std::vector<int>(c.snippets.size(), 7));
     }
 }
@@ -46,7 +47,8 @@ TEST(FinderTest, WordStartsBeyond65535AreFound)
     field += QStringLiteral(" needle tail");
     QStringList texts;
     std::vector<int> ids;
-    EXPECT_EQ(CollectFieldMatches({QStringLiteral("needle"), 2}, field, 1, texts, ids, QString()), 1);
+    EXPECT_EQ(
+        CollectFieldMatches({QStringLiteral("needle"), 2}, field, 1, texts, ids, QString()), 1);
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts[0].endsWith(QLatin1String("x needle")));
 }
@@ -54,13 +56,15 @@ TEST(FinderTest, WordStartsBeyond65535AreFound)
 TEST(FinderTest, CommentMatchesCountAnnotationsOnce)
 {
     qx::pdfcore::test::MiniPdf pdf;
-    const int a = pdf.add("<< /Type /Annot /Subtype /Text /Contents (tea for two, tea for me, tea) >>");
+    const int a =
+        pdf.add("<< /Type /Annot /Subtype /Text /Contents (tea for two, tea for me, tea) >>");
     const int b = pdf.add("<< /Subtype /Highlight /T (Tea Drinker) >>");
     const int c = pdf.add("<< /Type /Annot /Subtype /Link /Contents (tea) >>");
-    const int w = pdf.add("<< /Type /Annot /Subtype /Widget /FT /Ch /Opt [(green tea) [(e) (black tea)]] >>");
-    const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [" + std::to_string(a) +
-                             " 0 R " + std::to_string(b) + " 0 R " + std::to_string(c) + " 0 R " + std::to_string(w) +
-                             " 0 R] >>");
+    const int w =
+        pdf.add("<< /Type /Annot /Subtype /Widget /FT /Ch /Opt [(green tea) [(e) (black tea)]] >>");
+    const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [" +
+        std::to_string(a) + " 0 R " + std::to_string(b) + " 0 R " + std::to_string(c) + " 0 R " +
+        std::to_string(w) + " 0 R] >>");
     pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
     const Document doc = Document::openMemory(pdf.bytes()).document;
     const Object pageDict = qx::pdfcore::pageDictionary(doc, 0);
@@ -75,7 +79,7 @@ TEST(FinderTest, CommentMatchesCountAnnotationsOnce)
     QStringList texts;
     std::vector<int> ids;
     EXPECT_EQ(finder->SearchFieldTexts(pageDict, {QStringLiteral("tea"), 2}, texts, ids), 2);
-    EXPECT_EQ(ids, (std::vector<int>{w, w}));
+    EXPECT_EQ(ids, (std::vector<int> {w, w}));
 }
 
 Document pdfWithOutline(const std::vector<std::string>& titles, bool cyclic)
@@ -86,15 +90,18 @@ Document pdfWithOutline(const std::vector<std::string>& titles, bool cyclic)
     for (std::size_t i = 0; i < titles.size(); ++i)
         items.push_back(pdf.add(""));
     for (std::size_t i = 0; i < titles.size(); ++i) {
-        std::string body = "<< /Title (" + titles[i] + ") /Parent " + std::to_string(outlines) + " 0 R";
+        std::string body =
+            "<< /Title (" + titles[i] + ") /Parent " + std::to_string(outlines) + " 0 R";
         if (i + 1 < titles.size())
             body += " /Next " + std::to_string(items[i + 1]) + " 0 R";
         if (cyclic && i == 0)
             body += " /First " + std::to_string(items[0]) + " 0 R";  // its own child
         pdf.setObject(items[i], body + " >>");
     }
-    pdf.setObject(outlines, "<< /Type /Outlines /First " + std::to_string(items.front()) + " 0 R >>");
-    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /Outlines " + std::to_string(outlines) + " 0 R >>");
+    pdf.setObject(
+        outlines, "<< /Type /Outlines /First " + std::to_string(items.front()) + " 0 R >>");
+    pdf.setObject(
+        1, "<< /Type /Catalog /Pages 2 0 R /Outlines " + std::to_string(outlines) + " 0 R >>");
     return Document::openMemory(pdf.bytes()).document;
 }
 
@@ -106,11 +113,13 @@ TEST(FinderTest, BookmarkTitlesMatchAfterBlankFolding)
         int flags;
         bool match;
     };
-    for (const Case& c : {Case{"  Chapter   One ", "chapter one", 0, true}, Case{"Chapter One", "Chap", 2, false},
-                          Case{"Chapter One", "Chap", 0, true}, Case{"Chapter One", "chapter", 1, false},
-                          Case{"Chapter One", "One", 2, true}, Case{"Chapter One", "", 0, false}})
-        EXPECT_EQ(CPDE_BookmarkTitleFinder::TitleMatches(QString::fromUtf8(c.title), QString::fromUtf8(c.text), c.flags),
-                  c.match)
+    for (const Case& c :
+        {Case {"  Chapter   One ", "chapter one", 0, true}, Case {"Chapter One", "Chap", 2, false},
+            Case {"Chapter One", "Chap", 0, true}, Case {"Chapter One", "chapter", 1, false},
+            Case {"Chapter One", "One", 2, true}, Case {"Chapter One", "", 0, false}})
+        EXPECT_EQ(CPDE_BookmarkTitleFinder::TitleMatches(
+                      QString::fromUtf8(c.title), QString::fromUtf8(c.text), c.flags),
+            c.match)
             << c.title << " / " << c.text;
 }
 
@@ -126,7 +135,7 @@ TEST(FinderTest, BookmarkResultsWrapAndACyclicOutlineEnds)
     std::vector<int> steps;
     for (int i = 0; i < 5; ++i)
         steps.push_back(finder.Next());
-    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 0}));
+    EXPECT_EQ(steps, (std::vector<int> {0, 1, 2, 3, 0}));
     QString title;
     int index = -1;
     EXPECT_FALSE(finder.GetResult(3, title, index));
@@ -173,27 +182,32 @@ AppearancePage appearancePage()
     const std::string res = "/Resources << /Font << /F1 " + std::to_string(font) + " 0 R >> >>";
     auto form = [&](const std::string& text, const std::string& extra = {}) {
         return pdf.addStream("BT /F1 10 Tf 2 5 Td (" + text + ") Tj ET" + extra,
-                             "/Type /XObject /Subtype /Form /BBox [0 0 100 20] " + res);
+            "/Type /XObject /Subtype /Form /BBox [0 0 100 20] " + res);
     };
     auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
     std::vector<int> ids;
     ids.push_back(pdf.add("<< /Type /Annot /Subtype /FreeText /Rect [150 60 50 40] /AP << /N " +
-                          ref(form("Hello world hello")) + " >> >>"));
+        ref(form("Hello world hello")) + " >> >>"));
     ids.push_back(pdf.add("<< /Type /Annot /Subtype /Square /Rect [50 100 150 120] /AP << /N " +
-                          ref(form("hello again")) + " >> >>"));
-    ids.push_back(pdf.add("<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [50 140 150 160] /AS /On /AP << /N << /On " +
-                          ref(form("field hello")) + " >> >> >>"));
-    ids.push_back(pdf.add("<< /Type /Annot /Subtype /FreeText /Rect [0 0 10 10] /Contents (hello) >>"));
+        ref(form("hello again")) + " >> >>"));
+    ids.push_back(pdf.add("<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [50 140 150 160] /AS /On "
+                          "/AP << /N << /On " +
+        ref(form("field hello")) + " >> >> >>"));
+    ids.push_back(
+        pdf.add("<< /Type /Annot /Subtype /FreeText /Rect [0 0 10 10] /Contents (hello) >>"));
     const int self = pdf.add("");
     const std::string selfContent = "BT /F1 10 Tf 2 5 Td (hello) Tj ET /Me Do";
-    pdf.setObject(self, "<< /Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << /Font << /F1 " +
-                            std::to_string(font) + " 0 R >> /XObject << /Me " + ref(self) + " >> >> /Length " +
-                            std::to_string(selfContent.size()) + " >>\nstream\n" + selfContent + "\nendstream");
-    ids.push_back(pdf.add("<< /Type /Annot /Subtype /Square /Rect [200 40 300 60] /AP << /N " + ref(self) + " >> >>"));
+    pdf.setObject(self,
+        "<< /Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << /Font << /F1 " +
+            std::to_string(font) + " 0 R >> /XObject << /Me " + ref(self) + " >> >> /Length " +
+            std::to_string(selfContent.size()) + " >>\nstream\n" + selfContent + "\nendstream");
+    ids.push_back(pdf.add("<< /Type /Annot /Subtype /Square /Rect [200 40 300 60] /AP << /N " +
+        ref(self) + " >> >>"));
     std::string annots;
     for (int id : ids)
         annots += ref(id) + " ";
-    const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Annots [" + annots + "] >>");
+    const int page =
+        pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Annots [" + annots + "] >>");
     pdf.setObject(2, "<< /Type /Pages /Kids [" + ref(page) + "] /Count 1 >>");
     return {Document::openMemory(pdf.bytes()).document, ids};
 }
@@ -228,7 +242,7 @@ TEST(AnnotFinderTest, StepsThroughAppearanceTextsBothWays)
     EXPECT_FALSE(finder->FindNext());  // no search text yet
 
     finder->StartFind(QStringLiteral("hello"), 0);
-    EXPECT_EQ(steps(*finder, true), (Steps{{0, 0}, {0, 12}, {1, 0}, {2, 6}, {4, 0}}));
+    EXPECT_EQ(steps(*finder, true), (Steps {{0, 0}, {0, 12}, {1, 0}, {2, 6}, {4, 0}}));
     EXPECT_EQ(finder->CurrentAnnot(), -1);
     QString text;
     EXPECT_EQ(finder->GetMatchText(text), -1);
@@ -237,14 +251,14 @@ TEST(AnnotFinderTest, StepsThroughAppearanceTextsBothWays)
     EXPECT_TRUE(finder->FindNext());
     EXPECT_EQ(finder->CurrentAnnot(), 0);
     finder->StartFind(QStringLiteral("hello"), 0);
-    EXPECT_EQ(steps(*finder, false), (Steps{{4, 0}, {2, 6}, {1, 0}, {0, 12}, {0, 0}}));
+    EXPECT_EQ(steps(*finder, false), (Steps {{4, 0}, {2, 6}, {1, 0}, {0, 12}, {0, 0}}));
 
     finder->StartFind(QStringLiteral("Hello"), 1);
-    EXPECT_EQ(steps(*finder, true), (Steps{{0, 0}}));
+    EXPECT_EQ(steps(*finder, true), (Steps {{0, 0}}));
     finder->StartFind(QStringLiteral("hell"), 2);
     EXPECT_TRUE(steps(*finder, true).empty());
     finder->StartFind(QStringLiteral("hello world"), 2);
-    EXPECT_EQ(steps(*finder, true), (Steps{{0, 0}}));
+    EXPECT_EQ(steps(*finder, true), (Steps {{0, 0}}));
 }
 
 TEST(AnnotFinderTest, MatchTextAndRectanglesInPageSpace)
@@ -272,7 +286,7 @@ TEST(AnnotFinderTest, SubtypeFilter)
     const AppearancePage page = appearancePage();
     const AnnotFinder widgets = annotFinder(page.doc, "Widget");
     widgets->StartFind(QStringLiteral("hello"), 0);
-    EXPECT_EQ(steps(*widgets, true), (Steps{{2, 6}}));
+    EXPECT_EQ(steps(*widgets, true), (Steps {{2, 6}}));
     std::vector<const PDE_AnnotTextMatch*> all;
     widgets->FindAll(QStringLiteral("h\\w+"), all);
     ASSERT_EQ(all.size(), 1u);
@@ -305,7 +319,7 @@ TEST(AnnotFinderTest, FindAllKeepsCaseSensitiveRegexMatches)
 
     std::vector<const PDE_AnnotTextMatch*> none;
     finder->FindAll(QStringLiteral("(("), none);  // invalid pattern
-    finder->FindAll(QStringLiteral("x*"), none);   // empty matches only
+    finder->FindAll(QStringLiteral("x*"), none);  // empty matches only
     EXPECT_TRUE(none.empty());
 }
 
@@ -324,7 +338,7 @@ TEST(AnnotFinderTest, RunsOnTheSearchThreadAndStops)
     thread.Wait();
     EXPECT_EQ(found, 4u);
 
-    std::atomic<bool> stop{true};
+    std::atomic<bool> stop {true};
     const AnnotFinder finder = annotFinder(page.doc);
     finder->SetStopFlag(&stop);
     finder->StartFind(QStringLiteral("hello"), 0);

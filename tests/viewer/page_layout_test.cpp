@@ -32,7 +32,8 @@ struct PageChanges : IPDE_ViewerEventHandler {
     void OnCurrentPageChanged(int page) override { pages.push_back(page); }
 };
 
-Object destination(const qx::pdfcore::Document& doc, int page, const char* kind, std::vector<double> params)
+Object destination(
+    const qx::pdfcore::Document& doc, int page, const char* kind, std::vector<double> params)
 {
     Object arr = Object::newArray(doc);
     arr.append(qx::pdfcore::pageDictionary(doc, page));
@@ -66,7 +67,8 @@ TEST_F(PageLayoutTest, CoverPageAndReverseOrderPlacePagesInTheGrid)
         EXPECT_EQ(layoutOf(rig)->RowCount(), 3);
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(layoutOf(rig)->RowOfPage(i), c.rowColumn[size_t(i)].first) << "page " << i;
-            EXPECT_EQ(layoutOf(rig)->ColumnOfPage(i), c.rowColumn[size_t(i)].second) << "page " << i;
+            EXPECT_EQ(layoutOf(rig)->ColumnOfPage(i), c.rowColumn[size_t(i)].second)
+                << "page " << i;
         }
     }
     // Page 0 alone on the right: it starts where the right-hand pages start, at the spine.
@@ -87,11 +89,12 @@ TEST_F(PageLayoutTest, LayoutModeDependsOnColumnsAndPageCount)
         int layout, twoUp;
     };
     const Case cases[] = {
-        {2, 1, 4, 0, 0}, {3, 1, 4, 1, 0}, {2, 2, 4, 2, 1}, {3, 2, 4, 3, 1},
-        {3, 2, 1, 0, 0}, {1, 2, 1, 0, 0}, {9, 3, 4, 1, 0},  // an unknown mode changes only the columns
+        {2, 1, 4, 0, 0}, {3, 1, 4, 1, 0}, {2, 2, 4, 2, 1}, {3, 2, 4, 3, 1}, {3, 2, 1, 0, 0},
+        {1, 2, 1, 0, 0}, {9, 3, 4, 1, 0},  // an unknown mode changes only the columns
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " columns " << c.columns << " pages " << c.pages);
+        SCOPED_TRACE(testing::Message()
+            << "mode " << c.mode << " columns " << c.columns << " pages " << c.pages);
         ViewerRig rig(letterPages(c.pages));
         rig.viewer->SetLayoutMode(c.mode, c.columns);
         EXPECT_EQ(rig.viewer->GetLayoutMode(), c.layout);
@@ -105,7 +108,7 @@ TEST_F(PageLayoutTest, LayoutModeDependsOnColumnsAndPageCount)
 
 TEST_F(PageLayoutTest, CustomZoomIsLimited)
 {
-    for (auto [asked, got] : {std::pair{100.0, 64.0}, {0.01, 0.08}, {1.5, 1.5}}) {
+    for (auto [asked, got] : {std::pair {100.0, 64.0}, {0.01, 0.08}, {1.5, 1.5}}) {
         ViewerRig rig(letterPages(2));
         rig.viewer->SetViewSize(800, 600);
         rig.viewer->SetZoom(1, asked, -1, -1, 0);
@@ -155,8 +158,8 @@ TEST_F(PageLayoutTest, SmallContentIsCentredAndDoesNotScroll)
     rig.viewer->ScrollBy(50, 50, 0);
     EXPECT_EQ(rig.viewer->GetScrollX(), 0);
     EXPECT_EQ(rig.viewer->GetScrollY(), 0);
-    EXPECT_EQ(rectOf(rig, 0), (IntRect{398, 368, 602, 632}));
-    EXPECT_EQ(rectOf(rig, -1), IntRect{});
+    EXPECT_EQ(rectOf(rig, 0), (IntRect {398, 368, 602, 632}));
+    EXPECT_EQ(rectOf(rig, -1), IntRect {});
 }
 
 TEST_F(PageLayoutTest, SinglePageFlipsOnlyAfterStoppingAtTheBottom)
@@ -171,12 +174,13 @@ TEST_F(PageLayoutTest, SinglePageFlipsOnlyAfterStoppingAtTheBottom)
     ASSERT_EQ(rig.viewer->GetScrollY(), 0);
 
     rig.viewer->ScrollBy(0, 300, 0);
-    EXPECT_EQ(rig.viewer->GetScrollY(), 1056 + 16 - 800);  // the page's bottom at the window's bottom
+    EXPECT_EQ(
+        rig.viewer->GetScrollY(), 1056 + 16 - 800);  // the page's bottom at the window's bottom
     EXPECT_TRUE(changes.pages.empty());
 
     rig.viewer->ScrollBy(0, 100, 0);
-    EXPECT_EQ(changes.pages, std::vector<int>{1});
-    EXPECT_EQ(rig.viewer->GetScrollY(), 1072);  // the next page's top at the window's top
+    EXPECT_EQ(changes.pages, std::vector<int> {1});
+    EXPECT_EQ(rig.viewer->GetScrollY(), 1072);   // the next page's top at the window's top
     EXPECT_EQ(rig.viewer->GetCurrentPage(), 0);  // the viewer learns it at its next picture
     rig.viewer->GetRenderedBitmap(1);
     EXPECT_EQ(rig.viewer->GetCurrentPage(), 1);

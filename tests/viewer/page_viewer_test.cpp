@@ -38,7 +38,7 @@ int maxChannelDiff(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
             worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
+                std::abs(qBlue(p) - qBlue(q))});
         }
     return worst;
 }
@@ -77,7 +77,8 @@ TEST_F(PageViewerTest, PixelSizesFollowResolutionAndRotationOnlyAfterRecalc)
 
 TEST_F(PageViewerTest, PointSizesHonourUserUnitAndPageRotation)
 {
-    ViewerRig rig({{612, 792, {}, "/UserUnit 2"}, {612, 792, {}, "/UserUnit -1"}, {612, 792, {}, "/Rotate 90"}});
+    ViewerRig rig({{612, 792, {}, "/UserUnit 2"}, {612, 792, {}, "/UserUnit -1"},
+        {612, 792, {}, "/Rotate 90"}});
     EXPECT_FLOAT_EQ(rig.page(0)->WidthPoints(), 1224);
     EXPECT_FLOAT_EQ(rig.page(0)->HeightPoints(), 1584);
     EXPECT_EQ(rig.page(1)->DisplayWidth(), 0);
@@ -90,8 +91,8 @@ TEST_F(PageViewerTest, UniformSizesApplyFromTheThreshold)
 {
     for (int n : {399, 400}) {
         SCOPED_TRACE(n);
-        std::vector<PageSpec> pages(size_t(n), PageSpec{200, 100, {}, {}});
-        pages[0] = PageSpec{612, 792, {}, {}};
+        std::vector<PageSpec> pages(size_t(n), PageSpec {200, 100, {}, {}});
+        pages[0] = PageSpec {612, 792, {}, {}};
         ViewerRig rig(pages, 0, 1, 400);
         const int expectedWidth = n >= 400 ? 816 : 266;
         EXPECT_EQ(rig.page(n - 1)->DisplayWidth(), expectedWidth);
@@ -102,8 +103,8 @@ TEST_F(PageViewerTest, UniformSizesApplyFromTheThreshold)
 
 TEST_F(PageViewerTest, SuspendedRecalcStops)
 {
-    std::vector<PageSpec> pages(400, PageSpec{200, 100, {}, {}});
-    pages[0] = PageSpec{612, 792, {}, {}};
+    std::vector<PageSpec> pages(400, PageSpec {200, 100, {}, {}});
+    pages[0] = PageSpec {612, 792, {}, {}};
     ViewerRig rig(pages, 0, 1, 400);
     rig.viewer->SetSuspended(1);
     rig.viewer->RecalcPageSizes();
@@ -117,10 +118,10 @@ TEST_F(PageViewerTest, SetViewSizeIgnoresEmptyAndUnchangedSizes)
     rig.viewer->GoToPage(0, 0);
     rig.viewer->GetRenderedBitmap(0);
     ASSERT_FALSE(rig.viewer->IsDirty());
-    for (auto [cx, cy] : {std::pair{0, 600}, {800, 0}, {800, 600}}) {
+    for (auto [cx, cy] : {std::pair {0, 600}, {800, 0}, {800, 600}}) {
         rig.viewer->SetViewSize(cx, cy);
         EXPECT_FALSE(rig.viewer->IsDirty()) << cx << "x" << cy;
-        EXPECT_EQ(rig.viewer->ClientRect(), (IntRect{0, 0, 800, 600}));
+        EXPECT_EQ(rig.viewer->ClientRect(), (IntRect {0, 0, 800, 600}));
     }
 }
 
@@ -176,10 +177,13 @@ TEST_F(PageViewerTest, ProgressiveRenderingEqualsTheCoreRender)
     ASSERT_EQ(r.width(), 816);
     qx::pdfcore::RenderOptions options;
     options.matrix = qx::pdfcore::pageToDevice(rig.provider.GetDocument(), 0, 96.0f / 72.0f);
-    const QImage core = qx::pdfcore::toQImage(qx::pdfcore::renderPage(rig.provider.GetDocument(), 0, options));
-    EXPECT_LE(maxChannelDiff(picture.copy(r.x0, r.y0, r.width(), r.height()).convertToFormat(QImage::Format_RGB32),
-                             core.convertToFormat(QImage::Format_RGB32)),
-              8);
+    const QImage core =
+        qx::pdfcore::toQImage(qx::pdfcore::renderPage(rig.provider.GetDocument(), 0, options));
+    EXPECT_LE(
+        maxChannelDiff(
+            picture.copy(r.x0, r.y0, r.width(), r.height()).convertToFormat(QImage::Format_RGB32),
+            core.convertToFormat(QImage::Format_RGB32)),
+        8);
 }
 
 TEST_F(PageViewerTest, ScrollingRendersOnlyTheExposedStrips)
@@ -240,7 +244,7 @@ TEST_F(PageViewerTest, AFailedPageCountsAsFinishedAndStaysBlank)
                 ++steps;
             return steps;
         }
-    } rig{std::unique_ptr<CPDE_ViewerImpl, ViewerRelease>(
+    } rig {std::unique_ptr<CPDE_ViewerImpl, ViewerRelease>(
         static_cast<CPDE_ViewerImpl*>(CreateViewer(&provider, 0, 0, 0)))};
     rig.viewer->SetViewSize(900, 1100);
     rig.viewer->SetZoom(2, 1.0, -1, -1, 0);
@@ -276,7 +280,7 @@ TEST_F(PageViewerTest, TransparencyGridStaysAnchoredToThePageAcrossTiles)
     rig.page(0)->GetPageRect(page, 1);
     const QImage* img = rig.viewer->GetRenderedBitmap(1);
     int wrong = 0;
-    const IntRect vis = page.intersected(IntRect{0, 0, 500, 400});
+    const IntRect vis = page.intersected(IntRect {0, 0, 500, 400});
     for (int y = vis.y0; y < vis.y1; ++y)
         for (int x = vis.x0; x < vis.x1; ++x) {
             const int px = ((x - page.x0) % 10 + 10) % 10;

@@ -19,14 +19,17 @@ namespace {
 class PlatformHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override { ensureApp(); }
-    CPDE_SystemHandler handler{nullptr};
+    CPDE_SystemHandler handler {nullptr};
 };
 
 // Answers the module by name and records the menu it was asked to show.
 struct FakeApp : IPDE_App {
     IPDE_Module* module = nullptr;
     QMenu* shown = nullptr;
-    IPDE_Module* GetModuleByName(QByteArray name) override { return name == "SystemHandle" ? module : nullptr; }
+    IPDE_Module* GetModuleByName(QByteArray name) override
+    {
+        return name == "SystemHandle" ? module : nullptr;
+    }
     int ShowContextMenu(QMenu* menu, int, int, BOOL returnCommand, PDE_HWND, void*, BOOL) override
     {
         shown = menu;
@@ -35,7 +38,10 @@ struct FakeApp : IPDE_App {
 };
 
 std::vector<qx::platform::TimerId> g_fired;
-void onTimer(qx::platform::TimerId id, std::uint32_t) { g_fired.push_back(id); }
+void onTimer(qx::platform::TimerId id, std::uint32_t)
+{
+    g_fired.push_back(id);
+}
 
 }  // namespace
 
@@ -47,9 +53,12 @@ TEST_F(PlatformHandlerTest, StyleSuffixes)
         const char* result;
     };
     const Case cases[] = {
-        {"Helvetica", true, true, "Helvetica-BoldOblique"}, {"Times-Roman", true, false, "Times-Roman-Bold"},
-        {"Courier", false, true, "Courier-Oblique"},       {"Arial", true, true, "Arial,BoldItalic"},
-        {"Arial", false, true, "Arial,Italic"},            {"Arial", true, false, "Arial,Bold"},
+        {"Helvetica", true, true, "Helvetica-BoldOblique"},
+        {"Times-Roman", true, false, "Times-Roman-Bold"},
+        {"Courier", false, true, "Courier-Oblique"},
+        {"Arial", true, true, "Arial,BoldItalic"},
+        {"Arial", false, true, "Arial,Italic"},
+        {"Arial", true, false, "Arial,Bold"},
         {"", true, true, ""},
     };
     for (const Case& c : cases) {
@@ -70,13 +79,16 @@ TEST_F(PlatformHandlerTest, SubstituteNames)
     const Case cases[] = {
         {"Helvetica", true, false, "Helvetica-Bold", true},
         {"Arial", true, false, "Arial,Bold,Bold", false},
-        {"Times Roman", false, true, "Times Roman-Oblique,Italic", false},  // standard: the suffix first
+        {"Times Roman", false, true, "Times Roman-Oblique,Italic",
+            false},  // standard: the suffix first
         {"Courier", false, false, "Courier", true},
         {"Symbol", true, false, "Symbol-Bold,Bold", false},
     };
     for (const Case& c : cases) {
         bool matched = !c.matched;
-        EXPECT_EQ(qx::viewer::substituteFontName(c.name, c.bold, c.italic, &matched), QByteArray(c.result)) << c.name;
+        EXPECT_EQ(qx::viewer::substituteFontName(c.name, c.bold, c.italic, &matched),
+            QByteArray(c.result))
+            << c.name;
         EXPECT_EQ(matched, c.matched) << c.name;
     }
 }
@@ -107,13 +119,13 @@ TEST_F(PlatformHandlerTest, CharsetTables)
     QByteArray face = "keep";
     EXPECT_FALSE(handler.GetDefaultFontForCharset(face, 222));
     EXPECT_EQ(face, "keep");
-    for (auto [charset, name] : {std::pair{238, "Tahoma"}, {0, "Arial"}, {204, "Arial"}, {1, "Helvetica"},
-                                 {128, "MS Gothic"}, {136, "MingLiU"}}) {
+    for (auto [charset, name] : {std::pair {238, "Tahoma"}, {0, "Arial"}, {204, "Arial"},
+             {1, "Helvetica"}, {128, "MS Gothic"}, {136, "MingLiU"}}) {
         EXPECT_TRUE(handler.GetDefaultFontForCharset(face, charset));
         EXPECT_EQ(face, QByteArray(name)) << charset;
     }
-    for (auto [cp, charset] : {std::pair{950u, 134}, {936u, 134}, {874u, 222}, {1250u, 238}, {1361u, 130},
-                               {65001u, 0}}) {
+    for (auto [cp, charset] : {std::pair {950u, 134}, {936u, 134}, {874u, 222}, {1250u, 238},
+             {1361u, 130}, {65001u, 0}}) {
         EXPECT_EQ(qx::viewer::charsetFromCodePage(cp), charset) << cp;
     }
     int cs = -1;

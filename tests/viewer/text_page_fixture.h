@@ -26,8 +26,8 @@ inline QApplication* ensureTextApp()
 }
 
 // One page of 300 x 200 with one Helvetica line of 12 points per entry, 20 points apart.
-inline pdfcore::Document pdfWithLines(const std::vector<std::string>& lines,
-                                      const std::string& baseFont = "Helvetica")
+inline pdfcore::Document pdfWithLines(
+    const std::vector<std::string>& lines, const std::string& baseFont = "Helvetica")
 {
     pdfcore::test::MiniPdf pdf;
     const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /" + baseFont + " >>");
@@ -38,8 +38,9 @@ inline pdfcore::Document pdfWithLines(const std::vector<std::string>& lines,
         y -= 20;
     }
     const int stream = pdf.addStream(content);
-    const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 " +
-                             std::to_string(font) + " 0 R >> >> /Contents " + std::to_string(stream) + " 0 R >>");
+    const int page =
+        pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 " +
+            std::to_string(font) + " 0 R >> >> /Contents " + std::to_string(stream) + " 0 R >>");
     pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
     return pdfcore::Document::openMemory(pdf.bytes()).document;
 }
@@ -63,7 +64,8 @@ inline std::unique_ptr<CPDE_TextPageImpl> handMadePage(const std::vector<std::u3
             x += 10;
         }
     }
-    return std::make_unique<CPDE_TextPageImpl>(pdfcore::TextPage::fromChars(std::move(chars)), 200.0f, 0);
+    return std::make_unique<CPDE_TextPageImpl>(
+        pdfcore::TextPage::fromChars(std::move(chars)), 200.0f, 0);
 }
 
 }  // namespace qx::viewer::test

@@ -27,17 +27,14 @@ TEST_P(WordRangeTest, FindsTheWordAroundAnIndex)
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, WordRangeTest,
-                         ::testing::Values(WordCase{U"1,000.50", 0, 0, 7},  // one word
-                                           WordCase{U"1,000.50", 5, 0, 7},
-                                           WordCase{U"a,b", 0, 0, 0},       // three words
-                                           WordCase{U"a,b", 1, 1, 1},
-                                           WordCase{U"a,b", 2, 2, 2},
-                                           WordCase{U"9,1", 1, 0, 2},       // digits at the page start
-                                           WordCase{U"\u4e2d\u6587", 0, 0, 0},  // each CJK character alone
-                                           WordCase{U"\u4e2d\u6587", 1, 1, 1},
-                                           WordCase{U"\u03b1\u03b2\u03b3 \u0434\u0430", 1, 0, 2},
-                                           WordCase{U"\u0434\u0430", 0, 0, 1},
-                                           WordCase{U"ab cd", 2, 2, 2}));  // a blank is its own word
+    ::testing::Values(WordCase {U"1,000.50", 0, 0, 7},                // one word
+        WordCase {U"1,000.50", 5, 0, 7}, WordCase {U"a,b", 0, 0, 0},  // three words
+        WordCase {U"a,b", 1, 1, 1}, WordCase {U"a,b", 2, 2, 2},
+        WordCase {U"9,1", 1, 0, 2},           // digits at the page start
+        WordCase {U"\u4e2d\u6587", 0, 0, 0},  // each CJK character alone
+        WordCase {U"\u4e2d\u6587", 1, 1, 1}, WordCase {U"\u03b1\u03b2\u03b3 \u0434\u0430", 1, 0, 2},
+        WordCase {U"\u0434\u0430", 0, 0, 1},
+        WordCase {U"ab cd", 2, 2, 2}));  // a blank is its own word
 
 TEST(TextPageTest, OutOfRangeIndexesGiveNoRange)
 {
@@ -88,7 +85,7 @@ TEST(TextPageTest, RegexSearchStepsThroughMatchesAndStartsOverAfterTheLast)
     std::vector<int> starts;
     for (int i = 0; i < 4; ++i)
         starts.push_back(page->FindNext() ? page->GetMatchStart() : 0);
-    EXPECT_EQ(starts, (std::vector<int>{1, 3, 5, 0}));
+    EXPECT_EQ(starts, (std::vector<int> {1, 3, 5, 0}));
     EXPECT_EQ(page->GetMatchLength(), 0);
     ASSERT_EQ(page->FindNext(), 1);
     EXPECT_EQ(page->GetMatchStart(), 1);
@@ -106,7 +103,7 @@ TEST(TextPageTest, RegexThatMatchesEmptyOrDoesNotCompileEnds)
     std::vector<int> starts;
     while (page->FindNext() && starts.size() < 10)
         starts.push_back(page->GetMatchStart());
-    EXPECT_EQ(starts, (std::vector<int>{1, 3, 5}));  // empty matches are skipped, not repeated
+    EXPECT_EQ(starts, (std::vector<int> {1, 3, 5}));  // empty matches are skipped, not repeated
 
     EXPECT_EQ(page->FindFirst(1, QStringLiteral("(unclosed"), 0, 0), 1);
     EXPECT_EQ(page->FindNext(), 0);
@@ -123,8 +120,8 @@ TEST(TextPageTest, PlainSearchHonoursCaseWholeWordsAndDirection)
         int options;
         int first;  // -1: not found
     };
-    for (const Case& c : {Case{"ban", 0, 0}, Case{"ban", 1, 7}, Case{"ban", 2, -1}, Case{"banana", 3, 13},
-                          Case{"BANANA", 1, -1}}) {
+    for (const Case& c : {Case {"ban", 0, 0}, Case {"ban", 1, 7}, Case {"ban", 2, -1},
+             Case {"banana", 3, 13}, Case {"BANANA", 1, -1}}) {
         const int found = page->FindFirst(0, QString::fromLatin1(c.pattern), c.options, 0);
         EXPECT_EQ(found ? page->GetMatchStart() : -1, c.first) << c.pattern << " " << c.options;
     }

@@ -14,7 +14,9 @@ using Pages = std::vector<std::vector<std::u32string>>;
 // Window pixels are page points (x right, y up) on every page.
 class FakeView : public ITextSelectPageView {
 public:
-    explicit FakeView(int page) : page_(page) {}
+    explicit FakeView(int page)
+        : page_(page)
+    {}
     int GetPageIndex() override { return page_; }
     void DevicePointToPage(int x, int y, float* px, float* py) override
     {
@@ -91,7 +93,9 @@ public:
 };
 
 struct Engine {
-    explicit Engine(std::vector<std::vector<std::u32string>> pages) : doc(std::move(pages)), tool(&doc)
+    explicit Engine(std::vector<std::vector<std::u32string>> pages)
+        : doc(std::move(pages))
+        , tool(&doc)
     {
         doc.tool = &tool;
     }
@@ -115,7 +119,10 @@ struct Engine {
 };
 
 // A point inside character i of the first line (left half).
-int xOf(int i) { return 10 + 10 * i + 2; }
+int xOf(int i)
+{
+    return 10 + 10 * i + 2;
+}
 constexpr int kLineY = 106;
 
 TEST(TextSelectTest, DragFromPage2To5SelectsThePagesBetweenWhole)
@@ -123,28 +130,28 @@ TEST(TextSelectTest, DragFromPage2To5SelectsThePagesBetweenWhole)
     Engine e(std::vector<std::vector<std::u32string>>(6, {U"abcdefgh"}));
     e.tool.OnLButtonDown(e.view(2), xOf(4), kLineY, false);
     e.tool.OnMouseMove(e.view(5), xOf(3), kLineY);
-    EXPECT_EQ(e.tool.selectedPages(), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(e.tool.selectedPages(), (std::vector<int> {2, 3, 4, 5}));
     EXPECT_FALSE(e.view(4)->highlight.isEmpty());
     // Dragging back onto page 3 takes the highlight off pages 4 and 5.
     e.tool.OnMouseMove(e.view(3), xOf(1), kLineY);
-    EXPECT_EQ(e.tool.selectedPages(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(e.tool.selectedPages(), (std::vector<int> {2, 3}));
     EXPECT_TRUE(e.view(4)->highlight.isEmpty());
     EXPECT_TRUE(e.view(5)->highlight.isEmpty());
 
     e.tool.OnMouseMove(e.view(5), xOf(3), kLineY);
     e.tool.OnLButtonUp(e.view(5), xOf(3), kLineY);
-    EXPECT_EQ(e.tool.selectedPages(), (std::vector<int>{2, 3, 4, 5}));
-    EXPECT_EQ(e.ranges(2), (std::vector<std::pair<int, int>>{{4, 7}}));
-    EXPECT_EQ(e.ranges(3), (std::vector<std::pair<int, int>>{{0, 7}}));
-    EXPECT_EQ(e.ranges(4), (std::vector<std::pair<int, int>>{{0, 7}}));
-    EXPECT_EQ(e.ranges(5), (std::vector<std::pair<int, int>>{{0, 2}}));
+    EXPECT_EQ(e.tool.selectedPages(), (std::vector<int> {2, 3, 4, 5}));
+    EXPECT_EQ(e.ranges(2), (std::vector<std::pair<int, int>> {{4, 7}}));
+    EXPECT_EQ(e.ranges(3), (std::vector<std::pair<int, int>> {{0, 7}}));
+    EXPECT_EQ(e.ranges(4), (std::vector<std::pair<int, int>> {{0, 7}}));
+    EXPECT_EQ(e.ranges(5), (std::vector<std::pair<int, int>> {{0, 2}}));
     EXPECT_TRUE(e.doc.textSelected);
     EXPECT_EQ(e.tool.GetSelectedText(), QStringLiteral("efghabcdefghabcdefghabc"));
 }
 
 TEST(TextSelectTest, ClickDoubleClickAndTripleClick)
 {
-    Engine e(Pages{{U"Hello world", U"second"}});
+    Engine e(Pages {{U"Hello world", U"second"}});
     // A click places the caret and selects nothing.
     e.tool.OnLButtonDown(e.view(0), xOf(7), kLineY, false);
     e.tool.OnLButtonUp(e.view(0), xOf(7), kLineY);
@@ -168,7 +175,7 @@ TEST(TextSelectTest, ClickDoubleClickAndTripleClick)
 
 TEST(TextSelectTest, ShiftKeysExtendAcrossPagesAndCtrlEndGoesToTheLastText)
 {
-    Engine e(Pages{{U"ab"}, {}, {U"cd"}});
+    Engine e(Pages {{U"ab"}, {}, {U"cd"}});
     e.tool.OnLButtonDown(e.view(0), xOf(1), kLineY, false);
     e.tool.OnLButtonUp(e.view(0), xOf(1), kLineY);
     e.doc.modifiers = Qt::ShiftModifier;
@@ -191,7 +198,7 @@ TEST(TextSelectTest, ShiftKeysExtendAcrossPagesAndCtrlEndGoesToTheLastText)
 
 TEST(TextSelectTest, RectangleDragSelectsTheTextItTouches)
 {
-    Engine e(Pages{{U"abcd", U"efgh"}});
+    Engine e(Pages {{U"abcd", U"efgh"}});
     e.doc.modifiers = Qt::AltModifier;
     e.tool.OnLButtonDown(e.view(0), 5, 60, false);
     EXPECT_TRUE(e.tool.IsRectSelecting());
@@ -208,7 +215,7 @@ TEST(TextSelectTest, RectangleDragSelectsTheTextItTouches)
 
 TEST(TextSelectTest, ContextMenuOffersCopyOnlyWhenAllowedAndPageChangesDropTheSelection)
 {
-    Engine e(Pages{{U"abcd"}});
+    Engine e(Pages {{U"abcd"}});
     e.tool.SelectCharRange(e.view(0), 0, 3);
     e.doc.canCopy = false;
     e.doc.menuChoice = 3112;
@@ -243,24 +250,26 @@ TEST(TextSelectTest, QuadsFollowTheTextOrientation)
     CFX_QuadArray quads;
     sel.GetQuads(quads);
     ASSERT_EQ(quads.size(), 1u);
-    EXPECT_EQ(quads[0][0], (qx::pdfcore::Point{110, 62}));  // top right first
-    EXPECT_EQ(quads[0][2], (qx::pdfcore::Point{90, 50}));
+    EXPECT_EQ(quads[0][0], (qx::pdfcore::Point {110, 62}));  // top right first
+    EXPECT_EQ(quads[0][2], (qx::pdfcore::Point {90, 50}));
 }
 
 TEST(TextCopyTest, RangesAndPagesAreJoinedByCrLfInAllFormats)
 {
-    Engine e(Pages{{U"one two\u00a0three"}, {U"next"}});
+    Engine e(Pages {{U"one two\u00a0three"}, {U"next"}});
     e.tool.SelectAll();
     e.tool.CopySelection(0);
     ASSERT_TRUE(e.doc.clipboard);
-    EXPECT_EQ(e.doc.clipboard->text(), QStringLiteral("one two three\r\nnext"));  // no-break space as space
+    EXPECT_EQ(e.doc.clipboard->text(),
+        QStringLiteral("one two three\r\nnext"));  // no-break space as space
     const QString html = QString::fromUtf8(e.doc.clipboard->data(QStringLiteral("text/html")));
     EXPECT_TRUE(html.startsWith(QLatin1String("<html>")));
     EXPECT_TRUE(html.contains(QLatin1String(">one two three</span><br><span")));
     const QString rtf = QString::fromUtf8(e.doc.clipboard->data(QStringLiteral("text/rtf")));
     EXPECT_TRUE(rtf.contains(QLatin1String(" one two three\\par\\f7")));
     EXPECT_TRUE(rtf.endsWith(QLatin1String("next\\par}")));
-    EXPECT_TRUE(e.doc.clipboard->hasFormat(QStringLiteral("application/x-qt-windows-mime;value=\"HTML Format\"")));
+    EXPECT_TRUE(e.doc.clipboard->hasFormat(
+        QStringLiteral("application/x-qt-windows-mime;value=\"HTML Format\"")));
 
     // Two ranges of one page that do not touch.
     PDE_TEXTCOPY_DATA data;
@@ -290,7 +299,7 @@ TEST(TextCopyTest, SubsetTagsAreStrippedFromFontNames)
 TEST(TextCopyTest, CopyTextToClipboardPlacesPlainTextOnly)
 {
     ensureTextApp();
-    FakeDocument doc(Pages{});
+    FakeDocument doc(Pages {});
     CPDE_TextSelectTool tool(&doc);
     tool.CopyTextToClipboard(QStringLiteral("a\u00a0b"));
     ASSERT_TRUE(doc.clipboard);

@@ -60,7 +60,7 @@ TEST_F(ThumbnailLayoutTest, ThumbnailFitsItsCellAboveTheFreeStrip)
     rig.viewer->SetZoom(1, 0.25, -1, -1, 0);
     IntRect r;
     rig.viewer->Layout()->GetPageViewRect(r, 0);
-    EXPECT_EQ(r, (IntRect{36, 25, 240, 289}));
+    EXPECT_EQ(r, (IntRect {36, 25, 240, 289}));
     rig.viewer->Layout()->GetPageViewRect(r, 1);  // landscape: full width, centred vertically
     EXPECT_EQ(r.width(), 204);
     EXPECT_EQ(r.height(), 158);

@@ -32,22 +32,23 @@ struct PageSpec {
 // A PDF with a correct cross-reference table, one page per spec.
 inline QByteArray buildPdf(const std::vector<PageSpec>& pages)
 {
-    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::vector<std::string> objects {"<< /Type /Catalog /Pages 2 0 R >>", ""};
     std::string kids;
     for (const PageSpec& p : pages) {
         std::string contents;
         if (!p.content.empty()) {
-            objects.push_back("<< /Length " + std::to_string(p.content.size()) + " >>\nstream\n" + p.content +
-                              "\nendstream");
+            objects.push_back("<< /Length " + std::to_string(p.content.size()) + " >>\nstream\n" +
+                p.content + "\nendstream");
             contents = " /Contents " + std::to_string(objects.size()) + " 0 R";
         }
         char box[96];
         std::snprintf(box, sizeof box, "[0 0 %g %g]", double(p.width), double(p.height));
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) + contents + " " + p.extra +
-                          " >>");
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) + contents +
+            " " + p.extra + " >>");
         kids += std::to_string(objects.size()) + " 0 R ";
     }
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
+    objects[1] =
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
     std::string out = "%PDF-1.7\n";
     std::vector<size_t> offsets;
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -61,8 +62,8 @@ inline QByteArray buildPdf(const std::vector<PageSpec>& pages)
         std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
         out += line;
     }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+        " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
@@ -75,7 +76,7 @@ inline qx::pdfcore::Document openPdf(const std::vector<PageSpec>& pages)
 
 inline std::vector<PageSpec> letterPages(int n, const std::string& content = {})
 {
-    return std::vector<PageSpec>(size_t(n), PageSpec{612, 792, content, {}});
+    return std::vector<PageSpec>(size_t(n), PageSpec {612, 792, content, {}});
 }
 
 struct ViewerRelease {
@@ -84,11 +85,12 @@ struct ViewerRelease {
 
 // A document, its provider and a viewer over it.
 struct ViewerRig {
-    explicit ViewerRig(const std::vector<PageSpec>& pages, int layoutKind = 0, BOOL uniform = 0, int threshold = 0)
-        : provider(openPdf(pages)),
-          viewer(static_cast<CPDE_ViewerImpl*>(CreateViewer(&provider, layoutKind, uniform, threshold)))
-    {
-    }
+    explicit ViewerRig(
+        const std::vector<PageSpec>& pages, int layoutKind = 0, BOOL uniform = 0, int threshold = 0)
+        : provider(openPdf(pages))
+        , viewer(static_cast<CPDE_ViewerImpl*>(
+              CreateViewer(&provider, layoutKind, uniform, threshold)))
+    {}
     CPDE_ToRenderPageImpl* page(int i) { return viewer->PageRecord(i); }
     // Renders until no page remains; answers the number of steps taken (bounded).
     int finish(int limit = 10000)
