@@ -11,8 +11,14 @@
 #include <QString>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
+
+inline void PrintTo(const CFVT_WordPlace& p, std::ostream* os)
+{
+    *os << "(" << p.nSecIndex << ", " << p.nLineIndex << ", " << p.nWordIndex << ")";
+}
 
 namespace qx::richtext::test {
 
