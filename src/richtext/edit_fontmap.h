@@ -30,19 +30,16 @@ public:
     virtual int CharCodeFromUnicode(int fontIndex, int codePoint) = 0;
     // Shapes chars with the font chosen by SelectShapingFont: glyphs receives the glyphs in
     // order, glyphCounts how many of them each character gave. 0 when nothing was shaped.
-    virtual int ShapeText(
-        const QString& chars, std::vector<std::uint32_t>& glyphs, std::vector<int>& glyphCounts)
-        = 0;
+    virtual int ShapeText(const QString& chars, std::vector<std::uint32_t>& glyphs,
+        std::vector<int>& glyphCounts) = 0;
     // A glyph index; below 1 when the font lacks the code.
     virtual int GlyphFromCharCode(int fontIndex, int charCode) = 0;
     virtual int CharsetFromUnicode(int codePoint, int reserved) = 0;
     // Index of a font that shows the character, -1 when none.
-    virtual int GetWordFontIndex(int codePoint, const std::string& faceName, int style,
-        int charset, int embedding, int vertical)
-        = 0;
+    virtual int GetWordFontIndex(int codePoint, const std::string& faceName, int style, int charset,
+        int embedding, int vertical) = 0;
     virtual int GetFontIndex(const std::string& faceName, int charset, int style, int add,
-        int embedding, int vertical)
-        = 0;
+        int embedding, int vertical) = 0;
     virtual int FontNeedsEmbedding(int fontIndex) = 0;
     // 1 for a font that writes vertically.
     virtual int GetFontWritingMode(int fontIndex) = 0;

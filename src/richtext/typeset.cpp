@@ -7,17 +7,23 @@
 
 namespace {
 
-bool inRange(char16_t c, char16_t lo, char16_t hi) { return c >= lo && c <= hi; }
+bool inRange(char16_t c, char16_t lo, char16_t hi)
+{
+    return c >= lo && c <= hi;
+}
 
 bool isLatinOrDigit(char16_t c)
 {
-    return inRange(c, 'A', 'Z') || inRange(c, 'a', 'z') || inRange(c, '0', '9')
-        || inRange(c, 0xC0, 0xFF) || inRange(c, 0x100, 0x24F) || inRange(c, 0x1E00, 0x1EFF)
-        || inRange(c, 0x2C60, 0x2C7F) || inRange(c, 0xA720, 0xA7FF) || inRange(c, 0xFF21, 0xFF3A)
-        || inRange(c, 0xFF41, 0xFF5A);
+    return inRange(c, 'A', 'Z') || inRange(c, 'a', 'z') || inRange(c, '0', '9') ||
+        inRange(c, 0xC0, 0xFF) || inRange(c, 0x100, 0x24F) || inRange(c, 0x1E00, 0x1EFF) ||
+        inRange(c, 0x2C60, 0x2C7F) || inRange(c, 0xA720, 0xA7FF) || inRange(c, 0xFF21, 0xFF3A) ||
+        inRange(c, 0xFF41, 0xFF5A);
 }
 
-bool isMarker(const CFVT_WordInfo& w) { return w.Word == kVT_MarkerWord; }
+bool isMarker(const CFVT_WordInfo& w)
+{
+    return w.Word == kVT_MarkerWord;
+}
 
 bool noMetrics(const CFVT_WordInfo& w)
 {
@@ -25,19 +31,22 @@ bool noMetrics(const CFVT_WordInfo& w)
 }
 
 // The size steps of the automatic font size.
-constexpr float kFontSizeSteps[] = {4, 6, 8, 9, 10, 12, 14, 18, 20, 25, 30, 35, 40, 45, 50, 55,
-    60, 70, 80, 90, 100, 110, 120, 130, 144};
+constexpr float kFontSizeSteps[] = {4, 6, 8, 9, 10, 12, 14, 18, 20, 25, 30, 35, 40, 45, 50, 55, 60,
+    70, 80, 90, 100, 110, 120, 130, 144};
 
 }  // namespace
 
-bool VT_IsSpaceWord(char16_t c) { return c == 0x09 || c == 0x20 || c == 0x3000; }
+bool VT_IsSpaceWord(char16_t c)
+{
+    return c == 0x09 || c == 0x20 || c == 0x3000;
+}
 
 bool IsCJKCharacter(char16_t c)
 {
-    return inRange(c, 0x1100, 0x11FF) || inRange(c, 0x2E80, 0x2FFF) || inRange(c, 0x3040, 0x9FBF)
-        || inRange(c, 0xAC00, 0xD7AF) || inRange(c, 0xF900, 0xFAFF) || inRange(c, 0xFE30, 0xFE4F)
-        || c == 0x3005 || c == 0x3006 || inRange(c, 0x3021, 0x3029) || inRange(c, 0x3031, 0x3035)
-        || inRange(c, 0xFF66, 0xFF9D);
+    return inRange(c, 0x1100, 0x11FF) || inRange(c, 0x2E80, 0x2FFF) || inRange(c, 0x3040, 0x9FBF) ||
+        inRange(c, 0xAC00, 0xD7AF) || inRange(c, 0xF900, 0xFAFF) || inRange(c, 0xFE30, 0xFE4F) ||
+        c == 0x3005 || c == 0x3006 || inRange(c, 0x3021, 0x3029) || inRange(c, 0x3031, 0x3035) ||
+        inRange(c, 0xFF66, 0xFF9D);
 }
 
 bool IsOpenPunctuation(char16_t c)
@@ -109,24 +118,24 @@ bool IsPunctuationChar(char16_t c)
     default:
         break;
     }
-    return inRange(c, 0x01, 0x04) || inRange(c, 0x80, 0x94) || inRange(c, 0x2010, 0x2013)
-        || inRange(c, 0x2018, 0x201F) || inRange(c, 0x2032, 0x2037) || inRange(c, 0x203C, 0x203E)
-        || inRange(c, 0x3001, 0x3003) || inRange(c, 0x3009, 0x3011) || inRange(c, 0x3014, 0x301B)
-        || inRange(c, 0x301D, 0x301F) || inRange(c, 0xFE50, 0xFE5E) || inRange(c, 0xFF07, 0xFF09)
-        || inRange(c, 0xFF5B, 0xFF5D) || inRange(c, 0xFF61, 0xFF65);
+    return inRange(c, 0x01, 0x04) || inRange(c, 0x80, 0x94) || inRange(c, 0x2010, 0x2013) ||
+        inRange(c, 0x2018, 0x201F) || inRange(c, 0x2032, 0x2037) || inRange(c, 0x203C, 0x203E) ||
+        inRange(c, 0x3001, 0x3003) || inRange(c, 0x3009, 0x3011) || inRange(c, 0x3014, 0x301B) ||
+        inRange(c, 0x301D, 0x301F) || inRange(c, 0xFE50, 0xFE5E) || inRange(c, 0xFF07, 0xFF09) ||
+        inRange(c, 0xFF5B, 0xFF5D) || inRange(c, 0xFF61, 0xFF65);
 }
 
 bool IsJoinPunctuation(char16_t c)
 {
-    return c == '\'' || c == ',' || c == '-' || c == '.' || c == '/' || c == 0x06 || c == 0x2019
-        || c == 0x201D;
+    return c == '\'' || c == ',' || c == '-' || c == '.' || c == '/' || c == 0x06 || c == 0x2019 ||
+        c == 0x201D;
 }
 
 bool IsPrefixSymbol(char16_t c)
 {
-    return c == '$' || c == 0x80 || inRange(c, 0xA2, 0xA5) || inRange(c, 0x20A0, 0x20CF)
-        || c == 0xFE69 || c == 0xFF04 || c == 0xFFE0 || c == 0xFFE1 || c == 0xFFE5 || c == 0xFFE6
-        || c == 0x2116;
+    return c == '$' || c == 0x80 || inRange(c, 0xA2, 0xA5) || inRange(c, 0x20A0, 0x20CF) ||
+        c == 0xFE69 || c == 0xFF04 || c == 0xFFE0 || c == 0xFFE1 || c == 0xFFE5 || c == 0xFFE6 ||
+        c == 0x2116;
 }
 
 int IsWordBreakBetween(char16_t prev, char16_t cur)
@@ -141,9 +150,9 @@ int IsWordBreakBetween(char16_t prev, char16_t cur)
         return 1;
     if (IsJoinPunctuation(prev) || IsJoinPunctuation(cur))
         return 0;
-    if (!VT_IsSpaceWord(prev) && !IsPunctuationChar(prev)
-        && (IsPrefixSymbol(prev)
-            || (!IsPrefixSymbol(cur) && !IsCJKCharacter(prev) && !IsCJKCharacter(cur))))
+    if (!VT_IsSpaceWord(prev) && !IsPunctuationChar(prev) &&
+        (IsPrefixSymbol(prev) ||
+            (!IsPrefixSymbol(cur) && !IsCJKCharacter(prev) && !IsCJKCharacter(cur))))
         return 0;
     return 1;
 }
@@ -158,9 +167,9 @@ int CFX_VariableText::GetDefaultFontIndex() const
 int CFX_VariableText::GetProviderWordFontIndex(
     char16_t word, int fontIndex, int style, int extra, int charset) const
 {
-    return m_pVTProvider
-        ? m_pVTProvider->GetWordFontIndex(word, fontIndex, style, extra, charset, m_bVerticalWriting)
-        : -1;
+    return m_pVTProvider ? m_pVTProvider->GetWordFontIndex(
+                               word, fontIndex, style, extra, charset, m_bVerticalWriting)
+                         : -1;
 }
 
 int CFX_VariableText::GetFontWritingMode(int fontIndex) const
@@ -251,8 +260,8 @@ float CFX_VariableText::GetWordWidth(int fontIndex, char16_t word, char16_t subW
     if (m_pVTProvider) {
         int code = charCode ? *charCode : 0;
         w = float(m_pVTProvider->GetCharWidth(
-                fontIndex, subWord ? subWord : word, style, charCode ? &code : nullptr))
-            * fontSize * 0.001f;
+                fontIndex, subWord ? subWord : word, style, charCode ? &code : nullptr)) *
+            fontSize * 0.001f;
     }
     float sp = VT_IsSpaceWord(word) ? wordSpace : 0.0f;
     if (IFX_Edit_FontMap* map = GetFontMap(); map && map->FontNeedsEmbedding(fontIndex))
@@ -277,8 +286,8 @@ float CFX_VariableText::GetStyleWidth(const CFVT_WordInfo& word) const
 {
     if (!m_bRichText || !word.pWordProps || !m_pVTProvider)
         return 0;
-    return std::fabs(GetWordFontSize(word)
-        * float(m_pVTProvider->GetStyleWidth(GetWordFontIndex(word), word.Word)) * 0.001f);
+    return std::fabs(GetWordFontSize(word) *
+        float(m_pVTProvider->GetStyleWidth(GetWordFontIndex(word), word.Word)) * 0.001f);
 }
 
 float CFX_VariableText::GetVertAdvance(const CFVT_WordInfo& word) const
@@ -293,7 +302,10 @@ float CFX_VariableText::GetVertAdvance(const CFVT_WordInfo& word) const
 
 // ---- one section ----
 
-CFX_Typeset::CFX_Typeset(CFX_Section* section) : m_pVT(section->m_pVT), pSection(section) {}
+CFX_Typeset::CFX_Typeset(CFX_Section* section)
+    : m_pVT(section->m_pVT)
+    , pSection(section)
+{}
 
 namespace {
 
@@ -421,8 +433,8 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
                 offset = w.pWordProps->fVertOffset;
             }
             const float styleWidth = vt.GetStyleWidth(w);
-            const bool fits = !vt.IsAutoReturnOn() || limit <= 0
-                || (x + lineWidth + extra + styleWidth) - limit <= 0.01f || VT_IsSpaceWord(w.Word);
+            const bool fits = !vt.IsAutoReturnOn() || limit <= 0 ||
+                (x + lineWidth + extra + styleWidth) - limit <= 0.01f || VT_IsSpaceWord(w.Word);
             if (fits && !(softReturn && isMarker(*v) && wordsInLine > 1)) {
                 lineWidth = x + lineWidth + extra;
                 ++i;
@@ -523,7 +535,8 @@ void CFX_Typeset::OutputLines()
                 float extra = 0, offset = 0;
                 int script = 0;
                 if (w->pWordProps) {
-                    extra = (v == line.nBeginWordIndex && l > 0) ? 0.0f : w->pWordProps->fExtraSpace;
+                    extra =
+                        (v == line.nBeginWordIndex && l > 0) ? 0.0f : w->pWordProps->fExtraSpace;
                     offset = w->pWordProps->fVertOffset;
                     script = vt.IsRich() ? w->pWordProps->nScriptType : 0;
                 }
@@ -618,7 +631,7 @@ void CFX_Typeset::SplitLinesVert(bool typeset, float fontSize)
             const float width = typeset
                 ? vt.GetWordWidth(w)
                 : vt.GetWordWidth(vt.GetWordFontIndex(w), w.Word, vt.GetPasswordChar(), 0, nullptr,
-                    vt.GetCharSpace(), vt.GetWordSpace(), fontSize, vt.GetHorzScale(), 0);
+                      vt.GetCharSpace(), vt.GetWordSpace(), fontSize, vt.GetHorzScale(), 0);
             float advance = width;
             if (!noMetrics(w) || !typeset) {
                 if (vt.GetFontWritingMode(vt.GetWordFontIndex(w)) == 1) {
@@ -636,8 +649,8 @@ void CFX_Typeset::SplitLinesVert(bool typeset, float fontSize)
             if (w.pWordProps)
                 extra = (wordsInLine == 1 && linesStored > 0) ? 0.0f : w.pWordProps->fExtraSpace;
             const float styleWidth = vt.GetStyleWidth(w);
-            const bool fits = !vt.IsAutoReturnOn() || limit <= 0
-                || advance + length + extra + styleWidth <= limit || VT_IsSpaceWord(w.Word);
+            const bool fits = !vt.IsAutoReturnOn() || limit <= 0 ||
+                advance + length + extra + styleWidth <= limit || VT_IsSpaceWord(w.Word);
             if (fits && !(softReturn && isMarker(*v) && wordsInLine > 1)) {
                 length += advance + extra;
                 ++i;
@@ -705,7 +718,8 @@ void CFX_Typeset::OutputLinesVert()
             if (!w->pWordProps)
                 w->fWordX = line.fLineX;
             else if (script == 1)
-                w->fWordX = colX - (verticalFont ? vt.GetWordWidth(*w) : vt.GetWordAscent(*w)) + total;
+                w->fWordX =
+                    colX - (verticalFont ? vt.GetWordWidth(*w) : vt.GetWordAscent(*w)) + total;
             else if (script == 2)
                 w->fWordX = verticalFont ? colX + vt.GetWordWidth(*w) + total
                                          : colX - vt.GetWordDescent(*w) + total;

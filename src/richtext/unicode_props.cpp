@@ -69,6 +69,12 @@ const std::array<std::uint32_t, 0x10000>& propertyTable()
 
 }  // namespace
 
-std::uint32_t FX_GetUnicodeProperties(char16_t c) { return propertyTable()[c]; }
+std::uint32_t FX_GetUnicodeProperties(char16_t c)
+{
+    return propertyTable()[c];
+}
 
-int HasZeroWidthClass(char16_t c) { return FX_GetCharType(c) == FX_CHARTYPE_Combination ? 1 : 0; }
+int HasZeroWidthClass(char16_t c)
+{
+    return FX_GetCharType(c) == FX_CHARTYPE_Combination ? 1 : 0;
+}

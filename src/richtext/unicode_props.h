@@ -44,7 +44,10 @@ inline int FX_GetBidiClass(char16_t c)
     return int((FX_GetUnicodeProperties(c) & FX_BIDICLASSBITSMASK) >> FX_BIDICLASSBITS);
 }
 
-inline bool FX_IsArabicType(std::uint32_t type) { return type >= FX_CHARTYPE_ArabicAlef; }
+inline bool FX_IsArabicType(std::uint32_t type)
+{
+    return type >= FX_CHARTYPE_ArabicAlef;
+}
 
 // 1 when c is a combining mark (no width of its own), else 0.
 int HasZeroWidthClass(char16_t c);

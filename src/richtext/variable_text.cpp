@@ -29,7 +29,10 @@ CFVT_SectionInfo& CFVT_SectionInfo::operator=(const CFVT_SectionInfo& other)
 
 CFVT_WordInfo::CFVT_WordInfo(
     char16_t word, std::int32_t charset, std::int32_t fontIndex, const CFVT_WordProps* props)
-    : Word(word), wDisplayWord(word), nCharset(charset), nFontIndex(fontIndex)
+    : Word(word)
+    , wDisplayWord(word)
+    , nCharset(charset)
+    , nFontIndex(fontIndex)
 {
     if (props)
         pWordProps = std::make_unique<CFVT_WordProps>(*props);
@@ -75,7 +78,11 @@ void CFX_Lines::RemoveAll()
 
 // ---- sections ----
 
-CFX_Section::CFX_Section(CFX_VariableText* vt) : m_pVT(vt) { m_WordArray.pSection = this; }
+CFX_Section::CFX_Section(CFX_VariableText* vt)
+    : m_pVT(vt)
+{
+    m_WordArray.pSection = this;
+}
 
 void CFX_Section::ResetLinePlace()
 {
@@ -83,7 +90,8 @@ void CFX_Section::ResetLinePlace()
         m_LineArray.GetAt(i)->LinePlace = CFVT_WordPlace(SecPlace.nSecIndex, i, -1);
 }
 
-CFVT_WordPlace CFX_Section::AddWord(const CFVT_WordPlace& place, const CFVT_WordInfo& word, int shape)
+CFVT_WordPlace CFX_Section::AddWord(
+    const CFVT_WordPlace& place, const CFVT_WordInfo& word, int shape)
 {
     const int index = std::clamp(place.nWordIndex, 0, m_WordArray.GetSize());
     m_WordArray.Insert(index, std::make_unique<CFVT_WordInfo>(word), shape);
@@ -125,8 +133,8 @@ CFVT_WordPlace CFX_Section::GetPrevWordPlace(const CFVT_WordPlace& place) const
             return prev->GetEndWordPlace();
         return GetBeginWordPlace();
     }
-    return CFVT_WordPlace(place.nSecIndex, place.nLineIndex,
-        std::min(place.nWordIndex - 1, line.nEndWordIndex));
+    return CFVT_WordPlace(
+        place.nSecIndex, place.nLineIndex, std::min(place.nWordIndex - 1, line.nEndWordIndex));
 }
 
 CFVT_WordPlace CFX_Section::GetNextWordPlace(const CFVT_WordPlace& place) const
@@ -195,7 +203,10 @@ void CFX_Section::ClearWords(const CFVT_WordRange& range)
     }
 }
 
-void CFX_Section::ClearWord(const CFVT_WordPlace& place) { m_WordArray.RemoveAt(place.nWordIndex); }
+void CFX_Section::ClearWord(const CFVT_WordPlace& place)
+{
+    m_WordArray.RemoveAt(place.nWordIndex);
+}
 
 void CFX_Section::SetDirection(int direction)
 {
@@ -254,7 +265,8 @@ void CFX_VariableText::SetDirection(int direction, const CFVT_WordRange* range)
         m_SectionArray[std::size_t(i)]->SetDirection(direction);
 }
 
-CFVT_WordPlace CFX_VariableText::AddSection(const CFVT_WordPlace& place, const CFVT_SectionInfo& info)
+CFVT_WordPlace CFX_VariableText::AddSection(
+    const CFVT_WordPlace& place, const CFVT_SectionInfo& info)
 {
     const int index = std::clamp(place.nSecIndex, 0, GetSectionCount());
     auto section = std::make_unique<CFX_Section>(this);
@@ -355,7 +367,8 @@ void CFX_VariableText::SetText(const QString& text, int charset, const CFVT_Sect
     int read = 0;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
-        if ((m_nLimitChar > 0 && read >= m_nLimitChar) || (m_nCharArray > 0 && read >= m_nCharArray))
+        if ((m_nLimitChar > 0 && read >= m_nLimitChar) ||
+            (m_nCharArray > 0 && read >= m_nCharArray))
             break;
         ++read;
         char16_t c = text[i].unicode();
@@ -375,8 +388,8 @@ void CFX_VariableText::SetText(const QString& text, int charset, const CFVT_Sect
     }
 }
 
-CFVT_WordPlace CFX_VariableText::InsertWord(const CFVT_WordPlace& place, char16_t word,
-    int charset, const CFVT_WordProps* wordProps, int shape, int extra)
+CFVT_WordPlace CFX_VariableText::InsertWord(const CFVT_WordPlace& place, char16_t word, int charset,
+    const CFVT_WordProps* wordProps, int shape, int extra)
 {
     const int total = GetTotalWords();
     if ((m_nLimitChar > 0 && total >= m_nLimitChar) || (m_nCharArray > 0 && total >= m_nCharArray))
@@ -406,10 +419,9 @@ CFVT_WordPlace CFX_VariableText::InsertWord(const CFVT_WordPlace& place, char16_
         IFX_Edit_FontMap* map = GetFontMap();
         if (!map)
             return place;
-        if (props.nCharCode == -1
-            && map->GlyphFromCharCode(props.nFontIndex,
-                   map->CharCodeFromUnicode(props.nFontIndex, word))
-                < 1) {
+        if (props.nCharCode == -1 &&
+            map->GlyphFromCharCode(
+                props.nFontIndex, map->CharCodeFromUnicode(props.nFontIndex, word)) < 1) {
             const int font = GetProviderWordFontIndex(
                 word, given == -1 ? 0 : given, props.nWordStyle, extra, charset);
             props.nFontIndex = font >= 0 ? font : (given == -1 ? 0 : given);
@@ -423,8 +435,8 @@ CFVT_WordPlace CFX_VariableText::InsertSection(
     const CFVT_WordPlace& place, const CFVT_SectionProps* secProps, const CFVT_WordProps* wordProps)
 {
     const int total = GetTotalWords();
-    if ((m_nLimitChar > 0 && total >= m_nLimitChar) || (m_nCharArray > 0 && total >= m_nCharArray)
-        || !m_bMultiLine)
+    if ((m_nLimitChar > 0 && total >= m_nLimitChar) ||
+        (m_nCharArray > 0 && total >= m_nCharArray) || !m_bMultiLine)
         return place;
     CFX_Section* section = GetSection(place.nSecIndex);
     if (!section)
@@ -453,7 +465,8 @@ CFVT_WordPlace CFX_VariableText::InsertSection(
     CFX_Section* added = GetSection(index);
     section = GetSection(at.nSecIndex);
     for (int w = at.nWordIndex + 1; w < section->m_WordArray.GetSize(); ++w)
-        added->m_WordArray.Append(std::make_unique<CFVT_WordInfo>(*section->m_WordArray.GetAt(w)), 1);
+        added->m_WordArray.Append(
+            std::make_unique<CFVT_WordInfo>(*section->m_WordArray.GetAt(w)), 1);
     ClearSectionRightWords(at);
     return CFVT_WordPlace(index, 0, -1);
 }

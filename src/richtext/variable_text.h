@@ -28,8 +28,7 @@ public:
     virtual int GetTypeDescent(int fontIndex) = 0;
     // A font for a newly inserted character; -1 when none.
     virtual int GetWordFontIndex(
-        char16_t word, int fontIndex, int style, int extra, int charset, int vertical)
-        = 0;
+        char16_t word, int fontIndex, int style, int extra, int charset, int vertical) = 0;
     virtual int IsLatinWord(char16_t word) = 0;
     virtual int GetFontWritingMode(int fontIndex) = 0;
     virtual int GetDefaultFontIndex() = 0;
@@ -85,17 +84,13 @@ public:
     virtual CFX_FloatRect RearrangePart(const CFVT_WordRange& range) = 0;
     virtual void ResetAll() = 0;
     virtual void SetText(const QString& text, int charset, const CFVT_SectionProps* secProps,
-        const CFVT_WordProps* wordProps, int unused)
-        = 0;
+        const CFVT_WordProps* wordProps, int unused) = 0;
     virtual CFVT_WordPlace InsertWord(const CFVT_WordPlace& place, char16_t word, int charset,
-        const CFVT_WordProps* wordProps, int shape, int extra)
-        = 0;
+        const CFVT_WordProps* wordProps, int shape, int extra) = 0;
     virtual CFVT_WordPlace InsertSection(const CFVT_WordPlace& place,
-        const CFVT_SectionProps* secProps, const CFVT_WordProps* wordProps)
-        = 0;
-    virtual CFVT_WordPlace InsertText(const CFVT_WordPlace& place, const QString& text,
-        int charset, const CFVT_SectionProps* secProps, const CFVT_WordProps* wordProps, int extra)
-        = 0;
+        const CFVT_SectionProps* secProps, const CFVT_WordProps* wordProps) = 0;
+    virtual CFVT_WordPlace InsertText(const CFVT_WordPlace& place, const QString& text, int charset,
+        const CFVT_SectionProps* secProps, const CFVT_WordProps* wordProps, int extra) = 0;
     virtual CFVT_WordPlace DeleteWords(const CFVT_WordRange& range) = 0;
     virtual CFVT_WordPlace DeleteWord(const CFVT_WordPlace& place) = 0;
     virtual CFVT_WordPlace DetachSectionReturn(int section) = 0;
@@ -121,11 +116,9 @@ public:
     virtual CFVT_WordPlace GetNextWordPlace(const CFVT_WordPlace& place) const = 0;
     virtual CFVT_WordPlace SearchWordPlace(const CFX_FloatPoint& point) const = 0;
     virtual CFVT_WordPlace GetUpWordPlace(
-        const CFVT_WordPlace& place, const CFX_FloatPoint& point) const
-        = 0;
+        const CFVT_WordPlace& place, const CFX_FloatPoint& point) const = 0;
     virtual CFVT_WordPlace GetDownWordPlace(
-        const CFVT_WordPlace& place, const CFX_FloatPoint& point) const
-        = 0;
+        const CFVT_WordPlace& place, const CFX_FloatPoint& point) const = 0;
     virtual CFVT_WordPlace GetLineBeginPlace(const CFVT_WordPlace& place) const = 0;
     virtual CFVT_WordPlace GetLineEndPlace(const CFVT_WordPlace& place) const = 0;
     virtual CFVT_WordPlace GetSectionBeginPlace(const CFVT_WordPlace& place) const = 0;
@@ -164,8 +157,8 @@ public:
 class CFVT_WordInfo {
 public:
     CFVT_WordInfo() = default;
-    CFVT_WordInfo(char16_t word, std::int32_t charset, std::int32_t fontIndex,
-        const CFVT_WordProps* props);
+    CFVT_WordInfo(
+        char16_t word, std::int32_t charset, std::int32_t fontIndex, const CFVT_WordProps* props);
     CFVT_WordInfo(const CFVT_WordInfo& other) { *this = other; }
     virtual ~CFVT_WordInfo() = default;
     // Copies the character, display character, charset and font index and the properties
@@ -222,7 +215,7 @@ public:
     CFX_Line* GetAt(int index) const
     {
         return index >= 0 && index < int(m_Lines.size()) ? m_Lines[std::size_t(index)].get()
-                                                          : nullptr;
+                                                         : nullptr;
     }
     // Puts the info in the next line object, reusing one when there is one; returns its index.
     int Add(const CFVT_LineInfo& info);
@@ -324,8 +317,8 @@ public:
     CFVT_WordPlace GetNextWordPlace(const CFVT_WordPlace& place) const;
     void UpdateWordPlace(CFVT_WordPlace& place) const;
     CFVT_WordPlace SearchWordPlace(const CFX_FloatPoint& point) const;
-    CFVT_WordPlace SearchWordPlace(float x, const CFVT_WordPlace& lineBegin,
-        const CFVT_WordPlace& lineEnd) const;
+    CFVT_WordPlace SearchWordPlace(
+        float x, const CFVT_WordPlace& lineBegin, const CFVT_WordPlace& lineEnd) const;
     void SetDirection(int direction);
     int GetSoftReturn() const { return SecInfo.pSecProps && SecInfo.pSecProps->bSoftReturn; }
 
@@ -375,7 +368,9 @@ class CFX_VariableText;
 
 class CFX_VariableText_Iterator final : public IFX_VariableText_Iterator {
 public:
-    explicit CFX_VariableText_Iterator(CFX_VariableText* vt) : m_pVT(vt) {}
+    explicit CFX_VariableText_Iterator(CFX_VariableText* vt)
+        : m_pVT(vt)
+    {}
 
     bool NextWord() override;
     bool PrevWord() override;

@@ -6,9 +6,15 @@
 namespace {
 
 // a beyond b (greater and not equal).
-bool beyond(float a, float b) { return a > b && !VT_FloatEqual(a, b); }
+bool beyond(float a, float b)
+{
+    return a > b && !VT_FloatEqual(a, b);
+}
 // a below b (smaller and not equal).
-bool below(float a, float b) { return a < b && !VT_FloatEqual(a, b); }
+bool below(float a, float b)
+{
+    return a < b && !VT_FloatEqual(a, b);
+}
 
 }  // namespace
 
@@ -76,8 +82,8 @@ CFVT_WordPlace CFX_Section::SearchWordPlace(const CFX_FloatPoint& point) const
         const CFVT_LineInfo& info = line.m_LineInfo;
         const float top = vertical ? info.fLineX + info.fLineDescent - leading
                                    : info.fLineY - info.fLineAscent - leading;
-        const float bottom
-            = vertical ? info.fLineX + info.fLineAscent : info.fLineY - info.fLineDescent;
+        const float bottom =
+            vertical ? info.fLineX + info.fLineAscent : info.fLineY - info.fLineDescent;
         if (beyond(c, top))
             aboveAll = false;
         if (below(c, bottom))
@@ -159,7 +165,8 @@ CFVT_WordPlace searchLine(const CFX_VariableText& vt, const CFX_Section& sec, in
     if (!l)
         return sec.GetBeginWordPlace();
     const CFX_FloatRect& rc = sec.SecInfo.rcSection;
-    const float x = vt.IsVerticalWriting() ? plate.y1 - point.y - rc.y1 : point.x - plate.x0 - rc.x0;
+    const float x =
+        vt.IsVerticalWriting() ? plate.y1 - point.y - rc.y1 : point.x - plate.x0 - rc.x0;
     CFVT_WordPlace place = sec.SearchWordPlace(x, l->GetBeginWordPlace(), l->GetEndWordPlace());
     place.nSecIndex = sec.SecPlace.nSecIndex;
     place.nLineIndex = line;
@@ -345,7 +352,8 @@ bool CFX_VariableText_Iterator::GetSection(CFVT_SectionData& data) const
     const CFX_FloatRect& plate = m_pVT->rcPlate;
     const CFX_FloatRect& rc = sec->SecInfo.rcSection;
     data.SecPlace = CFVT_WordPlace(m_CurPos.nSecIndex, 0, -1);
-    data.rcSection = VT_Rect(plate.x0 + rc.x0, plate.x0 + rc.x1, plate.y1 - rc.y0, plate.y1 - rc.y1);
+    data.rcSection =
+        VT_Rect(plate.x0 + rc.x0, plate.x0 + rc.x1, plate.y1 - rc.y0, plate.y1 - rc.y1);
     if (sec->SecInfo.pSecProps)
         data.SecProps = *sec->SecInfo.pSecProps;
     else

@@ -2,11 +2,17 @@
 
 namespace {
 
-int compare(std::int32_t a, std::int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int compare(std::int32_t a, std::int32_t b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 }  // namespace
 
-int CFVT_WordPlace::SecCmp(const CFVT_WordPlace& wp) const { return compare(nSecIndex, wp.nSecIndex); }
+int CFVT_WordPlace::SecCmp(const CFVT_WordPlace& wp) const
+{
+    return compare(nSecIndex, wp.nSecIndex);
+}
 
 int CFVT_WordPlace::LineCmp(const CFVT_WordPlace& wp) const
 {
@@ -21,12 +27,23 @@ int CFVT_WordPlace::WordCmp(const CFVT_WordPlace& wp) const
 }
 
 CFVT_WordProps::CFVT_WordProps()
-    : nFontIndex(-1), fFontSize(0), dwWordColor(0), dwStrokeColor(0), nScriptType(0),
-      nWordStyle(0), fCharSpace(0), fHorzScale(100.0f), fWordSpace(0), fExtraSpace(0),
-      fVertOffset(0), nProperty14(0), nCarriedIndex(-1), fCarriedValue(0), nCharCode(-1),
-      wAlpha(255)
-{
-}
+    : nFontIndex(-1)
+    , fFontSize(0)
+    , dwWordColor(0)
+    , dwStrokeColor(0)
+    , nScriptType(0)
+    , nWordStyle(0)
+    , fCharSpace(0)
+    , fHorzScale(100.0f)
+    , fWordSpace(0)
+    , fExtraSpace(0)
+    , fVertOffset(0)
+    , nProperty14(0)
+    , nCarriedIndex(-1)
+    , fCarriedValue(0)
+    , nCharCode(-1)
+    , wAlpha(255)
+{}
 
 CFVT_WordProps& CFVT_WordProps::operator=(const CFVT_WordProps& other)
 {
@@ -51,10 +68,16 @@ CFVT_WordProps& CFVT_WordProps::operator=(const CFVT_WordProps& other)
 
 // The font index has no meaning until a reader fills it; -1 keeps it defined.
 CFVT_WordData::CFVT_WordData()
-    : Word(0), wDisplayWord(0), nDisplayOrder(0), nCharset(1), fAscent(0), fDescent(0),
-      fWidth(0), nFontIndex(-1), fFontSize(0)
-{
-}
+    : Word(0)
+    , wDisplayWord(0)
+    , nDisplayOrder(0)
+    , nCharset(1)
+    , fAscent(0)
+    , fDescent(0)
+    , fWidth(0)
+    , nFontIndex(-1)
+    , fFontSize(0)
+{}
 
 CFVT_WordData& CopyTextFormatRecord(CFVT_WordData& target, const CFVT_WordData& source)
 {

@@ -40,9 +40,10 @@ struct CFVT_WordPlace {
 
     CFVT_WordPlace() = default;
     CFVT_WordPlace(std::int32_t sec, std::int32_t line, std::int32_t word)
-        : nSecIndex(sec), nLineIndex(line), nWordIndex(word)
-    {
-    }
+        : nSecIndex(sec)
+        , nLineIndex(line)
+        , nWordIndex(word)
+    {}
 
     void Default() { nSecIndex = nLineIndex = nWordIndex = -1; }
 
@@ -62,9 +63,9 @@ struct CFVT_WordRange {
 
     CFVT_WordRange() = default;
     CFVT_WordRange(const CFVT_WordPlace& begin, const CFVT_WordPlace& end)
-        : BeginPos(begin), EndPos(end)
-    {
-    }
+        : BeginPos(begin)
+        , EndPos(end)
+    {}
     void Reset()
     {
         BeginPos.Default();

@@ -8,8 +8,14 @@
 
 namespace {
 
-bool isArabic(char16_t c) { return FX_IsArabicType(FX_GetCharType(c)); }
-bool isCombining(char16_t c) { return FX_GetCharType(c) == FX_CHARTYPE_Combination; }
+bool isArabic(char16_t c)
+{
+    return FX_IsArabicType(FX_GetCharType(c));
+}
+bool isCombining(char16_t c)
+{
+    return FX_GetCharType(c) == FX_CHARTYPE_Combination;
+}
 
 // Bidirectional classes that never join a run: paragraph separators and explicit codes.
 bool neverJoins(int bidiClass)
@@ -53,15 +59,15 @@ int bidiClassOf(const CFVT_BidiChar& rec)
 
 bool IsRTLChar(char16_t c)
 {
-    return (c >= 0x0590 && c <= 0x05FF) || (c >= 0x0600 && c <= 0x06FF)
-        || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF)
-        || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+    return (c >= 0x0590 && c <= 0x05FF) || (c >= 0x0600 && c <= 0x06FF) ||
+        (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF) ||
+        (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
 }
 
 bool IsMirrorBracket(char16_t c)
 {
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{'
-        || c == '}';
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
+        c == '}';
 }
 
 char16_t GetMirrorChar(char16_t c)

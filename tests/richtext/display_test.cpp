@@ -132,8 +132,7 @@ TEST(DisplayOrder, ACharCodedWordBreaksTheRunAndKeepsItsPlace)
     props.fFontSize = 10;
     CFVT_WordProps coded = props;
     coded.nCharCode = 0x41;
-    CFVT_WordPlace p
-        = t.vt.InsertText(t.vt.GetBeginWordPlace(), u"אבג"_qs, 1, nullptr, &props, 0);
+    CFVT_WordPlace p = t.vt.InsertText(t.vt.GetBeginWordPlace(), u"אבג"_qs, 1, nullptr, &props, 0);
     p = t.vt.InsertWord(p, u'x', 1, &coded, 1, 0);
     t.vt.InsertText(p, u"דה"_qs, 1, nullptr, &props, 0);
     t.vt.RearrangeAll();

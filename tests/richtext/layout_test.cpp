@@ -38,8 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Breaking,
         BreakCase {u"aaaa     bbbb", 26, u"aaaa     |bbbb"},
         // A character wider than the line stands alone; a Latin run without a break
         // opportunity is cut at the limit.
-        BreakCase {u"iWi", 7, u"i|W|i"},
-        BreakCase {u"aaaaaa", 13, u"aa|aa|aa"}));
+        BreakCase {u"iWi", 7, u"i|W|i"}, BreakCase {u"aaaaaa", 13, u"aa|aa|aa"}));
 
 TEST(Breaking, WithoutAutoReturnASectionIsOneLine)
 {
@@ -329,6 +328,28 @@ TEST(Layout, PartialRearrangeMovesTheOtherSections)
     EXPECT_NEAR(t.section(2).SecInfo.rcSection.y1, 4 * line, 1e-3);
     EXPECT_NEAR(t.section(2).SecInfo.rcSection.y0, 5 * line, 1e-3);
     EXPECT_EQ(t.section(2).SecPlace, CFVT_WordPlace(2, -1, -1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Vertical, ColumnsRunRightToLeftAndWordsTopToBottom)
+{
+    VtSetup setup;
+    setup.plateWidth = 400;
+    setup.plateHeight = 20;
+    TestText t(setup);
+    t.vt.SetPlateRect(VT_Rect(0, 400, 0, 20), 1);
+    t.set(u"abcdef\ngh"_qs);
+    // The plate is 20 points high: each column holds three letters.
+    EXPECT_EQ(t.lines(), u"abc|def/gh"_qs);
+    const CFVT_WordArray& words = t.section(0).m_WordArray;
+    EXPECT_GT(words.GetAt(1)->fWordY, words.GetAt(0)->fWordY);
+    EXPECT_LT(t.section(0).m_LineArray.GetAt(1)->m_LineInfo.fLineX,
+        t.section(0).m_LineArray.GetAt(0)->m_LineInfo.fLineX);
+    // The second section stands left of the first.
+    EXPECT_LE(t.section(1).SecInfo.rcSection.x1, t.section(0).SecInfo.rcSection.x0 + 1e-3f);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ TEST(NewText, DefaultsAndBeginPlaceBeforeInitialize)
     EXPECT_EQ(vt.GetBeginWordPlace(), CFVT_WordPlace(-1, -1, -1));
     EXPECT_EQ(vt.GetEndWordPlace(), CFVT_WordPlace(-1, -1, -1));
     // Edits do nothing before Initialize.
-    EXPECT_EQ(vt.InsertWord(CFVT_WordPlace(0, 0, -1), u'a', 1, nullptr, 1, 0),
-        CFVT_WordPlace(0, 0, -1));
+    EXPECT_EQ(
+        vt.InsertWord(CFVT_WordPlace(0, 0, -1), u'a', 1, nullptr, 1, 0), CFVT_WordPlace(0, 0, -1));
     EXPECT_EQ(vt.GetSectionCount(), 0);
     vt.Initialize();
     EXPECT_EQ(vt.GetBeginWordPlace(), CFVT_WordPlace(0, 0, -1));
@@ -168,8 +168,8 @@ TEST(InsertText, CarriageReturnLineFeedMakesOneSection)
 {
     TestText t;
     t.set(u"abcd"_qs);
-    const CFVT_WordPlace p
-        = t.vt.InsertText(CFVT_WordPlace(0, 0, 1), u"x\r\ny"_qs, 1, nullptr, nullptr, 0);
+    const CFVT_WordPlace p =
+        t.vt.InsertText(CFVT_WordPlace(0, 0, 1), u"x\r\ny"_qs, 1, nullptr, nullptr, 0);
     EXPECT_EQ(t.text(), u"abx/ycd"_qs);
     EXPECT_EQ(p, CFVT_WordPlace(1, 0, 0));
 }
@@ -251,11 +251,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeleteRange,
         // Inside one section.
         RangeCase {{0, 0, 0}, {0, 0, 1}, u"ac/def/ghi"},
         // Ending inside a section: its rest joins the begin section.
-        RangeCase {{0, 0, 0}, {1, 0, 0}, u"aef/ghi"},
-        RangeCase {{0, 0, 0}, {2, 0, 1}, u"ai"},
+        RangeCase {{0, 0, 0}, {1, 0, 0}, u"aef/ghi"}, RangeCase {{0, 0, 0}, {2, 0, 1}, u"ai"},
         // Ending exactly at a section end: emptied sections go, nothing joins.
-        RangeCase {{0, 0, 0}, {1, 0, 2}, u"a/ghi"},
-        RangeCase {{0, 0, -1}, {1, 0, 2}, u"/ghi"},
+        RangeCase {{0, 0, 0}, {1, 0, 2}, u"a/ghi"}, RangeCase {{0, 0, -1}, {1, 0, 2}, u"/ghi"},
         // The whole text leaves one empty section.
         RangeCase {{0, 0, -1}, {2, 0, 2}, u""}));
 

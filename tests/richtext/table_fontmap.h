@@ -25,7 +25,10 @@ namespace qx::richtext::test {
 inline constexpr int kDejaVuAscent = 928;
 inline constexpr int kDejaVuDescent = -236;
 
-inline bool isCjk(int c) { return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF); }
+inline bool isCjk(int c)
+{
+    return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
 
 class TableFontMap : public IFX_Edit_FontMap {
 public:
@@ -41,9 +44,9 @@ public:
         static constexpr std::array<int, 27> hebrew = {668, 578, 412, 546, 653, 272, 346, 653, 648,
             224, 537, 529, 568, 664, 679, 272, 400, 649, 626, 640, 625, 540, 593, 709, 564, 708,
             657};
-        static constexpr std::array<int, 26> arabic = {470, 278, 278, 483, 278, 783, 278, 941,
-            524, 941, 941, 646, 646, 646, 445, 445, 483, 483, 1221, 1221, 1209, 1209, 925, 925,
-            597, 597};
+        static constexpr std::array<int, 26> arabic = {470, 278, 278, 483, 278, 783, 278, 941, 524,
+            941, 941, 646, 646, 646, 445, 445, 483, 483, 1221, 1221, 1209, 1209, 925, 925, 597,
+            597};
         if (c >= 0x20 && c <= 0x7E)
             return ascii[std::size_t(c - 0x20)];
         if (c >= 0x5D0 && c <= 0x5EA)
@@ -93,8 +96,8 @@ public:
             return code > 0 ? code : -1;
         return -1;
     }
-    int ShapeText(const QString& chars, std::vector<std::uint32_t>& glyphs,
-        std::vector<int>& counts) override
+    int ShapeText(
+        const QString& chars, std::vector<std::uint32_t>& glyphs, std::vector<int>& counts) override
     {
         ++shapeCalls;
         if (!valid(selected))
@@ -103,8 +106,8 @@ public:
         UErrorCode status = U_ZERO_ERROR;
         u_shapeArabic(reinterpret_cast<const UChar*>(chars.utf16()), int32_t(chars.size()),
             out.data(), int32_t(out.size()),
-            U_SHAPE_LETTERS_SHAPE | U_SHAPE_LENGTH_FIXED_SPACES_NEAR
-                | U_SHAPE_TEXT_DIRECTION_LOGICAL,
+            U_SHAPE_LETTERS_SHAPE | U_SHAPE_LENGTH_FIXED_SPACES_NEAR |
+                U_SHAPE_TEXT_DIRECTION_LOGICAL,
             &status);
         if (U_FAILURE(status))
             return 0;
@@ -152,7 +155,9 @@ public:
 // The provider an edit builds over its font map, over the table map.
 class TableProvider : public IFX_VariableText_Provider {
 public:
-    explicit TableProvider(IFX_Edit_FontMap* map) : m_map(map) {}
+    explicit TableProvider(IFX_Edit_FontMap* map)
+        : m_map(map)
+    {}
 
     int GetCharWidth(int font, char16_t word, int, int* charCode) override
     {
@@ -162,8 +167,8 @@ public:
     int GetStyleWidth(int, char16_t) override { return 0; }
     int GetTypeAscent(int font) override { return font == 0 || font == 1 ? kDejaVuAscent : 0; }
     int GetTypeDescent(int font) override { return font == 0 || font == 1 ? kDejaVuDescent : 0; }
-    int GetWordFontIndex(char16_t word, int font, int style, int extra, int charset,
-        int vertical) override
+    int GetWordFontIndex(
+        char16_t word, int font, int style, int extra, int charset, int vertical) override
     {
         if (word == kVT_MarkerWord)
             return m_default;
@@ -197,7 +202,8 @@ struct VtSetup {
 
 class TestText {
 public:
-    explicit TestText(const VtSetup& s = {}) : provider(&map)
+    explicit TestText(const VtSetup& s = {})
+        : provider(&map)
     {
         vt.SetProvider(&provider);
         vt.SetPlateRect(VT_Rect(0, s.plateWidth, 0, s.plateHeight), 0);
