@@ -336,6 +336,30 @@ void CheckBreak(const CFX_Section& sec, const CFVT_WordInfo& w, const CFVT_WordI
     }
 }
 
+// The break check for word i; answers the word before it (word i itself for the first).
+const CFVT_WordInfo* CheckWordBreak(const CFX_Section& sec, int i, BreakState& st, int wordsInLine)
+{
+    const CFVT_WordInfo& w = *sec.m_WordArray.GetAt(i);
+    const CFVT_WordInfo* v = i > 0 ? sec.m_WordArray.GetAt(i - 1) : &w;
+    if (!st.openPending)
+        CheckBreak(sec, w, v, st, wordsInLine);
+    else if (!VT_IsSpaceWord(w.Word))
+        st.openPending = IsOpenPunctuation(w.Word);
+    return v;
+}
+
+CFVT_LineInfo MakeLine(int begin, int end, float width, float ascent, float descent)
+{
+    CFVT_LineInfo line;
+    line.nTotalWord = begin < 0 ? 0 : end - begin + 1;
+    line.nBeginWordIndex = begin;
+    line.nEndWordIndex = end;
+    line.fLineWidth = width;
+    line.fLineAscent = ascent;
+    line.fLineDescent = descent;
+    return line;
+}
+
 }  // namespace
 
 void CFX_Typeset::SplitLines(bool typeset, float fontSize)
@@ -360,14 +384,7 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
     auto storeLine = [&](int begin, int end, float width) {
         if (!typeset)
             return;
-        CFVT_LineInfo line;
-        line.nTotalWord = end - begin + 1;
-        line.nBeginWordIndex = begin;
-        line.nEndWordIndex = end;
-        line.fLineWidth = width;
-        line.fLineAscent = ascent;
-        line.fLineDescent = descent;
-        pSection->AddLine(line);
+        pSection->AddLine(MakeLine(begin, end, width, ascent, descent));
         ++linesStored;
     };
 
@@ -382,12 +399,8 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
             a = vt.GetFontAscent(vt.GetDefaultFontIndex(), size);
             d = vt.GetFontDescent(vt.GetDefaultFontIndex(), size);
         }
-        if (typeset) {
-            CFVT_LineInfo line;
-            line.fLineAscent = a;
-            line.fLineDescent = d;
-            pSection->AddLine(line);
-        }
+        if (typeset)
+            pSection->AddLine(MakeLine(-1, -1, 0, a, d));
         height = leading + a - d + offset;
         maxWidth = 0;
     } else {
@@ -399,12 +412,7 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
                 continue;
             }
             const bool skipMetrics = noMetrics(w);
-            const CFVT_WordInfo* v = i > 0 ? words.GetAt(i - 1) : &w;
-            if (!st.openPending) {
-                CheckBreak(*pSection, w, v, st, wordsInLine);
-            } else if (!VT_IsSpaceWord(w.Word)) {
-                st.openPending = IsOpenPunctuation(w.Word);
-            }
+            const CFVT_WordInfo* v = CheckWordBreak(*pSection, i, st, wordsInLine);
             if (st.breakBefore) {
                 saved = {i, lineWidth, ascent, depth, descent};
                 if (wordsInLine >= 1)
@@ -583,14 +591,7 @@ void CFX_Typeset::SplitLinesVert(bool typeset, float fontSize)
 
     auto closeColumn = [&](int begin, int end, float len) {
         if (typeset) {
-            CFVT_LineInfo line;
-            line.nTotalWord = begin < 0 ? 0 : end - begin + 1;
-            line.nBeginWordIndex = begin;
-            line.nEndWordIndex = end;
-            line.fLineWidth = len;
-            line.fLineAscent = ascent;
-            line.fLineDescent = descent;
-            pSection->AddLine(line);
+            pSection->AddLine(MakeLine(begin, end, len, ascent, descent));
             ++linesStored;
         }
         x = x - (leading + ascent) + descent;
@@ -616,11 +617,7 @@ void CFX_Typeset::SplitLinesVert(bool typeset, float fontSize)
                 ++i;
                 continue;
             }
-            const CFVT_WordInfo* v = i > 0 ? words.GetAt(i - 1) : &w;
-            if (!st.openPending)
-                CheckBreak(*pSection, w, v, st, wordsInLine);
-            else if (!VT_IsSpaceWord(w.Word))
-                st.openPending = IsOpenPunctuation(w.Word);
+            const CFVT_WordInfo* v = CheckWordBreak(*pSection, i, st, wordsInLine);
             if (st.breakBefore) {
                 saved = {i, length, ascent, descent};
                 if (wordsInLine >= 1)

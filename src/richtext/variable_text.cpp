@@ -5,6 +5,22 @@
 
 // ---- records ----
 
+namespace {
+
+// Copies a property record into the target's own, allocating it when the target has none; a
+// missing source leaves the target as it is.
+template <typename T> void copyProps(std::unique_ptr<T>& target, const std::unique_ptr<T>& source)
+{
+    if (!source)
+        return;
+    if (target)
+        *target = *source;
+    else
+        target = std::make_unique<T>(*source);
+}
+
+}  // namespace
+
 CFVT_SectionInfo& CFVT_SectionInfo::operator=(const CFVT_SectionInfo& other)
 {
     if (this == &other)
@@ -12,18 +28,8 @@ CFVT_SectionInfo& CFVT_SectionInfo::operator=(const CFVT_SectionInfo& other)
     rcSection = other.rcSection;
     nTotalLine = other.nTotalLine;
     nDirection = other.nDirection;
-    if (other.pSecProps) {
-        if (pSecProps)
-            *pSecProps = *other.pSecProps;
-        else
-            pSecProps = std::make_unique<CFVT_SectionProps>(*other.pSecProps);
-    }
-    if (other.pWordProps) {
-        if (pWordProps)
-            *pWordProps = *other.pWordProps;
-        else
-            pWordProps = std::make_unique<CFVT_WordProps>(*other.pWordProps);
-    }
+    copyProps(pSecProps, other.pSecProps);
+    copyProps(pWordProps, other.pWordProps);
     return *this;
 }
 
@@ -46,12 +52,7 @@ CFVT_WordInfo& CFVT_WordInfo::operator=(const CFVT_WordInfo& other)
     wDisplayWord = other.wDisplayWord;
     nCharset = other.nCharset;
     nFontIndex = other.nFontIndex;
-    if (other.pWordProps) {
-        if (pWordProps)
-            *pWordProps = *other.pWordProps;
-        else
-            pWordProps = std::make_unique<CFVT_WordProps>(*other.pWordProps);
-    }
+    copyProps(pWordProps, other.pWordProps);
     return *this;
 }
 

@@ -16,6 +16,44 @@ bool below(float a, float b)
     return a < b && !VT_FloatEqual(a, b);
 }
 
+struct Band {
+    float top;
+    float bottom;
+};
+
+// Binary search over bands that follow each other along one axis (sections, or the lines of a
+// section); vertical text orders them the other way. band(i) gives band i's edges on that axis.
+// Answers the band holding c, or -1 with aboveAll or belowAll telling where c lies.
+template <typename BandOf>
+int searchBands(int count, float c, bool vertical, BandOf band, bool& aboveAll, bool& belowAll)
+{
+    aboveAll = belowAll = true;
+    int lo = 0, hi = count - 1, mid = count / 2;
+    while (mid >= 0 && mid < count) {
+        const Band b = band(mid);
+        if (beyond(c, b.top))
+            aboveAll = false;
+        if (below(c, b.bottom))
+            belowAll = false;
+        if (below(c, b.top)) {
+            if (vertical)
+                lo = mid + 1;
+            else
+                hi = mid - 1;
+        } else if (!beyond(c, b.bottom)) {
+            return mid;
+        } else if (vertical) {
+            hi = mid - 1;
+        } else {
+            lo = mid + 1;
+        }
+        if (hi < lo)
+            break;
+        mid = (lo + hi) / 2;
+    }
+    return -1;
+}
+
 }  // namespace
 
 CFVT_WordPlace CFX_Section::SearchWordPlace(
@@ -73,87 +111,47 @@ CFVT_WordPlace CFX_Section::SearchWordPlace(const CFX_FloatPoint& point) const
     const CFX_VariableText& vt = *m_pVT;
     const bool vertical = vt.IsVerticalWriting();
     const float leading = vt.GetLineLeading(SecInfo);
-    const int count = m_LineArray.GetTotal();
     const float c = vertical ? point.x : point.y;
     bool aboveAll = true, belowAll = true;
-    int lo = 0, hi = count - 1, mid = count / 2;
-    while (mid >= 0 && mid < count) {
-        const CFX_Line& line = *m_LineArray.GetAt(mid);
-        const CFVT_LineInfo& info = line.m_LineInfo;
-        const float top = vertical ? info.fLineX + info.fLineDescent - leading
-                                   : info.fLineY - info.fLineAscent - leading;
-        const float bottom =
-            vertical ? info.fLineX + info.fLineAscent : info.fLineY - info.fLineDescent;
-        if (beyond(c, top))
-            aboveAll = false;
-        if (below(c, bottom))
-            belowAll = false;
-        if (below(c, top)) {
-            if (vertical)
-                lo = mid + 1;
-            else
-                hi = mid - 1;
-        } else if (!beyond(c, bottom)) {
-            CFVT_WordPlace place = SearchWordPlace(
-                vertical ? point.y : point.x, line.GetBeginWordPlace(), line.GetEndWordPlace());
-            place.nLineIndex = mid;
-            return place;
-        } else if (vertical) {
-            hi = mid - 1;
-        } else {
-            lo = mid + 1;
-        }
-        if (hi < lo)
-            break;
-        mid = (lo + hi) / 2;
+    const int found = searchBands(
+        m_LineArray.GetTotal(), c, vertical,
+        [&](int i) {
+            const CFVT_LineInfo& info = m_LineArray.GetAt(i)->m_LineInfo;
+            return vertical
+                ? Band {info.fLineX + info.fLineDescent - leading, info.fLineX + info.fLineAscent}
+                : Band {info.fLineY - info.fLineAscent - leading, info.fLineY - info.fLineDescent};
+        },
+        aboveAll, belowAll);
+    if (found >= 0) {
+        const CFX_Line& line = *m_LineArray.GetAt(found);
+        CFVT_WordPlace place = SearchWordPlace(
+            vertical ? point.y : point.x, line.GetBeginWordPlace(), line.GetEndWordPlace());
+        place.nLineIndex = found;
+        return place;
     }
-    if (aboveAll)
-        return GetBeginWordPlace();
-    if (belowAll)
-        return GetEndWordPlace();
-    return GetBeginWordPlace();
+    return belowAll && !aboveAll ? GetEndWordPlace() : GetBeginWordPlace();
 }
 
 CFVT_WordPlace CFX_VariableText::SearchWordPlace(const CFX_FloatPoint& point) const
 {
     const CFX_FloatPoint p {point.x - rcPlate.x0, rcPlate.y1 - point.y};
-    CFVT_WordPlace place = GetBeginWordPlace();
-    const int count = GetSectionCount();
     const float c = m_bVerticalWriting ? p.x : p.y;
     bool aboveAll = true, belowAll = true;
-    int lo = 0, hi = count - 1, mid = count / 2;
-    while (mid >= 0 && mid < count) {
-        const CFX_Section& sec = *m_SectionArray[std::size_t(mid)];
+    const int found = searchBands(
+        GetSectionCount(), c, m_bVerticalWriting,
+        [&](int i) {
+            const CFX_FloatRect& rc = m_SectionArray[std::size_t(i)]->SecInfo.rcSection;
+            return m_bVerticalWriting ? Band {rc.x0, rc.x1} : Band {rc.y1, rc.y0};
+        },
+        aboveAll, belowAll);
+    if (found >= 0) {
+        const CFX_Section& sec = *m_SectionArray[std::size_t(found)];
         const CFX_FloatRect& rc = sec.SecInfo.rcSection;
-        const float top = m_bVerticalWriting ? rc.x0 : rc.y1;
-        const float bottom = m_bVerticalWriting ? rc.x1 : rc.y0;
-        if (beyond(c, top))
-            aboveAll = false;
-        if (below(c, bottom))
-            belowAll = false;
-        if (below(c, top)) {
-            if (m_bVerticalWriting)
-                lo = mid + 1;
-            else
-                hi = mid - 1;
-        } else if (!beyond(c, bottom)) {
-            place = sec.SearchWordPlace(CFX_FloatPoint {p.x - rc.x0, p.y - rc.y1});
-            place.nSecIndex = mid;
-            return place;
-        } else if (m_bVerticalWriting) {
-            hi = mid - 1;
-        } else {
-            lo = mid + 1;
-        }
-        if (hi < lo)
-            break;
-        mid = (lo + hi) / 2;
+        CFVT_WordPlace place = sec.SearchWordPlace(CFX_FloatPoint {p.x - rc.x0, p.y - rc.y1});
+        place.nSecIndex = found;
+        return place;
     }
-    if (aboveAll)
-        return GetBeginWordPlace();
-    if (belowAll)
-        return GetEndWordPlace();
-    return place;
+    return belowAll && !aboveAll ? GetEndWordPlace() : GetBeginWordPlace();
 }
 
 namespace {

@@ -110,9 +110,7 @@ TEST(DisplayOrder, TrailingSpacesAfterLatinStayAtTheEndInRichText)
     setup.direction = 1;
     setup.rich = true;
     TestText t(setup);
-    CFVT_WordProps props;
-    props.nFontIndex = 0;
-    props.fFontSize = 10;
+    CFVT_WordProps props = dejaVuProps();
     t.vt.InsertText(t.vt.GetBeginWordPlace(), u"אב cd  "_qs, 1, nullptr, &props, 0);
     t.vt.RearrangeAll();
     const CFVT_WordArray& words = t.section(0).m_WordArray;
@@ -127,9 +125,7 @@ TEST(DisplayOrder, ACharCodedWordBreaksTheRunAndKeepsItsPlace)
     setup.direction = 1;
     setup.rich = true;
     TestText t(setup);
-    CFVT_WordProps props;
-    props.nFontIndex = 0;
-    props.fFontSize = 10;
+    CFVT_WordProps props = dejaVuProps();
     CFVT_WordProps coded = props;
     coded.nCharCode = 0x41;
     CFVT_WordPlace p = t.vt.InsertText(t.vt.GetBeginWordPlace(), u"אבג"_qs, 1, nullptr, &props, 0);

@@ -103,9 +103,7 @@ TEST(Heights, TheDeepestOffsetWordAndTheHighestAscentSetTheLine)
     t.vt.GetIterator()->GetSection(data);
     data.SecProps.fLineLeading = 1;
     t.vt.GetIterator()->SetSection(data);
-    CFVT_WordProps small;
-    small.fFontSize = 10;
-    small.nFontIndex = 0;
+    CFVT_WordProps small = dejaVuProps();
     CFVT_WordProps big = small;
     big.fFontSize = 20;
     big.fVertOffset = 3;
@@ -127,9 +125,7 @@ TEST(Heights, AnEmptyRichSectionCountsItsOffset)
     setup.rich = true;
     setup.leading = 2;
     TestText t(setup);
-    CFVT_WordProps props;
-    props.nFontIndex = 0;
-    props.fFontSize = 20;
+    CFVT_WordProps props = dejaVuProps(20);
     props.fVertOffset = 1.5f;
     CFVT_SectionProps sec;
     sec.fLineLeading = 2;
@@ -143,9 +139,7 @@ TEST(Heights, ScriptsMeasureAtTwoThirds)
     VtSetup setup;
     setup.rich = true;
     TestText t(setup);
-    CFVT_WordProps normal;
-    normal.nFontIndex = 0;
-    normal.fFontSize = 10;
+    CFVT_WordProps normal = dejaVuProps();
     CFVT_WordProps super = normal;
     super.nScriptType = 1;
     CFVT_WordProps sub = normal;

@@ -132,9 +132,7 @@ TEST(InsertWord, ALineBreakBecomesTheReturnMarkerUnlessCharCoded)
     EXPECT_EQ(t.section(0).m_WordArray.GetSize(), 0);
     EXPECT_EQ(t.section(0).m_WordArray.nReturnMarker, 13);
 
-    CFVT_WordProps coded;
-    coded.nFontIndex = 0;
-    coded.fFontSize = 10;
+    CFVT_WordProps coded = dejaVuProps();
     coded.nCharCode = 13;
     t.vt.InsertWord(t.vt.GetBeginWordPlace(), 13, 1, &coded, 1, 0);
     ASSERT_EQ(t.section(0).m_WordArray.GetSize(), 1);
@@ -155,9 +153,7 @@ TEST(InsertWord, RichWordsWhoseFontLacksTheGlyphAreMoved)
     VtSetup setup;
     setup.rich = true;
     TestText t(setup);
-    CFVT_WordProps props;
-    props.nFontIndex = 0;
-    props.fFontSize = 10;
+    CFVT_WordProps props = dejaVuProps();
     CFVT_WordPlace p = t.vt.InsertWord(t.vt.GetBeginWordPlace(), u'a', 1, &props, 1, 0);
     t.vt.InsertWord(p, u'一', 1, &props, 1, 0);
     EXPECT_EQ(t.section(0).m_WordArray.GetAt(0)->pWordProps->nFontIndex, 0);
@@ -179,9 +175,7 @@ TEST(InsertSection, SplitsTheSectionAtThePlace)
     VtSetup setup;
     setup.rich = true;
     TestText t(setup);
-    CFVT_WordProps props;
-    props.nFontIndex = 0;
-    props.fFontSize = 10;
+    CFVT_WordProps props = dejaVuProps();
     t.vt.InsertText(t.vt.GetBeginWordPlace(), u"abcd"_qs, 1, nullptr, &props, 0);
     t.vt.RearrangeAll();
     CFVT_SectionProps sec;
@@ -406,9 +400,7 @@ TEST(Iterator, SetWordAndSetSectionWriteRichProperties)
     VtSetup setup;
     setup.rich = true;
     TestText t(setup);
-    CFVT_WordProps props;
-    props.nFontIndex = 0;
-    props.fFontSize = 10;
+    CFVT_WordProps props = dejaVuProps();
     t.vt.InsertText(t.vt.GetBeginWordPlace(), u"ab"_qs, 1, nullptr, &props, 0);
     t.vt.RearrangeAll();
     IFX_VariableText_Iterator* it = t.vt.GetIterator();

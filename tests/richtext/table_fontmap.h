@@ -277,6 +277,15 @@ public:
     CFX_VariableText vt;
 };
 
+// Word properties in DejaVu Sans at a size.
+inline CFVT_WordProps dejaVuProps(float size = 10)
+{
+    CFVT_WordProps props;
+    props.nFontIndex = 0;
+    props.fFontSize = size;
+    return props;
+}
+
 // Width in points of a Latin string in DejaVu Sans at a size.
 inline float dejaVuWidth(const QString& s, float size)
 {
