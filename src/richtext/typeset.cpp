@@ -348,6 +348,26 @@ const CFVT_WordInfo* CheckWordBreak(const CFX_Section& sec, int i, BreakState& s
     return v;
 }
 
+struct EmptyMetrics {
+    float ascent;
+    float descent;
+    float offset;
+};
+
+// An empty section measures by its word properties when rich text is typeset; otherwise by the
+// default font at the text's size, or at the trial size when measuring.
+EmptyMetrics EmptySectionMetrics(
+    const CFX_VariableText& vt, const CFVT_SectionInfo& info, bool typeset, float fontSize)
+{
+    const CFVT_WordProps* props = vt.IsRich() ? info.pWordProps.get() : nullptr;
+    if (typeset && props)
+        return {vt.GetFontAscent(props->nFontIndex, props->fFontSize),
+            vt.GetFontDescent(props->nFontIndex, props->fFontSize), props->fVertOffset};
+    const float size = typeset ? vt.GetFontSize() : fontSize;
+    return {vt.GetFontAscent(vt.GetDefaultFontIndex(), size),
+        vt.GetFontDescent(vt.GetDefaultFontIndex(), size), props ? props->fVertOffset : 0.0f};
+}
+
 CFVT_LineInfo MakeLine(int begin, int end, float width, float ascent, float descent)
 {
     CFVT_LineInfo line;
@@ -389,19 +409,10 @@ void CFX_Typeset::SplitLines(bool typeset, float fontSize)
     };
 
     if (count == 0 || (count == 1 && isMarker(*words.GetAt(0)))) {
-        float a = 0, d = 0, offset = 0;
-        if (vt.IsRich() && info.pWordProps) {
-            a = vt.GetFontAscent(info.pWordProps->nFontIndex, info.pWordProps->fFontSize);
-            d = vt.GetFontDescent(info.pWordProps->nFontIndex, info.pWordProps->fFontSize);
-            offset = info.pWordProps->fVertOffset;
-        } else {
-            const float size = typeset ? vt.GetFontSize() : fontSize;
-            a = vt.GetFontAscent(vt.GetDefaultFontIndex(), size);
-            d = vt.GetFontDescent(vt.GetDefaultFontIndex(), size);
-        }
+        const EmptyMetrics m = EmptySectionMetrics(vt, info, typeset, fontSize);
         if (typeset)
-            pSection->AddLine(MakeLine(-1, -1, 0, a, d));
-        height = leading + a - d + offset;
+            pSection->AddLine(MakeLine(-1, -1, 0, m.ascent, m.descent));
+        height = leading + m.ascent - m.descent + m.offset;
         maxWidth = 0;
     } else {
         int i = 0;
@@ -599,13 +610,8 @@ void CFX_Typeset::SplitLinesVert(bool typeset, float fontSize)
     };
 
     if (count == 0 || (count == 1 && isMarker(*words.GetAt(0)))) {
-        int font = vt.GetDefaultFontIndex();
-        float size = typeset ? vt.GetFontSize() : fontSize;
-        if (vt.IsRich() && info.pWordProps) {
-            font = info.pWordProps->nFontIndex;
-            size = info.pWordProps->fFontSize;
-        }
-        const float half = (vt.GetFontAscent(font, size) - vt.GetFontDescent(font, size)) * 0.5f;
+        const EmptyMetrics m = EmptySectionMetrics(vt, info, typeset, fontSize);
+        const float half = (m.ascent - m.descent) * 0.5f;
         ascent = half;
         descent = -half;
         closeColumn(-1, -1, 0);

@@ -347,3 +347,19 @@ TEST(Vertical, ColumnsRunRightToLeftAndWordsTopToBottom)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AutoSize, AnEmptyRichSectionMeasuresAtTheTrialSize)
+{
+    VtSetup setup;
+    setup.rich = true;
+    setup.multiLine = false;
+    setup.plateHeight = 20;
+    TestText t(setup);
+    const CFVT_WordProps big = dejaVuProps(100);
+    t.vt.SetText(QString(), 1, nullptr, &big, 0);
+    EXPECT_EQ(t.vt.GetAutoFontSize(), 14);
+}
+
+}  // namespace
