@@ -1,0 +1,931 @@
+// Layout: measures, line breaking and placing, comb cells, section stacking, automatic size.
+#include "richtext/variable_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+bool inRange(char16_t c, char16_t lo, char16_t hi)
+{
+    return c >= lo && c <= hi;
+}
+
+bool isLatinOrDigit(char16_t c)
+{
+    return inRange(c, 'A', 'Z') || inRange(c, 'a', 'z') || inRange(c, '0', '9') ||
+        inRange(c, 0xC0, 0xFF) || inRange(c, 0x100, 0x24F) || inRange(c, 0x1E00, 0x1EFF) ||
+        inRange(c, 0x2C60, 0x2C7F) || inRange(c, 0xA720, 0xA7FF) || inRange(c, 0xFF21, 0xFF3A) ||
+        inRange(c, 0xFF41, 0xFF5A);
+}
+
+bool isMarker(const CFVT_WordInfo& w)
+{
+    return w.Word == kVT_MarkerWord;
+}
+
+bool noMetrics(const CFVT_WordInfo& w)
+{
+    return (w.pWordProps && (w.pWordProps->nWordStyle & kVT_StyleNoMetrics)) || isMarker(w);
+}
+
+// The size steps of the automatic font size.
+constexpr float kFontSizeSteps[] = {4, 6, 8, 9, 10, 12, 14, 18, 20, 25, 30, 35, 40, 45, 50, 55, 60,
+    70, 80, 90, 100, 110, 120, 130, 144};
+
+}  // namespace
+
+bool VT_IsSpaceWord(char16_t c)
+{
+    return c == 0x09 || c == 0x20 || c == 0x3000;
+}
+
+bool IsCJKCharacter(char16_t c)
+{
+    return inRange(c, 0x1100, 0x11FF) || inRange(c, 0x2E80, 0x2FFF) || inRange(c, 0x3040, 0x9FBF) ||
+        inRange(c, 0xAC00, 0xD7AF) || inRange(c, 0xF900, 0xFAFF) || inRange(c, 0xFE30, 0xFE4F) ||
+        c == 0x3005 || c == 0x3006 || inRange(c, 0x3021, 0x3029) || inRange(c, 0x3031, 0x3035) ||
+        inRange(c, 0xFF66, 0xFF9D);
+}
+
+bool IsOpenPunctuation(char16_t c)
+{
+    switch (c) {
+    case '(':
+    case '[':
+    case '{':
+    case 0x01:
+    case 0x03:
+    case 0x2018:
+    case 0x201C:
+    case 0x300A:
+    case 0x300C:
+    case 0x300E:
+    case 0x3010:
+    case 0x3014:
+    case 0x3016:
+    case 0x3018:
+    case 0x301A:
+    case 0xFF08:
+    case 0xFF3B:
+    case 0xFF5B:
+    case 0xFF62:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsPunctuationChar(char16_t c)
+{
+    switch (c) {
+    case '!':
+    case '"':
+    case '\'':
+    case '(':
+    case ')':
+    case ',':
+    case '-':
+    case '.':
+    case ':':
+    case ';':
+    case '?':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case 0x96:
+    case 0xB4:
+    case 0xB8:
+    case 0x2044:
+    case 0x3005:
+    case 0xFE63:
+    case 0xFF01:
+    case 0xFF02:
+    case 0xFF0C:
+    case 0xFF0E:
+    case 0xFF0F:
+    case 0xFF1A:
+    case 0xFF1B:
+    case 0xFF1F:
+    case 0xFF3B:
+    case 0xFF3D:
+    case 0xFF40:
+    case 0xFF9E:
+    case 0xFF9F:
+        return true;
+    default:
+        break;
+    }
+    return inRange(c, 0x01, 0x04) || inRange(c, 0x80, 0x94) || inRange(c, 0x2010, 0x2013) ||
+        inRange(c, 0x2018, 0x201F) || inRange(c, 0x2032, 0x2037) || inRange(c, 0x203C, 0x203E) ||
+        inRange(c, 0x3001, 0x3003) || inRange(c, 0x3009, 0x3011) || inRange(c, 0x3014, 0x301B) ||
+        inRange(c, 0x301D, 0x301F) || inRange(c, 0xFE50, 0xFE5E) || inRange(c, 0xFF07, 0xFF09) ||
+        inRange(c, 0xFF5B, 0xFF5D) || inRange(c, 0xFF61, 0xFF65);
+}
+
+bool IsJoinPunctuation(char16_t c)
+{
+    return c == '\'' || c == ',' || c == '-' || c == '.' || c == '/' || c == 0x06 || c == 0x2019 ||
+        c == 0x201D;
+}
+
+bool IsPrefixSymbol(char16_t c)
+{
+    return c == '$' || c == 0x80 || inRange(c, 0xA2, 0xA5) || inRange(c, 0x20A0, 0x20CF) ||
+        c == 0xFE69 || c == 0xFF04 || c == 0xFFE0 || c == 0xFFE1 || c == 0xFFE5 || c == 0xFFE6 ||
+        c == 0x2116;
+}
+
+int IsWordBreakBetween(char16_t prev, char16_t cur)
+{
+    if (prev == kVT_MarkerWord || cur == kVT_MarkerWord)
+        return 1;
+    if (isLatinOrDigit(prev) && isLatinOrDigit(cur))
+        return 0;
+    if (VT_IsSpaceWord(cur) || IsPunctuationChar(cur))
+        return 0;
+    if (VT_IsSpaceWord(prev) && IsJoinPunctuation(cur))
+        return 1;
+    if (IsJoinPunctuation(prev) || IsJoinPunctuation(cur))
+        return 0;
+    if (!VT_IsSpaceWord(prev) && !IsPunctuationChar(prev) &&
+        (IsPrefixSymbol(prev) ||
+            (!IsPrefixSymbol(cur) && !IsCJKCharacter(prev) && !IsCJKCharacter(cur))))
+        return 0;
+    return 1;
+}
+
+// ---- measures ----
+
+int CFX_VariableText::GetDefaultFontIndex() const
+{
+    return m_pVTProvider ? m_pVTProvider->GetDefaultFontIndex() : -1;
+}
+
+int CFX_VariableText::GetProviderWordFontIndex(
+    char16_t word, int fontIndex, int style, int extra, int charset) const
+{
+    return m_pVTProvider ? m_pVTProvider->GetWordFontIndex(
+                               word, fontIndex, style, extra, charset, m_bVerticalWriting)
+                         : -1;
+}
+
+int CFX_VariableText::GetFontWritingMode(int fontIndex) const
+{
+    return m_pVTProvider ? m_pVTProvider->GetFontWritingMode(fontIndex) : 0;
+}
+
+int CFX_VariableText::GetWordFontIndex(const CFVT_WordInfo& word) const
+{
+    return m_bRichText && word.pWordProps ? word.pWordProps->nFontIndex : word.nFontIndex;
+}
+
+float CFX_VariableText::GetWordFontSize(const CFVT_WordInfo& word, bool actual) const
+{
+    if (m_bRichText && word.pWordProps) {
+        if (word.pWordProps->nScriptType == 0 || actual)
+            return word.pWordProps->fFontSize;
+        return word.pWordProps->fFontSize * 0.665f;
+    }
+    return m_fFontSize;
+}
+
+float CFX_VariableText::GetCharSpace(const CFVT_WordInfo& word) const
+{
+    return m_bRichText && word.pWordProps ? word.pWordProps->fCharSpace : m_fCharSpace;
+}
+
+float CFX_VariableText::GetHorzScale(const CFVT_WordInfo& word) const
+{
+    return m_bRichText && word.pWordProps ? word.pWordProps->fHorzScale : m_fHorzScale;
+}
+
+float CFX_VariableText::GetWordSpace(const CFVT_WordInfo& word) const
+{
+    return m_bRichText && word.pWordProps ? word.pWordProps->fWordSpace : m_fWordSpace;
+}
+
+float CFX_VariableText::GetLineLeading(const CFVT_SectionInfo& info) const
+{
+    return m_bRichText && info.pSecProps ? info.pSecProps->fLineLeading : m_fLineLeading;
+}
+
+float CFX_VariableText::GetLineIndent(const CFVT_SectionInfo& info) const
+{
+    return m_bRichText && info.pSecProps ? info.pSecProps->fLineIndent : 0.0f;
+}
+
+int CFX_VariableText::GetAlignment(const CFVT_SectionInfo& info) const
+{
+    return m_bRichText && info.pSecProps ? info.pSecProps->nAlignment : m_nAlignment;
+}
+
+float CFX_VariableText::GetFontAscent(int fontIndex, float fontSize) const
+{
+    return m_pVTProvider ? float(m_pVTProvider->GetTypeAscent(fontIndex)) * fontSize * 0.001f : 0;
+}
+
+float CFX_VariableText::GetFontDescent(int fontIndex, float fontSize) const
+{
+    return m_pVTProvider ? float(m_pVTProvider->GetTypeDescent(fontIndex)) * fontSize * 0.001f : 0;
+}
+
+float CFX_VariableText::GetWordAscent(const CFVT_WordInfo& word, bool actual) const
+{
+    return GetFontAscent(GetWordFontIndex(word), GetWordFontSize(word, actual));
+}
+
+float CFX_VariableText::GetWordDescent(const CFVT_WordInfo& word, bool actual) const
+{
+    return GetFontDescent(GetWordFontIndex(word), GetWordFontSize(word, actual));
+}
+
+float CFX_VariableText::GetWordAscent(const CFVT_WordInfo& word, float fontSize) const
+{
+    return GetFontAscent(GetWordFontIndex(word), fontSize);
+}
+
+float CFX_VariableText::GetWordDescent(const CFVT_WordInfo& word, float fontSize) const
+{
+    return GetFontDescent(GetWordFontIndex(word), fontSize);
+}
+
+float CFX_VariableText::GetWordWidth(int fontIndex, char16_t word, char16_t subWord, int style,
+    const int* charCode, float charSpace, float wordSpace, float fontSize, float horzScale,
+    float tail) const
+{
+    float w = 0;
+    if (m_pVTProvider) {
+        int code = charCode ? *charCode : 0;
+        w = float(m_pVTProvider->GetCharWidth(
+                fontIndex, subWord ? subWord : word, style, charCode ? &code : nullptr)) *
+            fontSize * 0.001f;
+    }
+    float sp = VT_IsSpaceWord(word) ? wordSpace : 0.0f;
+    if (IFX_Edit_FontMap* map = GetFontMap(); map && map->FontNeedsEmbedding(fontIndex))
+        sp = 0;
+    if (m_bVerticalWriting && GetFontWritingMode(fontIndex) == 1)
+        w += sp;
+    else
+        w += charSpace + sp;
+    return w * horzScale * 0.01f + tail;
+}
+
+float CFX_VariableText::GetWordWidth(const CFVT_WordInfo& word) const
+{
+    const int style = m_bRichText && word.pWordProps ? word.pWordProps->nWordStyle : 0;
+    const int* code = m_bRichText && word.HasCharCode() ? &word.pWordProps->nCharCode : nullptr;
+    return GetWordWidth(GetWordFontIndex(word), word.wDisplayWord, m_wSubWord, style, code,
+        GetCharSpace(word), GetWordSpace(word), GetWordFontSize(word), GetHorzScale(word),
+        word.fWordTail);
+}
+
+float CFX_VariableText::GetStyleWidth(const CFVT_WordInfo& word) const
+{
+    if (!m_bRichText || !word.pWordProps || !m_pVTProvider)
+        return 0;
+    return std::fabs(GetWordFontSize(word) *
+        float(m_pVTProvider->GetStyleWidth(GetWordFontIndex(word), word.Word)) * 0.001f);
+}
+
+float CFX_VariableText::GetVertAdvance(const CFVT_WordInfo& word) const
+{
+    float advance = GetWordAscent(word) - GetWordDescent(word);
+    if (word.pWordProps)
+        advance += 0.001f * m_fFontSize;
+    if (m_bVerticalWriting && GetFontWritingMode(GetWordFontIndex(word)) == 1)
+        advance += GetCharSpace(word);
+    return advance;
+}
+
+// ---- one section ----
+
+CFX_Typeset::CFX_Typeset(CFX_Section* section)
+    : m_pVT(section->m_pVT)
+    , pSection(section)
+{}
+
+namespace {
+
+struct BreakState {
+    bool breakBefore = false;
+    bool openPending = false;
+};
+
+// Decides whether a line may break before w (v: the word before it, or w itself first).
+void CheckBreak(const CFX_Section& sec, const CFVT_WordInfo& w, const CFVT_WordInfo* v,
+    BreakState& st, int wordsInLine)
+{
+    if (IsOpenPunctuation(w.Word)) {
+        st.openPending = true;
+        st.breakBefore = true;
+        return;
+    }
+    if (!v)
+        return;
+    const int b = IsWordBreakBetween(v->Word, w.Word);
+    if (sec.GetSoftReturn()) {
+        if (b == 1 && !isMarker(w))
+            st.breakBefore = true;
+        else if (isMarker(*v) && wordsInLine != 0)
+            st.breakBefore = true;
+    } else {
+        st.breakBefore = b != 0;
+    }
+}
+
+// The break check for word i; answers the word before it (word i itself for the first).
+const CFVT_WordInfo* CheckWordBreak(const CFX_Section& sec, int i, BreakState& st, int wordsInLine)
+{
+    const CFVT_WordInfo& w = *sec.m_WordArray.GetAt(i);
+    const CFVT_WordInfo* v = i > 0 ? sec.m_WordArray.GetAt(i - 1) : &w;
+    if (!st.openPending)
+        CheckBreak(sec, w, v, st, wordsInLine);
+    else if (!VT_IsSpaceWord(w.Word))
+        st.openPending = IsOpenPunctuation(w.Word);
+    return v;
+}
+
+struct EmptyMetrics {
+    float ascent;
+    float descent;
+    float offset;
+};
+
+// An empty section measures by its word properties when rich text is typeset; otherwise by the
+// default font at the text's size, or at the trial size when measuring.
+EmptyMetrics EmptySectionMetrics(
+    const CFX_VariableText& vt, const CFVT_SectionInfo& info, bool typeset, float fontSize)
+{
+    const CFVT_WordProps* props = vt.IsRich() ? info.pWordProps.get() : nullptr;
+    if (typeset && props)
+        return {vt.GetFontAscent(props->nFontIndex, props->fFontSize),
+            vt.GetFontDescent(props->nFontIndex, props->fFontSize), props->fVertOffset};
+    const float size = typeset ? vt.GetFontSize() : fontSize;
+    return {vt.GetFontAscent(vt.GetDefaultFontIndex(), size),
+        vt.GetFontDescent(vt.GetDefaultFontIndex(), size), props ? props->fVertOffset : 0.0f};
+}
+
+CFVT_LineInfo MakeLine(int begin, int end, float width, float ascent, float descent)
+{
+    CFVT_LineInfo line;
+    line.nTotalWord = begin < 0 ? 0 : end - begin + 1;
+    line.nBeginWordIndex = begin;
+    line.nEndWordIndex = end;
+    line.fLineWidth = width;
+    line.fLineAscent = ascent;
+    line.fLineDescent = descent;
+    return line;
+}
+
+}  // namespace
+
+void CFX_Typeset::SplitLines(bool typeset, float fontSize)
+{
+    CFX_VariableText& vt = *m_pVT;
+    CFVT_WordArray& words = pSection->m_WordArray;
+    const CFVT_SectionInfo& info = pSection->SecInfo;
+    const float leading = vt.GetLineLeading(info);
+    const float limit = std::max(vt.GetPlateWidth() - vt.GetLineIndent(info), 0.0f);
+    const bool softReturn = pSection->GetSoftReturn();
+    const int count = words.GetSize();
+
+    float lineWidth = 0, maxWidth = 0, ascent = 0, descent = 0, depth = -1e11f, height = 0;
+    float lastDescent = 0;
+    int lineStart = 0, wordsInLine = 0, breaks = 0, linesStored = 0;
+    struct Saved {
+        int index = 0;
+        float width = 0, ascent = 0, depth = 0, descent = 0;
+    } saved;
+    BreakState st;
+
+    auto storeLine = [&](int begin, int end, float width) {
+        if (!typeset)
+            return;
+        pSection->AddLine(MakeLine(begin, end, width, ascent, descent));
+        ++linesStored;
+    };
+
+    if (count == 0 || (count == 1 && isMarker(*words.GetAt(0)))) {
+        const EmptyMetrics m = EmptySectionMetrics(vt, info, typeset, fontSize);
+        if (typeset)
+            pSection->AddLine(MakeLine(-1, -1, 0, m.ascent, m.descent));
+        height = leading + m.ascent - m.descent + m.offset;
+        maxWidth = 0;
+    } else {
+        int i = 0;
+        while (i < count) {
+            const CFVT_WordInfo& w = *words.GetAt(i);
+            if (!softReturn && isMarker(w)) {
+                ++i;
+                continue;
+            }
+            const bool skipMetrics = noMetrics(w);
+            const CFVT_WordInfo* v = CheckWordBreak(*pSection, i, st, wordsInLine);
+            if (st.breakBefore) {
+                saved = {i, lineWidth, ascent, depth, descent};
+                if (wordsInLine >= 1)
+                    ++breaks;
+                st.breakBefore = false;
+            }
+            float x = 0;
+            if (typeset) {
+                if (!skipMetrics) {
+                    ascent = std::max(ascent, vt.GetWordAscent(w, true));
+                    lastDescent = vt.GetWordDescent(w, true);
+                    descent = std::min(descent, lastDescent);
+                }
+                x = vt.GetWordWidth(w);
+            } else {
+                ascent = std::max(ascent, vt.GetWordAscent(w, fontSize));
+                lastDescent = vt.GetWordDescent(w, fontSize);
+                descent = std::min(descent, lastDescent);
+                x = vt.GetWordWidth(vt.GetWordFontIndex(w), w.Word, vt.GetPasswordChar(), 0,
+                    nullptr, vt.GetCharSpace(), vt.GetWordSpace(), fontSize, vt.GetHorzScale(), 0);
+            }
+            ++wordsInLine;
+            float extra = 0, offset = 0;
+            if (w.pWordProps) {
+                extra = (wordsInLine == 1 && linesStored > 0) ? 0.0f : w.pWordProps->fExtraSpace;
+                offset = w.pWordProps->fVertOffset;
+            }
+            const float styleWidth = vt.GetStyleWidth(w);
+            const bool fits = !vt.IsAutoReturnOn() || limit <= 0 ||
+                (x + lineWidth + extra + styleWidth) - limit <= 0.01f || VT_IsSpaceWord(w.Word);
+            if (fits && !(softReturn && isMarker(*v) && wordsInLine > 1)) {
+                lineWidth = x + lineWidth + extra;
+                ++i;
+                maxWidth = std::max(lineWidth, maxWidth);
+            } else {
+                if (breaks > 0) {
+                    i = saved.index;
+                    lineWidth = saved.width;
+                    ascent = saved.ascent;
+                    depth = saved.depth;
+                    descent = saved.descent;
+                }
+                if (wordsInLine == 1) {
+                    ++i;
+                    lineWidth = x;
+                    depth = std::max(offset - lastDescent, depth);
+                }
+                storeLine(lineStart, i - 1, lineWidth + styleWidth);
+                height += leading + ascent + depth;
+                maxWidth = std::max(lineWidth, maxWidth);
+                ascent = descent = lineWidth = 0;
+                wordsInLine = breaks = 0;
+                depth = -1e11f;
+                lineStart = i;
+            }
+            depth = std::max(offset - lastDescent, depth);
+        }
+        if (lineStart <= count - 1) {
+            storeLine(lineStart, count - 1, lineWidth);
+            height += leading + ascent + depth;
+            maxWidth = std::max(lineWidth, maxWidth);
+        }
+    }
+    if (typeset)
+        words.Reorder(words.nDirection);
+    rcRet = VT_Rect(0, maxWidth, height, 0);
+}
+
+void CFX_Typeset::OutputLines()
+{
+    CFX_VariableText& vt = *m_pVT;
+    CFVT_WordArray& words = pSection->m_WordArray;
+    CFVT_SectionInfo& info = pSection->SecInfo;
+    const float indent = vt.GetLineIndent(info);
+    const float leading = vt.GetLineLeading(info);
+    const float room = std::max(vt.GetPlateWidth() - indent, 0.0f);
+    const int alignment = vt.GetAlignment(info);
+    const float maxWidth = rcRet.x1 - rcRet.x0;
+    float shift = 0;
+    if (alignment == 1)
+        shift = (room - maxWidth) * 0.5f;
+    else if (alignment == 2)
+        shift = room - maxWidth;
+    const int direction = info.pSecProps ? info.pSecProps->nDirection : info.nDirection;
+    const bool wrapping = vt.IsMultiLine() && vt.IsAutoReturnOn();
+
+    // Word index per display position.
+    const int count = words.GetSize();
+    std::vector<int> shown(std::size_t(count), -1);
+    for (int i = 0; i < count; ++i) {
+        const int v = words.GetBidiChar(i)->wDisplayPos;
+        if (v < count && shown[std::size_t(v)] < 0)
+            shown[std::size_t(v)] = i;
+    }
+
+    info.nTotalLine = pSection->m_LineArray.GetTotal();
+    float bottom = 0;
+    for (int l = 0; l < pSection->m_LineArray.GetTotal(); ++l) {
+        CFVT_LineInfo& line = pSection->m_LineArray.GetAt(l)->m_LineInfo;
+        float lineShift = 0;
+        if (alignment == 1 || alignment == 2) {
+            const int first = line.nBeginWordIndex >= 0 && line.nBeginWordIndex < count
+                ? shown[std::size_t(line.nBeginWordIndex)]
+                : -1;
+            const CFVT_WordInfo* f = words.GetAt(first);
+            const bool trailing = f && VT_IsSpaceWord(f->Word) && !f->HasCharCode();
+            const float spare = room - line.fLineWidth;
+            if (wrapping && room < line.fLineWidth)
+                lineShift = (trailing && direction) ? spare : 0.0f;
+            else
+                lineShift = alignment == 1 ? spare * 0.5f : spare;
+        }
+        line.fLineX = indent + lineShift - shift;
+        const float baseline = line.fLineAscent + leading + bottom;
+        line.fLineY = baseline;
+
+        float offsetOfDeepest = 0, depth = 0, descent = 0;
+        bool placed = false;
+        if (line.nBeginWordIndex < 0) {
+            offsetOfDeepest = vt.IsRich() && info.pWordProps ? info.pWordProps->fVertOffset : 0;
+            depth = offsetOfDeepest - line.fLineDescent;
+        } else {
+            float x = indent + lineShift;
+            for (int v = line.nBeginWordIndex; v <= line.nEndWordIndex && v < count; ++v) {
+                CFVT_WordInfo* w = words.GetAt(shown[std::size_t(v)]);
+                if (!w || isMarker(*w))
+                    continue;
+                float extra = 0, offset = 0;
+                int script = 0;
+                if (w->pWordProps) {
+                    extra =
+                        (v == line.nBeginWordIndex && l > 0) ? 0.0f : w->pWordProps->fExtraSpace;
+                    offset = w->pWordProps->fVertOffset;
+                    script = vt.IsRich() ? w->pWordProps->nScriptType : 0;
+                }
+                w->fWordX = x - shift + extra;
+                if (!(w->pWordProps && (w->pWordProps->nWordStyle & kVT_StyleNoMetrics)))
+                    descent = vt.GetWordDescent(*w, true);
+                float wordBaseline = baseline;
+                if (script == 1)
+                    wordBaseline = baseline - (vt.GetWordAscent(*w, true) - vt.GetWordAscent(*w));
+                else if (script == 2)
+                    wordBaseline = baseline - (descent - vt.GetWordDescent(*w));
+                w->fWordY = offset + wordBaseline;
+                x += extra + vt.GetWordWidth(*w);
+                if (!placed || offset - descent > depth) {
+                    depth = offset - descent;
+                    offsetOfDeepest = offset;
+                }
+                placed = true;
+            }
+        }
+        line.fLineY += offsetOfDeepest;
+        bottom = baseline + depth;
+    }
+    rcRet = VT_Rect(shift, maxWidth + shift + indent, rcRet.y0, 0);
+}
+
+void CFX_Typeset::SplitLinesVert(bool typeset, float fontSize)
+{
+    CFX_VariableText& vt = *m_pVT;
+    CFVT_WordArray& words = pSection->m_WordArray;
+    const CFVT_SectionInfo& info = pSection->SecInfo;
+    const float leading = vt.GetLineLeading(info);
+    const float limit = std::max(vt.GetPlateHeight() - vt.GetLineIndent(info), 0.0f);
+    const bool softReturn = pSection->GetSoftReturn();
+    const int count = words.GetSize();
+
+    float length = 0, longest = 0, ascent = 0, descent = 0, x = 0;
+    int lineStart = 0, wordsInLine = 0, breaks = 0, linesStored = 0;
+    struct Saved {
+        int index = 0;
+        float length = 0, ascent = 0, descent = 0;
+    } saved;
+    BreakState st;
+
+    auto closeColumn = [&](int begin, int end, float len) {
+        if (typeset) {
+            pSection->AddLine(MakeLine(begin, end, len, ascent, descent));
+            ++linesStored;
+        }
+        x = x - (leading + ascent) + descent;
+        longest = std::max(longest, len);
+    };
+
+    if (count == 0 || (count == 1 && isMarker(*words.GetAt(0)))) {
+        const EmptyMetrics m = EmptySectionMetrics(vt, info, typeset, fontSize);
+        const float half = (m.ascent - m.descent) * 0.5f;
+        ascent = half;
+        descent = -half;
+        closeColumn(-1, -1, 0);
+    } else {
+        int i = 0;
+        while (i < count) {
+            const CFVT_WordInfo& w = *words.GetAt(i);
+            if (!softReturn && isMarker(w)) {
+                ++i;
+                continue;
+            }
+            const CFVT_WordInfo* v = CheckWordBreak(*pSection, i, st, wordsInLine);
+            if (st.breakBefore) {
+                saved = {i, length, ascent, descent};
+                if (wordsInLine >= 1)
+                    ++breaks;
+                st.breakBefore = false;
+            }
+            const float size = typeset ? vt.GetWordFontSize(w) : fontSize;
+            const float width = typeset
+                ? vt.GetWordWidth(w)
+                : vt.GetWordWidth(vt.GetWordFontIndex(w), w.Word, vt.GetPasswordChar(), 0, nullptr,
+                      vt.GetCharSpace(), vt.GetWordSpace(), fontSize, vt.GetHorzScale(), 0);
+            float advance = width;
+            if (!noMetrics(w) || !typeset) {
+                if (vt.GetFontWritingMode(vt.GetWordFontIndex(w)) == 1) {
+                    ascent = std::max(ascent, 0.5f * width);
+                    descent = std::min(descent, -0.5f * width);
+                } else {
+                    ascent = std::max(ascent, 0.5f * vt.GetWordAscent(w, size));
+                    descent = std::min(descent, 0.5f * vt.GetWordDescent(w, size));
+                }
+            }
+            if (vt.GetFontWritingMode(vt.GetWordFontIndex(w)) == 1)
+                advance = vt.GetVertAdvance(w);
+            ++wordsInLine;
+            float extra = 0;
+            if (w.pWordProps)
+                extra = (wordsInLine == 1 && linesStored > 0) ? 0.0f : w.pWordProps->fExtraSpace;
+            const float styleWidth = vt.GetStyleWidth(w);
+            const bool fits = !vt.IsAutoReturnOn() || limit <= 0 ||
+                advance + length + extra + styleWidth <= limit || VT_IsSpaceWord(w.Word);
+            if (fits && !(softReturn && isMarker(*v) && wordsInLine > 1)) {
+                length += advance + extra;
+                ++i;
+            } else {
+                if (breaks > 0) {
+                    i = saved.index;
+                    length = saved.length;
+                    ascent = saved.ascent;
+                    descent = saved.descent;
+                }
+                if (wordsInLine == 1) {
+                    ++i;
+                    length = advance;
+                }
+                closeColumn(lineStart, i - 1, length + styleWidth);
+                ascent = descent = length = 0;
+                wordsInLine = breaks = 0;
+                lineStart = i;
+            }
+        }
+        if (lineStart <= count - 1)
+            closeColumn(lineStart, count - 1, length);
+    }
+    if (typeset)
+        words.Reorder(words.nDirection);
+    rcRet = VT_Rect(x, 0, longest, 0);
+}
+
+void CFX_Typeset::OutputLinesVert()
+{
+    CFX_VariableText& vt = *m_pVT;
+    CFVT_WordArray& words = pSection->m_WordArray;
+    CFVT_SectionInfo& info = pSection->SecInfo;
+    const float indent = vt.GetLineIndent(info);
+    const float leading = vt.GetLineLeading(info);
+    const float room = std::max(vt.GetPlateHeight() - indent, 0.0f);
+    const int alignment = vt.GetAlignment(info);
+    const float longest = std::fabs(rcRet.y0 - rcRet.y1);
+    float shift = 0;
+    if (alignment == 1)
+        shift = (room - longest) * 0.5f;
+    else if (alignment == 2)
+        shift = room - longest;
+    const float total = rcRet.x1 - rcRet.x0;
+
+    info.nTotalLine = pSection->m_LineArray.GetTotal();
+    float runX = 0;
+    for (int l = 0; l < pSection->m_LineArray.GetTotal(); ++l) {
+        CFVT_LineInfo& line = pSection->m_LineArray.GetAt(l)->m_LineInfo;
+        float colShift = 0;
+        if (alignment == 1)
+            colShift = (room - line.fLineWidth) * 0.5f;
+        else if (alignment == 2)
+            colShift = room - line.fLineWidth;
+        float y = indent + colShift;
+        const float colX = runX - leading - line.fLineAscent;
+        line.fLineX = colX + total;
+        line.fLineY = y - shift;
+        for (int i = line.nBeginWordIndex; i >= 0 && i <= line.nEndWordIndex; ++i) {
+            CFVT_WordInfo* w = words.GetAt(i);
+            if (!w || isMarker(*w))
+                continue;
+            const bool verticalFont = vt.GetFontWritingMode(vt.GetWordFontIndex(*w)) == 1;
+            const int script = w->pWordProps && vt.IsRich() ? w->pWordProps->nScriptType : 0;
+            if (!w->pWordProps)
+                w->fWordX = line.fLineX;
+            else if (script == 1)
+                w->fWordX =
+                    colX - (verticalFont ? vt.GetWordWidth(*w) : vt.GetWordAscent(*w)) + total;
+            else if (script == 2)
+                w->fWordX = verticalFont ? colX + vt.GetWordWidth(*w) + total
+                                         : colX - vt.GetWordDescent(*w) + total;
+            else
+                w->fWordX = line.fLineX + line.fLineDescent;
+            if (!verticalFont) {
+                w->fWordY = y - shift;
+                y += vt.GetWordWidth(*w);
+            } else {
+                const float size = w->pWordProps ? vt.GetWordFontSize(*w, true) : 1.0f;
+                w->fWordY = y - shift + vt.GetWordAscent(*w, size);
+                y += vt.GetVertAdvance(*w);
+            }
+        }
+        runX = colX + line.fLineDescent;
+    }
+    rcRet = VT_Rect(-total, 0, longest + shift, shift);
+}
+
+CFX_FloatRect CFX_Typeset::Typeset()
+{
+    pSection->m_LineArray.ResetTotal();
+    if (m_pVT->IsVerticalWriting()) {
+        SplitLinesVert(true, 0);
+        pSection->m_LineArray.RemoveUnused();
+        OutputLinesVert();
+    } else {
+        SplitLines(true, 0);
+        pSection->m_LineArray.RemoveUnused();
+        OutputLines();
+    }
+    return rcRet;
+}
+
+CFX_FloatPoint CFX_Typeset::GetEditSize(float fontSize)
+{
+    if (m_pVT->IsVerticalWriting())
+        SplitLinesVert(false, fontSize);
+    else
+        SplitLines(false, fontSize);
+    return {rcRet.x1 - rcRet.x0, std::fabs(rcRet.y1 - rcRet.y0)};
+}
+
+CFX_FloatRect CFX_Typeset::CharArray()
+{
+    CFX_VariableText& vt = *m_pVT;
+    CFVT_WordArray& words = pSection->m_WordArray;
+    const float size = vt.GetFontSize();
+    float ascent = vt.GetFontAscent(vt.GetDefaultFontIndex(), size);
+    float descent = vt.GetFontDescent(vt.GetDefaultFontIndex(), size);
+    rcRet = CFX_FloatRect {};
+    const int cells = std::max(vt.GetCharArray(), 1);
+    const float cell = vt.GetPlateWidth() / float(cells);
+    CFX_Line* first = pSection->m_LineArray.GetAt(0);
+    if (!first)
+        return rcRet;
+    CFVT_LineInfo& line = first->m_LineInfo;
+    const float baseline = vt.GetLineLeading(pSection->SecInfo) + ascent;
+    const int count = words.GetSize();
+    const int alignment = vt.GetAlignment(pSection->SecInfo);
+    int startCell = 0;
+    if (alignment == 1)
+        startCell = int(float(cells - count) * 0.5f);
+    else if (alignment == 2)
+        startCell = cells - count;
+    line.fLineX = alignment == 0 ? cell * 0.5f : float(startCell) * cell - cell * 0.5f;
+    float right = 0;
+    for (int j = 0; j < count && j < cells; ++j) {
+        CFVT_WordInfo& w = *words.GetAt(j);
+        w.fWordTail = 0;
+        const float x = vt.GetWordWidth(w);
+        float nextWidth = 0;
+        if (CFVT_WordInfo* next = words.GetAt(j + 1)) {
+            next->fWordTail = 0;
+            nextWidth = vt.GetWordWidth(*next);
+        }
+        w.fWordX = (float(startCell + j) + 0.5f) * cell - x * 0.5f;
+        w.fWordY = baseline;
+        if (j == 0)
+            line.fLineX = w.fWordX;
+        w.fWordTail = j == count - 1 ? 0.0f : std::max(cell - (x + nextWidth) * 0.5f, 0.0f);
+        right = x + w.fWordX;
+        ascent = std::max(ascent, vt.GetWordAscent(w));
+        descent = std::min(descent, vt.GetWordDescent(w));
+    }
+    line.nTotalWord = count;
+    line.nBeginWordIndex = 0;
+    line.nEndWordIndex = count - 1;
+    line.fLineY = baseline;
+    line.fLineWidth = right - line.fLineX;
+    line.fLineAscent = ascent;
+    line.fLineDescent = descent;
+    rcRet = VT_Rect(0, right, baseline - descent, 0);
+    return rcRet;
+}
+
+// ---- sections and the whole text ----
+
+CFX_FloatRect CFX_Section::Rearrange()
+{
+    CFX_Typeset typeset(this);
+    return m_pVT->GetCharArray() > 0 ? typeset.CharArray() : typeset.Typeset();
+}
+
+CFX_FloatPoint CFX_Section::GetSectionSize(float fontSize)
+{
+    CFX_Typeset typeset(this);
+    return typeset.GetEditSize(fontSize);
+}
+
+CFX_FloatRect CFX_VariableText::RearrangeAll()
+{
+    return RearrangeRange(CFVT_WordRange(GetBeginWordPlace(), GetEndWordPlace()));
+}
+
+CFX_FloatRect CFX_VariableText::RearrangePart(const CFVT_WordRange& range)
+{
+    return RearrangeRange(range);
+}
+
+CFX_FloatRect CFX_VariableText::RearrangeRange(const CFVT_WordRange& range)
+{
+    CFX_FloatRect result;
+    if (m_bInitial) {
+        CFVT_WordRange part = range;
+        if (m_bAutoFontSize) {
+            SetFontSize(GetAutoFontSize());
+            part = CFVT_WordRange(GetBeginWordPlace(), GetEndWordPlace());
+        }
+        result = Rearrange(part);
+    }
+    SetContentRect(result);
+    return result;
+}
+
+CFX_FloatRect CFX_VariableText::Rearrange(const CFVT_WordRange& range)
+{
+    CFX_FloatRect content;
+    float offset = 0;
+    for (int i = 0; i < GetSectionCount(); ++i) {
+        CFX_Section& sec = *m_SectionArray[std::size_t(i)];
+        sec.SecPlace = CFVT_WordPlace(i, -1, -1);
+        CFX_FloatRect& rc = sec.SecInfo.rcSection;
+        if (i > range.EndPos.nSecIndex) {
+            if (m_bVerticalWriting) {
+                const float width = rc.x1 - rc.x0;
+                rc.x1 = -offset;
+                rc.x0 = -offset - width;
+            } else {
+                const float height = rc.y0 - rc.y1;
+                rc.y1 = offset;
+                rc.y0 = offset + height;
+            }
+        } else if (i >= range.BeginPos.nSecIndex) {
+            CFX_FloatRect r = sec.Rearrange();
+            if (m_bVerticalWriting) {
+                r.x0 -= offset;
+                r.x1 -= offset;
+            } else {
+                r.y0 += offset;
+                r.y1 += offset;
+            }
+            rc = r;
+            sec.ResetLinePlace();
+        }
+        if (i == 0) {
+            content = rc;
+        } else {
+            content.x0 = std::min(content.x0, rc.x0);
+            content.y1 = std::min(content.y1, rc.y1);
+            content.x1 = std::max(content.x1, rc.x1);
+            content.y0 = std::max(content.y0, rc.y0);
+        }
+        offset += m_bVerticalWriting ? rc.x1 - rc.x0 : rc.y0 - rc.y1;
+    }
+    return content;
+}
+
+float CFX_VariableText::GetAutoFontSize()
+{
+    const int steps = (m_bMultiLine && !m_bAutoSizeAllSteps) ? 6 : int(std::size(kFontSizeSteps));
+    if (GetPlateWidth() <= 0)
+        return 0;
+    int lo = 0, hi = steps - 1, mid = steps / 2;
+    do {
+        if (IsBigger(kFontSizeSteps[mid]))
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+        mid = (lo + hi) / 2;
+    } while (lo <= hi);
+    return kFontSizeSteps[std::max(mid, 0)];
+}
+
+bool CFX_VariableText::IsBigger(float fontSize)
+{
+    float width = 0, height = 0;
+    for (auto& sec : m_SectionArray) {
+        const CFX_FloatPoint size = sec->GetSectionSize(fontSize);
+        width = std::max(width, size.x);
+        height += size.y;
+        if (width - GetPlateWidth() >= 0.0001f || height - GetPlateHeight() >= 0.0001f)
+            return true;
+    }
+    return false;
+}

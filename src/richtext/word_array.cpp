@@ -1,0 +1,424 @@
+// Display order, shaping and bracket mirroring of a section's words.
+#include "richtext/unicode_props.h"
+#include "richtext/variable_text.h"
+
+#include <unicode/ubidi.h>
+
+#include <algorithm>
+
+namespace {
+
+bool isArabic(char16_t c)
+{
+    return FX_IsArabicType(FX_GetCharType(c));
+}
+bool isCombining(char16_t c)
+{
+    return FX_GetCharType(c) == FX_CHARTYPE_Combination;
+}
+
+// Bidirectional classes that never join a run: paragraph separators and explicit codes.
+bool neverJoins(int bidiClass)
+{
+    switch (bidiClass) {
+    case U_BLOCK_SEPARATOR:
+    case U_RIGHT_TO_LEFT_OVERRIDE:
+    case U_RIGHT_TO_LEFT_EMBEDDING:
+    case U_LEFT_TO_RIGHT_OVERRIDE:
+    case U_LEFT_TO_RIGHT_EMBEDDING:
+    case U_POP_DIRECTIONAL_FORMAT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Classes that can move text in a left-to-right paragraph.
+bool movesInLtr(int bidiClass)
+{
+    switch (bidiClass) {
+    case U_RIGHT_TO_LEFT:
+    case U_RIGHT_TO_LEFT_ARABIC:
+    case U_ARABIC_NUMBER:
+    case U_FIRST_STRONG_ISOLATE:
+    case U_RIGHT_TO_LEFT_ISOLATE:
+    case U_LEFT_TO_RIGHT_ISOLATE:
+    case U_POP_DIRECTIONAL_ISOLATE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int bidiClassOf(const CFVT_BidiChar& rec)
+{
+    return int((rec.dwCharProps & FX_BIDICLASSBITSMASK) >> FX_BIDICLASSBITS);
+}
+
+}  // namespace
+
+bool IsRTLChar(char16_t c)
+{
+    return (c >= 0x0590 && c <= 0x05FF) || (c >= 0x0600 && c <= 0x06FF) ||
+        (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF) ||
+        (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+bool IsMirrorBracket(char16_t c)
+{
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
+        c == '}';
+}
+
+char16_t GetMirrorChar(char16_t c)
+{
+    switch (c) {
+    case '(':
+        return ')';
+    case ')':
+        return '(';
+    case '<':
+        return '>';
+    case '>':
+        return '<';
+    case '[':
+        return ']';
+    case ']':
+        return '[';
+    case '{':
+        return '}';
+    case '}':
+        return '{';
+    default:
+        return c;
+    }
+}
+
+CFVT_BidiChar CFVT_WordArray::NewRecord(const CFVT_WordInfo& word, int index) const
+{
+    CFVT_BidiChar rec;
+    rec.wChar = word.Word;
+    rec.dwCharProps = FX_GetUnicodeProperties(word.Word);
+    rec.wLogicalIndex = std::uint16_t(index);
+    rec.wDisplayPos = std::uint16_t(index);
+    return rec;
+}
+
+bool CFVT_WordArray::Append(std::unique_ptr<CFVT_WordInfo> word, int shape)
+{
+    return Insert(GetSize(), std::move(word), shape);
+}
+
+bool CFVT_WordArray::Insert(int index, std::unique_ptr<CFVT_WordInfo> word, int shape)
+{
+    if ((word->Word == 13 || word->Word == 10) && !word->HasCharCode()) {
+        nReturnMarker = 13;
+        return false;
+    }
+    if (word->HasCharCode())
+        bHasCharCodes = 1;
+    index = std::clamp(index, 0, GetSize());
+    m_Chars.insert(m_Chars.begin() + index, NewRecord(*word, index));
+    m_Words.insert(m_Words.begin() + index, std::move(word));
+    if (bHasCharCodes) {
+        for (std::size_t i = std::size_t(index) + 1; i < m_Chars.size(); ++i) {
+            ++m_Chars[i].wLogicalIndex;
+            ++m_Chars[i].wDisplayPos;
+        }
+    }
+    if (shape == 1)
+        UpdateDisplayChars(index);
+    return true;
+}
+
+void CFVT_WordArray::RemoveAt(int index)
+{
+    if (index < 0 || index >= GetSize())
+        return;
+    m_Words.erase(m_Words.begin() + index);
+    m_Chars.erase(m_Chars.begin() + index);
+    for (std::size_t i = std::size_t(index); i < m_Chars.size(); ++i) {
+        --m_Chars[i].wLogicalIndex;
+        --m_Chars[i].wDisplayPos;
+    }
+    if (index > 0)
+        UpdateDisplayChars(index - 1);
+    if (index < GetSize() - 1)
+        UpdateDisplayChars(index);
+}
+
+void CFVT_WordArray::RemoveAll()
+{
+    m_Words.clear();
+    m_Chars.clear();
+}
+
+int CFVT_WordArray::LineOfWord(int index) const
+{
+    if (!pSection)
+        return 0;
+    const CFX_Lines& lines = pSection->m_LineArray;
+    int lo = 0, hi = lines.GetTotal() - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const CFVT_LineInfo& info = lines.GetAt(mid)->m_LineInfo;
+        if (index < info.nBeginWordIndex)
+            hi = mid - 1;
+        else if (index > info.nEndWordIndex)
+            lo = mid + 1;
+        else
+            return mid;
+    }
+    return std::max(lines.GetTotal() - 1, 0);
+}
+
+void CFVT_WordArray::ReorderRun(int begin, int end, int baseDirection)
+{
+    const int n = end - begin + 1;
+    if (n <= 0)
+        return;
+    bool identity = baseDirection != 1;
+    for (int i = begin; identity && i <= end; ++i)
+        identity = !movesInLtr(bidiClassOf(m_Chars[std::size_t(i)]));
+    if (identity) {
+        for (int i = begin; i <= end; ++i)
+            m_Chars[std::size_t(i)].wDisplayPos = std::uint16_t(i);
+        return;
+    }
+    std::vector<UChar> text(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        text[std::size_t(i)] = UChar(m_Chars[std::size_t(begin + i)].wChar);
+    std::vector<int32_t> map(static_cast<std::size_t>(n));
+    UErrorCode status = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(n, 0, &status);
+    ubidi_setPara(bidi, text.data(), n, baseDirection == 1 ? 1 : 0, nullptr, &status);
+    ubidi_getLogicalMap(bidi, map.data(), &status);
+    ubidi_close(bidi);
+    for (int i = 0; i < n; ++i) {
+        const int visual = U_SUCCESS(status) && map[std::size_t(i)] >= 0 ? map[std::size_t(i)] : i;
+        m_Chars[std::size_t(begin + i)].wDisplayPos = std::uint16_t(begin + visual);
+    }
+}
+
+void CFVT_WordArray::Reorder(int baseDirection)
+{
+    const int count = GetSize();
+    if (count == 0)
+        return;
+    int ordered = count;
+    if (baseDirection == 1 && count >= 2) {
+        int j = count - 1;
+        while (j >= 0 && VT_IsSpaceWord(m_Words[std::size_t(j)]->Word))
+            --j;
+        if (j >= 0 && j < count - 1) {
+            const CFVT_WordInfo& v = *m_Words[std::size_t(j)];
+            if (v.pWordProps && !v.HasCharCode() && !IsRTLChar(v.Word))
+                ordered = j + 1;
+        }
+    }
+    int runStart = -1;
+    int line = LineOfWord(0);
+    for (int i = 0; i < ordered; ++i) {
+        CFVT_BidiChar& rec = m_Chars[std::size_t(i)];
+        rec.wLogicalIndex = std::uint16_t(i);
+        const int l = LineOfWord(i);
+        if (l != line) {
+            if (runStart >= 0)
+                ReorderRun(runStart, i - 1, baseDirection);
+            runStart = -1;
+            line = l;
+        }
+        if (!m_Words[std::size_t(i)]->HasCharCode() && !neverJoins(bidiClassOf(rec))) {
+            if (runStart < 0)
+                runStart = i;
+            continue;
+        }
+        if (runStart >= 0)
+            ReorderRun(runStart, i - 1, baseDirection);
+        runStart = -1;
+        rec.wDisplayPos = std::uint16_t(i);
+    }
+    if (runStart >= 0)
+        ReorderRun(runStart, ordered - 1, baseDirection);
+    for (int i = ordered; i < count; ++i) {
+        m_Chars[std::size_t(i)].wLogicalIndex = std::uint16_t(i);
+        m_Chars[std::size_t(i)].wDisplayPos = std::uint16_t(i);
+    }
+    bReordered = 0;
+    for (int i = 0; i < count && !bReordered; ++i)
+        bReordered = m_Chars[std::size_t(i)].wDisplayPos != i;
+}
+
+void CFVT_WordArray::SetDirection(int direction)
+{
+    if (direction == nDirection)
+        return;
+    Reorder(direction);
+    nDirection = direction;
+}
+
+int CFVT_WordArray::GetDisplayWord(int v) const
+{
+    for (int i = 0; i < GetSize(); ++i) {
+        if (m_Chars[std::size_t(i)].wDisplayPos == v)
+            return i;
+    }
+    return -1;
+}
+
+int CFVT_WordArray::GetDisplayOrder(int index) const
+{
+    if (m_Chars.empty())
+        return 0;
+    return m_Chars[std::size_t(std::clamp(index, 0, GetSize() - 1))].wDisplayPos;
+}
+
+void CFVT_WordArray::UpdateDisplayChars(int index)
+{
+    CFVT_WordInfo* word = GetAt(index);
+    if (!word)
+        return;
+    if (!isArabic(word->Word) && !isCombining(word->Word)) {
+        ShapeRun(index - 1);
+        ShapeRun(index + 1);
+    } else {
+        ShapeRun(index);
+    }
+
+    std::vector<int> brackets;
+    auto mirrorBrackets = [&] {
+        for (int b : brackets) {
+            CFVT_WordInfo& w = *m_Words[std::size_t(b)];
+            w.wDisplayWord = GetMirrorChar(w.wDisplayWord);
+        }
+    };
+    if (pSection && pSection->SecInfo.nDirection == 1) {
+        if (IsMirrorBracket(word->Word)) {
+            word->wDisplayWord = GetMirrorChar(word->Word);
+            return;
+        }
+        for (int j = index; j >= 0; --j) {
+            const char16_t c = m_Words[std::size_t(j)]->Word;
+            if (VT_IsSpaceWord(c))
+                continue;
+            if (IsMirrorBracket(c)) {
+                brackets.push_back(j);
+                continue;
+            }
+            if (isArabic(c))
+                break;
+            if (j != index) {
+                mirrorBrackets();
+                break;
+            }
+        }
+        return;
+    }
+    bool arabicSeen = false;
+    for (int j = index; j >= 0; --j) {
+        const char16_t c = m_Words[std::size_t(j)]->Word;
+        if (VT_IsSpaceWord(c))
+            continue;
+        if (IsMirrorBracket(c)) {
+            brackets.push_back(j);
+            continue;
+        }
+        if (!isArabic(c))
+            break;
+        if (!arabicSeen) {
+            arabicSeen = true;
+            continue;
+        }
+        mirrorBrackets();
+        break;
+    }
+}
+
+void CFVT_WordArray::ShapeRun(int index)
+{
+    CFVT_WordInfo* word = GetAt(index);
+    if (!word || word->HasCharCode() || !pSection)
+        return;
+    if (!isArabic(word->Word) && !isCombining(word->Word))
+        return;
+    CFX_VariableText& vt = *pSection->m_pVT;
+    IFX_Edit_FontMap* map = vt.GetFontMap();
+    if (!map)
+        return;
+    const int font = vt.GetWordFontIndex(*word);
+    const int line = LineOfWord(index);
+    auto inRun = [&](int j, bool& stop) {
+        const CFVT_WordInfo& w = *m_Words[std::size_t(j)];
+        stop = false;
+        if (LineOfWord(j) != line) {
+            stop = true;
+            return false;
+        }
+        if (isCombining(w.Word))
+            return false;
+        if (w.HasCharCode() || !isArabic(w.Word) || vt.GetWordFontIndex(w) != font) {
+            stop = true;
+            return false;
+        }
+        return true;
+    };
+    std::vector<int> run;
+    bool stop = false;
+    for (int j = index; j >= 0; --j) {
+        if (inRun(j, stop))
+            run.push_back(j);
+        else if (stop)
+            break;
+    }
+    std::reverse(run.begin(), run.end());
+    for (int j = index + 1; j < GetSize(); ++j) {
+        if (inRun(j, stop))
+            run.push_back(j);
+        else if (stop)
+            break;
+    }
+    if (run.empty())
+        return;
+
+    QString chars;
+    chars.reserve(qsizetype(run.size()));
+    for (int j : run)
+        chars.append(QChar(m_Words[std::size_t(j)]->Word));
+    std::vector<std::uint32_t> glyphs;
+    std::vector<int> counts;
+    map->SelectShapingFont(font);
+    if (!map->ShapeText(chars, glyphs, counts) || counts.size() != run.size())
+        return;
+
+    auto glyphChar = [&](std::size_t g, char16_t fallback) {
+        const int code = g < glyphs.size() ? map->GetCachedGlyph(font, int(glyphs[g])) : 0;
+        return code != 0 ? map->UnicodeFromCharCode(font, code) : fallback;
+    };
+    std::size_t next = 0;
+    int shift = 0;
+    for (std::size_t k = 0; k < run.size(); ++k) {
+        const int at = run[k] + shift;
+        run[k] = at;
+        CFVT_WordInfo& w = *m_Words[std::size_t(at)];
+        const int n = counts[k];
+        if (n <= 0) {
+            w.wDisplayWord = kVT_HiddenWord;
+        } else if (n == 1) {
+            w.wDisplayWord = glyphChar(next++, w.wDisplayWord);
+        } else {
+            for (int m = 0; m < n; ++m) {
+                auto copy = std::make_unique<CFVT_WordInfo>(w);
+                copy->wDisplayWord = glyphChar(next++, w.wDisplayWord);
+                const int pos = at + 1 + m;
+                CFVT_BidiChar rec = NewRecord(*copy, pos);
+                rec.wChar = copy->wDisplayWord;
+                rec.wDisplayPos = 0;
+                m_Chars.insert(m_Chars.begin() + pos, rec);
+                m_Words.insert(m_Words.begin() + pos, std::move(copy));
+            }
+            shift += n;
+        }
+    }
+    for (int j : run)
+        m_Chars[std::size_t(j)].wChar = m_Words[std::size_t(j)]->wDisplayWord;
+}

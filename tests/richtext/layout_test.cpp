@@ -1,0 +1,365 @@
+// Line breaking, line heights, comb cells and the automatic font size.
+#include "table_fontmap.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::richtext::test;
+
+namespace {
+
+struct BreakCase {
+    const char16_t* text;
+    float plateWidth;
+    const char16_t* lines;
+};
+
+class Breaking : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(Breaking, BreaksAtTheAllowedPlaces)
+{
+    const BreakCase& c = GetParam();
+    VtSetup setup;
+    setup.plateWidth = c.plateWidth;
+    TestText t(setup);
+    t.set(QString::fromUtf16(c.text));
+    EXPECT_EQ(t.lines(), QString::fromUtf16(c.lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Breaking,
+    ::testing::Values(
+        // A hyphenated word moves to the next line whole.
+        BreakCase {u"aaaa well-known", 60, u"aaaa |well-known"},
+        // An opening bracket stays with the word after it.
+        BreakCase {u"aaaa (bbb)", 33, u"aaaa |(bbb)"},
+        // Ideographs break anywhere, but never before U+3002.
+        BreakCase {u"一二三四。五", 25, u"一二|三|四。|五"},
+        BreakCase {u"一二三四。五", 45, u"一二三|四。五"},
+        // Spaces hang past the limit.
+        BreakCase {u"aaaa     bbbb", 26, u"aaaa     |bbbb"},
+        // A character wider than the line stands alone; a Latin run without a break
+        // opportunity is cut at the limit.
+        BreakCase {u"iWi", 7, u"i|W|i"}, BreakCase {u"aaaaaa", 13, u"aa|aa|aa"}));
+
+TEST(Breaking, WithoutAutoReturnASectionIsOneLine)
+{
+    VtSetup setup;
+    setup.plateWidth = 20;
+    setup.autoReturn = false;
+    TestText t(setup);
+    t.set(u"aaaa bbbb cccc dddd"_qs);
+    EXPECT_EQ(t.lines(), u"aaaa bbbb cccc dddd"_qs);
+    EXPECT_GT(t.section(0).m_LineArray.GetAt(0)->m_LineInfo.fLineWidth, 20.0f);
+}
+
+TEST(Breaking, HangingSpacesWidenTheLine)
+{
+    VtSetup setup;
+    setup.plateWidth = 26;
+    TestText t(setup);
+    t.set(u"aaaa     bbbb"_qs);
+    EXPECT_NEAR(t.section(0).m_LineArray.GetAt(0)->m_LineInfo.fLineWidth,
+        dejaVuWidth(u"aaaa     "_qs, 10), 1e-3);
+}
+
+constexpr float kAscent10 = 9.28f;
+constexpr float kDescent10 = -2.36f;
+
+float sectionHeight(TestText& t, int s)
+{
+    const CFX_FloatRect& rc = t.section(s).SecInfo.rcSection;
+    return rc.y0 - rc.y1;
+}
+
+TEST(Heights, ALineIsLeadingPlusAscentPlusDepth)
+{
+    VtSetup setup;
+    setup.leading = 2;
+    setup.plateWidth = 40;
+    TestText t(setup);
+    t.set(u"aaaa bbbb cccc\n"_qs);
+    ASSERT_EQ(t.lines(), u"aaaa |bbbb |cccc/"_qs);
+    const float line = 2 + kAscent10 - kDescent10;
+    EXPECT_NEAR(sectionHeight(t, 0), 3 * line, 1e-3);
+    // The baseline of each line lies leading + ascent below the bottom of the line before.
+    for (int l = 0; l < 3; ++l)
+        EXPECT_NEAR(t.section(0).m_LineArray.GetAt(l)->m_LineInfo.fLineY,
+            float(l) * line + 2 + kAscent10, 1e-3);
+    // The empty section after the break: leading + ascent - descent.
+    EXPECT_NEAR(sectionHeight(t, 1), line, 1e-3);
+    // Sections touch.
+    EXPECT_NEAR(t.section(1).SecInfo.rcSection.y1, 3 * line, 1e-3);
+    const CFX_FloatRect content = t.vt.GetContentRect();
+    EXPECT_NEAR(content.y1 - content.y0, 4 * line, 1e-3);
+    EXPECT_NEAR(content.y1, 400, 1e-3);
+}
+
+TEST(Heights, TheDeepestOffsetWordAndTheHighestAscentSetTheLine)
+{
+    VtSetup setup;
+    setup.rich = true;
+    TestText t(setup);
+    CFVT_SectionData data;
+    t.vt.GetIterator()->SetAt(CFVT_WordPlace(0, 0, -1));
+    t.vt.GetIterator()->GetSection(data);
+    data.SecProps.fLineLeading = 1;
+    t.vt.GetIterator()->SetSection(data);
+    CFVT_WordProps small = dejaVuProps();
+    CFVT_WordProps big = small;
+    big.fFontSize = 20;
+    big.fVertOffset = 3;
+    CFVT_WordPlace p = t.vt.InsertText(t.vt.GetBeginWordPlace(), u"ab"_qs, 1, nullptr, &small, 0);
+    t.vt.InsertText(p, u"CD"_qs, 1, nullptr, &big, 0);
+    t.vt.RearrangeAll();
+    // leading + ascent at 20 + (offset 3 - descent at 20)
+    EXPECT_NEAR(sectionHeight(t, 0), 1 + 2 * kAscent10 + 3 - 2 * kDescent10, 1e-3);
+    // The offset word sits 3 points lower than the baseline; the line's baseline follows it.
+    const CFX_Line& line = *t.section(0).m_LineArray.GetAt(0);
+    EXPECT_NEAR(line.m_LineInfo.fLineY, 1 + 2 * kAscent10 + 3, 1e-3);
+    EXPECT_NEAR(t.section(0).m_WordArray.GetAt(2)->fWordY, 1 + 2 * kAscent10 + 3, 1e-3);
+    EXPECT_NEAR(t.section(0).m_WordArray.GetAt(0)->fWordY, 1 + 2 * kAscent10, 1e-3);
+}
+
+TEST(Heights, AnEmptyRichSectionCountsItsOffset)
+{
+    VtSetup setup;
+    setup.rich = true;
+    setup.leading = 2;
+    TestText t(setup);
+    CFVT_WordProps props = dejaVuProps(20);
+    props.fVertOffset = 1.5f;
+    CFVT_SectionProps sec;
+    sec.fLineLeading = 2;
+    t.vt.SetText(QString(), 1, &sec, &props, 0);
+    t.vt.RearrangeAll();
+    EXPECT_NEAR(sectionHeight(t, 0), 2 + 2 * kAscent10 - 2 * kDescent10 + 1.5f, 1e-3);
+}
+
+TEST(Heights, ScriptsMeasureAtTwoThirds)
+{
+    VtSetup setup;
+    setup.rich = true;
+    TestText t(setup);
+    CFVT_WordProps normal = dejaVuProps();
+    CFVT_WordProps super = normal;
+    super.nScriptType = 1;
+    CFVT_WordProps sub = normal;
+    sub.nScriptType = 2;
+    CFVT_WordPlace p = t.vt.InsertWord(t.vt.GetBeginWordPlace(), u'a', 1, &normal, 1, 0);
+    p = t.vt.InsertWord(p, u'a', 1, &super, 1, 0);
+    t.vt.InsertWord(p, u'a', 1, &sub, 1, 0);
+    t.vt.RearrangeAll();
+
+    const CFVT_WordArray& words = t.section(0).m_WordArray;
+    const float a = 0.613f * 10;
+    EXPECT_NEAR(t.vt.GetWordWidth(*words.GetAt(0)), a, 1e-3);
+    EXPECT_NEAR(t.vt.GetWordWidth(*words.GetAt(1)), a * 0.665f, 1e-3);
+    const float baseline = words.GetAt(0)->fWordY;
+    EXPECT_NEAR(words.GetAt(1)->fWordY, baseline - (kAscent10 - kAscent10 * 0.665f), 1e-3);
+    EXPECT_NEAR(words.GetAt(2)->fWordY, baseline - (kDescent10 - kDescent10 * 0.665f), 1e-3);
+    // The line is measured at the actual size.
+    EXPECT_NEAR(sectionHeight(t, 0), kAscent10 - kDescent10, 1e-3);
+
+    IFX_VariableText_Iterator* it = t.vt.GetIterator();
+    it->SetAt(CFVT_WordPlace(0, 0, 1));
+    CFVT_WordData data;
+    ASSERT_TRUE(it->GetWord(data));
+    EXPECT_NEAR(data.fFontSize, 6.65f, 1e-4);
+    EXPECT_NEAR(data.fWidth, a * 0.665f, 1e-3);
+}
+
+TEST(Alignment, CentredAndRightLinesShareTheRoom)
+{
+    for (int alignment : {1, 2}) {
+        VtSetup setup;
+        setup.alignment = alignment;
+        setup.plateWidth = 100;
+        TestText t(setup);
+        t.set(u"ab"_qs);
+        const float spare = 100 - dejaVuWidth(u"ab"_qs, 10);
+        const float expected = alignment == 1 ? spare / 2 : spare;
+        // The section moves; its words keep their places inside it.
+        EXPECT_NEAR(t.section(0).SecInfo.rcSection.x0, expected, 1e-3) << alignment;
+        IFX_VariableText_Iterator* it = t.vt.GetIterator();
+        it->SetAt(CFVT_WordPlace(0, 0, 0));
+        CFVT_WordData word;
+        ASSERT_TRUE(it->GetWord(word));
+        EXPECT_NEAR(word.ptWord.x, expected, 1e-3) << alignment;
+        EXPECT_NEAR(word.ptWord.y, 400 - 9.28f, 1e-3) << alignment;
+    }
+}
+
+TEST(Comb, FiveCellsTwoWordsCentredStartAtCellOne)
+{
+    VtSetup setup;
+    setup.plateWidth = 100;
+    setup.alignment = 1;
+    setup.multiLine = false;
+    TestText t(setup);
+    t.vt.SetCharArray(5);
+    t.set(u"ab"_qs);
+    const CFVT_WordArray& words = t.section(0).m_WordArray;
+    EXPECT_NEAR(words.GetAt(0)->fWordX, 1.5f * 20 - 0.613f * 10 / 2, 1e-3);
+    EXPECT_NEAR(words.GetAt(1)->fWordX, 2.5f * 20 - 0.635f * 10 / 2, 1e-3);
+    // The first word's tail fills its cell up to the centre of the next.
+    EXPECT_NEAR(words.GetAt(0)->fWordTail, 20 - (6.13f + 6.35f) / 2, 1e-3);
+    EXPECT_EQ(words.GetAt(1)->fWordTail, 0);
+}
+
+TEST(Comb, WordsBeyondTheCellsAreNotPlaced)
+{
+    VtSetup setup;
+    setup.plateWidth = 100;
+    setup.multiLine = false;
+    TestText t(setup);
+    t.vt.SetText(u"abcdefg"_qs, 1, nullptr, nullptr, 0);
+    t.vt.SetCharArray(5);
+    t.vt.RearrangeAll();
+    const CFVT_WordArray& words = t.section(0).m_WordArray;
+    ASSERT_EQ(words.GetSize(), 7);
+    EXPECT_NEAR(words.GetAt(4)->fWordX, 4.5f * 20 - 0.615f * 10 / 2, 1e-3);
+    EXPECT_EQ(words.GetAt(5)->fWordX, 0);
+    EXPECT_EQ(words.GetAt(6)->fWordX, 0);
+}
+
+TEST(AutoSize, AnswersASizeStep)
+{
+    VtSetup setup;
+    setup.plateWidth = 200;
+    setup.plateHeight = 20;
+    setup.multiLine = false;
+    setup.autoReturn = false;
+    TestText t(setup);
+    t.vt.SetAutoFontSize(true);
+    t.set(u"Hello world"_qs);
+    const float size = t.vt.GetFontSize();
+    const std::vector<float> steps = {4, 6, 8, 9, 10, 12, 14, 18, 20, 25, 30, 35, 40, 45, 50, 55,
+        60, 70, 80, 90, 100, 110, 120, 130, 144};
+    const auto at = std::find(steps.begin(), steps.end(), size);
+    ASSERT_NE(at, steps.end()) << size;
+    EXPECT_FALSE(t.vt.IsBigger(size));
+    ASSERT_NE(at + 1, steps.end());
+    EXPECT_TRUE(t.vt.IsBigger(*(at + 1)));
+    // 20 points of height hold 1.164 em: 14 points is the largest step.
+    EXPECT_EQ(size, 14);
+}
+
+TEST(AutoSize, MultiLineStopsAtFourteenUnlessAllSteps)
+{
+    VtSetup setup;
+    setup.plateWidth = 400;
+    setup.plateHeight = 400;
+    TestText t(setup);
+    t.vt.SetAutoFontSize(true);
+    t.set(u"ab"_qs);
+    // Only the first six steps are tried; the search tops out at their last, 12.
+    EXPECT_LE(t.vt.GetFontSize(), 14);
+    EXPECT_EQ(t.vt.GetFontSize(), 12);
+    t.vt.SetAutoSizeAllSteps(true);
+    t.vt.RearrangeAll();
+    EXPECT_EQ(t.vt.GetFontSize(), 144);
+}
+
+TEST(AutoSize, AZeroWidePlateGivesZero)
+{
+    VtSetup setup;
+    setup.plateWidth = 0;
+    TestText t(setup);
+    t.set(u"ab"_qs);
+    EXPECT_EQ(t.vt.GetAutoFontSize(), 0);
+}
+
+TEST(AutoSize, AnExcessBelowTheToleranceIsAccepted)
+{
+    VtSetup setup;
+    setup.plateWidth = 400;
+    setup.multiLine = false;
+    TestText t(setup);
+    t.set(u"a"_qs);
+    const float height = t.section(0).GetSectionSize(10).y;
+    EXPECT_NEAR(height, kAscent10 - kDescent10, 1e-4);
+    t.vt.SetPlateRect(VT_Rect(0, 400, 0, height - 0.00005f), 0);
+    EXPECT_EQ(t.vt.GetAutoFontSize(), 10);
+    t.vt.SetPlateRect(VT_Rect(0, 400, 0, height - 0.0005f), 0);
+    EXPECT_EQ(t.vt.GetAutoFontSize(), 9);
+}
+
+TEST(AutoSize, TextTooBigForEveryStepGetsTheSmallest)
+{
+    VtSetup setup;
+    setup.plateWidth = 1;
+    setup.plateHeight = 1;
+    setup.multiLine = false;
+    TestText t(setup);
+    t.set(u"abc"_qs);
+    EXPECT_EQ(t.vt.GetAutoFontSize(), 4);
+}
+
+TEST(Layout, LineObjectsAreReused)
+{
+    VtSetup setup;
+    setup.plateWidth = 40;
+    TestText t(setup);
+    t.set(u"aaaa bbbb cccc"_qs);
+    const CFX_Line* first = t.section(0).m_LineArray.GetAt(0);
+    ASSERT_EQ(t.section(0).m_LineArray.GetSize(), 3);
+    t.vt.SetPlateRect(VT_Rect(0, 400, 0, 400), 0);
+    t.vt.RearrangeAll();
+    EXPECT_EQ(t.section(0).m_LineArray.GetSize(), 1);
+    EXPECT_EQ(t.section(0).m_LineArray.GetAt(0), first);
+}
+
+TEST(Layout, PartialRearrangeMovesTheOtherSections)
+{
+    VtSetup setup;
+    setup.plateWidth = 40;
+    TestText t(setup);
+    t.set(u"aa\nbb\ncc"_qs);
+    const float line = kAscent10 - kDescent10;
+    // Make section 1 three lines long and lay out only that section.
+    t.vt.InsertText(CFVT_WordPlace(1, 0, 1), u" dddd eeee"_qs, 1, nullptr, nullptr, 0);
+    t.vt.RearrangePart(CFVT_WordRange(CFVT_WordPlace(1, 0, -1), CFVT_WordPlace(1, 0, 11)));
+    EXPECT_EQ(t.lines(), u"aa/bb |dddd |eeee/cc"_qs);
+    EXPECT_NEAR(t.section(2).SecInfo.rcSection.y1, 4 * line, 1e-3);
+    EXPECT_NEAR(t.section(2).SecInfo.rcSection.y0, 5 * line, 1e-3);
+    EXPECT_EQ(t.section(2).SecPlace, CFVT_WordPlace(2, -1, -1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Vertical, ColumnsRunRightToLeftAndWordsTopToBottom)
+{
+    VtSetup setup;
+    setup.plateWidth = 400;
+    setup.plateHeight = 20;
+    TestText t(setup);
+    t.vt.SetPlateRect(VT_Rect(0, 400, 0, 20), 1);
+    t.set(u"abcdef\ngh"_qs);
+    // The plate is 20 points high: each column holds three letters.
+    EXPECT_EQ(t.lines(), u"abc|def/gh"_qs);
+    const CFVT_WordArray& words = t.section(0).m_WordArray;
+    EXPECT_GT(words.GetAt(1)->fWordY, words.GetAt(0)->fWordY);
+    EXPECT_LT(t.section(0).m_LineArray.GetAt(1)->m_LineInfo.fLineX,
+        t.section(0).m_LineArray.GetAt(0)->m_LineInfo.fLineX);
+    // The second section stands left of the first.
+    EXPECT_LE(t.section(1).SecInfo.rcSection.x1, t.section(0).SecInfo.rcSection.x0 + 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AutoSize, AnEmptyRichSectionMeasuresAtTheTrialSize)
+{
+    VtSetup setup;
+    setup.rich = true;
+    setup.multiLine = false;
+    setup.plateHeight = 20;
+    TestText t(setup);
+    const CFVT_WordProps big = dejaVuProps(100);
+    t.vt.SetText(QString(), 1, nullptr, &big, 0);
+    EXPECT_EQ(t.vt.GetAutoFontSize(), 14);
+}
+
+}  // namespace
