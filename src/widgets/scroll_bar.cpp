@@ -185,8 +185,8 @@ void CPWL_SBButton::DrawThisAppearance(
 
     // Vertical: a gray outline with a white inner line, then the shaded face.
     StrokeRectOnDevice(device, user2Device, window, argb(alpha, 0x646464), 0.0f);
-    StrokeRectOnDevice(device, user2Device, DeflateFloatRect(window, 0.5f),
-        argb(alpha, 0xFFFFFF), 1.0f);
+    StrokeRectOnDevice(
+        device, user2Device, DeflateFloatRect(window, 0.5f), argb(alpha, 0xFFFFFF), 1.0f);
     const float L = window.x0, B = window.y0, T = window.y1;
 
     if (m_eSBButtonType == PSBT_MIN || m_eSBButtonType == PSBT_MAX) {
@@ -212,8 +212,8 @@ void CPWL_SBButton::DrawThisAppearance(
             0xD2D2D2, 0xB4B4B4, 0x969696, 0x969696, 0xB4B4B4, 0xD2D2D2};
         float x = L + 1.5f;
         for (std::uint32_t shade : shades) {
-            StrokeLineOnDevice(device, user2Device, {x, B + 1}, {x, T - 1}, argb(alpha, shade),
-                1.0f);
+            StrokeLineOnDevice(
+                device, user2Device, {x, B + 1}, {x, T - 1}, argb(alpha, shade), 1.0f);
             x += 1.0f;
         }
     } else {
@@ -253,8 +253,8 @@ void CPWL_ScrollBar::CreateChildWnd(const PWL_CREATEPARAM& cp)
     bcp.pParentWnd = this;
     bcp.nBorderStyle = PBS_BEVELED;
     bcp.dwBorderWidth = 2;
-    bcp.dwFlags = PWL_STYLE_CHILD | PWL_STYLE_BORDER | PWL_STYLE_BACKGROUND |
-        PWL_STYLE_VISIBLE | PWL_STYLE_NOREFRESHCLIP;
+    bcp.dwFlags = PWL_STYLE_CHILD | PWL_STYLE_BORDER | PWL_STYLE_BACKGROUND | PWL_STYLE_VISIBLE |
+        PWL_STYLE_NOREFRESHCLIP;
     if (!m_pMinButton) {
         m_pMinButton = new CPWL_SBButton(m_sbType, PSBT_MIN);
         m_pMinButton->Create(bcp);
@@ -276,7 +276,8 @@ void CPWL_ScrollBar::RePosChildWnd()
     PWL_FloatRect minRect, maxRect;
     if (m_sbType == SBT_HSCROLL) {
         const float w = client.x1 - client.x0;
-        if (IsFloatBigger(w, PWL_SCROLLBAR_BUTTON_WIDTH * 2 + PWL_SCROLLBAR_POSBUTTON_MINWIDTH * 2)) {
+        if (IsFloatBigger(
+                w, PWL_SCROLLBAR_BUTTON_WIDTH * 2 + PWL_SCROLLBAR_POSBUTTON_MINWIDTH * 2)) {
             minRect = {client.x0, client.y0, client.x0 + PWL_SCROLLBAR_BUTTON_WIDTH, client.y1};
             maxRect = {client.x1 - PWL_SCROLLBAR_BUTTON_WIDTH, client.y0, client.x1, client.y1};
         } else {
@@ -290,7 +291,8 @@ void CPWL_ScrollBar::RePosChildWnd()
         }
     } else {
         const float h = client.y1 - client.y0;
-        if (IsFloatBigger(h, PWL_SCROLLBAR_BUTTON_WIDTH * 2 + PWL_SCROLLBAR_POSBUTTON_MINWIDTH * 2)) {
+        if (IsFloatBigger(
+                h, PWL_SCROLLBAR_BUTTON_WIDTH * 2 + PWL_SCROLLBAR_POSBUTTON_MINWIDTH * 2)) {
             minRect = {client.x0, client.y1 - PWL_SCROLLBAR_BUTTON_WIDTH, client.x1, client.y1};
             maxRect = {client.x0, client.y0, client.x1, client.y0 + PWL_SCROLLBAR_BUTTON_WIDTH};
         } else {
@@ -433,8 +435,7 @@ void CPWL_ScrollBar::OnNotify(
             IsFloatEqual(info->fSmallStep, m_OriginInfo.fSmallStep))
             break;
         m_OriginInfo = *info;
-        const float max =
-            std::max(0.0f, info->fContentMax - info->fContentMin - info->fPlateWidth);
+        const float max = std::max(0.0f, info->fContentMax - info->fContentMin - info->fPlateWidth);
         SetScrollRange(0, max, info->fPlateWidth);
         SetScrollStep(info->fBigStep, info->fSmallStep);
         break;
@@ -445,8 +446,8 @@ void CPWL_ScrollBar::OnNotify(
             break;
         float pos = m_sbType == SBT_HSCROLL ? *value - m_OriginInfo.fContentMin
                                             : m_OriginInfo.fContentMax - *value;
-        pos = std::min(pos,
-            m_OriginInfo.fContentMax - m_OriginInfo.fContentMin - m_OriginInfo.fPlateWidth);
+        pos = std::min(
+            pos, m_OriginInfo.fContentMax - m_OriginInfo.fContentMin - m_OriginInfo.fPlateWidth);
         SetScrollPos(pos);
         break;
     }

@@ -34,8 +34,7 @@ PWL_FloatRect intersect(const PWL_FloatRect& a, const PWL_FloatRect& b)
 // Both rectangles' extent.
 PWL_FloatRect unite(const PWL_FloatRect& a, const PWL_FloatRect& b)
 {
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
-        std::max(a.y1, b.y1)};
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
 std::int32_t roundToDevice(float v)
@@ -260,8 +259,8 @@ void CPWL_Wnd::RemoveChild(CPWL_Wnd* wnd)
         m_aChildren.erase(std::next(it).base());
 }
 
-void CPWL_Wnd::OnNotify(CPWL_Wnd* child, std::uint32_t msg, std::intptr_t wParam,
-    std::intptr_t lParam)
+void CPWL_Wnd::OnNotify(
+    CPWL_Wnd* child, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam)
 {
     (void)wParam;
     (void)lParam;
@@ -591,9 +590,9 @@ void CPWL_Wnd::InvalidateRect(const PWL_FloatRect* rect)
 {
     if (!IsValid() || !m_bEnableRefresh)
         return;
-    PWL_FloatRect area = rect ? *rect
-                              : InflateFloatRect(NormalizeFloatRect(GetWindowRect()),
-                                    float(GetBorderWidth() * 2));
+    PWL_FloatRect area = rect
+        ? *rect
+        : InflateFloatRect(NormalizeFloatRect(GetWindowRect()), float(GetBorderWidth() * 2));
     if (!HasFlag(PWL_STYLE_NOREFRESHCLIP)) {
         const PWL_FloatRect clip = GetClipRect();
         if (!clip.isEmpty())
@@ -677,8 +676,7 @@ void CPWL_Wnd::SetCursor()
         handler->SetCursor(m_sPrivateParam.eCursorType);
 }
 
-bool CPWL_Wnd::RouteMouse(
-    bool (CPWL_Wnd::*op)(const PWL_FloatPoint&), const PWL_FloatPoint& point)
+bool CPWL_Wnd::RouteMouse(bool (CPWL_Wnd::*op)(const PWL_FloatPoint&), const PWL_FloatPoint& point)
 {
     if (!IsWndValidAndVisibleAndEnabled())
         return false;
@@ -826,8 +824,7 @@ void CPWL_Wnd::DrawAppearance(qx::platform::RenderDevice* device, const PWL_Matr
     DrawChildAppearance(device, user2Device);
 }
 
-void CPWL_Wnd::DrawThisAppearance(
-    qx::platform::RenderDevice* device, const PWL_Matrix* user2Device)
+void CPWL_Wnd::DrawThisAppearance(qx::platform::RenderDevice* device, const PWL_Matrix* user2Device)
 {
     const PWL_FloatRect rect = GetWindowRect();
     if (rect.isEmpty())
@@ -840,8 +837,8 @@ void CPWL_Wnd::DrawThisAppearance(
     if (HasFlag(PWL_STYLE_BORDER)) {
         const std::int32_t style = GetBorderStyle();
         DrawBorderOnDevice(device, user2Device, rect, float(GetBorderWidth()), GetBorderColor(),
-            GetBorderLeftTopColor(style), GetBorderRightBottomColor(style), style,
-            GetBorderDash(), GetTransparency());
+            GetBorderLeftTopColor(style), GetBorderRightBottomColor(style), style, GetBorderDash(),
+            GetTransparency());
     }
 }
 
@@ -881,8 +878,7 @@ void CPWL_Wnd::GetThisAppearanceStream(QByteArray& buffer)
     if (HasFlag(PWL_STYLE_BORDER)) {
         const std::int32_t style = GetBorderStyle();
         buffer += GetBorderAppStream(rect, float(GetBorderWidth()), GetBorderColor(),
-            GetBorderLeftTopColor(style), GetBorderRightBottomColor(style), style,
-            GetBorderDash());
+            GetBorderLeftTopColor(style), GetBorderRightBottomColor(style), style, GetBorderDash());
     }
 }
 

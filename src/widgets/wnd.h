@@ -328,8 +328,7 @@ protected:
 
 private:
     // The mouse routing of every button and move operation.
-    bool RouteMouse(
-        bool (CPWL_Wnd::*op)(const PWL_FloatPoint&), const PWL_FloatPoint& point);
+    bool RouteMouse(bool (CPWL_Wnd::*op)(const PWL_FloatPoint&), const PWL_FloatPoint& point);
     bool RouteKey(bool (CPWL_Wnd::*op)(std::uint32_t), std::uint32_t key);
     void CreateScrollBar(const PWL_CREATEPARAM& cp);
     bool IsWndValidAndVisibleAndEnabled() const;

@@ -57,13 +57,12 @@ public:
         std::intptr_t wParam;
         float value;  // *lParam for the scroll messages
     };
-    void OnNotify(CPWL_Wnd* child, std::uint32_t msg, std::intptr_t wParam,
-        std::intptr_t lParam) override
+    void OnNotify(
+        CPWL_Wnd* child, std::uint32_t msg, std::intptr_t wParam, std::intptr_t lParam) override
     {
         CPWL_Wnd::OnNotify(child, msg, wParam, lParam);
-        const float value = msg == PWL_MSG_SCROLLWINDOW && lParam
-            ? *reinterpret_cast<const float*>(lParam)
-            : 0.0f;
+        const float value =
+            msg == PWL_MSG_SCROLLWINDOW && lParam ? *reinterpret_cast<const float*>(lParam) : 0.0f;
         notes.push_back({child, msg, wParam, value});
     }
     bool OnLButtonDown(const PWL_FloatPoint& point) override

@@ -44,8 +44,8 @@ TEST(Wnd, BackgroundAndBorderOnTheDeviceAndInTheStream)
 {
     WidgetEnv env;
     // Given reversed: stored normalised.
-    PWL_CREATEPARAM cp = env.params(
-        {10, 5, 0, 0}, PWL_STYLE_VISIBLE | PWL_STYLE_BACKGROUND | PWL_STYLE_BORDER);
+    PWL_CREATEPARAM cp =
+        env.params({10, 5, 0, 0}, PWL_STYLE_VISIBLE | PWL_STYLE_BACKGROUND | PWL_STYLE_BORDER);
     cp.sBackgroundColor = CPWL_WidgetColor(COLORTYPE_RGB, 0.4f, 0.6f, 0.8f);
     cp.sBorderColor = kBlack;
     cp.nBorderStyle = PBS_BEVELED;
@@ -370,8 +370,8 @@ TEST(Wnd, ProviderAddsTheTextDirectionSubmenu)
     provider.AddExtraMenuItems(&menu, nullptr);  // no title: nothing
     EXPECT_TRUE(menu.actions().isEmpty());
 
-    provider.texts = {"0", "1", "2", "3", "4", "5", "6", "Direction", "Left to right",
-        "Right to left"};
+    provider.texts = {
+        "0", "1", "2", "3", "4", "5", "6", "Direction", "Left to right", "Right to left"};
     provider.AddExtraMenuItems(&menu, nullptr);
     ASSERT_EQ(menu.actions().size(), 1);
     QMenu* sub = menu.actions()[0]->menu();
