@@ -19,6 +19,27 @@ std::uint32_t argb(std::int32_t alpha, std::uint32_t rgb)
     return std::uint32_t(alpha) << 24 | (rgb & 0xFFFFFF);
 }
 
+// The arrow triangle of a button around the centre of its client area; false for the thumb.
+bool arrowTriangle(std::intptr_t barType, std::int32_t buttonType, const PWL_FloatPoint& c,
+    PWL_FloatPoint (&pts)[3])
+{
+    const bool forward = buttonType == PSBT_MAX;
+    if (buttonType != PSBT_MIN && !forward)
+        return false;
+    if (barType == SBT_HSCROLL) {
+        const float tip = forward ? 1.0f : -1.0f;
+        pts[0] = {c.x + tip, c.y};
+        pts[1] = {c.x - tip, c.y + 2};
+        pts[2] = {c.x - tip, c.y - 2};
+    } else {
+        const float base = forward ? 1.0f : -1.0f;
+        pts[0] = {c.x - 2, c.y + base};
+        pts[1] = {c.x + 2, c.y + base};
+        pts[2] = {c.x, c.y - base};
+    }
+    return true;
+}
+
 const std::uint32_t kOpaqueHalfGray = ColorToARGB(CPWL_WidgetColor(COLORTYPE_GRAY, 0.5f), 255);
 
 }  // namespace
@@ -133,21 +154,9 @@ void CPWL_SBButton::GetThisAppearanceStream(QByteArray& buffer)
         return;
     StreamText out;
     out << "q\n";
-    const bool arrow = m_eSBButtonType == PSBT_MIN || m_eSBButtonType == PSBT_MAX;
-    if (arrow && IsFloatBigger(window.width(), 4) && IsFloatBigger(window.height(), 2)) {
-        const PWL_FloatPoint c = GetCenterPoint();
-        PWL_FloatPoint pts[3];
-        if (m_eScrollBarType == SBT_HSCROLL) {
-            if (m_eSBButtonType == PSBT_MIN)
-                pts[0] = {c.x - 1, c.y}, pts[1] = {c.x + 1, c.y + 2}, pts[2] = {c.x + 1, c.y - 2};
-            else
-                pts[0] = {c.x + 1, c.y}, pts[1] = {c.x - 1, c.y + 2}, pts[2] = {c.x - 1, c.y - 2};
-        } else {
-            if (m_eSBButtonType == PSBT_MIN)
-                pts[0] = {c.x - 2, c.y - 1}, pts[1] = {c.x + 2, c.y - 1}, pts[2] = {c.x, c.y + 1};
-            else
-                pts[0] = {c.x - 2, c.y + 1}, pts[1] = {c.x + 2, c.y + 1}, pts[2] = {c.x, c.y - 1};
-        }
+    PWL_FloatPoint pts[3];
+    if (IsFloatBigger(window.width(), 4) && IsFloatBigger(window.height(), 2) &&
+        arrowTriangle(m_eScrollBarType, m_eSBButtonType, GetCenterPoint(), pts)) {
         out << "0 g\n";
         out.point(pts[0].x, pts[0].y) << " m\n";
         out.point(pts[1].x, pts[1].y) << " l\n";
@@ -171,15 +180,10 @@ void CPWL_SBButton::DrawThisAppearance(
 
     if (m_eScrollBarType == SBT_HSCROLL) {
         CPWL_Wnd::DrawThisAppearance(device, user2Device);
-        const bool arrow = m_eSBButtonType == PSBT_MIN || m_eSBButtonType == PSBT_MAX;
-        if (arrow && IsFloatBigger(window.width(), 4) && IsFloatBigger(window.height(), 2)) {
-            PWL_FloatPoint pts[3];
-            if (m_eSBButtonType == PSBT_MIN)
-                pts[0] = {c.x - 1, c.y}, pts[1] = {c.x + 1, c.y + 2}, pts[2] = {c.x + 1, c.y - 2};
-            else
-                pts[0] = {c.x + 1, c.y}, pts[1] = {c.x - 1, c.y + 2}, pts[2] = {c.x - 1, c.y - 2};
+        PWL_FloatPoint pts[3];
+        if (IsFloatBigger(window.width(), 4) && IsFloatBigger(window.height(), 2) &&
+            arrowTriangle(m_eScrollBarType, m_eSBButtonType, c, pts))
             FillPolygonOnDevice(device, user2Device, pts, 3, argb(alpha, 0));
-        }
         return;
     }
 

@@ -50,18 +50,6 @@ struct BarEnv : WidgetEnv {
     bool thumbShownAtCreation = true;
 };
 
-template <class F> bool runUntil(F done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
 }  // namespace
 
 TEST(ScrollBar, ButtonsAndArrowLengths)
@@ -263,4 +251,39 @@ TEST(ScrollBar, DeviceLookAndFlatStream)
     stream.clear();
     bar->GetAppearanceStream(stream);
     EXPECT_TRUE(stream.isEmpty());
+}
+
+TEST(ScrollBar, HorizontalBar)
+{
+    WidgetEnv env;
+    auto* bar = new CPWL_ScrollBar(SBT_HSCROLL);
+    bar->Create(env.params({0, 0, 100, 12}));
+    RootGuard guard {bar};
+    EXPECT_EQ(bar->GetMinButton()->GetWindowRect(), (PWL_FloatRect {0, 0, 9, 12}));
+    EXPECT_EQ(bar->GetMaxButton()->GetWindowRect(), (PWL_FloatRect {91, 0, 100, 12}));
+
+    CPWL_ScrollInfo info {20, 320, 100, 10, 1};
+    bar->OnNotify(
+        nullptr, PWL_MSG_SETSCROLLINFO, SBT_HSCROLL, reinterpret_cast<std::intptr_t>(&info));
+    float value = 70;  // content coordinate: content minimum plus the position
+    bar->OnNotify(
+        nullptr, PWL_MSG_SETSCROLLPOS, SBT_HSCROLL, reinterpret_cast<std::intptr_t>(&value));
+    EXPECT_FLOAT_EQ(bar->GetScrollData().fScrollPos, 50);
+    // Area 10..90, factor 300: the thumb from 10 + 80 * 50 / 300 for 80 * 100 / 300.
+    const PWL_FloatRect thumb = bar->GetPosButton()->GetWindowRect();
+    EXPECT_FLOAT_EQ(thumb.x0, 10 + 80.0f * 50 / 300);
+    EXPECT_FLOAT_EQ(thumb.x1, 10 + 80.0f * 150 / 300);
+
+    // Arrows point left and right from the centre of their client area.
+    QByteArray stream;
+    bar->GetAppearanceStream(stream);
+    EXPECT_NE(stream.indexOf("q\n0 g\n3.5 6 m\n5.5 8 l\n5.5 4 l\n3.5 6 l f\nQ\n"), -1);
+    EXPECT_NE(stream.indexOf("q\n0 g\n96.5 6 m\n94.5 8 l\n94.5 4 l\n96.5 6 l f\nQ\n"), -1);
+    RecordingDevice device;
+    bar->GetMinButton()->DrawAppearance(&device, nullptr);
+    ASSERT_FALSE(device.calls.empty());
+    const auto& triangle = device.calls.back();
+    ASSERT_EQ(triangle.points.size(), 3u);
+    EXPECT_EQ(triangle.fill, 0xFF000000u);
+    EXPECT_EQ(triangle.points[0], (qx::platform::PathPoint {3.5f, 6}));
 }

@@ -5,7 +5,10 @@
 
 #include "platform/messages.h"
 #include "qx_test_app.h"
+#include "widget_fixture.h"
 #include "widgets/timer.h"
+
+using qx::widgets::test::runUntil;
 
 namespace {
 
@@ -22,19 +25,6 @@ private:
     int own_ = 0;
     int* counter_;
 };
-
-// Runs the event loop until `done` holds (the bound only guards against a hang).
-template <class F> bool runUntil(F done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
 
 }  // namespace
 

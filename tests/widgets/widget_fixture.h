@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QWidget>
 
@@ -14,6 +16,19 @@
 #include "widgets/wnd.h"
 
 namespace qx::widgets::test {
+
+// Runs the event loop until `done` holds; false after 10 s (a guard against a hang only).
+template <class F> bool runUntil(F done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
 
 class RecordingHandler : public IPDE_PlatformHandler {
 public:

@@ -408,18 +408,6 @@ protected:
     }
 };
 
-template <class F> bool runUntil(F done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
 }  // namespace
 
 TEST(Wnd, TheSystemHandlerRepaintsOnlyTheInvalidatedDeviceRectangle)
