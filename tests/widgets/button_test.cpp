@@ -240,3 +240,25 @@ TEST(Caret, ParentVisibilityLeavesTheCaretAlone)
     env.edit->SetVisible(true);
     EXPECT_FALSE(env.caret->IsVisible());
 }
+
+TEST(Caret, DestroyedCaretStopsBlinkingAtOnce)
+{
+    WidgetEnv env;
+    auto* edit = new RecordingWnd;
+    edit->Create(env.params({0, 0, 100, 20}));
+    PWL_CREATEPARAM cp = edit->GetCreationParam();
+    cp.rcRectWnd = {};
+    cp.dwFlags = PWL_STYLE_CHILD | PWL_STYLE_NOREFRESHCLIP;
+    cp.pParentWnd = edit;
+    auto* caret = new CPWL_Caret;
+    caret->Create(cp);
+    caret->SetCaret(true, {10, 15}, {10, 5});
+    const auto timer = caret->GetTimerID();
+    ASSERT_TRUE(qx::platform::hasThreadTimer(timer));
+    edit->Destroy();  // deletes the caret with the other children
+    delete edit;
+    EXPECT_FALSE(qx::platform::hasThreadTimer(timer));
+    env.handler.invalidated.clear();
+    CPWL_Timer::TimerCallback(timer);  // a tick already on its way finds nobody
+    EXPECT_TRUE(env.handler.invalidated.empty());
+}
