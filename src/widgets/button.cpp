@@ -26,6 +26,20 @@ bool CPWL_Button::OnLButtonUp(const PWL_FloatPoint& point)
     return true;
 }
 
+namespace {
+
+// The change a check box or radio button makes on a release or a character; refused (false)
+// when read-only.
+template <class Box> bool changeUnlessReadOnly(Box* box, bool checked)
+{
+    if (box->IsReadOnly())
+        return false;
+    box->SetCheck(checked);
+    return true;
+}
+
+}  // namespace
+
 QByteArray CPWL_CheckBox::GetClassName() const
 {
     return QByteArrayLiteral("CPWL_CheckBox");
@@ -33,21 +47,15 @@ QByteArray CPWL_CheckBox::GetClassName() const
 
 bool CPWL_CheckBox::OnLButtonUp(const PWL_FloatPoint& point)
 {
-    // Give back the capture the press took, read-only or not.
+    // The button's release gives back the capture the press took, read-only or not.
     CPWL_Button::OnLButtonUp(point);
-    if (IsReadOnly())
-        return false;
-    SetCheck(!IsChecked());
-    return true;
+    return changeUnlessReadOnly(this, !IsChecked());
 }
 
 bool CPWL_CheckBox::OnChar(std::uint32_t ch)
 {
     (void)ch;
-    if (IsReadOnly())
-        return false;
-    SetCheck(!IsChecked());
-    return true;
+    return changeUnlessReadOnly(this, !IsChecked());
 }
 
 QByteArray CPWL_RadioButton::GetClassName() const
@@ -58,19 +66,13 @@ QByteArray CPWL_RadioButton::GetClassName() const
 bool CPWL_RadioButton::OnLButtonUp(const PWL_FloatPoint& point)
 {
     CPWL_Button::OnLButtonUp(point);
-    if (IsReadOnly())
-        return false;
-    SetCheck(true);
-    return true;
+    return changeUnlessReadOnly(this, true);
 }
 
 bool CPWL_RadioButton::OnChar(std::uint32_t ch)
 {
     (void)ch;
-    if (IsReadOnly())
-        return false;
-    SetCheck(true);
-    return true;
+    return changeUnlessReadOnly(this, true);
 }
 
 QByteArray CPWL_PushButton::GetClassName() const
