@@ -15,7 +15,7 @@ PACKAGES=(
   libssl-dev libcups2-dev libarchive-dev libpugixml-dev libcurl4-openssl-dev
   libfontconfig-dev fonts-dejavu-core
   # tests
-  libgtest-dev libgmock-dev qpdf poppler-utils
+  libgtest-dev libgmock-dev qpdf poppler-utils mupdf-tools
   # looking at the program
   xvfb xauth
 )

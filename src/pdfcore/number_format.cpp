@@ -1,7 +1,10 @@
 #include "pdfcore/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <system_error>
 
 namespace qx::pdfcore {
 
@@ -23,6 +26,61 @@ std::string formatReal(double value, int precision, bool trimZeros)
         (s.size() > 1 && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos))
         s.erase(0, 1);
     return s;
+}
+
+std::string formatFloat(float value)
+{
+    if (!std::isfinite(value) || value == 0.0f)
+        return "0";
+    const bool negative = value < 0;
+    const float d = negative ? -value : value;
+    // Rounded magnitudes are kept well inside 64 bits; larger values lose their low digits only.
+    constexpr float limit = 9.0e18f;
+    auto roundScaled = [d](std::int64_t scale) {
+        const float v = d * float(scale);
+        return v >= limit ? std::int64_t(limit) : std::int64_t(std::lround(double(v)));
+    };
+    std::int64_t scale = 1;
+    std::int64_t scaled = roundScaled(scale);
+    while (scaled < 100000 && scale < 1000000) {
+        scale *= 10;
+        scaled = roundScaled(scale);
+    }
+    if (scaled == 0)
+        return "0";
+    std::string s = negative ? "-" : "";
+    s += std::to_string(scaled / scale);
+    std::int64_t fraction = scaled % scale;
+    if (fraction == 0)
+        return s;
+    s += '.';
+    for (scale /= 10; fraction != 0; scale /= 10) {
+        s += char('0' + fraction / scale);
+        fraction %= scale;
+    }
+    return s;
+}
+
+namespace {
+
+std::string formatC(double value, std::chars_format format, int precision)
+{
+    char buf[400];
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, value, format, std::clamp(precision, 0, 100));
+    return res.ec == std::errc() ? std::string(buf, res.ptr) : std::string();
+}
+
+}  // namespace
+
+std::string formatG(double value, int precision)
+{
+    return formatC(value, std::chars_format::general, precision == 0 ? 1 : precision);
+}
+
+std::string formatF(double value, int precision)
+{
+    return formatC(value, std::chars_format::fixed, precision);
 }
 
 void appendLiteralString(std::string& out, const QByteArray& bytes)
