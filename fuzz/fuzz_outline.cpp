@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto guarded = [](auto&& step) {
         try {
             step();
-        } catch (const PdfError&) {
-        }
+        } catch (const PdfError&) {}
     };
     guarded([&] { walk(doc, outlines(doc), 0); });
     guarded([&] {

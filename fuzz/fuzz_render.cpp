@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             RenderStatus status = RenderStatus::ToBeContinued;
             for (int slice = 0; slice < 10000 && status == RenderStatus::ToBeContinued; ++slice)
                 status = job.continueRendering(1);
-        } catch (const PdfError&) {
-        }
+        } catch (const PdfError&) {}
     }
     r.document.close();
     return 0;

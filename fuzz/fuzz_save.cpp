@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int pages = -1;
     try {
         pages = r.document.pageCount();
-    } catch (const PdfError&) {
-    }
+    } catch (const PdfError&) {}
     if (pages < 0 || pages > 10000) {
         r.document.close();
         return 0;
@@ -47,16 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.objectStreams = objectStreams;
         try {
             reopen(saveToMemory(r.document, options), pages);
-        } catch (const PdfError&) {
-        }
+        } catch (const PdfError&) {}
     }
     try {
         setInfoText(r.document, "Title", QStringLiteral("fuzz"));
         SaveOptions options;
         options.incremental = true;
         reopen(saveToMemory(r.document, options), pages);
-    } catch (const PdfError&) {
-    }
+    } catch (const PdfError&) {}
     r.document.close();
     return 0;
 }

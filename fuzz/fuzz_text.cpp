@@ -24,10 +24,10 @@ void searchAll(IReader_TextPage& page, int regex, const QString& pattern, int op
     for (int i = 0; i < 64 && page.FindNext(); ++i) {
         CFX_RectArray rects;
         page.GetMatchRects(rects);
-        (void)page.GetContextText(page.GetMatchStart(), page.GetMatchStart() + page.GetMatchLength());
+        (void)page.GetContextText(
+            page.GetMatchStart(), page.GetMatchStart() + page.GetMatchLength());
     }
-    for (int i = 0; i < 64 && page.FindPrev(); ++i) {
-    }
+    for (int i = 0; i < 64 && page.FindPrev(); ++i) {}
     page.EndFind();
 }
 
@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             const TextPage core = TextPage::load(r.document, i);
             const QString text = core.text();
-            const QString word = core.words().empty() ? QStringLiteral("a")
-                                                      : core.text(core.words().front());
+            const QString word =
+                core.words().empty() ? QStringLiteral("a") : core.text(core.words().front());
             for (bool backward : {false, true}) {
                 SearchOptions o;
                 o.backward = backward;
@@ -61,12 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             (void)page.GetText(0, page.CountChars());
             searchAll(page, 0, word, 0);
-            searchAll(page, 0, word, 2);      // whole word
+            searchAll(page, 0, word, 2);          // whole word
             searchAll(page, 0, text.left(2), 1);  // match case
-            searchAll(page, 1, QRegularExpression::escape(word.left(4)) + QStringLiteral("\\w?"), 0);
+            searchAll(
+                page, 1, QRegularExpression::escape(word.left(4)) + QStringLiteral("\\w?"), 0);
             searchAll(page, 1, QStringLiteral("[A-Za-z]+ [a-z]"), 0);
-        } catch (const PdfError&) {
-        }
+        } catch (const PdfError&) {}
     }
     r.document.close();
     return 0;

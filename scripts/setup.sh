@@ -16,6 +16,8 @@ PACKAGES=(
   libfontconfig-dev fonts-dejavu-core
   # tests
   libgtest-dev libgmock-dev qpdf poppler-utils
+  # other renderers the interoperability checks compare with
+  mupdf-tools ghostscript
   # looking at the program
   xvfb xauth
 )

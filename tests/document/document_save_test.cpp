@@ -8,7 +8,9 @@
 #include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/preferences.h"
+#include "interop.h"
 #include "pdfcore/metadata.h"
+#include "pdfcore/page.h"
 #include "pdfcore/save.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
@@ -709,6 +711,31 @@ TEST_F(FailingDiskTest, ReadOnlyFileSystemKeepsTheFileAndOffersAnotherName)
     EXPECT_EQ(readAll(path), original);
     EXPECT_EQ(markOf(readAll(chosen)), QByteArray("elsewhere"));
     EXPECT_EQ(doc->GetDisplayPath(1, 1), chosen);
+}
+
+TEST_F(SaveTest, SavedFileRendersAlikeInOtherReaders)
+{
+    MiniPdf pdf = MiniPdf::withPages(2);
+    const QString path = write(QStringLiteral("interop.pdf"), pdf.bytes());
+    CPE_Document* doc = open(path);
+    ASSERT_TRUE(doc);
+    // An edit that changes the picture: page 2 turned, then saved in place (object streams).
+    qx::pdfcore::setPageRotation(*doc->GetDocument(), 1, 90);
+    doc->GetFacade()->SetModified();
+    ASSERT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
+    expectSound(path, 2);
+    for (int page = 0; page < 2; ++page)
+        for (const qx::test::InteropResult& r :
+            qx::test::compareWithOtherRenderers(path, page, 72)) {
+            EXPECT_TRUE(r.ran) << r.tool.toStdString() << ": " << r.message.toStdString();
+            if (r.ran)
+                EXPECT_TRUE(r.passed) << r.message.toStdString();
+        }
+    // The comparison sees a missing page content: the page against a blank one.
+    const QImage ours = qx::test::renderOurs(path, 0, 72);
+    QImage blank(ours.size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_GT(qx::test::pictureDifference(ours, blank), 0.9);
 }
 
 // ---- Opening and closing ----
