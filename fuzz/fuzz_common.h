@@ -2,6 +2,7 @@
 // that keep one input's work small (pages looked at, pixels drawn).
 #pragma once
 
+#include "pdfcore/context.h"
 #include "pdfcore/document.h"
 
 #include <QByteArray>
@@ -38,6 +39,21 @@ inline int pagesToVisit(const qx::pdfcore::Document& doc)
     } catch (...) {
         return 0;
     }
+}
+
+// Opens the input and runs `visit(document, pageIndex)` on each page to visit; a PdfError ends
+// that page's visit only.
+template <class Visit> void forEachPage(const std::uint8_t* data, std::size_t size, Visit&& visit)
+{
+    qx::pdfcore::OpenResult r = qx::pdfcore::Document::openMemory(bytesOf(data, size));
+    if (!r.ok())
+        return;
+    for (int i = 0, n = pagesToVisit(r.document); i < n; ++i) {
+        try {
+            visit(r.document, i);
+        } catch (const qx::pdfcore::PdfError&) {}
+    }
+    r.document.close();
 }
 
 }  // namespace qx::fuzz

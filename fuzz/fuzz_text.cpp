@@ -35,39 +35,31 @@ void searchAll(IReader_TextPage& page, int regex, const QString& pattern, int op
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    OpenResult r = Document::openMemory(qx::fuzz::bytesOf(data, size));
-    if (!r.ok())
-        return 0;
-    const int pages = qx::fuzz::pagesToVisit(r.document);
-    for (int i = 0; i < pages; ++i) {
-        try {
-            const TextPage core = TextPage::load(r.document, i);
-            const QString text = core.text();
-            const QString word =
-                core.words().empty() ? QStringLiteral("a") : core.text(core.words().front());
-            for (bool backward : {false, true}) {
-                SearchOptions o;
-                o.backward = backward;
-                o.wholeWord = true;
-                (void)core.find(word, o);
-                o.wholeWord = false;
-                o.matchCase = true;
-                (void)core.find(text.left(3), o, backward ? -1 : 0);
-            }
-            (void)core.findAll(word, {});
+    qx::fuzz::forEachPage(data, size, [](const Document& doc, int i) {
+        const TextPage core = TextPage::load(doc, i);
+        const QString text = core.text();
+        const QString word =
+            core.words().empty() ? QStringLiteral("a") : core.text(core.words().front());
+        for (bool backward : {false, true}) {
+            SearchOptions o;
+            o.backward = backward;
+            o.wholeWord = true;
+            (void)core.find(word, o);
+            o.wholeWord = false;
+            o.matchCase = true;
+            (void)core.find(text.left(3), o, backward ? -1 : 0);
+        }
+        (void)core.findAll(word, {});
 
-            CPDE_TextPageImpl page(r.document, i);
-            if (!page.Reparse() && page.CountChars() == 0)
-                continue;
-            (void)page.GetText(0, page.CountChars());
-            searchAll(page, 0, word, 0);
-            searchAll(page, 0, word, 2);          // whole word
-            searchAll(page, 0, text.left(2), 1);  // match case
-            searchAll(
-                page, 1, QRegularExpression::escape(word.left(4)) + QStringLiteral("\\w?"), 0);
-            searchAll(page, 1, QStringLiteral("[A-Za-z]+ [a-z]"), 0);
-        } catch (const PdfError&) {}
-    }
-    r.document.close();
+        CPDE_TextPageImpl page(doc, i);
+        if (!page.Reparse() && page.CountChars() == 0)
+            return;
+        (void)page.GetText(0, page.CountChars());
+        searchAll(page, 0, word, 0);
+        searchAll(page, 0, word, 2);          // whole word
+        searchAll(page, 0, text.left(2), 1);  // match case
+        searchAll(page, 1, QRegularExpression::escape(word.left(4)) + QStringLiteral("\\w?"), 0);
+        searchAll(page, 1, QStringLiteral("[A-Za-z]+ [a-z]"), 0);
+    });
     return 0;
 }

@@ -622,12 +622,7 @@ protected:
 TEST_F(FailingDiskTest, FullDiskKeepsTheOriginalAndSaysSo)
 {
     const QByteArray original = MiniPdf::withPages(3).bytes();
-    const QString path = mountPoint + QStringLiteral("/full.pdf");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(original);
-    }
+    const QString path = write(QStringLiteral("disk/full.pdf"), original);  // on the small disk
     CPE_Document* doc = open(path);
     ASSERT_TRUE(doc);
     mark(doc, "lost?");
@@ -692,12 +687,7 @@ TEST_F(FailingDiskTest, EachCauseIsNamedWithTheFile)
 TEST_F(FailingDiskTest, ReadOnlyFileSystemKeepsTheFileAndOffersAnotherName)
 {
     const QByteArray original = MiniPdf::withPages(1).bytes();
-    const QString path = mountPoint + QStringLiteral("/ro.pdf");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(original);
-    }
+    const QString path = write(QStringLiteral("disk/ro.pdf"), original);  // on the small disk
     CPE_Document* doc = open(path);
     ASSERT_TRUE(doc);
     mark(doc, "elsewhere");
