@@ -72,30 +72,6 @@ IReader_RegistryManager* registry()
     return CPE_AppImpl::Get() ? CPE_AppImpl::Get()->GetRegistryManager() : nullptr;
 }
 
-// Tells the user once, at start, which settings files were found damaged and where each went.
-void tellDamagedSettings(QWidget* owner)
-{
-    QStringList lines;
-    for (const qx::platform::DamageReport& r :
-        qx::platform::SettingsStore::instance().takeDamageReports()) {
-        const QString text = r.keptAs.isEmpty()
-            ? qx::shell::ShellText(62404,
-                  "The settings file \"%s\" is damaged and was left in place (%s). Settings "
-                  "changed now are not saved.")
-            : qx::shell::ShellText(62403,
-                  "The settings file \"%s\" was damaged. The settings read before the damage "
-                  "are used; the damaged file was kept as \"%s\".");
-        QString line = text;
-        line.replace(line.indexOf(QLatin1String("%s")), 2, r.file);
-        line.replace(
-            line.indexOf(QLatin1String("%s")), 2, r.keptAs.isEmpty() ? r.reason : r.keptAs);
-        lines << line;
-    }
-    if (!lines.isEmpty())
-        qx::platform::messageBox(lines.join(QStringLiteral("\n\n")), {},
-            qx::platform::MB_OK | qx::platform::MB_ICONWARNING, owner);
-}
-
 }  // namespace
 
 // ---- The host ----
@@ -273,7 +249,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->FireFrameShown();
     m_mainFrame->resize(1000, 750);
     m_mainFrame->show();
-    tellDamagedSettings(m_mainFrame);
+    TellDamagedSettings(m_mainFrame);
 
     if (thePreferences().lastSession || m_restart) {
         if (m_openLastFile || thePreferences().lastSession)
@@ -290,6 +266,29 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_mainFrame->postMessage(kMsgStartupComplete, 0, 0);
     m_host->FireCommandLineProcessed();
     return 1;
+}
+
+void CPE_App::TellDamagedSettings(QWidget* owner)
+{
+    QStringList lines;
+    for (const qx::platform::DamageReport& r :
+        qx::platform::SettingsStore::instance().takeDamageReports()) {
+        const QString text = r.keptAs.isEmpty()
+            ? qx::shell::ShellText(62404,
+                  "The settings file \"%s\" is damaged and was left in place (%s). Settings "
+                  "changed now are not saved.")
+            : qx::shell::ShellText(62403,
+                  "The settings file \"%s\" was damaged. The settings read before the damage "
+                  "are used; the damaged file was kept as \"%s\".");
+        QString line = text;
+        line.replace(line.indexOf(QLatin1String("%s")), 2, r.file);
+        line.replace(
+            line.indexOf(QLatin1String("%s")), 2, r.keptAs.isEmpty() ? r.reason : r.keptAs);
+        lines << line;
+    }
+    if (!lines.isEmpty())
+        qx::platform::messageBox(lines.join(QStringLiteral("\n\n")), {},
+            qx::platform::MB_OK | qx::platform::MB_ICONWARNING, owner);
 }
 
 int CPE_App::ExitInstance()
