@@ -96,6 +96,19 @@ protected:
         f.write(bytes);
         return path;
     }
+    // A file of `pages` pages, encrypted with AES-128.
+    QString writeEncrypted(
+        const QString& name, int pages, const QString& user, const QString& owner = {})
+    {
+        qx::pdfcore::OpenResult src = Document::openMemory(MiniPdf::withPages(pages).bytes());
+        qx::pdfcore::SaveOptions enc;
+        enc.encryption = qx::pdfcore::Encryption::Aes128;
+        enc.userPassword = user;
+        enc.ownerPassword = owner;
+        const QString path = write(name, qx::pdfcore::saveToMemory(src.document, enc));
+        src.document.close();
+        return path;
+    }
     CPE_Document* open(const QString& path)
     {
         auto doc = std::make_unique<CPE_Document>();
@@ -567,13 +580,8 @@ TEST_F(SaveTest, SecondTemporaryNameWhenTheFirstCannotBeWritten)
 
 TEST_F(SaveTest, EncryptedDocumentSavedInPlaceAndAsCopyStaysEncrypted)
 {
-    qx::pdfcore::OpenResult src = Document::openMemory(MiniPdf::withPages(2).bytes());
-    qx::pdfcore::SaveOptions enc;
-    enc.encryption = qx::pdfcore::Encryption::Aes128;
-    enc.ownerPassword = QStringLiteral("owner");
     const QString path =
-        write(QStringLiteral("enc.pdf"), qx::pdfcore::saveToMemory(src.document, enc));
-    src.document.close();
+        writeEncrypted(QStringLiteral("enc.pdf"), 2, QString(), QStringLiteral("owner"));
     CPE_Document* doc = open(path);
     ASSERT_TRUE(doc);
     ASSERT_TRUE(doc->GetFacade()->HasSecurityHandler());
@@ -733,13 +741,7 @@ TEST_F(SaveTest, SavedFileRendersAlikeInOtherReaders)
 TEST_F(SaveTest, OpenPasswordServesOneDocument)
 {
     const QString plain = write(QStringLiteral("plain.pdf"), MiniPdf::withPages(1).bytes());
-    qx::pdfcore::OpenResult src = Document::openMemory(MiniPdf::withPages(1).bytes());
-    qx::pdfcore::SaveOptions enc;
-    enc.encryption = qx::pdfcore::Encryption::Aes128;
-    enc.userPassword = QStringLiteral("pw");
-    const QString locked =
-        write(QStringLiteral("locked.pdf"), qx::pdfcore::saveToMemory(src.document, enc));
-    src.document.close();
+    const QString locked = writeEncrypted(QStringLiteral("locked.pdf"), 1, QStringLiteral("pw"));
 
     thePreferences().sessionState.openPassword = QStringLiteral("pw");
     CPE_Document* first = open(locked);
