@@ -15,7 +15,9 @@ PACKAGES=(
   libssl-dev libcups2-dev libarchive-dev libpugixml-dev libcurl4-openssl-dev
   libfontconfig-dev fonts-dejavu-core
   # tests
-  libgtest-dev libgmock-dev qpdf poppler-utils mupdf-tools
+  libgtest-dev libgmock-dev qpdf poppler-utils
+  # other renderers the interoperability checks compare with
+  mupdf-tools ghostscript
   # looking at the program
   xvfb xauth
 )

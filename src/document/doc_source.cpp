@@ -331,6 +331,7 @@ int CPE_DocSource::LoadDocument(const QString* path, int treatAsNew)
             m_path = copy;
             m_userPath = *path;
             m_userFileTime = QFileInfo(*path).lastModified().toMSecsSinceEpoch();
+            m_userStamp.Note(*path);
         } else {
             if (!lock->Open(*path))
                 return 0;

@@ -6,6 +6,7 @@
 // action to the action executor.
 #pragma once
 
+#include "document/file_lock.h"
 #include "host/host_types.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -115,6 +116,7 @@ protected:
     BOOL m_noLock = 0;
     QString m_userPath;
     std::int64_t m_userFileTime = 0;  // ms since the epoch
+    CPE_FileStamp m_userStamp;        // the user's file of a private copy, as last read or written
     int m_viewState[2] = {0, 0};
     QString m_password;
     std::unique_ptr<CPE_DocumentImpl> m_facade;

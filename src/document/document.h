@@ -183,13 +183,20 @@ public:
 
 private:
     enum class WriteResult { Done, Failed, Cancelled, WriterError };
+    enum class OutsideAnswer { Unchanged, Overwrite, SaveElsewhere, Cancel };
     // The shared steps of the writing ops: commit (W2) when asked, dates, announcement,
     // progress, flags, save processor, writing to `target` (or through the content-provider
     // handler), and the failure clean-up. `reopenDue` is set when the handler asks for a reopen.
-    BOOL writeDocument(const QString& target, int willSaveFlag, BOOL commit, BOOL showProgress,
-        BOOL allowProcessor, BOOL throughHandler, bool* reopenDue);
-    WriteResult runWriter(const QString& target, BOOL toMemory,
+    // `shownPath` is the file that messages name (the user's file for a temporary target).
+    BOOL writeDocument(const QString& target, const QString& shownPath, int willSaveFlag,
+        BOOL commit, BOOL showProgress, BOOL allowProcessor, BOOL throughHandler, bool* reopenDue);
+    WriteResult runWriter(const QString& target, const QString& shownPath, BOOL toMemory,
         qx::document::SaveProgress* progress, QByteArray* bytes);
+    // When the document's file (the user's file for a private copy) changed since it was read or
+    // last saved, asks whether to overwrite it, save elsewhere or not save.
+    OutsideAnswer askIfChangedOutside();
+    // Text 5040, followed by the cause when one is known.
+    void showCouldNotSave(const QString& path, int err);
     void failedSave(WriteResult result);
     BOOL finishSaveInPlace(const QString& tempName);
     void reopenFileLock(const QString& path);

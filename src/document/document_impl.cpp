@@ -289,6 +289,12 @@ void CPE_DocumentImpl::RestoreFileLock(const QString& path)
         lock->Reopen();
 }
 
+BOOL CPE_DocumentImpl::HasSecurityHandler()
+{
+    qx::pdfcore::Document* doc = m_source ? m_source->GetDocument() : nullptr;
+    return doc && doc->isEncrypted() ? 1 : 0;
+}
+
 BOOL CPE_DocumentImpl::CheckFileAvailable()
 {
     const QFileInfo info(GetFilePath(1, 1));

@@ -133,6 +133,8 @@ public:
     void SetSnapshotArea(
         PDE_HWND window, float left, float right, float bottom, float top, int pageIndex) override;
     QString GetPassword() override;
+    // The document's file is encrypted (the standard security handler or another one).
+    BOOL HasSecurityHandler() override;
     void SetUserPermissions(std::uint32_t permissions) override;
 
     std::uint32_t CheckPermission(std::uint32_t mask) override;

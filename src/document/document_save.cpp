@@ -16,15 +16,19 @@
 #include "platform/prompts.h"
 #include "ui/ui_manager.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
@@ -40,6 +44,8 @@ constexpr unsigned kTextCouldNotSave = 5040;
 constexpr unsigned kTextSaving = 5460;
 constexpr unsigned kTextFiles = 5435;
 constexpr unsigned kTextAllFiles = 5192;
+constexpr unsigned kTextCannotWrite = 62401;
+constexpr unsigned kTextChangedOutside = 62402;
 constexpr qsizetype kMaxPath = 260;
 constexpr qsizetype kStreamBlock = 64 * 1024;
 
@@ -57,30 +63,73 @@ int showText(const QString& text, unsigned style)
     return qx::platform::messageBox(text, QString(), style);
 }
 
-// Whether `path` could be written, without touching it; `error` gets the reason.
-bool probeTarget(const QString& path, QString* error)
+// Replaces each "%s" of `text` in turn with the next of `args`.
+QString fillIn(QString text, const QStringList& args)
 {
-    const QFileInfo info(path);
-    if (info.exists() && (info.isDir() || !info.isWritable())) {
-        *error = QStringLiteral("Permission denied");
-        return false;
+    qsizetype at = 0;
+    for (const QString& arg : args) {
+        at = text.indexOf(QLatin1String("%s"), at);
+        if (at < 0)
+            break;
+        text.replace(at, 2, arg);
+        at += arg.size();
     }
-    QSaveFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly)) {
-        *error = probe.errorString();
-        return false;
-    }
-    probe.cancelWriting();
-    return true;
+    return text;
 }
 
-// Copies `from` over `to` as a whole; a read-only target is refused.
-bool copyOver(const QString& from, const QString& to)
+// The message for a file that could not be written: the file and the system's cause.
+QString cannotWriteText(const QString& path, int err, const QString& detail = {})
 {
-    const QFileInfo info(to);
-    if (to.isEmpty() || (info.exists() && !info.isWritable()))
+    const QString cause =
+        err != 0 || detail.isEmpty() ? qx::platform::systemErrorText(err) : detail;
+    return fillIn(ProgramText(kTextCannotWrite), {QDir::toNativeSeparators(path), cause});
+}
+
+// Why `path` could not be written (an errno value), 0 when it could, without touching it: an
+// existing target must open for writing and not be a folder, and its folder must take a new
+// file (the new content goes beside the target and is renamed over it).
+int targetProblem(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return EISDIR;
+        const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        ::close(fd);
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : path.left(slash > 0 ? slash : 1);
+    QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.qx-save-XXXXXX"));
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return 0;
+}
+
+// Copies `from` over `to` as a whole; `err` gets the cause of a failure.
+bool copyOver(const QString& from, const QString& to, int* err)
+{
+    *err = 0;
+    if (to.isEmpty()) {
+        *err = ENOENT;
         return false;
-    return qx::platform::replaceFileAtomically(to, from);
+    }
+    const int problem = targetProblem(to);
+    if (problem != 0) {
+        *err = problem;
+        return false;
+    }
+    if (qx::platform::replaceFileAtomically(to, from))
+        return true;
+    *err = errno;
+    return false;
 }
 
 QString withPdfSuffix(const QString& path)
@@ -238,8 +287,8 @@ void CPE_Document::writeDates()
 
 // ---- The writer ----
 
-CPE_Document::WriteResult CPE_Document::runWriter(
-    const QString& target, BOOL toMemory, SaveProgress* progress, QByteArray* bytes)
+CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const QString& shownPath,
+    BOOL toMemory, SaveProgress* progress, QByteArray* bytes)
 {
     Document* doc = GetDocument();
     CPE_DocumentImpl* facade = GetFacade();
@@ -261,6 +310,7 @@ CPE_Document::WriteResult CPE_Document::runWriter(
         bool done = false;
         Status status = Status::Failed;
         QString message;
+        int fileError = 0;
         QByteArray bytes;
     } shared;
     options.progress = [&shared](int percent) {
@@ -274,12 +324,20 @@ CPE_Document::WriteResult CPE_Document::runWriter(
     std::thread worker([&shared, handle, options, target, toMemory] {
         Status status = Status::Ok;
         QString message;
+        int fileError = 0;
         QByteArray out;
         try {
-            if (toMemory)
-                out = qx::pdfcore::saveToMemory(handle, options);
-            else
-                qx::pdfcore::saveToFile(handle, target, options);
+            out = qx::pdfcore::saveToMemory(handle, options);
+            if (!toMemory) {
+                // The last chance to stop: the target is replaced as a whole below.
+                if (options.progress && !options.progress(99))
+                    throw PdfError(Status::Aborted, std::string("the save was cancelled"));
+                if (!qx::platform::replaceFileAtomically(target, out, &message)) {
+                    fileError = errno;
+                    status = Status::FileError;
+                }
+                out.clear();
+            }
         } catch (const PdfError& e) {
             status = e.code();
             message = e.message();
@@ -290,6 +348,7 @@ CPE_Document::WriteResult CPE_Document::runWriter(
         std::lock_guard<std::mutex> lock(shared.mutex);
         shared.status = status;
         shared.message = message;
+        shared.fileError = fileError;
         shared.bytes = std::move(out);
         shared.done = true;
         shared.cv.notify_all();
@@ -336,7 +395,9 @@ CPE_Document::WriteResult CPE_Document::runWriter(
     if (shared.status == Status::Aborted)
         return WriteResult::Cancelled;
     if (shared.status == Status::FileError) {
-        showText(shared.message, qx::platform::MB_ICONINFORMATION);
+        showText(cannotWriteText(
+                     shownPath.isEmpty() ? target : shownPath, shared.fileError, shared.message),
+            qx::platform::MB_ICONINFORMATION);
         return WriteResult::Failed;
     }
     return WriteResult::WriterError;
@@ -349,8 +410,8 @@ void CPE_Document::failedSave(WriteResult result)
         ShowProgramMessage(kTextFailedToSave, qx::platform::MB_ICONINFORMATION);
 }
 
-BOOL CPE_Document::writeDocument(const QString& target, int willSaveFlag, BOOL commit,
-    BOOL showProgress, BOOL allowProcessor, BOOL throughHandler, bool* reopenDue)
+BOOL CPE_Document::writeDocument(const QString& target, const QString& shownPath, int willSaveFlag,
+    BOOL commit, BOOL showProgress, BOOL allowProcessor, BOOL throughHandler, bool* reopenDue)
 {
     CPE_DocumentImpl* facade = GetFacade();
     if (!facade || !GetDocument())
@@ -382,7 +443,7 @@ BOOL CPE_Document::writeDocument(const QString& target, int willSaveFlag, BOOL c
 
     IInner_ContentProvider* handler = throughHandler ? m_contentHandler : nullptr;
     if (!handler) {
-        const WriteResult result = runWriter(target, 0, progress.get(), nullptr);
+        const WriteResult result = runWriter(target, shownPath, 0, progress.get(), nullptr);
         if (result != WriteResult::Done) {
             failedSave(result);
             return 0;
@@ -396,7 +457,7 @@ BOOL CPE_Document::writeDocument(const QString& target, int willSaveFlag, BOOL c
     }
     const BOOL streamed = handler->BeginStreamedSave(facade, target);
     QByteArray bytes;
-    const WriteResult result = runWriter(QString(), 1, progress.get(), &bytes);
+    const WriteResult result = runWriter(QString(), shownPath, 1, progress.get(), &bytes);
     BOOL ok = result == WriteResult::Done;
     if (ok && streamed) {
         // The writer's blocks go to the handler as they come; nothing stays in memory.
@@ -453,16 +514,15 @@ BOOL CPE_Document::SaveToPath(const QString& path, BOOL rebind, const SaveCallba
         ShowProgramMessage(kTextOpenElsewhere, qx::platform::MB_ICONEXCLAMATION);
         return 0;
     }
-    QString error;
-    if (!m_contentHandler && !probeTarget(path, &error)) {
-        showText(error, qx::platform::MB_ICONINFORMATION);
+    if (const int problem = m_contentHandler ? 0 : targetProblem(path)) {
+        showText(cannotWriteText(path, problem), qx::platform::MB_ICONINFORMATION);
         return 0;
     }
     // Saving onto the frame's own path name clears the modified state, but only once the file
     // is written: a failed save must still be asked about at close.
     const bool ontoPathName = path.compare(m_mfcPathName, Qt::CaseInsensitive) == 0;
     bool reopenDue = false;
-    if (!writeDocument(path, 1, 0, showProgress, allowProcessor, 1, &reopenDue))
+    if (!writeDocument(path, path, 1, 0, showProgress, allowProcessor, 1, &reopenDue))
         return 0;
     if (ontoPathName)
         facade->ClearModified();
@@ -505,6 +565,39 @@ BOOL CPE_Document::SaveToPath(const QString& path, BOOL rebind, const SaveCallba
     return AfterSave();
 }
 
+CPE_Document::OutsideAnswer CPE_Document::askIfChangedOutside()
+{
+    if (m_contentHandler)
+        return OutsideAnswer::Unchanged;
+    QString file;
+    bool changed = false;
+    if (m_noLock) {
+        file = m_userPath;
+        changed = m_userStamp.IsNoted() && m_userStamp.ChangedSince(m_userPath);
+    } else if (m_fileLock) {
+        file = m_path;
+        changed = m_fileLock->ChangedOutside();
+    }
+    if (!changed)
+        return OutsideAnswer::Unchanged;
+    const int answer = showText(
+        fillIn(ProgramText(kTextChangedOutside), {QDir::toNativeSeparators(file)}),
+        qx::platform::MB_YESNOCANCEL | qx::platform::MB_ICONWARNING | qx::platform::MB_DEFBUTTON3);
+    if (answer == qx::platform::IDYES)
+        return OutsideAnswer::Overwrite;
+    if (answer == qx::platform::IDNO)
+        return OutsideAnswer::SaveElsewhere;
+    return OutsideAnswer::Cancel;
+}
+
+void CPE_Document::showCouldNotSave(const QString& path, int err)
+{
+    QString text = ProgramText(kTextCouldNotSave);
+    if (err != 0)
+        text += QStringLiteral("\n\n") + cannotWriteText(path, err);
+    showText(text, qx::platform::MB_ICONINFORMATION);
+}
+
 BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, BOOL allowProcessor)
 {
     CPE_DocumentImpl* facade = GetFacade();
@@ -516,17 +609,29 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
             m_needsSaveAs = 0;
         return saved;
     }
+    // What another program wrote to the file since we read it is not replaced unasked.
+    const OutsideAnswer outside = askIfChangedOutside();
+    if (outside == OutsideAnswer::Cancel)
+        return 0;
+    if (outside == OutsideAnswer::SaveElsewhere) {
+        const QString chosen = AskPdfSavePath();
+        if (chosen.isEmpty())
+            return 0;
+        if (!IsOwnFile(chosen))
+            return SaveToPath(chosen, 1, callback, 0, showProgress, allowProcessor);
+    }
+    const QString shown = GetDisplayPath(1, 0);
     QString temp = TemporarySaveName(GetDisplayPath(1, 1));
-    QString error;
-    if (!m_contentHandler && !probeTarget(temp, &error)) {
+    if (const int problem = m_contentHandler ? 0 : targetProblem(temp)) {
         temp = TemporarySaveName(QString(kMaxPath, QLatin1Char('x')));
-        if (temp.isEmpty() || !probeTarget(temp, &error)) {
-            showText(error, qx::platform::MB_ICONINFORMATION);
+        const int second = temp.isEmpty() ? problem : targetProblem(temp);
+        if (second != 0) {
+            showText(cannotWriteText(shown, second), qx::platform::MB_ICONINFORMATION);
             return 0;
         }
     }
     bool reopenDue = false;
-    if (!writeDocument(temp, 0, 1, showProgress, allowProcessor, 1, &reopenDue))
+    if (!writeDocument(temp, shown, 0, 1, showProgress, allowProcessor, 1, &reopenDue))
         return 0;
     if (callback) {
         callback(facade, temp);
@@ -534,16 +639,29 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
     }
     DocumentShell& shell = documentShell();
     if (!m_contentHandler) {
+        // A change made from outside while the document was written is asked about as well.
+        OutsideAnswer late = OutsideAnswer::Overwrite;
+        if (outside == OutsideAnswer::Unchanged && !m_noLock)
+            late = askIfChangedOutside();
+        if (late == OutsideAnswer::Cancel) {
+            QFile::remove(temp);
+            syncPermissions(facade);
+            return 0;
+        }
         // The temporary file replaces the document's file as a whole.
         if (m_fileLock)
             m_fileLock->Close();
-        if (!copyOver(temp, m_path)) {
-            ShowProgramMessage(kTextCouldNotSave, qx::platform::MB_ICONINFORMATION);
+        int err = 0;
+        const bool toOwnFile = late != OutsideAnswer::SaveElsewhere;
+        if (!toOwnFile || !copyOver(temp, m_path, &err)) {
+            if (toOwnFile)
+                showCouldNotSave(shown, err);
             const QString chosen = AskPdfSavePath();
-            if (chosen.isEmpty() || !copyOver(temp, chosen)) {
+            if (chosen.isEmpty() || !copyOver(temp, chosen, &err)) {
                 if (!chosen.isEmpty())
-                    ShowProgramMessage(kTextCouldNotSave, qx::platform::MB_ICONINFORMATION);
-                reopenFileLock(m_path);
+                    showCouldNotSave(chosen, err);
+                if (m_fileLock)
+                    m_fileLock->Reopen(false);
                 QFile::remove(temp);
                 syncPermissions(facade);
                 return 0;
@@ -577,17 +695,20 @@ BOOL CPE_Document::finishSaveInPlace(const QString& tempName)
         app->FireDocumentSaved(facade);
     if (m_noLock) {
         QString copiedTo = m_userPath;
-        if (!copyOver(m_path, m_userPath)) {
-            ShowProgramMessage(kTextCouldNotSave, qx::platform::MB_ICONINFORMATION);
+        int err = 0;
+        if (!copyOver(m_path, m_userPath, &err)) {
+            showCouldNotSave(m_userPath, err);
             copiedTo = AskPdfSavePath();
-            if (copiedTo.isEmpty() || !copyOver(m_path, copiedTo)) {
+            if (copiedTo.isEmpty() || !copyOver(m_path, copiedTo, &err)) {
                 if (!copiedTo.isEmpty())
-                    ShowProgramMessage(kTextCouldNotSave, qx::platform::MB_ICONINFORMATION);
+                    showCouldNotSave(copiedTo, err);
                 return 0;
             }
         }
-        if (copiedTo.compare(m_userPath, Qt::CaseInsensitive) == 0)
+        if (copiedTo.compare(m_userPath, Qt::CaseInsensitive) == 0) {
             m_userFileTime = QFileInfo(m_userPath).lastModified().toMSecsSinceEpoch();
+            m_userStamp.Note(m_userPath);
+        }
     }
     facade->ClearModified();
     m_mfcModified = 0;
@@ -601,13 +722,12 @@ BOOL CPE_Document::SaveToFile(const QString& path, BOOL showProgress, BOOL allow
         ShowProgramMessage(kTextOpenElsewhere, qx::platform::MB_ICONEXCLAMATION);
         return 0;
     }
-    QString error;
-    if (!probeTarget(path, &error)) {
-        showText(error, qx::platform::MB_ICONINFORMATION);
+    if (const int problem = targetProblem(path)) {
+        showText(cannotWriteText(path, problem), qx::platform::MB_ICONINFORMATION);
         return 0;
     }
     bool reopenDue = false;
-    if (!writeDocument(path, 0, 1, showProgress, allowProcessor, 0, &reopenDue))
+    if (!writeDocument(path, path, 0, 1, showProgress, allowProcessor, 0, &reopenDue))
         return 0;
     RunDocumentAction(18);
     if (CPE_AppImpl* app = CPE_AppImpl::Get())
@@ -705,27 +825,38 @@ void CPE_Document::SaveCopyTo(const QString& path, BOOL keepBinding, BOOL showPr
     }
     if (write) {
         QString error;
+        int err = targetProblem(path);
         bool ok = false;
-        if (!GetDisplayPath(1, 1).isEmpty() || m_memoryBlock.isEmpty()) {
-            if (facade->HasSecurityHandler()) {
-                ok = copyOver(GetDisplayPath(1, 1), path);
+        if (err != 0) {
+            // Nothing is written to a target that cannot take the file.
+        } else if (!GetDisplayPath(1, 1).isEmpty() || m_memoryBlock.isEmpty()) {
+            // An encrypted document is copied as its file is, unless it has edits the file
+            // lacks: those are written through the writer, which keeps the encryption.
+            if (facade->HasSecurityHandler() && !facade->IsModified()) {
+                ok = copyOver(GetDisplayPath(1, 1), path, &err);
             } else if (Document* doc = GetDocument()) {
                 RunSaveProcessor(1);
                 qx::pdfcore::SaveOptions options;
                 options.objectStreams = true;
                 try {
-                    qx::pdfcore::saveToFile(*doc, path, options);
-                    ok = true;
+                    ok = qx::platform::replaceFileAtomically(
+                        path, qx::pdfcore::saveToMemory(*doc, options), &error);
+                    if (!ok)
+                        err = errno;
                 } catch (const PdfError& e) {
                     error = e.message();
                 }
             }
         } else {
             ok = qx::platform::replaceFileAtomically(path, m_memoryBlock, &error);
+            if (!ok)
+                err = errno;
         }
         if (!ok) {
-            showText(error.isEmpty() ? QStringLiteral("Permission denied") : error,
-                qx::platform::MB_ICONINFORMATION);
+            if (err != 0 || !error.isEmpty())
+                showText(cannotWriteText(path, err, error), qx::platform::MB_ICONINFORMATION);
+            else
+                ShowProgramMessage(kTextFailedToSave, qx::platform::MB_ICONINFORMATION);
             return;
         }
     }

@@ -7,6 +7,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+void CPE_FileStamp::Note(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        *this = CPE_FileStamp();
+        return;
+    }
+    m_size = st.st_size;
+    m_mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+}
+
+bool CPE_FileStamp::ChangedSince(const QString& path) const
+{
+    CPE_FileStamp now;
+    now.Note(path);
+    if (!now.IsNoted())
+        return true;
+    return now.m_size != m_size || now.m_mtimeNs != m_mtimeNs || now.m_device != m_device ||
+        now.m_inode != m_inode;
+}
+
 CPE_FileLock::~CPE_FileLock()
 {
     Close();
@@ -19,7 +42,7 @@ bool CPE_FileLock::Open(const QString& path)
     return Reopen();
 }
 
-bool CPE_FileLock::Reopen()
+bool CPE_FileLock::Reopen(bool noteState)
 {
     if (m_fd >= 0)
         return true;
@@ -32,7 +55,8 @@ bool CPE_FileLock::Reopen()
         return false;
     }
     m_fd = fd;
-    NoteCurrentState();
+    if (noteState || !m_stamp.IsNoted())
+        NoteCurrentState();
     return true;
 }
 
@@ -45,33 +69,12 @@ void CPE_FileLock::Close()
     }
 }
 
-namespace {
-
-bool statPath(const QString& path, std::int64_t* size, std::int64_t* mtimeNs)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    *size = st.st_size;
-    *mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return true;
-}
-
-}  // namespace
-
 void CPE_FileLock::NoteCurrentState()
 {
-    if (!statPath(m_path, &m_size, &m_mtimeNs)) {
-        m_size = -1;
-        m_mtimeNs = -1;
-    }
+    m_stamp.Note(m_path);
 }
 
 bool CPE_FileLock::ChangedOutside() const
 {
-    std::int64_t size = 0;
-    std::int64_t mtime = 0;
-    if (!statPath(m_path, &size, &mtime))
-        return true;
-    return size != m_size || mtime != m_mtimeNs;
+    return m_stamp.ChangedSince(m_path);
 }

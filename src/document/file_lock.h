@@ -1,11 +1,28 @@
 // Keeps a document's file open for reading while the document uses it, with an advisory shared
-// lock (flock) so that cooperating writers keep off, and notes its size and modification time so
-// that a change made from outside can be detected before a save replaces the file.
+// lock (flock) so that cooperating writers keep off, and notes its size, modification time and
+// inode so that a change made from outside can be detected before a save replaces the file.
 #pragma once
 
 #include <QString>
 
 #include <cstdint>
+
+// What a file looked like when it was last noted: a rewrite changes the size or the time, a
+// replacement (another program's save by rename) the inode.
+class CPE_FileStamp {
+public:
+    // Notes the file's current state (a missing file notes "missing").
+    void Note(const QString& path);
+    // True when the file at `path` no longer matches the noted state, or is gone.
+    bool ChangedSince(const QString& path) const;
+    bool IsNoted() const { return m_size >= 0; }
+
+private:
+    std::int64_t m_size = -1;
+    std::int64_t m_mtimeNs = -1;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
+};
 
 class CPE_FileLock {
 public:
@@ -18,20 +35,20 @@ public:
     // process holds an exclusive lock on it.
     bool Open(const QString& path);
     void Close();
-    // Opens the last path again (after Close).
-    bool Reopen();
+    // Opens the last path again (after Close); `noteState` false keeps the state noted before,
+    // so that a change made meanwhile from outside is still seen.
+    bool Reopen(bool noteState = true);
     bool IsOpen() const { return m_fd >= 0; }
     const QString& Path() const { return m_path; }
 
-    // True when the file at the path no longer has the size and modification time noted when it
-    // was opened (or noted last), or is gone.
+    // True when the file at the path no longer has the size, modification time and inode noted
+    // when it was opened (or noted last), or is gone.
     bool ChangedOutside() const;
-    // Notes the current size and modification time (after our own save replaced the file).
+    // Notes the current state (after our own save replaced the file).
     void NoteCurrentState();
 
 private:
     QString m_path;
     int m_fd = -1;
-    std::int64_t m_size = -1;
-    std::int64_t m_mtimeNs = -1;
+    CPE_FileStamp m_stamp;
 };

@@ -28,7 +28,7 @@ QByteArray toLocal(const QString& s)
 
 QString errnoText(int err)
 {
-    return QString::fromLocal8Bit(std::strerror(err));
+    return systemErrorText(err);
 }
 
 QString envPath(const char* name)
@@ -92,13 +92,15 @@ QString replacementTarget(const QString& target)
 bool replaceWith(const QString& targetIn, const std::function<bool(int fd, QString* err)>& fill,
     int newMode, QString* error)
 {
-    auto fail = [&](const QString& what) {
+    // Every failure leaves its cause in errno for the caller.
+    auto fail = [&](const QString& what, int cause) {
         if (error)
             *error = what;
+        errno = cause;
         return false;
     };
     if (targetIn.isEmpty())
-        return fail(QStringLiteral("empty target path"));
+        return fail(QStringLiteral("empty target path"), ENOENT);
     const QString target = replacementTarget(targetIn);
     const QString folder = parentOf(target);
     const QString base = target.mid(target.lastIndexOf(u'/') + 1);
@@ -111,36 +113,43 @@ bool replaceWith(const QString& targetIn, const std::function<bool(int fd, QStri
             QStringLiteral(".tmp");
         fd = ::open(toLocal(tmp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
             newMode >= 0 ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST)
+        if (fd < 0 && errno != EEXIST) {
+            const int err = errno;
             return fail(QStringLiteral("cannot create a temporary file in %1: %2")
-                            .arg(folder, errnoText(errno)));
+                            .arg(folder, errnoText(err)),
+                err);
+        }
     }
     if (fd < 0)
-        return fail(QStringLiteral("cannot create a temporary file in %1").arg(folder));
+        return fail(QStringLiteral("cannot create a temporary file in %1").arg(folder), EEXIST);
 
-    auto abandon = [&](const QString& what) {
+    auto abandon = [&](const QString& what, int cause) {
         ::close(fd);
         ::unlink(toLocal(tmp).constData());
-        return fail(what);
+        return fail(what, cause);
     };
     QString fillError;
     if (!fill(fd, &fillError))
-        return abandon(fillError);
+        return abandon(fillError, errno);
     struct stat st {};
     if (::stat(toLocal(target).constData(), &st) == 0)
         ::fchmod(fd, st.st_mode & 07777);
     else if (newMode >= 0)
         ::fchmod(fd, static_cast<mode_t>(newMode));
-    if (::fsync(fd) != 0)
-        return abandon(QStringLiteral("cannot flush %1: %2").arg(tmp, errnoText(errno)));
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        return abandon(QStringLiteral("cannot flush %1: %2").arg(tmp, errnoText(err)), err);
+    }
     if (::close(fd) != 0) {
+        const int err = errno;
         ::unlink(toLocal(tmp).constData());
-        return fail(QStringLiteral("cannot close %1: %2").arg(tmp, errnoText(errno)));
+        return fail(QStringLiteral("cannot close %1: %2").arg(tmp, errnoText(err)), err);
     }
     if (::rename(toLocal(tmp).constData(), toLocal(target).constData()) != 0) {
         const int err = errno;
         ::unlink(toLocal(tmp).constData());
-        return fail(QStringLiteral("cannot rename %1 to %2: %3").arg(tmp, target, errnoText(err)));
+        return fail(
+            QStringLiteral("cannot rename %1 to %2: %3").arg(tmp, target, errnoText(err)), err);
     }
     const int dfd = ::open(toLocal(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -153,6 +162,16 @@ bool replaceWith(const QString& targetIn, const std::function<bool(int fd, QStri
 }
 
 }  // namespace
+
+QString systemErrorText(int err)
+{
+    if (err == 0)
+        return QStringLiteral("no error reported");
+    // strerror_r (GNU form) never answers an empty text; an unknown number keeps its value.
+    char buf[256];
+    const char* text = ::strerror_r(err, buf, sizeof buf);
+    return QString::fromLocal8Bit(text);
+}
 
 QString programPath()
 {
@@ -213,7 +232,9 @@ bool replaceWithData(const QString& target, const QByteArray& data, int newMode,
         [&](int fd, QString* err) {
             if (writeAll(fd, data.constData(), data.size()))
                 return true;
-            *err = QStringLiteral("cannot write: %1").arg(errnoText(errno));
+            const int cause = errno;
+            *err = QStringLiteral("cannot write: %1").arg(errnoText(cause));
+            errno = cause;
             return false;
         },
         newMode, error);
@@ -235,8 +256,10 @@ bool replaceFileAtomically(const QString& target, const QString& sourceFile, QSt
 {
     const int in = ::open(toLocal(sourceFile).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
+        const int cause = errno;
         if (error)
-            *error = QStringLiteral("cannot open %1: %2").arg(sourceFile, errnoText(errno));
+            *error = QStringLiteral("cannot open %1: %2").arg(sourceFile, errnoText(cause));
+        errno = cause;
         return false;
     }
     const bool ok = replaceWith(
@@ -248,19 +271,25 @@ bool replaceFileAtomically(const QString& target, const QString& sourceFile, QSt
                 if (r < 0) {
                     if (errno == EINTR)
                         continue;
-                    *err = QStringLiteral("cannot read %1: %2").arg(sourceFile, errnoText(errno));
+                    const int cause = errno;
+                    *err = QStringLiteral("cannot read %1: %2").arg(sourceFile, errnoText(cause));
+                    errno = cause;
                     return false;
                 }
                 if (r == 0)
                     return true;
                 if (!writeAll(fd, buf, r)) {
-                    *err = QStringLiteral("cannot write: %1").arg(errnoText(errno));
+                    const int cause = errno;
+                    *err = QStringLiteral("cannot write: %1").arg(errnoText(cause));
+                    errno = cause;
                     return false;
                 }
             }
         },
         -1, error);
+    const int cause = errno;
     ::close(in);
+    errno = cause;
     return ok;
 }
 

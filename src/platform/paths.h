@@ -27,12 +27,15 @@ QString tempFolder();
 // folder) whose folder must exist. The file is created with mode 0600 and left in place.
 QString makeTempFile(const QString& prefix, const QString& suffix = {});
 
+// The system's text for an errno value ("No space left on device", "Read-only file system"...).
+QString systemErrorText(int err);
+
 // Replaces `target` with `data` atomically: the data goes to a temporary file in the target's
 // folder, is flushed to disk (fsync), takes the mode of the existing target (or 0666 & ~umask),
 // and is renamed over the target; the folder is synced afterwards. Readers see either the old or
 // the new contents, never a mixture. When the target is a symbolic link, the file it points to is
 // replaced and the link is kept. On failure the target is untouched, the temporary file removed,
-// and `error` (if given) receives a description.
+// `error` (if given) receives a description and errno holds the cause.
 bool replaceFileAtomically(const QString& target, const QByteArray& data, QString* error = nullptr);
 
 // The same, with the mode a new target gets when none exists yet (umask not applied); the data

@@ -412,28 +412,30 @@ bool parseValueLine(QByteArrayView line, Node* key, QString* why)
     return true;
 }
 
-// Parses a whole file; false (with a reason) when it is damaged.
-bool parse(const QByteArray& data, Node* root, QString* why)
+// How a file read: sound; every line sound but the checksum wrong (edited by hand); or damaged,
+// the tree then holding what came before the first bad line.
+enum class ParseResult { Sound, HandEdited, Damaged };
+
+// Parses a whole file into `root`; `why` gets the reason of damage.
+ParseResult parse(const QByteArray& data, Node* root, QString* why)
 {
     if (!data.startsWith("QXREG 1\n")) {
         *why = data.isEmpty() ? QStringLiteral("empty file")
                               : QStringLiteral("not a settings file (header)");
-        return false;
+        return ParseResult::Damaged;
     }
-    if (!data.endsWith('\n')) {
-        *why = QStringLiteral("truncated (no trailer)");
-        return false;
-    }
-    const qsizetype trailer = data.lastIndexOf("\n#end sha1=", data.size() - 2);
-    if (trailer < 0) {
-        *why = QStringLiteral("truncated (no trailer)");
-        return false;
-    }
-    const QByteArray body = data.left(trailer + 1);
-    const QByteArray sum = data.mid(trailer + 11, data.size() - trailer - 12);
-    if (QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex() != sum) {
-        *why = QStringLiteral("checksum mismatch");
-        return false;
+    // The trailer is the last line; without it every line is read and the file is damaged.
+    QByteArray body = data;
+    bool checksumOk = false;
+    bool hasTrailer = false;
+    if (data.endsWith('\n')) {
+        const qsizetype trailer = data.lastIndexOf("\n#end sha1=", data.size() - 2);
+        if (trailer >= 0 && data.indexOf('\n', trailer + 1) == data.size() - 1) {
+            hasTrailer = true;
+            body = data.left(trailer + 1);
+            const QByteArray sum = data.mid(trailer + 11, data.size() - trailer - 12);
+            checksumOk = QCryptographicHash::hash(body, QCryptographicHash::Sha1).toHex() == sum;
+        }
     }
     Node* current = nullptr;
     int lineNo = 1;
@@ -441,6 +443,11 @@ bool parse(const QByteArray& data, Node* root, QString* why)
     while (pos < body.size()) {
         ++lineNo;
         const qsizetype nl = body.indexOf('\n', pos);
+        if (nl < 0) {
+            // A last line without its end was cut off: its value may be cut short too.
+            *why = QStringLiteral("truncated at line %1").arg(lineNo);
+            return ParseResult::Damaged;
+        }
         const QByteArrayView line(body.constData() + pos, nl - pos);
         pos = nl + 1;
         QString reason;
@@ -462,25 +469,28 @@ bool parse(const QByteArray& data, Node* root, QString* why)
             }
             if (!ok) {
                 *why = QStringLiteral("bad key at line %1").arg(lineNo);
-                return false;
+                return ParseResult::Damaged;
             }
-            bool created = false;
-            current = makeNode(root, path, &created);
-            if (!created && !path.isEmpty()) {
+            if (!path.isEmpty() && findNode(root, path)) {
                 *why = QStringLiteral("duplicate key at line %1").arg(lineNo);
-                return false;
+                return ParseResult::Damaged;
             }
+            current = makeNode(root, path, nullptr);
         } else if ((line.startsWith("\"") || line.startsWith("@")) && current) {
             if (!parseValueLine(line, current, &reason)) {
                 *why = QStringLiteral("%1 at line %2").arg(reason).arg(lineNo);
-                return false;
+                return ParseResult::Damaged;
             }
         } else {
             *why = QStringLiteral("unreadable line %1").arg(lineNo);
-            return false;
+            return ParseResult::Damaged;
         }
     }
-    return true;
+    if (!hasTrailer) {
+        *why = QStringLiteral("truncated (no trailer)");
+        return ParseResult::Damaged;
+    }
+    return checksumOk ? ParseResult::Sound : ParseResult::HandEdited;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -699,14 +709,16 @@ struct SettingsStore::Impl {
         const Stamp read = stampFrom(st);
         auto tree = std::make_unique<Node>();
         QString why;
-        if (parse(data, tree.get(), &why)) {
+        const ParseResult parsed = parse(data, tree.get(), &why);
+        if (parsed == ParseResult::Sound || (parsed == ParseResult::HandEdited && !rs.writable)) {
             pin(rs, fd);
             rs.tree = std::move(tree);
             rs.stamp = read;
             rs.blocked = false;
             return;
         }
-        // Damaged. Move it aside under the lock (another process may be doing the same).
+        // Edited by hand or damaged: rewritten or moved aside under the lock (another process
+        // may be doing the same).
         if (rs.writable && !locked) {
             if (lock(rs) == Status::Ok) {
                 ::close(fd);
@@ -715,7 +727,20 @@ struct SettingsStore::Impl {
                 return;
             }
         }
-        rs.tree = std::make_unique<Node>();
+        if (parsed == ParseResult::HandEdited) {
+            // Read as it stands; written again so that the checksum matches.
+            rs.tree = std::move(tree);
+            rs.blocked = false;
+            if (!locked || write(rs) != Status::Ok) {
+                pin(rs, fd);
+                rs.stamp = read;
+            } else {
+                ::close(fd);
+            }
+            return;
+        }
+        // Damaged: what came before the first bad line is kept.
+        rs.tree = std::move(tree);
         if (rs.writable && locked) {
             const QString stampText =
                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
@@ -729,6 +754,9 @@ struct SettingsStore::Impl {
                 pin(rs, -1);
                 rs.stamp = stampOf(rs.file);
                 rs.blocked = false;
+                // The values kept are written to a fresh file at once.
+                if (!rs.tree->values.empty() || !rs.tree->children.empty())
+                    write(rs);
                 report(rs, aside, why);
                 return;
             }

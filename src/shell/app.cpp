@@ -9,6 +9,7 @@
 #include "host/registry_manager.h"
 #include "host/string_table.h"
 #include "platform/prompts.h"
+#include "platform/settings_store.h"
 #include "shell/child_frame.h"
 #include "shell/doc_template.h"
 #include "shell/main_frame.h"
@@ -248,6 +249,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->FireFrameShown();
     m_mainFrame->resize(1000, 750);
     m_mainFrame->show();
+    TellDamagedSettings(m_mainFrame);
 
     if (thePreferences().lastSession || m_restart) {
         if (m_openLastFile || thePreferences().lastSession)
@@ -264,6 +266,29 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_mainFrame->postMessage(kMsgStartupComplete, 0, 0);
     m_host->FireCommandLineProcessed();
     return 1;
+}
+
+void CPE_App::TellDamagedSettings(QWidget* owner)
+{
+    QStringList lines;
+    for (const qx::platform::DamageReport& r :
+        qx::platform::SettingsStore::instance().takeDamageReports()) {
+        const QString text = r.keptAs.isEmpty()
+            ? qx::shell::ShellText(62404,
+                  "The settings file \"%s\" is damaged and was left in place (%s). Settings "
+                  "changed now are not saved.")
+            : qx::shell::ShellText(62403,
+                  "The settings file \"%s\" was damaged. The settings read before the damage "
+                  "are used; the damaged file was kept as \"%s\".");
+        QString line = text;
+        line.replace(line.indexOf(QLatin1String("%s")), 2, r.file);
+        line.replace(
+            line.indexOf(QLatin1String("%s")), 2, r.keptAs.isEmpty() ? r.reason : r.keptAs);
+        lines << line;
+    }
+    if (!lines.isEmpty())
+        qx::platform::messageBox(lines.join(QStringLiteral("\n\n")), {},
+            qx::platform::MB_OK | qx::platform::MB_ICONWARNING, owner);
 }
 
 int CPE_App::ExitInstance()

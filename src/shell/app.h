@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class QWidget;
+
 class CMainFrame;
 class CPE_MultiDocTemplate;
 class CPE_RecentFileList;
@@ -63,6 +65,9 @@ public:
     // Start-up with the process arguments (argument 0 the program); false ends the program.
     BOOL InitInstance(const QStringList& arguments);
     int ExitInstance();
+    // Tells the user, in one message box, which settings files were found damaged since the
+    // last call and where each was moved (InitInstance calls it once the main window shows).
+    static void TellDamagedSettings(QWidget* owner);
 
     // ---- Command line ----
     int ParseCommandLine(CPE_CommandLineInfo& info);

@@ -8,9 +8,13 @@
 #include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/preferences.h"
+#include "interop.h"
 #include "pdfcore/metadata.h"
+#include "pdfcore/page.h"
 #include "pdfcore/save.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
+#include "scratch_fs.h"
 
 #define QX_PDFCORE_TEST_DATA ""
 #include "../pdfcore/pdfcore_fixture.h"
@@ -23,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 
 using qx::pdfcore::Document;
@@ -88,6 +94,19 @@ protected:
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(bytes);
+        return path;
+    }
+    // A file of `pages` pages, encrypted with AES-128.
+    QString writeEncrypted(
+        const QString& name, int pages, const QString& user, const QString& owner = {})
+    {
+        qx::pdfcore::OpenResult src = Document::openMemory(MiniPdf::withPages(pages).bytes());
+        qx::pdfcore::SaveOptions enc;
+        enc.encryption = qx::pdfcore::Encryption::Aes128;
+        enc.userPassword = user;
+        enc.ownerPassword = owner;
+        const QString path = write(name, qx::pdfcore::saveToMemory(src.document, enc));
+        src.document.close();
         return path;
     }
     CPE_Document* open(const QString& path)
@@ -430,18 +449,299 @@ TEST_F(SaveTest, ContentProviderReceivesTheSavedBytes)
     }
 }
 
+// ---- Outside changes, failing writes, private copies, encryption ----
+
+// Marks the document with an edit that a save must carry: the catalog's /QxMark.
+void mark(CPE_Document* doc, const char* value)
+{
+    qx::pdfcore::catalog(*doc->GetDocument()).set("QxMark", Object::string(value));
+    doc->GetFacade()->SetModified();
+}
+
+QByteArray markOf(const QByteArray& bytes)
+{
+    qx::pdfcore::OpenResult r = Document::openMemory(bytes);
+    return r.ok() ? qx::pdfcore::catalog(r.document).get("QxMark").toBytes() : QByteArray("?");
+}
+
+// Replaces the file as another program's save does (a new file renamed over it).
+void rewriteFromOutside(const QString& path, const QByteArray& bytes)
+{
+    const QString tmp = path + QStringLiteral(".other");
+    QFile f(tmp);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    ASSERT_EQ(::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+TEST_F(SaveTest, FileChangedOutsideIsOverwrittenOnlyWhenTheUserSaysSo)
+{
+    const QByteArray original = MiniPdf::withPages(2).bytes();
+    // The other program's version has the same size: only the inode tells it apart.
+    QByteArray theirs = original;
+    theirs.replace("Page 1", "Page X");
+    ASSERT_EQ(theirs.size(), original.size());
+    const QString path = write(QStringLiteral("shared.pdf"), original);
+    CPE_Document* doc = open(path);
+    ASSERT_TRUE(doc);
+    mark(doc, "ours");
+    rewriteFromOutside(path, theirs);
+
+    // Cancel (also the box's default): the file and the edits stay.
+    EXPECT_FALSE(doc->SaveInPlace(nullptr, 0, 1));
+    ASSERT_EQ(prompter.count(PromptKind::MessageBox), 1);
+    const auto asked = prompter.last();
+    EXPECT_TRUE(asked.text.contains(path)) << asked.text.toStdString();
+    EXPECT_EQ(asked.flags & qx::platform::MB_TYPEMASK, qx::platform::MB_YESNOCANCEL);
+    EXPECT_EQ(readAll(path), theirs);
+    EXPECT_TRUE(doc->GetFacade()->IsModified());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("shared.pdf")});
+
+    // No: saved elsewhere, the other program's file untouched, the document bound to the copy.
+    const QString elsewhere = dir.filePath(QStringLiteral("mine.pdf"));
+    prompter.answerMessageBox(qx::platform::IDNO);
+    prompter.answerSaveFile(elsewhere);
+    EXPECT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
+    EXPECT_EQ(readAll(path), theirs);
+    EXPECT_EQ(markOf(readAll(elsewhere)), QByteArray("ours"));
+    EXPECT_EQ(doc->GetDisplayPath(1, 1), elsewhere);
+    EXPECT_FALSE(doc->GetFacade()->IsModified());
+
+    // Yes: overwritten; the next save asks nothing.
+    CPE_Document* second = open(path);
+    ASSERT_TRUE(second);
+    mark(second, "second");
+    rewriteFromOutside(path, original + "% appended\n");
+    prompter.clear();
+    prompter.answerMessageBox(qx::platform::IDYES);
+    EXPECT_TRUE(second->SaveInPlace(nullptr, 0, 1));
+    EXPECT_EQ(markOf(readAll(path)), QByteArray("second"));
+    expectSound(path, 2);
+    mark(second, "third");
+    EXPECT_TRUE(second->SaveInPlace(nullptr, 0, 1));
+    EXPECT_EQ(prompter.count(PromptKind::MessageBox), 1);
+    EXPECT_EQ(markOf(readAll(path)), QByteArray("third"));
+}
+
+TEST_F(SaveTest, PrivateCopyReachesTheUsersFile)
+{
+    const QString path = write(QStringLiteral("user.pdf"), MiniPdf::withPages(2).bytes());
+    auto owned = std::make_unique<CPE_Document>();
+    owned->SetNoLock(1);
+    ASSERT_TRUE(owned->OnOpenDocument(path));
+    CPE_Document* doc = owned.get();
+    docs.push_back(std::move(owned));
+    ASSERT_TRUE(doc->IsNoLock());
+    const QString copy = doc->GetDisplayPath(1, 1);
+    EXPECT_NE(copy, path);
+    EXPECT_EQ(doc->GetDisplayPath(1, 0), path);
+
+    mark(doc, "written back");
+    ASSERT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(markOf(readAll(path)), QByteArray("written back"));
+    EXPECT_EQ(readAll(path), readAll(copy));
+    expectSound(path, 2);
+    EXPECT_FALSE(doc->GetFacade()->IsModified());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("user.pdf")});
+
+    // The user's file changed by another program is asked about, not overwritten.
+    rewriteFromOutside(path, QByteArray("%PDF-1.7 someone else's\n"));
+    mark(doc, "again");
+    EXPECT_FALSE(doc->SaveInPlace(nullptr, 0, 1));
+    EXPECT_EQ(readAll(path), QByteArray("%PDF-1.7 someone else's\n"));
+    EXPECT_EQ(prompter.count(PromptKind::MessageBox), 1);
+}
+
+TEST_F(SaveTest, SecondTemporaryNameWhenTheFirstCannotBeWritten)
+{
+    const QString path = write(QStringLiteral("t.pdf"), MiniPdf::withPages(1).bytes());
+    // A folder where the first temporary name would go.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("~$t.pdf")));
+    QTemporaryDir temp;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    CPE_Document* doc = open(path);
+    ASSERT_TRUE(doc);
+    mark(doc, "via temp");
+    QString writtenTo;
+    const BOOL saved =
+        doc->SaveInPlace([&](IPDE_PEDocument*, const QString& p) { writtenTo = p; }, 0, 1);
+    qputenv("TMPDIR", oldTmp);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(writtenTo.startsWith(temp.path() + QStringLiteral("/RLX")))
+        << writtenTo.toStdString();
+    EXPECT_TRUE(writtenTo.endsWith(QStringLiteral(".pdf")));
+    EXPECT_EQ(markOf(readAll(path)), QByteArray("via temp"));
+    EXPECT_TRUE(QDir(temp.path()).isEmpty());
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("~$t.pdf"))).isDir());
+}
+
+TEST_F(SaveTest, EncryptedDocumentSavedInPlaceAndAsCopyStaysEncrypted)
+{
+    const QString path =
+        writeEncrypted(QStringLiteral("enc.pdf"), 2, QString(), QStringLiteral("owner"));
+    CPE_Document* doc = open(path);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(doc->GetFacade()->HasSecurityHandler());
+
+    mark(doc, "in place");
+    ASSERT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    const QByteArray saved = readAll(path);
+    EXPECT_TRUE(saved.contains("/Encrypt"));
+    EXPECT_EQ(markOf(saved), QByteArray("in place"));
+    expectSound(path, 2);
+
+    // A copy with edits the file lacks carries them, encrypted.
+    mark(doc, "copy");
+    const QString copy = dir.filePath(QStringLiteral("copy.pdf"));
+    doc->SaveCopyTo(copy, 1, 0);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_TRUE(readAll(copy).contains("/Encrypt"));
+    EXPECT_EQ(markOf(readAll(copy)), QByteArray("copy"));
+    expectSound(copy, 2);
+    EXPECT_EQ(markOf(readAll(path)), QByteArray("in place"));
+}
+
+// A full disk and a read-only file system, made for the test.
+class FailingDiskTest : public SaveTest {
+protected:
+    void SetUp() override
+    {
+        SaveTest::SetUp();
+        mountPoint = dir.filePath(QStringLiteral("disk"));
+        ASSERT_TRUE(QDir().mkpath(mountPoint));
+        fs = std::make_unique<qx::test::ScratchFs>(mountPoint, 512 * 1024);
+        if (!fs->ok())
+            GTEST_SKIP() << "no right to mount a file system here";
+    }
+    void TearDown() override
+    {
+        docs.clear();
+        fs.reset();
+        SaveTest::TearDown();
+    }
+    QString mountPoint;
+    std::unique_ptr<qx::test::ScratchFs> fs;
+};
+
+TEST_F(FailingDiskTest, FullDiskKeepsTheOriginalAndSaysSo)
+{
+    const QByteArray original = MiniPdf::withPages(3).bytes();
+    const QString path = write(QStringLiteral("disk/full.pdf"), original);  // on the small disk
+    CPE_Document* doc = open(path);
+    ASSERT_TRUE(doc);
+    mark(doc, "lost?");
+    ASSERT_TRUE(fs->fill(mountPoint + QStringLiteral("/filler")));
+
+    EXPECT_FALSE(doc->SaveInPlace(nullptr, 0, 1));
+    ASSERT_EQ(messages().size(), 1);
+    const QString text = messages().first();
+    EXPECT_TRUE(text.contains(path)) << text.toStdString();
+    EXPECT_TRUE(text.contains(qx::platform::systemErrorText(ENOSPC))) << text.toStdString();
+    EXPECT_EQ(readAll(path), original);
+    EXPECT_TRUE(doc->GetFacade()->IsModified());
+    QStringList files = QDir(mountPoint).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    EXPECT_EQ(files, (QStringList {QStringLiteral("filler"), QStringLiteral("full.pdf")}));
+
+    // Room again: the same document saves.
+    ASSERT_TRUE(QFile::remove(mountPoint + QStringLiteral("/filler")));
+    EXPECT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
+    EXPECT_EQ(markOf(readAll(path)), QByteArray("lost?"));
+}
+
+TEST_F(FailingDiskTest, EachCauseIsNamedWithTheFile)
+{
+    const QString path = write(QStringLiteral("src.pdf"), MiniPdf::withPages(1).bytes());
+    CPE_Document* doc = open(path);
+    ASSERT_TRUE(doc);
+    mark(doc, "x");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.pdf")));
+    const QString onDisk = mountPoint + QStringLiteral("/ro.pdf");
+    ASSERT_TRUE(fs->makeReadOnly());
+    struct Case {
+        QString target;
+        int err;
+    };
+    const Case cases[] = {
+        {dir.filePath(QStringLiteral("folder.pdf")), EISDIR},
+        {dir.filePath(QString(300, QLatin1Char('n')) + QStringLiteral(".pdf")), ENAMETOOLONG},
+        {onDisk, EROFS},
+    };
+    for (const Case& c : cases) {
+        for (int op = 0; op < 3; ++op) {
+            prompter.clear();
+            if (op == 0)
+                EXPECT_FALSE(doc->SaveToFile(c.target, 0, 1));
+            else if (op == 1)
+                EXPECT_FALSE(doc->SaveToPath(c.target, 1, nullptr, 0, 0, 1));
+            else
+                doc->SaveCopyTo(c.target, 0, 0);
+            ASSERT_EQ(messages().size(), 1) << c.err << " op " << op;
+            const QString text = messages().first();
+            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(c.target))) << text.toStdString();
+            EXPECT_TRUE(text.contains(qx::platform::systemErrorText(c.err))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("Unknown error")));
+            EXPECT_EQ(doc->GetDisplayPath(1, 1), path);
+        }
+    }
+    EXPECT_TRUE(QDir(mountPoint).isEmpty());
+    EXPECT_TRUE(doc->GetFacade()->IsModified());
+}
+
+TEST_F(FailingDiskTest, ReadOnlyFileSystemKeepsTheFileAndOffersAnotherName)
+{
+    const QByteArray original = MiniPdf::withPages(1).bytes();
+    const QString path = write(QStringLiteral("disk/ro.pdf"), original);  // on the small disk
+    CPE_Document* doc = open(path);
+    ASSERT_TRUE(doc);
+    mark(doc, "elsewhere");
+    ASSERT_TRUE(fs->makeReadOnly());
+    const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+    prompter.answerSaveFile(chosen);
+    EXPECT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(ProgramText(5040)));
+    EXPECT_TRUE(messages().first().contains(qx::platform::systemErrorText(EROFS)));
+    EXPECT_EQ(readAll(path), original);
+    EXPECT_EQ(markOf(readAll(chosen)), QByteArray("elsewhere"));
+    EXPECT_EQ(doc->GetDisplayPath(1, 1), chosen);
+}
+
+TEST_F(SaveTest, SavedFileRendersAlikeInOtherReaders)
+{
+    MiniPdf pdf = MiniPdf::withPages(2);
+    const QString path = write(QStringLiteral("interop.pdf"), pdf.bytes());
+    CPE_Document* doc = open(path);
+    ASSERT_TRUE(doc);
+    // An edit that changes the picture: page 2 turned, then saved in place (object streams).
+    qx::pdfcore::setPageRotation(*doc->GetDocument(), 1, 90);
+    doc->GetFacade()->SetModified();
+    ASSERT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
+    expectSound(path, 2);
+    for (int page = 0; page < 2; ++page)
+        for (const qx::test::InteropResult& r :
+            qx::test::compareWithOtherRenderers(path, page, 72)) {
+            EXPECT_TRUE(r.ran) << r.tool.toStdString() << ": " << r.message.toStdString();
+            if (r.ran)
+                EXPECT_TRUE(r.passed) << r.message.toStdString();
+        }
+    // The comparison sees a missing page content: the page against a blank one.
+    const QImage ours = qx::test::renderOurs(path, 0, 72);
+    QImage blank(ours.size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_GT(qx::test::pictureDifference(ours, blank), 0.9);
+}
+
 // ---- Opening and closing ----
 
 TEST_F(SaveTest, OpenPasswordServesOneDocument)
 {
     const QString plain = write(QStringLiteral("plain.pdf"), MiniPdf::withPages(1).bytes());
-    qx::pdfcore::OpenResult src = Document::openMemory(MiniPdf::withPages(1).bytes());
-    qx::pdfcore::SaveOptions enc;
-    enc.encryption = qx::pdfcore::Encryption::Aes128;
-    enc.userPassword = QStringLiteral("pw");
-    const QString locked =
-        write(QStringLiteral("locked.pdf"), qx::pdfcore::saveToMemory(src.document, enc));
-    src.document.close();
+    const QString locked = writeEncrypted(QStringLiteral("locked.pdf"), 1, QStringLiteral("pw"));
 
     thePreferences().sessionState.openPassword = QStringLiteral("pw");
     CPE_Document* first = open(locked);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -711,7 +712,12 @@ TEST_F(SettingsStoreTest, DamagedFileReportedAndKeptAside)
         << r.keptAs.toStdString();
     EXPECT_FALSE(r.reason.isEmpty());
     EXPECT_EQ(readAll(r.keptAs), damaged);  // kept as it was
-    EXPECT_FALSE(QFileInfo::exists(userFile()));
+    {
+        // In its place a sound file with the keys read before the cut.
+        SettingsStore fresh;
+        EXPECT_TRUE(fresh.keyExists(Root::CurrentUser, QStringLiteral("Software")));
+        EXPECT_TRUE(fresh.damageReports().isEmpty());
+    }
     ASSERT_EQ(handled.size(), 1);
     EXPECT_EQ(handled.first().keptAs, r.keptAs);
     EXPECT_TRUE(lockFree);
@@ -735,18 +741,27 @@ TEST_F(SettingsStoreTest, EveryKindOfDamageIsDetected)
     ASSERT_EQ(store().setDword(Root::CurrentUser, kApp, QStringLiteral("Number"), 12), Status::Ok);
     SettingsStore::resetInstance();
     const QByteArray good = readAll(userFile());
-    QByteArray flipped = good;
-    flipped.replace("value", "vXlue");  // checksum no longer matches
     QByteArray noTrailer = good.left(good.indexOf("#end"));
-    const QList<QByteArray> damages {QByteArray(), QByteArray("garbage\n"), flipped, noTrailer,
-        QByteArray("QXREG 1\n[x]\nnot a line\n#end sha1=00\n"), good + "extra"};
+    // Each damage, and whether the application key (before the bad line) is kept.
+    const struct {
+        QByteArray bytes;
+        bool keepsKey, keepsNumber;
+    } damages[] = {
+        {QByteArray(), false, false}, {QByteArray("garbage\n"), false, false},
+        {noTrailer, true, true},
+        {QByteArray("QXREG 1\n[x]\nnot a line\n#end sha1=00\n"), false, false},
+        {good + "extra", true, true},
+        {good.left(good.indexOf("dword:") + 9), true, false},  // cut inside the last value
+    };
     int n = 0;
-    for (const QByteArray& bad : damages) {
-        ASSERT_TRUE(writeFile(userFile(), bad));
+    for (const auto& bad : damages) {
+        ASSERT_TRUE(writeFile(userFile(), bad.bytes));
         SettingsStore s;
-        EXPECT_FALSE(s.keyExists(Root::CurrentUser, kApp)) << "damage " << n;
+        EXPECT_EQ(s.keyExists(Root::CurrentUser, kApp), bad.keepsKey) << "damage " << n;
+        EXPECT_EQ(s.valueExists(Root::CurrentUser, kApp, QStringLiteral("Number")), bad.keepsNumber)
+            << "damage " << n;
         ASSERT_EQ(s.damageReports().size(), 1) << "damage " << n;
-        EXPECT_EQ(readAll(s.damageReports().first().keptAs), bad) << "damage " << n;
+        EXPECT_EQ(readAll(s.damageReports().first().keptAs), bad.bytes) << "damage " << n;
         ++n;
     }
     // The undamaged file still reads.
@@ -756,7 +771,72 @@ TEST_F(SettingsStoreTest, EveryKindOfDamageIsDetected)
     EXPECT_TRUE(s.damageReports().isEmpty());
     const QStringList aside = QDir(tmp.path() + QStringLiteral("/user"))
                                   .entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
-    EXPECT_EQ(aside.size(), damages.size());
+    EXPECT_EQ(aside.size(), std::size(damages));
+}
+
+TEST_F(SettingsStoreTest, HandEditedValueIsReadAndTheChecksumRenewed)
+{
+    ASSERT_EQ(store().setString(Root::CurrentUser, kApp + QStringLiteral("\\Settings"),
+                  QStringLiteral("Zoom"), QStringLiteral("100")),
+        Status::Ok);
+    SettingsStore::resetInstance();
+    QByteArray edited = readAll(userFile());
+    ASSERT_TRUE(edited.contains("\"Zoom\"=sz:\"100\""));
+    edited.replace("\"Zoom\"=sz:\"100\"", "\"Zoom\"=sz:\"150\"");
+    ASSERT_TRUE(writeFile(userFile(), edited));
+
+    SettingsStore s;
+    EXPECT_EQ(s.readString(
+                  Root::CurrentUser, kApp + QStringLiteral("\\Settings"), QStringLiteral("Zoom")),
+        QStringLiteral("150"));
+    EXPECT_TRUE(s.damageReports().isEmpty());
+    const QStringList aside = QDir(tmp.path() + QStringLiteral("/user"))
+                                  .entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
+    EXPECT_TRUE(aside.isEmpty());
+    // Rewritten with a checksum that matches the edited body.
+    const QByteArray now = readAll(userFile());
+    const qsizetype trailer = now.lastIndexOf("#end sha1=");
+    ASSERT_GT(trailer, 0);
+    EXPECT_EQ(now.mid(trailer + 10).trimmed(),
+        QCryptographicHash::hash(now.left(trailer), QCryptographicHash::Sha1).toHex());
+    EXPECT_TRUE(now.contains("\"Zoom\"=sz:\"150\""));
+}
+
+TEST_F(SettingsStoreTest, DamageAtALineKeepsEveryLineBeforeIt)
+{
+    {
+        SettingsBatch batch(Root::CurrentUser, store());
+        for (int i = 1; i <= 12; ++i)
+            ASSERT_EQ(store().setDword(Root::CurrentUser, kApp, QStringLiteral("V%1").arg(i),
+                          static_cast<std::uint32_t>(i)),
+                Status::Ok);
+    }
+    SettingsStore::resetInstance();
+    QList<QByteArray> lines = readAll(userFile()).split('\n');
+    // Line 1 is the header, then the keys down to the application key and its values.
+    ASSERT_GT(lines.size(), 12);
+    QStringList before;
+    for (int i = 1; i < 9; ++i)
+        if (lines[i].startsWith("\"V"))
+            before << QString::fromLatin1(lines[i].mid(1, lines[i].indexOf('"', 1) - 1));
+    ASSERT_FALSE(before.isEmpty());
+    lines[9] = "\"broken";
+    QByteArray damaged = lines.join('\n');
+    ASSERT_TRUE(writeFile(userFile(), damaged));
+
+    std::vector<DamageReport> handled;
+    SettingsStore::setDamageHandler([&](const DamageReport& r) { handled.push_back(r); });
+    SettingsStore& s = store();
+    EXPECT_EQ(s.valueNames(Root::CurrentUser, kApp), before);
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_TRUE(handled.front().reason.contains(QStringLiteral("line 10")))
+        << handled.front().reason.toStdString();
+    EXPECT_EQ(readAll(handled.front().keptAs), damaged);
+    // The kept values are in a sound file again, read without a report.
+    SettingsStore other;
+    EXPECT_EQ(other.valueNames(Root::CurrentUser, kApp), before);
+    EXPECT_TRUE(other.damageReports().isEmpty());
+    EXPECT_EQ(handled.size(), 1u);
 }
 
 TEST_F(SettingsStoreTest, DamagedReadOnlyMachineFileLeftInPlace)
@@ -770,12 +850,13 @@ TEST_F(SettingsStoreTest, DamagedReadOnlyMachineFileLeftInPlace)
     const QString file = where.machineFolder + QStringLiteral("/HKEY_LOCAL_MACHINE.qxreg");
     ASSERT_TRUE(writeFile(file, "QXREG 1\n[Software]\n"));
     SettingsStore s(where);
-    EXPECT_FALSE(s.keyExists(Root::LocalMachine, QStringLiteral("Software")));
+    // Read up to the damage (here: the missing trailer), never rewritten.
+    EXPECT_TRUE(s.keyExists(Root::LocalMachine, QStringLiteral("Software")));
     ASSERT_EQ(s.damageReports().size(), 1);
     EXPECT_TRUE(s.damageReports().first().keptAs.isEmpty());
     EXPECT_EQ(readAll(file), QByteArray("QXREG 1\n[Software]\n"));
     // Reported once, not on every read.
-    EXPECT_FALSE(s.keyExists(Root::LocalMachine, QStringLiteral("Software")));
+    EXPECT_TRUE(s.keyExists(Root::LocalMachine, QStringLiteral("Software")));
     EXPECT_EQ(s.damageReports().size(), 1);
 }
 

@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the fuzz targets: small PDF files (sound, incremental, damaged),
+settings files (sound, edited by hand, damaged) and language files. Run from anywhere; the files
+go to corpus/ beside this script, which is replaced."""
+import hashlib
+import os
+import shutil
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "corpus")
+
+
+def pdf(objects, trailer_extra=b"", version=b"1.7"):
+    """A PDF with a classic cross-reference table; objects are bodies numbered from 1."""
+    out = b"%PDF-" + version + b"\n%\xe2\xe3\xcf\xd3\n"
+    offsets = []
+    for i, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % i + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for off in offsets:
+        out += b"%010d 00000 n \n" % off
+    out += b"trailer\n<< /Size %d /Root 1 0 R " % (len(objects) + 1) + trailer_extra
+    out += b" >>\nstartxref\n%d\n%%%%EOF\n" % xref
+    return out
+
+
+def stream(data, extra=b""):
+    return b"<< /Length %d " % len(data) + extra + b" >>\nstream\n" + data + b"\nendstream"
+
+
+FONT = b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"
+
+
+def text_pages(texts):
+    """Catalog, pages, font, then one page and one content stream per text."""
+    n = len(texts)
+    kids = b" ".join(b"%d 0 R" % (4 + 2 * i) for i in range(n))
+    objs = [b"<< /Type /Catalog /Pages 2 0 R >>",
+            b"<< /Type /Pages /Kids [" + kids + b"] /Count %d >>" % n, FONT]
+    for i, t in enumerate(texts):
+        objs.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] "
+                    b"/Resources << /Font << /F1 3 0 R >> >> /Contents %d 0 R >>" % (5 + 2 * i))
+        body = b"BT /F1 14 Tf 20 150 Td (" + t + b") Tj 0 -20 Td (second line of text) Tj ET\n"
+        body += b"0.2 0.4 0.8 rg 20 20 120 60 re f\n"
+        objs.append(stream(body))
+    return objs
+
+
+def write(kind, name, data):
+    folder = os.path.join(OUT, kind)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def pdf_seeds():
+    simple = pdf(text_pages([b"Hello World", b"Page two, whole words", b"Third page zzz"]))
+    write("pdf", "three_pages.pdf", simple)
+
+    # Outline with a named destination and a URI, page labels, info and XMP metadata.
+    objs = text_pages([b"Chapter one", b"Chapter two"])
+    xmp = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF><rdf:Description>'
+           b"<xmp:ModifyDate>2001-01-01T00:00:00Z</xmp:ModifyDate>"
+           b"</rdf:Description></rdf:RDF></x:xmpmeta>")
+    base = len(objs)
+    objs.append(b"<< /Type /Outlines /First %d 0 R /Last %d 0 R /Count 2 >>" % (base + 2, base + 3))
+    objs.append(b"<< /Names [(two) [6 0 R /XYZ 0 200 0]] >>")
+    objs.append(b"<< /Title (One) /Parent %d 0 R /Next %d 0 R /Dest [4 0 R /Fit] >>"
+                % (base + 1, base + 3))
+    objs.append(b"<< /Title (Two) /Parent %d 0 R /Prev %d 0 R /Dest (two) "
+                b"/First %d 0 R /Last %d 0 R /Count 1 >>" % (base + 1, base + 2, base + 4, base + 4))
+    objs.append(b"<< /Title (Link) /Parent %d 0 R /A << /S /URI /URI (https://example.com) >> >>"
+                % (base + 3))
+    objs.append(stream(xmp, b"/Type /Metadata /Subtype /XML"))
+    objs.append(b"<< /Title (Seed) /Author (Fuzz) /CreationDate (D:20240101120000+01'00') >>")
+    objs[0] = (b"<< /Type /Catalog /Pages 2 0 R /Outlines %d 0 R /Names << /Dests %d 0 R >> "
+               b"/PageLabels << /Nums [0 << /S /r >> 1 << /S /D /P (A-) /St 3 >>] >> "
+               b"/Metadata %d 0 R >>" % (base + 1, base + 2, base + 6))
+    write("pdf", "outline_labels_meta.pdf", pdf(objs, b"/Info %d 0 R" % (base + 7)))
+
+    # An incremental update that replaces the first page's content.
+    update_body = stream(b"BT /F1 20 Tf 30 100 Td (Updated text) Tj ET\n")
+    prev_xref = simple.rindex(b"startxref")
+    prev = int(simple[prev_xref + 10:].split(b"\n")[0])
+    off = len(simple)
+    upd = simple + b"5 0 obj\n" + update_body + b"\nendobj\n"
+    xref = len(upd)
+    upd += b"xref\n5 1\n%010d 00000 n \ntrailer\n<< /Size 10 /Root 1 0 R /Prev %d >>\n" % (off, prev)
+    upd += b"startxref\n%d\n%%%%EOF\n" % xref
+    write("pdf", "incremental.pdf", upd)
+
+    # A ToUnicode map and a page tree with an inherited MediaBox.
+    cmap = (b"/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+            b"1 begincodespacerange <00> <FF> endcodespacerange\n"
+            b"2 beginbfchar <41> <00E9> <42> <0041> endbfchar\nendcmap end end\n")
+    objs = [b"<< /Type /Catalog /Pages 2 0 R >>",
+            b"<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 100] >>",
+            b"<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> "
+            b"/Contents 4 0 R >>",
+            stream(b"BT /F1 12 Tf 10 50 Td (ABAB BA) Tj ET\n"),
+            b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>",
+            stream(cmap)]
+    write("pdf", "tounicode.pdf", pdf(objs))
+
+    # Damaged: truncated, a broken table, no table at all.
+    write("pdf", "truncated.pdf", simple[: len(simple) * 2 // 3])
+    write("pdf", "bad_xref.pdf", simple.replace(b"startxref\n", b"startxref\n9"))
+    write("pdf", "no_xref.pdf", simple[: simple.index(b"xref\n0 ")] + b"%%EOF\n")
+
+
+def settings_file(lines):
+    body = b"QXREG 1\n" + b"".join(l + b"\n" for l in lines)
+    return body + b"#end sha1=" + hashlib.sha1(body).hexdigest().encode() + b"\n"
+
+
+def settings_seeds():
+    lines = [b"[]", b"[Software]", b"[Software\\QuorixSoft]", b"[Software\\QuorixSoft\\QuorixPDF]",
+             b'"Name"=sz:"value with %25 and %22"', b'"Count"=dword:0000002a',
+             b'"Blob"=hex:00ff10', b'"List"=multi:"a","b"', b'"Path"=expand:"%25HOME%25"',
+             b'@=sz:"default"', b"[Software\\QuorixSoft\\QuorixPDF\\Settings]",
+             b'"Zoom"=sz:"100"']
+    sound = settings_file(lines)
+    write("settings", "sound.qxreg", sound)
+    write("settings", "hand_edited.qxreg", sound.replace(b'"100"', b'"150"'))
+    write("settings", "damaged_line.qxreg", sound.replace(b'"Count"=dword:0000002a', b'"Count"=dw'))
+    write("settings", "no_trailer.qxreg", sound[: sound.index(b"#end")])
+
+
+def lang_seeds():
+    xml = ('<?xml version="1.0" encoding="UTF-8"?>\n<Language><QelPDF><Strings>'
+           '<s id="5238" text="QuorixPDF (de)"/><s id="61698" text="Fehler\\nbeim Speichern"/>'
+           '</Strings><Dialogs><d id="100" text="Platz"><c id="5" text="Feld"/></d></Dialogs>'
+           '<Menus><m id="128"><i id="|1" text="Bearbeiten"/><i id="700" text="Vergrößern"/>'
+           '</m></Menus></QelPDF><Forms><Strings><s id="5238" text="Formular"/></Strings>'
+           '</Forms><15><0>custom</0></15></Language>\n')
+    write("lang", "language.xml", xml.encode("utf-8"))
+    write("lang", "unclosed.xml", xml.encode("utf-8")[:200])
+
+
+if __name__ == "__main__":
+    shutil.rmtree(OUT, ignore_errors=True)
+    pdf_seeds()
+    settings_seeds()
+    lang_seeds()
