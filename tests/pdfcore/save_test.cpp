@@ -136,6 +136,35 @@ QByteArray fileBytes(const QString& path)
 
 }  // namespace
 
+TEST(Save, RepairedFileWithAnUnreadableObjectSavesInFull)
+{
+    // An object stream whose second object cannot be read, in a file whose cross-reference
+    // table is gone, so that MuPDF rebuilds it.
+    const std::string header = "6 0 7 11 ";
+    const std::string body = "<< /A 1 >> << /B ]]] >>";
+    MiniPdf pdf = MiniPdf::withPages(1);
+    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /Extra 6 0 R /Other 7 0 R >>");
+    pdf.add("null");  // 6 and 7, moved into the object stream by the repair
+    pdf.add("null");
+    pdf.addStream(header + body, "/Type /ObjStm /N 2 /First " + std::to_string(header.size()));
+    QByteArray src = pdf.bytes();
+    src.truncate(src.lastIndexOf("xref"));
+    Document d = openBytes(src);
+    ASSERT_TRUE(d.wasRepaired());
+    setInfoText(d, "Title", QStringLiteral("Saved"));
+    for (bool incremental : {false, true}) {
+        SCOPED_TRACE(incremental);
+        SaveOptions o;
+        o.incremental = incremental;
+        SaveReport report;
+        const QByteArray out = saveToMemory(d, o, &report);
+        expectSound(out);
+        Document back = openBytes(out);
+        EXPECT_EQ(back.pageCount(), 1);
+        EXPECT_EQ(infoText(back, "Title"), QStringLiteral("Saved"));
+    }
+}
+
 TEST(Save, RepeatedIncrementalSavesToTheSameFile)
 {
     QTemporaryDir dir;
