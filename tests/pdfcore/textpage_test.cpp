@@ -60,7 +60,7 @@ TEST(TextPage, CharactersLinesAndWords)
 
     const TextChar& h = page.chars()[0];
     EXPECT_EQ(h.unicode, U'H');
-    EXPECT_EQ(h.fontName, "Helvetica");
+    EXPECT_EQ(h.fontName(), "Helvetica");
     EXPECT_FLOAT_EQ(h.fontSize, 20);
     EXPECT_EQ(h.line, 0);
     // User space, y up: the glyph box holds the baseline origin.
@@ -246,7 +246,7 @@ TEST(TextPageForm, AppearanceTextLandsOnTheAnnotationRectangle)
     EXPECT_EQ(text.text(text.words()[1]), QStringLiteral("here"));
 
     const TextChar& n = text.chars()[0];
-    EXPECT_EQ(n.fontName, "Helvetica");
+    EXPECT_EQ(n.fontName(), "Helvetica");
     EXPECT_FLOAT_EQ(n.fontSize, 10);
     EXPECT_NEAR(n.origin.x, 52, 0.01);
     EXPECT_NEAR(n.origin.y, 45, 0.01);

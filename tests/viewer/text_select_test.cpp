@@ -235,13 +235,17 @@ TEST(TextSelectTest, ContextMenuOffersCopyOnlyWhenAllowedAndPageChangesDropTheSe
 
 TEST(TextSelectTest, QuadsFollowTheTextOrientation)
 {
-    // Upside-down text: the origin of each glyph lies at the top right of its box.
+    // Upside-down text: the run runs right to left and each glyph's origin lies at the top
+    // right of its box.
+    const auto helvetica = std::make_shared<qx::pdfcore::TextFont>();
+    helvetica->name = "Helvetica";
     std::vector<qx::pdfcore::TextChar> chars(2);
     for (int i = 0; i < 2; ++i) {
         chars[std::size_t(i)].unicode = U'x';
         chars[std::size_t(i)].box = {float(100 - 10 * i), 50, float(110 - 10 * i), 62};
         chars[std::size_t(i)].origin = {float(110 - 10 * i), 60};
-        chars[std::size_t(i)].fontName = "Helvetica";
+        chars[std::size_t(i)].font = helvetica;
+        chars[std::size_t(i)].direction = {-1, 0};
         chars[std::size_t(i)].fontSize = 12;
     }
     CPDE_TextPageImpl page(qx::pdfcore::TextPage::fromChars(chars), 200, 0);
