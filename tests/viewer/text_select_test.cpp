@@ -300,6 +300,39 @@ TEST(TextCopyTest, SubsetTagsAreStrippedFromFontNames)
     EXPECT_EQ(StripSubsetTag("ABCDE+Name"), QByteArray("ABCDE+Name"));
 }
 
+TEST(TextCopyTest, StylesAndColoursComeFromThePage)
+{
+    ensureTextApp();
+    // A bold red run, then an italic run in black: two runs with the page's styles.
+    qx::pdfcore::test::MiniPdf pdf;
+    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>");
+    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Italic >>");
+    pdf.addStream("BT /F1 12 Tf 1 0 0 rg 10 150 Td (Red) Tj 0 g /F2 12 Tf ( plain) Tj ET");
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 3 "
+            "0 R /F2 4 0 R >> >> /Contents 5 0 R >>");
+    pdf.setObject(2, "<< /Type /Pages /Kids [6 0 R] /Count 1 >>");
+    const auto doc = qx::pdfcore::Document::openMemory(pdf.bytes()).document;
+    std::unique_ptr<IReader_TextPage> page(CreateTextPage(doc, 0));
+    ASSERT_TRUE(page);
+    PDE_TEXTCOPY_DATA data;
+    PDE_RICHTEXT_EXPORT state;
+    CollectPageRuns(page.get(), {{0, page->CountChars() - 1}}, state, data);
+    ASSERT_EQ(data.runs.size(), 2u);
+    EXPECT_TRUE(data.runs[0]->bold);
+    EXPECT_FALSE(data.runs[0]->italic);
+    EXPECT_EQ(data.runs[0]->rgb, 0x0000FFu);  // red in the low byte
+    EXPECT_FALSE(data.runs[1]->bold);
+    EXPECT_TRUE(data.runs[1]->italic);
+    EXPECT_EQ(data.runs[1]->rgb, 0u);
+    const PDE_RichText rich = WriteRichText(data, state, {});
+    EXPECT_TRUE(rich.html.contains(QLatin1String("color:rgb(255,0,0)")));
+    EXPECT_TRUE(rich.html.contains(QLatin1String("<b>Red</b>")));
+    EXPECT_TRUE(rich.rtf.contains(QLatin1String("\\red255\\green0\\blue0")));
+    // Registered fonts from \f7: the sans-serif bold face, then Times, a serif face.
+    EXPECT_TRUE(rich.rtf.contains(QLatin1String("{\\f7\\fswiss")));
+    EXPECT_TRUE(rich.rtf.contains(QLatin1String("{\\f8\\froman")));
+}
+
 TEST(TextCopyTest, CopyTextToClipboardPlacesPlainTextOnly)
 {
     ensureTextApp();
