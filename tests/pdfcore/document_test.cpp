@@ -1,4 +1,5 @@
 #include "pdfcore/document.h"
+#include "pdfcore/textpage.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,8 @@ TEST(DocumentOpen, PageCountIsWhatTheTreeHolds)
         OpenResult r = Document::openMemory(pdf.bytes());
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         EXPECT_EQ(r.document.pageCount(), 3);
+        // Every page the count admits can be read.
+        EXPECT_TRUE(TextPage::load(r.document, 2).text().contains(QLatin1String("Page 3")));
     }
     // A subtree met twice counts once; a node without kids holds nothing.
     MiniPdf shared = MiniPdf::withPages(2);
