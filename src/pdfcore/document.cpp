@@ -78,6 +78,24 @@ Document DocumentAccess::adopt(pdf_document* doc, QString path, QByteArray memor
     return Document(handle);
 }
 
+pdf_document* openWithStream(fz_context* ctx, fz_stream* stm)
+{
+    pdf_document* d = nullptr;
+    fz_try(ctx)
+    {
+        d = pdf_open_document_with_stream(ctx, stm);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_stream(ctx, stm);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+    return d;
+}
+
 QByteArray mupdfPassword(int revision, const QString& password)
 {
     return revision >= 5 ? password.normalized(QString::NormalizationForm_KC).toUtf8()
@@ -123,9 +141,8 @@ int countPageLeaves(pdf_document* doc)
     std::vector<pdf_obj*> stack;
     std::unordered_set<int> seen;
     int leaves = 0;
-    pdf_obj* root = guarded([&](fz_context* ctx) {
-        return pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
-    });
+    pdf_obj* root = guarded(
+        [&](fz_context* ctx) { return pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"); });
     if (root)
         stack.push_back(root);
     while (!stack.empty()) {
@@ -217,22 +234,9 @@ OpenResult openStream(QString path, QByteArray memory, const QString& password)
         const unsigned char* data = reinterpret_cast<const unsigned char*>(memory.constData());
         const size_t len = static_cast<size_t>(memory.size());
         doc = guarded([&](fz_context* ctx) {
-            fz_stream* stm =
-                fromMemory ? fz_open_memory(ctx, data, len) : fz_open_file(ctx, fsPath.constData());
-            pdf_document* d = nullptr;
-            fz_try(ctx)
-            {
-                d = pdf_open_document_with_stream(ctx, stm);
-            }
-            fz_always(ctx)
-            {
-                fz_drop_stream(ctx, stm);
-            }
-            fz_catch(ctx)
-            {
-                fz_rethrow(ctx);
-            }
-            return d;
+            return detail::openWithStream(ctx,
+                fromMemory ? fz_open_memory(ctx, data, len)
+                           : fz_open_file(ctx, fsPath.constData()));
         });
     } catch (const PdfError& e) {
         if (e.code() == Status::OutOfMemory)

@@ -1,8 +1,8 @@
 // Internal to src/pdfcore: the state behind a Document and access to its pdf_document.
 #pragma once
 
-#include <memory>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -59,6 +59,10 @@ struct DocumentAccess {
     static Document fromCore(const std::shared_ptr<DocCore>& core);  // null when all handles went
     static Document adopt(pdf_document* doc, QString path = {}, QByteArray memory = {});
 };
+
+// Opens a document over `stm` and drops the stream (the document keeps its own reference);
+// for use inside guarded().
+pdf_document* openWithStream(fz_context* ctx, fz_stream* stm);
 
 // The bytes MuPDF expects for a password of a document with this security revision.
 QByteArray mupdfPassword(int revision, const QString& password);

@@ -424,8 +424,7 @@ std::vector<OutlineItem> outlines(const Document& document)
     std::set<int> seen;
     int budget = kMaxItems;
     NameMap names(document);  // read once for all the items
-    readOutline(
-        document, catalog(document).getPath("Outlines/First"), out, seen, 0, budget, names);
+    readOutline(document, catalog(document).getPath("Outlines/First"), out, seen, 0, budget, names);
     return out;
 }
 

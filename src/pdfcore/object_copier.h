@@ -47,8 +47,7 @@ protected:
         return true;
     }
     // The copy of one dictionary entry; null drops the entry.
-    virtual Object copyEntry(
-        Object dictionary, std::string_view key, Object value);
+    virtual Object copyEntry(Object dictionary, std::string_view key, Object value);
     // Copies the entries of `source` into `destination` (a dictionary of the target).
     void copyEntries(Object source, Object destination, bool streamDictionary);
 
@@ -60,8 +59,7 @@ private:
         int index = 0;
     };
     Object copyArrayInto(Object source, Object destination);
-    void notePendingPage(
-        Object sourceValue, Object container, const std::string& key, int index);
+    void notePendingPage(Object sourceValue, Object container, const std::string& key, int index);
     Document target_;
     std::unordered_map<int, int> map_;
     std::unordered_multimap<int, PendingSlot> pendingPages_;

@@ -105,7 +105,6 @@ public:
         , copier_(target)
     {}
 
-
     Object graft(const Object& v) { return copier_.copy(v); }
 
     // Copies source page `srcIndex` into the target's page tree at `at`: its contents,

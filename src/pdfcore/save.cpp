@@ -179,7 +179,8 @@ pdf_obj* rebind(fz_context* ctx, pdf_document* doc, pdf_obj* obj, int depth = 0)
                 pdf_dict_put_drop(ctx, out, pdf_dict_get_key(ctx, obj, i),
                     rebind(ctx, doc, pdf_dict_get_val(ctx, obj, i), depth + 1));
             else
-                pdf_array_push_drop(ctx, out, rebind(ctx, doc, pdf_array_get(ctx, obj, i), depth + 1));
+                pdf_array_push_drop(
+                    ctx, out, rebind(ctx, doc, pdf_array_get(ctx, obj, i), depth + 1));
         }
     }
     fz_catch(ctx)
@@ -239,23 +240,8 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
     const auto* data = reinterpret_cast<const unsigned char*>(kept.constData());
     const size_t len = static_cast<size_t>(kept.size());
     OwnedDocument fresh;
-    fresh.doc = guarded([&](fz_context* c) {
-        fz_stream* stm = fz_open_memory(c, data, len);
-        pdf_document* d = nullptr;
-        fz_try(c)
-        {
-            d = pdf_open_document_with_stream(c, stm);
-        }
-        fz_always(c)
-        {
-            fz_drop_stream(c, stm);
-        }
-        fz_catch(c)
-        {
-            fz_rethrow(c);
-        }
-        return d;
-    });
+    fresh.doc = guarded(
+        [&](fz_context* c) { return detail::openWithStream(c, fz_open_memory(c, data, len)); });
     pdf_document* other = fresh.doc;
     const bool usable = guarded([&](fz_context* c) {
         if (pdf_was_repaired(c, other))
@@ -286,13 +272,13 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
         }
     } rawGuard {raw};
     for (int num = 1; num < ourLen; ++num) {
-        pdf_xref_entry* de = guarded([&](fz_context* c) { return pdf_get_xref_entry(c, doc, num); });
+        pdf_xref_entry* de =
+            guarded([&](fz_context* c) { return pdf_get_xref_entry(c, doc, num); });
         if (!de || !de->obj || de->stm_buf || !de->stm_ofs)
             continue;
         int64_t ofs = 0;
         pdf_obj* ours = de->obj;
-        if (num < theirLen &&
-            tryGuarded([&](fz_context* c) {
+        if (num < theirLen && tryGuarded([&](fz_context* c) {
                 if (!sameStorage(c, ours, other, num, &ofs))
                     fz_throw(c, FZ_ERROR_GENERIC, "stored differently");
             })) {
@@ -306,7 +292,8 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
     pdf_obj* trailer = guarded([&](fz_context* c) { return trailerFor(c, doc, other); });
     pdf_xref_entry* table = nullptr;
     if (!tryGuarded([&](fz_context* c) {
-            table = static_cast<pdf_xref_entry*>(fz_calloc(c, std::size_t(n), sizeof(pdf_xref_entry)));
+            table =
+                static_cast<pdf_xref_entry*>(fz_calloc(c, std::size_t(n), sizeof(pdf_xref_entry)));
         })) {
         pdf_drop_obj(ctx, trailer);
         throw PdfError(Status::OutOfMemory, std::string("out of memory"));
@@ -432,7 +419,8 @@ void normaliseId(pdf_document* doc)
                 pdf_array_push(ctx, out, first);
             else
                 pdf_array_push_string(ctx, out, reinterpret_cast<const char*>(fresh), sizeof fresh);
-            pdf_array_push(ctx, out, pdf_is_string(ctx, second) ? second : pdf_array_get(ctx, out, 0));
+            pdf_array_push(
+                ctx, out, pdf_is_string(ctx, second) ? second : pdf_array_get(ctx, out, 0));
             pdf_dict_put(ctx, trailer, PDF_NAME(ID), out);
         }
         fz_always(ctx)
@@ -453,8 +441,8 @@ namespace {
 // The MuPDF part of a save, with the document locked; the document then reads from what MuPDF
 // wrote. `qpdfPassword` receives the password that the object-stream pass needs to keep or
 // apply the encryption.
-QByteArray serialise(
-    const Document& document, const SaveOptions& options, QByteArray* qpdfPassword, SaveReport* report)
+QByteArray serialise(const Document& document, const SaveOptions& options, QByteArray* qpdfPassword,
+    SaveReport* report)
 {
     DocLock l(detail::coreOf(document));
     pdf_document* doc = l.doc();
@@ -557,8 +545,8 @@ QByteArray saveToMemory(const Document& document, const SaveOptions& options, Sa
     return withObjectStreams(result, qpdfPassword, options);
 }
 
-void saveToFile(const Document& document, const QString& path, const SaveOptions& options,
-    SaveReport* report)
+void saveToFile(
+    const Document& document, const QString& path, const SaveOptions& options, SaveReport* report)
 {
     const QByteArray bytes = saveToMemory(document, options, report);
     QSaveFile file(path);

@@ -28,8 +28,8 @@ struct TextFont {
 
 struct TextChar {
     char32_t unicode = 0;
-    Rect box;      // page user space (PDF units, y up)
-    Point origin;  // start of the glyph on its baseline, page user space
+    Rect box;                              // page user space (PDF units, y up)
+    Point origin;                          // start of the glyph on its baseline, page user space
     std::shared_ptr<const TextFont> font;  // null when the glyph has no font
     float fontSize = 0;                    // size the glyph is drawn at, in user space units
     uint32_t color = 0;                    // fill colour, sRGB as 0xRRGGBB

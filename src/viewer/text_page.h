@@ -200,7 +200,7 @@ private:
     bool m_regex = false;
     int m_options = 0;
     bool m_plainOpen = false;
-    struct Compiled;                        // the regular expression, compiled
+    struct Compiled;                       // the regular expression, compiled
     std::shared_ptr<Compiled> m_compiled;  // null for a pattern the compiler rejected
     qx::pdfcore::TextRange m_coreMatch {-1, 0};
     int m_coreCursor = 0;  // where the next plain forward search starts

@@ -284,8 +284,8 @@ TEST(DocumentOpen, PageCountIsWhatTheTreeHolds)
     for (const char* count : {"-1", "2147483647", "99999"}) {
         SCOPED_TRACE(count);
         MiniPdf pdf = MiniPdf::withPages(3);
-        pdf.setObject(2, "<< /Type /Pages /Kids [5 0 R 7 0 R 9 0 R] /Count " + std::string(count) +
-                " >>");
+        pdf.setObject(
+            2, "<< /Type /Pages /Kids [5 0 R 7 0 R 9 0 R] /Count " + std::string(count) + " >>");
         OpenResult r = Document::openMemory(pdf.bytes());
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         EXPECT_EQ(r.document.pageCount(), 3);

@@ -24,8 +24,8 @@ TEST(ObjectCopier, SharedObjectsOnceCyclesEndStreamsStayRaw)
 {
     MiniPdf pdf;
     const int data = pdf.addStream("compressed bytes", "/Filter /FlateDecode");  // 3
-    pdf.add("<< /Next 5 0 R /Data 3 0 R >>");                                   // 4
-    pdf.add("<< /Next 4 0 R /Data 3 0 R /List [3 0 R 4 0 R (text) 1.5] >>");    // 5
+    pdf.add("<< /Next 5 0 R /Data 3 0 R >>");                                    // 4
+    pdf.add("<< /Next 4 0 R /Data 3 0 R /List [3 0 R 4 0 R (text) 1.5] >>");     // 5
     ASSERT_EQ(data, 3);
     Document source = Document::openMemory(pdf.bytes()).document;
     Document target = Document::createBlank();

@@ -29,6 +29,18 @@ void expectSound(const QByteArray& bytes, const QString& password = {})
     EXPECT_TRUE(check.ok) << check.output.toStdString();
 }
 
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 Status errorOf(const std::function<void()>& f)
 {
     try {
@@ -45,11 +57,7 @@ TEST(Save, FullRewriteToFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("in.pdf"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(MiniPdf::withPages(2).bytes());
-    }
+    ASSERT_TRUE(writeFile(path, MiniPdf::withPages(2).bytes()));
     Document d = Document::open(path).document;
     setInfoText(d, "Title", QStringLiteral("T\u00eftle"));
     deletePage(d, 0);
@@ -125,17 +133,6 @@ TEST(Save, IncrementalAppend)
     expectSound(saveToMemory(openBytes(dataFile("truncated.pdf"))));
 }
 
-namespace {
-
-// Reads the whole file.
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}  // namespace
-
 TEST(Save, RepairedFileWithAnUnreadableObjectSavesInFull)
 {
     // An object stream whose second object cannot be read, in a file whose cross-reference
@@ -169,11 +166,7 @@ TEST(Save, RepeatedIncrementalSavesToTheSameFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("doc.pdf"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(MiniPdf::withPages(2).bytes());
-    }
+    ASSERT_TRUE(writeFile(path, MiniPdf::withPages(2).bytes()));
     Document d = Document::open(path).document;
     ASSERT_TRUE(d.isOpen());
     SaveOptions inc;
@@ -200,7 +193,8 @@ TEST(Save, RepeatedIncrementalSavesToTheSameFile)
 TEST(Save, SavesOfEveryKindFollowOneAnother)
 {
     enum Kind { Full, Incremental, Encrypting, ObjectStreams, Decrypting };
-    const char* const names[] = {"full", "incremental", "encrypting", "object streams", "decrypting"};
+    const char* const names[] = {
+        "full", "incremental", "encrypting", "object streams", "decrypting"};
     const std::vector<std::vector<Kind>> sequences = {
         {Full, Incremental},
         {Incremental, Full, Incremental},
@@ -246,10 +240,11 @@ TEST(Save, SavesOfEveryKindFollowOneAnother)
             EXPECT_FALSE(back.document.wasRepaired());
             EXPECT_EQ(infoText(back.document, "Title"), QStringLiteral("Step %1").arg(step));
             EXPECT_EQ(pageDictionary(back.document, 0).get("Step").toInt(), step);
-            EXPECT_TRUE(pageDictionary(back.document, 0).get("Contents").readDecoded().contains(
-                "Page 1"));
+            EXPECT_TRUE(
+                pageDictionary(back.document, 0).get("Contents").readDecoded().contains("Page 1"));
             // Only an append to a file qpdf renumbered has to write the whole file.
-            const bool afterObjectStreams = step > 1 && sequence[std::size_t(step - 2)] == ObjectStreams;
+            const bool afterObjectStreams =
+                step > 1 && sequence[std::size_t(step - 2)] == ObjectStreams;
             EXPECT_EQ(report.wroteInFull, kind == Incremental && afterObjectStreams);
         }
     }
@@ -295,8 +290,8 @@ TEST(Save, EncryptingAFileWhoseIdIsNotTwoStrings)
             OpenResult back = Document::openMemory(out, QStringLiteral("pw"));
             ASSERT_EQ(back.status, Status::Ok) << back.message.toStdString();
             EXPECT_FALSE(back.document.wasRepaired());
-            EXPECT_TRUE(pageDictionary(back.document, 0).get("Contents").readDecoded().contains(
-                "Page 1"));
+            EXPECT_TRUE(
+                pageDictionary(back.document, 0).get("Contents").readDecoded().contains("Page 1"));
             const Object written = trailer(back.document).get("ID");
             ASSERT_EQ(written.size(), 2);
             EXPECT_TRUE(written.at(0).isString() && written.at(1).isString());
@@ -309,8 +304,9 @@ TEST(Save, FullSaveKeepsCompressedStreamsCompressed)
     const QByteArray text = QByteArray("BT /F1 12 Tf 10 10 Td (Page 1) Tj ET\n").repeated(2000);
     const QByteArray zlib = qCompress(text).mid(4);  // qCompress puts the size first
     MiniPdf pdf = MiniPdf::withPages(1);
-    pdf.setObject(4, "<< /Length " + std::to_string(zlib.size()) +
-            " /Filter /FlateDecode >>\nstream\n" + zlib.toStdString() + "\nendstream");
+    pdf.setObject(4,
+        "<< /Length " + std::to_string(zlib.size()) + " /Filter /FlateDecode >>\nstream\n" +
+            zlib.toStdString() + "\nendstream");
     const QByteArray src = pdf.bytes();
     Document d = openBytes(src);
     const QByteArray out = saveToMemory(d);

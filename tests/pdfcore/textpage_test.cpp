@@ -110,15 +110,23 @@ TEST(TextPage, FindAllWithCaseAndWholeWordOptions)
         std::vector<int> starts;
     };
     const Case cases[] = {
-        {"hello", false, false, {0, 12, 19, 30}}, {"hello", true, false, {12, 19, 30}},
-        {"hello", false, true, {0, 12, 30}}, {"Hello", true, true, {0}},
-        {"WORLD", false, false, {6}}, {"WORLD", true, false, {}},
+        {"hello", false, false, {0, 12, 19, 30}},
+        {"hello", true, false, {12, 19, 30}},
+        {"hello", false, true, {0, 12, 30}},
+        {"Hello", true, true, {0}},
+        {"WORLD", false, false, {6}},
+        {"WORLD", true, false, {}},
         {"world  HELLO", false, true, {6}},    // white space runs are one space
         {"hello othello", false, true, {12}},  // across the line end
-        {"lo Wo", false, false, {3}}, {"lo Wo", false, true, {}}, {"xyz", false, false, {}},
-        {"", false, false, {}}, {"   ", false, false, {5, 11, 24, 29}},  // spaces, not the line end
-        {"hell", false, false, {0, 12, 19, 30}}, {"hell", false, true, {}},  // a letter follows
-        {"says h", false, true, {}}, {"says", false, true, {25}},
+        {"lo Wo", false, false, {3}},
+        {"lo Wo", false, true, {}},
+        {"xyz", false, false, {}},
+        {"", false, false, {}},
+        {"   ", false, false, {5, 11, 24, 29}},  // spaces, not the line end
+        {"hell", false, false, {0, 12, 19, 30}},
+        {"hell", false, true, {}},  // a letter follows
+        {"says h", false, true, {}},
+        {"says", false, true, {25}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.needle);

@@ -113,7 +113,8 @@ TEST(TextPageTest, RegexThatMatchesEmptyOrDoesNotCompileEnds)
 TEST(TextPageTest, RegexSearchSurvivesHostileText)
 {
     // An unpaired high surrogate, as a ToUnicode map can give, before and after the match.
-    auto page = handMadePage({std::u32string {U'x', char32_t(0xD800), U'a', U'b', char32_t(0xD800)}});
+    auto page =
+        handMadePage({std::u32string {U'x', char32_t(0xD800), U'a', U'b', char32_t(0xD800)}});
     page->FindFirst(1, QStringLiteral("ab"), 0, 0);
     ASSERT_EQ(page->FindNext(), 1);
     EXPECT_EQ(page->GetMatchStart(), 2);
