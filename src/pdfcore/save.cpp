@@ -340,7 +340,7 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
         for (const Moved& m : moved) {
             pdf_xref_entry& t = table[m.num];
             m.from->obj = t.obj;
-            m.from->stm_buf = t.stm_buf == raw[std::size_t(m.num)] ? nullptr : t.stm_buf;
+            m.from->stm_buf = t.stm_buf;  // raw data read here matches the old file too
         }
         fz_free(ctx, table);
         pdf_drop_obj(ctx, trailer);
