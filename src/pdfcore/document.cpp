@@ -1,5 +1,9 @@
 #include "pdfcore/document.h"
 
+#include <limits>
+#include <unordered_set>
+#include <vector>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -25,6 +29,7 @@ void DocCore::close()
     if (!doc)
         return;
     pdf_document* d = doc;
+    open.store(false, std::memory_order_release);
     doc = nullptr;
     if (fz_context* ctx = Context::ctx())
         pdf_drop_document(ctx, d);  // never throws
@@ -66,16 +71,44 @@ Document DocumentAccess::adopt(pdf_document* doc, QString path, QByteArray memor
     auto handle = std::make_shared<DocHandle>();
     handle->core = std::make_shared<DocCore>();
     handle->core->doc = doc;
+    handle->core->open.store(doc != nullptr, std::memory_order_release);
     handle->core->path = std::move(path);
     handle->core->memory = std::move(memory);
     handle->core->handle = handle;
     return Document(handle);
 }
 
+pdf_document* openWithStream(fz_context* ctx, fz_stream* stm)
+{
+    pdf_document* d = nullptr;
+    fz_try(ctx)
+    {
+        d = pdf_open_document_with_stream(ctx, stm);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_stream(ctx, stm);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+    return d;
+}
+
+QByteArray mupdfPassword(int revision, const QString& password)
+{
+    return revision >= 5 ? password.normalized(QString::NormalizationForm_KC).toUtf8()
+                         : password.toUtf8();
+}
+
 pdf_document* pdfDocument(const Document& d)
 {
     auto core = coreOf(d);
-    if (!core || !core->doc)
+    if (!core)
+        throw PdfError(Status::DocumentClosed, std::string("the document has been closed"));
+    std::lock_guard<std::recursive_mutex> g(core->mutex);
+    if (!core->doc)
         throw PdfError(Status::DocumentClosed, std::string("the document has been closed"));
     return core->doc;
 }
@@ -100,6 +133,47 @@ detail::StandardSecurity securityOf(fz_context* ctx, pdf_document* doc)
         s.id0 =
             QByteArray(pdf_to_str_buf(ctx, id), static_cast<qsizetype>(pdf_to_str_len(ctx, id)));
     return s;
+}
+
+// The leaves of the page tree, walked without recursion; nodes met twice count once.
+int countPageLeaves(pdf_document* doc)
+{
+    std::vector<pdf_obj*> stack;
+    std::unordered_set<int> seen;
+    int leaves = 0;
+    pdf_obj* root = guarded(
+        [&](fz_context* ctx) { return pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"); });
+    if (root)
+        stack.push_back(root);
+    while (!stack.empty()) {
+        pdf_obj* node = stack.back();
+        stack.pop_back();
+        const int num = guarded([&](fz_context* ctx) { return pdf_to_num(ctx, node); });
+        if (num > 0 && !seen.insert(num).second)
+            continue;
+        pdf_obj* kids = nullptr;
+        const bool isPage = guarded([&](fz_context* ctx) {
+            kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+            pdf_obj* type = pdf_dict_get(ctx, node, PDF_NAME(Type));
+            return pdf_name_eq(ctx, type, PDF_NAME(Page)) ||
+                (!pdf_name_eq(ctx, type, PDF_NAME(Pages)) && !pdf_is_array(ctx, kids));
+        });
+        if (isPage) {
+            if (leaves < std::numeric_limits<int>::max())
+                ++leaves;
+            continue;
+        }
+        const int n = guarded([&](fz_context* ctx) { return pdf_array_len(ctx, kids); });
+        for (int i = n; i-- > 0;) {
+            pdf_obj* kid = guarded([&](fz_context* ctx) {
+                pdf_obj* k = pdf_array_get(ctx, kids, i);
+                return pdf_is_dict(ctx, k) ? k : nullptr;
+            });
+            if (kid)
+                stack.push_back(kid);
+        }
+    }
+    return leaves;
 }
 
 Status classifyOpenError(const QString& message)
@@ -160,22 +234,9 @@ OpenResult openStream(QString path, QByteArray memory, const QString& password)
         const unsigned char* data = reinterpret_cast<const unsigned char*>(memory.constData());
         const size_t len = static_cast<size_t>(memory.size());
         doc = guarded([&](fz_context* ctx) {
-            fz_stream* stm =
-                fromMemory ? fz_open_memory(ctx, data, len) : fz_open_file(ctx, fsPath.constData());
-            pdf_document* d = nullptr;
-            fz_try(ctx)
-            {
-                d = pdf_open_document_with_stream(ctx, stm);
-            }
-            fz_always(ctx)
-            {
-                fz_drop_stream(ctx, stm);
-            }
-            fz_catch(ctx)
-            {
-                fz_rethrow(ctx);
-            }
-            return d;
+            return detail::openWithStream(ctx,
+                fromMemory ? fz_open_memory(ctx, data, len)
+                           : fz_open_file(ctx, fsPath.constData()));
         });
     } catch (const PdfError& e) {
         if (e.code() == Status::OutOfMemory)
@@ -233,7 +294,7 @@ bool Document::isNull() const
 }
 bool Document::isOpen() const
 {
-    return d_ && d_->core->doc;
+    return d_ && d_->core->isOpen();
 }
 
 void Document::close()
@@ -282,10 +343,8 @@ PasswordKind Document::authenticate(const QString& password)
     if (needsPassword()) {
         // Only a password known to be right reaches MuPDF: a failed attempt there would leave
         // the document unable to decrypt.
-        const int revision = pdf_crypt_revision(Context::ctx(), doc->crypt);
-        const QByteArray utf8 = revision >= 5
-            ? password.normalized(QString::NormalizationForm_KC).toUtf8()
-            : password.toUtf8();
+        const QByteArray utf8 =
+            detail::mupdfPassword(pdf_crypt_revision(Context::ctx(), doc->crypt), password);
         const int ok = guarded(
             [&](fz_context* ctx) { return pdf_authenticate_password(ctx, doc, utf8.constData()); });
         if (!ok)
@@ -337,7 +396,21 @@ int Document::pageCount() const
     DocLock l(detail::coreOf(*this));
     if (needsPassword())
         throw PdfError(Status::NeedsPassword, std::string("the document is locked"));
-    return guarded([&](fz_context* ctx) { return pdf_count_pages(ctx, l.doc()); }, Status::Damaged);
+    pdf_document* doc = l.doc();
+    int count = -1;  // also when MuPDF refuses the value
+    detail::tryGuarded([&](fz_context* ctx) { count = pdf_count_pages(ctx, doc); });
+    const int objects = guarded([&](fz_context* ctx) { return pdf_xref_len(ctx, doc); });
+    // Every page is an object of its own: a /Count beyond that cannot be what the tree holds.
+    if (count >= 0 && count <= objects)
+        return count;
+    // MuPDF finds pages by /Count: the root gets the tree's own count, as a repair would.
+    const int leaves = countPageLeaves(doc);
+    detail::tryGuarded([&](fz_context* ctx) {
+        pdf_obj* pages = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
+        if (pdf_is_dict(ctx, pages))
+            pdf_dict_put_int(ctx, pages, PDF_NAME(Count), leaves);
+    });
+    return leaves;
 }
 
 }  // namespace qx::pdfcore

@@ -1,6 +1,7 @@
 // Internal to src/pdfcore: the state behind a Document and access to its pdf_document.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,9 +25,14 @@ struct DocCore {
     // The password that unlocked the document: qpdf needs it to keep the encryption.
     std::optional<QString> password;
     std::weak_ptr<DocHandle> handle;  // to hand out Document handles again
+    // MuPDF reads the bytes an incremental save appends to: false after a save whose file
+    // MuPDF did not write itself (object streams), so an append would not match the file.
+    bool appendable = true;
+    // Set by open() and by every save under the lock; read without it by isOpen().
+    std::atomic<bool> open {false};
 
     ~DocCore();
-    bool isOpen() const { return doc != nullptr; }
+    bool isOpen() const { return open.load(std::memory_order_acquire); }
     void close();  // caller holds mutex
 };
 
@@ -53,6 +59,13 @@ struct DocumentAccess {
     static Document fromCore(const std::shared_ptr<DocCore>& core);  // null when all handles went
     static Document adopt(pdf_document* doc, QString path = {}, QByteArray memory = {});
 };
+
+// Opens a document over `stm` and drops the stream (the document keeps its own reference);
+// for use inside guarded().
+pdf_document* openWithStream(fz_context* ctx, fz_stream* stm);
+
+// The bytes MuPDF expects for a password of a document with this security revision.
+QByteArray mupdfPassword(int revision, const QString& password);
 
 // Shorthands for other pdfcore files.
 inline std::shared_ptr<DocCore> coreOf(const Document& d)

@@ -1,6 +1,7 @@
 #include "pdfcore/navigation.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "pdfcore/page.h"
@@ -157,8 +158,49 @@ void writeNameTree(const Document& document, const std::map<QByteArray, Object>&
     names.set("Dests", Object::addIndirect(document, tree));
 }
 
+// The named destinations of a document, read on first use and then kept for one operation.
+class NameMap {
+public:
+    explicit NameMap(const Document& document)
+        : document_(document)
+    {}
+    const std::map<QByteArray, Object>& get()
+    {
+        if (!map_)
+            map_ = namedDestinationObjects(document_);
+        return *map_;
+    }
+
+private:
+    const Document& document_;
+    std::optional<std::map<QByteArray, Object>> map_;
+};
+
+Destination resolveWith(const Document& document, const Object& destination, NameMap& names)
+{
+    Object d = destination;
+    for (int hop = 0; hop < 4; ++hop) {
+        if (d.isArray())
+            return explicitDestination(document, d);
+        if (d.isDictionary()) {
+            d = d.get("D");
+            continue;
+        }
+        if (d.isName() || d.isString()) {
+            const auto& all = names.get();
+            auto it = all.find(nameKey(d));
+            if (it == all.end())
+                return {};
+            d = it->second;
+            continue;
+        }
+        break;
+    }
+    return {};
+}
+
 void readOutline(const Document& document, const Object& first, std::vector<OutlineItem>& out,
-    std::set<int>& seen, int depth, int& budget)
+    std::set<int>& seen, int depth, int& budget, NameMap& names)
 {
     Object item = first;
     while (item.isDictionary() && budget > 0) {
@@ -170,17 +212,17 @@ void readOutline(const Document& document, const Object& first, std::vector<Outl
         o.open = item.get("Count").toInt() > 0;
         const Object dest = item.get("Dest");
         if (!dest.isNull()) {
-            o.destination = resolveDestination(document, dest);
+            o.destination = resolveWith(document, dest, names);
         } else {
             const Object action = item.get("A");
             const std::string s = action.get("S").toName();
             if (s == "GoTo")
-                o.destination = resolveDestination(document, action.get("D"));
+                o.destination = resolveWith(document, action.get("D"), names);
             else if (s == "URI")
                 o.uri = QString::fromUtf8(action.get("URI").toBytes());
         }
         if (depth < kMaxDepth)
-            readOutline(document, item.get("First"), o.children, seen, depth + 1, budget);
+            readOutline(document, item.get("First"), o.children, seen, depth + 1, budget, names);
         out.push_back(std::move(o));
         item = item.get("Next");
     }
@@ -317,25 +359,8 @@ QString pageLabel(const Document& document, int index)
 
 Destination resolveDestination(const Document& document, const Object& destination)
 {
-    Object d = destination;
-    for (int hop = 0; hop < 4; ++hop) {
-        if (d.isArray())
-            return explicitDestination(document, d);
-        if (d.isDictionary()) {
-            d = d.get("D");
-            continue;
-        }
-        if (d.isName() || d.isString()) {
-            const auto all = namedDestinationObjects(document);
-            auto it = all.find(nameKey(d));
-            if (it == all.end())
-                return {};
-            d = it->second;
-            continue;
-        }
-        break;
-    }
-    return {};
+    NameMap names(document);
+    return resolveWith(document, destination, names);
 }
 
 Object destinationObject(const Document& document, const Destination& dest)
@@ -350,18 +375,20 @@ Object destinationObject(const Document& document, const Destination& dest)
 
 std::optional<Destination> namedDestination(const Document& document, const QByteArray& name)
 {
-    const auto all = namedDestinationObjects(document);
+    NameMap names(document);
+    const auto& all = names.get();
     auto it = all.find(name);
     if (it == all.end())
         return std::nullopt;
-    return resolveDestination(document, it->second);
+    return resolveWith(document, it->second, names);
 }
 
 std::vector<std::pair<QByteArray, Destination>> namedDestinations(const Document& document)
 {
     std::vector<std::pair<QByteArray, Destination>> out;
-    for (const auto& [k, v] : namedDestinationObjects(document))
-        out.emplace_back(k, resolveDestination(document, v));
+    NameMap names(document);
+    for (const auto& [k, v] : names.get())
+        out.emplace_back(k, resolveWith(document, v, names));
     return out;
 }
 
@@ -396,7 +423,8 @@ std::vector<OutlineItem> outlines(const Document& document)
     std::vector<OutlineItem> out;
     std::set<int> seen;
     int budget = kMaxItems;
-    readOutline(document, catalog(document).getPath("Outlines/First"), out, seen, 0, budget);
+    NameMap names(document);  // read once for all the items
+    readOutline(document, catalog(document).getPath("Outlines/First"), out, seen, 0, budget, names);
     return out;
 }
 

@@ -620,7 +620,7 @@ bool Object::belongsToDocument() const
 }
 bool Object::isValid() const
 {
-    return !core_ || core_->doc != nullptr;
+    return !core_ || core_->isOpen();
 }
 
 bool Object::operator==(const Object& other) const

@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "pdfcore/object_copier.h"
 #include "pdfcore/object_internal.h"
 
 namespace qx::pdfcore {
@@ -85,34 +86,46 @@ Rect boxOf(const Object& page, PageBox box)
     return r ? clip(*r, crop) : crop;
 }
 
-// A graft map for one copy operation.
-struct GraftMap {
-    pdf_graft_map* map = nullptr;
-    ~GraftMap()
-    {
-        if (map)
-            pdf_drop_graft_map(Context::ctx(), map);
-    }
+// The object copier of one copy operation: pages come over only as the pages copied, so a
+// reference to another page of the source stays out (and is filled in when that page is
+// copied later in the same operation).
+class PageGraphCopier : public ObjectCopier {
+public:
+    using ObjectCopier::ObjectCopier;
+
+protected:
+    bool accepts(Object object) override { return !object.get("Type").isName("Page"); }
 };
 
 class PageCopier {
 public:
-    PageCopier(const Document& target, const Document& source, pdf_graft_map* map)
+    PageCopier(const Document& target, const Document& source)
         : target_(target)
         , source_(source)
-        , map_(map)
-        , targetCore_(detail::coreOf(target))
+        , copier_(target)
     {}
 
-    Object graft(const Object& v)
+    Object graft(const Object& v) { return copier_.copy(v); }
+
+    // Copies source page `srcIndex` into the target's page tree at `at`: its contents,
+    // resources and boxes (inherited ones included), not its annotations (copyAnnotations).
+    void copyPage(int srcIndex, int at)
     {
-        pdf_obj* raw = ObjectAccess::raw(v);
-        if (!raw)
-            return {};
-        pdf_graft_map* m = map_;
-        return ObjectAccess::adopt(
-            guarded([&](fz_context* ctx) { return pdf_graft_mapped_object(ctx, m, raw); }),
-            targetCore_);
+        static const char* const keys[] = {"Contents", "Resources", "MediaBox", "CropBox",
+            "BleedBox", "TrimBox", "ArtBox", "Rotate", "UserUnit", "Group"};
+        const Object src = pageDictionary(source_, srcIndex);
+        Object page = Object::newDictionary(target_);
+        page.set("Type", Object::name("Page"));
+        for (const char* key : keys) {
+            const Object v = inheritedPageAttribute(src, key);
+            if (!v.isNull())
+                page.set(key, copier_.copy(v));
+        }
+        page = Object::addIndirect(target_, page);
+        insertPage(target_, at, page);
+        if (src.isIndirect() && !copier_.mapped(src.objectNumber()))
+            copier_.map(src.objectNumber(), page.objectNumber());
+        addPage(srcIndex, page);
     }
 
     void addPage(int srcIndex, const Object& targetPage)
@@ -300,8 +313,7 @@ private:
     }
 
     Document target_, source_;
-    pdf_graft_map* map_;
-    std::shared_ptr<detail::DocCore> targetCore_;
+    PageGraphCopier copier_;
     std::unordered_map<int, Object> pageMap_;   // source page index -> target page
     std::unordered_map<int, Object> annotMap_;  // source annotation number -> target annotation
     std::vector<CopiedPage> copied_;
@@ -483,18 +495,10 @@ void copyPages(
     for (int p : pages)
         checkIndex(source, p);
 
-    GraftMap gm;
-    gm.map = guarded([&](fz_context* ctx) { return pdf_new_graft_map(ctx, lt.doc()); });
-    PageCopier copier(target, source, gm.map);
+    PageCopier copier(target, source);
     int dst = at;
-    for (int p : pages) {
-        pdf_graft_map* m = gm.map;
-        pdf_document* src = ls.doc();
-        guarded(
-            [&](fz_context* ctx) { pdf_graft_mapped_page(ctx, m, dst, src, p); }, Status::Damaged);
-        copier.addPage(p, pageDictionary(target, dst));
-        ++dst;
-    }
+    for (int p : pages)
+        copier.copyPage(p, dst++);
     copier.copyAnnotations();
 }
 

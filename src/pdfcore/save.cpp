@@ -15,6 +15,7 @@ namespace qx::pdfcore {
 
 using detail::DocLock;
 using detail::guarded;
+using detail::tryGuarded;
 
 namespace {
 
@@ -132,8 +133,9 @@ QByteArray withObjectStreams(
     }
 }
 
-// MuPDF appends only to a file it can read back: the original bytes go to a temporary file,
-// the update is appended there, and the whole file is the result.
+// MuPDF appends only to a file it can read back: the bytes the document reads from (the last
+// save's output, or the file as first read) go to a temporary file, the update is appended
+// there, and the whole file is the result.
 QByteArray appendIncrementally(pdf_document* doc, const pdf_write_options& opts)
 {
     const QByteArray original = originalBytes(doc);
@@ -148,47 +150,344 @@ QByteArray appendIncrementally(pdf_document* doc, const pdf_write_options& opts)
     return in.readAll();
 }
 
+// A pdf_document owned here.
+struct OwnedDocument {
+    pdf_document* doc = nullptr;
+    ~OwnedDocument()
+    {
+        if (doc)
+            pdf_drop_document(Context::ctx(), doc);
+    }
+};
+
+// A copy of `obj` (of another document) for `doc`; references keep their numbers.
+pdf_obj* rebind(fz_context* ctx, pdf_document* doc, pdf_obj* obj, int depth = 0)
+{
+    if (depth > 32)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "trailer nested too deeply");
+    if (pdf_is_indirect(ctx, obj))
+        return pdf_new_indirect(ctx, doc, pdf_to_num(ctx, obj), pdf_to_gen(ctx, obj));
+    const bool dict = pdf_is_dict(ctx, obj);
+    if (!dict && !pdf_is_array(ctx, obj))
+        return pdf_keep_obj(ctx, obj);
+    const int n = dict ? pdf_dict_len(ctx, obj) : pdf_array_len(ctx, obj);
+    pdf_obj* out = dict ? pdf_new_dict(ctx, doc, n) : pdf_new_array(ctx, doc, n);
+    fz_try(ctx)
+    {
+        for (int i = 0; i < n; ++i) {
+            if (dict)
+                pdf_dict_put_drop(ctx, out, pdf_dict_get_key(ctx, obj, i),
+                    rebind(ctx, doc, pdf_dict_get_val(ctx, obj, i), depth + 1));
+            else
+                pdf_array_push_drop(
+                    ctx, out, rebind(ctx, doc, pdf_array_get(ctx, obj, i), depth + 1));
+        }
+    }
+    fz_catch(ctx)
+    {
+        pdf_drop_obj(ctx, out);
+        fz_rethrow(ctx);
+    }
+    return out;
+}
+
+// The trailer of `fresh` for `doc`, without the entries of one cross-reference section.
+pdf_obj* trailerFor(fz_context* ctx, pdf_document* doc, pdf_document* fresh)
+{
+    pdf_obj* out = rebind(ctx, doc, pdf_trailer(ctx, fresh));
+    fz_try(ctx)
+    {
+        for (pdf_obj* key : {PDF_NAME(Prev), PDF_NAME(XRefStm), PDF_NAME(Type), PDF_NAME(W),
+                 PDF_NAME(Index), PDF_NAME(Filter), PDF_NAME(DecodeParms), PDF_NAME(Length)})
+            pdf_dict_del(ctx, out, key);
+    }
+    fz_catch(ctx)
+    {
+        pdf_drop_obj(ctx, out);
+        fz_rethrow(ctx);
+    }
+    return out;
+}
+
+// Whether the stream `num`, in memory as `ours`, is stored in `fresh` with the same filters and
+// length, so that its data can be read from there.
+bool sameStorage(fz_context* ctx, pdf_obj* ours, pdf_document* fresh, int num, int64_t* stmOfs)
+{
+    pdf_xref_entry* e = pdf_cache_object(ctx, fresh, num);
+    pdf_obj* theirs = e->obj;
+    if (!e->stm_ofs || !pdf_is_dict(ctx, theirs))
+        return false;
+    if (pdf_objcmp(ctx, pdf_dict_get(ctx, ours, PDF_NAME(Filter)),
+            pdf_dict_get(ctx, theirs, PDF_NAME(Filter))) ||
+        pdf_objcmp(ctx, pdf_dict_get(ctx, ours, PDF_NAME(DecodeParms)),
+            pdf_dict_get(ctx, theirs, PDF_NAME(DecodeParms))) ||
+        pdf_dict_get_int(ctx, ours, PDF_NAME(Length)) !=
+            pdf_dict_get_int(ctx, theirs, PDF_NAME(Length)))
+        return false;
+    *stmOfs = e->stm_ofs;
+    return true;
+}
+
+// Makes the open document read from `bytes`, a file MuPDF wrote from it (same object numbers):
+// objects in memory stay where they are, so handles to them stay valid; everything else,
+// the encryption included, comes from the new bytes. `password` unlocks them. Throws PdfError
+// and leaves the document as it was when the bytes cannot be read.
+void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& password)
+{
+    fz_context* ctx = Context::ctx();
+    pdf_document* doc = core.doc;
+    const QByteArray kept = bytes;  // the new file stream reads from this buffer
+    const auto* data = reinterpret_cast<const unsigned char*>(kept.constData());
+    const size_t len = static_cast<size_t>(kept.size());
+    OwnedDocument fresh;
+    fresh.doc = guarded(
+        [&](fz_context* c) { return detail::openWithStream(c, fz_open_memory(c, data, len)); });
+    pdf_document* other = fresh.doc;
+    const bool usable = guarded([&](fz_context* c) {
+        if (pdf_was_repaired(c, other))
+            return false;
+        if (!pdf_needs_password(c, other))
+            return true;
+        const QByteArray pw = detail::mupdfPassword(pdf_crypt_revision(c, other->crypt), password);
+        return pdf_authenticate_password(c, other, pw.constData()) != 0;
+    });
+    if (!usable)
+        throw PdfError(Status::Failed, std::string("the written file does not read back"));
+
+    const int ourLen = guarded([&](fz_context* c) { return pdf_xref_len(c, doc); });
+    const int theirLen = guarded([&](fz_context* c) { return pdf_xref_len(c, other); });
+    const int n = std::max(ourLen, theirLen);
+
+    // Streams in memory whose data is still read from the file: from the new file when it
+    // stores them alike, else their raw data is kept in memory.
+    std::vector<int64_t> stmOfs(std::size_t(n), 0);
+    std::vector<fz_buffer*> raw(std::size_t(n), nullptr);
+    struct Buffers {
+        std::vector<fz_buffer*>& list;
+        ~Buffers()
+        {
+            for (fz_buffer* b : list)
+                if (b)
+                    fz_drop_buffer(Context::ctx(), b);
+        }
+    } rawGuard {raw};
+    for (int num = 1; num < ourLen; ++num) {
+        pdf_xref_entry* de =
+            guarded([&](fz_context* c) { return pdf_get_xref_entry(c, doc, num); });
+        if (!de || !de->obj || de->stm_buf || !de->stm_ofs)
+            continue;
+        int64_t ofs = 0;
+        pdf_obj* ours = de->obj;
+        if (num < theirLen && tryGuarded([&](fz_context* c) {
+                if (!sameStorage(c, ours, other, num, &ofs))
+                    fz_throw(c, FZ_ERROR_GENERIC, "stored differently");
+            })) {
+            stmOfs[std::size_t(num)] = ofs;
+            continue;
+        }
+        raw[std::size_t(num)] =
+            guarded([&](fz_context* c) { return pdf_load_raw_stream_number(c, doc, num); });
+    }
+
+    pdf_obj* trailer = guarded([&](fz_context* c) { return trailerFor(c, doc, other); });
+    pdf_xref_entry* table = nullptr;
+    if (!tryGuarded([&](fz_context* c) {
+            table =
+                static_cast<pdf_xref_entry*>(fz_calloc(c, std::size_t(n), sizeof(pdf_xref_entry)));
+        })) {
+        pdf_drop_obj(ctx, trailer);
+        throw PdfError(Status::OutOfMemory, std::string("out of memory"));
+    }
+    for (int num = 0; num < n; ++num) {
+        pdf_xref_entry& t = table[num];
+        pdf_xref_entry* fe = num < theirLen ? pdf_get_xref_entry(ctx, other, num) : nullptr;
+        if (fe) {
+            t.type = fe->type;
+            t.gen = fe->gen;
+            t.num = fe->num;
+            t.ofs = fe->ofs;
+            t.stm_ofs = fe->stm_ofs;
+        } else {
+            t.type = 'f';
+            t.num = num;
+        }
+    }
+    // From here on nothing can fail but the table swap, which puts everything back.
+    struct Moved {
+        pdf_xref_entry* from;
+        int num;
+    };
+    std::vector<Moved> moved;
+    moved.reserve(std::size_t(ourLen));
+    for (int num = 1; num < ourLen; ++num) {
+        pdf_xref_entry* de = pdf_get_xref_entry(ctx, doc, num);
+        if (!de || !de->obj)
+            continue;
+        pdf_xref_entry& t = table[num];
+        t.obj = de->obj;
+        t.stm_buf = de->stm_buf;
+        if (!t.stm_buf && de->stm_ofs) {
+            t.stm_ofs = stmOfs[std::size_t(num)];
+            t.stm_buf = std::exchange(raw[std::size_t(num)], nullptr);
+        }
+        if (t.type != 'n' && t.type != 'o')
+            t.type = 'n';
+        de->obj = nullptr;
+        de->stm_buf = nullptr;
+        moved.push_back({de, num});
+    }
+    if (!tryGuarded([&](fz_context* c) { pdf_replace_xref(c, doc, table, n); })) {
+        for (const Moved& m : moved) {
+            pdf_xref_entry& t = table[m.num];
+            m.from->obj = t.obj;
+            m.from->stm_buf = t.stm_buf;  // raw data read here matches the old file too
+        }
+        fz_free(ctx, table);
+        pdf_drop_obj(ctx, trailer);
+        throw PdfError(Status::OutOfMemory, std::string("out of memory"));
+    }
+    std::swap(doc->file, other->file);
+    std::swap(doc->crypt, other->crypt);
+    doc->startxref = other->startxref;
+    doc->file_size = other->file_size;
+    doc->file_length = other->file_length;
+    doc->version = other->version;
+    doc->has_xref_streams = other->has_xref_streams;
+    doc->has_old_style_xrefs = other->has_old_style_xrefs;
+    doc->has_linearization_object = other->has_linearization_object;
+    doc->file_reading_linearly = 0;
+    doc->repair_attempted = 0;
+    pdf_drop_obj(ctx, doc->xref_sections[0].trailer);
+    doc->xref_sections[0].trailer = trailer;
+
+    // The old file stream may read from the old memory buffer: drop it before that.
+    pdf_drop_document(ctx, other);
+    fresh.doc = nullptr;
+    core.memory = kept;
+    core.appendable = true;
+    core.locked = false;
+    if (doc->crypt) {
+        core.password = password;
+    } else {
+        core.password.reset();
+        core.auth = PasswordKind::Owner;
+    }
+}
+
+// A repaired document can list objects that cannot be read (an object-stream entry pointing at
+// a stream that does not hold it): they are dropped so that the rest can be written.
+void dropUnreadableObjects(pdf_document* doc)
+{
+    const int n = guarded([&](fz_context* c) { return pdf_xref_len(c, doc); });
+    for (int num = 1; num < n; ++num) {
+        const bool ok = tryGuarded([&](fz_context* c) {
+            pdf_xref_entry* e = pdf_get_xref_entry(c, doc, num);
+            if (e && (e->type == 'n' || e->type == 'o'))
+                pdf_cache_object(c, doc, num);
+        });
+        if (ok)
+            continue;
+        tryGuarded([&](fz_context* c) {
+            if (pdf_xref_entry* e = pdf_get_xref_entry(c, doc, num)) {
+                e->type = 'f';
+                e->ofs = 0;
+                e->stm_ofs = 0;
+            }
+        });
+    }
+}
+
+// The trailer's /ID as two strings: an ID of one or three elements (or none) made the
+// encryption key differ from what a reader derives.
+void normaliseId(pdf_document* doc)
+{
+    guarded([&](fz_context* ctx) {
+        pdf_obj* trailer = pdf_trailer(ctx, doc);
+        pdf_obj* id = pdf_dict_get(ctx, trailer, PDF_NAME(ID));
+        const int n = pdf_array_len(ctx, id);
+        if (n == 2 && pdf_is_string(ctx, pdf_array_get(ctx, id, 0)) &&
+            pdf_is_string(ctx, pdf_array_get(ctx, id, 1)))
+            return;
+        unsigned char fresh[16];
+        fz_memrnd(ctx, fresh, sizeof fresh);
+        pdf_obj* first = pdf_array_get(ctx, id, 0);
+        pdf_obj* second = pdf_array_get(ctx, id, 1);
+        pdf_obj* out = pdf_new_array(ctx, doc, 2);
+        fz_try(ctx)
+        {
+            if (pdf_is_string(ctx, first))
+                pdf_array_push(ctx, out, first);
+            else
+                pdf_array_push_string(ctx, out, reinterpret_cast<const char*>(fresh), sizeof fresh);
+            pdf_array_push(
+                ctx, out, pdf_is_string(ctx, second) ? second : pdf_array_get(ctx, out, 0));
+            pdf_dict_put(ctx, trailer, PDF_NAME(ID), out);
+        }
+        fz_always(ctx)
+        {
+            pdf_drop_obj(ctx, out);
+        }
+        fz_catch(ctx)
+        {
+            fz_rethrow(ctx);
+        }
+    });
+}
+
 }  // namespace
 
 namespace {
 
-// The MuPDF part of a save, with the document locked. `qpdfPassword` receives the password that
-// the object-stream pass needs to keep or apply the encryption.
-QByteArray serialise(const Document& document, const SaveOptions& options, QByteArray* qpdfPassword)
+// The MuPDF part of a save, with the document locked; the document then reads from what MuPDF
+// wrote. `qpdfPassword` receives the password that the object-stream pass needs to keep or
+// apply the encryption.
+QByteArray serialise(const Document& document, const SaveOptions& options, QByteArray* qpdfPassword,
+    SaveReport* report)
 {
     DocLock l(detail::coreOf(document));
     pdf_document* doc = l.doc();
     fz_context* ctx = Context::ctx();
     if (document.needsPassword())
         throw PdfError(Status::NeedsPassword, std::string("the document is locked"));
-    if (options.incremental) {
+    bool incremental = options.incremental;
+    if (incremental) {
         if (options.encryption != Encryption::Keep)
             throw PdfError(Status::InvalidArgument,
                 std::string("an incremental save cannot change the encryption"));
         if (options.objectStreams || options.garbageCollect)
             throw PdfError(Status::InvalidArgument,
                 std::string("object streams and garbage collection need a full save"));
-        if (!pdf_can_be_saved_incrementally(ctx, doc))
+        if (!doc->file)
             throw PdfError(Status::InvalidArgument,
-                std::string("the document cannot be saved incrementally (repaired)"));
+                std::string("the document has no original file to append to"));
+        if (!l.core().appendable || pdf_was_repaired(ctx, doc) ||
+            !pdf_can_be_saved_incrementally(ctx, doc)) {
+            incremental = false;
+            if (report)
+                report->wroteInFull = true;
+        }
     }
     const bool encrypting =
         options.encryption != Encryption::Keep && options.encryption != Encryption::None;
     const bool keepsEncryption = options.encryption == Encryption::Keep && doc->crypt != nullptr;
 
     pdf_write_options opts = pdf_default_write_options;
-    opts.do_incremental = options.incremental ? 1 : 0;
+    opts.do_incremental = incremental ? 1 : 0;
     opts.do_compress = options.compress ? 1 : 0;
     opts.do_compress_images = options.compress ? 1 : 0;
     opts.do_compress_fonts = options.compress ? 1 : 0;
     opts.do_garbage = options.garbageCollect ? 2 : 0;
     opts.do_encrypt = mupdfEncryption(options.encryption);
+    QString password;  // what unlocks the written file
     if (encrypting) {
         copyPassword(opts.upwd_utf8, options.userPassword);
         copyPassword(opts.opwd_utf8,
             options.ownerPassword.isEmpty() ? options.userPassword : options.ownerPassword);
         // Bits 1-2 clear, 7-8 and 13-32 set (ISO 32000 table 22).
         opts.permissions = static_cast<int>((options.permissions & ~3u) | 0xFFFFF0C0u);
+        password = options.ownerPassword.isEmpty() ? options.userPassword : options.ownerPassword;
+    } else if (keepsEncryption && l.core().password) {
+        password = *l.core().password;
     }
     if (keepsEncryption && options.objectStreams && !l.core().password)
         throw PdfError(
@@ -197,39 +496,59 @@ QByteArray serialise(const Document& document, const SaveOptions& options, QByte
         *qpdfPassword = l.core().password->toUtf8();
     else if (encrypting)
         *qpdfPassword = QByteArray(opts.opwd_utf8[0] ? opts.opwd_utf8 : opts.upwd_utf8);
-    if (options.incremental)
-        return appendIncrementally(doc, opts);
+    if (!incremental) {
+        if (encrypting || keepsEncryption)
+            normaliseId(doc);
+        if (pdf_was_repaired(ctx, doc))
+            dropUnreadableObjects(doc);
+    }
 
-    Output o;
-    o.buf = guarded([](fz_context* c) { return fz_new_buffer(c, 64 * 1024); });
-    fz_buffer* buf = o.buf;
-    o.out = guarded([&](fz_context* c) { return fz_new_output_with_buffer(c, buf); });
-    fz_output* out = o.out;
-    guarded([&](fz_context* c) {
-        pdf_write_document(c, doc, out, &opts);
-        fz_close_output(c, out);
-    });
-    unsigned char* data = nullptr;
-    const size_t len = fz_buffer_storage(ctx, buf, &data);
-    return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(len));
+    QByteArray bytes;
+    if (incremental) {
+        bytes = appendIncrementally(doc, opts);
+    } else {
+        Output o;
+        o.buf = guarded([](fz_context* c) { return fz_new_buffer(c, 64 * 1024); });
+        fz_buffer* buf = o.buf;
+        o.out = guarded([&](fz_context* c) { return fz_new_output_with_buffer(c, buf); });
+        fz_output* out = o.out;
+        guarded([&](fz_context* c) {
+            pdf_write_document(c, doc, out, &opts);
+            fz_close_output(c, out);
+        });
+        unsigned char* data = nullptr;
+        const size_t len = fz_buffer_storage(ctx, buf, &data);
+        bytes = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(len));
+    }
+    // qpdf renumbers the objects it writes: an append to its file would not match it.
+    try {
+        rebase(l.core(), bytes, password);
+        l.core().appendable = !options.objectStreams;
+    } catch (const PdfError&) {
+        l.core().appendable = false;  // the document keeps reading from where it did
+    }
+    return bytes;
 }
 
 }  // namespace
 
-QByteArray saveToMemory(const Document& document, const SaveOptions& options)
+QByteArray saveToMemory(const Document& document, const SaveOptions& options, SaveReport* report)
 {
     step(options, 0);
     QByteArray qpdfPassword;
-    QByteArray result = serialise(document, options, &qpdfPassword);
+    if (report)
+        *report = SaveReport {};
+    QByteArray result = serialise(document, options, &qpdfPassword, report);
     step(options, 50);
     if (options.incremental || !options.objectStreams)
         return result;
     return withObjectStreams(result, qpdfPassword, options);
 }
 
-void saveToFile(const Document& document, const QString& path, const SaveOptions& options)
+void saveToFile(
+    const Document& document, const QString& path, const SaveOptions& options, SaveReport* report)
 {
-    const QByteArray bytes = saveToMemory(document, options);
+    const QByteArray bytes = saveToMemory(document, options, report);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw PdfError(
@@ -241,6 +560,14 @@ void saveToFile(const Document& document, const QString& path, const SaveOptions
     if (!file.commit())
         throw PdfError(
             Status::FileError, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+bool canAppendIncrementally(const Document& document)
+{
+    DocLock l(detail::coreOf(document));
+    fz_context* ctx = Context::ctx();
+    return l.doc()->file && l.core().appendable && !pdf_was_repaired(ctx, l.doc()) &&
+        pdf_can_be_saved_incrementally(ctx, l.doc());
 }
 
 }  // namespace qx::pdfcore

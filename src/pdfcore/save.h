@@ -35,11 +35,30 @@ struct SaveOptions {
     std::function<bool(int percent)> progress;
 };
 
-// Throws PdfError: Aborted when the progress callback stops the save, InvalidArgument for impossible combinations (incremental with a change of
-// encryption or with object streams, incremental of a document that has no original bytes or
-// was repaired), FileError when the file cannot be written, Failed otherwise.
-QByteArray saveToMemory(const Document& document, const SaveOptions& options = {});
+// What a save did beyond writing the bytes asked for.
+struct SaveReport {
+    // An incremental save wrote the whole file instead: the document had to be repaired when it
+    // was read, or the file last written has object streams (an append would not match it).
+    bool wroteInFull = false;
+};
+
+// After a save the document reads from what was written, so full, incremental and encrypting
+// saves can follow one another: an incremental save appends to the output of the last save
+// (the bytes first read before any save). An encrypting save leaves the document encrypted
+// that way, unlocked with the new owner password (the user password when no owner password
+// was given).
+//
+// Throws PdfError: Aborted when the progress callback stops the save, InvalidArgument for
+// impossible combinations (incremental with a change of encryption or with object streams,
+// incremental of a document that has no original bytes), FileError when the file cannot be
+// written, Failed otherwise.
+QByteArray saveToMemory(
+    const Document& document, const SaveOptions& options = {}, SaveReport* report = nullptr);
 // Writes atomically: the file is replaced only once the whole output is ready.
-void saveToFile(const Document& document, const QString& path, const SaveOptions& options = {});
+void saveToFile(const Document& document, const QString& path, const SaveOptions& options = {},
+    SaveReport* report = nullptr);
+
+// False when an incremental save would write the whole file (see SaveReport::wroteInFull).
+bool canAppendIncrementally(const Document& document);
 
 }  // namespace qx::pdfcore

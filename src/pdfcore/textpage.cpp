@@ -1,5 +1,8 @@
 #include "pdfcore/textpage.h"
 
+#include <cmath>
+#include <unordered_map>
+
 #include <QChar>
 
 #include "pdfcore/document.h"
@@ -55,12 +58,29 @@ struct StextRef {
 TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
 {
     fz_context* ctx = Context::ctx();
+    std::size_t total = 0;
+    for (fz_stext_block* block = stext->first_block; block; block = block->next)
+        if (block->type == FZ_STEXT_BLOCK_TEXT)
+            for (fz_stext_line* ln = block->u.t.first_line; ln; ln = ln->next)
+                for (fz_stext_char* ch = ln->first_char; ch; ch = ch->next)
+                    ++total;
     std::vector<TextChar> chars;
+    chars.reserve(total);
+    // One record per font, shared by its characters.
+    std::unordered_map<fz_font*, std::shared_ptr<const TextFont>> fonts;
+    fz_font* lastFont = nullptr;
+    std::shared_ptr<const TextFont> last;
     int line = 0;
     for (fz_stext_block* block = stext->first_block; block; block = block->next) {
         if (block->type != FZ_STEXT_BLOCK_TEXT)
             continue;
         for (fz_stext_line* ln = block->u.t.first_line; ln; ln = ln->next, ++line) {
+            fz_point dir = fz_transform_vector(ln->dir, toUser);
+            const float length = std::hypot(dir.x, dir.y);
+            if (length > 0)
+                dir = {dir.x / length, dir.y / length};
+            else
+                dir = {1, 0};
             for (fz_stext_char* ch = ln->first_char; ch; ch = ch->next) {
                 TextChar c;
                 c.unicode = char32_t(ch->c);
@@ -68,9 +88,26 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
                 c.box = {box.x0, box.y0, box.x1, box.y1};
                 const fz_point origin = fz_transform_point(ch->origin, toUser);
                 c.origin = {origin.x, origin.y};
-                if (ch->font)
-                    c.fontName = fz_font_name(ctx, ch->font);
+                if (ch->font != lastFont) {
+                    lastFont = ch->font;
+                    auto& slot = fonts[ch->font];
+                    if (!slot && ch->font) {
+                        auto font = std::make_shared<TextFont>();
+                        font->name = fz_font_name(ctx, ch->font);
+                        font->bold = fz_font_is_bold(ctx, ch->font) != 0;
+                        font->italic = fz_font_is_italic(ctx, ch->font) != 0;
+                        font->serif = fz_font_is_serif(ctx, ch->font) != 0;
+                        font->fixedPitch = fz_font_is_monospaced(ctx, ch->font) != 0;
+                        font->type3 = fz_font_t3_procs(ctx, ch->font) != nullptr;
+                        slot = std::move(font);
+                    }
+                    last = slot;
+                }
+                c.font = last;
                 c.fontSize = ch->size;
+                c.color = uint32_t(ch->color) & 0xFFFFFFu;
+                c.direction = {dir.x, dir.y};
+                c.writingMode = ln->wmode;
                 c.line = line;
                 chars.push_back(std::move(c));
             }
@@ -81,11 +118,52 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
 
 }  // namespace
 
+struct TextCancel::Cookie {
+    fz_cookie cookie {};
+};
+
+TextCancel::TextCancel()
+    : m_cookie(std::make_unique<Cookie>())
+{}
+TextCancel::~TextCancel() = default;
+
+void TextCancel::cancel()
+{
+    // MuPDF polls the plain int from the thread that extracts.
+    __atomic_store_n(&m_cookie->cookie.abort, 1, __ATOMIC_RELAXED);
+}
+
+bool TextCancel::cancelled() const
+{
+    return __atomic_load_n(&m_cookie->cookie.abort, __ATOMIC_RELAXED) != 0;
+}
+
+const std::string& TextChar::fontName() const
+{
+    static const std::string none;
+    return font ? font->name : none;
+}
+
+Matrix TextChar::matrix() const
+{
+    // For vertical writing the glyph's x axis is the advance direction turned a quarter
+    // counter-clockwise.
+    const Point x = writingMode == 1 ? Point {-direction.y, direction.x} : direction;
+    return {x.x, x.y, -x.y, x.x, origin.x, origin.y};
+}
+
 TextPage TextPage::load(const Document& document, int pageIndex)
+{
+    TextCancel never;
+    return load(document, pageIndex, never);
+}
+
+TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& cancel)
 {
     fz_context* ctx = Context::ctx();
     StextRef text;
     fz_matrix pageToUser = fz_identity;
+    fz_cookie* cookie = &cancel.m_cookie->cookie;
     {
         detail::DocLock lock(detail::coreOf(document));
         detail::checkPage(lock, document, pageIndex);
@@ -99,12 +177,17 @@ TextPage TextPage::load(const Document& document, int pageIndex)
         fz_var(dev);
         fz_try(ctx)
         {
+            if (cancel.cancelled())
+                fz_throw(ctx, FZ_ERROR_ABORT, "text extraction cancelled");
             page = fz_load_page(ctx, &lock.doc()->super, pageIndex);
             stext = fz_new_stext_page(ctx, fz_bound_page(ctx, page));
             const fz_stext_options options = {0, 1};
             dev = fz_new_stext_device(ctx, stext, &options);
-            fz_run_page_contents(ctx, page, dev, fz_identity, nullptr);
+            fz_run_page_contents(ctx, page, dev, fz_identity, cookie);
             fz_close_device(ctx, dev);
+            // The interpreter stops quietly at a cancel: report it.
+            if (cancel.cancelled())
+                fz_throw(ctx, FZ_ERROR_ABORT, "text extraction cancelled");
         }
         fz_always(ctx)
         {

@@ -1,6 +1,8 @@
 // The text of one page: characters with their boxes and fonts, lines, words, search.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,13 +16,50 @@ namespace qx::pdfcore {
 class Document;
 class Object;
 
+// A font as the page's text uses it; the characters drawn with one font share one.
+struct TextFont {
+    std::string name;  // as the font names itself, subset tag included
+    bool bold = false;
+    bool italic = false;
+    bool serif = false;
+    bool fixedPitch = false;
+    bool type3 = false;
+};
+
 struct TextChar {
     char32_t unicode = 0;
-    Rect box;      // page user space (PDF units, y up)
-    Point origin;  // start of the glyph on its baseline, page user space
-    std::string fontName;
-    float fontSize = 0;  // size the glyph is drawn at, in user space units
-    int line = 0;        // index into TextPage::lines()
+    Rect box;                              // page user space (PDF units, y up)
+    Point origin;                          // start of the glyph on its baseline, page user space
+    std::shared_ptr<const TextFont> font;  // null when the glyph has no font
+    float fontSize = 0;                    // size the glyph is drawn at, in user space units
+    uint32_t color = 0;                    // fill colour, sRGB as 0xRRGGBB
+    // Unit vector along the baseline of the character's run, page user space; for vertical
+    // writing the direction the run advances in.
+    Point direction {1, 0};
+    int writingMode = 0;  // 0 horizontal, 1 vertical
+    int line = 0;         // index into TextPage::lines()
+
+    const std::string& fontName() const;  // empty without a font
+    // The orientation of the glyph as a matrix of unit axes (x axis a b, y axis c d), placed at
+    // the origin: the text matrix of the run without its size, skew or mirroring.
+    Matrix matrix() const;
+};
+
+// Stops a text extraction from another thread: cancel() makes the running load() end with
+// PdfError(Aborted) at MuPDF's next check.
+class TextCancel {
+public:
+    TextCancel();
+    ~TextCancel();
+    TextCancel(const TextCancel&) = delete;
+    TextCancel& operator=(const TextCancel&) = delete;
+    void cancel();
+    bool cancelled() const;
+
+private:
+    friend class TextPage;
+    struct Cookie;
+    std::unique_ptr<Cookie> m_cookie;
 };
 
 struct TextRange {
@@ -55,8 +94,9 @@ class TextPage {
 public:
     TextPage() = default;
 
-    // Reads page `pageIndex`; throws PdfError.
+    // Reads page `pageIndex`; throws PdfError (Aborted when `cancel` was cancelled).
     static TextPage load(const Document& document, int pageIndex);
+    static TextPage load(const Document& document, int pageIndex, TextCancel& cancel);
 
     // Reads the content of form XObject `form` of `document` with the form's Resources, clipped
     // to its BBox; boxes are mapped by the form's Matrix, then by `toPage`. A form drawing itself

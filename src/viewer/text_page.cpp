@@ -9,6 +9,9 @@
 
 #include "pdfcore/page.h"
 
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
 using qx::pdfcore::Point;
 using qx::pdfcore::Rect;
 using qx::pdfcore::TextRange;
@@ -30,32 +33,24 @@ bool isHyphenChar(char32_t c)
     return c == '-' || c == 0x00AD || c == 0x2010;
 }
 
-bool nameHas(const std::string& name, std::initializer_list<const char*> parts)
+// Orientation state of a glyph from its matrix: vertical when its run writes vertically or
+// the matrix is turned by a quarter.
+int orientationOf(const qx::pdfcore::TextChar& ch)
 {
-    const QString n = QString::fromStdString(name);
-    for (const char* p : parts)
-        if (n.contains(QLatin1String(p), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
-// Orientation of a glyph from the corner of its box that holds its origin.
-int orientationOf(const Rect& box, Point origin)
-{
-    if (box.isEmpty())
-        return 0;
-    const float cx = (box.x0 + box.x1) / 2;
-    const float cy = (box.y0 + box.y1) / 2;
-    const bool right = origin.x > cx;
-    const bool top = origin.y > cy;
-    if (right && top)
-        return 2;
-    if (right)
+    const qx::pdfcore::Matrix m = ch.matrix();
+    const bool vertical = ch.writingMode == 1 ||
+        (std::fabs(m.b) > std::fabs(m.a) * 1000 && std::fabs(m.c) > std::fabs(m.d) * 1000);
+    if (vertical && m.c < 0)
         return 3;
-    if (top)
+    if (vertical && m.b < 0)
         return 1;
+    if (!vertical && m.a < 0 && m.d < 0)
+        return 2;
     return 0;
 }
+
+// Steps of the regular-expression engine one search may take (about a second at most).
+constexpr int32_t kRegexStepLimit = 1000;
 
 unsigned tickNow()
 {
@@ -83,6 +78,10 @@ bool IsWordChar(char32_t c, IReader_TextPage* page, int index)
     }
     return c <= 0xFF && QChar::isLetterOrNumber(c);
 }
+
+struct CPDE_TextPageImpl::Compiled {
+    std::unique_ptr<icu::RegexPattern> pattern;
+};
 
 IReader_TextPage* CreateTextPage(const qx::pdfcore::Document& document, int pageIndex)
 {
@@ -139,17 +138,25 @@ void CPDE_TextPageImpl::build(const qx::pdfcore::TextPage& text)
         int object = -1;
         for (int k = line.first; k < line.end(); ++k) {
             const auto& cc = core[std::size_t(k)];
+            // A text object here is a run of one line with one font, size, colour and direction.
             const PDE_TextObjectStyle* last =
                 object >= 0 ? &m_objects[std::size_t(object)] : nullptr;
-            if (!last || last->fontName != cc.fontName || last->fontSize != cc.fontSize) {
+            const auto& previous = k > line.first ? core[std::size_t(k - 1)] : cc;
+            if (!last || previous.font != cc.font || previous.fontSize != cc.fontSize ||
+                previous.color != cc.color || !(previous.direction == cc.direction) ||
+                previous.writingMode != cc.writingMode) {
                 PDE_TextObjectStyle style;
-                style.fontName = cc.fontName;
+                style.fontName = cc.fontName();
                 style.fontSize = cc.fontSize;
-                style.bold = nameHas(cc.fontName, {"Bold", "Black", "Heavy"});
-                style.italic = nameHas(cc.fontName, {"Italic", "Oblique"});
-                style.fixedPitch = nameHas(cc.fontName, {"Courier", "Mono"});
-                style.serif = nameHas(cc.fontName, {"Times", "Serif", "Roman"}) &&
-                    !nameHas(cc.fontName, {"Sans"});
+                if (cc.font) {
+                    // The font program's own style; a Type 3 font has none.
+                    style.bold = cc.font->bold && !cc.font->type3;
+                    style.italic = cc.font->italic && !cc.font->type3;
+                    style.fixedPitch = cc.font->fixedPitch;
+                    style.serif = cc.font->serif;
+                }
+                style.rgb = (cc.color >> 16 & 0xFF) | (cc.color & 0xFF00) | (cc.color & 0xFF) << 16;
+                style.vertical = cc.writingMode == 1;
                 m_objects.push_back(style);
                 object = int(m_objects.size()) - 1;
             }
@@ -165,14 +172,9 @@ void CPDE_TextPageImpl::build(const qx::pdfcore::TextPage& text)
             m_coreToIndex[std::size_t(k)] = int(m_chars.size());
             m_chars.push_back(c);
         }
-        // Orientation is a property of the text object: take it from its first glyph.
-        int objectStart = -1;
         for (std::size_t i = m_chars.size() - std::size_t(line.count); i < m_chars.size(); ++i) {
             Char& c = m_chars[i];
-            if (objectStart < 0 || m_chars[std::size_t(objectStart)].textObject != c.textObject)
-                objectStart = int(i);
-            c.orientation = orientationOf(
-                m_chars[std::size_t(objectStart)].box, m_chars[std::size_t(objectStart)].origin);
+            c.orientation = orientationOf(core[std::size_t(c.core)]);
         }
         if (l + 1 == lines.size())
             break;
@@ -794,12 +796,14 @@ int CPDE_TextPageImpl::FindFirst(int regex, const QString& pattern, int options,
         m_plainOpen = false;
         m_nextStart = 0;
         m_compiled.reset();
-        try {
-            m_compiled = std::make_shared<std::wregex>(
-                pattern.toStdWString(), std::regex_constants::ECMAScript);
-        } catch (const std::regex_error&) {
-            m_compiled.reset();  // searched as "no match"
-        }
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError where;
+        const icu::UnicodeString source(
+            reinterpret_cast<const UChar*>(pattern.utf16()), int32_t(pattern.size()));
+        std::unique_ptr<icu::RegexPattern> compiled(
+            icu::RegexPattern::compile(source, 0, where, status));
+        if (U_SUCCESS(status) && compiled)  // a rejected pattern is searched as "no match"
+            m_compiled = std::make_shared<Compiled>(Compiled {std::move(compiled)});
         return 1;
     }
     m_plainOpen = true;
@@ -842,32 +846,31 @@ int CPDE_TextPageImpl::FindNext()
         setMatch(-1, -1);
         return 0;
     }
-    // Offsets below are in UTF-16 units of `text`; wide strings are UTF-32 here, so search the
-    // code points and map back.
-    const std::u32string ucs = text.toStdU32String();
-    std::vector<int> unitOfPoint;  // code point -> first UTF-16 unit
-    unitOfPoint.reserve(ucs.size());
-    for (qsizetype u = 0; u < text.size(); ++u) {
-        unitOfPoint.push_back(int(u));
-        if (text[u].isHighSurrogate() && u + 1 < text.size())
-            ++u;
+    // ICU matches UTF-16 as it stands, unpaired surrogates included, with its backtracking on
+    // the heap and a bound on the steps of one search.
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString input(
+        false, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    std::unique_ptr<icu::RegexMatcher> matcher(m_compiled->pattern->matcher(input, status));
+    if (matcher)
+        matcher->setTimeLimit(kRegexStepLimit, status);
+    int64_t from = std::lower_bound(owner.begin(), owner.end(), m_nextStart) - owner.begin();
+    int64_t p0 = -1, p1 = -1;
+    while (U_SUCCESS(status) && matcher && from < text.size() && matcher->find(from, status)) {
+        p0 = matcher->start(status);
+        p1 = matcher->end(status);
+        if (U_FAILURE(status) || p1 > p0)
+            break;
+        from = p0 + 1;  // empty matches do not count
+        p0 = p1 = -1;
     }
-    std::size_t from = 0;
-    while (from < unitOfPoint.size() && owner[std::size_t(unitOfPoint[from])] < m_nextStart)
-        ++from;
-    const std::wstring wide(ucs.begin(), ucs.end());
-    std::wsmatch m;
-    if (from >= wide.size() ||
-        !std::regex_search(wide.begin() + std::ptrdiff_t(from), wide.end(), m, *m_compiled,
-            std::regex_constants::match_not_null)) {
+    if (U_FAILURE(status) || p0 < 0 || p1 <= p0) {
         m_nextStart = 0;
         setMatch(-1, -1);
         return 0;
     }
-    const std::size_t p0 = from + std::size_t(m.position(0));
-    const std::size_t p1 = p0 + std::size_t(m.length(0)) - 1;
-    const int first = owner[std::size_t(unitOfPoint[p0])];
-    const int last = owner[std::size_t(unitOfPoint[p1])];
+    const int first = owner[std::size_t(p0)];
+    const int last = owner[std::size_t(p1 - 1)];
     // Always move on, also past a match of characters whose text is shared.
     m_nextStart = std::max(last + 1, m_nextStart + 1);
     setMatch(first, last);

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -47,7 +46,8 @@ struct PDE_TextObjectStyle {
     bool serif = false;
     bool fixedPitch = false;
     int charset = -1;
-    unsigned rgb = 0;  // red in the low byte, then green, then blue
+    unsigned rgb = 0;       // red in the low byte, then green, then blue
+    bool vertical = false;  // the run writes vertically
 };
 
 // One character of the list.
@@ -200,7 +200,8 @@ private:
     bool m_regex = false;
     int m_options = 0;
     bool m_plainOpen = false;
-    std::shared_ptr<std::wregex> m_compiled;  // null for a pattern the compiler rejected
+    struct Compiled;                       // the regular expression, compiled
+    std::shared_ptr<Compiled> m_compiled;  // null for a pattern the compiler rejected
     qx::pdfcore::TextRange m_coreMatch {-1, 0};
     int m_coreCursor = 0;  // where the next plain forward search starts
     int m_nextStart = 0;

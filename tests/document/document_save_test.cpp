@@ -303,20 +303,22 @@ TEST_F(SaveTest, CancelLeavesEverythingAsItWas)
 
 TEST_F(SaveTest, FailedOverwriteKeepsTheTargetAndTheModifiedState)
 {
-    // A damaged cross-reference table is rebuilt on open; such a file cannot take an
-    // incremental update, so the writer fails.
-    QByteArray broken = MiniPdf::withPages(1).bytes();
-    broken.replace("startxref\n", "startxref\n9");
-    CPE_Document* doc = open(write(QStringLiteral("b.pdf"), broken));
+    // Saves fail: the targets are folders (a repaired file no longer makes the writer fail, it
+    // is written in full). The document's own file is turned into one once it is open.
+    CPE_Document* doc = open(write(QStringLiteral("b.pdf"), MiniPdf::withPages(1).bytes()));
     ASSERT_TRUE(doc);
-    const QString target = write(QStringLiteral("target.pdf"), QByteArray("keep me"));
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("b.pdf"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("b.pdf")));
+    const QString target = dir.filePath(QStringLiteral("target.pdf"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("target.pdf")));
+    const QString inside = write(QStringLiteral("target.pdf/keep.txt"), QByteArray("keep me"));
     doc->SetPathName(target, false);
     doc->GetFacade()->SetModified();
     doc->GetFacade()->SetSaveFlags(kSaveIncremental);
 
     EXPECT_FALSE(doc->SaveToPath(target, 1, nullptr, 0, 0, 1));
-    EXPECT_EQ(messages(), QStringList {QStringLiteral("Failed to save document.")});
-    EXPECT_EQ(readAll(target), QByteArray("keep me"));
+    EXPECT_EQ(messages().size(), 1) << messages().join('|').toStdString();
+    EXPECT_EQ(readAll(inside), QByteArray("keep me"));
     EXPECT_TRUE(doc->GetFacade()->IsModified());
     // Still asked at close; Yes fails to save again, which keeps the document open.
     prompter.answerMessageBox(qx::platform::IDYES);

@@ -1,4 +1,5 @@
 #include "pdfcore/document.h"
+#include "pdfcore/textpage.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,46 @@ TEST(DocumentOpen, HostileStructuresGiveErrorsNotHangs)
         } catch (const PdfError& e) {
             EXPECT_FALSE(e.message().isEmpty());
         }
+    }
+}
+
+TEST(DocumentOpen, PageCountIsWhatTheTreeHolds)
+{
+    // /Count values that do not describe the tree: the tree's pages count.
+    for (const char* count : {"-1", "2147483647", "99999"}) {
+        SCOPED_TRACE(count);
+        MiniPdf pdf = MiniPdf::withPages(3);
+        pdf.setObject(
+            2, "<< /Type /Pages /Kids [5 0 R 7 0 R 9 0 R] /Count " + std::string(count) + " >>");
+        OpenResult r = Document::openMemory(pdf.bytes());
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(r.document.pageCount(), 3);
+        // Every page the count admits can be read.
+        EXPECT_TRUE(TextPage::load(r.document, 2).text().contains(QLatin1String("Page 3")));
+    }
+    // A subtree met twice counts once; a node without kids holds nothing.
+    MiniPdf shared = MiniPdf::withPages(2);
+    shared.add("<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 7 0 R] /Count 2 >>");
+    shared.add("<< /Type /Pages /Parent 2 0 R >>");
+    shared.setObject(2, "<< /Type /Pages /Kids [8 0 R 8 0 R 9 0 R] /Count -5 >>");
+    EXPECT_EQ(Document::openMemory(shared.bytes()).document.pageCount(), 2);
+}
+
+TEST(DocumentThreads, IsOpenWhileAnotherThreadCloses)
+{
+    const QByteArray bytes = MiniPdf::withPages(1).bytes();
+    for (int round = 0; round < 20; ++round) {
+        Document d = Document::openMemory(bytes).document;
+        std::atomic<bool> stop {false};
+        std::thread reader([&] {
+            while (!stop)
+                if (!d.isOpen())
+                    break;
+        });
+        d.close();
+        stop = true;
+        reader.join();
+        EXPECT_FALSE(d.isOpen());
     }
 }
 

@@ -29,6 +29,18 @@ void expectSound(const QByteArray& bytes, const QString& password = {})
     EXPECT_TRUE(check.ok) << check.output.toStdString();
 }
 
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 Status errorOf(const std::function<void()>& f)
 {
     try {
@@ -45,11 +57,7 @@ TEST(Save, FullRewriteToFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("in.pdf"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(MiniPdf::withPages(2).bytes());
-    }
+    ASSERT_TRUE(writeFile(path, MiniPdf::withPages(2).bytes()));
     Document d = Document::open(path).document;
     setInfoText(d, "Title", QStringLiteral("T\u00eftle"));
     deletePage(d, 0);
@@ -103,11 +111,208 @@ TEST(Save, IncrementalAppend)
     EXPECT_EQ(errorOf([&] { saveToMemory(d, streams); }), Status::InvalidArgument);
     EXPECT_EQ(
         errorOf([&] { saveToMemory(Document::createBlank(), inc); }), Status::InvalidArgument);
+    // A repaired document has nothing sound to append to: the save writes the whole file and
+    // says so; from then on the document reads the sound file and appends again.
     Document repaired = openBytes(dataFile("truncated.pdf"));
     ASSERT_TRUE(repaired.wasRepaired());
-    EXPECT_EQ(errorOf([&] { saveToMemory(repaired, inc); }), Status::InvalidArgument);
+    EXPECT_FALSE(canAppendIncrementally(repaired));
+    setInfoText(repaired, "Title", QStringLiteral("Repaired"));
+    SaveReport report;
+    const QByteArray whole = saveToMemory(repaired, inc, &report);
+    EXPECT_TRUE(report.wroteInFull);
+    expectSound(whole);
+    EXPECT_EQ(infoText(openBytes(whole), "Title"), QStringLiteral("Repaired"));
+    EXPECT_TRUE(canAppendIncrementally(repaired));
+    setInfoText(repaired, "Title", QStringLiteral("Appended"));
+    const QByteArray appended = saveToMemory(repaired, inc, &report);
+    EXPECT_FALSE(report.wroteInFull);
+    EXPECT_TRUE(appended.startsWith(whole));
+    expectSound(appended);
+    EXPECT_EQ(infoText(openBytes(appended), "Title"), QStringLiteral("Appended"));
     // A full save of the repaired file is sound.
-    expectSound(saveToMemory(repaired));
+    expectSound(saveToMemory(openBytes(dataFile("truncated.pdf"))));
+}
+
+TEST(Save, RepairedFileWithAnUnreadableObjectSavesInFull)
+{
+    // An object stream whose second object cannot be read, in a file whose cross-reference
+    // table is gone, so that MuPDF rebuilds it.
+    const std::string header = "6 0 7 11 ";
+    const std::string body = "<< /A 1 >> << /B ]]] >>";
+    MiniPdf pdf = MiniPdf::withPages(1);
+    pdf.setObject(1, "<< /Type /Catalog /Pages 2 0 R /Extra 6 0 R /Other 7 0 R >>");
+    pdf.add("null");  // 6 and 7, moved into the object stream by the repair
+    pdf.add("null");
+    pdf.addStream(header + body, "/Type /ObjStm /N 2 /First " + std::to_string(header.size()));
+    QByteArray src = pdf.bytes();
+    src.truncate(src.lastIndexOf("xref"));
+    Document d = openBytes(src);
+    ASSERT_TRUE(d.wasRepaired());
+    setInfoText(d, "Title", QStringLiteral("Saved"));
+    for (bool incremental : {false, true}) {
+        SCOPED_TRACE(incremental);
+        SaveOptions o;
+        o.incremental = incremental;
+        SaveReport report;
+        const QByteArray out = saveToMemory(d, o, &report);
+        expectSound(out);
+        Document back = openBytes(out);
+        EXPECT_EQ(back.pageCount(), 1);
+        EXPECT_EQ(infoText(back, "Title"), QStringLiteral("Saved"));
+    }
+}
+
+TEST(Save, RepeatedIncrementalSavesToTheSameFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    ASSERT_TRUE(writeFile(path, MiniPdf::withPages(2).bytes()));
+    Document d = Document::open(path).document;
+    ASSERT_TRUE(d.isOpen());
+    SaveOptions inc;
+    inc.incremental = true;
+    QByteArray previous = fileBytes(path);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const QString title = QStringLiteral("Round %1").arg(round);
+        setInfoText(d, "Title", title);
+        insertBlankPage(d, d.pageCount(), {0, 0, 100, 100});
+        saveToFile(d, path, inc);
+        const QByteArray now = fileBytes(path);
+        EXPECT_TRUE(now.startsWith(previous));  // every earlier version stays in the file
+        expectSound(now);
+        OpenResult back = Document::open(path);
+        ASSERT_EQ(back.status, Status::Ok) << back.message.toStdString();
+        EXPECT_FALSE(back.document.wasRepaired());
+        EXPECT_EQ(back.document.pageCount(), 2 + round);
+        EXPECT_EQ(infoText(back.document, "Title"), title);
+        previous = now;
+    }
+}
+
+TEST(Save, SavesOfEveryKindFollowOneAnother)
+{
+    enum Kind { Full, Incremental, Encrypting, ObjectStreams, Decrypting };
+    const char* const names[] = {
+        "full", "incremental", "encrypting", "object streams", "decrypting"};
+    const std::vector<std::vector<Kind>> sequences = {
+        {Full, Incremental},
+        {Incremental, Full, Incremental},
+        {Encrypting, Incremental, Incremental},
+        {Incremental, Encrypting, Full, Incremental},
+        {ObjectStreams, Incremental, Incremental},
+        {Encrypting, ObjectStreams, Incremental},
+        {Encrypting, Decrypting, Incremental},
+    };
+    for (const auto& sequence : sequences) {
+        std::string trace;
+        for (Kind k : sequence)
+            trace += std::string(names[k]) + ", ";
+        SCOPED_TRACE(trace);
+        Document d = openBytes(MiniPdf::withPages(1).bytes());
+        // A handle taken before the first save keeps working after every save.
+        Object page = pageDictionary(d, 0);
+        QString password;
+        int step = 0;
+        for (Kind kind : sequence) {
+            ++step;
+            SCOPED_TRACE(step);
+            page.set("Step", Object::integer(step));
+            setInfoText(d, "Title", QStringLiteral("Step %1").arg(step));
+            SaveOptions o;
+            o.incremental = kind == Incremental;
+            o.objectStreams = kind == ObjectStreams;
+            if (kind == Encrypting) {
+                o.encryption = Encryption::Aes128;
+                o.userPassword = QStringLiteral("u");
+                o.ownerPassword = QStringLiteral("o");
+                password = QStringLiteral("o");
+            } else if (kind == Decrypting) {
+                o.encryption = Encryption::None;
+                password.clear();
+            }
+            SaveReport report;
+            const QByteArray out = saveToMemory(d, o, &report);
+            expectSound(out, password);
+            OpenResult back = Document::openMemory(out, password);
+            ASSERT_EQ(back.status, Status::Ok) << back.message.toStdString();
+            EXPECT_EQ(back.document.isEncrypted(), !password.isEmpty());
+            EXPECT_FALSE(back.document.wasRepaired());
+            EXPECT_EQ(infoText(back.document, "Title"), QStringLiteral("Step %1").arg(step));
+            EXPECT_EQ(pageDictionary(back.document, 0).get("Step").toInt(), step);
+            EXPECT_TRUE(
+                pageDictionary(back.document, 0).get("Contents").readDecoded().contains("Page 1"));
+            // Only an append to a file qpdf renumbered has to write the whole file.
+            const bool afterObjectStreams =
+                step > 1 && sequence[std::size_t(step - 2)] == ObjectStreams;
+            EXPECT_EQ(report.wroteInFull, kind == Incremental && afterObjectStreams);
+        }
+    }
+}
+
+TEST(Save, ReservedPermissionBitsAreSet)
+{
+    const uint32_t granted =
+        static_cast<uint32_t>(Permission::Print) | static_cast<uint32_t>(Permission::Copy);
+    for (bool objectStreams : {false, true}) {
+        SCOPED_TRACE(objectStreams);
+        Document d = openBytes(MiniPdf::withPages(1).bytes());
+        SaveOptions o;
+        o.encryption = Encryption::Aes128;
+        o.userPassword = QStringLiteral("u");
+        o.ownerPassword = QStringLiteral("o");
+        o.permissions = granted;
+        o.objectStreams = objectStreams;
+        const QByteArray out = saveToMemory(d, o);
+        expectSound(out, QStringLiteral("u"));
+        EXPECT_EQ(openBytes(out, QStringLiteral("u")).permissionBits(), granted | 0xFFFFF0C0u);
+        // The document itself now reads the encrypted file.
+        EXPECT_EQ(d.permissionBits(), granted | 0xFFFFF0C0u);
+    }
+}
+
+TEST(Save, EncryptingAFileWhoseIdIsNotTwoStrings)
+{
+    const char* const ids[] = {"", "/ID [<00112233445566778899aabbccddeeff>]",
+        "/ID [<00112233445566778899aabbccddeeff> <ffeeddccbbaa99887766554433221100> <01>]",
+        "/ID (oops)"};
+    for (const char* id : ids) {
+        SCOPED_TRACE(id);
+        MiniPdf pdf = MiniPdf::withPages(1);
+        pdf.setTrailerExtra(id);
+        for (Encryption e : {Encryption::Rc4_128, Encryption::Aes128, Encryption::Aes256}) {
+            Document d = openBytes(pdf.bytes());
+            SaveOptions o;
+            o.encryption = e;
+            o.userPassword = QStringLiteral("pw");
+            const QByteArray out = saveToMemory(d, o);
+            expectSound(out, QStringLiteral("pw"));
+            OpenResult back = Document::openMemory(out, QStringLiteral("pw"));
+            ASSERT_EQ(back.status, Status::Ok) << back.message.toStdString();
+            EXPECT_FALSE(back.document.wasRepaired());
+            EXPECT_TRUE(
+                pageDictionary(back.document, 0).get("Contents").readDecoded().contains("Page 1"));
+            const Object written = trailer(back.document).get("ID");
+            ASSERT_EQ(written.size(), 2);
+            EXPECT_TRUE(written.at(0).isString() && written.at(1).isString());
+        }
+    }
+}
+
+TEST(Save, FullSaveKeepsCompressedStreamsCompressed)
+{
+    const QByteArray text = QByteArray("BT /F1 12 Tf 10 10 Td (Page 1) Tj ET\n").repeated(2000);
+    const QByteArray zlib = qCompress(text).mid(4);  // qCompress puts the size first
+    MiniPdf pdf = MiniPdf::withPages(1);
+    pdf.setObject(4,
+        "<< /Length " + std::to_string(zlib.size()) + " /Filter /FlateDecode >>\nstream\n" +
+            zlib.toStdString() + "\nendstream");
+    const QByteArray src = pdf.bytes();
+    Document d = openBytes(src);
+    const QByteArray out = saveToMemory(d);
+    expectSound(out);
+    EXPECT_LT(out.size(), src.size() + 1024);
+    EXPECT_EQ(pageDictionary(openBytes(out), 0).get("Contents").readDecoded(), text);
 }
 
 TEST(Save, ObjectStreamsWithAndWithoutEncryption)

@@ -60,7 +60,7 @@ TEST(TextPage, CharactersLinesAndWords)
 
     const TextChar& h = page.chars()[0];
     EXPECT_EQ(h.unicode, U'H');
-    EXPECT_EQ(h.fontName, "Helvetica");
+    EXPECT_EQ(h.fontName(), "Helvetica");
     EXPECT_FLOAT_EQ(h.fontSize, 20);
     EXPECT_EQ(h.line, 0);
     // User space, y up: the glyph box holds the baseline origin.
@@ -110,18 +110,86 @@ TEST(TextPage, FindAllWithCaseAndWholeWordOptions)
         std::vector<int> starts;
     };
     const Case cases[] = {
-        {"hello", false, false, {0, 12, 19, 30}}, {"hello", true, false, {12, 19, 30}},
-        {"hello", false, true, {0, 12, 30}}, {"Hello", true, true, {0}},
-        {"WORLD", false, false, {6}}, {"WORLD", true, false, {}},
+        {"hello", false, false, {0, 12, 19, 30}},
+        {"hello", true, false, {12, 19, 30}},
+        {"hello", false, true, {0, 12, 30}},
+        {"Hello", true, true, {0}},
+        {"WORLD", false, false, {6}},
+        {"WORLD", true, false, {}},
         {"world  HELLO", false, true, {6}},    // white space runs are one space
         {"hello othello", false, true, {12}},  // across the line end
-        {"lo Wo", false, false, {3}}, {"lo Wo", false, true, {}}, {"xyz", false, false, {}},
-        {"", false, false, {}}, {"   ", false, false, {5, 11, 24, 29}},  // spaces, not the line end
+        {"lo Wo", false, false, {3}},
+        {"lo Wo", false, true, {}},
+        {"xyz", false, false, {}},
+        {"", false, false, {}},
+        {"   ", false, false, {5, 11, 24, 29}},  // spaces, not the line end
+        {"hell", false, false, {0, 12, 19, 30}},
+        {"hell", false, true, {}},  // a letter follows
+        {"says h", false, true, {}},
+        {"says", false, true, {25}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.needle);
         const SearchOptions o {c.matchCase, c.wholeWord, false};
         EXPECT_EQ(starts(page.findAll(QString::fromUtf8(c.needle), o)), c.starts);
+    }
+}
+
+TEST(TextPage, CharactersCarryTheirFontColourAndDirection)
+{
+    // A bold red run, an italic green one, a fixed-pitch one, a serif one turned a quarter.
+    const Document doc = onePage("BT /F1 12 Tf 1 0 0 rg 10 150 Td (Bold) Tj ET\n"
+                                 "BT /F2 12 Tf 0 0.5 0 rg 10 120 Td (Slanted) Tj ET\n"
+                                 "BT /F3 12 Tf 0 g 10 90 Td (Fixed) Tj ET\n"
+                                 "BT /F4 12 Tf 0 1 -1 0 250 20 Tm (Up) Tj ET",
+        "/Resources << /Font << /F1 6 0 R /F2 7 0 R /F3 8 0 R /F4 9 0 R >> >>",
+        {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Oblique >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"});
+    const TextPage page = TextPage::load(doc, 0);
+    ASSERT_EQ(page.text(), QStringLiteral("Bold\nSlanted\nFixed\nUp"));
+    auto first = [&](int line) { return page.chars()[std::size_t(page.lines()[line].first)]; };
+    struct Expect {
+        bool bold, italic, fixedPitch, serif;
+        uint32_t color;
+    };
+    const Expect expected[] = {{true, false, false, false, 0xFF0000},
+        {false, true, false, false, 0x008000}, {false, false, true, false, 0},
+        {false, false, false, true, 0}};
+    for (int line = 0; line < 4; ++line) {
+        SCOPED_TRACE(line);
+        const TextChar c = first(line);
+        ASSERT_TRUE(c.font);
+        EXPECT_EQ(c.font->bold, expected[line].bold) << c.fontName();
+        EXPECT_EQ(c.font->italic, expected[line].italic) << c.fontName();
+        EXPECT_EQ(c.font->fixedPitch, expected[line].fixedPitch) << c.fontName();
+        EXPECT_EQ(c.font->serif, expected[line].serif) << c.fontName();
+        EXPECT_NEAR(int(c.color >> 16), int(expected[line].color >> 16), 1);
+        EXPECT_NEAR(int(c.color >> 8 & 0xFF), int(expected[line].color >> 8 & 0xFF), 1);
+        EXPECT_EQ(c.writingMode, 0);
+        // The characters of one run share one font record.
+        EXPECT_EQ(page.chars()[std::size_t(page.lines()[line].first + 1)].font, c.font);
+    }
+    EXPECT_EQ(first(0).direction, (Point {1, 0}));
+    const Matrix up = first(3).matrix();
+    EXPECT_NEAR(up.a, 0, 1e-5);
+    EXPECT_NEAR(up.b, 1, 1e-5);
+    EXPECT_NEAR(up.c, -1, 1e-5);
+    EXPECT_NEAR(up.d, 0, 1e-5);
+}
+
+TEST(TextPage, ACancelledExtractionIsAborted)
+{
+    const Document doc = onePage(kTwoLines);
+    TextCancel cancel;
+    EXPECT_EQ(TextPage::load(doc, 0, cancel).charCount(), 35);
+    cancel.cancel();
+    try {
+        TextPage::load(doc, 0, cancel);
+        ADD_FAILURE() << "no error";
+    } catch (const PdfError& e) {
+        EXPECT_EQ(e.code(), Status::Aborted);
     }
 }
 
@@ -246,7 +314,7 @@ TEST(TextPageForm, AppearanceTextLandsOnTheAnnotationRectangle)
     EXPECT_EQ(text.text(text.words()[1]), QStringLiteral("here"));
 
     const TextChar& n = text.chars()[0];
-    EXPECT_EQ(n.fontName, "Helvetica");
+    EXPECT_EQ(n.fontName(), "Helvetica");
     EXPECT_FLOAT_EQ(n.fontSize, 10);
     EXPECT_NEAR(n.origin.x, 52, 0.01);
     EXPECT_NEAR(n.origin.y, 45, 0.01);

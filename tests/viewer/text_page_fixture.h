@@ -48,6 +48,8 @@ inline pdfcore::Document pdfWithLines(
 // A text page whose lines are laid out as 10 x 12 boxes from x 10, line l at y 100 - 20 l.
 inline std::unique_ptr<CPDE_TextPageImpl> handMadePage(const std::vector<std::u32string>& lines)
 {
+    const auto helvetica = std::make_shared<pdfcore::TextFont>();
+    helvetica->name = "Helvetica";
     std::vector<pdfcore::TextChar> chars;
     for (std::size_t l = 0; l < lines.size(); ++l) {
         float x = 10;
@@ -57,7 +59,7 @@ inline std::unique_ptr<CPDE_TextPageImpl> handMadePage(const std::vector<std::u3
             ch.unicode = c;
             ch.box = {x, y, x + 10, y + 12};
             ch.origin = {x, y + 2};
-            ch.fontName = "Helvetica";
+            ch.font = helvetica;
             ch.fontSize = 12;
             ch.line = int(l);
             chars.push_back(ch);

@@ -110,6 +110,29 @@ TEST(TextPageTest, RegexThatMatchesEmptyOrDoesNotCompileEnds)
     EXPECT_EQ(page->GetMatchStart(), -1);
 }
 
+TEST(TextPageTest, RegexSearchSurvivesHostileText)
+{
+    // An unpaired high surrogate, as a ToUnicode map can give, before and after the match.
+    auto page =
+        handMadePage({std::u32string {U'x', char32_t(0xD800), U'a', U'b', char32_t(0xD800)}});
+    page->FindFirst(1, QStringLiteral("ab"), 0, 0);
+    ASSERT_EQ(page->FindNext(), 1);
+    EXPECT_EQ(page->GetMatchStart(), 2);
+    EXPECT_EQ(page->GetMatchLength(), 2);
+    EXPECT_EQ(page->FindNext(), 0);
+
+    // A long line with patterns that backtrack per character: bounded, no stack overflow.
+    auto line = handMadePage({std::u32string(20000, U'a') + U"b"});
+    for (const char* pattern : {".*z", "(a|b)*c", "(a*)*z"}) {
+        SCOPED_TRACE(pattern);
+        line->FindFirst(1, QString::fromLatin1(pattern), 0, 0);
+        EXPECT_EQ(line->FindNext(), 0);
+    }
+    line->FindFirst(1, QStringLiteral("(a|b)+"), 0, 0);
+    ASSERT_EQ(line->FindNext(), 1);
+    EXPECT_EQ(line->GetMatchLength(), 20001);
+}
+
 TEST(TextPageTest, PlainSearchHonoursCaseWholeWordsAndDirection)
 {
     const auto doc = pdfWithLines({"Banana band", "banana"});

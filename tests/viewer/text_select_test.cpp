@@ -235,13 +235,17 @@ TEST(TextSelectTest, ContextMenuOffersCopyOnlyWhenAllowedAndPageChangesDropTheSe
 
 TEST(TextSelectTest, QuadsFollowTheTextOrientation)
 {
-    // Upside-down text: the origin of each glyph lies at the top right of its box.
+    // Upside-down text: the run runs right to left and each glyph's origin lies at the top
+    // right of its box.
+    const auto helvetica = std::make_shared<qx::pdfcore::TextFont>();
+    helvetica->name = "Helvetica";
     std::vector<qx::pdfcore::TextChar> chars(2);
     for (int i = 0; i < 2; ++i) {
         chars[std::size_t(i)].unicode = U'x';
         chars[std::size_t(i)].box = {float(100 - 10 * i), 50, float(110 - 10 * i), 62};
         chars[std::size_t(i)].origin = {float(110 - 10 * i), 60};
-        chars[std::size_t(i)].fontName = "Helvetica";
+        chars[std::size_t(i)].font = helvetica;
+        chars[std::size_t(i)].direction = {-1, 0};
         chars[std::size_t(i)].fontSize = 12;
     }
     CPDE_TextPageImpl page(qx::pdfcore::TextPage::fromChars(chars), 200, 0);
@@ -294,6 +298,39 @@ TEST(TextCopyTest, SubsetTagsAreStrippedFromFontNames)
     EXPECT_EQ(data.runs[0]->size, 24);
     EXPECT_EQ(StripSubsetTag("ABCDEF+Name"), QByteArray("Name"));
     EXPECT_EQ(StripSubsetTag("ABCDE+Name"), QByteArray("ABCDE+Name"));
+}
+
+TEST(TextCopyTest, StylesAndColoursComeFromThePage)
+{
+    ensureTextApp();
+    // A bold red run, then an italic run in black: two runs with the page's styles.
+    qx::pdfcore::test::MiniPdf pdf;
+    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>");
+    pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Italic >>");
+    pdf.addStream("BT /F1 12 Tf 1 0 0 rg 10 150 Td (Red) Tj 0 g /F2 12 Tf ( plain) Tj ET");
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 3 "
+            "0 R /F2 4 0 R >> >> /Contents 5 0 R >>");
+    pdf.setObject(2, "<< /Type /Pages /Kids [6 0 R] /Count 1 >>");
+    const auto doc = qx::pdfcore::Document::openMemory(pdf.bytes()).document;
+    std::unique_ptr<IReader_TextPage> page(CreateTextPage(doc, 0));
+    ASSERT_TRUE(page);
+    PDE_TEXTCOPY_DATA data;
+    PDE_RICHTEXT_EXPORT state;
+    CollectPageRuns(page.get(), {{0, page->CountChars() - 1}}, state, data);
+    ASSERT_EQ(data.runs.size(), 2u);
+    EXPECT_TRUE(data.runs[0]->bold);
+    EXPECT_FALSE(data.runs[0]->italic);
+    EXPECT_EQ(data.runs[0]->rgb, 0x0000FFu);  // red in the low byte
+    EXPECT_FALSE(data.runs[1]->bold);
+    EXPECT_TRUE(data.runs[1]->italic);
+    EXPECT_EQ(data.runs[1]->rgb, 0u);
+    const PDE_RichText rich = WriteRichText(data, state, {});
+    EXPECT_TRUE(rich.html.contains(QLatin1String("color:rgb(255,0,0)")));
+    EXPECT_TRUE(rich.html.contains(QLatin1String("<b>Red</b>")));
+    EXPECT_TRUE(rich.rtf.contains(QLatin1String("\\red255\\green0\\blue0")));
+    // Registered fonts from \f7: the sans-serif bold face, then Times, a serif face.
+    EXPECT_TRUE(rich.rtf.contains(QLatin1String("{\\f7\\fswiss")));
+    EXPECT_TRUE(rich.rtf.contains(QLatin1String("{\\f8\\froman")));
 }
 
 TEST(TextCopyTest, CopyTextToClipboardPlacesPlainTextOnly)
