@@ -16,7 +16,7 @@
 
 #include <vector>
 
-class CPDE_Annot;
+class CReader_Annot;
 class IPDE_PEDocument;
 class IReader_DispViewer;
 class IReader_DispViewerNotify;
@@ -117,7 +117,7 @@ public:
         (void)dest;
         return 0;
     }
-    virtual BOOL GoToAnnot(CPDE_Annot* annot)
+    virtual BOOL GoToAnnot(CReader_Annot* annot)
     {
         (void)annot;
         return 0;
@@ -146,7 +146,7 @@ public:
         (void)x;
         (void)y;
     }
-    virtual void RefreshAnnots(const std::vector<CPDE_Annot*>& annots, int flag)
+    virtual void RefreshAnnots(const std::vector<CReader_Annot*>& annots, int flag)
     {
         (void)annots;
         (void)flag;

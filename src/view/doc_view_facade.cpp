@@ -329,7 +329,7 @@ BOOL CPE_DocViewImpl::GoToView(const PDE_ViewDest& dest)
     return 1;
 }
 
-BOOL CPE_DocViewImpl::GoToAnnot(CPDE_Annot* annot)
+BOOL CPE_DocViewImpl::GoToAnnot(CReader_Annot* annot)
 {
     IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
     if (!page)
@@ -401,9 +401,9 @@ void CPE_DocViewImpl::CenterOnPagePoint(int pageIndex, float x, float y)
     DragScroll(client.width() / 2, client.height() / 2, target.x(), target.y());
 }
 
-void CPE_DocViewImpl::RefreshAnnots(const std::vector<CPDE_Annot*>& annots, int flag)
+void CPE_DocViewImpl::RefreshAnnots(const std::vector<CReader_Annot*>& annots, int flag)
 {
-    for (CPDE_Annot* annot : annots) {
+    for (CReader_Annot* annot : annots) {
         if (!annot)
             continue;
         if (IPDE_PageView* pv = pageViewOf(annot->GetPage()))

@@ -60,13 +60,13 @@ public:
     BOOL ZoomToRect(int pageIndex, float left, float right, float bottom, float top) override;
     BOOL GoToPagePoint(int pageIndex, float x, float y) override;
     BOOL GoToView(const PDE_ViewDest& dest) override;
-    BOOL GoToAnnot(CPDE_Annot* annot) override;
+    BOOL GoToAnnot(CReader_Annot* annot) override;
     BOOL GoToPage(int pageIndex) override;
     void GoToDest(const qx::pdfcore::Object& dest) override;
     int DoAction(const qx::pdfcore::Object& action) override;
     QPoint& ScrollBy(QPoint& out, int dx, int dy) override;
     void CenterOnPagePoint(int pageIndex, float x, float y) override;
-    void RefreshAnnots(const std::vector<CPDE_Annot*>& annots, int flag) override;
+    void RefreshAnnots(const std::vector<CReader_Annot*>& annots, int flag) override;
     IPDE_PageView* FindPageViewByRect(
         const qx::pdfcore::IntRect* rect, IPDE_PageView* hint) override;
     void SetLayoutMode(int mode) override;
