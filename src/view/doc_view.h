@@ -23,6 +23,7 @@ class IReader_DispViewerNotify;
 
 namespace qx::pdfcore {
 class Object;
+class OCContext;
 }
 
 // The text caret of a view: page and rectangle in page space.
@@ -37,7 +38,8 @@ public:
     virtual ~IPDE_DocView() = default;
 
     virtual IPDE_PEDocument* GetDocument() { return nullptr; }
-    virtual void* GetOCContext() { return nullptr; }
+    // The optional-content state the view shows, or null.
+    virtual qx::pdfcore::OCContext* GetOCContext() { return nullptr; }
     virtual void Invalidate() {}
     virtual void DragScroll(int x1, int y1, int x2, int y2)
     {

@@ -169,6 +169,16 @@ IPE_AnnotViewDrawer* annotDrawer()
 
 }  // namespace
 
+qx::pdfcore::OCContext* CPE_DocViewImpl::GetOCContext()
+{
+    qx::pdfcore::Document* pdf = m_document ? m_document->GetPDFDocument() : nullptr;
+    if (!pdf)
+        return nullptr;
+    if (!m_ocContext || m_ocContext->document() != *pdf)
+        m_ocContext = std::make_unique<qx::pdfcore::OCContext>(*pdf);
+    return m_ocContext.get();
+}
+
 IPDE_PDViewer* CPE_DocViewImpl::viewer() const
 {
     CPE_Preview* preview = GetPreview();

@@ -6,8 +6,10 @@
 // view facade.
 #pragma once
 
+#include "pdfcore/appearance.h"
 #include "view/doc_view.h"
 
+#include <memory>
 #include <vector>
 
 class CPE_Preview;
@@ -41,6 +43,8 @@ public:
 
     // ---- IPDE_DocView ----
     IPDE_PEDocument* GetDocument() override { return m_document; }
+    // Over the document's default optional-content configuration, made on first use.
+    qx::pdfcore::OCContext* GetOCContext() override;
     PDE_CaretInfo* GetCaretInfo() override { return &m_caret; }
     void SetViewValue(int value) override { m_viewValue = value; }
     void SetUserData(void* data) override { m_userData = data; }
@@ -110,4 +114,5 @@ private:
     PDE_CaretInfo m_caret;
     int m_viewValue = 1;
     qx::pdfcore::IntRect m_caretRect;
+    std::unique_ptr<qx::pdfcore::OCContext> m_ocContext;
 };
