@@ -27,7 +27,7 @@ CPDE_AnnotModule::~CPDE_AnnotModule()
 {
     if (m_pApp && m_handlerMgr) {
         m_pApp->UnregisterDocViewEventHandler(m_handlerMgr.get());
-        m_pApp->UnregisterPOEventHandler(this);
+        m_pApp->UnregisterPOEventHandler(&m_poEvents);
         if (m_pApp->GetAnnotHandlerMgr() == m_handlerMgr.get())
             m_pApp->SetAnnotHandlerMgr(nullptr);
     }
@@ -43,7 +43,7 @@ BOOL CPDE_AnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
     if (app) {
         app->SetAnnotHandlerMgr(m_handlerMgr.get());
         app->RegisterDocViewEventHandler(m_handlerMgr.get());
-        app->RegisterPOEventHandler(this);
+        app->RegisterPOEventHandler(&m_poEvents);
     }
     return 1;
 }

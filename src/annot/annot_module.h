@@ -66,7 +66,11 @@ public:
     virtual QString* MakeRelativePath(QString* out, const QString& base, const QString& target) = 0;
 };
 
-class CPDE_AnnotModule : public IPDE_Module, public IPDE_Annot, public IReader_POEventHandler {
+// The module's page-organizer part: a separate object, as the host releases event handlers and
+// modules through operations of the same name.
+class CPDE_AnnotModulePOEvents : public IReader_POEventHandler {};
+
+class CPDE_AnnotModule : public IPDE_Module, public IPDE_Annot {
 public:
     CPDE_AnnotModule() = default;
     ~CPDE_AnnotModule() override;
@@ -127,6 +131,7 @@ private:
     PDE_HINSTANCE m_hInstance = nullptr;
     IPDE_App* m_pApp = nullptr;
     std::unique_ptr<CPDE_AnnotHandlerMgr> m_handlerMgr;
+    CPDE_AnnotModulePOEvents m_poEvents;
     std::array<IPDE_AnnotActPageHandler*, 3> m_actionPageHandlers {};
     std::array<std::unique_ptr<QCursor>, 12> m_hCursors;
 };

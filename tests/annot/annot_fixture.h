@@ -12,8 +12,12 @@
 #include "host/module.h"
 #include "host/registry_manager.h"
 #include "pdfcore/document.h"
+#include "pdfcore/page.h"
 #include "pdfcore/save.h"
 
+#ifndef QX_PDFCORE_TEST_DATA
+#define QX_PDFCORE_TEST_DATA ""
+#endif
 #include "../pdfcore/pdfcore_fixture.h"
 #include "../viewer/viewer_fixture.h"
 
