@@ -69,8 +69,7 @@ int GetAnnotBorderStyle(const Object& dict)
                 return i;
     }
     const Object border = dict.get("Border");
-    if (border.isArray() && border.size() > 3 && border.at(3).isArray() &&
-        border.at(3).size() > 0)
+    if (border.isArray() && border.size() > 3 && border.at(3).isArray() && border.at(3).size() > 0)
         return 1;
     return 0;
 }
@@ -212,7 +211,8 @@ QString GetDefaultAuthor(IPDE_App* app, QString* suffix)
     return author;
 }
 
-Matrix AnnotDisplayMatrix(const Matrix& matrix, const Rect& rect, int flags, const QByteArray& subtype)
+Matrix AnnotDisplayMatrix(
+    const Matrix& matrix, const Rect& rect, int flags, const QByteArray& subtype)
 {
     if (subtype == "Text")
         flags |= kAnnotFlagNoZoom | kAnnotFlagNoRotate;
@@ -351,8 +351,8 @@ BOOL CPDE_Annot::GetColor(COLORREF* out)
     } else if (n == 4) {
         const double k = c.at(3).toReal();
         auto channel = [k](double v) { return int((1 - std::min(1.0, v + k)) * 255); };
-        *out = MakeColorRef(channel(c.at(0).toReal()), channel(c.at(1).toReal()),
-            channel(c.at(2).toReal()));
+        *out = MakeColorRef(
+            channel(c.at(0).toReal()), channel(c.at(1).toReal()), channel(c.at(2).toReal()));
     } else {
         return 0;
     }
@@ -648,8 +648,8 @@ void CPDE_Annot::ExportToXfdf(pugi::xml_node element)
         element.append_attribute("name") = QString::fromLocal8Bit(name).toUtf8().constData();
     const Rect r = GetRect();
     char rect[160];
-    std::snprintf(rect, sizeof rect, "%f,%f,%f,%f", double(r.x0), double(r.y0), double(r.x1),
-        double(r.y1));
+    std::snprintf(
+        rect, sizeof rect, "%f,%f,%f,%f", double(r.x0), double(r.y0), double(r.x1), double(r.y1));
     element.append_attribute("rect") = rect;
     QString title;
     if (GetAuthor(&title) && !title.isEmpty())
@@ -747,7 +747,8 @@ void CPDE_Annot::WindowRectToPDFRect(
     Matrix m;
     if (!out || !GetAnnotDisplayMatrix(pageView, m))
         return;
-    const Rect sized = m.inverted().map(Rect {float(left), float(top), float(right), float(bottom)});
+    const Rect sized =
+        m.inverted().map(Rect {float(left), float(top), float(right), float(bottom)});
     const float width = std::trunc(sized.width());
     const float height = std::trunc(sized.height());
     Rect plain;
@@ -801,6 +802,5 @@ void CPDE_Annot::ScrollIntoView(IPDE_PageView* pageView)
     IPDE_DocView* view = pageView->GetDocView();
     IPDE_PEPage* page = GetPage();
     if (view && page)
-        view->CenterOnPagePoint(
-            page->GetPageIndex(), (r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f);
+        view->CenterOnPagePoint(page->GetPageIndex(), (r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f);
 }

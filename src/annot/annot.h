@@ -79,8 +79,8 @@ public:
     virtual BOOL HasAppearance();
     // Draws the appearance of the mode (0 normal, 1 rollover, 2 down) through the painter's
     // page-to-device `matrix`; 0 when there is nothing to draw.
-    virtual BOOL DrawAppearance(QPainter* device, const Matrix& matrix, int mode,
-        const ViewerRenderOptions* options);
+    virtual BOOL DrawAppearance(
+        QPainter* device, const Matrix& matrix, int mode, const ViewerRenderOptions* options);
     virtual void UpdateAppearance() {}
     virtual int InvalidateOtherViews();
     virtual BOOL IsAppearanceShared(int objectNumber)
@@ -159,8 +159,7 @@ int GetAnnotBorderWidth(const qx::pdfcore::Object& dict);
 QByteArray GetAppearanceState(const qx::pdfcore::Object& dict);
 void SetAppearanceState(qx::pdfcore::Object dict, const QByteArray& state);
 BOOL HasAppearanceDict(const qx::pdfcore::Object& dict);
-void SetOpacityGraphicsState(
-    qx::pdfcore::Object streamDict, const QByteArray& name, float opacity);
+void SetOpacityGraphicsState(qx::pdfcore::Object streamDict, const QByteArray& name, float opacity);
 qx::pdfcore::Object WriteAnnotAppearanceStream(const qx::pdfcore::Document& document,
     qx::pdfcore::Object annotDict, const QByteArray& type, const qx::pdfcore::Rect& bbox,
     const qx::pdfcore::Matrix& matrix, const QByteArray& content, const QByteArray& state,

@@ -136,9 +136,10 @@ public:
         (void)pageView;
         (void)annot;
     }
-    virtual int GetDragHandleAt(IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point) = 0;
-    virtual BOOL OnMoveFeedback(IPDE_PageView* pageView, CPDE_Annot* annot,
-        const IntRect& previous, const IntRect& next, BOOL first) = 0;
+    virtual int GetDragHandleAt(
+        IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point) = 0;
+    virtual BOOL OnMoveFeedback(IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& previous,
+        const IntRect& next, BOOL first) = 0;
     virtual void OnDragging(IPDE_PageView* pageView, CPDE_Annot* annot, int handle,
         const QPoint& press, const QPoint& previous, const QPoint& current, BOOL first) = 0;
     virtual void OnDragEnd(IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& oldRect,

@@ -13,8 +13,7 @@ BOOL IPDE_AnnotHandler::HitTest(IPDE_PageView* pageView, CPDE_Annot* annot, cons
 {
     IntRect box;
     GetViewBBox(&box, pageView, annot);
-    return point.x() >= box.x0 && point.x() < box.x1 && point.y() >= box.y0 &&
-        point.y() < box.y1;
+    return point.x() >= box.x0 && point.x() < box.x1 && point.y() >= box.y0 && point.y() < box.y1;
 }
 
 void IPDE_AnnotHandler::DrawInOtherView(const PDE_AnnotDrawArgs& args)
@@ -238,7 +237,8 @@ BOOL CPDE_AnnotHandlerMgr::GetViewBBox(IntRect& out, IPDE_PageView* pageView, CR
     return 1;
 }
 
-BOOL CPDE_AnnotHandlerMgr::HitTest(IPDE_PageView* pageView, CReader_Annot* annot, const QPoint& point)
+BOOL CPDE_AnnotHandlerMgr::HitTest(
+    IPDE_PageView* pageView, CReader_Annot* annot, const QPoint& point)
 {
     IPDE_AnnotHandler* handler = inputHandler(annot);
     return handler ? handler->HitTest(pageView, asAnnot(annot), point) : 0;
@@ -271,8 +271,8 @@ BOOL CPDE_AnnotHandlerMgr::DrawAnnot(IPDE_PageView* pageView, QPainter* dc, CRea
     PDE_AnnotDrawArgs args {pageView, dc, object, device, matrix, options, flag};
     const bool pdf = object->GetPDFAnnot() != nullptr;
     if (pdf && page && page->GetPDFPage())
-        args.matrix = AnnotDisplayMatrix(
-            matrix, object->GetRect(), object->GetFlags(), object->GetSubtype());
+        args.matrix =
+            AnnotDisplayMatrix(matrix, object->GetRect(), object->GetFlags(), object->GetSubtype());
     if (!pdf && !object->IsXFAWidget())
         return 1;
     IPDE_AnnotHandler* handler = GetHandlerForAnnot(object);
@@ -359,12 +359,12 @@ void CPDE_AnnotHandlerMgr::OnMouseLeave(IPDE_PageView* pageView, CPDE_Annot* ann
         handler->OnMouseLeave(pageView, annot);
 }
 
-#define QX_FORWARD_MOUSE(Name)                                                                    \
-    BOOL CPDE_AnnotHandlerMgr::Name(                                                              \
-        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point)         \
-    {                                                                                             \
-        IPDE_AnnotHandler* handler = GetEditHandler(annot);                                       \
-        return handler ? handler->Name(pageView, annot, nFlags, point) : 0;                       \
+#define QX_FORWARD_MOUSE(Name)                                                                     \
+    BOOL CPDE_AnnotHandlerMgr::Name(                                                               \
+        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point)          \
+    {                                                                                              \
+        IPDE_AnnotHandler* handler = GetEditHandler(annot);                                        \
+        return handler ? handler->Name(pageView, annot, nFlags, point) : 0;                        \
     }
 QX_FORWARD_MOUSE(OnLButtonDown)
 QX_FORWARD_MOUSE(OnLButtonUp)

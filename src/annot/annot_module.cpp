@@ -131,8 +131,8 @@ void CPDE_AnnotModule::AddToSelection(IPDE_PEDocument* document, CPDE_Annot* ann
     if (!document || !annot)
         return;
     IPDE_AnnotMarkupHandler* markup = m_handlerMgr->GetMarkupHandler();
-    CPDE_Annot* head = markup && markup->IsMarkupAnnot(annot) ? markup->GetThreadOwner(annot)
-                                                              : nullptr;
+    CPDE_Annot* head =
+        markup && markup->IsMarkupAnnot(annot) ? markup->GetThreadOwner(annot) : nullptr;
     if (!head) {
         document->AddSelectedAnnot(annot);
         return;
@@ -214,7 +214,8 @@ QString* CPDE_AnnotModule::GetPopupMenuStringKey(QString* out, int a, int b)
     return out;
 }
 
-BOOL CPDE_AnnotModule::GetGridLines(IPDE_PageView* pageView, std::vector<int>* x, std::vector<int>* y)
+BOOL CPDE_AnnotModule::GetGridLines(
+    IPDE_PageView* pageView, std::vector<int>* x, std::vector<int>* y)
 {
     (void)pageView;
     (void)x;
@@ -260,7 +261,8 @@ QString trimmedStart(const QString& s)
 
 }  // namespace
 
-QString* CPDE_AnnotModule::MakeRelativePath(QString* out, const QString& base, const QString& target)
+QString* CPDE_AnnotModule::MakeRelativePath(
+    QString* out, const QString& base, const QString& target)
 {
     QString b = trimmedStart(base);
     QString t = trimmedStart(target);
@@ -327,14 +329,13 @@ void GetDestPageIndex(IPDE_PEDocument* document, const qx::pdfcore::Object& dest
         return;
     try {
         *out = qx::pdfcore::pageIndexOf(*pdf, first);
-    } catch (const qx::pdfcore::PdfError&) {
-    }
+    } catch (const qx::pdfcore::PdfError&) {}
 }
 
 void GetDestZoomMode(const qx::pdfcore::Object& dest, int* out)
 {
-    static const char* const modes[] = {"XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH",
-        "FitBV"};
+    static const char* const modes[] = {
+        "XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH", "FitBV"};
     if (!out)
         return;
     const std::string name = dest.at(1).toName();

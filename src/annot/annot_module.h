@@ -57,10 +57,12 @@ public:
     virtual void* GetSpellChecker() = 0;
     virtual QString* GetPopupMenuStringKey(QString* out, int a, int b) = 0;
     virtual BOOL IsGridSnapEnabled() = 0;
-    virtual BOOL GetGridLines(IPDE_PageView* pageView, std::vector<int>* x, std::vector<int>* y) = 0;
+    virtual BOOL GetGridLines(
+        IPDE_PageView* pageView, std::vector<int>* x, std::vector<int>* y) = 0;
     virtual BOOL GetMajorGridLines(
         IPDE_PageView* pageView, std::vector<int>* x, std::vector<int>* y) = 0;
-    virtual int DeviceToPageSnapped(IPDE_PageView* pageView, int x, int y, float* px, float* py) = 0;
+    virtual int DeviceToPageSnapped(
+        IPDE_PageView* pageView, int x, int y, float* px, float* py) = 0;
     virtual int DeviceRectToPageSnapped(
         IPDE_PageView* pageView, int left, int top, int right, int bottom, Rect* out) = 0;
     virtual QString* MakeRelativePath(QString* out, const QString& base, const QString& target) = 0;

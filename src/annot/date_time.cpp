@@ -62,6 +62,18 @@ void fixDayAfterYearStep(CPDE_DateTime& v)
     }
 }
 
+void fillSystemTime(const std::tm& t, PDE_SystemTime& st)
+{
+    st.wYear = std::uint16_t(t.tm_year + 1900);
+    st.wMonth = std::uint16_t(t.tm_mon + 1);
+    st.wDayOfWeek = std::uint16_t(t.tm_wday);
+    st.wDay = std::uint16_t(t.tm_mday);
+    st.wHour = std::uint16_t(t.tm_hour);
+    st.wMinute = std::uint16_t(t.tm_min);
+    st.wSecond = std::uint16_t(t.tm_sec);
+    st.wMilliseconds = 0;
+}
+
 }  // namespace
 
 PDE_SystemTime GetLocalSystemTime()
@@ -71,13 +83,7 @@ PDE_SystemTime GetLocalSystemTime()
     std::tm t {};
     localtime_r(&now, &t);
     PDE_SystemTime st;
-    st.wYear = std::uint16_t(t.tm_year + 1900);
-    st.wMonth = std::uint16_t(t.tm_mon + 1);
-    st.wDayOfWeek = std::uint16_t(t.tm_wday);
-    st.wDay = std::uint16_t(t.tm_mday);
-    st.wHour = std::uint16_t(t.tm_hour);
-    st.wMinute = std::uint16_t(t.tm_min);
-    st.wSecond = std::uint16_t(t.tm_sec);
+    fillSystemTime(t, st);
     return st;
 }
 
@@ -368,12 +374,5 @@ void CPDE_DateTime::ToSystemTime(PDE_SystemTime& out) const
     std::tm t {};
     if (!localtime_r(&when, &t))
         return;
-    out.wYear = std::uint16_t(t.tm_year + 1900);
-    out.wMonth = std::uint16_t(t.tm_mon + 1);
-    out.wDayOfWeek = std::uint16_t(t.tm_wday);
-    out.wDay = std::uint16_t(t.tm_mday);
-    out.wHour = std::uint16_t(t.tm_hour);
-    out.wMinute = std::uint16_t(t.tm_min);
-    out.wSecond = std::uint16_t(t.tm_sec);
-    out.wMilliseconds = 0;
+    fillSystemTime(t, out);
 }

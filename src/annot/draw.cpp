@@ -26,8 +26,8 @@ Matrix fromTransform(const QTransform& t)
 
 IntRect roundOut(const Rect& r)
 {
-    return {int(std::floor(r.x0)), int(std::floor(r.y0)), int(std::ceil(r.x1)),
-        int(std::ceil(r.y1))};
+    return {
+        int(std::floor(r.x0)), int(std::floor(r.y0)), int(std::ceil(r.x1)), int(std::ceil(r.y1))};
 }
 
 bool drawsOnPixels(QImage::Format format)
@@ -55,16 +55,16 @@ bool DrawAnnotAppearance(QPainter& painter, const qx::pdfcore::Document& documen
         area = area.intersected({0, 0, device->width(), device->height()});
         if (painter.hasClipping()) {
             const QRectF clip = painter.deviceTransform().mapRect(painter.clipBoundingRect());
-            area = area.intersected(roundOut(Rect {float(clip.left()), float(clip.top()),
-                float(clip.right()), float(clip.bottom())}));
+            area = area.intersected(roundOut(Rect {
+                float(clip.left()), float(clip.top()), float(clip.right()), float(clip.bottom())}));
         }
         if (area.isEmpty())
             return true;
         if (device->devType() == QInternal::Image) {
             auto* image = static_cast<QImage*>(device);
             if (drawsOnPixels(image->format())) {
-                qx::pdfcore::PixelTarget target {image->bits(), image->width(), image->height(),
-                    int(image->bytesPerLine())};
+                qx::pdfcore::PixelTarget target {
+                    image->bits(), image->width(), image->height(), int(image->bytesPerLine())};
                 qx::pdfcore::drawAppearance(document, form, formToDevice, target, area);
                 return true;
             }
@@ -87,8 +87,8 @@ bool DrawAnnotAppearance(QPainter& painter, const qx::pdfcore::Document& documen
     }
 }
 
-void DrawAnnotBorder(QPainter& painter, const Rect& rect, const Matrix& matrix,
-    std::uint32_t color, int width, const std::vector<int>& dashes)
+void DrawAnnotBorder(QPainter& painter, const Rect& rect, const Matrix& matrix, std::uint32_t color,
+    int width, const std::vector<int>& dashes)
 {
     if (width <= 0 || rect.isEmpty())
         return;

@@ -375,7 +375,8 @@ CReader_Annot* CPE_PageImpl::FindXFAWidgetAnnot(void* widget)
     return nullptr;
 }
 
-CReader_Annot* CPE_PageImpl::firstMatching(BOOL backward, CReader_Annot* after, const QByteArray* subtype)
+CReader_Annot* CPE_PageImpl::firstMatching(
+    BOOL backward, CReader_Annot* after, const QByteArray* subtype)
 {
     CReader_AnnotIteratorEx it(this, 0, 1, 0);
     int pos = -1;

@@ -140,6 +140,5 @@ void CPE_AppImpl::GetIdentity(PDE_IdentityInfo& identity)
         settings->GetProfileString(section, QStringLiteral("OrganizationName"), {});
     identity.organizationUnit =
         settings->GetProfileString(section, QStringLiteral("OrganizationUnit"), {});
-    identity.emailAddress =
-        settings->GetProfileString(section, QStringLiteral("EmailAddress"), {});
+    identity.emailAddress = settings->GetProfileString(section, QStringLiteral("EmailAddress"), {});
 }

@@ -94,8 +94,9 @@ bool OCContext::isVisible(const Object& oc) const
     detail::DocLock lock(detail::coreOf(m_document));
     pdf_document* doc = lock.doc();
     pdf_obj* raw = detail::ObjectAccess::raw(oc);
-    return detail::guarded(
-        [&](fz_context* c) { return pdf_is_ocg_hidden(c, doc, nullptr, m_usage.c_str(), raw) == 0; });
+    return detail::guarded([&](fz_context* c) {
+        return pdf_is_ocg_hidden(c, doc, nullptr, m_usage.c_str(), raw) == 0;
+    });
 }
 
 }  // namespace qx::pdfcore

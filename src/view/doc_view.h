@@ -24,7 +24,7 @@ class IReader_DispViewerNotify;
 namespace qx::pdfcore {
 class Object;
 class OCContext;
-}
+}  // namespace qx::pdfcore
 
 // The text caret of a view: page and rectangle in page space.
 struct PDE_CaretInfo {

@@ -31,7 +31,8 @@ class IPE_AnnotViewDrawer {
 public:
     virtual ~IPE_AnnotViewDrawer() = default;
     // The annotation's rectangle in client pixels of the page view.
-    virtual BOOL GetViewBBox(qx::pdfcore::IntRect& out, IPDE_PageView* pv, CReader_Annot* annot) = 0;
+    virtual BOOL GetViewBBox(
+        qx::pdfcore::IntRect& out, IPDE_PageView* pv, CReader_Annot* annot) = 0;
     // Draws the annotation; 0 when it did not.
     virtual BOOL DrawAnnot(IPDE_PageView* pv, QPainter* dc, CReader_Annot* annot, QPainter* device,
         const qx::pdfcore::Matrix& matrix, const ViewerRenderOptions* options, int reserved) = 0;

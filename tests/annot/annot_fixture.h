@@ -189,8 +189,8 @@ public:
     void OnDragVertex(IPDE_PageView*, CPDE_Annot*, int, const QPoint&, const QPoint&) override {}
     void OnDragFinish(IPDE_PageView*, CPDE_Annot*, const IntRect&, const IntRect&) override {}
     void OnDragRelease(IPDE_PageView*, CPDE_Annot*, int, const QPoint&, const QPoint&) override {}
-    void MoveAnnotToPage(IPDE_PageView*, IPDE_PageView*, CPDE_Annot*, const IntRect&,
-        const IntRect&) override
+    void MoveAnnotToPage(
+        IPDE_PageView*, IPDE_PageView*, CPDE_Annot*, const IntRect&, const IntRect&) override
     {}
     void SetAnnotRect(IPDE_PageView*, CPDE_Annot*, const Rect&, int) override {}
     BOOL CanApplyFormatTool(int, void*) override { return 0; }

@@ -183,9 +183,10 @@ TEST_F(AnnotObjectTest, AuthorModeRestrictsEditingToTheUsersOwnAnnotations)
     EXPECT_EQ(identity.name, name);
     EXPECT_EQ(identity.emailAddress, mail);
 
-    open({pageWithAnnots("<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /T (Ada(ADA@example.org)) >>"
-                         "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /T (Bob(bob@x.org)) >>"
-                         "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /T () >>")});
+    open({pageWithAnnots(
+        "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /T (Ada(ADA@example.org)) >>"
+        "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /T (Bob(bob@x.org)) >>"
+        "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /T () >>")});
     app->SetActiveDocumentQuietly(doc());
     EXPECT_EQ(GetDefaultAuthor(app.get()), QStringLiteral("Ada"));
     doc()->SetAuthorMode(1);
@@ -253,7 +254,8 @@ TEST_F(AnnotObjectTest, WriteAppearanceReplacesASharedStreamAndWritesTheFormEntr
     EXPECT_EQ(GetAppearanceState(a.GetAnnotDict()), QByteArray("On"));
     SetAppearanceState(a.GetAnnotDict(), {});
     EXPECT_FALSE(a.GetAnnotDict().contains("AS"));
-    EXPECT_TRUE(qx::pdfcore::test::qpdfCheck(qx::pdfcore::saveToMemory(*doc()->GetPDFDocument())).ok);
+    EXPECT_TRUE(
+        qx::pdfcore::test::qpdfCheck(qx::pdfcore::saveToMemory(*doc()->GetPDFDocument())).ok);
 }
 
 TEST_F(AnnotObjectTest, AnAnnotationAddedThroughThePageGetsDateFlagsAndNameThatASaveKeeps)
@@ -277,8 +279,7 @@ TEST_F(AnnotObjectTest, AnAnnotationAddedThroughThePageGetsDateFlagsAndNameThatA
     EXPECT_TRUE(qx::pdfcore::test::qpdfCheck(saved).ok);
     qx::pdfcore::OpenResult reopened = qx::pdfcore::Document::openMemory(saved);
     ASSERT_TRUE(reopened.ok());
-    const Object again =
-        qx::pdfcore::pageDictionary(reopened.document, 0).get("Annots").at(0);
+    const Object again = qx::pdfcore::pageDictionary(reopened.document, 0).get("Annots").at(0);
     EXPECT_EQ(again.get("NM").toText(), name);
     EXPECT_EQ(again.get("M").toBytes(), date);
     EXPECT_EQ(again.get("F").toInt(-1), 0);

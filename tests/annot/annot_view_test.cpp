@@ -25,8 +25,8 @@ class Frame : public qx::platform::MessageWindowOf<QMainWindow>, public IPE_View
 
 // Appends an annotation whose normal appearance fills its box with `fill` ("r g b rg" plus an
 // optional graphics state name).
-Object addSquare(Document& doc, Object annots, const char* name, int flags,
-    qx::pdfcore::Rect rect, const QByteArray& content, const Object& resources = {})
+Object addSquare(Document& doc, Object annots, const char* name, int flags, qx::pdfcore::Rect rect,
+    const QByteArray& content, const Object& resources = {})
 {
     Object dict = Object::newDictionary(doc);
     dict.set("Type", Object::name("Annot"));
@@ -70,8 +70,8 @@ protected:
     // optional-content group that the default configuration turns off.
     void openFourSquares()
     {
-        const QByteArray base = qx::viewer::test::buildPdf(
-            {PageSpec {612, 792, "0 0 1 rg 0 0 306 792 re f", {}}});
+        const QByteArray base =
+            qx::viewer::test::buildPdf({PageSpec {612, 792, "0 0 1 rg 0 0 306 792 re f", {}}});
         qx::pdfcore::OpenResult opened = Document::openMemory(base);
         ASSERT_TRUE(opened.ok());
         Document& doc = opened.document;
@@ -186,9 +186,9 @@ TEST_F(AnnotViewTest, DrawsOnlyTheViewableAnnotationPixelCloseToMutool)
     // Sample every square (and around the red one, where it meets the blue half) on a grid.
     int compared = 0;
     int worst = 0;
-    for (const qx::pdfcore::Rect r : {qx::pdfcore::Rect {246, 590, 366, 710},
-             qx::pdfcore::Rect {400, 600, 500, 700}, qx::pdfcore::Rect {400, 450, 500, 550},
-             qx::pdfcore::Rect {400, 300, 500, 400}}) {
+    for (const qx::pdfcore::Rect r :
+        {qx::pdfcore::Rect {246, 590, 366, 710}, qx::pdfcore::Rect {400, 600, 500, 700},
+            qx::pdfcore::Rect {400, 450, 500, 550}, qx::pdfcore::Rect {400, 300, 500, 400}}) {
         // Half a step off the grid keeps the samples 5 points away from every edge.
         for (int i = 0; i < 12; ++i) {
             for (int j = 0; j < 12; ++j) {
@@ -198,8 +198,8 @@ TEST_F(AnnotViewTest, DrawsOnlyTheViewableAnnotationPixelCloseToMutool)
                 const QPoint ref(int(x * zoom), int((792 - y) * zoom));
                 if (!shown.rect().contains(int(d.x), int(d.y)) || !reference.rect().contains(ref))
                     continue;
-                worst = std::max(worst,
-                    channelDistance(shown.pixel(int(d.x), int(d.y)), reference.pixel(ref)));
+                worst = std::max(
+                    worst, channelDistance(shown.pixel(int(d.x), int(d.y)), reference.pixel(ref)));
                 ++compared;
             }
         }

@@ -101,8 +101,8 @@ TEST_F(HandlerMgrTest, AGroupIsEditableOnlyWhenTheHeadAndEveryMemberAre)
     PickyHandler picky("Circle");
     module->RegisterAnnotHandler(&first);
     module->RegisterAnnotHandler(&picky);
-    open({pageWithAnnots(kSquare + kSquare +
-        "<< /Type /Annot /Subtype /Circle /Rect [0 0 5 5] >>" + kSquare)});
+    open({pageWithAnnots(
+        kSquare + kSquare + "<< /Type /Annot /Subtype /Circle /Rect [0 0 5 5] >>" + kSquare)});
     TestMarkup markup;
     markup.head = annot(0);
     markup.members = {annot(0), annot(1), annot(2)};
