@@ -13,6 +13,8 @@
 #include "viewer/page_viewer.h"
 #include "viewer/text_page.h"
 
+#include <QPoint>
+
 #include <algorithm>
 #include <cmath>
 
@@ -278,6 +280,9 @@ CReader_Annot* CPE_PageViewImpl::GetAnnotAtPoint(int x, int y, const char* subty
         if (!inside)
             continue;
         if (subtype && annot->GetSubtype() != subtype)
+            continue;
+        // The edit handler decides (hidden annotations have none while their tool is not on).
+        if (!app->GetAnnotHandlerMgr()->HitTest(this, annot, QPoint(x, y)))
             continue;
         return annot;
     }

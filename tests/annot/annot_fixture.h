@@ -139,9 +139,11 @@ public:
         ++released;
         delete annot;
     }
-    IntRect* GetViewBBox(IntRect* out, IPDE_PageView*, CPDE_Annot*) override
+    IntRect* GetViewBBox(IntRect* out, IPDE_PageView* pageView, CPDE_Annot* annot) override
     {
         *out = box;
+        if (realBoxes)
+            annot->GetDeviceRect(pageView, annot->GetRect(), out);
         return out;
     }
     void DrawInCurrentView(const PDE_AnnotDrawArgs&) override { log.push_back("current"); }
@@ -219,6 +221,7 @@ public:
     BOOL interactive = 1;
     BOOL toolSupported = 0;
     IntRect box {1, 2, 3, 4};
+    bool realBoxes = false;  // the annotations' device rectangles instead of `box`
     int created = 0;
     int released = 0;
     int modifyAsked = 0;

@@ -110,7 +110,9 @@ protected:
         path = dir.filePath(QStringLiteral("squares.pdf"));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(qx::pdfcore::saveToMemory(doc));
+        const QByteArray bytes = qx::pdfcore::saveToMemory(doc);
+        ASSERT_TRUE(qx::pdfcore::test::qpdfCheck(bytes).ok);
+        f.write(bytes);
         f.close();
         source = std::make_unique<CPE_DocSource>();
         source->CreateFacade();
@@ -236,6 +238,12 @@ TEST_F(AnnotViewTest, TheOtherPaneOfASplitViewDrawsThroughDrawInOtherView)
     handler.log.clear();
     other->GetPreview()->Paint(&image, other->GetPreview()->rect());
     const std::vector<std::string> inOther = handler.log;
+    // The default of the other pane draws the normal appearance.
+    IPDE_PageView* otherPage = other->GetPreview()->GetPageView(0);
+    qx::pdfcore::Matrix otherDisplay;
+    ASSERT_TRUE(otherPage && otherPage->GetDisplayMatrix(otherDisplay));
+    const qx::pdfcore::Point red = otherDisplay.map(qx::pdfcore::Point {330, 650});
+    EXPECT_LE(channelDistance(image.pixel(int(red.x), int(red.y)), qRgb(255, 0, 0)), 8);
     // One viewable square; the hidden ones are skipped in both panes.
     EXPECT_EQ(inCurrent, (std::vector<std::string> {"current"}));
     EXPECT_EQ(inOther, (std::vector<std::string> {"other"}));
@@ -259,8 +267,7 @@ TEST_F(AnnotViewTest, MarqueeSelectionSelectsInteractiveAnnotationsAndFocusesThe
     qx::pdfcore::IntRect box;
     red->GetDeviceRect(pv, red->GetRect(), &box);
     ASSERT_FALSE(box.isEmpty());
-    // Real view boxes: the handler's box is the annotation's device rectangle.
-    handler.box = box;
+    handler.realBoxes = true;
     module->SelectAnnotsInRect(pv, {box.x0 - 5, box.y0 - 5, box.x0 + 5, box.y0 + 5});
     EXPECT_EQ(doc()->CountSelectedAnnots(), 1);
     EXPECT_EQ(red->IsSelected(), 1);
@@ -271,6 +278,22 @@ TEST_F(AnnotViewTest, MarqueeSelectionSelectsInteractiveAnnotationsAndFocusesThe
     EXPECT_EQ(doc()->CountSelectedAnnots(), 1);
     EXPECT_EQ(doc()->GetFocusAnnot(), nullptr);
     doc()->ClearSelectedAnnots();
+
+    // Hit testing through the page view asks the edit handler.
+    const QPoint inside((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2);
+    EXPECT_EQ(pv->GetAnnotAtPoint(inside.x(), inside.y(), nullptr), red);
+    EXPECT_EQ(pv->GetAnnotAtPoint(inside.x(), inside.y(), "Circle"), nullptr);
+    handler.interactive = 0;
+    EXPECT_EQ(pv->GetAnnotAtPoint(inside.x(), inside.y(), nullptr), nullptr);
+    // A hidden square is not hit until the tool edits squares.
+    handler.interactive = 1;
+    CPDE_Annot* hidden = annot(1);
+    qx::pdfcore::IntRect hiddenBox;
+    hidden->GetDeviceRect(pv, hidden->GetRect(), &hiddenBox);
+    const QPoint onHidden((hiddenBox.x0 + hiddenBox.x1) / 2, (hiddenBox.y0 + hiddenBox.y1) / 2);
+    EXPECT_EQ(pv->GetAnnotAtPoint(onHidden.x(), onHidden.y(), nullptr), nullptr);
+    handler.toolSupported = 1;
+    EXPECT_EQ(pv->GetAnnotAtPoint(onHidden.x(), onHidden.y(), nullptr), hidden);
 }
 
 }  // namespace

@@ -190,6 +190,21 @@ TEST_F(HandlerMgrTest, FocusGoesThroughTheHandler)
     EXPECT_FALSE(mgr->CanModifyByKey(doc(), "Ink"));
 }
 
+TEST_F(HandlerMgrTest, TheHandlerDefaults)
+{
+    IPDE_AnnotHandler& h = first;
+    EXPECT_EQ(h.SnapsToGrid(""), 0);
+    EXPECT_EQ(h.OnEnterKey(nullptr, nullptr), 0);
+    EXPECT_EQ(h.OnDrawDragFeedback(nullptr, nullptr, {}, {}, 0), 0);
+    EXPECT_EQ(h.CanChangeFocus(nullptr, nullptr), 1);
+    EXPECT_EQ(h.CanDelete(nullptr), 1);
+    EXPECT_EQ(h.CreateXFAAnnotObject(nullptr, nullptr), nullptr);
+    // The default hit test is the view box, which a handler may enlarge.
+    first.box = {0, 0, 100, 100};
+    EXPECT_TRUE(h.IPDE_AnnotHandler::HitTest(nullptr, nullptr, QPoint(99, 99)));
+    EXPECT_FALSE(h.IPDE_AnnotHandler::HitTest(nullptr, nullptr, QPoint(100, 5)));
+}
+
 // Records the bulk operations it is told about.
 class Listener : public IPDE_AnnotSelectionListener {
 public:
