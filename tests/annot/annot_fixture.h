@@ -77,6 +77,12 @@ protected:
             bytes.replace("<< /Type /Catalog /Pages 2 0 R >>",
                 QByteArray::fromStdString(
                     "<< /Type /Catalog /Pages 2 0 R " + catalogExtra + " >>"));
+        openBytes(bytes);
+    }
+
+    // Writes the file and opens it through a document source.
+    void openBytes(const QByteArray& bytes)
+    {
         path = dir.filePath(QStringLiteral("doc.pdf"));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -107,18 +107,9 @@ protected:
         ocProps.set("D", d);
         qx::pdfcore::catalog(doc).set("OCProperties", ocProps);
 
-        path = dir.filePath(QStringLiteral("squares.pdf"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         const QByteArray bytes = qx::pdfcore::saveToMemory(doc);
         ASSERT_TRUE(qx::pdfcore::test::qpdfCheck(bytes).ok);
-        f.write(bytes);
-        f.close();
-        source = std::make_unique<CPE_DocSource>();
-        source->CreateFacade();
-        ASSERT_EQ(source->LoadDocument(&path, 0), 1);
-        source->GetFacade()->AttachSource(source->GetProvider());
-        app->AddOpenDocument(source->GetFacade());
+        openBytes(bytes);
         viewDocument = std::make_unique<CPE_ViewDocument>(source->GetFacade(), source.get());
     }
 
