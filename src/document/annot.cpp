@@ -2,7 +2,13 @@
 
 #include "document/core_annot.h"
 
-QByteArray CPDE_Annot::GetSubtype()
+int CReader_Annot::GetFlags()
+{
+    CPE_CoreAnnot* core = GetPDFAnnot();
+    return core ? int(core->dictionary().get("F").toInt()) : 0;
+}
+
+QByteArray CReader_Annot::GetSubtype()
 {
     CPE_CoreAnnot* core = GetPDFAnnot();
     return core ? core->subtype() : QByteArray();

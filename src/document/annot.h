@@ -1,6 +1,7 @@
-// The annotation objects of the page facades and the handler manager that makes and releases
-// them. The annotation framework derives its annotation classes from CPDE_Annot and installs its
-// manager with IPDE_App::SetAnnotHandlerMgr; without a manager pages list no annotation objects.
+// The viewer-side annotation object of the page facades and the handler manager that makes and
+// releases them. The annotation framework derives its annotation class (CPDE_Annot) from
+// CReader_Annot and installs its manager with IPDE_App::SetAnnotHandlerMgr; without a manager
+// pages list no annotation objects.
 #pragma once
 
 #include "host/host_types.h"
@@ -9,83 +10,128 @@
 
 class CPE_CoreAnnot;
 class IPDE_PEPage;
+class IPDE_PageView;
+class QPoint;
 
-// Display layers: lower numbers are drawn on top.
+// Categories (display layers): lower numbers are drawn on top.
 inline constexpr int kAnnotLayerLink = 2;
 inline constexpr int kAnnotLayerWidget = 3;
 inline constexpr int kAnnotLayerOther = 5;
 
-class CPDE_Annot {
+class CReader_Annot : public CDataType {
 public:
-    CPDE_Annot(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page)
+    CReader_Annot(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page)
         : m_coreAnnot(coreAnnot)
         , m_page(page)
     {}
-    virtual ~CPDE_Annot() = default;
-    CPDE_Annot(const CPDE_Annot&) = delete;
-    CPDE_Annot& operator=(const CPDE_Annot&) = delete;
+    ~CReader_Annot() override = default;
+    CReader_Annot(const CReader_Annot&) = delete;
+    CReader_Annot& operator=(const CReader_Annot&) = delete;
 
+    QByteArray GetDataType() override { return QByteArrayLiteral("Annotation"); }
     virtual CPE_CoreAnnot* GetPDFAnnot() { return m_coreAnnot; }
-    virtual void* GetXFAWidget() { return nullptr; }
-    virtual BOOL IsSelected() { return m_selected; }
-    virtual void SetSelected(BOOL selected) { m_selected = selected; }
-    virtual int GetTabOrder() { return m_tabOrder; }
-    virtual void SetTabOrder(int order) { m_tabOrder = order; }
+    virtual BOOL IsXFAWidget() { return GetXFAWidget() != nullptr; }
     virtual IPDE_PEPage* GetPage() { return m_page; }
     virtual int SetPage(IPDE_PEPage* page)
     {
         m_page = page;
         return 0;
     }
-    virtual int GetLayer() { return kAnnotLayerOther; }
-
+    // The integer /F of the dictionary (0 when absent or without a dictionary).
+    virtual int GetFlags();
+    virtual int IsSelected() { return m_selected; }
+    virtual int SetSelected(int selected) { return m_selected = selected; }
+    virtual int GetTabIndex() { return m_tabIndex; }
+    virtual void SetTabIndex(int index) { m_tabIndex = index; }
     // The /Subtype of the dictionary; empty without a PDF-core annotation.
-    QByteArray GetSubtype();
+    virtual QByteArray GetSubtype();
+    virtual QByteArray GetKindName() { return {}; }
+    virtual BOOL IsSameGroup(CReader_Annot* other)
+    {
+        (void)other;
+        return 0;
+    }
+    virtual int GetCategory() { return -1; }
+    virtual void Reserved(void* argument) { (void)argument; }
+    virtual void ScrollIntoView(IPDE_PageView* pageView) { (void)pageView; }
 
-private:
-    CPE_CoreAnnot* m_coreAnnot;
-    IPDE_PEPage* m_page;
-    BOOL m_selected = 0;
-    int m_tabOrder = 0;
+    // The XFA widget an annotation without a PDF object stands for, or null.
+    virtual void* GetXFAWidget() { return nullptr; }
+
+protected:
+    CPE_CoreAnnot* m_coreAnnot;  // not owned
+    IPDE_PEPage* m_page;         // not owned
+    int m_selected = 0;
+    int m_tabIndex = -1;
 };
 
+// The host-facing side of the annotation dispatcher. The drawing pass and the device box of an
+// annotation are asked through the view's IPE_AnnotViewDrawer, which the dispatcher also is.
 class CReader_AnnotHandlerMgr {
 public:
     virtual ~CReader_AnnotHandlerMgr() = default;
-    // The annotation object for a PDF-core annotation of a page, or null.
-    virtual CPDE_Annot* CreateAnnot(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page)
-    {
-        (void)coreAnnot;
-        (void)page;
-        return nullptr;
-    }
     // The object of an XFA widget (the "XFAWidget" handler), or null.
-    virtual CPDE_Annot* CreateXFAWidgetAnnot(void* widget, IPDE_PEPage* page)
+    virtual CReader_Annot* CreateXFAAnnotObject(void* widget, IPDE_PEPage* page)
     {
         (void)widget;
         (void)page;
         return nullptr;
     }
+    // The annotation object for a PDF-core annotation of a page, or null.
+    virtual CReader_Annot* CreateAnnotObject(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page)
+    {
+        (void)coreAnnot;
+        (void)page;
+        return nullptr;
+    }
     // Tells the subtype handler and destroys the object.
-    virtual void ReleaseAnnot(CPDE_Annot* annot) { delete annot; }
-    virtual void OnAnnotAdded(CPDE_Annot* annot) { (void)annot; }
-    virtual void OnAnnotLoaded(CPDE_Annot* annot) { (void)annot; }
-    virtual void OnAnnotSelected(CPDE_Annot* annot) { (void)annot; }
-    virtual void OnAnnotDeselected(CPDE_Annot* annot) { (void)annot; }
-    virtual BOOL CanChangeFocus(CPDE_Annot* newAnnot, CPDE_Annot* oldAnnot)
+    virtual void ReleaseAnnotObject(CReader_Annot* annot) { delete annot; }
+    virtual void OnAnnotAdded(CReader_Annot* annot) { (void)annot; }
+    virtual void OnAnnotLoaded(CReader_Annot* annot) { (void)annot; }
+    virtual void OnAnnotDeselected(CReader_Annot* annot) { (void)annot; }
+    virtual void OnAnnotSelected(CReader_Annot* annot) { (void)annot; }
+    virtual void* GetAccessibleObject(IPDE_PageView* pageView, CReader_Annot* annot)
+    {
+        (void)pageView;
+        (void)annot;
+        return nullptr;
+    }
+    virtual void ShowPopup(IPDE_PageView* pageView, CReader_Annot* annot)
+    {
+        (void)pageView;
+        (void)annot;
+    }
+    virtual void HidePopup(IPDE_PageView* pageView, CReader_Annot* annot)
+    {
+        (void)pageView;
+        (void)annot;
+    }
+    virtual BOOL HitTest(IPDE_PageView* pageView, CReader_Annot* annot, const QPoint& point)
+    {
+        (void)pageView;
+        (void)annot;
+        (void)point;
+        return 0;
+    }
+    virtual BOOL SetFocus(CReader_Annot* annot)
+    {
+        (void)annot;
+        return 1;
+    }
+    virtual BOOL KillFocus(CReader_Annot* annot)
+    {
+        (void)annot;
+        return 1;
+    }
+    virtual BOOL CanChangeFocus(CReader_Annot* newAnnot, CReader_Annot* oldAnnot)
     {
         (void)newAnnot;
         (void)oldAnnot;
         return 1;
     }
-    virtual BOOL SetFocus(CPDE_Annot* annot)
+    virtual void SetAnnotVisible(CReader_Annot* annot, BOOL visible)
     {
         (void)annot;
-        return 1;
-    }
-    virtual BOOL KillFocus(CPDE_Annot* annot)
-    {
-        (void)annot;
-        return 1;
+        (void)visible;
     }
 };

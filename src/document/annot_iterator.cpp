@@ -4,7 +4,7 @@
 #include "host/pe_document.h"
 
 CReader_AnnotIteratorEx::CReader_AnnotIteratorEx(IPDE_PEPage* page, BOOL reverse,
-    BOOL keepActiveInPlace, BOOL wrap, const std::vector<CPDE_Annot*>* source)
+    BOOL keepActiveInPlace, BOOL wrap, const std::vector<CReader_Annot*>* source)
     : m_reverse(reverse)
     , m_keepActiveInPlace(keepActiveInPlace)
     , m_wrap(wrap)
@@ -12,7 +12,7 @@ CReader_AnnotIteratorEx::CReader_AnnotIteratorEx(IPDE_PEPage* page, BOOL reverse
     Collect(page, source);
 }
 
-BOOL CReader_AnnotIteratorEx::Collect(IPDE_PEPage* page, const std::vector<CPDE_Annot*>* source)
+BOOL CReader_AnnotIteratorEx::Collect(IPDE_PEPage* page, const std::vector<CReader_Annot*>* source)
 {
     m_sequence.clear();
     if (!source && page)
@@ -23,10 +23,10 @@ BOOL CReader_AnnotIteratorEx::Collect(IPDE_PEPage* page, const std::vector<CPDE_
 
     // Stable insertion sort by ascending layer.
     for (size_t i = 1; i < m_sequence.size(); ++i) {
-        CPDE_Annot* a = m_sequence[i];
-        const int layer = a->GetLayer();
+        CReader_Annot* a = m_sequence[i];
+        const int layer = a->GetCategory();
         size_t j = i;
-        while (j > 0 && m_sequence[j - 1]->GetLayer() > layer) {
+        while (j > 0 && m_sequence[j - 1]->GetCategory() > layer) {
             m_sequence[j] = m_sequence[j - 1];
             --j;
         }
@@ -34,20 +34,20 @@ BOOL CReader_AnnotIteratorEx::Collect(IPDE_PEPage* page, const std::vector<CPDE_
     }
     // Within runs of form widgets: descending tab order, stable.
     for (size_t i = 1; i < m_sequence.size(); ++i) {
-        CPDE_Annot* a = m_sequence[i];
-        if (a->GetLayer() != kAnnotLayerWidget)
+        CReader_Annot* a = m_sequence[i];
+        if (a->GetCategory() != kAnnotLayerWidget)
             continue;
-        const int order = a->GetTabOrder();
+        const int order = a->GetTabIndex();
         size_t j = i;
-        while (j > 0 && m_sequence[j - 1]->GetLayer() == kAnnotLayerWidget &&
-            m_sequence[j - 1]->GetTabOrder() < order) {
+        while (j > 0 && m_sequence[j - 1]->GetCategory() == kAnnotLayerWidget &&
+            m_sequence[j - 1]->GetTabIndex() < order) {
             m_sequence[j] = m_sequence[j - 1];
             --j;
         }
         m_sequence[j] = a;
     }
     if (!m_keepActiveInPlace && page) {
-        CPDE_Annot* active = page->GetActiveAnnot();
+        CReader_Annot* active = page->GetActiveAnnot();
         const int at = active ? indexOf(active) : -1;
         if (at > 0) {
             m_sequence.erase(m_sequence.begin() + at);
@@ -57,7 +57,7 @@ BOOL CReader_AnnotIteratorEx::Collect(IPDE_PEPage* page, const std::vector<CPDE_
     return 1;
 }
 
-int CReader_AnnotIteratorEx::indexOf(CPDE_Annot* annot) const
+int CReader_AnnotIteratorEx::indexOf(CReader_Annot* annot) const
 {
     if (!annot)
         return -1;
@@ -67,7 +67,7 @@ int CReader_AnnotIteratorEx::indexOf(CPDE_Annot* annot) const
     return -1;
 }
 
-CPDE_Annot* CReader_AnnotIteratorEx::stepForward(int* position)
+CReader_Annot* CReader_AnnotIteratorEx::stepForward(int* position)
 {
     const int n = static_cast<int>(m_sequence.size());
     int c = *position;
@@ -83,7 +83,7 @@ CPDE_Annot* CReader_AnnotIteratorEx::stepForward(int* position)
     return c < 0 ? nullptr : m_sequence[static_cast<size_t>(c)];
 }
 
-CPDE_Annot* CReader_AnnotIteratorEx::stepBackward(int* position)
+CReader_Annot* CReader_AnnotIteratorEx::stepBackward(int* position)
 {
     const int n = static_cast<int>(m_sequence.size());
     int c = *position;
@@ -99,23 +99,23 @@ CPDE_Annot* CReader_AnnotIteratorEx::stepBackward(int* position)
     return c < 0 ? nullptr : m_sequence[static_cast<size_t>(c)];
 }
 
-CPDE_Annot* CReader_AnnotIteratorEx::Next(int* position)
+CReader_Annot* CReader_AnnotIteratorEx::Next(int* position)
 {
     return m_reverse ? stepBackward(position) : stepForward(position);
 }
 
-CPDE_Annot* CReader_AnnotIteratorEx::NextAfter(CPDE_Annot* annot)
+CReader_Annot* CReader_AnnotIteratorEx::NextAfter(CReader_Annot* annot)
 {
     int position = indexOf(annot);
     return Next(&position);
 }
 
-CPDE_Annot* CReader_AnnotIteratorEx::Prev(int* position)
+CReader_Annot* CReader_AnnotIteratorEx::Prev(int* position)
 {
     return m_reverse ? stepForward(position) : stepBackward(position);
 }
 
-CPDE_Annot* CReader_AnnotIteratorEx::PrevBefore(CPDE_Annot* annot)
+CReader_Annot* CReader_AnnotIteratorEx::PrevBefore(CReader_Annot* annot)
 {
     int position = indexOf(annot);
     return Prev(&position);

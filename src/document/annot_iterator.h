@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class CPDE_Annot;
+class CReader_Annot;
 class IPDE_PEPage;
 
 class CReader_AnnotIteratorEx {
@@ -15,23 +15,23 @@ public:
     // annotation comes first; wrap makes steps go round the ends. `source` replaces the page's
     // own annotation array when given.
     CReader_AnnotIteratorEx(IPDE_PEPage* page, BOOL reverse, BOOL keepActiveInPlace, BOOL wrap,
-        const std::vector<CPDE_Annot*>* source = nullptr);
+        const std::vector<CReader_Annot*>* source = nullptr);
     virtual ~CReader_AnnotIteratorEx() = default;
 
     // Positions: -1 before the start; after a step the index of the answer, -1 when it ended.
-    virtual CPDE_Annot* Next(int* position);
-    virtual CPDE_Annot* NextAfter(CPDE_Annot* annot);
-    virtual CPDE_Annot* Prev(int* position);
-    virtual CPDE_Annot* PrevBefore(CPDE_Annot* annot);
+    virtual CReader_Annot* Next(int* position);
+    virtual CReader_Annot* NextAfter(CReader_Annot* annot);
+    virtual CReader_Annot* Prev(int* position);
+    virtual CReader_Annot* PrevBefore(CReader_Annot* annot);
     virtual int Count();
-    virtual BOOL Collect(IPDE_PEPage* page, const std::vector<CPDE_Annot*>* source);
+    virtual BOOL Collect(IPDE_PEPage* page, const std::vector<CReader_Annot*>* source);
 
 private:
-    CPDE_Annot* stepForward(int* position);
-    CPDE_Annot* stepBackward(int* position);
-    int indexOf(CPDE_Annot* annot) const;
+    CReader_Annot* stepForward(int* position);
+    CReader_Annot* stepBackward(int* position);
+    int indexOf(CReader_Annot* annot) const;
 
-    std::vector<CPDE_Annot*> m_sequence;
+    std::vector<CReader_Annot*> m_sequence;
     BOOL m_reverse;
     BOOL m_keepActiveInPlace;
     BOOL m_wrap;

@@ -159,7 +159,7 @@ BOOL CPE_DocumentImpl::IsValidPage(IPDE_PEPage* page)
     return page && std::find(m_pages.begin(), m_pages.end(), page) != m_pages.end();
 }
 
-BOOL CPE_DocumentImpl::IsValidAnnot(CPDE_Annot* annot)
+BOOL CPE_DocumentImpl::IsValidAnnot(CReader_Annot* annot)
 {
     if (!annot)
         return 0;

@@ -97,7 +97,7 @@ public:
     BOOL ReloadPage(int index, BOOL stayInPlace) override;  // page_ops
     BOOL IsValidPage(IPDE_PEPage* page) override;
 
-    BOOL IsValidAnnot(CPDE_Annot* annot) override;
+    BOOL IsValidAnnot(CReader_Annot* annot) override;
     BOOL IsValidPageView(IPDE_PageView* pv) override;
     std::uint32_t CanModifyAnnots() override;
     BOOL AreAnnotsModified() override;
@@ -107,19 +107,19 @@ public:
     void ClearModified() override;
     BOOL IsModifiedOnOpen() override;
 
-    CPDE_Annot* GetFocusAnnot() override { return m_focusAnnot; }
-    BOOL SetFocusAnnot(CPDE_Annot* annot, BOOL async) override;
-    void SetActiveAnnot(CPDE_Annot* annot) override { m_activeAnnot = annot; }
-    CPDE_Annot* GetActiveAnnot() override { return m_activeAnnot; }
+    CReader_Annot* GetFocusAnnot() override { return m_focusAnnot; }
+    BOOL SetFocusAnnot(CReader_Annot* annot, BOOL async) override;
+    void SetActiveAnnot(CReader_Annot* annot) override { m_activeAnnot = annot; }
+    CReader_Annot* GetActiveAnnot() override { return m_activeAnnot; }
     void SetTagValue(std::uint32_t value) override { m_tagValue = value; }
     std::uint32_t GetTagValue() override { return m_tagValue; }
     void ClearTagValue() override { m_tagValue = 0; }
     IReader_TextPage* GetTextPage(int index) override;
-    void AddSelectedAnnot(CPDE_Annot* annot) override;
+    void AddSelectedAnnot(CReader_Annot* annot) override;
 
     void ClearSelectedAnnots() override;
-    void RemoveSelectedAnnot(CPDE_Annot* annot) override;
-    CPDE_Annot* GetSelectedAnnot(int index) override;
+    void RemoveSelectedAnnot(CReader_Annot* annot) override;
+    CReader_Annot* GetSelectedAnnot(int index) override;
     int CountSelectedAnnots() override { return static_cast<int>(m_selectedAnnots.size()); }
     BOOL KillFocusAnnot() override;
     QString GetFilePath(BOOL a, BOOL b) override;
@@ -305,9 +305,9 @@ private:
     // move and replace entries.
     std::vector<CPE_PageImpl*> m_pages;
     std::vector<IPDE_DocView*> m_docViews;
-    std::vector<CPDE_Annot*> m_selectedAnnots;
+    std::vector<CReader_Annot*> m_selectedAnnots;
     std::uint32_t m_tagValue = 0;
-    CPDE_Annot* m_activeAnnot = nullptr;
+    CReader_Annot* m_activeAnnot = nullptr;
     void* m_toolHoverTarget = nullptr;
     IReader_TextSelectTool* m_textSelectTool = nullptr;
     int m_changeCounter = 0;
@@ -336,7 +336,7 @@ private:
     int m_moduleValueC = 0;
     int m_saveParam = 1;
     BOOL m_saveNotified = 0;
-    CPDE_Annot* m_focusAnnot = nullptr;
+    CReader_Annot* m_focusAnnot = nullptr;
     std::uint32_t m_saveFlags = 0;
     PDE_HWND m_snapshotWindow = nullptr;
     float m_snapshotArea[4] = {0, 0, 0, 0};

@@ -312,7 +312,7 @@ BOOL CPE_DocumentImpl::RouteCaptureMouse(
 
 // ---- Selected annotations ----
 
-void CPE_DocumentImpl::AddSelectedAnnot(CPDE_Annot* annot)
+void CPE_DocumentImpl::AddSelectedAnnot(CReader_Annot* annot)
 {
     if (!annot || annot->IsSelected())
         return;
@@ -325,7 +325,7 @@ void CPE_DocumentImpl::AddSelectedAnnot(CPDE_Annot* annot)
     fireObjectsChanged();
 }
 
-void CPE_DocumentImpl::RemoveSelectedAnnot(CPDE_Annot* annot)
+void CPE_DocumentImpl::RemoveSelectedAnnot(CReader_Annot* annot)
 {
     if (!annot || !annot->IsSelected())
         return;
@@ -343,7 +343,7 @@ void CPE_DocumentImpl::ClearSelectedAnnots()
     if (m_selectedAnnots.empty())
         return;
     CReader_AnnotHandlerMgr* mgr = annotHandlerMgr();
-    for (CPDE_Annot* a : m_selectedAnnots) {
+    for (CReader_Annot* a : m_selectedAnnots) {
         a->SetSelected(0);
         if (mgr)
             mgr->OnAnnotDeselected(a);
@@ -352,7 +352,7 @@ void CPE_DocumentImpl::ClearSelectedAnnots()
     fireObjectsChanged();
 }
 
-CPDE_Annot* CPE_DocumentImpl::GetSelectedAnnot(int index)
+CReader_Annot* CPE_DocumentImpl::GetSelectedAnnot(int index)
 {
     return index >= 0 && index < CountSelectedAnnots()
         ? m_selectedAnnots[static_cast<size_t>(index)]
@@ -368,7 +368,7 @@ BOOL CPE_DocumentImpl::removeFocus(BOOL ask)
         return 0;
     if (ask && !mgr->CanChangeFocus(nullptr, m_focusAnnot))
         return 0;
-    CPDE_Annot* old = m_focusAnnot;
+    CReader_Annot* old = m_focusAnnot;
     m_focusAnnot = nullptr;
     if (mgr->KillFocus(old))
         return 1;
@@ -381,7 +381,7 @@ BOOL CPE_DocumentImpl::KillFocusAnnot()
     return removeFocus(1);
 }
 
-BOOL CPE_DocumentImpl::SetFocusAnnot(CPDE_Annot* annot, BOOL async)
+BOOL CPE_DocumentImpl::SetFocusAnnot(CReader_Annot* annot, BOOL async)
 {
     if (m_closing)
         return 0;
@@ -396,7 +396,7 @@ BOOL CPE_DocumentImpl::SetFocusAnnot(CPDE_Annot* annot, BOOL async)
         return 1;
     }
     CReader_AnnotHandlerMgr* mgr = annotHandlerMgr();
-    CPDE_Annot* old = m_focusAnnot;
+    CReader_Annot* old = m_focusAnnot;
     if (old && !removeFocus(0))
         return 0;
     if (mgr && !mgr->CanChangeFocus(annot, old))

@@ -15,12 +15,12 @@ using qx::pdfcore::Object;
 
 namespace {
 
-bool isWidget(CPDE_Annot* annot)
+bool isWidget(CReader_Annot* annot)
 {
     return annot->GetSubtype() == "Widget";
 }
 
-bool matches(CPDE_Annot* annot, const QByteArray* subtype)
+bool matches(CReader_Annot* annot, const QByteArray* subtype)
 {
     return !subtype || annot->GetSubtype() == *subtype;
 }
@@ -46,11 +46,11 @@ CPE_PageImpl::~CPE_PageImpl()
     if (IsXFAPage() || m_annotList) {
         CReader_AnnotIteratorEx it(this, 0, 0, 0);
         int pos = -1;
-        std::vector<CPDE_Annot*> order;
-        while (CPDE_Annot* a = it.Next(&pos))
+        std::vector<CReader_Annot*> order;
+        while (CReader_Annot* a = it.Next(&pos))
             order.push_back(a);
         CReader_AnnotHandlerMgr* mgr = handlerMgr();
-        for (CPDE_Annot* a : order) {
+        for (CReader_Annot* a : order) {
             if (m_doc->m_focusAnnot == a)
                 m_doc->m_focusAnnot = nullptr;
             if (m_doc->m_activeAnnot == a)
@@ -59,7 +59,7 @@ CPE_PageImpl::~CPE_PageImpl()
                 m_doc->m_captureObject = nullptr;
             removeOne(m_doc->m_selectedAnnots, a);
             if (mgr)
-                mgr->ReleaseAnnot(a);
+                mgr->ReleaseAnnotObject(a);
             else
                 delete a;
         }
@@ -139,10 +139,10 @@ void* CPE_PageImpl::GetXFAPage()
     return m_xfaPage;
 }
 
-CPDE_Annot* CPE_PageImpl::AddXFAWidgetAnnot(void* widget)
+CReader_Annot* CPE_PageImpl::AddXFAWidgetAnnot(void* widget)
 {
     CReader_AnnotHandlerMgr* mgr = handlerMgr();
-    CPDE_Annot* annot = mgr ? mgr->CreateXFAWidgetAnnot(widget, this) : nullptr;
+    CReader_Annot* annot = mgr ? mgr->CreateXFAAnnotObject(widget, this) : nullptr;
     if (annot)
         m_annots.push_back(annot);
     return annot;
@@ -158,25 +158,25 @@ int CPE_PageImpl::LoadAnnots()
     for (int i = 0; i < m_annotList->Count(); ++i) {
         CPE_CoreAnnot* core = m_annotList->GetAt(i);
         const bool wrapped = std::any_of(m_annots.begin(), m_annots.end(),
-            [core](CPDE_Annot* a) { return a->GetPDFAnnot() == core; });
+            [core](CReader_Annot* a) { return a->GetPDFAnnot() == core; });
         if (!wrapped)
             CreateAnnotObject(core, i);
     }
     if (CReader_AnnotHandlerMgr* mgr = handlerMgr()) {
         CReader_AnnotIteratorEx it(this, 0, 0, 0);
         int pos = -1;
-        while (CPDE_Annot* a = it.Next(&pos))
+        while (CReader_Annot* a = it.Next(&pos))
             mgr->OnAnnotLoaded(a);
     }
     return 1;
 }
 
-CPDE_Annot* CPE_PageImpl::CreateAnnotObject(CPE_CoreAnnot* coreAnnot, int index)
+CReader_Annot* CPE_PageImpl::CreateAnnotObject(CPE_CoreAnnot* coreAnnot, int index)
 {
     CReader_AnnotHandlerMgr* mgr = handlerMgr();
     if (!mgr)
         return nullptr;
-    CPDE_Annot* annot = mgr->CreateAnnot(coreAnnot, this);
+    CReader_Annot* annot = mgr->CreateAnnotObject(coreAnnot, this);
     if (!annot)
         return nullptr;
     if (index < 0 || index > CountAnnots())
@@ -190,7 +190,7 @@ CPDE_Annot* CPE_PageImpl::CreateAnnotObject(CPE_CoreAnnot* coreAnnot, int index)
 
 // ---- Adding ----
 
-CPDE_Annot* CPE_PageImpl::insertAnnotDict(const Object& dict, int position)
+CReader_Annot* CPE_PageImpl::insertAnnotDict(const Object& dict, int position)
 {
     qx::pdfcore::Document* pdf = m_doc->GetPDFDocument();
     if (!pdf || !m_annotList)
@@ -200,7 +200,7 @@ CPDE_Annot* CPE_PageImpl::insertAnnotDict(const Object& dict, int position)
         annotDict = Object::addIndirect(*pdf, dict);
     auto* core = new CPE_CoreAnnot(annotDict);
     m_annotList->Insert(position, core);
-    CPDE_Annot* annot = CreateAnnotObject(core, position);
+    CReader_Annot* annot = CreateAnnotObject(core, position);
     if (core->subtype() == "Widget")
         m_widgetsModified = 1;
     else
@@ -212,7 +212,7 @@ CPDE_Annot* CPE_PageImpl::insertAnnotDict(const Object& dict, int position)
     return annot;
 }
 
-CPDE_Annot* CPE_PageImpl::AddAnnot(const QByteArray& subtype, const Object& dict, int index)
+CReader_Annot* CPE_PageImpl::AddAnnot(const QByteArray& subtype, const Object& dict, int index)
 {
     (void)subtype;  // the dictionary's own /Subtype decides
     if (!dict.isDictionary() || !GetPDFPage())
@@ -222,14 +222,14 @@ CPDE_Annot* CPE_PageImpl::AddAnnot(const QByteArray& subtype, const Object& dict
     return insertAnnotDict(dict, position);
 }
 
-CPDE_Annot* CPE_PageImpl::AddAnnotDict(const Object& dict, int index)
+CReader_Annot* CPE_PageImpl::AddAnnotDict(const Object& dict, int index)
 {
     if (!dict.isDictionary())
         return nullptr;
     return AddAnnot(QByteArray::fromStdString(dict.get("Subtype").toName()), dict, index);
 }
 
-CPDE_Annot* CPE_PageImpl::CreateAnnot(const QByteArray& subtype, const qx::pdfcore::Rect& rect)
+CReader_Annot* CPE_PageImpl::CreateAnnot(const QByteArray& subtype, const qx::pdfcore::Rect& rect)
 {
     qx::pdfcore::Document* pdf = m_doc->GetPDFDocument();
     if (!pdf || !GetPDFPage())
@@ -244,7 +244,7 @@ CPDE_Annot* CPE_PageImpl::CreateAnnot(const QByteArray& subtype, const qx::pdfco
     return AddAnnot(subtype, dict, -1);
 }
 
-CPDE_Annot* CPE_PageImpl::ImportAnnotDict(const Object& dict)
+CReader_Annot* CPE_PageImpl::ImportAnnotDict(const Object& dict)
 {
     qx::pdfcore::Document* pdf = m_doc->GetPDFDocument();
     if (!dict.isDictionary() || !pdf)
@@ -264,7 +264,7 @@ CPDE_Annot* CPE_PageImpl::ImportAnnotDict(const Object& dict)
 
 // ---- Attaching, moving, deleting ----
 
-void CPE_PageImpl::setModifiedFor(CPDE_Annot* annot)
+void CPE_PageImpl::setModifiedFor(CReader_Annot* annot)
 {
     if (isWidget(annot))
         m_widgetsModified = 1;
@@ -272,7 +272,7 @@ void CPE_PageImpl::setModifiedFor(CPDE_Annot* annot)
         m_annotsModified = 1;
 }
 
-void CPE_PageImpl::AttachAnnot(CPDE_Annot* annot)
+void CPE_PageImpl::AttachAnnot(CReader_Annot* annot)
 {
     if (!annot)
         return;
@@ -293,7 +293,7 @@ void CPE_PageImpl::AttachAnnot(CPDE_Annot* annot)
     }
 }
 
-int CPE_PageImpl::MoveAnnotToPage(IPDE_PEPage* target, CPDE_Annot* annot)
+int CPE_PageImpl::MoveAnnotToPage(IPDE_PEPage* target, CReader_Annot* annot)
 {
     if (!target || !annot || !IsPageAnnot(annot))
         return 0;
@@ -313,7 +313,7 @@ int CPE_PageImpl::MoveAnnotToPage(IPDE_PEPage* target, CPDE_Annot* annot)
     return annot->SetPage(target);
 }
 
-BOOL CPE_PageImpl::DeleteAnnot(CPDE_Annot* annot)
+BOOL CPE_PageImpl::DeleteAnnot(CReader_Annot* annot)
 {
     if (!annot)
         return 0;
@@ -333,7 +333,7 @@ BOOL CPE_PageImpl::DeleteAnnot(CPDE_Annot* annot)
     removeFromTabOrder(annot);
     removeOne(m_annots, annot);
     if (CReader_AnnotHandlerMgr* mgr = handlerMgr())
-        mgr->ReleaseAnnot(annot);
+        mgr->ReleaseAnnotObject(annot);
     else
         delete annot;
     if (core && m_annotList)
@@ -343,21 +343,21 @@ BOOL CPE_PageImpl::DeleteAnnot(CPDE_Annot* annot)
 
 // ---- Lookups ----
 
-CPDE_Annot* CPE_PageImpl::GetAnnot(int index)
+CReader_Annot* CPE_PageImpl::GetAnnot(int index)
 {
     return index >= 0 && index < CountAnnots() ? m_annots[static_cast<size_t>(index)] : nullptr;
 }
 
-BOOL CPE_PageImpl::IsPageAnnot(CPDE_Annot* annot)
+BOOL CPE_PageImpl::IsPageAnnot(CReader_Annot* annot)
 {
     return annot && std::find(m_annots.begin(), m_annots.end(), annot) != m_annots.end();
 }
 
-CPDE_Annot* CPE_PageImpl::FindAnnotByDict(const Object& dict)
+CReader_Annot* CPE_PageImpl::FindAnnotByDict(const Object& dict)
 {
     CReader_AnnotIteratorEx it(this, 0, 0, 0);
     int pos = -1;
-    while (CPDE_Annot* a = it.Next(&pos)) {
+    while (CReader_Annot* a = it.Next(&pos)) {
         CPE_CoreAnnot* core = a->GetPDFAnnot();
         if (core && core->dictionary() == dict)
             return a;
@@ -365,24 +365,25 @@ CPDE_Annot* CPE_PageImpl::FindAnnotByDict(const Object& dict)
     return nullptr;
 }
 
-CPDE_Annot* CPE_PageImpl::FindXFAWidgetAnnot(void* widget)
+CReader_Annot* CPE_PageImpl::FindXFAWidgetAnnot(void* widget)
 {
     CReader_AnnotIteratorEx it(this, 0, 0, 0);
     int pos = -1;
-    while (CPDE_Annot* a = it.Next(&pos))
+    while (CReader_Annot* a = it.Next(&pos))
         if (a->GetXFAWidget() == widget)
             return a;
     return nullptr;
 }
 
-CPDE_Annot* CPE_PageImpl::firstMatching(BOOL backward, CPDE_Annot* after, const QByteArray* subtype)
+CReader_Annot* CPE_PageImpl::firstMatching(
+    BOOL backward, CReader_Annot* after, const QByteArray* subtype)
 {
     CReader_AnnotIteratorEx it(this, 0, 1, 0);
     int pos = -1;
     if (after) {
         // Position of `after` in the iterator's sequence.
         int p = -1;
-        while (CPDE_Annot* a = it.Next(&p)) {
+        while (CReader_Annot* a = it.Next(&p)) {
             if (a == after)
                 break;
         }
@@ -390,44 +391,44 @@ CPDE_Annot* CPE_PageImpl::firstMatching(BOOL backward, CPDE_Annot* after, const 
             return nullptr;
         pos = p;
     }
-    while (CPDE_Annot* a = backward ? it.Prev(&pos) : it.Next(&pos))
+    while (CReader_Annot* a = backward ? it.Prev(&pos) : it.Next(&pos))
         if (matches(a, subtype))
             return a;
     return nullptr;
 }
 
-CPDE_Annot* CPE_PageImpl::GetFirstAnnot(const QByteArray* subtype)
+CReader_Annot* CPE_PageImpl::GetFirstAnnot(const QByteArray* subtype)
 {
     return firstMatching(0, nullptr, subtype);
 }
 
-CPDE_Annot* CPE_PageImpl::GetLastAnnot(const QByteArray* subtype)
+CReader_Annot* CPE_PageImpl::GetLastAnnot(const QByteArray* subtype)
 {
     return firstMatching(1, nullptr, subtype);
 }
 
-CPDE_Annot* CPE_PageImpl::GetNextAnnot(CPDE_Annot* annot, const QByteArray* subtype)
+CReader_Annot* CPE_PageImpl::GetNextAnnot(CReader_Annot* annot, const QByteArray* subtype)
 {
     return IsPageAnnot(annot) ? firstMatching(0, annot, subtype) : nullptr;
 }
 
-CPDE_Annot* CPE_PageImpl::GetPrevAnnot(CPDE_Annot* annot, const QByteArray* subtype)
+CReader_Annot* CPE_PageImpl::GetPrevAnnot(CReader_Annot* annot, const QByteArray* subtype)
 {
     return IsPageAnnot(annot) ? firstMatching(1, annot, subtype) : nullptr;
 }
 
-CPDE_Annot* CPE_PageImpl::GetActiveAnnot()
+CReader_Annot* CPE_PageImpl::GetActiveAnnot()
 {
-    CPDE_Annot* active = m_doc->GetActiveAnnot();
+    CReader_Annot* active = m_doc->GetActiveAnnot();
     return IsPageAnnot(active) ? active : nullptr;
 }
 
-CPDE_Annot* CPE_PageImpl::GetFocusAnnot()
+CReader_Annot* CPE_PageImpl::GetFocusAnnot()
 {
     return m_focusAnnot && m_doc->GetFocusAnnot() == m_focusAnnot ? m_focusAnnot : nullptr;
 }
 
-BOOL CPE_PageImpl::SetFocusAnnot(CPDE_Annot* annot)
+BOOL CPE_PageImpl::SetFocusAnnot(CReader_Annot* annot)
 {
     m_focusAnnot = annot;
     return m_doc->SetFocusAnnot(annot, 0);
@@ -435,9 +436,9 @@ BOOL CPE_PageImpl::SetFocusAnnot(CPDE_Annot* annot)
 
 // ---- Tab order ----
 
-int CPE_PageImpl::GetAnnotTabOrder(CPDE_Annot* annot)
+int CPE_PageImpl::GetAnnotTabOrder(CReader_Annot* annot)
 {
-    return annot ? annot->GetTabOrder() : 0;
+    return annot ? annot->GetTabIndex() : 0;
 }
 
 void CPE_PageImpl::recomputeTabRange()
@@ -445,8 +446,8 @@ void CPE_PageImpl::recomputeTabRange()
     m_lowestTabOrder = 0;
     m_highestTabOrder = 0;
     bool first = true;
-    for (CPDE_Annot* w : m_widgets) {
-        const int order = w->GetTabOrder();
+    for (CReader_Annot* w : m_widgets) {
+        const int order = w->GetTabIndex();
         if (first || order < m_lowestTabOrder)
             m_lowestTabOrder = order;
         if (first || order > m_highestTabOrder)
@@ -455,7 +456,7 @@ void CPE_PageImpl::recomputeTabRange()
     }
 }
 
-void CPE_PageImpl::insertByTabOrder(CPDE_Annot* annot, int order)
+void CPE_PageImpl::insertByTabOrder(CReader_Annot* annot, int order)
 {
     if (order < m_lowestTabOrder) {
         m_widgets.insert(m_widgets.begin(), annot);
@@ -463,12 +464,12 @@ void CPE_PageImpl::insertByTabOrder(CPDE_Annot* annot, int order)
         m_widgets.push_back(annot);
     } else {
         auto it = std::find_if(m_widgets.begin(), m_widgets.end(),
-            [order](CPDE_Annot* w) { return w->GetTabOrder() > order; });
+            [order](CReader_Annot* w) { return w->GetTabIndex() > order; });
         m_widgets.insert(it, annot);
     }
 }
 
-int CPE_PageImpl::SetAnnotTabOrder(CPDE_Annot* annot, int order)
+int CPE_PageImpl::SetAnnotTabOrder(CReader_Annot* annot, int order)
 {
     if (!annot)
         return 0;
@@ -477,15 +478,15 @@ int CPE_PageImpl::SetAnnotTabOrder(CPDE_Annot* annot, int order)
         order = n + 1;
     auto self = std::find(m_widgets.begin(), m_widgets.end(), annot);
     const bool inArray = self != m_widgets.end();
-    if (inArray && annot->GetTabOrder() == order)
+    if (inArray && annot->GetTabIndex() == order)
         return order;
 
     auto holder = std::find_if(m_widgets.begin(), m_widgets.end(),
-        [annot, order](CPDE_Annot* w) { return w != annot && w->GetTabOrder() == order; });
+        [annot, order](CReader_Annot* w) { return w != annot && w->GetTabIndex() == order; });
     const bool hasHolder = holder != m_widgets.end();
     if (hasHolder)
-        (*holder)->SetTabOrder(inArray ? annot->GetTabOrder() : n + 1);
-    annot->SetTabOrder(order);
+        (*holder)->SetTabIndex(inArray ? annot->GetTabIndex() : n + 1);
+    annot->SetTabIndex(order);
 
     if (inArray && hasHolder) {
         std::iter_swap(self, holder);
@@ -494,7 +495,7 @@ int CPE_PageImpl::SetAnnotTabOrder(CPDE_Annot* annot, int order)
         recomputeTabRange();
         insertByTabOrder(annot, order);
     } else if (hasHolder) {
-        CPDE_Annot* previous = *holder;
+        CReader_Annot* previous = *holder;
         *holder = annot;
         m_widgets.push_back(previous);
     } else {
@@ -504,19 +505,19 @@ int CPE_PageImpl::SetAnnotTabOrder(CPDE_Annot* annot, int order)
         m_lowestTabOrder = order;
     if (m_highestTabOrder == 0 || order > m_highestTabOrder)
         m_highestTabOrder = order;
-    return annot->GetTabOrder();
+    return annot->GetTabIndex();
 }
 
-void CPE_PageImpl::removeFromTabOrder(CPDE_Annot* annot)
+void CPE_PageImpl::removeFromTabOrder(CReader_Annot* annot)
 {
     auto it = std::find(m_widgets.begin(), m_widgets.end(), annot);
     if (it == m_widgets.end())
         return;
-    const int removed = annot->GetTabOrder();
+    const int removed = annot->GetTabIndex();
     m_widgets.erase(it);
-    for (CPDE_Annot* w : m_widgets)
-        if (w->GetTabOrder() > removed)
-            w->SetTabOrder(w->GetTabOrder() - 1);
+    for (CReader_Annot* w : m_widgets)
+        if (w->GetTabIndex() > removed)
+            w->SetTabIndex(w->GetTabIndex() - 1);
     recomputeTabRange();
 }
 
@@ -553,7 +554,7 @@ IPDE_PageView* CPE_PageImpl::GetPageViewByWnd(PDE_HWND pageWindow)
     return nullptr;
 }
 
-int CPE_PageImpl::InvalidateAnnotInOtherViews(IPDE_PageView* skip, CPDE_Annot* annot)
+int CPE_PageImpl::InvalidateAnnotInOtherViews(IPDE_PageView* skip, CReader_Annot* annot)
 {
     (void)skip;
     (void)annot;
@@ -608,8 +609,8 @@ void CPE_PageImpl::ReorderAnnotList()
         return;
     CReader_AnnotIteratorEx it(this, 0, 1, 0);
     int pos = -1;
-    std::vector<CPDE_Annot*> walked;
-    while (CPDE_Annot* a = it.Next(&pos)) {
+    std::vector<CReader_Annot*> walked;
+    while (CReader_Annot* a = it.Next(&pos)) {
         CPE_CoreAnnot* core = a->GetPDFAnnot();
         if (!core)
             break;
@@ -617,7 +618,7 @@ void CPE_PageImpl::ReorderAnnotList()
         walked.push_back(a);
     }
     // The objects keep the order of the list.
-    for (CPDE_Annot* a : walked) {
+    for (CReader_Annot* a : walked) {
         removeOne(m_annots, a);
         m_annots.insert(m_annots.begin(), a);
     }

@@ -23,30 +23,30 @@ public:
     BOOL ParsePage() override;
     CPE_CorePage* GetAnnotImportPage() override { return m_lightPage; }
     int GetPageIndex() override { return m_pageIndex; }
-    CPDE_Annot* AddAnnotDict(const qx::pdfcore::Object& dict, int index) override;
-    CPDE_Annot* CreateAnnot(const QByteArray& subtype, const qx::pdfcore::Rect& rect) override;
-    CPDE_Annot* ImportAnnotDict(const qx::pdfcore::Object& dict) override;
-    BOOL DeleteAnnot(CPDE_Annot* annot) override;
-    int MoveAnnotToPage(IPDE_PEPage* target, CPDE_Annot* annot) override;
+    CReader_Annot* AddAnnotDict(const qx::pdfcore::Object& dict, int index) override;
+    CReader_Annot* CreateAnnot(const QByteArray& subtype, const qx::pdfcore::Rect& rect) override;
+    CReader_Annot* ImportAnnotDict(const qx::pdfcore::Object& dict) override;
+    BOOL DeleteAnnot(CReader_Annot* annot) override;
+    int MoveAnnotToPage(IPDE_PEPage* target, CReader_Annot* annot) override;
 
     int CountAnnots() override { return static_cast<int>(m_annots.size()); }
-    CPDE_Annot* GetAnnot(int index) override;
-    CPDE_Annot* FindAnnotByDict(const qx::pdfcore::Object& dict) override;
-    CPDE_Annot* FindXFAWidgetAnnot(void* widget) override;
-    BOOL IsPageAnnot(CPDE_Annot* annot) override;
+    CReader_Annot* GetAnnot(int index) override;
+    CReader_Annot* FindAnnotByDict(const qx::pdfcore::Object& dict) override;
+    CReader_Annot* FindXFAWidgetAnnot(void* widget) override;
+    BOOL IsPageAnnot(CReader_Annot* annot) override;
     CPE_CoreAnnotList* GetAnnotList() override { return m_annotList; }
-    CPDE_Annot* GetFocusAnnot() override;
-    BOOL SetFocusAnnot(CPDE_Annot* annot) override;
-    CPDE_Annot* GetLastAnnot(const QByteArray* subtype) override;
-    CPDE_Annot* GetFirstAnnot(const QByteArray* subtype) override;
+    CReader_Annot* GetFocusAnnot() override;
+    BOOL SetFocusAnnot(CReader_Annot* annot) override;
+    CReader_Annot* GetLastAnnot(const QByteArray* subtype) override;
+    CReader_Annot* GetFirstAnnot(const QByteArray* subtype) override;
 
-    CPDE_Annot* GetNextAnnot(CPDE_Annot* annot, const QByteArray* subtype) override;
-    CPDE_Annot* GetPrevAnnot(CPDE_Annot* annot, const QByteArray* subtype) override;
+    CReader_Annot* GetNextAnnot(CReader_Annot* annot, const QByteArray* subtype) override;
+    CReader_Annot* GetPrevAnnot(CReader_Annot* annot, const QByteArray* subtype) override;
     int CountPageViews() override { return static_cast<int>(m_pageViews.size()); }
     IPDE_PageView* GetPageViewOfDocView(IPDE_DocView* view) override;
     IPDE_PageView* GetPageView(int index) override;
     BOOL HasPageView(IPDE_PageView* pv) override;
-    int InvalidateAnnotInOtherViews(IPDE_PageView* skip, CPDE_Annot* annot) override;
+    int InvalidateAnnotInOtherViews(IPDE_PageView* skip, CReader_Annot* annot) override;
     int InvalidateRectsInOtherViews(
         IPDE_PageView* skip, const std::vector<qx::pdfcore::Rect>& rects) override;
     void BeginRendering() override { m_rendering = 1; }
@@ -57,21 +57,21 @@ public:
     void* GetXFAPage() override;
     BOOL IsXFAPage() override;
     void* CreateXFAPage() override { return nullptr; }
-    CPDE_Annot* AddXFAWidgetAnnot(void* widget) override;
-    int GetAnnotTabOrder(CPDE_Annot* annot) override;
-    int SetAnnotTabOrder(CPDE_Annot* annot, int order) override;
-    void AttachAnnot(CPDE_Annot* annot) override;
-    CPDE_Annot* AddAnnot(
+    CReader_Annot* AddXFAWidgetAnnot(void* widget) override;
+    int GetAnnotTabOrder(CReader_Annot* annot) override;
+    int SetAnnotTabOrder(CReader_Annot* annot, int order) override;
+    void AttachAnnot(CReader_Annot* annot) override;
+    CReader_Annot* AddAnnot(
         const QByteArray& subtype, const qx::pdfcore::Object& dict, int index) override;
 
-    CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* coreAnnot, int index) override;
+    CReader_Annot* CreateAnnotObject(CPE_CoreAnnot* coreAnnot, int index) override;
     int LoadAnnots() override;
     int Reserved42() override { return 1; }
     CPE_CorePage* LoadPage() override;
     void ClearRenderCache() override {}
     void Reserved45() override {}
     int Reserved46() override { return 0; }
-    std::vector<CPDE_Annot*>* GetAnnotArray() override { return &m_annots; }
+    std::vector<CReader_Annot*>* GetAnnotArray() override { return &m_annots; }
     BOOL AreAnnotsModified() override { return m_annotsModified; }
     BOOL AreWidgetsModified() override { return m_widgetsModified; }
 
@@ -79,7 +79,7 @@ public:
     void ClearHighlightRects() override;
     int GetHighlightRects(std::vector<qx::pdfcore::Rect>& out) override;
     IReader_TextPage* GetTextPage() override { return nullptr; }
-    CPDE_Annot* GetActiveAnnot() override;
+    CReader_Annot* GetActiveAnnot() override;
     IPDE_PageView* GetPageViewByWnd(PDE_HWND pageWindow) override;
 
     // The page views of this page, one per page window; each is registered with the document
@@ -99,12 +99,12 @@ private:
     CReader_AnnotHandlerMgr* handlerMgr() const;
     // Steps shared by AddAnnot and ImportAnnotDict: the annotation is made over `dict` and put
     // at `position` of the list (and the arrays).
-    CPDE_Annot* insertAnnotDict(const qx::pdfcore::Object& dict, int position);
-    void setModifiedFor(CPDE_Annot* annot);
-    void removeFromTabOrder(CPDE_Annot* annot);
+    CReader_Annot* insertAnnotDict(const qx::pdfcore::Object& dict, int position);
+    void setModifiedFor(CReader_Annot* annot);
+    void removeFromTabOrder(CReader_Annot* annot);
     void recomputeTabRange();
-    void insertByTabOrder(CPDE_Annot* annot, int order);
-    CPDE_Annot* firstMatching(BOOL backward, CPDE_Annot* after, const QByteArray* subtype);
+    void insertByTabOrder(CReader_Annot* annot, int order);
+    CReader_Annot* firstMatching(BOOL backward, CReader_Annot* after, const QByteArray* subtype);
 
     // Members in declaration order.
     std::vector<IPDE_PageView*> m_pageViews;
@@ -115,9 +115,9 @@ private:
     std::vector<PageViewOwner> m_pageViewOwners;  // parallel to m_pageViews
     CPE_DocumentImpl* m_doc;
     int m_pageIndex;
-    std::vector<CPDE_Annot*> m_annots;
-    std::vector<CPDE_Annot*> m_widgets;  // tab order
-    CPDE_Annot* m_focusAnnot = nullptr;
+    std::vector<CReader_Annot*> m_annots;
+    std::vector<CReader_Annot*> m_widgets;  // tab order
+    CReader_Annot* m_focusAnnot = nullptr;
     CPE_CorePage* m_page = nullptr;  // owned
     void* m_xfaPage = nullptr;
     BOOL m_parsed = 0;

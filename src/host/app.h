@@ -58,6 +58,7 @@ class IInner_ContentProvider;
 class IOwnerFileTypeHandler;
 class CReader_RibbonHandler;
 class CReader_AnnotHandlerMgr;
+class IPDE_CommentsAnnot;
 class CPDE_ActionHandler;
 class CPDE_POMgr;
 class CPE_CommandLine;
@@ -540,6 +541,9 @@ public:
     // Service slots.
     virtual void SetAnnotHandlerMgr(CReader_AnnotHandlerMgr* mgr) { (void)mgr; }
     virtual CReader_AnnotHandlerMgr* GetAnnotHandlerMgr() { return nullptr; }
+    // The comments service of the markup module, or null before it loads.
+    virtual void SetCommentsService(IPDE_CommentsAnnot* service) { (void)service; }
+    virtual IPDE_CommentsAnnot* GetCommentsService() { return nullptr; }
     virtual void SetReservedValue1(int value) { (void)value; }
     virtual int GetReservedValue1() { return 0; }
     virtual void SetPOMgr(CPDE_POMgr* mgr) { (void)mgr; }

@@ -374,6 +374,10 @@ public:
     // ---- Service slots ----
     void SetAnnotHandlerMgr(CReader_AnnotHandlerMgr* mgr) override { m_annotHandlerMgr = mgr; }
     CReader_AnnotHandlerMgr* GetAnnotHandlerMgr() override { return m_annotHandlerMgr; }
+    void SetCommentsService(IPDE_CommentsAnnot* service) override { m_commentsService = service; }
+    IPDE_CommentsAnnot* GetCommentsService() override { return m_commentsService; }
+    // The user's identity from the settings group "Settins\Identity".
+    void GetIdentity(PDE_IdentityInfo& identity) override;
     void SetPOMgr(CPDE_POMgr* mgr) override { m_poMgr = mgr; }
     CPDE_POMgr* GetPOMgr() override { return m_poMgr; }
     void SetActionHandler(CPDE_ActionHandler* h) override { m_actionHandler = h; }
@@ -529,6 +533,7 @@ private:
     CGuidesLinkMousePtHandler* m_guidesLinkHandler = nullptr;
     qx::host::BuiltinToolFactory m_builtinToolFactory;
     CReader_AnnotHandlerMgr* m_annotHandlerMgr = nullptr;
+    IPDE_CommentsAnnot* m_commentsService = nullptr;
     CPDE_ActionHandler* m_actionHandler = nullptr;
     IReader_ViewChangeListener* m_viewChangeListener = nullptr;
     int m_nestingCount = 0;

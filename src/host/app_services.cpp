@@ -129,3 +129,16 @@ IReader_JSRuntime* CPE_AppImpl::GetJSRuntimeIfEnabled()
 {
     return thePreferences().enableJS ? GetJSRuntime() : nullptr;
 }
+
+void CPE_AppImpl::GetIdentity(PDE_IdentityInfo& identity)
+{
+    const QString section = QStringLiteral("Settins\\Identity");
+    IReader_RegistryManager* settings = GetRegistryManager();
+    identity.name = settings->GetProfileString(section, QStringLiteral("IdentityName"), {});
+    identity.title = settings->GetProfileString(section, QStringLiteral("IdentityTitle"), {});
+    identity.organizationName =
+        settings->GetProfileString(section, QStringLiteral("OrganizationName"), {});
+    identity.organizationUnit =
+        settings->GetProfileString(section, QStringLiteral("OrganizationUnit"), {});
+    identity.emailAddress = settings->GetProfileString(section, QStringLiteral("EmailAddress"), {});
+}

@@ -25,7 +25,7 @@ class IReader_SecurityMethod;
 class IReader_TextPage;
 class IReader_TextSelectTool;
 class IReader_WndProvider;
-class CPDE_Annot;
+class CReader_Annot;
 class CPDE_BookmarkTitleFinder;
 class CReader_InterForm;
 class CPE_CoreAnnot;
@@ -85,7 +85,7 @@ public:
         return 0;
     }
 
-    virtual BOOL IsValidAnnot(CPDE_Annot* annot)
+    virtual BOOL IsValidAnnot(CReader_Annot* annot)
     {
         (void)annot;
         return 0;
@@ -109,15 +109,15 @@ public:
         return 0;
     }
 
-    virtual CPDE_Annot* GetFocusAnnot() { return nullptr; }
-    virtual BOOL SetFocusAnnot(CPDE_Annot* annot, BOOL async)
+    virtual CReader_Annot* GetFocusAnnot() { return nullptr; }
+    virtual BOOL SetFocusAnnot(CReader_Annot* annot, BOOL async)
     {
         (void)annot;
         (void)async;
         return 0;
     }
-    virtual void SetActiveAnnot(CPDE_Annot* annot) { (void)annot; }
-    virtual CPDE_Annot* GetActiveAnnot() { return nullptr; }
+    virtual void SetActiveAnnot(CReader_Annot* annot) { (void)annot; }
+    virtual CReader_Annot* GetActiveAnnot() { return nullptr; }
     virtual void SetTagValue(std::uint32_t value) { (void)value; }
     virtual std::uint32_t GetTagValue() { return 0; }
     virtual void ClearTagValue() {}
@@ -127,11 +127,11 @@ public:
         return nullptr;
     }
     virtual IReader_TextSelectTool* GetTextSelectTool() { return nullptr; }
-    virtual void AddSelectedAnnot(CPDE_Annot* annot) { (void)annot; }
+    virtual void AddSelectedAnnot(CReader_Annot* annot) { (void)annot; }
 
     virtual void ClearSelectedAnnots() {}
-    virtual void RemoveSelectedAnnot(CPDE_Annot* annot) { (void)annot; }
-    virtual CPDE_Annot* GetSelectedAnnot(int index)
+    virtual void RemoveSelectedAnnot(CReader_Annot* annot) { (void)annot; }
+    virtual CReader_Annot* GetSelectedAnnot(int index)
     {
         (void)index;
         return nullptr;
@@ -472,29 +472,29 @@ public:
     virtual BOOL ParsePage() { return 0; }
     virtual CPE_CorePage* GetAnnotImportPage() { return nullptr; }
     virtual int GetPageIndex() { return -1; }
-    virtual CPDE_Annot* AddAnnotDict(const qx::pdfcore::Object& dict, int index)
+    virtual CReader_Annot* AddAnnotDict(const qx::pdfcore::Object& dict, int index)
     {
         (void)dict;
         (void)index;
         return nullptr;
     }
-    virtual CPDE_Annot* CreateAnnot(const QByteArray& subtype, const qx::pdfcore::Rect& rect)
+    virtual CReader_Annot* CreateAnnot(const QByteArray& subtype, const qx::pdfcore::Rect& rect)
     {
         (void)subtype;
         (void)rect;
         return nullptr;
     }
-    virtual CPDE_Annot* ImportAnnotDict(const qx::pdfcore::Object& dict)
+    virtual CReader_Annot* ImportAnnotDict(const qx::pdfcore::Object& dict)
     {
         (void)dict;
         return nullptr;
     }
-    virtual BOOL DeleteAnnot(CPDE_Annot* annot)
+    virtual BOOL DeleteAnnot(CReader_Annot* annot)
     {
         (void)annot;
         return 0;
     }
-    virtual int MoveAnnotToPage(IPDE_PEPage* target, CPDE_Annot* annot)
+    virtual int MoveAnnotToPage(IPDE_PEPage* target, CReader_Annot* annot)
     {
         (void)target;
         (void)annot;
@@ -502,51 +502,51 @@ public:
     }
 
     virtual int CountAnnots() { return 0; }
-    virtual CPDE_Annot* GetAnnot(int index)
+    virtual CReader_Annot* GetAnnot(int index)
     {
         (void)index;
         return nullptr;
     }
-    virtual CPDE_Annot* FindAnnotByDict(const qx::pdfcore::Object& dict)
+    virtual CReader_Annot* FindAnnotByDict(const qx::pdfcore::Object& dict)
     {
         (void)dict;
         return nullptr;
     }
-    virtual CPDE_Annot* FindXFAWidgetAnnot(void* widget)
+    virtual CReader_Annot* FindXFAWidgetAnnot(void* widget)
     {
         (void)widget;
         return nullptr;
     }
-    virtual BOOL IsPageAnnot(CPDE_Annot* annot)
+    virtual BOOL IsPageAnnot(CReader_Annot* annot)
     {
         (void)annot;
         return 0;
     }
     virtual CPE_CoreAnnotList* GetAnnotList() { return nullptr; }
-    virtual CPDE_Annot* GetFocusAnnot() { return nullptr; }
-    virtual BOOL SetFocusAnnot(CPDE_Annot* annot)
+    virtual CReader_Annot* GetFocusAnnot() { return nullptr; }
+    virtual BOOL SetFocusAnnot(CReader_Annot* annot)
     {
         (void)annot;
         return 0;
     }
-    virtual CPDE_Annot* GetLastAnnot(const QByteArray* subtype)
+    virtual CReader_Annot* GetLastAnnot(const QByteArray* subtype)
     {
         (void)subtype;
         return nullptr;
     }
-    virtual CPDE_Annot* GetFirstAnnot(const QByteArray* subtype)
+    virtual CReader_Annot* GetFirstAnnot(const QByteArray* subtype)
     {
         (void)subtype;
         return nullptr;
     }
 
-    virtual CPDE_Annot* GetNextAnnot(CPDE_Annot* annot, const QByteArray* subtype)
+    virtual CReader_Annot* GetNextAnnot(CReader_Annot* annot, const QByteArray* subtype)
     {
         (void)annot;
         (void)subtype;
         return nullptr;
     }
-    virtual CPDE_Annot* GetPrevAnnot(CPDE_Annot* annot, const QByteArray* subtype)
+    virtual CReader_Annot* GetPrevAnnot(CReader_Annot* annot, const QByteArray* subtype)
     {
         (void)annot;
         (void)subtype;
@@ -568,7 +568,7 @@ public:
         (void)pv;
         return 0;
     }
-    virtual int InvalidateAnnotInOtherViews(IPDE_PageView* skip, CPDE_Annot* annot)
+    virtual int InvalidateAnnotInOtherViews(IPDE_PageView* skip, CReader_Annot* annot)
     {
         (void)skip;
         (void)annot;
@@ -589,24 +589,24 @@ public:
     virtual void* GetXFAPage() { return nullptr; }
     virtual BOOL IsXFAPage() { return 0; }
     virtual void* CreateXFAPage() { return nullptr; }
-    virtual CPDE_Annot* AddXFAWidgetAnnot(void* widget)
+    virtual CReader_Annot* AddXFAWidgetAnnot(void* widget)
     {
         (void)widget;
         return nullptr;
     }
-    virtual int GetAnnotTabOrder(CPDE_Annot* annot)
+    virtual int GetAnnotTabOrder(CReader_Annot* annot)
     {
         (void)annot;
         return 0;
     }
-    virtual int SetAnnotTabOrder(CPDE_Annot* annot, int order)
+    virtual int SetAnnotTabOrder(CReader_Annot* annot, int order)
     {
         (void)annot;
         (void)order;
         return 0;
     }
-    virtual void AttachAnnot(CPDE_Annot* annot) { (void)annot; }
-    virtual CPDE_Annot* AddAnnot(
+    virtual void AttachAnnot(CReader_Annot* annot) { (void)annot; }
+    virtual CReader_Annot* AddAnnot(
         const QByteArray& subtype, const qx::pdfcore::Object& dict, int index)
     {
         (void)subtype;
@@ -615,7 +615,7 @@ public:
         return nullptr;
     }
 
-    virtual CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* annot, int index)
+    virtual CReader_Annot* CreateAnnotObject(CPE_CoreAnnot* annot, int index)
     {
         (void)annot;
         (void)index;
@@ -627,7 +627,7 @@ public:
     virtual void ClearRenderCache() {}
     virtual void Reserved45() {}
     virtual int Reserved46() { return 0; }
-    virtual std::vector<CPDE_Annot*>* GetAnnotArray() { return nullptr; }
+    virtual std::vector<CReader_Annot*>* GetAnnotArray() { return nullptr; }
     virtual BOOL AreAnnotsModified() { return 0; }
     virtual BOOL AreWidgetsModified() { return 0; }
 
@@ -644,7 +644,7 @@ public:
         return 0;
     }
     virtual IReader_TextPage* GetTextPage() { return nullptr; }
-    virtual CPDE_Annot* GetActiveAnnot() { return nullptr; }
+    virtual CReader_Annot* GetActiveAnnot() { return nullptr; }
     virtual IPDE_PageView* GetPageViewByWnd(PDE_HWND pageWindow)
     {
         (void)pageWindow;

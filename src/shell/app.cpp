@@ -1,5 +1,6 @@
 #include "shell/app.h"
 
+#include "annot/annot_module.h"
 #include "document/doc_source.h"
 #include "document/page_ops.h"
 #include "editing/undo.h"
@@ -217,6 +218,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     // The module factories that are built, then the UI manager and the main frame.
     m_host->SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
     m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
+    m_host->SetModuleFactory(qx::host::kRowBaseAnnot, &CreateBaseAnnotModule);
     InstallViewServices();
     qx::document::setPageOpsUndoReset(&clearUndoOf);
     // The document loading and the views read the "A" values of the command line.

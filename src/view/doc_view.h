@@ -16,14 +16,15 @@
 
 #include <vector>
 
-class CPDE_Annot;
+class CReader_Annot;
 class IPDE_PEDocument;
 class IReader_DispViewer;
 class IReader_DispViewerNotify;
 
 namespace qx::pdfcore {
 class Object;
-}
+class OCContext;
+}  // namespace qx::pdfcore
 
 // The text caret of a view: page and rectangle in page space.
 struct PDE_CaretInfo {
@@ -37,7 +38,8 @@ public:
     virtual ~IPDE_DocView() = default;
 
     virtual IPDE_PEDocument* GetDocument() { return nullptr; }
-    virtual void* GetOCContext() { return nullptr; }
+    // The optional-content state the view shows, or null.
+    virtual qx::pdfcore::OCContext* GetOCContext() { return nullptr; }
     virtual void Invalidate() {}
     virtual void DragScroll(int x1, int y1, int x2, int y2)
     {
@@ -117,7 +119,7 @@ public:
         (void)dest;
         return 0;
     }
-    virtual BOOL GoToAnnot(CPDE_Annot* annot)
+    virtual BOOL GoToAnnot(CReader_Annot* annot)
     {
         (void)annot;
         return 0;
@@ -146,7 +148,7 @@ public:
         (void)x;
         (void)y;
     }
-    virtual void RefreshAnnots(const std::vector<CPDE_Annot*>& annots, int flag)
+    virtual void RefreshAnnots(const std::vector<CReader_Annot*>& annots, int flag)
     {
         (void)annots;
         (void)flag;

@@ -169,6 +169,16 @@ IPE_AnnotViewDrawer* annotDrawer()
 
 }  // namespace
 
+qx::pdfcore::OCContext* CPE_DocViewImpl::GetOCContext()
+{
+    qx::pdfcore::Document* pdf = m_document ? m_document->GetPDFDocument() : nullptr;
+    if (!pdf)
+        return nullptr;
+    if (!m_ocContext || m_ocContext->document() != *pdf)
+        m_ocContext = std::make_unique<qx::pdfcore::OCContext>(*pdf);
+    return m_ocContext.get();
+}
+
 IPDE_PDViewer* CPE_DocViewImpl::viewer() const
 {
     CPE_Preview* preview = GetPreview();
@@ -329,7 +339,7 @@ BOOL CPE_DocViewImpl::GoToView(const PDE_ViewDest& dest)
     return 1;
 }
 
-BOOL CPE_DocViewImpl::GoToAnnot(CPDE_Annot* annot)
+BOOL CPE_DocViewImpl::GoToAnnot(CReader_Annot* annot)
 {
     IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
     if (!page)
@@ -401,9 +411,9 @@ void CPE_DocViewImpl::CenterOnPagePoint(int pageIndex, float x, float y)
     DragScroll(client.width() / 2, client.height() / 2, target.x(), target.y());
 }
 
-void CPE_DocViewImpl::RefreshAnnots(const std::vector<CPDE_Annot*>& annots, int flag)
+void CPE_DocViewImpl::RefreshAnnots(const std::vector<CReader_Annot*>& annots, int flag)
 {
-    for (CPDE_Annot* annot : annots) {
+    for (CReader_Annot* annot : annots) {
         if (!annot)
             continue;
         if (IPDE_PageView* pv = pageViewOf(annot->GetPage()))

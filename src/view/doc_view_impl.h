@@ -6,8 +6,10 @@
 // view facade.
 #pragma once
 
+#include "pdfcore/appearance.h"
 #include "view/doc_view.h"
 
+#include <memory>
 #include <vector>
 
 class CPE_Preview;
@@ -41,6 +43,8 @@ public:
 
     // ---- IPDE_DocView ----
     IPDE_PEDocument* GetDocument() override { return m_document; }
+    // Over the document's default optional-content configuration, made on first use.
+    qx::pdfcore::OCContext* GetOCContext() override;
     PDE_CaretInfo* GetCaretInfo() override { return &m_caret; }
     void SetViewValue(int value) override { m_viewValue = value; }
     void SetUserData(void* data) override { m_userData = data; }
@@ -60,13 +64,13 @@ public:
     BOOL ZoomToRect(int pageIndex, float left, float right, float bottom, float top) override;
     BOOL GoToPagePoint(int pageIndex, float x, float y) override;
     BOOL GoToView(const PDE_ViewDest& dest) override;
-    BOOL GoToAnnot(CPDE_Annot* annot) override;
+    BOOL GoToAnnot(CReader_Annot* annot) override;
     BOOL GoToPage(int pageIndex) override;
     void GoToDest(const qx::pdfcore::Object& dest) override;
     int DoAction(const qx::pdfcore::Object& action) override;
     QPoint& ScrollBy(QPoint& out, int dx, int dy) override;
     void CenterOnPagePoint(int pageIndex, float x, float y) override;
-    void RefreshAnnots(const std::vector<CPDE_Annot*>& annots, int flag) override;
+    void RefreshAnnots(const std::vector<CReader_Annot*>& annots, int flag) override;
     IPDE_PageView* FindPageViewByRect(
         const qx::pdfcore::IntRect* rect, IPDE_PageView* hint) override;
     void SetLayoutMode(int mode) override;
@@ -110,4 +114,5 @@ private:
     PDE_CaretInfo m_caret;
     int m_viewValue = 1;
     qx::pdfcore::IntRect m_caretRect;
+    std::unique_ptr<qx::pdfcore::OCContext> m_ocContext;
 };

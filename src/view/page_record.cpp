@@ -441,7 +441,7 @@ void PageRecord::DrawAnnots(QPainter& dc)
     IPDE_PDViewer* viewer = owner->GetViewer();
     CReader_AnnotIteratorEx it(page, 0, 1, 0);
     int position = -1;
-    while (CPDE_Annot* annot = it.Next(&position)) {
+    while (CReader_Annot* annot = it.Next(&position)) {
         BOOL drawn = 0;
         if (drawer) {
             IntRect box;
@@ -459,7 +459,7 @@ void PageRecord::DrawAnnots(QPainter& dc)
     dc.restore();
 }
 
-void PageRecord::DrawAnnotFallback(QPainter& dc, CPDE_Annot* annot, const Matrix& matrix)
+void PageRecord::DrawAnnotFallback(QPainter& dc, CReader_Annot* annot, const Matrix& matrix)
 {
     CPE_CoreAnnot* core = annot->GetPDFAnnot();
     if (!core)

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-class CPDE_Annot;
+class CReader_Annot;
 class CPE_Preview;
 class IPDE_PEPage;
 class PageRecord;
@@ -31,16 +31,17 @@ class IPE_AnnotViewDrawer {
 public:
     virtual ~IPE_AnnotViewDrawer() = default;
     // The annotation's rectangle in client pixels of the page view.
-    virtual BOOL GetViewBBox(qx::pdfcore::IntRect& out, IPDE_PageView* pv, CPDE_Annot* annot) = 0;
+    virtual BOOL GetViewBBox(
+        qx::pdfcore::IntRect& out, IPDE_PageView* pv, CReader_Annot* annot) = 0;
     // Draws the annotation; 0 when it did not.
-    virtual BOOL DrawAnnot(IPDE_PageView* pv, QPainter* dc, CPDE_Annot* annot, QPainter* device,
+    virtual BOOL DrawAnnot(IPDE_PageView* pv, QPainter* dc, CReader_Annot* annot, QPainter* device,
         const qx::pdfcore::Matrix& matrix, const ViewerRenderOptions* options, int reserved) = 0;
 };
 
 // Draws an annotation's normal appearance (border 0) or its border (border 1) with the page
 // matrix; 0 when it could not. Installed by the annotation framework.
 using PDE_AnnotAppearanceDrawer = std::function<BOOL(
-    QPainter& dc, CPDE_Annot* annot, const qx::pdfcore::Matrix& matrix, BOOL border)>;
+    QPainter& dc, CReader_Annot* annot, const qx::pdfcore::Matrix& matrix, BOOL border)>;
 
 class PageRecord {
 public:
@@ -97,7 +98,7 @@ public:
 
     // ---- Annotations ----
     void DrawAnnots(QPainter& dc);
-    void DrawAnnotFallback(QPainter& dc, CPDE_Annot* annot, const Matrix& matrix);
+    void DrawAnnotFallback(QPainter& dc, CReader_Annot* annot, const Matrix& matrix);
     static void SetAppearanceDrawer(PDE_AnnotAppearanceDrawer drawer);
 
 private:

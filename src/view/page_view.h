@@ -14,21 +14,13 @@
 
 #include <vector>
 
-class CPDE_Annot;
+class CReader_Annot;
 class CPE_CorePage;
 class IPDE_DocView;
 class IPDE_PEPage;
 class IReader_InputMethod;
 class QPainter;
 struct CPDE_TextCaret;
-
-// Common base of the objects that pointer handlers report under the pointer; the kind is
-// "Annotation", "TextLink" or "GuidesLine".
-class CDataType {
-public:
-    virtual ~CDataType() = default;
-    virtual QByteArray GetDataType() { return {}; }
-};
 
 // A view of a page as a destination: fit type (1 XYZ, 2 Fit, 3 FitH, 4 FitV, 5 FitR, 7 FitBH)
 // and its parameters.
@@ -108,7 +100,7 @@ public:
         return out;
     }
     virtual float GetZoom() { return 1.0f; }
-    virtual CPDE_Annot* GetAnnotAtPoint(int x, int y, const char* subtype)
+    virtual CReader_Annot* GetAnnotAtPoint(int x, int y, const char* subtype)
     {
         (void)x;
         (void)y;

@@ -13,6 +13,8 @@
 #include "viewer/page_viewer.h"
 #include "viewer/text_page.h"
 
+#include <QPoint>
+
 #include <algorithm>
 #include <cmath>
 
@@ -262,7 +264,7 @@ float CPE_PageViewImpl::GetZoom()
     return viewer ? float(viewer->GetZoom()) : 1.0f;
 }
 
-CPDE_Annot* CPE_PageViewImpl::GetAnnotAtPoint(int x, int y, const char* subtype)
+CReader_Annot* CPE_PageViewImpl::GetAnnotAtPoint(int x, int y, const char* subtype)
 {
     CPE_AppImpl* app = m_preview ? m_preview->GetApp() : nullptr;
     auto* drawer = app ? dynamic_cast<IPE_AnnotViewDrawer*>(app->GetAnnotHandlerMgr()) : nullptr;
@@ -270,7 +272,7 @@ CPDE_Annot* CPE_PageViewImpl::GetAnnotAtPoint(int x, int y, const char* subtype)
         return nullptr;
     CReader_AnnotIteratorEx it(m_page, 0, 1, 0);
     int position = -1;
-    while (CPDE_Annot* annot = it.Next(&position)) {
+    while (CReader_Annot* annot = it.Next(&position)) {
         IntRect box;
         if (!drawer->GetViewBBox(box, this, annot))
             continue;
@@ -278,6 +280,9 @@ CPDE_Annot* CPE_PageViewImpl::GetAnnotAtPoint(int x, int y, const char* subtype)
         if (!inside)
             continue;
         if (subtype && annot->GetSubtype() != subtype)
+            continue;
+        // The edit handler decides (hidden annotations have none while their tool is not on).
+        if (!app->GetAnnotHandlerMgr()->HitTest(this, annot, QPoint(x, y)))
             continue;
         return annot;
     }
@@ -424,7 +429,7 @@ void CPE_PageViewImpl::InvalidateAnnotsBySubtype(const char* subtype)
         return;
     CReader_AnnotIteratorEx it(m_page, 0, 1, 0);
     int position = -1;
-    while (CPDE_Annot* annot = it.Next(&position)) {
+    while (CReader_Annot* annot = it.Next(&position)) {
         if (subtype && annot->GetSubtype() != subtype)
             continue;
         IntRect box;
@@ -442,7 +447,7 @@ void CPE_PageViewImpl::InvalidatePageRects(const std::vector<Rect>& rects)
         invalidateDevice(qx::view::MapRectToDevice(m, r));
 }
 
-void CPE_PageViewImpl::InvalidateAnnot(CPDE_Annot* annot)
+void CPE_PageViewImpl::InvalidateAnnot(CReader_Annot* annot)
 {
     CPE_AppImpl* app = m_preview ? m_preview->GetApp() : nullptr;
     auto* drawer = app ? dynamic_cast<IPE_AnnotViewDrawer*>(app->GetAnnotHandlerMgr()) : nullptr;

@@ -61,7 +61,7 @@ public:
     int GetPageWidth() override;
     Rect& GetVisiblePageRect(Rect& out) override;
     float GetZoom() override;
-    CPDE_Annot* GetAnnotAtPoint(int x, int y, const char* subtype) override;
+    CReader_Annot* GetAnnotAtPoint(int x, int y, const char* subtype) override;
     BOOL GetCaretAtPoint(int x, int y, CPDE_TextCaret* out) override;
     PDE_HWND GetWindow() override;
     BOOL GoToDestination(int fitType, const std::vector<float>* params) override;
@@ -103,7 +103,7 @@ public:
     void* HitTestPointer(int x, int y);
     void InvalidateAnnotsBySubtype(const char* subtype);
     void InvalidatePageRects(const std::vector<Rect>& rects);
-    void InvalidateAnnot(CPDE_Annot* annot);
+    void InvalidateAnnot(CReader_Annot* annot);
 
     // ---- ITextSelectPageView (the text selection engine's view of the page) ----
     CFX_FloatRect DeviceRectToPage(const QRect& rect) override;

@@ -722,7 +722,7 @@ void CPE_Preview::InvalidateAnnotsOfSubtype(const QByteArray* subtype)
         if (!page)
             continue;
         for (int i = 0; i < page->CountAnnots(); ++i) {
-            CPDE_Annot* annot = page->GetAnnot(i);
+            CReader_Annot* annot = page->GetAnnot(i);
             if (!annot || (subtype && annot->GetSubtype() != *subtype))
                 continue;
             IntRect box;

@@ -565,7 +565,7 @@ LResult CPE_View::onMessage(MessageId msg, WParam w, LParam l)
         return 1;
     case kMsgSetFocusAnnot:
         if (IPDE_PEDocument* doc = GetDocFacade())
-            doc->SetFocusAnnot(qx::platform::fromWParam<CPDE_Annot>(w), 0);
+            doc->SetFocusAnnot(qx::platform::fromWParam<CReader_Annot>(w), 0);
         return 0;
     case kMsgFirstShow:
         OnFirstShowMessage(BOOL(w));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "pdfcore/appearance.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/textpage.h"
@@ -236,20 +237,6 @@ int CPDE_AnnotTextImpl::Current()
 
 namespace {
 
-// The normal appearance: the /N stream, or the one /AS names among its states.
-Object normalAppearance(const Object& annot)
-{
-    const Object normal = annot.getPath("AP/N");
-    if (normal.isStream())
-        return normal;
-    if (normal.isDictionary()) {
-        const Object state = normal.get(annot.get("AS").toName());
-        if (state.isStream())
-            return state;
-    }
-    return {};
-}
-
 qx::pdfcore::Rect normalisedRect(const Object& rect)
 {
     const float x0 = float(rect.at(0).toReal()), y0 = float(rect.at(1).toReal());
@@ -305,7 +292,8 @@ std::unique_ptr<CPDE_TextPageImpl> CPDE_AnnotFinder::loadText(int index) const
 {
     try {
         const Object& annot = m_annots[std::size_t(index)];
-        const Object form = normalAppearance(annot);
+        const Object form =
+            qx::pdfcore::appearanceStream(annot, qx::pdfcore::AppearanceMode::Normal);
         if (form.isNull())
             return nullptr;
         const Object rect = annot.get("Rect");

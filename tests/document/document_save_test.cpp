@@ -945,7 +945,7 @@ TEST_F(InteractionTest, CaptureAndFocus)
 
     CReader_AnnotHandlerMgr mgr;
     app->SetAnnotHandlerMgr(&mgr);
-    CPDE_Annot annot(nullptr, nullptr);
+    CReader_Annot annot(nullptr, nullptr);
     EXPECT_TRUE(doc.SetFocusAnnot(&annot, 0));
     EXPECT_EQ(doc.GetFocusAnnot(), &annot);
     EXPECT_FALSE(doc.SetFocusAnnot(nullptr, 0));  // removed, yet answered FALSE

@@ -42,10 +42,10 @@ public:
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // Annotation objects by subtype: links layer 2, widgets layer 3, the rest 5.
-class TestAnnot : public CPDE_Annot {
+class TestAnnot : public CReader_Annot {
 public:
-    using CPDE_Annot::CPDE_Annot;
-    int GetLayer() override
+    using CReader_Annot::CReader_Annot;
+    int GetCategory() override
     {
         const QByteArray s = GetSubtype();
         return s == "Link" ? kAnnotLayerLink : s == "Widget" ? kAnnotLayerWidget : kAnnotLayerOther;
@@ -53,7 +53,7 @@ public:
 };
 class TestAnnotMgr : public CReader_AnnotHandlerMgr {
 public:
-    CPDE_Annot* CreateAnnot(CPE_CoreAnnot* core, IPDE_PEPage* page) override
+    CReader_Annot* CreateAnnotObject(CPE_CoreAnnot* core, IPDE_PEPage* page) override
     {
         return new TestAnnot(core, page);
     }
@@ -434,13 +434,13 @@ protected:
         doc = source->GetFacade();
         page = static_cast<CPE_PageImpl*>(doc->GetPage(0));
     }
-    CPDE_Annot* add(const char* subtype) { return page->CreateAnnot(subtype, {0, 0, 10, 10}); }
-    std::vector<CPDE_Annot*> walk(BOOL keepActive, BOOL reverse = 0)
+    CReader_Annot* add(const char* subtype) { return page->CreateAnnot(subtype, {0, 0, 10, 10}); }
+    std::vector<CReader_Annot*> walk(BOOL keepActive, BOOL reverse = 0)
     {
         CReader_AnnotIteratorEx it(page, reverse, keepActive, 0);
-        std::vector<CPDE_Annot*> out;
+        std::vector<CReader_Annot*> out;
         int pos = -1;
-        while (CPDE_Annot* a = it.Next(&pos))
+        while (CReader_Annot* a = it.Next(&pos))
             out.push_back(a);
         return out;
     }
@@ -451,14 +451,14 @@ protected:
 
 TEST_F(AnnotPageTest, IteratorDisplayOrder)
 {
-    CPDE_Annot* a = add("Text");
-    CPDE_Annot* l = add("Link");
-    CPDE_Annot* b = add("Square");
-    EXPECT_EQ(walk(0), (std::vector<CPDE_Annot*> {l, b, a}));
-    EXPECT_EQ(walk(0, 1), (std::vector<CPDE_Annot*> {a, b, l}));
+    CReader_Annot* a = add("Text");
+    CReader_Annot* l = add("Link");
+    CReader_Annot* b = add("Square");
+    EXPECT_EQ(walk(0), (std::vector<CReader_Annot*> {l, b, a}));
+    EXPECT_EQ(walk(0, 1), (std::vector<CReader_Annot*> {a, b, l}));
     doc->SetActiveAnnot(b);
-    EXPECT_EQ(walk(0), (std::vector<CPDE_Annot*> {b, l, a}));
-    EXPECT_EQ(walk(1), (std::vector<CPDE_Annot*> {l, b, a}));
+    EXPECT_EQ(walk(0), (std::vector<CReader_Annot*> {b, l, a}));
+    EXPECT_EQ(walk(1), (std::vector<CReader_Annot*> {l, b, a}));
 
     CReader_AnnotIteratorEx wrap(page, 0, 1, 1);
     int pos = 2;
@@ -469,7 +469,7 @@ TEST_F(AnnotPageTest, IteratorDisplayOrder)
     const QByteArray square("Square");
     EXPECT_EQ(page->GetLastAnnot(&square), b);
 
-    std::vector<CPDE_Annot*> none;
+    std::vector<CReader_Annot*> none;
     CReader_AnnotIteratorEx empty(page, 0, 0, 1, &none);
     pos = -1;
     EXPECT_EQ(empty.Next(&pos), nullptr);
@@ -478,16 +478,16 @@ TEST_F(AnnotPageTest, IteratorDisplayOrder)
 
 TEST_F(AnnotPageTest, AddPositionsAndModifiedFlags)
 {
-    CPDE_Annot* first = add("Text");
+    CReader_Annot* first = add("Text");
     EXPECT_TRUE(page->AreAnnotsModified());
     EXPECT_FALSE(page->AreWidgetsModified());
     Object dict = Object::newDictionary(*doc->GetPDFDocument());
     dict.set("Subtype", Object::name("Circle"));
-    CPDE_Annot* front = page->AddAnnot("ignored", dict, 0);
+    CReader_Annot* front = page->AddAnnot("ignored", dict, 0);
     Object dict2 = Object::newDictionary(*doc->GetPDFDocument());
     dict2.set("Subtype", Object::name("Widget"));
-    CPDE_Annot* end = page->AddAnnot("Text", dict2, 99);
-    EXPECT_EQ(*page->GetAnnotArray(), (std::vector<CPDE_Annot*> {front, first, end}));
+    CReader_Annot* end = page->AddAnnot("Text", dict2, 99);
+    EXPECT_EQ(*page->GetAnnotArray(), (std::vector<CReader_Annot*> {front, first, end}));
     EXPECT_TRUE(page->AreWidgetsModified());
     const Object annots = qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0).get("Annots");
     ASSERT_EQ(annots.size(), 3);
@@ -509,32 +509,32 @@ TEST_F(AnnotPageTest, AddPositionsAndModifiedFlags)
 
 TEST_F(AnnotPageTest, WidgetTabOrder)
 {
-    CPDE_Annot* w1 = add("Widget");
-    CPDE_Annot* w2 = add("Widget");
-    CPDE_Annot* w3 = add("Widget");
-    ASSERT_EQ(w3->GetTabOrder(), 3);
-    EXPECT_EQ(walk(1), (std::vector<CPDE_Annot*> {w3, w2, w1}));
+    CReader_Annot* w1 = add("Widget");
+    CReader_Annot* w2 = add("Widget");
+    CReader_Annot* w3 = add("Widget");
+    ASSERT_EQ(w3->GetTabIndex(), 3);
+    EXPECT_EQ(walk(1), (std::vector<CReader_Annot*> {w3, w2, w1}));
 
     // A new widget given order 2 goes second; the former holder of 2 moves to the end as 4.
     auto* fresh = new TestAnnot(nullptr, page);
     EXPECT_EQ(page->SetAnnotTabOrder(fresh, 2), 2);
-    EXPECT_EQ(w2->GetTabOrder(), 4);
+    EXPECT_EQ(w2->GetTabIndex(), 4);
     page->SetAnnotTabOrder(fresh, 2);
-    EXPECT_EQ(w1->GetTabOrder(), 1);
-    EXPECT_EQ(w3->GetTabOrder(), 3);
+    EXPECT_EQ(w1->GetTabIndex(), 1);
+    EXPECT_EQ(w3->GetTabIndex(), 3);
     delete fresh;
 }
 
 TEST_F(AnnotPageTest, TabOrderBeyondTheCountAndDeletion)
 {
-    CPDE_Annot* w1 = add("Widget");
-    CPDE_Annot* w2 = add("Widget");
-    CPDE_Annot* w3 = add("Widget");
+    CReader_Annot* w1 = add("Widget");
+    CReader_Annot* w2 = add("Widget");
+    CReader_Annot* w3 = add("Widget");
     EXPECT_EQ(page->SetAnnotTabOrder(w3, 9), 4);
     page->SetAnnotTabOrder(w3, 3);
     EXPECT_TRUE(page->DeleteAnnot(w2));
-    EXPECT_EQ(w1->GetTabOrder(), 1);
-    EXPECT_EQ(w3->GetTabOrder(), 2);
+    EXPECT_EQ(w1->GetTabIndex(), 1);
+    EXPECT_EQ(w3->GetTabIndex(), 2);
 }
 
 TEST_F(AnnotPageTest, ImportDoesNotParseAndLoadingKeepsImportedObjects)
@@ -542,7 +542,7 @@ TEST_F(AnnotPageTest, ImportDoesNotParseAndLoadingKeepsImportedObjects)
     auto* other = static_cast<CPE_PageImpl*>(doc->GetPage(1));
     Object dict = Object::newDictionary(*doc->GetPDFDocument());
     dict.set("Subtype", Object::name("Text"));
-    CPDE_Annot* imported = other->ImportAnnotDict(dict);
+    CReader_Annot* imported = other->ImportAnnotDict(dict);
     ASSERT_NE(imported, nullptr);
     EXPECT_FALSE(other->IsParsed());
     EXPECT_NE(other->GetAnnotImportPage(), nullptr);
@@ -553,9 +553,9 @@ TEST_F(AnnotPageTest, ImportDoesNotParseAndLoadingKeepsImportedObjects)
 
 TEST_F(AnnotPageTest, PrepareSaveOrdersAnnotsForSaving)
 {
-    CPDE_Annot* a = add("Text");
-    CPDE_Annot* l = add("Link");
-    CPDE_Annot* w = add("Widget");
+    CReader_Annot* a = add("Text");
+    CReader_Annot* l = add("Link");
+    CReader_Annot* w = add("Widget");
     doc->PrepareSave();
     // The iterator's forward order is L, W, A; /Annots ends in its reverse.
     const Object annots = qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0).get("Annots");
@@ -563,7 +563,7 @@ TEST_F(AnnotPageTest, PrepareSaveOrdersAnnotsForSaving)
     EXPECT_TRUE(annots.at(0) == a->GetPDFAnnot()->dictionary());
     EXPECT_TRUE(annots.at(1) == w->GetPDFAnnot()->dictionary());
     EXPECT_TRUE(annots.at(2) == l->GetPDFAnnot()->dictionary());
-    EXPECT_EQ(walk(1), (std::vector<CPDE_Annot*> {l, w, a}));
+    EXPECT_EQ(walk(1), (std::vector<CReader_Annot*> {l, w, a}));
 }
 
 // ---- Host: documents and owner file types ----

@@ -91,9 +91,9 @@ public:
 // Makes annotation objects and leaves drawing to the fallback.
 class PlainAnnotMgr : public CReader_AnnotHandlerMgr {
 public:
-    CPDE_Annot* CreateAnnot(CPE_CoreAnnot* core, IPDE_PEPage* page) override
+    CReader_Annot* CreateAnnotObject(CPE_CoreAnnot* core, IPDE_PEPage* page) override
     {
-        return new CPDE_Annot(core, page);
+        return new CReader_Annot(core, page);
     }
 };
 
@@ -379,7 +379,7 @@ TEST_F(ViewTest, HiddenAndNonPrintingAnnotationsAreNotDrawnByTheFallback)
     app->SetAnnotHandlerMgr(&mgr);
     std::vector<std::string> drawn;
     PageRecord::SetAppearanceDrawer(
-        [&](QPainter&, CPDE_Annot* a, const qx::pdfcore::Matrix&, BOOL border) {
+        [&](QPainter&, CReader_Annot* a, const qx::pdfcore::Matrix&, BOOL border) {
             drawn.push_back(a->GetPDFAnnot()->dictionary().get("NM").toText().toStdString() +
                 (border ? "+border" : ""));
             return BOOL(0);

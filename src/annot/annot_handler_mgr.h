@@ -1,0 +1,133 @@
+// CPDE_AnnotHandlerMgr: the one annotation dispatcher. Handlers register by subtype; the host's
+// pages, documents and views create, release, hit-test, draw and focus annotation objects through
+// it (CReader_AnnotHandlerMgr, and IPE_AnnotViewDrawer for the page window's drawing pass).
+#pragma once
+
+#include "annot/annot.h"
+#include "annot/annot_handler.h"
+#include "document/annot.h"
+#include "host/handlers.h"
+#include "view/page_record.h"
+
+#include <QByteArray>
+
+#include <unordered_map>
+#include <vector>
+
+class IPDE_App;
+class IPDE_DocView;
+class IPDE_Module;
+
+// Told before and after a bulk operation on the annotation selection (codes 0 delete, 1 align,
+// 2 centre, 3 distribute, 5 keyboard resize, 6 keyboard move, 7 paste).
+class IPDE_AnnotSelectionListener {
+public:
+    virtual ~IPDE_AnnotSelectionListener() = default;
+    virtual void OnBeginOperation(IPDE_PEDocument* document, int operation) = 0;
+    virtual void OnEndOperation(IPDE_PEDocument* document, int operation) = 0;
+};
+
+class CPDE_AnnotHandlerMgr : public CReader_AnnotHandlerMgr,
+                             public IReader_DocViewEventHandler,
+                             public IPE_AnnotViewDrawer {
+public:
+    using IntRect = qx::pdfcore::IntRect;
+    using Matrix = qx::pdfcore::Matrix;
+
+    CPDE_AnnotHandlerMgr(IPDE_App* app, IPDE_Module* module);
+    ~CPDE_AnnotHandlerMgr() override;
+    CPDE_AnnotHandlerMgr(const CPDE_AnnotHandlerMgr&) = delete;
+    CPDE_AnnotHandlerMgr& operator=(const CPDE_AnnotHandlerMgr&) = delete;
+
+    // ---- CReader_AnnotHandlerMgr ----
+    CReader_Annot* CreateXFAAnnotObject(void* widget, IPDE_PEPage* page) override;
+    CReader_Annot* CreateAnnotObject(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page) override;
+    void ReleaseAnnotObject(CReader_Annot* annot) override;
+    void OnAnnotAdded(CReader_Annot* annot) override;
+    void OnAnnotLoaded(CReader_Annot* annot) override;
+    void OnAnnotDeselected(CReader_Annot* annot) override;
+    void OnAnnotSelected(CReader_Annot* annot) override;
+    void* GetAccessibleObject(IPDE_PageView* pageView, CReader_Annot* annot) override;
+    void ShowPopup(IPDE_PageView* pageView, CReader_Annot* annot) override;
+    void HidePopup(IPDE_PageView* pageView, CReader_Annot* annot) override;
+    BOOL HitTest(IPDE_PageView* pageView, CReader_Annot* annot, const QPoint& point) override;
+    BOOL SetFocus(CReader_Annot* annot) override;
+    BOOL KillFocus(CReader_Annot* annot) override;
+    BOOL CanChangeFocus(CReader_Annot* newAnnot, CReader_Annot* oldAnnot) override;
+    void SetAnnotVisible(CReader_Annot* annot, BOOL visible) override;
+
+    // ---- IPE_AnnotViewDrawer ----
+    BOOL GetViewBBox(IntRect& out, IPDE_PageView* pageView, CReader_Annot* annot) override;
+    // The drawing pass for one annotation; 1 for every annotation object of the framework (also
+    // when its visibility tests leave it undrawn).
+    BOOL DrawAnnot(IPDE_PageView* pageView, QPainter* dc, CReader_Annot* annot, QPainter* device,
+        const Matrix& matrix, const ViewerRenderOptions* options, int flag) override;
+
+    // ---- Input forwards to the edit handler ----
+    virtual BOOL OnNavigationKey(IPDE_DocView* view, unsigned nChar, unsigned nFlags);
+    virtual void OnMouseEnter(IPDE_PageView* pageView, CPDE_Annot* annot);
+    virtual void OnMouseLeave(IPDE_PageView* pageView, CPDE_Annot* annot);
+    virtual BOOL OnLButtonDown(
+        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point);
+    virtual BOOL OnLButtonUp(
+        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point);
+    virtual BOOL OnLButtonDblClk(
+        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point);
+    virtual BOOL OnMouseMove(
+        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point);
+    virtual BOOL OnMouseWheel(IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags,
+        short zDelta, const QPoint& point);
+    virtual BOOL OnRButtonDown(
+        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point);
+    virtual BOOL OnRButtonUp(
+        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point);
+    virtual BOOL OnRButtonDblClk(
+        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point);
+    virtual BOOL QueryGroupedSelection(IPDE_PEDocument* document);
+    virtual void ForwardMarkupCommand(int a, int b);
+
+    // ---- Registry and lookup ----
+    void RegisterAnnotHandler(IPDE_AnnotHandler* handler);
+    IPDE_AnnotHandler* FindHandlerByType(const QByteArray& subtype) const;
+    IPDE_AnnotHandler* GetHandlerForAnnot(CPDE_Annot* annot);
+    IPDE_AnnotHandler* GetEditHandler(CPDE_Annot* annot);
+    int CountHandlers() const { return int(m_handlers.size()); }
+
+    void RunPageOpen(IPDE_PageView* pageView, CPDE_Annot* annot);
+    void RunPageClose(IPDE_PageView* pageView, CPDE_Annot* annot);
+    IPDE_AnnotSelectionListener* AddSelectionListener(IPDE_AnnotSelectionListener* listener);
+    void BeginSelectionOperation(IPDE_PEDocument* document, int operation);
+    void EndSelectionOperation();
+    QString* GetPropertiesTitle(QString* out, const QByteArray& key);
+    BOOL CanModifyByKey(IPDE_PEDocument* document, const QByteArray& key);
+    BOOL CanDeleteAnnot(CPDE_Annot* annot);
+    // Deletes through the handler (OnBeforeDelete, then DeleteAnnot); 0 when refused.
+    BOOL DeleteAnnotation(CPDE_Annot* annot);
+    void NotifyLockChanged(CPDE_Annot* annot, BOOL locked);
+
+    IPDE_AnnotMarkupHandler* SetMarkupHandler(IPDE_AnnotMarkupHandler* handler)
+    {
+        return m_markupHandler = handler;
+    }
+    IPDE_AnnotMarkupHandler* GetMarkupHandler() const { return m_markupHandler; }
+    IPDE_App* GetApp() const { return m_app; }
+
+    // Whether every handler of the annotation's group answers IsInteractive (the handler itself
+    // for an annotation outside a group).
+    bool IsInteractiveForTool(CPDE_Annot* annot) { return GetEditHandler(annot) != nullptr; }
+
+private:
+    bool isMarkup(CPDE_Annot* annot) const;
+    bool passesVisibility(IPDE_PageView* pageView, CPDE_Annot* annot);
+    bool noteShown(CPDE_Annot* annot) const;
+    IPDE_AnnotHandler* inputHandler(CReader_Annot* annot);
+
+    IPDE_AnnotMarkupHandler* m_markupHandler = nullptr;
+    IPDE_App* m_app;
+    IPDE_Module* m_module;
+    std::vector<IPDE_AnnotHandler*> m_handlers;  // registration order, not owned
+    std::unordered_map<QByteArray, IPDE_AnnotHandler*> m_handlerMap;
+    std::vector<IPDE_AnnotSelectionListener*> m_listeners;  // not owned
+    IPDE_PEDocument* m_operationDocument = nullptr;
+    int m_operation = -1;
+};

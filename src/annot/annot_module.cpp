@@ -1,0 +1,347 @@
+#include "annot/annot_module.h"
+
+#include "host/app.h"
+#include "host/pe_document.h"
+#include "pdfcore/page.h"
+#include "view/page_view.h"
+
+#include <QCursor>
+
+#include <algorithm>
+
+namespace {
+
+// The cursor shapes of the kinds 0..11.
+constexpr Qt::CursorShape kCursorShapes[12] = {Qt::PointingHandCursor, Qt::ArrowCursor,
+    Qt::CrossCursor, Qt::CrossCursor, Qt::SizeAllCursor, Qt::SizeBDiagCursor, Qt::SizeVerCursor,
+    Qt::SizeFDiagCursor, Qt::SizeHorCursor, Qt::ArrowCursor, Qt::ArrowCursor, Qt::ArrowCursor};
+
+bool intersects(const qx::pdfcore::IntRect& a, const qx::pdfcore::IntRect& b)
+{
+    return !a.intersected(b).isEmpty();
+}
+
+}  // namespace
+
+CPDE_AnnotModule::~CPDE_AnnotModule()
+{
+    if (m_pApp && m_handlerMgr) {
+        m_pApp->UnregisterDocViewEventHandler(m_handlerMgr.get());
+        m_pApp->UnregisterPOEventHandler(&m_poEvents);
+        if (m_pApp->GetAnnotHandlerMgr() == m_handlerMgr.get())
+            m_pApp->SetAnnotHandlerMgr(nullptr);
+    }
+}
+
+BOOL CPDE_AnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
+{
+    m_hInstance = instance;
+    m_pApp = app;
+    // The objects of the framework join here in their order as they are built: the dispatcher
+    // first, its document-view part, the module's own page-organizer part.
+    m_handlerMgr = std::make_unique<CPDE_AnnotHandlerMgr>(app, this);
+    if (app) {
+        app->SetAnnotHandlerMgr(m_handlerMgr.get());
+        app->RegisterDocViewEventHandler(m_handlerMgr.get());
+        app->RegisterPOEventHandler(&m_poEvents);
+    }
+    return 1;
+}
+
+void CPDE_AnnotModule::RegisterAnnotHandler(IPDE_AnnotHandler* handler)
+{
+    m_handlerMgr->RegisterAnnotHandler(handler);
+}
+
+IPDE_AnnotActPageHandler* CPDE_AnnotModule::SetActionPageHandler(
+    int index, IPDE_AnnotActPageHandler* handler)
+{
+    if (index < 0 || index > 2)
+        return nullptr;
+    return m_actionPageHandlers[size_t(index)] = handler;
+}
+
+IPDE_AnnotMarkupHandler* CPDE_AnnotModule::SetMarkupHandler(IPDE_AnnotMarkupHandler* handler)
+{
+    return m_handlerMgr->SetMarkupHandler(handler);
+}
+
+IPDE_AnnotMarkupHandler* CPDE_AnnotModule::GetMarkupHandler()
+{
+    return m_handlerMgr->GetMarkupHandler();
+}
+
+BOOL CPDE_AnnotModule::ShowContextMenu(IPDE_PageView* pageView, const QPoint& point)
+{
+    (void)pageView;
+    (void)point;
+    return 1;
+}
+
+IPDE_AnnotIterator* CPDE_AnnotModule::CreateAnnotIterator(
+    IPDE_PEPage* page, const QByteArray& subtype, const QByteArray& kind)
+{
+    // The tab-order iterator comes with the iterator's own subsystem.
+    (void)page;
+    (void)subtype;
+    (void)kind;
+    return nullptr;
+}
+
+const QCursor* CPDE_AnnotModule::GetCursor(int kind)
+{
+    if (kind < 0 || kind >= int(m_hCursors.size()))
+        return nullptr;
+    auto& cursor = m_hCursors[size_t(kind)];
+    if (!cursor)
+        cursor = std::make_unique<QCursor>(kCursorShapes[kind]);
+    return cursor.get();
+}
+
+void CPDE_AnnotModule::SelectAnnotsInRect(IPDE_PageView* pageView, const IntRect& rect)
+{
+    IPDE_PEPage* page = pageView ? pageView->GetPage() : nullptr;
+    IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
+    if (!doc)
+        return;
+    CPDE_Annot* first = nullptr;
+    for (int i = 0; i < page->CountAnnots(); ++i) {
+        auto* annot = dynamic_cast<CPDE_Annot*>(page->GetAnnot(i));
+        if (!annot || annot->IsSelected() || !m_handlerMgr->IsInteractiveForTool(annot))
+            continue;
+        IntRect box;
+        annot->GetDeviceRect(pageView, annot->GetRect(), &box);
+        if (!intersects(box, rect))
+            continue;
+        AddToSelection(doc, annot);
+        if (!first)
+            first = annot;
+    }
+    if (!first)
+        return;
+    IPDE_AnnotMarkupHandler* markup = m_handlerMgr->GetMarkupHandler();
+    if (markup && markup->IsMarkupAnnot(first))
+        if (CPDE_Annot* head = markup->GetThreadOwner(first))
+            first = head;
+    doc->SetFocusAnnot(first, 0);
+}
+
+void CPDE_AnnotModule::AddToSelection(IPDE_PEDocument* document, CPDE_Annot* annot)
+{
+    if (!document || !annot)
+        return;
+    IPDE_AnnotMarkupHandler* markup = m_handlerMgr->GetMarkupHandler();
+    CPDE_Annot* head =
+        markup && markup->IsMarkupAnnot(annot) ? markup->GetThreadOwner(annot) : nullptr;
+    if (!head) {
+        document->AddSelectedAnnot(annot);
+        return;
+    }
+    document->AddSelectedAnnot(head);
+    const int count = markup->CountGroupMembers(head);
+    for (int i = 0; i < count; ++i)
+        if (CPDE_Annot* member = markup->GetGroupMember(head, i); member && member != head)
+            document->AddSelectedAnnot(member);
+}
+
+BOOL CPDE_AnnotModule::CanDeleteSelection(IPDE_PEDocument* document)
+{
+    if (!document)
+        return 1;
+    for (int i = 0; i < document->CountSelectedAnnots(); ++i) {
+        auto* annot = dynamic_cast<CPDE_Annot*>(document->GetSelectedAnnot(i));
+        IPDE_AnnotHandler* handler = m_handlerMgr->GetHandlerForAnnot(annot);
+        if (!handler || !handler->CanDelete(annot))
+            return 0;
+    }
+    return 1;
+}
+
+BOOL CPDE_AnnotModule::CanDeleteAnnot(CPDE_Annot* annot)
+{
+    return m_handlerMgr->CanDeleteAnnot(annot);
+}
+
+void CPDE_AnnotModule::DeleteSelection(IPDE_PEDocument* document)
+{
+    if (!document || !CanDeleteSelection(document))
+        return;
+    std::vector<CPDE_Annot*> selected;
+    for (int i = 0; i < document->CountSelectedAnnots(); ++i)
+        if (auto* annot = dynamic_cast<CPDE_Annot*>(document->GetSelectedAnnot(i)))
+            selected.push_back(annot);
+    m_handlerMgr->BeginSelectionOperation(document, 0);
+    for (CPDE_Annot* annot : selected) {
+        IPDE_AnnotHandler* handler = m_handlerMgr->GetHandlerForAnnot(annot);
+        handler->OnBeforeDelete(annot);
+        handler->DeleteAnnot(annot);
+    }
+    m_handlerMgr->EndSelectionOperation();
+}
+
+BOOL CPDE_AnnotModule::DeleteAnnot(CPDE_Annot* annot)
+{
+    return m_handlerMgr->DeleteAnnotation(annot);
+}
+
+void CPDE_AnnotModule::AddDragMarkRect(IPDE_PageView* pageView, const IntRect& rect)
+{
+    // The drag mark comes with the capture handler's subsystem.
+    (void)pageView;
+    (void)rect;
+}
+
+int CPDE_AnnotModule::AddDragMarkPoint(
+    IPDE_PageView* pageView, const QPoint& point, int pointType, int kind)
+{
+    (void)pageView;
+    (void)point;
+    (void)kind;
+    return pointType;
+}
+
+IPDE_AnnotSelectionListener* CPDE_AnnotModule::AddSelectionListener(
+    IPDE_AnnotSelectionListener* listener)
+{
+    return m_handlerMgr->AddSelectionListener(listener);
+}
+
+QString* CPDE_AnnotModule::GetPopupMenuStringKey(QString* out, int a, int b)
+{
+    (void)a;
+    (void)b;
+    *out = QStringLiteral("BasicAnnotModule::LoadPopupMenuString");
+    return out;
+}
+
+BOOL CPDE_AnnotModule::GetGridLines(
+    IPDE_PageView* pageView, std::vector<int>* x, std::vector<int>* y)
+{
+    (void)pageView;
+    (void)x;
+    (void)y;
+    return 0;
+}
+
+BOOL CPDE_AnnotModule::GetMajorGridLines(
+    IPDE_PageView* pageView, std::vector<int>* x, std::vector<int>* y)
+{
+    return GetGridLines(pageView, x, y);
+}
+
+int CPDE_AnnotModule::DeviceToPageSnapped(
+    IPDE_PageView* pageView, int x, int y, float* px, float* py)
+{
+    if (!pageView)
+        return 0;
+    pageView->DevicePointToPage(x, y, px, py);
+    return 1;
+}
+
+int CPDE_AnnotModule::DeviceRectToPageSnapped(
+    IPDE_PageView* pageView, int left, int top, int right, int bottom, Rect* out)
+{
+    if (!pageView || !out)
+        return 0;
+    pageView->DeviceRectToPage(left, top, right, bottom, *out);
+    return 1;
+}
+
+namespace {
+
+QString trimmedStart(const QString& s)
+{
+    qsizetype i = 0;
+    while (i < s.size() &&
+        (s[i] == u' ' || s[i] == u'\t' || s[i] == u'\n' || s[i] == u'\v' || s[i] == u'\f' ||
+            s[i] == u'\r'))
+        ++i;
+    return s.mid(i);
+}
+
+}  // namespace
+
+QString* CPDE_AnnotModule::MakeRelativePath(
+    QString* out, const QString& base, const QString& target)
+{
+    QString b = trimmedStart(base);
+    QString t = trimmedStart(target);
+    if (b.isEmpty() || t.isEmpty() || b[0] != t[0]) {
+        *out = t;
+        return out;
+    }
+    b.replace(u'\\', u'/');
+    t.replace(u'\\', u'/');
+    const QString baseFolder = b.left(std::max<qsizetype>(b.lastIndexOf(u'/'), 0));
+    const qsizetype cut = t.lastIndexOf(u'/');
+    const QString targetFolder = t.left(std::max<qsizetype>(cut, 0));
+    const QString fileName = t.mid(cut + 1);
+    // File names on Linux are case-sensitive: folders are compared exactly.
+    if (baseFolder == targetFolder) {
+        *out = fileName;
+        return out;
+    }
+    const QStringList from = baseFolder.split(u'/', Qt::SkipEmptyParts);
+    const QStringList to = targetFolder.split(u'/', Qt::SkipEmptyParts);
+    qsizetype common = 0;
+    while (common < from.size() && common < to.size() && from[common] == to[common])
+        ++common;
+    QString result;
+    for (qsizetype i = common; i < from.size(); ++i)
+        result += QStringLiteral("../");
+    for (qsizetype i = common; i < to.size(); ++i)
+        result += to[i] + u'/';
+    *out = result + fileName;
+    return out;
+}
+
+// ---- Factory and look-ups ----
+
+IPDE_Module* CreateBaseAnnotModule(PDE_HINSTANCE instance, IPDE_App* app)
+{
+    return qx::host::plainModuleFactory<CPDE_AnnotModule>(instance, app);
+}
+
+IPDE_Annot* GetBaseAnnotInterface(IPDE_App* app)
+{
+    if (!app)
+        return nullptr;
+    return dynamic_cast<CPDE_AnnotModule*>(app->GetModuleByName(QByteArrayLiteral("BaseAnnot")));
+}
+
+void* GetBaseAnnotFormatPanel(IPDE_App* app)
+{
+    (void)app;
+    return nullptr;
+}
+
+void GetDestPageIndex(IPDE_PEDocument* document, const qx::pdfcore::Object& dest, int* out)
+{
+    if (!out || !dest.isArray())
+        return;
+    const qx::pdfcore::Object first = dest.at(0);
+    if (first.isNumber()) {
+        *out = int(first.toInt());
+        return;
+    }
+    qx::pdfcore::Document* pdf = document ? document->GetPDFDocument() : nullptr;
+    if (!pdf || !first.isDictionary())
+        return;
+    try {
+        *out = qx::pdfcore::pageIndexOf(*pdf, first);
+    } catch (const qx::pdfcore::PdfError&) {}
+}
+
+void GetDestZoomMode(const qx::pdfcore::Object& dest, int* out)
+{
+    static const char* const modes[] = {
+        "XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH", "FitBV"};
+    if (!out)
+        return;
+    const std::string name = dest.at(1).toName();
+    for (int i = 0; i < 8; ++i)
+        if (name == modes[i]) {
+            *out = i + 1;
+            return;
+        }
+}

@@ -1,0 +1,161 @@
+// The module "BaseAnnot" (CPDE_AnnotModule): creates the annotation dispatcher and hands it to
+// the host, and offers the annotation services (IPDE_Annot) to the other modules: handler
+// registration, cursors, marquee selection, deletion, drag marks, grid snapping, relative paths.
+#pragma once
+
+#include "annot/annot_handler_mgr.h"
+#include "host/handlers.h"
+#include "host/module.h"
+#include "pdfcore/geometry.h"
+#include "pdfcore/object.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class IPDE_AnnotIterator;
+class IPDE_AnnotActPageHandler;
+class IPropertyBox;
+class IGlobalWnd;
+class QCursor;
+
+// The annotation services of the module.
+class IPDE_Annot {
+public:
+    using Rect = qx::pdfcore::Rect;
+    using IntRect = qx::pdfcore::IntRect;
+
+    virtual ~IPDE_Annot() = default;
+    virtual void RegisterAnnotHandler(IPDE_AnnotHandler* handler) = 0;
+    virtual IPDE_AnnotActPageHandler* SetActionPageHandler(
+        int index, IPDE_AnnotActPageHandler* handler) = 0;
+    virtual IPDE_AnnotMarkupHandler* SetMarkupHandler(IPDE_AnnotMarkupHandler* handler) = 0;
+    virtual IPDE_AnnotMarkupHandler* GetMarkupHandler() = 0;
+    virtual BOOL ShowContextMenu(IPDE_PageView* pageView, const QPoint& point) = 0;
+    virtual IPDE_AnnotIterator* CreateAnnotIterator(
+        IPDE_PEPage* page, const QByteArray& subtype, const QByteArray& kind) = 0;
+    virtual IPropertyBox* GetPropertyBox() = 0;
+    virtual IGlobalWnd* GetCommonControls() = 0;
+    // The cursor of a kind 0..11 (the same object on every call), null for any other kind.
+    virtual const QCursor* GetCursor(int kind) = 0;
+    virtual void* GetAuxObject(int which) = 0;
+    virtual void SelectAnnotsInRect(IPDE_PageView* pageView, const IntRect& rect) = 0;
+    virtual void AddToSelection(IPDE_PEDocument* document, CPDE_Annot* annot) = 0;
+    virtual BOOL CanDeleteSelection(IPDE_PEDocument* document) = 0;
+    virtual BOOL CanDeleteAnnot(CPDE_Annot* annot) = 0;
+    virtual void DeleteSelection(IPDE_PEDocument* document) = 0;
+    virtual BOOL DeleteAnnot(CPDE_Annot* annot) = 0;
+    virtual void AddDragMarkRect(IPDE_PageView* pageView, const IntRect& rect) = 0;
+    virtual int AddDragMarkPoint(
+        IPDE_PageView* pageView, const QPoint& point, int pointType, int kind) = 0;
+    virtual void ClearDragMarks() = 0;
+    virtual IPDE_AnnotSelectionListener* AddSelectionListener(
+        IPDE_AnnotSelectionListener* listener) = 0;
+    virtual void* GetSpellChecker() = 0;
+    virtual QString* GetPopupMenuStringKey(QString* out, int a, int b) = 0;
+    virtual BOOL IsGridSnapEnabled() = 0;
+    virtual BOOL GetGridLines(
+        IPDE_PageView* pageView, std::vector<int>* x, std::vector<int>* y) = 0;
+    virtual BOOL GetMajorGridLines(
+        IPDE_PageView* pageView, std::vector<int>* x, std::vector<int>* y) = 0;
+    virtual int DeviceToPageSnapped(
+        IPDE_PageView* pageView, int x, int y, float* px, float* py) = 0;
+    virtual int DeviceRectToPageSnapped(
+        IPDE_PageView* pageView, int left, int top, int right, int bottom, Rect* out) = 0;
+    virtual QString* MakeRelativePath(QString* out, const QString& base, const QString& target) = 0;
+};
+
+// The module's page-organizer part: a separate object, as the host releases event handlers and
+// modules through operations of the same name.
+class CPDE_AnnotModulePOEvents : public IReader_POEventHandler {};
+
+class CPDE_AnnotModule : public IPDE_Module, public IPDE_Annot {
+public:
+    CPDE_AnnotModule() = default;
+    ~CPDE_AnnotModule() override;
+    CPDE_AnnotModule(const CPDE_AnnotModule&) = delete;
+    CPDE_AnnotModule& operator=(const CPDE_AnnotModule&) = delete;
+
+    // ---- IPDE_Module ----
+    BOOL Load(PDE_HINSTANCE instance, IPDE_App* app) override;
+    void Release() override { delete this; }
+    QByteArray GetName() override { return QByteArrayLiteral("BaseAnnot"); }
+    BOOL LoadFrameUI() override { return 1; }
+    BOOL LoadToolbarUI() override { return 1; }
+    void Reserved() override {}
+
+    // ---- IPDE_Annot ----
+    void RegisterAnnotHandler(IPDE_AnnotHandler* handler) override;
+    IPDE_AnnotActPageHandler* SetActionPageHandler(
+        int index, IPDE_AnnotActPageHandler* handler) override;
+    IPDE_AnnotMarkupHandler* SetMarkupHandler(IPDE_AnnotMarkupHandler* handler) override;
+    IPDE_AnnotMarkupHandler* GetMarkupHandler() override;
+    BOOL ShowContextMenu(IPDE_PageView* pageView, const QPoint& point) override;
+    IPDE_AnnotIterator* CreateAnnotIterator(
+        IPDE_PEPage* page, const QByteArray& subtype, const QByteArray& kind) override;
+    IPropertyBox* GetPropertyBox() override { return nullptr; }
+    IGlobalWnd* GetCommonControls() override { return nullptr; }
+    const QCursor* GetCursor(int kind) override;
+    void* GetAuxObject(int which) override
+    {
+        (void)which;
+        return nullptr;
+    }
+    void SelectAnnotsInRect(IPDE_PageView* pageView, const IntRect& rect) override;
+    void AddToSelection(IPDE_PEDocument* document, CPDE_Annot* annot) override;
+    BOOL CanDeleteSelection(IPDE_PEDocument* document) override;
+    BOOL CanDeleteAnnot(CPDE_Annot* annot) override;
+    void DeleteSelection(IPDE_PEDocument* document) override;
+    BOOL DeleteAnnot(CPDE_Annot* annot) override;
+    void AddDragMarkRect(IPDE_PageView* pageView, const IntRect& rect) override;
+    int AddDragMarkPoint(
+        IPDE_PageView* pageView, const QPoint& point, int pointType, int kind) override;
+    void ClearDragMarks() override {}
+    IPDE_AnnotSelectionListener* AddSelectionListener(
+        IPDE_AnnotSelectionListener* listener) override;
+    void* GetSpellChecker() override { return nullptr; }
+    QString* GetPopupMenuStringKey(QString* out, int a, int b) override;
+    BOOL IsGridSnapEnabled() override { return 0; }
+    BOOL GetGridLines(IPDE_PageView* pageView, std::vector<int>* x, std::vector<int>* y) override;
+    BOOL GetMajorGridLines(
+        IPDE_PageView* pageView, std::vector<int>* x, std::vector<int>* y) override;
+    int DeviceToPageSnapped(IPDE_PageView* pageView, int x, int y, float* px, float* py) override;
+    int DeviceRectToPageSnapped(
+        IPDE_PageView* pageView, int left, int top, int right, int bottom, Rect* out) override;
+    QString* MakeRelativePath(QString* out, const QString& base, const QString& target) override;
+
+    CPDE_AnnotHandlerMgr* GetHandlerMgr() const { return m_handlerMgr.get(); }
+
+private:
+    PDE_HINSTANCE m_hInstance = nullptr;
+    IPDE_App* m_pApp = nullptr;
+    std::unique_ptr<CPDE_AnnotHandlerMgr> m_handlerMgr;
+    CPDE_AnnotModulePOEvents m_poEvents;
+    std::array<IPDE_AnnotActPageHandler*, 3> m_actionPageHandlers {};
+    std::array<std::unique_ptr<QCursor>, 12> m_hCursors;
+};
+
+// Creates the module and loads it.
+IPDE_Module* CreateBaseAnnotModule(PDE_HINSTANCE instance, IPDE_App* app);
+// The annotation services of the loaded "BaseAnnot" module, or null.
+IPDE_Annot* GetBaseAnnotInterface(IPDE_App* app);
+// Always null: the host never runs a ribbon.
+void* GetBaseAnnotFormatPanel(IPDE_App* app);
+
+// The page index a destination array names: its first element as a number, or the index of the
+// page object it refers to. `out` is left unchanged when neither can be had.
+void GetDestPageIndex(IPDE_PEDocument* document, const qx::pdfcore::Object& dest, int* out);
+// The position (from 1) of the destination's fit name in "XYZ", "Fit", "FitH", "FitV", "FitR",
+// "FitB", "FitBH", "FitBV"; `out` unchanged for any other name.
+void GetDestZoomMode(const qx::pdfcore::Object& dest, int* out);
+
+// The record with which the action editors describe a go-to destination.
+struct GotoDestInfo {
+    QString filePath;
+    int pageIndex = 0;
+    QByteArray namedDest;
+    float position[4] = {0, 0, 0, 0};
+};

@@ -1,0 +1,102 @@
+#include "pdfcore/appearance.h"
+
+#include "pdfcore/object_internal.h"
+#include "pdfcore/render_internal.h"
+#include "pdfcore/textpage.h"
+
+#include <string>
+
+namespace qx::pdfcore {
+
+Object appearanceStream(const Object& annot, AppearanceMode mode)
+{
+    const Object ap = annot.get("AP");
+    if (!ap.isDictionary())
+        return {};
+    Object entry;
+    if (mode == AppearanceMode::Rollover)
+        entry = ap.get("R");
+    else if (mode == AppearanceMode::Down)
+        entry = ap.get("D");
+    if (entry.isNull())
+        entry = ap.get("N");
+    if (entry.isStream())
+        return entry;
+    if (entry.isDictionary()) {
+        const Object state = entry.get(annot.get("AS").toName());
+        if (state.isStream())
+            return state;
+    }
+    return {};
+}
+
+void drawAppearance(const Document& document, const Object& form, const Matrix& formToDevice,
+    const PixelTarget& target, const IntRect& clip)
+{
+    if (!target.samples || target.width <= 0 || target.height <= 0 ||
+        target.stride < target.width * 4)
+        throw PdfError(Status::InvalidArgument, std::string("no pixels to draw on"));
+    const IntRect area = clip.intersected({0, 0, target.width, target.height});
+    if (area.isEmpty())
+        return;
+    fz_context* ctx = Context::ctx();
+    detail::DocLock lock(detail::coreOf(document));
+    if (detail::ObjectAccess::core(form) != detail::coreOf(document))
+        throw PdfError(
+            Status::InvalidArgument, std::string("the form belongs to another document"));
+    pdf_obj* xobj = detail::ObjectAccess::raw(form);
+    const bool isStream =
+        detail::guarded([&](fz_context* c) { return pdf_is_stream(c, xobj) != 0; });
+    if (!isStream)
+        throw PdfError(Status::InvalidArgument, std::string("not a form XObject"));
+
+    fz_pixmap* pixmap = nullptr;
+    fz_device* dev = nullptr;
+    pdf_processor* proc = nullptr;
+    fz_var(pixmap);
+    fz_var(dev);
+    fz_var(proc);
+    fz_try(ctx)
+    {
+        pixmap = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), target.width, target.height,
+            nullptr, 1, target.stride, target.samples);
+        const fz_irect box {area.x0, area.y0, area.x1, area.y1};
+        dev = fz_new_draw_device_with_bbox(ctx, fz_identity, pixmap, &box);
+        proc = pdf_new_run_processor(
+            ctx, dev, detail::toFz(formToDevice), "View", nullptr, nullptr, nullptr);
+        // As drawn by "Do": the run processor takes the form's Matrix, BBox clip, Resources and
+        // transparency group, and runs its content through pdf_process_contents.
+        proc->op_Do_form(ctx, proc, "Fm", xobj, nullptr);
+        pdf_close_processor(ctx, proc);
+        fz_close_device(ctx, dev);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_processor(ctx, proc);
+        fz_drop_device(ctx, dev);
+        fz_drop_pixmap(ctx, pixmap);
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Damaged);
+    }
+}
+
+OCContext::OCContext(Document document, std::string usage)
+    : m_document(std::move(document))
+    , m_usage(std::move(usage))
+{}
+
+bool OCContext::isVisible(const Object& oc) const
+{
+    if (oc.isNull())
+        return true;
+    detail::DocLock lock(detail::coreOf(m_document));
+    pdf_document* doc = lock.doc();
+    pdf_obj* raw = detail::ObjectAccess::raw(oc);
+    return detail::guarded([&](fz_context* c) {
+        return pdf_is_ocg_hidden(c, doc, nullptr, m_usage.c_str(), raw) == 0;
+    });
+}
+
+}  // namespace qx::pdfcore

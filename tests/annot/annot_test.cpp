@@ -1,0 +1,303 @@
+// The annotation object on annotations of real documents opened through the document model:
+// XFDF attributes, colours, borders, unique names, author-restricted editing, appearance streams
+// and the creation defaults a new annotation gets, kept through a save.
+#include "annot_fixture.h"
+
+#include "annot/date_time.h"
+#include "host/pe_document.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using namespace qx::annot::test;
+
+class AnnotObjectTest : public AnnotTestBase {
+protected:
+    // One page holding one annotation with the given extra entries.
+    CPDE_Annot* single(const std::string& entries, const std::string& subtype = "Square")
+    {
+        open({pageWithAnnots(
+            "<< /Type /Annot /Subtype /" + subtype + " /Rect [10 20 110 70] " + entries + " >>")});
+        CPDE_Annot* a = annot(0);
+        EXPECT_NE(a, nullptr);
+        return a;
+    }
+
+    pugi::xml_node exported(CPDE_Annot* a)
+    {
+        pugi::xml_node element = xml.append_child("annot");
+        a->ExportToXfdf(element);
+        return element;
+    }
+
+    pugi::xml_document xml;
+};
+
+TEST_F(AnnotObjectTest, ExportsTheCommonXfdfAttributes)
+{
+    struct Case {
+        std::string entries;
+        const char* flags;  // null: no attribute
+        const char* color;
+    };
+    const Case cases[] = {
+        {"/F 4 /C [1 0 0]", "print", "#FF0000"},
+        {"/F 5 /C [0.5]", "invisible,print", "#808080"},
+        {"/F 512 /C [0 1]", nullptr, nullptr},
+        {"/F 0 /C [0 1 1 0]", nullptr, "#FF0000"},
+        {"/F 392", "nozoom,locked,togglenoview", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries);
+        CPDE_Annot* a = single(c.entries + " /NM (n1) /T (Ann) /Contents (Hello) /M (D:2024)");
+        pugi::xml_node e = exported(a);
+        EXPECT_STREQ(e.name(), "square");
+        EXPECT_EQ(e.attribute("page").as_int(-1), 0);
+        EXPECT_EQ(bool(e.attribute("flags")), c.flags != nullptr);
+        if (c.flags)
+            EXPECT_STREQ(e.attribute("flags").value(), c.flags);
+        EXPECT_EQ(bool(e.attribute("color")), c.color != nullptr);
+        if (c.color)
+            EXPECT_STREQ(e.attribute("color").value(), c.color);
+        EXPECT_STREQ(e.attribute("name").value(), "n1");
+        EXPECT_STREQ(e.attribute("title").value(), "Ann");
+        EXPECT_STREQ(e.attribute("date").value(), "D:2024");
+        EXPECT_STREQ(e.attribute("rect").value(), "10.000000,20.000000,110.000000,70.000000");
+        EXPECT_STREQ(e.child("contents").text().get(), "Hello");
+        closeDocument();
+    }
+}
+
+TEST_F(AnnotObjectTest, ImportsTheCommonXfdfAttributes)
+{
+    struct Case {
+        const char* attributes;
+        int flags;
+        const char* colour;  // /C after the import as text, "" when absent
+        qx::pdfcore::Rect rect;
+    };
+    const Case cases[] = {
+        {R"(flags=" PRINT , nozoom " color="#FF0000")", 0xC, "1 0 0", {10, 20, 110, 70}},
+        {R"(flags="" color="FF0000")", 0, "0 0 1", {10, 20, 110, 70}},
+        {R"(flags="hidden,bogus" rect="1,2,3,4")", 0x2, "", {1, 2, 3, 4}},
+        // A rectangle that is not finite never reaches /Rect.
+        {R"(rect="nan,2,3,4" color="#00FF00")", 0x4, "0 1 0", {10, 20, 110, 70}},
+        {R"(rect="1,inf,3,4")", 0x4, "", {10, 20, 110, 70}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        CPDE_Annot* a = single("/F 4 /C [0 0 1]");
+        pugi::xml_document in;
+        ASSERT_TRUE(in.load_string(
+            (std::string("<square ") + c.attributes + "><contents>Hi</contents></square>")
+                .c_str()));
+        a->m_bChangeReported = 1;
+        a->ImportFromXfdf(in.first_child());
+        EXPECT_EQ(a->m_bChangeReported, 0);
+        EXPECT_EQ(a->GetFlags(), c.flags);
+        const Object colour = a->GetAnnotDict().get("C");
+        std::string text;
+        for (int i = 0; i < colour.size(); ++i)
+            text += (i ? " " : "") + std::to_string(int(colour.at(i).toReal()));
+        EXPECT_EQ(text, c.colour);
+        EXPECT_EQ(a->GetRect(), c.rect);
+        EXPECT_EQ(a->GetContents(), QStringLiteral("Hi"));
+        closeDocument();
+    }
+}
+
+TEST_F(AnnotObjectTest, ReadsBorderStyleAndWidth)
+{
+    struct Case {
+        std::string entries;
+        int style;
+        int width;
+    };
+    const Case cases[] = {
+        {"/Border [0 0 2.7]", 0, 2},
+        {"/BS << /W 3 >> /Border [0 0 1 [3 2]]", 0, 1},
+        {"/BS << /W 3 /S /D >>", 1, 3},
+        {"/BS << /S /U >>", 4, 1},
+        {"/Border [0 0 1 [3 2]]", 1, 1},
+        {"/BS << /S /X >> /Border [0 0 4 []]", 0, 4},
+        {"", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries);
+        CPDE_Annot* a = single(c.entries);
+        EXPECT_EQ(a->GetBorderStyle(), c.style);
+        EXPECT_EQ(a->GetBorderWidth(), c.width);
+        closeDocument();
+    }
+}
+
+TEST_F(AnnotObjectTest, WritesBorderAndColour)
+{
+    CPDE_Annot* a = single("");
+    a->SetBorderWidth(4);
+    a->SetBorderStyle(1);
+    a->SetDashArray({3, 1});
+    EXPECT_EQ(a->GetBorderWidth(), 4);
+    EXPECT_EQ(a->GetBorderStyle(), 1);
+    std::vector<int> dashes;
+    a->GetDashArray(dashes);
+    EXPECT_EQ(dashes, (std::vector<int> {3, 1}));
+    a->SetColor(MakeColorRef(255, 128, 0));
+    COLORREF colour = 0;
+    ASSERT_TRUE(a->GetColor(&colour));
+    EXPECT_EQ(colour, MakeColorRef(255, 128, 0));
+    a->RemoveColor();
+    EXPECT_FALSE(a->GetColor(&colour));
+}
+
+TEST_F(AnnotObjectTest, EnsureNameKeepsAnExistingEvenEmptyName)
+{
+    CPDE_Annot* named = single("/NM ()");
+    named->EnsureName();
+    EXPECT_EQ(named->GetAnnotDict().get("NM").toBytes(), QByteArray());
+    closeDocument();
+
+    CPDE_Annot* fresh = single("");
+    fresh->EnsureName();
+    QString name;
+    fresh->GetUniqueName(&name);
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"))
+                    .match(name)
+                    .hasMatch())
+        << name.toStdString();
+    EXPECT_NE(CreateAnnotName(), CreateAnnotName());
+}
+
+TEST_F(AnnotObjectTest, AuthorModeRestrictsEditingToTheUsersOwnAnnotations)
+{
+    IReader_RegistryManager* reg = app->GetRegistryManager();
+    const QString section = QStringLiteral("Settins\\Identity");
+    const QString name = QStringLiteral("Ada");
+    const QString mail = QStringLiteral("ada@example.org");
+    reg->WriteProfileString(section, QStringLiteral("IdentityName"), &name);
+    reg->WriteProfileString(section, QStringLiteral("EmailAddress"), &mail);
+    PDE_IdentityInfo identity;
+    app->GetIdentity(identity);
+    EXPECT_EQ(identity.name, name);
+    EXPECT_EQ(identity.emailAddress, mail);
+
+    open({pageWithAnnots(
+        "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /T (Ada(ADA@example.org)) >>"
+        "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /T (Bob(bob@x.org)) >>"
+        "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /T () >>")});
+    app->SetActiveDocumentQuietly(doc());
+    EXPECT_EQ(GetDefaultAuthor(app.get()), QStringLiteral("Ada"));
+    doc()->SetAuthorMode(1);
+    QString suffix;
+    EXPECT_EQ(GetDefaultAuthor(app.get(), &suffix), QStringLiteral("Ada(ada@example.org)"));
+    EXPECT_EQ(suffix, QStringLiteral("(ada@example.org)"));
+
+    EXPECT_EQ(annot(0)->CanEdit(), 1);
+    EXPECT_EQ(annot(1)->CanEdit(), 0);
+    EXPECT_EQ(annot(2)->CanEdit(), 1);
+    // An empty author does not lift the object's own lock.
+    annot(2)->m_bEditable = 0;
+    EXPECT_EQ(annot(2)->CanEdit(), 0);
+    annot(0)->m_bEditable = 0;
+    EXPECT_EQ(annot(0)->CanEdit(), 0);
+    doc()->SetAuthorMode(0);
+    EXPECT_EQ(annot(1)->CanEdit(), 1);
+
+    const QString none;
+    reg->WriteProfileString(section, QStringLiteral("EmailAddress"), nullptr);
+    doc()->SetAuthorMode(1);
+    // Without an e-mail address the author must equal the default author apart from case.
+    annot(1)->SetAuthor(QStringLiteral("ADA"));
+    EXPECT_EQ(annot(1)->CanEdit(), 1);
+    annot(1)->SetAuthor(QStringLiteral("Adam"));
+    EXPECT_EQ(annot(1)->CanEdit(), 0);
+    app->SetActiveDocumentQuietly(nullptr);
+}
+
+// A handler that reports the stream of object number `shared` as shared with another widget.
+class SharingAnnot : public CPDE_Annot {
+public:
+    using CPDE_Annot::CPDE_Annot;
+    BOOL IsAppearanceShared(int objectNumber) override { return objectNumber == shared; }
+    int shared = -1;
+};
+
+TEST_F(AnnotObjectTest, WriteAppearanceReplacesASharedStreamAndWritesTheFormEntries)
+{
+    single("");
+    // A stream of its own for the state, then one shared with another annotation.
+    auto* core = annot(0)->GetPDFAnnot();
+    SharingAnnot a(core, page());
+    const Object first = a.WriteAppearance(
+        "N", {0, 0, 100, 50}, qx::pdfcore::Matrix::identity(), "0 0 1 rg", "On", 0);
+    ASSERT_TRUE(first.isStream());
+    EXPECT_EQ(first.get("Subtype").toName(), "Form");
+    EXPECT_EQ(first.get("BBox").at(2).toReal(), 100);
+    EXPECT_EQ(first.readDecoded(), QByteArray("0 0 1 rg"));
+    const int number = a.GetAnnotDict().getPath("AP/N/On").objectNumber();
+    ASSERT_GT(number, 0);
+
+    a.shared = number;
+    const Object second = a.WriteAppearance(
+        "N", {0, 0, 10, 10}, qx::pdfcore::Matrix::identity(), "1 0 0 rg", "On", 1);
+    EXPECT_NE(a.GetAnnotDict().getPath("AP/N/On").objectNumber(), number);
+    EXPECT_EQ(second.readDecoded(), QByteArray("1 0 0 rg"));
+    const Object old = qx::pdfcore::objectByNumber(*doc()->GetPDFDocument(), number);
+    EXPECT_EQ(old.readDecoded(), QByteArray("0 0 1 rg"));
+
+    SetOpacityGraphicsState(second, "GS0", 0.5f);
+    EXPECT_FLOAT_EQ(float(second.getPath("Resources/ExtGState/GS0/CA").toReal()), 0.5f);
+    EXPECT_FALSE(second.getPath("Resources/ExtGState/GS0/AIS").toBool(true));
+    SetAppearanceState(a.GetAnnotDict(), "On");
+    EXPECT_EQ(GetAppearanceState(a.GetAnnotDict()), QByteArray("On"));
+    SetAppearanceState(a.GetAnnotDict(), {});
+    EXPECT_FALSE(a.GetAnnotDict().contains("AS"));
+    EXPECT_TRUE(
+        qx::pdfcore::test::qpdfCheck(qx::pdfcore::saveToMemory(*doc()->GetPDFDocument())).ok);
+}
+
+TEST_F(AnnotObjectTest, AnAnnotationAddedThroughThePageGetsDateFlagsAndNameThatASaveKeeps)
+{
+    open({PageSpec {}});
+    CReader_Annot* added = page()->CreateAnnot("Square", {50, 50, 150, 100});
+    auto* a = dynamic_cast<CPDE_Annot*>(added);
+    ASSERT_NE(a, nullptr);
+    const Object dict = a->GetAnnotDict();
+    EXPECT_EQ(dict.get("F").toInt(-1), 0);
+    QString name;
+    a->GetUniqueName(&name);
+    EXPECT_EQ(name.size(), 36);
+    const QByteArray date = dict.get("M").toBytes();
+    CPDE_DateTime written(date);
+    const CPDE_DateTime now;
+    EXPECT_EQ(written.ToPDFDateString(), date);
+    EXPECT_EQ(written.year, now.year);
+
+    const QByteArray saved = qx::pdfcore::saveToMemory(*doc()->GetPDFDocument());
+    EXPECT_TRUE(qx::pdfcore::test::qpdfCheck(saved).ok);
+    qx::pdfcore::OpenResult reopened = qx::pdfcore::Document::openMemory(saved);
+    ASSERT_TRUE(reopened.ok());
+    const Object again = qx::pdfcore::pageDictionary(reopened.document, 0).get("Annots").at(0);
+    EXPECT_EQ(again.get("NM").toText(), name);
+    EXPECT_EQ(again.get("M").toBytes(), date);
+    EXPECT_EQ(again.get("F").toInt(-1), 0);
+}
+
+TEST_F(AnnotObjectTest, ActionsAndAdditionalActions)
+{
+    CPDE_Annot* a = single("/A << /S /URI /URI (http://a) >> /AA << /E << /S /JavaScript >> >>");
+    EXPECT_EQ(a->GetAAction(0).get("S").toName(), "JavaScript");
+    EXPECT_EQ(a->GetAAction(3).get("S").toName(), "URI");  // button up falls back to /A
+    EXPECT_TRUE(a->GetAAction(2).isNull());
+    qx::pdfcore::Object action = qx::pdfcore::Object::newDictionary(*doc()->GetPDFDocument());
+    action.set("S", qx::pdfcore::Object::name("Named"));
+    a->SetAction(action);
+    EXPECT_TRUE(a->GetAnnotDict().get("A").isIndirect());
+    EXPECT_EQ(a->GetAction().get("S").toName(), "Named");
+    a->RemoveAction();
+    EXPECT_TRUE(a->GetAction().isNull());
+}
+
+}  // namespace

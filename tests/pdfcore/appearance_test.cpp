@@ -1,0 +1,119 @@
+// Appearance streams by mode and state, drawing a form onto existing pixels with the BBox, Matrix
+// and Rect mapping, and optional-content visibility under the default configuration.
+#include "pdfcore/appearance.h"
+
+#include <gtest/gtest.h>
+
+#include "pdfcore/document.h"
+#include "pdfcore/page.h"
+#include "pdfcore/textpage.h"
+#include "pdfcore_fixture.h"
+
+#include <cstring>
+#include <vector>
+
+namespace qx::pdfcore {
+namespace {
+
+Document openBytes(const QByteArray& bytes)
+{
+    OpenResult r = Document::openMemory(bytes);
+    EXPECT_TRUE(r.ok());
+    return r.document;
+}
+
+TEST(AppearanceTest, PicksTheStreamByModeAndState)
+{
+    test::MiniPdf pdf = test::MiniPdf::withPages(1);
+    const int n = pdf.addStream("", "/Subtype /Form /BBox [0 0 1 1]");
+    const int on = pdf.addStream("", "/Subtype /Form /BBox [0 0 1 1]");
+    const int down = pdf.addStream("", "/Subtype /Form /BBox [0 0 1 1]");
+    const std::string s = std::to_string(n), o = std::to_string(on), d = std::to_string(down);
+    const int plain = pdf.add("<< /AP << /N " + s + " 0 R >> >>");
+    const int states = pdf.add("<< /AS /On /AP << /N << /On " + o + " 0 R /Off " + s +
+        " 0 R >> /D << /On " + d + " 0 R >> >> >>");
+    const int unknownState = pdf.add("<< /AS /Maybe /AP << /N << /On " + o + " 0 R >> >> >>");
+    const Document doc = openBytes(pdf.bytes());
+    struct Case {
+        int annot;
+        AppearanceMode mode;
+        int stream;  // 0: none
+    };
+    const Case cases[] = {
+        {plain, AppearanceMode::Normal, n},
+        {plain, AppearanceMode::Rollover, n},  // missing R falls back to N
+        {plain, AppearanceMode::Down, n},
+        {states, AppearanceMode::Normal, on},
+        {states, AppearanceMode::Down, down},
+        {states, AppearanceMode::Rollover, on},
+        {unknownState, AppearanceMode::Normal, 0},
+    };
+    for (const Case& c : cases) {
+        const Object stream = appearanceStream(objectByNumber(doc, c.annot), c.mode);
+        EXPECT_EQ(stream.isNull() ? 0 : stream.objectNumber(), c.stream)
+            << c.annot << " mode " << int(c.mode);
+    }
+}
+
+TEST(AppearanceTest, DrawsTheFormOntoThePixelsThroughBBoxMatrixAndRect)
+{
+    test::MiniPdf pdf = test::MiniPdf::withPages(1);
+    // A 20 x 10 box with a matrix that moves it; the left half red, the right half multiplied
+    // with green.
+    const int form = pdf.addStream("1 0 0 rg 100 50 10 10 re f /G gs 0 1 0 rg 110 50 10 10 re f",
+        "/Subtype /Form /BBox [100 50 120 60] /Matrix [1 0 0 1 -100 -50] "
+        "/Resources << /ExtGState << /G << /BM /Multiply >> >> >>");
+    const Document doc = openBytes(pdf.bytes());
+    const Object stream = objectByNumber(doc, form);
+    // The annotation rectangle is 40 x 20 at (10, 10) of a page 100 high, drawn at scale 1.
+    const Matrix toPage = appearanceToPage(stream, {10, 10, 50, 30});
+    const Matrix pageToDevice {1, 0, 0, -1, 0, 100};
+    std::vector<std::uint8_t> pixels(100 * 100 * 4, 0);
+    // Blue everywhere beneath, opaque.
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = 255;
+        pixels[i + 3] = 255;
+    }
+    PixelTarget target {pixels.data(), 100, 100, 400};
+    drawAppearance(doc, stream, Matrix::concat(toPage, pageToDevice), target, {0, 0, 100, 100});
+    auto bgra = [&](int x, int y) {
+        const std::uint8_t* p = &pixels[size_t(y * 400 + x * 4)];
+        return std::array<int, 4> {p[0], p[1], p[2], p[3]};
+    };
+    // Device y of page 10..30 is 70..90; x 10..30 red, 30..50 blue x green = black.
+    EXPECT_EQ(bgra(20, 80), (std::array<int, 4> {0, 0, 255, 255}));
+    EXPECT_EQ(bgra(40, 80), (std::array<int, 4> {0, 0, 0, 255}));
+    EXPECT_EQ(bgra(60, 80), (std::array<int, 4> {255, 0, 0, 255}));  // outside: untouched
+    EXPECT_EQ(bgra(20, 60), (std::array<int, 4> {255, 0, 0, 255}));
+
+    // Only the clip changes.
+    std::fill(pixels.begin(), pixels.end(), 0);
+    drawAppearance(doc, stream, Matrix::concat(toPage, pageToDevice), target, {0, 0, 25, 100});
+    EXPECT_EQ(bgra(20, 80)[2], 255);
+    EXPECT_EQ(bgra(27, 80)[3], 0);
+
+    EXPECT_THROW(
+        drawAppearance(doc, objectByNumber(doc, 1), Matrix {}, target, {0, 0, 9, 9}), PdfError);
+    EXPECT_THROW(drawAppearance(doc, stream, Matrix {}, PixelTarget {}, {0, 0, 9, 9}), PdfError);
+}
+
+TEST(AppearanceTest, OptionalContentFollowsTheDefaultConfiguration)
+{
+    test::MiniPdf pdf = test::MiniPdf::withPages(1);
+    const int on = pdf.add("<< /Type /OCG /Name (On) >>");
+    const int off = pdf.add("<< /Type /OCG /Name (Off) >>");
+    const std::string a = std::to_string(on) + " 0 R", b = std::to_string(off) + " 0 R";
+    const int anyOn = pdf.add("<< /Type /OCMD /OCGs [" + a + " " + b + "] /P /AnyOn >>");
+    pdf.setObject(1,
+        "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [" + a + " " + b + "] /D << /OFF [" +
+            b + "] >> >> >>");
+    const Document doc = openBytes(pdf.bytes());
+    const OCContext context(doc);
+    EXPECT_TRUE(context.isVisible({}));
+    EXPECT_TRUE(context.isVisible(objectByNumber(doc, on)));
+    EXPECT_FALSE(context.isVisible(objectByNumber(doc, off)));
+    EXPECT_TRUE(context.isVisible(objectByNumber(doc, anyOn)));
+}
+
+}  // namespace
+}  // namespace qx::pdfcore
