@@ -175,6 +175,22 @@ QByteArray recolourCaret(const QByteArray& content, const double colour[3])
     return out;
 }
 
+// The 1-based range first..last of the document's pages, in order; 0 in either takes every page.
+// False for a document without pages or a number outside it.
+bool pageRange(const Document& document, int& first, int& last)
+{
+    const int count = document.pageCount();
+    if (count <= 0 || first < 0 || last < 0 || first > count || last > count)
+        return false;
+    if (first == 0 || last == 0) {
+        first = 1;
+        last = count;
+    }
+    if (first > last)
+        std::swap(first, last);
+    return true;
+}
+
 // Marks a source object as being copied for as long as it lives.
 class InProgress {
 public:
@@ -250,15 +266,8 @@ BOOL CPE_FlatBasic::FlattenPages(Document* source, Document* target, int n, int 
     if (!source || !source->isOpen())
         return 0;
     try {
-        const int count = source->pageCount();
-        if (count <= 0 || first < 0 || last < 0 || first > count || last > count)
+        if (!pageRange(*source, first, last))
             return 0;
-        if (first == 0 || last == 0) {
-            first = 1;
-            last = count;
-        }
-        if (first > last)
-            std::swap(first, last);
         m_entries.clear();
         for (int page = first; page <= last; ++page)
             PreparePageEntry(*source, page - 1, n);
@@ -275,15 +284,8 @@ BOOL CPE_FlatBasic::FlattenPagesToFile(
     if (!source || !source->isOpen())
         return 0;
     try {
-        const int count = source->pageCount();
-        if (count <= 0 || first < 0 || last < 0 || first > count || last > count)
+        if (!pageRange(*source, first, last))
             return 0;
-        if (first == 0 || last == 0) {
-            first = 1;
-            last = count;
-        }
-        if (first > last)
-            std::swap(first, last);
         Document output = Document::createBlank();
         const Object metadata = qx::pdfcore::catalog(*source).get("Metadata");
         if (metadata.isStream()) {
