@@ -178,7 +178,6 @@ TEST(FlatBasicInterop, FlattenedPageRendersAsTheViewShowsTheOriginal)
         EXPECT_LT(d.mean, 1.0);
         EXPECT_LT(d.farShare, 0.005);
     }
-    app->RemoveDocument(source->GetFacade());
 }
 
 }  // namespace
