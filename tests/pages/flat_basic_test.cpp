@@ -382,6 +382,27 @@ TEST_F(FlatBasicTest, AnnotationFormTakesTheFirstFreeNameAndTheCropBox)
     }
 }
 
+TEST_F(FlatBasicTest, ViewportsAndPageColourSpaceTravelWithThePage)
+{
+    SourcePdf src;
+    const int measure = src.pdf.add("<< /Type /Measure /Subtype /RL /R (1 in = 1 ft) >>");
+    const std::string annot = src.annot("/Subtype /Square /Rect [0 0 10 10]");
+    src.addPage("",
+        "/MediaBox [0 0 200 100] /VP [<< /Type /Viewport /BBox [0 0 50 50] /Measure " +
+            std::to_string(measure) + " 0 R >>] /ColorSpace /DeviceCMYK /Annots [" + annot + "]");
+    Document source = src.open();
+    Document target = Document::createBlank();
+    ASSERT_EQ(flat.FlattenOnePage(0, &source, &target), 1);
+    const Object page = qx::pdfcore::pageDictionary(target, 0);
+    const Object viewport = page.get("VP").at(0);
+    EXPECT_EQ(viewport.get("Type").toName(), "Viewport");
+    EXPECT_TRUE(viewport.get("Measure").isIndirect());
+    EXPECT_EQ(viewport.get("Measure").get("R").toBytes(), "1 in = 1 ft");
+    EXPECT_TRUE(page.get("ColorSpace").isIndirect());
+    EXPECT_EQ(page.get("ColorSpace").toName(), "DeviceCMYK");
+    checked(target);
+}
+
 TEST_F(FlatBasicTest, PageRangesAndRefusals)
 {
     SourcePdf src;
