@@ -1,6 +1,11 @@
 // Renders every page of a PDF through the page viewer in a 1920 x 1080 window (single-page
 // layout, fit page unless --fit-width), driving ContinueRendering as the window's zero-delay
-// timer would, and renders the same pages with the PDF core alone at the same zoom.
+// timer would, and renders the same pages with the PDF core alone at the same zoom, both with
+// annotations drawn. First it times start-up: opening the file, creating the viewer as the
+// main window does (uniform sizes from 400 pages) and finishing the first page's picture.
+//
+// Fair reference for start-up: time mutool draw -r DPI FILE 1   (no -o: nothing is encoded;
+// DPI is the one printed for page 1).
 
 #include <chrono>
 #include <cstdio>
@@ -58,6 +63,7 @@ int main(int argc, char** argv)
     if (path.isEmpty())
         return usage();
 
+    const auto startup = Clock::now();
     OpenResult opened = Document::open(path, password);
     if (!opened) {
         std::fprintf(stderr, "cannot open %s: %s %s\n", qPrintable(path),
@@ -69,8 +75,19 @@ int main(int argc, char** argv)
     if (!viewer)
         return 2;
     viewer->SetViewSize(1920, 1080);
+    viewer->SetRenderAnnots(1);
     viewer->SetLayoutMode(0, 1);
     viewer->SetZoom(zoomMode, 1.0, -1, -1, 0);
+    viewer->GoToPage(0, 0);
+    viewer->GetRenderedBitmap(1);
+    while (viewer->ContinueRendering()) {}
+    const double startupMs = msSince(startup);
+    // The main window's one-time recalculation after the first picture.
+    auto start = Clock::now();
+    viewer->RecalcPageSizes();
+    const double recalcMs = msSince(start);
+    std::printf("start-up to first page %.1f ms (page 1 at %.1f dpi); page sizes %.1f ms\n",
+        startupMs, viewer->GetZoom() * 96.0, recalcMs);
 
     const int pages = viewer->GetPageCount();
 
@@ -86,7 +103,7 @@ int main(int argc, char** argv)
     int steps = 0;
     std::printf("%6s %10s %8s %10s %10s\n", "page", "zoom", "steps", "viewer ms", "core ms");
     for (int i = 0; i < pages; ++i) {
-        auto start = Clock::now();
+        start = Clock::now();
         viewer->GoToPage(i, 0);
         viewer->GetRenderedBitmap(1);
         int pageSteps = 1;
@@ -103,6 +120,7 @@ int main(int argc, char** argv)
             start = Clock::now();
             RenderOptions options;
             options.matrix = pageToDevice(opened.document, i, float(zoom * 96.0 / 72.0));
+            options.flags = RenderAnnotations | RenderFormFields;
             (void)renderPage(opened.document, i, options);
             coreMs = msSince(start);
         } catch (const PdfError& e) {
