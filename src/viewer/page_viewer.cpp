@@ -223,7 +223,33 @@ CPDE_ToRenderPageImpl* CPDE_ViewerImpl::PageRecord(int index)
 
 // ---- page sizes
 
-void CPDE_ViewerImpl::readPageSize(CPDE_ToRenderPageImpl* page)
+namespace {
+
+// A page's size in points from its dictionary: crop box, /Rotate, /UserUnit; 0 x 0 for none.
+void sizeOfDictionary(const Object& dict, float& w, float& h)
+{
+    w = h = 0;
+    try {
+        if (dict.isNull())
+            return;
+        const qx::pdfcore::Rect box = qx::pdfcore::pageBoxOf(dict, qx::pdfcore::PageBox::Crop);
+        w = std::max(0.0f, box.width());
+        h = std::max(0.0f, box.height());
+        const int rotate = qx::pdfcore::pageRotationOf(dict);
+        if (rotate == 90 || rotate == 270)
+            std::swap(w, h);
+        const Object unitObj = dict.get("UserUnit");
+        const float unit = unitObj.isNumber() ? float(unitObj.toReal()) : 1.0f;
+        w = std::max(0.0f, w * unit);
+        h = std::max(0.0f, h * unit);
+    } catch (const PdfError&) {
+        w = h = 0;
+    }
+}
+
+}  // namespace
+
+void CPDE_ViewerImpl::readPageSize(CPDE_ToRenderPageImpl* page, const Object* dict)
 {
     if (!m_provider || m_provider->IsXFADocument())
         return;
@@ -235,28 +261,16 @@ void CPDE_ViewerImpl::readPageSize(CPDE_ToRenderPageImpl* page)
             return;
         }
     }
-    float w = 0, h = 0;
-    try {
-        const Document doc = PdfDocument();
-        const Object dict = qx::pdfcore::pageDictionary(doc, page->m_index);
-        if (!dict.isNull()) {
-            const qx::pdfcore::Rect box =
-                qx::pdfcore::pageBox(doc, page->m_index, qx::pdfcore::PageBox::Crop);
-            w = std::max(0.0f, box.width());
-            h = std::max(0.0f, box.height());
-            const int rotate = qx::pdfcore::pageRotation(doc, page->m_index);
-            if (rotate == 90 || rotate == 270)
-                std::swap(w, h);
-            const Object unitObj = dict.get("UserUnit");
-            const float unit = unitObj.isNumber() ? float(unitObj.toReal()) : 1.0f;
-            w = std::max(0.0f, w * unit);
-            h = std::max(0.0f, h * unit);
+    Object own;
+    if (!dict) {
+        try {
+            own = qx::pdfcore::pageDictionary(PdfDocument(), page->m_index);
+        } catch (const PdfError&) {
+            own = Object();
         }
-    } catch (const PdfError&) {
-        w = h = 0;
+        dict = &own;
     }
-    page->m_widthPts = w;
-    page->m_heightPts = h;
+    sizeOfDictionary(*dict, page->m_widthPts, page->m_heightPts);
 }
 
 void CPDE_ViewerImpl::computePixelSize(CPDE_ToRenderPageImpl* page) const
@@ -275,13 +289,28 @@ void CPDE_ViewerImpl::computePixelSize(CPDE_ToRenderPageImpl* page) const
 
 void CPDE_ViewerImpl::RecalcPageSizes()
 {
+    // All dictionaries in one walk of the page tree: page by page, every look-up walks the
+    // tree again, which on a large flat tree is most of the time taken.
+    std::vector<Object> dicts;
+    if (m_pageCount > 1 && !m_suspended) {
+        try {
+            dicts = qx::pdfcore::pageDictionaries(PdfDocument());
+        } catch (const PdfError&) {
+            dicts.clear();
+        }
+        if (dicts.size() != size_t(m_pageCount))
+            dicts.clear();
+    }
     for (int i = 0; i < m_pageCount; ++i) {
         if (m_suspended)
             break;
-        const bool existed = size_t(i) < m_pages.size() && m_pages[size_t(i)];
-        CPDE_ToRenderPageImpl* page = PageRecord(i);
-        if (existed)
-            readPageSize(page);
+        if (m_pages.size() < size_t(m_pageCount))
+            m_pages.resize(size_t(m_pageCount));
+        auto& slot = m_pages[size_t(i)];
+        if (!slot)
+            slot = std::make_unique<CPDE_ToRenderPageImpl>(this, i);
+        CPDE_ToRenderPageImpl* page = slot.get();
+        readPageSize(page, dicts.empty() ? nullptr : &dicts[size_t(i)]);
         page->m_contentBoxComputed = 0;
         computePixelSize(page);
     }

@@ -289,7 +289,8 @@ public:
     bool IsDirty() const { return m_dirty; }
 
 private:
-    void readPageSize(CPDE_ToRenderPageImpl* page);
+    // From `dict` when given (the page's dictionary), else looked up.
+    void readPageSize(CPDE_ToRenderPageImpl* page, const qx::pdfcore::Object* dict = nullptr);
     void computePixelSize(CPDE_ToRenderPageImpl* page) const;
     void queueVisiblePages();
     void planTiles(CPDE_ToRenderPageImpl* page);
