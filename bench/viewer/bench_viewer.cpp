@@ -7,9 +7,12 @@
 // Fair reference for start-up: time mutool draw -r DPI FILE 1   (no -o: nothing is encoded;
 // DPI is the one printed for page 1).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/resource.h>
 
 #include <QGuiApplication>
 
@@ -33,9 +36,11 @@ double msSince(Clock::time_point start)
 int usage()
 {
     std::fprintf(stderr,
-        "usage: qx_bench_viewer FILE [--fit-width] [--password PASSWORD]\n"
+        "usage: qx_bench_viewer FILE [--fit-width] [--password PASSWORD] [--scroll]\n"
         "  Renders every page through the viewer in a 1920x1080 window and with the\n"
-        "  PDF core alone at the same zoom, printing the time per page and in all.\n");
+        "  PDF core alone at the same zoom, printing the time per page and in all.\n"
+        "  --scroll instead scrolls a continuous fit-width view through 100 pages and\n"
+        "  back in 200-pixel steps, printing the time per step and the peak memory.\n");
     return 1;
 }
 
@@ -50,9 +55,12 @@ int main(int argc, char** argv)
     QString path;
     QString password;
     int zoomMode = 3;
+    bool scroll = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--fit-width"))
             zoomMode = 4;
+        else if (!std::strcmp(argv[i], "--scroll"))
+            scroll = true;
         else if (!std::strcmp(argv[i], "--password") && i + 1 < argc)
             password = QString::fromLocal8Bit(argv[++i]);
         else if (argv[i][0] == '-' || !path.isEmpty())
@@ -90,6 +98,35 @@ int main(int argc, char** argv)
         startupMs, viewer->GetZoom() * 96.0, recalcMs);
 
     const int pages = viewer->GetPageCount();
+    if (scroll) {
+        viewer->SetLayoutMode(1, 1);
+        viewer->SetZoom(4, 1.0, -1, -1, 0);
+        viewer->GoToPage(0, 0);
+        viewer->GetRenderedBitmap(0);
+        const int target = std::min(pages - 1, 100);
+        viewer->GoToPage(target, 0);
+        const int endY = viewer->GetScrollY();
+        viewer->GoToPage(0, 0);
+        viewer->GetRenderedBitmap(0);
+        int count = 0;
+        start = Clock::now();
+        for (int dir : {1, -1}) {
+            for (int moved = 0; moved < endY; moved += 200) {
+                viewer->ScrollBy(0, 200 * dir, 0);
+                viewer->GetRenderedBitmap(1);
+                while (viewer->ContinueRendering()) {}
+                ++count;
+            }
+        }
+        const double ms = msSince(start);
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("scroll: %d steps of 200 px over %d pages and back, %.1f ms (%.2f ms/step), "
+                    "peak memory %ld MB\n",
+            count, target, ms, count ? ms / count : 0.0, usage.ru_maxrss / 1024);
+        viewer->Release();
+        return 0;
+    }
 
     // Both paths share the core's glyph and image caches: one untimed pass through the viewer
     // fills them at each page's own zoom, so that neither side is charged for filling them.
