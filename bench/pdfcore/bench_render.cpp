@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "pdfcore/document.h"
@@ -28,6 +29,15 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Processor time of the whole process, in milliseconds (steadier than wall time on a busy
+// machine; compare with the user + system time `time` reports for mutool).
+double cpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 int usage()
@@ -71,6 +81,7 @@ int main(int argc, char** argv)
 
     // Phase 1: open and count.
     auto start = Clock::now();
+    double cpu = cpuMs();
     OpenResult opened = Document::open(path, password);
     if (!opened) {
         std::fprintf(stderr, "cannot open %s: %s %s\n", qPrintable(path),
@@ -86,6 +97,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const double openMs = msSince(start);
+    const double openCpu = cpuMs() - cpu;
     std::printf("%s: %d pages at %g dpi\n", qPrintable(path), pages, dpi);
 
     // Phase 2: render only.
@@ -93,6 +105,7 @@ int main(int argc, char** argv)
     int failed = 0;
     long long pixels = 0;
     start = Clock::now();
+    cpu = cpuMs();
     for (int i = 0; i < pages; ++i) {
         const auto pageStart = Clock::now();
         try {
@@ -110,10 +123,12 @@ int main(int argc, char** argv)
         }
     }
     const double renderMs = msSince(start);
+    const double renderCpu = cpuMs() - cpu;
 
     // Phase 3: text only.
     long long chars = 0;
     start = Clock::now();
+    cpu = cpuMs();
     for (int i = 0; i < pages; ++i) {
         try {
             chars += TextPage::load(doc, i).charCount();
@@ -123,12 +138,16 @@ int main(int argc, char** argv)
         }
     }
     const double textMs = msSince(start);
+    const double textCpu = cpuMs() - cpu;
 
     std::printf("open+count %.1f ms\n", openMs);
     std::printf("render     %.1f ms (%.2f ms/page, %lld pixels)  open+render %.1f ms\n", renderMs,
         pages ? renderMs / pages : 0.0, pixels, openMs + renderMs);
     std::printf("text       %.1f ms (%.2f ms/page, %lld chars)  open+text %.1f ms\n", textMs,
         pages ? textMs / pages : 0.0, chars, openMs + textMs);
+    std::printf("cpu: open+count %.1f ms, render %.1f ms, text %.1f ms; open+render %.1f ms,"
+                " open+text %.1f ms\n",
+        openCpu, renderCpu, textCpu, openCpu + renderCpu, openCpu + textCpu);
     if (failed)
         std::printf("%d failures\n", failed);
     return failed ? 3 : 0;
