@@ -1,10 +1,20 @@
-// Renders every page of a PDF and extracts its text, timing each page.
-// Compare with `mutool draw -r DPI -o /dev/null FILE` (and `-F stext` for text).
+// Times the PDF core on one PDF in three separate phases: opening it and counting its pages,
+// rendering every page (annotations and form fields drawn, as mutool draws them), and
+// extracting every page's text.
+//
+// Fair reference commands (same resolution, one run each):
+//   render:       time mutool draw -r DPI FILE
+//                 (no -o: mutool draws each page and writes nothing; -o /dev/null would add
+//                 PNG encoding). Its time includes opening, so compare with "open+render".
+//   text:         time mutool draw -F txt -o /dev/null FILE      (compare with "open+text")
+//   open+count:   time mutool info FILE                          (reads every page, so more)
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 #include "pdfcore/document.h"
 #include "pdfcore/render.h"
@@ -21,12 +31,22 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Processor time of the whole process, in milliseconds (steadier than wall time on a busy
+// machine; compare with the user + system time `time` reports for mutool).
+double cpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
 int usage()
 {
     std::fprintf(stderr,
-        "usage: qx_bench_render FILE [--dpi N] [--password PASSWORD] [--annots]\n"
-        "  Renders every page at N dots per inch (default 150) and extracts its text,\n"
-        "  printing the time per page and in all.\n");
+        "usage: qx_bench_render FILE [--dpi N] [--password PASSWORD] [--no-annots] [--pages]\n"
+        "  Opens FILE and counts its pages, renders every page at N dots per inch\n"
+        "  (default 150), then extracts every page's text, timing each phase apart.\n"
+        "  --pages prints the time of every page.\n");
     return 1;
 }
 
@@ -37,7 +57,8 @@ int main(int argc, char** argv)
     QString path;
     QString password;
     double dpi = 150;
-    unsigned flags = 0;
+    unsigned flags = RenderAnnotations | RenderFormFields;
+    bool perPage = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dpi") && i + 1 < argc) {
             dpi = std::atof(argv[++i]);
@@ -45,8 +66,10 @@ int main(int argc, char** argv)
                 return usage();
         } else if (!std::strcmp(argv[i], "--password") && i + 1 < argc) {
             password = QString::fromLocal8Bit(argv[++i]);
-        } else if (!std::strcmp(argv[i], "--annots")) {
-            flags |= RenderAnnotations | RenderFormFields;
+        } else if (!std::strcmp(argv[i], "--no-annots")) {
+            flags = 0;
+        } else if (!std::strcmp(argv[i], "--pages")) {
+            perPage = true;
         } else if (argv[i][0] == '-' || !path.isEmpty()) {
             return usage();
         } else {
@@ -56,21 +79,16 @@ int main(int argc, char** argv)
     if (path.isEmpty())
         return usage();
 
-    const auto allStart = Clock::now();
+    // Phase 1: open and count.
+    auto start = Clock::now();
+    double cpu = cpuMs();
     OpenResult opened = Document::open(path, password);
-    const double openMs = msSince(allStart);
     if (!opened) {
         std::fprintf(stderr, "cannot open %s: %s %s\n", qPrintable(path),
             qPrintable(statusName(opened.status)), qPrintable(opened.message));
         return 2;
     }
     const Document& doc = opened.document;
-    const float zoom = float(dpi / 72.0);
-    int failed = 0;
-    double renderTotal = 0;
-    double textTotal = 0;
-    long long pixels = 0;
-    long long chars = 0;
     int pages = 0;
     try {
         pages = doc.pageCount();
@@ -78,33 +96,59 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot count pages: %s\n", e.what());
         return 2;
     }
-    std::printf(
-        "%s: %d pages at %g dpi, opened in %.1f ms\n", qPrintable(path), pages, dpi, openMs);
+    const double openMs = msSince(start);
+    const double openCpu = cpuMs() - cpu;
+    std::printf("%s: %d pages at %g dpi\n", qPrintable(path), pages, dpi);
+
+    // Phase 2: render only.
+    const float zoom = float(dpi / 72.0);
+    int failed = 0;
+    long long pixels = 0;
+    start = Clock::now();
+    cpu = cpuMs();
     for (int i = 0; i < pages; ++i) {
+        const auto pageStart = Clock::now();
         try {
             RenderOptions options;
             options.matrix = pageToDevice(doc, i, zoom);
             options.flags = flags;
-            auto start = Clock::now();
             const Bitmap bitmap = renderPage(doc, i, options);
-            const double renderMs = msSince(start);
-            start = Clock::now();
-            const TextPage text = TextPage::load(doc, i);
-            const double textMs = msSince(start);
-            renderTotal += renderMs;
-            textTotal += textMs;
             pixels += (long long)bitmap.width() * bitmap.height();
-            chars += text.charCount();
-            std::printf("page %d: %dx%d px, render %.2f ms, text %.2f ms (%d chars)\n", i + 1,
-                bitmap.width(), bitmap.height(), renderMs, textMs, text.charCount());
+            if (perPage)
+                std::printf("page %d: %dx%d px, render %.2f ms\n", i + 1, bitmap.width(),
+                    bitmap.height(), msSince(pageStart));
         } catch (const std::exception& e) {
             ++failed;
-            std::printf("page %d: failed: %s\n", i + 1, e.what());
+            std::printf("page %d: render failed: %s\n", i + 1, e.what());
         }
     }
-    const double allMs = msSince(allStart);
-    std::printf("total: %d pages (%d failed), render %.1f ms, text %.1f ms, all %.1f ms;"
-                " %.1f ms per page, %lld pixels, %lld chars\n",
-        pages, failed, renderTotal, textTotal, allMs, pages ? allMs / pages : 0.0, pixels, chars);
+    const double renderMs = msSince(start);
+    const double renderCpu = cpuMs() - cpu;
+
+    // Phase 3: text only.
+    long long chars = 0;
+    start = Clock::now();
+    cpu = cpuMs();
+    for (int i = 0; i < pages; ++i) {
+        try {
+            chars += TextPage::load(doc, i).charCount();
+        } catch (const std::exception& e) {
+            ++failed;
+            std::printf("page %d: text failed: %s\n", i + 1, e.what());
+        }
+    }
+    const double textMs = msSince(start);
+    const double textCpu = cpuMs() - cpu;
+
+    std::printf("open+count %.1f ms\n", openMs);
+    std::printf("render     %.1f ms (%.2f ms/page, %lld pixels)  open+render %.1f ms\n", renderMs,
+        pages ? renderMs / pages : 0.0, pixels, openMs + renderMs);
+    std::printf("text       %.1f ms (%.2f ms/page, %lld chars)  open+text %.1f ms\n", textMs,
+        pages ? textMs / pages : 0.0, chars, openMs + textMs);
+    std::printf("cpu: open+count %.1f ms, render %.1f ms, text %.1f ms; open+render %.1f ms,"
+                " open+text %.1f ms\n",
+        openCpu, renderCpu, textCpu, openCpu + renderCpu, openCpu + textCpu);
+    if (failed)
+        std::printf("%d failures\n", failed);
     return failed ? 3 : 0;
 }

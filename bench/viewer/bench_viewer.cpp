@@ -1,10 +1,18 @@
 // Renders every page of a PDF through the page viewer in a 1920 x 1080 window (single-page
 // layout, fit page unless --fit-width), driving ContinueRendering as the window's zero-delay
-// timer would, and renders the same pages with the PDF core alone at the same zoom.
+// timer would, and renders the same pages with the PDF core alone at the same zoom, both with
+// annotations drawn. First it times start-up: opening the file, creating the viewer as the
+// main window does (uniform sizes from 400 pages) and finishing the first page's picture.
+//
+// Fair reference for start-up: time mutool draw -r DPI FILE 1   (no -o: nothing is encoded;
+// DPI is the one printed for page 1).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/resource.h>
 
 #include <QGuiApplication>
 
@@ -28,9 +36,11 @@ double msSince(Clock::time_point start)
 int usage()
 {
     std::fprintf(stderr,
-        "usage: qx_bench_viewer FILE [--fit-width] [--password PASSWORD]\n"
+        "usage: qx_bench_viewer FILE [--fit-width] [--password PASSWORD] [--scroll]\n"
         "  Renders every page through the viewer in a 1920x1080 window and with the\n"
-        "  PDF core alone at the same zoom, printing the time per page and in all.\n");
+        "  PDF core alone at the same zoom, printing the time per page and in all.\n"
+        "  --scroll instead scrolls a continuous fit-width view through 100 pages and\n"
+        "  back in 200-pixel steps, printing the time per step and the peak memory.\n");
     return 1;
 }
 
@@ -45,9 +55,12 @@ int main(int argc, char** argv)
     QString path;
     QString password;
     int zoomMode = 3;
+    bool scroll = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--fit-width"))
             zoomMode = 4;
+        else if (!std::strcmp(argv[i], "--scroll"))
+            scroll = true;
         else if (!std::strcmp(argv[i], "--password") && i + 1 < argc)
             password = QString::fromLocal8Bit(argv[++i]);
         else if (argv[i][0] == '-' || !path.isEmpty())
@@ -58,6 +71,7 @@ int main(int argc, char** argv)
     if (path.isEmpty())
         return usage();
 
+    const auto startup = Clock::now();
     OpenResult opened = Document::open(path, password);
     if (!opened) {
         std::fprintf(stderr, "cannot open %s: %s %s\n", qPrintable(path),
@@ -69,10 +83,50 @@ int main(int argc, char** argv)
     if (!viewer)
         return 2;
     viewer->SetViewSize(1920, 1080);
+    viewer->SetRenderAnnots(1);
     viewer->SetLayoutMode(0, 1);
     viewer->SetZoom(zoomMode, 1.0, -1, -1, 0);
+    viewer->GoToPage(0, 0);
+    viewer->GetRenderedBitmap(1);
+    while (viewer->ContinueRendering()) {}
+    const double startupMs = msSince(startup);
+    // The main window's one-time recalculation after the first picture.
+    auto start = Clock::now();
+    viewer->RecalcPageSizes();
+    const double recalcMs = msSince(start);
+    std::printf("start-up to first page %.1f ms (page 1 at %.1f dpi); page sizes %.1f ms\n",
+        startupMs, viewer->GetZoom() * 96.0, recalcMs);
 
     const int pages = viewer->GetPageCount();
+    if (scroll) {
+        viewer->SetLayoutMode(1, 1);
+        viewer->SetZoom(4, 1.0, -1, -1, 0);
+        viewer->GoToPage(0, 0);
+        viewer->GetRenderedBitmap(0);
+        const int target = std::min(pages - 1, 100);
+        viewer->GoToPage(target, 0);
+        const int endY = viewer->GetScrollY();
+        viewer->GoToPage(0, 0);
+        viewer->GetRenderedBitmap(0);
+        int count = 0;
+        start = Clock::now();
+        for (int dir : {1, -1}) {
+            for (int moved = 0; moved < endY; moved += 200) {
+                viewer->ScrollBy(0, 200 * dir, 0);
+                viewer->GetRenderedBitmap(1);
+                while (viewer->ContinueRendering()) {}
+                ++count;
+            }
+        }
+        const double ms = msSince(start);
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("scroll: %d steps of 200 px over %d pages and back, %.1f ms (%.2f ms/step), "
+                    "peak memory %ld MB\n",
+            count, target, ms, count ? ms / count : 0.0, usage.ru_maxrss / 1024);
+        viewer->Release();
+        return 0;
+    }
 
     // Both paths share the core's glyph and image caches: one untimed pass through the viewer
     // fills them at each page's own zoom, so that neither side is charged for filling them.
@@ -86,7 +140,7 @@ int main(int argc, char** argv)
     int steps = 0;
     std::printf("%6s %10s %8s %10s %10s\n", "page", "zoom", "steps", "viewer ms", "core ms");
     for (int i = 0; i < pages; ++i) {
-        auto start = Clock::now();
+        start = Clock::now();
         viewer->GoToPage(i, 0);
         viewer->GetRenderedBitmap(1);
         int pageSteps = 1;
@@ -103,6 +157,7 @@ int main(int argc, char** argv)
             start = Clock::now();
             RenderOptions options;
             options.matrix = pageToDevice(opened.document, i, float(zoom * 96.0 / 72.0));
+            options.flags = RenderAnnotations | RenderFormFields;
             (void)renderPage(opened.document, i, options);
             coreMs = msSince(start);
         } catch (const PdfError& e) {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "pdfcore/mupdf_internal.h"
+#include "pdfcore/render.h"
 
 namespace qx::pdfcore {
 
@@ -90,7 +91,7 @@ fz_context* baseContext()
 {
     static fz_context* base = [] {
         static fz_locks_context locks {nullptr, lockFn, unlockFn};
-        fz_context* ctx = fz_new_context(nullptr, &locks, FZ_STORE_DEFAULT);
+        fz_context* ctx = fz_new_context(nullptr, &locks, kImageCacheLimit);
         if (!ctx)
             return static_cast<fz_context*>(nullptr);
         installCallbacks(ctx);

@@ -386,7 +386,82 @@ void setPageBox(const Document& document, int index, PageBox box, const Rect& re
 
 int pageRotation(const Document& document, int index)
 {
-    const Object r = inheritedPageAttribute(pageDictionary(document, index), "Rotate");
+    return pageRotationOf(pageDictionary(document, index));
+}
+
+Rect pageBoxOf(const Object& page, PageBox box)
+{
+    return boxOf(page, box);
+}
+
+namespace {
+
+// Page dictionaries under `node` in order, into `out` (which has room for `limit`).
+void collectPages(fz_context* ctx, pdf_obj* node, pdf_cycle_list* up, std::vector<pdf_obj*>& out,
+    size_t limit, int depth)
+{
+    pdf_cycle_list here;
+    if (depth > 64 || pdf_cycle(ctx, &here, up, node))
+        return;
+    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+    if (!pdf_is_array(ctx, kids)) {
+        if (out.size() < limit)
+            out.push_back(node);
+        return;
+    }
+    const int n = pdf_array_len(ctx, kids);
+    for (int i = 0; i < n && out.size() < limit; ++i)
+        collectPages(ctx, pdf_array_get(ctx, kids, i), &here, out, limit, depth + 1);
+}
+
+}  // namespace
+
+std::vector<Object> pageDictionaries(const Document& document)
+{
+    auto core = detail::coreOf(document);
+    DocLock l(core);
+    const int count = document.pageCount();
+    std::vector<pdf_obj*> found;
+    // One more than the count, so that a tree holding more pages is noticed; pushing never
+    // allocates inside MuPDF's error frames.
+    found.reserve(size_t(count) + 1);
+    bool same = false;
+    const bool walked = detail::tryGuarded([&](fz_context* ctx) {
+        pdf_obj* root = pdf_dict_getp(ctx, pdf_trailer(ctx, l.doc()), "Root/Pages");
+        collectPages(ctx, root, nullptr, found, size_t(count) + 1, 0);
+        // Wrong /Count entries make MuPDF's numbering differ from the tree's order.
+        same = found.size() == size_t(count);
+        for (int i : {0, count / 2, count - 1}) {
+            if (!same || i < 0)
+                break;
+            pdf_obj* a = pdf_lookup_page_obj(ctx, l.doc(), i);
+            pdf_obj* b = found[size_t(i)];
+            same = a == b || (pdf_to_num(ctx, a) != 0 && pdf_to_num(ctx, a) == pdf_to_num(ctx, b));
+        }
+    });
+    std::vector<Object> pages;
+    pages.reserve(size_t(count));
+    if (walked && same) {
+        fz_context* ctx = Context::ctx();
+        for (pdf_obj* page : found)
+            pages.push_back(ObjectAccess::adopt(pdf_keep_obj(ctx, page), core));
+        return pages;
+    }
+    for (int i = 0; i < count; ++i) {
+        try {
+            pages.push_back(pageDictionary(document, i));
+        } catch (const PdfError& e) {
+            if (e.code() == Status::DocumentClosed || e.code() == Status::OutOfMemory)
+                throw;
+            pages.push_back(Object());
+        }
+    }
+    return pages;
+}
+
+int pageRotationOf(const Object& page)
+{
+    const Object r = inheritedPageAttribute(page, "Rotate");
     if (!r.isNumber())
         return 0;
     const double v = r.toReal();

@@ -29,6 +29,14 @@ void setPageBox(const Document& document, int index, PageBox box, const Rect& re
 
 // /Rotate normalised to 0, 90, 180 or 270 (inherited; invalid values read as 0).
 int pageRotation(const Document& document, int index);
+
+// Every page's dictionary in index order, read in one walk of the page tree (page by page,
+// pageDictionary() walks the tree again for each page). A tree that MuPDF numbers otherwise
+// (wrong /Count entries) is read page by page; a page MuPDF cannot find is a null object.
+std::vector<Object> pageDictionaries(const Document& document);
+// pageBox() and pageRotation() of a page dictionary.
+Rect pageBoxOf(const Object& page, PageBox box);
+int pageRotationOf(const Object& page);
 // degrees: a multiple of 90 (any sign).
 void setPageRotation(const Document& document, int index, int degrees);
 

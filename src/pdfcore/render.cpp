@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "pdfcore/document.h"
 #include "pdfcore/render_internal.h"
@@ -43,12 +46,17 @@ PageSpace pageSpace(fz_context* ctx, pdf_document* doc, int pageIndex)
 namespace {
 
 using detail::DocLock;
+using Clock = std::chrono::steady_clock;
 
-// The page recorded into a display list in page space.
-struct Recording {
-    fz_display_list* list = nullptr;
-    detail::PageSpace space;
-};
+bool aborted(const fz_cookie* cookie)
+{
+    return cookie && std::atomic_ref<const int>(cookie->abort).load(std::memory_order_relaxed);
+}
+
+[[noreturn]] void throwCancelled()
+{
+    throw PdfError(Status::Aborted, std::string("the render was cancelled"));
+}
 
 // Owns one display list reference.
 struct ListRef {
@@ -68,10 +76,30 @@ struct ListRef {
     }
 };
 
-Recording record(const Document& document, int pageIndex, unsigned flags)
+// The page recorded into a display list in page space.
+struct Recording {
+    fz_display_list* list = nullptr;  // owned by whoever holds the Recording
+    detail::PageSpace space;
+};
+
+constexpr unsigned kRecordedFlags = RenderAnnotations | RenderFormFields;
+
+// Reads the page into a display list under the document lock. With a cookie, waiting for
+// the lock and the reading both end early when the cookie is aborted (PdfError Aborted).
+Recording record(const Document& document, int pageIndex, unsigned flags, fz_cookie* cookie)
 {
     fz_context* ctx = Context::ctx();
-    DocLock lock(detail::coreOf(document));
+    const std::shared_ptr<detail::DocCore> core = detail::coreOf(document);
+    std::unique_lock<std::recursive_mutex> waited;
+    if (core && cookie) {
+        waited = std::unique_lock<std::recursive_mutex>(core->mutex, std::defer_lock);
+        while (!waited.try_lock()) {
+            if (aborted(cookie))
+                throwCancelled();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    DocLock lock(core);
     detail::checkPage(lock, document, pageIndex);
     Recording rec;
     rec.space = detail::pageSpace(ctx, lock.doc(), pageIndex);
@@ -87,11 +115,11 @@ Recording record(const Document& document, int pageIndex, unsigned flags)
         page = fz_load_page(ctx, &lock.doc()->super, pageIndex);
         list = fz_new_display_list(ctx, fz_bound_page(ctx, page));
         dev = fz_new_list_device(ctx, list);
-        fz_run_page_contents(ctx, page, dev, fz_identity, nullptr);
-        if (flags & RenderAnnotations)
-            fz_run_page_annots(ctx, page, dev, fz_identity, nullptr);
-        if (flags & RenderFormFields)
-            fz_run_page_widgets(ctx, page, dev, fz_identity, nullptr);
+        fz_run_page_contents(ctx, page, dev, fz_identity, cookie);
+        if ((flags & RenderAnnotations) && !aborted(cookie))
+            fz_run_page_annots(ctx, page, dev, fz_identity, cookie);
+        if ((flags & RenderFormFields) && !aborted(cookie))
+            fz_run_page_widgets(ctx, page, dev, fz_identity, cookie);
         fz_close_device(ctx, dev);
     }
     fz_always(ctx)
@@ -102,10 +130,89 @@ Recording record(const Document& document, int pageIndex, unsigned flags)
     fz_catch(ctx)
     {
         fz_drop_display_list(ctx, list);
+        if (aborted(cookie))
+            throwCancelled();
         detail::throwCaught(ctx, Status::Damaged);
+    }
+    if (aborted(cookie)) {
+        // Part of the page only: never kept.
+        fz_drop_display_list(ctx, list);
+        throwCancelled();
     }
     rec.list = list;
     return rec;
+}
+
+}  // namespace
+
+struct PageDrawing::Slot {
+    std::timed_mutex mutex;  // held while the page is recorded into it
+    fz_display_list* list = nullptr;
+    detail::PageSpace space;
+    std::weak_ptr<detail::DocCore> core;
+    int pageIndex = -1;
+    unsigned flags = 0;
+
+    ~Slot() { drop(); }
+    void drop()
+    {
+        if (list)
+            fz_drop_display_list(Context::ctx(), list);
+        list = nullptr;
+    }
+};
+
+PageDrawing::PageDrawing()
+    : d(std::make_shared<Slot>())
+{}
+
+bool PageDrawing::isRecorded() const
+{
+    std::lock_guard<std::timed_mutex> lock(d->mutex);
+    return d->list != nullptr;
+}
+
+void PageDrawing::clear()
+{
+    std::lock_guard<std::timed_mutex> lock(d->mutex);
+    d->drop();
+}
+
+namespace {
+
+// The page's display list from the slot, recorded into it first when it holds none (or one
+// of another page or other annotation flags). The caller owns the returned reference.
+Recording obtain(PageDrawing::Slot& slot, const Document& document, int pageIndex, unsigned flags,
+    fz_cookie* cookie)
+{
+    flags &= kRecordedFlags;
+    std::unique_lock<std::timed_mutex> lock(slot.mutex, std::defer_lock);
+    if (cookie) {
+        while (!lock.try_lock_for(std::chrono::milliseconds(5)))
+            if (aborted(cookie))
+                throwCancelled();
+    } else {
+        lock.lock();
+    }
+    const std::shared_ptr<detail::DocCore> core = detail::coreOf(document);
+    if (!(slot.list && slot.pageIndex == pageIndex && slot.flags == flags &&
+            slot.core.lock() == core)) {
+        Recording rec = record(document, pageIndex, flags, cookie);
+        slot.drop();
+        slot.list = rec.list;
+        slot.space = rec.space;
+        slot.core = core;
+        slot.pageIndex = pageIndex;
+        slot.flags = flags;
+    } else {
+        // Still readable: a closed or locked document draws nothing.
+        DocLock docLock(core);
+        detail::checkPage(docLock, document, pageIndex);
+    }
+    Recording out;
+    out.list = fz_keep_display_list(Context::ctx(), slot.list);
+    out.space = slot.space;
+    return out;
 }
 
 // User space to device, as MuPDF's page space to device.
@@ -130,16 +237,23 @@ std::uint32_t premultiplied(std::uint32_t argb)
     return a << 24 | mul(argb >> 16 & 0xff) << 16 | mul(argb >> 8 & 0xff) << 8 | mul(argb & 0xff);
 }
 
-Bitmap newTarget(const IntRect& area, const RenderOptions& options)
+void checkArea(const IntRect& area)
 {
     if (area.isEmpty())
         throw PdfError(Status::InvalidArgument, std::string("empty render area"));
+}
+
+Bitmap newTarget(const IntRect& area, const RenderOptions& options)
+{
+    checkArea(area);
     // Sides in 64 bits: a huge page box rounds out to most of the int range.
     const std::int64_t w = std::int64_t(area.x1) - area.x0;
     const std::int64_t h = std::int64_t(area.y1) - area.y0;
-    Bitmap bitmap;
-    if (w <= std::numeric_limits<int>::max() && h <= std::numeric_limits<int>::max())
-        bitmap = Bitmap(int(w), int(h));
+    if (double(w) * double(h) * 4 > double(kMaxRenderBytes))
+        throw PdfError(Status::OutOfMemory,
+            "a " + std::to_string(w) + "x" + std::to_string(h) +
+                " bitmap exceeds the render memory limit");
+    Bitmap bitmap {int(w), int(h)};
     if (bitmap.isNull())
         throw PdfError(Status::OutOfMemory,
             "cannot allocate a " + std::to_string(w) + "x" + std::to_string(h) + " bitmap");
@@ -172,16 +286,318 @@ int bandCountOf(const IntRect& area)
     return area.isEmpty() ? 0 : bandOfRow(area.y1 - 1) - bandOfRow(area.y0) + 1;
 }
 
-// Draws band `index` (0 is the area's first) into the matching rows of `bitmap`.
-void drawBand(fz_display_list* list, fz_matrix ctm, Bitmap& bitmap, const IntRect& area, int index)
+// ---- colour modes and thin lines: a device between the display list and the draw device
+
+struct FilterDevice {
+    fz_device super;
+    fz_device* target;
+    ColorMode mode;
+    bool thinLines;
+    float fore[3];
+    float paper[3];
+    int maskDepth;  // inside a soft mask's definition colours keep their meaning
+};
+
+FilterDevice* filterOf(fz_device* dev)
+{
+    return reinterpret_cast<FilterDevice*>(dev);
+}
+
+void toRgb(std::uint32_t rgb, float out[3])
+{
+    out[0] = float(rgb >> 16 & 0xff) / 255.0f;
+    out[1] = float(rgb >> 8 & 0xff) / 255.0f;
+    out[2] = float(rgb & 0xff) / 255.0f;
+}
+
+// The colour to draw with: `color` itself, or `out` in device RGB (and `cs` changed).
+const float* mapColor(fz_context* ctx, FilterDevice* f, fz_colorspace*& cs, const float* color,
+    fz_color_params params, float out[3])
+{
+    if (f->mode == ColorMode::Normal || f->maskDepth > 0 || !cs || !color)
+        return color;
+    float rgb[3];
+    fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, params);
+    const float gray = 0.30f * rgb[0] + 0.59f * rgb[1] + 0.11f * rgb[2];
+    if (f->mode == ColorMode::Gray) {
+        for (int i = 0; i < 3; ++i)
+            out[i] = f->fore[i] + (f->paper[i] - f->fore[i]) * gray;
+    } else {
+        // In 0..255 units: how far the colour is from its grey level.
+        float chroma = 0;
+        for (float c : rgb)
+            chroma += (c - gray) * (c - gray) * 255.0f * 255.0f;
+        const float* to = nullptr;
+        if (gray * 255.0f < 35 && chroma < 20)
+            to = f->fore;
+        else if (gray * 255.0f > 221 && chroma < 20)
+            to = f->paper;
+        if (!to)
+            return color;
+        std::copy(to, to + 3, out);
+    }
+    cs = fz_device_rgb(ctx);
+    return out;
+}
+
+// A copy of `stroke` one device pixel wide (MuPDF draws width 0 as its thinnest line).
+fz_stroke_state* thinStroke(fz_context* ctx, const fz_stroke_state* stroke)
+{
+    fz_stroke_state* thin = fz_clone_stroke_state(ctx, const_cast<fz_stroke_state*>(stroke));
+    thin->linewidth = 0;
+    return thin;
+}
+
+void fFillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm,
+    fz_colorspace* cs, const float* color, float alpha, fz_color_params cp)
+{
+    float mapped[3];
+    const float* c = mapColor(ctx, filterOf(dev), cs, color, cp, mapped);
+    fz_fill_path(ctx, filterOf(dev)->target, path, evenOdd, ctm, cs, c, alpha, cp);
+}
+
+void fStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
+    const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* cs, const float* color,
+    float alpha, fz_color_params cp)
+{
+    FilterDevice* f = filterOf(dev);
+    float mapped[3];
+    const float* c = mapColor(ctx, f, cs, color, cp, mapped);
+    if (!f->thinLines) {
+        fz_stroke_path(ctx, f->target, path, stroke, ctm, cs, c, alpha, cp);
+        return;
+    }
+    fz_stroke_state* thin = thinStroke(ctx, stroke);
+    fz_try(ctx)
+    {
+        fz_stroke_path(ctx, f->target, path, thin, ctm, cs, c, alpha, cp);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_stroke_state(ctx, thin);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+}
+
+void fClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd, fz_matrix ctm,
+    fz_rect scissor)
+{
+    fz_clip_path(ctx, filterOf(dev)->target, path, evenOdd, ctm, scissor);
+}
+
+void fClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
+    const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor)
+{
+    fz_clip_stroke_path(ctx, filterOf(dev)->target, path, stroke, ctm, scissor);
+}
+
+void fFillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+    fz_colorspace* cs, const float* color, float alpha, fz_color_params cp)
+{
+    float mapped[3];
+    const float* c = mapColor(ctx, filterOf(dev), cs, color, cp, mapped);
+    fz_fill_text(ctx, filterOf(dev)->target, text, ctm, cs, c, alpha, cp);
+}
+
+void fStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
+    const fz_stroke_state* stroke, fz_matrix ctm, fz_colorspace* cs, const float* color,
+    float alpha, fz_color_params cp)
+{
+    float mapped[3];
+    const float* c = mapColor(ctx, filterOf(dev), cs, color, cp, mapped);
+    fz_stroke_text(ctx, filterOf(dev)->target, text, stroke, ctm, cs, c, alpha, cp);
+}
+
+void fClipText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect sc)
+{
+    fz_clip_text(ctx, filterOf(dev)->target, text, ctm, sc);
+}
+
+void fClipStrokeText(fz_context* ctx, fz_device* dev, const fz_text* text,
+    const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor)
+{
+    fz_clip_stroke_text(ctx, filterOf(dev)->target, text, stroke, ctm, scissor);
+}
+
+void fIgnoreText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm)
+{
+    fz_ignore_text(ctx, filterOf(dev)->target, text, ctm);
+}
+
+void fFillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
+    fz_color_params cp)
+{
+    fz_fill_shade(ctx, filterOf(dev)->target, shade, ctm, alpha, cp);
+}
+
+void fFillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
+    fz_color_params cp)
+{
+    fz_fill_image(ctx, filterOf(dev)->target, image, ctm, alpha, cp);
+}
+
+void fFillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
+    fz_colorspace* cs, const float* color, float alpha, fz_color_params cp)
+{
+    float mapped[3];
+    const float* c = mapColor(ctx, filterOf(dev), cs, color, cp, mapped);
+    fz_fill_image_mask(ctx, filterOf(dev)->target, image, ctm, cs, c, alpha, cp);
+}
+
+void fClipImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_rect sc)
+{
+    fz_clip_image_mask(ctx, filterOf(dev)->target, image, ctm, sc);
+}
+
+void fPopClip(fz_context* ctx, fz_device* dev)
+{
+    fz_pop_clip(ctx, filterOf(dev)->target);
+}
+
+void fBeginMask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity, fz_colorspace* cs,
+    const float* bc, fz_color_params cp)
+{
+    ++filterOf(dev)->maskDepth;
+    fz_begin_mask(ctx, filterOf(dev)->target, area, luminosity, cs, bc, cp);
+}
+
+void fEndMask(fz_context* ctx, fz_device* dev)
+{
+    FilterDevice* f = filterOf(dev);
+    f->maskDepth = std::max(0, f->maskDepth - 1);
+    fz_end_mask(ctx, f->target);
+}
+
+void fBeginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated,
+    int knockout, int blendmode, float alpha)
+{
+    fz_begin_group(ctx, filterOf(dev)->target, area, cs, isolated, knockout, blendmode, alpha);
+}
+
+void fEndGroup(fz_context* ctx, fz_device* dev)
+{
+    fz_end_group(ctx, filterOf(dev)->target);
+}
+
+int fBeginTile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float xstep,
+    float ystep, fz_matrix ctm, int id)
+{
+    return fz_begin_tile_id(ctx, filterOf(dev)->target, area, view, xstep, ystep, ctm, id);
+}
+
+void fEndTile(fz_context* ctx, fz_device* dev)
+{
+    fz_end_tile(ctx, filterOf(dev)->target);
+}
+
+void fRenderFlags(fz_context* ctx, fz_device* dev, int set, int clear)
+{
+    fz_render_flags(ctx, filterOf(dev)->target, set, clear);
+}
+
+void fDefaultColorspaces(fz_context* ctx, fz_device* dev, fz_default_colorspaces* cs)
+{
+    fz_set_default_colorspaces(ctx, filterOf(dev)->target, cs);
+}
+
+void fBeginLayer(fz_context* ctx, fz_device* dev, const char* name)
+{
+    fz_begin_layer(ctx, filterOf(dev)->target, name);
+}
+
+void fEndLayer(fz_context* ctx, fz_device* dev)
+{
+    fz_end_layer(ctx, filterOf(dev)->target);
+}
+
+bool needsFilter(const RenderOptions& options)
+{
+    return options.colorMode != ColorMode::Normal || (options.flags & RenderThinLines);
+}
+
+// Forwards to `target`, which the caller closes and drops itself.
+fz_device* newFilterDevice(fz_context* ctx, fz_device* target, const RenderOptions& options)
+{
+    FilterDevice* f = fz_new_derived_device(ctx, FilterDevice);
+    f->target = target;
+    f->mode = options.colorMode;
+    f->thinLines = (options.flags & RenderThinLines) != 0;
+    toRgb(options.foreground, f->fore);
+    toRgb(options.paper, f->paper);
+    f->maskDepth = 0;
+    fz_device* d = &f->super;
+    d->fill_path = fFillPath;
+    d->stroke_path = fStrokePath;
+    d->clip_path = fClipPath;
+    d->clip_stroke_path = fClipStrokePath;
+    d->fill_text = fFillText;
+    d->stroke_text = fStrokeText;
+    d->clip_text = fClipText;
+    d->clip_stroke_text = fClipStrokeText;
+    d->ignore_text = fIgnoreText;
+    d->fill_shade = fFillShade;
+    d->fill_image = fFillImage;
+    d->fill_image_mask = fFillImageMask;
+    d->clip_image_mask = fClipImageMask;
+    d->pop_clip = fPopClip;
+    d->begin_mask = fBeginMask;
+    d->end_mask = fEndMask;
+    d->begin_group = fBeginGroup;
+    d->end_group = fEndGroup;
+    d->begin_tile = fBeginTile;
+    d->end_tile = fEndTile;
+    d->render_flags = fRenderFlags;
+    d->set_default_colorspaces = fDefaultColorspaces;
+    d->begin_layer = fBeginLayer;
+    d->end_layer = fEndLayer;
+    return d;
+}
+
+// Anti-aliasing of this thread's context for one draw, put back afterwards.
+class SmoothingScope {
+public:
+    SmoothingScope(fz_context* ctx, unsigned flags)
+        : m_ctx(ctx)
+        , m_text(fz_text_aa_level(ctx))
+        , m_graphics(fz_graphics_aa_level(ctx))
+    {
+        if (flags & RenderNoTextSmoothing)
+            fz_set_text_aa_level(ctx, 0);
+        if (flags & RenderNoPathSmoothing)
+            fz_set_graphics_aa_level(ctx, 0);
+    }
+    ~SmoothingScope()
+    {
+        fz_set_text_aa_level(m_ctx, m_text);
+        fz_set_graphics_aa_level(m_ctx, m_graphics);
+    }
+    SmoothingScope(const SmoothingScope&) = delete;
+    SmoothingScope& operator=(const SmoothingScope&) = delete;
+
+private:
+    fz_context* m_ctx;
+    int m_text;
+    int m_graphics;
+};
+
+// Draws band `index` (0 is the area's first) into the matching rows of `pixels` (the area's
+// top-left pixel, rows `stride` bytes apart).
+void drawBand(fz_display_list* list, fz_matrix ctm, std::uint8_t* pixels, int stride,
+    const IntRect& area, int index, const RenderOptions& options, fz_cookie* cookie)
 {
     const auto [y0, y1] = bandRows(area, firstBand(area) + index);
     fz_context* ctx = Context::ctx();
-    std::uint8_t* rows = bitmap.scanLine(y0 - area.y0);
-    const int stride = bitmap.stride();
+    std::uint8_t* rows = pixels + std::ptrdiff_t(y0 - area.y0) * stride;
+    const SmoothingScope smoothing(ctx, options.flags);
+    const bool filter = needsFilter(options);
     fz_pixmap* pix = nullptr;
+    fz_device* draw = nullptr;
     fz_device* dev = nullptr;
     fz_var(pix);
+    fz_var(draw);
     fz_var(dev);
     fz_try(ctx)
     {
@@ -189,19 +605,49 @@ void drawBand(fz_display_list* list, fz_matrix ctm, Bitmap& bitmap, const IntRec
             ctx, fz_device_bgr(ctx), area.width(), y1 - y0, nullptr, 1, stride, rows);
         pix->x = area.x0;
         pix->y = y0;
-        dev = fz_new_draw_device(ctx, fz_identity, pix);
+        draw = fz_new_draw_device(ctx, fz_identity, pix);
+        dev = filter ? newFilterDevice(ctx, draw, options) : draw;
         const fz_rect scissor = {float(area.x0), float(y0), float(area.x1), float(y1)};
-        fz_run_display_list(ctx, list, dev, ctm, scissor, nullptr);
-        fz_close_device(ctx, dev);
+        fz_run_display_list(ctx, list, dev, ctm, scissor, cookie);
+        if (filter)
+            fz_close_device(ctx, dev);
+        fz_close_device(ctx, draw);
     }
     fz_always(ctx)
     {
-        fz_drop_device(ctx, dev);
+        if (filter)
+            fz_drop_device(ctx, dev);
+        fz_drop_device(ctx, draw);
         fz_drop_pixmap(ctx, pix);
     }
     fz_catch(ctx)
     {
+        if (aborted(cookie))
+            throwCancelled();
         detail::throwCaught(ctx);
+    }
+    if (aborted(cookie))
+        throwCancelled();
+}
+
+// The images a resource dictionary names, and those of its forms, leave MuPDF's store.
+void dropResourceImages(fz_context* ctx, pdf_obj* resources, pdf_cycle_list* up, int depth)
+{
+    pdf_obj* xobjects = pdf_dict_get(ctx, resources, PDF_NAME(XObject));
+    const int n = pdf_dict_len(ctx, xobjects);
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* x = pdf_dict_get_val(ctx, xobjects, i);
+        pdf_obj* subtype = pdf_dict_get(ctx, x, PDF_NAME(Subtype));
+        if (pdf_name_eq(ctx, subtype, PDF_NAME(Image))) {
+            pdf_remove_item(ctx, fz_drop_image_imp, x);
+            if (pdf_obj* smask = pdf_dict_get(ctx, x, PDF_NAME(SMask)))
+                pdf_remove_item(ctx, fz_drop_image_imp, smask);
+        } else if (pdf_name_eq(ctx, subtype, PDF_NAME(Form)) && depth < 16) {
+            pdf_cycle_list here;
+            if (pdf_cycle(ctx, &here, up, x))
+                continue;
+            dropResourceImages(ctx, pdf_dict_get(ctx, x, PDF_NAME(Resources)), &here, depth + 1);
+        }
     }
 }
 
@@ -234,91 +680,212 @@ IntRect renderArea(const Document& document, int pageIndex, const RenderOptions&
     return areaOf(detail::pageSpace(ctx, lock.doc(), pageIndex), options);
 }
 
-Bitmap renderPage(const Document& document, int pageIndex, const RenderOptions& options)
+Bitmap renderPage(const Document& document, int pageIndex, const RenderOptions& options,
+    const PageDrawing& drawing)
 {
-    Recording rec = record(document, pageIndex, options.flags);
+    Recording rec = obtain(drawing.slot(), document, pageIndex, options.flags, nullptr);
     ListRef ref(rec.list);
     const IntRect area = areaOf(rec.space, options);
     Bitmap bitmap = newTarget(area, options);
     const fz_matrix ctm = pageToDeviceFz(rec.space, options.matrix);
     for (int band = 0, n = bandCountOf(area); band < n; ++band)
-        drawBand(rec.list, ctm, bitmap, area, band);
+        drawBand(rec.list, ctm, bitmap.data(), bitmap.stride(), area, band, options, nullptr);
     return bitmap;
 }
 
+void clearPageImageCache(const Document& document, int pageIndex)
+{
+    fz_context* ctx = Context::ctx();
+    DocLock lock(detail::coreOf(document));
+    detail::checkPage(lock, document, pageIndex);
+    pdf_document* doc = lock.doc();
+    fz_try(ctx)
+    {
+        pdf_obj* page = pdf_lookup_page_obj(ctx, doc, pageIndex);
+        dropResourceImages(
+            ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Resources)), nullptr, 0);
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Damaged);
+    }
+}
+
 struct RenderJob::Private {
-    Document document;  // until the page is recorded
+    Document document;
     int pageIndex = 0;
     RenderOptions options;
-    ListRef list;
-    fz_matrix ctm = fz_identity;
+    PageDrawing drawing;
+    RenderTarget target;
+
+    fz_cookie cookie {};
+    std::atomic<bool> cancelled {false};
+
+    mutable std::mutex mutex;
+    std::condition_variable ended;
+    std::thread worker;
+    bool started = false;
+    RenderStatus status = RenderStatus::ToBeContinued;  // guarded by mutex
+    QString error;                                      // guarded by mutex
+
+    // Written by the worker before `prepared` is set, read by others after.
+    Bitmap bitmap;
+    IntRect area;
+    int bandCount = 0;
+    std::atomic<bool> prepared {false};
+    std::atomic<int> bandsDone {0};
+    std::atomic<int> rowsReady {0};
+
+    void run();
+    void finish(RenderStatus s, const QString& message = {});
+    bool ended_() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return status != RenderStatus::ToBeContinued;
+    }
 };
 
-RenderJob::RenderJob(const Document& document, int pageIndex, const RenderOptions& options)
+void RenderJob::Private::finish(RenderStatus s, const QString& message)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (status == RenderStatus::ToBeContinued) {
+            status = s;
+            error = message;
+        }
+    }
+    ended.notify_all();
+}
+
+void RenderJob::Private::run()
+{
+    try {
+        Recording rec = obtain(drawing.slot(), document, pageIndex, options.flags, &cookie);
+        ListRef ref(rec.list);
+        const IntRect a = areaOf(rec.space, options);
+        if (target.pixels)
+            checkArea(a);
+        else
+            bitmap = newTarget(a, options);
+        area = a;
+        bandCount = bandCountOf(a);
+        prepared.store(true, std::memory_order_release);
+        std::uint8_t* pixels = target.pixels ? target.pixels : bitmap.data();
+        const int stride = target.pixels ? target.stride : bitmap.stride();
+        const fz_matrix ctm = pageToDeviceFz(rec.space, options.matrix);
+        for (int band = 0; band < bandCount; ++band) {
+            if (cancelled)
+                throwCancelled();
+            drawBand(rec.list, ctm, pixels, stride, a, band, options, &cookie);
+            bandsDone.store(band + 1, std::memory_order_release);
+            rowsReady.store(
+                bandRows(a, firstBand(a) + band).second - a.y0, std::memory_order_release);
+        }
+        finish(RenderStatus::Done);
+    } catch (const PdfError& e) {
+        if (cancelled || e.code() == Status::Aborted)
+            finish(RenderStatus::Cancelled);
+        else
+            finish(RenderStatus::Failed, e.message());
+    } catch (const std::bad_alloc&) {
+        finish(RenderStatus::Failed, QStringLiteral("out of memory"));
+    } catch (const std::exception& e) {
+        finish(RenderStatus::Failed, QString::fromUtf8(e.what()));
+    }
+}
+
+RenderJob::RenderJob(const Document& document, int pageIndex, const RenderOptions& options,
+    PageDrawing drawing, RenderTarget target)
     : d(std::make_unique<Private>())
 {
     d->document = document;
     d->pageIndex = pageIndex;
     d->options = options;
+    d->drawing = std::move(drawing);
+    d->target = target;
 }
 
-RenderJob::~RenderJob() = default;
-
-int RenderJob::bandCount() const
+RenderJob::~RenderJob()
 {
-    return bandCountOf(m_area);
+    cancel();
+    if (d->worker.joinable())
+        d->worker.join();
 }
 
 void RenderJob::cancel()
 {
-    m_cancel = true;
-}
-
-bool RenderJob::step()
-{
-    if (!d->list.list) {
-        Recording rec = record(d->document, d->pageIndex, d->options.flags);
-        d->list.reset(rec.list);
-        d->document = Document();
-        d->ctm = pageToDeviceFz(rec.space, d->options.matrix);
-        m_area = areaOf(rec.space, d->options);
-        m_bitmap = newTarget(m_area, d->options);
-        return true;
-    }
-    drawBand(d->list.list, d->ctm, m_bitmap, m_area, m_nextBand);
-    ++m_nextBand;
-    return m_nextBand < bandCount();
-}
-
-RenderStatus RenderJob::finish(RenderStatus status)
-{
-    m_status = status;
-    d->list.reset();
-    d->document = Document();
-    return status;
+    d->cancelled = true;
+    std::atomic_ref<int>(d->cookie.abort).store(1, std::memory_order_relaxed);
 }
 
 RenderStatus RenderJob::continueRendering(int sliceMs)
 {
-    using Clock = std::chrono::steady_clock;
-    if (m_status != RenderStatus::ToBeContinued)
-        return m_status;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, sliceMs));
-    do {
-        if (m_cancel)
-            return finish(RenderStatus::Cancelled);
-        try {
-            if (!step())
-                return finish(RenderStatus::Done);
-        } catch (const PdfError& e) {
-            m_error = e.message();
-            return finish(RenderStatus::Failed);
-        } catch (const std::bad_alloc&) {
-            m_error = QStringLiteral("out of memory");
-            return finish(RenderStatus::Failed);
+    std::unique_lock<std::mutex> lock(d->mutex);
+    if (d->status != RenderStatus::ToBeContinued)
+        return d->status;
+    if (!d->started) {
+        if (d->cancelled) {
+            d->status = RenderStatus::Cancelled;
+            return d->status;
         }
-    } while (Clock::now() < deadline);
-    return m_status;
+        d->started = true;
+        d->worker = std::thread([p = d.get()] { p->run(); });
+    }
+    d->ended.wait_for(lock, std::chrono::milliseconds(std::max(0, sliceMs)),
+        [this] { return d->status != RenderStatus::ToBeContinued; });
+    return d->status;
+}
+
+RenderStatus RenderJob::status() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->status;
+}
+
+QString RenderJob::errorMessage() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->error;
+}
+
+const Bitmap& RenderJob::bitmap() const
+{
+    static const Bitmap none;
+    return d->prepared.load(std::memory_order_acquire) ? d->bitmap : none;
+}
+
+Bitmap RenderJob::takeBitmap()
+{
+    if (d->worker.joinable() && d->ended_())
+        d->worker.join();
+    if (d->worker.joinable())
+        return Bitmap();
+    return std::move(d->bitmap);
+}
+
+IntRect RenderJob::area() const
+{
+    return d->prepared.load(std::memory_order_acquire) ? d->area : IntRect {};
+}
+
+int RenderJob::bandCount() const
+{
+    return d->prepared.load(std::memory_order_acquire) ? d->bandCount : 0;
+}
+
+int RenderJob::bandsDone() const
+{
+    return d->bandsDone.load(std::memory_order_acquire);
+}
+
+int RenderJob::rowsReady() const
+{
+    return d->rowsReady.load(std::memory_order_acquire);
+}
+
+PageDrawing RenderJob::drawing() const
+{
+    return d->drawing;
 }
 
 }  // namespace qx::pdfcore

@@ -1,11 +1,12 @@
-// Rendering pages to bitmaps: one-shot and progressive (time-sliced, cancellable).
+// Rendering pages to bitmaps: one-shot and progressive (in the background, cancellable).
 //
 // Pixels are drawn in horizontal bands of kRenderBandRows device rows, the
 // bands' edges on multiples of kRenderBandRows. MuPDF's rasteriser clips edges
 // to the area it draws, which changes anti-aliased edge pixels by a few levels,
 // so both render paths use the same bands: a progressive render equals the
 // one-shot render of the same area exactly. A clipped render differs from the
-// same part of a larger render only in such edge pixels.
+// same part of a larger render only in such edge pixels. Bands also bound the
+// memory MuPDF takes for transparency groups to one band.
 //
 // Threads: each thread uses its own MuPDF context. A document is read by one
 // thread at a time (its lock is held while the page is loaded and recorded
@@ -13,7 +14,7 @@
 // outside the lock, so several threads render pages of one document at once.
 #pragma once
 
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,12 +28,28 @@ namespace qx::pdfcore {
 
 class Document;
 
-inline constexpr int kRenderBandRows = 128;
+inline constexpr int kRenderBandRows = 1024;
+
+// The largest bitmap a render allocates; a larger area is refused (OutOfMemory).
+inline constexpr std::size_t kMaxRenderBytes = std::size_t(1) << 30;
+
+// What decoded images and other page resources may hold in memory, all documents together.
+inline constexpr std::size_t kImageCacheLimit = 300000000;
 
 enum RenderFlag : unsigned {
     RenderAnnotations = 1u << 0,  // annotation appearances other than form fields
     RenderFormFields = 1u << 1,   // widget annotations
     RenderTransparent = 1u << 2,  // no background fill: uncovered pixels stay transparent
+    RenderThinLines = 1u << 3,    // every stroke one device pixel wide
+    RenderNoTextSmoothing = 1u << 4,
+    RenderNoPathSmoothing = 1u << 5,
+};
+
+// How the colours of text, paths and image masks are drawn.
+enum class ColorMode {
+    Normal,
+    Gray,      // grey level mapped onto the range from `foreground` (black) to `paper` (white)
+    TwoColor,  // near-black becomes `foreground`, near-white `paper`, other colours stay
 };
 
 struct RenderOptions {
@@ -43,7 +60,30 @@ struct RenderOptions {
     std::optional<IntRect> clip;
     unsigned flags = 0;
     std::uint32_t background = 0xffffffff;  // 0xAARRGGBB, unless RenderTransparent
+    ColorMode colorMode = ColorMode::Normal;
+    std::uint32_t foreground = 0x000000;  // 0xRRGGBB
+    std::uint32_t paper = 0xffffff;       // 0xRRGGBB
 };
+
+// One page read into a display list, kept so that later renders of the page draw from it
+// without reading the page again. Copies share the list; a RenderJob given an empty one
+// fills it. Holds no document lock; clear() or dropping the last copy frees the list.
+class PageDrawing {
+public:
+    PageDrawing();
+    bool isRecorded() const;
+    void clear();
+
+    struct Slot;  // internal to src/pdfcore
+    Slot& slot() const { return *d; }
+
+private:
+    std::shared_ptr<Slot> d;
+};
+
+// Frees what the image cache holds of the images a page's resources name (nested forms
+// included), unless a kept drawing of another page still uses them. Throws PdfError.
+void clearPageImageCache(const Document& document, int pageIndex);
 
 // User space to device pixels for viewing: `zoom` device pixels per PDF unit,
 // the page's /Rotate plus `rotation` (0, 90, 180 or 270 degrees clockwise),
@@ -53,53 +93,64 @@ Matrix pageToDevice(const Document& document, int pageIndex, float zoom, int rot
 // The device area the options select (the size of the bitmap renderPage() returns).
 IntRect renderArea(const Document& document, int pageIndex, const RenderOptions& options);
 
-// Renders in one pass. Throws PdfError (a page that cannot be read, a locked
-// or closed document, a bad index, a bitmap too large to allocate).
-Bitmap renderPage(const Document& document, int pageIndex, const RenderOptions& options);
+// Renders at once, in the same bands as RenderJob. Throws PdfError (a page that cannot be
+// read, a locked or closed document, a bad index, a bitmap over kMaxRenderBytes or too large
+// to allocate). A recorded `drawing` of the page is drawn from; an empty one is filled.
+Bitmap renderPage(const Document& document, int pageIndex, const RenderOptions& options,
+    const PageDrawing& drawing = PageDrawing());
 
 enum class RenderStatus { ToBeContinued, Done, Failed, Cancelled };
 
-// A render that advances in time slices. The first step reads the page into a
-// display list; each later step draws one band. The result is pixel for pixel
-// that of renderPage(). One thread at a time drives a job; cancel() may come
-// from any thread.
+// Pixels the caller owns, drawn over in place (premultiplied B, G, R, A bytes, rows `stride`
+// bytes apart, the render area's size). They must stay put while the job lives.
+struct RenderTarget {
+    std::uint8_t* pixels = nullptr;
+    int stride = 0;
+};
+
+// A render that runs on a thread of its own from the first continueRendering() on: the
+// first step reads the page into a display list (unless the drawing given holds it), each
+// later step draws one band. Every step runs under MuPDF's cookie, so cancel() and the
+// destructor stop it within a few milliseconds whatever the page holds. The result is
+// pixel for pixel that of renderPage(). One thread at a time drives a job; cancel() may
+// come from any thread.
 class RenderJob {
 public:
-    RenderJob(const Document& document, int pageIndex, const RenderOptions& options);
+    RenderJob(const Document& document, int pageIndex, const RenderOptions& options,
+        PageDrawing drawing = PageDrawing(), RenderTarget target = RenderTarget());
     ~RenderJob();
     RenderJob(const RenderJob&) = delete;
     RenderJob& operator=(const RenderJob&) = delete;
 
-    // Works for about `sliceMs` milliseconds (at least one step, the step in
-    // progress is finished) and tells where the job stands. Once Done, Failed or
-    // Cancelled, further calls return that status at once.
+    // Starts the job's thread on the first call, waits up to `sliceMs` milliseconds for
+    // the job to end and tells where it stands. Once Done, Failed or Cancelled, further
+    // calls return that status at once.
     RenderStatus continueRendering(int sliceMs);
 
-    // Any thread; the job stops at the next step boundary.
+    // Any thread; the step in progress is abandoned and the job ends Cancelled.
     void cancel();
 
-    RenderStatus status() const { return m_status; }
+    RenderStatus status() const;
     // Why the job failed.
-    QString errorMessage() const { return m_error; }
-    // The bands drawn so far; background elsewhere. Null before the first step.
-    const Bitmap& bitmap() const { return m_bitmap; }
-    Bitmap takeBitmap() { return std::move(m_bitmap); }
-    IntRect area() const { return m_area; }
+    QString errorMessage() const;
+    // Without a target: the bitmap drawn into, background where no band is drawn yet
+    // (rows from rowsReady() on may still change while the job runs). Null before the page
+    // has been read, and always with a target.
+    const Bitmap& bitmap() const;
+    // Once the job has ended.
+    Bitmap takeBitmap();
+    // Known once the page has been read (empty before).
+    IntRect area() const;
     int bandCount() const;
-    int bandsDone() const { return m_nextBand; }
+    int bandsDone() const;
+    // Rows from the area's top that are drawn and stay as they are.
+    int rowsReady() const;
+    // The page's drawing, recorded once the first step is done.
+    PageDrawing drawing() const;
 
 private:
     struct Private;
-    bool step();  // one unit of work; false when the job has ended
-    RenderStatus finish(RenderStatus status);
-
     std::unique_ptr<Private> d;
-    Bitmap m_bitmap;
-    IntRect m_area;
-    RenderStatus m_status = RenderStatus::ToBeContinued;
-    QString m_error;
-    int m_nextBand = 0;
-    std::atomic<bool> m_cancel {false};
 };
 
 }  // namespace qx::pdfcore

@@ -115,6 +115,14 @@ std::vector<IntRect> CPDE_ToRenderPageImpl::TileRects() const
     return rects;
 }
 
+std::vector<int> CPDE_ToRenderPageImpl::TileStatuses() const
+{
+    std::vector<int> statuses;
+    for (const auto& t : m_tiles)
+        statuses.push_back(t->status);
+    return statuses;
+}
+
 // ---- creation
 
 IPDE_PDViewer* CreateViewer(
@@ -163,7 +171,35 @@ CPDE_ViewerImpl::CPDE_ViewerImpl(
     m_layout->ReloadPages();
 }
 
-CPDE_ViewerImpl::~CPDE_ViewerImpl() = default;
+CPDE_ViewerImpl::~CPDE_ViewerImpl()
+{
+    // The render threads draw into the picture: stop them before it goes.
+    stopAllTiles();
+}
+
+void CPDE_ViewerImpl::stopAllTiles()
+{
+    for (auto& page : m_pages)
+        if (page)
+            page->m_tiles.clear();
+}
+
+void CPDE_ViewerImpl::releasePage(CPDE_ToRenderPageImpl* page)
+{
+    page->m_tiles.clear();
+    page->m_status = 0;
+    page->m_drawing.clear();
+    if (!page->m_cacheHeld)
+        return;
+    if (m_provider && m_provider->IsPageRendering(page->m_index))
+        return;
+    page->m_cacheHeld = false;
+    try {
+        qx::pdfcore::clearPageImageCache(PdfDocument(), page->m_index);
+    } catch (const PdfError&) {
+        // Nothing cached for a page that cannot be read.
+    }
+}
 
 Document CPDE_ViewerImpl::PdfDocument() const
 {
@@ -187,7 +223,33 @@ CPDE_ToRenderPageImpl* CPDE_ViewerImpl::PageRecord(int index)
 
 // ---- page sizes
 
-void CPDE_ViewerImpl::readPageSize(CPDE_ToRenderPageImpl* page)
+namespace {
+
+// A page's size in points from its dictionary: crop box, /Rotate, /UserUnit; 0 x 0 for none.
+void sizeOfDictionary(const Object& dict, float& w, float& h)
+{
+    w = h = 0;
+    try {
+        if (dict.isNull())
+            return;
+        const qx::pdfcore::Rect box = qx::pdfcore::pageBoxOf(dict, qx::pdfcore::PageBox::Crop);
+        w = std::max(0.0f, box.width());
+        h = std::max(0.0f, box.height());
+        const int rotate = qx::pdfcore::pageRotationOf(dict);
+        if (rotate == 90 || rotate == 270)
+            std::swap(w, h);
+        const Object unitObj = dict.get("UserUnit");
+        const float unit = unitObj.isNumber() ? float(unitObj.toReal()) : 1.0f;
+        w = std::max(0.0f, w * unit);
+        h = std::max(0.0f, h * unit);
+    } catch (const PdfError&) {
+        w = h = 0;
+    }
+}
+
+}  // namespace
+
+void CPDE_ViewerImpl::readPageSize(CPDE_ToRenderPageImpl* page, const Object* dict)
 {
     if (!m_provider || m_provider->IsXFADocument())
         return;
@@ -199,28 +261,16 @@ void CPDE_ViewerImpl::readPageSize(CPDE_ToRenderPageImpl* page)
             return;
         }
     }
-    float w = 0, h = 0;
-    try {
-        const Document doc = PdfDocument();
-        const Object dict = qx::pdfcore::pageDictionary(doc, page->m_index);
-        if (!dict.isNull()) {
-            const qx::pdfcore::Rect box =
-                qx::pdfcore::pageBox(doc, page->m_index, qx::pdfcore::PageBox::Crop);
-            w = std::max(0.0f, box.width());
-            h = std::max(0.0f, box.height());
-            const int rotate = qx::pdfcore::pageRotation(doc, page->m_index);
-            if (rotate == 90 || rotate == 270)
-                std::swap(w, h);
-            const Object unitObj = dict.get("UserUnit");
-            const float unit = unitObj.isNumber() ? float(unitObj.toReal()) : 1.0f;
-            w = std::max(0.0f, w * unit);
-            h = std::max(0.0f, h * unit);
+    Object own;
+    if (!dict) {
+        try {
+            own = qx::pdfcore::pageDictionary(PdfDocument(), page->m_index);
+        } catch (const PdfError&) {
+            own = Object();
         }
-    } catch (const PdfError&) {
-        w = h = 0;
+        dict = &own;
     }
-    page->m_widthPts = w;
-    page->m_heightPts = h;
+    sizeOfDictionary(*dict, page->m_widthPts, page->m_heightPts);
 }
 
 void CPDE_ViewerImpl::computePixelSize(CPDE_ToRenderPageImpl* page) const
@@ -239,13 +289,28 @@ void CPDE_ViewerImpl::computePixelSize(CPDE_ToRenderPageImpl* page) const
 
 void CPDE_ViewerImpl::RecalcPageSizes()
 {
+    // All dictionaries in one walk of the page tree: page by page, every look-up walks the
+    // tree again, which on a large flat tree is most of the time taken.
+    std::vector<Object> dicts;
+    if (m_pageCount > 1 && !m_suspended) {
+        try {
+            dicts = qx::pdfcore::pageDictionaries(PdfDocument());
+        } catch (const PdfError&) {
+            dicts.clear();
+        }
+        if (dicts.size() != size_t(m_pageCount))
+            dicts.clear();
+    }
     for (int i = 0; i < m_pageCount; ++i) {
         if (m_suspended)
             break;
-        const bool existed = size_t(i) < m_pages.size() && m_pages[size_t(i)];
-        CPDE_ToRenderPageImpl* page = PageRecord(i);
-        if (existed)
-            readPageSize(page);
+        if (m_pages.size() < size_t(m_pageCount))
+            m_pages.resize(size_t(m_pageCount));
+        auto& slot = m_pages[size_t(i)];
+        if (!slot)
+            slot = std::make_unique<CPDE_ToRenderPageImpl>(this, i);
+        CPDE_ToRenderPageImpl* page = slot.get();
+        readPageSize(page, dicts.empty() ? nullptr : &dicts[size_t(i)]);
         page->m_contentBoxComputed = 0;
         computePixelSize(page);
     }
@@ -333,6 +398,11 @@ void CPDE_ViewerImpl::GoToDest(const Object& dest)
 
 void CPDE_ViewerImpl::Invalidate()
 {
+    // The page contents may have changed: visible pages are read again.
+    stopAllTiles();
+    for (auto& page : m_pages)
+        if (page)
+            page->m_drawing.clear();
     m_dirty = 1;
     m_previous = QImage();
     m_previousDx = m_previousDy = 0;
@@ -340,6 +410,7 @@ void CPDE_ViewerImpl::Invalidate()
 
 void CPDE_ViewerImpl::ReloadPages(BOOL recalc)
 {
+    stopAllTiles();
     if (recalc)
         m_pages.clear();
     try {
@@ -349,6 +420,9 @@ void CPDE_ViewerImpl::ReloadPages(BOOL recalc)
     }
     if (m_pages.size() > size_t(m_pageCount))
         m_pages.resize(size_t(m_pageCount));
+    for (auto& page : m_pages)
+        if (page)
+            page->m_drawing.clear();
     m_layout->ReloadPages();
     if (recalc)
         RecalcPageSizes();
@@ -443,6 +517,31 @@ std::uint32_t CPDE_ViewerImpl::pageFillColor() const
         (m_settings.replaceColors ? (m_renderOptions.backColor & 0xFFFFFF) : 0xFFFFFFu);
 }
 
+qx::pdfcore::RenderOptions CPDE_ViewerImpl::coreOptions() const
+{
+    qx::pdfcore::RenderOptions options;
+    if (m_settings.renderAnnots)
+        options.flags |= qx::pdfcore::RenderAnnotations | qx::pdfcore::RenderFormFields;
+    const std::uint32_t flags = m_renderOptions.flags;
+    if (flags & kRenderThinLine)
+        options.flags |= qx::pdfcore::RenderThinLines;
+    if (flags & kRenderNoTextSmooth)
+        options.flags |= qx::pdfcore::RenderNoTextSmoothing;
+    if (flags & kRenderNoPathSmooth)
+        options.flags |= qx::pdfcore::RenderNoPathSmoothing;
+    // The colour mode belongs to replaced page colours: text and paths take the chosen
+    // foreground and background colours along with the page.
+    if (m_settings.replaceColors) {
+        if (m_renderOptions.colorMode == kColorModeGray)
+            options.colorMode = qx::pdfcore::ColorMode::Gray;
+        else if (m_renderOptions.colorMode == kColorModeTwoColor)
+            options.colorMode = qx::pdfcore::ColorMode::TwoColor;
+        options.foreground = m_renderOptions.foreColor & 0xFFFFFF;
+        options.paper = m_renderOptions.backColor & 0xFFFFFF;
+    }
+    return options;
+}
+
 const Object& CPDE_ViewerImpl::parsedPage(CPDE_ToRenderPageImpl* page)
 {
     if (!page->m_pageFetched) {
@@ -462,14 +561,23 @@ QImage* CPDE_ViewerImpl::GetRenderedBitmap(BOOL progressive)
     if (!m_dirty || m_clientRect.isEmpty())
         return m_bitmap.isNull() ? nullptr : &m_bitmap;
 
+    // Tiles of the last picture may still be drawing into it.
+    stopAllTiles();
     if (!(m_scrolled && !m_previous.isNull() && !m_forceFull)) {
+        if (m_previous.cacheKey() != m_bitmap.cacheKey())
+            m_spare = std::move(m_previous);
         m_previous = QImage();
         m_previousDx = m_previousDy = 0;
     }
-    // Reuse the picture's memory unless the kept previous picture still shares it.
+    // Reuse memory: the picture's own unless the kept previous picture is that picture, then
+    // the one before it.
     const QSize size(m_clientRect.width(), m_clientRect.height());
+    if (!m_previous.isNull() && m_previous.cacheKey() == m_bitmap.cacheKey()) {
+        m_bitmap = std::move(m_spare);
+        m_spare = QImage();
+    }
     if (m_bitmap.size() != size || m_bitmap.format() != QImage::Format_RGB32 ||
-        (!m_previous.isNull() && m_previous.cacheKey() == m_bitmap.cacheKey()))
+        !m_bitmap.isDetached())
         m_bitmap = QImage(size, QImage::Format_RGB32);
     m_bitmap.fill(0xFFFFFFFFu);
     if (m_handler)
@@ -497,9 +605,12 @@ QImage* CPDE_ViewerImpl::GetRenderedBitmap(BOOL progressive)
             }
             painter.fillRect(toQRect(r), QColor::fromRgba(pageFillColor()));
         }
-        if (!m_previous.isNull())
+        if (!m_previous.isNull()) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(m_previousDx, m_previousDy, m_previous);
+        }
     }
+    m_drawBits = m_bitmap.bits();
 
     ContinueRendering();
     if (!progressive)
@@ -522,8 +633,7 @@ void CPDE_ViewerImpl::queueVisiblePages()
     for (int i = 0; i < m_pageCount; ++i) {
         CPDE_ToRenderPageImpl* page = PageRecord(i);
         if (!page->m_visible) {
-            page->m_tiles.clear();
-            page->m_status = 0;
+            releasePage(page);
             continue;
         }
         if (!anchorSet) {
@@ -581,6 +691,20 @@ int CPDE_ViewerImpl::ContinueRendering()
 {
     if (m_handler)
         m_handler->OnBeginRenderStep(&m_bitmap);
+    if (m_drawBits && m_bitmap.constBits() != m_drawBits) {
+        // Someone detached the picture: tiles still drawing draw into the old memory.
+        for (auto& page : m_pages) {
+            if (!page || !page->m_visible || page->m_status == 2 || page->m_status == 3)
+                continue;
+            for (auto& tile : page->m_tiles)
+                if (tile->status == 0 || tile->status == 1) {
+                    tile->job.reset();
+                    tile->status = 0;
+                }
+        }
+        m_drawBits = m_bitmap.bits();
+    }
+    int remaining = 0;
     for (int i = 0; i < m_pageCount; ++i) {
         CPDE_ToRenderPageImpl* page = PageRecord(i);
         if (!page->m_visible)
@@ -591,14 +715,18 @@ int CPDE_ViewerImpl::ContinueRendering()
         if (page->m_status == 2 || page->m_status == 3)
             continue;
         const int result = renderPageSlice(page);
-        if (result == 2 || result == 3)
-            --m_pagesRemaining;
+        if (result != 2 && result != 3)
+            ++remaining;
     }
+    m_pagesRemaining = remaining;
     if (m_handler)
         m_handler->OnEndRenderStep(&m_bitmap);
     if (m_pagesRemaining > 0)
         return 1;
-    m_previous = m_bitmap;  // shared; the next picture is a new image, so no copy is ever made
+    // Shared, not copied: the next picture draws into other memory.
+    if (m_previous.cacheKey() != m_bitmap.cacheKey())
+        m_spare = std::move(m_previous);
+    m_previous = m_bitmap;
     m_previousDx = m_previousDy = 0;
     if (m_handler)
         m_handler->OnRenderingFinished();
@@ -627,7 +755,8 @@ int CPDE_ViewerImpl::renderPageSlice(CPDE_ToRenderPageImpl* page)
                 return 2;
             }
             startTile(page, tile);
-        } else if (tile->status == 1 && (k == 0 || page->m_tiles[k - 1]->status == 2)) {
+        } else if (tile->status == 1 &&
+            (k == 0 || page->m_tiles[k - 1]->status == 2 || page->m_tiles[k - 1]->status == 3)) {
             tile->status = tileStatusOf(tile->job->continueRendering(page->m_pause.RemainingMs()));
         } else {
             continue;
@@ -670,23 +799,32 @@ void CPDE_ViewerImpl::fillTileBackground(
 void CPDE_ViewerImpl::startTile(CPDE_ToRenderPageImpl* page, RenderTile* tile)
 {
     tile->job.reset();
-    tile->bitmap = QImage();
+    tile->rowsComposited = 0;
     const Object& pdfPage = parsedPage(page);
     tile->argb = m_settings.transparencyGrid || needsTransparentBackground(pdfPage);
-    qx::pdfcore::RenderOptions options;
+    qx::pdfcore::RenderOptions options = coreOptions();
     options.matrix = DisplayMatrix(page->m_index, page->m_rect.x0, page->m_rect.y0,
         page->m_rect.width(), page->m_rect.height());
     options.clip = tile->rect;
+    qx::pdfcore::RenderTarget target;
     if (tile->argb) {
-        options.flags |= qx::pdfcore::RenderTransparent;
-        tile->bitmap =
-            QImage(tile->rect.width(), tile->rect.height(), QImage::Format_ARGB32_Premultiplied);
+        const QSize size(tile->rect.width(), tile->rect.height());
+        if (tile->bitmap.size() != size || !tile->bitmap.isDetached())
+            tile->bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
         fillTileBackground(page, tile->bitmap, tile->rect);
+        target = {tile->bitmap.bits(), int(tile->bitmap.bytesPerLine())};
     } else {
-        options.background = pageFillColor();
+        // Straight into the picture, over the page's background fill.
+        uchar* bits = m_bitmap.bits();
+        m_drawBits = bits;
+        target = {bits + qsizetype(tile->rect.y0) * m_bitmap.bytesPerLine() +
+                qsizetype(tile->rect.x0) * 4,
+            int(m_bitmap.bytesPerLine())};
     }
     try {
-        tile->job = std::make_unique<qx::pdfcore::RenderJob>(PdfDocument(), page->m_index, options);
+        tile->job = std::make_unique<qx::pdfcore::RenderJob>(
+            PdfDocument(), page->m_index, options, page->m_drawing, target);
+        page->m_cacheHeld = true;
         tile->status = tileStatusOf(tile->job->continueRendering(page->m_pause.RemainingMs()));
     } catch (const std::exception&) {
         // A tile that cannot start would be started again at every step.
@@ -696,19 +834,13 @@ void CPDE_ViewerImpl::startTile(CPDE_ToRenderPageImpl* page, RenderTile* tile)
 
 void CPDE_ViewerImpl::compositeTile(const CPDE_ToRenderPageImpl*, RenderTile* tile)
 {
-    if (!tile->job || tile->job->bitmap().isNull() || tile->status == 3)
+    if (!tile->job || !tile->argb || tile->status == 3)
         return;
-    const QImage rendered = wrap(tile->job->bitmap());
+    const int ready = tile->job->rowsReady();
+    if (ready <= tile->rowsComposited)
+        return;
     QPainter painter(&m_bitmap);
-    if (tile->argb) {
-        QImage composed = tile->bitmap.copy();
-        {
-            QPainter p(&composed);
-            p.drawImage(0, 0, rendered);
-        }
-        painter.drawImage(tile->rect.x0, tile->rect.y0, composed);
-    } else {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(tile->rect.x0, tile->rect.y0, rendered);
-    }
+    const QRect rows(0, tile->rowsComposited, tile->rect.width(), ready - tile->rowsComposited);
+    painter.drawImage(QPoint(tile->rect.x0, tile->rect.y0 + rows.y()), tile->bitmap, rows);
+    tile->rowsComposited = ready;
 }

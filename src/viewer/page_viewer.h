@@ -17,12 +17,9 @@
 #include "host/host_types.h"
 #include "pdfcore/geometry.h"
 #include "pdfcore/object.h"
+#include "pdfcore/render.h"
 #include "viewer/page_layout.h"
 #include "viewer/viewer_types.h"
-
-namespace qx::pdfcore {
-class RenderJob;
-}
 
 class IPDE_PDViewer {
 public:
@@ -119,15 +116,18 @@ private:
     QElapsedTimer m_timer;
 };
 
-// One rectangle of a visible page, rendered by itself.
+// One rectangle of a visible page, rendered by itself. Opaque tiles are drawn straight into
+// the viewer's picture; ARGB tiles into their own bitmap over its background (transparent or
+// the grid), which is composited onto the picture row by row as it is drawn.
 struct RenderTile {
     RenderTile();
     ~RenderTile();
     std::unique_ptr<qx::pdfcore::RenderJob> job;
-    QImage bitmap;  // ARGB tiles only: the background the render is composited over
+    QImage bitmap;  // ARGB tiles only
     qx::pdfcore::IntRect rect;
     int status = 0;  // 0 not started, 1 to be continued, 2 done, 3 failed
     bool argb = false;
+    int rowsComposited = 0;  // ARGB tiles: rows already on the picture
 };
 
 class CPDE_ToRenderPageImpl : public IPDE_ToRenderPage {
@@ -149,6 +149,9 @@ public:
     int RenderStatus() const { return m_status; }
     // Tile rectangles planned at the last rebuild (for the owner's diagnostics and tests).
     std::vector<qx::pdfcore::IntRect> TileRects() const;
+    std::vector<int> TileStatuses() const;
+    // The page's display list is held (the page is not read again while it is).
+    bool HasDrawing() const { return m_drawing.isRecorded(); }
 
 private:
     friend class CPDE_ViewerImpl;
@@ -157,6 +160,8 @@ private:
     float m_widthPts = 0;
     float m_heightPts = 0;
     qx::pdfcore::Object m_page;
+    qx::pdfcore::PageDrawing m_drawing;  // the page's display list, kept while it is visible
+    bool m_cacheHeld = false;            // rendered since its image cache was last cleared
     bool m_pageFetched = false;
     bool m_hasPage = false;
     CPDE_ViewerPause m_pause;
@@ -284,7 +289,8 @@ public:
     bool IsDirty() const { return m_dirty; }
 
 private:
-    void readPageSize(CPDE_ToRenderPageImpl* page);
+    // From `dict` when given (the page's dictionary), else looked up.
+    void readPageSize(CPDE_ToRenderPageImpl* page, const qx::pdfcore::Object* dict = nullptr);
     void computePixelSize(CPDE_ToRenderPageImpl* page) const;
     void queueVisiblePages();
     void planTiles(CPDE_ToRenderPageImpl* page);
@@ -295,6 +301,9 @@ private:
         const CPDE_ToRenderPageImpl* page, QImage& image, const IntRect& tileRect);
     const qx::pdfcore::Object& parsedPage(CPDE_ToRenderPageImpl* page);
     std::uint32_t pageFillColor() const;
+    qx::pdfcore::RenderOptions coreOptions() const;
+    void stopAllTiles();
+    void releasePage(CPDE_ToRenderPageImpl* page);
 
     int m_currentPageFound = 0;
     QImage m_bitmap;
@@ -311,6 +320,8 @@ private:
     int m_scrolled = 0;
     int m_forceFull = 0;
     QImage m_previous;
+    QImage m_spare;                     // the picture before the previous one, reused for the next
+    const uchar* m_drawBits = nullptr;  // where tiles draw into the picture
     int m_previousDx = 0;
     int m_previousDy = 0;
     ViewerDisplaySettings m_settings;

@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QDateTime>
@@ -233,36 +234,74 @@ QByteArray substituteFontName(const QByteArray& name, bool bold, bool italic, bo
 
 // ---- cursors, menus, windows
 
-void CPDE_SystemHandler::SetCursor(int kind)
+namespace {
+
+bool cursorShapeOf(int kind, Qt::CursorShape& shape)
 {
-    Qt::CursorShape shape;
     switch (kind) {
     case 0:
         shape = Qt::ArrowCursor;
-        break;
+        return true;
     case 1:
         shape = Qt::SizeBDiagCursor;
-        break;
+        return true;
     case 2:
         shape = Qt::SizeFDiagCursor;
-        break;
+        return true;
     case 3:
         shape = Qt::IBeamCursor;
-        break;
+        return true;
     case 4:
-        shape = Qt::BlankCursor;
-        break;
+        shape = Qt::CrossCursor;  // a small cursor that stays visible
+        return true;
     case 5:
         shape = Qt::PointingHandCursor;
-        break;
+        return true;
     default:
-        return;
+        return false;
     }
-    const QCursor* current = QGuiApplication::overrideCursor();
-    if (!current)
-        QGuiApplication::setOverrideCursor(QCursor(shape));
-    else if (current->shape() != shape)
-        QGuiApplication::changeOverrideCursor(QCursor(shape));
+}
+
+}  // namespace
+
+CPDE_SystemHandler::~CPDE_SystemHandler()
+{
+    RestoreCursor();
+}
+
+void CPDE_SystemHandler::SetCursor(int kind)
+{
+    QWidget* window = QWidget::mouseGrabber();
+    if (!window)
+        window = QApplication::widgetAt(QCursor::pos());
+    if (window)
+        SetCursorFor(window, kind);
+}
+
+void CPDE_SystemHandler::SetCursorFor(PDE_HWND window, int kind)
+{
+    Qt::CursorShape shape;
+    if (!window || !cursorShapeOf(kind, shape))
+        return;
+    if (m_cursorWindow != window) {
+        RestoreCursor();
+        m_cursorWindow = window;
+        m_hadOwnCursor = window->testAttribute(Qt::WA_SetCursor);
+        m_earlierCursor = window->cursor();
+    }
+    if (!window->testAttribute(Qt::WA_SetCursor) || window->cursor().shape() != shape)
+        window->setCursor(QCursor(shape));
+}
+
+void CPDE_SystemHandler::RestoreCursor()
+{
+    if (QWidget* window = m_cursorWindow.data()) {
+        if (m_hadOwnCursor)
+            window->setCursor(m_earlierCursor);
+        else
+            window->unsetCursor();
+    }
+    m_cursorWindow = nullptr;
 }
 
 PDE_HMENU CPDE_SystemHandler::CreatePopupMenu()

@@ -6,7 +6,10 @@
 #include <cstdint>
 
 #include <QByteArray>
+#include <QCursor>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include "host/host_types.h"
 #include "host/module.h"
@@ -235,8 +238,14 @@ public:
     explicit CPDE_SystemHandler(IPDE_App* app)
         : m_app(app)
     {}
+    ~CPDE_SystemHandler() override;
 
+    // On the window that has the mouse (the one grabbing it, else the one under it).
     void SetCursor(int kind) override;
+    // Sets `window`'s own cursor; the window set before gets its earlier cursor back.
+    void SetCursorFor(PDE_HWND window, int kind);
+    // The last window set gets its earlier cursor back.
+    void RestoreCursor();
     PDE_HMENU CreatePopupMenu() override;
     BOOL AppendMenuItem(PDE_HMENU menu, int commandId, const QString& text) override;
     BOOL EnableMenuItem(PDE_HMENU menu, int commandId, BOOL enable) override;
@@ -275,6 +284,9 @@ public:
 
 private:
     IPDE_App* m_app;
+    QPointer<QWidget> m_cursorWindow;  // the window whose cursor was set last
+    bool m_hadOwnCursor = false;       // it had a cursor of its own before
+    QCursor m_earlierCursor;
 };
 
 class CPDE_SysHandleModule : public IPDE_Module {

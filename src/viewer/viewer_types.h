@@ -36,7 +36,20 @@ struct ViewerDisplaySettings {
     int renderAnnots = 0;
 };
 
-// Render options of a viewer; owners change them in place.
+// Colour modes of the render options (with replaced page colours).
+inline constexpr int kColorModeNormal = 0;
+inline constexpr int kColorModeGray = 1;      // grey levels from the foreground to the background
+inline constexpr int kColorModeTwoColor = 2;  // black and white become foreground and background
+
+// Render option flags.
+inline constexpr std::uint32_t kRenderClearType = 0x1;   // no counterpart: text is grey-smoothed
+inline constexpr std::uint32_t kRenderThinLine = 0x800;  // strokes one pixel wide
+inline constexpr std::uint32_t kRenderNoTextSmooth = 0x10000000;
+inline constexpr std::uint32_t kRenderNoPathSmooth = 0x20000000;
+inline constexpr std::uint32_t kRenderLimitedImageCache = 0x80000000;
+
+// Render options of a viewer; owners change them in place. The image cache limit is the PDF
+// core's, shared by all documents (kImageCacheLimit).
 struct ViewerRenderOptions {
     int colorMode = 0;                   // normal
     std::uint32_t backColor = 0xFFFFFF;  // 0xRRGGBB

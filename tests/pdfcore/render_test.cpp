@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <thread>
 
 #include "pdfcore/document.h"
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
 #include "pdfcore/textpage.h"
 #include "pdfcore_fixture.h"
 
@@ -244,20 +248,21 @@ TEST(RenderJob, BandedResultEqualsOneShot)
         int rotation;
         std::optional<IntRect> clip;
     };
-    const Case cases[] = {{0, {}}, {90, {}}, {0, IntRect {-20, 50, 900, 700}}};
+    const Case cases[] = {{0, {}}, {90, {}}, {0, IntRect {-20, 900, 3900, 3100}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotation);
-        RenderOptions o = at(doc, 6.37f, c.rotation, RenderAnnotations);
+        RenderOptions o = at(doc, 21.5f, c.rotation, RenderAnnotations);
         o.clip = c.clip;
         const Bitmap expected = renderPage(doc, 0, o);
         RenderJob job(doc, 0, o);
-        int calls = 0;
         RenderStatus s;
+        int calls = 0;
         while ((s = job.continueRendering(0)) == RenderStatus::ToBeContinued)
-            ASSERT_LT(++calls, 1000);
+            ASSERT_LT(++calls, 100000000);
         ASSERT_EQ(s, RenderStatus::Done);
-        EXPECT_GE(job.bandCount(), 5);
-        EXPECT_EQ(calls, job.bandCount());  // one step reads the page, then one band per call
+        EXPECT_GE(job.bandCount(), 3);
+        EXPECT_EQ(job.bandsDone(), job.bandCount());
+        EXPECT_EQ(job.rowsReady(), job.area().height());
         EXPECT_TRUE(job.bitmap() == expected);
         EXPECT_EQ(job.continueRendering(0), RenderStatus::Done);
     }
@@ -267,23 +272,166 @@ TEST(RenderJob, BandedResultEqualsOneShot)
     EXPECT_TRUE(job.takeBitmap() == renderPage(doc, 0, at(doc, 1)));
 }
 
-TEST(RenderJob, CancelStopsAtTheNextStep)
+TEST(RenderJob, DrawsIntoTheCallersPixelsAndKeepsTheDrawing)
 {
     Document doc = busyDocument();
-    RenderJob job(doc, 0, at(doc, 8));
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(job.continueRendering(0), RenderStatus::ToBeContinued);
-    job.cancel();
-    EXPECT_EQ(job.continueRendering(100), RenderStatus::Cancelled);
-    EXPECT_EQ(job.continueRendering(100), RenderStatus::Cancelled);
-    EXPECT_EQ(job.bandsDone(), 2);
-    EXPECT_LT(job.bandsDone(), job.bandCount());
+    RenderOptions o = at(doc, 3);
+    const Bitmap expected = renderPage(doc, 0, o);
+    PageDrawing drawing;
+    EXPECT_FALSE(drawing.isRecorded());
+    Bitmap target(expected.width(), expected.height());
+    target.fill(0xffffffff);
+    {
+        RenderJob job(doc, 0, o, drawing, RenderTarget {target.data(), target.stride()});
+        ASSERT_EQ(job.continueRendering(60000), RenderStatus::Done);
+        EXPECT_TRUE(job.bitmap().isNull());
+    }
+    EXPECT_TRUE(target == expected);
+    ASSERT_TRUE(drawing.isRecorded());
+
+    // Later renders draw from the kept list: a change to the page is not seen until the
+    // drawing is cleared.
+    Object contents = pageDictionary(doc, 0).get("Contents");
+    contents.writeStream(QByteArray("0 0 1 rg 0 0 200 100 re f"));
+    EXPECT_TRUE(renderPage(doc, 0, o, drawing) == expected);
+    RenderJob again(doc, 0, o, drawing);
+    ASSERT_EQ(again.continueRendering(60000), RenderStatus::Done);
+    EXPECT_TRUE(again.bitmap() == expected);
+    drawing.clear();
+    EXPECT_EQ(renderPage(doc, 0, o, drawing).pixel(5, 5), kBlue);
+}
+
+// Builds `count` copies of `op` as one content stream.
+std::string repeated(const std::string& op, int count)
+{
+    std::string s;
+    s.reserve(op.size() * size_t(count));
+    for (int i = 0; i < count; ++i)
+        s += op;
+    return s;
+}
+
+TEST(RenderJob, CancelStopsTheStepInProgress)
+{
+    // Reading a page of deeply nested states takes seconds; a cancelled read keeps nothing.
+    Document nested = makeDocument({{repeated("q ", 1500000), ""}});
+    PageDrawing drawing;
+    RenderJob reading(nested, 0, at(nested, 1), drawing);
+    reading.continueRendering(50);  // well inside the read
+    reading.cancel();
+    EXPECT_EQ(reading.continueRendering(60000), RenderStatus::Cancelled);
+    EXPECT_FALSE(drawing.isRecorded());
+    EXPECT_EQ(reading.continueRendering(0), RenderStatus::Cancelled);
+
+    // A band of a great many strokes stops part way.
+    Document strokes =
+        makeDocument({{"20 w " + repeated("0 0 m 200 100 l 0 100 m 200 0 l S ", 200000), ""}});
+    PageDrawing list;
+    RenderOptions corner = at(strokes, 1);
+    corner.clip = IntRect {0, 0, 1, 1};
+    renderPage(strokes, 0, corner, list);  // reads the page
+    RenderJob drawingJob(strokes, 0, at(strokes, 4), list);
+    drawingJob.continueRendering(50);  // well inside the band
+    drawingJob.cancel();
+    EXPECT_EQ(drawingJob.continueRendering(60000), RenderStatus::Cancelled);
+    EXPECT_EQ(drawingJob.bandsDone(), 0);
 
     // From another thread, before any work.
+    Document doc = busyDocument();
     RenderJob early(doc, 0, at(doc, 1));
     std::thread([&] { early.cancel(); }).join();
     EXPECT_EQ(early.continueRendering(100), RenderStatus::Cancelled);
     EXPECT_TRUE(early.bitmap().isNull());
+}
+
+TEST(RenderJob, OversizePageIsRefusedWithoutAllocating)
+{
+    // 40000 x 40000 units at 100 % would be a 6.4 GB bitmap.
+    Document doc = makeDocument({{"BT /F1 12 Tf 10 10 Td (big) Tj ET", "", "[0 0 40000 40000]"}});
+    rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    try {
+        renderPage(doc, 0, at(doc, 1));
+        ADD_FAILURE() << "rendered a 6.4 GB bitmap";
+    } catch (const PdfError& e) {
+        EXPECT_EQ(e.code(), Status::OutOfMemory);
+    }
+    RenderJob job(doc, 0, at(doc, 1));
+    EXPECT_EQ(job.continueRendering(60000), RenderStatus::Failed);
+    EXPECT_TRUE(job.bitmap().isNull());
+    rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 512 * 1024);  // kilobytes
+
+    // A part of it draws.
+    RenderOptions part = at(doc, 1);
+    part.clip = IntRect {0, 39900, 200, 40000};
+    const Bitmap b = renderPage(doc, 0, part);
+    EXPECT_EQ(b.width(), 200);
+    bool inked = false;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            inked = inked || b.pixel(x, y) != kWhite;
+    EXPECT_TRUE(inked);
+}
+
+TEST(Render, ColorModesRecolourTextAndPaths)
+{
+    Document doc =
+        makeDocument({{"BT /F1 60 Tf 10 30 Td (HH) Tj ET 1 0 0 rg 150 10 40 30 re f", ""}});
+    RenderOptions o = at(doc, 1);
+    const Bitmap normal = renderPage(doc, 0, o);
+    // A point inside the first H's stem and one in the red rectangle.
+    const int sx = 15, sy = 100 - 50, rx = 170, ry = 100 - 25;
+    ASSERT_EQ(normal.pixel(sx, sy), 0xff000000u);
+    ASSERT_EQ(normal.pixel(rx, ry), kRed);
+
+    o.foreground = 0x00ff00;
+    o.paper = 0x000040;
+    o.colorMode = ColorMode::Gray;
+    Bitmap b = renderPage(doc, 0, o);
+    EXPECT_EQ(b.pixel(sx, sy), kGreen);  // black becomes the foreground
+    const std::uint32_t redAsGray = b.pixel(rx, ry);
+    EXPECT_NE(redAsGray, kRed);
+    EXPECT_EQ(redAsGray & 0xff0000, 0u);  // between green and dark blue
+    EXPECT_EQ(b.pixel(100, 5), kWhite);   // the background is the caller's
+
+    o.colorMode = ColorMode::TwoColor;
+    b = renderPage(doc, 0, o);
+    EXPECT_EQ(b.pixel(sx, sy), kGreen);
+    EXPECT_EQ(b.pixel(rx, ry), kRed);  // a real colour stays
+
+    // Thin lines: a 20-unit stroke is drawn one pixel wide.
+    Document lines = makeDocument({{"20 w 0 50 m 200 50 l S", ""}});
+    o = at(lines, 1);
+    EXPECT_EQ(renderPage(lines, 0, o).pixel(100, 45), 0xff000000u);
+    o.flags |= RenderThinLines;
+    EXPECT_EQ(renderPage(lines, 0, o).pixel(100, 45), kWhite);
+}
+
+TEST(Render, PageImageCacheClears)
+{
+    // An image's decoded pixels are cached; clearing the page's cache keeps renders equal.
+    PdfBytes pdf;
+    const int image = pdf.addStream(std::string(12, '\x80'),
+        "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+        "/BitsPerComponent 8");
+    const int form = pdf.addStream("/Im1 Do",
+        "/Type /XObject /Subtype /Form /BBox [0 0 1 1] "
+        "/Resources << /XObject << /Im1 " +
+            std::to_string(image) + " 0 R >> >>");
+    const int contents = pdf.addStream("q 100 0 0 50 50 25 cm /Fm1 Do Q");
+    const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents " +
+        std::to_string(contents) + " 0 R /Resources << /XObject << /Fm1 " + std::to_string(form) +
+        " 0 R >> >> >>");
+    pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+    Document doc = Document::openMemory(pdf.bytes()).document;
+    RenderOptions o = at(doc, 2);
+    const Bitmap first = renderPage(doc, 0, o);
+    EXPECT_EQ(first.pixel(200, 100) & 0xffffff, 0x808080u);
+    clearPageImageCache(doc, 0);
+    EXPECT_TRUE(renderPage(doc, 0, o) == first);
+    EXPECT_THROW(clearPageImageCache(doc, 3), PdfError);
 }
 
 TEST(RenderJob, UnreadablePageFails)

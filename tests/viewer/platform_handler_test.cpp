@@ -147,17 +147,39 @@ TEST_F(PlatformHandlerTest, InstalledFacesComeFromFontconfig)
     EXPECT_EQ(cs, 1);
 }
 
-TEST_F(PlatformHandlerTest, CursorChangesOnlyForKnownKinds)
+TEST_F(PlatformHandlerTest, CursorIsSetOnTheWindowAskedForAndRestored)
 {
-    handler.SetCursor(3);
-    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::IBeamCursor);
-    handler.SetCursor(6);
-    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::IBeamCursor);
-    handler.SetCursor(5);
-    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
+    QWidget first;
+    QWidget second;
+    second.setCursor(Qt::WaitCursor);  // a cursor of its own, to be given back
+    struct Case {
+        int kind;
+        Qt::CursorShape shape;
+    };
+    const Case cases[] = {{0, Qt::ArrowCursor}, {1, Qt::SizeBDiagCursor}, {2, Qt::SizeFDiagCursor},
+        {3, Qt::IBeamCursor}, {4, Qt::CrossCursor}, {5, Qt::PointingHandCursor}};
+    for (const Case& c : cases) {
+        handler.SetCursorFor(&first, c.kind);
+        EXPECT_EQ(first.cursor().shape(), c.shape) << c.kind;
+        EXPECT_NE(first.cursor().shape(), Qt::BlankCursor);
+    }
+    handler.SetCursorFor(&first, 6);  // unknown kinds change nothing
+    EXPECT_EQ(first.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // never application-wide
+
+    handler.SetCursorFor(&second, 3);
+    EXPECT_EQ(second.cursor().shape(), Qt::IBeamCursor);
+    EXPECT_EQ(first.cursor().shape(), Qt::ArrowCursor);  // its default again
+    handler.RestoreCursor();
+    EXPECT_EQ(second.cursor().shape(), Qt::WaitCursor);
+    {
+        CPDE_SystemHandler scoped(nullptr);
+        scoped.SetCursorFor(&first, 5);
+        EXPECT_EQ(first.cursor().shape(), Qt::PointingHandCursor);
+    }
+    EXPECT_EQ(first.cursor().shape(), Qt::ArrowCursor);
+    handler.SetCursor(3);  // no window has the mouse offscreen: nothing to set
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(PlatformHandlerTest, ThreadTimersLiveInTheProcessWideTable)
