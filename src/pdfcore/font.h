@@ -44,7 +44,7 @@ const char* languageOfCharset(int charset);
 bool isCjkCharset(int charset);
 
 // A font program (one face of a font file).
-class FontProgram {
+class FontProgram : public std::enable_shared_from_this<FontProgram> {
 public:
     ~FontProgram();
     FontProgram(const FontProgram&) = delete;
@@ -116,7 +116,7 @@ struct LoadedFont;
 
 // A font of a PDF document: its dictionary and, for a font read from the file, what MuPDF
 // loaded of it.
-class PdfFont {
+class PdfFont : public std::enable_shared_from_this<PdfFont> {
 public:
     ~PdfFont();
     PdfFont(const PdfFont&) = delete;

@@ -411,6 +411,24 @@ void CPDE_SystemHandler::AppendFontStyle(QByteArray& name, BOOL bold, BOOL itali
     }
 }
 
+void CPDE_SystemHandler::AppendStyleSuffix(QByteArray& name, BOOL bold, BOOL italic)
+{
+    if (name.isEmpty())
+        return;
+    // The standard names that take "-Bold" and "Oblique" (ZapfDingbats has no styles).
+    const bool standard = isStandard(name) && name != "ZapfDingbats";
+    if (bold)
+        name += standard ? "-Bold" : ",Bold";
+    if (italic)
+        name += standard ? (bold ? "Oblique" : "-Oblique") : (bold ? "Italic" : ",Italic");
+}
+
+BOOL CPDE_SystemHandler::GetFaceCharset(const QString& face, int& out)
+{
+    GetFontCharset(face.toUtf8(), out);
+    return 1;
+}
+
 BOOL CPDE_SystemHandler::GetBaseFontName(const QByteArray& name, QByteArray& out)
 {
     if (isStandard(name)) {
