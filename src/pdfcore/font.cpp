@@ -341,9 +341,17 @@ std::shared_ptr<PdfFont> PdfFont::load(const Document& document, const Object& f
     if (f->program_) {
         f->program_->setEmbedded(desc->is_embedded);
         f->program_->setVertical(desc->wmode != 0);
-        if (!desc->is_embedded)
+        if (!desc->is_embedded) {
+            // The charset a non-embedded font stands for: its own encoding for composite
+            // fonts, symbol for symbolic simple fonts, ANSI for the others.
+            int charset = 0;
+            if (f->loaded_->twoByte)
+                charset = 1;
+            else if ((desc->flags & PDF_FD_SYMBOLIC) && !(desc->flags & PDF_FD_NONSYMBOLIC))
+                charset = 2;
             f->program_->setSubstitute(
-                FontSubstitute {f->program_->family(), 1, kFontSubstBuiltin});
+                FontSubstitute {f->program_->family(), charset, kFontSubstBuiltin});
+        }
     }
     return f;
 }
