@@ -28,8 +28,6 @@ bool equalsNoCase(const std::string& a, const std::string& b)
                QByteArray::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
-const int kKnownCharsets[] = {0, 128, 129, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222, 238};
-
 std::string fcString(FcPattern* p, const char* object)
 {
     FcChar8* s = nullptr;
@@ -378,36 +376,37 @@ int PdfFont::writingMode() const
     return loaded_ ? loaded_->desc->wmode : 0;
 }
 
-int PdfFont::glyphOfCode(int code) const
+int PdfFont::cidOfCode(int code) const
 {
     if (!loaded_ || code < 0)
-        return 0;
-    pdf_font_desc* d = loaded_->desc;
-    const int cid = pdf_lookup_cmap(d->encoding, unsigned(code));
+        return -1;
+    return pdf_lookup_cmap(loaded_->desc->encoding, unsigned(code));
+}
+
+int PdfFont::glyphOfCode(int code) const
+{
+    const int cid = cidOfCode(code);
     if (cid < 0)
         return 0;
+    pdf_font_desc* d = loaded_->desc;
     return guarded([&](fz_context* ctx) { return pdf_font_cid_to_gid(ctx, d, cid); });
 }
 
 int PdfFont::widthOfCode(int code) const
 {
-    if (!loaded_ || code < 0)
-        return 0;
-    pdf_font_desc* d = loaded_->desc;
-    const int cid = pdf_lookup_cmap(d->encoding, unsigned(code));
+    const int cid = cidOfCode(code);
     if (cid < 0)
         return 0;
+    pdf_font_desc* d = loaded_->desc;
     return guarded([&](fz_context* ctx) { return int(pdf_lookup_hmtx(ctx, d, cid).w); });
 }
 
 char32_t PdfFont::unicodeOfCode(int code) const
 {
-    if (!loaded_ || code < 0)
-        return 0;
-    pdf_font_desc* d = loaded_->desc;
-    const int cid = pdf_lookup_cmap(d->encoding, unsigned(code));
+    const int cid = cidOfCode(code);
     if (cid < 0)
         return 0;
+    pdf_font_desc* d = loaded_->desc;
     if (d->to_unicode) {
         int out[8] = {};
         const int n = pdf_lookup_cmap_full(d->to_unicode, unsigned(cid), out);

@@ -38,8 +38,11 @@ struct FontSubstitute {
 inline constexpr int kFontStyleItalic = 0x40;
 inline constexpr int kFontStyleBold = 0x40000;
 
-// The Windows charset number a fontconfig language stands for, and back.
+// The fontconfig language of a Windows charset; null for the default and symbol sets.
 const char* languageOfCharset(int charset);
+// The charsets that have a language.
+inline constexpr int kKnownCharsets[] = {
+    0, 128, 129, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222, 238};
 // True for the charsets of the East Asian scripts (128, 129, 130, 134, 136).
 bool isCjkCharset(int charset);
 
@@ -144,6 +147,7 @@ private:
     friend class EditFont;
     PdfFont() = default;
     void buildReverse() const;
+    int cidOfCode(int code) const;  // -1 when none
 
     Document doc_;
     Object dict_;
