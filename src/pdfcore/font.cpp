@@ -719,6 +719,11 @@ std::shared_ptr<EditFont> FontManager::fontByName(
     const auto client = clients_.find(handle);
     if (client == clients_.end())
         return nullptr;
+    const std::string key = std::to_string(handle) + '|' +
+        QByteArray::fromStdString(face).toLower().toStdString() + '|' + std::to_string(style) +
+        '|' + std::to_string(charset) + '|' + std::to_string(vertical);
+    if (auto cached = byName_[key].lock())
+        return cached;
     const bool bold = style & kFontStyleBold;
     const bool italic = style & kFontStyleItalic;
     std::shared_ptr<FontProgram> p;
@@ -729,6 +734,8 @@ std::shared_ptr<EditFont> FontManager::fontByName(
         if (client->second.findSystemFont(SystemFontRequest {face, style, charset}, result) &&
             result.resolved) {
             p = FontProgram::fromFile(result.font.path, result.font.index);
+            if (p && !result.font.family.empty())
+                p->setFamily(result.font.family);
             if (p && !equalsNoCase(face, p->family()))
                 p->setSubstitute(FontSubstitute {p->family(), charset, 0});
         }
@@ -740,7 +747,9 @@ std::shared_ptr<EditFont> FontManager::fontByName(
     if (!p)
         return nullptr;
     p->setVertical(vertical && isCjkCharset(charset));
-    return share(p);
+    auto font = share(p);
+    byName_[key] = font;
+    return font;
 }
 
 std::shared_ptr<EditFont> FontManager::fontByChar(
@@ -754,6 +763,21 @@ std::shared_ptr<EditFont> FontManager::fontByChar(
     };
     const bool bold = style & kFontStyleBold;
     const bool italic = style & kFontStyleItalic;
+    // A font found before that fits the request and shows the character serves again.
+    for (auto it = byChar_.begin(); it != byChar_.end();) {
+        auto f = it->lock();
+        if (!f) {
+            it = byChar_.erase(it);
+            continue;
+        }
+        ++it;
+        const FontProgram& q = *f->program();
+        if (q.isBold() == bold && q.isItalic() == italic && !skipped(q.family()) &&
+            q.isVertical() == bool(vertical && codePoint > 0x2E80) &&
+            (preferred_.empty() || equalsNoCase(q.family(), preferred_) || skipped(preferred_)) &&
+            q.glyphOfUnicode(codePoint) > 0)
+            return f;
+    }
     std::shared_ptr<FontProgram> p;
     if (!preferred_.empty() && !skipped(preferred_)) {
         p = FontProgram::fromFontconfig(preferred_, bold, italic, 1, codePoint);
@@ -770,7 +794,9 @@ std::shared_ptr<EditFont> FontManager::fontByChar(
     if (!p || p->glyphOfUnicode(codePoint) <= 0)
         return nullptr;
     p->setVertical(vertical && codePoint > 0x2E80);
-    return share(p);
+    auto font = share(p);
+    byChar_.push_back(font);
+    return font;
 }
 
 }  // namespace qx::pdfcore

@@ -94,6 +94,7 @@ public:
     fz_font* raw() const { return font_; }
     static std::shared_ptr<FontProgram> adopt(fz_font* font);  // takes the caller's reference
     void setSubstitute(const FontSubstitute& s) { substitute_ = s; }
+    void setFamily(const std::string& f) { family_ = f; }
     void setEmbedded(bool e) { embedded_ = e; }
     void setVertical(bool v) { vertical_ = v; }
 
@@ -258,6 +259,9 @@ private:
     int next_ = 1;
     std::string preferred_;
     std::vector<std::weak_ptr<EditFont>> fonts_;
+    // Answers by name, and the fonts last found by character, while anyone holds them.
+    std::unordered_map<std::string, std::weak_ptr<EditFont>> byName_;
+    std::vector<std::weak_ptr<EditFont>> byChar_;
 };
 
 }  // namespace qx::pdfcore

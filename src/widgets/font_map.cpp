@@ -535,7 +535,7 @@ int CPWL_FontMap::AddFontEntry(FontProgram* program, const std::string& name, in
     int style, int embedding, std::shared_ptr<EditFont> font)
 {
     if (!font && program && g_fontManager && m_nClientHandle)
-        font = g_fontManager->fontForProgram(m_nClientHandle, program->shared_from_this());
+        font = g_fontManager->fontForProgram(m_nClientHandle, program->weak_from_this().lock());
     if (!font)
         return -1;
     auto entry = std::make_unique<FontEntry>();
@@ -726,7 +726,7 @@ int CPWL_FontMap::AddFontFromSource(
     int index = -1;
     if (pdfFont) {
         auto font = g_fontManager->fontForPdfFont(
-            m_nClientHandle, pdfFont->shared_from_this(), d | embedding);
+            m_nClientHandle, pdfFont->weak_from_this().lock(), d | embedding);
         if (!font)
             return -1;
         auto entry = std::make_unique<FontEntry>();
@@ -741,7 +741,7 @@ int CPWL_FontMap::AddFontFromSource(
         index = int(m_Fonts.size()) - 1;
     } else {
         index = AddFontEntry(program, n, c, style, d | embedding,
-            g_fontManager->fontForProgram(m_nClientHandle, program->shared_from_this()));
+            g_fontManager->fontForProgram(m_nClientHandle, program->weak_from_this().lock()));
     }
     if (index >= 0)
         m_Fonts[std::size_t(index)]->embedded = d;

@@ -19,7 +19,7 @@ using qx::pdfcore::Object;
 
 namespace {
 
-// The format tools' face list: "Arial" is installed.
+// The format tools' face list: the installed families, and "Arial".
 class FakeToolbarModule : public IPDE_Module, public IPDE_Toolbar, public IPDE_SysFont {
 public:
     BOOL Load(PDE_HINSTANCE, IPDE_App*) override { return 1; }
@@ -29,7 +29,14 @@ public:
     BOOL LoadToolbarUI() override { return 1; }
     void Reserved() override {}
     IPDE_SysFont* GetSysFont() override { return this; }
-    int HasFace(const QString& face) override { return face == QStringLiteral("Arial"); }
+    int HasFace(const QString& face) override
+    {
+        if (face == QStringLiteral("Arial"))
+            return 1;
+        const auto fonts = qx::pdfcore::listSystemFonts(face.toStdString());
+        return std::any_of(fonts.begin(), fonts.end(),
+            [&](const auto& f) { return f.family == face.toStdString(); });
+    }
 };
 
 IPDE_Module* toolbarFactory(PDE_HINSTANCE, IPDE_App*)
@@ -199,13 +206,15 @@ TEST_F(FontMapTest, GetFontIndexFallsBackAndReusesOnlyEqualEntries)
     EXPECT_EQ(map->GetFontIndex("NoSuchFace", 1 | 0x20000000, 0, 1, 0, 0), -1);
     EXPECT_EQ(map->GetFontCount(), count);
 
-    const int embedded = map->GetFontIndex("DejaVu Sans", 0, 0, 1, 1, 0);
+    // Entries are reused only under equal embedding flags (no add: only the table answers).
     const int plain = map->GetFontIndex("DejaVu Sans", 0, 0, 1, 0, 0);
-    ASSERT_GE(embedded, 0);
+    const int embedded = map->GetFontIndex("DejaVu Serif", 0, 0, 1, 1, 0);
     ASSERT_GE(plain, 0);
-    EXPECT_NE(embedded, plain);
-    EXPECT_EQ(map->GetFontIndex("DejaVu Sans", 0, 0, 1, 1, 0), embedded);
-    EXPECT_EQ(map->GetFontIndex("DejaVu Sans", 0, 0, 1, 0, 0), plain);
+    ASSERT_GE(embedded, 0);
+    EXPECT_EQ(map->GetFontIndex("DejaVu Sans", 0, 0, 0, 0, 0), plain);
+    EXPECT_EQ(map->GetFontIndex("DejaVu Sans", 0, 0, 0, 1, 0), -1);
+    EXPECT_EQ(map->GetFontIndex("DejaVu Serif", 0, 0, 0, 1, 0), embedded);
+    EXPECT_EQ(map->GetFontIndex("DejaVu Serif", 0, 0, 0, 0, 0), -1);
     EXPECT_TRUE(map->FontNeedsEmbedding(plain));
     EXPECT_FALSE(map->FontNeedsEmbedding(helv));
 }
