@@ -166,6 +166,21 @@ TEST_F(FontMapTest, ResourceAndStandardNames)
     EXPECT_EQ(CPWL_FontMap::GetStandardFontInfo("Arial").family, "");
 }
 
+TEST_F(FontMapTest, SymbolFacesAndTheGuiFont)
+{
+    const auto& symbols = CPWL_FontMap::SymbolFaceNames();
+    EXPECT_NE(std::find(symbols.begin(), symbols.end(), "Symbol"), symbols.end());
+    EXPECT_NE(std::find(symbols.begin(), symbols.end(), "ZapfDingbats"), symbols.end());
+    EXPECT_TRUE(map->IsSymbolFaceName("zapfdingbats"));
+    const int symbol = map->GetFontIndex("Symbol", 1, 0, 1, 0, 0);
+    ASSERT_GE(symbol, 0);
+    EXPECT_EQ(map->GetFontCharset(symbol), 2);
+    EXPECT_GT(map->CharCodeFromUnicode(symbol, 0x3B1), 0);  // alpha
+    std::string gui;
+    map->GetDefaultGUIFontName(gui);
+    EXPECT_FALSE(gui.empty());
+}
+
 TEST_F(FontMapTest, CharsetFromUnicode)
 {
     struct Case {
