@@ -46,6 +46,17 @@ inline constexpr unsigned kMsgSwitchTool = 1024 + 32;
 
 // What the host asks of the document code while it switches tools and broadcasts document
 // events; installed by the document model (CPE_AppImpl::SetDocumentServices).
+// How the program makes, initialises and frees the font map of a document (the host sees the
+// map only as a pointer).
+struct FontMapFactory {
+    std::function<CPWL_FontMap*(IPDE_App* app, qx::pdfcore::Document* doc)> create;
+    std::function<void(CPWL_FontMap* map)> initialize;
+    std::function<void(CPWL_FontMap* map)> destroy;
+};
+// Set by the program before the modules load.
+void SetFontMapFactory(FontMapFactory factory);
+const FontMapFactory& GetFontMapFactory();
+
 struct DocumentServices {
     std::function<void(IPDE_PEDocument*)> clearSelection;   // ClearSelection(1)
     std::function<void(IPDE_PEDocument*)> clearFocusAnnot;  // SetFocusAnnot(null, 0)
@@ -425,6 +436,11 @@ public:
     // ---- Constant answers ----
     BOOL IsRibbonUI() override { return 0; }
     BOOL HasXFAForm(qx::pdfcore::Document*) override { return 0; }
+    // The document's font map, made and initialised on first request; freed when the
+    // document closes.
+    CPWL_FontMap* GetFontMap(void* key) override;
+    // Frees the font map of a document (its key), if it has one.
+    void ReleaseFontMap(void* key);
     BOOL IsContentEditingEnabled() override { return 1; }
     BOOL IsHostedMode() override { return 0; }
     BOOL Reserved01() override { return 1; }
@@ -556,4 +572,5 @@ private:
     std::vector<IPDE_PEDocument*> m_documents;
     std::vector<OwnerFileTypes> m_ownerFileTypes;
     QString m_pendingOpenPassword;
+    std::vector<std::pair<void*, CPWL_FontMap*>> m_fontMaps;
 };
