@@ -10,10 +10,13 @@
 #include "host/handlers.h"
 #include "host/module.h"
 #include "host/registry_manager.h"
+#include "pdfcore/bitmap.h"
 
 #include <QPoint>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 class CMainFrame;
@@ -418,6 +421,13 @@ public:
     void SetReservedValue5(int v) override { m_reservedValue5 = v; }
     int GetReservedValue5() override { return m_reservedValue5; }
 
+    // ---- Pop-up menus (app_menus.cpp) ----
+    int ShowContextMenu(QMenu* menu, int x, int y, BOOL returnCommand, PDE_HWND owner,
+        void* itemCallback, BOOL rightAlign) override;
+    BOOL CloseActivePopupMenu() override;
+    // The item callback of the menu being shown, null otherwise.
+    void* GetMenuItemCallback() const { return m_menuItemCallback; }
+
     // ---- Constant answers ----
     BOOL IsRibbonUI() override { return 0; }
     BOOL HasXFAForm(qx::pdfcore::Document*) override { return 0; }
@@ -463,6 +473,20 @@ public:
     int& GetInstallLanguageId(int& out) override;
     IReader_JSRuntime* GetJSRuntimeIfEnabled() override;
     QString& GetCurrentLanguageCode(QString& out) override;
+    QString& GetUnitName(QString& out, int unit) override;
+    int GetPageUnit() override;
+    int GetHighlightType() override;
+    void LocalizeDecimalSeparator(QString* text, BOOL toPointOnly) override;
+    void GetIdentity(PDE_IdentityInfo& identity) override;
+    QString& FormatDateTime(QString& out, const QDateTime& time) override;
+    QString& GetUIFontName(QString& out) override;
+    void GetDefaultGUIFont(QFont& out) override;
+    QString& GetLanguageCode(QString& out) override;
+    QString& GetAppFolder(QString& out) override;
+    // The image cache: bitmaps decoded once and kept for the life of the facade.
+    qx::pdfcore::Bitmap* FindCachedImage(int resourceId) override;
+    qx::pdfcore::Bitmap* LoadCachedImage(PDE_HINSTANCE module, int resourceId) override;
+    QImage LoadImageBitmap(PDE_HINSTANCE module, int resourceId) override;
     virtual QPoint& GetCursorPosition(QPoint& out);
     virtual void* GetMainFrameExtension() { return nullptr; }
     virtual void AddRecentFile(const QString& path);
@@ -497,6 +521,8 @@ private:
     CMainFrame* m_mainFrame = nullptr;
     PDE_HWND m_mainWindow = nullptr;
     qx::platform::MessageTarget* m_mainMessages = nullptr;
+    void* m_menuItemCallback = nullptr;
+    std::map<int, std::unique_ptr<qx::pdfcore::Bitmap>> m_imageCache;
     void* m_inPlaceFrame = nullptr;
     IReader_JSRuntimeProvider* m_jsRuntimeProvider = nullptr;
     IReader_JSRuntime* m_jsRuntime = nullptr;

@@ -481,6 +481,7 @@ void CPE_Preview::focusInEvent(QFocusEvent* event)
 
 bool CPE_Preview::event(QEvent* e)
 {
+    noteInputState(e);
     if (m_input && m_input->HandleEvent(e))
         return true;
     return CPE_ViewWnd::event(e);
@@ -505,7 +506,7 @@ void CPE_Preview::SetMouseCapture(bool capture)
 
 bool CPE_Preview::IsButtonDown(unsigned mkButton)
 {
-    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons() | m_inputButtons;
     if (mkButton & MK_LBUTTON)
         return buttons & Qt::LeftButton;
     if (mkButton & MK_RBUTTON)

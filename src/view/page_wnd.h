@@ -272,6 +272,26 @@ public:
     void DropGuide(IPDE_PageView* pv, const QPoint& pt) override;
     void* TextLinkAt(IPDE_PageView* pv, const QPoint& pt) override;
     BOOL RunTextLink(IPDE_PageView* pv, void* link, const QPoint& pt) override;
+    // Ctrl, Shift and Alt as the input being handled carries them.
+    bool IsKeyDown(int qtKey) override;
+    void TakeFocus() override { setFocus(Qt::MouseFocusReason); }
+    bool IsChildFocusedAt(const QPoint& screenPt) override;
+    void OnPointerPosition(const QPoint& pt) override;
+    bool OfferToCaptureHandler(qx::view::MouseMsg msg, IPDE_PageView* pv, void* captured,
+        unsigned flags, short delta, const QPoint& pt) override;
+    bool OfferToSelectionHandler(
+        qx::view::KeyMsg msg, void* focused, unsigned key, unsigned flags) override;
+    // The view's accelerator handling (CPE_View::HandleKey).
+    bool HandleAccelerator(int key, unsigned flags) override;
+    // The frame shows its page context menu at the client point.
+    void ShowPageContextMenu(const QPoint& pt) override;
+    bool CurrentPageSize(float* width, float* height) override;
+    void ShowPageSizeTip(const QString& text, const QRect& rect) override;
+    void HidePageSizeTip() override;
+    bool IsPageSizeTipShown() override;
+    QString PageSizeTipText() const;
+    // Puts the size of the page into the tip without showing it.
+    void SetPageSizeText(int page);
 
     // ---- Text links ----
     // The link under the client point, null when none (or the ExtractURL preference is off).
@@ -285,6 +305,8 @@ public:
     int GetWindowCursorId() const { return m_cursorId; }
 
 private:
+    void noteInputState(QEvent* e);
+    bool pageSizeInPoints(int page, float* width, float* height);
     void scrollPositionChanged(int bar, int pos, BOOL quiet);
     friend class CPE_RenderEventHandler;
     friend class PageRecord;
@@ -342,6 +364,9 @@ private:
     int m_vStep = 0;
 
     std::unique_ptr<CPE_PageWndInput> m_input;
+    // Modifiers and buttons of the input event being handled.
+    Qt::KeyboardModifiers m_inputModifiers;
+    Qt::MouseButtons m_inputButtons;
 
     // Text links, and the text pages made here when the document keeps none.
     IReader_TextPage* textPageOf(int page);
