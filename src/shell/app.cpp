@@ -25,6 +25,7 @@
 #include "ui/visual_manager.h"
 #include "view/hand_tool.h"
 #include "view/page_wnd.h"
+#include "view/text_select_module.h"
 #include "view/view.h"
 #include "viewer/platform_handler.h"
 
@@ -216,6 +217,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     // The module factories that are built, then the UI manager and the main frame.
     m_host->SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
     m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
+    m_host->SetModuleFactory(qx::host::kRowTextSelect, &CreateTextSelModule);
     InstallViewServices();
     qx::document::setPageOpsUndoReset(&clearUndoOf);
     // The document loading and the views read the "A" values of the command line.

@@ -472,10 +472,11 @@ bool CPE_PageViewImpl::IsRendering()
     return m_page && m_page->IsRendering();
 }
 
-void CPE_PageViewImpl::HighlightRegion(const QRegion& region, bool add, bool replace)
+void CPE_PageViewImpl::HighlightRegion(const QRegion& region, bool, bool)
 {
-    if (m_record)
-        m_record->UpdateRegion(nullptr, region, add, replace);
+    // The window paints the engine's selection on every paint; the changed part is repainted.
+    if (m_preview)
+        m_preview->update(region);
 }
 
 QRect CPE_PageViewImpl::GetClientRect()

@@ -1,4 +1,5 @@
 #include "view/page_wnd.h"
+#include "viewer/text_select.h"
 
 #include "document/annot.h"
 #include "document/document_impl.h"
@@ -270,6 +271,8 @@ void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
 
 void CPE_Preview::DrawOverlays(QPainter& dc)
 {
+    IPDE_PEDocument* doc = GetDocument();
+    IReader_TextSelectTool* selection = doc ? doc->GetTextSelectTool() : nullptr;
     for (int i = 0; i < int(m_pageRecords.size()); ++i) {
         PageRecord* record = m_pageRecords[size_t(i)];
         if (!record || !record->shown)
@@ -277,6 +280,12 @@ void CPE_Preview::DrawOverlays(QPainter& dc)
         if (IPDE_PEPage* page = record->GetPage(); page && !page->IsParsed())
             page->ParsePage();
         record->DrawHighlights(dc);
+        CFX_RectArray selected;
+        if (selection && selection->GetPageSelectionRects(i, selected) && !selected.empty()) {
+            QRegion region;
+            record->AddRectsToRegion(selected, region);
+            record->BlendRegion(dc, region);
+        }
         record->DrawAnnots(dc);
     }
     if (m_container && m_container->GetRulerVisible()) {
@@ -379,6 +388,10 @@ void CPE_Preview::OnTimerTick(int id)
         break;
     case kTimerHover:
         stopTimer(id);
+        if (CPE_AppImpl* app = GetApp())
+            if (IPDE_Tool* tool = app->GetCurrentTool())
+                if (IPDE_PageView* pv = PageViewAtPoint(m_lastPointer))
+                    tool->OnHover(pv, m_lastPointer);
         break;
     default:
         break;

@@ -367,6 +367,7 @@ private:
     // Modifiers and buttons of the input event being handled.
     Qt::KeyboardModifiers m_inputModifiers;
     Qt::MouseButtons m_inputButtons;
+    QPoint m_lastPointer;  // client point of the last mouse move
 
     // Text links, and the text pages made here when the document keeps none.
     IReader_TextPage* textPageOf(int page);

@@ -58,6 +58,8 @@ void CPE_Preview::noteInputState(QEvent* e)
         m_inputModifiers = input->modifiers();
         if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
             m_inputButtons = static_cast<QSinglePointEvent*>(e)->buttons();
+        if (e->type() == QEvent::MouseMove)
+            m_lastPointer = static_cast<QMouseEvent*>(e)->position().toPoint();
         break;
     }
     default:
