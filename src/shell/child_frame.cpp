@@ -286,6 +286,12 @@ void CPE_ChildFrame::ShowPageContextMenu(const QPoint& screenPt)
         m_mainFrame->ShowPageContextMenu(screenPt);
 }
 
+void CPE_ChildFrame::SetPageNumberBoxText(const QString& label)
+{
+    if (m_mainFrame)
+        m_mainFrame->SetPageNumberBoxText(label);
+}
+
 void CPE_ChildFrame::RefreshDocumentTabs()
 {
     if (m_mainFrame)

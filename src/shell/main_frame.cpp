@@ -17,6 +17,7 @@
 #include "shell/shell_document.h"
 #include "ui/accelerator.h"
 #include "ui/tool_pane.h"
+#include "ui/toolbar.h"
 #include "ui/toolbar_set.h"
 #include "ui/ui_manager_impl.h"
 #include "view/page_wnd.h"
@@ -29,6 +30,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
@@ -229,8 +231,8 @@ BOOL CMainFrame::LoadFrame()
     loadAccelerators();
     buildMenus();
     createToolPane();
-    setWindowTitle(QStringLiteral("QuorixPDF"));
     ShowStartPage(true);
+    UpdateFrameTitle();
     return 1;
 }
 
@@ -531,6 +533,7 @@ void CMainFrame::AddChildFrame(CPE_ChildFrame* frame)
     m_tabs->setTabToolTip(m_tabs->indexOf(frame),
         frame->GetDocument() ? frame->GetDocument()->GetPathName() : QString());
     ShowStartPage(false);
+    UpdateFrameTitle();
 }
 
 void CMainFrame::RemoveChildFrame(CPE_ChildFrame* frame)
@@ -544,6 +547,7 @@ void CMainFrame::RemoveChildFrame(CPE_ChildFrame* frame)
             h->SetActiveDocument(nullptr);
     }
     frame->setParent(nullptr);
+    UpdateFrameTitle();
 }
 
 void CMainFrame::UpdateFrameText(CPE_ChildFrame* frame)
@@ -551,10 +555,31 @@ void CMainFrame::UpdateFrameText(CPE_ChildFrame* frame)
     const int index = m_tabs->indexOf(frame);
     if (index >= 0)
         m_tabs->setTabText(index, frame->GetFrameText());
+    UpdateFrameTitle();
+}
+
+void CMainFrame::UpdateFrameTitle()
+{
+    QString product;
+    if (CPE_AppImpl* h = host())
+        h->GetProductDisplayName(product);
+    if (product.isEmpty())
+        product = QStringLiteral("QuorixPDF");
+    CPE_ChildFrame* frame = ActiveChildFrame();
+    QString title = product;
+    if (frame && CountTabs() > 0) {
+        QString text = frame->GetFrameText();
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+        title = text + QStringLiteral(" - ") + product;
+    }
+    if (windowTitle() != title)
+        setWindowTitle(title);
 }
 
 void CMainFrame::UpdateDocumentTabs()
 {
+    UpdateFrameTitle();
     for (int i = 0; i < CountTabs(); ++i)
         if (CPE_ChildFrame* frame = TabFrame(i)) {
             m_tabs->setTabText(i, frame->GetFrameText());
@@ -605,6 +630,7 @@ void CMainFrame::onTabChanged(int index)
     if (frame && frame->GetView())
         frame->GetView()->setFocus();
     showActivePageIndicator();
+    UpdateFrameTitle();
 }
 
 void CMainFrame::ShowStartPage(bool show)
@@ -618,6 +644,16 @@ void CMainFrame::UpdatePageIndicator(int page, int count)
         m_toolPane->SetPageIndicator(page, count);
         m_toolPane->UpdateStates();
     }
+}
+
+void CMainFrame::SetPageNumberBoxText(const QString& label)
+{
+    CReader_Toolbar* basic =
+        m_uiMgr ? m_uiMgr->FindToolBar(QByteArrayLiteral("Basic"), nullptr, 0) : nullptr;
+    CReader_ToolbarButton* button =
+        basic ? basic->FindButton(QByteArrayLiteral("GoToPage")) : nullptr;
+    if (auto* edit = qobject_cast<QLineEdit*>(button ? button->GetEditWnd() : nullptr))
+        edit->setText(label);
 }
 
 // ---- Opening ----

@@ -76,6 +76,8 @@ public:
     void AddChildFrame(CPE_ChildFrame* frame);
     void RemoveChildFrame(CPE_ChildFrame* frame);
     void UpdateFrameText(CPE_ChildFrame* frame);
+    // The window title: the active document's title and the product name.
+    void UpdateFrameTitle();
     // The text of every tab again (titles and modified marks).
     void UpdateDocumentTabs() override;
     int CountTabs() const;
@@ -86,6 +88,8 @@ public:
     QWidget* StartPage() const { return m_startPage; }
     void ShowStartPage(bool show);
     void UpdatePageIndicator(int page, int count);
+    // The edit window of the "GoToPage" button on the "Basic" toolbar, when a module made one.
+    void SetPageNumberBoxText(const QString& label);
 
     // ---- Commands ----
     // A menu or posted command (WM_COMMAND): file, view and split commands, else the modules'.

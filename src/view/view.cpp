@@ -389,9 +389,15 @@ void CPE_View::SetZoom(int mode, double zoom)
         m_container->SetZoom(mode, zoom);
 }
 
-void CPE_View::UpdatePageNumberBox(int)
+void CPE_View::UpdatePageNumberBox(int page)
 {
-    // The page-number box of the "Basic" toolbar follows the active view (shown by the frames).
+    IPDE_PEDocument* doc = GetDocFacade();
+    if (!doc || doc->GetCurrentDocView() != m_docView)
+        return;
+    IPE_ViewFrame* frame = MainFrame() ? MainFrame() : GetChildFrame();
+    if (frame)
+        frame->SetPageNumberBoxText(
+            QString::asprintf("%s", QByteArray::number(page + 1).constData()));
 }
 
 BOOL CPE_View::HandleKey(int qtKey, Qt::KeyboardModifiers modifiers)

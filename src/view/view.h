@@ -96,6 +96,8 @@ public:
     virtual void HideStartWindow() {}
     // The page context menu at a screen point.
     virtual void ShowPageContextMenu(const QPoint& screenPt) { (void)screenPt; }
+    // The page-number box of the frame's "Basic" toolbar shows this page label.
+    virtual void SetPageNumberBoxText(const QString& label) { (void)label; }
 };
 
 // The per-file view history as the view reads and writes it.

@@ -1,0 +1,62 @@
+// The page indicator, the go-to-page box and the window title of the running program.
+#include "program_fixture.h"
+
+#include "shell/main_frame.h"
+#include "ui/goto_page_box.h"
+#include "ui/tool_pane.h"
+#include "view/view.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+using qx::test::ProgramFixture;
+
+QLineEdit* pageBox(ProgramFixture& program)
+{
+    CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
+    return pane && pane->GotoPageBox() ? pane->GotoPageBox()->Edit() : nullptr;
+}
+
+TEST(ProgramPageBox, ShowsTheCurrentPageAndGoesToATypedOne)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(10));
+    QLineEdit* box = pageBox(program);
+    ASSERT_NE(box, nullptr);
+    // At the default window size the box and the page count are visible.
+    EXPECT_TRUE(box->isVisible());
+    ASSERT_TRUE(program.MainFrame()->ToolPane()->GotoPageBox()->CountLabel()->isVisible());
+    EXPECT_EQ(box->text(), QStringLiteral("1"));
+    EXPECT_TRUE(program.MainFrame()->ToolPane()->GotoPageBox()->CountLabel()->text().contains(
+        QLatin1String("10")));
+
+    program.ActiveView()->GoToPage(2, nullptr);
+    EXPECT_TRUE(ProgramFixture::WaitFor([&] { return box->text() == QStringLiteral("3"); }))
+        << box->text().toStdString();
+
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("7"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 6; }))
+        << "page " << program.PageIndex();
+    EXPECT_TRUE(ProgramFixture::WaitFor([&] { return box->text() == QStringLiteral("7"); }));
+}
+
+TEST(ProgramPageBox, TheWindowTitleCarriesTheDocumentName)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    const QString path = program.MakePdf(2, QStringLiteral("report card.pdf"));
+    ASSERT_TRUE(program.Open(path));
+    EXPECT_TRUE(program.MainFrame()->windowTitle().contains(QLatin1String("report card.pdf")))
+        << program.MainFrame()->windowTitle().toStdString();
+    EXPECT_TRUE(program.MainFrame()->windowTitle().contains(QLatin1String("QuorixPDF")));
+}
+
+}  // namespace
