@@ -226,11 +226,8 @@ BOOL CPE_ShellPdfDocument::OnOpenDocument(const QString& path)
 {
     m_passwordCancelled = 0;
     m_viewDocument.reset();
-    // The "pwd" switch's password serves this open only.
-    if (!PendingOpenPassword().isEmpty()) {
-        thePreferences().sessionState.openPassword = PendingOpenPassword();
-        PendingOpenPassword().clear();
-    }
+    // The "pwd" switch's password (PendingOpenPassword) is the session's open password, which
+    // the document takes and clears as it loads.
     BOOL cancelled = 0;
     BOOL opened = 0;
     {
