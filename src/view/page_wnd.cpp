@@ -12,6 +12,7 @@
 #include "view/page_container.h"
 #include "view/page_record.h"
 #include "view/page_view.h"
+#include "view/page_wnd_pageops.h"
 #include "view/view.h"
 #include "viewer/page_viewer.h"
 #include "viewer/text_page.h"
@@ -83,6 +84,7 @@ CPE_Preview::CPE_Preview()
 
 CPE_Preview::~CPE_Preview()
 {
+    listenToPageOperations(false);
     if (GetPageCount() > 0)
         if (PageRecord* record = GetPageRecord(m_openPage))
             record->Close();
@@ -149,6 +151,7 @@ void CPE_Preview::AttachView(CPE_View* view)
     for (int i = 0; i < m_pageRecordCount; ++i)
         if (IPDE_PEPage* page = GetPage(i))
             m_pageRecords[size_t(i)] = new PageRecord(this, page);
+    listenToPageOperations(m_document != nullptr);
     UpdatePageIndicator();
 }
 

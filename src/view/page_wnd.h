@@ -26,6 +26,7 @@
 #include <vector>
 
 class CPE_AppImpl;
+class CPE_PageOpsListener;
 class CPE_RenderEventHandler;
 class CPE_ShowView;
 class CPE_View;
@@ -146,6 +147,10 @@ public:
     void ResetPages();
     void SetCurrentPage(int page);
     void UpdatePageVisibility();
+    // Around a page operation of the document (page_wnd_pageops.cpp): the records of the old
+    // pages are closed before, the new ones made and the pages re-read after.
+    void BeginPageChange();
+    void EndPageChange();
     void InvalidateAnnotsOfSubtype(const QByteArray* subtype);
     int GetCurrentPage() const { return m_currentPage; }
     int GetOpenPage() const { return m_openPage; }
@@ -306,6 +311,8 @@ public:
 
 private:
     void noteInputState(QEvent* e);
+    void listenToPageOperations(bool listen);
+    friend class CPE_PageOpsListener;
     bool pageSizeInPoints(int page, float* width, float* height);
     void scrollPositionChanged(int bar, int pos, BOOL quiet);
     friend class CPE_RenderEventHandler;
@@ -364,6 +371,9 @@ private:
     int m_vStep = 0;
 
     std::unique_ptr<CPE_PageWndInput> m_input;
+    std::unique_ptr<CPE_PageOpsListener> m_pageOpsListener;
+    bool m_pageOpsPending = false;
+    ViewState m_pageOpsState;
     // Modifiers and buttons of the input event being handled.
     Qt::KeyboardModifiers m_inputModifiers;
     Qt::MouseButtons m_inputButtons;
