@@ -233,6 +233,10 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
         const qx::ui::ThemeProgressColors theme = qx::ui::themeProgressColors();
         return qx::shell::ProgressColors {theme.start, theme.end, theme.text};
     });
+    qx::view::SetWorkspaceColorSource([] {
+        VIDI_ZovuDuzir* theme = VIDI_ZovuDuzir::Current();
+        return theme ? theme->GetPageWorkspaceColor() : QColor();
+    });
     qx::ui::setProgressBarFactory([](QWidget* parent, bool) -> QProgressBar* {
         auto* bar = new CFXGradientProgressCtrl(parent);
         bar->SetShowPercent(true);
@@ -289,6 +293,7 @@ int CPE_App::ExitInstance()
     RemoveViewServices();
     qx::ui::setProgressBarFactory({});
     qx::shell::setProgressColorSource({});
+    qx::view::SetWorkspaceColorSource({});
     m_recentFiles.reset();
     m_commandLine.reset();
     m_uiMgr.reset();

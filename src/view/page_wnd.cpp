@@ -209,11 +209,26 @@ void CPE_Preview::InitViewerSettings()
 
 // ---- Painting ----
 
+namespace {
+std::function<QColor()>& workspaceColorSource()
+{
+    static std::function<QColor()> source;
+    return source;
+}
+}  // namespace
+
+void qx::view::SetWorkspaceColorSource(std::function<QColor()> source)
+{
+    workspaceColorSource() = std::move(source);
+}
+
 void CPE_Preview::fillWorkspace(QImage* bitmap)
 {
     CPE_AppImpl* app = CPE_AppImpl::Get();
     IPDE_PEDocument* doc = GetDocument();
-    QColor color = QApplication::palette().color(QPalette::Dark);
+    QColor color = workspaceColorSource() ? workspaceColorSource()() : QColor();
+    if (!color.isValid())
+        color = QApplication::palette().color(QPalette::Dark);
     if (app && app->IsFullScreen() && !(doc && doc->IsEmbedded()))
         color = QColor::fromRgb(fromColorRef(std::uint32_t(thePreferences().fullScreenBgColor)));
     color.setAlpha(255);

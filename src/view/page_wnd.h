@@ -16,6 +16,7 @@
 #include "view/view_commands.h"
 #include "view/view_wnd.h"
 
+#include <QColor>
 #include <QPoint>
 #include <QRect>
 
@@ -94,6 +95,9 @@ inline constexpr int SB_ENDSCROLL = 8;
 // The fixed zoom steps; the first and last are the zoom limits.
 inline constexpr std::array<double, 19> kZoomSteps = {0.0833, 0.125, 0.25, 0.3333, 0.5, 0.6667,
     0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0, 16.0, 32.0, 64.0};
+
+// The visual theme's page workspace colour (an invalid colour: the palette's dark colour).
+void SetWorkspaceColorSource(std::function<QColor()> source);
 
 // Opens a web or mail address of a text link; the default hands it to the desktop.
 void SetUrlOpener(std::function<bool(const QString& address)> opener);

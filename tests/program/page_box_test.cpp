@@ -4,10 +4,13 @@
 #include "shell/main_frame.h"
 #include "ui/goto_page_box.h"
 #include "ui/tool_pane.h"
+#include "view/page_wnd.h"
 #include "view/view.h"
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -57,6 +60,16 @@ TEST(ProgramPageBox, TheWindowTitleCarriesTheDocumentName)
     EXPECT_TRUE(program.MainFrame()->windowTitle().contains(QLatin1String("report card.pdf")))
         << program.MainFrame()->windowTitle().toStdString();
     EXPECT_TRUE(program.MainFrame()->windowTitle().contains(QLatin1String("QuorixPDF")));
+}
+
+TEST(ProgramPageBox, TheWorkspaceAroundThePagesHasTheThemeColour)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(2));
+    program.MainFrame()->OnCommand(3229);  // actual size: the page no longer fills the width
+    ASSERT_TRUE(program.WaitForRendering());
+    const QImage shot = program.PageWindow()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(3, 3)), QColor(0x56, 0x56, 0x56));
 }
 
 }  // namespace
