@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -60,6 +61,35 @@ TEST(ProgramPageBox, TheWindowTitleCarriesTheDocumentName)
     EXPECT_TRUE(program.MainFrame()->windowTitle().contains(QLatin1String("report card.pdf")))
         << program.MainFrame()->windowTitle().toStdString();
     EXPECT_TRUE(program.MainFrame()->windowTitle().contains(QLatin1String("QuorixPDF")));
+}
+
+TEST(ProgramPageBox, WhatANarrowWindowHidesStaysReachableThroughTheOverflowButton)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(5));
+    CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
+    EXPECT_TRUE(pane->OverflowButton() == nullptr || !pane->OverflowButton()->isVisible());
+    program.MainFrame()->resize(600, 500);
+    ProgramFixture::ProcessEvents();
+    QToolButton* overflow = pane->OverflowButton();
+    ASSERT_NE(overflow, nullptr);
+    ASSERT_TRUE(overflow->isVisible());
+    EXPECT_FALSE(pageBox(program)->isVisible());
+
+    const QStringList items = program.CaptureMenu([&] { overflow->showMenu(); });
+    EXPECT_TRUE(items.contains(QStringLiteral("Go to Page...")));
+    QString next;
+    for (const QString& item : items)
+        if (item.contains(QLatin1String("Next")))
+            next = item;
+    ASSERT_FALSE(next.isEmpty()) << items.join(u',').toStdString();
+    program.CaptureMenu([&] { overflow->showMenu(); }, next);
+    EXPECT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 1; }));
+
+    program.MainFrame()->resize(1000, 750);
+    ProgramFixture::ProcessEvents();
+    EXPECT_FALSE(overflow->isVisible());
+    EXPECT_TRUE(pageBox(program)->isVisible());
 }
 
 TEST(ProgramPageBox, TheWorkspaceAroundThePagesHasTheThemeColour)
