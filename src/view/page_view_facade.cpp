@@ -125,6 +125,24 @@ ITextSelectPageView* TextSelectViewOf(IPDE_PageView* pv)
     return dynamic_cast<CPE_PageViewImpl*>(pv);
 }
 
+IReader_TextPage* DocumentTextPage(
+    IPDE_PEDocument* doc, int page, std::map<int, std::unique_ptr<IReader_TextPage>>& cache)
+{
+    if (!doc || page < 0 || page >= doc->GetPageCount())
+        return nullptr;
+    if (IReader_TextPage* text = doc->GetTextPage(page))
+        return text;
+    auto it = cache.find(page);
+    if (it != cache.end())
+        return it->second.get();
+    qx::pdfcore::Document* core = doc->GetPDFDocument();
+    if (!core)
+        return nullptr;
+    IReader_TextPage* made = CreateTextPage(*core, page);
+    cache[page].reset(made);
+    return made;
+}
+
 CPE_PageViewImpl::CPE_PageViewImpl(PageRecord* record, IPDE_PEPage* page)
     : m_page(page)
     , m_preview(record ? record->owner : nullptr)

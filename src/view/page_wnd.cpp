@@ -100,7 +100,7 @@ CPE_Preview::~CPE_Preview()
     delete m_eventHandler;
 }
 
-void CPE_Preview::freeRecords()
+void CPE_Preview::closeRecords()
 {
     forgetTextLinks();
     for (PageRecord*& record : m_pageRecords) {
@@ -110,6 +110,11 @@ void CPE_Preview::freeRecords()
             record = nullptr;
         }
     }
+}
+
+void CPE_Preview::freeRecords()
+{
+    closeRecords();
     m_pageRecords.clear();
 }
 

@@ -334,6 +334,8 @@ private:
     void recalcSizesOnce();
     void relayoutKeepingPoint();
     void notifyNavigationPanels();
+    // Closes and deletes every record; the slots stay (empty), freeRecords also drops them.
+    void closeRecords();
     void freeRecords();
 
     // Links.

@@ -39,15 +39,8 @@ void CPE_Preview::BeginPageChange()
             : nullptr)
         open->Close();
     m_openPage = -1;
-    forgetTextLinks();
     // The slots stay: a record is made again on demand while the operation runs.
-    for (PageRecord*& record : m_pageRecords) {
-        if (record) {
-            record->CloseDown();
-            delete record;
-            record = nullptr;
-        }
-    }
+    closeRecords();
 }
 
 void CPE_Preview::EndPageChange()

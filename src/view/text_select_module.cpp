@@ -33,19 +33,7 @@ public:
     int CountPages() override { return m_doc->GetPageCount(); }
     IReader_TextPage* GetTextPage(int page) override
     {
-        if (page < 0 || page >= CountPages())
-            return nullptr;
-        if (IReader_TextPage* own = m_doc->GetTextPage(page))
-            return own;
-        auto it = m_textPages.find(page);
-        if (it != m_textPages.end())
-            return it->second.get();
-        qx::pdfcore::Document* core = m_doc->GetPDFDocument();
-        if (!core)
-            return nullptr;
-        IReader_TextPage* made = CreateTextPage(*core, page);
-        m_textPages[page].reset(made);
-        return made;
+        return DocumentTextPage(m_doc, page, m_textPages);
     }
     ITextSelectPageView* GetPageView(int page) override
     {
