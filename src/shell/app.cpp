@@ -27,6 +27,7 @@
 #include "view/page_wnd.h"
 #include "view/text_select_module.h"
 #include "view/view.h"
+#include "view/view_history.h"
 #include "viewer/platform_handler.h"
 
 #include <QApplication>
@@ -219,6 +220,10 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
     m_host->SetModuleFactory(qx::host::kRowTextSelect, &CreateTextSelModule);
     InstallViewServices();
+    m_viewHistory = std::make_unique<CPE_ViewHistory>();
+    m_viewHistory->SetMaxCount(thePreferences().maxItemSize);
+    m_viewHistory->Load(m_host->GetRegistryManager());
+    qx::view::SetFileViewHistory(m_viewHistory.get());
     qx::document::setPageOpsUndoReset(&clearUndoOf);
     // The document loading and the views read the "A" values of the command line.
     CPE_DocSource::SetCommandLineValues(&openParameterValues);
@@ -290,6 +295,8 @@ int CPE_App::ExitInstance()
     qx::document::setPageOpsUndoReset(nullptr);
     CPE_DocSource::SetCommandLineValues({});
     qx::view::SetOpenParameterSource({}, {});
+    qx::view::SetFileViewHistory(nullptr);
+    m_viewHistory.reset();
     RemoveViewServices();
     qx::ui::setProgressBarFactory({});
     qx::shell::setProgressColorSource({});

@@ -1,6 +1,7 @@
 // The page indicator, the go-to-page box and the window title of the running program.
 #include "program_fixture.h"
 
+#include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "ui/goto_page_box.h"
 #include "ui/tool_pane.h"
@@ -90,6 +91,23 @@ TEST(ProgramPageBox, WhatANarrowWindowHidesStaysReachableThroughTheOverflowButto
     ProgramFixture::ProcessEvents();
     EXPECT_FALSE(overflow->isVisible());
     EXPECT_TRUE(pageBox(program)->isVisible());
+}
+
+TEST(ProgramViewHistory, AFileOpenedAgainShowsThePageItWasClosedOn)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    const QString path = program.MakePdf(10, QStringLiteral("history.pdf"));
+    ASSERT_TRUE(program.Open(path));
+    program.ActiveView()->GoToPage(5, nullptr);
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 5; }));
+    ASSERT_TRUE(program.ActiveFrame()->CloseFrame());
+    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(program.ActiveView(), nullptr);
+
+    ASSERT_TRUE(program.Open(path));
+    EXPECT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 5; }))
+        << "page " << program.PageIndex();
 }
 
 TEST(ProgramPageBox, TheWorkspaceAroundThePagesHasTheThemeColour)
