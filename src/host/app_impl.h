@@ -363,6 +363,9 @@ public:
     void LoadModuleFrameUI();
     void LoadModuleToolbars();
     BOOL Teardown();
+    // Run first by every teardown, while the modules still exist: the UI manager drops what the
+    // modules gave it (installed by the application object).
+    void SetUIMgrTeardown(std::function<void()> teardown) { m_uiTeardown = std::move(teardown); }
     BOOL AreModulesLoaded() const { return m_modulesLoaded; }
     int CountModules() const { return static_cast<int>(m_modules.size()); }
     QByteArray GetModuleName(int index) const;
@@ -522,6 +525,7 @@ private:
     PDE_HWND m_mainWindow = nullptr;
     qx::platform::MessageTarget* m_mainMessages = nullptr;
     void* m_menuItemCallback = nullptr;
+    std::function<void()> m_uiTeardown;
     std::map<int, std::unique_ptr<qx::pdfcore::Bitmap>> m_imageCache;
     void* m_inPlaceFrame = nullptr;
     IReader_JSRuntimeProvider* m_jsRuntimeProvider = nullptr;

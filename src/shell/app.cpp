@@ -248,6 +248,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
         return bar;
     });
     m_uiMgr = std::make_unique<CPE_UIMgrImpl>(m_host.get());
+    m_host->SetUIMgrTeardown([ui = m_uiMgr.get()] { ui->Teardown(); });
     m_mainFrame = new CMainFrame(m_uiMgr.get());
     m_pdfTemplate->SetMainFrame(m_mainFrame);
     m_fdfTemplate->SetMainFrame(m_mainFrame);
@@ -303,6 +304,8 @@ int CPE_App::ExitInstance()
     qx::view::SetWorkspaceColorSource({});
     m_recentFiles.reset();
     m_commandLine.reset();
+    if (m_host)
+        m_host->SetUIMgrTeardown({});
     m_uiMgr.reset();
     m_host.reset();
     releaseRestartLock();

@@ -1,13 +1,17 @@
 // Shortcuts and the page context menu of the running program.
 #include "program_fixture.h"
 
+#include "host/app_impl.h"
 #include "shell/main_frame.h"
 #include "ui/accelerator.h"
+#include "ui/ui_manager.h"
 #include "view/page_wnd.h"
 #include "view/view_commands.h"
 #include "viewer/page_viewer.h"
 
 #include <gtest/gtest.h>
+
+#include <QMenu>
 
 namespace {
 
@@ -70,6 +74,29 @@ TEST(ProgramPageMenu, RightClickShowsThePageMenuAndRunsTheChoice)
     EXPECT_TRUE(items.contains(QStringLiteral("Prin&t")));
     EXPECT_TRUE(ProgramFixture::WaitFor(
         [&] { return program.PageWindow()->GetViewer()->GetZoom() > before; }));
+}
+
+int g_additionCalls = 0;
+void countAddition(void*, QMenu*, const QByteArray&)
+{
+    ++g_additionCalls;
+}
+
+TEST(ProgramPageMenu, TheHostTeardownTakesTheModulesMenuAdditionsFromTheUIManager)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(2));
+    IReader_UIMgr* ui = program.Host()->GetUIMgr();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(ui->AddContextMenuAddition(QByteArrayLiteral("Page"), &countAddition, nullptr));
+    g_additionCalls = 0;
+    program.CaptureMenu([&] { program.Click(program.ClientPoint(0, 150, 200), Qt::RightButton); });
+    EXPECT_EQ(g_additionCalls, 1);
+
+    program.Host()->Teardown();
+    QMenu menu;
+    ui->FireContextMenuAdditions(&menu, QByteArrayLiteral("Page"));
+    EXPECT_EQ(g_additionCalls, 1);
 }
 
 }  // namespace
