@@ -21,8 +21,10 @@ enum class Encryption {
 };
 
 struct SaveOptions {
-    bool incremental = false;     // append the changes to the original bytes
-    bool objectStreams = false;   // full save only: object streams and a cross-reference stream
+    bool incremental = false;  // append the changes to the original bytes
+    // Full save only: object streams and a cross-reference stream, written by qpdf from MuPDF's
+    // file; when qpdf reads that file with other pages than MuPDF, MuPDF's file is the result.
+    bool objectStreams = false;
     bool compress = true;         // Flate-compress streams stored uncompressed
     bool garbageCollect = false;  // full save only: drop unreachable objects and renumber
     Encryption encryption = Encryption::Keep;
