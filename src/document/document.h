@@ -213,4 +213,6 @@ private:
     BOOL m_mfcModified = 0;
     BOOL m_finalRelease = 0;
     BOOL m_sourceLostShown = 0;
+    // The user was told that an incremental save had to write the whole file.
+    BOOL m_wroteInFullShown = 0;
 };

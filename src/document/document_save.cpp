@@ -46,6 +46,7 @@ constexpr unsigned kTextFiles = 5435;
 constexpr unsigned kTextAllFiles = 5192;
 constexpr unsigned kTextCannotWrite = 62401;
 constexpr unsigned kTextChangedOutside = 62402;
+constexpr unsigned kTextWroteInFull = 62405;
 constexpr qsizetype kMaxPath = 260;
 constexpr qsizetype kStreamBlock = 64 * 1024;
 
@@ -312,6 +313,7 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
         QString message;
         int fileError = 0;
         QByteArray bytes;
+        bool wroteInFull = false;
     } shared;
     options.progress = [&shared](int percent) {
         std::unique_lock<std::mutex> lock(shared.mutex);
@@ -326,8 +328,9 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
         QString message;
         int fileError = 0;
         QByteArray out;
+        qx::pdfcore::SaveReport report;
         try {
-            out = qx::pdfcore::saveToMemory(handle, options);
+            out = qx::pdfcore::saveToMemory(handle, options, &report);
             if (!toMemory) {
                 // The last chance to stop: the target is replaced as a whole below.
                 if (options.progress && !options.progress(99))
@@ -350,6 +353,7 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
         shared.message = message;
         shared.fileError = fileError;
         shared.bytes = std::move(out);
+        shared.wroteInFull = report.wroteInFull;
         shared.done = true;
         shared.cv.notify_all();
     });
@@ -390,6 +394,14 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
             progress->SetPos(100);
         if (bytes)
             *bytes = std::move(shared.bytes);
+        // An update that could not be appended is said once per document: the file no longer
+        // keeps its earlier bytes (and signatures over them).
+        if (shared.wroteInFull && !m_wroteInFullShown) {
+            m_wroteInFullShown = 1;
+            showText(fillIn(ProgramText(kTextWroteInFull),
+                         {QDir::toNativeSeparators(shownPath.isEmpty() ? target : shownPath)}),
+                qx::platform::MB_ICONINFORMATION);
+        }
         return WriteResult::Done;
     }
     if (shared.status == Status::Aborted)

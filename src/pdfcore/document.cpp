@@ -176,6 +176,28 @@ int countPageLeaves(pdf_document* doc)
     return leaves;
 }
 
+}  // namespace
+
+int detail::pageCountOf(pdf_document* doc)
+{
+    int count = -1;  // also when MuPDF refuses the value
+    detail::tryGuarded([&](fz_context* ctx) { count = pdf_count_pages(ctx, doc); });
+    const int objects = guarded([&](fz_context* ctx) { return pdf_xref_len(ctx, doc); });
+    // Every page is an object of its own: a /Count beyond that cannot be what the tree holds.
+    if (count >= 0 && count <= objects)
+        return count;
+    // MuPDF finds pages by /Count: the root gets the tree's own count, as a repair would.
+    const int leaves = countPageLeaves(doc);
+    detail::tryGuarded([&](fz_context* ctx) {
+        pdf_obj* pages = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
+        if (pdf_is_dict(ctx, pages))
+            pdf_dict_put_int(ctx, pages, PDF_NAME(Count), leaves);
+    });
+    return leaves;
+}
+
+namespace {
+
 Status classifyOpenError(const QString& message)
 {
     static const char* const unsupported[] = {"encryption handler", "encryption version",
@@ -396,21 +418,7 @@ int Document::pageCount() const
     DocLock l(detail::coreOf(*this));
     if (needsPassword())
         throw PdfError(Status::NeedsPassword, std::string("the document is locked"));
-    pdf_document* doc = l.doc();
-    int count = -1;  // also when MuPDF refuses the value
-    detail::tryGuarded([&](fz_context* ctx) { count = pdf_count_pages(ctx, doc); });
-    const int objects = guarded([&](fz_context* ctx) { return pdf_xref_len(ctx, doc); });
-    // Every page is an object of its own: a /Count beyond that cannot be what the tree holds.
-    if (count >= 0 && count <= objects)
-        return count;
-    // MuPDF finds pages by /Count: the root gets the tree's own count, as a repair would.
-    const int leaves = countPageLeaves(doc);
-    detail::tryGuarded([&](fz_context* ctx) {
-        pdf_obj* pages = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages");
-        if (pdf_is_dict(ctx, pages))
-            pdf_dict_put_int(ctx, pages, PDF_NAME(Count), leaves);
-    });
-    return leaves;
+    return detail::pageCountOf(l.doc());
 }
 
 }  // namespace qx::pdfcore

@@ -67,6 +67,9 @@ pdf_document* openWithStream(fz_context* ctx, fz_stream* stm);
 // The bytes MuPDF expects for a password of a document with this security revision.
 QByteArray mupdfPassword(int revision, const QString& password);
 
+// The number of pages of an unlocked document, as Document::pageCount() gives it.
+int pageCountOf(pdf_document* doc);
+
 // Shorthands for other pdfcore files.
 inline std::shared_ptr<DocCore> coreOf(const Document& d)
 {

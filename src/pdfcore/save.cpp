@@ -5,6 +5,9 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <unordered_set>
+#include <vector>
+
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -150,6 +153,133 @@ QByteArray appendIncrementally(pdf_document* doc, const pdf_write_options& opts)
     return in.readAll();
 }
 
+// Reads every object before anything is written, so that the whole file comes from the objects
+// the document shows. MuPDF's repair is held off meanwhile: a repair started by an object read
+// now would build the document anew from a scan of the file, which can change its pages under
+// the program. An object that cannot be read (an object-stream entry pointing at a stream that
+// does not hold it, an offset that finds another object) is dropped, as a reader sees it: null.
+void loadEveryObject(pdf_document* doc)
+{
+    struct HoldRepair {
+        pdf_document* doc;
+        int was;
+        ~HoldRepair() { doc->repair_attempted = was; }
+    } hold {doc, doc->repair_attempted};
+    doc->repair_attempted = 1;
+    const int n = guarded([&](fz_context* c) { return pdf_xref_len(c, doc); });
+    for (int num = 1; num < n; ++num) {
+        try {
+            guarded([&](fz_context* c) {
+                pdf_xref_entry* e = pdf_get_xref_entry(c, doc, num);
+                if (e && (e->type == 'n' || e->type == 'o'))
+                    pdf_cache_object(c, doc, num);
+            });
+        } catch (const PdfError& e) {
+            if (e.code() == Status::OutOfMemory)
+                throw;
+            tryGuarded([&](fz_context* c) {
+                if (pdf_xref_entry* x = pdf_get_xref_entry(c, doc, num)) {
+                    x->type = 'f';
+                    x->ofs = 0;
+                    x->stm_ofs = 0;
+                }
+            });
+        }
+    }
+}
+
+// A name of no characters: MuPDF's compact writer joins it to a number or keyword that follows
+// ("/ 1" comes out as "/1"), its pretty writer keeps them apart.
+bool isEmptyName(fz_context* ctx, pdf_obj* obj)
+{
+    return pdf_is_name(ctx, obj) && !pdf_is_indirect(ctx, obj) && !*pdf_to_name(ctx, obj);
+}
+
+// Walks every object in memory and tells whether any name in them is empty. With
+// `matchGenerations`, references whose generation is not the one their object is written with
+// are made to match: MuPDF resolves them by number alone, stricter readers (qpdf) read null.
+bool scanObjects(pdf_document* doc, bool matchGenerations)
+{
+    struct Item {
+        pdf_obj* value = nullptr;
+        bool emptyName = false;
+        bool container = false;
+        int fixedGen = -1;  // the generation the reference is given, -1 when it is right
+    };
+    std::vector<pdf_obj*> stack;
+    std::unordered_set<pdf_obj*> seen;
+    const int n = guarded([&](fz_context* c) { return pdf_xref_len(c, doc); });
+    const auto containerOf = [](fz_context* c, pdf_obj* obj) -> pdf_obj* {
+        return !pdf_is_indirect(c, obj) && (pdf_is_dict(c, obj) || pdf_is_array(c, obj)) ? obj
+                                                                                         : nullptr;
+    };
+    for (int num = 1; num < n; ++num) {
+        if (pdf_obj* obj = guarded([&](fz_context* c) {
+                pdf_xref_entry* e = pdf_get_xref_entry(c, doc, num);
+                return e ? containerOf(c, e->obj) : nullptr;
+            }))
+            stack.push_back(obj);
+    }
+    if (pdf_obj* trailer =
+            guarded([&](fz_context* c) { return containerOf(c, pdf_trailer(c, doc)); }))
+        stack.push_back(trailer);
+    bool emptyName = false;
+    while (!stack.empty()) {
+        pdf_obj* container = stack.back();
+        stack.pop_back();
+        if (!seen.insert(container).second)
+            continue;
+        const bool dict = guarded([&](fz_context* c) { return pdf_is_dict(c, container) != 0; });
+        const int len = guarded([&](fz_context* c) {
+            return dict ? pdf_dict_len(c, container) : pdf_array_len(c, container);
+        });
+        for (int i = 0; i < len; ++i) {
+            const Item item = guarded([&](fz_context* c) {
+                Item it;
+                it.value =
+                    dict ? pdf_dict_get_val(c, container, i) : pdf_array_get(c, container, i);
+                it.emptyName = (dict && isEmptyName(c, pdf_dict_get_key(c, container, i))) ||
+                    isEmptyName(c, it.value);
+                it.container = containerOf(c, it.value) != nullptr;
+                if (matchGenerations && pdf_is_indirect(c, it.value)) {
+                    const int num = pdf_to_num(c, it.value);
+                    pdf_xref_entry* e =
+                        num > 0 && num < n ? pdf_get_xref_entry(c, doc, num) : nullptr;
+                    // Objects from object streams are written with generation 0.
+                    const int gen = !e ? -1 : e->type == 'n' ? e->gen : e->type == 'o' ? 0 : -1;
+                    if (gen >= 0 && gen != pdf_to_gen(c, it.value))
+                        it.fixedGen = gen;
+                }
+                return it;
+            });
+            emptyName = emptyName || item.emptyName;
+            if (item.container)
+                stack.push_back(item.value);
+            if (item.fixedGen >= 0)
+                guarded([&](fz_context* c) {
+                    pdf_obj* ref =
+                        pdf_new_indirect(c, doc, pdf_to_num(c, item.value), item.fixedGen);
+                    if (dict)
+                        pdf_dict_put_drop(c, container, pdf_dict_get_key(c, container, i), ref);
+                    else
+                        pdf_array_put_drop(c, container, i, ref);
+                });
+        }
+    }
+    return emptyName;
+}
+
+// Throws when the document has no catalog: MuPDF would write a file whose /Root is missing.
+void requireCatalog(pdf_document* doc)
+{
+    const bool has = guarded([&](fz_context* c) {
+        return pdf_is_dict(c, pdf_dict_get(c, pdf_trailer(c, doc), PDF_NAME(Root))) != 0;
+    });
+    if (!has)
+        throw PdfError(Status::Damaged,
+            std::string("the document has lost its catalog to damage and cannot be saved"));
+}
+
 // A pdf_document owned here.
 struct OwnedDocument {
     pdf_document* doc = nullptr;
@@ -231,8 +361,9 @@ bool sameStorage(fz_context* ctx, pdf_obj* ours, pdf_document* fresh, int num, i
 // Makes the open document read from `bytes`, a file MuPDF wrote from it (same object numbers):
 // objects in memory stay where they are, so handles to them stay valid; everything else,
 // the encryption included, comes from the new bytes. `password` unlocks them. Throws PdfError
-// and leaves the document as it was when the bytes cannot be read.
-void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& password)
+// and leaves the document as it was when the bytes cannot be read or do not hold `pages`
+// pages.
+void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& password, int pages)
 {
     fz_context* ctx = Context::ctx();
     pdf_document* doc = core.doc;
@@ -252,7 +383,12 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
         return pdf_authenticate_password(c, other, pw.constData()) != 0;
     });
     if (!usable)
-        throw PdfError(Status::Failed, std::string("the written file does not read back"));
+        throw PdfError(Status::Damaged, std::string("the written file does not read back"));
+    requireCatalog(other);
+    const int written = detail::pageCountOf(other);
+    if (written != pages)
+        throw PdfError(Status::Damaged,
+            QStringLiteral("the written file has %1 pages instead of %2").arg(written).arg(pages));
 
     const int ourLen = guarded([&](fz_context* c) { return pdf_xref_len(c, doc); });
     const int theirLen = guarded([&](fz_context* c) { return pdf_xref_len(c, other); });
@@ -374,29 +510,6 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
     }
 }
 
-// A repaired document can list objects that cannot be read (an object-stream entry pointing at
-// a stream that does not hold it): they are dropped so that the rest can be written.
-void dropUnreadableObjects(pdf_document* doc)
-{
-    const int n = guarded([&](fz_context* c) { return pdf_xref_len(c, doc); });
-    for (int num = 1; num < n; ++num) {
-        const bool ok = tryGuarded([&](fz_context* c) {
-            pdf_xref_entry* e = pdf_get_xref_entry(c, doc, num);
-            if (e && (e->type == 'n' || e->type == 'o'))
-                pdf_cache_object(c, doc, num);
-        });
-        if (ok)
-            continue;
-        tryGuarded([&](fz_context* c) {
-            if (pdf_xref_entry* e = pdf_get_xref_entry(c, doc, num)) {
-                e->type = 'f';
-                e->ofs = 0;
-                e->stm_ofs = 0;
-            }
-        });
-    }
-}
-
 // The trailer's /ID as two strings: an ID of one or three elements (or none) made the
 // encryption key differ from what a reader derives.
 void normaliseId(pdf_document* doc)
@@ -438,17 +551,24 @@ void normaliseId(pdf_document* doc)
 
 namespace {
 
+// What the object-stream pass needs of the MuPDF part of a save.
+struct Written {
+    QByteArray qpdfPassword;  // keeps or applies the encryption
+    QString password;         // unlocks the written file
+    int pages = 0;            // the pages the document had when the save began
+};
+
 // The MuPDF part of a save, with the document locked; the document then reads from what MuPDF
-// wrote. `qpdfPassword` receives the password that the object-stream pass needs to keep or
-// apply the encryption.
-QByteArray serialise(const Document& document, const SaveOptions& options, QByteArray* qpdfPassword,
-    SaveReport* report)
+// wrote, which is checked to read back with every page first.
+QByteArray serialise(
+    const Document& document, const SaveOptions& options, Written* written, SaveReport* report)
 {
     DocLock l(detail::coreOf(document));
     pdf_document* doc = l.doc();
     fz_context* ctx = Context::ctx();
     if (document.needsPassword())
         throw PdfError(Status::NeedsPassword, std::string("the document is locked"));
+    written->pages = detail::pageCountOf(doc);
     bool incremental = options.incremental;
     if (incremental) {
         if (options.encryption != Encryption::Keep)
@@ -493,15 +613,18 @@ QByteArray serialise(const Document& document, const SaveOptions& options, QByte
         throw PdfError(
             Status::InvalidArgument, std::string("the password of the document is not known"));
     if (keepsEncryption && l.core().password)
-        *qpdfPassword = l.core().password->toUtf8();
+        written->qpdfPassword = l.core().password->toUtf8();
     else if (encrypting)
-        *qpdfPassword = QByteArray(opts.opwd_utf8[0] ? opts.opwd_utf8 : opts.upwd_utf8);
+        written->qpdfPassword = QByteArray(opts.opwd_utf8[0] ? opts.opwd_utf8 : opts.upwd_utf8);
+    written->password = password;
     if (!incremental) {
         if (encrypting || keepsEncryption)
             normaliseId(doc);
-        if (pdf_was_repaired(ctx, doc))
-            dropUnreadableObjects(doc);
+        loadEveryObject(doc);
     }
+    requireCatalog(doc);
+    // An append writes only objects that were changed, and those are in memory.
+    opts.do_pretty = scanObjects(doc, !incremental) ? 1 : 0;
 
     QByteArray bytes;
     if (incremental) {
@@ -520,14 +643,36 @@ QByteArray serialise(const Document& document, const SaveOptions& options, QByte
         const size_t len = fz_buffer_storage(ctx, buf, &data);
         bytes = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(len));
     }
-    // qpdf renumbers the objects it writes: an append to its file would not match it.
+    // A file that does not read back with every page is not handed out; the document keeps
+    // reading from where it did.
     try {
-        rebase(l.core(), bytes, password);
-        l.core().appendable = !options.objectStreams;
-    } catch (const PdfError&) {
-        l.core().appendable = false;  // the document keeps reading from where it did
+        rebase(l.core(), bytes, password, written->pages);
+    } catch (const PdfError& e) {
+        if (e.code() == Status::OutOfMemory)
+            throw;
+        throw PdfError(
+            Status::Damaged, QStringLiteral("the document cannot be saved: %1").arg(e.message()));
     }
+    // qpdf renumbers the objects it writes: an append to its file would not match it.
+    l.core().appendable = !options.objectStreams;
     return bytes;
+}
+
+// Whether `bytes` open unrepaired, with `password`, and hold `pages` pages.
+bool readsBack(const QByteArray& bytes, const QString& password, int pages)
+{
+    OpenResult r = Document::openMemory(bytes, password);
+    if (!r.ok())
+        return false;
+    try {
+        const bool sound = !r.document.wasRepaired() && r.document.pageCount() == pages;
+        r.document.close();
+        return sound;
+    } catch (const PdfError& e) {
+        if (e.code() == Status::OutOfMemory)
+            throw;
+        return false;
+    }
 }
 
 }  // namespace
@@ -535,14 +680,28 @@ QByteArray serialise(const Document& document, const SaveOptions& options, QByte
 QByteArray saveToMemory(const Document& document, const SaveOptions& options, SaveReport* report)
 {
     step(options, 0);
-    QByteArray qpdfPassword;
+    Written written;
     if (report)
         *report = SaveReport {};
-    QByteArray result = serialise(document, options, &qpdfPassword, report);
+    QByteArray result = serialise(document, options, &written, report);
     step(options, 50);
     if (options.incremental || !options.objectStreams)
         return result;
-    return withObjectStreams(result, qpdfPassword, options);
+    // qpdf reads strictly: where it loses what MuPDF's own file keeps, that file is the result
+    // (without object streams), and the document, which reads from it, can append to it again.
+    try {
+        QByteArray packed = withObjectStreams(result, written.qpdfPassword, options);
+        if (readsBack(packed, written.password, written.pages))
+            return packed;
+    } catch (const PdfError& e) {
+        if (e.code() == Status::Aborted || e.code() == Status::OutOfMemory)
+            throw;
+    }
+    {
+        DocLock l(detail::coreOf(document));
+        l.core().appendable = true;
+    }
+    return result;
 }
 
 void saveToFile(

@@ -21,8 +21,10 @@ enum class Encryption {
 };
 
 struct SaveOptions {
-    bool incremental = false;     // append the changes to the original bytes
-    bool objectStreams = false;   // full save only: object streams and a cross-reference stream
+    bool incremental = false;  // append the changes to the original bytes
+    // Full save only: object streams and a cross-reference stream, written by qpdf from MuPDF's
+    // file; when qpdf reads that file with other pages than MuPDF, MuPDF's file is the result.
+    bool objectStreams = false;
     bool compress = true;         // Flate-compress streams stored uncompressed
     bool garbageCollect = false;  // full save only: drop unreachable objects and renumber
     Encryption encryption = Encryption::Keep;
@@ -51,7 +53,9 @@ struct SaveReport {
 // Throws PdfError: Aborted when the progress callback stops the save, InvalidArgument for
 // impossible combinations (incremental with a change of encryption or with object streams,
 // incremental of a document that has no original bytes), FileError when the file cannot be
-// written, Failed otherwise.
+// written, Damaged when what would be written does not read back with every page the document
+// has (a document that lost its catalog to damage, or one whose objects MuPDF can only read as
+// different pages), Failed otherwise. A save never hands out a file that does not reopen.
 QByteArray saveToMemory(
     const Document& document, const SaveOptions& options = {}, SaveReport* report = nullptr);
 // Writes atomically: the file is replaced only once the whole output is ready.

@@ -378,6 +378,45 @@ TEST_F(SaveTest, IncrementalSavesKeepTheOriginalBytes)
     }
 }
 
+TEST_F(SaveTest, IncrementalSaveWrittenInFullIsSaidOnce)
+{
+    // A sound file takes the update as an append, unannounced.
+    const QString sound = write(QStringLiteral("sound.pdf"), MiniPdf::withPages(2).bytes());
+    CPE_Document* plain = open(sound);
+    ASSERT_TRUE(plain);
+    plain->GetFacade()->SetSaveFlags(kSaveIncremental);
+    qx::pdfcore::setInfoText(*plain->GetDocument(), "Subject", QStringLiteral("a"));
+    ASSERT_TRUE(plain->SaveInPlace(nullptr, 0, 1));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    docs.clear();
+
+    // A file MuPDF had to repair (its cross-reference table is not where startxref says) is
+    // written in full; so is the next update after a copy with object streams, unannounced.
+    QByteArray damaged = MiniPdf::withPages(2).bytes();
+    const qsizetype at = damaged.lastIndexOf("startxref\n") + 10;
+    damaged.replace(at, damaged.indexOf('\n', at) - at, "99999");
+    const QString path = write(QStringLiteral("damaged.pdf"), damaged);
+    CPE_Document* doc = open(path);
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(doc->GetDocument()->wasRepaired());
+    doc->GetFacade()->SetSaveFlags(kSaveIncremental);
+    qx::pdfcore::setInfoText(*doc->GetDocument(), "Subject", QStringLiteral("first"));
+    ASSERT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
+    expectSound(path, 2);
+    const QString told =
+        ProgramText(62405).replace(QLatin1String("%s"), QDir::toNativeSeparators(path));
+    EXPECT_EQ(messages(), QStringList {told});
+
+    doc->SaveCopyTo(dir.filePath(QStringLiteral("copy.pdf")), 1, 0);
+    ASSERT_FALSE(qx::pdfcore::canAppendIncrementally(*doc->GetDocument()));
+    qx::pdfcore::setInfoText(*doc->GetDocument(), "Subject", QStringLiteral("second"));
+    ASSERT_TRUE(doc->SaveInPlace(nullptr, 0, 1));
+    expectSound(path, 2);
+    EXPECT_EQ(messages(), QStringList {told});
+    qx::pdfcore::OpenResult back = Document::openMemory(readAll(path));
+    EXPECT_EQ(qx::pdfcore::infoText(back.document, "Subject"), QStringLiteral("second"));
+}
+
 // A handler that took the document over.
 class RecordingProvider : public IInner_ContentProvider {
 public:
