@@ -2,6 +2,8 @@
 
 #include "annot/annot.h"
 #include "annot/date_time.h"
+#include "host/app.h"
+#include "host/tool.h"
 #include "view/page_view.h"
 
 #include <QDate>
@@ -342,4 +344,45 @@ void ScreenRectToPageRect(IPDE_PageView* pageView, int left, int top, int right,
     out->y1 = t;
     out->x1 = l + float(right - left) / dpiX / scale;
     out->y0 = t - float(bottom - top) / dpiY / scale;
+}
+
+// The markup module's note filter, hover-hint memory and shown set come with that module; until
+// it exists these calls answer their neutral values.
+BOOL CanShowNote(CPDE_Annot* annot)
+{
+    (void)annot;
+    return 0;
+}
+
+IPDE_Module* SetHoverHintAnnot(IPDE_App* app, CPDE_Annot* annot)
+{
+    (void)app;
+    (void)annot;
+    return nullptr;
+}
+
+int ShowHoverHintAtCursor(IPDE_App* app)
+{
+    (void)app;
+    return 0;
+}
+
+void CloseHoverHint(IPDE_App* app)
+{
+    (void)app;
+}
+
+void AddAnnotToShownSet(IPDE_App* app, CPDE_Annot* annot)
+{
+    (void)app;
+    (void)annot;
+}
+
+BOOL IsNotMagnifierTool(IPDE_App* app)
+{
+    IPDE_Tool* tool = app ? app->GetCurrentTool() : nullptr;
+    if (!tool)
+        return 1;
+    const QByteArray name = tool->GetName();
+    return name != "Magnifier Tool" && name != "Loupe Tool" ? 1 : 0;
 }

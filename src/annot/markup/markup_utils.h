@@ -63,3 +63,16 @@ void PageRectToScreenRect(IPDE_PageView* pageView, float left, float right, floa
     qx::pdfcore::IntRect* out, float scale, float dpiX = 0, float dpiY = 0);
 void ScreenRectToPageRect(IPDE_PageView* pageView, int left, int top, int right, int bottom,
     qx::pdfcore::Rect* out, float scale, float dpiX = 0, float dpiY = 0);
+
+class CPDE_Annot;
+class CReader_Annot;
+class IPDE_Module;
+
+// Calls into the "MarkupAnnot" module; without the module they answer 0 or null and do nothing.
+BOOL CanShowNote(CPDE_Annot* annot);
+IPDE_Module* SetHoverHintAnnot(IPDE_App* app, CPDE_Annot* annot);
+int ShowHoverHintAtCursor(IPDE_App* app);
+void CloseHoverHint(IPDE_App* app);
+void AddAnnotToShownSet(IPDE_App* app, CPDE_Annot* annot);
+// 1 without a current tool or when it is neither "Magnifier Tool" nor "Loupe Tool".
+BOOL IsNotMagnifierTool(IPDE_App* app);

@@ -4,6 +4,7 @@
 
 #include "annot/date_time.h"
 #include "annot/markup/markup_utils.h"
+#include "host/tool.h"
 #include "view/page_view.h"
 
 #include <QLocale>
@@ -198,6 +199,32 @@ TEST_F(MarkupUtilsDocTest, TypeDisplayNames)
         if (intent)
             dict.set("IT", Object::name(intent));
         EXPECT_EQ(GetAnnotTypeDisplayName(dict), QString::fromLatin1(want)) << subtype;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class NamedTool : public IPDE_Tool {
+public:
+    explicit NamedTool(QByteArray name)
+        : name(std::move(name))
+    {}
+    QByteArray GetName() override { return name; }
+    QByteArray name;
+};
+
+TEST_F(MarkupUtilsDocTest, MagnifierToolsAreTold)
+{
+    EXPECT_EQ(IsNotMagnifierTool(app.get()), 1);
+    static NamedTool loupe("Loupe Tool");
+    static NamedTool hand("Hand Tool");
+    for (auto& [tool, want] : {std::pair {&loupe, 0}, {&hand, 1}}) {
+        app->RegisterTool(tool);
+        app->SetCurrentTool(tool, 0, 0);
+        EXPECT_EQ(IsNotMagnifierTool(app.get()), want) << tool->name.constData();
+        app->SetCurrentTool(nullptr, 0, 0);
     }
 }
 
