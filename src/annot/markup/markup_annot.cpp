@@ -44,6 +44,26 @@ QByteArray bytesOf(const Object& value)
     return value.isName() ? QByteArray::fromStdString(value.toName()) : value.toBytes();
 }
 
+// A string or name entry as bytes; 0 and `out` unchanged without one.
+BOOL readBytes(const Object& dict, const char* key, QByteArray* out)
+{
+    const Object value = dict.get(key);
+    if (!value.isString() && !value.isName())
+        return 0;
+    if (out)
+        *out = bytesOf(value);
+    return 1;
+}
+
+// [red green blue] of a COLORREF, each byte divided by 255.
+Object colorArray(const Document& document, COLORREF color)
+{
+    Object c = Object::newArray(document, 3);
+    for (int shift : {0, 8, 16})
+        c.append(Object::real(((color >> shift) & 0xff) / 255.0));
+    return c;
+}
+
 // The account's login name; empty when it cannot be had.
 QString userLoginName()
 {
@@ -733,12 +753,8 @@ void CPDE_MarkupAnnot::SetColor(COLORREF color, BOOL remove)
         dict.remove("C");
         return;
     }
-    if (Document* doc = pdfDocument()) {
-        Object c = Object::newArray(*doc, 3);
-        for (int shift : {0, 8, 16})
-            c.append(Object::real(((color >> shift) & 0xff) / 255.0));
-        dict.set("C", c);
-    }
+    if (Document* doc = pdfDocument())
+        dict.set("C", colorArray(*doc, color));
 }
 
 BOOL CPDE_MarkupAnnot::GetColor(COLORREF* out)
@@ -781,12 +797,8 @@ void CPDE_MarkupAnnot::SetInteriorColor(COLORREF color, int remove)
         dict.remove("IC");
         return;
     }
-    if (Document* doc = pdfDocument()) {
-        Object c = Object::newArray(*doc, 3);
-        for (int shift : {0, 8, 16})
-            c.append(Object::real(((color >> shift) & 0xff) / 255.0));
-        dict.set("IC", c);
-    }
+    if (Document* doc = pdfDocument())
+        dict.set("IC", colorArray(*doc, color));
 }
 
 BOOL CPDE_MarkupAnnot::GetInteriorColor(COLORREF* out, BOOL* noFill)
@@ -835,12 +847,7 @@ void CPDE_MarkupAnnot::SetName(const QByteArray& name)
 
 BOOL CPDE_MarkupAnnot::GetName(QByteArray* out)
 {
-    const Object value = GetAnnotDict().get("NM");
-    if (!value.isString())
-        return 0;
-    if (out)
-        *out = value.toBytes();
-    return 1;
+    return readBytes(GetAnnotDict(), "NM", out);
 }
 
 void CPDE_MarkupAnnot::SetState(const QByteArray& state)
@@ -850,12 +857,7 @@ void CPDE_MarkupAnnot::SetState(const QByteArray& state)
 
 BOOL CPDE_MarkupAnnot::GetState(QByteArray* out)
 {
-    const Object value = GetAnnotDict().get("State");
-    if (!value.isString() && !value.isName())
-        return 0;
-    if (out)
-        *out = bytesOf(value);
-    return 1;
+    return readBytes(GetAnnotDict(), "State", out);
 }
 
 void CPDE_MarkupAnnot::SetStateModel(const QByteArray& model)
@@ -865,12 +867,7 @@ void CPDE_MarkupAnnot::SetStateModel(const QByteArray& model)
 
 BOOL CPDE_MarkupAnnot::GetStateModel(QByteArray* out)
 {
-    const Object value = GetAnnotDict().get("StateModel");
-    if (!value.isString() && !value.isName())
-        return 0;
-    if (out)
-        *out = bytesOf(value);
-    return 1;
+    return readBytes(GetAnnotDict(), "StateModel", out);
 }
 
 // ---- Pop-up, hover hint, shown flag ----
@@ -1371,34 +1368,33 @@ CPDE_MarkupAnnot* CPDE_MarkupAnnot::GetLatestState(
     return nullptr;
 }
 
-int CPDE_MarkupAnnot::CountStateChain(const QByteArray& model)
+CPDE_MarkupAnnot* CPDE_MarkupAnnot::walkStateChain(const QByteArray& model, int n, int* count)
 {
-    int count = 0;
+    int found = 0;
     std::vector<CPDE_MarkupAnnot*> seen;
     for (CPDE_MarkupAnnot* s = GetLatestState(model, {}); s; s = s->GetLatestState(model, {})) {
         if (std::find(seen.begin(), seen.end(), s) != seen.end())
-            break;
+            break;  // a cycle of links
         seen.push_back(s);
         QByteArray m;
-        if (s->GetStateModel(&m) && m == model)
-            ++count;
+        if (s->GetStateModel(&m) && m == model && ++found == n)
+            return s;
     }
+    if (count)
+        *count = found;
+    return nullptr;
+}
+
+int CPDE_MarkupAnnot::CountStateChain(const QByteArray& model)
+{
+    int count = 0;
+    walkStateChain(model, 0, &count);
     return count;
 }
 
 CPDE_MarkupAnnot* CPDE_MarkupAnnot::GetStateInChain(const QByteArray& model, int n)
 {
-    int count = 0;
-    std::vector<CPDE_MarkupAnnot*> seen;
-    for (CPDE_MarkupAnnot* s = GetLatestState(model, {}); s; s = s->GetLatestState(model, {})) {
-        if (std::find(seen.begin(), seen.end(), s) != seen.end())
-            break;
-        seen.push_back(s);
-        QByteArray m;
-        if (s->GetStateModel(&m) && m == model && ++count == n)
-            return s;
-    }
-    return nullptr;
+    return n > 0 ? walkStateChain(model, n, nullptr) : nullptr;
 }
 
 QByteArray CPDE_MarkupAnnot::GetCurrentStateName(const QByteArray& model)

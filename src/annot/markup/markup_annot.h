@@ -209,6 +209,8 @@ protected:
     CPDE_MarkupAnnot* findMarkup(const Object& dict);
 
 private:
+    // The n-th state of the model's chain (null past its end, the length in `count`).
+    CPDE_MarkupAnnot* walkStateChain(const QByteArray& model, int n, int* count);
     static int countList(PDE_AnnotNode* head);
     static CPDE_Annot* listAt(PDE_AnnotNode* head, int index);
     static void clearList(PDE_AnnotNode*& head);

@@ -1,6 +1,6 @@
 // The markup annotation object on comments of real documents opened through the document model:
 // readers, setters, relations and review states, kept through a save.
-#include "../annot_fixture.h"
+#include "markup_fixture.h"
 
 #include "annot/date_time.h"
 #include "annot/markup/markup_annot.h"
@@ -13,17 +13,6 @@
 namespace {
 
 using namespace qx::annot::test;
-
-// Makes markup annotation objects for its subtype.
-class MarkupHandler : public TestHandler {
-public:
-    using TestHandler::TestHandler;
-    CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* core, IPDE_PEPage* page) override
-    {
-        ++created;
-        return new CPDE_MarkupAnnot(core, page);
-    }
-};
 
 class MarkupAnnotTest : public AnnotTestBase {
 protected:

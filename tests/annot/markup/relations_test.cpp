@@ -1,5 +1,5 @@
 // Replies, groups and review states of comments, built from in-reply-to links of real documents.
-#include "../annot_fixture.h"
+#include "markup_fixture.h"
 
 #include "annot/markup/markup_annot.h"
 #include "host/pe_document.h"
@@ -7,15 +7,6 @@
 namespace {
 
 using namespace qx::annot::test;
-
-class MarkupHandler : public TestHandler {
-public:
-    using TestHandler::TestHandler;
-    CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* core, IPDE_PEPage* page) override
-    {
-        return new CPDE_MarkupAnnot(core, page);
-    }
-};
 
 class RelationsTest : public AnnotTestBase {
 protected:
