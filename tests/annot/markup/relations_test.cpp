@@ -170,10 +170,11 @@ TEST_F(RelationsTest, GroupsAreJoinedOnlyByIndirectDictionaries)
     auto* a = dynamic_cast<CPDE_MarkupAnnot*>(annot(0));
     auto* b = dynamic_cast<CPDE_MarkupAnnot*>(annot(1));
     ASSERT_TRUE(a && b);
-    if (!a->GetAnnotDict().isIndirect()) {
-        b->JoinGroup(a);
-        EXPECT_FALSE(b->GetAnnotDict().contains("RT"));
-    }
+    // Dictionaries written inline in /Annots are direct: no reference can name them.
+    ASSERT_FALSE(a->GetAnnotDict().isIndirect());
+    b->JoinGroup(a);
+    EXPECT_FALSE(b->GetAnnotDict().contains("RT"));
+    EXPECT_FALSE(b->GetAnnotDict().contains("IRT"));
 }
 
 TEST_F(RelationsTest, ReviewStatesChainAndMarksToggle)
