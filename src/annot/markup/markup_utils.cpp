@@ -1,0 +1,388 @@
+#include "annot/markup/markup_utils.h"
+
+#include "annot/annot.h"
+#include "annot/date_time.h"
+#include "host/app.h"
+#include "host/tool.h"
+#include "view/page_view.h"
+
+#include <QDate>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScreen>
+#include <QTime>
+
+#include <algorithm>
+#include <cstdlib>
+
+using qx::pdfcore::Document;
+using qx::pdfcore::Object;
+
+QByteArray MakeResourceName(
+    const Object& resources, const QByteArray& category, int minLength, const QByteArray& base)
+{
+    QByteArray b = base;
+    if (b.isEmpty()) {
+        if (category == "Font")
+            b = "ZiTi";
+        else if (category == "ExtGState")
+            b = "GS";
+        else if (category == "ColorSpace")
+            b = "CS";
+        else
+            b = "Res";
+    }
+    QByteArray name;
+    if (minLength > 0) {
+        name = b.left(minLength);
+        for (int i = int(name.size()); i < minLength; ++i)
+            name += char('0' + i % 10);
+    } else {
+        name = b;
+    }
+    const Object entries =
+        resources.isDictionary() ? resources.get(category.toStdString()) : Object();
+    if (!entries.isDictionary())
+        return name;
+    int i = int(name.size());
+    while (entries.contains(name.toStdString())) {
+        if (i < b.size()) {
+            name += b[i];
+            i += 2;
+        } else {
+            name += char('0' + i % 10);
+            i += 1;
+        }
+    }
+    return name;
+}
+
+void SplitFontStyle(const QString& name, QString* face, bool* bold, bool* italic)
+{
+    struct Suffix {
+        const char* text;
+        bool bold;
+        bool italic;
+    };
+    // Longer suffixes first, so ",BoldItalic" is not taken for ",Italic".
+    static const Suffix suffixes[] = {{"-bolditalic", true, true}, {",bolditalic", true, true},
+        {"-boldoblique", true, true}, {"-bold", true, false}, {",bold", true, false},
+        {"-italic", false, true}, {",italic", false, true}, {"-oblique", false, true}};
+    QString f = name;
+    bool b = false;
+    bool it = false;
+    for (const Suffix& s : suffixes) {
+        const QString suffix = QString::fromLatin1(s.text);
+        if (name.endsWith(suffix, Qt::CaseInsensitive)) {
+            f = name.left(name.size() - suffix.size());
+            b = s.bold;
+            it = s.italic;
+            break;
+        }
+    }
+    if (f == QLatin1String("Times") || f == QLatin1String("Times-Roman"))
+        f = QStringLiteral("Times Roman");
+    if (face)
+        *face = f;
+    if (bold)
+        *bold = b;
+    if (italic)
+        *italic = it;
+}
+
+Object CreateStandardFont(const Document& document, const QByteArray& name)
+{
+    Object font = Object::newDictionary(document);
+    font.set("Type", Object::name("Font"));
+    font.set("Subtype", Object::name("Type1"));
+    font.set("BaseFont", Object::name(name.toStdString()));
+    if (name != "ZapfDingbats")
+        font.set("Encoding", Object::name("WinAnsiEncoding"));
+    SetFxTag(font);
+    return Object::addIndirect(document, font);
+}
+
+BOOL IsFxTaggedFont(const Object& font)
+{
+    return font.isDictionary() && font.get("FxTag").toInt() == 1 ? 1 : 0;
+}
+
+void SetFxTag(Object font)
+{
+    if (font.isDictionary())
+        font.set("FxTag", Object::integer(1));
+}
+
+Object FindResourcesDict(const Object& form)
+{
+    Object node = form;
+    for (int depth = 0; depth < 64 && node.isDictionary(); ++depth) {
+        const Object resources = node.get("Resources");
+        if (resources.isDictionary())
+            return resources;
+        node = node.get("Parent");
+    }
+    return {};
+}
+
+BOOL FindFontResourceName(const Object& form, const Object& font, QByteArray* name)
+{
+    const Object fonts = FindResourcesDict(form).get("Font");
+    if (!fonts.isDictionary() || !font.isDictionary())
+        return 0;
+    for (const std::string& key : fonts.keys()) {
+        const Object entry = fonts.get(key);
+        if (!entry.isDictionary() || !entry.get("Type").isName("Font"))
+            continue;
+        const bool same = entry == font ||
+            (entry.isIndirect() && font.isIndirect() &&
+                entry.objectNumber() == font.objectNumber()) ||
+            entry.resolved() == font.resolved();
+        if (same) {
+            if (name)
+                *name = QByteArray::fromStdString(key);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void AddFontResource(Object form, const Object& font, QByteArray* name)
+{
+    if (!form.isDictionary() || !font.isDictionary())
+        return;
+    if (FindFontResourceName(form, font, name))
+        return;
+    const Document document = form.document();
+    Object resources = FindResourcesDict(form);
+    if (!resources.isDictionary()) {
+        resources = Object::newDictionary(document);
+        form.set("Resources", resources);
+    }
+    Object fonts = resources.get("Font");
+    if (!fonts.isDictionary()) {
+        fonts = Object::newDictionary(document);
+        resources.set("Font", fonts);
+    }
+    const QByteArray key = MakeResourceName(resources, "Font", 4, name ? *name : QByteArray());
+    fonts.set(key.toStdString(), font.isIndirect() ? font : Object::addIndirect(document, font));
+    if (name)
+        *name = key;
+}
+
+BOOL FindTaggedFontResource(const Object& form, const QString& face, Object* font, QByteArray* name)
+{
+    auto squeeze = [](QString s) {
+        s.remove(QLatin1Char(' '));
+        s.remove(QLatin1Char('-'));
+        return s;
+    };
+    const QString wanted = squeeze(face);
+    const Object fonts = FindResourcesDict(form).get("Font");
+    if (!fonts.isDictionary())
+        return 0;
+    for (const std::string& key : fonts.keys()) {
+        const Object entry = fonts.get(key);
+        if (!entry.isDictionary() || !entry.get("Type").isName("Font"))
+            continue;
+        if (font)
+            *font = entry;
+        if (IsFxTaggedFont(entry) &&
+            squeeze(QString::fromStdString(entry.get("BaseFont").toName())) == wanted) {
+            if (name)
+                *name = QByteArray::fromStdString(key);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// One table for making and recognising the presets.
+struct DashPreset {
+    int count;
+    PDE_DashPair pairs[2];
+};
+constexpr DashPreset kDashPresets[] = {
+    {1, {{2, 2}, {}}},
+    {1, {{3, 3}, {}}},
+    {1, {{4, 4}, {}}},
+    {2, {{4, 3}, {2, 3}}},
+    {2, {{4, 3}, {16, 3}}},
+    {2, {{8, 4}, {4, 4}}},
+};
+
+}  // namespace
+
+CPDE_MarkupAnnotDashPattern& MakeDashPreset(CPDE_MarkupAnnotDashPattern& out, int preset)
+{
+    preset = std::clamp(preset, 1, 6);
+    const DashPreset& p = kDashPresets[preset - 1];
+    out.SetCount(p.count);
+    if (out.m_pEntries)
+        for (int i = 0; i < p.count; ++i)
+            out.m_pEntries[i] = p.pairs[i];
+    out.m_nPhase = 0;
+    return out;
+}
+
+int GetDashPresetNumber(const CPDE_MarkupAnnotDashPattern& pattern)
+{
+    if (!pattern.m_pEntries)
+        return 0;
+    for (int n = 0; n < 6; ++n) {
+        const DashPreset& p = kDashPresets[n];
+        if (pattern.m_nCount != p.count)
+            continue;
+        bool same = true;
+        for (int i = 0; i < p.count; ++i)
+            same = same && pattern.m_pEntries[i].dash == p.pairs[i].dash &&
+                pattern.m_pEntries[i].gap == p.pairs[i].gap;
+        if (same)
+            return n + 1;
+    }
+    return 0;
+}
+
+QString GetAnnotTypeDisplayName(const Object& annotDict)
+{
+    const std::string subtype = annotDict.get("Subtype").toName();
+    const std::string intent = annotDict.get("IT").toName();
+    if (subtype == "Line")
+        return QString::fromLatin1(intent == "LineArrow" ? "Arrow"
+                : intent == "LineDimension"              ? "Dimension"
+                                                         : "Line");
+    if (subtype == "Polygon")
+        return QString::fromLatin1(intent == "PolygonCloud" ? "Cloudy"
+                : intent == "PolygonDimension"              ? "Area"
+                                                            : "Polygon");
+    if (subtype == "PolyLine")
+        return QString::fromLatin1(intent == "PolyLineDimension" ? "Primeter" : "Polyline");
+    static const std::pair<const char*, const char*> names[] = {{"Text", "Text"},
+        {"FreeText", "Free Text"}, {"Square", "Square"}, {"Circle", "Circle"},
+        {"Highlight", "Hilight"}, {"Underline", "Underline"}, {"Squiggly", "Squiggly"},
+        {"StrikeOut", "Strikethrough"}, {"Caret", "Caret"}, {"Ink", "Ink"},
+        {"FileAttachment", "FileAttachment"}, {"Stamp", "Stamp"}};
+    for (const auto& [key, name] : names)
+        if (subtype == key)
+            return QString::fromLatin1(name);
+    return QString::fromStdString(subtype);
+}
+
+QString FormatSystemTime(IPDE_App* app, const PDE_SystemTime& time)
+{
+    (void)app;
+    const QLocale locale = QLocale::system();
+    const QDate date(time.wYear, time.wMonth, time.wDay);
+    const QTime clock(time.wHour, time.wMinute, time.wSecond);
+    return locale.toString(date, QLocale::ShortFormat) + QLatin1Char(' ') +
+        locale.toString(clock, QLocale::ShortFormat);
+}
+
+QString FormatDateTime(IPDE_App* app, const CPDE_DateTime& date, BOOL showOffset, BOOL dateOnly)
+{
+    PDE_SystemTime st;
+    date.ToSystemTime(st);
+    QString text = FormatSystemTime(app, st);
+    if (dateOnly) {
+        const int blank = int(text.indexOf(QLatin1Char(' ')));
+        if (blank > 0)
+            text.truncate(blank);
+    } else if (showOffset) {
+        text += date.tzHour < 0 ? QStringLiteral(" -") : QStringLiteral(" +");
+        text += QStringLiteral("%1:%2")
+                    .arg(std::abs(int(date.tzHour)), 2, 10, QLatin1Char('0'))
+                    .arg(int(date.tzMinute), 2, 10, QLatin1Char('0'));
+    }
+    return text;
+}
+
+QString GetCommentDefaultAuthor(IPDE_App* app)
+{
+    return GetDefaultAuthor(app);
+}
+
+namespace {
+
+void screenDpi(float& dpiX, float& dpiY)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (dpiX <= 0)
+        dpiX = screen ? float(screen->logicalDotsPerInchX()) : 96.0f;
+    if (dpiY <= 0)
+        dpiY = screen ? float(screen->logicalDotsPerInchY()) : 96.0f;
+}
+
+}  // namespace
+
+void PageRectToScreenRect(IPDE_PageView* pageView, float left, float right, float bottom, float top,
+    qx::pdfcore::IntRect* out, float scale, float dpiX, float dpiY)
+{
+    if (!pageView || !out)
+        return;
+    screenDpi(dpiX, dpiY);
+    int x = 0;
+    int y = 0;
+    pageView->PagePointToDevice(left, top, &x, &y);
+    out->x0 = x;
+    out->y0 = y;
+    out->x1 = x + int((right - left) * scale * dpiX);
+    out->y1 = y + int((top - bottom) * scale * dpiY);
+}
+
+void ScreenRectToPageRect(IPDE_PageView* pageView, int left, int top, int right, int bottom,
+    qx::pdfcore::Rect* out, float scale, float dpiX, float dpiY)
+{
+    if (!pageView || !out || scale == 0)
+        return;
+    screenDpi(dpiX, dpiY);
+    float l = 0;
+    float t = 0;
+    pageView->DevicePointToPage(left, top, &l, &t);
+    out->x0 = l;
+    out->y1 = t;
+    out->x1 = l + float(right - left) / dpiX / scale;
+    out->y0 = t - float(bottom - top) / dpiY / scale;
+}
+
+// The markup module's note filter, hover-hint memory and shown set come with that module; until
+// it exists these calls answer their neutral values.
+BOOL CanShowNote(CPDE_Annot* annot)
+{
+    (void)annot;
+    return 0;
+}
+
+IPDE_Module* SetHoverHintAnnot(IPDE_App* app, CPDE_Annot* annot)
+{
+    (void)app;
+    (void)annot;
+    return nullptr;
+}
+
+int ShowHoverHintAtCursor(IPDE_App* app)
+{
+    (void)app;
+    return 0;
+}
+
+void CloseHoverHint(IPDE_App* app)
+{
+    (void)app;
+}
+
+void AddAnnotToShownSet(IPDE_App* app, CPDE_Annot* annot)
+{
+    (void)app;
+    (void)annot;
+}
+
+BOOL IsNotMagnifierTool(IPDE_App* app)
+{
+    IPDE_Tool* tool = app ? app->GetCurrentTool() : nullptr;
+    if (!tool)
+        return 1;
+    const QByteArray name = tool->GetName();
+    return name != "Magnifier Tool" && name != "Loupe Tool" ? 1 : 0;
+}

@@ -1,0 +1,232 @@
+// Replies, groups and review states of comments, built from in-reply-to links of real documents.
+#include "markup_fixture.h"
+
+#include "annot/markup/markup_annot.h"
+#include "host/pe_document.h"
+
+namespace {
+
+using namespace qx::annot::test;
+
+class RelationsTest : public AnnotTestBase {
+protected:
+    void SetUp() override
+    {
+        AnnotTestBase::SetUp();
+        module->RegisterAnnotHandler(&square);
+        module->RegisterAnnotHandler(&text);
+        open({pageWithAnnots(""), pageWithAnnots("")});
+    }
+
+    CPDE_MarkupAnnot* create(const QByteArray& subtype, int pageIndex = 0)
+    {
+        return dynamic_cast<CPDE_MarkupAnnot*>(
+            page(pageIndex)->CreateAnnot(subtype, qx::pdfcore::Rect {10, 10, 50, 50}));
+    }
+
+    // A child of `parent` with the given entries (names as written, e.g. {"RT", "/R"}).
+    CPDE_MarkupAnnot* child(CPDE_MarkupAnnot* parent, const QByteArray& subtype,
+        std::initializer_list<std::pair<const char*, const char*>> entries)
+    {
+        CPDE_MarkupAnnot* c = create(subtype);
+        EXPECT_NE(c, nullptr);
+        Object dict = c->GetAnnotDict();
+        dict.set("IRT", parent->GetAnnotDict());
+        for (const auto& [key, value] : entries)
+            dict.set(
+                key, value[0] == '/' ? Object::name(value + 1) : Object::string(QByteArray(value)));
+        return c;
+    }
+
+    void checkSaved()
+    {
+        const QByteArray bytes = qx::pdfcore::saveToMemory(*doc()->GetPDFDocument());
+        EXPECT_TRUE(qx::pdfcore::test::qpdfCheck(bytes).ok);
+    }
+
+    MarkupHandler square {"Square"};
+    MarkupHandler text {"Text"};
+};
+
+TEST_F(RelationsTest, RebuildSortsChildrenIntoTheThreeLists)
+{
+    CPDE_MarkupAnnot* head = create("Square");
+    ASSERT_NE(head, nullptr);
+    CPDE_MarkupAnnot* stateless = child(head, "Text", {{"RT", "/R"}, {"State", "Accepted"}});
+    CPDE_MarkupAnnot* squareReply = child(head, "Square", {{"RT", "/R"}});
+    CPDE_MarkupAnnot* member = child(head, "Text", {{"RT", "/Group"}});
+    CPDE_MarkupAnnot* reply = child(head, "Text", {});
+    CPDE_MarkupAnnot* state =
+        child(head, "Text", {{"State", "Accepted"}, {"StateModel", "Review"}});
+    CPDE_MarkupAnnot* squareMember = child(head, "Square", {{"RT", "/Group"}});
+    CPDE_MarkupAnnot* nested = child(reply, "Text", {{"RT", "/R"}});
+    RebuildAnnotRelations(head);
+
+    EXPECT_EQ(head->CountGroupMembers(), 2);
+    EXPECT_EQ(head->GetGroupMember(1), member);
+    EXPECT_EQ(head->GetGroupMember(2), squareMember);
+    EXPECT_EQ(head->GetGroupMember(3), nullptr);
+    EXPECT_EQ(head->GetGroupMember(0), nullptr);
+    EXPECT_EQ(head->CountReplies(), 1);
+    EXPECT_EQ(head->GetReply(1), reply);
+    EXPECT_EQ(reply->CountReplies(), 1);
+    EXPECT_EQ(reply->GetReply(1), nested);
+    EXPECT_EQ(head->GetLatestState("Review", {}), state);
+    EXPECT_EQ(head->GetLatestState("MigrationStatus", {}), state);
+    EXPECT_EQ(head->GetLatestState("Review", "Rejected"), nullptr);
+    EXPECT_EQ(head->GetLatestState("Marked", {}), nullptr);
+    for (CPDE_MarkupAnnot* none : {stateless, squareReply})
+        for (int i = 1; i <= 2; ++i)
+            EXPECT_NE(head->GetGroupMember(i), none);
+
+    EXPECT_TRUE(head->IsGroupHead());
+    EXPECT_TRUE(head->IsInGroup());
+    EXPECT_EQ(head->GetGroupHead(), head);
+    EXPECT_EQ(member->GetGroupHead(), head);
+    EXPECT_TRUE(member->IsSameGroup(squareMember));
+    EXPECT_FALSE(member->IsSameGroup(reply));
+    EXPECT_TRUE(reply->IsReply());
+    EXPECT_EQ(reply->GetReplyParent(), head);
+    EXPECT_FALSE(state->IsReply());
+    EXPECT_EQ(state->GetReplyParent(), nullptr);
+    EXPECT_EQ(head->RemoveFromGroup(), 0);
+    EXPECT_EQ(member->RemoveFromGroup(), 1);
+    EXPECT_FALSE(member->GetAnnotDict().contains("IRT"));
+    EXPECT_EQ(reply->RemoveFromGroup(), 0);
+    checkSaved();
+}
+
+TEST_F(RelationsTest, AnInReplyToCycleEnds)
+{
+    CPDE_MarkupAnnot* a = create("Text");
+    CPDE_MarkupAnnot* b = child(a, "Text", {});
+    a->GetAnnotDict().set("IRT", b->GetAnnotDict());
+    RebuildAnnotRelations(a);
+    EXPECT_EQ(a->CountReplies(), 1);
+    EXPECT_EQ(a->GetReply(1), b);
+    EXPECT_EQ(b->CountReplies(), 1);
+    EXPECT_EQ(b->GetReply(1), a);
+}
+
+TEST_F(RelationsTest, RepliesAreCreatedInsertedRemovedAndMoved)
+{
+    CPDE_MarkupAnnot* head = create("Square");
+    auto* first = dynamic_cast<CPDE_MarkupAnnot*>(head->CreateReply());
+    ASSERT_NE(first, nullptr);
+    Object d = first->GetAnnotDict();
+    EXPECT_TRUE(d.get("RT").isName("R"));
+    EXPECT_TRUE(d.get("IRT") == head->GetAnnotDict());
+    EXPECT_EQ(d.get("NM").toBytes().size(), 36);
+    EXPECT_TRUE(d.get("CreationDate").toBytes().startsWith("D:"));
+    EXPECT_EQ(d.get("M").toBytes(), d.get("CreationDate").toBytes());
+
+    // A reply inserted after the first stands after it in /Annots and in the list.
+    Object dict = Object::newDictionary(*doc()->GetPDFDocument());
+    dict.set("Type", Object::name("Annot"));
+    dict.set("Subtype", Object::name("Text"));
+    dict.set("Rect", first->GetAnnotDict().get("Rect"));
+    const Object ref = Object::addIndirect(*doc()->GetPDFDocument(), dict);
+    CPDE_Annot* second = head->InsertReplyDict(ref, first->GetAnnotDict());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(head->CountReplies(), 2);
+    EXPECT_EQ(head->GetReply(2), second);
+    const int firstAt = FindAnnotIndexInPage(doc()->GetPDFDocument(), 0, first->GetAnnotDict());
+    EXPECT_EQ(
+        FindAnnotIndexInPage(doc()->GetPDFDocument(), 0, second->GetAnnotDict()), firstAt + 1);
+    EXPECT_TRUE(second->GetAnnotDict().contains("NM"));
+    RebuildAnnotRelations(head);
+    EXPECT_EQ(head->CountReplies(), 2);
+    EXPECT_EQ(head->GetReply(1), first);
+
+    // A whole thread moves with its head.
+    CPDE_Annot* nested = first->CreateReply();
+    ASSERT_NE(nested, nullptr);
+    page(0)->MoveAnnotToPage(page(1), head);
+    head->MoveRelatedToPage(page(0), page(1));
+    EXPECT_EQ(head->GetPage(), page(1));
+    EXPECT_EQ(page(0)->CountAnnots(), 0);
+    EXPECT_EQ(page(1)->CountAnnots(), 4);
+    EXPECT_EQ(nested->GetPage(), page(1));
+
+    head->RemoveReply(first);
+    EXPECT_EQ(first->GetFlags(), 3);
+    EXPECT_FALSE(first->GetAnnotDict().contains("IRT"));
+    EXPECT_FALSE(first->GetAnnotDict().contains("RT"));
+    EXPECT_EQ(head->CountReplies(), 1);
+    EXPECT_EQ(head->GetReply(1), second);
+    checkSaved();
+}
+
+TEST_F(RelationsTest, GroupsAreJoinedOnlyByIndirectDictionaries)
+{
+    CPDE_MarkupAnnot* head = create("Square");
+    CPDE_MarkupAnnot* member = create("Square");
+    member->JoinGroup(head);
+    EXPECT_TRUE(member->GetAnnotDict().get("RT").isName("Group"));
+    EXPECT_EQ(member->GetGroupHead(), head);
+    closeDocument();
+    open({pageWithAnnots("<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] >> "
+                         "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] >>")});
+    auto* a = dynamic_cast<CPDE_MarkupAnnot*>(annot(0));
+    auto* b = dynamic_cast<CPDE_MarkupAnnot*>(annot(1));
+    ASSERT_TRUE(a && b);
+    // Dictionaries written inline in /Annots are direct: no reference can name them.
+    ASSERT_FALSE(a->GetAnnotDict().isIndirect());
+    b->JoinGroup(a);
+    EXPECT_FALSE(b->GetAnnotDict().contains("RT"));
+    EXPECT_FALSE(b->GetAnnotDict().contains("IRT"));
+}
+
+TEST_F(RelationsTest, ReviewStatesChainAndMarksToggle)
+{
+    CPDE_MarkupAnnot* head = create("Square");
+    CPDE_MarkupAnnot* accepted = head->SetReviewState("Review", "Accepted");
+    ASSERT_NE(accepted, nullptr);
+    CPDE_MarkupAnnot* rejected = head->SetReviewState("Review", "Rejected");
+    ASSERT_NE(rejected, nullptr);
+    EXPECT_NE(accepted, rejected);
+    EXPECT_TRUE(accepted->GetAnnotDict().get("IRT") == head->GetAnnotDict());
+    EXPECT_TRUE(rejected->GetAnnotDict().get("IRT") == accepted->GetAnnotDict());
+    EXPECT_EQ(head->CountStateChain("Review"), 2);
+    EXPECT_EQ(head->GetCurrentStateName("Review"), "Rejected");
+    EXPECT_EQ(head->GetStateInChain("Review", 1), accepted);
+    EXPECT_EQ(accepted->GetFlags(), 30);
+    QString author;
+    accepted->GetAuthor(&author);
+    EXPECT_FALSE(author.isEmpty());
+    EXPECT_EQ(accepted->GetContents(), QStringLiteral("Accepted set by ") + author);
+    COLORREF color = 1;
+    EXPECT_EQ(accepted->GetColor(&color), 1);
+    EXPECT_EQ(color, 0u);
+    EXPECT_TRUE(accepted->GetAnnotDict().contains("M"));
+
+    CPDE_MarkupAnnot* marked = head->SetReviewState("Marked", "Marked");
+    ASSERT_NE(marked, nullptr);
+    const QString markedText = marked->GetContents();
+    EXPECT_TRUE(markedText.startsWith(QStringLiteral(" set by ")));
+    EXPECT_EQ(head->SetReviewState("Marked", "Unmarked"), marked);
+    QByteArray state;
+    marked->GetState(&state);
+    EXPECT_EQ(state, "Unmarked");
+    EXPECT_EQ(marked->GetContents(), markedText);
+    EXPECT_EQ(head->CountStateChain("Marked"), 1);
+
+    CPDE_MarkupAnnot* none = head->SetReviewState("Review", "None");
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->GetContents().startsWith(QStringLiteral(" set by ")));
+    EXPECT_EQ(head->GetCurrentStateName("Review"), "None");
+    // An unknown model is not linked.
+    CPDE_MarkupAnnot* other = head->SetReviewState("Custom", "X");
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->GetAnnotDict().contains("IRT"));
+
+    // The links rebuild into the same chain; 4 state annotations and the head.
+    RebuildAnnotRelations(head);
+    EXPECT_EQ(head->CountStateChain("Review"), 3);
+    EXPECT_EQ(head->GetCurrentStateName("Review"), "None");
+    EXPECT_EQ(head->GetCurrentStateName("Marked"), "Unmarked");
+    none->UpdateReviewStateDisplay();
+    checkSaved();
+}
+
+}  // namespace
