@@ -251,17 +251,24 @@ BOOL CPDE_ActionHandlerImpl::walk(
 {
     if (!action.isDictionary())
         return 0;
-    std::vector<Object> visited;
+    // Indirect actions by number; direct ones (rare, never shared) by identity.
+    std::set<int> visitedNumbers;
+    std::vector<Object> visitedDirect;
     std::vector<Object> pending {action};
     while (!pending.empty()) {
         const Object current = pending.back();
         pending.pop_back();
         if (!current.isDictionary())
             continue;
-        if (std::any_of(visited.begin(), visited.end(),
-                [&](const Object& seen) { return sameObject(seen, current); }))
-            return 0;
-        visited.push_back(current);
+        if (current.isIndirect()) {
+            if (!visitedNumbers.insert(current.objectNumber()).second)
+                return 0;
+        } else {
+            if (std::any_of(visitedDirect.begin(), visitedDirect.end(),
+                    [&](const Object& seen) { return sameObject(seen, current); }))
+                return 0;
+            visitedDirect.push_back(current);
+        }
         if (GetActionType(current) != kActJavaScript &&
             !ExecuteAction(current, doc, view, skipGoTo))
             return 0;

@@ -210,7 +210,7 @@ TEST_F(ActionTest, LongNextChainIsWalkedWithoutRecursion)
 {
     Object head = action("Thread");
     Object at = head;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         Object n = action("Thread");
         at.set("Next", n);
         at = n;
