@@ -1,5 +1,7 @@
 #include "annot/annot_module.h"
 
+#include "annot/action_handler.h"
+
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "pdfcore/page.h"
@@ -31,6 +33,11 @@ CPDE_AnnotModule::~CPDE_AnnotModule()
         if (m_pApp->GetAnnotHandlerMgr() == m_handlerMgr.get())
             m_pApp->SetAnnotHandlerMgr(nullptr);
     }
+    if (m_actionHandler) {
+        if (m_pApp && m_pApp->GetActionHandler() == m_actionHandler)
+            m_pApp->SetActionHandler(nullptr);
+        m_actionHandler->Release();
+    }
 }
 
 BOOL CPDE_AnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
@@ -44,6 +51,8 @@ BOOL CPDE_AnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
         app->SetAnnotHandlerMgr(m_handlerMgr.get());
         app->RegisterDocViewEventHandler(m_handlerMgr.get());
         app->RegisterPOEventHandler(&m_poEvents);
+        m_actionHandler = new CPDE_ActionHandlerImpl(app);
+        app->SetActionHandler(m_actionHandler);
     }
     return 1;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class CPDE_ActionHandlerImpl;
 class IPDE_AnnotIterator;
 class IPDE_AnnotActPageHandler;
 class IPropertyBox;
@@ -128,6 +129,7 @@ public:
     QString* MakeRelativePath(QString* out, const QString& base, const QString& target) override;
 
     CPDE_AnnotHandlerMgr* GetHandlerMgr() const { return m_handlerMgr.get(); }
+    CPDE_ActionHandlerImpl* GetActionHandler() const { return m_actionHandler; }
 
 private:
     PDE_HINSTANCE m_hInstance = nullptr;
@@ -136,6 +138,7 @@ private:
     CPDE_AnnotModulePOEvents m_poEvents;
     std::array<IPDE_AnnotActPageHandler*, 3> m_actionPageHandlers {};
     std::array<std::unique_ptr<QCursor>, 12> m_hCursors;
+    CPDE_ActionHandlerImpl* m_actionHandler = nullptr;  // released with the module
 };
 
 // Creates the module and loads it.

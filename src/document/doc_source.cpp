@@ -478,8 +478,8 @@ int CPE_DocSource::RunOpenAction(IPDE_DocSourceView* view, int noNavigation)
             view->GoToPage(view->GetStartPage(), nullptr);
         CPE_AppImpl* app = CPE_AppImpl::Get();
         if (CPDE_ActionHandler* handler = app ? app->GetActionHandler() : nullptr)
-            handler->DoDocumentOpenAction(
-                open, m_facade.get(), m_facade ? m_facade->GetCurrentDocView() : nullptr);
+            handler->DoOpenAction(open, m_facade.get(),
+                m_facade ? m_facade->GetCurrentDocView() : nullptr, noNavigation ? 1 : 0);
         return 1;
     }
     if (open.isArray()) {

@@ -684,6 +684,17 @@ public:
         (void)formDataAsText;
         return 0;
     }
+    // Opens (open 1) or prints (open 0) a file that is not a PDF file for a Launch action; nonzero
+    // when the request was taken care of.
+    virtual BOOL LaunchExternalFile(
+        const QString& path, const QString& parameters, const QString& directory, BOOL open)
+    {
+        (void)path;
+        (void)parameters;
+        (void)directory;
+        (void)open;
+        return 0;
+    }
     virtual int SubmitToURL(
         const QString& address, const QByteArray& data, QByteArray& serviceName, int flags)
     {

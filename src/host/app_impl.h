@@ -397,6 +397,16 @@ public:
     CPDE_POMgr* GetPOMgr() override { return m_poMgr; }
     void SetActionHandler(CPDE_ActionHandler* h) override { m_actionHandler = h; }
     CPDE_ActionHandler* GetActionHandler() override { return m_actionHandler; }
+    // Launch actions of files that are not PDF files start nothing: taken care of.
+    BOOL LaunchExternalFile(const QString& path, const QString& parameters,
+        const QString& directory, BOOL open) override
+    {
+        (void)path;
+        (void)parameters;
+        (void)directory;
+        (void)open;
+        return 1;
+    }
     void SetSecurityHandler(IReader_SecurityHandler* h) override { m_securityHandler = h; }
     IReader_SecurityHandler* GetSecurityHandler() override { return m_securityHandler; }
     int CallSecurityHandler(void* argument) override;

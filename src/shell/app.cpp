@@ -121,6 +121,12 @@ BOOL CPE_AppHost::OpenURL(const QString& address)
     return OpenURLInBrowser(owner, address, 1, false) > 32 ? 1 : 0;
 }
 
+BOOL CPE_AppHost::ExecuteNamedCommand(const QByteArray& name)
+{
+    CPE_UIMgrImpl* ui = g_app ? g_app->UIMgr() : nullptr;
+    return ui ? ui->ExecuteMenuCommandByName(name) : 0;
+}
+
 // ---- Idle ----
 
 void SuspendIdleProcessing(qx::platform::MessageTarget* window)

@@ -375,7 +375,7 @@ int CPE_DocViewImpl::DoAction(const qx::pdfcore::Object& action)
 {
     CPE_AppImpl* app = CPE_AppImpl::Get();
     CPDE_ActionHandler* handler = app ? app->GetActionHandler() : nullptr;
-    return handler ? handler->DoDocumentAction(action, QString(), m_document, this) : 0;
+    return handler ? handler->DoViewAction(0, action, 3, m_document, this) : 0;
 }
 
 QPoint& CPE_DocViewImpl::ScrollBy(QPoint& out, int dx, int dy)

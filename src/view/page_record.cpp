@@ -112,7 +112,10 @@ void PageRecord::runPageAction(const char* key)
     if (std::string_view(key) == "C" && action.get("S").isName("URI") && owner->GetViewDocument() &&
         !owner->GetViewDocument()->sourceText.isEmpty())
         return;
-    handler->DoDocumentAction(action, QString(), owner->GetDocument(), owner->GetDocView());
+    // Page-open events run with trigger 10, page-close events with 11.
+    const std::string_view k(key);
+    const int trigger = k == "O" || k == "PV" ? 10 : 11;
+    handler->DoTriggeredAction(action, trigger, owner->GetDocument(), owner->GetDocView());
 }
 
 void PageRecord::UpdateVisibility()

@@ -78,8 +78,8 @@ public:
 // Records the page actions run (the /JS text of each action).
 class RecordingActions : public CPDE_ActionHandler {
 public:
-    int DoDocumentAction(
-        const qx::pdfcore::Object& action, const QString&, IPDE_PEDocument*, IPDE_DocView*) override
+    BOOL DoTriggeredAction(
+        const qx::pdfcore::Object& action, int, IPDE_PEDocument*, IPDE_DocView*) override
     {
         log.push_back(action.get("JS").toBytes().toStdString());
         return 1;

@@ -1,0 +1,451 @@
+// The action executor on the real document model: chain walks, named commands, remote go-to,
+// launch, URI and embedded go-to with its private extraction folder.
+#include "annot_fixture.h"
+
+#include "annot/action_handler.h"
+#include "host/pe_document.h"
+#include "ui/ui_manager.h"
+#include "view/doc_view.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace qx::annot::test;
+using qx::pdfcore::Document;
+
+// Records where it was sent.
+class RecView : public IPDE_DocView {
+public:
+    void GoToDest(const Object& dest) override { dests.push_back(int(dest.at(0).toInt(-1))); }
+    BOOL GoToView(const PDE_ViewDest& dest) override
+    {
+        views.push_back(dest);
+        return 1;
+    }
+    std::vector<int> dests;
+    std::vector<PDE_ViewDest> views;
+};
+
+class RecUI : public IReader_UIMgr {
+public:
+    int MessageBox(const QString& text, unsigned style, QString, void*, int, PDE_HWND) override
+    {
+        messages.push_back(text);
+        styles.push_back(style);
+        return 1;
+    }
+    std::vector<QString> messages;
+    std::vector<unsigned> styles;
+};
+
+// The host with its outside effects recorded: the opener, mail and the command table.
+class RecHost : public CPE_AppImpl {
+public:
+    BOOL OpenURL(const QString& address) override
+    {
+        urls.push_back(address);
+        return 1;
+    }
+    BOOL MailFromDocument(const QString&, const QString& to, const QString&, const QString&,
+        const QString&, const QString&, int*, std::intptr_t, IPDE_PEDocument*, BOOL, BOOL) override
+    {
+        mails.push_back(to);
+        return 1;
+    }
+    BOOL ExecuteNamedCommand(const QByteArray& name) override
+    {
+        commands.push_back(name);
+        return 1;
+    }
+    IReader_UIMgr* GetUIMgr() override { return &ui; }
+    std::vector<QString> urls, mails;
+    std::vector<QByteArray> commands;
+    RecUI ui;
+};
+
+// A document opened by the executor through the host.
+struct Opened {
+    std::unique_ptr<CPE_DocSource> source;
+    std::unique_ptr<RecView> view;
+};
+
+class ActionTest : public AnnotTestBase {
+protected:
+    void SetUp() override
+    {
+        app = std::make_unique<RecHost>();
+        host = static_cast<RecHost*>(app.get());
+        app->SetModuleFactory(qx::host::kRowBaseAnnot, &CreateBaseAnnotModule);
+        ASSERT_TRUE(app->LoadModules());
+        module = dynamic_cast<CPDE_AnnotModule*>(GetBaseAnnotInterface(app.get()));
+        ASSERT_NE(module, nullptr);
+        exec = module->GetActionHandler();
+        ASSERT_EQ(app->GetActionHandler(), exec);
+        qx::host::DocumentOpenServices services;
+        services.openDocument = [this](const QString& p, std::intptr_t, std::intptr_t) {
+            return openPath(p);
+        };
+        services.activateFrame = [this](IPDE_PEDocument* d) {
+            activated.push_back(d);
+            return true;
+        };
+        app->SetDocumentOpenServices(services);
+        open(qx::viewer::test::letterPages(3));
+        static_cast<CPE_DocumentImpl*>(doc())->AddDocView(&view);
+    }
+
+    void TearDown() override
+    {
+        for (Opened& o : others)
+            closeOther(o);
+        static_cast<CPE_DocumentImpl*>(doc())->RemoveDocView(&view);
+        AnnotTestBase::TearDown();
+    }
+
+    IPDE_PEDocument* openPath(const QString& p)
+    {
+        Opened o;
+        o.source = std::make_unique<CPE_DocSource>();
+        o.source->CreateFacade();
+        QString copy = p;
+        if (o.source->LoadDocument(&copy, 0) != 1)
+            return nullptr;
+        o.source->GetFacade()->AttachSource(o.source->GetProvider());
+        o.view = std::make_unique<RecView>();
+        o.source->GetFacade()->AddDocView(o.view.get());
+        o.source->GetFacade()->SetActiveDocView(o.view.get());
+        app->AddOpenDocument(o.source->GetFacade());
+        openedPaths.push_back(p);
+        others.push_back(std::move(o));
+        return others.back().source->GetFacade();
+    }
+
+    void closeOther(Opened& o)
+    {
+        if (!o.source)
+            return;
+        IPDE_PEDocument* d = o.source->GetFacade();
+        app->RemoveDocument(d);
+        app->FireDocumentClosed(d);
+        o.source->GetFacade()->RemoveDocView(o.view.get());
+        o.source.reset();
+    }
+
+    Document& pdf() { return *doc()->GetPDFDocument(); }
+    // An action dictionary (indirect) from "/S /Name" plus entries set by the caller.
+    Object action(const char* type)
+    {
+        Object a = Object::newDictionary(pdf());
+        a.set("S", Object::name(type));
+        return Object::addIndirect(pdf(), a);
+    }
+    Object goTo(int page)
+    {
+        Object a = action("GoTo");
+        Object d = Object::newArray(pdf());
+        d.append(Object::integer(page));
+        d.append(Object::name("Fit"));
+        a.set("D", d);
+        return a;
+    }
+
+    RecHost* host = nullptr;
+    CPDE_ActionHandlerImpl* exec = nullptr;
+    RecView view;
+    std::vector<IPDE_PEDocument*> activated;
+    std::vector<QString> openedPaths;
+    std::vector<Opened> others;
+};
+
+TEST_F(ActionTest, ChainWalkStopsLoopsSkipsScriptsAndHonoursTheSkipFlag)
+{
+    // "Next" back to itself: runs once, answers 0.
+    Object loop = goTo(1);
+    loop.set("Next", loop);
+    EXPECT_EQ(exec->DoViewAction(0, loop, 3, doc(), &view), 0);
+    EXPECT_EQ(view.dests, std::vector<int> {1});
+
+    // A script in the chain is skipped; the array is walked in order.
+    view.dests.clear();
+    Object first = goTo(0);
+    Object js = action("JavaScript");
+    js.set("JS", Object::string("app.alert(1)"));
+    js.set("Next", goTo(2));
+    Object next = Object::newArray(pdf());
+    next.append(js);
+    next.append(goTo(1));
+    first.set("Next", next);
+    EXPECT_EQ(exec->DoLinkAction(first, doc(), &view), 1);
+    EXPECT_EQ(view.dests, (std::vector<int> {0, 2, 1}));
+
+    // The skip flag keeps the view where it is but runs "Next".
+    view.dests.clear();
+    Object open = goTo(2);
+    Object uri = action("URI");
+    uri.set("URI", Object::string("https://example.com/a"));
+    open.set("Next", uri);
+    EXPECT_EQ(exec->DoOpenAction(open, doc(), &view, 1), 1);
+    EXPECT_TRUE(view.dests.empty());
+    EXPECT_EQ(host->urls, std::vector<QString> {QStringLiteral("https://example.com/a")});
+
+    // A destination on a page object that is not a page of the document is refused.
+    Object stranger = Object::newDictionary(pdf());
+    stranger.set("Type", Object::name("Page"));
+    Object foreign = action("GoTo");
+    Object d = Object::newArray(pdf());
+    d.append(Object::addIndirect(pdf(), stranger));
+    foreign.set("D", d);
+    EXPECT_EQ(exec->DoViewAction(0, foreign, 3, doc(), &view), 0);
+
+    // A view that no longer belongs to the document ends the walk.
+    RecView stray;
+    EXPECT_EQ(exec->DoViewAction(0, goTo(0), 3, doc(), &stray), 0);
+}
+
+TEST_F(ActionTest, LongNextChainIsWalkedWithoutRecursion)
+{
+    Object head = action("Thread");
+    Object at = head;
+    for (int i = 0; i < 5000; ++i) {
+        Object n = action("Thread");
+        at.set("Next", n);
+        at = n;
+    }
+    at.set("Next", goTo(2));
+    EXPECT_EQ(exec->DoViewAction(0, head, 3, doc(), &view), 1);
+    EXPECT_EQ(view.dests, std::vector<int> {2});
+}
+
+TEST_F(ActionTest, NamedCommandsAreLimitedAndCloseEndsTheChain)
+{
+    struct Case {
+        const char* name;
+        BOOL result;
+        bool sent;
+    };
+    for (const Case& c : {Case {"NextPage", 1, true}, Case {"FullScreen", 1, true},
+             Case {"Close", 0, true}, Case {"Quit", 0, false}, Case {"SaveAs", 0, false}}) {
+        host->commands.clear();
+        view.dests.clear();
+        Object a = action("Named");
+        a.set("N", Object::name(c.name));
+        a.set("Next", goTo(1));
+        EXPECT_EQ(exec->DoViewAction(0, a, 3, doc(), &view), c.result) << c.name;
+        EXPECT_EQ(host->commands.size(), c.sent ? 1u : 0u) << c.name;
+        EXPECT_EQ(view.dests.size(), c.result ? 1u : 0u) << c.name;
+    }
+}
+
+TEST_F(ActionTest, RemoteGoToActivatesAnOpenDocumentIgnoringCase)
+{
+    const QString targetPath = dir.filePath(QStringLiteral("Target.pdf"));
+    {
+        QFile f(targetPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qx::viewer::test::buildPdf(qx::viewer::test::letterPages(3)));
+    }
+    IPDE_PEDocument* target = openPath(targetPath);
+    ASSERT_NE(target, nullptr);
+    openedPaths.clear();
+
+    Object a = action("GoToR");
+    a.set("F", Object::textString(QStringLiteral("target.PDF")));
+    Object d = Object::newArray(pdf());
+    d.append(Object::integer(2));
+    d.append(Object::name("FitH"));
+    d.append(Object::integer(500));
+    a.set("D", d);
+    EXPECT_EQ(exec->DoViewAction(0, a, 3, doc(), &view), 1);
+    EXPECT_TRUE(openedPaths.empty());
+    EXPECT_EQ(activated, std::vector<IPDE_PEDocument*> {target});
+    ASSERT_EQ(others.back().view->views.size(), 1u);
+    const PDE_ViewDest& went = others.back().view->views[0];
+    EXPECT_EQ(went.pageIndex, 2);
+    EXPECT_EQ(went.fitType, 3);
+    EXPECT_EQ(went.params, std::vector<float> {500});
+
+    // A web address goes to the opener.
+    a.set("F", Object::textString(QStringLiteral("https://example.com/doc.pdf")));
+    EXPECT_EQ(exec->DoViewAction(0, a, 3, doc(), &view), 1);
+    EXPECT_EQ(host->urls.back(), QStringLiteral("https://example.com/doc.pdf"));
+}
+
+TEST_F(ActionTest, LaunchOfAMissingPdfTellsTheUserAndOtherFilesGoToTheHost)
+{
+    struct Case {
+        const char* file;
+        size_t messages;
+    };
+    for (const Case& c : {Case {"missing.pdf", 1}, Case {"missing.txt", 0}}) {
+        host->ui.messages.clear();
+        Object a = action("Launch");
+        a.set("F", Object::string(c.file));
+        EXPECT_EQ(exec->DoViewAction(0, a, 3, doc(), &view), 1);
+        ASSERT_EQ(host->ui.messages.size(), c.messages) << c.file;
+        if (c.messages) {
+            EXPECT_EQ(host->ui.messages[0],
+                QStringLiteral("File not found. Maybe the file was moved, renamed, or deleted, "
+                               "please check."));
+            EXPECT_EQ(host->ui.styles[0], 48u);
+        }
+    }
+    EXPECT_TRUE(openedPaths.empty());
+}
+
+TEST_F(ActionTest, UriGoesToMailOrTheSafeOpenerOnly)
+{
+    struct Case {
+        const char* uri;
+        std::vector<QString> mails;
+        std::vector<QString> urls;
+    };
+    const std::vector<Case> cases {
+        {"mailto:", {QString()}, {}},
+        {"mailto:a@b.org", {QStringLiteral("mailto:a@b.org")}, {}},
+        {"MAILTO:x@y.z", {QStringLiteral("MAILTO:x@y.z")}, {}},
+        {"https://example.com/", {}, {QStringLiteral("https://example.com/")}},
+        {"nodotnoscheme", {}, {}},
+    };
+    for (const Case& c : cases) {
+        host->mails.clear();
+        host->urls.clear();
+        Object a = action("URI");
+        a.set("URI", Object::string(c.uri));
+        EXPECT_EQ(exec->DoViewAction(0, a, 3, doc(), &view), 1);
+        EXPECT_EQ(host->mails, c.mails) << c.uri;
+        EXPECT_EQ(host->urls, c.urls) << c.uri;
+    }
+}
+
+TEST_F(ActionTest, DocumentActionsOnlyAnswerForScripts)
+{
+    Object js = action("JavaScript");
+    js.set("JS", Object::string("x"));
+    EXPECT_EQ(exec->DoDocumentAction(js, QString(), doc(), &view), 1);
+    EXPECT_EQ(exec->HasScript(js), 1);
+    js.set("JS", Object::string(""));
+    EXPECT_EQ(exec->HasScript(js), 0);
+    EXPECT_EQ(exec->DoDocumentAction(goTo(1), QString(), doc(), &view), 0);
+    EXPECT_TRUE(view.dests.empty());
+}
+
+class EmbeddedGoToTest : public ActionTest {
+protected:
+    // Adds an embedded PDF of `pages` pages under "UF" `name` to the top EmbeddedFiles node.
+    void embed(const QString& name, int pages = 2)
+    {
+        Object fs = Object::newDictionary(pdf());
+        fs.set("Type", Object::name("Filespec"));
+        fs.set("UF", Object::textString(name));
+        Object ef = Object::newDictionary(pdf());
+        ef.set("F",
+            Object::newStream(
+                pdf(), qx::viewer::test::buildPdf(qx::viewer::test::letterPages(pages))));
+        fs.set("EF", ef);
+        Object root = qx::pdfcore::catalog(pdf());
+        if (!root.get("Names").isDictionary())
+            root.set("Names", Object::newDictionary(pdf()));
+        Object names = root.get("Names");
+        if (!names.get("EmbeddedFiles").isDictionary()) {
+            Object node = Object::newDictionary(pdf());
+            node.set("Names", Object::newArray(pdf()));
+            names.set("EmbeddedFiles", node);
+        }
+        Object list = names.get("EmbeddedFiles").get("Names");
+        list.append(Object::textString(name));
+        list.append(Object::addIndirect(pdf(), fs));
+    }
+    Object goToE(const QString& n, int page = 1)
+    {
+        Object a = action("GoToE");
+        Object t = Object::newDictionary(pdf());
+        t.set("R", Object::name("C"));
+        t.set("N", Object::textString(n));
+        a.set("T", t);
+        Object d = Object::newArray(pdf());
+        d.append(Object::integer(page));
+        d.append(Object::name("Fit"));
+        a.set("D", d);
+        return a;
+    }
+};
+
+TEST_F(EmbeddedGoToTest, ExtractsUnderTheLastNameIntoNewPrivateFoldersAndOpens)
+{
+    embed(QStringLiteral("../up/dir/Child.pdf"));
+    embed(QStringLiteral("folder\\"));
+    struct Case {
+        QString n;
+        QString folder;
+        QString file;
+    };
+    const std::vector<Case> cases {
+        {QStringLiteral("../up/dir/Child.pdf"), QStringLiteral("00000"),
+            QStringLiteral("Child.pdf")},
+        {QStringLiteral("../up/dir/Child.pdf"), QStringLiteral("00001"),
+            QStringLiteral("Child.pdf")},
+        {QStringLiteral("folder\\"), QStringLiteral("00002"), QStringLiteral("Untitled")},
+    };
+    for (const Case& c : cases) {
+        openedPaths.clear();
+        EXPECT_EQ(exec->DoViewAction(0, goToE(c.n), 3, doc(), &view), 1);
+        ASSERT_EQ(openedPaths.size(), 1u) << c.n.toStdString();
+        const QString base = exec->ExtractionFolder();
+        EXPECT_EQ(openedPaths[0], base + "/$kvt_/" + c.folder + "/" + c.file);
+        EXPECT_TRUE(QFileInfo(openedPaths[0]).isFile());
+        ASSERT_EQ(others.back().view->views.size(), 1u);
+        EXPECT_EQ(others.back().view->views[0].pageIndex, 1);
+        EXPECT_EQ(others.back().view->views[0].fitType, 2);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(exec->ExtractionFolder()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(exec->ExtractionFolder().startsWith(QDir::tempPath()));
+
+    // Closing the document opened from an extracted file deletes the file.
+    const QString first = openedPaths[0];
+    closeOther(others.back());
+    EXPECT_FALSE(QFileInfo::exists(first));
+}
+
+TEST_F(EmbeddedGoToTest, UnknownNameOpensNothingAndParentActivatesTheRealParent)
+{
+    embed(QStringLiteral("Child.pdf"));
+    EXPECT_EQ(exec->DoViewAction(0, goToE(QStringLiteral("Other.pdf")), 3, doc(), &view), 1);
+    EXPECT_TRUE(openedPaths.empty());
+
+    // A parent target from a document the host lists first does nothing.
+    Object up = action("GoToE");
+    Object t = Object::newDictionary(pdf());
+    t.set("R", Object::name("P"));
+    up.set("T", t);
+    EXPECT_EQ(exec->DoViewAction(0, up, 3, doc(), &view), 1);
+    EXPECT_TRUE(activated.empty());
+
+    // From the child, the parent is the document it was extracted from, not the one listed
+    // before it.
+    ASSERT_EQ(exec->DoViewAction(0, goToE(QStringLiteral("Child.pdf")), 3, doc(), &view), 1);
+    ASSERT_EQ(others.size(), 1u);
+    IPDE_PEDocument* child = others[0].source->GetFacade();
+    const QString unrelated = dir.filePath(QStringLiteral("unrelated.pdf"));
+    {
+        QFile f(unrelated);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qx::viewer::test::buildPdf(qx::viewer::test::letterPages(1)));
+    }
+    ASSERT_NE(openPath(unrelated), nullptr);
+    Document* childPdf = child->GetPDFDocument();
+    Object back = Object::newDictionary(*childPdf);
+    back.set("S", Object::name("GoToE"));
+    Object bt = Object::newDictionary(*childPdf);
+    bt.set("R", Object::name("P"));
+    back.set("T", bt);
+    EXPECT_EQ(exec->DoViewAction(0, back, 3, child, others[0].view.get()), 1);
+    EXPECT_EQ(activated, std::vector<IPDE_PEDocument*> {doc()});
+}
+
+}  // namespace
