@@ -48,8 +48,39 @@ CPE_DocumentImpl::CPE_DocumentImpl(CPE_DocSource* source)
     : m_source(source)
 {}
 
+namespace {
+CPE_DocumentImpl::TextSelectToolFactory& textSelectToolFactory()
+{
+    static CPE_DocumentImpl::TextSelectToolFactory factory;
+    return factory;
+}
+}  // namespace
+
+void CPE_DocumentImpl::SetTextSelectToolFactory(TextSelectToolFactory factory)
+{
+    textSelectToolFactory() = std::move(factory);
+}
+
+IReader_TextSelectTool* CPE_DocumentImpl::GetTextSelectTool()
+{
+    if (!m_textSelectTool && textSelectToolFactory().make) {
+        m_textSelectTool = textSelectToolFactory().make(this);
+        m_textSelectToolDestroy = textSelectToolFactory().destroy;
+    }
+    return m_textSelectTool;
+}
+
 CPE_DocumentImpl::~CPE_DocumentImpl()
 {
+    if (m_textSelectTool) {
+        if (m_selectionObject == m_textSelectTool) {
+            m_selectionObject = nullptr;
+            m_selectionHandlerName.clear();
+        }
+        if (m_textSelectToolDestroy)
+            m_textSelectToolDestroy(m_textSelectTool);
+        m_textSelectTool = nullptr;
+    }
     m_docViews.clear();
     clearPageCache();
     m_renderContentProvider.reset();

@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -115,6 +116,14 @@ public:
     std::uint32_t GetTagValue() override { return m_tagValue; }
     void ClearTagValue() override { m_tagValue = 0; }
     IReader_TextPage* GetTextPage(int index) override;
+    // The text selection engine, made on first use by the installed factory and deleted with
+    // the document; null without a factory.
+    IReader_TextSelectTool* GetTextSelectTool() override;
+    struct TextSelectToolFactory {
+        std::function<IReader_TextSelectTool*(IPDE_PEDocument*)> make;
+        std::function<void(IReader_TextSelectTool*)> destroy;
+    };
+    static void SetTextSelectToolFactory(TextSelectToolFactory factory);
     void AddSelectedAnnot(CReader_Annot* annot) override;
 
     void ClearSelectedAnnots() override;
@@ -310,6 +319,7 @@ private:
     CReader_Annot* m_activeAnnot = nullptr;
     void* m_toolHoverTarget = nullptr;
     IReader_TextSelectTool* m_textSelectTool = nullptr;
+    std::function<void(IReader_TextSelectTool*)> m_textSelectToolDestroy;
     int m_changeCounter = 0;
     IReader_ContentProviderEx* m_contentProvider = nullptr;
     IPDE_DocView* m_currentDocView = nullptr;

@@ -19,6 +19,8 @@ void CPE_AppImpl::AddOpenDocument(IPDE_PEDocument* doc)
 
 void CPE_AppImpl::RemoveDocument(IPDE_PEDocument* doc)
 {
+    if (doc)
+        ReleaseFontMap(doc->GetPDFDocument());
     auto it = std::find(m_documents.begin(), m_documents.end(), doc);
     if (it != m_documents.end())
         m_documents.erase(it);
@@ -273,4 +275,52 @@ int CPE_AppImpl::ShowSaveFormatOptions(int filterIndex, PDE_HWND parent)
     QByteArray filter;
     const OwnerFileTypes* owner = ownerOfFilterIndex(filterIndex, &filter);
     return owner ? owner->handler->ShowSaveOptions(filter, parent) : 0;
+}
+
+// ---- Font maps ----
+
+namespace {
+qx::host::FontMapFactory g_fontMapFactory;
+}  // namespace
+
+void qx::host::SetFontMapFactory(FontMapFactory factory)
+{
+    g_fontMapFactory = std::move(factory);
+}
+
+const qx::host::FontMapFactory& qx::host::GetFontMapFactory()
+{
+    return g_fontMapFactory;
+}
+
+CPWL_FontMap* CPE_AppImpl::GetFontMap(void* key)
+{
+    if (!key)
+        return nullptr;
+    for (const auto& [k, map] : m_fontMaps)
+        if (k == key)
+            return map;
+    const qx::host::FontMapFactory& factory = g_fontMapFactory;
+    if (!factory.create)
+        return nullptr;
+    CPWL_FontMap* map = factory.create(this, static_cast<qx::pdfcore::Document*>(key));
+    if (!map)
+        return nullptr;
+    if (factory.initialize)
+        factory.initialize(map);
+    m_fontMaps.emplace_back(key, map);
+    return map;
+}
+
+void CPE_AppImpl::ReleaseFontMap(void* key)
+{
+    for (auto it = m_fontMaps.begin(); it != m_fontMaps.end(); ++it) {
+        if (it->first != key)
+            continue;
+        CPWL_FontMap* map = it->second;
+        m_fontMaps.erase(it);
+        if (g_fontMapFactory.destroy)
+            g_fontMapFactory.destroy(map);
+        return;
+    }
 }

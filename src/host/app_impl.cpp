@@ -28,6 +28,8 @@ CPE_AppImpl::~CPE_AppImpl()
     // Normally the teardown has run already; this covers a facade that never loaded.
     ReleaseBuiltinTools();
     ReleaseOwnerFileTypes();
+    while (!m_fontMaps.empty())
+        ReleaseFontMap(m_fontMaps.back().first);
     m_tools.clear();
     m_mainFrame = nullptr;
     m_mainWindow = nullptr;

@@ -10,10 +10,13 @@
 #include "host/handlers.h"
 #include "host/module.h"
 #include "host/registry_manager.h"
+#include "pdfcore/bitmap.h"
 
 #include <QPoint>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 class CMainFrame;
@@ -46,6 +49,17 @@ inline constexpr unsigned kMsgSwitchTool = 1024 + 32;
 
 // What the host asks of the document code while it switches tools and broadcasts document
 // events; installed by the document model (CPE_AppImpl::SetDocumentServices).
+// How the program makes, initialises and frees the font map of a document (the host sees the
+// map only as a pointer).
+struct FontMapFactory {
+    std::function<CPWL_FontMap*(IPDE_App* app, qx::pdfcore::Document* doc)> create;
+    std::function<void(CPWL_FontMap* map)> initialize;
+    std::function<void(CPWL_FontMap* map)> destroy;
+};
+// Set by the program before the modules load.
+void SetFontMapFactory(FontMapFactory factory);
+const FontMapFactory& GetFontMapFactory();
+
 struct DocumentServices {
     std::function<void(IPDE_PEDocument*)> clearSelection;   // ClearSelection(1)
     std::function<void(IPDE_PEDocument*)> clearFocusAnnot;  // SetFocusAnnot(null, 0)
@@ -360,6 +374,9 @@ public:
     void LoadModuleFrameUI();
     void LoadModuleToolbars();
     BOOL Teardown();
+    // Run first by every teardown, while the modules still exist: the UI manager drops what the
+    // modules gave it (installed by the application object).
+    void SetUIMgrTeardown(std::function<void()> teardown) { m_uiTeardown = std::move(teardown); }
     BOOL AreModulesLoaded() const { return m_modulesLoaded; }
     int CountModules() const { return static_cast<int>(m_modules.size()); }
     QByteArray GetModuleName(int index) const;
@@ -376,8 +393,6 @@ public:
     CReader_AnnotHandlerMgr* GetAnnotHandlerMgr() override { return m_annotHandlerMgr; }
     void SetCommentsService(IPDE_CommentsAnnot* service) override { m_commentsService = service; }
     IPDE_CommentsAnnot* GetCommentsService() override { return m_commentsService; }
-    // The user's identity from the settings group "Settins\Identity".
-    void GetIdentity(PDE_IdentityInfo& identity) override;
     void SetPOMgr(CPDE_POMgr* mgr) override { m_poMgr = mgr; }
     CPDE_POMgr* GetPOMgr() override { return m_poMgr; }
     void SetActionHandler(CPDE_ActionHandler* h) override { m_actionHandler = h; }
@@ -422,9 +437,21 @@ public:
     void SetReservedValue5(int v) override { m_reservedValue5 = v; }
     int GetReservedValue5() override { return m_reservedValue5; }
 
+    // ---- Pop-up menus (app_menus.cpp) ----
+    int ShowContextMenu(QMenu* menu, int x, int y, BOOL returnCommand, PDE_HWND owner,
+        void* itemCallback, BOOL rightAlign) override;
+    BOOL CloseActivePopupMenu() override;
+    // The item callback of the menu being shown, null otherwise.
+    void* GetMenuItemCallback() const { return m_menuItemCallback; }
+
     // ---- Constant answers ----
     BOOL IsRibbonUI() override { return 0; }
     BOOL HasXFAForm(qx::pdfcore::Document*) override { return 0; }
+    // The document's font map, made and initialised on first request; freed when the
+    // document closes.
+    CPWL_FontMap* GetFontMap(void* key) override;
+    // Frees the font map of a document (its key), if it has one.
+    void ReleaseFontMap(void* key);
     BOOL IsContentEditingEnabled() override { return 1; }
     BOOL IsHostedMode() override { return 0; }
     BOOL Reserved01() override { return 1; }
@@ -467,6 +494,20 @@ public:
     int& GetInstallLanguageId(int& out) override;
     IReader_JSRuntime* GetJSRuntimeIfEnabled() override;
     QString& GetCurrentLanguageCode(QString& out) override;
+    QString& GetUnitName(QString& out, int unit) override;
+    int GetPageUnit() override;
+    int GetHighlightType() override;
+    void LocalizeDecimalSeparator(QString* text, BOOL toPointOnly) override;
+    void GetIdentity(PDE_IdentityInfo& identity) override;
+    QString& FormatDateTime(QString& out, const QDateTime& time) override;
+    QString& GetUIFontName(QString& out) override;
+    void GetDefaultGUIFont(QFont& out) override;
+    QString& GetLanguageCode(QString& out) override;
+    QString& GetAppFolder(QString& out) override;
+    // The image cache: bitmaps decoded once and kept for the life of the facade.
+    qx::pdfcore::Bitmap* FindCachedImage(int resourceId) override;
+    qx::pdfcore::Bitmap* LoadCachedImage(PDE_HINSTANCE module, int resourceId) override;
+    QImage LoadImageBitmap(PDE_HINSTANCE module, int resourceId) override;
     virtual QPoint& GetCursorPosition(QPoint& out);
     virtual void* GetMainFrameExtension() { return nullptr; }
     virtual void AddRecentFile(const QString& path);
@@ -501,6 +542,9 @@ private:
     CMainFrame* m_mainFrame = nullptr;
     PDE_HWND m_mainWindow = nullptr;
     qx::platform::MessageTarget* m_mainMessages = nullptr;
+    void* m_menuItemCallback = nullptr;
+    std::function<void()> m_uiTeardown;
+    std::map<int, std::unique_ptr<qx::pdfcore::Bitmap>> m_imageCache;
     void* m_inPlaceFrame = nullptr;
     IReader_JSRuntimeProvider* m_jsRuntimeProvider = nullptr;
     IReader_JSRuntime* m_jsRuntime = nullptr;
@@ -556,4 +600,5 @@ private:
     std::vector<IPDE_PEDocument*> m_documents;
     std::vector<OwnerFileTypes> m_ownerFileTypes;
     QString m_pendingOpenPassword;
+    std::vector<std::pair<void*, CPWL_FontMap*>> m_fontMaps;
 };

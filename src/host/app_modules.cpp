@@ -83,7 +83,9 @@ BOOL CPE_AppImpl::Teardown()
             m_jsRuntimeProvider->ReleaseRuntime(m_jsRuntime);
         m_jsRuntime = nullptr;
     }
-    // The UI manager removes its bars and objects through its own teardown.
+    // The UI manager removes what the modules gave it through its own teardown.
+    if (m_uiTeardown)
+        m_uiTeardown();
 
     releaseFromLast(m_tools, [](IPDE_Tool* t) { t->Release(); });
     while (!m_panels.empty()) {

@@ -4,6 +4,14 @@
 #include "host/lang.h"
 #include "host/preferences.h"
 #include "host/shell_routines.h"
+#include "pdfcore/bitmap.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFont>
+#include <QLocale>
+
+#include <cstring>
 
 namespace {
 
@@ -130,15 +138,155 @@ IReader_JSRuntime* CPE_AppImpl::GetJSRuntimeIfEnabled()
     return thePreferences().enableJS ? GetJSRuntime() : nullptr;
 }
 
+QString& CPE_AppImpl::GetUnitName(QString& out, int unit)
+{
+    return ::GetUnitName(out, unit);
+}
+
+int CPE_AppImpl::GetPageUnit()
+{
+    return thePreferences().unitType;
+}
+
+int CPE_AppImpl::GetHighlightType()
+{
+    return thePreferences().useHilightType;
+}
+
+void CPE_AppImpl::LocalizeDecimalSeparator(QString* text, BOOL toPointOnly)
+{
+    if (!text)
+        return;
+    const int language = GetLanguageId();
+    if (language != 13 && language != 15 && language != 28 && language != 38)
+        return;
+    // Swap through a placeholder so that "," and "." exchange places.
+    text->replace(u',', u'\x1');
+    if (!toPointOnly)
+        text->replace(u'.', u',');
+    text->replace(u'\x1', u'.');
+}
+
 void CPE_AppImpl::GetIdentity(PDE_IdentityInfo& identity)
 {
     const QString section = QStringLiteral("Settins\\Identity");
-    IReader_RegistryManager* settings = GetRegistryManager();
-    identity.name = settings->GetProfileString(section, QStringLiteral("IdentityName"), {});
-    identity.title = settings->GetProfileString(section, QStringLiteral("IdentityTitle"), {});
-    identity.organizationName =
-        settings->GetProfileString(section, QStringLiteral("OrganizationName"), {});
-    identity.organizationUnit =
-        settings->GetProfileString(section, QStringLiteral("OrganizationUnit"), {});
-    identity.emailAddress = settings->GetProfileString(section, QStringLiteral("EmailAddress"), {});
+    IReader_RegistryManager* r = GetRegistryManager();
+    auto read = [&](const char* name) {
+        return r ? r->GetProfileString(section, QString::fromLatin1(name), QString()) : QString();
+    };
+    identity.name = read("IdentityName");
+    identity.title = read("IdentityTitle");
+    identity.organizationName = read("OrganizationName");
+    identity.organizationUnit = read("OrganizationUnit");
+    identity.emailAddress = read("EmailAddress");
+}
+
+QString& CPE_AppImpl::FormatDateTime(QString& out, const QDateTime& time)
+{
+    const QDate d = time.date();
+    const QTime t = time.time();
+    const int language = GetLanguageId();
+    if (language == 0) {
+        // The system's own language: its short date and time formats.
+        const QLocale locale;
+        out = locale.toString(d, QLocale::ShortFormat) + u' ' +
+            locale.toString(t, QLocale::ShortFormat);
+        return out;
+    }
+    switch (language) {
+    case 7:
+    case 8:
+    case 32: {
+        const int hour = t.hour() >= 12 ? t.hour() - 12 : t.hour();
+        out = QString::asprintf(t.hour() >= 12 ? "%04d-%02d-%02d %02d:%02d:%02d pm"
+                                               : "%04d-%02d-%02d %02d:%02d:%02d am",
+            d.year(), d.month(), d.day(), hour, t.minute(), t.second());
+        break;
+    }
+    case 13:
+    case 15:
+        out = QString::asprintf("%02d-%02d-%04d %02d:%02d:%02d ", d.day(), d.month(), d.year(),
+            t.hour(), t.minute(), t.second());
+        break;
+    case 36:
+        out = QString::asprintf("%d/%d/%04d %d:%02d:%02d", d.day(), d.month(), d.year(), t.hour(),
+            t.minute(), t.second());
+        break;
+    default:
+        out = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
+            t.hour(), t.minute(), t.second());
+        break;
+    }
+    return out;
+}
+
+QString& CPE_AppImpl::GetUIFontName(QString& out)
+{
+    // Linux has no ANSI code page: the character set is 0.
+    switch (GetLanguageId()) {
+    case 49014:
+    case 49016:
+        out = QStringLiteral("Tahoma");
+        break;
+    default:
+        out = QStringLiteral("Helvetica");
+        break;
+    }
+    return out;
+}
+
+void CPE_AppImpl::GetDefaultGUIFont(QFont& out)
+{
+    out = QApplication::font();
+}
+
+QString& CPE_AppImpl::GetLanguageCode(QString& out)
+{
+    const LanguageTableEntry* entry =
+        FindLanguageEntry(static_cast<std::uint16_t>(GetLanguageId()));
+    QString file = entry && entry->fileName ? QString::fromUtf16(entry->fileName)
+                                            : QStringLiteral("lang_en_us.xml");
+    const qsizetype dot = file.lastIndexOf(QLatin1String(".xml"));
+    if (dot >= 0)
+        file.truncate(dot);
+    const qsizetype underscore = file.indexOf(QLatin1String("lang_"));
+    out = underscore >= 0 ? file.mid(underscore + 5) : file;
+    return out;
+}
+
+QString& CPE_AppImpl::GetAppFolder(QString& out)
+{
+    out = QCoreApplication::applicationDirPath();
+    while (out.endsWith(u'/') && out.size() > 1)
+        out.chop(1);
+    return out;
+}
+
+qx::pdfcore::Bitmap* CPE_AppImpl::FindCachedImage(int resourceId)
+{
+    auto it = m_imageCache.find(resourceId);
+    return it == m_imageCache.end() ? nullptr : it->second.get();
+}
+
+qx::pdfcore::Bitmap* CPE_AppImpl::LoadCachedImage(PDE_HINSTANCE module, int resourceId)
+{
+    if (resourceId == 0)
+        return nullptr;
+    if (qx::pdfcore::Bitmap* cached = FindCachedImage(resourceId))
+        return cached;
+    const QImage image = LoadPngAsBitmapHandle(module, static_cast<unsigned>(resourceId))
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return nullptr;
+    auto bitmap = std::make_unique<qx::pdfcore::Bitmap>(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(bitmap->scanLine(y), image.constScanLine(y), size_t(bitmap->stride()));
+    qx::pdfcore::Bitmap* out = bitmap.get();
+    m_imageCache[resourceId] = std::move(bitmap);
+    return out;
+}
+
+QImage CPE_AppImpl::LoadImageBitmap(PDE_HINSTANCE module, int resourceId)
+{
+    return LoadPngAsBitmapHandle(module, static_cast<unsigned>(resourceId));
 }

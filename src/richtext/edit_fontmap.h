@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
-// The PDF core's font program and PDF font objects; the font layer defines them.
-class CFX_Font;
-class CPDF_Font;
+// The PDF core's font program and PDF font objects (pdfcore/font.h).
+namespace qx::pdfcore {
+class FontProgram;
+class PdfFont;
+}  // namespace qx::pdfcore
+using CFX_Font = qx::pdfcore::FontProgram;
+using CPDF_Font = qx::pdfcore::PdfFont;
 
 class IFX_Edit_FontMap {
 public:

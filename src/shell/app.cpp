@@ -27,7 +27,9 @@
 #include "ui/visual_manager.h"
 #include "view/hand_tool.h"
 #include "view/page_wnd.h"
+#include "view/text_select_module.h"
 #include "view/view.h"
+#include "view/view_history.h"
 #include "viewer/platform_handler.h"
 
 #include <QApplication>
@@ -219,7 +221,12 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
     m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
     m_host->SetModuleFactory(qx::host::kRowBaseAnnot, &CreateBaseAnnotModule);
+    m_host->SetModuleFactory(qx::host::kRowTextSelect, &CreateTextSelModule);
     InstallViewServices();
+    m_viewHistory = std::make_unique<CPE_ViewHistory>();
+    m_viewHistory->SetMaxCount(thePreferences().maxItemSize);
+    m_viewHistory->Load(m_host->GetRegistryManager());
+    qx::view::SetFileViewHistory(m_viewHistory.get());
     qx::document::setPageOpsUndoReset(&clearUndoOf);
     // The document loading and the views read the "A" values of the command line.
     CPE_DocSource::SetCommandLineValues(&openParameterValues);
@@ -234,12 +241,17 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
         const qx::ui::ThemeProgressColors theme = qx::ui::themeProgressColors();
         return qx::shell::ProgressColors {theme.start, theme.end, theme.text};
     });
+    qx::view::SetWorkspaceColorSource([] {
+        VIDI_ZovuDuzir* theme = VIDI_ZovuDuzir::Current();
+        return theme ? theme->GetPageWorkspaceColor() : QColor();
+    });
     qx::ui::setProgressBarFactory([](QWidget* parent, bool) -> QProgressBar* {
         auto* bar = new CFXGradientProgressCtrl(parent);
         bar->SetShowPercent(true);
         return bar;
     });
     m_uiMgr = std::make_unique<CPE_UIMgrImpl>(m_host.get());
+    m_host->SetUIMgrTeardown([ui = m_uiMgr.get()] { ui->Teardown(); });
     m_mainFrame = new CMainFrame(m_uiMgr.get());
     m_pdfTemplate->SetMainFrame(m_mainFrame);
     m_fdfTemplate->SetMainFrame(m_mainFrame);
@@ -311,11 +323,16 @@ int CPE_App::ExitInstance()
     qx::document::setPageOpsUndoReset(nullptr);
     CPE_DocSource::SetCommandLineValues({});
     qx::view::SetOpenParameterSource({}, {});
+    qx::view::SetFileViewHistory(nullptr);
+    m_viewHistory.reset();
     RemoveViewServices();
     qx::ui::setProgressBarFactory({});
     qx::shell::setProgressColorSource({});
+    qx::view::SetWorkspaceColorSource({});
     m_recentFiles.reset();
     m_commandLine.reset();
+    if (m_host)
+        m_host->SetUIMgrTeardown({});
     m_uiMgr.reset();
     m_host.reset();
     releaseRestartLock();

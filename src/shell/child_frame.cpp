@@ -280,6 +280,18 @@ void CPE_ChildFrame::UpdatePageIndicator(int pageNumber, int pageCount)
         m_mainFrame->UpdatePageIndicator(pageNumber, pageCount);
 }
 
+void CPE_ChildFrame::ShowPageContextMenu(const QPoint& screenPt)
+{
+    if (m_mainFrame)
+        m_mainFrame->ShowPageContextMenu(screenPt);
+}
+
+void CPE_ChildFrame::SetPageNumberBoxText(const QString& label)
+{
+    if (m_mainFrame)
+        m_mainFrame->SetPageNumberBoxText(label);
+}
+
 void CPE_ChildFrame::RefreshDocumentTabs()
 {
     if (m_mainFrame)

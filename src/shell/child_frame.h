@@ -79,6 +79,8 @@ public:
     void UpdatePageIndicator(int pageNumber, int pageCount) override;
     void RefreshDocumentTabs() override;
     void HideStartWindow() override;
+    void ShowPageContextMenu(const QPoint& screenPt) override;
+    void SetPageNumberBoxText(const QString& label) override;
     BOOL WantsNavPanels() override { return 1; }
     // One panel per registered panel handler, once; the saved arrangement of the document when
     // `restore` is set.

@@ -87,6 +87,9 @@ int CPE_CommandLine::Parse(int count, const QStringList& arguments)
             if (!find(current))
                 m_switches.emplace_back(
                     current, value.isEmpty() ? QStringList() : QStringList {value});
+            // The password takes one value: the documents after it are documents to open.
+            if (current == QLatin1String("pwd") && !value.isEmpty())
+                current = kFileSwitch;
             continue;
         }
         if (current == QLatin1String("A") && !argument.contains(u'='))

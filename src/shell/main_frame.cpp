@@ -17,6 +17,7 @@
 #include "shell/shell_document.h"
 #include "ui/accelerator.h"
 #include "ui/tool_pane.h"
+#include "ui/toolbar.h"
 #include "ui/toolbar_set.h"
 #include "ui/ui_manager_impl.h"
 #include "view/page_wnd.h"
@@ -29,6 +30,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
@@ -98,8 +100,21 @@ bool isViewMenuCommand(int id)
 {
     using namespace qx::view;
     return id == kCmdZoomIn || id == kCmdZoomOut || id == kCmdActualSize || id == kCmdFitPage ||
-        id == kCmdFitWidth || (id >= kCmdFirstPage && id <= kCmdLastPage);
+        id == kCmdFitWidth || id == kCmdFitVisible || id == kCmdPreviousView ||
+        id == kCmdNextView || (id >= kCmdFirstPage && id <= kCmdLastPage);
 }
+
+// The page context menu: command and text, 0 for a separator.
+struct PageMenuEntry {
+    int command;
+    const char* text;
+};
+constexpr PageMenuEntry kPageMenu[] = {{57637, "P&aste"}, {0, nullptr}, {3235, "Rea&d Mode"},
+    {3236, "&Full Screen"}, {0, nullptr}, {3237, "Zoom &In"}, {3238, "Zoom &Out"},
+    {3229, "Ac&tual Size"}, {3230, "Zoom to &Page Level"}, {3231, "Fit &Width"}, {0, nullptr},
+    {3239, "Rotate &Right"}, {3174, "Reverse &View"}, {0, nullptr}, {57607, "Prin&t"}, {0, nullptr},
+    {3177, "Rul&ers"}, {3178, "G&uides"}, {0, nullptr}, {3211, "&Menu Bar"},
+    {3204, "Show Tool&Bars"}, {3179, "Show &Navigation Panel Buttons"}};
 
 }  // namespace
 
@@ -152,7 +167,8 @@ CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr)
         if (CPE_ChildFrame* frame = TabFrame(index))
             frame->CloseFrame();
     });
-    m_accelMgr = std::make_unique<CPE_AccelMgr>();
+    m_commandNames = std::make_unique<CPE_CommandNameTable>();
+    m_accelMgr = std::make_unique<CPE_AccelMgr>(m_commandNames.get());
     if (m_uiMgr) {
         m_uiMgr->SetMainFrame(this);
         m_toolBarSet = m_uiMgr->CreateToolBarSet(this);
@@ -177,6 +193,9 @@ void CMainFrame::destroyFrame()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    qx::view::SetAcceleratorLookup({});
+    delete m_accelFilter;
+    m_accelFilter = nullptr;
     if (CPE_AppImpl* h = host()) {
         if (m_docEvents)
             h->UnregisterDocEventHandler(m_docEvents.get());
@@ -209,11 +228,73 @@ BOOL CMainFrame::LoadFrame()
                     h->SetCurrentTool(t, 0, 0);
         }
     }
+    loadAccelerators();
     buildMenus();
     createToolPane();
-    setWindowTitle(QStringLiteral("QuorixPDF"));
     ShowStartPage(true);
+    UpdateFrameTitle();
     return 1;
+}
+
+void CMainFrame::loadAccelerators()
+{
+    m_accelMgr->LoadDefaults(DefaultAcceleratorResource());
+    m_accelMgr->LoadCustomAccelerators();
+    m_acceleratorsLoaded = true;
+    if (!m_accelFilter) {
+        m_accelFilter = new CPE_AccelKeyFilter(this, this);
+        m_accelFilter->Install();
+    }
+    // The view's own key handling reads the same table.
+    CPE_AccelMgr* accel = m_accelMgr.get();
+    qx::view::SetAcceleratorLookup([accel](int qtKey, Qt::KeyboardModifiers modifiers) {
+        qx::view::KeyCommand found;
+        const PDE_KeyStroke stroke = qx::ui::KeyStrokeOf(qtKey, modifiers);
+        if (!stroke.key)
+            return found;
+        found.command = accel->LookupKey(stroke);
+        found.neverPostedByFrame = found.command && accel->IsCommandDisabled(found.command);
+        return found;
+    });
+}
+
+BOOL CMainFrame::AllowClipboardShortcut(int, QObject* target)
+{
+    CPE_ChildFrame* frame = ActiveChildFrame();
+    auto* widget = qobject_cast<QWidget*>(target);
+    QWidget* view = frame ? frame->GetView() : nullptr;
+    return view && widget && (widget == view || view->isAncestorOf(widget)) ? 1 : 0;
+}
+
+void CMainFrame::ShowPageContextMenu(const QPoint& screenPt)
+{
+    CPE_AppImpl* h = host();
+    if (!h || m_inPageContextMenu)
+        return;
+    m_inPageContextMenu = true;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PageContextMenu"));
+    for (const PageMenuEntry& entry : kPageMenu) {
+        if (!entry.command) {
+            menu.addSeparator();
+            continue;
+        }
+        // Without toolbars there is nothing to show or hide.
+        if (entry.command == qx::view::kCmdToggleToolbars &&
+            (!m_toolBarSet || m_toolBarSet->GetCount() == 0))
+            continue;
+        QAction* action = menu.addAction(QString::fromUtf8(entry.text));
+        action->setData(entry.command);
+        action->setEnabled(IsCommandEnabled(entry.command));
+    }
+    h->LocalizeMenu(1, QByteArrayLiteral("QelPDF"), &menu, 3234);
+    if (m_uiMgr)
+        m_uiMgr->FireContextMenuAdditions(&menu, QByteArrayLiteral("Page"));
+    const int chosen =
+        h->ShowContextMenu(&menu, screenPt.x(), screenPt.y(), 1, nullptr, nullptr, 0);
+    m_inPageContextMenu = false;
+    if (chosen)
+        OnCommand(chosen);
 }
 
 void CMainFrame::createToolPane()
@@ -276,10 +357,14 @@ void CMainFrame::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(qx::shell::ShellText(0, "&File"));
     file->setObjectName(QStringLiteral("File"));
+    // Shortcuts of the accelerator table show in the entry's text (the frame's key filter runs
+    // them); a command without one there keeps its own Qt shortcut.
     auto add = [this](QMenu* menu, const QString& text, int id, const QKeySequence& key = {}) {
         QAction* action = menu->addAction(text);
-        action->setShortcut(key);
         action->setData(id);
+        action->setProperty("qx_menu_text", text);
+        if (!m_accelMgr->m_effective.Lookup(id))
+            action->setShortcut(key);
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         return action;
     };
@@ -331,6 +416,22 @@ void CMainFrame::buildMenus()
         });
     }
     UpdateRecentFileMenu();
+    updateMenuShortcutTexts();
+}
+
+void CMainFrame::updateMenuShortcutTexts()
+{
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        for (QAction* action : menu->actions()) {
+            const QString text = action->property("qx_menu_text").toString();
+            if (text.isEmpty())
+                continue;
+            const CPE_AccelTable::Record* record =
+                m_accelMgr->m_effective.Lookup(action->data().toInt());
+            action->setText(
+                record ? text + u'\t' + qx::ui::AcceleratorText(record->flags, record->key) : text);
+        }
+    }
 }
 
 void CMainFrame::UpdateRecentFileMenu()
@@ -353,8 +454,12 @@ bool CMainFrame::IsCommandEnabled(int id) const
     case kCmdSplitView:
     case kCmdFourViews:
         return frame != nullptr;
+    case kCmdFilePrint:
+    case qx::view::kCmdCopy:
+        return frame != nullptr;
     case kCmdFileSave:
     case kCmdFileSaveAs:
+    case kCmdFileSaveAsAlt:
         return frame && dynamic_cast<CPE_ShellPdfDocument*>(frame->GetDocument()) &&
             frame->GetDocument()->GetFacade();
     default:
@@ -377,6 +482,7 @@ void CMainFrame::OnCommand(int id)
         break;
     case kCmdFileSave:
     case kCmdFileSaveAs:
+    case kCmdFileSaveAsAlt:
         if (auto* document =
                 active ? dynamic_cast<CPE_ShellPdfDocument*>(active->GetDocument()) : nullptr) {
             if (id == kCmdFileSave)
@@ -388,6 +494,15 @@ void CMainFrame::OnCommand(int id)
         break;
     case kCmdAppExit:
         close();
+        break;
+    case kCmdFilePrint:
+        if (active)
+            qx::platform::messageBox(QStringLiteral("Printing is not available yet."), {},
+                qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, this);
+        break;
+    case qx::view::kCmdCopy:
+        if (active)
+            qx::shell::CopyViewSelection(active->GetView());
         break;
     case kCmdSplitView:
         if (CPE_ChildFrame* frame = ActiveChildFrame())
@@ -418,6 +533,7 @@ void CMainFrame::AddChildFrame(CPE_ChildFrame* frame)
     m_tabs->setTabToolTip(m_tabs->indexOf(frame),
         frame->GetDocument() ? frame->GetDocument()->GetPathName() : QString());
     ShowStartPage(false);
+    UpdateFrameTitle();
 }
 
 void CMainFrame::RemoveChildFrame(CPE_ChildFrame* frame)
@@ -431,6 +547,7 @@ void CMainFrame::RemoveChildFrame(CPE_ChildFrame* frame)
             h->SetActiveDocument(nullptr);
     }
     frame->setParent(nullptr);
+    UpdateFrameTitle();
 }
 
 void CMainFrame::UpdateFrameText(CPE_ChildFrame* frame)
@@ -438,10 +555,31 @@ void CMainFrame::UpdateFrameText(CPE_ChildFrame* frame)
     const int index = m_tabs->indexOf(frame);
     if (index >= 0)
         m_tabs->setTabText(index, frame->GetFrameText());
+    UpdateFrameTitle();
+}
+
+void CMainFrame::UpdateFrameTitle()
+{
+    QString product;
+    if (CPE_AppImpl* h = host())
+        h->GetProductDisplayName(product);
+    if (product.isEmpty())
+        product = QStringLiteral("QuorixPDF");
+    CPE_ChildFrame* frame = ActiveChildFrame();
+    QString title = product;
+    if (frame && CountTabs() > 0) {
+        QString text = frame->GetFrameText();
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+        title = text + QStringLiteral(" - ") + product;
+    }
+    if (windowTitle() != title)
+        setWindowTitle(title);
 }
 
 void CMainFrame::UpdateDocumentTabs()
 {
+    UpdateFrameTitle();
     for (int i = 0; i < CountTabs(); ++i)
         if (CPE_ChildFrame* frame = TabFrame(i)) {
             m_tabs->setTabText(i, frame->GetFrameText());
@@ -492,6 +630,7 @@ void CMainFrame::onTabChanged(int index)
     if (frame && frame->GetView())
         frame->GetView()->setFocus();
     showActivePageIndicator();
+    UpdateFrameTitle();
 }
 
 void CMainFrame::ShowStartPage(bool show)
@@ -505,6 +644,16 @@ void CMainFrame::UpdatePageIndicator(int page, int count)
         m_toolPane->SetPageIndicator(page, count);
         m_toolPane->UpdateStates();
     }
+}
+
+void CMainFrame::SetPageNumberBoxText(const QString& label)
+{
+    CReader_Toolbar* basic =
+        m_uiMgr ? m_uiMgr->FindToolBar(QByteArrayLiteral("Basic"), nullptr, 0) : nullptr;
+    CReader_ToolbarButton* button =
+        basic ? basic->FindButton(QByteArrayLiteral("GoToPage")) : nullptr;
+    if (auto* edit = qobject_cast<QLineEdit*>(button ? button->GetEditWnd() : nullptr))
+        edit->setText(label);
 }
 
 // ---- Opening ----
@@ -758,7 +907,7 @@ bool CMainFrame::CloseAllFrames()
         if (CPE_ChildFrame* frame = TabFrame(i))
             frames.append(frame);
     CPE_AppImpl* h = host();
-    if (m_accelMgr)
+    if (m_accelMgr && m_acceleratorsLoaded)
         m_accelMgr->SaveAccelerators();
     for (qsizetype i = frames.size() - 1; i >= 0; --i) {
         CPE_ChildFrame* frame = frames.at(i);
@@ -842,7 +991,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     CPE_App* app = CPE_App::Get();
     if (thePreferences().lastSession || (app && app->RestartFlag()))
         SaveReopenTable();
-    if (m_accelMgr)
+    if (m_accelMgr && m_acceleratorsLoaded)
         m_accelMgr->SaveAccelerators();
     if (!CloseAllFrames()) {
         m_closing = false;

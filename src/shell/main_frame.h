@@ -18,6 +18,8 @@ class CPE_ChildFrame;
 class CPE_MainToolPane;
 class CPE_ToolsUIMgr;
 class CPE_AccelMgr;
+class CPE_AccelKeyFilter;
+class CPE_CommandNameTable;
 class CPE_UIMgrImpl;
 class IPE_ShellDocument;
 class IReader_DocEventHandler;
@@ -32,6 +34,8 @@ inline constexpr int kCmdFileOpen = 57601;
 inline constexpr int kCmdFileClose = 57602;
 inline constexpr int kCmdFileSave = 57603;
 inline constexpr int kCmdFileSaveAs = 57604;
+inline constexpr int kCmdFileSaveAsAlt = 3160;  // Save As of the shortcut table and tool pane
+inline constexpr int kCmdFilePrint = 57607;
 inline constexpr int kCmdAppExit = 57665;
 
 // Results of OpenPath.
@@ -72,6 +76,8 @@ public:
     void AddChildFrame(CPE_ChildFrame* frame);
     void RemoveChildFrame(CPE_ChildFrame* frame);
     void UpdateFrameText(CPE_ChildFrame* frame);
+    // The window title: the active document's title and the product name.
+    void UpdateFrameTitle();
     // The text of every tab again (titles and modified marks).
     void UpdateDocumentTabs() override;
     int CountTabs() const;
@@ -82,6 +88,8 @@ public:
     QWidget* StartPage() const { return m_startPage; }
     void ShowStartPage(bool show);
     void UpdatePageIndicator(int page, int count);
+    // The edit window of the "GoToPage" button on the "Basic" toolbar, when a module made one.
+    void SetPageNumberBoxText(const QString& label);
 
     // ---- Commands ----
     // A menu or posted command (WM_COMMAND): file, view and split commands, else the modules'.
@@ -110,6 +118,12 @@ public:
     qx::platform::MessageTarget* GetCommandTarget() override { return this; }
     CPE_ToolsUIMgr* GetToolBarSet() override { return m_toolBarSet; }
     CPE_AccelMgr* GetAccelMgr() override { return m_accelMgr.get(); }
+    CPE_CommandNameTable* GetCommandNameTable() override { return m_commandNames.get(); }
+    // Copy, Cut, Paste and Select All by shortcut only for keys aimed at the active view.
+    BOOL AllowClipboardShortcut(int command, QObject* target) override;
+    // The page context menu of the views at a screen point; the chosen command runs.
+    void ShowPageContextMenu(const QPoint& screenPt);
+    bool IsInPageContextMenu() const { return m_inPageContextMenu; }
     // The active document frame, with its navigation panels.
     IReader_DocFrame* GetActiveViewFrame() override;
 
@@ -139,10 +153,17 @@ private:
     void destroyFrame();
     void createToolPane();
     void showActivePageIndicator();
+    void loadAccelerators();
+    // The menu entry's text with the shortcut of its command in the accelerator table.
+    void updateMenuShortcutTexts();
 
     CPE_UIMgrImpl* m_uiMgr;
     CPE_ToolsUIMgr* m_toolBarSet = nullptr;
     std::unique_ptr<CPE_AccelMgr> m_accelMgr;
+    std::unique_ptr<CPE_CommandNameTable> m_commandNames;
+    CPE_AccelKeyFilter* m_accelFilter = nullptr;
+    bool m_acceleratorsLoaded = false;
+    bool m_inPageContextMenu = false;
     QStackedWidget* m_area = nullptr;
     QTabWidget* m_tabs = nullptr;
     QWidget* m_startPage = nullptr;

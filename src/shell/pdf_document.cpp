@@ -1,4 +1,5 @@
 #include "shell/pdf_document.h"
+#include "viewer/text_select.h"
 
 #include "document/content_provider.h"
 #include "document/document.h"
@@ -172,6 +173,9 @@ bool isViewCommand(int id)
     case kCmdPreviousPage:
     case kCmdNextPage:
     case kCmdLastPage:
+    case kCmdPreviousView:
+    case kCmdNextView:
+    case kCmdFitVisible:
         return true;
     default:
         return false;
@@ -222,11 +226,8 @@ BOOL CPE_ShellPdfDocument::OnOpenDocument(const QString& path)
 {
     m_passwordCancelled = 0;
     m_viewDocument.reset();
-    // The "pwd" switch's password serves this open only.
-    if (!PendingOpenPassword().isEmpty()) {
-        thePreferences().sessionState.openPassword = PendingOpenPassword();
-        PendingOpenPassword().clear();
-    }
+    // The "pwd" switch's password (PendingOpenPassword) is the session's open password, which
+    // the document takes and clears as it loads.
     BOOL cancelled = 0;
     BOOL opened = 0;
     {
@@ -440,6 +441,17 @@ bool RunViewCommand(QWidget* widget, int id)
     default:
         break;
     }
+    return true;
+}
+
+bool CopyViewSelection(QWidget* widget)
+{
+    CPE_View* view = AsDocumentView(widget);
+    IPDE_PEDocument* doc = view ? view->GetDocFacade() : nullptr;
+    IReader_TextSelectTool* tool = doc ? doc->GetTextSelectTool() : nullptr;
+    if (!tool || !tool->HasSelection())
+        return false;
+    tool->CopySelection(0);
     return true;
 }
 

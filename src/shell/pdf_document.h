@@ -62,5 +62,7 @@ bool AskOpenPassword(const QString& displayName, QString* password);
 bool RunViewCommand(QWidget* view, int commandId);
 // Whether a view command is available on the view now.
 bool IsViewCommandEnabled(QWidget* view, int commandId);
+// Copies the text selection of the view's document to the clipboard; false without one.
+bool CopyViewSelection(QWidget* view);
 
 }  // namespace qx::shell

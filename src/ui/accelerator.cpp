@@ -426,6 +426,17 @@ int qx::ui::VirtualKeyFromQt(int qtKey, bool keypad)
     }
 }
 
+PDE_KeyStroke qx::ui::KeyStrokeOf(int qtKey, Qt::KeyboardModifiers mods)
+{
+    PDE_KeyStroke stroke;
+    stroke.key = VirtualKeyFromQt(qtKey, mods & Qt::KeypadModifier);
+    stroke.ctrl = mods & Qt::ControlModifier;
+    stroke.shift = mods & Qt::ShiftModifier;
+    stroke.alt = mods & Qt::AltModifier;
+    stroke.altGr = mods & Qt::GroupSwitchModifier;
+    return stroke;
+}
+
 QString qx::ui::AcceleratorText(int flags, int key)
 {
     QString text;
@@ -515,15 +526,9 @@ bool CPE_AccelKeyFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
 
     auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers mods = key->modifiers();
-    PDE_KeyStroke stroke;
-    stroke.key = qx::ui::VirtualKeyFromQt(key->key(), mods & Qt::KeypadModifier);
+    const PDE_KeyStroke stroke = qx::ui::KeyStrokeOf(key->key(), key->modifiers());
     if (!stroke.key)
         return false;
-    stroke.ctrl = mods & Qt::ControlModifier;
-    stroke.shift = mods & Qt::ShiftModifier;
-    stroke.alt = mods & Qt::AltModifier;
-    stroke.altGr = mods & Qt::GroupSwitchModifier;
     IReader_BarFrame* frame = m_frame;
     int command = accel->TranslateKey(stroke,
         [frame, watched](int cmd) { return frame->AllowClipboardShortcut(cmd, watched) != 0; });

@@ -127,6 +127,8 @@ namespace qx::ui {
 
 // The virtual-key code of a Qt key (keypad keys give the keypad codes), 0 when it has none.
 int VirtualKeyFromQt(int qtKey, bool keypad);
+// The key stroke of a Qt key with its modifiers (key 0 when it has no virtual-key code).
+PDE_KeyStroke KeyStrokeOf(int qtKey, Qt::KeyboardModifiers modifiers);
 // The key text shown in menus, for example "Ctrl+Shift+S", "F11", "Ctrl+Num +".
 QString AcceleratorText(int flags, int key);
 

@@ -5,12 +5,16 @@
 #include "ui/goto_page_box.h"
 #include "ui/tool_pane_host.h"
 
+#include <QAction>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QIcon>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <algorithm>
@@ -510,6 +514,64 @@ void CPE_MainToolPane::LayoutGroups()
         CollapseFindGroup(1);
         m_totalWidth = 0;
         LayoutGroups();
+    }
+    updateOverflow();
+}
+
+void CPE_MainToolPane::updateOverflow()
+{
+    const bool needed = m_narrowCollapsed || m_viewCollapsed || m_findCollapsed;
+    if (!needed) {
+        if (m_overflow)
+            m_overflow->hide();
+        return;
+    }
+    if (!m_overflow) {
+        m_overflow = new QToolButton(this);
+        m_overflow->setObjectName(QStringLiteral("ToolPaneOverflow"));
+        m_overflow->setText(QStringLiteral("\u00BB"));
+        m_overflow->setToolTip(QStringLiteral("More tools"));
+        m_overflow->setAutoRaise(true);
+        m_overflow->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(m_overflow);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillOverflowMenu(menu); });
+        m_overflow->setMenu(menu);
+    }
+    constexpr int kWidth = 18;
+    m_overflow->setGeometry(width() - kWidth - 2, 4, kWidth, height() / 2 - 8);
+    m_overflow->show();
+    m_overflow->raise();
+}
+
+void CPE_MainToolPane::fillOverflowMenu(QMenu* menu)
+{
+    menu->clear();
+    for (CPE_ToolGroup* g : m_groups) {
+        for (CPE_ToolBtn* b : g->buttons) {
+            if (b->visible || b->separator)
+                continue;
+            // The go-to-page box gives way to the go-to-page dialog; the find box has no
+            // stand-in here.
+            const bool gotoBox = b->name == "GotoPageBtn";
+            if (b->window && !gotoBox)
+                continue;
+            const QString text = gotoBox ? QStringLiteral("Go to Page...")
+                                         : b->tooltip.section(QLatin1Char('\n'), -1).trimmed();
+            QAction* action = menu->addAction(text.isEmpty() ? QString::fromUtf8(b->name) : text);
+            if (!b->image.isNull())
+                action->setIcon(QIcon(QPixmap::fromImage(b->image)));
+            const bool enabled = !b->isEnabled || b->isEnabled(b->userData);
+            action->setEnabled(enabled);
+            connect(action, &QAction::triggered, this, [this, b, gotoBox] {
+                if (gotoBox) {
+                    if (IPE_ToolPaneView* view = m_host ? m_host->GetActiveView() : nullptr)
+                        view->SendCommand(3256);
+                } else if (b->onClick) {
+                    b->onClick(b->userData);
+                }
+                UpdateStates();
+            });
+        }
     }
 }
 

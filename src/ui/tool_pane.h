@@ -32,6 +32,8 @@ public:
 };
 
 class CPE_ToolGroup;
+class QMenu;
+class QToolButton;
 
 class CPE_ToolBtn {
 public:
@@ -173,6 +175,8 @@ public:
     const QMap<int, TooltipTool>& TooltipTools() const { return m_tooltips; }
     // Finds a button by name in the groups and their sub-groups.
     CPE_ToolBtn* FindButton(const QByteArray& name) const;
+    // The button that lists the buttons a narrow pane hides (null until a layout needed it).
+    QToolButton* OverflowButton() const { return m_overflow; }
 
     qx::platform::LResult onMessage(
         qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l) override;
@@ -202,6 +206,10 @@ private:
     BOOL m_viewCollapsed = 0;
     BOOL m_findCollapsed = 0;
     int m_totalWidth = 0;
+    // Shown while buttons gave way to a narrow pane: its menu reaches them.
+    QToolButton* m_overflow = nullptr;
+    void updateOverflow();
+    void fillOverflowMenu(QMenu* menu);
     CPE_ToolGroup* m_hotGroup = nullptr;
     int m_trackFlags = 0;
     CPE_MainToolPaneFindDlg* m_findBox = nullptr;

@@ -11,9 +11,12 @@
 #include "host/tool.h"
 #include "platform/messages.h"
 
+#include <QIcon>
 #include <QMenu>
+#include <QStandardPaths>
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace {
 
@@ -261,6 +264,70 @@ QString labelWithoutImage(const QImage& image, const QString& tooltip)
     return tooltip.section(QLatin1Char('\n'), -1).trimmed();
 }
 
+// The freedesktop icon names that stand in for the pane's image resources without them; the
+// first name the theme has is used.
+struct ThemeImage {
+    int resourceId;
+    bool disabled;
+    std::initializer_list<const char*> names;
+};
+const ThemeImage kThemeImages[] = {{6751, false, {"document-open"}},
+    {6752, false, {"document-save"}}, {6753, true, {"document-save"}},
+    {6754, false, {"document-save-as"}}, {6755, true, {"document-save-as"}},
+    {6756, false, {"document-print"}}, {6757, true, {"document-print"}},
+    {6758, false, {"zoom-original"}}, {6759, true, {"zoom-original"}},
+    {6760, false, {"zoom-fit-best"}}, {6761, true, {"zoom-fit-best"}},
+    {6762, false, {"zoom-fit-width", "view-restore"}},
+    {6763, true, {"zoom-fit-width", "view-restore"}},
+    {6764, false, {"zoom-fit-visible", "view-fullscreen"}},
+    {6765, true, {"zoom-fit-visible", "view-fullscreen"}}, {6766, false, {"object-rotate-right"}},
+    {6767, true, {"object-rotate-right"}}, {6768, false, {"object-rotate-left"}},
+    {6769, true, {"object-rotate-left"}}, {6770, false, {"go-previous"}},
+    {6771, true, {"go-previous"}}, {6772, false, {"go-next"}}, {6773, true, {"go-next"}},
+    {6774, false, {"open-menu", "emblem-system"}}, {365, false, {"tool-pointer", "input-touchpad"}},
+    {6775, false, {"edit-select-all"}}, {6776, true, {"edit-select-all"}},
+    {6684, false, {"document-new"}}, {6683, false, {"document-export", "document-send"}},
+    {6685, false, {"document-edit", "accessories-text-editor"}},
+    {6688, false, {"document-page-setup"}}, {6689, false, {"security-high"}},
+    {6687, false, {"document-sign", "mail-signed"}}, {6682, false, {"mail-message-new"}}};
+constexpr int kThemeIconSize = 22;
+
+QImage themeImage(int resourceId)
+{
+    static const bool themeChosen = [] {
+        // Without a desktop theme the icons come from Adwaita, which the set-up installs; a
+        // platform without a theme of its own searches no system folder.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir :
+            QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+            const QString icons = dir + QStringLiteral("/icons");
+            if (!paths.contains(icons))
+                paths.append(icons);
+        }
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        else
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    (void)themeChosen;
+    for (const ThemeImage& entry : kThemeImages) {
+        if (entry.resourceId != resourceId)
+            continue;
+        for (const char* name : entry.names) {
+            const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+            if (icon.isNull())
+                continue;
+            return icon
+                .pixmap(QSize(kThemeIconSize, kThemeIconSize),
+                    entry.disabled ? QIcon::Disabled : QIcon::Normal)
+                .toImage();
+        }
+    }
+    return {};
+}
+
 QString langText(int id)
 {
     QString text;
@@ -274,7 +341,10 @@ void CPE_MainToolPane::BuildGroups()
 {
     IPDE_App* app = m_app;
     IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
-    auto image = [app](int id) { return app ? app->LoadImageBitmap(nullptr, id) : QImage(); };
+    auto image = [app](int id) {
+        QImage loaded = app ? app->LoadImageBitmap(nullptr, id) : QImage();
+        return loaded.isNull() ? themeImage(id) : loaded;
+    };
 
     auto command = [&](CPE_ToolGroup* g, const char* name, int normal, int disabled, int id,
                        bool narrow) {
@@ -341,12 +411,15 @@ void CPE_MainToolPane::BuildGroups()
     finish(navigation);
 
     auto* edit = new CPE_ToolGroup("Edit");
-    auto frameImage = [this](int id) { return m_host ? m_host->LoadFrameImage(id) : QImage(); };
+    auto frameImage = [this](int id) {
+        QImage loaded = m_host ? m_host->LoadFrameImage(id) : QImage();
+        return loaded.isNull() ? themeImage(id) : loaded;
+    };
     auto dropDown = [&](const char* name, int img, int text, PDE_DropDownProc proc) {
         auto* b = new CPE_ToolBtn;
         QImage i = frameImage(img);
-        b->Setup(name, langText(text), langText(text), -1, 0, i, i, proc, nullptr, nullptr, nullptr,
-            nullptr, m_host);
+        b->Setup(name, i.isNull() ? langText(text) : QString(), langText(text), -1, 0, i, i, proc,
+            nullptr, nullptr, nullptr, nullptr, m_host);
         edit->AddButton(b);
     };
     dropDown("CreatePDF", 6684, 19716, ShowCreatePdfDropDown);
@@ -374,8 +447,10 @@ void CPE_MainToolPane::BuildGroups()
                     bool open, const std::vector<ModuleButton>& members, bool sepAfterFive) {
         auto* b = new CPE_ToolBtn;
         QImage i = frameImage(img);
-        b->Setup(name, langText(label), langText(tip), -1, 0, i, i, nullptr, nullptr, nullptr,
-            IsHeadButtonOpen, nullptr, nullptr);
+        // With an icon the label is the tooltip's; without one it stands in for the icon.
+        b->Setup(name, i.isNull() ? langText(label) : QString(),
+            i.isNull() ? langText(tip) : langText(label) + u'\n' + langText(tip), -1, 0, i, i,
+            nullptr, nullptr, nullptr, IsHeadButtonOpen, nullptr, nullptr);
         b->userData = b;
         auto* sub = new CPE_ToolGroup(subName);
         for (std::size_t k = 0; k < members.size(); ++k) {

@@ -84,10 +84,15 @@ CPE_UIMgrImpl::CPE_UIMgrImpl(IPDE_App* app)
 
 CPE_UIMgrImpl::~CPE_UIMgrImpl()
 {
-    ClearContextMenuAdditions();
+    Teardown();
     for (auto it = m_toolBarSets.rbegin(); it != m_toolBarSets.rend(); ++it)
         delete *it;
     m_toolBarSets.clear();
+}
+
+void CPE_UIMgrImpl::Teardown()
+{
+    ClearContextMenuAdditions();
     m_menuItemsToUpdate.clear();
     m_buttonsToUpdate.clear();
     ClearTaskPanelButtons();

@@ -160,6 +160,9 @@ public:
     // True while the active document is served in place and the in-place frame exists.
     bool IsInPlaceActive() const;
 
+    // The host's teardown: the context-menu additions, task-pane buttons and tool-pane buttons
+    // of the modules go (their user data freed while the modules still exist).
+    void Teardown();
     CPE_ToolsUIMgr* CreateToolBarSet(IReader_BarFrame* frame);
     void DestroyToolBarSet(CPE_ToolsUIMgr* set);
     CPE_ToolsUIMgr* GetToolBarSetOfFrame(PDE_HWND frame) const;

@@ -127,6 +127,24 @@ ITextSelectPageView* TextSelectViewOf(IPDE_PageView* pv)
     return dynamic_cast<CPE_PageViewImpl*>(pv);
 }
 
+IReader_TextPage* DocumentTextPage(
+    IPDE_PEDocument* doc, int page, std::map<int, std::unique_ptr<IReader_TextPage>>& cache)
+{
+    if (!doc || page < 0 || page >= doc->GetPageCount())
+        return nullptr;
+    if (IReader_TextPage* text = doc->GetTextPage(page))
+        return text;
+    auto it = cache.find(page);
+    if (it != cache.end())
+        return it->second.get();
+    qx::pdfcore::Document* core = doc->GetPDFDocument();
+    if (!core)
+        return nullptr;
+    IReader_TextPage* made = CreateTextPage(*core, page);
+    cache[page].reset(made);
+    return made;
+}
+
 CPE_PageViewImpl::CPE_PageViewImpl(PageRecord* record, IPDE_PEPage* page)
     : m_page(page)
     , m_preview(record ? record->owner : nullptr)
@@ -477,10 +495,11 @@ bool CPE_PageViewImpl::IsRendering()
     return m_page && m_page->IsRendering();
 }
 
-void CPE_PageViewImpl::HighlightRegion(const QRegion& region, bool add, bool replace)
+void CPE_PageViewImpl::HighlightRegion(const QRegion& region, bool, bool)
 {
-    if (m_record)
-        m_record->UpdateRegion(nullptr, region, add, replace);
+    // The window paints the engine's selection on every paint; the changed part is repainted.
+    if (m_preview)
+        m_preview->update(region);
 }
 
 QRect CPE_PageViewImpl::GetClientRect()

@@ -6,9 +6,12 @@
 #include "view/page_view.h"
 #include "viewer/text_select.h"
 
+#include <map>
+#include <memory>
 #include <vector>
 
 class CPE_Preview;
+class IPDE_PEDocument;
 class PageRecord;
 
 namespace qx::pdfcore {
@@ -125,3 +128,6 @@ private:
 
 // The text selection engine's view of a page view (null for other page views).
 ITextSelectPageView* TextSelectViewOf(IPDE_PageView* pv);
+// The text page of a document page: the document's own, else one made once into `cache`.
+IReader_TextPage* DocumentTextPage(
+    IPDE_PEDocument* doc, int page, std::map<int, std::unique_ptr<IReader_TextPage>>& cache);

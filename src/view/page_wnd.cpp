@@ -1,4 +1,5 @@
 #include "view/page_wnd.h"
+#include "viewer/text_select.h"
 
 #include "document/annot.h"
 #include "document/document_impl.h"
@@ -11,6 +12,7 @@
 #include "view/page_container.h"
 #include "view/page_record.h"
 #include "view/page_view.h"
+#include "view/page_wnd_pageops.h"
 #include "view/view.h"
 #include "viewer/page_viewer.h"
 #include "viewer/text_page.h"
@@ -82,6 +84,7 @@ CPE_Preview::CPE_Preview()
 
 CPE_Preview::~CPE_Preview()
 {
+    listenToPageOperations(false);
     if (GetPageCount() > 0)
         if (PageRecord* record = GetPageRecord(m_openPage))
             record->Close();
@@ -97,7 +100,7 @@ CPE_Preview::~CPE_Preview()
     delete m_eventHandler;
 }
 
-void CPE_Preview::freeRecords()
+void CPE_Preview::closeRecords()
 {
     forgetTextLinks();
     for (PageRecord*& record : m_pageRecords) {
@@ -107,6 +110,11 @@ void CPE_Preview::freeRecords()
             record = nullptr;
         }
     }
+}
+
+void CPE_Preview::freeRecords()
+{
+    closeRecords();
     m_pageRecords.clear();
 }
 
@@ -148,6 +156,7 @@ void CPE_Preview::AttachView(CPE_View* view)
     for (int i = 0; i < m_pageRecordCount; ++i)
         if (IPDE_PEPage* page = GetPage(i))
             m_pageRecords[size_t(i)] = new PageRecord(this, page);
+    listenToPageOperations(m_document != nullptr);
     UpdatePageIndicator();
 }
 
@@ -205,11 +214,26 @@ void CPE_Preview::InitViewerSettings()
 
 // ---- Painting ----
 
+namespace {
+std::function<QColor()>& workspaceColorSource()
+{
+    static std::function<QColor()> source;
+    return source;
+}
+}  // namespace
+
+void qx::view::SetWorkspaceColorSource(std::function<QColor()> source)
+{
+    workspaceColorSource() = std::move(source);
+}
+
 void CPE_Preview::fillWorkspace(QImage* bitmap)
 {
     CPE_AppImpl* app = CPE_AppImpl::Get();
     IPDE_PEDocument* doc = GetDocument();
-    QColor color = QApplication::palette().color(QPalette::Dark);
+    QColor color = workspaceColorSource() ? workspaceColorSource()() : QColor();
+    if (!color.isValid())
+        color = QApplication::palette().color(QPalette::Dark);
     if (app && app->IsFullScreen() && !(doc && doc->IsEmbedded()))
         color = QColor::fromRgb(fromColorRef(std::uint32_t(thePreferences().fullScreenBgColor)));
     color.setAlpha(255);
@@ -270,6 +294,8 @@ void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
 
 void CPE_Preview::DrawOverlays(QPainter& dc)
 {
+    IPDE_PEDocument* doc = GetDocument();
+    IReader_TextSelectTool* selection = doc ? doc->GetTextSelectTool() : nullptr;
     for (int i = 0; i < int(m_pageRecords.size()); ++i) {
         PageRecord* record = m_pageRecords[size_t(i)];
         if (!record || !record->shown)
@@ -277,6 +303,12 @@ void CPE_Preview::DrawOverlays(QPainter& dc)
         if (IPDE_PEPage* page = record->GetPage(); page && !page->IsParsed())
             page->ParsePage();
         record->DrawHighlights(dc);
+        CFX_RectArray selected;
+        if (selection && selection->GetPageSelectionRects(i, selected) && !selected.empty()) {
+            QRegion region;
+            record->AddRectsToRegion(selected, region);
+            record->BlendRegion(dc, region);
+        }
         record->DrawAnnots(dc);
     }
     if (m_container && m_container->GetRulerVisible()) {
@@ -379,6 +411,10 @@ void CPE_Preview::OnTimerTick(int id)
         break;
     case kTimerHover:
         stopTimer(id);
+        if (CPE_AppImpl* app = GetApp())
+            if (IPDE_Tool* tool = app->GetCurrentTool())
+                if (IPDE_PageView* pv = PageViewAtPoint(m_lastPointer))
+                    tool->OnHover(pv, m_lastPointer);
         break;
     default:
         break;
@@ -481,6 +517,7 @@ void CPE_Preview::focusInEvent(QFocusEvent* event)
 
 bool CPE_Preview::event(QEvent* e)
 {
+    noteInputState(e);
     if (m_input && m_input->HandleEvent(e))
         return true;
     return CPE_ViewWnd::event(e);
@@ -505,7 +542,7 @@ void CPE_Preview::SetMouseCapture(bool capture)
 
 bool CPE_Preview::IsButtonDown(unsigned mkButton)
 {
-    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons() | m_inputButtons;
     if (mkButton & MK_LBUTTON)
         return buttons & Qt::LeftButton;
     if (mkButton & MK_RBUTTON)

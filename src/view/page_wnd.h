@@ -16,6 +16,7 @@
 #include "view/view_commands.h"
 #include "view/view_wnd.h"
 
+#include <QColor>
 #include <QPoint>
 #include <QRect>
 
@@ -26,6 +27,7 @@
 #include <vector>
 
 class CPE_AppImpl;
+class CPE_PageOpsListener;
 class CPE_RenderEventHandler;
 class CPE_ShowView;
 class CPE_View;
@@ -94,6 +96,9 @@ inline constexpr int SB_ENDSCROLL = 8;
 inline constexpr std::array<double, 19> kZoomSteps = {0.0833, 0.125, 0.25, 0.3333, 0.5, 0.6667,
     0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0, 16.0, 32.0, 64.0};
 
+// The visual theme's page workspace colour (an invalid colour: the palette's dark colour).
+void SetWorkspaceColorSource(std::function<QColor()> source);
+
 // Opens a web or mail address of a text link; the default hands it to the desktop.
 void SetUrlOpener(std::function<bool(const QString& address)> opener);
 // A mail address: after leading blanks, a "." follows an "@" before any blank, "/", "?" or backslash.
@@ -146,6 +151,10 @@ public:
     void ResetPages();
     void SetCurrentPage(int page);
     void UpdatePageVisibility();
+    // Around a page operation of the document (page_wnd_pageops.cpp): the records of the old
+    // pages are closed before, the new ones made and the pages re-read after.
+    void BeginPageChange();
+    void EndPageChange();
     void InvalidateAnnotsOfSubtype(const QByteArray* subtype);
     int GetCurrentPage() const { return m_currentPage; }
     int GetOpenPage() const { return m_openPage; }
@@ -272,6 +281,26 @@ public:
     void DropGuide(IPDE_PageView* pv, const QPoint& pt) override;
     void* TextLinkAt(IPDE_PageView* pv, const QPoint& pt) override;
     BOOL RunTextLink(IPDE_PageView* pv, void* link, const QPoint& pt) override;
+    // Ctrl, Shift and Alt as the input being handled carries them.
+    bool IsKeyDown(int qtKey) override;
+    void TakeFocus() override { setFocus(Qt::MouseFocusReason); }
+    bool IsChildFocusedAt(const QPoint& screenPt) override;
+    void OnPointerPosition(const QPoint& pt) override;
+    bool OfferToCaptureHandler(qx::view::MouseMsg msg, IPDE_PageView* pv, void* captured,
+        unsigned flags, short delta, const QPoint& pt) override;
+    bool OfferToSelectionHandler(
+        qx::view::KeyMsg msg, void* focused, unsigned key, unsigned flags) override;
+    // The view's accelerator handling (CPE_View::HandleKey).
+    bool HandleAccelerator(int key, unsigned flags) override;
+    // The frame shows its page context menu at the client point.
+    void ShowPageContextMenu(const QPoint& pt) override;
+    bool CurrentPageSize(float* width, float* height) override;
+    void ShowPageSizeTip(const QString& text, const QRect& rect) override;
+    void HidePageSizeTip() override;
+    bool IsPageSizeTipShown() override;
+    QString PageSizeTipText() const;
+    // Puts the size of the page into the tip without showing it.
+    void SetPageSizeText(int page);
 
     // ---- Text links ----
     // The link under the client point, null when none (or the ExtractURL preference is off).
@@ -285,6 +314,10 @@ public:
     int GetWindowCursorId() const { return m_cursorId; }
 
 private:
+    void noteInputState(QEvent* e);
+    void listenToPageOperations(bool listen);
+    friend class CPE_PageOpsListener;
+    bool pageSizeInPoints(int page, float* width, float* height);
     void scrollPositionChanged(int bar, int pos, BOOL quiet);
     friend class CPE_RenderEventHandler;
     friend class PageRecord;
@@ -301,6 +334,8 @@ private:
     void recalcSizesOnce();
     void relayoutKeepingPoint();
     void notifyNavigationPanels();
+    // Closes and deletes every record; the slots stay (empty), freeRecords also drops them.
+    void closeRecords();
     void freeRecords();
 
     // Links.
@@ -342,6 +377,13 @@ private:
     int m_vStep = 0;
 
     std::unique_ptr<CPE_PageWndInput> m_input;
+    std::unique_ptr<CPE_PageOpsListener> m_pageOpsListener;
+    bool m_pageOpsPending = false;
+    ViewState m_pageOpsState;
+    // Modifiers and buttons of the input event being handled.
+    Qt::KeyboardModifiers m_inputModifiers;
+    Qt::MouseButtons m_inputButtons;
+    QPoint m_lastPointer;  // client point of the last mouse move
 
     // Text links, and the text pages made here when the document keeps none.
     IReader_TextPage* textPageOf(int page);

@@ -4,6 +4,7 @@
 #include "host/pe_document.h"
 #include "host/tool.h"
 #include "view/page_view.h"
+#include "viewer/platform_handler.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -475,6 +476,9 @@ void CPE_PageWndInput::HandleWheel(unsigned flags, short delta, const QPoint& pt
 
 void CPE_PageWndInput::OnKeyDown(int key, unsigned flags)
 {
+    // The Insert key's toggle state, as the edit widgets read it from the platform handler.
+    if (key == Qt::Key_Insert)
+        CPDE_SystemHandler::ToggleInsertKey();
     IPDE_Tool* tool = currentTool();
     if (!toolTracking()) {
         CPE_AppImpl* app = m_host->GetApp();

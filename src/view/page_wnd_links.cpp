@@ -169,20 +169,7 @@ void CPE_Preview::DropGuide(IPDE_PageView* pv, const QPoint& pt)
 
 IReader_TextPage* CPE_Preview::textPageOf(int page)
 {
-    IPDE_PEDocument* doc = GetDocument();
-    if (!doc || page < 0 || page >= GetPageCount())
-        return nullptr;
-    if (IReader_TextPage* text = doc->GetTextPage(page))
-        return text;
-    auto it = m_ownTextPages.find(page);
-    if (it != m_ownTextPages.end())
-        return it->second.get();
-    qx::pdfcore::Document* core = doc->GetPDFDocument();
-    if (!core)
-        return nullptr;
-    IReader_TextPage* made = CreateTextPage(*core, page);
-    m_ownTextPages[page].reset(made);
-    return made;
+    return page < GetPageCount() ? DocumentTextPage(GetDocument(), page, m_ownTextPages) : nullptr;
 }
 
 void CPE_Preview::CollectTextLinks(int page)

@@ -27,8 +27,14 @@ std::function<void()> g_removeOpenValues;
 IPE_FileViewHistory* g_history = nullptr;
 FormDataImporter g_formImporter;
 ViewDialogs g_dialogs;
+AcceleratorLookup g_acceleratorLookup;
 
 }  // namespace
+
+void qx::view::SetAcceleratorLookup(AcceleratorLookup lookup)
+{
+    g_acceleratorLookup = std::move(lookup);
+}
 
 void qx::view::SetMainFrame(IPE_ViewFrame* frame)
 {
@@ -383,9 +389,46 @@ void CPE_View::SetZoom(int mode, double zoom)
         m_container->SetZoom(mode, zoom);
 }
 
-void CPE_View::UpdatePageNumberBox(int)
+void CPE_View::UpdatePageNumberBox(int page)
 {
-    // The page-number box of the "Basic" toolbar follows the active view (shown by the frames).
+    IPDE_PEDocument* doc = GetDocFacade();
+    if (!doc || doc->GetCurrentDocView() != m_docView)
+        return;
+    IPE_ViewFrame* frame = MainFrame() ? MainFrame() : GetChildFrame();
+    if (frame)
+        frame->SetPageNumberBoxText(
+            QString::asprintf("%s", QByteArray::number(page + 1).constData()));
+}
+
+BOOL CPE_View::HandleKey(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    const KeyCommand found =
+        g_acceleratorLookup ? g_acceleratorLookup(qtKey, modifiers) : KeyCommand();
+    if (!found.command) {
+        // The minus key would reverse a running automatic scroll; the view has none to reverse.
+        if (qtKey == Qt::Key_Minus && !ctrl)
+            return 0;
+        if (qtKey == Qt::Key_Insert && ctrl) {
+            postMessage(WM_COMMAND, WParam(kCmdCopy));
+            return 0;
+        }
+        if (qtKey == Qt::Key_Insert && shift) {
+            postMessage(WM_COMMAND, WParam(kCmdPaste));
+            return 0;
+        }
+        if ((qtKey == Qt::Key_Left || qtKey == Qt::Key_Right) && !ctrl && !shift && !alt) {
+            PostFrameCommand(qtKey == Qt::Key_Left ? kCmdPreviousPage : kCmdNextPage);
+            return 1;
+        }
+        return 0;
+    }
+    if (!found.neverPostedByFrame && (ctrl || alt))
+        return 0;
+    PostFrameCommand(found.command);
+    return 1;
 }
 
 void CPE_View::PostFrameCommand(int id)
@@ -558,6 +601,8 @@ LResult CPE_View::onMessage(MessageId msg, WParam w, LParam l)
         return MessageTarget::onMessage(msg, w, l);
     case kMsgPageChanged:
         m_currentPage = int(w);
+        if (CPE_Preview* preview = GetPreview())
+            preview->SetPageSizeText(m_currentPage);
         UpdatePageNumberBox(m_currentPage);
         return 1;
     case WM_USER + 36:

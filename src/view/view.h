@@ -94,6 +94,10 @@ public:
     virtual BOOL IsFullScreen() { return 0; }
     virtual BOOL AnyToolbarVisible() { return 1; }
     virtual void HideStartWindow() {}
+    // The page context menu at a screen point.
+    virtual void ShowPageContextMenu(const QPoint& screenPt) { (void)screenPt; }
+    // The page-number box of the frame's "Basic" toolbar shows this page label.
+    virtual void SetPageNumberBoxText(const QString& label) { (void)label; }
 };
 
 // The per-file view history as the view reads and writes it.
@@ -127,6 +131,14 @@ struct ViewDialogs {
     std::function<bool(double currentZoom, int* zoomMode, double* zoom)> zoom;
 };
 void SetViewDialogs(ViewDialogs dialogs);
+// The main frame's accelerator table as the view's key handling reads it: the command of a key
+// stroke (0 when none) and whether it is one the frame's own key translation never posts.
+struct KeyCommand {
+    int command = 0;
+    bool neverPostedByFrame = false;
+};
+using AcceleratorLookup = std::function<KeyCommand(int qtKey, Qt::KeyboardModifiers modifiers)>;
+void SetAcceleratorLookup(AcceleratorLookup lookup);
 }  // namespace qx::view
 
 class CPE_View : public qx::platform::MessageWindowOf<QWidget>,
@@ -162,6 +174,9 @@ public:
     void NotifyZoomChanged(double zoom) { (void)zoom; }
     // Posts a command to the frame (the main window).
     void PostFrameCommand(int id);
+    // A key the page window's own handling left: the frame's accelerators that the view posts,
+    // Ctrl/Shift+Insert, and Left/Right for the previous/next page. True when taken.
+    BOOL HandleKey(int qtKey, Qt::KeyboardModifiers modifiers);
 
     int GetCurrentPage() const { return m_currentPage; }
 

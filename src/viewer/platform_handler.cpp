@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "host/app.h"
+#include "pdfcore/font.h"
 #include "platform/strings.h"
 
 using qx::pdfcore::Object;
@@ -80,48 +81,7 @@ const SubstituteRow kSubstitutes[] = {
     {"ZapfDingbats", "ZapfDingbats", 0, false},
 };
 
-// The language fontconfig checks for a Windows character set; null for the default set.
-const char* langOfCharset(int charset)
-{
-    switch (charset) {
-    case 0:
-        return "en";
-    case 2:
-        return nullptr;
-    case 128:
-        return "ja";
-    case 129:
-        return "ko";
-    case 130:
-        return "ko";
-    case 134:
-        return "zh-cn";
-    case 136:
-        return "zh-tw";
-    case 161:
-        return "el";
-    case 162:
-        return "tr";
-    case 163:
-        return "vi";
-    case 177:
-        return "he";
-    case 178:
-        return "ar";
-    case 186:
-        return "lt";
-    case 204:
-        return "ru";
-    case 222:
-        return "th";
-    case 238:
-        return "cs";
-    default:
-        return nullptr;
-    }
-}
-
-const int kKnownCharsets[] = {0, 128, 129, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222, 238};
+using qx::pdfcore::languageOfCharset;
 
 // TrueType families (sorted) of a face (any face when empty) that cover the character set's
 // language (any language when there is none); vertical-writing "@" names are skipped.
@@ -134,7 +94,7 @@ std::vector<QByteArray> trueTypeFamilies(const QByteArray& face, int charset)
     FcPatternAddString(pattern, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
     if (!face.isEmpty())
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.constData()));
-    if (const char* lang = langOfCharset(charset)) {
+    if (const char* lang = languageOfCharset(charset)) {
         FcLangSet* langs = FcLangSetCreate();
         FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(lang));
         FcPatternAddLangSet(pattern, FC_LANG, langs);
@@ -450,6 +410,24 @@ void CPDE_SystemHandler::AppendFontStyle(QByteArray& name, BOOL bold, BOOL itali
     }
 }
 
+void CPDE_SystemHandler::AppendStyleSuffix(QByteArray& name, BOOL bold, BOOL italic)
+{
+    if (name.isEmpty())
+        return;
+    // The standard names that take "-Bold" and "Oblique" (ZapfDingbats has no styles).
+    const bool standard = isStandard(name) && name != "ZapfDingbats";
+    if (bold)
+        name += standard ? "-Bold" : ",Bold";
+    if (italic)
+        name += standard ? (bold ? "Oblique" : "-Oblique") : (bold ? "Italic" : ",Italic");
+}
+
+BOOL CPDE_SystemHandler::GetFaceCharset(const QString& face, int& out)
+{
+    GetFontCharset(face.toUtf8(), out);
+    return 1;
+}
+
 BOOL CPDE_SystemHandler::GetBaseFontName(const QByteArray& name, QByteArray& out)
 {
     if (isStandard(name)) {
@@ -538,7 +516,7 @@ BOOL CPDE_SystemHandler::GetFontCharset(const QByteArray& name, int& out)
     int found = 0;
     int charset = 1;
     if (!face.isEmpty()) {
-        for (int cs : kKnownCharsets)
+        for (int cs : qx::pdfcore::kKnownCharsets)
             if (!trueTypeFamilies(face, cs).empty()) {
                 ++found;
                 charset = cs;

@@ -165,7 +165,28 @@ public:
     virtual BOOL IsShiftKeyDown() { return 0; }
     virtual BOOL IsCtrlKeyDown() { return 0; }
     virtual BOOL IsAltKeyDown() { return 0; }
-    virtual BOOL IsInsertKeyOn() { return 0; }
+    virtual BOOL IsInsertKeyOn() { return IsInsertKeyToggled(); }
+    // The Insert key's toggle state: typed characters overwrite while it is on.
+    virtual BOOL IsInsertKeyToggled() { return 0; }
+    // The default face of a charset: 1 with the name, else 0 and the name untouched.
+    virtual BOOL GetDefaultFaceForCharset(QByteArray& out, int charset)
+    {
+        return GetDefaultFontForCharset(out, charset);
+    }
+    // Always 1: the charset of the one installed font of the face, else 1 (default).
+    virtual BOOL GetFaceCharset(const QString& face, int& out)
+    {
+        (void)face;
+        out = 1;
+        return 1;
+    }
+    // Appends the bold and italic suffix of a face name ("-Bold", ",Italic"...).
+    virtual void AppendStyleSuffix(QByteArray& name, BOOL bold, BOOL italic)
+    {
+        (void)name;
+        (void)bold;
+        (void)italic;
+    }
     virtual BOOL IsStandardFontName(const QByteArray& name)
     {
         (void)name;
@@ -266,6 +287,11 @@ public:
     BOOL IsShiftKeyDown() override;
     BOOL IsCtrlKeyDown() override;
     BOOL IsAltKeyDown() override;
+    BOOL IsInsertKeyToggled() override { return s_insertToggled; }
+    // Flipped by each Insert press in a page window.
+    static void ToggleInsertKey() { s_insertToggled = !s_insertToggled; }
+    BOOL GetFaceCharset(const QString& face, int& out) override;
+    void AppendStyleSuffix(QByteArray& name, BOOL bold, BOOL italic) override;
     BOOL IsStandardFontName(const QByteArray& name) override;
     BOOL GetDefaultCharset(int& out) override;
     BOOL GetDefaultFontForCharset(QByteArray& out, int charset) override;
@@ -287,6 +313,7 @@ private:
     QPointer<QWidget> m_cursorWindow;  // the window whose cursor was set last
     bool m_hadOwnCursor = false;       // it had a cursor of its own before
     QCursor m_earlierCursor;
+    static inline BOOL s_insertToggled = 0;
 };
 
 class CPDE_SysHandleModule : public IPDE_Module {

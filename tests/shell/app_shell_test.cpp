@@ -289,7 +289,8 @@ TEST_F(ShellTest, CommandLinePathsAndTheSplitPathRepair)
             0},
         {"SplitWithoutWholeFile", {"QuorixPDF", folder + "/my", "report.pdf"},
             folder + "/my report2.pdf", {}, 2},
-        {"PwdTakesThePath", {"QuorixPDF", "-pwd", "pass", spaced}, QString(), {}, 0},
+        {"PwdThenTheDocument", {"QuorixPDF", "-pwd", "pass", spaced}, QString(), {"my report.pdf"},
+            0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

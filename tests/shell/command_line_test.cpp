@@ -53,8 +53,11 @@ TEST_P(CommandLineParse, SwitchesAndValues)
 INSTANTIATE_TEST_SUITE_P(Table, CommandLineParse,
     ::testing::Values(
         ParseCase {"FirstCharRemovedEverywhere", args({"-a-b"}), 1, {{"ab", {}}}, {"a-b", "a"}},
-        ParseCase {"SlashAndDashSame", args({"/pwd", "secret", "doc.pdf"}), 1,
-            {{"pwd", {"secret", "doc.pdf"}}}, {"file"}},
+        // The password takes one value; the documents after it are opened.
+        ParseCase {"SlashAndDashSame", args({"/pwd", "secret", "doc.pdf"}), 2,
+            {{"pwd", {"secret"}}, {"file", {"doc.pdf"}}}, {}},
+        ParseCase {"PwdWithoutValueKeepsCollecting", args({"-pwd", "-restart", "doc.pdf"}), 2,
+            {{"pwd", {}}, {"restart", {"doc.pdf"}}}, {"file"}},
         ParseCase {"PathBeforePwdOpens", args({"doc.pdf", "-pwd", "secret"}), 2,
             {{"file", {"doc.pdf"}}, {"pwd", {"secret"}}}, {}},
         ParseCase {"DigitAfterDashIsValue", args({"-5", "doc.pdf"}), 1,

@@ -28,15 +28,21 @@ TEST(MainFrameToolPane, BuiltInButtonsHaveTheirTexts)
     CPE_ToolBtn* open = pane->FindButton("Open");
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->tooltip, QStringLiteral("Click to open a PDF file\nOpen"));
-    // No image resources: the button shows its name, tall enough to be read.
-    EXPECT_EQ(open->label, QStringLiteral("Open"));
+    // No image resources: the icon theme's icon stands in and the name stays in the tooltip;
+    // a button without either shows its name.
+    auto shown = [](CPE_ToolBtn* b, const QString& name) {
+        return b->image.isNull() ? b->label == name
+                                 : b->label.isEmpty() && b->tooltip.contains(name);
+    };
+    EXPECT_FALSE(open->image.isNull()) << "the icon theme has no document-open";
+    EXPECT_TRUE(shown(open, QStringLiteral("Open")));
     pane->LayoutGroups();
     EXPECT_GT(open->rect.height(), 10);
     ASSERT_NE(pane->FindButton("Hand"), nullptr);
-    EXPECT_EQ(pane->FindButton("Hand")->label, QStringLiteral("Hand tool"));
+    EXPECT_TRUE(shown(pane->FindButton("Hand"), QStringLiteral("Hand tool")));
     CPE_ToolBtn* create = pane->FindButton("CreatePDF");
     ASSERT_NE(create, nullptr);
-    EXPECT_EQ(create->label, QStringLiteral("Create"));
+    EXPECT_TRUE(shown(create, QStringLiteral("Create")));
 }
 
 }  // namespace

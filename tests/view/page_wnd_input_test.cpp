@@ -3,6 +3,7 @@
 #include "view/page_wnd_input.h"
 
 #include "view_input_fixture.h"
+#include "viewer/platform_handler.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -355,6 +356,23 @@ TEST_F(PageWndInputTest, EventsFromQtReachTheEntryPoints)
     QKeyEvent ch(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     input.HandleEvent(&ch);
     EXPECT_EQ(log, (Log {"docview", "tool key", "tool char"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PageWndInputTest, InsertPressesFlipTheToggleThePlatformHandlerReports)
+{
+    CPDE_SystemHandler handler(&app);
+    const BOOL before = handler.IsInsertKeyToggled();
+    key(QEvent::KeyPress, Qt::Key_Insert);
+    EXPECT_EQ(handler.IsInsertKeyToggled(), !before);
+    EXPECT_EQ(handler.IsInsertKeyOn(), !before);
+    key(QEvent::KeyPress, Qt::Key_Insert);
+    EXPECT_EQ(handler.IsInsertKeyToggled(), before);
+    key(QEvent::KeyPress, Qt::Key_A);
+    EXPECT_EQ(handler.IsInsertKeyToggled(), before);
 }
 
 }  // namespace

@@ -286,3 +286,42 @@ TEST_F(PlatformHandlerTest, FontGoesIntoTheAppearanceResources)
     annot.getPath("AP").set("D", states);
     EXPECT_FALSE(handler.AddFontToAppearance(annot, doc, font, "F1", "D"));
 }
+
+namespace {
+
+TEST_F(PlatformHandlerTest, FaceServicesOfTheWidgets)
+{
+    struct Case {
+        const char* name;
+        bool bold;
+        bool italic;
+        const char* out;
+    };
+    for (const Case& c : {Case {"Helvetica", true, true, "Helvetica-BoldOblique"},
+             Case {"Times Roman", false, true, "Times Roman-Oblique"},
+             Case {"Arial", true, false, "Arial,Bold"},
+             Case {"Arial", true, true, "Arial,BoldItalic"},
+             Case {"Arial", false, true, "Arial,Italic"},
+             Case {"ZapfDingbats", true, false, "ZapfDingbats,Bold"}, Case {"", true, true, ""}}) {
+        QByteArray name = c.name;
+        IPDE_PlatformHandler& h = handler;
+        h.AppendStyleSuffix(name, c.bold, c.italic);
+        EXPECT_EQ(name, c.out) << c.name;
+    }
+    IPDE_PlatformHandler& h = handler;
+    for (const auto& [charset, face] : std::vector<std::pair<int, const char*>> {{0, "Arial"},
+             {204, "Arial"}, {1, "Helvetica"}, {2, "Symbol"}, {128, "MS Gothic"}, {129, "Batang"},
+             {134, "SimSun"}, {136, "MingLiU"}, {238, "Tahoma"}}) {
+        QByteArray out;
+        EXPECT_TRUE(h.GetDefaultFaceForCharset(out, charset));
+        EXPECT_EQ(out, face);
+    }
+    QByteArray untouched = "x";
+    EXPECT_FALSE(h.GetDefaultFaceForCharset(untouched, 222));
+    EXPECT_EQ(untouched, "x");
+    int charset = -5;
+    EXPECT_EQ(h.GetFaceCharset(QStringLiteral("No Such Face"), charset), 1);
+    EXPECT_EQ(charset, 1);
+}
+
+}  // namespace

@@ -1,0 +1,802 @@
+#include "pdfcore/font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TYPE1_TABLES_H
+
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+
+#include "pdfcore/document_internal.h"
+#include "pdfcore/mupdf_internal.h"
+#include "pdfcore/object_internal.h"
+
+extern "C" {
+#include <mupdf/ucdn.h>
+}
+
+namespace qx::pdfcore {
+
+using detail::guarded;
+
+namespace {
+
+bool equalsNoCase(const std::string& a, const std::string& b)
+{
+    return QByteArray::fromStdString(a).compare(
+               QByteArray::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+std::string fcString(FcPattern* p, const char* object)
+{
+    FcChar8* s = nullptr;
+    if (FcPatternGetString(p, object, 0, &s) == FcResultMatch && s)
+        return reinterpret_cast<const char*>(s);
+    return {};
+}
+
+int fcInt(FcPattern* p, const char* object, int fallback)
+{
+    int v = fallback;
+    FcPatternGetInteger(p, object, 0, &v);
+    return v;
+}
+
+// The standard name MuPDF knows for a request: "Times Roman" and the style bits fold in.
+std::string base14Name(const std::string& face, int style)
+{
+    std::string base = face;
+    if (equalsNoCase(base, "Times Roman"))
+        base = "Times-Roman";
+    const bool bold = style & kFontStyleBold;
+    const bool italic = style & kFontStyleItalic;
+    if (!bold && !italic)
+        return base;
+    if (base == "Helvetica" || base == "Courier")
+        return base + (bold && italic ? "-BoldOblique" : bold ? "-Bold" : "-Oblique");
+    if (base == "Times-Roman")
+        return std::string("Times-") + (bold && italic ? "BoldItalic" : bold ? "Bold" : "Italic");
+    return base;
+}
+
+bool isStandardName(const std::string& name)
+{
+    int len = 0;
+    return guarded(
+        [&](fz_context* ctx) { return fz_lookup_base14_font(ctx, name.c_str(), &len) != nullptr; });
+}
+
+void readFace(FontProgram& p, fz_font* font, bool& forbidden, bool& symbol)
+{
+    auto* face = static_cast<FT_Face>(fz_font_ft_face(Context::ctx(), font));
+    forbidden = false;
+    symbol = false;
+    if (!face)
+        return;
+    const FT_UShort fs = FT_Get_FSType_Flags(face);
+    const bool restricted = (fs & FT_FSTYPE_RESTRICTED_LICENSE_EMBEDDING) &&
+        !(fs & (FT_FSTYPE_PREVIEW_AND_PRINT_EMBEDDING | FT_FSTYPE_EDITABLE_EMBEDDING));
+    forbidden = restricted || (fs & FT_FSTYPE_BITMAP_EMBEDDING_ONLY);
+    for (int i = 0; i < face->num_charmaps; ++i)
+        if (face->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL)
+            symbol = true;
+    (void)p;
+}
+
+}  // namespace
+
+const char* languageOfCharset(int charset)
+{
+    switch (charset) {
+    case 0:
+        return "en";
+    case 128:
+        return "ja";
+    case 129:
+    case 130:
+        return "ko";
+    case 134:
+        return "zh-cn";
+    case 136:
+        return "zh-tw";
+    case 161:
+        return "el";
+    case 162:
+        return "tr";
+    case 163:
+        return "vi";
+    case 177:
+        return "he";
+    case 178:
+        return "ar";
+    case 186:
+        return "lt";
+    case 204:
+        return "ru";
+    case 222:
+        return "th";
+    case 238:
+        return "cs";
+    default:
+        return nullptr;
+    }
+}
+
+bool isCjkCharset(int charset)
+{
+    return charset == 128 || charset == 129 || charset == 130 || charset == 134 || charset == 136;
+}
+
+// ---- font programs
+
+FontProgram::~FontProgram()
+{
+    if (font_)
+        fz_drop_font(Context::ctx(), font_);
+}
+
+std::shared_ptr<FontProgram> FontProgram::adopt(fz_font* font)
+{
+    if (!font)
+        return nullptr;
+    std::shared_ptr<FontProgram> p(new FontProgram);
+    p->font_ = font;
+    fz_context* ctx = Context::ctx();
+    p->family_ = fz_font_name(ctx, font);
+    p->bold_ = fz_font_is_bold(ctx, font);
+    p->italic_ = fz_font_is_italic(ctx, font);
+    readFace(*p, font, p->forbidden_, p->symbolCmap_);
+    return p;
+}
+
+std::shared_ptr<FontProgram> FontProgram::fromFile(const QString& path, int index)
+{
+    const QByteArray file = path.toLocal8Bit();
+    fz_font* font = nullptr;
+    if (!detail::tryGuarded([&](fz_context* ctx) {
+            font = fz_new_font_from_file(ctx, nullptr, file.constData(), index, 0);
+        }))
+        return nullptr;
+    auto p = adopt(font);
+    if (p)
+        p->faceIndex_ = index;
+    return p;
+}
+
+std::shared_ptr<FontProgram> FontProgram::fromFontconfig(
+    const std::string& family, bool bold, bool italic, int charset, char32_t codePoint)
+{
+    if (!FcInit())
+        return nullptr;
+    FcPattern* pattern = FcPatternCreate();
+    if (!family.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    if (const char* lang = languageOfCharset(charset))
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+    if (codePoint) {
+        FcCharSet* cs = FcCharSetCreate();
+        FcCharSetAddChar(cs, FcChar32(codePoint));
+        FcPatternAddCharSet(pattern, FC_CHARSET, cs);
+        FcCharSetDestroy(cs);
+    }
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return nullptr;
+    const std::string file = fcString(match, FC_FILE);
+    const std::string matched = fcString(match, FC_FAMILY);
+    const int index = fcInt(match, FC_INDEX, 0);
+    bool covers = true;
+    if (codePoint) {
+        FcCharSet* cs = nullptr;
+        covers = FcPatternGetCharSet(match, FC_CHARSET, 0, &cs) == FcResultMatch &&
+            FcCharSetHasChar(cs, FcChar32(codePoint));
+    }
+    FcPatternDestroy(match);
+    if (file.empty() || !covers)
+        return nullptr;
+    auto p = fromFile(QString::fromLocal8Bit(file.c_str()), index);
+    if (!p)
+        return nullptr;
+    if (!matched.empty())
+        p->family_ = matched;
+    if (!family.empty() && !equalsNoCase(family, p->family_))
+        p->substitute_ = FontSubstitute {p->family_, charset, 0};
+    return p;
+}
+
+std::shared_ptr<FontProgram> FontProgram::base14(const std::string& name)
+{
+    if (!isStandardName(name))
+        return nullptr;
+    fz_font* font = nullptr;
+    if (!detail::tryGuarded([&](fz_context* ctx) { font = fz_new_base14_font(ctx, name.c_str()); }))
+        return nullptr;
+    auto p = adopt(font);
+    if (!p)
+        return nullptr;
+    p->base14_ = true;
+    const std::string served = p->family_;
+    p->family_ = name;
+    p->substitute_ = FontSubstitute {
+        served, name == "Symbol" || name == "ZapfDingbats" ? 2 : 0, kFontSubstBuiltin};
+    return p;
+}
+
+std::shared_ptr<FontProgram> FontProgram::builtinNoto(char32_t codePoint)
+{
+    const int script = ucdn_get_script(codePoint);
+    if (script == UCDN_SCRIPT_COMMON || script == UCDN_SCRIPT_INHERITED)
+        return nullptr;
+    fz_font* font = nullptr;
+    if (!detail::tryGuarded([&](fz_context* ctx) {
+            int len = 0, subfont = 0;
+            const unsigned char* data = fz_lookup_noto_font(ctx, script, 0, &len, &subfont);
+            if (data)
+                font = fz_new_font_from_memory(ctx, nullptr, data, len, subfont, 0);
+        }))
+        return nullptr;
+    return adopt(font);
+}
+
+int FontProgram::ascent() const
+{
+    return int(std::lround(fz_font_ascender(Context::ctx(), font_) * 1000));
+}
+
+int FontProgram::descent() const
+{
+    return int(std::lround(fz_font_descender(Context::ctx(), font_) * 1000));
+}
+
+Rect FontProgram::bbox() const
+{
+    const fz_rect r = fz_font_bbox(Context::ctx(), font_);
+    return {r.x0 * 1000, r.y0 * 1000, r.x1 * 1000, r.y1 * 1000};
+}
+
+int FontProgram::glyphOfUnicode(char32_t codePoint) const
+{
+    return guarded(
+        [&](fz_context* ctx) { return fz_encode_character(ctx, font_, int(codePoint)); });
+}
+
+int FontProgram::advance(int glyph, bool vertical) const
+{
+    const float w = guarded(
+        [&](fz_context* ctx) { return fz_advance_glyph(ctx, font_, glyph, vertical ? 1 : 0); });
+    return int(std::lround(w * 1000));
+}
+
+char32_t FontProgram::unicodeOfGlyph(int glyph) const
+{
+    if (!reverseBuilt_) {
+        reverseBuilt_ = true;
+        auto* face = static_cast<FT_Face>(fz_font_ft_face(Context::ctx(), font_));
+        if (face && FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+            FT_UInt gid = 0;
+            for (FT_ULong c = FT_Get_First_Char(face, &gid); gid != 0;
+                 c = FT_Get_Next_Char(face, c, &gid)) {
+                auto [it, added] = glyphToUnicode_.emplace(int(gid), char32_t(c));
+                // Presentation forms win: they are what a shaped glyph shows.
+                const bool form = (c >= 0xFB50 && c <= 0xFEFF);
+                if (!added && form)
+                    it->second = char32_t(c);
+            }
+        }
+    }
+    const auto it = glyphToUnicode_.find(glyph);
+    return it == glyphToUnicode_.end() ? 0 : it->second;
+}
+
+QByteArray FontProgram::fontData() const
+{
+    if (!font_ || !font_->buffer)
+        return {};
+    return QByteArray(
+        reinterpret_cast<const char*>(font_->buffer->data), qsizetype(font_->buffer->len));
+}
+
+// ---- PDF fonts
+
+struct LoadedFont {
+    pdf_font_desc* desc = nullptr;
+    bool twoByte = false;
+    ~LoadedFont()
+    {
+        if (desc)
+            pdf_drop_font(Context::ctx(), desc);
+    }
+};
+
+PdfFont::~PdfFont() = default;
+
+std::shared_ptr<PdfFont> PdfFont::load(const Document& document, const Object& fontDict)
+{
+    if (document.isNull() || !fontDict.isDictionary())
+        return nullptr;
+    auto core = detail::coreOf(document);
+    detail::DocLock lock(core);
+    pdf_obj* obj = detail::ObjectAccess::raw(fontDict);
+    pdf_font_desc* desc = nullptr;
+    if (!detail::tryGuarded(
+            [&](fz_context* ctx) { desc = pdf_load_font(ctx, lock.doc(), nullptr, obj); }) ||
+        !desc)
+        return nullptr;
+    std::shared_ptr<PdfFont> f(new PdfFont);
+    f->doc_ = document;
+    f->dict_ = fontDict;
+    f->loaded_ = std::make_unique<LoadedFont>();
+    f->loaded_->desc = desc;
+    f->loaded_->twoByte = fontDict.get("Subtype").isName("Type0");
+    f->program_ = FontProgram::adopt(fz_keep_font(Context::ctx(), desc->font));
+    if (f->program_) {
+        f->program_->setEmbedded(desc->is_embedded);
+        f->program_->setVertical(desc->wmode != 0);
+        if (!desc->is_embedded) {
+            // The charset a non-embedded font stands for: its own encoding for composite
+            // fonts, symbol for symbolic simple fonts, ANSI for the others.
+            int charset = 0;
+            if (f->loaded_->twoByte)
+                charset = 1;
+            else if ((desc->flags & PDF_FD_SYMBOLIC) && !(desc->flags & PDF_FD_NONSYMBOLIC))
+                charset = 2;
+            f->program_->setSubstitute(
+                FontSubstitute {f->program_->family(), charset, kFontSubstBuiltin});
+        }
+    }
+    return f;
+}
+
+std::string PdfFont::baseFont() const
+{
+    return dict_.get("BaseFont").toName();
+}
+
+bool PdfFont::isType3() const
+{
+    return dict_.get("Subtype").isName("Type3");
+}
+
+bool PdfFont::hasEmbeddedProgram() const
+{
+    if (loaded_)
+        return loaded_->desc->is_embedded;
+    return program_ && !program_->isBase14() && !program_->embeddingForbidden();
+}
+
+int PdfFont::writingMode() const
+{
+    return loaded_ ? loaded_->desc->wmode : 0;
+}
+
+int PdfFont::cidOfCode(int code) const
+{
+    if (!loaded_ || code < 0)
+        return -1;
+    return pdf_lookup_cmap(loaded_->desc->encoding, unsigned(code));
+}
+
+int PdfFont::glyphOfCode(int code) const
+{
+    const int cid = cidOfCode(code);
+    if (cid < 0)
+        return 0;
+    pdf_font_desc* d = loaded_->desc;
+    return guarded([&](fz_context* ctx) { return pdf_font_cid_to_gid(ctx, d, cid); });
+}
+
+int PdfFont::widthOfCode(int code) const
+{
+    const int cid = cidOfCode(code);
+    if (cid < 0)
+        return 0;
+    pdf_font_desc* d = loaded_->desc;
+    return guarded([&](fz_context* ctx) { return int(pdf_lookup_hmtx(ctx, d, cid).w); });
+}
+
+char32_t PdfFont::unicodeOfCode(int code) const
+{
+    const int cid = cidOfCode(code);
+    if (cid < 0)
+        return 0;
+    pdf_font_desc* d = loaded_->desc;
+    if (d->to_unicode) {
+        int out[8] = {};
+        const int n = pdf_lookup_cmap_full(d->to_unicode, unsigned(cid), out);
+        if (n > 0)
+            return char32_t(out[0]);
+    }
+    if (d->cid_to_ucs && std::size_t(cid) < d->cid_to_ucs_len)
+        return d->cid_to_ucs[cid] == 0xFFFD ? 0 : d->cid_to_ucs[cid];
+    return 0;
+}
+
+void PdfFont::buildReverse() const
+{
+    if (reverseBuilt_ || !loaded_)
+        return;
+    reverseBuilt_ = true;
+    const int last = loaded_->twoByte ? 0xFFFF : 0xFF;
+    for (int code = last; code >= 0; --code) {
+        if (const char32_t u = unicodeOfCode(code))
+            unicodeToCode_[u] = code;
+        if (const int g = glyphOfCode(code); g > 0)
+            glyphToCode_[g] = code;
+    }
+}
+
+int PdfFont::codeOfUnicode(char32_t codePoint) const
+{
+    buildReverse();
+    const auto it = unicodeToCode_.find(codePoint);
+    return it == unicodeToCode_.end() ? -1 : it->second;
+}
+
+int PdfFont::codeOfGlyph(int glyph) const
+{
+    buildReverse();
+    const auto it = glyphToCode_.find(glyph);
+    return it == glyphToCode_.end() ? -1 : it->second;
+}
+
+// ---- editing fonts
+
+std::shared_ptr<EditFont> EditFont::fromProgram(std::shared_ptr<FontProgram> program)
+{
+    if (!program)
+        return nullptr;
+    std::shared_ptr<EditFont> f(new EditFont);
+    f->program_ = std::move(program);
+    return f;
+}
+
+std::shared_ptr<EditFont> EditFont::fromPdfFont(std::shared_ptr<PdfFont> font)
+{
+    if (!font || !font->program())
+        return nullptr;
+    std::shared_ptr<EditFont> f(new EditFont);
+    f->program_ = font->program();
+    f->pdf_ = std::move(font);
+    f->loaded_ = true;
+    return f;
+}
+
+int EditFont::charCode(char32_t codePoint) const
+{
+    if (loaded_)
+        return pdf_->codeOfUnicode(codePoint);
+    return program_->glyphOfUnicode(codePoint) > 0 ? int(codePoint) : -1;
+}
+
+int EditFont::glyph(int code) const
+{
+    if (code < 0)
+        return -1;
+    const int g = loaded_ ? pdf_->glyphOfCode(code) : program_->glyphOfUnicode(char32_t(code));
+    return g > 0 ? g : -1;
+}
+
+int EditFont::width(int code, int level) const
+{
+    (void)level;
+    if (code < 0)
+        return 0;
+    if (loaded_)
+        return pdf_->widthOfCode(code);
+    const int g = program_->glyphOfUnicode(char32_t(code));
+    return g > 0 ? program_->advance(g) : 0;
+}
+
+QString EditFont::unicodeText(int code) const
+{
+    if (code <= 0)
+        return {};
+    const char32_t u = loaded_ ? pdf_->unicodeOfCode(code) : char32_t(code);
+    if (!u)
+        return {};
+    return QString::fromUcs4(&u, 1);
+}
+
+int EditFont::cachedCodeOfGlyph(int glyph) const
+{
+    const auto it = glyphCodes_.find(glyph);
+    if (it != glyphCodes_.end())
+        return it->second;
+    int code = -1;
+    if (loaded_)
+        code = pdf_->codeOfGlyph(glyph);
+    else if (const char32_t u = program_->unicodeOfGlyph(glyph))
+        code = int(u);
+    glyphCodes_[glyph] = code;
+    return code;
+}
+
+int EditFont::flags() const
+{
+    return program_->embeddingForbidden() ? kEditFontNoEmbedding : 0;
+}
+
+bool EditFont::mustEmbed() const
+{
+    if (loaded_ || program_->isBase14())
+        return false;
+    // East Asian fonts can be named without their program (the reader's CJK fonts serve).
+    const auto& s = program_->substitute();
+    return !(s && isCjkCharset(s->charset));
+}
+
+bool EditFont::isVertical() const
+{
+    return program_->isVertical();
+}
+
+PdfFont* EditFont::pdfFont(const Document& document, int charset)
+{
+    if (pdf_)
+        return pdf_.get();
+    if (document.isNull())
+        return nullptr;
+    auto core = detail::coreOf(document);
+    detail::DocLock lock(core);
+    pdf_document* doc = lock.doc();
+    fz_font* font = program_->raw();
+    const bool base14 = program_->isBase14();
+    const bool forbidden = program_->embeddingForbidden();
+    const bool latin = charset == 0 || (charset == 1 && base14);
+    const std::string baseName = program_->family();
+    const int vertical = program_->isVertical() ? 1 : 0;
+    int ordering = -1;
+    switch (charset) {
+    case 128:
+        ordering = FZ_ADOBE_JAPAN;
+        break;
+    case 129:
+    case 130:
+        ordering = FZ_ADOBE_KOREA;
+        break;
+    case 134:
+        ordering = FZ_ADOBE_GB;
+        break;
+    case 136:
+        ordering = FZ_ADOBE_CNS;
+        break;
+    default:
+        break;
+    }
+    if (forbidden && !base14 && ordering < 0)
+        return nullptr;
+    pdf_obj* made = nullptr;
+    const bool ok = detail::tryGuarded([&](fz_context* ctx) {
+        if (base14) {
+            pdf_obj* dict = pdf_new_dict(ctx, doc, 4);
+            fz_try(ctx)
+            {
+                pdf_dict_put(ctx, dict, PDF_NAME(Type), PDF_NAME(Font));
+                pdf_dict_put(ctx, dict, PDF_NAME(Subtype), PDF_NAME(Type1));
+                pdf_dict_put_name(ctx, dict, PDF_NAME(BaseFont), baseName.c_str());
+                if (baseName != "Symbol" && baseName != "ZapfDingbats")
+                    pdf_dict_put(ctx, dict, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
+                made = pdf_add_object(ctx, doc, dict);
+            }
+            fz_always(ctx) pdf_drop_obj(ctx, dict);
+            fz_catch(ctx) fz_rethrow(ctx);
+        } else if (forbidden) {
+            made = pdf_add_cjk_font(ctx, doc, font, ordering, vertical, 0);
+        } else if (latin) {
+            made = pdf_add_simple_font(ctx, doc, font, PDF_SIMPLE_ENCODING_LATIN);
+        } else {
+            made = pdf_add_cid_font(ctx, doc, font);
+        }
+    });
+    if (!ok || !made)
+        return nullptr;
+    std::shared_ptr<PdfFont> f(new PdfFont);
+    f->doc_ = document;
+    f->dict_ = detail::ObjectAccess::adopt(made, core);
+    f->program_ = program_;
+    pdf_ = std::move(f);
+    return pdf_.get();
+}
+
+// ---- installed fonts
+
+std::vector<SystemFontRecord> listSystemFonts(const std::string& family)
+{
+    std::vector<SystemFontRecord> out;
+    if (!FcInit())
+        return out;
+    FcPattern* pattern = FcPatternCreate();
+    if (!family.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcObjectSet* objects =
+        FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_LANG, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern* p = set->fonts[i];
+        SystemFontRecord r;
+        r.family = fcString(p, FC_FAMILY);
+        r.path = QString::fromLocal8Bit(fcString(p, FC_FILE).c_str());
+        r.index = fcInt(p, FC_INDEX, 0);
+        r.bold = fcInt(p, FC_WEIGHT, FC_WEIGHT_REGULAR) >= FC_WEIGHT_BOLD;
+        r.italic = fcInt(p, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
+        FcLangSet* langs = nullptr;
+        if (FcPatternGetLangSet(p, FC_LANG, 0, &langs) == FcResultMatch && langs) {
+            for (int cs : kKnownCharsets)
+                if (FcLangSetHasLang(langs,
+                        reinterpret_cast<const FcChar8*>(languageOfCharset(cs))) == FcLangEqual)
+                    r.charsets.push_back(cs);
+        }
+        if (!r.path.isEmpty())
+            out.push_back(std::move(r));
+    }
+    if (set)
+        FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return out;
+}
+
+const SystemFontRecord* matchSystemFont(
+    const std::vector<SystemFontRecord>& list, int style, int charset)
+{
+    const bool bold = style & kFontStyleBold;
+    const bool italic = style & kFontStyleItalic;
+    const SystemFontRecord* best = nullptr;
+    int bestScore = -1;
+    for (const SystemFontRecord& r : list) {
+        int score = (r.bold == bold ? 2 : 0) + (r.italic == italic ? 2 : 0);
+        if (charset >= 0 &&
+            std::find(r.charsets.begin(), r.charsets.end(), charset) != r.charsets.end())
+            score += 4;
+        if (score > bestScore) {
+            bestScore = score;
+            best = &r;
+        }
+    }
+    return best;
+}
+
+// ---- the font manager
+
+int FontManager::registerClient(FontClient client)
+{
+    const int handle = next_++;
+    clients_[handle] = std::move(client);
+    return handle;
+}
+
+void FontManager::unregisterClient(int handle)
+{
+    clients_.erase(handle);
+}
+
+std::shared_ptr<EditFont> FontManager::share(const std::shared_ptr<FontProgram>& p)
+{
+    if (!p)
+        return nullptr;
+    for (auto it = fonts_.begin(); it != fonts_.end();) {
+        auto f = it->lock();
+        if (!f) {
+            it = fonts_.erase(it);
+            continue;
+        }
+        if (f->program() == p.get())
+            return f;
+        ++it;
+    }
+    auto f = EditFont::fromProgram(p);
+    fonts_.push_back(f);
+    return f;
+}
+
+std::shared_ptr<EditFont> FontManager::fontForPdfFont(
+    int handle, const std::shared_ptr<PdfFont>& font, int embedding)
+{
+    (void)embedding;
+    if (!clients_.count(handle))
+        return nullptr;
+    return EditFont::fromPdfFont(font);
+}
+
+std::shared_ptr<EditFont> FontManager::fontForProgram(
+    int handle, const std::shared_ptr<FontProgram>& p)
+{
+    if (!clients_.count(handle))
+        return nullptr;
+    return share(p);
+}
+
+std::shared_ptr<EditFont> FontManager::fontByName(
+    int handle, const std::string& face, int style, int charset, int vertical)
+{
+    const auto client = clients_.find(handle);
+    if (client == clients_.end())
+        return nullptr;
+    const std::string key = std::to_string(handle) + '|' +
+        QByteArray::fromStdString(face).toLower().toStdString() + '|' + std::to_string(style) +
+        '|' + std::to_string(charset) + '|' + std::to_string(vertical);
+    if (auto cached = byName_[key].lock())
+        return cached;
+    const bool bold = style & kFontStyleBold;
+    const bool italic = style & kFontStyleItalic;
+    std::shared_ptr<FontProgram> p;
+    if (client->second.findSystemFont) {
+        SystemFontResult result;
+        result.charset = charset;
+        result.family = face;
+        if (client->second.findSystemFont(SystemFontRequest {face, style, charset}, result) &&
+            result.resolved) {
+            p = FontProgram::fromFile(result.font.path, result.font.index);
+            if (p && !result.font.family.empty())
+                p->setFamily(result.font.family);
+            if (p && !equalsNoCase(face, p->family()))
+                p->setSubstitute(FontSubstitute {p->family(), charset, 0});
+        }
+    }
+    if (!p)
+        p = FontProgram::base14(base14Name(face, style));
+    if (!p)
+        p = FontProgram::fromFontconfig(face, bold, italic, charset);
+    if (!p)
+        return nullptr;
+    p->setVertical(vertical && isCjkCharset(charset));
+    auto font = share(p);
+    byName_[key] = font;
+    return font;
+}
+
+std::shared_ptr<EditFont> FontManager::fontByChar(
+    int handle, char32_t codePoint, int style, int vertical)
+{
+    const auto client = clients_.find(handle);
+    if (client == clients_.end())
+        return nullptr;
+    auto skipped = [&](const std::string& face) {
+        return client->second.isSkippedFace && client->second.isSkippedFace(face);
+    };
+    const bool bold = style & kFontStyleBold;
+    const bool italic = style & kFontStyleItalic;
+    // A font found before that fits the request and shows the character serves again.
+    for (auto it = byChar_.begin(); it != byChar_.end();) {
+        auto f = it->lock();
+        if (!f) {
+            it = byChar_.erase(it);
+            continue;
+        }
+        ++it;
+        const FontProgram& q = *f->program();
+        if (q.isBold() == bold && q.isItalic() == italic && !skipped(q.family()) &&
+            q.isVertical() == bool(vertical && codePoint > 0x2E80) &&
+            (preferred_.empty() || equalsNoCase(q.family(), preferred_) || skipped(preferred_)) &&
+            q.glyphOfUnicode(codePoint) > 0)
+            return f;
+    }
+    std::shared_ptr<FontProgram> p;
+    if (!preferred_.empty() && !skipped(preferred_)) {
+        p = FontProgram::fromFontconfig(preferred_, bold, italic, 1, codePoint);
+        if (p && p->substitute())
+            p.reset();  // only the preferred face itself
+    }
+    if (!p) {
+        p = FontProgram::fromFontconfig({}, bold, italic, 1, codePoint);
+        if (p && skipped(p->family()))
+            p.reset();
+    }
+    if (!p)
+        p = FontProgram::builtinNoto(codePoint);
+    if (!p || p->glyphOfUnicode(codePoint) <= 0)
+        return nullptr;
+    p->setVertical(vertical && codePoint > 0x2E80);
+    auto font = share(p);
+    byChar_.push_back(font);
+    return font;
+}
+
+}  // namespace qx::pdfcore

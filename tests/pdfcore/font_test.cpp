@@ -1,0 +1,213 @@
+// Font programs, editing fonts, PDF fonts made on demand, the font manager and the shaper.
+#include "pdfcore/font.h"
+#include "pdfcore/save.h"
+#include "pdfcore/shaper.h"
+#include "pdfcore_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace qx::pdfcore;
+
+namespace {
+
+// 'A' to 'Z' of Helvetica, as in its AFM.
+TEST(FontProgram, StandardFontsHaveTheirMetricsAndAreBuiltInSubstitutes)
+{
+    auto helv = FontProgram::base14("Helvetica");
+    ASSERT_TRUE(helv);
+    EXPECT_EQ(helv->family(), "Helvetica");
+    EXPECT_EQ(helv->advance(helv->glyphOfUnicode('A')), 667);
+    EXPECT_EQ(helv->advance(helv->glyphOfUnicode(' ')), 278);
+    ASSERT_TRUE(helv->substitute());
+    EXPECT_TRUE(helv->substitute()->flags & kFontSubstBuiltin);
+    EXPECT_GT(helv->ascent(), 600);
+    EXPECT_LT(helv->descent(), 0);
+    EXPECT_FALSE(FontProgram::base14("Arial"));
+    auto bold = FontProgram::base14("Times-Bold");
+    ASSERT_TRUE(bold);
+    EXPECT_TRUE(bold->isBold());
+}
+
+TEST(FontProgram, FontconfigMatchesRecordTheFamilyThatServes)
+{
+    auto dejavu = FontProgram::fromFontconfig("DejaVu Sans", false, false, 0);
+    ASSERT_TRUE(dejavu);
+    EXPECT_EQ(dejavu->family(), "DejaVu Sans");
+    EXPECT_FALSE(dejavu->substitute());
+    EXPECT_FALSE(dejavu->embeddingForbidden());
+    EXPECT_EQ(dejavu->advance(dejavu->glyphOfUnicode('A')), 684);
+
+    auto other = FontProgram::fromFontconfig("No Such Family Here", false, false, 0);
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->substitute());
+    EXPECT_EQ(other->substitute()->family, other->family());
+
+    // A character no installed font covers gives no match.
+    EXPECT_FALSE(FontProgram::fromFontconfig("DejaVu Sans", false, false, 1, 0x10FFFD));
+}
+
+TEST(EditFont, ProgramCodesAreUnicodeWithGlyphsWidthsAndTheReverseCmap)
+{
+    auto font = EditFont::fromProgram(FontProgram::fromFontconfig("DejaVu Sans", false, false, 0));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->charCode('A'), 'A');
+    EXPECT_EQ(font->charCode(0x10FFFD), -1);
+    const int g = font->glyph('A');
+    EXPECT_GT(g, 0);
+    EXPECT_EQ(font->width('A'), 684);
+    EXPECT_EQ(font->unicodeText('A'), QStringLiteral("A"));
+    EXPECT_EQ(font->cachedCodeOfGlyph(g), 'A');
+    EXPECT_TRUE(font->mustEmbed());
+    EXPECT_EQ(font->flags() & kEditFontNoEmbedding, 0);
+}
+
+struct MadeFont {
+    const char* what;
+    std::function<std::shared_ptr<FontProgram>()> program;
+    int charset;
+    const char* subtype;
+    bool embedded;
+};
+
+TEST(EditFont, PdfFontsAreMadeOnDemandAndTheSavedFilePassesQpdf)
+{
+    const std::vector<MadeFont> cases = {
+        {"standard", [] { return FontProgram::base14("Helvetica"); }, 0, "Type1", false},
+        {"Latin", [] { return FontProgram::fromFontconfig("DejaVu Sans", false, false, 0); }, 0,
+            "TrueType", true},
+        {"Arabic", [] { return FontProgram::builtinNoto(0x0628); }, 178, "Type0", true},
+    };
+    Document doc = Document::createBlank();
+    std::vector<int> numbers;
+    for (const MadeFont& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto font = EditFont::fromProgram(c.program());
+        ASSERT_TRUE(font);
+        PdfFont* pdf = font->pdfFont(doc, c.charset);
+        ASSERT_TRUE(pdf);
+        EXPECT_EQ(font->pdfFont(doc, c.charset), pdf);  // made once
+        const Object dict = pdf->dictionary();
+        EXPECT_TRUE(dict.isIndirect());
+        EXPECT_TRUE(dict.get("Subtype").isName(c.subtype)) << dict.get("Subtype").toName();
+        numbers.push_back(dict.objectNumber());
+        const bool hasProgram = c.embedded;
+        const Object descriptor = c.charset == 178
+            ? dict.get("DescendantFonts").at(0).get("FontDescriptor")
+            : dict.get("FontDescriptor");
+        EXPECT_EQ(descriptor.contains("FontFile") || descriptor.contains("FontFile2") ||
+                descriptor.contains("FontFile3"),
+            hasProgram);
+    }
+    const QByteArray bytes = saveToMemory(doc);
+    EXPECT_TRUE(test::qpdfCheck(bytes).ok) << test::qpdfCheck(bytes).output.toStdString();
+    // The fonts survive the save.
+    OpenResult reopened = Document::openMemory(bytes);
+    ASSERT_TRUE(reopened.ok());
+    for (int n : numbers)
+        EXPECT_TRUE(objectByNumber(reopened.document, n).get("Type").isName("Font"));
+}
+
+TEST(PdfFont, LoadedFontsMapUnicodeBackThroughTheirEncodingAndToUnicode)
+{
+    test::MiniPdf pdf;
+    const int differences = pdf.add("<< /Type /Encoding /BaseEncoding /WinAnsiEncoding "
+                                    "/Differences [65 /B] >>");
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding " +
+        std::to_string(differences) + " 0 R >>");
+    OpenResult open = Document::openMemory(pdf.bytes());
+    ASSERT_TRUE(open.ok());
+    auto loaded = PdfFont::load(open.document, objectByNumber(open.document, font));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->baseFont(), "Helvetica");
+    EXPECT_FALSE(loaded->hasEmbeddedProgram());
+    auto edit = EditFont::fromPdfFont(loaded);
+    EXPECT_EQ(edit->charCode(0xE9), 0xE9);    // é in WinAnsi
+    EXPECT_EQ(edit->charCode(0x20AC), 0x80);  // €
+    EXPECT_EQ(edit->charCode('B'), 'A');      // the Differences win over code 66
+    EXPECT_EQ(edit->unicodeText(0x80), QString(QChar(0x20AC)));
+    EXPECT_EQ(edit->width('A'), 667);  // the B of Helvetica
+    EXPECT_GT(edit->glyph('A'), 0);
+    EXPECT_FALSE(edit->mustEmbed());
+    EXPECT_EQ(edit->pdfFont(open.document, 0), loaded.get());
+}
+
+TEST(FontManager, NamesCharactersAndTheClientHooks)
+{
+    FontManager manager;
+    std::vector<std::string> asked;
+    std::string skip;
+    FontClient client;
+    client.findSystemFont = [&](const SystemFontRequest& r, SystemFontResult&) {
+        asked.push_back(r.face);
+        return false;
+    };
+    client.isSkippedFace = [&](const std::string& face) { return face == skip; };
+    const int handle = manager.registerClient(client);
+    EXPECT_FALSE(manager.fontByName(handle + 1, "Helvetica", 0, 0, 0));
+
+    auto bold = manager.fontByName(handle, "Helvetica", kFontStyleBold, 0, 0);
+    ASSERT_TRUE(bold);
+    EXPECT_EQ(bold->program()->family(), "Helvetica-Bold");
+    EXPECT_EQ(asked, std::vector<std::string> {"Helvetica"});
+
+    auto arabic = manager.fontByChar(handle, 0x0628, 0, 0);
+    ASSERT_TRUE(arabic);
+    EXPECT_GT(arabic->glyph(0x0628), 0);
+    skip = arabic->program()->family();
+    auto other = manager.fontByChar(handle, 0x0628, 0, 0);
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->program()->family(), skip);
+
+    // One font program is one editing font while someone holds it.
+    auto p = FontProgram::base14("Courier");
+    EXPECT_EQ(manager.fontForProgram(handle, p), manager.fontForProgram(handle, p));
+}
+
+TEST(Shaper, ArabicLettersShapeToTheirFormsAndLigaturesTakeTheNextLetterIn)
+{
+    auto font = EditFont::fromProgram(FontProgram::builtinNoto(0x0628));
+    ASSERT_TRUE(font);
+    Shaper shaper;
+    {
+        std::vector<std::uint32_t> g;
+        std::vector<int> n;
+        EXPECT_FALSE(shaper.shape(QStringLiteral("x"), g, n));
+    }
+    ASSERT_TRUE(shaper.select(font.get()));
+    struct Case {
+        QString text;
+        std::vector<int> counts;
+        std::vector<int> forms;  // the code each glyph shows
+    };
+    const std::vector<Case> cases = {
+        {QString::fromUtf16(u"ببب"), {1, 1, 1}, {0xFE91, 0xFE92, 0xFE90}},
+        {QString::fromUtf16(u"بءب"), {1, 1, 1}, {0xFE8F, 0xFE80, 0xFE8F}},
+        {QString::fromUtf16(u"aب"), {1, 1}, {'a', 0xFE8F}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> glyphs;
+        std::vector<int> counts;
+        ASSERT_TRUE(shaper.shape(c.text, glyphs, counts));
+        EXPECT_EQ(counts, c.counts) << c.text.toStdString();
+        std::vector<int> forms;
+        for (std::uint32_t g : glyphs)
+            forms.push_back(font->cachedCodeOfGlyph(int(g)));
+        if (c.text.startsWith(u'a'))
+            forms[0] = 'a';  // Latin is not in the Arabic font
+        EXPECT_EQ(forms, c.forms) << c.text.toStdString();
+    }
+
+    // DejaVu Sans draws lam-alef as one glyph, the one its cmap gives U+FEFB.
+    auto dejavu =
+        EditFont::fromProgram(FontProgram::fromFontconfig("DejaVu Sans", false, false, 178));
+    ASSERT_TRUE(dejavu);
+    ASSERT_TRUE(shaper.select(dejavu.get()));
+    std::vector<std::uint32_t> glyphs;
+    std::vector<int> counts;
+    ASSERT_TRUE(shaper.shape(QString::fromUtf16(u"لا"), glyphs, counts));
+    EXPECT_EQ(counts, (std::vector<int> {1, 0}));
+    ASSERT_EQ(glyphs.size(), 1u);
+    EXPECT_EQ(dejavu->cachedCodeOfGlyph(int(glyphs[0])), 0xFEFB);
+}
+
+}  // namespace

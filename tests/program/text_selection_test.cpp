@@ -1,0 +1,101 @@
+// Selecting and copying page text in the running program.
+#include "program_fixture.h"
+
+#include "host/app_impl.h"
+#include "host/pe_document.h"
+#include "host/tool.h"
+#include "shell/main_frame.h"
+#include "ui/tool_pane.h"
+#include "view/hand_tool.h"
+#include "view/page_wnd.h"
+#include "view/view.h"
+#include "viewer/text_select.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+
+namespace {
+
+using qx::test::ProgramFixture;
+
+// The words of the generated pages: Helvetica 20 at (40, 300); "alpha" is 48.92 points wide,
+// "beta" starts at 94.48 and ends at 133.4.
+constexpr float kBaseline = 300;
+constexpr float kAlphaLeft = 40.5f;
+constexpr float kBetaRight = 133.0f;
+
+IReader_TextSelectTool* selectionOf(ProgramFixture& program)
+{
+    IPDE_PEDocument* doc = program.ActiveView() ? program.ActiveView()->GetDocFacade() : nullptr;
+    return doc ? doc->GetTextSelectTool() : nullptr;
+}
+
+void clickPaneButton(ProgramFixture& program, const QByteArray& name)
+{
+    CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
+    ASSERT_NE(pane, nullptr);
+    CPE_ToolBtn* button = pane->FindButton(name);
+    ASSERT_NE(button, nullptr) << name.constData();
+    ASSERT_TRUE(button->rect.isValid() && button->visible) << name.constData();
+    QTest::mouseClick(pane, Qt::LeftButton, Qt::NoModifier, button->rect.center());
+    ProgramFixture::ProcessEvents();
+}
+
+TEST(ProgramTextSelection, ADragWithTheSelectToolCopiesExactlyTheWordsCrossed)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(2));
+    clickPaneButton(program, "TextSelect");
+    ASSERT_NE(program.Host()->GetCurrentTool(), nullptr);
+    EXPECT_EQ(program.Host()->GetCurrentTool()->GetName(), QByteArray("Select Text"));
+
+    QApplication::clipboard()->clear();
+    program.Drag(program.ClientPoint(0, kAlphaLeft, kBaseline + 7),
+        program.ClientPoint(0, kBetaRight, kBaseline + 7));
+    IReader_TextSelectTool* selection = selectionOf(program);
+    ASSERT_NE(selection, nullptr);
+    ASSERT_TRUE(selection->HasSelection());
+    EXPECT_EQ(selection->GetSelectedText(), QStringLiteral("alpha beta"));
+
+    // The selection is painted: the blend darkens the white page under the words.
+    const QImage shot = program.PageWindow()->grab().toImage();
+    const QPoint inside = program.ClientPoint(0, 60, kBaseline + 16);
+    const QPoint outside = program.ClientPoint(0, 60, kBaseline + 60);
+    EXPECT_LT(qBlue(shot.pixel(inside)) + qRed(shot.pixel(inside)),
+        qBlue(shot.pixel(outside)) + qRed(shot.pixel(outside)));
+
+    program.Key(Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), QStringLiteral("alpha beta"));
+    EXPECT_TRUE(data->hasHtml());
+    EXPECT_TRUE(data->hasFormat(QStringLiteral("text/rtf")));
+    EXPECT_TRUE(data->html().contains(QLatin1String("alpha beta")));
+}
+
+TEST(ProgramTextSelection, TheHandToolSelectsTextAfterHoveringOverIt)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(2));
+    IPDE_Tool* tool = program.Host()->GetCurrentTool();
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(tool->GetName(), QByteArray("Hand"));
+    auto* hand = dynamic_cast<CPE_HandTool*>(tool);
+    ASSERT_NE(hand, nullptr);
+
+    const QPoint start = program.ClientPoint(0, kAlphaLeft, kBaseline + 7);
+    program.MoveMouse(start);
+    program.MoveMouse(start + QPoint(1, 0));
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return hand->IsTextMode(); }))
+        << "the hover did not turn on text mode";
+    program.Drag(start, program.ClientPoint(0, kBetaRight, kBaseline + 7));
+    IReader_TextSelectTool* selection = selectionOf(program);
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->GetSelectedText(), QStringLiteral("alpha beta"));
+}
+
+}  // namespace
