@@ -12,6 +12,7 @@ extern "C" {
 #include "export/export_images.h"
 #include "export/export_module.h"
 #include "host/app_impl.h"
+#include "png_info.h"
 #include "program_fixture.h"
 
 namespace {
@@ -49,17 +50,11 @@ TEST(ExportProgram, PngCommandWritesTheChosenPages)
         QStringList(
             {QStringLiteral("reportpng_Page2.png"), QStringLiteral("reportpng_Page3.png")}));
     // 300 x 400 points at the screen's resolution when nothing is stored.
-    FILE* f = std::fopen(
-        QFile::encodeName(program.Folder() + QStringLiteral("/out/") + files[0]).constData(), "rb");
-    ASSERT_NE(f, nullptr);
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, f);
-    png_read_info(png, info);
-    EXPECT_EQ(png_get_image_width(png, info), 400u);
-    EXPECT_EQ(png_get_image_height(png, info), 533u);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
+    const qx::exporting::test::PngInfo png =
+        qx::exporting::test::readPngInfo(program.Folder() + QStringLiteral("/out/") + files[0]);
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.width, 400u);
+    EXPECT_EQ(png.height, 533u);
     module->prepareExport = nullptr;
 }
 

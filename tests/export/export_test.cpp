@@ -21,6 +21,7 @@ extern "C" {
 #include "export/page_rasterizer.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "png_info.h"
 
 namespace {
 
@@ -156,23 +157,13 @@ TEST_F(ExportWriters, PngCarriesSizeInterlaceAndPixelsPerMetre)
         const QString file = path(interlace ? "a7.png" : "plain.png");
         ASSERT_TRUE(
             writePng(solid(31, 17, 3), file, frameAttributes(kFormatPng, 300, 96, 96), interlace));
-        FILE* f = std::fopen(QFile::encodeName(file).constData(), "rb");
-        ASSERT_NE(f, nullptr);
-        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        png_init_io(png, f);
-        png_read_info(png, info);
-        EXPECT_EQ(png_get_image_width(png, info), 31u);
-        EXPECT_EQ(png_get_image_height(png, info), 17u);
-        EXPECT_EQ(png_get_interlace_type(png, info),
-            interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE);
-        png_uint_32 xr = 0, yr = 0;
-        int unit = 0;
-        png_get_pHYs(png, info, &xr, &yr, &unit);
-        EXPECT_EQ(xr, 11830u);
-        EXPECT_EQ(unit, PNG_RESOLUTION_METER);
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
+        const qx::exporting::test::PngInfo png = qx::exporting::test::readPngInfo(file);
+        ASSERT_TRUE(png.ok);
+        EXPECT_EQ(png.width, 31u);
+        EXPECT_EQ(png.height, 17u);
+        EXPECT_EQ(png.interlace, interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE);
+        EXPECT_EQ(png.xPerUnit, 11830u);
+        EXPECT_EQ(png.unit, PNG_RESOLUTION_METER);
     }
 }
 
