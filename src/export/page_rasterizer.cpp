@@ -1,0 +1,157 @@
+#include "export/page_rasterizer.h"
+
+#include <cmath>
+
+#include <QFile>
+
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
+#include "pdfcore/render.h"
+#include "pdfcore/render_usage.h"
+
+namespace qx::exporting {
+
+using qx::pdfcore::Document;
+using qx::pdfcore::Rect;
+
+Rect shownPageBox(const Document& document, int pageIndex)
+{
+    try {
+        const Rect box = qx::pdfcore::pageBox(document, pageIndex, qx::pdfcore::PageBox::Crop);
+        const int rotation = qx::pdfcore::pageRotation(document, pageIndex);
+        if (rotation == 90 || rotation == 270)
+            return {0, 0, box.height(), box.width()};
+        return {0, 0, box.width(), box.height()};
+    } catch (const qx::pdfcore::PdfError&) {
+        return {};
+    }
+}
+
+float pageUserUnit(const Document& document, int pageIndex)
+{
+    try {
+        const qx::pdfcore::Object unit =
+            qx::pdfcore::pageDictionary(document, pageIndex).get("UserUnit");
+        if (unit.isNumber() && unit.toReal() > 0)
+            return float(unit.toReal());
+    } catch (const qx::pdfcore::PdfError&) {}
+    return 1;
+}
+
+PixelSize pagePixelSize(
+    const Rect& box, float userUnit, int resolution, int screenDpiX, int screenDpiY)
+{
+    const float widthInches = box.width() * userUnit / 72.0f;
+    const float heightInches = box.height() * userUnit / 72.0f;
+    const float rx = float(resolution ? resolution : screenDpiX);
+    const float ry = float(resolution ? resolution : screenDpiY);
+    return {int(std::lround(rx * widthInches)), int(std::lround(ry * heightInches))};
+}
+
+double renderMemoryNeedMiB(int width, int height)
+{
+    return (24.0 * width + 31) * 0.03125 * 4 * height / 1024 / 1024 * 2.2;
+}
+
+double availableMemoryMiB()
+{
+    QFile file(QStringLiteral("/proc/meminfo"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (line.startsWith("MemAvailable:")) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            if (parts.size() >= 2)
+                return parts[1].toDouble() / 1024.0;  // kB
+        }
+    }
+    return -1;
+}
+
+double bitmapSizeMiB(const PageImage& image)
+{
+    return double(image.rowPitch()) * image.height / 1024 / 1024;
+}
+
+bool bmpNeedsSizeQuestion(const PageImage& image)
+{
+    return bitmapSizeMiB(image) > 100.0;
+}
+
+PageImage renderPageImage(
+    const Document& document, int pageIndex, int width, int height, const std::string& usage)
+{
+    PageImage image;
+    try {
+        const qx::pdfcore::Matrix unit = qx::pdfcore::pageToDevice(document, pageIndex, 1.0f);
+        const Rect box = shownPageBox(document, pageIndex);
+        if (box.isEmpty() || width <= 0 || height <= 0)
+            return image;
+        qx::pdfcore::RenderOptions options;
+        options.matrix = qx::pdfcore::Matrix::concat(unit,
+            qx::pdfcore::Matrix::scale(float(width) / box.width(), float(height) / box.height()));
+        options.clip = qx::pdfcore::IntRect {0, 0, width, height};
+        options.background = 0xffffffff;
+        const qx::pdfcore::Bitmap bitmap =
+            qx::pdfcore::renderPageWithUsage(document, pageIndex, options, usage);
+        if (bitmap.isNull())
+            return image;
+        image.width = bitmap.width();
+        image.height = bitmap.height();
+        image.channels = 3;
+        image.pixels.resize(std::size_t(image.width) * image.height * 3);
+        std::uint8_t* out = image.pixels.data();
+        for (int y = 0; y < image.height; ++y) {
+            const std::uint8_t* p = bitmap.scanLine(y);
+            for (int x = 0; x < image.width; ++x, p += 4, out += 3) {
+                // Opaque over the white background: B, G, R, A.
+                out[0] = p[2];
+                out[1] = p[1];
+                out[2] = p[0];
+            }
+        }
+    } catch (const qx::pdfcore::PdfError&) {
+        return {};
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    return image;
+}
+
+RasterResult rasterizePage(const Document& document, int pageIndex, const RasterRequest& request)
+{
+    RasterResult result;
+    const Rect box = shownPageBox(document, pageIndex);
+    result.userUnit = pageUserUnit(document, pageIndex);
+    if (box.isEmpty()) {
+        result.outcome = RasterOutcome::EmptyPage;
+        return result;
+    }
+    const PixelSize size = pagePixelSize(
+        box, result.userUnit, request.resolution, request.screenDpiX, request.screenDpiY);
+    const double available =
+        request.availableMemory ? request.availableMemory() : availableMemoryMiB();
+    if (available >= 0 && renderMemoryNeedMiB(size.width, size.height) > available) {
+        const bool goOn = request.askMemory ? request.askMemory() : true;
+        result.outcome = goOn ? RasterOutcome::SkipPage : RasterOutcome::StopExport;
+        return result;
+    }
+    result.image = renderPageImage(document, pageIndex, size.width, size.height, request.usage);
+    if (result.image.isNull()) {
+        result.outcome = RasterOutcome::RenderingFailed;
+        return result;
+    }
+    if (request.grayscale)
+        result.image = toGray(std::move(result.image));
+    if (request.askLargeBitmap && bmpNeedsSizeQuestion(result.image) &&
+        !request.askLargeBitmap(int(bitmapSizeMiB(result.image)))) {
+        result.image = {};
+        result.outcome = RasterOutcome::SizeDeclined;
+        return result;
+    }
+    result.outcome = RasterOutcome::Image;
+    return result;
+}
+
+}  // namespace qx::exporting

@@ -1,0 +1,127 @@
+#include "pdfcore/render_usage.h"
+
+#include "pdfcore/appearance.h"
+#include "pdfcore/mupdf_internal.h"
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
+#include "pdfcore/render_internal.h"
+#include "pdfcore/textpage.h"
+
+namespace qx::pdfcore {
+
+namespace {
+
+constexpr int kAnnotHidden = 1 << 1;
+constexpr int kAnnotNoView = 1 << 5;
+
+std::uint32_t premultipliedOpaque(std::uint32_t argb)
+{
+    const std::uint32_t a = argb >> 24;
+    auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+    return a << 24 | mul(argb >> 16 & 0xff) << 16 | mul(argb >> 8 & 0xff) << 8 | mul(argb & 0xff);
+}
+
+}  // namespace
+
+Bitmap renderPageContentsWithUsage(
+    const Document& document, int pageIndex, const RenderOptions& options, const std::string& usage)
+{
+    const IntRect area = renderArea(document, pageIndex, options);
+    if (area.isEmpty())
+        throw PdfError(Status::InvalidArgument, std::string("empty render area"));
+    const double bytes = double(area.width()) * double(area.height()) * 4;
+    if (bytes > double(kMaxRenderBytes))
+        throw PdfError(
+            Status::OutOfMemory, std::string("the bitmap exceeds the render memory limit"));
+    Bitmap bitmap(area.width(), area.height());
+    if (bitmap.isNull())
+        throw PdfError(Status::OutOfMemory, std::string("cannot allocate the bitmap"));
+    if (!(options.flags & RenderTransparent))
+        bitmap.fill(premultipliedOpaque(options.background));
+
+    fz_context* ctx = Context::ctx();
+    detail::DocLock lock(detail::coreOf(document));
+    detail::checkPage(lock, document, pageIndex);
+    const detail::PageSpace space = detail::pageSpace(ctx, lock.doc(), pageIndex);
+    const fz_matrix ctm =
+        fz_concat(fz_invert_matrix(space.userToPage), detail::toFz(options.matrix));
+    fz_pixmap* pix = nullptr;
+    fz_device* dev = nullptr;
+    pdf_page* page = nullptr;
+    fz_var(pix);
+    fz_var(dev);
+    fz_var(page);
+    fz_try(ctx)
+    {
+        pix = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), area.width(), area.height(), nullptr,
+            1, bitmap.stride(), bitmap.data());
+        pix->x = area.x0;
+        pix->y = area.y0;
+        page = pdf_load_page(ctx, lock.doc(), pageIndex);
+        dev = fz_new_draw_device(ctx, fz_identity, pix);
+        pdf_run_page_contents_with_usage(ctx, page, dev, ctm, usage.c_str(), nullptr);
+        fz_close_device(ctx, dev);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, dev);
+        fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
+        fz_drop_pixmap(ctx, pix);
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Damaged);
+    }
+    return bitmap;
+}
+
+void drawPageAnnotations(const Document& document, int pageIndex, const Matrix& pageToDevice,
+    const IntRect& area, Bitmap& bitmap, const std::string& usage)
+{
+    if (bitmap.isNull())
+        return;
+    const Object annots = pageDictionary(document, pageIndex).get("Annots");
+    if (!annots.isArray())
+        return;
+    const OCContext oc(document, usage);
+    const Matrix toBitmap =
+        Matrix::concat(pageToDevice, Matrix::translate(float(-area.x0), float(-area.y0)));
+    const PixelTarget target {bitmap.data(), bitmap.width(), bitmap.height(), bitmap.stride()};
+    const IntRect clip {0, 0, bitmap.width(), bitmap.height()};
+    for (int i = 0; i < annots.size(); ++i) {
+        try {
+            const Object annot = annots.at(i);
+            if (!annot.isDictionary() || annot.get("Subtype").isName("Popup"))
+                continue;
+            if (annot.get("F").toInt() & (kAnnotHidden | kAnnotNoView))
+                continue;
+            if (!oc.isVisible(annot.get("OC")))
+                continue;
+            const Object form = appearanceStream(annot, AppearanceMode::Normal);
+            const Object r = annot.get("Rect");
+            if (form.isNull() || !r.isArray() || r.size() < 4)
+                continue;
+            const float x0 = float(r.at(0).toReal()), y0 = float(r.at(1).toReal());
+            const float x1 = float(r.at(2).toReal()), y1 = float(r.at(3).toReal());
+            const Rect rect {
+                std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+            if (rect.isEmpty())
+                continue;
+            drawAppearance(document, form, Matrix::concat(appearanceToPage(form, rect), toBitmap),
+                target, clip);
+        } catch (const PdfError&) {
+            // A broken annotation is left out; the page still goes out.
+        }
+    }
+}
+
+Bitmap renderPageWithUsage(
+    const Document& document, int pageIndex, const RenderOptions& options, const std::string& usage)
+{
+    Bitmap bitmap = renderPageContentsWithUsage(document, pageIndex, options, usage);
+    const IntRect area = renderArea(document, pageIndex, options);
+    drawPageAnnotations(document, pageIndex, options.matrix, area, bitmap, usage);
+    return bitmap;
+}
+
+}  // namespace qx::pdfcore

@@ -1,0 +1,31 @@
+// Rendering a whole page for writing it out: the page's content under an optional-content usage
+// ("View", "Print" or "Export"), then its annotations drawn from their appearance streams as the
+// view draws them.
+#pragma once
+
+#include <string>
+
+#include "pdfcore/bitmap.h"
+#include "pdfcore/render.h"
+
+namespace qx::pdfcore {
+
+// The page's content only (the options' annotation flags are ignored), with optional content
+// shown as `usage` decides, over the options' background; the options' render area and
+// matrix apply as for renderPage(). Colour modes and thin lines are not applied. Throws
+// PdfError as renderPage() does.
+Bitmap renderPageContentsWithUsage(const Document& document, int pageIndex,
+    const RenderOptions& options, const std::string& usage);
+
+// Draws the page's annotations (links included; Hidden and NoView ones and those whose
+// optional content `usage` hides left out) from their normal appearance streams onto `bitmap`,
+// which holds the render area `area` of `options.matrix`. An annotation that cannot be drawn
+// is left out. Throws PdfError when the page cannot be read.
+void drawPageAnnotations(const Document& document, int pageIndex, const Matrix& pageToDevice,
+    const IntRect& area, Bitmap& bitmap, const std::string& usage);
+
+// Both: the page as the view shows it, with `usage` for the optional content.
+Bitmap renderPageWithUsage(const Document& document, int pageIndex, const RenderOptions& options,
+    const std::string& usage);
+
+}  // namespace qx::pdfcore

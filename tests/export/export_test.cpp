@@ -1,0 +1,375 @@
+// Page image export: sizes, resolutions and limits of the rasteriser, the five writers read back
+// with their own libraries, and the conversions and names of the export settings.
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+extern "C" {
+#include <jpeglib.h>
+#include <openjpeg.h>
+#include <png.h>
+#include <tiffio.h>
+}
+
+#include "export/export_settings.h"
+#include "export/image_writers.h"
+#include "export/page_rasterizer.h"
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
+#include "png_info.h"
+
+namespace {
+
+using namespace qx::exporting;
+using qx::pdfcore::Document;
+using qx::pdfcore::Object;
+
+PageImage solid(int w, int h, int channels, std::uint8_t value = 200)
+{
+    PageImage image;
+    image.width = w;
+    image.height = h;
+    image.channels = channels;
+    image.pixels.assign(std::size_t(w) * h * channels, value);
+    return image;
+}
+
+Document letterDocument(int pages = 1)
+{
+    Document doc = Document::createBlank();
+    for (int i = 0; i < pages; ++i)
+        qx::pdfcore::insertBlankPage(doc, i, {0, 0, 612, 792});
+    return doc;
+}
+
+TEST(ExportRaster, PixelSizes)
+{
+    struct Case {
+        int resolution;
+        float userUnit;
+        int rotate;
+        PixelSize expected;
+    } cases[] = {
+        {96, 1, 0, {816, 1056}}, {150, 1, 0, {1275, 1650}}, {150, 2, 0, {2550, 3300}},
+        {150, 1, 90, {1650, 1275}}, {0, 1, 0, {816, 1056}},  // the screen's 96 dpi
+    };
+    for (const Case& c : cases) {
+        Document doc = letterDocument();
+        if (c.userUnit != 1)
+            qx::pdfcore::pageDictionary(doc, 0).set("UserUnit", Object::real(c.userUnit));
+        if (c.rotate)
+            qx::pdfcore::setPageRotation(doc, 0, c.rotate);
+        const PixelSize size =
+            pagePixelSize(shownPageBox(doc, 0), pageUserUnit(doc, 0), c.resolution, 96, 96);
+        EXPECT_EQ(size, c.expected) << c.resolution << " dpi, unit " << c.userUnit;
+    }
+}
+
+TEST(ExportRaster, RendersWhitePageAtTheSizeAndInGray)
+{
+    Document doc = letterDocument();
+    RasterRequest request;
+    request.resolution = 150;
+    RasterResult r = rasterizePage(doc, 0, request);
+    ASSERT_EQ(r.outcome, RasterOutcome::Image);
+    EXPECT_EQ(r.image.width, 1275);
+    EXPECT_EQ(r.image.height, 1650);
+    EXPECT_EQ(r.image.pixels[0], 255);  // white background
+    request.grayscale = true;
+    r = rasterizePage(doc, 0, request);
+    ASSERT_EQ(r.outcome, RasterOutcome::Image);
+    EXPECT_TRUE(r.image.isGray());
+}
+
+TEST(ExportRaster, MemoryCheckAndLargeBitmapQuestion)
+{
+    Document doc = letterDocument();
+    RasterRequest request;
+    request.resolution = 96;
+    request.availableMemory = [] { return 1.0; };
+    request.askMemory = [] { return true; };
+    EXPECT_EQ(rasterizePage(doc, 0, request).outcome, RasterOutcome::SkipPage);
+    request.askMemory = [] { return false; };
+    EXPECT_EQ(rasterizePage(doc, 0, request).outcome, RasterOutcome::StopExport);
+    request.availableMemory = [] { return 1e6; };
+    request.askLargeBitmap = [](int) { return false; };
+    EXPECT_EQ(rasterizePage(doc, 0, request).outcome, RasterOutcome::Image);
+
+    // Exactly 100.0 MiB asks nothing; one row more asks.
+    PageImage hundredExact;
+    hundredExact.width = 4096 / 4;  // 1024 gray pixels: pitch 1024
+    hundredExact.channels = 1;
+    hundredExact.height = 100 * 1024;
+    EXPECT_DOUBLE_EQ(bitmapSizeMiB(hundredExact), 100.0);
+    EXPECT_FALSE(bmpNeedsSizeQuestion(hundredExact));
+    hundredExact.height += 1;
+    EXPECT_TRUE(bmpNeedsSizeQuestion(hundredExact));
+}
+
+TEST(ExportRaster, PageThatCannotBeReadIsEmpty)
+{
+    Document doc = letterDocument();
+    EXPECT_EQ(rasterizePage(doc, 5, RasterRequest()).outcome, RasterOutcome::EmptyPage);
+}
+
+TEST(ExportAttributes, Resolutions)
+{
+    EXPECT_EQ(frameAttributes(kFormatPng, 300, 96, 96).xResolution, 11830);
+    EXPECT_EQ(frameAttributes(kFormatPng, 0, 96, 96).xResolution, 3799);
+    EXPECT_EQ(frameAttributes(kFormatBmp, 0, 96, 120).yResolution, 4744);
+    EXPECT_EQ(frameAttributes(kFormatPng, 300, 96, 96).unit, kUnitMetre);
+    const FrameAttributes jpeg = frameAttributes(kFormatJpeg, 300, 96, 96);
+    EXPECT_EQ(jpeg.xResolution, 300);
+    EXPECT_EQ(jpeg.unit, kUnitInch);
+    EXPECT_EQ(frameAttributes(7, 300, 96, 96).unit, kUnitNone);
+}
+
+TEST(ExportAttributes, JpxTiles)
+{
+    EXPECT_EQ(jpxTileEdge(64, 20000, 20000), 78);
+    EXPECT_EQ(jpxTileEdge(256, 20000, 20000), 256);
+    EXPECT_EQ(jpxTileEdge(2048, 20000, 20000), 2048);  // 2048² × 65535 needs 64 bits
+}
+
+TEST(ExportAttributes, GrayConversion)
+{
+    PageImage rgb = solid(1, 1, 3);
+    rgb.pixels = {100, 200, 50};
+    const PageImage gray = toGray(rgb);
+    ASSERT_TRUE(gray.isGray());
+    EXPECT_EQ(gray.pixels[0], (30 * 100 + 59 * 200 + 11 * 50) / 100);
+}
+
+class ExportWriters : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(ExportWriters, PngCarriesSizeInterlaceAndPixelsPerMetre)
+{
+    for (bool interlace : {false, true}) {
+        const QString file = path(interlace ? "a7.png" : "plain.png");
+        ASSERT_TRUE(
+            writePng(solid(31, 17, 3), file, frameAttributes(kFormatPng, 300, 96, 96), interlace));
+        const qx::exporting::test::PngInfo png = qx::exporting::test::readPngInfo(file);
+        ASSERT_TRUE(png.ok);
+        EXPECT_EQ(png.width, 31u);
+        EXPECT_EQ(png.height, 17u);
+        EXPECT_EQ(png.interlace, interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE);
+        EXPECT_EQ(png.xPerUnit, 11830u);
+        EXPECT_EQ(png.unit, PNG_RESOLUTION_METER);
+    }
+}
+
+TEST_F(ExportWriters, JpegCarriesDensityPerInch)
+{
+    for (int channels : {3, 1}) {
+        const QString file = path(channels == 3 ? "c.jpg" : "g.jpg");
+        ASSERT_TRUE(writeJpeg(
+            solid(40, 30, channels), file, frameAttributes(kFormatJpeg, 300, 96, 96), 76));
+        FILE* f = std::fopen(QFile::encodeName(file).constData(), "rb");
+        ASSERT_NE(f, nullptr);
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&cinfo);
+        jpeg_stdio_src(&cinfo, f);
+        jpeg_read_header(&cinfo, TRUE);
+        EXPECT_EQ(cinfo.image_width, 40u);
+        EXPECT_EQ(cinfo.image_height, 30u);
+        EXPECT_EQ(cinfo.num_components, channels);
+        EXPECT_EQ(cinfo.density_unit, 1);
+        EXPECT_EQ(cinfo.X_density, 300);
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(f);
+    }
+}
+
+TEST_F(ExportWriters, TiffHoldsEveryFrameWithItsResolution)
+{
+    const PageImage a = solid(20, 10, 3), b = solid(8, 6, 1);
+    const QString file = path("scan.tiff");
+    ASSERT_TRUE(writeTiff({&a, &b},
+        {frameAttributes(kFormatTiff, 150, 96, 96), frameAttributes(kFormatTiff, 300, 96, 96)},
+        file));
+    TIFF* tif = TIFFOpen(QFile::encodeName(file).constData(), "r");
+    ASSERT_NE(tif, nullptr);
+    EXPECT_EQ(TIFFNumberOfDirectories(tif), 2);
+    std::uint32_t w = 0;
+    float xres = 0;
+    std::uint16_t unit = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres);
+    TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    EXPECT_EQ(w, 20u);
+    EXPECT_FLOAT_EQ(xres, 150);
+    EXPECT_EQ(unit, RESUNIT_INCH);
+    ASSERT_TRUE(TIFFReadDirectory(tif));
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xres);
+    EXPECT_EQ(w, 8u);
+    EXPECT_FLOAT_EQ(xres, 300);
+    TIFFClose(tif);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temp left
+}
+
+TEST_F(ExportWriters, BmpHeaderAndRows)
+{
+    PageImage image = solid(3, 2, 3, 0);
+    image.pixels[0] = 10;  // top-left red
+    const QString file = path("p.bmp");
+    ASSERT_TRUE(writeBmp(image, file, frameAttributes(kFormatBmp, 96, 96, 96)));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    auto le = [&](int at) {
+        return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 |
+            quint32(quint8(b[at + 2])) << 16 | quint32(quint8(b[at + 3])) << 24;
+    };
+    EXPECT_TRUE(b.startsWith("BM"));
+    EXPECT_EQ(le(2), quint32(b.size()));
+    EXPECT_EQ(le(18), 3u);
+    EXPECT_EQ(le(22), 2u);
+    EXPECT_EQ(le(38), 3799u);  // 96 dpi per metre
+    EXPECT_EQ(b.size(), 54 + 2 * 12);
+    // Bottom-up, B G R: the top-left pixel is the first of the second row.
+    EXPECT_EQ(quint8(b[54 + 12 + 2]), 10);
+}
+
+TEST_F(ExportWriters, JpegTwoThousandDecodes)
+{
+    for (double rate : {0.0, 1.3}) {
+        const QString file = path(rate == 0 ? "l.jpx" : "r.jpx");
+        PageImage image = solid(300, 200, 3);
+        image.pixels[5] = 17;
+        ASSERT_TRUE(writeJpx(image, file, frameAttributes(kFormatJpx, 96, 96, 96), rate, 128));
+        opj_stream_t* stream =
+            opj_stream_create_default_file_stream(QFile::encodeName(file).constData(), OPJ_TRUE);
+        opj_codec_t* codec = opj_create_decompress(OPJ_CODEC_JP2);
+        opj_dparameters_t params;
+        opj_set_default_decoder_parameters(&params);
+        opj_setup_decoder(codec, &params);
+        opj_image_t* img = nullptr;
+        ASSERT_TRUE(opj_read_header(stream, codec, &img));
+        ASSERT_TRUE(opj_decode(codec, stream, img));
+        EXPECT_EQ(img->x1, 300u);
+        EXPECT_EQ(img->y1, 200u);
+        EXPECT_EQ(img->numcomps, 3u);
+        if (rate == 0)
+            EXPECT_EQ(img->comps[2].data[1], 17);  // lossless
+        opj_image_destroy(img);
+        opj_destroy_codec(codec);
+        opj_stream_destroy(stream);
+    }
+}
+
+TEST_F(ExportWriters, FailedWriteLeavesTheOldFile)
+{
+    const QString file = path("keep.png");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    EXPECT_FALSE(writePng(PageImage(), file, {}, false));
+    EXPECT_FALSE(writeTiff({}, {}, path("none.tiff")));
+    EXPECT_FALSE(writePng(solid(2, 2, 3), dir.filePath("missing/x.png"), {}, false));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+}
+
+TEST(ExportSettings, Resolutions)
+{
+    const QString automatic = QStringLiteral("Determine Automatically");
+    const QString ppi = QStringLiteral("pixels/inch");
+    struct Case {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"0", "72 pixels/inch"},
+        {"-20", "72 pixels/inch"},
+        {"abc", "72 pixels/inch"},
+        {"9999", "2400 pixels/inch"},
+        {"350", "350 pixels/inch"},
+        {"determine automatically", "72 pixels/inch"},
+        {"Determine Automatically", "Determine Automatically"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(normaliseResolutionText(QString::fromLatin1(c.typed), automatic, ppi),
+            QString::fromLatin1(c.stored))
+            << c.typed;
+    EXPECT_EQ(resolutionPosition(QStringLiteral("350 pixels/inch"), automatic, ppi), -1);
+    EXPECT_EQ(resolutionPosition(QStringLiteral("300 pixels/inch"), automatic, ppi), 4);
+    EXPECT_EQ(GetResolution(-1, QStringLiteral("350 pixels/inch")), 350);
+    EXPECT_EQ(GetResolution(4, QStringLiteral("350 pixels/inch")), 300);
+    EXPECT_EQ(GetResolution(0, QString()), 0);
+    EXPECT_EQ(GetResolution(-1, automatic), 0);
+}
+
+TEST(ExportSettings, QualityRateAndTileTables)
+{
+    EXPECT_EQ(GetJpegQuality(2, 0), 76);
+    EXPECT_EQ(GetJpegQuality(2, 1), 55);
+    EXPECT_EQ(GetJpegQuality(5, 0), -1);
+    EXPECT_DOUBLE_EQ(GetJpxRate(3, 0), 1.3);
+    EXPECT_DOUBLE_EQ(GetJpxRate(3, 1), 0.85);
+    EXPECT_DOUBLE_EQ(GetJpxRate(0, 0), 0);
+    EXPECT_DOUBLE_EQ(GetJpxRate(6, 1), -1);
+    EXPECT_EQ(correctTileSize(5000), 2048);
+    EXPECT_EQ(correctTileSize(100), 256);
+    EXPECT_EQ(correctTileSize(0), 256);
+    EXPECT_EQ(correctTileSize(300), 300);
+    EXPECT_EQ(stepTileSize(2048, 1), 128);
+    EXPECT_EQ(stepTileSize(128, -1), 2048);
+    EXPECT_EQ(stepTileSize(300, 1), 301);
+}
+
+TEST(ExportSettings, FormatsAndFilters)
+{
+    EXPECT_EQ(GetFormatFromExtension(QStringLiteral("jp2")), 5);
+    EXPECT_EQ(GetFormatFromExtension(QStringLiteral("dib")), 4);
+    EXPECT_EQ(GetFormatFromExtension(QStringLiteral("JPG")), -1);
+    EXPECT_EQ(GetFormatFromExtension(QStringLiteral("gif")), -1);
+    const int fromJpeg[] = {2, 1, 3, 4, 5};
+    const int fromJpx[] = {5, 2, 3, 4, 1};
+    for (int p = 1; p <= 5; ++p) {
+        EXPECT_EQ(formatAtFilterPosition(p, 2), fromJpeg[p - 1]);
+        EXPECT_EQ(formatAtFilterPosition(p, 1), p);
+        EXPECT_EQ(formatAtFilterPosition(p, 5), fromJpx[p - 1]);
+    }
+    EXPECT_TRUE(
+        formatFilter(3).startsWith(QStringLiteral("TIFF (*.tiff,*.tif)|*.tiff;*.tif|JPEG")));
+    EXPECT_TRUE(formatFilter(5).endsWith(QStringLiteral("PNG (*.png)|*.png||")));
+}
+
+TEST(ExportSettings, NamesAndRanges)
+{
+    const OutputName name = splitOutputPath(QStringLiteral("/tmp/out/report.png  "));
+    EXPECT_EQ(name.folder, QStringLiteral("/tmp/out/"));
+    EXPECT_EQ(name.base, QStringLiteral("reportpng"));
+    EXPECT_EQ(
+        pageFileName(name.base, 3, formatExtension(1)), QStringLiteral("reportpng_Page3.png"));
+    EXPECT_EQ(splitOutputPath(QStringLiteral("/tmp/scan.tif")).base + formatExtension(3),
+        QStringLiteral("scantif.tiff"));
+    struct Case {
+        const char* from;
+        const char* to;
+        int first, last;
+    } cases[] = {{"9", "4", 4, 9}, {"0", "5", 1, 5}, {"3", "99", 3, 12}, {"-3", "12", 12, 12},
+        {"abc", "2", 1, 2}, {"1", "12", 1, 12}};
+    for (const Case& c : cases) {
+        const PageRange r =
+            correctPageRange(QString::fromLatin1(c.from), QString::fromLatin1(c.to), 12);
+        EXPECT_EQ(r.first, c.first) << c.from << ".." << c.to;
+        EXPECT_EQ(r.last, c.last) << c.from << ".." << c.to;
+    }
+}
+
+}  // namespace

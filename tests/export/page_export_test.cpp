@@ -1,0 +1,213 @@
+// The export page loop on real documents: file names, progress texts, the overwrite question,
+// single-file TIFF, and annotations drawn into the page images as the view draws them.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+extern "C" {
+#include <png.h>
+#include <tiffio.h>
+}
+
+#include "export/export_settings.h"
+#include "export/page_export.h"
+#include "export/page_rasterizer.h"
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
+
+namespace {
+
+using namespace qx::exporting;
+using qx::pdfcore::Document;
+using qx::pdfcore::Object;
+
+Document pages(int count)
+{
+    Document doc = Document::createBlank();
+    for (int i = 0; i < count; ++i)
+        qx::pdfcore::insertBlankPage(doc, i, {0, 0, 72, 72});
+    return doc;
+}
+
+struct RecordingUi : ExportUi {
+    std::vector<QString> texts;
+    std::vector<int> positions;
+    std::vector<QString> overwriteAsked;
+    bool overwriteAnswer = true;
+    int cancelAtCall = -1;
+    bool progress(const QString& text, int position) override
+    {
+        texts.push_back(text);
+        positions.push_back(position);
+        return int(texts.size()) - 1 == cancelAtCall;
+    }
+    bool askOverwrite(const QString& fileName) override
+    {
+        overwriteAsked.push_back(fileName);
+        return overwriteAnswer;
+    }
+    bool askMemory(int, bool&) override { return true; }
+    bool askLargeBitmap(int, bool&) override { return true; }
+};
+
+class PageExport : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    ExportJob job(int format, const QString& chosen, int first, int last, int count = 5)
+    {
+        ExportJob j;
+        j.document = pages(count);
+        j.firstPage = first;
+        j.lastPage = last;
+        j.format = format;
+        const OutputName name = splitOutputPath(dir.filePath(chosen));
+        j.folder = name.folder;
+        j.base = name.base;
+        j.resolution = 72;
+        j.progressTitle = QStringLiteral("Format:") + formatName(format);
+        return j;
+    }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+};
+
+TEST_F(PageExport, NamesEveryPageAndShowsProgress)
+{
+    RecordingUi ui;
+    const ExportReport report =
+        runPageExport(job(kFormatPng, QStringLiteral("report.png"), 2, 4), ui);
+    EXPECT_EQ(files(),
+        QStringList({QStringLiteral("reportpng_Page2.png"), QStringLiteral("reportpng_Page3.png"),
+            QStringLiteral("reportpng_Page4.png")}));
+    EXPECT_TRUE(report.notWritten.empty());
+    ASSERT_EQ(ui.texts.size(), 4u);
+    EXPECT_EQ(ui.texts[0], QStringLiteral("Format:PNG"));
+    EXPECT_EQ(ui.texts[2], QStringLiteral("Format:PNG Processing page 3 (page 2 ~ 4)"));
+    EXPECT_EQ(ui.positions, (std::vector<int> {1, 33, 66, 100}));
+    ExportJob ten = job(kFormatPng, QStringLiteral("x.png"), 1, 10, 10);
+    EXPECT_EQ(progressText(ten, 3), QStringLiteral("Format:PNG Processing page 3 (page 1 ~ 10)"));
+}
+
+TEST_F(PageExport, OnePageShowsTheTitleOnly)
+{
+    RecordingUi ui;
+    runPageExport(job(kFormatJpeg, QStringLiteral("one.jpg"), 3, 3), ui);
+    EXPECT_EQ(files(), QStringList({QStringLiteral("onejpg_Page3.jpg")}));
+    EXPECT_EQ(ui.texts.size(), 1u);
+}
+
+TEST_F(PageExport, OverwriteQuestion)
+{
+    for (const char* f : {"reportpng_Page2.png", "reportpng_Page3.png"}) {
+        QFile file(dir.filePath(QString::fromLatin1(f)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    RecordingUi yes;
+    runPageExport(job(kFormatPng, QStringLiteral("report.png"), 2, 4), yes);
+    EXPECT_EQ(yes.overwriteAsked, std::vector<QString> {QStringLiteral("reportpng_Page2.png")});
+    EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("reportpng_Page3.png"))).size(), 3);
+
+    QFile::remove(dir.filePath(QStringLiteral("reportpng_Page4.png")));
+    RecordingUi no;
+    no.overwriteAnswer = false;
+    const ExportReport report =
+        runPageExport(job(kFormatPng, QStringLiteral("report.png"), 2, 4), no);
+    EXPECT_EQ(no.overwriteAsked.size(), 1u);
+    EXPECT_TRUE(report.stopped);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("reportpng_Page4.png"))));
+}
+
+TEST_F(PageExport, SingleTiffHoldsTheRangeAndCancellingWritesNothing)
+{
+    RecordingUi ui;
+    runPageExport(job(kFormatTiff, QStringLiteral("scan.tif"), 1, 3), ui);
+    ASSERT_EQ(files(), QStringList({QStringLiteral("scantif.tiff")}));
+    TIFF* tif =
+        TIFFOpen(QFile::encodeName(dir.filePath(QStringLiteral("scantif.tiff"))).constData(), "r");
+    ASSERT_NE(tif, nullptr);
+    EXPECT_EQ(TIFFNumberOfDirectories(tif), 3);
+    TIFFClose(tif);
+
+    QFile::remove(dir.filePath(QStringLiteral("scantif.tiff")));
+    RecordingUi cancel;
+    cancel.cancelAtCall = 3;  // at the third page
+    const ExportReport report =
+        runPageExport(job(kFormatTiff, QStringLiteral("scan.tif"), 1, 3), cancel);
+    EXPECT_TRUE(report.stopped);
+    EXPECT_TRUE(files().isEmpty());
+
+    ExportJob perPage = job(kFormatTiff, QStringLiteral("scan.tif"), 1, 2);
+    perPage.tiffDestination = 1;
+    RecordingUi many;
+    runPageExport(perPage, many);
+    EXPECT_EQ(files(),
+        QStringList({QStringLiteral("scantif_Page1.tiff"), QStringLiteral("scantif_Page2.tiff")}));
+}
+
+TEST_F(PageExport, FailedWritesAreReported)
+{
+    ExportJob j = job(kFormatPng, QStringLiteral("report.png"), 1, 2);
+    j.folder = dir.filePath(QStringLiteral("missing/"));
+    RecordingUi ui;
+    const ExportReport report = runPageExport(j, ui);
+    EXPECT_EQ(report.notWritten, (std::vector<int> {1, 2}));
+}
+
+// A page with a red square annotation (hidden by its flags when `flags` says so) and a link
+// whose appearance fills blue.
+Document annotatedPage(int squareFlags)
+{
+    Document doc = pages(1);
+    auto annot = [&](const char* subtype, const QByteArray& content, float x, int flags) {
+        Object bbox = Object::newArray(doc);
+        for (int v : {0, 0, 20, 20})
+            bbox.append(Object::integer(v));
+        Object dict = Object::newDictionary(doc);
+        dict.set("Type", Object::name("XObject"));
+        dict.set("Subtype", Object::name("Form"));
+        dict.set("BBox", bbox);
+        const Object stream =
+            Object::newStream(doc, content, qx::pdfcore::StreamEncoding::Flate, dict);
+        Object ap = Object::newDictionary(doc);
+        ap.set("N", stream);
+        Object rect = Object::newArray(doc);
+        for (float v : {x, 10.0f, x + 20, 30.0f})
+            rect.append(Object::real(v));
+        Object a = Object::newDictionary(doc);
+        a.set("Type", Object::name("Annot"));
+        a.set("Subtype", Object::name(subtype));
+        a.set("Rect", rect);
+        a.set("AP", ap);
+        a.set("F", Object::integer(flags));
+        return Object::addIndirect(doc, a);
+    };
+    Object annots = Object::newArray(doc);
+    annots.append(annot("Square", "1 0 0 rg 0 0 20 20 re f", 10, squareFlags));
+    annots.append(annot("Link", "0 0 1 rg 0 0 20 20 re f", 40, 4));
+    qx::pdfcore::pageDictionary(doc, 0).set("Annots", annots);
+    return doc;
+}
+
+TEST(ExportAnnotations, DrawnAsTheViewDrawsThem)
+{
+    struct Case {
+        int flags;
+        bool squareShown;
+    } cases[] = {{4, true}, {2, false}, {32, false}};
+    for (const Case& c : cases) {
+        const Document doc = annotatedPage(c.flags);
+        const PageImage image = renderPageImage(doc, 0, 72, 72, "Export");
+        ASSERT_FALSE(image.isNull());
+        auto at = [&](int x, int y) { return image.row(y) + 3 * x; };
+        // PDF (20, 20) is pixel (20, 52) at 72 dpi on a 72-point page.
+        const std::uint8_t* square = at(20, 52);
+        EXPECT_EQ(square[0] == 255 && square[1] == 0, c.squareShown) << c.flags;
+        const std::uint8_t* link = at(50, 52);
+        EXPECT_EQ(link[2], 255) << "link drawn";
+        EXPECT_EQ(link[0], 0);
+    }
+}
+
+}  // namespace
