@@ -263,6 +263,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_mainFrame = new CMainFrame(m_uiMgr.get());
     m_pdfTemplate->SetMainFrame(m_mainFrame);
     m_fdfTemplate->SetMainFrame(m_mainFrame);
+    InstallDocumentOpenServices();
     if (!m_mainFrame->LoadFrame())
         return 0;
 
@@ -317,6 +318,7 @@ int CPE_App::ExitInstance()
 {
     if (!m_host)
         return 0;
+    m_host->SetDocumentOpenServices({});
     if (m_mainFrame) {
         CMainFrame* frame = m_mainFrame;
         m_mainFrame = nullptr;
@@ -356,6 +358,35 @@ void CPE_App::InstallViewServices()
         return OpenURLInBrowser(owner, address, 1, false) > 32;
     });
     // The go-to-page and zoom commands keep the view's own input dialogs.
+}
+
+// The host's open and activate requests take the main frame's one open road.
+void CPE_App::InstallDocumentOpenServices()
+{
+    qx::host::DocumentOpenServices services;
+    services.openDocument = [this](const QString& path, std::intptr_t a,
+                                std::intptr_t b) -> IPDE_PEDocument* {
+        if (!m_mainFrame)
+            return nullptr;
+        IPE_ShellDocument* document = nullptr;
+        const int result =
+            m_mainFrame->OpenPath(path, &document, 0, 1, static_cast<int>(a), static_cast<int>(b));
+        if (result == kOpenActivated && m_pdfTemplate)
+            document = m_pdfTemplate->FindOpenDocument(path);
+        return result != kOpenFailed && document ? document->GetFacade() : nullptr;
+    };
+    services.activateFrame = [this](IPDE_PEDocument* doc) {
+        if (!m_mainFrame || !m_pdfTemplate || !doc)
+            return false;
+        for (CPE_ChildFrame* frame : m_pdfTemplate->Frames()) {
+            if (frame->GetDocument() && frame->GetDocument()->GetFacade() == doc) {
+                m_mainFrame->ActivateChildFrame(frame);
+                return true;
+            }
+        }
+        return false;
+    };
+    m_host->SetDocumentOpenServices(std::move(services));
 }
 
 void CPE_App::RemoveViewServices()

@@ -84,6 +84,7 @@ public:
     // The document view's hand tool and pointer handlers become the host's (before the host
     // registers its tools), the hand tool's hover selection follows the preferences, and text
     // links open through the shell's safe opener. RemoveViewServices undoes what stays global.
+    void InstallDocumentOpenServices();
     void InstallViewServices();
     void RemoveViewServices();
 
