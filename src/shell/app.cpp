@@ -32,6 +32,7 @@
 #include "view/view.h"
 #include "view/view_history.h"
 #include "viewer/platform_handler.h"
+#include "widgets/font_map_factory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -225,6 +226,8 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     }
 
     // The module factories that are built, then the UI manager and the main frame.
+    // Documents get their font maps from the host; the program knows how to make them.
+    qx::host::SetFontMapFactory(qx::widgets::fontMapFactory());
     m_host->SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
     m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
     m_host->SetModuleFactory(qx::host::kRowBaseAnnot, &CreateBaseAnnotModule);

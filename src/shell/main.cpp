@@ -5,7 +5,6 @@
 #include "shell/app.h"
 #include "shell/main_frame.h"
 #include "shell/shell_hooks.h"
-#include "widgets/font_map_factory.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -18,8 +17,6 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("QuorixSoft"));
     QApplication::setApplicationName(QStringLiteral("QuorixPDF"));
 
-    // Documents get their font maps from the host; the program knows how to make them.
-    qx::host::SetFontMapFactory(qx::widgets::fontMapFactory());
     CPE_App app;
     const QString snapshot = qEnvironmentVariable("QX_TEST_SNAPSHOT");
     if (!snapshot.isEmpty()) {

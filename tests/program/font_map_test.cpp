@@ -1,0 +1,76 @@
+// The document font map in the running program.
+#include "program_fixture.h"
+
+#include "host/app_impl.h"
+#include "host/pe_document.h"
+#include "pdfcore/document.h"
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
+#include "pdfcore/save.h"
+#include "widgets/font_map.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qx::pdfcore::Document;
+using qx::pdfcore::Object;
+using qx::test::ProgramFixture;
+
+// Two pages; page 1 carries a FreeText annotation whose DA names /Helv, found under its DR.
+QString freeTextFile(ProgramFixture& program)
+{
+    qx::pdfcore::OpenResult opened = Document::openMemory(ProgramFixture::PdfBytes(2));
+    if (!opened)
+        return {};
+    const Document& doc = opened.document;
+    Object font = Object::newDictionary(doc);
+    font.set("Type", Object::name("Font"));
+    font.set("Subtype", Object::name("Type1"));
+    font.set("BaseFont", Object::name("Helvetica"));
+    font.set("Encoding", Object::name("WinAnsiEncoding"));
+    Object fonts = Object::newDictionary(doc);
+    fonts.set("Helv", Object::addIndirect(doc, font));
+    Object resources = Object::newDictionary(doc);
+    resources.set("Font", fonts);
+    Object annot = Object::newDictionary(doc);
+    annot.set("Type", Object::name("Annot"));
+    annot.set("Subtype", Object::name("FreeText"));
+    Object rect = Object::newArray(doc);
+    for (int v : {20, 20, 200, 60})
+        rect.append(Object::integer(v));
+    annot.set("Rect", rect);
+    annot.set("DA", Object::string(QByteArrayLiteral("/Helv 12 Tf 0 g")));
+    annot.set("DR", resources);
+    Object annots = Object::newArray(doc);
+    annots.append(Object::addIndirect(doc, annot));
+    qx::pdfcore::pageDictionary(doc, 0).set("Annots", annots);
+    const QString path = program.Folder() + QStringLiteral("/freetext.pdf");
+    qx::pdfcore::saveToFile(doc, path, {});
+    return path;
+}
+
+TEST(ProgramFontMap, EachDocumentHasOneMapThatReadsItsAnnotationFonts)
+{
+    ProgramFixture program;
+    const QString path = freeTextFile(program);
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(program.Start({path}));
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    Document* pdf = doc->GetPDFDocument();
+    ASSERT_NE(pdf, nullptr);
+
+    CPWL_FontMap* map = program.Host()->GetFontMap(pdf);
+    ASSERT_NE(map, nullptr) << "the program installs no font-map factory";
+    EXPECT_EQ(program.Host()->GetFontMap(pdf), map);
+
+    Object annot = qx::pdfcore::pageDictionary(*pdf, 0).get("Annots").at(0);
+    const int helv = map->GetAnnotFontIndex(nullptr, annot, "N", nullptr);
+    ASSERT_GE(helv, 0);
+    std::string face;
+    map->GetFontFaceName(face, helv);
+    EXPECT_EQ(face, "Helvetica");
+}
+
+}  // namespace
