@@ -53,25 +53,6 @@ Matrix readMatrix(const Object& value)
     return {v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
-// A value of no document with the same content as a number, name, string or boolean.
-Object cloneScalar(const Object& value)
-{
-    switch (value.resolvedType()) {
-    case ObjectType::Boolean:
-        return Object::boolean(value.toBool());
-    case ObjectType::Integer:
-        return Object::integer(value.toInt());
-    case ObjectType::Real:
-        return Object::real(value.toReal());
-    case ObjectType::Name:
-        return Object::name(value.toName());
-    case ObjectType::String:
-        return Object::string(value.toBytes());
-    default:
-        return {};
-    }
-}
-
 // A page box as a direct array of `doc`, references inside resolved.
 Object copyBox(const Document& doc, const Object& box)
 {
@@ -79,7 +60,7 @@ Object copyBox(const Document& doc, const Object& box)
         return {};
     Object out = Object::newArray(doc, box.size());
     for (int i = 0; i < box.size(); ++i)
-        out.append(cloneScalar(box.at(i)));
+        out.append(qx::pdfcore::copyScalar(box.at(i)));
     return out;
 }
 
@@ -631,7 +612,7 @@ Object CPE_FlatBasic::DeepCopyObject(const Object& object, const Document& targe
     case ObjectType::Stream:
         return CopyStream(object, target);
     default:
-        return cloneScalar(object);
+        return qx::pdfcore::copyScalar(object);
     }
 }
 
@@ -670,7 +651,7 @@ Object CPE_FlatBasic::CopyReference(const Object& ref, const Document& target)
         break;
     }
     default:
-        copy = Object::addIndirect(target, cloneScalar(ref));
+        copy = Object::addIndirect(target, qx::pdfcore::copyScalar(ref));
         break;
     }
     map.add(number, copy.objectNumber());
@@ -720,7 +701,7 @@ Object CPE_FlatBasic::CopyArray(const Object& array, const Document& target)
             break;
         }
         default:
-            out.append(cloneScalar(element));
+            out.append(qx::pdfcore::copyScalar(element));
             break;
         }
     }

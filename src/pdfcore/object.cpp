@@ -647,6 +647,24 @@ Object catalog(const Document& document)
     return trailer(document).get("Root");
 }
 
+Object copyScalar(const Object& value)
+{
+    switch (value.resolvedType()) {
+    case ObjectType::Boolean:
+        return Object::boolean(value.toBool());
+    case ObjectType::Integer:
+        return Object::integer(value.toInt());
+    case ObjectType::Real:
+        return Object::real(value.toReal());
+    case ObjectType::Name:
+        return Object::name(value.toName());
+    case ObjectType::String:
+        return Object::string(value.toBytes());
+    default:
+        return {};
+    }
+}
+
 Object objectByNumber(const Document& document, int number)
 {
     auto core = detail::coreOf(document);

@@ -144,6 +144,9 @@ private:
 // Document-level objects.
 Object trailer(const Document& document);
 Object catalog(const Document& document);
+// A value of no document with the same content as a number, name, string or boolean (a
+// reference to one is followed); null for anything else.
+Object copyScalar(const Object& value);
 // The object with that number (a reference to it), null if there is none.
 Object objectByNumber(const Document& document, int number);
 int objectCount(const Document& document);  // size of the cross-reference table

@@ -48,15 +48,11 @@ Object ObjectCopier::copy(Object value)
     case ObjectType::Null:
         return {};
     case ObjectType::Boolean:
-        return Object::boolean(value.toBool());
     case ObjectType::Integer:
-        return Object::integer(value.toInt());
     case ObjectType::Real:
-        return Object::real(value.toReal());
     case ObjectType::Name:
-        return Object::name(value.toName());
     case ObjectType::String:
-        return Object::string(value.toBytes());
+        return copyScalar(value);
     case ObjectType::Array:
         return copyArrayInto(value, Object::newArray(target_, value.size()));
     case ObjectType::Dictionary: {
