@@ -41,14 +41,7 @@ void drawAppearance(const Document& document, const Object& form, const Matrix& 
         return;
     fz_context* ctx = Context::ctx();
     detail::DocLock lock(detail::coreOf(document));
-    if (detail::ObjectAccess::core(form) != detail::coreOf(document))
-        throw PdfError(
-            Status::InvalidArgument, std::string("the form belongs to another document"));
-    pdf_obj* xobj = detail::ObjectAccess::raw(form);
-    const bool isStream =
-        detail::guarded([&](fz_context* c) { return pdf_is_stream(c, xobj) != 0; });
-    if (!isStream)
-        throw PdfError(Status::InvalidArgument, std::string("not a form XObject"));
+    pdf_obj* xobj = detail::formStreamOf(document, form);
 
     fz_pixmap* pixmap = nullptr;
     fz_device* dev = nullptr;

@@ -647,6 +647,18 @@ Object catalog(const Document& document)
     return trailer(document).get("Root");
 }
 
+pdf_obj* detail::formStreamOf(const Document& document, const Object& form)
+{
+    if (ObjectAccess::core(form) != coreOf(document))
+        throw PdfError(
+            Status::InvalidArgument, std::string("the form belongs to another document"));
+    pdf_obj* xobj = ObjectAccess::raw(form);
+    const bool isStream = guarded([&](fz_context* c) { return pdf_is_stream(c, xobj) != 0; });
+    if (!isStream)
+        throw PdfError(Status::InvalidArgument, std::string("not a form XObject"));
+    return xobj;
+}
+
 Object copyScalar(const Object& value)
 {
     switch (value.resolvedType()) {

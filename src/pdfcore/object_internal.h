@@ -37,4 +37,8 @@ private:
     std::unique_lock<std::recursive_mutex> lock_;
 };
 
+// The stream of a form XObject of `document`, under the document lock the caller holds; throws
+// InvalidArgument for a form of another document or an object that is no stream.
+pdf_obj* formStreamOf(const Document& document, const Object& form);
+
 }  // namespace qx::pdfcore::detail

@@ -216,14 +216,7 @@ TextPage TextPage::loadForm(const Document& document, const Object& form, const 
         detail::DocLock lock(detail::coreOf(document));
         if (document.needsPassword())
             throw PdfError(Status::NeedsPassword, std::string("the document is locked"));
-        if (detail::ObjectAccess::core(form) != detail::coreOf(document))
-            throw PdfError(
-                Status::InvalidArgument, std::string("the form belongs to another document"));
-        pdf_obj* xobj = detail::ObjectAccess::raw(form);
-        const bool isStream =
-            detail::guarded([&](fz_context* c) { return pdf_is_stream(c, xobj) != 0; });
-        if (!isStream)
-            throw PdfError(Status::InvalidArgument, std::string("not a form XObject"));
+        pdf_obj* xobj = detail::formStreamOf(document, form);
         const bool hasBox = detail::guarded([&](fz_context* c) {
             return pdf_is_array(c, pdf_dict_get(c, xobj, PDF_NAME(BBox))) != 0;
         });
