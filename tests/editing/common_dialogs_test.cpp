@@ -130,8 +130,9 @@ TEST_F(CommonDialogsTest, NumberEditTyping)
         c.setup(edit);
         type(&edit, QString::fromLatin1(c.typed));
         EXPECT_EQ(edit.text(), QString::fromLatin1(c.text)) << c.name;
-        if (c.caret >= 0)
+        if (c.caret >= 0) {
             EXPECT_EQ(edit.cursorPosition(), c.caret) << c.name;
+        }
     }
 }
 
