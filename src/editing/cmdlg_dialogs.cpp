@@ -1,5 +1,6 @@
 #include "editing/cmdlg_dialogs.h"
 
+#include "editing/cmdlg_edits.h"
 #include "host/app.h"
 #include "host/lang.h"
 #include "host/registry_manager.h"
@@ -26,14 +27,6 @@
 using namespace qx::editing;
 
 namespace {
-
-QString programText(IPDE_App* app, int id)
-{
-    QString text;
-    if (app)
-        app->LoadString(text, nullptr, qx::host::kProgramSection, id);
-    return text;
-}
 
 // The (description, pattern) pairs of a "description|pattern|...||" filter.
 QList<QPair<QString, QString>> filterPairs(const QString& filter)
@@ -187,7 +180,7 @@ CPDE_CMDlg_FileFormatDlg::CPDE_CMDlg_FileFormatDlg(
 BOOL CPDE_CMDlg_FileFormatDlg::OnInitDialog()
 {
     CPDE_DialogEx::OnInitDialog();
-    const QStringList names = programText(m_app, kTextFormatNames).split(u'\n');
+    const QStringList names = ProgramText(m_app, kTextFormatNames).split(u'\n');
     m_list->clear();
     for (int index : m_formats)
         if (index >= 0 && index < names.size())
@@ -333,8 +326,8 @@ CGW_PassWord::CGW_PassWord(
 BOOL CGW_PassWord::OnInitDialog()
 {
     CPDE_DialogEx::OnInitDialog();
-    const QString openPrompt = programText(m_app, kTextOpenPasswordPrompt);
-    const QString permissionPrompt = programText(m_app, kTextPermissionPasswordPrompt);
+    const QString openPrompt = ProgramText(m_app, kTextOpenPasswordPrompt);
+    const QString permissionPrompt = ProgramText(m_app, kTextPermissionPasswordPrompt);
     if (!m_fileName.isEmpty()) {
         const QString& format = m_kind != 0 ? permissionPrompt : openPrompt;
         auto formatted = [&format](const QString& name) {

@@ -37,6 +37,14 @@ bool IsDecimalCommaLanguage(IPDE_App* app)
     }
 }
 
+QString ProgramText(IPDE_App* app, int id)
+{
+    QString text;
+    if (app)
+        app->LoadString(text, nullptr, qx::host::kProgramSection, id);
+    return text;
+}
+
 }  // namespace qx::editing
 
 namespace {
@@ -105,13 +113,13 @@ void CPDE_CMDlg_CustomEdit::StandardKey(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_C:
     case Qt::Key_Insert:
-        if (!IsPasswordStyle() && hasSelectedText())
-            PutOnClipboard(selectedText());
+        if (!IsPasswordStyle())
+            CopySelectedText();
         return;
     case Qt::Key_X:
-        if (!IsPasswordStyle() && hasSelectedText() && !isReadOnly()) {
-            PutOnClipboard(selectedText());
-            del();
+        if (!IsPasswordStyle() && !isReadOnly()) {
+            CopySelectedText();
+            ClearSelection();
         }
         return;
     case Qt::Key_V:
@@ -127,12 +135,15 @@ void CPDE_CMDlg_CustomEdit::StandardKey(QKeyEvent* event)
     }
 }
 
+void CPDE_CMDlg_CustomEdit::CopySelectedText()
+{
+    if (m_app && hasSelectedText())
+        PutOnClipboard(selectedText());
+}
+
 void CPDE_CMDlg_CustomEdit::AddMenuItem(QMenu* menu, int command, int textId, bool enabled)
 {
-    QString text;
-    if (m_app)
-        m_app->LoadString(text, nullptr, qx::host::kProgramSection, textId);
-    QAction* action = menu->addAction(text);
+    QAction* action = menu->addAction(ProgramText(m_app, textId));
     qx::host::SetMenuCommandId(action, static_cast<unsigned>(command));
     action->setEnabled(enabled);
 }
@@ -152,13 +163,52 @@ void CPDE_CMDlg_CustomEdit::contextMenuEvent(QContextMenuEvent* event)
         OnMenuCommand(command);
 }
 
+QMenu* CPDE_CMDlg_CustomEdit::CreateContextMenu(QWidget* parent)
+{
+    return CreateClipboardMenu(parent, true);
+}
+
+QMenu* CPDE_CMDlg_CustomEdit::CreateClipboardMenu(QWidget* parent, bool copyAllowed)
+{
+    auto* menu = new QMenu(parent);
+    const bool copy = hasSelectedText() && copyAllowed;
+    const bool edit = copy && !isReadOnly();
+    AddMenuItem(menu, kCmdEditCopy, kTextMenuCopy, copy);
+    AddMenuItem(menu, kCmdEditCut, kTextMenuCut, edit);
+    AddMenuItem(menu, kCmdEditDelete, kTextMenuDelete, edit);
+    AddMenuItem(menu, kCmdEditPaste, kTextMenuPaste, !ClipboardText().isEmpty() && !isReadOnly());
+    return menu;
+}
+
+void CPDE_CMDlg_CustomEdit::OnMenuCommand(int command)
+{
+    switch (command) {
+    case kCmdEditCopy:
+        CopyOut();
+        break;
+    case kCmdEditCut:
+        CopyOut();
+        ClearSelection();
+        break;
+    case kCmdEditDelete:
+        ClearSelection();
+        break;
+    case kCmdEditPaste:
+        if (!isReadOnly())
+            PasteIn();
+        break;
+    default:
+        break;
+    }
+}
+
 // ---- CPDE_CMDlg_EditCtrl
 
-void CPDE_CMDlg_EditCtrl::CopySelection()
+void CPDE_CMDlg_EditCtrl::PasteIn()
 {
-    if (!m_app || !hasSelectedText())
-        return;
-    PutOnClipboard(selectedText());
+    const QString text = ClipboardText();
+    if (!text.isEmpty())
+        insert(text);
 }
 
 void CPDE_CMDlg_EditCtrl::keyPressEvent(QKeyEvent* event)
@@ -177,39 +227,7 @@ void CPDE_CMDlg_EditCtrl::keyPressEvent(QKeyEvent* event)
 
 QMenu* CPDE_CMDlg_EditCtrl::CreateContextMenu(QWidget* parent)
 {
-    auto* menu = new QMenu(parent);
-    const bool copy = hasSelectedText() && !IsPasswordStyle();
-    const bool edit = copy && !isReadOnly();
-    AddMenuItem(menu, kCmdEditCopy, kTextMenuCopy, copy);
-    AddMenuItem(menu, kCmdEditCut, kTextMenuCut, edit);
-    AddMenuItem(menu, kCmdEditDelete, kTextMenuDelete, edit);
-    AddMenuItem(menu, kCmdEditPaste, kTextMenuPaste, !ClipboardText().isEmpty() && !isReadOnly());
-    return menu;
-}
-
-void CPDE_CMDlg_EditCtrl::OnMenuCommand(int command)
-{
-    switch (command) {
-    case kCmdEditCopy:
-        CopySelection();
-        break;
-    case kCmdEditCut:
-        CopySelection();
-        ClearSelection();
-        break;
-    case kCmdEditDelete:
-        ClearSelection();
-        break;
-    case kCmdEditPaste:
-        if (!isReadOnly()) {
-            const QString text = ClipboardText();
-            if (!text.isEmpty())
-                insert(text);
-        }
-        break;
-    default:
-        break;
-    }
+    return CreateClipboardMenu(parent, !IsPasswordStyle());
 }
 
 // ---- E-mail addresses
@@ -360,13 +378,6 @@ int CPDE_CMDlg_NumberEdit::GetIntValue()
     return qx::host::LeadingDecimal(text());
 }
 
-void CPDE_CMDlg_NumberEdit::CopyToClipboard()
-{
-    if (!m_app || !hasSelectedText())
-        return;
-    PutOnClipboard(selectedText());
-}
-
 void CPDE_CMDlg_NumberEdit::OnChar(QChar ch, bool ctrl)
 {
     if (!ctrl) {
@@ -378,13 +389,13 @@ void CPDE_CMDlg_NumberEdit::OnChar(QChar ch, bool ctrl)
         selectAll();
         break;
     case 3:
-        CopyToClipboard();
+        CopySelectedText();
         break;
     case 22:
         Paste();
         break;
     case 24:
-        CopyToClipboard();
+        CopySelectedText();
         ClearSelection();
         break;
     case 26:
@@ -395,13 +406,18 @@ void CPDE_CMDlg_NumberEdit::OnChar(QChar ch, bool ctrl)
     }
 }
 
+void CPDE_CMDlg_NumberEdit::OnCtrlKey(QKeyEvent* event)
+{
+    if (const int code = controlCode(event))
+        OnChar(QChar(code), true);
+    else
+        QLineEdit::keyPressEvent(event);
+}
+
 void CPDE_CMDlg_NumberEdit::keyPressEvent(QKeyEvent* event)
 {
     if (ctrlHeld(event)) {
-        if (const int code = controlCode(event))
-            OnChar(QChar(code), true);
-        else
-            QLineEdit::keyPressEvent(event);
+        OnCtrlKey(event);
         return;
     }
     const QChar ch = typedChar(event);
@@ -510,38 +526,10 @@ void CPDE_CMDlg_NumberEdit::Paste()
     }
 }
 
-QMenu* CPDE_CMDlg_NumberEdit::CreateContextMenu(QWidget* parent)
-{
-    auto* menu = new QMenu(parent);
-    const bool selection = hasSelectedText();
-    AddMenuItem(menu, kCmdEditCopy, kTextMenuCopy, selection);
-    AddMenuItem(menu, kCmdEditCut, kTextMenuCut, selection && !isReadOnly());
-    AddMenuItem(menu, kCmdEditDelete, kTextMenuDelete, selection && !isReadOnly());
-    AddMenuItem(menu, kCmdEditPaste, kTextMenuPaste, !ClipboardText().isEmpty() && !isReadOnly());
-    return menu;
-}
-
 void CPDE_CMDlg_NumberEdit::OnMenuCommand(int command)
 {
-    if (!m_app)
-        return;
-    switch (command) {
-    case kCmdEditCopy:
-        CopyToClipboard();
-        break;
-    case kCmdEditCut:
-        CopyToClipboard();
-        ClearSelection();
-        break;
-    case kCmdEditDelete:
-        ClearSelection();
-        break;
-    case kCmdEditPaste:
-        Paste();
-        break;
-    default:
-        break;
-    }
+    if (m_app)
+        CPDE_CMDlg_CustomEdit::OnMenuCommand(command);
 }
 
 // ---- CPDE_CMDlg_FilterEdit
@@ -593,22 +581,12 @@ void CPDE_CMDlg_FilterEdit::OnChar(QChar ch, bool ctrl)
     insert(QString(ch));
 }
 
-void CPDE_CMDlg_FilterEdit::keyPressEvent(QKeyEvent* event)
+void CPDE_CMDlg_FilterEdit::OnCtrlKey(QKeyEvent* event)
 {
-    if (ctrlHeld(event)) {
-        if (event->key() == Qt::Key_A) {
-            selectAll();
-            return;
-        }
+    if (event->key() == Qt::Key_A)
+        selectAll();
+    else
         StandardKey(event);
-        return;
-    }
-    const QChar ch = typedChar(event);
-    if (ch.isNull()) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    OnChar(ch, false);
 }
 
 // ---- CPDE_CMDlg_PasswordEdit
@@ -710,12 +688,10 @@ QMenu* CPDE_CMDlg_PasswordEdit::CreateContextMenu(QWidget* parent)
 
 void CPDE_CMDlg_PasswordEdit::OnMenuCommand(int command)
 {
-    if (command == kCmdEditDelete) {
-        if (hasSelectedText() && !isReadOnly()) {
-            ClearSelection();
-            m_showsStored = false;
-        }
-    } else if (command == kCmdEditPaste) {
-        PasteText();
-    }
+    if (command != kCmdEditDelete && command != kCmdEditPaste)
+        return;
+    const QString before = text();
+    CPDE_CMDlg_CustomEdit::OnMenuCommand(command);
+    if (text() != before)
+        m_showsStored = false;
 }

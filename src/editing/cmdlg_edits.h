@@ -25,6 +25,8 @@ inline constexpr int kTextMenuPaste = 6495;
 
 // True for the user-interface languages that type and show "," as the decimal separator.
 bool IsDecimalCommaLanguage(IPDE_App* app);
+// A text of the program (section "QelPDF"); empty without a host.
+QString ProgramText(IPDE_App* app, int id);
 }  // namespace qx::editing
 
 class CPDE_CMDlg_CustomEdit : public QLineEdit {
@@ -36,11 +38,18 @@ public:
     IPDE_App* GetApp() const { return m_app; }
 
     // The context menu with its items greyed as they apply, without showing it.
-    virtual QMenu* CreateContextMenu(QWidget* parent) { return (void)parent, nullptr; }
-    // Carries out a command of the context menu.
-    virtual void OnMenuCommand(int command) { (void)command; }
+    virtual QMenu* CreateContextMenu(QWidget* parent);
+    // Carries out a command of the context menu: copy, cut, delete or paste.
+    virtual void OnMenuCommand(int command);
 
 protected:
+    // What the menu's copy and paste do.
+    virtual void CopyOut() {}
+    virtual void PasteIn() {}
+    // Copy, Cut, Delete and Paste; copying (and so cutting) only where `copyAllowed`.
+    QMenu* CreateClipboardMenu(QWidget* parent, bool copyAllowed);
+    // The selected characters to the clipboard; nothing without a selection or a host.
+    void CopySelectedText();
     // Through the platform handler; empty without a host or clipboard text.
     QString ClipboardText();
     BOOL PutOnClipboard(const QString& text);
@@ -64,12 +73,13 @@ public:
     using CPDE_CMDlg_CustomEdit::CPDE_CMDlg_CustomEdit;
 
     // Copies the selected characters; nothing without a selection or a host.
-    virtual void CopySelection();
+    virtual void CopySelection() { CopySelectedText(); }
 
     QMenu* CreateContextMenu(QWidget* parent) override;
-    void OnMenuCommand(int command) override;
 
 protected:
+    void CopyOut() override { CopySelection(); }
+    void PasteIn() override;
     void keyPressEvent(QKeyEvent* event) override;
 };
 
@@ -94,10 +104,7 @@ public:
 
     // A typed character (WM_CHAR); `ctrl` while Ctrl is held.
     virtual void OnChar(QChar ch, bool ctrl);
-    // The copy routine: the selection to the clipboard.
-    void CopyToClipboard();
 
-    QMenu* CreateContextMenu(QWidget* parent) override;
     void OnMenuCommand(int command) override;
 
     // Set by the owner.
@@ -110,6 +117,10 @@ public:
     QChar m_suffix;
 
 protected:
+    void CopyOut() override { CopySelectedText(); }
+    void PasteIn() override { Paste(); }
+    // A key pressed with Ctrl.
+    virtual void OnCtrlKey(QKeyEvent* event);
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     // The entry routine of one character.
@@ -130,7 +141,7 @@ public:
     QString m_refused;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void OnCtrlKey(QKeyEvent* event) override;
 };
 
 class CPDE_CMDlg_PasswordEdit : public CPDE_CMDlg_CustomEdit {
@@ -150,6 +161,7 @@ public:
     void OnMenuCommand(int command) override;
 
 protected:
+    void PasteIn() override { PasteText(); }
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

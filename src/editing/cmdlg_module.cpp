@@ -1,6 +1,7 @@
 #include "editing/cmdlg_module.h"
 
 #include "editing/cmdlg_dialogs.h"
+#include "editing/cmdlg_edits.h"
 #include "host/app.h"
 #include "host/lang.h"
 #include "pdfcore/document.h"
@@ -12,18 +13,6 @@
 #include <QFileInfo>
 
 using namespace qx::editing;
-
-namespace {
-
-QString programText(IPDE_App* app, int id)
-{
-    QString text;
-    if (app)
-        app->LoadString(text, nullptr, qx::host::kProgramSection, id);
-    return text;
-}
-
-}  // namespace
 
 namespace qx::editing {
 
@@ -43,7 +32,7 @@ QString FormDataFilter(IPDE_App* app, int kind, bool open)
     default:
         return {};
     }
-    QString filter = programText(app, id);
+    QString filter = ProgramText(app, id);
     if (kind == 0)
         return filter;
     if (!open) {
@@ -118,7 +107,7 @@ BOOL CPDE_CMDlg_Module::BrowseForFile(PDE_HWND parent, QString* path)
 {
     CPDE_CMDlg_FileDlg dialog(1, QString(), QString(),
         OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-        programText(m_app, kTextAllFilesFilter), parent);
+        ProgramText(m_app, kTextAllFilesFilter), parent);
     if (dialog.DoModal() != kIdOk)
         return 0;
     if (path)
@@ -260,14 +249,14 @@ BOOL CPDE_CMDlg_Module::ConfirmLargeFile(qx::pdfcore::Document* doc, const QStri
     }
     QString message;
     if (doc && pages > pageLimit) {
-        message = programText(m_app, kTextLargeFilePages)
+        message = ProgramText(m_app, kTextLargeFilePages)
                       .replace(QLatin1String("%s"), name)
                       .replace(QLatin1String("%d"), QString::number(pageLimit));
     } else {
         const QFileInfo info(path);
         const qint64 size = info.exists() ? info.size() : 0;
         if (size > static_cast<qint64>(sizeLimitMB) * 1048576)
-            message = programText(m_app, kTextLargeFileSize)
+            message = ProgramText(m_app, kTextLargeFileSize)
                           .replace(QLatin1String("%s"), name)
                           .replace(QLatin1String("%d"), QString::number(sizeLimitMB));
     }
