@@ -6,6 +6,7 @@
 #include "editing/cmdlg_spin_edit.h"
 #include "host/app.h"
 #include "host/lang.h"
+#include "platform/prompts.h"
 #include "viewer/platform_handler.h"
 
 #include "qx_test_app.h"
@@ -14,12 +15,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -89,6 +94,38 @@ TEST_F(CommonDialogsTest, EmailListCheck)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsValidEmailList(QString::fromUtf8(c.text)) != 0, c.valid) << c.text;
+}
+
+// ---- Edit control
+
+TEST_F(CommonDialogsTest, EditControlCopiesUnlessPasswordStyle)
+{
+    for (const bool password : {false, true}) {
+        CPDE_CMDlg_EditCtrl edit;
+        edit.SetApp(&app);
+        if (password)
+            edit.setEchoMode(QLineEdit::Password);
+        edit.setText(QStringLiteral("hello"));
+        edit.setSelection(1, 3);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            password ? QStringLiteral("before") : QStringLiteral("ell"));
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(edit.selectedText(), QStringLiteral("hello"));
+
+        std::unique_ptr<QMenu> menu(edit.CreateContextMenu(nullptr));
+        QList<unsigned> commands;
+        QList<bool> enabled;
+        for (QAction* a : menu->actions()) {
+            commands << qx::host::GetMenuCommandId(a);
+            enabled << a->isEnabled();
+        }
+        EXPECT_EQ(commands, (QList<unsigned> {769, 768, 771, 770}));
+        EXPECT_EQ(enabled, (QList<bool> {!password, !password, !password, true})) << password;
+        edit.OnMenuCommand(qx::editing::kCmdEditPaste);
+        EXPECT_EQ(edit.text(), password ? QStringLiteral("before") : QStringLiteral("ell"));
+    }
 }
 
 // ---- Number edit
@@ -331,6 +368,50 @@ TEST_F(CommonDialogsTest, FormDataFiltersAreCutForOpenAndSave)
     EXPECT_TRUE(open.endsWith(QStringLiteral("*.txt||"))) << qPrintable(open);
     EXPECT_TRUE(FormDataFilter(&app, 2, true).endsWith(QStringLiteral("*.xdp||")));
     EXPECT_EQ(FormDataFilter(&app, 7, true), QString());
+}
+
+TEST_F(CommonDialogsTest, FileDialogTypeChangeInTheLiveDialog)
+{
+    // The real Qt file dialog: picking the XML type renames the file.
+    qx::platform::ScopedPrompter qtDialogs(nullptr);
+    QTemporaryDir dir;
+    CPDE_CMDlg_FileDlg dialog(0, QString(), dir.filePath(QStringLiteral("answers.fdf")), 0,
+        QStringLiteral("FDF Files (*.fdf)|*.fdf|XML Files (*.xml)|*.xml||"), nullptr);
+    QString shownName;
+    QTimer::singleShot(0, [&shownName] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        auto* types = box->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* name = box->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(types && name);
+        QTest::keyClick(types, Qt::Key_Down);
+        shownName = name->text();
+        box->reject();
+    });
+    EXPECT_EQ(dialog.DoModal(), qx::editing::kIdCancel);
+    EXPECT_EQ(shownName, QStringLiteral("answers.xml"));
+}
+
+TEST_F(CommonDialogsTest, FileFormatChooserWithoutUsableFormats)
+{
+    const struct {
+        QList<int> formats;
+        int current;
+        int items;
+        bool ok;
+        int format;
+    } cases[] = {
+        {{}, -1, 0, false, -1},
+        {{9}, 3, 0, true, 3},
+        {{2, 0}, 4, 2, true, 2},
+    };
+    for (const auto& c : cases) {
+        CPDE_CMDlg_FileFormatDlg dialog(&app, nullptr, c.formats, c.current);
+        dialog.OnInitDialog();
+        EXPECT_EQ(dialog.Formats()->count(), c.items);
+        EXPECT_EQ(dialog.OkButton()->isEnabled(), c.ok);
+        EXPECT_EQ(dialog.GetFormat(), c.format);
+    }
 }
 
 // ---- Gathering files
