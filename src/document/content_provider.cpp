@@ -1,14 +1,11 @@
 #include "document/content_provider.h"
 
+#include "document/document.h"
 #include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/lang.h"
 #include "platform/prompts.h"
 #include "ui/ui_manager.h"
-
-#include <QApplication>
-#include <QInputDialog>
-#include <QLineEdit>
 
 #include <mutex>
 
@@ -21,16 +18,10 @@ namespace qx::document {
 
 namespace {
 
+// The program's own prompt, through the application shell.
 bool defaultPasswordDialog(const QString& displayName, QString* password)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return false;
-    bool ok = false;
-    const QString text = QInputDialog::getText(
-        nullptr, displayName, QStringLiteral("Password:"), QLineEdit::Password, QString(), &ok);
-    if (ok)
-        *password = text;
-    return ok;
+    return documentShell().AskOpenPassword(displayName, password);
 }
 
 PasswordDialog& passwordDialog()

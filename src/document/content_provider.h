@@ -35,7 +35,7 @@ inline constexpr unsigned kTextCorruptedFile = 5128;
 inline constexpr unsigned kTextUntitled = 5131;
 
 // The password dialog: shown with the document's display name; true with the typed password on
-// OK, false on Cancel. The default is a modal Qt input dialog.
+// OK, false on Cancel. The default is the shell's prompt (DocumentShell::AskOpenPassword).
 using PasswordDialog = std::function<bool(const QString& displayName, QString* password)>;
 // Installs the dialog (an empty function restores the default); returns the previous one.
 PasswordDialog SetPasswordDialog(PasswordDialog dialog);

@@ -102,6 +102,13 @@ public:
     }
     // A new progress indicator for a save (null: none).
     virtual std::unique_ptr<SaveProgress> CreateSaveProgress() { return nullptr; }
+    // The program's prompt for the open password of a file; true with the typed password on OK.
+    virtual bool AskOpenPassword(const QString& displayName, QString* password)
+    {
+        (void)displayName;
+        (void)password;
+        return false;
+    }
 };
 
 // Installs the shell (not owned; null restores the default); returns the previous one.

@@ -3,6 +3,7 @@
 #include "annot/annot_module.h"
 #include "document/doc_source.h"
 #include "document/page_ops.h"
+#include "editing/cmdlg_module.h"
 #include "editing/undo.h"
 #include "editing/undo_module.h"
 #include "export/export_module.h"
@@ -231,6 +232,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
     m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
     m_host->SetModuleFactory(qx::host::kRowBaseAnnot, &CreateBaseAnnotModule);
+    m_host->SetModuleFactory(qx::host::kRowCommonDialogs, &CreateCommonDialogsModule);
     m_host->SetModuleFactory(qx::host::kRowExport, &CreateExportModule);
     m_host->SetModuleFactory(qx::host::kRowTextSelect, &CreateTextSelModule);
     InstallViewServices();

@@ -4,6 +4,7 @@
 #include "document/content_provider.h"
 #include "document/document.h"
 #include "document/document_impl.h"
+#include "editing/global_wnd.h"
 #include "host/preferences.h"
 #include "pdfcore/metadata.h"
 #include "platform/messages.h"
@@ -23,7 +24,7 @@
 #include "view/view_commands.h"
 
 #include <QApplication>
-#include <QInputDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -79,6 +80,10 @@ private:
 // What the document model asks of the shell.
 class ShellHooks : public qx::document::DocumentShell {
 public:
+    bool AskOpenPassword(const QString& displayName, QString* password) override
+    {
+        return qx::shell::AskOpenPassword(displayName, password);
+    }
     PDE_HWND ActiveViewWindow() override
     {
         CMainFrame* frame = mainFrame();
@@ -383,16 +388,10 @@ void InstallDocumentShell(bool install)
 
 bool AskOpenPassword(const QString& displayName, QString* password)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    IGlobalWnd* dialogs = GetGlobalWndInterface(CPE_AppImpl::Get());
+    if (!dialogs || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
-    QInputDialog dialog(mainFrame());
-    dialog.setWindowTitle(displayName);
-    dialog.setLabelText(QStringLiteral("Password:"));
-    dialog.setTextEchoMode(QLineEdit::Password);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    *password = dialog.textValue();
-    return true;
+    return dialogs->AskPassword(QFileInfo(displayName).fileName(), 0, password, QString()) != 0;
 }
 
 bool RunViewCommand(QWidget* widget, int id)

@@ -54,7 +54,8 @@ namespace qx::shell {
 CPE_View* AsDocumentView(QWidget* view);
 // The document-model hooks of the shell, installed while the application object lives.
 void InstallDocumentShell(bool install);
-// The program's password prompt: a masked input box over the main frame; false on Cancel.
+// The program's open-password prompt (IGlobalWnd::AskPassword with the file's name); false on
+// Cancel.
 bool AskOpenPassword(const QString& displayName, QString* password);
 
 // Runs a view command (zoom, fit, actual size, page navigation) on a document view; false when

@@ -1,0 +1,351 @@
+// The common dialogs of the running program: the open-password prompt of a protected file, and
+// the dialogs of IGlobalWnd opened over the main frame and answered with real input.
+#include "program_fixture.h"
+
+#include "document/content_provider.h"
+#include "editing/cmdlg_dialogs.h"
+#include "editing/cmdlg_module.h"
+#include "editing/global_wnd.h"
+#include "host/app_impl.h"
+#include "host/lang.h"
+#include "host/registry_manager.h"
+#include "pdfcore/document.h"
+#include "pdfcore/save.h"
+#include "platform/prompts.h"
+#include "shell/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+namespace {
+
+using qx::test::ProgramFixture;
+
+// Answers the modal dialogs the program shows, one step per dialog, once each dialog is up; a
+// dialog without a step is cancelled. Records the main text of every dialog.
+class DialogScript : public QObject {
+public:
+    DialogScript() { qApp->installEventFilter(this); }
+    ~DialogScript() override { qApp->removeEventFilter(this); }
+
+    std::deque<std::function<void(QDialog*)>> steps;
+    QStringList messages;
+    QList<QWidget*> parents;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || event->type() != QEvent::Show || m_seen.contains(dialog))
+            return false;
+        m_seen.append(dialog);
+        parents.append(dialog->parentWidget());
+        std::function<void(QDialog*)> step;
+        if (!steps.empty()) {
+            step = std::move(steps.front());
+            steps.pop_front();
+        }
+        QPointer<QDialog> guarded = dialog;
+        QTimer::singleShot(0, dialog, [this, guarded, step] {
+            if (!guarded)
+                return;
+            if (auto* label = findById<QLabel>(guarded, 2293))
+                messages.append(label->text());
+            if (step)
+                step(guarded);
+            else
+                guarded->reject();
+        });
+        return false;
+    }
+
+public:
+    template <class T> static T* findById(QWidget* dialog, int id)
+    {
+        for (T* child : dialog->findChildren<T*>())
+            if (qx::host::GetDlgCtrlID(child) == id)
+                return child;
+        return nullptr;
+    }
+    static void clickOk(QDialog* dialog)
+    {
+        if (auto* ok = findById<QPushButton>(dialog, 1))
+            QTest::mouseClick(ok, Qt::LeftButton);
+    }
+    // Types into the dialog's first line edit and presses OK.
+    static std::function<void(QDialog*)> typeAndOk(const QString& text)
+    {
+        return [text](QDialog* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            QTest::keyClicks(edit, text);
+            clickOk(dialog);
+        };
+    }
+
+private:
+    QList<QPointer<QDialog>> m_seen;
+};
+
+QString writeAes(const QString& path, const QString& userPassword)
+{
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::openMemory(ProgramFixture::PdfBytes(3));
+    if (!opened)
+        return {};
+    qx::pdfcore::SaveOptions options;
+    options.encryption = qx::pdfcore::Encryption::Aes256;
+    options.userPassword = userPassword;
+    options.ownerPassword = QStringLiteral("owner-secret");
+    qx::pdfcore::saveToFile(opened.document, path, options);
+    return path;
+}
+
+class CommonDialogsProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The program's own prompt, not the fixture's Cancel.
+        qx::document::SetPasswordDialog({});
+        ASSERT_TRUE(program.Start());
+        dialogs = GetGlobalWndInterface(program.Host());
+        ASSERT_NE(dialogs, nullptr);
+    }
+    QWidget* frame() const { return program.MainFrame(); }
+
+    ProgramFixture program;
+    IGlobalWnd* dialogs = nullptr;
+};
+
+TEST_F(CommonDialogsProgram, OpeningAProtectedFileAsksUntilTheRightPassword)
+{
+    const QString path =
+        writeAes(program.Folder() + QStringLiteral("/secret.pdf"), QStringLiteral("user"));
+    ASSERT_FALSE(path.isEmpty());
+    DialogScript script;
+    script.steps.push_back(DialogScript::typeAndOk(QStringLiteral("wrong")));
+    script.steps.push_back(DialogScript::typeAndOk(QStringLiteral("user")));
+    const int boxes = program.Prompter().count(qx::platform::PromptKind::MessageBox);
+    ASSERT_TRUE(program.Open(path));
+    ASSERT_NE(program.ActiveView(), nullptr);
+    EXPECT_EQ(program.PageCount(), 3);
+    const QString prompt = QStringLiteral(
+        "The file \"secret.pdf\" is protected. Please enter the Document Open Password.");
+    EXPECT_EQ(script.messages, (QStringList {prompt, prompt}));
+    // The wrong password was reported between the two prompts.
+    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), boxes + 1);
+}
+
+TEST_F(CommonDialogsProgram, CancellingThePasswordOpensNothing)
+{
+    const QString path =
+        writeAes(program.Folder() + QStringLiteral("/secret.pdf"), QStringLiteral("user"));
+    DialogScript script;  // no steps: the prompt is cancelled
+    EXPECT_FALSE(program.Open(path));
+    EXPECT_EQ(program.ActiveView(), nullptr);
+    EXPECT_EQ(script.messages.size(), 1);
+}
+
+TEST_F(CommonDialogsProgram, AskPasswordHandsBackOnlyOnOk)
+{
+    DialogScript script;
+    QString out = QStringLiteral("kept");
+    EXPECT_EQ(dialogs->AskPassword(QStringLiteral("a.pdf"), 1, &out, QString()), 0);
+    EXPECT_EQ(out, QStringLiteral("kept"));
+
+    script.steps.push_back(DialogScript::typeAndOk(QStringLiteral("s3cret")));
+    EXPECT_EQ(dialogs->AskPassword(QStringLiteral("a.pdf"), 0, &out, QStringLiteral("Mine.")), 1);
+    EXPECT_EQ(out, QStringLiteral("s3cret"));
+    ASSERT_EQ(script.messages.size(), 2);
+    EXPECT_TRUE(script.messages[0].contains(QStringLiteral("Permission Password")));
+    EXPECT_EQ(script.messages[1], QStringLiteral("Mine."));
+    EXPECT_EQ(script.parents.value(0), frame());
+}
+
+TEST_F(CommonDialogsProgram, UrlDialogKeepsAHistory)
+{
+    IReader_RegistryManager* registry = program.Host()->GetRegistryManager();
+    ASSERT_NE(registry, nullptr);
+    const QString section = QString::fromUtf16(qx::editing::kUrlHistorySection);
+    auto history = [&] {
+        QStringList entries;
+        for (int i = 0, n = registry->GetValueCount(section); i < n; ++i) {
+            const QString name = registry->GetValueName(section, i);
+            entries << name + u'=' + registry->GetProfileString(section, name, QString());
+        }
+        entries.sort();
+        return entries;
+    };
+    auto enter = [](const QString& text) {
+        return [text](QDialog* dialog) {
+            auto* combo = dialog->findChild<QComboBox*>();
+            ASSERT_NE(combo, nullptr);
+            combo->lineEdit()->clear();
+            QTest::keyClicks(combo->lineEdit(), text);
+            DialogScript::clickOk(dialog);
+        };
+    };
+    DialogScript script;
+    // Blanks only keep the dialog open; then an address.
+    script.steps.push_back([enter](QDialog* dialog) {
+        enter(QStringLiteral("   "))(dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        enter(QStringLiteral("  http://example.com/page "))(dialog);
+    });
+    QString url = QStringLiteral("http://start");
+    ASSERT_EQ(dialogs->EditURL(frame(), &url), 1);
+    EXPECT_EQ(url, QStringLiteral("http://example.com/page"));
+
+    // A prefix of a listed address adds no entry; another address goes first.
+    script.steps.push_back(enter(QStringLiteral("http://EXAMPLE")));
+    ASSERT_EQ(dialogs->EditURL(frame(), &url), 1);
+    EXPECT_EQ(url, QStringLiteral("http://EXAMPLE"));
+    script.steps.push_back(enter(QStringLiteral("https://other.org")));
+    ASSERT_EQ(dialogs->EditURL(frame(), &url), 1);
+    EXPECT_EQ(history().size(), 2);
+    EXPECT_EQ(registry->GetProfileString(section, QStringLiteral("L0"), QString()),
+        QStringLiteral("https://other.org"));
+    EXPECT_EQ(registry->GetProfileString(section, QStringLiteral("L1"), QString()),
+        QStringLiteral("http://example.com/page"));
+
+    // Cancel hands back nothing and leaves the history alone.
+    const QStringList before = history();
+    url = QStringLiteral("unchanged");
+    EXPECT_EQ(dialogs->EditURL(frame(), &url), 0);
+    EXPECT_EQ(url, QStringLiteral("unchanged"));
+    EXPECT_EQ(history(), before);
+}
+
+TEST_F(CommonDialogsProgram, FileFormatChooserOffersTheGivenFormats)
+{
+    DialogScript script;
+    QStringList offered;
+    script.steps.push_back([&offered](QDialog* dialog) {
+        auto* combo = dialog->findChild<QComboBox*>();
+        ASSERT_NE(combo, nullptr);
+        for (int i = 0; i < combo->count(); ++i)
+            offered << combo->itemText(i);
+        EXPECT_EQ(combo->currentText(), QStringLiteral("XML Files (*.xml)"));
+        QTest::keyClick(combo, Qt::Key_Up);
+        DialogScript::clickOk(dialog);
+    });
+    int index = 1;
+    ASSERT_EQ(dialogs->ChooseFileFormat(frame(), {4, 1, 9}, &index), 1);
+    EXPECT_EQ(offered,
+        (QStringList {QStringLiteral("XDP Files (*.xdp)"), QStringLiteral("XML Files (*.xml)")}));
+    EXPECT_EQ(index, 4);
+    EXPECT_EQ(dialogs->ChooseFileFormat(frame(), {0, 2}, &index), 0);
+    EXPECT_EQ(index, 4);
+}
+
+TEST_F(CommonDialogsProgram, FileBoxesGoThroughThePromptLayer)
+{
+    qx::platform::ScriptedPrompter& prompter = program.Prompter();
+    const QString chosen = program.MakePdf(1);
+    QString path = QStringLiteral("untouched");
+    EXPECT_EQ(dialogs->BrowseForFile(frame(), &path), 0);
+    EXPECT_EQ(path, QStringLiteral("untouched"));
+    prompter.answerOpenFile({chosen});
+    EXPECT_EQ(dialogs->BrowseForFile(frame(), &path), 1);
+    EXPECT_EQ(path, chosen);
+    EXPECT_EQ(prompter.last().filter, QStringLiteral("All Files (*)"));
+
+    // Form data: the save box starts with the FDF entry, the open box offers no CSV entry.
+    const QString fdf = program.Folder() + QStringLiteral("/answers.fdf");
+    prompter.answerSaveFile(fdf);
+    path = fdf;
+    EXPECT_EQ(dialogs->ChooseFormDataFile(frame(), 0, &path, 1), 1);
+    EXPECT_EQ(prompter.last().kind, qx::platform::PromptKind::SaveFile);
+    EXPECT_EQ(prompter.last().fileName, QStringLiteral("answers.fdf"));
+    EXPECT_TRUE(prompter.last().filter.startsWith(QStringLiteral("FDF Files (*.fdf)")));
+    EXPECT_EQ(dialogs->ChooseFormDataFile(frame(), 1, &path, 1), 0);
+    EXPECT_EQ(prompter.last().kind, qx::platform::PromptKind::OpenFile);
+    EXPECT_FALSE(prompter.last().filter.contains(QStringLiteral("CSV")));
+    EXPECT_EQ(path, fdf);
+}
+
+TEST_F(CommonDialogsProgram, ConfirmLargeFileAsksOnlyOverALimit)
+{
+    qx::platform::ScriptedPrompter& prompter = program.Prompter();
+    const QString exact = program.Folder() + QStringLiteral("/exact.bin");
+    const QString over = program.Folder() + QStringLiteral("/over.bin");
+    for (const auto& [file, size] : {std::pair {exact, 1048576}, std::pair {over, 1048577}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(size));
+    }
+    const QString threePages = program.MakePdf(3, QStringLiteral("three.pdf"));
+    qx::pdfcore::OpenResult doc = qx::pdfcore::Document::open(threePages);
+    ASSERT_TRUE(doc);
+
+    const int boxes = prompter.count(qx::platform::PromptKind::MessageBox);
+    int answer = -1;
+    int keep = -1;
+    EXPECT_EQ(dialogs->ConfirmLargeFile(nullptr, exact, 1, &answer, 1, &keep, 10, 1), 1);
+    EXPECT_EQ(dialogs->ConfirmLargeFile(&doc.document, threePages, 1, &answer, 1, &keep, 3, 1), 1);
+    EXPECT_EQ(keep, 0);
+    EXPECT_EQ(dialogs->ConfirmLargeFile(nullptr, over, 0, &answer, 1, &keep, 10, 1), 0);
+    EXPECT_EQ(answer, -1);
+    EXPECT_EQ(prompter.count(qx::platform::PromptKind::MessageBox), boxes);
+
+    prompter.answerMessageBox(qx::platform::IDYES, 1);
+    EXPECT_EQ(dialogs->ConfirmLargeFile(nullptr, over, 1, &answer, 1, &keep, 10, 1), 0);
+    EXPECT_EQ(answer, qx::platform::IDYES);
+    EXPECT_EQ(keep, 1);
+    const qx::platform::PromptRecord box = prompter.last();
+    EXPECT_EQ(box.flags & qx::platform::MB_TYPEMASK, qx::platform::MB_YESNO);
+    EXPECT_TRUE(box.checkBox);
+    EXPECT_EQ(box.checkText, QStringLiteral("Keep the same operation for the next files. "));
+    EXPECT_TRUE(
+        box.text.startsWith(QStringLiteral("The file size of \"over.bin\" is larger than 1 MB.")))
+        << qPrintable(box.text);
+
+    // Pages first; no check box without a keep-choice output.
+    prompter.answerMessageBox(qx::platform::IDNO);
+    EXPECT_EQ(dialogs->ConfirmLargeFile(&doc.document, over, 1, &answer, 0, nullptr, 2, 1), 0);
+    EXPECT_EQ(answer, qx::platform::IDNO);
+    EXPECT_FALSE(prompter.last().checkBox);
+    EXPECT_TRUE(prompter.last().text.startsWith(
+        QStringLiteral("The pages of \"over.bin\" are more than 2.")));
+}
+
+TEST_F(CommonDialogsProgram, ModelessDialogsCloseWithTheirOwner)
+{
+    auto* module = dynamic_cast<CPDE_CMDlg_Module*>(dialogs);
+    ASSERT_NE(module, nullptr);
+    auto* ownerA = reinterpret_cast<IPDE_DocView*>(0x10);
+    auto* ownerB = reinterpret_cast<IPDE_DocView*>(0x20);
+    QPointer<QWidget> a1 = new QWidget(frame(), Qt::Tool);
+    QPointer<QWidget> b = new QWidget(frame(), Qt::Tool);
+    QPointer<QWidget> a2 = new QWidget(frame(), Qt::Tool);
+    module->AddModelessDialog(a1, ownerA);
+    module->AddModelessDialog(b, ownerB);
+    module->AddModelessDialog(a2, ownerA);
+    dialogs->CloseModelessDialogs(ownerA);
+    EXPECT_TRUE(a1.isNull());
+    EXPECT_TRUE(a2.isNull());
+    EXPECT_FALSE(b.isNull());
+    EXPECT_EQ(module->CountModelessDialogs(), 1);
+
+    // The operations whose dialogs come later answer 0 and change nothing.
+    COLORREF color = 7;
+    EXPECT_EQ(dialogs->PickColor(frame(), QRect(), 1, &color), 0);
+    EXPECT_EQ(color, 7u);
+    EXPECT_EQ(dialogs->ReservedE(QStringLiteral("x")), 0);
+    EXPECT_EQ(dialogs->OpenDigitalIDStore(), nullptr);
+    EXPECT_EQ(dialogs->PurgeDigitalIDStore(), 1);
+}
+
+}  // namespace
