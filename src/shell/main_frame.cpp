@@ -445,26 +445,22 @@ void CMainFrame::buildMenus()
     view->addSeparator();
     add(view, QStringLiteral("&Split"), kCmdSplitView);
     add(view, QStringLiteral("Fo&ur Views"), kCmdFourViews);
-    view->addSeparator();
-    add(view, QStringLiteral("Single Page View"), kCmdSinglePage);
-    add(view, QStringLiteral("Enable Scrolling"), kCmdEnableScrolling);
-    add(view, QStringLiteral("Two Page View"), kCmdTwoPageView);
-    add(view, QStringLiteral("Two Page Scrolling"), kCmdTwoPageScrolling);
-    add(view, QStringLiteral("Show Cover Page in Two Page View"), kCmdCoverPage);
-    add(view, QStringLiteral("Reverse View"), kCmdReverseView);
-    view->addSeparator();
-    add(view, QStringLiteral("Rotate &Right"), kCmdRotateRight);
-    add(view, QStringLiteral("Rotate &Left"), kCmdRotateLeft);
-    view->addSeparator();
-    add(view, QStringLiteral("Rul&ers"), kCmdRulers);
-    add(view, QStringLiteral("G&uides"), kCmdGuides);
-    add(view, QStringLiteral("Line &Weights"), kCmdLineWeights);
-    add(view, QStringLiteral("Automatically Scroll"), kCmdAutoScroll);
-    view->addSeparator();
-    add(view, QStringLiteral("&Full Screen"), kCmdFullScreen);
-    add(view, QStringLiteral("Rea&d Mode"), kCmdReadMode);
-    add(view, QStringLiteral("Show &Navigation Panel Buttons"), kCmdNavPanels);
-    add(view, QStringLiteral("Reset All Panels"), kCmdResetPanels);
+    // The page display, rotation, full-screen, read-mode and panel commands; 0 a separator.
+    static constexpr PageMenuEntry kDisplayMenu[] = {{0, nullptr},
+        {kCmdSinglePage, "Single Page View"}, {kCmdEnableScrolling, "Enable Scrolling"},
+        {kCmdTwoPageView, "Two Page View"}, {kCmdTwoPageScrolling, "Two Page Scrolling"},
+        {kCmdCoverPage, "Show Cover Page in Two Page View"}, {kCmdReverseView, "Reverse View"},
+        {0, nullptr}, {kCmdRotateRight, "Rotate &Right"}, {kCmdRotateLeft, "Rotate &Left"},
+        {0, nullptr}, {kCmdRulers, "Rul&ers"}, {kCmdGuides, "G&uides"},
+        {kCmdLineWeights, "Line &Weights"}, {kCmdAutoScroll, "Automatically Scroll"}, {0, nullptr},
+        {kCmdFullScreen, "&Full Screen"}, {kCmdReadMode, "Rea&d Mode"},
+        {kCmdNavPanels, "Show &Navigation Panel Buttons"}, {kCmdResetPanels, "Reset All Panels"}};
+    for (const PageMenuEntry& entry : kDisplayMenu) {
+        if (entry.command)
+            add(view, QString::fromUtf8(entry.text), entry.command);
+        else
+            view->addSeparator();
+    }
     // The states are set while a menu shows; shortcuts stay available otherwise.
     for (QMenu* menu : {file, view}) {
         connect(menu, &QMenu::aboutToShow, this, [this, menu] {

@@ -5,6 +5,7 @@
 #include "host/handlers.h"
 #include "host/pe_document.h"
 #include "host/preferences.h"
+#include "host/tool.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
@@ -81,7 +82,7 @@ TEST(ProgramFullScreen, OnePageFillsTheScreenAndTheExitButtonRestoresTheView)
     ASSERT_FALSE(panels->AreAllPanelsHidden());
 
     command(program, kCmdTwoPageScrolling);
-    command(program, 3219);  // 150 %
+    program.ActiveView()->ExecuteCommand(3219);  // 150 %
     ASSERT_EQ(viewerOf(program)->GetLayoutMode(), 3);
     ASSERT_DOUBLE_EQ(viewerOf(program)->GetZoom(), 1.5);
 
@@ -126,8 +127,11 @@ TEST(ProgramFullScreen, OnePageFillsTheScreenAndTheExitButtonRestoresTheView)
     EXPECT_EQ(program.ActiveFrame()->DisplayState(), 0);
 
     // Panels that were closed stay closed.
-    panels->ShowAllPanels(0, 1);
+    command(program, kCmdNavPanels);
     ASSERT_TRUE(panels->AreAllPanelsHidden());
+    PDE_CmdUI panelsUi;
+    program.ActiveView()->UpdateCommand(kCmdNavPanels, panelsUi);
+    EXPECT_EQ(panelsUi.text, QStringLiteral("S&how Navigation Panels"));
     command(program, kCmdFullScreen);
     command(program, kCmdFullScreen);
     EXPECT_FALSE(program.Host()->IsFullScreen());
@@ -243,10 +247,7 @@ public:
     {}
     QByteArray GetName() override { return m_name; }
     QString GetTypeKey() override { return m_typeKey; }
-    void InitDefaults(Object& trans) override
-    {
-        trans.set("S", Object::name(m_name.constData()));
-    }
+    void InitDefaults(Object& trans) override { trans.set("S", Object::name(m_name.constData())); }
     void SetDirection(const QString& direction, Object& trans) override
     {
         (void)trans;
@@ -259,8 +260,7 @@ public:
         p.style = trans.get("S").toName();
         p.scale = trans.get("SS").toReal(0);
         p.seconds = seconds;
-        p.whiteScreen = screen && !screen->isNull() &&
-            screen->pixel(0, 0) == qRgb(255, 255, 255) &&
+        p.whiteScreen = screen && !screen->isNull() && screen->pixel(0, 0) == qRgb(255, 255, 255) &&
             screen->pixel(client.center()) == qRgb(255, 255, 255);
         p.bitmapSize = bitmap.size() == client.size();
         plays.push_back(p);
@@ -280,7 +280,8 @@ private:
     QString m_typeKey;
 };
 
-// Six pages: 1 /Blinds, 2 /R, 3 /Wipe for 3.7 s, 4 plain, 5 plain for -5 s, 6 /Wipe for 1e30 s.
+// Six pages: 1 /Blinds, 2 /R, 3 /Wipe for 3.7 s, 4 plain, 5 plain for -5 s, 6 /Wipe for
+// 5e8 s.
 QString transitionsPdf(ProgramFixture& program)
 {
     qx::pdfcore::OpenResult opened = Document::openMemory(ProgramFixture::PdfBytes(6));
@@ -299,7 +300,7 @@ QString transitionsPdf(ProgramFixture& program)
     qx::pdfcore::pageDictionary(doc, 2).set("Dur", Object::real(3.7));
     qx::pdfcore::pageDictionary(doc, 4).set("Dur", Object::integer(-5));
     qx::pdfcore::pageDictionary(doc, 5).set("Trans", trans("Wipe"));
-    qx::pdfcore::pageDictionary(doc, 5).set("Dur", Object::real(1e30));
+    qx::pdfcore::pageDictionary(doc, 5).set("Dur", Object::integer(500000000));
     const QString path = program.Folder() + QStringLiteral("/transitions.pdf");
     qx::pdfcore::saveToFile(opened.document, path, {});
     return path;

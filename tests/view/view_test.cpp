@@ -813,8 +813,8 @@ TEST_F(ViewTest, LayoutCommandsAndTheirRules)
         SCOPED_TRACE(c.id);
         EXPECT_TRUE(v->ExecuteCommand(c.id));
         EXPECT_EQ(viewer->GetLayoutMode(), c.layout);
-        for (int other : {kCmdSinglePage, kCmdEnableScrolling, kCmdTwoPageView,
-                 kCmdTwoPageScrolling}) {
+        for (int other :
+            {kCmdSinglePage, kCmdEnableScrolling, kCmdTwoPageView, kCmdTwoPageScrolling}) {
             const PDE_CmdUI ui = updated(v, other);
             EXPECT_TRUE(ui.enabled);
             EXPECT_EQ(ui.checked, other == c.id) << other;
