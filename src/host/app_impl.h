@@ -385,6 +385,33 @@ public:
     // The main frame registers itself (window for handles, message target for posted messages).
     void SetMainFrame(CMainFrame* frame, PDE_HWND window, qx::platform::MessageTarget* messages);
     CMainFrame* GetMainFrame() const { return m_mainFrame; }
+    // The main frame's display modes as the facade reports and leaves them (installed by the
+    // main frame; empty hooks answer 0 and do nothing).
+    struct DisplayModeHooks {
+        std::function<BOOL()> isFullScreen;
+        std::function<BOOL()> isReadMode;
+        std::function<void()> exitFullScreen;
+        std::function<void()> exitReadMode;
+    };
+    void SetDisplayModeHooks(DisplayModeHooks hooks) { m_displayModes = std::move(hooks); }
+    BOOL IsFullScreen() override
+    {
+        return m_displayModes.isFullScreen ? m_displayModes.isFullScreen() : 0;
+    }
+    BOOL IsReadMode() override
+    {
+        return m_displayModes.isReadMode ? m_displayModes.isReadMode() : 0;
+    }
+    void ExitFullScreen() override
+    {
+        if (m_displayModes.exitFullScreen)
+            m_displayModes.exitFullScreen();
+    }
+    void ExitReadMode() override
+    {
+        if (m_displayModes.exitReadMode)
+            m_displayModes.exitReadMode();
+    }
     PDE_HWND GetMainWindowHandle() override { return m_mainWindow; }
     PDE_HWND GetFrameWindowHandle() override { return m_mainWindow; }
 
@@ -548,6 +575,7 @@ private:
     std::vector<IReader_DocViewEventHandler*> m_docViewEventHandlers;
     std::vector<IReader_MousePtHandler*> m_mousePtHandlers;
     std::vector<IReader_TransHandler*> m_transHandlers;
+    DisplayModeHooks m_displayModes;
     std::vector<IReader_StartPageEventHandler*> m_startPageHandlers;
     CMainFrame* m_mainFrame = nullptr;
     PDE_HWND m_mainWindow = nullptr;

@@ -18,11 +18,15 @@ class IPDE_PEPage;
 class IPDE_Tool;
 class CPE_Document;
 class CPE_RecentFileList;
+class QImage;
 class QMimeData;
 class QPainter;
+class QRect;
+class QWidget;
 
 namespace qx::pdfcore {
 class Document;
+class Object;
 struct Rect;
 }  // namespace qx::pdfcore
 
@@ -665,12 +669,34 @@ public:
     virtual QByteArray GetName() { return {}; }
 };
 
-// A translation handler, found by name or by its type key.
+// A page-transition handler, found by the transition style it animates (its name) or by its type
+// key (the default transition of the preferences).
 class IReader_TransHandler {
 public:
     virtual ~IReader_TransHandler() = default;
     virtual void Release() {}
     virtual QByteArray GetName() { return {}; }
+    // Animates, synchronously, from `screen` (what the window shows; the handler draws its
+    // frames into it and repaints `window`, which shows `screen` meanwhile) to `bitmap`, the
+    // new page, over `seconds` seconds, as the transition dictionary `trans` describes.
+    virtual void Play(const qx::pdfcore::Object& trans, QWidget* window, QImage* screen,
+        const QRect& client, const QImage& bitmap, double seconds)
+    {
+        (void)trans;
+        (void)window;
+        (void)screen;
+        (void)client;
+        (void)bitmap;
+        (void)seconds;
+    }
+    // Writes the handler's default entries into an empty transition dictionary.
+    virtual void InitDefaults(qx::pdfcore::Object& trans) { (void)trans; }
+    // Writes the direction entries of a direction text.
+    virtual void SetDirection(const QString& direction, qx::pdfcore::Object& trans)
+    {
+        (void)direction;
+        (void)trans;
+    }
     virtual QString GetTypeKey() { return {}; }
 };
 

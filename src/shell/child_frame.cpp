@@ -9,6 +9,7 @@
 #include "shell/path_utils.h"
 #include "shell/shell_document.h"
 #include "ui/nav_panel.h"
+#include "ui/nav_panel_bar.h"
 #include "ui/panel_bar.h"
 
 #include <QApplication>
@@ -417,4 +418,83 @@ void CPE_ChildFrame::UnlockAndRestoreNavPanels()
         return;
     m_panelMgr->SetPanelsLocked(0);
     m_panelMgr->ShowAllPanels(1, 1);
+}
+
+BOOL CPE_ChildFrame::ArePanelsDisabled()
+{
+    return m_panelMgr ? m_panelMgr->IsLocked() : 1;
+}
+
+BOOL CPE_ChildFrame::AreAllPanelsHidden()
+{
+    return m_panelMgr ? m_panelMgr->AreAllPanelsHidden() : 1;
+}
+
+BOOL CPE_ChildFrame::IsPanelHidden(const QByteArray& name)
+{
+    return m_panelMgr ? m_panelMgr->IsPanelHidden(name) : 1;
+}
+
+BOOL CPE_ChildFrame::IsPanelNameHidden(const QByteArray& name)
+{
+    return m_panelMgr ? m_panelMgr->IsNameHidden(name) : 0;
+}
+
+void CPE_ChildFrame::CollapsePanelBar(const QByteArray& name)
+{
+    CPE_DockControlBar* panel = m_panelMgr ? m_panelMgr->FindPanel(name) : nullptr;
+    CPE_TabControlBar* bar = panel ? panel->TabbedBar() : nullptr;
+    if (bar && !bar->IsCollapsed())
+        bar->Collapse(bar, bar->IsHorizontal());
+}
+
+void CPE_ChildFrame::KeepOnlyPane(QWidget* view)
+{
+    if (m_views.size() <= 1 || !m_views.contains(view))
+        return;
+    m_views.removeAll(view);
+    m_views.prepend(view);
+    m_fourViews = false;
+    m_splitFlag = 0;
+    setLayout(1, 1);
+}
+
+// ---- The main frame's display modes ----
+
+BOOL CPE_ChildFrame::EnterFullScreen()
+{
+    return m_mainFrame ? m_mainFrame->EnterFullScreen() : 0;
+}
+
+void CPE_ChildFrame::ExitFullScreen()
+{
+    if (m_mainFrame)
+        m_mainFrame->ExitFullScreen();
+}
+
+void CPE_ChildFrame::EnterReadMode()
+{
+    if (m_mainFrame)
+        m_mainFrame->EnterReadMode();
+}
+
+void CPE_ChildFrame::RestoreToolbars()
+{
+    if (m_mainFrame)
+        m_mainFrame->RestoreToolbars();
+}
+
+BOOL CPE_ChildFrame::IsReadMode()
+{
+    return m_mainFrame ? m_mainFrame->IsReadMode() : 0;
+}
+
+BOOL CPE_ChildFrame::IsFullScreen()
+{
+    return m_mainFrame ? m_mainFrame->IsFullScreen() : 0;
+}
+
+BOOL CPE_ChildFrame::IsToolbarShown(int commandId)
+{
+    return m_mainFrame ? m_mainFrame->IsToolbarShown(commandId) : 0;
 }

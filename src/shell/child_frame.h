@@ -91,6 +91,26 @@ public:
     void CollapsePanels() override;
     void ShowAllPanels(BOOL show, BOOL all) override;
     void SetPanelMode(int mode) override { m_panelMode = mode; }
+    int GetPanelMode() override { return m_panelMode; }
+    BOOL ArePanelsDisabled() override;
+    BOOL AreAllPanelsHidden() override;
+    BOOL IsPanelHidden(const QByteArray& name) override;
+    BOOL IsPanelNameHidden(const QByteArray& name) override;
+    void CollapsePanelBar(const QByteArray& name) override;
+    QList<QWidget*> GetPaneViews() override { return m_views; }
+    // Leaves one pane, the given view, when the frame is split.
+    void KeepOnlyPane(QWidget* view) override;
+    // The main frame's display modes.
+    BOOL EnterFullScreen() override;
+    void ExitFullScreen() override;
+    void EnterReadMode() override;
+    void RestoreToolbars() override;
+    BOOL IsReadMode() override;
+    BOOL IsFullScreen() override;
+    BOOL IsToolbarShown(int commandId) override;
+    // 0 normal, 1 full screen, 2 read mode.
+    int DisplayState() const { return m_displayState; }
+    void SetDisplayState(int state) { m_displayState = state; }
 
     // ---- IReader_DocFrame ----
     BOOL HasNavPanelMgr() override { return 1; }
@@ -117,6 +137,7 @@ private:
     std::unique_ptr<CPE_NavPanelMgr> m_panelMgr;
     BOOL m_panelsCreated = 0;
     int m_panelMode = 0;
+    int m_displayState = 0;
     QSplitter* m_splitter = nullptr;
     QList<QWidget*> m_views;
     QList<QWidget*> m_updatedViews;

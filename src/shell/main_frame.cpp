@@ -16,8 +16,11 @@
 #include "shell/recent_file_list.h"
 #include "shell/shell_document.h"
 #include "ui/accelerator.h"
+#include "ui/full_screen_bar.h"
+#include "ui/read_mode_btn.h"
 #include "ui/tool_pane.h"
 #include "ui/toolbar.h"
+#include "ui/toolbar_impl.h"
 #include "ui/toolbar_set.h"
 #include "ui/ui_manager_impl.h"
 #include "view/page_wnd.h"
@@ -26,6 +29,7 @@
 #include "viewer/page_viewer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -34,8 +38,11 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -102,6 +109,34 @@ bool isViewMenuCommand(int id)
     return id == kCmdZoomIn || id == kCmdZoomOut || id == kCmdActualSize || id == kCmdFitPage ||
         id == kCmdFitWidth || id == kCmdFitVisible || id == kCmdPreviousView ||
         id == kCmdNextView || (id >= kCmdFirstPage && id <= kCmdLastPage);
+}
+
+// The view's page display, rotation, full-screen, read-mode and panel commands.
+bool isDisplayCommand(int id)
+{
+    using namespace qx::view;
+    switch (id) {
+    case kCmdSinglePage:
+    case kCmdEnableScrolling:
+    case kCmdTwoPageView:
+    case kCmdTwoPageScrolling:
+    case kCmdCoverPage:
+    case kCmdReverseView:
+    case kCmdRotateRight:
+    case kCmdRotateLeft:
+    case kCmdRulers:
+    case kCmdGuides:
+    case kCmdNavPanels:
+    case kCmdResetPanels:
+    case kCmdAutoScroll:
+    case kCmdLineWeights:
+    case kCmdReadMode:
+    case kCmdFullScreen:
+    case kCmdExitFullScreen:
+        return true;
+    default:
+        return id >= kCmdPanelFirst && id <= kCmdPanelLast;
+    }
 }
 
 // The page context menu: command and text, 0 for a separator.
@@ -177,6 +212,12 @@ CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr)
         h->SetMainFrame(this, this, this);
         m_docEvents = std::make_unique<TabTextEvents>(this);
         h->RegisterDocEventHandler(m_docEvents.get());
+        CPE_AppImpl::DisplayModeHooks hooks;
+        hooks.isFullScreen = [this] { return m_fullScreen; };
+        hooks.isReadMode = [this] { return m_readMode; };
+        hooks.exitFullScreen = [this] { ExitFullScreen(); };
+        hooks.exitReadMode = [this] { RestoreToolbars(); };
+        h->SetDisplayModeHooks(std::move(hooks));
     }
 }
 
@@ -201,8 +242,10 @@ void CMainFrame::destroyFrame()
             h->UnregisterDocEventHandler(m_docEvents.get());
         if (h->AreModulesLoaded())
             h->Teardown();
-        if (h->GetMainFrame() == this)
+        if (h->GetMainFrame() == this) {
             h->SetMainFrame(nullptr, nullptr, nullptr);
+            h->SetDisplayModeHooks({});
+        }
     }
     if (m_uiMgr) {
         if (m_toolBarSet)
@@ -402,12 +445,32 @@ void CMainFrame::buildMenus()
     view->addSeparator();
     add(view, QStringLiteral("&Split"), kCmdSplitView);
     add(view, QStringLiteral("Fo&ur Views"), kCmdFourViews);
+    // The page display, rotation, full-screen, read-mode and panel commands; 0 a separator.
+    static constexpr PageMenuEntry kDisplayMenu[] = {{0, nullptr},
+        {kCmdSinglePage, "Single Page View"}, {kCmdEnableScrolling, "Enable Scrolling"},
+        {kCmdTwoPageView, "Two Page View"}, {kCmdTwoPageScrolling, "Two Page Scrolling"},
+        {kCmdCoverPage, "Show Cover Page in Two Page View"}, {kCmdReverseView, "Reverse View"},
+        {0, nullptr}, {kCmdRotateRight, "Rotate &Right"}, {kCmdRotateLeft, "Rotate &Left"},
+        {0, nullptr}, {kCmdRulers, "Rul&ers"}, {kCmdGuides, "G&uides"},
+        {kCmdLineWeights, "Line &Weights"}, {kCmdAutoScroll, "Automatically Scroll"}, {0, nullptr},
+        {kCmdFullScreen, "&Full Screen"}, {kCmdReadMode, "Rea&d Mode"},
+        {kCmdNavPanels, "Show &Navigation Panel Buttons"}, {kCmdResetPanels, "Reset All Panels"}};
+    for (const PageMenuEntry& entry : kDisplayMenu) {
+        if (entry.command)
+            add(view, QString::fromUtf8(entry.text), entry.command);
+        else
+            view->addSeparator();
+    }
     // The states are set while a menu shows; shortcuts stay available otherwise.
     for (QMenu* menu : {file, view}) {
         connect(menu, &QMenu::aboutToShow, this, [this, menu] {
             for (QAction* action : menu->actions())
-                if (!action->menu() && !action->isSeparator())
-                    action->setEnabled(IsCommandEnabled(action->data().toInt()));
+                if (!action->menu() && !action->isSeparator()) {
+                    if (isDisplayCommand(action->data().toInt()))
+                        updateDisplayAction(action);
+                    else
+                        action->setEnabled(IsCommandEnabled(action->data().toInt()));
+                }
         });
         connect(menu, &QMenu::aboutToHide, this, [menu] {
             for (QAction* action : menu->actions())
@@ -417,6 +480,35 @@ void CMainFrame::buildMenus()
     }
     UpdateRecentFileMenu();
     updateMenuShortcutTexts();
+    // The read-mode button at the right end of the menu bar (read mode keeps the menu bar).
+    m_readModeBtn = new CPE_ReadModeBtn;
+    if (m_readModeBtn->Create(
+            menuBar(), kCmdReadMode, 0, qx::ui::kReadModeImage, qx::ui::kReadModeExitImage)) {
+        m_readModeBtn->SetNotifyTarget(this);
+        m_readModeBtn->ShowReadMode(false);
+        menuBar()->setCornerWidget(m_readModeBtn, Qt::TopRightCorner);
+        m_readModeBtn->show();
+    }
+}
+
+void CMainFrame::updateDisplayAction(QAction* action)
+{
+    const int id = action->data().toInt();
+    CPE_ChildFrame* frame = ActiveChildFrame();
+    CPE_View* view = frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr;
+    qx::view::PDE_CmdUI ui;
+    if (!view || !view->UpdateCommand(id, ui)) {
+        action->setEnabled(false);
+        return;
+    }
+    action->setEnabled(ui.enabled);
+    action->setCheckable(ui.checkSet);
+    if (ui.checkSet)
+        action->setChecked(ui.checked);
+    if (ui.textSet) {
+        action->setProperty("qx_menu_text", ui.text);
+        action->setText(ui.text);
+    }
 }
 
 void CMainFrame::updateMenuShortcutTexts()
@@ -465,6 +557,11 @@ bool CMainFrame::IsCommandEnabled(int id) const
     default:
         if (isViewMenuCommand(id))
             return frame && qx::shell::IsViewCommandEnabled(frame->GetView(), id);
+        if (isDisplayCommand(id)) {
+            CPE_View* view = frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr;
+            qx::view::PDE_CmdUI ui;
+            return view && (!view->UpdateCommand(id, ui) || ui.enabled);
+        }
         return true;
     }
 }
@@ -516,6 +613,9 @@ void CMainFrame::OnCommand(int id)
         if (isViewMenuCommand(id)) {
             if (active)
                 qx::shell::RunViewCommand(active->GetView(), id);
+        } else if (isDisplayCommand(id)) {
+            if (CPE_View* view = active ? qx::shell::AsDocumentView(active->GetView()) : nullptr)
+                view->ExecuteCommand(id);
         } else if (m_uiMgr) {
             m_uiMgr->RunModuleCommand(id);
         }
@@ -1031,4 +1131,158 @@ qx::platform::LResult CMainFrame::onMessage(
         break;
     }
     return MessageTarget::onMessage(msg, w, l);
+}
+
+// ---- Display modes ----
+
+BOOL CMainFrame::IsToolbarShown(int commandId) const
+{
+    CPE_ToolBarImpl* bar = m_toolBarSet ? m_toolBarSet->FindToolbarById(commandId) : nullptr;
+    QToolBar* window = bar ? bar->GetToolBarWnd() : nullptr;
+    return window && !window->isHidden() ? 1 : 0;
+}
+
+void CMainFrame::hideBarsForMode()
+{
+    if (m_toolBarSet && m_toolBarSet->AnyToolbarVisible()) {
+        m_toolBarSet->SaveVisibleToolBars();
+        m_toolBarSet->ShowToolBars(nullptr, 0);
+    }
+    if (m_toolPane && !m_toolPane->isHidden()) {
+        m_toolPane->hide();
+        m_toolPaneHiddenByMode = true;
+    }
+}
+
+void CMainFrame::restoreBarsAfterMode()
+{
+    if (m_keepToolbarsHidden)
+        return;
+    if (m_toolBarSet)
+        m_toolBarSet->RestoreVisibleToolBars();
+    if (m_toolPane && m_toolPaneHiddenByMode)
+        m_toolPane->show();
+    m_toolPaneHiddenByMode = false;
+}
+
+void CMainFrame::tellActiveViewItsPage()
+{
+    CPE_ChildFrame* frame = ActiveChildFrame();
+    if (CPE_View* view = frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr)
+        view->sendMessage(qx::view::kMsgPageChanged, qx::platform::WParam(view->GetCurrentPage()));
+}
+
+void CMainFrame::showFullScreenBar()
+{
+    if (!m_fullScreenBar) {
+        auto* bar = new CPE_FullScreenBar(this);
+        if (!bar->Create(this, this)) {
+            delete bar;
+            return;
+        }
+        m_fullScreenBar = bar;
+    }
+    const QRect screenRect = screen() ? screen()->geometry() : geometry();
+    m_fullScreenBar->FloatAt(
+        qx::ui::FullScreenBarRect(screenRect, thePreferences().fullScreenShowMenuBar != 0));
+    m_fullScreenBar->show();
+    m_fullScreenBar->raise();
+}
+
+BOOL CMainFrame::EnterFullScreen()
+{
+    const CPE_Preferences& prefs = thePreferences();
+    m_fullScreen = 1;
+    m_fullScreenFrame = 1;
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    if (!prefs.fullScreenDisplayTabBar)
+        m_tabs->tabBar()->hide();
+    else
+        m_tabs->tabBar()->show();
+    CPE_AppImpl* h = host();
+    if (h)
+        h->FireEnterFullScreen();
+    hideBarsForMode();
+    if (!prefs.fullScreenShowMenuBar && !menuBar()->isHidden()) {
+        menuBar()->hide();
+        m_menuBarHiddenByMode = true;
+    }
+    m_wasMaximized = isMaximized();
+    showFullScreen();
+    if (CPE_ChildFrame* frame = ActiveChildFrame())
+        frame->SetDisplayState(1);
+    if (prefs.fullScreenShowExitBtn)
+        showFullScreenBar();
+    if (h)
+        if (IPDE_Tool* hand = h->GetToolByName(QByteArrayLiteral("Hand")))
+            h->SwitchTool(hand, 1);
+    return 1;
+}
+
+BOOL CMainFrame::ExitFullScreen()
+{
+    if (!m_fullScreenFrame)
+        return 1;
+    m_fullScreen = 0;
+    CPE_ChildFrame* frame = ActiveChildFrame();
+    if (CPE_View* view = frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr)
+        view->RestoreViewAfterFullScreen();
+    restoreBarsAfterMode();
+    if (m_menuBarHiddenByMode)
+        menuBar()->show();
+    m_menuBarHiddenByMode = false;
+    if (m_fullScreenBar) {
+        m_fullScreenBar->hide();
+        m_fullScreenBar->deleteLater();
+        m_fullScreenBar = nullptr;
+    }
+    if (CPE_AppImpl* h = host())
+        h->FireExitFullScreen();
+    if (frame)
+        frame->SetDisplayState(m_readMode ? 2 : 0);
+    if (!thePreferences().fullScreenDisplayTabBar)
+        m_tabs->tabBar()->show();
+    if (m_wasMaximized)
+        showMaximized();
+    else
+        showNormal();
+    if (m_readMode)
+        EnterReadMode();
+    m_fullScreenFrame = 0;
+    return 1;
+}
+
+void CMainFrame::EnterReadMode()
+{
+    m_readMode = 1;
+    if (CPE_AppImpl* h = host())
+        h->FireEnterReadMode();
+    if (CPE_ChildFrame* frame = ActiveChildFrame()) {
+        frame->ShowAllPanels(0, 1);
+        frame->SetPanelMode(2);
+        frame->SetDisplayState(2);
+    }
+    hideBarsForMode();
+    tellActiveViewItsPage();
+    m_tabs->tabBar()->hide();
+    if (m_readModeBtn)
+        m_readModeBtn->ShowReadMode(true);
+}
+
+void CMainFrame::RestoreToolbars()
+{
+    m_readMode = 0;
+    if (CPE_AppImpl* h = host())
+        h->FireExitReadMode();
+    restoreBarsAfterMode();
+    if (CPE_ChildFrame* frame = ActiveChildFrame()) {
+        frame->SetPanelMode(0);
+        frame->ShowAllPanels(1, 0);
+        frame->SetDisplayState(0);
+    }
+    m_tabs->tabBar()->show();
+    tellActiveViewItsPage();
+    if (m_readModeBtn)
+        m_readModeBtn->ShowReadMode(false);
 }

@@ -15,6 +15,8 @@
 #include <memory>
 
 class CPE_ChildFrame;
+class CPE_FullScreenBar;
+class CPE_ReadModeBtn;
 class CPE_MainToolPane;
 class CPE_ToolsUIMgr;
 class CPE_AccelMgr;
@@ -110,6 +112,21 @@ public:
     bool IsClosing() const { return m_closing; }
     bool IsReopenTableSaved() const { return m_reopenTableSaved; }
 
+    // ---- Display modes ----
+    // Full screen: the window covers the screen with the document alone (and the full-screen bar
+    // when the preferences ask for it); leaving restores the window, its bars and the view.
+    BOOL EnterFullScreen();
+    BOOL ExitFullScreen();
+    // Read mode: the toolbars, panels and document tabs hidden in the normal window.
+    void EnterReadMode();
+    void RestoreToolbars();
+    BOOL IsFullScreen() const { return m_fullScreen; }
+    BOOL IsReadMode() override { return m_readMode; }
+    // Whether the toolbar of a toolbar command (45051 on) is shown.
+    BOOL IsToolbarShown(int commandId) const;
+    CPE_FullScreenBar* FullScreenBar() const { return m_fullScreenBar; }
+    CPE_ReadModeBtn* ReadModeButton() const { return m_readModeBtn; }
+
     QMenu* RecentFileMenu() const { return m_recentMenu; }
     void UpdateRecentFileMenu();
 
@@ -156,6 +173,13 @@ private:
     void loadAccelerators();
     // The menu entry's text with the shortcut of its command in the accelerator table.
     void updateMenuShortcutTexts();
+    // The active document view's state of a display command on its menu entry.
+    void updateDisplayAction(QAction* action);
+    // Hides or shows the toolbars, the main tool pane and the document tabs for a display mode.
+    void hideBarsForMode();
+    void restoreBarsAfterMode();
+    void showFullScreenBar();
+    void tellActiveViewItsPage();
 
     CPE_UIMgrImpl* m_uiMgr;
     CPE_ToolsUIMgr* m_toolBarSet = nullptr;
@@ -175,6 +199,15 @@ private:
     CPE_ChildFrame* m_activeFrame = nullptr;
     CPE_MainToolPane* m_toolPane = nullptr;
     std::unique_ptr<IPE_ToolPaneView> m_paneView;
+    BOOL m_fullScreen = 0;       // the application's flag, cleared first when leaving
+    BOOL m_fullScreenFrame = 0;  // the frame's own flag, cleared last
+    BOOL m_readMode = 0;
+    BOOL m_keepToolbarsHidden = 0;
+    bool m_toolPaneHiddenByMode = false;
+    bool m_menuBarHiddenByMode = false;
+    bool m_wasMaximized = false;
+    CPE_FullScreenBar* m_fullScreenBar = nullptr;
+    CPE_ReadModeBtn* m_readModeBtn = nullptr;
 };
 
 namespace qx::shell {

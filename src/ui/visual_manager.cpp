@@ -544,6 +544,12 @@ void VIDI_ZovuDuzir::DrawToolbarButton(QPainter* p, const QRect& rect, bool pres
         Renderer(577).Draw(p, rect, frame);
 }
 
+void VIDI_ZovuDuzir::DrawPushButton(QPainter* p, const QRect& rect) const
+{
+    WaitUntilReady();
+    Renderer(577).Draw(p, rect, 3);
+}
+
 void VIDI_ZovuDuzir::DrawMenuBarButton(QPainter* p, const QRect& rect, bool menuOpen) const
 {
     WaitUntilReady();

@@ -223,6 +223,8 @@ public:
         QPainter* p, const QRect& rect, int systemCommand, bool disabled) const;
     void DrawSplitButtonDivider(QPainter* p, const QRect& arrowRect, bool horizontalBar) const;
     void DrawButtonFrame(QPainter* p, const QRect& rect, bool pushedOrHighlighted) const;
+    // A pushed image button (the read-mode button).
+    void DrawPushButton(QPainter* p, const QRect& rect) const;
     void DrawTab(
         QPainter* p, const QRect& rect, PDE_TabKind kind, bool active, bool hot, bool bottom) const;
     void DrawTabCloseButton(QPainter* p, const QRect& rect, bool pressed, bool highlighted) const;

@@ -1,6 +1,7 @@
 #include "view/hand_tool.h"
 
 #include "host/app.h"
+#include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "view/doc_view.h"
 #include "view/page_view_facade.h"
@@ -79,8 +80,10 @@ bool pointInSelection(IPDE_PageView* pv, const QPoint& pt)
 
 bool CPE_HandTool::fullScreen() const
 {
-    IPE_ViewFrame* frame = qx::view::MainFrame();
-    return frame && frame->IsFullScreen();
+    if (IPE_ViewFrame* frame = qx::view::MainFrame())
+        return frame->IsFullScreen();
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    return app && app->IsFullScreen();
 }
 
 void CPE_HandTool::setCursor(IPE_PageWndInputHost* wnd, bool closed)

@@ -240,6 +240,17 @@ void CPE_ShowView::ShowGuides()
     m_preview->update();
 }
 
+void CPE_ShowView::HideGuides()
+{
+    m_guidesShown = 0;
+    m_preview->update();
+}
+
+void CPE_ShowView::Relayout()
+{
+    layoutChildren(width(), height());
+}
+
 BOOL CPE_ShowView::IsRulerTracking() const
 {
     return m_rulersShown && (m_hRuler->IsTracking() || m_vRuler->IsTracking());

@@ -46,6 +46,9 @@ public:
     void SetRulersVisible(BOOL visible);
     BOOL GetRulerVisible() const { return m_rulersShown; }
     void ShowGuides();
+    void HideGuides();
+    // Lays the rulers, scroll bars and page window out again (the scroll bars were shown or hidden).
+    void Relayout();
     BOOL AreGuidesShown() const { return m_guidesShown; }
     BOOL IsRulerTracking() const;
     void SetRulerOrigins(int horizontal, int vertical);

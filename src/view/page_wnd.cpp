@@ -92,6 +92,7 @@ CPE_Preview::~CPE_Preview()
         if (IReader_ViewChangeListener* listener = app->GetViewChangeListener())
             listener->OnViewChange();
     freeRecords();
+    ForgetTransitionSnapshot();
     if (m_viewer) {
         m_viewer->SetEventHandler(nullptr);
         m_viewer->Release();
@@ -268,8 +269,16 @@ void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
     }
     if (!app || !doc || !app->IsDocumentOpen(doc) || !m_viewer)
         return;
-    if (rect().isEmpty() || !m_positioned || m_transitionState == 2)
+    if (rect().isEmpty() || !m_positioned)
         return;
+    if (m_transitionState == 2) {
+        // A transition draws: the screen shows its picture.
+        if (m_screenImage) {
+            QPainter screen(target);
+            screen.drawImage(clipBox.topLeft(), *m_screenImage, clipBox);
+        }
+        return;
+    }
     QImage memory(size(), QImage::Format_ARGB32_Premultiplied);
     const QRect clip = clipBox.intersected(rect());
     if (clip.isEmpty())
@@ -290,6 +299,7 @@ void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
     }
     QPainter screen(target);
     screen.drawImage(clip.topLeft(), memory, clip);
+    keepScreenImage(memory, clip);
 }
 
 void CPE_Preview::DrawOverlays(QPainter& dc)
@@ -395,6 +405,7 @@ void CPE_Preview::OnTimerTick(int id)
         break;
     case kTimerTransition:
         stopTimer(id);
+        m_advanceMs = 0;
         postCommandToView(kCmdNextPage);
         break;
     case kTimerHandNext:
@@ -496,6 +507,7 @@ void CPE_Preview::onCurrentPageChanged(int page)
     UpdateScrollBars();
     update();
     repaint();
+    PlayPageTransition(page);
 }
 
 // ---- Window events ----

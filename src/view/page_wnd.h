@@ -45,6 +45,7 @@ class PageRecord;
 class QImage;
 class QPaintDevice;
 class QPainter;
+struct ViewerViewState;
 
 namespace qx::view {
 
@@ -176,6 +177,16 @@ public:
     BOOL IsRendering() const { return m_rendering; }
     int GetTransitionState() const { return m_transitionState; }
     void SetTransitionState(int state) { m_transitionState = state; }
+
+    // ---- Page transitions (page_wnd_transition.cpp) ----
+    // After a page change: in full screen, animates to the page through the transition handler
+    // that its /Trans (or the default transition of the preferences) names and starts the
+    // auto-advance timer of its /Dur. 1 when the transition ran or was not needed.
+    BOOL PlayPageTransition(int page);
+    // Drops the view snapshot the transitions compare with.
+    void ForgetTransitionSnapshot();
+    // The interval of the auto-advance timer in milliseconds, 0 while it is not running.
+    int GetAdvanceInterval() const { return m_advanceMs; }
     BOOL AreSizesRecalculated() const { return m_sizesRecalculated; }
     BOOL IsHistoryPending() const { return m_historyPending; }
     void SetLinkedPane(BOOL linked) { m_linkedPane = linked; }
@@ -233,6 +244,10 @@ public:
     int GetVertStep() const { return m_vStep; }
     void ApplyDisplaySettings();
     void SetShowLineWeights(BOOL show);
+    // Automatic scrolling; no scrolling runs yet.
+    void StartAutoScroll() {}
+    void StopAutoScroll() {}
+    BOOL IsAutoScrolling() const { return 0; }
     BOOL IsShowLineWeights() const { return m_showLineWeights; }
     void SetScrollBarsShown(BOOL shown) { m_scrollBarsShown = shown; }
     BOOL AreScrollBarsShown() const { return m_scrollBarsShown; }
@@ -392,6 +407,14 @@ private:
     std::vector<std::unique_ptr<CPDF_LinkInfoExt>> m_textLinks;
     std::map<int, std::unique_ptr<IReader_TextPage>> m_ownTextPages;
     int m_cursorId = 0;
+
+    // Page transitions: the snapshot of the last view, the picture on the screen (kept while the
+    // view is in full screen; shown while a transition draws) and the auto-advance interval.
+    ViewerViewState* m_transitionSnapshot = nullptr;
+    std::unique_ptr<QImage> m_screenImage;
+    int m_advanceMs = 0;
+    void keepScreenImage(const QImage& memory, const QRect& clip);
+    bool inFullScreenView() const;
 
     // The guide being dragged: its page view, direction and index in the page view's list.
     struct GuideDrag {

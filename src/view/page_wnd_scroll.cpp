@@ -65,6 +65,7 @@ void CPE_Preview::ShowPage(int page, BOOL scrollToTop)
     if (hasCustomViewer(GetDocument()))
         sendToView(kMsgPageChanged, WParam(page));
     SyncLinkedPane(page, 0, 0);
+    PlayPageTransition(page);
 }
 
 void CPE_Preview::GoToPage(int page, float x, float y)
@@ -84,6 +85,7 @@ void CPE_Preview::GoToPage(int page, float x, float y)
     if (hasCustomViewer(GetDocument()))
         postToView(kMsgPageChanged, WParam(page));
     SyncLinkedPane(page, x, y);
+    PlayPageTransition(page);
 }
 
 void CPE_Preview::GoToDestination(const qx::pdfcore::Object& dest)
@@ -102,6 +104,7 @@ void CPE_Preview::GoToDestination(const qx::pdfcore::Object& dest)
     if (hasCustomViewer(doc))
         sendToView(kMsgPageChanged, WParam(page));
     UpdatePageIndicator();
+    PlayPageTransition(page);
 }
 
 void CPE_Preview::CenterOnPagePoint(int page, float x, float y)

@@ -9,6 +9,8 @@
 #include "platform/messages.h"
 #include "view/view_commands.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -87,7 +89,37 @@ public:
         (void)all;
     }
     virtual void SetPanelMode(int mode) { (void)mode; }
+    virtual int GetPanelMode() { return 0; }
     virtual void AdoptFullScreenState() {}
+    // Document frame: the panel commands of the view (panels disabled means locked).
+    virtual BOOL ArePanelsDisabled() { return 1; }
+    virtual BOOL AreAllPanelsHidden() { return 1; }
+    virtual BOOL IsPanelHidden(const QByteArray& name)
+    {
+        (void)name;
+        return 1;
+    }
+    virtual BOOL IsPanelNameHidden(const QByteArray& name)
+    {
+        (void)name;
+        return 0;
+    }
+    // Collapses the tabbed bar that holds the panel to its tab column.
+    virtual void CollapsePanelBar(const QByteArray& name) { (void)name; }
+    // Document frame: the views of its split panes, and keeping only one of them.
+    virtual QList<QWidget*> GetPaneViews() { return {}; }
+    virtual void KeepOnlyPane(QWidget* view) { (void)view; }
+    // Main frame: full screen and read mode (EnterFullScreen answers whether it entered), and
+    // whether the toolbar of a toolbar command (45051 on) is shown.
+    virtual BOOL EnterFullScreen() { return 0; }
+    virtual void ExitFullScreen() {}
+    virtual void EnterReadMode() {}
+    virtual void RestoreToolbars() {}
+    virtual BOOL IsToolbarShown(int commandId)
+    {
+        (void)commandId;
+        return 0;
+    }
     // Main frame.
     virtual void RefreshDocumentTabs() {}
     virtual BOOL IsReadMode() { return 0; }
@@ -210,6 +242,21 @@ public:
     BOOL IsToolbarHiddenByDocument() const { return m_toolbarHidden; }
     BOOL IsMenuBarHiddenByDocument() const { return m_menuBarHidden; }
 
+    // ---- Page display, rotation, full screen, read mode and panels (view_display.cpp) ----
+    bool ExecuteDisplayCommand(int id);
+    bool UpdateDisplayCommand(int id, qx::view::PDE_CmdUI& ui);
+    // Commands 3236 and 3382: a pending request of the document, leaving or entering.
+    void OnFullScreenCommand();
+    // The main frame enters full screen, then the view's full-screen layout; the frame's answer.
+    BOOL EnterFullScreen();
+    void ApplyFullScreenLayout();
+    void ExitFullScreen();
+    // Run by the main frame when it left full screen.
+    void RestoreViewAfterFullScreen();
+    BOOL IsFullScreen() const { return m_fullScreen; }
+    BOOL IsFullScreenLayoutApplied() const { return m_fullScreenLayoutApplied; }
+    void StopAutoScroll();
+
     qx::platform::LResult onMessage(
         qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l) override;
 
@@ -221,6 +268,15 @@ private:
     class SourceView;
     BOOL hasCustomViewer() const;
     void reopenAfterSave(int flag, QString* path);
+    // The frame of the main-frame operations: the installed main frame, else the document frame.
+    IPE_ViewFrame* mainFrame() const;
+    // The other views of the document frame's split panes.
+    QList<CPE_View*> otherPanes() const;
+    void onReadModeCommand();
+    void onPanelsCommand();
+    void onPanelToggle(int id);
+    void updatePanelToggle(int id, qx::view::PDE_CmdUI& ui);
+    void showScrollBars(BOOL show);
 
     BOOL m_toolbarHidden = 0;
     BOOL m_menuBarHidden = 0;

@@ -4,6 +4,8 @@
 
 #include "host/host_types.h"
 
+#include <QString>
+
 class IPDE_App;
 class IPDE_PDViewer;
 
@@ -27,6 +29,28 @@ inline constexpr int kCmdZoomIn = 3237;
 inline constexpr int kCmdZoomOut = 3238;
 inline constexpr int kCmdMarqueeZoom = 3362;
 inline constexpr int kCmdHand = 3266;
+// Page display, rotation, full screen, read mode and panels.
+inline constexpr int kCmdSinglePage = 3169;
+inline constexpr int kCmdEnableScrolling = 3170;
+inline constexpr int kCmdTwoPageView = 3171;
+inline constexpr int kCmdTwoPageScrolling = 3172;
+inline constexpr int kCmdCoverPage = 3173;
+inline constexpr int kCmdReverseView = 3174;
+inline constexpr int kCmdRulers = 3177;
+inline constexpr int kCmdGuides = 3178;
+inline constexpr int kCmdNavPanels = 3179;
+inline constexpr int kCmdResetPanels = 3180;
+inline constexpr int kCmdAutoScroll = 3182;
+inline constexpr int kCmdReadMode = 3235;
+inline constexpr int kCmdFullScreen = 3236;
+inline constexpr int kCmdRotateRight = 3239;
+inline constexpr int kCmdRotateLeft = 3251;
+inline constexpr int kCmdLineWeights = 3301;
+inline constexpr int kCmdExitFullScreen = 3382;
+inline constexpr int kCmdToolbarFirst = 45051;
+inline constexpr int kCmdToolbarLast = 45400;
+inline constexpr int kCmdPanelFirst = 45401;
+inline constexpr int kCmdPanelLast = 45700;
 
 inline constexpr double kMaxZoom = 64.0;
 inline constexpr double kMinZoom = 0.0833;
@@ -70,8 +94,11 @@ struct PDE_CmdUI {
     bool checked = false;
     bool enableSet = false;
     bool checkSet = false;
+    QString text;  // set with SetText
+    bool textSet = false;
     void Enable(bool on) { enabled = on, enableSet = true; }
     void SetCheck(bool on) { checked = on, checkSet = true; }
+    void SetText(const QString& value) { text = value, textSet = true; }
 };
 
 // The update rule of 3252 to 3255.

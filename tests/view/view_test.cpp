@@ -53,8 +53,25 @@ public:
     }
     qx::platform::MessageTarget* GetCommandTarget() override { return this; }
     void UpdatePageIndicator(int page, int count) override { indicator = {page, count}; }
+    // Panels and display modes as a document frame in a main frame answers them.
+    BOOL ArePanelsDisabled() override { return panelsDisabled; }
+    BOOL AreAllPanelsHidden() override { return allPanelsHidden; }
+    void ShowAllPanels(BOOL show, BOOL) override { allPanelsHidden = !show; }
+    BOOL EnterFullScreen() override { return fullScreen = 1; }
+    void ExitFullScreen() override
+    {
+        fullScreen = 0;
+        if (auto* view = dynamic_cast<CPE_View*>(centralWidget()))
+            view->RestoreViewAfterFullScreen();
+    }
+    BOOL IsFullScreen() override { return fullScreen; }
+    BOOL IsToolbarShown(int id) override { return id == shownToolbar; }
     std::vector<int> commands;
     std::pair<int, int> indicator {0, 0};
+    BOOL panelsDisabled = 1;
+    BOOL allPanelsHidden = 1;
+    BOOL fullScreen = 0;
+    int shownToolbar = 0;
 };
 
 // The per-file view history with one saved entry.
@@ -757,6 +774,176 @@ TEST_F(WindowServicesTest, GuidesAreCaughtAndDraggedOnlyWhenShown)
     EXPECT_FALSE(preview()->IsGuideDragging());
     ASSERT_EQ(pv->GuidesY().size(), 1u);
     EXPECT_NEAR(pv->GuidesY()[0], 450, 2);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qx::view;
+
+qx::view::PDE_CmdUI updated(CPE_View* view, int id)
+{
+    qx::view::PDE_CmdUI ui;
+    EXPECT_TRUE(view->UpdateCommand(id, ui)) << id;
+    return ui;
+}
+
+TEST_F(ViewTest, LayoutCommandsAndTheirRules)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(4));
+    render();
+    CPE_View* v = viewPtr();
+    IPDE_PDViewer* viewer = preview()->GetViewer();
+    // Four panes: the continuous and facing layouts are greyed, and every layout is single page.
+    v->SetSplitPane(1);
+    for (int id : {kCmdEnableScrolling, kCmdTwoPageView, kCmdTwoPageScrolling, kCmdAutoScroll})
+        EXPECT_FALSE(updated(v, id).enabled) << id;
+    EXPECT_TRUE(v->ExecuteCommand(kCmdTwoPageScrolling));
+    EXPECT_EQ(viewer->GetLayoutMode(), 0);
+    EXPECT_TRUE(updated(v, kCmdSinglePage).checked);
+    v->SetSplitPane(0);
+    struct Case {
+        int id;
+        int layout;
+    };
+    for (const Case& c : {Case {kCmdTwoPageScrolling, 3}, Case {kCmdTwoPageView, 2},
+             Case {kCmdEnableScrolling, 1}, Case {kCmdSinglePage, 0}}) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(v->ExecuteCommand(c.id));
+        EXPECT_EQ(viewer->GetLayoutMode(), c.layout);
+        for (int other :
+            {kCmdSinglePage, kCmdEnableScrolling, kCmdTwoPageView, kCmdTwoPageScrolling}) {
+            const PDE_CmdUI ui = updated(v, other);
+            EXPECT_TRUE(ui.enabled);
+            EXPECT_EQ(ui.checked, other == c.id) << other;
+        }
+    }
+    EXPECT_TRUE(updated(v, kCmdReverseView).enabled);
+    EXPECT_FALSE(updated(v, kCmdReverseView).checked);
+    EXPECT_TRUE(v->ExecuteCommand(kCmdReverseView));
+    EXPECT_TRUE(viewer->IsReverseOrder());
+    EXPECT_TRUE(updated(v, kCmdReverseView).checked);
+    const BOOL cover = viewer->IsCoverPage();
+    EXPECT_TRUE(v->ExecuteCommand(kCmdCoverPage));
+    EXPECT_NE(viewer->IsCoverPage(), cover);
+    EXPECT_EQ(updated(v, kCmdCoverPage).checked, !cover);
+}
+
+TEST_F(ViewTest, OnePageDocumentKeepsSinglePageAndNoReverseView)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(1));
+    render();
+    CPE_View* v = viewPtr();
+    EXPECT_TRUE(updated(v, kCmdSinglePage).checked);
+    EXPECT_FALSE(updated(v, kCmdReverseView).enabled);
+    EXPECT_FALSE(updated(v, kCmdTwoPageView).enabled);
+}
+
+TEST_F(ViewTest, RotationTurnsTheViewOnlyAndFourTurnsComeBack)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(2));
+    render();
+    CPE_View* v = viewPtr();
+    IPDE_PDViewer* viewer = preview()->GetViewer();
+    for (int expected : {1, 2, 3, 0}) {
+        EXPECT_TRUE(v->ExecuteCommand(kCmdRotateRight));
+        EXPECT_EQ(viewer->GetRotation(), expected);
+    }
+    for (int expected : {3, 2, 1, 0}) {
+        EXPECT_TRUE(v->ExecuteCommand(kCmdRotateLeft));
+        EXPECT_EQ(viewer->GetRotation(), expected);
+    }
+    EXPECT_TRUE(updated(v, kCmdRotateRight).enabled);
+    EXPECT_EQ(source->GetFacade()->IsModified(), 0);
+}
+
+TEST_F(ViewTest, RulersGuidesAndLineWeightsToggle)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(2));
+    render();
+    CPE_View* v = viewPtr();
+    for (int id : {kCmdRulers, kCmdGuides, kCmdLineWeights}) {
+        SCOPED_TRACE(id);
+        const bool before = updated(v, id).checked;
+        EXPECT_TRUE(v->ExecuteCommand(id));
+        EXPECT_EQ(updated(v, id).checked, !before);
+        EXPECT_TRUE(v->ExecuteCommand(id));
+        EXPECT_EQ(updated(v, id).checked, before);
+    }
+    EXPECT_TRUE(v->ExecuteCommand(kCmdRulers));
+    EXPECT_TRUE(v->GetContainer()->GetRulerVisible());
+}
+
+TEST_F(ViewTest, PanelAndToolbarRulesFollowTheFrame)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(2));
+    render();
+    CPE_View* v = viewPtr();
+    EXPECT_FALSE(updated(v, kCmdNavPanels).enabled);
+    EXPECT_FALSE(updated(v, kCmdResetPanels).enabled);
+    frame->panelsDisabled = 0;
+    EXPECT_EQ(updated(v, kCmdNavPanels).text, QStringLiteral("S&how Navigation Panels"));
+    EXPECT_TRUE(v->ExecuteCommand(kCmdNavPanels));
+    EXPECT_TRUE(v->IsPanelsShown());
+    frame->allPanelsHidden = 0;
+    EXPECT_EQ(updated(v, kCmdNavPanels).text, QStringLiteral("H&ide Navigation Panels"));
+    // No panel handler for the toggle command: unchecked.
+    const PDE_CmdUI toggle = updated(v, kCmdPanelFirst);
+    EXPECT_TRUE(toggle.checkSet);
+    EXPECT_FALSE(toggle.checked);
+
+    frame->shownToolbar = kCmdToolbarFirst + 2;
+    EXPECT_TRUE(updated(v, kCmdToolbarFirst + 2).checked);
+    EXPECT_FALSE(updated(v, kCmdToolbarFirst).checked);
+    CPE_AppImpl::DisplayModeHooks hooks;
+    hooks.isFullScreen = [] { return BOOL(1); };
+    app->SetDisplayModeHooks(hooks);
+    for (int id : {kCmdToolbarFirst, kCmdToolbarFirst + 2, kCmdToolbarLast, kCmdReadMode})
+        EXPECT_FALSE(updated(v, id).enabled) << id;
+    app->SetDisplayModeHooks({});
+}
+
+TEST_F(ViewTest, FullScreenFitsOnePageAndRestoresTheLayoutAndZoom)
+{
+    source = std::make_unique<CPE_DocSource>();
+    open(qx::viewer::test::letterPages(3));
+    render();
+    CPE_View* v = viewPtr();
+    IPDE_PDViewer* viewer = preview()->GetViewer();
+    thePreferences().fullScreenDisplayMode = 1;
+    thePreferences().fullScreenDisplayBookmark = 0;
+    frame->allPanelsHidden = 0;
+    EXPECT_TRUE(v->ExecuteCommand(kCmdTwoPageScrolling));
+    EXPECT_TRUE(v->ExecuteCommand(3219));
+    ASSERT_DOUBLE_EQ(viewer->GetZoom(), 1.5);
+
+    EXPECT_EQ(v->EnterFullScreen(), 1);
+    EXPECT_TRUE(v->IsFullScreen());
+    EXPECT_TRUE(v->IsFullScreenLayoutApplied());
+    EXPECT_EQ(viewer->GetLayoutMode(), 0);
+    EXPECT_EQ(viewer->GetZoomMode(), 3);
+    EXPECT_TRUE(frame->allPanelsHidden);
+    EXPECT_FALSE(preview()->AreScrollBarsShown());
+    EXPECT_EQ(preview()->GetTransitionState(), 1);
+    // Applying again changes nothing.
+    v->ApplyFullScreenLayout();
+    EXPECT_EQ(viewer->GetZoomMode(), 3);
+
+    v->ExitFullScreen();
+    EXPECT_FALSE(v->IsFullScreen());
+    EXPECT_FALSE(v->IsFullScreenLayoutApplied());
+    EXPECT_EQ(preview()->GetTransitionState(), 3);
+    EXPECT_EQ(viewer->GetLayoutMode(), 3);
+    EXPECT_EQ(viewer->GetZoomMode(), 1);
+    EXPECT_DOUBLE_EQ(viewer->GetZoom(), 1.5);
+    EXPECT_FALSE(frame->allPanelsHidden);
+    EXPECT_TRUE(preview()->AreScrollBarsShown());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the theme's PNG images (nine-grid frames, image strips, the progress cross) into theme/.
+"""Writes the theme's PNG images (nine-grid frames, image strips, the progress cross) into theme/
+and the images of the full-screen bar and the read-mode button into png/.
 
 Run from this folder; the images are committed, so the build does not need Python.
 """
@@ -162,6 +163,50 @@ def main():
     cross(cancel, 0, 0, 16, 16, rgb('#EDEDED'))
     images[406] = cancel
     for number, image in sorted(images.items()):
+        image.write(os.path.join(out, '%d.png' % number))
+    button_images()
+
+
+def corner_arrows(img, inward, c):
+    """Four short diagonal arrows in the corners of a 24 x 24 image, pointing in or out."""
+    for cx, cy, dx, dy in ((3, 3, 1, 1), (20, 3, -1, 1), (3, 20, 1, -1), (20, 20, -1, -1)):
+        for i in range(6):
+            img.set(cx + dx * i, cy + dy * i, c)
+            img.set(cx + dx * i + dx, cy + dy * i, c)
+        hx, hy = (cx + dx * 6, cy + dy * 6) if inward else (cx, cy)
+        sx, sy = (-dx, -dy) if inward else (dx, dy)
+        for i in range(4):
+            img.set(hx + sx * i, hy, c)
+            img.set(hx, hy + sy * i, c)
+
+
+def book(img, c, page, marker):
+    """An open book of two pages with lines of text; a marker colour draws a ribbon."""
+    img.rect(2, 5, 11, 19, page)
+    img.rect(13, 5, 22, 19, page)
+    img.frame(2, 5, 11, 19, c)
+    img.frame(13, 5, 22, 19, c)
+    img.rect(11, 6, 13, 19, c)
+    for y in (8, 11, 14):
+        img.rect(4, y, 9, y + 1, c)
+        img.rect(15, y, 20, y + 1, c)
+    if marker:
+        img.rect(17, 2, 20, 9, marker)
+
+
+def button_images():
+    """The images of the full-screen bar and the read-mode button, served under :/png/."""
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'png')
+    os.makedirs(out, exist_ok=True)
+    exit_full = Image(24, 24, CLEAR)
+    exit_full.rect(7, 7, 17, 17, rgb('#D6E4EE'))
+    exit_full.frame(7, 7, 17, 17, rgb('#3A6EA5'))
+    corner_arrows(exit_full, True, rgb('#202020'))
+    read = Image(24, 24, CLEAR)
+    book(read, rgb('#404040'), rgb('#FFFFFF'), None)
+    leave = Image(24, 24, CLEAR)
+    book(leave, rgb('#404040'), rgb('#FFFFFF'), rgb('#CD3A2A'))
+    for number, image in ((1632, exit_full), (447, read), (440, leave)):
         image.write(os.path.join(out, '%d.png' % number))
 
 
