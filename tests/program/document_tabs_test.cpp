@@ -110,8 +110,8 @@ TEST(ProgramViewHistory, AFileReopenedFromTheRecentMenuComesBackAsItWasLeft)
     ASSERT_NE(preview, nullptr);
     preview->SetLayoutMode(2);
     program.ActiveView()->SetZoom(1, 1.5);
-    program.ActiveView()->GoToPage(5, nullptr);
-    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 5; }));
+    program.ActiveView()->GoToPage(4, nullptr);  // page 5, the left one of its pair
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 4; }));
     program.ActiveFrame()->ShowNavPanel(QByteArray("Bookmark"), 1);
     ASSERT_FALSE(program.ActiveFrame()->GetNavPanelMgr()->IsPanelHidden("Bookmark"));
     ASSERT_TRUE(program.ActiveFrame()->CloseFrame());
@@ -129,7 +129,7 @@ TEST(ProgramViewHistory, AFileReopenedFromTheRecentMenuComesBackAsItWasLeft)
     ASSERT_TRUE(ProgramFixture::WaitFor([&] { return program.PageWindow() != nullptr; }));
     ASSERT_TRUE(program.WaitForRendering());
 
-    EXPECT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 5; }))
+    EXPECT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 4; }))
         << "page " << program.PageIndex();
     IPDE_PDViewer* viewer = program.PageWindow()->GetViewer();
     ASSERT_NE(viewer, nullptr);
