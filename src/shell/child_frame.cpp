@@ -314,6 +314,11 @@ void CPE_ChildFrame::destroyFrame()
     deleteLater();
 }
 
+QString CPE_ChildFrame::GetTabToolTip()
+{
+    return m_document ? m_document->GetPathName() : QString();
+}
+
 QString CPE_ChildFrame::GetFrameText() const
 {
     if (!m_document)

@@ -96,6 +96,8 @@ public:
 
     // ---- IPE_TabDocWindow ----
     QString GetTabTitle() override { return GetFrameText(); }
+    // The document's path.
+    QString GetTabToolTip() override;
 
     // ---- IReader_DocFrame ----
     BOOL HasNavPanelMgr() override { return 1; }

@@ -2,8 +2,10 @@
 
 #include "ui/theme_renderer.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -244,6 +246,23 @@ void CPE_CaptionTabStrip::setLayoutValues()
     m_tabs.SetLayoutValues(
         kTabWidth, height() - inset, 14, inset, window() ? window()->width() : width(), height());
     m_tabs.Layout();
+}
+
+bool CPE_CaptionTabStrip::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        for (int i = 0; i < m_tabs.Count(); ++i)
+            if (CPE_Tab* tab = m_tabs.At(i); tab->rect.contains(help->pos())) {
+                QToolTip::showText(
+                    help->globalPos(), tab->window->GetTabToolTip(), this, tab->rect);
+                return true;
+            }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void CPE_CaptionTabStrip::paintEvent(QPaintEvent*)

@@ -19,8 +19,9 @@ class QPainter;
 class IPE_TabDocWindow {
 public:
     virtual ~IPE_TabDocWindow() = default;
-    // The text its tab shows.
+    // The text its tab shows, and the tooltip of the tab.
     virtual QString GetTabTitle() = 0;
+    virtual QString GetTabToolTip() = 0;
 };
 
 // What the tabs ask of the frame that shows them.
@@ -109,6 +110,7 @@ public:
     CPE_TabList& Tabs() { return m_tabs; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;

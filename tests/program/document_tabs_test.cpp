@@ -5,11 +5,13 @@
 
 #include "host/app_impl.h"
 #include "host/handlers.h"
+#include "shell/app.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "shell/recent_file_list.h"
 #include "ui/caption_tabs.h"
 #include "ui/nav_panel.h"
+#include "ui/ui_manager_impl.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
 #include "viewer/page_viewer.h"
@@ -91,6 +93,38 @@ TEST(ProgramDocumentTabs, TabsSwitchAndCloseTheirDocuments)
     ASSERT_EQ(tabs.Count(), 1);
     EXPECT_EQ(tabs.At(0)->title, QStringLiteral("first.pdf"));
     EXPECT_EQ(program.ActiveFrame(), first);
+}
+
+int openCategoryEntry(const QString& path, void* data)
+{
+    auto* program = static_cast<ProgramFixture*>(data);
+    return program->MainFrame()->OpenPath(path, nullptr, 1, 1, 0, 1) == kOpenDone ? 5 : 0;
+}
+
+TEST(ProgramRecentFiles, AModuleEntryRunsItsCallbackAndItsDocumentTakesTheLabel)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(program.MakePdf(1, QStringLiteral("plain.pdf"))));
+    const QString path = program.MakePdf(2, QStringLiteral("module.pdf"));
+    CPE_UIMgrImpl* ui = program.App()->UIMgr();
+    ASSERT_EQ(ui->AddRecentFileCategory("Mod", QStringLiteral("pdf"), nullptr, QString(), 4), 1);
+    ui->AddRecentFile(
+        "Mod", path, openCategoryEntry, &program, QStringLiteral("From module\ntip"), QString());
+    EXPECT_EQ(ui->CountRecentFiles("Mod"), 1);
+
+    CMainFrame* frame = program.MainFrame();
+    frame->UpdateRecentFileMenu();
+    QList<QAction*> items = frame->RecentFileMenu()->actions();
+    ASSERT_EQ(items.size(), 3);  // plain.pdf, a separator, the module's entry
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[2]->text(), QStringLiteral("From module"));
+    EXPECT_EQ(items[2]->data().toInt(), kRecentFileFirstCommand + 1);
+    EXPECT_EQ(frame->RecentFilePathByCommand(kRecentFileFirstCommand + 1), path);
+    items[2]->trigger();
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return frame->CountTabs() == 2; }));
+    EXPECT_EQ(frame->TabStrip()->Tabs().At(1)->title, QStringLiteral("From module"));
+    EXPECT_EQ(program.PageCount(), 2);
 }
 
 class BookmarkPanel : public IPDE_PanelHandler {

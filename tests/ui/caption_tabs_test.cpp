@@ -16,6 +16,7 @@ public:
         : m_title(std::move(title))
     {}
     QString GetTabTitle() override { return m_title; }
+    QString GetTabToolTip() override { return QStringLiteral("/docs/") + m_title; }
 
 private:
     QString m_title;
