@@ -26,6 +26,7 @@ class CReader_ZoomToolHandler;
 class CTextLinkMousePtHandler;
 class CLinkAndAnnotMousePtHandler;
 class CGuidesLinkMousePtHandler;
+class CPE_ViewHistory;
 
 namespace qx::platform {
 class MessageTarget;
@@ -42,6 +43,11 @@ struct BuiltinToolFactory {
     std::function<CLinkAndAnnotMousePtHandler*(IPDE_App*)> linkAndAnnotHandler;
     std::function<CGuidesLinkMousePtHandler*()> guidesLinkHandler;
 };
+
+// How the program makes the per-file view history: a store with that maximum count, loaded from
+// the registry (the host sees the store only as a pointer).
+using ViewHistoryMaker =
+    std::function<std::shared_ptr<CPE_ViewHistory>(int maxCount, IReader_RegistryManager*)>;
 
 // Message to the main window that switches the current tool later: wParam the tool, lParam the
 // parameter.
@@ -311,6 +317,15 @@ public:
         m_builtinToolFactory = std::move(factory);
     }
     IReader_MousePtHandler* GetCurrentMousePtHandler();
+
+    // ---- View history ----
+    // The per-file view history, made on the first call with the MaxItemSize preference by the
+    // maker the program installed; null without a maker. It lives as long as the host.
+    CPE_ViewHistory* GetViewHistory();
+    void SetViewHistoryMaker(qx::host::ViewHistoryMaker maker)
+    {
+        m_viewHistoryMaker = std::move(maker);
+    }
 
     // ---- Documents ----
     IPDE_PEDocument* GetActiveDocument() override { return m_activeDocument; }
@@ -614,6 +629,8 @@ private:
     CLinkAndAnnotMousePtHandler* m_linkAndAnnotHandler = nullptr;
     CGuidesLinkMousePtHandler* m_guidesLinkHandler = nullptr;
     qx::host::BuiltinToolFactory m_builtinToolFactory;
+    qx::host::ViewHistoryMaker m_viewHistoryMaker;
+    std::shared_ptr<CPE_ViewHistory> m_viewHistory;
     CReader_AnnotHandlerMgr* m_annotHandlerMgr = nullptr;
     IPDE_CommentsAnnot* m_commentsService = nullptr;
     CPDE_ActionHandler* m_actionHandler = nullptr;

@@ -290,3 +290,10 @@ QImage CPE_AppImpl::LoadImageBitmap(PDE_HINSTANCE module, int resourceId)
 {
     return LoadPngAsBitmapHandle(module, static_cast<unsigned>(resourceId));
 }
+
+CPE_ViewHistory* CPE_AppImpl::GetViewHistory()
+{
+    if (!m_viewHistory && m_viewHistoryMaker)
+        m_viewHistory = m_viewHistoryMaker(thePreferences().maxItemSize, GetRegistryManager());
+    return m_viewHistory.get();
+}

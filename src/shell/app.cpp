@@ -170,6 +170,12 @@ CPE_App::CPE_App()
 {
     g_app = this;
     qx::shell::InstallDocumentShell(true);
+    m_host->SetViewHistoryMaker([](int maxCount, IReader_RegistryManager* registry) {
+        auto history = std::make_shared<CPE_ViewHistory>();
+        history->SetMaxCount(maxCount);
+        history->Load(registry);
+        return history;
+    });
 }
 
 CPE_App::~CPE_App()
@@ -236,10 +242,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowExport, &CreateExportModule);
     m_host->SetModuleFactory(qx::host::kRowTextSelect, &CreateTextSelModule);
     InstallViewServices();
-    m_viewHistory = std::make_unique<CPE_ViewHistory>();
-    m_viewHistory->SetMaxCount(thePreferences().maxItemSize);
-    m_viewHistory->Load(m_host->GetRegistryManager());
-    qx::view::SetFileViewHistory(m_viewHistory.get());
+    qx::view::UseHostViewHistory(true);
     qx::document::setPageOpsUndoReset(&clearUndoOf);
     // The document loading and the views read the "A" values of the command line.
     CPE_DocSource::SetCommandLineValues(&openParameterValues);
@@ -264,6 +267,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
         return bar;
     });
     m_uiMgr = std::make_unique<CPE_UIMgrImpl>(m_host.get());
+    m_uiMgr->SetRecentFileList(m_recentFiles.get());
     m_host->SetUIMgrTeardown([ui = m_uiMgr.get()] { ui->Teardown(); });
     m_mainFrame = new CMainFrame(m_uiMgr.get());
     m_pdfTemplate->SetMainFrame(m_mainFrame);
@@ -338,12 +342,13 @@ int CPE_App::ExitInstance()
     qx::document::setPageOpsUndoReset(nullptr);
     CPE_DocSource::SetCommandLineValues({});
     qx::view::SetOpenParameterSource({}, {});
-    qx::view::SetFileViewHistory(nullptr);
-    m_viewHistory.reset();
+    qx::view::UseHostViewHistory(false);
     RemoveViewServices();
     qx::ui::setProgressBarFactory({});
     qx::shell::setProgressColorSource({});
     qx::view::SetWorkspaceColorSource({});
+    if (m_uiMgr)
+        m_uiMgr->SetRecentFileList(nullptr);
     m_recentFiles.reset();
     m_commandLine.reset();
     if (m_host)
@@ -588,11 +593,14 @@ bool CPE_App::CloseAllDocuments(bool endSession)
 void CPE_App::LoadRecentFileList(int count)
 {
     if (count != 0) {
-        if (!m_recentFiles)
-            m_recentFiles = std::make_unique<CPE_RecentFileList>(
-                0, kRecentSection, kRecentFormat, count, kRecentDisplayLength);
-        else
+        if (!m_recentFiles) {
+            m_recentFiles = std::make_unique<CPE_RecentFileList>(kRecentFileFirstCommand,
+                kRecentSection, kRecentFormat, count, kRecentDisplayLength);
+            if (m_uiMgr)
+                m_uiMgr->SetRecentFileList(m_recentFiles.get());
+        } else {
             m_recentFiles->Resize(count);
+        }
         m_recentFiles->ReadList(registry());
     }
     if (IReader_RegistryManager* r = registry())
@@ -611,8 +619,10 @@ void CPE_App::ResetRecentFileList(bool keepObject)
         for (int i = size - 1; i >= 0; --i)
             m_recentFiles->Remove(i);
     } else {
-        m_recentFiles =
-            std::make_unique<CPE_RecentFileList>(0, section, format, size, kRecentDisplayLength);
+        m_recentFiles = std::make_unique<CPE_RecentFileList>(
+            kRecentFileFirstCommand, section, format, size, kRecentDisplayLength);
+        if (m_uiMgr)
+            m_uiMgr->SetRecentFileList(m_recentFiles.get());
     }
     SetRecentFileCount(0);
 }
@@ -621,13 +631,8 @@ void CPE_App::SetRecentFileCount(int count)
 {
     if (m_recentFiles) {
         m_recentFiles->WriteList(registry());
-        if (m_mainFrame && count == 0 && m_mainFrame->RecentFileMenu()) {
-            m_mainFrame->RecentFileMenu()->clear();
-            QAction* placeholder =
-                m_mainFrame->RecentFileMenu()->addAction(qx::shell::NoRecentItemsText());
-            placeholder->setData(kRecentFileFirstCommand);
-            placeholder->setEnabled(false);
-        }
+        if (m_mainFrame && count == 0 && m_mainFrame->RecentFileMenu())
+            m_recentFiles->ShowNoRecentItems(m_mainFrame->RecentFileMenu());
     }
     if (count != 0)
         LoadRecentFileList(count);
@@ -651,8 +656,13 @@ void CPE_App::OnOpenRecentFile(int commandId)
 {
     if (!m_recentFiles || commandId < kRecentFileFirstCommand || commandId > kRecentFileLastCommand)
         return;
+    // A category entry runs its module's callback.
+    if (!m_recentFiles->GetPathByCommand(commandId).isEmpty()) {
+        m_recentFiles->ExecuteCategoryCommand(commandId);
+        return;
+    }
     const int index = commandId - kRecentFileFirstCommand;
-    const QString path = m_recentFiles->GetPathByCommand(commandId);
+    const QString path = m_recentFiles->GetEntryByCommand(commandId);
     if (path.isEmpty())
         return;
     if (m_host->OpenOwnedFile(path) == 1)

@@ -18,7 +18,6 @@ class CPE_MultiDocTemplate;
 class CPE_RecentFileList;
 class CPE_UIMgrImpl;
 class IPE_ShellDocument;
-class CPE_ViewHistory;
 class QLockFile;
 
 // MFC's command-line information as far as the program uses it.
@@ -110,8 +109,6 @@ public:
     CPE_AppHost* Host() const { return m_host.get(); }
     CPE_UIMgrImpl* UIMgr() const { return m_uiMgr.get(); }
     CMainFrame* MainFrame() const { return m_mainFrame; }
-    // The per-file view history of the views, loaded once at start-up.
-    CPE_ViewHistory* ViewHistory() const { return m_viewHistory.get(); }
     void SetMainFrame(CMainFrame* frame) { m_mainFrame = frame; }
     bool RestartFlag() const { return m_restart; }
     bool OpenLastFileFlag() const { return m_openLastFile; }
@@ -135,7 +132,6 @@ private:
     std::unique_ptr<CPE_MultiDocTemplate> m_fdfTemplate;
     std::unique_ptr<CPE_RecentFileList> m_recentFiles;
     std::unique_ptr<QLockFile> m_restartLock;
-    std::unique_ptr<CPE_ViewHistory> m_viewHistory;
     CMainFrame* m_mainFrame = nullptr;
     QStringList m_arguments;
     QString m_rawCommandLine;

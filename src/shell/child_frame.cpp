@@ -5,12 +5,13 @@
 #include "shell/app.h"
 #include "shell/doc_template.h"
 #include "shell/main_frame.h"
-#include "shell/panel_layout_store.h"
 #include "shell/path_utils.h"
+#include "shell/recent_file_list.h"
 #include "shell/shell_document.h"
 #include "ui/nav_panel.h"
 #include "ui/nav_panel_bar.h"
 #include "ui/panel_bar.h"
+#include "view/view_history.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,6 +24,80 @@ QList<CPE_ChildFrame*>& frameList()
 {
     static QList<CPE_ChildFrame*> frames;
     return frames;
+}
+
+CPE_ViewHistory* viewHistory()
+{
+    return CPE_AppImpl::Get() ? CPE_AppImpl::Get()->GetViewHistory() : nullptr;
+}
+
+CPE_PanelState toHistoryState(const CPE_PanelStateEntry& e)
+{
+    CPE_PanelState s;
+    s.count = e.tabCount;
+    s.id = e.controlId;
+    s.index = e.position;
+    s.isFloating = e.floating;
+    s.isTabbed = e.tabbed;
+    s.isVisible = e.visible;
+    s.mruWidth = e.dockValue1;
+    s.parentWnd = e.groupId;
+    s.pinState = e.dockValue2;
+    s.recentFrameAlignment = e.alignment;
+    s.recentRowIndex = e.reserved;
+    s.rectRecentDocked = e.dockedRect;
+    s.rectRecentFloat = e.floatingRect;
+    s.name = e.name;
+    s.active = e.active;
+    return s;
+}
+
+CPE_PanelStateEntry toPanelEntry(const CPE_PanelState& s)
+{
+    CPE_PanelStateEntry e;
+    e.tabCount = s.count;
+    e.controlId = s.id;
+    e.position = s.index;
+    e.floating = s.isFloating;
+    e.tabbed = s.isTabbed;
+    e.visible = s.isVisible;
+    e.dockValue1 = s.mruWidth;
+    e.groupId = s.parentWnd;
+    e.dockValue2 = s.pinState;
+    e.alignment = s.recentFrameAlignment;
+    e.reserved = s.recentRowIndex;
+    e.dockedRect = s.rectRecentDocked;
+    e.floatingRect = s.rectRecentFloat;
+    e.name = s.name;
+    e.active = s.active;
+    return e;
+}
+
+// The navigation panels' side of the host's view history: the panels of a file's entry.
+class HistoryPanelLayouts : public IPE_PanelLayoutStore {
+public:
+    const CPE_PanelLayoutRecord* FindPanelLayout(const QString& documentPath) override
+    {
+        CPE_ViewHistory* history = viewHistory();
+        CPE_HistoryEx* entry = nullptr;
+        if (!history || !history->Find(documentPath, &entry, nullptr) || entry->panelStates.empty())
+            return nullptr;
+        m_record = {};
+        for (const CPE_PanelState& s : entry->panelStates)
+            m_record.states.push_back(toPanelEntry(s));
+        m_record.panelWidth = entry->leftWidth;
+        m_record.panelHeight = entry->bottomHeight;
+        return &m_record;
+    }
+
+private:
+    CPE_PanelLayoutRecord m_record;
+};
+
+IPE_PanelLayoutStore* panelLayouts()
+{
+    static HistoryPanelLayouts store;
+    return &store;
 }
 }  // namespace
 
@@ -44,8 +119,9 @@ CPE_ChildFrame::CPE_ChildFrame(CMainFrame* mainFrame, std::unique_ptr<IPE_ShellD
     m_dockSite->setCentralWidget(m_splitter);
     layout->addWidget(m_dockSite);
     m_panelMgr = std::make_unique<CPE_NavPanelMgr>(CPE_AppImpl::Get());
-    m_panelMgr->SetLayoutStore(&CPE_PanelLayoutHistory::Instance());
+    m_panelMgr->SetLayoutStore(panelLayouts());
     m_panelMgr->SetCreatePanelsCallback([this] { createPanels(0); });
+    m_recentTitle = qx::shell::RecentEntryTitle();
     frameList().append(this);
 }
 
@@ -221,9 +297,12 @@ BOOL CPE_ChildFrame::CloseFrame()
 void CPE_ChildFrame::destroyFrame()
 {
     m_closed = true;
+    const QString path = m_document ? m_document->GetPathName() : QString();
     if (m_document)
         m_document->OnCloseDocument();
     destroyViews();
+    // The views recorded their state; the panels join it.
+    recordPanelLayout(path);
     if (CPE_App* app = CPE_App::Get()) {
         if (app->GetPdfTemplate())
             app->GetPdfTemplate()->RemoveFrame(this);
@@ -236,6 +315,11 @@ void CPE_ChildFrame::destroyFrame()
     deleteLater();
 }
 
+QString CPE_ChildFrame::GetTabToolTip()
+{
+    return m_document ? m_document->GetPathName() : QString();
+}
+
 QString CPE_ChildFrame::GetFrameText() const
 {
     if (!m_document)
@@ -243,6 +327,8 @@ QString CPE_ChildFrame::GetFrameText() const
     QString text = m_document->GetDisplayTitle();
     if (!text.isEmpty())
         return text;
+    if (!m_recentTitle.isEmpty())
+        return m_recentTitle;
     const bool option1 = m_document->documentOption == 1;
     text =
         ::GetPathFileName(option1 && !m_document->realPath.isEmpty() ? m_document->realPath
@@ -314,12 +400,19 @@ void CPE_ChildFrame::closeEvent(QCloseEvent* event)
 
 void CPE_ChildFrame::savePanelLayout()
 {
-    if (!m_panelMgr || !m_panelsCreated)
+    if (m_panelMgr && m_panelsCreated)
+        m_panelMgr->SavePanelStates(1);
+}
+
+void CPE_ChildFrame::recordPanelLayout(const QString& path)
+{
+    CPE_ViewHistory* history = m_panelMgr && m_panelsCreated ? viewHistory() : nullptr;
+    if (!history)
         return;
-    m_panelMgr->SavePanelStates(1);
-    if (m_document)
-        CPE_PanelLayoutHistory::Instance().RecordPanelLayout(
-            m_document->GetPathName(), *m_panelMgr);
+    std::vector<CPE_PanelState> states;
+    for (const CPE_PanelStateEntry& e : m_panelMgr->SavedStates())
+        states.push_back(toHistoryState(e));
+    history->RecordFramePanels(path, states, m_panelMgr->PanelWidth(), m_panelMgr->PanelHeight());
 }
 
 void CPE_ChildFrame::CreateNavPanels(IPDE_PEDocument* doc, BOOL restore)

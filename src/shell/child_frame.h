@@ -5,6 +5,7 @@
 
 #include "host/host_types.h"
 #include "platform/messages.h"
+#include "ui/caption_tabs.h"
 #include "ui/ui_manager_services.h"
 #include "view/view.h"
 
@@ -30,7 +31,8 @@ inline constexpr int kCmdFourViews = 3176;
 // beside the views.
 class CPE_ChildFrame : public qx::platform::MessageWindowOf<QWidget>,
                        public IPE_ViewFrame,
-                       public IReader_DocFrame {
+                       public IReader_DocFrame,
+                       public IPE_TabDocWindow {
     Q_OBJECT
 
 public:
@@ -112,6 +114,11 @@ public:
     int DisplayState() const { return m_displayState; }
     void SetDisplayState(int state) { m_displayState = state; }
 
+    // ---- IPE_TabDocWindow ----
+    QString GetTabTitle() override { return GetFrameText(); }
+    // The document's path.
+    QString GetTabToolTip() override;
+
     // ---- IReader_DocFrame ----
     BOOL HasNavPanelMgr() override { return 1; }
     BOOL AreNavPanelsLocked() override;
@@ -130,6 +137,8 @@ private:
     void destroyFrame();
     void createPanels(BOOL restore);
     void savePanelLayout();
+    // The panel states saved at the close go into the view history with the file's entry.
+    void recordPanelLayout(const QString& path);
 
     CMainFrame* m_mainFrame;
     std::unique_ptr<IPE_ShellDocument> m_document;
@@ -150,4 +159,6 @@ private:
     int m_closeOption = 1;
     BOOL m_visible = 1;
     bool m_closed = false;
+    // The label of the recent-file category entry whose callback opened the document.
+    QString m_recentTitle;
 };

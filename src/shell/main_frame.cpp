@@ -188,6 +188,8 @@ CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr)
     m_tabs->setDocumentMode(true);
     m_tabs->setTabsClosable(true);
     m_tabs->setMovable(true);
+    // The tab widget is the stack of document windows; their tabs are the strip's, one row.
+    m_tabs->tabBar()->hide();
     m_area->addWidget(m_startPage);
     m_area->addWidget(m_tabs);
     // The main tool pane goes above the document area once the frame's contents are made.
@@ -195,6 +197,8 @@ CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr)
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_tabStrip = new CPE_CaptionTabStrip(this, central);
+    column->addWidget(m_tabStrip);
     column->addWidget(m_area);
     setCentralWidget(central);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CMainFrame::onTabChanged);
@@ -355,7 +359,7 @@ void CMainFrame::createToolPane()
     }
     m_toolPane->setFixedHeight(kPaneHeight);
     if (auto* column = qobject_cast<QVBoxLayout*>(centralWidget()->layout()))
-        column->insertWidget(0, m_toolPane);
+        column->insertWidget(column->indexOf(m_area), m_toolPane);
     showActivePageIndicator();
 }
 
@@ -378,6 +382,12 @@ int CMainFrame::RecentFileCapacity()
 {
     CPE_RecentFileList* list = CPE_App::Get() ? CPE_App::Get()->GetRecentFileList() : nullptr;
     return list ? list->GetSize() : 0;
+}
+
+QString CMainFrame::RecentFilePathByCommand(int commandId)
+{
+    CPE_RecentFileList* list = CPE_App::Get() ? CPE_App::Get()->GetRecentFileList() : nullptr;
+    return list ? list->GetPathByCommand(commandId) : QString();
 }
 
 QString CMainFrame::RecentFileEntry(int index)
@@ -632,6 +642,8 @@ void CMainFrame::AddChildFrame(CPE_ChildFrame* frame)
     m_tabs->addTab(frame, frame->GetFrameText());
     m_tabs->setTabToolTip(m_tabs->indexOf(frame),
         frame->GetDocument() ? frame->GetDocument()->GetPathName() : QString());
+    m_tabStrip->Tabs().AddTab(frame);
+    RedrawTabs();
     ShowStartPage(false);
     UpdateFrameTitle();
 }
@@ -641,6 +653,8 @@ void CMainFrame::RemoveChildFrame(CPE_ChildFrame* frame)
     const int index = m_tabs->indexOf(frame);
     if (index >= 0)
         m_tabs->removeTab(index);
+    m_tabStrip->Tabs().RemoveTab(frame);
+    RedrawTabs();
     if (m_activeFrame == frame) {
         m_activeFrame = nullptr;
         if (CPE_AppImpl* h = host())
@@ -655,6 +669,8 @@ void CMainFrame::UpdateFrameText(CPE_ChildFrame* frame)
     const int index = m_tabs->indexOf(frame);
     if (index >= 0)
         m_tabs->setTabText(index, frame->GetFrameText());
+    m_tabStrip->Tabs().UpdateTitles();
+    m_tabStrip->update();
     UpdateFrameTitle();
 }
 
@@ -686,6 +702,8 @@ void CMainFrame::UpdateDocumentTabs()
             m_tabs->setTabToolTip(
                 i, frame->GetDocument() ? frame->GetDocument()->GetPathName() : QString());
         }
+    m_tabStrip->Tabs().UpdateTitles();
+    m_tabStrip->update();
 }
 
 int CMainFrame::CountTabs() const
@@ -722,6 +740,10 @@ void CMainFrame::onTabChanged(int index)
         m_activeFrame->GetDocument()->GetFacade())
         h->FireDocumentDeactivated(m_activeFrame->GetDocument()->GetFacade());
     m_activeFrame = frame;
+    if (frame) {
+        m_tabStrip->Tabs().Activate(frame);
+        RedrawTabs();
+    }
     if (!h)
         return;
     IPDE_PEDocument* facade =
@@ -731,6 +753,25 @@ void CMainFrame::onTabChanged(int index)
         frame->GetView()->setFocus();
     showActivePageIndicator();
     UpdateFrameTitle();
+}
+
+void CMainFrame::ShowTabWindow(IPE_TabDocWindow* window)
+{
+    if (auto* frame = dynamic_cast<CPE_ChildFrame*>(window))
+        ActivateChildFrame(frame);
+}
+
+void CMainFrame::CloseTabWindow(IPE_TabDocWindow* window)
+{
+    // As a close message: the frame may refuse (the save question's Cancel).
+    if (auto* frame = dynamic_cast<CPE_ChildFrame*>(window))
+        frame->close();
+}
+
+void CMainFrame::RedrawTabs()
+{
+    if (m_tabStrip)
+        m_tabStrip->repaint();
 }
 
 void CMainFrame::ShowStartPage(bool show)

@@ -7,6 +7,7 @@
 #include "host/host_types.h"
 #include "platform/messages.h"
 #include "ui/bar_frame.h"
+#include "ui/caption_tabs.h"
 #include "ui/tool_pane_host.h"
 
 #include <QMainWindow>
@@ -47,7 +48,8 @@ inline constexpr int kOpenActivated = 2;
 
 class CMainFrame : public qx::platform::MessageWindowOf<QMainWindow>,
                    public IReader_BarFrame,
-                   public IPE_ToolPaneHost {
+                   public IPE_ToolPaneHost,
+                   public IPE_CaptionTabsHost {
     Q_OBJECT
 
 public:
@@ -87,6 +89,12 @@ public:
     CPE_ChildFrame* ActiveChildFrame() const;
     void ActivateChildFrame(CPE_ChildFrame* frame);
     QTabWidget* TabWidget() const { return m_tabs; }
+    // The document tabs across the top (the tab widget's own bar is hidden).
+    CPE_CaptionTabStrip* TabStrip() const { return m_tabStrip; }
+    // ---- IPE_CaptionTabsHost ----
+    void ShowTabWindow(IPE_TabDocWindow* window) override;
+    void CloseTabWindow(IPE_TabDocWindow* window) override;
+    void RedrawTabs() override;
     QWidget* StartPage() const { return m_startPage; }
     void ShowStartPage(bool show);
     void UpdatePageIndicator(int page, int count);
@@ -150,6 +158,7 @@ public:
     IPE_ToolPaneView* GetActiveView() override;
     qx::platform::MessageTarget* GetMainWindow() override { return this; }
     int RecentFileCapacity() override;
+    QString RecentFilePathByCommand(int commandId) override;
     QString RecentFileEntry(int index) override;
 
     qx::platform::LResult onMessage(
@@ -190,6 +199,7 @@ private:
     bool m_inPageContextMenu = false;
     QStackedWidget* m_area = nullptr;
     QTabWidget* m_tabs = nullptr;
+    CPE_CaptionTabStrip* m_tabStrip = nullptr;
     QWidget* m_startPage = nullptr;
     QMenu* m_recentMenu = nullptr;
     std::unique_ptr<IReader_DocEventHandler> m_docEvents;

@@ -34,7 +34,7 @@ class QIcon;
 // Callbacks of the context-menu additions and recent-file entries.
 using PDE_ContextMenuAdditionProc = void (*)(
     void* userData, QMenu* menu, const QByteArray& context);
-using PDE_RecentFileProc = void (*)(void* userData, const QString& path);
+using PDE_RecentFileProc = int (*)(const QString& path, void* userData);
 
 // A status-bar button of a frame (owned by the frame's toolbar set).
 class CReader_StatusBarBtn {

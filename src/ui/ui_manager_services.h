@@ -103,14 +103,15 @@ public:
     virtual void ShowViewScrollBars(BOOL show) { (void)show; }
 };
 
-// The application's recent-file list as the UI manager forwards to it.
+// The application's recent-file list as the UI manager forwards to it: named categories of
+// entries that modules add, each chosen through its own callback (path, user data) -> result.
 class IReader_RecentFileCategories {
 public:
     virtual ~IReader_RecentFileCategories() = default;
     virtual BOOL AddCategory(const QByteArray& category, const QString& extension,
         const QIcon* icon, const QString& title, int maxCount) = 0;
     virtual BOOL AddFile(const QByteArray& category, const QString& path,
-        void (*callback)(void*, const QString&), void* userData, const QString& label,
+        int (*callback)(const QString&, void*), void* userData, const QString& label,
         const QString& subText) = 0;
     virtual BOOL RemoveFile(const QByteArray& category, const QString& path) = 0;
     // An empty category clears every category.

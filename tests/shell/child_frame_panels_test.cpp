@@ -7,7 +7,6 @@
 #include "shell/app.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
-#include "shell/panel_layout_store.h"
 #include "shell/shell_document.h"
 #include "shell/shell_hooks.h"
 #include "ui/nav_panel.h"
@@ -67,7 +66,6 @@ class ChildFramePanelsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CPE_PanelLayoutHistory::Instance().Clear();
         previous =
             qx::shell::SetShellDocumentFactory([] { return std::make_unique<PlainDocument>(); });
         app = std::make_unique<CPE_App>();
@@ -81,7 +79,6 @@ protected:
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qx::shell::SetShellDocumentFactory(previous);
-        CPE_PanelLayoutHistory::Instance().Clear();
     }
     void registerPanels()
     {

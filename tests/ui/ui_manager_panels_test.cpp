@@ -360,10 +360,10 @@ public:
         categories.push_back(c + ":" + QByteArray::number(max));
         return 0;
     }
-    BOOL AddFile(const QByteArray&, const QString& path, void (*cb)(void*, const QString&),
+    BOOL AddFile(const QByteArray&, const QString& path, int (*cb)(const QString&, void*),
         void* data, const QString&, const QString&) override
     {
-        cb(data, path);
+        cb(path, data);
         return 0;
     }
     BOOL RemoveFile(const QByteArray&, const QString&) override { return 0; }
@@ -378,9 +378,10 @@ public:
     std::vector<QByteArray> categories, cleared;
 };
 QString g_chosen;
-void chosen(void*, const QString& path)
+int chosen(const QString& path, void*)
 {
     g_chosen = path;
+    return 1;
 }
 }  // namespace
 

@@ -162,6 +162,10 @@ def main():
     cancel = Image(16, 16, CLEAR)
     cross(cancel, 0, 0, 16, 16, rgb('#EDEDED'))
     images[406] = cancel
+    # The close mark of the active document tab.
+    tab_close = Image(14, 14, CLEAR)
+    cross(tab_close, 0, 0, 14, 14, rgb('#525252'))
+    images[617] = tab_close
     for number, image in sorted(images.items()):
         image.write(os.path.join(out, '%d.png' % number))
     button_images()

@@ -1,0 +1,176 @@
+// The document tabs across the top of the main window and the per-file view history in the
+// running program: switching and closing documents by their tabs, and a file reopened from the
+// recent-file menu coming back as it was left.
+#include "program_fixture.h"
+
+#include "host/app_impl.h"
+#include "host/handlers.h"
+#include "shell/app.h"
+#include "shell/child_frame.h"
+#include "shell/main_frame.h"
+#include "shell/recent_file_list.h"
+#include "ui/caption_tabs.h"
+#include "ui/nav_panel.h"
+#include "ui/ui_manager_impl.h"
+#include "view/page_wnd.h"
+#include "view/view.h"
+#include "viewer/page_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using qx::test::ProgramFixture;
+
+QPoint centreOf(const CPE_Tab* tab)
+{
+    return tab->rect.center();
+}
+
+QPoint closeMarkOf(const CPE_Tab* tab)
+{
+    return tab->closeRect.center();
+}
+
+// Refuses every close, as a Cancel at the save question does.
+class RefuseClose : public IReader_DocEventHandler {
+public:
+    BOOL OnQueryCloseDocument(IPDE_PEDocument*, std::intptr_t argument) override
+    {
+        *reinterpret_cast<int*>(argument) = 1;
+        return 1;
+    }
+};
+
+TEST(ProgramDocumentTabs, TabsSwitchAndCloseTheirDocuments)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(program.MakePdf(2, QStringLiteral("first.pdf"))));
+    CPE_ChildFrame* first = program.ActiveFrame();
+    ASSERT_TRUE(program.Open(program.MakePdf(3, QStringLiteral("second.pdf"))));
+    CPE_ChildFrame* second = program.ActiveFrame();
+    ASSERT_NE(first, second);
+
+    CMainFrame* frame = program.MainFrame();
+    CPE_CaptionTabStrip* strip = frame->TabStrip();
+    CPE_TabList& tabs = strip->Tabs();
+    ASSERT_EQ(tabs.Count(), 2);
+    EXPECT_FALSE(frame->TabWidget()->tabBar()->isVisible());  // one row of tabs
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(tabs.At(0)->title, QStringLiteral("first.pdf"));
+    EXPECT_EQ(tabs.At(1)->state, CPE_Tab::Active);
+
+    QTest::mouseClick(strip, Qt::LeftButton, {}, centreOf(tabs.At(0)));
+    EXPECT_EQ(program.ActiveFrame(), first);
+    EXPECT_EQ(program.PageCount(), 2);
+    EXPECT_EQ(tabs.At(0)->state, CPE_Tab::Active);
+    EXPECT_EQ(tabs.At(1)->state, CPE_Tab::Normal);
+
+    // A refused close keeps the tab and its document reachable.
+    RefuseClose refuse;
+    program.Host()->RegisterDocEventHandler(&refuse);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, closeMarkOf(tabs.At(0)));
+    ProgramFixture::ProcessEvents();
+    program.Host()->UnregisterDocEventHandler(&refuse);
+    ASSERT_EQ(tabs.Count(), 2);
+    EXPECT_EQ(frame->CountTabs(), 2);
+    EXPECT_EQ(program.ActiveFrame(), first);
+
+    // The close mark of a tab that is not active switches to it; of the active one, closes it.
+    QTest::mouseClick(strip, Qt::LeftButton, {}, closeMarkOf(tabs.At(1)));
+    EXPECT_EQ(program.ActiveFrame(), second);
+    ASSERT_EQ(frame->CountTabs(), 2);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, closeMarkOf(tabs.At(1)));
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(frame->CountTabs(), 1);
+    ASSERT_EQ(tabs.Count(), 1);
+    EXPECT_EQ(tabs.At(0)->title, QStringLiteral("first.pdf"));
+    EXPECT_EQ(program.ActiveFrame(), first);
+}
+
+int openCategoryEntry(const QString& path, void* data)
+{
+    auto* program = static_cast<ProgramFixture*>(data);
+    return program->MainFrame()->OpenPath(path, nullptr, 1, 1, 0, 1) == kOpenDone ? 5 : 0;
+}
+
+TEST(ProgramRecentFiles, AModuleEntryRunsItsCallbackAndItsDocumentTakesTheLabel)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(program.MakePdf(1, QStringLiteral("plain.pdf"))));
+    const QString path = program.MakePdf(2, QStringLiteral("module.pdf"));
+    CPE_UIMgrImpl* ui = program.App()->UIMgr();
+    ASSERT_EQ(ui->AddRecentFileCategory("Mod", QStringLiteral("pdf"), nullptr, QString(), 4), 1);
+    ui->AddRecentFile(
+        "Mod", path, openCategoryEntry, &program, QStringLiteral("From module\ntip"), QString());
+    EXPECT_EQ(ui->CountRecentFiles("Mod"), 1);
+
+    CMainFrame* frame = program.MainFrame();
+    frame->UpdateRecentFileMenu();
+    QList<QAction*> items = frame->RecentFileMenu()->actions();
+    ASSERT_EQ(items.size(), 3);  // plain.pdf, a separator, the module's entry
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[2]->text(), QStringLiteral("From module"));
+    EXPECT_EQ(items[2]->data().toInt(), kRecentFileFirstCommand + 1);
+    EXPECT_EQ(frame->RecentFilePathByCommand(kRecentFileFirstCommand + 1), path);
+    items[2]->trigger();
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return frame->CountTabs() == 2; }));
+    EXPECT_EQ(frame->TabStrip()->Tabs().At(1)->title, QStringLiteral("From module"));
+    EXPECT_EQ(program.PageCount(), 2);
+}
+
+class BookmarkPanel : public IPDE_PanelHandler {
+public:
+    QByteArray GetName() override { return "Bookmark"; }
+};
+
+TEST(ProgramViewHistory, AFileReopenedFromTheRecentMenuComesBackAsItWasLeft)
+{
+    BookmarkPanel bookmarks;  // outlives the program
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    program.Host()->RegisterPanelHandler(&bookmarks);
+    const QString path = program.MakePdf(10, QStringLiteral("history.pdf"));
+    ASSERT_TRUE(program.Open(path));
+    CPE_Preview* preview = program.PageWindow();
+    ASSERT_NE(preview, nullptr);
+    preview->SetLayoutMode(2);
+    program.ActiveView()->SetZoom(1, 1.5);
+    program.ActiveView()->GoToPage(4, nullptr);  // page 5, the left one of its pair
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 4; }));
+    program.ActiveFrame()->ShowNavPanel(QByteArray("Bookmark"), 1);
+    ASSERT_FALSE(program.ActiveFrame()->GetNavPanelMgr()->IsPanelHidden("Bookmark"));
+    ASSERT_TRUE(program.ActiveFrame()->CloseFrame());
+    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(program.ActiveView(), nullptr);
+
+    // File > Recent Files: the file is the first entry.
+    QMenu* recent = program.MainFrame()->RecentFileMenu();
+    program.MainFrame()->UpdateRecentFileMenu();
+    ASSERT_FALSE(recent->actions().isEmpty());
+    QAction* entry = recent->actions().first();
+    EXPECT_EQ(entry->data().toInt(), kRecentFileFirstCommand);
+    EXPECT_TRUE(entry->text().startsWith(QStringLiteral("&1 ")));
+    entry->trigger();
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return program.PageWindow() != nullptr; }));
+    ASSERT_TRUE(program.WaitForRendering());
+
+    EXPECT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 4; }))
+        << "page " << program.PageIndex();
+    IPDE_PDViewer* viewer = program.PageWindow()->GetViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_NEAR(viewer->GetZoom(), 1.5, 1e-6);
+    EXPECT_EQ(viewer->GetLayoutMode(), 2);
+    EXPECT_FALSE(program.ActiveFrame()->GetNavPanelMgr()->IsPanelHidden("Bookmark"));
+    EXPECT_TRUE(program.ActiveFrame()->GetNavPanelMgr()->IsLayoutRestored());
+}
+
+}  // namespace
