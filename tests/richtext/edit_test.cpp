@@ -138,9 +138,12 @@ TEST_F(EditTest, TheIteratorHandsOutEditSpace)
 {
     edit->SetPlateRect(VT_Rect(0, 200, 0, 400), false, 0);
     edit->Initialize();
-    edit->SetScrollPos({0, 380});  // scrolled down 20 points
-    vt().SetText(u"ab"_qs, 1, nullptr, nullptr, 0);
+    // Taller than the plate, so that the edit may scroll.
+    vt().SetText(u"ab"_qs + QString(60, u'\n'), 1, nullptr, nullptr, 0);
     vt().RearrangeAll();
+    edit->SetAutoScroll(true, false);
+    edit->SetScrollPos({0, 380});  // scrolled down 20 points
+    ASSERT_EQ(edit->GetScrollPos(), (CFX_FloatPoint {0, 380}));
     IFX_Edit_Iterator* it = edit->GetIterator();
     EXPECT_EQ(it, edit->GetIterator());
     EXPECT_EQ(it->GetEdit(), edit.get());
