@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -419,6 +420,10 @@ public:
         int plan, const CFVT_WordRange* range1 = nullptr, const CFVT_WordRange* range2 = nullptr);
     void RefreshPushLineRects(const CFVT_WordRange& range);
     void RefreshPushRandomRects(const CFVT_WordRange& range);
+    // The rectangles of the range's words (whole lines between its first and last line), and
+    // with lineBreaks a narrow strip for each line break, in edit space.
+    void WalkWordRects(const CFVT_WordRange& range, bool lineBreaks,
+        const std::function<void(const CFX_FloatRect&)>& add);
     // The relayout and repaint after rich-text property `code` changed on the range.
     void RefreshProperty(int code, const CFVT_WordRange& range);
     void RearrangeAll();
@@ -496,6 +501,16 @@ private:
     CFVT_WordPlace PrevWordStart();
     int MoveCaretForward(bool shift, bool ctrl);
     int MoveCaretBackward(bool shift, bool ctrl);
+    // After a shift move: extends the selection, scrolls and repaints the part passed over.
+    int FinishShiftMove(bool stopWhenUnchanged, bool origin);
+    // The caret to the place, the selection dropped.
+    int CollapseTo(const CFVT_WordPlace& place);
+    // The caret to the place with a new caret origin.
+    int MoveTo(const CFVT_WordPlace& place);
+    int MoveVertically(bool down, bool shift);
+    int MoveToLineEdge(const CFVT_WordPlace& target, bool shift, bool toEnd);
+    int MoveByWord(const CFVT_WordPlace& target, bool shift);
+    bool IsCaretSectionRTL();
     // Undoes and releases an item of a step that is being taken back, without notifications.
     void TakeBack(IFX_Edit_UndoItem* item);
 

@@ -168,16 +168,12 @@ int CFX_Edit::OnMouseDown(const CFX_FloatPoint& point, bool shift, bool)
     const CFVT_WordPlace place = SearchWordPlace(point);
     if (shift) {
         SetCaretPlace(place);
-        ExtendSelection();
-        ScrollToCaret();
-        const CFVT_WordRange range = OrderedRange(m_wpOldCaret, m_wpCaret);
-        Refresh(2, &range);
-    } else {
-        SelectNone();
-        SetCaretPlace(place);
-        m_wpSelBegin = m_wpSelEnd = m_wpCaret;
-        ScrollToCaret();
+        return FinishShiftMove(false, true);
     }
+    SelectNone();
+    SetCaretPlace(place);
+    m_wpSelBegin = m_wpSelEnd = m_wpCaret;
+    ScrollToCaret();
     SetCaretOrigin();
     return SetCaretInfo();
 }
@@ -199,74 +195,78 @@ int CFX_Edit::OnMouseMove(const CFX_FloatPoint& point, bool, bool)
 
 // ---- keys
 
-int CFX_Edit::OnVK_Up(bool shift, bool)
+int CFX_Edit::FinishShiftMove(bool stopWhenUnchanged, bool origin)
+{
+    ExtendSelection();
+    if (stopWhenUnchanged && m_wpCaret == m_wpOldCaret)
+        return 0;
+    ScrollToCaret();
+    const CFVT_WordRange range = OrderedRange(m_wpOldCaret, m_wpCaret);
+    Refresh(2, &range);
+    if (origin)
+        SetCaretOrigin();
+    return SetCaretInfo();
+}
+
+int CFX_Edit::CollapseTo(const CFVT_WordPlace& place)
+{
+    SetCaretPlace(place);
+    SelectNone();
+    ScrollToCaret();
+    return SetCaretInfo();
+}
+
+int CFX_Edit::MoveTo(const CFVT_WordPlace& place)
+{
+    SetCaretPlace(place);
+    ScrollToCaret();
+    SetCaretOrigin();
+    return SetCaretInfo();
+}
+
+int CFX_Edit::MoveVertically(bool down, bool shift)
 {
     if (!IsValid())
         return 0;
-    CFVT_WordPlace place = m_pVT->GetUpWordPlace(m_wpCaret, m_ptCaret);
+    // The caret origin stays: repeated moves keep its x.
+    CFVT_WordPlace place = down ? m_pVT->GetDownWordPlace(m_wpCaret, m_ptCaret)
+                                : m_pVT->GetUpWordPlace(m_wpCaret, m_ptCaret);
     if (shift && place == m_wpCaret)
-        place = m_pVT->GetBeginWordPlace();
+        place = down ? m_pVT->GetEndWordPlace() : m_pVT->GetBeginWordPlace();
+    if (!shift)
+        return CollapseTo(place);
     SetCaretPlace(place);
-    if (shift) {
-        ExtendSelection();
-        if (m_wpCaret == m_wpOldCaret)
-            return 0;
-        ScrollToCaret();
-        const CFVT_WordRange range = OrderedRange(m_wpOldCaret, m_wpCaret);
-        Refresh(2, &range);
-    } else {
-        SelectNone();
-        ScrollToCaret();
-    }
-    return SetCaretInfo();
+    return FinishShiftMove(true, false);
+}
+
+int CFX_Edit::OnVK_Up(bool shift, bool)
+{
+    return MoveVertically(false, shift);
 }
 
 int CFX_Edit::OnVK_Down(bool shift, bool)
 {
-    if (!IsValid())
-        return 0;
-    CFVT_WordPlace place = m_pVT->GetDownWordPlace(m_wpCaret, m_ptCaret);
-    if (shift && place == m_wpCaret)
-        place = m_pVT->GetEndWordPlace();
-    SetCaretPlace(place);
+    return MoveVertically(true, shift);
+}
+
+int CFX_Edit::MoveToLineEdge(const CFVT_WordPlace& target, bool shift, bool toEnd)
+{
     if (shift) {
-        ExtendSelection();
-        if (m_wpCaret == m_wpOldCaret)
-            return 0;
-        ScrollToCaret();
-        const CFVT_WordRange range = OrderedRange(m_wpOldCaret, m_wpCaret);
-        Refresh(2, &range);
-    } else {
-        SelectNone();
-        ScrollToCaret();
+        SetCaretPlace(target);
+        return FinishShiftMove(false, false);
     }
-    return SetCaretInfo();
+    if (!IsSelected())
+        return MoveTo(target);
+    const CFVT_WordRange selection = GetSelectWordRange();
+    return CollapseTo(toEnd ? selection.EndPos : selection.BeginPos);
 }
 
 int CFX_Edit::OnVK_Home(bool shift, bool ctrl)
 {
     if (!IsValid())
         return 0;
-    const CFVT_WordPlace target =
-        ctrl ? m_pVT->GetBeginWordPlace() : m_pVT->GetLineBeginPlace(m_wpCaret);
-    if (shift) {
-        SetCaretPlace(target);
-        ExtendSelection();
-        ScrollToCaret();
-        const CFVT_WordRange range = OrderedRange(m_wpOldCaret, m_wpCaret);
-        Refresh(2, &range);
-        return SetCaretInfo();
-    }
-    if (!IsSelected()) {
-        SetCaretPlace(target);
-        ScrollToCaret();
-        SetCaretOrigin();
-        return SetCaretInfo();
-    }
-    SetCaretPlace(GetSelectWordRange().BeginPos);
-    SelectNone();
-    ScrollToCaret();
-    return SetCaretInfo();
+    return MoveToLineEdge(
+        ctrl ? m_pVT->GetBeginWordPlace() : m_pVT->GetLineBeginPlace(m_wpCaret), shift, false);
 }
 
 int CFX_Edit::OnVK_End(bool shift, bool ctrl)
@@ -280,50 +280,32 @@ int CFX_Edit::OnVK_End(bool shift, bool ctrl)
         target = m_pVT->GetLineEndPlace(m_wpCaret);
     else
         target = StepLineEndPlace(m_wpCaret);
-    if (shift) {
-        SetCaretPlace(target);
-        ExtendSelection();
-        ScrollToCaret();
-        const CFVT_WordRange range = OrderedRange(m_wpOldCaret, m_wpCaret);
-        Refresh(2, &range);
-        return SetCaretInfo();
-    }
-    if (!IsSelected()) {
-        SetCaretPlace(target);
-        ScrollToCaret();
-        SetCaretOrigin();
-        return SetCaretInfo();
-    }
-    SetCaretPlace(GetSelectWordRange().EndPos);
-    SelectNone();
-    ScrollToCaret();
-    return SetCaretInfo();
+    return MoveToLineEdge(target, shift, true);
+}
+
+bool CFX_Edit::IsCaretSectionRTL()
+{
+    IFX_VariableText_Iterator* it = m_pVT->GetIterator();
+    const CFVT_WordPlace saved = it->GetAt();
+    it->SetAt(m_wpCaret);
+    CFVT_SectionData section;
+    const bool rtl = it->GetSection(section) && section.SecProps.nDirection != 0;
+    it->SetAt(saved);
+    return rtl;
 }
 
 int CFX_Edit::OnVK_Left(bool shift, bool ctrl)
 {
     if (!IsValid())
         return 0;
-    IFX_VariableText_Iterator* it = m_pVT->GetIterator();
-    const CFVT_WordPlace saved = it->GetAt();
-    it->SetAt(m_wpCaret);
-    CFVT_SectionData section;
-    const bool rtl = it->GetSection(section) && section.SecProps.nDirection != 0;
-    it->SetAt(saved);
-    return rtl ? MoveCaretForward(shift, ctrl) : MoveCaretBackward(shift, ctrl);
+    return IsCaretSectionRTL() ? MoveCaretForward(shift, ctrl) : MoveCaretBackward(shift, ctrl);
 }
 
 int CFX_Edit::OnVK_Right(bool shift, bool ctrl)
 {
     if (!IsValid())
         return 0;
-    IFX_VariableText_Iterator* it = m_pVT->GetIterator();
-    const CFVT_WordPlace saved = it->GetAt();
-    it->SetAt(m_wpCaret);
-    CFVT_SectionData section;
-    const bool rtl = it->GetSection(section) && section.SecProps.nDirection != 0;
-    it->SetAt(saved);
-    return rtl ? MoveCaretBackward(shift, ctrl) : MoveCaretForward(shift, ctrl);
+    return IsCaretSectionRTL() ? MoveCaretBackward(shift, ctrl) : MoveCaretForward(shift, ctrl);
 }
 
 CFVT_WordPlace CFX_Edit::NextWordEnd()
@@ -383,6 +365,14 @@ CFVT_WordPlace CFX_Edit::PrevWordStart()
     return StepPrevPlace(right.WordPlace);
 }
 
+int CFX_Edit::MoveByWord(const CFVT_WordPlace& target, bool shift)
+{
+    if (!shift)
+        return CollapseTo(target);
+    SetCaretPlace(target);
+    return FinishShiftMove(false, true);
+}
+
 int CFX_Edit::MoveCaretForward(bool shift, bool ctrl)
 {
     if (shift && !ctrl) {
@@ -394,39 +384,13 @@ int CFX_Edit::MoveCaretForward(bool shift, bool ctrl)
             SetCaretPlace(StepNextPlace(m_wpCaret));
             m_wpOldCaret = before;
         }
-        ExtendSelection();
-        if (m_wpCaret == m_wpOldCaret)
-            return 0;
-        ScrollToCaret();
-        const CFVT_WordRange range = OrderedRange(m_wpOldCaret, m_wpCaret);
-        Refresh(2, &range);
-        return SetCaretInfo();
+        return FinishShiftMove(true, false);
     }
-    if (ctrl) {
-        const CFVT_WordPlace target = NextWordEnd();
-        SetCaretPlace(target);
-        if (shift) {
-            ExtendSelection();
-            ScrollToCaret();
-            const CFVT_WordRange range = OrderedRange(m_wpOldCaret, m_wpCaret);
-            Refresh(2, &range);
-            SetCaretOrigin();
-        } else {
-            SelectNone();
-            ScrollToCaret();
-        }
-        return SetCaretInfo();
-    }
-    if (!IsSelected()) {
-        SetCaretPlace(StepNextPlace(m_wpCaret));
-        ScrollToCaret();
-        SetCaretOrigin();
-        return SetCaretInfo();
-    }
-    SetCaretPlace(GetSelectWordRange().EndPos);
-    SelectNone();
-    ScrollToCaret();
-    return SetCaretInfo();
+    if (ctrl)
+        return MoveByWord(NextWordEnd(), shift);
+    if (!IsSelected())
+        return MoveTo(StepNextPlace(m_wpCaret));
+    return CollapseTo(GetSelectWordRange().EndPos);
 }
 
 int CFX_Edit::MoveCaretBackward(bool shift, bool ctrl)
@@ -436,39 +400,13 @@ int CFX_Edit::MoveCaretBackward(bool shift, bool ctrl)
             !(m_wpCaret == m_pVT->GetSectionBeginPlace(m_wpCaret)))
             SetCaretPlace(StepPrevPlace(m_wpCaret));
         SetCaretPlace(StepPrevPlace(m_wpCaret));
-        ExtendSelection();
-        if (m_wpCaret == m_wpOldCaret)
-            return 0;
-        ScrollToCaret();
-        const CFVT_WordRange range = OrderedRange(m_wpOldCaret, m_wpCaret);
-        Refresh(2, &range);
-        return SetCaretInfo();
+        return FinishShiftMove(true, false);
     }
-    if (ctrl) {
-        const CFVT_WordPlace target = PrevWordStart();
-        SetCaretPlace(target);
-        if (shift) {
-            ExtendSelection();
-            ScrollToCaret();
-            const CFVT_WordRange range = OrderedRange(m_wpOldCaret, m_wpCaret);
-            Refresh(2, &range);
-            SetCaretOrigin();
-        } else {
-            SelectNone();
-            ScrollToCaret();
-        }
-        return SetCaretInfo();
-    }
-    if (!IsSelected()) {
-        SetCaretPlace(StepPrevPlace(m_wpCaret));
-        ScrollToCaret();
-        SetCaretOrigin();
-        return SetCaretInfo();
-    }
-    SetCaretPlace(GetSelectWordRange().BeginPos);
-    SelectNone();
-    ScrollToCaret();
-    return SetCaretInfo();
+    if (ctrl)
+        return MoveByWord(PrevWordStart(), shift);
+    if (!IsSelected())
+        return MoveTo(StepPrevPlace(m_wpCaret));
+    return CollapseTo(GetSelectWordRange().BeginPos);
 }
 
 // ---- text

@@ -2,6 +2,7 @@
 #include "richtext/edit.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -122,6 +123,22 @@ void CFX_Edit_Refresh::Analyse(int alignment)
     }
 }
 
+namespace {
+
+CFX_FloatRect lineRectOf(const CFVT_LineData& line)
+{
+    return VT_Rect(line.ptLine.x, line.ptLine.x + line.fLineWidth,
+        line.ptLine.y + line.fLineDescent, line.ptLine.y + line.fLineAscent);
+}
+
+CFX_FloatRect wordRectOf(const CFVT_WordData& word, const CFVT_LineData& line)
+{
+    return VT_Rect(word.ptWord.x, word.ptWord.x + word.fWidth, line.ptLine.y + line.fLineDescent,
+        line.ptLine.y + line.fLineAscent);
+}
+
+}  // namespace
+
 // ---- the edit's refresh
 
 bool CFX_Edit::NeedsWholeRefresh(const CFVT_WordRange* range) const
@@ -193,13 +210,12 @@ void CFX_Edit::RefreshPushLineRects(const CFVT_WordRange& range)
         CFVT_LineData line;
         if (!it->GetLine(line) || line.LinePlace.LineCmp(end) > 0)
             break;
-        const CFX_FloatRect rect = VT_Rect(line.ptLine.x, line.ptLine.x + line.fLineWidth,
-            line.ptLine.y + line.fLineDescent, line.ptLine.y + line.fLineAscent);
-        m_Refresh.Push(OrderedRange(line.LinePlace, line.LineEnd), VTToEdit(rect));
+        m_Refresh.Push(OrderedRange(line.LinePlace, line.LineEnd), VTToEdit(lineRectOf(line)));
     } while (it->NextLine());
 }
 
-void CFX_Edit::RefreshPushRandomRects(const CFVT_WordRange& range)
+void CFX_Edit::WalkWordRects(const CFVT_WordRange& range, bool lineBreaks,
+    const std::function<void(const CFX_FloatRect&)>& add)
 {
     CFVT_WordPlace begin = range.BeginPos;
     CFVT_WordPlace end = range.EndPos;
@@ -216,59 +232,39 @@ void CFX_Edit::RefreshPushRandomRects(const CFVT_WordRange& range)
         CFVT_WordData word;
         if (it->GetWord(word)) {
             it->GetLine(line);
+            // Words on the first and the last line, whole lines between them.
             if (place.LineCmp(begin) == 0 || place.LineCmp(end) == 0) {
-                m_Refresh.AddRefresh(VTToEdit(VT_Rect(word.ptWord.x, word.ptWord.x + word.fWidth,
-                    line.ptLine.y + line.fLineDescent, line.ptLine.y + line.fLineAscent)));
+                add(VTToEdit(wordRectOf(word, line)));
             } else {
-                m_Refresh.AddRefresh(
-                    VTToEdit(VT_Rect(line.ptLine.x, line.ptLine.x + line.fLineWidth,
-                        line.ptLine.y + line.fLineDescent, line.ptLine.y + line.fLineAscent)));
+                add(VTToEdit(lineRectOf(line)));
                 it->SetAt(line.LineEnd);
             }
-        } else {
+        } else if (lineBreaks) {
             // A line break: a narrow strip after the end of the line before it.
             const float left = line.ptLine.x + line.fLineWidth;
-            m_Refresh.AddRefresh(VTToEdit(VT_Rect(left, left + 2, line.ptLine.y + line.fLineDescent,
+            add(VTToEdit(VT_Rect(left, left + 2, line.ptLine.y + line.fLineDescent,
                 line.ptLine.y + line.fLineAscent)));
         }
         it->GetLine(line);
     }
 }
 
+void CFX_Edit::RefreshPushRandomRects(const CFVT_WordRange& range)
+{
+    WalkWordRects(range, true, [this](const CFX_FloatRect& rect) { m_Refresh.AddRefresh(rect); });
+}
+
 int CFX_Edit::RefreshWordRange(const CFVT_WordRange& range)
 {
     if (!IsValid())
         return 0;
-    CFVT_WordPlace begin = range.BeginPos;
-    CFVT_WordPlace end = range.EndPos;
-    m_pVT->UpdateWordPlace(begin);
-    m_pVT->UpdateWordPlace(end);
-    auto send = [this](const CFX_FloatRect& rect) {
+    WalkWordRects(range, false, [this](const CFX_FloatRect& rect) {
         if (!CanNotify())
             return;
         m_bNotifyFlag = 1;
         m_pNotify->OnInvalidateRect(&rect);
         m_bNotifyFlag = 0;
-    };
-    IFX_VariableText_Iterator* it = m_pVT->GetIterator();
-    it->SetAt(begin);
-    while (it->NextWord()) {
-        const CFVT_WordPlace place = it->GetAt();
-        if (place.WordCmp(end) > 0)
-            break;
-        CFVT_WordData word;
-        CFVT_LineData line;
-        if (!it->GetWord(word) || !it->GetLine(line))
-            continue;
-        if (place.LineCmp(begin) == 0 || place.LineCmp(end) == 0) {
-            send(VTToEdit(VT_Rect(word.ptWord.x, word.ptWord.x + word.fWidth,
-                line.ptLine.y + line.fLineDescent, line.ptLine.y + line.fLineAscent)));
-        } else {
-            send(VTToEdit(VT_Rect(line.ptLine.x, line.ptLine.x + line.fLineWidth,
-                line.ptLine.y + line.fLineDescent, line.ptLine.y + line.fLineAscent)));
-            it->SetAt(line.LineEnd);
-        }
-    }
+    });
     return 1;
 }
 

@@ -390,9 +390,11 @@ TEST(EditRefresh, AnalyseRepaintsOnlyWhatChanged)
 
 TEST_F(Editing, TypingAtALineEndRepaintsTheStripOrTheLine)
 {
-    for (int alignment : {0, 1}) {
-        SCOPED_TRACE(alignment);
-        make(u"abc"_qs, {false, false});
+    for (int cell = 0; cell < 4; ++cell) {
+        const int alignment = cell % 2;
+        const int font = cell < 2 ? dejavu : helvetica;
+        SCOPED_TRACE(cell);
+        make(u"abc"_qs, {false, false}, font);
         edit->SetAlignmentH(alignment, true);
         edit->SetCaret(3);
         const CFX_FloatRect before = lineRect(0, 0);
