@@ -471,7 +471,9 @@ void CFX_Edit::SetContentChange()
     if (!m_bNotify || !m_pNotify)
         return;
     const CFX_FloatRect content = m_pVT->GetContentRect();
-    if (content.width() == m_rcOldContent.width() && content.height() == m_rcOldContent.height())
+    // Within the engine's tolerance: a moved plate shifts the content by a sum that rounds.
+    if (VT_FloatEqual(content.width(), m_rcOldContent.width()) &&
+        VT_FloatEqual(content.height(), m_rcOldContent.height()))
         return;
     if (!m_bNotifyFlag) {
         m_bNotifyFlag = 1;
