@@ -371,13 +371,20 @@ void CFX_Edit::RebuildLineGaps()
     IFX_VariableText_Iterator* it = m_pVT->GetIterator();
     if (!it)
         return;
-    it->SetAt(m_pVT->GetBeginWordPlace());
-    while (it->NextWord()) {
-        CFVT_WordData word;
-        if (!it->GetWord(word))
-            continue;
-        word.WordProps.nCarriedIndex = EditLineKey(word.WordPlace);
-        it->SetWord(word);
+    // Every word is stamped with the key of its line, line by line (the same words a walk of
+    // the iterator reaches, without measuring each one).
+    auto* vt = static_cast<CFX_VariableText*>(m_pVT);
+    for (int s = 0; s < vt->GetSectionCount(); ++s) {
+        CFX_Section* section = vt->GetSection(s);
+        for (int l = 0; l < section->m_LineArray.GetTotal(); ++l) {
+            const CFVT_LineInfo& info = section->m_LineArray.GetAt(l)->m_LineInfo;
+            const std::int32_t key = EditLineKey(CFVT_WordPlace(s, l, 0));
+            for (int w = std::max(info.nBeginWordIndex, 0); w <= info.nEndWordIndex; ++w) {
+                CFVT_WordInfo* word = section->m_WordArray.GetAt(w);
+                if (word && word->pWordProps)
+                    word->pWordProps->nCarriedIndex = key;
+            }
+        }
     }
     it->SetAt(m_pVT->GetBeginWordPlace());
     CFVT_LineData line;

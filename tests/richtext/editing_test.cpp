@@ -484,6 +484,31 @@ TEST_F(Editing, AutoScrollFollowsTheCaretDownwards)
     EXPECT_FLOAT_EQ(edit->GetScrollPos().y, 200);
 }
 
+TEST_F(Editing, ANotificationIsNotSentWhileAnotherIsDelivered)
+{
+    // A receiver that asks for the caret again while it is told what to repaint.
+    struct Reentrant : Recorder {
+        void OnInvalidateRect(const CFX_FloatRect* rect) override
+        {
+            Recorder::OnInvalidateRect(rect);
+            const int before = carets;
+            edit->SetCaretInfo();
+            nested += carets - before;
+        }
+        CFX_Edit* edit = nullptr;
+        int nested = 0;
+    } reentrant;
+    make(u"abc"_qs);
+    reentrant.edit = &cfx();
+    edit->SetNotify(&reentrant);
+    edit->SetCaret(3);
+    ASSERT_TRUE(edit->InsertWord('d', 1, nullptr, true, 1, 0));
+    EXPECT_FALSE(reentrant.invalidated.empty());
+    EXPECT_GT(reentrant.carets, 0);
+    EXPECT_EQ(reentrant.nested, 0);
+    edit->SetNotify(&rec);
+}
+
 TEST_F(Editing, EditToVTInvertsVTToEdit)
 {
     for (int vertical : {0, 1}) {
