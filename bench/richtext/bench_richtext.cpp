@@ -1,8 +1,11 @@
 // Lays out a 2000-word text of 40 paragraphs in a 400-point plate, then inserts one word into
 // a paragraph and lays out only that paragraph again. Prints the median times of both and their
 // ratio; the targets are a full layout under 5 ms and a partial one at least 20 times faster.
-// Exits 1 when a target is missed.
+// Then types 1000 characters one by one into the middle of a 5000-character wrapped rich-text
+// edit and prints the median keystroke (insert, partial relayout, refresh, caret); the target is
+// under 1 ms. Exits 1 when a target is missed.
 // Usage: qx_bench_richtext [rounds]
+#include "richtext/edit.h"
 #include "richtext/variable_text.h"
 
 #include <QString>
@@ -68,6 +71,22 @@ QString makeText(int paragraphs, int wordsPerParagraph)
     return text;
 }
 
+// Takes the edit's reports and drops them, as a widget that repaints later would.
+class NullNotify : public IFX_Edit_Notify {
+public:
+    void OnSetScrollInfoX(float, float, float, float, float, float) override {}
+    void OnSetScrollInfoY(float, float, float, float, float, float) override {}
+    void OnSetScrollPosX(float) override {}
+    void OnSetScrollPosY(float) override {}
+    void OnSetCaret(
+        bool, const CFX_FloatPoint&, const CFX_FloatPoint&, const CFVT_WordPlace&) override
+    {}
+    void OnCaretChange(const CFVT_SectionProps&, const CFVT_WordProps&) override {}
+    void OnContentChange(const CFX_FloatRect&) override {}
+    void OnInvalidateRect(const CFX_FloatRect* rect) override { rects += rect ? 1 : 0; }
+    int rects = 0;
+};
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -132,7 +151,38 @@ int main(int argc, char** argv)
     std::printf("full layout:    %.3f ms (median of %d; target < 5 ms)\n", fullMs, rounds);
     std::printf("partial layout: %.3f ms (one section after a one-word insert)\n", partMs);
     std::printf("ratio: %.1fx (target >= 20x)\n", ratio);
-    const bool ok = fullMs < 5.0 && ratio >= 20.0;
+
+    // Typing into a rich-text edit: 5000 characters in 10 wrapped paragraphs, caret in the middle.
+    BenchProvider editProvider;
+    NullNotify notify;
+    IFX_Edit* edit = IFX_Edit::CreateEdit();
+    edit->SetVTProvider(&editProvider);
+    edit->SetPlateRect(VT_Rect(0, 400, 0, 300), false, 0);
+    edit->SetFontSize(12, false);
+    edit->SetMultiLine(true, false);
+    edit->SetAutoReturn(true, false);
+    edit->SetAutoScroll(true, false);
+    edit->SetRichText(true, false);
+    edit->SetNotify(&notify);
+    edit->GetIterator();
+    edit->Initialize();
+    CFVT_WordProps props;
+    props.fFontSize = 12;
+    edit->SetText(makeText(10, 80).left(5000), 1, nullptr, &props, 0);
+    edit->SetCaret(edit->GetTotalWords() / 2);
+    std::vector<double> keys;
+    const QString typed = QStringLiteral("typing in the middle ");
+    for (int i = 0; i < 1000; ++i) {
+        const auto t = std::chrono::steady_clock::now();
+        edit->InsertWord(typed[i % typed.size()].unicode(), 1, &props, true, 1, 0);
+        keys.push_back(msSince(t));
+    }
+    const double keyMs = median(keys);
+    std::printf("keystroke:      %.3f ms (median of 1000 into %d characters; target < 1 ms)\n",
+        keyMs, edit->GetTotalWords() - 1000);
+    IFX_Edit::DeleteEdit(edit);
+
+    const bool ok = fullMs < 5.0 && ratio >= 20.0 && keyMs < 1.0;
     std::printf("%s\n", ok ? "targets met" : "targets missed");
     return ok ? 0 : 1;
 }

@@ -117,6 +117,10 @@ CFX_Edit::CFX_Edit(IFX_VariableText* vt)
 
 CFX_Edit::~CFX_Edit()
 {
+    // An open group and its sub-groups were never handed to the stack.
+    for (CFX_Edit_GroupUndoItem* sub : m_SubGroups)
+        delete sub;
+    delete m_pGroupUndoItem;
     m_pVTProvider.reset();
     m_pIterator.reset();
     m_LineGaps.clear();
@@ -150,7 +154,7 @@ void CFX_Edit::Initialize()
 {
     m_pVT->Initialize();
     SetCaretPlace(m_pVT->GetBeginWordPlace());
-    m_ptCaret = {};
+    SetCaretOrigin();
 }
 
 void CFX_Edit::SetPlateRect(const CFX_FloatRect& rect, bool paint, int vertical)
@@ -161,12 +165,6 @@ void CFX_Edit::SetPlateRect(const CFX_FloatRect& rect, bool paint, int vertical)
     if (paint)
         Paint();
     m_bSettingPlate = 0;
-}
-
-int CFX_Edit::SetScrollPos(const CFX_FloatPoint& point)
-{
-    m_ptScrollPos = point;
-    return 1;
 }
 
 #define QX_EDIT_SETTER(Name, Type, Body)                                                           \
@@ -196,15 +194,6 @@ QX_EDIT_SETTER(SetRichText, bool, m_pVT->SetRichText(value))
 
 #undef QX_EDIT_SETTER
 
-void CFX_Edit::SetDirectionRTL(int direction, bool wholeText, bool paint)
-{
-    // Direction changes of a selection come with the editing operations.
-    if (wholeText)
-        m_pVT->SetDirection(direction, nullptr);
-    if (paint)
-        Paint();
-}
-
 int CFX_Edit::GetSel(int* start, int* end)
 {
     int s = -1, e = -1;
@@ -221,7 +210,7 @@ int CFX_Edit::GetSel(int* start, int* end)
         *start = s;
     if (end)
         *end = e;
-    return IsValid() ? 1 : 0;
+    return e;
 }
 
 int CFX_Edit::GetCaret()
@@ -248,15 +237,6 @@ CFVT_WordRange CFX_Edit::GetSelectWordRange()
     return {m_wpSelBegin, m_wpSelEnd};
 }
 
-int CFX_Edit::Paint()
-{
-    if (!IsValid())
-        return 0;
-    // Scrolling to the caret, refresh and caret notifications join with their operations.
-    RearrangeAll();
-    return 1;
-}
-
 int CFX_Edit::WordPlaceToWordIndex(const CFVT_WordPlace& place)
 {
     return IsValid() ? m_pVT->WordPlaceToWordIndex(place) : -1;
@@ -270,12 +250,6 @@ CFVT_WordPlace CFX_Edit::WordIndexToWordPlace(int index)
 CFVT_WordPlace CFX_Edit::SearchWordPlace(const CFX_FloatPoint& point)
 {
     return IsValid() ? m_pVT->SearchWordPlace(EditToVT(point)) : CFVT_WordPlace();
-}
-
-void CFX_Edit::AddUndoItem(IFX_Edit_UndoItem* item)
-{
-    // The undo stack comes with its operations; until then the edit keeps no items.
-    delete item;
 }
 
 void CFX_Edit::SetCaretPlace(const CFVT_WordPlace& place)
@@ -305,6 +279,8 @@ void CFX_Edit::RearrangeAll()
             RebuildLineGaps();
     }
     m_pVT->UpdateWordPlace(m_wpCaret);
+    SetScrollInfo();
+    SetContentChange();
 }
 
 void CFX_Edit::RearrangePart(const CFVT_WordRange& range)
@@ -326,6 +302,8 @@ void CFX_Edit::RearrangePart(const CFVT_WordRange& range)
             RebuildLineGaps();
     }
     m_pVT->UpdateWordPlace(m_wpCaret);
+    SetScrollInfo();
+    SetContentChange();
 }
 
 float CFX_Edit::AlignmentOffset() const
@@ -393,13 +371,20 @@ void CFX_Edit::RebuildLineGaps()
     IFX_VariableText_Iterator* it = m_pVT->GetIterator();
     if (!it)
         return;
-    it->SetAt(m_pVT->GetBeginWordPlace());
-    while (it->NextWord()) {
-        CFVT_WordData word;
-        if (!it->GetWord(word))
-            continue;
-        word.WordProps.nCarriedIndex = EditLineKey(word.WordPlace);
-        it->SetWord(word);
+    // Every word is stamped with the key of its line, line by line (the same words a walk of
+    // the iterator reaches, without measuring each one).
+    auto* vt = static_cast<CFX_VariableText*>(m_pVT);
+    for (int s = 0; s < vt->GetSectionCount(); ++s) {
+        CFX_Section* section = vt->GetSection(s);
+        for (int l = 0; l < section->m_LineArray.GetTotal(); ++l) {
+            const CFVT_LineInfo& info = section->m_LineArray.GetAt(l)->m_LineInfo;
+            const std::int32_t key = EditLineKey(CFVT_WordPlace(s, l, 0));
+            for (int w = std::max(info.nBeginWordIndex, 0); w <= info.nEndWordIndex; ++w) {
+                CFVT_WordInfo* word = section->m_WordArray.GetAt(w);
+                if (word && word->pWordProps)
+                    word->pWordProps->nCarriedIndex = key;
+            }
+        }
     }
     it->SetAt(m_pVT->GetBeginWordPlace());
     CFVT_LineData line;

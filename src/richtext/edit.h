@@ -2,11 +2,14 @@
 // alignment and the per-line gap table of rich text; its font provider and iterator.
 #pragma once
 
+#include "richtext/edit_refresh.h"
+#include "richtext/edit_undo.h"
 #include "richtext/variable_text.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -15,22 +18,15 @@
 class IFX_Edit;
 class CFX_Edit;
 
-// One step of an edit's inner undo; the undo stack owns its items.
-class IFX_Edit_UndoItem {
-public:
-    virtual ~IFX_Edit_UndoItem() = default;
-    virtual int CanBeFirstOrLast() { return 1; }
-    virtual void Repaint() {}
-};
-
-// What the edit reports to its owner.
+// What the edit reports to its owner. Head and foot of the caret are in edit space; the content
+// rectangle is in text space; a null rectangle to invalidate means the whole window.
 class IFX_Edit_Notify {
 public:
     virtual ~IFX_Edit_Notify() = default;
-    virtual void OnSetScrollInfoX(
-        float min, float max, float visible, float smallStep, float bigStep) = 0;
-    virtual void OnSetScrollInfoY(
-        float min, float max, float visible, float smallStep, float bigStep) = 0;
+    virtual void OnSetScrollInfoX(float plateLeft, float plateRight, float contentLeft,
+        float contentRight, float smallStep, float bigStep) = 0;
+    virtual void OnSetScrollInfoY(float plateBottom, float plateTop, float contentBottom,
+        float contentTop, float smallStep, float bigStep) = 0;
     virtual void OnSetScrollPosX(float x) = 0;
     virtual void OnSetScrollPosY(float y) = 0;
     virtual void OnSetCaret(bool visible, const CFX_FloatPoint& head, const CFX_FloatPoint& foot,
@@ -299,71 +295,79 @@ public:
     void SetDirectionRTL(int direction, bool wholeText, bool paint = true) override;
     bool IsRichText() override { return m_pVT->IsRichText(); }
     void SetRichText(bool rich, bool paint = true) override;
-    bool SetRichFontSize(float) override { return false; }
-    bool SetRichFontIndex(const QString*, int) override { return false; }
-    bool SetRichTextBold(bool, int) override { return false; }
-    bool SetRichTextItalic(bool) override { return false; }
-    bool SetRichTextColor(std::int32_t) override { return false; }
-    bool SetRichTextAttrB(int) override { return false; }
-    bool SetRichTextAttrA(int) override { return false; }
-    bool SetRichTextScript(int) override { return false; }
-    bool SetRichTextUnderline(bool) override { return false; }
-    bool SetRichTextCrossout(bool) override { return false; }
-    bool SetRichTextCharSpace(float) override { return false; }
-    bool SetRichTextWordSpace(float) override { return false; }
-    bool SetRichTextHorzScale(float) override { return false; }
-    bool SetRichTextLineLeading(float) override { return false; }
-    bool SetRichTextLineIndent(float) override { return false; }
-    bool SetRichTextAlignment(int) override { return false; }
-    bool SetRichTextSectionAttr(int) override { return false; }
-    int SetSelByPlaces(const CFVT_WordPlace&, const CFVT_WordPlace&) override { return 0; }
-    int SetSel(int, int) override { return 0; }
+    bool SetRichFontSize(float size) override;
+    bool SetRichFontIndex(const QString* faceName, int fontIndex) override;
+    bool SetRichTextBold(bool bold, int option) override;
+    bool SetRichTextItalic(bool italic) override;
+    bool SetRichTextColor(std::int32_t color) override;
+    bool SetRichTextAttrB(int value) override;
+    bool SetRichTextAttrA(int value) override;
+    bool SetRichTextScript(int script) override;
+    bool SetRichTextUnderline(bool underline) override;
+    bool SetRichTextCrossout(bool crossout) override;
+    bool SetRichTextCharSpace(float space) override;
+    bool SetRichTextWordSpace(float space) override;
+    bool SetRichTextHorzScale(float scale) override;
+    bool SetRichTextLineLeading(float leading) override;
+    bool SetRichTextLineIndent(float indent) override;
+    bool SetRichTextAlignment(int alignment) override;
+    bool SetRichTextSectionAttr(int value) override;
+    int SetSelByPlaces(const CFVT_WordPlace& begin, const CFVT_WordPlace& end) override;
+    int SetSel(int start, int end) override;
     int GetSel(int* start, int* end) override;
-    int SelectAll() override { return 0; }
-    void SelectNone() override {}
+    int SelectAll() override;
+    void SelectNone() override;
     int GetCaret() override;
     CFVT_WordPlace GetCaretWordPlace() override { return m_wpCaret; }
-    QString GetSelText() override { return {}; }
-    QString GetText() override { return {}; }
+    QString GetSelText() override;
+    QString GetText() override;
     QString& GetRichTextXML(QString& out, const QString*, bool) override { return out; }
     bool IsSelected() override { return !(m_wpSelBegin == m_wpSelEnd); }
     CFX_FloatPoint GetScrollPos() override { return m_ptScrollPos; }
     CFX_FloatRect GetPlateRect() override { return m_pVT->GetPlateRect(); }
     CFX_FloatRect GetContentRect() override;
-    CFVT_WordRange GetVisibleWordRange() override { return {}; }
+    CFVT_WordRange GetVisibleWordRange() override;
     CFVT_WordRange GetWholeWordRange() override;
     CFVT_WordRange GetSelectWordRange() override;
     CFVT_WordRange GetTextRange() override { return m_pVT->GetTextRange(); }
-    int OnMouseDown(const CFX_FloatPoint&, bool, bool) override { return 0; }
-    int OnMouseMove(const CFX_FloatPoint&, bool, bool) override { return 0; }
-    int OnVK_Up(bool, bool) override { return 0; }
-    int OnVK_Down(bool, bool) override { return 0; }
-    int OnVK_Left(bool, bool) override { return 0; }
-    int OnVK_Right(bool, bool) override { return 0; }
-    int OnVK_Home(bool, bool) override { return 0; }
-    int OnVK_End(bool, bool) override { return 0; }
-    void SetText(const QString&, int, const CFVT_SectionProps*, const CFVT_WordProps*, int) override
-    {}
+    int OnMouseDown(const CFX_FloatPoint& point, bool shift, bool ctrl) override;
+    int OnMouseMove(const CFX_FloatPoint& point, bool shift, bool ctrl) override;
+    int OnVK_Up(bool shift, bool ctrl) override;
+    int OnVK_Down(bool shift, bool ctrl) override;
+    int OnVK_Left(bool shift, bool ctrl) override;
+    int OnVK_Right(bool shift, bool ctrl) override;
+    int OnVK_Home(bool shift, bool ctrl) override;
+    int OnVK_End(bool shift, bool ctrl) override;
+    void SetText(const QString& text, int charset, const CFVT_SectionProps* secProps,
+        const CFVT_WordProps* wordProps, int fontOption) override
+    {
+        SetText(text, charset, secProps, wordProps, 0, true, fontOption);
+    }
     int SetRichTextXML(const QString&, const QString*, int, bool) override { return 0; }
-    bool InsertWord(char16_t, int, const CFVT_WordProps*, bool, int, int) override { return false; }
-    bool InsertReturn(const CFVT_SectionProps*, const CFVT_WordProps*, bool) override
+    bool InsertWord(char16_t word, int charset, const CFVT_WordProps* wordProps, bool paint,
+        int shape, int fontOption) override
     {
-        return false;
+        return InsertWord(word, charset, wordProps, true, paint, shape, fontOption);
     }
-    bool InsertText(const QString&, int, const CFVT_SectionProps*, const CFVT_WordProps*, bool, int,
-        int) override
+    bool InsertReturn(
+        const CFVT_SectionProps* secProps, const CFVT_WordProps* wordProps, bool paint) override
     {
-        return false;
+        return InsertReturn(secProps, wordProps, true, paint);
     }
-    bool Backspace() override { return false; }
-    bool Delete() override { return false; }
-    bool Clear() override { return false; }
-    bool Redo() override { return false; }
-    bool Undo() override { return false; }
-    int SetCaret(int) override { return 0; }
+    bool InsertText(const QString& text, int charset, const CFVT_SectionProps* secProps,
+        const CFVT_WordProps* wordProps, bool paint, int shape, int fontOption) override
+    {
+        return InsertText(text, charset, secProps, wordProps, true, paint, shape, fontOption);
+    }
+    bool Backspace() override { return Backspace(true, true); }
+    bool Delete() override { return Delete(true, true); }
+    bool Clear() override { return Clear(true, true); }
+    bool Redo() override;
+    bool Undo() override;
+    int SetCaret(int index) override;
     int Paint() override;
     void EnableRefresh(bool enable) override { m_bEnableRefresh = enable; }
-    int RefreshWordRange(const CFVT_WordRange&) override { return 0; }
+    int RefreshWordRange(const CFVT_WordRange& range) override;
     void EnableUndo(bool enable) override { m_bEnableUndo = enable; }
     void EnableNotify(bool enable) override { m_bNotify = enable; }
     void EnableOprNotify(bool enable) override { m_bOprNotify = enable; }
@@ -391,42 +395,124 @@ public:
     int GetCharArray() override { return m_pVT->GetCharArray(); }
     float GetHorzScale() override { return m_pVT->GetHorzScale(); }
     float GetCharSpace() override { return m_pVT->GetCharSpace(); }
-    QString GetRangeText(const CFVT_WordRange&) override { return {}; }
-    bool IsTextFull() override { return false; }
-    bool CanUndo() override { return false; }
-    bool CanRedo() override { return false; }
-    void ResetUndo() override {}
-    bool IsModified() override { return false; }
+    QString GetRangeText(const CFVT_WordRange& range) override;
+    bool IsTextFull() override;
+    bool CanUndo() override { return m_bEnableUndo && m_Undo.CanUndo(); }
+    bool CanRedo() override { return m_bEnableUndo && m_Undo.CanRedo(); }
+    void ResetUndo() override { m_Undo.Reset(); }
+    bool IsModified() override { return m_bEnableUndo && m_Undo.IsModified(); }
     int GetTotalWords() override { return m_pVT->GetTotalWords(); }
-    void AddUndoItem(IFX_Edit_UndoItem* item) override;
-    void BeginGroupUndo(const QString&) override {}
-    void EndGroupUndo() override {}
-    void BeginSubGroupUndo(const QString&) override {}
+    void AddUndoItem(IFX_Edit_UndoItem* item) override { AddEditUndoItem(item); }
+    void BeginGroupUndo(const QString& title) override;
+    void EndGroupUndo() override;
+    void BeginSubGroupUndo(const QString& title) override;
     void RebuildLineGaps() override;
     int GetLineGap(const CFVT_WordPlace& place, float* out) override;
     int SetLineGap(const CFVT_WordPlace& place, const float* value) override;
-    void SetInCombination() override { m_bInCombination = 1; }
+    void SetInCombination() override;
 
-    // Internal operations other parts of the engine use.
+    // ---- Internal operations other parts of the engine use.
+
     void SetCaretPlace(const CFVT_WordPlace& place);
     void Empty();
+    // Refresh plans: 0 compares the old and new lines, 1 repaints them all, 2 only the ranges.
+    void Refresh(
+        int plan, const CFVT_WordRange* range1 = nullptr, const CFVT_WordRange* range2 = nullptr);
+    void RefreshPushLineRects(const CFVT_WordRange& range);
+    void RefreshPushRandomRects(const CFVT_WordRange& range);
+    // The rectangles of the range's words (whole lines between its first and last line), and
+    // with lineBreaks a narrow strip for each line break, in edit space.
+    void WalkWordRects(const CFVT_WordRange& range, bool lineBreaks,
+        const std::function<void(const CFX_FloatRect&)>& add);
+    // The relayout and repaint after rich-text property `code` changed on the range.
+    void RefreshProperty(int code, const CFVT_WordRange& range);
     void RearrangeAll();
     void RearrangePart(const CFVT_WordRange& range);
+    void ScrollToCaret();
+    void SetScrollLimit();
+    void SetScrollPosX(float x);
+    void SetScrollPosY(float y);
+    void SetScrollInfo();
+    void SetContentChange();
+    void SetCaretOrigin();
+    int SetCaretInfo();
+    void SetCaretChange();
+    bool IsTextOverflow() const;
+    int GetTotalLines() const;
     CFX_FloatPoint VTToEdit(const CFX_FloatPoint& point) const;
     CFX_FloatPoint EditToVT(const CFX_FloatPoint& point) const;
     CFX_FloatRect VTToEdit(const CFX_FloatRect& rect) const;
+    CFVT_WordPlace StepNextPlace(const CFVT_WordPlace& place);
+    CFVT_WordPlace StepPrevPlace(const CFVT_WordPlace& place);
+    CFVT_WordPlace StepLineEndPlace(const CFVT_WordPlace& place);
     bool UpdateLineGaps(const CFVT_WordPlace& begin, const CFVT_WordPlace& end);
     float EstimateLineGap(const CFVT_WordPlace& place);
     // (average vertical offset of the line's words, whether the line has words).
     std::pair<float, bool> GetAverageWordGap(const CFVT_WordPlace& place);
+    void AddEditUndoItem(IFX_Edit_UndoItem* item);
+
+    // The editing operations; add-undo records an undo item, paint repaints.
+    bool InsertWord(char16_t word, int charset, const CFVT_WordProps* wordProps, bool addUndo,
+        bool paint, int shape, int fontOption);
+    bool InsertReturn(const CFVT_SectionProps* secProps, const CFVT_WordProps* wordProps,
+        bool addUndo, bool paint);
+    bool InsertText(const QString& text, int charset, const CFVT_SectionProps* secProps,
+        const CFVT_WordProps* wordProps, bool addUndo, bool paint, int shape, int fontOption);
+    bool Backspace(bool addUndo, bool paint);
+    bool Delete(bool addUndo, bool paint);
+    bool Clear(bool addUndo, bool paint);
+    void SetText(const QString& text, int charset, const CFVT_SectionProps* secProps,
+        const CFVT_WordProps* wordProps, int unused, bool paint, int fontOption);
+    void SetDirectionRTL(int direction, const CFVT_WordRange& range, bool paint, bool addUndo);
+    CFVT_WordPlace DoInsertText(const CFVT_WordPlace& place, const QString& text, int charset,
+        const CFVT_SectionProps* secProps, const CFVT_WordProps* wordProps, int shape,
+        int fontOption);
+    void PaintInsertText(const CFVT_WordPlace& oldPlace, const CFVT_WordPlace& newPlace);
+    int GetCharSetFromUnicode(char16_t word, int charset);
+
+    // Rich-text properties on the selection and the workers the undo items replay.
+    bool SetRichTextProps(int code, const CFVT_SectionProps* secProps,
+        const CFVT_WordProps* wordProps, const std::string& faceName, int flag);
+    bool SetSectionProps(int code, const CFVT_WordPlace* place, const CFVT_SectionProps* secProps,
+        const CFVT_WordProps* wordProps, const CFVT_WordRange* range, bool addUndo);
+    bool SetWordProps(int code, const CFVT_WordPlace* place, const CFVT_WordProps* wordProps,
+        const CFVT_WordRange* range, bool addUndo, const std::string& faceName, int flag);
+
     bool LineGapsBuilt() const { return m_bLineGapsBuilt; }
     void SetSectionEdgeReturn(bool on) { m_bSectionEdgeReturn = on; }
+    bool IsSectionEdgeReturn() const { return m_bSectionEdgeReturn; }
     bool IsSettingPlate() const { return m_bSettingPlate; }
+    bool IsInCombination() const { return m_bInCombination; }
     CFVT_WordPlace GetOldCaret() const { return m_wpOldCaret; }
+    CFX_FloatPoint GetCaretOrigin() const { return m_ptCaret; }
+    const CFX_Edit_Undo& GetUndo() const { return m_Undo; }
 
 private:
     float AlignmentOffset() const;
     bool IsValid() const { return m_pVT->IsValid(); }
+    bool CanNotify() const { return m_bNotify && m_pNotify && !m_bNotifyFlag; }
+    bool CanOprNotify() const { return m_bOprNotify && m_pOprNotify; }
+    CFVT_WordRange OrderedRange(const CFVT_WordPlace& a, const CFVT_WordPlace& b) const;
+    // Whole-window repaint: a reordered section at an end, an empty range, or a line break.
+    bool NeedsWholeRefresh(const CFVT_WordRange* range) const;
+    void ExtendSelection();
+    char16_t WordAt(const CFVT_WordPlace& place);
+    CFVT_WordPlace NextWordEnd();
+    CFVT_WordPlace PrevWordStart();
+    int MoveCaretForward(bool shift, bool ctrl);
+    int MoveCaretBackward(bool shift, bool ctrl);
+    // After a shift move: extends the selection, scrolls and repaints the part passed over.
+    int FinishShiftMove(bool stopWhenUnchanged, bool origin);
+    // The caret to the place, the selection dropped.
+    int CollapseTo(const CFVT_WordPlace& place);
+    // The caret to the place with a new caret origin.
+    int MoveTo(const CFVT_WordPlace& place);
+    int MoveVertically(bool down, bool shift);
+    int MoveToLineEdge(const CFVT_WordPlace& target, bool shift, bool toEnd);
+    int MoveByWord(const CFVT_WordPlace& target, bool shift);
+    bool IsCaretSectionRTL();
+    // Undoes and releases an item of a step that is being taken back, without notifications.
+    void TakeBack(IFX_Edit_UndoItem* item);
 
     IFX_VariableText* m_pVT;
     IFX_Edit_Notify* m_pNotify = nullptr;
@@ -441,7 +527,9 @@ private:
     int m_bEnableScroll = 0;
     int m_bAutoReturn = 0;
     std::unique_ptr<CFX_Edit_Iterator> m_pIterator;
+    CFX_Edit_Refresh m_Refresh;
     CFX_FloatPoint m_ptCaret;
+    CFX_Edit_Undo m_Undo {10000};
     int m_nAlignment = 0;
     int m_bNotifyFlag = 0;
     int m_bEnableOverflow = 0;
@@ -452,6 +540,10 @@ private:
     int m_bOprNotify = 0;
     std::unordered_map<std::int32_t, float> m_LineGaps;
     int m_bLineGapsBuilt = 0;
+    CFX_Edit_GroupUndoItem* m_pGroupUndoItem = nullptr;
+    CFX_Edit_GroupUndoItem* m_pSubGroupUndoItem = nullptr;
+    int m_nGroupDepth = 0;
+    std::vector<CFX_Edit_GroupUndoItem*> m_SubGroups;
     int m_bInCombination = 0;
     int m_bSectionEdgeReturn = 0;
     int m_bSettingPlate = 0;

@@ -138,9 +138,13 @@ TEST_F(EditTest, TheIteratorHandsOutEditSpace)
 {
     edit->SetPlateRect(VT_Rect(0, 200, 0, 400), false, 0);
     edit->Initialize();
-    edit->SetScrollPos({0, 380});  // scrolled down 20 points
-    vt().SetText(u"ab"_qs, 1, nullptr, nullptr, 0);
+    // Taller than the plate, so that the edit may scroll.
+    edit->SetLineLeading(10, false);
+    vt().SetText(u"ab"_qs + QString(60, u'\n'), 1, nullptr, nullptr, 0);
     vt().RearrangeAll();
+    edit->SetAutoScroll(true, false);
+    edit->SetScrollPos({0, 380});  // scrolled down 20 points
+    ASSERT_EQ(edit->GetScrollPos(), (CFX_FloatPoint {0, 380}));
     IFX_Edit_Iterator* it = edit->GetIterator();
     EXPECT_EQ(it, edit->GetIterator());
     EXPECT_EQ(it->GetEdit(), edit.get());
@@ -153,7 +157,8 @@ TEST_F(EditTest, TheIteratorHandsOutEditSpace)
     EXPECT_FLOAT_EQ(inEdit.ptWord.y, inText.ptWord.y + 20);
     CFVT_SectionData section;
     ASSERT_TRUE(it->GetSection(section));
-    EXPECT_EQ(edit->SearchWordPlace({1, 399 - 20}).nSecIndex, 0);
+    EXPECT_EQ(edit->SearchWordPlace({1, 399 + 20}).nSecIndex, 0);
+    EXPECT_EQ(edit->SearchWordPlace({1, 399 - 20}).nSecIndex, 4);
 }
 
 TEST(LineKeys, PlacesOfOneLineShareAKeyAndOnlySixteenBitsOfTheLineCount)
