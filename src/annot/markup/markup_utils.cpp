@@ -2,15 +2,26 @@
 
 #include "annot/annot.h"
 #include "annot/date_time.h"
+#include "annot/markup/markup_annot.h"
+#include "annot/markup/markup_events.h"
+#include "annot/markup/markup_handler.h"
+#include "annot/markup/markup_module.h"
+#include "annot/markup/markup_popup.h"
 #include "host/app.h"
+#include "host/pe_document.h"
 #include "host/tool.h"
+#include "ui/toolbar.h"
+#include "ui/ui_manager.h"
 #include "view/page_view.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDate>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
 #include <QTime>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -346,36 +357,141 @@ void ScreenRectToPageRect(IPDE_PageView* pageView, int left, int top, int right,
     out->y0 = t - float(bottom - top) / dpiY / scale;
 }
 
-// The markup module's note filter, hover-hint memory and shown set come with that module; until
-// it exists these calls answer their neutral values.
+// ---- Calls into the "MarkupAnnot" module ----
+
 BOOL CanShowNote(CPDE_Annot* annot)
 {
-    (void)annot;
-    return 0;
+    IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
+    IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
+    CPDE_MarkupAnnotModule* module = GetMarkupModule(doc ? doc->GetApp() : nullptr);
+    CPDE_MarkupAnnotMarkupHandler* handler = module ? module->GetMarkupHandler() : nullptr;
+    return handler ? handler->IsNoteShown(annot) : 0;
 }
 
 IPDE_Module* SetHoverHintAnnot(IPDE_App* app, CPDE_Annot* annot)
 {
-    (void)app;
-    (void)annot;
-    return nullptr;
+    CPDE_MarkupAnnotModule* module = GetMarkupModule(app);
+    if (module)
+        module->SetHoveredAnnot(annot);
+    return module;
 }
+
+namespace {
+
+// The remembered comment while it still belongs to the active document.
+CPDE_MarkupAnnot* validHoveredAnnot(IPDE_App* app, CPDE_MarkupAnnotModule* module)
+{
+    CPDE_Annot* annot = module ? module->GetHoveredAnnot() : nullptr;
+    IPDE_PEDocument* doc = app ? app->GetActiveDocument() : nullptr;
+    if (!annot || !doc || !doc->IsValidAnnot(annot))
+        return nullptr;
+    return dynamic_cast<CPDE_MarkupAnnot*>(annot);
+}
+
+}  // namespace
 
 int ShowHoverHintAtCursor(IPDE_App* app)
 {
-    (void)app;
+    CPDE_MarkupAnnotModule* module = GetMarkupModule(app);
+    if (!module)
+        return 0;
+    CPDE_MarkupAnnot* annot =
+        module->AreHoverHintsEnabled() ? validHoveredAnnot(app, module) : nullptr;
+    if (!annot)
+        return 0;
+    if (CPDE_MarkupAnnotPopup* popup = annot->GetPopup(0); popup && popup->IsOpen())
+        return 1;
+    const QPoint global = QCursor::pos();
+    QWidget* window = QApplication::widgetAt(global);
+    if (window)
+        annot->ShowHoverHint(window, window->mapFromGlobal(global));
     return 0;
 }
 
 void CloseHoverHint(IPDE_App* app)
 {
-    (void)app;
+    if (CPDE_MarkupAnnot* annot = validHoveredAnnot(app, GetMarkupModule(app)))
+        annot->DestroyHoverHint();
 }
 
 void AddAnnotToShownSet(IPDE_App* app, CPDE_Annot* annot)
 {
+    CPDE_MarkupAnnotModule* module = annot ? GetMarkupModule(app) : nullptr;
+    if (CPDE_MarkupAnnotEventHandlerMgr* mgr = module ? module->GetEventHandlerMgr() : nullptr)
+        mgr->AddAnnotToDocumentSet(annot);
+}
+
+void RefreshPropertyBox(IPDE_App* app)
+{
+    // The property box module is not built: no box exists to refresh.
     (void)app;
-    (void)annot;
+}
+
+IPWL_NoteItem* FindNoteItemOfAnnot(IPWL_NoteItem* item, CPDE_Annot* annot)
+{
+    if (!item)
+        return nullptr;
+    if (item->GetAnnot() == annot)
+        return item;
+    for (int i = 0; i < item->CountChildren(); ++i)
+        if (IPWL_NoteItem* found = FindNoteItemOfAnnot(item->GetChild(i), annot))
+            return found;
+    return nullptr;
+}
+
+namespace {
+
+void commentToolbarTexts(const QByteArray& name, bool create, QString* title)
+{
+    if (name == "Drawing")
+        *title = create ? QStringLiteral("Comments") : QStringLiteral("Drawing");
+    else if (name == "Comments")
+        *title = QStringLiteral("Comments");
+    else
+        title->clear();
+}
+
+}  // namespace
+
+CReader_Toolbar* GetCommentToolbar(IPDE_App* app, const QByteArray& name, QWidget* frame)
+{
+    IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
+    if (!ui)
+        return nullptr;
+    if (CReader_Toolbar* bar = ui->FindToolBar(name, frame, 0))
+        return bar;
+    CReader_Toolbar* bar = ui->FindToolBar(name, frame, 1);
+    if (bar) {
+        QString title;
+        commentToolbarTexts(name, false, &title);
+        bar->SetTitle(title);
+        bar->SetDescription(title);
+    }
+    return bar;
+}
+
+CReader_Toolbar* CreateCommentToolbar(
+    IPDE_App* app, const QByteArray& name, CReader_ToolbarHandler* handler, QWidget* frame)
+{
+    IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
+    if (!ui)
+        return nullptr;
+    QString title;
+    commentToolbarTexts(name, true, &title);
+    CReader_Toolbar* bar = ui->CreateToolBarWithHandler(name, title, frame, handler, 1);
+    if (bar) {
+        bar->SetDescription(title);
+        bar->SetTitle(title);
+    }
+    return bar;
+}
+
+QString& CPDE_MarkupAnnotUtils::LoadString(QString& out, IPDE_App* app, int id)
+{
+    out.clear();
+    if (app)
+        app->LoadString(out, nullptr, QByteArrayLiteral("MarkupAnnot"), id);
+    return out;
 }
 
 BOOL IsNotMagnifierTool(IPDE_App* app)

@@ -76,3 +76,24 @@ void CloseHoverHint(IPDE_App* app);
 void AddAnnotToShownSet(IPDE_App* app, CPDE_Annot* annot);
 // 1 without a current tool or when it is neither "Magnifier Tool" nor "Loupe Tool".
 BOOL IsNotMagnifierTool(IPDE_App* app);
+// Shows the property box's current type again when the box is visible.
+void RefreshPropertyBox(IPDE_App* app);
+
+class IPWL_NoteItem;
+// The item bound to `annot`: `item` itself, else the first match depth first among its children.
+IPWL_NoteItem* FindNoteItemOfAnnot(IPWL_NoteItem* item, CPDE_Annot* annot);
+
+class CReader_Toolbar;
+class CReader_ToolbarHandler;
+class QWidget;
+// The frame's comment toolbar of that name, created when missing ("Drawing" and "Comments" get
+// their own titles).
+CReader_Toolbar* GetCommentToolbar(IPDE_App* app, const QByteArray& name, QWidget* frame);
+// A new comment toolbar with its handler, titled "Comments" for "Drawing" and "Comments".
+CReader_Toolbar* CreateCommentToolbar(
+    IPDE_App* app, const QByteArray& name, CReader_ToolbarHandler* handler, QWidget* frame);
+
+namespace CPDE_MarkupAnnotUtils {
+// The text of a string id of the comment layer (the program's string table).
+QString& LoadString(QString& out, IPDE_App* app, int id);
+}  // namespace CPDE_MarkupAnnotUtils
