@@ -893,7 +893,10 @@ CPDE_MarkupAnnotPopup* CPDE_MarkupAnnot::GetPopup(BOOL create)
     IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
     if (!doc || !doc->CheckPermission(32))
         return nullptr;
-    m_pPopup = new CPDE_MarkupAnnotPopup(page, GetAnnotDict(), Object());
+    // A stored pop-up annotation is taken over; a second one would orphan it.
+    const Object stored = GetAnnotDict().get("Popup");
+    m_pPopup =
+        new CPDE_MarkupAnnotPopup(page, GetAnnotDict(), stored.isDictionary() ? stored : Object());
     m_pPopup->EnsurePopupAnnot();
     const Rect r = m_pPopup->GetPopupRect();
     if (r.x0 >= r.x1 || r.y0 >= r.y1)

@@ -694,9 +694,16 @@ CPDE_MarkupAnnot* CPDE_MarkupAnnotPopupNotify::markup()
     return asMarkup(m_annot);
 }
 
+CPDE_MarkupAnnot* CPDE_MarkupAnnotPopupNotify::boundAnnot(IPWL_NoteItem* item)
+{
+    CPDE_Annot* annot = item ? item->GetAnnot() : nullptr;
+    IPDE_PEDocument* doc = document();
+    return annot && doc && doc->IsValidAnnot(annot) ? asMarkup(annot) : nullptr;
+}
+
 CPDE_MarkupAnnot* CPDE_MarkupAnnotPopupNotify::itemAnnot(IPWL_NoteItem* item)
 {
-    CPDE_MarkupAnnot* annot = item ? asMarkup(item->GetAnnot()) : nullptr;
+    CPDE_MarkupAnnot* annot = boundAnnot(item);
     return annot ? annot : markup();
 }
 
@@ -742,7 +749,7 @@ void CPDE_MarkupAnnotPopupNotify::OnItemAdded(IPWL_NoteItem* item)
     IPWL_NoteItem* parentItem = item ? item->GetParent() : nullptr;
     if (!parentItem)
         return;
-    CPDE_MarkupAnnot* target = asMarkup(parentItem->GetAnnot());
+    CPDE_MarkupAnnot* target = boundAnnot(parentItem);
     if (!target)
         target = markup();
     if (!target)
@@ -755,11 +762,11 @@ void CPDE_MarkupAnnotPopupNotify::OnItemDeleted(IPWL_NoteItem* item)
 {
     if (!item || !m_annot)
         return;
-    CPDE_Annot* annot = item->GetAnnot();
     IPDE_PEDocument* doc = document();
+    // An item of another view may still name a reply that an earlier removal deleted.
+    CPDE_Annot* annot = boundAnnot(item);
     if (annot) {
-        IPWL_NoteItem* parentItem = item->GetParent();
-        auto* parentAnnot = parentItem ? asMarkup(parentItem->GetAnnot()) : nullptr;
+        CPDE_MarkupAnnot* parentAnnot = boundAnnot(item->GetParent());
         IPDE_PEPage* page = annot->GetPage();
         if (parentAnnot && page) {
             parentAnnot->RemoveReply(annot);
@@ -817,7 +824,7 @@ void CPDE_MarkupAnnotPopupNotify::OnContentsChanged(IPWL_NoteItem* item)
     const QString rich = item->GetRichText();
     const QString plain = item->GetPlainText();
     const bool isReply = item->GetParent() != nullptr;
-    CPDE_MarkupAnnot* annot = isReply ? asMarkup(item->GetAnnot()) : markup();
+    CPDE_MarkupAnnot* annot = isReply ? boundAnnot(item) : markup();
     if (!annot)
         return;
     QString oldRich;

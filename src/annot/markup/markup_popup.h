@@ -47,6 +47,8 @@ public:
 
 private:
     CPDE_MarkupAnnot* markup();
+    // The item's annotation while it is still in the document, else null.
+    CPDE_MarkupAnnot* boundAnnot(IPWL_NoteItem* item);
     // The item's annotation, else the notify's.
     CPDE_MarkupAnnot* itemAnnot(IPWL_NoteItem* item);
     IPDE_PEDocument* document();

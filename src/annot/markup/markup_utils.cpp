@@ -491,6 +491,16 @@ QString& CPDE_MarkupAnnotUtils::LoadString(QString& out, IPDE_App* app, int id)
     out.clear();
     if (app)
         app->LoadString(out, nullptr, QByteArrayLiteral("MarkupAnnot"), id);
+    if (out.isEmpty()) {
+        // The comment layer's own texts where the language files have none.
+        static const struct {
+            int id;
+            const char* text;
+        } texts[] = {{6386, "Delete"}};
+        for (const auto& t : texts)
+            if (t.id == id)
+                out = QString::fromLatin1(t.text);
+    }
     return out;
 }
 
