@@ -10,6 +10,7 @@
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "host/tool.h"
+#include "pdfcore/font.h"
 #include "ui/toolbar.h"
 #include "ui/ui_manager.h"
 #include "view/page_view.h"
@@ -111,6 +112,53 @@ Object CreateStandardFont(const Document& document, const QByteArray& name)
         font.set("Encoding", Object::name("WinAnsiEncoding"));
     SetFxTag(font);
     return Object::addIndirect(document, font);
+}
+
+BOOL FaceSupportsCharset(const QString& face, int charset)
+{
+    for (const qx::pdfcore::SystemFontRecord& record :
+        qx::pdfcore::listSystemFonts(face.toStdString()))
+        if (std::find(record.charsets.begin(), record.charsets.end(), charset) !=
+            record.charsets.end())
+            return 1;
+    return 0;
+}
+
+Object CreateSystemFont(const Document& document, const QString& name, int charset)
+{
+    QString face;
+    bool bold = false;
+    bool italic = false;
+    SplitFontStyle(name, &face, &bold, &italic);
+    face.truncate(31);
+    if (face.isEmpty())
+        return {};
+    if (charset == 255) {
+        // The default character set here is the Western one.
+        if (FaceSupportsCharset(face, 0))
+            charset = 0;
+        else if (FaceSupportsCharset(face, 2))
+            charset = 2;
+        else
+            charset = 1;
+    }
+    std::shared_ptr<qx::pdfcore::FontProgram> program =
+        qx::pdfcore::FontProgram::fromFontconfig(face.toStdString(), bold, italic, charset);
+    if (!program || program->family().empty())
+        return {};
+    // A fixed-pitch face gives every glyph the same advance.
+    const int narrow = program->glyphOfUnicode(U'i');
+    const int wide = program->glyphOfUnicode(U'W');
+    if (narrow > 0 && wide > 0 && program->advance(narrow) == program->advance(wide))
+        return {};
+    std::shared_ptr<qx::pdfcore::EditFont> font =
+        qx::pdfcore::EditFont::fromProgram(std::move(program));
+    qx::pdfcore::PdfFont* pdf = font ? font->pdfFont(document, charset) : nullptr;
+    if (!pdf)
+        return {};
+    Object dict = pdf->dictionary();
+    SetFxTag(dict);
+    return dict;
 }
 
 BOOL IsFxTaggedFont(const Object& font)

@@ -30,6 +30,13 @@ void SplitFontStyle(const QString& name, QString* face, bool* bold, bool* italic
 qx::pdfcore::Object CreateStandardFont(
     const qx::pdfcore::Document& document, const QByteArray& name);
 
+// Whether an installed font of the face covers the Windows character set.
+BOOL FaceSupportsCharset(const QString& face, int charset);
+// A font of an installed face ("Arial,Bold" style suffixes read), for the character set (255:
+// the first of Western, symbol and default the face covers), marked as one of our appearance
+// fonts; null when the face is not installed or is fixed-pitch.
+qx::pdfcore::Object CreateSystemFont(
+    const qx::pdfcore::Document& document, const QString& name, int charset);
 BOOL IsFxTaggedFont(const qx::pdfcore::Object& font);
 void SetFxTag(qx::pdfcore::Object font);
 
