@@ -35,6 +35,16 @@ std::vector<CPDE_MarkupAnnot*> ownComments(IPDE_PEPage* page)
     return out;
 }
 
+// Whether the page still belongs to an open document (a deleted page may still be listed).
+bool isLivePage(IPDE_App* app, IPDE_PEPage* page)
+{
+    const int count = app ? app->CountDocuments() : 0;
+    for (int i = 0; i < count; ++i)
+        if (IPDE_PEDocument* doc = app->GetDocument(i); doc && doc->IsValidPage(page))
+            return true;
+    return false;
+}
+
 IPDE_PEDocument* documentOf(CPDE_Annot* annot)
 {
     IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
@@ -71,8 +81,15 @@ void CPDE_MarkupAnnotEventHandlerMgr::OnToolChanged(IPDE_Tool* oldTool, IPDE_Too
         RestoreOpenNotes();
 }
 
+void CPDE_MarkupAnnotEventHandlerMgr::pruneDeadPages()
+{
+    for (auto it = m_pageLists.begin(); it != m_pageLists.end();)
+        it = isLivePage(m_app, it->first) ? std::next(it) : m_pageLists.erase(it);
+}
+
 void CPDE_MarkupAnnotEventHandlerMgr::HideOpenNotes()
 {
+    pruneDeadPages();
     for (auto& [page, list] : m_pageLists) {
         list.clear();
         for (CPDE_MarkupAnnot* annot : ownComments(page)) {
@@ -92,6 +109,7 @@ void CPDE_MarkupAnnotEventHandlerMgr::RestoreOpenNotes()
         return;
     const BOOL toolCheck = IsNotMagnifierTool(m_app);
     IPDE_AnnotMarkupHandler* handler = module->GetMarkupHandler();
+    pruneDeadPages();
     for (auto& [page, list] : m_pageLists) {
         for (CPDE_MarkupAnnot* annot : ownComments(page)) {
             CPDE_MarkupAnnotPopup* popup = annot->GetPopup(0);
@@ -115,7 +133,7 @@ void CPDE_MarkupAnnotEventHandlerMgr::OnDocumentClosed(IPDE_PEDocument* doc)
 {
     m_documents.erase(doc);
     for (auto it = m_pageLists.begin(); it != m_pageLists.end();)
-        it = it->first && it->first->GetDocument() == doc ? m_pageLists.erase(it) : std::next(it);
+        it = doc && doc->IsValidPage(it->first) ? m_pageLists.erase(it) : std::next(it);
 }
 
 void CPDE_MarkupAnnotEventHandlerMgr::OnPermissionsChanged(IPDE_PEDocument* doc)

@@ -66,6 +66,9 @@ public:
     void RestoreOpenNotes();
 
 private:
+    // Drops the lists of pages that no open document has any more.
+    void pruneDeadPages();
+
     struct DocumentRecord {
         std::vector<qx::pdfcore::Object> annots;
         int flag = 1;

@@ -164,7 +164,9 @@ void CPDE_MarkupAnnotPopup::EnsurePopupAnnot()
         if (annot) {
             Object dict = annot->GetAnnotDict();
             dict.set("Type", Object::name("Annot"));
-            dict.set("Parent", m_parentDict);
+            // A direct parent would make a cycle of direct objects.
+            if (m_parentDict.isIndirect())
+                dict.set("Parent", m_parentDict);
             dict.set("F", Object::integer(28));
             m_popupDict = dict;
         }
@@ -513,6 +515,28 @@ void CPDE_MarkupAnnotPopup::ResetNoteRect(IPDE_PageView* view)
 
 // ---- Filling ----
 
+void CPDE_MarkupAnnotPopup::clearChildItems(IPWL_NoteItem* root)
+{
+    // Removing an item reports it deleted; these items are only being rebuilt.
+    m_rebuilding = 1;
+    for (int i = root->CountChildren() - 1; i >= 0; --i)
+        root->RemoveChild(i);
+    m_rebuilding = 0;
+}
+
+void CPDE_MarkupAnnotPopup::fillRootItem(IPDE_PageView* view, CPDE_MarkupAnnot* annot)
+{
+    SetNoteColor(colorOrYellow(annot), 0, view);
+    SetNoteSubject(subjectOf(annot), view);
+    SetNoteAuthor(authorOf(annot), view);
+    SetNoteContents(richOf(annot), view);
+    qx::pdfcore::Point center;
+    annot->GetCenter(&center);
+    UpdateNoteRect(center.x, center.y, view);
+    SetNoteRect(GetPopupRect(), view);
+    UpdateNoteDate(view);
+}
+
 void CPDE_MarkupAnnotPopup::FillNoteWindow(IPDE_PageView* view)
 {
     if (!view) {
@@ -524,15 +548,7 @@ void CPDE_MarkupAnnotPopup::FillNoteWindow(IPDE_PageView* view)
     CPDE_MarkupAnnot* annot = parent();
     if (!annot || !FindNoteWindow(view))
         return;
-    SetNoteColor(colorOrYellow(annot), 0, view);
-    SetNoteSubject(subjectOf(annot), view);
-    SetNoteAuthor(authorOf(annot), view);
-    SetNoteContents(richOf(annot), view);
-    qx::pdfcore::Point center;
-    annot->GetCenter(&center);
-    UpdateNoteRect(center.x, center.y, view);
-    SetNoteRect(GetPopupRect(), view);
-    UpdateNoteDate(view);
+    fillRootItem(view, annot);
     SetNoteIcon(-1, view);
     RefreshNoteItems(nullptr);
     const QByteArray state = annot->GetCurrentStateName("Review");
@@ -553,15 +569,7 @@ void CPDE_MarkupAnnotPopup::UpdateNote(IPDE_PageView* view)
     }
     CPDE_MarkupAnnot* annot = parent();
     if (annot && GetNoteWindow(view)) {
-        SetNoteColor(colorOrYellow(annot), 0, view);
-        SetNoteSubject(subjectOf(annot), view);
-        SetNoteAuthor(authorOf(annot), view);
-        SetNoteContents(richOf(annot), view);
-        qx::pdfcore::Point center;
-        annot->GetCenter(&center);
-        UpdateNoteRect(center.x, center.y, view);
-        SetNoteRect(GetPopupRect(), view);
-        UpdateNoteDate(view);
+        fillRootItem(view, annot);
         RebuildReplyItems(view);
         SetNoteIcon(-1, view);
         RefreshNoteItems(nullptr);
@@ -585,8 +593,7 @@ void CPDE_MarkupAnnotPopup::RebuildReplyItems(IPDE_PageView* view)
     if (!annot || !root)
         return;
     note->EnableUpdates(0);
-    for (int i = root->CountChildren() - 1; i >= 0; --i)
-        root->RemoveChild(i);
+    clearChildItems(root);
     const int replies = annot->CountReplies();
     for (int i = 1; i <= replies; ++i) {
         auto* reply = asMarkup(annot->GetReply(i));
@@ -613,8 +620,7 @@ void CPDE_MarkupAnnotPopup::RebuildNoteItems(IPDE_PageView* view)
     if (!annot || !root)
         return;
     note->EnableUpdates(0);
-    for (int i = root->CountChildren() - 1; i >= 0; --i)
-        root->RemoveChild(i);
+    clearChildItems(root);
     FillNoteItem(note, root, annot);
     note->EnableUpdates(1);
     note->UpdateEditState();
@@ -761,6 +767,10 @@ void CPDE_MarkupAnnotPopupNotify::OnItemAdded(IPWL_NoteItem* item)
 void CPDE_MarkupAnnotPopupNotify::OnItemDeleted(IPWL_NoteItem* item)
 {
     if (!item || !m_annot)
+        return;
+    CPDE_MarkupAnnot* owner = markup();
+    if (CPDE_MarkupAnnotPopup* popup = owner ? owner->GetPopup(0) : nullptr;
+        popup && popup->IsRebuilding())
         return;
     IPDE_PEDocument* doc = document();
     // An item of another view may still name a reply that an earlier removal deleted.

@@ -126,6 +126,8 @@ public:
     void CopyNoteItem(IPWL_NoteItem* source, IPWL_NoteItem* target);
 
     BOOL IsInitialised() const { return m_initialised; }
+    // While reply items are rebuilt, removed items are not deleted comments.
+    BOOL IsRebuilding() const { return m_rebuilding; }
     int CountNoteWindows() const { return int(m_notes.size()); }
 
 private:
@@ -142,6 +144,9 @@ private:
         IPDE_PageView* view, const std::function<void(IPopup_Note*, IPDE_PageView*)>& apply);
     // The default device rectangle of the note on one view; false without a page rectangle.
     bool defaultDeviceRect(IPDE_PageView* view, IntRect* out);
+    void clearChildItems(IPWL_NoteItem* root);
+    // Colour, subject, author, contents, anchor, rectangle and date of the root item.
+    void fillRootItem(IPDE_PageView* view, CPDE_MarkupAnnot* annot);
 
     IPDE_App* m_app = nullptr;
     IPDE_PEDocument* m_document = nullptr;
@@ -152,4 +157,5 @@ private:
     Object m_popupDict;
     BOOL m_initialised = 0;
     BOOL m_open = 0;
+    BOOL m_rebuilding = 0;
 };

@@ -11,15 +11,6 @@ namespace {
 using namespace qx::annot::test;
 using qx::pdfcore::Rect;
 
-class NamedTool : public IPDE_Tool {
-public:
-    explicit NamedTool(QByteArray name)
-        : name(std::move(name))
-    {}
-    QByteArray GetName() override { return name; }
-    QByteArray name;
-};
-
 class MarkupEventsTest : public NoteTestBase {
 protected:
     // A comment on the page with a pop-up whose open flag is `open`.
@@ -130,7 +121,7 @@ TEST_F(MarkupEventsTest, NoteWindowsGoBeforeTheirPagesAreDeletedOrSwapped)
     FakeDocView* two = addDocView(false);
     std::vector<CPDE_MarkupAnnot*> comments;
     for (int p = 0; p < 5; ++p) {
-        one->show(page(p));
+        app->FirePageVisible(one->show(page(p)));
         two->show(page(p));
         comments.push_back(commentWithPopup(p, 0));
         comments.back()->GetPopup(0)->UpdateNote(nullptr);
@@ -154,6 +145,9 @@ TEST_F(MarkupEventsTest, NoteWindowsGoBeforeTheirPagesAreDeletedOrSwapped)
     EXPECT_EQ(doc()->GetPageCount(), 3);
     for (FakeDocView* dv : {one, two})
         dv->views.erase(dv->views.begin() + 2, dv->views.begin() + 4);
+    // The deleted pages' lists are dropped, not walked.
+    app->SetCurrentTool(&magnifier, 0, 0);
+    app->SetCurrentTool(nullptr, 0, 0);
 
     notes->destroyedViews.clear();
     events.clear();

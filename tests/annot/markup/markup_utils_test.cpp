@@ -1,6 +1,6 @@
 // The markup utilities: resource names, font style suffixes, appearance fonts, dash presets,
 // type display names, date texts and note rectangles on the screen.
-#include "../annot_fixture.h"
+#include "markup_fixture.h"
 
 #include "annot/date_time.h"
 #include "annot/markup/markup_utils.h"
@@ -234,15 +234,6 @@ TEST_F(MarkupUtilsDocTest, TypeDisplayNames)
 }  // namespace
 
 namespace {
-
-class NamedTool : public IPDE_Tool {
-public:
-    explicit NamedTool(QByteArray name)
-        : name(std::move(name))
-    {}
-    QByteArray GetName() override { return name; }
-    QByteArray name;
-};
 
 TEST_F(MarkupUtilsDocTest, MagnifierToolsAreTold)
 {

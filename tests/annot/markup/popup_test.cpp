@@ -166,6 +166,13 @@ TEST_F(PopupTest, FirstShowingFillsEverySplitViewAndSettersCreateMissingWindows)
     }
     EXPECT_TRUE(popup->IsNoteVisible(nullptr));
     EXPECT_EQ(popup->CountNoteWindows(), 2);
+    // Rebuilding the items replaces them; the replies stay.
+    const int annots = page(0)->CountAnnots();
+    popup->RebuildReplyItems(nullptr);
+    popup->RebuildNoteItems(nullptr);
+    EXPECT_EQ(page(0)->CountAnnots(), annots);
+    EXPECT_EQ(annot->CountReplies(), 1);
+    EXPECT_EQ(notes->noteOf(right, annot)->root.CountChildren(), 1);
 
     EXPECT_TRUE(popup->DestroyNoteWindow(right));
     EXPECT_FALSE(popup->DestroyNoteWindow(right));
