@@ -37,8 +37,8 @@ using qx::test::ProgramFixture;
 // Square comments become comment objects that read their pop-ups when loaded.
 class CommentHandler : public qx::annot::test::TestHandler {
 public:
-    CommentHandler()
-        : TestHandler("Square")
+    explicit CommentHandler(QByteArray subtype)
+        : TestHandler(std::move(subtype))
     {}
     CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* core, IPDE_PEPage* page) override
     {
@@ -89,7 +89,10 @@ CPDE_MarkupAnnot* firstComment(IPDE_PEDocument* doc)
 
 TEST(ProgramComments, APopupAskedOfACommentIsSavedAndAttachedAgain)
 {
-    CommentHandler handler;  // outlives the program, which releases the objects it made
+    // Both outlive the program, which releases the objects they made. Comment objects answer
+    // the family name "Markup", whose handler is told when they load.
+    CommentHandler handler("Square");
+    CommentHandler family("Markup");
     ProgramFixture program;
     const QString path = commentFile(program);
     ASSERT_FALSE(path.isEmpty());
@@ -114,6 +117,7 @@ TEST(ProgramComments, APopupAskedOfACommentIsSavedAndAttachedAgain)
     EXPECT_EQ(annotServices->GetMarkupHandler(),
         static_cast<IPDE_AnnotMarkupHandler*>(module->GetMarkupHandler()));
     annotServices->RegisterAnnotHandler(&handler);
+    annotServices->RegisterAnnotHandler(&family);
 
     ASSERT_TRUE(program.Open(path));
     ASSERT_TRUE(program.WaitForRendering());

@@ -128,7 +128,7 @@ TEST_F(MarkupEventsTest, NoteWindowsGoBeforeTheirPagesAreDeletedOrSwapped)
     }
     ASSERT_EQ(notes->notes.size(), 10u);
     notes->events = &events;
-    square.events = &events;
+    family.events = &events;
 
     // Pages 3 and 4.
     ASSERT_TRUE(doc()->DeletePages(2, 2));
@@ -153,7 +153,7 @@ TEST_F(MarkupEventsTest, NoteWindowsGoBeforeTheirPagesAreDeletedOrSwapped)
     events.clear();
     doc()->ExchangePages(1, 1);
     EXPECT_EQ(notes->destroyedViews.size(), 2u) << "a page swapped with itself goes once";
-    square.events = nullptr;
+    family.events = nullptr;
     notes->events = nullptr;
 }
 

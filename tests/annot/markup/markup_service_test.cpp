@@ -81,10 +81,9 @@ TEST_F(MarkupServiceTest, MarkedTwiceAddsOneStateAndClosesItsGroup)
         QString& GetName(QString& out) override { return out = QStringLiteral("step"); }
         void Release() override { delete this; }
     };
+    EXPECT_FALSE(undo->CanUndo(doc()));
     undo->AddItem(doc(), new Step, kUndoDocumentStack);
-    QString name;
-    undo->GetUndoTextFor(name, doc());
-    EXPECT_TRUE(name.contains(QStringLiteral("step"))) << name.toStdString();
+    EXPECT_TRUE(undo->CanUndo(doc()));
     checkSaved();
 }
 

@@ -283,7 +283,8 @@ protected:
         ASSERT_NE(markup, nullptr);
         notes = g_popupMgr;
         ASSERT_NE(notes, nullptr);
-        for (MarkupHandler* h : {&square, &text, &ink, &stamp, &popupHandler, &strikeOut, &caret})
+        for (MarkupHandler* h :
+            {&square, &text, &ink, &stamp, &popupHandler, &strikeOut, &caret, &family})
             module->RegisterAnnotHandler(h);
     }
 
@@ -333,6 +334,8 @@ protected:
     LoadingMarkupHandler popupHandler {"Popup"};
     LoadingMarkupHandler strikeOut {"StrikeOut"};
     LoadingMarkupHandler caret {"Caret"};
+    // Comment objects answer the family name "Markup": its handler is told when they load.
+    LoadingMarkupHandler family {"Markup"};
     std::vector<std::unique_ptr<FakeDocView>> docViews;
 };
 

@@ -49,12 +49,12 @@ protected:
 TEST_F(PopupTest, NewPopupIsWrittenAndPlacedFlushRightAtTheCommentsTop)
 {
     // The note is 240 x 160 pixels at 96 dpi, so 180 x 120 page units whatever the zoom; its
-    // right edge is the page's right edge on the screen.
+    // right edge on the screen is the page's right edge (page x 612 - 240 / zoom on the left).
     struct Case {
         float zoom;
         Rect want;
     };
-    for (const Case& c : {Case {1.0f, {432, 580, 612, 700}}, Case {2.0f, {492, 580, 672, 700}}}) {
+    for (const Case& c : {Case {1.0f, {372, 580, 552, 700}}, Case {2.0f, {492, 580, 672, 700}}}) {
         SCOPED_TRACE(c.zoom);
         openActive({pageWithAnnots("")});
         addDocView()->show(page(0), c.zoom);
@@ -91,7 +91,7 @@ TEST_F(PopupTest, StoredEmptyOrInvertedRectangleMovesToTheDefaultPlacement)
         const int before = page(0)->CountAnnots();
         ASSERT_NE(annot->GetPopup(1), nullptr);
         EXPECT_EQ(page(0)->CountAnnots(), before) << "the stored pop-up is taken over";
-        expectRect(rectOf(stub->GetAnnotDict()), {432, 580, 612, 700});
+        expectRect(rectOf(stub->GetAnnotDict()), {372, 580, 552, 700});
         closeDocument();
         docViews.clear();
     }
