@@ -17,7 +17,6 @@
 #include "pdfcore/save.h"
 #include "platform/prompts.h"
 #include "shell/main_frame.h"
-#include "ui/tool_pane.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
 #include "view/view.h"
@@ -26,7 +25,6 @@
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QTest>
 
 namespace {
 
@@ -150,19 +148,25 @@ TEST(ProgramComments, APopupAskedOfACommentIsSavedAndAttachedAgain)
     doc->SetModified();
     const QString copy = program.Folder() + QStringLiteral("/commented.pdf");
     program.Prompter().answerSaveFile(copy, 1);
-    CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
-    ASSERT_NE(pane, nullptr);
-    CPE_ToolBtn* button = pane->FindButton("SaveAs");
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(pane, Qt::LeftButton, Qt::NoModifier, button->rect.center());
+    program.MainFrame()->OnCommand(kCmdFileSaveAs);
     ProgramFixture::ProcessEvents();
-    ASSERT_TRUE(QFileInfo::exists(copy));
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); }))
+        << program.Prompter().count(qx::platform::PromptKind::SaveFile) << " save prompts, "
+        << program.Prompter().count(qx::platform::PromptKind::MessageBox)
+        << " message boxes: " << program.Prompter().last().text.toStdString();
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
 
+    // A new start of the program opens the saved file.
+    program.Stop();
+    ASSERT_TRUE(program.Start());
+    host = program.Host();
+    annotServices = GetBaseAnnotInterface(host);
+    ASSERT_NE(annotServices, nullptr);
+    annotServices->RegisterAnnotHandler(&handler);
+    annotServices->RegisterAnnotHandler(&family);
     ASSERT_TRUE(program.Open(copy));
-    IPDE_PEDocument* reopened = host->GetActiveDocument();
+    IPDE_PEDocument* reopened = program.ActiveView()->GetDocFacade();
     ASSERT_NE(reopened, nullptr);
-    ASSERT_NE(reopened, doc);
     CPDE_MarkupAnnot* again = firstComment(reopened);
     ASSERT_NE(again, nullptr);
     CPDE_MarkupAnnotPopup* attached = again->GetPopup(0);
