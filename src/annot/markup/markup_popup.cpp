@@ -539,12 +539,8 @@ void CPDE_MarkupAnnotPopup::fillRootItem(IPDE_PageView* view, CPDE_MarkupAnnot* 
 
 void CPDE_MarkupAnnotPopup::FillNoteWindow(IPDE_PageView* view)
 {
-    if (!view) {
-        const int count = m_page ? m_page->CountPageViews() : 0;
-        for (int i = 0; i < count; ++i)
-            FillNoteWindow(m_page->GetPageView(i));
+    if (forEachView(view, &CPDE_MarkupAnnotPopup::FillNoteWindow))
         return;
-    }
     CPDE_MarkupAnnot* annot = parent();
     if (!annot || !FindNoteWindow(view))
         return;
@@ -559,11 +555,7 @@ void CPDE_MarkupAnnotPopup::FillNoteWindow(IPDE_PageView* view)
 
 void CPDE_MarkupAnnotPopup::UpdateNote(IPDE_PageView* view)
 {
-    if (!view) {
-        const int count = m_page ? m_page->CountPageViews() : 0;
-        for (int i = 0; i < count; ++i)
-            if (IPDE_PageView* each = m_page->GetPageView(i))
-                UpdateNote(each);
+    if (forEachView(view, &CPDE_MarkupAnnotPopup::UpdateNote)) {
         m_initialised = 1;
         return;
     }
@@ -580,13 +572,8 @@ void CPDE_MarkupAnnotPopup::UpdateNote(IPDE_PageView* view)
 
 void CPDE_MarkupAnnotPopup::RebuildReplyItems(IPDE_PageView* view)
 {
-    if (!view) {
-        const int count = m_page ? m_page->CountPageViews() : 0;
-        for (int i = 0; i < count; ++i)
-            if (IPDE_PageView* each = m_page->GetPageView(i))
-                RebuildReplyItems(each);
+    if (forEachView(view, &CPDE_MarkupAnnotPopup::RebuildReplyItems))
         return;
-    }
     CPDE_MarkupAnnot* annot = parent();
     IPopup_Note* note = GetNoteWindow(view);
     IPWL_NoteItem* root = note ? note->GetRootItem() : nullptr;
@@ -594,26 +581,14 @@ void CPDE_MarkupAnnotPopup::RebuildReplyItems(IPDE_PageView* view)
         return;
     note->EnableUpdates(0);
     clearChildItems(root);
-    const int replies = annot->CountReplies();
-    for (int i = 1; i <= replies; ++i) {
-        auto* reply = asMarkup(annot->GetReply(i));
-        if (!reply)
-            continue;
-        if (IPWL_NoteItem* child = note->AddChildItem(root))
-            FillNoteItem(note, child, reply);
-    }
+    addReplyItems(note, root, annot);
     note->EnableUpdates(1);
 }
 
 void CPDE_MarkupAnnotPopup::RebuildNoteItems(IPDE_PageView* view)
 {
-    if (!view) {
-        const int count = m_page ? m_page->CountPageViews() : 0;
-        for (int i = 0; i < count; ++i)
-            if (IPDE_PageView* each = m_page->GetPageView(i))
-                RebuildNoteItems(each);
+    if (forEachView(view, &CPDE_MarkupAnnotPopup::RebuildNoteItems))
         return;
-    }
     CPDE_MarkupAnnot* annot = parent();
     IPopup_Note* note = GetNoteWindow(view);
     IPWL_NoteItem* root = note ? note->GetRootItem() : nullptr;
@@ -643,6 +618,12 @@ void CPDE_MarkupAnnotPopup::FillNoteItem(
     date.ToSystemTime(time);
     item->SetDate(time, FormatSystemTime(m_app, time));
     item->SetReviewState(GetReviewStateIndex(annot->GetCurrentStateName("Review")));
+    addReplyItems(note, item, annot);
+}
+
+void CPDE_MarkupAnnotPopup::addReplyItems(
+    IPopup_Note* note, IPWL_NoteItem* item, CPDE_MarkupAnnot* annot)
+{
     const int replies = annot->CountReplies();
     for (int i = 1; i <= replies; ++i) {
         auto* reply = asMarkup(annot->GetReply(i));
@@ -651,6 +632,18 @@ void CPDE_MarkupAnnotPopup::FillNoteItem(
         if (IPWL_NoteItem* child = note->AddChildItem(item))
             FillNoteItem(note, child, reply);
     }
+}
+
+bool CPDE_MarkupAnnotPopup::forEachView(
+    IPDE_PageView* view, void (CPDE_MarkupAnnotPopup::*each)(IPDE_PageView*))
+{
+    if (view)
+        return false;
+    const int count = m_page ? m_page->CountPageViews() : 0;
+    for (int i = 0; i < count; ++i)
+        if (IPDE_PageView* pv = m_page->GetPageView(i))
+            (this->*each)(pv);
+    return true;
 }
 
 CPDE_MarkupAnnotPopup* CPDE_MarkupAnnotPopup::SyncNoteWindows(IPDE_PageView* view)

@@ -145,6 +145,10 @@ private:
     // The default device rectangle of the note on one view; false without a page rectangle.
     bool defaultDeviceRect(IPDE_PageView* view, IntRect* out);
     void clearChildItems(IPWL_NoteItem* root);
+    // One child item per reply of `annot` under `item`, filled recursively.
+    void addReplyItems(IPopup_Note* note, IPWL_NoteItem* item, CPDE_MarkupAnnot* annot);
+    // With a null `view`: runs `each` for every page view of the page and answers true.
+    bool forEachView(IPDE_PageView* view, void (CPDE_MarkupAnnotPopup::*each)(IPDE_PageView*));
     // Colour, subject, author, contents, anchor, rectangle and date of the root item.
     void fillRootItem(IPDE_PageView* view, CPDE_MarkupAnnot* annot);
 
