@@ -285,6 +285,41 @@ TEST_F(MarkupServiceTest, ReplacementPairsAndBlockedComments)
     EXPECT_EQ(IsReplacementPair(annot, c), 0);
 }
 
+TEST_F(MarkupServiceTest, NoteSnapshotsAreMovedInsideThePage)
+{
+    openActive({pageWithAnnots("")});
+    addDocView()->show(page(0));
+    notes->picture = QImage(8, 8, QImage::Format_ARGB32);
+    struct Case {
+        Rect stored;
+        Rect want;
+    };
+    const Case cases[] = {
+        {{550, 700, 730, 820}, {432, 672, 612, 792}},
+        {{-50, -30, 130, 90}, {0, 0, 180, 120}},
+        {{100, 100, 280, 220}, {100, 100, 280, 220}},
+    };
+    for (const Case& c : cases) {
+        CPDE_MarkupAnnotPopup* popup = create("Square")->GetPopup(1);
+        ASSERT_NE(popup, nullptr);
+        popup->SetPopupRect(c.stored);
+    }
+    std::vector<PDE_NoteSnapshot> list;
+    EXPECT_EQ(markup->CollectNoteRectsOfPage(0, list), 1);
+    ASSERT_EQ(list.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(list[i].left, cases[i].want.x0, 0.5);
+        EXPECT_NEAR(list[i].bottom, cases[i].want.y0, 0.5);
+        EXPECT_NEAR(list[i].right, cases[i].want.x1, 0.5);
+        EXPECT_NEAR(list[i].top, cases[i].want.y1, 0.5);
+        EXPECT_FALSE(list[i].snapshot.isNull());
+    }
+    EXPECT_TRUE(notes->notes.empty()) << "windows made for the snapshots are destroyed";
+    EXPECT_EQ(markup->FreeNoteRects(list), 0);
+    EXPECT_TRUE(list.empty());
+}
+
 TEST_F(MarkupServiceTest, UtilitiesFindNoteItemsAndReachTheModule)
 {
     openActive({pageWithAnnots("")});

@@ -97,7 +97,7 @@ public:
     BOOL IsVisible() override { return visible; }
     IPWL_NoteItem* GetRootItem() override { return &root; }
     void Repaint() override {}
-    QImage CreateSnapshot() override { return {}; }
+    QImage CreateSnapshot() override { return picture; }
 
     IPDE_PageView* view;
     IPWL_NoteNotify* notify;
@@ -110,6 +110,7 @@ public:
     int icon = 0;
     QPoint anchor;
     qx::pdfcore::IntRect rect;
+    QImage picture;  // what a snapshot shows
     std::vector<std::string> log;
 };
 
@@ -127,6 +128,7 @@ public:
     IPopup_Note* CreateNote(IPDE_PageView* view, CPWL_FontMap*, IPWL_NoteNotify* notify) override
     {
         notes.push_back(std::make_unique<FakeNote>(view, notify));
+        notes.back()->picture = picture;
         ++created;
         return notes.back().get();
     }
@@ -154,6 +156,7 @@ public:
     std::vector<std::unique_ptr<FakeNote>> notes;
     std::vector<IPDE_PageView*> destroyedViews;
     std::vector<std::string>* events = nullptr;
+    QImage picture;  // given to every new window
     int created = 0;
 };
 
