@@ -17,6 +17,7 @@
 #include "pdfcore/save.h"
 #include "platform/prompts.h"
 #include "shell/main_frame.h"
+#include "ui/toolbar.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
 #include "view/view.h"
@@ -176,6 +177,28 @@ TEST(ProgramComments, APopupAskedOfACommentIsSavedAndAttachedAgain)
     EXPECT_NEAR(stored.y1, placed.y1, 0.01);
     EXPECT_FALSE(attached->IsOpen());
     program.Stop();
+}
+
+TEST(ProgramComments, CommentToolbarsAreMadeOnceWithTheirTitles)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    CPE_AppImpl* host = program.Host();
+    QWidget* frame = program.MainFrame();
+    IPDE_Markup* markup = GetMarkupInterface(host);
+    ASSERT_NE(markup, nullptr);
+    struct Case {
+        const char* name;
+        const char* title;
+    };
+    for (const Case& c : {Case {"Drawing", "Drawing"}, Case {"Comments", "Comments"}}) {
+        SCOPED_TRACE(c.name);
+        CReader_Toolbar* bar = markup->GetToolBar(c.name, frame);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetName(), QByteArray(c.name));
+        EXPECT_EQ(bar->GetTitle(), QString::fromLatin1(c.title));
+        EXPECT_EQ(markup->GetToolBar(c.name, frame), bar) << "found again, not made twice";
+    }
 }
 
 }  // namespace
