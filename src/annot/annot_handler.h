@@ -11,10 +11,14 @@
 #include "pdfcore/geometry.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QPoint>
 #include <QString>
 
 #include <pugixml.hpp>
+
+#include <cstdint>
+#include <vector>
 
 class CPDE_Annot;
 class CPE_CoreAnnot;
@@ -256,6 +260,73 @@ public:
         (void)a;
         (void)b;
     }
+    virtual BOOL QuerySelectionState() { return 0; }
+    // Refreshes the property box for the focused comment of the active document (else of the
+    // page view's document); 0 when the focus is no comment.
+    virtual BOOL RefreshFocusedComment(IPDE_PageView* pageView, int a, int b)
+    {
+        (void)pageView;
+        (void)a;
+        (void)b;
+        return 0;
+    }
+    // Links the pasted replies (`pasted`, in the order of the clipboard items `items`) to the
+    // pasted annotations they answered where they were copied; answers `pasted`.
+    virtual std::vector<CPDE_Annot*> RelinkPastedAnnots(
+        const std::vector<pugi::xml_node>& items, const std::vector<CPDE_Annot*>& pasted)
+    {
+        (void)items;
+        return pasted;
+    }
+    virtual BOOL ImportFdfComments(const QString& path)
+    {
+        (void)path;
+        return 0;
+    }
+    // Property-toolbar changes applied to the selected comments of the active document.
+    virtual void SetOpacity(int percent) { (void)percent; }
+    virtual void SetFillColor(std::uint32_t color, int none)
+    {
+        (void)color;
+        (void)none;
+    }
+    virtual void SetColor(std::uint32_t color, int unused)
+    {
+        (void)color;
+        (void)unused;
+    }
+    virtual void SetBorderWidth(int width) { (void)width; }
+};
+
+// Told when a comment is blocked or released (IPDE_AnnotMarkupHandler::OnAnnotBlocked).
+class IPDE_MarkupAnnotHandlerNotify {
+public:
+    virtual void OnAnnotBlocked(CPDE_Annot* annot, BOOL blocked) = 0;
+
+protected:
+    ~IPDE_MarkupAnnotHandlerNotify() = default;
+};
+
+// Registration of those listeners with the markup handler.
+class IPDE_MarkupAnnotHandler {
+public:
+    virtual ~IPDE_MarkupAnnotHandler() = default;
+    virtual void AddNotify(IPDE_MarkupAnnotHandlerNotify* notify) = 0;
+    virtual int RemoveNotify(IPDE_MarkupAnnotHandlerNotify* notify) = 0;
+};
+
+// A listener of comment changes, registered with the comments service, which owns it.
+class IPDE_CommentsListener {
+public:
+    virtual ~IPDE_CommentsListener() = default;
+    virtual void OnAnnotRemoving(IPDE_PEDocument* document, CPDE_Annot* annot) = 0;
+    virtual void OnAnnotChanged(IPDE_PEDocument* document, CPDE_Annot* annot) = 0;
+};
+
+// A snapshot of one open note for printing: its page rectangle and its picture.
+struct PDE_NoteSnapshot {
+    float left = 0, right = 0, bottom = 0, top = 0;
+    QImage snapshot;
 };
 
 // The comments service of the markup module (IPDE_App::GetCommentsService).
@@ -264,4 +335,77 @@ public:
     virtual ~IPDE_CommentsAnnot() = default;
     // Nonzero when the service took note of the change.
     virtual int NotifyAnnotChanged(CPDE_Annot* annot) = 0;
+    virtual void LoadPage(int pageIndex) { (void)pageIndex; }
+    virtual BOOL SetMarkedStatus(CPDE_Annot* annot, BOOL marked)
+    {
+        (void)annot;
+        (void)marked;
+        return 0;
+    }
+    virtual BOOL DeleteReply(CPDE_Annot* annot)
+    {
+        (void)annot;
+        return 0;
+    }
+    virtual BOOL CollectNoteRects(IPDE_PEPage* page, std::vector<PDE_NoteSnapshot>& out)
+    {
+        (void)page;
+        (void)out;
+        return 0;
+    }
+    virtual BOOL CollectNoteRectsOfPage(int pageIndex, std::vector<PDE_NoteSnapshot>& out)
+    {
+        (void)pageIndex;
+        (void)out;
+        return 0;
+    }
+    virtual int FreeNoteRects(std::vector<PDE_NoteSnapshot>& list)
+    {
+        list.clear();
+        return 0;
+    }
+    virtual void SetAnnotEditable(CPDE_Annot* annot, int editable)
+    {
+        (void)annot;
+        (void)editable;
+    }
+    virtual BOOL DeleteAnnotByName(
+        IPDE_PEDocument* document, int pageIndex, const QString& name, int notify)
+    {
+        (void)document;
+        (void)pageIndex;
+        (void)name;
+        (void)notify;
+        return 0;
+    }
+    virtual BOOL SetThreadAuthor(CPDE_Annot* annot, const QString& author)
+    {
+        (void)annot;
+        (void)author;
+        return 0;
+    }
+    virtual BOOL SetAllAuthors(IPDE_PEDocument* document, const QString& author)
+    {
+        (void)document;
+        (void)author;
+        return 0;
+    }
+    virtual BOOL ExportAnnotXfdf(CPDE_Annot* annot, pugi::xml_node element)
+    {
+        (void)annot;
+        (void)element;
+        return 0;
+    }
+    // 1 for null and for a new listener (taken over), 0 for one already registered.
+    virtual BOOL AddListener(IPDE_CommentsListener* listener)
+    {
+        (void)listener;
+        return 0;
+    }
+    virtual BOOL RemoveListener(IPDE_CommentsListener* listener)
+    {
+        (void)listener;
+        return 0;
+    }
+    virtual void NotifyAnnotRemoving(CPDE_Annot* annot) { (void)annot; }
 };

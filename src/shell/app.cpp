@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include "annot/annot_module.h"
+#include "annot/markup/markup_module.h"
 #include "document/doc_source.h"
 #include "document/page_ops.h"
 #include "editing/cmdlg_module.h"
@@ -239,6 +240,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
     m_host->SetModuleFactory(qx::host::kRowBaseAnnot, &CreateBaseAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowCommonDialogs, &CreateCommonDialogsModule);
+    m_host->SetModuleFactory(qx::host::kRowMarkupAnnot, &CreateMarkupAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowExport, &CreateExportModule);
     m_host->SetModuleFactory(qx::host::kRowTextSelect, &CreateTextSelModule);
     InstallViewServices();

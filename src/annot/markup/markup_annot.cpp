@@ -1,5 +1,6 @@
 #include "annot/markup/markup_annot.h"
 
+#include "annot/markup/markup_popup.h"
 #include "annot/markup/popup_hint.h"
 
 #include "annot/date_time.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
@@ -274,7 +276,8 @@ CPDE_MarkupAnnot::CPDE_MarkupAnnot(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page)
 CPDE_MarkupAnnot::~CPDE_MarkupAnnot()
 {
     DestroyHoverHint();
-    DeletePopup();
+    delete m_pPopup;  // the pop-up annotation stays in the document
+    m_pPopup = nullptr;
     ClearReplyList();
     ClearGroupList();
     ClearStateList();
@@ -874,20 +877,49 @@ BOOL CPDE_MarkupAnnot::GetStateModel(QByteArray* out)
 
 CPDE_MarkupAnnotPopup* CPDE_MarkupAnnot::CreatePopup(const Object& popupDict)
 {
-    (void)popupDict;
+    delete m_pPopup;
+    m_pPopup = new CPDE_MarkupAnnotPopup(GetPage(), GetAnnotDict(), popupDict);
+    m_pPopup->EnsurePopupAnnot();
     return m_pPopup;
 }
 
 CPDE_MarkupAnnotPopup* CPDE_MarkupAnnot::GetPopup(BOOL create)
 {
-    (void)create;
-    return CanHavePopup() ? m_pPopup : nullptr;
+    if (!CanHavePopup())
+        return nullptr;
+    if (m_pPopup || !create)
+        return m_pPopup;
+    IPDE_PEPage* page = GetPage();
+    IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
+    if (!doc || !doc->CheckPermission(32))
+        return nullptr;
+    // A stored pop-up annotation is taken over; a second one would orphan it.
+    const Object stored = GetAnnotDict().get("Popup");
+    m_pPopup =
+        new CPDE_MarkupAnnotPopup(page, GetAnnotDict(), stored.isDictionary() ? stored : Object());
+    m_pPopup->EnsurePopupAnnot();
+    const Rect r = m_pPopup->GetPopupRect();
+    if (r.x0 >= r.x1 || r.y0 >= r.y1)
+        m_pPopup->ResetRect();
+    return m_pPopup;
 }
 
 void CPDE_MarkupAnnot::DeletePopup()
 {
-    // No pop-up object is made yet, so there is nothing to delete.
+    if (!m_pPopup)
+        return;
+    m_pPopup->DeletePopupAnnot();
+    delete m_pPopup;
     m_pPopup = nullptr;
+}
+
+Object CPDE_MarkupAnnot::GetPopupDict()
+{
+    CPDE_MarkupAnnotPopup* popup = GetPopup(0);
+    if (!popup)
+        return {};
+    popup->GetPopupAnnot();
+    return popup->GetPopupDict();
 }
 
 BOOL CPDE_MarkupAnnot::IsShown()
@@ -1468,7 +1500,6 @@ CPDE_MarkupAnnot* CPDE_MarkupAnnot::SetReviewState(const QByteArray& model, cons
 
 void CPDE_MarkupAnnot::UpdateReviewStateDisplay()
 {
-    // The state is shown in note windows, which belong to pop-ups; without one nothing shows it.
     Object dict = GetAnnotDict();
     for (int guard = 0;
          guard < 1000 && dict.get("StateModel").toBytes() == "Review" && dict.contains("IRT");
@@ -1477,7 +1508,42 @@ void CPDE_MarkupAnnot::UpdateReviewStateDisplay()
     CPDE_MarkupAnnot* reviewed = findMarkup(dict);
     if (!reviewed)
         return;
-    reviewed->GetPopup(0);
+    const Object reviewedDict = reviewed->GetAnnotDict();
+    const auto isReplyDict = [](const Object& d) {
+        return d.contains("IRT") && d.get("RT").isName("R");
+    };
+    if (isReplyDict(reviewedDict) && !reviewedDict.contains("State")) {
+        CPDE_MarkupAnnot* top = reviewed;
+        for (int guard = 0; guard < 1000 && isReplyDict(top->GetAnnotDict()); ++guard) {
+            CPDE_MarkupAnnot* up = top->findMarkup(top->GetAnnotDict().get("IRT"));
+            if (!up)
+                break;
+            top = up;
+        }
+        CPDE_MarkupAnnotPopup* popup = top->GetPopup(0);
+        IPDE_PEPage* page = GetPage();
+        const int index = GetReviewStateIndex(reviewed->GetCurrentStateName("Review"));
+        for (int i = page && popup ? page->CountPageViews() - 1 : -1; i >= 0; --i) {
+            IPopup_Note* note = popup->FindNoteWindow(page->GetPageView(i));
+            std::deque<IPWL_NoteItem*> queue;
+            if (note && note->GetRootItem())
+                queue.push_back(note->GetRootItem());
+            while (!queue.empty()) {
+                IPWL_NoteItem* item = queue.front();
+                queue.pop_front();
+                if (item->GetAnnot() == reviewed) {
+                    item->SetReviewState(index);
+                    break;
+                }
+                for (int c = 0; c < item->CountChildren(); ++c)
+                    if (IPWL_NoteItem* child = item->GetChild(c))
+                        queue.push_back(child);
+            }
+        }
+        return;
+    }
+    if (CPDE_MarkupAnnotPopup* popup = reviewed->GetPopup(0))
+        popup->SetNoteState(reviewed->GetCurrentStateName("Review"), nullptr);
 }
 
 void CPDE_MarkupAnnot::MoveRelatedToPage(IPDE_PEPage* source, IPDE_PEPage* target)

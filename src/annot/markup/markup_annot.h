@@ -137,8 +137,10 @@ public:
     virtual CPDE_Annot* GetReply(int index) { return listAt(m_pReplyList, index); }
 
     // ---- Pop-up, hover hint, shown flag ----
-    // Pop-ups are made by the markup handler's pop-up support; until then there is none.
+    // Replaces the pop-up object by one for `popupDict` (null: a new pop-up annotation).
     virtual CPDE_MarkupAnnotPopup* CreatePopup(const Object& popupDict);
+    // The existing pop-up; with `create`, one made (with its pop-up annotation) when missing and
+    // comments may be changed. Null whenever the annotation cannot have a pop-up.
     virtual CPDE_MarkupAnnotPopup* GetPopup(BOOL create);
     virtual void DeletePopup();
     virtual void ShowHoverHint(QWidget* window, const QPoint& clientPoint);
@@ -189,8 +191,10 @@ public:
     CPDE_MarkupAnnot* GetStateInChain(const QByteArray& model, int n);
     QByteArray GetCurrentStateName(const QByteArray& model);
     CPDE_MarkupAnnot* SetReviewState(const QByteArray& model, const QByteArray& state);
-    // Shows the current "Review" state where note windows show it (none before pop-ups exist).
+    // On a state annotation: shows the reviewed annotation's current "Review" state in its notes.
     void UpdateReviewStateDisplay();
+    // The pop-up annotation's dictionary (loaded onto the page first); null without a pop-up.
+    Object GetPopupDict();
     CPopup_Hint* GetHoverHint() const { return m_pHoverHint; }
 
     CPDE_MarkupAnnotPopup* m_pPopup = nullptr;

@@ -2,15 +2,27 @@
 
 #include "annot/annot.h"
 #include "annot/date_time.h"
+#include "annot/markup/markup_annot.h"
+#include "annot/markup/markup_events.h"
+#include "annot/markup/markup_handler.h"
+#include "annot/markup/markup_module.h"
+#include "annot/markup/markup_popup.h"
 #include "host/app.h"
+#include "host/pe_document.h"
 #include "host/tool.h"
+#include "pdfcore/font.h"
+#include "ui/toolbar.h"
+#include "ui/ui_manager.h"
 #include "view/page_view.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDate>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
 #include <QTime>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -100,6 +112,53 @@ Object CreateStandardFont(const Document& document, const QByteArray& name)
         font.set("Encoding", Object::name("WinAnsiEncoding"));
     SetFxTag(font);
     return Object::addIndirect(document, font);
+}
+
+BOOL FaceSupportsCharset(const QString& face, int charset)
+{
+    for (const qx::pdfcore::SystemFontRecord& record :
+        qx::pdfcore::listSystemFonts(face.toStdString()))
+        if (std::find(record.charsets.begin(), record.charsets.end(), charset) !=
+            record.charsets.end())
+            return 1;
+    return 0;
+}
+
+Object CreateSystemFont(const Document& document, const QString& name, int charset)
+{
+    QString face;
+    bool bold = false;
+    bool italic = false;
+    SplitFontStyle(name, &face, &bold, &italic);
+    face.truncate(31);
+    if (face.isEmpty())
+        return {};
+    if (charset == 255) {
+        // The default character set here is the Western one.
+        if (FaceSupportsCharset(face, 0))
+            charset = 0;
+        else if (FaceSupportsCharset(face, 2))
+            charset = 2;
+        else
+            charset = 1;
+    }
+    std::shared_ptr<qx::pdfcore::FontProgram> program =
+        qx::pdfcore::FontProgram::fromFontconfig(face.toStdString(), bold, italic, charset);
+    if (!program || program->family().empty())
+        return {};
+    // A fixed-pitch face gives every glyph the same advance.
+    const int narrow = program->glyphOfUnicode(U'i');
+    const int wide = program->glyphOfUnicode(U'W');
+    if (narrow > 0 && wide > 0 && program->advance(narrow) == program->advance(wide))
+        return {};
+    std::shared_ptr<qx::pdfcore::EditFont> font =
+        qx::pdfcore::EditFont::fromProgram(std::move(program));
+    qx::pdfcore::PdfFont* pdf = font ? font->pdfFont(document, charset) : nullptr;
+    if (!pdf)
+        return {};
+    Object dict = pdf->dictionary();
+    SetFxTag(dict);
+    return dict;
 }
 
 BOOL IsFxTaggedFont(const Object& font)
@@ -346,36 +405,151 @@ void ScreenRectToPageRect(IPDE_PageView* pageView, int left, int top, int right,
     out->y0 = t - float(bottom - top) / dpiY / scale;
 }
 
-// The markup module's note filter, hover-hint memory and shown set come with that module; until
-// it exists these calls answer their neutral values.
+// ---- Calls into the "MarkupAnnot" module ----
+
 BOOL CanShowNote(CPDE_Annot* annot)
 {
-    (void)annot;
-    return 0;
+    IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
+    IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
+    CPDE_MarkupAnnotModule* module = GetMarkupModule(doc ? doc->GetApp() : nullptr);
+    CPDE_MarkupAnnotMarkupHandler* handler = module ? module->GetMarkupHandler() : nullptr;
+    return handler ? handler->IsNoteShown(annot) : 0;
 }
 
 IPDE_Module* SetHoverHintAnnot(IPDE_App* app, CPDE_Annot* annot)
 {
-    (void)app;
-    (void)annot;
-    return nullptr;
+    CPDE_MarkupAnnotModule* module = GetMarkupModule(app);
+    if (module)
+        module->SetHoveredAnnot(annot);
+    return module;
 }
+
+namespace {
+
+// The remembered comment while it still belongs to the active document.
+CPDE_MarkupAnnot* validHoveredAnnot(IPDE_App* app, CPDE_MarkupAnnotModule* module)
+{
+    CPDE_Annot* annot = module ? module->GetHoveredAnnot() : nullptr;
+    IPDE_PEDocument* doc = app ? app->GetActiveDocument() : nullptr;
+    if (!annot || !doc || !doc->IsValidAnnot(annot))
+        return nullptr;
+    return dynamic_cast<CPDE_MarkupAnnot*>(annot);
+}
+
+}  // namespace
 
 int ShowHoverHintAtCursor(IPDE_App* app)
 {
-    (void)app;
+    CPDE_MarkupAnnotModule* module = GetMarkupModule(app);
+    if (!module)
+        return 0;
+    CPDE_MarkupAnnot* annot =
+        module->AreHoverHintsEnabled() ? validHoveredAnnot(app, module) : nullptr;
+    if (!annot)
+        return 0;
+    if (CPDE_MarkupAnnotPopup* popup = annot->GetPopup(0); popup && popup->IsOpen())
+        return 1;
+    const QPoint global = QCursor::pos();
+    QWidget* window = QApplication::widgetAt(global);
+    if (window)
+        annot->ShowHoverHint(window, window->mapFromGlobal(global));
     return 0;
 }
 
 void CloseHoverHint(IPDE_App* app)
 {
-    (void)app;
+    if (CPDE_MarkupAnnot* annot = validHoveredAnnot(app, GetMarkupModule(app)))
+        annot->DestroyHoverHint();
 }
 
 void AddAnnotToShownSet(IPDE_App* app, CPDE_Annot* annot)
 {
+    CPDE_MarkupAnnotModule* module = annot ? GetMarkupModule(app) : nullptr;
+    if (CPDE_MarkupAnnotEventHandlerMgr* mgr = module ? module->GetEventHandlerMgr() : nullptr)
+        mgr->AddAnnotToDocumentSet(annot);
+}
+
+void RefreshPropertyBox(IPDE_App* app)
+{
+    // The property box module is not built: no box exists to refresh.
     (void)app;
-    (void)annot;
+}
+
+IPWL_NoteItem* FindNoteItemOfAnnot(IPWL_NoteItem* item, CPDE_Annot* annot)
+{
+    if (!item)
+        return nullptr;
+    if (item->GetAnnot() == annot)
+        return item;
+    for (int i = 0; i < item->CountChildren(); ++i)
+        if (IPWL_NoteItem* found = FindNoteItemOfAnnot(item->GetChild(i), annot))
+            return found;
+    return nullptr;
+}
+
+namespace {
+
+void commentToolbarTexts(const QByteArray& name, bool create, QString* title)
+{
+    if (name == "Drawing")
+        *title = create ? QStringLiteral("Comments") : QStringLiteral("Drawing");
+    else if (name == "Comments")
+        *title = QStringLiteral("Comments");
+    else
+        title->clear();
+}
+
+}  // namespace
+
+CReader_Toolbar* GetCommentToolbar(IPDE_App* app, const QByteArray& name, QWidget* frame)
+{
+    IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
+    if (!ui)
+        return nullptr;
+    if (CReader_Toolbar* bar = ui->FindToolBar(name, frame, 0))
+        return bar;
+    CReader_Toolbar* bar = ui->FindToolBar(name, frame, 1);
+    if (bar) {
+        QString title;
+        commentToolbarTexts(name, false, &title);
+        bar->SetTitle(title);
+        bar->SetDescription(title);
+    }
+    return bar;
+}
+
+CReader_Toolbar* CreateCommentToolbar(
+    IPDE_App* app, const QByteArray& name, CReader_ToolbarHandler* handler, QWidget* frame)
+{
+    IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
+    if (!ui)
+        return nullptr;
+    QString title;
+    commentToolbarTexts(name, true, &title);
+    CReader_Toolbar* bar = ui->CreateToolBarWithHandler(name, title, frame, handler, 1);
+    if (bar) {
+        bar->SetDescription(title);
+        bar->SetTitle(title);
+    }
+    return bar;
+}
+
+QString& CPDE_MarkupAnnotUtils::LoadString(QString& out, IPDE_App* app, int id)
+{
+    out.clear();
+    if (app)
+        app->LoadString(out, nullptr, QByteArrayLiteral("MarkupAnnot"), id);
+    if (out.isEmpty()) {
+        // The comment layer's own texts where the language files have none.
+        static const struct {
+            int id;
+            const char* text;
+        } texts[] = {{6386, "Delete"}};
+        for (const auto& t : texts)
+            if (t.id == id)
+                out = QString::fromLatin1(t.text);
+    }
+    return out;
 }
 
 BOOL IsNotMagnifierTool(IPDE_App* app)

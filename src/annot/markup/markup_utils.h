@@ -30,6 +30,13 @@ void SplitFontStyle(const QString& name, QString* face, bool* bold, bool* italic
 qx::pdfcore::Object CreateStandardFont(
     const qx::pdfcore::Document& document, const QByteArray& name);
 
+// Whether an installed font of the face covers the Windows character set.
+BOOL FaceSupportsCharset(const QString& face, int charset);
+// A font of an installed face ("Arial,Bold" style suffixes read), for the character set (255:
+// the first of Western, symbol and default the face covers), marked as one of our appearance
+// fonts; null when the face is not installed or is fixed-pitch.
+qx::pdfcore::Object CreateSystemFont(
+    const qx::pdfcore::Document& document, const QString& name, int charset);
 BOOL IsFxTaggedFont(const qx::pdfcore::Object& font);
 void SetFxTag(qx::pdfcore::Object font);
 
@@ -76,3 +83,24 @@ void CloseHoverHint(IPDE_App* app);
 void AddAnnotToShownSet(IPDE_App* app, CPDE_Annot* annot);
 // 1 without a current tool or when it is neither "Magnifier Tool" nor "Loupe Tool".
 BOOL IsNotMagnifierTool(IPDE_App* app);
+// Shows the property box's current type again when the box is visible.
+void RefreshPropertyBox(IPDE_App* app);
+
+class IPWL_NoteItem;
+// The item bound to `annot`: `item` itself, else the first match depth first among its children.
+IPWL_NoteItem* FindNoteItemOfAnnot(IPWL_NoteItem* item, CPDE_Annot* annot);
+
+class CReader_Toolbar;
+class CReader_ToolbarHandler;
+class QWidget;
+// The frame's comment toolbar of that name, created when missing ("Drawing" and "Comments" get
+// their own titles).
+CReader_Toolbar* GetCommentToolbar(IPDE_App* app, const QByteArray& name, QWidget* frame);
+// A new comment toolbar with its handler, titled "Comments" for "Drawing" and "Comments".
+CReader_Toolbar* CreateCommentToolbar(
+    IPDE_App* app, const QByteArray& name, CReader_ToolbarHandler* handler, QWidget* frame);
+
+namespace CPDE_MarkupAnnotUtils {
+// The text of a string id of the comment layer (the program's string table).
+QString& LoadString(QString& out, IPDE_App* app, int id);
+}  // namespace CPDE_MarkupAnnotUtils

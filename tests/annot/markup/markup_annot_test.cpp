@@ -242,7 +242,7 @@ TEST_F(MarkupAnnotTest, PopupsShownFlagAndUniqueNames)
         CPDE_MarkupAnnot* a = single(c.entries, c.subtype);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->CanHavePopup(), c.popup);
-        EXPECT_EQ(a->GetPopup(1), nullptr);
+        EXPECT_EQ(a->GetPopup(1) != nullptr, c.popup != 0);
         closeDocument();
     }
     const std::pair<int, BOOL> flags[] = {{0, 1}, {1, 0}, {2, 0}, {32, 0}, {32 + 256, 1}, {4, 1}};

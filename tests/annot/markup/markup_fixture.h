@@ -4,6 +4,7 @@
 #include "../annot_fixture.h"
 
 #include "annot/markup/markup_annot.h"
+#include "host/tool.h"
 
 namespace qx::annot::test {
 
@@ -16,6 +17,16 @@ public:
         ++created;
         return new CPDE_MarkupAnnot(core, page);
     }
+};
+
+// A tool known by its name only.
+class NamedTool : public IPDE_Tool {
+public:
+    explicit NamedTool(QByteArray name)
+        : name(std::move(name))
+    {}
+    QByteArray GetName() override { return name; }
+    QByteArray name;
 };
 
 }  // namespace qx::annot::test

@@ -1,6 +1,6 @@
 // The markup utilities: resource names, font style suffixes, appearance fonts, dash presets,
 // type display names, date texts and note rectangles on the screen.
-#include "../annot_fixture.h"
+#include "markup_fixture.h"
 
 #include "annot/date_time.h"
 #include "annot/markup/markup_utils.h"
@@ -178,6 +178,35 @@ TEST_F(MarkupUtilsDocTest, FontsAndResourceNamesOnARealForm)
     EXPECT_TRUE(qx::pdfcore::test::qpdfCheck(bytes).ok);
 }
 
+TEST_F(MarkupUtilsDocTest, SystemFontsOfInstalledProportionalFaces)
+{
+    open({pageWithAnnots("")});
+    const qx::pdfcore::Document& d = *doc()->GetPDFDocument();
+    EXPECT_TRUE(FaceSupportsCharset(QStringLiteral("DejaVu Sans"), 0));
+    struct Case {
+        const char* name;
+        int charset;
+        bool made;
+    };
+    const Case cases[] = {{"DejaVu Sans", 255, true}, {"DejaVu Sans,BoldItalic", 0, true},
+        {"DejaVu Serif-Bold", 255, true}, {"DejaVu Sans Mono", 255, false},
+        {"DejaVu Sans Mono,Bold", 0, false}, {"", 255, false}};
+    Object fonts = Object::newDictionary(d);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Object font = CreateSystemFont(d, QString::fromLatin1(c.name), c.charset);
+        EXPECT_EQ(font.isDictionary(), c.made);
+        if (!font.isDictionary())
+            continue;
+        EXPECT_TRUE(IsFxTaggedFont(font));
+        EXPECT_TRUE(font.get("Type").isName("Font"));
+        EXPECT_TRUE(font.isIndirect());
+        fonts.set("F" + std::to_string(fonts.size()), font);
+    }
+    qx::pdfcore::catalog(d).set("QxFonts", fonts);
+    EXPECT_TRUE(qx::pdfcore::test::qpdfCheck(qx::pdfcore::saveToMemory(d)).ok);
+}
+
 TEST_F(MarkupUtilsDocTest, TypeDisplayNames)
 {
     open({pageWithAnnots("")});
@@ -205,15 +234,6 @@ TEST_F(MarkupUtilsDocTest, TypeDisplayNames)
 }  // namespace
 
 namespace {
-
-class NamedTool : public IPDE_Tool {
-public:
-    explicit NamedTool(QByteArray name)
-        : name(std::move(name))
-    {}
-    QByteArray GetName() override { return name; }
-    QByteArray name;
-};
 
 TEST_F(MarkupUtilsDocTest, MagnifierToolsAreTold)
 {
