@@ -6,6 +6,7 @@
 #include "editing/undo.h"
 #include "editing/undo_module.h"
 #include "export/export_module.h"
+#include "forms/module.h"
 #include "host/lang.h"
 #include "host/preferences.h"
 #include "host/registry_manager.h"
@@ -231,6 +232,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
     m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
     m_host->SetModuleFactory(qx::host::kRowBaseAnnot, &CreateBaseAnnotModule);
+    m_host->SetModuleFactory(qx::host::kRowBaseForm, &CreateBaseFormModule);
     m_host->SetModuleFactory(qx::host::kRowExport, &CreateExportModule);
     m_host->SetModuleFactory(qx::host::kRowTextSelect, &CreateTextSelModule);
     InstallViewServices();
