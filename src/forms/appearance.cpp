@@ -378,6 +378,7 @@ QByteArray BuildEditAppStream(IFX_Edit* edit, const pdfcore::Point& offset, bool
     QByteArray run;
     int runFont = -1;
     CFVT_WordPlace lastPlace;
+    std::map<int, int> codeBytes;  // font index -> bytes per character code
     auto flush = [&]() {
         if (!run.isEmpty())
             out << "<" << run << "> Tj\n";
@@ -414,9 +415,13 @@ QByteArray BuildEditAppStream(IFX_Edit* edit, const pdfcore::Point& offset, bool
         int code = map ? map->CharCodeFromUnicode(font, ch) : int(ch);
         if (code < 0)
             code = 0;
-        CPDF_Font* pdf = map ? map->GetPDFFontObject(font, {}, 0) : nullptr;
-        const bool twoBytes = pdf && pdf->dictionary().get("Subtype").isName("Type0");
-        run += hexOf(code, twoBytes ? 2 : 1);
+        auto width = codeBytes.find(font);
+        if (width == codeBytes.end()) {
+            CPDF_Font* pdf = map ? map->GetPDFFontObject(font, {}, 0) : nullptr;
+            const bool twoBytes = pdf && pdf->dictionary().get("Subtype").isName("Type0");
+            width = codeBytes.emplace(font, twoBytes ? 2 : 1).first;
+        }
+        run += hexOf(code, width->second);
         lastPlace = word.WordPlace;
         if (!continuous)
             flush();

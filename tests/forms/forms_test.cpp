@@ -6,6 +6,8 @@
 #include "forms/appearance.h"
 #include "widgets/appearance_stream.h"
 
+#include "interop.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -266,6 +268,20 @@ TEST_F(FormsTest, SaveRebuildsEveryWidgetOnceClearsTheFlagAndSparesASignatureWit
         EXPECT_LE(widget(i)->GetAppearanceAge(), 1);
     EXPECT_EQ(module->GetRegeneratedCount(), 0);
     EXPECT_EQ(qpdfCheck(first), 0);
+}
+
+TEST_F(FormsTest, SavedAppearancesDrawAlikeInOtherRenderers)
+{
+    open(allKinds());
+    const QString file = save(QStringLiteral("drawn.pdf"));
+    ASSERT_EQ(qpdfCheck(file), 0);
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(file, 0, 72)) {
+        // Ghostscript leaves form widgets out unless told to draw them.
+        if (r.tool == QLatin1String("gs"))
+            continue;
+        EXPECT_TRUE(r.ran) << r.tool.toStdString();
+        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    }
 }
 
 TEST_F(FormsTest, AFieldWhoseWidgetLiesOnNoPageKeepsTheFlag)

@@ -6,9 +6,10 @@
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "platform/messages.h"
 #include "platform/prompts.h"
 #include "shell/main_frame.h"
-#include "ui/tool_pane.h"
+#include "ui/ui_types.h"
 #include "view/view.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QTest>
 
 #include <string>
 #include <vector>
@@ -95,7 +95,8 @@ TEST(ProgramForms, SavingAFormThatNeedsAppearancesWritesThemAndKeepsTheHiddenFie
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(formPdf());
     }
-    ASSERT_TRUE(program.Start({path}));
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(path));
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(doc->GetReaderInterForm(), nullptr);
@@ -106,11 +107,8 @@ TEST(ProgramForms, SavingAFormThatNeedsAppearancesWritesThemAndKeepsTheHiddenFie
 
     const QString copy = program.Folder() + QStringLiteral("/saved.pdf");
     program.Prompter().answerSaveFile(copy, 1);
-    CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
-    ASSERT_NE(pane, nullptr);
-    CPE_ToolBtn* button = pane->FindButton("SaveAs");
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(pane, Qt::LeftButton, Qt::NoModifier, button->rect.center());
+    // The Save As command, as the tool pane's button sends it.
+    qx::platform::sendMessage(program.MainFrame(), WM_COMMAND, 3160, 0);
     ProgramFixture::ProcessEvents();
     ASSERT_TRUE(ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); }));
     program.Stop();
@@ -124,9 +122,11 @@ TEST(ProgramForms, SavingAFormThatNeedsAppearancesWritesThemAndKeepsTheHiddenFie
     ASSERT_EQ(annots.size(), 7);
     for (int i = 0; i < annots.size(); ++i)
         EXPECT_FALSE(annots.at(i).get("AP").get("N").isNull()) << "widget " << i;
-    for (int i = 0; i < annots.size(); ++i)
-        if (annots.at(i).get("T").toText() == QLatin1String("secret"))
+    for (int i = 0; i < annots.size(); ++i) {
+        if (annots.at(i).get("T").toText() == QLatin1String("secret")) {
             EXPECT_NE(annots.at(i).get("F").toInt() & 2, 0);
+        }
+    }
 
     // Other programs draw the stored values: the text field's and the list box's text.
     const QString mutoolPng = program.Folder() + QStringLiteral("/mutool.png");
