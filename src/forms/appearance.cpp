@@ -219,6 +219,28 @@ QByteArray textBody(const QByteArray& stream, const QByteArray& clip, const QByt
     return "/Tx BMC\nq\n" + clip + "BT\n" + color + stream + "ET\nQ\nEMC\n";
 }
 
+// The mark of a check box or radio button from the first character of its caption; any other
+// character gives the check for a check box and the circle for a radio button.
+int symbolStyle(const QString& caption, bool radio)
+{
+    switch (caption.isEmpty() ? u'\0' : caption.at(0).unicode()) {
+    case u'l':
+        return PCS_CIRCLE;
+    case u'4':
+        return PCS_CHECK;
+    case u'8':
+        return PCS_CROSS;
+    case u'u':
+        return PCS_DIAMOND;
+    case u'n':
+        return PCS_SQUARE;
+    case u'H':
+        return PCS_STAR;
+    default:
+        return radio ? PCS_CIRCLE : PCS_CHECK;
+    }
+}
+
 }  // namespace
 
 // ---- The look of a widget dictionary ----
@@ -547,26 +569,7 @@ void BuildCheckBoxAppearance(const BuildContext& context, bool shared)
         return;
     const CPWL_WidgetColor symbol = look.da.hasColor ? look.da.color : CPWL_WidgetColor();
     const QString caption = look.control->mk().get("CA").toText();
-    int style = PCS_CHECK;
-    switch (caption.isEmpty() ? u'\0' : caption.at(0).unicode()) {
-    case u'l':
-        style = PCS_CIRCLE;
-        break;
-    case u'8':
-        style = PCS_CROSS;
-        break;
-    case u'u':
-        style = PCS_DIAMOND;
-        break;
-    case u'n':
-        style = PCS_SQUARE;
-        break;
-    case u'H':
-        style = PCS_STAR;
-        break;
-    default:
-        break;
-    }
+    const int style = symbolStyle(caption, false);
     const QByteArray normalOff = backgroundOf(look, look.background) + borderOf(look, look.border);
     const QByteArray normalOn = normalOff + GetCheckBoxAppStream(look.client, style, symbol);
     const QByteArray downOff =
@@ -590,26 +593,7 @@ void BuildRadioButtonAppearance(const BuildContext& context, bool shared)
         return;
     const CPWL_WidgetColor symbol = look.da.hasColor ? look.da.color : CPWL_WidgetColor();
     const QString caption = look.control->mk().get("CA").toText();
-    int style = PCS_CIRCLE;
-    switch (caption.isEmpty() ? u'\0' : caption.at(0).unicode()) {
-    case u'4':
-        style = PCS_CHECK;
-        break;
-    case u'8':
-        style = PCS_CROSS;
-        break;
-    case u'u':
-        style = PCS_DIAMOND;
-        break;
-    case u'n':
-        style = PCS_SQUARE;
-        break;
-    case u'H':
-        style = PCS_STAR;
-        break;
-    default:
-        break;
-    }
+    const int style = symbolStyle(caption, true);
     QByteArray normalOff, downOff;
     if (style == PCS_CIRCLE) {
         const Rect centre = GetCenteredSquare(DeflateFloatRect(look.rotated, 1));
@@ -904,6 +888,36 @@ void BuildSignatureAppearance(const BuildContext& context)
         return;
     writeStream(context, look, "N", {},
         backgroundOf(look, look.background) + borderOf(look, look.pushed), true);
+}
+
+void BuildWidgetAppearance(
+    const BuildContext& context, int kind, const QString* value, bool changed)
+{
+    switch (kind) {
+    case pdfcore::kFieldPushButton:
+        BuildPushButtonAppearance(context, true);
+        break;
+    case pdfcore::kFieldCheckBox:
+        BuildCheckBoxAppearance(context, true);
+        break;
+    case pdfcore::kFieldRadioButton:
+        BuildRadioButtonAppearance(context, true);
+        break;
+    case pdfcore::kFieldComboBox:
+        BuildComboBoxAppearance(context, value, changed);
+        break;
+    case pdfcore::kFieldListBox:
+        BuildListBoxAppearance(context, true);
+        break;
+    case pdfcore::kFieldText:
+        BuildTextFieldAppearance(context, value, changed);
+        break;
+    case pdfcore::kFieldSignature:
+        BuildSignatureAppearance(context);
+        break;
+    default:
+        break;
+    }
 }
 
 void AddImageToAppearance(const Object& widget, const QByteArray& type, const Object& image)

@@ -89,6 +89,11 @@ void BuildComboBoxAppearance(const BuildContext& context, const QString* value, 
 void BuildListBoxAppearance(const BuildContext& context, bool shared);
 void BuildTextFieldAppearance(
     const BuildContext& context, const QString* value, bool shared, bool reserved = false);
+// The builder of the field kind (the push-button, check-box, radio-button and list-box
+// builders without a value and with sharing respected; combo boxes and text fields with the
+// value, `changed` deciding the sharing).
+void BuildWidgetAppearance(
+    const BuildContext& context, int kind, const QString* value, bool changed);
 // The placeholder of a signature field.
 void BuildSignatureAppearance(const BuildContext& context);
 // Lists `image` in the resources of the widget's /AP `type` stream under its /Name ("IMG"

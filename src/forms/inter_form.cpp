@@ -134,28 +134,7 @@ void CBF_InterForm::ResetFieldAppearance(
             context.service = m_module;
             context.document = m_document ? m_document->GetPDFDocument() : nullptr;
             context.widget = control->widget();
-            switch (field->type()) {
-            case qx::pdfcore::kFieldPushButton:
-                qx::forms::BuildPushButtonAppearance(context, true);
-                break;
-            case qx::pdfcore::kFieldCheckBox:
-                qx::forms::BuildCheckBoxAppearance(context, true);
-                break;
-            case qx::pdfcore::kFieldRadioButton:
-                qx::forms::BuildRadioButtonAppearance(context, true);
-                break;
-            case qx::pdfcore::kFieldComboBox:
-                qx::forms::BuildComboBoxAppearance(context, value, valueChanged != 0);
-                break;
-            case qx::pdfcore::kFieldListBox:
-                qx::forms::BuildListBoxAppearance(context, true);
-                break;
-            case qx::pdfcore::kFieldText:
-                qx::forms::BuildTextFieldAppearance(context, value, valueChanged != 0);
-                break;
-            default:
-                break;
-            }
+            qx::forms::BuildWidgetAppearance(context, field->type(), value, valueChanged != 0);
             continue;
         }
         QString display;

@@ -323,28 +323,12 @@ void CBF_Module::RegeneratePageWidgetAppearances(
             continue;
         context.widget = widget;
         const QString value = control->field()->value();
-        switch (control->field()->type()) {
-        case qx::pdfcore::kFieldPushButton:
-            qx::forms::BuildPushButtonAppearance(context, true);
-            break;
-        case qx::pdfcore::kFieldRadioButton:
-            qx::forms::BuildRadioButtonAppearance(context, true);
-            break;
-        case qx::pdfcore::kFieldCheckBox:
-            qx::forms::BuildCheckBoxAppearance(context, true);
-            break;
-        case qx::pdfcore::kFieldListBox:
-            qx::forms::BuildListBoxAppearance(context, true);
-            break;
-        case qx::pdfcore::kFieldText:
-            qx::forms::BuildTextFieldAppearance(context, &value, true);
-            break;
-        case qx::pdfcore::kFieldComboBox:
-            qx::forms::BuildComboBoxAppearance(context, &value, true);
-            break;
-        default:
-            break;
-        }
+        const int kind = control->field()->type();
+        if (kind != qx::pdfcore::kFieldSignature)
+            qx::forms::BuildWidgetAppearance(context, kind,
+                kind == qx::pdfcore::kFieldText || kind == qx::pdfcore::kFieldComboBox ? &value
+                                                                                       : nullptr,
+                true);
     }
 }
 

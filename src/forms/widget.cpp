@@ -565,39 +565,15 @@ void CBF_Widget::ResetAppearance(const QString* value, BOOL changed)
     context.document = m_document ? m_document->GetPDFDocument() : nullptr;
     context.page = GetPage();
     context.widget = GetAnnotDict();
-    switch (GetFieldType()) {
-    case qx::pdfcore::kFieldPushButton:
-        qx::forms::BuildPushButtonAppearance(context, true);
-        break;
-    case qx::pdfcore::kFieldCheckBox:
-        qx::forms::BuildCheckBoxAppearance(context, true);
-        break;
-    case qx::pdfcore::kFieldRadioButton:
-        qx::forms::BuildRadioButtonAppearance(context, true);
-        break;
-    case qx::pdfcore::kFieldComboBox:
-        qx::forms::BuildComboBoxAppearance(context, value, changed != 0);
-        break;
-    case qx::pdfcore::kFieldListBox:
-        qx::forms::BuildListBoxAppearance(context, true);
-        break;
-    case qx::pdfcore::kFieldText: {
-        CPDF_FormControl* control = GetFormControl();
-        const Object mk = GetAnnotDict().get("MK");
-        if (!value && GetValue().isEmpty() && !mk.contains("BC") && !mk.contains("BG") &&
-            !HasAppearance() && context.document && control) {
-            WriteAnnotAppearanceStream(
-                *context.document, context.widget, "N", GetRotatedRect(), GetMatrix(), {}, {}, 0);
-        } else {
-            qx::forms::BuildTextFieldAppearance(context, value, changed != 0);
-        }
-        break;
-    }
-    case qx::pdfcore::kFieldSignature:
-        BuildSignatureAppearance();
-        break;
-    default:
-        break;
+    const int kind = GetFieldType();
+    const Object mk = GetAnnotDict().get("MK");
+    if (kind == qx::pdfcore::kFieldText && !value && GetValue().isEmpty() && !mk.contains("BC") &&
+        !mk.contains("BG") && !HasAppearance() && context.document) {
+        // Nothing to show: an empty normal appearance.
+        WriteAnnotAppearanceStream(
+            *context.document, context.widget, "N", GetRotatedRect(), GetMatrix(), {}, {}, 0);
+    } else {
+        qx::forms::BuildWidgetAppearance(context, kind, value, changed != 0);
     }
     ClearCachedAppearance();
 }

@@ -6,7 +6,9 @@
 #include "forms/appearance.h"
 #include "widgets/appearance_stream.h"
 
+#include "annot/markup/popup_hint.h"
 #include "interop.h"
+#include "view/page_view.h"
 
 #include <QImage>
 #include <QPainter>
@@ -534,6 +536,52 @@ TEST_F(FormsTest, ATextFieldWithAnUnknownFontStillGetsTextAndAFontResource)
     ASSERT_TRUE(n.isStream());
     EXPECT_TRUE(n.readDecoded().contains("Tj"));
     EXPECT_GE(n.get("Resources").get("Font").size(), 1);
+}
+
+TEST_F(FormsTest, PageRegenerationWithOnlyMissingSparesWidgetsThatHaveAppearances)
+{
+    // Without NeedAppearances the flag holds: the radio pair (with /AP) is left alone.
+    open(allKinds(""));
+    const int before = object(7).get("AP").get("N").get("a").objectNumber();
+    module->RegeneratePageWidgetAppearances(app.get(), &pdf(), 0, 1);
+    EXPECT_EQ(object(7).get("AP").get("N").get("a").objectNumber(), before);
+    EXPECT_TRUE(object(4).get("AP").get("N").isStream());  // the text field had none
+    EXPECT_TRUE(object(4).get("AP").get("N").readDecoded().contains("Tj"));
+    module->RegeneratePageWidgetAppearances(app.get(), &pdf(), 0, 0);
+    EXPECT_TRUE(object(7).get("AP").get("D").isDictionary());          // rebuilt: with down states
+    module->RegeneratePageWidgetAppearances(app.get(), &pdf(), 5, 0);  // no such page
+}
+
+TEST_F(FormsTest, RenamingToASignatureFieldsNameIsRefused)
+{
+    open(allKinds(""));
+    CBF_Widget* text = widget(0);
+    text->RenameField(QStringLiteral("sig"));
+    QString name;
+    text->GetFieldFullName(&name);
+    EXPECT_EQ(name, QStringLiteral("name"));
+    text->RenameField(QStringLiteral("person"));
+    text->GetFieldFullName(&name);
+    EXPECT_EQ(name, QStringLiteral("person"));
+}
+
+TEST_F(FormsTest, HintsTakeTheAlternateNameThenTheCaption)
+{
+    std::vector<std::string> o = allKinds("");
+    o[3].replace(o[3].find("/T (name)"), 9, "/T (name) /TU (Your name)");
+    open(o);
+    widget(0)->ShowHint(nullptr, {10, 10});
+    EXPECT_EQ(widget(0)->GetHint(), nullptr);  // no page view: nothing shown
+    struct View : IPDE_PageView {
+    } view;
+    widget(0)->ShowHint(&view, {10, 10});
+    ASSERT_NE(widget(0)->GetHint(), nullptr);
+    EXPECT_EQ(widget(0)->GetHint()->GetText(), QStringLiteral("Your name"));
+    EXPECT_EQ(widget(0)->GetHint()->GetPosition(), QPoint(10, 30));
+    widget(0)->CloseHint();
+    EXPECT_EQ(widget(0)->GetHint(), nullptr);
+    widget(1)->ShowHint(&view, {0, 0});  // a check box's caption is no hint
+    EXPECT_EQ(widget(1)->GetHint(), nullptr);
 }
 
 // ---- The document form ----
