@@ -14,6 +14,8 @@
 #include "pdfcore/save.h"
 #include "widgets/font_map_factory.h"
 
+#include "../../tests/forms/pdf_objects.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -82,20 +84,7 @@ QByteArray buildForm(int widgets)
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
     objects[2] = "<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Length 0 >>\nstream\n\n"
                  "endstream";
-    QByteArray out = "%PDF-1.7\n";
-    std::vector<int> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(int(out.size()));
-        out += QByteArray::number(int(i + 1)) + " 0 obj\n" + QByteArray::fromStdString(objects[i]) +
-            "\nendobj\n";
-    }
-    const int xref = int(out.size());
-    out += "xref\n0 " + QByteArray::number(int(objects.size() + 1)) + "\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(int(objects.size() + 1)) +
-        " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    return qx::forms::test::makePdf(objects);
 }
 
 }  // namespace

@@ -110,46 +110,13 @@ struct Designer : Counting<IPDE_AnnotDesigner> {
     BOOL CanApplyFormatTool(int) override { return 1; }
 };
 
-struct TabOrder : IBF_TabOrderHandler {
-    Designer inner;
+struct TabOrder : Counting<IBF_TabOrderHandler> {
     int began = 0;
-    using IntRect = qx::pdfcore::IntRect;
-    IntRect* GetViewBBox(IntRect* o, IPDE_PageView* v, CPDE_Annot* a) override
-    {
-        return inner.GetViewBBox(o, v, a);
-    }
-    void OnDraw(const PDE_AnnotDrawArgs&) override {}
     void OnAnnotAdded(CPDE_Annot*) override {}
     void OnAnnotLoaded(CPDE_Annot*) override {}
     void OnBeforeDelete(CPDE_Annot*) override {}
     void OnReleaseAnnot(CPDE_Annot*) override {}
     void DeleteAnnot(CPDE_Annot*) override {}
-    void OnMouseEnter(IPDE_PageView*, CPDE_Annot*) override {}
-    void OnMouseLeave(IPDE_PageView*, CPDE_Annot*) override {}
-    BOOL OnLButtonDown(IPDE_PageView* v, CPDE_Annot* a, unsigned f, const QPoint& p) override
-    {
-        return inner.OnLButtonDown(v, a, f, p);
-    }
-    BOOL OnLButtonUp(IPDE_PageView*, CPDE_Annot*, unsigned, const QPoint&) override { return 1; }
-    BOOL OnLButtonDblClk(IPDE_PageView*, CPDE_Annot*, unsigned, const QPoint&) override
-    {
-        return 1;
-    }
-    BOOL OnMouseMove(IPDE_PageView*, CPDE_Annot*, unsigned, const QPoint&) override { return 1; }
-    BOOL OnMouseWheel(IPDE_PageView*, CPDE_Annot*, unsigned, short, const QPoint&) override
-    {
-        return 1;
-    }
-    BOOL OnRButtonDown(IPDE_PageView*, CPDE_Annot*, unsigned, const QPoint&) override { return 1; }
-    BOOL OnRButtonUp(IPDE_PageView*, CPDE_Annot*, unsigned, const QPoint&) override { return 1; }
-    BOOL OnRButtonDblClk(IPDE_PageView*, CPDE_Annot*, unsigned, const QPoint&) override
-    {
-        return 1;
-    }
-    void OnDeselected(CPDE_Annot*) override {}
-    void OnSelected(CPDE_Annot*) override {}
-    BOOL OnSetFocus(CPDE_Annot*) override { return 0; }
-    BOOL OnKillFocus(CPDE_Annot*) override { return 0; }
     BOOL IsInteractive(CPDE_Annot*) override { return 1; }
     void BeginTabOrder(int) override { ++began; }
     void EndTabOrder(int) override {}
@@ -208,7 +175,7 @@ TEST_F(FormsTest, TabOrderModeTakesTheMouseAndRefusesTheDesignOperations)
     EXPECT_EQ(handler->CanApplyFormatTool(1, nullptr), 0);
     EXPECT_EQ(handler->QueryFormatToolState(1), 0);
     EXPECT_EQ(handler->OnLButtonDown(nullptr, w, 1, {}), 1);
-    EXPECT_EQ(tabs.inner.down, 1);
+    EXPECT_EQ(tabs.down, 1);
     EXPECT_EQ(designer.down, 0);
     module->EndTabOrder(0);
     EXPECT_EQ(handler->GetDragHandleAt(nullptr, w, {}), 7);  // the designer again

@@ -2,6 +2,8 @@
 // is saved, and an open action that hides a field leaves it hidden in the saved file.
 #include "program_fixture.h"
 
+#include "../forms/pdf_objects.h"
+
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -24,27 +26,10 @@
 
 namespace {
 
+using qx::forms::test::makePdf;
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
 using qx::test::ProgramFixture;
-
-QByteArray makePdf(const std::vector<std::string>& objects)
-{
-    QByteArray out = "%PDF-1.7\n";
-    std::vector<int> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(int(out.size()));
-        out += QByteArray::number(int(i + 1)) + " 0 obj\n" + QByteArray::fromStdString(objects[i]) +
-            "\nendobj\n";
-    }
-    const int xref = int(out.size());
-    out += "xref\n0 " + QByteArray::number(int(objects.size() + 1)) + "\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(int(objects.size() + 1)) +
-        " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
-}
 
 // Text, check box, radio pair, combo box and list box without appearance streams; the open
 // action hides the text field "secret".
