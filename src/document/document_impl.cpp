@@ -1,4 +1,5 @@
 #include "document/document_impl.h"
+#include "host/reader_interform.h"
 
 #include "document/annot.h"
 #include "document/content_provider.h"
@@ -83,6 +84,11 @@ CPE_DocumentImpl::~CPE_DocumentImpl()
     }
     m_docViews.clear();
     clearPageCache();
+    // The form object outlives the pages: their widgets forget themselves in it.
+    if (m_interForm) {
+        m_interForm->Release();
+        m_interForm = nullptr;
+    }
     m_renderContentProvider.reset();
     m_selectedPages = nullptr;
     m_pageStates.clear();

@@ -1,4 +1,5 @@
 #include "document/page_impl.h"
+#include "host/reader_interform.h"
 
 #include "document/annot.h"
 #include "document/annot_iterator.h"
@@ -110,6 +111,8 @@ CPE_CorePage* CPE_PageImpl::LoadPage()
     if (!m_annotList)
         m_annotList = new CPE_CoreAnnotList(*m_page);
     LoadAnnots();
+    if (CReader_InterForm* form = m_doc->GetReaderInterForm())
+        form->RepairFieldsArray(m_page);
     return m_page;
 }
 

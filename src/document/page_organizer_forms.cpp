@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "pdfcore/form.h"
+
 namespace qx::document::forms {
 
 using pdfcore::Object;
@@ -44,14 +46,7 @@ bool hasFieldKids(Object field)
 
 std::string inheritedType(Object field)
 {
-    Object node = field;
-    for (int depth = 0; depth < kMaxDepth && node.isDictionary(); ++depth) {
-        Object ft = node.get("FT");
-        if (ft.isName())
-            return ft.toName();
-        node = node.get("Parent");
-    }
-    return {};
+    return pdfcore::inheritedFieldAttribute(field, "FT").toName();
 }
 
 void collect(Object node, std::vector<Field>& out, std::set<int>& seen, int depth)
@@ -84,15 +79,7 @@ bool isWidget(Object dictionary)
 
 QString fullName(Object field)
 {
-    QStringList parts;
-    Object node = field;
-    for (int depth = 0; depth < kMaxDepth && node.isDictionary(); ++depth) {
-        Object t = node.get("T");
-        if (t.isString())
-            parts.prepend(t.toText());
-        node = node.get("Parent");
-    }
-    return parts.join(QLatin1Char('.'));
+    return pdfcore::fieldFullName(field);
 }
 
 std::vector<Field> terminalFields(const pdfcore::Document& document)

@@ -8,6 +8,7 @@
 #include "editing/undo.h"
 #include "editing/undo_module.h"
 #include "export/export_module.h"
+#include "forms/module.h"
 #include "host/lang.h"
 #include "host/preferences.h"
 #include "host/registry_manager.h"
@@ -241,6 +242,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowBaseAnnot, &CreateBaseAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowCommonDialogs, &CreateCommonDialogsModule);
     m_host->SetModuleFactory(qx::host::kRowMarkupAnnot, &CreateMarkupAnnotModule);
+    m_host->SetModuleFactory(qx::host::kRowBaseForm, &CreateBaseFormModule);
     m_host->SetModuleFactory(qx::host::kRowExport, &CreateExportModule);
     m_host->SetModuleFactory(qx::host::kRowTextSelect, &CreateTextSelModule);
     InstallViewServices();

@@ -1,0 +1,941 @@
+#include "forms/appearance.h"
+
+#include "annot/annot.h"
+#include "annot/markup/def_appearance.h"
+#include "forms/base_form.h"
+#include "forms/module.h"
+#include "host/app.h"
+#include "host/pe_document.h"
+#include "richtext/edit.h"
+#include "richtext/variable_text.h"
+#include "widgets/appearance_stream.h"
+#include "widgets/font_map.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace qx::forms {
+
+using qx::widgets::StreamText;
+
+namespace {
+
+constexpr float kComboButtonWidth = 13.0f;
+
+bool isZero(float value)
+{
+    return std::fabs(value) < 0.01f;
+}
+
+QByteArray hexOf(int code, int bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QByteArray out;
+    for (int i = bytes - 1; i >= 0; --i) {
+        const int b = (code >> (8 * i)) & 0xff;
+        out += digits[b >> 4];
+        out += digits[b & 0xf];
+    }
+    return out;
+}
+
+// "left bottom width height re W n" for a clip.
+QByteArray clipOf(const Rect& rect)
+{
+    StreamText s;
+    s << rect.x0 << " " << rect.y0 << " " << (rect.x1 - rect.x0) << " " << (rect.y1 - rect.y0)
+      << " re\nW\nn\n";
+    return s.bytes();
+}
+
+struct EditDeleter {
+    void operator()(IFX_Edit* edit) const { IFX_Edit::DeleteEdit(edit); }
+};
+using EditPtr = std::unique_ptr<IFX_Edit, EditDeleter>;
+
+IPWL_FontMap* fontMapOf(const BuildContext& context)
+{
+    IPDE_App* app = context.service ? context.service->GetApp() : nullptr;
+    if (!app || !context.document)
+        return nullptr;
+    return app->GetFontMap(context.document);
+}
+
+// The font of the widget's default appearance in the map: the map's own choice for the widget,
+// else the font of that name added to the map, else Helvetica.
+int widgetFontIndex(IPWL_FontMap* map, const Object& widget, const QByteArray& fontName)
+{
+    if (!map)
+        return -1;
+    int matched = 0;
+    int index = map->GetAnnotFontIndex(nullptr, widget, QByteArrayLiteral("N"), &matched);
+    std::string face;
+    if (index >= 0)
+        map->GetFontFaceName(face, index);
+    if (index < 0 || face.empty()) {
+        if (!fontName.isEmpty())
+            index = map->GetFontIndex(fontName.toStdString(), 1, 0, 1, 0, 0);
+        if (index < 0)
+            index = map->GetFontIndex("Helvetica", 1, 0, 1, 0, 0);
+    }
+    return index;
+}
+
+// Enters every used font of the map under its resource name in the stream's resources.
+void addFonts(const Object& stream, IPWL_FontMap* map, const std::set<int>& used)
+{
+    if (!map || used.empty() || !stream.isStream())
+        return;
+    Object resources = stream.get("Resources");
+    if (!resources.isDictionary()) {
+        Object target = stream;
+        target.set("Resources", Object::newDictionary(stream.document()));
+        resources = stream.get("Resources");
+    }
+    Object fonts = resources.get("Font");
+    if (!fonts.isDictionary()) {
+        resources.set("Font", Object::newDictionary(stream.document()));
+        fonts = resources.get("Font");
+    }
+    for (int index : used) {
+        CPDF_Font* font = map->GetPDFFontObject(index, {}, 0);
+        if (!font || !font->dictionary().isDictionary())
+            continue;
+        std::string name;
+        map->GetFontResourceName(name, index);
+        if (!name.empty())
+            fonts.set(name, font->dictionary());
+    }
+}
+
+// Everything the builders read of one widget.
+struct Look {
+    pdfcore::FormControl* control = nullptr;
+    pdfcore::FormField* field = nullptr;
+    Rect rotated;
+    Matrix matrix;
+    BorderParams border;
+    BorderParams pushed;
+    Rect client;
+    CPWL_WidgetColor background;
+    DefaultAppearance da;
+    int meOptions = 0;
+};
+
+bool readLook(const BuildContext& context, Look& look)
+{
+    if (!context.form || !context.document || !context.widget.isDictionary())
+        return false;
+    look.control = context.form->controlByWidget(context.widget);
+    if (!look.control)
+        look.control = context.form->addControl(context.widget);
+    if (!look.control)
+        return false;
+    look.field = look.control->field();
+    look.rotated = WidgetRotatedRect(context.widget);
+    look.matrix = WidgetMatrix(context.widget);
+    look.border = WidgetBorder(context.widget, false);
+    look.pushed = WidgetBorder(context.widget, true);
+    look.client = WidgetClientRect(context.widget);
+    look.background = ColorOfArray(look.control->mk().get("BG"));
+    look.da = ParseDefaultAppearance(look.control->defaultAppearance());
+    look.meOptions = int(context.widget.get("MEOptions").toInt(0));
+    return true;
+}
+
+QByteArray backgroundOf(const Look& look, const CPWL_WidgetColor& color)
+{
+    return GetRectFillAppStream(look.rotated, color);
+}
+
+QByteArray borderOf(const Look& look, const BorderParams& b)
+{
+    return GetBorderAppStream(
+        look.rotated, b.width, b.color, b.leftTop, b.rightBottom, b.style, b.dash);
+}
+
+// Writes one stream with the shared-stream rule and lists the fonts used.
+Object writeStream(const BuildContext& context, const Look& look, const QByteArray& type,
+    const QByteArray& state, const QByteArray& content, bool shared, IPWL_FontMap* map = nullptr,
+    const std::set<int>& fonts = {})
+{
+    bool forceNew = false;
+    if (shared) {
+        Object current = context.widget.get("AP").get(type.toStdString());
+        if (!state.isEmpty())
+            current = current.isStream() ? Object() : current.get(state.toStdString());
+        forceNew = current.isStream() &&
+            IsStreamShared(context.service, context.form, context.document, current);
+    }
+    Object stream = WriteAnnotAppearanceStream(*context.document, context.widget, type,
+        look.rotated, look.matrix, content, state, forceNew ? 1 : 0);
+    addFonts(stream, map, fonts);
+    return stream;
+}
+
+void countStreams(const Object& entry, std::map<int, int>& counts, int depth)
+{
+    if (depth > 2)
+        return;
+    if (entry.isStream()) {
+        if (entry.isIndirect())
+            ++counts[entry.objectNumber()];
+        return;
+    }
+    if (!entry.isDictionary())
+        return;
+    for (const std::string& key : entry.keys())
+        countStreams(entry.get(key), counts, depth + 1);
+}
+
+// An edit set up for a widget: font, direction, alignment and plate.
+EditPtr makeEdit(IPWL_FontMap* map, int fontIndex, const Rect& plate, int rtl, int alignment)
+{
+    EditPtr edit(IFX_Edit::CreateEdit());
+    if (!edit)
+        return edit;
+    edit->EnableRefresh(false);
+    edit->SetFontMap(map, std::max(fontIndex, 0));
+    edit->SetDirectionRTL(rtl, true, false);
+    edit->SetAlignmentH(alignment, false);
+    edit->SetPlateRect(plate, false, 0);
+    return edit;
+}
+
+void setEditText(IFX_Edit* edit, const QString& text)
+{
+    edit->GetVariableText()->SetText(text, 1, nullptr, nullptr, 0);
+    edit->Paint();
+}
+
+QByteArray textBody(const QByteArray& stream, const QByteArray& clip, const QByteArray& color)
+{
+    if (stream.isEmpty())
+        return {};
+    return "/Tx BMC\nq\n" + clip + "BT\n" + color + stream + "ET\nQ\nEMC\n";
+}
+
+// The mark of a check box or radio button from the first character of its caption; any other
+// character gives the check for a check box and the circle for a radio button.
+int symbolStyle(const QString& caption, bool radio)
+{
+    switch (caption.isEmpty() ? u'\0' : caption.at(0).unicode()) {
+    case u'l':
+        return PCS_CIRCLE;
+    case u'4':
+        return PCS_CHECK;
+    case u'8':
+        return PCS_CROSS;
+    case u'u':
+        return PCS_DIAMOND;
+    case u'n':
+        return PCS_SQUARE;
+    case u'H':
+        return PCS_STAR;
+    default:
+        return radio ? PCS_CIRCLE : PCS_CHECK;
+    }
+}
+
+}  // namespace
+
+// ---- The look of a widget dictionary ----
+
+int WidgetRotation(const Object& widget)
+{
+    if (!widget.isDictionary())
+        return 0;
+    Object r = widget.get("MK").get("R");
+    if (r.isNumber()) {
+        const int value = int(r.toInt()) % 360;
+        return value < 0 ? value + 360 : value;
+    }
+    Object m = widget.getPath("AP/N").get("Matrix");
+    if (!widget.getPath("AP/N").isStream() || !m.isArray() || m.size() < 2)
+        return 0;
+    const float a = float(m.at(0).toReal()), b = float(m.at(1).toReal());
+    if (a == 1 && b == 0)
+        return 0;
+    if (a == 0 && b == 1)
+        return 90;
+    if (a == -1 && b == 0)
+        return 180;
+    if (a == 0 && b == -1)
+        return 270;
+    return 0;
+}
+
+namespace {
+Rect annotRect(const Object& widget)
+{
+    Object r = widget.get("Rect");
+    if (!r.isArray() || r.size() < 4)
+        return {};
+    const float x0 = float(r.at(0).toReal()), y0 = float(r.at(1).toReal());
+    const float x1 = float(r.at(2).toReal()), y1 = float(r.at(3).toReal());
+    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+}  // namespace
+
+Rect WidgetRotatedRect(const Object& widget)
+{
+    const Rect r = annotRect(widget);
+    const float w = r.x1 - r.x0, h = r.y1 - r.y0;
+    const int rotation = WidgetRotation(widget);
+    if (rotation == 90 || rotation == 270)
+        return {0, 0, h, w};
+    return {0, 0, w, h};
+}
+
+Matrix WidgetMatrix(const Object& widget)
+{
+    const Rect r = annotRect(widget);
+    const float w = r.x1 - r.x0, h = r.y1 - r.y0;
+    switch (WidgetRotation(widget)) {
+    case 90:
+        return {0, 1, -1, 0, w, 0};
+    case 180:
+        return {-1, 0, 0, -1, w, h};
+    case 270:
+        return {0, -1, 1, 0, 0, h};
+    default:
+        return {};
+    }
+}
+
+CPWL_WidgetColor ColorOfArray(const Object& array)
+{
+    if (!array.isArray())
+        return {};
+    auto c = [&](int i) { return float(array.at(i).toReal()); };
+    switch (array.size()) {
+    case 1:
+        return {COLORTYPE_GRAY, c(0)};
+    case 3:
+        return {COLORTYPE_RGB, c(0), c(1), c(2)};
+    case 4:
+        return {COLORTYPE_CMYK, c(0), c(1), c(2), c(3)};
+    default:
+        return {};
+    }
+}
+
+DefaultAppearance ParseDefaultAppearance(const QByteArray& da)
+{
+    DefaultAppearance out;
+    CPDE_MarkupAnnotDefAppearance parser(da);
+    parser.GetFont(&out.fontName, &out.fontSize);
+    const QList<QByteArray> words = parser.GetColorString(0).simplified().split(' ');
+    if (words.size() >= 2) {
+        const QByteArray op = words.last();
+        auto n = [&](int i) { return words.value(i).toFloat(); };
+        if (op == "g" && words.size() >= 2)
+            out.color = {COLORTYPE_GRAY, n(words.size() - 2)};
+        else if (op == "rg" && words.size() >= 4)
+            out.color = {
+                COLORTYPE_RGB, n(words.size() - 4), n(words.size() - 3), n(words.size() - 2)};
+        else if (op == "k" && words.size() >= 5)
+            out.color = {COLORTYPE_CMYK, n(words.size() - 5), n(words.size() - 4),
+                n(words.size() - 3), n(words.size() - 2)};
+        out.hasColor = out.color.nColorType != COLORTYPE_TRANSPARENT;
+    }
+    return out;
+}
+
+BorderParams WidgetBorder(const Object& widget, bool pushed)
+{
+    BorderParams b;
+    b.width = float(GetAnnotBorderWidth(widget));
+    b.style = GetAnnotBorderStyle(widget);
+    Object mk = widget.get("MK");
+    b.color = ColorOfArray(mk.get("BC"));
+    const CPWL_WidgetColor background = ColorOfArray(mk.get("BG"));
+    b.dash = {3, 0, 0};
+    switch (b.style) {
+    case 1:
+        b.dash = {3, 3, 0};
+        break;
+    case 2:
+        b.width *= 2;
+        b.leftTop = {COLORTYPE_GRAY, 1};
+        b.rightBottom = DivideColor(background, 2);
+        if (pushed)
+            std::swap(b.leftTop, b.rightBottom);
+        break;
+    case 3:
+        b.width *= 2;
+        b.leftTop = {COLORTYPE_GRAY, pushed ? 0.0f : 0.5f};
+        b.rightBottom = {COLORTYPE_GRAY, pushed ? 1.0f : 0.75f};
+        break;
+    default:
+        break;
+    }
+    return b;
+}
+
+Rect WidgetClientRect(const Object& widget)
+{
+    const BorderParams b = WidgetBorder(widget, false);
+    return DeflateFloatRect(WidgetRotatedRect(widget), b.width);
+}
+
+// ---- Content pieces ----
+
+QByteArray BuildEditAppStream(IFX_Edit* edit, const pdfcore::Point& offset, bool continuous,
+    char16_t password, std::set<int>* usedFonts)
+{
+    if (!edit || !edit->GetVariableText())
+        return {};
+    IFX_Edit_FontMap* map = edit->GetFontMap();
+    IFX_Edit_Iterator* it = edit->GetIterator();
+    it->SetAt(edit->GetVariableText()->GetBeginWordPlace());
+    StreamText out;
+    int currentFont = -1;
+    float currentSize = -1;
+    pdfcore::Point origin {0, 0};
+    QByteArray run;
+    int runFont = -1;
+    CFVT_WordPlace lastPlace;
+    std::map<int, int> codeBytes;  // font index -> bytes per character code
+    auto flush = [&]() {
+        if (!run.isEmpty())
+            out << "<" << run << "> Tj\n";
+        run.clear();
+    };
+    while (it->NextWord()) {
+        CFVT_WordData word;
+        if (!it->GetWord(word))
+            continue;
+        const char16_t ch = password ? password : word.Word;
+        if (ch == u'\r' || ch == u'\n' || ch == kVT_MarkerWord)
+            continue;
+        const int font = word.nFontIndex >= 0 ? word.nFontIndex : word.WordProps.nFontIndex;
+        const bool sameLine = continuous && lastPlace.nSecIndex == word.WordPlace.nSecIndex &&
+            lastPlace.nLineIndex == word.WordPlace.nLineIndex && font == runFont &&
+            word.fFontSize == currentSize;
+        if (!sameLine) {
+            flush();
+            if (font != currentFont || word.fFontSize != currentSize) {
+                std::string name;
+                if (map)
+                    map->GetFontResourceName(name, font);
+                out << "/" << QByteArray::fromStdString(name) << " " << word.fFontSize << " Tf\n";
+                currentFont = font;
+                currentSize = word.fFontSize;
+                if (usedFonts)
+                    usedFonts->insert(font);
+            }
+            const pdfcore::Point at {word.ptWord.x + offset.x, word.ptWord.y + offset.y};
+            out << (at.x - origin.x) << " " << (at.y - origin.y) << " Td\n";
+            origin = at;
+            runFont = font;
+        }
+        int code = map ? map->CharCodeFromUnicode(font, ch) : int(ch);
+        if (code < 0)
+            code = 0;
+        auto width = codeBytes.find(font);
+        if (width == codeBytes.end()) {
+            CPDF_Font* pdf = map ? map->GetPDFFontObject(font, {}, 0) : nullptr;
+            const bool twoBytes = pdf && pdf->dictionary().get("Subtype").isName("Type0");
+            width = codeBytes.emplace(font, twoBytes ? 2 : 1).first;
+        }
+        run += hexOf(code, width->second);
+        lastPlace = word.WordPlace;
+        if (!continuous)
+            flush();
+    }
+    flush();
+    return out.bytes();
+}
+
+float CalcCombFontSize(IPWL_FontMap* fontMap, int fontIndex, const Rect& rect, int cells)
+{
+    (void)fontMap;
+    (void)fontIndex;
+    if (cells <= 0)
+        return 12;
+    const float byWidth = (rect.x1 - rect.x0) / float(cells);
+    const float byHeight = (rect.y1 - rect.y0) * 0.8f;
+    return std::max(1.0f, std::min(byWidth, byHeight));
+}
+
+QByteArray GetPushButtonAppStream(const Rect& rect, IPWL_FontMap* fontMap, int fontIndex,
+    const Object& icon, const QByteArray& iconAlias, const QString& caption,
+    const CPWL_WidgetColor& textColor, float fontSize, int layout, int rtl,
+    std::set<int>* usedFonts)
+{
+    const bool hasIcon = icon.isStream() && layout != 0;
+    const bool hasCaption = !caption.isEmpty() && layout != 1;
+    const float w = rect.x1 - rect.x0, h = rect.y1 - rect.y0;
+    Rect iconRect = rect, captionRect = rect;
+    if (hasIcon && hasCaption) {
+        switch (layout) {
+        case 2:  // icon above caption
+            captionRect.y1 = rect.y0 + std::min(h, fontSize * 1.5f);
+            iconRect.y0 = captionRect.y1;
+            break;
+        case 3:
+            captionRect.y0 = rect.y1 - std::min(h, fontSize * 1.5f);
+            iconRect.y1 = captionRect.y0;
+            break;
+        case 4:
+            iconRect.x1 = rect.x0 + w / 2;
+            captionRect.x0 = iconRect.x1;
+            break;
+        case 5:
+            captionRect.x1 = rect.x0 + w / 2;
+            iconRect.x0 = captionRect.x1;
+            break;
+        default:
+            break;
+        }
+    }
+    StreamText out;
+    if (hasIcon) {
+        Object bbox = icon.get("BBox");
+        float bw = 1, bh = 1;
+        if (bbox.isArray() && bbox.size() >= 4) {
+            bw = std::fabs(float(bbox.at(2).toReal() - bbox.at(0).toReal()));
+            bh = std::fabs(float(bbox.at(3).toReal() - bbox.at(1).toReal()));
+        }
+        const float iw = iconRect.x1 - iconRect.x0, ih = iconRect.y1 - iconRect.y0;
+        if (bw > 0 && bh > 0 && iw > 0 && ih > 0) {
+            const float scale = std::min(iw / bw, ih / bh);
+            const float dx = iconRect.x0 + (iw - bw * scale) / 2;
+            const float dy = iconRect.y0 + (ih - bh * scale) / 2;
+            out << "q\n"
+                << scale << " 0 0 " << scale << " " << dx << " " << dy << " cm\n/" << iconAlias
+                << " Do\nQ\n";
+        }
+    }
+    if (hasCaption && fontMap) {
+        EditPtr edit = makeEdit(fontMap, fontIndex, captionRect, rtl, 1);
+        if (edit) {
+            edit->SetAlignmentV(1, false);
+            if (isZero(fontSize))
+                edit->SetAutoFontSize(true, false);
+            else
+                edit->SetFontSize(fontSize, false);
+            edit->Initialize();
+            setEditText(edit.get(), caption);
+            const QByteArray text = BuildEditAppStream(edit.get(), {0, 0}, true, 0, usedFonts);
+            if (!text.isEmpty())
+                out << "BT\n" << GetColorAppStream(textColor, true) << text << "ET\n";
+        }
+    }
+    return out.bytes();
+}
+
+// ---- Shared streams ----
+
+void CountAppearanceStreams(const Object& widget, std::map<int, int>& counts)
+{
+    countStreams(widget.get("AP"), counts, 0);
+}
+
+bool IsStreamShared(
+    IBaseForm* service, pdfcore::InterForm* form, pdfcore::Document* document, const Object& stream)
+{
+    if (!stream.isIndirect())
+        return false;
+    int count = 0;
+    if (service && document && service->GetAppearanceUseCount(document, stream, &count))
+        return count > 1;
+    // With counts kept for the document, a stream missing from them is a new one.
+    if (auto* module = dynamic_cast<CBF_Module*>(service); module && module->HasCounts(document))
+        return false;
+    if (!form)
+        return false;
+    std::map<int, int> counts;
+    for (int i = 0; i < form->countFields(); ++i) {
+        pdfcore::FormField* field = form->field(i);
+        for (int c = 0; c < field->countControls(); ++c)
+            CountAppearanceStreams(field->control(c)->widget(), counts);
+    }
+    auto at = counts.find(stream.objectNumber());
+    return at != counts.end() && at->second > 1;
+}
+
+// ---- Builders ----
+
+void BuildCheckBoxAppearance(const BuildContext& context, bool shared)
+{
+    Look look;
+    if (!readLook(context, look))
+        return;
+    const CPWL_WidgetColor symbol = look.da.hasColor ? look.da.color : CPWL_WidgetColor();
+    const QString caption = look.control->mk().get("CA").toText();
+    const int style = symbolStyle(caption, false);
+    const QByteArray normalOff = backgroundOf(look, look.background) + borderOf(look, look.border);
+    const QByteArray normalOn = normalOff + GetCheckBoxAppStream(look.client, style, symbol);
+    const QByteArray downOff =
+        backgroundOf(look, SubtractColor(look.background, 0.25f)) + borderOf(look, look.pushed);
+    const QByteArray downOn = downOff + GetCheckBoxAppStream(look.client, style, symbol);
+    const QByteArray on = look.control->onStateName();
+    writeStream(context, look, "N", on, normalOn, shared);
+    writeStream(context, look, "N", "Off", normalOff, shared);
+    writeStream(context, look, "D", on, downOn, shared);
+    writeStream(context, look, "D", "Off", downOff, shared);
+    if (context.widget.get("AS").toName().empty()) {
+        Object widget = context.widget;
+        widget.set("AS", Object::name("Off"));
+    }
+}
+
+void BuildRadioButtonAppearance(const BuildContext& context, bool shared)
+{
+    Look look;
+    if (!readLook(context, look))
+        return;
+    const CPWL_WidgetColor symbol = look.da.hasColor ? look.da.color : CPWL_WidgetColor();
+    const QString caption = look.control->mk().get("CA").toText();
+    const int style = symbolStyle(caption, true);
+    QByteArray normalOff, downOff;
+    if (style == PCS_CIRCLE) {
+        const Rect centre = GetCenteredSquare(DeflateFloatRect(look.rotated, 1));
+        const BorderParams& b = look.border;
+        CPWL_WidgetColor lt = b.leftTop, rb = b.rightBottom;
+        if (b.style == 2) {
+            lt = {COLORTYPE_GRAY, 1};
+            rb = SubtractColor(look.background, 0.25f);
+        }
+        normalOff = GetCircleFillAppStream(centre, look.background) +
+            GetCircleBorderAppStream(centre, b.width, b.color, lt, rb, b.style, b.dash);
+        CPWL_WidgetColor downFill = SubtractColor(look.background, 0.25f);
+        CPWL_WidgetColor dlt = lt, drb = rb;
+        if (b.style == 2) {
+            downFill = look.background;
+            dlt = SubtractColor(look.background, 0.25f);
+            drb = {COLORTYPE_GRAY, 1};
+        } else if (b.style == 3) {
+            dlt = {COLORTYPE_GRAY, 0};
+            drb = {COLORTYPE_GRAY, 1};
+        }
+        downOff = GetCircleFillAppStream(centre, downFill) +
+            GetCircleBorderAppStream(centre, b.width, b.color, dlt, drb, b.style, b.dash);
+    } else {
+        normalOff = backgroundOf(look, look.background) + borderOf(look, look.border);
+        downOff =
+            backgroundOf(look, SubtractColor(look.background, 0.25f)) + borderOf(look, look.pushed);
+    }
+    const QByteArray mark = GetRadioButtonAppStream(look.client, style, symbol);
+    const QByteArray on = look.control->onStateName();
+    writeStream(context, look, "N", on, normalOff + mark, shared);
+    writeStream(context, look, "N", "Off", normalOff, shared);
+    writeStream(context, look, "D", on, downOff + mark, shared);
+    writeStream(context, look, "D", "Off", downOff, shared);
+    if (context.widget.get("AS").toName().empty()) {
+        Object widget = context.widget;
+        widget.set("AS", Object::name("Off"));
+    }
+}
+
+void BuildPushButtonAppearance(const BuildContext& context, bool shared)
+{
+    Look look;
+    if (!readLook(context, look))
+        return;
+    IPWL_FontMap* map = fontMapOf(context);
+    const Object mk = look.control->mk();
+    int layout = int(mk.get("TP").toInt(0));
+    if (layout < 0 || layout > 6)
+        layout = 0;
+    const CPWL_WidgetColor text =
+        look.da.hasColor ? look.da.color : CPWL_WidgetColor(COLORTYPE_GRAY, 0);
+    const float size =
+        look.da.fontName.isEmpty() && isZero(look.da.fontSize) ? 12 : look.da.fontSize;
+    const int font = widgetFontIndex(map, context.widget, look.da.fontName);
+    auto captionOf = [&](const char* key) {
+        return mk.contains(key) ? mk.get(key).toText() : QString();
+    };
+    auto iconOf = [&](const char* key, const char* alias) {
+        Object icon = mk.contains(key) ? mk.get(key) : Object();
+        if (icon.isStream() && icon.get("Name").toName().empty())
+            icon.set("Name", Object::name(alias));
+        return icon;
+    };
+    const Object fit = mk.get("IF");
+    const Rect content = fit.get("FB").toBool(false) ? look.rotated : look.client;
+    auto build = [&](const QByteArray& type, const CPWL_WidgetColor& fill,
+                     const BorderParams& border, const QString& caption, const Object& icon) {
+        std::set<int> fonts;
+        const QByteArray alias =
+            icon.isStream() ? QByteArray::fromStdString(icon.get("Name").toName()) : QByteArray();
+        const QByteArray body = backgroundOf(look, fill) + borderOf(look, border) +
+            GetPushButtonAppStream(content, map, font, icon, alias, caption, text,
+                isZero(size) ? 12 : size, layout, look.meOptions, &fonts);
+        Object stream = writeStream(context, look, type, {}, body, shared, map, fonts);
+        if (icon.isStream())
+            AddImageToAppearance(context.widget, type, icon);
+    };
+    const QString normalCaption = captionOf("CA");
+    const Object normalIcon = iconOf("I", "ImgA");
+    build("N", look.background, look.border, normalCaption, normalIcon);
+    const int mode = look.control->highlightingMode();
+    if (mode == 3 || mode == 4) {
+        QString rollCaption = captionOf("RC");
+        Object rollIcon = iconOf("RI", "ImgB");
+        if (rollCaption.isEmpty() && !rollIcon.isStream()) {
+            rollCaption = normalCaption;
+            rollIcon = normalIcon;
+        }
+        build("R", look.background, look.border, rollCaption, rollIcon);
+        QString downCaption = captionOf("AC");
+        Object downIcon = iconOf("IX", "ImgC");
+        if (downCaption.isEmpty() && !downIcon.isStream()) {
+            downCaption = normalCaption;
+            downIcon = normalIcon;
+        }
+        build("D", SubtractColor(look.background, 0.25f), look.pushed, downCaption, downIcon);
+    } else {
+        Object ap = context.widget.get("AP");
+        ap.remove("D");
+        ap.remove("R");
+    }
+}
+
+void BuildComboBoxAppearance(const BuildContext& context, const QString* value, bool shared)
+{
+    Look look;
+    if (!readLook(context, look))
+        return;
+    IPWL_FontMap* map = fontMapOf(context);
+    Rect editRect = look.client;
+    if (look.meOptions)
+        editRect.x0 = std::min(editRect.x1, editRect.x0 + kComboButtonWidth);
+    else
+        editRect.x1 = std::max(editRect.x0, editRect.x1 - kComboButtonWidth);
+    const int font = widgetFontIndex(map, context.widget, look.da.fontName);
+    EditPtr edit = makeEdit(
+        map, font, editRect, look.meOptions, look.meOptions ? 2 : look.control->alignment());
+    if (!edit)
+        return;
+    edit->SetAlignmentV(1, false);
+    if (isZero(look.da.fontSize))
+        edit->SetAutoFontSize(true, false);
+    else
+        edit->SetFontSize(look.da.fontSize, false);
+    edit->Initialize();
+    QString text;
+    if (value) {
+        text = *value;
+    } else {
+        const int selected = look.field->selectedIndex(0);
+        text = selected >= 0 ? look.field->optionLabel(selected) : look.field->value();
+    }
+    setEditText(edit.get(), text);
+    std::set<int> fonts;
+    const QByteArray stream = BuildEditAppStream(edit.get(), {0, 0}, true, 0, &fonts);
+    const Rect content = edit->GetContentRect();
+    const bool overflow = (content.x1 - content.x0) > (editRect.x1 - editRect.x0) ||
+        (content.y1 - content.y0) > (editRect.y1 - editRect.y0);
+    const QByteArray body = textBody(
+        stream, overflow ? clipOf(editRect) : QByteArray(), GetColorAppStream(look.da.color, true));
+    writeStream(context, look, "N", {},
+        backgroundOf(look, look.background) + borderOf(look, look.border) + body, shared, map,
+        fonts);
+}
+
+void BuildListBoxAppearance(const BuildContext& context, bool shared)
+{
+    Look look;
+    if (!readLook(context, look))
+        return;
+    IPWL_FontMap* map = fontMapOf(context);
+    const int font = widgetFontIndex(map, context.widget, look.da.fontName);
+    const Rect& client = look.client;
+    EditPtr edit = makeEdit(map, font, Rect {client.x0, 0, client.x1, 0}, look.meOptions,
+        look.meOptions ? 2 : look.control->alignment());
+    if (!edit)
+        return;
+    edit->SetFontSize(isZero(look.da.fontSize) ? 12 : look.da.fontSize, false);
+    edit->Initialize();
+    std::set<int> fonts;
+    StreamText items;
+    float y = client.y1;
+    for (int i = std::max(0, look.field->topVisibleIndex()); i < look.field->countOptions(); ++i) {
+        if (y < client.y0)
+            break;
+        setEditText(edit.get(), look.field->optionLabel(i));
+        const Rect content = edit->GetContentRect();
+        const float h = content.y1 - content.y0;
+        const QByteArray text = BuildEditAppStream(edit.get(), {0, y}, true, 0, &fonts);
+        if (look.field->isOptionSelected(i)) {
+            items << "q\n"
+                  << GetColorAppStream(
+                         CPWL_WidgetColor(COLORTYPE_RGB, 0, 51.0f / 255.0f, 113.0f / 255.0f), true)
+                  << client.x0 << " " << (y - h) << " " << (client.x1 - client.x0) << " " << h
+                  << " re f\nQ\n"
+                  << "BT\n"
+                  << GetColorAppStream(CPWL_WidgetColor(COLORTYPE_GRAY, 1), true) << text << "ET\n";
+        } else {
+            items << "BT\n" << GetColorAppStream(look.da.color, true) << text << "ET\n";
+        }
+        y -= h > 0 ? h : 1;
+    }
+    QByteArray body;
+    if (!items.isEmpty())
+        body = "/Tx BMC\nq\n" + clipOf(client) + items.bytes() + "Q\nEMC\n";
+    writeStream(context, look, "N", {},
+        backgroundOf(look, look.background) + borderOf(look, look.border) + body, shared, map,
+        fonts);
+}
+
+void BuildTextFieldAppearance(
+    const BuildContext& context, const QString* value, bool shared, bool reserved)
+{
+    (void)reserved;
+    Look look;
+    if (!readLook(context, look))
+        return;
+    IPWL_FontMap* map = fontMapOf(context);
+    const int flags = look.field->flags();
+    const bool multiline = flags & pdfcore::kFieldFlagMultiline;
+    const bool comb = flags & pdfcore::kFieldFlagComb;
+    const bool rich = flags & pdfcore::kFieldFlagRichText;
+    const bool xfa = context.page && context.page->GetDocument() &&
+        context.page->GetDocument()->GetXFAType() > 0;
+    const int font = widgetFontIndex(map, context.widget, look.da.fontName);
+    Rect plate = look.client;
+    if (multiline) {
+        if (xfa) {
+            plate = look.rotated;
+        } else {
+            const float n = isZero(look.da.fontSize) ? 8 : look.da.fontSize;
+            const float w = look.border.width;
+            const float height = plate.y1 - plate.y0;
+            if (height - (n + 1) > 1) {
+                plate.x0 += w;
+                plate.y1 -= n * 0.25f + w;
+                if ((plate.y1 - plate.y0) - (n + 1) <= 1) {
+                    plate.y1 = look.client.y1 - n * 0.25f;
+                    if ((plate.y1 - plate.y0) - (n + 1) < 1)
+                        plate = look.client;
+                }
+            }
+        }
+    }
+    EditPtr edit = makeEdit(map, font, plate, look.meOptions, look.control->alignment());
+    if (!edit)
+        return;
+    if (multiline) {
+        edit->SetMultiLine(true, false);
+        edit->SetAutoReturn(true, false);
+    } else {
+        edit->SetAlignmentV(1, false);
+    }
+    const char16_t password = (flags & pdfcore::kFieldFlagPassword) ? u'*' : 0;
+    const int maxLen = look.field->maxLen();
+    const QString plain = value ? *value : look.field->value();
+    float size = look.da.fontSize;
+    if (maxLen > 0) {
+        if (comb) {
+            edit->SetCharArray(maxLen, false);
+            if (isZero(size))
+                size = CalcCombFontSize(map, font, look.client, maxLen);
+        } else {
+            edit->SetLimitChar(value ? int(value->size()) : maxLen, false);
+        }
+    }
+    if (isZero(size))
+        edit->SetAutoFontSize(true, false);
+    else
+        edit->SetFontSize(size, false);
+    if (rich)
+        edit->SetRichText(true, false);
+    edit->Initialize();
+    edit->SetAutoScroll(true, false);
+    setEditText(edit.get(), plain);
+    edit->SetCaret(0);
+    std::set<int> fonts;
+    const QByteArray stream = BuildEditAppStream(edit.get(), {0, 0}, !comb, password, &fonts);
+    const QByteArray clip = multiline && xfa ? QByteArray() : clipOf(plate);
+    const QByteArray body =
+        textBody(stream, clip, rich ? QByteArray() : GetColorAppStream(look.da.color, true));
+    QByteArray lines;
+    if (comb && maxLen > 1) {
+        const float cell = (look.client.x1 - look.client.x0) / float(maxLen);
+        const QByteArray stroke = GetColorAppStream(look.border.color, false);
+        // Cells below one point would draw a solid block of lines (and loop for long).
+        if (cell >= 1 && !stroke.isEmpty() && (look.border.style == 0 || look.border.style == 1)) {
+            StreamText s;
+            s << "q\n" << look.border.width << " w\n" << stroke;
+            if (look.border.style == 0)
+                s << " 2 J 0 j\n";
+            else
+                s << "[" << 3 << " " << 3 << "] " << 0 << " d\n";
+            for (int i = 1; i < maxLen; ++i) {
+                const float x = look.client.x0 + cell * float(i);
+                s << x << " " << look.client.y0 << " m\n" << x << " " << look.client.y1 << " l S\n";
+            }
+            s << "Q\n";
+            lines = s.bytes();
+        }
+    }
+    writeStream(context, look, "N", {},
+        backgroundOf(look, look.background) + borderOf(look, look.border) + lines + body, shared,
+        map, fonts);
+}
+
+void BuildSignatureAppearance(const BuildContext& context)
+{
+    Look look;
+    if (!readLook(context, look))
+        return;
+    writeStream(context, look, "N", {},
+        backgroundOf(look, look.background) + borderOf(look, look.pushed), true);
+}
+
+void BuildWidgetAppearance(
+    const BuildContext& context, int kind, const QString* value, bool changed)
+{
+    switch (kind) {
+    case pdfcore::kFieldPushButton:
+        BuildPushButtonAppearance(context, true);
+        break;
+    case pdfcore::kFieldCheckBox:
+        BuildCheckBoxAppearance(context, true);
+        break;
+    case pdfcore::kFieldRadioButton:
+        BuildRadioButtonAppearance(context, true);
+        break;
+    case pdfcore::kFieldComboBox:
+        BuildComboBoxAppearance(context, value, changed);
+        break;
+    case pdfcore::kFieldListBox:
+        BuildListBoxAppearance(context, true);
+        break;
+    case pdfcore::kFieldText:
+        BuildTextFieldAppearance(context, value, changed);
+        break;
+    case pdfcore::kFieldSignature:
+        BuildSignatureAppearance(context);
+        break;
+    default:
+        break;
+    }
+}
+
+void AddImageToAppearance(const Object& widget, const QByteArray& type, const Object& image)
+{
+    Object stream = widget.get("AP").get(type.toStdString());
+    if (!stream.isStream() || !image.isStream())
+        return;
+    std::string alias = image.get("Name").toName();
+    if (alias.empty())
+        alias = "IMG";
+    Object resources = stream.get("Resources");
+    if (!resources.isDictionary()) {
+        stream.set("Resources", Object::newDictionary(stream.document()));  // stream is local
+        resources = stream.get("Resources");
+    }
+    Object xobjects = Object::newDictionary(stream.document());
+    xobjects.set(alias, image);
+    resources.set("XObject", xobjects);
+}
+
+}  // namespace qx::forms
