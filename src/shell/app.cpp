@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include "annot/annot_module.h"
+#include "contentedit/ce_module.h"
 #include "document/doc_source.h"
 #include "document/page_ops.h"
 #include "editing/undo.h"
@@ -231,6 +232,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
     m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
     m_host->SetModuleFactory(qx::host::kRowBaseAnnot, &CreateBaseAnnotModule);
+    m_host->SetModuleFactory(qx::host::kRowEditContent, &CreateContentEditModule);
     m_host->SetModuleFactory(qx::host::kRowExport, &CreateExportModule);
     m_host->SetModuleFactory(qx::host::kRowTextSelect, &CreateTextSelModule);
     InstallViewServices();
