@@ -3,7 +3,7 @@
 // on page 1 of a given file.
 //
 // Fair reference command (the same page read and written again by MuPDF):
-//   time mutool clean -s FILE /dev/null 1
+//   time mutool clean -s FILE OUT 1
 // The program writes the generated page to FILE (default /tmp/qx_bench_content.pdf) and runs
 // that command itself when mutool is present.
 
@@ -137,8 +137,8 @@ int main(int argc, char** argv)
     QProcess mutool;
     const auto start = Clock::now();
     mutool.start(QStringLiteral("mutool"),
-        {QStringLiteral("clean"), QStringLiteral("-s"), path, QStringLiteral("/dev/null"),
-            QStringLiteral("1")});
+        {QStringLiteral("clean"), QStringLiteral("-s"), path,
+            QStringLiteral("/tmp/qx_bench_content_clean.pdf"), QStringLiteral("1")});
     if (mutool.waitForFinished(60000) && mutool.exitCode() == 0)
         std::printf("mutool clean -s of the page: %.1f ms (process included)\n", msSince(start));
     return 0;
