@@ -16,6 +16,23 @@ CPDE_CE_Module* g_module = nullptr;
 constexpr std::uint32_t kPermissionModify = 8;
 constexpr std::uint32_t kPermissionCopy = 16;
 
+// The entries' data records. The UI manager frees them through the entries' free callback, but
+// the main tool pane keeps copies of the entries that may still be painted or clicked after
+// that (and after the module went): a freed record only forgets the host and the tool, so a late
+// call does nothing, and the records themselves stay until the process ends.
+std::vector<std::unique_ptr<CPDE_CE_ButtonData>>& buttonDataPool()
+{
+    static std::vector<std::unique_ptr<CPDE_CE_ButtonData>> pool;
+    return pool;
+}
+
+CPDE_CE_ButtonData* newButtonData(IPDE_App* app, CPDE_CE_ToolBase* tool)
+{
+    buttonDataPool().push_back(
+        std::make_unique<CPDE_CE_ButtonData>(CPDE_CE_ButtonData {app, tool}));
+    return buttonDataPool().back().get();
+}
+
 }  // namespace
 
 CPDE_CE_Module* GetContentEditModule(IPDE_App* app)
@@ -39,6 +56,10 @@ CPDE_CE_Module::CPDE_CE_Module(PDE_HINSTANCE instance, IPDE_App* app)
 
 CPDE_CE_Module::~CPDE_CE_Module()
 {
+    for (const auto& d : buttonDataPool()) {
+        d->app = nullptr;
+        d->tool = nullptr;
+    }
     delete m_editTool;
     delete m_imageTool;
     delete m_addTextTool;
@@ -126,7 +147,7 @@ BOOL CPDE_CE_Module::LoadFrameUI()
         info.image = image(m_app, e.image);
         info.image2 = image(m_app, e.image2);
         info.kind = 1;
-        info.userData = new CPDE_CE_ButtonData {m_app, e.tool};
+        info.userData = newButtonData(m_app, e.tool);
         info.onExecute = e.execute;
         info.isEnabled = IsToolEntryEnabled;
         info.isChecked = IsToolEntryChecked;
@@ -143,7 +164,7 @@ BOOL CPDE_CE_Module::LoadFrameUI()
     window.name = "FormatWnd";
     window.label = QStringLiteral("Format");
     window.kind = 1;
-    window.userData = new CPDE_CE_ButtonData {m_app, nullptr};
+    window.userData = newButtonData(m_app, nullptr);
     window.createWindow = CreateFormatWindow;
     window.freeUserData = FreeButtonData;
     ui->AddTaskPanelButton("EditingTools", "ContentEditing", window);
@@ -260,7 +281,10 @@ BOOL IsToolEntryChecked(void* data)
 
 void FreeButtonData(void* data)
 {
-    delete dataOf(data);
+    if (CPDE_CE_ButtonData* d = dataOf(data)) {
+        d->app = nullptr;
+        d->tool = nullptr;
+    }
 }
 
 void CreateFormatWindow(PDE_TaskPaneItem* item)

@@ -121,6 +121,21 @@ TEST(ProgramContentEdit, ToolButtonsSwitchAndShowTheirTool)
     doc->SetSearchRunning(0);
 }
 
+TEST(ProgramContentEdit, AfterTheHostTeardownTheButtonsDoNothing)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    ASSERT_TRUE(paneButton(program, "EditTextAndImg")->QueryEnabled());
+    program.Host()->Teardown();
+    for (const char* name : kButtons) {
+        CPE_ToolBtn* button = paneButton(program, name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->QueryEnabled()) << name;
+        EXPECT_FALSE(button->QueryChecked()) << name;
+        click(program, name);
+    }
+}
+
 TEST(ProgramContentEdit, FilesForbiddingCopyOrChangesDisableTheTools)
 {
     for (const char* restriction : {"--extract=n", "--modify=none"}) {
