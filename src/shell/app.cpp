@@ -2,6 +2,7 @@
 
 #include "annot/annot_module.h"
 #include "annot/markup/markup_module.h"
+#include "contentedit/ce_module.h"
 #include "document/doc_source.h"
 #include "document/page_ops.h"
 #include "editing/cmdlg_module.h"
@@ -243,6 +244,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowCommonDialogs, &CreateCommonDialogsModule);
     m_host->SetModuleFactory(qx::host::kRowMarkupAnnot, &CreateMarkupAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowBaseForm, &CreateBaseFormModule);
+    m_host->SetModuleFactory(qx::host::kRowEditContent, &CreateContentEditModule);
     m_host->SetModuleFactory(qx::host::kRowExport, &CreateExportModule);
     m_host->SetModuleFactory(qx::host::kRowTextSelect, &CreateTextSelModule);
     InstallViewServices();

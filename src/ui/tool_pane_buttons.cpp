@@ -438,7 +438,8 @@ void CPE_MainToolPane::BuildGroups()
             return;  // the module did not register it: no button
         auto* b = new CPE_ToolBtn;
         b->Setup(m.paneName, info->label, info->tooltip, -1, 0, info->image, info->image2,
-            info->onDropDown, info->onExecute, info->isEnabled, info->isChecked, info->freeUserData,
+            // The UI manager keeps the entry and frees its user data.
+            info->onDropDown, info->onExecute, info->isEnabled, info->isChecked, nullptr,
             info->userData);
         g->AddButton(b);
     };

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+class QWidget;
+
 #include <cstdint>
 
 // Callbacks that modules attach to buttons and menu items; every one gets the user data.
@@ -20,6 +22,19 @@ using PDE_FreeUserDataProc = void (*)(void* userData);
 // The command message that buttons, menu items and shortcuts deliver to a frame
 // (wParam: the command id in the low word, lParam 0).
 inline constexpr std::uint32_t WM_COMMAND = 0x0111;
+
+// The task-pane item of an entry that has a window of its own: the pane window to use as parent
+// and the entry's user data; the create-window callback fills in the window, its size in pixels
+// and the callback that destroys it when the item goes.
+struct PDE_TaskPaneItem {
+    QWidget* parent = nullptr;
+    void* userData = nullptr;
+    QWidget* window = nullptr;
+    int width = 0;
+    int height = 0;
+    void (*destroy)(QWidget* window) = nullptr;
+};
+using PDE_CreateWindowProc = void (*)(PDE_TaskPaneItem* item);
 
 // Description of a module tool button (tool pane and task panels).
 struct PDE_ToolPaneButtonInfo {
@@ -42,6 +57,11 @@ struct PDE_ToolPaneButtonInfo {
     PDE_StateProc isEnabled = nullptr;
     PDE_StateProc isChecked = nullptr;
     PDE_FreeUserDataProc freeUserData = nullptr;
+    // 1 for an ordinary entry, -1 for an entry that carries a label only.
+    int kind = 1;
+    // Builds the entry's own window when the pane builds the item; an entry with one uses
+    // neither its texts nor its other callbacks.
+    PDE_CreateWindowProc createWindow = nullptr;
 };
 
 // Description of a module menu item (IReader_UIMgr::CreateMenuItem).

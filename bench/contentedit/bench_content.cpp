@@ -1,0 +1,145 @@
+// Times reading a page into its page-object list and regenerating its content, on a generated
+// page of 20000 objects (text, paths with clips, images, marked content, graphics states), or
+// on page 1 of a given file.
+//
+// Fair reference command (the same page read and written again by MuPDF):
+//   time mutool clean -s FILE OUT 1
+// The program writes the generated page to FILE (default /tmp/qx_bench_content.pdf) and runs
+// that command itself when mutool is present.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+
+#include "pdfcore/document.h"
+#include "pdfcore/page_objects.h"
+#include "pdfcore/save.h"
+
+using namespace qx::pdfcore;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A one-page PDF whose content draws `count` objects.
+QByteArray makePage(int count)
+{
+    std::string content;
+    content.reserve(size_t(count) * 48);
+    for (int i = 0; i < count; ++i) {
+        const int x = (i * 7) % 580;
+        const int y = (i * 13) % 780;
+        switch (i % 5) {
+        case 0:
+            content += "BT /F1 8 Tf " + std::to_string(x) + " " + std::to_string(y) +
+                " Td [(Te) 120 (xt)] TJ ET\n";
+            break;
+        case 1:
+            content += "q " + std::to_string(x) + " " + std::to_string(y) + " 20 10 re W n 0.5 g " +
+                std::to_string(x) + " " + std::to_string(y) + " 30 20 re f Q\n";
+            break;
+        case 2:
+            content +=
+                "q 10 0 0 10 " + std::to_string(x) + " " + std::to_string(y) + " cm /Im1 Do Q\n";
+            break;
+        case 3:
+            content += "/P <</MCID " + std::to_string(i) + ">> BDC 1 0 0 RG " + std::to_string(x) +
+                " " + std::to_string(y) + " m " + std::to_string(x + 15) + " " +
+                std::to_string(y + 9) + " l S EMC\n";
+            break;
+        default:
+            content += "q /G1 gs 0 0 1 rg " + std::to_string(x) + " " + std::to_string(y) +
+                " m 5 0 10 10 15 0 c f Q\n";
+            break;
+        }
+    }
+    std::string out = "%PDF-1.7\n";
+    std::vector<size_t> offsets;
+    auto obj = [&](const std::string& body) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    obj("<< /Type /Catalog /Pages 2 0 R >>");
+    obj("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
+        ">> /XObject << /Im1 6 0 R >> /ExtGState << /G1 7 0 R >> >> /Contents 4 0 R >>");
+    obj("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    obj("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    obj("<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+        "/BitsPerComponent 8 /Length 4 >>\nstream\n\x10\x80\xf0\x40\nendstream");
+    obj("<< /Type /ExtGState /ca 0.5 >>");
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t off : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+        " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QString path = QStringLiteral("/tmp/qx_bench_content.pdf");
+    QByteArray bytes;
+    if (argc > 1) {
+        path = QString::fromLocal8Bit(argv[1]);
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", argv[1]);
+            return 1;
+        }
+        bytes = f.readAll();
+    } else {
+        bytes = makePage(20000);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+    OpenResult r = Document::openMemory(bytes);
+    if (!r.ok()) {
+        std::fprintf(stderr, "cannot open: %s\n", r.message.toLocal8Bit().constData());
+        return 1;
+    }
+    const Document doc = r.document;
+    double best = 1e9;
+    int objects = 0;
+    size_t written = 0;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = Clock::now();
+        const PageObjectList list = readPageObjects(doc, 0);
+        const double read = msSince(start);
+        const QByteArray content = generateContent(list, doc);
+        const double total = msSince(start);
+        objects = list.count();
+        written = size_t(content.size());
+        std::printf("run %d: read %.1f ms, read+generate %.1f ms\n", run + 1, read, total);
+        best = std::min(best, total);
+    }
+    std::printf("%d objects, %zu bytes of content: best read+generate %.1f ms (target 150 ms)\n",
+        objects, written, best);
+
+    QProcess mutool;
+    const auto start = Clock::now();
+    mutool.start(QStringLiteral("mutool"),
+        {QStringLiteral("clean"), QStringLiteral("-s"), path,
+            QStringLiteral("/tmp/qx_bench_content_clean.pdf"), QStringLiteral("1")});
+    if (mutool.waitForFinished(60000) && mutool.exitCode() == 0)
+        std::printf("mutool clean -s of the page: %.1f ms (process included)\n", msSince(start));
+    return 0;
+}

@@ -1,0 +1,155 @@
+// The content-editing module "EditContent": it owns the three content-editing tools and the
+// per-document paragraph store, adds the content-editing entries of the task pane "EditingTools"
+// and offers ITouchup to other features.
+#pragma once
+
+#include "contentedit/ce_para_store.h"
+#include "host/handlers.h"
+#include "host/module.h"
+#include "host/tool.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+struct PDE_TaskPaneItem;
+class IPDE_App;
+class IPDE_PEDocument;
+class IPDE_PEPage;
+
+// A structure-change reference or record handed to ITouchup, and what it answers.
+struct CPDE_CE_StructChange {
+    std::uintptr_t id = 0;
+    IPDE_PEDocument* document = nullptr;
+    IPDE_PEPage* page = nullptr;
+    std::vector<void*> objectChanges;
+};
+struct CPDE_CE_StructChangeResult {
+    std::uintptr_t words[4] = {0, 0, 0, 0};
+};
+
+// The service interface of the content-editing module.
+class ITouchup {
+public:
+    virtual void DropPageParagraphs(
+        IPDE_PEDocument* doc, const std::set<int>& pages, int keepStreams) = 0;
+    virtual CPDE_CE_StructChangeResult BeginStructureChange(const CPDE_CE_StructChange& page) = 0;
+    virtual CPDE_CE_StructChangeResult EndStructureChange(CPDE_CE_StructChange& change) = 0;
+
+protected:
+    ~ITouchup() = default;
+};
+
+// The two bases of a tool both have a GetName; these give each its own answer.
+class CPDE_CE_ToolNamed : public IPDE_Tool {
+public:
+    QByteArray GetName() override { return ToolName(); }
+    virtual QByteArray ToolName() = 0;
+};
+class CPDE_CE_SelectionNamed : public IPDE_SelectionHandler {
+public:
+    QByteArray GetName() override { return SelectionName(); }
+    virtual QByteArray SelectionName() = 0;
+};
+
+// The common part of the three tools: a named tool that is its own selection handler.
+class CPDE_CE_ToolBase : public CPDE_CE_ToolNamed, public CPDE_CE_SelectionNamed {
+public:
+    CPDE_CE_ToolBase(IPDE_App* app, QByteArray toolName, QByteArray selectionName)
+        : m_app(app)
+        , m_toolName(std::move(toolName))
+        , m_selectionName(std::move(selectionName))
+    {}
+    QByteArray ToolName() override { return m_toolName; }
+    QByteArray SelectionName() override { return m_selectionName; }
+    void OnRegister(IPDE_App* app) override { m_app = app; }
+    IPDE_SelectionHandler* GetSelectionHandler() override { return this; }
+
+    // The tool that was current when this one was chosen from the task pane (the add-text
+    // tool goes back to it when its new text is ended).
+    IPDE_Tool* m_returnTool = nullptr;
+
+protected:
+    IPDE_App* m_app;
+
+private:
+    QByteArray m_toolName;
+    QByteArray m_selectionName;
+};
+
+class CPDE_CE_EditToolHandler : public CPDE_CE_ToolBase {
+public:
+    explicit CPDE_CE_EditToolHandler(IPDE_App* app)
+        : CPDE_CE_ToolBase(app, "EditTextAndImages", "Edit Touchup")
+    {}
+};
+
+class CPDE_CE_AddTextToolHandler : public CPDE_CE_ToolBase {
+public:
+    explicit CPDE_CE_AddTextToolHandler(IPDE_App* app)
+        : CPDE_CE_ToolBase(app, "ContentAddTextObj", "Add Text")
+    {}
+};
+
+class CPDE_CE_ImageEditToolHandler : public CPDE_CE_ToolBase {
+public:
+    explicit CPDE_CE_ImageEditToolHandler(IPDE_App* app)
+        : CPDE_CE_ToolBase(app, "ContentEditImageObj", "Add ImageObj")
+    {}
+    // Asks for an image to place on the page; counts the requests.
+    void GetImageSource() { ++m_imageRequests; }
+    int ImageRequests() const { return m_imageRequests; }
+
+private:
+    int m_imageRequests = 0;
+};
+
+class CPDE_CE_Module : public IPDE_Module, public ITouchup {
+public:
+    CPDE_CE_Module(PDE_HINSTANCE instance, IPDE_App* app);
+    ~CPDE_CE_Module() override;
+
+    BOOL Load(PDE_HINSTANCE instance, IPDE_App* app) override;
+    void Release() override;
+    QByteArray GetName() override { return QByteArrayLiteral("EditContent"); }
+    BOOL LoadFrameUI() override;
+    BOOL LoadToolbarUI() override { return 1; }
+    void Reserved() override {}
+
+    void DropPageParagraphs(
+        IPDE_PEDocument* doc, const std::set<int>& pages, int keepStreams) override;
+    CPDE_CE_StructChangeResult BeginStructureChange(const CPDE_CE_StructChange& page) override;
+    CPDE_CE_StructChangeResult EndStructureChange(CPDE_CE_StructChange& change) override;
+
+    IPDE_App* m_app;
+    PDE_HINSTANCE m_instance;
+    CPDE_CE_EditToolHandler* m_editTool = nullptr;
+    CPDE_CE_AddTextToolHandler* m_addTextTool = nullptr;
+    CPDE_CE_ImageEditToolHandler* m_imageTool = nullptr;
+    CPDE_CE_ParaStructStore* m_paraStore = nullptr;
+};
+
+// The module, found once by its registered name and cached (Load sets the cache too).
+CPDE_CE_Module* GetContentEditModule(IPDE_App* app);
+
+// The factory of the module table's row: constructs the module and loads it.
+IPDE_Module* CreateContentEditModule(PDE_HINSTANCE instance, IPDE_App* app);
+
+// The data of one task-pane entry of the module.
+struct CPDE_CE_ButtonData {
+    IPDE_App* app = nullptr;
+    CPDE_CE_ToolBase* tool = nullptr;  // null for the format window
+};
+
+namespace qx::contentedit {
+// The entries' callbacks (the tool pane and task pane call them with the entry's data).
+void ExecuteSwitchTool(void* data);
+void ExecuteAddImage(void* data);
+BOOL IsToolEntryEnabled(void* data);
+BOOL IsToolEntryChecked(void* data);
+void FreeButtonData(void* data);
+void CreateFormatWindow(PDE_TaskPaneItem* item);
+}  // namespace qx::contentedit

@@ -1,0 +1,94 @@
+// Shared routines of the content editor: font naming and style, the render mode that stands for
+// simulated bold, unit names, the clipped-away test, repainting, the selection frame, the
+// per-paragraph edit setups and the texts of the edit menu.
+#pragma once
+
+#include "contentedit/ce_para_store.h"
+#include "host/host_types.h"
+#include "pdfcore/geometry.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+#include <vector>
+
+class CPE_CorePage;
+class IPDE_App;
+class IPDE_FormatTools;
+class IPDE_PEDocument;
+class IPDE_PEPage;
+class IPDE_PageView;
+class IReader_TextPage;
+class QComboBox;
+class QPainter;
+
+namespace qx::pdfcore {
+class PdfFont;
+class PageObject;
+class TextObject;
+}  // namespace qx::pdfcore
+
+// The installed fonts as the edit tool lists them.
+class IPDE_SysFont {
+public:
+    virtual ~IPDE_SysFont() = default;
+    // The face name of the installed font that serves a family (the family when none does).
+    virtual QString MatchFaceName(const QString& family) = 0;
+};
+
+// What the paragraph rich edit needs of one paragraph opened for editing.
+struct CPDE_CE_ParaEditSetup {
+    PDE_HWND window = nullptr;
+    CPE_CorePage* page = nullptr;
+    CPDE_CE_ParaRecord paragraph;
+    void* systemHandler = nullptr;
+    IPDE_App* app = nullptr;
+    qx::pdfcore::Rect pageBox;
+    IPDE_FormatTools* formatTools = nullptr;
+    IPDE_SysFont* systemFonts = nullptr;
+    IPDE_PageView* pageView = nullptr;
+    IPDE_PEDocument* document = nullptr;
+    IReader_TextPage* textPage = nullptr;
+    int flag = 0;
+};
+
+// An item of the format window's font lists.
+struct FormatListItem {
+    QString text;
+};
+
+namespace qx::contentedit {
+
+// Unit codes of the editing settings.
+enum UnitCode { kUnitPoint = 0, kUnitInch = 1, kUnitCm = 2, kUnitPica = 3, kUnitMm = 4 };
+
+void BuildParaEditSetups(IPDE_App* app, IPDE_PEDocument* doc, void* systemHandler,
+    IPDE_SysFont* systemFonts, int flag, const std::vector<CPDE_CE_ParaHit>& hits,
+    std::vector<CPDE_CE_ParaEditSetup>& out);
+
+QByteArray FontDisplayName(const qx::pdfcore::PdfFont* font);
+bool HasNoEmbeddedMark(const QByteArray& name);
+void NormalizeFontFaceName(
+    const QString& name, QString& out, IPDE_SysFont* systemFonts, bool bold, bool italic);
+bool GetBase14Alias(const QByteArray& name, QByteArray& out);
+bool IsBoldFont(const qx::pdfcore::PdfFont* font);
+bool IsItalicFont(const qx::pdfcore::PdfFont* font);
+int GetTextRenderModeEx(const qx::pdfcore::TextObject* text);
+void UnitCodeFromName(const QString& name, int& code);
+
+// The PDF-core page's box of a page facade (the crop box); empty without a PDF-core page.
+qx::pdfcore::Rect CorePageBox(IPDE_PEPage* page);
+bool IsObjectClippedAway(
+    IPDE_PEPage* page, const qx::pdfcore::PageObject* object, qx::pdfcore::Rect* visible);
+
+void InvalidatePageViews(IPDE_PEPage* page);
+BOOL InvalidateRectPair(
+    IPDE_PageView* view, const qx::pdfcore::Rect& a, const qx::pdfcore::Rect& b);
+void DrawSelectionFrame(QPainter* dc, const QColor& color, const QRect& rect, bool handles);
+
+void GetEditMenuText(IPDE_App* app, int kind, QString& out);
+void ReleaseFontListItems(QComboBox* combo);
+
+}  // namespace qx::contentedit

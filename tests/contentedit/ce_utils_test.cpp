@@ -1,0 +1,253 @@
+// The content editor's shared routines: font names and styles, simulated bold, unit names, the
+// clipped-away test and the selection frame.
+#include "contentedit/ce_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include "../pdfcore/pdfcore_fixture.h"
+#include "document/core_annot.h"
+#include "host/pe_document.h"
+#include "pdfcore/font.h"
+#include "pdfcore/page.h"
+#include "pdfcore/page_objects.h"
+
+namespace {
+
+using namespace qx::contentedit;
+using qx::pdfcore::Document;
+using qx::pdfcore::Object;
+using qx::pdfcore::PdfFont;
+
+Document openBytes(const QByteArray& bytes)
+{
+    auto r = Document::openMemory(bytes);
+    EXPECT_TRUE(r.ok());
+    return r.document;
+}
+
+TEST(ContentEditFonts, Base14Aliases)
+{
+    const struct {
+        const char* name;
+        const char* alias;  // null: none
+    } cases[] = {{"Courier New Bold", nullptr}, {"CourierNewPSMT", nullptr},
+        {"CourierStd", "Courier"}, {"Helvetica-Oblique", "Helvetica"}, {"Symbol", "Symbol"},
+        {"Times New Roman", nullptr}, {"TimesNewRomanPS-BoldMT", nullptr},
+        {"Times-Bold", "Times Roman"}, {"ZapfDingbats", "ZapfDingbats"}, {"Arial", nullptr},
+        {"courier", nullptr}};
+    for (const auto& c : cases) {
+        QByteArray out = "unchanged";
+        const bool found = GetBase14Alias(c.name, out);
+        EXPECT_EQ(found, c.alias != nullptr) << c.name;
+        EXPECT_EQ(out, c.alias ? QByteArray(c.alias) : QByteArray("unchanged")) << c.name;
+    }
+}
+
+class RecordingFonts : public IPDE_SysFont {
+public:
+    QString MatchFaceName(const QString& family) override
+    {
+        asked = family;
+        return answer.isEmpty() ? family : answer;
+    }
+    QString asked;
+    QString answer;
+};
+
+TEST(ContentEditFonts, FaceNamesAreLookedUpByFamily)
+{
+    const struct {
+        const char* name;
+        bool bold, italic;
+        const char* asked;
+        const char* answer;  // empty: the family itself
+        const char* out;
+    } cases[] = {{"Arial,Bold", true, false, "Arial", "", "Arial"},
+        {"Times-Roman,Italic", false, true, "Times-Roman", "", "Times Roman"},
+        {"Times-Bold", true, false, "Times", "", "Times Roman"},
+        {"Arial,Bold", false, false, "Arial,Bold", "", "Arial,Bold"},
+        {"Foo-Bold(Embedded)", true, false, "Foo-Bold(Embedded)", "", "Foo-Bold(Embedded)"},
+        {"Verdana", true, false, "Verdana", "Verdana Bold", "Verdana Bold"}};
+    for (const auto& c : cases) {
+        RecordingFonts fonts;
+        fonts.answer = QString::fromLatin1(c.answer);
+        QString out;
+        NormalizeFontFaceName(QString::fromLatin1(c.name), out, &fonts, c.bold, c.italic);
+        EXPECT_EQ(fonts.asked, QString::fromLatin1(c.asked)) << c.name;
+        EXPECT_EQ(out, QString::fromLatin1(c.out)) << c.name;
+    }
+    EXPECT_TRUE(HasNoEmbeddedMark("Arial"));
+    EXPECT_FALSE(HasNoEmbeddedMark("Arial(Embedded)"));
+}
+
+// A document whose fonts are objects 3 onwards, as given.
+std::vector<std::shared_ptr<PdfFont>> loadFonts(
+    Document& doc, const std::vector<std::string>& fonts, const QByteArray& fontFile = {})
+{
+    qx::pdfcore::test::MiniPdf pdf;
+    int file = 0;
+    if (!fontFile.isEmpty())
+        file = pdf.addStream(fontFile.toStdString(), "/Length1 " + std::to_string(fontFile.size()));
+    std::vector<int> numbers;
+    for (std::string f : fonts) {
+        const size_t at = f.find("FILE");
+        if (at != std::string::npos)
+            f.replace(at, 4, std::to_string(file) + " 0 R");
+        numbers.push_back(pdf.add(f));
+    }
+    doc = openBytes(pdf.bytes());
+    std::vector<std::shared_ptr<PdfFont>> out;
+    for (int n : numbers)
+        out.push_back(PdfFont::load(doc, qx::pdfcore::objectByNumber(doc, n)));
+    return out;
+}
+
+TEST(ContentEditFonts, DisplayNamesAndStyles)
+{
+    QFile ttf(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    ASSERT_TRUE(ttf.open(QIODevice::ReadOnly)) << "fonts-dejavu-core is installed by setup.sh";
+    Document doc;
+    const auto fonts = loadFonts(doc,
+        {"<< /Type /Font /Subtype /TrueType /BaseFont /Arial /Encoding /WinAnsiEncoding >>",
+            "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-V "
+            "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans "
+            "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+            "/FontDescriptor << /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 "
+            "/FontBBox [0 0 1000 1000] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 "
+            "/StemV 80 /FontFile2 FILE >> >>] >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Italic >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+            "<< /Type /Font /Subtype /TrueType /BaseFont /Slanted /FontDescriptor << /Type "
+            "/FontDescriptor /FontName /Slanted /Flags 32 /ItalicAngle -12 /FontWeight 700 >> >>"},
+        ttf.readAll());
+    for (const auto& f : fonts)
+        ASSERT_NE(f, nullptr);
+    EXPECT_EQ(FontDisplayName(fonts[0].get()), "Arial");
+    EXPECT_EQ(FontDisplayName(fonts[1].get()), "DejaVuSans+Vertical(Embedded)");
+    EXPECT_EQ(FontDisplayName(fonts[2].get()), "Helvetica-Bold");
+    const struct {
+        int font;
+        bool bold, italic;
+    } styles[] = {{2, true, false}, {3, false, true}, {4, false, false}, {5, true, true}};
+    for (const auto& s : styles) {
+        EXPECT_EQ(IsBoldFont(fonts[size_t(s.font)].get()), s.bold) << s.font;
+        EXPECT_EQ(IsItalicFont(fonts[size_t(s.font)].get()), s.italic) << s.font;
+    }
+}
+
+TEST(ContentEditText, RenderModeTwoWithAThirtyFifthOfTheSizeIsSimulatedBold)
+{
+    const struct {
+        int mode;
+        float size, lineWidth, scale;
+        int expected;
+    } cases[] = {{2, 35, 1, 1, 11}, {2, 35, 2, 1, 2}, {2, 14, 0.4f, 1, 11}, {2, 70, 1, 2, 11},
+        {2, 70, 2, 2, 2}, {0, 35, 1, 1, 0}, {1, 35, 1, 1, 1}, {2, 35, 1, 0.0001f, 11}};
+    for (const auto& c : cases) {
+        qx::pdfcore::TextObject t;
+        t.text.renderMode = c.mode;
+        t.text.fontSize = c.size;
+        t.graph.lineWidth = c.lineWidth;
+        t.ctm = qx::pdfcore::Matrix::scale(c.scale, c.scale);
+        EXPECT_EQ(GetTextRenderModeEx(&t), c.expected) << c.size << " " << c.lineWidth;
+    }
+}
+
+TEST(ContentEditSettingsNames, UnitNamesAreExact)
+{
+    const struct {
+        const char* name;
+        int code;
+    } cases[] = {
+        {"pt", 0}, {"inch", 1}, {"cm", 2}, {"pica", 3}, {"mm", 4}, {"Inch", 7}, {"px", 7}, {"", 7}};
+    for (const auto& c : cases) {
+        int code = 7;
+        UnitCodeFromName(QString::fromLatin1(c.name), code);
+        EXPECT_EQ(code, c.code) << c.name;
+    }
+}
+
+// A page facade over one PDF-core page of 200 x 100.
+class CorePageFacade : public IPDE_PEPage {
+public:
+    explicit CorePageFacade(const Document& doc)
+        : m_page(doc, 0, qx::pdfcore::pageDictionary(doc, 0))
+    {}
+    CPE_CorePage* GetPDFPage() override { return &m_page; }
+
+private:
+    CPE_CorePage m_page;
+};
+
+TEST(ContentEditObjects, ClippedAway)
+{
+    const Document doc = openBytes(qx::pdfcore::test::MiniPdf::withPages(1).bytes());
+    CorePageFacade page(doc);
+    using qx::pdfcore::PathSegment;
+    auto line = [](float x0, float y0, float x1, float y1) {
+        auto p = std::make_unique<qx::pdfcore::PathObject>();
+        PathSegment m;
+        m.kind = PathSegment::MoveTo;
+        m.p[0] = {x0, y0};
+        PathSegment l;
+        l.kind = PathSegment::LineTo;
+        l.p[0] = {x1, y1};
+        p->path.segments = {m, l};
+        p->fill = qx::pdfcore::PathObject::NonZero;
+        return p;
+    };
+    const qx::pdfcore::PathData clipOnPage = line(0, 0, 50, 50)->path;
+    const qx::pdfcore::PathData clipOffPage = line(300, 300, 400, 400)->path;
+    const struct {
+        const char* what;
+        float x0, y0, x1, y1;
+        const qx::pdfcore::PathData* clip;
+        bool away;
+    } cases[] = {{"box on the page", 10, 10, 40, 40, nullptr, false},
+        {"box off the page", 300, 10, 340, 40, nullptr, true},
+        {"empty box on the page", 10, 20, 60, 20, nullptr, false},
+        {"empty box off the page", 10, 120, 60, 120, nullptr, true},
+        {"box inside its clip", 10, 10, 40, 40, &clipOnPage, false},
+        {"clip off the page", 10, 10, 40, 40, &clipOffPage, true},
+        {"box outside its clip", 60, 60, 90, 90, &clipOnPage, true},
+        {"empty box with a clip", 10, 20, 60, 20, &clipOnPage, true}};
+    for (const auto& c : cases) {
+        auto object = line(c.x0, c.y0, c.x1, c.y1);
+        if (c.clip)
+            object->clip.appendPath(*c.clip, {}, false);
+        qx::pdfcore::Rect visible {-1, -1, -1, -1};
+        EXPECT_EQ(IsObjectClippedAway(&page, object.get(), &visible), c.away) << c.what;
+        if (c.clip && !c.away) {
+            EXPECT_EQ(visible, (qx::pdfcore::Rect {0, 0, 50, 50})) << c.what;
+        }
+    }
+}
+
+TEST(ContentEditDrawing, SelectionFrameWithHandles)
+{
+    QImage image(60, 60, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter p(&image);
+        DrawSelectionFrame(&p, Qt::red, QRect(10, 10, 30, 20), true);
+    }
+    EXPECT_EQ(image.pixel(17, 10), qRgb(255, 0, 0)) << "top edge";
+    EXPECT_EQ(image.pixel(40, 26), qRgb(255, 0, 0)) << "right edge";
+    EXPECT_EQ(image.pixel(25, 20), qRgb(0, 0, 0)) << "inside stays";
+    EXPECT_EQ(image.pixel(25, 11), qRgb(255, 255, 255)) << "handle at the top centre";
+    EXPECT_EQ(image.pixel(41, 21), qRgb(255, 255, 255)) << "handle at the right middle";
+    QImage plain(60, 60, QImage::Format_RGB32);
+    plain.fill(Qt::black);
+    {
+        QPainter p(&plain);
+        DrawSelectionFrame(&p, Qt::red, QRect(10, 10, 30, 20), false);
+    }
+    EXPECT_EQ(plain.pixel(25, 11), qRgb(0, 0, 0)) << "no handles";
+}
+
+}  // namespace
