@@ -10,6 +10,7 @@
 #include "host/preferences.h"
 #include "host/registry_manager.h"
 #include "host/string_table.h"
+#include "navigation/bookmarks/bmk_panel_module.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "shell/child_frame.h"
@@ -231,6 +232,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
     m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
     m_host->SetModuleFactory(qx::host::kRowBaseAnnot, &CreateBaseAnnotModule);
+    m_host->SetModuleFactory(qx::host::kRowBookmarkPanel, &CreateBmkPanelModule);
     m_host->SetModuleFactory(qx::host::kRowExport, &CreateExportModule);
     m_host->SetModuleFactory(qx::host::kRowTextSelect, &CreateTextSelModule);
     InstallViewServices();

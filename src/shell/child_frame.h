@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class CMainFrame;
 class CPE_NavPanelMgr;
@@ -108,13 +109,16 @@ private:
     void initialUpdateViews();
     void destroyViews();
     void destroyFrame();
+    class PanelContent;
     void createPanels(BOOL restore);
+    void destroyPanels();
     void savePanelLayout();
 
     CMainFrame* m_mainFrame;
     std::unique_ptr<IPE_ShellDocument> m_document;
     QMainWindow* m_dockSite = nullptr;
     std::unique_ptr<CPE_NavPanelMgr> m_panelMgr;
+    std::vector<std::unique_ptr<PanelContent>> m_panelContents;
     BOOL m_panelsCreated = 0;
     int m_panelMode = 0;
     QSplitter* m_splitter = nullptr;
