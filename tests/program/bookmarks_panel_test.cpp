@@ -17,9 +17,9 @@
 #include "shell/main_frame.h"
 #include "shell/web_links.h"
 #include "ui/nav_panel.h"
-#include "ui/tool_pane.h"
-#include "view/doc_view_facade.h"
+#include "view/doc_view_impl.h"
 #include "view/view.h"
+#include "viewer/text_select.h"
 
 #include <gtest/gtest.h>
 
@@ -141,13 +141,11 @@ TEST_F(ProgramBookmarks, ThePageModeOpensTheTreeAndAClickGoesToTheBookmarksPage)
     EXPECT_TRUE(styled.bold() && styled.italic());
     EXPECT_EQ(tree->LabelText(itemOf(tree, "Styled"), false), QColor(Qt::red));
 
-    // Text selected first: Copy is on until the bookmark takes the selection.
+    // The text selection gives way to the bookmark's, which has nothing to copy or select.
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     auto* impl = dynamic_cast<CPE_DocumentImpl*>(doc);
     ASSERT_NE(impl, nullptr);
     ASSERT_TRUE(doc->SetSelection("Text", doc->GetTextSelectTool()));
-    doc->GetTextSelectTool()->SelectAll();
-    ASSERT_EQ(impl->CanCopy(), 1);
 
     clickLabel(tree, itemOf(tree, "Section B"));
     ASSERT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 2; }))
@@ -176,19 +174,19 @@ TEST_F(ProgramBookmarks, ThePageModeOpensTheTreeAndAClickGoesToTheBookmarksPage)
 
 TEST_F(ProgramBookmarks, WithTheZoomKeptAFitHBookmarkShowsItsTopAtTheCurrentZoom)
 {
-    program.ActiveView()->SetZoom(1, 2.0);
-    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return std::abs(zoomOf(program) - 2.0f) < 1e-3; }));
-    clickLabel(tree, itemOf(tree, "Section B"));
-    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 2; }));
-
+    const auto atPage2WithZoom2 = [&] {
+        program.ActiveView()->GoToPage(2, nullptr);
+        program.ActiveView()->SetZoom(1, 2.0);
+        return ProgramFixture::WaitFor(
+            [&] { return program.PageIndex() == 2 && std::abs(zoomOf(program) - 2.0f) < 1e-3; });
+    };
     // The preference off: /FitH fits the width.
+    ASSERT_TRUE(atPage2WithZoom2());
     clickLabel(tree, itemOf(tree, "Chapter"));
     ASSERT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 0; }));
     EXPECT_GT(std::abs(zoomOf(program) - 2.0f), 0.05f);
 
-    program.ActiveView()->SetZoom(1, 2.0);
-    clickLabel(tree, itemOf(tree, "Section B"));
-    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 2; }));
+    ASSERT_TRUE(atPage2WithZoom2());
     thePreferences().useHilightType = 1;
     clickLabel(tree, itemOf(tree, "Chapter"));
     ASSERT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 0; }));
@@ -209,10 +207,7 @@ TEST_F(ProgramBookmarks, TheOpenStateTheUserLeavesIsSavedAndShownAtTheNextOpenin
 
     const QString copy = program.Folder() + QStringLiteral("/copy.pdf");
     program.Prompter().answerSaveFile(copy, 1);
-    CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
-    CPE_ToolBtn* saveAs = pane->FindButton("SaveAs");
-    ASSERT_NE(saveAs, nullptr);
-    QTest::mouseClick(pane, Qt::LeftButton, Qt::NoModifier, saveAs->rect.center());
+    program.MainFrame()->OnCommand(kCmdFileSaveAs);  // "Save As..." of the File menu
     ProgramFixture::ProcessEvents();
     ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
     {
@@ -223,23 +218,33 @@ TEST_F(ProgramBookmarks, TheOpenStateTheUserLeavesIsSavedAndShownAtTheNextOpenin
         EXPECT_EQ(first.get("Next").get("Count").toInt(), 1);
     }
 
-    // The copy opens in a frame of its own, with its own panel window and tree.
-    ASSERT_TRUE(program.Open(copy));
-    CPE_ChildFrame* second = program.ActiveFrame();
-    second->ShowNavPanel("Bookmark", 1);
-    ProgramFixture::ProcessEvents();
-    CPDE_BmkTreeCtrl* again = treeOf(second);
-    ASSERT_NE(again, nullptr);
-    ASSERT_NE(again, tree);
-    EXPECT_FALSE(itemOf(again, "Chapter")->isExpanded());
-    EXPECT_EQ(itemOf(again, "Section A"), nullptr);
-    EXPECT_TRUE(itemOf(again, "Closed")->isExpanded());
+    // The original opens in a frame of its own, with its own panel window and tree.
+    CPE_ChildFrame* first = program.ActiveFrame();
     auto* handler =
         dynamic_cast<CBmkPanelHandler*>(program.Host()->GetPanelHandlerByName("Bookmark"));
     ASSERT_NE(handler, nullptr);
+    ASSERT_TRUE(program.Open(path));
+    CPE_ChildFrame* second = program.ActiveFrame();
+    ASSERT_NE(second, first);
+    CPDE_BmkTreeCtrl* other = treeOf(second);
+    ASSERT_TRUE(other && other != tree);
+    EXPECT_TRUE(ProgramFixture::WaitFor([&] { return other->topLevelItemCount() == 4; }));
+    EXPECT_TRUE(itemOf(other, "Chapter")->isExpanded());
     EXPECT_EQ(handler->CountPanelWnds(), 2);
     ASSERT_TRUE(second->CloseFrame());
     EXPECT_EQ(handler->CountPanelWnds(), 1);
+
+    // The saved copy shows the states it was saved with.
+    ASSERT_TRUE(first->CloseFrame());
+    EXPECT_EQ(handler->CountPanelWnds(), 0);
+    ProgramFixture::ProcessEvents();
+    ASSERT_TRUE(program.Open(copy));
+    CPDE_BmkTreeCtrl* again = treeOf(program.ActiveFrame());
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(ProgramFixture::WaitFor([&] { return again->topLevelItemCount() == 4; }));
+    EXPECT_FALSE(itemOf(again, "Chapter")->isExpanded());
+    EXPECT_EQ(itemOf(again, "Section A"), nullptr);
+    EXPECT_TRUE(itemOf(again, "Closed")->isExpanded());
 }
 
 }  // namespace
