@@ -28,7 +28,8 @@ CPDE_BmkPanelWnd::~CPDE_BmkPanelWnd()
 
 void CPDE_BmkPanelWnd::CreateTreeView()
 {
-    if (m_view)
+    // Without its docking window the view would become a window of its own.
+    if (m_view || !m_parent)
         return;
     m_view = new CPDE_BmkPanelTreeView(this, m_parent);
     m_view->setGeometry(0, 0, 300, 400);
@@ -38,6 +39,8 @@ void CPDE_BmkPanelWnd::CreateTreeView()
 void CPDE_BmkPanelWnd::Show()
 {
     CreateTreeView();
+    if (!m_view)
+        return;
     m_view->show();
     m_view->Rebuild();
 }
