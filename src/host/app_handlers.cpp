@@ -125,7 +125,7 @@ BOOL CPE_AppImpl::RegisterPanelHandler(IPDE_PanelHandler* h)
     record->commandId = kFirstPanelCommand + static_cast<int>(m_panels.size());
     m_panels.push_back(record);
     if (h)
-        h->OnRegister(this);
+        h->Init(this);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class IPDE_App;
 class IPDE_DocView;
@@ -25,6 +26,7 @@ class QRect;
 class QWidget;
 
 namespace qx::pdfcore {
+class Bitmap;
 class Document;
 class Object;
 struct Rect;
@@ -660,13 +662,94 @@ public:
     }
 };
 
-// A navigation panel.
+// The content of a navigation panel for one document in one docking window.
+class IPDE_PanelWnd {
+public:
+    virtual ~IPDE_PanelWnd() = default;
+    virtual int Reserved1(std::intptr_t value)
+    {
+        (void)value;
+        return 0;
+    }
+    virtual int Reserved2(std::intptr_t a, std::intptr_t b, std::intptr_t c)
+    {
+        (void)a;
+        (void)b;
+        (void)c;
+        return 0;
+    }
+    // The document view moved to `page`; nonzero when the panel followed.
+    virtual BOOL OnViewChanged(int page)
+    {
+        (void)page;
+        return 0;
+    }
+    // Creates the window when it does not exist yet, shows it and reloads the content.
+    virtual void Show() {}
+    virtual void Reserved5(std::intptr_t value) { (void)value; }
+    virtual int Reserved6(std::intptr_t value)
+    {
+        (void)value;
+        return 0;
+    }
+    // The view's rotation in quarter turns 0..3.
+    virtual void SetRotation(int quarterTurns) { (void)quarterTurns; }
+    // The page indices selected in the panel, ascending.
+    virtual void GetSelectedPages(std::vector<std::uint32_t>& out) { (void)out; }
+    // The panel's window; null before it is created.
+    virtual PDE_HWND GetHwnd() { return nullptr; }
+    virtual void Refresh() {}
+    virtual int Reserved11() { return 0; }
+};
+
+// A navigation panel: its texts and icon, and its panel windows, one per (PDF core document,
+// docking window).
 class IPDE_PanelHandler {
 public:
     virtual ~IPDE_PanelHandler() = default;
-    virtual void OnRegister(IPDE_App* app) { (void)app; }
+    // Called by the host when the handler is registered.
+    virtual int Init(IPDE_App* app)
+    {
+        (void)app;
+        return 0;
+    }
     virtual void Release() {}
+    // The name by which the frames find the panel.
     virtual QByteArray GetName() { return {}; }
+    virtual QString& GetTitle(QString& out) { return out; }
+    virtual QString& GetDescription(QString& out) { return out; }
+    virtual QString& GetTooltip(QString& out) { return out; }
+    virtual IPDE_PanelWnd* CreatePanelWnd(qx::pdfcore::Document* doc, PDE_HWND parent)
+    {
+        (void)doc;
+        (void)parent;
+        return nullptr;
+    }
+    virtual IPDE_PanelWnd* FindPanelWnd(qx::pdfcore::Document* doc, PDE_HWND parent)
+    {
+        (void)doc;
+        (void)parent;
+        return nullptr;
+    }
+    virtual void DestroyPanelWnd(qx::pdfcore::Document* doc, PDE_HWND parent)
+    {
+        (void)doc;
+        (void)parent;
+    }
+    virtual int Reserved10() { return 0; }
+    // The tab icon; owned by the handler (or the host's image cache).
+    virtual qx::pdfcore::Bitmap* GetIcon() { return nullptr; }
+    // Remembers the panel window of the pair as the document's current one.
+    virtual void SetCurrentPanelWnd(qx::pdfcore::Document* doc, PDE_HWND parent)
+    {
+        (void)doc;
+        (void)parent;
+    }
+    virtual IPDE_PanelWnd* GetCurrentPanelWnd(qx::pdfcore::Document* doc)
+    {
+        (void)doc;
+        return nullptr;
+    }
 };
 
 // A page-transition handler, found by the transition style it animates (its name) or by its type

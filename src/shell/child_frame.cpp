@@ -1,7 +1,9 @@
 #include "shell/child_frame.h"
 
 #include "host/app_impl.h"
+#include "host/handlers.h"
 #include "host/pe_document.h"
+#include "pdfcore/bitmap_qimage.h"
 #include "shell/app.h"
 #include "shell/doc_template.h"
 #include "shell/main_frame.h"
@@ -101,6 +103,54 @@ IPE_PanelLayoutStore* panelLayouts()
 }
 }  // namespace
 
+// A handler's panel window in its pane: the window is shown (and made) at the pane's first
+// showing and shown again at every later one.
+class CPE_ChildFrame::PanelContent : public IPE_PanelContent {
+public:
+    PanelContent(IPDE_PanelHandler* handler, qx::pdfcore::Document* doc, QWidget* pane)
+        : m_handler(handler)
+        , m_doc(doc)
+        , m_pane(pane)
+    {}
+    IPDE_PanelHandler* Handler() const { return m_handler; }
+    qx::pdfcore::Document* Document() const { return m_doc; }
+    QWidget* Pane() const { return m_pane; }
+    bool IsHandlerRegistered(CPE_AppImpl& host) const
+    {
+        for (int i = 0; i < host.CountPanelHandlers(); ++i)
+            if (host.GetPanelHandler(i) == m_handler)
+                return true;
+        return false;
+    }
+
+    QWidget* CreateContent(QWidget* parent) override
+    {
+        (void)parent;
+        IPDE_PanelWnd* wnd = panelWnd();
+        if (!wnd)
+            return nullptr;
+        wnd->Show();
+        return wnd->GetHwnd();
+    }
+    void ShowContent() override
+    {
+        if (IPDE_PanelWnd* wnd = panelWnd())
+            wnd->Show();
+    }
+
+private:
+    IPDE_PanelWnd* panelWnd() const
+    {
+        CPE_AppImpl* host = CPE_AppImpl::Get();
+        return host && IsHandlerRegistered(*host) ? m_handler->FindPanelWnd(m_doc, m_pane)
+                                                  : nullptr;
+    }
+
+    IPDE_PanelHandler* m_handler;
+    qx::pdfcore::Document* m_doc;
+    QWidget* m_pane;
+};
+
 CPE_ChildFrame::CPE_ChildFrame(CMainFrame* mainFrame, std::unique_ptr<IPE_ShellDocument> document)
     : m_mainFrame(mainFrame)
     , m_document(std::move(document))
@@ -127,7 +177,8 @@ CPE_ChildFrame::CPE_ChildFrame(CMainFrame* mainFrame, std::unique_ptr<IPE_ShellD
 
 CPE_ChildFrame::~CPE_ChildFrame()
 {
-    // The views go while their document still exists.
+    // The panel windows and the views go while their document still exists.
+    destroyPanels();
     destroyViews();
     frameList().removeAll(this);
     if (CPE_App* app = CPE_App::Get()) {
@@ -298,6 +349,7 @@ void CPE_ChildFrame::destroyFrame()
 {
     m_closed = true;
     const QString path = m_document ? m_document->GetPathName() : QString();
+    destroyPanels();
     if (m_document)
         m_document->OnCloseDocument();
     destroyViews();
@@ -427,20 +479,34 @@ void CPE_ChildFrame::createPanels(BOOL restore)
         return;
     m_panelsCreated = 1;
     m_panelMgr->SavePanelStates(0);
-    // One panel per registered handler, in registration order; their contents come with them.
+    IPDE_PEDocument* facade = m_document ? m_document->GetFacade() : nullptr;
+    qx::pdfcore::Document* pdf = facade ? facade->GetPDFDocument() : nullptr;
+    // One panel per registered handler, in registration order, each with the handler's panel
+    // window of the document in its pane.
     if (CPE_AppImpl* host = CPE_AppImpl::Get())
         for (int i = 0; i < host->CountPanelHandlers(); ++i) {
             IPDE_PanelHandler* handler = host->GetPanelHandler(i);
             if (!handler)
                 continue;
-            const QByteArray name = handler->GetName();
-            m_panelMgr->CreatePanelBar(m_dockSite, QString::fromUtf8(name));
+            QString title;
+            handler->GetTitle(title);
+            m_panelMgr->CreatePanelBar(m_dockSite, title);
+            const int index = m_panelMgr->CountPanels() - 1;
+            CPE_DockControlBar* pane = m_panelMgr->GetPanelAt(index);
+            if (!pane || !handler->CreatePanelWnd(pdf, pane))
+                continue;
+            auto content = std::make_unique<PanelContent>(handler, pdf, pane);
             PE_PanelInfo info;
-            info.name = name;
-            info.title = QString::fromUtf8(name);
-            info.tooltip = info.title;
+            info.name = handler->GetName();
+            handler->GetTitle(info.title);
+            handler->GetTooltip(info.tooltip);
+            if (qx::pdfcore::Bitmap* icon = handler->GetIcon())
+                info.image = qx::pdfcore::toQImage(*icon);
             info.index = i;
-            m_panelMgr->SetPanelInfo(info, m_panelMgr->CountPanels() - 1);
+            info.content = content.get();
+            handler->SetCurrentPanelWnd(pdf, pane);
+            m_panelMgr->SetPanelInfo(info, index);
+            m_panelContents.push_back(std::move(content));
         }
     BOOL restored = 0;
     if (restore && m_document)
@@ -451,16 +517,33 @@ void CPE_ChildFrame::createPanels(BOOL restore)
     }
 }
 
+void CPE_ChildFrame::destroyPanels()
+{
+    // Handlers that are no longer registered have taken their panel windows with them.
+    CPE_AppImpl* host = CPE_AppImpl::Get();
+    for (const std::unique_ptr<PanelContent>& content : m_panelContents)
+        if (host && content->IsHandlerRegistered(*host))
+            content->Handler()->DestroyPanelWnd(content->Document(), content->Pane());
+    for (int i = 0; m_panelMgr && i < m_panelMgr->CountPanels(); ++i)
+        m_panelMgr->GetPanelAt(i)->Info().content = nullptr;
+    m_panelContents.clear();
+}
+
 void CPE_ChildFrame::ShowNavPanel(const char* name, BOOL show)
 {
-    if (m_panelMgr)
-        m_panelMgr->ShowPanel(QByteArray(name), show);
+    ShowNavPanel(QByteArray(name), show);
 }
 
 void CPE_ChildFrame::ShowNavPanel(const QByteArray& panelName, BOOL show)
 {
+    // The page modes ask for the bookmarks and thumbnails by the names of their commands.
+    QByteArray name = panelName;
+    if (name == "ShowHideBookmarks")
+        name = QByteArrayLiteral("Bookmark");
+    else if (name == "ShowHideThumbnails")
+        name = QByteArrayLiteral("Pages");
     if (m_panelMgr)
-        m_panelMgr->ShowPanel(panelName, show);
+        m_panelMgr->ShowPanel(name, show);
 }
 
 void CPE_ChildFrame::SetPanelsVisible(BOOL visible)

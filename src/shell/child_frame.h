@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class CMainFrame;
 class CPE_NavPanelMgr;
@@ -135,7 +136,9 @@ private:
     void initialUpdateViews();
     void destroyViews();
     void destroyFrame();
+    class PanelContent;
     void createPanels(BOOL restore);
+    void destroyPanels();
     void savePanelLayout();
     // The panel states saved at the close go into the view history with the file's entry.
     void recordPanelLayout(const QString& path);
@@ -144,6 +147,7 @@ private:
     std::unique_ptr<IPE_ShellDocument> m_document;
     QMainWindow* m_dockSite = nullptr;
     std::unique_ptr<CPE_NavPanelMgr> m_panelMgr;
+    std::vector<std::unique_ptr<PanelContent>> m_panelContents;
     BOOL m_panelsCreated = 0;
     int m_panelMode = 0;
     int m_displayState = 0;

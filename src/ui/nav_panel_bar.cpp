@@ -44,8 +44,12 @@ void CPE_DockControlBar::SetChildWnd(QWidget* window)
 
 void CPE_DockControlBar::EnsureContent()
 {
-    if (m_info.contentCreated || !m_info.content)
+    if (!m_info.content)
         return;
+    if (m_info.contentCreated) {
+        m_info.content->ShowContent();
+        return;
+    }
     QWidget* window = m_info.content->CreateContent(this);
     if (!m_info.contentWindow && window)
         SetChildWnd(window);

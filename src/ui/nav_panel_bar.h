@@ -12,11 +12,13 @@
 
 class CPE_TabControlBar;
 
-// The content object of a panel, given by its handler: creates the content window on demand.
+// The content object of a panel, given by its handler: creates the content window on demand
+// (the first showing of the panel) and is told of every later showing.
 class IPE_PanelContent {
 public:
     virtual ~IPE_PanelContent() = default;
     virtual QWidget* CreateContent(QWidget* parent) = 0;
+    virtual void ShowContent() {}
 };
 
 // One panel's description.
@@ -66,7 +68,8 @@ public:
         int index);
     // Makes the window the panel's content, sized to the panel.
     void SetChildWnd(QWidget* window);
-    // Asks the content object for its window once; the window becomes the content when none is set.
+    // Asks the content object for its window once (the window becomes the content when none is
+    // set); every later call tells the content object that the panel is shown.
     void EnsureContent();
 
     // Restores the saved docking values (0 for a null entry); fills an entry from the panel.

@@ -88,7 +88,11 @@ struct Named : IReader_MousePtHandler,
     {}
     QByteArray GetName() override { return name; }
     QString GetTypeKey() override { return typeKey; }
-    void OnRegister(IPDE_App* app) override { registeredWith = app; }
+    int Init(IPDE_App* app) override
+    {
+        registeredWith = app;
+        return 1;
+    }
     void Release() override { ++releases; }
     QByteArray name;
     QString typeKey;

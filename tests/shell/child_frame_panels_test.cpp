@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace {
@@ -51,12 +52,48 @@ public:
     }
 };
 
+// A panel whose window is a plain widget of its pane.
 class NamedPanelHandler : public IPDE_PanelHandler {
 public:
+    struct Wnd : IPDE_PanelWnd {
+        explicit Wnd(PDE_HWND parent)
+            : pane(parent)
+            , window(new QWidget(parent))
+        {}
+        void Show() override { ++shown; }
+        PDE_HWND GetHwnd() override { return window; }
+        PDE_HWND pane;
+        QPointer<QWidget> window;
+        int shown = 0;
+    };
+
     explicit NamedPanelHandler(QByteArray name)
         : m_name(std::move(name))
     {}
     QByteArray GetName() override { return m_name; }
+    QString& GetTitle(QString& out) override
+    {
+        out = QString::fromUtf8(m_name);
+        return out;
+    }
+    IPDE_PanelWnd* CreatePanelWnd(qx::pdfcore::Document*, PDE_HWND parent) override
+    {
+        windows.push_back(std::make_unique<Wnd>(parent));
+        return windows.back().get();
+    }
+    IPDE_PanelWnd* FindPanelWnd(qx::pdfcore::Document*, PDE_HWND parent) override
+    {
+        for (const auto& w : windows)
+            if (w->pane == parent)
+                return w.get();
+        return nullptr;
+    }
+    void DestroyPanelWnd(qx::pdfcore::Document*, PDE_HWND parent) override
+    {
+        std::erase_if(windows, [parent](const auto& w) { return w->pane == parent; });
+    }
+
+    std::vector<std::unique_ptr<Wnd>> windows;
 
 private:
     QByteArray m_name;
@@ -246,6 +283,37 @@ TEST_F(ChildFramePanelsTest, ReopenedFileGetsItsPanelsBack)
     CPE_ChildFrame* third = open(QStringLiteral("a.pdf"));
     ASSERT_TRUE(third && barOf(third));
     EXPECT_TRUE(barOf(third)->IsCollapsed());
+}
+
+TEST_F(ChildFramePanelsTest, PanelWindowsAreShownInTheirPanesAndDestroyedWithTheFrame)
+{
+    registerPanels();
+    frame->show();
+    CPE_ChildFrame* child = open(QStringLiteral("a.pdf"));
+    ASSERT_TRUE(child && barOf(child));
+    ASSERT_EQ(bookmarks.windows.size(), 1u);
+    ASSERT_EQ(pages.windows.size(), 1u);
+    CPE_DockControlBar* pane = child->GetNavPanelMgr()->FindPanel("Pages");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pages.windows[0]->pane, pane);
+    EXPECT_EQ(pages.windows[0]->shown, 0);  // collapsed: nothing shown yet
+
+    // The page mode's command names open the panels.
+    child->ShowNavPanel("ShowHideThumbnails", 1);
+    EXPECT_EQ(child->IsNavPanelHidden("Pages"), 0);
+    EXPECT_GE(pages.windows[0]->shown, 1);
+    EXPECT_EQ(pane->Info().contentWindow, pages.windows[0]->window.data());
+    EXPECT_TRUE(pages.windows[0]->window->isVisible());
+    child->ShowNavPanel("ShowHideBookmarks", 1);
+    EXPECT_EQ(child->IsNavPanelHidden("Bookmark"), 0);
+    EXPECT_GE(bookmarks.windows[0]->shown, 1);
+    const int shown = pages.windows[0]->shown;
+    child->ShowNavPanel("Pages", 1);
+    EXPECT_GT(pages.windows[0]->shown, shown);
+
+    ASSERT_TRUE(child->CloseFrame());
+    EXPECT_TRUE(bookmarks.windows.empty());
+    EXPECT_TRUE(pages.windows.empty());
 }
 
 TEST_F(ChildFramePanelsTest, HideAndLockThenUnlockRestoresThePanels)
