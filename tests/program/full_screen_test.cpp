@@ -68,11 +68,9 @@ void command(ProgramFixture& program, int id)
 
 TEST(ProgramFullScreen, OnePageFillsTheScreenAndTheExitButtonRestoresTheView)
 {
-    NamedPanel bookmarks("Bookmark");
     NamedPanel pages("Pages");
     ProgramFixture program;
     ASSERT_TRUE(program.Start());
-    program.Host()->RegisterPanelHandler(&bookmarks);
     program.Host()->RegisterPanelHandler(&pages);
     ASSERT_TRUE(program.OpenPdf(3));
     CMainFrame* main = program.MainFrame();

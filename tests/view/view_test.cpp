@@ -10,6 +10,7 @@
 #include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/preferences.h"
+#include "host/reader_interform.h"
 #include "platform/prompts.h"
 #include "view/doc_view_impl.h"
 #include "view/hand_tool.h"
@@ -272,7 +273,11 @@ TEST_F(ViewTest, ClosingRecordsTheViewState)
 
 TEST_F(ViewTest, FormDataGoesToTheViewsOwnDocument)
 {
-    int ownForm = 0, otherForm = 0;
+    // Documents release their forms when they go; these outlive both documents.
+    struct StubForm : CReader_InterForm {
+        void Release() override {}
+    };
+    static StubForm ownForm, otherForm;
     std::vector<std::pair<void*, int>> imports;
     qx::view::SetFormDataImporter([&](CReader_InterForm* form, int op, const QString&) {
         imports.push_back({form, op});
@@ -280,10 +285,10 @@ TEST_F(ViewTest, FormDataGoesToTheViewsOwnDocument)
     qx::view::SetOpenParameterSource([] { return QStringList {"fdf=/tmp/data.fdf"}; }, {});
     // Another document is the host's active one while the view imports.
     CPE_DocumentImpl other(nullptr);
-    other.SetReaderInterForm(reinterpret_cast<CReader_InterForm*>(&otherForm));
+    other.SetReaderInterForm(&otherForm);
     source = std::make_unique<CPE_DocSource>();
     open(qx::viewer::test::letterPages(1));
-    source->GetFacade()->SetReaderInterForm(reinterpret_cast<CReader_InterForm*>(&ownForm));
+    source->GetFacade()->SetReaderInterForm(&ownForm);
     imports.clear();
     app->SetActiveDocumentQuietly(&other);
     viewPtr()->ImportPendingFormData();
