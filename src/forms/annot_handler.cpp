@@ -338,7 +338,8 @@ CPDE_Annot::IntRect* CBF_AnnotHandler::GetViewBBox(
     default:
         break;
     }
-    if (annot && pageView && (kind == "Signature" || design))
+    // With no collaborator the widget shows its stored appearance in its own rectangle.
+    if (annot && pageView && (kind == "Signature" || design || !m_filler))
         pageView->PageRectToDevice(annot->GetRect(), out);
     return out;
 }
@@ -358,7 +359,8 @@ void CBF_AnnotHandler::drawAppearanceAndHighlight(const PDE_AnnotDrawArgs& args)
         IPDE_AnnotHandler::DrawInOtherView(args);
         return;
     }
-    if (m_filler && annot->IsVisible())
+    // Without a filler the stored appearance is all there is to show.
+    if (annot->IsVisible())
         annot->DrawAppearance(args.device, args.matrix, 0, args.options);
 }
 

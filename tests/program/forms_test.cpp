@@ -12,6 +12,7 @@
 #include "platform/prompts.h"
 #include "shell/main_frame.h"
 #include "ui/ui_types.h"
+#include "view/page_wnd.h"
 #include "view/view.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,23 @@ TEST(ProgramForms, SavingAFormThatNeedsAppearancesWritesThemAndKeepsTheHiddenFie
         EXPECT_GT(inkIn(image, 20, 100, 200, 180), 50);  // the list box
         EXPECT_EQ(inkIn(image, 20, 20, 200, 60), 0);     // the hidden field
     }
+
+    // Our own view draws the stored appearances too.
+    ProgramFixture again;
+    ASSERT_TRUE(again.Start());
+    ASSERT_TRUE(again.Open(copy));
+    ASSERT_TRUE(again.WaitForRendering());
+    const QImage shot = again.PageWindow()->grab().toImage();
+    const QRect field = QRect(again.ClientPoint(0, 20, 380), again.ClientPoint(0, 220, 340))
+                            .normalized()
+                            .intersected(shot.rect());
+    ASSERT_FALSE(field.isEmpty());
+    int ink = 0;
+    for (int y = field.top(); y <= field.bottom(); ++y)
+        for (int x = field.left(); x <= field.right(); ++x)
+            if (qGray(shot.pixel(x, y)) < 128)
+                ++ink;
+    EXPECT_GT(ink, 50);  // "WWWWWW"
 }
 
 }  // namespace
