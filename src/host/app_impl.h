@@ -405,6 +405,7 @@ public:
     struct DisplayModeHooks {
         std::function<BOOL()> isFullScreen;
         std::function<BOOL()> isReadMode;
+        std::function<void()> enterFullScreen;
         std::function<void()> exitFullScreen;
         std::function<void()> exitReadMode;
     };
@@ -416,6 +417,12 @@ public:
     BOOL IsReadMode() override
     {
         return m_displayModes.isReadMode ? m_displayModes.isReadMode() : 0;
+    }
+    // The active view gets the full-screen command.
+    void EnterFullScreen() override
+    {
+        if (m_displayModes.enterFullScreen)
+            m_displayModes.enterFullScreen();
     }
     void ExitFullScreen() override
     {

@@ -219,6 +219,7 @@ CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr)
         CPE_AppImpl::DisplayModeHooks hooks;
         hooks.isFullScreen = [this] { return m_fullScreen; };
         hooks.isReadMode = [this] { return m_readMode; };
+        hooks.enterFullScreen = [this] { OnCommand(qx::view::kCmdFullScreen); };
         hooks.exitFullScreen = [this] { ExitFullScreen(); };
         hooks.exitReadMode = [this] { RestoreToolbars(); };
         h->SetDisplayModeHooks(std::move(hooks));

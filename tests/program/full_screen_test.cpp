@@ -175,6 +175,16 @@ TEST(ProgramFullScreen, ADocumentsRequestAsksFirstWhenThePreferenceSaysSo)
             EXPECT_FALSE(program.Host()->IsFullScreen());
         }
     }
+
+    // A module asks the application: the active view enters full screen, no question asked.
+    prompts.clear();
+    program.Host()->EnterFullScreen();
+    ProgramFixture::ProcessEvents();
+    EXPECT_TRUE(program.Host()->IsFullScreen());
+    EXPECT_TRUE(view->IsFullScreen());
+    EXPECT_EQ(prompts.count(qx::platform::PromptKind::MessageBox), 0);
+    program.Host()->ExitFullScreen();
+    EXPECT_FALSE(program.Host()->IsFullScreen());
 }
 
 TEST(ProgramDisplay, RotateRightTurnsTheViewWithoutChangingTheDocument)
