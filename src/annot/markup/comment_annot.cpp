@@ -13,6 +13,7 @@
 #include <cmath>
 
 using qx::pdfcore::formatReal;
+using qx::pdfcore::Object;
 
 namespace {
 
@@ -46,6 +47,21 @@ std::vector<double> parseNumberList(const char* text)
         out.push_back(v);
     }
     return out;
+}
+
+// The graphics state `name` in the stream's resources, each level made when missing.
+Object ensureGraphicsState(Object stream, const char* name, const qx::pdfcore::Document& doc)
+{
+    Object parent = stream;
+    for (const char* key : {"Resources", "ExtGState", name}) {
+        Object child = parent.get(key);
+        if (!child.isDictionary()) {
+            child = Object::newDictionary(doc);
+            parent.set(key, child);
+        }
+        parent = child;
+    }
+    return parent;
 }
 
 }  // namespace
@@ -116,21 +132,7 @@ void CPDE_CommentAnnot::SetBlendMode(const QByteArray& mode)
     group.set("Type", Object::name("Group"));
     group.set("S", Object::name("Transparency"));
     stream.set("Group", group);
-    Object res = stream.get("Resources");
-    if (!res.isDictionary()) {
-        res = Object::newDictionary(*doc);
-        stream.set("Resources", res);
-    }
-    Object ext = res.get("ExtGState");
-    if (!ext.isDictionary()) {
-        ext = Object::newDictionary(*doc);
-        res.set("ExtGState", ext);
-    }
-    Object gs = ext.get("TransGs");
-    if (!gs.isDictionary()) {
-        gs = Object::newDictionary(*doc);
-        ext.set("TransGs", gs);
-    }
+    Object gs = ensureGraphicsState(stream, "TransGs", *doc);
     gs.set("Type", Object::name("ExtGState"));
     gs.set("BM", Object::name(mode.toStdString()));
 }
@@ -276,21 +278,7 @@ void CPDE_CommentAnnot::UpdateAppearance()
         ap.SetBBox(Rect {-rd.x0, -rd.y0, (rect.x1 - rect.x0) - rd.x1, (rect.y1 - rect.y0) - rd.y1});
         Object stream = ap.GetAppearanceStream(0, {});
         if (stream.isStream()) {
-            Object res = stream.get("Resources");
-            if (!res.isDictionary()) {
-                res = Object::newDictionary(*doc);
-                stream.set("Resources", res);
-            }
-            Object ext = res.get("ExtGState");
-            if (!ext.isDictionary()) {
-                ext = Object::newDictionary(*doc);
-                res.set("ExtGState", ext);
-            }
-            Object gs = ext.get("XTTrans");
-            if (!gs.isDictionary()) {
-                gs = Object::newDictionary(*doc);
-                ext.set("XTTrans", gs);
-            }
+            Object gs = ensureGraphicsState(stream, "XTTrans", *doc);
             gs.set("Type", Object::name("ExtGState"));
             gs.set("CA", Object::real(params.opacity));
             gs.set("ca", Object::real(params.opacity));
