@@ -98,9 +98,17 @@ void CPDE_CE_PageTextAnalyzer::AddItemToLine(CPDE_CE_TextLine& line, CPDE_CE_Tex
     } else {
         line.rect = UnionRect(line.rect, item->box);
     }
+    // The next object closes the line when it is neither on the same baseline (the same column
+    // for vertical text) nor in the band.
     const CPDE_CE_TextItem* next = item->next;
-    if (!next || (next->id == item->id + 1 && !InLineBand(*next, line)))
+    if (!next) {
         line.closed = 1;
+    } else if (next->id == item->id + 1 && !InLineBand(*next, line)) {
+        const bool sameBaseline =
+            item->vertical ? next->origin.x == item->origin.x : next->origin.y == item->origin.y;
+        if (!sameBaseline)
+            line.closed = 1;
+    }
 }
 
 int CPDE_CE_PageTextAnalyzer::LineRelation(const CPDE_CE_TextLine& a, const CPDE_CE_TextLine& b)
