@@ -3,6 +3,7 @@
 // page-object list and written back.
 #include "program_fixture.h"
 
+#include "../pdfcore/pdfcore_fixture.h"
 #include "contentedit/ce_module.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
@@ -211,3 +212,58 @@ TEST(ProgramContentEdit, TheShownPageWrittenBackFromItsObjectsDrawsAsBefore)
 }
 
 }  // namespace
+
+TEST(ProgramContentEdit, TheShownPageGivesItsParagraphs)
+{
+    // A heading, a three-line body 40 points below it and a caption near the bottom; the form
+    // XObject draws text of its own.
+    auto line = [](int x, int y, int size, const char* s) {
+        return "BT /F1 " + std::to_string(size) + " Tf " + std::to_string(x) + " " +
+            std::to_string(y) + " Td (" + s + ") Tj ET\n";
+    };
+    qx::pdfcore::test::MiniPdf pdf;
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const std::string fonts = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
+    const int form = pdf.addStream(line(300, 400, 10, "Text of the form"),
+        "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << " + fonts + " >>");
+    const int content = pdf.addStream(line(72, 720, 18, "Heading") +
+        line(72, 680, 10, "Body line one of the text") +
+        line(72, 668, 10, "Body line two of the text") + line(72, 656, 10, "Body line three") +
+        line(72, 60, 8, "Caption") + "/X1 Do\n");
+    const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << " +
+        fonts + " /XObject << /X1 " + std::to_string(form) + " 0 R >> >> /Contents " +
+        std::to_string(content) + " 0 R >>");
+    pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+
+    ProgramFixture program;
+    const QString path = program.Folder() + QStringLiteral("/paragraphs.pdf");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf.bytes());
+    f.close();
+    ASSERT_TRUE(program.Start({path}));
+
+    auto* module = dynamic_cast<CPDE_CE_Module*>(program.Host()->GetModuleByName("EditContent"));
+    ASSERT_NE(module, nullptr);
+    ASSERT_NE(module->m_paraStore, nullptr);
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    IPDE_PEPage* shown = doc->GetPage(program.PageIndex());
+    ASSERT_NE(shown, nullptr);
+    CPDE_CE_ParaList* list = module->m_paraStore->GetPageParagraphs(doc, shown);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size(), 3u);
+    const std::vector<int> expected[] = {{0}, {1, 2, 3}, {4}};
+    const qx::pdfcore::PageObjectList* objects = module->m_paraStore->PageObjects(doc, shown);
+    ASSERT_NE(objects, nullptr);
+    for (size_t i = 0; i < 3; ++i) {
+        const CPDE_CE_ParaRecord& r = (*list)[i];
+        EXPECT_EQ(r.indices, expected[i]) << i;
+        for (size_t k = 0; k < r.objects.size(); ++k)
+            EXPECT_EQ(r.objects[k], objects->at(r.indices[k])) << i;
+    }
+    EXPECT_GT((*list)[0].rect.y0, (*list)[1].rect.y1);
+
+    ITouchup* touchup = module;
+    touchup->DropPageParagraphs(doc, {program.PageIndex()}, 1);
+    EXPECT_EQ(module->m_paraStore->FindPageParagraphs(doc, shown), nullptr);
+}

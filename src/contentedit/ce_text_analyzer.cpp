@@ -1,0 +1,220 @@
+#include "contentedit/ce_text_analyzer.h"
+
+#include "pdfcore/page_objects.h"
+
+#include <algorithm>
+#include <cmath>
+
+using qx::pdfcore::Matrix;
+using qx::pdfcore::PageObjectList;
+using qx::pdfcore::Rect;
+
+namespace qx::contentedit {
+
+Rect UnionRect(const Rect& a, const Rect& b)
+{
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+Rect IntersectRect(const Rect& a, const Rect& b)
+{
+    Rect r = a.intersected(b);
+    if (r.x0 > r.x1 || r.y0 > r.y1)
+        return {};
+    return r;
+}
+
+}  // namespace qx::contentedit
+
+using qx::contentedit::IntersectRect;
+using qx::contentedit::UnionRect;
+
+namespace {
+constexpr float kAlignTolerance = 4;
+constexpr float kFar = 10000000;
+}  // namespace
+
+void CPDE_CE_PageTextAnalyzer::Collect(
+    const PageObjectList& list, const Matrix& toPage, std::vector<int>& formPath)
+{
+    for (const auto& object : list.objects()) {
+        if (object->type() == qx::pdfcore::PageObjectType::Text) {
+            auto* text = static_cast<const qx::pdfcore::TextObject*>(object.get());
+            auto item = std::make_unique<CPDE_CE_TextItem>();
+            item->object = text;
+            item->id = ++m_lastItemId;
+            item->box = toPage.map(text->bounds());
+            Matrix full = Matrix::concat(Matrix::concat(text->textMatrix, text->ctm), toPage);
+            item->origin = full.map(qx::pdfcore::Point {0, 0});
+            item->rotated = text->textMatrix.b != 0 || text->textMatrix.c != 0;
+            item->vertical = text->vertical || (text->text.font && text->text.font->writingMode());
+            if (!m_items.empty()) {
+                item->previous = m_items.back().get();
+                m_items.back()->next = item.get();
+            }
+            m_items.push_back(std::move(item));
+        } else if (object->type() == qx::pdfcore::PageObjectType::Form) {
+            auto* form = static_cast<const qx::pdfcore::FormObject*>(object.get());
+            // A form met again on its own path draws itself: visit it once per path.
+            int number = form->form.objectNumber();
+            if (number > 0 && std::find(formPath.begin(), formPath.end(), number) != formPath.end())
+                continue;
+            formPath.push_back(number);
+            Collect(form->content,
+                Matrix::concat(Matrix::concat(form->formMatrix, form->ctm), toPage), formPath);
+            formPath.pop_back();
+        }
+    }
+}
+
+bool CPDE_CE_PageTextAnalyzer::InLineBand(
+    const CPDE_CE_TextItem& item, const CPDE_CE_TextLine& line)
+{
+    if (item.vertical && !IntersectRect({line.rect.x0, 0, line.rect.x1, kFar}, item.box).isEmpty())
+        return true;
+    return !IntersectRect({0, line.rect.y0, kFar, line.rect.y1}, item.box).isEmpty();
+}
+
+bool CPDE_CE_PageTextAnalyzer::ItemMayJoinLine(
+    const CPDE_CE_TextItem& item, const CPDE_CE_TextLine& line) const
+{
+    if (item.rotated || line.closed)
+        return false;
+    if (line.items.empty())
+        return true;
+    const CPDE_CE_TextItem* last = line.items.back();
+    if (item.id == last->id + 1 &&
+        (item.origin.x == last->origin.x || item.origin.y == last->origin.y))
+        return true;
+    return InLineBand(item, line);
+}
+
+void CPDE_CE_PageTextAnalyzer::AddItemToLine(CPDE_CE_TextLine& line, CPDE_CE_TextItem* item)
+{
+    line.items.push_back(item);
+    if (line.items.size() == 1) {
+        line.vertical = item->vertical ? 1 : 0;
+        line.rect = item->box;
+    } else {
+        line.rect = UnionRect(line.rect, item->box);
+    }
+    // The next object closes the line when it is neither on the same baseline (the same column
+    // for vertical text) nor in the band.
+    const CPDE_CE_TextItem* next = item->next;
+    if (!next) {
+        line.closed = 1;
+    } else if (next->id == item->id + 1 && !InLineBand(*next, line)) {
+        const bool sameBaseline =
+            item->vertical ? next->origin.x == item->origin.x : next->origin.y == item->origin.y;
+        if (!sameBaseline)
+            line.closed = 1;
+    }
+}
+
+int CPDE_CE_PageTextAnalyzer::LineRelation(const CPDE_CE_TextLine& a, const CPDE_CE_TextLine& b)
+{
+    if (a.vertical || b.vertical)
+        return 0;
+    const bool left = std::fabs(a.rect.x0 - b.rect.x0) < kAlignTolerance;
+    const bool right = std::fabs(a.rect.x1 - b.rect.x1) < kAlignTolerance;
+    if (left)
+        return right ? 4 : 1;
+    if (right)
+        return 3;
+    const float ca = a.rect.x0 + (a.rect.x1 - a.rect.x0) * 0.5f;
+    const float cb = b.rect.x0 + (b.rect.x1 - b.rect.x0) * 0.5f;
+    return std::fabs(ca - cb) < kAlignTolerance ? 2 : 0;
+}
+
+bool CPDE_CE_PageTextAnalyzer::LineMayJoinBlock(
+    const CPDE_CE_TextLine& line, const CPDE_CE_TextBlock& block)
+{
+    if (block.closed)
+        return false;
+    if (block.lines.empty())
+        return true;
+    const CPDE_CE_TextLine& last = *block.lines.back();
+    const float hl = last.rect.height(), hn = line.rect.height();
+    const float cl = last.rect.y0 + hl / 2, cn = line.rect.y0 + hn / 2;
+    if (std::fabs(cl - cn) >= 2 * std::max(hl, hn))
+        return false;
+    const int rel = LineRelation(last, line);
+    if (block.alignment == 0 || block.alignment == rel)
+        return true;
+    if (block.alignment == 1 || block.alignment == 3)
+        return rel == 4;
+    if (block.alignment == 4)
+        return rel == 1;
+    return false;
+}
+
+void CPDE_CE_PageTextAnalyzer::AddLineToBlock(CPDE_CE_TextBlock& block, CPDE_CE_TextLine* line)
+{
+    const CPDE_CE_TextLine* previous = block.lines.empty() ? nullptr : block.lines.back();
+    block.lines.push_back(line);
+    if (!previous) {
+        block.rect = line->rect;
+        return;
+    }
+    block.rect = UnionRect(block.rect, line->rect);
+    const int rel = LineRelation(*previous, *line);
+    if (block.alignment == 0) {
+        if (rel == 0)
+            block.closed = 1;
+        else
+            block.alignment = rel;
+    } else if (block.alignment == rel) {
+    } else if (block.alignment == 4 && rel == 1) {
+        block.closed = 1;
+    } else {
+        block.alignment = rel;
+    }
+}
+
+void CPDE_CE_PageTextAnalyzer::Analyze()
+{
+    if (!m_page)
+        return;
+    std::vector<int> formPath;
+    Collect(*m_page, Matrix::identity(), formPath);
+
+    for (const auto& item : m_items) {
+        CPDE_CE_TextLine* target = nullptr;
+        for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it) {
+            if (ItemMayJoinLine(*item, **it)) {
+                target = it->get();
+                break;
+            }
+        }
+        if (!target) {
+            m_lines.push_back(std::make_unique<CPDE_CE_TextLine>());
+            target = m_lines.back().get();
+        }
+        AddItemToLine(*target, item.get());
+    }
+
+    for (const auto& line : m_lines) {
+        CPDE_CE_TextBlock* target = nullptr;
+        for (auto it = m_blocks.rbegin(); it != m_blocks.rend(); ++it) {
+            if (LineMayJoinBlock(*line, **it)) {
+                target = it->get();
+                break;
+            }
+        }
+        if (!target) {
+            m_blocks.push_back(std::make_unique<CPDE_CE_TextBlock>());
+            target = m_blocks.back().get();
+        }
+        AddLineToBlock(*target, line.get());
+    }
+}
+
+void GetPageBlockRects(const PageObjectList* page,
+    std::unique_ptr<CPDE_CE_PageTextAnalyzer>& analyzer, std::vector<Rect>& rects)
+{
+    analyzer = std::make_unique<CPDE_CE_PageTextAnalyzer>(page);
+    analyzer->Analyze();
+    rects.clear();
+    for (const auto& block : analyzer->Blocks())
+        rects.push_back(block->rect);
+}

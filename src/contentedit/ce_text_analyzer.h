@@ -1,0 +1,81 @@
+// Page text analysis: proposes paragraph rectangles from the geometry of a page's text objects
+// alone. Text objects become items, items are grouped into lines by baseline and band, and lines
+// into blocks by vertical distance and edge alignment; each block gives one rectangle.
+#pragma once
+
+#include "pdfcore/geometry.h"
+
+#include <memory>
+#include <vector>
+
+namespace qx::pdfcore {
+class PageObjectList;
+class TextObject;
+}  // namespace qx::pdfcore
+
+struct CPDE_CE_TextItem {
+    const qx::pdfcore::TextObject* object = nullptr;
+    int id = 0;
+    CPDE_CE_TextItem* next = nullptr;
+    CPDE_CE_TextItem* previous = nullptr;
+    qx::pdfcore::Rect box;      // in page space
+    qx::pdfcore::Point origin;  // in page space
+    bool vertical = false;
+    bool rotated = false;  // the text matrix has b or c set
+};
+
+struct CPDE_CE_TextLine {
+    std::vector<CPDE_CE_TextItem*> items;
+    qx::pdfcore::Rect rect;
+    int closed = 0;
+    int vertical = 0;
+};
+
+struct CPDE_CE_TextBlock {
+    std::vector<CPDE_CE_TextLine*> lines;
+    int alignment = 0;  // 0 none, 1 left, 2 centre, 3 right, 4 both edges
+    qx::pdfcore::Rect rect;
+    int closed = 0;
+};
+
+class CPDE_CE_PageTextAnalyzer {
+public:
+    explicit CPDE_CE_PageTextAnalyzer(const qx::pdfcore::PageObjectList* page)
+        : m_page(page)
+    {}
+
+    void Analyze();
+
+    const std::vector<std::unique_ptr<CPDE_CE_TextItem>>& Items() const { return m_items; }
+    const std::vector<std::unique_ptr<CPDE_CE_TextLine>>& Lines() const { return m_lines; }
+    const std::vector<std::unique_ptr<CPDE_CE_TextBlock>>& Blocks() const { return m_blocks; }
+
+    // The relation of two lines (the alignment kinds above).
+    static int LineRelation(const CPDE_CE_TextLine& a, const CPDE_CE_TextLine& b);
+
+private:
+    void Collect(const qx::pdfcore::PageObjectList& list, const qx::pdfcore::Matrix& toPage,
+        std::vector<int>& formPath);
+    bool ItemMayJoinLine(const CPDE_CE_TextItem& item, const CPDE_CE_TextLine& line) const;
+    static bool InLineBand(const CPDE_CE_TextItem& item, const CPDE_CE_TextLine& line);
+    static void AddItemToLine(CPDE_CE_TextLine& line, CPDE_CE_TextItem* item);
+    static bool LineMayJoinBlock(const CPDE_CE_TextLine& line, const CPDE_CE_TextBlock& block);
+    static void AddLineToBlock(CPDE_CE_TextBlock& block, CPDE_CE_TextLine* line);
+
+    const qx::pdfcore::PageObjectList* m_page;
+    std::vector<std::unique_ptr<CPDE_CE_TextItem>> m_items;
+    std::vector<std::unique_ptr<CPDE_CE_TextLine>> m_lines;
+    std::vector<std::unique_ptr<CPDE_CE_TextBlock>> m_blocks;
+    int m_lastItemId = -1;
+};
+
+namespace qx::contentedit {
+// The union of two rectangles, taking empty ones into account as they are.
+pdfcore::Rect UnionRect(const pdfcore::Rect& a, const pdfcore::Rect& b);
+// The intersection, or the all-zero rectangle when it comes out inverted.
+pdfcore::Rect IntersectRect(const pdfcore::Rect& a, const pdfcore::Rect& b);
+}  // namespace qx::contentedit
+
+// Runs the analysis over the page's object list; the analyzer is handed to the caller.
+void GetPageBlockRects(const qx::pdfcore::PageObjectList* page,
+    std::unique_ptr<CPDE_CE_PageTextAnalyzer>& analyzer, std::vector<qx::pdfcore::Rect>& rects);

@@ -1,0 +1,476 @@
+// Paragraphs of a page: the text analysis, paragraph building, the paragraph store and the two
+// XML streams, on pages made by the tests.
+#include "contentedit/ce_para_store.h"
+#include "contentedit/ce_para_streams.h"
+#include "contentedit/ce_text_analyzer.h"
+
+#include <gtest/gtest.h>
+
+#include "../pdfcore/pdfcore_fixture.h"
+#include "host/pe_document.h"
+#include "pdfcore/document.h"
+#include "pdfcore/page.h"
+#include "pdfcore/page_objects.h"
+#include "pdfcore/save.h"
+
+#include <string>
+
+namespace {
+
+using qx::pdfcore::Document;
+using qx::pdfcore::Object;
+using qx::pdfcore::PageObjectList;
+using qx::pdfcore::Rect;
+using qx::pdfcore::TextObject;
+namespace ce = qx::contentedit;
+
+// One text object: Helvetica of the size at (x, y); extra operators go before the text.
+std::string text(float x, float y, float size, const std::string& s, const std::string& extra = {})
+{
+    return "BT /F1 " + std::to_string(size) + " Tf " + extra + " 1 0 0 1 " + std::to_string(x) +
+        " " + std::to_string(y) + " Tm (" + s + ") Tj ET\n";
+}
+
+// A 612 x 792 page with the content; `form` is the content of a form XObject drawn as /X1.
+Document page(const std::string& content, const std::string& form = {})
+{
+    qx::pdfcore::test::MiniPdf pdf;
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const std::string fonts = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
+    std::string xobjects;
+    std::string body = content;
+    if (!form.empty()) {
+        const int x = pdf.addStream(form,
+            "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << " + fonts + " >>");
+        xobjects = "/XObject << /X1 " + std::to_string(x) + " 0 R >>";
+        body += "/X1 Do\n";
+    }
+    const int c = pdf.addStream(body);
+    const int p = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << " +
+        fonts + " " + xobjects + " >> /Contents " + std::to_string(c) + " 0 R >>");
+    pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(p) + " 0 R] /Count 1 >>");
+    qx::pdfcore::OpenResult r = Document::openMemory(pdf.bytes());
+    EXPECT_TRUE(r.ok());
+    return r.document;
+}
+
+struct Analysis {
+    PageObjectList objects;
+    std::unique_ptr<CPDE_CE_PageTextAnalyzer> analyzer;
+    std::vector<Rect> rects;
+};
+
+std::unique_ptr<Analysis> analyse(const Document& doc)
+{
+    auto a = std::make_unique<Analysis>();
+    a->objects = qx::pdfcore::readPageObjects(doc, 0);
+    GetPageBlockRects(&a->objects, a->analyzer, a->rects);
+    return a;
+}
+
+class DocFacade : public IPDE_PEDocument {
+public:
+    explicit DocFacade(Document doc)
+        : m_doc(std::move(doc))
+    {}
+    qx::pdfcore::Document* GetPDFDocument() override { return &m_doc; }
+
+private:
+    Document m_doc;
+};
+
+class PageFacade : public IPDE_PEPage {
+public:
+    int GetPageIndex() override { return 0; }
+};
+
+Object pageDict(DocFacade& doc)
+{
+    return qx::pdfcore::pageDictionary(*doc.GetPDFDocument(), 0);
+}
+
+std::vector<Rect> storedInfo(DocFacade& doc)
+{
+    std::vector<Rect> rects;
+    ce::ReadParaInfoRects(pageDict(doc), rects);
+    return rects;
+}
+
+CPDE_CE_ParaLinks storedLinks(DocFacade& doc)
+{
+    CPDE_CE_ParaLinks links;
+    ce::ReadParaLinks(pageDict(doc), links);
+    return links;
+}
+
+void expectSavedFilePasses(DocFacade& doc)
+{
+    const auto r = qx::pdfcore::test::qpdfCheck(qx::pdfcore::saveToMemory(*doc.GetPDFDocument()));
+    EXPECT_TRUE(r.ok) << r.output.toStdString();
+}
+
+CPDE_CE_ParaRecord record(Rect r, int id)
+{
+    CPDE_CE_ParaRecord rec;
+    rec.rect = r;
+    rec.id = id;
+    return rec;
+}
+
+CPDE_CE_ParaLinkGroup group(std::initializer_list<Rect> rects)
+{
+    CPDE_CE_ParaLinkGroup g;
+    for (const Rect& r : rects)
+        g.push_back({nullptr, -1, r});
+    return g;
+}
+
+// ---- Streams ----
+
+TEST(ParagraphStreams, InfoStreamIsWrittenByteForByte)
+{
+    DocFacade doc(page(""));
+    ce::WriteParaInfoRects(*doc.GetPDFDocument(), pageDict(doc), {{72, 700, 300, 720}});
+    const Object stream = pageDict(doc).get("xmlParaInfo");
+    ASSERT_TRUE(stream.isStream());
+    EXPECT_TRUE(pageDict(doc).get("xmlParaInfo").isIndirect());
+    EXPECT_EQ(stream.readRaw(),
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><xmlParaInfo><RectsInfo "
+                   "Rect=\"72.000000,700.000000,300.000000,720.000000;\"/>\r\n</xmlParaInfo>\r\n"));
+    EXPECT_TRUE(stream.get("SubType").isName("XML"));
+    EXPECT_TRUE(stream.get("Type").isName("xmlParaInfo"));
+    EXPECT_FALSE(stream.contains("Filter"));
+    EXPECT_EQ(storedInfo(doc), (std::vector<Rect> {{72, 700, 300, 720}}));
+
+    ce::WriteParaLinks(*doc.GetPDFDocument(), pageDict(doc), {});
+    EXPECT_EQ(pageDict(doc).get("xmlParaLinks").readRaw(),
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><xmlParaLinks/>\r\n"));
+    expectSavedFilePasses(doc);
+}
+
+TEST(ParagraphStreams, RectListsReadAndWrite)
+{
+    const struct {
+        const char* value;
+        std::vector<Rect> rects;
+    } cases[] = {
+        {"", {}},
+        {"1,2,3,4;5,6,7,8", {{1, 2, 3, 4}}},
+        {"1,2;", {{1, 2, 2, 2}}},
+        {"-10.5,0,3.25,4;x,1,2,3;", {{-10.5f, 0, 3.25f, 4}, {0, 1, 2, 3}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ce::ParseRectList(c.value), c.rects) << c.value;
+    EXPECT_EQ(ce::FormatRectList({{-10.5f, 0, 3.25f, 4}}),
+        QByteArray("-10.500000,0.000000,3.250000,4.000000;"));
+    EXPECT_EQ(ce::FormatRectList({}), QByteArray());
+}
+
+TEST(ParagraphStreams, OnlyTheFirstChildOfTheInfoIsRead)
+{
+    DocFacade doc(page(""));
+    Object stream =
+        ce::GetOrCreateXmlStream(*doc.GetPDFDocument(), pageDict(doc), "xmlParaInfo", true);
+    stream.writeStream("<?xml version=\"1.0\"?><xmlParaInfo><A Rect=\"1,2,3,4;\"/>"
+                       "<RectsInfo Rect=\"5,6,7,8;\"/></xmlParaInfo>",
+        qx::pdfcore::StreamEncoding::Flate);
+    EXPECT_EQ(storedInfo(doc), (std::vector<Rect> {{1, 2, 3, 4}}));
+    stream.writeStream("not xml", qx::pdfcore::StreamEncoding::None);
+    EXPECT_TRUE(storedInfo(doc).empty());
+}
+
+TEST(ParagraphStreams, MergeRemovesOneOldEntryPerNewOne)
+{
+    DocFacade doc(page(""));
+    const Rect a {1, 1, 2, 2}, b {3, 3, 4, 4}, c {5, 5, 6, 6};
+    ce::WriteParaLinks(*doc.GetPDFDocument(), pageDict(doc), {group({a, b}), group({a, c})});
+    ce::MergeParaLinks(*doc.GetPDFDocument(), pageDict(doc), {group({a, c})});
+    const CPDE_CE_ParaLinks links = storedLinks(doc);
+    ASSERT_EQ(links.size(), 3u);  // the emptied second group is written and reads as none
+    EXPECT_EQ(links[0].size(), 1u);
+    EXPECT_EQ(links[0][0].rect, b);
+    EXPECT_EQ(links[1].size(), 1u);
+    EXPECT_EQ(links[1][0].rect, a);
+    EXPECT_EQ(links[2].size(), 2u);
+    expectSavedFilePasses(doc);
+}
+
+// ---- Analysis ----
+
+TEST(PageTextAnalysis, NoTextGivesNoRectangles)
+{
+    auto a = analyse(page("0 0 m 100 100 l S\n"));
+    EXPECT_TRUE(a->rects.empty());
+}
+
+TEST(PageTextAnalysis, LineGrouping)
+{
+    // Same origin y, the second raised by its rise so the boxes do not overlap vertically.
+    auto baseline = analyse(page(text(72, 700, 10, "one") + text(150, 700, 10, "two", "40 Ts")));
+    ASSERT_EQ(baseline->analyzer->Items().size(), 2u);
+    EXPECT_EQ(baseline->analyzer->Items()[0]->origin.y, baseline->analyzer->Items()[1]->origin.y);
+    EXPECT_GT(baseline->analyzer->Items()[1]->box.y0, baseline->analyzer->Items()[0]->box.y1);
+    EXPECT_EQ(baseline->analyzer->Lines().size(), 1u);
+
+    // A rotated object starts a line of its own though it lies in the band.
+    auto rotated =
+        analyse(page(text(72, 700, 10, "one") + "BT /F1 10 Tf 0 1 -1 0 150 700 Tm (two) Tj ET\n"));
+    EXPECT_EQ(rotated->analyzer->Lines().size(), 2u);
+
+    // Text of a form joins the sequence of ids after the page's own.
+    auto form = analyse(page(text(72, 700, 10, "page"), text(72, 400, 10, "form")));
+    ASSERT_EQ(form->analyzer->Items().size(), 2u);
+    EXPECT_EQ(form->analyzer->Items()[1]->id, 1);
+    EXPECT_GT(form->analyzer->Items()[0]->box.y0, form->analyzer->Items()[1]->box.y1);
+    EXPECT_EQ(form->rects.size(), 2u);
+}
+
+TEST(PageTextAnalysis, BlockGrouping)
+{
+    // Centres 24 apart with heights of at most 12 never share a block.
+    auto apart = analyse(page(text(72, 700, 10, "Hello") + text(72, 676, 10, "Hello")));
+    EXPECT_EQ(apart->rects.size(), 2u);
+
+    auto blocks = analyse(page(text(72, 700, 10, "Hello world wide") + text(72, 688, 10, "Hello") +
+        text(72, 676, 10, "Hello") + text(72, 664, 10, "Hi") + text(72, 652, 10, "Hello")));
+    const auto& list = blocks->analyzer->Blocks();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->lines.size(), 4u);
+    EXPECT_EQ(list[0]->alignment, 4);
+    EXPECT_EQ(list[0]->closed, 1);
+    EXPECT_EQ(list[1]->lines.size(), 1u);
+
+    auto left = analyse(page(text(72, 700, 10, "Hello world wide") + text(72, 688, 10, "Hello")));
+    ASSERT_EQ(left->analyzer->Blocks().size(), 1u);
+    EXPECT_EQ(left->analyzer->Blocks()[0]->alignment, 1);
+}
+
+TEST(PageTextAnalysis, FormDrawingItselfIsVisitedOncePerPath)
+{
+    qx::pdfcore::test::MiniPdf pdf;
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    // Object 4 is the form; it names itself as /X1.
+    const int form = pdf.addStream(text(72, 400, 10, "form") + "/X1 Do\n",
+        "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 " +
+            std::to_string(font) + " 0 R >> /XObject << /X1 4 0 R >> >>");
+    ASSERT_EQ(form, 4);
+    const int c = pdf.addStream("/X1 Do\n");
+    const int p = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << "
+                          "/XObject << /X1 4 0 R >> >> /Contents " +
+        std::to_string(c) + " 0 R >>");
+    pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(p) + " 0 R] /Count 1 >>");
+    auto r = Document::openMemory(pdf.bytes());
+    ASSERT_TRUE(r.ok());
+    auto a = analyse(r.document);
+    EXPECT_GE(a->analyzer->Items().size(), 1u);
+    EXPECT_LE(a->analyzer->Items().size(), 2u);
+}
+
+// ---- Building ----
+
+const std::string kHeading = text(72, 720, 18, "Heading");
+const std::string kBody = text(72, 680, 10, "Body line one of the text") +
+    text(72, 668, 10, "Body line two of the text") + text(72, 656, 10, "Body line three");
+
+TEST(ParagraphBuilding, StoredRectangleTakesTheObjectsOfSeveralBlocks)
+{
+    DocFacade doc(page(kHeading + kBody));
+    PageFacade pg;
+    const Rect stored {60, 640, 400, 760};
+    ce::WriteParaInfoRects(*doc.GetPDFDocument(), pageDict(doc), {stored});
+    CPDE_CE_ParaStructStore store;
+    CPDE_CE_ParaList* list = store.GetPageParagraphs(&doc, &pg);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ((*list)[0].objects.size(), 4u);
+    EXPECT_EQ((*list)[0].indices, (std::vector<int> {0, 1, 2, 3}));
+    EXPECT_EQ(store.GetPageParagraphs(&doc, &pg), list);  // built once
+    expectSavedFilePasses(doc);
+}
+
+TEST(ParagraphBuilding, EmptyStoredRectangleGoesUnlessLinked)
+{
+    const Rect empty {300, 100, 400, 150};
+    for (bool linked : {false, true}) {
+        DocFacade doc(page(kHeading));
+        PageFacade pg;
+        ce::WriteParaInfoRects(*doc.GetPDFDocument(), pageDict(doc), {empty});
+        if (linked)
+            ce::WriteParaLinks(
+                *doc.GetPDFDocument(), pageDict(doc), {group({empty, {300, 200, 400, 250}})});
+        CPDE_CE_ParaStructStore store;
+        CPDE_CE_ParaList* list = store.GetPageParagraphs(&doc, &pg);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->size(), linked ? 2u : 1u) << linked;
+        EXPECT_EQ(storedInfo(doc).size(), linked ? 1u : 0u);
+        if (linked) {
+            EXPECT_EQ((*list)[0].rect, empty);
+            EXPECT_TRUE((*list)[0].objects.empty());
+        }
+        expectSavedFilePasses(doc);
+    }
+}
+
+TEST(ParagraphBuilding, ObjectBelongsToRect)
+{
+    auto a = analyse(page(text(100, 500, 30, "HHHH")));
+    ASSERT_EQ(a->objects.count(), 1);
+    const auto* object = static_cast<const TextObject*>(a->objects.at(0));
+    const Rect b = object->bounds();
+    const float h = b.height();
+    const struct {
+        Rect rect;
+        bool belongs;
+    } cases[] = {
+        {b, true},
+        {{b.x0 - 5, b.y0 - 5, b.x1 + 5, b.y0 + h / 2}, true},
+        {{b.x0 - 5, b.y0 - 5, b.x1 + 5, b.y0 + h / 3 - 0.01f}, false},  // a third at most
+        {{b.x1 + 1, b.y0, b.x1 + 50, b.y1}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ObjectBelongsToRect(object, c.rect), c.belongs)
+            << c.rect.x0 << "," << c.rect.y0 << "," << c.rect.x1 << "," << c.rect.y1;
+}
+
+TEST(ParagraphBuilding, ObjectAcrossTwoRecordsBecomesItsOwn)
+{
+    DocFacade doc(page(text(100, 500, 30, "HHHH")));
+    auto probe = analyse(page(text(100, 500, 30, "HHHH")));
+    const Rect b = probe->objects.at(0)->bounds();
+    const float third = b.height() / 3;
+    // Two stored rectangles, each holding less than a third of the object's height.
+    const Rect upper {b.x0 - 5, b.y1 - third + 0.5f, b.x1 + 5, b.y1 + 50};
+    const Rect lower {b.x0 - 5, b.y0 - 50, b.x1 + 5, b.y0 + third - 0.5f};
+    ce::WriteParaInfoRects(*doc.GetPDFDocument(), pageDict(doc), {upper, lower});
+    PageFacade pg;
+    CPDE_CE_ParaStructStore store;
+    CPDE_CE_ParaList* list = store.GetPageParagraphs(&doc, &pg);
+    ASSERT_NE(list, nullptr);
+    // The analysis block overlaps both stored ones and is never added; the object stands alone.
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ((*list)[0].objects.size(), 1u);
+    EXPECT_EQ((*list)[0].rect, b);
+    EXPECT_TRUE(storedInfo(doc).empty());
+}
+
+TEST(ParagraphBuilding, SideBySideObjectsAreSplitIntoRecordsWithNewIds)
+{
+    DocFacade doc(page(text(72, 700, 30, "Big") + text(200, 712, 8, "x") + text(260, 700, 8, "x")));
+    PageFacade pg;
+    CPDE_CE_ParaStructStore store;
+    CPDE_CE_ParaList* list = store.GetPageParagraphs(&doc, &pg);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ((*list)[0].indices, (std::vector<int> {0, 1}));
+    EXPECT_EQ((*list)[1].indices, (std::vector<int> {2}));
+    // The split record (the one analysis block) had id 1.
+    EXPECT_GT((*list)[0].id, 1);
+    EXPECT_EQ((*list)[1].id, (*list)[0].id + 1);
+}
+
+// ---- Store ----
+
+TEST(ParagraphStore, IdsAndPointLookup)
+{
+    CPDE_CE_ParaStructStore store;
+    EXPECT_EQ(store.NewId(), 1);
+    EXPECT_EQ(store.NewId(), 2);
+
+    DocFacade doc(page(""));
+    PageFacade pg;
+    const CPDE_CE_ParaList records {record({0, 0, 200, 200}, 1), record({50, 50, 100, 100}, 2),
+        record({300, 0, 340, 40}, 3), record({300, 0, 340.4f, 40.4f}, 4)};
+    store.SetPageParagraphs(&doc, &pg, true, &records);
+    const struct {
+        float x, y;
+        int id;
+    } cases[] = {{60, 60, 2}, {10, 10, 1}, {100, 100, 2}, {320, 20, 3}, {500, 500, -1}};
+    for (const auto& c : cases) {
+        CPDE_CE_ParaRecord* found = nullptr;
+        EXPECT_EQ(store.FindParagraphAtPoint(&doc, &pg, true, {c.x, c.y}, &found), c.id != -1);
+        EXPECT_EQ(found ? found->id : -1, c.id) << c.x << "," << c.y;
+    }
+}
+
+TEST(ParagraphStore, PointInAChainCollectsTheChain)
+{
+    DocFacade doc(page(""));
+    PageFacade pg;
+    const Rect a {0, 0, 100, 100}, b {200, 0, 300, 100}, c {400, 0, 500, 100};
+    const CPDE_CE_ParaList records {record(a, 1), record(b, 2), record(c, 3)};
+    CPDE_CE_ParaStructStore store;
+    store.SetPageParagraphs(&doc, &pg, false, &records);
+    ce::WriteParaLinks(*doc.GetPDFDocument(), pageDict(doc), {group({c, a})});
+    std::vector<CPDE_CE_ParaHit> hits;
+    EXPECT_EQ(store.CollectParagraphsAtPoint(&doc, &pg, true, {50, 50}, hits), 2);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].paragraph.id, 3);
+    EXPECT_EQ(hits[1].paragraph.id, 1);
+    EXPECT_EQ(hits[0].page, &pg);
+    hits.clear();
+    EXPECT_EQ(store.CollectParagraphsAtPoint(&doc, &pg, true, {250, 50}, hits), 1);
+    EXPECT_EQ(hits[0].currentRect, b);
+}
+
+TEST(ParagraphStore, DeleteRemovesTheRectangleFromBothStreams)
+{
+    DocFacade doc(page(""));
+    PageFacade pg;
+    const Rect r {10, 10, 20, 20}, s {30, 30, 40, 40}, t {50, 50, 60, 60};
+    ce::WriteParaInfoRects(*doc.GetPDFDocument(), pageDict(doc), {r, s, r});
+    ce::WriteParaLinks(*doc.GetPDFDocument(), pageDict(doc), {group({r, s}), group({r, t, r, s})});
+    CPDE_CE_ParaStructStore store;
+    const CPDE_CE_ParaList records {record(r, 7), record(s, 8)};
+    store.SetPageParagraphs(&doc, &pg, false, &records);
+    EXPECT_FALSE(store.DeleteParagraph(&doc, &pg, 99));
+    EXPECT_TRUE(store.DeleteParagraph(&doc, &pg, 7));
+    EXPECT_EQ(store.FindPageParagraphs(&doc, &pg)->size(), 1u);
+    EXPECT_EQ(storedInfo(doc), (std::vector<Rect> {s}));
+    const CPDE_CE_ParaLinks links = storedLinks(doc);
+    ASSERT_EQ(links.size(), 1u);
+    ASSERT_EQ(links[0].size(), 3u);
+    EXPECT_EQ(links[0][0].rect, t);
+    EXPECT_EQ(links[0][1].rect, r);
+    expectSavedFilePasses(doc);
+}
+
+TEST(ParagraphStore, ValidationDropsLinkEntriesOffThePage)
+{
+    DocFacade doc(page(""));
+    PageFacade pg;
+    const Rect inside {10, 10, 20, 20}, outside {700, 10, 720, 20}, edge {612, 10, 612, 20};
+    ce::WriteParaLinks(*doc.GetPDFDocument(), pageDict(doc), {group({inside, outside, edge})});
+    CPDE_CE_ParaStructStore store;
+    CPDE_CE_ParaLinks links;
+    store.LoadParagraphLinks(&doc, &pg, links, true);
+    ASSERT_EQ(links.size(), 1u);
+    ASSERT_EQ(links[0].size(), 2u);
+    EXPECT_EQ(links[0][0].rect, inside);
+    EXPECT_EQ(links[0][1].rect, edge);
+    EXPECT_EQ(links[0][0].page, &pg);
+    EXPECT_EQ(links[0][0].pageIndex, 0);
+    EXPECT_EQ(storedLinks(doc)[0].size(), 2u);  // rewritten
+    expectSavedFilePasses(doc);
+}
+
+TEST(ParagraphStore, UpdateAndAddKeepTheStreamsInStep)
+{
+    DocFacade doc(page(""));
+    PageFacade pg;
+    const Rect r {10, 10, 20, 20}, moved {10, 10, 30, 30};
+    CPDE_CE_ParaStructStore store;
+    const CPDE_CE_ParaList none;
+    store.SetPageParagraphs(&doc, &pg, true, &none);
+    CPDE_CE_ParaRecord rec = record(r, -1);
+    store.AddParagraph(&doc, &pg, rec, true, true);
+    store.AddParagraph(&doc, &pg, rec, true, true);  // a matching rectangle is stored once
+    EXPECT_EQ(storedInfo(doc), (std::vector<Rect> {r}));
+    CPDE_CE_ParaRecord changed = rec;
+    changed.rect = moved;
+    store.UpdateParagraph(&doc, &pg, changed);
+    EXPECT_EQ(storedInfo(doc), (std::vector<Rect> {moved}));
+    EXPECT_EQ(store.FindPageParagraphs(&doc, &pg)->back().rect, moved);
+    expectSavedFilePasses(doc);
+}
+
+}  // namespace
