@@ -3,10 +3,10 @@
 #include "program_fixture.h"
 
 #include "host/app_impl.h"
+#include "host/pe_document.h"
 #include "navigation/thumbnails/pages_panel_handler.h"
 #include "navigation/thumbnails/thumb_view.h"
 #include "shell/child_frame.h"
-#include "ui/nav_panel.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
 
@@ -18,10 +18,14 @@ namespace {
 
 using qx::test::ProgramFixture;
 
-CPDE_ThumbView* thumbsOf(CPE_ChildFrame* frame)
+// The thumbnails of the active document, through the panel's current window.
+CPDE_ThumbView* thumbsOf(ProgramFixture& program)
 {
-    CPE_DockControlBar* pane = frame ? frame->GetNavPanelMgr()->FindPanel("Pages") : nullptr;
-    return pane ? pane->findChild<CPDE_ThumbView*>() : nullptr;
+    IPDE_PanelHandler* handler = program.Host()->GetPanelHandlerByName("Pages");
+    IPDE_PanelWnd* wnd = handler
+        ? handler->GetCurrentPanelWnd(program.ActiveView()->GetDocFacade()->GetPDFDocument())
+        : nullptr;
+    return wnd ? static_cast<CPDE_PagesPanelWnd*>(wnd)->ThumbView() : nullptr;
 }
 
 TEST(ProgramThumbnails, TheThumbnailsFollowAndDriveTheMainView)
@@ -32,9 +36,11 @@ TEST(ProgramThumbnails, TheThumbnailsFollowAndDriveTheMainView)
     CPE_ChildFrame* frame = program.ActiveFrame();
     frame->ShowNavPanel("ShowHideThumbnails", 1);
     ProgramFixture::ProcessEvents();
-    CPDE_ThumbView* view = thumbsOf(frame);
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return view->isVisible() && view->width() > 0; }));
+    CPDE_ThumbView* view = nullptr;
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] {
+        view = thumbsOf(program);
+        return view && view->isVisible() && view->width() > 0;
+    }));
     EXPECT_EQ(view->CountPages(), 20);
 
     // The view's page changes move the marker onto the current page.

@@ -89,9 +89,11 @@ void CPDE_PagesPanelWnd::Show()
         return;
     m_view->show();
     CPDE_ThumbView* thumbs = ThumbView();
+    // The pages may have been loaded or changed since the window was made.
     if (created)
         thumbs->InitThumbnails();
-    thumbs->update();
+    else
+        thumbs->Refresh();
     // Scroll to the current page once the pane has laid the view out.
     QPointer<CPDE_ThumbView> target(thumbs);
     QMetaObject::invokeMethod(
