@@ -15,6 +15,7 @@
 #include "host/registry_manager.h"
 #include "host/string_table.h"
 #include "navigation/bookmarks/bmk_panel_module.h"
+#include "navigation/thumbnails/pages_panel_module.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "shell/child_frame.h"
@@ -246,6 +247,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowMarkupAnnot, &CreateMarkupAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowBaseForm, &CreateBaseFormModule);
     m_host->SetModuleFactory(qx::host::kRowEditContent, &CreateContentEditModule);
+    m_host->SetModuleFactory(qx::host::kRowPagesPanel, &CreatePagesPanelModule);
     m_host->SetModuleFactory(qx::host::kRowBookmarkPanel, &CreateBmkPanelModule);
     m_host->SetModuleFactory(qx::host::kRowExport, &CreateExportModule);
     m_host->SetModuleFactory(qx::host::kRowTextSelect, &CreateTextSelModule);

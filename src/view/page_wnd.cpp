@@ -451,8 +451,16 @@ void CPE_Preview::relayoutKeepingPoint()
 
 void CPE_Preview::notifyNavigationPanels()
 {
-    // The navigation panels follow the current page once they exist; the first-shown event
-    // goes out once per document.
+    // The navigation panels follow the current page; the first-shown event goes out once per
+    // document.
+    if (CPE_AppImpl* host = CPE_AppImpl::Get()) {
+        IPDE_PEDocument* doc = GetDocument();
+        qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
+        for (int i = 0; pdf && i < host->CountPanelHandlers(); ++i)
+            if (IPDE_PanelHandler* handler = host->GetPanelHandler(i))
+                if (IPDE_PanelWnd* wnd = handler->GetCurrentPanelWnd(pdf))
+                    wnd->OnViewChanged(m_currentPage);
+    }
     if (m_document && !m_document->firstShownSent) {
         m_document->firstShownSent = 1;
         if (CPE_AppImpl* app = CPE_AppImpl::Get())

@@ -3,6 +3,7 @@
 #include "document/doc_source.h"
 #include "document/document_impl.h"
 #include "host/app_impl.h"
+#include "host/handlers.h"
 #include "host/preferences.h"
 #include "pdfcore/navigation.h"
 #include "view/doc_view_impl.h"
@@ -563,7 +564,17 @@ void CPE_View::GoForwardView()
 
 void CPE_View::NotifyPanelsOfRotation()
 {
-    // The navigation panels that follow the rotation are not part of the view yet.
+    CPE_Preview* preview = GetPreview();
+    CPE_AppImpl* host = CPE_AppImpl::Get();
+    CPE_DocumentImpl* facade = m_document ? m_document->GetFacade() : nullptr;
+    if (!preview || !preview->GetViewer() || !host || !facade)
+        return;
+    const int rotation = preview->GetViewer()->GetRotation();
+    qx::pdfcore::Document* pdf = facade->GetPDFDocument();
+    for (int i = 0; i < host->CountPanelHandlers(); ++i)
+        if (IPDE_PanelHandler* handler = host->GetPanelHandler(i))
+            if (IPDE_PanelWnd* wnd = handler->GetCurrentPanelWnd(pdf))
+                wnd->SetRotation(rotation);
 }
 
 bool CPE_View::RunGoToPageDialog(int currentPage, int pageCount, int* pageNumber)

@@ -44,17 +44,6 @@ using qx::pdfcore::Object;
 using qx::test::ProgramFixture;
 using namespace qx::view;
 
-class NamedPanel : public IPDE_PanelHandler {
-public:
-    explicit NamedPanel(const char* name)
-        : m_name(name)
-    {}
-    QByteArray GetName() override { return m_name; }
-
-private:
-    QByteArray m_name;
-};
-
 IPDE_PDViewer* viewerOf(ProgramFixture& program)
 {
     return program.PageWindow()->GetViewer();
@@ -68,10 +57,8 @@ void command(ProgramFixture& program, int id)
 
 TEST(ProgramFullScreen, OnePageFillsTheScreenAndTheExitButtonRestoresTheView)
 {
-    NamedPanel pages("Pages");
     ProgramFixture program;
     ASSERT_TRUE(program.Start());
-    program.Host()->RegisterPanelHandler(&pages);
     ASSERT_TRUE(program.OpenPdf(3));
     CMainFrame* main = program.MainFrame();
     CPE_NavPanelMgr* panels = program.ActiveFrame()->GetNavPanelMgr();

@@ -1,0 +1,282 @@
+#include "navigation/thumbnails/pages_panel_handler.h"
+
+#include "host/app.h"
+#include "host/pe_document.h"
+#include "navigation/thumbnails/thumb_view.h"
+#include "view/doc_view.h"
+#include "view/page_view.h"
+
+#include <QMetaObject>
+#include <QPainter>
+
+#include <algorithm>
+
+using qx::pdfcore::Document;
+
+namespace {
+constexpr int kTitleString = 19905;
+constexpr int kIconImage = 545;
+constexpr std::uint32_t kPermModify = 8;
+constexpr std::uint32_t kPermAssemble = 1024;
+}  // namespace
+
+// ---- CPDE_PagesPanelView ----
+
+CPDE_PagesPanelView::CPDE_PagesPanelView(
+    CPDE_PagesPanelWnd* panel, Document* document, QWidget* parent)
+    : QWidget(parent)
+    , m_thumbs(new CPDE_ThumbView(panel, document, this))
+{
+    m_thumbs->show();
+}
+
+void CPDE_PagesPanelView::paintEvent(QPaintEvent* event)
+{
+    (void)event;
+    QPainter(this).fillRect(rect(), Qt::white);
+}
+
+void CPDE_PagesPanelView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_thumbs->setGeometry(0, kBandHeight, width(), std::max(0, height() - kBandHeight));
+    m_thumbs->show();
+}
+
+void CPDE_PagesPanelView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_thumbs->setGeometry(0, kBandHeight, width(), std::max(0, height() - kBandHeight));
+    m_thumbs->show();
+}
+
+// ---- CPDE_PagesPanelWnd ----
+
+CPDE_PagesPanelWnd::CPDE_PagesPanelWnd(
+    IPDE_App* app, Document* document, PDE_HWND parent, CPagesPanelHandler* handler)
+    : m_app(app)
+    , m_document(document)
+    , m_parent(parent)
+    , m_handler(handler)
+{}
+
+CPDE_PagesPanelWnd::~CPDE_PagesPanelWnd()
+{
+    delete m_view.data();
+}
+
+void CPDE_PagesPanelWnd::CreatePanelView()
+{
+    // Without its docking window the view would become a window of its own.
+    if (m_view || !m_parent)
+        return;
+    m_view = new CPDE_PagesPanelView(this, m_document, m_parent);
+    m_view->setGeometry(0, 0, 300, 400);
+    m_view->hide();
+    m_view->ThumbView()->InitThumbnails();
+}
+
+CPDE_ThumbView* CPDE_PagesPanelWnd::ThumbView() const
+{
+    return m_view ? m_view->ThumbView() : nullptr;
+}
+
+void CPDE_PagesPanelWnd::Show()
+{
+    const bool created = !m_view;
+    CreatePanelView();
+    if (!m_view)
+        return;
+    m_view->show();
+    CPDE_ThumbView* thumbs = ThumbView();
+    // The pages may have been loaded or changed since the window was made.
+    if (created)
+        thumbs->InitThumbnails();
+    else
+        thumbs->Refresh();
+    // Scroll to the current page once the pane has laid the view out.
+    QPointer<CPDE_ThumbView> target(thumbs);
+    QMetaObject::invokeMethod(
+        thumbs,
+        [target, created] {
+            if (target)
+                target->ShowCurrentPage(created);
+        },
+        Qt::QueuedConnection);
+}
+
+BOOL CPDE_PagesPanelWnd::OnViewChanged(int page)
+{
+    CPDE_ThumbView* thumbs = ThumbView();
+    IPDE_PEDocument* active = m_app ? m_app->GetActiveDocument() : nullptr;
+    if (!thumbs || !active || active->GetPDFDocument() != m_document)
+        return 0;
+    if (active->GetCustomViewer()) {
+        thumbs->FollowView(page, {});
+        return 1;
+    }
+    IPDE_DocView* view = active->GetCurrentDocView();
+    IPDE_PageView* pageView = view ? view->GetCurrentPageView() : nullptr;
+    IPDE_PEPage* corePage = pageView ? pageView->GetPage() : nullptr;
+    if (!corePage)
+        return 0;
+    qx::pdfcore::Rect visible;
+    pageView->GetVisiblePageRect(visible);
+    thumbs->FollowView(corePage->GetPageIndex(), visible);
+    return 1;
+}
+
+void CPDE_PagesPanelWnd::SetRotation(int quarterTurns)
+{
+    if (CPDE_ThumbView* thumbs = ThumbView())
+        thumbs->SetRotation(quarterTurns);
+}
+
+void CPDE_PagesPanelWnd::GetSelectedPages(std::vector<std::uint32_t>& out)
+{
+    if (CPDE_ThumbView* thumbs = ThumbView())
+        out = thumbs->GetSortedSelection();
+}
+
+PDE_HWND CPDE_PagesPanelWnd::GetHwnd()
+{
+    return m_view.data();
+}
+
+void CPDE_PagesPanelWnd::Refresh()
+{
+    if (CPDE_ThumbView* thumbs = ThumbView())
+        thumbs->Refresh();
+}
+
+// ---- CPagesPanelSelHandler ----
+
+BOOL CPagesPanelSelHandler::CanDelete(IPDE_PEDocument* doc, void* obj)
+{
+    (void)obj;
+    return m_app && m_app->GetPOMgr() && doc && doc->GetPageCount() > 1 &&
+            (doc->CheckPermission(kPermModify) || doc->CheckPermission(kPermAssemble))
+        ? 1
+        : 0;
+}
+
+BOOL CPagesPanelSelHandler::CanSelectAll(IPDE_PEDocument* doc, void* obj)
+{
+    (void)doc;
+    (void)obj;
+    return 1;
+}
+
+BOOL CPagesPanelSelHandler::CanDeselectAll(IPDE_PEDocument* doc, void* obj)
+{
+    (void)doc;
+    (void)obj;
+    return 1;
+}
+
+// ---- CPagesPanel_POEventHandler ----
+
+void CPagesPanel_POEventHandler::refresh(IPDE_PEDocument* doc)
+{
+    if (!doc || !m_handler)
+        return;
+    if (IPDE_PanelWnd* wnd = m_handler->GetCurrentPanelWnd(doc->GetPDFDocument()))
+        wnd->Refresh();
+}
+
+// ---- CPagesPanelHandler ----
+
+CPagesPanelHandler::~CPagesPanelHandler()
+{
+    m_currentWnds.clear();
+    m_panelWnds.clear();
+    if (m_app && m_selection)
+        m_app->UnregisterSelectionHandler(m_selection.get());
+    if (m_app && m_poEvents)
+        m_app->UnregisterPOEventHandler(m_poEvents.get());
+}
+
+int CPagesPanelHandler::Init(IPDE_App* app)
+{
+    m_app = app;
+    if (!app)
+        return 0;
+    // Registered once, whatever the number of calls.
+    if (!m_selection) {
+        m_selection = std::make_unique<CPagesPanelSelHandler>(app, this);
+        app->RegisterSelectionHandler(m_selection.get());
+    }
+    if (!m_poEvents) {
+        m_poEvents = std::make_unique<CPagesPanel_POEventHandler>(app, this);
+        return app->RegisterPOEventHandler(m_poEvents.get());
+    }
+    return 1;
+}
+
+QString& CPagesPanelHandler::GetTitle(QString& out)
+{
+    return m_app ? m_app->LoadString(out, nullptr, "QelPDF", kTitleString) : out;
+}
+
+QString& CPagesPanelHandler::GetDescription(QString& out)
+{
+    out = QStringLiteral("Pages Panel");
+    return out;
+}
+
+QString& CPagesPanelHandler::GetTooltip(QString& out)
+{
+    return GetTitle(out);
+}
+
+IPDE_PanelWnd* CPagesPanelHandler::CreatePanelWnd(Document* doc, PDE_HWND parent)
+{
+    auto wnd = std::make_unique<CPDE_PagesPanelWnd>(m_app, doc, parent, this);
+    wnd->CreatePanelView();
+    m_panelWnds.push_back(std::move(wnd));
+    return m_panelWnds.back().get();
+}
+
+std::vector<std::unique_ptr<CPDE_PagesPanelWnd>>::iterator CPagesPanelHandler::findWnd(
+    Document* doc, PDE_HWND parent)
+{
+    return std::find_if(m_panelWnds.begin(), m_panelWnds.end(),
+        [&](const auto& wnd) { return wnd->GetDocument() == doc && wnd->GetParent() == parent; });
+}
+
+IPDE_PanelWnd* CPagesPanelHandler::FindPanelWnd(Document* doc, PDE_HWND parent)
+{
+    auto it = findWnd(doc, parent);
+    return it == m_panelWnds.end() ? nullptr : it->get();
+}
+
+void CPagesPanelHandler::DestroyPanelWnd(Document* doc, PDE_HWND parent)
+{
+    auto it = findWnd(doc, parent);
+    if (it == m_panelWnds.end())
+        return;
+    auto current = m_currentWnds.find(doc);
+    if (current != m_currentWnds.end() && current->second == it->get())
+        m_currentWnds.erase(current);
+    m_panelWnds.erase(it);
+}
+
+qx::pdfcore::Bitmap* CPagesPanelHandler::GetIcon()
+{
+    if (!m_icon && m_app)
+        m_icon = m_app->LoadCachedImage(nullptr, kIconImage);
+    return m_icon;
+}
+
+void CPagesPanelHandler::SetCurrentPanelWnd(Document* doc, PDE_HWND parent)
+{
+    auto it = findWnd(doc, parent);
+    if (it != m_panelWnds.end())
+        m_currentWnds[doc] = it->get();
+}
+
+IPDE_PanelWnd* CPagesPanelHandler::GetCurrentPanelWnd(Document* doc)
+{
+    auto it = m_currentWnds.find(doc);
+    return it == m_currentWnds.end() ? nullptr : it->second;
+}
