@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pdfcore/document.h"
+#include "pdfcore/font.h"
 #include "pdfcore/object.h"
 #include "widgets/edit_app_stream.h"
 #include "widgets/image.h"
@@ -171,6 +172,34 @@ TEST(PushButtonLayoutTest, FaceTextClipsTheIcon)
         GetPushButtonAppStream(r, nullptr, 0, image, Object(), "A", black, 10, 9, 0, nullptr)
             .isEmpty());
     EXPECT_EQ(CalcCombFontSize(nullptr, r, 4), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CombFontSizeTest, FitsTheBoxOfAnOwnFontOnly)
+{
+    const Document doc = Document::createBlank();
+    auto fontOf = [&](const char* subtype, const char* base) {
+        Object dict = Object::newDictionary(doc);
+        dict.set("Type", Object::name("Font"));
+        dict.set("Subtype", Object::name(subtype));
+        dict.set("BaseFont", Object::name(base));
+        return PdfFont::load(doc, Object::addIndirect(doc, dict));
+    };
+    const PWL_FloatRect rect {0, 0, 100, 20};
+    const auto standard = fontOf("Type1", "Helvetica");
+    ASSERT_TRUE(standard);
+    EXPECT_EQ(CalcCombFontSize(standard.get(), rect, 4), 0);
+    const auto own = fontOf("TrueType", "DejaVuSans");
+    ASSERT_TRUE(own && own->program());
+    const Rect box = own->program()->bbox();
+    ASSERT_GT(box.x1 - box.x0, 0);
+    const float expected = std::min(25 * 1000.0f / float(int(box.x1) - int(box.x0)),
+        20 * 1000.0f / float(int(box.y1) - int(box.y0)));
+    EXPECT_FLOAT_EQ(CalcCombFontSize(own.get(), rect, 4), expected);
+    EXPECT_EQ(CalcCombFontSize(own.get(), rect, 0), 0);
 }
 
 }  // namespace
