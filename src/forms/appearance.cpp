@@ -9,6 +9,7 @@
 #include "richtext/edit.h"
 #include "richtext/variable_text.h"
 #include "widgets/appearance_stream.h"
+#include "widgets/edit_app_stream.h"
 #include "widgets/font_map.h"
 
 #include <QStringList>
@@ -29,18 +30,6 @@ constexpr float kComboButtonWidth = 13.0f;
 bool isZero(float value)
 {
     return std::fabs(value) < 0.01f;
-}
-
-QByteArray hexOf(int code, int bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    QByteArray out;
-    for (int i = bytes - 1; i >= 0; --i) {
-        const int b = (code >> (8 * i)) & 0xff;
-        out += digits[b >> 4];
-        out += digits[b & 0xf];
-    }
-    return out;
 }
 
 // "left bottom width height re W n" for a clip.
@@ -385,151 +374,6 @@ Rect WidgetClientRect(const Object& widget)
 
 // ---- Content pieces ----
 
-QByteArray BuildEditAppStream(IFX_Edit* edit, const pdfcore::Point& offset, bool continuous,
-    char16_t password, std::set<int>* usedFonts)
-{
-    if (!edit || !edit->GetVariableText())
-        return {};
-    IFX_Edit_FontMap* map = edit->GetFontMap();
-    IFX_Edit_Iterator* it = edit->GetIterator();
-    it->SetAt(edit->GetVariableText()->GetBeginWordPlace());
-    StreamText out;
-    int currentFont = -1;
-    float currentSize = -1;
-    pdfcore::Point origin {0, 0};
-    QByteArray run;
-    int runFont = -1;
-    CFVT_WordPlace lastPlace;
-    std::map<int, int> codeBytes;  // font index -> bytes per character code
-    auto flush = [&]() {
-        if (!run.isEmpty())
-            out << "<" << run << "> Tj\n";
-        run.clear();
-    };
-    while (it->NextWord()) {
-        CFVT_WordData word;
-        if (!it->GetWord(word))
-            continue;
-        const char16_t ch = password ? password : word.Word;
-        if (ch == u'\r' || ch == u'\n' || ch == kVT_MarkerWord)
-            continue;
-        const int font = word.nFontIndex >= 0 ? word.nFontIndex : word.WordProps.nFontIndex;
-        const bool sameLine = continuous && lastPlace.nSecIndex == word.WordPlace.nSecIndex &&
-            lastPlace.nLineIndex == word.WordPlace.nLineIndex && font == runFont &&
-            word.fFontSize == currentSize;
-        if (!sameLine) {
-            flush();
-            if (font != currentFont || word.fFontSize != currentSize) {
-                std::string name;
-                if (map)
-                    map->GetFontResourceName(name, font);
-                out << "/" << QByteArray::fromStdString(name) << " " << word.fFontSize << " Tf\n";
-                currentFont = font;
-                currentSize = word.fFontSize;
-                if (usedFonts)
-                    usedFonts->insert(font);
-            }
-            const pdfcore::Point at {word.ptWord.x + offset.x, word.ptWord.y + offset.y};
-            out << (at.x - origin.x) << " " << (at.y - origin.y) << " Td\n";
-            origin = at;
-            runFont = font;
-        }
-        int code = map ? map->CharCodeFromUnicode(font, ch) : int(ch);
-        if (code < 0)
-            code = 0;
-        auto width = codeBytes.find(font);
-        if (width == codeBytes.end()) {
-            CPDF_Font* pdf = map ? map->GetPDFFontObject(font, {}, 0) : nullptr;
-            const bool twoBytes = pdf && pdf->dictionary().get("Subtype").isName("Type0");
-            width = codeBytes.emplace(font, twoBytes ? 2 : 1).first;
-        }
-        run += hexOf(code, width->second);
-        lastPlace = word.WordPlace;
-        if (!continuous)
-            flush();
-    }
-    flush();
-    return out.bytes();
-}
-
-float CalcCombFontSize(IPWL_FontMap* fontMap, int fontIndex, const Rect& rect, int cells)
-{
-    (void)fontMap;
-    (void)fontIndex;
-    if (cells <= 0)
-        return 12;
-    const float byWidth = (rect.x1 - rect.x0) / float(cells);
-    const float byHeight = (rect.y1 - rect.y0) * 0.8f;
-    return std::max(1.0f, std::min(byWidth, byHeight));
-}
-
-QByteArray GetPushButtonAppStream(const Rect& rect, IPWL_FontMap* fontMap, int fontIndex,
-    const Object& icon, const QByteArray& iconAlias, const QString& caption,
-    const CPWL_WidgetColor& textColor, float fontSize, int layout, int rtl,
-    std::set<int>* usedFonts)
-{
-    const bool hasIcon = icon.isStream() && layout != 0;
-    const bool hasCaption = !caption.isEmpty() && layout != 1;
-    const float w = rect.x1 - rect.x0, h = rect.y1 - rect.y0;
-    Rect iconRect = rect, captionRect = rect;
-    if (hasIcon && hasCaption) {
-        switch (layout) {
-        case 2:  // icon above caption
-            captionRect.y1 = rect.y0 + std::min(h, fontSize * 1.5f);
-            iconRect.y0 = captionRect.y1;
-            break;
-        case 3:
-            captionRect.y0 = rect.y1 - std::min(h, fontSize * 1.5f);
-            iconRect.y1 = captionRect.y0;
-            break;
-        case 4:
-            iconRect.x1 = rect.x0 + w / 2;
-            captionRect.x0 = iconRect.x1;
-            break;
-        case 5:
-            captionRect.x1 = rect.x0 + w / 2;
-            iconRect.x0 = captionRect.x1;
-            break;
-        default:
-            break;
-        }
-    }
-    StreamText out;
-    if (hasIcon) {
-        Object bbox = icon.get("BBox");
-        float bw = 1, bh = 1;
-        if (bbox.isArray() && bbox.size() >= 4) {
-            bw = std::fabs(float(bbox.at(2).toReal() - bbox.at(0).toReal()));
-            bh = std::fabs(float(bbox.at(3).toReal() - bbox.at(1).toReal()));
-        }
-        const float iw = iconRect.x1 - iconRect.x0, ih = iconRect.y1 - iconRect.y0;
-        if (bw > 0 && bh > 0 && iw > 0 && ih > 0) {
-            const float scale = std::min(iw / bw, ih / bh);
-            const float dx = iconRect.x0 + (iw - bw * scale) / 2;
-            const float dy = iconRect.y0 + (ih - bh * scale) / 2;
-            out << "q\n"
-                << scale << " 0 0 " << scale << " " << dx << " " << dy << " cm\n/" << iconAlias
-                << " Do\nQ\n";
-        }
-    }
-    if (hasCaption && fontMap) {
-        EditPtr edit = makeEdit(fontMap, fontIndex, captionRect, rtl, 1);
-        if (edit) {
-            edit->SetAlignmentV(1, false);
-            if (isZero(fontSize))
-                edit->SetAutoFontSize(true, false);
-            else
-                edit->SetFontSize(fontSize, false);
-            edit->Initialize();
-            setEditText(edit.get(), caption);
-            const QByteArray text = BuildEditAppStream(edit.get(), {0, 0}, true, 0, usedFonts);
-            if (!text.isEmpty())
-                out << "BT\n" << GetColorAppStream(textColor, true) << text << "ET\n";
-        }
-    }
-    return out.bytes();
-}
-
 // ---- Shared streams ----
 
 void CountAppearanceStreams(const Object& widget, std::map<int, int>& counts)
@@ -663,10 +507,8 @@ void BuildPushButtonAppearance(const BuildContext& context, bool shared)
     auto build = [&](const QByteArray& type, const CPWL_WidgetColor& fill,
                      const BorderParams& border, const QString& caption, const Object& icon) {
         std::set<int> fonts;
-        const QByteArray alias =
-            icon.isStream() ? QByteArray::fromStdString(icon.get("Name").toName()) : QByteArray();
         const QByteArray body = backgroundOf(look, fill) + borderOf(look, border) +
-            GetPushButtonAppStream(content, map, font, icon, alias, caption, text,
+            GetPushButtonAppStream(content, map, font, icon, fit, caption, text,
                 isZero(size) ? 12 : size, layout, look.meOptions, &fonts);
         Object stream = writeStream(context, look, type, {}, body, shared, map, fonts);
         if (icon.isStream())
@@ -836,7 +678,8 @@ void BuildTextFieldAppearance(
         if (comb) {
             edit->SetCharArray(maxLen, false);
             if (isZero(size))
-                size = CalcCombFontSize(map, font, look.client, maxLen);
+                size = CalcCombFontSize(
+                    map ? map->GetPDFFontObject(font, {}, 0) : nullptr, look.client, maxLen);
         } else {
             edit->SetLimitChar(value ? int(value->size()) : maxLen, false);
         }

@@ -7,6 +7,7 @@
 #include "pdfcore/form.h"
 #include "pdfcore/geometry.h"
 #include "pdfcore/object.h"
+#include "widgets/edit_app_stream.h"
 #include "widgets/widget_color.h"
 
 #include <QByteArray>
@@ -55,22 +56,6 @@ struct BorderParams {
 BorderParams WidgetBorder(const Object& widget, bool pushed);
 // The rotated rectangle shrunk by the border width (doubled for bevelled and inset).
 Rect WidgetClientRect(const Object& widget);
-
-// ---- Content pieces ----
-
-// The content of an edit's text (fonts set with "Tf", lines placed with "Td"), moved by
-// `offset`; `continuous` writes one run per line where the words follow each other. The words
-// are written as `password` when that is not 0. Empty for an empty edit.
-QByteArray BuildEditAppStream(IFX_Edit* edit, const pdfcore::Point& offset, bool continuous = true,
-    char16_t password = 0, std::set<int>* usedFonts = nullptr);
-// The font size that fits one character per cell of a comb field.
-float CalcCombFontSize(IPWL_FontMap* fontMap, int fontIndex, const Rect& rect, int cells);
-// Icon and caption of a push button in `rect` (layout as /MK /TP); the icon is drawn by the
-// alias "ImgA"/"ImgB"/"ImgC" under which the caller lists it.
-QByteArray GetPushButtonAppStream(const Rect& rect, IPWL_FontMap* fontMap, int fontIndex,
-    const Object& icon, const QByteArray& iconAlias, const QString& caption,
-    const CPWL_WidgetColor& textColor, float fontSize, int layout, int rtl,
-    std::set<int>* usedFonts);
 
 // ---- Builders ----
 
