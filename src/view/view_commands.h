@@ -52,6 +52,15 @@ inline constexpr int kCmdToolbarLast = 45400;
 inline constexpr int kCmdPanelFirst = 45401;
 inline constexpr int kCmdPanelLast = 45700;
 
+// Edit, file and document.
+inline constexpr int kCmdSave = 57603;
+inline constexpr int kCmdSaveAs = 3160;
+inline constexpr int kCmdSaveCopy = 3271;
+inline constexpr int kCmdClose = 57602;
+inline constexpr int kCmdCloseWindow = 2358;
+inline constexpr int kCmdReload = 6112;
+inline constexpr int kCmdEmail = 3272;
+
 inline constexpr double kMaxZoom = 64.0;
 inline constexpr double kMinZoom = 0.0833;
 
