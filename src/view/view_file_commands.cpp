@@ -1,11 +1,14 @@
-// The file and document commands of a document view: save, save as, save a copy, close and
-// reload.
+// The clipboard, selection, file and document commands of a document view: copy, cut, paste,
+// delete, select and deselect all through the document's selection handler; save, save as,
+// save a copy, close, reload and e-mail.
 #include "document/content_provider.h"
 #include "document/document.h"
 #include "document/document_impl.h"
 #include "host/app_impl.h"
 #include "platform/prompts.h"
+#include "view/page_wnd.h"
 #include "view/view.h"
+#include "viewer/text_select.h"
 
 #include <QDir>
 
@@ -98,7 +101,43 @@ void CPE_View::OnReload()
 bool CPE_View::ExecuteFileCommand(int id)
 {
     CPE_Document* doc = m_document ? m_document->GetModel() : nullptr;
+    CPE_DocumentImpl* facade = m_document ? m_document->GetFacade() : nullptr;
     switch (id) {
+    case kCmdCopy:
+        if (facade && !facade->SelectionActionB()) {
+            // The text selection of the text tool is no selection of a handler.
+            IReader_TextSelectTool* tool = facade->GetTextSelectTool();
+            if (tool && tool->HasSelection())
+                tool->CopySelection(0);
+        }
+        return true;
+    case kCmdCut:
+        if (facade && facade->CanCut())
+            facade->Cut();
+        return true;
+    case kCmdPaste:
+        if (facade)
+            facade->Paste();
+        return true;
+    case kCmdDelete:
+        if (facade)
+            facade->SelectionActionA();
+        return true;
+    case kCmdSelectAll:
+        if (facade)
+            facade->SelectAll();
+        return true;
+    case kCmdDeselectAll:
+        if (facade)
+            facade->DeselectAll();
+        return true;
+    case kCmdOcr:
+        qx::document::ShowMessageText(QStringLiteral("OCR is NULL"), qx::platform::MB_OK);
+        return true;
+    case kCmdOcr + 1:
+    case kCmdOcr + 2:
+    case kCmdOcr + 3:
+        return true;
     case kCmdSave:
         OnFileSave();
         return true;
@@ -142,8 +181,28 @@ bool CPE_View::ExecuteFileCommand(int id)
 bool CPE_View::UpdateFileCommand(int id, PDE_CmdUI& ui)
 {
     CPE_Document* doc = m_document ? m_document->GetModel() : nullptr;
-    CPE_DocumentImpl* facade = doc ? doc->GetFacade() : nullptr;
+    CPE_DocumentImpl* facade = m_document ? m_document->GetFacade() : nullptr;
     switch (id) {
+    case kCmdCopy: {
+        IReader_TextSelectTool* tool = facade ? facade->GetTextSelectTool() : nullptr;
+        ui.Enable(facade && (facade->CanCopy() || (tool && tool->HasSelection())));
+        return true;
+    }
+    case kCmdCut:
+        ui.Enable(facade && facade->CanCut());
+        return true;
+    case kCmdPaste:
+        ui.Enable(facade && facade->CanPaste());
+        return true;
+    case kCmdDelete:
+        ui.Enable(facade && facade->CanDelete());
+        return true;
+    case kCmdSelectAll:
+        ui.Enable(facade && facade->CanSelectAll());
+        return true;
+    case kCmdDeselectAll:
+        ui.Enable(facade && facade->CanDeselectAll());
+        return true;
     case kCmdSave:
         ui.Enable(facade && !doc->IsEmbedded() && (facade->IsModified() || doc->IsModified()));
         return true;

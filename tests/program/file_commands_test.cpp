@@ -12,6 +12,7 @@
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "shell/web_links.h"
+#include "view/page_wnd.h"
 #include "view/view.h"
 #include "view/view_commands.h"
 
@@ -57,6 +58,36 @@ public:
     CPE_View* view = nullptr;
 };
 
+// A selection handler that allows what it is told and records what it was asked to do.
+class RecordingHandler : public IPDE_SelectionHandler {
+public:
+    RecordingHandler(QByteArray name, bool allow, QStringList* log)
+        : m_name(std::move(name))
+        , m_allow(allow)
+        , m_log(log)
+    {}
+    QByteArray GetName() override { return m_name; }
+    BOOL CanDelete(IPDE_PEDocument*, void*) override { return m_allow; }
+    void DoDelete(IPDE_PEDocument*, void*) override { note("delete"); }
+    BOOL CanCopy(IPDE_PEDocument*, void*) override { return m_allow; }
+    void DoCopy(IPDE_PEDocument*, void*) override { note("copy"); }
+    BOOL CanCut(IPDE_PEDocument*, void*) override { return m_allow; }
+    void DoCut(IPDE_PEDocument*, void*) override { note("cut"); }
+    BOOL RefusePaste(IPDE_PEDocument*) override { return !m_allow; }
+    BOOL CanPaste(IPDE_PEDocument*) override { return m_allow; }
+    void DoPaste(IPDE_PEDocument*) override { note("paste"); }
+    BOOL CanSelectAll(IPDE_PEDocument*, void*) override { return m_allow; }
+    void DoSelectAll(IPDE_PEDocument*, void*) override { note("select all"); }
+    BOOL CanDeselectAll(IPDE_PEDocument*, void*) override { return m_allow; }
+    void DoDeselectAll(IPDE_PEDocument*, void*) override { note("deselect all"); }
+
+private:
+    void note(const char* what) { *m_log << QString::fromLatin1(m_name + ' ' + what); }
+    QByteArray m_name;
+    BOOL m_allow;
+    QStringList* m_log;
+};
+
 class FileCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -94,6 +125,48 @@ protected:
     CPE_Document* doc = nullptr;
     CPE_DocumentImpl* facade = nullptr;
 };
+
+TEST_F(FileCommandsTest, ClipboardCommandsGoToTheSelectionsHandlerAndPasteToEveryAccepting)
+{
+    QStringList log;
+    RecordingHandler first("first", true, &log);
+    RecordingHandler refusing("refusing", false, &log);
+    RecordingHandler second("second", true, &log);
+    for (RecordingHandler* h : {&first, &refusing, &second})
+        program.Host()->RegisterSelectionHandler(h);
+
+    // No selection: Paste goes to every handler that accepts, in registration order.
+    EXPECT_TRUE(enabled(qx::view::kCmdPaste));
+    view->ExecuteCommand(qx::view::kCmdPaste);
+    EXPECT_EQ(log, QStringList({"first paste", "second paste"}));
+
+    struct Case {
+        int id;
+        const char* done;
+    };
+    const Case cases[] = {{qx::view::kCmdCopy, "copy"}, {qx::view::kCmdCut, "cut"},
+        {qx::view::kCmdDelete, "delete"}, {qx::view::kCmdSelectAll, "select all"},
+        {qx::view::kCmdDeselectAll, "deselect all"}, {qx::view::kCmdPaste, "paste"}};
+    for (RecordingHandler* owner : {&second, &refusing}) {
+        facade->SetSelection(owner->GetName(), &log);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.id);
+            log.clear();
+            const bool allowed = owner == &second;
+            EXPECT_EQ(enabled(c.id), allowed || c.id == qx::view::kCmdPaste);
+            view->ExecuteCommand(c.id);
+            if (allowed)
+                EXPECT_EQ(log, QStringList({"second " + QString::fromLatin1(c.done)}));
+            else if (c.id == qx::view::kCmdPaste)
+                EXPECT_EQ(log, QStringList({"first paste", "second paste"}));
+            else
+                EXPECT_TRUE(log.isEmpty());
+        }
+    }
+    facade->ClearSelection(1);
+    for (RecordingHandler* h : {&first, &refusing, &second})
+        program.Host()->UnregisterSelectionHandler(h);
+}
 
 TEST_F(FileCommandsTest, SaveIsGreyUntilAChangeAndASecondSaveDuringOneIsIgnored)
 {
