@@ -706,8 +706,6 @@ BOOL CPE_Document::finishSaveInPlace(const QString& tempName)
     CPE_DocumentImpl* facade = GetFacade();
     if (!m_contentHandler)
         QFile::remove(tempName);
-    // A reload compares the file's time with ours: our own write is no change on disk.
-    facade->RecordFileTime();
     syncPermissions(facade);
     if (CPE_AppImpl* app = CPE_AppImpl::Get())
         app->FireDocumentSaved(facade);
@@ -728,6 +726,8 @@ BOOL CPE_Document::finishSaveInPlace(const QString& tempName)
             m_userStamp.Note(m_userPath);
         }
     }
+    // A reload compares the file's time with ours: our own write is no change on disk.
+    facade->RecordFileTime();
     facade->ClearModified();
     m_mfcModified = 0;
     RefreshTitleAfterSave();
@@ -930,7 +930,11 @@ BOOL CPE_Document::SaveToTempFile(QString& path, QString& displayName, BOOL* tem
         return 1;
     ::close(fd);
     const QString copy = QString::fromLocal8Bit(name);
-    if (!SaveToPath(copy, 0, nullptr, 0, 1, 1)) {
+    // The copy is no save of the document: it stays changed.
+    const BOOL written = SaveToPath(copy, 0, nullptr, 0, 1, 1);
+    if (!facade->IsModified())
+        facade->SetModified();
+    if (!written) {
         QFile::remove(copy);
         return 1;
     }
