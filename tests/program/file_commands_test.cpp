@@ -159,6 +159,9 @@ TEST_F(FileCommandsTest, ClipboardCommandsGoToTheSelectionsHandlerAndPasteToEver
                 EXPECT_EQ(log, QStringList({"second " + QString::fromLatin1(c.done)}));
             else if (c.id == qx::view::kCmdPaste)
                 EXPECT_EQ(log, QStringList({"first paste", "second paste"}));
+            else if (c.id == qx::view::kCmdSelectAll || c.id == qx::view::kCmdDeselectAll)
+                // Selecting all asks the handler nothing first; the update rule greys it.
+                EXPECT_EQ(log, QStringList({"refusing " + QString::fromLatin1(c.done)}));
             else
                 EXPECT_TRUE(log.isEmpty());
         }
@@ -231,6 +234,7 @@ TEST_F(FileCommandsTest, ReloadAsksOnlyAfterAChangeOnDiskAndReopensWithoutTheSav
     const QString shown = QDir::toNativeSeparators(path);
     QString product;
     program.Host()->GetProductDisplayName(product);
+    ASSERT_TRUE(qx::document::ProgramText(5173).startsWith(QLatin1String("%s")));
 
     // Modified: the question names the file and the product; No keeps everything.
     facade->SetModified();
