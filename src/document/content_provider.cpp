@@ -48,7 +48,11 @@ QString ProgramText(unsigned id)
 
 int ShowProgramMessage(unsigned id, unsigned style)
 {
-    const QString text = ProgramText(id);
+    return ShowMessageText(ProgramText(id), style);
+}
+
+int ShowMessageText(const QString& text, unsigned style)
+{
     CPE_AppImpl* app = CPE_AppImpl::Get();
     if (IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr)
         return ui->MessageBox(text, style, QString(), nullptr, 0, nullptr);

@@ -44,6 +44,8 @@ PasswordDialog SetPasswordDialog(PasswordDialog dialog);
 QString ProgramText(unsigned id);
 // Shows a program text in a message box (through the UI manager when there is one); empty caption.
 int ShowProgramMessage(unsigned id, unsigned style);
+// Shows a text in the same way.
+int ShowMessageText(const QString& text, unsigned style);
 
 // The prompt's code for a PDF-core open status.
 ParseError ParseErrorOf(qx::pdfcore::Status status);

@@ -109,6 +109,8 @@ public:
         (void)password;
         return false;
     }
+    // Starts the user's mail program with a new message ("mailto:"); true when it was handed on.
+    virtual bool StartMailProgram() { return false; }
 };
 
 // Installs the shell (not owned; null restores the default); returns the previous one.
@@ -159,6 +161,15 @@ public:
     void OnFileSaveCopy(BOOL showProgress);
     void SaveCopyTo(const QString& path, BOOL keepBinding, BOOL showProgress);
     BOOL SaveReadOnlyFileAs(BOOL rebind);
+    // The mail copy: 0 when the document has no unsaved change (its own file goes unchanged);
+    // else the document is written to a new private file of the temporary folder, which `path`
+    // receives with both marks set (a proposed display name without a file title becomes the
+    // product's). A failed write still answers 1 and leaves everything as it was. The document
+    // stays bound to its own file; the caller deletes the copy.
+    BOOL SaveToTempFile(QString& path, QString& displayName, BOOL* temporary, BOOL* saved);
+    // Mail without a mail interface: tells the user to attach the file, then starts the mail
+    // program (nothing is attached); 1.
+    BOOL OnFileSendMail(const QString& path);
     QString AskPdfSavePath();
     BOOL IsOwnFile(const QString& path);
     static BOOL IsOpenInAnyDocument(const QString& path);

@@ -75,6 +75,9 @@ public:
     void AddDocView(IPDE_DocView* view);
     void RemoveDocView(IPDE_DocView* view);
     QByteArray GetFileTimeText();
+    // The file's time text as recorded at loading (and after each save).
+    const QByteArray& GetLoadFileTimeText() const { return m_fileTimeText; }
+    void RecordFileTime() { m_fileTimeText = GetFileTimeText(); }
     BOOL AllowsPermissionSync();
     void SyncUserPermissions();
     BOOL IsRightsManaged() { return 0; }

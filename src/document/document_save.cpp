@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -41,6 +42,8 @@ namespace {
 constexpr unsigned kTextFailedToSave = 61698;
 constexpr unsigned kTextOpenElsewhere = 5038;
 constexpr unsigned kTextCouldNotSave = 5040;
+constexpr unsigned kTextMailedDocument = 5037;
+constexpr unsigned kTextAttachManually = 19714;
 constexpr unsigned kTextSaving = 5460;
 constexpr unsigned kTextFiles = 5435;
 constexpr unsigned kTextAllFiles = 5192;
@@ -572,6 +575,7 @@ BOOL CPE_Document::SaveToPath(const QString& path, BOOL rebind, const SaveCallba
         SetPathName(path, true);
         if (!m_contentHandler)
             reopenFileLock(path);
+        facade->RecordFileTime();
     }
     syncPermissions(facade);
     return AfterSave();
@@ -722,6 +726,8 @@ BOOL CPE_Document::finishSaveInPlace(const QString& tempName)
             m_userStamp.Note(m_userPath);
         }
     }
+    // A reload compares the file's time with ours: our own write is no change on disk.
+    facade->RecordFileTime();
     facade->ClearModified();
     m_mfcModified = 0;
     RefreshTitleAfterSave();
@@ -905,5 +911,56 @@ BOOL CPE_Document::SaveReadOnlyFileAs(BOOL rebind)
     if (path.isEmpty())
         return 0;
     SaveToPath(path, rebind, nullptr, 0, 1, 1);
+    return 1;
+}
+
+BOOL CPE_Document::SaveToTempFile(QString& path, QString& displayName, BOOL* temporary, BOOL* saved)
+{
+    CPE_DocumentImpl* facade = GetFacade();
+    if (!facade)
+        return 0;
+    if (facade->GetFocusAnnot())
+        facade->KillFocusAnnot();
+    if (!facade->IsModified() && (!path.isEmpty() || !facade->IsOleItemOpened()))
+        return 0;
+    // A new file only we can read, made exclusively so that nothing else takes its name.
+    QByteArray name = QDir(QDir::tempPath()).filePath(QStringLiteral("rlxXXXXXX")).toLocal8Bit();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return 1;
+    ::close(fd);
+    const QString copy = QString::fromLocal8Bit(name);
+    // The copy is no save of the document: it stays changed.
+    const BOOL written = SaveToPath(copy, 0, nullptr, 0, 1, 1);
+    if (!facade->IsModified())
+        facade->SetModified();
+    if (!written) {
+        QFile::remove(copy);
+        return 1;
+    }
+    // The writer replaces the file as a whole: it stays private all the same.
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    path = copy;
+    if (QFileInfo(displayName).completeBaseName().isEmpty()) {
+        QString product;
+        if (CPE_AppImpl* app = CPE_AppImpl::Get()) {
+            QByteArray bytes;
+            product = QString::fromUtf8(app->GetProductName(bytes));
+        }
+        displayName =
+            product + QLatin1Char(' ') + ProgramText(kTextMailedDocument) + QStringLiteral(".pdf");
+    }
+    if (temporary)
+        *temporary = 1;
+    if (saved)
+        *saved = 1;
+    return 1;
+}
+
+BOOL CPE_Document::OnFileSendMail(const QString& path)
+{
+    (void)path;
+    ShowProgramMessage(kTextAttachManually, qx::platform::MB_OK);
+    documentShell().StartMailProgram();
     return 1;
 }

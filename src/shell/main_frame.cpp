@@ -111,7 +111,14 @@ bool isViewMenuCommand(int id)
         id == kCmdNextView || (id >= kCmdFirstPage && id <= kCmdLastPage);
 }
 
+// The view's id of a File menu command (57604 is the view's Save As).
+int viewFileCommand(int id)
+{
+    return id == kCmdFileSaveAs ? qx::view::kCmdSaveAs : id;
+}
+
 // The view's page display, rotation, full-screen, read-mode and panel commands.
+
 bool isDisplayCommand(int id)
 {
     using namespace qx::view;
@@ -433,7 +440,10 @@ void CMainFrame::buildMenus()
     });
     add(file, QStringLiteral("&Close"), kCmdFileClose, QKeySequence::Close);
     add(file, QStringLiteral("&Save"), kCmdFileSave, QKeySequence::Save);
-    add(file, QStringLiteral("Save &As..."), kCmdFileSaveAs, QKeySequence::SaveAs);
+    add(file, QStringLiteral("Save &As..."), kCmdFileSaveAsAlt, QKeySequence::SaveAs);
+    add(file, QStringLiteral("Save As a Cop&y..."), qx::view::kCmdSaveCopy);
+    add(file, QStringLiteral("&Reload"), qx::view::kCmdReload);
+    add(file, QStringLiteral("&Email..."), qx::view::kCmdEmail);
     file->addSeparator();
     add(file, QStringLiteral("E&xit"), kCmdAppExit, QKeySequence::Quit);
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
@@ -563,8 +573,15 @@ bool CMainFrame::IsCommandEnabled(int id) const
     case kCmdFileSave:
     case kCmdFileSaveAs:
     case kCmdFileSaveAsAlt:
-        return frame && dynamic_cast<CPE_ShellPdfDocument*>(frame->GetDocument()) &&
-            frame->GetDocument()->GetFacade();
+    case qx::view::kCmdSaveCopy:
+    case qx::view::kCmdReload:
+    case qx::view::kCmdEmail: {
+        // The active view decides.
+        CPE_View* view = frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr;
+        qx::view::PDE_CmdUI ui;
+        return view && view->GetDocFacade() &&
+            (!view->UpdateCommand(viewFileCommand(id), ui) || ui.enabled);
+    }
     default:
         if (isViewMenuCommand(id))
             return frame && qx::shell::IsViewCommandEnabled(frame->GetView(), id);
@@ -585,19 +602,18 @@ void CMainFrame::OnCommand(int id)
         OnFileOpen();
         break;
     case kCmdFileClose:
-        if (active)
-            active->CloseFrame();
-        break;
     case kCmdFileSave:
     case kCmdFileSaveAs:
     case kCmdFileSaveAsAlt:
-        if (auto* document =
-                active ? dynamic_cast<CPE_ShellPdfDocument*>(active->GetDocument()) : nullptr) {
-            if (id == kCmdFileSave)
-                document->Save();
-            else
-                document->SaveAs();
+    case qx::view::kCmdSaveCopy:
+    case qx::view::kCmdReload:
+    case qx::view::kCmdEmail:
+        // The file commands of a document are the active view's.
+        if (CPE_View* view = active ? qx::shell::AsDocumentView(active->GetView()) : nullptr) {
+            view->ExecuteCommand(viewFileCommand(id));
             UpdateDocumentTabs();
+        } else if (active && id == kCmdFileClose) {
+            active->CloseFrame();
         }
         break;
     case kCmdAppExit:

@@ -17,6 +17,7 @@
 #include "shell/open_routines.h"
 #include "shell/path_utils.h"
 #include "shell/shell_hooks.h"
+#include "shell/web_links.h"
 #include "ui/progress.h"
 #include "ui/ui_manager_impl.h"
 #include "view/page_wnd.h"
@@ -133,6 +134,7 @@ public:
             return {};
         return qx::shell::ResolveFormDataTarget(target, xfdfPath);
     }
+    bool StartMailProgram() override { return qx::shell::StartMailProgram(); }
     std::unique_ptr<qx::document::SaveProgress> CreateSaveProgress() override
     {
         CPE_UIMgrImpl* ui = CPE_App::Get() ? CPE_App::Get()->UIMgr() : nullptr;
@@ -200,6 +202,32 @@ public:
     {
         if (CPE_ChildFrame* frame = frameOf(m_owner))
             frame->postMessage(kMsgCloseChildFrame, 1, 1);
+    }
+    CPE_Document* GetModel() const override { return m_owner->GetDocument(); }
+    void CloseAllFrames() override
+    {
+        for (CPE_ChildFrame* frame : CPE_ChildFrame::AllFrames())
+            if (frame->GetDocument() == m_owner)
+                frame->postMessage(kMsgCloseChildFrame, 1, 1);
+    }
+    void CloseViewFrame(QWidget* view) override
+    {
+        for (CPE_ChildFrame* frame : CPE_ChildFrame::AllFrames())
+            if (frame->GetDocument() == m_owner && frame->isAncestorOf(view))
+                frame->postMessage(kMsgCloseChildFrame, 1, 1);
+    }
+    void ReloadFrom(const QString& path) override
+    {
+        QPointer<CPE_ChildFrame> frame = frameOf(m_owner);
+        if (!frame)
+            return;
+        // Runs once the command has returned: the close destroys the view that asked.
+        QTimer::singleShot(0, qApp, [frame, path] {
+            if (!frame || !frame->onMessage(kMsgCloseChildFrame, 0, 1))
+                return;
+            if (CPE_App* app = CPE_App::Get())
+                app->OpenDocumentFile(path);
+        });
     }
 
 private:

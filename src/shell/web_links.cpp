@@ -36,6 +36,13 @@ QUrl openableUrl(const QString& address)
     return {};
 }
 
+bool StartMailProgram()
+{
+    const QUrl target(QStringLiteral("mailto:"));
+    const UrlOpener& opener = currentOpener();
+    return opener ? opener(target) : QDesktopServices::openUrl(target);
+}
+
 QString refusedAddressMessage(const QString& address)
 {
     return QStringLiteral(

@@ -42,6 +42,9 @@ private:
 // an invalid QUrl for anything else. Surrounding blanks are ignored.
 QUrl openableUrl(const QString& address);
 
+// Starts the user's mail program with an empty message ("mailto:") through the opener.
+bool StartMailProgram();
+
 // The text shown when an address is refused.
 QString refusedAddressMessage(const QString& address);
 

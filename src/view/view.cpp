@@ -497,12 +497,13 @@ void CPE_View::reopenAfterSave(int flag, QString* path)
 
 bool CPE_View::ExecuteCommand(int id)
 {
-    return ExecuteViewCommand(*this, id) || ExecuteDisplayCommand(id);
+    return ExecuteViewCommand(*this, id) || ExecuteDisplayCommand(id) || ExecuteFileCommand(id);
 }
 
 bool CPE_View::UpdateCommand(int id, PDE_CmdUI& ui)
 {
-    return UpdateViewCommand(*this, id, ui) || UpdateDisplayCommand(id, ui);
+    return UpdateViewCommand(*this, id, ui) || UpdateDisplayCommand(id, ui) ||
+        UpdateFileCommand(id, ui);
 }
 
 IPDE_PDViewer* CPE_View::GetViewer()

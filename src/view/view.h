@@ -20,6 +20,7 @@
 
 class CPE_DocSource;
 class CPE_DocViewImpl;
+class CPE_Document;
 class CPE_DocumentImpl;
 class CPE_Preview;
 class CPE_ShowView;
@@ -41,6 +42,15 @@ public:
     CPE_DocSource* GetSource() const { return m_source; }
     // Closes the document and its windows.
     virtual void OnCloseDocument() {}
+    // The document model behind the view, null when there is none.
+    virtual CPE_Document* GetModel() const { return nullptr; }
+    // Closes every frame that shows the document (the save question first).
+    virtual void CloseAllFrames() { OnCloseDocument(); }
+    // Closes the frame of the document's first view without the save question and opens the
+    // path again.
+    virtual void ReloadFrom(const QString& path) { (void)path; }
+    // Posts a close to the frame that holds the view.
+    virtual void CloseViewFrame(QWidget* view) { (void)view; }
 
     QString pendingFormDataPath;  // set by the "fdf" open parameter or a form-data file
     BOOL shown = 0;               // the first show has run
@@ -241,6 +251,12 @@ public:
     void SetPendingFullScreen(int value) { m_pendingFullScreen = value; }
     BOOL IsToolbarHiddenByDocument() const { return m_toolbarHidden; }
     BOOL IsMenuBarHiddenByDocument() const { return m_menuBarHidden; }
+
+    // ---- Edit, file and document commands (view_file_commands.cpp) ----
+    bool ExecuteFileCommand(int id);
+    bool UpdateFileCommand(int id, qx::view::PDE_CmdUI& ui);
+    void OnFileSave();
+    void OnReload();
 
     // ---- Page display, rotation, full screen, read mode and panels (view_display.cpp) ----
     bool ExecuteDisplayCommand(int id);

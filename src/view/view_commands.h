@@ -52,6 +52,22 @@ inline constexpr int kCmdToolbarLast = 45400;
 inline constexpr int kCmdPanelFirst = 45401;
 inline constexpr int kCmdPanelLast = 45700;
 
+// Edit, file and document (Copy 57634 and Paste 57637 are the page window's kCmdCopy and
+// kCmdPaste).
+inline constexpr int kCmdCut = 57635;
+inline constexpr int kCmdDelete = 3250;
+inline constexpr int kCmdSelectAll = 57642;
+inline constexpr int kCmdDeselectAll = 3187;
+// 33357 reports that no document converter is registered; 33358 to 33360 do nothing.
+inline constexpr int kCmdOcr = 33357;
+inline constexpr int kCmdSave = 57603;
+inline constexpr int kCmdSaveAs = 3160;
+inline constexpr int kCmdSaveCopy = 3271;
+inline constexpr int kCmdClose = 57602;
+inline constexpr int kCmdCloseWindow = 2358;
+inline constexpr int kCmdReload = 6112;
+inline constexpr int kCmdEmail = 3272;
+
 inline constexpr double kMaxZoom = 64.0;
 inline constexpr double kMinZoom = 0.0833;
 
