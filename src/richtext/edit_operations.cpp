@@ -1,4 +1,5 @@
 // The edit's text-changing operations and the rich-text setters.
+#include "pdfcore/font.h"
 #include "richtext/edit.h"
 #include "richtext/unicode_props.h"
 
@@ -580,21 +581,378 @@ bool CFX_Edit::SetRichTextAttrB(int value)
     return SetRichTextProps(15, nullptr, &props, {}, 0);
 }
 
-// Applying a property to the selection is not built yet: nothing changes.
-bool CFX_Edit::SetRichTextProps(
-    int, const CFVT_SectionProps*, const CFVT_WordProps*, const std::string&, int)
+bool CFX_Edit::SetRichTextProps(int code, const CFVT_SectionProps* secProps,
+    const CFVT_WordProps* wordProps, const std::string& faceName, int flag)
 {
-    return false;
+    if (!IsValid() || !m_pVT->IsRichText())
+        return false;
+    IFX_VariableText_Iterator* it = m_pVT->GetIterator();
+    if (!it)
+        return false;
+    CFVT_WordRange range = GetSelectWordRange();
+    m_pVT->UpdateWordPlace(range.BeginPos);
+    m_pVT->UpdateWordPlace(range.EndPos);
+    it->SetAt(range.BeginPos);
+
+    BeginGroupUndo({});
+    bool changed = SetSectionProps(code, &range.BeginPos, secProps, wordProps, &range, true);
+    while (it->NextWord()) {
+        const CFVT_WordPlace place = it->GetAt();
+        if (place.WordCmp(range.EndPos) > 0)
+            break;
+        const bool s = SetSectionProps(code, &place, secProps, wordProps, &range, true);
+        const bool w = SetWordProps(code, &place, wordProps, &range, true, faceName, flag);
+        changed = changed || s || w;
+    }
+    EndGroupUndo();
+    if (changed)
+        RefreshProperty(code, range);
+    return changed;
 }
 
-bool CFX_Edit::SetSectionProps(int, const CFVT_WordPlace*, const CFVT_SectionProps*,
-    const CFVT_WordProps*, const CFVT_WordRange*, bool)
+namespace {
+
+// Sets or clears one style bit of the target as the given record has it; true on a change.
+bool takeStyleBit(CFVT_WordProps& target, const CFVT_WordProps& given, std::int32_t bit)
 {
-    return false;
+    const bool want = (given.nWordStyle & bit) != 0;
+    if (want == ((target.nWordStyle & bit) != 0))
+        return false;
+    if (want)
+        target.nWordStyle |= bit;
+    else
+        target.nWordStyle &= ~bit;
+    return true;
 }
 
-bool CFX_Edit::SetWordProps(int, const CFVT_WordPlace*, const CFVT_WordProps*,
-    const CFVT_WordRange*, bool, const std::string&, int)
+bool takeFloat(float& target, float given)
 {
-    return false;
+    if (VT_FloatEqual(target, given))
+        return false;
+    target = given;
+    return true;
+}
+
+template <typename T> bool takeExact(T& target, T given)
+{
+    if (target == given)
+        return false;
+    target = given;
+    return true;
+}
+
+// The plain field or bit changes a section's own word properties receive.
+bool applyToSectionWordProps(int code, CFVT_WordProps& target, const CFVT_WordProps& given)
+{
+    switch (code) {
+    case 3:
+        return given.nFontIndex != -1 && takeExact(target.nFontIndex, given.nFontIndex);
+    case 4:
+        return takeFloat(target.fFontSize, given.fFontSize);
+    case 5:
+        return takeExact(target.dwWordColor, given.dwWordColor);
+    case 6:
+        return takeExact(target.nScriptType, given.nScriptType);
+    case 7:
+        return takeStyleBit(target, given, kVT_StyleUnderline);
+    case 8:
+        return takeStyleBit(target, given, kVT_StyleStrikeOut);
+    case 9:
+        return takeFloat(target.fCharSpace, given.fCharSpace);
+    case 11:
+        return takeExact(target.fHorzScale, given.fHorzScale);
+    case 12:
+        return takeStyleBit(target, given, kVT_StyleBold);
+    case 13:
+        return takeStyleBit(target, given, kVT_StyleItalic);
+    default:
+        return false;
+    }
+}
+
+bool fontIsBold(IFX_Edit_FontMap* map, int index)
+{
+    const CFX_Font* font = map ? map->GetFontProgram(index) : nullptr;
+    return font && font->isBold();
+}
+
+bool fontIsItalic(IFX_Edit_FontMap* map, int index)
+{
+    const CFX_Font* font = map ? map->GetFontProgram(index) : nullptr;
+    return font && font->isItalic();
+}
+
+constexpr char16_t kNoCharacter = 0xFFFF;
+constexpr std::int32_t kSyntheticBold = 11;
+
+}  // namespace
+
+bool CFX_Edit::SetSectionProps(int code, const CFVT_WordPlace* place,
+    const CFVT_SectionProps* secProps, const CFVT_WordProps* wordProps, const CFVT_WordRange* range,
+    bool addUndo)
+{
+    if (!IsValid() || !m_pVT->IsRichText() || !place)
+        return false;
+    IFX_VariableText_Iterator* it = m_pVT->GetIterator();
+    if (!it)
+        return false;
+    const CFVT_WordPlace saved = it->GetAt();
+    CFVT_SectionData section;
+    bool changed = false;
+    const bool sectionCode = code == 0 || code == 1 || code == 2 || code == 16;
+    if (sectionCode) {
+        if (!secProps)
+            return false;
+        it->SetAt(*place);
+        if (!it->GetSection(section)) {
+            it->SetAt(saved);
+            return false;
+        }
+    } else {
+        if (!wordProps || !(*place == m_pVT->GetSectionBeginPlace(*place)))
+            return false;
+        it->SetAt(*place);
+        if (!it->GetSection(section)) {
+            it->SetAt(saved);
+            return false;
+        }
+    }
+    const CFVT_SectionData old = section;
+    CFVT_SectionProps& sp = section.SecProps;
+    switch (code) {
+    case 0:
+        changed = takeFloat(sp.fLineLeading, secProps->fLineLeading);
+        break;
+    case 1:
+        changed = takeFloat(sp.fLineIndent, secProps->fLineIndent);
+        break;
+    case 2: {
+        const bool a = takeExact(sp.nAlignment, secProps->nAlignment);
+        const bool b = takeExact(sp.bSoftReturn, secProps->bSoftReturn);
+        changed = a || b;
+        break;
+    }
+    case 16:
+        changed = takeExact(sp.bSoftReturn, secProps->bSoftReturn);
+        break;
+    default:
+        changed = applyToSectionWordProps(code, section.WordProps, *wordProps);
+        break;
+    }
+    if (changed) {
+        it->SetSection(section);
+        if (addUndo && m_bEnableUndo) {
+            AddEditUndoItem(new CFXEU_SetSecProps(this, *place, code, old.SecProps, old.WordProps,
+                section.SecProps, section.WordProps,
+                range ? *range : CFVT_WordRange(*place, *place)));
+        }
+    }
+    it->SetAt(saved);
+    return changed;
+}
+
+bool CFX_Edit::SetWordProps(int code, const CFVT_WordPlace* place, const CFVT_WordProps* wordProps,
+    const CFVT_WordRange* range, bool addUndo, const std::string& faceName, int flag)
+{
+    if (!IsValid() || !m_pVT->IsRichText() || !place || !wordProps)
+        return false;
+    IFX_VariableText_Iterator* it = m_pVT->GetIterator();
+    if (!it)
+        return false;
+    const CFVT_WordPlace saved = it->GetAt();
+    it->SetAt(*place);
+    CFVT_WordData word;
+    if (!it->GetWord(word)) {
+        it->SetAt(saved);
+        return false;
+    }
+    const CFVT_WordProps old = word.WordProps;
+    CFVT_WordProps& w = word.WordProps;
+    const CFVT_WordProps& given = *wordProps;
+    IFX_Edit_FontMap* map = GetFontMap();
+    bool changed = false;
+
+    // A font index found for the word: -1 keeps the old font, a new one drops the code.
+    auto takeFont = [&w](int index) {
+        if (index == -1 || index == w.nFontIndex)
+            return;
+        w.nFontIndex = index;
+        w.nCharCode = -1;
+    };
+
+    switch (code) {
+    case 4:
+        changed = takeFloat(w.fFontSize, given.fFontSize);
+        if (w.nProperty14 == kSyntheticBold)
+            w.fCarriedValue = w.fFontSize / 35;
+        break;
+    case 5:
+        changed = takeExact(w.dwWordColor, given.dwWordColor);
+        break;
+    case 6:
+        changed = takeExact(w.nScriptType, given.nScriptType);
+        break;
+    case 7:
+        changed = takeStyleBit(w, given, kVT_StyleUnderline);
+        break;
+    case 8:
+        changed = takeStyleBit(w, given, kVT_StyleStrikeOut);
+        break;
+    case 9:
+        changed = takeFloat(w.fCharSpace, given.fCharSpace);
+        break;
+    case 10:
+        changed = takeFloat(w.fWordSpace, given.fWordSpace);
+        break;
+    case 11:
+        changed = takeExact(w.fHorzScale, given.fHorzScale);
+        break;
+    case 14:
+        w.nProperty14 = given.nProperty14;
+        if (w.nProperty14 == kSyntheticBold)
+            w.fCarriedValue = w.fFontSize / 35;
+        changed = true;
+        break;
+    case 15:
+        changed = takeExact(w.dwStrokeColor, given.dwStrokeColor);
+        break;
+    case 3: {
+        if (word.Word == kNoCharacter || !map) {
+            it->SetAt(saved);
+            return false;
+        }
+        if (map->CanShowChar(given.nFontIndex, word.Word)) {
+            if (w.nFontIndex != given.nFontIndex) {
+                w.nFontIndex = given.nFontIndex;
+                if (w.nProperty14 == kSyntheticBold)
+                    w.nProperty14 = given.nProperty14;
+                if (given.nProperty14 == kSyntheticBold)
+                    w.nProperty14 = kSyntheticBold;
+                changed = true;
+            }
+            break;
+        }
+        std::string name = faceName;
+        if (name.empty())
+            map->GetFontFaceName(name, w.nFontIndex);
+        int style = w.nWordStyle & kVT_StyleItalic;
+        if ((w.nWordStyle & kVT_StyleBold) || w.nProperty14 == kSyntheticBold)
+            style |= kVT_StyleBold;
+        const int index = map->GetWordFontIndex(
+            word.Word, name, style, 1, 0, map->GetFontWritingMode(w.nFontIndex));
+        if (w.fExtraSpace < 0)
+            w.fExtraSpace = 0;
+        else if (w.fExtraSpace == 0 && given.fExtraSpace < 0 && !addUndo)
+            w.fExtraSpace = given.fExtraSpace;
+        takeFont(index);
+        if (fontIsBold(map, w.nFontIndex)) {
+            w.nWordStyle |= kVT_StyleBold;
+            if (w.nProperty14 == kSyntheticBold)
+                w.nProperty14 = 0;
+        }
+        changed = true;
+        break;
+    }
+    case 12: {
+        bool resolve = true;
+        if (given.nWordStyle & kVT_StyleBold) {
+            if (!(w.nWordStyle & kVT_StyleBold)) {
+                if (map && map->IsFontEmbedded(w.nFontIndex)) {
+                    if (flag) {
+                        w.nWordStyle |= kVT_StyleBold;
+                        w.nProperty14 = kSyntheticBold;
+                    }
+                    changed = true;
+                    resolve = false;
+                } else {
+                    w.nWordStyle |= kVT_StyleBold;
+                    changed = true;
+                }
+            }
+        } else {
+            if (w.nWordStyle & kVT_StyleBold) {
+                w.nWordStyle &= ~kVT_StyleBold;
+                changed = true;
+            }
+            if (w.nProperty14 == kSyntheticBold) {
+                w.nProperty14 = given.nProperty14;
+                changed = true;
+                resolve = false;
+            }
+        }
+        if (!addUndo || !map) {
+            // Undo and redo replay the recorded result.
+            w.nWordStyle = given.nWordStyle;
+            w.nFontIndex = given.nFontIndex;
+            if (given.nProperty14 == kSyntheticBold)
+                w.nProperty14 = kSyntheticBold;
+            changed = true;
+            break;
+        }
+        if (!resolve)
+            break;
+        if (word.Word == kNoCharacter) {
+            if (flag && (w.nWordStyle & kVT_StyleBold))
+                w.nProperty14 = kSyntheticBold;
+            else
+                w.nWordStyle &= ~kVT_StyleBold;
+            changed = true;
+            break;
+        }
+        std::string name;
+        map->GetFontFaceName(name, w.nFontIndex);
+        const int style = w.nWordStyle & (kVT_StyleBold | kVT_StyleItalic);
+        const int vertical = map->GetFontWritingMode(w.nFontIndex);
+        const bool bold = (w.nWordStyle & kVT_StyleBold) != 0;
+        const int index = bold
+            ? map->GetFontIndex(name, map->GetFontCharset(w.nFontIndex), style, 1, 0, vertical)
+            : map->GetWordFontIndex(word.Word, name, style, 1, 0, vertical);
+        const int found = index == -1 ? w.nFontIndex : index;
+        if (bold && (!fontIsBold(map, found) || !map->CanShowChar(found, word.Word))) {
+            if (flag) {
+                w.nProperty14 = kSyntheticBold;
+            } else {
+                w.nWordStyle &= ~kVT_StyleBold;
+            }
+            changed = true;
+        } else {
+            takeFont(index);
+        }
+        break;
+    }
+    case 13: {
+        if (word.Word == kNoCharacter) {
+            it->SetAt(saved);
+            return false;
+        }
+        if (!addUndo || !map) {
+            w.nWordStyle = given.nWordStyle;
+            w.nFontIndex = given.nFontIndex;
+            changed = true;
+            break;
+        }
+        std::string name;
+        map->GetFontFaceName(name, w.nFontIndex);
+        int style = given.nWordStyle & kVT_StyleItalic;
+        if (w.nWordStyle & kVT_StyleBold)
+            style |= kVT_StyleBold;
+        takeFont(map->GetWordFontIndex(
+            word.Word, name, style, 1, 0, map->GetFontWritingMode(w.nFontIndex)));
+        CFVT_WordProps italic;
+        italic.nWordStyle = fontIsItalic(map, w.nFontIndex) ? kVT_StyleItalic : 0;
+        changed = takeStyleBit(w, italic, kVT_StyleItalic);
+        break;
+    }
+    default:
+        break;
+    }
+    if (changed) {
+        it->SetWord(word);
+        if (addUndo && m_bEnableUndo) {
+            AddEditUndoItem(new CFXEU_SetWordProps(
+                this, *place, code, old, w, range ? *range : CFVT_WordRange(*place, *place)));
+        }
+    }
+    it->SetAt(saved);
+    return changed;
 }
