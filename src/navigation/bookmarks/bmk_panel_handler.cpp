@@ -59,8 +59,7 @@ PDE_HWND CPDE_BmkPanelWnd::GetHwnd()
 
 CBmkPanelHandler::~CBmkPanelHandler()
 {
-    m_currentWnds.clear();
-    m_panelWnds.clear();
+    m_panelWnds.Clear();
     m_trees.clear();
     if (m_app && m_selection)
         m_app->UnregisterSelectionHandler(m_selection.get());
@@ -95,33 +94,17 @@ IPDE_PanelWnd* CBmkPanelHandler::CreatePanelWnd(Document* doc, PDE_HWND parent)
         m_trees.emplace(doc, std::make_unique<CPDE_BookmarkTree>(doc));
     auto wnd = std::make_unique<CPDE_BmkPanelWnd>(doc, parent, this);
     wnd->CreateTreeView();
-    m_panelWnds.push_back(std::move(wnd));
-    return m_panelWnds.back().get();
-}
-
-std::vector<std::unique_ptr<CPDE_BmkPanelWnd>>::iterator CBmkPanelHandler::findWnd(
-    Document* doc, PDE_HWND parent)
-{
-    return std::find_if(m_panelWnds.begin(), m_panelWnds.end(),
-        [&](const auto& wnd) { return wnd->GetDocument() == doc && wnd->GetParent() == parent; });
+    return m_panelWnds.Add(std::move(wnd));
 }
 
 IPDE_PanelWnd* CBmkPanelHandler::FindPanelWnd(Document* doc, PDE_HWND parent)
 {
-    auto it = findWnd(doc, parent);
-    return it == m_panelWnds.end() ? nullptr : it->get();
+    return m_panelWnds.Find(doc, parent);
 }
 
 void CBmkPanelHandler::DestroyPanelWnd(Document* doc, PDE_HWND parent)
 {
-    auto it = findWnd(doc, parent);
-    if (it == m_panelWnds.end())
-        return;
-    // The document's current window must not outlive it.
-    auto current = m_currentWnds.find(doc);
-    if (current != m_currentWnds.end() && current->second == it->get())
-        m_currentWnds.erase(current);
-    m_panelWnds.erase(it);
+    m_panelWnds.Destroy(doc, parent);
 }
 
 qx::pdfcore::Bitmap* CBmkPanelHandler::GetIcon()
@@ -133,15 +116,12 @@ qx::pdfcore::Bitmap* CBmkPanelHandler::GetIcon()
 
 void CBmkPanelHandler::SetCurrentPanelWnd(Document* doc, PDE_HWND parent)
 {
-    auto it = findWnd(doc, parent);
-    if (it != m_panelWnds.end())
-        m_currentWnds[doc] = it->get();
+    m_panelWnds.SetCurrent(doc, parent);
 }
 
 IPDE_PanelWnd* CBmkPanelHandler::GetCurrentPanelWnd(Document* doc)
 {
-    auto it = m_currentWnds.find(doc);
-    return it == m_currentWnds.end() ? nullptr : it->second;
+    return m_panelWnds.Current(doc);
 }
 
 const CPDE_BookmarkTree* CBmkPanelHandler::treeOf(Document* document) const

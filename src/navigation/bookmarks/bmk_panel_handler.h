@@ -6,6 +6,7 @@
 
 #include "host/handlers.h"
 #include "navigation/bookmarks/bookmark_tree.h"
+#include "navigation/panel_wnd_list.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -70,7 +71,7 @@ public:
         qx::pdfcore::Document* document, const qx::pdfcore::Object& parent) const;
     qx::pdfcore::Object GetNextSibling(
         qx::pdfcore::Document* document, const qx::pdfcore::Object& bookmark) const;
-    int CountPanelWnds() const { return static_cast<int>(m_panelWnds.size()); }
+    int CountPanelWnds() const { return m_panelWnds.Count(); }
 
     // ---- IPDE_PanelHandler ----
     int Init(IPDE_App* app) override;
@@ -87,13 +88,10 @@ public:
 
 private:
     const CPDE_BookmarkTree* treeOf(qx::pdfcore::Document* document) const;
-    std::vector<std::unique_ptr<CPDE_BmkPanelWnd>>::iterator findWnd(
-        qx::pdfcore::Document* doc, PDE_HWND parent);
 
     IPDE_App* m_app = nullptr;
     qx::pdfcore::Bitmap* m_icon = nullptr;  // the host's cached image
     std::unique_ptr<CBmkPanelSelHandler> m_selection;
     std::map<qx::pdfcore::Document*, std::unique_ptr<CPDE_BookmarkTree>> m_trees;
-    std::vector<std::unique_ptr<CPDE_BmkPanelWnd>> m_panelWnds;
-    std::map<qx::pdfcore::Document*, CPDE_BmkPanelWnd*> m_currentWnds;
+    qx::navigation::PanelWndList<CPDE_BmkPanelWnd> m_panelWnds;
 };

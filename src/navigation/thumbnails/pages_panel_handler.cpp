@@ -188,8 +188,7 @@ void CPagesPanel_POEventHandler::refresh(IPDE_PEDocument* doc)
 
 CPagesPanelHandler::~CPagesPanelHandler()
 {
-    m_currentWnds.clear();
-    m_panelWnds.clear();
+    m_panelWnds.Clear();
     if (m_app && m_selection)
         m_app->UnregisterSelectionHandler(m_selection.get());
     if (m_app && m_poEvents)
@@ -233,32 +232,17 @@ IPDE_PanelWnd* CPagesPanelHandler::CreatePanelWnd(Document* doc, PDE_HWND parent
 {
     auto wnd = std::make_unique<CPDE_PagesPanelWnd>(m_app, doc, parent, this);
     wnd->CreatePanelView();
-    m_panelWnds.push_back(std::move(wnd));
-    return m_panelWnds.back().get();
-}
-
-std::vector<std::unique_ptr<CPDE_PagesPanelWnd>>::iterator CPagesPanelHandler::findWnd(
-    Document* doc, PDE_HWND parent)
-{
-    return std::find_if(m_panelWnds.begin(), m_panelWnds.end(),
-        [&](const auto& wnd) { return wnd->GetDocument() == doc && wnd->GetParent() == parent; });
+    return m_panelWnds.Add(std::move(wnd));
 }
 
 IPDE_PanelWnd* CPagesPanelHandler::FindPanelWnd(Document* doc, PDE_HWND parent)
 {
-    auto it = findWnd(doc, parent);
-    return it == m_panelWnds.end() ? nullptr : it->get();
+    return m_panelWnds.Find(doc, parent);
 }
 
 void CPagesPanelHandler::DestroyPanelWnd(Document* doc, PDE_HWND parent)
 {
-    auto it = findWnd(doc, parent);
-    if (it == m_panelWnds.end())
-        return;
-    auto current = m_currentWnds.find(doc);
-    if (current != m_currentWnds.end() && current->second == it->get())
-        m_currentWnds.erase(current);
-    m_panelWnds.erase(it);
+    m_panelWnds.Destroy(doc, parent);
 }
 
 qx::pdfcore::Bitmap* CPagesPanelHandler::GetIcon()
@@ -270,13 +254,10 @@ qx::pdfcore::Bitmap* CPagesPanelHandler::GetIcon()
 
 void CPagesPanelHandler::SetCurrentPanelWnd(Document* doc, PDE_HWND parent)
 {
-    auto it = findWnd(doc, parent);
-    if (it != m_panelWnds.end())
-        m_currentWnds[doc] = it->get();
+    m_panelWnds.SetCurrent(doc, parent);
 }
 
 IPDE_PanelWnd* CPagesPanelHandler::GetCurrentPanelWnd(Document* doc)
 {
-    auto it = m_currentWnds.find(doc);
-    return it == m_currentWnds.end() ? nullptr : it->second;
+    return m_panelWnds.Current(doc);
 }

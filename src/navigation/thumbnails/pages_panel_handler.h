@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/handlers.h"
+#include "navigation/panel_wnd_list.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -115,7 +116,7 @@ public:
     CPagesPanelHandler& operator=(const CPagesPanelHandler&) = delete;
 
     IPDE_App* GetApp() const { return m_app; }
-    int CountPanelWnds() const { return static_cast<int>(m_panelWnds.size()); }
+    int CountPanelWnds() const { return m_panelWnds.Count(); }
 
     // ---- IPDE_PanelHandler ----
     int Init(IPDE_App* app) override;
@@ -131,13 +132,9 @@ public:
     IPDE_PanelWnd* GetCurrentPanelWnd(qx::pdfcore::Document* doc) override;
 
 private:
-    std::vector<std::unique_ptr<CPDE_PagesPanelWnd>>::iterator findWnd(
-        qx::pdfcore::Document* doc, PDE_HWND parent);
-
     IPDE_App* m_app = nullptr;
     qx::pdfcore::Bitmap* m_icon = nullptr;  // the host's cached image
     std::unique_ptr<CPagesPanelSelHandler> m_selection;
-    std::vector<std::unique_ptr<CPDE_PagesPanelWnd>> m_panelWnds;
-    std::map<qx::pdfcore::Document*, CPDE_PagesPanelWnd*> m_currentWnds;
+    qx::navigation::PanelWndList<CPDE_PagesPanelWnd> m_panelWnds;
     std::unique_ptr<CPagesPanel_POEventHandler> m_poEvents;
 };
