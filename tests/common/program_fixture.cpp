@@ -4,6 +4,7 @@
 
 #include "document/content_provider.h"
 #include "platform/prompts.h"
+#include "platform/settings_store.h"
 #include "shell/app.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
@@ -83,6 +84,8 @@ ProgramFixture::ProgramFixture()
     ensureApp();
     qputenv("QX_SETTINGS_DIR", m_dir.filePath(QStringLiteral("settings")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
+    // Each program reads and writes its own settings, not those of an earlier one.
+    qx::platform::SettingsStore::resetInstance();
     qx::platform::setPrompter(m_prompter.get());
     qx::document::SetPasswordDialog([](const QString&, QString*) { return false; });
 }
