@@ -2,6 +2,10 @@
 // page of 20000 objects (text, paths with clips, images, marked content, graphics states), or
 // on page 1 of a given file.
 //
+// With --paragraphs [FILE]: times building the paragraphs of a page (text analysis, grouping
+// into blocks and records) on a generated page of 3000 text objects in columns of wrapped lines,
+// or on page 1 of FILE. Target: under 300 ms.
+//
 // Fair reference command (the same page read and written again by MuPDF):
 //   time mutool clean -s FILE OUT 1
 // The program writes the generated page to FILE (default /tmp/qx_bench_content.pdf) and runs
@@ -17,6 +21,8 @@
 #include <QProcess>
 #include <QString>
 
+#include "contentedit/ce_para_store.h"
+#include "host/pe_document.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page_objects.h"
 #include "pdfcore/save.h"
@@ -91,10 +97,103 @@ QByteArray makePage(int count)
     return QByteArray(out.data(), qsizetype(out.size()));
 }
 
+// A page of `count` text objects (one a word): six columns of paragraphs of five lines of five
+// words, lines 5.5 points apart, paragraphs 8 points apart.
+QByteArray makeTextPage(int count)
+{
+    std::string content;
+    content.reserve(size_t(count) * 48);
+    const int perColumn = (count + 5) / 6;
+    for (int i = 0; i < count; ++i) {
+        const int column = i / perColumn;
+        const int inColumn = i % perColumn;
+        const int line = inColumn / 5;
+        const double x = 12 + column * 100 + (inColumn % 5) * 18;
+        const double y = 770 - line * 5.5 - (line / 5) * 8.0;
+        content += "BT /F1 4 Tf 1 0 0 1 " + std::to_string(x) + " " + std::to_string(y) +
+            " Tm (Word) Tj ET\n";
+    }
+    std::string out = "%PDF-1.7\n";
+    std::vector<size_t> offsets;
+    auto obj = [&](const std::string& body) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    obj("<< /Type /Catalog /Pages 2 0 R >>");
+    obj("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
+        ">> >> /Contents 4 0 R >>");
+    obj("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    obj("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t off : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", off);
+        out += entry;
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+        " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+class BenchDocument : public IPDE_PEDocument {
+public:
+    explicit BenchDocument(Document doc)
+        : m_doc(std::move(doc))
+    {}
+    Document* GetPDFDocument() override { return &m_doc; }
+
+private:
+    Document m_doc;
+};
+
+class BenchPage : public IPDE_PEPage {
+public:
+    int GetPageIndex() override { return 0; }
+};
+
+int benchParagraphs(int argc, char** argv)
+{
+    QByteArray bytes;
+    if (argc > 2) {
+        QFile f(QString::fromLocal8Bit(argv[2]));
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", argv[2]);
+            return 1;
+        }
+        bytes = f.readAll();
+    } else {
+        bytes = makeTextPage(3000);
+    }
+    OpenResult r = Document::openMemory(bytes);
+    if (!r.ok()) {
+        std::fprintf(stderr, "cannot open: %s\n", r.message.toLocal8Bit().constData());
+        return 1;
+    }
+    BenchDocument doc(r.document);
+    BenchPage page;
+    double best = 1e9;
+    size_t paragraphs = 0;
+    for (int run = 0; run < 5; ++run) {
+        CPDE_CE_ParaStructStore store;
+        const auto start = Clock::now();
+        const CPDE_CE_ParaList* list = store.GetPageParagraphs(&doc, &page);
+        const double ms = msSince(start);
+        paragraphs = list ? list->size() : 0;
+        std::printf("run %d: %.1f ms\n", run + 1, ms);
+        best = std::min(best, ms);
+    }
+    std::printf("%zu paragraphs: best %.1f ms (target 300 ms)\n", paragraphs, best);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--paragraphs")
+        return benchParagraphs(argc, argv);
     QString path = QStringLiteral("/tmp/qx_bench_content.pdf");
     QByteArray bytes;
     if (argc > 1) {

@@ -332,6 +332,88 @@ TEST(ParagraphBuilding, ObjectBelongsToRect)
             << c.rect.x0 << "," << c.rect.y0 << "," << c.rect.x1 << "," << c.rect.y1;
 }
 
+TEST(ParagraphBuilding, ZeroWidthObjectBelongsWhereItsCentreIs)
+{
+    // Horizontal scaling 0 leaves a box without width.
+    auto a = analyse(page(text(100, 500, 20, "HH", "0 Tz")));
+    ASSERT_EQ(a->objects.count(), 1);
+    const auto* object = static_cast<const TextObject*>(a->objects.at(0));
+    const Rect b = object->bounds();
+    ASSERT_LT(b.width(), 0.01f);
+    const float cy = (b.y0 + b.y1) / 2;
+    EXPECT_TRUE(ObjectBelongsToRect(object, {b.x0 - 10, cy - 1, b.x0 + 10, b.y1 + 10}));
+    EXPECT_TRUE(ObjectBelongsToRect(object, {b.x0, cy, b.x0 + 10, cy + 1}));  // edges count
+    EXPECT_FALSE(ObjectBelongsToRect(object, {b.x0 - 10, cy + 1, b.x0 + 10, b.y1 + 10}));
+    EXPECT_FALSE(ObjectBelongsToRect(object, {b.x0 + 1, b.y0, b.x0 + 10, b.y1}));
+}
+
+TEST(ParagraphBuilding, GroupObjectsIntoLines)
+{
+    // A tall word with two small ones stacked beside it, a blank object, and a line below.
+    auto a = analyse(page(text(72, 700, 30, "Big") + text(200, 712, 8, "x") +
+        text(260, 700, 8, "x") + text(320, 704, 8, " ") + text(72, 500, 10, "Low")));
+    ASSERT_EQ(a->objects.count(), 5);
+    std::vector<TextObject*> objects;
+    for (int i = 0; i < a->objects.count(); ++i)
+        objects.push_back(static_cast<TextObject*>(a->objects.at(i)));
+
+    const struct {
+        bool split;
+        bool skipBlank;
+        std::vector<std::vector<int>> groups;
+    } cases[] = {
+        {false, true, {{0, 1, 2}, {4}}},
+        {true, true, {{0, 1}, {2}, {4}}},
+        {false, false, {{0, 1, 2, 3}, {4}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> order;
+        std::vector<std::vector<int>> groups;
+        GroupObjectsIntoLines(
+            objects, 0, int(objects.size()) - 1, order, c.split, c.skipBlank, &groups);
+        EXPECT_EQ(groups, c.groups) << c.split << c.skipBlank;
+        EXPECT_EQ(order.size(), c.skipBlank ? 4u : 5u);
+    }
+}
+
+TEST(ParagraphBuilding, RecordsFollowTheObjectsOfARereadPage)
+{
+    const Document doc =
+        page(text(72, 700, 10, "one") + "0 0 m 10 10 l S\n" + text(72, 600, 10, "two"));
+    const PageObjectList before = qx::pdfcore::readPageObjects(doc, 0);
+    const PageObjectList after = qx::pdfcore::readPageObjects(doc, 0);
+    ASSERT_EQ(after.count(), 3);
+    auto* one = static_cast<TextObject*>(before.at(0));
+    auto* two = static_cast<TextObject*>(before.at(2));
+
+    // By indexes, for the record of the id only; an index holding a path leaves no object.
+    CPDE_CE_ParaList list(2);
+    list[0].id = 7;
+    list[0].objects = {one, two, one};
+    list[0].indices = {0, 2, 1};
+    list[0].positions = {0, 2, 0};
+    list[1].id = 8;
+    list[1].objects = {two};
+    list[1].indices = {2};
+    list[1].positions = {2};
+    RefreshObjectsFromIndices(after, 7, list);
+    EXPECT_EQ(list[0].objects,
+        (std::vector<TextObject*> {static_cast<TextObject*>(after.at(0)),
+            static_cast<TextObject*>(after.at(2)), nullptr}));
+    EXPECT_EQ(list[0].positions, (std::vector<int> {0, 2, -1}));
+    EXPECT_EQ(list[1].objects[0], two);
+
+    // By positions, for every record; a position holding a path keeps the entry.
+    list[0].objects = {one, one};
+    list[0].indices = {5, 5};
+    list[0].positions = {0, 1};
+    RefreshObjectsFromPositions(after, list);
+    EXPECT_EQ(list[0].objects[0], after.at(0));
+    EXPECT_EQ(list[0].indices, (std::vector<int> {0, 5}));
+    EXPECT_EQ(list[0].objects[1], one);
+    EXPECT_EQ(list[1].objects[0], after.at(2));
+}
+
 TEST(ParagraphBuilding, ObjectAcrossTwoRecordsBecomesItsOwn)
 {
     DocFacade doc(page(text(100, 500, 30, "HHHH")));
