@@ -8,6 +8,7 @@
 #include "document/page_impl.h"
 #include "host/app_impl.h"
 #include "pdfcore/page.h"
+#include "view/doc_view.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -92,6 +93,33 @@ CPE_DocumentImpl::~CPE_DocumentImpl()
     m_renderContentProvider.reset();
     m_selectedPages = nullptr;
     m_pageStates.clear();
+}
+
+qx::pdfcore::Document CPE_RenderContentProvider::GetDocument()
+{
+    qx::pdfcore::Document* doc = m_doc ? m_doc->GetPDFDocument() : nullptr;
+    return doc ? *doc : qx::pdfcore::Document();
+}
+
+Object CPE_RenderContentProvider::GetPage(int index)
+{
+    qx::pdfcore::Document* doc = m_doc ? m_doc->GetPDFDocument() : nullptr;
+    if (!doc || doc->isNull())
+        return {};
+    try {
+        return qx::pdfcore::pageDictionary(*doc, index);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+BOOL CPE_DocumentImpl::GetSelectedPages(std::vector<std::uint32_t>& out)
+{
+    if (!m_selectedPages)
+        return 0;
+    out = *m_selectedPages;
+    std::sort(out.begin(), out.end());
+    return 1;
 }
 
 void CPE_DocumentImpl::clearPageCache()
@@ -387,8 +415,9 @@ void CPE_DocumentImpl::SetSnapshotArea(
 
 BOOL CPE_DocumentImpl::IsRendering()
 {
-    for (CPE_PageImpl* page : m_pages)
-        if (page && page->IsRendering())
+    // The page windows' rendering, not the pages' flags: those stay set while a page is in sight.
+    for (IPDE_DocView* view : m_docViews)
+        if (view && view->IsRendering())
             return 1;
     return 0;
 }

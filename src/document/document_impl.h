@@ -8,6 +8,7 @@
 #pragma once
 
 #include "host/pe_document.h"
+#include "host/viewer_content_provider.h"
 #include "pdfcore/object.h"
 
 #include <QByteArray>
@@ -47,13 +48,16 @@ private:
     std::vector<Entry> m_entries;
 };
 
-// What the render content provider of the page viewer reads of the document.
-class CPE_RenderContentProvider {
+// The document's render content provider: page viewers read its current PDF-core document
+// (which a save or reload may replace) and page dictionaries through it.
+class CPE_RenderContentProvider : public IPDE_ViewerContentProvider {
 public:
     explicit CPE_RenderContentProvider(CPE_DocumentImpl* doc)
         : m_doc(doc)
     {}
     CPE_DocumentImpl* document() const { return m_doc; }
+    qx::pdfcore::Document GetDocument() override;
+    qx::pdfcore::Object GetPage(int index) override;
 
 private:
     CPE_DocumentImpl* m_doc;
@@ -200,7 +204,11 @@ public:
     void SetSaveFlags(std::uint32_t flags) override { m_saveFlags = flags; }
     std::uint32_t GetSaveFlags() override { return m_saveFlags; }
     int QueryReservedB() override { return 0; }
-    void SetSelectedPages(std::vector<int>* pages) override { m_selectedPages = pages; }
+    void SetSelectedPages(const std::vector<std::uint32_t>* pages) override
+    {
+        m_selectedPages = pages;
+    }
+    BOOL GetSelectedPages(std::vector<std::uint32_t>& out) override;
     BOOL ReservedCheckA(int, int) override { return 1; }
 
     BOOL ReservedCheckB(int, int) override { return 1; }
@@ -231,7 +239,10 @@ public:
     void SetPageState(int key, int value) override;
     BOOL IsPageStateClearBelow(int key) override;
 
-    IPDE_ViewerContentProvider* GetRenderContentProvider() override { return nullptr; }
+    IPDE_ViewerContentProvider* GetRenderContentProvider() override
+    {
+        return m_renderContentProvider.get();
+    }
     int GetAuthorMode() override { return m_authorMode; }
     void SetAuthorMode(int mode) override { m_authorMode = mode; }
     int GetModuleValueA() override { return m_moduleValueA; }
@@ -360,7 +371,7 @@ private:
     QByteArray m_selectionHandlerName;
     void* m_captureObject = nullptr;
     QByteArray m_captureHandlerName;
-    std::vector<int>* m_selectedPages = nullptr;  // the pages panel's
+    const std::vector<std::uint32_t>* m_selectedPages = nullptr;  // the pages panel's
     BOOL m_searchRunning = 0;
     BOOL m_pageLabelsPlain = 0;
     std::unique_ptr<MouseOverRecord> m_mouseOver;

@@ -347,7 +347,8 @@ public:
     virtual void SetSaveFlags(std::uint32_t flags) { (void)flags; }
     virtual std::uint32_t GetSaveFlags() { return 0; }
     virtual int QueryReservedB() { return 0; }
-    virtual void SetSelectedPages(std::vector<int>* pages) { (void)pages; }
+    // The pages panel's live selection (null withdraws it); GetSelectedPages answers a sorted copy.
+    virtual void SetSelectedPages(const std::vector<std::uint32_t>* pages) { (void)pages; }
     virtual BOOL GetSelectedPages(std::vector<std::uint32_t>& out)
     {
         (void)out;

@@ -213,6 +213,8 @@ public:
     }
     virtual void SetViewValue(int value) { (void)value; }
     virtual BOOL IsAutoScrolling() { return 0; }
+    // True while the view's page window is rendering.
+    virtual BOOL IsRendering() { return 0; }
     virtual void SetUserData(void* data) { (void)data; }
     virtual void* GetUserData() { return nullptr; }
     virtual int QueryReserved(int value)

@@ -94,7 +94,7 @@ public:
     bool PagePointToDevice(int pageIndex, float x, float y, QPoint* out);
     void ZoomInStep();
     void ZoomOutStep();
-    BOOL IsRendering();
+    BOOL IsRendering() override;
     void InvalidateAnnotsBySubtype(const char* subtype);
     void RepaintWindow();
     void ResetCaret();

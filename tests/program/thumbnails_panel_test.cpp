@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +69,67 @@ TEST(ProgramThumbnails, TheThumbnailsFollowAndDriveTheMainView)
     program.PageWindow()->RotateClockwise();
     program.ActiveView()->NotifyPanelsOfRotation();
     EXPECT_EQ(view->GetRotation(), 1);
+}
+
+// The darkest grey level inside the rectangle of the view's picture.
+int darkest(CPDE_ThumbView* view, const QRect& r)
+{
+    const QImage shot = view->grab().toImage();
+    int dark = 255;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            dark = std::min(dark, qGray(shot.pixel(x, y)));
+    return dark;
+}
+
+TEST(ProgramThumbnails, PagesRenderWhileTheMainViewIsIdle)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(20));
+    program.ActiveFrame()->ShowNavPanel("ShowHideThumbnails", 1);
+    CPDE_ThumbView* view = nullptr;
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] {
+        view = thumbsOf(program);
+        return view && view->isVisible() && view->width() > 0;
+    }));
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    ASSERT_NE(doc->GetRenderContentProvider(), nullptr);
+    ASSERT_NE(view->Viewer(), nullptr);
+    program.WaitForRendering();
+
+    // The pages' text shows in their framed thumbnails once the pass is through.
+    view->PostRenderMessage(CPDE_ThumbView::kMsgReload);
+    ProgramFixture::ProcessEvents();
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return !view->IsRendering(); }));
+    const QRect page = view->PageRect(0);
+    ASSERT_FALSE(page.isEmpty());
+    EXPECT_LT(darkest(view, page), 200);
+    EXPECT_LT(darkest(view, QRect(page.left() - 1, page.top() + 2, 1, 4)), 250);  // the frame
+    EXPECT_EQ(doc->IsPageStateClearBelow(5), 1);
+    EXPECT_TRUE(view->Pages()[0].displayed);
+    EXPECT_FALSE(view->Pages()[19].displayed);
+
+    // The vertical bar spans the grid; its line step follows the zoom.
+    QScrollBar* bar = view->VerticalScrollBar();
+    EXPECT_TRUE(bar->isEnabled());
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(view->LineStepY(), std::max(1, int(0.125 * (view->height() / 20))));
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(view->ScrollY(), bar->maximum());
+
+    // The selection the document reads is the view's, sorted, and goes with the view.
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->PageRect(19).center());
+    QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, view->PageRect(18).center());
+    std::vector<std::uint32_t> selected;
+    ASSERT_TRUE(doc->GetSelectedPages(selected));
+    EXPECT_EQ(selected, (std::vector<std::uint32_t> {18, 19}));
+    IPDE_PanelHandler* handler = program.Host()->GetPanelHandlerByName("Pages");
+    IPDE_PanelWnd* wnd = handler->GetCurrentPanelWnd(doc->GetPDFDocument());
+    ASSERT_NE(wnd, nullptr);
+    QWidget* parent = wnd->GetHwnd()->parentWidget();
+    ASSERT_EQ(handler->FindPanelWnd(doc->GetPDFDocument(), parent), wnd);
+    handler->DestroyPanelWnd(doc->GetPDFDocument(), parent);
+    EXPECT_FALSE(doc->GetSelectedPages(selected));
 }
 
 }  // namespace

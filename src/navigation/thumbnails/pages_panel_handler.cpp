@@ -129,7 +129,7 @@ BOOL CPDE_PagesPanelWnd::OnViewChanged(int page)
 void CPDE_PagesPanelWnd::SetRotation(int quarterTurns)
 {
     if (CPDE_ThumbView* thumbs = ThumbView())
-        thumbs->SetRotation(quarterTurns);
+        thumbs->SetViewRotation(quarterTurns);
 }
 
 void CPDE_PagesPanelWnd::GetSelectedPages(std::vector<std::uint32_t>& out)

@@ -7,10 +7,12 @@
 #include "pdfcore/page.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
+#include "viewer/page_viewer.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -19,23 +21,104 @@
 using qx::pdfcore::Rect;
 
 namespace {
-constexpr int kMargin = 10;       // space around each image in its cell
-constexpr int kLabelHeight = 18;  // the label band under each image
 constexpr int kMinMarker = 6;
 constexpr int kCornerSize = 12;
+constexpr int kPageStateKey = 4;  // the thumbnails' rendering; the main view's keys are lower
 const QColor kBandColor(198, 204, 209);
 const QColor kMarkerColor(0, 110, 240);
+
+QRect toQRect(const qx::pdfcore::IntRect& r)
+{
+    return QRect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+}
 }  // namespace
+
+// Hands the viewer's events to the view.
+class CPP_ViewerEventHandler : public IPDE_ViewerEventHandler {
+public:
+    explicit CPP_ViewerEventHandler(CPDE_ThumbView* view)
+        : m_view(view)
+    {}
+    void OnBitmapCreated(QImage* bitmap) override { bitmap->fill(0xFFFFFFFFu); }
+    void OnDrawPageBackground(QImage* bitmap, IPDE_ToRenderPage* page) override
+    {
+        m_view->drawPageFrame(bitmap, page);
+    }
+    void OnPageVisibility(IPDE_ToRenderPage* page, BOOL visible) override
+    {
+        m_view->onPageVisibility(page, visible != 0);
+    }
+    void OnPagesQueued() override { m_view->onPagesQueued(); }
+    void OnRenderingFinished() override { m_view->onRenderingFinished(); }
+
+private:
+    CPDE_ThumbView* m_view;
+};
 
 CPDE_ThumbView::CPDE_ThumbView(
     CPDE_PagesPanelWnd* panel, qx::pdfcore::Document* document, QWidget* parent)
     : QWidget(parent)
     , m_panel(panel)
     , m_document(document)
+    , m_labelFont(QStringLiteral("Arial"))
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setContextMenuPolicy(Qt::PreventContextMenu);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_labelFont.setPixelSize(14);
+    m_labelFont.setWeight(QFont::Normal);
+
+    m_vbar = new QScrollBar(Qt::Vertical, this);
+    m_hbar = new QScrollBar(Qt::Horizontal, this);
+    m_hbar->hide();
+    connect(m_vbar, &QScrollBar::valueChanged, this, [this](int y) {
+        if (m_viewer && y != m_viewer->GetScrollY())
+            scrollTo(y);
+    });
+    connect(m_hbar, &QScrollBar::valueChanged, this, [this](int x) {
+        if (m_viewer && x != m_viewer->GetScrollX()) {
+            m_viewer->SetScrollX(x);
+            update();
+        }
+    });
+
+    m_renderTimer.setInterval(0);
+    connect(&m_renderTimer, &QTimer::timeout, this, [this] { onRenderTimer(); });
+    m_historyTimer.setSingleShot(true);
+    m_historyTimer.setInterval(500);
+    connect(&m_historyTimer, &QTimer::timeout, this, [this] {
+        if (m_viewer)
+            m_viewer->PushViewHistory();
+    });
+    m_reloadTimer.setSingleShot(true);
+    m_reloadTimer.setInterval(50);
+    connect(&m_reloadTimer, &QTimer::timeout, this, [this] {
+        if (!m_viewer)
+            return;
+        m_viewer->Invalidate();
+        repaint();
+    });
+    m_repaintTimer.setSingleShot(true);
+    m_repaintTimer.setInterval(50);
+    connect(&m_repaintTimer, &QTimer::timeout, this, [this] {
+        if (m_viewer)
+            repaint();
+    });
+}
+
+CPDE_ThumbView::~CPDE_ThumbView()
+{
+    m_renderTimer.stop();
+    if (IPDE_PEDocument* doc = document()) {
+        doc->SetSelectedPages(nullptr);
+        doc->SetPageState(kPageStateKey, 0);
+    }
+    if (m_viewer) {
+        m_viewer->SetEventHandler(nullptr);
+        m_viewer->Release();
+        m_viewer = nullptr;
+    }
 }
 
 IPDE_PEDocument* CPDE_ThumbView::document() const
@@ -44,96 +127,264 @@ IPDE_PEDocument* CPDE_ThumbView::document() const
     return app && m_document ? app->GetDocumentByPDFDoc(m_document) : nullptr;
 }
 
+QSize CPDE_ThumbView::clientSize() const
+{
+    const int w = width() - (m_vbar ? m_vbar->sizeHint().width() : 0);
+    const int h = height() - (m_hbar && m_hbar->isVisible() ? m_hbar->sizeHint().height() : 0);
+    return QSize(std::max(0, w), std::max(0, h));
+}
+
+void CPDE_ThumbView::layoutScrollBars()
+{
+    const QSize client = clientSize();
+    m_vbar->setGeometry(client.width(), 0, width() - client.width(), client.height());
+    m_hbar->setGeometry(0, client.height(), client.width(), height() - client.height());
+}
+
+void CPDE_ThumbView::EnsureViewer()
+{
+    if (!m_viewer && m_document && !m_document->isNull()) {
+        IPDE_PEDocument* doc = document();
+        IPDE_ViewerContentProvider* provider = doc ? doc->GetRenderContentProvider() : nullptr;
+        if (!provider) {
+            m_ownProvider = std::make_unique<qx::viewer::DocumentContentProvider>(*m_document);
+            provider = m_ownProvider.get();
+        }
+        m_viewer = ::CreateViewer(provider, 1, 0, 0);
+        if (m_viewer) {
+            m_events = std::make_unique<CPP_ViewerEventHandler>(this);
+            m_viewer->SetEventHandler(m_events.get());
+            m_viewer->SetRenderAnnots(1);
+            IPDE_DocView* view = doc ? doc->GetCurrentDocView() : nullptr;
+            m_rotation = view ? ((view->GetRotation() % 4) + 4) % 4 : m_rotation;
+            m_viewer->SetRotation(m_rotation);
+        }
+    }
+    if (!m_viewer)
+        return;
+    m_viewer->SetResolution(logicalDpiX(), logicalDpiY());
+    const QSize client = clientSize();
+    m_viewer->SetViewSize(client.width(), client.height());
+}
+
+void CPDE_ThumbView::RebuildPages()
+{
+    if (IPDE_PEDocument* doc = document())
+        doc->SetSelectedPages(&m_selection.Pages());
+    m_pages.clear();
+    m_pageBoxes.clear();
+    m_pageCount = 0;
+    if (m_document && !m_document->isNull()) {
+        try {
+            const int count = m_document->pageCount();
+            for (int i = 0; i < count; ++i)
+                m_pageBoxes.push_back(
+                    qx::pdfcore::pageBox(*m_document, i, qx::pdfcore::PageBox::Crop));
+        } catch (const std::exception&) {}
+    }
+    m_pageCount = int(m_pageBoxes.size());
+    for (int i = 0; i < m_pageCount; ++i)
+        m_pages.push_back({i, 0});
+    if (m_currentPage >= m_pageCount)
+        m_currentPage = std::max(0, m_pageCount - 1);
+}
+
 void CPDE_ThumbView::InitThumbnails()
 {
-    Refresh();
-    m_zoom = CPDE_ThumbSelection::kStartZoom;
-    scrollTo(m_scrollY);
+    EnsureViewer();
+    RebuildPages();
+    if (m_viewer)
+        m_viewer->SetZoom(1, CPDE_ThumbSelection::kStartZoom, -1, -1, 1);
+    UpdateScrollBars();
     update();
 }
 
 void CPDE_ThumbView::Refresh()
 {
-    m_pageBoxes.clear();
-    m_pageCount = 0;
-    if (m_document && !m_document->isNull()) {
-        try {
-            m_pageCount = m_document->pageCount();
-            for (int i = 0; i < m_pageCount; ++i)
-                m_pageBoxes.push_back(
-                    qx::pdfcore::pageBox(*m_document, i, qx::pdfcore::PageBox::Crop));
-        } catch (const std::exception&) {
-            m_pageCount = int(m_pageBoxes.size());
-        }
-    }
-    if (m_currentPage >= m_pageCount)
-        m_currentPage = std::max(0, m_pageCount - 1);
-    scrollTo(m_scrollY);
+    m_refresh = true;
+    EnsureViewer();
+    if (m_viewer)
+        m_viewer->ReloadPages(1);
+    RebuildPages();
+    UpdateScrollBars();
     update();
 }
 
-void CPDE_ThumbView::SetRotation(int quarterTurns)
+void CPDE_ThumbView::SetViewRotation(int quarterTurns)
 {
-    m_rotation = ((quarterTurns % 4) + 4) % 4;
+    const int r = ((quarterTurns % 4) + 4) % 4;
+    if (r == m_rotation)
+        return;
+    m_rotation = r;
     m_marker = QRect();
+    if (!m_viewer)
+        return;
+    m_viewer->SetRotation(r);
+    UpdateScrollBars();
+    ScrollPageIntoView(m_currentPage);
     update();
 }
 
-QSize CPDE_ThumbView::imageSize() const
+void CPDE_ThumbView::UpdateScrollBars()
 {
-    // Every cell takes the size of a letter page at the zoom so the grid stays regular; each
-    // page's image is fitted inside its cell.
-    const int w = std::max(8, int(612 * m_zoom));
-    const int h = std::max(8, int(792 * m_zoom));
-    return (m_rotation % 2) ? QSize(h, w) : QSize(w, h);
+    if (!m_viewer)
+        return;
+    const QSize client = clientSize();
+    const QSignalBlocker blockV(m_vbar);
+    const QSignalBlocker blockH(m_hbar);
+    const int docW = m_viewer->GetDocWidth();
+    const int docH = m_viewer->GetDocHeight();
+    const bool wide = docW >= client.width() && docW > client.width();
+    if (wide != m_hbar->isVisible()) {
+        m_hbar->setVisible(wide);
+        const QSize now = clientSize();
+        m_viewer->SetViewSize(now.width(), now.height());
+    }
+    layoutScrollBars();
+    const QSize size = clientSize();
+    m_hbar->setEnabled(docW >= size.width() + 1);
+    m_hbar->setRange(0, std::max(0, docW - size.width()));
+    m_hbar->setPageStep(size.width() + 1);
+    m_hbar->setValue(m_viewer->GetScrollX());
+    m_vbar->setEnabled(docH >= size.height() + 1);
+    m_vbar->setRange(0, std::max(0, docH - size.height()));
+    m_vbar->setPageStep(size.height() + 1);
+    m_vbar->setValue(m_viewer->GetScrollY());
+    const double zoom = m_viewer->GetZoom();
+    m_lineStepY = std::max(1, int(zoom * (size.height() / 20)));
+    m_lineStepX = std::max(1, int(zoom * (size.width() / 20)));
+    m_vbar->setSingleStep(m_lineStepY);
+    m_hbar->setSingleStep(m_lineStepX);
+    m_viewer->Invalidate();
+}
+
+void CPDE_ThumbView::PostRenderMessage(int message)
+{
+    if (!m_viewer)
+        return;
+    if (message == kMsgReload)
+        m_reloadTimer.start();
+    else if (message == kMsgRepaint)
+        m_repaintTimer.start();
+}
+
+double CPDE_ThumbView::Zoom() const
+{
+    return m_viewer ? m_viewer->GetZoom() : CPDE_ThumbSelection::kStartZoom;
+}
+
+int CPDE_ThumbView::ScrollY() const
+{
+    return m_viewer ? m_viewer->GetScrollY() : 0;
 }
 
 int CPDE_ThumbView::Columns() const
 {
-    const int cell = imageSize().width() + 2 * kMargin;
-    return std::max(1, width() / cell);
+    // Pages that share the first page's row.
+    const QRect first = CellRect(0);
+    int columns = 0;
+    while (columns < m_pageCount && CellRect(columns).top() == first.top())
+        ++columns;
+    return std::max(1, columns);
 }
 
 QRect CPDE_ThumbView::CellRect(int page) const
 {
-    if (page < 0 || page >= m_pageCount)
+    if (!m_viewer || page < 0 || page >= m_pageCount || page >= m_viewer->GetPageCount())
         return {};
-    const QSize image = imageSize();
-    const int cw = image.width() + 2 * kMargin;
-    const int ch = image.height() + 2 * kMargin + kLabelHeight;
-    const int cols = Columns();
-    const int left = std::max(0, (width() - cols * cw) / 2);
-    return QRect(left + (page % cols) * cw, (page / cols) * ch - m_scrollY, cw, ch);
+    qx::pdfcore::IntRect r;
+    m_viewer->GetPage(page)->GetCellRect(r);
+    return toQRect(r);
 }
 
 QRect CPDE_ThumbView::PageRect(int page) const
 {
-    const QRect cell = CellRect(page);
-    if (cell.isEmpty())
+    if (!m_viewer || page < 0 || page >= m_pageCount || page >= m_viewer->GetPageCount())
         return {};
-    const QSize box = imageSize();
-    const Rect& r = m_pageBoxes[size_t(page)];
-    double pw = std::max(1.f, r.width()), ph = std::max(1.f, r.height());
-    if (m_rotation % 2)
-        std::swap(pw, ph);
-    const double scale = std::min(box.width() / pw, box.height() / ph);
-    const int w = std::max(1, int(pw * scale)), h = std::max(1, int(ph * scale));
-    return QRect(cell.left() + kMargin + (box.width() - w) / 2,
-        cell.top() + kMargin + (box.height() - h) / 2, w, h);
-}
-
-int CPDE_ThumbView::contentHeight() const
-{
-    if (m_pageCount == 0)
-        return 0;
-    const int rows = (m_pageCount + Columns() - 1) / Columns();
-    return rows * (imageSize().height() + 2 * kMargin + kLabelHeight);
+    qx::pdfcore::IntRect r;
+    m_viewer->GetPage(page)->GetPageRect(r, 1);
+    return toQRect(r);
 }
 
 void CPDE_ThumbView::scrollTo(int y)
 {
-    m_scrollY = std::clamp(y, 0, std::max(0, contentHeight() - height()));
+    if (!m_viewer)
+        return;
+    m_viewer->SetScrollY(y, 0, 0);
+    const QSignalBlocker block(m_vbar);
+    m_vbar->setValue(m_viewer->GetScrollY());
     update();
+}
+
+// ---- rendering
+
+void CPDE_ThumbView::onPagesQueued()
+{
+    if (IPDE_PEDocument* doc = document())
+        doc->SetPageState(kPageStateKey, 1);
+    m_renderTimer.start();
+    m_historyTimer.start();
+}
+
+void CPDE_ThumbView::onRenderingFinished()
+{
+    if (IPDE_PEDocument* doc = document()) {
+        doc->CreatePageViews();
+        doc->SetPageState(kPageStateKey, 0);
+    }
+    m_renderTimer.stop();
+}
+
+void CPDE_ThumbView::onRenderTimer()
+{
+    if (!m_viewer) {
+        m_renderTimer.stop();
+        return;
+    }
+    // The thumbnails wait while the main view renders.
+    IPDE_PEDocument* doc = document();
+    if (!doc || doc->IsPageStateClearBelow(kPageStateKey))
+        m_viewer->ContinueRendering();
+    update();
+}
+
+void CPDE_ThumbView::onPageVisibility(IPDE_ToRenderPage* page, bool visible)
+{
+    const int index = page ? page->GetPageIndex() : -1;
+    if (index < 0 || index >= int(m_pages.size()))
+        return;
+    const int before = m_pages[size_t(index)].displayed;
+    m_pages[size_t(index)].displayed = visible ? 1 : 0;
+    if (before == m_pages[size_t(index)].displayed)
+        return;
+    if (IPDE_PEDocument* doc = document())
+        if (IPDE_PEPage* p = doc->GetPage(index)) {
+            if (visible)
+                p->BeginRendering();
+            else
+                p->EndRendering();
+        }
+}
+
+void CPDE_ThumbView::drawPageFrame(QImage* bitmap, IPDE_ToRenderPage* page)
+{
+    qx::pdfcore::IntRect r;
+    page->GetPageRect(r, 0);
+    const QRect frame = toQRect(r).adjusted(-1, -1, 0, 0);
+    QPainter painter(bitmap);
+    painter.setClipRect(QRect(QPoint(0, 0), clientSize()));
+    const QLine edges[] = {
+        {frame.topLeft(), frame.topRight() + QPoint(1, 0)},
+        {frame.topLeft(), frame.bottomLeft() + QPoint(0, 1)},
+        {frame.bottomLeft() + QPoint(0, 1), frame.bottomRight() + QPoint(1, 1)},
+        {frame.topRight() + QPoint(1, 0), frame.bottomRight() + QPoint(1, 1)},
+    };
+    for (const QLine& edge : edges) {
+        painter.setPen(palette().color(QPalette::Button));
+        painter.drawLine(edge);
+        painter.setPen(QColor(0, 0, 0, 79));
+        painter.drawLine(edge);
+    }
 }
 
 int CPDE_ThumbView::HitTestPage(const QPoint& point) const
@@ -147,36 +398,43 @@ int CPDE_ThumbView::HitTestPage(const QPoint& point) const
 void CPDE_ThumbView::ScrollPageIntoView(int page)
 {
     const QRect cell = CellRect(page);
-    if (cell.isEmpty() || rect().contains(cell))
+    const QRect client(QPoint(0, 0), clientSize());
+    if (cell.isEmpty() || client.contains(cell))
         return;
-    if (cell.bottom() >= height() && cell.top() >= 0)
-        scrollTo(m_scrollY + cell.bottom() + 1 - height());
+    if (cell.bottom() >= client.height() && cell.top() >= 0)
+        scrollTo(ScrollY() + cell.bottom() + 1 - client.height());
     else
-        scrollTo(m_scrollY + cell.top());
+        scrollTo(ScrollY() + cell.top());
 }
 
 bool CPDE_ThumbView::CanZoomIn() const
 {
-    return std::abs(m_zoom - CPDE_ThumbSelection::ZoomSteps().back()) >= 0.0001;
+    return std::abs(Zoom() - CPDE_ThumbSelection::ZoomSteps().back()) >= 0.0001;
 }
 
 bool CPDE_ThumbView::CanZoomOut() const
 {
-    return std::abs(m_zoom - CPDE_ThumbSelection::ZoomSteps().front()) >= 0.0001;
+    return std::abs(Zoom() - CPDE_ThumbSelection::ZoomSteps().front()) >= 0.0001;
 }
 
 void CPDE_ThumbView::ZoomIn()
 {
-    m_zoom = CPDE_ThumbSelection::ZoomInFrom(m_zoom);
+    if (!m_viewer)
+        return;
+    m_viewer->SetZoom(1, CPDE_ThumbSelection::ZoomInFrom(m_viewer->GetZoom()), -1, -1, 1);
     m_marker = QRect();
-    scrollTo(m_scrollY);
+    UpdateScrollBars();
+    update();
 }
 
 void CPDE_ThumbView::ZoomOut()
 {
-    m_zoom = CPDE_ThumbSelection::ZoomOutFrom(m_zoom);
+    if (!m_viewer)
+        return;
+    m_viewer->SetZoom(1, CPDE_ThumbSelection::ZoomOutFrom(m_viewer->GetZoom()), -1, -1, 1);
     m_marker = QRect();
-    scrollTo(m_scrollY);
+    UpdateScrollBars();
+    update();
 }
 
 bool CPDE_ThumbView::RunCommand(int id)
@@ -213,7 +471,7 @@ QRect CPDE_ThumbView::pageToThumb(int page, const Rect& r) const
     QRect out(image.left() + int((r.x0 - box.x0) * sx), image.top() + int((box.y1 - r.y1) * sy),
         int(r.width() * sx), int(r.height() * sy));
     out = out.intersected(image);
-    out.translate(0, m_scrollY);
+    out.translate(0, ScrollY());
     return out;
 }
 
@@ -224,7 +482,7 @@ Rect CPDE_ThumbView::markerInPage() const
         return {};
     const Rect& box = m_pageBoxes[size_t(m_currentPage)];
     const double sx = box.width() / image.width(), sy = box.height() / image.height();
-    const QRect m = m_marker.translated(0, -m_scrollY);
+    const QRect m = m_marker.translated(0, -ScrollY());
     return {float(box.x0 + (m.left() - image.left()) * sx),
         float(box.y1 - (m.bottom() + 1 - image.top()) * sy),
         float(box.x0 + (m.right() + 1 - image.left()) * sx),
@@ -258,8 +516,9 @@ int CPDE_ThumbView::ShowCurrentPage(bool followView)
                 page = p->GetPageIndex();
     const QRect cell = CellRect(page);
     if (!cell.isEmpty())
-        scrollTo(cell.bottom() >= height() ? m_scrollY + cell.bottom() + 1 - height()
-                                           : m_scrollY + cell.top());
+        scrollTo(cell.bottom() >= clientSize().height()
+                ? ScrollY() + cell.bottom() + 1 - clientSize().height()
+                : ScrollY() + cell.top());
     if (followView && m_panel)
         m_panel->OnViewChanged(0);
     return 1;
@@ -312,7 +571,7 @@ void CPDE_ThumbView::selectInBand(const QRect& band, const QPoint& release)
 
 void CPDE_ThumbView::moveMarker(const QPoint& delta)
 {
-    const QRect image = PageRect(m_currentPage).translated(0, m_scrollY);
+    const QRect image = PageRect(m_currentPage).translated(0, ScrollY());
     QRect moved = m_marker.translated(delta.x(), 0);
     if (moved.left() > image.left() && moved.right() < image.right())
         m_marker = moved;
@@ -327,7 +586,7 @@ void CPDE_ThumbView::moveMarker(const QPoint& delta)
 
 void CPDE_ThumbView::resizeMarker(const QPoint& delta)
 {
-    const QRect image = PageRect(m_currentPage).translated(0, m_scrollY);
+    const QRect image = PageRect(m_currentPage).translated(0, ScrollY());
     int right = m_marker.left() + m_marker.width() + delta.x();
     int bottom = m_marker.top() + m_marker.height() + delta.y();
     if (right <= m_marker.left())
@@ -352,7 +611,7 @@ void CPDE_ThumbView::mousePressEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     m_tracking = true;
     m_pressPage = HitTestPage(point);
-    const QRect marker = m_marker.translated(0, -m_scrollY);
+    const QRect marker = m_marker.translated(0, -ScrollY());
     if (m_pressPage == -1) {
         m_band = true;
         if (!m_selection.IsEmpty())
@@ -494,7 +753,7 @@ void CPDE_ThumbView::keyPressEvent(QKeyEvent* event)
 void CPDE_ThumbView::wheelEvent(QWheelEvent* event)
 {
     // Three lines of 20 pixels per notch of 120.
-    scrollTo(m_scrollY - event->angleDelta().y() / 2);
+    scrollTo(ScrollY() - event->angleDelta().y() / 2);
 }
 
 void CPDE_ThumbView::contextMenuEvent(QContextMenuEvent* event)
@@ -505,46 +764,72 @@ void CPDE_ThumbView::contextMenuEvent(QContextMenuEvent* event)
 void CPDE_ThumbView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    scrollTo(m_scrollY);
+    layoutScrollBars();
+    if (!m_viewer)
+        return;
+    const QSize client = clientSize();
+    m_viewer->SetViewSize(client.width(), client.height());
+    UpdateScrollBars();
 }
 
 void CPDE_ThumbView::paintEvent(QPaintEvent* event)
 {
-    (void)event;
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
+    painter.fillRect(event->rect(), Qt::white);
+    const QRect client(QPoint(0, 0), clientSize());
+    IPDE_App* app = m_panel ? m_panel->GetApp() : nullptr;
+    IPDE_PEDocument* doc = document();
+    // A document the host knows must still be open; the view's own provider has no host record.
+    if (!m_viewer || client.isEmpty() || (doc && app && !app->IsDocumentOpen(doc))) {
+        m_refresh = false;
+        return;
+    }
+    painter.setClipRect(event->rect() & client);
+    if (const QImage* bitmap = m_viewer->GetRenderedBitmap(1))
+        painter.drawImage(0, 0, *bitmap);
+
     for (int i = 0; i < m_pageCount; ++i) {
         const QRect cell = CellRect(i);
-        if (!cell.intersects(rect()))
+        if (!cell.intersects(client))
             continue;
-        const QRect image = PageRect(i);
+        QRect image = PageRect(i);
         if (m_selection.Contains(i)) {
+            const bool focused = i == m_selection.Focus();
             QColor band = kBandColor;
-            band.setAlpha(i == m_selection.Focus() ? 143 : 79);
-            painter.fillRect(cell.adjusted(2, 2, -2, -2), band);
-        }
-        painter.fillRect(image, Qt::white);
-        painter.setPen(palette().color(QPalette::Button));
-        painter.drawRect(image.adjusted(-1, -1, 0, 0));
-        painter.setPen(QColor(0, 0, 0, 79));
-        painter.drawRect(image.adjusted(-2, -2, 1, 1));
-        if (i == m_selection.Focus() && hasFocus()) {
-            painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-            painter.drawRect(cell.adjusted(1, 1, -2, -2));
+            band.setAlpha(focused ? 143 : 79);
+            painter.fillRect(
+                QRect(QPoint(cell.left(), cell.top()), QPoint(image.left() - 1, cell.bottom())),
+                band);
+            painter.fillRect(
+                QRect(QPoint(image.left(), cell.top()), QPoint(image.right(), image.top() - 1)),
+                band);
+            painter.fillRect(
+                QRect(QPoint(image.right() + 1, cell.top()), QPoint(cell.right(), cell.bottom())),
+                band);
+            painter.fillRect(QRect(QPoint(image.left(), image.bottom() + 1),
+                                 QPoint(image.right(), cell.bottom())),
+                band);
+            if (focused) {
+                painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+                painter.drawRect(cell.adjusted(0, 0, -1, -1));
+            }
         }
         const QString label = QString::number(i + 1);
         const QRect labelBox(
             image.left(), image.bottom() + 1, image.width(), cell.bottom() - image.bottom());
+        painter.setFont(m_labelFont);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(labelBox, Qt::AlignCenter,
-            fontMetrics().elidedText(label, Qt::ElideRight, labelBox.width()));
+            QFontMetrics(m_labelFont).elidedText(label, Qt::ElideRight, labelBox.width()));
     }
     if (!m_marker.isEmpty() && m_currentPage < m_pageCount) {
         painter.setPen(QPen(kMarkerColor, 2));
-        painter.drawRect(m_marker.translated(0, -m_scrollY).adjusted(1, 1, -1, -1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(m_marker.translated(0, -ScrollY()).adjusted(1, 1, -1, -1));
     }
     if (m_band && m_last != m_anchor) {
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
         painter.drawRect(QRect(m_anchor, m_last).normalized());
     }
+    m_refresh = false;
 }

@@ -1,19 +1,37 @@
 // The thumbnail view of the pages panel: a scrolling grid of the document's pages with the
 // selection, the focus, and the marker of the main view's visible part of the current page.
+// The pages are laid out and rendered by a page viewer of its own (the thumbnail grid layout),
+// which renders progressively while the main view is idle.
 #pragma once
 
 #include "navigation/thumbnails/thumb_selection.h"
 #include "pdfcore/geometry.h"
 
+#include <QFont>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 namespace qx::pdfcore {
 class Document;
 }
 class CPDE_PagesPanelWnd;
 class IPDE_App;
+class IPDE_PDViewer;
 class IPDE_PEDocument;
+class IPDE_ToRenderPage;
+class IPDE_ViewerContentProvider;
+class IPDE_ViewerEventHandler;
+class QImage;
+class QScrollBar;
+
+// One page of the view; displayed while the viewer has it in sight.
+struct CPP_ViewPage {
+    int pageIndex = 0;
+    int displayed = 0;
+};
 
 class CPDE_ThumbView : public QWidget {
 public:
@@ -21,14 +39,29 @@ public:
     static constexpr int kCmdZoomIn = 10304;
     static constexpr int kCmdZoomOut = 10305;
 
-    CPDE_ThumbView(CPDE_PagesPanelWnd* panel, qx::pdfcore::Document* document, QWidget* parent);
+    // Timers of the rendering pace.
+    static constexpr int kTimerRender = 11;   // one rendering step while the main view is idle
+    static constexpr int kTimerHistory = 12;  // the view history after a pass began
+    static constexpr int kTimerReload = 13;   // message 1125: everything renders again
+    static constexpr int kTimerRepaint = 15;  // message 1126: repaint only
+    static constexpr int kMsgReload = 1125;   // WM_USER+101
+    static constexpr int kMsgRepaint = 1126;  // WM_USER+102
 
-    // Page list and zoom from the document's current pages, at the starting zoom.
+    CPDE_ThumbView(CPDE_PagesPanelWnd* panel, qx::pdfcore::Document* document, QWidget* parent);
+    ~CPDE_ThumbView() override;
+
+    // Makes the page viewer on first need, then gives it the resolution and the client size.
+    void EnsureViewer();
+    void RebuildPages();
+    // EnsureViewer, RebuildPages and the starting zoom.
     void InitThumbnails();
-    // Rebuilds the page list after the document's pages changed; selection and focus stay.
+    // Rebuilds after the document's pages changed; selection and focus stay.
     void Refresh();
-    void SetRotation(int quarterTurns);
+    void SetViewRotation(int quarterTurns);
     int GetRotation() const { return m_rotation; }
+    void UpdateScrollBars();
+    // Messages 1125 and 1126.
+    void PostRenderMessage(int message);
     void FollowView(int page, const qx::pdfcore::Rect& visible);
     // Answers message 1127: scrolls the active document's current page into sight.
     int ShowCurrentPage(bool followView);
@@ -36,8 +69,16 @@ public:
 
     int CountPages() const { return m_pageCount; }
     int CurrentPage() const { return m_currentPage; }
-    double Zoom() const { return m_zoom; }
-    int ScrollY() const { return m_scrollY; }
+    double Zoom() const;
+    int ScrollY() const;
+    IPDE_PDViewer* Viewer() const { return m_viewer; }
+    // True while a rendering pass is running (timer 11 active).
+    bool IsRendering() const { return m_renderTimer.isActive(); }
+    int LineStepX() const { return m_lineStepX; }
+    int LineStepY() const { return m_lineStepY; }
+    QScrollBar* VerticalScrollBar() const { return m_vbar; }
+    QScrollBar* HorizontalScrollBar() const { return m_hbar; }
+    const std::vector<CPP_ViewPage>& Pages() const { return m_pages; }
     bool CanZoomIn() const;
     bool CanZoomOut() const;
     void ZoomIn();
@@ -66,10 +107,18 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    friend class CPP_ViewerEventHandler;
+
     IPDE_PEDocument* document() const;
-    QSize imageSize() const;
-    int contentHeight() const;
     void scrollTo(int y);
+    void layoutScrollBars();
+    QSize clientSize() const;
+    // Viewer events.
+    void onPagesQueued();
+    void onRenderingFinished();
+    void onPageVisibility(IPDE_ToRenderPage* page, bool visible);
+    void drawPageFrame(QImage* bitmap, IPDE_ToRenderPage* page);
+    void onRenderTimer();
     void goToFocusPage();
     void goToPage(int page);
     void selectInBand(const QRect& band, const QPoint& release);
@@ -80,14 +129,28 @@ private:
 
     CPDE_PagesPanelWnd* m_panel;
     qx::pdfcore::Document* m_document;
+    IPDE_PDViewer* m_viewer = nullptr;  // owned, released with the view
+    std::unique_ptr<IPDE_ViewerEventHandler> m_events;
+    // Over the PDF-core document when the host has no render content provider for it.
+    std::unique_ptr<IPDE_ViewerContentProvider> m_ownProvider;
+    std::vector<CPP_ViewPage> m_pages;
+    std::vector<int> m_liveSelection;  // the document's reference to the selection
+    QFont m_labelFont;
+    bool m_refresh = false;
+    QTimer m_renderTimer;
+    QTimer m_historyTimer;
+    QTimer m_reloadTimer;
+    QTimer m_repaintTimer;
+    QScrollBar* m_vbar = nullptr;
+    QScrollBar* m_hbar = nullptr;
+    int m_lineStepX = 1;
+    int m_lineStepY = 1;
     CPDE_ThumbSelection m_selection;
     int m_pageCount = 0;
     std::vector<qx::pdfcore::Rect> m_pageBoxes;  // page space, one per page
     int m_currentPage = 0;
     QRect m_marker;  // marker rectangle, client pixels at scroll 0
-    double m_zoom = CPDE_ThumbSelection::kStartZoom;
     int m_rotation = 0;
-    int m_scrollY = 0;
     // Press state.
     bool m_tracking = false;
     bool m_band = false;
