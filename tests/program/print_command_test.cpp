@@ -3,6 +3,8 @@
 // flag, further jobs with their temporary files, and Print greyed while no module is installed.
 #include "program_fixture.h"
 
+#include "../forms/pdf_objects.h"
+
 #include "document/action_handler.h"
 #include "document/content_provider.h"
 #include "document/document_impl.h"
@@ -35,7 +37,8 @@ using qx::test::ProgramFixture;
 struct PrintLog {
     QStringList calls;
     int managers = 0;
-    int furtherJobs = 0;  // answered by the next managers' GetSettingValue, one each
+    int furtherJobs = 0;                 // answered by the next managers' GetSettingValue, one each
+    IPDE_PEDocument* watched = nullptr;  // Print notes whether it has a focused annotation
 };
 using Log = std::shared_ptr<PrintLog>;
 
@@ -76,7 +79,8 @@ public:
     }
     int Print() override
     {
-        note(QStringLiteral("print"));
+        const bool focused = m_log->watched && m_log->watched->GetFocusAnnot();
+        note(focused ? QStringLiteral("print focused") : QStringLiteral("print"));
         return 1;
     }
     int GetSettingValue() override
@@ -368,6 +372,37 @@ TEST_F(PrintCommandTest, APortfolioPrintsTheHostsMembersOrSaysOnlyPdfFilesPrint)
 
     program.Host()->SetPrintSettingsHandler(nullptr);
     program.Host()->SetDocumentOpenServices(saved);
+}
+
+TEST_F(PrintCommandTest, AFieldBeingEditedLosesTheFocusBeforeTheJob)
+{
+    const std::string widget = "/Type /Annot /Subtype /Widget /P 3 0 R ";
+    const QString path = program.Folder() + QStringLiteral("/form.pdf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qx::forms::test::makePdf({
+            "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) >> "
+            ">>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R] >>",
+            "<< " + widget +
+                "/FT /Tx /T (name) /V (abc) /Rect [20 300 280 380] /DA (/Helv 24 Tf 0 g) >>",
+        }));
+    }
+    ASSERT_TRUE(program.Open(path));
+    view = program.ActiveView();
+    IPDE_PEDocument* doc = view->GetDocFacade();
+    ASSERT_NE(doc, nullptr);
+    program.WaitForRendering();
+    program.Click(program.ClientPoint(0, 150, 340));
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return doc->GetFocusAnnot() != nullptr; }));
+
+    installPrinting();
+    log->watched = doc;
+    view->PrintDocument(0, 0, 0);
+    EXPECT_EQ(log->calls, QStringList({"provider", "1 print", "1 release"}));
+    EXPECT_EQ(doc->GetFocusAnnot(), nullptr);
 }
 
 }  // namespace
