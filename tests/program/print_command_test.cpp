@@ -395,8 +395,11 @@ TEST_F(PrintCommandTest, AFieldBeingEditedLosesTheFocusBeforeTheJob)
     IPDE_PEDocument* doc = view->GetDocFacade();
     ASSERT_NE(doc, nullptr);
     program.WaitForRendering();
-    program.Click(program.ClientPoint(0, 150, 340));
-    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return doc->GetFocusAnnot() != nullptr; }));
+    IPDE_PEPage* page = doc->GetPage(0);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->CountAnnots(), 1);
+    doc->SetFocusAnnot(page->GetAnnot(0), 0);
+    ASSERT_NE(doc->GetFocusAnnot(), nullptr);
 
     installPrinting();
     log->watched = doc;
