@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -175,7 +176,11 @@ public:
     BOOL InsertPageDicts(
         int position, int count, const std::vector<qx::pdfcore::Object>& pageDicts) override;
 
-    int QueryReservedD() override { return 0; }
+    IReader_PrintMgr* QueryReservedD(QString& tempPath) override
+    {
+        (void)tempPath;
+        return nullptr;
+    }
     CReader_InterForm* GetReaderInterForm() override { return m_interForm; }
     void SetReaderInterForm(CReader_InterForm* form) override { m_interForm = form; }
     void SetPrivateData(void* key, void* data, PDE_FreeCallback freeCallback) override
@@ -203,6 +208,15 @@ public:
     void ReleaseCapture() override;
     void SetSaveFlags(std::uint32_t flags) override { m_saveFlags = flags; }
     std::uint32_t GetSaveFlags() override { return m_saveFlags; }
+    int GetCommandFlag(const QByteArray& name) override
+    {
+        const auto it = m_commandFlags.find(name);
+        return it == m_commandFlags.end() ? 1 : it->second;
+    }
+    void SetCommandFlag(const QByteArray& name, int value) override
+    {
+        m_commandFlags[name] = value;
+    }
     int QueryReservedB() override { return 0; }
     void SetSelectedPages(const std::vector<std::uint32_t>* pages) override
     {
@@ -362,6 +376,7 @@ private:
     BOOL m_saveNotified = 0;
     CReader_Annot* m_focusAnnot = nullptr;
     std::uint32_t m_saveFlags = 0;
+    std::map<QByteArray, int> m_commandFlags;
     PDE_HWND m_snapshotWindow = nullptr;
     float m_snapshotArea[4] = {0, 0, 0, 0};
     int m_snapshotPage = 0;

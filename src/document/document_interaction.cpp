@@ -165,8 +165,8 @@ BOOL CPE_DocumentImpl::CanPaste()
     CPE_AppImpl* app = CPE_AppImpl::Get();
     if (!app)
         return 0;
-    for (int i = 0, n = app->CountSelectionHandlers(); i < n; ++i) {
-        IPDE_SelectionHandler* h = app->GetSelectionHandler(i);
+    for (int i = 0, n = app->CountClipboardHandlers(); i < n; ++i) {
+        IPDE_ClipboardHandler* h = app->GetClipboardHandler(i);
         if (h && h->CanPaste(this))
             return 1;
     }
@@ -183,8 +183,8 @@ void CPE_DocumentImpl::Paste()
     CPE_AppImpl* app = CPE_AppImpl::Get();
     if (!app)
         return;
-    for (int i = 0, n = app->CountSelectionHandlers(); i < n; ++i) {
-        IPDE_SelectionHandler* h = app->GetSelectionHandler(i);
+    for (int i = 0, n = app->CountClipboardHandlers(); i < n; ++i) {
+        IPDE_ClipboardHandler* h = app->GetClipboardHandler(i);
         if (h && h->CanPaste(this))
             h->DoPaste(this);
     }

@@ -298,6 +298,22 @@ IPDE_SelectionHandler* CPE_AppImpl::GetSelectionHandler(int index)
     return at(m_selectionHandlers, index);
 }
 
+BOOL CPE_AppImpl::RegisterClipboardHandler(IPDE_ClipboardHandler* h)
+{
+    if (!h)
+        return 0;
+    m_clipboardHandlers.push_back(h);
+    return 1;
+}
+BOOL CPE_AppImpl::UnregisterClipboardHandler(IPDE_ClipboardHandler* h)
+{
+    return removeLatest(m_clipboardHandlers, h);
+}
+IPDE_ClipboardHandler* CPE_AppImpl::GetClipboardHandler(int index)
+{
+    return at(m_clipboardHandlers, index);
+}
+
 BOOL CPE_AppImpl::RegisterTransHandler(IReader_TransHandler* h)
 {
     m_transHandlers.push_back(h);

@@ -176,6 +176,11 @@ public:
             : nullptr;
     }
     IPDE_SelectionHandler* GetSelectionHandler(int index);
+    // The clipboard handlers in registration order (not owned).
+    BOOL RegisterClipboardHandler(IPDE_ClipboardHandler* h);
+    BOOL UnregisterClipboardHandler(IPDE_ClipboardHandler* h);
+    int CountClipboardHandlers() const { return static_cast<int>(m_clipboardHandlers.size()); }
+    IPDE_ClipboardHandler* GetClipboardHandler(int index);
     IReader_WndProvider* FindNamedHandler(QByteArray name);
     const _AddonDownloadSucCallback* FindAddonCallback(QByteArray name);
 
@@ -341,6 +346,7 @@ public:
     {
         m_openServices = std::move(services);
     }
+    const qx::host::DocumentOpenServices& GetDocumentOpenServices() const { return m_openServices; }
     // The list of open documents (not owned), in the order they finished opening.
     void AddOpenDocument(IPDE_PEDocument* doc);
     void RemoveDocument(IPDE_PEDocument* doc);
@@ -592,6 +598,7 @@ private:
     std::vector<IReader_PreferenceHandler*> m_preferenceHandlers;
     std::vector<IReader_DocPropertyHandler*> m_docPropertyHandlers;
     std::vector<IPDE_SelectionHandler*> m_selectionHandlers;
+    std::vector<IPDE_ClipboardHandler*> m_clipboardHandlers;
     std::vector<IReader_CaptureHandler*> m_captureHandlers;
     std::vector<_AddonDownloadSucCallback*> m_addonCallbacks;  // owned
     std::vector<IReader_DocViewEventHandler*> m_docViewEventHandlers;

@@ -662,6 +662,19 @@ public:
     }
 };
 
+// A paste target of the host for documents whose selection leaves the paste to others: it
+// answers whether it accepts what the clipboard holds for the document, and pastes it.
+class IPDE_ClipboardHandler {
+public:
+    virtual ~IPDE_ClipboardHandler() = default;
+    virtual BOOL CanPaste(IPDE_PEDocument* doc)
+    {
+        (void)doc;
+        return 0;
+    }
+    virtual void DoPaste(IPDE_PEDocument* doc) { (void)doc; }
+};
+
 // The content of a navigation panel for one document in one docking window.
 class IPDE_PanelWnd {
 public:

@@ -291,7 +291,13 @@ public:
 
     virtual IReader_PrintMgr* CreatePrintMgr() { return nullptr; }
     virtual void InvokeNotify(IPDE_Notify* notify) { (void)notify; }
-    virtual int QueryReservedD() { return 0; }
+    // A prepared print manager for a further job, with the path of a temporary file that the
+    // caller deletes after the job; null when there is none.
+    virtual IReader_PrintMgr* QueryReservedD(QString& tempPath)
+    {
+        (void)tempPath;
+        return nullptr;
+    }
     virtual CReader_InterForm* GetReaderInterForm() { return nullptr; }
     virtual void SetReaderInterForm(CReader_InterForm* form) { (void)form; }
     virtual void InvalidateOtherViews(IPDE_DocView* skip) { (void)skip; }
@@ -346,6 +352,17 @@ public:
     virtual void ReleaseCapture() {}
     virtual void SetSaveFlags(std::uint32_t flags) { (void)flags; }
     virtual std::uint32_t GetSaveFlags() { return 0; }
+    // Named command flags ("Email", "SaveAs"): a name without a stored value counts as 1.
+    virtual int GetCommandFlag(const QByteArray& name)
+    {
+        (void)name;
+        return 1;
+    }
+    virtual void SetCommandFlag(const QByteArray& name, int value)
+    {
+        (void)name;
+        (void)value;
+    }
     virtual int QueryReservedB() { return 0; }
     // The pages panel's live selection (null withdraws it); GetSelectedPages answers a sorted copy.
     virtual void SetSelectedPages(const std::vector<std::uint32_t>* pages) { (void)pages; }

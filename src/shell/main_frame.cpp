@@ -445,6 +445,9 @@ void CMainFrame::buildMenus()
     add(file, QStringLiteral("&Reload"), qx::view::kCmdReload);
     add(file, QStringLiteral("&Email..."), qx::view::kCmdEmail);
     file->addSeparator();
+    add(file, QStringLiteral("&Print..."), kCmdFilePrint, QKeySequence::Print);
+    add(file, QStringLiteral("Document P&roperties..."), qx::view::kCmdProperties);
+    file->addSeparator();
     add(file, QStringLiteral("E&xit"), kCmdAppExit, QKeySequence::Quit);
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View"));
@@ -567,10 +570,10 @@ bool CMainFrame::IsCommandEnabled(int id) const
     case kCmdSplitView:
     case kCmdFourViews:
         return frame != nullptr;
+    case kCmdFileSave:
     case kCmdFilePrint:
     case qx::view::kCmdCopy:
-        return frame != nullptr;
-    case kCmdFileSave:
+    case qx::view::kCmdProperties:
     case kCmdFileSaveAs:
     case kCmdFileSaveAsAlt:
     case qx::view::kCmdSaveCopy:
@@ -605,10 +608,13 @@ void CMainFrame::OnCommand(int id)
     case kCmdFileSave:
     case kCmdFileSaveAs:
     case kCmdFileSaveAsAlt:
+    case kCmdFilePrint:
+    case qx::view::kCmdCopy:
+    case qx::view::kCmdProperties:
     case qx::view::kCmdSaveCopy:
     case qx::view::kCmdReload:
     case qx::view::kCmdEmail:
-        // The file commands of a document are the active view's.
+        // The file and edit commands of a document are the active view's.
         if (CPE_View* view = active ? qx::shell::AsDocumentView(active->GetView()) : nullptr) {
             view->ExecuteCommand(viewFileCommand(id));
             UpdateDocumentTabs();
@@ -618,15 +624,6 @@ void CMainFrame::OnCommand(int id)
         break;
     case kCmdAppExit:
         close();
-        break;
-    case kCmdFilePrint:
-        if (active)
-            qx::platform::messageBox(QStringLiteral("Printing is not available yet."), {},
-                qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, this);
-        break;
-    case qx::view::kCmdCopy:
-        if (active)
-            qx::shell::CopyViewSelection(active->GetView());
         break;
     case kCmdSplitView:
         if (CPE_ChildFrame* frame = ActiveChildFrame())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/host_types.h"
+#include "host/print_mgr.h"
 #include "pdfcore/object.h"
 #include "platform/messages.h"
 #include "view/view_commands.h"
@@ -20,6 +21,7 @@
 
 class CPE_DocSource;
 class CPE_DocViewImpl;
+class CPE_View;
 class CPE_Document;
 class CPE_DocumentImpl;
 class CPE_Preview;
@@ -181,6 +183,31 @@ struct KeyCommand {
 };
 using AcceleratorLookup = std::function<KeyCommand(int qtKey, Qt::KeyboardModifiers modifiers)>;
 void SetAcceleratorLookup(AcceleratorLookup lookup);
+// What the printing module installs: the view's print provider (made on the view's first print
+// request, owned by the view) and the two factories of print managers. While none is installed
+// the view's Print is disabled.
+struct PrintServices {
+    std::function<IReader_PrintProvider*(CPE_View* view)> createProvider;
+    // (provider, owner, name): a manager for the provider's document.
+    std::function<IReader_PrintMgr*(
+        IReader_PrintProvider* provider, void* owner, const QString& name)>
+        createPrinterMgr;
+    // (member list, second list, flag): a manager over portfolio members.
+    std::function<IReader_PrintMgr*(const QStringList& first, const QStringList& second, int flag)>
+        createPrinterMgrEx;
+};
+void SetPrintServices(PrintServices services);
+bool HasPrintServices();
+// Null while no printing module is installed.
+IReader_PrintMgr* CreatePrinterMgr(
+    IReader_PrintProvider* provider, void* owner, const QString& name);
+IReader_PrintMgr* CreatePrinterMgrEx(const QStringList& first, const QStringList& second, int flag);
+// The document properties dialog of a view (modal); while none is installed Properties is
+// disabled.
+using PropertiesDialog = std::function<void(CPE_View* view)>;
+void SetDocumentPropertiesDialog(PropertiesDialog dialog);
+bool HasDocumentPropertiesDialog();
+void RunDocumentPropertiesDialog(CPE_View* view);
 }  // namespace qx::view
 
 class CPE_View : public qx::platform::MessageWindowOf<QWidget>,
@@ -257,6 +284,15 @@ public:
     bool UpdateFileCommand(int id, qx::view::PDE_CmdUI& ui);
     void OnFileSave();
     void OnReload();
+    // Print: the document's will-print action and events around PrintDocument of its first view.
+    void OnFilePrint();
+    // Prints the document; a page range (indices from 0) applies only when both ends are set.
+    void PrintDocument(BOOL silent, int firstPage, int lastPage);
+    // The manager of a further job: the active document's prepared one (with its temporary
+    // file), else a new one for this view that prints at once.
+    IReader_PrintMgr* CreateNextPrintJob(QString& tempPath);
+    // Made on the first request through the installed print services; null without them.
+    IReader_PrintProvider* GetPrintProvider();
 
     // ---- Page display, rotation, full screen, read mode and panels (view_display.cpp) ----
     bool ExecuteDisplayCommand(int id);
@@ -293,6 +329,9 @@ private:
     void onPanelToggle(int id);
     void updatePanelToggle(int id, qx::view::PDE_CmdUI& ui);
     void showScrollBars(BOOL show);
+    void killFocusAnnot();
+    void runPrintJobs(IReader_PrintMgr* mgr);
+    void printPortfolio(BOOL silent);
 
     BOOL m_toolbarHidden = 0;
     BOOL m_menuBarHidden = 0;
@@ -307,6 +346,7 @@ private:
     int m_fullScreenLayout = 0;
     CPE_ShowView* m_container = nullptr;
     int m_saveInProgress = 0;
+    std::unique_ptr<IReader_PrintProvider> m_printProvider;
     CPE_DocViewImpl* m_docView = nullptr;
     CPE_ViewDocument* m_document;
     std::unique_ptr<SourceView> m_sourceView;

@@ -67,6 +67,11 @@ inline constexpr int kCmdClose = 57602;
 inline constexpr int kCmdCloseWindow = 2358;
 inline constexpr int kCmdReload = 6112;
 inline constexpr int kCmdEmail = 3272;
+inline constexpr int kCmdPrint = 57607;
+inline constexpr int kCmdProperties = 3185;
+// Handled by the main frame and the application; the view only decides their update.
+inline constexpr int kCmdCloseAll = 3303;
+inline constexpr int kCmdExit = 57665;
 
 inline constexpr double kMaxZoom = 64.0;
 inline constexpr double kMinZoom = 0.0833;

@@ -1,6 +1,6 @@
 // The clipboard, selection, file and document commands of a document view: copy, cut, paste,
 // delete, select and deselect all through the document's selection handler; save, save as,
-// save a copy, close, reload and e-mail.
+// save a copy, close, reload, e-mail and properties (printing is view_print.cpp).
 #include "document/content_provider.h"
 #include "document/document.h"
 #include "document/document_impl.h"
@@ -132,7 +132,9 @@ bool CPE_View::ExecuteFileCommand(int id)
             facade->DeselectAll();
         return true;
     case kCmdOcr:
-        qx::document::ShowMessageText(QStringLiteral("OCR is NULL"), qx::platform::MB_OK);
+        // No document converter is registered in this program.
+        if (CPE_AppImpl* app = CPE_AppImpl::Get(); !app || !app->GetConvertEngine())
+            qx::document::ShowMessageText(QStringLiteral("OCR is NULL"), qx::platform::MB_OK);
         return true;
     case kCmdOcr + 1:
     case kCmdOcr + 2:
@@ -163,6 +165,15 @@ bool CPE_View::ExecuteFileCommand(int id)
         return true;
     case kCmdReload:
         OnReload();
+        return true;
+    case kCmdPrint:
+        // A document without the print permission, or no printing module: Print is grey.
+        if (doc && doc->CanPrint() && qx::view::HasPrintServices())
+            OnFilePrint();
+        return true;
+    case kCmdProperties:
+        if (doc && doc->GetFacade())
+            qx::view::RunDocumentPropertiesDialog(this);
         return true;
     case kCmdEmail:
         if (doc && doc->GetFacade()) {
@@ -207,8 +218,26 @@ bool CPE_View::UpdateFileCommand(int id, PDE_CmdUI& ui)
         ui.Enable(facade && !doc->IsEmbedded() && (facade->IsModified() || doc->IsModified()));
         return true;
     case kCmdSaveAs:
-        ui.Enable(facade != nullptr);
+        ui.Enable(facade && facade->GetCommandFlag(QByteArrayLiteral("SaveAs")) != 0);
         return true;
+    case kCmdEmail:
+        if (facade && facade->GetCommandFlag(QByteArrayLiteral("Email")) == 0)
+            ui.Enable(false);
+        return true;
+    case kCmdPrint:
+        ui.Enable(doc && doc->CanPrint() && qx::view::HasPrintServices());
+        return true;
+    case kCmdProperties:
+        ui.Enable(facade && qx::view::HasDocumentPropertiesDialog());
+        return true;
+    case kCmdCloseAll:
+        ui.Enable(true);
+        return true;
+    case kCmdExit: {
+        CPE_AppImpl* app = CPE_AppImpl::Get();
+        ui.Enable(!(app && app->IsInPlaceActive()));
+        return true;
+    }
     case kCmdClose:
         ui.Enable(!(doc && doc->IsEmbedded()));
         return true;
@@ -217,7 +246,6 @@ bool CPE_View::UpdateFileCommand(int id, PDE_CmdUI& ui)
         return true;
     case kCmdSaveCopy:
     case kCmdCloseWindow:
-    case kCmdEmail:
         return true;
     default:
         return false;

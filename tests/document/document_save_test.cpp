@@ -892,6 +892,22 @@ private:
     BOOL m_canPaste;
 };
 
+class RecordingClipboard : public IPDE_ClipboardHandler {
+public:
+    RecordingClipboard(QString name, Calls* calls, BOOL accepts)
+        : m_name(std::move(name))
+        , m_calls(calls)
+        , m_accepts(accepts)
+    {}
+    BOOL CanPaste(IPDE_PEDocument*) override { return m_accepts; }
+    void DoPaste(IPDE_PEDocument*) override { m_calls->log << m_name + ":paste"; }
+
+private:
+    QString m_name;
+    Calls* m_calls;
+    BOOL m_accepts;
+};
+
 class RecordingCapture : public IReader_CaptureHandler {
 public:
     explicit RecordingCapture(Calls* calls)
@@ -921,12 +937,17 @@ protected:
         app->RegisterSelectionHandler(&b);
         app->RegisterSelectionHandler(&c);
         app->RegisterCaptureHandler(&capture);
+        for (RecordingClipboard* h : {&clipX, &clipY, &clipZ})
+            app->RegisterClipboardHandler(h);
     }
     Calls calls;
     RecordingSelection a {"A", &calls, 1};
     RecordingSelection b {"B", &calls, 0};
     RecordingSelection c {"C", &calls, 1};
     RecordingCapture capture {&calls};
+    RecordingClipboard clipX {QStringLiteral("X"), &calls, 1};
+    RecordingClipboard clipY {QStringLiteral("Y"), &calls, 0};
+    RecordingClipboard clipZ {QStringLiteral("Z"), &calls, 1};
     std::unique_ptr<CPE_AppImpl> app;
     CPE_DocumentImpl doc {nullptr};
     int objectA = 0, objectB = 0;
@@ -956,10 +977,17 @@ TEST_F(InteractionTest, SelectionByName)
 
 TEST_F(InteractionTest, PasteRouting)
 {
-    // No selection: every handler that can paste pastes, in registration order.
+    // No selection: every accepting clipboard handler pastes, in registration order; the
+    // selection handlers are not asked.
     EXPECT_TRUE(doc.CanPaste());
     doc.Paste();
-    EXPECT_EQ(calls.log, (QStringList {QStringLiteral("A:paste"), QStringLiteral("C:paste")}));
+    EXPECT_EQ(calls.log, (QStringList {QStringLiteral("X:paste"), QStringLiteral("Z:paste")}));
+    calls.log.clear();
+    app->UnregisterClipboardHandler(&clipX);
+    app->UnregisterClipboardHandler(&clipZ);
+    EXPECT_FALSE(doc.CanPaste());
+    doc.Paste();
+    EXPECT_TRUE(calls.log.isEmpty());
 
     // The selection's handler answers alone.
     ASSERT_TRUE(doc.SetSelection("B", &objectB));

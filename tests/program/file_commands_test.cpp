@@ -11,6 +11,7 @@
 #include "shell/app.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
+#include "shell/pdf_document.h"
 #include "shell/web_links.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
@@ -88,6 +89,23 @@ private:
     QStringList* m_log;
 };
 
+// A clipboard handler of the host that accepts or not and records its pastes.
+class RecordingClipboard : public IPDE_ClipboardHandler {
+public:
+    RecordingClipboard(QByteArray name, bool accepts, QStringList* log)
+        : m_name(std::move(name))
+        , m_accepts(accepts)
+        , m_log(log)
+    {}
+    BOOL CanPaste(IPDE_PEDocument*) override { return m_accepts; }
+    void DoPaste(IPDE_PEDocument*) override { *m_log << QString::fromLatin1(m_name + " paste"); }
+
+private:
+    QByteArray m_name;
+    BOOL m_accepts;
+    QStringList* m_log;
+};
+
 class FileCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -134,11 +152,16 @@ TEST_F(FileCommandsTest, ClipboardCommandsGoToTheSelectionsHandlerAndPasteToEver
     RecordingHandler second("second", true, &log);
     for (RecordingHandler* h : {&first, &refusing, &second})
         program.Host()->RegisterSelectionHandler(h);
+    RecordingClipboard clipA("clip A", true, &log);
+    RecordingClipboard clipB("clip B", false, &log);
+    RecordingClipboard clipC("clip C", true, &log);
+    for (RecordingClipboard* h : {&clipA, &clipB, &clipC})
+        program.Host()->RegisterClipboardHandler(h);
 
-    // No selection: Paste goes to every handler that accepts, in registration order.
+    // No selection: Paste goes to every clipboard handler that accepts, in registration order.
     EXPECT_TRUE(enabled(qx::view::kCmdPaste));
     view->ExecuteCommand(qx::view::kCmdPaste);
-    EXPECT_EQ(log, QStringList({"first paste", "second paste"}));
+    EXPECT_EQ(log, QStringList({"clip A paste", "clip C paste"}));
 
     struct Case {
         int id;
@@ -158,7 +181,7 @@ TEST_F(FileCommandsTest, ClipboardCommandsGoToTheSelectionsHandlerAndPasteToEver
             if (allowed)
                 EXPECT_EQ(log, QStringList({"second " + QString::fromLatin1(c.done)}));
             else if (c.id == qx::view::kCmdPaste)
-                EXPECT_EQ(log, QStringList({"first paste", "second paste"}));
+                EXPECT_EQ(log, QStringList({"clip A paste", "clip C paste"}));
             else if (c.id == qx::view::kCmdSelectAll || c.id == qx::view::kCmdDeselectAll)
                 // Selecting all asks the handler nothing first; the update rule greys it.
                 EXPECT_EQ(log, QStringList({"refusing " + QString::fromLatin1(c.done)}));
@@ -166,7 +189,19 @@ TEST_F(FileCommandsTest, ClipboardCommandsGoToTheSelectionsHandlerAndPasteToEver
                 EXPECT_TRUE(log.isEmpty());
         }
     }
+    // The main frame's Copy (Ctrl+C) is the view's: the selection's handler copies.
+    facade->SetSelection(second.GetName(), &log);
+    log.clear();
+    EXPECT_TRUE(program.MainFrame()->IsCommandEnabled(qx::view::kCmdCopy));
+    program.MainFrame()->OnCommand(qx::view::kCmdCopy);
+    EXPECT_EQ(log, QStringList({"second copy"}));
+
+    // Without an accepting clipboard handler, Paste with no selection is grey.
     facade->ClearSelection(1);
+    for (RecordingClipboard* h : {&clipA, &clipC})
+        program.Host()->UnregisterClipboardHandler(h);
+    EXPECT_FALSE(enabled(qx::view::kCmdPaste));
+    program.Host()->UnregisterClipboardHandler(&clipB);
     for (RecordingHandler* h : {&first, &refusing, &second})
         program.Host()->UnregisterSelectionHandler(h);
 }
@@ -324,6 +359,71 @@ TEST_F(FileCommandsTest, EmailTellsTheUserToAttachTheFileAndStartsTheMailProgram
         qx::document::ProgramText(19714));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.value(0).toString(), QStringLiteral("mailto:"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileCommandsTest, PropertiesRunsTheInstalledDialogAndIsGreyWithoutOne)
+{
+    EXPECT_FALSE(enabled(qx::view::kCmdProperties));
+    EXPECT_FALSE(program.MainFrame()->IsCommandEnabled(qx::view::kCmdProperties));
+    QList<CPE_View*> shown;
+    qx::view::SetDocumentPropertiesDialog([&](CPE_View* v) { shown << v; });
+    EXPECT_TRUE(enabled(qx::view::kCmdProperties));
+    program.MainFrame()->OnCommand(qx::view::kCmdProperties);
+    qx::view::SetDocumentPropertiesDialog({});
+    EXPECT_EQ(shown, QList<CPE_View*>({view}));
+    EXPECT_FALSE(enabled(qx::view::kCmdProperties));
+}
+
+TEST_F(FileCommandsTest, TheNamedCommandFlagsAndTheFrameCommandsDecideTheirUpdates)
+{
+    struct Case {
+        int id;
+        bool enabled;
+    };
+    const Case defaults[] = {{qx::view::kCmdSaveAs, true}, {qx::view::kCmdEmail, true},
+        {qx::view::kCmdCloseAll, true}, {qx::view::kCmdExit, true}};
+    for (const Case& c : defaults)
+        EXPECT_EQ(enabled(c.id), c.enabled) << c.id;
+
+    facade->SetCommandFlag("SaveAs", 0);
+    facade->SetCommandFlag("Email", 0);
+    EXPECT_FALSE(enabled(qx::view::kCmdSaveAs));
+    EXPECT_FALSE(enabled(qx::view::kCmdEmail));
+    EXPECT_FALSE(program.MainFrame()->IsCommandEnabled(kCmdFileSaveAsAlt));
+    EXPECT_FALSE(program.MainFrame()->IsCommandEnabled(qx::view::kCmdEmail));
+    facade->SetCommandFlag("SaveAs", 1);
+    EXPECT_TRUE(enabled(qx::view::kCmdSaveAs));
+}
+
+TEST_F(FileCommandsTest, TheConverterCommandsReportTheMissingConverterOrDoNothing)
+{
+    for (int id : {qx::view::kCmdOcr + 1, qx::view::kCmdOcr + 2, qx::view::kCmdOcr + 3})
+        EXPECT_TRUE(view->ExecuteCommand(id)) << id;
+    EXPECT_EQ(program.Prompter().count(PromptKind::MessageBox), 0);
+    view->ExecuteCommand(qx::view::kCmdOcr);
+    ASSERT_EQ(program.Prompter().count(PromptKind::MessageBox), 1);
+    EXPECT_EQ(program.Prompter().records(PromptKind::MessageBox).value(0).text,
+        QStringLiteral("OCR is NULL"));
+}
+
+TEST_F(FileCommandsTest, CloseOfADocumentInSplitPanesClosesItsFrameOnce)
+{
+    CPE_ChildFrame* frame = program.ActiveFrame();
+    ASSERT_NE(frame, nullptr);
+    frame->OnSplitView();
+    ProgramFixture::ProcessEvents();
+    ASSERT_GE(frame->GetPaneViews().size(), 2);
+    facade->SetModified();
+    program.Prompter().answerMessageBox(qx::platform::IDNO);
+    auto* pane = qx::shell::AsDocumentView(frame->GetPaneViews().value(1));
+    ASSERT_NE(pane, nullptr);
+    pane->ExecuteCommand(qx::view::kCmdClose);
+    EXPECT_TRUE(ProgramFixture::WaitFor([&] { return CPE_ChildFrame::AllFrames().isEmpty(); }));
+    EXPECT_EQ(program.Prompter().count(PromptKind::MessageBox), 1);
 }
 
 }  // namespace

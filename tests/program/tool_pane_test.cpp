@@ -29,7 +29,7 @@ void clickButton(ProgramFixture& program, const QByteArray& name)
     ProgramFixture::ProcessEvents();
 }
 
-TEST(ProgramToolPane, SaveAsWritesTheChangedDocumentAndPrintSaysItComesLater)
+TEST(ProgramToolPane, SaveAsWritesTheChangedDocumentAndPrintRunsAJob)
 {
     ProgramFixture program;
     ASSERT_TRUE(program.OpenPdf(3));
@@ -44,10 +44,26 @@ TEST(ProgramToolPane, SaveAsWritesTheChangedDocumentAndPrintSaysItComesLater)
     ASSERT_TRUE(QFileInfo::exists(copy));
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
 
+    // Print is the view's: a job of the installed printing module.
+    struct Job : IReader_PrintMgr {
+        explicit Job(int* prints)
+            : prints(prints)
+        {}
+        int Print() override { return ++*prints; }
+        int* prints;
+    };
+    int prints = 0;
+    qx::view::PrintServices services;
+    services.createProvider = [](CPE_View*) { return new IReader_PrintProvider; };
+    services.createPrinterMgr = [&prints](IReader_PrintProvider*, void*, const QString&) {
+        return new Job(&prints);
+    };
+    qx::view::SetPrintServices(std::move(services));
     const int boxes = program.Prompter().count(qx::platform::PromptKind::MessageBox);
     clickButton(program, "Print");
-    ASSERT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), boxes + 1);
-    EXPECT_TRUE(program.Prompter().last().text.contains(QLatin1String("Printing")));
+    qx::view::SetPrintServices({});
+    EXPECT_EQ(prints, 1);
+    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), boxes);
 }
 
 TEST(ProgramToolPane, SaveWritesTheDocumentInPlace)

@@ -1,0 +1,213 @@
+// Printing from a document view: the document's print actions and events around the job, the
+// pages chosen in the "Pages" panel, the page range, the job loop over further jobs, and the
+// portfolio branch. The print managers come from the installed printing module.
+#include "document/content_provider.h"
+#include "document/document.h"
+#include "document/document_impl.h"
+#include "host/app_impl.h"
+#include "host/handlers.h"
+#include "platform/prompts.h"
+#include "view/doc_view_impl.h"
+#include "view/view.h"
+
+#include <QFile>
+
+#include <limits>
+
+namespace {
+
+constexpr int kTriggerWillPrint = 19;
+constexpr int kTriggerDidPrint = 20;
+constexpr unsigned kTextOnlyPdfPrints = 5172;
+
+qx::view::PrintServices& printServices()
+{
+    static qx::view::PrintServices services;
+    return services;
+}
+
+qx::view::PropertiesDialog& propertiesDialog()
+{
+    static qx::view::PropertiesDialog dialog;
+    return dialog;
+}
+
+// The first document view of the facade that is a CPE_View.
+CPE_View* firstViewOf(CPE_DocumentImpl* facade)
+{
+    for (int i = 0, n = facade->CountDocViews(); i < n; ++i)
+        if (auto* impl = dynamic_cast<CPE_DocViewImpl*>(facade->GetDocView(i)))
+            if (impl->GetView())
+                return impl->GetView();
+    return nullptr;
+}
+
+void removeTempFile(QString& path)
+{
+    if (!path.isEmpty())
+        QFile::remove(path);
+    path.clear();
+}
+
+}  // namespace
+
+namespace qx::view {
+
+void SetPrintServices(PrintServices services)
+{
+    printServices() = std::move(services);
+}
+
+bool HasPrintServices()
+{
+    return bool(printServices().createPrinterMgr);
+}
+
+IReader_PrintMgr* CreatePrinterMgr(
+    IReader_PrintProvider* provider, void* owner, const QString& name)
+{
+    const PrintServices& s = printServices();
+    return s.createPrinterMgr ? s.createPrinterMgr(provider, owner, name) : nullptr;
+}
+
+IReader_PrintMgr* CreatePrinterMgrEx(const QStringList& first, const QStringList& second, int flag)
+{
+    const PrintServices& s = printServices();
+    return s.createPrinterMgrEx ? s.createPrinterMgrEx(first, second, flag) : nullptr;
+}
+
+void SetDocumentPropertiesDialog(PropertiesDialog dialog)
+{
+    propertiesDialog() = std::move(dialog);
+}
+
+bool HasDocumentPropertiesDialog()
+{
+    return bool(propertiesDialog());
+}
+
+void RunDocumentPropertiesDialog(CPE_View* view)
+{
+    if (propertiesDialog())
+        propertiesDialog()(view);
+}
+
+}  // namespace qx::view
+
+IReader_PrintProvider* CPE_View::GetPrintProvider()
+{
+    if (!m_printProvider && printServices().createProvider)
+        m_printProvider.reset(printServices().createProvider(this));
+    return m_printProvider.get();
+}
+
+void CPE_View::OnFilePrint()
+{
+    CPE_Document* doc = m_document ? m_document->GetModel() : nullptr;
+    CPE_DocumentImpl* facade = doc ? doc->GetFacade() : nullptr;
+    if (!facade)
+        return;
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    doc->RunDocumentAction(kTriggerWillPrint);
+    if (app)
+        app->FireWillPrint(app->GetActiveDocument());
+    CPE_View* first = firstViewOf(facade);
+    (first ? first : this)->PrintDocument(0, 0, 0);
+    if (app)
+        app->FireDidPrint(app->GetActiveDocument());
+    doc->RunDocumentAction(kTriggerDidPrint);
+}
+
+void CPE_View::killFocusAnnot()
+{
+    // A field being edited keeps its typed value.
+    if (IPDE_PEDocument* doc = GetDocFacade(); doc && doc->GetFocusAnnot())
+        doc->KillFocusAnnot();
+}
+
+void CPE_View::PrintDocument(BOOL silent, int firstPage, int lastPage)
+{
+    IPDE_PEDocument* doc = GetDocFacade();
+    if (!doc)
+        return;
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    qx::pdfcore::Document* core = GetCoreDocument();
+    if (app && core && app->IsPortfolio(core)) {
+        printPortfolio(silent);
+        return;
+    }
+    IReader_PrintProvider* provider = GetPrintProvider();
+    IReader_PrintMgr* mgr =
+        provider ? qx::view::CreatePrinterMgr(provider, nullptr, QString()) : nullptr;
+    if (!mgr)
+        return;
+    IPDE_PanelHandler* pages = app ? app->FindPanelHandler(QByteArrayLiteral("Pages")) : nullptr;
+    if (IPDE_PanelWnd* panel = pages && core ? pages->GetCurrentPanelWnd(core) : nullptr) {
+        std::vector<std::uint32_t> selected;
+        panel->GetSelectedPages(selected);
+        std::vector<std::uint16_t> list;
+        for (std::uint32_t page : selected)
+            if (page <= std::numeric_limits<std::uint16_t>::max())
+                list.push_back(static_cast<std::uint16_t>(page));
+        if (!list.empty())
+            mgr->SetPageList(list);
+    }
+    if (firstPage != 0 && lastPage != 0)
+        mgr->SetPageRange(3, firstPage + 1, lastPage + 1);
+    if (silent)
+        mgr->SetSilent(1);
+    runPrintJobs(mgr);
+}
+
+void CPE_View::runPrintJobs(IReader_PrintMgr* mgr)
+{
+    killFocusAnnot();
+    mgr->Print();
+    QString tempPath;
+    while (mgr && mgr->GetSettingValue()) {
+        mgr->Release();
+        removeTempFile(tempPath);
+        mgr = CreateNextPrintJob(tempPath);
+    }
+    if (mgr)
+        mgr->Release();
+    removeTempFile(tempPath);
+}
+
+IReader_PrintMgr* CPE_View::CreateNextPrintJob(QString& tempPath)
+{
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_PEDocument* active = app ? app->GetActiveDocument() : nullptr;
+    IReader_PrintMgr* mgr = active ? active->QueryReservedD(tempPath) : nullptr;
+    if (!mgr) {
+        tempPath.clear();
+        IReader_PrintProvider* provider = GetPrintProvider();
+        mgr = provider ? qx::view::CreatePrinterMgr(provider, nullptr, QString()) : nullptr;
+        if (!mgr)
+            return nullptr;
+    }
+    // A prepared job prints like a new one.
+    killFocusAnnot();
+    mgr->Print();
+    return mgr;
+}
+
+void CPE_View::printPortfolio(BOOL silent)
+{
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IReader_PrintSettingsHandler* handler = app ? app->GetPrintSettingsHandler() : nullptr;
+    QStringList first;
+    QStringList second;
+    if (!handler || !handler->GetPrintLists(GetDocFacade(), first, second) ||
+        (first.isEmpty() && second.isEmpty())) {
+        qx::document::ShowProgramMessage(kTextOnlyPdfPrints, qx::platform::MB_ICONINFORMATION);
+        return;
+    }
+    IReader_PrintMgr* mgr = qx::view::CreatePrinterMgrEx(first, second, 0);
+    if (!mgr)
+        return;
+    mgr->SetupJob(first, QList<QByteArray>(first.size()));
+    if (silent)
+        mgr->SetSilent(1);
+    runPrintJobs(mgr);
+}
