@@ -49,8 +49,10 @@ using qx::test::ProgramFixture;
 const CPWL_WidgetColor kBlack(COLORTYPE_GRAY, 0);
 const CPWL_WidgetColor kWhite(COLORTYPE_GRAY, 1);
 const CPWL_WidgetColor kHalf(COLORTYPE_GRAY, 0.5f);
-const PWL_FloatRect kBox {0, 0, 40, 40};           // the appearance's own space
-const PWL_FloatRect kOnPage {150, 150, 190, 190};  // clear of the sample page's text
+const PWL_FloatRect kBox {0, 0, 40, 40};  // the appearance's own space
+// Clear of the sample page's text and inside the window at the view's opening zoom (the page's
+// upper half is shown).
+const PWL_FloatRect kOnPage {150, 220, 190, 260};
 
 QByteArray boxAppearance()
 {
@@ -261,8 +263,7 @@ void useTool(ProgramFixture& program, WidgetTool& tool)
     ASSERT_EQ(app->GetCurrentTool(), &tool);
 }
 
-// Disabled: the tool's drawing does not reach the grabbed page window yet.
-TEST(ProgramWidgets, DISABLED_PartsDrawnOnThePageAndSavedAsACheckBoxShowInTheSamePlace)
+TEST(ProgramWidgets, PartsDrawnOnThePageAndSavedAsACheckBoxShowInTheSamePlace)
 {
     WidgetTool tool;  // outlives the program
     ProgramFixture program;
@@ -277,6 +278,7 @@ TEST(ProgramWidgets, DISABLED_PartsDrawnOnThePageAndSavedAsACheckBoxShowInTheSam
     const QRect box = deviceRect(pv, kOnPage);
     ASSERT_GT(box.width(), 20);
     const QRect around = box.adjusted(-6, -6, 6, 6);
+    ASSERT_TRUE(program.PageWindow()->rect().contains(around)) << "the box is off the window";
     const QImage drawn = program.PageWindow()->grab().toImage();
     const QRect drawnArea = darkArea(drawn, around);
     ASSERT_FALSE(drawnArea.isEmpty()) << "the tool drew nothing";
@@ -295,7 +297,10 @@ TEST(ProgramWidgets, DISABLED_PartsDrawnOnThePageAndSavedAsACheckBoxShowInTheSam
     ASSERT_TRUE(ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); }));
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
 
+    // A new start of the program opens the saved file (the copy is the open document now).
     tool.drawParts = false;
+    program.Stop();
+    ASSERT_TRUE(program.Start());
     ASSERT_TRUE(program.Open(copy));
     ASSERT_TRUE(program.WaitForRendering());
     ProgramFixture::ProcessEvents();
@@ -322,8 +327,7 @@ TEST(ProgramWidgets, DISABLED_PartsDrawnOnThePageAndSavedAsACheckBoxShowInTheSam
     }
 }
 
-// Disabled: the first click repaints the whole page window, the second none.
-TEST(ProgramWidgets, DISABLED_ARootWindowOnThePageViewTakesThePageWindowsMouse)
+TEST(ProgramWidgets, ARootWindowOnThePageViewTakesThePageWindowsMouse)
 {
     WidgetTool tool;
     PageViewProvider provider;
@@ -360,11 +364,11 @@ TEST(ProgramWidgets, DISABLED_ARootWindowOnThePageViewTakesThePageWindowsMouse)
     child.pMsgControl = root->GetInputControl();
     child.dwFlags = PWL_STYLE_CHILD | PWL_STYLE_VISIBLE | PWL_STYLE_BORDER;
     child.sBorderColor = kBlack;
-    child.rcRectWnd = {150, 150, 170, 170};
+    child.rcRectWnd = {150, 340, 170, 360};
     auto* box = new CPWL_CheckBox;
     box->Create(child);
     child.dwFlags = PWL_STYLE_CHILD | PWL_STYLE_VISIBLE | PWL_STYLE_VSCROLL;
-    child.rcRectWnd = {150, 200, 250, 300};
+    child.rcRectWnd = {150, 230, 250, 330};
     auto* scrolled = new ScrolledWnd;
     scrolled->Create(child);
     CPWL_ScrollBar* bar = scrolled->GetVScrollBar();
@@ -382,13 +386,16 @@ TEST(ProgramWidgets, DISABLED_ARootWindowOnThePageViewTakesThePageWindowsMouse)
     ProgramFixture::ProcessEvents();
 
     // Clicks toggle the box and leave no window of the tree holding the mouse; each toggle
-    // repaints the box's device rectangle (grown by 2 pixels) and nothing else.
+    // repaints the box's clip rectangle (its window grown by 1) on the device, grown by 2
+    // pixels, and nothing else. The page window has the focus first: gaining it repaints all.
+    program.PageWindow()->setFocus();
+    ProgramFixture::ProcessEvents();
     PaintRecorder paints;
     program.PageWindow()->installEventFilter(&paints);
-    const QRect boxDevice = deviceRect(pv, {150, 150, 170, 170}).adjusted(-3, -3, 3, 3);
+    const QRect boxDevice = deviceRect(pv, {149, 339, 171, 361}).adjusted(-3, -3, 3, 3);
     for (bool expected : {true, false}) {
         paints.painted = QRegion();
-        program.Click(program.ClientPoint(0, 160, 160));
+        program.Click(program.ClientPoint(0, 160, 350));
         EXPECT_EQ(box->IsChecked(), expected);
         EXPECT_EQ(root->GetInputControl()->GetCapturedWindow(), nullptr);
         ASSERT_TRUE(ProgramFixture::WaitFor([&] { return !paints.painted.isEmpty(); }));
@@ -402,7 +409,7 @@ TEST(ProgramWidgets, DISABLED_ARootWindowOnThePageViewTakesThePageWindowsMouse)
 
     // The bar is at the window's right (x 238 to 250); its lower arrow steps forward on the
     // press and again on each repeat while it is held.
-    const QPoint arrow = program.ClientPoint(0, 244, 204);
+    const QPoint arrow = program.ClientPoint(0, 244, 234);
     QTest::mousePress(program.PageWindow(), Qt::LeftButton, Qt::NoModifier, arrow);
     EXPECT_TRUE(bar->GetMaxButton()->IsPressed());
     ASSERT_FALSE(scrolled->positions.empty());
