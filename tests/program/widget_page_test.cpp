@@ -23,14 +23,19 @@
 #include "viewer/platform_handler.h"
 #include "widgets/appearance_stream.h"
 #include "widgets/button.h"
+#include "widgets/caret.h"
 #include "widgets/device_draw.h"
+#include "widgets/edit.h"
+#include "widgets/font_map.h"
 #include "widgets/scroll_bar.h"
 #include "widgets/wnd.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QProcess>
@@ -157,6 +162,7 @@ public:
     {
         return root && root->OnMouseMove(pagePoint(pv, pt));
     }
+    BOOL OnChar(unsigned key, unsigned) override { return root && root->OnChar(key); }
 
     static PWL_FloatPoint pagePoint(IPDE_PageView* pv, const QPoint& pt)
     {
@@ -423,6 +429,96 @@ TEST(ProgramWidgets, ARootWindowOnThePageViewTakesThePageWindowsMouse)
     const size_t afterRelease = scrolled->positions.size();
     ProgramFixture::ProcessEvents();
     EXPECT_EQ(scrolled->positions.size(), afterRelease);
+}
+
+// Upper-cases every typed change, as a field's keystroke rule may.
+class UpperFiller : public IPWL_Filler_Notify {
+public:
+    void QueryWherePopup(void*, float, float, std::int32_t&, float&) override {}
+    void OnBeforeKeyStroke(bool, void*, std::int32_t, QString& change, QString&, std::int32_t,
+        std::int32_t, bool, bool&, bool&) override
+    {
+        change = change.toUpper();
+    }
+    void OnAfterKeyStroke(bool, void*, bool&) override {}
+    void OnPopupPreOpen(void*, bool&) override {}
+    void OnPopupPostOpen(void*, bool&) override {}
+};
+
+TEST(ProgramWidgets, AnEditOnThePageTakesTypedKeysAndTheSystemClipboard)
+{
+    WidgetTool tool;
+    PageViewProvider provider;
+    UpperFiller filler;
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    ASSERT_TRUE(program.WaitForRendering());
+    IPDE_PageView* pv = firstPageView(program);
+    ASSERT_NE(pv, nullptr);
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    ASSERT_NE(doc, nullptr);
+
+    PWL_CREATEPARAM cp;
+    cp.rcRectWnd = {0, 0, 300, 400};
+    cp.dwFlags = PWL_STYLE_VISIBLE;
+    cp.pSystemHandler = GetSystemHandler(program.Host());
+    ASSERT_NE(cp.pSystemHandler, nullptr);
+    cp.pProvider = &provider;
+    cp.pAttachedData = pv;
+    cp.hAttachedWnd = program.PageWindow();
+    cp.pFontMap = program.Host()->GetFontMap(doc->GetPDFDocument());
+    ASSERT_NE(cp.pFontMap, nullptr);
+    auto root = std::make_unique<CPWL_Wnd>();
+    root->Create(cp);
+    struct TreeGuard {
+        WidgetTool& tool;
+        CPWL_Wnd* root;
+        ~TreeGuard()
+        {
+            tool.root = nullptr;
+            root->Destroy();
+        }
+    } guard {tool, root.get()};
+
+    PWL_CREATEPARAM child = cp;
+    child.pParentWnd = root.get();
+    child.pMsgControl = root->GetInputControl();
+    child.dwFlags = PWL_STYLE_CHILD | PWL_STYLE_VISIBLE | PWL_STYLE_BORDER | PES_UNDO;
+    child.sBorderColor = kBlack;
+    child.sTextColor = kBlack;
+    child.fFontSize = 12;
+    child.rcRectWnd = {40, 340, 200, 370};
+    auto* edit = new CPWL_Edit;
+    edit->Create(child);
+    edit->SetFillerNotify(&filler);
+    tool.root = root.get();
+    useTool(program, tool);
+    program.PageWindow()->setFocus();
+    ProgramFixture::ProcessEvents();
+
+    // A click in the field gives it the focus and the caret; typed keys go in upper-cased.
+    program.Click(program.ClientPoint(0, 100, 355));
+    EXPECT_TRUE(edit->IsFocused());
+    ASSERT_NE(edit->GetCaretWindow(), nullptr);
+    EXPECT_TRUE(edit->GetCaretWindow()->IsVisible());
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_B})
+        program.Key(key);
+    EXPECT_EQ(edit->GetText(), QStringLiteral("AB"));
+
+    // Copy and paste go through the system clipboard.
+    edit->SelectAll();
+    edit->CopyText();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("AB"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("cd"));
+    edit->SetCaret(2);
+    edit->PasteText();
+    EXPECT_EQ(edit->GetText(), QStringLiteral("ABCD"));
+
+    // The field's stream is valid content in the document's font.
+    QByteArray stream;
+    edit->GetAppearanceStream(stream);
+    EXPECT_TRUE(stream.contains("/Tx BMC")) << stream.constData();
+    EXPECT_TRUE(stream.contains(" Tf\n")) << stream.constData();
 }
 
 }  // namespace
