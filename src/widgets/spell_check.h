@@ -20,6 +20,12 @@ public:
     virtual ~IPWL_SpellCheck() = default;
     // Non-zero when `word` (the letters' code-page bytes) is spelled correctly.
     virtual int CheckWord(const QByteArray& word) = 0;
+    // The replacements offered for a misspelled word, as UTF-8.
+    virtual void SuggestWords(const QByteArray& word, std::vector<QByteArray>& out)
+    {
+        (void)word;
+        (void)out;
+    }
 };
 
 // Letters of the Latin words that are spell-checked and selected as words.

@@ -23,14 +23,19 @@
 #include "viewer/platform_handler.h"
 #include "widgets/appearance_stream.h"
 #include "widgets/button.h"
+#include "widgets/caret.h"
 #include "widgets/device_draw.h"
+#include "widgets/edit.h"
+#include "widgets/font_map.h"
 #include "widgets/scroll_bar.h"
 #include "widgets/wnd.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QProcess>
@@ -49,8 +54,10 @@ using qx::test::ProgramFixture;
 const CPWL_WidgetColor kBlack(COLORTYPE_GRAY, 0);
 const CPWL_WidgetColor kWhite(COLORTYPE_GRAY, 1);
 const CPWL_WidgetColor kHalf(COLORTYPE_GRAY, 0.5f);
-const PWL_FloatRect kBox {0, 0, 40, 40};           // the appearance's own space
-const PWL_FloatRect kOnPage {150, 150, 190, 190};  // clear of the sample page's text
+const PWL_FloatRect kBox {0, 0, 40, 40};  // the appearance's own space
+// Clear of the sample page's text and inside the window at the view's opening zoom (the page's
+// upper half is shown).
+const PWL_FloatRect kOnPage {150, 220, 190, 260};
 
 QByteArray boxAppearance()
 {
@@ -155,6 +162,7 @@ public:
     {
         return root && root->OnMouseMove(pagePoint(pv, pt));
     }
+    BOOL OnChar(unsigned key, unsigned) override { return root && root->OnChar(key); }
 
     static PWL_FloatPoint pagePoint(IPDE_PageView* pv, const QPoint& pt)
     {
@@ -261,8 +269,7 @@ void useTool(ProgramFixture& program, WidgetTool& tool)
     ASSERT_EQ(app->GetCurrentTool(), &tool);
 }
 
-// Disabled: the tool's drawing does not reach the grabbed page window yet.
-TEST(ProgramWidgets, DISABLED_PartsDrawnOnThePageAndSavedAsACheckBoxShowInTheSamePlace)
+TEST(ProgramWidgets, PartsDrawnOnThePageAndSavedAsACheckBoxShowInTheSamePlace)
 {
     WidgetTool tool;  // outlives the program
     ProgramFixture program;
@@ -277,6 +284,7 @@ TEST(ProgramWidgets, DISABLED_PartsDrawnOnThePageAndSavedAsACheckBoxShowInTheSam
     const QRect box = deviceRect(pv, kOnPage);
     ASSERT_GT(box.width(), 20);
     const QRect around = box.adjusted(-6, -6, 6, 6);
+    ASSERT_TRUE(program.PageWindow()->rect().contains(around)) << "the box is off the window";
     const QImage drawn = program.PageWindow()->grab().toImage();
     const QRect drawnArea = darkArea(drawn, around);
     ASSERT_FALSE(drawnArea.isEmpty()) << "the tool drew nothing";
@@ -295,7 +303,10 @@ TEST(ProgramWidgets, DISABLED_PartsDrawnOnThePageAndSavedAsACheckBoxShowInTheSam
     ASSERT_TRUE(ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); }));
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
 
+    // A new start of the program opens the saved file (the copy is the open document now).
     tool.drawParts = false;
+    program.Stop();
+    ASSERT_TRUE(program.Start());
     ASSERT_TRUE(program.Open(copy));
     ASSERT_TRUE(program.WaitForRendering());
     ProgramFixture::ProcessEvents();
@@ -322,8 +333,7 @@ TEST(ProgramWidgets, DISABLED_PartsDrawnOnThePageAndSavedAsACheckBoxShowInTheSam
     }
 }
 
-// Disabled: the first click repaints the whole page window, the second none.
-TEST(ProgramWidgets, DISABLED_ARootWindowOnThePageViewTakesThePageWindowsMouse)
+TEST(ProgramWidgets, ARootWindowOnThePageViewTakesThePageWindowsMouse)
 {
     WidgetTool tool;
     PageViewProvider provider;
@@ -360,11 +370,11 @@ TEST(ProgramWidgets, DISABLED_ARootWindowOnThePageViewTakesThePageWindowsMouse)
     child.pMsgControl = root->GetInputControl();
     child.dwFlags = PWL_STYLE_CHILD | PWL_STYLE_VISIBLE | PWL_STYLE_BORDER;
     child.sBorderColor = kBlack;
-    child.rcRectWnd = {150, 150, 170, 170};
+    child.rcRectWnd = {150, 340, 170, 360};
     auto* box = new CPWL_CheckBox;
     box->Create(child);
     child.dwFlags = PWL_STYLE_CHILD | PWL_STYLE_VISIBLE | PWL_STYLE_VSCROLL;
-    child.rcRectWnd = {150, 200, 250, 300};
+    child.rcRectWnd = {150, 230, 250, 330};
     auto* scrolled = new ScrolledWnd;
     scrolled->Create(child);
     CPWL_ScrollBar* bar = scrolled->GetVScrollBar();
@@ -382,13 +392,16 @@ TEST(ProgramWidgets, DISABLED_ARootWindowOnThePageViewTakesThePageWindowsMouse)
     ProgramFixture::ProcessEvents();
 
     // Clicks toggle the box and leave no window of the tree holding the mouse; each toggle
-    // repaints the box's device rectangle (grown by 2 pixels) and nothing else.
+    // repaints the box's clip rectangle (its window grown by 1) on the device, grown by 2
+    // pixels, and nothing else. The page window has the focus first: gaining it repaints all.
+    program.PageWindow()->setFocus();
+    ProgramFixture::ProcessEvents();
     PaintRecorder paints;
     program.PageWindow()->installEventFilter(&paints);
-    const QRect boxDevice = deviceRect(pv, {150, 150, 170, 170}).adjusted(-3, -3, 3, 3);
+    const QRect boxDevice = deviceRect(pv, {149, 339, 171, 361}).adjusted(-3, -3, 3, 3);
     for (bool expected : {true, false}) {
         paints.painted = QRegion();
-        program.Click(program.ClientPoint(0, 160, 160));
+        program.Click(program.ClientPoint(0, 160, 350));
         EXPECT_EQ(box->IsChecked(), expected);
         EXPECT_EQ(root->GetInputControl()->GetCapturedWindow(), nullptr);
         ASSERT_TRUE(ProgramFixture::WaitFor([&] { return !paints.painted.isEmpty(); }));
@@ -402,7 +415,7 @@ TEST(ProgramWidgets, DISABLED_ARootWindowOnThePageViewTakesThePageWindowsMouse)
 
     // The bar is at the window's right (x 238 to 250); its lower arrow steps forward on the
     // press and again on each repeat while it is held.
-    const QPoint arrow = program.ClientPoint(0, 244, 204);
+    const QPoint arrow = program.ClientPoint(0, 244, 234);
     QTest::mousePress(program.PageWindow(), Qt::LeftButton, Qt::NoModifier, arrow);
     EXPECT_TRUE(bar->GetMaxButton()->IsPressed());
     ASSERT_FALSE(scrolled->positions.empty());
@@ -416,6 +429,96 @@ TEST(ProgramWidgets, DISABLED_ARootWindowOnThePageViewTakesThePageWindowsMouse)
     const size_t afterRelease = scrolled->positions.size();
     ProgramFixture::ProcessEvents();
     EXPECT_EQ(scrolled->positions.size(), afterRelease);
+}
+
+// Upper-cases every typed change, as a field's keystroke rule may.
+class UpperFiller : public IPWL_Filler_Notify {
+public:
+    void QueryWherePopup(void*, float, float, std::int32_t&, float&) override {}
+    void OnBeforeKeyStroke(bool, void*, std::int32_t, QString& change, QString&, std::int32_t,
+        std::int32_t, bool, bool&, bool&) override
+    {
+        change = change.toUpper();
+    }
+    void OnAfterKeyStroke(bool, void*, bool&) override {}
+    void OnPopupPreOpen(void*, bool&) override {}
+    void OnPopupPostOpen(void*, bool&) override {}
+};
+
+TEST(ProgramWidgets, AnEditOnThePageTakesTypedKeysAndTheSystemClipboard)
+{
+    WidgetTool tool;
+    PageViewProvider provider;
+    UpperFiller filler;
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    ASSERT_TRUE(program.WaitForRendering());
+    IPDE_PageView* pv = firstPageView(program);
+    ASSERT_NE(pv, nullptr);
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    ASSERT_NE(doc, nullptr);
+
+    PWL_CREATEPARAM cp;
+    cp.rcRectWnd = {0, 0, 300, 400};
+    cp.dwFlags = PWL_STYLE_VISIBLE;
+    cp.pSystemHandler = GetSystemHandler(program.Host());
+    ASSERT_NE(cp.pSystemHandler, nullptr);
+    cp.pProvider = &provider;
+    cp.pAttachedData = pv;
+    cp.hAttachedWnd = program.PageWindow();
+    cp.pFontMap = program.Host()->GetFontMap(doc->GetPDFDocument());
+    ASSERT_NE(cp.pFontMap, nullptr);
+    auto root = std::make_unique<CPWL_Wnd>();
+    root->Create(cp);
+    struct TreeGuard {
+        WidgetTool& tool;
+        CPWL_Wnd* root;
+        ~TreeGuard()
+        {
+            tool.root = nullptr;
+            root->Destroy();
+        }
+    } guard {tool, root.get()};
+
+    PWL_CREATEPARAM child = cp;
+    child.pParentWnd = root.get();
+    child.pMsgControl = root->GetInputControl();
+    child.dwFlags = PWL_STYLE_CHILD | PWL_STYLE_VISIBLE | PWL_STYLE_BORDER | PES_UNDO;
+    child.sBorderColor = kBlack;
+    child.sTextColor = kBlack;
+    child.fFontSize = 12;
+    child.rcRectWnd = {40, 340, 200, 370};
+    auto* edit = new CPWL_Edit;
+    edit->Create(child);
+    edit->SetFillerNotify(&filler);
+    tool.root = root.get();
+    useTool(program, tool);
+    program.PageWindow()->setFocus();
+    ProgramFixture::ProcessEvents();
+
+    // A click in the field gives it the focus and the caret; typed keys go in upper-cased.
+    program.Click(program.ClientPoint(0, 100, 355));
+    EXPECT_TRUE(edit->IsFocused());
+    ASSERT_NE(edit->GetCaretWindow(), nullptr);
+    EXPECT_TRUE(edit->GetCaretWindow()->IsVisible());
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_B})
+        program.Key(key);
+    EXPECT_EQ(edit->GetText(), QStringLiteral("AB"));
+
+    // Copy and paste go through the system clipboard.
+    edit->SelectAll();
+    edit->CopyText();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("AB"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("cd"));
+    edit->SetCaret(2);
+    edit->PasteText();
+    EXPECT_EQ(edit->GetText(), QStringLiteral("ABCD"));
+
+    // The field's stream is valid content in the document's font.
+    QByteArray stream;
+    edit->GetAppearanceStream(stream);
+    EXPECT_TRUE(stream.contains("/Tx BMC")) << stream.constData();
+    EXPECT_TRUE(stream.contains(" Tf\n")) << stream.constData();
 }
 
 }  // namespace

@@ -1,0 +1,358 @@
+// The edit widget on its real engine: typing and keys, the filler's vetting, the clipboard, the
+// context menu, rich text, alignment, comb fields, the scroll bar and the appearance stream.
+#include <gtest/gtest.h>
+
+#include "../richtext/table_fontmap.h"
+#include "pdfcore/font.h"
+#include "widget_fixture.h"
+#include "widgets/caret.h"
+#include "widgets/edit.h"
+#include "widgets/scroll_bar.h"
+
+#include <memory>
+#include <set>
+
+using qx::widgets::test::MatrixProvider;
+using qx::widgets::test::RecordingHandler;
+
+namespace {
+
+// Key states, the clipboard and the pop-up menu of a platform handler.
+class EditHandler : public RecordingHandler {
+public:
+    BOOL IsCtrlKeyDown() override { return ctrl; }
+    BOOL IsAltKeyDown() override { return 0; }
+    BOOL IsInsertKeyToggled() override { return insert; }
+    QString GetClipboardText(PDE_HWND) override { return clipboard; }
+    BOOL SetClipboardText(PDE_HWND, const QString& text) override
+    {
+        clipboard = text;
+        return 1;
+    }
+    PDE_HMENU CreatePopupMenu() override { return reinterpret_cast<PDE_HMENU>(this); }
+    BOOL AppendMenuItem(PDE_HMENU, int command, const QString&) override
+    {
+        items.push_back(command);
+        return 1;
+    }
+    BOOL EnableMenuItem(PDE_HMENU, int command, BOOL enable) override
+    {
+        if (!enable)
+            disabled.insert(command);
+        return 1;
+    }
+    int TrackPopupMenu(PDE_HMENU, int, int, PDE_HWND) override { return choice; }
+    BOOL DestroyMenu(PDE_HMENU) override { return 1; }
+
+    bool ctrl = false;
+    bool insert = false;
+    QString clipboard;
+    std::vector<int> items;
+    std::set<int> disabled;
+    int choice = 0;
+};
+
+// Records the ranges it is asked about; upper-cases typed changes.
+class UpperFiller : public IPWL_Filler_Notify {
+public:
+    void QueryWherePopup(void*, float, float, std::int32_t&, float&) override {}
+    void OnBeforeKeyStroke(bool, void*, std::int32_t keyCode, QString& change, QString&,
+        std::int32_t start, std::int32_t end, bool, bool& accept, bool&) override
+    {
+        asked.push_back({keyCode, start, end});
+        change = change.toUpper();
+        accept = !refuse;
+    }
+    void OnAfterKeyStroke(bool, void*, bool&) override { ++after; }
+    void OnPopupPreOpen(void*, bool&) override {}
+    void OnPopupPostOpen(void*, bool&) override {}
+
+    struct Ask {
+        std::int32_t key, start, end;
+    };
+    std::vector<Ask> asked;
+    int after = 0;
+    bool refuse = false;
+};
+
+class Speller : public IPWL_SpellCheck {
+public:
+    int CheckWord(const QByteArray& word) override { return word != "helo"; }
+    void SuggestWords(const QByteArray&, std::vector<QByteArray>& out) override
+    {
+        out = {"hello", "halo", "help", "hero", "held"};
+    }
+};
+
+// The table map with DejaVu Sans as the program, so that the lines get their height.
+class ProgramMap : public qx::richtext::test::TableFontMap {
+public:
+    CFX_Font* GetFontProgram(int) override
+    {
+        static const auto program =
+            qx::pdfcore::FontProgram::fromFontconfig("DejaVu Sans", false, false, 0);
+        return program.get();
+    }
+};
+
+class EditTest : public ::testing::Test {
+protected:
+    CPWL_Edit* make(
+        std::uint32_t flags, const QString& text = {}, const PWL_FloatRect& rect = {0, 0, 200, 40})
+    {
+        PWL_CREATEPARAM cp;
+        cp.rcRectWnd = rect;
+        cp.dwFlags = PWL_STYLE_VISIBLE | PWL_STYLE_BORDER | flags;
+        cp.pSystemHandler = &handler;
+        cp.pProvider = withProvider ? &provider : nullptr;
+        cp.pSpellCheck = &speller;
+        cp.fFontSize = 10;
+        cp.sBorderColor = CPWL_WidgetColor(COLORTYPE_GRAY, 0);
+        cp.sTextColor = CPWL_WidgetColor(COLORTYPE_GRAY, 0);
+        edit = std::make_unique<CPWL_Edit>();
+        edit->Create(cp);
+        edit->GetEdit()->SetFontMap(&map, 0);
+        edit->GetEdit()->Initialize();
+        edit->SetText(text);
+        return edit.get();
+    }
+    void TearDown() override
+    {
+        if (edit)
+            edit->Destroy();
+    }
+    void type(const QString& s)
+    {
+        for (QChar c : s)
+            edit->OnChar(c.unicode());
+    }
+    void ctrlChar(std::uint32_t ch, bool shift = false)
+    {
+        handler.ctrl = true;
+        handler.shift = shift;
+        answer = edit->OnChar(ch);
+        handler.ctrl = false;
+        handler.shift = false;
+    }
+
+    EditHandler handler;
+    MatrixProvider provider;
+    bool withProvider = false;
+    Speller speller;
+    ProgramMap map;
+    std::unique_ptr<CPWL_Edit> edit;
+    bool answer = false;
+};
+
+TEST_F(EditTest, ReadOnlyHasNoCaretSwallowsTypingAndStillSelects)
+{
+    make(PWL_STYLE_READONLY, QStringLiteral("abc"));
+    EXPECT_EQ(edit->GetCaretWindow(), nullptr);
+    EXPECT_TRUE(edit->OnChar('x'));
+    EXPECT_EQ(edit->GetText(), QStringLiteral("abc"));
+    edit->SetCaret(0);
+    handler.shift = true;
+    edit->OnKeyDown(PWL_VK_RIGHT);
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+    edit->GetSel(start, end);
+    EXPECT_EQ(std::abs(end - start), 1);
+    EXPECT_FALSE(make(0)->GetCaretWindow() == nullptr);
+}
+
+TEST_F(EditTest, TypingReplacesTheSelectionOnly)
+{
+    struct Case {
+        bool insertKey;
+        std::uint32_t ch;
+        const char* expected;
+    } cases[] = {
+        {false, 8, "ad"},     // Backspace deletes the selection only
+        {false, 'X', "aXd"},  // a character replaces it
+        {true, 'X', "aXd"},   // overwrite mode too, without eating the next character
+        {false, 9, "a\td"},   // Tab is text
+    };
+    for (const Case& c : cases) {
+        make(0, QStringLiteral("abcd"));
+        edit->SetSel(1, 3);
+        handler.insert = c.insertKey;
+        edit->OnChar(c.ch);
+        EXPECT_EQ(edit->GetText(), QString::fromUtf8(c.expected)) << c.ch << " " << c.insertKey;
+    }
+    handler.insert = true;
+    make(0, QStringLiteral("abcd"));
+    edit->SetCaret(1);
+    type(QStringLiteral("X"));
+    EXPECT_EQ(edit->GetText(), QStringLiteral("aXcd"));  // overwrite without a selection
+}
+
+TEST_F(EditTest, CtrlShiftZRedoesAndCtrlYIsNotHandled)
+{
+    make(PES_UNDO);
+    type(QStringLiteral("ab"));
+    ctrlChar(26);
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(edit->GetText(), QStringLiteral("a"));
+    ctrlChar(26, true);
+    EXPECT_EQ(edit->GetText(), QStringLiteral("ab"));
+    ctrlChar(25);
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(edit->GetText(), QStringLiteral("ab"));
+}
+
+TEST_F(EditTest, TheFillerSeesTheRangeOfEachKeyAndItsRewrittenChangeIsTyped)
+{
+    UpperFiller filler;
+    make(0, QStringLiteral("abcd"));
+    edit->SetFillerNotify(&filler);
+    edit->SetCaret(2);
+    edit->OnChar(8);
+    ASSERT_EQ(filler.asked.size(), 1u);
+    EXPECT_EQ(filler.asked[0].key, 8);
+    EXPECT_EQ(filler.asked[0].start, 1);
+    EXPECT_EQ(filler.asked[0].end, 2);
+    EXPECT_EQ(edit->GetText(), QStringLiteral("acd"));
+    edit->SetCaret(1);
+    edit->OnKeyDown(PWL_VK_DELETE);
+    ASSERT_EQ(filler.asked.size(), 2u);
+    EXPECT_EQ(filler.asked[1].key, 46);
+    EXPECT_EQ(filler.asked[1].start, 1);
+    EXPECT_EQ(filler.asked[1].end, 2);
+    EXPECT_EQ(edit->GetText(), QStringLiteral("ad"));
+    type(QStringLiteral("xy"));
+    EXPECT_EQ(edit->GetText(), QStringLiteral("aXYd"));
+    EXPECT_EQ(filler.after, 4);
+    handler.clipboard = QStringLiteral("pq");
+    edit->PasteText();
+    EXPECT_EQ(edit->GetText(), QStringLiteral("aXYPQd"));
+    filler.refuse = true;
+    type(QStringLiteral("z"));
+    EXPECT_EQ(edit->GetText(), QStringLiteral("aXYPQd"));
+}
+
+TEST_F(EditTest, CopyPlainsNoBreakSpacesAndCutKeepsThem)
+{
+    const QString text = QStringLiteral("a") + QChar(0xA0) + QStringLiteral("b");
+    make(0, text);
+    edit->SelectAll();
+    edit->CopyText();
+    EXPECT_EQ(handler.clipboard, QStringLiteral("a b"));
+    edit->CutText();
+    EXPECT_EQ(handler.clipboard, text);
+    EXPECT_EQ(edit->GetText(), QString());
+    make(PES_PASSWORD, QStringLiteral("secret"));
+    handler.clipboard.clear();
+    edit->SelectAll();
+    edit->CopyText();
+    EXPECT_TRUE(handler.clipboard.isEmpty());
+}
+
+TEST_F(EditTest, TheMenuDisablesWhatCannotBeDoneAndActsOnTheChoice)
+{
+    struct Case {
+        std::uint32_t flags;
+        const char* text;
+        bool select;
+        std::set<int> disabled;
+    } cases[] = {
+        {PES_PASSWORD, "secret", true, {PWL_COMMAND_CUT, PWL_COMMAND_COPY, PWL_COMMAND_PASTE}},
+        {0, "", false,
+            {PWL_COMMAND_CUT, PWL_COMMAND_COPY, PWL_COMMAND_PASTE, PWL_COMMAND_DELETE,
+                PWL_COMMAND_SELECTALL}},
+    };
+    for (const Case& c : cases) {
+        make(c.flags, QString::fromUtf8(c.text));
+        if (c.select)
+            edit->SelectAll();
+        handler.disabled.clear();
+        handler.clipboard.clear();
+        EXPECT_TRUE(edit->OnRButtonUp({10, 20}));
+        EXPECT_EQ(handler.disabled, c.disabled) << c.flags;
+    }
+}
+
+TEST_F(EditTest, ASuggestionReplacesTheMisspelledWord)
+{
+    for (int pick : {2, 5}) {
+        make(PES_SPELLCHECK, QStringLiteral("helo"));
+        handler.items.clear();
+        handler.choice = PWL_COMMAND_SUGGEST + pick;
+        edit->OnRButtonUp({5, 20});
+        EXPECT_EQ(handler.items.front(), PWL_COMMAND_SUGGEST);
+        EXPECT_EQ(edit->GetText(), pick == 2 ? QStringLiteral("help") : QStringLiteral("helo"));
+    }
+}
+
+TEST_F(EditTest, RichTextSetsTheTextOfEveryParagraph)
+{
+    make(PES_RICH | PES_MULTILINE);
+    edit->SetText(QStringLiteral("<body><p>a</p><p>b</p></body>"));
+    EXPECT_EQ(edit->GetText(), QStringLiteral("a\r\nb"));  // sections read back with CR LF
+    edit->SetText(QStringLiteral("<body><p>a<span>b</span>c</p></body>"));
+    EXPECT_EQ(edit->GetText(), QStringLiteral("abc"));
+    edit->SetText(QStringLiteral("<p>a"));
+    EXPECT_EQ(edit->GetText(), QStringLiteral("<p>a"));
+}
+
+TEST_F(EditTest, AlignmentBitsHoldAgainstTheDirection)
+{
+    struct Case {
+        std::uint32_t flags;
+        int alignment;
+    } cases[] = {
+        {0, 0},
+        {PES_RIGHT, 2},
+        {PES_MIDDLE, 1},
+        {PWL_STYLE_RTL, 2},
+        {PES_RIGHT | PWL_STYLE_RTL, 2},
+        {PES_LEFT | PWL_STYLE_RTL, 0},
+    };
+    for (const Case& c : cases) {
+        make(c.flags, QStringLiteral("ab"));
+        EXPECT_EQ(edit->GetEdit()->GetVariableText()->GetAlignment(), c.alignment) << c.flags;
+    }
+}
+
+TEST_F(EditTest, TheStreamClipsTheTextAndCombCellsGetDividers)
+{
+    make(0, QStringLiteral("ab"));
+    QByteArray stream;
+    edit->GetAppearanceStream(stream);
+    EXPECT_TRUE(stream.contains("q\n/Tx BMC\n")) << stream.constData();
+    EXPECT_TRUE(stream.contains("1 1 198 38 re W n\n")) << stream.constData();
+    EXPECT_TRUE(stream.endsWith("EMC\nQ\n")) << stream.constData();
+    make(0);
+    stream.clear();
+    edit->GetAppearanceStream(stream);
+    EXPECT_FALSE(stream.contains("/Tx BMC"));
+
+    for (int cells : {4, 1}) {
+        make(PES_CHARARRAY, QStringLiteral("ab"));
+        edit->SetCharArray(cells);
+        stream.clear();
+        edit->GetAppearanceStream(stream);
+        EXPECT_EQ(stream.count(" l S\n"), cells - 1) << cells;
+        EXPECT_EQ(stream.contains(" 2 J 0 j\n"), cells > 1) << cells;
+    }
+    make(PES_CHARARRAY, QStringLiteral("ab"));
+    edit->SetCharArray(4);
+    stream.clear();
+    edit->GetAppearanceStream(stream);
+    EXPECT_TRUE(stream.contains("50.5 1 m\n50.5 39 l S\n")) << stream.constData();
+}
+
+TEST_F(EditTest, HidingTheBarRestoresTheRectangleItWidened)
+{
+    make(PWL_STYLE_VSCROLL | PES_MULTILINE);
+    ASSERT_NE(edit->GetVScrollBar(), nullptr);
+    const PWL_FloatRect before = edit->GetWindowRect();
+    edit->SetText(QStringLiteral("1\r2\r3\r4\r5\r6\r7\r8"));
+    EXPECT_TRUE(edit->GetVScrollBar()->IsVisible());
+    EXPECT_EQ(edit->GetWindowRect().x1, before.x1 + 12);
+    EXPECT_EQ(edit->GetClientRect().x1, before.x1 - 1);
+    edit->SetText(QString());
+    EXPECT_FALSE(edit->GetVScrollBar()->IsVisible());
+    EXPECT_EQ(edit->GetWindowRect(), before);
+}
+
+}  // namespace
