@@ -712,10 +712,19 @@ IntRect renderArea(const Document& document, int pageIndex, const RenderOptions&
 Bitmap renderPage(const Document& document, int pageIndex, const RenderOptions& options,
     const PageDrawing& drawing)
 {
+    // The bitmap before the display list: the list's many small blocks then come after it
+    // in the heap, so that the next render of this size reuses its memory instead of
+    // touching fresh pages.
+    IntRect area = options.clip ? *options.clip : renderArea(document, pageIndex, options);
+    Bitmap bitmap = newBitmap(area);
     Recording rec = obtain(drawing.slot(), document, pageIndex, options.flags, nullptr);
     ListRef ref(rec.list);
-    const IntRect area = areaOf(rec.space, options);
-    Bitmap bitmap = newBitmap(area);
+    if (const IntRect recorded = areaOf(rec.space, options); recorded != area) {
+        // The page changed in between.
+        bitmap = Bitmap();
+        area = recorded;
+        bitmap = newBitmap(area);
+    }
     const fz_matrix ctm = pageToDeviceFz(rec.space, options.matrix);
     for (int band = 0, n = bandCountOf(area); band < n; ++band) {
         // Each band's background just before it is drawn, while its rows are in the cache.
