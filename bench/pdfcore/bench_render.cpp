@@ -8,13 +8,26 @@
 //                 PNG encoding). Its time includes opening, so compare with "open+render".
 //   text:         time mutool draw -F txt -o /dev/null FILE      (compare with "open+text")
 //   open+count:   time mutool info FILE                          (reads every page, so more)
+//
+// --vs-mutool N runs that comparison itself on a busy machine: it starts this program
+// (--render-only) and `mutool draw -r DPI FILE` alternately, N times each, each from a fresh
+// process so that neither side starts with warm caches, and prints the median processor time
+// (user + system of the child) and wall time of each side and their ratios.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "pdfcore/document.h"
 #include "pdfcore/render.h"
@@ -44,10 +57,90 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: qx_bench_render FILE [--dpi N] [--password PASSWORD] [--no-annots] [--pages]\n"
+        "                      [--render-only] [--vs-mutool N]\n"
         "  Opens FILE and counts its pages, renders every page at N dots per inch\n"
         "  (default 150), then extracts every page's text, timing each phase apart.\n"
-        "  --pages prints the time of every page.\n");
+        "  --pages prints the time of every page; --render-only skips the text.\n"
+        "  --vs-mutool N: open+render in a child process against mutool draw, N runs each,\n"
+        "  alternately; prints the medians and ratios.\n");
     return 1;
+}
+
+struct ChildTime {
+    double cpuMs = 0;
+    double wallMs = 0;
+};
+
+// Runs `args` to its end with its output and messages thrown away; the child's processor and wall time.
+bool runChild(const std::vector<std::string>& args, ChildTime& out)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0)
+        return false;
+    int status = 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    out.wallMs = msSince(start);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1e3; };
+    out.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int compareWithMutool(const char* self, const char* file, double dpi, bool annots, int runs)
+{
+    char dpiText[32];
+    std::snprintf(dpiText, sizeof dpiText, "%g", dpi);
+    std::vector<std::string> ours {self, file, "--dpi", dpiText, "--render-only"};
+    if (!annots)
+        ours.push_back("--no-annots");
+    // mutool draws annotations and form fields by default, as we do without --no-annots.
+    const std::vector<std::string> theirs {"mutool", "draw", "-r", dpiText, file};
+    std::vector<double> ourCpu, ourWall, mutoolCpu, mutoolWall;
+    for (int i = 0; i < runs; ++i) {
+        ChildTime a, b;
+        if (!runChild(ours, a)) {
+            std::fprintf(stderr, "our render of %s failed\n", file);
+            return 2;
+        }
+        if (!runChild(theirs, b)) {
+            std::fprintf(stderr, "mutool draw %s failed\n", file);
+            return 2;
+        }
+        ourCpu.push_back(a.cpuMs);
+        ourWall.push_back(a.wallMs);
+        mutoolCpu.push_back(b.cpuMs);
+        mutoolWall.push_back(b.wallMs);
+        std::printf("run %d: ours cpu %.1f wall %.1f ms, mutool cpu %.1f wall %.1f ms\n", i + 1,
+            a.cpuMs, a.wallMs, b.cpuMs, b.wallMs);
+    }
+    const double oc = median(ourCpu), ow = median(ourWall);
+    const double mc = median(mutoolCpu), mw = median(mutoolWall);
+    std::printf("median of %d: ours cpu %.1f wall %.1f ms, mutool cpu %.1f wall %.1f ms\n", runs,
+        oc, ow, mc, mw);
+    std::printf(
+        "ratio ours/mutool: cpu %.3f, wall %.3f\n", mc > 0 ? oc / mc : 0.0, mw > 0 ? ow / mw : 0.0);
+    return 0;
 }
 
 }  // namespace
@@ -59,6 +152,8 @@ int main(int argc, char** argv)
     double dpi = 150;
     unsigned flags = RenderAnnotations | RenderFormFields;
     bool perPage = false;
+    bool renderOnly = false;
+    int vsMutool = 0;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dpi") && i + 1 < argc) {
             dpi = std::atof(argv[++i]);
@@ -70,6 +165,12 @@ int main(int argc, char** argv)
             flags = 0;
         } else if (!std::strcmp(argv[i], "--pages")) {
             perPage = true;
+        } else if (!std::strcmp(argv[i], "--render-only")) {
+            renderOnly = true;
+        } else if (!std::strcmp(argv[i], "--vs-mutool") && i + 1 < argc) {
+            vsMutool = std::atoi(argv[++i]);
+            if (vsMutool <= 0)
+                return usage();
         } else if (argv[i][0] == '-' || !path.isEmpty()) {
             return usage();
         } else {
@@ -78,6 +179,8 @@ int main(int argc, char** argv)
     }
     if (path.isEmpty())
         return usage();
+    if (vsMutool)
+        return compareWithMutool(argv[0], qPrintable(path), dpi, flags != 0, vsMutool);
 
     // Phase 1: open and count.
     auto start = Clock::now();
@@ -129,7 +232,7 @@ int main(int argc, char** argv)
     long long chars = 0;
     start = Clock::now();
     cpu = cpuMs();
-    for (int i = 0; i < pages; ++i) {
+    for (int i = 0; i < pages && !renderOnly; ++i) {
         try {
             chars += TextPage::load(doc, i).charCount();
         } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -243,7 +244,26 @@ void checkArea(const IntRect& area)
         throw PdfError(Status::InvalidArgument, std::string("empty render area"));
 }
 
-Bitmap newTarget(const IntRect& area, const RenderOptions& options)
+// Sets `rows` rows of `width` pixels to one premultiplied 0xAARRGGBB value.
+void fillRows(std::uint8_t* pixels, int stride, int width, int rows, std::uint32_t argb)
+{
+    const std::uint8_t b = std::uint8_t(argb);
+    const bool uniform = argb == b * 0x01010101u;
+    for (int y = 0; y < rows; ++y) {
+        std::uint8_t* row = pixels + std::ptrdiff_t(y) * stride;
+        if (uniform) {
+            std::memset(row, b, std::size_t(width) * 4);
+        } else {
+            const std::uint8_t px[4] = {
+                b, std::uint8_t(argb >> 8), std::uint8_t(argb >> 16), std::uint8_t(argb >> 24)};
+            for (int x = 0; x < width; ++x)
+                std::memcpy(row + std::ptrdiff_t(x) * 4, px, 4);
+        }
+    }
+}
+
+// The bitmap of a render, transparent black (not yet filled with the background).
+Bitmap newBitmap(const IntRect& area)
 {
     checkArea(area);
     // Sides in 64 bits: a huge page box rounds out to most of the int range.
@@ -257,9 +277,18 @@ Bitmap newTarget(const IntRect& area, const RenderOptions& options)
     if (bitmap.isNull())
         throw PdfError(Status::OutOfMemory,
             "cannot allocate a " + std::to_string(w) + "x" + std::to_string(h) + " bitmap");
-    if (!(options.flags & RenderTransparent))
-        bitmap.fill(premultiplied(options.background));
     return bitmap;
+}
+
+// The pixels a band is drawn over, unless the render leaves them transparent.
+void fillBackground(
+    std::uint8_t* pixels, int stride, int width, int rows, const RenderOptions& options)
+{
+    const std::uint32_t fill =
+        options.flags & RenderTransparent ? 0 : premultiplied(options.background);
+    // A new bitmap is zeroed already.
+    if (fill != 0)
+        fillRows(pixels, stride, width, rows, fill);
 }
 
 // Band `band` (counted from device row 0) of `area`, as device rows.
@@ -683,13 +712,27 @@ IntRect renderArea(const Document& document, int pageIndex, const RenderOptions&
 Bitmap renderPage(const Document& document, int pageIndex, const RenderOptions& options,
     const PageDrawing& drawing)
 {
+    // The bitmap before the display list: the list's many small blocks then come after it
+    // in the heap, so that the next render of this size reuses its memory instead of
+    // touching fresh pages.
+    IntRect area = options.clip ? *options.clip : renderArea(document, pageIndex, options);
+    Bitmap bitmap = newBitmap(area);
     Recording rec = obtain(drawing.slot(), document, pageIndex, options.flags, nullptr);
     ListRef ref(rec.list);
-    const IntRect area = areaOf(rec.space, options);
-    Bitmap bitmap = newTarget(area, options);
+    if (const IntRect recorded = areaOf(rec.space, options); recorded != area) {
+        // The page changed in between.
+        bitmap = Bitmap();
+        area = recorded;
+        bitmap = newBitmap(area);
+    }
     const fz_matrix ctm = pageToDeviceFz(rec.space, options.matrix);
-    for (int band = 0, n = bandCountOf(area); band < n; ++band)
+    for (int band = 0, n = bandCountOf(area); band < n; ++band) {
+        // Each band's background just before it is drawn, while its rows are in the cache.
+        const auto [y0, y1] = bandRows(area, firstBand(area) + band);
+        fillBackground(
+            bitmap.scanLine(y0 - area.y0), bitmap.stride(), bitmap.width(), y1 - y0, options);
         drawBand(rec.list, ctm, bitmap.data(), bitmap.stride(), area, band, options, nullptr);
+    }
     return bitmap;
 }
 
@@ -763,10 +806,13 @@ void RenderJob::Private::run()
         Recording rec = obtain(drawing.slot(), document, pageIndex, options.flags, &cookie);
         ListRef ref(rec.list);
         const IntRect a = areaOf(rec.space, options);
-        if (target.pixels)
+        if (target.pixels) {
             checkArea(a);
-        else
-            bitmap = newTarget(a, options);
+        } else {
+            bitmap = newBitmap(a);
+            fillBackground(
+                bitmap.data(), bitmap.stride(), bitmap.width(), bitmap.height(), options);
+        }
         area = a;
         bandCount = bandCountOf(a);
         prepared.store(true, std::memory_order_release);
