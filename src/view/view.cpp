@@ -409,9 +409,12 @@ BOOL CPE_View::HandleKey(int qtKey, Qt::KeyboardModifiers modifiers)
     const KeyCommand found =
         g_acceleratorLookup ? g_acceleratorLookup(qtKey, modifiers) : KeyCommand();
     if (!found.command) {
-        // The minus key would reverse a running automatic scroll; the view has none to reverse.
-        if (qtKey == Qt::Key_Minus && !ctrl)
+        // The minus key turns a running automatic scroll around.
+        if (qtKey == Qt::Key_Minus && !ctrl) {
+            if (CPE_Preview* preview = GetPreview())
+                preview->ReverseAutoScroll();
             return 0;
+        }
         if (qtKey == Qt::Key_Insert && ctrl) {
             postMessage(WM_COMMAND, WParam(kCmdCopy));
             return 0;
