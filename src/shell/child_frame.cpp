@@ -173,6 +173,7 @@ CPE_ChildFrame::CPE_ChildFrame(CMainFrame* mainFrame, std::unique_ptr<IPE_ShellD
             delete widget;
             return nullptr;
         }
+        view->MarkAsSplitPane();
         m_views.append(view);
         // Panes made after the first one get their initial update at once.
         if (!m_updatedViews.isEmpty())

@@ -337,6 +337,10 @@ void CPE_Preview::scrollPositionChanged(int bar, int pos, BOOL quiet)
     IPDE_Tool* tool = app ? app->GetCurrentTool() : nullptr;
     if (tool && tool->GetName() == "Hand" && !tool->IsTracking() && !quiet)
         tool->OnMouseMove(GetPageView(m_currentPage), 0, mapFromGlobal(QCursor::pos()));
+    // In four-pane mode the pane beside (vertical) or below (horizontal) follows.
+    if (m_linkedPane)
+        if (CPE_Splitter* splitter = CPE_Splitter::Of(this))
+            splitter->ScrollPartner(this, bar == SB_VERT ? 1 : 0, pos);
 }
 
 void CPE_Preview::UpdateHorzScroll(int oldX, BOOL quiet)

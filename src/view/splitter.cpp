@@ -338,8 +338,8 @@ void CPE_Splitter::SetSplitMode(int mode)
                 first->GetDocView()->GoToPagePoint(
                     m_anchorPage, m_anchors[0].first, m_anchors[0].second);
         }
-        SplitRow(m_rowHeight[0] > 0 ? m_rowHeight[0] / 2 : height() / 2);
-        SplitColumn(m_columnWidth[0] > 0 ? m_columnWidth[0] / 2 : width() / 2);
+        SplitRow(height() / 2);
+        SplitColumn(width() / 2);
         for (auto& anchor : m_anchors)
             anchor = {0, 0};
         updateSplitPaneMarks();
@@ -398,6 +398,10 @@ void CPE_Splitter::RecalcLayout()
     const int w = width(), h = height();
     int widths[2] = {w, 0};
     int heights[2] = {h, 0};
+    if (m_columns < 2)
+        m_columnWidth[0] = w;
+    if (m_rows < 2)
+        m_rowHeight[0] = h;
     if (m_columns == 2) {
         const auto [a, b] = splitLength(w, m_columnWidth[0], kBarSize);
         widths[0] = a;
@@ -459,7 +463,9 @@ void CPE_Splitter::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || IsTracking() || IsTrackingRefused())
         return;
-    m_tracking = HitTest(event->position().toPoint());
+    const QPoint pt = event->position().toPoint();
+    m_tracking = HitTest(pt);
+    m_trackOffset = QPoint(pt.x() - m_columnWidth[0], pt.y() - m_rowHeight[0]);
 }
 
 void CPE_Splitter::mouseMoveEvent(QMouseEvent* event)
@@ -475,9 +481,9 @@ void CPE_Splitter::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     if (m_tracking == kRowBar || m_tracking == kCrossing)
-        m_rowHeight[0] = pt.y();
+        m_rowHeight[0] = pt.y() - m_trackOffset.y();
     if (m_tracking == kColumnBar || m_tracking == kCrossing)
-        m_columnWidth[0] = pt.x();
+        m_columnWidth[0] = pt.x() - m_trackOffset.x();
     RecalcLayout();
 }
 

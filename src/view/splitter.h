@@ -130,4 +130,5 @@ private:
     BOOL m_hShown = 1;
     BOOL m_vShown = 1;
     int m_tracking = kNoHit;
+    QPoint m_trackOffset;
 };

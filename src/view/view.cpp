@@ -214,10 +214,10 @@ void CPE_View::OnFirstShow(IPE_ViewFrame* frame)
         frame->ReportFrameWindowOnce(facade);
     if (CPE_AppImpl* app = CPE_AppImpl::Get())
         app->FireViewCreated(m_docView);
-    const BOOL restored = RestoreFileViewState();
+    const BOOL restored = m_copiedPane ? 0 : RestoreFileViewState();
     if (frame && frame->WantsNavPanels())
         frame->CreateNavPanels(facade, 1);
-    if (!m_splitPane)
+    if (!m_splitPane && !m_copiedPane)
         if (CPE_DocSource* source = m_document->GetSource())
             source->ApplyViewerPreferences(m_sourceView.get(), 0);
     postMessage(kMsgFirstShow, WParam(restored));
@@ -230,7 +230,7 @@ void CPE_View::OnFirstShowMessage(BOOL restored)
     IPDE_PEDocument* doc = GetDocFacade();
     if (!doc)
         return;
-    if (doc->GetXFAType() != 1)
+    if (doc->GetXFAType() != 1 && !m_copiedPane)
         if (CPE_DocSource* source = m_document->GetSource()) {
             source->RunDocumentJavaScripts();
             source->RunOpenAction(m_sourceView.get(), restored);
