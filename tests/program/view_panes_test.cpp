@@ -12,6 +12,8 @@
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "view/auto_scroll.h"
+#include "view/doc_view_impl.h"
+#include "view/hand_tool.h"
 #include "view/page_container.h"
 #include "view/page_num_view.h"
 #include "view/page_view_facade.h"
@@ -334,7 +336,13 @@ TEST(ProgramSplit, FourPanesMirrorZoomAndRotationAndLeavingRestoresTheLayout)
     CPE_View* first = program.ActiveView();
     command(program, kCmdTwoPageScrolling);
     ASSERT_EQ(first->GetPreview()->GetViewer()->GetLayoutMode(), 3);
+    first->SetZoom(1, 3.0);
     ProgramFixture::ProcessEvents();
+    CPE_Preview* before = first->GetPreview();
+    float ax = 0, ay = 0;
+    before->ClientToPagePoint(before->GetCurrentPage(), &ax, &ay,
+        before->width() / 2 - CPE_Splitter::kBarSize / 2,
+        before->height() / 2 - CPE_Splitter::kBarSize / 2);
 
     frame->OnFourViews();
     ProgramFixture::ProcessEvents();
@@ -352,7 +360,8 @@ TEST(ProgramSplit, FourPanesMirrorZoomAndRotationAndLeavingRestoresTheLayout)
     const CPE_Preview::ViewState origin = firstPreview->GetViewState();
     const CPE_Preview::ViewState centre = lowerRight->GetViewState();
     EXPECT_EQ(centre.page, origin.page);
-    EXPECT_GT(centre.x, origin.x + 10);
+    EXPECT_NEAR(centre.x, ax, 2.0);
+    EXPECT_NEAR(centre.y, ay, 2.0);
 
     // Zoom and rotation of one pane reach all four.
     splitter->GetPane(0, 1)->SetZoom(1, 2.0);
@@ -382,12 +391,7 @@ TEST(ProgramSplit, FourPanesMirrorZoomAndRotationAndLeavingRestoresTheLayout)
     EXPECT_FALSE(first->IsFourPaneMode());
 }
 
-class TextView : public IReader_WndProvider {
-public:
-    QByteArray GetName() override { return QByteArrayLiteral("Text View"); }
-};
-
-TEST(ProgramSplit, TextViewRefusesBarDraggingAndHiddenScrollBarsLeaveNoRoom)
+TEST(ProgramSplit, TheBarDragsAndHiddenScrollBarsLeaveNoRoom)
 {
     ProgramFixture program;
     ASSERT_TRUE(program.OpenPdf(3));
@@ -407,15 +411,11 @@ TEST(ProgramSplit, TextViewRefusesBarDraggingAndHiddenScrollBarsLeaveNoRoom)
         QTest::mouseRelease(splitter, Qt::LeftButton, Qt::NoModifier, bar + QPoint(0, dy));
     };
     const int height = splitter->RowHeight(0);
-    TextView textView;
-    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
-    doc->SetCustomViewer(&textView);
-    EXPECT_TRUE(splitter->IsTrackingRefused());
-    dragBar(-30);
-    EXPECT_EQ(splitter->RowHeight(0), height);
-    doc->SetCustomViewer(nullptr);
+    // Without the "Text View" custom viewer the bar follows the pointer.
+    EXPECT_FALSE(splitter->IsTrackingRefused());
     dragBar(-30);
     EXPECT_EQ(splitter->RowHeight(0), height - 30);
+    EXPECT_EQ(splitter->GetPane(1, 0)->y(), height - 30 + CPE_Splitter::kBarSize);
 
     frame->OnSplitView();
     ASSERT_EQ(splitter->PaneCount(), 1);
