@@ -267,13 +267,13 @@ void CPE_ChildFrame::destroyViews()
 void CPE_ChildFrame::createFirstView()
 {
     QWidget* widget = m_document ? m_document->CreateView(m_splitter) : nullptr;
-    auto* view = dynamic_cast<CPE_View*>(widget);
-    if (!view) {
-        delete widget;
+    if (!widget)
         return;
-    }
-    m_views.append(view);
-    m_splitter->SetFirstPane(view);
+    m_views.append(widget);
+    if (auto* view = dynamic_cast<CPE_View*>(widget))
+        m_splitter->SetFirstPane(view);
+    else
+        m_splitter->SetPlainPane(widget);
 }
 
 bool CPE_ChildFrame::IsSplitChecked() const

@@ -59,8 +59,17 @@ void CPE_Splitter::SetFirstPane(CPE_View* view)
     RecalcLayout();
 }
 
+void CPE_Splitter::SetPlainPane(QWidget* widget)
+{
+    m_plain = widget;
+    widget->setParent(this);
+    widget->setGeometry(rect());
+    widget->show();
+}
+
 void CPE_Splitter::ForgetPanes()
 {
+    m_plain = nullptr;
     for (auto& row : m_panes)
         for (CPE_View*& pane : row)
             pane = nullptr;
@@ -445,6 +454,8 @@ bool CPE_Splitter::IsTrackingRefused() const
 
 void CPE_Splitter::resizeEvent(QResizeEvent*)
 {
+    if (m_plain)
+        m_plain->setGeometry(rect());
     RecalcLayout();
 }
 

@@ -47,6 +47,8 @@ public:
 
     // The first pane (a view made by the frame).
     void SetFirstPane(CPE_View* view);
+    // A view that is no document view fills the splitter and is never split.
+    void SetPlainPane(QWidget* widget);
     // The frame destroys the panes itself.
     void ForgetPanes();
     CPE_View* GetPane(int row, int column) const;
@@ -131,4 +133,5 @@ private:
     BOOL m_vShown = 1;
     int m_tracking = kNoHit;
     QPoint m_trackOffset;
+    QWidget* m_plain = nullptr;
 };

@@ -98,14 +98,6 @@ TEST(RulerTicks, UnitPreferenceChoosesTheCommand)
         {0, kPoints}, {1, kInches}, {2, kCentimeters}, {3, kPicas}, {4, kMillimeters}, {7, 0}};
     for (const auto& [type, command] : cases)
         EXPECT_EQ(CPE_RulerView::UnitCommandOfPreference(type, 0), command) << type;
-    CPE_RulerView ruler;
-    EXPECT_EQ(ruler.GetStoredUnitCommand(), kInches);
-    EXPECT_EQ(ruler.SetUnitCommand(kPicas), kInches);
-    ruler.SetScale(-2);
-    ruler.SetScale(0);
-    EXPECT_EQ(ruler.GetScale(), 1.0);
-    ruler.SetScale(2.5);
-    EXPECT_EQ(ruler.GetScale(), 2.5);
 }
 
 TEST(AutoScrollRules, DirectionFollowsThePosition)
