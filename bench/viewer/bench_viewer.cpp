@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -36,11 +37,13 @@ double msSince(Clock::time_point start)
 int usage()
 {
     std::fprintf(stderr,
-        "usage: qx_bench_viewer FILE [--fit-width] [--password PASSWORD] [--scroll]\n"
+        "usage: qx_bench_viewer FILE [--fit-width] [--password PASSWORD] [--scroll] [--panes]\n"
         "  Renders every page through the viewer in a 1920x1080 window and with the\n"
         "  PDF core alone at the same zoom, printing the time per page and in all.\n"
         "  --scroll instead scrolls a continuous fit-width view through 100 pages and\n"
-        "  back in 200-pixel steps, printing the time per step and the peak memory.\n");
+        "  back in 200-pixel steps, printing the time per step and the peak memory.\n"
+        "  --panes instead times the four panes of a split window finishing their first\n"
+        "  page one after another, against one pane of the whole window.\n");
     return 1;
 }
 
@@ -56,11 +59,14 @@ int main(int argc, char** argv)
     QString password;
     int zoomMode = 3;
     bool scroll = false;
+    bool panes = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--fit-width"))
             zoomMode = 4;
         else if (!std::strcmp(argv[i], "--scroll"))
             scroll = true;
+        else if (!std::strcmp(argv[i], "--panes"))
+            panes = true;
         else if (!std::strcmp(argv[i], "--password") && i + 1 < argc)
             password = QString::fromLocal8Bit(argv[++i]);
         else if (argv[i][0] == '-' || !path.isEmpty())
@@ -98,6 +104,37 @@ int main(int argc, char** argv)
         startupMs, viewer->GetZoom() * 96.0, recalcMs);
 
     const int pages = viewer->GetPageCount();
+    if (panes) {
+        // One viewer per pane, rendering only after the panes before it have finished (as the
+        // split window's page windows do), at the custom zoom of the first pane.
+        auto renderPanes = [&](int count, int width, int height) {
+            std::vector<IPDE_PDViewer*> viewers;
+            for (int i = 0; i < count; ++i) {
+                IPDE_PDViewer* pane = CreateViewer(&provider, 0, 1, 400);
+                pane->SetViewSize(width, height);
+                pane->SetRenderAnnots(1);
+                pane->SetLayoutMode(0, 1);
+                pane->SetZoom(1, viewer->GetZoom(), -1, -1, 0);
+                pane->GoToPage(0, 0);
+                viewers.push_back(pane);
+            }
+            const auto begin = Clock::now();
+            for (IPDE_PDViewer* pane : viewers) {
+                pane->GetRenderedBitmap(1);
+                while (pane->ContinueRendering()) {}
+            }
+            const double ms = msSince(begin);
+            for (IPDE_PDViewer* pane : viewers)
+                pane->Release();
+            return ms;
+        };
+        const double oneMs = renderPanes(1, 1920, 1080);
+        const double fourMs = renderPanes(4, (1920 - 6) / 2, (1080 - 6) / 2);
+        std::printf("panes: one pane %.1f ms, four panes one after another %.1f ms (%.2fx)\n",
+            oneMs, fourMs, oneMs > 0 ? fourMs / oneMs : 0.0);
+        viewer->Release();
+        return 0;
+    }
     if (scroll) {
         viewer->SetLayoutMode(1, 1);
         viewer->SetZoom(4, 1.0, -1, -1, 0);

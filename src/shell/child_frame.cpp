@@ -13,12 +13,12 @@
 #include "ui/nav_panel.h"
 #include "ui/nav_panel_bar.h"
 #include "ui/panel_bar.h"
+#include "view/splitter.h"
 #include "view/view_history.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMainWindow>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -164,8 +164,35 @@ CPE_ChildFrame::CPE_ChildFrame(CMainFrame* mainFrame, std::unique_ptr<IPE_ShellD
     m_dockSite = new QMainWindow(this);
     m_dockSite->setWindowFlags(Qt::Widget);
     m_dockSite->setDockOptions(QMainWindow::AnimatedDocks);
-    m_splitter = new QSplitter(Qt::Vertical);
-    m_splitter->setChildrenCollapsible(false);
+    m_splitter = new CPE_Splitter;
+    CPE_Splitter::PaneHooks hooks;
+    hooks.create = [this](QWidget* parent) -> CPE_View* {
+        QWidget* widget = m_document ? m_document->CreateView(parent) : nullptr;
+        auto* view = dynamic_cast<CPE_View*>(widget);
+        if (!view) {
+            delete widget;
+            return nullptr;
+        }
+        view->MarkAsSplitPane();
+        m_views.append(view);
+        // Panes made after the first one get their initial update at once.
+        if (!m_updatedViews.isEmpty())
+            initialUpdateViews();
+        return view;
+    };
+    hooks.destroy = [this](CPE_View* view) {
+        m_views.removeAll(view);
+        m_updatedViews.removeAll(view);
+        if (m_document)
+            m_document->DestroyView(view);
+        delete view;
+    };
+    hooks.setSplitFlag = [this](int flag) { m_splitFlag = flag; };
+    hooks.isEmbedded = [this] {
+        IPDE_PEDocument* facade = m_document ? m_document->GetFacade() : nullptr;
+        return facade && facade->IsEmbedded();
+    };
+    m_splitter->SetHooks(std::move(hooks));
     m_dockSite->setCentralWidget(m_splitter);
     layout->addWidget(m_dockSite);
     m_panelMgr = std::make_unique<CPE_NavPanelMgr>(CPE_AppImpl::Get());
@@ -206,7 +233,7 @@ void CPE_ChildFrame::InitialUpdateFrameEx(BOOL visible)
 {
     m_visible = visible;
     if (m_views.isEmpty())
-        setLayout(1, 1);
+        createFirstView();
     if (visible && m_mainFrame) {
         m_mainFrame->AddChildFrame(this);
         m_mainFrame->ActivateChildFrame(this);
@@ -231,80 +258,76 @@ void CPE_ChildFrame::destroyViews()
     for (QWidget* view : std::as_const(m_views))
         if (m_document)
             m_document->DestroyView(view);
+    m_splitter->ForgetPanes();
     qDeleteAll(m_views);
     m_views.clear();
     m_updatedViews.clear();
 }
 
-void CPE_ChildFrame::setLayout(int rows, int columns)
+void CPE_ChildFrame::createFirstView()
 {
-    // Keep the first view; make or drop the others.
-    const int wanted = rows * columns;
-    while (m_views.size() > wanted) {
-        QWidget* view = m_views.takeLast();
-        m_updatedViews.removeAll(view);
-        if (m_document)
-            m_document->DestroyView(view);
-        delete view;
-    }
-    while (m_views.size() < wanted && m_document) {
-        QWidget* view = m_document->CreateView(nullptr);
-        if (!view)
-            break;
-        m_views.append(view);
-    }
-    // Rebuild the splitter rows: each row is a horizontal splitter of `columns` views.
-    QList<QSplitter*> oldRows;
-    for (int i = 0; i < m_splitter->count(); ++i)
-        if (auto* row = qobject_cast<QSplitter*>(m_splitter->widget(i)))
-            oldRows.append(row);
-    for (int r = 0; r < rows; ++r) {
-        auto* row = new QSplitter(Qt::Horizontal);
-        row->setChildrenCollapsible(false);
-        for (int c = 0; c < columns; ++c)
-            if (QWidget* view = m_views.value(r * columns + c))
-                row->addWidget(view);
-        m_splitter->addWidget(row);
-    }
-    qDeleteAll(oldRows);
-    m_rows = rows;
-    m_columns = columns;
-    // Views made after the first layout get their initial update at once.
-    if (!m_updatedViews.isEmpty())
-        initialUpdateViews();
+    QWidget* widget = m_document ? m_document->CreateView(m_splitter) : nullptr;
+    if (!widget)
+        return;
+    m_views.append(widget);
+    if (auto* view = dynamic_cast<CPE_View*>(widget))
+        m_splitter->SetFirstPane(view);
+    else
+        m_splitter->SetPlainPane(widget);
+}
+
+bool CPE_ChildFrame::IsSplitChecked() const
+{
+    return m_splitter->GetRowCount() >= 2 && !m_splitter->GetSplitMode();
+}
+
+bool CPE_ChildFrame::IsFourViewsChecked() const
+{
+    return m_splitter->GetSplitMode() != 0;
+}
+
+int CPE_ChildFrame::Rows() const
+{
+    return m_splitter->GetRowCount();
+}
+
+int CPE_ChildFrame::Columns() const
+{
+    return m_splitter->GetColumnCount();
 }
 
 void CPE_ChildFrame::OnSplitView()
 {
     if (m_document)
         m_document->ClearSelection();
-    if (m_fourViews) {
-        m_fourViews = false;
-        setLayout(1, 1);
-    }
-    if (m_rows < 2) {
-        m_splitFlag = 1;
-        setLayout(2, 1);
-        const int h = std::max(m_splitter->height(), 2);
-        m_splitter->setSizes({h / 2, h - h / 2});
-    } else {
-        setLayout(1, 1);
+    if (m_splitter->GetSplitMode())
+        m_splitter->SetSplitMode(0);
+    if (m_splitter->GetRowCount() > 1) {
+        m_splitter->Unsplit();
         m_splitFlag = 0;
+    } else {
+        m_splitFlag = 1;
+        m_splitter->SplitRow(m_splitter->RowHeight(0) / 2);
     }
 }
 
 void CPE_ChildFrame::OnFourViews()
 {
+    if (auto* view = dynamic_cast<CPE_View*>(GetView()))
+        view->StopAutoScroll();
     if (m_document)
         m_document->ClearSelection();
-    if (!m_fourViews) {
-        m_fourViews = true;
-        setLayout(2, 2);
+    if (!m_splitter->GetSplitMode()) {
+        m_splitter->SetSplitMode(1);
     } else {
-        m_fourViews = false;
-        setLayout(1, 1);
+        m_splitter->SetSplitMode(0);
         m_splitFlag = 0;
     }
+}
+
+void CPE_ChildFrame::ShowViewScrollBars(BOOL show)
+{
+    m_splitter->SetScrollBarsSuppressed(!show);
 }
 
 BOOL CPE_ChildFrame::CloseFrame()
@@ -628,11 +651,8 @@ void CPE_ChildFrame::KeepOnlyPane(QWidget* view)
 {
     if (m_views.size() <= 1 || !m_views.contains(view))
         return;
-    m_views.removeAll(view);
-    m_views.prepend(view);
-    m_fourViews = false;
+    m_splitter->KeepOnlyPane(dynamic_cast<CPE_View*>(view));
     m_splitFlag = 0;
-    setLayout(1, 1);
 }
 
 // ---- The main frame's display modes ----

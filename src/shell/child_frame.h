@@ -20,7 +20,7 @@ class CMainFrame;
 class CPE_NavPanelMgr;
 class IPE_ShellDocument;
 class QMainWindow;
-class QSplitter;
+class CPE_Splitter;
 
 inline constexpr unsigned kMsgCloseChildFrame =
     1024 + 31;  // 1055: wParam ask first, lParam close option
@@ -58,10 +58,13 @@ public:
     // Commands 3175 (two views) and 3176 (four views) and their check states.
     void OnSplitView();
     void OnFourViews();
-    bool IsSplitChecked() const { return m_rows >= 2 && !m_fourViews; }
-    bool IsFourViewsChecked() const { return m_fourViews; }
-    int Rows() const { return m_rows; }
-    int Columns() const { return m_columns; }
+    bool IsSplitChecked() const;
+    bool IsFourViewsChecked() const;
+    int Rows() const;
+    int Columns() const;
+    // Set while the frame is split.
+    int GetSplitFlag() const { return m_splitFlag; }
+    CPE_Splitter* GetSplitter() const { return m_splitter; }
 
     int AskBeforeClose() const { return m_askBeforeClose; }
 
@@ -127,12 +130,13 @@ public:
     BOOL IsNavPanelHidden(const QByteArray& panelName) override;
     void HideAndLockNavPanels() override;
     void UnlockAndRestoreNavPanels() override;
+    void ShowViewScrollBars(BOOL show) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void setLayout(int rows, int columns);
+    void createFirstView();
     void initialUpdateViews();
     void destroyViews();
     void destroyFrame();
@@ -151,12 +155,9 @@ private:
     BOOL m_panelsCreated = 0;
     int m_panelMode = 0;
     int m_displayState = 0;
-    QSplitter* m_splitter = nullptr;
+    CPE_Splitter* m_splitter = nullptr;
     QList<QWidget*> m_views;
     QList<QWidget*> m_updatedViews;
-    int m_rows = 0;
-    int m_columns = 0;
-    bool m_fourViews = false;
     int m_splitFlag = 0;
     int m_closeNesting = 0;
     int m_askBeforeClose = 1;

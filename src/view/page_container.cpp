@@ -5,6 +5,7 @@
 #include "host/preferences.h"
 #include "pdfcore/navigation.h"
 #include "view/page_record.h"
+#include "view/page_view_facade.h"
 #include "view/page_wnd.h"
 #include "view/ruler.h"
 #include "view/view.h"
@@ -53,13 +54,14 @@ void CPE_ShowView::CreateWindowIn(QWidget* parent, const QRect& rect, int id)
     CreateChild(parent, QStringLiteral("DisplayPageView"), rect, id);
     const int t = RulerThickness();
     const int r = width(), b = height();
-    const int unit = CPE_RulerView::UnitCommandOfPreference(thePreferences().unitType);
+    const int unit =
+        CPE_RulerView::UnitCommandOfPreference(thePreferences().unitType, kCmdRulerInches);
     m_hRuler->CreateChild(this, QStringLiteral("HRView"), QRect(t, 0, r - t, t), 10012);
     m_hRuler->SetOrientation(1);
-    m_hRuler->SetUnit(unit);
+    m_hRuler->SetUnitCommand(unsigned(unit));
     m_vRuler->CreateChild(this, QStringLiteral("VRView"), QRect(0, t, t, b - t), 10013);
     m_vRuler->SetOrientation(2);
-    m_vRuler->SetUnit(unit);
+    m_vRuler->SetUnitCommand(unsigned(unit));
     m_preview->CreateWindowIn(this, QRect(0, 0, r, b), 10011);
     m_hBar = new QScrollBar(Qt::Horizontal, this);
     m_vBar = new QScrollBar(Qt::Vertical, this);
@@ -264,8 +266,8 @@ void CPE_ShowView::SetRulerOrigins(int horizontal, int vertical)
 
 void CPE_ShowView::SetRulerZoom(double zoom)
 {
-    m_hRuler->SetZoom(zoom);
-    m_vRuler->SetZoom(zoom);
+    m_hRuler->SetScale(zoom);
+    m_vRuler->SetScale(zoom);
     m_hRuler->update();
     m_vRuler->update();
 }
@@ -296,8 +298,8 @@ void CPE_ShowView::ResetRulerMarks()
 
 void CPE_ShowView::setRulerUnit(int unit)
 {
-    m_hRuler->SetUnit(unit);
-    m_vRuler->SetUnit(unit);
+    m_hRuler->SetUnitCommand(unsigned(unit));
+    m_vRuler->SetUnitCommand(unsigned(unit));
     m_hRuler->update();
     m_vRuler->update();
 }
@@ -318,6 +320,10 @@ bool CPE_ShowView::OnCommand(int id)
         return true;
     case kCmdClearPageGuides:
     case kCmdClearAllGuides:
+        for (int i = 0; i < m_preview->GetPageRecordCount(); ++i)
+            if (id == kCmdClearAllGuides || i == m_preview->GetCurrentPage())
+                if (auto* pv = dynamic_cast<CPE_PageViewImpl*>(m_preview->GetPageView(i)))
+                    pv->ClearGuides();
         m_preview->RefreshGuideState();
         m_preview->update();
         return true;
@@ -340,7 +346,8 @@ void CPE_ShowView::ShowRulerMenu()
     for (const auto& [id, text] : kItems) {
         QAction* action = menu.addAction(QString::fromLatin1(text));
         action->setData(id);
-        if ((id >= kCmdRulerPoints && id <= kCmdRulerInches && id == m_hRuler->GetUnit()) ||
+        if ((id >= kCmdRulerPoints && id <= kCmdRulerInches &&
+                unsigned(id) == m_hRuler->GetStoredUnitCommand()) ||
             (id == kCmdShowGuides && m_guidesShown)) {
             action->setCheckable(true);
             action->setChecked(true);

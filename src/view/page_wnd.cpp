@@ -8,11 +8,14 @@
 #include "host/preferences.h"
 #include "host/tool.h"
 #include "pdfcore/navigation.h"
+#include "view/auto_scroll.h"
 #include "view/doc_view_impl.h"
 #include "view/page_container.h"
+#include "view/page_num_view.h"
 #include "view/page_record.h"
 #include "view/page_view.h"
 #include "view/page_wnd_pageops.h"
+#include "view/splitter.h"
 #include "view/view.h"
 #include "viewer/page_viewer.h"
 #include "viewer/text_page.h"
@@ -21,6 +24,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
@@ -171,10 +175,8 @@ void CPE_Preview::CreateWindowIn(CPE_ShowView* container, const QRect& rect, int
     tip->hide();
     m_pageSizeTip = tip;
     CreateViewer();
-    auto* badge = new QWidget(this);
-    badge->setObjectName(QStringLiteral("PageNumberBadge"));
-    badge->hide();
-    m_pageNumberBadge = badge;
+    m_pageNumberBadge = new CPE_PageNumView(this);
+    m_pageNumberBadge->Create();
 }
 
 void CPE_Preview::CreateViewer()
@@ -331,6 +333,7 @@ void CPE_Preview::DrawOverlays(QPainter& dc)
     }
     if (m_container)
         m_container->ResetRulerMarks();
+    drawViewOverlays(dc);
 }
 
 // ---- Progressive rendering ----
@@ -397,7 +400,15 @@ void CPE_Preview::OnTimerTick(int id)
         }
         stopTimer(id);
         break;
+    case kTimerAutoScroll:
+        if (m_autoScroll)
+            m_autoScroll->Tick();
+        break;
     case kTimerRender:
+        // The panes of a split window render one after another.
+        if (const CPE_Splitter* splitter = CPE_Splitter::Of(this);
+            splitter && splitter->IsEarlierPaneRendering(this))
+            break;
         if (m_viewer)
             m_viewer->ContinueRendering();
         update();
@@ -538,6 +549,9 @@ void CPE_Preview::focusInEvent(QFocusEvent* event)
 bool CPE_Preview::event(QEvent* e)
 {
     noteInputState(e);
+    if (e->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton)
+        OnMiddleButtonDown(static_cast<QMouseEvent*>(e)->position().toPoint());
     if (m_input && m_input->HandleEvent(e))
         return true;
     return CPE_ViewWnd::event(e);

@@ -26,7 +26,10 @@
 #include <memory>
 #include <vector>
 
+class AutoScrollController;
 class CPE_AppImpl;
+class CPE_PageNumView;
+class CPE_TransparentWnd;
 class CPE_PageOpsListener;
 class CPE_RenderEventHandler;
 class CPE_ShowView;
@@ -189,7 +192,9 @@ public:
     int GetAdvanceInterval() const { return m_advanceMs; }
     BOOL AreSizesRecalculated() const { return m_sizesRecalculated; }
     BOOL IsHistoryPending() const { return m_historyPending; }
+    // The mirror flag: changes go to the other panes of a split window.
     void SetLinkedPane(BOOL linked) { m_linkedPane = linked; }
+    BOOL IsLinkedPane() const { return m_linkedPane; }
 
     // ---- Navigation, scrolling and zoom ----
     void ShowPage(int page, BOOL scrollToTop);
@@ -244,10 +249,19 @@ public:
     int GetVertStep() const { return m_vStep; }
     void ApplyDisplaySettings();
     void SetShowLineWeights(BOOL show);
-    // Automatic scrolling; no scrolling runs yet.
-    void StartAutoScroll() {}
-    void StopAutoScroll() {}
-    BOOL IsAutoScrolling() const { return 0; }
+    // ---- Automatic scrolling (auto_scroll.cpp) ----
+    // Command 3182: makes "Hand" the current tool and starts scrolling.
+    void StartAutoScroll();
+    BOOL StopAutoScroll();
+    BOOL IsAutoScrolling() const;
+    // Turns a running scroll around (the "-" key).
+    BOOL ReverseAutoScroll();
+    // Hides a shown indicator and stops scrolling.
+    void HideAutoScrollIndicator();
+    // The middle button at a client point: shows or hides the indicator.
+    void OnMiddleButtonDown(const QPoint& pt);
+    AutoScrollController* GetAutoScroll() const { return m_autoScroll.get(); }
+    CPE_TransparentWnd* GetAutoScrollIndicator() const { return m_indicator.get(); }
     BOOL IsShowLineWeights() const { return m_showLineWeights; }
     void SetScrollBarsShown(BOOL shown) { m_scrollBarsShown = shown; }
     BOOL AreScrollBarsShown() const { return m_scrollBarsShown; }
@@ -258,7 +272,47 @@ public:
     bool GetSelectionCenter(QPoint* out);
     void UpdatePageIndicator();
     // Refreshed by the guide commands of the container.
-    void RefreshGuideState() {}
+    void RefreshGuideState() { ResetGuideState(); }
+
+    // ---- Guides (page_wnd_guides.cpp) ----
+    // Guide selection kinds.
+    static constexpr int kGuideHorizontal = 30;
+    static constexpr int kGuideVertical = 31;
+    // A guide along the client line across the current page; its index, -1 outside the page.
+    int AddGuideAtY(int clientY);
+    int AddGuideAtX(int clientX);
+    // The kind of guide within 3 pixels of the point (30, 31), 0 for none.
+    int HitTestGuide(int x, int y);
+    int BeginGuideDrag(int x, int y);
+    void DragGuide(int x, int y);
+    void DropGuide(int x, int y);
+    bool DeleteSelectedGuide() override;
+    void ClearGuideSelection();
+    void ResetGuideState();
+    struct GuideSelection {
+        int kind = 0;
+        int page = -1;
+        int index = -1;
+        float coord = 0;
+        BOOL rotated = 0;
+        BOOL dragStarted = 0;
+        BOOL moved = 0;
+        QPoint last;
+    };
+    const GuideSelection& GetGuideSelection() const { return m_guideSel; }
+    // The current page's rectangle in client pixels (empty without one).
+    QRect CurrentPageClientRect();
+    // The XOR lines over the page (slot 1 a pull from a ruler, 2 a dragged guide); an empty line
+    // takes the slot's line away.
+    void SetXorLine(int slot, const QLine& line, unsigned colorRef);
+    QLine GetXorLine(int slot) const { return m_xorLines[slot & 1].line; }
+    void DrawPageGuides(QPainter& dc, int page);
+    void DrawDraggedGuide(QPainter& dc);
+
+    // ---- Page-number badge ----
+    void MeasurePageNumberBadge(int* width, int* height);
+    void PlacePageNumberBadge();
+    CPE_PageNumView* GetPageNumberBadge() const { return m_pageNumberBadge; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -291,7 +345,7 @@ public:
     void SetWindowCursor(int resourceId) override;
     bool BeginGuideDrag(IPDE_PageView* pv, const QPoint& pt) override;
     bool IsGuideNear(IPDE_PageView* pv, const QPoint& pt) override;
-    bool IsGuideDragging() override { return m_guideDrag.pageView != nullptr; }
+    bool IsGuideDragging() override { return m_guideSel.dragStarted; }
     void MoveGuideTo(IPDE_PageView* pv, const QPoint& pt) override;
     void DropGuide(IPDE_PageView* pv, const QPoint& pt) override;
     void* TextLinkAt(IPDE_PageView* pv, const QPoint& pt) override;
@@ -300,6 +354,13 @@ public:
     bool IsKeyDown(int qtKey) override;
     void TakeFocus() override { setFocus(Qt::MouseFocusReason); }
     bool IsChildFocusedAt(const QPoint& screenPt) override;
+    bool IsAutoScrollIndicatorShown() override;
+    void DismissAutoScroll() override { HideAutoScrollIndicator(); }
+    bool IsAutoScrollRunning() override { return IsAutoScrolling(); }
+    bool IsAutoScrollPaused() override;
+    BOOL PauseAutoScroll() override;
+    BOOL ResumeAutoScroll() override;
+    bool HandleAutoScrollKey(int key) override;
     void OnPointerPosition(const QPoint& pt) override;
     bool OfferToCaptureHandler(qx::view::MouseMsg msg, IPDE_PageView* pv, void* captured,
         unsigned flags, short delta, const QPoint& pt) override;
@@ -365,7 +426,7 @@ private:
     std::unique_ptr<IPDE_ViewerContentProvider> m_ownProvider;  // when the document gives none
     std::vector<PageRecord*> m_pageRecords;
     QWidget* m_pageSizeTip = nullptr;
-    QWidget* m_pageNumberBadge = nullptr;
+    CPE_PageNumView* m_pageNumberBadge = nullptr;
 
     // Display state.
     BOOL m_positioned = 0;
@@ -416,12 +477,20 @@ private:
     void keepScreenImage(const QImage& memory, const QRect& clip);
     bool inFullScreenView() const;
 
-    // The guide being dragged: its page view, direction and index in the page view's list.
-    struct GuideDrag {
-        IPDE_PageView* pageView = nullptr;
-        bool horizontal = true;
-        int index = -1;
-    } m_guideDrag;
-    // The guide of the page view near the client point: true with its direction and index.
-    bool findGuideNear(IPDE_PageView* pv, const QPoint& pt, bool* horizontal, int* index);
+    // Guides: the selection, the XOR lines and the hit test with the found index.
+    GuideSelection m_guideSel;
+    struct XorLine {
+        QLine line;
+        unsigned color = 0;
+    } m_xorLines[2];
+    int hitGuide(int x, int y, int* index);
+    // The selected guide runs vertically on the screen.
+    bool selectedGuideVertical() const;
+    void drawXorLines(QPainter& dc);
+    // Draws the page guides, the dragged guide, the XOR lines and the indicator (every paint).
+    void drawViewOverlays(QPainter& dc);
+
+    // Automatic scrolling and its indicator.
+    std::unique_ptr<AutoScrollController> m_autoScroll;
+    std::unique_ptr<CPE_TransparentWnd> m_indicator;
 };

@@ -92,8 +92,9 @@ public:
     virtual void DismissAutoScroll() {}
     virtual bool IsAutoScrollRunning() { return false; }
     virtual bool IsAutoScrollPaused() { return false; }
-    virtual void PauseAutoScroll() {}
-    virtual void ResumeAutoScroll() {}
+    // 1 when it paused or resumed.
+    virtual BOOL PauseAutoScroll() { return 0; }
+    virtual BOOL ResumeAutoScroll() { return 0; }
     // Esc, Up and Down while automatic scrolling runs; true when taken.
     virtual bool HandleAutoScrollKey(int key)
     {

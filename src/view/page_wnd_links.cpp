@@ -25,8 +25,6 @@ namespace {
 
 constexpr int kMailRefusedText = 5334;
 constexpr int kSecurityWarningText = 5396;
-// Half the height of the band around the pointer in which a guide is caught.
-constexpr int kGuideTolerance = 2;
 
 std::function<bool(const QString&)> g_urlOpener;
 
@@ -46,6 +44,10 @@ Qt::CursorShape cursorShape(int resourceId)
         return Qt::OpenHandCursor;
     case kCursorGuide:
         return Qt::SizeAllCursor;
+    case kCursorGuideAcross:
+        return Qt::SizeHorCursor;
+    case kCursorGuideAlong:
+        return Qt::SizeVerCursor;
     case kCursorLink:
         return Qt::PointingHandCursor;
     default:
@@ -96,73 +98,6 @@ void CPE_Preview::SetWindowCursor(int resourceId)
 {
     m_cursorId = resourceId;
     setCursor(QCursor(cursorShape(resourceId)));
-}
-
-// ---- Guides ----
-
-bool CPE_Preview::findGuideNear(IPDE_PageView* pv, const QPoint& pt, bool* horizontal, int* index)
-{
-    auto* view = dynamic_cast<CPE_PageViewImpl*>(pv);
-    if (!view || !m_container || !m_container->AreGuidesShown())
-        return false;
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0, x = 0, y = 0;
-    view->DevicePointToPage(pt.x(), pt.y(), &x, &y);
-    view->DevicePointToPage(pt.x() - kGuideTolerance, pt.y() - kGuideTolerance, &x0, &y0);
-    view->DevicePointToPage(pt.x() + kGuideTolerance, pt.y() + kGuideTolerance, &x1, &y1);
-    if (int i = view->FindGuideY(y, y0, y1); i >= 0) {
-        *horizontal = true;
-        *index = i;
-        return true;
-    }
-    if (int i = view->FindGuideX(x, x0, x1); i >= 0) {
-        *horizontal = false;
-        *index = i;
-        return true;
-    }
-    return false;
-}
-
-bool CPE_Preview::IsGuideNear(IPDE_PageView* pv, const QPoint& pt)
-{
-    bool horizontal = true;
-    int index = -1;
-    return findGuideNear(pv, pt, &horizontal, &index);
-}
-
-bool CPE_Preview::BeginGuideDrag(IPDE_PageView* pv, const QPoint& pt)
-{
-    bool horizontal = true;
-    int index = -1;
-    if (!findGuideNear(pv, pt, &horizontal, &index))
-        return false;
-    m_guideDrag = {pv, horizontal, index};
-    SetMouseCapture(true);
-    SetWindowCursor(kCursorGuide);
-    return true;
-}
-
-void CPE_Preview::MoveGuideTo(IPDE_PageView* pv, const QPoint& pt)
-{
-    auto* view = dynamic_cast<CPE_PageViewImpl*>(m_guideDrag.pageView);
-    if (!view || pv != m_guideDrag.pageView)
-        return;
-    float x = 0, y = 0;
-    view->DevicePointToPage(pt.x(), pt.y(), &x, &y);
-    // The lists stay sorted: the guide is taken out and put back at its new place.
-    if (m_guideDrag.horizontal) {
-        view->RemoveGuideY(m_guideDrag.index);
-        m_guideDrag.index = view->AddGuideY(y);
-    } else {
-        view->RemoveGuideX(m_guideDrag.index);
-        m_guideDrag.index = view->AddGuideX(x);
-    }
-    update();
-}
-
-void CPE_Preview::DropGuide(IPDE_PageView* pv, const QPoint& pt)
-{
-    MoveGuideTo(pv, pt);
-    m_guideDrag = {};
 }
 
 // ---- Text links ----
@@ -260,5 +195,5 @@ void CPE_Preview::forgetTextLinks()
 {
     m_textLinks.clear();
     m_ownTextPages.clear();
-    m_guideDrag = {};
+    ResetGuideState();
 }

@@ -10,6 +10,7 @@
 #include "view/doc_view_impl.h"
 #include "view/page_container.h"
 #include "view/page_record.h"
+#include "view/splitter.h"
 #include "view/view.h"
 #include "viewer/page_viewer.h"
 #include "viewer/text_select.h"
@@ -233,9 +234,12 @@ void CPE_Preview::GoForwardView()
     update();
 }
 
-void CPE_Preview::SyncLinkedPane(int, float, float)
+void CPE_Preview::SyncLinkedPane(int page, float x, float y)
 {
-    // Split views mirror page changes between linked panes; a single pane has nothing to do.
+    if (!m_linkedPane)
+        return;
+    if (CPE_Splitter* splitter = CPE_Splitter::Of(this))
+        splitter->GoToPageOthers(this, page, x, y);
 }
 
 // ---- Scrolling ----
@@ -333,6 +337,10 @@ void CPE_Preview::scrollPositionChanged(int bar, int pos, BOOL quiet)
     IPDE_Tool* tool = app ? app->GetCurrentTool() : nullptr;
     if (tool && tool->GetName() == "Hand" && !tool->IsTracking() && !quiet)
         tool->OnMouseMove(GetPageView(m_currentPage), 0, mapFromGlobal(QCursor::pos()));
+    // In four-pane mode the pane beside (vertical) or below (horizontal) follows.
+    if (m_linkedPane)
+        if (CPE_Splitter* splitter = CPE_Splitter::Of(this))
+            splitter->ScrollPartner(this, bar == SB_VERT ? 1 : 0, pos);
 }
 
 void CPE_Preview::UpdateHorzScroll(int oldX, BOOL quiet)
@@ -455,6 +463,9 @@ void CPE_Preview::SetZoom(int mode, double zoom, int, int)
     UpdateScrollBars();
     update();
     UpdatePageIndicator();
+    if (m_linkedPane)
+        if (CPE_Splitter* splitter = CPE_Splitter::Of(this))
+            splitter->SetZoomOthers(this, mode, zoom);
 }
 
 bool CPE_Preview::GetSelectionCenter(QPoint* out)

@@ -214,10 +214,10 @@ void CPE_View::OnFirstShow(IPE_ViewFrame* frame)
         frame->ReportFrameWindowOnce(facade);
     if (CPE_AppImpl* app = CPE_AppImpl::Get())
         app->FireViewCreated(m_docView);
-    const BOOL restored = RestoreFileViewState();
+    const BOOL restored = m_copiedPane ? 0 : RestoreFileViewState();
     if (frame && frame->WantsNavPanels())
         frame->CreateNavPanels(facade, 1);
-    if (!m_splitPane)
+    if (!m_splitPane && !m_copiedPane)
         if (CPE_DocSource* source = m_document->GetSource())
             source->ApplyViewerPreferences(m_sourceView.get(), 0);
     postMessage(kMsgFirstShow, WParam(restored));
@@ -230,7 +230,7 @@ void CPE_View::OnFirstShowMessage(BOOL restored)
     IPDE_PEDocument* doc = GetDocFacade();
     if (!doc)
         return;
-    if (doc->GetXFAType() != 1)
+    if (doc->GetXFAType() != 1 && !m_copiedPane)
         if (CPE_DocSource* source = m_document->GetSource()) {
             source->RunDocumentJavaScripts();
             source->RunOpenAction(m_sourceView.get(), restored);
@@ -409,9 +409,12 @@ BOOL CPE_View::HandleKey(int qtKey, Qt::KeyboardModifiers modifiers)
     const KeyCommand found =
         g_acceleratorLookup ? g_acceleratorLookup(qtKey, modifiers) : KeyCommand();
     if (!found.command) {
-        // The minus key would reverse a running automatic scroll; the view has none to reverse.
-        if (qtKey == Qt::Key_Minus && !ctrl)
+        // The minus key turns a running automatic scroll around.
+        if (qtKey == Qt::Key_Minus && !ctrl) {
+            if (CPE_Preview* preview = GetPreview())
+                preview->ReverseAutoScroll();
             return 0;
+        }
         if (qtKey == Qt::Key_Insert && ctrl) {
             postMessage(WM_COMMAND, WParam(kCmdCopy));
             return 0;

@@ -272,6 +272,10 @@ public:
     bool RunGoToPageDialog(int currentPage, int pageCount, int* pageNumber) override;
     bool RunZoomDialog(double currentZoom, int* zoomMode, double* zoom) override;
     void SetSplitPane(BOOL split) { m_splitPane = split; }
+    // A pane made by splitting the frame: it copies its source's view instead of applying the
+    // document's first view.
+    void MarkAsSplitPane() { m_copiedPane = 1; }
+    BOOL IsCopiedPane() const { return m_copiedPane; }
     BOOL IsPanelsShown() const { return m_panelsShown; }
     void SetPanelsShown(BOOL shown) { m_panelsShown = shown; }
     int GetPendingFullScreen() const { return m_pendingFullScreen; }
@@ -340,6 +344,7 @@ private:
     BOOL m_fullScreenLayoutApplied = 0;
     int m_pendingFullScreen = 0;
     BOOL m_splitPane = 0;
+    BOOL m_copiedPane = 0;
     int m_currentPage = 0;
     double m_fullScreenZoom = 1.0;
     int m_fullScreenZoomMode = 3;

@@ -7,6 +7,7 @@
 #include "pdfcore/geometry.h"
 #include "platform/messages.h"
 
+#include <QColor>
 #include <QWidget>
 
 class QPainter;
@@ -23,6 +24,12 @@ inline constexpr unsigned SIF_POS = 0x4;
 inline constexpr unsigned SIF_TRACKPOS = 0x10;
 inline constexpr unsigned ESB_ENABLE_BOTH = 0;
 inline constexpr unsigned ESB_DISABLE_BOTH = 3;
+
+// A Windows COLORREF (0x00BBGGRR) as a colour.
+inline QColor ColorOfRef(unsigned ref)
+{
+    return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+}
 
 struct ScrollInfo {
     unsigned mask = 0;
