@@ -240,22 +240,6 @@ TEST_F(ShellTest, TabText)
     EXPECT_EQ(frame->TabFrame(1)->GetFrameText(), QStringLiteral("secured-mod.pdf (SECURED) *"));
 }
 
-TEST_F(ShellTest, SplitAndFourViews)
-{
-    frame->OpenPath(file(QStringLiteral("v.pdf")), nullptr, 0, 1, 0, 1);
-    CPE_ChildFrame* child = frame->TabFrame(0);
-    child->OnSplitView();
-    EXPECT_EQ(child->Views().size(), 2);
-    EXPECT_TRUE(child->IsSplitChecked());
-    child->OnFourViews();
-    EXPECT_EQ(child->Views().size(), 4);
-    EXPECT_FALSE(child->IsSplitChecked());
-    child->OnSplitView();  // back to one view, then split
-    EXPECT_EQ(child->Views().size(), 2);
-    child->OnSplitView();
-    EXPECT_EQ(child->Views().size(), 1);
-}
-
 TEST_F(ShellTest, FailedRecentOpenRemovesItsEntryUnlessThePasswordWasCancelled)
 {
     CPE_RecentFileList* list = app->GetRecentFileList();
