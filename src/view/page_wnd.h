@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+class CPDE_InputMethod;
 class CPE_AppImpl;
 class CPE_PageOpsListener;
 class CPE_RenderEventHandler;
@@ -119,6 +120,9 @@ public:
 
 class CPE_Preview : public CPE_ViewWnd, public IPE_PageWndInputHost {
 public:
+    // The link to the input methods for an editor editing text in place.
+    CPDE_InputMethod* GetInputMethod() const { return m_inputMethod.get(); }
+
     using IntRect = qx::pdfcore::IntRect;
 
     CPE_Preview();
@@ -265,6 +269,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 public:
     // ---- IPE_PageWndInputHost ----
@@ -329,6 +335,7 @@ public:
     int GetWindowCursorId() const { return m_cursorId; }
 
 private:
+    std::unique_ptr<CPDE_InputMethod> m_inputMethod;
     void noteInputState(QEvent* e);
     void listenToPageOperations(bool listen);
     friend class CPE_PageOpsListener;
