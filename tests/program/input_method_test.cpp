@@ -65,8 +65,11 @@ TEST(ProgramInputMethod, CommittedTextReachesTheEditorOnceAndLanguagesSetTheCode
     EXPECT_FALSE(window->testAttribute(Qt::WA_InputMethodEnabled));
     method->SetHandler(&editor);
     EXPECT_TRUE(window->testAttribute(Qt::WA_InputMethodEnabled));
-    EXPECT_EQ(window->inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft(), QPoint(40, 70));
-    EXPECT_EQ(window->inputMethodQuery(Qt::ImFont).value<QFont>().pointSize(), 17);
+    EXPECT_EQ(
+        static_cast<QWidget*>(window)->inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft(),
+        QPoint(40, 70));
+    EXPECT_EQ(
+        static_cast<QWidget*>(window)->inputMethodQuery(Qt::ImFont).value<QFont>().pointSize(), 17);
 
     KeyCounter keys;
     window->installEventFilter(&keys);

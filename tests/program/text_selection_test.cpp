@@ -117,7 +117,7 @@ TEST(ProgramTextSelection, TheModulesToolSelectsAllAndHandClearsIt)
     clickPaneButton(program, "TextSelect");
     ASSERT_EQ(program.Host()->GetCurrentTool(), registered);
 
-    program.Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(program.ActiveView()->ExecuteCommand(qx::view::kCmdSelectAll));
     IReader_TextSelectTool* selection = selectionOf(program);
     ASSERT_NE(selection, nullptr);
     ASSERT_TRUE(ProgramFixture::WaitFor([&] { return selection->HasSelection() != 0; }));
