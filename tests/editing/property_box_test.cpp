@@ -94,8 +94,8 @@ private:
     QWidget* m_window = nullptr;
 };
 
-struct BoxFixture : ::testing::Test {
-    BoxFixture()
+struct BoxFixtureData {
+    BoxFixtureData()
     {
         module = static_cast<CRP_Module*>(CreatePropertyBoxModule(nullptr, &app));
         sheet = module->GetSheet();
@@ -103,7 +103,7 @@ struct BoxFixture : ::testing::Test {
         sheet->AddPage(&line);
         sheet->RegisterSource(0, 1, &source, nullptr);
     }
-    ~BoxFixture() override { module->Release(); }
+    ~BoxFixtureData() { module->Release(); }
     QStringList tabs() const
     {
         QStringList out;
@@ -119,6 +119,8 @@ struct BoxFixture : ::testing::Test {
     CRP_Module* module = nullptr;
     CRP_PropertySheet* sheet = nullptr;
 };
+
+struct BoxFixture : ::testing::Test, BoxFixtureData {};
 
 TEST_F(BoxFixture, ATypeWithoutRecordChangesNothing)
 {
@@ -234,36 +236,32 @@ TEST(PropertyBoxPlacement, StoredPositionsAreCheckedAgainstTheScreen)
     }
 }
 
-TEST_F(BoxFixture, EscapeAndEnterCloseOnlyTheActiveBoxAndNotFromAMultiLineEdit)
+TEST(PropertyBoxKeys, EscapeAndEnterCloseOnlyTheActiveBoxAndNotFromAMultiLineEdit)
 {
-    sheet->ShowForType(0);
-    sheet->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
     struct Case {
         int key;
         bool multiLine;
+        bool active;
         bool closes;
     };
-    for (const Case& c : {Case {Qt::Key_Escape, false, true}, Case {Qt::Key_Return, false, true},
-             Case {Qt::Key_Return, true, false}}) {
-        sheet->ShowForType(0);
-        sheet->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
-        QWidget* edit = c.multiLine ? static_cast<QWidget*>(square.multi) : square.line;
+    const Case cases[] = {{Qt::Key_Escape, false, true, true}, {Qt::Key_Return, false, true, true},
+        {Qt::Key_Return, true, true, false}, {Qt::Key_Escape, false, false, false}};
+    for (const Case& c : cases) {
+        // A fresh box each time: a window shown again is not made active again here.
+        BoxFixtureData box;
+        box.sheet->ShowForType(0);
+        QWidget other;
+        QWidget* active = c.active ? static_cast<QWidget*>(box.sheet) : &other;
+        active->show();
+        active->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(active));
+        QWidget* edit = c.multiLine ? static_cast<QWidget*>(box.square.multi) : box.square.line;
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key(c.key));
         QApplication::processEvents();
-        EXPECT_EQ(sheet->IsBoxVisible(), c.closes ? 0 : 1) << c.key << " " << c.multiLine;
+        EXPECT_EQ(box.sheet->IsBoxVisible(), c.closes ? 0 : 1)
+            << c.key << " " << c.multiLine << " " << c.active;
     }
-    // Not the active window: Escape is left to the control.
-    sheet->ShowForType(0);
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    QTest::keyClick(square.line, Qt::Key_Escape);
-    QApplication::processEvents();
-    EXPECT_EQ(sheet->IsBoxVisible(), 1);
 }
 
 }  // namespace
