@@ -50,7 +50,7 @@ class IReader_PrintHandler;
 class IReader_PrintSettingsHandler;
 class IReader_SaveProcessor;
 class IReader_ConvertEngine;
-class IReader_InputMethod;
+class IPDE_InputMethod;
 class IReader_ResourceProvider;
 class IReader_RegistryManager;
 class IReader_UIMgr;
@@ -517,7 +517,7 @@ public:
         return out;
     }
     virtual BOOL IsContentEditingEnabled() { return 0; }
-    virtual IReader_InputMethod* GetActiveInputMethod() { return nullptr; }
+    virtual IPDE_InputMethod* GetActiveInputMethod() { return nullptr; }
     virtual void RegisterAddonDownloadCallback(
         QByteArray name, void* owner, PDE_AddonDownloadCallback callback)
     {

@@ -441,6 +441,7 @@ public:
             m_displayModes.exitReadMode();
     }
     PDE_HWND GetMainWindowHandle() override { return m_mainWindow; }
+    IPDE_InputMethod* GetActiveInputMethod() override;
     PDE_HWND GetFrameWindowHandle() override { return m_mainWindow; }
 
     // ---- Service slots ----

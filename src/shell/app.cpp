@@ -6,6 +6,8 @@
 #include "document/doc_source.h"
 #include "document/page_ops.h"
 #include "editing/cmdlg_module.h"
+#include "editing/property_sheet.h"
+#include "editing/text_sel_module.h"
 #include "editing/undo.h"
 #include "editing/undo_module.h"
 #include "export/export_module.h"
@@ -34,7 +36,6 @@
 #include "ui/visual_manager.h"
 #include "view/hand_tool.h"
 #include "view/page_wnd.h"
-#include "view/text_select_module.h"
 #include "view/view.h"
 #include "view/view_history.h"
 #include "viewer/platform_handler.h"
@@ -241,6 +242,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     // Documents get their font maps from the host; the program knows how to make them.
     qx::host::SetFontMapFactory(qx::widgets::fontMapFactory());
     m_host->SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
+    m_host->SetModuleFactory(qx::host::kRowPropertyBox, &CreatePropertyBoxModule);
     m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
     m_host->SetModuleFactory(qx::host::kRowBaseAnnot, &CreateBaseAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowCommonDialogs, &CreateCommonDialogsModule);

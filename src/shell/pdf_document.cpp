@@ -476,7 +476,8 @@ bool CopyViewSelection(QWidget* widget)
     CPE_View* view = AsDocumentView(widget);
     IPDE_PEDocument* doc = view ? view->GetDocFacade() : nullptr;
     IReader_TextSelectTool* tool = doc ? doc->GetTextSelectTool() : nullptr;
-    if (!tool || !tool->HasSelection())
+    // Permission bit 16: the file allows copying its text.
+    if (!tool || !tool->HasSelection() || !doc->CheckPermission(16))
         return false;
     tool->CopySelection(0);
     return true;

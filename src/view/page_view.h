@@ -18,7 +18,7 @@ class CReader_Annot;
 class CPE_CorePage;
 class IPDE_DocView;
 class IPDE_PEPage;
-class IReader_InputMethod;
+class IPDE_InputMethod;
 class QPainter;
 struct CPDE_TextCaret;
 
@@ -159,7 +159,7 @@ public:
         out = {};
         return out;
     }
-    virtual IReader_InputMethod* GetInputMethod() { return nullptr; }
+    virtual IPDE_InputMethod* GetInputMethod() { return nullptr; }
     virtual void* GetAccessibleObject() { return nullptr; }
     virtual IPDE_DocView* GetDocView() { return nullptr; }
 };

@@ -3,6 +3,7 @@
 #include "document/annot.h"
 #include "document/annot_iterator.h"
 #include "host/app_impl.h"
+#include "host/input_method.h"
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
@@ -124,7 +125,7 @@ IPDE_PageView* CreatePageViewImpl(PageRecord* record, IPDE_PEPage* page)
 
 ITextSelectPageView* TextSelectViewOf(IPDE_PageView* pv)
 {
-    return dynamic_cast<CPE_PageViewImpl*>(pv);
+    return dynamic_cast<ITextSelectPageView*>(pv);
 }
 
 IReader_TextPage* DocumentTextPage(
@@ -488,6 +489,11 @@ QRect CPE_PageViewImpl::PageRectToDevice(const CFX_FloatRect& rect)
     if (!PageRectToDevice(rect, &out))
         return {};
     return toQRect(out);
+}
+
+IPDE_InputMethod* CPE_PageViewImpl::GetInputMethod()
+{
+    return m_preview ? m_preview->GetInputMethod() : nullptr;
 }
 
 bool CPE_PageViewImpl::IsRendering()

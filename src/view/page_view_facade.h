@@ -112,6 +112,7 @@ public:
     CFX_FloatRect DeviceRectToPage(const QRect& rect) override;
     QRect PageRectToDevice(const CFX_FloatRect& rect) override;
     bool IsRendering() override;
+    IPDE_InputMethod* GetInputMethod() override;
     void HighlightRegion(const QRegion& region, bool add, bool replace) override;
     QRect GetClientRect() override;
     void SetCapture(bool capture) override;

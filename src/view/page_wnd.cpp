@@ -5,6 +5,7 @@
 #include "document/document_impl.h"
 #include "host/app_impl.h"
 #include "host/handlers.h"
+#include "host/input_method.h"
 #include "host/preferences.h"
 #include "host/tool.h"
 #include "pdfcore/navigation.h"
@@ -23,6 +24,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -84,6 +87,21 @@ CPE_Preview::CPE_Preview()
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     m_input->SetWheelLines(QApplication::wheelScrollLines());
+    m_inputMethod = std::make_unique<CPDE_InputMethod>(this);
+    connect(QGuiApplication::inputMethod(), &QInputMethod::localeChanged, this,
+        [this] { m_inputMethod->OnInputLanguageChange(QGuiApplication::inputMethod()->locale()); });
+}
+
+void CPE_Preview::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!m_inputMethod->OnInputMethodEvent(event))
+        CPE_ViewWnd::inputMethodEvent(event);
+}
+
+QVariant CPE_Preview::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const QVariant answer = m_inputMethod->Query(query);
+    return answer.isValid() ? answer : CPE_ViewWnd::inputMethodQuery(query);
 }
 
 CPE_Preview::~CPE_Preview()

@@ -27,6 +27,7 @@
 #include <vector>
 
 class AutoScrollController;
+class CPDE_InputMethod;
 class CPE_AppImpl;
 class CPE_PageNumView;
 class CPE_TransparentWnd;
@@ -122,6 +123,9 @@ public:
 
 class CPE_Preview : public CPE_ViewWnd, public IPE_PageWndInputHost {
 public:
+    // The link to the input methods for an editor editing text in place.
+    CPDE_InputMethod* GetInputMethod() const { return m_inputMethod.get(); }
+
     using IntRect = qx::pdfcore::IntRect;
 
     CPE_Preview();
@@ -319,6 +323,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 public:
     // ---- IPE_PageWndInputHost ----
@@ -390,6 +396,7 @@ public:
     int GetWindowCursorId() const { return m_cursorId; }
 
 private:
+    std::unique_ptr<CPDE_InputMethod> m_inputMethod;
     void noteInputState(QEvent* e);
     void listenToPageOperations(bool listen);
     friend class CPE_PageOpsListener;

@@ -18,6 +18,8 @@ namespace {
 
 constexpr unsigned kTextChangedOnDiskModified = 5173;
 constexpr unsigned kTextChangedOnDisk = 5543;
+// The document permission bit that allows copying text.
+constexpr std::uint32_t kPermissionCopy = 16;
 
 // Raises the view's save counter for the duration of a save.
 class SaveGuard {
@@ -107,7 +109,7 @@ bool CPE_View::ExecuteFileCommand(int id)
         if (facade && !facade->SelectionActionB()) {
             // The text selection of the text tool is no selection of a handler.
             IReader_TextSelectTool* tool = facade->GetTextSelectTool();
-            if (tool && tool->HasSelection())
+            if (tool && tool->HasSelection() && facade->CheckPermission(kPermissionCopy))
                 tool->CopySelection(0);
         }
         return true;
@@ -196,7 +198,9 @@ bool CPE_View::UpdateFileCommand(int id, PDE_CmdUI& ui)
     switch (id) {
     case kCmdCopy: {
         IReader_TextSelectTool* tool = facade ? facade->GetTextSelectTool() : nullptr;
-        ui.Enable(facade && (facade->CanCopy() || (tool && tool->HasSelection())));
+        ui.Enable(facade &&
+            (facade->CanCopy() ||
+                (tool && tool->HasSelection() && facade->CheckPermission(kPermissionCopy))));
         return true;
     }
     case kCmdCut:

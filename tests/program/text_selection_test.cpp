@@ -1,6 +1,7 @@
 // Selecting and copying page text in the running program.
 #include "program_fixture.h"
 
+#include "editing/text_sel_module.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "host/tool.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -96,6 +98,62 @@ TEST(ProgramTextSelection, TheHandToolSelectsTextAfterHoveringOverIt)
     IReader_TextSelectTool* selection = selectionOf(program);
     ASSERT_NE(selection, nullptr);
     EXPECT_EQ(selection->GetSelectedText(), QStringLiteral("alpha beta"));
+}
+
+bool copyEnabled(ProgramFixture& program)
+{
+    qx::view::PDE_CmdUI ui;
+    EXPECT_TRUE(program.ActiveView()->UpdateCommand(qx::view::kCmdCopy, ui));
+    return ui.enabled;
+}
+
+TEST(ProgramTextSelection, TheModulesToolSelectsAllAndHandClearsIt)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(2));
+    // One tool of that name: the module's, the one the tool pane's button makes current.
+    IPDE_Tool* registered = program.Host()->GetToolByName("Select Text");
+    ASSERT_NE(dynamic_cast<CPDE_TextSelToolHandler*>(registered), nullptr);
+    clickPaneButton(program, "TextSelect");
+    ASSERT_EQ(program.Host()->GetCurrentTool(), registered);
+
+    EXPECT_TRUE(program.ActiveView()->ExecuteCommand(qx::view::kCmdSelectAll));
+    IReader_TextSelectTool* selection = selectionOf(program);
+    ASSERT_NE(selection, nullptr);
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return selection->HasSelection() != 0; }));
+    const QString all = selection->GetSelectedText();
+    EXPECT_TRUE(all.contains(QLatin1String("Page 1")) && all.contains(QLatin1String("Page 2")))
+        << all.toStdString();
+    EXPECT_TRUE(copyEnabled(program));
+
+    clickPaneButton(program, "Hand");
+    EXPECT_EQ(program.Host()->GetCurrentTool()->GetName(), QByteArray("Hand"));
+    EXPECT_FALSE(selection->HasSelection());
+    EXPECT_FALSE(copyEnabled(program));
+}
+
+TEST(ProgramTextSelection, AFileForbiddingCopyKeepsCopyDisabled)
+{
+    ProgramFixture program;
+    const QString plain = program.MakePdf(1, QStringLiteral("plain.pdf"));
+    const QString locked = program.Folder() + QStringLiteral("/locked.pdf");
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("qpdf"),
+            {QStringLiteral("--encrypt"), QString(), QStringLiteral("owner"), QStringLiteral("256"),
+                QStringLiteral("--extract=n"), QStringLiteral("--"), plain, locked}),
+        0);
+    ASSERT_TRUE(program.Start({locked}));
+    ASSERT_TRUE(program.WaitForRendering());
+    clickPaneButton(program, "TextSelect");
+    program.Drag(program.ClientPoint(0, kAlphaLeft, kBaseline + 7),
+        program.ClientPoint(0, kBetaRight, kBaseline + 7));
+    IReader_TextSelectTool* selection = selectionOf(program);
+    ASSERT_NE(selection, nullptr);
+    ASSERT_TRUE(selection->HasSelection());
+    EXPECT_FALSE(copyEnabled(program));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    program.Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
 }  // namespace
