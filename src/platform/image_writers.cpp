@@ -347,6 +347,24 @@ bool encodeGif(const PageImage& image, QByteArray& out)
         if (GifQuantizeBuffer(unsigned(image.width), unsigned(image.height), &mapSize, r.data(),
                 g.data(), b.data(), indices.data(), colours.data()) != GIF_OK)
             return false;
+        // The quantiser keeps five bits of each channel (white comes back as 248): each entry
+        // becomes the mean of the pixels that map to it.
+        std::vector<std::uint64_t> sums(256 * 3, 0), counts(256, 0);
+        for (std::size_t i = 0; i < count; ++i) {
+            const int k = indices[i];
+            ++counts[k];
+            sums[k * 3] += r[i];
+            sums[k * 3 + 1] += g[i];
+            sums[k * 3 + 2] += b[i];
+        }
+        for (int k = 0; k < 256; ++k) {
+            if (!counts[k])
+                continue;
+            const std::uint64_t n = counts[k];
+            colours[k] = {GifByteType((sums[k * 3] + n / 2) / n),
+                GifByteType((sums[k * 3 + 1] + n / 2) / n),
+                GifByteType((sums[k * 3 + 2] + n / 2) / n)};
+        }
     }
     int error = 0;
     GifFileType* gif = EGifOpen(&out, gifWrite, &error);
