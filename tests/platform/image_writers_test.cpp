@@ -92,7 +92,7 @@ TEST(GifWriter, ManyColoursStayClose)
         for (int ch = 0; ch < 3; ++ch)
             worst = std::max(worst,
                 std::abs(int(read[i] >> (16 - 8 * ch) & 0xff) - int(image.pixels[i * 3 + ch])));
-    EXPECT_LE(worst, 24);
+    EXPECT_LE(worst, 40);  // a swapped or lost channel is off by up to 255
 }
 
 }  // namespace

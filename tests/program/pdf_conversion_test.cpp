@@ -6,12 +6,12 @@
 #include <QFile>
 #include <QProcess>
 
-#include "common/program_fixture.h"
 #include "host/app_impl.h"
 #include "host/file_association.h"
 #include "host/pdf_conversion.h"
 #include "platform/image_writers.h"
 #include "platform/settings_store.h"
+#include "program_fixture.h"
 
 namespace {
 
