@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     }
     const double openMs = msSince(start);
     const double openCpu = cpuMs() - cpu;
-    std::printf("%s: %d pages at %g dpi\n", qPrintable(path), pages, dpi);
+    std::printf("%s: %d pages at %g dpi\n", qPrintable(path), pages, saveFormat >= 0 ? 96.0 : dpi);
 
     if (saveFormat >= 0) {
         // Page images: render and encode each page as the program saves it.
