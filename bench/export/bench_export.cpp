@@ -14,11 +14,12 @@
 #include <QTemporaryDir>
 
 #include "export/export_settings.h"
-#include "export/image_writers.h"
 #include "export/page_rasterizer.h"
 #include "pdfcore/document.h"
+#include "platform/image_writers.h"
 
 using namespace qx::exporting;
+using namespace qx::platform;
 
 namespace {
 

@@ -8,6 +8,9 @@
 //                 PNG encoding). Its time includes opening, so compare with "open+render".
 //   text:         time mutool draw -F txt -o /dev/null FILE      (compare with "open+text")
 //   open+count:   time mutool info FILE                          (reads every page, so more)
+//   --save-images FORMAT DIR (the page images of the program, 96 dpi, no annotations):
+//                 time mutool draw -r 96 -o DIR/page%d.png FILE  (PNG; compare with
+//                 "open+save"; mutool has no GIF, BMP or JPEG output to compare with)
 //
 // --vs-mutool N runs that comparison itself on a busy machine: it starts this program
 // (--render-only) and `mutool draw -r DPI FILE` alternately, N times each, each from a fresh
@@ -32,6 +35,7 @@
 #include "pdfcore/document.h"
 #include "pdfcore/render.h"
 #include "pdfcore/textpage.h"
+#include "view/page_image_writer.h"
 
 using namespace qx::pdfcore;
 
@@ -57,12 +61,14 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: qx_bench_render FILE [--dpi N] [--password PASSWORD] [--no-annots] [--pages]\n"
-        "                      [--render-only] [--vs-mutool N]\n"
+        "                      [--render-only] [--vs-mutool N] [--save-images FORMAT DIR]\n"
         "  Opens FILE and counts its pages, renders every page at N dots per inch\n"
         "  (default 150), then extracts every page's text, timing each phase apart.\n"
         "  --pages prints the time of every page; --render-only skips the text.\n"
         "  --vs-mutool N: open+render in a child process against mutool draw, N runs each,\n"
-        "  alternately; prints the medians and ratios.\n");
+        "  alternately; prints the medians and ratios.\n"
+        "  --save-images writes every page as DIR/page_PageN in FORMAT (0 BMP, 1 JPEG, 3 PNG,\n"
+        "  4 TIFF, 5 GIF) at 96 dpi instead of the render and text phases.\n");
     return 1;
 }
 
@@ -154,6 +160,8 @@ int main(int argc, char** argv)
     bool perPage = false;
     bool renderOnly = false;
     int vsMutool = 0;
+    int saveFormat = -1;
+    QString saveFolder;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dpi") && i + 1 < argc) {
             dpi = std::atof(argv[++i]);
@@ -163,6 +171,11 @@ int main(int argc, char** argv)
             password = QString::fromLocal8Bit(argv[++i]);
         } else if (!std::strcmp(argv[i], "--no-annots")) {
             flags = 0;
+        } else if (!std::strcmp(argv[i], "--save-images") && i + 2 < argc) {
+            saveFormat = std::atoi(argv[++i]);
+            saveFolder = QString::fromLocal8Bit(argv[++i]);
+            if (CPE_PageImageWriter::FormatExtension(saveFormat).isEmpty())
+                return usage();
         } else if (!std::strcmp(argv[i], "--pages")) {
             perPage = true;
         } else if (!std::strcmp(argv[i], "--render-only")) {
@@ -201,7 +214,28 @@ int main(int argc, char** argv)
     }
     const double openMs = msSince(start);
     const double openCpu = cpuMs() - cpu;
-    std::printf("%s: %d pages at %g dpi\n", qPrintable(path), pages, dpi);
+    std::printf("%s: %d pages at %g dpi\n", qPrintable(path), pages, saveFormat >= 0 ? 96.0 : dpi);
+
+    if (saveFormat >= 0) {
+        // Page images: render and encode each page as the program saves it.
+        CPE_PageImageWriter writer(&doc);
+        int failed = 0;
+        start = Clock::now();
+        cpu = cpuMs();
+        for (int i = 0; i < pages; ++i) {
+            const QString base = saveFolder + QStringLiteral("/page_Page%1").arg(i + 1);
+            if (!writer.SavePageImage(i, base, saveFormat)) {
+                ++failed;
+                std::printf("page %d: saving failed\n", i + 1);
+            }
+        }
+        const double saveMs = msSince(start);
+        std::printf("save       %.1f ms (%.2f ms/page)  open+save %.1f ms; cpu %.1f ms\n", saveMs,
+            pages ? saveMs / pages : 0.0, openMs + saveMs, openCpu + cpuMs() - cpu);
+        if (failed)
+            std::printf("%d failures\n", failed);
+        return failed ? 3 : 0;
+    }
 
     // Phase 2: render only.
     const float zoom = float(dpi / 72.0);

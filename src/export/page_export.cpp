@@ -3,8 +3,8 @@
 #include <QFileInfo>
 
 #include "export/export_settings.h"
-#include "export/image_writers.h"
 #include "export/page_rasterizer.h"
+#include "platform/image_writers.h"
 
 namespace qx::exporting {
 
@@ -107,17 +107,17 @@ private:
             frameAttributes(job.format, job.resolution, job.screenDpiX, job.screenDpiY);
         switch (job.format) {
         case kFormatPng:
-            return writePng(image, path, attrs, job.pngInterlace != 0);
+            return platform::writePng(image, path, attrs, job.pngInterlace != 0);
         case kFormatJpeg:
-            return writeJpeg(
+            return platform::writeJpeg(
                 image, path, attrs, image.isGray() ? job.jpegQualityGray : job.jpegQualityColor);
         case kFormatTiff:
-            return writeTiff({&image}, {attrs}, path);
+            return platform::writeTiff({&image}, {attrs}, path);
         case kFormatBmp:
-            return writeBmp(image, path, attrs);
+            return platform::writeBmp(image, path, attrs);
         case kFormatJpx:
-            return writeJpx(image, path, attrs, image.isGray() ? job.jpxRateGray : job.jpxRateColor,
-                job.jpxTileSize);
+            return platform::writeJpx(image, path, attrs,
+                image.isGray() ? job.jpxRateGray : job.jpxRateColor, job.jpxTileSize);
         default:
             return false;
         }
@@ -195,7 +195,7 @@ private:
         std::vector<const PageImage*> images;
         for (const PageImage& image : kept)
             images.push_back(&image);
-        if (writeTiff(images, attrs, path))
+        if (platform::writeTiff(images, attrs, path))
             report.written.push_back(path);
         else
             for (int n = job.firstPage; n <= job.lastPage; ++n)

@@ -11,6 +11,41 @@
 
 namespace qx::exporting {
 
+FrameAttributes frameAttributes(int format, int resolution, int screenDpiX, int screenDpiY)
+{
+    const int dx = resolution ? resolution : screenDpiX;
+    const int dy = resolution ? resolution : screenDpiY;
+    switch (format) {
+    case kFormatPng:
+    case kFormatBmp: {
+        auto perMetre = [](int dpi) { return int(double(dpi) / 0.0254 + 19.68505); };
+        return {perMetre(dx), perMetre(dy), kUnitMetre};
+    }
+    case kFormatJpeg:
+    case kFormatTiff:
+    case kFormatJpx:
+        return {dx, dy, kUnitInch};
+    default:
+        return {};
+    }
+}
+
+PageImage toGray(PageImage image)
+{
+    if (image.isGray() || image.isNull())
+        return image;
+    PageImage gray;
+    gray.width = image.width;
+    gray.height = image.height;
+    gray.channels = 1;
+    const std::size_t count = std::size_t(image.width) * image.height;
+    gray.pixels.resize(count);
+    const std::uint8_t* p = image.pixels.data();
+    for (std::size_t i = 0; i < count; ++i, p += 3)
+        gray.pixels[i] = std::uint8_t((30 * p[0] + 59 * p[1] + 11 * p[2]) / 100);
+    return gray;
+}
+
 using qx::pdfcore::Document;
 using qx::pdfcore::Rect;
 
@@ -97,20 +132,9 @@ PageImage renderPageImage(
             qx::pdfcore::renderPageWithUsage(document, pageIndex, options, usage);
         if (bitmap.isNull())
             return image;
-        image.width = bitmap.width();
-        image.height = bitmap.height();
-        image.channels = 3;
-        image.pixels.resize(std::size_t(image.width) * image.height * 3);
-        std::uint8_t* out = image.pixels.data();
-        for (int y = 0; y < image.height; ++y) {
-            const std::uint8_t* p = bitmap.scanLine(y);
-            for (int x = 0; x < image.width; ++x, p += 4, out += 3) {
-                // Opaque over the white background: B, G, R, A.
-                out[0] = p[2];
-                out[1] = p[1];
-                out[2] = p[0];
-            }
-        }
+        // Opaque over the white background.
+        image = qx::platform::rgbFromBgra(
+            bitmap.data(), bitmap.width(), bitmap.height(), bitmap.stride());
     } catch (const qx::pdfcore::PdfError&) {
         return {};
     } catch (const std::bad_alloc&) {

@@ -570,6 +570,10 @@ public:
     void GetDefaultGUIFont(QFont& out) override;
     QString& GetLanguageCode(QString& out) override;
     QString& GetAppFolder(QString& out) override;
+    // Conversion to PDF and shared libraries by location (pdf_conversion.cpp).
+    int ConvertToPDF(const QString& source, const QString& output, int option) override;
+    PDE_HMODULE LoadLibraryFrom(QString fileName, int location) override;
+    BOOL FreeLibrary(PDE_HMODULE module) override;
     // The image cache: bitmaps decoded once and kept for the life of the facade.
     qx::pdfcore::Bitmap* FindCachedImage(int resourceId) override;
     qx::pdfcore::Bitmap* LoadCachedImage(PDE_HINSTANCE module, int resourceId) override;

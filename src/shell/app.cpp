@@ -12,6 +12,7 @@
 #include "editing/undo_module.h"
 #include "export/export_module.h"
 #include "forms/module.h"
+#include "host/file_association.h"
 #include "host/lang.h"
 #include "host/preferences.h"
 #include "host/registry_manager.h"
@@ -306,8 +307,13 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     if (CPE_ChildFrame* frame = m_mainFrame->ActiveChildFrame())
         if (frame->GetView())
             frame->GetView()->setFocus();
-    // The default-viewer check belongs to the file associations; without them the answer is 0.
-    m_mainFrame->postMessage(kMsgStartupComplete, 0, 0);
+    // The start-up message carries whether the program is the default PDF application.
+    int defaultViewer = 0;
+    if (thePreferences().checkDefaultApplication) {
+        int first = 0, second = 0, own = 0;
+        defaultViewer = CheckDefaultPdfHandler(&first, &second, &own);
+    }
+    m_mainFrame->postMessage(kMsgStartupComplete, qx::platform::WParam(defaultViewer), 0);
     m_host->FireCommandLineProcessed();
     return 1;
 }
@@ -452,6 +458,8 @@ int CPE_App::ParseCommandLine(CPE_CommandLineInfo& info)
         info.shellCommand = CPE_CommandLineInfo::FilePrint;
     if (line.HasSwitch(QStringLiteral("t")))
         info.shellCommand = CPE_CommandLineInfo::FilePrintTo;
+    if (line.HasSwitch(QStringLiteral("register")))
+        RegisterFileAssociations();
     if (line.HasSwitch(QStringLiteral("unregister")) ||
         line.HasSwitch(QStringLiteral("unregserver"))) {
         line.SetUnregisterFlag(1);

@@ -17,15 +17,16 @@ extern "C" {
 }
 
 #include "export/export_settings.h"
-#include "export/image_writers.h"
 #include "export/page_rasterizer.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "platform/image_writers.h"
 #include "png_info.h"
 
 namespace {
 
 using namespace qx::exporting;
+using namespace qx::platform;
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
 

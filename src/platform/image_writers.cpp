@@ -1,5 +1,6 @@
-#include "export/image_writers.h"
+#include "platform/image_writers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -12,47 +13,34 @@
 #include <QTemporaryFile>
 
 extern "C" {
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <openjpeg.h>
 #include <png.h>
 #include <tiffio.h>
 }
 
-namespace qx::exporting {
+namespace qx::platform {
 
-FrameAttributes frameAttributes(int format, int resolution, int screenDpiX, int screenDpiY)
+PageImage rgbFromBgra(const std::uint8_t* pixels, int width, int height, int stride)
 {
-    const int dx = resolution ? resolution : screenDpiX;
-    const int dy = resolution ? resolution : screenDpiY;
-    switch (format) {
-    case kFormatPng:
-    case kFormatBmp: {
-        auto perMetre = [](int dpi) { return int(double(dpi) / 0.0254 + 19.68505); };
-        return {perMetre(dx), perMetre(dy), kUnitMetre};
-    }
-    case kFormatJpeg:
-    case kFormatTiff:
-    case kFormatJpx:
-        return {dx, dy, kUnitInch};
-    default:
-        return {};
-    }
-}
-
-PageImage toGray(PageImage image)
-{
-    if (image.isGray() || image.isNull())
+    PageImage image;
+    if (!pixels || width <= 0 || height <= 0)
         return image;
-    PageImage gray;
-    gray.width = image.width;
-    gray.height = image.height;
-    gray.channels = 1;
-    const std::size_t count = std::size_t(image.width) * image.height;
-    gray.pixels.resize(count);
-    const std::uint8_t* p = image.pixels.data();
-    for (std::size_t i = 0; i < count; ++i, p += 3)
-        gray.pixels[i] = std::uint8_t((30 * p[0] + 59 * p[1] + 11 * p[2]) / 100);
-    return gray;
+    image.width = width;
+    image.height = height;
+    image.channels = 3;
+    image.pixels.resize(std::size_t(width) * height * 3);
+    std::uint8_t* out = image.pixels.data();
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* p = pixels + std::size_t(y) * stride;
+        for (int x = 0; x < width; ++x, p += 4, out += 3) {
+            out[0] = p[2];
+            out[1] = p[1];
+            out[2] = p[0];
+        }
+    }
+    return image;
 }
 
 int jpxTileEdge(int tile, int width, int height)
@@ -329,7 +317,75 @@ bool encodeJpx(const PageImage& image, double rate, int tile, QByteArray& out)
     return ok && !out.isEmpty();
 }
 
+// ---- GIF
+
+int gifWrite(GifFileType* gif, const GifByteType* data, int length)
+{
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+    return length;
+}
+
+bool encodeGif(const PageImage& image, QByteArray& out)
+{
+    const std::size_t count = std::size_t(image.width) * image.height;
+    std::vector<GifByteType> indices(count);
+    std::vector<GifColorType> colours(256);
+    int mapSize = 256;
+    if (image.isGray()) {
+        for (int i = 0; i < 256; ++i)
+            colours[i] = {GifByteType(i), GifByteType(i), GifByteType(i)};
+        std::copy(
+            image.pixels.begin(), image.pixels.begin() + std::ptrdiff_t(count), indices.begin());
+    } else {
+        std::vector<GifByteType> r(count), g(count), b(count);
+        const std::uint8_t* p = image.pixels.data();
+        for (std::size_t i = 0; i < count; ++i, p += 3) {
+            r[i] = p[0];
+            g[i] = p[1];
+            b[i] = p[2];
+        }
+        if (GifQuantizeBuffer(unsigned(image.width), unsigned(image.height), &mapSize, r.data(),
+                g.data(), b.data(), indices.data(), colours.data()) != GIF_OK)
+            return false;
+        // The quantiser keeps five bits of each channel (white comes back as 248): each entry
+        // becomes the mean of the pixels that map to it.
+        std::vector<std::uint64_t> sums(256 * 3, 0), counts(256, 0);
+        for (std::size_t i = 0; i < count; ++i) {
+            const int k = indices[i];
+            ++counts[k];
+            sums[k * 3] += r[i];
+            sums[k * 3 + 1] += g[i];
+            sums[k * 3 + 2] += b[i];
+        }
+        for (int k = 0; k < 256; ++k) {
+            if (!counts[k])
+                continue;
+            const std::uint64_t n = counts[k];
+            colours[k] = {GifByteType((sums[k * 3] + n / 2) / n),
+                GifByteType((sums[k * 3 + 1] + n / 2) / n),
+                GifByteType((sums[k * 3 + 2] + n / 2) / n)};
+        }
+    }
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, gifWrite, &error);
+    if (!gif)
+        return false;
+    ColorMapObject* map = GifMakeMapObject(256, colours.data());
+    bool ok = map && EGifPutScreenDesc(gif, image.width, image.height, 8, 0, map) == GIF_OK &&
+        EGifPutImageDesc(gif, 0, 0, image.width, image.height, false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < image.height; ++y)
+        ok = EGifPutLine(gif, indices.data() + std::size_t(y) * image.width, image.width) == GIF_OK;
+    GifFreeMapObject(map);
+    return EGifCloseFile(gif, &error) == GIF_OK && ok;
+}
+
 }  // namespace
+
+bool writeGif(const PageImage& image, const QString& path)
+{
+    QByteArray bytes;
+    return !image.isNull() && encodeGif(image, bytes) && saveBytes(path, bytes);
+}
 
 bool writePng(
     const PageImage& image, const QString& path, const FrameAttributes& attributes, bool interlace)
@@ -421,4 +477,4 @@ bool writeTiff(const std::vector<const PageImage*>& images,
     return true;
 }
 
-}  // namespace qx::exporting
+}  // namespace qx::platform

@@ -1,0 +1,155 @@
+#include "host/pdf_conversion.h"
+
+#include <dlfcn.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include <QDateTime>
+#include <QFile>
+
+#include "host/app_impl.h"
+#include "pdfcore/image_page.h"
+#include "pdfcore/metadata.h"
+#include "pdfcore/page.h"
+#include "pdfcore/save.h"
+#include "platform/settings_store.h"
+
+namespace qx::host {
+
+using qx::platform::SettingsStore;
+
+bool isTiffSource(const QString& source)
+{
+    const qsizetype dot = source.lastIndexOf(u'.');
+    return dot > 0 && source.mid(dot + 1).compare(QLatin1String("TIFF"), Qt::CaseInsensitive) == 0;
+}
+
+QString currentUserName()
+{
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_name)
+        return {};
+    return QString::fromLocal8Bit(found->pw_name).left(260);
+}
+
+int convertTiffToPdf(const QString& source, const QString& output)
+{
+    namespace pdf = qx::pdfcore;
+    const pdf::Bitmap image = pdf::loadFirstImage(source);
+    if (image.isNull())
+        return kConversionFailed;
+    try {
+        pdf::Document doc = pdf::Document::createBlank();
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDate d = now.date();
+        const QTime t = now.time();
+        const QString date = QString::asprintf("D:%04d%02d%02d%02d%02d%02d", d.year(), d.month(),
+            d.day(), t.hour(), t.minute(), t.second());
+        pdf::setInfoText(doc, "Producer", QStringLiteral("QuorixPDF"));
+        pdf::setInfoText(doc, "Author", currentUserName());
+        pdf::setInfoText(doc, "CreationDate", date);
+        pdf::setInfoText(doc, "ModDate", date);
+        pdf::insertImagePage(
+            doc, 0, image, float(image.width()) * 72 / 96, float(image.height()) * 72 / 96);
+        pdf::SaveOptions options;
+        pdf::saveToFile(doc, output, options);
+    } catch (const pdf::PdfError&) {
+        return kConversionFailed;
+    }
+    return kConversionDone;
+}
+
+int convertWithCreator(const QString& libraryPath, const QString& source, const QString& output)
+{
+    auto dropHandOver = [] {
+        SettingsStore::instance().deleteValue(qx::platform::HKEY_CURRENT_USER,
+            QString::fromUtf16(kPdfCreatorKey), QString::fromUtf16(kPdfCreatorFileName));
+    };
+    PDE_HMODULE library = openLibrary(libraryPath);
+    if (!library) {
+        dropHandOver();
+        return kConversionNoLibrary;
+    }
+    auto create = reinterpret_cast<PdfCreatorCreateFn>(dlsym(library, "CreateCreator"));
+    auto setFileInfo = reinterpret_cast<PdfCreatorSetFileInfoFn>(dlsym(library, "SetFileInfo"));
+    auto setPrinter =
+        reinterpret_cast<PdfCreatorSetPrinterNameFn>(dlsym(library, "SetPrinterName"));
+    auto run = reinterpret_cast<PdfCreatorRunFn>(dlsym(library, "Create"));
+    auto destroy = reinterpret_cast<PdfCreatorDestroyFn>(dlsym(library, "DestroyCreator"));
+    if (!create || !setFileInfo || !setPrinter || !run || !destroy) {
+        closeLibrary(library);
+        dropHandOver();
+        return kConversionNoLibrary;
+    }
+    void* creator = create();
+    if (!creator) {
+        closeLibrary(library);
+        dropHandOver();
+        return kConversionNoCreator;
+    }
+    setFileInfo(creator, reinterpret_cast<const char16_t*>(source.utf16()),
+        reinterpret_cast<const char16_t*>(output.utf16()), 1, 1, 1);
+    setPrinter(creator, kPdfPrinterName);
+    run(creator);  // whether a file came is seen by looking for it
+    destroy(creator);
+    closeLibrary(library);
+    return kConversionDone;
+}
+
+PDE_HMODULE openLibrary(const QString& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    return dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+}
+
+bool closeLibrary(PDE_HMODULE module)
+{
+    return module && dlclose(module) == 0;
+}
+
+}  // namespace qx::host
+
+int CPE_AppImpl::ConvertToPDF(const QString& source, const QString& output, int option)
+{
+    (void)option;  // no conversion uses it
+    using namespace qx::host;
+    if (isTiffSource(source))
+        return convertTiffToPdf(source, output);
+    qx::platform::SettingsStore::instance().setString(qx::platform::HKEY_CURRENT_USER,
+        QString::fromUtf16(kPdfCreatorKey), QString::fromUtf16(kPdfCreatorFileName), output);
+    QString folder;
+    GetAppFolder(folder);
+    return convertWithCreator(
+        folder + u'/' + QString::fromUtf16(kPdfCreatorLibrary), source, output);
+}
+
+PDE_HMODULE CPE_AppImpl::LoadLibraryFrom(QString fileName, int location)
+{
+    if (fileName.isEmpty())
+        return nullptr;
+    QString folder;
+    switch (location) {
+    case 0:  // the loader's own search
+        return qx::host::openLibrary(fileName);
+    case 1:
+        return qx::host::openLibrary(GetAppFolder(folder) + u'/' + fileName);
+    case 2:
+        return qx::host::openLibrary(GetAppFolder(folder) + QLatin1String("/plugins/") + fileName);
+    case 3:
+        return qx::host::openLibrary(fileName);
+    default:
+        return nullptr;
+    }
+}
+
+BOOL CPE_AppImpl::FreeLibrary(PDE_HMODULE module)
+{
+    return qx::host::closeLibrary(module) ? 1 : 0;
+}

@@ -1,0 +1,53 @@
+// Turning a file into a PDF: TIFF images by the PDF core, every other file by the PDF creation
+// library, which prints it to the program's virtual printer.
+#pragma once
+
+#include <QString>
+
+#include "host/host_types.h"
+
+namespace qx::host {
+
+// The value the virtual printer's driver reads as the output path of the next print job.
+inline constexpr char16_t kPdfCreatorKey[] = u"Software\\Quorixsoft\\PDFCreator";
+inline constexpr char16_t kPdfCreatorFileName[] = u"FileName";
+// The creation library, below the program's folder.
+inline constexpr char16_t kPdfCreatorLibrary[] = u"Component/PDFCreator/libCorbelle.so";
+inline constexpr char16_t kPdfPrinterName[] = u"QuorixPDF Printer";
+
+// The creation library's C exports; strings are UTF-16 with a terminating zero.
+extern "C" {
+using PdfCreatorCreateFn = void* (*)();
+using PdfCreatorSetFileInfoFn = void (*)(
+    void* creator, const char16_t* source, const char16_t* output, int, int, int);
+using PdfCreatorSetPrinterNameFn = void (*)(void* creator, const char16_t* printer);
+using PdfCreatorRunFn = int (*)(void* creator);
+using PdfCreatorDestroyFn = void (*)(void* creator);
+}
+
+// Results of a conversion.
+enum PdfConversionResult : int {
+    kConversionDone = 0,       // converted, or handed over to the creation library
+    kConversionNoLibrary = 1,  // the library did not load or lacks an export
+    kConversionNoCreator = 2,  // the library made no creator record
+    kConversionFailed = 3,     // a TIFF that could not be read or written; no file written
+};
+
+// True when the text after the last "." (not the first character) is "TIFF" in any case.
+bool isTiffSource(const QString& source);
+
+// The login name of the user running the program, at most 260 characters.
+QString currentUserName();
+
+// One page of the TIFF's first image at 96 pixels per inch, saved to `output`.
+int convertTiffToPdf(const QString& source, const QString& output);
+
+// Hands `source` to the creation library at `libraryPath`. The hand-over value must be written
+// before; it is removed again when the library or its creator record fails.
+int convertWithCreator(const QString& libraryPath, const QString& source, const QString& output);
+
+// dlopen / dlclose of a library by path; null or false on failure.
+PDE_HMODULE openLibrary(const QString& path);
+bool closeLibrary(PDE_HMODULE module);
+
+}  // namespace qx::host

@@ -1,0 +1,169 @@
+// Conversion to PDF: which files take the TIFF route, the page a TIFF becomes, and the calls the
+// creation library gets, with the hand-over value it leaves behind.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "host/pdf_conversion.h"
+#include "pdfcore/metadata.h"
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
+#include "platform/image_writers.h"
+#include "platform/settings_store.h"
+
+namespace {
+
+using namespace qx::host;
+using qx::platform::HKEY_CURRENT_USER;
+using qx::platform::SettingsStore;
+
+class PdfConversion : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("QX_SETTINGS_DIR", m_dir.filePath(QStringLiteral("settings")).toLocal8Bit());
+        qputenv("QX_CREATOR_LOG", path("creator.log").toLocal8Bit());
+        qunsetenv("QX_CREATOR_NULL");
+        SettingsStore::resetInstance();
+    }
+    void TearDown() override
+    {
+        qunsetenv("QX_SETTINGS_DIR");
+        qunsetenv("QX_CREATOR_LOG");
+        qunsetenv("QX_CREATOR_NULL");
+        SettingsStore::resetInstance();
+    }
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QString makeTiff(const char* name, int width, int height)
+    {
+        qx::platform::PageImage image;
+        image.width = width;
+        image.height = height;
+        image.pixels.assign(std::size_t(width) * height * 3, 90);
+        const QString file = path(name);
+        EXPECT_TRUE(qx::platform::writeTiff({&image}, {{}}, file));
+        return file;
+    }
+    QStringList creatorCalls() const
+    {
+        QFile log(path("creator.log"));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    QString handOver()
+    {
+        return SettingsStore::instance().readString(HKEY_CURRENT_USER,
+            QString::fromUtf16(kPdfCreatorKey), QString::fromUtf16(kPdfCreatorFileName));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST(PdfConversionRoute, OnlyTheFourLetterExtensionIsTiff)
+{
+    const struct {
+        const char* source;
+        bool tiff;
+    } cases[] = {
+        {"/scans/scan.TIFF", true},
+        {"/scans/scan.tiff", true},
+        {"/scans/scan.TiFf", true},
+        {"/scans/scan.tif", false},
+        {"/scans/scan", false},
+        {".tiff", false},
+        {"/scans/scan.tiff.doc", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isTiffSource(QString::fromLatin1(c.source)), c.tiff) << c.source;
+}
+
+TEST_F(PdfConversion, TiffBecomesOnePageFilledByTheImage)
+{
+    const QString source = makeTiff("scan.TIFF", 960, 480);
+    const QString output = path("scan.pdf");
+    ASSERT_EQ(convertTiffToPdf(source, output), kConversionDone);
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), output}), 0);
+
+    namespace pdf = qx::pdfcore;
+    const pdf::Document doc = pdf::Document::open(output).document;
+    ASSERT_TRUE(doc.isOpen());
+    ASSERT_EQ(doc.pageCount(), 1);
+    for (pdf::PageBox box : {pdf::PageBox::Media, pdf::PageBox::Crop}) {
+        const pdf::Rect r = pdf::pageBox(doc, 0, box);
+        EXPECT_FLOAT_EQ(r.x0, 0);
+        EXPECT_FLOAT_EQ(r.y0, 0);
+        EXPECT_FLOAT_EQ(r.x1, 720);
+        EXPECT_FLOAT_EQ(r.y1, 360);
+    }
+    const pdf::Object page = pdf::pageDictionary(doc, 0);
+    EXPECT_TRUE(page.contains("CropBox"));
+    const pdf::Object image = page.get("Resources").get("XObject").get("Im0");
+    EXPECT_TRUE(image.get("Subtype").isName("Image"));
+    EXPECT_EQ(image.get("Width").toInt(), 960);
+    EXPECT_EQ(image.get("Height").toInt(), 480);
+    EXPECT_EQ(page.get("Contents").readDecoded(), QByteArray("q 720 0 0 360 0 0 cm /Im0 Do Q"));
+    EXPECT_EQ(pdf::infoText(doc, "Producer"), QStringLiteral("QuorixPDF"));
+    EXPECT_EQ(pdf::infoText(doc, "Author"), currentUserName());
+    const QString created = pdf::infoText(doc, "CreationDate");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^D:\\d{14}$")).match(created).hasMatch())
+        << created.toStdString();
+    EXPECT_EQ(pdf::infoText(doc, "ModDate"), created);
+}
+
+TEST_F(PdfConversion, UnreadableOrUnwritableTiffWritesNothing)
+{
+    QFile bad(path("bad.tiff"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("II*\0not really a tiff", 21);
+    bad.close();
+    EXPECT_EQ(convertTiffToPdf(path("bad.tiff"), path("bad.pdf")), kConversionFailed);
+    EXPECT_EQ(convertTiffToPdf(path("missing.tiff"), path("missing.pdf")), kConversionFailed);
+    const QString good = makeTiff("good.tiff", 8, 8);
+    EXPECT_EQ(convertTiffToPdf(good, path("no/such/folder/good.pdf")), kConversionFailed);
+    EXPECT_FALSE(QFile::exists(path("bad.pdf")));
+    EXPECT_FALSE(QFile::exists(path("missing.pdf")));
+    EXPECT_FALSE(QFile::exists(path("no/such/folder/good.pdf")));
+}
+
+TEST_F(PdfConversion, CreatorLibraryGetsTheCallsInOrder)
+{
+    const QString source = path("letter.odt"), output = path("letter.pdf");
+    SettingsStore::instance().setString(HKEY_CURRENT_USER, QString::fromUtf16(kPdfCreatorKey),
+        QString::fromUtf16(kPdfCreatorFileName), output);
+    ASSERT_EQ(convertWithCreator(QStringLiteral(QX_TEST_CREATOR_LIBRARY), source, output),
+        kConversionDone);
+    EXPECT_EQ(creatorCalls(),
+        QStringList({QStringLiteral("CreateCreator"),
+            QStringLiteral("SetFileInfo creator %1 %2 111").arg(source, output),
+            QStringLiteral("SetPrinterName QuorixPDF Printer"), QStringLiteral("Create"),
+            QStringLiteral("DestroyCreator")}));
+    EXPECT_EQ(handOver(), output);  // the printer driver takes it
+}
+
+TEST_F(PdfConversion, FailuresAnswerAndDropTheHandOverValue)
+{
+    const QString output = path("out.pdf");
+    auto handOverWritten = [&] {
+        SettingsStore::instance().setString(HKEY_CURRENT_USER, QString::fromUtf16(kPdfCreatorKey),
+            QString::fromUtf16(kPdfCreatorFileName), output);
+    };
+    handOverWritten();
+    EXPECT_EQ(
+        convertWithCreator(path("libCorbelle.so"), path("a.doc"), output), kConversionNoLibrary);
+    EXPECT_EQ(handOver(), QString());
+
+    handOverWritten();
+    qputenv("QX_CREATOR_NULL", "1");
+    EXPECT_EQ(convertWithCreator(QStringLiteral(QX_TEST_CREATOR_LIBRARY), path("a.doc"), output),
+        kConversionNoCreator);
+    EXPECT_EQ(creatorCalls(), QStringList({QStringLiteral("CreateCreator")}));
+    EXPECT_EQ(handOver(), QString());
+}
+
+}  // namespace
