@@ -8,15 +8,18 @@
 #include "host/preferences.h"
 #include "host/tool.h"
 #include "pdfcore/navigation.h"
+#include "view/accessibility.h"
 #include "view/doc_view_impl.h"
 #include "view/page_container.h"
 #include "view/page_record.h"
 #include "view/page_view.h"
 #include "view/page_wnd_pageops.h"
+#include "view/thumb_popup.h"
 #include "view/view.h"
 #include "viewer/page_viewer.h"
 #include "viewer/text_page.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -80,6 +83,7 @@ CPE_Preview::CPE_Preview()
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     m_input->SetWheelLines(QApplication::wheelScrollLines());
+    qx::view::InstallAccessibleFactory();
 }
 
 CPE_Preview::~CPE_Preview()
@@ -522,6 +526,8 @@ void CPE_Preview::onCurrentPageChanged(int page)
 
 void CPE_Preview::resizeEvent(QResizeEvent*)
 {
+    QAccessibleEvent moved(this, QAccessible::LocationChanged);
+    QAccessible::updateAccessibility(&moved);
     if (!m_viewer)
         return;
     m_viewer->SetViewSize(width(), height());
@@ -631,6 +637,7 @@ int CPE_Preview::PageIndexAtPoint(int x, int y)
 
 void CPE_Preview::ResetPages()
 {
+    m_thumbPopup.reset();
     if (m_viewer)
         m_viewer->ReloadPages(1);
 }
