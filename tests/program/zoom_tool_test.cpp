@@ -41,7 +41,8 @@ TEST(ProgramZoomTool, MarqueeDoublesTheZoomAndCtrlClickZoomsOut)
     const QPoint to = from + QPoint(window->width() / 2, window->height() / 4);
     program.Drag(from, to);
     ASSERT_TRUE(program.WaitForRendering());
-    EXPECT_NEAR(viewer->GetZoom(), before * 2, 1e-3);
+    // Within the rounding of an odd window size.
+    EXPECT_NEAR(viewer->GetZoom(), before * 2, before * 0.01);
 
     // Ctrl-click: one step out.
     const double doubled = viewer->GetZoom();
