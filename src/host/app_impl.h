@@ -42,6 +42,7 @@ struct BuiltinToolFactory {
     std::function<CTextLinkMousePtHandler*()> textLinkHandler;
     std::function<CLinkAndAnnotMousePtHandler*(IPDE_App*)> linkAndAnnotHandler;
     std::function<CGuidesLinkMousePtHandler*()> guidesLinkHandler;
+    std::function<CReader_ZoomToolHandler*()> zoomTool;
 };
 
 // How the program makes the per-file view history: a store with that maximum count, loaded from

@@ -120,7 +120,9 @@ BOOL CPE_AppImpl::RegisterBuiltinTools()
     m_handTool = make.handTool ? make.handTool() : nullptr;
     if (!m_handTool)
         m_handTool = new CReader_HandToolHandler;
-    m_zoomTool = new CReader_ZoomToolHandler;
+    m_zoomTool = make.zoomTool ? make.zoomTool() : nullptr;
+    if (!m_zoomTool)
+        m_zoomTool = new CReader_ZoomToolHandler;
     RegisterTool(m_handTool);
     RegisterDocEventHandler(m_handTool);
     SwitchTool(m_handTool, 1);

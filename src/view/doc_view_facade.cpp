@@ -570,6 +570,12 @@ void CPE_DocViewImpl::ZoomOutStep()
         preview->ZoomOut(0, 1);
 }
 
+void CPE_DocViewImpl::SetZoomNoRecentre(double zoom)
+{
+    if (CPE_Preview* preview = GetPreview())
+        preview->SetZoom(1, zoom, -1, -1);
+}
+
 BOOL CPE_DocViewImpl::IsRendering()
 {
     CPE_Preview* preview = GetPreview();

@@ -84,6 +84,8 @@ public:
     std::intptr_t GetXFAView(std::intptr_t a, std::intptr_t b) override;
     int GetXFATypeEx(int a, int b, int c, int d) override;
     BOOL IsAutoScrolling() override;
+    // The display viewer of the view's document (render_viewer.cpp); null without a receiver.
+    IReader_DispViewer* CreateDispViewer(IReader_DispViewerNotify* receiver) override;
 
     // ---- Own operations (doc_view_facade.cpp) ----
     // Renders a page rectangle of a page shown in this view as a snapshot (null image when the
@@ -94,6 +96,8 @@ public:
     bool PagePointToDevice(int pageIndex, float x, float y, QPoint* out);
     void ZoomInStep();
     void ZoomOutStep();
+    // A custom zoom that leaves the scroll position to the viewer's own anchor.
+    void SetZoomNoRecentre(double zoom);
     BOOL IsRendering() override;
     void InvalidateAnnotsBySubtype(const char* subtype);
     void RepaintWindow();

@@ -7,6 +7,7 @@
 #include "view/page_view_facade.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
+#include "view/zoom_tool.h"
 
 using qx::view::kCursorClosedHand;
 using qx::view::kCursorFullScreen;
@@ -48,6 +49,7 @@ qx::host::BuiltinToolFactory qx::view::ViewToolFactory()
     factory.guidesLinkHandler = []() -> CGuidesLinkMousePtHandler* {
         return new CPE_GuidesLinkMousePtHandler;
     };
+    factory.zoomTool = []() -> CReader_ZoomToolHandler* { return new CPE_ZoomTool; };
     return factory;
 }
 

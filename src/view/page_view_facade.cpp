@@ -7,6 +7,7 @@
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
+#include "view/accessibility.h"
 #include "view/doc_view_impl.h"
 #include "view/page_record.h"
 #include "view/page_wnd.h"
@@ -14,6 +15,7 @@
 #include "viewer/page_viewer.h"
 #include "viewer/text_page.h"
 
+#include <QAccessible>
 #include <QPoint>
 
 #include <algorithm>
@@ -159,6 +161,8 @@ CPE_PageViewImpl::~CPE_PageViewImpl()
         if (CPE_PageWndInput* input = m_preview->GetInput())
             input->ForgetPageView(this);
     }
+    if (m_accessible)
+        m_accessible->Disconnect();
 }
 
 CPE_Preview* CPE_PageViewImpl::GetPreviewWnd() const
@@ -400,9 +404,11 @@ IntRect& CPE_PageViewImpl::GetPageCellRect(IntRect& out)
 
 void* CPE_PageViewImpl::GetAccessibleObject()
 {
-    if (m_page)
-        m_page->GetPDFPage();
-    return nullptr;
+    if (!m_accessible && m_preview) {
+        m_accessible = new CAccPageProxyObject(this, m_preview);
+        QAccessible::registerAccessibleInterface(m_accessible);
+    }
+    return static_cast<QAccessibleInterface*>(m_accessible);
 }
 
 IPDE_DocView* CPE_PageViewImpl::GetDocView()

@@ -41,6 +41,8 @@ int InsertGuide(std::vector<float>& sorted, float v);
 
 }  // namespace qx::view
 
+class CAccPageProxyObject;
+
 class CPE_PageViewImpl : public IPDE_PageView, public ITextSelectPageView {
 public:
     CPE_PageViewImpl(PageRecord* record, IPDE_PEPage* page);
@@ -125,6 +127,8 @@ private:
     IPDE_PEPage* m_page;
     CPE_Preview* m_preview;
     PageRecord* m_record;
+    // Made on first request; registered with Qt, which deletes it.
+    CAccPageProxyObject* m_accessible = nullptr;
 };
 
 // The text selection engine's view of a page view (null for other page views).

@@ -9,6 +9,7 @@
 #include "host/preferences.h"
 #include "host/tool.h"
 #include "pdfcore/navigation.h"
+#include "view/accessibility.h"
 #include "view/auto_scroll.h"
 #include "view/doc_view_impl.h"
 #include "view/page_container.h"
@@ -17,10 +18,12 @@
 #include "view/page_view.h"
 #include "view/page_wnd_pageops.h"
 #include "view/splitter.h"
+#include "view/thumb_popup.h"
 #include "view/view.h"
 #include "viewer/page_viewer.h"
 #include "viewer/text_page.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -87,6 +90,7 @@ CPE_Preview::CPE_Preview()
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     m_input->SetWheelLines(QApplication::wheelScrollLines());
+    qx::view::InstallAccessibleFactory();
     m_inputMethod = std::make_unique<CPDE_InputMethod>(this);
     connect(QGuiApplication::inputMethod(), &QInputMethod::localeChanged, this,
         [this] { m_inputMethod->OnInputLanguageChange(QGuiApplication::inputMethod()->locale()); });
@@ -551,6 +555,8 @@ void CPE_Preview::onCurrentPageChanged(int page)
 
 void CPE_Preview::resizeEvent(QResizeEvent*)
 {
+    QAccessibleEvent moved(this, QAccessible::LocationChanged);
+    QAccessible::updateAccessibility(&moved);
     if (!m_viewer)
         return;
     m_viewer->SetViewSize(width(), height());
@@ -663,6 +669,7 @@ int CPE_Preview::PageIndexAtPoint(int x, int y)
 
 void CPE_Preview::ResetPages()
 {
+    m_thumbPopup.reset();
     if (m_viewer)
         m_viewer->ReloadPages(1);
 }

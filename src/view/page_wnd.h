@@ -121,6 +121,8 @@ public:
     unsigned textStamp = 0;                // the text page's parse tick when found
 };
 
+class CPE_PageThumbPopup;
+
 class CPE_Preview : public CPE_ViewWnd, public IPE_PageWndInputHost {
 public:
     // The link to the input methods for an editor editing text in place.
@@ -150,6 +152,8 @@ public:
     IPDE_PEPage* GetPage(int page) const;
     int GetPageCount() const;
     int GetPageRecordCount() const { return m_pageRecordCount; }
+    // The page preview of scroll-box drags, null before the first drag.
+    CPE_PageThumbPopup* GetThumbPopup() const { return m_thumbPopup.get(); }
     int PageIndexAtPoint(int x, int y);
     void InsertPageRecords(int at, const std::vector<PageRecord*>& records);
     void RemovePageRecords(int first, int count, BOOL reload);
@@ -461,6 +465,9 @@ private:
 
     std::unique_ptr<CPE_PageWndInput> m_input;
     std::unique_ptr<CPE_PageOpsListener> m_pageOpsListener;
+    std::unique_ptr<CPE_PageThumbPopup> m_thumbPopup;
+    // Shows the page preview for the scroll box at that position (page_wnd_scroll.cpp).
+    void showThumbPopup(int trackPos);
     bool m_pageOpsPending = false;
     ViewState m_pageOpsState;
     // Modifiers and buttons of the input event being handled.

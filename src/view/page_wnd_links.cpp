@@ -10,6 +10,7 @@
 #include "view/hand_tool.h"
 #include "view/page_container.h"
 #include "view/page_view_facade.h"
+#include "view/zoom_tool.h"
 #include "viewer/text_link.h"
 #include "viewer/text_page.h"
 
@@ -97,7 +98,10 @@ bool qx::view::IsMailAddress(const QString& text)
 void CPE_Preview::SetWindowCursor(int resourceId)
 {
     m_cursorId = resourceId;
-    setCursor(QCursor(cursorShape(resourceId)));
+    if (const QCursor* zoom = qx::view::ZoomToolCursor(resourceId))
+        setCursor(*zoom);
+    else
+        setCursor(QCursor(cursorShape(resourceId)));
 }
 
 // ---- Text links ----

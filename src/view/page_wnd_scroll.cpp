@@ -11,6 +11,7 @@
 #include "view/page_container.h"
 #include "view/page_record.h"
 #include "view/splitter.h"
+#include "view/thumb_popup.h"
 #include "view/view.h"
 #include "viewer/page_viewer.h"
 #include "viewer/text_select.h"
@@ -416,12 +417,20 @@ void CPE_Preview::OnVScroll(int code)
         PageDown();
         break;
     case SB_THUMBTRACK:
-        // In the page-by-page layouts the content stays until the box is released.
+        // In the page-by-page layouts the content stays until the box is released; a preview
+        // of the page under the box shows beside it meanwhile.
         if (layout == 1 || layout == 3)
             m_viewer->SetScrollY(info.trackPos, 1, 0);
+        else
+            showThumbPopup(info.trackPos);
         break;
     case SB_THUMBPOSITION:
-        m_viewer->SetScrollY(info.trackPos, 1, 0);
+        if (m_thumbPopup && layout != 1 && layout != 3) {
+            m_thumbPopup->Show(0);
+            m_viewer->SetScrollY(info.trackPos, 0, 0);
+        } else {
+            m_viewer->SetScrollY(info.trackPos, 1, 0);
+        }
         break;
     case SB_TOP:
         m_viewer->SetScrollY(0, 1, 0);
@@ -433,6 +442,25 @@ void CPE_Preview::OnVScroll(int code)
         break;
     }
     UpdateVertScroll(oldY, 0, 1);
+}
+
+void CPE_Preview::showThumbPopup(int trackPos)
+{
+    IPDE_PEDocument* doc = GetDocument();
+    if (!doc)
+        return;
+    if (!m_thumbPopup)
+        m_thumbPopup = std::make_unique<CPE_PageThumbPopup>(this, doc);
+    const QRect client = rect();
+    const int middle = (client.top() + client.bottom() + 1) / 2;
+    const int right = client.right() + 1;
+    const int page = m_viewer->GetPageAtPosition(trackPos);
+    doc->GetPage(page);
+    m_thumbPopup->Prepare();
+    m_thumbPopup->Place(
+        QRect(QPoint(right - 153, middle - 107), QPoint(right - 10, middle + 108) - QPoint(1, 1)));
+    m_thumbPopup->SetPage(page);
+    m_thumbPopup->Show(1);
 }
 
 void CPE_Preview::PageDown()

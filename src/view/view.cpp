@@ -7,6 +7,7 @@
 #include "host/preferences.h"
 #include "pdfcore/navigation.h"
 #include "view/doc_view_impl.h"
+#include "view/format.h"
 #include "view/page_container.h"
 #include "view/page_wnd.h"
 #include "viewer/page_viewer.h"
@@ -597,14 +598,7 @@ bool CPE_View::RunZoomDialog(double currentZoom, int* zoomMode, double* zoom)
 {
     if (g_dialogs.zoom)
         return g_dialogs.zoom(currentZoom, zoomMode, zoom);
-    bool ok = false;
-    const double percent = QInputDialog::getDouble(this, QString(), QString(), currentZoom * 100.0,
-        kMinZoom * 100.0, kMaxZoom * 100.0, 2, &ok);
-    if (ok) {
-        *zoomMode = 1;
-        *zoom = percent / 100.0;
-    }
-    return ok;
+    return qx::view::RunZoomComboDialog(this, currentZoom, zoomMode, zoom);
 }
 
 LResult CPE_View::onMessage(MessageId msg, WParam w, LParam l)
