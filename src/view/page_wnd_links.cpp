@@ -240,6 +240,9 @@ BOOL CPE_Preview::OpenTextLink(const QString& text)
     SetWindowCursor(kCursorLink);
     CPE_AppImpl* app = GetApp();
     if (!IsMailAddress(text)) {
+        // The web-access rules decide first; a refusal has told the user.
+        if (app && !app->IsWebAccessAllowed(text))
+            return 1;
         QString address = text;
         address.replace(QChar(0x00AD), QLatin1Char('-'));
         openAddress(address);
