@@ -614,6 +614,7 @@ public:
 private:
     QString programText(int id);
     BOOL openResolvedAddress(const QString& address);
+    bool confirmDocumentMail(const QString& address);
     QString mailAttachment(IPDE_PEDocument* doc, BOOL formDataAsText, QStringList& temporaries);
     qx::host::FormSubmitRoutine m_formSubmit;
     qx::host::MailCopyRoutine m_mailCopy;

@@ -356,6 +356,21 @@ BOOL CPE_AppImpl::WriteFormDataAsText(const QString& fdfPath, const QString& out
     return 1;
 }
 
+// A mail a document asks for: the warning while restricted, else the question; true only for
+// Yes.
+bool CPE_AppImpl::confirmDocumentMail(const QString& address)
+{
+    const QString shown = qx::platform::addressForDisplay(address);
+    const QString caption = programText(kTextSecurityWarning);
+    if (thePreferences().documentActionRestriction) {
+        qx::platform::messageBox(fillIn(programText(kTextMailRefused), shown), caption,
+            qx::platform::MB_OK | qx::platform::MB_ICONEXCLAMATION);
+        return false;
+    }
+    return qx::platform::messageBox(fillIn(programText(kTextMailConfirm), shown), caption,
+               qx::platform::MB_YESNO | qx::platform::MB_ICONEXCLAMATION) == qx::platform::IDYES;
+}
+
 int CPE_AppImpl::SubmitToURL(
     const QString& address, const QByteArray& data, QByteArray& serviceOut, int flags)
 {
@@ -363,15 +378,7 @@ int CPE_AppImpl::SubmitToURL(
     const int known = serviceOfAddress(address);
     if (known == kServiceMail) {
         serviceOut = "Mailto";
-        const QString to = qx::platform::addressForDisplay(address.trimmed().mid(7));
-        const QString caption = programText(kTextSecurityWarning);
-        if (thePreferences().documentActionRestriction) {
-            qx::platform::messageBox(fillIn(programText(kTextMailRefused), to), caption,
-                qx::platform::MB_OK | qx::platform::MB_ICONEXCLAMATION);
-            return 1;
-        }
-        if (qx::platform::messageBox(fillIn(programText(kTextMailConfirm), to), caption,
-                qx::platform::MB_YESNO | qx::platform::MB_ICONEXCLAMATION) != qx::platform::IDYES)
+        if (!confirmDocumentMail(address.trimmed().mid(7)))
             return 1;
     } else if (!(known == 0 && address.startsWith(QLatin1Char('/'))) &&
         !IsWebAccessAllowed(address)) {
@@ -413,15 +420,7 @@ BOOL CPE_AppImpl::MailFromDocument(const QString& to, const QString& addressText
     (void)value;
     if (result)
         *result = 0;
-    const QString shown = qx::platform::addressForDisplay(addressText);
-    const QString caption = programText(kTextSecurityWarning);
-    if (thePreferences().documentActionRestriction) {
-        qx::platform::messageBox(fillIn(programText(kTextMailRefused), shown), caption,
-            qx::platform::MB_OK | qx::platform::MB_ICONEXCLAMATION);
-        return 0;
-    }
-    if (qx::platform::messageBox(fillIn(programText(kTextMailConfirm), shown), caption,
-            qx::platform::MB_YESNO | qx::platform::MB_ICONEXCLAMATION) != qx::platform::IDYES)
+    if (!confirmDocumentMail(addressText))
         return 0;
     QString pTo, pCc, pBcc, pSubject, pBody;
     ParseMailto(addressText, pTo, pCc, pBcc, pSubject, pBody);

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -308,9 +309,8 @@ TEST_F(WebAccessTest, FormDataOfAnFdfFileAsText)
 
 TEST_F(WebAccessTest, BrowsersComeFromTheEnvironmentFirst)
 {
-    const QString browser = file(QStringLiteral("my-browser"), "#!/bin/sh\nexit 0\n");
-    QFile::setPermissions(
-        browser, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString browser = QStandardPaths::findExecutable(QStringLiteral("true"));
+    ASSERT_FALSE(browser.isEmpty());
     const QByteArray saved = qgetenv("BROWSER");
     qputenv("BROWSER", browser.toUtf8() + ":/no/such/browser");
     const QStringList candidates = BrowserCandidates();
