@@ -138,14 +138,11 @@ UploadResult ftpUpload(QFile& file, const QString& server, int port, const QByte
         return UploadResult::Failed;
     QByteArray userBytes, passwordBytes;
     setCommonOptions(curl.get(), agent, user, password, userBytes, passwordBytes);
-    // The remote name goes to the server as it stands ("%2F" keeps a leading "/").
-    QString path = remote;
-    if (path.startsWith(QLatin1Char('/')))
-        path = QStringLiteral("%2F") + path.mid(1);
+    // The remote name goes to the server as it stands: the URL's path after its first "/".
     QString url = QStringLiteral("ftp://") + hostForUrl(server);
     if (port > 0)
         url += QLatin1Char(':') + QString::number(port);
-    const QByteArray urlBytes = url.toUtf8() + '/' + QUrl::toPercentEncoding(path, "/%");
+    const QByteArray urlBytes = url.toUtf8() + '/' + QUrl::toPercentEncoding(remote, "/");
     curl_easy_setopt(curl.get(), CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(curl.get(), CURLOPT_FTPPORT, "-");

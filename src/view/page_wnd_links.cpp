@@ -7,6 +7,7 @@
 #include "host/pe_document.h"
 #include "host/preferences.h"
 #include "platform/prompts.h"
+#include "platform/web_address.h"
 #include "view/hand_tool.h"
 #include "view/page_container.h"
 #include "view/page_view_facade.h"
@@ -14,7 +15,6 @@
 #include "viewer/text_page.h"
 
 #include <QCursor>
-#include <QDesktopServices>
 #include <QUrl>
 
 #include <algorithm>
@@ -34,7 +34,8 @@ bool openAddress(const QString& address)
 {
     if (g_urlOpener)
         return g_urlOpener(address);
-    return QDesktopServices::openUrl(QUrl(address));
+    const QUrl url = qx::platform::openableUrl(address);
+    return url.isValid() && qx::platform::openUrl(url);
 }
 
 Qt::CursorShape cursorShape(int resourceId)
