@@ -13,6 +13,7 @@
 #include "pdfcore/bitmap.h"
 
 #include <QPoint>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -92,6 +93,21 @@ struct DocumentOpenServices {
     // The catalog has a "Collection" entry.
     std::function<bool(qx::pdfcore::Document*)> isPortfolio;
 };
+
+// Moves a payload file to an address for SubmitToURL: (address, payload file, flags, out
+// service number) -> result. The document view installs its transport.
+using FormSubmitRoutine =
+    std::function<int(const QString& address, const QString& payloadPath, int flags, int* service)>;
+// A copy of a document to attach to a mail: its path, or empty when none could be made;
+// *temporary tells whether the caller deletes it afterwards.
+using MailCopyRoutine = std::function<QString(IPDE_PEDocument* doc, bool* temporary)>;
+
+// The site of a host name: its last three labels for a two-label suffix such as "co.kr", its
+// last two for a suffix such as "com", the whole host for one or two labels.
+QString SiteOfHost(const QString& host);
+// The browsers tried for an address, in order: $BROWSER (":"-separated), x-www-browser,
+// sensible-browser; those that are found as executables.
+QStringList BrowserCandidates();
 
 }  // namespace qx::host
 
@@ -583,7 +599,38 @@ public:
     virtual void* GetMainFrameExtension() { return nullptr; }
     virtual void AddRecentFile(const QString& path);
 
+    // ---- Web addresses, form submission and mail (app_web.cpp) ----
+    BOOL OpenURL(const QString& address) override;
+    int SubmitToURL(const QString& address, const QByteArray& data, QByteArray& serviceName,
+        int flags) override;
+    BOOL MailFromDocument(const QString& to, const QString& addressText, const QString& subject,
+        const QString& cc, const QString& bcc, const QString& body, int* result,
+        std::intptr_t value, IPDE_PEDocument* doc, BOOL attach, BOOL formDataAsText) override;
+    BOOL SendDocumentByMail(const QString& to, const QString& addressText, const QString& subject,
+        const QString& cc, const QString& bcc, const QString& body, int* result,
+        std::intptr_t value, IPDE_PEDocument* doc, BOOL attach, BOOL formDataAsText) override;
+    int SendMail(const QString& to, const QString& subject, int flag) override;
+    BOOL IsDocumentActionRestricted() override;
+    BOOL IsWebAccessAllowed(QString address);
+    void ShowWebAccessBlocked(const QString& site);
+    BOOL OpenInDefaultBrowser(const QString& address);
+    BOOL ParseMailto(const QString& address, QString& to, QString& cc, QString& bcc,
+        QString& subject, QString& body);
+    BOOL WriteFormDataAsText(const QString& fdfPath, const QString& outputPath);
+    void SetFormSubmitRoutine(qx::host::FormSubmitRoutine routine)
+    {
+        m_formSubmit = std::move(routine);
+    }
+    void SetMailCopyRoutine(qx::host::MailCopyRoutine routine) { m_mailCopy = std::move(routine); }
+
 private:
+    QString programText(int id);
+    BOOL openResolvedAddress(const QString& address);
+    bool confirmDocumentMail(const QString& address);
+    QString mailAttachment(IPDE_PEDocument* doc, BOOL formDataAsText, QStringList& temporaries);
+    qx::host::FormSubmitRoutine m_formSubmit;
+    qx::host::MailCopyRoutine m_mailCopy;
+
     static void ClearToolState();
 
     // Members in declaration order.

@@ -3,9 +3,14 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFormLayout>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -91,11 +96,20 @@ const char* promptKindName(PromptKind k)
         return "Color";
     case PromptKind::Font:
         return "Font";
+    case PromptKind::Credentials:
+        return "Credentials";
     }
     return "?";
 }
 
 Prompter::~Prompter() = default;
+
+CredentialsResult Prompter::askCredentials(const CredentialsRequest& r, QWidget* parent)
+{
+    (void)r;
+    (void)parent;
+    return {};
+}
 
 // ---------------------------------------------------------------------------------------------
 // Qt dialogs.
@@ -290,6 +304,31 @@ FontDialogResult QtPrompter::chooseFont(const FontDialogRequest& r, QWidget* par
     return res;
 }
 
+CredentialsResult QtPrompter::askCredentials(const CredentialsRequest& r, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(
+        r.caption.isEmpty() ? QGuiApplication::applicationDisplayName() : r.caption);
+    auto* layout = new QFormLayout(&dialog);
+    layout->addRow(
+        new QLabel((r.proxy ? QStringLiteral("The proxy for %1 asks for a user name and password.")
+                            : QStringLiteral("%1 asks for a user name and password."))
+                       .arg(r.server)));
+    auto* user = new QLineEdit(r.user, &dialog);
+    auto* password = new QLineEdit(&dialog);
+    password->setEchoMode(QLineEdit::Password);
+    layout->addRow(QStringLiteral("User name:"), user);
+    layout->addRow(QStringLiteral("Password:"), password);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    CredentialsResult res;
+    if (dialog.exec() == QDialog::Accepted)
+        res = {true, user->text(), password->text()};
+    return res;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The current prompter.
 
@@ -338,6 +377,10 @@ FontDialogResult fontDialog(const FontDialogRequest& r, QWidget* parent)
 {
     return prompter().chooseFont(r, parent);
 }
+CredentialsResult credentialsDialog(const CredentialsRequest& r, QWidget* parent)
+{
+    return prompter().askCredentials(r, parent);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The scripted prompter.
@@ -354,6 +397,7 @@ struct ScriptedPrompter::Impl {
     std::deque<FolderDialogResult> folders;
     std::deque<ColorDialogResult> colors;
     std::deque<FontDialogResult> fonts;
+    std::deque<CredentialsResult> credentials;
     std::function<int(const PromptRecord&)> responder;
     int defaultMessageBoxResult = 0;
 
@@ -415,6 +459,12 @@ void ScriptedPrompter::answerFont(const QFont& f)
     d->fonts.push_back(FontDialogResult {true, f});
 }
 
+void ScriptedPrompter::answerCredentials(const QString& user, const QString& password)
+{
+    std::lock_guard<std::mutex> g(d->mutex);
+    d->credentials.push_back(CredentialsResult {true, user, password});
+}
+
 void ScriptedPrompter::answerCancel(PromptKind kind)
 {
     std::lock_guard<std::mutex> g(d->mutex);
@@ -436,6 +486,9 @@ void ScriptedPrompter::answerCancel(PromptKind kind)
         break;
     case PromptKind::Font:
         d->fonts.push_back(FontDialogResult {});
+        break;
+    case PromptKind::Credentials:
+        d->credentials.push_back(CredentialsResult {});
         break;
     }
 }
@@ -499,7 +552,7 @@ int ScriptedPrompter::pendingAnswers() const
 {
     std::lock_guard<std::mutex> g(d->mutex);
     return static_cast<int>(d->messageBoxes.size() + d->openFiles.size() + d->saveFiles.size() +
-        d->folders.size() + d->colors.size() + d->fonts.size());
+        d->folders.size() + d->colors.size() + d->fonts.size() + d->credentials.size());
 }
 
 void ScriptedPrompter::clear()
@@ -512,6 +565,7 @@ void ScriptedPrompter::clear()
     d->folders.clear();
     d->colors.clear();
     d->fonts.clear();
+    d->credentials.clear();
 }
 
 int ScriptedPrompter::messageBox(const MessageBoxRequest& r, QWidget*)
@@ -640,6 +694,21 @@ FontDialogResult ScriptedPrompter::chooseFont(const FontDialogRequest& r, QWidge
     rec.answered = Impl::pop(d->fonts, &res);
     if (!res.accepted)
         res.font = r.initial;
+    rec.result = res.accepted ? 1 : 0;
+    d->records << rec;
+    return res;
+}
+
+CredentialsResult ScriptedPrompter::askCredentials(const CredentialsRequest& r, QWidget*)
+{
+    PromptRecord rec;
+    rec.kind = PromptKind::Credentials;
+    rec.caption = r.caption;
+    rec.text = r.server;
+    rec.fileName = r.user;
+    CredentialsResult res;
+    std::lock_guard<std::mutex> g(d->mutex);
+    rec.answered = Impl::pop(d->credentials, &res);
     rec.result = res.accepted ? 1 : 0;
     d->records << rec;
     return res;

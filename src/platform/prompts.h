@@ -66,7 +66,7 @@ int messageBoxEscapeResult(unsigned flags);
 // without "|" is returned unchanged (already Qt style).
 QString qtFilterFromWindows(const QString& filter);
 
-enum class PromptKind { MessageBox, OpenFile, SaveFile, Folder, Color, Font };
+enum class PromptKind { MessageBox, OpenFile, SaveFile, Folder, Color, Font, Credentials };
 const char* promptKindName(PromptKind k);
 
 struct MessageBoxRequest {
@@ -127,6 +127,19 @@ struct FontDialogResult {
     QFont font;
 };
 
+// A user name and password for a server that asked for them.
+struct CredentialsRequest {
+    QString caption;  // empty: the application's display name
+    QString server;
+    bool proxy = false;  // a proxy asked
+    QString user;        // initial user name
+};
+struct CredentialsResult {
+    bool accepted = false;
+    QString user;
+    QString password;
+};
+
 class Prompter {
 public:
     virtual ~Prompter();
@@ -136,6 +149,8 @@ public:
     virtual FolderDialogResult chooseFolder(const FolderDialogRequest& r, QWidget* parent) = 0;
     virtual ColorDialogResult chooseColor(const ColorDialogRequest& r, QWidget* parent) = 0;
     virtual FontDialogResult chooseFont(const FontDialogRequest& r, QWidget* parent) = 0;
+    // Cancelled unless a prompter asks.
+    virtual CredentialsResult askCredentials(const CredentialsRequest& r, QWidget* parent);
 };
 
 // Real Qt dialogs (QMessageBox, QFileDialog, QColorDialog, QFontDialog), modal.
@@ -147,6 +162,7 @@ public:
     FolderDialogResult chooseFolder(const FolderDialogRequest& r, QWidget* parent) override;
     ColorDialogResult chooseColor(const ColorDialogRequest& r, QWidget* parent) override;
     FontDialogResult chooseFont(const FontDialogRequest& r, QWidget* parent) override;
+    CredentialsResult askCredentials(const CredentialsRequest& r, QWidget* parent) override;
 
     // The message box messageBox() shows, built but not shown (tests inspect it).
     static std::unique_ptr<QMessageBox> createMessageBox(
@@ -182,11 +198,12 @@ FileDialogResult saveFileDialog(const FileDialogRequest& r, QWidget* parent = nu
 FolderDialogResult folderDialog(const FolderDialogRequest& r, QWidget* parent = nullptr);
 ColorDialogResult colorDialog(const ColorDialogRequest& r, QWidget* parent = nullptr);
 FontDialogResult fontDialog(const FontDialogRequest& r, QWidget* parent = nullptr);
+CredentialsResult credentialsDialog(const CredentialsRequest& r, QWidget* parent = nullptr);
 
 // What a ScriptedPrompter saw of one prompt.
 struct PromptRecord {
     PromptKind kind = PromptKind::MessageBox;
-    QString text;  // message box text
+    QString text;  // message box text; credentials: the server
     QString caption;
     unsigned flags = 0;  // message box flags
     QString folder;      // file/folder dialogs
@@ -221,6 +238,7 @@ public:
     void answerFolder(const QString& folder);
     void answerColor(const QColor& c);
     void answerFont(const QFont& f);
+    void answerCredentials(const QString& user, const QString& password);
     void answerCancel(PromptKind kind);  // the next dialog of that kind is cancelled
     // A function that answers message boxes (after the queue is empty, before the default).
     void setMessageBoxResponder(std::function<int(const PromptRecord&)> f);
@@ -241,6 +259,7 @@ public:
     FolderDialogResult chooseFolder(const FolderDialogRequest& r, QWidget* parent) override;
     ColorDialogResult chooseColor(const ColorDialogRequest& r, QWidget* parent) override;
     FontDialogResult chooseFont(const FontDialogRequest& r, QWidget* parent) override;
+    CredentialsResult askCredentials(const CredentialsRequest& r, QWidget* parent) override;
 
 private:
     struct Impl;

@@ -4,6 +4,8 @@
 #include "annot/markup/markup_module.h"
 #include "contentedit/ce_module.h"
 #include "document/doc_source.h"
+#include "document/document.h"
+#include "document/document_impl.h"
 #include "document/page_ops.h"
 #include "editing/cmdlg_module.h"
 #include "editing/property_sheet.h"
@@ -35,6 +37,7 @@
 #include "ui/progress.h"
 #include "ui/ui_manager_impl.h"
 #include "ui/visual_manager.h"
+#include "view/form_submit.h"
 #include "view/hand_tool.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
@@ -123,12 +126,6 @@ void CPE_AppHost::RestartApp(std::uint64_t value, BOOL post)
 {
     (void)value;
     (void)post;  // restarting comes with the messages from other processes
-}
-
-BOOL CPE_AppHost::OpenURL(const QString& address)
-{
-    QWidget* owner = g_app ? g_app->MainFrame() : nullptr;
-    return OpenURLInBrowser(owner, address, 1, false) > 32 ? 1 : 0;
 }
 
 BOOL CPE_AppHost::ExecuteNamedCommand(const QByteArray& name)
@@ -381,11 +378,27 @@ void CPE_App::InstallViewServices()
 {
     m_host->SetBuiltinToolFactory(qx::view::ViewToolFactory());
     qx::view::SetHandToolHoverSelection(thePreferences().handToolSelection != 0);
-    qx::view::SetUrlOpener([](const QString& address) {
-        QWidget* owner = g_app ? g_app->MainFrame() : nullptr;
-        return OpenURLInBrowser(owner, address, 1, false) > 32;
+    // Text links take the host's road: completed, resolved and opened only when safe.
+    qx::view::SetUrlOpener([this](const QString& address) {
+        return m_host && m_host->OpenURL(address) != 0;
     });
     // The go-to-page and zoom commands keep the view's own input dialogs.
+    qx::view::InstallFormSubmitTransport(m_host.get());
+    // A mail copy of a changed document is a temporary file; an unchanged one is its own file.
+    m_host->SetMailCopyRoutine([](IPDE_PEDocument* doc, bool* temporary) {
+        auto* facade = dynamic_cast<CPE_DocumentImpl*>(doc);
+        auto* document = facade ? dynamic_cast<CPE_Document*>(facade->GetSource()) : nullptr;
+        if (!document)
+            return QString();
+        QString path;
+        QString name = doc->GetFilePath(1, 1);
+        BOOL isTemporary = 0;
+        if (document->SaveToTempFile(path, name, &isTemporary, nullptr) && isTemporary) {
+            *temporary = true;
+            return path;
+        }
+        return doc->GetFilePath(1, 1);
+    });
 }
 
 // The host's open and activate requests take the main frame's one open road.

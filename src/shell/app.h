@@ -48,8 +48,6 @@ public:
     void ResetRecentFileList(BOOL keep) override;
     void AddRecentFile(const QString& path) override;
     void RestartApp(std::uint64_t value, BOOL post) override;
-    // Web and mail addresses open only through the shell's safe opener.
-    BOOL OpenURL(const QString& address) override;
     // A command of the UI manager's command table by name; 0 for an unknown name.
     BOOL ExecuteNamedCommand(const QByteArray& name) override;
 };

@@ -1,15 +1,12 @@
 // Opening web addresses in the user's browser or mail program.
 //
-// Only http, https and mailto addresses are opened, through the desktop's URL handler; anything
-// else (file:, javascript:, program paths, addresses without a scheme) is refused with a message
-// and never run.
+// Only the addresses of qx::platform::openableUrl are opened, through the desktop's URL handler;
+// anything else is refused with a message and never run.
 #pragma once
 
-#include <QString>
-#include <QUrl>
+#include "platform/web_address.h"
 
-#include <functional>
-#include <utility>
+#include <QString>
 
 class QWidget;
 
@@ -19,34 +16,15 @@ namespace qx::shell {
 // for a value above 32.
 inline constexpr int kOpenUrlDone = 33;
 
-// Hands an address to the desktop; true when it took it. The default is
-// QDesktopServices::openUrl. Tests install their own so that nothing is launched.
-using UrlOpener = std::function<bool(const QUrl&)>;
-// Installs `opener` (an empty one restores the default); returns the previous one.
-UrlOpener setUrlOpener(UrlOpener opener);
-
-class ScopedUrlOpener {
-public:
-    explicit ScopedUrlOpener(UrlOpener opener)
-        : previous_(setUrlOpener(std::move(opener)))
-    {}
-    ~ScopedUrlOpener() { setUrlOpener(std::move(previous_)); }
-    ScopedUrlOpener(const ScopedUrlOpener&) = delete;
-    ScopedUrlOpener& operator=(const ScopedUrlOpener&) = delete;
-
-private:
-    UrlOpener previous_;
-};
-
-// The address as an openable URL: http or https with a host, or mailto with a recipient part;
-// an invalid QUrl for anything else. Surrounding blanks are ignored.
-QUrl openableUrl(const QString& address);
+// The address rule and the opener are the platform's (platform/web_address.h).
+using qx::platform::openableUrl;
+using qx::platform::refusedAddressMessage;
+using qx::platform::ScopedUrlOpener;
+using qx::platform::setUrlOpener;
+using qx::platform::UrlOpener;
 
 // Starts the user's mail program with an empty message ("mailto:") through the opener.
 bool StartMailProgram();
-
-// The text shown when an address is refused.
-QString refusedAddressMessage(const QString& address);
 
 }  // namespace qx::shell
 

@@ -7,6 +7,7 @@
 #include "host/pe_document.h"
 #include "host/preferences.h"
 #include "platform/prompts.h"
+#include "platform/web_address.h"
 #include "view/hand_tool.h"
 #include "view/page_container.h"
 #include "view/page_view_facade.h"
@@ -15,7 +16,6 @@
 #include "viewer/text_page.h"
 
 #include <QCursor>
-#include <QDesktopServices>
 #include <QUrl>
 
 #include <algorithm>
@@ -33,7 +33,8 @@ bool openAddress(const QString& address)
 {
     if (g_urlOpener)
         return g_urlOpener(address);
-    return QDesktopServices::openUrl(QUrl(address));
+    const QUrl url = qx::platform::openableUrl(address);
+    return url.isValid() && qx::platform::openUrl(url);
 }
 
 Qt::CursorShape cursorShape(int resourceId)
@@ -179,6 +180,9 @@ BOOL CPE_Preview::OpenTextLink(const QString& text)
     SetWindowCursor(kCursorLink);
     CPE_AppImpl* app = GetApp();
     if (!IsMailAddress(text)) {
+        // The web-access rules decide first; a refusal has told the user.
+        if (app && !app->IsWebAccessAllowed(text))
+            return 1;
         QString address = text;
         address.replace(QChar(0x00AD), QLatin1Char('-'));
         openAddress(address);

@@ -38,7 +38,8 @@ TEST_F(OpenUrlTest, SoftHyphenBecomesHyphenMinus)
 TEST_F(OpenUrlTest, WebAndMailAddressesAreHandedOn)
 {
     const char* addresses[] = {"http://example.com", "HTTPS://Example.com/a?b=c#d",
-        "mailto:support@example.com?subject=Hi", "  https://example.com/x  "};
+        "mailto:support@example.com?subject=Hi", "  https://example.com/x  ",
+        "ftp://example.com/f"};
     for (const char* a : addresses) {
         SCOPED_TRACE(a);
         opened_.clear();
@@ -51,7 +52,7 @@ TEST_F(OpenUrlTest, WebAndMailAddressesAreHandedOn)
 TEST_F(OpenUrlTest, OtherAddressesAreRefusedWithAMessage)
 {
     const char* addresses[] = {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)",
-        "ftp://example.com/f", "smb://host/share", "www.example.com", "http://", "mailto:", "",
+        "ftp:///no-host", "smb://host/share", "www.example.com", "http://", "mailto:", "",
         "calc.exe", "data:text/html,<b>x</b>"};
     for (const char* a : addresses) {
         SCOPED_TRACE(a);
