@@ -573,6 +573,10 @@ bool CMainFrame::IsCommandEnabled(int id) const
     case kCmdFileSave:
     case kCmdFilePrint:
     case qx::view::kCmdCopy:
+    case qx::view::kCmdCut:
+    case qx::view::kCmdPaste:
+    case qx::view::kCmdSelectAll:
+    case qx::view::kCmdDeselectAll:
     case qx::view::kCmdProperties:
     case kCmdFileSaveAs:
     case kCmdFileSaveAsAlt:
@@ -610,6 +614,10 @@ void CMainFrame::OnCommand(int id)
     case kCmdFileSaveAsAlt:
     case kCmdFilePrint:
     case qx::view::kCmdCopy:
+    case qx::view::kCmdCut:
+    case qx::view::kCmdPaste:
+    case qx::view::kCmdSelectAll:
+    case qx::view::kCmdDeselectAll:
     case qx::view::kCmdProperties:
     case qx::view::kCmdSaveCopy:
     case qx::view::kCmdReload:

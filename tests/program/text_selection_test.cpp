@@ -117,7 +117,7 @@ TEST(ProgramTextSelection, TheModulesToolSelectsAllAndHandClearsIt)
     clickPaneButton(program, "TextSelect");
     ASSERT_EQ(program.Host()->GetCurrentTool(), registered);
 
-    EXPECT_TRUE(program.ActiveView()->ExecuteCommand(qx::view::kCmdSelectAll));
+    program.Key(Qt::Key_A, Qt::ControlModifier);  // Select All through the frame's keys
     IReader_TextSelectTool* selection = selectionOf(program);
     ASSERT_NE(selection, nullptr);
     ASSERT_TRUE(ProgramFixture::WaitFor([&] { return selection->HasSelection() != 0; }));
