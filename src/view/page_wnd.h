@@ -467,6 +467,8 @@ private:
     std::unique_ptr<CPE_PageOpsListener> m_pageOpsListener;
     std::unique_ptr<CPE_PageThumbPopup> m_thumbPopup;
     // Shows the page preview for the scroll box at that position (page_wnd_scroll.cpp).
+    // A pane of the first column while the split view shows four panes.
+    bool isFirstColumnOfFourPanes() const;
     void showThumbPopup(int trackPos);
     bool m_pageOpsPending = false;
     ViewState m_pageOpsState;

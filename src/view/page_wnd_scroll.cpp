@@ -418,14 +418,15 @@ void CPE_Preview::OnVScroll(int code)
         break;
     case SB_THUMBTRACK:
         // In the page-by-page layouts the content stays until the box is released; a preview
-        // of the page under the box shows beside it meanwhile.
+        // of the page under the box shows beside it meanwhile (not beside the first column of
+        // four panes, where it would cover the other column).
         if (layout == 1 || layout == 3)
             m_viewer->SetScrollY(info.trackPos, 1, 0);
-        else
+        else if (!isFirstColumnOfFourPanes())
             showThumbPopup(info.trackPos);
         break;
     case SB_THUMBPOSITION:
-        if (m_thumbPopup && layout != 1 && layout != 3) {
+        if (m_thumbPopup && layout != 1 && layout != 3 && !isFirstColumnOfFourPanes()) {
             m_thumbPopup->Show(0);
             m_viewer->SetScrollY(info.trackPos, 0, 0);
         } else {
@@ -442,6 +443,17 @@ void CPE_Preview::OnVScroll(int code)
         break;
     }
     UpdateVertScroll(oldY, 0, 1);
+}
+
+bool CPE_Preview::isFirstColumnOfFourPanes() const
+{
+    const CPE_Splitter* splitter = CPE_Splitter::Of(this);
+    if (!splitter || !splitter->GetSplitMode())
+        return false;
+    for (int row = 0; row < splitter->GetRowCount(); ++row)
+        if (CPE_View* pane = splitter->GetPane(row, 0); pane && pane->GetPreview() == this)
+            return true;
+    return false;
 }
 
 void CPE_Preview::showThumbPopup(int trackPos)

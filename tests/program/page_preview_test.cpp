@@ -1,7 +1,9 @@
 // The page preview of scroll-box drags and the accessibility objects in the running program.
 #include "program_fixture.h"
 
+#include "shell/child_frame.h"
 #include "view/page_wnd.h"
+#include "view/splitter.h"
 #include "view/thumb_popup.h"
 #include "view/view.h"
 #include "view/view_commands.h"
@@ -47,6 +49,38 @@ TEST(ProgramPagePreview, DraggingTheScrollBoxInSinglePageViewShowsThePage)
     EXPECT_FALSE(popup->Window()->isVisible());
     EXPECT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 4; }))
         << "page " << program.PageIndex();
+}
+
+TEST(ProgramPagePreview, NoPreviewBesideTheFirstColumnOfFourPanes)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(12));
+    program.ActiveFrame()->OnFourViews();
+    CPE_Splitter* splitter = CPE_Splitter::Of(program.PageWindow());
+    ASSERT_NE(splitter, nullptr);
+    ASSERT_EQ(splitter->PaneCount(), 4);
+    for (int column = 0; column < 2; ++column) {
+        CPE_View* pane = splitter->GetPane(0, column);
+        ASSERT_NE(pane, nullptr);
+        pane->ExecuteCommand(qx::view::kCmdSinglePage);
+        CPE_Preview* window = pane->GetPreview();
+        ASSERT_TRUE(ProgramFixture::WaitFor([&] { return !window->IsRendering(); }));
+        ASSERT_EQ(window->GetViewer()->GetLayoutMode(), 0);
+        QScrollBar* bar = window->GetScrollBarCtrl(qx::view::SB_VERT);
+        ASSERT_NE(bar, nullptr);
+        bar->setSliderDown(true);
+        bar->setSliderPosition(bar->maximum() / 2);
+        ProgramFixture::ProcessEvents();
+        CPE_PageThumbPopup* popup = window->GetThumbPopup();
+        EXPECT_EQ(popup && popup->Window()->isVisible(), column == 1) << "column " << column;
+        bar->setSliderDown(false);
+        ProgramFixture::ProcessEvents();
+        // The released box moves the pages either way.
+        EXPECT_TRUE(ProgramFixture::WaitFor([&] {
+            return window->GetViewer()->GetCurrentPage() > 0;
+        })) << "column "
+            << column;
+    }
 }
 
 TEST(ProgramAccessibility, TheDocumentShowsItsPathAndPages)
