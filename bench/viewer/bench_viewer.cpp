@@ -38,12 +38,16 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: qx_bench_viewer FILE [--fit-width] [--password PASSWORD] [--scroll] [--panes]\n"
+        "                       [--thumbnails]\n"
         "  Renders every page through the viewer in a 1920x1080 window and with the\n"
         "  PDF core alone at the same zoom, printing the time per page and in all.\n"
         "  --scroll instead scrolls a continuous fit-width view through 100 pages and\n"
         "  back in 200-pixel steps, printing the time per step and the peak memory.\n"
         "  --panes instead times the four panes of a split window finishing their first\n"
-        "  page one after another, against one pane of the whole window.\n");
+        "  page one after another, against one pane of the whole window.\n"
+        "  --thumbnails instead times the first screen of thumbnails (a 300x800 pages\n"
+        "  panel at 0.125, 96 dpi) from creating its viewer until every page in sight\n"
+        "  is drawn.\n");
     return 1;
 }
 
@@ -60,6 +64,7 @@ int main(int argc, char** argv)
     int zoomMode = 3;
     bool scroll = false;
     bool panes = false;
+    bool thumbnails = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--fit-width"))
             zoomMode = 4;
@@ -67,6 +72,8 @@ int main(int argc, char** argv)
             scroll = true;
         else if (!std::strcmp(argv[i], "--panes"))
             panes = true;
+        else if (!std::strcmp(argv[i], "--thumbnails"))
+            thumbnails = true;
         else if (!std::strcmp(argv[i], "--password") && i + 1 < argc)
             password = QString::fromLocal8Bit(argv[++i]);
         else if (argv[i][0] == '-' || !path.isEmpty())
@@ -104,6 +111,27 @@ int main(int argc, char** argv)
         startupMs, viewer->GetZoom() * 96.0, recalcMs);
 
     const int pages = viewer->GetPageCount();
+    if (thumbnails) {
+        // The pages panel's viewer: the thumbnail grid, made when the panel first shows.
+        const auto begin = Clock::now();
+        IPDE_PDViewer* grid = CreateViewer(&provider, 1, 0, 0);
+        if (!grid)
+            return 2;
+        grid->SetRenderAnnots(1);
+        grid->SetResolution(96, 96);
+        grid->SetViewSize(300, 800);
+        grid->SetZoom(1, 0.125, -1, -1, 1);
+        grid->GetRenderedBitmap(1);
+        while (grid->ContinueRendering()) {}
+        const double ms = msSince(begin);
+        int shown = 0;
+        for (int i = 0; i < grid->GetPageCount(); ++i)
+            shown += grid->GetPage(i)->IsVisible() ? 1 : 0;
+        std::printf("thumbnails: first screen of %d of %d pages in %.1f ms\n", shown, pages, ms);
+        grid->Release();
+        viewer->Release();
+        return 0;
+    }
     if (panes) {
         // One viewer per pane, rendering only after the panes before it have finished (as the
         // split window's page windows do), at the custom zoom of the first pane.
