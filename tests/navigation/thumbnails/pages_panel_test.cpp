@@ -69,6 +69,9 @@ TEST_F(PagesPanelTest, TheModuleRegistersThePanelAndItsHandlersOnce)
     EXPECT_EQ(handler->GetDescription(text), QStringLiteral("Pages Panel"));
     EXPECT_EQ(handler->GetTitle(text), QStringLiteral("Pages"));
     EXPECT_EQ(handler->GetTooltip(text), QStringLiteral("Pages"));
+    qx::pdfcore::Bitmap* icon = handler->GetIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->width(), 24);
     IPDE_SelectionHandler* selection = app.GetSelectionHandlerByName("Pages");
     ASSERT_NE(selection, nullptr);
     // Without a page organizer nothing can be deleted.
