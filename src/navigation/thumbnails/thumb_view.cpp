@@ -99,6 +99,8 @@ CPDE_ThumbView::CPDE_ThumbView(
         m_viewer->Invalidate();
         repaint();
     });
+    m_edgeTimer.setInterval(0);
+    connect(&m_edgeTimer, &QTimer::timeout, this, [this] { onEdgeScrollTimer(); });
     m_repaintTimer.setSingleShot(true);
     m_repaintTimer.setInterval(50);
     connect(&m_repaintTimer, &QTimer::timeout, this, [this] {
@@ -345,6 +347,43 @@ void CPDE_ThumbView::onRenderTimer()
     IPDE_PEDocument* doc = document();
     if (!doc || doc->IsPageStateClearBelow(kPageStateKey))
         m_viewer->ContinueRendering();
+    update();
+}
+
+void CPDE_ThumbView::onEdgeScrollTimer()
+{
+    const QSize client = clientSize();
+    const int w = client.width(), h = client.height();
+    const QPoint p = m_last;
+    int dx = 0, dy = 0;
+    if (h > 40 && w > 10 && m_viewer && m_band) {
+        const bool inner = p.x() >= 5 && p.x() < w - 5;
+        if (inner && p.y() >= 0 && p.y() < 20)
+            dy = -10;
+        else if (inner && p.y() >= h - 20 && p.y() < h)
+            dy = 10;
+        else if (p.y() >= 20 && p.y() < h - 20 && p.x() >= 0 && p.x() < 5)
+            dx = -2;
+        else if (p.y() >= 20 && p.y() < h - 20 && p.x() >= w - 5 && p.x() < w)
+            dx = 2;
+    }
+    if (dx == 0 && dy == 0) {
+        m_edgeTimer.stop();
+        return;
+    }
+    const int x0 = m_viewer->GetScrollX(), y0 = m_viewer->GetScrollY();
+    m_viewer->ScrollBy(dx, dy, 0);
+    const QPoint moved(m_viewer->GetScrollX() - x0, m_viewer->GetScrollY() - y0);
+    if (moved.isNull()) {
+        m_edgeTimer.stop();
+        return;
+    }
+    // The rectangle keeps its start on the page.
+    m_anchor -= moved;
+    const QSignalBlocker blockV(m_vbar);
+    const QSignalBlocker blockH(m_hbar);
+    m_vbar->setValue(m_viewer->GetScrollY());
+    m_hbar->setValue(m_viewer->GetScrollX());
     update();
 }
 
@@ -635,6 +674,7 @@ void CPDE_ThumbView::mouseMoveEvent(QMouseEvent* event)
     if ((event->buttons() & Qt::LeftButton) && !m_tracking)
         return;
     if (m_band) {
+        m_edgeTimer.start();
         if (m_last != m_anchor && !m_selection.IsEmpty())
             m_selection.Clear();
         update();
@@ -650,6 +690,7 @@ void CPDE_ThumbView::mouseMoveEvent(QMouseEvent* event)
 
 void CPDE_ThumbView::mouseReleaseEvent(QMouseEvent* event)
 {
+    m_edgeTimer.stop();
     if (event->button() == Qt::RightButton) {
         // No menu; a right-click only moves the focus.
         const int page = HitTestPage(event->position().toPoint());

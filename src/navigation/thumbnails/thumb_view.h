@@ -40,12 +40,13 @@ public:
     static constexpr int kCmdZoomOut = 10305;
 
     // Timers of the rendering pace.
-    static constexpr int kTimerRender = 11;   // one rendering step while the main view is idle
-    static constexpr int kTimerHistory = 12;  // the view history after a pass began
-    static constexpr int kTimerReload = 13;   // message 1125: everything renders again
-    static constexpr int kTimerRepaint = 15;  // message 1126: repaint only
-    static constexpr int kMsgReload = 1125;   // WM_USER+101
-    static constexpr int kMsgRepaint = 1126;  // WM_USER+102
+    static constexpr int kTimerRender = 11;      // one rendering step while the main view is idle
+    static constexpr int kTimerHistory = 12;     // the view history after a pass began
+    static constexpr int kTimerReload = 13;      // message 1125: everything renders again
+    static constexpr int kTimerRepaint = 15;     // message 1126: repaint only
+    static constexpr int kTimerEdgeScroll = 16;  // a drag rectangle at the client's edge
+    static constexpr int kMsgReload = 1125;      // WM_USER+101
+    static constexpr int kMsgRepaint = 1126;     // WM_USER+102
 
     CPDE_ThumbView(CPDE_PagesPanelWnd* panel, qx::pdfcore::Document* document, QWidget* parent);
     ~CPDE_ThumbView() override;
@@ -74,6 +75,8 @@ public:
     IPDE_PDViewer* Viewer() const { return m_viewer; }
     // True while a rendering pass is running (timer 11 active).
     bool IsRendering() const { return m_renderTimer.isActive(); }
+    // True while a drag rectangle scrolls the view at the client's edge (timer 16 active).
+    bool IsEdgeScrolling() const { return m_edgeTimer.isActive(); }
     int LineStepX() const { return m_lineStepX; }
     int LineStepY() const { return m_lineStepY; }
     QScrollBar* VerticalScrollBar() const { return m_vbar; }
@@ -119,6 +122,7 @@ private:
     void onPageVisibility(IPDE_ToRenderPage* page, bool visible);
     void drawPageFrame(QImage* bitmap, IPDE_ToRenderPage* page);
     void onRenderTimer();
+    void onEdgeScrollTimer();
     void goToFocusPage();
     void goToPage(int page);
     void selectInBand(const QRect& band, const QPoint& release);
@@ -141,6 +145,7 @@ private:
     QTimer m_historyTimer;
     QTimer m_reloadTimer;
     QTimer m_repaintTimer;
+    QTimer m_edgeTimer;
     QScrollBar* m_vbar = nullptr;
     QScrollBar* m_hbar = nullptr;
     int m_lineStepX = 1;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -144,6 +145,37 @@ TEST_F(PagesPanelTest, ADragRectangleSelectsEveryPageItMeetsAndFocusesTheNearest
         expected.push_back(std::uint32_t(p));
     EXPECT_EQ(view->GetSortedSelection(), expected);
     EXPECT_EQ(view->Selection().Focus(), cols + 1);
+}
+
+TEST_F(PagesPanelTest, ADragRectangleAtTheBottomEdgeScrollsAndKeepsItsStart)
+{
+    Document d = blank(40);
+    CPDE_ThumbView* view = show(d);
+    ASSERT_EQ(view->ScrollY(), 0);
+    // From the gap left of the first page down into the bottom strip.
+    const QPoint start(view->PageRect(0).left() - 3, view->PageRect(0).top() + 5);
+    ASSERT_EQ(view->HitTestPage(start), -1);
+    const QPoint edge(view->width() / 2, view->VerticalScrollBar()->height() - 8);
+    QTest::mousePress(view, Qt::LeftButton, {}, start);
+    QTest::mouseMove(view, edge);
+    ASSERT_TRUE(view->IsEdgeScrolling());
+    for (int i = 0; i < 30 && view->IsEdgeScrolling(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_GE(view->ScrollY(), 300);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, edge);
+    EXPECT_FALSE(view->IsEdgeScrolling());
+    // The rectangle still began at page 0: every page down to the release row is selected.
+    const std::vector<std::uint32_t> selected = view->GetSortedSelection();
+    ASSERT_FALSE(selected.empty());
+    EXPECT_EQ(selected.front(), 0u);
+    EXPECT_GT(selected.back(), std::uint32_t(2 * view->Columns()));
+
+    // In a strip of nothing the timer stops at once.
+    QTest::mousePress(view, Qt::LeftButton, {}, start);
+    QTest::mouseMove(view, QPoint(view->width() / 2, view->height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->IsEdgeScrolling());
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->width() / 2, view->height() / 2));
 }
 
 TEST_F(PagesPanelTest, KeysKeepTheColumnAndStopAtTheEnds)
