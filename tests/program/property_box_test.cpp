@@ -1,6 +1,7 @@
 // The properties window of the running program, filled the way the annotation framework will.
 #include "program_fixture.h"
 
+#include "annot/markup/markup_module.h"
 #include "editing/property_sheet.h"
 #include "host/app_impl.h"
 #include "host/registry_manager.h"
@@ -53,7 +54,7 @@ public:
     void GetName(QString& out) override { out = QStringLiteral("Appearance"); }
     int GetOrder() override { return 1; }
     int AppliesTo(int type, IRP_PropertySource*) override { return type == 0; }
-    void Refresh() override {}
+    void Refresh() override { ++refreshes; }
     QWidget* GetWindow() override { return m_window; }
     void CreatePageWindow(QWidget* parent) override
     {
@@ -64,6 +65,7 @@ public:
     int CanDeactivate() override { return canLeave; }
     void OnUpdateUIText() override {}
     int canLeave = 1;
+    int refreshes = 0;
 
 private:
     QWidget* m_window = nullptr;
@@ -122,6 +124,32 @@ TEST(ProgramPropertyBox, ARegisteredPageShowsAndTheBoxClosesOnlyWhenThePageAllow
     click(sheet->CloseButton());
     EXPECT_FALSE(box->IsBoxVisible());
     EXPECT_EQ(box->IsLocked(), 0);
+}
+
+TEST(ProgramPropertyBox, CommentChangesRefreshTheVisibleBoxOnly)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    IPropertyBox* box = GetPropertyBox(program.Host());
+    ASSERT_NE(box, nullptr);
+    auto* markup =
+        dynamic_cast<CPDE_MarkupAnnotModule*>(program.Host()->GetModuleByName("MarkupAnnot"));
+    ASSERT_NE(markup, nullptr);
+    Source source;
+    Notify notify;
+    Page page;
+    box->AddPage(&page);
+    box->RegisterSource(0, 1, &source, &notify);
+
+    markup->RefreshPropertyBox();  // hidden: nothing to refresh
+    EXPECT_EQ(page.refreshes, 0);
+    box->ShowForType(0);
+    ProgramFixture::ProcessEvents();
+    ASSERT_TRUE(box->IsBoxVisible());
+    const int shown = page.refreshes;
+    markup->RefreshPropertyBox();
+    EXPECT_GT(page.refreshes, shown);
+    box->HideBox();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "annot/markup/markup_utils.h"
+#include "editing/property_box.h"
 
 #include "annot/annot.h"
 #include "annot/date_time.h"
@@ -471,8 +472,10 @@ void AddAnnotToShownSet(IPDE_App* app, CPDE_Annot* annot)
 
 void RefreshPropertyBox(IPDE_App* app)
 {
-    // The property box module is not built: no box exists to refresh.
-    (void)app;
+    // A visible box shows its current type again, which refreshes its pages.
+    IPropertyBox* box = app ? GetPropertyBox(app) : nullptr;
+    if (box && box->IsBoxVisible())
+        box->ShowType(box->GetCurrentType());
 }
 
 IPWL_NoteItem* FindNoteItemOfAnnot(IPWL_NoteItem* item, CPDE_Annot* annot)
