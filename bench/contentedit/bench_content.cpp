@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QFile>
@@ -36,6 +37,37 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A one-page 612 x 792 PDF: catalog 1, pages 2, page 3 with `resources`, content 4, Helvetica 5,
+// then `extra` objects numbered from 6.
+QByteArray onePagePdf(
+    const std::string& content, const std::string& resources, const std::vector<std::string>& extra)
+{
+    std::string out = "%PDF-1.7\n";
+    std::vector<size_t> offsets;
+    auto obj = [&](const std::string& body) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    obj("<< /Type /Catalog /Pages 2 0 R >>");
+    obj("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << " + resources +
+        " >> /Contents 4 0 R >>");
+    obj("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    obj("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (const std::string& body : extra)
+        obj(body);
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t off : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", off);
+        out += entry;
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+        " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 // A one-page PDF whose content draws `count` objects.
@@ -70,31 +102,11 @@ QByteArray makePage(int count)
             break;
         }
     }
-    std::string out = "%PDF-1.7\n";
-    std::vector<size_t> offsets;
-    auto obj = [&](const std::string& body) {
-        offsets.push_back(out.size());
-        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    obj("<< /Type /Catalog /Pages 2 0 R >>");
-    obj("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
-        ">> /XObject << /Im1 6 0 R >> /ExtGState << /G1 7 0 R >> >> /Contents 4 0 R >>");
-    obj("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-    obj("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    obj("<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
-        "/BitsPerComponent 8 /Length 4 >>\nstream\n\x10\x80\xf0\x40\nendstream");
-    obj("<< /Type /ExtGState /ca 0.5 >>");
-    const size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t off : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
-        " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return onePagePdf(content,
+        "/Font << /F1 5 0 R >> /XObject << /Im1 6 0 R >> /ExtGState << /G1 7 0 R >>",
+        {"<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+         "/BitsPerComponent 8 /Length 4 >>\nstream\n\x10\x80\xf0\x40\nendstream",
+            "<< /Type /ExtGState /ca 0.5 >>"});
 }
 
 // A page of `count` text objects (one a word): six columns of paragraphs of five lines of five
@@ -113,28 +125,7 @@ QByteArray makeTextPage(int count)
         content += "BT /F1 4 Tf 1 0 0 1 " + std::to_string(x) + " " + std::to_string(y) +
             " Tm (Word) Tj ET\n";
     }
-    std::string out = "%PDF-1.7\n";
-    std::vector<size_t> offsets;
-    auto obj = [&](const std::string& body) {
-        offsets.push_back(out.size());
-        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    obj("<< /Type /Catalog /Pages 2 0 R >>");
-    obj("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    obj("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
-        ">> >> /Contents 4 0 R >>");
-    obj("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-    obj("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    const size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t off : offsets) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", off);
-        out += entry;
-    }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
-        " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return onePagePdf(content, "/Font << /F1 5 0 R >>", {});
 }
 
 class BenchDocument : public IPDE_PEDocument {
