@@ -253,6 +253,11 @@ void CPE_Splitter::DeleteRow(int row)
     }
     m_rows = 1;
     m_rowHeight[0] = height();
+    afterPanesRemoved(active, activeGoes);
+}
+
+void CPE_Splitter::afterPanesRemoved(CPE_View* active, bool activeGoes)
+{
     RecalcLayout();
     CPE_View* now = activeGoes ? GetPane(0, 0) : active;
     if (now && now->GetPreview()) {
@@ -285,19 +290,7 @@ void CPE_Splitter::DeleteColumn(int column)
     }
     m_columns = 1;
     m_columnWidth[0] = width();
-    RecalcLayout();
-    CPE_View* now = activeGoes ? GetPane(0, 0) : active;
-    if (now && now->GetPreview()) {
-        if (activeGoes)
-            now->GetPreview()->setFocus();
-        now->GetPreview()->SetActiveDocView();
-    }
-    if (PaneCount() == 1) {
-        SetSplitMode(0);
-        setSplitFlag(0);
-        if (CPE_Preview* preview = now ? now->GetPreview() : nullptr)
-            preview->UpdatePageVisibility();
-    }
+    afterPanesRemoved(active, activeGoes);
 }
 
 void CPE_Splitter::Unsplit()

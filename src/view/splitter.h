@@ -113,6 +113,8 @@ private:
     void forOthers(
         CPE_Preview* from, bool fourPaneOnly, const std::function<void(CPE_Preview*)>& fn);
     void destroyPane(CPE_View* view);
+    // After a row or column went: layout, the active pane's focus, leaving split mode at one.
+    void afterPanesRemoved(CPE_View* active, bool activeGoes);
     void setSplitFlag(int flag);
     void updateSplitPaneMarks();
     // Page coordinates of a client point of the first pane's current page.
