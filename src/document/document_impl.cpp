@@ -113,6 +113,18 @@ Object CPE_RenderContentProvider::GetPage(int index)
     }
 }
 
+void CPE_RenderContentProvider::ParsePage(int index)
+{
+    if (IPDE_PEPage* page = m_doc ? m_doc->GetPage(index) : nullptr)
+        page->ParsePage();
+}
+
+BOOL CPE_RenderContentProvider::IsPageRendering(int index)
+{
+    IPDE_PEPage* page = m_doc ? m_doc->GetPage(index) : nullptr;
+    return page ? page->IsRendering() : 0;
+}
+
 BOOL CPE_DocumentImpl::GetSelectedPages(std::vector<std::uint32_t>& out)
 {
     if (!m_selectedPages)

@@ -59,6 +59,9 @@ public:
     CPE_DocumentImpl* document() const { return m_doc; }
     qx::pdfcore::Document GetDocument() override;
     qx::pdfcore::Object GetPage(int index) override;
+    void ParsePage(int index) override;
+    // Some viewer still has the page in sight (its cached images stay).
+    BOOL IsPageRendering(int index) override;
 
 private:
     CPE_DocumentImpl* m_doc;
