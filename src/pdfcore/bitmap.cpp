@@ -13,6 +13,15 @@ void Bitmap::Free::operator()(std::uint8_t* p) const noexcept
 }
 
 Bitmap::Bitmap(int width, int height)
+    : Bitmap(width, height, Init::Zero)
+{}
+
+Bitmap Bitmap::uninitialised(int width, int height)
+{
+    return Bitmap(width, height, Init::None);
+}
+
+Bitmap::Bitmap(int width, int height, Init init)
 {
     if (width <= 0 || height <= 0)
         return;
@@ -23,7 +32,8 @@ Bitmap::Bitmap(int width, int height)
     if (bytes / std::size_t(height) != std::size_t(width) * 4)
         return;
     // calloc: large buffers come as untouched zero pages.
-    m_data.reset(static_cast<std::uint8_t*>(std::calloc(bytes, 1)));
+    m_data.reset(static_cast<std::uint8_t*>(
+        init == Init::Zero ? std::calloc(bytes, 1) : std::malloc(bytes)));
     if (!m_data)
         return;
     m_width = width;

@@ -22,6 +22,9 @@ public:
     // Transparent black pixels; a null bitmap when either side is not positive
     // or the size overflows.
     Bitmap(int width, int height);
+    // Pixels left as the allocator hands them, for a caller that sets every
+    // one itself (a render filling its background); null as above.
+    static Bitmap uninitialised(int width, int height);
 
     Bitmap(const Bitmap& other);
     Bitmap& operator=(const Bitmap& other);
@@ -50,6 +53,9 @@ public:
     friend bool operator==(const Bitmap& a, const Bitmap& b);
 
 private:
+    enum class Init { Zero, None };
+    Bitmap(int width, int height, Init init);
+
     Pixels m_data;
     int m_width = 0;
     int m_height = 0;

@@ -262,7 +262,7 @@ void fillRows(std::uint8_t* pixels, int stride, int width, int rows, std::uint32
     }
 }
 
-// The bitmap of a render, transparent black (not yet filled with the background).
+// The bitmap of a render, its pixels unset: the render fills each band's background.
 Bitmap newBitmap(const IntRect& area)
 {
     checkArea(area);
@@ -273,7 +273,7 @@ Bitmap newBitmap(const IntRect& area)
         throw PdfError(Status::OutOfMemory,
             "a " + std::to_string(w) + "x" + std::to_string(h) +
                 " bitmap exceeds the render memory limit");
-    Bitmap bitmap {int(w), int(h)};
+    Bitmap bitmap = Bitmap::uninitialised(int(w), int(h));
     if (bitmap.isNull())
         throw PdfError(Status::OutOfMemory,
             "cannot allocate a " + std::to_string(w) + "x" + std::to_string(h) + " bitmap");
@@ -286,9 +286,7 @@ void fillBackground(
 {
     const std::uint32_t fill =
         options.flags & RenderTransparent ? 0 : premultiplied(options.background);
-    // A new bitmap is zeroed already.
-    if (fill != 0)
-        fillRows(pixels, stride, width, rows, fill);
+    fillRows(pixels, stride, width, rows, fill);
 }
 
 // Band `band` (counted from device row 0) of `area`, as device rows.

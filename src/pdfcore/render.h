@@ -28,7 +28,7 @@ namespace qx::pdfcore {
 
 class Document;
 
-inline constexpr int kRenderBandRows = 1024;
+inline constexpr int kRenderBandRows = 2048;
 
 // The largest bitmap a render allocates; a larger area is refused (OutOfMemory).
 inline constexpr std::size_t kMaxRenderBytes = std::size_t(1) << 30;

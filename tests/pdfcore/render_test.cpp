@@ -244,14 +244,17 @@ TEST(Render, ErrorsAreReported)
 TEST(RenderJob, BandedResultEqualsOneShot)
 {
     Document doc = busyDocument();
+    // Each case spans at least three bands; the clips lie partly off the page.
     struct Case {
+        float zoom;
         int rotation;
         std::optional<IntRect> clip;
     };
-    const Case cases[] = {{0, {}}, {90, {}}, {0, IntRect {-20, 900, 3900, 3100}}};
+    const Case cases[] = {{21.5f, 90, {}}, {43, 0, IntRect {-20, 1800, 3900, 4400}},
+        {43, 180, IntRect {5000, 2000, 8700, 4400}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotation);
-        RenderOptions o = at(doc, 21.5f, c.rotation, RenderAnnotations);
+        RenderOptions o = at(doc, c.zoom, c.rotation, RenderAnnotations);
         o.clip = c.clip;
         const Bitmap expected = renderPage(doc, 0, o);
         RenderJob job(doc, 0, o);
