@@ -3,6 +3,7 @@
 // view shows after Save As and reopening; a root window on the page view's own matrix gets the
 // page window's real mouse events (a check box and a window with a scroll bar) and repaints
 // through the platform handler.
+#include "check_box_widget.h"
 #include "program_fixture.h"
 
 #include "host/app_impl.h"
@@ -216,49 +217,10 @@ QRect darkArea(const QImage& image, const QRect& area)
     return dark;
 }
 
-Object numbers(Document& doc, std::initializer_list<double> values)
-{
-    Object a = Object::newArray(doc);
-    for (double v : values)
-        a.append(Object::real(v));
-    return a;
-}
-
 // A checked check box on page 1 whose /Yes appearance is `stream`, added to the open document.
 void addCheckBox(Document& doc, const QByteArray& stream)
 {
-    Object form = Object::newDictionary(doc);
-    form.set("Type", Object::name("XObject"));
-    form.set("Subtype", Object::name("Form"));
-    form.set("BBox", numbers(doc, {kBox.x0, kBox.y0, kBox.x1, kBox.y1}));
-    Object states = Object::newDictionary(doc);
-    states.set("Yes", Object::newStream(doc, stream, qx::pdfcore::StreamEncoding::Flate, form));
-    states.set(
-        "Off", Object::newStream(doc, QByteArray(), qx::pdfcore::StreamEncoding::Flate, form));
-    Object ap = Object::newDictionary(doc);
-    ap.set("N", states);
-
-    const Object page = qx::pdfcore::pageDictionary(doc, 0);
-    Object widget = Object::newDictionary(doc);
-    widget.set("Type", Object::name("Annot"));
-    widget.set("Subtype", Object::name("Widget"));
-    widget.set("FT", Object::name("Btn"));
-    widget.set("T", Object::string("Drawn"));
-    widget.set("Rect", numbers(doc, {kOnPage.x0, kOnPage.y0, kOnPage.x1, kOnPage.y1}));
-    widget.set("F", Object::integer(4));
-    widget.set("V", Object::name("Yes"));
-    widget.set("AS", Object::name("Yes"));
-    widget.set("AP", ap);
-    widget.set("P", page);
-    const Object ref = Object::addIndirect(doc, widget);
-    Object annots = Object::newArray(doc);
-    annots.append(ref);
-    Object(page).set("Annots", annots);
-    Object fields = Object::newArray(doc);
-    fields.append(ref);
-    Object acroForm = Object::newDictionary(doc);
-    acroForm.set("Fields", fields);
-    qx::pdfcore::catalog(doc).set("AcroForm", acroForm);
+    qx::test::addCheckBoxWidget(doc, "Drawn", kBox, kOnPage, stream);
 }
 
 void useTool(ProgramFixture& program, WidgetTool& tool)

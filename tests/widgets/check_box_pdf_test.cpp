@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "check_box_widget.h"
 #include "pdfcore/bitmap_qimage.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -62,54 +63,12 @@ PathData parsePath(const QByteArray& text)
     return path;
 }
 
-Object numberArray(const Document& doc, std::initializer_list<double> values)
-{
-    Object a = Object::newArray(doc);
-    for (double v : values)
-        a.append(Object::real(v));
-    return a;
-}
-
 // A one-page PDF with a check box whose /Yes appearance is `stream`.
 void writeCheckBoxPdf(const QString& path, const QByteArray& stream)
 {
     Document doc = Document::createBlank();
     insertBlankPage(doc, 0, Rect {0, 0, 200, 200});
-    Object form = Object::newDictionary(doc);
-    form.set("Type", Object::name("XObject"));
-    form.set("Subtype", Object::name("Form"));
-    form.set("BBox", numberArray(doc, {kBox.x0, kBox.y0, kBox.x1, kBox.y1}));
-    const Object on = Object::newStream(doc, stream, StreamEncoding::Flate, form);
-    const Object off = Object::newStream(doc, QByteArray(), StreamEncoding::Flate, form);
-
-    Object states = Object::newDictionary(doc);
-    states.set("Yes", on);
-    states.set("Off", off);
-    Object ap = Object::newDictionary(doc);
-    ap.set("N", states);
-
-    const Object page = pageDictionary(doc, 0);
-    Object widget = Object::newDictionary(doc);
-    widget.set("Type", Object::name("Annot"));
-    widget.set("Subtype", Object::name("Widget"));
-    widget.set("FT", Object::name("Btn"));
-    widget.set("T", Object::string("Check1"));
-    widget.set("Rect", numberArray(doc, {kOnPage.x0, kOnPage.y0, kOnPage.x1, kOnPage.y1}));
-    widget.set("F", Object::integer(4));
-    widget.set("V", Object::name("Yes"));
-    widget.set("AS", Object::name("Yes"));
-    widget.set("AP", ap);
-    widget.set("P", page);
-    const Object ref = Object::addIndirect(doc, widget);
-
-    Object annots = Object::newArray(doc);
-    annots.append(ref);
-    Object(page).set("Annots", annots);
-    Object fields = Object::newArray(doc);
-    fields.append(ref);
-    Object acroForm = Object::newDictionary(doc);
-    acroForm.set("Fields", fields);
-    catalog(doc).set("AcroForm", acroForm);
+    qx::test::addCheckBoxWidget(doc, "Check1", kBox, kOnPage, stream);
     saveToFile(doc, path);
 }
 
