@@ -215,6 +215,9 @@ TEST_F(ToolbarWindowTest, FloatedBarLivesInTheProgramsFloatingFrame)
     // Docked again, the floating frame goes.
     QPointer<CPE_MiniFrame> gone(mini);
     window->DockInFrame();
+    // Until it goes, the frame no longer lays out the bar it gave back.
+    ASSERT_FALSE(gone.isNull());
+    EXPECT_EQ(gone->Content(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window->parentWidget(), frame.get());
     EXPECT_TRUE(gone.isNull());
