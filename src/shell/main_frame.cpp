@@ -16,7 +16,9 @@
 #include "shell/recent_file_list.h"
 #include "shell/shell_document.h"
 #include "ui/accelerator.h"
+#include "ui/adv_wnd.h"
 #include "ui/full_screen_bar.h"
+#include "ui/menu_bar.h"
 #include "ui/read_mode_btn.h"
 #include "ui/tool_pane.h"
 #include "ui/toolbar.h"
@@ -34,6 +36,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
@@ -416,6 +419,10 @@ void CMainFrame::showActivePageIndicator()
 
 void CMainFrame::buildMenus()
 {
+    m_menuBar = new CPE_MenuBar(this);
+    m_menuBar->Create(this, 0, qx::ui::kMenuBarId);
+    m_menuBar->SetCommandTarget(this);
+    m_menuBar->SetApp(host());
     QMenu* file = menuBar()->addMenu(qx::shell::ShellText(0, "&File"));
     file->setObjectName(QStringLiteral("File"));
     // Shortcuts of the accelerator table show in the entry's text (the frame's key filter runs
@@ -504,15 +511,27 @@ void CMainFrame::buildMenus()
     }
     UpdateRecentFileMenu();
     updateMenuShortcutTexts();
-    // The read-mode button at the right end of the menu bar (read mode keeps the menu bar).
+    // The right end of the menu bar: the modules' window (hidden until asked for) and the
+    // read-mode button (read mode keeps the menu bar).
+    auto* corner = new QWidget(m_menuBar);
+    auto* cornerLayout = new QHBoxLayout(corner);
+    cornerLayout->setContentsMargins(0, 0, 0, 0);
+    cornerLayout->setSpacing(0);
+    m_advWnd = new CAdvWnd(corner);
+    m_advWnd->hide();
+    cornerLayout->addWidget(m_advWnd);
     m_readModeBtn = new CPE_ReadModeBtn;
     if (m_readModeBtn->Create(
-            menuBar(), kCmdReadMode, 0, qx::ui::kReadModeImage, qx::ui::kReadModeExitImage)) {
+            corner, kCmdReadMode, 0, qx::ui::kReadModeImage, qx::ui::kReadModeExitImage)) {
         m_readModeBtn->SetNotifyTarget(this);
         m_readModeBtn->ShowReadMode(false);
-        menuBar()->setCornerWidget(m_readModeBtn, Qt::TopRightCorner);
+        cornerLayout->addWidget(m_readModeBtn);
         m_readModeBtn->show();
     }
+    m_menuBar->setCornerWidget(corner, Qt::TopRightCorner);
+    // The bar returns with the visibility it had when the program closed.
+    if (m_menuBar->LoadState(QString(), 0, qx::ui::kMenuBarId))
+        m_menuBar->ShowControlBar(m_menuBar->GetState().recentVisible != 0, 0, 0);
 }
 
 void CMainFrame::updateDisplayAction(QAction* action)
@@ -1156,6 +1175,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         SaveReopenTable();
     if (m_accelMgr && m_acceleratorsLoaded)
         m_accelMgr->SaveAccelerators();
+    // A menu bar hidden by full screen keeps the state it had before.
+    if (m_menuBar && !m_menuBarHiddenByMode)
+        m_menuBar->SaveState(QString(), 0, qx::ui::kMenuBarId);
     if (!CloseAllFrames()) {
         m_closing = false;
         event->ignore();

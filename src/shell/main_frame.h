@@ -18,6 +18,8 @@
 class CPE_ChildFrame;
 class CPE_FullScreenBar;
 class CPE_ReadModeBtn;
+class CPE_MenuBar;
+class CAdvWnd;
 class CPE_MainToolPane;
 class CPE_ToolsUIMgr;
 class CPE_AccelMgr;
@@ -134,6 +136,8 @@ public:
     BOOL IsToolbarShown(int commandId) const;
     CPE_FullScreenBar* FullScreenBar() const { return m_fullScreenBar; }
     CPE_ReadModeBtn* ReadModeButton() const { return m_readModeBtn; }
+    CPE_MenuBar* GetMenuBarWnd() override { return m_menuBar; }
+    CAdvWnd* GetAdvWnd() override { return m_advWnd; }
 
     QMenu* RecentFileMenu() const { return m_recentMenu; }
     void UpdateRecentFileMenu();
@@ -218,6 +222,8 @@ private:
     bool m_wasMaximized = false;
     CPE_FullScreenBar* m_fullScreenBar = nullptr;
     CPE_ReadModeBtn* m_readModeBtn = nullptr;
+    CPE_MenuBar* m_menuBar = nullptr;
+    CAdvWnd* m_advWnd = nullptr;
 };
 
 namespace qx::shell {

@@ -16,6 +16,8 @@ class CPE_CommandNameTable;
 class IReader_TaskPane;
 class IReader_DocFrame;
 class QWidget;
+class CAdvWnd;
+class CPE_MenuBar;
 
 namespace qx::platform {
 class MessageTarget;
@@ -67,4 +69,7 @@ public:
     virtual QWidget* GetActiveChildFrameWindow() { return nullptr; }
     // Refreshes the document tabs of the tabbed client area.
     virtual void UpdateDocumentTabs() {}
+    // The frame's menu bar and the window at its right end (null when the frame has none).
+    virtual CPE_MenuBar* GetMenuBarWnd() { return nullptr; }
+    virtual CAdvWnd* GetAdvWnd() { return nullptr; }
 };

@@ -9,8 +9,20 @@
 #include <QString>
 
 class QMenu;
+class QPainter;
+class QRect;
+class QSize;
 class QWidget;
 class CReader_MenuItem;
+
+// What a module passes to CReader_Menu::SetOwnerDrawHandler: the size and the drawing of the
+// items of its popup. The item data is the item's CReader_MenuItem.
+class IReader_MenuOwnerDrawHandler {
+public:
+    virtual ~IReader_MenuOwnerDrawHandler() = default;
+    virtual QSize MeasureItem(QSize* out, void* itemData) = 0;
+    virtual void DrawItem(void* itemData, QPainter* p, const QRect& rect) = 0;
+};
 
 // A sub-menu description for CReader_Menu::InsertSubMenu.
 struct PDE_SubMenuInfo {

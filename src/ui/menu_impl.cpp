@@ -145,7 +145,28 @@ BOOL CPE_MenuImpl::InsertItem(CReader_MenuItem* item, int position, BOOL owned)
     impl->m_parentMenu = this;
     impl->m_ownedByMenu = owned;
     m_items.insert(m_items.begin() + position, impl);
+    AddHostChild(impl, position);
     return 1;
+}
+
+void CPE_MenuImpl::AddHostChild(CPE_MenuItemImpl* item, int position)
+{
+    const int count = static_cast<int>(m_hostBtn.Children().size());
+    CPE_MenuBtn source(item->m_commandId, item, item->m_title);
+    source.m_visible = item->m_visible != 0;
+    m_hostBtn.InsertSubItem(source, std::min(position, count));
+}
+
+void CPE_MenuImpl::RemoveHostChild(CPE_MenuItemImpl* item)
+{
+    for (CPE_ToolbarMenuButton* child : m_hostBtn.Children()) {
+        auto* button = dynamic_cast<CPE_MenuBtn*>(child);
+        if (button && button->Item() == item) {
+            button->SetItem(nullptr);
+            m_hostBtn.RemoveSubItem(button);
+            return;
+        }
+    }
 }
 
 CReader_Menu* CPE_MenuImpl::InsertSubMenu(const PDE_SubMenuInfo& info, int position)
@@ -225,6 +246,7 @@ void CPE_MenuImpl::RemoveItem(CReader_MenuItem* item)
         return;
     CPE_MenuItemImpl* impl = *it;
     m_items.erase(it);
+    RemoveHostChild(impl);
     impl->m_parentMenu = nullptr;
     if (impl->m_button) {
         if (m_menuButton)
@@ -243,8 +265,10 @@ CReader_MenuItem* CPE_MenuImpl::TrackPopup(PDE_HWND owner, int x, int y)
 {
     if (!m_menuButton)
         return nullptr;
-    QMenu* menu = GetMenuHandle();
     IPDE_App* app = m_uiMgr ? m_uiMgr->App() : nullptr;
+    if (m_ownerDrawHandler && app)
+        return TrackOwnerDrawPopup(app, owner, x, y);
+    QMenu* menu = GetMenuHandle();
     if (!menu || !app) {
         delete menu;
         return nullptr;
@@ -254,6 +278,25 @@ CReader_MenuItem* CPE_MenuImpl::TrackPopup(PDE_HWND owner, int x, int y)
     if (id == 0)
         return nullptr;
     return FindItemByCommandDeep(id);
+}
+
+CReader_MenuItem* CPE_MenuImpl::TrackOwnerDrawPopup(IPDE_App* app, PDE_HWND owner, int x, int y)
+{
+    // The open popup's items are owner-drawn copies of the items, the item as their data.
+    auto* handler = static_cast<IReader_MenuOwnerDrawHandler*>(m_ownerDrawHandler);
+    std::vector<CPE_OwnerDrawMenuBtn*> buttons;
+    for (CPE_MenuItemImpl* item : m_items) {
+        auto* button = new CPE_OwnerDrawMenuBtn(handler, item->m_commandId, item->GetTitle());
+        button->m_itemData = reinterpret_cast<quintptr>(static_cast<CReader_MenuItem*>(item));
+        button->m_visible = item->m_visible != 0;
+        buttons.push_back(button);
+    }
+    QMenu* menu = qx::ui::CreateOwnerDrawPopup(buttons);
+    const int id = app->ShowContextMenu(menu, x, y, 1, owner, nullptr, 0);
+    delete menu;
+    for (CPE_OwnerDrawMenuBtn* button : buttons)
+        delete button;
+    return id == 0 ? nullptr : FindItemByCommandDeep(id);
 }
 
 void CPE_MenuImpl::CopyEntries(QMenu* from, QMenu* to)
@@ -314,6 +357,7 @@ void CPE_MenuImpl::WrapEntries(QMenu* names)
             item->m_submenu = sub;
             sub->WrapEntries(nameEntry ? nameEntry->menu() : nullptr);
             m_items.insert(m_items.begin() + p, item);
+            AddHostChild(item, p);
         } else {
             if (id > 0)
                 connectCommand(m_uiMgr, entry);
@@ -362,8 +406,11 @@ CPE_MenuItemImpl::~CPE_MenuItemImpl()
     if (m_parentMenu) {
         auto& items = m_parentMenu->m_items;
         items.erase(std::remove(items.begin(), items.end(), this), items.end());
+        m_parentMenu->RemoveHostChild(this);
         m_parentMenu = nullptr;
     }
+    if (m_menuBtn)
+        m_menuBtn->SetItem(nullptr);
     if (m_release)
         m_release(m_userData);
     if (m_submenu) {
@@ -382,6 +429,8 @@ CPE_MenuItemImpl::~CPE_MenuItemImpl()
 void CPE_MenuItemImpl::SetCommandId(int id)
 {
     m_commandId = id;
+    if (m_menuBtn)
+        m_menuBtn->m_commandId = id;
     if (m_button)
         qx::ui::setCommandIdOf(m_button, id);
 }
@@ -420,6 +469,8 @@ void CPE_MenuItemImpl::SetTitle(QString title)
     m_title = title;
     if (m_button)
         m_button->setText(title);
+    if (m_menuBtn)
+        m_menuBtn->m_text = title;
     m_textChanged = 1;
 }
 
@@ -498,6 +549,8 @@ void CPE_MenuItemImpl::SetVisible(BOOL visible, BOOL keepAccelerator)
 {
     if (m_button)
         m_button->setVisible(visible != 0);
+    if (m_menuBtn)
+        m_menuBtn->m_visible = visible != 0;
     m_visible = visible;
     if (!visible && keepAccelerator && m_commandId > 0)
         if (CPE_AccelMgr* accel = frameAccelMgr(m_uiMgr, true))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/menu.h"
+#include "ui/menu_btn.h"
 
 #include <QImage>
 #include <QMenu>
@@ -13,6 +14,7 @@
 class QAction;
 class CPE_UIMgrImpl;
 class CPE_MenuItemImpl;
+class IPDE_App;
 
 class CPE_MenuImpl final : public CReader_Menu {
 public:
@@ -44,12 +46,17 @@ public:
     QMenu* MenuButton() const { return m_menuButton; }
     // Searches this menu and its submenus, depth first.
     CPE_MenuItemImpl* FindItemByCommandDeep(int commandId);
+    // The menu's host button ("TEMPMENU", command -1): one child per item, linked to it.
+    CPE_MenuBtn& HostButton() { return m_hostBtn; }
 
 private:
     friend class CPE_MenuItemImpl;
     void EnsureMenuButton(const QString& text);
     void CopyEntries(QMenu* from, QMenu* to);
     void WrapEntries(QMenu* names);
+    void AddHostChild(CPE_MenuItemImpl* item, int position);
+    void RemoveHostChild(CPE_MenuItemImpl* item);
+    CReader_MenuItem* TrackOwnerDrawPopup(IPDE_App* app, PDE_HWND owner, int x, int y);
 
     CPE_UIMgrImpl* m_uiMgr;
     CPE_MenuItemImpl* m_parentItem = nullptr;
@@ -58,6 +65,7 @@ private:
     int m_attachFlag = 1;
     QPointer<QMenu> m_menuButton;
     bool m_ownsMenuButton = true;
+    CPE_MenuBtn m_hostBtn {-1, nullptr, QStringLiteral("TEMPMENU")};
 };
 
 class CPE_MenuItemImpl final : public CReader_MenuItem {
@@ -112,6 +120,9 @@ public:
     void AttachSubMenu(CPE_MenuImpl* submenu, int attachFlag);
     QAction* Button() const { return m_button; }
     CPE_MenuImpl* ParentMenu() const { return m_parentMenu; }
+    // The newest copy of the item's menu button; null once that copy is deleted.
+    CPE_MenuBtn* MenuBtn() const { return m_menuBtn; }
+    void SetMenuBtn(CPE_MenuBtn* button) { m_menuBtn = button; }
     BOOL TextChanged() const { return m_textChanged; }
     void ClearTextChanged() { m_textChanged = 0; }
     BOOL m_loadedFromMenu = 0;
@@ -136,6 +147,7 @@ private:
     QImage m_bitmap;
     void* m_userData = nullptr;
     QPointer<QAction> m_button;
+    QPointer<CPE_MenuBtn> m_menuBtn;
     PDE_MenuShortcut m_shortcut;
     BOOL m_textChanged = 0;
     int m_extraFlag = 1;

@@ -3,6 +3,7 @@
 #include "host/lang.h"
 #include "ui/visual_manager.h"
 
+#include <QChildEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
@@ -104,6 +105,13 @@ void CPE_MiniFrame::layoutChildren()
     if (m_content)
         m_content->setGeometry(kMiniFrameBorder, caption.bottom() + 1,
             width() - 2 * kMiniFrameBorder, height() - caption.height() - 2 * kMiniFrameBorder);
+}
+
+void CPE_MiniFrame::childEvent(QChildEvent* event)
+{
+    if (event->type() == QEvent::ChildRemoved && event->child() == m_content.data())
+        m_content = nullptr;
+    QWidget::childEvent(event);
 }
 
 void CPE_MiniFrame::resizeEvent(QResizeEvent*)

@@ -5,6 +5,7 @@
 
 #include "host/host_types.h"
 
+#include <QPointer>
 #include <QToolButton>
 #include <QWidget>
 
@@ -53,11 +54,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void childEvent(QChildEvent* event) override;
 
 private:
     void layoutChildren();
 
-    QWidget* m_content = nullptr;
+    QPointer<QWidget> m_content;  // cleared when it is deleted or leaves the frame
     CPE_CloseButton* m_close = nullptr;
     bool m_dragging = false;
     QPoint m_dragOffset;

@@ -5,6 +5,7 @@
 #include "platform/settings_store.h"
 #include "ui/bar_frame.h"
 #include "ui/toolbar_set.h"
+#include "ui/toolbar_wnd.h"
 #include "ui/ui_manager_impl.h"
 
 #include <QIcon>
@@ -118,7 +119,7 @@ BOOL CPE_InnerToolBar::RecreateWindow(QMainWindow* parent, const QString& name)
     if (!parent)
         return 0;
     delete m_bar.data();
-    auto* bar = new QToolBar(parent);
+    auto* bar = new CPE_ToolBar(parent);
     bar->setObjectName(name);
     bar->setIconSize(QSize(24, 24));
     parent->addToolBar(Qt::TopToolBarArea, bar);
@@ -206,14 +207,11 @@ void CPE_ToolBarBtnImpl::SetDropDownMenu(QMenu* menu)
 {
     m_dropDownMenu = menu;
     m_hasDropDownMenu = 1;
-    if (!m_barButton)
+    if (!m_barButton || !m_toolbar)
         return;
-    m_barButton->setMenu(menu);
-    QToolBar* bar = m_toolbar ? m_toolbar->GetToolBarWnd() : nullptr;
-    if (bar)
-        if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(m_barButton)))
-            tb->setPopupMode(QToolButton::MenuButtonPopup);
-    m_barButton->setText(m_label);
+    m_toolbar->MakeSplitButton(this, menu);
+    if (m_barButton)
+        m_barButton->setText(m_label);
 }
 
 void CPE_ToolBarBtnImpl::ShowLabel()
@@ -359,12 +357,14 @@ int CPE_ToolBarBtnImpl::DropDown()
 {
     QRect rect;
     GetScreenRect(&rect);
-    if (CReader_ToolbarHandler* handler = GetCommandHandler())
-        if (handler->OnButtonDropDown(m_sourceCommandId, rect))
-            return 1;
+    if (CReader_ToolbarHandler* handler = GetCommandHandler()) {
+        handler->OnButtonDropDown(m_sourceCommandId, rect);
+        return 1;
+    }
     if (!m_dropDown)
         return 0;
-    return m_dropDown(m_userData, rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
+    m_dropDown(m_userData, rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -792,18 +792,32 @@ int CPE_ToolBarImpl::FindButtonIndex(const QByteArray& name)
 
 void CPE_ToolBarImpl::AttachDropDownMenu(CPE_ToolBarBtnImpl* button)
 {
+    MakeSplitButton(button, nullptr);
+}
+
+void CPE_ToolBarImpl::MakeSplitButton(CPE_ToolBarBtnImpl* button, QMenu* menu)
+{
     QToolBar* bar = GetToolBarWnd();
-    QAction* action = button->BarButton();
-    if (!bar || !action)
+    QAction* old = button->BarButton();
+    if (!bar || !old)
         return;
-    auto* menu = new QMenu(bar);
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [button, menu]() {
-        button->DropDown();
-        menu->close();
-    });
-    action->setMenu(menu);
-    if (auto* tb = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
-        tb->setPopupMode(QToolButton::MenuButtonPopup);
+    if (auto* split = dynamic_cast<CPE_TBMenuBtnAction*>(old))
+        if (split->ModuleMenu() == menu)
+            return;
+    // The plain bar button gives way to a split button in its place.
+    auto* split = new CPE_TBMenuBtnAction(bar, qx::ui::commandIdOf(old), button->ImageIndex(), menu,
+        m_set ? m_set->UIMgr() : nullptr);
+    split->setText(old->text());
+    split->setIcon(old->icon());
+    split->setToolTip(old->toolTip());
+    split->setEnabled(old->isEnabled());
+    split->setVisible(old->isVisible());
+    qx::ui::setCommandIdOf(split, qx::ui::commandIdOf(old));
+    ConnectAction(split);
+    bar->insertAction(old, split);
+    bar->removeAction(old);
+    button->SetBarButton(split);
+    delete old;
 }
 
 CReader_ToolbarButton* CPE_ToolBarImpl::AddButton(const PDE_ToolbarButtonInfo& info, int position)

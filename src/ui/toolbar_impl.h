@@ -120,7 +120,8 @@ public:
         if (m_execute)
             m_execute(m_userData);
     }
-    // Runs the drop-down part: the toolbar's handler when it takes it, else the callback.
+    // Runs the drop-down part with the button's screen rectangle: the toolbar's handler when
+    // there is one, else the drop-down callback; 0 when there is neither.
     int DropDown();
 
     QAction* BarButton() const { return m_barButton; }
@@ -268,6 +269,9 @@ private:
     void RefreshIcons();
     void ConnectAction(QAction* action);
     void AttachDropDownMenu(CPE_ToolBarBtnImpl* button);
+    // Puts a split button (CPE_TBMenuBtn) in place of the button's plain bar button; with a menu
+    // its arrow opens that menu, without one the module's drop-down.
+    void MakeSplitButton(CPE_ToolBarBtnImpl* button, QMenu* menu);
     BOOL ApplyResourceImage(const QImage& large, const QImage* small);
     void SetButtonEnabled(CPE_ToolBarBtnImpl* button, BOOL enable);
     void SetButtonHidden(CPE_ToolBarBtnImpl* button, BOOL hide);

@@ -1,12 +1,16 @@
 #include "ui/ui_manager_impl.h"
 
 #include "host/app.h"
+#include "platform/doc_message_ctrl.h"
 #include "platform/messages.h"
 #include "ui/accelerator.h"
+#include "ui/adv_wnd.h"
 #include "ui/bar_frame.h"
+#include "ui/menu_bar.h"
 #include "ui/menu_impl.h"
 #include "ui/toolbar_impl.h"
 #include "ui/toolbar_set.h"
+#include "ui/visual_manager.h"
 
 #include <QMainWindow>
 #include <QPainter>
@@ -80,7 +84,48 @@ void CommandIdBitArray::Release(int id)
 
 CPE_UIMgrImpl::CPE_UIMgrImpl(IPDE_App* app)
     : m_app(app)
-{}
+{
+    // Message strips are drawn by the program's theme.
+    CPE_DocMessageCtrl::SetPainter([](QPainter* p, const QRect& client, const QString& message) {
+        if (VIDI_ZovuDuzir* theme = VIDI_ZovuDuzir::Current())
+            theme->DrawMessageStrip(p, client, message);
+    });
+}
+
+PDE_HWND CPE_UIMgrImpl::GetAdvWnd(BOOL create)
+{
+    CAdvWnd* wnd = m_mainFrame ? m_mainFrame->GetAdvWnd() : nullptr;
+    if (!wnd || (create && wnd->GetFlag()))
+        return nullptr;
+    return wnd;
+}
+
+void CPE_UIMgrImpl::SetAdvWndFlag(int flag)
+{
+    if (CAdvWnd* wnd = m_mainFrame ? m_mainFrame->GetAdvWnd() : nullptr)
+        wnd->SetFlag(flag);
+}
+
+BOOL CPE_UIMgrImpl::ShowAdvWnd(int show)
+{
+    CPE_MenuBar* bar = m_mainFrame ? m_mainFrame->GetMenuBarWnd() : nullptr;
+    CAdvWnd* wnd = m_mainFrame ? m_mainFrame->GetAdvWnd() : nullptr;
+    if (!bar || !wnd || show < 0)
+        return 0;
+    if (show > 0) {
+        bar->SetReserve(show);
+        wnd->setFixedSize(qx::ui::kAdvWndWidth, qx::ui::kAdvWndHeight);
+        wnd->show();
+        bar->AddEmbeddedChild(wnd);
+    } else {
+        bar->SetReserve(0);
+        wnd->hide();
+        bar->RemoveEmbeddedChild(wnd);
+    }
+    bar->updateGeometry();
+    bar->adjustSize();
+    return 1;
+}
 
 CPE_UIMgrImpl::~CPE_UIMgrImpl()
 {
@@ -385,6 +430,22 @@ CPE_ToolBarImpl* CPE_UIMgrImpl::FindToolBarOfButton(QToolBar* bar, QAction* barB
     return nullptr;
 }
 
+CPE_ToolBarBtnImpl* CPE_UIMgrImpl::FindBarWindowButton(
+    QToolBar* bar, int commandId, BOOL* notCarried) const
+{
+    if (notCarried)
+        *notCarried = 0;
+    for (CPE_ToolsUIMgr* set : m_toolBarSets) {
+        CPE_ToolBarBtnImpl* found = set->FindButtonByCommandAll(commandId);
+        if (!found)
+            continue;
+        if (notCarried && !set->FindButtonInBarWindow(bar, commandId))
+            *notCarried = 1;
+        return found;
+    }
+    return nullptr;
+}
+
 CPE_ToolBarBtnImpl* CPE_UIMgrImpl::FindToolBarButtonOfBarButton(
     QAction* barButton, QToolBar* bar) const
 {
@@ -418,8 +479,12 @@ BOOL CPE_UIMgrImpl::ExecuteMenuCommandByName(const QByteArray& name)
     if (!m_mainFrame || name.isEmpty())
         return 0;
     int id = 0;
-    if (CPE_CommandNameTable* names = m_mainFrame->GetCommandNameTable())
-        id = names->CommandOf(name);
+    // The frame's menu model first (the main frame of this program has none).
+    if (CReader_Menu* model = GetMenuBar())
+        id = FindMenuModelCommandByName(model, name, 1);
+    if (id <= 0)
+        if (CPE_CommandNameTable* names = m_mainFrame->GetCommandNameTable())
+            id = names->CommandOf(name);
     if (id <= 0) {
         for (CPE_MenuItemImpl* item : m_menuItems) {
             if (item->GetName() == name && item->GetCommandId() > 1 && item->IsVisible()) {

@@ -70,6 +70,9 @@ public:
     BOOL AreToolBarsHidden() override;
     void ToggleAllToolBars() override;
     CReader_Menu* GetMenuBar() override { return nullptr; }
+    PDE_HWND GetAdvWnd(BOOL create) override;
+    void SetAdvWndFlag(int flag) override;
+    BOOL ShowAdvWnd(int show) override;
     void ShowToolBar(CReader_Toolbar* bar, BOOL show) override;
     void ActivateToolBar(CReader_Toolbar* bar) override { (void)bar; }
     void SetButtonText(QByteArray buttonName, QString text) override;
@@ -195,6 +198,9 @@ public:
 
     CPE_ToolBarImpl* FindToolBarOfButton(QToolBar* bar, QAction* barButton) const;
     CPE_ToolBarBtnImpl* FindToolBarButtonOfBarButton(QAction* barButton, QToolBar* bar) const;
+    // The module button with that routed command id in the frames' toolbars; `notCarried` tells
+    // whether the toolbar of that bar window does not carry it. Null when there is none.
+    CPE_ToolBarBtnImpl* FindBarWindowButton(QToolBar* bar, int commandId, BOOL* notCarried) const;
 
     // The main frame's routing of a module command (46000-49000, 60001-60002): the first visible
     // listed menu item with the id runs; else the main frame's toolbar button with the id runs and

@@ -9,6 +9,7 @@
 #include "host/preferences.h"
 #include "host/tool.h"
 #include "pdfcore/navigation.h"
+#include "platform/doc_message_ctrl.h"
 #include "view/accessibility.h"
 #include "view/auto_scroll.h"
 #include "view/doc_view_impl.h"
@@ -29,7 +30,6 @@
 #include <QImage>
 #include <QInputMethod>
 #include <QInputMethodEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -192,7 +192,7 @@ void CPE_Preview::CreateWindowIn(CPE_ShowView* container, const QRect& rect, int
     m_container = container;
     CreateChild(container, QStringLiteral("QELPDEditor"), rect, id);
     SetScrollBarCtrls(nullptr, nullptr);
-    auto* tip = new QLabel(this);
+    auto* tip = new CPE_DocMessageCtrl(this);
     tip->setObjectName(QStringLiteral("PageSizeTip"));
     tip->hide();
     m_pageSizeTip = tip;

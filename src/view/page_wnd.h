@@ -29,6 +29,7 @@
 class AutoScrollController;
 class CPDE_InputMethod;
 class CPE_AppImpl;
+class CPE_DocMessageCtrl;
 class CPE_PageNumView;
 class CPE_TransparentWnd;
 class CPE_PageOpsListener;
@@ -436,7 +437,7 @@ private:
     CPE_RenderEventHandler* m_eventHandler = nullptr;
     std::unique_ptr<IPDE_ViewerContentProvider> m_ownProvider;  // when the document gives none
     std::vector<PageRecord*> m_pageRecords;
-    QWidget* m_pageSizeTip = nullptr;
+    CPE_DocMessageCtrl* m_pageSizeTip = nullptr;
     CPE_PageNumView* m_pageNumberBadge = nullptr;
 
     // Display state.

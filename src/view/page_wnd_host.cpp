@@ -7,12 +7,12 @@
 #include "host/handlers.h"
 #include "host/pe_document.h"
 #include "pdfcore/page.h"
+#include "platform/doc_message_ctrl.h"
 #include "view/page_container.h"
 #include "view/view.h"
 
 #include <QApplication>
 #include <QInputEvent>
-#include <QLabel>
 
 using namespace qx::view;
 
@@ -165,13 +165,14 @@ bool CPE_Preview::CurrentPageSize(float* width, float* height)
 
 void CPE_Preview::ShowPageSizeTip(const QString& text, const QRect& rect)
 {
-    auto* tip = qobject_cast<QLabel*>(m_pageSizeTip);
+    CPE_DocMessageCtrl* tip = m_pageSizeTip;
     if (!tip)
         return;
-    tip->setText(text);
+    tip->SetMessageText(text);
     tip->setGeometry(rect);
     tip->show();
     tip->raise();
+    tip->update();
 }
 
 void CPE_Preview::HidePageSizeTip()
@@ -187,14 +188,16 @@ bool CPE_Preview::IsPageSizeTipShown()
 
 QString CPE_Preview::PageSizeTipText() const
 {
-    auto* tip = qobject_cast<QLabel*>(m_pageSizeTip);
-    return tip ? tip->text() : QString();
+    CPE_DocMessageCtrl* tip = m_pageSizeTip;
+    return tip ? tip->MessageText() : QString();
 }
 
 void CPE_Preview::SetPageSizeText(int page)
 {
     float w = 0, h = 0;
-    auto* tip = qobject_cast<QLabel*>(m_pageSizeTip);
-    if (tip && pageSizeInPoints(page, &w, &h))
-        tip->setText(CPE_PageWndInput::FormatPageSize(GetApp(), w, h, "%.2f X %.2f %s"));
+    CPE_DocMessageCtrl* tip = m_pageSizeTip;
+    if (tip && pageSizeInPoints(page, &w, &h)) {
+        tip->SetMessageText(CPE_PageWndInput::FormatPageSize(GetApp(), w, h, "%.2f X %.2f %s"));
+        tip->update();
+    }
 }

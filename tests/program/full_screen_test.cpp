@@ -198,7 +198,8 @@ TEST(ProgramDisplay, TheReadModeButtonHidesAndRestoresTheToolbars)
     CMainFrame* main = program.MainFrame();
     CPE_ReadModeBtn* button = main->ReadModeButton();
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(main->menuBar()->cornerWidget(Qt::TopRightCorner), button);
+    // At the menu bar's right end, beside the modules' window.
+    EXPECT_EQ(button->parentWidget(), main->menuBar()->cornerWidget(Qt::TopRightCorner));
     EXPECT_FALSE(button->Image().isNull());
     EXPECT_EQ(button->toolTip(), QStringLiteral("View file in Read Mode"));
 
