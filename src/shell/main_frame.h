@@ -24,6 +24,7 @@ class CPE_AccelMgr;
 class CPE_AccelKeyFilter;
 class CPE_CommandNameTable;
 class CPE_UIMgrImpl;
+class CTaskPane;
 class IPE_ShellDocument;
 class IReader_DocEventHandler;
 class QMenu;
@@ -151,6 +152,11 @@ public:
     bool IsInPageContextMenu() const { return m_inPageContextMenu; }
     // The active document frame, with its navigation panels.
     IReader_DocFrame* GetActiveViewFrame() override;
+    // The task pane at the right, made on first request with create.
+    IReader_TaskPane* GetTaskPane(BOOL create) override;
+    CTaskPane* TaskPane() const { return m_taskPane; }
+    // The update pass of the module commands on the status bar.
+    void UpdateStatusBarButtons();
 
     // ---- The main tool pane (made with the frame's contents) ----
     CPE_MainToolPane* ToolPane() const { return m_toolPane; }
@@ -218,6 +224,7 @@ private:
     bool m_wasMaximized = false;
     CPE_FullScreenBar* m_fullScreenBar = nullptr;
     CPE_ReadModeBtn* m_readModeBtn = nullptr;
+    CTaskPane* m_taskPane = nullptr;
 };
 
 namespace qx::shell {

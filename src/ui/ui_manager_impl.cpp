@@ -85,6 +85,7 @@ CPE_UIMgrImpl::CPE_UIMgrImpl(IPDE_App* app)
 CPE_UIMgrImpl::~CPE_UIMgrImpl()
 {
     Teardown();
+    DestroyBarObjects();
     for (auto it = m_toolBarSets.rbegin(); it != m_toolBarSets.rend(); ++it)
         delete *it;
     m_toolBarSets.clear();
