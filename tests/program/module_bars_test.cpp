@@ -174,12 +174,14 @@ TEST(ProgramModuleBars, TheProgramInstallsTheBarsHookAndThemesItsDialogs)
     EXPECT_EQ(info->GetMainWindow(), program.MainFrame());
     // Menus and tooltips show the shortcut of the accelerator table: Save is Ctrl+S.
     EXPECT_EQ(qx::ui::ShortcutTextOf(57603), "Ctrl+S");
-    QDialog dialog(program.MainFrame());
-    dialog.show();
-    ProgramFixture::ProcessEvents();
-    EXPECT_NE(dynamic_cast<CReader_DialogTheme*>(CFX_SubClassWndMap::Instance().Lookup(&dialog)),
-        nullptr);
-    dialog.hide();
+    {
+        QDialog dialog(program.MainFrame());
+        dialog.show();
+        ProgramFixture::ProcessEvents();
+        EXPECT_NE(
+            dynamic_cast<CReader_DialogTheme*>(CFX_SubClassWndMap::Instance().Lookup(&dialog)),
+            nullptr);
+    }
     program.Stop();
     EXPECT_EQ(qx::ui::UIInfo(), nullptr);
 }
