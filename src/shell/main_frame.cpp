@@ -395,6 +395,23 @@ IReader_TaskPane* CMainFrame::GetTaskPane(BOOL create)
     return m_taskPane;
 }
 
+BOOL CMainFrame::OpenTaskPanePage(const QByteArray& pageName)
+{
+    IReader_TaskPane* pane = GetTaskPane(1);
+    return pane ? pane->ShowPage(pageName) : 0;
+}
+
+BOOL CMainFrame::ShowTaskPane(BOOL show)
+{
+    IReader_TaskPane* pane = GetTaskPane(show);
+    if (!pane)
+        return 0;
+    pane->ShowPane(show);
+    if (!show)
+        setFocus();
+    return 1;
+}
+
 void CMainFrame::UpdateStatusBarButtons()
 {
     if (m_uiMgr)

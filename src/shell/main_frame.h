@@ -166,6 +166,9 @@ public:
     int RecentFileCapacity() override;
     QString RecentFilePathByCommand(int commandId) override;
     QString RecentFileEntry(int index) override;
+    // The task pane opened on a page, or hidden.
+    BOOL OpenTaskPanePage(const QByteArray& pageName) override;
+    BOOL ShowTaskPane(BOOL show) override;
 
     qx::platform::LResult onMessage(
         qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l) override;

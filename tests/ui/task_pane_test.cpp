@@ -32,7 +32,8 @@ public:
     void DestroyPage(PDE_HWND) override
     {
         ++destroyed;
-        delete page.data();
+        if (!keepsPage)
+            delete page.data();
     }
     BOOL IsListedInMenu() override { return listed; }
     void OnShow(PDE_HWND, BOOL show) override { shows.push_back(show); }
@@ -40,6 +41,7 @@ public:
     QByteArray name;
     BOOL listed;
     QPointer<QWidget> page;
+    bool keepsPage = false;  // a handler that leaves its window when told to destroy it
     int created = 0;
     int destroyed = 0;
     std::vector<BOOL> shows;
@@ -124,7 +126,11 @@ TEST_F(TaskPaneTest, RemovingPagesDestroysTheirWindowsAndTheLastOneHidesThePane)
     EXPECT_TRUE(b.page.isNull());
     EXPECT_EQ(pane->GetActivePageName(), "A");
     EXPECT_TRUE(a.page->isVisible());
+    // A window its handler leaves is not left showing.
+    a.keepsPage = true;
     ASSERT_EQ(pane->RemovePage("A"), 1);
+    ASSERT_FALSE(a.page.isNull());
+    EXPECT_FALSE(a.page->isVisible());
     EXPECT_EQ(pane->ActivePageIndex(), -1);
     EXPECT_FALSE(pane->isVisible());
     EXPECT_EQ(pane->CountPages(), 0);
