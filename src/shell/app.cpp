@@ -35,6 +35,7 @@
 #include "shell/shell_document.h"
 #include "shell/web_links.h"
 #include "ui/progress.h"
+#include "ui/ui_info.h"
 #include "ui/ui_manager_impl.h"
 #include "ui/visual_manager.h"
 #include "view/form_submit.h"
@@ -54,6 +55,8 @@
 namespace {
 
 CPE_App* g_app = nullptr;
+// The bars' information hook, made by the first application object that finds none.
+std::unique_ptr<CBCGUIInfo> g_uiInfo;
 int g_idleAllowed = 1;
 constexpr qx::platform::TimerId kIdleTimer = 1000;
 
@@ -205,6 +208,13 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     // Settings root, language, custom profile, application name, preferences.
     qx::host::SetAppRegistryNames(QStringLiteral("QuorixSoft"), QStringLiteral("QuorixPDF"));
     InitUILanguage();
+    if (!qx::ui::UIInfo()) {
+        CBCGUIInfo::AppHooks hooks;
+        hooks.recentFileList = [this]() -> void* { return GetRecentFileList(); };
+        g_uiInfo = std::make_unique<CBCGUIInfo>(std::move(hooks));
+        qx::ui::SetUIInfo(g_uiInfo.get());
+    }
+    qx::ui::ThemeProgramDialogs(true);
     LoadCustomProfile();
     QCoreApplication::setApplicationName(QStringLiteral("QuorixPDF"));
     thePreferences().Load();
@@ -352,6 +362,10 @@ int CPE_App::ExitInstance()
         if (IReader_RegistryManager* r = registry())
             r->WriteProfileInt(
                 QStringLiteral("RecentFiles"), QStringLiteral("PreviewPages"), m_previewPages);
+    qx::ui::ThemeProgramDialogs(false);
+    if (g_uiInfo && qx::ui::UIInfo() == g_uiInfo.get())
+        qx::ui::SetUIInfo(nullptr);
+    g_uiInfo.reset();
     m_fdfTemplate.reset();
     m_pdfTemplate.reset();
     qx::document::setPageOpsUndoReset(nullptr);
@@ -379,9 +393,8 @@ void CPE_App::InstallViewServices()
     m_host->SetBuiltinToolFactory(qx::view::ViewToolFactory());
     qx::view::SetHandToolHoverSelection(thePreferences().handToolSelection != 0);
     // Text links take the host's road: completed, resolved and opened only when safe.
-    qx::view::SetUrlOpener([this](const QString& address) {
-        return m_host && m_host->OpenURL(address) != 0;
-    });
+    qx::view::SetUrlOpener(
+        [this](const QString& address) { return m_host && m_host->OpenURL(address) != 0; });
     // The go-to-page and zoom commands keep the view's own input dialogs.
     qx::view::InstallFormSubmitTransport(m_host.get());
     // A mail copy of a changed document is a temporary file; an unchanged one is its own file.

@@ -10,9 +10,11 @@
 #include "shell/path_utils.h"
 #include "shell/recent_file_list.h"
 #include "shell/shell_document.h"
+#include "ui/caption_bar.h"
 #include "ui/nav_panel.h"
 #include "ui/nav_panel_bar.h"
 #include "ui/panel_bar.h"
+#include "ui/ui_manager_impl.h"
 #include "view/splitter.h"
 #include "view/view_history.h"
 
@@ -20,6 +22,8 @@
 #include <QCloseEvent>
 #include <QMainWindow>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 QList<CPE_ChildFrame*>& frameList()
@@ -428,7 +432,54 @@ qx::platform::LResult CPE_ChildFrame::onMessage(
         m_closeOption = static_cast<int>(l);
         return CloseFrame();
     }
+    auto* uiMgr =
+        dynamic_cast<CPE_UIMgrImpl*>(CPE_AppImpl::Get() ? CPE_AppImpl::Get()->GetUIMgr() : nullptr);
+    if (msg == WM_COMMAND) {
+        const int id = static_cast<int>(w & 0xFFFF);
+        if (id >= QX_CAPTION_BUTTON_FIRST_ID && id <= QX_CAPTION_BUTTON_LAST_ID)
+            return uiMgr ? uiMgr->RouteCaptionButtonCommand(id) : 0;
+    }
+    if (msg == QX_MSG_HIDE_CAPTION_BAR) {
+        // The bar hides after l milliseconds (one timer per bar, set again by a new request).
+        const void* bar = qx::platform::fromWParam<CReader_CaptionBar>(w);
+        auto it = std::find_if(m_captionBarHides.begin(), m_captionBarHides.end(),
+            [bar](const CaptionBarHide& h) { return h.bar == bar; });
+        if (it == m_captionBarHides.end()) {
+            static qx::platform::TimerId nextTimer = 51000;
+            m_captionBarHides.push_back({bar, ++nextTimer, 0});
+            it = m_captionBarHides.end() - 1;
+        }
+        it->delay = static_cast<int>(l);
+        setWindowTimer(
+            it->timer, it->delay, [this, bar](qx::platform::TimerId) { HideCaptionBarNow(bar); });
+        return 0;
+    }
     return MessageTarget::onMessage(msg, w, l);
+}
+
+int CPE_ChildFrame::PendingCaptionBarHide(const void* bar) const
+{
+    for (const CaptionBarHide& h : m_captionBarHides)
+        if (h.bar == bar)
+            return h.delay;
+    return 0;
+}
+
+void CPE_ChildFrame::HideCaptionBarNow(const void* bar)
+{
+    auto it = std::find_if(m_captionBarHides.begin(), m_captionBarHides.end(),
+        [bar](const CaptionBarHide& h) { return h.bar == bar; });
+    if (it == m_captionBarHides.end())
+        return;
+    killWindowTimer(it->timer);
+    m_captionBarHides.erase(it);
+    // The bar may have been destroyed meanwhile: only a listed bar is touched.
+    auto* uiMgr =
+        dynamic_cast<CPE_UIMgrImpl*>(CPE_AppImpl::Get() ? CPE_AppImpl::Get()->GetUIMgr() : nullptr);
+    if (uiMgr)
+        for (CPE_CaptionBarImpl* listed : uiMgr->CaptionBars())
+            if (static_cast<const CReader_CaptionBar*>(listed) == bar)
+                listed->Show(0, 0, 0);
 }
 
 qx::platform::MessageTarget* CPE_ChildFrame::GetCommandTarget()

@@ -131,6 +131,12 @@ public:
     void HideAndLockNavPanels() override;
     void UnlockAndRestoreNavPanels() override;
     void ShowViewScrollBars(BOOL show) override;
+    QMainWindow* GetBarDockSite() override { return m_dockSite; }
+
+    // Caption bars waiting to be hidden (message 1066): the delay in milliseconds, 0 for none.
+    int PendingCaptionBarHide(const void* bar) const;
+    // What the hide timer of that bar does when it fires.
+    void HideCaptionBarNow(const void* bar);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -166,4 +172,10 @@ private:
     bool m_closed = false;
     // The label of the recent-file category entry whose callback opened the document.
     QString m_recentTitle;
+    struct CaptionBarHide {
+        const void* bar = nullptr;
+        qx::platform::TimerId timer = 0;
+        int delay = 0;
+    };
+    std::vector<CaptionBarHide> m_captionBarHides;
 };

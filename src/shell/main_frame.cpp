@@ -20,6 +20,7 @@
 #include "ui/full_screen_bar.h"
 #include "ui/menu_bar.h"
 #include "ui/read_mode_btn.h"
+#include "ui/task_pane.h"
 #include "ui/tool_pane.h"
 #include "ui/toolbar.h"
 #include "ui/toolbar_impl.h"
@@ -45,6 +46,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -252,6 +254,9 @@ void CMainFrame::destroyFrame()
     qx::view::SetAcceleratorLookup({});
     delete m_accelFilter;
     m_accelFilter = nullptr;
+    // The pages go while their tools still exist.
+    if (m_taskPane)
+        m_taskPane->RemoveAllPages();
     if (CPE_AppImpl* h = host()) {
         if (m_docEvents)
             h->UnregisterDocEventHandler(m_docEvents.get());
@@ -289,6 +294,10 @@ BOOL CMainFrame::LoadFrame()
     loadAccelerators();
     buildMenus();
     createToolPane();
+    // The frame's update pass of its status-bar commands.
+    auto* statusUpdate = new QTimer(this);
+    connect(statusUpdate, &QTimer::timeout, this, &CMainFrame::UpdateStatusBarButtons);
+    statusUpdate->start(250);
     ShowStartPage(true);
     UpdateFrameTitle();
     return 1;
@@ -377,6 +386,39 @@ void CMainFrame::createToolPane()
 IReader_DocFrame* CMainFrame::GetActiveViewFrame()
 {
     return ActiveChildFrame();
+}
+
+IReader_TaskPane* CMainFrame::GetTaskPane(BOOL create)
+{
+    if (!m_taskPane && create && m_uiMgr) {
+        m_taskPane = new CTaskPane(m_uiMgr, this, this);
+        addDockWidget(Qt::RightDockWidgetArea, m_taskPane);
+        m_taskPane->hide();
+    }
+    return m_taskPane;
+}
+
+BOOL CMainFrame::OpenTaskPanePage(const QByteArray& pageName)
+{
+    IReader_TaskPane* pane = GetTaskPane(1);
+    return pane ? pane->ShowPage(pageName) : 0;
+}
+
+BOOL CMainFrame::ShowTaskPane(BOOL show)
+{
+    IReader_TaskPane* pane = GetTaskPane(show);
+    if (!pane)
+        return 0;
+    pane->ShowPane(show);
+    if (!show)
+        setFocus();
+    return 1;
+}
+
+void CMainFrame::UpdateStatusBarButtons()
+{
+    if (m_uiMgr)
+        m_uiMgr->UpdateStatusBarButtons();
 }
 
 IPE_ToolPaneView* CMainFrame::GetActiveView()
@@ -667,6 +709,12 @@ void CMainFrame::OnCommand(int id)
         } else if (isDisplayCommand(id)) {
             if (CPE_View* view = active ? qx::shell::AsDocumentView(active->GetView()) : nullptr)
                 view->ExecuteCommand(id);
+        } else if (id >= 45701 && id <= 45900) {
+            // A task-pane tool's command shows its page.
+            IReader_TaskPaneToolHandler* tool =
+                m_uiMgr ? m_uiMgr->FindToolPaneByCommand(id) : nullptr;
+            if (IReader_TaskPane* pane = tool ? GetTaskPane(1) : nullptr)
+                pane->ShowPage(tool->GetName());
         } else if (m_uiMgr) {
             m_uiMgr->RunModuleCommand(id);
         }

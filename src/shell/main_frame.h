@@ -26,6 +26,7 @@ class CPE_AccelMgr;
 class CPE_AccelKeyFilter;
 class CPE_CommandNameTable;
 class CPE_UIMgrImpl;
+class CTaskPane;
 class IPE_ShellDocument;
 class IReader_DocEventHandler;
 class QMenu;
@@ -155,6 +156,11 @@ public:
     bool IsInPageContextMenu() const { return m_inPageContextMenu; }
     // The active document frame, with its navigation panels.
     IReader_DocFrame* GetActiveViewFrame() override;
+    // The task pane at the right, made on first request with create.
+    IReader_TaskPane* GetTaskPane(BOOL create) override;
+    CTaskPane* TaskPane() const { return m_taskPane; }
+    // The update pass of the module commands on the status bar.
+    void UpdateStatusBarButtons();
 
     // ---- The main tool pane (made with the frame's contents) ----
     CPE_MainToolPane* ToolPane() const { return m_toolPane; }
@@ -164,6 +170,9 @@ public:
     int RecentFileCapacity() override;
     QString RecentFilePathByCommand(int commandId) override;
     QString RecentFileEntry(int index) override;
+    // The task pane opened on a page, or hidden.
+    BOOL OpenTaskPanePage(const QByteArray& pageName) override;
+    BOOL ShowTaskPane(BOOL show) override;
 
     qx::platform::LResult onMessage(
         qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l) override;
@@ -224,6 +233,7 @@ private:
     CPE_ReadModeBtn* m_readModeBtn = nullptr;
     CPE_MenuBar* m_menuBar = nullptr;
     CAdvWnd* m_advWnd = nullptr;
+    CTaskPane* m_taskPane = nullptr;
 };
 
 namespace qx::shell {

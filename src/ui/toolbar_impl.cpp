@@ -6,6 +6,7 @@
 #include "ui/bar_frame.h"
 #include "ui/toolbar_set.h"
 #include "ui/toolbar_wnd.h"
+#include "ui/ui_info.h"
 #include "ui/ui_manager_impl.h"
 
 #include <QIcon>
@@ -121,6 +122,7 @@ BOOL CPE_InnerToolBar::RecreateWindow(QMainWindow* parent, const QString& name)
     delete m_bar.data();
     auto* bar = new CPE_ToolBar(parent);
     bar->setObjectName(name);
+    bar->setLayoutDirection(qx::ui::BarLayoutDirection());
     bar->setIconSize(QSize(24, 24));
     parent->addToolBar(Qt::TopToolBarArea, bar);
     m_bar = bar;

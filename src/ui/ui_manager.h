@@ -28,7 +28,6 @@ class IReader_Theme;
 class IReader_DialogScrollBar;
 class IReader_TaskPaneToolHandler;
 class IReader_CmdMsgEventHandler;
-struct PDE_StatusBarBtnInfo;
 class QIcon;
 
 // Callbacks of the context-menu additions and recent-file entries.
@@ -40,6 +39,28 @@ using PDE_RecentFileProc = int (*)(const QString& path, void* userData);
 class CReader_StatusBarBtn {
 public:
     virtual ~CReader_StatusBarBtn() = default;
+    virtual void* GetUserData() { return nullptr; }
+    virtual void SetUserData(void* userData, PDE_FreeUserDataProc release)
+    {
+        (void)userData;
+        (void)release;
+    }
+    virtual QString GetTooltip() { return {}; }
+    virtual void SetTooltip(QString text) { (void)text; }
+    virtual void SetName(QByteArray name) { (void)name; }
+    virtual QByteArray GetName() { return {}; }
+    virtual void SetExecuteCallback(PDE_ExecuteProc callback) { (void)callback; }
+    virtual void SetEnabledCallback(PDE_StateProc callback) { (void)callback; }
+    virtual void SetCheckedCallback(PDE_StateProc callback) { (void)callback; }
+};
+
+// Description of a status-bar button (IReader_UIMgr::CreateStatusBarButton); all five are copied.
+struct PDE_StatusBarBtnInfo {
+    QByteArray name;
+    QString tooltip;
+    int commandId = -1;
+    int value1 = 0;
+    void* value2 = nullptr;
 };
 
 class IReader_UIMgr {

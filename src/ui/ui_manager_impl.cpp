@@ -130,6 +130,7 @@ BOOL CPE_UIMgrImpl::ShowAdvWnd(int show)
 CPE_UIMgrImpl::~CPE_UIMgrImpl()
 {
     Teardown();
+    DestroyBarObjects();
     for (auto it = m_toolBarSets.rbegin(); it != m_toolBarSets.rend(); ++it)
         delete *it;
     m_toolBarSets.clear();

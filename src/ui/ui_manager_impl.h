@@ -21,6 +21,10 @@ class CPE_ToolBarBtnImpl;
 class CPE_MenuItemImpl;
 class IReader_RecentFileCategories;
 class IReader_DocFrame;
+class CPE_CaptionBarImpl;
+class IReader_Theme;
+class IReader_DialogScrollBar;
+struct PDE_CommandState;
 
 // Module menu-item command ids: 46000 to 48000, one bit per id.
 inline constexpr int QX_MENU_ITEM_FIRST_ID = 46000;
@@ -77,6 +81,22 @@ public:
     void ActivateToolBar(CReader_Toolbar* bar) override { (void)bar; }
     void SetButtonText(QByteArray buttonName, QString text) override;
     void SetButtonState(QByteArray buttonName, int state) override;
+
+    // Caption bars, status-bar buttons and the theming objects (ui_manager_bars.cpp).
+    CReader_CaptionBar* CreateCaptionBar(PDE_HWND parent, int iconKind, int height) override;
+    void DestroyCaptionBar(CReader_CaptionBar* bar) override;
+    void GetVisibleCaptionBars(std::vector<CReader_CaptionBar*>& out) override;
+    CReader_StatusBarBtn* CreateStatusBarButton(
+        PDE_HWND frame, const PDE_StatusBarBtnInfo& info) override;
+    // The status-bar buttons' part of the main frame's update of a command (46000-49000,
+    // 60001-60002): every button of the main frame's set with the id, in list order. False when
+    // none has it.
+    BOOL UpdateStatusBarCommand(int commandId, PDE_CommandState& state) const;
+    // The update pass over the main frame's status-bar buttons: a button whose id a toolbar
+    // button or module menu item claims is left to them.
+    void UpdateStatusBarButtons();
+    IReader_Theme* GetTheme() override;
+    IReader_DialogScrollBar* GetDialogScrollBar() override;
 
     // Progress objects (progress.h).
     IReader_UIProgress* CreateProgress(PDE_HWND parent, int showCancel) override;
@@ -149,6 +169,12 @@ public:
     BOOL AreTaskPaneToolsReleased() const { return m_taskPaneToolsReleased; }
     int CountTaskPaneTools() const { return static_cast<int>(m_taskPaneTools.size()); }
     IReader_TaskPaneToolHandler* GetTaskPaneTool(int index) const;
+    int TaskPaneToolCommandId(int index) const
+    {
+        return index >= 0 && index < CountTaskPaneTools()
+            ? m_taskPaneTools[static_cast<std::size_t>(index)]->commandId
+            : 0;
+    }
     int CountCmdMsgEventHandlers() const { return static_cast<int>(m_cmdMsgHandlers.size()); }
     // The application's recent-file list (not owned; null until the program sets it).
     void SetRecentFileList(IReader_RecentFileCategories* list) { m_recentFiles = list; }
@@ -208,7 +234,17 @@ public:
     BOOL RunModuleCommand(int commandId);
     // Runs a named command of the main frame: 0 for an unknown name.
     BOOL ExecuteMenuCommandByName(const QByteArray& name);
+    // The caption-bar button counter (raised by every AddButton call).
     int CaptionBarsCreated() const { return m_captionBarsCreated; }
+    void RaiseCaptionButtonCounter() { ++m_captionBarsCreated; }
+    // The lowest id of 50001-50100 that no live caption-bar button holds; 0 when all are held.
+    int TakeCaptionButtonId();
+    void ReleaseCaptionButtonId(int id);
+    const std::vector<CPE_CaptionBarImpl*>& CaptionBars() const { return m_captionBars; }
+    // The frames' routing of 50001-50100: the bars in list order until one takes the command.
+    BOOL RouteCaptionButtonCommand(int commandId);
+    // Whether the bar is one of the listed caption bars.
+    bool IsCaptionBar(const CReader_CaptionBar* bar) const;
 
 private:
     IPDE_App* m_app;
@@ -250,5 +286,11 @@ private:
     IReader_RecentFileCategories* m_recentFiles = nullptr;
     int m_taskPaneToolsReleased = 0;
     int m_captionBarsCreated = 0;
+    std::vector<CPE_CaptionBarImpl*> m_captionBars;
+    std::vector<bool> m_captionIdsHeld = std::vector<bool>(100, false);
+    IReader_Theme* m_theme = nullptr;
+    IReader_DialogScrollBar* m_dialogScrollBar = nullptr;
+    void DestroyBarObjects();
+    void DestroyThemeObjects();
     CommandIdBitArray m_commandIds;
 };

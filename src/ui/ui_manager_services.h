@@ -11,6 +11,7 @@
 #include <QString>
 
 class QIcon;
+class QMainWindow;
 class QWidget;
 
 // A tool page of the task pane, implemented by a module.
@@ -59,7 +60,12 @@ public:
         return 0;
     }
     virtual QByteArray GetActivePageName() { return {}; }
-    virtual void RemovePage(const QByteArray& pageName) { (void)pageName; }
+    // False for an unknown page.
+    virtual BOOL RemovePage(const QByteArray& pageName)
+    {
+        (void)pageName;
+        return 0;
+    }
     virtual void ShowPane(BOOL show) { (void)show; }
 };
 
@@ -101,6 +107,8 @@ public:
     }
     // Shows or hides the scroll bars of the frame's views.
     virtual void ShowViewScrollBars(BOOL show) { (void)show; }
+    // The window whose top edge carries the frame's caption bars.
+    virtual QMainWindow* GetBarDockSite() { return nullptr; }
 };
 
 // The application's recent-file list as the UI manager forwards to it: named categories of

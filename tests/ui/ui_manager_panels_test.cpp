@@ -262,7 +262,11 @@ public:
     }
     QByteArray GetActivePageName() override { return active; }
     void ShowPane(BOOL show) override { visible = show; }
-    void RemovePage(const QByteArray& name) override { removed.push_back(name); }
+    BOOL RemovePage(const QByteArray& name) override
+    {
+        removed.push_back(name);
+        return 1;
+    }
     QWidget window;
     QByteArray active;
     BOOL visible = 0;

@@ -212,6 +212,36 @@ def button_images():
     book(leave, rgb('#404040'), rgb('#FFFFFF'), rgb('#CD3A2A'))
     for number, image in ((1632, exit_full), (447, read), (440, leave)):
         image.write(os.path.join(out, '%d.png' % number))
+    caption_icons(out)
+
+
+def disc(img, c):
+    for y in range(16):
+        for x in range(16):
+            if (x - 7.5) ** 2 + (y - 7.5) ** 2 <= 7.2 ** 2:
+                img.set(x, y, c)
+
+
+def caption_icons(out):
+    """The caption-bar icons 426 (information), 427 (warning) and 428 (error), 16 x 16."""
+    white = rgb('#FFFFFF')
+    info = Image(16, 16, CLEAR)
+    disc(info, rgb('#2F6DB5'))
+    info.rect(7, 3, 9, 5, white)
+    info.rect(7, 6, 9, 13, white)
+    warning = Image(16, 16, CLEAR)
+    for y in range(1, 15):
+        half = (y * 7) // 14
+        warning.rect(7 - half, y, 9 + half, y + 1, rgb('#E8B020'))
+    warning.rect(7, 5, 9, 10, rgb('#202020'))
+    warning.rect(7, 11, 9, 13, rgb('#202020'))
+    error = Image(16, 16, CLEAR)
+    disc(error, rgb('#CD3A2A'))
+    for i in range(4, 12):
+        error.rect(i, i, i + 1, i + 1, white)
+        error.rect(15 - i, i, 16 - i, i + 1, white)
+    for number, image in ((426, info), (427, warning), (428, error)):
+        image.write(os.path.join(out, '%d.png' % number))
 
 
 if __name__ == '__main__':
