@@ -16,6 +16,7 @@
 #include <memory>
 
 class CPE_ChildFrame;
+class CPE_PDFCreator;
 class CPE_FullScreenBar;
 class CPE_ReadModeBtn;
 class CPE_MainToolPane;
@@ -135,6 +136,15 @@ public:
     CPE_FullScreenBar* FullScreenBar() const { return m_fullScreenBar; }
     CPE_ReadModeBtn* ReadModeButton() const { return m_readModeBtn; }
 
+    // ---- Creating PDF files ----
+    // The conversion queue, made on first use.
+    CPE_PDFCreator* PDFCreator();
+    // The Create PDFs menu at a screen point; the chosen command runs.
+    void ShowCreateMenu(int x, int y);
+    void ShowCreatePdfMenu(int left, int top, int right, int bottom) override;
+    // The documents whose files changed on disk are offered for reloading.
+    void CheckChangedFiles();
+
     QMenu* RecentFileMenu() const { return m_recentMenu; }
     void UpdateRecentFileMenu();
 
@@ -218,6 +228,8 @@ private:
     bool m_wasMaximized = false;
     CPE_FullScreenBar* m_fullScreenBar = nullptr;
     CPE_ReadModeBtn* m_readModeBtn = nullptr;
+    std::unique_ptr<CPE_PDFCreator> m_pdfCreator;
+    bool m_checkingFiles = false;
 };
 
 namespace qx::shell {
