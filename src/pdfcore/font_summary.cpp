@@ -81,19 +81,33 @@ bool isTrueTypeProgram(fz_context* ctx, fz_font* font)
 
 }  // namespace
 
+FontSummary describeFont(const Object& fontDict)
+{
+    FontSummary summary;
+    if (!fontDict.isDictionary())
+        return summary;
+    summary.baseFont = fontDict.get("BaseFont").toName();
+    summary.subtype = fontDict.get("Subtype").toName();
+    summary.type3 = summary.subtype == "Type3";
+    Object descriptor = fontDict.get("FontDescriptor");
+    if (summary.subtype == "Type0") {
+        const Object descendant = fontDict.get("DescendantFonts").at(0);
+        summary.subtype = descendant.get("Subtype").toName();
+        descriptor = descendant.get("FontDescriptor");
+    }
+    summary.embedded = descriptor.contains("FontFile") || descriptor.contains("FontFile2") ||
+        descriptor.contains("FontFile3");
+    const Object encoding = fontDict.get("Encoding");
+    summary.encoding =
+        encoding.isName() ? encoding.toName() : encoding.get("BaseEncoding").toName();
+    return summary;
+}
+
 std::optional<FontSummary> summarizeFont(const Document& document, const Object& fontDict)
 {
     if (document.isNull() || !fontDict.isDictionary())
         return std::nullopt;
-    FontSummary summary;
-    summary.baseFont = fontDict.get("BaseFont").toName();
-    summary.subtype = fontDict.get("Subtype").toName();
-    summary.type3 = summary.subtype == "Type3";
-    if (summary.subtype == "Type0")
-        summary.subtype = fontDict.get("DescendantFonts").at(0).get("Subtype").toName();
-    const Object encoding = fontDict.get("Encoding");
-    summary.encoding =
-        encoding.isName() ? encoding.toName() : encoding.get("BaseEncoding").toName();
+    FontSummary summary = describeFont(fontDict);
 
     auto core = detail::coreOf(document);
     detail::DocLock lock(core);

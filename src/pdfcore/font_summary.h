@@ -24,6 +24,9 @@ struct FontSummary {
     bool substituteTrueType = false;
 };
 
+// What the dictionary itself says (names, types, encoding, a font file of its own), without
+// loading the font; the stand-in fields stay empty.
+FontSummary describeFont(const Object& fontDict);
 // The summary of a font dictionary loaded by MuPDF; empty when the font cannot be loaded.
 std::optional<FontSummary> summarizeFont(const Document& document, const Object& fontDict);
 

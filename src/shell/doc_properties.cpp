@@ -452,20 +452,24 @@ void CReader_DlgDocumentFonts::ScanDocumentFonts(const qx::pdfcore::Document& do
     for (std::size_t h = 0; h < count; ++h) {
         if (stop && stop->load())
             return;
+        // The dictionary tells whether an alike font is listed already; only new ones load.
+        const qx::pdfcore::FontSummary described = qx::pdfcore::describeFont(fonts[h]);
+        QString name = QString::fromLocal8Bit(described.baseFont.c_str());
+        if (described.type3 || described.embedded)
+            name += embedded;
+        const QString type = TypeText(described.subtype);
+        const QString encoding = EncodingText(described.encoding);
+        if (seen.count({name, type, encoding}))
+            continue;
         std::optional<qx::pdfcore::FontSummary> summary;
         try {
             summary = qx::pdfcore::summarizeFont(doc, fonts[h]);
         } catch (...) {}
         if (!summary)
             continue;
+        seen.insert({name, type, encoding});
         FontRecord record;
-        record.name = QString::fromLocal8Bit(summary->baseFont.c_str());
-        if (summary->type3 || summary->embedded)
-            record.name += embedded;
-        const QString type = TypeText(summary->subtype);
-        const QString encoding = EncodingText(summary->encoding);
-        if (!seen.insert({record.name, type, encoding}).second)
-            continue;
+        record.name = name;
         record.typeLine = typeLabel + u' ' + type;
         record.encodingLine = encodingLabel + u' ' + encoding;
         if (!summary->type3 && !summary->embedded) {

@@ -650,6 +650,12 @@ void CMainFrame::OnCommand(int id)
     case kCmdCreateBlank:
         PDFCreator()->CreateBlankDocument();
         break;
+    case qx::view::kCmdZoomTo:
+    case qx::view::kCmdGoToPage:
+        // The view asks through the shell's Zoom To and Go to Page dialogs.
+        if (CPE_View* view = active ? qx::shell::AsDocumentView(active->GetView()) : nullptr)
+            view->ExecuteCommand(id);
+        break;
     case kCmdAppExit:
         close();
         break;

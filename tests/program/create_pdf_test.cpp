@@ -16,8 +16,11 @@
 #include "shell/main_frame.h"
 #include "shell/pdf_creator.h"
 #include "shell/reload_prompt_dlg.h"
+#include "shell/shell_dialogs.h"
+#include "shell/shell_document.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
+#include "view/view_commands.h"
 #include "viewer/page_viewer.h"
 
 #include <QApplication>
@@ -26,6 +29,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -156,7 +160,7 @@ TEST(ProgramCreatePdf, BlankDocumentFromTheCreateMenu)
     program.Stop();
 }
 
-TEST(ProgramCreatePdf, ZoomToDialogFromItsShortcut)
+TEST(ProgramCreatePdf, ZoomToAndGoToPageDialogsOfTheView)
 {
     ProgramFixture program;
     ASSERT_TRUE(program.OpenPdf(20));
@@ -171,6 +175,15 @@ TEST(ProgramCreatePdf, ZoomToDialogFromItsShortcut)
     ASSERT_TRUE(zoom.ran);
     ASSERT_TRUE(program.WaitForRendering());
     EXPECT_NEAR(program.PageWindow()->GetViewer()->GetZoom(), 1.5, 1e-6);
+
+    // Go to Page through the frame's command: the leading digits of "12abc".
+    OnDialog<CPDF_DlgGoToPage> go([](CPDF_DlgGoToPage* d) {
+        d->Edit()->setText(QStringLiteral("12abc"));
+        d->accept();
+    });
+    program.MainFrame()->OnCommand(qx::view::kCmdGoToPage);
+    ASSERT_TRUE(go.ran);
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 11; }));
 }
 
 TEST(ProgramCreatePdf, PropertiesShowVersionPagesAndEachFontOnce)

@@ -202,6 +202,25 @@ TEST_F(PdfCreator, ANewRunWhileOneGoesIsRefused)
     EXPECT_EQ(creator.Entries().size(), 2u);
 }
 
+TEST_F(PdfCreator, CreatingAfterCombiningOpensAndTellsNoCombine)
+{
+    // A combine run: results stay closed, its notification hears of them.
+    queue({"part.docx"});
+    creator.SetOpenResults(false);
+    creator.OnTimer(kTimerCreateNext);
+    creator.OnTimer(kTimerCreateNext);
+    EXPECT_TRUE(host.opened.isEmpty());
+    EXPECT_EQ(notes.files.size(), 1);
+    EXPECT_EQ(notes.finished, 1);
+    // Then Create from files.
+    creator.QueueFiles({dir.filePath(QStringLiteral("made.docx"))});
+    creator.OnTimer(kTimerCreateNext);
+    creator.OnTimer(kTimerCreateNext);
+    EXPECT_EQ(host.opened.size(), 1);
+    EXPECT_EQ(notes.files.size(), 1);
+    EXPECT_EQ(notes.finished, 1);
+}
+
 TEST_F(PdfCreator, OpenEntryMessage)
 {
     queue({"a.docx"});
