@@ -229,16 +229,42 @@ TEST(ProgramCreatePdf, ReloadPromptForAFileChangedOnDisk)
     };
     touch(120);
     QString question;
-    OnDialog<CReLoadPromptDlg> first([&](CReLoadPromptDlg* d) {
-        question = d->QuestionText()->text();
-        d->RememberBox()->setChecked(true);
-        d->OnNo();
-    });
-    program.MainFrame()->CheckChangedFiles();
-    ASSERT_TRUE(first.ran);
-    EXPECT_EQ(question, QStringLiteral("Do you want to reload it?"));
-    // Remembered "No": no question and no reload next time.
+    {
+        OnDialog<CReLoadPromptDlg> no([&](CReLoadPromptDlg* d) {
+            question = d->QuestionText()->text();
+            d->OnNo();
+        });
+        program.MainFrame()->CheckChangedFiles();
+        ASSERT_TRUE(no.ran);
+        EXPECT_EQ(question, QStringLiteral("Do you want to reload it?"));
+    }
+    // Asked again while the change stands; Yes reloads the document through its model.
+    CPE_View* before = program.ActiveView();
+    {
+        OnDialog<CReLoadPromptDlg> yes([](CReLoadPromptDlg* d) { d->OnYes(); });
+        program.MainFrame()->CheckChangedFiles();
+        ASSERT_TRUE(yes.ran);
+    }
+    ASSERT_TRUE(ProgramFixture::WaitFor(
+        [&] { return program.ActiveView() && program.ActiveView() != before; }));
+    EXPECT_EQ(program.MainFrame()->CountTabs(), 1);
+    {
+        OnDialog<CReLoadPromptDlg> none([](CReLoadPromptDlg* d) { d->OnNo(); });
+        program.MainFrame()->CheckChangedFiles();
+        ProgramFixture::ProcessEvents();
+        EXPECT_FALSE(none.ran);
+    }
+    // A remembered No: no question and no reload the next time.
     touch(240);
+    {
+        OnDialog<CReLoadPromptDlg> remember([](CReLoadPromptDlg* d) {
+            d->RememberBox()->setChecked(true);
+            d->OnNo();
+        });
+        program.MainFrame()->CheckChangedFiles();
+        ASSERT_TRUE(remember.ran);
+    }
+    touch(360);
     OnDialog<CReLoadPromptDlg> second([](CReLoadPromptDlg* d) { d->OnNo(); });
     program.MainFrame()->CheckChangedFiles();
     ProgramFixture::ProcessEvents();
