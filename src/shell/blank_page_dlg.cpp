@@ -98,11 +98,7 @@ CPE_BlankPageSettingDlg::CPE_BlankPageSettingDlg(QWidget* parent)
         validator->setLocale(QLocale::c());
         edit->setValidator(validator);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    withId(buttons->button(QDialogButtonBox::Ok), 1);
-    withId(buttons->button(QDialogButtonBox::Cancel), 2);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = qx::shell::OkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);

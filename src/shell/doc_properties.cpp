@@ -12,6 +12,7 @@
 #include "pdfcore/save.h"
 #include "shell/app.h"
 #include "shell/main_frame.h"
+#include "shell/shell_dialogs.h"
 #include "ui/ui_manager_impl.h"
 #include "view/view.h"
 
@@ -590,11 +591,7 @@ CReader_DlgDocumentProperties::CReader_DlgDocumentProperties(CPE_View* view, QWi
 {
     setWindowTitle(QStringLiteral("Document Properties"));
     resize(620, 560);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    withId(buttons->button(QDialogButtonBox::Ok), 1);
-    withId(buttons->button(QDialogButtonBox::Cancel), 2);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = qx::shell::OkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_sheet);
     layout->addWidget(buttons);
@@ -657,7 +654,7 @@ void CReader_DlgDocumentProperties::OnOK()
 {
     if (CPE_AppImpl* app = CPE_AppImpl::Get())
         app->FireDocPropertiesOK();
-    accept();
+    QDialog::accept();
 }
 
 void CReader_DlgDocumentProperties::keyPressEvent(QKeyEvent* event)

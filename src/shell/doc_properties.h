@@ -158,7 +158,9 @@ public:
     ~CReader_DlgDocumentProperties() override;
 
     BOOL OnInitDialog() override;
+    // Tells the module pages to apply, then closes.
     void OnOK();
+    void accept() override { OnOK(); }
 
     CTabSheet* Sheet() const { return m_sheet; }
     CPDF_DlgProperties* DescriptionPage() const { return m_description; }

@@ -32,15 +32,6 @@ void setCtrlId(QWidget* widget, int id)
     qx::host::SetDlgCtrlID(widget, id);
 }
 
-QDialogButtonBox* okCancel(QDialog* dialog)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    setCtrlId(buttons->button(QDialogButtonBox::Ok), 1);
-    setCtrlId(buttons->button(QDialogButtonBox::Cancel), 2);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
-
 QString zoomLimitsText()
 {
     const CReader_Format format;
@@ -99,6 +90,16 @@ int ShowDialogMessage(const QString& text, unsigned style, QWidget* owner)
     return qx::platform::messageBox(text, {}, style, owner);
 }
 
+QDialogButtonBox* OkCancelButtons(QDialog* dialog)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    qx::host::SetDlgCtrlID(buttons->button(QDialogButtonBox::Ok), 1);
+    qx::host::SetDlgCtrlID(buttons->button(QDialogButtonBox::Cancel), 2);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
 SaveAsChoice& LastSaveAsChoice()
 {
     static SaveAsChoice choice;
@@ -131,8 +132,7 @@ CPDF_DlgGoToPage::CPDF_DlgGoToPage(int currentIndex, int pageCount, QWidget* par
     row->addWidget(m_edit);
     row->addWidget(of);
     row->addWidget(m_count);
-    QDialogButtonBox* buttons = okCancel(this);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
+    QDialogButtonBox* buttons = qx::shell::OkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(buttons);
@@ -178,8 +178,7 @@ CPDF_DlgZoomToPage::CPDF_DlgZoomToPage(double zoom, QWidget* parent)
     m_combo->setObjectName(QStringLiteral("zoomCombo"));
     m_combo->setEditable(true);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
-    QDialogButtonBox* buttons = okCancel(this);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
+    QDialogButtonBox* buttons = qx::shell::OkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(label);
@@ -261,11 +260,7 @@ CPDF_DlgPassword::CPDF_DlgPassword(QWidget* parent)
     setCtrlId(label, 1853);
     setCtrlId(m_edit, 2784);
     m_edit->setEchoMode(QLineEdit::Password);
-    QDialogButtonBox* buttons = okCancel(this);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        m_password = m_edit->text();
-        accept();
-    });
+    QDialogButtonBox* buttons = qx::shell::OkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_message);
     layout->addWidget(label);
@@ -301,6 +296,12 @@ QString CPDF_DlgPassword::FitMessage(
         text = build(name + QLatin1String("..."));
     }
     return text;
+}
+
+void CPDF_DlgPassword::accept()
+{
+    m_password = m_edit->text();
+    QDialog::accept();
 }
 
 BOOL CPDF_DlgPassword::OnInitDialog()

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QComboBox;
+class QDialogButtonBox;
 class QFontMetrics;
 class QLabel;
 class QLineEdit;
@@ -16,6 +17,8 @@ class QPushButton;
 namespace qx::shell {
 // A message of a shell dialog, through the UI manager's message box when the program runs.
 int ShowDialogMessage(const QString& text, unsigned style, QWidget* owner);
+// The OK (1) and Cancel (2) buttons of a dialog, running its accept() and reject().
+QDialogButtonBox* OkCancelButtons(QDialog* dialog);
 }  // namespace qx::shell
 
 class CPDF_DlgGoToPage : public CPDE_Dialog {
@@ -75,6 +78,8 @@ public:
 
     void SetDocumentName(const QString& path) { m_path = path; }
     BOOL OnInitDialog() override;
+    // OK takes the typed password.
+    void accept() override;
     QString GetPassword() const { return m_password; }
     QLabel* MessageText() const { return m_message; }
     QLineEdit* Edit() const { return m_edit; }
