@@ -21,9 +21,11 @@
 #include "host/string_table.h"
 #include "navigation/bookmarks/bmk_panel_module.h"
 #include "navigation/thumbnails/pages_panel_module.h"
+#include "pdfcore/document.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "shell/child_frame.h"
+#include "shell/doc_properties.h"
 #include "shell/doc_template.h"
 #include "shell/main_frame.h"
 #include "shell/message_box.h"
@@ -32,6 +34,7 @@
 #include "shell/pdf_document.h"
 #include "shell/progress_bar.h"
 #include "shell/recent_file_list.h"
+#include "shell/shell_dialogs.h"
 #include "shell/shell_document.h"
 #include "shell/web_links.h"
 #include "ui/progress.h"
@@ -395,7 +398,25 @@ void CPE_App::InstallViewServices()
     // Text links take the host's road: completed, resolved and opened only when safe.
     qx::view::SetUrlOpener(
         [this](const QString& address) { return m_host && m_host->OpenURL(address) != 0; });
-    // The go-to-page and zoom commands keep the view's own input dialogs.
+    // The go-to-page and zoom commands ask through the shell's dialogs.
+    qx::view::ViewDialogs dialogs;
+    dialogs.goToPage = [](int currentPage, int pageCount, int* pageNumber) {
+        CPDF_DlgGoToPage dialog(currentPage, pageCount, QApplication::activeWindow());
+        if (dialog.DoModal() != QDialog::Accepted)
+            return false;
+        *pageNumber = dialog.GetPage();
+        return true;
+    };
+    dialogs.zoom = [](double currentZoom, int* zoomMode, double* zoom) {
+        CPDF_DlgZoomToPage dialog(currentZoom, QApplication::activeWindow());
+        if (dialog.DoModal() != QDialog::Accepted)
+            return false;
+        *zoomMode = dialog.GetMode();
+        *zoom = dialog.GetZoom();
+        return true;
+    };
+    qx::view::SetViewDialogs(std::move(dialogs));
+    qx::shell::InstallDocumentPropertiesDialog(true);
     qx::view::InstallFormSubmitTransport(m_host.get());
     // A mail copy of a changed document is a temporary file; an unchanged one is its own file.
     m_host->SetMailCopyRoutine([](IPDE_PEDocument* doc, bool* temporary) {
@@ -440,11 +461,48 @@ void CPE_App::InstallDocumentOpenServices()
         }
         return false;
     };
+    // Documents without a file of their own open under a title from a core document.
+    auto showCore = [this](const qx::pdfcore::Document& doc,
+                        const QString& title) -> IPDE_PEDocument* {
+        if (!m_mainFrame || !m_pdfTemplate || doc.isNull())
+            return nullptr;
+        IPE_ShellDocument* document = m_pdfTemplate->OpenCoreDocument(doc, title);
+        return document ? document->GetFacade() : nullptr;
+    };
+    services.openDocumentAs = [showCore](
+                                  const QString& path, const QString& title) -> IPDE_PEDocument* {
+        qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+        if (!opened.ok()) {
+            qx::platform::messageBox(qx::shell::CannotOpenFileText(path), {},
+                qx::platform::MB_OK | qx::platform::MB_ICONERROR);
+            return nullptr;
+        }
+        return showCore(opened.document, title);
+    };
+    services.openFromPDFDoc = [showCore](qx::pdfcore::Document* doc, const QString& title) {
+        return doc ? showCore(*doc, title) : nullptr;
+    };
+    services.openFromStream = [showCore](QIODevice* file, int) -> IPDE_PEDocument* {
+        IPDE_PEDocument* doc = nullptr;
+        if (file && (file->isOpen() || file->open(QIODevice::ReadOnly))) {
+            file->seek(0);
+            qx::pdfcore::OpenResult opened = qx::pdfcore::Document::openMemory(file->readAll());
+            if (opened.ok())
+                doc = showCore(opened.document, CPE_Document::MakeUntitledName());
+        }
+        if (!doc)
+            qx::platform::messageBox(
+                qx::shell::ShellText(61700, "Failed to create empty document."), {},
+                qx::platform::MB_OK | qx::platform::MB_ICONERROR);
+        return doc;
+    };
     m_host->SetDocumentOpenServices(std::move(services));
 }
 
 void CPE_App::RemoveViewServices()
 {
+    qx::view::SetViewDialogs({});
+    qx::shell::InstallDocumentPropertiesDialog(false);
     qx::view::SetUrlOpener({});
 }
 

@@ -4,6 +4,7 @@
 #include "shell/app.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
+#include "shell/pdf_document.h"
 #include "shell/shell_document.h"
 
 #include <QApplication>
@@ -130,6 +131,22 @@ IPE_ShellDocument* CPE_MultiDocTemplate::OpenDocumentFileEx(const QString& path,
             CPE_App::Get()->AddToRecentFileList(path);
     }
     frame->InitialUpdateFrameEx(asCopy ? 1 : visible);
+    return document;
+}
+
+IPE_ShellDocument* CPE_MultiDocTemplate::OpenCoreDocument(
+    const qx::pdfcore::Document& doc, const QString& title)
+{
+    CPE_ChildFrame* frame = createFrame();
+    if (!frame)
+        return nullptr;
+    auto* document = dynamic_cast<CPE_ShellPdfDocument*>(frame->GetDocument());
+    if (!document || !document->OnAttachCoreDocument(doc, title)) {
+        RemoveFrame(frame);
+        delete frame;
+        return nullptr;
+    }
+    frame->InitialUpdateFrameEx(1);
     return document;
 }
 

@@ -11,6 +11,9 @@
 class CMainFrame;
 class CPE_ChildFrame;
 class IPE_ShellDocument;
+namespace qx::pdfcore {
+class Document;
+}
 
 inline constexpr int kPdfTemplateId = 6670;
 inline constexpr int kFdfTemplateId = 6671;
@@ -39,6 +42,9 @@ public:
     IPE_ShellDocument* OpenDocumentFile(const QString& path, BOOL visible);
     IPE_ShellDocument* OpenDocumentFileEx(const QString& path, BOOL visible, int opener,
         BOOL asCopy, const QString& displayPath, BOOL addToRecent, int documentOption);
+
+    // A new window showing a document built in memory under a title; null when it fails.
+    IPE_ShellDocument* OpenCoreDocument(const qx::pdfcore::Document& doc, const QString& title);
 
     // The open document of the path (MatchDocType's "already open"), or null.
     IPE_ShellDocument* FindOpenDocument(const QString& path) const;

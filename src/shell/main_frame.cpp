@@ -1,5 +1,7 @@
 #include "shell/main_frame.h"
 
+#include "document/document.h"
+#include "document/document_impl.h"
 #include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/lang.h"
@@ -12,8 +14,10 @@
 #include "shell/doc_template.h"
 #include "shell/open_routines.h"
 #include "shell/path_utils.h"
+#include "shell/pdf_creator.h"
 #include "shell/pdf_document.h"
 #include "shell/recent_file_list.h"
+#include "shell/reload_prompt_dlg.h"
 #include "shell/shell_document.h"
 #include "ui/accelerator.h"
 #include "ui/adv_wnd.h"
@@ -214,6 +218,11 @@ CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr)
     column->addWidget(m_area);
     setCentralWidget(central);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CMainFrame::onTabChanged);
+    // Coming back to the program: documents whose files changed meanwhile may reload.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive && QApplication::activeWindow() == this)
+            CheckChangedFiles();
+    });
     connect(m_tabs, &QTabWidget::tabCloseRequested, this, [this](int index) {
         if (CPE_ChildFrame* frame = TabFrame(index))
             frame->CloseFrame();
@@ -498,6 +507,10 @@ void CMainFrame::buildMenus()
     add(file, QStringLiteral("Document P&roperties..."), qx::view::kCmdProperties);
     file->addSeparator();
     add(file, QStringLiteral("E&xit"), kCmdAppExit, QKeySequence::Quit);
+    QMenu* create = menuBar()->addMenu(QStringLiteral("&Create"));
+    create->setObjectName(QStringLiteral("Create"));
+    add(create, QStringLiteral("&Blank Document..."), kCmdCreateBlank);
+    add(create, QStringLiteral("&From File..."), kCmdCreateFromFile);
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View"));
     using namespace qx::view;
@@ -690,6 +703,19 @@ void CMainFrame::OnCommand(int id)
         } else if (active && id == kCmdFileClose) {
             active->CloseFrame();
         }
+        break;
+    case kCmdCreateFromFiles:
+    case kCmdCreateFromFile:
+        PDFCreator()->CreateFromFiles();
+        break;
+    case kCmdCreateBlank:
+        PDFCreator()->CreateBlankDocument();
+        break;
+    case qx::view::kCmdZoomTo:
+    case qx::view::kCmdGoToPage:
+        // The view asks through the shell's Zoom To and Go to Page dialogs.
+        if (CPE_View* view = active ? qx::shell::AsDocumentView(active->GetView()) : nullptr)
+            view->ExecuteCommand(id);
         break;
     case kCmdAppExit:
         close();
@@ -1260,6 +1286,18 @@ qx::platform::LResult CMainFrame::onMessage(
     case kWmCommand:
         OnCommand(static_cast<int>(w));
         return 0;
+    case qx::platform::WM_TIMER:
+        if (w == 5 || w == kTimerCreateWait || w == kTimerCreateNext) {
+            if (m_pdfCreator)
+                m_pdfCreator->OnTimer(static_cast<int>(w));
+            else
+                killWindowTimer(w);
+            return 0;
+        }
+        break;
+    case kMsgCreatorOpenEntry:
+    case kMsgCreatorClear:
+        return m_pdfCreator ? m_pdfCreator->OnMessage(msg, l) : 0;
     default:
         break;
     }
@@ -1418,4 +1456,69 @@ void CMainFrame::RestoreToolbars()
     tellActiveViewItsPage();
     if (m_readModeBtn)
         m_readModeBtn->ShowReadMode(false);
+}
+
+// ---- Creating PDF files ----
+
+CPE_PDFCreator* CMainFrame::PDFCreator()
+{
+    if (!m_pdfCreator)
+        m_pdfCreator = std::make_unique<CPE_PDFCreator>(host(), this);
+    return m_pdfCreator.get();
+}
+
+void CMainFrame::ShowCreatePdfMenu(int left, int top, int right, int bottom)
+{
+    (void)top;
+    (void)right;
+    ShowCreateMenu(left, bottom);
+}
+
+void CMainFrame::ShowCreateMenu(int x, int y)
+{
+    QMenu menu(this);
+    QAction* blank = menu.addAction(QStringLiteral("&Blank Document..."));
+    blank->setData(kCmdCreateBlank);
+    QAction* files = menu.addAction(QStringLiteral("&From File..."));
+    files->setData(kCmdCreateFromFile);
+    CPE_AppImpl* h = host();
+    if (!h)
+        return;
+    h->LocalizeMenu(1, QByteArrayLiteral("QelPDF"), &menu, 6680);
+    const int command =
+        h->ShowContextMenu(&menu, x, y, 1, this, nullptr, ::GetUILanguageId() == 1 ? 1 : 0);
+    PDFCreator();
+    if (command == kCmdCreateBlank)
+        m_pdfCreator->CreateBlankDocument();
+    else if (command == kCmdCreateFromFile)
+        m_pdfCreator->CreateFromFiles();
+}
+
+void CMainFrame::CheckChangedFiles()
+{
+    if (m_checkingFiles || m_closing)
+        return;
+    m_checkingFiles = true;
+    for (int i = 0; i < CountTabs(); ++i) {
+        CPE_ChildFrame* frame = TabFrame(i);
+        auto* document =
+            frame ? dynamic_cast<CPE_ShellPdfDocument*>(frame->GetDocument()) : nullptr;
+        CPE_DocumentImpl* facade = document ? document->GetDocument()->GetFacade() : nullptr;
+        CPE_View* view = frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr;
+        if (!facade || !view || !view->GetDocument())
+            continue;
+        const QByteArray now = facade->GetFileTimeText();
+        if (now.isEmpty() || !(facade->GetLoadFileTimeText() < now))
+            continue;
+        if (!document->reloadRemember) {
+            CReLoadPromptDlg prompt(document, this);
+            if (prompt.DoModal() != QDialog::Accepted)
+                continue;
+        } else if (document->reloadChoice != 1) {
+            continue;
+        }
+        facade->RecordFileTime();
+        view->GetDocument()->ReloadFrom(facade->GetFilePath(1, 1));
+    }
+    m_checkingFiles = false;
 }

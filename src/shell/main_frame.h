@@ -16,6 +16,7 @@
 #include <memory>
 
 class CPE_ChildFrame;
+class CPE_PDFCreator;
 class CPE_FullScreenBar;
 class CPE_ReadModeBtn;
 class CPE_MenuBar;
@@ -140,6 +141,15 @@ public:
     CPE_MenuBar* GetMenuBarWnd() override { return m_menuBar; }
     CAdvWnd* GetAdvWnd() override { return m_advWnd; }
 
+    // ---- Creating PDF files ----
+    // The conversion queue, made on first use.
+    CPE_PDFCreator* PDFCreator();
+    // The Create PDFs menu at a screen point; the chosen command runs.
+    void ShowCreateMenu(int x, int y);
+    void ShowCreatePdfMenu(int left, int top, int right, int bottom) override;
+    // The documents whose files changed on disk are offered for reloading.
+    void CheckChangedFiles();
+
     QMenu* RecentFileMenu() const { return m_recentMenu; }
     void UpdateRecentFileMenu();
 
@@ -234,6 +244,8 @@ private:
     CPE_MenuBar* m_menuBar = nullptr;
     CAdvWnd* m_advWnd = nullptr;
     CTaskPane* m_taskPane = nullptr;
+    std::unique_ptr<CPE_PDFCreator> m_pdfCreator;
+    bool m_checkingFiles = false;
 };
 
 namespace qx::shell {

@@ -275,6 +275,19 @@ BOOL CPE_ShellPdfDocument::OnOpenDocument(const QString& path)
     return 1;
 }
 
+BOOL CPE_ShellPdfDocument::OnAttachCoreDocument(
+    const qx::pdfcore::Document& doc, const QString& title)
+{
+    m_passwordCancelled = 0;
+    m_viewDocument.reset();
+    if (!m_document->AttachCoreDocument(doc, title) || !m_document->GetFacade())
+        return 0;
+    m_viewDocument = std::make_unique<ViewDocument>(this, m_document.get());
+    // The tab shows the title; the document keeps no path, so a save asks for one.
+    IPE_ShellDocument::SetPathName(title);
+    return 1;
+}
+
 IPDE_PEDocument* CPE_ShellPdfDocument::GetFacade()
 {
     return m_viewDocument ? m_document->GetFacade() : nullptr;

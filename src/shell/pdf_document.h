@@ -9,6 +9,9 @@
 #include <memory>
 
 class CPE_ChildFrame;
+namespace qx::pdfcore {
+class Document;
+}
 class CPE_Document;
 class CPE_View;
 class CPE_ViewDocument;
@@ -23,6 +26,8 @@ public:
     static CPE_ShellPdfDocument* Of(const CPE_Document* document);
 
     BOOL OnOpenDocument(const QString& path) override;
+    // Shows a document built in memory under a title, without a file of its own.
+    BOOL OnAttachCoreDocument(const qx::pdfcore::Document& doc, const QString& title);
     BOOL WasPasswordCancelled() override { return m_passwordCancelled; }
     IPDE_PEDocument* GetFacade() override;
     void SetPathName(const QString& path) override;
@@ -36,6 +41,10 @@ public:
     QString GetDisplayTitle() override;
     BOOL IsSecured() override;
     QString GetShownTitle() override;
+
+    // The answer to the reload prompt kept for this document: remembered, and 1 reload, 0 keep.
+    BOOL reloadRemember = 0;
+    int reloadChoice = 0;
 
     // File Save (over its own file) and File Save As; true when written.
     BOOL Save();

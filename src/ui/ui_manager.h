@@ -30,6 +30,15 @@ class IReader_TaskPaneToolHandler;
 class IReader_CmdMsgEventHandler;
 class QIcon;
 
+// The tab sheet of the document properties dialog, to which modules add their pages.
+class IReader_DocPropertySheet {
+public:
+    virtual ~IReader_DocPropertySheet() = default;
+    // False when the sheet is full.
+    virtual BOOL AddPage(const QString& title, QWidget* page, int order) = 0;
+    virtual int CountPages() const = 0;
+};
+
 // Callbacks of the context-menu additions and recent-file entries.
 using PDE_ContextMenuAdditionProc = void (*)(
     void* userData, QMenu* menu, const QByteArray& context);

@@ -126,6 +126,13 @@ public:
     void OpenDocumentExternally(QString path) override { (void)path; }
     void ShowNavPanel(const QByteArray& panelName, BOOL show) override;
     void SetNavPanelTabVisible(const QByteArray& panelName, BOOL visible) override;
+    // Document properties: pages of the dialog's tab sheet, and the page the next dialog opens on.
+    BOOL AddDocPropertyPage(
+        PDE_HWND sheet, const QString& title, QWidget* page, int order) override;
+    int CountDocPropertyPages(PDE_HWND sheet) override;
+    int ShowDocumentProperties(const QString& tabTitle) override;
+    const QString& DocPropertiesTitle() const { return m_docPropertiesTitle; }
+
     int MessageBox(const QString& text, unsigned style, QString caption, void* checkBox, int value,
         PDE_HWND owner) override;
     PDE_HWND GetActiveFrameWnd() override;
@@ -249,6 +256,7 @@ public:
 private:
     IPDE_App* m_app;
     IReader_BarFrame* m_mainFrame = nullptr;
+    QString m_docPropertiesTitle;
     IReader_BarFrame* m_inPlaceFrame = nullptr;
     int m_contextMenuX = 0;
     int m_contextMenuY = 0;

@@ -3,9 +3,11 @@
 #include "ui/ui_manager_impl.h"
 
 #include "host/app.h"
+#include "platform/messages.h"
 #include "ui/bar_frame.h"
 #include "ui/progress.h"
 #include "ui/ui_manager_services.h"
+#include "ui/ui_types.h"
 #include "ui/visual_manager.h"
 
 #include <QMainWindow>
@@ -412,4 +414,30 @@ BOOL CPE_UIMgrImpl::FireCmdMsgEvent(
             return 1;
     }
     return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Document properties.
+
+BOOL CPE_UIMgrImpl::AddDocPropertyPage(
+    PDE_HWND sheet, const QString& title, QWidget* page, int order)
+{
+    auto* tabs = dynamic_cast<IReader_DocPropertySheet*>(sheet);
+    return tabs && page ? tabs->AddPage(title, page, order) : 0;
+}
+
+int CPE_UIMgrImpl::CountDocPropertyPages(PDE_HWND sheet)
+{
+    auto* tabs = dynamic_cast<IReader_DocPropertySheet*>(sheet);
+    return tabs ? tabs->CountPages() : 0;
+}
+
+int CPE_UIMgrImpl::ShowDocumentProperties(const QString& tabTitle)
+{
+    m_docPropertiesTitle = tabTitle;
+    qx::platform::MessageTarget* target = m_mainFrame ? m_mainFrame->GetCommandTarget() : nullptr;
+    if (!target)
+        return 0;
+    target->sendMessage(WM_COMMAND, 3185, 0);
+    return 1;
 }

@@ -91,6 +91,51 @@ public:
         return pdf;
     }
 
+    // Two pages under a node with a font of its own (/Courier). Page 1 uses /Helvetica (WinAnsi),
+    // a Type0 /Arial over a CIDFontType2, a Type 3 font and a form with /Times-Roman (MacRoman
+    // as base encoding); page 2 shares the Helvetica dictionary and has a second one alike.
+    static MiniPdf withFonts()
+    {
+        MiniPdf pdf;
+        const std::string helvetica =
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+        const int courier = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+        const int shared = pdf.add(helvetica);
+        const int alike = pdf.add(helvetica);
+        const int arial = pdf.add(
+            "<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-H "
+            "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial "
+            "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+            "/FontDescriptor << /Type /FontDescriptor /FontName /Arial /Flags 32 "
+            "/FontBBox [0 0 1000 1000] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 "
+            "/StemV 80 >> /DW 1000 >>] >>");
+        const int glyph = pdf.addStream("1000 0 0 0 750 750 d1 0 0 750 750 re f");
+        const int type3 = pdf.add("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 750 750] "
+                                  "/FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /a " +
+            std::to_string(glyph) +
+            " 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 "
+            "/LastChar 97 /Widths [1000] /Resources << >> >>");
+        const int times = pdf.add(
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Type /Encoding "
+            "/BaseEncoding /MacRomanEncoding >> >>");
+        const int form = pdf.addStream("BT /T1 10 Tf (x) Tj ET",
+            "/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources << /Font << /T1 " +
+                std::to_string(times) + " 0 R >> >>");
+        const auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
+        const int content = pdf.addStream("BT /F1 12 Tf (a) Tj ET /X1 Do");
+        const int page1 = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] "
+                                  "/Resources << /Font << /F1 " +
+            ref(shared) + " /F2 " + ref(arial) + " /F3 " + ref(type3) + " >> /XObject << /X1 " +
+            ref(form) + " >> >> /Contents " + ref(content) + " >>");
+        const int page2 = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] "
+                                  "/Resources << /Font << /F1 " +
+            ref(shared) + " /F4 " + ref(alike) + " >> >> /Contents " + ref(content) + " >>");
+        pdf.setObject(2,
+            "<< /Type /Pages /Kids [" + ref(page1) + " " + ref(page2) +
+                "] /Count 2 /Resources << /Font << /C1 " + ref(courier) + " >> >> >>");
+        return pdf;
+    }
+
 private:
     std::vector<std::string> objects_;
     std::string trailerExtra_;

@@ -367,6 +367,9 @@ namespace {
 
 TEST_F(FileCommandsTest, PropertiesRunsTheInstalledDialogAndIsGreyWithoutOne)
 {
+    // The program installs its document properties dialog as it starts.
+    EXPECT_TRUE(enabled(qx::view::kCmdProperties));
+    qx::view::SetDocumentPropertiesDialog({});
     EXPECT_FALSE(enabled(qx::view::kCmdProperties));
     EXPECT_FALSE(program.MainFrame()->IsCommandEnabled(qx::view::kCmdProperties));
     QList<CPE_View*> shown;

@@ -1,0 +1,259 @@
+// The conversion queue over a recording host: names of the outputs, the order of conversion,
+// the wait for printed output with its limit, the busy refusal and the frame messages.
+#include "shell/pdf_creator.h"
+
+#include "host/app.h"
+#include "pdfcore/document.h"
+#include "pdfcore/page.h"
+#include "platform/prompts.h"
+#include "qx_test_app.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qx::platform::PromptKind;
+
+// Records the conversions and the opens; answers the conversions with `answer`.
+class RecordingHost : public IPDE_App {
+public:
+    int ConvertToPDF(const QString& source, const QString& output, int option) override
+    {
+        converted << source + u'>' + output + u'#' + QString::number(option);
+        return answer;
+    }
+    IPDE_PEDocument* OpenDocumentAs(QString path, QString title) override
+    {
+        opened << path + u'|' + title;
+        return nullptr;
+    }
+    int answer = 0;
+    QStringList converted;
+    QStringList opened;
+};
+
+class Notes : public CPDE_CreateFileNotify {
+public:
+    void OnFileCreated(const _WILLBE_CREATEFILES_INFO& entry) override { files << entry.title; }
+    void OnAllFilesCreated() override { ++finished; }
+    QStringList files;
+    int finished = 0;
+};
+
+class PdfCreator : public ::testing::Test {
+protected:
+    void SetUp() override { qx::test::ensureApp(); }
+    void queue(std::initializer_list<const char*> names)
+    {
+        creator.Clear();
+        int n = 1;
+        for (const char* name : names) {
+            const QString source = dir.filePath(QString::fromUtf8(name));
+            creator.Add({source, dir.filePath(QStringLiteral("out%1.pdf").arg(n++)),
+                CPE_PDFCreator::TitleOf(source)});
+        }
+        creator.SetNotification(&notes);
+        creator.Start();
+    }
+    static QByteArray pdf() { return CPE_PDFCreator::BlankDocumentBytes(200, 300); }
+    QTemporaryDir dir;
+    RecordingHost host;
+    Notes notes;
+    CPE_PDFCreator creator {&host, nullptr};
+    qx::platform::ScriptedPrompter prompter;
+    qx::platform::ScopedPrompter scope {&prompter};
+};
+
+TEST(PdfCreatorNames, TitlesOutputsAndPrintedTypes)
+{
+    const std::pair<const char*, const char*> titles[] = {
+        {"/home/u/Report.final.docx", "Report.final"}, {"C:\\docs\\sheet.xlsx", "sheet"},
+        {"/home/u/README", ""}, {"/home/u.d/README", ""}, {"scan.tiff", "scan"}};
+    for (const auto& [path, title] : titles)
+        EXPECT_EQ(CPE_PDFCreator::TitleOf(QString::fromUtf8(path)), QString::fromUtf8(title))
+            << path;
+    EXPECT_EQ(CPE_PDFCreator::OutputName(QStringLiteral("/tmp/"), 1700000000u, 1),
+        QStringLiteral("/tmp/17000000001.pdf"));
+    EXPECT_EQ(CPE_PDFCreator::OutputName(QStringLiteral("/tmp/"), 1700000000u, 2),
+        QStringLiteral("/tmp/17000000002.pdf"));
+    for (const char* e : {"txt", "PPTX", "ppt", "xls", "XlsX"})
+        EXPECT_TRUE(CPE_PDFCreator::IsPrintedLater(QString::fromUtf8(e))) << e;
+    for (const char* e : {"docx", "pdf", "tiff", "html", "/a/b"})
+        EXPECT_FALSE(CPE_PDFCreator::IsPrintedLater(QString::fromUtf8(e))) << e;
+    EXPECT_EQ(CPE_PDFCreator::ExtensionOf(QStringLiteral("/a/b")), QStringLiteral("/a/b"));
+}
+
+TEST_F(PdfCreator, FilesOfOneSecondGetRunningNumbers)
+{
+    creator.QueueFiles(
+        {QStringLiteral("/x/a.docx"), QStringLiteral("/x/b"), QStringLiteral("/x/c.pdf")});
+    ASSERT_EQ(creator.Entries().size(), 3u);
+    const QString first = creator.Entries()[0].output;
+    const QString folder = QDir::tempPath() + u'/';
+    ASSERT_TRUE(first.startsWith(folder));
+    ASSERT_TRUE(first.endsWith(QStringLiteral("1.pdf")));
+    const QString stamp = first.mid(folder.size(), first.size() - folder.size() - 5);
+    EXPECT_EQ(creator.Entries()[1].output, folder + stamp + QStringLiteral("2.pdf"));
+    EXPECT_EQ(creator.Entries()[2].output, folder + stamp + QStringLiteral("3.pdf"));
+    EXPECT_EQ(creator.Entries()[1].title, QString());
+    EXPECT_TRUE(creator.IsRunning());
+}
+
+TEST_F(PdfCreator, DocxOpensAtOnceAndXlsxOnceItsOutputParses)
+{
+    queue({"letter.docx", "budget.xlsx", "notes.docx"});
+    creator.OnTimer(kTimerCreateNext);
+    ASSERT_EQ(host.opened.size(), 1);
+    EXPECT_EQ(host.opened[0], dir.filePath(QStringLiteral("out1.pdf")) + QStringLiteral("|letter"));
+    EXPECT_EQ(host.converted[0],
+        dir.filePath(QStringLiteral("letter.docx")) + u'>' +
+            dir.filePath(QStringLiteral("out1.pdf")) + QStringLiteral("#1"));
+    creator.OnTimer(kTimerCreateNext);
+    EXPECT_EQ(creator.CurrentIndex(), 1);
+    // No file, then a half-written one: still waiting.
+    creator.OnTimer(kTimerCreateWait);
+    QFile part(dir.filePath(QStringLiteral("out2.pdf")));
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write("%PDF-1.4\n%trunc");
+    part.close();
+    creator.OnTimer(kTimerCreateWait);
+    EXPECT_EQ(host.opened.size(), 1);
+    EXPECT_TRUE(notes.files == QStringList {QStringLiteral("letter")});
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write(pdf());
+    part.close();
+    creator.OnTimer(kTimerCreateWait);
+    ASSERT_EQ(host.opened.size(), 2);
+    EXPECT_EQ(host.opened[1], dir.filePath(QStringLiteral("out2.pdf")) + QStringLiteral("|budget"));
+    creator.OnTimer(kTimerCreateWait);  // a late tick opens nothing more
+    EXPECT_EQ(host.opened.size(), 2);
+    creator.OnTimer(kTimerCreateNext);
+    creator.OnTimer(kTimerCreateNext);
+    EXPECT_EQ(host.opened.size(), 3);
+    EXPECT_FALSE(creator.IsRunning());
+    EXPECT_EQ(creator.CurrentIndex(), -1);
+    EXPECT_EQ(notes.files.size(), 3);
+    EXPECT_EQ(notes.finished, 1);
+    EXPECT_EQ(prompter.count(PromptKind::MessageBox), 0);
+}
+
+TEST_F(PdfCreator, APdfIsCopiedToTheOutput)
+{
+    QFile source(dir.filePath(QStringLiteral("given.PDF")));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(pdf());
+    source.close();
+    queue({"given.PDF"});
+    creator.OnTimer(kTimerCreateNext);
+    QFile output(dir.filePath(QStringLiteral("out1.pdf")));
+    ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+    EXPECT_EQ(output.readAll(), pdf());
+    EXPECT_EQ(host.opened.size(), 1);
+}
+
+TEST_F(PdfCreator, PrintedOutputThatNeverComesEndsTheEntry)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        std::int64_t waited;  // milliseconds past the start of the wait
+    };
+    const Case cases[] = {{"no library", 1, 0}, {"no creator", 2, 0}, {"too late", 0, 120000}};
+    for (const Case& c : cases) {
+        prompter.clear();
+        host.opened.clear();
+        host.answer = c.answer;
+        std::int64_t now = 1000;
+        creator.SetClock([&now] { return now; });
+        queue({"slides.pptx", "memo.docx"});
+        creator.OnTimer(kTimerCreateNext);
+        if (c.answer == 0) {
+            creator.OnTimer(kTimerCreateWait);
+            EXPECT_EQ(prompter.count(PromptKind::MessageBox), 0) << c.name;
+            now += c.waited;
+            creator.OnTimer(kTimerCreateWait);
+        }
+        ASSERT_EQ(prompter.count(PromptKind::MessageBox), 1) << c.name;
+        EXPECT_TRUE(prompter.last().text.contains(dir.filePath(QStringLiteral("slides.pptx"))))
+            << c.name;
+        // The queue goes on with the next file.
+        creator.OnTimer(kTimerCreateNext);
+        EXPECT_EQ(host.opened.size(), 1) << c.name;
+        creator.OnTimer(kTimerCreateNext);
+        EXPECT_FALSE(creator.IsRunning()) << c.name;
+    }
+}
+
+TEST_F(PdfCreator, ANewRunWhileOneGoesIsRefused)
+{
+    queue({"a.xlsx", "b.docx"});
+    creator.OnTimer(kTimerCreateNext);
+    creator.QueueFiles({QStringLiteral("/x/other.docx")});
+    EXPECT_EQ(prompter.count(PromptKind::MessageBox), 1);
+    ASSERT_EQ(creator.Entries().size(), 2u);
+    EXPECT_EQ(creator.Entries()[0].title, QStringLiteral("a"));
+    // Emptying from outside waits for the run too.
+    EXPECT_EQ(creator.OnMessage(kMsgCreatorClear, 0), 1);
+    EXPECT_EQ(creator.Entries().size(), 2u);
+}
+
+TEST_F(PdfCreator, CreatingAfterCombiningOpensAndTellsNoCombine)
+{
+    // A combine run: results stay closed, its notification hears of them.
+    queue({"part.docx"});
+    creator.SetOpenResults(false);
+    creator.OnTimer(kTimerCreateNext);
+    creator.OnTimer(kTimerCreateNext);
+    EXPECT_TRUE(host.opened.isEmpty());
+    EXPECT_EQ(notes.files.size(), 1);
+    EXPECT_EQ(notes.finished, 1);
+    // Then Create from files.
+    creator.QueueFiles({dir.filePath(QStringLiteral("made.docx"))});
+    creator.OnTimer(kTimerCreateNext);
+    creator.OnTimer(kTimerCreateNext);
+    EXPECT_EQ(host.opened.size(), 1);
+    EXPECT_EQ(notes.files.size(), 1);
+    EXPECT_EQ(notes.finished, 1);
+}
+
+TEST_F(PdfCreator, OpenEntryMessage)
+{
+    queue({"a.docx"});
+    creator.OnTimer(kTimerCreateNext);
+    creator.OnTimer(kTimerCreateNext);
+    host.opened.clear();
+    EXPECT_EQ(creator.OnMessage(kMsgCreatorOpenEntry, 0), 1);
+    EXPECT_TRUE(host.opened ==
+        QStringList {dir.filePath(QStringLiteral("out1.pdf")) + QStringLiteral("|a")});
+    for (std::int64_t outside : {-1, 1, 99})
+        EXPECT_EQ(creator.OnMessage(kMsgCreatorOpenEntry, outside), 0);
+    EXPECT_EQ(creator.OnMessage(kMsgCreatorClear, 0), 1);
+    EXPECT_TRUE(creator.Entries().empty());
+    EXPECT_EQ(creator.OnMessage(kMsgCreatorOpenEntry, 0), 0);
+}
+
+TEST(PdfCreatorBlank, BlankDocumentHasOnePageOfTheSizeAndPassesQpdf)
+{
+    const QByteArray bytes = CPE_PDFCreator::BlankDocumentBytes(1224, 792);
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::openMemory(bytes);
+    ASSERT_TRUE(opened.ok());
+    ASSERT_EQ(opened.document.pageCount(), 1);
+    const qx::pdfcore::Rect box =
+        qx::pdfcore::pageBox(opened.document, 0, qx::pdfcore::PageBox::Media);
+    EXPECT_FLOAT_EQ(box.x1 - box.x0, 1224);
+    EXPECT_FLOAT_EQ(box.y1 - box.y0, 792);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("blank.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    EXPECT_EQ(
+        QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), file.fileName()}), 0);
+}
+
+}  // namespace
