@@ -1171,7 +1171,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         SaveReopenTable();
     if (m_accelMgr && m_acceleratorsLoaded)
         m_accelMgr->SaveAccelerators();
-    // A band hidden by a display mode is saved as shown.
+    // A band that a display mode hid keeps the state saved before.
     if (m_toolReBar && host() && !m_toolPaneHiddenByMode)
         m_toolReBar->SaveState(host()->GetRegistryManager());
     if (!CloseAllFrames()) {

@@ -23,6 +23,8 @@
 
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -242,6 +244,19 @@ TEST(ProgramFrameTexts, StatusTextsAndTooltipsComeFromTheLanguageTextsFirst)
         if (top->objectName() == QLatin1String("qtooltip_label"))
             EXPECT_EQ(top->maximumWidth(), 300);
     QToolTip::hideText();
+
+    // A menu entry under the pointer shows its status text too.
+    QMenu* file = main->menuBar()->findChild<QMenu*>(QStringLiteral("File"));
+    ASSERT_NE(file, nullptr);
+    QAction* open = nullptr;
+    for (QAction* action : file->actions())
+        if (action->data().toInt() == 57601)
+            open = action;
+    ASSERT_NE(open, nullptr);
+    file->popup(QPoint(0, 0));
+    file->setActiveAction(open);
+    EXPECT_EQ(main->statusBar()->currentMessage(), QStringLiteral("Click to open a PDF file"));
+    file->close();
 }
 
 TEST(ProgramFrameRouting, ModuleUpdateCallbacksAndHandlersComeFirst)
