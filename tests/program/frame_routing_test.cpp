@@ -378,3 +378,86 @@ TEST(ProgramDisplayModes, DocumentsOpenInThePreferredMode)
 }
 
 }  // namespace
+
+namespace {
+
+// A tool that says whether it tracks the mouse.
+class TrackingTool : public IPDE_Tool {
+public:
+    QByteArray GetName() override { return QByteArrayLiteral("Probe Tracking"); }
+    BOOL IsTracking() override { return tracking; }
+    BOOL tracking = 0;
+};
+
+TEST(ProgramFrameEvents, ATrackingToolKeepsKeysAndPressesFromTheFrame)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    CMainFrame* main = program.MainFrame();
+    static TrackingTool tool;
+    ASSERT_TRUE(program.Host()->RegisterTool(&tool));
+    program.Host()->SetCurrentTool(&tool, 0, 0);
+    QWidget* page = program.PageWindow();
+    QWidget* pane = main->ToolPane();
+    QMenu popup(main);
+    popup.addAction(QStringLiteral("Entry"));
+
+    struct Case {
+        const char* what;
+        bool popupOpen;
+        bool tracking;
+        QWidget* target;
+        QEvent::Type type;
+        Qt::MouseButton button;
+        bool swallowed;
+    };
+    const Case cases[] = {
+        {"left press outside", true, true, pane, QEvent::MouseButtonPress, Qt::LeftButton, true},
+        {"right press outside", true, true, pane, QEvent::MouseButtonPress, Qt::RightButton, true},
+        {"right release outside", true, true, pane, QEvent::MouseButtonRelease, Qt::RightButton,
+            true},
+        {"left release outside", true, true, pane, QEvent::MouseButtonRelease, Qt::LeftButton,
+            false},
+        {"press in the view", true, true, page, QEvent::MouseButtonPress, Qt::LeftButton, false},
+        {"not tracking", true, false, pane, QEvent::MouseButtonPress, Qt::LeftButton, false},
+        {"no pop-up", false, true, pane, QEvent::MouseButtonPress, Qt::LeftButton, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tool.tracking = c.tracking;
+        if (c.popupOpen)
+            popup.popup(QPoint(0, 0));
+        QMouseEvent mouse(c.type, QPointF(3, 3), c.target->mapToGlobal(QPointF(3, 3)), c.button,
+            c.type == QEvent::MouseButtonPress ? Qt::MouseButtons(c.button) : Qt::NoButton,
+            Qt::NoModifier);
+        EXPECT_EQ(main->PreTranslateEvent(c.target, &mouse), c.swallowed);
+        popup.close();
+    }
+
+    // While the tool tracks, the frame leaves F11 and Escape to their receiver.
+    auto press = [&](int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        const bool taken = main->PreTranslateEvent(page, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        main->PreTranslateEvent(page, &up);
+        ProgramFixture::ProcessEvents();
+        return taken;
+    };
+    tool.tracking = 1;
+    EXPECT_FALSE(press(Qt::Key_F11));
+    EXPECT_FALSE(main->IsFullScreen());
+    EXPECT_FALSE(press(Qt::Key_Escape));
+    EXPECT_EQ(program.Host()->GetCurrentTool(), &tool);
+    tool.tracking = 0;
+    EXPECT_TRUE(press(Qt::Key_F11));
+    EXPECT_TRUE(main->IsFullScreen());
+    program.Host()->SetCurrentTool(&tool, 0, 0);
+    EXPECT_TRUE(press(Qt::Key_Escape));  // leaves full screen only
+    EXPECT_FALSE(main->IsFullScreen());
+    EXPECT_EQ(program.Host()->GetCurrentTool(), &tool);
+    EXPECT_FALSE(press(Qt::Key_Escape));
+    ASSERT_NE(program.Host()->GetCurrentTool(), nullptr);
+    EXPECT_EQ(program.Host()->GetCurrentTool()->GetName(), QByteArrayLiteral("Hand"));
+}
+
+}  // namespace
