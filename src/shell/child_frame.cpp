@@ -513,8 +513,11 @@ void CPE_ChildFrame::RefreshDocumentTabs()
 
 void CPE_ChildFrame::HideStartWindow()
 {
-    if (m_mainFrame && m_visible)
+    if (m_mainFrame && m_visible) {
         m_mainFrame->ShowStartPage(false);
+        // The document shows: it takes the display mode the preferences open documents in.
+        m_mainFrame->ApplyOpenDisplayMode();
+    }
 }
 
 void CPE_ChildFrame::closeEvent(QCloseEvent* event)

@@ -19,6 +19,7 @@
 #include "shell/recent_file_list.h"
 #include "shell/reload_prompt_dlg.h"
 #include "shell/shell_document.h"
+#include "shell/tool_rebar.h"
 #include "ui/accelerator.h"
 #include "ui/adv_wnd.h"
 #include "ui/full_screen_bar.h"
@@ -261,8 +262,9 @@ void CMainFrame::destroyFrame()
         return;
     m_destroyed = true;
     qx::view::SetAcceleratorLookup({});
-    delete m_accelFilter;
-    m_accelFilter = nullptr;
+    qApp->removeEventFilter(this);
+    if (m_idleUpdate)
+        m_idleUpdate->stop();
     // The pages go while their tools still exist.
     if (m_taskPane)
         m_taskPane->RemoveAllPages();
@@ -287,6 +289,7 @@ void CMainFrame::destroyFrame()
 
 BOOL CMainFrame::LoadFrame()
 {
+    m_creatingBars = true;
     if (CPE_AppImpl* h = host()) {
         h->LoadModules();
         h->LoadModuleFrameUI();
@@ -307,6 +310,7 @@ BOOL CMainFrame::LoadFrame()
     auto* statusUpdate = new QTimer(this);
     connect(statusUpdate, &QTimer::timeout, this, &CMainFrame::UpdateStatusBarButtons);
     statusUpdate->start(250);
+    m_creatingBars = false;
     ShowStartPage(true);
     UpdateFrameTitle();
     return 1;
@@ -317,10 +321,7 @@ void CMainFrame::loadAccelerators()
     m_accelMgr->LoadDefaults(DefaultAcceleratorResource());
     m_accelMgr->LoadCustomAccelerators();
     m_acceleratorsLoaded = true;
-    if (!m_accelFilter) {
-        m_accelFilter = new CPE_AccelKeyFilter(this, this);
-        m_accelFilter->Install();
-    }
+    installPreTranslation();
     // The view's own key handling reads the same table.
     CPE_AccelMgr* accel = m_accelMgr.get();
     qx::view::SetAcceleratorLookup([accel](int qtKey, Qt::KeyboardModifiers modifiers) {
@@ -387,8 +388,11 @@ void CMainFrame::createToolPane()
         return;
     }
     m_toolPane->setFixedHeight(kPaneHeight);
+    m_toolReBar = new CPE_ToolReBar(centralWidget());
+    m_toolReBar->AddBar(m_toolPane);
+    m_toolReBar->LoadState(h->GetRegistryManager());
     if (auto* column = qobject_cast<QVBoxLayout*>(centralWidget()->layout()))
-        column->insertWidget(column->indexOf(m_area), m_toolPane);
+        column->insertWidget(column->indexOf(m_area), m_toolReBar);
     showActivePageIndicator();
 }
 
@@ -549,15 +553,7 @@ void CMainFrame::buildMenus()
     }
     // The states are set while a menu shows; shortcuts stay available otherwise.
     for (QMenu* menu : {file, view}) {
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-            for (QAction* action : menu->actions())
-                if (!action->menu() && !action->isSeparator()) {
-                    if (isDisplayCommand(action->data().toInt()))
-                        updateDisplayAction(action);
-                    else
-                        action->setEnabled(IsCommandEnabled(action->data().toInt()));
-                }
-        });
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuStates(menu); });
         connect(menu, &QMenu::aboutToHide, this, [menu] {
             for (QAction* action : menu->actions())
                 if (!action->menu())
@@ -606,6 +602,22 @@ void CMainFrame::updateDisplayAction(QAction* action)
     if (ui.textSet) {
         action->setProperty("qx_menu_text", ui.text);
         action->setText(ui.text);
+    }
+}
+
+void CMainFrame::UpdateMenuStates(QMenu* menu)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->menu() || action->isSeparator())
+            continue;
+        const int id = CommandIdOf(action);
+        qx::view::PDE_CmdUI ui;
+        if (id && UpdateCommandUI(id, ui))
+            action->setEnabled(ui.enabled);
+        else if (isDisplayCommand(id))
+            updateDisplayAction(action);
+        else if (action->data().isValid())
+            action->setEnabled(IsCommandEnabled(id));
     }
 }
 
@@ -677,6 +689,8 @@ bool CMainFrame::IsCommandEnabled(int id) const
 
 void CMainFrame::OnCommand(int id)
 {
+    if (OfferCommandToHandlers(id))
+        return;
     CPE_ChildFrame* active = ActiveChildFrame();
     switch (id) {
     case kCmdFileOpen:
@@ -1252,6 +1266,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // A menu bar hidden by full screen keeps the state it had before.
     if (m_menuBar && !m_menuBarHiddenByMode)
         m_menuBar->SaveState(QString(), 0, qx::ui::kMenuBarId);
+    // A band that a display mode hid keeps the state saved before.
+    if (m_toolReBar && host() && !m_toolPaneHiddenByMode)
+        m_toolReBar->SaveState(host()->GetRegistryManager());
     if (!CloseAllFrames()) {
         m_closing = false;
         event->ignore();
@@ -1315,24 +1332,41 @@ BOOL CMainFrame::IsToolbarShown(int commandId) const
 
 void CMainFrame::hideBarsForMode()
 {
+    IReader_TaskPane* taskPane = GetTaskPane(0);
+    QWidget* paneWindow = taskPane ? taskPane->GetPaneWindow() : nullptr;
+    if (paneWindow && !paneWindow->isHidden()) {
+        paneWindow->hide();
+        m_taskPaneHiddenByMode = true;
+    }
     if (m_toolBarSet && m_toolBarSet->AnyToolbarVisible()) {
         m_toolBarSet->SaveVisibleToolBars();
         m_toolBarSet->ShowToolBars(nullptr, 0);
     }
     if (m_toolPane && !m_toolPane->isHidden()) {
         m_toolPane->hide();
+        if (m_toolReBar)
+            m_toolReBar->hide();
         m_toolPaneHiddenByMode = true;
     }
 }
 
 void CMainFrame::restoreBarsAfterMode()
 {
+    if (m_taskPaneHiddenByMode) {
+        IReader_TaskPane* taskPane = GetTaskPane(0);
+        if (QWidget* paneWindow = taskPane ? taskPane->GetPaneWindow() : nullptr)
+            paneWindow->show();
+        m_taskPaneHiddenByMode = false;
+    }
     if (m_keepToolbarsHidden)
         return;
     if (m_toolBarSet)
         m_toolBarSet->RestoreVisibleToolBars();
-    if (m_toolPane && m_toolPaneHiddenByMode)
+    if (m_toolPane && m_toolPaneHiddenByMode) {
         m_toolPane->show();
+        if (m_toolReBar)
+            m_toolReBar->show();
+    }
     m_toolPaneHiddenByMode = false;
 }
 
@@ -1355,7 +1389,7 @@ void CMainFrame::showFullScreenBar()
     }
     const QRect screenRect = screen() ? screen()->geometry() : geometry();
     m_fullScreenBar->FloatAt(
-        qx::ui::FullScreenBarRect(screenRect, thePreferences().fullScreenShowMenuBar != 0));
+        qx::ui::FullScreenBarRect(screenRect, thePreferences().fullScreenDisplayTabBar != 0));
     m_fullScreenBar->show();
     m_fullScreenBar->raise();
 }
@@ -1368,9 +1402,9 @@ BOOL CMainFrame::EnterFullScreen()
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
     if (!prefs.fullScreenDisplayTabBar)
-        m_tabs->tabBar()->hide();
+        m_tabStrip->hide();
     else
-        m_tabs->tabBar()->show();
+        m_tabStrip->show();
     CPE_AppImpl* h = host();
     if (h)
         h->FireEnterFullScreen();
@@ -1413,7 +1447,7 @@ BOOL CMainFrame::ExitFullScreen()
     if (frame)
         frame->SetDisplayState(m_readMode ? 2 : 0);
     if (!thePreferences().fullScreenDisplayTabBar)
-        m_tabs->tabBar()->show();
+        m_tabStrip->show();
     if (m_wasMaximized)
         showMaximized();
     else
@@ -1436,7 +1470,7 @@ void CMainFrame::EnterReadMode()
     }
     hideBarsForMode();
     tellActiveViewItsPage();
-    m_tabs->tabBar()->hide();
+    m_tabStrip->hide();
     if (m_readModeBtn)
         m_readModeBtn->ShowReadMode(true);
 }
@@ -1452,7 +1486,7 @@ void CMainFrame::RestoreToolbars()
         frame->ShowAllPanels(1, 0);
         frame->SetDisplayState(0);
     }
-    m_tabs->tabBar()->show();
+    m_tabStrip->show();
     tellActiveViewItsPage();
     if (m_readModeBtn)
         m_readModeBtn->ShowReadMode(false);
@@ -1521,4 +1555,34 @@ void CMainFrame::CheckChangedFiles()
         view->GetDocument()->ReloadFrom(facade->GetFilePath(1, 1));
     }
     m_checkingFiles = false;
+}
+
+void CMainFrame::HideAllToolbars()
+{
+    if (m_toolBarSet && m_toolBarSet->AnyToolbarVisible()) {
+        m_toolBarSet->SaveVisibleToolBars();
+        m_toolBarSet->ShowToolBars(nullptr, 0);
+        m_keepToolbarsHidden = 1;
+    }
+    if (centralWidget())
+        centralWidget()->updateGeometry();
+}
+
+void CMainFrame::ApplyOpenDisplayMode()
+{
+    switch (thePreferences().openMode) {
+    case 2:
+        if (!m_fullScreen) {
+            CPE_ChildFrame* frame = ActiveChildFrame();
+            if (CPE_View* view = frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr)
+                view->EnterFullScreen();
+        }
+        break;
+    case 1:
+        if (!m_readMode && !m_fullScreenFrame)
+            EnterReadMode();
+        break;
+    default:
+        break;
+    }
 }

@@ -22,16 +22,22 @@ class CPE_ReadModeBtn;
 class CPE_MenuBar;
 class CAdvWnd;
 class CPE_MainToolPane;
+class CPE_ToolReBar;
 class CPE_ToolsUIMgr;
 class CPE_AccelMgr;
-class CPE_AccelKeyFilter;
 class CPE_CommandNameTable;
 class CPE_UIMgrImpl;
 class CTaskPane;
 class IPE_ShellDocument;
 class IReader_DocEventHandler;
 class QMenu;
+class QAction;
+class QTimer;
 class QStackedWidget;
+struct PDE_KeyStroke;
+namespace qx::view {
+struct PDE_CmdUI;
+}
 class QTabWidget;
 
 inline constexpr unsigned kMsgStartupComplete = 1024 + 21;  // 1045
@@ -134,6 +140,11 @@ public:
     void RestoreToolbars();
     BOOL IsFullScreen() const { return m_fullScreen; }
     BOOL IsReadMode() override { return m_readMode; }
+    // Hides the visible toolbars and keeps them hidden when a display mode ends.
+    void HideAllToolbars();
+    BOOL AreToolbarsKeptHidden() const { return m_keepToolbarsHidden; }
+    // The document just shown enters the display mode of the preference "OpenMode".
+    void ApplyOpenDisplayMode();
     // Whether the toolbar of a toolbar command (45051 on) is shown.
     BOOL IsToolbarShown(int commandId) const;
     CPE_FullScreenBar* FullScreenBar() const { return m_fullScreenBar; }
@@ -174,6 +185,8 @@ public:
 
     // ---- The main tool pane (made with the frame's contents) ----
     CPE_MainToolPane* ToolPane() const { return m_toolPane; }
+    // The band below the menu bar that holds the main tool pane.
+    CPE_ToolReBar* ToolReBar() const { return m_toolReBar; }
     // IPE_ToolPaneHost: the active document view, and this window for the file commands.
     IPE_ToolPaneView* GetActiveView() override;
     qx::platform::MessageTarget* GetMainWindow() override { return this; }
@@ -187,6 +200,27 @@ public:
     qx::platform::LResult onMessage(
         qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l) override;
 
+    // ---- Command routing (main_frame_routing.cpp) ----
+    // The command name of the module toolbar button with that id; empty when there is none.
+    QByteArray GetCommandName(int id) const;
+    // The modules' state of a command: their toolbar buttons' and menu items' update callbacks,
+    // then the command-message handlers. False when none of them decided it.
+    bool UpdateCommandUI(int id, qx::view::PDE_CmdUI& ui);
+    // Offers a command to the command-message handlers; true when one took it.
+    bool OfferCommandToHandlers(int id);
+    // The states of the module toolbars' buttons (the idle pass) and of a menu's entries.
+    void RunIdleUpdate();
+    void UpdateMenuStates(QMenu* menu);
+    // Status-bar text and tooltip of a command id; GetToolTipText is false when there is none.
+    QString GetMessageString(int id) const;
+    bool GetToolTipText(int id, QString* text) const;
+    // The command id of a menu entry or module toolbar button; 0 when it has none.
+    int CommandIdOf(QAction* action) const;
+    // Posts the command of a key stroke aimed at `target`; false when the key is no shortcut.
+    bool TranslateShortcut(QObject* target, const PDE_KeyStroke& stroke);
+    // The frame's look at every event of the application before its receiver.
+    bool PreTranslateEvent(QObject* watched, QEvent* event);
+
 signals:
     // Message 1045 arrived: start-up is complete.
     void startupCompleted(qx::platform::WParam w, qx::platform::LParam l);
@@ -195,6 +229,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -212,12 +247,15 @@ private:
     void restoreBarsAfterMode();
     void showFullScreenBar();
     void tellActiveViewItsPage();
+    void installPreTranslation();
+    bool isFrameWidget(QObject* object) const;
+    bool showCommandToolTip(QWidget* widget, QAction* action, const QPoint& globalPos);
+    void showCommandStatus(QAction* action);
 
     CPE_UIMgrImpl* m_uiMgr;
     CPE_ToolsUIMgr* m_toolBarSet = nullptr;
     std::unique_ptr<CPE_AccelMgr> m_accelMgr;
     std::unique_ptr<CPE_CommandNameTable> m_commandNames;
-    CPE_AccelKeyFilter* m_accelFilter = nullptr;
     bool m_acceleratorsLoaded = false;
     bool m_inPageContextMenu = false;
     QStackedWidget* m_area = nullptr;
@@ -231,12 +269,19 @@ private:
     bool m_destroyed = false;
     CPE_ChildFrame* m_activeFrame = nullptr;
     CPE_MainToolPane* m_toolPane = nullptr;
+    CPE_ToolReBar* m_toolReBar = nullptr;
     std::unique_ptr<IPE_ToolPaneView> m_paneView;
     BOOL m_fullScreen = 0;       // the application's flag, cleared first when leaving
     BOOL m_fullScreenFrame = 0;  // the frame's own flag, cleared last
     BOOL m_readMode = 0;
     BOOL m_keepToolbarsHidden = 0;
     bool m_toolPaneHiddenByMode = false;
+    bool m_taskPaneHiddenByMode = false;
+    bool m_creatingBars = false;
+    bool m_inWheelForward = false;
+    const QEvent* m_translatedKey = nullptr;  // the key press already seen on its way up
+    int m_translatedKeyCode = 0;
+    QTimer* m_idleUpdate = nullptr;
     bool m_menuBarHiddenByMode = false;
     bool m_wasMaximized = false;
     CPE_FullScreenBar* m_fullScreenBar = nullptr;

@@ -79,7 +79,7 @@ TEST(ProgramFullScreen, OnePageFillsTheScreenAndTheExitButtonRestoresTheView)
     EXPECT_EQ(viewerOf(program)->GetZoomMode(), 3);
     EXPECT_TRUE(panels->AreAllPanelsHidden());
     EXPECT_TRUE(main->ToolPane()->isHidden());
-    EXPECT_TRUE(main->TabWidget()->tabBar()->isHidden());
+    EXPECT_TRUE(main->TabStrip()->isHidden());
     EXPECT_EQ(program.ActiveFrame()->DisplayState(), 1);
     // Full screen makes the hand tool current and greys the read-mode and toolbar commands.
     ASSERT_NE(program.Host()->GetCurrentTool(), nullptr);
@@ -108,7 +108,7 @@ TEST(ProgramFullScreen, OnePageFillsTheScreenAndTheExitButtonRestoresTheView)
     EXPECT_DOUBLE_EQ(viewerOf(program)->GetZoom(), 1.5);
     EXPECT_FALSE(panels->AreAllPanelsHidden());
     EXPECT_FALSE(main->ToolPane()->isHidden());
-    EXPECT_FALSE(main->TabWidget()->tabBar()->isHidden());
+    EXPECT_FALSE(main->TabStrip()->isHidden());
     EXPECT_EQ(program.ActiveFrame()->DisplayState(), 0);
 
     // Panels that were closed stay closed.
