@@ -214,9 +214,12 @@ void CPDE_ComboBox::UpdateItemFlags(int index)
 
 void CPDE_ComboBox::OnUserSelect(int index)
 {
+    const bool reported = index != m_popupIndex;
+    m_popupIndex = -1;
     if (index >= 0 && index < count() && (!IsHeading(index) || m_allowHeadings)) {
         m_lastValid = index;
-        emit SelChange(index);
+        if (reported)
+            emit SelChange(index);
         return;
     }
     int back = m_lastValid;
@@ -227,8 +230,15 @@ void CPDE_ComboBox::OnUserSelect(int index)
     setCurrentIndex(back);
 }
 
+void CPDE_ComboBox::showPopup()
+{
+    m_popupIndex = currentIndex();
+    QComboBox::showPopup();
+}
+
 void CPDE_ComboBox::keyPressEvent(QKeyEvent* event)
 {
+    m_popupIndex = -1;
     if (event->modifiers().testFlag(Qt::AltModifier) || count() == 0) {
         QComboBox::keyPressEvent(event);
         return;

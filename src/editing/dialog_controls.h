@@ -68,6 +68,7 @@ public:
     bool IsHeading(int index) const;
     int GetLastValidSelection() const { return m_lastValid; }
     void SetAllowHeadingSelection(BOOL allow);
+    void showPopup() override;
 
 signals:
     // The user chose a normal item (headings and separators are never reported).
@@ -85,6 +86,9 @@ private:
 
     int m_lastValid = -1;
     BOOL m_allowHeadings = 0;
+    // The selection when the list opened: the list reports it again when it closes on a click
+    // that chose nothing (a heading, a separator).
+    int m_popupIndex = -1;
 };
 
 class CPDE_SliderCtrl : public QSlider {
