@@ -52,6 +52,8 @@ CGW_PageInputEdit::CGW_PageInputEdit(QWidget* parent)
     // Text reaches the field only through the filtered typing and paste.
     setAcceptDrops(false);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_balloonTimer.setParent(this);
+    m_balloonTimer.setObjectName(QStringLiteral("qx_balloon_timer"));
     m_balloonTimer.setSingleShot(true);
     m_balloonTimer.setInterval(kBalloonTimeout);
     connect(&m_balloonTimer, &QTimer::timeout, this, [this] { OnTimer(0); });

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -134,6 +135,11 @@ TEST_F(PageFieldTest, OneBalloonAtATimeUntilItsTimerGoesOff)
     EXPECT_EQ(edit->GetBalloonText(), QStringLiteral("Please enter a valid range."));
     EXPECT_EQ(edit->GetBalloonIcon(), qx::editing::kBalloonIconError);
     EXPECT_EQ(balloon->window()->parentWidget()->window(), dialog.get());
+    // It goes by itself after two seconds.
+    auto* timer = edit->findChild<QTimer*>(QStringLiteral("qx_balloon_timer"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), qx::editing::kBalloonTimeout);
 
     // A second refusal keeps the text and shows no second balloon.
     int shows = 0;
