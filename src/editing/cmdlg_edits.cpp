@@ -45,6 +45,16 @@ QString ProgramText(IPDE_App* app, int id)
     return text;
 }
 
+QChar TypedChar(const QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Backspace)
+        return QChar(8);
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return {};
+    return text.at(0);
+}
+
 }  // namespace qx::editing
 
 namespace {
@@ -59,18 +69,6 @@ int controlCode(const QKeyEvent* event)
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return key - Qt::Key_A + 1;
     return 0;
-}
-
-// The character a key press types, or a null character for keys that type none (arrows,
-// Delete, Enter, Escape, ...), which keep the edit's default handling.
-QChar typedChar(const QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Backspace)
-        return QChar(8);
-    const QString text = event->text();
-    if (text.isEmpty() || !text.at(0).isPrint())
-        return {};
-    return text.at(0);
 }
 
 bool ctrlHeld(const QKeyEvent* event)
@@ -420,7 +418,7 @@ void CPDE_CMDlg_NumberEdit::keyPressEvent(QKeyEvent* event)
         OnCtrlKey(event);
         return;
     }
-    const QChar ch = typedChar(event);
+    const QChar ch = TypedChar(event);
     if (ch.isNull()) {
         QLineEdit::keyPressEvent(event);
         return;

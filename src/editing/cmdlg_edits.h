@@ -10,6 +10,7 @@
 #include <QString>
 
 class IPDE_App;
+class QKeyEvent;
 class QMenu;
 
 // Commands of the edits' context menus and the strings of their texts (section "QelPDF").
@@ -27,6 +28,9 @@ inline constexpr int kTextMenuPaste = 6495;
 bool IsDecimalCommaLanguage(IPDE_App* app);
 // A text of the program (section "QelPDF"); empty without a host.
 QString ProgramText(IPDE_App* app, int id);
+// The character a key press types (Backspace is 8), or a null character for keys that type
+// none (arrows, Delete, Enter, Escape, ...).
+QChar TypedChar(const QKeyEvent* event);
 }  // namespace qx::editing
 
 class CPDE_CMDlg_CustomEdit : public QLineEdit {
