@@ -1,6 +1,7 @@
-// Edit content as content-stream text, on the fonts of a document open in the program: the
-// operators of plain and rich edits, decoration lines, selections, the font cache, and a page
-// showing the text that qpdf accepts and other renderers draw as we do.
+// Edit content as content-stream text and as page objects, on the fonts of a document open in
+// the program: the operators of plain and rich edits, decoration lines, selections, the font
+// cache, text and band objects, and pages showing them that qpdf accepts and other renderers
+// draw as we do.
 #include "interop.h"
 #include "program_fixture.h"
 
@@ -8,9 +9,12 @@
 #include "host/pe_document.h"
 #include "pdfcore/font.h"
 #include "pdfcore/page.h"
+#include "pdfcore/page_objects.h"
 #include "pdfcore/save.h"
 #include "richtext/edit.h"
 #include "richtext/edit_appstream.h"
+#include "richtext/edit_pageobjects.h"
+#include "table_fontmap.h"
 #include "widgets/font_map.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +121,20 @@ ProgramFixture* AppStream::program = nullptr;
 CPWL_FontMap* AppStream::map = nullptr;
 int AppStream::dejavu = -1;
 int AppStream::serif = -1;
+
+// Runs a saved file through qpdf --check and the other renderers.
+void checkFile(const QString& path, int page)
+{
+    QProcess qpdf;
+    qpdf.start(Q("qpdf"), {Q("--check"), path});
+    ASSERT_TRUE(qpdf.waitForFinished(60000));
+    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, page, 72)) {
+        if (r.tool == Q("gs") || !r.ran)
+            continue;
+        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    }
+}
 
 TEST(AppStreamOperators, WritersFormatTheirOperands)
 {
@@ -248,11 +266,26 @@ TEST_F(AppStream, SelectionRectanglesTakeTheWholeOffset)
     EXPECT_GT(at0.captured(4).toFloat(), 0);
 }
 
-TEST_F(AppStream, ARunWithoutAFontWritesNothing)
+// A font map that has no PDF fonts: runs are placed, nothing is shown.
+TEST(AppStreamOperators, ARunWithoutAFontWritesNothing)
 {
-    EditPtr e = rich({{"ab", props(dejavu)}});
-    EXPECT_EQ(GetRunFont(Q("ab"), map, 9999, nullptr, nullptr), nullptr);
-    EXPECT_EQ(EncodeRunChars(Q("ab"), nullptr), QByteArray());
+    qx::richtext::test::TableFontMap table;
+    for (bool isRich : {false, true}) {
+        SCOPED_TRACE(isRich);
+        EditPtr e(IFX_Edit::CreateEdit(), IFX_Edit::DeleteEdit);
+        e->SetFontMap(&table, 0);
+        e->SetPlateRect(VT_Rect(0, 200, 0, 100), false, 0);
+        e->SetFontSize(12, false);
+        e->SetRichText(isRich, false);
+        e->Initialize();
+        CFVT_WordProps p = props(0);
+        e->InsertText(Q("ab"), 1, nullptr, isRich ? &p : nullptr, true, 1, 0);
+        const std::string out = isRich
+            ? GetRichEditAppStream(e.get(), {0, 0}, nullptr, 1, 0, nullptr)
+            : GetEditAppStream(e.get(), {0, 0}, nullptr, 1, 0, nullptr);
+        EXPECT_NE(out.find(" Td\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find(" Tj\n"), std::string::npos) << out;
+    }
 }
 
 // The appearance text of a rich edit as the content of a page: the saved file passes qpdf and
@@ -285,10 +318,6 @@ TEST_F(AppStream, APageShowingTheTextChecksAndRendersAlike)
     const QString path = program->Folder() + Q("/appearance.pdf");
     qx::pdfcore::saveToFile(doc, path);
 
-    QProcess qpdf;
-    qpdf.start(Q("qpdf"), {Q("--check"), path});
-    ASSERT_TRUE(qpdf.waitForFinished(60000));
-    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
     // The words show in their colours below the page's own lines (image rows grow downwards).
     const QImage ours = qx::test::renderOurs(path, 0, 72);
     ASSERT_FALSE(ours.isNull());
@@ -302,11 +331,150 @@ TEST_F(AppStream, APageShowingTheTextChecksAndRendersAlike)
     }
     EXPECT_GT(red, 20);
     EXPECT_GT(blue, 20);
-    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0, 72)) {
-        if (r.tool == Q("gs") || !r.ran)
-            continue;
-        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    checkFile(path, 0);
+}
+
+TEST_F(AppStream, RichRunsBecomeTextObjects)
+{
+    CFVT_WordProps bold = props(dejavu, 0x0000FF);
+    bold.nProperty14 = 11;
+    bold.fCarriedValue = 12 / 35.0f;
+    CFVT_WordProps half = props(serif);
+    half.fHorzScale = 50;
+    CFVT_WordProps faint = props(dejavu, 0xFF0000);
+    faint.wAlpha = 128;
+    CFVT_WordProps spaced = props(dejavu);
+    spaced.fExtraSpace = 3;
+    EditPtr e = rich({{"ab", props(dejavu)}, {"cd", props(dejavu)}, {"ef", bold}, {"gh", half},
+        {"ij", faint}, {"k", props(dejavu)}, {"l", spaced}});
+    qx::pdfcore::PageObjectList list;
+    std::vector<CPDF_TextObject*> texts;
+    std::vector<CPDF_PathObject*> paths;
+    int at = -1;
+    GenerateParagraphPageObjects(list, e.get(), {10, 20}, nullptr, texts, at, paths);
+    ASSERT_EQ(texts.size(), 5u);  // abcd, ef, gh, ij, kl
+    EXPECT_EQ(list.count(), 5);
+    EXPECT_EQ(at, 4);
+    EXPECT_TRUE(paths.empty());
+    struct Expect {
+        int renderMode;
+        float lineWidth;
+        float xScale;
+        float alpha;
+        std::size_t pieces;
+    } expected[] = {{0, 0, 1, 1, 1}, {2, 12 / 35.0f, 1, 1, 1}, {0, 0, 0.5f, 1, 1},
+        {0, 0, 1, 128 / 255.0f, 1}, {0, 0, 1, 1, 3}};
+    IFX_Edit_Iterator* it = e->GetIterator();
+    it->SetAt({0, 0, 0});
+    CFVT_WordData first;
+    ASSERT_TRUE(it->GetWord(first));
+    EXPECT_FLOAT_EQ(texts[0]->textMatrix.e, first.ptWord.x + 10);
+    EXPECT_FLOAT_EQ(texts[0]->textMatrix.f, first.ptWord.y + 20);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const CPDF_TextObject& t = *texts[i];
+        EXPECT_EQ(t.text.renderMode, expected[i].renderMode);
+        if (expected[i].lineWidth > 0)
+            EXPECT_FLOAT_EQ(t.graph.lineWidth, expected[i].lineWidth);
+        EXPECT_FLOAT_EQ(t.textMatrix.a, expected[i].xScale);
+        EXPECT_NEAR(t.general.fillAlpha, expected[i].alpha, 1e-6);
+        EXPECT_EQ(t.general.extGStates.size(), expected[i].alpha < 1 ? 1u : 0u);
+        EXPECT_EQ(t.pieces.size(), expected[i].pieces);
+        EXPECT_FALSE(t.chars.empty());
     }
+    EXPECT_EQ(texts[0]->chars.size(), 4u);
+    EXPECT_EQ(texts[1]->color.fill.components, std::vector<float>({1, 0, 0}));
+    // The extra space of l shifts it by a kerning of -3 * 1000 / 12 before it.
+    ASSERT_EQ(texts[4]->pieces.size(), 3u);
+    EXPECT_TRUE(texts[4]->pieces[1].isAdjustment);
+    EXPECT_FLOAT_EQ(texts[4]->pieces[1].adjustment, -250);
+}
+
+TEST_F(AppStream, BandsAndPlainRunsBecomeObjects)
+{
+    EditPtr e = rich({{"ab", props(dejavu, 0xFF, kVT_StyleUnderline)},
+        {"cd", props(dejavu, 0xFF0000, kVT_StyleUnderline)}, {"ef", props(dejavu)},
+        {"gh", props(dejavu, 0, kVT_StyleStrikeOut)}});
+    qx::pdfcore::PageObjectList list;
+    std::vector<CPDF_TextObject*> texts;
+    std::vector<CPDF_PathObject*> paths;
+    int at = -1;
+    GenerateParagraphPageObjects(list, e.get(), {0, 0}, nullptr, texts, at, paths);
+    // One band per colour of underline in that colour, the strike-out band last.
+    ASSERT_EQ(paths.size(), 3u);
+    EXPECT_EQ(paths[0]->color.fill.components, std::vector<float>({1, 0, 0}));
+    EXPECT_EQ(paths[1]->color.fill.components, std::vector<float>({0, 0, 1}));
+    EXPECT_EQ(paths[0]->fill, CPDF_PathObject::EvenOdd);
+    EXPECT_FALSE(paths[0]->stroke);
+    IFX_Edit_Iterator* it = e->GetIterator();
+    it->SetAt({0, 0, 0});
+    CFVT_WordData a;
+    ASSERT_TRUE(it->GetWord(a));
+    const CFX_FloatRect band = GetUnderlineRect(a);
+    EXPECT_FLOAT_EQ(paths[0]->path.segments[0].p[0].x, band.x0);
+    EXPECT_FLOAT_EQ(paths[0]->path.segments[0].p[1].y, band.y1 - band.y0);
+
+    // A plain edit: one object per line of one font; a range stops the walk.
+    EditPtr p = plain("abc\rdef");
+    std::vector<CPDF_PageObject*> out;
+    qx::pdfcore::PageObjectList plainList;
+    GenerateEditPageObjects(plainList, p.get(), {0, 0}, nullptr, 0xFF00FF00, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(static_cast<CPDF_TextObject*>(out[0])->color.fill.components,
+        std::vector<float>({0, 1, 0}));
+    const CFVT_WordRange firstWord(CFVT_WordPlace(0, 0, -1), CFVT_WordPlace(0, 0, 0));
+    GenerateEditPageObjects(plainList, p.get(), {0, 0}, &firstWord, 0xFF000000, out);
+    EXPECT_EQ(out.size(), 1u);
+    AddEditWordRectObjects(plainList, p.get(), {0, 0}, nullptr, 0xFF000000);
+    EXPECT_EQ(plainList.count(), 3 + 6);
+}
+
+// Page objects of a rich edit written into page 2 of a document open in the program: the saved
+// file passes qpdf, reads back with the objects and renders alike elsewhere.
+TEST(AppStreamPage, ObjectsWrittenIntoAPage)
+{
+    ProgramFixture two;
+    ASSERT_TRUE(two.OpenPdf(2));
+    IPDE_PEDocument* doc = two.Host()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    CPWL_FontMap* fonts = two.Host()->GetFontMap(doc->GetPDFDocument());
+    ASSERT_NE(fonts, nullptr);
+    const int sans = fonts->GetFontIndex("DejaVu Sans", 0, 0, 1, 0, 0);
+    EditPtr e(IFX_Edit::CreateEdit(), IFX_Edit::DeleteEdit);
+    e->SetFontMap(fonts, sans);
+    e->SetPlateRect(VT_Rect(0, 260, 0, 120), false, 0);
+    e->SetFontSize(12, false);
+    e->SetRichText(true, false);
+    e->Initialize();
+    CFVT_WordProps red = props(sans, 0x0000FF, kVT_StyleUnderline);
+    CFVT_WordProps bold = props(sans);
+    bold.nProperty14 = 11;
+    bold.fCarriedValue = 12 / 35.0f;
+    e->InsertText(Q("Red "), 1, nullptr, &red, true, 1, 0);
+    e->InsertText(Q("bold"), 1, nullptr, &bold, true, 1, 0);
+
+    const qx::pdfcore::Document pdf = *fonts->GetDocument();
+    qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(pdf, 1);
+    const int before = list.count();
+    std::vector<CPDF_TextObject*> texts;
+    std::vector<CPDF_PathObject*> paths;
+    int at = before - 1;
+    GenerateParagraphPageObjects(list, e.get(), {20, 100}, nullptr, texts, at, paths);
+    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_EQ(paths.size(), 1u);
+    qx::pdfcore::writePageObjects(pdf, 1, list);
+    const QString path = two.Folder() + Q("/objects.pdf");
+    qx::pdfcore::saveToFile(pdf, path);
+
+    const qx::pdfcore::OpenResult back = qx::pdfcore::Document::open(path);
+    ASSERT_TRUE(back.ok());
+    const qx::pdfcore::PageObjectList read = qx::pdfcore::readPageObjects(back.document, 1);
+    ASSERT_EQ(read.count(), before + 3);
+    const auto* boldText = dynamic_cast<const CPDF_TextObject*>(read.at(before + 1));
+    ASSERT_NE(boldText, nullptr);
+    EXPECT_EQ(boldText->text.renderMode, 2);
+    EXPECT_NEAR(boldText->graph.lineWidth, 12 / 35.0f, 1e-4);
+    checkFile(path, 1);
 }
 
 }  // namespace
