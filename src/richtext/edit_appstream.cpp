@@ -4,6 +4,7 @@
 #include "pdfcore/font.h"
 #include "pdfcore/number_format.h"
 #include "richtext/edit.h"
+#include "richtext/edit_output.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +16,6 @@ using qx::pdfcore::formatFloat;
 using qx::pdfcore::formatG;
 
 namespace {
-
-bool afterEnd(const CFVT_WordRange* range, const CFVT_WordPlace& place)
-{
-    return range && place.WordCmp(range->EndPos) > 0;
-}
 
 std::string moveOperator(const CFX_FloatPoint& to, const CFX_FloatPoint& from)
 {
@@ -35,11 +31,6 @@ CFX_FloatPoint plus(const CFX_FloatPoint& a, const CFX_FloatPoint& b)
 CFX_FloatRect band(float left, float right, float a, float b)
 {
     return CFX_FloatRect {left, std::min(a, b), right, std::max(a, b)};
-}
-
-CFX_FloatRect moved(const CFX_FloatRect& r, const CFX_FloatPoint& by)
-{
-    return {r.x0 + by.x, r.y0 + by.y, r.x1 + by.x, r.y1 + by.y};
 }
 
 struct Decorations {
@@ -66,6 +57,11 @@ struct Decorations {
 
 // The run being collected and the font and pen state of the writer.
 struct RunWriter {
+    RunWriter(IFX_Edit_FontMap* fontMap, CFX_Edit_FontCache* fontCache)
+        : map(fontMap)
+        , cache(fontCache)
+    {}
+
     IFX_Edit_FontMap* map;
     CFX_Edit_FontCache* cache;
     std::string text;
@@ -96,6 +92,25 @@ struct RunWriter {
             pen = to;
         }
     }
+    // The word record's font and size.
+    void setFont(const CFVT_WordData& word)
+    {
+        text += WriteFontOperator(resourceName(word.nFontIndex), word.fFontSize);
+        fontIndex = word.nFontIndex;
+    }
+    // A character placed and shown by itself; a break in the display order places it again.
+    void showAlone(
+        const CFVT_WordData& word, const CFX_FloatPoint& to, int previousOrder, char16_t shown)
+    {
+        if (to.x != pen.x || to.y != pen.y)
+            moveTo(to, false);
+        else if (int(word.nDisplayOrder) != previousOrder + 1)
+            moveTo(to, true);
+        if (word.nFontIndex != fontIndex)
+            setFont(word);
+        run += QChar(shown);
+        flush();
+    }
     std::string resourceName(int index) const
     {
         std::string name;
@@ -104,14 +119,6 @@ struct RunWriter {
         return name;
     }
 };
-
-void startWalk(IFX_Edit_Iterator* it, const CFVT_WordRange* range)
-{
-    if (range)
-        it->SetAt(range->BeginPos);
-    else
-        it->SetAtIndex(0);
-}
 
 }  // namespace
 
@@ -242,18 +249,14 @@ std::string GetEditAppStream(IFX_Edit* edit, const CFX_FloatPoint& offset,
     IFX_Edit_Iterator* it = edit ? edit->GetIterator() : nullptr;
     if (!it)
         return {};
-    startWalk(it, range);
     RunWriter w {edit->GetFontMap(), fontCache};
     int previousOrder = -1;
     CFVT_WordPlace previous;
-    while (it->NextWord()) {
-        const CFVT_WordPlace place = it->GetAt();
-        if (afterEnd(range, place))
-            break;
+    WalkEditPlaces(it, range, [&](const CFVT_WordPlace& place) {
         CFVT_WordData word;
         const bool hasWord = it->GetWord(word);
         if (hasWord && word.wDisplayWord == kVT_HiddenWord)
-            continue;
+            return;
         const char16_t shown = subWord ? subWord : word.wDisplayWord;
         if (continuous) {
             if (place.LineCmp(previous) != 0 ||
@@ -272,33 +275,21 @@ std::string GetEditAppStream(IFX_Edit* edit, const CFX_FloatPoint& offset,
             if (!hasWord) {
                 previous = place;
                 previousOrder = -1;
-                continue;
+                return;
             }
             if (word.nFontIndex != w.fontIndex) {
                 w.flush();
-                w.text += WriteFontOperator(w.resourceName(word.nFontIndex), word.fFontSize);
-                w.fontIndex = word.nFontIndex;
+                w.setFont(word);
             }
             w.run += QChar(shown);
         } else {
             if (!hasWord)
-                continue;
-            const CFX_FloatPoint to = plus(offset, word.ptWord);
-            if (to.x != w.pen.x || to.y != w.pen.y) {
-                w.moveTo(to, false);
-            } else if (int(word.nDisplayOrder) != previousOrder + 1) {
-                w.moveTo(to, true);
-            }
-            if (word.nFontIndex != w.fontIndex) {
-                w.text += WriteFontOperator(w.resourceName(word.nFontIndex), word.fFontSize);
-                w.fontIndex = word.nFontIndex;
-            }
-            w.run += QChar(shown);
-            w.flush();
+                return;
+            w.showAlone(word, plus(offset, word.ptWord), previousOrder, shown);
         }
         previous = place;
         previousOrder = word.nDisplayOrder;
-    }
+    });
     w.flush();
     if (w.text.empty())
         return {};
@@ -318,7 +309,6 @@ std::string GetRichEditAppStream(IFX_Edit* edit, const CFX_FloatPoint& offset,
     IFX_Edit_Iterator* it = edit ? edit->GetIterator() : nullptr;
     if (!it)
         return {};
-    startWalk(it, range);
     const bool vertical = edit->IsVerticalWriting();
     RunWriter w {edit->GetFontMap(), fontCache};
     CFVT_WordProps current;
@@ -331,14 +321,11 @@ std::string GetRichEditAppStream(IFX_Edit* edit, const CFX_FloatPoint& offset,
         underlines.flush(underlines.pending.x1 - underlines.pending.x0 != 0);
         crossouts.flush(!crossouts.pending.isEmpty());
     };
-    while (it->NextWord()) {
-        const CFVT_WordPlace place = it->GetAt();
-        if (afterEnd(range, place))
-            break;
+    WalkEditPlaces(it, range, [&](const CFVT_WordPlace& place) {
         CFVT_WordData word;
         const bool hasWord = it->GetWord(word);
         if (hasWord && word.wDisplayWord == kVT_HiddenWord)
-            continue;
+            return;
         const CFVT_WordProps props = hasWord ? word.WordProps : CFVT_WordProps();
         const float size = hasWord ? word.fFontSize : 0;
         const int order = hasWord ? word.nDisplayOrder : 0;
@@ -355,10 +342,8 @@ std::string GetRichEditAppStream(IFX_Edit* edit, const CFX_FloatPoint& offset,
                     w.flush();
                     closeBands();
                 }
-                if (fontChanged && hasWord) {
-                    w.text += WriteFontOperator(w.resourceName(word.nFontIndex), word.fFontSize);
-                    w.fontIndex = word.nFontIndex;
-                }
+                if (fontChanged && hasWord)
+                    w.setFont(word);
                 if (props.dwWordColor != current.dwWordColor)
                     w.text += WriteFillColorOperator(props.dwWordColor);
                 CFX_FloatPoint to;
@@ -399,26 +384,16 @@ std::string GetRichEditAppStream(IFX_Edit* edit, const CFX_FloatPoint& offset,
             currentSize = size;
         } else {
             if (!hasWord)
-                continue;
+                return;
             if (props.dwWordColor != current.dwWordColor) {
                 w.text += WriteFillColorOperator(props.dwWordColor);
                 current = props;
             }
-            const CFX_FloatPoint to = plus(offset, word.ptWord);
-            if (to.x != w.pen.x || to.y != w.pen.y)
-                w.moveTo(to, false);
-            else if (order != previousOrder + 1)
-                w.moveTo(to, true);
-            if (word.nFontIndex != w.fontIndex) {
-                w.text += WriteFontOperator(w.resourceName(word.nFontIndex), word.fFontSize);
-                w.fontIndex = word.nFontIndex;
-            }
-            w.run += QChar(word.wDisplayWord);
-            w.flush();
+            w.showAlone(word, plus(offset, word.ptWord), previousOrder, word.wDisplayWord);
         }
         previous = place;
         previousOrder = order;
-    }
+    });
     if (!w.run.isEmpty()) {
         w.flush();
         closeBands();
@@ -433,19 +408,16 @@ std::string GetEditSelAppStream(
     if (!it || !range || range->BeginPos == range->EndPos)
         return {};
     std::string out;
-    it->SetAt(range->BeginPos);
-    while (it->NextWord()) {
-        if (afterEnd(range, it->GetAt()))
-            break;
+    WalkEditPlaces(it, range, [&](const CFVT_WordPlace&) {
         CFVT_WordData word;
         CFVT_LineData line;
         if (!it->GetWord(word) || !it->GetLine(line))
-            continue;
+            return;
         // Both parts of the offset move the rectangle.
         const float x = offset.x + word.ptWord.x;
         const float y = offset.y + line.ptLine.y + line.fLineDescent;
         out += formatFloat(x) + " " + formatFloat(y) + " " + formatFloat(word.fWidth) + " " +
             formatFloat(line.fLineAscent - line.fLineDescent) + " re\nf\n";
-    }
+    });
     return out;
 }

@@ -5,6 +5,7 @@
 #include "pdfcore/glyph_outline.h"
 #include "richtext/edit.h"
 #include "richtext/edit_appstream.h"
+#include "richtext/edit_output.h"
 
 #include <cmath>
 #include <vector>
@@ -23,26 +24,6 @@ const Matrix kQuarterTurn {0, -1, 1, 0, 0, 0};
 QTransform toQt(const Matrix& m)
 {
     return QTransform(m.a, m.b, m.c, m.d, m.e, m.f);
-}
-
-std::uint32_t argbOf(std::uint16_t alpha, std::int32_t colorRef)
-{
-    const auto c = std::uint32_t(colorRef);
-    return (std::uint32_t(alpha & 0xFF) << 24) | ((c & 0xFF) << 16) | (c & 0xFF00) |
-        ((c >> 16) & 0xFF);
-}
-
-bool afterEnd(const CFVT_WordRange* range, const CFVT_WordPlace& place)
-{
-    return range && place.WordCmp(range->EndPos) > 0;
-}
-
-void startWalk(IFX_Edit_Iterator* it, const CFVT_WordRange* range)
-{
-    if (range)
-        it->SetAt(range->BeginPos);
-    else
-        it->SetAtIndex(0);
 }
 
 // Saves the device state and narrows the clip to a rectangle that is not empty.
@@ -222,21 +203,17 @@ void DrawEditContent(CFX_RenderDevice* device, const CFX_Matrix* user2Device, IF
         run.clear();
     };
 
-    startWalk(it, range);
-    while (it->NextWord()) {
-        const CFVT_WordPlace place = it->GetAt();
-        if (afterEnd(range, place))
-            break;
+    WalkEditPlaces(it, range, [&](const CFVT_WordPlace& place) {
         const bool selected = selection.at(place);
         const DeviceColor color = selected ? 0xFFFFFFFFu : textColor;
         CFVT_WordData word;
         if (!it->GetWord(word)) {
             if (selected)
                 drawLineEndMark(device, m, it, offset, false);
-            continue;
+            return;
         }
         if (word.wDisplayWord == kVT_HiddenWord)
-            continue;
+            return;
         if (selected) {
             CFVT_LineData line;
             if (it->GetLine(line)) {
@@ -260,7 +237,7 @@ void DrawEditContent(CFX_RenderDevice* device, const CFX_Matrix* user2Device, IF
         run.push_back(word);
         previous = place;
         previousOrder = word.nDisplayOrder;
-    }
+    });
     drawRun();
     device->restoreState();
 }
@@ -349,24 +326,20 @@ void DrawEdit(CFX_RenderDevice* device, const CFX_Matrix* user2Device, IFX_Edit*
         AddDecorationBand(shifted, band, vertical, bit);
     };
 
-    startWalk(it, range);
-    while (it->NextWord()) {
-        const CFVT_WordPlace place = it->GetAt();
-        if (afterEnd(range, place))
-            break;
+    WalkEditPlaces(it, range, [&](const CFVT_WordPlace& place) {
         const bool selected = selection.at(place);
         CFVT_WordData word;
         if (!it->GetWord(word)) {
             if (selected)
                 drawLineEndMark(device, m, it, offset, vertical);
-            continue;
+            return;
         }
         if (word.Word == kVT_MarkerWord || word.wDisplayWord == kVT_HiddenWord)
-            continue;
+            return;
         CFVT_WordProps& w = word.WordProps;
         w.fFontSize = word.fFontSize;
-        DeviceColor color = argbOf(w.wAlpha, w.dwWordColor);
-        DeviceColor stroke = argbOf(w.wAlpha, w.dwStrokeColor);
+        DeviceColor color = EditARGB(w.wAlpha, w.dwWordColor);
+        DeviceColor stroke = EditARGB(w.wAlpha, w.dwStrokeColor);
         if (selected) {
             color = stroke = (std::uint32_t(w.wAlpha & 0xFF) << 24) | 0xFFFFFFu;
             fillRect(device, m, offset.x + word.ptWord.x, offset.y + word.ptWord.y + word.fDescent,
@@ -395,7 +368,7 @@ void DrawEdit(CFX_RenderDevice* device, const CFX_Matrix* user2Device, IFX_Edit*
         hasPrevious = true;
         previousOrder = word.nDisplayOrder;
         lastColor = color;
-    }
+    });
     drawRun();
     fillBand(device, m, underline, lastColor);
     fillBand(device, m, crossout, lastColor);
@@ -411,16 +384,13 @@ void DrawEditWordRects(CFX_RenderDevice* device, const CFX_Matrix* user2Device, 
         return;
     const Matrix m = user2Device ? *user2Device : Matrix {};
     beginDrawing(device, m, clip);
-    startWalk(it, range);
-    while (it->NextWord()) {
-        if (afterEnd(range, it->GetAt()))
-            break;
+    WalkEditPlaces(it, range, [&](const CFVT_WordPlace&) {
         CFVT_WordData word;
         if (!it->GetWord(word))
-            continue;
+            return;
         const CFX_FloatRect band = GetUnderlineRect(word);
         fillRect(device, m, band.x0 + offset.x, band.y0 + offset.y, band.x1 + offset.x,
             band.y1 + offset.y, color);
-    }
+    });
     device->restoreState();
 }

@@ -4,6 +4,7 @@
 #include "pdfcore/font.h"
 #include "richtext/edit.h"
 #include "richtext/edit_appstream.h"
+#include "richtext/edit_output.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,29 +29,9 @@ Color rgbColor(std::uint32_t argb)
     return c;
 }
 
-std::uint32_t argbOf(std::uint16_t alpha, std::int32_t colorRef)
-{
-    const auto c = std::uint32_t(colorRef);
-    return (std::uint32_t(alpha & 0xFF) << 24) | ((c & 0xFF) << 16) | (c & 0xFF00) |
-        ((c >> 16) & 0xFF);
-}
-
 bool isComposite(const CPDF_Font& font)
 {
     return font.dictionary().get("Subtype").isName("Type0");
-}
-
-bool afterEnd(const CFVT_WordRange* range, const CFVT_WordPlace& place)
-{
-    return range && place.WordCmp(range->EndPos) > 0;
-}
-
-void startWalk(IFX_Edit_Iterator* it, const CFVT_WordRange* range)
-{
-    if (range)
-        it->SetAt(range->BeginPos);
-    else
-        it->SetAtIndex(0);
 }
 
 CFX_FloatRect moved(const CFX_FloatRect& r, const CFX_FloatPoint& by)
@@ -214,14 +195,10 @@ void GenerateEditPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
         }
         run.clear();
     };
-    startWalk(it, range);
-    while (it->NextWord()) {
-        const CFVT_WordPlace place = it->GetAt();
-        if (afterEnd(range, place))
-            break;
+    WalkEditPlaces(it, range, [&](const CFVT_WordPlace& place) {
         CFVT_WordData word;
         if (!it->GetDisplayWord(word) || word.wDisplayWord == kVT_HiddenWord)
-            continue;
+            return;
         if (run.chars.isEmpty() || place.LineCmp(runPlace) != 0 || word.nFontIndex != runFont) {
             emitRun();
             runFont = word.nFontIndex;
@@ -231,7 +208,7 @@ void GenerateEditPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
         run.chars += QChar(word.wDisplayWord);
         run.knownCodes.push_back(word.WordProps.nCharCode);
         run.kernings.push_back(0);
-    }
+    });
     emitRun();
 }
 
@@ -276,7 +253,7 @@ void GenerateParagraphPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
         }
         const CFX_FloatPoint at {offset.x + origin.x, offset.y + origin.y};
         if (CPDF_TextObject* t = AddTextObject(objects, runColor,
-                argbOf(runProps.wAlpha, runProps.dwStrokeColor), font.get(), runProps.fFontSize,
+                EditARGB(runProps.wAlpha, runProps.dwStrokeColor), font.get(), runProps.fFontSize,
                 runProps.fCharSpace, runProps.fHorzScale, at, codes, kernings, runProps.nProperty14,
                 &insertPos, runProps.fCarriedValue, runProps.fWordSpace)) {
             if (turn)
@@ -302,18 +279,14 @@ void GenerateParagraphPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
         AddDecorationBand(shifted, band, vertical, bit);
     };
 
-    startWalk(it, range);
-    while (it->NextWord()) {
-        const CFVT_WordPlace place = it->GetAt();
-        if (afterEnd(range, place))
-            break;
+    WalkEditPlaces(it, range, [&](const CFVT_WordPlace& place) {
         CFVT_WordData word;
         if (!it->GetDisplayWord(word) || word.Word == kVT_MarkerWord ||
             word.wDisplayWord == kVT_HiddenWord)
-            continue;
+            return;
         CFVT_WordProps w = word.WordProps;
         w.fFontSize = word.fFontSize;
-        const std::uint32_t color = argbOf(w.wAlpha, w.dwWordColor);
+        const std::uint32_t color = EditARGB(w.wAlpha, w.dwWordColor);
         const bool continues = !run.chars.isEmpty() && place.LineCmp(runPlace) == 0 &&
             w.nFontIndex == runProps.nFontIndex && w.nWordStyle == runProps.nWordStyle &&
             w.nScriptType == runProps.nScriptType && w.dwStrokeColor == runProps.dwStrokeColor &&
@@ -340,7 +313,7 @@ void GenerateParagraphPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
         run.knownCodes.push_back(w.nCharCode);
         previousPlace = place;
         lastColor = color;
-    }
+    });
     emitRun();
     flushBand(objects, underline, lastColor, pathObjects);
     flushBand(objects, crossout, lastColor, pathObjects);
@@ -352,12 +325,9 @@ void AddEditWordRectObjects(CPDF_PageObjects& objects, IFX_Edit* edit, const CFX
     IFX_Edit_Iterator* it = edit ? edit->GetIterator() : nullptr;
     if (!it || !edit->GetFontMap())
         return;
-    startWalk(it, range);
-    while (it->NextWord()) {
-        if (afterEnd(range, it->GetAt()))
-            break;
+    WalkEditPlaces(it, range, [&](const CFVT_WordPlace&) {
         CFVT_WordData word;
         if (it->GetWord(word))
             AddRectPathObject(objects, moved(GetUnderlineRect(word), offset), color);
-    }
+    });
 }

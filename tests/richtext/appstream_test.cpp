@@ -5,6 +5,7 @@
 #include "interop.h"
 #include "program_fixture.h"
 
+#include "document_fonts.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "pdfcore/font.h"
@@ -27,8 +28,11 @@
 
 namespace {
 
+using qx::richtext::test::DocumentFontsTest;
+using qx::richtext::test::EditPiece;
+using qx::richtext::test::EditPtr;
+using qx::richtext::test::MakeTestEdit;
 using qx::test::ProgramFixture;
-using EditPtr = std::unique_ptr<IFX_Edit, void (*)(IFX_Edit*)>;
 
 QString Q(const char* s)
 {
@@ -53,56 +57,27 @@ CFVT_WordProps props(int font, std::int32_t color = 0, int style = 0)
     return p;
 }
 
-class AppStream : public ::testing::Test {
+class AppStream : public DocumentFontsTest {
 protected:
     static void SetUpTestSuite()
     {
-        program = new ProgramFixture;
-        ASSERT_TRUE(program->OpenPdf(1));
-        IPDE_PEDocument* doc = program->Host()->GetActiveDocument();
-        ASSERT_NE(doc, nullptr);
-        map = program->Host()->GetFontMap(doc->GetPDFDocument());
-        ASSERT_NE(map, nullptr);
-        dejavu = map->GetFontIndex("DejaVu Sans", 0, 0, 1, 0, 0);
-        serif = map->GetFontIndex("DejaVu Serif", 0, 0, 1, 0, 0);
+        DocumentFontsTest::SetUpTestSuite();
+        dejavu = fontIndex("DejaVu Sans");
+        serif = fontIndex("DejaVu Serif");
         ASSERT_GE(dejavu, 0);
         ASSERT_GE(serif, 0);
         ASSERT_NE(serif, dejavu);
     }
-    static void TearDownTestSuite()
-    {
-        delete program;
-        program = nullptr;
-    }
 
-    static EditPtr edit(bool rich)
-    {
-        EditPtr e(IFX_Edit::CreateEdit(), IFX_Edit::DeleteEdit);
-        e->SetFontMap(map, dejavu);
-        e->SetPlateRect(VT_Rect(0, 260, 0, 120), false, 0);
-        e->SetFontSize(12, false);
-        e->SetMultiLine(true, false);
-        e->SetAutoReturn(true, false);
-        e->SetRichText(rich, false);
-        e->Initialize();
-        return e;
-    }
     static EditPtr plain(const char* text)
     {
-        EditPtr e = edit(false);
+        EditPtr e = MakeTestEdit(map, dejavu, VT_Rect(0, 260, 0, 120), 12, false);
         e->SetText(Q(text), 1, nullptr, nullptr, 0);
         return e;
     }
-    struct Piece {
-        const char* text;
-        CFVT_WordProps props;
-    };
-    static EditPtr rich(const std::vector<Piece>& pieces)
+    static EditPtr rich(const std::vector<EditPiece>& pieces)
     {
-        EditPtr e = edit(true);
-        for (const Piece& p : pieces)
-            e->InsertText(Q(p.text), 1, nullptr, &p.props, true, 1, 0);
-        return e;
+        return MakeTestEdit(map, dejavu, VT_Rect(0, 260, 0, 120), 12, true, pieces);
     }
     static std::string name(int font)
     {
@@ -111,16 +86,9 @@ protected:
         return n;
     }
 
-    static ProgramFixture* program;
-    static CPWL_FontMap* map;
-    static int dejavu;
-    static int serif;
+    inline static int dejavu = -1;
+    inline static int serif = -1;
 };
-
-ProgramFixture* AppStream::program = nullptr;
-CPWL_FontMap* AppStream::map = nullptr;
-int AppStream::dejavu = -1;
-int AppStream::serif = -1;
 
 // Runs a saved file through qpdf --check and the other renderers.
 void checkFile(const QString& path, int page)
@@ -374,8 +342,9 @@ TEST_F(AppStream, RichRunsBecomeTextObjects)
         SCOPED_TRACE(i);
         const CPDF_TextObject& t = *texts[i];
         EXPECT_EQ(t.text.renderMode, expected[i].renderMode);
-        if (expected[i].lineWidth > 0)
+        if (expected[i].lineWidth > 0) {
             EXPECT_FLOAT_EQ(t.graph.lineWidth, expected[i].lineWidth);
+        }
         EXPECT_FLOAT_EQ(t.textMatrix.a, expected[i].xScale);
         EXPECT_NEAR(t.general.fillAlpha, expected[i].alpha, 1e-6);
         EXPECT_EQ(t.general.extGStates.size(), expected[i].alpha < 1 ? 1u : 0u);
@@ -440,12 +409,7 @@ TEST(AppStreamPage, ObjectsWrittenIntoAPage)
     CPWL_FontMap* fonts = two.Host()->GetFontMap(doc->GetPDFDocument());
     ASSERT_NE(fonts, nullptr);
     const int sans = fonts->GetFontIndex("DejaVu Sans", 0, 0, 1, 0, 0);
-    EditPtr e(IFX_Edit::CreateEdit(), IFX_Edit::DeleteEdit);
-    e->SetFontMap(fonts, sans);
-    e->SetPlateRect(VT_Rect(0, 260, 0, 120), false, 0);
-    e->SetFontSize(12, false);
-    e->SetRichText(true, false);
-    e->Initialize();
+    EditPtr e = MakeTestEdit(fonts, sans, VT_Rect(0, 260, 0, 120), 12, true);
     CFVT_WordProps red = props(sans, 0x0000FF, kVT_StyleUnderline);
     CFVT_WordProps bold = props(sans);
     bold.nProperty14 = 11;

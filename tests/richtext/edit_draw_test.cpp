@@ -1,13 +1,9 @@
 // Drawing edits onto a render device with the fonts of a document open in the program: runs,
 // render modes, horizontal scale, selection marks and bands, read from the device's draw calls
 // and from the picture drawn.
-#include "program_fixture.h"
+#include "document_fonts.h"
 
-#include "host/app_impl.h"
-#include "host/pe_document.h"
-#include "richtext/edit.h"
 #include "richtext/edit_draw.h"
-#include "widgets/font_map.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +14,10 @@
 
 namespace {
 
-using qx::test::ProgramFixture;
-using EditPtr = std::unique_ptr<IFX_Edit, void (*)(IFX_Edit*)>;
+using qx::richtext::test::DocumentFontsTest;
+using qx::richtext::test::EditPiece;
+using qx::richtext::test::EditPtr;
+using qx::richtext::test::MakeTestEdit;
 
 QString Q(const char* s)
 {
@@ -85,55 +83,26 @@ CFVT_WordProps props(int font, std::int32_t color = 0, int style = 0)
     return p;
 }
 
-class EditDraw : public ::testing::Test {
+class EditDraw : public DocumentFontsTest {
 protected:
     static void SetUpTestSuite()
     {
-        program = new ProgramFixture;
-        ASSERT_TRUE(program->OpenPdf(1));
-        IPDE_PEDocument* doc = program->Host()->GetActiveDocument();
-        ASSERT_NE(doc, nullptr);
-        map = program->Host()->GetFontMap(doc->GetPDFDocument());
-        ASSERT_NE(map, nullptr);
-        sans = map->GetFontIndex("DejaVu Sans", 0, 0, 1, 0, 0);
+        DocumentFontsTest::SetUpTestSuite();
+        sans = fontIndex("DejaVu Sans");
         ASSERT_GE(sans, 0);
     }
-    static void TearDownTestSuite()
+    static EditPtr rich(const std::vector<EditPiece>& pieces)
     {
-        delete program;
-        program = nullptr;
-    }
-    struct Piece {
-        const char* text;
-        CFVT_WordProps props;
-    };
-    static EditPtr rich(const std::vector<Piece>& pieces)
-    {
-        EditPtr e(IFX_Edit::CreateEdit(), IFX_Edit::DeleteEdit);
-        e->SetFontMap(map, sans);
-        e->SetPlateRect(VT_Rect(0, 380, 0, 180), false, 0);
-        e->SetFontSize(20, false);
-        e->SetMultiLine(true, false);
-        e->SetRichText(true, false);
-        e->Initialize();
-        for (const Piece& p : pieces)
-            e->InsertText(Q(p.text), 1, nullptr, &p.props, true, 1, 0);
-        return e;
+        return MakeTestEdit(map, sans, VT_Rect(0, 380, 0, 180), 20, true, pieces);
     }
 
-    static ProgramFixture* program;
-    static CPWL_FontMap* map;
-    static int sans;
+    inline static int sans = -1;
 };
-
-ProgramFixture* EditDraw::program = nullptr;
-CPWL_FontMap* EditDraw::map = nullptr;
-int EditDraw::sans = -1;
 
 TEST_F(EditDraw, RunsOfEqualPropertiesAreOneDrawing)
 {
     struct Case {
-        std::vector<Piece> pieces;
+        std::vector<EditPiece> pieces;
         std::size_t calls;
     } cases[] = {
         {{{"ab", props(sans)}, {"cd", props(sans)}}, 1},
@@ -240,11 +209,7 @@ TEST_F(EditDraw, SelectionBackgroundsMarksAndBands)
 
 TEST_F(EditDraw, PlainEditsClipsAndMissingFontMaps)
 {
-    EditPtr e(IFX_Edit::CreateEdit(), IFX_Edit::DeleteEdit);
-    e->SetFontMap(map, sans);
-    e->SetPlateRect(VT_Rect(0, 380, 0, 180), false, 0);
-    e->SetFontSize(30, false);
-    e->Initialize();
+    EditPtr e = MakeTestEdit(map, sans, VT_Rect(0, 380, 0, 180), 30, false);
     e->SetText(Q("abc"), 1, nullptr, nullptr, 0);
     e->SetSel(1, 2);
     Canvas canvas;

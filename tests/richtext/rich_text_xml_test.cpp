@@ -1,14 +1,9 @@
 // Rich text as XHTML: the exact text the writer produces, what the reader makes of it, loading
 // without undo steps, plain text, and a round trip on the fonts of a document open in the program.
-#include "program_fixture.h"
-
-#include "host/app_impl.h"
-#include "host/pe_document.h"
+#include "document_fonts.h"
 #include "pdfcore/font.h"
-#include "richtext/edit.h"
 #include "richtext/rich_text_xml.h"
 #include "table_fontmap.h"
-#include "widgets/font_map.h"
 
 #include <gtest/gtest.h>
 
@@ -34,31 +29,12 @@ struct HelveticaMap : TableFontMap {
     }
 };
 
-struct UndoCounter : IFX_Edit_OprNotify {
-    void OnInsertWord(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
-    void OnInsertReturn(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
-    void OnBackSpace(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
-    void OnDelete(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
-    void OnClear(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
-    void OnInsertText(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
-    void OnSetText(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
-    void OnAddUndo(IFX_Edit_UndoItem*) override { ++items; }
-    int items = 0;
-};
-
-using EditPtr = std::unique_ptr<IFX_Edit, void (*)(IFX_Edit*)>;
+using qx::richtext::test::EditPiece;
+using qx::richtext::test::EditPtr;
 
 EditPtr makeEdit(IFX_Edit_FontMap* map)
 {
-    EditPtr edit(IFX_Edit::CreateEdit(), IFX_Edit::DeleteEdit);
-    edit->SetFontMap(map, 0);
-    edit->SetPlateRect(VT_Rect(0, 400, 0, 300), false, 0);
-    edit->SetFontSize(12, false);
-    edit->SetMultiLine(true, false);
-    edit->SetAutoReturn(true, false);
-    edit->SetRichText(true, false);
-    edit->Initialize();
-    return edit;
+    return qx::richtext::test::MakeTestEdit(map, 0, VT_Rect(0, 400, 0, 300), 12, true);
 }
 
 CFVT_WordProps props12(int font = 0)
@@ -69,18 +45,10 @@ CFVT_WordProps props12(int font = 0)
     return p;
 }
 
-struct Piece {
-    const char* text;
-    CFVT_WordProps props;
-};
-
 // A rich edit holding the pieces one after another ("\r" starts a paragraph).
-EditPtr richEdit(IFX_Edit_FontMap* map, const std::vector<Piece>& pieces)
+EditPtr richEdit(IFX_Edit_FontMap* map, const std::vector<EditPiece>& pieces)
 {
-    EditPtr edit = makeEdit(map);
-    for (const Piece& p : pieces)
-        edit->InsertText(Q(p.text), 1, nullptr, &p.props, true, 1, 0);
-    return edit;
+    return qx::richtext::test::MakeTestEdit(map, 0, VT_Rect(0, 400, 0, 300), 12, true, pieces);
 }
 
 CFVT_WordProps wordAt(IFX_Edit& edit, const CFVT_WordPlace& place)
@@ -347,13 +315,13 @@ TEST(RichTextXml, LoadingLeavesNoUndoStep)
 {
     HelveticaMap map;
     EditPtr edit = richEdit(&map, {{"old", props12()}});
-    UndoCounter counter;
+    qx::richtext::test::EditReportCounter counter;
     edit->SetOprNotify(&counter);
     edit->EnableOprNotify(true);
     edit->SetRichTextXML(
         Q("<body><p>abc</p><p style=\"text-align:right\">def</p></body>"), nullptr, 0, true);
     EXPECT_EQ(paragraphs(*edit), Q("abc|def"));
-    EXPECT_EQ(counter.items, 0);
+    EXPECT_EQ(counter.undoItems, 0);
     EXPECT_FALSE(edit->CanUndo());
     EXPECT_FALSE(edit->Undo());
     EXPECT_EQ(paragraphs(*edit), Q("abc|def"));
@@ -368,14 +336,10 @@ TEST(RichTextXml, LoadingLeavesNoUndoStep)
 
 // The fonts of a document open in the program: a bold word read from XHTML takes the family's
 // bold font, and writing it again names the same family and weight.
-TEST(RichTextXmlProgram, RoundTripOnTheDocumentsFonts)
+using RichTextXmlProgram = qx::richtext::test::DocumentFontsTest;
+
+TEST_F(RichTextXmlProgram, RoundTripOnTheDocumentsFonts)
 {
-    qx::test::ProgramFixture program;
-    ASSERT_TRUE(program.OpenPdf(1));
-    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
-    ASSERT_NE(doc, nullptr);
-    CPWL_FontMap* map = program.Host()->GetFontMap(doc->GetPDFDocument());
-    ASSERT_NE(map, nullptr);
     EditPtr edit = makeEdit(map);
     const QString in = Q("<body><p><span style=\"font-family:DejaVu Sans;font-size:14pt\">a</span>"
                          "<span style=\"font-family:DejaVu Sans;font-size:14pt;font-weight:bold;"
