@@ -359,6 +359,23 @@ TEST_F(AppStream, RichRunsBecomeTextObjects)
     EXPECT_FLOAT_EQ(texts[4]->pieces[1].adjustment, -250);
 }
 
+TEST_F(AppStream, LongRunsAreSplitAt512Characters)
+{
+    EditPtr e = MakeTestEdit(map, dejavu, VT_Rect(0, 100000, 0, 120), 12, true);
+    e->SetMultiLine(false, false);
+    e->SetAutoReturn(false, true);
+    const CFVT_WordProps p = props(dejavu);
+    e->InsertText(QString(600, u'a'), 1, nullptr, &p, true, 1, 0);
+    qx::pdfcore::PageObjectList list;
+    std::vector<CPDF_TextObject*> texts;
+    std::vector<CPDF_PathObject*> paths;
+    int at = -1;
+    GenerateParagraphPageObjects(list, e.get(), {0, 0}, nullptr, texts, at, paths);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->chars.size(), 512u);
+    EXPECT_EQ(texts[1]->chars.size(), 88u);
+}
+
 TEST_F(AppStream, BandsAndPlainRunsBecomeObjects)
 {
     EditPtr e = rich({{"ab", props(dejavu, 0xFF, kVT_StyleUnderline)},
