@@ -321,7 +321,7 @@ public:
     CFVT_WordPlace GetCaretWordPlace() override { return m_wpCaret; }
     QString GetSelText() override;
     QString GetText() override;
-    QString& GetRichTextXML(QString& out, const QString*, bool) override { return out; }
+    QString& GetRichTextXML(QString& out, const QString* defaultStyle, bool flavour) override;
     bool IsSelected() override { return !(m_wpSelBegin == m_wpSelEnd); }
     CFX_FloatPoint GetScrollPos() override { return m_ptScrollPos; }
     CFX_FloatRect GetPlateRect() override { return m_pVT->GetPlateRect(); }
@@ -343,7 +343,9 @@ public:
     {
         SetText(text, charset, secProps, wordProps, 0, true, fontOption);
     }
-    int SetRichTextXML(const QString&, const QString*, int, bool) override { return 0; }
+    // Empties the edit and fills it from the rich text; the undo stack is left empty.
+    int SetRichTextXML(const QString& xhtml, const QString* defaultStyle, int unused,
+        bool applyAlignment) override;
     bool InsertWord(char16_t word, int charset, const CFVT_WordProps* wordProps, bool paint,
         int shape, int fontOption) override
     {

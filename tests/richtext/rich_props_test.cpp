@@ -1,9 +1,6 @@
 // Rich-text properties applied to the selection: which words and sections change, how bold and
 // italic follow the fonts the font map finds, the undo group of a call and the refresh after it.
-#include "program_fixture.h"
-
-#include "host/app_impl.h"
-#include "host/pe_document.h"
+#include "document_fonts.h"
 #include "pdfcore/font.h"
 #include "richtext/edit.h"
 #include "table_fontmap.h"
@@ -16,37 +13,8 @@
 namespace {
 
 using qx::richtext::test::TableFontMap;
-using qx::test::ProgramFixture;
 
-struct Counter : IFX_Edit_Notify, IFX_Edit_OprNotify {
-    void OnSetScrollInfoX(float, float, float, float, float, float) override {}
-    void OnSetScrollInfoY(float, float, float, float, float, float) override {}
-    void OnSetScrollPosX(float) override {}
-    void OnSetScrollPosY(float) override {}
-    void OnSetCaret(
-        bool, const CFX_FloatPoint&, const CFX_FloatPoint&, const CFVT_WordPlace&) override
-    {}
-    void OnCaretChange(const CFVT_SectionProps&, const CFVT_WordProps&) override {}
-    void OnContentChange(const CFX_FloatRect&) override {}
-    void OnInvalidateRect(const CFX_FloatRect*) override { ++invalidated; }
-    void OnInsertWord(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
-    void OnInsertReturn(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
-    void OnBackSpace(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
-    void OnDelete(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
-    void OnClear(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
-    void OnInsertText(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
-    void OnSetText(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
-    void OnAddUndo(IFX_Edit_UndoItem* item) override
-    {
-        ++undoItems;
-        auto* group = dynamic_cast<CFX_Edit_GroupUndoItem*>(item);
-        lastGroupSize = group ? group->GetItemCount() : -1;
-    }
-
-    int invalidated = 0;
-    int undoItems = 0;
-    int lastGroupSize = -1;
-};
+using Counter = qx::richtext::test::EditReportCounter;
 
 using EditPtr = std::unique_ptr<IFX_Edit, void (*)(IFX_Edit*)>;
 
@@ -90,34 +58,18 @@ CFVT_SectionData sectionAt(IFX_Edit& edit, int section)
     return data;
 }
 
-class RichProps : public ::testing::Test {
+class RichProps : public qx::richtext::test::DocumentFontsTest {
 protected:
     static void SetUpTestSuite()
     {
-        program = new ProgramFixture;
-        ASSERT_TRUE(program->OpenPdf(1));
-        IPDE_PEDocument* doc = program->Host()->GetActiveDocument();
-        ASSERT_NE(doc, nullptr);
-        map = program->Host()->GetFontMap(doc->GetPDFDocument());
-        ASSERT_NE(map, nullptr);
-        dejavu = map->GetFontIndex("DejaVu Sans", 0, 0, 1, 0, 0);
+        DocumentFontsTest::SetUpTestSuite();
+        dejavu = fontIndex("DejaVu Sans");
         ASSERT_GE(dejavu, 0);
     }
-    static void TearDownTestSuite()
-    {
-        delete program;
-        program = nullptr;
-    }
 
-    static ProgramFixture* program;
-    static CPWL_FontMap* map;
-    static int dejavu;
+    inline static int dejavu = -1;
     Counter counter;
 };
-
-ProgramFixture* RichProps::program = nullptr;
-CPWL_FontMap* RichProps::map = nullptr;
-int RichProps::dejavu = -1;
 
 TEST_F(RichProps, ASizeWithinTheToleranceIsNoChange)
 {
