@@ -306,10 +306,6 @@ BOOL CMainFrame::LoadFrame()
     loadAccelerators();
     buildMenus();
     createToolPane();
-    // The frame's update pass of its status-bar commands.
-    auto* statusUpdate = new QTimer(this);
-    connect(statusUpdate, &QTimer::timeout, this, &CMainFrame::UpdateStatusBarButtons);
-    statusUpdate->start(250);
     m_creatingBars = false;
     ShowStartPage(true);
     UpdateFrameTitle();

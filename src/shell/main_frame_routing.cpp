@@ -120,9 +120,8 @@ bool CMainFrame::OfferCommandToHandlers(int id)
 
 void CMainFrame::RunIdleUpdate()
 {
-    if (!m_toolBarSet)
-        return;
-    for (int i = 0; i < m_toolBarSet->GetCount(); ++i) {
+    // Toolbar buttons first, then the status-bar commands.
+    for (int i = 0; m_toolBarSet && i < m_toolBarSet->GetCount(); ++i) {
         CPE_ToolBarImpl* bar = m_toolBarSet->GetToolBar(i);
         for (CPE_ToolBarBtnImpl* button : bar->Buttons()) {
             QAction* action = button->BarButton();
@@ -131,6 +130,7 @@ void CMainFrame::RunIdleUpdate()
                 action->setEnabled(ui.enabled);
         }
     }
+    UpdateStatusBarButtons();
 }
 
 QString CMainFrame::GetMessageString(int id) const
