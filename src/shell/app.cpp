@@ -8,6 +8,7 @@
 #include "document/document_impl.h"
 #include "document/page_ops.h"
 #include "editing/cmdlg_module.h"
+#include "editing/format_tool_module.h"
 #include "editing/property_sheet.h"
 #include "editing/text_sel_module.h"
 #include "editing/undo.h"
@@ -242,6 +243,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
     m_host->SetModuleFactory(qx::host::kRowPropertyBox, &CreatePropertyBoxModule);
     m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
+    m_host->SetModuleFactory(qx::host::kRowFormatTool, &CreateFormatToolModule);
     m_host->SetModuleFactory(qx::host::kRowBaseAnnot, &CreateBaseAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowCommonDialogs, &CreateCommonDialogsModule);
     m_host->SetModuleFactory(qx::host::kRowMarkupAnnot, &CreateMarkupAnnotModule);
@@ -379,9 +381,8 @@ void CPE_App::InstallViewServices()
     m_host->SetBuiltinToolFactory(qx::view::ViewToolFactory());
     qx::view::SetHandToolHoverSelection(thePreferences().handToolSelection != 0);
     // Text links take the host's road: completed, resolved and opened only when safe.
-    qx::view::SetUrlOpener([this](const QString& address) {
-        return m_host && m_host->OpenURL(address) != 0;
-    });
+    qx::view::SetUrlOpener(
+        [this](const QString& address) { return m_host && m_host->OpenURL(address) != 0; });
     // The go-to-page and zoom commands keep the view's own input dialogs.
     qx::view::InstallFormSubmitTransport(m_host.get());
     // A mail copy of a changed document is a temporary file; an unchanged one is its own file.
