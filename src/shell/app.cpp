@@ -381,8 +381,9 @@ void CPE_App::InstallViewServices()
     m_host->SetBuiltinToolFactory(qx::view::ViewToolFactory());
     qx::view::SetHandToolHoverSelection(thePreferences().handToolSelection != 0);
     // Text links take the host's road: completed, resolved and opened only when safe.
-    qx::view::SetUrlOpener(
-        [this](const QString& address) { return m_host && m_host->OpenURL(address) != 0; });
+    qx::view::SetUrlOpener([this](const QString& address) {
+        return m_host && m_host->OpenURL(address) != 0;
+    });
     // The go-to-page and zoom commands keep the view's own input dialogs.
     qx::view::InstallFormSubmitTransport(m_host.get());
     // A mail copy of a changed document is a temporary file; an unchanged one is its own file.
