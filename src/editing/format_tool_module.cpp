@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include <memory>
+
 namespace {
 
 constexpr int kShowCommand = 5;  // SW_SHOW
@@ -105,9 +107,13 @@ void CPDE_FormatToolModule::MakeComboBoxes()
         dynamic_cast<CPE_ToolBarBtnImpl*>(m_toolbar->GetButtonByCommand(kCmdFormatFontName));
     auto* size =
         dynamic_cast<CPE_ToolBarBtnImpl*>(m_toolbar->GetButtonByCommand(kCmdFormatFontSize));
-    // A choice in a box is written into the format tools and runs the box's command.
+    // A choice in a box is written into the format tools and runs the box's command. Enter in
+    // the edit field reports itself more than once (and as a choice when the text is listed):
+    // the reports of one round run the command once, when the round is over.
     auto wire = [this](QComboBox* box, int command) {
-        auto run = [this, box, command] {
+        auto pending = std::make_shared<bool>(false);
+        auto run = [this, box, command, pending] {
+            *pending = false;
             if (command == kCmdFormatFontName) {
                 m_formatTools->SetFontName(box->currentText());
             } else {
@@ -119,9 +125,15 @@ void CPDE_FormatToolModule::MakeComboBoxes()
             }
             m_formatHandler->Click(command);
         };
-        QObject::connect(box, &QComboBox::activated, box, run);
+        auto schedule = [box, run, pending] {
+            if (*pending)
+                return;
+            *pending = true;
+            QMetaObject::invokeMethod(box, run, Qt::QueuedConnection);
+        };
+        QObject::connect(box, &QComboBox::activated, box, schedule);
         if (QLineEdit* edit = box->lineEdit())
-            QObject::connect(edit, &QLineEdit::returnPressed, box, run);
+            QObject::connect(edit, &QLineEdit::returnPressed, box, schedule);
     };
     if (name)
         if (QComboBox* box = name->MakeEditableComboBox(kFontNameWidth))

@@ -6,8 +6,10 @@ colour: RGB #0099FF for the text and border colour, RGB #B4EF4C for the fill col
 Run from this folder; the images are committed, so the build does not need Python.
 """
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'ui', 'resources'))
+import make_theme_images as theme  # noqa: E402  (its PNG writer and drawing primitives)
 
 CLEAR = (0, 0, 0, 0)
 INK = (40, 40, 40, 255)
@@ -22,27 +24,9 @@ GLYPHS = {  # 5 x 7
 }
 
 
-class Image:
+class Image(theme.Image):
     def __init__(self):
-        self.w = self.h = 24
-        self.px = [[CLEAR] * 24 for _ in range(24)]
-
-    def set(self, x, y, c):
-        if 0 <= x < 24 and 0 <= y < 24:
-            self.px[y][x] = c
-
-    def rect(self, x0, y0, x1, y1, c):
-        for y in range(y0, y1):
-            for x in range(x0, x1):
-                self.set(x, y, c)
-
-    def frame(self, x0, y0, x1, y1, c):
-        for x in range(x0, x1):
-            self.set(x, y0, c)
-            self.set(x, y1 - 1, c)
-        for y in range(y0, y1):
-            self.set(x0, y, c)
-            self.set(x1 - 1, y, c)
+        super().__init__(24, 24, CLEAR)
 
     def glyph(self, ch, x0, y0, c, scale=1, slant=False, bold=False):
         for gy, row in enumerate(GLYPHS[ch]):
@@ -64,18 +48,6 @@ class Image:
             self.set(x0 + d, y + d, c)
             self.set(x1 - 1 - d, y - d, c)
             self.set(x1 - 1 - d, y + d, c)
-
-    def write(self, path):
-        raw = b''.join(b'\0' + b''.join(struct.pack('BBBB', *p) for p in row) for row in self.px)
-
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xFFFFFFFF)
-
-        png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 24, 24, 8, 6, 0, 0, 0))
-        png += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
-        with open(path, 'wb') as f:
-            f.write(png)
 
 
 def big_t(img, slant=False, bold=False):
