@@ -93,8 +93,10 @@ void CPDE_FormatToolModule::FillFontNameList()
     QComboBox* list = m_toolbar
         ? qx::editing::buttonListWindow(m_toolbar->GetButtonByCommand(kCmdFormatFontName))
         : nullptr;
-    if (!list || !m_sysFont || list->count() > 0)
+    if (!list || !m_sysFont || m_fontNamesListed)
         return;
+    m_fontNamesListed = true;
+    // After whatever document fonts are listed already.
     const QString shown = list->currentText();
     list->addItems(m_sysFont->FaceNames());
     list->setEditText(shown);

@@ -85,6 +85,7 @@ private:
     CTB_Toolbar* m_fontService = nullptr;
     CPDE_FormatToolSysFontImpl* m_sysFont = nullptr;
     bool m_fontListBuilt = false;
+    bool m_fontNamesListed = false;
     QPointer<QToolBar> m_barWindow;
     std::unique_ptr<qx::editing::FormatToolbarUpdater> m_updater;
 };

@@ -182,10 +182,11 @@ IPDE_SysFont* CTB_Toolbar::GetSysFont()
 
 IPDE_Toolbar* GetToolbarInterface(IPDE_App* app)
 {
-    auto* module = app
-        ? dynamic_cast<CPDE_FormatToolModule*>(app->GetModuleByName(QByteArrayLiteral("Toolbar")))
-        : nullptr;
-    return module ? module->GetFontService() : nullptr;
+    IPDE_Module* found = app ? app->GetModuleByName(QByteArrayLiteral("Toolbar")) : nullptr;
+    if (auto* module = dynamic_cast<CPDE_FormatToolModule*>(found))
+        return module->GetFontService();
+    // A module of that name that is its own font service.
+    return dynamic_cast<IPDE_Toolbar*>(found);
 }
 
 int FindFontFamily(LOGFONTW* font)
