@@ -216,9 +216,10 @@ void CPDE_FormatToolModule::UpdateFormatToolbar()
         m_formatHandler->Update(button->SourceCommandId(), &state);
         if (state.enableSet && action->isEnabled() != state.enabled)
             action->setEnabled(state.enabled);
-        if (state.checkSet) {
-            if (!action->isCheckable())
-                action->setCheckable(true);
+        // A button becomes a toggle once it is first shown checked, so that push buttons do
+        // not toggle themselves when clicked.
+        if (state.checkSet && (state.checked || action->isCheckable())) {
+            action->setCheckable(true);
             if (action->isChecked() != state.checked)
                 action->setChecked(state.checked);
         }
