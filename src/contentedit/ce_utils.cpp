@@ -71,7 +71,8 @@ void NormalizeFontFaceName(
     const QString& name, QString& out, IPDE_SysFont* systemFonts, bool bold, bool italic)
 {
     auto match = [&](const QString& family) {
-        return systemFonts ? systemFonts->MatchFaceName(family) : family;
+        QString face;
+        return systemFonts ? systemFonts->NormalizeFontName(face, family) : family;
     };
     if ((bold || italic) && !name.contains(QLatin1String("(Embedded)"))) {
         QString family = name;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "contentedit/ce_para_store.h"
+#include "editing/format_tools.h"
 #include "host/host_types.h"
 #include "pdfcore/geometry.h"
 
@@ -29,14 +30,6 @@ class PdfFont;
 class PageObject;
 class TextObject;
 }  // namespace qx::pdfcore
-
-// The installed fonts as the edit tool lists them.
-class IPDE_SysFont {
-public:
-    virtual ~IPDE_SysFont() = default;
-    // The face name of the installed font that serves a family (the family when none does).
-    virtual QString MatchFaceName(const QString& family) = 0;
-};
 
 // What the paragraph rich edit needs of one paragraph opened for editing.
 struct CPDE_CE_ParaEditSetup {

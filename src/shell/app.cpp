@@ -8,6 +8,7 @@
 #include "document/document_impl.h"
 #include "document/page_ops.h"
 #include "editing/cmdlg_module.h"
+#include "editing/format_tool_module.h"
 #include "editing/property_sheet.h"
 #include "editing/text_sel_module.h"
 #include "editing/undo.h"
@@ -255,6 +256,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
     m_host->SetModuleFactory(qx::host::kRowPropertyBox, &CreatePropertyBoxModule);
     m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
+    m_host->SetModuleFactory(qx::host::kRowFormatTool, &CreateFormatToolModule);
     m_host->SetModuleFactory(qx::host::kRowBaseAnnot, &CreateBaseAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowCommonDialogs, &CreateCommonDialogsModule);
     m_host->SetModuleFactory(qx::host::kRowMarkupAnnot, &CreateMarkupAnnotModule);

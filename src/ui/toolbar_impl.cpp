@@ -9,7 +9,10 @@
 #include "ui/ui_info.h"
 #include "ui/ui_manager_impl.h"
 
+#include <QComboBox>
+#include <QHash>
 #include <QIcon>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPixmap>
@@ -36,6 +39,12 @@ CPE_ToolBarImpl::ResourceLoader& resourceLoader()
 {
     static CPE_ToolBarImpl::ResourceLoader loader;
     return loader;
+}
+
+QHash<QByteArray, QByteArray>& programToolBarResources()
+{
+    static QHash<QByteArray, QByteArray> resources;
+    return resources;
 }
 
 QImage loadImage(
@@ -355,6 +364,47 @@ BOOL CPE_ToolBarBtnImpl::SaveState(const QString& base)
     return 1;
 }
 
+QString CPE_ToolBarBtnImpl::GetEditText()
+{
+    return m_comboBox ? m_comboBox->currentText() : QString();
+}
+
+QWidget* CPE_ToolBarBtnImpl::GetEditWnd()
+{
+    return m_comboBox ? m_comboBox->lineEdit() : nullptr;
+}
+
+void CPE_ToolBarBtnImpl::SetEditText(QString text)
+{
+    if (m_comboBox)
+        m_comboBox->setEditText(text);
+}
+
+QComboBox* CPE_ToolBarBtnImpl::MakeEditableComboBox(int width)
+{
+    if (m_comboBox)
+        return m_comboBox;
+    QToolBar* bar = m_toolbar ? m_toolbar->GetToolBarWnd() : nullptr;
+    if (!bar || !m_barButton)
+        return nullptr;
+    auto* box = new QComboBox(bar);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setFixedWidth(width);
+    box->setToolTip(m_tooltip);
+    QAction* old = m_barButton;
+    QAction* action = bar->insertWidget(old, box);
+    qx::ui::setCommandIdOf(action, qx::ui::commandIdOf(old));
+    action->setToolTip(m_tooltip);
+    action->setEnabled(old->isEnabled());
+    action->setVisible(old->isVisible());
+    bar->removeAction(old);
+    delete old;
+    m_barButton = action;
+    m_comboBox = box;
+    return box;
+}
+
 int CPE_ToolBarBtnImpl::DropDown()
 {
     QRect rect;
@@ -375,6 +425,11 @@ int CPE_ToolBarBtnImpl::DropDown()
 void CPE_ToolBarImpl::SetResourceLoader(ResourceLoader loader)
 {
     resourceLoader() = std::move(loader);
+}
+
+void CPE_ToolBarImpl::AddProgramToolBarResource(const QByteArray& name, const QByteArray& data)
+{
+    programToolBarResources().insert(name, data);
 }
 
 CPE_ToolBarImpl::CPE_ToolBarImpl(CPE_ToolsUIMgr* set, const QByteArray& name, const QString& title,
@@ -465,6 +520,8 @@ BOOL CPE_ToolBarImpl::LoadButtons(
 {
     if (!EnsureWindow(nullptr))
         return 0;
+    if (!provider && programToolBarResources().contains(resourceName))
+        return LoadResourceToolBar(programToolBarResources().value(resourceName), 0);
     if (!resourceLoader())
         return 0;
     return LoadResourceToolBar(resourceLoader()(provider, resourceName, 241), 0);

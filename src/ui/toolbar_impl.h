@@ -4,6 +4,7 @@
 
 #include "ui/toolbar.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -103,6 +104,16 @@ public:
     void SetTag2(int tag, int) override { m_tag2 = tag; }
     int GetTag() override { return m_tag; }
     void SetSeparator(int separator) override { m_separator = separator; }
+    // The edit field of an editable combo box button; null for other buttons.
+    QString GetEditText() override;
+    QWidget* GetEditWnd() override;
+    void SetEditText(QString text) override;
+
+    // Turns the button into an editable combo box of that width in its place on the bar (same
+    // command id and tooltip); the box, or null without a bar button.
+    QComboBox* MakeEditableComboBox(int width);
+    // The drop-down list of a combo box button; null for other buttons.
+    QComboBox* ListWindow() const { return m_comboBox; }
 
     // For the program's own code.
     void CopyFrom(CPE_ToolBarBtnImpl& source);
@@ -171,6 +182,7 @@ private:
     void* m_userData = nullptr;
     ReleaseRecord* m_releaseRecord = nullptr;
     int m_extraFlag = 1;
+    QPointer<QComboBox> m_comboBox;
 };
 
 class CPE_ToolBarImpl final : public CReader_Toolbar {
@@ -248,6 +260,8 @@ public:
     using ResourceLoader = std::function<QByteArray(
         IReader_ResourceProvider* provider, const QByteArray& name, int type)>;
     static void SetResourceLoader(ResourceLoader loader);
+    // A toolbar resource of the program's own (the one LoadButtons takes without a provider).
+    static void AddProgramToolBarResource(const QByteArray& name, const QByteArray& data);
 
     int m_userFlag = 0;
     int m_reserved = 0;

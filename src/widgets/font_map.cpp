@@ -27,8 +27,6 @@ FontManager* g_fontManager = nullptr;
 int g_fontMapCount = 0;
 std::vector<std::string> g_symbolFaces;
 std::vector<std::string> g_skipList;
-IPDE_Toolbar* g_toolbar = nullptr;
-bool g_toolbarAsked = false;
 
 bool equalsNoCase(const std::string& a, const std::string& b)
 {
@@ -82,12 +80,6 @@ bool inRange(int c, int lo, int hi)
 }
 
 }  // namespace
-
-IPDE_Toolbar* GetToolbarInterface(IPDE_App* app)
-{
-    return app ? dynamic_cast<IPDE_Toolbar*>(app->GetModuleByName(QByteArrayLiteral("Toolbar")))
-               : nullptr;
-}
 
 // ---- construction
 
@@ -152,10 +144,6 @@ void CPWL_FontMap::Initialize(int)
             if (std::none_of(g_symbolFaces.begin(), g_symbolFaces.end(),
                     [&](const std::string& s) { return equalsNoCase(s, name); }))
                 g_symbolFaces.push_back(name);
-    }
-    if (!g_toolbarAsked) {
-        g_toolbarAsked = true;
-        g_toolbar = GetToolbarInterface(m_pApp);
     }
     std::string gui;
     GetDefaultGUIFontName(gui);
@@ -398,9 +386,10 @@ bool CPWL_FontMap::IsSkippedFaceName(const std::string& face)
 
 bool CPWL_FontMap::HasInstalledFace(const std::string& face)
 {
-    if (g_toolbar) {
-        if (IPDE_SysFont* list = g_toolbar->GetSysFont())
-            return list->HasFace(QString::fromStdString(face));
+    // The module's list is asked each time: it goes with the module.
+    if (IPDE_Toolbar* toolbar = GetToolbarInterface(m_pApp)) {
+        if (IPDE_SysFont* list = toolbar->GetSysFont())
+            return list->Contains(QString::fromStdString(face)) != 0;
     }
     // Without the format tools, fontconfig's installed families (compared exactly).
     const auto fonts = qx::pdfcore::listSystemFonts(face);

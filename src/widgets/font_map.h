@@ -3,6 +3,7 @@
 // face name, by character, from a font program or from a font dictionary of the document.
 #pragma once
 
+#include "editing/format_tools.h"
 #include "pdfcore/document.h"
 #include "pdfcore/font.h"
 #include "pdfcore/object.h"
@@ -18,23 +19,6 @@
 
 class IPDE_App;
 class IPDE_PlatformHandler;
-
-// The installed-face list of the format tools.
-class IPDE_SysFont {
-public:
-    virtual ~IPDE_SysFont() = default;
-    virtual int HasFace(const QString& face) = 0;
-};
-
-// The format tools of the module "Toolbar".
-class IPDE_Toolbar {
-public:
-    virtual ~IPDE_Toolbar() = default;
-    virtual IPDE_SysFont* GetSysFont() = 0;
-};
-
-// The "Toolbar" module's interface; null when the module is absent or offers none.
-IPDE_Toolbar* GetToolbarInterface(IPDE_App* app);
 
 class IPWL_FontMap : public IFX_Edit_FontMap {
 public:

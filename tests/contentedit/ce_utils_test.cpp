@@ -49,11 +49,18 @@ TEST(ContentEditFonts, Base14Aliases)
 
 class RecordingFonts : public IPDE_SysFont {
 public:
-    QString MatchFaceName(const QString& family) override
+    QString& NormalizeFontName(QString& out, QString family) override
     {
         asked = family;
-        return answer.isEmpty() ? family : answer;
+        return out = answer.isEmpty() ? family : answer;
     }
+    int GetCount() override { return 0; }
+    void GetAt(int, QString&, QString&) override {}
+    QString& GetEnglishName(QString& out, QString) override { return out; }
+    void EnumFaceStyles(QString, CPDE_FormatToolLogFontsImpl*) override {}
+    int Contains(QString) override { return 0; }
+    void GetCharset(int*, QString) override {}
+    QString& FindByTag(QString& out, QString) override { return out; }
     QString asked;
     QString answer;
 };

@@ -29,7 +29,14 @@ public:
     BOOL LoadToolbarUI() override { return 1; }
     void Reserved() override {}
     IPDE_SysFont* GetSysFont() override { return this; }
-    int HasFace(const QString& face) override
+    int GetCount() override { return 0; }
+    void GetAt(int, QString&, QString&) override {}
+    QString& GetEnglishName(QString& out, QString) override { return out; }
+    QString& NormalizeFontName(QString& out, QString name) override { return out = name; }
+    void EnumFaceStyles(QString, CPDE_FormatToolLogFontsImpl*) override {}
+    void GetCharset(int*, QString) override {}
+    QString& FindByTag(QString& out, QString) override { return out; }
+    int Contains(QString face) override
     {
         if (face == QStringLiteral("Arial"))
             return 1;
