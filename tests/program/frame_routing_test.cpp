@@ -69,14 +69,19 @@ CPE_ToolBarImpl* makeModuleBar(ProgramFixture& program)
 }
 
 // The first module toolbar button with a bar button.
-CPE_ToolBarBtnImpl* firstModuleButton(CMainFrame* main, CPE_ToolBarBtnImpl* skip = nullptr)
+// The first plain button of `bar` (of any module bar when null) that owns its command.
+CPE_ToolBarBtnImpl* firstModuleButton(
+    CMainFrame* main, CPE_ToolBarBtnImpl* skip = nullptr, CPE_ToolBarImpl* only = nullptr)
 {
     CPE_ToolsUIMgr* set = main->GetToolBarSet();
-    for (int i = 0; set && i < set->GetCount(); ++i)
+    for (int i = 0; set && i < set->GetCount(); ++i) {
+        if (only && set->GetToolBar(i) != only)
+            continue;
         for (CPE_ToolBarBtnImpl* button : set->GetToolBar(i)->Buttons())
             if (button != skip && button->BarButton() && !button->IsSeparator() &&
                 set->FindButtonByCommand(button->GetCommandId()) == button)
                 return button;
+    }
     return nullptr;
 }
 
@@ -190,10 +195,11 @@ TEST(ProgramFrameTexts, StatusTextsAndTooltipsComeFromTheLanguageTextsFirst)
     ProgramFixture program;
     ASSERT_TRUE(program.OpenPdf(1));
     CMainFrame* main = program.MainFrame();
-    ASSERT_NE(makeModuleBar(program), nullptr);
-    CPE_ToolBarBtnImpl* first = firstModuleButton(main);
+    CPE_ToolBarImpl* probe = makeModuleBar(program);
+    ASSERT_NE(probe, nullptr);
+    CPE_ToolBarBtnImpl* first = firstModuleButton(main, nullptr, probe);
     ASSERT_NE(first, nullptr);
-    CPE_ToolBarBtnImpl* second = firstModuleButton(main, first);
+    CPE_ToolBarBtnImpl* second = firstModuleButton(main, first, probe);
     ASSERT_NE(second, nullptr);
     // 5218 has a language text without a line feed, 57601 one with.
     first->SetCommandId(5218);
@@ -264,8 +270,9 @@ TEST(ProgramFrameRouting, ModuleUpdateCallbacksAndHandlersComeFirst)
     ProgramFixture program;
     ASSERT_TRUE(program.OpenPdf(1));
     CMainFrame* main = program.MainFrame();
-    ASSERT_NE(makeModuleBar(program), nullptr);
-    CPE_ToolBarBtnImpl* button = firstModuleButton(main);
+    CPE_ToolBarImpl* probe = makeModuleBar(program);
+    ASSERT_NE(probe, nullptr);
+    CPE_ToolBarBtnImpl* button = firstModuleButton(main, nullptr, probe);
     ASSERT_NE(button, nullptr);
     static int enabledAnswer = 0;
     // The update list holds the buttons of toolbars loaded from a module's resource.
