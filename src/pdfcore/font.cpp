@@ -597,9 +597,14 @@ PdfFont* EditFont::pdfFont(const Document& document, int charset)
     });
     if (!ok || !made)
         return nullptr;
-    std::shared_ptr<PdfFont> f(new PdfFont);
-    f->doc_ = document;
-    f->dict_ = detail::ObjectAccess::adopt(made, core);
+    // Loaded back from its dictionary so that its code lookups answer; the program stays ours.
+    Object dict = detail::ObjectAccess::adopt(made, core);
+    std::shared_ptr<PdfFont> f = PdfFont::load(document, dict);
+    if (!f) {
+        f.reset(new PdfFont);
+        f->doc_ = document;
+        f->dict_ = dict;
+    }
     f->program_ = program_;
     pdf_ = std::move(f);
     return pdf_.get();

@@ -68,7 +68,6 @@ struct RunWriter {
     QString run;
     int fontIndex = -1;
     CFX_FloatPoint pen;
-    std::map<CPDF_Font*, std::shared_ptr<CPDF_Font>> readable;
 
     void flush()
     {
@@ -76,10 +75,7 @@ struct RunWriter {
             return;
         int hex = 0;
         if (CPDF_Font* font = GetRunFont(run, map, fontIndex, cache, &hex)) {
-            auto& coded = readable[font];
-            if (!coded)
-                coded = ReadableFont(font);
-            const QByteArray codes = EncodeRunChars(run, coded.get());
+            const QByteArray codes = EncodeRunChars(run, font);
             if (!codes.isEmpty())
                 text += WriteTextShowOperator(codes, hex);
         }
@@ -121,14 +117,6 @@ struct RunWriter {
 };
 
 }  // namespace
-
-std::shared_ptr<CPDF_Font> ReadableFont(CPDF_Font* font)
-{
-    if (!font)
-        return nullptr;
-    std::shared_ptr<CPDF_Font> loaded = CPDF_Font::load(font->document(), font->dictionary());
-    return loaded ? loaded : font->shared_from_this();
-}
 
 bool IsBareSingleByteFont(const CPDF_Font& font)
 {

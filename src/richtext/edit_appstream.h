@@ -43,9 +43,6 @@ std::string WriteDecorationLine(
 // embedded (their codes are written as hex strings).
 CPDF_Font* GetRunFont(const QString& chars, IFX_Edit_FontMap* fontMap, int fontIndex,
     CFX_Edit_FontCache* fontCache, int* hex);
-// The font as read back from its dictionary: a font the document has just made answers no code
-// lookups until then.
-std::shared_ptr<CPDF_Font> ReadableFont(CPDF_Font* font);
 // A simple font without an encoding or a Unicode map of its own: its codes are the characters
 // low bytes.
 bool IsBareSingleByteFont(const CPDF_Font& font);

@@ -54,23 +54,16 @@ struct Run {
     }
 };
 
-// Fonts read back once per generation (see ReadableFont).
-using ReadableFonts = std::map<CPDF_Font*, std::shared_ptr<CPDF_Font>>;
-
 // The run's font and its codes, with the kernings of the characters kept.
 std::shared_ptr<CPDF_Font> GetRunCharCodes(IFX_Edit_FontMap* map, int fontIndex, const Run& run,
-    std::vector<std::uint32_t>& codes, std::vector<float>& kernings, ReadableFonts& fonts)
+    std::vector<std::uint32_t>& codes, std::vector<float>& kernings)
 {
     codes.clear();
     kernings.clear();
     CPDF_Font* pdfFont = map ? map->GetPDFFontObject(fontIndex, run.chars, 0) : nullptr;
     if (!pdfFont)
         return nullptr;
-    std::shared_ptr<CPDF_Font>& font = fonts[pdfFont];
-    if (!font)
-        font = ReadableFont(pdfFont);
-    if (!font)
-        return nullptr;
+    std::shared_ptr<CPDF_Font> font = pdfFont->shared_from_this();
     const bool lookUp = !IsBareSingleByteFont(*font);
     for (qsizetype i = 0; i < run.chars.size(); ++i) {
         int code = run.knownCodes[std::size_t(i)];
@@ -185,7 +178,6 @@ void GenerateEditPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
         return;
     const float size = edit->GetFontSize();
     const bool vertical = edit->IsVerticalWriting();
-    ReadableFonts fonts;
     Run run;
     int runFont = -1;
     CFVT_WordPlace runPlace;
@@ -195,8 +187,7 @@ void GenerateEditPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
             return;
         std::vector<std::uint32_t> codes;
         std::vector<float> kernings;
-        const std::shared_ptr<CPDF_Font> font =
-            GetRunCharCodes(map, runFont, run, codes, kernings, fonts);
+        const std::shared_ptr<CPDF_Font> font = GetRunCharCodes(map, runFont, run, codes, kernings);
         const CFX_FloatPoint at {offset.x + runOrigin.x, offset.y + runOrigin.y};
         if (CPDF_TextObject* t = AddTextObject(objects, color, 0, font.get(), size, 0, 100, at,
                 codes, std::vector<float>(codes.size(), 0.0f), 0, nullptr, 1, 0)) {
@@ -234,7 +225,6 @@ void GenerateParagraphPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
     if (!it || !map)
         return;
     const bool vertical = edit->IsVerticalWriting();
-    ReadableFonts fonts;
     CFVT_WordProps runProps;
     std::uint32_t runColor = 0xFF000000u;
     CFVT_WordPlace runPlace;
@@ -251,7 +241,7 @@ void GenerateParagraphPageObjects(CPDF_PageObjects& objects, IFX_Edit* edit,
         std::vector<std::uint32_t> codes;
         std::vector<float> kernings;
         const std::shared_ptr<CPDF_Font> font =
-            GetRunCharCodes(map, runProps.nFontIndex, run, codes, kernings, fonts);
+            GetRunCharCodes(map, runProps.nFontIndex, run, codes, kernings);
         CFX_FloatPoint origin = runFirst.ptWord;
         bool turn = false;
         if (vertical && font) {

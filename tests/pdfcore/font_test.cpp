@@ -86,6 +86,9 @@ TEST(EditFont, PdfFontsAreMadeOnDemandAndTheSavedFilePassesQpdf)
         PdfFont* pdf = font->pdfFont(doc, c.charset);
         ASSERT_TRUE(pdf);
         EXPECT_EQ(font->pdfFont(doc, c.charset), pdf);  // made once
+        // A simple font just made answers code lookups at once.
+        if (c.charset != 178)
+            EXPECT_EQ(pdf->codeOfUnicode(U'A'), 'A');
         const Object dict = pdf->dictionary();
         EXPECT_TRUE(dict.isIndirect());
         EXPECT_TRUE(dict.get("Subtype").isName(c.subtype)) << dict.get("Subtype").toName();

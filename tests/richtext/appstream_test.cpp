@@ -150,7 +150,7 @@ TEST_F(AppStream, PlainEditPrefixRunsAndPositions)
     CPDF_Font* font = map->GetPDFFontObject(dejavu, Q("*"), 0);
     ASSERT_NE(font, nullptr);
     const std::string star = WriteTextShowOperator(
-        EncodeRunChars(Q("*"), ReadableFont(font).get()), map->FontNeedsEmbedding(dejavu));
+        EncodeRunChars(Q("*"), font), map->FontNeedsEmbedding(dejavu));
     EXPECT_EQ(count(hidden, star.c_str()), 3);
     auto moves = [](const std::string& s) {
         std::string out;
