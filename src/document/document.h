@@ -10,6 +10,7 @@
 
 #include "document/doc_source.h"
 #include "host/host_types.h"
+#include "platform/prompts.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CPE_Document;
 class IPDE_PEDocument;
@@ -198,6 +200,11 @@ public:
     BOOL IsFinalRelease() const { return m_finalRelease; }
     // The clock the saves stamp documents with (tests set a fixed one; null: the current time).
     static void SetClock(std::function<QDateTime()> clock);
+    // The program's own Save As dialog: the suggested file name and a Windows filter in, the
+    // choice out; no answer leaves the question to the save prompt.
+    using SaveAsDialog = std::function<std::optional<qx::platform::FileDialogResult>(
+        const QString& fileName, const QString& filter, QWidget* parent)>;
+    static void SetSaveAsDialog(SaveAsDialog dialog);
 
 private:
     enum class WriteResult { Done, Failed, Cancelled, WriterError };

@@ -157,7 +157,10 @@ void syncPermissions(CPE_DocumentImpl* facade)
 
 QString pdfFilter(const char* pattern)
 {
-    return QString::fromLatin1(pattern).arg(ProgramText(kTextFiles), ProgramText(kTextAllFiles));
+    // Some patterns name only the first text.
+    return QString::fromLatin1(pattern)
+        .replace(QLatin1String("%1"), ProgramText(kTextFiles))
+        .replace(QLatin1String("%2"), ProgramText(kTextAllFiles));
 }
 
 }  // namespace
@@ -175,6 +178,40 @@ void CPE_Document::SetClock(std::function<QDateTime()> clock)
 {
     saveClock() = std::move(clock);
 }
+
+namespace {
+
+CPE_Document::SaveAsDialog& saveAsDialog()
+{
+    static CPE_Document::SaveAsDialog dialog;
+    return dialog;
+}
+
+}  // namespace
+
+void CPE_Document::SetSaveAsDialog(SaveAsDialog dialog)
+{
+    saveAsDialog() = std::move(dialog);
+}
+
+namespace {
+
+// Where a PDF is saved: the program's dialog when one is installed, else the save prompt.
+qx::platform::FileDialogResult askSaveAs(
+    const QString& windowsFilter, const QString& fileName, QWidget* parent)
+{
+    if (saveAsDialog())
+        if (std::optional<qx::platform::FileDialogResult> chosen =
+                saveAsDialog()(fileName, windowsFilter, parent))
+            return *chosen;
+    qx::platform::FileDialogRequest request;
+    request.filter = qx::platform::qtFilterFromWindows(windowsFilter);
+    request.fileName = fileName;
+    request.defaultSuffix = QStringLiteral("pdf");
+    return qx::platform::saveFileDialog(request, parent);
+}
+
+}  // namespace
 
 // ---- Names and questions ----
 
@@ -208,13 +245,10 @@ BOOL CPE_Document::IsReadOnlyFile(const QString& path)
 
 QString CPE_Document::AskPdfSavePath()
 {
-    qx::platform::FileDialogRequest request;
-    request.filter =
-        qx::platform::qtFilterFromWindows(pdfFilter("PDF %1 (*.pdf)|*.pdf|%2 (*.*)|*.*|"));
-    request.fileName =
-        QFileInfo(m_noLock ? m_userPath : m_path).completeBaseName() + QStringLiteral(".pdf");
-    request.defaultSuffix = QStringLiteral("pdf");
-    const qx::platform::FileDialogResult result = qx::platform::saveFileDialog(request);
+    const qx::platform::FileDialogResult result =
+        askSaveAs(pdfFilter("PDF %1 (*.pdf)|*.pdf|%2 (*.*)|*.*|"),
+            QFileInfo(m_noLock ? m_userPath : m_path).completeBaseName() + QStringLiteral(".pdf"),
+            nullptr);
     return result.accepted ? result.file() : QString();
 }
 
@@ -760,13 +794,9 @@ BOOL CPE_Document::DoSaveAs(BOOL showProgress)
     CPE_DocumentImpl* facade = GetFacade();
     if (!facade || !shell.ActiveViewWindow())
         return 0;
-    qx::platform::FileDialogRequest request;
-    request.filter = qx::platform::qtFilterFromWindows(pdfFilter("PDF %1(*.pdf)|*.pdf|"));
-    request.fileName = QFileInfo(GetDisplayPath(1, 1)).completeBaseName();
-    request.defaultSuffix = QStringLiteral("pdf");
     thePreferences().saveType = 0;
-    const qx::platform::FileDialogResult chosen =
-        qx::platform::saveFileDialog(request, shell.ActiveViewWindow());
+    const qx::platform::FileDialogResult chosen = askSaveAs(pdfFilter("PDF %1(*.pdf)|*.pdf|"),
+        QFileInfo(GetDisplayPath(1, 1)).completeBaseName(), shell.ActiveViewWindow());
     if (!chosen.accepted)
         return 0;
     CPE_AppImpl* app = CPE_AppImpl::Get();
@@ -789,14 +819,11 @@ BOOL CPE_Document::DoSaveAs(BOOL showProgress)
 void CPE_Document::OnFileSaveAs(BOOL showProgress)
 {
     DocumentShell& shell = documentShell();
-    qx::platform::FileDialogRequest request;
-    request.filter = qx::platform::qtFilterFromWindows(pdfFilter("PDF %1(*.pdf)|*.pdf|"));
     const QString titleSource = m_containerBase.isEmpty() ? GetDisplayPath(1, 0) : m_containerBase;
-    request.fileName = QFileInfo(titleSource).completeBaseName() + QStringLiteral(".pdf");
-    request.defaultSuffix = QStringLiteral("pdf");
     thePreferences().saveType = 0;
-    const qx::platform::FileDialogResult chosen =
-        qx::platform::saveFileDialog(request, shell.ActiveViewWindow());
+    const qx::platform::FileDialogResult chosen = askSaveAs(pdfFilter("PDF %1(*.pdf)|*.pdf|"),
+        QFileInfo(titleSource).completeBaseName() + QStringLiteral(".pdf"),
+        shell.ActiveViewWindow());
     if (!chosen.accepted)
         return;
     CPE_AppImpl* app = CPE_AppImpl::Get();

@@ -418,6 +418,23 @@ void CPE_App::InstallViewServices()
         return true;
     };
     qx::view::SetViewDialogs(std::move(dialogs));
+    // Save As shows the program's dialog; a prompter in place of the real dialogs answers itself.
+    CPE_Document::SetSaveAsDialog(
+        [](const QString& fileName, const QString& filter,
+            QWidget* parent) -> std::optional<qx::platform::FileDialogResult> {
+            if (!dynamic_cast<qx::platform::QtPrompter*>(&qx::platform::prompter()))
+                return std::nullopt;
+            CPDF_DlgFileSaveAs dialog(0, QStringLiteral("pdf"), fileName, filter,
+                parent ? parent : QApplication::activeWindow());
+            qx::platform::FileDialogResult result;
+            result.accepted = dialog.DoModal() == 1;
+            if (result.accepted) {
+                result.files << dialog.GetPathName();
+                result.filterIndex =
+                    std::max(0, int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())));
+            }
+            return result;
+        });
     qx::shell::InstallDocumentPropertiesDialog(true);
     qx::view::InstallFormSubmitTransport(m_host.get());
     // A mail copy of a changed document is a temporary file; an unchanged one is its own file.
@@ -504,6 +521,7 @@ void CPE_App::InstallDocumentOpenServices()
 void CPE_App::RemoveViewServices()
 {
     qx::view::SetViewDialogs({});
+    CPE_Document::SetSaveAsDialog({});
     qx::shell::InstallDocumentPropertiesDialog(false);
     qx::view::SetUrlOpener({});
 }

@@ -12,6 +12,7 @@
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "shell/pdf_document.h"
+#include "shell/shell_dialogs.h"
 #include "shell/web_links.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
@@ -22,10 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -254,6 +258,40 @@ TEST_F(FileCommandsTest, SaveOnAReadOnlyFileOffersSaveAsAfterTheMessage)
     EXPECT_EQ(program.Prompter().count(PromptKind::SaveFile), 1);
     EXPECT_TRUE(isValidPdf(target));
     EXPECT_EQ(readAll(path), before);
+}
+
+TEST_F(FileCommandsTest, SaveAsShowsTheProgramsDialogWithItsSettingsButton)
+{
+    // With the real dialogs in place, Save As is the program's own dialog.
+    qx::platform::ScopedPrompter real(nullptr);
+    const QString target = QDir(program.Folder()).filePath(QStringLiteral("chosen"));
+    bool seen = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        watch.stop();
+        auto* dialog = qobject_cast<CPDF_DlgFileSaveAs*>(modal);
+        seen = dialog != nullptr;
+        if (dialog && dialog->SettingsButton()) {
+            EXPECT_FALSE(dialog->SettingsButton()->isEnabled());  // PDF: no settings
+            EXPECT_EQ(qx::shell::LastSaveAsChoice().code, 0);
+            EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith(QStringLiteral(".pdf")));
+            dialog->selectFile(target);
+            static_cast<QDialog*>(dialog)->accept();
+        } else if (auto* other = qobject_cast<QDialog*>(modal)) {
+            other->reject();
+        }
+    });
+    watch.start();
+    program.MainFrame()->OnCommand(kCmdFileSaveAs);
+    ProgramFixture::ProcessEvents();
+    EXPECT_TRUE(seen);
+    // The chosen name gains ".pdf" and the file is written.
+    EXPECT_TRUE(isValidPdf(target + QStringLiteral(".pdf")));
+    EXPECT_EQ(program.Prompter().count(PromptKind::SaveFile), 0);
 }
 
 TEST_F(FileCommandsTest, ReloadAsksOnlyAfterAChangeOnDiskAndReopensWithoutTheSaveQuestion)
