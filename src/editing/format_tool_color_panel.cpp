@@ -1,5 +1,6 @@
 #include "editing/format_tool_color_panel.h"
 
+#include "editing/color_grid.h"
 #include "editing/format_toolbar.h"
 #include "platform/prompts.h"
 
@@ -9,7 +10,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -24,26 +24,6 @@ QColor fromColorRef(COLORREF c)
 COLORREF toColorRef(const QColor& c)
 {
     return COLORREF(c.red()) | (COLORREF(c.green()) << 8) | (COLORREF(c.blue()) << 16);
-}
-
-double hueToChannel(double m1, double m2, double h)
-{
-    if (h < 0)
-        h += 1;
-    if (h > 1)
-        h -= 1;
-    if (6 * h < 1)
-        return m1 + (m2 - m1) * 6 * h;
-    if (2 * h < 1)
-        return m2;
-    if (3 * h < 2)
-        return m1 + (m2 - m1) * (2.0 / 3 - h) * 6;
-    return m1;
-}
-
-int channel(double x)
-{
-    return static_cast<int>(x * 255 + 0.5);
 }
 
 }  // namespace
@@ -62,30 +42,12 @@ CPDE_FormatToolColorPanel::CPDE_FormatToolColorPanel(
 
 COLORREF CPDE_FormatToolColorPanel::ColorFromHls(int hue, int luminosity, int saturation)
 {
-    const double h = hue / 240.0, l = luminosity / 240.0, s = saturation / 240.0;
-    int r, g, b;
-    if (s <= 0.0001) {
-        r = g = b = channel(l);
-    } else {
-        const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s;
-        const double m1 = 2 * l - m2;
-        r = channel(hueToChannel(m1, m2, h + 1.0 / 3));
-        g = channel(hueToChannel(m1, m2, h));
-        b = channel(hueToChannel(m1, m2, h - 1.0 / 3));
-    }
-    return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
+    return qx::editing::HlsToRgb(hue, luminosity, saturation);
 }
 
 COLORREF CPDE_FormatToolColorPanel::CellColor(int index, COLORREF current)
 {
-    if (index == 0)
-        return 0xFFFFFF;
-    if (index < 1 || index > 91)
-        return current;
-    const int c = (index - 1) / 7, r = (index - 1) % 7;
-    if (c == 12)
-        return ColorFromHls(0, 240 - 40 * r, 0);
-    return ColorFromHls(20 * c, 210 - 30 * r, 240);
+    return qx::editing::ColorGridCell(index, current);
 }
 
 BOOL CPDE_FormatToolColorPanel::OnInitDialog()
