@@ -5,6 +5,7 @@
 #include "editing/cmdlg_edits.h"
 #include "editing/cmdlg_form_actions.h"
 #include "editing/cmdlg_goto_page.h"
+#include "editing/cmdlg_icon_browser.h"
 #include "editing/cmdlg_js_dialog.h"
 #include "host/app.h"
 #include "host/lang.h"
@@ -73,8 +74,7 @@ BOOL CPDE_CMDlg_Module::Load(PDE_HINSTANCE instance, IPDE_App* app)
     return 1;
 }
 
-// The icon browser and the digital IDs have no dialogs yet: their operations answer 0 and change
-// nothing.
+// The digital IDs have no dialogs yet: their operations answer 0 and change nothing.
 
 BOOL CPDE_CMDlg_Module::PickColor(
     PDE_HWND parent, const QRect& anchor, COLORREF initial, COLORREF* color)
@@ -100,9 +100,10 @@ BOOL CPDE_CMDlg_Module::PickColorOrNone(PDE_HWND parent, const QRect& anchor, in
     return 1;
 }
 
-QString& CPDE_CMDlg_Module::BrowseIconImage(QString& path, PDE_HWND)
+QString& CPDE_CMDlg_Module::BrowseIconImage(QString& path, PDE_HWND parent)
 {
-    path.clear();
+    CPDE_CMDlg_BrowseImagDlg dialog(m_app, parent);
+    path = dialog.DoModal() == kIdOk ? dialog.m_path : QString();
     return path;
 }
 

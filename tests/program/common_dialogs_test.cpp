@@ -9,6 +9,7 @@
 #include "editing/cmdlg_dialogs.h"
 #include "editing/cmdlg_form_actions.h"
 #include "editing/cmdlg_goto_page.h"
+#include "editing/cmdlg_icon_browser.h"
 #include "editing/cmdlg_js_dialog.h"
 #include "editing/cmdlg_module.h"
 #include "editing/global_wnd.h"
@@ -30,6 +31,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -600,6 +602,26 @@ TEST_F(CommonDialogsProgram, JavaScriptEditorHandsBackTheEditedScript)
     // Cancel keeps the caller's text.
     EXPECT_EQ(dialogs->EditJavaScript(frame(), &text), 0);
     EXPECT_EQ(text, QStringLiteral("app.alert(1);\nthis.print();"));
+}
+
+TEST_F(CommonDialogsProgram, IconBrowserHandsBackTheChosenImage)
+{
+    const QString image = program.Folder() + QStringLiteral("/icon.png");
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(image));
+    DialogScript script;
+    script.steps.push_back([](QDialog* dialog) {
+        QTest::mouseClick(DialogScript::findById<QPushButton>(dialog, 2171), Qt::LeftButton);
+        DialogScript::clickOk(dialog);
+    });
+    program.Prompter().answerOpenFile({image});
+    QString path = QStringLiteral("old");
+    EXPECT_EQ(dialogs->BrowseIconImage(path, frame()), image);
+    EXPECT_EQ(path, image);
+    EXPECT_EQ(script.parents.value(0), frame());
+    // Cancelled: empty.
+    EXPECT_TRUE(dialogs->BrowseIconImage(path, frame()).isEmpty());
 }
 
 }  // namespace
