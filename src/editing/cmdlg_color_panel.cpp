@@ -3,6 +3,7 @@
 #include "editing/cmdlg_edits.h"
 #include "editing/color_grid.h"
 #include "platform/prompts.h"
+#include "ui/visual_manager.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -21,17 +22,6 @@ namespace {
 constexpr int kEdge = 2;  // the system's edge width and height
 const QColor kHotFill(159, 170, 242);
 const QColor kFramePen(196, 171, 121);
-
-QColor fromColorRef(std::uint32_t c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-std::uint32_t toColorRef(const QColor& c)
-{
-    return std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) |
-        (std::uint32_t(c.blue()) << 16);
-}
 
 }  // namespace
 
@@ -249,9 +239,9 @@ void CPDE_CMDlg_ColorPanel::paintEvent(QPaintEvent*)
     for (int i = 1; i <= 91; ++i) {
         if (m_hot == i)
             p.fillRect(GetCellRect(i), kHotFill);
-        swatch(i, fromColorRef(GetCellColor(i, m_color)));
+        swatch(i, qx::ui::fromColorRef(GetCellColor(i, m_color)));
     }
-    swatch(kOtherColorsCell, fromColorRef(m_color));
+    swatch(kOtherColorsCell, qx::ui::fromColorRef(m_color));
 }
 
 void CPDE_CMDlg_ColorPanel::mouseMoveEvent(QMouseEvent* event)
@@ -303,14 +293,10 @@ void CPDE_CMDlg_ColorPanel::keyPressEvent(QKeyEvent* event)
 void CPDE_CMDlg_ColorPanel::Choose(int cell)
 {
     if (cell == kOtherColorsCell) {
-        qx::platform::ColorDialogRequest request;
-        request.initial = fromColorRef(m_color);
-        const qx::platform::ColorDialogResult result = qx::platform::colorDialog(request, this);
-        if (!result.accepted) {
+        if (!qx::editing::AskOtherColor(this, &m_color)) {
             reject();
             return;
         }
-        m_color = toColorRef(result.color);
         m_none = 0;
         done(qx::platform::IDOK);
         return;
@@ -333,7 +319,7 @@ void CPDE_CMDlg_ColorBtn::paintEvent(QPaintEvent*)
     option.icon = QIcon();
     p.drawControl(QStyle::CE_PushButtonBevel, option);
     const QRect inner = rect().adjusted(kEdge, kEdge, -kEdge, -kEdge);
-    p.fillRect(inner, isEnabled() ? fromColorRef(m_color) : QColor(125, 125, 125));
+    p.fillRect(inner, isEnabled() ? qx::ui::fromColorRef(m_color) : QColor(125, 125, 125));
     if (isEnabled() && (isDown() || hasFocus() || isDefault())) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);

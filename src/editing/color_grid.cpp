@@ -1,5 +1,8 @@
 #include "editing/color_grid.h"
 
+#include "platform/prompts.h"
+#include "ui/visual_manager.h"
+
 namespace qx::editing {
 
 namespace {
@@ -52,6 +55,17 @@ std::uint32_t ColorGridCell(int index, std::uint32_t current)
     if (c == 12)
         return HlsToRgb(0, 240 - 40 * r, 0);
     return HlsToRgb(20 * c, 210 - 30 * r, 240);
+}
+
+bool AskOtherColor(QWidget* parent, std::uint32_t* color)
+{
+    qx::platform::ColorDialogRequest request;
+    request.initial = qx::ui::fromColorRef(*color);
+    const qx::platform::ColorDialogResult result = qx::platform::colorDialog(request, parent);
+    if (!result.accepted)
+        return false;
+    *color = qx::ui::colorRef(result.color);
+    return true;
 }
 
 }  // namespace qx::editing

@@ -3,6 +3,7 @@
 #include "editing/color_grid.h"
 #include "editing/format_toolbar.h"
 #include "platform/prompts.h"
+#include "ui/visual_manager.h"
 
 #include <QColor>
 #include <QMouseEvent>
@@ -15,16 +16,6 @@ namespace {
 
 constexpr int kEdge = 2;               // the system's edge width and height
 constexpr QRgb kHotFill = 0xFFFFD1A7;  // COLORREF 0xA7D1FF
-
-QColor fromColorRef(COLORREF c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-COLORREF toColorRef(const QColor& c)
-{
-    return COLORREF(c.red()) | (COLORREF(c.green()) << 8) | (COLORREF(c.blue()) << 16);
-}
 
 }  // namespace
 
@@ -116,13 +107,14 @@ void CPDE_FormatToolColorPanel::paintEvent(QPaintEvent*)
     };
     for (int i = 1; i <= 91; ++i) {
         const QRect cell = CellRect(i);
-        swatch(QRect(cell.left() + 3, cell.top() + 3, 12, 12), fromColorRef(CellColor(i, m_color)));
+        swatch(QRect(cell.left() + 3, cell.top() + 3, 12, 12),
+            qx::ui::fromColorRef(CellColor(i, m_color)));
     }
     auto row = [&](int index, const QString& text, bool none) {
         const QRect r = CellRect(index);
         p.drawText(r.adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
         const QRect box(221, r.top() + (r.height() - 12) / 2, 12, 12);
-        swatch(box, none ? QColor(Qt::white) : fromColorRef(m_color));
+        swatch(box, none ? QColor(Qt::white) : qx::ui::fromColorRef(m_color));
         if (none) {
             p.setPen(Qt::red);
             p.drawLine(box.bottomLeft(), box.topRight());
@@ -168,14 +160,10 @@ void CPDE_FormatToolColorPanel::mousePressEvent(QMouseEvent* event)
 void CPDE_FormatToolColorPanel::Choose(int cell)
 {
     if (cell == kMoreColorCell) {
-        qx::platform::ColorDialogRequest request;
-        request.initial = fromColorRef(m_color);
-        const qx::platform::ColorDialogResult result = qx::platform::colorDialog(request, this);
-        if (!result.accepted) {
+        if (!qx::editing::AskOtherColor(this, &m_color)) {
             reject();
             return;
         }
-        m_color = toColorRef(result.color);
         m_noneChosen = 0;
         done(qx::platform::IDOK);
         return;
