@@ -1,7 +1,12 @@
 #include "editing/cmdlg_module.h"
 
+#include "editing/cmdlg_color_panel.h"
 #include "editing/cmdlg_dialogs.h"
 #include "editing/cmdlg_edits.h"
+#include "editing/cmdlg_form_actions.h"
+#include "editing/cmdlg_goto_page.h"
+#include "editing/cmdlg_icon_browser.h"
+#include "editing/cmdlg_js_dialog.h"
 #include "host/app.h"
 #include "host/lang.h"
 #include "pdfcore/document.h"
@@ -69,23 +74,36 @@ BOOL CPDE_CMDlg_Module::Load(PDE_HINSTANCE instance, IPDE_App* app)
     return 1;
 }
 
-// The colour panel, the icon browser, the form-action, JavaScript and order editors, the go-to
-// page dialog and the digital IDs have no dialogs yet: their operations answer 0 and change
-// nothing.
+// The digital IDs have no dialogs yet: their operations answer 0 and change nothing.
 
-BOOL CPDE_CMDlg_Module::PickColor(PDE_HWND, const QRect&, COLORREF, COLORREF*)
+BOOL CPDE_CMDlg_Module::PickColor(
+    PDE_HWND parent, const QRect& anchor, COLORREF initial, COLORREF* color)
 {
-    return 0;
+    CPDE_CMDlg_ColorPanel panel(m_app, parent, anchor, 0, initial, 0);
+    if (panel.DoModal() != kIdOk)
+        return 0;
+    if (color)
+        *color = panel.GetColor();
+    return 1;
 }
 
-BOOL CPDE_CMDlg_Module::PickColorOrNone(PDE_HWND, const QRect&, int, COLORREF, int*, COLORREF*)
+BOOL CPDE_CMDlg_Module::PickColorOrNone(PDE_HWND parent, const QRect& anchor, int initialNone,
+    COLORREF initial, int* none, COLORREF* color)
 {
-    return 0;
+    CPDE_CMDlg_ColorPanel panel(m_app, parent, anchor, 1, initial, initialNone);
+    if (panel.DoModal() != kIdOk)
+        return 0;
+    if (none)
+        *none = panel.GetNone();
+    if (color)
+        *color = panel.GetColor();
+    return 1;
 }
 
-QString& CPDE_CMDlg_Module::BrowseIconImage(QString& path, PDE_HWND)
+QString& CPDE_CMDlg_Module::BrowseIconImage(QString& path, PDE_HWND parent)
 {
-    path.clear();
+    CPDE_CMDlg_BrowseImagDlg dialog(m_app, parent);
+    path = dialog.DoModal() == kIdOk ? dialog.m_path : QString();
     return path;
 }
 
@@ -99,9 +117,18 @@ BOOL CPDE_CMDlg_Module::ChooseFileFormat(PDE_HWND parent, const QList<int>& form
     return 1;
 }
 
-void CPDE_CMDlg_Module::ShowGoToPageDialog(
-    IPDE_PageView*, void*, PDE_GotoPageDestroyCallback, IGW_GotoPageView_Notify*)
-{}
+void CPDE_CMDlg_Module::ShowGoToPageDialog(IPDE_PageView* pageView, void* userData,
+    PDE_GotoPageDestroyCallback onDestroy, IGW_GotoPageView_Notify* sink)
+{
+    auto* dialog = new CPDE_CMDlg_GotoPageDlg(m_app, pageView, userData, onDestroy, sink);
+    if (QWidget* main = m_app ? m_app->GetMainWindowHandle() : nullptr) {
+        dialog->setParent(main, Qt::Dialog);
+        dialog->adjustSize();
+        dialog->move(main->geometry().center() - dialog->rect().center());
+    }
+    dialog->show();
+    AddModelessDialog(dialog, pageView ? pageView->GetDocView() : nullptr);
+}
 
 BOOL CPDE_CMDlg_Module::BrowseForFile(PDE_HWND parent, QString* path)
 {
@@ -125,35 +152,90 @@ BOOL CPDE_CMDlg_Module::EditURL(PDE_HWND parent, QString* url)
     return 1;
 }
 
-BOOL CPDE_CMDlg_Module::EditShowHideField(PDE_HWND, qx::pdfcore::Document*, int*, PDE_FormField*)
+BOOL CPDE_CMDlg_Module::EditShowHideField(
+    PDE_HWND parent, qx::pdfcore::Document* doc, int* show, PDE_FormField* field)
 {
-    return 0;
+    CGW_ShowHideField dialog(
+        m_app, parent, doc, show ? *show : 1, field ? *field : PDE_FormField());
+    if (dialog.DoModal() != kIdOk)
+        return 0;
+    if (show)
+        *show = dialog.m_show;
+    if (field)
+        *field = dialog.m_field;
+    return 1;
 }
 
-BOOL CPDE_CMDlg_Module::SelectMenuCommand(PDE_HWND, QByteArray*)
+BOOL CPDE_CMDlg_Module::SelectMenuCommand(PDE_HWND parent, QByteArray* menuItemName)
 {
-    return 0;
+    CGW_SelectMenuTree dialog(m_app, parent, menuItemName ? *menuItemName : QByteArray());
+    if (dialog.DoModal() != kIdOk)
+        return 0;
+    if (menuItemName)
+        *menuItemName = dialog.m_name;
+    return 1;
 }
 
-BOOL CPDE_CMDlg_Module::EditSubmitForm(PDE_HWND, qx::pdfcore::Document*, int*, int*, QString*, int*,
-    PDE_FormFieldList*, int*, QString*, QString*)
+BOOL CPDE_CMDlg_Module::EditSubmitForm(PDE_HWND parent, qx::pdfcore::Document* doc, int* format,
+    int* method, QString* address, int* allFields, PDE_FormFieldList* fields, int* anonymous,
+    QString* userName, QString* password)
 {
-    return 0;
+    CGW_SubmitForm dialog(m_app, parent, doc, format ? *format : 0, method ? *method : 0,
+        address ? *address : QString(), allFields ? *allFields : 1,
+        fields ? *fields : PDE_FormFieldList(), anonymous ? *anonymous : 1,
+        userName ? *userName : QString(), password ? *password : QString());
+    if (dialog.DoModal() != kIdOk)
+        return 0;
+    if (format)
+        *format = dialog.m_format;
+    if (method)
+        *method = dialog.m_method;
+    if (address)
+        *address = dialog.m_address;
+    if (allFields)
+        *allFields = dialog.m_allFields;
+    if (fields)
+        *fields = dialog.m_fields;
+    if (anonymous)
+        *anonymous = dialog.m_anonymous;
+    if (userName)
+        *userName = dialog.m_userName;
+    if (password)
+        *password = dialog.m_password;
+    return 1;
 }
 
-BOOL CPDE_CMDlg_Module::EditResetForm(PDE_HWND, qx::pdfcore::Document*, int*, PDE_FormFieldList*)
+BOOL CPDE_CMDlg_Module::EditResetForm(
+    PDE_HWND parent, qx::pdfcore::Document* doc, int* allFields, PDE_FormFieldList* fields)
 {
-    return 0;
+    CGW_ResetForm dialog(
+        m_app, parent, doc, allFields ? *allFields : 1, fields ? *fields : PDE_FormFieldList());
+    if (dialog.DoModal() != kIdOk)
+        return 0;
+    if (allFields)
+        *allFields = dialog.m_allFields;
+    if (fields)
+        *fields = dialog.m_fields;
+    return 1;
 }
 
-BOOL CPDE_CMDlg_Module::EditJavaScript(PDE_HWND, QString*)
+BOOL CPDE_CMDlg_Module::EditJavaScript(PDE_HWND parent, QString* script)
 {
-    return 0;
+    CPDE_CMDlg_JSDlg dialog(m_app, parent, script ? *script : QString());
+    if (dialog.DoModal() != kIdOk)
+        return 0;
+    if (script)
+        *script = dialog.m_script;
+    return 1;
 }
 
-BOOL CPDE_CMDlg_Module::EditCalculationOrder(PDE_HWND, PDE_FormFieldList*)
+BOOL CPDE_CMDlg_Module::EditCalculationOrder(PDE_HWND parent, PDE_FormFieldList* fields)
 {
-    return 0;
+    CPDE_CMDlg_FormCtrlOrderDlg dialog(m_app, parent, fields ? *fields : PDE_FormFieldList());
+    if (dialog.DoModal() != kIdOk)
+        return 0;
+    dialog.GetOrder(fields);
+    return 1;
 }
 
 BOOL CPDE_CMDlg_Module::ChooseFormDataFile(PDE_HWND parent, BOOL open, QString* path, int kind)

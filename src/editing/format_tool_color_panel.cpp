@@ -1,7 +1,9 @@
 #include "editing/format_tool_color_panel.h"
 
+#include "editing/color_grid.h"
 #include "editing/format_toolbar.h"
 #include "platform/prompts.h"
+#include "ui/visual_manager.h"
 
 #include <QColor>
 #include <QMouseEvent>
@@ -9,42 +11,11 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 constexpr int kEdge = 2;               // the system's edge width and height
 constexpr QRgb kHotFill = 0xFFFFD1A7;  // COLORREF 0xA7D1FF
-
-QColor fromColorRef(COLORREF c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-COLORREF toColorRef(const QColor& c)
-{
-    return COLORREF(c.red()) | (COLORREF(c.green()) << 8) | (COLORREF(c.blue()) << 16);
-}
-
-double hueToChannel(double m1, double m2, double h)
-{
-    if (h < 0)
-        h += 1;
-    if (h > 1)
-        h -= 1;
-    if (6 * h < 1)
-        return m1 + (m2 - m1) * 6 * h;
-    if (2 * h < 1)
-        return m2;
-    if (3 * h < 2)
-        return m1 + (m2 - m1) * (2.0 / 3 - h) * 6;
-    return m1;
-}
-
-int channel(double x)
-{
-    return static_cast<int>(x * 255 + 0.5);
-}
 
 }  // namespace
 
@@ -62,30 +33,12 @@ CPDE_FormatToolColorPanel::CPDE_FormatToolColorPanel(
 
 COLORREF CPDE_FormatToolColorPanel::ColorFromHls(int hue, int luminosity, int saturation)
 {
-    const double h = hue / 240.0, l = luminosity / 240.0, s = saturation / 240.0;
-    int r, g, b;
-    if (s <= 0.0001) {
-        r = g = b = channel(l);
-    } else {
-        const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s;
-        const double m1 = 2 * l - m2;
-        r = channel(hueToChannel(m1, m2, h + 1.0 / 3));
-        g = channel(hueToChannel(m1, m2, h));
-        b = channel(hueToChannel(m1, m2, h - 1.0 / 3));
-    }
-    return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
+    return qx::editing::HlsToRgb(hue, luminosity, saturation);
 }
 
 COLORREF CPDE_FormatToolColorPanel::CellColor(int index, COLORREF current)
 {
-    if (index == 0)
-        return 0xFFFFFF;
-    if (index < 1 || index > 91)
-        return current;
-    const int c = (index - 1) / 7, r = (index - 1) % 7;
-    if (c == 12)
-        return ColorFromHls(0, 240 - 40 * r, 0);
-    return ColorFromHls(20 * c, 210 - 30 * r, 240);
+    return qx::editing::ColorGridCell(index, current);
 }
 
 BOOL CPDE_FormatToolColorPanel::OnInitDialog()
@@ -154,13 +107,14 @@ void CPDE_FormatToolColorPanel::paintEvent(QPaintEvent*)
     };
     for (int i = 1; i <= 91; ++i) {
         const QRect cell = CellRect(i);
-        swatch(QRect(cell.left() + 3, cell.top() + 3, 12, 12), fromColorRef(CellColor(i, m_color)));
+        swatch(QRect(cell.left() + 3, cell.top() + 3, 12, 12),
+            qx::ui::fromColorRef(CellColor(i, m_color)));
     }
     auto row = [&](int index, const QString& text, bool none) {
         const QRect r = CellRect(index);
         p.drawText(r.adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
         const QRect box(221, r.top() + (r.height() - 12) / 2, 12, 12);
-        swatch(box, none ? QColor(Qt::white) : fromColorRef(m_color));
+        swatch(box, none ? QColor(Qt::white) : qx::ui::fromColorRef(m_color));
         if (none) {
             p.setPen(Qt::red);
             p.drawLine(box.bottomLeft(), box.topRight());
@@ -206,14 +160,10 @@ void CPDE_FormatToolColorPanel::mousePressEvent(QMouseEvent* event)
 void CPDE_FormatToolColorPanel::Choose(int cell)
 {
     if (cell == kMoreColorCell) {
-        qx::platform::ColorDialogRequest request;
-        request.initial = fromColorRef(m_color);
-        const qx::platform::ColorDialogResult result = qx::platform::colorDialog(request, this);
-        if (!result.accepted) {
+        if (!qx::editing::AskOtherColor(this, &m_color)) {
             reject();
             return;
         }
-        m_color = toColorRef(result.color);
         m_noneChosen = 0;
         done(qx::platform::IDOK);
         return;

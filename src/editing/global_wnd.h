@@ -18,7 +18,8 @@
 class IPDE_App;
 class IPDE_PageView;
 class IPDE_DocView;
-class IGW_GotoPageView_Notify;
+class IPDE_PEDocument;
+struct PDE_ViewDest;
 
 namespace qx::pdfcore {
 class Document;
@@ -40,6 +41,15 @@ using PDE_FormFieldList = QList<qx::pdfcore::Object>;
 
 // Called with the user data when a go-to-page dialog goes.
 using PDE_GotoPageDestroyCallback = void (*)(void* userData);
+
+// Told when a go-to-page dialog ends: chosen with the document, page view and destination of
+// "Set here", or not chosen with nulls and an empty destination.
+class IGW_GotoPageView_Notify {
+public:
+    virtual ~IGW_GotoPageView_Notify() = default;
+    virtual void OnPageViewChosen(BOOL chosen, void* userData, IPDE_PEDocument* doc,
+        IPDE_PageView* pageView, const PDE_ViewDest& dest) = 0;
+};
 
 class IGlobalWnd {
 public:
