@@ -40,14 +40,6 @@ QList<QPair<QString, QString>> filterPairs(const QString& filter)
     return pairs;
 }
 
-QPushButton* addButton(
-    QDialogButtonBox* box, QDialogButtonBox::ButtonRole role, int id, const QString& text)
-{
-    QPushButton* button = box->addButton(text, role);
-    qx::host::SetDlgCtrlID(button, id);
-    return button;
-}
-
 // Connects the file-name rule to the Qt file dialog that the prompt layer shows while the
 // watcher lives.
 class FileDialogWatcher : public QObject {
@@ -162,9 +154,11 @@ CPDE_CMDlg_FileFormatDlg::CPDE_CMDlg_FileFormatDlg(
     qx::host::SetDlgCtrlID(label, 2138);
     qx::host::SetDlgCtrlID(m_list, 2135);
     auto* buttons = new QDialogButtonBox(this);
-    m_ok = addButton(buttons, QDialogButtonBox::AcceptRole, kIdOk, QStringLiteral("OK"));
+    m_ok = qx::editing::AddDialogButton(
+        buttons, QDialogButtonBox::AcceptRole, kIdOk, QStringLiteral("OK"));
     m_ok->setDefault(true);
-    addButton(buttons, QDialogButtonBox::RejectRole, kIdCancel, QStringLiteral("Cancel"));
+    qx::editing::AddDialogButton(
+        buttons, QDialogButtonBox::RejectRole, kIdCancel, QStringLiteral("Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(m_list);
@@ -214,10 +208,11 @@ CPDE_CMDlg_OpenURLDlg::CPDE_CMDlg_OpenURLDlg(IPDE_App* app, QWidget* parent, con
     m_combo->setMinimumWidth(320);
     qx::host::SetDlgCtrlID(m_combo, 2195);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok =
-        addButton(buttons, QDialogButtonBox::AcceptRole, kIdOk, QStringLiteral("&OK"));
+    QPushButton* ok = qx::editing::AddDialogButton(
+        buttons, QDialogButtonBox::AcceptRole, kIdOk, QStringLiteral("&OK"));
     ok->setDefault(true);
-    addButton(buttons, QDialogButtonBox::RejectRole, kIdCancel, QStringLiteral("&Cancel"));
+    qx::editing::AddDialogButton(
+        buttons, QDialogButtonBox::RejectRole, kIdCancel, QStringLiteral("&Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(m_combo);
@@ -302,9 +297,11 @@ CGW_PassWord::CGW_PassWord(
     qx::host::SetDlgCtrlID(m_edit, 2290);
     label->setBuddy(m_edit);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = addButton(buttons, QDialogButtonBox::AcceptRole, kIdOk, QStringLiteral("OK"));
+    QPushButton* ok = qx::editing::AddDialogButton(
+        buttons, QDialogButtonBox::AcceptRole, kIdOk, QStringLiteral("OK"));
     ok->setDefault(true);
-    addButton(buttons, QDialogButtonBox::RejectRole, kIdCancel, QStringLiteral("Cancel"));
+    qx::editing::AddDialogButton(
+        buttons, QDialogButtonBox::RejectRole, kIdCancel, QStringLiteral("Cancel"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(icon, 0, Qt::AlignTop);
@@ -394,4 +391,12 @@ void FindFilesWithExtensions(const QString& folder, const QString& extensions, Q
     static const QRegularExpression separators(QStringLiteral("[ ,;*|.]"));
     const QStringList tokens = extensions.split(separators, Qt::SkipEmptyParts);
     gather(folder, tokens, out);
+}
+
+QPushButton* qx::editing::AddDialogButton(
+    QDialogButtonBox* box, QDialogButtonBox::ButtonRole role, int id, const QString& text)
+{
+    QPushButton* button = box->addButton(text, role);
+    qx::host::SetDlgCtrlID(button, id);
+    return button;
 }

@@ -6,6 +6,7 @@
 #include "editing/dialog_base.h"
 #include "host/host_types.h"
 
+#include <QDialogButtonBox>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,10 @@ inline constexpr int kIdCancel = 2;
 inline constexpr int kTextFormatNames = 6417;
 inline constexpr int kTextOpenPasswordPrompt = 6463;
 inline constexpr int kTextPermissionPasswordPrompt = 6464;
+
+// A button of `box` in `role` carrying the dialog control id `id`.
+QPushButton* AddDialogButton(
+    QDialogButtonBox* box, QDialogButtonBox::ButtonRole role, int id, const QString& text);
 
 // The section of the URL history and the names of its values ("L0", "L1", ...).
 inline constexpr char16_t kUrlHistorySection[] = u"WebLinkEditURL\\WebLinkList";

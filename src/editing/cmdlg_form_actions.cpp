@@ -72,20 +72,14 @@ QString SubmitAddressForFormat(const QString& address, int format)
 
 namespace {
 
-QPushButton* addButton(
-    QDialogButtonBox* box, QDialogButtonBox::ButtonRole role, int id, const QString& text)
-{
-    QPushButton* button = box->addButton(text, role);
-    qx::host::SetDlgCtrlID(button, id);
-    return button;
-}
-
 QDialogButtonBox* okCancel(QDialog* dialog, QPushButton** ok)
 {
     auto* buttons = new QDialogButtonBox(dialog);
-    *ok = addButton(buttons, QDialogButtonBox::AcceptRole, kIdOk, QStringLiteral("OK"));
+    *ok = qx::editing::AddDialogButton(
+        buttons, QDialogButtonBox::AcceptRole, kIdOk, QStringLiteral("OK"));
     (*ok)->setDefault(true);
-    addButton(buttons, QDialogButtonBox::RejectRole, kIdCancel, QStringLiteral("Cancel"));
+    qx::editing::AddDialogButton(
+        buttons, QDialogButtonBox::RejectRole, kIdCancel, QStringLiteral("Cancel"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
