@@ -68,14 +68,22 @@ CPE_ToolBarImpl* makeModuleBar(ProgramFixture& program)
     return bar;
 }
 
-// The first module toolbar button with a bar button.
+// Whether the button shows as a tool button (not as a box of its own) on its bar.
+bool showsAsToolButton(CPE_ToolBarBtnImpl* button)
+{
+    QToolBar* window = button->ToolBar() ? button->ToolBar()->GetToolBarWnd() : nullptr;
+    return window && qobject_cast<QToolButton*>(window->widgetForAction(button->BarButton()));
+}
+
+// The first module toolbar button shown as a tool button.
 CPE_ToolBarBtnImpl* firstModuleButton(CMainFrame* main, CPE_ToolBarBtnImpl* skip = nullptr)
 {
     CPE_ToolsUIMgr* set = main->GetToolBarSet();
     for (int i = 0; set && i < set->GetCount(); ++i)
         for (CPE_ToolBarBtnImpl* button : set->GetToolBar(i)->Buttons())
             if (button != skip && button->BarButton() && !button->IsSeparator() &&
-                set->FindButtonByCommand(button->GetCommandId()) == button)
+                set->FindButtonByCommand(button->GetCommandId()) == button &&
+                showsAsToolButton(button))
                 return button;
     return nullptr;
 }
