@@ -26,6 +26,7 @@ class CAdvWnd;
 class CPE_MainToolPane;
 class CPE_ToolReBar;
 class CPE_ToolsUIMgr;
+class CPE_ToolBarImpl;
 class CPE_AccelMgr;
 class CPE_CommandNameTable;
 class CPE_UIMgrImpl;
@@ -278,8 +279,8 @@ private:
     void showCommandStatus(QAction* action);
     // Frame commands.
     void closeTabs(int from, int to);
-    void showToolbarOfCommand(int id);
-    void toggleNamedToolbar(const QByteArray& name, bool floatMarked);
+    // Shows or hides a toolbar; `commandRange` for the toolbar commands 45051 on.
+    void toggleToolbar(CPE_ToolBarImpl* bar, bool commandRange, bool floatMarked);
     void rememberTaskPane();
     void openMakerPage(const char* path);
 

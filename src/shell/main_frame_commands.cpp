@@ -138,10 +138,15 @@ CPE_View* documentView(CPE_ChildFrame* frame)
     return frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr;
 }
 
+CPE_ToolBarImpl* namedBar(CPE_ToolsUIMgr* set, const char* name)
+{
+    return set ? set->FindToolBarByName(QByteArray(name)) : nullptr;
+}
+
 // The named toolbar window of the set; null when the set has no such bar or it has no window.
 QToolBar* namedBarWindow(CPE_ToolsUIMgr* set, const char* name)
 {
-    CPE_ToolBarImpl* bar = set ? set->FindToolBarByName(QByteArray(name)) : nullptr;
+    CPE_ToolBarImpl* bar = namedBar(set, name);
     return bar ? bar->GetToolBarWnd() : nullptr;
 }
 
@@ -267,12 +272,12 @@ BOOL CMainFrame::ShowTaskPane(BOOL show)
 
 // ---- Toolbars ----
 
-void CMainFrame::showToolbarOfCommand(int id)
+void CMainFrame::toggleToolbar(CPE_ToolBarImpl* bar, bool commandRange, bool floatMarked)
 {
-    CPE_ToolBarImpl* bar = m_toolBarSet ? m_toolBarSet->FindToolbarById(id) : nullptr;
     QToolBar* window = bar ? bar->GetToolBarWnd() : nullptr;
     if (!window)
         return;
+    // Read mode ends first; a bar it brings back stays.
     if (m_readMode && !m_fullScreen) {
         RestoreToolbars();
         if (!window->isHidden())
@@ -281,37 +286,20 @@ void CMainFrame::showToolbarOfCommand(int id)
     if (!window->isHidden()) {
         window->hide();
     } else {
-        if (m_toolbarsHidden) {
-            m_toolBarSet->ForgetVisibleToolBars();
-            m_toolbarsHidden = false;
+        if (commandRange) {
+            if (m_toolbarsHidden) {
+                m_toolBarSet->ForgetVisibleToolBars();
+                m_toolbarsHidden = false;
+            }
+            m_keepToolbarsHidden = 0;
         }
-        m_keepToolbarsHidden = 0;
-        if (m_uiMgr)
+        if (floatMarked && m_uiMgr)
             m_uiMgr->ShowToolBar(bar, 1);  // floats a bar marked for it near the view
         else
             window->show();
     }
-    if (centralWidget())
+    if (commandRange && centralWidget())
         centralWidget()->updateGeometry();
-}
-
-void CMainFrame::toggleNamedToolbar(const QByteArray& name, bool floatMarked)
-{
-    CPE_ToolBarImpl* bar = m_toolBarSet ? m_toolBarSet->FindToolBarByName(name) : nullptr;
-    QToolBar* window = bar ? bar->GetToolBarWnd() : nullptr;
-    if (!window)
-        return;
-    if (m_readMode && !m_fullScreen) {
-        RestoreToolbars();
-        if (!window->isHidden())
-            return;
-    }
-    if (!window->isHidden())
-        window->hide();
-    else if (floatMarked && m_uiMgr)
-        m_uiMgr->ShowToolBar(bar, 1);
-    else
-        window->show();
 }
 
 void CMainFrame::ToggleAllToolbars()
@@ -479,13 +467,13 @@ bool CMainFrame::RunFrameCommand(int id)
         ShowTaskPane(m_taskPane && m_taskPane->isVisible() ? 0 : 1);
         return true;
     case kCmdBasicToolbar:
-        toggleNamedToolbar(QByteArrayLiteral("Basic"), false);
+        toggleToolbar(namedBar(m_toolBarSet, "Basic"), false, false);
         return true;
     case kCmdViewToolbar:
-        toggleNamedToolbar(QByteArrayLiteral("View"), true);
+        toggleToolbar(namedBar(m_toolBarSet, "View"), false, true);
         return true;
     case kCmdEditToolbar:
-        toggleNamedToolbar(QByteArrayLiteral("Edit"), true);
+        toggleToolbar(namedBar(m_toolBarSet, "Edit"), false, true);
         return true;
     case kCmdHideToolbars:
         ToggleAllToolbars();
@@ -541,7 +529,7 @@ bool CMainFrame::RunFrameCommand(int id)
         return true;
     }
     if (id >= QX_TOOLBAR_FIRST_ID && id <= QX_TOOLBAR_LAST_ID) {
-        showToolbarOfCommand(id);
+        toggleToolbar(m_toolBarSet ? m_toolBarSet->FindToolbarById(id) : nullptr, true, true);
         return true;
     }
     if (id >= kRecentFileFirstCommand && id <= kRecentFileLastCommand) {
