@@ -11,6 +11,7 @@
 #include "shell/shell_document.h"
 #include "shell/tool_groups.h"
 #include "ui/caption_tabs.h"
+#include "ui/menu_impl.h"
 #include "ui/task_pane.h"
 #include "ui/toolbar.h"
 #include "ui/toolbar_impl.h"
@@ -254,6 +255,43 @@ TEST(ProgramFrameCommands, ToolbarCommandLeavesReadModeAndKeepsTheBar)
     const qx::view::PDE_CmdUI none = frameState(program, QX_TOOLBAR_LAST_ID);
     EXPECT_FALSE(none.enabled);
     EXPECT_FALSE(none.checked);
+}
+
+TEST(ProgramFrameCommands, AHiddenModuleMenuItemGivesWayToTheButtonOfItsId)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    auto* uiMgr = static_cast<CPE_UIMgrImpl*>(program.Host()->GetUIMgr());
+    PDE_MenuItemInfo info;
+    info.name = "ProbeItem";
+    info.caption = QStringLiteral("Probe Item");
+    auto* item = static_cast<CPE_MenuItemImpl*>(uiMgr->CreateMenuItem(info, nullptr, 0));
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(uiMgr->RegisterMenuItem(item));  // as a module menu does when it takes the item
+    const int id = item->GetCommandId();
+    ASSERT_TRUE(id >= 46000 && id <= 49000) << id;
+    int itemRuns = 0, buttonRuns = 0;
+    const PDE_ExecuteProc count = [](void* data) { ++*static_cast<int*>(data); };
+    item->SetUserData(&itemRuns, nullptr);
+    item->SetExecuteCallback(count);
+    CPE_ToolBarImpl* bar = makeModuleBar(program);
+    ASSERT_TRUE(bar);
+    CPE_ToolBarBtnImpl* button = bar->Buttons().front();
+    button->SetCommandId(id);
+    button->SetUserData(&buttonRuns, nullptr);
+    button->SetExecuteCallback(count);
+
+    struct Case {
+        BOOL visible;
+        int itemRuns;
+        int buttonRuns;
+    };
+    for (const Case& test : {Case {1, 1, 0}, Case {0, 1, 1}}) {
+        item->SetVisible(test.visible, 0);
+        command(program, id);
+        EXPECT_EQ(itemRuns, test.itemRuns);
+        EXPECT_EQ(buttonRuns, test.buttonRuns);
+    }
 }
 
 TEST(ProgramFrameCommands, LanguageCommandsStoreTheIdAndOfferTheRestart)
