@@ -558,6 +558,7 @@ void CMainFrame::buildMenus()
         else
             view->addSeparator();
     }
+    addLanguageAndHelpMenus(view);
     // The states are set while a menu shows; shortcuts stay available otherwise.
     for (QMenu* menu : {file, view}) {
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuStates(menu); });

@@ -283,6 +283,7 @@ private:
     void toggleToolbar(CPE_ToolBarImpl* bar, bool commandRange, bool floatMarked);
     void rememberTaskPane();
     void openMakerPage(const char* path);
+    void addLanguageAndHelpMenus(QMenu* view);
 
     CPE_UIMgrImpl* m_uiMgr;
     CPE_ToolsUIMgr* m_toolBarSet = nullptr;

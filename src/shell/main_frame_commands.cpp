@@ -24,6 +24,7 @@
 #include "view/view_commands.h"
 
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QToolBar>
 
@@ -86,18 +87,23 @@ constexpr std::array<int, 7> kInertCommands = {3151, 3152, 3153, 3184, 5011, 637
 // The view's zoom, fit, hand, marquee and reload commands: no check mark without a view.
 constexpr std::array<int, 8> kViewOnlyCommands = {3229, 3230, 3231, 3232, 5095, 3266, 3362, 6112};
 
-constexpr std::array<std::pair<int, int>, 11> kLanguageCommands = {{
-    {21583, 0},
-    {21584, 13},
-    {21585, 15},
-    {21586, 17},
-    {21587, 28},
-    {21588, 23},
-    {21589, 9},
-    {33383, 6},
-    {33384, 7},
-    {33385, 32},
-    {33392, 1},
+struct LanguageCommand {
+    int id;
+    int language;
+    const char* text;
+};
+constexpr std::array<LanguageCommand, 11> kLanguageCommands = {{
+    {21583, 0, "English"},
+    {21584, 13, "Fran\u00e7ais"},
+    {21585, 15, "Deutsch"},
+    {21586, 17, "Italiano"},
+    {21587, 28, "Espa\u00f1ol"},
+    {21588, 23, "Portugu\u00eas"},
+    {21589, 9, "Nederlands"},
+    {33383, 6, "\u4e2d\u6587\u7b80\u4f53"},
+    {33384, 7, "\u4e2d\u6587\u7e41\u9ad4"},
+    {33385, 32, "\u65e5\u672c\u8a9e"},
+    {33392, 1, "\u0627\u0644\u0639\u0631\u0628\u064a\u0629"},
 }};
 
 // The tool groups of the group commands, with whether the tool band is repainted.
@@ -166,9 +172,9 @@ namespace qx::shell {
 
 int LanguageIdOfCommand(int command)
 {
-    for (const auto& [id, language] : kLanguageCommands)
-        if (id == command)
-            return language;
+    for (const LanguageCommand& entry : kLanguageCommands)
+        if (entry.id == command)
+            return entry.language;
     return -1;
 }
 
@@ -347,6 +353,29 @@ void CMainFrame::ResetToolbars()
     setUpdatesEnabled(true);
     if (relock)
         m_toolBarSet->LockToolBars(1, 0);
+}
+
+// ---- Language and Help menus ----
+
+void CMainFrame::addLanguageAndHelpMenus(QMenu* view)
+{
+    auto add = [this](QMenu* menu, const QString& text, int id) {
+        QAction* action = menu->addAction(text);
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    };
+    QMenu* language = view->addMenu(qx::shell::ShellText(0, "Language"));
+    language->setObjectName(QStringLiteral("Language"));
+    for (const LanguageCommand& entry : kLanguageCommands)
+        add(language, QString::fromUtf8(entry.text), entry.id);
+    QMenu* help = menuBar()->addMenu(qx::shell::ShellText(0, "&Help"));
+    help->setObjectName(QStringLiteral("Help"));
+    add(help, QStringLiteral("&Set to Default PDF Reader"), 3241);
+    add(help, QStringLiteral("Feedback"), kCmdFeedback);
+    add(help, QStringLiteral("S&upport"), 33374);
+    add(help, QStringLiteral("&About"), 57664);
+    for (QMenu* menu : {language, help})
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuStates(menu); });
 }
 
 // ---- The tab menu ----

@@ -24,6 +24,8 @@
 
 #include <QDialog>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -320,6 +322,22 @@ TEST(ProgramFrameCommands, LanguageCommandsStoreTheIdAndOfferTheRestart)
     // The stored language again still asks.
     command(program, 33392);
     EXPECT_EQ(shown, 12);
+    // View > Language > Deutsch, then the check mark on it.
+    QMenu* languages =
+        program.MainFrame()->menuBar()->findChild<QMenu*>(QStringLiteral("Language"));
+    ASSERT_TRUE(languages);
+    QAction* deutsch = nullptr;
+    for (QAction* action : languages->actions())
+        if (action->text() == QStringLiteral("Deutsch"))
+            deutsch = action;
+    ASSERT_TRUE(deutsch);
+    deutsch->trigger();
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(shown, 13);
+    EXPECT_EQ(GetUILanguageId(), 15);
+    program.MainFrame()->UpdateMenuStates(languages);
+    EXPECT_TRUE(deutsch->isChecked());
+    EXPECT_EQ(languages->actions().size(), 11);
     EXPECT_TRUE(program.MainFrame()->isVisible());
     qx::host::SetLanguageServices({});
     EXPECT_EQ(qx::shell::LanguageIdOfCommand(3204), -1);
