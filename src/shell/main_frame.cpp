@@ -19,6 +19,8 @@
 #include "shell/recent_file_list.h"
 #include "shell/reload_prompt_dlg.h"
 #include "shell/shell_document.h"
+#include "shell/start_page.h"
+#include "shell/tool_pane_page.h"
 #include "shell/tool_rebar.h"
 #include "ui/accelerator.h"
 #include "ui/adv_wnd.h"
@@ -199,8 +201,8 @@ CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr)
     setMinimumSize(400, 200);
     setAcceptDrops(true);
     m_area = new QStackedWidget(this);
-    m_startPage = new QWidget(m_area);
-    m_startPage->setObjectName(QStringLiteral("StartPage"));
+    m_startPage = new CPE_StartupWnd(this, m_area);
+    m_startPageEvents = std::make_unique<CPE_StartupWndAppEvent>(this);
     m_tabs = new QTabWidget(m_area);
     m_tabs->setDocumentMode(true);
     m_tabs->setTabsClosable(true);
@@ -271,6 +273,7 @@ void CMainFrame::destroyFrame()
     if (CPE_AppImpl* h = host()) {
         if (m_docEvents)
             h->UnregisterDocEventHandler(m_docEvents.get());
+        h->UnregisterAppEventHandler(m_startPageEvents.get());
         if (h->AreModulesLoaded())
             h->Teardown();
         if (h->GetMainFrame() == this) {
@@ -291,6 +294,9 @@ BOOL CMainFrame::LoadFrame()
 {
     m_creatingBars = true;
     if (CPE_AppImpl* h = host()) {
+        // The start page follows the recent files.
+        h->RegisterAppEventHandler(m_startPageEvents.get());
+        m_startPage->RefreshRecentFiles();
         h->LoadModules();
         h->LoadModuleFrameUI();
         h->LoadModuleToolbars();
@@ -361,6 +367,13 @@ void CMainFrame::ShowPageContextMenu(const QPoint& screenPt)
         action->setEnabled(IsCommandEnabled(entry.command));
     }
     h->LocalizeMenu(1, QByteArrayLiteral("QelPDF"), &menu, 3234);
+    // The show/hide toolbars entry reads as the toolbars now are.
+    for (QAction* action : menu.actions()) {
+        qx::view::PDE_CmdUI ui;
+        if (action->data().toInt() == qx::view::kCmdToggleToolbars &&
+            UpdateFrameCommand(qx::view::kCmdToggleToolbars, ui) && ui.textSet)
+            action->setText(ui.text);
+    }
     if (m_uiMgr)
         m_uiMgr->FireContextMenuAdditions(&menu, QByteArrayLiteral("Page"));
     const int chosen =
@@ -400,6 +413,15 @@ IReader_DocFrame* CMainFrame::GetActiveViewFrame()
 IReader_TaskPane* CMainFrame::GetTaskPane(BOOL create)
 {
     if (!m_taskPane && create && m_uiMgr) {
+        // The frame's own tool page comes first, with the buttons modules gave it.
+        if (!m_uiMgr->AreTaskPaneToolsReleased()) {
+            m_editTools = new CPE_TaskPaneEditToolHandler;
+            m_uiMgr->RegisterTaskPaneTool(m_editTools);
+            m_uiMgr->TakeTaskPanelButtons(m_editTools->GetName(),
+                [this](const QByteArray& group, const PDE_ToolPaneButtonInfo& info) {
+                    m_editTools->AddButton(group, info);
+                });
+        }
         m_taskPane = new CTaskPane(m_uiMgr, this, this);
         addDockWidget(Qt::RightDockWidgetArea, m_taskPane);
         m_taskPane->hide();
@@ -411,17 +433,6 @@ BOOL CMainFrame::OpenTaskPanePage(const QByteArray& pageName)
 {
     IReader_TaskPane* pane = GetTaskPane(1);
     return pane ? pane->ShowPage(pageName) : 0;
-}
-
-BOOL CMainFrame::ShowTaskPane(BOOL show)
-{
-    IReader_TaskPane* pane = GetTaskPane(show);
-    if (!pane)
-        return 0;
-    pane->ShowPane(show);
-    if (!show)
-        setFocus();
-    return 1;
 }
 
 void CMainFrame::UpdateStatusBarButtons()
@@ -547,6 +558,7 @@ void CMainFrame::buildMenus()
         else
             view->addSeparator();
     }
+    addLanguageAndHelpMenus(view);
     // The states are set while a menu shows; shortcuts stay available otherwise.
     for (QMenu* menu : {file, view}) {
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuStates(menu); });
@@ -612,7 +624,15 @@ void CMainFrame::UpdateMenuStates(QMenu* menu)
             action->setEnabled(ui.enabled);
         else if (isDisplayCommand(id))
             updateDisplayAction(action);
-        else if (action->data().isValid())
+        else if (id && UpdateFrameCommand(id, ui)) {
+            action->setEnabled(ui.enabled);
+            if (ui.checkSet) {
+                action->setCheckable(true);
+                action->setChecked(ui.checked);
+            }
+            if (ui.textSet)
+                action->setText(ui.text);
+        } else if (action->data().isValid())
             action->setEnabled(IsCommandEnabled(id));
     }
 }
@@ -679,6 +699,9 @@ bool CMainFrame::IsCommandEnabled(int id) const
             qx::view::PDE_CmdUI ui;
             return view && (!view->UpdateCommand(id, ui) || ui.enabled);
         }
+        qx::view::PDE_CmdUI ui;
+        if (UpdateFrameCommand(id, ui))
+            return ui.enabled;
         return true;
     }
 }
@@ -745,12 +768,8 @@ void CMainFrame::OnCommand(int id)
         } else if (isDisplayCommand(id)) {
             if (CPE_View* view = active ? qx::shell::AsDocumentView(active->GetView()) : nullptr)
                 view->ExecuteCommand(id);
-        } else if (id >= 45701 && id <= 45900) {
-            // A task-pane tool's command shows its page.
-            IReader_TaskPaneToolHandler* tool =
-                m_uiMgr ? m_uiMgr->FindToolPaneByCommand(id) : nullptr;
-            if (IReader_TaskPane* pane = tool ? GetTaskPane(1) : nullptr)
-                pane->ShowPage(tool->GetName());
+        } else if (RunFrameCommand(id)) {
+            // The frame's own table (main_frame_commands.cpp).
         } else if (m_uiMgr) {
             m_uiMgr->RunModuleCommand(id);
         }
@@ -897,6 +916,11 @@ void CMainFrame::RedrawTabs()
 {
     if (m_tabStrip)
         m_tabStrip->repaint();
+}
+
+QWidget* CMainFrame::StartPage() const
+{
+    return m_startPage;
 }
 
 void CMainFrame::ShowStartPage(bool show)

@@ -16,6 +16,8 @@
 #include <memory>
 
 class CPE_ChildFrame;
+class CPE_StartupWnd;
+class IReader_AppEventHandler;
 class CPE_PDFCreator;
 class CPE_FullScreenBar;
 class CPE_ReadModeBtn;
@@ -24,10 +26,12 @@ class CAdvWnd;
 class CPE_MainToolPane;
 class CPE_ToolReBar;
 class CPE_ToolsUIMgr;
+class CPE_ToolBarImpl;
 class CPE_AccelMgr;
 class CPE_CommandNameTable;
 class CPE_UIMgrImpl;
 class CTaskPane;
+class CPE_TaskPaneEditToolHandler;
 class IPE_ShellDocument;
 class IReader_DocEventHandler;
 class QMenu;
@@ -105,7 +109,10 @@ public:
     void ShowTabWindow(IPE_TabDocWindow* window) override;
     void CloseTabWindow(IPE_TabDocWindow* window) override;
     void RedrawTabs() override;
-    QWidget* StartPage() const { return m_startPage; }
+    // The tab menu (3286) of the tab's document, which becomes the active one.
+    void ShowTabMenu(IPE_TabDocWindow* window, const QPoint& screenPt) override;
+    QWidget* StartPage() const;
+    CPE_StartupWnd* StartPageWnd() const { return m_startPage; }
     void ShowStartPage(bool show);
     void UpdatePageIndicator(int page, int count);
     // The edit window of the "GoToPage" button on the "Basic" toolbar, when a module made one.
@@ -116,6 +123,23 @@ public:
     void OnCommand(int id);
     // Whether a command of the menus is available now.
     bool IsCommandEnabled(int id) const;
+
+    // ---- Frame commands (main_frame_commands.cpp) ----
+    // The frame's own handling of a command of its table; false when the id is none of them.
+    bool RunFrameCommand(int id);
+    // The frame's state of a command of its table; false when the id is none of them.
+    bool UpdateFrameCommand(int id, qx::view::PDE_CmdUI& ui) const;
+    // The task pane on the page that holds the named tool group, with only that group of the
+    // page expanded; 0 when there is no task pane.
+    BOOL ShowToolGroup(const QByteArray& groupName);
+    // Command 3204: hides the visible toolbars, or shows the hidden ones again.
+    void ToggleAllToolbars();
+    void ToggleAllToolBars() override { ToggleAllToolbars(); }
+    BOOL AreAllToolBarsHidden() override { return m_toolbarsHidden ? 1 : 0; }
+    // Command 3203: the toolbars in their default arrangement.
+    void ResetToolbars();
+    // The page name of the task pane when it was last shown by a frame command.
+    QByteArray LastTaskPanePage() const { return m_lastTaskPanePage; }
 
     // ---- Closing ----
     // Closes every document window from the last tab to the first; false when one refused.
@@ -180,6 +204,8 @@ public:
     // The task pane at the right, made on first request with create.
     IReader_TaskPane* GetTaskPane(BOOL create) override;
     CTaskPane* TaskPane() const { return m_taskPane; }
+    // The frame's tool page provider, made with the task pane (owned by the UI manager).
+    CPE_TaskPaneEditToolHandler* EditToolHandler() const { return m_editTools; }
     // The update pass of the module commands on the status bar.
     void UpdateStatusBarButtons();
 
@@ -251,6 +277,13 @@ private:
     bool isFrameWidget(QObject* object) const;
     bool showCommandToolTip(QWidget* widget, QAction* action, const QPoint& globalPos);
     void showCommandStatus(QAction* action);
+    // Frame commands.
+    void closeTabs(int from, int to);
+    // Shows or hides a toolbar; `commandRange` for the toolbar commands 45051 on.
+    void toggleToolbar(CPE_ToolBarImpl* bar, bool commandRange, bool floatMarked);
+    void rememberTaskPane();
+    void openMakerPage(const char* path);
+    void addLanguageAndHelpMenus(QMenu* view);
 
     CPE_UIMgrImpl* m_uiMgr;
     CPE_ToolsUIMgr* m_toolBarSet = nullptr;
@@ -261,7 +294,8 @@ private:
     QStackedWidget* m_area = nullptr;
     QTabWidget* m_tabs = nullptr;
     CPE_CaptionTabStrip* m_tabStrip = nullptr;
-    QWidget* m_startPage = nullptr;
+    CPE_StartupWnd* m_startPage = nullptr;
+    std::unique_ptr<IReader_AppEventHandler> m_startPageEvents;
     QMenu* m_recentMenu = nullptr;
     std::unique_ptr<IReader_DocEventHandler> m_docEvents;
     bool m_closing = false;
@@ -289,6 +323,10 @@ private:
     CPE_MenuBar* m_menuBar = nullptr;
     CAdvWnd* m_advWnd = nullptr;
     CTaskPane* m_taskPane = nullptr;
+    CPE_TaskPaneEditToolHandler* m_editTools = nullptr;
+    // Frame commands.
+    bool m_toolbarsHidden = false;  // set by Hide Toolbars, cleared when they show again
+    QByteArray m_lastTaskPanePage;
     std::unique_ptr<CPE_PDFCreator> m_pdfCreator;
     bool m_checkingFiles = false;
 };
@@ -300,4 +338,8 @@ QString& LastOpenFolder();
 QString CannotOpenFileText(const QString& path);
 // A shell text by number (language file, then the string table), or `fallback`.
 QString ShellText(unsigned id, const char* fallback);
+// The user-interface language id of a language command; -1 for any other id.
+int LanguageIdOfCommand(int command);
+// Where the maker's web pages are: the setting "SiteHost" of "Settings\\Web", or the default.
+QString MakerSiteHost();
 }  // namespace qx::shell

@@ -8,6 +8,7 @@
 #include "host/tool.h"
 #include "shell/child_frame.h"
 #include "shell/pdf_document.h"
+#include "shell/tool_pane_page.h"
 #include "ui/accelerator.h"
 #include "ui/menu_impl.h"
 #include "ui/toolbar_impl.h"
@@ -131,6 +132,10 @@ void CMainFrame::RunIdleUpdate()
         }
     }
     UpdateStatusBarButtons();
+    // The items of the frame's task-pane tool page.
+    if (m_editTools && m_uiMgr && !m_uiMgr->AreTaskPaneToolsReleased())
+        if (CPDE_ToolPanePage* page = m_editTools->CurrentPage())
+            page->RunIdleUpdate();
 }
 
 QString CMainFrame::GetMessageString(int id) const

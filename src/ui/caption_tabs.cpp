@@ -231,6 +231,7 @@ void CPE_TabList::OnLButtonDown(const QPoint& pt)
 
 CPE_CaptionTabStrip::CPE_CaptionTabStrip(IPE_CaptionTabsHost* host, QWidget* parent)
     : QWidget(parent)
+    , m_host(host)
     , m_tabs(host)
 {
     setObjectName(QStringLiteral("DocumentTabs"));
@@ -283,8 +284,16 @@ void CPE_CaptionTabStrip::leaveEvent(QEvent*)
 
 void CPE_CaptionTabStrip::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_tabs.OnLButtonDown(event->position().toPoint());
+    const QPoint pt = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        m_tabs.OnLButtonDown(pt);
+    } else if (event->button() == Qt::RightButton && m_host) {
+        for (int i = 0; i < m_tabs.Count(); ++i)
+            if (m_tabs.At(i)->rect.contains(pt)) {
+                m_host->ShowTabMenu(m_tabs.At(i)->window, mapToGlobal(pt));
+                return;
+            }
+    }
 }
 
 void CPE_CaptionTabStrip::resizeEvent(QResizeEvent*)

@@ -34,6 +34,12 @@ public:
     virtual void CloseTabWindow(IPE_TabDocWindow* window) = 0;
     // Draws the tabs again at once.
     virtual void RedrawTabs() = 0;
+    // The tab's context menu at a screen point (right click on the tab).
+    virtual void ShowTabMenu(IPE_TabDocWindow* window, const QPoint& screenPt)
+    {
+        (void)window;
+        (void)screenPt;
+    }
 };
 
 class CPE_Tab {
@@ -120,5 +126,6 @@ protected:
 private:
     void setLayoutValues();
 
+    IPE_CaptionTabsHost* m_host;
     CPE_TabList m_tabs;
 };

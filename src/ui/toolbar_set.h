@@ -75,6 +75,8 @@ public:
     void ShowToolBars(PDE_HWND window, int showCommand);
     void SaveVisibleToolBars();
     BOOL RestoreVisibleToolBars();
+    // Forgets the toolbars SaveVisibleToolBars remembered.
+    void ForgetVisibleToolBars() { m_rememberedBars.clear(); }
     void LockToolBars(BOOL lock, BOOL relayout);
     void DockVisibleBarsAtTop(QMainWindow* frame);
     void ShowToolBarsByFlags(QMainWindow* frame, int flags);

@@ -170,6 +170,17 @@ public:
 
     // The task-pane tools: the handler registered under a command id (45701 up), or null.
     IReader_TaskPaneToolHandler* FindToolPaneByCommand(int commandId) const;
+    // Hands the buttons AddTaskPanelButton took for a page to `take` (group name, description),
+    // once each; the taker then frees their user data.
+    template <typename Take>
+    void TakeTaskPanelButtons(const QByteArray& pageName, Take&& take)
+    {
+        for (TaskPanelPageGroupButtonInfo* record : m_taskPanelButtons)
+            if (record->pageName == pageName && !record->keepUserData) {
+                record->keepUserData = 1;
+                take(record->groupName, record->button);
+            }
+    }
     // From the last tool to the first: tells the handler, frees the record; then marks the list
     // released. The host calls it at shutdown.
     void ReleaseTaskPaneTools();

@@ -68,7 +68,6 @@ CPE_ToolBarImpl* makeModuleBar(ProgramFixture& program)
     return bar;
 }
 
-// The first module toolbar button with a bar button.
 // The first plain button of `bar` (of any module bar when null) that owns its command.
 CPE_ToolBarBtnImpl* firstModuleButton(
     CMainFrame* main, CPE_ToolBarBtnImpl* skip = nullptr, CPE_ToolBarImpl* only = nullptr)
