@@ -1,5 +1,6 @@
 // The main frame's own command table in the running program: closing tabs, the toolbar
 // commands and their texts, the language commands, the task pane and its tool groups.
+#include "probe_bar.h"
 #include "program_fixture.h"
 
 #include "host/app_impl.h"
@@ -58,27 +59,9 @@ QStringList tabTitles(CMainFrame* frame)
     return titles;
 }
 
-// A module's toolbar of one button, shown.
 CPE_ToolBarImpl* makeModuleBar(ProgramFixture& program)
 {
-    static const QImage image = [] {
-        QImage i(24, 24, QImage::Format_ARGB32);
-        i.fill(Qt::darkGreen);
-        return i;
-    }();
-    CPE_AppImpl* host = program.Host();
-    auto* bar = static_cast<CPE_ToolBarImpl*>(host->GetUIMgr()->CreateToolBarWithHandler(
-        "Probe", QStringLiteral("Probe Bar"), host->GetMainWindowHandle(), nullptr, 1));
-    if (!bar)
-        return nullptr;
-    PDE_ToolbarButtonInfo info;
-    info.name = "ProbeOne";
-    info.label = QStringLiteral("ProbeOne");
-    info.largeBitmap = &image;
-    bar->AddButton(info, -1);
-    bar->Show(1, 0);
-    ProgramFixture::ProcessEvents();
-    return bar;
+    return qx::test::MakeProbeBar(program, {"ProbeOne"});
 }
 
 // Counts the toolbar resets the host reports.

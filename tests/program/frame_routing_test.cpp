@@ -1,5 +1,6 @@
 // The main frame's routing in the running program: shortcuts, Escape, status texts and
 // tooltips, and the display modes with the preferences that shape them.
+#include "probe_bar.h"
 #include "program_fixture.h"
 
 #include "host/app_impl.h"
@@ -43,29 +44,9 @@ void command(ProgramFixture& program, int id)
     ProgramFixture::ProcessEvents();
 }
 
-// A module's toolbar of two buttons, shown.
 CPE_ToolBarImpl* makeModuleBar(ProgramFixture& program)
 {
-    static const QImage image = [] {
-        QImage i(24, 24, QImage::Format_ARGB32);
-        i.fill(Qt::darkGreen);
-        return i;
-    }();
-    CPE_AppImpl* host = program.Host();
-    auto* bar = static_cast<CPE_ToolBarImpl*>(host->GetUIMgr()->CreateToolBarWithHandler(
-        "Probe", QStringLiteral("Probe Bar"), host->GetMainWindowHandle(), nullptr, 1));
-    if (!bar)
-        return nullptr;
-    for (const char* name : {"ProbeOne", "ProbeTwo"}) {
-        PDE_ToolbarButtonInfo info;
-        info.name = name;
-        info.label = QString::fromLatin1(name);
-        info.largeBitmap = &image;
-        bar->AddButton(info, -1);
-    }
-    bar->Show(1, 0);
-    ProgramFixture::ProcessEvents();
-    return bar;
+    return qx::test::MakeProbeBar(program, {"ProbeOne", "ProbeTwo"});
 }
 
 // The first plain button of `bar` (of any module bar when null) that owns its command.

@@ -1,0 +1,42 @@
+// A module toolbar made through the running program's UI manager, with plain buttons of the
+// given names, shown.
+#pragma once
+
+#include "program_fixture.h"
+
+#include "host/app_impl.h"
+#include "ui/toolbar_impl.h"
+#include "ui/ui_manager.h"
+
+#include <QImage>
+
+#include <initializer_list>
+
+namespace qx::test {
+
+inline CPE_ToolBarImpl* MakeProbeBar(
+    ProgramFixture& program, std::initializer_list<const char*> names)
+{
+    static const QImage image = [] {
+        QImage i(24, 24, QImage::Format_ARGB32);
+        i.fill(Qt::darkGreen);
+        return i;
+    }();
+    CPE_AppImpl* host = program.Host();
+    auto* bar = static_cast<CPE_ToolBarImpl*>(host->GetUIMgr()->CreateToolBarWithHandler(
+        "Probe", QStringLiteral("Probe Bar"), host->GetMainWindowHandle(), nullptr, 1));
+    if (!bar)
+        return nullptr;
+    for (const char* name : names) {
+        PDE_ToolbarButtonInfo info;
+        info.name = name;
+        info.label = QString::fromLatin1(name);
+        info.largeBitmap = &image;
+        bar->AddButton(info, -1);
+    }
+    bar->Show(1, 0);
+    ProgramFixture::ProcessEvents();
+    return bar;
+}
+
+}  // namespace qx::test
