@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -52,9 +53,25 @@ public:
     ~AddonServer()
     {
         m_stopping = true;
+        Release();
         ::shutdown(m_socket, SHUT_RDWR);
         ::close(m_socket);
         m_thread.join();
+    }
+
+    // While held, requests are read and recorded but not answered.
+    void Hold()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_held = false;
+        }
+        m_gate.notify_all();
     }
 
     QString Url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
@@ -80,8 +97,9 @@ private:
                 request.append(buffer, n);
             }
             {
-                std::lock_guard lock(m_mutex);
+                std::unique_lock lock(m_mutex);
                 m_requests.append(request);
+                m_gate.wait(lock, [this] { return !m_held || m_stopping; });
             }
             answer(client, request);
             ::close(client);
@@ -135,6 +153,8 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stopping {false};
     std::mutex m_mutex;
+    std::condition_variable m_gate;
+    bool m_held = false;
     QList<QByteArray> m_requests;
     std::thread m_thread;
 };
