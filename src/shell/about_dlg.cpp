@@ -55,6 +55,11 @@ QImage storeImage(IPDE_App* app, int id)
 
 namespace qx::shell {
 
+QRect DialogUnitsToPixels(const QRect& r)
+{
+    return QRect(r.x() * 3 / 2, r.y() * 13 / 8, r.width() * 3 / 2, r.height() * 13 / 8);
+}
+
 QString AboutVersionText(const QString& label, const qx::host::FileVersion& version, int languageId)
 {
     const QString number = qx::host::FormatVersionNumbers(version, 0);

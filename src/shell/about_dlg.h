@@ -37,6 +37,9 @@ namespace qx::shell {
 inline constexpr const char* kMakerWebAddress = "https://www.quorixsoft.com";
 inline constexpr const char* kCopyrightLine = "Copyright (C) 2026 QuorixSoft. All rights reserved.";
 
+// A rectangle in the dialog units of an Arial 9 dialog, in pixels.
+QRect DialogUnitsToPixels(const QRect& dialogUnits);
+
 // "%d.%d.%d" of the version after `label`; under language id 1 the version comes first.
 QString AboutVersionText(
     const QString& label, const qx::host::FileVersion& version, int languageId);

@@ -30,11 +30,6 @@ const QColor kFace(254, 254, 254);
 const QColor kBandText(254, 254, 254);
 const QColor kFaceText(10, 10, 10);
 
-QRect fromDialogUnits(const QRect& r)
-{
-    return QRect(r.x() * 3 / 2, r.y() * 13 / 8, r.width() * 3 / 2, r.height() * 13 / 8);
-}
-
 QFont boldArial(int pixels)
 {
     QFont font(QStringLiteral("Arial"));
@@ -63,7 +58,7 @@ CPE_InstallOCRDlg::CPE_InstallOCRDlg(CMainFrame* owner, bool installOnly, QWidge
     qx::shell::OcrLog(QStringLiteral("CPE_InstallOCRDlg::OnCreate"));
     setModal(false);
     setWindowTitle(QStringLiteral("Install Moudle"));
-    setFixedSize(fromDialogUnits({0, 0, 299, 139}).size());
+    setFixedSize(qx::shell::DialogUnitsToPixels({0, 0, 299, 139}).size());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kFace);
     pal.setColor(QPalette::WindowText, Qt::black);
@@ -81,18 +76,18 @@ CPE_InstallOCRDlg::CPE_InstallOCRDlg(CMainFrame* owner, bool installOnly, QWidge
     m_bar->setTextVisible(false);
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
-    m_bar->setGeometry(fromDialogUnits({14, 84, 271, 10}));
+    m_bar->setGeometry(qx::shell::DialogUnitsToPixels({14, 84, 271, 10}));
     m_status = addText(2831, QStringLiteral("Downloading:"), {14, 100, 180, 10}, Qt::AlignRight,
         nullptr, kFaceText, kFace);
     m_percent = addText(
         2926, QStringLiteral("xx%d"), {198, 100, 40, 10}, Qt::AlignLeft, nullptr, kFaceText, kFace);
     auto* background = new QPushButton(QStringLiteral("In Background"), this);
     qx::host::SetDlgCtrlID(background, 2832);
-    background->setGeometry(fromDialogUnits({215, 116, 70, 16}));
+    background->setGeometry(qx::shell::DialogUnitsToPixels({215, 116, 70, 16}));
     connect(background, &QPushButton::clicked, this, [this] { OnBackground(); });
     m_image = new CPDE_ImageFrame(this);
     qx::host::SetDlgCtrlID(m_image, 2887);
-    m_image->setGeometry(fromDialogUnits({8, 6, 36, 36}));
+    m_image->setGeometry(qx::shell::DialogUnitsToPixels({8, 6, 36, 36}));
     qx::shell::OcrLog(QStringLiteral("CPE_InstallOCRDlg::OnCreate [Exit]"));
 }
 
@@ -103,7 +98,7 @@ QLabel* CPE_InstallOCRDlg::addText(int id, const QString& text, QRect dialogUnit
 {
     auto* label = new QLabel(text, this);
     qx::host::SetDlgCtrlID(label, id);
-    label->setGeometry(fromDialogUnits(dialogUnits));
+    label->setGeometry(qx::shell::DialogUnitsToPixels(dialogUnits));
     label->setAlignment(align | Qt::AlignVCenter);
     label->setTextFormat(Qt::PlainText);
     if (font)
