@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace qx::shell {
 
@@ -422,6 +423,9 @@ QString OcrSignatureUrl(const QString& addonUrl)
 
 void OcrLog(const QString& text)
 {
+    // The worker and the window thread both write add-on lines.
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
     if (CPE_AppImpl* app = CPE_AppImpl::Get()) {
         app->WriteLog(text);
         return;

@@ -238,6 +238,15 @@ void OcrDialogRelay::PostRestart()
             frame, [frame] { frame->OnUnzipAddon(); }, Qt::QueuedConnection);
 }
 
+void OcrDialogRelay::PostMessageBox(const QString& text)
+{
+    // On the frame: the dialog may end while the box is open.
+    std::lock_guard lock(m_mutex);
+    if (CMainFrame* frame = m_frame)
+        QMetaObject::invokeMethod(
+            frame, [text] { qx::platform::messageBox(text); }, Qt::QueuedConnection);
+}
+
 void OcrDialogRelay::Detach()
 {
     std::lock_guard lock(m_mutex);
@@ -321,11 +330,11 @@ void runWorker(const std::shared_ptr<OcrDownloadWorker::State>& state)
     if (qx::platform::appDataFolder().isEmpty()) {
         OcrLog(
             QStringLiteral("gDoOCRDownloandAndInstallThreadProc [Can not access appdata folder]"));
-        relay.SetStatusText(localized(19710, "QuorixPDF can not get application data folder!"));
+        relay.PostMessageBox(localized(19710, "QuorixPDF can not get application data folder!"));
     } else if (!QDir().mkpath(OcrAddonFolder())) {
         OcrLog(
             QStringLiteral("gDoOCRDownloandAndInstallThreadProc [Can not create appdata folder]"));
-        relay.SetStatusText(localized(19711, "QuorixPDF can not create application data folder!"));
+        relay.PostMessageBox(localized(19711, "QuorixPDF can not create application data folder!"));
     } else {
         relay.SetStatusText(localized(19712, "Start to download files..."));
         const QString archive = OcrArchivePath();

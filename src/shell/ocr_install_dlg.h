@@ -89,6 +89,8 @@ public:
     // Message 2064 to the dialog and 2130 to the frame.
     void PostDownloadEnd(int success);
     void PostRestart();
+    // A message box with OK on the window thread.
+    void PostMessageBox(const QString& text);
     // From here on nothing reaches the dialog or the frame.
     void Detach();
 

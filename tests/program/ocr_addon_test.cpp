@@ -7,6 +7,7 @@
 #include "host/lang.h"
 #include "host/shell_routines.h"
 #include "host/tool.h"
+#include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "shell/about_dlg.h"
 #include "shell/main_frame.h"
@@ -177,6 +178,28 @@ TEST_F(ProgramOcrAddon, FailedDownloadAsksForNoRestartAndKeepsTheFileForAResume)
     EXPECT_EQ(qx::test::ReadFile(OcrArchivePath()), archive_.left(archive_.size() / 2));
     EXPECT_EQ(ReadOcrValue(kOcrCurDownloadSize), static_cast<std::uint32_t>(archive_.size() / 2));
     EXPECT_EQ(ReadOcrValue(kOcrIsInstalled), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramOcrAddon, AnAddonFolderThatCannotBeMadeIsToldAndDownloadsNothing)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    configure();
+    // A file where the add-on folder belongs.
+    QDir().mkpath(QFileInfo(OcrAddonFolder()).absolutePath());
+    ASSERT_TRUE(QDir().rmpath(OcrAddonFolder()) || !QFileInfo(OcrAddonFolder()).isDir());
+    ASSERT_TRUE(qx::test::WriteFile(OcrAddonFolder(), "not a folder"));
+    CMainFrame* frame = program.MainFrame();
+    frame->OnOCR();
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return frame->InstallOcrDialog() == nullptr; }));
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(program.Prompter().last().text, "QuorixPDF can not create application data folder!");
+    EXPECT_TRUE(server_.Requests().isEmpty());
+    EXPECT_TRUE(restarts_.isEmpty());
 }
 
 }  // namespace
