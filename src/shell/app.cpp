@@ -564,6 +564,9 @@ int CPE_App::ParseCommandLine(CPE_CommandLineInfo& info)
         info.shellCommand = CPE_CommandLineInfo::FilePrintTo;
     if (line.HasSwitch(QStringLiteral("register")))
         RegisterFileAssociations();
+    // A restart after the OCR add-on's download: unpack it before the main window exists.
+    if (line.HasSwitch(QStringLiteral("unzipocr")))
+        DoUnzipOCR();
     if (line.HasSwitch(QStringLiteral("unregister")) ||
         line.HasSwitch(QStringLiteral("unregserver"))) {
         line.SetUnregisterFlag(1);

@@ -71,6 +71,8 @@ public:
 
     // ---- Command line ----
     int ParseCommandLine(CPE_CommandLineInfo& info);
+    // Unpacks the downloaded OCR add-on into its engine folder, showing the install dialog.
+    void DoUnzipOCR();
     int ProcessCommandLine(CPE_CommandLineInfo& info);
     void PrintFromCommandLine(const CPE_CommandLine& line);
     CPE_CommandLine* GetCommandLine() const { return m_commandLine.get(); }

@@ -252,6 +252,7 @@ CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr)
 
 CMainFrame::~CMainFrame()
 {
+    StopAddonDownload();
     destroyFrame();
     // The pane asks this frame for the active view: it goes first.
     delete m_toolPane;
@@ -542,6 +543,9 @@ void CMainFrame::buildMenus()
     view->addSeparator();
     add(view, QStringLiteral("&Split"), kCmdSplitView);
     add(view, QStringLiteral("Fo&ur Views"), kCmdFourViews);
+    QMenu* editTools = view->addMenu(QStringLiteral("Edit Tools"));
+    editTools->setObjectName(QStringLiteral("EditTools"));
+    add(editTools, QStringLiteral("OCR"), kCmdOcrAddon);
     // The page display, rotation, full-screen, read-mode and panel commands; 0 a separator.
     static constexpr PageMenuEntry kDisplayMenu[] = {{0, nullptr},
         {kCmdSinglePage, "Single Page View"}, {kCmdEnableScrolling, "Enable Scrolling"},
@@ -752,6 +756,12 @@ void CMainFrame::OnCommand(int id)
         break;
     case kCmdAppExit:
         close();
+        break;
+    case kCmdAppAbout:
+        OnAppAbout();
+        break;
+    case kCmdOcrAddon:
+        OnOCR();
         break;
     case kCmdSplitView:
         if (CPE_ChildFrame* frame = ActiveChildFrame())

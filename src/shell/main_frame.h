@@ -18,6 +18,11 @@
 class CPE_ChildFrame;
 class CPE_StartupWnd;
 class IReader_AppEventHandler;
+class CPE_InstallOCRDlg;
+namespace qx::shell {
+class OcrDialogRelay;
+class OcrDownloadWorker;
+}  // namespace qx::shell
 class CPE_PDFCreator;
 class CPE_FullScreenBar;
 class CPE_ReadModeBtn;
@@ -54,6 +59,8 @@ inline constexpr int kCmdFileSaveAs = 57604;
 inline constexpr int kCmdFileSaveAsAlt = 3160;  // Save As of the shortcut table and tool pane
 inline constexpr int kCmdFilePrint = 57607;
 inline constexpr int kCmdAppExit = 57665;
+inline constexpr int kCmdAppAbout = 57664;
+inline constexpr int kCmdOcrAddon = 21424;
 
 // Results of OpenPath.
 inline constexpr int kOpenFailed = 0;
@@ -89,6 +96,21 @@ public:
     // The recent-file notification after an open: the list gains a path that opened, loses one
     // that did not.
     void NotifyRecentFile(bool opened, const QString& path);
+    // Command 57664: the About box, modal.
+    void OnAppAbout();
+
+    // ---- The OCR add-on ----
+    // Non-zero when the add-on is installed.
+    BOOL CheckOCRAddons();
+    // Command 21424: the OCR tools when installed, else the install dialog (one at a time).
+    void OnOCR();
+    // The install dialog's download worker: at most one; stopping also ends the dialog.
+    void StartAddonDownload();
+    void StopAddonDownload();
+    // Message 2130: the program starts again to unpack the add-on.
+    int OnUnzipAddon();
+    CPE_InstallOCRDlg* InstallOcrDialog() const { return m_installOcrDlg; }
+    qx::shell::OcrDownloadWorker* OcrWorker() const { return m_ocrWorker; }
 
     // ---- Tabs ----
     void AddChildFrame(CPE_ChildFrame* frame);
@@ -329,6 +351,9 @@ private:
     QByteArray m_lastTaskPanePage;
     std::unique_ptr<CPE_PDFCreator> m_pdfCreator;
     bool m_checkingFiles = false;
+    CPE_InstallOCRDlg* m_installOcrDlg = nullptr;
+    qx::shell::OcrDownloadWorker* m_ocrWorker = nullptr;
+    std::shared_ptr<qx::shell::OcrDialogRelay> m_ocrRelay;
 };
 
 namespace qx::shell {
