@@ -1,15 +1,19 @@
 // The page organizer in the running program: its module, its manager and its tool-pane buttons.
 #include "program_fixture.h"
 
+#include "editing/page_input_edit.h"
 #include "editing/undo.h"
 #include "host/app_impl.h"
+#include "host/lang.h"
 #include "host/pe_document.h"
+#include "pages/po_delete_dlg.h"
 #include "pages/po_mgr.h"
 #include "pages/po_module.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "platform/prompts.h"
+#include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_types.h"
@@ -17,7 +21,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
 
 namespace {
 
@@ -34,6 +48,51 @@ public:
     void Redo() override {}
     QString& GetName(QString& out) override { return out = QStringLiteral("step"); }
     void Release() override { delete this; }
+};
+
+// Answers the next modal dialogs of the program, one step each, once each is shown.
+class DialogScript : public QObject {
+public:
+    DialogScript() { qApp->installEventFilter(this); }
+    ~DialogScript() override { qApp->removeEventFilter(this); }
+    std::deque<std::function<void(QDialog*)>> steps;
+
+    template <class T> static T* findById(QWidget* dialog, int id)
+    {
+        for (T* child : dialog->findChildren<T*>())
+            if (qx::host::GetDlgCtrlID(child) == id)
+                return child;
+        return nullptr;
+    }
+    // Types the range, ticks the check boxes given by id, presses OK.
+    static std::function<void(QDialog*)> rangeAndOk(
+        int editId, const QString& range, std::vector<int> checks = {})
+    {
+        return [=](QDialog* dialog) {
+            auto* edit = findById<CGW_PageInputEdit>(dialog, editId);
+            ASSERT_NE(edit, nullptr);
+            edit->setText(range);
+            for (int id : checks)
+                findById<QCheckBox>(dialog, id)->setChecked(true);
+            findById<QPushButton>(dialog, 1)->click();
+        };
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || event->type() != QEvent::Show || steps.empty())
+            return false;
+        std::function<void(QDialog*)> step = std::move(steps.front());
+        steps.pop_front();
+        QPointer<QDialog> guarded = dialog;
+        QTimer::singleShot(0, dialog, [guarded, step] {
+            if (guarded)
+                step(guarded);
+        });
+        return false;
+    }
 };
 
 class ProgramPageOrganizer : public ::testing::Test {
@@ -186,6 +245,73 @@ TEST_F(ProgramPageOrganizer, RotationAddsQuarterTurnsToTheRotationThePageShows)
     const IReader_PageOrganizeMgr::PageList empty;
     EXPECT_EQ(mgr->RotatePages(nullptr, &empty, 0), 0);
     EXPECT_TRUE(undo->CanUndo(doc));
+}
+
+TEST_F(ProgramPageOrganizer, DeleteDialogRemovesTheTypedPagesAtOnce)
+{
+    DialogScript script;
+    script.steps.push_back(DialogScript::rangeAndOk(1386, QStringLiteral("2-4,7")));
+    ASSERT_EQ(mgr->DeletePages(nullptr, 1), 1);
+    ASSERT_TRUE(program.WaitForRendering());
+    EXPECT_EQ(program.PageCount(), 6);
+    EXPECT_EQ(
+        pageTexts(), (QStringList {"Page 1", "Page 5", "Page 6", "Page 8", "Page 9", "Page 10"}));
+    EXPECT_FALSE(undo->CanUndo(doc));
+}
+
+TEST_F(ProgramPageOrganizer, ExtractingIntoSeparateFilesNamesThemByPage)
+{
+    const QString folder = program.Folder() + QStringLiteral("/out");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    DialogScript script;
+    script.steps.push_back(DialogScript::rangeAndOk(1428, QStringLiteral("5,2,5"), {1423}));
+    program.Prompter().answerFolder(folder);
+    ASSERT_EQ(mgr->ExtractPages(nullptr), 1);
+    const QString base = QFileInfo(doc->GetFilePath(1, 1)).completeBaseName();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+        (QStringList {base + QStringLiteral(" 2.pdf"), base + QStringLiteral(" 5.pdf")}));
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        const QString path = QDir(folder).filePath(name);
+        EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+        qx::pdfcore::OpenResult out = Document::open(path);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out.document.pageCount(), 1);
+    }
+    // The source is unchanged and keeps its history.
+    EXPECT_EQ(doc->GetPageCount(), 10);
+    EXPECT_TRUE(undo->CanUndo(doc));
+}
+
+TEST_F(ProgramPageOrganizer, ExtractingOpensOneNewTabAndCanDeleteTheSourcePages)
+{
+    DialogScript script;
+    script.steps.push_back(DialogScript::rangeAndOk(1428, QStringLiteral("3,1,3"), {1424}));
+    ASSERT_EQ(mgr->ExtractPages(nullptr), 1);
+    ASSERT_TRUE(
+        ProgramFixture::WaitFor([&] { return program.ActiveView()->GetDocFacade() != doc; }));
+    IPDE_PEDocument* extracted = program.ActiveView()->GetDocFacade();
+    EXPECT_EQ(extracted->GetPageCount(), 2);
+    const QString name = QFileInfo(doc->GetFilePath(1, 1)).fileName();
+    EXPECT_TRUE(program.ActiveFrame()->GetTabTitle().contains(
+        QStringLiteral("Extracted pages from ") + name))
+        << program.ActiveFrame()->GetTabTitle().toStdString();
+    EXPECT_EQ(doc->GetPageCount(), 8);
+    EXPECT_FALSE(undo->CanUndo(doc));
+}
+
+TEST_F(ProgramPageOrganizer, DialogsOfADocumentThatIsNoLongerActiveChangeNothing)
+{
+    CPDE_PODeleteDlg dlg(program.Host(), nullptr);
+    ASSERT_TRUE(program.Open(program.MakePdf(3, QStringLiteral("other.pdf"))));
+    IPDE_PEDocument* other = program.ActiveView()->GetDocFacade();
+    ASSERT_NE(other, doc);
+    undo->AddItem(other, new NoOpItem, kUndoDocumentStack);
+    DialogScript script;
+    script.steps.push_back(DialogScript::rangeAndOk(1386, QStringLiteral("1")));
+    EXPECT_EQ(dlg.DoModal(), qx::platform::IDCANCEL);
+    EXPECT_EQ(doc->GetPageCount(), 10);
+    EXPECT_EQ(other->GetPageCount(), 3);
+    EXPECT_TRUE(undo->CanUndo(other));
 }
 
 }  // namespace
