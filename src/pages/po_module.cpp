@@ -14,6 +14,9 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 struct ButtonRow {
@@ -33,6 +36,22 @@ constexpr ButtonRow kButtons[CPDE_POModule::kButtonCount] = {
     {"CropPage", 10, 19732, 33471},
     {"RotatePage", 11, 19733, 33472},
 };
+
+// The tool pane keeps its copies of the buttons after the UI manager freed their data (at the
+// host's teardown): a freed record only forgets the facade and the manager, so late calls do
+// nothing, and the records stay until the process ends.
+std::vector<std::unique_ptr<PageCommandData>>& commandDataPool()
+{
+    static std::vector<std::unique_ptr<PageCommandData>> pool;
+    return pool;
+}
+
+PageCommandData* newCommandData(IPDE_App* app, CPDE_POMgr* mgr, int command)
+{
+    commandDataPool().push_back(
+        std::make_unique<PageCommandData>(PageCommandData {app, mgr, command}));
+    return commandDataPool().back().get();
+}
 
 constexpr std::uint32_t kPermModify = 8;
 constexpr std::uint32_t kPermAnnotate = 32;
@@ -219,7 +238,10 @@ BOOL UpdatePageCommand(void* data)
 
 void FreePageCommandData(void* data)
 {
-    delete static_cast<PageCommandData*>(data);
+    if (auto* d = static_cast<PageCommandData*>(data)) {
+        d->app = nullptr;
+        d->mgr = nullptr;
+    }
 }
 
 IPDE_Module* CreatePageOrganizerModule(PDE_HINSTANCE instance, IPDE_App* app)
