@@ -82,10 +82,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* dialog = qobject_cast<QDialog*>(watched);
-        if (!dialog || event->type() != QEvent::Show || steps.empty())
+        if (!dialog || event->type() != QEvent::Show)
             return false;
-        std::function<void(QDialog*)> step = std::move(steps.front());
-        steps.pop_front();
+        // A dialog without a step is cancelled.
+        std::function<void(QDialog*)> step = [](QDialog* d) { d->reject(); };
+        if (!steps.empty()) {
+            step = std::move(steps.front());
+            steps.pop_front();
+        }
         QPointer<QDialog> guarded = dialog;
         QTimer::singleShot(0, dialog, [guarded, step] {
             if (guarded)
