@@ -22,6 +22,7 @@
 #include "host/string_table.h"
 #include "navigation/bookmarks/bmk_panel_module.h"
 #include "navigation/thumbnails/pages_panel_module.h"
+#include "pages/po_module.h"
 #include "pdfcore/document.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
@@ -266,6 +267,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowBookmarkPanel, &CreateBmkPanelModule);
     m_host->SetModuleFactory(qx::host::kRowExport, &CreateExportModule);
     m_host->SetModuleFactory(qx::host::kRowTextSelect, &CreateTextSelModule);
+    m_host->SetModuleFactory(qx::host::kRowPageOrganizer, &CreatePageOrganizerModule);
     InstallViewServices();
     qx::view::UseHostViewHistory(true);
     qx::document::setPageOpsUndoReset(&clearUndoOf);

@@ -1,0 +1,223 @@
+#include "pages/po_mgr.h"
+
+#include "editing/global_wnd.h"
+#include "editing/undo.h"
+#include "host/app.h"
+#include "host/pe_document.h"
+#include "pages/po_delete_dlg.h"
+#include "pages/po_dlg.h"
+#include "pdfcore/context.h"
+#include "pdfcore/document.h"
+#include "pdfcore/page.h"
+#include "platform/prompts.h"
+
+using qx::pdfcore::Document;
+using qx::pdfcore::Status;
+using namespace qx::platform;
+
+namespace {
+
+constexpr int kTextConfirmDelete = 6565;
+constexpr int kTextCannotDeleteAll = 6449;
+constexpr int kTextNoSplitPermission = 5490;
+constexpr int kTextSecurityRemoved = 5492;
+constexpr int kMaxPasswordAttempts = 4;
+
+constexpr std::uint32_t kPermModify = 8;
+constexpr std::uint32_t kPermAssemble = 1024;
+
+}  // namespace
+
+void CPDE_POMgr::clearHistory(IPDE_PEDocument* doc)
+{
+    if (!doc)
+        return;
+    if (IPDE_Undo* undo = GetUndoInterface(m_app))
+        undo->ClearUndo(doc);
+}
+
+BOOL CPDE_POMgr::InsertPagesFromFile(int pageIndex)
+{
+    (void)pageIndex;
+    FileDialogRequest request;
+    request.filter = qtFilterFromWindows(QStringLiteral("PDF Files(*.pdf)|*.pdf||"));
+    request.defaultSuffix = QStringLiteral("pdf");
+    const FileDialogResult chosen = openFileDialog(request);
+    if (!chosen.accepted || chosen.file().isEmpty())
+        return 0;
+    qx::pdfcore::OpenResult opened = Document::open(chosen.file());
+    int attempts = 0;
+    while (opened.status == Status::NeedsPassword || opened.status == Status::WrongPassword) {
+        if (attempts >= kMaxPasswordAttempts) {
+            messageBox(QStringLiteral("The password is invalidate!"));
+            return 0;
+        }
+        IGlobalWnd* wnd = GetGlobalWndInterface(m_app);
+        QString password;
+        if (!wnd ||
+            !wnd->AskPassword(chosen.file().section(QLatin1Char('/'), -1), 0, &password, QString()))
+            return 0;
+        opened = Document::open(chosen.file(), password);
+        ++attempts;
+    }
+    if (!opened.ok()) {
+        messageBox(QStringLiteral("QuorixPDF can not open this file!"));
+        return 0;
+    }
+    // The insert-file dialog that places the pages is not part of the program yet: nothing
+    // changes.
+    return 0;
+}
+
+BOOL CPDE_POMgr::ShowInsertPagesDialog(int pageIndex)
+{
+    (void)pageIndex;
+    return 0;
+}
+
+BOOL CPDE_POMgr::InsertBlankPages(int pageIndex)
+{
+    (void)pageIndex;
+    return 0;
+}
+
+BOOL CPDE_POMgr::InsertPagesFromClipboard(int pageIndex)
+{
+    (void)pageIndex;
+    return 0;
+}
+
+void CPDE_POMgr::DeletePagesDirect(IPDE_PEDocument* doc, const PageList& pages)
+{
+    if (!doc)
+        return;
+    DeletePageRuns(doc, pages);
+    doc->SetModified();
+}
+
+BOOL CPDE_POMgr::DeletePages(const PageList* pages, BOOL withDialog)
+{
+    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
+    if (!doc)
+        return 0;
+    if (withDialog) {
+        CPDE_PODeleteDlg dlg(m_app, pages);
+        if (dlg.DoModal() != IDOK)
+            return 0;
+        // Only the dialog's own document, and only when it changed.
+        if (dlg.Changed())
+            clearHistory(dlg.GetDocument());
+        return 1;
+    }
+    if (!pages || pages->empty())
+        return 0;
+    // Deleting needs the right to modify or to assemble, as the tool-pane button does.
+    if (!doc->CheckPermission(kPermModify) && !doc->CheckPermission(kPermAssemble))
+        return 0;
+    if (POMessage(m_app, POString(m_app, kTextConfirmDelete), MB_YESNO | MB_ICONEXCLAMATION) !=
+        IDYES)
+        return 0;
+    if (doc->GetPageCount() == static_cast<int>(pages->size())) {
+        POMessage(m_app, POString(m_app, kTextCannotDeleteAll), MB_OK);
+        return 0;
+    }
+    DeletePagesDirect(doc, *pages);
+    clearHistory(doc);
+    return 1;
+}
+
+BOOL CPDE_POMgr::ExtractPages(const PageList* pages)
+{
+    CPDE_POExtractDlg dlg(m_app, pages);
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    if (dlg.Changed())
+        clearHistory(dlg.GetDocument());
+    return 1;
+}
+
+BOOL CPDE_POMgr::ReplacePages(const PageList* pages)
+{
+    (void)pages;
+    ResetPortfolioWarning(0);
+    return 0;
+}
+
+BOOL CPDE_POMgr::SwapPages(int first, int second, BOOL withDialog)
+{
+    (void)first;
+    (void)second;
+    (void)withDialog;
+    return 0;
+}
+
+BOOL CPDE_POMgr::DuplicatePages(int position, const PageList* pages, BOOL withDialog)
+{
+    (void)position;
+    (void)pages;
+    (void)withDialog;
+    return 0;
+}
+
+BOOL CPDE_POMgr::MovePages(int position, const PageList* pages, BOOL withDialog)
+{
+    (void)position;
+    (void)pages;
+    (void)withDialog;
+    return 0;
+}
+
+BOOL CPDE_POMgr::SplitDocument()
+{
+    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
+    if (doc) {
+        const Document* parser = doc->GetParser();
+        const QByteArray filter = parser ? EncryptFilterOf(*parser) : QByteArray();
+        if (filter == "Adobe.PubSec") {
+            POMessage(m_app, POString(m_app, kTextNoSplitPermission), MB_ICONEXCLAMATION);
+            return 0;
+        }
+        if (!filter.isEmpty() &&
+            POMessage(m_app, POString(m_app, kTextSecurityRemoved),
+                MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+            return 0;
+    }
+    // The split dialog lands later: nothing is split.
+    return 0;
+}
+
+BOOL CPDE_POMgr::CropPages(const PageList* pages)
+{
+    (void)pages;
+    return 0;
+}
+
+BOOL CPDE_POMgr::ShowRotatePagesDialog(const PageList* pages)
+{
+    (void)pages;
+    return 0;
+}
+
+BOOL CPDE_POMgr::RotatePages(IPDE_PEDocument* doc, const PageList* pages, int direction)
+{
+    if (!doc && m_app)
+        doc = m_app->GetActiveDocument();
+    if (!doc || !pages || pages->empty())
+        return 0;
+    const int turns = direction == 0 ? 1 : direction == 1 ? 2 : -1;
+    const Document* core = doc->GetPDFDocument();
+    for (int index : *pages) {
+        int old = 0;
+        try {
+            // The rotation the page shows, inherited from the page tree when it has none.
+            if (core)
+                old = qx::pdfcore::pageRotation(*core, index) / 90;
+        } catch (const qx::pdfcore::PdfError&) {
+            old = 0;
+        }
+        doc->RotatePage(index, ((old + turns) % 4 + 4) % 4);
+    }
+    doc->SetModified();
+    clearHistory(doc);
+    return 1;
+}
