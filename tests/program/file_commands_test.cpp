@@ -18,7 +18,9 @@
 #include "view/view.h"
 #include "view/view_commands.h"
 
+#ifndef QX_PDFCORE_TEST_DATA
 #define QX_PDFCORE_TEST_DATA ""
+#endif
 #include "../pdfcore/pdfcore_fixture.h"
 
 #include <gtest/gtest.h>
