@@ -42,7 +42,7 @@ using qx::platform::PromptKind;
 using qx::test::ProgramFixture;
 
 // An undoable step that does nothing, to see whether the history is emptied.
-class NoOpItem : public IPDE_UndoItem {
+class NoOpItem final : public IPDE_UndoItem {
 public:
     void Undo() override {}
     void Redo() override {}
@@ -217,8 +217,9 @@ TEST_F(ProgramPageOrganizer, RefusedDeletionsChangeNothingAndKeepUndo)
         program.Prompter().answerMessageBox(c.answer);
         EXPECT_EQ(mgr->DeletePages(c.pages, 0), 0);
         EXPECT_EQ(program.Prompter().count(PromptKind::MessageBox), c.boxes);
-        if (c.boxes)
+        if (c.boxes) {
             EXPECT_EQ(program.Prompter().last().text, QString::fromLatin1(c.lastText));
+        }
         EXPECT_EQ(doc->GetPageCount(), 10);
         EXPECT_TRUE(undo->CanUndo(doc));
     }

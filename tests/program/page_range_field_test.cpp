@@ -201,8 +201,9 @@ TEST_F(PageFieldTest, PastingFiltersAndClampsWholeNumbers)
         EXPECT_EQ(edit->IsBalloonShown(), c.refused) << c.start << " + " << c.clip;
         EXPECT_EQ(changes, c.refused ? 0 : 1) << c.start << " + " << c.clip;
         if (c.refused) {
-            if (c.selLength > 0)
+            if (c.selLength > 0) {
                 EXPECT_EQ(edit->selectionStart(), c.selStart) << c.start << " + " << c.clip;
+            }
             EXPECT_EQ(edit->selectionLength(), c.selLength) << c.start << " + " << c.clip;
         }
     }
