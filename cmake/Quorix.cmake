@@ -95,3 +95,31 @@ function(qx_link_pugixml target scope)
     target_link_libraries(${target} ${scope} PkgConfig::QX_PUGIXML)
   endif()
 endfunction()
+
+# qx_folder_strings(<target>): every resources/strings/*.txt of the folder joins the program's
+# string table, served under :/qx/strings/.
+function(qx_folder_strings target)
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/strings/*.txt)
+  if(files)
+    qt_add_resources(${target} ${target}_strings
+      PREFIX /qx/strings
+      BASE ${CMAKE_CURRENT_SOURCE_DIR}/resources/strings
+      FILES ${files})
+  endif()
+endfunction()
+
+# qx_folder_png_images(<target>): every resources/png/<number>.png of the folder, served under
+# :/png/<number> where the image loaders look for them.
+function(qx_folder_png_images target)
+  file(GLOB images CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/png/*.png)
+  foreach(image ${images})
+    get_filename_component(number ${image} NAME_WE)
+    set_source_files_properties(${image} PROPERTIES QT_RESOURCE_ALIAS ${number})
+  endforeach()
+  if(images)
+    qt_add_resources(${target} ${target}_png
+      PREFIX /png
+      BASE ${CMAKE_CURRENT_SOURCE_DIR}/resources/png
+      FILES ${images})
+  endif()
+endfunction()
