@@ -60,7 +60,7 @@ class CReader_RibbonHandler;
 class CReader_AnnotHandlerMgr;
 class IPDE_CommentsAnnot;
 class CPDE_ActionHandler;
-class CPDE_POMgr;
+class IReader_PageOrganizeMgr;
 class CPE_CommandLine;
 class CPWL_FontMap;
 class QIODevice;
@@ -546,9 +546,9 @@ public:
     virtual IPDE_CommentsAnnot* GetCommentsService() { return nullptr; }
     virtual void SetReservedValue1(int value) { (void)value; }
     virtual int GetReservedValue1() { return 0; }
-    virtual void SetPOMgr(CPDE_POMgr* mgr) { (void)mgr; }
+    virtual void SetPOMgr(IReader_PageOrganizeMgr* mgr) { (void)mgr; }
     virtual CPE_CommandLine* GetCommandLineInfo() { return nullptr; }
-    virtual CPDE_POMgr* GetPOMgr() { return nullptr; }
+    virtual IReader_PageOrganizeMgr* GetPOMgr() { return nullptr; }
     virtual void SetReservedValue2(int value) { (void)value; }
     virtual int GetReservedValue2() { return 0; }
     virtual void SetReservedValue3(int value) { (void)value; }

@@ -466,8 +466,8 @@ public:
     CReader_AnnotHandlerMgr* GetAnnotHandlerMgr() override { return m_annotHandlerMgr; }
     void SetCommentsService(IPDE_CommentsAnnot* service) override { m_commentsService = service; }
     IPDE_CommentsAnnot* GetCommentsService() override { return m_commentsService; }
-    void SetPOMgr(CPDE_POMgr* mgr) override { m_poMgr = mgr; }
-    CPDE_POMgr* GetPOMgr() override { return m_poMgr; }
+    void SetPOMgr(IReader_PageOrganizeMgr* mgr) override { m_poMgr = mgr; }
+    IReader_PageOrganizeMgr* GetPOMgr() override { return m_poMgr; }
     void SetActionHandler(CPDE_ActionHandler* h) override { m_actionHandler = h; }
     CPDE_ActionHandler* GetActionHandler() override { return m_actionHandler; }
     // Launch actions of files that are not PDF files start nothing: taken care of.
@@ -675,7 +675,7 @@ private:
     int m_reservedValue2 = 0;
     int m_reservedValue3 = 0;
     int m_reservedValue4 = 0;
-    CPDE_POMgr* m_poMgr = nullptr;
+    IReader_PageOrganizeMgr* m_poMgr = nullptr;
     IReader_SaveProcessor* m_saveProcessor = nullptr;
     IReader_ConvertEngine* m_convertEngine = nullptr;
     ISignatureService* m_signatureService = nullptr;

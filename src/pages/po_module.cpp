@@ -125,7 +125,7 @@ BOOL CPDE_POModule::LoadFrameUI()
         if (m_large[i])
             info.image2 = qx::pdfcore::toQImage(*m_large[i]).copy();
         info.enabledFlag = 1;
-        info.userData = new PageCommandData {m_app, m_mgr, row.command};
+        info.userData = newCommandData(m_app, m_mgr, row.command);
         info.onExecute = ExecutePageCommand;
         info.isEnabled = UpdatePageCommand;
         info.freeUserData = FreePageCommandData;

@@ -106,7 +106,7 @@ protected:
         ASSERT_TRUE(program.OpenPdf(10));
         doc = program.ActiveView()->GetDocFacade();
         ASSERT_NE(doc, nullptr);
-        mgr = program.Host()->GetPOMgr();
+        mgr = static_cast<CPDE_POMgr*>(program.Host()->GetPOMgr());
         ASSERT_NE(mgr, nullptr);
         undo = GetUndoInterface(program.Host());
         ASSERT_NE(undo, nullptr);

@@ -6,6 +6,7 @@
 #include "host/pe_document.h"
 #include "navigation/thumbnails/pages_panel_handler.h"
 #include "navigation/thumbnails/thumb_view.h"
+#include "platform/prompts.h"
 #include "shell/child_frame.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
@@ -14,6 +15,7 @@
 
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -130,6 +132,92 @@ TEST(ProgramThumbnails, PagesRenderWhileTheMainViewIsIdle)
     ASSERT_EQ(handler->FindPanelWnd(doc->GetPDFDocument(), parent), wnd);
     handler->DestroyPanelWnd(doc->GetPDFDocument(), parent);
     EXPECT_FALSE(doc->GetSelectedPages(selected));
+}
+
+// Shows the pages panel of a freshly opened 20-page document.
+CPDE_ThumbView* showThumbnails(ProgramFixture& program)
+{
+    if (!program.OpenPdf(20))
+        return nullptr;
+    program.ActiveFrame()->ShowNavPanel("ShowHideThumbnails", 1);
+    CPDE_ThumbView* view = nullptr;
+    ProgramFixture::WaitFor([&] {
+        view = thumbsOf(program);
+        return view && view->isVisible() && view->width() > 0;
+    });
+    return view;
+}
+
+void clickPage(CPDE_ThumbView* view, int page, Qt::KeyboardModifiers modifiers = {})
+{
+    view->ScrollPageIntoView(page);
+    QTest::mouseClick(view, Qt::LeftButton, modifiers, view->PageRect(page).center());
+}
+
+TEST(ProgramThumbnails, SwapTakesANeighbourOrTheNearestSelectedPage)
+{
+    ProgramFixture program;
+    CPDE_ThumbView* view = showThumbnails(program);
+    ASSERT_NE(view, nullptr);
+    const struct {
+        std::vector<int> clicks;  // the first plain, the rest with Ctrl; the last is the focus
+        int partner;
+    } cases[] = {
+        {{5}, 6},          // no other selected page: the next one
+        {{19}, 18},        // the last page swaps with the one before
+        {{3, 7, 5}, 3},    // equally near: the earlier
+        {{9, 4, 5}, 4},    // a neighbour wins
+        {{6, 12, 5}, 6},   // the neighbour after
+        {{1, 13, 9}, 13},  // the nearer
+    };
+    for (const auto& c : cases) {
+        clickPage(view, c.clicks[0]);
+        for (std::size_t i = 1; i < c.clicks.size(); ++i)
+            clickPage(view, c.clicks[i], Qt::ControlModifier);
+        ASSERT_EQ(view->Selection().Focus(), c.clicks.back());
+        EXPECT_EQ(view->SwapPartner(), c.partner) << c.clicks.back();
+    }
+}
+
+TEST(ProgramThumbnails, DeleteKeyRemovesTheSelectedPagesAndTheBandFollowsTheRules)
+{
+    ProgramFixture program;
+    CPDE_ThumbView* view = showThumbnails(program);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(program.Host()->GetPOMgr(), nullptr);
+    auto* band = static_cast<CPDE_PagesPanelView*>(view->parentWidget());
+
+    // Commands that are not the view's pass on; unused ids are taken and do nothing.
+    EXPECT_FALSE(view->RunCommand(10307));
+    EXPECT_FALSE(view->IsCommandEnabled(CPDE_ThumbView::kCmdNone));
+    EXPECT_TRUE(view->RunCommand(CPDE_ThumbView::kCmdNone));
+    EXPECT_TRUE(view->IsCommandEnabled(CPDE_ThumbView::kCmdDelete));
+
+    // The zoom buttons step the zoom.
+    const double before = view->Zoom();
+    band->ZoomInButton()->click();
+    EXPECT_GT(view->Zoom(), before);
+    band->ZoomOutButton()->click();
+    EXPECT_DOUBLE_EQ(view->Zoom(), before);
+
+    // Without a selection, Delete does nothing and asks nothing.
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 0);
+
+    // Pages 2 and 5 go once the question is answered Yes.
+    clickPage(view, 1);
+    clickPage(view, 4, Qt::ControlModifier);
+    program.Prompter().answerMessageBox(qx::platform::IDNO);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(program.PageCount(), 20);
+    EXPECT_EQ(view->GetSortedSelection(), (std::vector<std::uint32_t> {1, 4}));
+    program.Prompter().answerMessageBox(qx::platform::IDYES);
+    QTest::keyClick(view, Qt::Key_Delete);
+    ASSERT_TRUE(program.WaitForRendering());
+    EXPECT_EQ(program.PageCount(), 18);
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return view->CountPages() == 18; }));
+    EXPECT_TRUE(view->Selection().IsEmpty());
+    EXPECT_EQ(view->Selection().Focus(), -1);
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include "view/doc_view.h"
 #include "view/page_view.h"
 
+#include <QMenu>
 #include <QMetaObject>
 #include <QPainter>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -28,6 +30,77 @@ CPDE_PagesPanelView::CPDE_PagesPanelView(
     , m_thumbs(new CPDE_ThumbView(panel, document, this))
 {
     m_thumbs->show();
+    IPDE_App* app = panel ? panel->GetApp() : nullptr;
+    // The page organizer's own names where its table has them.
+    auto text = [app](int id, const char* fallback) {
+        QString out;
+        if (app)
+            app->LoadString(out, nullptr, QByteArrayLiteral("PageOrganizer_DLL"), id);
+        return out.isEmpty() ? QString::fromLatin1(fallback) : out;
+    };
+    m_zoomOut = addBandButton(
+        QStringLiteral("\u2212"), QStringLiteral("Zoom Out"), CPDE_ThumbView::kCmdZoomOut);
+    m_zoomIn =
+        addBandButton(QStringLiteral("+"), QStringLiteral("Zoom In"), CPDE_ThumbView::kCmdZoomIn);
+    m_pages = addBandButton(QStringLiteral("Pages"), QStringLiteral("Page commands"), 0);
+    m_pages->setPopupMode(QToolButton::InstantPopup);
+    m_menu = new QMenu(m_pages);
+    const struct {
+        int command;
+        int textId;
+        const char* fallback;
+    } entries[] = {
+        {CPDE_ThumbView::kCmdInsertFromFile, 19726, "Insert From File"},
+        {CPDE_ThumbView::kCmdInsertBlank, 19727, "Insert Blank Page"},
+        {CPDE_ThumbView::kCmdDelete, 19728, "Delete"},
+        {CPDE_ThumbView::kCmdExtract, 19729, "Extract"},
+        {CPDE_ThumbView::kCmdReplace, 19730, "Replace"},
+        {CPDE_ThumbView::kCmdSwap, 0, "Swap"},
+        {CPDE_ThumbView::kCmdDuplicate, 0, "Duplicate"},
+        {CPDE_ThumbView::kCmdMove, 0, "Move"},
+        {CPDE_ThumbView::kCmdCrop, 19732, "Crop"},
+        {CPDE_ThumbView::kCmdRotate, 19733, "Rotate"},
+        {CPDE_ThumbView::kCmdSplit, 19731, "Split Document"},
+        {CPDE_ThumbView::kCmdPrint, 0, "Print"},
+    };
+    for (const auto& entry : entries) {
+        QAction* action = m_menu->addAction(entry.textId ? text(entry.textId, entry.fallback)
+                                                         : QString::fromLatin1(entry.fallback));
+        action->setData(entry.command);
+        const int command = entry.command;
+        connect(action, &QAction::triggered, this, [this, command] {
+            m_thumbs->RunCommand(command);
+            UpdateBand();
+        });
+    }
+    connect(m_menu, &QMenu::aboutToShow, this, &CPDE_PagesPanelView::UpdateBand);
+    m_pages->setMenu(m_menu);
+    UpdateBand();
+}
+
+QToolButton* CPDE_PagesPanelView::addBandButton(
+    const QString& text, const QString& tip, int command)
+{
+    auto* button = new QToolButton(this);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    if (command) {
+        connect(button, &QToolButton::clicked, this, [this, command] {
+            m_thumbs->RunCommand(command);
+            UpdateBand();
+        });
+    }
+    return button;
+}
+
+void CPDE_PagesPanelView::UpdateBand()
+{
+    m_zoomOut->setEnabled(m_thumbs->IsCommandEnabled(CPDE_ThumbView::kCmdZoomOut));
+    m_zoomIn->setEnabled(m_thumbs->IsCommandEnabled(CPDE_ThumbView::kCmdZoomIn));
+    for (QAction* action : m_menu->actions())
+        action->setEnabled(m_thumbs->IsCommandEnabled(action->data().toInt()));
 }
 
 void CPDE_PagesPanelView::paintEvent(QPaintEvent* event)
@@ -39,6 +112,14 @@ void CPDE_PagesPanelView::paintEvent(QPaintEvent* event)
 void CPDE_PagesPanelView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The buttons sit in the white band, from the left.
+    const int side = kBandHeight - 4;
+    int x = 2;
+    for (QToolButton* button : {m_zoomOut, m_zoomIn}) {
+        button->setGeometry(x, 2, side, side);
+        x += side + 2;
+    }
+    m_pages->setGeometry(x, 2, std::max(side, m_pages->sizeHint().width()), side);
     m_thumbs->setGeometry(0, kBandHeight, width(), std::max(0, height() - kBandHeight));
     m_thumbs->show();
 }
@@ -46,6 +127,7 @@ void CPDE_PagesPanelView::resizeEvent(QResizeEvent* event)
 void CPDE_PagesPanelView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    UpdateBand();
     m_thumbs->setGeometry(0, kBandHeight, width(), std::max(0, height() - kBandHeight));
     m_thumbs->show();
 }

@@ -16,6 +16,8 @@
 class CPagesPanelHandler;
 class CPDE_PagesPanelView;
 class CPDE_ThumbView;
+class QMenu;
+class QToolButton;
 
 class CPDE_PagesPanelWnd : public IPDE_PanelWnd {
 public:
@@ -57,6 +59,12 @@ public:
     CPDE_PagesPanelView(
         CPDE_PagesPanelWnd* panel, qx::pdfcore::Document* document, QWidget* parent);
     CPDE_ThumbView* ThumbView() const { return m_thumbs; }
+    // The band's buttons: zoom out, zoom in and the page-command menu.
+    QToolButton* ZoomOutButton() const { return m_zoomOut; }
+    QToolButton* ZoomInButton() const { return m_zoomIn; }
+    QToolButton* PagesButton() const { return m_pages; }
+    // Enables the band's buttons and menu entries by the view's command rules.
+    void UpdateBand();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,7 +72,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QToolButton* addBandButton(const QString& text, const QString& tip, int command);
+
     CPDE_ThumbView* m_thumbs;
+    QToolButton* m_zoomOut = nullptr;
+    QToolButton* m_zoomIn = nullptr;
+    QToolButton* m_pages = nullptr;
+    QMenu* m_menu = nullptr;
 };
 
 class CPagesPanelSelHandler : public IPDE_SelectionHandler {

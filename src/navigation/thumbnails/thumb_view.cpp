@@ -1,7 +1,9 @@
 #include "navigation/thumbnails/thumb_view.h"
 
 #include "host/app.h"
+#include "host/page_organize_mgr.h"
 #include "host/pe_document.h"
+#include "host/print_mgr.h"
 #include "navigation/thumbnails/pages_panel_handler.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
@@ -9,7 +11,10 @@
 #include "view/page_view.h"
 #include "viewer/page_viewer.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -476,20 +481,249 @@ void CPDE_ThumbView::ZoomOut()
     update();
 }
 
-bool CPDE_ThumbView::RunCommand(int id)
+namespace {
+
+using PageList = IReader_PageOrganizeMgr::PageList;
+
+// Releases a finished print manager when the document runs its notifications.
+class CPP_ReleasePrintMgr : public IPDE_Notify {
+public:
+    explicit CPP_ReleasePrintMgr(IReader_PrintMgr* mgr)
+        : m_mgr(mgr)
+    {}
+    void Notify() override
+    {
+        if (m_mgr)
+            m_mgr->Release();
+        m_mgr = nullptr;
+    }
+
+private:
+    IReader_PrintMgr* m_mgr;
+};
+
+bool ClipboardOffersTextOrImage()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && (data->hasText() || data->hasImage());
+}
+
+}  // namespace
+
+IReader_PageOrganizeMgr* CPDE_ThumbView::organizer() const
+{
+    IPDE_App* app = m_panel ? m_panel->GetApp() : nullptr;
+    return app ? app->GetPOMgr() : nullptr;
+}
+
+bool CPDE_ThumbView::commandReady(int id) const
 {
     switch (id) {
     case kCmdZoomIn:
-        if (CanZoomIn())
-            ZoomIn();
-        return true;
     case kCmdZoomOut:
-        if (CanZoomOut())
-            ZoomOut();
+        return m_viewer != nullptr;
+    case kCmdDelete:
+        return m_pageCount > 1 && !m_selection.IsEmpty();
+    case kCmdSwap:
+        return m_pageCount >= 2 && m_selection.Focus() >= 0;
+    case kCmdMove:
+        return m_pageCount >= 2;
+    case kCmdPrint: {
+        IPDE_PEDocument* doc = document();
+        return doc != nullptr;
+    }
+    case kCmdInsertFromFile:
+    case kCmdInsertDialog:
+    case kCmdInsertReserved5:
+    case kCmdInsertReserved6:
+    case kCmdInsertFromClipboard:
+    case kCmdInsertBlank:
+        return m_selection.Focus() >= 0;
+    default:
+        return true;
+    }
+}
+
+bool CPDE_ThumbView::IsCommandEnabled(int id) const
+{
+    IPDE_App* app = m_panel ? m_panel->GetApp() : nullptr;
+    const bool editing = app && app->IsContentEditingEnabled();
+    switch (id) {
+    case kCmdZoomIn:
+        return CanZoomIn();
+    case kCmdZoomOut:
+        return CanZoomOut();
+    case kCmdNone:
+        return false;
+    case kCmdPrint: {
+        IPDE_PEDocument* doc = document();
+        return doc && doc->CheckPermission(4);
+    }
+    case kCmdInsertFromClipboard:
+        return editing && ClipboardOffersTextOrImage();
+    case kCmdInsertBlank:
+        return true;
+    case kCmdExtract:
+    case kCmdReplace:
+    case kCmdDelete:
+    case kCmdSwap:
+    case kCmdRotate:
+    case kCmdCrop:
+    case kCmdDuplicate:
+    case kCmdMove:
+    case kCmdSplit:
+    case kCmdInsertFromFile:
+    case kCmdInsertDialog:
+    case kCmdInsertReserved5:
+    case kCmdInsertReserved6:
+    case kCmdHostObject:
+        return editing;
+    default:
+        return false;
+    }
+}
+
+int CPDE_ThumbView::SwapPartner() const
+{
+    const int focus = m_selection.Focus();
+    if (focus < 0)
+        return -1;
+    int nearest = -1;
+    for (std::uint32_t page : m_selection.Sorted()) {
+        const int index = static_cast<int>(page);
+        if (index == focus)
+            continue;
+        if (std::abs(index - focus) == 1)
+            return index;
+        // Ascending order keeps the earlier page on ties.
+        if (nearest < 0 || std::abs(index - focus) < std::abs(nearest - focus))
+            nearest = index;
+    }
+    if (nearest >= 0)
+        return nearest;
+    IPDE_PEDocument* doc = document();
+    const int count = doc ? doc->GetPageCount() : m_pageCount;
+    return focus >= count - 1 ? focus - 1 : focus + 1;
+}
+
+bool CPDE_ThumbView::DeleteSelectedPages(bool withDialog)
+{
+    IReader_PageOrganizeMgr* mgr = organizer();
+    if (!mgr)
+        return false;
+    const std::vector<std::uint32_t> sorted = GetSortedSelection();
+    const PageList pages(sorted.begin(), sorted.end());
+    return mgr->DeletePages(&pages, withDialog ? 1 : 0) != 0;
+}
+
+void CPDE_ThumbView::printSelection()
+{
+    IPDE_PEDocument* doc = document();
+    if (!doc)
+        return;
+    const std::vector<std::uint32_t> sorted = GetSortedSelection();
+    const PDE_PageList pages(sorted.begin(), sorted.end());
+    IReader_PrintMgr* mgr = doc->CreatePrintMgr();
+    while (mgr) {
+        mgr->SetPageList(pages);
+        mgr->Print();
+        const bool again = mgr->GetSettingValue() != 0;
+        CPP_ReleasePrintMgr release(mgr);
+        doc->InvokeNotify(&release);
+        release.Notify();  // a no-op when the document already ran it
+        mgr = again ? doc->CreatePrintMgr() : nullptr;
+    }
+}
+
+bool CPDE_ThumbView::IsViewCommand(int id)
+{
+    if (id == kCmdZoomIn || id == kCmdZoomOut)
+        return true;
+    if (id >= kCmdNone && id <= kCmdPrint)
+        return id != kCmdNone + 1 && id != kCmdDuplicate + 1;  // 10307 and 10315 are unused
+    return id >= kCmdSplit && id <= kCmdInsertBlank;
+}
+
+bool CPDE_ThumbView::RunCommand(int id)
+{
+    if (!IsViewCommand(id))
+        return false;
+    if (!IsCommandEnabled(id) || !commandReady(id))
+        return true;
+    if (id == kCmdZoomIn) {
+        ZoomIn();
+        return true;
+    }
+    if (id == kCmdZoomOut) {
+        ZoomOut();
+        return true;
+    }
+    if (id == kCmdPrint) {
+        printSelection();
+        return true;
+    }
+    IReader_PageOrganizeMgr* mgr = organizer();
+    if (!mgr)
+        return true;
+    const std::vector<std::uint32_t> sorted = GetSortedSelection();
+    const PageList selection(sorted.begin(), sorted.end());
+    const int focus = m_selection.Focus();
+    BOOL done = 0;
+    switch (id) {
+    case kCmdExtract:
+        done = mgr->ExtractPages(&selection);
+        break;
+    case kCmdReplace:
+        done = mgr->ReplacePages(&selection);
+        break;
+    case kCmdDelete:
+        done = DeleteSelectedPages(true) ? 1 : 0;
+        break;
+    case kCmdSwap:
+        mgr->SwapPages(focus, SwapPartner(), 1);
+        return true;
+    case kCmdRotate:
+        done = mgr->ShowRotatePagesDialog(&selection);
+        break;
+    case kCmdCrop:
+        done = mgr->CropPages(&selection);
+        break;
+    case kCmdDuplicate:
+        done = mgr->DuplicatePages(0, &selection, 1);
+        break;
+    case kCmdMove:
+        done = mgr->MovePages(0, &selection, 1);
+        break;
+    case kCmdSplit:
+        mgr->SplitDocument();
+        return true;
+    case kCmdInsertFromFile:
+        mgr->InsertPagesFromFile(focus);
+        return true;
+    case kCmdInsertDialog:
+        mgr->ShowInsertPagesDialog(focus);
+        return true;
+    case kCmdInsertReserved5:
+        mgr->Reserved5(focus);
+        return true;
+    case kCmdInsertReserved6:
+        mgr->Reserved6(focus);
+        return true;
+    case kCmdInsertFromClipboard:
+        mgr->InsertPagesFromClipboard(focus);
+        return true;
+    case kCmdInsertBlank:
+        mgr->InsertBlankPages(focus);
+        return true;
+    case kCmdHostObject:
+        // The host keeps no such object: the command has no effect.
         return true;
     default:
         return false;
     }
+    if (done)
+        ClearSelection();
+    return true;
 }
 
 void CPDE_ThumbView::ClearSelection()
@@ -746,6 +980,14 @@ void CPDE_ThumbView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Enter:
         goToPage(start);
         return;
+    case Qt::Key_Delete: {
+        IPDE_PEDocument* doc = document();
+        if (doc && doc->GetXFAType() == 1)
+            return;  // a dynamic form's pages are not the document's own
+        if (m_pageCount > 1 && !m_selection.IsEmpty() && DeleteSelectedPages(false))
+            ClearSelection();
+        return;
+    }
     case Qt::Key_Home:
         target = m_pageCount > 0 ? 0 : -1;
         break;
@@ -789,6 +1031,32 @@ void CPDE_ThumbView::keyPressEvent(QKeyEvent* event)
     }
     ScrollPageIntoView(target);
     update();
+}
+
+bool CPDE_ThumbView::event(QEvent* event)
+{
+    // These keys reach the view before any shortcut of the window takes them.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const auto held = Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+        case Qt::Key_Delete:
+            if (!(key->modifiers() & held)) {
+                event->accept();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void CPDE_ThumbView::wheelEvent(QWheelEvent* event)

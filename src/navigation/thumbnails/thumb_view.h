@@ -21,6 +21,7 @@ class CPDE_PagesPanelWnd;
 class IPDE_App;
 class IPDE_PDViewer;
 class IPDE_PEDocument;
+class IReader_PageOrganizeMgr;
 class IPDE_ToRenderPage;
 class IPDE_ViewerContentProvider;
 class IPDE_ViewerEventHandler;
@@ -38,6 +39,25 @@ public:
     static constexpr int kMsgShowCurrent = 1127;  // WM_USER+103
     static constexpr int kCmdZoomIn = 10304;
     static constexpr int kCmdZoomOut = 10305;
+    // Page commands, handed to the page organizer.
+    static constexpr int kCmdNone = 10306;
+    static constexpr int kCmdExtract = 10308;
+    static constexpr int kCmdReplace = 10309;
+    static constexpr int kCmdDelete = 10310;
+    static constexpr int kCmdSwap = 10311;
+    static constexpr int kCmdRotate = 10312;
+    static constexpr int kCmdCrop = 10313;
+    static constexpr int kCmdDuplicate = 10314;
+    static constexpr int kCmdMove = 10316;
+    static constexpr int kCmdPrint = 10317;
+    static constexpr int kCmdSplit = 10337;
+    static constexpr int kCmdInsertFromFile = 10338;
+    static constexpr int kCmdInsertDialog = 10339;
+    static constexpr int kCmdInsertReserved5 = 10340;
+    static constexpr int kCmdInsertReserved6 = 10341;
+    static constexpr int kCmdInsertFromClipboard = 10342;
+    static constexpr int kCmdHostObject = 10343;
+    static constexpr int kCmdInsertBlank = 10344;
 
     // Timers of the rendering pace.
     static constexpr int kTimerRender = 11;      // one rendering step while the main view is idle
@@ -86,8 +106,17 @@ public:
     bool CanZoomOut() const;
     void ZoomIn();
     void ZoomOut();
-    // Runs a command sent to this view; false when it is not one of the view's.
+    // Runs a command sent to this view; false when it is not one of the view's. A command whose
+    // precondition fails, or that is disabled, is taken and does nothing.
     bool RunCommand(int id);
+    static bool IsViewCommand(int id);
+    // The command-update answer of the view's commands (false for other ids).
+    bool IsCommandEnabled(int id) const;
+    // The page the focus swaps with: from the selection a neighbour of the focus, else the
+    // nearest (the earlier on ties); without one the next page (the previous for the last).
+    int SwapPartner() const;
+    // Hands the selection to the page organizer's delete; true when it deleted.
+    bool DeleteSelectedPages(bool withDialog);
 
     const CPDE_ThumbSelection& Selection() const { return m_selection; }
     std::vector<std::uint32_t> GetSortedSelection() const { return m_selection.Sorted(); }
@@ -107,12 +136,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class CPP_ViewerEventHandler;
 
     IPDE_PEDocument* document() const;
+    // Precondition of a command beyond its enabling rule.
+    bool commandReady(int id) const;
+    IReader_PageOrganizeMgr* organizer() const;
+    void printSelection();
     void scrollTo(int y);
     void layoutScrollBars();
     QSize clientSize() const;
