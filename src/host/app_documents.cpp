@@ -4,6 +4,7 @@
 
 #include "host/owner_file_type.h"
 #include "host/pe_document.h"
+#include "pdfcore/object.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,7 +77,15 @@ IPDE_PEDocument* CPE_AppImpl::GetDocumentFromFrameWnd(PDE_HWND window)
 
 BOOL CPE_AppImpl::IsPortfolio(qx::pdfcore::Document* doc)
 {
-    return doc && m_openServices.isPortfolio && m_openServices.isPortfolio(doc) ? 1 : 0;
+    if (!doc || doc->isNull())
+        return 0;
+    if (m_openServices.isPortfolio)
+        return m_openServices.isPortfolio(doc) ? 1 : 0;
+    try {
+        return qx::pdfcore::catalog(*doc).get("Collection").isNull() ? 0 : 1;
+    } catch (const qx::pdfcore::PdfError&) {
+        return 0;  // a locked or closed document
+    }
 }
 
 // ---- Opening and closing ----

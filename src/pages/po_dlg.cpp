@@ -199,6 +199,11 @@ BOOL OpenSourceDocument(IPDE_App* app, FileInfo& info, BOOL skipLargeFileQuestio
     }
     const QByteArray filter = EncryptFilterOf(parser);
     if (filter == "Standard") {
+        // A permissions password the record already accepted is not asked for again.
+        if (!info.permissionsPassword.isEmpty() &&
+            parser.checkPassword(QString::fromLocal8Bit(info.permissionsPassword)) ==
+                PasswordKind::Owner)
+            parser.authenticate(QString::fromLocal8Bit(info.permissionsPassword));
         while (parser.authenticatedAs() != PasswordKind::Owner) {
             const int answer = AskSourcePermissionsPassword(&parser, info, app);
             if (answer == 0)

@@ -1,17 +1,20 @@
 // The page organizer in the running program: its module, its manager and its tool-pane buttons.
 #include "program_fixture.h"
 
+#include "editing/cmdlg_dialogs.h"
 #include "editing/page_input_edit.h"
 #include "editing/undo.h"
 #include "host/app_impl.h"
 #include "host/lang.h"
 #include "host/pe_document.h"
 #include "pages/po_delete_dlg.h"
+#include "pages/po_dlg.h"
 #include "pages/po_mgr.h"
 #include "pages/po_module.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "pdfcore/save.h"
 #include "platform/prompts.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
@@ -25,6 +28,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -317,6 +321,174 @@ TEST_F(ProgramPageOrganizer, DialogsOfADocumentThatIsNoLongerActiveChangeNothing
     EXPECT_EQ(doc->GetPageCount(), 10);
     EXPECT_EQ(other->GetPageCount(), 3);
     EXPECT_TRUE(undo->CanUndo(other));
+}
+
+// The source-file loader of the page operations, in the running program's dialogs.
+class ProgramPageSources : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(program.Start()); }
+    void TearDown() override { ResetPortfolioWarning(0); }
+
+    // The sample document changed by `edit` and written with `options`.
+    QString makeSource(const QString& name, const std::function<void(Document&)>& edit = {},
+        const qx::pdfcore::SaveOptions& options = {})
+    {
+        qx::pdfcore::OpenResult r = Document::open(program.MakePdf(2, name + ".src"));
+        EXPECT_TRUE(r);
+        if (edit)
+            edit(r.document);
+        const QString path = program.Folder() + QLatin1Char('/') + name;
+        qx::pdfcore::saveToFile(r.document, path, options);
+        return path;
+    }
+    static FileInfo recordOf(const QString& path)
+    {
+        FileInfo info;
+        info.sourcePath = path;
+        info.fileName = QFileInfo(path).fileName();
+        return info;
+    }
+    // Types the password and presses OK.
+    static std::function<void(QDialog*)> password(const QString& text)
+    {
+        return [text](QDialog* dialog) {
+            auto* box = qobject_cast<CGW_PassWord*>(dialog);
+            ASSERT_NE(box, nullptr);
+            box->PasswordEdit()->setText(text);
+            DialogScript::findById<QPushButton>(dialog, 1)->click();
+        };
+    }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const auto& r : program.Prompter().records(PromptKind::MessageBox))
+            out << r.text;
+        return out;
+    }
+
+    ProgramFixture program;
+    DialogScript script;
+};
+
+TEST_F(ProgramPageSources, PasswordsAreAskedUntilRightAndKeptInTheRecord)
+{
+    qx::pdfcore::SaveOptions locked;
+    locked.encryption = qx::pdfcore::Encryption::Aes256;
+    locked.userPassword = QStringLiteral("open1");
+    locked.ownerPassword = QStringLiteral("owner1");
+    const QString path = makeSource(QStringLiteral("locked.pdf"), {}, locked);
+    const QString invalid = QStringLiteral("Invalid password. Please input again.");
+
+    // Open password: the first prompt comes without the message, every later one after it; then
+    // the permissions password, asked again after a wrong one.
+    FileInfo info = recordOf(path);
+    for (const char* text : {"bad", "open1", "bad", "owner1"})
+        script.steps.push_back(password(QString::fromLatin1(text)));
+    ASSERT_EQ(OpenSourceDocument(program.Host(), info, 1), 1);
+    EXPECT_TRUE(script.steps.empty());
+    EXPECT_EQ(messages(), (QStringList {invalid, invalid}));
+    EXPECT_EQ(info.openPassword, QByteArray("open1"));
+    EXPECT_EQ(info.permissionsPassword, QByteArray("owner1"));
+
+    // The same record opens again without a prompt.
+    program.Prompter().clear();
+    script.steps.push_back([](QDialog* d) {
+        ADD_FAILURE() << "asked again";
+        d->reject();
+    });
+    EXPECT_EQ(OpenSourceDocument(program.Host(), info, 1), 1);
+    EXPECT_EQ(script.steps.size(), 1u);
+    script.steps.clear();
+
+    // Cancel at either prompt refuses the file.
+    for (int cancelAt : {0, 1}) {
+        FileInfo fresh = recordOf(path);
+        if (cancelAt == 1)
+            script.steps.push_back(password(QStringLiteral("open1")));
+        script.steps.push_back([](QDialog* d) { d->reject(); });
+        EXPECT_EQ(OpenSourceDocument(program.Host(), fresh, 1), 0) << cancelAt;
+        EXPECT_TRUE(script.steps.empty());
+    }
+}
+
+TEST_F(ProgramPageSources, PortfolioMessageOncePerBatchAndLargeFilesAsk)
+{
+    const QString plain = makeSource(QStringLiteral("plain.pdf"));
+    const QString portfolio = makeSource(QStringLiteral("portfolio.pdf"), [](Document& doc) {
+        qx::pdfcore::catalog(doc).set("Collection", qx::pdfcore::Object::newDictionary(doc));
+    });
+    const QStringList batch {plain, portfolio, plain, portfolio, plain};
+    for (int round = 0; round < 2; ++round) {
+        program.Prompter().clear();
+        int accepted = 0;
+        for (const QString& path : batch) {
+            FileInfo info = recordOf(path);
+            accepted += OpenSourceDocument(program.Host(), info, 1);
+            EXPECT_EQ(info.isPortfolio, path == portfolio ? 1 : 0);
+        }
+        EXPECT_EQ(accepted, 3);
+        EXPECT_EQ(messages(),
+            (QStringList {QStringLiteral("The files you selected include PDF Portfolio(s), PDF "
+                                         "Portfolio(s) cannot be added. ")}))
+            << round;
+        ResetPortfolioWarning(0);  // the caller's reset between batches
+    }
+
+    // Over 30 MB the user is asked; No refuses and marks the record, Yes accepts.
+    const QString large = makeSource(
+        QStringLiteral("large.pdf"),
+        [](Document& doc) {
+            QByteArray noise(40 * 1024 * 1024, '\0');
+            for (int i = 0; i < noise.size(); ++i)
+                noise[i] = static_cast<char>((i * 2654435761u) >> 24);
+            qx::pdfcore::catalog(doc).set("Padding",
+                qx::pdfcore::Object::newStream(doc, noise, qx::pdfcore::StreamEncoding::None));
+        },
+        [] {
+            qx::pdfcore::SaveOptions o;
+            o.compress = false;
+            return o;
+        }());
+    ASSERT_GT(QFileInfo(large).size(), 40ll * 1024 * 1024);
+    const struct {
+        int answer;
+        BOOL result;
+        int declined;
+    } cases[] = {{IDNO, 0, 1}, {IDYES, 1, 0}};
+    for (const auto& c : cases) {
+        program.Prompter().clear();
+        program.Prompter().answerMessageBox(c.answer);
+        FileInfo info = recordOf(large);
+        EXPECT_EQ(OpenSourceDocument(program.Host(), info, 0), c.result);
+        EXPECT_EQ(info.declined, c.declined);
+        EXPECT_EQ(program.Prompter().count(PromptKind::MessageBox), 1);
+    }
+    // A small file is not asked about, nor a large one when the caller skips the question.
+    program.Prompter().clear();
+    FileInfo small = recordOf(plain);
+    FileInfo skipped = recordOf(large);
+    EXPECT_EQ(OpenSourceDocument(program.Host(), small, 0), 1);
+    EXPECT_EQ(OpenSourceDocument(program.Host(), skipped, 1), 1);
+    EXPECT_EQ(program.Prompter().count(PromptKind::MessageBox), 0);
+}
+
+TEST_F(ProgramPageSources, ChosenFileNeedsAPdfExtensionInAnyCase)
+{
+    const QString upper = program.MakePdf(1, QStringLiteral("UPPER.PDF"));
+    const QString bare = program.MakePdf(1, QStringLiteral("nodot"));
+    program.Prompter().answerOpenFile({upper});
+    FileInfo info;
+    ASSERT_EQ(ChooseSourceFile(nullptr, program.Host(), info), 1);
+    EXPECT_EQ(info.extension, QStringLiteral("pdf"));
+    EXPECT_EQ(info.fileName, QStringLiteral("UPPER.PDF"));
+    EXPECT_EQ(info.isPdf, 1);
+
+    program.Prompter().clear();
+    program.Prompter().answerOpenFile({bare});
+    FileInfo refused;
+    EXPECT_EQ(ChooseSourceFile(nullptr, program.Host(), refused), 0);
+    EXPECT_EQ(messages(), (QStringList {QStringLiteral("\"%1\" Invalid file format.").arg(bare)}));
+    EXPECT_TRUE(refused.sourcePath.isEmpty());
 }
 
 }  // namespace
