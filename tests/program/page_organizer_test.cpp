@@ -491,4 +491,53 @@ TEST_F(ProgramPageSources, ChosenFileNeedsAPdfExtensionInAnyCase)
     EXPECT_TRUE(refused.sourcePath.isEmpty());
 }
 
+// A one-page file whose trailer names a security handler of `filter`.
+QByteArray securedBytes(const QByteArray& filter)
+{
+    const QList<QByteArray> objects {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+        "<< /Filter /" + filter + " /V 4 /R 4 /Length 128 /P -4 /SubFilter /adbe.pkcs7.s5 " +
+            "/Recipients [<3082>] >>",
+    };
+    QByteArray out = "%PDF-1.6\n";
+    QList<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << out.size();
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const int xref = out.size();
+    out += "xref\n0 5\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size 5 /Root 1 0 R /Encrypt 4 0 R /ID [<01020304> <01020304>] >>\n";
+    out += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+TEST_F(ProgramPageSources, CertificateSecurityIsToldApartFromUnknownHandlers)
+{
+    const struct {
+        const char* filter;
+        const char* text;
+    } cases[] = {
+        {"Adobe.PubSec", "is encrypted with certificate, you doesn't have correct certificate."},
+        {"Qel.Unknown", "is encrypted"},
+    };
+    for (const auto& c : cases) {
+        const QString path = program.Folder() + QLatin1Char('/') + QLatin1String(c.filter) + ".pdf";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(securedBytes(c.filter));
+        file.close();
+        program.Prompter().clear();
+        FileInfo info = recordOf(path);
+        EXPECT_EQ(OpenSourceDocument(program.Host(), info, 1), 0);
+        EXPECT_EQ(messages(),
+            (QStringList {QStringLiteral("\"%1\" %2").arg(info.fileName, QLatin1String(c.text))}))
+            << c.filter;
+    }
+}
+
 }  // namespace
