@@ -18,6 +18,7 @@
 #include "platform/prompts.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
+#include "ui/tool_pane.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_types.h"
 #include "view/view.h"
@@ -32,6 +33,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <deque>
@@ -174,6 +176,43 @@ TEST_F(ProgramPageOrganizer, ModuleIsRegisteredAndItsButtonsFollowTheDocument)
         EXPECT_EQ(button->isEnabled(button->userData), 0) << row.name;
     }
     doc->SetSearchRunning(0);
+}
+
+TEST_F(ProgramPageOrganizer, ToolBandShowsThePageButtonsAndDeleteOpensItsDialog)
+{
+    CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
+    ASSERT_NE(pane, nullptr);
+    CPE_ToolBtn* head = pane->FindButton("Pages");
+    ASSERT_NE(head, nullptr);
+    QTest::mouseClick(pane, Qt::LeftButton, Qt::NoModifier, head->rect.center());
+    ProgramFixture::ProcessEvents();
+    const struct {
+        const char* name;
+        const char* label;
+    } rows[] = {{"InsertFile", "Insert From File"}, {"InsertBlank", "Insert Blank Page"},
+        {"DeletePage", "Delete"}, {"ExtractPages", "Extract"}, {"RepalcePage", "Replace"},
+        {"SplitDocument", "Split Document"}, {"CropPage", "Crop"}, {"RotatePage", "Rotate"}};
+    for (const auto& row : rows) {
+        CPE_ToolBtn* button = pane->FindButton(row.name);
+        ASSERT_NE(button, nullptr) << row.name;
+        EXPECT_FALSE(button->image.isNull()) << row.name;
+        EXPECT_TRUE(pane->rect().intersects(button->rect)) << row.name << " is off the band";
+    }
+    CPE_ToolBtn* deleteButton = pane->FindButton("DeletePage");
+    ASSERT_TRUE(deleteButton->QueryEnabled());
+
+    // A click on Delete opens the delete dialog; cancelling it changes nothing.
+    DialogScript script;
+    int shown = 0;
+    script.steps.push_back([&shown](QDialog* d) {
+        ++shown;
+        EXPECT_NE(dynamic_cast<CPDE_PODeleteDlg*>(d), nullptr);
+        d->reject();
+    });
+    QTest::mouseClick(pane, Qt::LeftButton, Qt::NoModifier, deleteButton->rect.center());
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(program.PageCount(), 10);
 }
 
 TEST_F(ProgramPageOrganizer, DeletingWithoutDialogRemovesTheRunsEmptiesUndoAndSaves)
