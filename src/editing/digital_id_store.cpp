@@ -234,8 +234,8 @@ QString DigitalIDStore::ProtectPassword(const QString& password)
 
 std::optional<QString> DigitalIDStore::UnprotectPassword(const QString& sealed)
 {
-    const auto bytes = QByteArray::fromBase64Encoding(
-        sealed.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto bytes =
+        QByteArray::fromBase64Encoding(sealed.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (sealed.isEmpty() || !bytes)
         return std::nullopt;
     std::optional<QByteArray> plain = qx::platform::unprotectData(*bytes);

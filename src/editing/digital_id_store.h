@@ -48,8 +48,8 @@ public:
 
     // Adds the certificates of `source` with the PKCS#12 file and its password; false at once
     // for a null source, an empty path or an empty password.
-    bool AddIDs(const QString& filePath, const QString& password,
-        const qx::platform::CertStore* source);
+    bool AddIDs(
+        const QString& filePath, const QString& password, const qx::platform::CertStore* source);
     // The file and plain password of the first entry of the certificate; false (outputs
     // unchanged) when there is none or its password does not open.
     bool FindIDFile(const qx::platform::Certificate& cert, QString* filePath, QString* password);

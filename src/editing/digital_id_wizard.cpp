@@ -60,8 +60,7 @@ QRadioButton* radio(int id, const QString& text, QWidget* parent)
     return button;
 }
 
-template <typename Edit>
-Edit* edit(int id, IPDE_App* app, QWidget* parent)
+template <typename Edit> Edit* edit(int id, IPDE_App* app, QWidget* parent)
 {
     auto* field = new Edit(parent);
     field->SetApp(app);
@@ -355,11 +354,11 @@ void CPDE_DigitalIDPage::AddButtons(QVBoxLayout* layout, int nextResult, const Q
 {
     m_nextResult = nextResult;
     auto* box = new QDialogButtonBox(this);
-    m_back = AddDialogButton(box, QDialogButtonBox::ActionRole, kWizardBack,
-        QStringLiteral("< &Back"));
+    m_back =
+        AddDialogButton(box, QDialogButtonBox::ActionRole, kWizardBack, QStringLiteral("< &Back"));
     m_next = AddDialogButton(box, QDialogButtonBox::ActionRole, nextResult, nextText);
-    m_cancel = AddDialogButton(box, QDialogButtonBox::RejectRole, kIdCancel,
-        QStringLiteral("Cancel"));
+    m_cancel =
+        AddDialogButton(box, QDialogButtonBox::RejectRole, kIdCancel, QStringLiteral("Cancel"));
     m_next->setDefault(true);
     connect(m_back, &QPushButton::clicked, this, [this] { OnBack(); });
     connect(m_next, &QPushButton::clicked, this, [this] { OnNext(); });
@@ -574,9 +573,8 @@ BOOL CPDE_FinishCreateCertDlg::OnInitDialog()
 
 void CPDE_FinishCreateCertDlg::OnBrowse()
 {
-    CPDE_CMDlg_FileDlg dialog(0, QStringLiteral(".pfx"),
-        desktopFolder() + u'/' + m_state->name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-        QString::fromUtf16(kPfxFilter), this, 88);
+    CPDE_CMDlg_FileDlg dialog(0, QStringLiteral(".pfx"), desktopFolder() + u'/' + m_state->name,
+        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, QString::fromUtf16(kPfxFilter), this, 88);
     if (dialog.DoModal() != kIdOk)
         return;
     m_file->setText(dialog.GetPathName());
@@ -778,13 +776,12 @@ int CPDE_CertDetailDlg::ListFile()
 QString CPDE_CertCreator::MakeContainerName()
 {
     const QByteArray random = qx::platform::randomBytes(8);
-    return QStringLiteral("QelCerts") + QString::fromLatin1(random.toHex()) +
-           QStringLiteral("64");
+    return QStringLiteral("QelCerts") + QString::fromLatin1(random.toHex()) + QStringLiteral("64");
 }
 
 QList<QPair<QString, QString>> CPDE_CertCreator::Subject(const DigitalIDWizardState& state)
 {
-    QList<QPair<QString, QString>> subject{{QStringLiteral("CN"), state.name}};
+    QList<QPair<QString, QString>> subject {{QStringLiteral("CN"), state.name}};
     if (!state.country.isEmpty())
         subject.append({QStringLiteral("C"), QString::fromLatin1(state.country)});
     if (!state.unit.isEmpty())
@@ -803,7 +800,8 @@ std::unique_ptr<CertStore> CPDE_CertCreator::StoreInPersonalStore(
     if (file.isEmpty())
         return nullptr;
     Certificate stored = cert;
-    stored.setProperty(QString::fromLatin1(qx::platform::kCertPropKeyFile), QFile::encodeName(file));
+    stored.setProperty(
+        QString::fromLatin1(qx::platform::kCertPropKeyFile), QFile::encodeName(file));
     auto store = std::make_unique<CertStore>();
     store->add(stored, qx::platform::AddMode::AddNew);
     return store;

@@ -29,7 +29,7 @@ struct DigitalIDWizardState {
     QString unit;
     QString organization;
     QString email;
-    QByteArray country;  // two letters, empty for none
+    QByteArray country;    // two letters, empty for none
     int keyAlgorithm = 0;  // 0 "1024-bit RSA", 1 "2048-bit RSA"
     int use = 2;           // 0 digital signatures, 1 data encryption, 2 both
     QString newFilePath;

@@ -86,7 +86,7 @@ QByteArray blockBody(const QByteArray& text, const char* begin, const char* end)
 bool isPlainFileBase(const QString& base)
 {
     return !base.isEmpty() && !base.startsWith(u'.') && !base.contains(u'/') &&
-           !base.contains(QChar(0));
+        !base.contains(QChar(0));
 }
 
 }  // namespace
@@ -106,8 +106,7 @@ PrivateKey PrivateKey::generateRsa(int bits)
 PrivateKey PrivateKey::fromPkcs8(const QByteArray& der)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    PKCS8_PRIV_KEY_INFO* info =
-        d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, static_cast<long>(der.size()));
+    PKCS8_PRIV_KEY_INFO* info = d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, static_cast<long>(der.size()));
     if (!info)
         return {};
     PrivateKey key = adopt(EVP_PKCS82PKEY(info));
@@ -155,8 +154,8 @@ Certificate createSelfSigned(const PrivateKey& key, const SelfSignedRequest& req
     if (serial.size() != 16)
         return {};
     serial[0] = static_cast<char>((serial[0] & 0x7F) | 0x01);
-    BIGNUM* number = BN_bin2bn(
-        reinterpret_cast<const unsigned char*>(serial.constData()), 16, nullptr);
+    BIGNUM* number =
+        BN_bin2bn(reinterpret_cast<const unsigned char*>(serial.constData()), 16, nullptr);
     const bool serialSet = number && BN_to_ASN1_INTEGER(number, X509_get_serialNumber(x.get()));
     BN_free(number);
     if (!serialSet)
@@ -164,8 +163,9 @@ Certificate createSelfSigned(const PrivateKey& key, const SelfSignedRequest& req
 
     X509_NAME* name = X509_get_subject_name(x.get());
     for (const auto& [shortName, value] : request.subject) {
-        const int nid = shortName == QLatin1String("E") ? NID_pkcs9_emailAddress
-                                                        : OBJ_sn2nid(shortName.toLatin1().constData());
+        const int nid = shortName == QLatin1String("E")
+            ? NID_pkcs9_emailAddress
+            : OBJ_sn2nid(shortName.toLatin1().constData());
         const QByteArray utf8 = value.toUtf8();
         if (nid == NID_undef ||
             X509_NAME_add_entry_by_NID(name, nid, MBSTRING_UTF8,
@@ -176,10 +176,11 @@ Certificate createSelfSigned(const PrivateKey& key, const SelfSignedRequest& req
     if (X509_set_issuer_name(x.get(), name) != 1)
         return {};
 
-    const QDateTime start = request.notBefore.isValid() ? request.notBefore.toUTC()
-                                                        : QDateTime::currentDateTimeUtc();
+    const QDateTime start =
+        request.notBefore.isValid() ? request.notBefore.toUTC() : QDateTime::currentDateTimeUtc();
     const QDateTime end = start.addYears(request.years);
-    if (!ASN1_TIME_set(X509_getm_notBefore(x.get()), static_cast<time_t>(start.toSecsSinceEpoch())) ||
+    if (!ASN1_TIME_set(
+            X509_getm_notBefore(x.get()), static_cast<time_t>(start.toSecsSinceEpoch())) ||
         !ASN1_TIME_set(X509_getm_notAfter(x.get()), static_cast<time_t>(end.toSecsSinceEpoch())))
         return {};
     if (X509_set_pubkey(x.get(), key.handle()) != 1)
@@ -209,8 +210,8 @@ QByteArray exportPkcs12(const Certificate& cert, const PrivateKey& key, const QS
     if (!x || key.isNull() || !key.matches(cert))
         return {};
     QByteArray pass = password.toUtf8();
-    Pkcs12Ptr p12(PKCS12_create(pass.constData(), nullptr, key.handle(), x.get(), nullptr, 0, 0,
-                      0, 0, 0),
+    Pkcs12Ptr p12(
+        PKCS12_create(pass.constData(), nullptr, key.handle(), x.get(), nullptr, 0, 0, 0, 0, 0),
         &PKCS12_free);
     wipe(pass);
     if (!p12)
@@ -233,7 +234,7 @@ int verifyPkcs12(const QByteArray& data, const QString& password)
     bool ok = false;
     if (PKCS12_mac_present(p12.get())) {
         ok = PKCS12_verify_mac(p12.get(), pass.constData(), static_cast<int>(pass.size())) == 1 ||
-             (pass.isEmpty() && PKCS12_verify_mac(p12.get(), nullptr, 0) == 1);
+            (pass.isEmpty() && PKCS12_verify_mac(p12.get(), nullptr, 0) == 1);
     } else {
         EVP_PKEY* key = nullptr;
         X509* cert = nullptr;
@@ -330,8 +331,8 @@ QString addToUserStore(const QString& name, const Certificate& cert, const Priva
         return {};
     // The certificate's earlier file, when it had another name.
     if (existing >= 0) {
-        const QString old = QFile::decodeName(
-            store->at(existing).property(QString::fromLatin1(kCertPropKeyFile)));
+        const QString old =
+            QFile::decodeName(store->at(existing).property(QString::fromLatin1(kCertPropKeyFile)));
         if (!old.isEmpty() && !samePath(old, path))
             QFile::remove(old);
     }
@@ -341,7 +342,8 @@ QString addToUserStore(const QString& name, const Certificate& cert, const Priva
 PrivateKey userStoreKey(const QString& file)
 {
     const QByteArray body = blockBody(readFile(file), kBeginSealedKey, kEndSealedKey);
-    const auto sealed = QByteArray::fromBase64Encoding(body, QByteArray::AbortOnBase64DecodingErrors);
+    const auto sealed =
+        QByteArray::fromBase64Encoding(body, QByteArray::AbortOnBase64DecodingErrors);
     if (body.isEmpty() || !sealed)
         return {};
     std::optional<QByteArray> plain = unprotectData(*sealed);
@@ -355,8 +357,7 @@ PrivateKey userStoreKey(const QString& file)
 QByteArray randomBytes(int count)
 {
     QByteArray out(count, '\0');
-    if (count <= 0 ||
-        RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), count) != 1)
+    if (count <= 0 || RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), count) != 1)
         return {};
     return out;
 }

@@ -36,8 +36,7 @@ X509Ptr parse(const QByteArray& der)
     return x;
 }
 
-template <typename T, typename Encode>
-QByteArray encode(const T* value, Encode i2d)
+template <typename T, typename Encode> QByteArray encode(const T* value, Encode i2d)
 {
     if (!value)
         return {};
@@ -68,8 +67,8 @@ QList<QPair<QString, QString>> nameEntries(const X509_NAME* name)
         const int nid = OBJ_obj2nid(X509_NAME_ENTRY_get_object(entry));
         unsigned char* utf8 = nullptr;
         const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(entry));
-        QString value = length >= 0 ? QString::fromUtf8(reinterpret_cast<char*>(utf8), length)
-                                    : QString();
+        QString value =
+            length >= 0 ? QString::fromUtf8(reinterpret_cast<char*>(utf8), length) : QString();
         OPENSSL_free(utf8);
         out.append({shortName(nid), value});
     }
@@ -87,7 +86,7 @@ QString simpleNameOf(const QList<QPair<QString, QString>>& entries)
 
 QDateTime timeOf(const ASN1_TIME* t)
 {
-    struct tm parts{};
+    struct tm parts {};
     if (!t || ASN1_TIME_to_tm(t, &parts) != 1)
         return {};
     return QDateTime(QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday),
@@ -183,8 +182,8 @@ int Certificate::keyUsageByte() const
     X509Ptr x = parse(m_der);
     if (!x)
         return -1;
-    auto* usage = static_cast<ASN1_BIT_STRING*>(
-        X509_get_ext_d2i(x.get(), NID_key_usage, nullptr, nullptr));
+    auto* usage =
+        static_cast<ASN1_BIT_STRING*>(X509_get_ext_d2i(x.get(), NID_key_usage, nullptr, nullptr));
     if (!usage)
         return -1;
     const int value = ASN1_STRING_length(usage) > 0 ? ASN1_STRING_get0_data(usage)[0] : 0;
@@ -268,8 +267,7 @@ QByteArray CertStore::serialize() const
     QByteArray out = QByteArray(kStoreHeader) + '\n';
     for (const Certificate& cert : m_certs) {
         for (auto it = cert.properties().begin(); it != cert.properties().end(); ++it)
-            out += "Property " + it.key().toUtf8().toBase64() + ' ' + it.value().toBase64() +
-                   '\n';
+            out += "Property " + it.key().toUtf8().toBase64() + ' ' + it.value().toBase64() + '\n';
         out += cert.toPem();
     }
     return out;
@@ -312,8 +310,10 @@ std::unique_ptr<CertStore> CertStore::parse(const QByteArray& text)
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() != 3 || parts.at(0) != "Property")
             return nullptr;
-        const auto name = QByteArray::fromBase64Encoding(parts.at(1), QByteArray::AbortOnBase64DecodingErrors);
-        const auto value = QByteArray::fromBase64Encoding(parts.at(2), QByteArray::AbortOnBase64DecodingErrors);
+        const auto name =
+            QByteArray::fromBase64Encoding(parts.at(1), QByteArray::AbortOnBase64DecodingErrors);
+        const auto value =
+            QByteArray::fromBase64Encoding(parts.at(2), QByteArray::AbortOnBase64DecodingErrors);
         if (!name || !value)
             return nullptr;
         properties.insert(QString::fromUtf8(*name), *value);
@@ -355,7 +355,7 @@ bool CertStore::saveFile(const QString& path) const
 bool sameIssuerAndSerial(const Certificate& a, const Certificate& b)
 {
     return !a.isNull() && !b.isNull() && a.issuerDer() == b.issuerDer() &&
-           a.serialNumberDer() == b.serialNumberDer();
+        a.serialNumberDer() == b.serialNumberDer();
 }
 
 QString upperHex(const QByteArray& bytes)

@@ -28,7 +28,7 @@ constexpr int kHeaderSize = sizeof(kHeader);
 
 // The key, wiped when it goes.
 struct Key {
-    std::array<unsigned char, kKeySize> bytes{};
+    std::array<unsigned char, kKeySize> bytes {};
     ~Key() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 };
 
@@ -41,7 +41,7 @@ QByteArray local(const QString& path)
 // group or others, exactly kKeySize bytes.
 bool readKey(int fd, Key& key)
 {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
         (st.st_mode & 077) != 0 || st.st_size != kKeySize)
         return false;
@@ -64,6 +64,8 @@ bool openKey(const QByteArray& path, Key& key)
         return false;
     const bool ok = readKey(fd, key);
     ::close(fd);
+    if (!ok)
+        errno = EACCES;  // there is a key file, but it is refused
     return ok;
 }
 
@@ -163,13 +165,11 @@ std::optional<QByteArray> unprotectData(const QByteArray& sealed)
     int n = 0;
     int total = 0;
     const bool ok = ctx &&
-                    EVP_DecryptInit_ex(
-                        ctx.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), nonce) == 1 &&
-                    EVP_DecryptUpdate(ctx.get(), nullptr, &n, bytes, kHeaderSize) == 1 &&
-                    EVP_DecryptUpdate(ctx.get(), out, &n, body, bodySize) == 1 &&
-                    (total = n, true) &&
-                    EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
-                    EVP_DecryptFinal_ex(ctx.get(), out + total, &n) == 1;
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.bytes.data(), nonce) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &n, bytes, kHeaderSize) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), out, &n, body, bodySize) == 1 && (total = n, true) &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
+        EVP_DecryptFinal_ex(ctx.get(), out + total, &n) == 1;
     if (!ok) {
         OPENSSL_cleanse(plain.data(), static_cast<size_t>(plain.size()));
         return std::nullopt;

@@ -87,8 +87,7 @@ private:
     IPDE_Module* m_system;
 };
 
-template <typename T>
-T* byId(QWidget* parent, int id)
+template <typename T> T* byId(QWidget* parent, int id)
 {
     for (T* child : parent->findChildren<T*>())
         if (qx::host::GetDlgCtrlID(child) == id)
@@ -276,7 +275,7 @@ TEST_F(DigitalIDTest, SameCertificateTwiceKeepsOneCertificateAndTheNewerEntryLas
 TEST_F(DigitalIDTest, TwoEntriesForOneCertificateTheLookupTakesTheFirst)
 {
     const Certificate a = makeCert(QStringLiteral("Ann"));
-    DigitalIDEntry first{QStringLiteral("/one.pfx"), DigitalIDStore::ProtectPassword("pw-one"),
+    DigitalIDEntry first {QStringLiteral("/one.pfx"), DigitalIDStore::ProtectPassword("pw-one"),
         DigitalIDStore::IssuerText(a), DigitalIDStore::SerialText(a)};
     DigitalIDEntry second = first;
     second.FilePath = QStringLiteral("/two.pfx");
@@ -349,10 +348,10 @@ TEST_F(DigitalIDTest, IndexIsAValidPdfOfBarePagesWithSealedPasswords)
     const QString sealed = data.get("PassWord").toText();
     EXPECT_NE(sealed, QStringLiteral("secret1"));
     EXPECT_FALSE(sealed.contains(QStringLiteral("secret1")));
-    EXPECT_EQ(DigitalIDStore::UnprotectPassword(sealed).value_or(QString()),
-        QStringLiteral("secret1"));
+    EXPECT_EQ(
+        DigitalIDStore::UnprotectPassword(sealed).value_or(QString()), QStringLiteral("secret1"));
     EXPECT_FALSE(QFile(indexPath).open(QIODevice::ReadOnly) &&
-                 QFile(indexPath).readAll().contains("secret1"));
+        QFile(indexPath).readAll().contains("secret1"));
 
     // Pages without entry data are skipped; a missing key reads as empty.
     const auto doc = qx::pdfcore::Document::createBlank();
@@ -384,7 +383,7 @@ TEST_F(DigitalIDTest, IndexIsAValidPdfOfBarePagesWithSealedPasswords)
 TEST_F(DigitalIDTest, FailedIndexWriteKeepsTheOldIndex)
 {
     const Certificate a = makeCert(QStringLiteral("Ann"));
-    const DigitalIDEntry entry{QStringLiteral("/a.pfx"), DigitalIDStore::ProtectPassword("pw"),
+    const DigitalIDEntry entry {QStringLiteral("/a.pfx"), DigitalIDStore::ProtectPassword("pw"),
         DigitalIDStore::IssuerText(a), DigitalIDStore::SerialText(a)};
     // The index is a link to a file whose name leaves no room for a temporary name beside it.
     const QString real = store.GetStoreFolder() + QString(240, u'i');
@@ -446,7 +445,7 @@ TEST_F(DigitalIDTest, FilePageChecksPasswordsThenNameAndAsksBeforeReplacing)
             EXPECT_EQ(state.newFilePassword, QStringLiteral("abcdef"));
             continue;
         }
-        EXPECT_EQ(app.ui.messages, QStringList{QString::fromLatin1(c.message)}) << c.password;
+        EXPECT_EQ(app.ui.messages, QStringList {QString::fromLatin1(c.message)}) << c.password;
         EXPECT_EQ(app.ui.styles.last(), qx::platform::MB_ICONERROR);
         EXPECT_TRUE(page.isVisible());
         EXPECT_TRUE(state.newFilePath.isEmpty());
@@ -546,8 +545,8 @@ TEST_F(DigitalIDTest, IdentityPageChecksEmailFirstAndSavesItsFields)
         byId<QComboBox>(&page, 2854)->setCurrentIndex(0);
         click(&page, kWizardNext);
         EXPECT_EQ(page.result(), kWizardNext);
-        EXPECT_EQ(state.name,
-            storage == 0 ? QStringLiteral("A_B_C__x_") : QStringLiteral("A.B/C:\"x\""));
+        EXPECT_EQ(
+            state.name, storage == 0 ? QStringLiteral("A_B_C__x_") : QStringLiteral("A.B/C:\"x\""));
         EXPECT_EQ(state.country, QByteArray("DE"));
         EXPECT_EQ(state.keyAlgorithm, 1);
         EXPECT_EQ(state.use, 0);
@@ -573,13 +572,13 @@ TEST_F(DigitalIDTest, IdentityPageChecksEmailFirstAndSavesItsFields)
 
     // The subject: CN, then C, OU, O when set, always E.
     using Subject = QList<QPair<QString, QString>>;
-    EXPECT_EQ(CPDE_CertCreator::Subject(state), (Subject{{"CN", "A.B"}, {"E", ""}}));
+    EXPECT_EQ(CPDE_CertCreator::Subject(state), (Subject {{"CN", "A.B"}, {"E", ""}}));
     state.country = "FR";
     state.unit = QStringLiteral("U");
     state.organization = QStringLiteral("O1");
     state.email = QStringLiteral("e@x.org");
     EXPECT_EQ(CPDE_CertCreator::Subject(state),
-        (Subject{{"CN", "A.B"}, {"C", "FR"}, {"OU", "U"}, {"O", "O1"}, {"E", "e@x.org"}}));
+        (Subject {{"CN", "A.B"}, {"C", "FR"}, {"OU", "U"}, {"O", "O1"}, {"E", "e@x.org"}}));
 }
 
 TEST_F(DigitalIDTest, ImportPageVerifiesTheFileAndKeepsAWrongPasswordOnThePage)
@@ -628,7 +627,7 @@ TEST_F(DigitalIDTest, ImportPageVerifiesTheFileAndKeepsAWrongPasswordOnThePage)
             EXPECT_EQ(state.importPassword, QStringLiteral("secret1"));
             continue;
         }
-        EXPECT_EQ(app.ui.messages, QStringList{c.message}) << c.file.toStdString();
+        EXPECT_EQ(app.ui.messages, QStringList {c.message}) << c.file.toStdString();
         EXPECT_TRUE(page.isVisible());
         EXPECT_EQ(page.focusWidget(), byId<QLineEdit>(&page, c.focus));
     }
@@ -652,13 +651,14 @@ TEST_F(DigitalIDTest, ImportPageVerifiesTheFileAndKeepsAWrongPasswordOnThePage)
     EXPECT_EQ(row->text(0), QStringLiteral("Ann Lee"));
     EXPECT_EQ(row->text(1), QStringLiteral("Ann Lee"));
     const QDateTime end = cert.notAfter();
-    EXPECT_EQ(row->text(2), QStringLiteral("%1-%2-%3 %4:%5:%6")
-                                .arg(end.date().year())
-                                .arg(end.date().month())
-                                .arg(end.date().day())
-                                .arg(end.time().hour())
-                                .arg(end.time().minute())
-                                .arg(end.time().second()));
+    EXPECT_EQ(row->text(2),
+        QStringLiteral("%1-%2-%3 %4:%5:%6")
+            .arg(end.date().year())
+            .arg(end.date().month())
+            .arg(end.date().day())
+            .arg(end.time().hour())
+            .arg(end.time().minute())
+            .arg(end.time().second()));
     EXPECT_EQ(details.List()->columnWidth(1), 160);
     state.importPassword = QStringLiteral("wrong");
     EXPECT_EQ(details.ListFile(), 0);
@@ -754,7 +754,7 @@ TEST_F(DigitalIDTest, WizardCreatesImportsAndCancels)
         // Cancel on the first page.
         PageDriver driver;
         EXPECT_EQ(RunDigitalIDWizard(&app, nullptr, &path, &password), nullptr);
-        EXPECT_EQ(driver.pages, QList<int>{6717});
+        EXPECT_EQ(driver.pages, QList<int> {6717});
         EXPECT_EQ(path, QStringLiteral("untouched"));
     }
 
@@ -785,7 +785,7 @@ TEST_F(DigitalIDTest, WizardCreatesImportsAndCancels)
             },
         };
         const auto store = RunDigitalIDWizard(&app, nullptr, &path, &password);
-        EXPECT_EQ(driver.pages, (QList<int>{6717, 6720, 6717, 6720, 6721, 6722}));
+        EXPECT_EQ(driver.pages, (QList<int> {6717, 6720, 6717, 6720, 6721, 6722}));
         ASSERT_NE(store, nullptr);
         EXPECT_EQ(path, target);
         EXPECT_EQ(password, QStringLiteral("secret1"));
@@ -816,7 +816,7 @@ TEST_F(DigitalIDTest, WizardCreatesImportsAndCancels)
             },
         };
         const auto store = RunDigitalIDWizard(&app, nullptr, &path, &password);
-        EXPECT_EQ(driver.pages, (QList<int>{6717, 6718, 6719}));
+        EXPECT_EQ(driver.pages, (QList<int> {6717, 6718, 6719}));
         ASSERT_NE(store, nullptr);
         EXPECT_EQ(store->count(), 1);
         EXPECT_EQ(path, target);
@@ -842,7 +842,7 @@ TEST_F(DigitalIDTest, WizardCreatesImportsAndCancels)
             },
         };
         const auto store = RunDigitalIDWizard(&app, nullptr, &path, &password);
-        EXPECT_EQ(driver.pages, (QList<int>{6717, 6720, 6721}));
+        EXPECT_EQ(driver.pages, (QList<int> {6717, 6720, 6721}));
         ASSERT_NE(store, nullptr);
         EXPECT_TRUE(path.isEmpty());
         EXPECT_TRUE(password.isEmpty());

@@ -57,15 +57,15 @@ const PrivateKey& sharedKey()
 class CertStoreTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    ScopedEnv data{"XDG_DATA_HOME", dir.path()};
+    ScopedEnv data {"XDG_DATA_HOME", dir.path()};
 };
 
 // ---- Data protection
 
 TEST_F(CertStoreTest, ProtectedDataOpensOnlyIntactUnderTheSameKey)
 {
-    const QByteArray plains[] = {QByteArray(), QByteArray("secret password"),
-        QByteArray(1000, '\x07')};
+    const QByteArray plains[] = {
+        QByteArray(), QByteArray("secret password"), QByteArray(1000, '\x07')};
     for (const QByteArray& plain : plains) {
         const QByteArray sealed = protectData(plain);
         ASSERT_FALSE(sealed.isEmpty());
@@ -199,10 +199,9 @@ TEST_F(CertStoreTest, Pkcs12RoundTripsAndTellsWrongPasswordFromDamage)
     const QString file = dir.filePath(QStringLiteral("id.pfx"));
     ASSERT_TRUE(writeFile(file, exportPkcs12(cert, key, QStringLiteral("secret1"))));
     QProcess tool;
-    tool.start(QStringLiteral("openssl"), {QStringLiteral("pkcs12"), QStringLiteral("-in"), file,
-                                              QStringLiteral("-passin"),
-                                              QStringLiteral("pass:secret1"),
-                                              QStringLiteral("-nokeys")});
+    tool.start(QStringLiteral("openssl"),
+        {QStringLiteral("pkcs12"), QStringLiteral("-in"), file, QStringLiteral("-passin"),
+            QStringLiteral("pass:secret1"), QStringLiteral("-nokeys")});
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     EXPECT_EQ(Certificate::fromPem(tool.readAllStandardOutput()), cert);
@@ -257,8 +256,8 @@ TEST_F(CertStoreTest, StoreAddsReplacesAndRoundTripsThroughItsFile)
 TEST_F(CertStoreTest, UserStoreKeepsKeysSealedAndRefusesDuplicates)
 {
     const Certificate cert = createSelfSigned(sharedKey(), annLee());
-    const QString path =
-        addToUserStore(QStringLiteral("My"), cert, sharedKey(), QStringLiteral("id1"), AddMode::AddNew);
+    const QString path = addToUserStore(
+        QStringLiteral("My"), cert, sharedKey(), QStringLiteral("id1"), AddMode::AddNew);
     ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(modeOf(userStoreFolder(QStringLiteral("My"))), 0700u);
@@ -269,15 +268,15 @@ TEST_F(CertStoreTest, UserStoreKeepsKeysSealedAndRefusesDuplicates)
     EXPECT_TRUE(userStoreKey(path).matches(cert));
 
     // Already there: AddNew refuses under any name; another certificate never takes the file.
-    EXPECT_TRUE(addToUserStore(QStringLiteral("My"), cert, sharedKey(), QStringLiteral("id2"),
-        AddMode::AddNew)
+    EXPECT_TRUE(addToUserStore(
+        QStringLiteral("My"), cert, sharedKey(), QStringLiteral("id2"), AddMode::AddNew)
                     .isEmpty());
     const Certificate other = createSelfSigned(sharedKey(), annLee(0x80));
-    EXPECT_TRUE(addToUserStore(QStringLiteral("My"), other, sharedKey(), QStringLiteral("id1"),
-        AddMode::ReplaceExisting)
+    EXPECT_TRUE(addToUserStore(
+        QStringLiteral("My"), other, sharedKey(), QStringLiteral("id1"), AddMode::ReplaceExisting)
                     .isEmpty());
-    EXPECT_TRUE(addToUserStore(QStringLiteral("My"), other, sharedKey(), QStringLiteral("../x"),
-        AddMode::AddNew)
+    EXPECT_TRUE(addToUserStore(
+        QStringLiteral("My"), other, sharedKey(), QStringLiteral("../x"), AddMode::AddNew)
                     .isEmpty());
     // A PKCS#12 file without a password is read too; others are left out.
     ASSERT_TRUE(writeFile(userStoreFolder(QStringLiteral("My")) + QStringLiteral("/b.p12"),
@@ -290,7 +289,8 @@ TEST_F(CertStoreTest, UserStoreKeepsKeysSealedAndRefusesDuplicates)
     ASSERT_EQ(store->count(), 2);
     EXPECT_EQ(store->at(0), other);
     EXPECT_EQ(store->at(1), cert);
-    EXPECT_EQ(QFile::decodeName(store->at(1).property(QString::fromLatin1(kCertPropKeyFile))), path);
+    EXPECT_EQ(
+        QFile::decodeName(store->at(1).property(QString::fromLatin1(kCertPropKeyFile))), path);
 
     // Without its key file the sealed key no longer opens.
     ASSERT_TRUE(QFile::remove(dataProtectionKeyFile()));

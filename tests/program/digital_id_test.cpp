@@ -30,8 +30,7 @@ namespace {
 
 using qx::test::ProgramFixture;
 
-template <typename T>
-T* byId(QWidget* parent, int id)
+template <typename T> T* byId(QWidget* parent, int id)
 {
     for (T* child : parent->findChildren<T*>())
         if (qx::host::GetDlgCtrlID(child) == id)
