@@ -350,8 +350,9 @@ TEST_F(DigitalIDTest, IndexIsAValidPdfOfBarePagesWithSealedPasswords)
     EXPECT_FALSE(sealed.contains(QStringLiteral("secret1")));
     EXPECT_EQ(
         DigitalIDStore::UnprotectPassword(sealed).value_or(QString()), QStringLiteral("secret1"));
-    EXPECT_FALSE(QFile(indexPath).open(QIODevice::ReadOnly) &&
-        QFile(indexPath).readAll().contains("secret1"));
+    QFile indexFile(indexPath);
+    ASSERT_TRUE(indexFile.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(indexFile.readAll().contains("secret1"));
 
     // Pages without entry data are skipped; a missing key reads as empty.
     const auto doc = qx::pdfcore::Document::createBlank();
@@ -386,7 +387,7 @@ TEST_F(DigitalIDTest, FailedIndexWriteKeepsTheOldIndex)
     const DigitalIDEntry entry {QStringLiteral("/a.pfx"), DigitalIDStore::ProtectPassword("pw"),
         DigitalIDStore::IssuerText(a), DigitalIDStore::SerialText(a)};
     // The index is a link to a file whose name leaves no room for a temporary name beside it.
-    const QString real = store.GetStoreFolder() + QString(240, u'i');
+    const QString real = store.GetStoreFolder() + QString(250, u'i');
     ASSERT_TRUE(store.WriteIndex({entry}));
     ASSERT_TRUE(QFile::rename(store.GetIndexFilePath(), real));
     ASSERT_TRUE(QFile::link(real, store.GetIndexFilePath()));
@@ -572,7 +573,8 @@ TEST_F(DigitalIDTest, IdentityPageChecksEmailFirstAndSavesItsFields)
 
     // The subject: CN, then C, OU, O when set, always E.
     using Subject = QList<QPair<QString, QString>>;
-    EXPECT_EQ(CPDE_CertCreator::Subject(state), (Subject {{"CN", "A.B"}, {"E", ""}}));
+    EXPECT_EQ(
+        CPDE_CertCreator::Subject(state), (Subject {{"CN", "A.B"}, {"O", "Pref Org"}, {"E", ""}}));
     state.country = "FR";
     state.unit = QStringLiteral("U");
     state.organization = QStringLiteral("O1");
