@@ -1,6 +1,7 @@
 #include "platform/cert_keys.h"
 
 #include "platform/data_protection.h"
+#include "platform/openssl_internal.h"
 #include "platform/paths.h"
 
 #include <openssl/bn.h>
@@ -20,32 +21,16 @@ namespace qx::platform {
 
 namespace {
 
-using X509Ptr = std::unique_ptr<X509, decltype(&X509_free)>;
+using detail::X509Ptr;
 using Pkcs12Ptr = std::unique_ptr<PKCS12, decltype(&PKCS12_free)>;
 
+constexpr char kSealedKeyLabel[] = "QUORIX SEALED PRIVATE KEY";
 constexpr char kBeginSealedKey[] = "-----BEGIN QUORIX SEALED PRIVATE KEY-----";
 constexpr char kEndSealedKey[] = "-----END QUORIX SEALED PRIVATE KEY-----";
 
 std::shared_ptr<evp_pkey_st> own(EVP_PKEY* key)
 {
     return key ? std::shared_ptr<evp_pkey_st>(key, &EVP_PKEY_free) : nullptr;
-}
-
-X509Ptr parse(const QByteArray& der)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    return X509Ptr(d2i_X509(nullptr, &p, static_cast<long>(der.size())), &X509_free);
-}
-
-QByteArray derOf(X509* x)
-{
-    const int size = x ? i2d_X509(x, nullptr) : 0;
-    if (size <= 0)
-        return {};
-    QByteArray out(size, '\0');
-    auto* p = reinterpret_cast<unsigned char*>(out.data());
-    i2d_X509(x, &p);
-    return out;
 }
 
 // Wipes a buffer that held a secret.
@@ -137,7 +122,7 @@ QByteArray PrivateKey::toPkcs8() const
 
 bool PrivateKey::matches(const Certificate& cert) const
 {
-    X509Ptr x = parse(cert.der());
+    X509Ptr x = detail::parseX509(cert.der());
     return m_key && x && X509_check_private_key(x.get(), m_key.get()) == 1;
 }
 
@@ -201,12 +186,12 @@ Certificate createSelfSigned(const PrivateKey& key, const SelfSignedRequest& req
 
     if (X509_sign(x.get(), key.handle(), EVP_sha1()) <= 0)
         return {};
-    return Certificate::fromDer(derOf(x.get()));
+    return Certificate::fromDer(detail::encodeDer(x.get(), i2d_X509));
 }
 
 QByteArray exportPkcs12(const Certificate& cert, const PrivateKey& key, const QString& password)
 {
-    X509Ptr x = parse(cert.der());
+    X509Ptr x = detail::parseX509(cert.der());
     if (!x || key.isNull() || !key.matches(cert))
         return {};
     QByteArray pass = password.toUtf8();
@@ -261,10 +246,11 @@ std::optional<Pkcs12Contents> importPkcs12(const QByteArray& data, const QString
         return std::nullopt;
     Pkcs12Contents contents;
     contents.key = PrivateKey::adopt(key);
-    contents.certificate = Certificate::fromDer(derOf(cert));
+    contents.certificate = Certificate::fromDer(detail::encodeDer(cert, i2d_X509));
     X509_free(cert);
     for (int i = 0; others && i < sk_X509_num(others); ++i)
-        contents.other.push_back(Certificate::fromDer(derOf(sk_X509_value(others, i))));
+        contents.other.push_back(
+            Certificate::fromDer(detail::encodeDer(sk_X509_value(others, i), i2d_X509)));
     sk_X509_pop_free(others, X509_free);
     return contents;
 }
@@ -322,11 +308,7 @@ QString addToUserStore(const QString& name, const Certificate& cert, const Priva
     wipe(pkcs8);
     if (sealed.isEmpty())
         return {};
-    QByteArray text = cert.toPem() + kBeginSealedKey + '\n';
-    const QByteArray base64 = sealed.toBase64();
-    for (qsizetype i = 0; i < base64.size(); i += 64)
-        text += base64.mid(i, 64) + '\n';
-    text += QByteArray(kEndSealedKey) + '\n';
+    const QByteArray text = cert.toPem() + detail::pemBlock(kSealedKeyLabel, sealed);
     if (!replaceFileAtomically(path, text, 0600))
         return {};
     // The certificate's earlier file, when it had another name.

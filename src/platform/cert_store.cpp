@@ -1,5 +1,6 @@
 #include "platform/cert_store.h"
 
+#include "platform/openssl_internal.h"
 #include "platform/paths.h"
 
 #include <openssl/asn1.h>
@@ -19,35 +20,12 @@ namespace qx::platform {
 
 namespace {
 
-using X509Ptr = std::unique_ptr<X509, decltype(&X509_free)>;
+using detail::X509Ptr;
 using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
 
 constexpr char kStoreHeader[] = "QuorixPDF certificate store 1";
 constexpr char kBeginCert[] = "-----BEGIN CERTIFICATE-----";
 constexpr char kEndCert[] = "-----END CERTIFICATE-----";
-
-X509Ptr parse(const QByteArray& der)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    X509Ptr x(d2i_X509(nullptr, &p, static_cast<long>(der.size())), &X509_free);
-    // Trailing bytes make it something other than one certificate.
-    if (x && p != reinterpret_cast<const unsigned char*>(der.constData()) + der.size())
-        x.reset();
-    return x;
-}
-
-template <typename T, typename Encode> QByteArray encode(const T* value, Encode i2d)
-{
-    if (!value)
-        return {};
-    const int size = i2d(value, nullptr);
-    if (size <= 0)
-        return {};
-    QByteArray out(size, '\0');
-    auto* p = reinterpret_cast<unsigned char*>(out.data());
-    i2d(value, &p);
-    return out;
-}
 
 QString shortName(int nid)
 {
@@ -98,7 +76,7 @@ QDateTime timeOf(const ASN1_TIME* t)
 Certificate Certificate::fromDer(const QByteArray& der)
 {
     Certificate cert;
-    if (parse(der))
+    if (detail::parseX509(der))
         cert.m_der = der;
     return cert;
 }
@@ -110,48 +88,42 @@ Certificate Certificate::fromPem(const QByteArray& pem)
         return {};
     X509Ptr x(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), &X509_free);
     Certificate cert;
-    cert.m_der = encode(x.get(), i2d_X509);
+    cert.m_der = detail::encodeDer(x.get(), i2d_X509);
     return cert;
 }
 
 QByteArray Certificate::toPem() const
 {
-    if (isNull())
-        return {};
-    QByteArray out = QByteArray(kBeginCert) + '\n';
-    const QByteArray base64 = m_der.toBase64();
-    for (qsizetype i = 0; i < base64.size(); i += 64)
-        out += base64.mid(i, 64) + '\n';
-    return out + kEndCert + '\n';
+    return isNull() ? QByteArray() : detail::pemBlock("CERTIFICATE", m_der);
 }
 
 QByteArray Certificate::serialNumberDer() const
 {
-    X509Ptr x = parse(m_der);
-    return x ? encode(X509_get0_serialNumber(x.get()), i2d_ASN1_INTEGER) : QByteArray();
+    X509Ptr x = detail::parseX509(m_der);
+    return x ? detail::encodeDer(X509_get0_serialNumber(x.get()), i2d_ASN1_INTEGER) : QByteArray();
 }
 
 QByteArray Certificate::issuerDer() const
 {
-    X509Ptr x = parse(m_der);
-    return x ? encode(X509_get_issuer_name(x.get()), i2d_X509_NAME) : QByteArray();
+    X509Ptr x = detail::parseX509(m_der);
+    return x ? detail::encodeDer(X509_get_issuer_name(x.get()), i2d_X509_NAME) : QByteArray();
 }
 
 QByteArray Certificate::subjectDer() const
 {
-    X509Ptr x = parse(m_der);
-    return x ? encode(X509_get_subject_name(x.get()), i2d_X509_NAME) : QByteArray();
+    X509Ptr x = detail::parseX509(m_der);
+    return x ? detail::encodeDer(X509_get_subject_name(x.get()), i2d_X509_NAME) : QByteArray();
 }
 
 QList<QPair<QString, QString>> Certificate::subjectEntries() const
 {
-    X509Ptr x = parse(m_der);
+    X509Ptr x = detail::parseX509(m_der);
     return x ? nameEntries(X509_get_subject_name(x.get())) : QList<QPair<QString, QString>>();
 }
 
 QList<QPair<QString, QString>> Certificate::issuerEntries() const
 {
-    X509Ptr x = parse(m_der);
+    X509Ptr x = detail::parseX509(m_der);
     return x ? nameEntries(X509_get_issuer_name(x.get())) : QList<QPair<QString, QString>>();
 }
 
@@ -167,19 +139,19 @@ QString Certificate::issuerSimpleName() const
 
 QDateTime Certificate::notBefore() const
 {
-    X509Ptr x = parse(m_der);
+    X509Ptr x = detail::parseX509(m_der);
     return x ? timeOf(X509_get0_notBefore(x.get())) : QDateTime();
 }
 
 QDateTime Certificate::notAfter() const
 {
-    X509Ptr x = parse(m_der);
+    X509Ptr x = detail::parseX509(m_der);
     return x ? timeOf(X509_get0_notAfter(x.get())) : QDateTime();
 }
 
 int Certificate::keyUsageByte() const
 {
-    X509Ptr x = parse(m_der);
+    X509Ptr x = detail::parseX509(m_der);
     if (!x)
         return -1;
     auto* usage =
@@ -193,7 +165,7 @@ int Certificate::keyUsageByte() const
 
 bool Certificate::keyUsageCritical() const
 {
-    X509Ptr x = parse(m_der);
+    X509Ptr x = detail::parseX509(m_der);
     if (!x)
         return false;
     const int index = X509_get_ext_by_NID(x.get(), NID_key_usage, -1);
@@ -202,7 +174,7 @@ bool Certificate::keyUsageCritical() const
 
 QString Certificate::signatureAlgorithm() const
 {
-    X509Ptr x = parse(m_der);
+    X509Ptr x = detail::parseX509(m_der);
     if (!x)
         return {};
     const X509_ALGOR* algorithm = nullptr;
@@ -216,7 +188,7 @@ QString Certificate::signatureAlgorithm() const
 
 int Certificate::publicKeyBits() const
 {
-    X509Ptr x = parse(m_der);
+    X509Ptr x = detail::parseX509(m_der);
     EVP_PKEY* key = x ? X509_get0_pubkey(x.get()) : nullptr;
     return key ? EVP_PKEY_get_bits(key) : 0;
 }
