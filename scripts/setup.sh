@@ -17,7 +17,7 @@ PACKAGES=(
   # the tool pane's icons (freedesktop icon names)
   adwaita-icon-theme
   # tests
-  libgtest-dev libgmock-dev qpdf poppler-utils
+  libgtest-dev libgmock-dev qpdf poppler-utils openssl
   # other renderers the interoperability checks compare with
   mupdf-tools ghostscript
   # looking at the program

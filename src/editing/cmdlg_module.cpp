@@ -7,6 +7,8 @@
 #include "editing/cmdlg_goto_page.h"
 #include "editing/cmdlg_icon_browser.h"
 #include "editing/cmdlg_js_dialog.h"
+#include "editing/digital_id_store.h"
+#include "editing/digital_id_wizard.h"
 #include "host/app.h"
 #include "host/lang.h"
 #include "pdfcore/document.h"
@@ -73,8 +75,6 @@ BOOL CPDE_CMDlg_Module::Load(PDE_HINSTANCE instance, IPDE_App* app)
     m_app = app;
     return 1;
 }
-
-// The digital IDs have no dialogs yet: their operations answer 0 and change nothing.
 
 BOOL CPDE_CMDlg_Module::PickColor(
     PDE_HWND parent, const QRect& anchor, COLORREF initial, COLORREF* color)
@@ -297,24 +297,31 @@ BOOL CPDE_CMDlg_Module::ReservedE(const QString&)
     return 0;
 }
 
-HCERTSTORE CPDE_CMDlg_Module::AddDigitalID(PDE_HWND, QString*, QString*)
+HCERTSTORE CPDE_CMDlg_Module::AddDigitalID(PDE_HWND parent, QString* filePath, QString* password)
 {
-    return nullptr;
+    return AdoptCertStore(RunDigitalIDWizard(m_app, parent, filePath, password).release());
 }
 
 BOOL CPDE_CMDlg_Module::PurgeDigitalIDStore()
 {
+    DigitalIDStore().Purge();
     return 1;
 }
 
 HCERTSTORE CPDE_CMDlg_Module::OpenDigitalIDStore()
 {
-    return nullptr;
+    DigitalIDStore store;
+    store.Purge();
+    return AdoptCertStore(store.OpenStoreFile().release());
 }
 
-BOOL CPDE_CMDlg_Module::FindDigitalIDFile(const QByteArray&, QString*, QString*)
+BOOL CPDE_CMDlg_Module::FindDigitalIDFile(
+    const QByteArray& certificate, QString* filePath, QString* password)
 {
-    return 0;
+    return DigitalIDStore().FindIDFile(
+               qx::platform::Certificate::fromDer(certificate), filePath, password)
+        ? 1
+        : 0;
 }
 
 BOOL CPDE_CMDlg_Module::ConfirmLargeFile(qx::pdfcore::Document* doc, const QString& path, BOOL ask,

@@ -7,6 +7,7 @@
 
 #include "host/host_types.h"
 #include "pdfcore/object.h"
+#include "platform/cert_store.h"
 
 #include <QByteArray>
 #include <QList>
@@ -29,10 +30,7 @@ class Document;
 using COLORREF = std::uint32_t;
 
 // A certificate store that the module hands out; the module owns it and deletes it when it goes.
-class CPDE_CertStore {
-public:
-    virtual ~CPDE_CertStore() = default;
-};
+using CPDE_CertStore = qx::platform::CertStore;
 using HCERTSTORE = CPDE_CertStore*;
 
 // A form field of the PDF core (its field dictionary) and an ordered list of them.

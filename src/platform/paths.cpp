@@ -189,14 +189,35 @@ QString programFolder()
     return exe.isEmpty() ? QString() : parentOf(exe);
 }
 
-QString appDataFolder()
+QString userDataFolder()
 {
     QString base = envPath("XDG_DATA_HOME");
     if (base.isEmpty() || !base.startsWith(u'/'))
         base = homeFolder() + QStringLiteral("/.local/share");
     while (base.size() > 1 && base.endsWith(u'/'))
         base.chop(1);
-    return base + QStringLiteral("/QuorixSoft/QuorixPDF");
+    return base;
+}
+
+QString appDataFolder()
+{
+    return userDataFolder() + QStringLiteral("/QuorixSoft/QuorixPDF");
+}
+
+bool makePrivateFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (path.isEmpty())
+        return false;
+    for (qsizetype i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path.at(i) != '/')
+            continue;
+        const QByteArray level = path.left(i);
+        if (::mkdir(level.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 QString tempFolder()

@@ -14,9 +14,17 @@ QString programFolder();
 // Full path of the running executable.
 QString programPath();
 
+// The user's data folder: $XDG_DATA_HOME (an absolute path) or ~/.local/share, without a
+// trailing "/". Never created by this call.
+QString userDataFolder();
+
 // "$XDG_DATA_HOME/QuorixSoft/QuorixPDF" ($XDG_DATA_HOME defaulting to ~/.local/share).
 // The folder is never created by this call.
 QString appDataFolder();
+
+// Creates every missing level of `folder` with mode 0700 (existing levels keep their mode); true
+// when the folder exists afterwards.
+bool makePrivateFolder(const QString& folder);
 
 // The temporary folder ($TMPDIR or /tmp), without a trailing "/".
 QString tempFolder();

@@ -354,10 +354,8 @@ TEST_F(CommonDialogsProgram, ModelessDialogsCloseWithTheirOwner)
     EXPECT_FALSE(b.isNull());
     EXPECT_EQ(module->CountModelessDialogs(), 1);
 
-    // The operations whose dialogs come later answer 0 and change nothing.
+    // The reserved operations answer 0 and change nothing.
     EXPECT_EQ(dialogs->ReservedE(QStringLiteral("x")), 0);
-    EXPECT_EQ(dialogs->OpenDigitalIDStore(), nullptr);
-    EXPECT_EQ(dialogs->PurgeDigitalIDStore(), 1);
 }
 
 TEST_F(CommonDialogsProgram, ColorPanelsChooseByKeyClickAndColourDialog)
