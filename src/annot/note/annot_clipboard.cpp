@@ -470,6 +470,9 @@ BOOL CPDE_AnnotClipboard::ReadAnnot(pugi::xml_node item, const Object& dict)
     if (!item || !dict.isDictionary())
         return 0;
     try {
+        m_scope = item;
+        m_indexed = false;
+        m_firstOccurrences.clear();
         return ReadDict(QByteArray(item.name()), item, dict) && !m_incomplete;
     } catch (const std::exception&) {
         return 0;
@@ -542,13 +545,12 @@ Object CPDE_AnnotClipboard::readReferenced(
 {
     const int number = element.attribute("ObjNum").as_int(0);
     const pugi::xml_node child = element.child(encodedKey.constData());
-    if (!child) {
-        // A later reference to an object read before.
-        if (number > 0)
-            if (auto it = m_read.find(number); it != m_read.end())
-                return it->second;
-        return {};
-    }
+    if (!child)
+        return number > 0 ? resolveBackReference(number) : Object();
+    if (number > 0)
+        if (auto it = m_read.find(number); it != m_read.end())
+            return it->second;  // read already through a later reference
+    m_firstOccurrences.erase(number);
     const int kind = child.attribute("Type").as_int(0);
     Object ref;
     switch (kind) {
@@ -584,6 +586,39 @@ Object CPDE_AnnotClipboard::readReferenced(
     if (number > 0 && !ref.isNull())
         m_read.emplace(number, ref);
     return ref;
+}
+
+Object CPDE_AnnotClipboard::resolveBackReference(int number)
+{
+    if (auto it = m_read.find(number); it != m_read.end())
+        return it->second;
+    if (!m_scope)
+        return {};
+    if (!m_indexed) {
+        m_indexed = true;
+        struct Walker : pugi::xml_tree_walker {
+            std::unordered_map<int, pugi::xml_node>* index = nullptr;
+            bool for_each(pugi::xml_node& node) override
+            {
+                const int n = node.attribute("ObjNum").as_int(0);
+                if (n > 0 && node.type() == pugi::node_element &&
+                    node.attribute("Type").as_int(0) == 9 && node.child(node.name()))
+                    index->emplace(n, node);
+                return true;
+            }
+        } walker;
+        walker.index = &m_firstOccurrences;
+        m_scope.traverse(walker);
+    }
+    const auto it = m_firstOccurrences.find(number);
+    if (it == m_firstOccurrences.end())
+        return {};
+    const pugi::xml_node first = it->second;
+    m_firstOccurrences.erase(it);  // each is read once
+    const QByteArray encoded(first.name());
+    QByteArray key = encoded;
+    DecodeKey(key);
+    return readReferenced(encoded, key, first);
 }
 
 BOOL CPDE_AnnotClipboard::ReadIndirect(

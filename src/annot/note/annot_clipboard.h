@@ -82,8 +82,16 @@ private:
     // The stream's dictionary and data children.
     void writeStreamParts(const QByteArray& name, const Object& stream, pugi::xml_node element);
 
+    // The object made of a source object that a later reference names: read before, or read
+    // now from its first occurrence anywhere in the item (also under keys that are not pasted).
+    Object resolveBackReference(int number);
+
     // Source object numbers read so far, to the new objects made of them.
     std::unordered_map<int, Object> m_read;
+    // The item being read, and the first occurrences in it not read yet.
+    pugi::xml_node m_scope;
+    std::unordered_map<int, pugi::xml_node> m_firstOccurrences;
+    bool m_indexed = false;
     int m_depth = 0;
     bool m_incomplete = false;
 };

@@ -45,7 +45,7 @@ TEST(AnnotClipboardKeys, EncodeAndDecode)
         EXPECT_EQ(key, c.key) << c.encoded.toStdString();
     }
     // Keys that only look encoded read back as written.
-    for (const QByteArray written : {QByteArray("HEX_Tovane.._334"), QByteArray("HEX_Tovane.._"),
+    for (const QByteArray& written : {QByteArray("HEX_Tovane.._334"), QByteArray("HEX_Tovane.._"),
              QByteArray("HEX_Tovane.._zz")}) {
         QByteArray key = written;
         serializer.DecodeKey(key);
@@ -179,9 +179,9 @@ TEST_F(NoteTest, FiltersAndReferences)
     Object ap = Object::newDictionary(source);
     ap.set("N", Object::newStream(source, "0 0 m 1 1 l S", qx::pdfcore::StreamEncoding::None));
     annot.set("AP", ap);
-    // "IF" keeps every key of its dictionary, others lose the filtered ones.
+    // A dictionary under "IF" gets every key it was copied with; others lose the filtered ones.
     Object fit = Object::newDictionary(source);
-    fit.set("P", Object::name("Keep"));
+    fit.set("IRT", Object::name("Keep"));
     fit.set("RT", Object::name("KeptToo"));
     annot.set("IF", fit);
     Object nested = Object::newDictionary(source);
@@ -200,7 +200,7 @@ TEST_F(NoteTest, FiltersAndReferences)
     for (const char* key : {"P", "M", "CreationDate", "NM", "Popup", "Reply", "AP", "IRT"})
         EXPECT_FALSE(pasted.contains(key)) << key;
     EXPECT_EQ(item().attribute("IRT").as_int(), popup.objectNumber());
-    EXPECT_EQ(pasted.get("IF").get("P").toName(), "Keep");
+    EXPECT_EQ(pasted.get("IF").get("IRT").toName(), "Keep");
     EXPECT_EQ(pasted.get("IF").get("RT").toName(), "KeptToo");
     EXPECT_FALSE(pasted.get("Nested").contains("RT"));
     const Object pastedPage = pasted.get("Nested").get("Page");
@@ -312,8 +312,9 @@ TEST_F(NoteTest, StreamFilesAreReadOnlyFromThePrivateFolder)
         EXPECT_EQ(reader.ReadAnnot(it, pasted), c.pasted ? 1 : 0) << c.path.toStdString();
         const Object stream = pasted.get("AP").get("N");
         EXPECT_EQ(stream.isStream(), c.pasted) << c.path.toStdString();
-        if (stream.isStream())
+        if (stream.isStream()) {
             EXPECT_EQ(stream.readRaw(), secret);
+        }
     }
 }
 
