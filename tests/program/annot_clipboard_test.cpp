@@ -7,6 +7,7 @@
 
 #include "annot/note/annot_clipboard.h"
 #include "annot/note/clipboard_files.h"
+#include "document/annot.h"
 #include "document/core_annot.h"
 #include "host/app_impl.h"
 #include "host/clipboard.h"
@@ -46,17 +47,21 @@ public:
 };
 
 constexpr int kImageWidth = 300;
-constexpr int kImageHeight = 120;  // 108000 bytes of samples: stored in a file on the way
+constexpr int kImageHeight = 200;  // over 100 KB compressed: stored in a file on the way
 
+// Squares of colour with noise in them, so that compression keeps the data large.
 QByteArray imageSamples()
 {
     QByteArray samples(kImageWidth * kImageHeight * 3, '\0');
+    quint32 noise = 12345;
     for (int y = 0; y < kImageHeight; ++y)
         for (int x = 0; x < kImageWidth; ++x) {
             char* p = samples.data() + (y * kImageWidth + x) * 3;
-            p[0] = char(x * 255 / kImageWidth);
-            p[1] = char(y * 255 / kImageHeight);
-            p[2] = char(((x / 20 + y / 20) % 2) * 255);
+            const int square = ((x / 30 + y / 30) % 2) * 160;
+            for (int c = 0; c < 3; ++c) {
+                noise = noise * 1103515245u + 12345u;
+                p[c] = char(square + (c == 0 ? 60 : 0) + int((noise >> 16) % 64));
+            }
         }
     return samples;
 }
@@ -206,17 +211,20 @@ TEST(ProgramClipboard, AnAnnotationTravelsBetweenTwoOpenDocuments)
         const Object pasted = annots.at(i);
         EXPECT_TRUE(pasted.get("Subtype").isName("FreeText"));
         EXPECT_EQ(pasted.get("Contents").toText(), QStringLiteral("Copied \u00e9"));
-        EXPECT_FALSE(pasted.contains("NM"));
+        EXPECT_NE(pasted.get("NM").toText(), QStringLiteral("source-name"));
         EXPECT_EQ(pasted.get("Rect").at(2).toInt(), 210);
         const Object image = pasted.getPath("AP/N/Resources/XObject/Im0");
         ASSERT_TRUE(image.isStream());
         EXPECT_EQ(image.readDecoded(), imageSamples());
     }
-    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(b, 0))
-        if (r.tool != QLatin1String("gs"))
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(b, 0)) {
+        if (r.tool != QLatin1String("gs")) {
             EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+        }
+    }
 
     // Leaving the program removes the stream file.
+    ASSERT_EQ(qx::annot::note::ClipboardFiles::written().size(), 1);
     const QString streamFile = *qx::annot::note::ClipboardFiles::written().begin();
     EXPECT_TRUE(QFile::exists(streamFile));
     program.Stop();
