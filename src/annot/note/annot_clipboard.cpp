@@ -235,6 +235,20 @@ void CPDE_AnnotClipboard::writeScalar(const Object& value, int kind, pugi::xml_n
     }
 }
 
+BOOL CPDE_AnnotClipboard::writeDirect(
+    const QByteArray& name, const Object& value, int kind, pugi::xml_node element)
+{
+    switch (kind) {
+    case 5:
+        return WriteArray(name, value, element);
+    case 6:
+        return WriteDict(name, value, element);
+    default:
+        writeScalar(value, kind, element);
+        return 1;
+    }
+}
+
 BOOL CPDE_AnnotClipboard::WriteAnnot(const Object& dict, pugi::xml_node item)
 {
     if (!item || !dict.isDictionary())
@@ -282,25 +296,14 @@ BOOL CPDE_AnnotClipboard::WriteDict(
         pugi::xml_node child = element.append_child(tag.constData());
         child.append_attribute("Type").set_value(kind);
         BOOL ok = 1;
-        switch (kind) {
-        case 5:
-            ok = WriteArray(tag, value, child);
-            break;
-        case 6:
-            ok = WriteDict(tag, value, child);
-            break;
-        case 9:
-            if (!value.isNull()) {
-                // A second reference to one object is written as a reference to its number.
-                const int number = value.objectNumber();
-                child.append_attribute("ObjNum").set_value(number);
-                if (m_written.insert(number).second)
-                    ok = WriteIndirect(tag, value, child);
-            }
-            break;
-        default:
-            writeScalar(value, kind, child);
-            break;
+        if (kind != 9) {
+            ok = writeDirect(tag, value, kind, child);
+        } else if (!value.isNull()) {
+            // A second reference to one object is written as a reference to its number.
+            const int number = value.objectNumber();
+            child.append_attribute("ObjNum").set_value(number);
+            if (m_written.insert(number).second)
+                ok = WriteIndirect(tag, value, child);
         }
         if (!ok)
             element.remove_child(child);
@@ -324,20 +327,10 @@ BOOL CPDE_AnnotClipboard::WriteArray(
         pugi::xml_node item = element.append_child("Item");
         item.append_attribute("Type").set_value(kind);
         BOOL ok = 1;
-        switch (kind) {
-        case 5:
-            ok = WriteArray(name, value, item);
-            break;
-        case 6:
-            ok = WriteDict(name, value, item);
-            break;
-        case 7:
+        if (kind == 7)
             writeStreamParts(name, value, item);
-            break;
-        default:
-            writeScalar(value, kind, item);
-            break;
-        }
+        else
+            ok = writeDirect(name, value, kind, item);
         if (!ok)
             element.remove_child(item);
     }

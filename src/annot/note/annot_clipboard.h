@@ -76,6 +76,8 @@ private:
     // The value of a scalar element (Type 1 to 4); null when it cannot be read.
     Object readScalar(int kind, pugi::xml_node element);
     void writeScalar(const Object& value, int kind, pugi::xml_node element);
+    // An array, a dictionary or a scalar (kinds 1 to 6) into its element.
+    BOOL writeDirect(const QByteArray& name, const Object& value, int kind, pugi::xml_node element);
     // The new indirect object (a reference) that a Type 9 element describes; null when none.
     Object readReferenced(
         const QByteArray& encodedKey, const QByteArray& key, pugi::xml_node element);
