@@ -2,6 +2,7 @@
 
 #include "annot/annot_module.h"
 #include "annot/markup/markup_module.h"
+#include "annot/note/clipboard_module.h"
 #include "contentedit/ce_module.h"
 #include "document/doc_source.h"
 #include "document/document.h"
@@ -257,6 +258,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
     m_host->SetModuleFactory(qx::host::kRowPropertyBox, &CreatePropertyBoxModule);
     m_host->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule);
+    m_host->SetModuleFactory(qx::host::kRowClipboard, &CreateClipboardModule);
     m_host->SetModuleFactory(qx::host::kRowFormatTool, &CreateFormatToolModule);
     m_host->SetModuleFactory(qx::host::kRowBaseAnnot, &CreateBaseAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowCommonDialogs, &CreateCommonDialogsModule);
