@@ -317,8 +317,7 @@ BOOL CPDE_MarkupAnnotHandler::OnRButtonUp(IPDE_PageView*, CPDE_Annot*, unsigned,
     return 1;
 }
 
-BOOL CPDE_MarkupAnnotHandler::OnRButtonDblClk(
-    IPDE_PageView*, CPDE_Annot*, unsigned, const QPoint&)
+BOOL CPDE_MarkupAnnotHandler::OnRButtonDblClk(IPDE_PageView*, CPDE_Annot*, unsigned, const QPoint&)
 {
     return 1;
 }
@@ -487,8 +486,8 @@ void CPDE_MarkupAnnotHandler::runPageAction(IPDE_PageView* pageView, CPDE_Annot*
     IPDE_PEDocument* doc = documentOf(annot);
     if (!executor || !doc)
         return;
-    IPDE_DocView* view = open ? doc->GetCurrentDocView()
-                              : (pageView ? pageView->GetDocView() : nullptr);
+    IPDE_DocView* view =
+        open ? doc->GetCurrentDocView() : (pageView ? pageView->GetDocView() : nullptr);
     m_inPageAction = 1;
     executor->DoTriggeredAction(action, open ? 6 : 7, doc, view);
     m_inPageAction = 0;
@@ -610,8 +609,10 @@ void CPDE_MarkupAnnotHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE_PageVi
     const Object targetDict = pageDictOf(targetPage);
     int rotate = 0;
     markup->GetRotate(&rotate);
-    const int sourceRotation = sourceDict.isDictionary() ? qx::pdfcore::pageRotationOf(sourceDict) : 0;
-    const int targetRotation = targetDict.isDictionary() ? qx::pdfcore::pageRotationOf(targetDict) : 0;
+    const int sourceRotation =
+        sourceDict.isDictionary() ? qx::pdfcore::pageRotationOf(sourceDict) : 0;
+    const int targetRotation =
+        targetDict.isDictionary() ? qx::pdfcore::pageRotationOf(targetDict) : 0;
     int turned = (rotate + targetRotation - sourceRotation) % 360;
     if (turned < 0)
         turned += 360;
@@ -620,7 +621,8 @@ void CPDE_MarkupAnnotHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE_PageVi
     Rect newPage;
     const int flags = markup->GetFlags();
     if ((flags & kAnnotFlagNoRotate) && (flags & kAnnotFlagNoZoom))
-        markup->WindowRectToPDFRect(target, newRect.x0, newRect.y0, newRect.x1, newRect.y1, &newPage);
+        markup->WindowRectToPDFRect(
+            target, newRect.x0, newRect.y0, newRect.x1, newRect.y1, &newPage);
     else
         target->DeviceRectToPage(newRect.x0, newRect.y0, newRect.x1, newRect.y1, newPage);
     markup->SetRect(newPage);
@@ -646,8 +648,8 @@ void CPDE_MarkupAnnotHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE_PageVi
     }
 
     Rect oldOnSource;
-    source->DeviceRectToPage(oldRect.x0 - 5, oldRect.y0 - 5, oldRect.x1 + 5, oldRect.y1 + 5,
-        oldOnSource);
+    source->DeviceRectToPage(
+        oldRect.x0 - 5, oldRect.y0 - 5, oldRect.x1 + 5, oldRect.y1 + 5, oldOnSource);
     sourcePage->InvalidateRectsInOtherViews(nullptr, {oldOnSource});
     targetPage->InvalidateAnnotInOtherViews(nullptr, markup);
     RefreshPropertyBox(m_app);
@@ -672,7 +674,8 @@ void CPDE_MarkupAnnotHandler::SetAnnotRect(
         markup->UpdateAppearance();
     const CPDE_DateTime newDate;
     markup->SetModificationDate(newDate);
-    if (CPDE_MarkupAnnotPopup* popup = markup->GetPopup(1); popup && popup->IsNoteVisible(nullptr)) {
+    if (CPDE_MarkupAnnotPopup* popup = markup->GetPopup(1);
+        popup && popup->IsNoteVisible(nullptr)) {
         popup->ShowNoteRope(0, nullptr);
         popup->UpdateNoteDate(nullptr);
         anchorAtCenter(markup, popup);

@@ -106,8 +106,8 @@ public:
         const QPoint& release) override;
     void OnDragFinish(IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& rect,
         const IntRect& offsetRect) override;
-    void OnDragRelease(IPDE_PageView* pageView, CPDE_Annot* annot, int handle,
-        const QPoint& press, const QPoint& release) override;
+    void OnDragRelease(IPDE_PageView* pageView, CPDE_Annot* annot, int handle, const QPoint& press,
+        const QPoint& release) override;
     void MoveAnnotToPage(IPDE_PageView* source, IPDE_PageView* target, CPDE_Annot* annot,
         const IntRect& oldRect, const IntRect& newRect) override;
     void SetAnnotRect(

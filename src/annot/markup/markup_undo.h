@@ -72,7 +72,8 @@ private:
 // A change of the "Marked" status ("Set Status").
 class CPDE_MarkupAnnotMarkUndoItem : public IPDE_UndoItem {
 public:
-    CPDE_MarkupAnnotMarkUndoItem(const qx::pdfcore::Object& annotDict, IPDE_PEPage* page, BOOL marked)
+    CPDE_MarkupAnnotMarkUndoItem(
+        const qx::pdfcore::Object& annotDict, IPDE_PEPage* page, BOOL marked)
         : m_page(page)
         , m_annotDict(annotDict)
         , m_marked(marked)
@@ -117,8 +118,8 @@ public:
 
     void SetValues(int kind, int oldValue, int oldFlag, int newValue, int newFlag);
     // The whole patterns of a dash change, so that one that is no preset comes back as it was.
-    void SetDashPatterns(
-        const CPDE_MarkupAnnotDashPattern& oldPattern, const CPDE_MarkupAnnotDashPattern& newPattern);
+    void SetDashPatterns(const CPDE_MarkupAnnotDashPattern& oldPattern,
+        const CPDE_MarkupAnnotDashPattern& newPattern);
     void SetDates(const CPDE_DateTime& oldDate, const CPDE_DateTime& newDate);
 
 private:
