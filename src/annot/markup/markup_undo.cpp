@@ -10,7 +10,9 @@
 #include "view/doc_view.h"
 #include "view/page_view.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using qx::pdfcore::Object;
 using qx::pdfcore::Rect;
@@ -594,4 +596,248 @@ BOOL CPDE_MarkupAnnotUndoItem::Remove(BOOL undo)
     repaintRect(m_page, grown(rect, 5));
     refreshReviewState();
     return 1;
+}
+
+// ---- Note-window edits ----
+
+CPDE_MarkupAnnotPopupReplyUndoItem::CPDE_MarkupAnnotPopupReplyUndoItem(CPDE_Annot* annot)
+{
+    auto* markup = dynamic_cast<CPDE_MarkupAnnot*>(annot);
+    if (!markup)
+        return;
+    m_page = markup->GetPage();
+    m_annotDict = markup->GetAnnotDict();
+    m_flags = markup->GetFlags();
+    if (CPDE_MarkupAnnot* top = FindThreadAnnot(m_annotDict))
+        RebuildAnnotRelations(top);
+    if (auto* parent = dynamic_cast<CPDE_MarkupAnnot*>(markup->GetReplyParent())) {
+        m_parentDict = parent->GetAnnotDict();
+        for (int i = 1; i <= parent->CountReplies(); ++i) {
+            if (parent->GetReply(i) != markup)
+                continue;
+            if (CPDE_Annot* previous = i > 1 ? parent->GetReply(i - 1) : nullptr)
+                m_previousSibling = previous->GetAnnotDict();
+            break;
+        }
+    }
+    recordChildren(m_record, markup);
+}
+
+void CPDE_MarkupAnnotPopupReplyUndoItem::recordChildren(Record& record, CPDE_MarkupAnnot* annot)
+{
+    record.dict = annot->GetAnnotDict();
+    for (int i = 1; i <= annot->CountReplies(); ++i) {
+        auto* reply = dynamic_cast<CPDE_MarkupAnnot*>(annot->GetReply(i));
+        if (!reply)
+            continue;
+        record.children.emplace_back();
+        recordChildren(record.children.back(), reply);
+    }
+}
+
+void CPDE_MarkupAnnotPopupReplyUndoItem::SetColors(COLORREF oldColor, COLORREF newColor)
+{
+    m_type = 3;
+    m_oldColor = oldColor;
+    m_newColor = newColor;
+}
+
+void CPDE_MarkupAnnotPopupReplyUndoItem::SetTexts(const QString& oldText, const QString& newText)
+{
+    m_oldText = oldText;
+    m_newText = newText;
+}
+
+void CPDE_MarkupAnnotPopupReplyUndoItem::SetRichTexts(
+    const QString& oldText, const QString& newText)
+{
+    m_type = 2;
+    m_oldRichText = oldText;
+    m_newRichText = newText;
+}
+
+void CPDE_MarkupAnnotPopupReplyUndoItem::SetDates(
+    const CPDE_DateTime& oldDate, const CPDE_DateTime& newDate)
+{
+    m_oldDate = oldDate;
+    m_newDate = newDate;
+    m_hasDates = 1;
+}
+
+QString& CPDE_MarkupAnnotPopupReplyUndoItem::GetName(QString& out)
+{
+    switch (m_type) {
+    case 0:
+        out = QStringLiteral("Create Reply");
+        break;
+    case 1:
+        out = QStringLiteral("Delete Reply");
+        break;
+    case 2:
+        out = m_parentDict.isDictionary() ? QStringLiteral("Edit Reply")
+                                          : QStringLiteral("Edit Popup");
+        break;
+    case 3:
+        out = QStringLiteral("Reset reply color");
+        break;
+    default:
+        out.clear();
+        break;
+    }
+    return out;
+}
+
+CPDE_MarkupAnnot* CPDE_MarkupAnnotPopupReplyUndoItem::FindThreadAnnot(const Object& dict)
+{
+    Object at = dict;
+    std::vector<Object> seen;
+    while (at.isDictionary() && at.get("IRT").isDictionary() && !at.contains("State") &&
+        (!at.contains("RT") || at.get("RT").isName("R"))) {
+        if (std::find(seen.begin(), seen.end(), at) != seen.end())
+            break;  // a cycle of answers
+        seen.push_back(at);
+        at = at.get("IRT");
+    }
+    return findOnPage(m_page, at);
+}
+
+void CPDE_MarkupAnnotPopupReplyUndoItem::refreshThread(CPDE_MarkupAnnot* top)
+{
+    if (!top)
+        return;
+    RebuildAnnotRelations(top);
+    CPDE_MarkupAnnotPopup* popup = top->GetPopup(1);
+    if (!popup)
+        return;
+    popup->RebuildNoteItems(nullptr);
+    popup->ShowNote(popup->IsOpen() && CanShowNote(top) ? 1 : 0, nullptr);
+}
+
+void CPDE_MarkupAnnotPopupReplyUndoItem::DeleteReply()
+{
+    CPDE_MarkupAnnot* reply = findOnPage(m_page, m_annotDict);
+    if (!reply)
+        return;
+    CPDE_MarkupAnnot* top = FindThreadAnnot(m_annotDict);
+    if (auto* parent = findOnPage(m_page, m_parentDict))
+        parent->RemoveReply(reply);
+    IPDE_App* app = appOf(m_page);
+    IPDE_CommentsAnnot* service = app ? app->GetCommentsService() : nullptr;
+    std::vector<CPDE_MarkupAnnot*> queue {reply};
+    for (size_t i = 0; i < queue.size(); ++i) {
+        for (CPDE_MarkupAnnot* child : GetReplyChildren(queue[i]))
+            if (std::find(queue.begin(), queue.end(), child) == queue.end())
+                queue.push_back(child);
+    }
+    for (CPDE_MarkupAnnot* each : queue) {
+        if (service)
+            service->NotifyAnnotRemoving(each);
+        each->DeletePopup();
+        m_page->DeleteAnnot(each);
+    }
+    if (top != reply)
+        refreshThread(top);
+}
+
+void CPDE_MarkupAnnotPopupReplyUndoItem::rebuildSubtree(
+    CPDE_MarkupAnnot* annot, const Record& record)
+{
+    for (const Record& child : record.children) {
+        auto* reply = dynamic_cast<CPDE_MarkupAnnot*>(findOnPage(m_page, child.dict));
+        if (!reply)
+            reply = dynamic_cast<CPDE_MarkupAnnot*>(annot->AddReplyFromDict(child.dict));
+        if (reply)
+            rebuildSubtree(reply, child);
+    }
+}
+
+void CPDE_MarkupAnnotPopupReplyUndoItem::RestoreReply()
+{
+    CPDE_MarkupAnnot* parent = findOnPage(m_page, m_parentDict);
+    if (!parent || findOnPage(m_page, m_annotDict))
+        return;
+    auto* reply =
+        dynamic_cast<CPDE_MarkupAnnot*>(parent->InsertReplyDict(m_annotDict, m_previousSibling));
+    if (!reply)
+        return;
+    // Taking a reply out hid it; it comes back as it was.
+    reply->SetFlags(m_flags);
+    rebuildSubtree(reply, m_record);
+    if (m_hasDates && m_oldDate != m_newDate)
+        reply->SetModificationDate(m_oldDate);
+    refreshThread(FindThreadAnnot(m_parentDict));
+}
+
+void CPDE_MarkupAnnotPopupReplyUndoItem::Undo()
+{
+    Apply(1);
+    RefreshPropertyBox(appOf(m_page));
+}
+
+void CPDE_MarkupAnnotPopupReplyUndoItem::Redo()
+{
+    Apply(0);
+    RefreshPropertyBox(appOf(m_page));
+}
+
+void CPDE_MarkupAnnotPopupReplyUndoItem::Apply(BOOL undo)
+{
+    if (!m_page)
+        return;
+    if (m_type == 0 || m_type == 1) {
+        if ((m_type == 1) == (undo != 0))
+            RestoreReply();
+        else
+            DeleteReply();
+        setModified(m_page);
+        return;
+    }
+    CPDE_MarkupAnnot* annot = findOnPage(m_page, m_annotDict);
+    const CPDE_DateTime& date = undo ? m_oldDate : m_newDate;
+    PDE_SystemTime time;
+    date.ToSystemTime(time);
+    const QString dateText = FormatSystemTime(appOf(m_page), time);
+    CPDE_MarkupAnnot* top = FindThreadAnnot(m_annotDict);
+    CPDE_MarkupAnnotPopup* popup = top ? top->GetPopup(1) : nullptr;
+    // Every note item that shows the annotation.
+    auto forItems = [&](const std::function<void(IPWL_NoteItem*)>& apply) {
+        for (int i = 0; popup && annot && i < m_page->CountPageViews(); ++i) {
+            IPopup_Note* note = popup->FindNoteWindow(m_page->GetPageView(i));
+            if (IPWL_NoteItem* item =
+                    note ? FindNoteItemOfAnnot(note->GetRootItem(), annot) : nullptr)
+                apply(item);
+        }
+    };
+    if (annot && m_type == 2) {
+        const QString& rich = undo ? m_oldRichText : m_newRichText;
+        annot->SetRichContents(rich);
+        annot->SetContents(undo ? m_oldText : m_newText);
+        if (m_hasDates)
+            annot->SetModificationDate(date);
+        annot->UpdateAppearance();
+        m_page->InvalidateAnnotInOtherViews(nullptr, annot);
+        forItems([&](IPWL_NoteItem* item) {
+            item->SetContents(rich);
+            if (m_hasDates)
+                item->SetDate(time, dateText);
+        });
+    } else if (annot && m_type == 3) {
+        const COLORREF color = undo ? m_oldColor : m_newColor;
+        annot->SetColor(color, 0);
+        if (m_hasDates)
+            annot->SetModificationDate(date);
+        PWL_NoteColor noteColor;
+        noteColor.colorSpace = 2;
+        noteColor.c1 = float(color & 0xff) / 255;
+        noteColor.c2 = float((color >> 8) & 0xff) / 255;
+        noteColor.c3 = float((color >> 16) & 0xff) / 255;
+        forItems([&](IPWL_NoteItem* item) {
+            item->SetColor(noteColor);
+            if (m_hasDates)
+                item->SetDate(time, dateText);
+        });
+    }
+    if (annot)
+        annot->NotifyCommentsService();
+    setModified(m_page);
 }

@@ -4,6 +4,7 @@
 // annotation is gone does nothing for it.
 #pragma once
 
+#include "annot/annot.h"
 #include "annot/date_time.h"
 #include "annot/markup/dash_pattern.h"
 #include "editing/undo.h"
@@ -188,6 +189,57 @@ private:
     int m_kind = 0;
     QString m_typeName;
     std::vector<CPDE_MarkupAnnotIRTUndoItem*> m_replyItems;  // owned
+};
+
+// An edit made in a note window: a reply deleted (type 1, "Delete Reply"), the contents of the
+// comment or a reply changed (type 2, "Edit Popup", "Edit Reply"), a colour changed (type 3,
+// "Reset reply color"); type 0 records a created reply.
+class CPDE_MarkupAnnotPopupReplyUndoItem : public IPDE_UndoItem {
+public:
+    // Records the annotation's place in its thread: the annotation it answers, the one before
+    // it among that one's replies, and every reply below it.
+    explicit CPDE_MarkupAnnotPopupReplyUndoItem(CPDE_Annot* annot);
+    void Undo() override;
+    void Redo() override;
+    QString& GetName(QString& out) override;
+    void Release() override { delete this; }
+    virtual ~CPDE_MarkupAnnotPopupReplyUndoItem() = default;
+
+    virtual void SetCreate() { m_type = 0; }
+    virtual void SetDelete() { m_type = 1; }
+    virtual void SetColors(COLORREF oldColor, COLORREF newColor);
+    virtual void SetTexts(const QString& oldText, const QString& newText);
+    virtual void SetRichTexts(const QString& oldText, const QString& newText);
+    virtual void SetDates(const CPDE_DateTime& oldDate, const CPDE_DateTime& newDate);
+    // The top of the thread `dict` belongs to: up through "IRT" while "RT" is /R and there is no
+    // "State".
+    virtual CPDE_MarkupAnnot* FindThreadAnnot(const qx::pdfcore::Object& dict);
+    virtual void DeleteReply();
+    virtual void RestoreReply();
+    virtual void Apply(BOOL undo);
+
+private:
+    struct Record {
+        qx::pdfcore::Object dict;
+        std::vector<Record> children;
+    };
+    static void recordChildren(Record& record, CPDE_MarkupAnnot* annot);
+    void rebuildSubtree(CPDE_MarkupAnnot* annot, const Record& record);
+    // Refills the notes of the thread's top on every view of the page.
+    void refreshThread(CPDE_MarkupAnnot* top);
+
+    int m_type = -1;
+    qx::pdfcore::Object m_annotDict;
+    IPDE_PEPage* m_page = nullptr;
+    qx::pdfcore::Object m_parentDict;  // null for the comment itself
+    Record m_record;                   // the annotation and every reply below it
+    qx::pdfcore::Object m_previousSibling;
+    int m_flags = 0;
+    COLORREF m_oldColor = 0, m_newColor = 0;
+    QString m_oldRichText, m_newRichText;
+    QString m_oldText, m_newText;
+    int m_hasDates = 0;
+    CPDE_DateTime m_oldDate, m_newDate;
 };
 
 // The undo service of the annotation's document when it may record: present and not itself

@@ -10,7 +10,7 @@
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
 
-#include <map>
+#include <algorithm>
 
 namespace {
 
@@ -491,6 +491,100 @@ TEST_F(CommentHandlerTest, DoubleClickOnAMemberTogglesTheHeadsNote)
     handler->OnLButtonDblClk(view, member, 1, {0, 0});
     EXPECT_FALSE(popup->IsOpen());
     EXPECT_FALSE(popup->IsNoteVisible(nullptr));
+}
+
+TEST_F(CommentHandlerTest, ADeletedReplyReturnsAfterItsPreviousSiblingWithItsAnswers)
+{
+    openActive({pageWithAnnots("")});
+    FakePageView* view = addDocView()->show(page(0));
+    CPDE_MarkupAnnot* parent = create();
+    CPDE_MarkupAnnot* before = reply(parent);
+    CPDE_MarkupAnnot* removed = reply(parent);
+    CPDE_MarkupAnnot* after = reply(parent);
+    CPDE_MarkupAnnot* firstAnswer = reply(removed);
+    CPDE_MarkupAnnot* secondAnswer = reply(removed);
+    const Object removedDict = removed->GetAnnotDict();
+    const int flags = removed->GetFlags();
+    const Object answers[] = {firstAnswer->GetAnnotDict(), secondAnswer->GetAnnotDict()};
+    const Object beforeDict = before->GetAnnotDict();
+    const Object afterDict = after->GetAnnotDict();
+    RebuildAnnotRelations(parent);
+    CPDE_MarkupAnnotPopup* popup = parent->GetPopup(1);
+    popup->UpdateNote(view);
+    FakeNote* note = notes->noteOf(view, parent);
+    ASSERT_NE(note, nullptr);
+    ASSERT_EQ(note->root.CountChildren(), 3);
+
+    note->root.RemoveChild(1);
+    EXPECT_FALSE(onPage(removedDict, 0));
+    EXPECT_EQ(undoText(), QStringLiteral("Delete Reply"));
+
+    undo()->Undo(doc());
+    const std::vector<Object> now = annots(0);
+    const auto at = [&](const Object& d) {
+        return std::find(now.begin(), now.end(), d) - now.begin();
+    };
+    ASSERT_TRUE(onPage(removedDict, 0));
+    EXPECT_EQ(at(removedDict), at(beforeDict) + 1) << "right after its previous sibling";
+    EXPECT_EQ(removedDict.get("IRT"), parent->GetAnnotDict());
+    auto* back = dynamic_cast<CPDE_MarkupAnnot*>(page(0)->FindAnnotByDict(removedDict));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetFlags(), flags) << "not left hidden";
+    ASSERT_EQ(parent->CountReplies(), 3);
+    EXPECT_EQ(parent->GetReply(1)->GetAnnotDict(), beforeDict);
+    EXPECT_EQ(parent->GetReply(2), back);
+    EXPECT_EQ(parent->GetReply(3)->GetAnnotDict(), afterDict);
+    ASSERT_EQ(back->CountReplies(), 2);
+    EXPECT_EQ(back->GetReply(1)->GetAnnotDict(), answers[0]);
+    EXPECT_EQ(back->GetReply(2)->GetAnnotDict(), answers[1]);
+    EXPECT_EQ(note->root.CountChildren(), 3) << "the note shows it again";
+
+    undo()->Redo(doc());
+    EXPECT_FALSE(onPage(removedDict, 0));
+    EXPECT_FALSE(onPage(answers[1], 0));
+    checkSaved();
+}
+
+TEST_F(CommentHandlerTest, NoteEditsOfContentsAndColourAreUndone)
+{
+    openActive({pageWithAnnots("")});
+    FakePageView* view = addDocView()->show(page(0));
+    CPDE_MarkupAnnot* parent = create();
+    parent->SetContents(QStringLiteral("old"));
+    CPDE_MarkupAnnot* answer = reply(parent);
+    RebuildAnnotRelations(parent);
+    CPDE_MarkupAnnotPopup* popup = parent->GetPopup(1);
+    popup->UpdateNote(view);
+    FakeNote* note = notes->noteOf(view, parent);
+    ASSERT_NE(note, nullptr);
+    ASSERT_EQ(note->root.CountChildren(), 1);
+
+    note->root.contents = QStringLiteral("<body><p>new</p></body>");
+    note->root.plain = QStringLiteral("new");
+    note->notify->OnContentsChanged(&note->root);
+    EXPECT_EQ(undoText(), QStringLiteral("Edit Popup"));
+    FakeItem* answerItem = note->root.children[0].get();
+    answerItem->contents = QStringLiteral("<body><p>re</p></body>");
+    answerItem->plain = QStringLiteral("re");
+    note->notify->OnContentsChanged(answerItem);
+    EXPECT_EQ(undoText(), QStringLiteral("Edit Reply"));
+    undo()->Undo(doc());
+    EXPECT_TRUE(answer->GetContents().isEmpty());
+    undo()->Undo(doc());
+    EXPECT_EQ(parent->GetContents(), QStringLiteral("old"));
+    undo()->Redo(doc());
+    EXPECT_EQ(parent->GetContents(), QStringLiteral("new"));
+
+    parent->SetColor(MakeColorRef(0, 0, 255), 0);
+    note->root.color = {2, 0, 1, 0, 0};
+    note->notify->OnColorChanged(&note->root);
+    EXPECT_EQ(undoText(), QStringLiteral("Reset reply color"));
+    undo()->Undo(doc());
+    COLORREF color = 0;
+    ASSERT_TRUE(parent->GetColor(&color));
+    EXPECT_EQ(color, MakeColorRef(0, 0, 255));
+    EXPECT_FLOAT_EQ(note->root.color.c3, 1.0f);
+    checkSaved();
 }
 
 // Writes names, numbers, strings and number arrays as <Key name= type= value=> children.
