@@ -638,6 +638,9 @@ void CPDE_MarkupAnnotHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE_PageVi
         if (CPDE_MarkupAnnotPopup* popup = markup->GetPopup(1)) {
             popup->UpdateNoteDate(target);
             popup->MoveToPage(sourcePage, targetPage);
+            // The pop-up names the page it now lies on.
+            if (popupDict.contains("P") && targetDict.isDictionary())
+                Object(popupDict).set("P", targetDict);
             popup->UpdateNote(nullptr);
             anchorAtCenter(markup, popup);
             popup->ResetRect();

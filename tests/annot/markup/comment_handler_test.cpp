@@ -5,10 +5,14 @@
 
 #include "annot/markup/markup_undo.h"
 #include "annot/markup/markup_utils.h"
+#include "annot/markup/popup_hint.h"
 #include "editing/undo.h"
 #include "host/pe_document.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
+
+#include <QCursor>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -228,17 +232,28 @@ TEST_F(CommentHandlerTest, HoverWaitRestartsOnEveryMoveAndNeverStartsWithAButton
     EXPECT_EQ(handler->GetHoverTimerID(), 0u);
 }
 
-TEST_F(CommentHandlerTest, AnOpenNoteShowsNoHoverHint)
+TEST_F(CommentHandlerTest, TheHintShowsAfterTheWaitUnlessTheNoteIsOpen)
 {
     openActive({pageWithAnnots("")});
     FakePageView* view = addDocView()->show(page(0));
+    // A window under the pointer to show the hint in.
+    QWidget window;
+    window.setGeometry(QRect(QCursor::pos() - QPoint(50, 50), QSize(100, 100)));
+    window.show();
     CPDE_MarkupAnnot* annot = create();
     CPDE_MarkupAnnotPopup* popup = annot->GetPopup(1);
     ASSERT_NE(popup, nullptr);
-    popup->SetOpen(1);
-    handler->OnMouseEnter(view, annot);
-    handler->TimerProc();
-    EXPECT_EQ(annot->GetHoverHint(), nullptr);
+    for (BOOL open : {1, 0}) {
+        SCOPED_TRACE(open);
+        popup->SetOpen(open);
+        handler->OnMouseEnter(view, annot);
+        handler->OnMouseMove(view, annot, 0, {10 + open, 10});
+        handler->TimerProc();
+        EXPECT_EQ(annot->GetHoverHint() != nullptr, !open);
+        EXPECT_EQ(handler->GetHoverTimerID(), 0u) << "one hint per rest";
+        handler->OnMouseLeave(view, annot);
+        EXPECT_TRUE(!annot->GetHoverHint() || !annot->GetHoverHint()->IsVisible());
+    }
 }
 
 TEST_F(CommentHandlerTest, DeletingAGroupHeadUngroupsThenDeletesMembersAndHeadInOneStep)
