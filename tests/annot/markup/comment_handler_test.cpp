@@ -163,6 +163,7 @@ TEST_F(CommentHandlerTest, MovingOntoAPageThatInheritsItsRotationTurnsTheComment
     EXPECT_TRUE(onPage(dict, 1));
     EXPECT_FALSE(onPage(popupDict, 0)) << "the pop-up goes with its comment";
     EXPECT_TRUE(onPage(popupDict, 1));
+    EXPECT_EQ(popupDict.get("P"), second);
     checkSaved();
 }
 
