@@ -600,7 +600,8 @@ void CPDE_MarkupAnnotHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE_PageVi
     if (popupDict.isDictionary())
         markup->DeletePopup();
     const Rect oldPage = markup->GetRect();
-    if (!sourcePage->MoveAnnotToPage(targetPage, markup))
+    sourcePage->MoveAnnotToPage(targetPage, markup);
+    if (markup->GetPage() != targetPage)
         return;
     markup->NotifyCommentsService();
     markup->MoveRelatedToPage(sourcePage, targetPage);

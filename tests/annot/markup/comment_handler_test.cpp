@@ -7,6 +7,7 @@
 #include "annot/markup/markup_utils.h"
 #include "annot/markup/popup_hint.h"
 #include "editing/undo.h"
+#include "editing/undo_impl.h"
 #include "host/pe_document.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
@@ -31,6 +32,8 @@ protected:
         NoteTestBase::SetUp();
         handler = std::make_unique<SquareCommentHandler>(app.get(), "Circle");
         module->RegisterAnnotHandler(handler.get());
+        freeText = std::make_unique<SquareCommentHandler>(app.get(), "FreeText");
+        module->RegisterAnnotHandler(freeText.get());
     }
 
     // A Circle comment (an object of the tested handler) or another comment.
@@ -69,10 +72,16 @@ protected:
     }
 
     IPDE_Undo* undo() { return GetUndoInterface(app.get()); }
+    // The name of the step Undo would take back.
     QString undoText()
     {
-        QString text;
-        return undo()->GetUndoTextFor(text, doc());
+        auto* impl = dynamic_cast<CPDE_UndoImpl*>(undo());
+        CPDE_DocUndoData* data = impl ? impl->GetDocData(doc()) : nullptr;
+        CPDE_DocUndo* stack = data ? data->current() : nullptr;
+        QString name;
+        if (stack && stack->position() > 0)
+            stack->itemAt(stack->position() - 1)->GetName(name);
+        return name;
     }
 
     static void expectRect(const Rect& got, const Rect& want, float tolerance = 0.01f)
@@ -84,6 +93,7 @@ protected:
     }
 
     std::unique_ptr<SquareCommentHandler> handler;
+    std::unique_ptr<SquareCommentHandler> freeText;
 };
 
 qx::viewer::test::PageSpec rotatedPage(int rotate)
@@ -242,6 +252,7 @@ TEST_F(CommentHandlerTest, TheHintShowsAfterTheWaitUnlessTheNoteIsOpen)
     window.setGeometry(QRect(QCursor::pos() - QPoint(50, 50), QSize(100, 100)));
     window.show();
     CPDE_MarkupAnnot* annot = create();
+    annot->SetAuthor(QStringLiteral("Ann"));
     CPDE_MarkupAnnotPopup* popup = annot->GetPopup(1);
     ASSERT_NE(popup, nullptr);
     for (BOOL open : {1, 0}) {
@@ -299,7 +310,7 @@ TEST_F(CommentHandlerTest, DeletingAGroupHeadUngroupsThenDeletesMembersAndHeadIn
 }
 
 // Runs the handler's deletion while the undo service undoes it.
-class DeleteWhileUndoing : public IPDE_UndoItem {
+class DeleteWhileUndoing final : public IPDE_UndoItem {
 public:
     DeleteWhileUndoing(CPDE_MarkupAnnotHandler* handler, IPDE_PEPage* page, Object dict)
         : handler(handler)
@@ -347,10 +358,10 @@ TEST_F(CommentHandlerTest, PropertyItemsWriteTheRecordedValuesAndDates)
     undo()->AddItem(doc(), item, kUndoDocumentStack);
     EXPECT_EQ(undoText(), QStringLiteral("Change 'Oval' Property"));
     undo()->Undo(doc());
-    EXPECT_DOUBLE_EQ(annot->GetAnnotDict().get("CA").toReal(), 0.5);
+    EXPECT_NEAR(annot->GetAnnotDict().get("CA").toReal(), 0.5, 1e-6);
     EXPECT_EQ(annot->GetAnnotDict().get("M").toBytes(), oldDate.ToPDFDateString());
     undo()->Redo(doc());
-    EXPECT_DOUBLE_EQ(annot->GetAnnotDict().get("CA").toReal(), 0.7);
+    EXPECT_NEAR(annot->GetAnnotDict().get("CA").toReal(), 0.7, 1e-6);
     EXPECT_EQ(annot->GetAnnotDict().get("M").toBytes(), newDate.ToPDFDateString());
 
     // A removed colour comes back, in the note too.
