@@ -6,6 +6,7 @@
 #include "annot/markup/markup_undo.h"
 #include "annot/markup/markup_utils.h"
 #include "annot/markup/popup_hint.h"
+#include "document/action_handler.h"
 #include "editing/undo.h"
 #include "editing/undo_impl.h"
 #include "host/pe_document.h"
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -612,6 +614,64 @@ TEST_F(CommentHandlerTest, NoteEditsOfContentsAndColourAreUndone)
     EXPECT_EQ(color, MakeColorRef(0, 0, 255));
     EXPECT_FLOAT_EQ(note->root.color.c3, 1.0f);
     checkSaved();
+}
+
+// Records the triggered actions; the first run opens the page again, as an action could.
+class RecordingExecutor : public CPDE_ActionHandler {
+public:
+    BOOL DoTriggeredAction(
+        const Object& action, int trigger, IPDE_PEDocument* doc, IPDE_DocView* view) override
+    {
+        runs.push_back({action.get("N").toName(), trigger, doc, view});
+        if (reenter)
+            reenter();
+        return 1;
+    }
+    struct Run {
+        std::string name;
+        int trigger;
+        IPDE_PEDocument* doc;
+        IPDE_DocView* view;
+    };
+    std::vector<Run> runs;
+    std::function<void()> reenter;
+};
+
+TEST_F(CommentHandlerTest, PageActionsRunWithTheirTriggersOnceAtATime)
+{
+    openActive({pageWithAnnots("")});
+    FakeDocView* docView = addDocView();
+    FakePageView* view = docView->show(page(0));
+    CPDE_MarkupAnnot* annot = create();
+    Object aa = Object::newDictionary(*doc()->GetPDFDocument());
+    for (const char* key : {"PO", "PC"}) {
+        Object action = Object::newDictionary(*doc()->GetPDFDocument());
+        action.set("S", Object::name("Named"));
+        action.set("N", Object::name(key));
+        aa.set(key, action);
+    }
+    annot->GetAnnotDict().set("AA", aa);
+
+    CPDE_MarkupAnnot* plain = create({10, 10, 20, 20});
+    handler->OnPageOpen(view, plain);  // no executor yet, no actions: nothing to run
+
+    RecordingExecutor executor;
+    CPDE_ActionHandler* installed = app->GetActionHandler();
+    app->SetActionHandler(&executor);
+    executor.reenter = [&] { handler->OnPageOpen(view, annot); };
+    handler->OnPageOpen(view, annot);
+    handler->OnPageClose(view, annot);
+    handler->OnPageOpen(view, plain);
+    app->SetActionHandler(installed);
+
+    ASSERT_EQ(executor.runs.size(), 2u) << "an action started by an action does not run";
+    EXPECT_EQ(executor.runs[0].name, "PO");
+    EXPECT_EQ(executor.runs[0].trigger, 6);
+    EXPECT_EQ(executor.runs[1].name, "PC");
+    EXPECT_EQ(executor.runs[1].trigger, 7);
+    EXPECT_EQ(executor.runs[1].view, docView);
+    for (const auto& run : executor.runs)
+        EXPECT_EQ(run.doc, doc());
 }
 
 // Writes names, numbers, strings and number arrays as <Key name= type= value=> children.
