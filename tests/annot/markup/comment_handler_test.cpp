@@ -211,6 +211,31 @@ TEST_F(CommentHandlerTest, CommandResizesRegenerateOnlyForRealChangesAndUndoExac
     checkSaved();
 }
 
+TEST_F(CommentHandlerTest, DragEndsWriteTheNewRectangleWithoutAnUndoStep)
+{
+    openActive({pageWithAnnots("")});
+    FakePageView* view = addDocView()->show(page(0));
+    auto* annot = dynamic_cast<SquareComment*>(create());
+    ASSERT_NE(annot, nullptr);
+    annot->GetAnnotDict().set("M", Object::string(QByteArray("D:20200101000000Z")));
+    struct Case {
+        const char* what;
+        IntRect device;  // page (x, y) is device (x + 10, 792 - y + 20)
+        Rect page;
+        int regenerated;
+    };
+    for (const Case& c : {Case {"move", {210, 212, 270, 312}, {200, 500, 260, 600}, 0},
+             Case {"resize", {210, 212, 290, 312}, {200, 500, 280, 600}, 1}}) {
+        SCOPED_TRACE(c.what);
+        const int before = annot->appearances;
+        handler->OnDragEnd(view, annot, {}, c.device);
+        expectRect(annot->GetRect(), c.page);
+        EXPECT_EQ(annot->appearances - before, c.regenerated);
+    }
+    EXPECT_NE(annot->GetAnnotDict().get("M").toBytes(), QByteArray("D:20200101000000Z"));
+    EXPECT_FALSE(undo()->CanUndo(doc()));
+}
+
 TEST_F(CommentHandlerTest, HoverWaitRestartsOnEveryMoveAndNeverStartsWithAButtonHeld)
 {
     openActive({pageWithAnnots("")});
