@@ -5,6 +5,7 @@
 #include "annot/markup/markup_events.h"
 #include "annot/markup/markup_handler.h"
 #include "annot/markup/markup_popup.h"
+#include "annot/markup/markup_undo.h"
 #include "annot/markup/markup_utils.h"
 #include "annot/markup/note_window.h"
 #include "editing/undo.h"
@@ -235,17 +236,15 @@ void CPDE_MarkupAnnotModule::LoadPage(int pageIndex)
 BOOL CPDE_MarkupAnnotModule::SetMarkedStatus(CPDE_Annot* annot, BOOL marked)
 {
     CPDE_MarkupAnnot* markup = asMarkup(annot);
-    IPDE_PEDocument* doc = documentOf(annot);
-    IPDE_Undo* undo = GetUndoInterface(m_app);
-    if (undo && doc)
-        undo->BeginGroup(doc, QStringLiteral("Set Status"), 1);
     const QByteArray wanted = marked ? QByteArrayLiteral("Marked") : QByteArrayLiteral("Unmarked");
     if (markup && markup->GetCurrentStateName("Marked") != wanted) {
         if (CPDE_MarkupAnnot* state = markup->SetReviewState("Marked", wanted))
             state->NotifyCommentsService();
+        if (IPDE_Undo* undo = GetRecordingUndo(m_app, markup))
+            undo->AddItem(documentOf(annot),
+                new CPDE_MarkupAnnotMarkUndoItem(markup->GetAnnotDict(), markup->GetPage(), marked),
+                kUndoDocumentStack);
     }
-    if (undo && doc)
-        undo->EndGroup(doc, kUndoDocumentStack);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "annot/date_time.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_module.h"
+#include "annot/markup/markup_undo.h"
 #include "annot/markup/markup_utils.h"
 #include "document/core_annot.h"
 #include "host/app.h"
@@ -772,6 +773,12 @@ void CPDE_MarkupAnnotPopupNotify::OnItemDeleted(IPWL_NoteItem* item)
         CPDE_MarkupAnnot* parentAnnot = boundAnnot(item->GetParent());
         IPDE_PEPage* page = annot->GetPage();
         if (parentAnnot && page) {
+            IPDE_Undo* undo = GetRecordingUndo(m_app, annot);
+            CPDE_MarkupAnnotPopupReplyUndoItem* record = nullptr;
+            if (undo) {
+                record = new CPDE_MarkupAnnotPopupReplyUndoItem(annot);
+                record->SetDelete();
+            }
             parentAnnot->RemoveReply(annot);
             parentAnnot->NotifyCommentsService();
             IPDE_CommentsAnnot* service = m_app ? m_app->GetCommentsService() : nullptr;
@@ -789,6 +796,8 @@ void CPDE_MarkupAnnotPopupNotify::OnItemDeleted(IPWL_NoteItem* item)
                 }
                 page->DeleteAnnot(next);
             }
+            if (record)
+                undo->AddItem(doc, record, kUndoDocumentStack);
         }
     }
     item->SetAnnot(nullptr);
@@ -810,9 +819,21 @@ void CPDE_MarkupAnnotPopupNotify::OnColorChanged(IPWL_NoteItem* item)
     if (CPDE_MarkupAnnot* annot = itemAnnot(item)) {
         float r = 0, g = 0, b = 0;
         if (NoteColorToRGB(item->GetColor(), &r, &g, &b)) {
-            annot->SetColor(MakeColorRef(int(r * 255), int(g * 255), int(b * 255)), 0);
+            COLORREF oldColor = 0;
+            annot->GetColor(&oldColor);
+            CPDE_DateTime oldDate;
+            annot->GetModificationDate(oldDate);
+            const COLORREF color = MakeColorRef(int(r * 255), int(g * 255), int(b * 255));
+            annot->SetColor(color, 0);
             annot->NotifyCommentsService();
-            annot->SetModificationDate(CPDE_DateTime());
+            const CPDE_DateTime now;
+            annot->SetModificationDate(now);
+            if (IPDE_Undo* undo = GetRecordingUndo(m_app, annot)) {
+                auto* record = new CPDE_MarkupAnnotPopupReplyUndoItem(annot);
+                record->SetColors(oldColor, color);
+                record->SetDates(oldDate, now);
+                undo->AddItem(annot->GetPage()->GetDocument(), record, kUndoDocumentStack);
+            }
         }
     }
     CPDE_MarkupAnnot* owner = markup();
@@ -837,10 +858,20 @@ void CPDE_MarkupAnnotPopupNotify::OnContentsChanged(IPWL_NoteItem* item)
         return;
     if (rich == oldRich)
         return;
+    CPDE_DateTime oldDate;
+    annot->GetModificationDate(oldDate);
     annot->SetRichContents(rich);
     annot->SetContents(plain);
-    annot->SetModificationDate(CPDE_DateTime());
+    const CPDE_DateTime now;
+    annot->SetModificationDate(now);
     annot->NotifyCommentsService();
+    if (IPDE_Undo* undo = GetRecordingUndo(m_app, annot)) {
+        auto* record = new CPDE_MarkupAnnotPopupReplyUndoItem(annot);
+        record->SetRichTexts(oldRich, rich);
+        record->SetTexts(oldPlain, plain);
+        record->SetDates(oldDate, now);
+        undo->AddItem(annot->GetPage()->GetDocument(), record, kUndoDocumentStack);
+    }
     if (isReply) {
         CPDE_DateTime now;
         PDE_SystemTime time;

@@ -57,7 +57,7 @@ TEST_F(MarkupServiceTest, ModuleLoadsAfterBaseAnnotAndInstallsItsServices)
     EXPECT_GT(comments, base);
 }
 
-TEST_F(MarkupServiceTest, MarkedTwiceAddsOneStateAndClosesItsGroup)
+TEST_F(MarkupServiceTest, MarkedTwiceAddsOneStateAndOneStepPerChange)
 {
     openActive({pageWithAnnots("")});
     CPDE_MarkupAnnot* annot = create("Square");
@@ -74,16 +74,13 @@ TEST_F(MarkupServiceTest, MarkedTwiceAddsOneStateAndClosesItsGroup)
     EXPECT_EQ(annot->GetCurrentStateName("Marked"), QByteArray("Unmarked"));
     EXPECT_EQ(page(0)->CountAnnots(), before + 1) << "toggled in place";
 
-    // The groups were closed: a step recorded now lands on the stack itself.
-    struct Step final : IPDE_UndoItem {
-        void Undo() override {}
-        void Redo() override {}
-        QString& GetName(QString& out) override { return out = QStringLiteral("step"); }
-        void Release() override { delete this; }
-    };
+    // Each change of the status is one step of its own; the repeated state recorded none.
+    undo->Undo(doc());
+    EXPECT_EQ(annot->GetCurrentStateName("Marked"), QByteArray("Marked"));
+    undo->Undo(doc());
+    EXPECT_EQ(annot->GetCurrentStateName("Marked"), QByteArray("Unmarked"));
     EXPECT_FALSE(undo->CanUndo(doc()));
-    undo->AddItem(doc(), new Step, kUndoDocumentStack);
-    EXPECT_TRUE(undo->CanUndo(doc()));
+    EXPECT_EQ(page(0)->CountAnnots(), before + 1);
     checkSaved();
 }
 

@@ -1,0 +1,47 @@
+// Shared by the comment-handler tests: a square-comment handler built on the comment handler
+// base, whose objects answer their own subtype so that the dispatcher sends them to it.
+#pragma once
+
+#include "annot/markup/markup_annot.h"
+#include "annot/markup/markup_annot_handler.h"
+
+#include <QString>
+
+namespace qx::annot::test {
+
+// A comment object that answers its PDF subtype and counts regenerated appearances.
+class SquareComment : public CPDE_MarkupAnnot {
+public:
+    using CPDE_MarkupAnnot::CPDE_MarkupAnnot;
+    QByteArray GetSubtype() override { return GetCoreSubtype(); }
+    void UpdateAppearance() override { ++appearances; }
+    int appearances = 0;
+};
+
+class SquareCommentHandler : public CPDE_MarkupAnnotHandler {
+public:
+    explicit SquareCommentHandler(IPDE_App* app, QByteArray subtype = "Square")
+        : CPDE_MarkupAnnotHandler(app)
+        , subtype(std::move(subtype))
+    {}
+    BOOL IsInteractive(CPDE_Annot*) override { return 1; }
+    BOOL IsToolSupported(const QByteArray&) override { return 0; }
+    BOOL CanResize(const QByteArray&) override { return 1; }
+    BOOL CanMove(const QByteArray&) override { return 1; }
+    QByteArray GetSubtype() override { return subtype; }
+    QByteArray GetName() override { return "SquareComments"; }
+    CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* core, IPDE_PEPage* page) override
+    {
+        return new SquareComment(core, page);
+    }
+    void ReleaseAnnotObject(CPDE_Annot* annot) override { delete annot; }
+    QString* GetPropertiesTitle(QString* out, const QByteArray&) override
+    {
+        *out = QStringLiteral("Square Properties");
+        return out;
+    }
+
+    QByteArray subtype;
+};
+
+}  // namespace qx::annot::test
