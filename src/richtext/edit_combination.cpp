@@ -70,8 +70,12 @@ void CFX_EditCombiation::NotifyUndo()
 
 void CFX_EditCombiation::RecordFocus(int inEdit, int editIndex, int caret, int mode)
 {
-    if (IFX_Edit* edit = Edit(inEdit))
-        edit->AddUndoItem(new CFXEU_LinkEditfocus(this, editIndex, caret, mode));
+    IFX_Edit* edit = Edit(inEdit);
+    if (!edit)
+        return;
+    // A sub-group of its own keeps the edit's other steps marking their first and last item.
+    edit->BeginSubGroupUndo({});
+    edit->AddUndoItem(new CFXEU_LinkEditfocus(this, editIndex, caret, mode));
 }
 
 void CFX_EditCombiation::SetSectionReturn(int k, int section, bool on)
@@ -174,7 +178,9 @@ std::pair<int, bool> CFX_EditCombiation::MoveTail(
     const int nextWords = next->GetTotalWords();
     bool split = false;
     if (from->GetVariableText()->HasSectionReturn(section)) {
-        if (!InsertReturnAt(k + 1, nullptr, nullptr, true, retry)) {
+        // An empty next edit already starts a paragraph: a real return there would leave an
+        // empty one behind the moved words.
+        if (!InsertReturnAt(k + 1, nullptr, nullptr, true, retry && nextWords > 0)) {
             next->SetCaret(nextCaret);
             return {0, true};
         }
@@ -218,8 +224,10 @@ std::pair<int, bool> CFX_EditCombiation::MoveTail(
         if (split && !(extra && extra->target >= 0)) {
             SetSectionReturn(k, section, true);
             next->SetCaret(0);
-            if (next->GetTotalWords() > nextWords)
+            if (next->GetTotalWords() > nextWords) {
+                next->BeginSubGroupUndo({});
                 next->Delete();
+            }
         }
         next->SetCaret(nextCaret);
         return {0, failed};
@@ -318,6 +326,7 @@ bool CFX_EditCombiation::PullBack(int s, int t)
     const auto takeBackTo = [&](const CFVT_WordPlace& place) {
         const CFVT_WordPlace caret = target->GetCaretWordPlace();
         if (caret.WordCmp(place) > 0) {
+            target->BeginSubGroupUndo({});
             target->SetSelByPlaces(place, caret);
             target->Clear();
         }
@@ -460,6 +469,7 @@ std::pair<int, bool> CFX_EditCombiation::InsertWordAt(int a, int c, char16_t wor
         }
     }
 
+    target->BeginSubGroupUndo({});
     if (target->InsertWord(word, charset, use, paint, extra, 0)) {
         if (typing && IsBlank(word))
             PullBack(c, c - 1);
@@ -518,6 +528,7 @@ bool CFX_EditCombiation::InsertReturnAt(int b, const CFVT_SectionProps* secProps
     }
     const int section = edit->GetCaretWordPlace().nSecIndex;
     const bool had = vt->HasSectionReturn(section) != 0;
+    edit->BeginSubGroupUndo({});
     if (edit->InsertReturn(secProps, wordProps, paint)) {
         if (!had) {
             // The paragraph now ends here; its second part still runs on.
@@ -544,7 +555,7 @@ bool CFX_EditCombiation::InsertReturnAt(int b, const CFVT_SectionProps* secProps
         // Enter at the end of a full edit: an empty paragraph opens the next one.
         next->SetCaret(0);
         next->BeginSubGroupUndo({});
-        if (!InsertReturnAt(b + 1, nullptr, nullptr, paint, true)) {
+        if (!InsertReturnAt(b + 1, nullptr, nullptr, paint, false)) {
             edit->SetCaret(caretIndex);
             return false;
         }
