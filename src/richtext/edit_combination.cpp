@@ -497,9 +497,11 @@ std::pair<int, bool> CFX_EditCombiation::InsertWordAt(int a, int c, char16_t wor
     Extra moving {word, charset, props, n};
     const auto [moved, failed] = MoveTail(c, range, true, true, belongs ? &moving : nullptr);
     (void)failed;
-    if (belongs && c == m_nFocus) {
+    // The caret follows the typed word only where it went: a keystroke that fits nowhere
+    // leaves the focus alone.
+    if (belongs && c == m_nFocus && moving.target >= 0) {
         RecordFocus(c, c, caretIndex, 0);
-        FocusTo(moving.target >= 0 ? moving.target : c + 1);
+        FocusTo(moving.target);
     }
     if (belongs && moving.target >= 0)
         Edit(moving.target)->SetCaret(moving.caret);

@@ -227,6 +227,44 @@ TEST_F(EditChainTest, APropertyChangeOverTwoBoxesReflowsFromTheFocus)
     EXPECT_EQ(undo.steps, 1);
 }
 
+TEST_F(EditChainTest, AFullChainKeepsTheWordsItCannotMove)
+{
+    // Typing: the moved word fits nowhere; both boxes and the focus stay as they were.
+    ChainPtr typed = makeChain({"nnn nnn nnn", "nnn nnn nnn"}, false);
+    typed->SetFocusEdit(0, 10);
+    EXPECT_FALSE(typed->InsertWord(u'x', 1, &props, true, 1));
+    EXPECT_EQ(texts(*typed), Q({"nnn nnn nnn", "nnn nnn nnn"}));
+    EXPECT_EQ(typed->GetFocusIndex(), 0);
+
+    // Reflowing after a property change: what the last box cannot take stays where it was.
+    ChainPtr wide = makeChain({"nnn nnn nnn ", "nnn nnn nnn"}, true);
+    wide->GetEdit(1)->SelectAll();
+    wide->SetFocusEdit(0, 0);
+    wide->GetEdit(0)->SelectAll();
+    wide->SetRichTextHorzScale(150);
+    const std::vector<QString> after = texts(*wide);
+    EXPECT_EQ(after[0] + after[1], QStringLiteral("nnn nnn nnn nnn nnn nnn"));
+}
+
+TEST_F(EditChainTest, ADragSelectsThroughWholeBoxesAndClearDeletesIt)
+{
+    ChainPtr chain = makeChain({"nnn nnn nnn", "mmm mmm", "ooo"}, false);
+    const CFX_FloatRect box1 = chain->GetEdit(1)->GetContentRect();
+    const CFX_FloatRect box2 = chain->GetEdit(2)->GetPlateRect();
+    chain->OnMouseDown({box1.x0 + 0.5f, (box1.y0 + box1.y1) / 2}, false, false);
+    EXPECT_EQ(chain->GetFocusIndex(), 1);
+    chain->OnMouseMove({box2.x1 - 1, (box2.y0 + box2.y1) / 2}, false, false);
+    EXPECT_FALSE(chain->GetEdit(0)->IsSelected());
+    EXPECT_EQ(chain->GetEdit(1)->GetSelText(), QStringLiteral("mmm mmm"));
+    EXPECT_EQ(chain->GetEdit(2)->GetSelText(), QStringLiteral("ooo"));
+    EXPECT_TRUE(chain->Clear(true));
+    EXPECT_EQ(texts(*chain), Q({"nnn nnn nnn", "", ""}));
+    EXPECT_EQ(chain->GetFocusIndex(), 1);
+    EXPECT_EQ(undo.steps, 1);
+    chain->Undo();
+    EXPECT_EQ(texts(*chain), Q({"nnn nnn nnn", "mmm mmm", "ooo"}));
+}
+
 TEST_F(EditChainTest, AChainOfOneBehavesAsItsEdit)
 {
     ChainPtr chain = makeChain({"nnn nnn nnn"}, false);
