@@ -527,6 +527,18 @@ int CFX_ListCtrl::GetLastSelected() const
     return -1;
 }
 
+void CFX_ListCtrl::SelectFromFoot(int index, bool shift)
+{
+    m_aSelItems.DeselectAll();
+    if (shift) {
+        m_aSelItems.Add(m_nFootIndex, index);
+    } else {
+        m_aSelItems.Add(index);
+        m_nFootIndex = index;
+    }
+    SelectItems();
+}
+
 void CFX_ListCtrl::OnMouseDown(const CFX_FloatPoint& point, bool shift, bool ctrl)
 {
     const int hit = GetItemIndex(point);
@@ -542,14 +554,7 @@ void CFX_ListCtrl::OnMouseDown(const CFX_FloatPoint& point, bool shift, bool ctr
             SelectItems();
             m_nFootIndex = hit;
         } else {
-            m_aSelItems.DeselectAll();
-            if (shift) {
-                m_aSelItems.Add(m_nFootIndex, hit);
-            } else {
-                m_aSelItems.Add(hit);
-                m_nFootIndex = hit;
-            }
-            SelectItems();
+            SelectFromFoot(hit, shift);
         }
         SetCaret(hit);
     } else {
@@ -595,16 +600,8 @@ void CFX_ListCtrl::OnVK(int index, bool shift, bool ctrl)
 {
     if (IsMultipleSel()) {
         if (IsValid(index)) {
-            if (!ctrl) {
-                m_aSelItems.DeselectAll();
-                if (shift) {
-                    m_aSelItems.Add(m_nFootIndex, index);
-                } else {
-                    m_aSelItems.Add(index);
-                    m_nFootIndex = index;
-                }
-                SelectItems();
-            }
+            if (!ctrl)
+                SelectFromFoot(index, shift);
             SetCaret(index);
         }
     } else {

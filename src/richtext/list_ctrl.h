@@ -265,6 +265,8 @@ public:
     const CPLST_Select& GetSelectionSet() const { return m_aSelItems; }
 
 private:
+    // Only the item, or with shift the span from the foot, is selected.
+    void SelectFromFoot(int index, bool shift);
     // Runs a callback under the notify lock; nothing without a receiver or while locked.
     template <typename F> void Notify(F&& call);
 
