@@ -227,6 +227,42 @@ TEST_F(EditChainTest, APropertyChangeOverTwoBoxesReflowsFromTheFocus)
     EXPECT_EQ(undo.steps, 1);
 }
 
+TEST_F(EditChainTest, ABatchReflowsOnceAtItsEnd)
+{
+    ChainPtr chain = makeChain({"nnn nnn nnn ", "nnn", ""}, true);
+    chain->GetEdit(1)->SelectAll();
+    chain->SetFocusEdit(0, 0);
+    chain->GetEdit(0)->SelectAll();
+    chain->BeginBatch(3);
+    EXPECT_TRUE(chain->SetRichTextHorzScale(150));
+    EXPECT_TRUE(chain->SetRichTextColor(0x0000FF));
+    EXPECT_EQ(texts(*chain), Q({"nnn nnn nnn ", "nnn", ""}));
+    EXPECT_EQ(undo.steps, 0);
+    chain->EndBatch();
+    EXPECT_EQ(texts(*chain), Q({"nnn nnn ", "nnn nnn", ""}));
+    EXPECT_EQ(undo.steps, 1);
+    chain->Undo();
+    EXPECT_EQ(texts(*chain), Q({"nnn nnn nnn ", "nnn", ""}));
+}
+
+TEST_F(EditChainTest, PastedLineBreaksEachStartAParagraph)
+{
+    ChainPtr chain = makeChain({"", ""}, false, 4);
+    chain->SetFocusEdit(0, 0);
+    const struct {
+        const char* text;
+        int lastSection, words;
+    } cases[] = {{"nn\r\n\r\nmm", 2, 6}, {"nn\n\rmm", 1, 5}, {"nn\r\rmm", 2, 6}, {"nn\tmm", 0, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        chain->GetEdit(0)->SelectAll();
+        chain->Clear(false);
+        EXPECT_TRUE(chain->InsertText(QString::fromUtf8(c.text), 1, nullptr, &props, true));
+        EXPECT_EQ(chain->GetEdit(0)->GetVariableText()->GetEndWordPlace().nSecIndex, c.lastSection);
+        EXPECT_EQ(chain->GetEdit(0)->GetTotalWords(), c.words);
+    }
+}
+
 TEST_F(EditChainTest, AFullChainKeepsTheWordsItCannotMove)
 {
     // Typing: the moved word fits nowhere; both boxes and the focus stay as they were.
