@@ -157,6 +157,27 @@ TEST_F(EditChainTest, BackspaceAtABoxStartJoinsTheParagraphsAndUndoes)
     EXPECT_EQ(chain->GetEdit(0)->GetVariableText()->HasSectionReturn(0), 1);
 }
 
+TEST_F(EditChainTest, ABackspaceThatOverflowsItsBoxPushesTheRestOn)
+{
+    ChainPtr chain = makeChain({"", "", ""}, false, 2);
+    IFX_Edit* first = chain->GetEdit(0);
+    first->InsertText(QStringLiteral("nnn nnn nnn"), 1, nullptr, &props, true, 1, 0);
+    first->InsertReturn(nullptr, &props, true);
+    first->InsertText(QStringLiteral("nnn nnn nnn"), 1, nullptr, &props, true, 1, 0);
+    ASSERT_EQ(first->GetVariableText()->GetEndWordPlace().nSecIndex, 1);
+    chain->SetFocusEdit(0, 12);
+    chain->Backspace();  // the joined paragraph takes three lines
+    const std::vector<QString> after = texts(*chain);
+    EXPECT_EQ(after[0] + after[1], QStringLiteral("nnn nnn nnnnnn nnn nnn"));
+    EXPECT_EQ(after[1], QStringLiteral("nnn"));
+    EXPECT_LE(first->GetContentRect().height(), first->GetPlateRect().height() + 0.01);
+    EXPECT_EQ(chain->GetFocusIndex(), 0);
+    EXPECT_EQ(first->GetCaret(), 11);
+    chain->Undo();
+    EXPECT_EQ(chain->GetEdit(1)->GetText(), QString());
+    EXPECT_EQ(first->GetVariableText()->GetEndWordPlace().nSecIndex, 1);
+}
+
 TEST_F(EditChainTest, DeletingPullsWholeWordsBack)
 {
     ChainPtr chain = makeChain({"nnn nnn nnn ", "nn nnnnnnnn", ""}, true);
