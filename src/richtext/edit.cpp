@@ -4,23 +4,6 @@
 
 #include <algorithm>
 
-// ---- factory
-
-IFX_Edit* IFX_Edit::CreateEdit()
-{
-    auto* vt = new CFX_VariableText;
-    return new CFX_Edit(vt);
-}
-
-void IFX_Edit::DeleteEdit(IFX_Edit* edit)
-{
-    if (!edit)
-        return;
-    auto* vt = static_cast<CFX_VariableText*>(edit->GetVariableText());
-    delete vt;
-    delete edit;
-}
-
 // ---- provider
 
 int CFX_Edit_Provider::GetCharWidth(int fontIndex, char16_t word, int style, int* charCode)

@@ -291,8 +291,7 @@ public:
     int m_nRedoMode;
 };
 
-// The focus moving between the edits of a chain. The chain replays it; on its own the item
-// only keeps what it recorded.
+// The focus moving between the edits of a chain: mode 0 brings it back on undo, 1 on redo.
 class CFXEU_LinkEditfocus final : public CFX_Edit_UndoItem {
 public:
     CFXEU_LinkEditfocus(CFX_EditCombiation* combination, int editIndex, int caretIndex, int mode)
@@ -301,8 +300,8 @@ public:
         , m_nCaretIndex(caretIndex)
         , m_nMode(mode)
     {}
-    void Undo() override {}
-    void Redo() override {}
+    void Undo() override;
+    void Redo() override;
 
     CFX_EditCombiation* m_pCombination;
     int m_nEditIndex;
