@@ -84,6 +84,10 @@ ProgramFixture::ProgramFixture()
     ensureApp();
     qputenv("QX_SETTINGS_DIR", m_dir.filePath(QStringLiteral("settings")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
+    // Files the program keeps for the user (identities, add-ons) stay in the fixture's folder.
+    m_hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    m_oldDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
     // Each program reads and writes its own settings, not those of an earlier one.
     qx::platform::SettingsStore::resetInstance();
     qx::platform::setPrompter(m_prompter.get());
@@ -95,6 +99,10 @@ ProgramFixture::~ProgramFixture()
     Stop();
     qx::document::SetPasswordDialog({});
     qx::platform::setPrompter(nullptr);
+    if (m_hadDataHome)
+        qputenv("XDG_DATA_HOME", m_oldDataHome);
+    else
+        qunsetenv("XDG_DATA_HOME");
 }
 
 QByteArray ProgramFixture::PdfBytes(int pages)

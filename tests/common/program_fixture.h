@@ -95,6 +95,8 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<qx::platform::ScriptedPrompter> m_prompter;
+    QByteArray m_oldDataHome;
+    bool m_hadDataHome = false;
     std::unique_ptr<CPE_App> m_app;
 };
 
