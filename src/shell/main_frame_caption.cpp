@@ -73,6 +73,31 @@ void drawGlyph(QPainter& p, const QRect& r, int button, bool maximized)
     }
 }
 
+// The window edges that a sizing hit-test code moves; none for the others.
+Qt::Edges edgesOf(int code)
+{
+    switch (code) {
+    case HTTOP:
+        return Qt::TopEdge;
+    case HTTOPLEFT:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case HTTOPRIGHT:
+        return Qt::TopEdge | Qt::RightEdge;
+    case HTLEFT:
+        return Qt::LeftEdge;
+    case HTRIGHT:
+        return Qt::RightEdge;
+    case HTBOTTOMLEFT:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case HTBOTTOM:
+        return Qt::BottomEdge;
+    case HTBOTTOMRIGHT:
+        return Qt::BottomEdge | Qt::RightEdge;
+    default:
+        return {};
+    }
+}
+
 }  // namespace
 
 namespace qx::shell {
@@ -243,46 +268,16 @@ void CMainFrame::mousePressEvent(QMouseEvent* event)
     if (m_pressedButton != kNoCaptionButton)
         return;  // the button acts when released over it
     QWindow* window = windowHandle();
-    switch (qx::shell::FrameHitTest(rect(), pt)) {
-    case HTCAPTION:
+    const int code = qx::shell::FrameHitTest(rect(), pt);
+    const Qt::Edges edges = edgesOf(code);
+    if (code == HTCAPTION) {
         if (window)
             window->startSystemMove();
-        break;
-    case HTTOP:
+    } else if (edges) {
         if (window)
-            window->startSystemResize(Qt::TopEdge);
-        break;
-    case HTTOPLEFT:
-        if (window)
-            window->startSystemResize(Qt::TopEdge | Qt::LeftEdge);
-        break;
-    case HTTOPRIGHT:
-        if (window)
-            window->startSystemResize(Qt::TopEdge | Qt::RightEdge);
-        break;
-    case HTLEFT:
-        if (window)
-            window->startSystemResize(Qt::LeftEdge);
-        break;
-    case HTRIGHT:
-        if (window)
-            window->startSystemResize(Qt::RightEdge);
-        break;
-    case HTBOTTOMLEFT:
-        if (window)
-            window->startSystemResize(Qt::BottomEdge | Qt::LeftEdge);
-        break;
-    case HTBOTTOM:
-        if (window)
-            window->startSystemResize(Qt::BottomEdge);
-        break;
-    case HTBOTTOMRIGHT:
-        if (window)
-            window->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
-        break;
-    default:
+            window->startSystemResize(edges);
+    } else {
         QMainWindow::mousePressEvent(event);
-        break;
     }
 }
 

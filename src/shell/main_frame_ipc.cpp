@@ -39,12 +39,14 @@ CPE_AppImpl* host()
     return CPE_AppImpl::Get();
 }
 
+bool startDetached(const QString& program, const QStringList& arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
 qx::shell::ProcessStarter& processStarter()
 {
-    static qx::shell::ProcessStarter starter = [](const QString& program,
-                                                   const QStringList& arguments) {
-        return QProcess::startDetached(program, arguments);
-    };
+    static qx::shell::ProcessStarter starter = startDetached;
     return starter;
 }
 
@@ -134,11 +136,7 @@ bool SendCommandLine(const QStringList& arguments)
 
 void SetProcessStarter(ProcessStarter starter)
 {
-    processStarter() = starter
-        ? std::move(starter)
-        : ProcessStarter([](const QString& program, const QStringList& arguments) {
-              return QProcess::startDetached(program, arguments);
-          });
+    processStarter() = starter ? std::move(starter) : ProcessStarter(startDetached);
 }
 
 }  // namespace qx::shell

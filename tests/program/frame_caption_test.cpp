@@ -61,10 +61,8 @@ TEST(FrameCaption, TheFrameDrawsItsCaptionAndTheTitleDropsTrailingBlanks)
     using namespace qx::shell::frame_metrics;
     EXPECT_EQ(frame->contentsMargins().top(), kBandHeight);
 
-    ASSERT_NE(program.Host()->OpenDocumentAs(
-                  program.MakePdf(1, QStringLiteral("r.pdf")), QStringLiteral("Report   ")),
-        nullptr);
-    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return frame->CountTabs() == 1; }));
+    ASSERT_TRUE(program.Open(program.MakePdf(1, QStringLiteral("Report   "))));
+    ASSERT_EQ(frame->CountTabs(), 1);
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Report - QuorixPDF"));
 
     // The picture: the grey band, the outline under it, the close button at its place.
@@ -172,10 +170,13 @@ TEST(FrameCaption, ADragLeavingTheTabsSends3004Then1374)
     } target;
     target.seen = &seen;
     frame->TabDropTarget()->SetMessageTarget(&target);
+    std::unique_ptr<QMimeData> data(filesData({QStringLiteral("/tmp/x.pdf")}));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(frame->TabStrip(), &enter);
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(frame->TabStrip(), &leave);
     frame->TabDropTarget()->SetMessageTarget(frame);
-    EXPECT_EQ(seen, (QList<qx::platform::MessageId> {3004, 1374}));
+    EXPECT_EQ(seen, (QList<qx::platform::MessageId> {3000, 3004, 1374}));
 }
 
 }  // namespace

@@ -229,8 +229,9 @@ TEST(ProgramOtherProcesses, UpdaterTextsCallTheAddonCallbacks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        if (c.withView && frame->CountTabs() == 0)
+        if (c.withView && frame->CountTabs() == 0) {
             ASSERT_TRUE(program.Open(program.MakePdf(1)));
+        }
         g_ocrCalls = g_eastAsianCalls = 0;
         EXPECT_EQ(frame->OnCopyDataText(QString::fromLatin1(c.text)), 0);
         EXPECT_EQ(g_ocrCalls, c.ocr);

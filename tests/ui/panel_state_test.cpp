@@ -20,6 +20,7 @@ protected:
     void SetUp() override
     {
         ensureApp();
+        qx::host::SetAppRegistryNames(QStringLiteral("QuorixSoft"), QStringLiteral("QuorixPDF"));
         host = std::make_unique<CPE_AppImpl>();
         registry = host->GetRegistryManager();
         ASSERT_NE(registry, nullptr);
