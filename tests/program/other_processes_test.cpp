@@ -2,6 +2,7 @@
 // local socket (by a second start of the real program, too), the updater's texts, and the
 // frame's restart, activation and start-up requests.
 #include "program_fixture.h"
+#include "refuse_close.h"
 
 #include "host/app_impl.h"
 #include "host/handlers.h"
@@ -63,15 +64,7 @@ bool sendRaw(const QByteArray& bytes)
     return true;
 }
 
-// Refuses every close, as a Cancel at the save question does.
-class RefuseClose : public IReader_DocEventHandler {
-public:
-    BOOL OnQueryCloseDocument(IPDE_PEDocument*, std::intptr_t argument) override
-    {
-        *reinterpret_cast<int*>(argument) = 1;
-        return 1;
-    }
-};
+using qx::test::RefuseClose;
 
 TEST(ProgramOtherProcesses, ASecondStartHandsItsFileToTheRunningProgram)
 {
