@@ -133,8 +133,13 @@ void CPE_AppHost::AddRecentFile(const QString& path)
 
 void CPE_AppHost::RestartApp(std::uint64_t value, BOOL post)
 {
-    (void)value;
-    (void)post;  // restarting comes with the messages from other processes
+    CMainFrame* frame = g_app ? g_app->MainFrame() : nullptr;
+    if (!frame)
+        return;
+    if (post)
+        frame->postMessage(kMsgRestartProgram, qx::platform::WParam(value), 0);
+    else
+        frame->sendMessage(kMsgRestartProgram, qx::platform::WParam(value), 0);
 }
 
 BOOL CPE_AppHost::ExecuteNamedCommand(const QByteArray& name)
@@ -310,6 +315,8 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->FireFrameShown();
     m_mainFrame->resize(1000, 750);
     m_mainFrame->show();
+    // Other processes of this user hand their command lines to this window.
+    m_mainFrame->StartCommandLineServer();
     TellDamagedSettings(m_mainFrame);
 
     if (thePreferences().lastSession || m_restart) {

@@ -111,6 +111,7 @@ public:
     CMainFrame* MainFrame() const { return m_mainFrame; }
     void SetMainFrame(CMainFrame* frame) { m_mainFrame = frame; }
     bool RestartFlag() const { return m_restart; }
+    void SetRestartFlag(bool restart) { m_restart = restart; }
     bool OpenLastFileFlag() const { return m_openLastFile; }
     bool ForcedReopen() const { return m_forcedReopen; }
     bool HoldsRestartLock() const;

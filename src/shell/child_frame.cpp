@@ -136,6 +136,12 @@ public:
         wnd->Show();
         return wnd->GetHwnd();
     }
+    // The handlers' panel windows take no dropped files: the frame opens them.
+    bool TakeDroppedFiles(const QMimeData* data) override
+    {
+        (void)data;
+        return false;
+    }
     void ShowContent() override
     {
         if (IPDE_PanelWnd* wnd = panelWnd())
@@ -588,6 +594,9 @@ void CPE_ChildFrame::createPanels(BOOL restore)
     BOOL restored = 0;
     if (restore && m_document)
         restored = m_panelMgr->RestoreLayout(m_document->GetPathName());
+    // Without an arrangement of its own the document gets the panels' last stored states.
+    if (!restored)
+        restored = m_panelMgr->LoadPanelStates();
     if (!m_panelMgr->DockPanels(m_dockSite, restored) && restored) {
         // A saved arrangement that cannot be rebuilt gives way to the default one.
         m_panelMgr->DockPanels(m_dockSite, 0);

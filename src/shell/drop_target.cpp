@@ -96,18 +96,28 @@ void CFX_OleDropTargetEx::Revoke()
     m_window = nullptr;
 }
 
+MessageTarget* CFX_OleDropTargetEx::messageTarget() const
+{
+    return dynamic_cast<MessageTarget*>(m_window.data());
+}
+
+void CFX_OleDropTargetEx::dragLeft(MessageTarget* target)
+{
+    target->sendMessage(WM_FX_DRAGLEAVE, 0, 0);
+}
+
 bool CFX_OleDropTargetEx::forwards() const
 {
     if (!m_window || (m_isView && m_isView(m_window)))
         return false;
-    return dynamic_cast<MessageTarget*>(m_window.data()) != nullptr;
+    return messageTarget() != nullptr;
 }
 
 bool CFX_OleDropTargetEx::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_window || !forwards())
         return QObject::eventFilter(watched, event);
-    auto* target = dynamic_cast<MessageTarget*>(m_window.data());
+    MessageTarget* target = messageTarget();
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
@@ -141,9 +151,26 @@ bool CFX_OleDropTargetEx::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::DragLeave:
-        target->sendMessage(WM_FX_DRAGLEAVE, 0, 0);
+        dragLeft(target);
         return true;
     default:
         return QObject::eventFilter(watched, event);
     }
+}
+
+// ---- COleDropBCGTargetExPG ----
+
+COleDropBCGTargetExPG::COleDropBCGTargetExPG(QObject* parent)
+    : CFX_OleDropTargetEx(parent)
+{}
+
+MessageTarget* COleDropBCGTargetExPG::messageTarget() const
+{
+    return m_target ? m_target : CFX_OleDropTargetEx::messageTarget();
+}
+
+void COleDropBCGTargetExPG::dragLeft(MessageTarget* target)
+{
+    target->sendMessage(WM_FX_DRAGLEAVE, 0, 0);
+    target->sendMessage(WM_FX_TABDRAGLEAVE, 0, 0);
 }

@@ -35,6 +35,8 @@ inline constexpr qx::platform::MessageId WM_FX_DRAGOVER = 3001;   // answers a d
 inline constexpr qx::platform::MessageId WM_FX_DROP = 3002;       // answers nonzero when dropped
 inline constexpr qx::platform::MessageId WM_FX_DROPEX = 3003;     // a drop effect, or -1
 inline constexpr qx::platform::MessageId WM_FX_DRAGLEAVE = 3004;  // answer ignored
+// Sent by the tab windows' drop target after a drag leave.
+inline constexpr qx::platform::MessageId WM_FX_TABDRAGLEAVE = 1024 + 350;  // 1374
 
 }  // namespace qx::shell
 
@@ -70,10 +72,32 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Where the messages go: the window itself when it takes messages.
+    virtual qx::platform::MessageTarget* messageTarget() const;
+    // A drag left the window: WM_FX_DRAGLEAVE.
+    virtual void dragLeft(qx::platform::MessageTarget* target);
 
 private:
     bool forwards() const;
 
     QPointer<QWidget> m_window;
     std::function<bool(const QWidget*)> m_isView;
+};
+
+// The drop target of a tab window: the drag events go as messages to a window of the owner's
+// choice (the tab window itself by default), and a drag leave is followed by
+// WM_FX_TABDRAGLEAVE.
+class COleDropBCGTargetExPG : public CFX_OleDropTargetEx {
+    Q_OBJECT
+
+public:
+    explicit COleDropBCGTargetExPG(QObject* parent = nullptr);
+    void SetMessageTarget(qx::platform::MessageTarget* target) { m_target = target; }
+
+protected:
+    qx::platform::MessageTarget* messageTarget() const override;
+    void dragLeft(qx::platform::MessageTarget* target) override;
+
+private:
+    qx::platform::MessageTarget* m_target = nullptr;
 };

@@ -3,19 +3,53 @@
 // QX_TEST_SNAPSHOT=<png path>: once the first page of the first document has been drawn, the
 // main window's picture is written there and the program ends (for the end-to-end test).
 #include "shell/app.h"
+#include "shell/command_line.h"
 #include "shell/main_frame.h"
 #include "shell/shell_hooks.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSessionManager>
 #include <QTimer>
+
+namespace {
+
+// A start that names documents or a print request hands its command line to the instance that
+// already runs for this user, with the documents' paths made absolute (the other instance has
+// its own working folder). True when that instance took it.
+bool handOverToRunningInstance(QStringList arguments)
+{
+    CPE_CommandLine line;
+    line.Parse(arguments);
+    const bool work = line.HasSwitch(QStringLiteral("file")) ||
+        line.HasSwitch(QStringLiteral("p")) || line.HasSwitch(QStringLiteral("t"));
+    if (!work || line.HasSwitch(QStringLiteral("restart")) ||
+        line.HasSwitch(QStringLiteral("unzipocr")))
+        return false;
+    QStringList files;
+    for (int i = 0, n = line.CountSwitchValues(QStringLiteral("file")); i < n; ++i) {
+        QString value;
+        files.append(line.GetSwitchValue(value, QStringLiteral("file"), i, {}));
+    }
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QFileInfo file(arguments.at(i));
+        if (files.contains(arguments.at(i)) && file.isRelative() && file.exists())
+            arguments[i] = file.absoluteFilePath();
+    }
+    return qx::shell::SendCommandLine(arguments);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("QuorixSoft"));
     QApplication::setApplicationName(QStringLiteral("QuorixPDF"));
+
+    if (handOverToRunningInstance(QApplication::arguments()))
+        return 0;
 
     CPE_App app;
     const QString snapshot = qEnvironmentVariable("QX_TEST_SNAPSHOT");

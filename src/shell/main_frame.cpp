@@ -12,6 +12,7 @@
 #include "shell/app.h"
 #include "shell/child_frame.h"
 #include "shell/doc_template.h"
+#include "shell/drop_target.h"
 #include "shell/open_routines.h"
 #include "shell/path_utils.h"
 #include "shell/pdf_creator.h"
@@ -198,6 +199,9 @@ CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr)
     : m_uiMgr(uiMgr)
 {
     setObjectName(QStringLiteral("classQelPDF"));
+    // No system caption: the frame draws its own (main_frame_caption.cpp).
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    setMouseTracking(true);
     setMinimumSize(400, 200);
     setAcceptDrops(true);
     m_area = new QStackedWidget(this);
@@ -216,11 +220,17 @@ CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr)
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_column = column;
     m_tabStrip = new CPE_CaptionTabStrip(this, central);
     column->addWidget(m_tabStrip);
+    // Files dragged onto the document tabs come to this frame's drop handling.
+    m_tabDropTarget = new COleDropBCGTargetExPG(this);
+    m_tabDropTarget->SetMessageTarget(this);
+    m_tabDropTarget->Register(m_tabStrip);
     column->addWidget(m_area);
     setCentralWidget(central);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CMainFrame::onTabChanged);
+    layoutCaption();
     // Coming back to the program: documents whose files changed meanwhile may reload.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive && QApplication::activeWindow() == this)
@@ -264,6 +274,8 @@ void CMainFrame::destroyFrame()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    stopCommandLineServer();
+    killWindowTimer(kTimerDeferredWork);
     qx::view::SetAcceleratorLookup({});
     qApp->removeEventFilter(this);
     if (m_idleUpdate)
@@ -796,8 +808,7 @@ void CMainFrame::AddChildFrame(CPE_ChildFrame* frame)
     m_tabs->addTab(frame, frame->GetFrameText());
     m_tabs->setTabToolTip(m_tabs->indexOf(frame),
         frame->GetDocument() ? frame->GetDocument()->GetPathName() : QString());
-    m_tabStrip->Tabs().AddTab(frame);
-    RedrawTabs();
+    AddCaptionTab(frame);
     ShowStartPage(false);
     UpdateFrameTitle();
 }
@@ -894,10 +905,7 @@ void CMainFrame::onTabChanged(int index)
         m_activeFrame->GetDocument()->GetFacade())
         h->FireDocumentDeactivated(m_activeFrame->GetDocument()->GetFacade());
     m_activeFrame = frame;
-    if (frame) {
-        m_tabStrip->Tabs().Activate(frame);
-        RedrawTabs();
-    }
+    OnChildActivated(frame);
     if (!h)
         return;
     IPDE_PEDocument* facade =
@@ -1177,25 +1185,37 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 void CMainFrame::dropEvent(QDropEvent* event)
 {
     activateWindow();
-    CPE_AppImpl* h = host();
-    if (h && h->FireDropFiles(event->mimeData())) {
-        event->acceptProposedAction();
-        return;
-    }
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        QString path = url.toLocalFile();
-        if (qx::shell::IsShortcut(path)) {
-            const QString target = qx::shell::ResolveShortcut(path);
-            if (!target.isEmpty())
-                path = target;
-        }
-        if (h && h->FireDropFile(path))
-            continue;
-        OpenPath(path, nullptr, 1, 1, 0, 1);
-    }
+    OpenDroppedFiles(event->mimeData());
     event->acceptProposedAction();
+}
+
+bool CMainFrame::OpenDroppedFiles(const QMimeData* data)
+{
+    bool named = false;
+    if (!data)
+        return false;
+    for (const QUrl& url : data->urls())
+        named = named || url.isLocalFile();
+    CPE_AppImpl* h = host();
+    if (h && h->FireDropFiles(data))
+        return named;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            OpenDroppedFile(url.toLocalFile());
+    return named;
+}
+
+void CMainFrame::OpenDroppedFile(const QString& dropped)
+{
+    QString path = dropped;
+    if (qx::shell::IsShortcut(path)) {
+        const QString target = qx::shell::ResolveShortcut(path);
+        if (!target.isEmpty())
+            path = target;
+    }
+    if (CPE_AppImpl* h = host(); h && h->FireDropFile(path))
+        return;
+    OpenPath(path, nullptr, 1, 1, 0, 1);
 }
 
 // ---- Closing ----
@@ -1316,7 +1336,26 @@ qx::platform::LResult CMainFrame::onMessage(
     switch (msg) {
     case kMsgStartupComplete:
         emit startupCompleted(w, l);
+        return onStartupComplete(w);
+    case kMsgRestartProgram:
+        return onRestartProgram(w);
+    case qx::shell::WM_FX_DRAGENTER:
+    case qx::shell::WM_FX_DRAGOVER: {
+        const auto* info = qx::platform::fromWParam<CFX_OleDropInfo>(w);
+        return info && info->dataObject && info->dataObject->hasUrls() ? qx::shell::DROPEFFECT_COPY
+                                                                       : qx::shell::DROPEFFECT_NONE;
+    }
+    case qx::shell::WM_FX_DROPEX:
+        return -1;  // the plain drop opens the files
+    case qx::shell::WM_FX_DROP: {
+        const auto* info = qx::platform::fromWParam<CFX_OleDropInfo>(w);
+        return info && OpenDroppedFiles(info->dataObject) ? 1 : 0;
+    }
+    case qx::shell::WM_FX_DRAGLEAVE:
+    case qx::shell::WM_FX_TABDRAGLEAVE:
         return 0;
+    case kMsgActivateByPath:
+        return onActivateByPath(l);
     case kMsgDelayedLayout:
         if (centralWidget())
             centralWidget()->updateGeometry();
@@ -1447,6 +1486,7 @@ BOOL CMainFrame::EnterFullScreen()
     showFullScreen();
     if (CPE_ChildFrame* frame = ActiveChildFrame())
         frame->SetDisplayState(1);
+    layoutCaption();
     if (prefs.fullScreenShowExitBtn)
         showFullScreenBar();
     if (h)
@@ -1485,6 +1525,8 @@ BOOL CMainFrame::ExitFullScreen()
     if (m_readMode)
         EnterReadMode();
     m_fullScreenFrame = 0;
+    layoutCaption();
+    update();
     return 1;
 }
 

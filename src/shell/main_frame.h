@@ -6,6 +6,7 @@
 
 #include "host/host_types.h"
 #include "platform/messages.h"
+#include "shell/command_line.h"
 #include "ui/bar_frame.h"
 #include "ui/caption_tabs.h"
 #include "ui/tool_pane_host.h"
@@ -13,7 +14,9 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class CPE_ChildFrame;
 class CPE_StartupWnd;
@@ -48,10 +51,19 @@ namespace qx::view {
 struct PDE_CmdUI;
 }
 class QTabWidget;
+class QLocalServer;
+class QPainter;
+class QVBoxLayout;
+class QMimeData;
+class COleDropBCGTargetExPG;
 
 inline constexpr unsigned kMsgStartupComplete = 1024 + 21;  // 1045
 inline constexpr unsigned kMsgDelayedLayout = 1024 + 22;    // 1046
 inline constexpr unsigned kMsgSwitchToolLater = 1024 + 32;  // 1056
+inline constexpr unsigned kMsgRestartProgram = 1024 + 38;   // 1062
+inline constexpr unsigned kMsgActivateByPath = 1024 + 46;   // 1070
+// The timer that opens received files and runs received print requests.
+inline constexpr unsigned kTimerDeferredWork = 2;
 inline constexpr int kCmdFileOpen = 57601;
 inline constexpr int kCmdFileClose = 57602;
 inline constexpr int kCmdFileSave = 57603;
@@ -61,6 +73,34 @@ inline constexpr int kCmdFilePrint = 57607;
 inline constexpr int kCmdAppExit = 57665;
 inline constexpr int kCmdAppAbout = 57664;
 inline constexpr int kCmdOcrAddon = 21424;
+
+// The window metrics the frame's own caption is built on (the system's values of a desktop with
+// the default look), and the hit-test codes of the caption.
+namespace qx::shell::frame_metrics {
+inline constexpr int kCaptionHeight = 23;  // caption height
+inline constexpr int kFrameWidth = 8;      // sizing frame, horizontal
+inline constexpr int kFrameHeight = 8;     // sizing frame, vertical
+inline constexpr int kDialogFrame = 3;     // dialog frame: the sizing edges of the hit test
+inline constexpr int kSmallIcon = 16;      // small-icon size
+// The top of the sizing border that a sizing window without caption has (negative).
+inline constexpr int kSizingBorderTop = -kFrameHeight;
+inline constexpr int kBandExtra = 20;  // the band is that much taller than a caption
+inline constexpr int kBandHeight = kCaptionHeight + kBandExtra;
+inline constexpr int kCaptionRow = 40;  // the top row of the hit test
+inline constexpr int kButtonSize = 32;
+inline constexpr int kCaptionTabWidth = 168;
+}  // namespace qx::shell::frame_metrics
+
+inline constexpr int HTNOWHERE = 0;
+inline constexpr int HTCAPTION = 2;
+inline constexpr int HTLEFT = 10;
+inline constexpr int HTRIGHT = 11;
+inline constexpr int HTTOP = 12;
+inline constexpr int HTTOPLEFT = 13;
+inline constexpr int HTTOPRIGHT = 14;
+inline constexpr int HTBOTTOM = 15;
+inline constexpr int HTBOTTOMLEFT = 16;
+inline constexpr int HTBOTTOMRIGHT = 17;
 
 // Results of OpenPath.
 inline constexpr int kOpenFailed = 0;
@@ -197,6 +237,14 @@ public:
     CPE_ReadModeBtn* ReadModeButton() const { return m_readModeBtn; }
     CPE_MenuBar* GetMenuBarWnd() override { return m_menuBar; }
     CAdvWnd* GetAdvWnd() override { return m_advWnd; }
+    // A dropped file: a shortcut's target, offered to the application's event handlers, else
+    // opened.
+    void OpenDroppedFile(const QString& path) override;
+    // Every local file of a drop, after the handlers were offered the whole drop; false when it
+    // named no local file.
+    bool OpenDroppedFiles(const QMimeData* data);
+    // The drop target of the document tab strip (its messages come to this frame).
+    COleDropBCGTargetExPG* TabDropTarget() const { return m_tabDropTarget; }
 
     // ---- Creating PDF files ----
     // The conversion queue, made on first use.
@@ -269,11 +317,55 @@ public:
     // The frame's look at every event of the application before its receiver.
     bool PreTranslateEvent(QObject* watched, QEvent* event);
 
+    // ---- The caption (main_frame_caption.cpp) ----
+    // The frame has no system caption: it draws its caption band (icon, title, document tabs,
+    // minimise, maximise-or-restore and close) and its borders itself, in one image.
+    void PaintCaption(QPainter& dc);
+    // The caption tab of a child frame once its view is ready; the caption is drawn again.
+    void AddCaptionTab(CPE_ChildFrame* frame);
+    // The child frame became the active one: its tab, the page indicator, the caption.
+    void OnChildActivated(CPE_ChildFrame* frame);
+    void OnUpdateFrameTitle() { UpdateFrameTitle(); }
+    enum CaptionButton { kNoCaptionButton = -1, kMinimizeButton, kMaximizeButton, kCloseButton };
+    // Where the buttons were last drawn (window coordinates), and which is under a point.
+    QRect CaptionButtonRect(int button) const;
+    int CaptionButtonAt(const QPoint& pt) const;
+    int HotCaptionButton() const { return m_hotButton; }
+    QRect CaptionBandRect() const { return m_captionBand; }
+    // The title as the caption draws it, and where.
+    QRect CaptionTitleRect() const { return m_captionTitle; }
+
+    // ---- Messages from other processes (main_frame_ipc.cpp) ----
+    // Listens for the texts that other processes of this user send; false when it cannot (no
+    // private runtime folder, or another instance already listens there).
+    bool StartCommandLineServer();
+    bool IsCommandLineServerListening() const;
+    // One received message: the bytes of a null-terminated UTF-16 text. Odd lengths and texts
+    // over 64 KiB are dropped. Answers 0 in every case.
+    qx::platform::LResult OnCopyData(const QByteArray& data);
+    qx::platform::LResult OnCopyDataText(const QString& text);
+    // False while a modal dialog is open (received work then waits).
+    bool IsFrameEnabled() const;
+    // Timer 2: opens the queued paths and runs the queued print requests once enabled.
+    void OnDeferredWork();
+    const QStringList& DeferredPaths() const { return m_deferredPaths; }
+    int CountDeferredCommandLines() const { return int(m_deferredLines.size()); }
+    bool IsDeferredWorkPending() const { return m_deferredPending; }
+    // The document to activate when message 1070 carries an empty path.
+    void SetPendingActivationPath(const QString& path) { m_pendingActivationPath = path; }
+
 signals:
     // Message 1045 arrived: start-up is complete.
     void startupCompleted(qx::platform::WParam w, qx::platform::LParam l);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -281,6 +373,20 @@ protected:
 
 private:
     void buildMenus();
+    // Messages 1045, 1062 and 1070.
+    qx::platform::LResult onStartupComplete(qx::platform::WParam w);
+    qx::platform::LResult onRestartProgram(qx::platform::WParam w);
+    qx::platform::LResult onActivateByPath(qx::platform::LParam l);
+    void queueDeferredPath(const QString& path);
+    void queueDeferredCommandLine(const CPE_CommandLine& line);
+    void startDeferredTimer();
+    void bringToFront();
+    void stopCommandLineServer();
+    // The caption's geometry for the frame's size and state, the margins around the client
+    // area, and the document tabs' place (in the band, or atop the client area while the
+    // frame shows no caption).
+    void layoutCaption();
+    bool drawsCaption() const;
     void onTabChanged(int index);
     void destroyFrame();
     void createToolPane();
@@ -354,6 +460,22 @@ private:
     CPE_InstallOCRDlg* m_installOcrDlg = nullptr;
     qx::shell::OcrDownloadWorker* m_ocrWorker = nullptr;
     std::shared_ptr<qx::shell::OcrDialogRelay> m_ocrRelay;
+    COleDropBCGTargetExPG* m_tabDropTarget = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    // The caption, as last laid out.
+    QRect m_captionBand;
+    QRect m_captionButtons[3];
+    QRect m_captionIcon;
+    QRect m_captionTitle;
+    QRect m_borders[3];  // left, right, bottom
+    int m_hotButton = kNoCaptionButton;
+    int m_pressedButton = kNoCaptionButton;
+    // Messages from other processes.
+    QLocalServer* m_commandServer = nullptr;
+    QStringList m_deferredPaths;
+    std::vector<std::unique_ptr<CPE_CommandLine>> m_deferredLines;
+    bool m_deferredPending = false;
+    QString m_pendingActivationPath;
 };
 
 namespace qx::shell {
@@ -365,6 +487,23 @@ QString CannotOpenFileText(const QString& path);
 QString ShellText(unsigned id, const char* fallback);
 // The user-interface language id of a language command; -1 for any other id.
 int LanguageIdOfCommand(int command);
+// The hit-test code of a point for a frame whose window rectangle is `window` (the same
+// coordinates): the sizing edges and corners, the caption row, else HTNOWHERE.
+int FrameHitTest(const QRect& window, const QPoint& pt);
+// The arguments of a received command-line text: every argument is ended by "|", so text after
+// the last "|" is no argument; a text that begins with "|" has none.
+QStringList SplitCommandLineText(const QString& text);
+// The text that carries these arguments (each followed by "|").
+QString JoinCommandLineText(const QStringList& arguments);
+// The socket of the running instance: "QuorixPDF-<uid>" in the user's runtime folder; empty
+// when that folder is not a folder of this user that only the user can enter.
+QString CommandLineServerPath();
+// Hands a command line (argument 0 the program) to the running instance; false when none
+// listens.
+bool SendCommandLine(const QStringList& arguments);
+// Starts a program detached (the restart); tests put their own in place.
+using ProcessStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+void SetProcessStarter(ProcessStarter starter);
 // Where the maker's web pages are: the setting "SiteHost" of "Settings\\Web", or the default.
 QString MakerSiteHost();
 }  // namespace qx::shell

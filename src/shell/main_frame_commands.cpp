@@ -79,9 +79,6 @@ enum : int {
 
 constexpr int kTabMenuId = 3286;
 
-// The frame's message that closes the frame and starts the program again.
-constexpr qx::platform::MessageId kMsgRestartProgram = 1024 + 38;  // 1062
-
 // Ids whose frame handler does nothing and leaves the item enabled.
 constexpr std::array<int, 7> kInertCommands = {3151, 3152, 3153, 3184, 5011, 63782, 4035};
 // The view's zoom, fit, hand, marquee and reload commands: no check mark without a view.

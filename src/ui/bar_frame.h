@@ -6,6 +6,7 @@
 #include "host/host_types.h"
 
 #include <QPoint>
+#include <QString>
 
 class QMainWindow;
 class QObject;
@@ -72,4 +73,8 @@ public:
     // The frame's menu bar and the window at its right end (null when the frame has none).
     virtual CPE_MenuBar* GetMenuBarWnd() { return nullptr; }
     virtual CAdvWnd* GetAdvWnd() { return nullptr; }
+    // A file dropped on one of the frame's panels: a shortcut stands for its target, the
+    // application's event handlers may take it, else the frame opens it. Frames that open no
+    // files ignore it.
+    virtual void OpenDroppedFile(const QString& path) { (void)path; }
 };

@@ -133,7 +133,7 @@ BOOL CPE_NavPanelMgr::IsPanelHidden(const QByteArray& name) const
 
 CPE_TabControlBar* CPE_NavPanelMgr::NewTabbedBar()
 {
-    auto* bar = new CPE_TabControlBar(this, m_frame);
+    CPE_TabControlBar* bar = CPE_DockControlBar::CreateTabbedBar(this, m_frame);
     QObject::connect(bar, &QObject::destroyed, [this, bar] {
         m_bars.erase(std::remove(m_bars.begin(), m_bars.end(), bar), m_bars.end());
     });
@@ -457,12 +457,24 @@ void CPE_NavPanelMgr::SavePanelStates(BOOL capture)
     const CPE_Preferences& prefs = thePreferences();
     bool history = prefs.useHistoryWhenOpen && prefs.maxItemSize > 0;
     for (CPE_DockControlBar* p : m_panels) {
-        if (!capture || !history)
+        if (!capture)
+            continue;
+        p->SavePanelState();
+        if (!history)
             continue;
         CPE_PanelStateEntry entry;
         if (p->Capture(entry))
             m_savedStates.push_back(entry);
     }
+}
+
+BOOL CPE_NavPanelMgr::LoadPanelStates()
+{
+    BOOL loaded = 0;
+    for (CPE_DockControlBar* p : m_panels)
+        if (p->LoadState())
+            loaded = 1;
+    return loaded;
 }
 
 void CPE_NavPanelMgr::ClearSavedStates()

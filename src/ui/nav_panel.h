@@ -65,7 +65,11 @@ public:
     void AddHiddenName(const QByteArray& name);
     void RemoveHiddenName(const QByteArray& name);
     BOOL IsNameHidden(const QByteArray& name) const;
+    // With capture: every panel's state into the entries (when the view history keeps them)
+    // and into the settings.
     void SavePanelStates(BOOL capture);
+    // Every panel takes its state from the settings; false when none had one stored.
+    BOOL LoadPanelStates();
     void ClearSavedStates();
     void RemoveAllPanels();
 

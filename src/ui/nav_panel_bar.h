@@ -11,6 +11,10 @@
 #include <QWidget>
 
 class CPE_TabControlBar;
+class CPE_CloseButton;
+class CPE_NavPanelMgr;
+class QMainWindow;
+class QMimeData;
 
 // The content object of a panel, given by its handler: creates the content window on demand
 // (the first showing of the panel) and is told of every later showing.
@@ -19,6 +23,12 @@ public:
     virtual ~IPE_PanelContent() = default;
     virtual QWidget* CreateContent(QWidget* parent) = 0;
     virtual void ShowContent() {}
+    // Offered files dropped on the panel before the frame opens them; true when it took them.
+    virtual bool TakeDroppedFiles(const QMimeData* data)
+    {
+        (void)data;
+        return false;
+    }
 };
 
 // One panel's description.
@@ -75,6 +85,24 @@ public:
     // Restores the saved docking values (0 for a null entry); fills an entry from the panel.
     BOOL Restore(const CPE_PanelStateEntry* entry);
     BOOL Capture(CPE_PanelStateEntry& entry) const;
+    // The same for the panel manager's entries: 0 for a null entry.
+    BOOL CaptureState(CPE_PanelStateEntry* entry) const;
+    BOOL ApplyCapturedState(const CPE_PanelStateEntry* entry);
+    // The panel's state in the settings under "Windows\Panels\<handler name>"; a panel without
+    // a handler name keeps none (both answer 0). LoadState answers 0 when nothing was stored.
+    BOOL SavePanelState();
+    BOOL LoadState();
+    // The settings section of the panel's state; empty without a handler name.
+    QString StateSection() const;
+    // 25 pixels for a caption of its own; 0 while floating or inside a tabbed bar.
+    int GetCaptionHeight() const;
+    BOOL IsFloating() const { return m_floating; }
+    void SetFloating(BOOL floating) { m_floating = floating; }
+    // The panel's one caption button.
+    CPE_CloseButton* CloseButton() const { return m_closeButton; }
+    // Groups the panel into a new tabbed bar of the frame; the bars made this way take control
+    // ids counting up from 9950, one process-wide counter.
+    static CPE_TabControlBar* CreateTabbedBar(CPE_NavPanelMgr* mgr, QMainWindow* frame);
 
     PE_PanelInfo& Info() { return m_info; }
     const PE_PanelInfo& Info() const { return m_info; }
@@ -93,11 +121,23 @@ public:
     CPE_PanelStateEntry restored;  // docking values given back by Restore
     BOOL hasRestored = 0;
 
+    static constexpr int kCaptionHeight = 25;
+    static constexpr int kFirstTabbedBarId = 9950;
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
+    // The state as it is written: the entry of Capture with the active flag of a shown tab.
+    CPE_PanelStateEntry stateToSave() const;
+
     PE_PanelInfo m_info;
     int m_controlId;
     CPE_TabControlBar* m_tabBar = nullptr;
+    CPE_CloseButton* m_closeButton = nullptr;
+    BOOL m_floating = 0;
 };

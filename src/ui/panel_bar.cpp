@@ -20,7 +20,6 @@
 namespace {
 
 std::vector<CPE_TabControlBar*> g_bars;
-int g_nextBarId = 60697;  // bar windows count their control ids down
 
 QString langText(unsigned id)
 {
@@ -138,11 +137,11 @@ bool CSlider::eventFilter(QObject*, QEvent* e)
 // ---------------------------------------------------------------------------------------------
 // CPE_TabControlBar
 
-CPE_TabControlBar::CPE_TabControlBar(CPE_NavPanelMgr* mgr, QMainWindow* frame)
+CPE_TabControlBar::CPE_TabControlBar(CPE_NavPanelMgr* mgr, QMainWindow* frame, int controlId)
     : QDockWidget(frame)
     , m_mgr(mgr)
     , m_frame(frame)
-    , m_controlId(g_nextBarId--)
+    , m_controlId(controlId)
 {
     setFeatures(QDockWidget::NoDockWidgetFeatures);
     setAllowedAreas(Qt::LeftDockWidgetArea);

@@ -73,8 +73,8 @@ public:
     static constexpr int kCollapsedWidth = 45;
     static constexpr int kDefaultWidth = 265;
 
-    // A bar of `mgr` (may be null) inside `frame`.
-    CPE_TabControlBar(CPE_NavPanelMgr* mgr, QMainWindow* frame);
+    // A bar of `mgr` (may be null) inside `frame`, with its control id.
+    CPE_TabControlBar(CPE_NavPanelMgr* mgr, QMainWindow* frame, int controlId);
     ~CPE_TabControlBar() override;
 
     int ControlId() const { return m_controlId; }

@@ -2,6 +2,7 @@
 // running program: switching and closing documents by their tabs, and a file reopened from the
 // recent-file menu coming back as it was left.
 #include "program_fixture.h"
+#include "refuse_close.h"
 
 #include "host/app_impl.h"
 #include "host/handlers.h"
@@ -38,15 +39,7 @@ QPoint closeMarkOf(const CPE_Tab* tab)
     return tab->closeRect.center();
 }
 
-// Refuses every close, as a Cancel at the save question does.
-class RefuseClose : public IReader_DocEventHandler {
-public:
-    BOOL OnQueryCloseDocument(IPDE_PEDocument*, std::intptr_t argument) override
-    {
-        *reinterpret_cast<int*>(argument) = 1;
-        return 1;
-    }
-};
+using qx::test::RefuseClose;
 
 TEST(ProgramDocumentTabs, TabsSwitchAndCloseTheirDocuments)
 {

@@ -1,4 +1,5 @@
 #include "shell/command_line.h"
+#include "shell/main_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,27 @@ TEST(CommandLine, FileExistsMatchesWildcards)
     EXPECT_TRUE(FileExists(dir.filePath(QStringLiteral("*.pdf"))));
     EXPECT_FALSE(FileExists(dir.filePath(QStringLiteral("*.txt"))));
     EXPECT_FALSE(FileExists(dir.path()));
+}
+
+TEST(CommandLine, ReceivedTextsSplitAtEveryEndingBar)
+{
+    struct Case {
+        const char* text;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"QuorixPDF|a.pdf|", {"QuorixPDF", "a.pdf"}},
+        {"QuorixPDF|a.pdf|b.pdf", {"QuorixPDF", "a.pdf"}},
+        {"|QuorixPDF|a.pdf|", {}},
+        {"", {}},
+        {"QuorixPDF||-p|", {"QuorixPDF", "", "-p"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(qx::shell::SplitCommandLineText(QString::fromUtf8(c.text)), c.arguments);
+    }
+    const QStringList round = {"QuorixPDF", "/p", "with space.pdf"};
+    EXPECT_EQ(qx::shell::SplitCommandLineText(qx::shell::JoinCommandLineText(round)), round);
 }
 
 }  // namespace
