@@ -1,0 +1,108 @@
+// The form filler's own rules: where a drop-down list opens, how the last input names the way a
+// value was committed, the window geometry of turned widgets and the text area of multi-line
+// fields.
+#include "forms/field_filler.h"
+#include "forms/form_filler.h"
+#include "forms/text_field.h"
+
+#include <gtest/gtest.h>
+
+#include <QEvent>
+
+namespace {
+
+using qx::pdfcore::Point;
+using qx::pdfcore::Rect;
+
+TEST(FormFiller, DropDownOpensWhereItFits)
+{
+    struct Case {
+        float below, above, minHeight, maxHeight;
+        int side;
+        float height;
+    };
+    const Case cases[] = {
+        {100, 300, 20, 250, 1, 140},   // capped at 140, which only fits above
+        {100, 120, 20, 250, 1, 120},   // fits nowhere: the larger side with its space
+        {200, 300, 20, 250, 0, 140},   // fits below
+        {100, 100, 20, 250, 0, 100},   // a tie stays below
+        {300, 300, 160, 250, 0, 160},  // a minimum above the cap wins
+        {50, 10, 20, 40, 0, 40},       // small lists keep their height
+    };
+    for (const Case& c : cases) {
+        const PopupPlacement p = PlacePopup(c.below, c.above, c.minHeight, c.maxHeight);
+        EXPECT_EQ(p.side, c.side) << c.below << " " << c.above;
+        EXPECT_FLOAT_EQ(p.height, c.height) << c.below << " " << c.above;
+    }
+}
+
+TEST(FormFiller, LastInputNamesTheCommitKey)
+{
+    struct Case {
+        int type;
+        int key;
+        int commitKey;
+        bool keyDown;
+    };
+    const Case cases[] = {
+        {QEvent::KeyPress, Qt::Key_Tab, 3, true},
+        {QEvent::KeyPress, Qt::Key_Return, 2, true},
+        {QEvent::KeyPress, Qt::Key_Enter, 2, true},
+        {QEvent::KeyPress, Qt::Key_A, 0, true},
+        {QEvent::KeyRelease, Qt::Key_Tab, 0, true},
+        {QEvent::MouseButtonPress, 0, 1, false},
+        {QEvent::MouseButtonRelease, 0, 1, false},
+        {QEvent::MouseMove, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        CFFL_InputTracker::Record(c.type, c.key, Qt::NoModifier);
+        EXPECT_EQ(CFFL_InputTracker::CommitKey(), c.commitKey) << c.type << " " << c.key;
+        EXPECT_EQ(CFFL_InputTracker::KeyDown(), c.keyDown) << c.type << " " << c.key;
+    }
+    // Other events leave the last input as it was.
+    CFFL_InputTracker::Record(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    CFFL_InputTracker::Record(QEvent::Paint, 0, Qt::NoModifier);
+    EXPECT_EQ(CFFL_InputTracker::CommitKey(), 3);
+    EXPECT_EQ(CFFL_InputTracker::Modifiers(), Qt::ControlModifier);
+}
+
+TEST(FormFiller, TurnedWidgetsGetTurnedWindows)
+{
+    const Rect widget {100, 200, 160, 220};  // 60 wide, 20 high
+    for (int rotation : {0, 90, 180, 270}) {
+        const Rect window = CFFL_FormFiller::GetPDFWindowRect(widget, rotation);
+        const bool turned = rotation == 90 || rotation == 270;
+        EXPECT_FLOAT_EQ(window.width(), turned ? 20 : 60) << rotation;
+        EXPECT_FLOAT_EQ(window.height(), turned ? 60 : 20) << rotation;
+        // The window fills the widget exactly.
+        const Rect back = CFFL_FormFiller::GetCurMatrix(widget, rotation).map(window);
+        EXPECT_NEAR(back.x0, widget.x0, 1e-4) << rotation;
+        EXPECT_NEAR(back.y0, widget.y0, 1e-4) << rotation;
+        EXPECT_NEAR(back.x1, widget.x1, 1e-4) << rotation;
+        EXPECT_NEAR(back.y1, widget.y1, 1e-4) << rotation;
+    }
+    // Turned by 90, the widget's bottom-left page corner is the window's top-left.
+    const Rect window = CFFL_FormFiller::GetPDFWindowRect(widget, 90);
+    const Point corner =
+        CFFL_FormFiller::GetCurMatrix(widget, 90).inverted().map(Point {widget.x0, widget.y0});
+    EXPECT_NEAR(corner.x, window.x0, 1e-4);
+    EXPECT_NEAR(corner.y, window.y1, 1e-4);
+}
+
+TEST(FormFiller, MultiLineTextAreaLeavesRoomForTheFont)
+{
+    Rect plate;
+    // 12-point text in a box 10 points high: the edit keeps its own area.
+    EXPECT_FALSE(TextFieldPlateRect(100, 10, 1, 12, &plate));
+    // Room enough: a further border inset on the left and the top lowered by f/4 + b.
+    ASSERT_TRUE(TextFieldPlateRect(100, 60, 1, 12, &plate));
+    EXPECT_EQ(plate, (Rect {2, 1, 99, 55}));
+    // Size 0 counts as 8; the top comes back up by b when the lowered box got too low.
+    ASSERT_TRUE(TextFieldPlateRect(100, 14, 1, 0, &plate));
+    EXPECT_EQ(plate, (Rect {2, 1, 99, 11}));
+    // Still too low after that: the inner box unchanged.
+    ASSERT_TRUE(TextFieldPlateRect(100, 13.5f, 1, 0, &plate));
+    EXPECT_EQ(plate, (Rect {1, 1, 99, 12.5f}));
+}
+
+}  // namespace
