@@ -450,6 +450,9 @@ void CFFL_FormFiller::DestroyPDFWindow(IPDE_PageView* pageView)
     if (!wnd)
         return;
     auto* data = static_cast<CFFL_PrivateData*>(wnd->GetAttachedData());
+    // A window that goes with the focus lets its focus handler close what it opened.
+    if (wnd->IsFocused())
+        wnd->KillFocus();
     wnd->Destroy();
     delete wnd;
     delete data;

@@ -218,6 +218,9 @@ CFFL_Module::CFFL_Module(PDE_HINSTANCE instance, IPDE_App* app)
     : m_instance(instance)
     , m_app(app)
 {
+    // The last input is followed for the module's whole life, so that the click or key that
+    // moves the focus into a field is known when the field gets it.
+    CFFL_InputTracker::Install();
     m_filler = std::make_unique<CFFL_IFormFiller>(app);
     if (IBaseForm* forms = GetBaseFormInterface(app))
         forms->SetAnnotFiller(m_filler.get());
@@ -638,7 +641,6 @@ BOOL CFFL_IFormFiller::OnRButtonDblClk(
 
 BOOL CFFL_IFormFiller::OnSetFocus(CPDE_Annot* annot)
 {
-    CFFL_InputTracker::Install();
     CBF_Widget* widget = widgetOf(annot);
     if (!widget)
         return 1;
@@ -689,7 +691,6 @@ BOOL CFFL_IFormFiller::OnKillFocus(CPDE_Annot* annot)
                 return 0;
         }
     }
-    CFFL_InputTracker::Remove();
     return 1;
 }
 

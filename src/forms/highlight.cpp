@@ -35,12 +35,10 @@ CBF_HighLight::CBF_HighLight(IPDE_App* app)
 
 CBF_HighLight::~CBF_HighLight()
 {
-    IReader_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
-    for (BarRecord* record : m_bars) {
-        if (ui && record->bar)
-            ui->DestroyCaptionBar(record->bar);
+    // Bars still standing belong to the user-interface manager, which has torn them down by
+    // the time the module goes.
+    for (BarRecord* record : m_bars)
         delete record;
-    }
     m_bars.clear();
     IReader_RegistryManager* registry = m_app ? m_app->GetRegistryManager() : nullptr;
     if (!registry)

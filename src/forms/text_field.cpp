@@ -398,11 +398,16 @@ BOOL CFFL_TextField::IsFieldFull(IPDE_PageView* pageView)
 
 // ---- Focus of the edit: input method and the typing undo context ----
 
+// The document's own undo reached an open field: what was typed is dropped with the window, as
+// an undo of the document does with a focused field.
 void CFFL_TextField::undoContextEnded(std::uintptr_t value)
 {
-    auto* doc = reinterpret_cast<IPDE_PEDocument*>(value);
-    if (doc)
-        doc->SetFocusAnnot(nullptr, 0);
+    auto* self = reinterpret_cast<CFFL_TextField*>(value);
+    IPDE_PEDocument* doc = self ? documentOf(self->m_widget) : nullptr;
+    if (!doc)
+        return;
+    self->EscapeFiller(self->GetCurPageView(), true);
+    doc->SetFocusAnnot(nullptr, 0);
 }
 
 void CFFL_TextField::OnSetFocus(CPWL_Wnd* wnd)
@@ -417,7 +422,7 @@ void CFFL_TextField::OnSetFocus(CPWL_Wnd* wnd)
     }
     IPDE_PEDocument* doc = documentOf(m_widget);
     if (IPDE_Undo* undo = GetUndoInterface(m_app); undo && doc && !m_undoContext) {
-        undo->PushUndoContext(doc, &CFFL_TextField::undoContextEnded, std::uintptr_t(doc));
+        undo->PushUndoContext(doc, &CFFL_TextField::undoContextEnded, std::uintptr_t(this));
         m_undoContext = doc;
     }
     edit->SetEditNotify(this);

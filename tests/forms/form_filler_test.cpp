@@ -5,6 +5,8 @@
 #include "forms/form_filler.h"
 #include "forms/text_field.h"
 
+#include "forms_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QEvent>
@@ -103,6 +105,61 @@ TEST(FormFiller, MultiLineTextAreaLeavesRoomForTheFont)
     // Still too low after that: the inner box unchanged.
     ASSERT_TRUE(TextFieldPlateRect(100, 13.5f, 1, 0, &plate));
     EXPECT_EQ(plate, (Rect {1, 1, 99, 12.5f}));
+}
+
+// Window parameters of text fields made from their dictionaries.
+class TextFieldParams : public qx::forms::test::FormsTestBase {
+protected:
+    PWL_CREATEPARAM paramsOf(const std::string& entries)
+    {
+        open({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R] >>",
+            "<< /Type /Annot /Subtype /Widget /FT /Tx /T (a) /Rect [10 10 110 40] /P 3 0 R " +
+                entries + " >>"});
+        CBF_Widget* w = widget(0);
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return {};
+        CFFL_TextField filler(app.get(), w);
+        PWL_CREATEPARAM cp = filler.GetCreateParam();
+        closeDocument();
+        return cp;
+    }
+};
+
+TEST_F(TextFieldParams, FlagsBorderAndFontSizeShapeTheWindow)
+{
+    struct Case {
+        const char* entries;
+        std::uint32_t set;
+        std::uint32_t clear;
+        int borderWidth;
+    };
+    const Case cases[] = {
+        {"/DA (/Helv 12 Tf 0 g) /BS << /S /B /W 1 >>", PES_CENTER | PES_AUTOSCROLL | PES_UNDO,
+            PWL_STYLE_AUTOFONTSIZE | PES_MULTILINE, 2},
+        {"/DA (/Helv 0 Tf 0 g) /BS << /S /I /W 2 >>", PWL_STYLE_AUTOFONTSIZE, 0, 4},
+        {"/DA (/Helv 12 Tf 0 g) /BS << /S /S /W 3 >>", 0, 0, 3},
+        {"/DA (/Helv 12 Tf 0 g) /Ff 4096",
+            PES_MULTILINE | PES_AUTORETURN | PES_TOP | PES_AUTOSCROLL | PWL_STYLE_VSCROLL,
+            PES_CENTER, 1},
+        {"/DA (/Helv 12 Tf 0 g) /Ff 8392704", PES_MULTILINE | PES_TOP,
+            PES_AUTOSCROLL | PWL_STYLE_VSCROLL, 1},  // multi-line, do not scroll
+        {"/DA (/Helv 12 Tf 0 g) /Ff 16785409 /MaxLen 4",
+            PES_CHARARRAY | PES_PASSWORD | PWL_STYLE_READONLY, 0, 1},  // comb, password, read-only
+        {"/DA (/Helv 12 Tf 0 g) /Q 1", PES_MIDDLE, PES_LEFT | PES_RIGHT, 1},
+        {"/DA (/Helv 12 Tf 0 g) /Q 2", PES_RIGHT, PES_LEFT | PES_MIDDLE, 1},
+        {"/DA (/Helv 12 Tf 0 g)", PES_LEFT | PWL_STYLE_BORDER | PWL_STYLE_VISIBLE,
+            PES_RIGHT | PWL_STYLE_READONLY, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries);
+        const PWL_CREATEPARAM cp = paramsOf(c.entries);
+        EXPECT_EQ(cp.dwFlags & c.set, c.set);
+        EXPECT_EQ(cp.dwFlags & c.clear, 0u);
+        EXPECT_EQ(cp.dwBorderWidth, c.borderWidth);
+    }
 }
 
 }  // namespace

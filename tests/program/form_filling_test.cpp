@@ -142,10 +142,12 @@ struct FormSession {
             qx::pdfcore::objectByNumber(*doc->GetPDFDocument(), objectNumber)));
     }
 
-    // A click into the widget at a page point, through the annotation dispatcher.
+    // A click into the widget at a page point, through the annotation dispatcher (the press is
+    // recorded as the page window's own would be).
     void clickInto(CBF_Widget* w, float x, float y)
     {
         const QPoint pt = program.ClientPoint(0, x, y);
+        CFFL_InputTracker::Record(QEvent::MouseButtonPress, 0, Qt::NoModifier);
         annots->OnLButtonDown(pageView, w, 0, pt);
         annots->OnLButtonUp(pageView, w, 0, pt);
         ProgramFixture::ProcessEvents();
@@ -242,13 +244,10 @@ TEST(ProgramFormFilling, KeystrokeAndValidateActionsDecideWhatGoesIn)
     ASSERT_NE(city, nullptr);
 
     s.clickInto(city, 30, 255);
-    // Clicking in selects nothing.
     ASSERT_NE(s.edit(city), nullptr);
-    std::int32_t start = -2;
-    std::int32_t end = -2;
     s.type(QStringLiteral("ab"));
-    s.edit(city)->GetSel(start, end);
-    EXPECT_EQ(start, end);
+    std::int32_t start = -1;
+    std::int32_t end = -1;
     // Refused: text and selection as before the key; rewritten: the action's text goes in.
     s.type(QStringLiteral("x"));
     EXPECT_EQ(s.edit(city)->GetText(), QStringLiteral("ab"));
@@ -339,12 +338,19 @@ TEST(ProgramFormFilling, TabbingInSelectsTheWholeText)
     s.clickBeside();
     ASSERT_EQ(name->GetValue(), QStringLiteral("Lovelace"));
 
+    // Clicking in leaves the text unselected.
+    s.clickInto(name, 30, 360);
+    ASSERT_NE(s.edit(name), nullptr);
+    std::int32_t start = -1;
+    std::int32_t end = -1;
+    s.edit(name)->GetSel(start, end);
+    EXPECT_EQ(start, end);
+    s.clickBeside();
+
     // The focus arriving right after a Tab key (as the tab order moves it).
     CFFL_InputTracker::Record(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     ASSERT_TRUE(s.doc->SetFocusAnnot(name, 0));
     ASSERT_NE(s.edit(name), nullptr);
-    std::int32_t start = 0;
-    std::int32_t end = 0;
     s.edit(name)->GetSel(start, end);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, 8);
@@ -435,6 +441,70 @@ TEST(ProgramFormFilling, ADocumentThatForbidsFillingShowsNoBar)
     EXPECT_EQ(high->GetBar(0)->IsVisible(), 0);
     high->SetBarFlag(1);
     EXPECT_EQ(high->GetBar(0)->IsVisible(), 0);
+}
+
+// A step of the document's own undo stack.
+class StepItem : public IPDE_UndoItem {
+public:
+    explicit StepItem(int* undone)
+        : m_undone(undone)
+    {}
+    void Undo() override { ++*m_undone; }
+    void Redo() override {}
+    QString& GetName(QString& out) override
+    {
+        out = QStringLiteral("Step");
+        return out;
+    }
+    void Release() override { delete this; }
+
+private:
+    int* m_undone;
+};
+
+TEST(ProgramFormFilling, UndoWithAFieldOpenClosesItUncommitted)
+{
+    FormSession s;
+    ASSERT_TRUE(s.start());
+    CBF_Widget* name = s.widget(4);
+    ASSERT_NE(name, nullptr);
+    IPDE_Undo* undo = GetUndoInterface(s.program.Host());
+    ASSERT_NE(undo, nullptr);
+    int undone = 0;
+    undo->AddItem(s.doc, new StepItem(&undone), kUndoDocumentStack);
+
+    s.clickInto(name, 30, 360);
+    s.type(QStringLiteral("Oops"));
+    EXPECT_TRUE(undo->HasUndoContext(s.doc));
+    undo->Undo(s.doc);
+    EXPECT_EQ(s.doc->GetFocusAnnot(), nullptr);
+    EXPECT_EQ(name->GetValue(), QString());
+    CFFL_FormFiller* filler = s.filler->GetFormFiller(name, false);
+    ASSERT_NE(filler, nullptr);
+    EXPECT_EQ(filler->CountWindows(), 0);
+    EXPECT_FALSE(undo->HasUndoContext(s.doc));
+    EXPECT_EQ(undone, 1);
+}
+
+TEST(ProgramFormFilling, TheHintWaitRestartsOnlyWhenThePointerMoves)
+{
+    FormSession s;
+    ASSERT_TRUE(s.start());
+    CBF_Widget* name = s.widget(4);
+    ASSERT_NE(name, nullptr);
+    const QPoint at = s.program.ClientPoint(0, 60, 360);
+    ASSERT_TRUE(s.filler->OnMouseMove(s.pageView, name, 0, at));
+    CFFL_FormFiller* filler = s.filler->GetFormFiller(name, false);
+    ASSERT_NE(filler, nullptr);
+    const auto first = filler->GetTimerID();
+    EXPECT_NE(first, 0u);
+    s.filler->OnMouseMove(s.pageView, name, 0, at);
+    EXPECT_EQ(filler->GetTimerID(), first);
+    s.filler->OnMouseMove(s.pageView, name, 0, at + QPoint(1, 0));
+    EXPECT_NE(filler->GetTimerID(), first);
+    EXPECT_NE(filler->GetTimerID(), 0u);
+    s.filler->OnMouseLeave(s.pageView, name);
+    EXPECT_EQ(filler->GetTimerID(), 0u);
 }
 
 }  // namespace
