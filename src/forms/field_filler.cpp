@@ -237,16 +237,22 @@ BOOL CFFL_FormFiller::OnLButtonUp(
     return 1;
 }
 
+BOOL CFFL_FormFiller::passToWindow(IPDE_PageView* pageView, const QPoint& point, bool create,
+    bool (CPWL_Wnd::*op)(const PWL_FloatPoint&))
+{
+    CPWL_Wnd* wnd = GetPDFWindow(pageView, create);
+    if (!wnd)
+        return 0;
+    (wnd->*op)(WndToPWL(pageView, point));
+    return 1;
+}
+
 BOOL CFFL_FormFiller::OnLButtonDblClk(
     IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point)
 {
     (void)annot;
     (void)nFlags;
-    CPWL_Wnd* wnd = GetPDFWindow(pageView, false);
-    if (!wnd)
-        return 0;
-    wnd->OnLButtonDblClk(WndToPWL(pageView, point));
-    return 1;
+    return passToWindow(pageView, point, false, &CPWL_Wnd::OnLButtonDblClk);
 }
 
 BOOL CFFL_FormFiller::OnRButtonDown(
@@ -254,11 +260,7 @@ BOOL CFFL_FormFiller::OnRButtonDown(
 {
     (void)annot;
     (void)nFlags;
-    CPWL_Wnd* wnd = GetPDFWindow(pageView, true);
-    if (!wnd)
-        return 0;
-    wnd->OnRButtonDown(WndToPWL(pageView, point));
-    return 1;
+    return passToWindow(pageView, point, true, &CPWL_Wnd::OnRButtonDown);
 }
 
 BOOL CFFL_FormFiller::OnRButtonUp(
@@ -266,11 +268,7 @@ BOOL CFFL_FormFiller::OnRButtonUp(
 {
     (void)annot;
     (void)nFlags;
-    CPWL_Wnd* wnd = GetPDFWindow(pageView, false);
-    if (!wnd)
-        return 0;
-    wnd->OnRButtonUp(WndToPWL(pageView, point));
-    return 1;
+    return passToWindow(pageView, point, false, &CPWL_Wnd::OnRButtonUp);
 }
 
 BOOL CFFL_FormFiller::OnRButtonDblClk(
@@ -278,11 +276,7 @@ BOOL CFFL_FormFiller::OnRButtonDblClk(
 {
     (void)annot;
     (void)nFlags;
-    CPWL_Wnd* wnd = GetPDFWindow(pageView, false);
-    if (!wnd)
-        return 0;
-    wnd->OnRButtonDblClk(WndToPWL(pageView, point));
-    return 1;
+    return passToWindow(pageView, point, false, &CPWL_Wnd::OnRButtonDblClk);
 }
 
 BOOL CFFL_FormFiller::OnSetFocus(CPDE_Annot* annot)

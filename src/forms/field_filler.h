@@ -151,6 +151,9 @@ public:
 
 protected:
     CFFL_IFormFiller* Dispatcher();
+    // Hands a mouse event at a device point to the page view's window; 0 without one.
+    BOOL passToWindow(IPDE_PageView* pageView, const QPoint& point, bool create,
+        bool (CPWL_Wnd::*op)(const PWL_FloatPoint&));
 
     IPDE_App* m_app;
     CBF_Widget* m_widget;

@@ -214,8 +214,10 @@ TEST(ProgramFormFilling, TypedTextIsCommittedSavedAndShownByOtherPrograms)
 
     qx::pdfcore::OpenResult saved = Document::open(copy);
     ASSERT_TRUE(saved.ok());
-    EXPECT_EQ(
-        qx::pdfcore::objectByNumber(saved.document, 4).get("V").toText(), QStringLiteral("Grace"));
+    const Object annots = qx::pdfcore::pageDictionary(saved.document, 0).get("Annots");
+    ASSERT_EQ(annots.size(), 3);
+    EXPECT_EQ(annots.at(0).get("T").toText(), QStringLiteral("name"));
+    EXPECT_EQ(annots.at(0).get("V").toText(), QStringLiteral("Grace"));
 
     const QString mutoolPng = s.program.Folder() + QStringLiteral("/mutool.png");
     ASSERT_EQ(
