@@ -31,8 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
@@ -49,15 +51,17 @@ using qx::pdfcore::Object;
 using qx::test::ProgramFixture;
 
 // "name" plain; "code" a comb of five cells with a keystroke action; "city" with keystroke and
-// validate actions.
+// validate actions; "pin" a password.
 QByteArray formPdf()
 {
     const std::string w = "/Type /Annot /Subtype /Widget /P 3 0 R /F 4 ";
     return makePdf({
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] /DA (/Helv 0 "
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 10 0 R] /DA (/Helv "
+        "0 "
         "Tf 0 g) /DR << /Font << /Helv 9 0 R >> >> >> >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R 5 0 R 6 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R 5 0 R 6 0 R 10 0 R] "
+        ">>",
         "<< " + w + "/FT /Tx /T (name) /V () /Rect [20 340 220 380] /DA (/Helv 24 Tf 0 g) >>",
         "<< " + w +
             "/FT /Tx /T (code) /Ff 16777216 /MaxLen 5 /V () /Rect [20 290 220 320] /DA (/Helv 14 "
@@ -68,6 +72,8 @@ QByteArray formPdf()
         "<< /S /JavaScript /JS (keystroke) >>",
         "<< /S /JavaScript /JS (validate) >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< " + w +
+            "/FT /Tx /T (pin) /Ff 8192 /V () /Rect [20 190 220 220] /DA (/Helv 14 Tf 0 g) >>",
     });
 }
 
@@ -215,7 +221,7 @@ TEST(ProgramFormFilling, TypedTextIsCommittedSavedAndShownByOtherPrograms)
     qx::pdfcore::OpenResult saved = Document::open(copy);
     ASSERT_TRUE(saved.ok());
     const Object annots = qx::pdfcore::pageDictionary(saved.document, 0).get("Annots");
-    ASSERT_EQ(annots.size(), 3);
+    ASSERT_EQ(annots.size(), 4);
     EXPECT_EQ(annots.at(0).get("T").toText(), QStringLiteral("name"));
     EXPECT_EQ(annots.at(0).get("V").toText(), QStringLiteral("Grace"));
 
@@ -507,6 +513,44 @@ TEST(ProgramFormFilling, TheHintWaitRestartsOnlyWhenThePointerMoves)
     EXPECT_NE(filler->GetTimerID(), 0u);
     s.filler->OnMouseLeave(s.pageView, name);
     EXPECT_EQ(filler->GetTimerID(), 0u);
+}
+
+TEST(ProgramFormFilling, EditCommandsReachTheFieldButNeverCopyAPassword)
+{
+    FormSession s;
+    ASSERT_TRUE(s.start());
+    auto command = [&](int id) {
+        qx::platform::sendMessage(s.program.ActiveView(), WM_COMMAND, id, 0);
+        ProgramFixture::ProcessEvents();
+    };
+    constexpr int kSelectAll = 57642;
+    constexpr int kCopy = 57634;
+    constexpr int kCut = 57635;
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    CBF_Widget* name = s.widget(4);
+    ASSERT_NE(name, nullptr);
+    s.clickInto(name, 30, 360);
+    s.type(QStringLiteral("Grace"));
+    command(kSelectAll);
+    command(kCopy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Grace"));
+    s.clickBeside();
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    CBF_Widget* pin = s.widget(10);
+    ASSERT_NE(pin, nullptr);
+    s.clickInto(pin, 30, 205);
+    s.type(QStringLiteral("1234"));
+    command(kSelectAll);
+    EXPECT_EQ(s.filler->CanCopy(s.doc, pin), 0);
+    EXPECT_EQ(s.filler->CanCut(s.doc, pin), 0);
+    EXPECT_EQ(s.filler->CanSelectAll(s.doc, pin), 0);  // all of it is selected
+    command(kCopy);
+    command(kCut);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    ASSERT_NE(s.edit(pin), nullptr);
+    EXPECT_EQ(s.edit(pin)->GetText(), QStringLiteral("1234"));
 }
 
 }  // namespace
