@@ -490,8 +490,15 @@ void CFFL_IFormFiller::OnDraw(const PDE_AnnotDrawArgs& args)
         widget->DrawAppearance(args.device, args.matrix, 0, args.options);
     const bool allowed = doc &&
         doc->CheckPermission(kPermissionFillForms | kPermissionAnnots | kPermissionModify) != 0;
-    if (!widget->IsReadOnly() && widget->GetFieldType() != qx::pdfcore::kFieldPushButton && allowed)
-        widget->DrawHighlight(args);
+    if (widget->IsReadOnly() || widget->GetFieldType() == qx::pdfcore::kFieldPushButton || !allowed)
+        return;
+    widget->DrawHighlight(args);
+    if (widget->GetFieldType() == qx::pdfcore::kFieldText && args.pageView &&
+        TextFieldOverflows(widget)) {
+        IntRect device;
+        args.pageView->PageRectToDevice(widget->GetRect(), &device);
+        DrawOverflowMarker(args.dc ? args.dc : args.device, device);
+    }
 }
 
 void CFFL_IFormFiller::OnCreate(CPDE_Annot* annot)

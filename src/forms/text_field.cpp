@@ -6,8 +6,12 @@
 #include "host/input_method.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
+#include "pdfcore/context.h"
+#include "pdfcore/textpage.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
+
+#include <QPainter>
 
 namespace {
 
@@ -70,6 +74,50 @@ bool TextFieldPlateRect(
     }
     *out = box;
     return true;
+}
+
+bool TextFieldOverflows(CBF_Widget* widget)
+{
+    const int flags = widget ? widget->GetFieldFlags() : 0;
+    if (!(flags & kFlagMultiline) || (flags & kFlagDoNotScroll))
+        return false;
+    IPDE_PEDocument* doc = documentOf(widget);
+    qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
+    const qx::pdfcore::Object form = widget->GetAppearanceStream("N");
+    if (!pdf || !form.isDictionary())
+        return false;
+    const qx::pdfcore::Object bbox = form.get("BBox");
+    if (!bbox.isArray() || bbox.size() < 4)
+        return false;
+    const float left = std::min(bbox.at(0).toReal(), bbox.at(2).toReal());
+    const float right = std::max(bbox.at(0).toReal(), bbox.at(2).toReal());
+    const float bottom = std::min(bbox.at(1).toReal(), bbox.at(3).toReal());
+    const float top = std::max(bbox.at(1).toReal(), bbox.at(3).toReal());
+    if (!(left < right && bottom < top))
+        return false;
+    try {
+        const qx::pdfcore::TextPage text =
+            qx::pdfcore::TextPage::loadForm(*pdf, form, qx::pdfcore::Matrix::identity(), false);
+        for (const qx::pdfcore::TextChar& c : text.chars())
+            if (c.box.y0 < bottom)
+                return true;
+    } catch (const qx::pdfcore::PdfError&) {}
+    return false;
+}
+
+void DrawOverflowMarker(QPainter* painter, const qx::pdfcore::IntRect& device)
+{
+    if (!painter)
+        return;
+    const int right = std::max(device.x0, device.x1);
+    const int bottom = std::max(device.y0, device.y1);
+    const QRect square(right - 15, bottom - 15, 15, 15);
+    painter->save();
+    painter->resetTransform();
+    painter->fillRect(square, Qt::black);
+    painter->fillRect(square.adjusted(6, 2, -6, -2), Qt::white);
+    painter->fillRect(square.adjusted(2, 6, -2, -6), Qt::white);
+    painter->restore();
 }
 
 CFFL_TextField::CFFL_TextField(IPDE_App* app, CBF_Widget* widget)

@@ -13,11 +13,18 @@
 #include <memory>
 
 class IPDE_InputMethodHandler;
+class QPainter;
 
 // The text area of a multi-line field's edit: the inner box of a window `width` x `height` with
 // border inset `border`, moved in for the font size; false when the edit keeps its own.
 bool TextFieldPlateRect(
     float width, float height, float border, float fontSize, qx::pdfcore::Rect* out);
+
+// Whether a multi-line, scrolling field's normal appearance has text below its box: the
+// marker that tells an inactive field holds more than it shows.
+bool TextFieldOverflows(CBF_Widget* widget);
+// Draws that marker into the bottom-right corner of a device rectangle.
+void DrawOverflowMarker(QPainter* painter, const qx::pdfcore::IntRect& device);
 
 class CFFL_TextField : public CFFL_FormFiller, public IPWL_FocusHandler, public IPWL_Edit_Notify {
 public:

@@ -162,4 +162,35 @@ TEST_F(TextFieldParams, FlagsBorderAndFontSizeShapeTheWindow)
     }
 }
 
+TEST_F(TextFieldParams, OverflowIsTextBelowTheAppearanceBox)
+{
+    struct Case {
+        const char* flags;
+        const char* value;
+        bool overflows;
+    };
+    const std::string lines = "one\\rtwo\\rthree\\rfour\\rfive\\rsix\\rseven";
+    const Case cases[] = {
+        {"/Ff 4096", lines.c_str(), true},      // multi-line, scrolling
+        {"/Ff 4096", "one", false},             // fits
+        {"/Ff 8392704", lines.c_str(), false},  // multi-line, does not scroll
+        {"", lines.c_str(), false},             // single line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.flags) + " " + c.value);
+        open({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R] >>",
+            std::string("<< /Type /Annot /Subtype /Widget /FT /Tx /T (a) /Rect [10 10 110 40] /P 3 "
+                        "0 R /DA (/Helv 12 Tf 0 g) ") +
+                c.flags + " /V (" + c.value + ") >>"});
+        CBF_Widget* w = widget(0);
+        ASSERT_NE(w, nullptr);
+        w->ResetAppearanceWithValue();
+        ASSERT_TRUE(w->GetAppearanceStream("N").isDictionary());
+        EXPECT_EQ(TextFieldOverflows(w), c.overflows);
+        closeDocument();
+    }
+}
+
 }  // namespace
