@@ -2,6 +2,7 @@
 // typed into the page window reach it through the document's selection, a click beside it
 // commits the value with its appearance, and the saved file keeps it for other programs; field
 // actions answer through a stand-in for the script engine on the real host's action handler.
+#include "page_ink.h"
 #include "program_fixture.h"
 
 #include "../forms/pdf_objects.h"
@@ -176,16 +177,6 @@ struct FormSession {
     void clickBeside() { program.Click(program.ClientPoint(0, 260, 220)); }
 };
 
-int inkIn(const QImage& image, int x0, int y0, int x1, int y1)
-{
-    int ink = 0;
-    for (int y = 400 - y1; y < 400 - y0; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                ++ink;
-    return ink;
-}
-
 TEST(ProgramFormFilling, TypedTextIsCommittedSavedAndShownByOtherPrograms)
 {
     FormSession s;
@@ -225,22 +216,11 @@ TEST(ProgramFormFilling, TypedTextIsCommittedSavedAndShownByOtherPrograms)
     EXPECT_EQ(annots.at(0).get("T").toText(), QStringLiteral("name"));
     EXPECT_EQ(annots.at(0).get("V").toText(), QStringLiteral("Grace"));
 
-    const QString mutoolPng = s.program.Folder() + QStringLiteral("/mutool.png");
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral("mutool"),
-            {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
-                QStringLiteral("72"), QStringLiteral("-o"), mutoolPng, copy, QStringLiteral("1")}),
-        0);
-    const QString popplerBase = s.program.Folder() + QStringLiteral("/poppler");
-    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
-                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
-                      QStringLiteral("-singlefile"), copy, popplerBase}),
-        0);
-    for (const QString& png : {mutoolPng, popplerBase + QStringLiteral(".png")}) {
-        SCOPED_TRACE(png.toStdString());
-        const QImage image(png);
+    const std::vector<QImage> renderings = qx::test::OtherRenderings(copy, s.program.Folder());
+    ASSERT_EQ(renderings.size(), 2u);
+    for (const QImage& image : renderings) {
         ASSERT_FALSE(image.isNull());
-        EXPECT_GT(inkIn(image, 20, 340, 220, 380), 50);  // "Grace"
+        EXPECT_GT(qx::test::InkIn(image, 20, 340, 220, 380), 50);  // "Grace"
     }
 }
 
