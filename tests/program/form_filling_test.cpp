@@ -396,6 +396,12 @@ TEST(ProgramFormFilling, MessageBarTogglesTheFieldTint)
     const QColor plain = fieldColour();
     EXPECT_EQ(plain.red(), plain.blue()) << plain.name().toStdString();
 
+    // Full screen hides the bar; leaving it brings the bar back.
+    s.program.Host()->FireEnterFullScreen();
+    EXPECT_EQ(bar->IsVisible(), 0);
+    s.program.Host()->FireExitFullScreen();
+    EXPECT_TRUE(ProgramFixture::WaitFor([&] { return bar->IsVisible() != 0; }));
+
     // A second window on the document gets its own bar; closing it takes only that one.
     QWidget other;
     s.program.Host()->FireFrameWindowCreated(s.doc, &other);
