@@ -359,9 +359,12 @@ void CBF_AnnotHandler::drawAppearanceAndHighlight(const PDE_AnnotDrawArgs& args)
         IPDE_AnnotHandler::DrawInOtherView(args);
         return;
     }
-    // Without a filler the stored appearance is all there is to show.
-    if (annot->IsVisible())
-        annot->DrawAppearance(args.device, args.matrix, 0, args.options);
+    if (!annot->IsVisible())
+        return;
+    annot->DrawAppearance(args.device, args.matrix, 0, args.options);
+    if (auto* widget = dynamic_cast<CBF_Widget*>(annot);
+        widget && !widget->IsReadOnly() && widget->GetFieldType() != qx::pdfcore::kFieldPushButton)
+        widget->DrawHighlight(args);
 }
 
 void CBF_AnnotHandler::drawOverlay(const PDE_AnnotDrawArgs& args)
@@ -389,7 +392,12 @@ void CBF_AnnotHandler::drawOverlay(const PDE_AnnotDrawArgs& args)
 
 void CBF_AnnotHandler::DrawInCurrentView(const PDE_AnnotDrawArgs& args)
 {
-    drawAppearanceAndHighlight(args);
+    // The filler draws the widget itself: its live window, or the appearance with the tint.
+    const QByteArray kind = args.annot ? args.annot->GetKindName() : QByteArray();
+    const bool filled = m_filler && kind != "Signature" && !IsToolSupported(kind) &&
+        !(m_tabOrder && (m_tabOrderMode || m_tabOrderOption));
+    if (!filled)
+        drawAppearanceAndHighlight(args);
     drawOverlay(args);
 }
 

@@ -232,6 +232,11 @@ int symbolStyle(const QString& caption, bool radio)
 
 }  // namespace
 
+int WidgetFontIndex(IPWL_FontMap* map, const Object& widget, const QByteArray& fontName)
+{
+    return widgetFontIndex(map, widget, fontName);
+}
+
 // ---- The look of a widget dictionary ----
 
 int WidgetRotation(const Object& widget)

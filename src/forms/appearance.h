@@ -43,6 +43,9 @@ struct DefaultAppearance {
     bool hasColor = false;
 };
 DefaultAppearance ParseDefaultAppearance(const QByteArray& da);
+// The index in `map` of the font the widget's appearance uses: the map's choice for the
+// widget, else the font of that name added to the map, else Helvetica.
+int WidgetFontIndex(IPWL_FontMap* map, const Object& widget, const QByteArray& fontName);
 
 // The border of a widget for normal and pushed ("down") appearances.
 struct BorderParams {

@@ -5,6 +5,7 @@
 #include "editing/undo.h"
 #include "forms/annot_handler.h"
 #include "forms/appearance.h"
+#include "forms/highlight.h"
 #include "forms/inter_form.h"
 #include "forms/widget.h"
 #include "host/app.h"
@@ -44,7 +45,16 @@ public:
     void OnUpdateUIText() override {}
     void OnDocumentOpened(IPDE_PEDocument* doc) override { m_module->OnDocumentOpened(doc); }
     void OnWillSave(IPDE_PEDocument* doc) override { m_module->OnWillSave(doc); }
-    void OnDocumentClosed(IPDE_PEDocument* doc) override { m_module->m_messageBars.erase(doc); }
+    void OnFrameWindowCreated(IPDE_PEDocument* doc, PDE_HWND window) override
+    {
+        m_module->m_highLight->OnFrameWindowCreated(doc, window);
+    }
+    void OnFrameWindowDestroyed(IPDE_PEDocument* doc, PDE_HWND window) override
+    {
+        m_module->m_highLight->OnFrameWindowDestroyed(doc, window);
+    }
+    void OnEnterFullScreen() override { m_module->m_highLight->OnEnterFullScreen(); }
+    void OnExitFullScreen() override { m_module->m_highLight->OnExitFullScreen(); }
     void Release() override {}
 
 private:
@@ -84,6 +94,7 @@ CBF_Module::CBF_Module(PDE_HINSTANCE instance, IPDE_App* app)
     : m_instance(instance)
     , m_app(app)
 {
+    m_highLight = std::make_unique<CBF_HighLight>(app);
     m_handler = std::make_unique<CBF_AnnotHandler>(app, this, this);
     if (IPDE_Annot* annots = GetBaseAnnotInterface(app))
         annots->RegisterAnnotHandler(m_handler.get());
@@ -114,6 +125,7 @@ CBF_Module::~CBF_Module()
             ui->RemoveContextMenuAddition(QByteArrayLiteral("Toolbar"), &CBF_Module::toolbarMenu);
     }
     m_handler.reset();
+    m_highLight.reset();
     m_counts.clear();
 }
 
@@ -154,21 +166,32 @@ void CBF_Module::SetSignatureHandler(IPDE_AnnotHandler* handler)
     m_handler->SetSignatureHandler(handler);
 }
 
+BOOL CBF_Module::IsHighlightFields()
+{
+    return m_highLight->GetHighlightFlag();
+}
+
 BOOL CBF_Module::SetHighlightFields(bool highlight)
 {
-    m_highlight = highlight;
-    for (int i = 0; m_app && i < m_app->CountDocuments(); ++i)
-        if (IPDE_PEDocument* doc = m_app->GetDocument(i))
-            doc->InvalidateOtherViews(nullptr);
+    m_highLight->SetHighlightFlag(highlight);
+    m_highLight->RepaintAll();
+    m_highLight->UpdateBarButtons();
     return 1;
 }
 
 void CBF_Module::SetHighlightColor(COLORREF color)
 {
-    m_highlightColor = color;
-    for (int i = 0; m_app && i < m_app->CountDocuments(); ++i)
-        if (IPDE_PEDocument* doc = m_app->GetDocument(i))
-            doc->InvalidateOtherViews(nullptr);
+    m_highLight->SetHighlightColor(color);
+}
+
+COLORREF CBF_Module::GetHighlightColor()
+{
+    return m_highLight->GetHighlightColor();
+}
+
+COLORREF CBF_Module::GetRequiredFieldColor()
+{
+    return m_highLight->GetRequiredColor();
 }
 
 BOOL CBF_Module::SetDesignerAssist(bool assist)
@@ -399,10 +422,11 @@ void CBF_Module::toolbarMenu(void* userData, QMenu* menu, const QByteArray& cont
     if (!menu || !form || form->GetInterForm()->countFields() == 0)
         return;
     menu->addSeparator();
-    const bool visible = module->m_messageBars.count(doc) ? module->m_messageBars[doc] : true;
+    CBF_HighLight* highLight = module->m_highLight.get();
+    const bool visible = highLight->IsBarVisible(doc) != 0;
     QAction* item = menu->addAction(
         visible ? QStringLiteral("Hide &Message Bar") : QStringLiteral("Show &Message Bar"));
     item->setObjectName(QStringLiteral("ShowHighlight"));
     QObject::connect(item, &QAction::triggered,
-        [module, doc, visible]() { module->m_messageBars[doc] = !visible; });
+        [highLight, doc, visible]() { highLight->ShowBar(doc, visible ? 0 : 1); });
 }

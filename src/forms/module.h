@@ -14,6 +14,7 @@
 #include <memory>
 
 class CBF_AnnotHandler;
+class CBF_HighLight;
 class CBF_InterForm;
 class QMenu;
 
@@ -51,11 +52,11 @@ public:
     void SetSignatureHandler(IPDE_AnnotHandler* handler) override;
     void SetXFASignatureHandler(void* handler) override { m_xfaSignature = handler; }
     void* GetXFASignatureHandler() override { return m_xfaSignature; }
-    BOOL IsHighlightFields() override { return m_highlight ? 1 : 0; }
+    BOOL IsHighlightFields() override;
     BOOL SetHighlightFields(bool highlight) override;
     void SetHighlightColor(COLORREF color) override;
-    COLORREF GetHighlightColor() override { return m_highlightColor; }
-    COLORREF GetRequiredFieldColor() override { return m_requiredColor; }
+    COLORREF GetHighlightColor() override;
+    COLORREF GetRequiredFieldColor() override;
     BOOL IsDesignerAssist() override { return m_designerAssist; }
     BOOL SetDesignerAssist(bool assist) override;
     BOOL IsAutoCompleteEnabled() override;
@@ -91,6 +92,7 @@ public:
     void OnWillSave(IPDE_PEDocument* doc);
 
     CBF_AnnotHandler* GetAnnotHandler() const { return m_handler.get(); }
+    CBF_HighLight* GetHighLight() const { return m_highLight.get(); }
     IBF_FormNotify* GetFormNotify() const { return m_formNotify; }
     bool HasCounts(qx::pdfcore::Document* document) const { return m_counts.count(document) != 0; }
     // Widgets whose appearance the last save hook rebuilt (counted for every save).
@@ -111,10 +113,7 @@ private:
     // Per document: stream object number -> widgets using it.
     std::map<qx::pdfcore::Document*, std::map<int, int>> m_counts;
     void* m_xfaSignature = nullptr;
-    bool m_highlight = false;
-    COLORREF m_highlightColor = 0;
-    COLORREF m_requiredColor = 0;
-    std::map<IPDE_PEDocument*, bool> m_messageBars;
+    std::unique_ptr<CBF_HighLight> m_highLight;
     int m_regenerated = 0;
 };
 

@@ -513,17 +513,64 @@ BOOL CBF_Widget::HasAAction(int trigger)
     return GetAAction(trigger).isDictionary() ? 1 : 0;
 }
 
+namespace {
+PDE_FieldActionData* g_runningAction = nullptr;
+}
+
+PDE_FieldActionData* CBF_Widget::RunningActionData()
+{
+    return g_runningAction;
+}
+
 BOOL CBF_Widget::OnAAction(int trigger, PDE_FieldActionData* data)
 {
-    (void)data;
     const Object action = GetAAction(trigger);
     if (!action.isDictionary() || !m_service || !m_service->GetApp())
         return 0;
     CPDE_ActionHandler* handler = m_service->GetApp()->GetActionHandler();
     if (!handler)
         return 0;
-    return handler->DoTriggeredAction(
+    PDE_FieldActionData* outer = g_runningAction;
+    g_runningAction = data;
+    const BOOL answer = handler->DoTriggeredAction(
         action, trigger, m_document, m_document ? m_document->GetCurrentDocView() : nullptr);
+    g_runningAction = outer;
+    return answer;
+}
+
+void CBF_Widget::DrawHighlight(const PDE_AnnotDrawArgs& args)
+{
+    if (!m_service || !m_service->IsHighlightFields() || !m_document || !args.pageView)
+        return;
+    if (!m_document->CheckPermission(0x20 | 0x08 | 0x100))
+        return;
+    const COLORREF color = (GetFieldFlags() & qx::pdfcore::kFieldFlagRequired)
+        ? m_service->GetRequiredFieldColor()
+        : m_service->GetHighlightColor();
+    const QColor rgb(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+    IntRect device;
+    args.pageView->PageRectToDevice(GetRect(), &device);
+    QRect rect(QPoint(std::min(device.x0, device.x1), std::min(device.y0, device.y1)),
+        QPoint(std::max(device.x0, device.x1) - 1, std::max(device.y0, device.y1) - 1));
+    // The colour darkens what is beneath on the window's own painter, then a translucent coat
+    // goes onto the render device.
+    if (args.dc && args.dc != args.device) {
+        args.dc->save();
+        args.dc->resetTransform();
+        args.dc->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        args.dc->fillRect(rect, rgb);
+        args.dc->restore();
+    }
+    if (QPainter* painter = args.device) {
+        painter->save();
+        painter->resetTransform();
+        if (painter->hasClipping())
+            rect = rect.intersected(painter->clipBoundingRect().toAlignedRect());
+        QColor coat = rgb;
+        coat.setAlpha(100);
+        painter->fillRect(rect, coat);
+        painter->restore();
+    }
 }
 
 void CBF_Widget::ShowHint(IPDE_PageView* pageView, const QPoint& point, const QString& text)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "annot/annot.h"
+#include "annot/annot_handler.h"
 #include "pdfcore/form.h"
 #include "widgets/widget_color.h"
 
@@ -18,14 +19,17 @@ class IBaseForm;
 
 // The event data of a field action.
 struct PDE_FieldActionData {
-    QString value;
-    QString change;
-    int commitKey = 0;
-    int willCommit = 0;
-    int selStart = 0;
-    int selEnd = 0;
     int modifier = 0;
     int shift = 0;
+    int commitKey = 0;  // 0 other, 1 mouse, 2 Enter, 3 Tab
+    QString change;
+    QString changeEx;
+    int keyDown = 0;
+    int selEnd = 0;
+    int selStart = 0;
+    QString value;
+    int willCommit = 0;
+    int fieldFull = 0;
     BOOL result = 1;
 };
 
@@ -116,6 +120,12 @@ public:
     // ---- Actions and tooltip ----
     BOOL HasAAction(int trigger);
     BOOL OnAAction(int trigger, PDE_FieldActionData* data);
+    // The record of the field action that runs now (what a script reads and answers through);
+    // null outside an action.
+    static PDE_FieldActionData* RunningActionData();
+    // Tints the widget in the highlight colour (the required-field colour for required fields)
+    // while fields are highlighted and the document lets them be changed.
+    void DrawHighlight(const PDE_AnnotDrawArgs& args);
     void ShowHint(IPDE_PageView* pageView, const QPoint& point, const QString& text = {});
     void CloseHint();
     CPopup_Hint* GetHint() const { return m_hint; }

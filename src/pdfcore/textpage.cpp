@@ -206,7 +206,8 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
     return fromStext(text.page, pageToUser);
 }
 
-TextPage TextPage::loadForm(const Document& document, const Object& form, const Matrix& toPage)
+TextPage TextPage::loadForm(
+    const Document& document, const Object& form, const Matrix& toPage, bool clipToBox)
 {
     fz_context* ctx = Context::ctx();
     StextRef text;
@@ -235,7 +236,7 @@ TextPage TextPage::loadForm(const Document& document, const Object& form, const 
             const fz_rect box =
                 fz_transform_rect(pdf_xobject_bbox(ctx, xobj), pdf_xobject_matrix(ctx, xobj));
             stext = fz_new_stext_page(ctx, fz_transform_rect(box, ctm));
-            const fz_stext_options options = {FZ_STEXT_MEDIABOX_CLIP, 1};
+            const fz_stext_options options = {clipToBox ? FZ_STEXT_MEDIABOX_CLIP : 0, 1};
             dev = fz_new_stext_device(ctx, stext, &options);
             proc = pdf_new_run_processor(ctx, dev, ctm, "View", nullptr, nullptr, nullptr);
             // As drawn by "Do": the form's Matrix, BBox and Resources apply, and a form that

@@ -99,9 +99,11 @@ public:
     static TextPage load(const Document& document, int pageIndex, TextCancel& cancel);
 
     // Reads the content of form XObject `form` of `document` with the form's Resources, clipped
-    // to its BBox; boxes are mapped by the form's Matrix, then by `toPage`. A form drawing itself
-    // again is drawn once. Throws PdfError (not a stream, no BBox, unreadable content).
-    static TextPage loadForm(const Document& document, const Object& form, const Matrix& toPage);
+    // to its BBox unless `clipToBox` is false; boxes are mapped by the form's Matrix, then by
+    // `toPage`. A form drawing itself again is drawn once. Throws PdfError (not a stream, no
+    // BBox, unreadable content).
+    static TextPage loadForm(
+        const Document& document, const Object& form, const Matrix& toPage, bool clipToBox = true);
 
     const std::vector<TextChar>& chars() const { return m_chars; }
     const std::vector<TextRange>& lines() const { return m_lines; }

@@ -15,6 +15,7 @@
 #include "editing/undo.h"
 #include "editing/undo_module.h"
 #include "export/export_module.h"
+#include "forms/form_filler.h"
 #include "forms/module.h"
 #include "host/file_association.h"
 #include "host/lang.h"
@@ -269,6 +270,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowCommonDialogs, &CreateCommonDialogsModule);
     m_host->SetModuleFactory(qx::host::kRowMarkupAnnot, &CreateMarkupAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowBaseForm, &CreateBaseFormModule);
+    m_host->SetModuleFactory(qx::host::kRowFormFiller, &CreateFormFillerModule);
     m_host->SetModuleFactory(qx::host::kRowEditContent, &CreateContentEditModule);
     m_host->SetModuleFactory(qx::host::kRowPagesPanel, &CreatePagesPanelModule);
     m_host->SetModuleFactory(qx::host::kRowBookmarkPanel, &CreateBmkPanelModule);

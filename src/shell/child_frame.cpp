@@ -215,6 +215,7 @@ CPE_ChildFrame::CPE_ChildFrame(CMainFrame* mainFrame, std::unique_ptr<IPE_ShellD
 CPE_ChildFrame::~CPE_ChildFrame()
 {
     // The panel windows and the views go while their document still exists.
+    announceFrameDestroyed();
     destroyPanels();
     destroyViews();
     frameList().removeAll(this);
@@ -249,6 +250,21 @@ void CPE_ChildFrame::InitialUpdateFrameEx(BOOL visible)
         m_mainFrame->ActivateChildFrame(this);
     }
     initialUpdateViews();
+    IPDE_PEDocument* facade = m_document ? m_document->GetFacade() : nullptr;
+    if (facade && !m_announced)
+        if (CPE_AppImpl* host = CPE_AppImpl::Get()) {
+            m_announced = facade;
+            host->FireFrameWindowCreated(facade, this);
+        }
+}
+
+void CPE_ChildFrame::announceFrameDestroyed()
+{
+    IPDE_PEDocument* facade = m_announced;
+    m_announced = nullptr;
+    if (facade)
+        if (CPE_AppImpl* host = CPE_AppImpl::Get())
+            host->FireFrameWindowDestroyed(facade, this);
 }
 
 void CPE_ChildFrame::initialUpdateViews()
@@ -382,6 +398,7 @@ void CPE_ChildFrame::destroyFrame()
 {
     m_closed = true;
     const QString path = m_document ? m_document->GetPathName() : QString();
+    announceFrameDestroyed();
     destroyPanels();
     if (m_document)
         m_document->OnCloseDocument();

@@ -170,6 +170,9 @@ private:
     int m_closeOption = 1;
     BOOL m_visible = 1;
     bool m_closed = false;
+    // The document the frame was announced for to the document event handlers, if any.
+    IPDE_PEDocument* m_announced = nullptr;
+    void announceFrameDestroyed();
     // The label of the recent-file category entry whose callback opened the document.
     QString m_recentTitle;
     struct CaptionBarHide {

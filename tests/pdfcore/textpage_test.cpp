@@ -367,6 +367,10 @@ TEST(TextPageForm, NestedFormsClippingAndCycles)
     EXPECT_FALSE(text.text().contains(QStringLiteral("hidden")));
     // The marks are cleared: a second read gives the same.
     EXPECT_EQ(TextPage::loadForm(doc, formOf(doc), Matrix::identity()).text(), text.text());
+    // Unclipped, the text outside the box is read too.
+    const TextPage all = TextPage::loadForm(doc, formOf(doc), Matrix::identity(), false);
+    EXPECT_TRUE(all.text().contains(QStringLiteral("hidden")));
+    EXPECT_EQ(all.text().count(QStringLiteral("outer")), 1);
 }
 
 TEST(TextPageForm, BadFormsAreErrors)

@@ -1,5 +1,6 @@
 // Interactive forms in the running program: a form that asks for appearances gets them when it
 // is saved, and an open action that hides a field leaves it hidden in the saved file.
+#include "page_ink.h"
 #include "program_fixture.h"
 
 #include "../forms/pdf_objects.h"
@@ -61,17 +62,6 @@ QByteArray formPdf()
     });
 }
 
-// Dark pixels of a rendered page inside a page rectangle (page space, 72 dpi, 400 high).
-int inkIn(const QImage& image, int x0, int y0, int x1, int y1)
-{
-    int ink = 0;
-    for (int y = 400 - y1; y < 400 - y0; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                ++ink;
-    return ink;
-}
-
 TEST(ProgramForms, SavingAFormThatNeedsAppearancesWritesThemAndKeepsTheHiddenField)
 {
     ProgramFixture program;
@@ -115,24 +105,13 @@ TEST(ProgramForms, SavingAFormThatNeedsAppearancesWritesThemAndKeepsTheHiddenFie
     }
 
     // Other programs draw the stored values: the text field's and the list box's text.
-    const QString mutoolPng = program.Folder() + QStringLiteral("/mutool.png");
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral("mutool"),
-            {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
-                QStringLiteral("72"), QStringLiteral("-o"), mutoolPng, copy, QStringLiteral("1")}),
-        0);
-    const QString popplerBase = program.Folder() + QStringLiteral("/poppler");
-    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
-                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
-                      QStringLiteral("-singlefile"), copy, popplerBase}),
-        0);
-    for (const QString& png : {mutoolPng, popplerBase + QStringLiteral(".png")}) {
-        SCOPED_TRACE(png.toStdString());
-        const QImage image(png);
+    const std::vector<QImage> renderings = qx::test::OtherRenderings(copy, program.Folder());
+    ASSERT_EQ(renderings.size(), 2u);
+    for (const QImage& image : renderings) {
         ASSERT_FALSE(image.isNull());
-        EXPECT_GT(inkIn(image, 20, 340, 220, 380), 50);  // "WWWWWW"
-        EXPECT_GT(inkIn(image, 20, 100, 200, 180), 50);  // the list box
-        EXPECT_EQ(inkIn(image, 20, 20, 200, 60), 0);     // the hidden field
+        EXPECT_GT(qx::test::InkIn(image, 20, 340, 220, 380), 50);  // "WWWWWW"
+        EXPECT_GT(qx::test::InkIn(image, 20, 100, 200, 180), 50);  // the list box
+        EXPECT_EQ(qx::test::InkIn(image, 20, 20, 200, 60), 0);     // the hidden field
     }
 
     // Our own view draws the stored appearances too.

@@ -92,7 +92,9 @@ TEST(ProgramModuleBars, ACaptionBarShowsOverTheDocumentRunsItsButtonAndHidesLate
     EXPECT_TRUE(bar->IsVisible());
     EXPECT_EQ(frame->PendingCaptionBarHide(static_cast<CReader_CaptionBar*>(bar)), 0);
     mgr->DestroyCaptionBar(bar);
-    EXPECT_TRUE(mgr->CaptionBars().empty());
+    // Only this bar goes (the forms module keeps a hidden bar of its own on every frame).
+    for (CPE_CaptionBarImpl* listed : mgr->CaptionBars())
+        EXPECT_NE(listed, bar);
 }
 
 TEST(ProgramModuleBars, AStatusBarCommandFollowsItsEnabledCallback)

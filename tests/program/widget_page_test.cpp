@@ -6,6 +6,8 @@
 #include "check_box_widget.h"
 #include "program_fixture.h"
 
+#include "forms/base_form.h"
+
 #include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "host/tool.h"
@@ -269,6 +271,9 @@ TEST(ProgramWidgets, PartsDrawnOnThePageAndSavedAsACheckBoxShowInTheSamePlace)
     tool.drawParts = false;
     program.Stop();
     ASSERT_TRUE(program.Start());
+    // The box is compared untinted.
+    if (IBaseForm* forms = GetBaseFormInterface(program.Host()))
+        forms->SetHighlightFields(false);
     ASSERT_TRUE(program.Open(copy));
     ASSERT_TRUE(program.WaitForRendering());
     ProgramFixture::ProcessEvents();
