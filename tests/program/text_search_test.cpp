@@ -17,8 +17,8 @@
 #include "pdfcore/save.h"
 #include "platform/prompts.h"
 #include "shell/main_frame.h"
-#include "ui/progress.h"
 #include "ui/find_box.h"
+#include "ui/progress.h"
 #include "view/view.h"
 #include "viewer/text_select.h"
 
@@ -33,7 +33,8 @@ namespace {
 
 using qx::test::ProgramFixture;
 
-// One page of 300 x 400 points per text, the text in Helvetica 20 at (40, 300).
+// One page of 300 x 1000 points per text, the text in Helvetica 20 at (40, 900); pages this tall
+// are shown one at a time.
 QByteArray textPdf(const QStringList& pages)
 {
     QList<QByteArray> objects;
@@ -41,14 +42,14 @@ QByteArray textPdf(const QStringList& pages)
     for (int i = 0; i < pages.size(); ++i)
         kids += QByteArray::number(4 + 2 * i) + " 0 R ";
     objects.append("<< /Type /Catalog /Pages 2 0 R >>");
-    objects.append("<< /Type /Pages /Kids [" + kids + "] /Count " +
-        QByteArray::number(pages.size()) + " >>");
+    objects.append(
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>");
     objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     for (int i = 0; i < pages.size(); ++i) {
-        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font "
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 1000] /Resources << /Font "
                        "<< /F1 3 0 R >> >> /Contents " +
             QByteArray::number(5 + 2 * i) + " 0 R >>");
-        const QByteArray content = "BT /F1 20 Tf 40 300 Td (" + pages[i].toLatin1() + ") Tj ET\n";
+        const QByteArray content = "BT /F1 20 Tf 40 900 Td (" + pages[i].toLatin1() + ") Tj ET\n";
         objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" +
             content + "endstream");
     }
@@ -106,7 +107,7 @@ QByteArray markedPdf(const QStringList& pages)
     comment.set("Type", Object::name("Annot"));
     comment.set("Subtype", Object::name("Text"));
     comment.set("Contents", Object::textString(QStringLiteral("delta note")));
-    comment.set("Rect", rect({200, 350, 220, 370}));
+    comment.set("Rect", rect({200, 950, 220, 970}));
     Object annots = Object::newArray(doc);
     annots.append(field);
     annots.append(comment);
@@ -179,7 +180,7 @@ protected:
 
 TEST_F(TextSearchTest, FindNextWalksTheMatchesAcrossPagesAndRestartsAfterNotFound)
 {
-    ASSERT_TRUE(OpenText({"alpha beta", "gamma Delta delta", "delta end"}));
+    ASSERT_TRUE(OpenText({"alpha beta", "gamma Delta delta", "delta end", "last"}));
     ASSERT_NE(Record(), nullptr);
     Type(QStringLiteral("  delta\t"));
 
@@ -208,7 +209,7 @@ TEST_F(TextSearchTest, FindNextWalksTheMatchesAcrossPagesAndRestartsAfterNotFoun
 
 TEST_F(TextSearchTest, FindPreviousGoesBackFromTheCurrentMatch)
 {
-    ASSERT_TRUE(OpenText({"delta one", "two", "delta three delta"}));
+    ASSERT_TRUE(OpenText({"delta one", "two", "delta three delta", "four"}));
     Type(QStringLiteral("delta"));
     Next();
     ASSERT_EQ(program.PageIndex(), 0);
@@ -291,7 +292,7 @@ TEST_F(TextSearchTest, ProgressShowsAfterOneSecondAndCancelStopsSilently)
 {
     QStringList pages;
     for (int i = 0; i < 10; ++i)
-        pages << (i == 9 ? QStringLiteral("delta") : QStringLiteral("page"));
+        pages << (i == 8 ? QStringLiteral("delta") : QStringLiteral("page"));
     ASSERT_TRUE(OpenText(pages));
     Type(QStringLiteral("delta"));
 
@@ -303,7 +304,7 @@ TEST_F(TextSearchTest, ProgressShowsAfterOneSecondAndCancelStopsSilently)
     Next();
     qApp->removeEventFilter(&quick);
     EXPECT_FALSE(quick.sawProgress);
-    EXPECT_EQ(program.PageIndex(), 9);
+    EXPECT_EQ(program.PageIndex(), 8);
 
     // Each reading of the clock now moves it on by 600 ms: the window comes at the second poll.
     program.Host()->GetActiveDocument()->GetCurrentDocView()->GoToPage(0);
@@ -321,7 +322,7 @@ TEST_F(TextSearchTest, ProgressShowsAfterOneSecondAndCancelStopsSilently)
     EXPECT_EQ(program.PageIndex(), 0);
     // The next click searches again and finds the match.
     Next();
-    EXPECT_EQ(program.PageIndex(), 9);
+    EXPECT_EQ(program.PageIndex(), 8);
     EXPECT_EQ(Selected(), QStringLiteral("delta"));
 }
 
@@ -366,17 +367,17 @@ TEST_F(TextSearchTest, BlankTextIsNotFoundWithoutSearching)
 
 TEST_F(TextSearchTest, OptionsMenuChangesWhatIsFoundAndKeepsItsChoice)
 {
-    ASSERT_TRUE(OpenText({"Delta one", "two delta", "deltas"}));
+    ASSERT_TRUE(OpenText({"Delta one", "two delta", "deltas", "four"}));
     Type(QStringLiteral("delta"));
     const QStringList texts = program.CaptureMenu(
         [this] { FindBox()->Button(CPE_MainToolPaneFindDlg::kOptionsId)->click(); },
         QStringLiteral("Match case"));
-    EXPECT_EQ(texts, (QStringList {QStringLiteral("Match case"), QStringLiteral("Whole word only")}));
+    EXPECT_EQ(
+        texts, (QStringList {QStringLiteral("Match case"), QStringLiteral("Whole word only")}));
     ASSERT_EQ(Record()->matchCase, 1);
     Next();
     EXPECT_EQ(program.PageIndex(), 1);  // "Delta" on page 1 no longer matches
-    program.CaptureMenu(
-        [this] { FindBox()->Button(CPE_MainToolPaneFindDlg::kOptionsId)->click(); },
+    program.CaptureMenu([this] { FindBox()->Button(CPE_MainToolPaneFindDlg::kOptionsId)->click(); },
         QStringLiteral("Whole word only"));
     Next();  // the changed option restarts from the page shown; "deltas" is no whole word
     EXPECT_EQ(program.PageIndex(), 1);

@@ -34,7 +34,11 @@ CFindToolState* CReader_SCHTaskPaneHandler::recordOf(PDE_HWND pane) const
 {
     IReader_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
     PDE_HWND client = ui ? ui->GetTaskPaneClientWnd(pane) : nullptr;
-    return m_module ? m_module->FindRecord(client) : nullptr;
+    if (!m_module)
+        return nullptr;
+    // The pane's own record, else the find box's: the page belongs to the find box's search.
+    CFindToolState* state = client ? m_module->FindRecord(client) : nullptr;
+    return state ? state : m_module->FindRecord(nullptr);
 }
 
 PDE_HWND CReader_SCHTaskPaneHandler::CreatePage(PDE_HWND pane)

@@ -124,7 +124,7 @@ LResult CMessageWnd::onMessage(qx::platform::MessageId msg, WParam w, LParam l)
 void CFindWorker::run()
 {
     CFindToolState* s = m_state;
-    CMessageWnd* wnd = s->m_msgWnd;
+    CMessageWnd* wnd = s->m_msgWnd.data();
     const bool backward = s->m_direction == kBackward;
     const std::int64_t t0 = nowMs();
     if (!backward && s->m_result.load() == kResultStop) {
@@ -324,7 +324,7 @@ void CFindToolState::StopWorker()
     if (!m_inReport) {
         // The worker may be waiting for this thread to run a message it sent.
         while (!m_worker->wait(QDeadlineTimer(5)))
-            QCoreApplication::sendPostedEvents(m_msgWnd, QEvent::MetaCall);
+            QCoreApplication::sendPostedEvents(m_msgWnd.data(), QEvent::MetaCall);
     }
     if (m_doc)
         m_doc->SetSearchRunning(0);

@@ -5,9 +5,10 @@
 #pragma once
 
 #include "host/host_types.h"
-#include "platform/messages.h"
 #include "pdfcore/document.h"
+#include "platform/messages.h"
 
+#include <QPointer>
 #include <QString>
 #include <QThread>
 #include <QWidget>
@@ -157,7 +158,7 @@ public:
     const QString& SearchText() const { return m_searchText; }
     IPDE_PEDocument* Document() const { return m_doc; }
     IReader_UIProgress* Progress() const { return m_progress; }
-    CMessageWnd* MessageWnd() const { return m_msgWnd; }
+    CMessageWnd* MessageWnd() const { return m_msgWnd.data(); }
     PDE_HWND Key() const { return m_key; }
 
 private:
@@ -223,7 +224,7 @@ private:
     PDE_HWND m_key;
     CFindToolModule* m_module;
     IPDE_PEDocument* m_doc = nullptr;
-    CMessageWnd* m_msgWnd = nullptr;
+    QPointer<CMessageWnd> m_msgWnd;  // a child of the main window, which may go first
     QString m_findBoxText;
     IPDE_App* m_app;
     IReader_UIProgress* m_progress = nullptr;
