@@ -19,7 +19,9 @@
 #include "shell/main_frame.h"
 #include "ui/find_box.h"
 #include "ui/progress.h"
+#include "view/doc_view.h"
 #include "view/view.h"
+#include "view/view_commands.h"
 #include "viewer/text_select.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +139,10 @@ protected:
     CFindToolState* Record() const { return Module() ? Module()->FindRecord(nullptr) : nullptr; }
     CPE_MainToolPaneFindDlg* FindBox() const
     {
-        return program.MainFrame()->findChild<CPE_MainToolPaneFindDlg*>();
+        for (QWidget* w : program.MainFrame()->findChildren<QWidget*>())
+            if (auto* box = dynamic_cast<CPE_MainToolPaneFindDlg*>(w))
+                return box;
+        return nullptr;
     }
 
     // Types the text into the find field.
@@ -337,7 +342,7 @@ TEST_F(TextSearchTest, ClosingTheDocumentStopsARunningSearchAndASecondClickIsIgn
     EXPECT_TRUE(Record()->IsWorkerRunning());
     IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
     EXPECT_TRUE(doc->IsSearchRunning());
-    program.Host()->CloseDocument(doc, 1, 0, 1);
+    program.MainFrame()->OnCommand(qx::view::kCmdClose);
     ProgramFixture::ProcessEvents();
     EXPECT_FALSE(Record()->IsWorkerRunning());
     EXPECT_EQ(Record()->Document(), nullptr);

@@ -728,8 +728,6 @@ void CFindToolState::ShowMatch()
     IReader_TextSelectTool* tool = m_doc->GetTextSelectTool();
     switch (m_foundKind) {
     case kFoundPageText: {
-        if (m_startPage != m_currentPage)
-            view->GoToPage(m_currentPage);
         const int first = m_textPage ? m_textPage->GetMatchStart() : -1;
         const int last = first + (m_textPage ? m_textPage->GetMatchLength() : 0) - 1;
         ITextSelectPageView* tv = TextSelectViewOf(view->GetPageView(m_currentPage));
@@ -738,6 +736,9 @@ void CFindToolState::ShowMatch()
             m_doc->SetSelection(QByteArrayLiteral("Text"), tool);
             m_doc->NotifySelectionC();
         }
+        // After the selection, which may scroll by the page's place before the move.
+        if (m_startPage != m_currentPage)
+            view->GoToPage(m_currentPage);
         break;
     }
     case kFoundFormField: {
