@@ -39,35 +39,10 @@ using qx::test::ProgramFixture;
 // are shown one at a time.
 QByteArray textPdf(const QStringList& pages)
 {
-    QList<QByteArray> objects;
-    QByteArray kids;
-    for (int i = 0; i < pages.size(); ++i)
-        kids += QByteArray::number(4 + 2 * i) + " 0 R ";
-    objects.append("<< /Type /Catalog /Pages 2 0 R >>");
-    objects.append(
-        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>");
-    objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    for (int i = 0; i < pages.size(); ++i) {
-        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 1000] /Resources << /Font "
-                       "<< /F1 3 0 R >> >> /Contents " +
-            QByteArray::number(5 + 2 * i) + " 0 R >>");
-        const QByteArray content = "BT /F1 20 Tf 40 900 Td (" + pages[i].toLatin1() + ") Tj ET\n";
-        objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" +
-            content + "endstream");
-    }
-    QByteArray out = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets.append(out.size());
-        out += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-        " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    QList<QByteArray> contents;
+    for (const QString& text : pages)
+        contents.append("BT /F1 20 Tf 40 900 Td (" + text.toLatin1() + ") Tj ET\n");
+    return ProgramFixture::PdfBytesOf(contents, "[0 0 300 1000]");
 }
 
 // textPdf of the pages with a bookmark, a text field and a comment on page 1 whose title,
