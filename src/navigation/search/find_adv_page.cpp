@@ -30,6 +30,13 @@ CFindToolDlgAdv::~CFindToolDlgAdv()
         reg->WriteProfileInt(section, QStringLiteral("bShowReSearchDlg"), 0);
 }
 
+void CReader_SCHTaskPaneHandler::Release()
+{
+    if (m_module)
+        m_module->OnTaskPaneHandlerReleased();
+    delete this;
+}
+
 CFindToolState* CReader_SCHTaskPaneHandler::recordOf(PDE_HWND pane) const
 {
     IReader_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;

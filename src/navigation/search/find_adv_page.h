@@ -44,6 +44,10 @@ public:
         , m_module(module)
     {}
 
+    // The UI manager keeps the handler until it releases its task-pane tools, which may come
+    // after the module has gone: the module lets go of it, and this deletes it.
+    void Release() override;
+    void Detach() { m_module = nullptr; }
     QByteArray GetName() override { return QByteArrayLiteral("AdvSearchTaskPane"); }
     QString GetTitle() override { return {}; }
     QString GetMenuText() override { return {}; }

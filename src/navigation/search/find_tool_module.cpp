@@ -119,7 +119,13 @@ CFindToolModule::~CFindToolModule()
     if (m_app && m_docEvents)
         m_app->UnregisterDocEventHandler(m_docEvents.get());
     m_docEvents.reset();
-    m_taskPane.reset();
+    if (m_taskPane) {
+        if (m_taskPaneRegistered)
+            m_taskPane->Detach();
+        else
+            delete m_taskPane;
+        m_taskPane = nullptr;
+    }
     if (m_app && m_startPage)
         m_app->UnregisterStartPageEventHandler(m_startPage.get());
     m_startPage.reset();
@@ -137,9 +143,9 @@ BOOL CFindToolModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
         return 1;
     m_appEvents = std::make_unique<CReader_SCHEventHandler>(app, this);
     app->RegisterAppEventHandler(m_appEvents.get());
-    m_taskPane = std::make_unique<CReader_SCHTaskPaneHandler>(app, this);
+    m_taskPane = new CReader_SCHTaskPaneHandler(app, this);
     if (IReader_UIMgr* ui = app->GetUIMgr())
-        ui->RegisterTaskPaneTool(m_taskPane.get());
+        m_taskPaneRegistered = ui->RegisterTaskPaneTool(m_taskPane) != 0;
     m_docEvents = std::make_unique<CFind_DocEventHandler>(app, this);
     app->RegisterDocEventHandler(m_docEvents.get());
     return 1;

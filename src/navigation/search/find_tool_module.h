@@ -105,12 +105,15 @@ public:
     void OnDocumentGone(IPDE_PEDocument* doc);
     void OnDocumentClosing(IPDE_PEDocument* doc);
 
-    CReader_SCHTaskPaneHandler* GetTaskPaneHandler() const { return m_taskPane.get(); }
+    CReader_SCHTaskPaneHandler* GetTaskPaneHandler() const { return m_taskPane; }
+    // The UI manager deleted the task-pane handler.
+    void OnTaskPaneHandlerReleased() { m_taskPane = nullptr; }
 
 private:
     std::unique_ptr<CReader_SCHEventHandler> m_appEvents;
     std::unique_ptr<CReader_SCHStartPageHandler> m_startPage;
-    std::unique_ptr<CReader_SCHTaskPaneHandler> m_taskPane;
+    CReader_SCHTaskPaneHandler* m_taskPane = nullptr;  // owned until a UI manager holds it
+    bool m_taskPaneRegistered = false;
     IPDE_App* m_app = nullptr;
     std::unique_ptr<CFindCmdMsgEventHandler> m_cmdMsg;
     std::unique_ptr<CFind_DocEventHandler> m_docEvents;
