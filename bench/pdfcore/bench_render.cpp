@@ -12,6 +12,11 @@
 //                 time mutool draw -r 96 -o DIR/page%d.png FILE  (PNG; compare with
 //                 "open+save"; mutool has no GIF, BMP or JPEG output to compare with)
 //
+// --search WORD walks the text search's steps through every page instead of the render and text
+// phases: a step sets up one page's text and find session, or finds one further match, as the
+// find box's search does on the user-interface thread between two messages; it prints the
+// matches, the total time and the longest step (the longest the window waits).
+//
 // --vs-mutool N runs that comparison itself on a busy machine: it starts this program
 // (--render-only) and `mutool draw -r DPI FILE` alternately, N times each, each from a fresh
 // process so that neither side starts with warm caches, and prints the median processor time
@@ -36,6 +41,7 @@
 #include "pdfcore/render.h"
 #include "pdfcore/textpage.h"
 #include "view/page_image_writer.h"
+#include "viewer/text_page.h"
 
 using namespace qx::pdfcore;
 
@@ -68,7 +74,8 @@ int usage()
         "  --vs-mutool N: open+render in a child process against mutool draw, N runs each,\n"
         "  alternately; prints the medians and ratios.\n"
         "  --save-images writes every page as DIR/page_PageN in FORMAT (0 BMP, 1 JPEG, 3 PNG,\n"
-        "  4 TIFF, 5 GIF) at 96 dpi instead of the render and text phases.\n");
+        "  4 TIFF, 5 GIF) at 96 dpi instead of the render and text phases.\n"
+        "  --search WORD times the text search's steps through every page instead.\n");
     return 1;
 }
 
@@ -162,6 +169,7 @@ int main(int argc, char** argv)
     int vsMutool = 0;
     int saveFormat = -1;
     QString saveFolder;
+    QString searchWord;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dpi") && i + 1 < argc) {
             dpi = std::atof(argv[++i]);
@@ -175,6 +183,10 @@ int main(int argc, char** argv)
             saveFormat = std::atoi(argv[++i]);
             saveFolder = QString::fromLocal8Bit(argv[++i]);
             if (CPE_PageImageWriter::FormatExtension(saveFormat).isEmpty())
+                return usage();
+        } else if (!std::strcmp(argv[i], "--search") && i + 1 < argc) {
+            searchWord = QString::fromLocal8Bit(argv[++i]);
+            if (searchWord.isEmpty())
                 return usage();
         } else if (!std::strcmp(argv[i], "--pages")) {
             perPage = true;
@@ -235,6 +247,43 @@ int main(int argc, char** argv)
         if (failed)
             std::printf("%d failures\n", failed);
         return failed ? 3 : 0;
+    }
+
+    if (!searchWord.isEmpty()) {
+        // One step: a page's set-up, or one further match.
+        int matches = 0, steps = 0;
+        double longest = 0;
+        int longestPage = 0;
+        start = Clock::now();
+        cpu = cpuMs();
+        auto timed = [&](int page, const auto& step) {
+            const auto stepStart = Clock::now();
+            const bool found = step();
+            const double ms = msSince(stepStart);
+            ++steps;
+            if (ms > longest) {
+                longest = ms;
+                longestPage = page;
+            }
+            return found;
+        };
+        for (int i = 0; i < pages; ++i) {
+            IReader_TextPage* text = nullptr;
+            bool found = timed(i, [&] {
+                text = CreateTextPage(doc, i);
+                return text && text->FindFirst(0, searchWord, 0, 0) && text->GetMatchStart() >= 0;
+            });
+            while (found) {
+                ++matches;
+                found = timed(i, [&] { return text->FindNext() != 0; });
+            }
+            if (text)
+                text->Release();
+        }
+        std::printf("search     %d matches in %d steps, %.1f ms; longest step %.2f ms (page %d);"
+                    " cpu %.1f ms\n",
+            matches, steps, msSince(start), longest, longestPage + 1, cpuMs() - cpu);
+        return 0;
     }
 
     // Phase 2: render only.

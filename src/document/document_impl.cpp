@@ -72,6 +72,12 @@ IReader_TextSelectTool* CPE_DocumentImpl::GetTextSelectTool()
     return m_textSelectTool;
 }
 
+BOOL CPE_DocumentImpl::IsFacingLayout()
+{
+    const int layout = m_currentDocView ? m_currentDocView->GetLayoutMode() : 0;
+    return layout == 2 || layout == 3;
+}
+
 CPE_DocumentImpl::~CPE_DocumentImpl()
 {
     if (m_textSelectTool) {

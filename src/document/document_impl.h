@@ -147,6 +147,8 @@ public:
 
     int CountDocViews() override { return static_cast<int>(m_docViews.size()); }
     IPDE_DocView* GetCurrentDocView() override { return m_currentDocView; }
+    // The current view shows facing or continuous facing pages.
+    BOOL IsFacingLayout() override;
     void InvalidateOtherViews(IPDE_DocView* skip) override;
     IPDE_DocView* GetDocView(int index) override;
     BOOL IsValidDocView(IPDE_DocView* view) override;

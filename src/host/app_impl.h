@@ -458,6 +458,8 @@ public:
             m_displayModes.exitReadMode();
     }
     PDE_HWND GetMainWindowHandle() override { return m_mainWindow; }
+    // The text of the main tool pane's find field (control 20239) while it is enabled.
+    void GetFindBoxText(QString& out) override;
     IPDE_InputMethod* GetActiveInputMethod() override;
     PDE_HWND GetFrameWindowHandle() override { return m_mainWindow; }
 

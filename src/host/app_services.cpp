@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFont>
+#include <QLineEdit>
 #include <QLocale>
 
 #include <cstring>
@@ -296,4 +297,17 @@ CPE_ViewHistory* CPE_AppImpl::GetViewHistory()
     if (!m_viewHistory && m_viewHistoryMaker)
         m_viewHistory = m_viewHistoryMaker(thePreferences().maxItemSize, GetRegistryManager());
     return m_viewHistory.get();
+}
+
+void CPE_AppImpl::GetFindBoxText(QString& out)
+{
+    if (!m_mainWindow)
+        return;
+    for (QLineEdit* edit : m_mainWindow->findChildren<QLineEdit*>()) {
+        if (qx::host::GetDlgCtrlID(edit) == 20239) {
+            if (edit->isEnabled())
+                out = edit->text();
+            return;
+        }
+    }
 }

@@ -23,6 +23,7 @@
 #include "host/registry_manager.h"
 #include "host/string_table.h"
 #include "navigation/bookmarks/bmk_panel_module.h"
+#include "navigation/search/find_tool_module.h"
 #include "navigation/thumbnails/pages_panel_module.h"
 #include "pages/po_module.h"
 #include "pdfcore/document.h"
@@ -277,6 +278,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowExport, &CreateExportModule);
     m_host->SetModuleFactory(qx::host::kRowTextSelect, &CreateTextSelModule);
     m_host->SetModuleFactory(qx::host::kRowPageOrganizer, &CreatePageOrganizerModule);
+    m_host->SetModuleFactory(qx::host::kRowTextFind, &CreateFindToolModule);
     InstallViewServices();
     qx::view::UseHostViewHistory(true);
     qx::document::setPageOpsUndoReset(&clearUndoOf);

@@ -107,20 +107,29 @@ ProgramFixture::~ProgramFixture()
 
 QByteArray ProgramFixture::PdfBytes(int pages)
 {
+    QList<QByteArray> contents;
+    for (int i = 0; i < pages; ++i)
+        contents.append(pageContent(i + 1));
+    return PdfBytesOf(contents);
+}
+
+QByteArray ProgramFixture::PdfBytesOf(const QList<QByteArray>& contents, const QByteArray& mediaBox)
+{
     // Objects: 1 catalog, 2 page tree, 3 font, then a page and its content per page.
+    const qsizetype pages = contents.size();
     QList<QByteArray> objects;
     QByteArray kids;
-    for (int i = 0; i < pages; ++i)
+    for (qsizetype i = 0; i < pages; ++i)
         kids += QByteArray::number(4 + 2 * i) + " 0 R ";
     objects.append("<< /Type /Catalog /Pages 2 0 R >>");
     objects.append(
         "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
     objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    for (int i = 0; i < pages; ++i) {
-        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font "
-                       "<< /F1 3 0 R >> >> /Contents " +
-            QByteArray::number(5 + 2 * i) + " 0 R >>");
-        const QByteArray content = pageContent(i + 1);
+    for (qsizetype i = 0; i < pages; ++i) {
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox +
+            " /Resources << /Font << /F1 3 0 R >> >> /Contents " + QByteArray::number(5 + 2 * i) +
+            " 0 R >>");
+        const QByteArray& content = contents.at(i);
         objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" +
             content + "endstream");
     }

@@ -40,6 +40,10 @@ public:
     // A PDF of `pages` pages of 300 x 400 points. Every page shows "alpha beta gamma delta" in
     // Helvetica 20 at (40, 300) and "Page N" in Helvetica 12 at (40, 40).
     static QByteArray PdfBytes(int pages);
+    // A PDF of one page per content stream, each `mediaBox` ("[0 0 300 400]") large with
+    // Helvetica as /F1.
+    static QByteArray PdfBytesOf(
+        const QList<QByteArray>& contents, const QByteArray& mediaBox = "[0 0 300 400]");
     // Writes PdfBytes(pages) into the fixture's folder; the path.
     QString MakePdf(int pages, const QString& name = QStringLiteral("sample.pdf"));
     QString Folder() const { return m_dir.path(); }
