@@ -7,6 +7,7 @@
 #include "host/app_impl.h"
 #include "platform/prompts.h"
 #include "program_fixture.h"
+#include "qx_test_app.h"
 
 #include <QCheckBox>
 #include <QComboBox>

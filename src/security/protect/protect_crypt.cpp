@@ -21,11 +21,6 @@ constexpr int kTagBytes = 16;
 constexpr int kKeyBytes = 32;
 const char* const kKeyFileName = "protect.key";
 
-qx::pdfcore::Document* coreDocument(IPDE_PEDocument* document)
-{
-    return document ? static_cast<qx::pdfcore::Document*>(document->GetCreator()) : nullptr;
-}
-
 qx::pdfcore::Encryption encryptionOf(const CPDE_ProtectorPolicy& p)
 {
     if (p.cipher == 2)
@@ -34,6 +29,19 @@ qx::pdfcore::Encryption encryptionOf(const CPDE_ProtectorPolicy& p)
 }
 
 }  // namespace
+
+qx::pdfcore::Document* CoreDocument(IPDE_PEDocument* document)
+{
+    return document ? static_cast<qx::pdfcore::Document*>(document->GetCreator()) : nullptr;
+}
+
+QString SecurityText(IPDE_App* app, int id)
+{
+    QString out;
+    if (app)
+        app->LoadString(out, nullptr, QByteArrayLiteral("QelPDF"), id);
+    return out;
+}
 
 QByteArray CPDE_ProtectorCryptLib::RandomBytes(int count)
 {
@@ -222,14 +230,14 @@ QString DigestText(const QByteArray& bytes)
 
 BOOL CPSL_Crypt::IsOwnerPassword(IPDE_PEDocument* document, const QString& password)
 {
-    qx::pdfcore::Document* doc = coreDocument(document);
+    qx::pdfcore::Document* doc = CoreDocument(document);
     return doc && qx::pdfcore::isOwnerPassword(*doc, password) ? 1 : 0;
 }
 
 BOOL CPSL_Crypt::ReadAttachmentCryptInfo(
     IPDE_PEDocument* document, int* cipher, QByteArray* o, int* keyBytes)
 {
-    qx::pdfcore::Document* doc = coreDocument(document);
+    qx::pdfcore::Document* doc = CoreDocument(document);
     if (!doc)
         return 0;
     const qx::pdfcore::CryptInfo info = qx::pdfcore::cryptInfo(*doc);
@@ -246,7 +254,7 @@ BOOL CPSL_Crypt::ReadAttachmentCryptInfo(
 
 CPDE_ProtectorPolicy* CPSL_Crypt::ReadDocumentSecurity(IPDE_PEDocument* document)
 {
-    qx::pdfcore::Document* doc = coreDocument(document);
+    qx::pdfcore::Document* doc = CoreDocument(document);
     if (!doc || doc->needsPassword())
         return nullptr;
     const qx::pdfcore::CryptInfo info = qx::pdfcore::cryptInfo(*doc);
@@ -326,7 +334,7 @@ CPDE_ProtectorPolicy* CPSL_Crypt::ReadDocumentSecurity(IPDE_PEDocument* document
 void CPSL_Crypt::ApplyPolicy(IPDE_PEDocument* document, CPDE_ProtectorPolicy* policy)
 {
     CPDE_ProtectorModule* module = SecurityModule(m_app);
-    qx::pdfcore::Document* doc = coreDocument(document);
+    qx::pdfcore::Document* doc = CoreDocument(document);
     auto* password = dynamic_cast<CPDE_ProtectorPasswordPolicy*>(policy);
     if (!module || !module->DocPolicy() || !doc || !password)
         return;

@@ -13,6 +13,14 @@
 class IPDE_App;
 class IPDE_PEDocument;
 class CPDE_ProtectorPolicy;
+namespace qx::pdfcore {
+class Document;
+}
+
+// The PDF-core document behind a document's writer, or null.
+qx::pdfcore::Document* CoreDocument(IPDE_PEDocument* document);
+// A text of the security module's string table.
+QString SecurityText(IPDE_App* app, int id);
 
 // The OpenSSL functions the security code uses.
 class CPDE_ProtectorCryptLib {

@@ -15,24 +15,17 @@
 #include "editing/cmdlg_edits.h"
 #include "host/app.h"
 #include "platform/prompts.h"
+#include "security/protect/protect_crypt.h"
 #include "ui/ui_manager.h"
 
 namespace {
 
 constexpr int32_t kRestrictedBase = -3904;
 
-QString loadText(IPDE_App* app, int id)
-{
-    QString out;
-    if (app)
-        app->LoadString(out, nullptr, QByteArrayLiteral("QelPDF"), id);
-    return out;
-}
-
 void warn(IPDE_App* app, QWidget* owner, int id)
 {
     if (IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr)
-        ui->MessageBox(loadText(app, id), qx::platform::MB_OK | qx::platform::MB_ICONWARNING,
+        ui->MessageBox(SecurityText(app, id), qx::platform::MB_OK | qx::platform::MB_ICONWARNING,
             QString(), nullptr, 0, owner);
 }
 
@@ -198,7 +191,7 @@ CPDE_ProtectorPasswordEncryptDlg::CPDE_ProtectorPasswordEncryptDlg(IPDE_App* app
 
 QString CPDE_ProtectorPasswordEncryptDlg::text(int id) const
 {
-    return loadText(m_app, id);
+    return SecurityText(m_app, id);
 }
 
 void CPDE_ProtectorPasswordEncryptDlg::SetOpenPasswordPlaceholder(const QString& password)
@@ -440,7 +433,9 @@ void CPDE_ProtectorPasswordEncryptDlg::accept()
         m_permissionConfirm->selectAll();
         return;
     }
-    if (openPasswordRequired && permissionPasswordRequired && open == perm) {
+    // Two kept passwords (both placeholders) are the file's own, not equal new ones.
+    if (openPasswordRequired && permissionPasswordRequired && open == perm &&
+        open != m_placeholder) {
         warn(m_app, this, 6610);
         return;
     }

@@ -17,21 +17,13 @@ namespace {
 constexpr std::uint32_t kAllPermissions = 0xFFFFFFFCu;  // -4
 constexpr unsigned kAskStyle = qx::platform::MB_OKCANCEL | qx::platform::MB_ICONQUESTION;
 
-QString loadText(IPDE_App* app, int id)
-{
-    QString out;
-    if (app)
-        app->LoadString(out, nullptr, QByteArrayLiteral("QelPDF"), id);
-    return out;
-}
-
 int ask(IPDE_App* app, int textId, unsigned style)
 {
     IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
     if (!ui)
         return 0;
-    return ui->MessageBox(
-        loadText(app, textId), style, loadText(app, 6612), nullptr, 0, app->GetMainWindowHandle());
+    return ui->MessageBox(SecurityText(app, textId), style, SecurityText(app, 6612), nullptr, 0,
+        app->GetMainWindowHandle());
 }
 
 bool isNamed(IReader_SecurityMethod* method, const char* name)
@@ -43,11 +35,6 @@ CPDE_ProtectorPolicy* policyOf(IPDE_App* app, IPDE_PEDocument* document)
 {
     CPDE_ProtectorModule* module = SecurityModule(app);
     return module && module->DocPolicy() ? module->DocPolicy()->Lookup(document) : nullptr;
-}
-
-qx::pdfcore::Document* coreDocument(IPDE_PEDocument* document)
-{
-    return document ? static_cast<qx::pdfcore::Document*>(document->GetCreator()) : nullptr;
 }
 
 // The command record of a tool-pane button. The tool pane can keep its copy of a button after
@@ -149,7 +136,7 @@ BOOL CPDE_ProtectorModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
     m_cryptLib = std::make_unique<CPDE_ProtectorCryptLib>();
     m_crypt = std::make_unique<CPSL_Crypt>(app);
     m_docPolicy = std::make_unique<CPDE_ProtectorDocPolicy>();
-    m_pageTitle = loadText(app, 4153);
+    m_pageTitle = SecurityText(app, 4153);
     return 1;
 }
 
@@ -169,8 +156,8 @@ BOOL CPDE_ProtectorModule::LoadToolbarUI()
     for (const Row& row : kRows) {
         PDE_ToolPaneButtonInfo info;
         info.name = row.name;
-        info.label = loadText(m_app, row.label);
-        info.tooltip = loadText(m_app, row.tooltip);
+        info.label = SecurityText(m_app, row.label);
+        info.tooltip = SecurityText(m_app, row.tooltip);
         info.enabledFlag = 1;
         commandPool().push_back(
             std::make_unique<SecurityCommand>(SecurityCommand {this, row.command}));
@@ -278,7 +265,7 @@ QString CPDE_ProtectorModule::BrowseForPolicyFolder(QWidget* parent)
     if (!folder.isEmpty())
         return folder;
     qx::platform::FolderDialogRequest request;
-    request.caption = loadText(m_app, 6616);
+    request.caption = SecurityText(m_app, 6616);
     const qx::platform::FolderDialogResult result = qx::platform::folderDialog(request, parent);
     return result.accepted ? result.folder : QString();
 }
@@ -348,7 +335,7 @@ void CPDE_ProtectorDocEventHandler::OnFrameWindowCreated(IPDE_PEDocument* doc, P
 QString CPDE_ProtectorPasswordEncryptMethodImpl::GetTitle()
 {
     if (m_title.isEmpty())
-        m_title = loadText(m_app, 6419);
+        m_title = SecurityText(m_app, 6419);
     return m_title;
 }
 
@@ -390,7 +377,7 @@ BOOL CPDE_ProtectorPasswordEncryptMethodImpl::RemoveSecurity()
 QString CPDE_ProtectorCertEncryptMethodImpl::GetTitle()
 {
     if (m_title.isEmpty())
-        m_title = loadText(m_app, 6415);
+        m_title = SecurityText(m_app, 6415);
     return m_title;
 }
 
@@ -510,7 +497,7 @@ BOOL CPDE_ProtectorSecrityToolHandler::RemovePasswordSecurity(
     CPDE_ProtectorModule* module = SecurityModule(m_app);
     if (!module || !module->DocPolicy() || !document)
         return 0;
-    if (qx::pdfcore::Document* doc = coreDocument(document)) {
+    if (qx::pdfcore::Document* doc = CoreDocument(document)) {
         qx::pdfcore::PendingSecurity none;
         none.encryption = qx::pdfcore::Encryption::None;
         qx::pdfcore::setPendingSecurity(*doc, none);
@@ -528,7 +515,7 @@ BOOL CPDE_ProtectorSecrityToolHandler::CheckPermissionPassword(
     CPDE_ProtectorModule* module = SecurityModule(m_app);
     if (!module || !module->Crypt() || !document)
         return 0;
-    if (qx::pdfcore::Document* doc = coreDocument(document);
+    if (qx::pdfcore::Document* doc = CoreDocument(document);
         doc && qx::pdfcore::cryptInfo(*doc).attachmentsOnly)
         return 0;  // no attachment-security service here
     CPDE_ProtectorPolicy* policy =
@@ -566,7 +553,7 @@ BOOL CPDE_ProtectorSecrityToolHandler::HasPermissionPassword(IPDE_PEDocument* do
     if (pw->IsAes256() ? pw->permissionPasswordRequired == 1
                        : !pw->GetPermissionPassword().isEmpty())
         return 1;
-    qx::pdfcore::Document* doc = coreDocument(document);
+    qx::pdfcore::Document* doc = CoreDocument(document);
     if (!doc)
         return 0;
     const qx::pdfcore::CryptInfo info = qx::pdfcore::cryptInfo(*doc);

@@ -322,11 +322,8 @@ void CPDE_ProtectorSecrityToolHandler::SaveAsPolicy(CPDE_ProtectorPolicy* policy
         return;
     CPDE_ProtectorPolicyFile store(m_app, parent);
     CPDE_ProtectorPolicyArray policies;
-    if (!store.Load(policies) && policies.GetSize() == 0) {
-        // The unreadable store was set aside; the new one starts with this policy.
-    }
-    QString base;
-    m_app->LoadString(base, nullptr, QByteArrayLiteral("QelPDF"), 6613);
+    store.Load(policies);  // an unreadable store has been set aside, not lost
+    QString base = SecurityText(m_app, 6613);
     if (base.isEmpty())
         base = QStringLiteral("Untitled Policy");
     policy->name = MakeUniquePolicyName(policies, base);
