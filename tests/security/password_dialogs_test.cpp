@@ -58,12 +58,12 @@ void type(Dlg& d, int id, const QString& text)
 
 void tick(Dlg& d, int id)
 {
-    QTest::mouseClick(child<QAbstractButton>(d, id), Qt::LeftButton);
+    child<QAbstractButton>(d, id)->click();
 }
 
 void ok(Dlg& d)
 {
-    QTest::mouseClick(child<QPushButton>(d, 1), Qt::LeftButton);
+    child<QPushButton>(d, 1)->click();
 }
 
 TEST(PasswordEncryptDialog, PermissionsFromTheChoicesAndBack)
@@ -92,10 +92,9 @@ TEST(PasswordEncryptDialog, PermissionsFromTheChoicesAndBack)
                           child<QComboBox>(dlg, 1064)->setCurrentIndex(row.printing);
                           auto* changes = child<QComboBox>(dlg, 1066);
                           changes->setCurrentIndex(changes->findData(row.changes));
-                          if (row.copy)
-                              tick(dlg, 1067);
-                          if (row.reader)
-                              tick(dlg, 1068);
+                          // Both boxes start ticked: -4 allows everything.
+                          child<QCheckBox>(dlg, 1067)->setChecked(row.copy);
+                          child<QCheckBox>(dlg, 1068)->setChecked(row.reader);
                           ok(dlg);
                       }),
             QDialog::Accepted);

@@ -14,6 +14,7 @@
 #include "shell/main_frame.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QProcess>
@@ -83,7 +84,7 @@ void type(QWidget& d, int id, const QString& text)
 
 void click(QWidget& d, int id)
 {
-    QTest::mouseClick(child<QAbstractButton>(d, id), Qt::LeftButton);
+    child<QAbstractButton>(d, id)->click();
 }
 
 TEST(ProgramSecurity, EncryptSaveReopenAndRemove)
@@ -115,7 +116,7 @@ TEST(ProgramSecurity, EncryptSaveReopenAndRemove)
                 child<QComboBox>(d, 1064)->setCurrentIndex(1);
                 auto* changes = child<QComboBox>(d, 1066);
                 changes->setCurrentIndex(changes->findData(8));
-                click(d, 1067);
+                child<QCheckBox>(d, 1067)->setChecked(true);
                 click(d, 2806);
                 click(d, 1);
             });
@@ -165,8 +166,7 @@ TEST(ProgramSecurity, EncryptSaveReopenAndRemove)
         if (tries.isEmpty())
             return;
         type(d, 1003, tries.takeFirst());
-        QTest::mouseClick(
-            d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
     program.Prompter().clear();
     EXPECT_EQ(module->RemoveSecurity(doc), 0);  // answers 0 whatever it did

@@ -95,7 +95,7 @@ TEST(SecurityEngine, EachCipherWritesItsEncryptDictionary)
         // The document reads on with the security it wrote.
         EXPECT_TRUE(doc.isEncrypted());
 
-        EXPECT_EQ(openFile(path, QString()).needsPassword(), true);
+        EXPECT_EQ(Document::open(path).status, qx::pdfcore::Status::NeedsPassword);
         Document back = openFile(path, QStringLiteral("open"));
         ASSERT_FALSE(back.isNull());
         const qx::pdfcore::CryptInfo info = qx::pdfcore::cryptInfo(back);
