@@ -37,6 +37,14 @@ CPDE_ProtectorPolicy* policyOf(IPDE_App* app, IPDE_PEDocument* document)
     return module && module->DocPolicy() ? module->DocPolicy()->Lookup(document) : nullptr;
 }
 
+// Only the attachments are encrypted, for certificates: password settings do not apply.
+bool attachmentsUnderCertificates(IPDE_App* app, IPDE_PEDocument* doc)
+{
+    CPDE_ProtectorPolicy* policy = policyOf(app, doc);
+    return policy && policy->attachmentsOnly &&
+        isNamed(doc->GetSecurityHandler(), kCertificateMethodName);
+}
+
 // The command record of a tool-pane button. The tool pane can keep its copy of a button after
 // the UI manager freed the record: a freed record forgets its module, and the records stay
 // until the process ends.
@@ -342,11 +350,7 @@ QString CPDE_ProtectorPasswordEncryptMethodImpl::GetTitle()
 BOOL CPDE_ProtectorPasswordEncryptMethodImpl::IsAvailable()
 {
     IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
-    CPDE_ProtectorPolicy* policy = policyOf(m_app, doc);
-    if (policy && policy->attachmentsOnly &&
-        isNamed(doc->GetSecurityHandler(), kCertificateMethodName))
-        return 0;
-    return 1;
+    return attachmentsUnderCertificates(m_app, doc) ? 0 : 1;
 }
 
 BOOL CPDE_ProtectorPasswordEncryptMethodImpl::IsAppliedTo(IPDE_PEDocument* document)
@@ -387,11 +391,7 @@ BOOL CPDE_ProtectorCertEncryptMethodImpl::IsAvailable()
     IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
     if (!module || !module->Tool()->CheckPermissionPassword(doc, m_app->GetMainWindowHandle(), 0))
         return 0;
-    CPDE_ProtectorPolicy* policy = policyOf(m_app, doc);
-    if (policy && policy->attachmentsOnly &&
-        isNamed(doc->GetSecurityHandler(), kCertificateMethodName))
-        return 0;
-    return 1;
+    return attachmentsUnderCertificates(m_app, doc) ? 0 : 1;
 }
 
 BOOL CPDE_ProtectorCertEncryptMethodImpl::IsAppliedTo(IPDE_PEDocument* document)
