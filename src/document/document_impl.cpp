@@ -372,10 +372,46 @@ void CPE_DocumentImpl::RestoreFileLock(const QString& path)
         lock->Reopen();
 }
 
+namespace {
+
+IReader_SecurityHandler* securityService()
+{
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    return app ? app->GetSecurityHandler() : nullptr;
+}
+
+}  // namespace
+
 BOOL CPE_DocumentImpl::HasSecurityHandler()
 {
+    if (IReader_SecurityHandler* service = securityService())
+        return service->HasSecurityMethod(this);
     qx::pdfcore::Document* doc = m_source ? m_source->GetDocument() : nullptr;
     return doc && doc->isEncrypted() ? 1 : 0;
+}
+
+IReader_SecurityMethod* CPE_DocumentImpl::GetSecurityHandler()
+{
+    IReader_SecurityHandler* service = securityService();
+    return service ? service->FindSecurityMethod(this) : nullptr;
+}
+
+BOOL CPE_DocumentImpl::IsSecured()
+{
+    IReader_SecurityHandler* service = securityService();
+    return service ? service->CanChangeSecurity(this) : 0;
+}
+
+BOOL CPE_DocumentImpl::ConfirmChangeSecurity()
+{
+    IReader_SecurityHandler* service = securityService();
+    return service ? service->ConfirmChangeSecurity(this) : 0;
+}
+
+BOOL CPE_DocumentImpl::RemoveSecurity()
+{
+    IReader_SecurityHandler* service = securityService();
+    return service ? service->RemoveSecurity(this) : 0;
 }
 
 BOOL CPE_DocumentImpl::CheckFileAvailable()

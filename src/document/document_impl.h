@@ -155,8 +155,13 @@ public:
     void SetSnapshotArea(
         PDE_HWND window, float left, float right, float bottom, float top, int pageIndex) override;
     QString GetPassword() override;
-    // The document's file is encrypted (the standard security handler or another one).
+    // Asked of the security service when there is one; without it, whether the file is
+    // encrypted.
     BOOL HasSecurityHandler() override;
+    IReader_SecurityMethod* GetSecurityHandler() override;
+    BOOL IsSecured() override;
+    BOOL ConfirmChangeSecurity() override;
+    BOOL RemoveSecurity() override;
     void SetUserPermissions(std::uint32_t permissions) override;
 
     std::uint32_t CheckPermission(std::uint32_t mask) override;

@@ -43,6 +43,7 @@ class IReader_ViewChangeListener;
 class IReader_JSRuntimeProvider;
 class IReader_JSRuntime;
 class IReader_SecurityHandler;
+class IReader_SecurityMethod;
 class ISignature3Handler;
 class ISignatureCheck;
 class ISignatureService;
@@ -772,9 +773,9 @@ public:
     }
     virtual IReader_SecurityHandler* GetSecurityHandler() { return nullptr; }
     virtual void SetSecurityHandler(IReader_SecurityHandler* h) { (void)h; }
-    virtual int CallSecurityHandler(void* argument)
+    virtual int CallSecurityHandler(IReader_SecurityMethod* method)
     {
-        (void)argument;
+        (void)method;
         return 0;
     }
     virtual BOOL Reserved29() { return 0; }

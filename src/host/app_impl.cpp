@@ -117,9 +117,9 @@ void CPE_AppImpl::SetMainFrame(
     m_mainMessages = messages;
 }
 
-int CPE_AppImpl::CallSecurityHandler(void* argument)
+int CPE_AppImpl::CallSecurityHandler(IReader_SecurityMethod* method)
 {
-    return m_securityHandler ? m_securityHandler->Call(argument) : 0;
+    return m_securityHandler ? m_securityHandler->RegisterSecurityMethod(method) : 0;
 }
 
 int CPE_AppImpl::CallSignature3Handler(void* argument)

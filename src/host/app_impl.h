@@ -484,7 +484,7 @@ public:
     }
     void SetSecurityHandler(IReader_SecurityHandler* h) override { m_securityHandler = h; }
     IReader_SecurityHandler* GetSecurityHandler() override { return m_securityHandler; }
-    int CallSecurityHandler(void* argument) override;
+    int CallSecurityHandler(IReader_SecurityMethod* method) override;
     void SetSignature3Handler(ISignature3Handler* h) override { m_signature3Handler = h; }
     ISignature3Handler* GetSignature3Handler() override { return m_signature3Handler; }
     int CallSignature3Handler(void* argument) override;

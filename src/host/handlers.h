@@ -971,15 +971,34 @@ public:
     virtual void Release() {}
 };
 
-// Service handlers of the security and signature modules: one call with one argument.
+// One document-security method (passwords, certificates, ...).
+class IReader_SecurityMethod {
+public:
+    virtual ~IReader_SecurityMethod() = default;
+    virtual const char* GetName() = 0;  // fixed key name compared by code
+    virtual QString GetTitle() = 0;     // shown to the user
+    // Whether the active document's security may be changed with this method.
+    virtual BOOL IsAvailable() = 0;
+    virtual BOOL IsAppliedTo(IPDE_PEDocument* document) = 0;
+    virtual BOOL CanChangeSettings() = 0;
+    virtual BOOL ChangeSettings(QWidget* parent, BOOL* changed) = 0;
+    virtual BOOL RemoveSecurity() = 0;
+    virtual QWidget* CreateSettingsWindow(IPDE_App* app, QWidget* parent) = 0;
+    virtual void DestroySettingsWindow(QWidget* window) = 0;
+};
+
+// The document-security service: the registry of security methods and the host's questions.
 class IReader_SecurityHandler {
 public:
     virtual ~IReader_SecurityHandler() = default;
-    virtual int Call(void* argument)
-    {
-        (void)argument;
-        return 0;
-    }
+    // 0 when a method of the same name is registered (the method is not added).
+    virtual BOOL RegisterSecurityMethod(IReader_SecurityMethod* method) = 0;
+    virtual IReader_SecurityMethod* FindSecurityMethod(IPDE_PEDocument* document) = 0;
+    virtual BOOL CanChangeSecurity(IPDE_PEDocument* document) = 0;
+    virtual BOOL ConfirmChangeSecurity(IPDE_PEDocument* document) = 0;
+    virtual BOOL HasSecurityMethod(IPDE_PEDocument* document) = 0;
+    virtual BOOL CheckPermissionAccess(IPDE_PEDocument* document) = 0;
+    virtual BOOL RemoveSecurity(IPDE_PEDocument* document) = 0;
 };
 
 class ISignature3Handler {

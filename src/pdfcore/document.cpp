@@ -135,6 +135,15 @@ detail::StandardSecurity securityOf(fz_context* ctx, pdf_document* doc)
     return s;
 }
 
+}  // namespace
+
+detail::StandardSecurity detail::standardSecurityOf(fz_context* ctx, pdf_document* doc)
+{
+    return securityOf(ctx, doc);
+}
+
+namespace {
+
 // The leaves of the page tree, walked without recursion; nodes met twice count once.
 int countPageLeaves(pdf_document* doc)
 {

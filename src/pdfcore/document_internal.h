@@ -8,6 +8,7 @@
 
 #include "pdfcore/document.h"
 #include "pdfcore/mupdf_internal.h"
+#include "pdfcore/security.h"
 
 namespace qx::pdfcore::detail {
 
@@ -28,6 +29,8 @@ struct DocCore {
     // MuPDF reads the bytes an incremental save appends to: false after a save whose file
     // MuPDF did not write itself (object streams), so an append would not match the file.
     bool appendable = true;
+    // Security the next save writes (setPendingSecurity).
+    std::optional<PendingSecurity> pendingSecurity;
     // Set by open() and by every save under the lock; read without it by isOpen().
     std::atomic<bool> open {false};
 
@@ -66,6 +69,10 @@ pdf_document* openWithStream(fz_context* ctx, fz_stream* stm);
 
 // The bytes MuPDF expects for a password of a document with this security revision.
 QByteArray mupdfPassword(int revision, const QString& password);
+
+struct StandardSecurity;
+// The standard security values of an encrypted document (caller holds the lock).
+StandardSecurity standardSecurityOf(fz_context* ctx, pdf_document* doc);
 
 // The number of pages of an unlocked document, as Document::pageCount() gives it.
 int pageCountOf(pdf_document* doc);

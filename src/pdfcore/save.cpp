@@ -13,6 +13,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "pdfcore/document_internal.h"
+#include "pdfcore/standard_security.h"
 
 namespace qx::pdfcore {
 
@@ -134,6 +135,76 @@ QByteArray withObjectStreams(
             throw PdfError(Status::Aborted, std::string("the save was cancelled"));
         throw PdfError(Status::Failed, std::string("writing object streams failed: ") + e.what());
     }
+}
+
+// Writes `pdf` (unencrypted) again encrypted by qpdf, for what MuPDF does not write: the
+// metadata left unencrypted.
+QByteArray encryptedByQpdf(const QByteArray& pdf, const PendingSecurity& s)
+{
+    try {
+        QPDF q;
+        q.setSuppressWarnings(true);
+        q.processMemoryFile("document", pdf.constData(), static_cast<size_t>(pdf.size()));
+        QPDFWriter w(q);
+        w.setOutputMemory();
+        const auto p = static_cast<uint32_t>(s.permissions);
+        const QByteArray user = s.userPassword.toUtf8();
+        const QByteArray owner =
+            (s.ownerPassword.isEmpty() ? s.userPassword : s.ownerPassword).toUtf8();
+        const qpdf_r3_print_e print = (p & 0x804u) == 0x804u ? qpdf_r3p_full
+            : (p & 0x4u)                                     ? qpdf_r3p_low
+                                                             : qpdf_r3p_none;
+        const bool access = p & 0x200u, extract = p & 0x10u, assemble = p & 0x400u,
+                   annotate = p & 0x20u, fill = p & 0x100u, modify = p & 0x8u;
+        if (s.encryption == Encryption::Aes256)
+            w.setR6EncryptionParameters(user.constData(), owner.constData(), access, extract,
+                assemble, annotate, fill, modify, print, false);
+        else
+            w.setR4EncryptionParametersInsecure(user.constData(), owner.constData(), access,
+                extract, assemble, annotate, fill, modify, print, false,
+                s.encryption != Encryption::Rc4_40 && s.encryption != Encryption::Rc4_128);
+        w.write();
+        auto buffer = w.getBufferSharedPointer();
+        return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()),
+            static_cast<qsizetype>(buffer->getSize()));
+    } catch (const std::exception& e) {
+        throw PdfError(Status::Failed, std::string("encrypting failed: ") + e.what());
+    }
+}
+
+// Puts new passwords over the file key of the document's revision 5-6 security: its Encrypt
+// dictionary gets the entries of the new passwords, and the next write keeps the key.
+void putPasswordsOverFileKey(pdf_document* doc, const PendingSecurity& s)
+{
+    fz_context* ctx = Context::ctx();
+    const detail::StandardSecurity sec = detail::standardSecurityOf(ctx, doc);
+    const int keyLen = pdf_crypt_length(ctx, doc->crypt) / 8;
+    const QByteArray key(reinterpret_cast<const char*>(pdf_crypt_key(ctx, doc->crypt)), keyLen);
+    pdf_obj* encrypt = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Encrypt));
+    pdf_obj* oldUe = pdf_dict_get(ctx, encrypt, PDF_NAME(UE));
+    const QByteArray ue(
+        pdf_to_str_buf(ctx, oldUe), static_cast<qsizetype>(pdf_to_str_len(ctx, oldUe)));
+    pdf_obj* oldOe = pdf_dict_get(ctx, encrypt, PDF_NAME(OE));
+    const QByteArray oe(
+        pdf_to_str_buf(ctx, oldOe), static_cast<qsizetype>(pdf_to_str_len(ctx, oldOe)));
+    const QString owner = s.ownerPassword.isEmpty() ? s.userPassword : s.ownerPassword;
+    const detail::RekeyedEntries e = detail::rekeyStandardR6(sec, key, s.userPassword,
+        s.keepUserPassword, ue, owner, s.keepOwnerPassword, oe, s.permissions, s.encryptMetadata);
+    const auto put = [&](pdf_obj* name, const QByteArray& value) {
+        guarded([&](fz_context* c) {
+            pdf_dict_put_string(
+                c, encrypt, name, value.constData(), static_cast<size_t>(value.size()));
+        });
+    };
+    put(PDF_NAME(U), e.u);
+    put(PDF_NAME(UE), e.ue);
+    put(PDF_NAME(O), e.o);
+    put(PDF_NAME(OE), e.oe);
+    put(PDF_NAME(Perms), e.perms);
+    guarded([&](fz_context* c) {
+        pdf_dict_put_int(c, encrypt, PDF_NAME(P), s.permissions);
+        pdf_dict_put_bool(c, encrypt, PDF_NAME(EncryptMetadata), s.encryptMetadata);
+    });
 }
 
 // MuPDF appends only to a file it can read back: the bytes the document reads from (the last
@@ -569,7 +640,29 @@ QByteArray serialise(
     if (document.needsPassword())
         throw PdfError(Status::NeedsPassword, std::string("the document is locked"));
     written->pages = detail::pageCountOf(doc);
-    bool incremental = options.incremental;
+    // Security set for the next save applies when this save keeps the encryption.
+    const std::optional<PendingSecurity> pending =
+        options.encryption == Encryption::Keep ? l.core().pendingSecurity : std::nullopt;
+    SaveOptions effective = options;
+    bool qpdfEncrypts = false;  // MuPDF cannot leave the metadata unencrypted
+    bool rekeys = false;
+    if (pending) {
+        if (pending->keepFileKey && doc->crypt && pdf_crypt_revision(ctx, doc->crypt) >= 5) {
+            rekeys = true;
+        } else {
+            effective.encryption = pending->encryption;
+            effective.userPassword = pending->userPassword;
+            effective.ownerPassword = pending->ownerPassword;
+            effective.permissions = static_cast<uint32_t>(pending->permissions);
+            if (pending->encryption != Encryption::None && !pending->encryptMetadata) {
+                qpdfEncrypts = true;
+                effective.encryption = Encryption::None;
+            }
+        }
+    }
+    bool incremental = options.incremental && !pending;
+    if (options.incremental && pending && report)
+        report->wroteInFull = true;
     if (incremental) {
         if (options.encryption != Encryption::Keep)
             throw PdfError(Status::InvalidArgument,
@@ -588,8 +681,8 @@ QByteArray serialise(
         }
     }
     const bool encrypting =
-        options.encryption != Encryption::Keep && options.encryption != Encryption::None;
-    const bool keepsEncryption = options.encryption == Encryption::Keep && doc->crypt != nullptr;
+        effective.encryption != Encryption::Keep && effective.encryption != Encryption::None;
+    const bool keepsEncryption = effective.encryption == Encryption::Keep && doc->crypt != nullptr;
 
     pdf_write_options opts = pdf_default_write_options;
     opts.do_incremental = incremental ? 1 : 0;
@@ -597,25 +690,36 @@ QByteArray serialise(
     opts.do_compress_images = options.compress ? 1 : 0;
     opts.do_compress_fonts = options.compress ? 1 : 0;
     opts.do_garbage = options.garbageCollect ? 2 : 0;
-    opts.do_encrypt = mupdfEncryption(options.encryption);
+    opts.do_encrypt = mupdfEncryption(effective.encryption);
     QString password;  // what unlocks the written file
     if (encrypting) {
-        copyPassword(opts.upwd_utf8, options.userPassword);
+        copyPassword(opts.upwd_utf8, effective.userPassword);
         copyPassword(opts.opwd_utf8,
-            options.ownerPassword.isEmpty() ? options.userPassword : options.ownerPassword);
+            effective.ownerPassword.isEmpty() ? effective.userPassword : effective.ownerPassword);
         // Bits 1-2 clear, 7-8 and 13-32 set (ISO 32000 table 22).
-        opts.permissions = static_cast<int>((options.permissions & ~3u) | 0xFFFFF0C0u);
-        password = options.ownerPassword.isEmpty() ? options.userPassword : options.ownerPassword;
+        opts.permissions = static_cast<int>((effective.permissions & ~3u) | 0xFFFFF0C0u);
+        password =
+            effective.ownerPassword.isEmpty() ? effective.userPassword : effective.ownerPassword;
+    } else if (rekeys && pending->keepUserPassword &&
+        (pending->keepOwnerPassword || pending->ownerPassword.isEmpty())) {
+        password = l.core().password.value_or(QString());
+    } else if (rekeys || qpdfEncrypts) {
+        password =
+            pending->ownerPassword.isEmpty() ? pending->userPassword : pending->ownerPassword;
     } else if (keepsEncryption && l.core().password) {
         password = *l.core().password;
     }
-    if (keepsEncryption && options.objectStreams && !l.core().password)
+    if (keepsEncryption && !rekeys && options.objectStreams && !l.core().password)
         throw PdfError(
             Status::InvalidArgument, std::string("the password of the document is not known"));
-    if (keepsEncryption && l.core().password)
+    if (rekeys || qpdfEncrypts)
+        written->qpdfPassword = password.toUtf8();
+    else if (keepsEncryption && l.core().password)
         written->qpdfPassword = l.core().password->toUtf8();
     else if (encrypting)
         written->qpdfPassword = QByteArray(opts.opwd_utf8[0] ? opts.opwd_utf8 : opts.upwd_utf8);
+    if (rekeys)
+        putPasswordsOverFileKey(doc, *pending);
     written->password = password;
     if (!incremental) {
         if (encrypting || keepsEncryption)
@@ -643,10 +747,13 @@ QByteArray serialise(
         const size_t len = fz_buffer_storage(ctx, buf, &data);
         bytes = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(len));
     }
+    if (qpdfEncrypts)
+        bytes = encryptedByQpdf(bytes, *pending);
     // A file that does not read back with every page is not handed out; the document keeps
     // reading from where it did.
     try {
         rebase(l.core(), bytes, password, written->pages);
+        l.core().pendingSecurity.reset();
     } catch (const PdfError& e) {
         if (e.code() == Status::OutOfMemory)
             throw;

@@ -1,5 +1,6 @@
 #include "pdfcore/standard_security.h"
 
+#include "pdfcore/context.h"
 #include "pdfcore/mupdf_internal.h"
 #include "pdfcore/text_string.h"
 
@@ -182,6 +183,89 @@ PasswordKind checkStandardPassword(const StandardSecurity& s, const QString& pas
     if (userMatches(s, padded(pw)))
         return PasswordKind::User;
     return PasswordKind::None;
+}
+
+bool isStandardUserPassword(const StandardSecurity& s, const QString& password)
+{
+    const QByteArray pw = passwordBytes(s.revision, password);
+    if (s.revision >= 5)
+        return s.u.size() >= 48 && hashR6(s.revision, pw, s.u.mid(32, 8), {}) == s.u.left(32);
+    return s.revision >= 2 && s.o.size() >= 32 && userMatches(s, padded(pw));
+}
+
+QByteArray recoverStandardUserPassword(const StandardSecurity& s, const QString& ownerPassword)
+{
+    if (s.revision < 2 || s.revision > 4 || s.o.size() < 32)
+        return {};
+    QByteArray user = userFromOwner(s, passwordBytes(s.revision, ownerPassword));
+    // The padding starts where the rest equals the start of the pad string.
+    const QByteArray pad(reinterpret_cast<const char*>(kPadding), 32);
+    for (int i = 0; i < user.size(); ++i)
+        if (user.mid(i) == pad.left(user.size() - i))
+            return user.left(i);
+    return user;
+}
+
+namespace {
+
+QByteArray aesNoIv(const QByteArray& key, const QByteArray& data)
+{
+    fz_aes aes;
+    fz_aes_setkey_enc(&aes, bytes(key), 256);
+    unsigned char iv[16] = {};
+    QByteArray out(data.size(), '\0');
+    fz_aes_crypt_cbc(&aes, FZ_AES_ENCRYPT, data.size(), iv, bytes(data),
+        reinterpret_cast<unsigned char*>(out.data()));
+    return out;
+}
+
+QByteArray randomBytes(int n)
+{
+    QByteArray out(n, '\0');
+    fz_memrnd(Context::ctx(), reinterpret_cast<unsigned char*>(out.data()), n);
+    return out;
+}
+
+}  // namespace
+
+RekeyedEntries rekeyStandardR6(const StandardSecurity& s, const QByteArray& fileKey,
+    const QString& userPassword, bool keepUser, const QByteArray& oldUe,
+    const QString& ownerPassword, bool keepOwner, const QByteArray& oldOe, int32_t permissions,
+    bool encryptMetadata)
+{
+    RekeyedEntries e;
+    const int rev = s.revision;
+    if (keepUser) {
+        e.u = s.u.left(48);
+        e.ue = oldUe;
+    } else {
+        const QByteArray pw = passwordBytes(rev, userPassword);
+        const QByteArray salts = randomBytes(16);
+        e.u = hashR6(rev, pw, salts.left(8), {}) + salts;
+        e.ue = aesNoIv(hashR6(rev, pw, salts.mid(8), {}), fileKey);
+    }
+    if (keepUser && keepOwner) {
+        e.o = s.o.left(48);
+        e.oe = oldOe;
+    } else {
+        const QByteArray opw = passwordBytes(rev, ownerPassword);
+        const QByteArray osalts = randomBytes(16);
+        e.o = hashR6(rev, opw, osalts.left(8), e.u) + osalts;
+        e.oe = aesNoIv(hashR6(rev, opw, osalts.mid(8), e.u), fileKey);
+    }
+    QByteArray perms(16, '\0');
+    const auto p = static_cast<uint32_t>(permissions);
+    for (int i = 0; i < 4; ++i)
+        perms[i] = static_cast<char>((p >> (8 * i)) & 0xFF);
+    for (int i = 4; i < 8; ++i)
+        perms[i] = static_cast<char>(0xFF);
+    perms[8] = encryptMetadata ? 'T' : 'F';
+    perms[9] = 'a';
+    perms[10] = 'd';
+    perms[11] = 'b';
+    perms.replace(12, 4, randomBytes(4));
+    e.perms = aesNoIv(fileKey, perms);  // one block: the same as ECB
+    return e;
 }
 
 }  // namespace qx::pdfcore::detail

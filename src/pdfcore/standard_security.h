@@ -25,5 +25,19 @@ QByteArray passwordBytes(int revision, const QString& password);
 
 // Owner when it is the owner password, User when it is the user password, else None.
 PasswordKind checkStandardPassword(const StandardSecurity& sec, const QString& password);
+// Whether the password is the user password (an owner password may be one as well).
+bool isStandardUserPassword(const StandardSecurity& sec, const QString& password);
+// Revisions 2-4: the user password that an owner password unlocks, without its padding.
+QByteArray recoverStandardUserPassword(const StandardSecurity& sec, const QString& ownerPassword);
+// Revisions 5-6: /U, /UE, /O, /OE and /Perms for new passwords over the same file key. An empty
+// `userPassword` with `keepUser` keeps /U and /UE as they are, and
+// `keepOwner` with it /O and /OE.
+struct RekeyedEntries {
+    QByteArray u, ue, o, oe, perms;
+};
+RekeyedEntries rekeyStandardR6(const StandardSecurity& sec, const QByteArray& fileKey,
+    const QString& userPassword, bool keepUser, const QByteArray& oldUe,
+    const QString& ownerPassword, bool keepOwner, const QByteArray& oldOe, int32_t permissions,
+    bool encryptMetadata);
 
 }  // namespace qx::pdfcore::detail

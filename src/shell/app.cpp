@@ -29,6 +29,7 @@
 #include "pdfcore/document.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
+#include "security/protect/protect_module.h"
 #include "shell/child_frame.h"
 #include "shell/doc_properties.h"
 #include "shell/doc_template.h"
@@ -279,6 +280,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowTextSelect, &CreateTextSelModule);
     m_host->SetModuleFactory(qx::host::kRowPageOrganizer, &CreatePageOrganizerModule);
     m_host->SetModuleFactory(qx::host::kRowTextFind, &CreateFindToolModule);
+    m_host->SetModuleFactory(qx::host::kRowSecurity, &CreateSecurityModule);
     InstallViewServices();
     qx::view::UseHostViewHistory(true);
     qx::document::setPageOpsUndoReset(&clearUndoOf);

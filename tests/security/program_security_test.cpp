@@ -1,0 +1,234 @@
+// Password security in the running program: Encrypt with Password through the dialog, Save,
+// the file checked by qpdf with its passwords, reopening asks for the open password and refuses
+// a wrong one, the permission password guards Remove Security, and the saved file is plain.
+#include "program_fixture.h"
+
+#include "document/content_provider.h"
+#include "editing/cmdlg_edits.h"
+#include "host/app_impl.h"
+#include "host/pe_document.h"
+#include "pdfcore/save.h"
+#include "platform/prompts.h"
+#include "security/protect/protect_dialogs.h"
+#include "security/protect/protect_module.h"
+#include "shell/main_frame.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using qx::platform::PromptKind;
+using qx::test::ProgramFixture;
+
+QString qpdf(const QStringList& args, int* code = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), args);
+    p.waitForFinished(60000);
+    if (code)
+        *code = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Acts once on each modal dialog of type D that shows while it lives (0-ms watcher); a dialog
+// still open after its action is cancelled, so no test hangs.
+template <class D> class ModalWatcher {
+public:
+    explicit ModalWatcher(std::function<void(D&)> act)
+        : m_act(std::move(act))
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+            if (!d || d == m_last)
+                return;
+            m_last = d;
+            ++shown;
+            m_act(*d);
+            if (d->isVisible())
+                d->reject();
+            m_last = nullptr;
+        });
+        m_timer.start();
+    }
+    int shown = 0;
+
+private:
+    std::function<void(D&)> m_act;
+    QTimer m_timer;
+    D* m_last = nullptr;
+};
+
+template <class W> W* child(QWidget& d, int id)
+{
+    return d.findChild<W*>(QString::number(id));
+}
+
+void type(QWidget& d, int id, const QString& text)
+{
+    auto* e = child<QLineEdit>(d, id);
+    e->setFocus();
+    QTest::keyClicks(e, text);
+}
+
+void click(QWidget& d, int id)
+{
+    child<QAbstractButton>(d, id)->click();
+}
+
+TEST(ProgramSecurity, EncryptSaveReopenAndRemove)
+{
+    ProgramFixture program;
+    const QString path = program.MakePdf(2);
+    ASSERT_TRUE(program.Start({path}));
+    IPDE_App* host = program.Host();
+    CPDE_ProtectorModule* module = SecurityModule(host);
+    ASSERT_NE(module, nullptr);
+    // The registry refuses a second method of a taken name.
+    const int methods = module->MethodCount();
+    CPDE_ProtectorPasswordEncryptMethodImpl twin(host);
+    EXPECT_EQ(host->CallSecurityHandler(&twin), 0);
+    EXPECT_EQ(module->MethodCount(), methods);
+
+    IPDE_PEDocument* doc = host->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(doc->HasSecurityHandler());
+    {
+        ModalWatcher<CPDE_ProtectorPasswordEncryptDlg> fill(
+            [](CPDE_ProtectorPasswordEncryptDlg& d) {
+                click(d, 1042);
+                type(d, 1044, QStringLiteral("open pw"));
+                type(d, 1046, QStringLiteral("open pw"));
+                click(d, 2783);
+                type(d, 1048, QStringLiteral("perm pw"));
+                type(d, 1050, QStringLiteral("perm pw"));
+                child<QComboBox>(d, 1064)->setCurrentIndex(1);
+                auto* changes = child<QComboBox>(d, 1066);
+                changes->setCurrentIndex(changes->findData(8));
+                child<QCheckBox>(d, 1067)->setChecked(true);
+                click(d, 2806);
+                click(d, 1);
+            });
+        module->OnSecurityCommand(kCmdAddPassword);
+        EXPECT_EQ(fill.shown, 1);
+    }
+    EXPECT_TRUE(doc->HasSecurityHandler());
+    EXPECT_TRUE(doc->IsModified());
+    QString open;
+    EXPECT_TRUE(GetDocumentOpenPassword(host, doc, open));
+    EXPECT_EQ(open, QStringLiteral("open pw"));
+    program.MainFrame()->OnCommand(kCmdFileSave);
+
+    int code = -1;
+    qpdf({QStringLiteral("--check"), QStringLiteral("--password=open pw"), path}, &code);
+    EXPECT_TRUE(code == 0 || code == 3) << code;
+    const QString shown =
+        qpdf({QStringLiteral("--show-encryption"), QStringLiteral("--password=perm pw"), path});
+    EXPECT_TRUE(shown.contains(QStringLiteral("R = 6"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("P = -3332"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("AESv3"))) << shown.toStdString();
+
+    // Reopened, the program asks for the open password and refuses a wrong one.
+    program.Stop();
+    QStringList answers {QStringLiteral("wrong"), QStringLiteral("open pw")};
+    int asked = 0;
+    qx::document::SetPasswordDialog([&](const QString&, QString* password) {
+        ++asked;
+        if (answers.isEmpty())
+            return false;
+        *password = answers.takeFirst();
+        return true;
+    });
+    ASSERT_TRUE(program.Start({path}));
+    EXPECT_EQ(asked, 2);
+    host = program.Host();
+    module = SecurityModule(host);
+    doc = host->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->HasSecurityHandler());
+    EXPECT_EQ(module->Tool()->HasPermissionPassword(doc), 1);
+    EXPECT_EQ(module->CheckPermissionAccess(doc), 1);
+
+    // Remove Security asks for the permission password (a wrong one first), then confirms.
+    QStringList tries {QStringLiteral("bad"), QStringLiteral("perm pw")};
+    ModalWatcher<CPDE_ProtectorPasswordDlg> prompt([&](CPDE_ProtectorPasswordDlg& d) {
+        if (tries.isEmpty())
+            return;
+        type(d, 1003, tries.takeFirst());
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    program.Prompter().clear();
+    EXPECT_EQ(module->RemoveSecurity(doc), 0);  // answers 0 whatever it did
+    EXPECT_EQ(prompt.shown, 2);
+    const QList<qx::platform::PromptRecord> boxes =
+        program.Prompter().records(PromptKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(
+        boxes[0].text, QStringLiteral("Incorrect password! please input the permisson password."));
+    EXPECT_EQ(boxes[1].text, QStringLiteral("Are you sure to remove security of this document?"));
+    EXPECT_FALSE(doc->HasSecurityHandler());
+    program.MainFrame()->OnCommand(kCmdFileSave);
+    const QString plain = qpdf({QStringLiteral("--show-encryption"), path});
+    EXPECT_TRUE(plain.contains(QStringLiteral("not encrypted"))) << plain.toStdString();
+    qpdf({QStringLiteral("--check"), path}, &code);
+    EXPECT_TRUE(code == 0 || code == 3) << code;
+}
+
+TEST(ProgramSecurity, EqualPasswordsHaveNoPermissionPasswordWhicheverOpened)
+{
+    ProgramFixture program;
+    struct Row {
+        qx::pdfcore::Encryption encryption;
+        const char* user;
+        const char* owner;
+        const char* openWith;
+        int expected;
+    };
+    const Row rows[] = {
+        {qx::pdfcore::Encryption::Rc4_128, "same", "same", "same", 0},
+        {qx::pdfcore::Encryption::Rc4_128, "u", "o", "u", 1},
+        {qx::pdfcore::Encryption::Rc4_128, "u", "o", "o", 1},
+        {qx::pdfcore::Encryption::Aes256, "same", "same", "same", 0},
+        {qx::pdfcore::Encryption::Aes256, "u", "o", "u", 1},
+        {qx::pdfcore::Encryption::Aes256, "u", "o", "o", 1},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(n);
+        const QString file = program.Folder() + QStringLiteral("/equal%1.pdf").arg(n++);
+        {
+            qx::pdfcore::OpenResult r =
+                qx::pdfcore::Document::openMemory(ProgramFixture::PdfBytes(1));
+            ASSERT_TRUE(r.ok());
+            qx::pdfcore::SaveOptions options;
+            options.encryption = row.encryption;
+            options.userPassword = QString::fromLatin1(row.user);
+            options.ownerPassword = QString::fromLatin1(row.owner);
+            qx::pdfcore::saveToFile(r.document, file, options);
+        }
+        const QString password = QString::fromLatin1(row.openWith);
+        qx::document::SetPasswordDialog([password](const QString&, QString* out) {
+            *out = password;
+            return true;
+        });
+        ASSERT_TRUE(program.Start({file}));
+        IPDE_PEDocument* opened = program.Host()->GetActiveDocument();
+        ASSERT_NE(opened, nullptr);
+        CPDE_ProtectorModule* module = SecurityModule(program.Host());
+        EXPECT_EQ(module->Tool()->HasPermissionPassword(opened), row.expected);
+        program.Stop();
+    }
+}
+
+}  // namespace
