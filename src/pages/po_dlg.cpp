@@ -2,6 +2,7 @@
 
 #include "editing/global_wnd.h"
 #include "host/app.h"
+#include "host/handlers.h"
 #include "host/pe_document.h"
 #include "pdfcore/context.h"
 #include "pdfcore/document.h"
@@ -260,9 +261,13 @@ BOOL IsPageCopyAllowed(IPDE_PEDocument* doc, IPDE_App* app)
     const Document* parser = doc ? doc->GetParser() : nullptr;
     if (!parser || parser->isNull() || !parser->isEncrypted())
         return 1;
-    // No security service is registered by this program yet; without one copying is allowed.
-    (void)app;
-    return 1;
+    IReader_SecurityHandler* security = app ? app->GetSecurityHandler() : nullptr;
+    IReader_SecurityMethod* method = security ? security->FindSecurityMethod(doc) : nullptr;
+    if (!method)
+        return 1;
+    if (qstrcmp(method->GetName(), "RMS Encryption") == 0)
+        return security->CheckPermissionAccess(doc) ? 0 : 1;
+    return 0;
 }
 
 BOOL RequirePageSelection(IPDE_App* app, const PO_PageList& pages)

@@ -5,6 +5,7 @@
 #include "editing/page_input_edit.h"
 #include "editing/undo.h"
 #include "host/app_impl.h"
+#include "host/handlers.h"
 #include "host/lang.h"
 #include "host/pe_document.h"
 #include "pages/po_delete_dlg.h"
@@ -577,6 +578,64 @@ TEST_F(ProgramPageSources, CertificateSecurityIsToldApartFromUnknownHandlers)
             (QStringList {QStringLiteral("\"%1\" %2").arg(info.fileName, QLatin1String(c.text))}))
             << c.filter;
     }
+}
+
+// A security service whose one method claims every document under the given name.
+class ClaimingSecurity final : public IReader_SecurityHandler, public IReader_SecurityMethod {
+public:
+    QByteArray name;
+    BOOL restricted = 0;
+    const char* GetName() override { return name.constData(); }
+    QString GetTitle() override { return QString::fromLatin1(name); }
+    BOOL IsAvailable() override { return 1; }
+    BOOL IsAppliedTo(IPDE_PEDocument*) override { return 1; }
+    BOOL CanChangeSettings() override { return 0; }
+    BOOL ChangeSettings(QWidget*, BOOL*) override { return 0; }
+    BOOL RemoveSecurity() override { return 0; }
+    QWidget* CreateSettingsWindow(IPDE_App*, QWidget*) override { return nullptr; }
+    void DestroySettingsWindow(QWidget*) override {}
+    BOOL RegisterSecurityMethod(IReader_SecurityMethod*) override { return 0; }
+    IReader_SecurityMethod* FindSecurityMethod(IPDE_PEDocument*) override { return this; }
+    BOOL CanChangeSecurity(IPDE_PEDocument*) override { return 0; }
+    BOOL ConfirmChangeSecurity(IPDE_PEDocument*) override { return 0; }
+    BOOL HasSecurityMethod(IPDE_PEDocument*) override { return 1; }
+    BOOL CheckPermissionAccess(IPDE_PEDocument*) override { return restricted; }
+    BOOL RemoveSecurity(IPDE_PEDocument*) override { return 0; }
+};
+
+TEST_F(ProgramPageSources, PageCopyAsksTheSecurityMethodOfAnEncryptedDocument)
+{
+    qx::pdfcore::SaveOptions secured;
+    secured.encryption = qx::pdfcore::Encryption::Aes128;
+    secured.ownerPassword = QStringLiteral("owner");  // opens without a password
+    const QString path = makeSource(QStringLiteral("secured.pdf"), {}, secured);
+    const QString plainPath = makeSource(QStringLiteral("plain.pdf"));
+    ASSERT_TRUE(program.Open(plainPath));
+    IPDE_PEDocument* plain = program.ActiveView()->GetDocFacade();
+    ASSERT_TRUE(program.Open(path));
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    ASSERT_NE(doc, plain);
+
+    IReader_SecurityHandler* real = program.Host()->GetSecurityHandler();
+    ClaimingSecurity security;
+    program.Host()->SetSecurityHandler(&security);
+    const struct {
+        const char* method;
+        BOOL restricted;
+        BOOL allowed;
+    } cases[] = {
+        {"RMS Encryption", 0, 1}, {"RMS Encryption", 1, 0},
+        {"Password", 0, 0},  // any other claiming method forbids copying
+    };
+    for (const auto& c : cases) {
+        security.name = c.method;
+        security.restricted = c.restricted;
+        EXPECT_EQ(IsPageCopyAllowed(doc, program.Host()), c.allowed) << c.method;
+        EXPECT_EQ(IsPageCopyAllowed(plain, program.Host()), 1) << "not encrypted";
+    }
+    program.Host()->SetSecurityHandler(nullptr);
+    EXPECT_EQ(IsPageCopyAllowed(doc, program.Host()), 1);  // no service: allowed
+    program.Host()->SetSecurityHandler(real);
 }
 
 }  // namespace
