@@ -196,11 +196,15 @@ TEST(ProgramCommentClipboard, AHighlightWithPopupAndReplyIsPastedIntoAnotherDocu
                                      "<AP Type=\"9\"><AP Type=\"7\"><AP Type=\"6\"/>"
                                      "<Stream Type=\"99\" Value=\"/nonexistent/f\" Size=\"4\"/>"
                                      "</AP></AP></Annot></QelPDF>";
-    for (const QByteArray& damaged : {QByteArray("<QelPDF><Annot"), missingStream}) {
-        SCOPED_TRACE(damaged.toStdString());
-        putClipboardFormat(damaged);
-        if (!clipboard->Open(0))
-            continue;
+    struct Damaged {
+        QByteArray text;
+        int items;
+    };
+    for (const Damaged& d : {Damaged {"<QelPDF><Annot", 0}, Damaged {missingStream, 1}}) {
+        SCOPED_TRACE(d.text.toStdString());
+        putClipboardFormat(d.text);
+        ASSERT_TRUE(clipboard->Open(0));
+        EXPECT_EQ(clipboard->CountItems(), d.items);
         for (int i = 0; i < clipboard->CountItems(); ++i)
             EXPECT_EQ(handlers->highlights.PasteFromClipboard(clipboard->GetItem(i), pageB, target),
                 nullptr);
