@@ -242,26 +242,6 @@ void RebuildAnnotRelations(CPDE_MarkupAnnot* annot)
     annot->RebuildRelations(visited);
 }
 
-BOOL MarkupPopupKeyCopied(const QByteArray& key)
-{
-    return key != "P" && key != "Parent";
-}
-
-BOOL MarkupReplyKeyCopied(const QByteArray& key)
-{
-    return key != "P" && key != "Parent" && key != "IRT";
-}
-
-BOOL MarkupAnnotKeyKept(const QByteArray& key)
-{
-    return key != "RT" && key != "IRT" && key != "Popup" && key != "Reply";
-}
-
-BOOL MarkupReplyKeyKept(const QByteArray& key)
-{
-    return key != "P" && key != "Parent" && key != "NM";
-}
-
 // ---- Construction ----
 
 CPDE_MarkupAnnot::CPDE_MarkupAnnot(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page)

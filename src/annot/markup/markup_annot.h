@@ -232,9 +232,3 @@ int GetStateModelKind(const QByteArray& model);
 
 // Rebuilds the relation lists of `annot` and of every annotation reached through them.
 void RebuildAnnotRelations(CPDE_MarkupAnnot* annot);
-
-// The clipboard key filters of pop-ups and replies: whether a key is copied and kept.
-BOOL MarkupPopupKeyCopied(const QByteArray& key);
-BOOL MarkupReplyKeyCopied(const QByteArray& key);
-BOOL MarkupAnnotKeyKept(const QByteArray& key);
-BOOL MarkupReplyKeyKept(const QByteArray& key);

@@ -2,6 +2,7 @@
 
 #include "annot/annot_module.h"
 #include "annot/markup/markup_annot.h"
+#include "annot/markup/markup_clipboard.h"
 #include "annot/markup/markup_events.h"
 #include "annot/markup/markup_module.h"
 #include "annot/markup/markup_popup.h"
@@ -128,14 +129,6 @@ Matrix& GetPageMoveMatrix(Matrix& out, const Object& sourcePage, const Object& t
         break;
     }
     return out;
-}
-
-BOOL CommentKeyCopied(const QByteArray& subtype, const QByteArray& key)
-{
-    if (subtype != "FreeText")
-        return 1;
-    return key != "P" && key != "M" && key != "CreationDate" && key != "NM" && key != "Popup" &&
-        key != "Reply";
 }
 
 CPDE_MarkupAnnotHandler::CPDE_MarkupAnnotHandler(IPDE_App* app)
@@ -793,18 +786,18 @@ BOOL CPDE_MarkupAnnotHandler::CanModify(IPDE_PEDocument* document, const QByteAr
 pugi::xml_node CPDE_MarkupAnnotHandler::CopyToClipboard(CPDE_Annot* annot)
 {
     CPDE_MarkupAnnot* markup = asMarkup(annot);
-    if (!markup || !m_codec)
+    if (!markup)
         return {};
-    const QByteArray subtype = markup->GetCoreSubtype();
-    pugi::xml_node element = m_items.append_child("Item");
-    const auto copied = [subtype](const QByteArray& key) { return CommentKeyCopied(subtype, key); };
-    if (!m_codec->WriteItem(markup->GetAnnotDict(), copied, element)) {
+    CMA_CB_Annotation writer({}, markup->GetCoreSubtype());
+    pugi::xml_node element = m_items.append_child("Annot");
+    if (!writer.WriteAnnot(markup->GetAnnotDict(), element)) {
         m_items.remove_child(element);
         return {};
     }
     if (CPDE_MarkupAnnotPopup* popup = markup->GetPopup(1)) {
+        CPDE_MarkupAnnotXMLPopup popupWriter;
         pugi::xml_node child = element.append_child("Popup");
-        if (!m_codec->WriteItem(popup->GetPopupDict(), &MarkupPopupKeyCopied, child))
+        if (!popupWriter.WriteAnnot(popup->GetPopupDict(), child))
             element.remove_child(child);
     }
     if (pugi::xml_node replies = ExportReplies(markup))
@@ -815,15 +808,16 @@ pugi::xml_node CPDE_MarkupAnnotHandler::CopyToClipboard(CPDE_Annot* annot)
 pugi::xml_node CPDE_MarkupAnnotHandler::ExportReplies(CPDE_Annot* annot)
 {
     CPDE_MarkupAnnot* markup = asMarkup(annot);
-    if (!markup || !m_codec || markup->CountReplies() == 0)
+    if (!markup || markup->CountReplies() == 0)
         return {};
     pugi::xml_node element = m_items.append_child("Reply");
     for (int i = 1; i <= markup->CountReplies(); ++i) {
         CPDE_Annot* reply = markup->GetReply(i);
         if (!reply)
             continue;
-        pugi::xml_node child = element.append_child("Item");
-        if (!m_codec->WriteItem(reply->GetAnnotDict(), &MarkupReplyKeyCopied, child)) {
+        CPDE_MarkupAnnotXMLReply writer;
+        pugi::xml_node child = element.append_child("Reply");
+        if (!writer.WriteAnnot(reply->GetAnnotDict(), child)) {
             element.remove_child(child);
             continue;
         }
@@ -836,15 +830,25 @@ pugi::xml_node CPDE_MarkupAnnotHandler::ExportReplies(CPDE_Annot* annot)
 void CPDE_MarkupAnnotHandler::ImportReplies(pugi::xml_node element, CPDE_Annot* annot)
 {
     CPDE_MarkupAnnot* markup = asMarkup(annot);
-    if (!markup || !m_codec)
+    IPDE_PEPage* page = markup ? markup->GetPage() : nullptr;
+    IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
+    qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
+    if (!pdf)
         return;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
         CPDE_Annot* reply = markup->CreateReply();
         if (!reply)
             continue;
         Object dict = reply->GetAnnotDict();
-        if (!m_codec->ReadItem(child, &MarkupReplyKeyKept, dict))
+        CPDE_MarkupAnnotXMLReply reader(*pdf);
+        if (!reader.ReadAnnot(child, dict)) {
+            // A reply that could not be read must not stay as an empty note.
+            markup->RemoveReply(reply);
+            page->DeleteAnnot(reply);
             continue;
+        }
         // The reply answers the pasted comment whatever the item said.
         dict.set("IRT", markup->GetAnnotDict());
         dict.set("RT", Object::name("R"));
@@ -853,8 +857,7 @@ void CPDE_MarkupAnnotHandler::ImportReplies(pugi::xml_node element, CPDE_Annot* 
     }
     if (CPDE_MarkupAnnotPopup* popup = markup->GetPopup(1)) {
         RebuildAnnotRelations(markup);
-        IPDE_PEPage* page = markup->GetPage();
-        for (int i = 0; page && i < page->CountPageViews(); ++i)
+        for (int i = 0; i < page->CountPageViews(); ++i)
             popup->RebuildReplyItems(page->GetPageView(i));
     }
 }
@@ -863,10 +866,10 @@ CPDE_MarkupAnnot* CPDE_MarkupAnnotHandler::pasteItem(pugi::xml_node item, IPDE_P
 {
     IPDE_PEDocument* doc = target ? target->GetDocument() : nullptr;
     qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
-    if (!pdf || !m_codec || !item)
+    if (!pdf || !item)
         return nullptr;
-    const QByteArray subtype = m_codec->GetItemSubtype(item);
-    const QByteArray intent = m_codec->GetItemIntent(item);
+    const QByteArray subtype = GetClipboardItemSubtype(item);
+    const QByteArray intent = GetClipboardItemIntent(item);
     Object dict = Object::newDictionary(*pdf);
     dict.set("Type", Object::name("Annot"));
     if (!subtype.isEmpty())
@@ -877,7 +880,8 @@ CPDE_MarkupAnnot* CPDE_MarkupAnnotHandler::pasteItem(pugi::xml_node item, IPDE_P
     if (!annot)
         return nullptr;
     CPDE_MarkupAnnot* markup = asMarkup(annot);
-    if (!markup || !m_codec->ReadItem(item, &MarkupAnnotKeyKept, annot->GetAnnotDict())) {
+    CPDE_AnnotClipboard reader(*pdf);
+    if (!markup || !reader.ReadAnnot(item, annot->GetAnnotDict())) {
         // A failed read must not leave an empty annotation on the page.
         target->DeleteAnnot(annot);
         return nullptr;
@@ -909,8 +913,8 @@ CPDE_Annot* CPDE_MarkupAnnotHandler::PasteFromClipboard(
     if (pugi::xml_node popupItem = item.child("Popup")) {
         CPDE_MarkupAnnotPopup* popup = markup->GetPopup(1);
         CPDE_Annot* popupAnnot = popup ? popup->GetPopupAnnot() : nullptr;
-        if (popupAnnot &&
-            m_codec->ReadItem(popupItem, &MarkupAnnotKeyKept, popupAnnot->GetAnnotDict())) {
+        CPDE_MarkupAnnotXMLPopup reader(*doc->GetPDFDocument());
+        if (popupAnnot && reader.ReadAnnot(popupItem, popupAnnot->GetAnnotDict())) {
             Object popupDict = popupAnnot->GetAnnotDict();
             // The pasted pop-up belongs to the pasted comment.
             if (markup->GetAnnotDict().isIndirect())

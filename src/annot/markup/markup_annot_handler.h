@@ -16,8 +16,6 @@
 #include <QByteArray>
 #include <QPoint>
 
-#include <functional>
-
 #include <pugixml.hpp>
 
 class CPDE_MarkupAnnot;
@@ -30,25 +28,6 @@ class QPainter;
 qx::pdfcore::Matrix& GetPageMoveMatrix(qx::pdfcore::Matrix& out,
     const qx::pdfcore::Object& sourcePage, const qx::pdfcore::Object& targetPage,
     const qx::pdfcore::Rect& oldRect, const qx::pdfcore::Rect& newRect);
-
-// How a comment's dictionary goes into and comes out of one clipboard item; the annotation
-// clipboard supplies the real one. `copied` decides for every key written, `kept` for every key
-// read back.
-class IPDE_AnnotItemCodec {
-public:
-    using KeyFilter = std::function<BOOL(const QByteArray& key)>;
-    virtual ~IPDE_AnnotItemCodec() = default;
-    virtual BOOL WriteItem(
-        const qx::pdfcore::Object& dict, const KeyFilter& copied, pugi::xml_node element) = 0;
-    virtual BOOL ReadItem(
-        pugi::xml_node element, const KeyFilter& kept, qx::pdfcore::Object dict) = 0;
-    virtual QByteArray GetItemSubtype(pugi::xml_node element) = 0;
-    virtual QByteArray GetItemIntent(pugi::xml_node element) = 0;
-};
-
-// The key rule of a copied comment of that subtype: a free text leaves out "P", "M",
-// "CreationDate", "NM", "Popup" and "Reply"; every other subtype copies every key.
-BOOL CommentKeyCopied(const QByteArray& subtype, const QByteArray& key);
 
 class CPDE_MarkupAnnotHandler : public IPDE_AnnotHandler, public IPDE_SelectionHandler {
 public:
@@ -140,9 +119,6 @@ public:
     // The hover timer's tick: the hint of the hovered comment.
     virtual void TimerProc();
 
-    // The item codec of the annotation clipboard (not owned); copy and paste answer null
-    // without one.
-    void SetItemCodec(IPDE_AnnotItemCodec* codec) { m_codec = codec; }
     // Copied items live in this document until the clipboard takes them.
     pugi::xml_document& GetItemDocument() { return m_items; }
     // The running hover timer, 0 while none runs.
@@ -165,6 +141,5 @@ private:
     CPDE_MarkupAnnot* pasteItem(pugi::xml_node item, IPDE_PEPage* target);
 
     qx::platform::TimerId m_hoverTimer = 0;
-    IPDE_AnnotItemCodec* m_codec = nullptr;
     pugi::xml_document m_items;
 };

@@ -6,6 +6,8 @@
 #include "annot/markup/markup_undo.h"
 #include "annot/markup/markup_utils.h"
 #include "annot/markup/popup_hint.h"
+#include "annot/note/annot_clipboard.h"
+#include "annot/note/clipboard_files.h"
 #include "document/action_handler.h"
 #include "editing/undo.h"
 #include "editing/undo_impl.h"
@@ -699,148 +701,156 @@ TEST_F(CommentHandlerTest, PageActionsRunWithTheirTriggersOnceAtATime)
         EXPECT_EQ(run.doc, doc());
 }
 
-// Writes names, numbers, strings and number arrays as <Key name= type= value=> children.
-class FakeCodec : public IPDE_AnnotItemCodec {
-public:
-    BOOL WriteItem(const Object& dict, const KeyFilter& copied, pugi::xml_node element) override
-    {
-        if (failWrite || !dict.isDictionary())
-            return 0;
-        element.append_attribute("Subtype") = dict.get("Subtype").toName().c_str();
-        for (const std::string& key : dict.keys()) {
-            written.push_back(key);
-            if (!copied(QByteArray::fromStdString(key)))
-                continue;
-            const Object value = dict.get(key.c_str());
-            pugi::xml_node k = element.append_child("Key");
-            k.append_attribute("name") = key.c_str();
-            if (value.isName()) {
-                k.append_attribute("type") = "name";
-                k.append_attribute("value") = value.toName().c_str();
-            } else if (value.isNumber()) {
-                k.append_attribute("type") = "number";
-                k.append_attribute("value") = value.toReal();
-            } else if (value.isString()) {
-                k.append_attribute("type") = "string";
-                k.append_attribute("value") = value.toBytes().constData();
-            } else if (value.isArray()) {
-                std::string numbers;
-                for (int i = 0; i < value.size(); ++i)
-                    numbers += std::to_string(value.at(i).toReal()) + " ";
-                k.append_attribute("type") = "array";
-                k.append_attribute("value") = numbers.c_str();
-            } else {
-                k.append_attribute("type") = "other";
-            }
-        }
-        return 1;
-    }
-    BOOL ReadItem(pugi::xml_node element, const KeyFilter& kept, Object dict) override
-    {
-        if (failRead)
-            return 0;
-        for (pugi::xml_node k = element.child("Key"); k; k = k.next_sibling("Key")) {
-            const std::string key = k.attribute("name").value();
-            const std::string type = k.attribute("type").value();
-            if (!kept(QByteArray::fromStdString(key)))
-                continue;
-            if (type == "name")
-                dict.set(key.c_str(), Object::name(k.attribute("value").value()));
-            else if (type == "number")
-                dict.set(key.c_str(), Object::real(k.attribute("value").as_double()));
-            else if (type == "string")
-                dict.set(key.c_str(), Object::string(QByteArray(k.attribute("value").value())));
-            else if (type == "array") {
-                Object array = Object::newArray(dict.document());
-                for (const QByteArray& n : QByteArray(k.attribute("value").value()).split(' '))
-                    if (!n.isEmpty())
-                        array.append(Object::real(n.toDouble()));
-                dict.set(key.c_str(), array);
-            }
-        }
-        return 1;
-    }
-    QByteArray GetItemSubtype(pugi::xml_node element) override
-    {
-        return element.attribute("Subtype").value();
-    }
-    QByteArray GetItemIntent(pugi::xml_node) override { return {}; }
+// The keys an item carries as entries (the "Popup" and "Reply" children are no entries).
+std::vector<std::string> entryKeys(pugi::xml_node item)
+{
+    std::vector<std::string> keys;
+    for (pugi::xml_node child : item.children())
+        if (child.attribute("Type"))
+            keys.push_back(child.name());
+    return keys;
+}
 
-    static std::vector<std::string> keysOf(pugi::xml_node element)
-    {
-        std::vector<std::string> keys;
-        for (pugi::xml_node k = element.child("Key"); k; k = k.next_sibling("Key"))
-            keys.push_back(k.attribute("name").value());
-        return keys;
-    }
+// An entry whose stream data names a clipboard file that does not exist.
+void damage(pugi::xml_node item)
+{
+    pugi::xml_node entry = item.append_child("Extra");
+    entry.append_attribute("Type") = 9;
+    pugi::xml_node stream = entry.append_child("Extra");
+    stream.append_attribute("Type") = 7;
+    stream.append_child("Extra").append_attribute("Type") = 6;
+    pugi::xml_node data = stream.append_child("Stream");
+    data.append_attribute("Type") = 99;
+    data.append_attribute("Value") = "/nonexistent/QelPDF-gone";
+    data.append_attribute("Size") = 5;
+}
 
-    bool failWrite = false;
-    bool failRead = false;
-    std::vector<std::string> written;
-};
-
-TEST_F(CommentHandlerTest, CopiedFreeTextLeavesOutItsPageDatesNameAndLinksButKeepsReplies)
+TEST_F(CommentHandlerTest, CopiedCommentsFilterTheirKeysByKindAndCarryPopupAndReplies)
 {
     openActive({pageWithAnnots("")});
     addDocView()->show(page(0));
-    FakeCodec codec;
-    handler->SetItemCodec(&codec);
-    CPDE_MarkupAnnot* text = create({100, 600, 200, 650}, 0, "FreeText");
-    ASSERT_NE(text, nullptr);
-    Object dict = text->GetAnnotDict();
-    dict.set("M", Object::string(QByteArray("D:20200101000000Z")));
-    dict.set("CreationDate", Object::string(QByteArray("D:20190101000000Z")));
-    dict.set("NM", Object::string(QByteArray("name-1")));
-    dict.set("Contents", Object::textString(QStringLiteral("Hello")));
-    CPDE_MarkupAnnot* answer = reply(text);
-    answer->SetContents(QStringLiteral("Reply"));
-    RebuildAnnotRelations(text);
+    struct Case {
+        QByteArray subtype;
+        std::vector<const char*> left, kept;
+    };
+    const Case cases[] = {
+        {"FreeText", {"P", "M", "CreationDate", "NM", "Popup"}, {"Rect", "Subtype", "AP"}},
+        {"Circle", {"P", "M", "CreationDate", "NM", "Popup", "AP"}, {"Rect", "Subtype", "IC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subtype.toStdString());
+        CPDE_MarkupAnnot* annot = create({100, 600, 200, 650}, 0, c.subtype);
+        ASSERT_NE(annot, nullptr);
+        Object dict = annot->GetAnnotDict();
+        dict.set("M", Object::string(QByteArray("D:20200101000000Z")));
+        dict.set("CreationDate", Object::string(QByteArray("D:20190101000000Z")));
+        dict.set("NM", Object::string(QByteArray("name-1")));
+        dict.set("IC", Object::newArray(dict.document()));
+        dict.set("Contents", Object::textString(QStringLiteral("Hello")));
+        Object ap = Object::newDictionary(dict.document());
+        ap.set("N",
+            Object::addIndirect(dict.document(),
+                Object::newStream(dict.document(), "0 0 m", qx::pdfcore::StreamEncoding::None)));
+        dict.set("AP", ap);
+        CPDE_MarkupAnnot* answer = reply(annot);
+        answer->SetContents(QStringLiteral("Reply"));
+        RebuildAnnotRelations(annot);
 
-    pugi::xml_node item = handler->CopyToClipboard(text);
-    ASSERT_TRUE(item);
-    const std::vector<std::string> keys = FakeCodec::keysOf(item);
-    for (const char* left : {"P", "M", "CreationDate", "NM", "Popup", "Reply"})
-        EXPECT_EQ(std::count(keys.begin(), keys.end(), left), 0) << left;
-    for (const char* kept : {"Rect", "Subtype", "Contents"})
-        EXPECT_EQ(std::count(keys.begin(), keys.end(), kept), 1) << kept;
-    ASSERT_TRUE(item.child("Reply"));
-    EXPECT_EQ(std::distance(item.child("Reply").begin(), item.child("Reply").end()), 1);
+        pugi::xml_node item = handler->CopyToClipboard(annot);
+        ASSERT_TRUE(item);
+        EXPECT_STREQ(item.name(), "Annot");
+        EXPECT_EQ(item.attribute("ObjNum").as_int(), dict.objectNumber());
+        const std::vector<std::string> keys = entryKeys(item);
+        for (const char* left : c.left)
+            EXPECT_EQ(std::count(keys.begin(), keys.end(), left), 0) << left;
+        for (const char* kept : c.kept)
+            EXPECT_EQ(std::count(keys.begin(), keys.end(), kept), 1) << kept;
+        // A free text has no pop-up; others take one with them, without its parent link.
+        const pugi::xml_node popup = item.child("Popup");
+        EXPECT_EQ(bool(popup), c.subtype != "FreeText");
+        if (popup) {
+            EXPECT_FALSE(popup.attribute("ObjNum"));
+            EXPECT_FALSE(popup.child("Parent"));
+            EXPECT_TRUE(popup.child("Rect"));
+        }
+        const pugi::xml_node replies = item.child("Reply");
+        ASSERT_TRUE(replies);
+        ASSERT_EQ(std::distance(replies.begin(), replies.end()), 1);
+        const pugi::xml_node copiedReply = replies.first_child();
+        EXPECT_STREQ(copiedReply.name(), "Reply");
+        EXPECT_FALSE(copiedReply.child("IRT"));
+        EXPECT_TRUE(copiedReply.child("NM"));
 
-    // Pasted: at the target rectangle, created when modified, with its reply.
-    const Rect target {300, 100, 400, 150};
-    auto* pasted =
-        dynamic_cast<CPDE_MarkupAnnot*>(handler->PasteFromClipboard(item, page(0), target));
-    ASSERT_NE(pasted, nullptr);
-    expectRect(pasted->GetRect(), target);
-    const Object pastedDict = pasted->GetAnnotDict();
-    ASSERT_TRUE(pastedDict.get("M").isString());
-    EXPECT_EQ(pastedDict.get("CreationDate").toBytes(), pastedDict.get("M").toBytes());
-    EXPECT_EQ(pasted->GetContents(), QStringLiteral("Hello"));
-    ASSERT_EQ(pasted->CountReplies(), 1);
-    EXPECT_EQ(pasted->GetReply(1)->GetContents(), QStringLiteral("Reply"));
-    EXPECT_TRUE(undoText().startsWith(QStringLiteral("Create ")));
-    undo()->Undo(doc());
-    EXPECT_FALSE(onPage(pastedDict, 0));
+        // Pasted: at the target rectangle, created when modified, with its pop-up and reply.
+        const Rect target {300, 100, 400, 150};
+        auto* pasted =
+            dynamic_cast<CPDE_MarkupAnnot*>(handler->PasteFromClipboard(item, page(0), target));
+        ASSERT_NE(pasted, nullptr);
+        expectRect(pasted->GetRect(), target);
+        const Object pastedDict = pasted->GetAnnotDict();
+        ASSERT_TRUE(pastedDict.get("M").isString());
+        EXPECT_EQ(pastedDict.get("CreationDate").toBytes(), pastedDict.get("M").toBytes());
+        EXPECT_NE(pastedDict.get("NM").toBytes(), QByteArray("name-1"));
+        EXPECT_EQ(pasted->GetContents(), QStringLiteral("Hello"));
+        if (c.subtype != "FreeText") {
+            const Object pastedPopup = pastedDict.get("Popup");
+            ASSERT_TRUE(pastedPopup.isDictionary());
+            EXPECT_NE(pastedPopup, dict.get("Popup"));
+            EXPECT_EQ(pastedPopup.get("Parent"), pastedDict);
+        }
+        ASSERT_EQ(pasted->CountReplies(), 1);
+        const Object pastedReply = pasted->GetReply(1)->GetAnnotDict();
+        EXPECT_EQ(pasted->GetReply(1)->GetContents(), QStringLiteral("Reply"));
+        EXPECT_EQ(pastedReply.get("IRT"), pastedDict);
+        EXPECT_NE(pastedReply.get("NM").toBytes(), answer->GetAnnotDict().get("NM").toBytes());
+        EXPECT_TRUE(undoText().startsWith(QStringLiteral("Create ")));
+        undo()->Undo(doc());
+        EXPECT_FALSE(onPage(pastedDict, 0));
+    }
     checkSaved();
 }
 
 TEST_F(CommentHandlerTest, FailedClipboardTransfersLeaveNothingBehind)
 {
     openActive({pageWithAnnots("")});
-    FakeCodec codec;
-    handler->SetItemCodec(&codec);
     CPDE_MarkupAnnot* annot = create();
-    codec.failWrite = true;
-    EXPECT_FALSE(handler->CopyToClipboard(annot));
-    EXPECT_FALSE(handler->GetItemDocument().first_child()) << "no half-written item stays";
+    ASSERT_NE(annot, nullptr);
 
-    codec.failWrite = false;
-    pugi::xml_node item = handler->CopyToClipboard(annot);
-    ASSERT_TRUE(item);
-    codec.failRead = true;
-    const size_t before = annots(0).size();
-    EXPECT_EQ(handler->PasteFromClipboard(item, page(0), {0, 0, 10, 10}), nullptr);
-    EXPECT_EQ(annots(0).size(), before) << "no empty annotation stays on the page";
+    // Stream data too large for the clipboard text, with no folder to keep it in.
+    Object dict = annot->GetAnnotDict();
+    dict.set("Extra",
+        Object::addIndirect(dict.document(),
+            Object::newStream(dict.document(),
+                QByteArray(CPDE_AnnotClipboard::kInlineStreamLimit + 1, 'x'),
+                qx::pdfcore::StreamEncoding::None)));
+    qx::annot::note::ClipboardFiles::setFolder(QStringLiteral("/proc/no-clipboard-folder"));
+    EXPECT_FALSE(handler->CopyToClipboard(annot));
+    qx::annot::note::ClipboardFiles::setFolder({});
+    EXPECT_FALSE(handler->GetItemDocument().first_child()) << "no half-written item stays";
+    dict.remove("Extra");
+
+    CPDE_MarkupAnnot* answer = reply(annot);
+    answer->SetContents(QStringLiteral("Reply"));
+    RebuildAnnotRelations(annot);
+    enum Damaged { Comment, Reply };
+    for (Damaged damaged : {Comment, Reply}) {
+        SCOPED_TRACE(damaged == Comment ? "comment" : "reply");
+        pugi::xml_node item = handler->CopyToClipboard(annot);
+        ASSERT_TRUE(item);
+        damage(damaged == Comment ? item : item.child("Reply").first_child());
+        const size_t before = annots(0).size();
+        CPDE_Annot* pasted = handler->PasteFromClipboard(item, page(0), {0, 0, 10, 10});
+        if (damaged == Comment) {
+            EXPECT_EQ(pasted, nullptr);
+            EXPECT_EQ(annots(0).size(), before) << "no empty annotation stays on the page";
+        } else {
+            // The comment and its pop-up arrive; the unreadable reply does not.
+            auto* markup = dynamic_cast<CPDE_MarkupAnnot*>(pasted);
+            ASSERT_NE(markup, nullptr);
+            EXPECT_EQ(markup->CountReplies(), 0);
+            EXPECT_EQ(annots(0).size(), before + 2);
+        }
+    }
     checkSaved();
 }
 
