@@ -153,6 +153,12 @@ private:
     void snapToGrid(IPDE_PageView* pageView, const IntRect& reference, IntRect* rect);
     void showCursor(IPDE_PageView* pageView, int kind);
     void setUndoEnabled(BOOL enabled);
+    // The capture of a handled press, with undo and redo off until it ends.
+    void beginCapture(IPDE_PEDocument* document, CPDE_Annot* annot);
+    void endCapture(IPDE_PEDocument* document);
+    // Shift adds and extends; a plain click on an unselected one selects only it.
+    void selectForClick(IPDE_PEDocument* document, IPDE_PageView* pageView, CPDE_Annot* annot,
+        unsigned nFlags, bool selected);
     std::vector<CPDE_Annot*> selectedAnnots(IPDE_PEDocument* document);
     bool allCanMove(IPDE_PEDocument* document);
     void endPress();

@@ -3,6 +3,7 @@
 #include "annot/annot_handler_mgr.h"
 #include "annot/annot_module.h"
 
+#include "editing/format_tools.h"
 #include "editing/undo.h"
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -248,6 +249,33 @@ void CPDE_AnnotHandlerMgr::setUndoEnabled(BOOL enabled)
         undo->SetEnabled(enabled);
 }
 
+void CPDE_AnnotHandlerMgr::beginCapture(IPDE_PEDocument* document, CPDE_Annot* annot)
+{
+    if (document)
+        document->SetCapture(QByteArray(kCaptureName), static_cast<CReader_Annot*>(annot));
+    setUndoEnabled(0);
+}
+
+void CPDE_AnnotHandlerMgr::endCapture(IPDE_PEDocument* document)
+{
+    if (document)
+        document->ReleaseCapture();
+    setUndoEnabled(1);
+}
+
+void CPDE_AnnotHandlerMgr::selectForClick(IPDE_PEDocument* document, IPDE_PageView* pageView,
+    CPDE_Annot* annot, unsigned nFlags, bool selected)
+{
+    if (nFlags & MK_SHIFT) {
+        if (!selected)
+            AddToSelection(document, annot);
+        ExtendSelection(pageView);
+    } else if (!selected) {
+        DeselectOthers(annot);
+        AddToSelection(document, annot);
+    }
+}
+
 void CPDE_AnnotHandlerMgr::endPress()
 {
     m_leftTracking = false;
@@ -285,24 +313,15 @@ BOOL CPDE_AnnotHandlerMgr::OnLButtonDown(
     if (handler->IsToolSupported(annot->GetKindName())) {
         SetFocusAnnot(document, annot);
         m_wasSelected = annot->IsSelected() != 0;
-        if (nFlags & MK_CONTROL) {
-            // The release decides.
-        } else if (nFlags & MK_SHIFT) {
-            if (!m_wasSelected)
-                AddToSelection(document, annot);
-            ExtendSelection(pageView);
-        } else if (!m_wasSelected) {
-            DeselectOthers(annot);
-            AddToSelection(document, annot);
-        }
+        // With Control the release decides.
+        if (!(nFlags & MK_CONTROL))
+            selectForClick(document, pageView, annot, nFlags, m_wasSelected);
         m_pressPoint = point;
         m_pressView = pageView;
         m_lastOffset = {};
         m_lastDragPoint = {};
     }
-    if (document)
-        document->SetCapture(QByteArray(kCaptureName), static_cast<CReader_Annot*>(annot));
-    setUndoEnabled(0);
+    beginCapture(document, annot);
     return 1;
 }
 
@@ -363,9 +382,7 @@ BOOL CPDE_AnnotHandlerMgr::OnLButtonUp(
     if (!handler)
         return 0;
     IPDE_PEDocument* document = AnnotDocument(annot);
-    if (document)
-        document->ReleaseCapture();
-    setUndoEnabled(1);
+    endCapture(document);
     if (!handler->IsToolSupported(annot->GetKindName())) {
         endPress();
     } else if (m_leftTracking) {
@@ -383,24 +400,23 @@ BOOL CPDE_AnnotHandlerMgr::OnLButtonUp(
                 }
             }
         } else if (point == m_pressPoint) {
-            if (nFlags & MK_CONTROL) {
-                if (m_wasSelected)
-                    RemoveFromSelection(document, annot);
-                else
-                    AddToSelection(document, annot);
-            } else if (nFlags & MK_SHIFT) {
-                if (!m_wasSelected)
-                    AddToSelection(document, annot);
-                ExtendSelection(pageView ? pageView : m_pressView);
-            } else if (!m_wasSelected) {
-                DeselectOthers(annot);
+            if (!(nFlags & MK_CONTROL))
+                selectForClick(
+                    document, pageView ? pageView : m_pressView, annot, nFlags, m_wasSelected);
+            else if (m_wasSelected)
+                RemoveFromSelection(document, annot);
+            else
                 AddToSelection(document, annot);
-            }
         }
         endPress();
     }
-    // Locked annotations keep the format and property tools off; those tools come with the
-    // toolbar module, which the selection handler of the property tools refreshes.
+    // A locked annotation in the selection switches the format and property tools off.
+    if (!SelectionUnlocked(document)) {
+        if (IPDE_FormatTools* format = GetFormatTools(m_app))
+            format->EnableAllFeatures(0);
+        if (IPDE_PropertyTools* properties = GetPropertyTools(m_app))
+            properties->SetEnabled(0);
+    }
     return pageView ? handler->OnLButtonUp(pageView, annot, nFlags, point) : 1;
 }
 
@@ -428,21 +444,13 @@ BOOL CPDE_AnnotHandlerMgr::OnRButtonDown(
         const bool selected = annot->IsSelected() != 0;
         if (!handler->IsToolSupported(annot->GetKindName())) {
             DeselectPage(annot->GetPage());
-        } else if (nFlags & MK_CONTROL) {
-            if (!selected)
-                AddToSelection(document, annot);
-        } else if (nFlags & MK_SHIFT) {
-            if (!selected)
-                AddToSelection(document, annot);
-            ExtendSelection(pageView);
+        } else if (!(nFlags & MK_CONTROL)) {
+            selectForClick(document, pageView, annot, nFlags, selected);
         } else if (!selected) {
-            DeselectOthers(annot);
             AddToSelection(document, annot);
         }
         m_rightTracking = true;
-        if (document)
-            document->SetCapture(QByteArray(kCaptureName), static_cast<CReader_Annot*>(annot));
-        setUndoEnabled(0);
+        beginCapture(document, annot);
     }
     return 1;
 }
@@ -458,9 +466,7 @@ BOOL CPDE_AnnotHandlerMgr::OnRButtonUp(
         return 0;
     }
     IPDE_PEDocument* document = AnnotDocument(annot);
-    if (document)
-        document->ReleaseCapture();
-    setUndoEnabled(1);
+    endCapture(document);
     // With the tool's own annotation focused the release is the context menu, which shows
     // nothing here.
     const bool menu =

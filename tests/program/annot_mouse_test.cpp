@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -144,6 +145,58 @@ TEST(ProgramAnnotMouse, TheHandToolSelectsExtendsAndMovesComments)
     ProgramFixture::ProcessEvents();
     ASSERT_TRUE(ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); }));
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
+    program.Stop();
+}
+
+// The share of the pixels along a device line that show the grid colour on white.
+double gridShare(const QImage& shot, QPoint from, QPoint step, int count)
+{
+    int hits = 0;
+    for (int i = 0; i < count; ++i, from += step)
+        if ((shot.pixel(from) & 0xffffff) == (qRgb(127, 127, 255) & 0xffffff))
+            ++hits;
+    return count ? double(hits) / count : 0;
+}
+
+TEST(ProgramAnnotMouse, TheGridStaysUprightOnATurnedPage)
+{
+    ProgramFixture program;
+    qx::pdfcore::OpenResult opened = Document::openMemory(ProgramFixture::PdfBytes(1));
+    ASSERT_TRUE(opened);
+    qx::pdfcore::pageDictionary(opened.document, 0).set("Rotate", Object::integer(90));
+    const QString path = program.Folder() + QStringLiteral("/turned.pdf");
+    qx::pdfcore::saveToFile(opened.document, path, {});
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(path));
+    ASSERT_TRUE(program.WaitForRendering());
+    auto* module = dynamic_cast<CPDE_AnnotModule*>(GetBaseAnnotInterface(program.Host()));
+    ASSERT_NE(module, nullptr);
+    CPDE_AnnotGrids* grid = module->GetGrids();
+    grid->SetSnapEnabled(1);
+    grid->SetEnabled(1);
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    IPDE_PageView* pv = doc->GetPage(0)->GetPageView(0);
+    ASSERT_NE(pv, nullptr);
+    program.PageWindow()->update();
+    ASSERT_TRUE(program.WaitForRendering());
+    ProgramFixture::ProcessEvents();
+    std::vector<int> xs;
+    std::vector<int> ys;
+    ASSERT_TRUE(grid->GetMajorGridLines(pv, &xs, &ys));
+    ASSERT_GE(xs.size(), 3u);
+    ASSERT_GE(ys.size(), 3u);
+    const QImage shot = program.PageWindow()->grab().toImage();
+    qx::pdfcore::IntRect page;
+    pv->GetPageRect(page);
+    const int top = std::max(page.y0, 0) + 2;
+    const int bottom = std::min(page.y1, shot.height()) - 2;
+    const int left = std::max(page.x0, 0) + 2;
+    const int right = std::min(page.x1, shot.width()) - 2;
+    // Whole straight lines across the turned page on the screen.
+    EXPECT_GT(gridShare(shot, {xs[1], top}, {0, 1}, bottom - top), 0.9);
+    EXPECT_GT(gridShare(shot, {left, ys[1]}, {1, 0}, right - left), 0.9);
+    grid->SetEnabled(0);
+    grid->SetSnapEnabled(0);
     program.Stop();
 }
 
