@@ -140,51 +140,34 @@ bool CPDE_AnnotCaptureHandler::stillValid(IPDE_PageView* pv, void* obj)
     return doc && doc->IsValidPageView(pv) && doc->IsValidAnnot(static_cast<CReader_Annot*>(obj));
 }
 
-BOOL CPDE_AnnotCaptureHandler::OnLButtonDown(
-    IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
-{
-    if (!obj)
-        return 1;
-    FinishInterruptedDrag();
-    if (!stillValid(pv, obj))
-        return 1;
-    return m_mgr->OnLButtonDown(pv, AnnotOfPointerObject(obj), flags, pt);
-}
+// A press first ends an unfinished one and is handled without the dispatcher when there is
+// nothing captured or the captured annotation is gone.
+#define QX_CAPTURE_PRESS(Name)                                                                     \
+    BOOL CPDE_AnnotCaptureHandler::Name(                                                           \
+        IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)                            \
+    {                                                                                              \
+        if (!obj)                                                                                  \
+            return 1;                                                                              \
+        FinishInterruptedDrag();                                                                   \
+        if (!stillValid(pv, obj))                                                                  \
+            return 1;                                                                              \
+        return m_mgr->Name(pv, AnnotOfPointerObject(obj), flags, pt);                              \
+    }
+QX_CAPTURE_PRESS(OnLButtonDown)
+QX_CAPTURE_PRESS(OnRButtonDown)
+#undef QX_CAPTURE_PRESS
 
-BOOL CPDE_AnnotCaptureHandler::OnRButtonDown(
-    IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
-{
-    if (!obj)
-        return 1;
-    FinishInterruptedDrag();
-    if (!stillValid(pv, obj))
-        return 1;
-    return m_mgr->OnRButtonDown(pv, AnnotOfPointerObject(obj), flags, pt);
-}
-
-BOOL CPDE_AnnotCaptureHandler::OnLButtonUp(
-    IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
-{
-    return m_mgr->OnLButtonUp(pv, AnnotOfPointerObject(obj), flags, pt);
-}
-
-BOOL CPDE_AnnotCaptureHandler::OnLButtonDblClk(
-    IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
-{
-    return m_mgr->OnLButtonDblClk(pv, AnnotOfPointerObject(obj), flags, pt);
-}
-
-BOOL CPDE_AnnotCaptureHandler::OnRButtonUp(
-    IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
-{
-    return m_mgr->OnRButtonUp(pv, AnnotOfPointerObject(obj), flags, pt);
-}
-
-BOOL CPDE_AnnotCaptureHandler::OnRButtonDblClk(
-    IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)
-{
-    return m_mgr->OnRButtonDblClk(pv, AnnotOfPointerObject(obj), flags, pt);
-}
+#define QX_CAPTURE_FORWARD(Name)                                                                   \
+    BOOL CPDE_AnnotCaptureHandler::Name(                                                           \
+        IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)                            \
+    {                                                                                              \
+        return m_mgr->Name(pv, AnnotOfPointerObject(obj), flags, pt);                              \
+    }
+QX_CAPTURE_FORWARD(OnLButtonUp)
+QX_CAPTURE_FORWARD(OnLButtonDblClk)
+QX_CAPTURE_FORWARD(OnRButtonUp)
+QX_CAPTURE_FORWARD(OnRButtonDblClk)
+#undef QX_CAPTURE_FORWARD
 
 BOOL CPDE_AnnotCaptureHandler::OnMouseMove(
     IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt)

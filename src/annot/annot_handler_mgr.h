@@ -160,6 +160,8 @@ private:
     void selectForClick(IPDE_PEDocument* document, IPDE_PageView* pageView, CPDE_Annot* annot,
         unsigned nFlags, bool selected);
     std::vector<CPDE_Annot*> selectedAnnots(IPDE_PEDocument* document);
+    // The annotation, or for a comment its group head and members; empty for a reply.
+    std::vector<CPDE_Annot*> groupOf(CPDE_Annot* annot);
     bool allCanMove(IPDE_PEDocument* document);
     void endPress();
 

@@ -85,40 +85,41 @@ std::vector<CPDE_Annot*> CPDE_AnnotHandlerMgr::selectedAnnots(IPDE_PEDocument* d
     return out;
 }
 
-void CPDE_AnnotHandlerMgr::AddToSelection(IPDE_PEDocument* document, CPDE_Annot* annot)
+std::vector<CPDE_Annot*> CPDE_AnnotHandlerMgr::groupOf(CPDE_Annot* annot)
 {
-    if (!document || !annot)
-        return;
-    if (!isMarkup(annot)) {
-        document->AddSelectedAnnot(annot);
-        return;
-    }
+    if (!annot)
+        return {};
+    if (!isMarkup(annot))
+        return {annot};
     CPDE_Annot* head = m_markupHandler->GetThreadOwner(annot);
     if (!head)
-        return;
-    document->AddSelectedAnnot(head);
+        return {};
+    std::vector<CPDE_Annot*> out {head};
     const int count = m_markupHandler->CountGroupMembers(head);
     for (int i = 0; i < count; ++i)
         if (CPDE_Annot* member = m_markupHandler->GetGroupMember(head, i); member && member != head)
-            document->AddSelectedAnnot(member);
+            out.push_back(member);
+    return out;
+}
+
+void CPDE_AnnotHandlerMgr::AddToSelection(IPDE_PEDocument* document, CPDE_Annot* annot)
+{
+    if (!document)
+        return;
+    for (CPDE_Annot* each : groupOf(annot))
+        document->AddSelectedAnnot(each);
 }
 
 void CPDE_AnnotHandlerMgr::RemoveFromSelection(IPDE_PEDocument* document, CPDE_Annot* annot)
 {
-    if (!document || !annot)
+    if (!document)
         return;
-    if (!isMarkup(annot)) {
-        document->RemoveSelectedAnnot(annot);
-        return;
-    }
-    CPDE_Annot* head = m_markupHandler->GetThreadOwner(annot);
-    if (!head)
-        return;
-    const int count = m_markupHandler->CountGroupMembers(head);
-    for (int i = 0; i < count; ++i)
-        if (CPDE_Annot* member = m_markupHandler->GetGroupMember(head, i); member && member != head)
-            document->RemoveSelectedAnnot(member);
-    document->RemoveSelectedAnnot(head);
+    // Members first, then the head.
+    const std::vector<CPDE_Annot*> group = groupOf(annot);
+    for (size_t i = 1; i < group.size(); ++i)
+        document->RemoveSelectedAnnot(group[i]);
+    if (!group.empty())
+        document->RemoveSelectedAnnot(group[0]);
 }
 
 void CPDE_AnnotHandlerMgr::DeselectOthers(CPDE_Annot* annot)
