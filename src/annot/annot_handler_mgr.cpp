@@ -347,41 +347,6 @@ BOOL CPDE_AnnotHandlerMgr::OnNavigationKey(IPDE_DocView* view, unsigned nChar, u
     return 0;
 }
 
-void CPDE_AnnotHandlerMgr::OnMouseEnter(IPDE_PageView* pageView, CPDE_Annot* annot)
-{
-    if (IPDE_AnnotHandler* handler = GetEditHandler(annot))
-        handler->OnMouseEnter(pageView, annot);
-}
-
-void CPDE_AnnotHandlerMgr::OnMouseLeave(IPDE_PageView* pageView, CPDE_Annot* annot)
-{
-    if (IPDE_AnnotHandler* handler = GetEditHandler(annot))
-        handler->OnMouseLeave(pageView, annot);
-}
-
-#define QX_FORWARD_MOUSE(Name)                                                                     \
-    BOOL CPDE_AnnotHandlerMgr::Name(                                                               \
-        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point)          \
-    {                                                                                              \
-        IPDE_AnnotHandler* handler = GetEditHandler(annot);                                        \
-        return handler ? handler->Name(pageView, annot, nFlags, point) : 0;                        \
-    }
-QX_FORWARD_MOUSE(OnLButtonDown)
-QX_FORWARD_MOUSE(OnLButtonUp)
-QX_FORWARD_MOUSE(OnLButtonDblClk)
-QX_FORWARD_MOUSE(OnMouseMove)
-QX_FORWARD_MOUSE(OnRButtonDown)
-QX_FORWARD_MOUSE(OnRButtonUp)
-QX_FORWARD_MOUSE(OnRButtonDblClk)
-#undef QX_FORWARD_MOUSE
-
-BOOL CPDE_AnnotHandlerMgr::OnMouseWheel(
-    IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, short zDelta, const QPoint& point)
-{
-    IPDE_AnnotHandler* handler = GetEditHandler(annot);
-    return handler ? handler->OnMouseWheel(pageView, annot, nFlags, zDelta, point) : 0;
-}
-
 // ---- Markup queries, listeners, keys ----
 
 BOOL CPDE_AnnotHandlerMgr::QueryGroupedSelection(IPDE_PEDocument* document)

@@ -5,6 +5,7 @@
 
 #include "annot/annot.h"
 #include "annot/annot_handler.h"
+#include "annot/drag_mark.h"
 #include "document/annot.h"
 #include "host/handlers.h"
 #include "view/page_record.h"
@@ -116,7 +117,54 @@ public:
     // for an annotation outside a group).
     bool IsInteractiveForTool(CPDE_Annot* annot) { return GetEditHandler(annot) != nullptr; }
 
+    // ---- Selection (group-aware: a comment stands for its whole group) ----
+    void AddToSelection(IPDE_PEDocument* document, CPDE_Annot* annot);
+    void RemoveFromSelection(IPDE_PEDocument* document, CPDE_Annot* annot);
+    void DeselectOthers(CPDE_Annot* annot);
+    void DeselectOtherPages(IPDE_PEPage* page);
+    void DeselectPage(IPDE_PEPage* page);
+    void SetFocusAnnot(IPDE_PEDocument* document, CPDE_Annot* annot);
+    // With two or more selected, adds the page's editable annotations that meet the selection's
+    // device box.
+    void ExtendSelection(IPDE_PageView* pageView);
+    IntRect SelectionDeviceBox(IPDE_PageView* pageView);
+    // Every selected annotation passes CanModify, carries no Locked flag and answers CanEdit.
+    bool SelectionModifiable(IPDE_PEDocument* document);
+    bool SelectionUnlocked(IPDE_PEDocument* document);
+    bool SelectionEditable(IPDE_PEDocument* document);
+
+    // ---- Mouse state ----
+    bool IsLeftTracking() const { return m_leftTracking; }
+    bool IsRightTracking() const { return m_rightTracking; }
+    bool IsDragging() const { return m_dragging; }
+    bool IsNudging() const { return m_nudging; }
+    CPDE_AnnotDragMark& DragMark() { return m_dragMark; }
+
 private:
+    struct MoveTarget {
+        IPDE_PageView* view = nullptr;
+        IntRect moved;  // the selection's box at the new place
+        QPoint step;    // offset between the centres of the moved and the unmoved box
+        bool fits = true;
+    };
+    MoveTarget moveTarget(IPDE_PageView* pressView, QPoint point, unsigned nFlags, bool commit);
+    void moveFeedback(const QPoint& point, unsigned nFlags, BOOL first);
+    void commitMove(CPDE_Annot* annot, const QPoint& point, unsigned nFlags);
+    void snapToGrid(IPDE_PageView* pageView, const IntRect& reference, IntRect* rect);
+    void showCursor(IPDE_PageView* pageView, int kind);
+    void setUndoEnabled(BOOL enabled);
+    // The capture of a handled press, with undo and redo off until it ends.
+    void beginCapture(IPDE_PEDocument* document, CPDE_Annot* annot);
+    void endCapture(IPDE_PEDocument* document);
+    // Shift adds and extends; a plain click on an unselected one selects only it.
+    void selectForClick(IPDE_PEDocument* document, IPDE_PageView* pageView, CPDE_Annot* annot,
+        unsigned nFlags, bool selected);
+    std::vector<CPDE_Annot*> selectedAnnots(IPDE_PEDocument* document);
+    // The annotation, or for a comment its group head and members; empty for a reply.
+    std::vector<CPDE_Annot*> groupOf(CPDE_Annot* annot);
+    bool allCanMove(IPDE_PEDocument* document);
+    void endPress();
+
     bool isMarkup(CPDE_Annot* annot) const;
     bool passesVisibility(IPDE_PageView* pageView, CPDE_Annot* annot);
     bool noteShown(CPDE_Annot* annot) const;
@@ -130,4 +178,19 @@ private:
     std::vector<IPDE_AnnotSelectionListener*> m_listeners;  // not owned
     IPDE_PEDocument* m_operationDocument = nullptr;
     int m_operation = -1;
+
+    bool m_leftTracking = false;
+    bool m_dragging = false;
+    bool m_rightTracking = false;
+    bool m_nudging = false;  // a key nudge runs
+    bool m_wasSelected = false;
+    int m_dragHandle = 0;  // 0 none, 1 move, 2 or more the handler's own
+    QPoint m_pressPoint;
+    IPDE_PageView* m_pressView = nullptr;
+    QPoint m_lastOffset;
+    QPoint m_lastDragPoint;
+    CPDE_AnnotDragMark m_dragMark;
 };
+
+// The page document of an annotation, or null.
+IPDE_PEDocument* AnnotDocument(CPDE_Annot* annot);

@@ -27,7 +27,12 @@ bool intersects(const qx::pdfcore::IntRect& a, const qx::pdfcore::IntRect& b)
 
 CPDE_AnnotModule::~CPDE_AnnotModule()
 {
+    m_grids.reset();
     if (m_pApp && m_handlerMgr) {
+        m_pApp->UnregisterDocEventHandler(m_docEvents.get());
+        m_pApp->UnregisterMousePtHandler(m_combinedPointHandler.get());
+        m_pApp->UnregisterMousePtHandler(m_pointHandler.get());
+        m_pApp->UnregisterCaptureHandler(m_captureHandler.get());
         m_pApp->UnregisterDocViewEventHandler(m_handlerMgr.get());
         m_pApp->UnregisterPOEventHandler(&m_poEvents);
         if (m_pApp->GetAnnotHandlerMgr() == m_handlerMgr.get())
@@ -53,6 +58,15 @@ BOOL CPDE_AnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
         app->RegisterPOEventHandler(&m_poEvents);
         m_actionHandler = new CPDE_ActionHandlerImpl(app);
         app->SetActionHandler(m_actionHandler);
+        m_captureHandler = std::make_unique<CPDE_AnnotCaptureHandler>(app, m_handlerMgr.get());
+        app->RegisterCaptureHandler(m_captureHandler.get());
+        m_pointHandler = std::make_unique<CPDE_AnnotMousePointHandler>(m_handlerMgr.get());
+        app->RegisterMousePtHandler(m_pointHandler.get());
+        m_combinedPointHandler = std::make_unique<CPDE_AnnotMousePointHandlerMgr>(app);
+        app->RegisterMousePtHandler(m_combinedPointHandler.get());
+        m_docEvents = std::make_unique<CPDE_AnnotDocEventHandler>(m_handlerMgr.get());
+        app->RegisterDocEventHandler(m_docEvents.get());
+        m_grids = std::make_unique<CPDE_AnnotGrids>(app);
     }
     return 1;
 }
@@ -137,20 +151,7 @@ void CPDE_AnnotModule::SelectAnnotsInRect(IPDE_PageView* pageView, const IntRect
 
 void CPDE_AnnotModule::AddToSelection(IPDE_PEDocument* document, CPDE_Annot* annot)
 {
-    if (!document || !annot)
-        return;
-    IPDE_AnnotMarkupHandler* markup = m_handlerMgr->GetMarkupHandler();
-    CPDE_Annot* head =
-        markup && markup->IsMarkupAnnot(annot) ? markup->GetThreadOwner(annot) : nullptr;
-    if (!head) {
-        document->AddSelectedAnnot(annot);
-        return;
-    }
-    document->AddSelectedAnnot(head);
-    const int count = markup->CountGroupMembers(head);
-    for (int i = 0; i < count; ++i)
-        if (CPDE_Annot* member = markup->GetGroupMember(head, i); member && member != head)
-            document->AddSelectedAnnot(member);
+    m_handlerMgr->AddToSelection(document, annot);
 }
 
 BOOL CPDE_AnnotModule::CanDeleteSelection(IPDE_PEDocument* document)
@@ -195,18 +196,23 @@ BOOL CPDE_AnnotModule::DeleteAnnot(CPDE_Annot* annot)
 
 void CPDE_AnnotModule::AddDragMarkRect(IPDE_PageView* pageView, const IntRect& rect)
 {
-    // The drag mark comes with the capture handler's subsystem.
-    (void)pageView;
-    (void)rect;
+    m_handlerMgr->DragMark().AddRect(pageView, rect);
 }
 
 int CPDE_AnnotModule::AddDragMarkPoint(
     IPDE_PageView* pageView, const QPoint& point, int pointType, int kind)
 {
-    (void)pageView;
-    (void)point;
-    (void)kind;
-    return pointType;
+    return m_handlerMgr->DragMark().AddPoint(pageView, point, pointType, kind);
+}
+
+void CPDE_AnnotModule::ClearDragMarks()
+{
+    m_handlerMgr->DragMark().Clear();
+}
+
+void CPDE_AnnotDocEventHandler::OnEndDraw(IPDE_DocView* view, QPainter* dc)
+{
+    m_mgr->DragMark().Draw(view, dc);
 }
 
 IPDE_AnnotSelectionListener* CPDE_AnnotModule::AddSelectionListener(
@@ -226,16 +232,13 @@ QString* CPDE_AnnotModule::GetPopupMenuStringKey(QString* out, int a, int b)
 BOOL CPDE_AnnotModule::GetGridLines(
     IPDE_PageView* pageView, std::vector<int>* x, std::vector<int>* y)
 {
-    (void)pageView;
-    (void)x;
-    (void)y;
-    return 0;
+    return m_grids ? m_grids->GetGridLines(pageView, x, y) : 0;
 }
 
 BOOL CPDE_AnnotModule::GetMajorGridLines(
     IPDE_PageView* pageView, std::vector<int>* x, std::vector<int>* y)
 {
-    return GetGridLines(pageView, x, y);
+    return m_grids ? m_grids->GetMajorGridLines(pageView, x, y) : 0;
 }
 
 int CPDE_AnnotModule::DeviceToPageSnapped(
@@ -243,6 +246,8 @@ int CPDE_AnnotModule::DeviceToPageSnapped(
 {
     if (!pageView)
         return 0;
+    if (m_grids)
+        return m_grids->DeviceToPageSnapped(pageView, x, y, px, py);
     pageView->DevicePointToPage(x, y, px, py);
     return 1;
 }
@@ -252,6 +257,10 @@ int CPDE_AnnotModule::DeviceRectToPageSnapped(
 {
     if (!pageView || !out)
         return 0;
+    if (m_grids) {
+        m_grids->DeviceRectToPageSnapped(pageView, left, top, right, bottom, out);
+        return 1;
+    }
     pageView->DeviceRectToPage(left, top, right, bottom, *out);
     return 1;
 }

@@ -3,7 +3,9 @@
 // registration, cursors, marquee selection, deletion, drag marks, grid snapping, relative paths.
 #pragma once
 
+#include "annot/annot_capture.h"
 #include "annot/annot_handler_mgr.h"
+#include "annot/grids.h"
 #include "host/handlers.h"
 #include "host/module.h"
 #include "pdfcore/geometry.h"
@@ -73,6 +75,19 @@ public:
 // modules through operations of the same name.
 class CPDE_AnnotModulePOEvents : public IReader_POEventHandler {};
 
+// Paints the dispatcher's drag marks after every redraw of a view.
+class CPDE_AnnotDocEventHandler : public IReader_DocEventHandler {
+public:
+    explicit CPDE_AnnotDocEventHandler(CPDE_AnnotHandlerMgr* mgr)
+        : m_mgr(mgr)
+    {}
+    void OnEndDraw(IPDE_DocView* view, QPainter* dc) override;
+    void OnViewDestroyed(IPDE_DocView* view) override { (void)view; }
+
+private:
+    CPDE_AnnotHandlerMgr* m_mgr;
+};
+
 class CPDE_AnnotModule : public IPDE_Module, public IPDE_Annot {
 public:
     CPDE_AnnotModule() = default;
@@ -114,12 +129,12 @@ public:
     void AddDragMarkRect(IPDE_PageView* pageView, const IntRect& rect) override;
     int AddDragMarkPoint(
         IPDE_PageView* pageView, const QPoint& point, int pointType, int kind) override;
-    void ClearDragMarks() override {}
+    void ClearDragMarks() override;
     IPDE_AnnotSelectionListener* AddSelectionListener(
         IPDE_AnnotSelectionListener* listener) override;
     void* GetSpellChecker() override { return nullptr; }
     QString* GetPopupMenuStringKey(QString* out, int a, int b) override;
-    BOOL IsGridSnapEnabled() override { return 0; }
+    BOOL IsGridSnapEnabled() override { return m_grids ? m_grids->IsSnapEnabled() : 0; }
     BOOL GetGridLines(IPDE_PageView* pageView, std::vector<int>* x, std::vector<int>* y) override;
     BOOL GetMajorGridLines(
         IPDE_PageView* pageView, std::vector<int>* x, std::vector<int>* y) override;
@@ -130,6 +145,8 @@ public:
 
     CPDE_AnnotHandlerMgr* GetHandlerMgr() const { return m_handlerMgr.get(); }
     CPDE_ActionHandlerImpl* GetActionHandler() const { return m_actionHandler; }
+    CPDE_AnnotCaptureHandler* GetCaptureHandler() const { return m_captureHandler.get(); }
+    CPDE_AnnotGrids* GetGrids() const { return m_grids.get(); }
 
 private:
     PDE_HINSTANCE m_hInstance = nullptr;
@@ -139,6 +156,11 @@ private:
     std::array<IPDE_AnnotActPageHandler*, 3> m_actionPageHandlers {};
     std::array<std::unique_ptr<QCursor>, 12> m_hCursors;
     CPDE_ActionHandlerImpl* m_actionHandler = nullptr;  // released with the module
+    std::unique_ptr<CPDE_AnnotCaptureHandler> m_captureHandler;
+    std::unique_ptr<CPDE_AnnotMousePointHandler> m_pointHandler;
+    std::unique_ptr<CPDE_AnnotMousePointHandlerMgr> m_combinedPointHandler;
+    std::unique_ptr<CPDE_AnnotDocEventHandler> m_docEvents;
+    std::unique_ptr<CPDE_AnnotGrids> m_grids;
 };
 
 // Creates the module and loads it.

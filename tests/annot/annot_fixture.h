@@ -56,11 +56,15 @@ protected:
     {
         app = std::make_unique<CPE_AppImpl>();
         app->SetModuleFactory(qx::host::kRowBaseAnnot, &CreateBaseAnnotModule);
+        addModules();
         ASSERT_TRUE(app->LoadModules());
         module = dynamic_cast<CPDE_AnnotModule*>(GetBaseAnnotInterface(app.get()));
         ASSERT_NE(module, nullptr);
         mgr = module->GetHandlerMgr();
     }
+
+    // Further module rows to load with "BaseAnnot".
+    virtual void addModules() {}
 
     void TearDown() override
     {
