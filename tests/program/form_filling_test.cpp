@@ -224,6 +224,24 @@ TEST(ProgramFormFilling, TypedTextIsCommittedSavedAndShownByOtherPrograms)
     }
 }
 
+TEST(ProgramFormFilling, AClickInThePageWindowOpensTheFieldUnderTheHandTool)
+{
+    FormSession s;
+    ASSERT_TRUE(s.start());
+    CBF_Widget* name = s.widget(4);
+    ASSERT_NE(name, nullptr);
+    // The press goes through the page window and the hand tool's pointer handlers.
+    s.program.Click(s.program.ClientPoint(0, 30, 360));
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(s.doc->GetFocusAnnot(), name);
+    s.type(QStringLiteral("Ada"));
+    ASSERT_NE(s.edit(name), nullptr);
+    EXPECT_EQ(s.edit(name)->GetText(), QStringLiteral("Ada"));
+    s.clickBeside();
+    EXPECT_EQ(s.doc->GetFocusAnnot(), nullptr);
+    EXPECT_EQ(name->GetValue(), QStringLiteral("Ada"));
+}
+
 TEST(ProgramFormFilling, KeystrokeAndValidateActionsDecideWhatGoesIn)
 {
     FormSession s;
