@@ -3,6 +3,8 @@
 // read again; damaged clipboard data pastes nothing.
 #include "program_fixture.h"
 
+#include "comment_thread.h"
+
 #include "../annot/markup/comment_handler_fixture.h"
 
 #include "annot/annot_module.h"
@@ -35,6 +37,7 @@ namespace {
 using qx::annot::test::SquareCommentHandler;
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
+using qx::test::numbers;
 using qx::test::ProgramFixture;
 
 // Highlights as the program's text-markup comment objects.
@@ -64,14 +67,6 @@ struct Handlers {
     SquareCommentHandler texts;
 };
 
-Object numbers(const Document& doc, std::initializer_list<double> values)
-{
-    Object array = Object::newArray(doc);
-    for (double v : values)
-        array.append(Object::real(v));
-    return array;
-}
-
 // One page with a highlight that has a pop-up and a reply.
 QString highlightFile(ProgramFixture& program)
 {
@@ -88,28 +83,7 @@ QString highlightFile(ProgramFixture& program)
     highlight.set("T", Object::textString(QStringLiteral("Ann")));
     highlight.set("Contents", Object::textString(QStringLiteral("Look here")));
     highlight.set("NM", Object::textString(QStringLiteral("source-name")));
-    highlight = Object::addIndirect(doc, highlight);
-    Object popup = Object::newDictionary(doc);
-    popup.set("Type", Object::name("Annot"));
-    popup.set("Subtype", Object::name("Popup"));
-    popup.set("Rect", numbers(doc, {300, 250, 480, 370}));
-    popup.set("F", Object::integer(28));
-    popup.set("Parent", highlight);
-    popup = Object::addIndirect(doc, popup);
-    highlight.set("Popup", popup);
-    Object reply = Object::newDictionary(doc);
-    reply.set("Type", Object::name("Annot"));
-    reply.set("Subtype", Object::name("Text"));
-    reply.set("Rect", numbers(doc, {0, 0, 0, 0}));
-    reply.set("IRT", highlight);
-    reply.set("RT", Object::name("R"));
-    reply.set("T", Object::textString(QStringLiteral("Bob")));
-    reply.set("Contents", Object::textString(QStringLiteral("Answer")));
-    reply = Object::addIndirect(doc, reply);
-    Object annots = Object::newArray(doc);
-    for (const Object& each : {highlight, popup, reply})
-        annots.append(each);
-    qx::pdfcore::pageDictionary(doc, 0).set("Annots", annots);
+    qx::test::attachPopupAndReply(doc, highlight, 0, QStringLiteral("Bob"));
     const QString path = program.Folder() + QStringLiteral("/highlight.pdf");
     qx::pdfcore::saveToFile(doc, path, {});
     return path;

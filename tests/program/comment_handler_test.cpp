@@ -3,6 +3,8 @@
 // reopen.
 #include "program_fixture.h"
 
+#include "comment_thread.h"
+
 #include "../annot/markup/comment_handler_fixture.h"
 
 #include "annot/annot_module.h"
@@ -35,15 +37,8 @@ using qx::annot::test::SquareComment;
 using qx::annot::test::SquareCommentHandler;
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
+using qx::test::numbers;
 using qx::test::ProgramFixture;
-
-Object numbers(const Document& doc, std::initializer_list<double> values)
-{
-    Object array = Object::newArray(doc);
-    for (double v : values)
-        array.append(Object::real(v));
-    return array;
-}
 
 // Page 1 carries a Square comment with a pop-up and a reply; page 2 is turned by 90 degrees.
 QString commentFile(ProgramFixture& program)
@@ -59,27 +54,7 @@ QString commentFile(ProgramFixture& program)
     square.set("C", numbers(doc, {0, 0, 1}));
     square.set("T", Object::textString(QStringLiteral("Ann")));
     square.set("M", Object::string(QByteArray("D:20200101120000Z")));
-    square = Object::addIndirect(doc, square);
-    Object popup = Object::newDictionary(doc);
-    popup.set("Type", Object::name("Annot"));
-    popup.set("Subtype", Object::name("Popup"));
-    popup.set("Rect", numbers(doc, {300, 250, 480, 370}));
-    popup.set("F", Object::integer(28));
-    popup.set("Parent", square);
-    popup = Object::addIndirect(doc, popup);
-    square.set("Popup", popup);
-    Object reply = Object::newDictionary(doc);
-    reply.set("Type", Object::name("Annot"));
-    reply.set("Subtype", Object::name("Text"));
-    reply.set("Rect", numbers(doc, {0, 0, 0, 0}));
-    reply.set("IRT", square);
-    reply.set("RT", Object::name("R"));
-    reply.set("Contents", Object::textString(QStringLiteral("Answer")));
-    reply = Object::addIndirect(doc, reply);
-    Object annots = Object::newArray(doc);
-    for (const Object& each : {square, popup, reply})
-        annots.append(each);
-    qx::pdfcore::pageDictionary(doc, 0).set("Annots", annots);
+    qx::test::attachPopupAndReply(doc, square, 0);
     qx::pdfcore::pageDictionary(doc, 1).set("Rotate", Object::integer(90));
     const QString path = program.Folder() + QStringLiteral("/comments.pdf");
     qx::pdfcore::saveToFile(doc, path, {});
