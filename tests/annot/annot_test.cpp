@@ -55,11 +55,13 @@ TEST_F(AnnotObjectTest, ExportsTheCommonXfdfAttributes)
         EXPECT_STREQ(e.name(), "square");
         EXPECT_EQ(e.attribute("page").as_int(-1), 0);
         EXPECT_EQ(bool(e.attribute("flags")), c.flags != nullptr);
-        if (c.flags)
+        if (c.flags) {
             EXPECT_STREQ(e.attribute("flags").value(), c.flags);
+        }
         EXPECT_EQ(bool(e.attribute("color")), c.color != nullptr);
-        if (c.color)
+        if (c.color) {
             EXPECT_STREQ(e.attribute("color").value(), c.color);
+        }
         EXPECT_STREQ(e.attribute("name").value(), "n1");
         EXPECT_STREQ(e.attribute("title").value(), "Ann");
         EXPECT_STREQ(e.attribute("date").value(), "D:2024");

@@ -767,8 +767,9 @@ TEST_F(SaveTest, SavedFileRendersAlikeInOtherReaders)
         for (const qx::test::InteropResult& r :
             qx::test::compareWithOtherRenderers(path, page, 72)) {
             EXPECT_TRUE(r.ran) << r.tool.toStdString() << ": " << r.message.toStdString();
-            if (r.ran)
+            if (r.ran) {
                 EXPECT_TRUE(r.passed) << r.message.toStdString();
+            }
         }
     // The comparison sees a missing page content: the page against a blank one.
     const QImage ours = qx::test::renderOurs(path, 0, 72);

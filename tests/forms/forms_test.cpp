@@ -229,8 +229,9 @@ TEST_F(FormsTest, SaveRebuildsEveryWidgetOnceClearsTheFlagAndSparesASignatureWit
         CBF_Widget* w = widget(i);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->GetAppearanceAge(), w->GetTypeName() == "Signature" ? 0 : 1);
-        if (w->GetTypeName() != "Signature")
+        if (w->GetTypeName() != "Signature") {
             EXPECT_TRUE(w->GetAnnotDict().get("AP").get("N").isDictionary());
+        }
     }
     save(QStringLiteral("second.pdf"));
     for (int i = 0; i < count; ++i)

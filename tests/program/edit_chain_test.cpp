@@ -123,8 +123,9 @@ TEST(ProgramEditChain, TypeDeleteUndoAndDrawThreeLinkedBoxes)
     }
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
-        if (!chain->GetEdit(unsigned(k))->GetText().trimmed().isEmpty())
+        if (!chain->GetEdit(unsigned(k))->GetText().trimmed().isEmpty()) {
             EXPECT_GT(changedPixels(before, drawn, plates[std::size_t(k)]), 20);
+        }
     }
     EXPECT_EQ(changedPixels(before, drawn, VT_Rect(150, 300, 0, 280)), 0);
     EXPECT_EQ(changedPixels(before, drawn, VT_Rect(20, 150, 211, 233)), 0);

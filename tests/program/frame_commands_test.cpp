@@ -125,8 +125,9 @@ TEST(ProgramFrameCommands, TabCommandsCloseFromTheFarEnd)
         program.Host()->UnregisterDocEventHandler(&order);
         EXPECT_EQ(order.names, test.closed);
         EXPECT_EQ(tabTitles(frame), test.left);
-        if (!test.activeAfter.isEmpty())
+        if (!test.activeAfter.isEmpty()) {
             EXPECT_EQ(tabTitles(frame).value(frame->TabWidget()->currentIndex()), test.activeAfter);
+        }
     }
 }
 

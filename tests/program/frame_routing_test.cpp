@@ -159,8 +159,9 @@ TEST(ProgramFrameKeys, EscapeLeavesOneModeOrTheCurrentTool)
         ProgramFixture::ProcessEvents();
         ASSERT_EQ(bool(main->IsReadMode()), c.readMode);
         ASSERT_EQ(bool(main->IsFullScreen()), c.fullScreen);
-        if (c.marquee)
+        if (c.marquee) {
             ASSERT_EQ(toolName(), QByteArrayLiteral("Marquee Zoom"));
+        }
         program.Key(Qt::Key_Escape);
         EXPECT_EQ(bool(main->IsReadMode()), c.readAfter);
         EXPECT_EQ(bool(main->IsFullScreen()), c.fullAfter);
@@ -205,8 +206,9 @@ TEST(ProgramFrameTexts, StatusTextsAndTooltipsComeFromTheLanguageTextsFirst)
         EXPECT_EQ(main->GetMessageString(c.id), c.status);
         QString tip = QStringLiteral("unset");
         EXPECT_EQ(main->GetToolTipText(c.id, &tip), c.hasTip);
-        if (c.hasTip)
+        if (c.hasTip) {
             EXPECT_EQ(tip, c.tip);
+        }
     }
     // A toolbar's show-or-hide command.
     CPE_ToolsUIMgr* set = main->GetToolBarSet();
@@ -227,8 +229,9 @@ TEST(ProgramFrameTexts, StatusTextsAndTooltipsComeFromTheLanguageTextsFirst)
     QApplication::sendEvent(button, &help);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Tip line\nsecond line"));
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("qtooltip_label"))
+        if (top->objectName() == QLatin1String("qtooltip_label")) {
             EXPECT_EQ(top->maximumWidth(), 300);
+        }
     QToolTip::hideText();
 
     // A menu entry under the pointer shows its status text too.
@@ -290,9 +293,10 @@ TEST(ProgramDisplayModes, ThePreferencesShapeFullScreenAndReadMode)
         EXPECT_EQ(main->TabStrip()->isHidden(), !c.keepTabs);
         EXPECT_TRUE(main->ToolReBar()->isHidden());
         EXPECT_EQ(main->FullScreenBar() != nullptr, c.showExitButton != 0);
-        if (main->FullScreenBar())
+        if (main->FullScreenBar()) {
             EXPECT_EQ(main->FullScreenBar()->geometry(),
                 qx::ui::FullScreenBarRect(main->screen()->geometry(), c.keepTabs));
+        }
         command(program, kCmdFullScreen);
         EXPECT_FALSE(main->IsFullScreen());
         EXPECT_EQ(main->FullScreenBar(), nullptr);

@@ -246,8 +246,9 @@ TEST_F(CommentAnnotTest, EverySubtypeRendersAlikeElsewhere)
     EXPECT_LT(underline.red(), 100);
 
     for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(file, 0))
-        if (r.tool != QLatin1String("gs"))
+        if (r.tool != QLatin1String("gs")) {
             EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+        }
 }
 
 }  // namespace
