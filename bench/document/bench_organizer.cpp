@@ -3,14 +3,25 @@
 //   qpdf --empty --pages a.pdf b.pdf -- merged.pdf
 //   qpdf merged.pdf --pages . 1-N -- half.pdf
 // Usage: qx_bench_organizer a.pdf b.pdf [output-folder]
+//
+// With --encrypt it saves one file (or, given "-", a generated 100 MB file) with AES-256
+// passwords and times the same with
+//   qpdf --encrypt user owner 256 -- in.pdf out.pdf
+// Usage: qx_bench_organizer --encrypt file.pdf|- [output-folder]
 #include <chrono>
 #include <cstdio>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QString>
 
 #include "document/merge.h"
 #include "document/page_organizer.h"
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
 #include "pdfcore/save.h"
 
 namespace {
@@ -21,12 +32,88 @@ double msSince(std::chrono::steady_clock::time_point start)
         .count();
 }
 
+// 200 pages, each drawing its own 512 KB image of noise (kept as it is: noise does not compress).
+QString makeLargeFile(const QDir& out)
+{
+    using qx::pdfcore::Object;
+    qx::pdfcore::Document doc = qx::pdfcore::Document::createBlank();
+    QRandomGenerator random(7);
+    for (int i = 0; i < 200; ++i) {
+        qx::pdfcore::insertBlankPage(doc, i, {0, 0, 612, 792});
+        QByteArray pixels(512 * 1024, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(pixels.data()), pixels.size() / 4);
+        Object info = Object::newDictionary(doc);
+        info.set("Type", Object::name("XObject"));
+        info.set("Subtype", Object::name("Image"));
+        info.set("Width", Object::integer(512));
+        info.set("Height", Object::integer(341));
+        info.set("ColorSpace", Object::name("DeviceRGB"));
+        info.set("BitsPerComponent", Object::integer(8));
+        const Object image =
+            Object::newStream(doc, pixels, qx::pdfcore::StreamEncoding::None, info);
+        Object xobjects = Object::newDictionary(doc);
+        xobjects.set("Im0", image);
+        Object resources = Object::newDictionary(doc);
+        resources.set("XObject", xobjects);
+        Object page = qx::pdfcore::pageDictionary(doc, i);
+        page.set("Resources", resources);
+        page.set("Contents", Object::newStream(doc, "q 512 0 0 341 50 400 cm /Im0 Do Q"));
+    }
+    const QString path = out.filePath(QStringLiteral("qx_large.pdf"));
+    qx::pdfcore::SaveOptions plain;
+    plain.compress = false;
+    qx::pdfcore::saveToFile(doc, path, plain);
+    return path;
+}
+
+int benchEncrypt(const QString& given, const QDir& out)
+{
+    const QString input = given == QLatin1String("-") ? makeLargeFile(out) : given;
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(input);
+    if (!opened) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(input));
+        return 1;
+    }
+    qx::pdfcore::SaveOptions options;
+    options.encryption = qx::pdfcore::Encryption::Aes256;
+    options.userPassword = QStringLiteral("user");
+    options.ownerPassword = QStringLiteral("owner");
+    const QString ours = out.filePath(QStringLiteral("qx_encrypted.pdf"));
+    auto t = std::chrono::steady_clock::now();
+    qx::pdfcore::saveToFile(opened.document, ours, options);
+    const double save = msSince(t);
+
+    const QString theirs = out.filePath(QStringLiteral("qpdf_encrypted.pdf"));
+    QElapsedTimer timer;
+    timer.start();
+    const int rc = QProcess::execute(QStringLiteral("qpdf"),
+        {QStringLiteral("--encrypt"), QStringLiteral("user"), QStringLiteral("owner"),
+            QStringLiteral("256"), QStringLiteral("--"), input, theirs});
+    const qint64 qpdf = timer.elapsed();
+    std::printf("encrypt: %s (%.1f MB) AES-256 in %.1f ms; qpdf --encrypt %s in %lld ms\n",
+        qPrintable(input), QFileInfo(input).size() / 1048576.0, save, rc == 0 ? "done" : "failed",
+        static_cast<long long>(qpdf));
+    return rc == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--encrypt")) {
+        try {
+            return benchEncrypt(QString::fromLocal8Bit(argv[2]),
+                QDir(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "error: %s\n", e.what());
+            return 1;
+        }
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s a.pdf b.pdf [output-folder]\n", argv[0]);
+        std::fprintf(stderr,
+            "usage: %s a.pdf b.pdf [output-folder]\n       %s --encrypt file.pdf|- "
+            "[output-folder]\n",
+            argv[0], argv[0]);
         return 2;
     }
     const QString a = QString::fromLocal8Bit(argv[1]);
