@@ -5,6 +5,9 @@
 
 class IFX_Edit;
 
+// Label style bit: automatic font size tries every step.
+inline constexpr std::uint32_t PLS_AUTOSIZEALLSTEPS = 0x00010000;
+
 class CPWL_Label : public CPWL_Wnd {
 public:
     CPWL_Label();

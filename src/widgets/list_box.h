@@ -84,6 +84,9 @@ protected:
     void OnCreated() override;
     void OnDestroy() override;
 
+    // The six movement keys moved through the list model; false for any other key.
+    bool MoveByKey(std::uint32_t key);
+
     IFX_List* m_pList;
     bool m_bMouseDown = false;
 
