@@ -32,6 +32,8 @@ private:
 };
 
 class CPWL_ListBox : public CPWL_Wnd {
+    friend class CPWL_List_Notify;  // re-lays the window when the bar shows or hides
+
 public:
     CPWL_ListBox();
     ~CPWL_ListBox() override;

@@ -1,6 +1,7 @@
 #include "widgets/list_ctrl.h"
 
 #include "widgets/device_draw.h"
+#include "widgets/scroll_bar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,6 +18,7 @@
 #include "platform/render_device.h"
 #include "richtext/edit_fontmap.h"
 #include "shell/main_frame.h"
+#include "ui/ui_types.h"
 #include "view/page_view.h"
 #include "view/page_wnd.h"
 #include "view/view.h"

@@ -4,6 +4,7 @@
 
 #include "program_font_map.h"
 #include "widget_fixture.h"
+#include "widgets/edit.h"
 #include "widgets/list_box.h"
 #include "widgets/list_ctrl.h"
 #include "widgets/scroll_bar.h"
