@@ -10,6 +10,9 @@
 #include "widgets/combo_box.h"
 #include "widgets/label.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <memory>
 
 using qx::widgets::test::ProgramMap;
@@ -280,8 +283,8 @@ TEST_F(ComboBoxTest, TheButtonsTriangleNeedsMoreThanSixUnits)
         EXPECT_EQ(stream.contains("q\n0 g\n"), shown) << width << stream.constData();
         EXPECT_EQ(black, shown) << width;
         if (shown && width == 40) {
-            // Centred in the button's client (border 2): (33.5, 10).
-            EXPECT_TRUE(stream.contains("30.5 11.5 m\n36.5 11.5 l\n33.5 8.5 l\n30.5 11.5 l f\nQ\n"))
+            // Centred in the button's client (26 to 39 less its border 2): (32.5, 10).
+            EXPECT_TRUE(stream.contains("29.5 11.5 m\n35.5 11.5 l\n32.5 8.5 l\n29.5 11.5 l f\nQ\n"))
                 << stream.constData();
         }
     }
@@ -369,16 +372,22 @@ TEST_F(LabelTest, OverflowDrawsBeyondTheRectangleUnclipped)
     for (bool overflow : {false, true}) {
         make(overflow ? PES_TEXTOVERFLOW : 0, text, {0, 0, 30, 20});
         EXPECT_EQ(label->GetClipRect().isEmpty(), overflow);
-        RecordingDevice device;
-        label->DrawAppearance(&device, nullptr);
-        float right = 0;
-        for (const RecordingDevice::Call& c : device.calls)
-            for (const auto& p : c.points)
-                right = std::max(right, p.x);
+        QImage image(200, 20, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            qx::platform::RenderDevice device(&painter);
+            const PWL_Matrix flip {1, 0, 0, -1, 0, 20};
+            label->DrawAppearance(&device, &flip);
+        }
+        int beyond = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 32; x < 200; ++x)
+                beyond += qGray(image.pixel(x, y)) < 128;
         if (overflow)
-            EXPECT_GT(right, 100) << "the text stops at the rectangle";
+            EXPECT_GT(beyond, 20) << "the text stops at the rectangle";
         else
-            EXPECT_LE(right, 31);
+            EXPECT_EQ(beyond, 0);
     }
 }
 

@@ -104,9 +104,12 @@ TEST_F(ListBoxTest, APressOnTheBarReachesTheBarAndSelectsNothing)
 {
     make(0, 10);
     ASSERT_TRUE(barShown());
-    const PWL_FloatPoint onBar {93, 25};
+    // The bar's lower arrow: the list steps down and the arrow holds the mouse.
+    const PWL_FloatPoint onBar {93, 5};
+    const float top = box->GetList()->GetItemRect(0).y1;
     box->OnLButtonDown(onBar);
     EXPECT_EQ(box->GetCurSel(), -1);
+    EXPECT_GT(box->GetList()->GetItemRect(0).y1, top);
     CPWL_Wnd* captured = box->GetInputControl()->GetCapturedWindow();
     ASSERT_NE(captured, nullptr);
     EXPECT_NE(captured, box.get());
@@ -135,11 +138,11 @@ TEST_F(ListBoxTest, HoverSelectsOnlyWhileNothingOnTheListHoldsTheMouse)
     box->OnMouseMove(itemPoint(2));
     EXPECT_EQ(box->GetCurSel(), 2);
     // The bar holds the mouse: moving over the items selects nothing.
-    box->OnLButtonDown({93, 25});
+    box->OnLButtonDown({93, 5});
     ASSERT_NE(box->GetInputControl()->GetCapturedWindow(), nullptr);
-    box->OnMouseMove(itemPoint(0));
+    box->OnMouseMove(itemPoint(1));
     EXPECT_EQ(box->GetCurSel(), 2);
-    box->OnLButtonUp({93, 25});
+    box->OnLButtonUp({93, 5});
     // Without the style a move selects nothing.
     make(0, 10);
     box->OnMouseMove(itemPoint(1));
@@ -240,11 +243,11 @@ TEST_F(ListBoxTest, TheStreamWrapsTheVisibleItemsWithTheSelectedRowInItsColours)
     box->GetAppearanceStream(stream);
     const qsizetype begin = stream.indexOf("/Tx BMC\nq\n1 1 86 48 re W n\n");
     ASSERT_GE(begin, 0) << stream.constData();
-    EXPECT_TRUE(stream.endsWith("Q\nEMC\n")) << stream.constData();
     const qsizetype fill = stream.indexOf("0 0.2 0.443137 rg");
     const qsizetype white = stream.indexOf("1 1 1 rg");
     ASSERT_GT(fill, begin);
     EXPECT_GT(white, fill);
+    EXPECT_GT(stream.indexOf("Q\nEMC\n"), white);  // the bar's own stream follows
     const PWL_FloatRect plate = box->GetList()->GetPlateRect();
     int inside = 0;
     for (int i = 0; i < 10; ++i) {
@@ -299,7 +302,7 @@ TEST(ListCtrl, ChildrenStackWithTheirSpacesAndScrollByTheirMatrices)
     EXPECT_EQ(ctrl->GetItemIndex(ctrl), -1);
 
     // Children sit below the client top; scrolling moves the matrices, clamped to the content.
-    EXPECT_EQ(a->ChildToParent(PWL_FloatPoint {0, -3}), (PWL_FloatPoint {0, 30}));
+    EXPECT_EQ(a->ChildToParent(PWL_FloatPoint {0, -3}), (PWL_FloatPoint {0, 27}));
     ctrl->SetScrollPos({0, -15});
     ctrl->ResetAll();
     EXPECT_EQ(b->ChildToParent(PWL_FloatPoint {0, -15}), (PWL_FloatPoint {0, 30}));
