@@ -267,16 +267,19 @@ TEST(ProgramChoiceWidgets, AComboOverAChoiceFieldOpensWhereTheFillerSaysAndSaves
     cp.dwFlags |= PWL_STYLE_VSCROLL | PLBS_MULTIPLESEL;
     auto list = std::make_unique<CPWL_ListBox>();
     list->Create(cp);
+    // The windows go before the program they paint into, whatever way the test ends.
     struct TreeGuard {
         ChoiceTool& tool;
         std::vector<CPWL_Wnd*> roots;
-        ~TreeGuard()
+        void destroy()
         {
             tool.roots.clear();
             tool.keyTarget = nullptr;
             for (CPWL_Wnd* root : roots)
                 root->Destroy();
+            roots.clear();
         }
+        ~TreeGuard() { destroy(); }
     } guard {tool, {combo.get(), list.get()}};
     for (const QString& item : kItems)
         combo->AddString(item);
@@ -341,6 +344,8 @@ TEST(ProgramChoiceWidgets, AComboOverAChoiceFieldOpensWhereTheFillerSaysAndSaves
     ASSERT_TRUE(program.WaitForRendering());
     ProgramFixture::ProcessEvents();
     const QImage drawn = program.PageWindow()->grab().toImage();
+    const QRect comboArea = deviceRect(pv, kComboRect);
+    const QRect listAreaOnDevice = deviceRect(pv, kListRect);
     QByteArray comboStream;
     combo->GetAppearanceStream(comboStream);
     QByteArray listStream;
@@ -360,8 +365,7 @@ TEST(ProgramChoiceWidgets, AComboOverAChoiceFieldOpensWhereTheFillerSaysAndSaves
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
 
     tool.draw = false;
-    tool.roots.clear();
-    tool.keyTarget = nullptr;
+    guard.destroy();
     program.Stop();
     ASSERT_TRUE(program.Start());
     if (IBaseForm* forms = GetBaseFormInterface(program.Host()))
@@ -372,9 +376,10 @@ TEST(ProgramChoiceWidgets, AComboOverAChoiceFieldOpensWhereTheFillerSaysAndSaves
     IPDE_PageView* reopened = firstPageView(program);
     ASSERT_NE(reopened, nullptr);
     const QImage shown = program.PageWindow()->grab().toImage();
-    for (const PWL_FloatRect& field : {kComboRect, kListRect}) {
+    for (const auto& [field, before] :
+        {std::pair {kComboRect, comboArea}, std::pair {kListRect, listAreaOnDevice}}) {
         const QRect area = deviceRect(reopened, field);
-        ASSERT_EQ(area, deviceRect(pv, field));
+        ASSERT_EQ(area, before);
         int differing = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x)
