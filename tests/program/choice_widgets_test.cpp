@@ -2,6 +2,8 @@
 // choice fields of page 1 of an open document, feeds them the page window's real mouse and
 // keys and answers their pop-up questions as a form filler; the appearances they write
 // survive Save As and reopening and render in other renderers as in ours.
+#include "check_box_widget.h"
+#include "page_widgets.h"
 #include "program_fixture.h"
 
 #include "forms/base_form.h"
@@ -43,6 +45,10 @@ namespace {
 using qx::pdfcore::Document;
 using qx::pdfcore::Matrix;
 using qx::pdfcore::Object;
+using qx::test::deviceRect;
+using qx::test::displayMatrix;
+using qx::test::firstPageView;
+using qx::test::PageViewProvider;
 using qx::test::ProgramFixture;
 
 const CPWL_WidgetColor kBlack(COLORTYPE_GRAY, 0);
@@ -52,23 +58,6 @@ const PWL_FloatRect kComboRect {40, 340, 160, 358};
 const PWL_FloatRect kListRect {180, 240, 280, 300};
 const QStringList kItems {QStringLiteral("apple"), QStringLiteral("banana"),
     QStringLiteral("cherry"), QStringLiteral("damson")};
-
-PWL_Matrix displayMatrix(IPDE_PageView* pv)
-{
-    Matrix m;
-    if (!pv || !pv->GetDisplayMatrix(m))
-        return {};
-    return m;
-}
-
-class PageViewProvider : public IPWL_Provider {
-public:
-    PWL_Matrix GetWindowMatrix(void* attachedData) override
-    {
-        return displayMatrix(static_cast<IPDE_PageView*>(attachedData));
-    }
-    QString LoadPopupMenuString(CPWL_Wnd*, std::int32_t) override { return {}; }
-};
 
 // The owner's form-filler side: opens the list on its chosen side at the full height asked.
 class ChoiceFiller : public IPWL_Filler_Notify {
@@ -144,19 +133,6 @@ public:
     bool draw = true;
 };
 
-IPDE_PageView* firstPageView(ProgramFixture& program)
-{
-    return program.PageWindow() ? program.PageWindow()->GetPageView(0) : nullptr;
-}
-
-QRect deviceRect(IPDE_PageView* pv, const PWL_FloatRect& rect)
-{
-    qx::pdfcore::IntRect r;
-    if (!pv->PageRectToDevice({rect.x0, rect.y0, rect.x1, rect.y1}, &r))
-        return {};
-    return QRect(QPoint(r.x0, r.y0), QPoint(r.x1 - 1, r.y1 - 1));
-}
-
 int countColor(const QImage& image, const QRect& area, QRgb color)
 {
     int n = 0;
@@ -176,10 +152,7 @@ void addChoiceWidget(Document& doc, IPWL_FontMap* fonts, const char* name, int f
     const PWL_FloatRect& rect, const QByteArray& stream, const QString& value)
 {
     auto numbers = [&doc](std::initializer_list<double> values) {
-        Object a = Object::newArray(doc);
-        for (double v : values)
-            a.append(Object::real(v));
-        return a;
+        return qx::test::numberArray(doc, values);
     };
     Object fontDict = Object::newDictionary(doc);
     for (int i = 0;; ++i) {
