@@ -264,6 +264,22 @@ TEST_F(ListBoxTest, TheStreamWrapsTheVisibleItemsWithTheSelectedRowInItsColours)
     EXPECT_FALSE(stream.contains("/Tx BMC")) << stream.constData();
 }
 
+TEST_F(ListBoxTest, HintsNameOnlyItemsWiderThanTheClientAndMultipleSelectionFocusesTheCaret)
+{
+    make(0, 2);
+    const QString wide = QStringLiteral("a very long item that is wider than the list");
+    box->AddString(wide);
+    EXPECT_EQ(box->GetHintText(itemPoint(2)), wide);
+    EXPECT_TRUE(box->GetHintText(itemPoint(0)).isEmpty());
+    EXPECT_EQ(box->GetFocusRect(), InflateFloatRect(box->GetWindowRect(), 1));
+
+    make(PLBS_MULTIPLESEL, 3);
+    box->SetCaret(1);
+    const PWL_FloatRect item = box->GetList()->GetItemRect(1);
+    EXPECT_EQ(box->GetFocusRect(), item.intersected(box->GetClientRect()));
+    EXPECT_EQ(box->GetText(), QStringLiteral("item 1"));  // the caret item's
+}
+
 TEST_F(ListBoxTest, RightToLeftItemsAreRightAligned)
 {
     make(PWL_STYLE_RTL, 2);
