@@ -331,21 +331,12 @@ TEST(ProgramChoiceWidgets, AComboOverAChoiceFieldOpensWhereTheFillerSaysAndSaves
     addChoiceWidget(
         pdf, cp.pFontMap, "Entries", 0x200000, kListRect, listStream, QStringLiteral("entry 3"));
     const QString copy = program.Folder() + QStringLiteral("/choices.pdf");
-    program.Prompter().answerSaveFile(copy, 1);
-    qx::platform::sendMessage(program.MainFrame(), WM_COMMAND, 3160, 0);  // Save As
-    ProgramFixture::ProcessEvents();
-    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); }));
+    ASSERT_TRUE(qx::test::saveAsCopy(program, copy));
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
 
     tool.draw = false;
     guard.destroy();
-    program.Stop();
-    ASSERT_TRUE(program.Start());
-    if (IBaseForm* forms = GetBaseFormInterface(program.Host()))
-        forms->SetHighlightFields(false);
-    ASSERT_TRUE(program.Open(copy));
-    ASSERT_TRUE(program.WaitForRendering());
-    ProgramFixture::ProcessEvents();
+    ASSERT_TRUE(qx::test::reopenUntinted(program, copy));
     IPDE_PageView* reopened = firstPageView(program);
     ASSERT_NE(reopened, nullptr);
     const QImage shown = program.PageWindow()->grab().toImage();

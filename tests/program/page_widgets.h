@@ -4,10 +4,17 @@
 
 #include "program_fixture.h"
 
+#include "forms/base_form.h"
+#include "host/app_impl.h"
+#include "platform/messages.h"
+#include "platform/prompts.h"
+#include "shell/main_frame.h"
+#include "ui/ui_types.h"
 #include "view/page_view.h"
 #include "view/page_wnd.h"
 #include "widgets/wnd.h"
 
+#include <QFileInfo>
 #include <QRect>
 
 namespace qx::test {
@@ -42,6 +49,29 @@ inline QRect deviceRect(IPDE_PageView* pv, const PWL_FloatRect& rect)
     if (!pv->PageRectToDevice({rect.x0, rect.y0, rect.x1, rect.y1}, &r))
         return {};
     return QRect(QPoint(r.x0, r.y0), QPoint(r.x1 - 1, r.y1 - 1));
+}
+
+// Saves the open document as `copy` through Save As; false when no file came.
+inline bool saveAsCopy(ProgramFixture& program, const QString& copy)
+{
+    program.Prompter().answerSaveFile(copy, 1);
+    qx::platform::sendMessage(program.MainFrame(), WM_COMMAND, 3160, 0);  // Save As
+    ProgramFixture::ProcessEvents();
+    return ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); });
+}
+
+// A new start of the program that opens `copy` with the form fields untinted and rendered.
+inline bool reopenUntinted(ProgramFixture& program, const QString& copy)
+{
+    program.Stop();
+    if (!program.Start())
+        return false;
+    if (IBaseForm* forms = GetBaseFormInterface(program.Host()))
+        forms->SetHighlightFields(false);
+    if (!program.Open(copy) || !program.WaitForRendering())
+        return false;
+    ProgramFixture::ProcessEvents();
+    return true;
 }
 
 }  // namespace qx::test

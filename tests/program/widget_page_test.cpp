@@ -235,22 +235,13 @@ TEST(ProgramWidgets, PartsDrawnOnThePageAndSavedAsACheckBoxShowInTheSamePlace)
     ASSERT_NE(doc, nullptr);
     addCheckBox(*doc->GetPDFDocument(), boxAppearance());
     const QString copy = program.Folder() + QStringLiteral("/box.pdf");
-    program.Prompter().answerSaveFile(copy, 1);
-    qx::platform::sendMessage(program.MainFrame(), WM_COMMAND, 3160, 0);  // Save As
-    ProgramFixture::ProcessEvents();
-    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); }));
+    ASSERT_TRUE(qx::test::saveAsCopy(program, copy));
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
 
-    // A new start of the program opens the saved file (the copy is the open document now).
+    // A new start of the program opens the saved file (the copy is the open document now),
+    // the box compared untinted.
     tool.drawParts = false;
-    program.Stop();
-    ASSERT_TRUE(program.Start());
-    // The box is compared untinted.
-    if (IBaseForm* forms = GetBaseFormInterface(program.Host()))
-        forms->SetHighlightFields(false);
-    ASSERT_TRUE(program.Open(copy));
-    ASSERT_TRUE(program.WaitForRendering());
-    ProgramFixture::ProcessEvents();
+    ASSERT_TRUE(qx::test::reopenUntinted(program, copy));
     IPDE_PageView* reopened = firstPageView(program);
     ASSERT_NE(reopened, nullptr);
     ASSERT_EQ(deviceRect(reopened, kOnPage), box);
