@@ -179,35 +179,40 @@ void CPWL_Edit::SetText(const QString& text)
     m_pEdit->SetText(plain, 1, nullptr, nullptr, 0);
 }
 
-void CPWL_Edit::SetTextDirection(bool rtl, bool wholeText)
+void SetEditTextDirection(IFX_Edit* edit, bool rtl, bool wholeText, bool selectAllRich)
 {
-    if (!m_pEdit)
+    if (!edit)
         return;
-    m_pEdit->BeginGroupUndo(QString());
-    m_pEdit->SetDirectionRTL(rtl ? 1 : 0, wholeText, true);
+    edit->BeginGroupUndo(QString());
+    edit->SetDirectionRTL(rtl ? 1 : 0, wholeText, true);
     const int alignment = rtl ? 2 : 0;
-    IFX_VariableText* vt = m_pEdit->GetVariableText();
-    if (m_pEdit->IsRichText()) {
-        IFX_Edit_Iterator* it = m_pEdit->GetIterator();
+    IFX_VariableText* vt = edit->GetVariableText();
+    if (edit->IsRichText()) {
+        IFX_Edit_Iterator* it = edit->GetIterator();
         CFVT_SectionData section;
         const bool centred =
             it->GetSection(section) ? section.SecProps.nAlignment == 1 : vt->GetAlignment() == 1;
         if (!centred) {
-            if (wholeText) {
+            if (selectAllRich) {
                 std::int32_t start = 0;
                 std::int32_t end = 0;
-                m_pEdit->GetSel(&start, &end);
-                m_pEdit->SelectAll();
-                m_pEdit->SetRichTextAlignment(alignment);
-                m_pEdit->SetSel(start, end);
+                edit->GetSel(&start, &end);
+                edit->SelectAll();
+                edit->SetRichTextAlignment(alignment);
+                edit->SetSel(start, end);
             } else {
-                m_pEdit->SetRichTextAlignment(alignment);
+                edit->SetRichTextAlignment(alignment);
             }
         }
     } else if (vt->GetAlignment() != 1) {
-        m_pEdit->SetAlignmentH(alignment, true);
+        edit->SetAlignmentH(alignment, true);
     }
-    m_pEdit->EndGroupUndo();
+    edit->EndGroupUndo();
+}
+
+void CPWL_Edit::SetTextDirection(bool rtl, bool wholeText)
+{
+    SetEditTextDirection(m_pEdit, rtl, wholeText, wholeText);
 }
 
 bool CPWL_Edit::CanClear() const
@@ -840,10 +845,7 @@ void CPWL_Edit::DrawThisAppearance(
 
 QByteArray CPWL_Edit::GetTextAppearanceStream(const PWL_FloatPoint& offset) const
 {
-    const QByteArray text = BuildEditAppStream(m_pEdit, offset, true, 0);
-    if (text.isEmpty())
-        return {};
-    return "BT\n" + GetColorAppStream(GetTextColor(), true) + text + "ET\n";
+    return GetEditTextBlock(m_pEdit, offset, GetTextColor());
 }
 
 void CPWL_Edit::GetThisAppearanceStream(QByteArray& buffer)
@@ -865,11 +867,8 @@ void CPWL_Edit::GetThisAppearanceStream(QByteArray& buffer)
         out << "Q\n";
     }
     // The text; the selection is drawn by the window while it has the focus.
-    QByteArray block;
-    const QByteArray text =
-        BuildEditAppStream(m_pEdit, {0, 0}, !HasFlag(PES_CHARARRAY), m_pEdit->GetPasswordChar());
-    if (!text.isEmpty())
-        block += "BT\n" + GetColorAppStream(GetTextColor(), true) + text + "ET\n";
+    QByteArray block = GetEditTextBlock(
+        m_pEdit, {0, 0}, GetTextColor(), !HasFlag(PES_CHARARRAY), m_pEdit->GetPasswordChar());
     if (HasFlag(PES_SPELLCHECK) && m_pSpellCheck) {
         const CFVT_WordRange range = m_pEdit->GetVisibleWordRange();
         const QByteArray marks = GetSpellCheckAppStream(

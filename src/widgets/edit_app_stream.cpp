@@ -256,3 +256,12 @@ QByteArray GetPushButtonAppStream(const PWL_FloatRect& rect, IPWL_FontMap* fontM
         << inner.bytes() << "Q\n";
     return out.bytes();
 }
+
+QByteArray GetEditTextBlock(IFX_Edit* edit, const qx::pdfcore::Point& offset,
+    const CPWL_WidgetColor& color, bool continuous, char16_t password)
+{
+    const QByteArray text = BuildEditAppStream(edit, offset, continuous, password);
+    if (text.isEmpty())
+        return {};
+    return "BT\n" + GetColorAppStream(color, true) + text + "ET\n";
+}

@@ -24,6 +24,11 @@ class PdfFont;
 QByteArray BuildEditAppStream(IFX_Edit* edit, const qx::pdfcore::Point& offset,
     bool continuous = true, char16_t password = 0, std::set<int>* usedFonts = nullptr);
 
+// The edit's text as one text block, "BT\n", the fill colour, the text, "ET\n"; empty when the
+// edit has no text.
+QByteArray GetEditTextBlock(IFX_Edit* edit, const qx::pdfcore::Point& offset,
+    const CPWL_WidgetColor& color, bool continuous = true, char16_t password = 0);
+
 // The font size that fits one character per cell of a comb field from the font's bounding box;
 // 0 without a font, for a standard font, or for a box without width or height.
 float CalcCombFontSize(qx::pdfcore::PdfFont* font, const PWL_FloatRect& rect, int cells);

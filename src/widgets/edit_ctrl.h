@@ -40,6 +40,11 @@ inline constexpr std::uint32_t PWL_VK_DOWN = 0x28;
 inline constexpr std::uint32_t PWL_VK_INSERT = 0x2D;
 inline constexpr std::uint32_t PWL_VK_DELETE = 0x2E;
 
+// Sets the direction of an edit engine inside one undo group and, unless the text is centred,
+// the matching alignment (right for right to left); a rich edit aligns its selection, or all
+// of it with `selectAllRich`.
+void SetEditTextDirection(IFX_Edit* edit, bool rtl, bool wholeText, bool selectAllRich);
+
 // What an edit tells its owner: content changes and the engine's editing operations.
 class IPWL_Edit_Notify {
 public:

@@ -13,16 +13,22 @@
 
 namespace qx::test {
 
+// An array of reals.
+inline qx::pdfcore::Object numberArray(
+    const qx::pdfcore::Document& doc, std::initializer_list<double> values)
+{
+    qx::pdfcore::Object a = qx::pdfcore::Object::newArray(doc);
+    for (double v : values)
+        a.append(qx::pdfcore::Object::real(v));
+    return a;
+}
+
 inline qx::pdfcore::Object addCheckBoxWidget(qx::pdfcore::Document& doc, const char* name,
     const qx::pdfcore::Rect& box, const qx::pdfcore::Rect& onPage, const QByteArray& stream)
 {
     using qx::pdfcore::Object;
-    auto numbers = [&doc](std::initializer_list<double> values) {
-        Object a = Object::newArray(doc);
-        for (double v : values)
-            a.append(Object::real(v));
-        return a;
-    };
+    auto numbers = [&doc](
+                       std::initializer_list<double> values) { return numberArray(doc, values); };
     Object form = Object::newDictionary(doc);
     form.set("Type", Object::name("XObject"));
     form.set("Subtype", Object::name("Form"));

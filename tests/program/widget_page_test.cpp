@@ -4,6 +4,7 @@
 // page window's real mouse events (a check box and a window with a scroll bar) and repaints
 // through the platform handler.
 #include "check_box_widget.h"
+#include "page_widgets.h"
 #include "program_fixture.h"
 
 #include "forms/base_form.h"
@@ -52,6 +53,10 @@ namespace {
 using qx::pdfcore::Document;
 using qx::pdfcore::Matrix;
 using qx::pdfcore::Object;
+using qx::test::deviceRect;
+using qx::test::displayMatrix;
+using qx::test::firstPageView;
+using qx::test::PageViewProvider;
 using qx::test::ProgramFixture;
 
 const CPWL_WidgetColor kBlack(COLORTYPE_GRAY, 0);
@@ -92,24 +97,6 @@ qx::platform::PathData markPath(const QByteArray& text)
     }
     return path;
 }
-
-PWL_Matrix displayMatrix(IPDE_PageView* pv)
-{
-    Matrix m;
-    if (!pv || !pv->GetDisplayMatrix(m))
-        return {};
-    return m;
-}
-
-// The program's page views answer for the root window's matrix: page space is window space.
-class PageViewProvider : public IPWL_Provider {
-public:
-    PWL_Matrix GetWindowMatrix(void* attachedData) override
-    {
-        return displayMatrix(static_cast<IPDE_PageView*>(attachedData));
-    }
-    QString LoadPopupMenuString(CPWL_Wnd*, std::int32_t) override { return {}; }
-};
 
 // A window that keeps the positions its scroll bar reports.
 class ScrolledWnd : public CPWL_Wnd {
@@ -194,19 +181,6 @@ protected:
     }
 };
 
-IPDE_PageView* firstPageView(ProgramFixture& program)
-{
-    return program.PageWindow() ? program.PageWindow()->GetPageView(0) : nullptr;
-}
-
-QRect deviceRect(IPDE_PageView* pv, const PWL_FloatRect& rect)
-{
-    qx::pdfcore::IntRect r;
-    if (!pv->PageRectToDevice({rect.x0, rect.y0, rect.x1, rect.y1}, &r))
-        return {};
-    return QRect(QPoint(r.x0, r.y0), QPoint(r.x1 - 1, r.y1 - 1));
-}
-
 // The bounding box of dark pixels inside `area` of the image.
 QRect darkArea(const QImage& image, const QRect& area)
 {
@@ -261,22 +235,13 @@ TEST(ProgramWidgets, PartsDrawnOnThePageAndSavedAsACheckBoxShowInTheSamePlace)
     ASSERT_NE(doc, nullptr);
     addCheckBox(*doc->GetPDFDocument(), boxAppearance());
     const QString copy = program.Folder() + QStringLiteral("/box.pdf");
-    program.Prompter().answerSaveFile(copy, 1);
-    qx::platform::sendMessage(program.MainFrame(), WM_COMMAND, 3160, 0);  // Save As
-    ProgramFixture::ProcessEvents();
-    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); }));
+    ASSERT_TRUE(qx::test::saveAsCopy(program, copy));
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
 
-    // A new start of the program opens the saved file (the copy is the open document now).
+    // A new start of the program opens the saved file (the copy is the open document now),
+    // the box compared untinted.
     tool.drawParts = false;
-    program.Stop();
-    ASSERT_TRUE(program.Start());
-    // The box is compared untinted.
-    if (IBaseForm* forms = GetBaseFormInterface(program.Host()))
-        forms->SetHighlightFields(false);
-    ASSERT_TRUE(program.Open(copy));
-    ASSERT_TRUE(program.WaitForRendering());
-    ProgramFixture::ProcessEvents();
+    ASSERT_TRUE(qx::test::reopenUntinted(program, copy));
     IPDE_PageView* reopened = firstPageView(program);
     ASSERT_NE(reopened, nullptr);
     ASSERT_EQ(deviceRect(reopened, kOnPage), box);

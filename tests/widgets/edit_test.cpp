@@ -2,8 +2,8 @@
 // context menu, rich text, alignment, comb fields, the scroll bar and the appearance stream.
 #include <gtest/gtest.h>
 
-#include "../richtext/table_fontmap.h"
 #include "pdfcore/font.h"
+#include "program_font_map.h"
 #include "widget_fixture.h"
 #include "widgets/caret.h"
 #include "widgets/edit.h"
@@ -13,6 +13,7 @@
 #include <set>
 
 using qx::widgets::test::MatrixProvider;
+using qx::widgets::test::ProgramMap;
 using qx::widgets::test::RecordingHandler;
 
 namespace {
@@ -81,17 +82,6 @@ public:
     void SuggestWords(const QByteArray&, std::vector<QByteArray>& out) override
     {
         out = {"hello", "halo", "help", "hero", "held"};
-    }
-};
-
-// The table map with DejaVu Sans as the program, so that the lines get their height.
-class ProgramMap : public qx::richtext::test::TableFontMap {
-public:
-    CFX_Font* GetFontProgram(int) override
-    {
-        static const auto program =
-            qx::pdfcore::FontProgram::fromFontconfig("DejaVu Sans", false, false, 0);
-        return program.get();
     }
 };
 

@@ -1,8 +1,8 @@
 // Spell-check marks and word ranges on a real edit over the table font map.
 #include <gtest/gtest.h>
 
-#include "../richtext/table_fontmap.h"
 #include "pdfcore/font.h"
+#include "program_font_map.h"
 #include "richtext/edit.h"
 #include "widgets/spell_check.h"
 
@@ -11,6 +11,7 @@
 #include <memory>
 
 using qx::platform::PathPointKind;
+using qx::widgets::test::ProgramMap;
 
 namespace {
 
@@ -28,17 +29,6 @@ public:
     }
     QSet<QByteArray> bad;
     QList<QByteArray> asked;
-};
-
-// The table map with DejaVu Sans as the program, so that the lines get their ascent.
-class ProgramMap : public qx::richtext::test::TableFontMap {
-public:
-    CFX_Font* GetFontProgram(int) override
-    {
-        static const auto program =
-            qx::pdfcore::FontProgram::fromFontconfig("DejaVu Sans", false, false, 0);
-        return program.get();
-    }
 };
 
 class SpellTest : public ::testing::Test {
