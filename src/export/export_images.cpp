@@ -211,7 +211,8 @@ int CExportImages::Run(int format)
     ProgramUi programUi(m_app);
     m_report = job.format == kFormatNone ? ExportReport {true, {}, {}, false}
                                          : runPageExport(job, ui ? *ui : programUi);
-    if (!m_report.notWritten.empty())
+    // Pages lost without the user's say (a failed render or write) are named.
+    if (!m_report.notWritten.empty() && !m_report.stopped)
         if (IReader_UIMgr* uiMgr = m_app->GetUIMgr())
             uiMgr->MessageBox(pagesNotWrittenText(m_report.notWritten), kIconWarning, QString(),
                 nullptr, 0, nullptr);
