@@ -32,6 +32,7 @@ extern "C" {
 #include "platform/prompts.h"
 #include "png_info.h"
 #include "program_fixture.h"
+#include "shell/convert_dropdown.h"
 #include "shell/main_frame.h"
 #include "ui/tool_pane.h"
 #include "view/page_wnd.h"
@@ -321,6 +322,24 @@ TEST(ExportProgramGate, AccessibilityRefusedShowsTheMessageAndWritesNothing)
     EXPECT_EQ(program.Prompter().last().text,
         QStringLiteral("You do not have sufficient permissions to perform this task."));
     EXPECT_EQ(program.Prompter().last().flags & 0xf0u, 0x40u);
+}
+
+TEST(ExportProgramGate, WithoutADocumentTheDropDownDoesNothing)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    DialogWatcher watcher;
+    program.Prompter().clear();
+    for (const char* item : {"To GIF", "To PNG"}) {
+        int chosen = -1;
+        const QStringList texts = program.CaptureMenu(
+            [&] { chosen = gDropDownProc_ConvertPDFs(program.MainFrame(), 10, 10); },
+            QString::fromLatin1(item));
+        EXPECT_EQ(texts.size(), 5) << item;
+        EXPECT_EQ(chosen, 0) << item;
+    }
+    EXPECT_TRUE(watcher.shown.isEmpty());
+    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 0);
 }
 
 }  // namespace
