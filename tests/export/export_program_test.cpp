@@ -22,6 +22,7 @@ extern "C" {
 #include <tiffio.h>
 }
 
+#include "appearance_annot.h"
 #include "dialog_watcher.h"
 #include "export/export_dialogs.h"
 #include "export/export_images.h"
@@ -29,6 +30,8 @@ extern "C" {
 #include "export/export_setting_dlgs.h"
 #include "export/export_settings.h"
 #include "host/app_impl.h"
+#include "pdfcore/page.h"
+#include "pdfcore/save.h"
 #include "platform/prompts.h"
 #include "png_info.h"
 #include "program_fixture.h"
@@ -44,53 +47,27 @@ using qx::exporting::test::DialogWatcher;
 using qx::test::ProgramFixture;
 
 // Letter pages with text, a red square annotation at (100, 600)-(160, 660) and a link whose
-// appearance fills blue at (300, 600)-(360, 660).
-QByteArray letterPdf(int pages)
+// appearance fills blue at (300, 600)-(360, 660); saved as `path`.
+bool writeLetterPdf(int pages, const QString& path)
 {
-    QList<QByteArray> objects;
-    QByteArray kids;
-    const int perPage = 6;
+    QList<QByteArray> contents;
     for (int i = 0; i < pages; ++i)
-        kids += QByteArray::number(4 + perPage * i) + " 0 R ";
-    objects << "<< /Type /Catalog /Pages 2 0 R >>"
-            << "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>"
-            << "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
-    auto stream = [](const QByteArray& dict, const QByteArray& data) {
-        return "<< " + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" +
-            data + "\nendstream";
-    };
+        contents << "BT /F1 24 Tf 72 700 Td (Page " + QByteArray::number(i + 1) + ") Tj ET\n";
+    qx::pdfcore::OpenResult opened =
+        qx::pdfcore::Document::openMemory(ProgramFixture::PdfBytesOf(contents, "[0 0 612 792]"));
+    if (!opened)
+        return false;
+    const qx::pdfcore::Document& doc = opened.document;
     for (int i = 0; i < pages; ++i) {
-        const int self = 4 + perPage * i;
-        auto ref = [&](int k) { return QByteArray::number(self + k) + " 0 R"; };
-        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font "
-                   "<< /F1 3 0 R >> >> /Contents " +
-                ref(1) + " /Annots [" + ref(2) + " " + ref(3) + "] >>";
-        objects << stream(
-            "", "BT /F1 24 Tf 72 700 Td (Page " + QByteArray::number(i + 1) + ") Tj ET");
-        objects << "<< /Type /Annot /Subtype /Square /Rect [100 600 160 660] /F 4 /AP << /N " +
-                ref(4) + " >> >>";
-        objects << "<< /Type /Annot /Subtype /Link /Rect [300 600 360 660] /F 4 /Border [0 0 0] "
-                   "/AP << /N " +
-                ref(5) + " >> /A << /S /URI /URI (http://example.com/) >> >>";
-        objects << stream(
-            "/Type /XObject /Subtype /Form /BBox [0 0 60 60]", "1 0 0 rg 0 0 60 60 re f");
-        objects << stream(
-            "/Type /XObject /Subtype /Form /BBox [0 0 60 60]", "0 0 1 rg 0 0 60 60 re f");
+        qx::pdfcore::Object annots = qx::pdfcore::Object::newArray(doc);
+        annots.append(qx::exporting::test::appearanceAnnot(
+            doc, "Square", "1 0 0 rg 0 0 20 20 re f", 100, 600, 160, 660, 4));
+        annots.append(qx::exporting::test::appearanceAnnot(
+            doc, "Link", "0 0 1 rg 0 0 20 20 re f", 300, 600, 360, 660, 4));
+        qx::pdfcore::pageDictionary(doc, i).set("Annots", annots);
     }
-    QByteArray out = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        QByteArray body = objects.at(i);
-        offsets.append(out.size());
-        out += QByteArray::number(i + 1) + " 0 obj\n" + body + "\nendobj\n";
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-        " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+    qx::pdfcore::saveToFile(doc, path, {});
+    return true;
 }
 
 class ExportProgram : public ::testing::Test {
@@ -100,10 +77,7 @@ protected:
         out = program.Folder() + QStringLiteral("/out");
         QDir().mkpath(out);
         report = program.Folder() + QStringLiteral("/report.pdf");
-        QFile file(report);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(letterPdf(4));
-        file.close();
+        ASSERT_TRUE(writeLetterPdf(4, report));
         ASSERT_TRUE(program.Start());
         ASSERT_TRUE(program.Open(report));
         ASSERT_TRUE(program.WaitForRendering());
