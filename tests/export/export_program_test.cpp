@@ -249,6 +249,43 @@ TEST_F(ExportProgram, CancelledDialogsAndTheModuleWriteNothing)
     EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(ExportProgram, ProgressTextsComeFromTheProgramsStrings)
+{
+    struct Recorder : qx::exporting::ExportUi {
+        QStringList texts;
+        bool progress(const QString& text, int) override
+        {
+            texts << text;
+            return false;
+        }
+        bool askOverwrite(const QString&) override { return true; }
+        bool askMemory(int, bool&) override { return true; }
+        bool askLargeBitmap(int, bool&) override { return true; }
+    } recorder;
+    auto* module = dynamic_cast<CFXExport_Module*>(program.Host()->GetModuleByName("ConvertPDF"));
+    ASSERT_NE(module, nullptr);
+    int currentPage = -1;
+    module->prepareExport = [&](qx::exporting::CExportImages& engine) {
+        engine.ui = &recorder;
+        engine.choose = [&](int current, int, int, qx::exporting::CExportImages::Choice& choice) {
+            currentPage = current;
+            EXPECT_EQ(choice.path, program.Folder() + QStringLiteral("/report.jpg"));
+            choice.firstPage = 1;
+            choice.lastPage = 2;
+            choice.path = out + QStringLiteral("/report.jpg");
+            return true;
+        };
+    };
+    module->OnCommand(33387);
+    module->prepareExport = nullptr;
+    EXPECT_EQ(currentPage, 0);
+    EXPECT_EQ(recorder.texts,
+        QStringList({"Format:JPEG", "Format:JPEG Processing page 1 (page 1 ~ 2)",
+            "Format:JPEG Processing page 2 (page 1 ~ 2)"}));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+        QStringList({"reportjpg_Page1.jpg", "reportjpg_Page2.jpg"}));
+}
+
 TEST_F(ExportProgram, ConvertToGifWritesAFilePerPageAndNamesTheFailures)
 {
     DialogWatcher watcher;
