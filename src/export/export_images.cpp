@@ -204,6 +204,7 @@ int CExportImages::Run(int format)
     job.folder = name.folder;
     job.base = name.base;
     job.usage = doc->GetCurrentDocView() ? "Export" : "View";
+    job.availableMemory = availableMemory;
     if (job.format != kFormatNone) {
         job.progressTitle = ExportText(m_app, 33452) + formatName(job.format);
         job.processingFormat = argumentForm(ExportText(m_app, 33454));

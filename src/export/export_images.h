@@ -36,6 +36,8 @@ public:
     // Answers the export's questions; without it the program's progress window, message
     // boxes and confirmation dialog do.
     ExportUi* ui = nullptr;
+    // Available memory in MiB for the rasteriser's check; the kernel's when not set.
+    std::function<double()> availableMemory;
 
     // 1 when the export went through its page loop, 0 when it ended before.
     int Run(int format);

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -284,6 +285,45 @@ TEST_F(ExportProgram, ProgressTextsComeFromTheProgramsStrings)
             "Format:JPEG Processing page 2 (page 1 ~ 2)"}));
     EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
         QStringList({"reportjpg_Page1.jpg", "reportjpg_Page2.jpg"}));
+}
+
+TEST_F(ExportProgram, TooLittleMemoryAsksThroughTheConfirmationDialog)
+{
+    auto* module = dynamic_cast<CFXExport_Module*>(program.Host()->GetModuleByName("ConvertPDF"));
+    ASSERT_NE(module, nullptr);
+    module->prepareExport = [&](qx::exporting::CExportImages& engine) {
+        engine.availableMemory = [] { return 1.0; };
+        engine.choose = [&](int, int, int, qx::exporting::CExportImages::Choice& choice) {
+            choice.firstPage = 1;
+            choice.lastPage = 3;
+            choice.path = out + QStringLiteral("/report.png");
+            return true;
+        };
+    };
+    // OK with "Do not show again": every page skipped after one question, and named.
+    DialogWatcher watcher;
+    QString message;
+    watcher.steps.push_back([&message](QDialog* d) {
+        auto* error = dynamic_cast<CErrorDlg*>(d);
+        ASSERT_NE(error, nullptr);
+        message = error->MessageLabel()->text();
+        error->RememberBox()->setChecked(true);
+        byId<QPushButton>(d, 1)->click();
+    });
+    program.Prompter().clear();
+    module->OnCommand(33388);
+    EXPECT_EQ(watcher.shown, QList<QByteArray>({"CErrorDlg"}));
+    EXPECT_TRUE(message.contains(QStringLiteral("page 1"))) << message.toStdString();
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("These pages could not be written: 1, 2, 3."));
+    // Cancel stops the export: nothing more is asked or said.
+    watcher.shown.clear();
+    program.Prompter().clear();
+    module->OnCommand(33388);
+    module->prepareExport = nullptr;
+    EXPECT_EQ(watcher.shown, QList<QByteArray>({"CErrorDlg"}));
+    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 0);
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(ExportProgram, ConvertToGifWritesAFilePerPageAndNamesTheFailures)
