@@ -207,6 +207,16 @@ QString pageFileName(const QString& base, int page, const QString& extension)
     return QStringLiteral("%1_Page%2%3").arg(base).arg(page).arg(extension);
 }
 
+QString pagesNotWrittenText(const std::vector<int>& pages)
+{
+    QStringList numbers;
+    for (int page : pages)
+        numbers << QString::number(page);
+    return (pages.size() == 1 ? QStringLiteral("Page %1 could not be written.")
+                              : QStringLiteral("These pages could not be written: %1."))
+        .arg(numbers.join(QStringLiteral(", ")));
+}
+
 PageRange correctPageRange(const QString& from, const QString& to, int pageCount)
 {
     PageRange range;

@@ -2,6 +2,8 @@
 // output names, and the corrections the export dialogs apply to what the user typed.
 #pragma once
 
+#include <vector>
+
 #include <QString>
 
 namespace qx::exporting {
@@ -50,6 +52,9 @@ struct OutputName {
 OutputName splitOutputPath(const QString& chosenPath);
 // "<base>_Page<n><extension>".
 QString pageFileName(const QString& base, int page, const QString& extension);
+
+// The one message naming the pages (1-based) an export did not write.
+QString pagesNotWrittenText(const std::vector<int>& pages);
 
 struct PageRange {
     int first = 1;

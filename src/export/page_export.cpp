@@ -64,6 +64,7 @@ private:
         request.screenDpiX = job.screenDpiX;
         request.screenDpiY = job.screenDpiY;
         request.usage = job.usage;
+        request.availableMemory = job.availableMemory;
         request.askMemory = [this, n] {
             if (memoryWarningOff)
                 return true;

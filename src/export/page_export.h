@@ -3,6 +3,7 @@
 // the rasteriser put to the user through ExportUi.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -44,6 +45,8 @@ struct ExportJob {
     int screenDpiX = 96;
     int screenDpiY = 96;
     const char* usage = "View";
+    // Available memory in MiB; the kernel's when not set.
+    std::function<double()> availableMemory;
     QString progressTitle;  // "Format:" and the format name
     QString processingFormat = QStringLiteral("%1 Processing page %2 (page %3 ~ %4)");
 };

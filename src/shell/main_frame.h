@@ -252,6 +252,8 @@ public:
     // The Create PDFs menu at a screen point; the chosen command runs.
     void ShowCreateMenu(int x, int y);
     void ShowCreatePdfMenu(int left, int top, int right, int bottom) override;
+    // The Convert To menu under the button (convert_dropdown.cpp).
+    void ShowConvertDropDown(int left, int top, int right, int bottom) override;
     // The documents whose files changed on disk are offered for reloading.
     void CheckChangedFiles();
 

@@ -11,6 +11,7 @@ extern "C" {
 #include <tiffio.h>
 }
 
+#include "appearance_annot.h"
 #include "export/export_settings.h"
 #include "export/page_export.h"
 #include "export/page_rasterizer.h"
@@ -160,32 +161,10 @@ TEST_F(PageExport, FailedWritesAreReported)
 Document annotatedPage(int squareFlags)
 {
     Document doc = pages(1);
-    auto annot = [&](const char* subtype, const QByteArray& content, float x, int flags) {
-        Object bbox = Object::newArray(doc);
-        for (int v : {0, 0, 20, 20})
-            bbox.append(Object::integer(v));
-        Object dict = Object::newDictionary(doc);
-        dict.set("Type", Object::name("XObject"));
-        dict.set("Subtype", Object::name("Form"));
-        dict.set("BBox", bbox);
-        const Object stream =
-            Object::newStream(doc, content, qx::pdfcore::StreamEncoding::Flate, dict);
-        Object ap = Object::newDictionary(doc);
-        ap.set("N", stream);
-        Object rect = Object::newArray(doc);
-        for (float v : {x, 10.0f, x + 20, 30.0f})
-            rect.append(Object::real(v));
-        Object a = Object::newDictionary(doc);
-        a.set("Type", Object::name("Annot"));
-        a.set("Subtype", Object::name(subtype));
-        a.set("Rect", rect);
-        a.set("AP", ap);
-        a.set("F", Object::integer(flags));
-        return Object::addIndirect(doc, a);
-    };
     Object annots = Object::newArray(doc);
-    annots.append(annot("Square", "1 0 0 rg 0 0 20 20 re f", 10, squareFlags));
-    annots.append(annot("Link", "0 0 1 rg 0 0 20 20 re f", 40, 4));
+    annots.append(test::appearanceAnnot(
+        doc, "Square", "1 0 0 rg 0 0 20 20 re f", 10, 10, 30, 30, squareFlags));
+    annots.append(test::appearanceAnnot(doc, "Link", "0 0 1 rg 0 0 20 20 re f", 40, 10, 60, 30, 4));
     qx::pdfcore::pageDictionary(doc, 0).set("Annots", annots);
     return doc;
 }
