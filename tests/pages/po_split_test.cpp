@@ -9,11 +9,17 @@
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "platform/prompts.h"
 #include "qx_test_app.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -324,6 +330,52 @@ TEST_F(SplitDialog, NumberBoxesAndModeButtons)
     dlg.OnApplyToMultiple();
     ASSERT_EQ(dlg.Files().size(), 1);
     EXPECT_EQ(dlg.Files().first()->document, &core);
+}
+
+// A flat page tree of that many small pages, written by hand.
+QByteArray manyPages(int pages)
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    std::vector<qint64> offsets;
+    const auto object = [&](const QByteArray& body) {
+        offsets.push_back(pdf.size());
+        pdf += QByteArray::number(qint64(offsets.size())) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(i + 3) + " 0 R ";
+    object("<< /Type /Pages /Count " + QByteArray::number(pages) + " /Kids [" + kids + "] >>");
+    for (int i = 0; i < pages; ++i)
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
+    const qint64 xref = pdf.size();
+    const QByteArray size = QByteArray::number(qint64(offsets.size() + 1));
+    pdf += "xref\n0 " + size + "\n0000000000 65535 f \n";
+    for (qint64 at : offsets)
+        pdf += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + size + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) +
+        "\n%%EOF\n";
+    return pdf;
+}
+
+TEST_F(SplitDialog, DocumentsBeyondSixteenBitPageIndicesAreRefused)
+{
+    // Page indices travel as 16-bit words: page 65,537 cannot be addressed.
+    qx::pdfcore::OpenResult opened =
+        Document::openMemory(manyPages(CPDE_POSplitDlg::kMaxSplitPages + 1));
+    ASSERT_TRUE(opened);
+    core.doc = opened.document;
+    core.path = QDir::temp().filePath(QStringLiteral("qx_big_split.pdf"));
+    qx::platform::ScriptedPrompter prompter;
+    qx::platform::ScopedPrompter scoped(&prompter);
+    CPDE_POSplitDlg dlg(&app);
+    ASSERT_EQ(dlg.Files().size(), 1);
+    dlg.SplitByPageCount(dlg.Files(), 10000, dlg.Options());
+    ASSERT_EQ(prompter.count(qx::platform::PromptKind::MessageBox), 1);
+    EXPECT_EQ(prompter.last().text,
+        QStringLiteral("\"qx_big_split.pdf\" has more than 65536 pages and cannot be split."));
+    EXPECT_FALSE(
+        QFileInfo::exists(QDir::temp().filePath(QStringLiteral("qx_big_split_Part1.pdf"))));
 }
 
 }  // namespace

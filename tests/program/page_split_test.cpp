@@ -69,7 +69,7 @@ private:
     QTimer m_timer;
 };
 
-class ProgramSplit : public ::testing::Test {
+class ProgramSplitDocument : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -144,7 +144,7 @@ protected:
     IReader_PageOrganizeMgr* mgr = nullptr;
 };
 
-TEST_F(ProgramSplit, ToolPaneButtonSplitsTenPagesIntoFourFilesBesideTheSource)
+TEST_F(ProgramSplitDocument, ToolPaneButtonSplitsTenPagesIntoFourFilesBesideTheSource)
 {
     IPDE_Undo* undo = GetUndoInterface(program.Host());
     ASSERT_NE(undo, nullptr);
@@ -178,7 +178,7 @@ TEST_F(ProgramSplit, ToolPaneButtonSplitsTenPagesIntoFourFilesBesideTheSource)
     EXPECT_FALSE(doc->IsModified());
 }
 
-TEST_F(ProgramSplit, OutputNamesFollowTheOptions)
+TEST_F(ProgramSplitDocument, OutputNamesFollowTheOptions)
 {
     const QString deep = file(QStringLiteral("out/deep/"));
     const struct {
@@ -228,7 +228,7 @@ TEST_F(ProgramSplit, OutputNamesFollowTheOptions)
     }
 }
 
-TEST_F(ProgramSplit, UnsavedDocumentWritesIntoTheChosenFolderWithAnEmptyStem)
+TEST_F(ProgramSplitDocument, UnsavedDocumentWritesIntoTheChosenFolderWithAnEmptyStem)
 {
     qx::pdfcore::OpenResult source = Document::open(program.MakePdf(3, QStringLiteral("src.pdf")));
     ASSERT_TRUE(source);
@@ -253,7 +253,7 @@ TEST_F(ProgramSplit, UnsavedDocumentWritesIntoTheChosenFolderWithAnEmptyStem)
     EXPECT_EQ(partPages(chosen + QStringLiteral("/_Part2.pdf")), 1);
 }
 
-TEST_F(ProgramSplit, PartCountsAndRefusals)
+TEST_F(ProgramSplitDocument, PartCountsAndRefusals)
 {
     // P = N + 1: N pages, then one.
     ASSERT_EQ(split(9), 1);
@@ -291,7 +291,7 @@ TEST_F(ProgramSplit, PartCountsAndRefusals)
     EXPECT_TRUE(ProgramFixture::WaitFor([&] { return program.Host()->CountDocuments() == open; }));
 }
 
-TEST_F(ProgramSplit, ExistingTargetsStopTheJobOrAreReplaced)
+TEST_F(ProgramSplitDocument, ExistingTargetsStopTheJobOrAreReplaced)
 {
     const QString second = file(QStringLiteral("report_Part2.pdf"));
     ASSERT_TRUE(QFile::copy(program.MakePdf(1, QStringLiteral("single.pdf")), second));
@@ -312,7 +312,7 @@ TEST_F(ProgramSplit, ExistingTargetsStopTheJobOrAreReplaced)
         (QStringList {QStringLiteral("\"report.pdf\" has been split into 3 files successfully.")}));
 }
 
-TEST_F(ProgramSplit, CancelInTheSecondFileKeepsTheWrittenParts)
+TEST_F(ProgramSplitDocument, CancelInTheSecondFileKeepsTheWrittenParts)
 {
     program.MakePdf(6, QStringLiteral("b.pdf"));
     program.MakePdf(6, QStringLiteral("c.pdf"));
@@ -337,7 +337,7 @@ TEST_F(ProgramSplit, CancelInTheSecondFileKeepsTheWrittenParts)
     EXPECT_TRUE(ProgramFixture::WaitFor([&] { return program.Host()->CountDocuments() == open; }));
 }
 
-TEST_F(ProgramSplit, UnsafeNamesAndUnopenableFilesAreReportedNotWritten)
+TEST_F(ProgramSplitDocument, UnsafeNamesAndUnopenableFilesAreReportedNotWritten)
 {
     // A label holding a folder separator would write outside the output folder.
     ASSERT_EQ(
@@ -365,45 +365,7 @@ TEST_F(ProgramSplit, UnsafeNamesAndUnopenableFilesAreReportedNotWritten)
     EXPECT_EQ(partsIn(program.Folder(), QStringLiteral("report_*.pdf")).size(), 3);
 }
 
-TEST_F(ProgramSplit, DocumentsBeyondSixteenBitPageIndicesAreRefused)
-{
-    // 65,537 small pages in one flat page tree.
-    const int pages = CPDE_POSplitDlg::kMaxSplitPages + 1;
-    QByteArray pdf = "%PDF-1.4\n";
-    std::vector<qint64> offsets;
-    const auto object = [&](const QByteArray& body) {
-        offsets.push_back(pdf.size());
-        pdf += QByteArray::number(qint64(offsets.size())) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    object("<< /Type /Catalog /Pages 2 0 R >>");
-    QByteArray kids;
-    for (int i = 0; i < pages; ++i)
-        kids += QByteArray::number(i + 3) + " 0 R ";
-    object("<< /Type /Pages /Count " + QByteArray::number(pages) + " /Kids [" + kids + "] >>");
-    for (int i = 0; i < pages; ++i)
-        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>");
-    const qint64 xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(qint64(offsets.size() + 1)) + "\n0000000000 65535 f \n";
-    for (qint64 at : offsets)
-        pdf += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(qint64(offsets.size() + 1)) +
-        " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    const QString path = file(QStringLiteral("big.pdf"));
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(pdf);
-    out.close();
-    ASSERT_TRUE(program.Open(path));
-    ASSERT_EQ(program.Host()->GetActiveDocument()->GetPageCount(), pages);
-
-    ASSERT_EQ(split(10000), 1);
-    EXPECT_EQ(messages(),
-        (QStringList {
-            QStringLiteral("\"big.pdf\" has more than 65536 pages and cannot be split.")}));
-    EXPECT_TRUE(partsIn(program.Folder(), QStringLiteral("big_*.pdf")).isEmpty());
-}
-
-TEST_F(ProgramSplit, AttachmentWarningRemembersDoNotShowEvenAfterCancel)
+TEST_F(ProgramSplitDocument, AttachmentWarningRemembersDoNotShowEvenAfterCancel)
 {
     qx::pdfcore::OpenResult r = Document::open(program.MakePdf(4, QStringLiteral("att.src")));
     ASSERT_TRUE(r);
