@@ -12,10 +12,13 @@
 #include "platform/prompts.h"
 #include "qx_test_app.h"
 
+#include "po_test_app.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <functional>
@@ -45,15 +48,7 @@ public:
     QString path = QStringLiteral("/tmp/report.pdf");
 };
 
-class TestApp : public IPDE_App {
-public:
-    IPDE_PEDocument* GetActiveDocument() override { return doc; }
-    QString& LoadString(QString& out, IReader_ResourceProvider*, const QByteArray&, int id) override
-    {
-        return out = qx::host::LoadResourceString(unsigned(id));
-    }
-    IPDE_PEDocument* doc = nullptr;
-};
+using TestApp = qx::test::POTestApp;
 
 // A page whose own dictionary holds the entries `edit` gives it.
 Object pageWith(Document& doc, const std::function<void(Object& page, Object& tree)>& edit)
@@ -330,6 +325,25 @@ TEST_F(SplitDialog, NumberBoxesAndModeButtons)
     dlg.OnApplyToMultiple();
     ASSERT_EQ(dlg.Files().size(), 1);
     EXPECT_EQ(dlg.Files().first()->document, &core);
+}
+
+TEST_F(SplitDialog, LongNamesAreCutForTheProgressText)
+{
+    CPDE_POSplitDlg dlg(&app);
+    FileInfo info;
+    info.extension = QStringLiteral("pdf");
+    info.fileName = QStringLiteral("report.pdf");
+    EXPECT_EQ(dlg.DisplayName(info), QStringLiteral("report.pdf"));
+    info.fileName = QString(200, QLatin1Char('w')) + QStringLiteral(".pdf");
+    const QString shown = dlg.DisplayName(info);
+    ASSERT_TRUE(shown.endsWith(QStringLiteral("....pdf"))) << shown.toStdString();
+    const QString stem = shown.chopped(7);
+    EXPECT_LE(QFontMetrics(dlg.font()).horizontalAdvance(stem), 210);
+    EXPECT_GT(QFontMetrics(dlg.font()).horizontalAdvance(stem + QLatin1Char('w')), 210);
+    // The output names keep the whole stem.
+    EXPECT_EQ(dlg.MakeOutputPath(dlg.Options(), QStringLiteral("/out/"), info.fileName.chopped(4),
+                  1, QString(), 0),
+        QStringLiteral("/out/") + info.fileName.chopped(4) + QStringLiteral("_Part1.pdf"));
 }
 
 // A flat page tree of that many small pages, written by hand.

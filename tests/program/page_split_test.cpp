@@ -365,6 +365,47 @@ TEST_F(ProgramSplitDocument, UnsafeNamesAndUnopenableFilesAreReportedNotWritten)
     EXPECT_EQ(partsIn(program.Folder(), QStringLiteral("report_*.pdf")).size(), 3);
 }
 
+TEST_F(ProgramSplitDocument, SecuredEntriesAreConfirmedOneByOne)
+{
+    const QString secured = QStringLiteral(
+        "At least one of the documents in this list is secured. The new document \nwill not "
+        "contain these security settings. Select OK to continue.");
+    program.MakePdf(4, QStringLiteral("s1.pdf"));
+    program.MakePdf(4, QStringLiteral("s2.pdf"));
+    const auto addSecured = [&](CPDE_POSplitDlg& dlg) {
+        for (const char* name : {"s1.pdf", "s2.pdf"}) {
+            FileInfo* info = entry(QString::fromLatin1(name));
+            info->permissionsPassword = "owner";
+            dlg.Files().append(info);
+        }
+    };
+    // Cancel at the first question keeps the dialog open: nothing is split.
+    script.steps.push_back([&](QDialog* d) {
+        auto* dlg = dynamic_cast<CPDE_POSplitDlg*>(d);
+        ASSERT_NE(dlg, nullptr);
+        addSecured(*dlg);
+        program.Prompter().answerMessageBox(qx::platform::IDCANCEL);
+        DialogScript::findById<QPushButton>(d, 1)->click();
+        EXPECT_TRUE(d->isVisible());
+        d->reject();
+    });
+    program.Prompter().clear();
+    EXPECT_EQ(mgr->SplitDocument(), 0);
+    EXPECT_EQ(messages(), (QStringList {secured}));
+    EXPECT_TRUE(partsIn(program.Folder()).isEmpty());
+
+    // OK to both questions splits all three files.
+    script.steps.push_back(splitStep(2, addSecured));
+    program.Prompter().clear();
+    program.Prompter().answerMessageBox(qx::platform::IDOK);
+    program.Prompter().answerMessageBox(qx::platform::IDOK);
+    ASSERT_EQ(mgr->SplitDocument(), 1);
+    const QStringList shown = messages();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.mid(0, 2), (QStringList {secured, secured}));
+    EXPECT_EQ(shown.last(), QStringLiteral("3 of 3 files have been split successfully.\n"));
+}
+
 TEST_F(ProgramSplitDocument, AttachmentWarningRemembersDoNotShowEvenAfterCancel)
 {
     qx::pdfcore::OpenResult r = Document::open(program.MakePdf(4, QStringLiteral("att.src")));

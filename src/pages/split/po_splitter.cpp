@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 
 using namespace qx::platform;
 
@@ -313,6 +315,9 @@ int CPDE_POSplitDlg::SplitByPageCount(
     const int per = std::max(1, pagesPerPart);
     Job job;
     BeginJob(job, n, options);
+    // The progress window goes with the job, also when a mode throws.
+    const std::unique_ptr<Job, std::function<void(Job*)>> jobEnd(
+        &job, [this](Job* j) { EndJob(*j); });
     if (job.progress)
         job.progress->SetRange(0, kProgressPerFile * n);
     bool splitOne = false;
