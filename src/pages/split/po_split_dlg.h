@@ -85,6 +85,7 @@ private:
         int count = 0;
         int succeeded = 0;
         int partsOfOne = 0;  // parts written of the last file split
+        QString firstName;   // the file name of the first entry
         QStringList refused;
         QStringList attachments;
         QStringList unopened;

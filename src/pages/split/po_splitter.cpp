@@ -280,10 +280,10 @@ void CPDE_POSplitDlg::ReportEnd(const Job& job, bool splitOne, int pagesPerPart)
             {quotedList(job.refused), TextPart(id, true), n, TextPart(id, false)});
     };
     if (job.count == 1) {
-        if (stopped || m_files.isEmpty())
+        if (stopped)
             return;
         if (splitOne) {
-            const QString name = m_files.first()->fileName;
+            const QString& name = job.firstName;
             if (!job.attachments.isEmpty()) {
                 Message(
                     QStringLiteral("%1 %2").arg(quoted(name), Text(kTextAttachments)), kStyleInfo);
@@ -323,6 +323,8 @@ int CPDE_POSplitDlg::SplitByPageCount(
     bool splitOne = false;
     for (int i = 0; i < n; ++i) {
         const FileInfo& info = *list[i];
+        if (i == 0)
+            job.firstName = info.fileName;
         if (job.progress) {
             job.progress->SetText(fillIn(Text(kTextSpliting),
                 {DisplayName(info), QString::number(i + 1), QString::number(n)}));
