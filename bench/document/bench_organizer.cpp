@@ -8,9 +8,15 @@
 // passwords and times the same with
 //   qpdf --encrypt user owner 256 -- in.pdf out.pdf
 // Usage: qx_bench_organizer --encrypt file.pdf|- [output-folder]
+//
+// With --split it splits one file (or, given "-", a generated 1000-page file) into 10-page
+// parts with the split dialog's engine and times the same with
+//   qpdf --split-pages=10 in.pdf out.pdf
+// Usage: qx_bench_organizer --split file.pdf|- [output-folder]
 #include <chrono>
 #include <cstdio>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -20,9 +26,14 @@
 
 #include "document/merge.h"
 #include "document/page_organizer.h"
+#include "host/app.h"
+#include "host/pe_document.h"
+#include "host/string_table.h"
+#include "pages/split/po_split_dlg.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
+#include "platform/prompts.h"
 
 namespace {
 
@@ -98,8 +109,118 @@ int benchEncrypt(const QString& given, const QDir& out)
 
 }  // namespace
 
+// A document whose page copy is the page organizer engine's, as the program's document does it.
+class SplitSource : public IPDE_PEDocument {
+public:
+    qx::pdfcore::Document* GetPDFDocument() override { return &doc; }
+    int GetPageCount() override { return doc.pageCount(); }
+    QString GetFilePath(BOOL, BOOL) override { return path; }
+    BOOL ExtractPages(const PDE_PageList& pages, qx::pdfcore::Document* target) override
+    {
+        CPE_PageOrganizerMgr mgr(doc);
+        int copied = 0;
+        if (mgr.Init(*target, 1))
+            for (std::uint16_t p : pages)
+                copied += mgr.ExtractPage(p);
+        mgr.ReleaseMap();
+        return copied == int(pages.size());
+    }
+    qx::pdfcore::Document doc;
+    QString path;
+};
+
+class SplitApp : public IPDE_App {
+public:
+    IPDE_PEDocument* GetActiveDocument() override { return doc; }
+    QString& LoadString(QString& out, IReader_ResourceProvider*, const QByteArray&, int id) override
+    {
+        return out = qx::host::LoadResourceString(unsigned(id));
+    }
+    IPDE_PEDocument* doc = nullptr;
+};
+
+// 1000 pages of text, each with its own content stream and a shared font.
+QString makeThousandPages(const QDir& out)
+{
+    using qx::pdfcore::Object;
+    qx::pdfcore::Document doc = qx::pdfcore::Document::createBlank();
+    Object font = Object::newDictionary(doc);
+    font.set("Type", Object::name("Font"));
+    font.set("Subtype", Object::name("Type1"));
+    font.set("BaseFont", Object::name("Helvetica"));
+    const Object fontRef = Object::addIndirect(doc, font);
+    for (int i = 0; i < 1000; ++i) {
+        qx::pdfcore::insertBlankPage(doc, i, {0, 0, 612, 792});
+        Object fonts = Object::newDictionary(doc);
+        fonts.set("F1", fontRef);
+        Object resources = Object::newDictionary(doc);
+        resources.set("Font", fonts);
+        Object page = qx::pdfcore::pageDictionary(doc, i);
+        page.set("Resources", resources);
+        page.set("Contents",
+            Object::newStream(
+                doc, "BT /F1 24 Tf 72 700 Td (Page " + QByteArray::number(i + 1) + ") Tj ET"));
+    }
+    const QString path = out.filePath(QStringLiteral("qx_thousand.pdf"));
+    qx::pdfcore::saveToFile(doc, path);
+    return path;
+}
+
+int benchSplit(const QString& given, const QDir& out)
+{
+    const QString input = given == QLatin1String("-") ? makeThousandPages(out) : given;
+    SplitSource source;
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(input);
+    if (!opened) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(input));
+        return 1;
+    }
+    source.doc = opened.document;
+    source.path = QFileInfo(input).absoluteFilePath();
+    SplitApp app;
+    app.doc = &source;
+    qx::platform::ScriptedPrompter prompter;
+    qx::platform::ScopedPrompter scoped(&prompter);
+    const QString folder = out.filePath(QStringLiteral("qx_split/"));
+    QDir(folder).removeRecursively();
+    CPDE_POSplitDlg::CreateFolderChain(folder);
+
+    auto t = std::chrono::steady_clock::now();
+    CPDE_POSplitDlg dlg(&app);
+    SplitOutputOptions options = dlg.Options();
+    options.sameFolder = 0;
+    options.outputFolder = folder;
+    options.noOverwrite = 0;
+    dlg.SplitByPageCount(dlg.Files(), 10, options);
+    const double split = msSince(t);
+    const int parts = int(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
+
+    const QString qpdfFolder = out.filePath(QStringLiteral("qpdf_split/"));
+    QDir(qpdfFolder).removeRecursively();
+    QDir().mkpath(qpdfFolder);
+    t = std::chrono::steady_clock::now();
+    const int qpdf = QProcess::execute(QStringLiteral("qpdf"),
+        {QStringLiteral("--split-pages=10"), input, qpdfFolder + QStringLiteral("part.pdf")});
+    const double qpdfMs = msSince(t);
+    std::printf("split: %d pages into %d parts in %.1f ms (%s)\n", source.doc.pageCount(), parts,
+        split, qPrintable(folder));
+    std::printf("qpdf --split-pages=10: %.1f ms (exit %d)\n", qpdfMs, qpdf);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--split")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication qt(argc, argv);
+        try {
+            return benchSplit(QString::fromLocal8Bit(argv[2]),
+                QDir(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "error: %s\n", e.what());
+            return 1;
+        }
+    }
     if (argc >= 3 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--encrypt")) {
         try {
             return benchEncrypt(QString::fromLocal8Bit(argv[2]),
@@ -112,8 +233,8 @@ int main(int argc, char** argv)
     if (argc < 3) {
         std::fprintf(stderr,
             "usage: %s a.pdf b.pdf [output-folder]\n       %s --encrypt file.pdf|- "
-            "[output-folder]\n",
-            argv[0], argv[0]);
+            "[output-folder]\n       %s --split file.pdf|- [output-folder]\n",
+            argv[0], argv[0], argv[0]);
         return 2;
     }
     const QString a = QString::fromLocal8Bit(argv[1]);

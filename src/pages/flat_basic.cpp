@@ -1,6 +1,7 @@
 #include "pages/flat_basic.h"
 
 #include "document/page_organizer_copier.h"
+#include "pages/po_preview.h"
 #include "pdfcore/number_format.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
@@ -23,21 +24,6 @@ namespace {
 
 constexpr int kMapRoom = 1000;
 constexpr const char* kPageFormName = "F";
-
-bool readRect(const Object& value, Rect& out)
-{
-    if (!value.isArray() || value.size() < 4)
-        return false;
-    float v[4];
-    for (int i = 0; i < 4; ++i) {
-        const Object n = value.at(i);
-        if (!n.isNumber())
-            return false;
-        v[i] = float(n.toReal());
-    }
-    out = {std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
-    return true;
-}
 
 Matrix readMatrix(const Object& value)
 {
@@ -388,7 +374,8 @@ void CPE_FlatBasic::BuildTargetPage(PE_FlatPageEntry& entry, Object& page)
         const Object rootBox = qx::pdfcore::catalog(entry.document).getPath("Pages/MediaBox");
         Rect r;
         page.set("MediaBox",
-            readRect(rootBox, r) ? copyBox(doc, rootBox) : boxArray(doc, Rect {0, 0, 612, 792}));
+            ReadBoxArray(rootBox, r) ? copyBox(doc, rootBox)
+                                     : boxArray(doc, Rect {0, 0, 612, 792}));
     }
     page.set("Rotate", Object::integer(entry.pageDict.get("Rotate").toInt(0)));
 }
@@ -485,7 +472,7 @@ void CPE_FlatBasic::FlattenPage(PE_FlatPageEntry& entry, const Document* target)
         annotForm.set("Name", Object::name("FRM"));
         Rect crop;
         const Object cropBox = page.get("CropBox");
-        const bool hasCrop = readRect(cropBox, crop) && !crop.isEmpty();
+        const bool hasCrop = ReadBoxArray(cropBox, crop) && !crop.isEmpty();
         annotForm.set("BBox", copyBox(doc, hasCrop ? cropBox : page.get("MediaBox")));
         xobjects.set(formName, annotForm);
 
@@ -520,7 +507,7 @@ void CPE_FlatBasic::FlattenAnnot(const Object& annot, int position, const Docume
     bool inPlace, Object& annotForm, QByteArray& annotContent)
 {
     Rect rect;
-    if (!readRect(annot.get("Rect"), rect))
+    if (!ReadBoxArray(annot.get("Rect"), rect))
         return;
     const std::string state = annot.get("AS").toName();
     const Object normal = annot.get("AP").get("N");
@@ -544,7 +531,7 @@ void CPE_FlatBasic::FlattenAnnot(const Object& annot, int position, const Docume
 
     const Matrix matrix = readMatrix(appearance.get("Matrix"));
     Rect box;
-    if (!readRect(appearance.get("Rect"), box) && !readRect(appearance.get("BBox"), box))
+    if (!ReadBoxArray(appearance.get("Rect"), box) && !ReadBoxArray(appearance.get("BBox"), box))
         return;
     if (box.isEmpty())
         return;

@@ -4,8 +4,11 @@
 #include "editing/undo.h"
 #include "host/app.h"
 #include "host/pe_document.h"
+#include "host/registry_manager.h"
 #include "pages/po_delete_dlg.h"
 #include "pages/po_dlg.h"
+#include "pages/po_preview.h"
+#include "pages/split/po_split_dlg.h"
 #include "pdfcore/context.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
@@ -171,6 +174,19 @@ BOOL CPDE_POMgr::SplitDocument()
 {
     IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
     if (doc) {
+        const Document* core = doc->GetPDFDocument();
+        if (core && HasEmbeddedFiles(*core)) {
+            IReader_RegistryManager* settings = m_app->GetRegistryManager();
+            const QString show = settings
+                ? settings->GetProfileString(
+                      QStringLiteral("PageOrganizer"), QStringLiteral("ShowWarning"), QString())
+                : QString();
+            if (show.isEmpty() || show == QLatin1String("Yes")) {
+                CPDE_POPromptDlg prompt(m_app->GetMainWindowHandle(), m_app);
+                if (prompt.DoModal() != IDOK)
+                    return 0;
+            }
+        }
         const Document* parser = doc->GetParser();
         const QByteArray filter = parser ? EncryptFilterOf(*parser) : QByteArray();
         if (filter == "Adobe.PubSec") {
@@ -182,8 +198,14 @@ BOOL CPDE_POMgr::SplitDocument()
                 MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
             return 0;
     }
-    // The split dialog lands later: nothing is split.
-    return 0;
+    {
+        CPDE_POSplitDlg dlg(m_app);
+        if (dlg.DoModal() != IDOK)
+            return 0;
+    }
+    if (IPDE_PEDocument* active = m_app ? m_app->GetActiveDocument() : nullptr)
+        clearHistory(active);
+    return 1;
 }
 
 BOOL CPDE_POMgr::CropPages(const PageList* pages)

@@ -59,7 +59,10 @@
 #include <QDir>
 #include <QLockFile>
 #include <QMenu>
+#include <QPointer>
 #include <QStandardPaths>
+
+#include <vector>
 
 namespace {
 
@@ -496,6 +499,26 @@ void CPE_App::InstallDocumentOpenServices()
             }
         }
         return false;
+    };
+    services.closeDocument = [this](IPDE_PEDocument* doc, std::uint64_t wparam, BOOL post,
+                                 std::int64_t lparam) -> BOOL {
+        if (!m_pdfTemplate || !doc)
+            return 0;
+        std::vector<QPointer<CPE_ChildFrame>> frames;
+        for (CPE_ChildFrame* frame : m_pdfTemplate->Frames()) {
+            if (frame->GetDocument() && frame->GetDocument()->GetFacade() == doc)
+                frames.emplace_back(frame);
+        }
+        BOOL result = 0;
+        for (const QPointer<CPE_ChildFrame>& frame : frames) {
+            if (!frame)
+                continue;
+            if (post)
+                frame->postMessage(kMsgCloseChildFrame, wparam, lparam);
+            else
+                result = BOOL(frame->sendMessage(kMsgCloseChildFrame, wparam, lparam));
+        }
+        return post ? BOOL(!frames.empty()) : result;
     };
     // Documents without a file of their own open under a title from a core document.
     auto showCore = [this](const qx::pdfcore::Document& doc,

@@ -7,6 +7,8 @@
 #include "pages/po_module.h"
 #include "platform/prompts.h"
 
+#include "po_test_app.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,15 +49,7 @@ public:
     std::vector<std::pair<int, int>> deleted;
 };
 
-class TestApp : public IPDE_App {
-public:
-    IPDE_PEDocument* GetActiveDocument() override { return doc; }
-    QString& LoadString(QString& out, IReader_ResourceProvider*, const QByteArray&, int id) override
-    {
-        return out = qx::host::LoadResourceString(unsigned(id));
-    }
-    IPDE_PEDocument* doc = nullptr;
-};
+using TestApp = qx::test::POTestApp;
 
 // Records the calls of the command table.
 class RecordingMgr : public CPDE_POMgr {

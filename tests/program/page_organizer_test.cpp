@@ -1,4 +1,5 @@
 // The page organizer in the running program: its module, its manager and its tool-pane buttons.
+#include "dialog_script.h"
 #include "program_fixture.h"
 
 #include "editing/cmdlg_dialogs.h"
@@ -46,6 +47,7 @@ using qx::pdfcore::Document;
 using qx::platform::IDNO;
 using qx::platform::IDYES;
 using qx::platform::PromptKind;
+using qx::test::DialogScript;
 using qx::test::ProgramFixture;
 
 // An undoable step that does nothing, to see whether the history is emptied.
@@ -55,55 +57,6 @@ public:
     void Redo() override {}
     QString& GetName(QString& out) override { return out = QStringLiteral("step"); }
     void Release() override { delete this; }
-};
-
-// Answers the next modal dialogs of the program, one step each, once each is shown.
-class DialogScript : public QObject {
-public:
-    DialogScript() { qApp->installEventFilter(this); }
-    ~DialogScript() override { qApp->removeEventFilter(this); }
-    std::deque<std::function<void(QDialog*)>> steps;
-
-    template <class T> static T* findById(QWidget* dialog, int id)
-    {
-        for (T* child : dialog->findChildren<T*>())
-            if (qx::host::GetDlgCtrlID(child) == id)
-                return child;
-        return nullptr;
-    }
-    // Types the range, ticks the check boxes given by id, presses OK.
-    static std::function<void(QDialog*)> rangeAndOk(
-        int editId, const QString& range, std::vector<int> checks = {})
-    {
-        return [=](QDialog* dialog) {
-            auto* edit = findById<CGW_PageInputEdit>(dialog, editId);
-            ASSERT_NE(edit, nullptr);
-            edit->setText(range);
-            for (int id : checks)
-                findById<QCheckBox>(dialog, id)->setChecked(true);
-            findById<QPushButton>(dialog, 1)->click();
-        };
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* dialog = qobject_cast<QDialog*>(watched);
-        if (!dialog || event->type() != QEvent::Show)
-            return false;
-        // A dialog without a step is cancelled.
-        std::function<void(QDialog*)> step = [](QDialog* d) { d->reject(); };
-        if (!steps.empty()) {
-            step = std::move(steps.front());
-            steps.pop_front();
-        }
-        QPointer<QDialog> guarded = dialog;
-        QTimer::singleShot(0, dialog, [guarded, step] {
-            if (guarded)
-                step(guarded);
-        });
-        return false;
-    }
 };
 
 class ProgramPageOrganizer : public ::testing::Test {

@@ -44,6 +44,18 @@ def draw(size, kind):
     return img
 
 
+def warning(size):
+    """The split warning: a yellow triangle with an exclamation mark."""
+    img = theme.Image(size, size, CLEAR)
+    yellow = (250, 200, 30, 255)
+    for y in range(4, size - 4):
+        half = (y - 4) * (size // 2 - 4) // (size - 8)
+        img.rect(size // 2 - half - 1, y, size // 2 + half + 1, y + 1, yellow)
+    img.rect(size // 2 - 2, size // 3, size // 2 + 2, size - 14, EDGE)
+    img.rect(size // 2 - 2, size - 11, size // 2 + 2, size - 7, EDGE)
+    return img
+
+
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'png')
     os.makedirs(out, exist_ok=True)
@@ -51,6 +63,7 @@ def main():
         draw(32, kind).write(os.path.join(out, '%d.png' % large))
         if small != large:
             draw(16, kind).write(os.path.join(out, '%d.png' % small))
+    warning(50).write(os.path.join(out, '309.png'))
 
 
 if __name__ == '__main__':
