@@ -36,23 +36,11 @@
 
 namespace {
 
-using qx::annot::test::SquareCommentHandler;
+using qx::annot::test::TextMarkupHandler;
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
 using qx::test::numbers;
 using qx::test::ProgramFixture;
-
-class TextMarkupHandler : public SquareCommentHandler {
-public:
-    TextMarkupHandler(IPDE_App* app, const QByteArray& subtype)
-        : SquareCommentHandler(app, subtype)
-    {}
-    QByteArray GetName() override { return subtype + "Comments"; }
-    CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* core, IPDE_PEPage* page) override
-    {
-        return new CPDE_CommentAnnot(core, page);
-    }
-};
 
 struct Handlers {
     explicit Handlers(IPDE_App* host)
