@@ -35,27 +35,15 @@
 namespace {
 
 using qx::annot::test::SquareCommentHandler;
+using qx::annot::test::TextMarkupHandler;
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
 using qx::test::numbers;
 using qx::test::ProgramFixture;
 
-// Highlights as the program's text-markup comment objects.
-class HighlightHandler : public SquareCommentHandler {
-public:
-    explicit HighlightHandler(IPDE_App* app)
-        : SquareCommentHandler(app, "Highlight")
-    {}
-    QByteArray GetName() override { return "Highlights"; }
-    CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* core, IPDE_PEPage* page) override
-    {
-        return new CPDE_CommentAnnot(core, page);
-    }
-};
-
 struct Handlers {
     explicit Handlers(IPDE_App* host)
-        : highlights(host)
+        : highlights(host, "Highlight")
         , texts(host, "Text")
     {
         if (IPDE_Annot* annots = GetBaseAnnotInterface(host)) {
@@ -63,7 +51,7 @@ struct Handlers {
             annots->RegisterAnnotHandler(&texts);
         }
     }
-    HighlightHandler highlights;
+    TextMarkupHandler highlights;
     SquareCommentHandler texts;
 };
 

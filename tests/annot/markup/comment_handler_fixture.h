@@ -2,6 +2,7 @@
 // base, whose objects answer their own subtype so that the dispatcher sends them to it.
 #pragma once
 
+#include "annot/markup/comment_annot.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_annot_handler.h"
 
@@ -42,6 +43,19 @@ public:
     }
 
     QByteArray subtype;
+};
+
+// Text-markup comments (Highlight, Underline, ...) as the program's text-markup comment objects.
+class TextMarkupHandler : public SquareCommentHandler {
+public:
+    TextMarkupHandler(IPDE_App* app, const QByteArray& subtype)
+        : SquareCommentHandler(app, subtype)
+    {}
+    QByteArray GetName() override { return subtype + "Comments"; }
+    CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* core, IPDE_PEPage* page) override
+    {
+        return new CPDE_CommentAnnot(core, page);
+    }
 };
 
 }  // namespace qx::annot::test
