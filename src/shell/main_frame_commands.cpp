@@ -517,8 +517,15 @@ QList<QMenu*> CMainFrame::buildMainMenu()
         root.addMenu(popup);
     if (CPE_AppImpl* h = host())
         h->LocalizeMenu(1, QByteArrayLiteral("QelPDF"), &root, kMainMenuId);
+    // The shortcut texts are added to the texts as they are now.
     for (QMenu* popup : popups)
-        for (QMenu* menu : popup->findChildren<QMenu*>() << popup) {
+        for (QAction* action : popup->findChildren<QAction*>())
+            if (action->property("qx_menu_text").isValid())
+                action->setProperty("qx_menu_text", action->text());
+    for (QMenu* popup : popups) {
+        QList<QMenu*> menus = popup->findChildren<QMenu*>();
+        menus.prepend(popup);
+        for (QMenu* menu : menus) {
             if (menu == m_recentMenu)
                 continue;
             // The states are set while a menu shows; shortcuts stay available otherwise.
@@ -529,6 +536,7 @@ QList<QMenu*> CMainFrame::buildMainMenu()
                         action->setEnabled(true);
             });
         }
+    }
     return popups;
 }
 

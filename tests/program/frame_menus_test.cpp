@@ -87,7 +87,8 @@ TEST(ProgramFrameMenus, TheMainMenuFollowsItsTableWithTheLanguageTexts)
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->title(), QStringLiteral("Bearbeiten"));
     EXPECT_EQ(ids(edit), (QList<int> {57635, 57634, 57637, 57642, 33353, 33355, 33354}));
-    EXPECT_EQ(actionOf(edit, 57635)->text(), QStringLiteral("Ausschneiden"));
+    // The language's text, followed by the shortcut of the accelerator table.
+    EXPECT_EQ(actionOf(edit, 57635)->text().section(u'\t', 0, 0), QStringLiteral("Ausschneiden"));
     EXPECT_EQ(actionOf(edit, 33355)->text(), QStringLiteral("Add Te&xt"));
 
     // The View submenus: title and the ids the Part's resource gives them, in order.
@@ -120,7 +121,8 @@ TEST(ProgramFrameMenus, TheMainMenuFollowsItsTableWithTheLanguageTexts)
     // Show/Hide > Toolbars: Hide Toolbars reads as the bars are and runs from the menu.
     ASSERT_TRUE(qx::test::MakeProbeBar(program, {"ProbeOne"}));
     QMenu* toolbars = menu("Toolbars");
-    EXPECT_EQ(actionOf(toolbars, 3203)->text(), QStringLiteral("Werkzeugleisten zurücksetzen"));
+    EXPECT_EQ(actionOf(toolbars, 3203)->text().section(u'\t', 0, 0),
+        QStringLiteral("Werkzeugleisten zurücksetzen"));
     program.MainFrame()->UpdateMenuStates(toolbars);
     QAction* hide = actionOf(toolbars, 3204);
     EXPECT_EQ(hide->text(), QStringLiteral("&2 Hide Toolbars\tF8"));
@@ -231,6 +233,7 @@ TEST(ProgramFrameMenus, ModuleIdsFallBackToTheToolPaneButtonsCallbacks)
     info.caption = QStringLiteral("Before");
     auto* item = static_cast<CPE_MenuItemImpl*>(uiMgr->CreateMenuItem(info, nullptr, 0));
     ASSERT_TRUE(uiMgr->RegisterMenuItem(item));
+    item->m_loadedFromMenu = 1;  // as the items of a module's menu resource
     item->SetEnabledCallback(yes);
     item->SetCheckedCallback(yes);
     item->SetTitle(QStringLiteral("After"));
