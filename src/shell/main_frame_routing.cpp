@@ -102,6 +102,9 @@ bool CMainFrame::UpdateCommandUI(int id, qx::view::PDE_CmdUI& ui)
 {
     if (!m_uiMgr || !id)
         return false;
+    // While the view scrolls by itself a module's item is off (the frame's rule).
+    if (isModuleCommand(id) && UpdateFrameCommand(id, ui))
+        return true;
     for (CPE_ToolBarBtnImpl* button : m_uiMgr->ToolBarButtonsToUpdate())
         if (button->GetCommandId() == id) {
             ui.Enable(button->IsEnabled() != 0);

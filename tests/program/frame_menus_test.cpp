@@ -15,6 +15,7 @@
 #include "ui/tool_pane.h"
 #include "ui/toolbar_set.h"
 #include "ui/ui_manager_impl.h"
+#include "view/page_wnd.h"
 #include "view/view_commands.h"
 
 #include <gtest/gtest.h>
@@ -154,12 +155,9 @@ TEST(ProgramFrameMenus, APageMenuItemOfAModuleRunsItsCallbackUnderTheMark)
     ProgramFixture program;
     ASSERT_TRUE(program.OpenPdf(1));
     auto* uiMgr = static_cast<CPE_UIMgrImpl*>(program.Host()->GetUIMgr());
-    PDE_MenuItemInfo info;
-    info.name = "ProbePageItem";
-    info.caption = QStringLiteral("Probe Page Item");
-    auto* item = static_cast<CPE_MenuItemImpl*>(uiMgr->CreateMenuItem(info, nullptr, 0));
+    CPE_MenuItemImpl* item =
+        qx::test::MakeProbeMenuItem(program, "ProbePageItem", QStringLiteral("Probe Page Item"));
     ASSERT_TRUE(item);
-    ASSERT_TRUE(uiMgr->RegisterMenuItem(item));
     PageItemProbe probe;
     probe.uiMgr = uiMgr;
     probe.id = item->GetCommandId();
@@ -227,12 +225,9 @@ TEST(ProgramFrameMenus, ModuleIdsFallBackToTheToolPaneButtonsCallbacks)
     button->isChecked = oldChecked;
 
     // A module menu item gives its new title and its check mark.
-    auto* uiMgr = static_cast<CPE_UIMgrImpl*>(program.Host()->GetUIMgr());
-    PDE_MenuItemInfo info;
-    info.name = "ProbeTitled";
-    info.caption = QStringLiteral("Before");
-    auto* item = static_cast<CPE_MenuItemImpl*>(uiMgr->CreateMenuItem(info, nullptr, 0));
-    ASSERT_TRUE(uiMgr->RegisterMenuItem(item));
+    CPE_MenuItemImpl* item =
+        qx::test::MakeProbeMenuItem(program, "ProbeTitled", QStringLiteral("Before"));
+    ASSERT_TRUE(item);
     item->m_loadedFromMenu = 1;  // as the items of a module's menu resource
     item->SetEnabledCallback(yes);
     item->SetCheckedCallback(yes);
@@ -246,6 +241,17 @@ TEST(ProgramFrameMenus, ModuleIdsFallBackToTheToolPaneButtonsCallbacks)
     qx::view::PDE_CmdUI again;
     ASSERT_TRUE(frame->UpdateCommandUI(item->GetCommandId(), again));
     EXPECT_FALSE(again.textSet);  // only once per change
+
+    // While the page scrolls by itself the item is off whatever its callbacks say.
+    CPE_Preview* preview = program.PageWindow();
+    ASSERT_TRUE(preview);
+    preview->StartAutoScroll();
+    ASSERT_TRUE(preview->IsAutoScrolling());
+    qx::view::PDE_CmdUI scrolling;
+    ASSERT_TRUE(frame->UpdateCommandUI(item->GetCommandId(), scrolling));
+    EXPECT_FALSE(scrolling.enabled);
+    EXPECT_FALSE(scrolling.checked);
+    preview->StopAutoScroll();
 }
 
 QStringList itemNames(const ToolPaneGroup* group)
