@@ -417,12 +417,12 @@ void CMainFrame::ShowPageContextMenu(const QPoint& screenPt)
     if (chosen > 0) {
         // A module's item runs its own callback; any other goes through the command table.
         CPE_MenuItemImpl* item = nullptr;
-        for (CPE_MenuItemImpl* candidate :
-            m_uiMgr ? m_uiMgr->MenuItems() : std::vector<CPE_MenuItemImpl*> {})
-            if (!item && candidate->GetCommandId() == chosen)
-                item = candidate;
-        if (m_uiMgr)
+        if (m_uiMgr) {
+            for (CPE_MenuItemImpl* candidate : m_uiMgr->MenuItems())
+                if (!item && candidate->GetCommandId() == chosen)
+                    item = candidate;
             m_uiMgr->MarkContextMenuCommand(1, screenPt.x(), screenPt.y());
+        }
         if (item && item->GetExecuteCallback())
             item->Execute();
         else
