@@ -39,6 +39,12 @@ PasswordDialog SetPasswordDialog(PasswordDialog dialog)
     return previous;
 }
 
+bool AskOpenPassword(const QString& displayName, QString* password)
+{
+    const PasswordDialog& dialog = passwordDialog();
+    return dialog ? dialog(displayName, password) : defaultPasswordDialog(displayName, password);
+}
+
 QString ProgramText(unsigned id)
 {
     QString out;
@@ -126,11 +132,8 @@ int IReader_ContentProviderEx::PromptOnParseError(
             ShowProgramMessage(kTextWrongPassword, MB_ICONINFORMATION);
         if (!m_promptAllowed)
             return 0;
-        PasswordDialog& dialog = passwordDialog();
         QString typed;
-        const bool ok =
-            dialog ? dialog(m_displayName, &typed) : defaultPasswordDialog(m_displayName, &typed);
-        if (!ok)
+        if (!AskOpenPassword(m_displayName, &typed))
             return 0;
         *password = typed;
         *firstTry = 0;

@@ -39,6 +39,8 @@ inline constexpr unsigned kTextUntitled = 5131;
 using PasswordDialog = std::function<bool(const QString& displayName, QString* password)>;
 // Installs the dialog (an empty function restores the default); returns the previous one.
 PasswordDialog SetPasswordDialog(PasswordDialog dialog);
+// Asks for the open password of a file through the installed dialog, else the shell's prompt.
+bool AskOpenPassword(const QString& displayName, QString* password);
 
 // A text of the program (section "QelPDF").
 QString ProgramText(unsigned id);

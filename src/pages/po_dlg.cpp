@@ -1,5 +1,6 @@
 #include "pages/po_dlg.h"
 
+#include "document/content_provider.h"
 #include "editing/global_wnd.h"
 #include "host/app.h"
 #include "host/handlers.h"
@@ -118,9 +119,8 @@ int HandleSourceOpenError(
     case 3: {
         if (!*firstAttempt)
             POMessage(app, POString(app, kTextInvalidPassword), MB_ICONEXCLAMATION);
-        IGlobalWnd* wnd = GetGlobalWndInterface(app);
         QString password;
-        if (!wnd || !wnd->AskPassword(info.fileName, 0, &password, QString()))
+        if (!qx::document::AskOpenPassword(info.fileName, &password))
             return 0;
         info.openPassword = password.toLocal8Bit();
         *firstAttempt = 0;

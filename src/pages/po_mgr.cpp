@@ -1,6 +1,6 @@
 #include "pages/po_mgr.h"
 
-#include "editing/global_wnd.h"
+#include "document/content_provider.h"
 #include "editing/undo.h"
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -55,10 +55,8 @@ BOOL CPDE_POMgr::InsertPagesFromFile(int pageIndex)
             messageBox(QStringLiteral("The password is invalidate!"));
             return 0;
         }
-        IGlobalWnd* wnd = GetGlobalWndInterface(m_app);
         QString password;
-        if (!wnd ||
-            !wnd->AskPassword(chosen.file().section(QLatin1Char('/'), -1), 0, &password, QString()))
+        if (!qx::document::AskOpenPassword(chosen.file(), &password))
             return 0;
         opened = Document::open(chosen.file(), password);
         ++attempts;

@@ -365,18 +365,23 @@ BOOL CPDF_DlgProperties::OnInitDialog()
     m_version->setText(PdfVersionText(firstLine));
     if (m_pageIndex >= 0 && m_pageIndex < count) {
         try {
-            const qx::pdfcore::Rect box =
-                qx::pdfcore::pageBox(m_doc, m_pageIndex, qx::pdfcore::PageBox::Crop);
-            const qx::pdfcore::Object unitObj = qx::pdfcore::inheritedPageAttribute(
-                qx::pdfcore::pageDictionary(m_doc, m_pageIndex), "UserUnit");
-            const double unit = unitObj.isNumber() && unitObj.toReal() > 0 ? unitObj.toReal() : 1;
+            float width = 0, height = 0;
+            if (!m_pageSizeSource || !m_pageSizeSource(m_pageIndex, &width, &height)) {
+                const qx::pdfcore::Rect box =
+                    qx::pdfcore::pageBox(m_doc, m_pageIndex, qx::pdfcore::PageBox::Crop);
+                const qx::pdfcore::Object unitObj = qx::pdfcore::inheritedPageAttribute(
+                    qx::pdfcore::pageDictionary(m_doc, m_pageIndex), "UserUnit");
+                const double unit =
+                    unitObj.isNumber() && unitObj.toReal() > 0 ? unitObj.toReal() : 1;
+                width = float((box.x1 - box.x0) * unit);
+                height = float((box.y1 - box.y0) * unit);
+            }
             CPE_AppImpl* app = CPE_AppImpl::Get();
             const int target = app ? app->GetPageUnit() : 0;
             QString unitName;
             GetUnitName(unitName, target);
-            m_pageSize->setText(QString::asprintf("%.2f * %.2f ",
-                                    ConvertUnit(float((box.x1 - box.x0) * unit), 0, target),
-                                    ConvertUnit(float((box.y1 - box.y0) * unit), 0, target)) +
+            m_pageSize->setText(QString::asprintf("%.2f * %.2f ", ConvertUnit(width, 0, target),
+                                    ConvertUnit(height, 0, target)) +
                 unitName);
         } catch (...) {}
     }
@@ -639,6 +644,11 @@ BOOL CReader_DlgDocumentProperties::OnInitDialog()
     const QString shownPath = model ? model->GetDisplayPath(1, 0) : path;
     m_description = new CPDF_DlgProperties(shownPath.isEmpty() ? path : shownPath, doc, display,
         m_view ? m_view->GetCurrentPage() : 0, m_sheet);
+    // A content provider of the document that knows its page sizes answers for them.
+    if (IInner_ContentProvider* provider = model ? model->GetContentHandler() : nullptr)
+        m_description->SetPageSizeSource([provider, facade](int index, float* w, float* h) {
+            return provider->GetPageSize(facade, index, w, h) != 0;
+        });
     m_sheet->AddPage(programText(5512, "Description"), m_description, 100);
     QString title;
     if (CPE_App* app = CPE_App::Get())

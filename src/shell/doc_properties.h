@@ -75,8 +75,12 @@ public:
     static QString XmpValue(const QByteArray& xmp, const QString& name);
 
     QString Text(int controlId) const;
+    // Answers the size of a page in points in place of the document (false: the page's own).
+    using PageSizeSource = std::function<bool(int pageIndex, float* width, float* height)>;
+    void SetPageSizeSource(PageSizeSource source) { m_pageSizeSource = std::move(source); }
 
 private:
+    PageSizeSource m_pageSizeSource;
     QString m_path;
     QString m_displayPath;
     qx::pdfcore::Document m_doc;

@@ -27,6 +27,7 @@
 #include "ui/adv_wnd.h"
 #include "ui/full_screen_bar.h"
 #include "ui/menu_bar.h"
+#include "ui/menu_impl.h"
 #include "ui/read_mode_btn.h"
 #include "ui/task_pane.h"
 #include "ui/tool_pane.h"
@@ -171,6 +172,25 @@ constexpr PageMenuEntry kPageMenu[] = {{57637, "P&aste"}, {0, nullptr}, {3235, "
     {3177, "Rul&ers"}, {3178, "G&uides"}, {0, nullptr}, {3211, "&Menu Bar"},
     {3204, "Show Tool&Bars"}, {3179, "Show &Navigation Panel Buttons"}};
 
+// The document area while no document is open; it keeps the start page at its place.
+class StartPageArea : public QWidget {
+public:
+    StartPageArea(CMainFrame* frame, QWidget* parent)
+        : QWidget(parent)
+        , m_frame(frame)
+    {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_frame->PlaceStartPage();
+    }
+
+private:
+    CMainFrame* m_frame;
+};
+
 }  // namespace
 
 namespace qx::shell {
@@ -205,7 +225,8 @@ CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr)
     setMinimumSize(400, 200);
     setAcceptDrops(true);
     m_area = new QStackedWidget(this);
-    m_startPage = new CPE_StartupWnd(this, m_area);
+    m_startArea = new StartPageArea(this, m_area);
+    m_startPage = new CPE_StartupWnd(this, m_startArea);
     m_startPageEvents = std::make_unique<CPE_StartupWndAppEvent>(this);
     m_tabs = new QTabWidget(m_area);
     m_tabs->setDocumentMode(true);
@@ -213,7 +234,7 @@ CMainFrame::CMainFrame(CPE_UIMgrImpl* uiMgr)
     m_tabs->setMovable(true);
     // The tab widget is the stack of document windows; their tabs are the strip's, one row.
     m_tabs->tabBar()->hide();
-    m_area->addWidget(m_startPage);
+    m_area->addWidget(m_startArea);
     m_area->addWidget(m_tabs);
     // The main tool pane goes above the document area once the frame's contents are made.
     auto* central = new QWidget(this);
@@ -371,12 +392,14 @@ void CMainFrame::ShowPageContextMenu(const QPoint& screenPt)
             menu.addSeparator();
             continue;
         }
-        // Without toolbars there is nothing to show or hide.
+        // Without toolbars, or with the bars of a container in place, the entry goes.
         if (entry.command == qx::view::kCmdToggleToolbars &&
-            (!m_toolBarSet || m_toolBarSet->GetCount() == 0))
+            (!m_toolBarSet || m_toolBarSet->GetCount() == 0 ||
+                (m_uiMgr && m_uiMgr->IsInPlaceActive() && m_toolBarSet->AnyToolbarVisible())))
             continue;
         QAction* action = menu.addAction(QString::fromUtf8(entry.text));
         action->setData(entry.command);
+        qx::host::SetMenuCommandId(action, static_cast<unsigned>(entry.command));
         action->setEnabled(IsCommandEnabled(entry.command));
     }
     h->LocalizeMenu(1, QByteArrayLiteral("QelPDF"), &menu, 3234);
@@ -391,9 +414,23 @@ void CMainFrame::ShowPageContextMenu(const QPoint& screenPt)
         m_uiMgr->FireContextMenuAdditions(&menu, QByteArrayLiteral("Page"));
     const int chosen =
         h->ShowContextMenu(&menu, screenPt.x(), screenPt.y(), 1, nullptr, nullptr, 0);
+    if (chosen > 0) {
+        // A module's item runs its own callback; any other goes through the command table.
+        CPE_MenuItemImpl* item = nullptr;
+        if (m_uiMgr) {
+            for (CPE_MenuItemImpl* candidate : m_uiMgr->MenuItems())
+                if (!item && candidate->GetCommandId() == chosen)
+                    item = candidate;
+            m_uiMgr->MarkContextMenuCommand(1, screenPt.x(), screenPt.y());
+        }
+        if (item && item->GetExecuteCallback())
+            item->Execute();
+        else
+            OnCommand(chosen);
+        if (m_uiMgr)
+            m_uiMgr->MarkContextMenuCommand(0, 0, 0);
+    }
     m_inPageContextMenu = false;
-    if (chosen)
-        OnCommand(chosen);
 }
 
 void CMainFrame::createToolPane()
@@ -430,16 +467,23 @@ IReader_TaskPane* CMainFrame::GetTaskPane(BOOL create)
         if (!m_uiMgr->AreTaskPaneToolsReleased()) {
             m_editTools = new CPE_TaskPaneEditToolHandler;
             m_uiMgr->RegisterTaskPaneTool(m_editTools);
-            m_uiMgr->TakeTaskPanelButtons(m_editTools->GetName(),
-                [this](const QByteArray& group, const PDE_ToolPaneButtonInfo& info) {
-                    m_editTools->AddButton(group, info);
-                });
+            TakeTaskPanelButtons();
         }
         m_taskPane = new CTaskPane(m_uiMgr, this, this);
         addDockWidget(Qt::RightDockWidgetArea, m_taskPane);
         m_taskPane->hide();
     }
     return m_taskPane;
+}
+
+void CMainFrame::TakeTaskPanelButtons()
+{
+    // Each button once: those given before the pane existed and those given since.
+    if (m_editTools && m_uiMgr && !m_uiMgr->AreTaskPaneToolsReleased())
+        m_uiMgr->TakeTaskPanelButtons(m_editTools->GetName(),
+            [this](const QByteArray& group, const PDE_ToolPaneButtonInfo& info) {
+                m_editTools->AddButton(group, info);
+            });
 }
 
 BOOL CMainFrame::OpenTaskPanePage(const QByteArray& pageName)
@@ -498,92 +542,24 @@ void CMainFrame::buildMenus()
     m_menuBar->Create(this, 0, qx::ui::kMenuBarId);
     m_menuBar->SetCommandTarget(this);
     m_menuBar->SetApp(host());
-    QMenu* file = menuBar()->addMenu(qx::shell::ShellText(0, "&File"));
-    file->setObjectName(QStringLiteral("File"));
-    // Shortcuts of the accelerator table show in the entry's text (the frame's key filter runs
-    // them); a command without one there keeps its own Qt shortcut.
-    auto add = [this](QMenu* menu, const QString& text, int id, const QKeySequence& key = {}) {
-        QAction* action = menu->addAction(text);
-        action->setData(id);
-        action->setProperty("qx_menu_text", text);
-        if (!m_accelMgr->m_effective.Lookup(id))
-            action->setShortcut(key);
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-        return action;
-    };
-    add(file, QStringLiteral("&Open..."), kCmdFileOpen, QKeySequence::Open);
-    m_recentMenu = file->addMenu(QStringLiteral("Recent Files"));
-    m_recentMenu->setObjectName(QStringLiteral("RecentFile"));
+    const QList<QMenu*> popups = buildMainMenu();
+    for (QMenu* popup : popups) {
+        menuBar()->addMenu(popup);
+        if (popup == popups.front()) {
+            // Creating PDF files has its own menu after File.
+            QMenu* create = menuBar()->addMenu(QStringLiteral("&Create"));
+            create->setObjectName(QStringLiteral("Create"));
+            for (QAction* action : addCreateItems(create))
+                connect(action, &QAction::triggered, this,
+                    [this, id = action->data().toInt()] { OnCommand(id); });
+        }
+    }
     connect(m_recentMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
     connect(m_recentMenu, &QMenu::triggered, this, [](QAction* action) {
         const int id = action->data().toInt();
         if (CPE_App::Get() && id >= kRecentFileFirstCommand && id <= kRecentFileLastCommand)
             CPE_App::Get()->OnOpenRecentFile(id);
     });
-    add(file, QStringLiteral("&Close"), kCmdFileClose, QKeySequence::Close);
-    add(file, QStringLiteral("&Save"), kCmdFileSave, QKeySequence::Save);
-    add(file, QStringLiteral("Save &As..."), kCmdFileSaveAsAlt, QKeySequence::SaveAs);
-    add(file, QStringLiteral("Save As a Cop&y..."), qx::view::kCmdSaveCopy);
-    add(file, QStringLiteral("&Reload"), qx::view::kCmdReload);
-    add(file, QStringLiteral("&Email..."), qx::view::kCmdEmail);
-    file->addSeparator();
-    add(file, QStringLiteral("&Print..."), kCmdFilePrint, QKeySequence::Print);
-    add(file, QStringLiteral("Document P&roperties..."), qx::view::kCmdProperties);
-    file->addSeparator();
-    add(file, QStringLiteral("E&xit"), kCmdAppExit, QKeySequence::Quit);
-    QMenu* create = menuBar()->addMenu(QStringLiteral("&Create"));
-    create->setObjectName(QStringLiteral("Create"));
-    add(create, QStringLiteral("&Blank Document..."), kCmdCreateBlank);
-    add(create, QStringLiteral("&From File..."), kCmdCreateFromFile);
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("View"));
-    using namespace qx::view;
-    add(view, QStringLiteral("Zoom &In"), kCmdZoomIn, QKeySequence::ZoomIn);
-    add(view, QStringLiteral("Zoom &Out"), kCmdZoomOut, QKeySequence::ZoomOut);
-    add(view, QStringLiteral("&Actual Size"), kCmdActualSize, QKeySequence(Qt::CTRL | Qt::Key_1));
-    add(view, QStringLiteral("&Fit Page"), kCmdFitPage, QKeySequence(Qt::CTRL | Qt::Key_0));
-    add(view, QStringLiteral("Fit &Width"), kCmdFitWidth, QKeySequence(Qt::CTRL | Qt::Key_2));
-    view->addSeparator();
-    add(view, QStringLiteral("F&irst Page"), kCmdFirstPage,
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Home));
-    add(view, QStringLiteral("&Previous Page"), kCmdPreviousPage,
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp));
-    add(view, QStringLiteral("&Next Page"), kCmdNextPage,
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown));
-    add(view, QStringLiteral("&Last Page"), kCmdLastPage,
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_End));
-    view->addSeparator();
-    add(view, QStringLiteral("&Split"), kCmdSplitView);
-    add(view, QStringLiteral("Fo&ur Views"), kCmdFourViews);
-    QMenu* editTools = view->addMenu(QStringLiteral("Edit Tools"));
-    editTools->setObjectName(QStringLiteral("EditTools"));
-    add(editTools, QStringLiteral("OCR"), kCmdOcrAddon);
-    // The page display, rotation, full-screen, read-mode and panel commands; 0 a separator.
-    static constexpr PageMenuEntry kDisplayMenu[] = {{0, nullptr},
-        {kCmdSinglePage, "Single Page View"}, {kCmdEnableScrolling, "Enable Scrolling"},
-        {kCmdTwoPageView, "Two Page View"}, {kCmdTwoPageScrolling, "Two Page Scrolling"},
-        {kCmdCoverPage, "Show Cover Page in Two Page View"}, {kCmdReverseView, "Reverse View"},
-        {0, nullptr}, {kCmdRotateRight, "Rotate &Right"}, {kCmdRotateLeft, "Rotate &Left"},
-        {0, nullptr}, {kCmdRulers, "Rul&ers"}, {kCmdGuides, "G&uides"},
-        {kCmdLineWeights, "Line &Weights"}, {kCmdAutoScroll, "Automatically Scroll"}, {0, nullptr},
-        {kCmdFullScreen, "&Full Screen"}, {kCmdReadMode, "Rea&d Mode"},
-        {kCmdNavPanels, "Show &Navigation Panel Buttons"}, {kCmdResetPanels, "Reset All Panels"}};
-    for (const PageMenuEntry& entry : kDisplayMenu) {
-        if (entry.command)
-            add(view, QString::fromUtf8(entry.text), entry.command);
-        else
-            view->addSeparator();
-    }
-    addLanguageAndHelpMenus(view);
-    // The states are set while a menu shows; shortcuts stay available otherwise.
-    for (QMenu* menu : {file, view}) {
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuStates(menu); });
-        connect(menu, &QMenu::aboutToHide, this, [menu] {
-            for (QAction* action : menu->actions())
-                if (!action->menu())
-                    action->setEnabled(true);
-        });
-    }
     UpdateRecentFileMenu();
     updateMenuShortcutTexts();
     // The right end of the menu bar: the modules' window (hidden until asked for) and the
@@ -596,8 +572,8 @@ void CMainFrame::buildMenus()
     m_advWnd->hide();
     cornerLayout->addWidget(m_advWnd);
     m_readModeBtn = new CPE_ReadModeBtn;
-    if (m_readModeBtn->Create(
-            corner, kCmdReadMode, 0, qx::ui::kReadModeImage, qx::ui::kReadModeExitImage)) {
+    if (m_readModeBtn->Create(corner, qx::view::kCmdReadMode, 0, qx::ui::kReadModeImage,
+            qx::ui::kReadModeExitImage)) {
         m_readModeBtn->SetNotifyTarget(this);
         m_readModeBtn->ShowReadMode(false);
         cornerLayout->addWidget(m_readModeBtn);
@@ -636,11 +612,8 @@ void CMainFrame::UpdateMenuStates(QMenu* menu)
             continue;
         const int id = CommandIdOf(action);
         qx::view::PDE_CmdUI ui;
-        if (id && UpdateCommandUI(id, ui))
-            action->setEnabled(ui.enabled);
-        else if (isDisplayCommand(id))
-            updateDisplayAction(action);
-        else if (id && UpdateFrameCommand(id, ui)) {
+        if (id &&
+            (UpdateCommandUI(id, ui) || (!isDisplayCommand(id) && UpdateFrameCommand(id, ui)))) {
             action->setEnabled(ui.enabled);
             if (ui.checkSet) {
                 action->setCheckable(true);
@@ -648,7 +621,9 @@ void CMainFrame::UpdateMenuStates(QMenu* menu)
             }
             if (ui.textSet)
                 action->setText(ui.text);
-        } else if (action->data().isValid())
+        } else if (isDisplayCommand(id))
+            updateDisplayAction(action);
+        else if (action->data().isValid())
             action->setEnabled(IsCommandEnabled(id));
     }
 }
@@ -943,7 +918,16 @@ QWidget* CMainFrame::StartPage() const
 
 void CMainFrame::ShowStartPage(bool show)
 {
-    m_area->setCurrentWidget(show ? m_startPage : static_cast<QWidget*>(m_tabs));
+    m_area->setCurrentWidget(show ? m_startArea : static_cast<QWidget*>(m_tabs));
+    if (show)
+        PlaceStartPage();
+}
+
+void CMainFrame::PlaceStartPage()
+{
+    // 640 x 360, centred across the frame and 222 pixels above its middle.
+    m_startPage->setGeometry(width() / 2 - 320, height() / 2 - 222, 640, 360);
+    m_startArea->update();
 }
 
 void CMainFrame::UpdatePageIndicator(int page, int count)
@@ -1580,13 +1564,23 @@ void CMainFrame::ShowCreatePdfMenu(int left, int top, int right, int bottom)
     ShowCreateMenu(left, bottom);
 }
 
+QList<QAction*> CMainFrame::addCreateItems(QMenu* menu)
+{
+    QList<QAction*> added;
+    for (const auto& [id, text] : {std::pair {kCmdCreateBlank, "&Blank Document..."},
+             std::pair {kCmdCreateFromFile, "&From File..."}}) {
+        QAction* action = menu->addAction(QString::fromUtf8(text));
+        action->setData(id);
+        qx::host::SetMenuCommandId(action, static_cast<unsigned>(id));
+        added.append(action);
+    }
+    return added;
+}
+
 void CMainFrame::ShowCreateMenu(int x, int y)
 {
     QMenu menu(this);
-    QAction* blank = menu.addAction(QStringLiteral("&Blank Document..."));
-    blank->setData(kCmdCreateBlank);
-    QAction* files = menu.addAction(QStringLiteral("&From File..."));
-    files->setData(kCmdCreateFromFile);
+    addCreateItems(&menu);
     CPE_AppImpl* h = host();
     if (!h)
         return;

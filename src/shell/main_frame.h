@@ -176,6 +176,8 @@ public:
     QWidget* StartPage() const;
     CPE_StartupWnd* StartPageWnd() const { return m_startPage; }
     void ShowStartPage(bool show);
+    // The layout hook of the document area: the start page's place for the frame's size.
+    void PlaceStartPage();
     void UpdatePageIndicator(int page, int count);
     // The edit window of the "GoToPage" button on the "Basic" toolbar, when a module made one.
     void SetPageNumberBoxText(const QString& label);
@@ -278,6 +280,8 @@ public:
     CTaskPane* TaskPane() const { return m_taskPane; }
     // The frame's tool page provider, made with the task pane (owned by the UI manager).
     CPE_TaskPaneEditToolHandler* EditToolHandler() const { return m_editTools; }
+    // Hands the frame's tool page the task-pane buttons modules gave it and it has not yet.
+    void TakeTaskPanelButtons();
     // The update pass of the module commands on the status bar.
     void UpdateStatusBarButtons();
 
@@ -413,7 +417,10 @@ private:
     void toggleToolbar(CPE_ToolBarImpl* bar, bool commandRange, bool floatMarked);
     void rememberTaskPane();
     void openMakerPage(const char* path);
-    void addLanguageAndHelpMenus(QMenu* view);
+    // The popups of the main menu 3249, localised; the recent-file submenu is m_recentMenu.
+    QList<QMenu*> buildMainMenu();
+    // The items of the Create menu 6680 (Blank Document, From File) appended to `menu`.
+    static QList<QAction*> addCreateItems(QMenu* menu);
 
     CPE_UIMgrImpl* m_uiMgr;
     CPE_ToolsUIMgr* m_toolBarSet = nullptr;
@@ -422,6 +429,7 @@ private:
     bool m_acceleratorsLoaded = false;
     bool m_inPageContextMenu = false;
     QStackedWidget* m_area = nullptr;
+    QWidget* m_startArea = nullptr;  // holds the start page
     QTabWidget* m_tabs = nullptr;
     CPE_CaptionTabStrip* m_tabStrip = nullptr;
     CPE_StartupWnd* m_startPage = nullptr;

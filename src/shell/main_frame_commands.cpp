@@ -15,6 +15,7 @@
 #include "shell/tool_groups.h"
 #include "shell/tool_rebar.h"
 #include "shell/web_links.h"
+#include "ui/accelerator.h"
 #include "ui/task_pane.h"
 #include "ui/toolbar_impl.h"
 #include "ui/toolbar_set.h"
@@ -23,6 +24,7 @@
 #include "view/view.h"
 #include "view/view_commands.h"
 
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -352,27 +354,190 @@ void CMainFrame::ResetToolbars()
         m_toolBarSet->LockToolBars(1, 0);
 }
 
-// ---- Language and Help menus ----
+// ---- The main menu ----
 
-void CMainFrame::addLanguageAndHelpMenus(QMenu* view)
+namespace {
+
+// The main menu 3249, one row per entry: depth 0 opens a menu of the bar, a deeper row belongs to
+// the last shallower submenu row above it. A row without id and text is a separator; kSubMenu
+// opens a submenu; kRecentList is the recent-file submenu, kLanguageList the language commands.
+enum : int { kSubMenu = 0, kRecentList = -1, kLanguageList = -2 };
+struct MainMenuEntry {
+    int depth;
+    int id;
+    const char* text;
+    const char* name = nullptr;  // object name of a menu
+    QKeySequence::StandardKey standardKey = QKeySequence::UnknownKey;
+    int key = 0;  // a key combination, when there is no standard key
+};
+
+constexpr int ctrl(Qt::Key key)
 {
-    auto add = [this](QMenu* menu, const QString& text, int id) {
+    return QKeyCombination(Qt::ControlModifier, key).toCombined();
+}
+constexpr int ctrlShift(Qt::Key key)
+{
+    return QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, key).toCombined();
+}
+
+using namespace qx::view;
+const MainMenuEntry kMainMenu[] = {
+    {0, kSubMenu, "&File", "File"},
+    {1, kCmdFileOpen, "Ope&n", nullptr, QKeySequence::Open},
+    {1, kRecentList, "&Recent Documents", "RecentFile"},
+    {1, kCmdFileClose, "&Close", nullptr, QKeySequence::Close},
+    {1, kCmdFileSave, "&Save", nullptr, QKeySequence::Save},
+    {1, kCmdFileSaveAsAlt, "Save &As", nullptr, QKeySequence::SaveAs},
+    {1, kCmdSaveCopy, "Save As a Cop&y..."},
+    {1, kCmdReload, "&Reload"},
+    {1, kCmdEmail, "&Email..."},
+    {1, 0, nullptr},
+    {1, kCmdFilePrint, "&Print", nullptr, QKeySequence::Print},
+    {1, kCmdProperties, "Proper&ties"},
+    {1, 0, nullptr},
+    {1, kCmdAppExit, "E&xit", nullptr, QKeySequence::Quit},
+    {0, kSubMenu, "&Edit", "Edit"},
+    {1, kCmdCut, "Cu&t"},
+    {1, kCmdCopy, "Cop&y"},
+    {1, kCmdPaste, "P&aste"},
+    {1, kCmdSelectAll, "&Select All"},
+    {1, 0, nullptr},
+    {1, kCmdEditTextAndImages, "&Edit Text and Images"},
+    {1, kCmdAddText, "Add Te&xt"},
+    {1, kCmdAddImage, "Add &Image"},
+    {0, kSubMenu, "&View", "View"},
+    {1, kSubMenu, "Rotate &View", "RotateView"},
+    {2, kCmdRotateRight, "&Clockwise"},
+    {2, kCmdRotateLeft, "Counterclock&wise"},
+    {1, kSubMenu, "Page &Navigation", "PageNavigation"},
+    {2, kCmdFirstPage, "&First Page", nullptr, QKeySequence::UnknownKey, ctrlShift(Qt::Key_Home)},
+    {2, kCmdPreviousPage, "Pr&evious Page", nullptr, QKeySequence::UnknownKey,
+        ctrlShift(Qt::Key_PageUp)},
+    {2, kCmdNextPage, "&Next Page", nullptr, QKeySequence::UnknownKey, ctrlShift(Qt::Key_PageDown)},
+    {2, kCmdLastPage, "&Last Page", nullptr, QKeySequence::UnknownKey, ctrlShift(Qt::Key_End)},
+    {2, kCmdGoToPage, "&Page..."},
+    {2, kCmdPreviousView, "Previous &View"},
+    {2, kCmdNextView, "N&ext View"},
+    {1, kSubMenu, "&Page Display", "PageDisplay"},
+    {2, kCmdSinglePage, "&Single Page View"},
+    {2, kCmdEnableScrolling, "Enable S&crolling"},
+    {2, kCmdTwoPageView, "Two &Page View"},
+    {2, kCmdTwoPageScrolling, "&Two Page Scrolling"},
+    {2, kCmdCoverPage, "Show Co&ver Page in Two Page View"},
+    {2, kCmdAutoScroll, "&Automatically Scroll"},
+    {2, kCmdReverseView, "Reverse View"},
+    {2, kCmdLineWeights, "Line &Weights"},
+    {1, kSubMenu, "&Zoom", "Zoom"},
+    {2, kCmdZoomTo, "&Zoom To..."},
+    {2, kCmdMarqueeZoom, "&Marquee Zoom"},
+    {2, kCmdActualSize, "Act&ual Size", nullptr, QKeySequence::UnknownKey, ctrl(Qt::Key_1)},
+    {2, kCmdFitPage, "Zoom to &Page Level", nullptr, QKeySequence::UnknownKey, ctrl(Qt::Key_0)},
+    {2, kCmdFitWidth, "Fit &Width", nullptr, QKeySequence::UnknownKey, ctrl(Qt::Key_2)},
+    {2, 3260, "Fit &Height"},
+    {2, kCmdFitVisible, "Fit &Visible"},
+    {2, kCmdZoomIn, "Zoom &In", nullptr, QKeySequence::ZoomIn},
+    {2, kCmdZoomOut, "Zoom &Out", nullptr, QKeySequence::ZoomOut},
+    {1, kSubMenu, "&Edit Tools", "EditTools"},
+    {2, kCmdContentEditing, "Co&ntent Editing"},
+    {2, kCmdPagesGroup, "&Pages"},
+    {2, kCmdProtectionGroup, "P&rotection"},
+    {2, kCmdOcrAddon, "OCR"},
+    {1, kSubMenu, "Co&mment", "Comment"},
+    {2, kCmdAnnotationsGroup, "&Annotations"},
+    {2, kCmdMarkupGroup, "D&rawing Markups"},
+    {1, kCmdSignGroup, "Si&gn"},
+    {1, kCmdSplitView, "Spl&it"},
+    {1, kCmdFourViews, "Sp&readsheet Split"},
+    {1, kSubMenu, "&Show/Hide", "ShowHide"},
+    {2, kSubMenu, "&Navigation Panels", "NavigationPanels"},
+    {3, kCmdNavPanels, "S&how Navigation Panel Buttons"},
+    {3, kCmdResetPanels, "&Reset All Panels"},
+    {2, kSubMenu, "&Toolbars", "Toolbars"},
+    {3, kCmdResetToolbars, "Reset T&oolbars"},
+    {3, kCmdHideToolbars, "Hide Toolbars"},
+    {3, kCmdDockToolbars, "Dock A&ll Toolbars"},
+    {2, kCmdMenuBar, "&Menu Bar"},
+    {2, kCmdRulers, "&Rulers"},
+    {2, kCmdGuides, "Guide&s"},
+    {1, kCmdReadMode, "Rea&d Mode"},
+    {1, kCmdFullScreen, "&Full Screen Mode"},
+    {1, kLanguageList, "Language", "Language"},
+    {0, kSubMenu, "&Help", "Help"},
+    {1, 3241, "&Set to Default PDF Reader"},
+    {1, kCmdFeedback, "Feedback"},
+    {1, 33374, "S&upport"},
+    {1, kCmdAppAbout, "&About"},
+};
+
+constexpr int kMainMenuId = 3249;
+
+}  // namespace
+
+QList<QMenu*> CMainFrame::buildMainMenu()
+{
+    // Shortcuts of the accelerator table show in the entry's text (the frame's key filter runs
+    // them); a command without one there keeps its own Qt shortcut.
+    auto add = [this](QMenu* menu, const QString& text, int id, const QKeySequence& key) {
         QAction* action = menu->addAction(text);
         action->setData(id);
+        qx::host::SetMenuCommandId(action, static_cast<unsigned>(id));
+        action->setProperty("qx_menu_text", text);
+        if (!key.isEmpty() && !m_accelMgr->m_effective.Lookup(id))
+            action->setShortcut(key);
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     };
-    QMenu* language = view->addMenu(qx::shell::ShellText(0, "Language"));
-    language->setObjectName(QStringLiteral("Language"));
-    for (const LanguageCommand& entry : kLanguageCommands)
-        add(language, QString::fromUtf8(entry.text), entry.id);
-    QMenu* help = menuBar()->addMenu(qx::shell::ShellText(0, "&Help"));
-    help->setObjectName(QStringLiteral("Help"));
-    add(help, QStringLiteral("&Set to Default PDF Reader"), 3241);
-    add(help, QStringLiteral("Feedback"), kCmdFeedback);
-    add(help, QStringLiteral("S&upport"), 33374);
-    add(help, QStringLiteral("&About"), 57664);
-    for (QMenu* menu : {language, help})
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuStates(menu); });
+    QList<QMenu*> popups;
+    std::array<QMenu*, 4> open {};  // the open menu of each depth
+    for (const MainMenuEntry& entry : kMainMenu) {
+        QMenu* owner = entry.depth > 0 ? open[entry.depth - 1] : nullptr;
+        const QString text = QString::fromUtf8(entry.text ? entry.text : "");
+        if (entry.id <= 0 && entry.text) {
+            QMenu* menu = owner ? owner->addMenu(text) : new QMenu(text, menuBar());
+            menu->setObjectName(QString::fromLatin1(entry.name));
+            open[entry.depth] = menu;
+            if (!owner)
+                popups.append(menu);
+            if (entry.id == kRecentList)
+                m_recentMenu = menu;
+            if (entry.id == kLanguageList)
+                for (const LanguageCommand& language : kLanguageCommands)
+                    add(menu, QString::fromUtf8(language.text), language.id, {});
+        } else if (!entry.id) {
+            owner->addSeparator();
+        } else {
+            const QKeySequence key = entry.standardKey != QKeySequence::UnknownKey
+                ? QKeySequence(entry.standardKey)
+                : QKeySequence(entry.key);
+            add(owner, text, entry.id, key);
+        }
+    }
+    // The texts of the language file, by the resource's item ids and submenu places.
+    QMenu root;
+    for (QMenu* popup : popups)
+        root.addMenu(popup);
+    if (CPE_AppImpl* h = host())
+        h->LocalizeMenu(1, QByteArrayLiteral("QelPDF"), &root, kMainMenuId);
+    // The shortcut texts are added to the texts as they are now.
+    for (QMenu* popup : popups)
+        for (QAction* action : popup->findChildren<QAction*>())
+            if (action->property("qx_menu_text").isValid())
+                action->setProperty("qx_menu_text", action->text());
+    for (QMenu* popup : popups) {
+        QList<QMenu*> menus = popup->findChildren<QMenu*>();
+        menus.prepend(popup);
+        for (QMenu* menu : menus) {
+            if (menu == m_recentMenu)
+                continue;
+            // The states are set while a menu shows; shortcuts stay available otherwise.
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuStates(menu); });
+            connect(menu, &QMenu::aboutToHide, this, [menu] {
+                for (QAction* action : menu->actions())
+                    if (!action->menu())
+                        action->setEnabled(true);
+            });
+        }
+    }
+    return popups;
 }
 
 // ---- The tab menu ----
@@ -400,6 +565,7 @@ void CMainFrame::ShowTabMenu(IPE_TabDocWindow* window, const QPoint& screenPt)
         }
         QAction* action = menu.addAction(QString::fromUtf8(entry.text));
         action->setData(entry.id);
+        qx::host::SetMenuCommandId(action, static_cast<unsigned>(entry.id));
         action->setEnabled(IsCommandEnabled(entry.id));
     }
     h->LocalizeMenu(1, QByteArrayLiteral("QelPDF"), &menu, kTabMenuId);

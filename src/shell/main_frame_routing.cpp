@@ -11,6 +11,7 @@
 #include "shell/tool_pane_page.h"
 #include "ui/accelerator.h"
 #include "ui/menu_impl.h"
+#include "ui/tool_pane.h"
 #include "ui/toolbar_impl.h"
 #include "ui/toolbar_set.h"
 #include "ui/ui_manager_impl.h"
@@ -78,6 +79,12 @@ CPE_MenuItemImpl* firstMenuItem(CPE_UIMgrImpl* uiMgr, int id)
     return nullptr;
 }
 
+// The ids of module menu items and toolbar buttons.
+bool isModuleCommand(int id)
+{
+    return (id >= 46000 && id <= 49000) || id == 60001 || id == 60002;
+}
+
 bool isScrollBar(QWidget* widget)
 {
     return qobject_cast<QScrollBar*>(widget) != nullptr;
@@ -95,6 +102,9 @@ bool CMainFrame::UpdateCommandUI(int id, qx::view::PDE_CmdUI& ui)
 {
     if (!m_uiMgr || !id)
         return false;
+    // While the view scrolls by itself a module's item is off (the frame's rule).
+    if (isModuleCommand(id) && UpdateFrameCommand(id, ui))
+        return true;
     for (CPE_ToolBarBtnImpl* button : m_uiMgr->ToolBarButtonsToUpdate())
         if (button->GetCommandId() == id) {
             ui.Enable(button->IsEnabled() != 0);
@@ -103,8 +113,33 @@ bool CMainFrame::UpdateCommandUI(int id, qx::view::PDE_CmdUI& ui)
     for (CPE_MenuItemImpl* item : m_uiMgr->MenuItemsToUpdate())
         if (item->GetCommandId() == id) {
             ui.Enable(item->IsEnabled() != 0);
+            if (item->TextChanged()) {
+                ui.SetText(item->GetTitle());
+                item->ClearTextChanged();
+            }
+            if (item->GetCheckedCallback())
+                ui.SetCheck(item->IsChecked() != 0);
             return true;
         }
+    if (isModuleCommand(id) && m_toolPane) {
+        // Last, every button of the main tool pane with the id asks its own callbacks.
+        bool found = false;
+        std::vector<CPE_ToolGroup*> groups = m_toolPane->Groups();
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            for (CPE_ToolBtn* button : groups[g]->buttons) {
+                if (button->subGroup)
+                    groups.push_back(button->subGroup);
+                if (button->commandId != id)
+                    continue;
+                found = true;
+                if (button->isEnabled)
+                    ui.Enable(button->QueryEnabled() != 0);
+                if (button->isChecked)
+                    ui.SetCheck(button->QueryChecked() != 0);
+            }
+        if (found)
+            return true;
+    }
     if (m_creatingBars || m_uiMgr->CountCmdMsgEventHandlers() == 0)
         return false;
     const QByteArray name = GetCommandName(id);
@@ -133,9 +168,11 @@ void CMainFrame::RunIdleUpdate()
     }
     UpdateStatusBarButtons();
     // The items of the frame's task-pane tool page.
-    if (m_editTools && m_uiMgr && !m_uiMgr->AreTaskPaneToolsReleased())
+    if (m_editTools && m_uiMgr && !m_uiMgr->AreTaskPaneToolsReleased()) {
+        TakeTaskPanelButtons();
         if (CPDE_ToolPanePage* page = m_editTools->CurrentPage())
             page->RunIdleUpdate();
+    }
 }
 
 QString CMainFrame::GetMessageString(int id) const

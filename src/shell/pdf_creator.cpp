@@ -126,10 +126,23 @@ void CPE_PDFCreator::CreateFromFiles()
     qx::platform::FileDialogRequest request;
     request.filter = qx::platform::qtFilterFromWindows(OpenFilter() + QLatin1Char('|'));
     request.multiple = true;
-    const qx::platform::FileDialogResult result = qx::platform::openFileDialog(request, m_frame);
-    if (!result.accepted || result.files.isEmpty())
-        return;
+    qx::platform::FileDialogResult result;
+    do {
+        result = qx::platform::openFileDialog(request, m_frame);
+        if (!result.accepted || result.files.isEmpty())
+            return;
+    } while (!AcceptsSelection(m_host, result.files, request.multiple));
     QueueFiles(result.files);
+}
+
+bool CPE_PDFCreator::AcceptsSelection(IPDE_App* host, const QStringList& files, bool multiple)
+{
+    if (multiple || files.size() != 1 || !host)
+        return true;
+    if (ExtensionOf(files.first()).compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+        return true;
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(files.first());
+    return !opened.ok() || !host->IsPortfolio(&opened.document);
 }
 
 void CPE_PDFCreator::QueueFiles(const QStringList& paths)

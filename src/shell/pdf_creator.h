@@ -89,6 +89,9 @@ public:
     static bool IsPrintedLater(const QString& extension);
     // The filter of the from-files dialog.
     static QString OpenFilter();
+    // The from-files dialog's check of a choice: several files always pass; a single ".pdf"
+    // file the PDF core opens as a portfolio does not, and the dialog stays.
+    static bool AcceptsSelection(IPDE_App* host, const QStringList& files, bool multiple);
     // A PDF of one empty page of that size in points (empty when it cannot be made).
     static QByteArray BlankDocumentBytes(float width, float height);
 

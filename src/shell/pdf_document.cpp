@@ -4,7 +4,6 @@
 #include "document/content_provider.h"
 #include "document/document.h"
 #include "document/document_impl.h"
-#include "editing/global_wnd.h"
 #include "host/preferences.h"
 #include "pdfcore/metadata.h"
 #include "platform/messages.h"
@@ -16,6 +15,7 @@
 #include "shell/main_frame.h"
 #include "shell/open_routines.h"
 #include "shell/path_utils.h"
+#include "shell/shell_dialogs.h"
 #include "shell/shell_hooks.h"
 #include "shell/web_links.h"
 #include "ui/progress.h"
@@ -429,10 +429,15 @@ void InstallDocumentShell(bool install)
 
 bool AskOpenPassword(const QString& displayName, QString* password)
 {
-    IGlobalWnd* dialogs = GetGlobalWndInterface(CPE_AppImpl::Get());
-    if (!dialogs || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
-    return dialogs->AskPassword(QFileInfo(displayName).fileName(), 0, password, QString()) != 0;
+    CPDF_DlgPassword dialog(mainFrame());
+    dialog.SetDocumentName(displayName);
+    if (dialog.DoModal() != QDialog::Accepted)
+        return false;
+    if (password)
+        *password = dialog.GetPassword();
+    return true;
 }
 
 bool RunViewCommand(QWidget* widget, int id)

@@ -63,7 +63,7 @@ namespace qx::shell {
 CPE_View* AsDocumentView(QWidget* view);
 // The document-model hooks of the shell, installed while the application object lives.
 void InstallDocumentShell(bool install);
-// The program's open-password prompt (IGlobalWnd::AskPassword with the file's name); false on
+// The program's open-password prompt (the Password dialog 1852 with the file's name); false on
 // Cancel.
 bool AskOpenPassword(const QString& displayName, QString* password);
 

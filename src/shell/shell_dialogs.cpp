@@ -10,6 +10,7 @@
 #include "view/format.h"
 #include "view/page_wnd.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -52,29 +54,11 @@ QString parseTypedZoom(const QString& text, QWidget* owner)
     if (text == QLatin1String("Actual Size") || text == QLatin1String("Fit Page") ||
         text == QLatin1String("Fit Width"))
         return {};
-    QString number;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isDigit() && c.unicode() < 128) {
-            number += c;
-            continue;
-        }
-        if (c == u'.' && !number.isEmpty() && i + 1 < text.size() && text.at(i + 1).isDigit() &&
-            !number.contains(u'.')) {
-            number += c;
-            continue;
-        }
-        break;
-    }
-    if (number.isEmpty()) {
+    const CReader_Format format;
+    const QString number = format.NormalizeZoomText(text, 2);
+    // Empty without digits; a limit in place of what was typed when it lay out of range.
+    if (number.isEmpty() || number != format.NormalizeZoomText(text, 3))
         qx::shell::ShowDialogMessage(zoomLimitsText(), kIconInformation, owner);
-        return {};
-    }
-    const double percent = number.toDouble();
-    if (percent <= 0 || percent > qx::view::kZoomSteps.back() * 100) {
-        qx::shell::ShowDialogMessage(zoomLimitsText(), kIconInformation, owner);
-        return percent <= 0 ? QStringLiteral("8.3") : QStringLiteral("6400");
-    }
     return number;
 }
 
@@ -345,8 +329,13 @@ CPDF_DlgFileSaveAs::CPDF_DlgFileSaveAs(BOOL open, const QString& defaultExtensio
     m_settings = new QPushButton(qx::shell::ShellText(5257, "S&etting..."), this);
     qx::host::SetDlgCtrlID(m_settings, 1904);
     m_settings->setEnabled(false);
+    // Settings keeps to Cancel (placeSettingsButton); the layout only leaves it a row.
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addWidget(m_settings, grid->rowCount(), grid->columnCount() - 1);
+        grid->addItem(new QSpacerItem(0, m_settings->sizeHint().height()), grid->rowCount(),
+            grid->columnCount() - 1);
+    if (auto* box = findChild<QDialogButtonBox*>())
+        for (QAbstractButton* button : box->buttons())
+            button->installEventFilter(this);
     connect(m_settings, &QPushButton::clicked, this, [this] { OnSettings(); });
     connect(this, &QFileDialog::filterSelected, this,
         [this](const QString& name) { OnTypeChange(int(nameFilters().indexOf(name)) + 1); });
@@ -369,6 +358,50 @@ void CPDF_DlgFileSaveAs::OnTypeChange(int index)
     choice.extension = dot >= 0 ? pattern.mid(dot + 1).toLower() : QString();
     CPE_AppImpl* app = CPE_AppImpl::Get();
     m_settings->setEnabled(app && app->HasSaveFormatOptions(index));
+}
+
+QRect CPDF_DlgFileSaveAs::SettingsButtonRect(const QRect& ok, const QRect& cancel, int languageId)
+{
+    int left = cancel.left();
+    int right = cancel.right();
+    if (languageId == 49016 || languageId == 49025 || languageId == 49029 || languageId == 49039) {
+        left -= 14;
+        right += 2;
+    }
+    const int top = cancel.bottom() + 1 + (cancel.top() - ok.bottom() - 1);
+    return QRect(QPoint(left, top), QPoint(right, top + cancel.height() - 1));
+}
+
+void CPDF_DlgFileSaveAs::placeSettingsButton()
+{
+    auto* box = findChild<QDialogButtonBox*>();
+    QPushButton* cancel = box ? box->button(QDialogButtonBox::Cancel) : nullptr;
+    QPushButton* ok = box
+        ? box->button(acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                              : QDialogButtonBox::Open)
+        : nullptr;
+    if (!ok || !cancel)
+        return;
+    int language = 0;
+    if (CPE_AppImpl* app = CPE_AppImpl::Get())
+        app->QueryLanguageId(language);
+    auto place = [this](QWidget* button) {
+        return QRect(button->mapTo(this, QPoint(0, 0)), button->size());
+    };
+    m_settings->setGeometry(SettingsButtonRect(place(ok), place(cancel), language));
+}
+
+bool CPDF_DlgFileSaveAs::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        placeSettingsButton();
+    return QFileDialog::eventFilter(watched, event);
+}
+
+void CPDF_DlgFileSaveAs::resizeEvent(QResizeEvent* event)
+{
+    QFileDialog::resizeEvent(event);
+    placeSettingsButton();
 }
 
 void CPDF_DlgFileSaveAs::OnSettings()

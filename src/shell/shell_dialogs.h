@@ -124,8 +124,18 @@ public:
     void OnTypeChange(int index);
     void OnSettings();
     QPushButton* SettingsButton() const { return m_settings; }
+    // The place of Settings in dialog coordinates: the edges and height of Cancel, below it as
+    // far as Cancel is below OK; 14 pixels more on the left and 2 on the right for the
+    // languages 49016, 49025, 49029 and 49039.
+    static QRect SettingsButtonRect(const QRect& ok, const QRect& cancel, int languageId);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeSettingsButton();
+
     QStringList m_patterns;
     QPushButton* m_settings = nullptr;
     int m_specialIndex = 0;

@@ -250,6 +250,13 @@ public:
     // listed menu item with the id runs; else the main frame's toolbar button with the id runs and
     // then its toolbar handler's click. False when nothing took it.
     BOOL RunModuleCommand(int commandId);
+    // Set while a command chosen from a context menu at (x, y) runs (GetContextMenuPoint).
+    void MarkContextMenuCommand(BOOL running, int x, int y)
+    {
+        m_contextMenuFlag = running;
+        m_contextMenuX = running ? x : 0;
+        m_contextMenuY = running ? y : 0;
+    }
     // Runs a named command of the main frame: 0 for an unknown name.
     BOOL ExecuteMenuCommandByName(const QByteArray& name);
     // The caption-bar button counter (raised by every AddButton call).

@@ -77,8 +77,11 @@ protected:
         QTimer::singleShot(0, dialog, [this, guarded, step] {
             if (!guarded)
                 return;
+            // The message of the module's prompt (2293) or of the program's Password (1857).
             if (auto* label = findById<QLabel>(guarded, 2293))
                 messages.append(label->text());
+            else if (auto* message = findById<QLabel>(guarded, 1857))
+                messages.append(message->text());
             if (step)
                 step(guarded);
             else
@@ -156,8 +159,9 @@ TEST_F(CommonDialogsProgram, OpeningAProtectedFileAsksUntilTheRightPassword)
     ASSERT_TRUE(program.Open(path));
     ASSERT_NE(program.ActiveView(), nullptr);
     EXPECT_EQ(program.PageCount(), 3);
+    // The program's Password dialog asks, not the module's prompt.
     const QString prompt = QStringLiteral(
-        "The file \"secret.pdf\" is protected. Please enter the Document Open Password.");
+        "'secret.pdf' is password protected. Please enter a password to open this document.");
     EXPECT_EQ(script.messages, (QStringList {prompt, prompt}));
     // The wrong password was reported between the two prompts.
     EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), boxes + 1);

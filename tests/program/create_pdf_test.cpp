@@ -6,8 +6,12 @@
 #include "document/document.h"
 #include "document/document_impl.h"
 #include "host/app_impl.h"
+#include "host/handlers.h"
+#include "host/shell_routines.h"
 #include "pdfcore/document.h"
+#include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "pdfcore/save.h"
 #include "platform/image_writers.h"
 #include "platform/prompts.h"
 #include "shell/blank_page_dlg.h"
@@ -32,11 +36,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QSizeF>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -270,6 +276,97 @@ TEST(ProgramCreatePdf, ReloadPromptForAFileChangedOnDisk)
     ProgramFixture::ProcessEvents();
     EXPECT_FALSE(second.ran);
     EXPECT_EQ(program.MainFrame()->CountTabs(), 1);
+}
+
+// Serves a file's bytes as the document's content and answers for its page sizes.
+class SizingProvider : public IInner_ContentProvider {
+public:
+    BOOL AcceptDocument(IPDE_PEDocument*, const QString& path, int) override
+    {
+        if (!path.endsWith(QLatin1String("sized.pdf")))
+            return 0;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        bytes = file.readAll();
+        return 1;
+    }
+    std::int64_t GetContentSize(IPDE_PEDocument*) override { return bytes.size(); }
+    BOOL ReadContent(
+        IPDE_PEDocument*, std::int64_t offset, void* buffer, std::int64_t size) override
+    {
+        std::memcpy(buffer, bytes.constData() + offset, static_cast<size_t>(size));
+        return 1;
+    }
+    BOOL GetPageSize(IPDE_PEDocument*, int, float* width, float* height) override
+    {
+        *width = 500;
+        *height = 300;
+        return 1;
+    }
+    QByteArray bytes;
+};
+
+TEST(ProgramCreatePdf, PropertiesTakeThePageSizeFromTheContentProvider)
+{
+    SizingProvider provider;
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    program.Host()->RegisterContentProvider(&provider);
+    QSizeF ownSize;
+    auto pageSizeOf = [&](const QString& name) {
+        QString size;
+        OnDialog<CReader_DlgDocumentProperties> look([&](CReader_DlgDocumentProperties* d) {
+            size = d->DescriptionPage()->Text(1882);
+            d->reject();
+        });
+        const QString path = program.MakePdf(1, name);
+        qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+        const qx::pdfcore::Rect box =
+            qx::pdfcore::pageBox(opened.document, 0, qx::pdfcore::PageBox::Crop);
+        ownSize = QSizeF(box.x1 - box.x0, box.y1 - box.y0);
+        EXPECT_TRUE(program.Open(path));
+        program.MainFrame()->OnCommand(3185);
+        ProgramFixture::ProcessEvents();
+        EXPECT_TRUE(look.ran);
+        return size;
+    };
+    const int unit = program.Host()->GetPageUnit();
+    auto expected = [unit](float width, float height) {
+        return QString::asprintf(
+            "%.2f * %.2f ", ConvertUnit(width, 0, unit), ConvertUnit(height, 0, unit));
+    };
+    EXPECT_TRUE(pageSizeOf(QStringLiteral("plain.pdf"))
+                    .startsWith(expected(float(ownSize.width()), float(ownSize.height()))));
+    EXPECT_TRUE(pageSizeOf(QStringLiteral("sized.pdf")).startsWith(expected(500, 300)));
+    program.Host()->UnregisterContentProvider(&provider);
+}
+
+TEST(ProgramCreatePdf, TheOpenDialogKeepsASinglePortfolio)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    const QString plain = program.MakePdf(1, QStringLiteral("plain.pdf"));
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(plain);
+    ASSERT_TRUE(opened.ok());
+    qx::pdfcore::catalog(opened.document)
+        .set("Collection", qx::pdfcore::Object::newDictionary(opened.document));
+    const QString portfolio = program.Folder() + QStringLiteral("/portfolio.pdf");
+    qx::pdfcore::saveToFile(opened.document, portfolio);
+    const QString text = program.Folder() + QStringLiteral("/notes.txt");
+    QFile(text).open(QIODevice::WriteOnly);
+    struct Case {
+        QStringList files;
+        bool multiple;
+        bool accepted;
+    };
+    for (const Case& test : {Case {{portfolio}, false, false}, Case {{portfolio}, true, true},
+             Case {{plain}, false, true}, Case {{text}, false, true},
+             Case {{portfolio, plain}, true, true}}) {
+        SCOPED_TRACE(test.files.join(u' ').toStdString());
+        EXPECT_EQ(CPE_PDFCreator::AcceptsSelection(program.Host(), test.files, test.multiple),
+            test.accepted);
+    }
 }
 
 }  // namespace

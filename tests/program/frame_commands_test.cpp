@@ -247,13 +247,9 @@ TEST(ProgramFrameCommands, AHiddenModuleMenuItemGivesWayToTheButtonOfItsId)
 {
     ProgramFixture program;
     ASSERT_TRUE(program.OpenPdf(1));
-    auto* uiMgr = static_cast<CPE_UIMgrImpl*>(program.Host()->GetUIMgr());
-    PDE_MenuItemInfo info;
-    info.name = "ProbeItem";
-    info.caption = QStringLiteral("Probe Item");
-    auto* item = static_cast<CPE_MenuItemImpl*>(uiMgr->CreateMenuItem(info, nullptr, 0));
+    CPE_MenuItemImpl* item =
+        qx::test::MakeProbeMenuItem(program, "ProbeItem", QStringLiteral("Probe Item"));
     ASSERT_TRUE(item);
-    ASSERT_TRUE(uiMgr->RegisterMenuItem(item));  // as a module menu does when it takes the item
     const int id = item->GetCommandId();
     ASSERT_TRUE(id >= 46000 && id <= 49000) << id;
     int itemRuns = 0, buttonRuns = 0;

@@ -2,6 +2,7 @@
 #include "dialog_script.h"
 #include "program_fixture.h"
 
+#include "document/content_provider.h"
 #include "editing/cmdlg_dialogs.h"
 #include "editing/page_input_edit.h"
 #include "editing/undo.h"
@@ -20,6 +21,7 @@
 #include "platform/prompts.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
+#include "shell/shell_dialogs.h"
 #include "ui/tool_pane.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_types.h"
@@ -319,7 +321,12 @@ TEST_F(ProgramPageOrganizer, DialogsOfADocumentThatIsNoLongerActiveChangeNothing
 // The source-file loader of the page operations, in the running program's dialogs.
 class ProgramPageSources : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(program.Start()); }
+    void SetUp() override
+    {
+        // The program's own password prompts, not the fixture's Cancel.
+        qx::document::SetPasswordDialog({});
+        ASSERT_TRUE(program.Start());
+    }
     void TearDown() override { ResetPortfolioWarning(0); }
 
     // The sample document changed by `edit` and written with `options`.
@@ -341,13 +348,20 @@ protected:
         info.fileName = QFileInfo(path).fileName();
         return info;
     }
-    // Types the password and presses OK.
-    static std::function<void(QDialog*)> password(const QString& text)
+    // Types the password and presses OK: the open password in the program's Password dialog,
+    // the permissions password in the common dialogs' prompt.
+    static std::function<void(QDialog*)> password(const QString& text, bool open)
     {
-        return [text](QDialog* dialog) {
-            auto* box = qobject_cast<CGW_PassWord*>(dialog);
-            ASSERT_NE(box, nullptr);
-            box->PasswordEdit()->setText(text);
+        return [text, open](QDialog* dialog) {
+            if (open) {
+                auto* box = qobject_cast<CPDF_DlgPassword*>(dialog);
+                ASSERT_NE(box, nullptr);
+                box->Edit()->setText(text);
+            } else {
+                auto* box = qobject_cast<CGW_PassWord*>(dialog);
+                ASSERT_NE(box, nullptr);
+                box->PasswordEdit()->setText(text);
+            }
             DialogScript::findById<QPushButton>(dialog, 1)->click();
         };
     }
@@ -375,8 +389,10 @@ TEST_F(ProgramPageSources, PasswordsAreAskedUntilRightAndKeptInTheRecord)
     // Open password: the first prompt comes without the message, every later one after it; then
     // the permissions password, asked again after a wrong one.
     FileInfo info = recordOf(path);
-    for (const char* text : {"bad", "open1", "bad", "owner1"})
-        script.steps.push_back(password(QString::fromLatin1(text)));
+    for (const char* text : {"bad", "open1"})
+        script.steps.push_back(password(QString::fromLatin1(text), true));
+    for (const char* text : {"bad", "owner1"})
+        script.steps.push_back(password(QString::fromLatin1(text), false));
     ASSERT_EQ(OpenSourceDocument(program.Host(), info, 1), 1);
     EXPECT_TRUE(script.steps.empty());
     EXPECT_EQ(messages(), (QStringList {invalid, invalid}));
@@ -397,7 +413,7 @@ TEST_F(ProgramPageSources, PasswordsAreAskedUntilRightAndKeptInTheRecord)
     for (int cancelAt : {0, 1}) {
         FileInfo fresh = recordOf(path);
         if (cancelAt == 1)
-            script.steps.push_back(password(QStringLiteral("open1")));
+            script.steps.push_back(password(QStringLiteral("open1"), true));
         script.steps.push_back([](QDialog* d) { d->reject(); });
         EXPECT_EQ(OpenSourceDocument(program.Host(), fresh, 1), 0) << cancelAt;
         EXPECT_TRUE(script.steps.empty());

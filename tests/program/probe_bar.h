@@ -5,8 +5,10 @@
 #include "program_fixture.h"
 
 #include "host/app_impl.h"
+#include "ui/menu_impl.h"
 #include "ui/toolbar_impl.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_manager_impl.h"
 
 #include <QImage>
 
@@ -37,6 +39,19 @@ inline CPE_ToolBarImpl* MakeProbeBar(
     bar->Show(1, 0);
     ProgramFixture::ProcessEvents();
     return bar;
+}
+
+// A module menu item with its own command id, listed with the UI manager as a module menu does
+// when it takes the item; null when the id pool is used up.
+inline CPE_MenuItemImpl* MakeProbeMenuItem(
+    ProgramFixture& program, const char* name, const QString& caption)
+{
+    auto* uiMgr = static_cast<CPE_UIMgrImpl*>(program.Host()->GetUIMgr());
+    PDE_MenuItemInfo info;
+    info.name = name;
+    info.caption = caption;
+    auto* item = static_cast<CPE_MenuItemImpl*>(uiMgr->CreateMenuItem(info, nullptr, 0));
+    return item && uiMgr->RegisterMenuItem(item) ? item : nullptr;
 }
 
 }  // namespace qx::test

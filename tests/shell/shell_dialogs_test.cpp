@@ -7,6 +7,7 @@
 #include "qx_test_app.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -153,6 +154,40 @@ TEST_F(ShellDialogs, SaveAsTypeChoiceSetsTheCodeAndSettings)
     EXPECT_EQ(qx::shell::LastSaveAsChoice().code, 0);
     ASSERT_NE(dialog.SettingsButton(), nullptr);
     EXPECT_FALSE(dialog.SettingsButton()->isEnabled());
+}
+
+TEST_F(ShellDialogs, SaveAsSettingsSitsUnderCancelWiderForSomeLanguages)
+{
+    const QRect ok(300, 40, 80, 24), cancel(300, 70, 80, 24);  // 6 pixels apart
+    struct Case {
+        int language;
+        QRect place;
+    };
+    for (const Case& test : {Case {0, QRect(300, 100, 80, 24)}, Case {15, QRect(300, 100, 80, 24)},
+             Case {49016, QRect(286, 100, 96, 24)}, Case {49025, QRect(286, 100, 96, 24)},
+             Case {49029, QRect(286, 100, 96, 24)}, Case {49039, QRect(286, 100, 96, 24)}}) {
+        EXPECT_EQ(CPDF_DlgFileSaveAs::SettingsButtonRect(ok, cancel, test.language), test.place)
+            << test.language;
+    }
+
+    // In the dialog it keeps to its Cancel button.
+    CPDF_DlgFileSaveAs dialog(0, QStringLiteral("pdf"), QStringLiteral("report.pdf"),
+        QStringLiteral("PDF Files (*.pdf)|*.pdf||"), nullptr);
+    dialog.show();
+    dialog.resize(700, 500);
+    QCoreApplication::processEvents();
+    QPushButton* button = dialog.SettingsButton();
+    QPushButton* cancelButton = nullptr;
+    for (QPushButton* candidate : dialog.findChildren<QPushButton*>())
+        if (candidate != button && candidate->text().contains(QStringLiteral("Cancel")))
+            cancelButton = candidate;
+    ASSERT_NE(cancelButton, nullptr);
+    const QPoint cancelAt = cancelButton->mapTo(&dialog, QPoint(0, 0));
+    EXPECT_EQ(button->x(), cancelAt.x());
+    EXPECT_EQ(button->width(), cancelButton->width());
+    EXPECT_GT(button->y(), cancelAt.y());
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(dialog.rect().contains(button->geometry()));
 }
 
 TEST_F(ShellDialogs, BlankPageSizes)
