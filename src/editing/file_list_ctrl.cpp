@@ -100,7 +100,11 @@ xlistctrl::xlistctrl(QWidget* parent)
         setAcceptDrops(false);
 }
 
-xlistctrl::~xlistctrl() = default;
+xlistctrl::~xlistctrl()
+{
+    // The rows go with the base class: they need no more bookkeeping.
+    disconnect(model(), nullptr, this, nullptr);
+}
 
 BOOL xlistctrl::RegisterDropTarget()
 {
