@@ -36,8 +36,8 @@ int makeTree(const QString& root)
             QDir().mkpath(folder);
             for (int i = 0; i < kFilesPerFolder; ++i) {
                 const bool skip = i % 10 == 9;
-                const QString type = skip ? QStringLiteral("xyz")
-                                          : QString::fromLatin1(kTypes[i % 5]);
+                const QString type =
+                    skip ? QStringLiteral("xyz") : QString::fromLatin1(kTypes[i % 5]);
                 QFile file(QStringLiteral("%1/file%2.%3").arg(folder).arg(i).arg(type));
                 if (!file.open(QIODevice::WriteOnly))
                     return -1;

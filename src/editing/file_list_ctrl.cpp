@@ -82,9 +82,8 @@ xlistctrl::xlistctrl(QWidget* parent)
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
         colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
     setPalette(colours);
-    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        OnColumnClick(column);
-    });
+    connect(header(), &QHeaderView::sectionClicked, this,
+        [this](int column) { OnColumnClick(column); });
     connect(model(), &QAbstractItemModel::rowsInserted, this,
         [this](const QModelIndex& parent, int first, int last) {
             if (!parent.isValid())
@@ -153,9 +152,8 @@ bool xlistctrl::HasExtensionWord(const QString& text, const QString& extension)
 {
     if (extension.isEmpty())
         return false;
-    const QRegularExpression word(
-        QStringLiteral("(?<!\\w)") + QRegularExpression::escape(extension) +
-            QStringLiteral("(?!\\w)"),
+    const QRegularExpression word(QStringLiteral("(?<!\\w)") +
+            QRegularExpression::escape(extension) + QStringLiteral("(?!\\w)"),
         QRegularExpression::CaseInsensitiveOption);
     return text.contains(word);
 }
@@ -195,7 +193,8 @@ int xlistctrl::AddFile(const QString& path)
     const QFileInfo info(path);
     if (info.exists()) {
         item->setText(kColSize, FormatByteSize(info.size()));
-        item->setText(kColModified, ModifiedTimeText(info.lastModified().toLocalTime(), m_languageId));
+        item->setText(
+            kColModified, ModifiedTimeText(info.lastModified().toLocalTime(), m_languageId));
     }
     addTopLevelItem(item);
     return topLevelItemCount() - 1;
@@ -307,9 +306,9 @@ std::int64_t xlistctrl::ParseSizeText(const QString& text)
     // The C library reads the leading number in the "C" locale the program runs in.
     const double number = std::strtod(bytes.constData(), nullptr);
     const auto has = [&text](const char* unit) {
-        return text.contains(QRegularExpression(QStringLiteral("[ ]*") + QLatin1String(unit) +
-                QStringLiteral("\\b"),
-            QRegularExpression::CaseInsensitiveOption));
+        return text.contains(
+            QRegularExpression(QStringLiteral("[ ]*") + QLatin1String(unit) + QStringLiteral("\\b"),
+                QRegularExpression::CaseInsensitiveOption));
     };
     double factor = 1;
     if (has("GB"))
@@ -348,8 +347,8 @@ QString xlistctrl::ModifiedTimeText(const QDateTime& local, int languageId)
     switch (languageId) {
     case 49008:
     case 49019:
-        return printed(hour < 12 ? "%04d-%02d-%02d %02d:%02d:%02d am"
-                                 : "%04d-%02d-%02d %02d:%02d:%02d pm",
+        return printed(
+            hour < 12 ? "%04d-%02d-%02d %02d:%02d:%02d am" : "%04d-%02d-%02d %02d:%02d:%02d pm",
             {year, month, day, hour % 12, minute, second});
     case 49010:
         return printed("%d-%d-%04d %d:%02d:%02d", {day, month, year, hour, minute, second});

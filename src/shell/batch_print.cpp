@@ -187,8 +187,8 @@ void CMainFrame::PrintAllTabs()
         if (progress && progress->IsCancelled())
             break;
         if (progress) {
-            progress->SetText(frame->GetFrameText() +
-                QString::asprintf("(%d/%d)", number, printable));
+            progress->SetText(
+                frame->GetFrameText() + QString::asprintf("(%d/%d)", number, printable));
             progress->PumpMessages();
         }
         if (prefs.showBatchPrintSettingPrompt)
@@ -207,7 +207,8 @@ void CMainFrame::PrintAllTabs()
             ? qx::shell::ShellText(5210, "There is %d document with no printing permissions. ")
             : qx::shell::ShellText(5459, "There are %d documents with no printing permissions. ");
         if (m_uiMgr)
-            m_uiMgr->MessageBox(QString(text).replace(QLatin1String("%d"), QString::number(refused)),
+            m_uiMgr->MessageBox(
+                QString(text).replace(QLatin1String("%d"), QString::number(refused)),
                 qx::platform::MB_ICONINFORMATION, QString(), nullptr, 0, this);
     }
 }

@@ -82,8 +82,8 @@ CPE_MergeFileEntry::~CPE_MergeFileEntry()
 // ---- Password prompt ----
 
 CPDE_MergePasswordDlg::CPDE_MergePasswordDlg(const QString& fileName, QWidget* parent)
-    : CPDE_Dialog(kPasswordDialog, parent, CPE_AppImpl::Get(), nullptr, qx::host::kProgramSection,
-          1, 0, 1)
+    : CPDE_Dialog(
+          kPasswordDialog, parent, CPE_AppImpl::Get(), nullptr, qx::host::kProgramSection, 1, 0, 1)
     , m_message(new QLabel(this))
     , m_edit(new QLineEdit(this))
 {
@@ -122,8 +122,7 @@ int AskMergePassword(QWidget* owner, const QString& path, QByteArray* password)
         CPDE_MergePasswordDlg dialog(shown, owner);
         if (dialog.DoModal() != QDialog::Accepted)
             return 0;
-        const qx::pdfcore::OpenResult opened =
-            qx::pdfcore::Document::open(path, dialog.Password());
+        const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path, dialog.Password());
         if (opened.ok()) {
             if (password)
                 *password = dialog.Password().toUtf8();
@@ -298,8 +297,8 @@ BOOL CPE_AddMergeFilesDlg::beforeAdd(CPE_AddMergeFilesDlg* dialog, const QString
         admitted = AskMergePassword(dialog, path, &entry->password) == 1;
     if (!admitted) {
         qx::shell::ShowDialogMessage(
-            ShellText(4458, "You have no permissions to access the document."),
-            MB_ICONINFORMATION, dialog);
+            ShellText(4458, "You have no permissions to access the document."), MB_ICONINFORMATION,
+            dialog);
         return 0;
     }
     dialog->m_pending = std::move(entry);
@@ -338,9 +337,9 @@ void CPE_AddMergeFilesDlg::addPath(const QString& path)
 void CPE_AddMergeFilesDlg::OnAddFiles()
 {
     qx::platform::FileDialogRequest request;
-    request.filter = qx::platform::qtFilterFromWindows(m_pdfOnly
-            ? ShellText(4500, "PDF Files (*.pdf)|*.pdf||")
-            : ShellText(4504, "") + ShellText(4423, ""));
+    request.filter =
+        qx::platform::qtFilterFromWindows(m_pdfOnly ? ShellText(4500, "PDF Files (*.pdf)|*.pdf||")
+                                                    : ShellText(4504, "") + ShellText(4423, ""));
     request.multiple = true;
     const qx::platform::FileDialogResult chosen = qx::platform::openFileDialog(request, this);
     if (!chosen.accepted)
@@ -406,8 +405,7 @@ void CPE_AddMergeFilesDlg::UpdateButtons()
     const bool consecutive = !rows.isEmpty() && rows.last() - rows.first() + 1 == rows.size();
     Button(kIdRemove)->setEnabled(!rows.isEmpty());
     Button(kIdMoveUp)->setEnabled(consecutive && rows.first() != 0);
-    Button(kIdMoveDown)->setEnabled(
-        consecutive && rows.last() != m_list->topLevelItemCount() - 1);
+    Button(kIdMoveDown)->setEnabled(consecutive && rows.last() != m_list->topLevelItemCount() - 1);
 }
 
 bool CPE_AddMergeFilesDlg::eventFilter(QObject* watched, QEvent* event)

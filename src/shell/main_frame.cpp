@@ -1,8 +1,8 @@
 #include "shell/main_frame.h"
 
 #include "document/document.h"
-#include "document/merge.h"
 #include "document/document_impl.h"
+#include "document/merge.h"
 #include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/lang.h"

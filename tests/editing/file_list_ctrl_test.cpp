@@ -253,7 +253,9 @@ TEST(FileListCtrl, TheOwnerHearsOfEveryAdditionAndDrop)
         o->log << QStringLiteral("drop %1").arg(paths.size());
         paths.removeLast();
     };
-    list.m_afterDrop = [](Owner* o, int added) { o->log << QStringLiteral("dropped %1").arg(added); };
+    list.m_afterDrop = [](Owner* o, int added) {
+        o->log << QStringLiteral("dropped %1").arg(added);
+    };
     EXPECT_EQ(list.ProcessDroppedFiles(drop({a, b, c, dir.filePath("d.pdf")}).get(), 1), 1);
     EXPECT_EQ(owner.log, QStringList({"drop 4", "added 0 a.pdf", "added 1 c.pdf", "dropped 2"}));
     EXPECT_EQ(list.AddFile(b), -1);

@@ -88,9 +88,9 @@ protected:
         QList<QByteArray> contents;
         for (int i = 0; i < pages; ++i)
             contents << QByteArray("BT /F1 12 Tf 20 20 Td (x) Tj ET");
-        QByteArray bytes = ProgramFixture::PdfBytesOf(
-            contents, QByteArray("[0 0 ") + QByteArray::number(width) + ' ' +
-                QByteArray::number(width) + ']');
+        QByteArray bytes = ProgramFixture::PdfBytesOf(contents,
+            QByteArray("[0 0 ") + QByteArray::number(width) + ' ' + QByteArray::number(width) +
+                ']');
         if (!password.isEmpty()) {
             pc::SaveOptions options;
             options.encryption = pc::Encryption::Aes128;
@@ -211,8 +211,8 @@ TEST_F(ProgramCombine, FilesJoinInListOrderWithTheirPasswordsAndOneBookmarkEach)
     EXPECT_EQ(marks[1].title, QStringLiteral("c.PDF"));
     EXPECT_EQ(marks[2].title, QStringLiteral("b"));
     EXPECT_EQ(marks[1].destination.pageIndex, 2);
-    EXPECT_EQ(pc::infoDictionary(*result, false).get("Producer").toText(),
-        QStringLiteral("QuorixPDF"));
+    EXPECT_EQ(
+        pc::infoDictionary(*result, false).get("Producer").toText(), QStringLiteral("QuorixPDF"));
     // The temporary PDFs went with the dialog.
     for (const _WILLBE_CREATEFILES_INFO& entry : program.MainFrame()->PDFCreator()->Entries())
         EXPECT_FALSE(QFile::exists(entry.output)) << entry.output.toStdString();

@@ -213,8 +213,8 @@ TEST_F(ProgramPrintAllTabs, StoredChoicesApplyOnlyWhenPresent)
     program.MainFrame()->OnCommand(3293);
     EXPECT_EQ(*log,
         QStringList({"manager", "silent 1", "range 0 0 0", "scaling 2 0.5", "center 1", "gray 0",
-            "collate 1", "order 0", "what 1", "nup 1 2 3", "paper 0", "reverse 1",
-            "margins 12.5", "image 1", "print", "release"}));
+            "collate 1", "order 0", "what 1", "nup 1 2 3", "paper 0", "reverse 1", "margins 12.5",
+            "image 1", "print", "release"}));
 }
 
 }  // namespace
