@@ -14,10 +14,12 @@
 #include "pdfcore/save.h"
 #include "platform/image_writers.h"
 #include "platform/prompts.h"
+#include "shell/button_strip.h"
 #include "shell/child_frame.h"
 #include "shell/combine_files.h"
 #include "shell/main_frame.h"
 #include "shell/pdf_creator.h"
+#include "shell/start_page.h"
 #include "view/view.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <deque>
@@ -134,9 +137,17 @@ protected:
         return n;
     }
     // Runs the combine command with the dialog steps and waits for the result.
-    void combine(DialogSteps& steps, int expectedTabs)
+    void combine(DialogSteps& steps, int expectedTabs, bool fromStartPage = false)
     {
-        program.MainFrame()->OnCommand(6715);
+        if (fromStartPage) {
+            // The start page's "Combine PDF" button.
+            CPE_ToolPane* strip = program.MainFrame()->StartPageWnd()->CommandStrip();
+            ASSERT_TRUE(strip->isVisible());
+            ASSERT_EQ(strip->Button(2)->m_commandId, 6715);
+            QTest::mouseClick(strip, Qt::LeftButton, {}, strip->Button(2)->m_rect.center());
+        } else {
+            program.MainFrame()->OnCommand(6715);
+        }
         ASSERT_TRUE(ProgramFixture::WaitFor([&] {
             return program.MainFrame()->AddMergeFilesDlg() == nullptr &&
                 !program.MainFrame()->PDFCreator()->IsRunning() &&
@@ -188,7 +199,7 @@ TEST_F(ProgramCombine, FilesJoinInListOrderWithTheirPasswordsAndOneBookmarkEach)
         dialog->Button(1)->click();
     });
     program.Prompter().clear();
-    combine(steps, 1);
+    combine(steps, 1, true);
     EXPECT_EQ(steps.shown, 3);
     const QList<qx::platform::PromptRecord> boxes =
         program.Prompter().records(qx::platform::PromptKind::MessageBox);
