@@ -42,14 +42,6 @@ int sign(std::int64_t value)
     return value < 0 ? -1 : value > 0 ? 1 : 0;
 }
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 QString printed(const char* format, std::initializer_list<int> values)
 {
     int v[6] = {};
@@ -267,10 +259,9 @@ BOOL xlistctrl::MoveSelectedItems(int target)
         target = topLevelItemCount();
     m_moveTarget = target;
     m_afterTarget = rows.size() > 1 && rows.first() < target && rows.last() > target;
-    {
-        WaitCursor wait;
-        reorder([this](int a, int b) { return CompareForMove(a, b) < 0; });
-    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    reorder([this](int a, int b) { return CompareForMove(a, b) < 0; });
+    QApplication::restoreOverrideCursor();
     emit rowsChanged();
     return 1;
 }
@@ -390,8 +381,9 @@ BOOL xlistctrl::SortByColumn(int column, BOOL ascending)
         return 1;
     m_sortColumn = column;
     m_sortAscending = ascending;
-    WaitCursor wait;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     reorder([this](int a, int b) { return CompareByColumn(a, b) < 0; });
+    QApplication::restoreOverrideCursor();
     return 1;
 }
 

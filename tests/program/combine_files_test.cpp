@@ -3,6 +3,8 @@
 // bookmark per file in list order.
 #include "program_fixture.h"
 
+#include "dialog_script.h"
+
 #include "document/document.h"
 #include "document/document_impl.h"
 #include "host/app_impl.h"
@@ -42,14 +44,9 @@ namespace {
 using qx::test::ProgramFixture;
 namespace pc = qx::pdfcore;
 
-// Runs one step on each modal dialog as it shows; a dialog without a step is cancelled.
-class DialogSteps : public QObject {
+// The program's dialog answers, with the password step.
+class DialogSteps : public qx::test::DialogScript {
 public:
-    DialogSteps() { qApp->installEventFilter(this); }
-    ~DialogSteps() override { qApp->removeEventFilter(this); }
-    std::deque<std::function<void(QDialog*)>> steps;
-    int shown = 0;
-
     static std::function<void(QDialog*)> password(const QString& text)
     {
         return [text](QDialog* d) {
@@ -58,26 +55,6 @@ public:
             dialog->Edit()->setText(text);
             dialog->accept();
         };
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* dialog = qobject_cast<QDialog*>(watched);
-        if (!dialog || event->type() != QEvent::Show)
-            return false;
-        ++shown;
-        std::function<void(QDialog*)> step = [](QDialog* d) { d->reject(); };
-        if (!steps.empty()) {
-            step = std::move(steps.front());
-            steps.pop_front();
-        }
-        QPointer<QDialog> guarded = dialog;
-        QTimer::singleShot(0, dialog, [guarded, step] {
-            if (guarded)
-                step(guarded);
-        });
-        return false;
     }
 };
 

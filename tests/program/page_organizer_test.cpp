@@ -1,6 +1,8 @@
 // The page organizer in the running program: its module, its manager and its tool-pane buttons.
 #include "program_fixture.h"
 
+#include "dialog_script.h"
+
 #include "editing/cmdlg_dialogs.h"
 #include "editing/page_input_edit.h"
 #include "editing/undo.h"
@@ -57,20 +59,9 @@ public:
     void Release() override { delete this; }
 };
 
-// Answers the next modal dialogs of the program, one step each, once each is shown.
-class DialogScript : public QObject {
+// The program's dialog answers, with the page-range step of this file's dialogs.
+class DialogScript : public qx::test::DialogScript {
 public:
-    DialogScript() { qApp->installEventFilter(this); }
-    ~DialogScript() override { qApp->removeEventFilter(this); }
-    std::deque<std::function<void(QDialog*)>> steps;
-
-    template <class T> static T* findById(QWidget* dialog, int id)
-    {
-        for (T* child : dialog->findChildren<T*>())
-            if (qx::host::GetDlgCtrlID(child) == id)
-                return child;
-        return nullptr;
-    }
     // Types the range, ticks the check boxes given by id, presses OK.
     static std::function<void(QDialog*)> rangeAndOk(
         int editId, const QString& range, std::vector<int> checks = {})
@@ -83,26 +74,6 @@ public:
                 findById<QCheckBox>(dialog, id)->setChecked(true);
             findById<QPushButton>(dialog, 1)->click();
         };
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* dialog = qobject_cast<QDialog*>(watched);
-        if (!dialog || event->type() != QEvent::Show)
-            return false;
-        // A dialog without a step is cancelled.
-        std::function<void(QDialog*)> step = [](QDialog* d) { d->reject(); };
-        if (!steps.empty()) {
-            step = std::move(steps.front());
-            steps.pop_front();
-        }
-        QPointer<QDialog> guarded = dialog;
-        QTimer::singleShot(0, dialog, [guarded, step] {
-            if (guarded)
-                step(guarded);
-        });
-        return false;
     }
 };
 
