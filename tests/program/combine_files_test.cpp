@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -290,6 +291,23 @@ TEST_F(ProgramCombine, TheDialogsButtonsAndRefusals)
     EXPECT_EQ(list->topLevelItemCount(), 5);
     EXPECT_EQ(program.Prompter().last().text,
         QStringLiteral("You have no permissions to access the document."));
+
+    // A folder adds its supported files, those of subfolders too.
+    QDir().mkpath(program.Folder() + QStringLiteral("/tree/sub"));
+    const QString deep = pdf(QStringLiteral("tree/sub/deep.pdf"), 1, 150);
+    write(QStringLiteral("tree/skip.xyz"), "x");
+    program.Prompter().answerFolder(program.Folder() + QStringLiteral("/tree"));
+    dialog.OnAddFolder();
+    ASSERT_EQ(list->topLevelItemCount(), 6);
+    EXPECT_EQ(list->RowPath(5), deep);
+    // The keys: Up runs Move Up, Delete removes.
+    list->clearSelection();
+    list->topLevelItem(5)->setSelected(true);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->RowPath(4), deep);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(list->topLevelItemCount(), 5);
+    EXPECT_FALSE(list->IsFileInList(deep));
 
     // Removing every row but one, then the last: nothing selected, OK stays.
     list->selectAll();
