@@ -619,9 +619,24 @@ void xlistctrl::dropEvent(QDropEvent* event)
 void xlistctrl::paintEvent(QPaintEvent* event)
 {
     QTreeWidget::paintEvent(event);
+    QPainter painter(viewport());
+    // Grid lines below the visible rows and between the columns.
+    painter.setPen(palette().color(QPalette::Midlight));
+    const int height = viewport()->height();
+    int bottom = 0;
+    for (QModelIndex index = indexAt(QPoint(0, 0)); index.isValid(); index = indexBelow(index)) {
+        const QRect row = visualRect(index);
+        if (row.top() >= height)
+            break;
+        bottom = row.bottom();
+        painter.drawLine(0, bottom, viewport()->width(), bottom);
+    }
+    for (int i = 0; i < header()->count(); ++i) {
+        const int x = header()->sectionViewportPosition(i) + header()->sectionSize(i) - 1;
+        painter.drawLine(x, 0, x, bottom);
+    }
     if (!m_dropIndicator || m_indicatorRect.isNull())
         return;
-    QPainter painter(viewport());
     painter.setPen(QPen(Qt::black, 3));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(m_indicatorRect.adjusted(1, 1, -1, -1));
