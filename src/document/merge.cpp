@@ -109,10 +109,11 @@ CPE_DocMerger::CPE_DocMerger() = default;
 
 CPE_DocMerger::~CPE_DocMerger() = default;
 
-int CPE_DocMerger::AddFile(const QString& path)
+int CPE_DocMerger::AddFile(const QString& path, const QByteArray& password, const QString& title)
 {
     currentTitle_ = QFileInfo(path).completeBaseName().left(259);
-    qx::pdfcore::OpenResult opened = Document::open(path);
+    givenTitle_ = title;
+    qx::pdfcore::OpenResult opened = Document::open(path, QString::fromUtf8(password));
     if (!opened.ok()) {
         skipped_ << path;
         return 0;
@@ -215,7 +216,7 @@ int CPE_DocMerger::AddDocument(const Document& source, const QString& path)
     }
     holder_.get("Kids").append(ref(target_, node));
     pageOffsets_.push_back(offset);
-    files_.push_back({path, 0});
+    files_.push_back({path, 0, givenTitle_});
     MergeCatalog(source, files_.back());
     return 1;
 }
@@ -640,11 +641,13 @@ int CPE_DocMerger::FinishMerge(
         infoDict.set("Subject", Object::textString(info.subject));
         infoDict.set("Title", Object::textString(info.title));
 
-        // Each file's bookmark is titled with that file's name.
+        // Each file's bookmark is titled with the title it was given, else the file's name.
         for (const AddedFile& file : files_) {
             Object bookmark = qx::pdfcore::objectByNumber(target_, file.bookmark);
             if (bookmark.isDictionary())
-                bookmark.set("Title", Object::textString(QFileInfo(file.path).fileName()));
+                bookmark.set("Title",
+                    Object::textString(
+                        file.title.isEmpty() ? QFileInfo(file.path).fileName() : file.title));
         }
         return 1;
     } catch (const PdfError&) {

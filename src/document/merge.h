@@ -34,9 +34,10 @@ public:
     CPE_DocMerger(const CPE_DocMerger&) = delete;
     CPE_DocMerger& operator=(const CPE_DocMerger&) = delete;
 
-    // 1 when the file was added; 0 when it cannot be opened without a password, has no page or
-    // its page tree cannot be copied (it then leaves nothing in the result).
-    int AddFile(const QString& path);
+    // 1 when the file was added; 0 when it cannot be opened (with `password` when given), has
+    // no page or its page tree cannot be copied (it then leaves nothing in the result). The
+    // file's top-level bookmark is titled `title`, or the file's name.
+    int AddFile(const QString& path, const QByteArray& password = {}, const QString& title = {});
     // Completes the result: page tree, name trees, information, bookmark titles. 0 when no file
     // was added or writing failed. `reserved` is not used; `paths` is the list the user chose
     // (each bookmark is titled after the file it was made for, whatever the list says).
@@ -58,6 +59,7 @@ private:
     struct AddedFile {
         QString path;
         int bookmark = 0;  // object number of the file's top-level bookmark
+        QString title;     // given by the caller; empty: the file name
     };
     bool FieldsClash(const qx::pdfcore::Document& source) const;
     void RenameClashingFields(const qx::pdfcore::Document& source);
@@ -81,6 +83,7 @@ private:
     std::vector<int> pageOffsets_;
     qx::pdfcore::Document target_;
     QString currentTitle_;
+    QString givenTitle_;
     int fileNumber_ = 0;
     int pageCounter_ = 0;
     int pageCounterStart_ = 0;  // first target page of the file being added

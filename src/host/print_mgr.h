@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 #include <cstdint>
@@ -47,6 +48,29 @@ public:
     virtual void SetSilent(int silent) { (void)silent; }
     // Non-zero while a further job is wanted after this one.
     virtual int GetSettingValue() { return 0; }
+    // The stored print choices a job applies before it prints (see the section "printer").
+    virtual void SetPrinterName(const QString& name) { (void)name; }
+    virtual void SetScaling(int zoomMode, float scale)
+    {
+        (void)zoomMode;
+        (void)scale;
+    }
+    virtual void SetAutoCenter(int value) { (void)value; }
+    virtual void SetAutoRotate(int value) { (void)value; }
+    virtual void SetGrayscale(int value) { (void)value; }
+    virtual void SetCollate(int value) { (void)value; }
+    virtual void SetPageOrder(int value) { (void)value; }
+    virtual void SetPrintWhat(int value) { (void)value; }
+    virtual void SetPagesPerSheet(int mode, int across, int down)
+    {
+        (void)mode;
+        (void)across;
+        (void)down;
+    }
+    virtual void SetPaperSizeByPage(int value) { (void)value; }
+    virtual void SetReversePages(int value) { (void)value; }
+    virtual void SetMargins(float margins) { (void)margins; }
+    virtual void SetPrintAsImage(int value) { (void)value; }
 };
 
 // The host's source of the portfolio members to print.

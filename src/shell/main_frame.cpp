@@ -2,6 +2,7 @@
 
 #include "document/document.h"
 #include "document/document_impl.h"
+#include "document/merge.h"
 #include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/lang.h"
@@ -11,6 +12,7 @@
 #include "platform/prompts.h"
 #include "shell/app.h"
 #include "shell/child_frame.h"
+#include "shell/combine_files.h"
 #include "shell/doc_template.h"
 #include "shell/drop_target.h"
 #include "shell/open_routines.h"

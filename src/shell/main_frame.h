@@ -27,6 +27,9 @@ class OcrDialogRelay;
 class OcrDownloadWorker;
 }  // namespace qx::shell
 class CPE_PDFCreator;
+class CPE_AddMergeFilesDlg;
+class CPE_DocMerger;
+class CPDE_CreateFileNotify;
 class CPE_FullScreenBar;
 class CPE_ReadModeBtn;
 class CPE_MenuBar;
@@ -251,6 +254,13 @@ public:
     // ---- Creating PDF files ----
     // The conversion queue, made on first use.
     CPE_PDFCreator* PDFCreator();
+    // Combine PDF (6715): the Add Files dialog, then the conversions, then FinishCombine.
+    void CombineFiles();
+    // Merges the files of the Add Files dialog in list order and opens "Combine1.pdf".
+    void FinishCombine();
+    CPE_AddMergeFilesDlg* AddMergeFilesDlg() const { return m_addMergeDlg; }
+    // Print All Tabs (3293): every document that may be printed, one after the other.
+    void PrintAllTabs();
     // The Create PDFs menu at a screen point; the chosen command runs.
     void ShowCreateMenu(int x, int y);
     void ShowCreatePdfMenu(int left, int top, int right, int bottom) override;
@@ -466,6 +476,9 @@ private:
     bool m_toolbarsHidden = false;  // set by Hide Toolbars, cleared when they show again
     QByteArray m_lastTaskPanePage;
     std::unique_ptr<CPE_PDFCreator> m_pdfCreator;
+    CPE_AddMergeFilesDlg* m_addMergeDlg = nullptr;
+    std::unique_ptr<CPE_DocMerger> m_docMerger;
+    std::unique_ptr<CPDE_CreateFileNotify> m_combineNotify;
     bool m_checkingFiles = false;
     CPE_InstallOCRDlg* m_installOcrDlg = nullptr;
     qx::shell::OcrDownloadWorker* m_ocrWorker = nullptr;

@@ -620,6 +620,12 @@ bool CMainFrame::RunFrameCommand(int id)
         if (CPE_View* view = documentView(active))
             view->ExecuteCommand(kCmdFilePrint);
         return true;
+    case kCmdPrintAllTabs:
+        PrintAllTabs();
+        return true;
+    case kCmdStartCombine:
+        CombineFiles();
+        return true;
     case kCmdStartOpen:
         OnFileOpen();
         return true;

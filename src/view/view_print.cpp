@@ -108,13 +108,15 @@ void CPE_View::OnFilePrint()
     if (!facade)
         return;
     CPE_AppImpl* app = CPE_AppImpl::Get();
+    // The handlers hear of this view's document, active or not (printing all tabs).
+    IPDE_PEDocument* printed = GetDocFacade();
     doc->RunDocumentAction(kTriggerWillPrint);
     if (app)
-        app->FireWillPrint(app->GetActiveDocument());
+        app->FireWillPrint(printed);
     CPE_View* first = firstViewOf(facade);
     (first ? first : this)->PrintDocument(0, 0, 0);
     if (app)
-        app->FireDidPrint(app->GetActiveDocument());
+        app->FireDidPrint(printed);
     doc->RunDocumentAction(kTriggerDidPrint);
 }
 

@@ -27,6 +27,7 @@ public:
     DialogScript() { qApp->installEventFilter(this); }
     ~DialogScript() override { qApp->removeEventFilter(this); }
     std::deque<std::function<void(QDialog*)>> steps;
+    int shown = 0;  // dialogs seen
 
     template <class T> static T* findById(QWidget* dialog, int id)
     {
@@ -55,6 +56,7 @@ protected:
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (!dialog || event->type() != QEvent::Show)
             return false;
+        ++shown;
         // A dialog without a step is cancelled.
         std::function<void(QDialog*)> step = [](QDialog* d) { d->reject(); };
         if (!steps.empty()) {

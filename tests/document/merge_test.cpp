@@ -135,6 +135,29 @@ TEST_F(MergeTest, EncryptedOnlyFileGivesNoResult)
     EXPECT_EQ(merger.FinishMerge({}, {}, {}), 0);
 }
 
+TEST_F(MergeTest, AProtectedFileOpensWithItsPasswordAndTakesTheGivenTitle)
+{
+    pc::SaveOptions options;
+    options.encryption = pc::Encryption::Aes128;
+    options.userPassword = QStringLiteral("user");
+    options.ownerPassword = QStringLiteral("owner");
+    const QString locked =
+        write("locked.pdf", pc::saveToMemory(openPdf(MiniPdf::withPages(2)), options));
+    const QString plain = write("plain.pdf", MiniPdf::withPages(1));
+    CPE_DocMerger merger;
+    EXPECT_EQ(merger.AddFile(locked, "wrong"), 0);
+    EXPECT_EQ(merger.AddFile(locked, "user", QStringLiteral("Report")), 1);
+    EXPECT_EQ(merger.AddFile(plain), 1);
+    ASSERT_EQ(merger.FinishMerge({}, {}, {}), 1);
+    EXPECT_EQ(merger.SkippedFiles(), QStringList {locked});
+    EXPECT_EQ(merger.GetTarget().pageCount(), 3);
+    const std::vector<pc::OutlineItem> items = pc::outlines(merger.GetTarget());
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].title, QStringLiteral("Report"));
+    EXPECT_EQ(items[1].title, QStringLiteral("plain.pdf"));
+    expectQpdfClean(merger.GetTarget());
+}
+
 TEST_F(MergeTest, ClashingFieldsAreRenamedWithARisingCounter)
 {
     CPE_DocMerger merger;
