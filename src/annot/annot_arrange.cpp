@@ -31,11 +31,6 @@ CPDE_Annot* asAnnot(CReader_Annot* annot)
     return dynamic_cast<CPDE_Annot*>(annot);
 }
 
-Rect unite(const Rect& a, const Rect& b)
-{
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 Rect shifted(const Rect& r, float dx, float dy)
 {
     return {r.x0 + dx, r.y0 + dy, r.x1 + dx, r.y1 + dy};
@@ -59,11 +54,6 @@ Side screenSide(int rotation, int side)
 }
 
 float& edgeOf(Rect& r, Side s)
-{
-    return s.yAxis ? (s.max ? r.y1 : r.y0) : (s.max ? r.x1 : r.x0);
-}
-
-float edgeOf(const Rect& r, Side s)
 {
     return s.yAxis ? (s.max ? r.y1 : r.y0) : (s.max ? r.x1 : r.x0);
 }
@@ -133,8 +123,8 @@ std::vector<CPDE_AnnotHandlerMgr::Unit> CPDE_AnnotHandlerMgr::arrangeUnits(
             continue;
         Unit unit {head, isMarkup(head) ? groupOf(head) : std::vector<CPDE_Annot*> {head}, {}};
         for (size_t i = 0; i < unit.members.size(); ++i)
-            unit.box =
-                i == 0 ? unit.members[i]->GetRect() : unite(unit.box, unit.members[i]->GetRect());
+            unit.box = i == 0 ? unit.members[i]->GetRect()
+                              : UniteRects(unit.box, unit.members[i]->GetRect());
         units.push_back(std::move(unit));
     }
     return units;
@@ -263,7 +253,7 @@ void CPDE_AnnotHandlerMgr::CenterObjects(int how)
     BeginSelectionOperation(document, 2);
     Rect box = focus->GetRect();
     for (CPDE_Annot* each : selected)
-        box = unite(box, each->GetRect());
+        box = UniteRects(box, each->GetRect());
     const Rect page = pageBoxOf(focus->GetPage());
     const float dx = (page.x0 + page.x1 - box.x0 - box.x1) / 2;
     const float dy = (page.y0 + page.y1 - box.y0 - box.y1) / 2;
@@ -469,8 +459,8 @@ BOOL CPDE_AnnotHandlerMgr::nudgeKeyDown(IPDE_PEDocument* document, int vk)
             continue;
         const Rect b = nudged(each, rotation, m_nudgeDistance, m_nudgeResize);
         const Rect a = nudged(each, rotation, next, m_nudgeResize);
-        before = any ? unite(before, b) : b;
-        after = any ? unite(after, a) : a;
+        before = any ? UniteRects(before, b) : b;
+        after = any ? UniteRects(after, a) : a;
         any = true;
     }
     if (!any)

@@ -346,16 +346,6 @@ BOOL CPDE_AnnotHandlerMgr::CanChangeFocus(CReader_Annot* newAnnot, CReader_Annot
     return handler ? handler->CanChangeFocus(old, next) : 1;
 }
 
-// ---- Input forwards ----
-
-BOOL CPDE_AnnotHandlerMgr::OnNavigationKey(IPDE_DocView* view, unsigned nChar, unsigned nFlags)
-{
-    (void)view;
-    (void)nChar;
-    (void)nFlags;
-    return 0;
-}
-
 // ---- Markup queries, listeners, keys ----
 
 BOOL CPDE_AnnotHandlerMgr::QueryGroupedSelection(IPDE_PEDocument* document)

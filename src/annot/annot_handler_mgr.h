@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -247,8 +248,9 @@ private:
     bool selectionChangeable(IPDE_PEDocument* document);
     void endPress();
     QString groupName(int id);
-    // Opens an undo group named with the string-table text; false without undo.
-    bool beginGroup(IPDE_PEDocument* document, int id);
+    // Opens an undo group named with the string-table text; false without undo. Unless kept, a
+    // group of one item is recorded as that item.
+    bool beginGroup(IPDE_PEDocument* document, int id, bool keep = false);
     void endGroup(IPDE_PEDocument* document);
     IPDE_PageView* currentPageView(IPDE_PEDocument* document);
     IPDE_PageView* pageViewOf(CPDE_Annot* annot);
@@ -308,6 +310,12 @@ private:
     QPoint m_lastDragPoint;
     CPDE_AnnotDragMark m_dragMark;
 };
+
+// The smallest rectangle holding both (empty ones included).
+inline qx::pdfcore::Rect UniteRects(const qx::pdfcore::Rect& a, const qx::pdfcore::Rect& b)
+{
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
 
 // The rectangle pushed inside the page's box keeping its size (the left edge tested first, then
 // the right; the top first, then the bottom); unchanged without a PDF page.

@@ -164,6 +164,61 @@ void refineRuns(
 
 }  // namespace
 
+namespace {
+
+// Takes the candidates off in runs: each run's leader is the candidate that no other is
+// `better` than (searched from the last, a later one replacing it only when strictly better),
+// followed by the candidates whose centre on the axis (`span`) lies strictly inside its span.
+template <class Better, class Span>
+std::vector<CPDE_Annot*> takeLeaders(
+    std::vector<CPDE_Annot*> cand, const Better& better, const Span& span)
+{
+    std::vector<CPDE_Annot*> out;
+    while (!cand.empty()) {
+        size_t leader = cand.size() - 1;
+        for (size_t i = cand.size() - 1; i-- > 0;)
+            if (better(cand[i]->GetRect(), cand[leader]->GetRect()))
+                leader = i;
+        const auto [low, high] = span(cand[leader]->GetRect());
+        out.push_back(cand[leader]);
+        cand.erase(cand.begin() + long(leader));
+        for (size_t i = 0; i < cand.size();) {
+            const auto [l, h] = span(cand[i]->GetRect());
+            const double centre = (l + h) / 2;
+            if (centre > low && centre < high) {
+                out.push_back(cand[i]);
+                cand.erase(cand.begin() + long(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+    return out;
+}
+
+// The list without pop-ups, each inserted after the last element that `staysBefore` it.
+template <class Before>
+std::vector<CPDE_Annot*> sortedWithoutPopups(
+    const std::vector<CPDE_Annot*>& list, int rotation, const Before& staysBefore)
+{
+    std::vector<CPDE_Annot*> out;
+    for (CPDE_Annot* annot : list) {
+        if (hasSubtype(annot, "Popup"))
+            continue;
+        const Working w = working(annot, rotation);
+        size_t at = 0;
+        for (size_t k = out.size(); k-- > 0;)
+            if (staysBefore(working(out[k], rotation), w)) {
+                at = k + 1;
+                break;
+            }
+        out.insert(out.begin() + long(at), annot);
+    }
+    return out;
+}
+
+}  // namespace
+
 void CPDE_AnnotIterator::buildRows()
 {
     std::vector<CPDE_Annot*> cand = candidates();
@@ -171,41 +226,13 @@ void CPDE_AnnotIterator::buildRows()
         partitionSort(cand, 0, int(cand.size()) - 1,
             [](CPDE_Annot* a, CPDE_Annot* b) { return a->GetRect().x0 > b->GetRect().x0; });
     // Each leader is the highest of all remaining candidates, also below the origin.
-    while (!cand.empty()) {
-        size_t leader = cand.size() - 1;
-        for (size_t i = cand.size() - 1; i-- > 0;)
-            if (cand[i]->GetRect().y1 > cand[leader]->GetRect().y1)
-                leader = i;
-        CPDE_Annot* lead = cand[leader];
-        const qx::pdfcore::Rect box = lead->GetRect();
-        m_Annots.push_back(lead);
-        cand.erase(cand.begin() + long(leader));
-        for (size_t i = 0; i < cand.size();) {
-            const qx::pdfcore::Rect r = cand[i]->GetRect();
-            const double centre = (r.y0 + r.y1) / 2;
-            if (centre > box.y0 && centre < box.y1) {
-                m_Annots.push_back(cand[i]);
-                cand.erase(cand.begin() + long(i));
-            } else {
-                ++i;
-            }
-        }
-    }
-
+    m_Annots = takeLeaders(
+        std::move(cand),
+        [](const qx::pdfcore::Rect& a, const qx::pdfcore::Rect& b) { return a.y1 > b.y1; },
+        [](const qx::pdfcore::Rect& r) { return std::pair<double, double>(r.y0, r.y1); });
     const int turned = rotation();
-    std::vector<CPDE_Annot*> refined;
-    for (CPDE_Annot* annot : m_Annots) {
-        if (hasSubtype(annot, "Popup"))
-            continue;
-        const double top = working(annot, turned).top;
-        size_t at = 0;
-        for (size_t k = refined.size(); k-- > 0;)
-            if (working(refined[k], turned).top >= top) {
-                at = k + 1;
-                break;
-            }
-        refined.insert(refined.begin() + long(at), annot);
-    }
+    std::vector<CPDE_Annot*> refined = sortedWithoutPopups(
+        m_Annots, turned, [](const Working& k, const Working& a) { return k.top >= a.top; });
     refineRuns(
         refined, turned,
         [](const Working& ref, const Working& e) {
@@ -224,41 +251,13 @@ void CPDE_AnnotIterator::buildColumns()
     if (!cand.empty())
         partitionSort(cand, 0, int(cand.size()) - 1,
             [](CPDE_Annot* a, CPDE_Annot* b) { return a->GetRect().y1 < b->GetRect().y1; });
-    while (!cand.empty()) {
-        size_t leader = cand.size() - 1;
-        for (size_t i = cand.size() - 1; i-- > 0;)
-            if (cand[i]->GetRect().x0 < cand[leader]->GetRect().x0)
-                leader = i;
-        CPDE_Annot* lead = cand[leader];
-        const qx::pdfcore::Rect box = lead->GetRect();
-        m_Annots.push_back(lead);
-        cand.erase(cand.begin() + long(leader));
-        for (size_t i = 0; i < cand.size();) {
-            const qx::pdfcore::Rect r = cand[i]->GetRect();
-            const double centre = (r.x0 + r.x1) / 2;
-            if (centre > box.x0 && centre < box.x1) {
-                m_Annots.push_back(cand[i]);
-                cand.erase(cand.begin() + long(i));
-            } else {
-                ++i;
-            }
-        }
-    }
-
+    m_Annots = takeLeaders(
+        std::move(cand),
+        [](const qx::pdfcore::Rect& a, const qx::pdfcore::Rect& b) { return a.x0 < b.x0; },
+        [](const qx::pdfcore::Rect& r) { return std::pair<double, double>(r.x0, r.x1); });
     const int turned = rotation();
-    std::vector<CPDE_Annot*> refined;
-    for (CPDE_Annot* annot : m_Annots) {
-        if (hasSubtype(annot, "Popup"))
-            continue;
-        const double left = working(annot, turned).left;
-        size_t at = 0;
-        for (size_t k = refined.size(); k-- > 0;)
-            if (working(refined[k], turned).left <= left) {
-                at = k + 1;
-                break;
-            }
-        refined.insert(refined.begin() + long(at), annot);
-    }
+    std::vector<CPDE_Annot*> refined = sortedWithoutPopups(
+        m_Annots, turned, [](const Working& k, const Working& a) { return k.left <= a.left; });
     refineRuns(
         refined, turned,
         [](const Working& ref, const Working& e) {

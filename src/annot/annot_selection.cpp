@@ -25,6 +25,7 @@ namespace {
 using qx::pdfcore::Rect;
 
 constexpr int kVkTab = 9;
+constexpr int kVkReturn = 13;
 constexpr int kVkEnd = 35;
 constexpr int kVkHome = 36;
 constexpr int kVkLeft = 37;
@@ -51,11 +52,6 @@ int virtualKey(unsigned key)
     if (key == Qt::Key_Control)
         return kVkControl;
     return qx::ui::VirtualKeyFromQt(int(key), false);
-}
-
-Rect unite(const Rect& a, const Rect& b)
-{
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
 }  // namespace
@@ -90,12 +86,12 @@ QString CPDE_AnnotHandlerMgr::groupName(int id)
     return name;
 }
 
-bool CPDE_AnnotHandlerMgr::beginGroup(IPDE_PEDocument* document, int id)
+bool CPDE_AnnotHandlerMgr::beginGroup(IPDE_PEDocument* document, int id, bool keep)
 {
     IPDE_Undo* undo = GetUndoInterface(m_app);
     if (!undo || !document)
         return false;
-    undo->BeginGroup(document, groupName(id), 0);
+    undo->BeginGroup(document, groupName(id), keep ? 1 : 0);
     return true;
 }
 
@@ -298,7 +294,8 @@ void CPDE_AnnotHandlerMgr::DeleteSelection(IPDE_PEDocument* document, bool cut)
         doomed.push_back(target);
         count += isMarkup(target) ? int(groupOf(target).size()) : 1;
     }
-    const bool group = (cut || count > 1) && beginGroup(document, cut ? 6371 : 6386);
+    // A cut is always its own step, also with a single item.
+    const bool group = (cut || count > 1) && beginGroup(document, cut ? 6371 : 6386, cut);
     for (CPDE_Annot* each : doomed) {
         // Deleting one may have taken another with it.
         if (!document->IsValidAnnot(each))
@@ -340,7 +337,7 @@ void CPDE_AnnotHandlerMgr::PasteCommand(IPDE_PEDocument* document, IPDE_PEPage* 
     Rect content;
     for (int i = 0; i < clipboard->CountItems(); ++i) {
         const Rect r = clipboard->GetItemRect(clipboard->GetItem(i));
-        content = i == 0 ? r : unite(content, r);
+        content = i == 0 ? r : UniteRects(content, r);
     }
     const QByteArray key = clipboard->GetContentDigest();
     // The paste at a point reads the clipboard again.
@@ -441,7 +438,7 @@ void CPDE_AnnotHandlerMgr::PasteAtPoint(
         if (!FindHandlerByType(clipboard->GetItemSubtype(item)))
             continue;
         const Rect r = clipboard->GetItemRect(item);
-        content = any ? unite(content, r) : r;
+        content = any ? UniteRects(content, r) : r;
         any = true;
     }
     const Rect target = ClampRectIntoPage({x, y - content.height(), x + content.width(), y}, page);
@@ -501,7 +498,7 @@ void CPDE_AnnotHandlerMgr::SelectAllOnPage(IPDE_PEDocument* document)
 
 // ---- Keys ----
 
-BOOL CPDE_AnnotHandlerMgr::OnKeyDown(IPDE_PEDocument* doc, void*, unsigned key, unsigned)
+BOOL CPDE_AnnotHandlerMgr::OnKeyDown(IPDE_PEDocument* doc, void* obj, unsigned key, unsigned flags)
 {
     const int vk = virtualKey(key);
     if (m_leftTracking) {
@@ -513,6 +510,9 @@ BOOL CPDE_AnnotHandlerMgr::OnKeyDown(IPDE_PEDocument* doc, void*, unsigned key, 
         return 1;
     if (isArrow(vk))
         return nudgeKeyDown(doc, vk);
+    // The page window passes no character for Enter.
+    if (vk == kVkReturn && !m_nudging)
+        return OnChar(doc, obj, 13, flags);
     if (vk == kVkDelete) {
         if (!m_nudging && CanDelete(doc, nullptr))
             DeleteSelection(doc, false);

@@ -57,8 +57,8 @@ TEST_F(AnnotIteratorTest, OrdersByTabsRowsColumnsAndPageOrder)
         {"columns on an upright page run down each column", "/Tabs /C", grid, "QRPS"},
         {"columns on a page turned 90 judge the turned corners", "/Tabs /C /Rotate 90", grid,
             "RSQP"},
-        {"no tabs: the reverse of the display order", "", grid, "SRQP"},
-        {"structure order names the tab order", "/Tabs /S", grid, "SRQP"},
+        {"no tabs: the reverse of the display order (top-most last)", "", grid, "PQRS"},
+        {"structure order without a structure tree", "/Tabs /S", grid, "PQRS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -74,7 +74,7 @@ TEST_F(AnnotIteratorTest, FiltersAndEndsOfTheList)
               square("c", 100, 200, 150, 220, "Circle")),
         pageWithAnnots("")});
     EXPECT_EQ(order("Circle", "Other"), "c") << "another kind name keeps only the subtype";
-    EXPECT_EQ(order("Circle"), "cba") << "an empty kind filter takes every subtype";
+    EXPECT_EQ(order("Circle"), "abc") << "an empty kind filter takes every subtype";
 
     CPDE_AnnotIterator it(page(0), {}, {});
     CPDE_Annot* first = it.GetFirst();

@@ -3,11 +3,13 @@
 // scrolling, a paste at a point pushed into the page, and the permission checks.
 #include "view_fixture.h"
 
+#include "../common/undo_steps.h"
+
 #include "editing/undo.h"
 #include "host/clipboard.h"
 #include "host/pe_document.h"
 
-#include <QScrollBar>
+#include <QCoreApplication>
 
 #include <map>
 #include <set>
@@ -117,7 +119,7 @@ public:
         annot->GetPage()->DeleteAnnot(annot);
     }
 
-    struct Step : IPDE_UndoItem {
+    struct Step final : IPDE_UndoItem {
         void Undo() override {}
         void Redo() override {}
         QString& GetName(QString& out) override { return out = QStringLiteral("Step"); }
@@ -189,11 +191,7 @@ protected:
         for (int i : indexes)
             doc()->AddSelectedAnnot(annot(i));
     }
-    QString undoText()
-    {
-        QString text;
-        return undo->GetUndoTextFor(text, doc());
-    }
+    QString undoText() { return qx::test::nextUndoStepName(app.get(), doc()); }
 
     ClipHandler handler;
     FakeGroups groups;
@@ -214,7 +212,8 @@ TEST_F(AnnotSelectionTest, DeletionMakesTheHandlersStepOrOneGroup)
         {"one annotation: the handler's own step", {0}, false, false, {"a"}, "Step"},
         {"two: one Delete group", {0, 1}, false, false, {"a", "b"}, "Delete"},
         {"a cut of one: a Cut group", {2}, false, true, {"c"}, "Cut"},
-        {"two members of one group: the head deleted once", {1, 2}, true, false, {"a"}, "Delete"},
+        {"two members of one group: the head deleted once, in its one step", {1, 2}, true, false,
+            {"a"}, "Step"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,6 +244,10 @@ TEST_F(AnnotSelectionTest, DeletionMakesTheHandlersStepOrOneGroup)
 
 TEST_F(AnnotSelectionTest, PastesCascadeAndStartAgainAfterScrolling)
 {
+    // A window smaller than the page, so that it scrolls.
+    frames[0]->resize(300, 300);
+    view->resize(300, 300);
+    QCoreApplication::processEvents();
     select({0});
     ASSERT_TRUE(mgr->CanCopy(doc(), nullptr));
     mgr->DoCopy(doc(), nullptr);

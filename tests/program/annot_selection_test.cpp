@@ -5,6 +5,7 @@
 #include "program_fixture.h"
 
 #include "comment_thread.h"
+#include "undo_steps.h"
 
 #include "../annot/markup/comment_handler_fixture.h"
 
@@ -273,9 +274,7 @@ TEST_F(ProgramAnnotSelection, SelectAllTakesTheCurrentPageOnlyAndFocusesItsLast)
     // Deleting the three makes one "Delete" step.
     program.Key(Qt::Key_Delete);
     EXPECT_EQ(parsed(doc, 0)->CountAnnots(), 0);
-    QString text;
-    GetUndoInterface(program.Host())->GetUndoTextFor(text, doc);
-    EXPECT_EQ(text, QStringLiteral("Delete"));
+    EXPECT_EQ(qx::test::nextUndoStepName(program.Host(), doc), QStringLiteral("Delete"));
     GetUndoInterface(program.Host())->Undo(doc);
     EXPECT_EQ(parsed(doc, 0)->CountAnnots(), 3);
 }
@@ -311,9 +310,7 @@ TEST_F(ProgramAnnotSelection, PastesCascadeAndCutMakesOneStep)
     // A cut is one "Cut" step, also for one comment.
     program.MainFrame()->OnCommand(qx::view::kCmdCut);
     EXPECT_EQ(parsed(doc, 0)->CountAnnots(), 3);
-    QString text;
-    GetUndoInterface(program.Host())->GetUndoTextFor(text, doc);
-    EXPECT_EQ(text, QStringLiteral("Cut"));
+    EXPECT_EQ(qx::test::nextUndoStepName(program.Host(), doc), QStringLiteral("Cut"));
     expectSavedFilePasses(program, QStringLiteral("pasted.pdf"));
 }
 
@@ -378,9 +375,7 @@ TEST_F(ProgramAnnotSelection, ArrangeCommandsFollowTheScreen)
     for (const char* name : {"1", "2"})
         EXPECT_NEAR(named(doc, QString::fromLatin1(name))->GetRect().y0, 100, 0.01) << name;
     EXPECT_NEAR(named(doc, QStringLiteral("1"))->GetRect().x0, 300, 0.01);
-    QString text;
-    GetUndoInterface(program.Host())->GetUndoTextFor(text, doc);
-    EXPECT_EQ(text, QStringLiteral("Align Left"));
+    EXPECT_EQ(qx::test::nextUndoStepName(program.Host(), doc), QStringLiteral("Align Left"));
     GetUndoInterface(program.Host())->Undo(doc);
     EXPECT_NEAR(named(doc, QStringLiteral("2"))->GetRect().y0, 420, 0.01);
 
