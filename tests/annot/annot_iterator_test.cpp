@@ -68,6 +68,66 @@ TEST_F(AnnotIteratorTest, OrdersByTabsRowsColumnsAndPageOrder)
     }
 }
 
+TEST_F(AnnotIteratorTest, TheStructureTreeOrdersTheWidgetsAmongTheirOwnPlaces)
+{
+    qx::pdfcore::OpenResult opened =
+        qx::pdfcore::Document::openMemory(qx::viewer::test::buildPdf({PageSpec {}}));
+    ASSERT_TRUE(opened);
+    const qx::pdfcore::Document& pdf = opened.document;
+    Object pageDict = qx::pdfcore::pageDictionary(pdf, 0);
+    const auto annotOf = [&](const char* name, const char* subtype, int parent) {
+        Object d = Object::newDictionary(pdf);
+        d.set("Type", Object::name("Annot"));
+        d.set("Subtype", Object::name(subtype));
+        d.set("NM", Object::textString(QString::fromLatin1(name)));
+        Object rect = Object::newArray(pdf);
+        for (double v : {100.0, 100.0, 150.0, 120.0})
+            rect.append(Object::real(v));
+        d.set("Rect", rect);
+        if (parent >= 0)
+            d.set("StructParent", Object::integer(parent));
+        return Object::addIndirect(pdf, d);
+    };
+    const Object x = annotOf("x", "Widget", 0);
+    const Object s = annotOf("s", "Square", -1);
+    const Object y = annotOf("y", "Widget", 1);
+    const Object z = annotOf("z", "Widget", 2);
+    Object annots = Object::newArray(pdf);
+    for (const Object& each : {x, s, y, z})
+        annots.append(each);
+    pageDict.set("Annots", annots);
+    // Breadth first: the form of z, the form of x (on this page), then y's form under a P.
+    const auto objr = [&](const Object& obj, bool withPage) {
+        Object r = Object::newDictionary(pdf);
+        r.set("Type", Object::name("OBJR"));
+        r.set("Obj", obj);
+        if (withPage)
+            r.set("Pg", pageDict);
+        return r;
+    };
+    const auto form = [&](const Object& kid) {
+        Object f = Object::newDictionary(pdf);
+        f.set("S", Object::name("Form"));
+        Object kids = Object::newArray(pdf);
+        kids.append(kid);
+        f.set("K", kids);
+        return f;
+    };
+    Object paragraph = Object::newDictionary(pdf);
+    paragraph.set("S", Object::name("P"));
+    paragraph.set("K", form(objr(y, false)));
+    Object top = Object::newArray(pdf);
+    top.append(form(objr(z, false)));
+    top.append(form(objr(x, true)));
+    top.append(paragraph);
+    Object root = Object::newDictionary(pdf);
+    root.set("Type", Object::name("StructTreeRoot"));
+    root.set("K", top);
+    qx::pdfcore::catalog(pdf).set("StructTreeRoot", Object::addIndirect(pdf, root));
+    openBytes(qx::pdfcore::saveToMemory(pdf));
+    EXPECT_EQ(order(), "zsxy") << "the square keeps its place";
+}
+
 TEST_F(AnnotIteratorTest, FiltersAndEndsOfTheList)
 {
     open({pageWithAnnots(square("a", 100, 600, 150, 620) + square("b", 100, 400, 150, 420) +
