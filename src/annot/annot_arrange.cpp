@@ -21,11 +21,6 @@ namespace {
 using qx::pdfcore::IntRect;
 using qx::pdfcore::Rect;
 
-constexpr int kVkLeft = 37;
-constexpr int kVkUp = 38;
-constexpr int kVkRight = 39;
-constexpr int kVkDown = 40;
-
 CPDE_Annot* asAnnot(CReader_Annot* annot)
 {
     return dynamic_cast<CPDE_Annot*>(annot);
@@ -62,11 +57,11 @@ float& edgeOf(Rect& r, Side s)
 int sideOfArrow(int vk)
 {
     switch (vk) {
-    case kVkLeft:
+    case CPDE_AnnotHandlerMgr::kVkLeft:
         return 0;
-    case kVkRight:
+    case CPDE_AnnotHandlerMgr::kVkRight:
         return 1;
-    case kVkUp:
+    case CPDE_AnnotHandlerMgr::kVkUp:
         return 2;
     default:
         return 3;

@@ -40,6 +40,18 @@ public:
     using Matrix = qx::pdfcore::Matrix;
     using Rect = qx::pdfcore::Rect;
 
+    // Virtual-key codes of the keys the dispatcher handles.
+    static constexpr int kVkTab = 9;
+    static constexpr int kVkReturn = 13;
+    static constexpr int kVkControl = 17;
+    static constexpr int kVkEnd = 35;
+    static constexpr int kVkHome = 36;
+    static constexpr int kVkLeft = 37;
+    static constexpr int kVkUp = 38;
+    static constexpr int kVkRight = 39;
+    static constexpr int kVkDown = 40;
+    static constexpr int kVkDelete = 46;
+
     CPDE_AnnotHandlerMgr(IPDE_App* app, IPDE_Module* module);
     ~CPDE_AnnotHandlerMgr() override;
     CPDE_AnnotHandlerMgr(const CPDE_AnnotHandlerMgr&) = delete;

@@ -1,6 +1,7 @@
 #include "annot/annot_iterator.h"
 
 #include "annot/annot.h"
+#include "annot/grids.h"
 #include "document/core_annot.h"
 #include "host/pe_document.h"
 #include "pdfcore/page.h"
@@ -125,21 +126,9 @@ namespace {
 Working working(CPDE_Annot* annot, int rotation)
 {
     const qx::pdfcore::Rect r = annot->GetRect();
-    // Each corner (x, y) turned by the page's rotation.
-    const auto turn = [rotation](double x, double y) -> std::pair<double, double> {
-        switch (rotation) {
-        case 90:
-            return {y, -x};
-        case 180:
-            return {-x, -y};
-        case 270:
-            return {-y, x};
-        default:
-            return {x, y};
-        }
-    };
-    const auto [l, t] = turn(r.x0, r.y1);
-    const auto [rt, b] = turn(r.x1, r.y0);
+    // Each corner turned by the page's rotation.
+    const auto [l, t] = TurnPagePoint(rotation, r.x0, r.y1);
+    const auto [rt, b] = TurnPagePoint(rotation, r.x1, r.y0);
     return {l, t, rt, b};
 }
 

@@ -24,16 +24,6 @@ namespace {
 
 using qx::pdfcore::Rect;
 
-constexpr int kVkTab = 9;
-constexpr int kVkReturn = 13;
-constexpr int kVkEnd = 35;
-constexpr int kVkHome = 36;
-constexpr int kVkLeft = 37;
-constexpr int kVkRight = 39;
-constexpr int kVkDown = 40;
-constexpr int kVkDelete = 46;
-constexpr int kVkControl = 17;
-
 CPDE_Annot* asAnnot(CReader_Annot* annot)
 {
     return dynamic_cast<CPDE_Annot*>(annot);
@@ -41,16 +31,16 @@ CPDE_Annot* asAnnot(CReader_Annot* annot)
 
 bool isArrow(int vk)
 {
-    return vk >= kVkLeft && vk <= kVkDown;
+    return vk >= CPDE_AnnotHandlerMgr::kVkLeft && vk <= CPDE_AnnotHandlerMgr::kVkDown;
 }
 
 // The virtual-key code of a key from the page window (Qt codes; Shift+Tab comes as Backtab).
 int virtualKey(unsigned key)
 {
     if (key == Qt::Key_Backtab)
-        return kVkTab;
+        return CPDE_AnnotHandlerMgr::kVkTab;
     if (key == Qt::Key_Control)
-        return kVkControl;
+        return CPDE_AnnotHandlerMgr::kVkControl;
     return qx::ui::VirtualKeyFromQt(int(key), false);
 }
 
