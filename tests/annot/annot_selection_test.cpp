@@ -316,4 +316,35 @@ TEST_F(AnnotSelectionTest, LockedOrUneditableSelectionsRefuseAndDeleteStillAnswe
     EXPECT_FALSE(mgr->OnKeyDown(doc(), nullptr, Qt::Key_A, 0));
 }
 
+// Records the bulk operations it is told of.
+struct OperationLog : IPDE_AnnotSelectionListener {
+    void OnBeginOperation(IPDE_PEDocument*, int operation) override
+    {
+        log.push_back("begin " + std::to_string(operation));
+    }
+    void OnEndOperation(IPDE_PEDocument*, int operation) override
+    {
+        log.push_back("end " + std::to_string(operation));
+    }
+    std::vector<std::string> log;
+};
+
+TEST_F(AnnotSelectionTest, ListenersHearDeletesAndPastesAndSelectAllFocusesTheLast)
+{
+    OperationLog listener;
+    mgr->AddSelectionListener(&listener);
+    select({0});
+    mgr->DoCopy(doc(), nullptr);
+    mgr->DoPaste(doc());
+    select({0});
+    mgr->DoDelete(doc(), nullptr);
+    EXPECT_EQ(listener.log, (std::vector<std::string> {"begin 7", "end 7", "begin 0", "end 0"}));
+
+    select({});
+    ASSERT_TRUE(mgr->CanSelectAll(doc(), nullptr));
+    mgr->DoSelectAll(doc(), nullptr);
+    EXPECT_EQ(doc()->CountSelectedAnnots(), 2) << "b and c are left";
+    EXPECT_EQ(doc()->GetFocusAnnot(), annot(1));
+}
+
 }  // namespace

@@ -259,10 +259,11 @@ TEST_F(ProgramAnnotSelection, TabFollowsTabsRowsAndColumnsAcrossPages)
     EXPECT_EQ(focusName(doc), QStringLiteral("4"));
 }
 
-TEST_F(ProgramAnnotSelection, TabOnTheLastOfAOnePageDocumentReachesItsFirst)
+TEST_F(ProgramAnnotSelection, ControlHomeAndTabOnTheLastOfAOnePageDocumentReachTheFirst)
 {
     start(squaresFile(program, {{{{60, 600, 120, 640}, {60, 300, 120, 340}}, "R"}}));
-    program.Key(Qt::Key_Tab);
+    program.Key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(focusName(doc), QStringLiteral("0")) << "Control+Home focuses the first";
     program.Key(Qt::Key_Tab);
     ASSERT_EQ(focusName(doc), QStringLiteral("1"));
     program.Key(Qt::Key_Tab);
