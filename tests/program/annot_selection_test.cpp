@@ -10,6 +10,7 @@
 #include "../annot/markup/comment_handler_fixture.h"
 
 #include "annot/annot_module.h"
+#include "annot/grids.h"
 #include "annot/markup/comment_annot.h"
 #include "editing/undo.h"
 #include "host/app_impl.h"
@@ -32,6 +33,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -62,6 +64,8 @@ class EditedSquares : public SquareCommentHandler {
 public:
     using SquareCommentHandler::SquareCommentHandler;
     BOOL IsToolSupported(const QByteArray&) override { return 1; }
+    BOOL SnapsToGrid(const QByteArray&) override { return snaps; }
+    BOOL snaps = 0;
 };
 
 struct Handlers {
@@ -354,6 +358,34 @@ TEST_F(ProgramAnnotSelection, ArrowKeysNudgeAndResizeWithOneUndoStep)
     EXPECT_NEAR(box->GetRect().width(), box->GetMinWidth(), 0.01);
     EXPECT_NEAR(box->GetRect().x0, before.x0, 0.01) << "the top-left corner stays";
     expectSavedFilePasses(program, QStringLiteral("nudged.pdf"));
+}
+
+TEST_F(ProgramAnnotSelection, WithGridSnappingAnArrowMovesTheEdgeToTheNextLine)
+{
+    start(squaresFile(program, {{{{100, 250, 160, 290}}}}));
+    auto* module = dynamic_cast<CPDE_AnnotModule*>(GetBaseAnnotInterface(program.Host()));
+    handlers->squares.snaps = 1;
+    module->GetGrids()->SetSnapEnabled(1);
+    CPDE_Annot* box = named(doc, QStringLiteral("0"));
+    program.Click(centreOf(program, box));
+    IPDE_PageView* pv = box->GetPage()->GetPageViewOfDocView(doc->GetCurrentDocView());
+    ASSERT_NE(pv, nullptr);
+    std::vector<int> xs;
+    std::vector<int> ys;
+    ASSERT_TRUE(module->GetGridLines(pv, &xs, &ys));
+    qx::pdfcore::IntRect device;
+    box->GetDeviceRect(pv, box->GetRect(), &device);
+    int next = INT_MAX;
+    for (int x : xs)
+        if (x > device.x1)
+            next = std::min(next, x);
+    ASSERT_NE(next, INT_MAX);
+    const float width = box->GetRect().width();
+    program.Key(Qt::Key_Right);
+    box->GetDeviceRect(pv, box->GetRect(), &device);
+    EXPECT_NEAR(device.x1, next, 1);
+    EXPECT_NEAR(box->GetRect().width(), width, 0.01);
+    module->GetGrids()->SetSnapEnabled(0);
 }
 
 // Selects the named squares with Shift-clicks, the first one focused.
