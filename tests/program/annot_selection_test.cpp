@@ -39,6 +39,7 @@
 
 namespace {
 
+using qx::annot::test::HighlightCommentHandler;
 using qx::annot::test::SquareCommentHandler;
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
@@ -46,20 +47,7 @@ using qx::pdfcore::Rect;
 using qx::test::numbers;
 using qx::test::ProgramFixture;
 
-// Comments that the hand tool edits: highlights as the program's text-markup objects, squares.
-class EditedHighlights : public SquareCommentHandler {
-public:
-    explicit EditedHighlights(IPDE_App* app)
-        : SquareCommentHandler(app, "Highlight")
-    {}
-    BOOL IsToolSupported(const QByteArray&) override { return 1; }
-    QByteArray GetName() override { return "Highlights"; }
-    CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* core, IPDE_PEPage* page) override
-    {
-        return new CPDE_CommentAnnot(core, page);
-    }
-};
-
+// Squares that the hand tool edits.
 class EditedSquares : public SquareCommentHandler {
 public:
     using SquareCommentHandler::SquareCommentHandler;
@@ -73,12 +61,13 @@ struct Handlers {
         : highlights(host)
         , squares(host)
     {
+        highlights.toolSupported = 1;
         if (IPDE_Annot* annots = GetBaseAnnotInterface(host)) {
             annots->RegisterAnnotHandler(&highlights);
             annots->RegisterAnnotHandler(&squares);
         }
     }
-    EditedHighlights highlights;
+    HighlightCommentHandler highlights;
     EditedSquares squares;
 };
 

@@ -34,24 +34,12 @@
 
 namespace {
 
+using qx::annot::test::HighlightCommentHandler;
 using qx::annot::test::SquareCommentHandler;
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
 using qx::test::numbers;
 using qx::test::ProgramFixture;
-
-// Highlights as the program's text-markup comment objects.
-class HighlightHandler : public SquareCommentHandler {
-public:
-    explicit HighlightHandler(IPDE_App* app)
-        : SquareCommentHandler(app, "Highlight")
-    {}
-    QByteArray GetName() override { return "Highlights"; }
-    CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* core, IPDE_PEPage* page) override
-    {
-        return new CPDE_CommentAnnot(core, page);
-    }
-};
 
 struct Handlers {
     explicit Handlers(IPDE_App* host)
@@ -63,7 +51,7 @@ struct Handlers {
             annots->RegisterAnnotHandler(&texts);
         }
     }
-    HighlightHandler highlights;
+    HighlightCommentHandler highlights;
     SquareCommentHandler texts;
 };
 

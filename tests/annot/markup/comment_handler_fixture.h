@@ -2,6 +2,7 @@
 // base, whose objects answer their own subtype so that the dispatcher sends them to it.
 #pragma once
 
+#include "annot/markup/comment_annot.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_annot_handler.h"
 
@@ -42,6 +43,22 @@ public:
     }
 
     QByteArray subtype;
+};
+
+// Highlights as the program's text-markup comment objects.
+class HighlightCommentHandler : public SquareCommentHandler {
+public:
+    explicit HighlightCommentHandler(IPDE_App* app)
+        : SquareCommentHandler(app, "Highlight")
+    {}
+    BOOL IsToolSupported(const QByteArray&) override { return toolSupported; }
+    QByteArray GetName() override { return "Highlights"; }
+    CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* core, IPDE_PEPage* page) override
+    {
+        return new CPDE_CommentAnnot(core, page);
+    }
+
+    BOOL toolSupported = 0;
 };
 
 }  // namespace qx::annot::test
