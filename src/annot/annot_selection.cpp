@@ -223,13 +223,15 @@ void CPDE_AnnotHandlerMgr::DoSelectAll(IPDE_PEDocument* doc, void*)
     SelectAllOnPage(doc);
 }
 
-void CPDE_AnnotHandlerMgr::OnDeselect(IPDE_PEDocument* doc, void*, BOOL)
+void CPDE_AnnotHandlerMgr::OnDeselect(IPDE_PEDocument* doc, void* obj, BOOL)
 {
     // A focus change from one annotation to another keeps the selection.
     if (!doc || m_focusChanging)
         return;
     doc->ClearSelectedAnnots();
-    doc->KillFocusAnnot();
+    // An annotation that takes the focus while the selection passes elsewhere keeps it.
+    if (obj && doc->GetFocusAnnot() == obj)
+        doc->KillFocusAnnot();
 }
 
 void CPDE_AnnotHandlerMgr::OnSelect(IPDE_PEDocument*, void*) {}
