@@ -1,6 +1,7 @@
 #include "annot/annot_handler_mgr.h"
 
 #include "document/core_annot.h"
+#include "editing/format_tools.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "pdfcore/appearance.h"
@@ -308,8 +309,16 @@ BOOL CPDE_AnnotHandlerMgr::SetFocus(CReader_Annot* annot)
     IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
     if (doc) {
         doc->SetActiveAnnot(object);
-        if (handler->IsToolSupported(object->GetKindName()))
+        if (handler->IsToolSupported(object->GetKindName())) {
+            IPDE_FormatTools* format = GetFormatTools(m_app);
+            if (format)
+                format->SetNotify(this);
+            m_focusChanging = doc->GetSelectionHandlerName() == "Annotation";
             doc->SetSelection(QByteArrayLiteral("Annotation"), object);
+            m_focusChanging = false;
+            if (format && !isMarkup(object))
+                format->ShowFormatToolbar(1, 2);
+        }
     }
     return 1;
 }
@@ -335,16 +344,6 @@ BOOL CPDE_AnnotHandlerMgr::CanChangeFocus(CReader_Annot* newAnnot, CReader_Annot
         return 1;
     IPDE_AnnotHandler* handler = FindHandlerByType(QByteArrayLiteral("XFAWidget"));
     return handler ? handler->CanChangeFocus(old, next) : 1;
-}
-
-// ---- Input forwards ----
-
-BOOL CPDE_AnnotHandlerMgr::OnNavigationKey(IPDE_DocView* view, unsigned nChar, unsigned nFlags)
-{
-    (void)view;
-    (void)nChar;
-    (void)nFlags;
-    return 0;
 }
 
 // ---- Markup queries, listeners, keys ----

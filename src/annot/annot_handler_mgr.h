@@ -7,11 +7,13 @@
 #include "annot/annot_handler.h"
 #include "annot/drag_mark.h"
 #include "document/annot.h"
+#include "editing/format_tools.h"
 #include "host/handlers.h"
 #include "view/page_record.h"
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -29,11 +31,26 @@ public:
 };
 
 class CPDE_AnnotHandlerMgr : public CReader_AnnotHandlerMgr,
+                             public IPDE_SelectionHandler,
                              public IReader_DocViewEventHandler,
+                             public IPDE_FormatToolsNotify,
                              public IPE_AnnotViewDrawer {
 public:
     using IntRect = qx::pdfcore::IntRect;
     using Matrix = qx::pdfcore::Matrix;
+    using Rect = qx::pdfcore::Rect;
+
+    // Virtual-key codes of the keys the dispatcher handles.
+    static constexpr int kVkTab = 9;
+    static constexpr int kVkReturn = 13;
+    static constexpr int kVkControl = 17;
+    static constexpr int kVkEnd = 35;
+    static constexpr int kVkHome = 36;
+    static constexpr int kVkLeft = 37;
+    static constexpr int kVkUp = 38;
+    static constexpr int kVkRight = 39;
+    static constexpr int kVkDown = 40;
+    static constexpr int kVkDelete = 46;
 
     CPDE_AnnotHandlerMgr(IPDE_App* app, IPDE_Module* module);
     ~CPDE_AnnotHandlerMgr() override;
@@ -56,6 +73,81 @@ public:
     BOOL KillFocus(CReader_Annot* annot) override;
     BOOL CanChangeFocus(CReader_Annot* newAnnot, CReader_Annot* oldAnnot) override;
     void SetAnnotVisible(CReader_Annot* annot, BOOL visible) override;
+
+    // ---- IPDE_SelectionHandler "Annotation" (annot_selection.cpp) ----
+    QByteArray GetName() override { return QByteArrayLiteral("Annotation"); }
+    BOOL CanCopy(IPDE_PEDocument* doc, void* obj) override;
+    void DoCopy(IPDE_PEDocument* doc, void* obj) override;
+    BOOL CanDelete(IPDE_PEDocument* doc, void* obj) override;
+    void DoDelete(IPDE_PEDocument* doc, void* obj) override;
+    BOOL CanCut(IPDE_PEDocument* doc, void* obj) override;
+    void DoCut(IPDE_PEDocument* doc, void* obj) override;
+    BOOL CanPaste(IPDE_PEDocument* doc) override;
+    void DoPaste(IPDE_PEDocument* doc) override;
+    BOOL RefusePaste(IPDE_PEDocument* doc) override;
+    BOOL CanDeselectAll(IPDE_PEDocument* doc, void* obj) override;
+    void DoDeselectAll(IPDE_PEDocument* doc, void* obj) override;
+    BOOL CanSelectAll(IPDE_PEDocument* doc, void* obj) override;
+    void DoSelectAll(IPDE_PEDocument* doc, void* obj) override;
+    void OnDeselect(IPDE_PEDocument* doc, void* obj, BOOL flag) override;
+    void OnSelect(IPDE_PEDocument* doc, void* obj) override;
+    void* OnSelectionObjectReleased(IPDE_PEDocument* doc, void* obj, void* info) override;
+    void* OnSelectionObjectChanged(IPDE_PEDocument* doc, void* obj, void* info) override;
+    void OnRefreshSelection(IPDE_PEDocument* doc, void* obj) override;
+    // Keys arrive as Qt key codes from the page window.
+    BOOL OnKeyDown(IPDE_PEDocument* doc, void* obj, unsigned key, unsigned flags) override;
+    BOOL OnKeyUp(IPDE_PEDocument* doc, void* obj, unsigned key, unsigned flags) override;
+    BOOL OnChar(IPDE_PEDocument* doc, void* obj, unsigned ch, unsigned flags) override;
+    BOOL OnMouseWheel(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) override;
+
+    // ---- IReader_DocViewEventHandler ----
+    // Tab, the arrows, Home and End of the page window go to OnNavigationKey.
+    BOOL OnKeyDown(IPDE_DocView* view, unsigned key, unsigned flags) override;
+
+    // ---- IPDE_FormatToolsNotify (annot_arrange.cpp) ----
+    void SetFontName(QString, QString) override {}
+    void SetFontSize(float) override {}
+    void SetTextColor(COLORREF) override {}
+    void SetBorderColor(COLORREF color, int flag) override;
+    void SetFillColor(COLORREF color, int flag) override;
+    void SetBold(int, int) override {}
+    void SetItalic(int, int) override {}
+    void SetAlignment(int) override {}
+    void SetCharSpacing(float) override {}
+    void SetHorzScale(int) override {}
+    void SetLineLeading(float) override {}
+    void SetUnderline(int) override {}
+    void SetStrikeOut(int) override {}
+    void SetSuperscript(int) override {}
+    void SetSubscript(int) override {}
+    void IncreaseIndent() override {}
+    void DecreaseIndent() override {}
+    void SetWordSpacing(float) override {}
+    void AlignObjects(int how) override;
+    void CenterObjects(int how) override;
+    void DistributeObjects(int how) override;
+    void SetWritingDirection(int) override {}
+    void QueryObjectCommand(int kind, int* enabled) override;
+    void OnBorderColorClicked(int*) override {}
+    void OnFillColorClicked(int* which) override
+    {
+        if (which)
+            *which = 1;
+    }
+    void ApplyAnnotStyle(PDE_AnnotStyle style) override;
+    void ReservedHook(int) override {}
+
+    // ---- Clipboard, deletion, Select All ----
+    void CopySelection(IPDE_PEDocument* document);
+    void DeleteSelection(IPDE_PEDocument* document, bool cut);
+    BOOL CanPasteOnPage(IPDE_PEDocument* document, IPDE_PEPage* page);
+    // From the context-menu point, else at the centre of the visible area or cascaded.
+    void PasteCommand(IPDE_PEDocument* document, IPDE_PEPage* page);
+    // The content's top-left corner at the page point, pushed inside the page.
+    void PasteAtPoint(IPDE_PEDocument* document, IPDE_PEPage* page, float x, float y);
+    void SelectAllOnPage(IPDE_PEDocument* document);
+    // The visual rotation of a page view: the page's /Rotate plus the view's quarter turns.
+    static int VisualRotation(IPDE_PageView* pageView);
 
     // ---- IPE_AnnotViewDrawer ----
     BOOL GetViewBBox(IntRect& out, IPDE_PageView* pageView, CReader_Annot* annot) override;
@@ -163,7 +255,34 @@ private:
     // The annotation, or for a comment its group head and members; empty for a reply.
     std::vector<CPDE_Annot*> groupOf(CPDE_Annot* annot);
     bool allCanMove(IPDE_PEDocument* document);
+    bool allCanResize(IPDE_PEDocument* document);
+    // Modifiable, unlocked and editable.
+    bool selectionChangeable(IPDE_PEDocument* document);
     void endPress();
+    QString groupName(int id);
+    // Opens an undo group named with the string-table text; false without undo. Unless kept, a
+    // group of one item is recorded as that item.
+    bool beginGroup(IPDE_PEDocument* document, int id, bool keep = false);
+    void endGroup(IPDE_PEDocument* document);
+    IPDE_PageView* currentPageView(IPDE_PEDocument* document);
+    IPDE_PageView* pageViewOf(CPDE_Annot* annot);
+    // The search of OnNavigationKey; `mode` 0 Tab, 1 arrows, 2 Control+Home.
+    CPDE_Annot* searchTabOrder(
+        IPDE_PEDocument* document, CPDE_Annot* focused, IPDE_PEPage* start, bool forward, int mode);
+
+    // Arranging and the key nudge (annot_arrange.cpp).
+    struct Unit {
+        CPDE_Annot* head;
+        std::vector<CPDE_Annot*> members;  // the head first
+        Rect box;
+    };
+    std::vector<Unit> arrangeUnits(IPDE_PEDocument* document);
+    bool arrangeReady(IPDE_PEDocument** document, IPDE_PageView** pageView, CPDE_Annot** focus);
+    void moveUnit(IPDE_PageView* pageView, const Unit& unit, float dx, float dy, int operation);
+    Rect nudged(CPDE_Annot* annot, int rotation, float distance, bool resize);
+    float nudgeStep(IPDE_PageView* pageView, int rotation, bool shift);
+    BOOL nudgeKeyDown(IPDE_PEDocument* document, int vk);
+    void endNudge(IPDE_PEDocument* document);
 
     bool isMarkup(CPDE_Annot* annot) const;
     bool passesVisibility(IPDE_PageView* pageView, CPDE_Annot* annot);
@@ -183,14 +302,36 @@ private:
     bool m_dragging = false;
     bool m_rightTracking = false;
     bool m_nudging = false;  // a key nudge runs
+    int m_nudgeKey = 0;      // the arrow (virtual-key code) that started it
+    bool m_nudgeResize = false;
+    float m_nudgeDistance = 0;
+    IPDE_PageView* m_nudgeView = nullptr;
+    // The paste cascade: the last pasted content, its page, the visible rectangle then and the
+    // last paste point.
+    QByteArray m_pasteKey;
+    IPDE_PEPage* m_pastePage = nullptr;
+    Rect m_pasteVisible;
+    float m_pasteX = 0;
+    float m_pasteY = 0;
     bool m_wasSelected = false;
-    int m_dragHandle = 0;  // 0 none, 1 move, 2 or more the handler's own
+    bool m_focusChanging = false;  // the selection object passes to another annotation
+    int m_dragHandle = 0;          // 0 none, 1 move, 2 or more the handler's own
     QPoint m_pressPoint;
     IPDE_PageView* m_pressView = nullptr;
     QPoint m_lastOffset;
     QPoint m_lastDragPoint;
     CPDE_AnnotDragMark m_dragMark;
 };
+
+// The smallest rectangle holding both (empty ones included).
+inline qx::pdfcore::Rect UniteRects(const qx::pdfcore::Rect& a, const qx::pdfcore::Rect& b)
+{
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// The rectangle pushed inside the page's box keeping its size (the left edge tested first, then
+// the right; the top first, then the bottom); unchanged without a PDF page.
+qx::pdfcore::Rect ClampRectIntoPage(const qx::pdfcore::Rect& rect, IPDE_PEPage* page);
 
 // The page document of an annotation, or null.
 IPDE_PEDocument* AnnotDocument(CPDE_Annot* annot);

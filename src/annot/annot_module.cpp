@@ -1,6 +1,7 @@
 #include "annot/annot_module.h"
 
 #include "annot/action_handler.h"
+#include "annot/annot_iterator.h"
 
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -33,6 +34,10 @@ CPDE_AnnotModule::~CPDE_AnnotModule()
         m_pApp->UnregisterMousePtHandler(m_combinedPointHandler.get());
         m_pApp->UnregisterMousePtHandler(m_pointHandler.get());
         m_pApp->UnregisterCaptureHandler(m_captureHandler.get());
+        m_pApp->UnregisterSelectionHandler(m_handlerMgr.get());
+        if (IPDE_FormatTools* format = GetFormatTools(m_pApp);
+            format && format->GetNotify() == m_handlerMgr.get())
+            format->SetNotify(nullptr);
         m_pApp->UnregisterDocViewEventHandler(m_handlerMgr.get());
         m_pApp->UnregisterPOEventHandler(&m_poEvents);
         if (m_pApp->GetAnnotHandlerMgr() == m_handlerMgr.get())
@@ -56,6 +61,7 @@ BOOL CPDE_AnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
         app->SetAnnotHandlerMgr(m_handlerMgr.get());
         app->RegisterDocViewEventHandler(m_handlerMgr.get());
         app->RegisterPOEventHandler(&m_poEvents);
+        app->RegisterSelectionHandler(m_handlerMgr.get());
         m_actionHandler = new CPDE_ActionHandlerImpl(app);
         app->SetActionHandler(m_actionHandler);
         m_captureHandler = std::make_unique<CPDE_AnnotCaptureHandler>(app, m_handlerMgr.get());
@@ -104,11 +110,7 @@ BOOL CPDE_AnnotModule::ShowContextMenu(IPDE_PageView* pageView, const QPoint& po
 IPDE_AnnotIterator* CPDE_AnnotModule::CreateAnnotIterator(
     IPDE_PEPage* page, const QByteArray& subtype, const QByteArray& kind)
 {
-    // The tab-order iterator comes with the iterator's own subsystem.
-    (void)page;
-    (void)subtype;
-    (void)kind;
-    return nullptr;
+    return new CPDE_AnnotIterator(page, subtype, kind);
 }
 
 const QCursor* CPDE_AnnotModule::GetCursor(int kind)
@@ -176,17 +178,7 @@ void CPDE_AnnotModule::DeleteSelection(IPDE_PEDocument* document)
 {
     if (!document || !CanDeleteSelection(document))
         return;
-    std::vector<CPDE_Annot*> selected;
-    for (int i = 0; i < document->CountSelectedAnnots(); ++i)
-        if (auto* annot = dynamic_cast<CPDE_Annot*>(document->GetSelectedAnnot(i)))
-            selected.push_back(annot);
-    m_handlerMgr->BeginSelectionOperation(document, 0);
-    for (CPDE_Annot* annot : selected) {
-        IPDE_AnnotHandler* handler = m_handlerMgr->GetHandlerForAnnot(annot);
-        handler->OnBeforeDelete(annot);
-        handler->DeleteAnnot(annot);
-    }
-    m_handlerMgr->EndSelectionOperation();
+    m_handlerMgr->DeleteSelection(document, false);
 }
 
 BOOL CPDE_AnnotModule::DeleteAnnot(CPDE_Annot* annot)

@@ -25,16 +25,8 @@ struct GridPoint {
 
 GridPoint toGrid(int rotation, double x, double y)
 {
-    switch (rotation) {
-    case 90:
-        return {y, -x};
-    case 180:
-        return {-x, -y};
-    case 270:
-        return {-y, x};
-    default:
-        return {x, y};
-    }
+    const auto [gx, gy] = TurnPagePoint(rotation, x, y);
+    return {gx, gy};
 }
 
 GridPoint fromGrid(int rotation, double x, double y)
@@ -342,4 +334,18 @@ void CPDE_AnnotGrids::DeviceRectToPageSnapped(
         std::swap(out->x0, out->x1);
     if (out->y0 > out->y1)
         std::swap(out->y0, out->y1);
+}
+
+std::pair<double, double> TurnPagePoint(int rotation, double x, double y)
+{
+    switch (rotation) {
+    case 90:
+        return {y, -x};
+    case 180:
+        return {-x, -y};
+    case 270:
+        return {-y, x};
+    default:
+        return {x, y};
+    }
 }

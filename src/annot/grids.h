@@ -9,10 +9,15 @@
 
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class IPDE_App;
 class IPDE_PageView;
+
+// A page point turned by a page rotation: 90 gives (y, -x), 180 (-x, -y), 270 (-y, x), any other
+// value leaves it unchanged.
+std::pair<double, double> TurnPagePoint(int rotation, double x, double y);
 
 class CPDE_AnnotGrids : public IReader_DocEventHandler {
 public:

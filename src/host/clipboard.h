@@ -6,6 +6,7 @@
 #include "host/app.h"
 #include "host/host_types.h"
 #include "host/module.h"
+#include "pdfcore/geometry.h"
 
 #include <QByteArray>
 
@@ -29,6 +30,12 @@ public:
     virtual BOOL RemoveItem(pugi::xml_node item) = 0;
     // The 16-byte MD5 digest of the held items' text; empty without items.
     virtual QByteArray GetContentDigest() = 0;
+    // An item's "Subtype" value and its kind name ("FT" of a widget, else "IT"); empty when
+    // missing.
+    virtual QByteArray GetItemSubtype(pugi::xml_node item) = 0;
+    virtual QByteArray GetItemKind(pugi::xml_node item) = 0;
+    // The item's "Rect" (page space, normalised as written); zero without one.
+    virtual qx::pdfcore::Rect GetItemRect(pugi::xml_node item) = 0;
 };
 
 // The clipboard of the loaded "Clipboard" module, or null; ask each time, never keep it.

@@ -1,7 +1,7 @@
 // Mouse input on annotations through a real document view: click selection rules, moves with
 // Shift's axis lock and page containment, undo groups of a move, handle drags, the capture
 // handler's repairs, the pointer handlers' routing, the drag marks and the page grid.
-#include "annot_fixture.h"
+#include "view_fixture.h"
 
 #include "annot/annot_capture.h"
 #include "annot/grids.h"
@@ -31,8 +31,6 @@ using qx::pdfcore::IntRect;
 using qx::view::MK_CONTROL;
 using qx::view::MK_LBUTTON;
 using qx::view::MK_SHIFT;
-
-class Frame : public qx::platform::MessageWindowOf<QMainWindow>, public IPE_ViewFrame {};
 
 // Takes presses, edits with the current tool, moves with handle 1 (or `handle`) and records
 // what the drag ends with.
@@ -99,41 +97,14 @@ const std::string kSquares = "<< /Type /Annot /Subtype /Square /Rect [100 600 20
                              "<< /Type /Annot /Subtype /Square /Rect [300 600 400 700] >>"
                              "<< /Type /Annot /Subtype /Square /Rect [150 400 250 500] >>";
 
-class AnnotMouseTest : public AnnotTestBase {
+class AnnotMouseTest : public AnnotViewTest {
 protected:
-    void addModules() override { app->SetModuleFactory(qx::host::kRowUndo, &CreateUndoModule); }
     void SetUp() override
     {
-        AnnotTestBase::SetUp();
+        AnnotViewTest::SetUp();
         handler.app = app.get();
     }
-    void TearDown() override
-    {
-        frames.clear();
-        viewDocument.reset();
-        closeDocument();
-        AnnotTestBase::TearDown();
-    }
-
-    // Opens the pages and shows them in a view; pv is page 0's view.
-    void show(const std::vector<PageSpec>& pages)
-    {
-        module->RegisterAnnotHandler(&handler);
-        open(pages);
-        viewDocument = std::make_unique<CPE_ViewDocument>(source->GetFacade(), source.get());
-        auto frame = std::make_unique<Frame>();
-        view = new CPE_View(viewDocument.get());
-        frame->setCentralWidget(view);
-        frame->resize(700, 900);
-        frame->show();
-        view->resize(700, 900);
-        view->OnInitialUpdate();
-        frames.push_back(std::move(frame));
-        QImage image(view->GetPreview()->size(), QImage::Format_ARGB32_Premultiplied);
-        view->GetPreview()->Paint(&image, view->GetPreview()->rect());
-        pv = view->GetPreview()->GetPageView(0);
-        ASSERT_NE(pv, nullptr);
-    }
+    void show(const std::vector<PageSpec>& pages) { AnnotViewTest::show(pages, &handler); }
 
     IntRect box(CPDE_Annot* a, IPDE_PageView* in = nullptr)
     {
@@ -169,10 +140,6 @@ protected:
     }
 
     DragHandler handler;
-    std::unique_ptr<CPE_ViewDocument> viewDocument;
-    std::vector<std::unique_ptr<Frame>> frames;
-    CPE_View* view = nullptr;
-    IPDE_PageView* pv = nullptr;
 };
 
 TEST_F(AnnotMouseTest, ClicksSelectControlTogglesShiftExtends)

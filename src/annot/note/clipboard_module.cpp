@@ -1,5 +1,6 @@
 #include "annot/note/clipboard_module.h"
 
+#include "annot/note/annot_clipboard.h"
 #include "annot/note/clipboard_files.h"
 
 #include <QClipboard>
@@ -252,6 +253,21 @@ BOOL CPDE_ClipboardModule::RemoveItem(pugi::xml_node item)
 QByteArray CPDE_ClipboardModule::GetContentDigest()
 {
     return m_clipboard ? m_clipboard->GetContentDigest() : QByteArray();
+}
+
+QByteArray CPDE_ClipboardModule::GetItemSubtype(pugi::xml_node item)
+{
+    return GetClipboardItemSubtype(item);
+}
+
+QByteArray CPDE_ClipboardModule::GetItemKind(pugi::xml_node item)
+{
+    return GetClipboardItemIntent(item);
+}
+
+qx::pdfcore::Rect CPDE_ClipboardModule::GetItemRect(pugi::xml_node item)
+{
+    return ReadRectElement(item);
 }
 
 IPDE_Module* CreateClipboardModule(PDE_HINSTANCE instance, IPDE_App* app)

@@ -76,6 +76,9 @@ public:
     void AddItem(pugi::xml_node item) override;
     BOOL RemoveItem(pugi::xml_node item) override;
     QByteArray GetContentDigest() override;
+    QByteArray GetItemSubtype(pugi::xml_node item) override;
+    QByteArray GetItemKind(pugi::xml_node item) override;
+    qx::pdfcore::Rect GetItemRect(pugi::xml_node item) override;
 
     CPDE_Clipboard* GetClipboard() const { return m_clipboard.get(); }
 

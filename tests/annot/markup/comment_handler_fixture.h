@@ -51,11 +51,23 @@ public:
     TextMarkupHandler(IPDE_App* app, const QByteArray& subtype)
         : SquareCommentHandler(app, subtype)
     {}
+    BOOL IsToolSupported(const QByteArray&) override { return toolSupported; }
     QByteArray GetName() override { return subtype + "Comments"; }
     CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* core, IPDE_PEPage* page) override
     {
         return new CPDE_CommentAnnot(core, page);
     }
+
+    BOOL toolSupported = 0;
+};
+
+// Highlights under the handler name the selection tests use.
+class HighlightCommentHandler : public TextMarkupHandler {
+public:
+    explicit HighlightCommentHandler(IPDE_App* app)
+        : TextMarkupHandler(app, "Highlight")
+    {}
+    QByteArray GetName() override { return "Highlights"; }
 };
 
 }  // namespace qx::annot::test
