@@ -22,8 +22,11 @@
 #include "pdfcore/page.h"
 #include "platform/messages.h"
 #include "platform/prompts.h"
+#include "shell/main_frame.h"
+#include "ui/ui_types.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
+#include "view/page_wnd.h"
 #include "view/view.h"
 
 #include <gtest/gtest.h>
@@ -180,7 +183,7 @@ TEST(ProgramFormButtons, CheckBoxAndRadioButtonsToggleUndoAndSave)
     EXPECT_TRUE(s.undo->CanUndo(s.doc));
     s.undo->Undo(s.doc);
     EXPECT_FALSE(agree->IsChecked());
-    EXPECT_EQ(agree->GetAnnotDict().get("AS").name(), QByteArray("Off"));
+    EXPECT_EQ(agree->GetAnnotDict().get("AS").toName(), std::string("Off"));
     s.undo->Redo(s.doc);
     EXPECT_TRUE(agree->IsChecked());
 
@@ -216,11 +219,11 @@ TEST(ProgramFormButtons, CheckBoxAndRadioButtonsToggleUndoAndSave)
 
     qx::pdfcore::OpenResult saved = Document::open(copy);
     ASSERT_TRUE(saved.ok());
-    EXPECT_EQ(fieldValue(saved.document, 0).get("AS").name(), QByteArray("Yes"));
-    EXPECT_EQ(fieldValue(saved.document, 0).get("V").name(), QByteArray("Yes"));
-    EXPECT_EQ(fieldValue(saved.document, 1).get("AS").name(), QByteArray("Off"));
-    EXPECT_EQ(fieldValue(saved.document, 2).get("AS").name(), QByteArray("blue"));
-    EXPECT_EQ(fieldValue(saved.document, 2).get("Parent").get("V").name(), QByteArray("blue"));
+    EXPECT_EQ(fieldValue(saved.document, 0).get("AS").toName(), std::string("Yes"));
+    EXPECT_EQ(fieldValue(saved.document, 0).get("V").toName(), std::string("Yes"));
+    EXPECT_EQ(fieldValue(saved.document, 1).get("AS").toName(), std::string("Off"));
+    EXPECT_EQ(fieldValue(saved.document, 2).get("AS").toName(), std::string("blue"));
+    EXPECT_EQ(fieldValue(saved.document, 2).get("Parent").get("V").toName(), std::string("blue"));
 
     const std::vector<QImage> renderings = qx::test::OtherRenderings(copy, s.program.Folder());
     ASSERT_EQ(renderings.size(), 2u);
@@ -357,13 +360,10 @@ TEST(ProgramFormButtons, TypedValuesAreOfferedAgain)
     EXPECT_TRUE(list->isVisible());
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Rome"));
-    const QRect field = s.program.PageWindow()
-                            ->mapToGlobal(QRect(s.program.ClientPoint(0, 20, 240),
-                                s.program.ClientPoint(0, 220, 270))
-                                              .normalized())
-                            .boundingRect();
-    EXPECT_NEAR(list->geometry().top(), field.bottom(), 3);
-    EXPECT_NEAR(list->geometry().left(), field.left(), 3);
+    // Under the field: its bottom-left corner on the screen.
+    const QPoint under = s.program.PageWindow()->mapToGlobal(s.program.ClientPoint(0, 20, 240));
+    EXPECT_NEAR(list->geometry().top(), under.y(), 3);
+    EXPECT_NEAR(list->geometry().left(), under.x(), 3);
 
     s.program.Key(Qt::Key_Down);
     s.program.Key(Qt::Key_Return);
