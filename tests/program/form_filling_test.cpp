@@ -488,7 +488,13 @@ TEST(ProgramFormFilling, UndoWithAFieldOpenClosesItUncommitted)
     s.clickInto(name, 30, 360);
     s.type(QStringLiteral("Oops"));
     EXPECT_TRUE(undo->HasUndoContext(s.doc));
+    // Undo first walks back the typing inside the open field; past its start the field closes.
+    ASSERT_NE(s.edit(name), nullptr);
     undo->Undo(s.doc);
+    ASSERT_EQ(s.doc->GetFocusAnnot(), name);
+    EXPECT_NE(s.edit(name)->GetText(), QStringLiteral("Oops"));
+    for (int i = 0; i < 8 && s.doc->GetFocusAnnot() == name; ++i)
+        undo->Undo(s.doc);
     EXPECT_EQ(s.doc->GetFocusAnnot(), nullptr);
     EXPECT_EQ(name->GetValue(), QString());
     CFFL_FormFiller* filler = s.filler->GetFormFiller(name, false);
