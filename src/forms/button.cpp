@@ -117,7 +117,7 @@ BOOL CFFL_Button::OnMouseMove(
     return 1;
 }
 
-bool CFFL_Button::runButtonUp()
+bool CFFL_Button::runButtonUp(bool* exitOut)
 {
     CFFL_IFormFiller* dispatcher = Dispatcher();
     if (!dispatcher)
@@ -125,6 +125,8 @@ bool CFFL_Button::runButtonUp()
     bool reset = false;
     bool exit = false;
     dispatcher->OnButtonUp(m_widget, GetCurPageView(), reset, exit);
+    if (exitOut)
+        *exitOut = exit;
     return reset || exit;
 }
 
@@ -142,12 +144,8 @@ BOOL CFFL_PushButton::OnChar(CPDE_Annot* annot, unsigned ch, unsigned flags)
 {
     if (ch != 13)
         return CFFL_Button::OnChar(annot, ch, flags);
-    CFFL_IFormFiller* dispatcher = Dispatcher();
-    if (!dispatcher)
-        return 1;
-    bool reset = false;
     bool exit = false;
-    dispatcher->OnButtonUp(m_widget, GetCurPageView(), reset, exit);
+    runButtonUp(&exit);
     return exit ? 0 : 1;
 }
 

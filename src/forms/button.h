@@ -26,8 +26,9 @@ public:
     int AppearanceMode();
 
 protected:
-    // The button-up action of the dispatcher; true when it reset the window or asked to stop.
-    bool runButtonUp();
+    // The button-up action of the dispatcher; true when it reset the window or asked to stop
+    // (that alone in `exit`).
+    bool runButtonUp(bool* exit = nullptr);
 
     bool m_mouseIn = false;
     bool m_mouseDown = false;

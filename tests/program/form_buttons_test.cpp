@@ -2,6 +2,7 @@
 // document's undo unchecks it, picking a radio button turns its sibling off and undo back on,
 // Enter on a push button runs its button-up action once, a text field offers what was typed into
 // it before, and the saved file keeps the values for other programs.
+#include "form_session.h"
 #include "page_ink.h"
 #include "program_fixture.h"
 
@@ -108,41 +109,18 @@ public:
     CBF_Widget* restyle = nullptr;
 };
 
-struct ButtonSession {
-    ProgramFixture program;
-    QString path;
-    IPDE_PEDocument* doc = nullptr;
-    IPDE_PageView* pageView = nullptr;
-    CFFL_IFormFiller* filler = nullptr;
+struct ButtonSession : qx::test::FormProgram {
     IPDE_Undo* undo = nullptr;
     ButtonScript* script = nullptr;
 
     bool start()
     {
-        path = program.Folder() + QStringLiteral("/buttons.pdf");
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
+        if (!open(buttonsPdf(), QStringLiteral("buttons.pdf")))
             return false;
-        f.write(buttonsPdf());
-        f.close();
-        if (!program.Start() || !program.Open(path) || !program.WaitForRendering())
-            return false;
-        doc = program.ActiveView()->GetDocFacade();
-        pageView =
-            doc && doc->GetCurrentDocView() ? doc->GetCurrentDocView()->GetPageView(0) : nullptr;
-        filler = GetFormFillerInterface(program.Host());
         undo = GetUndoInterface(program.Host());
         script = new ButtonScript;  // owned by the action handler
         program.Host()->GetActionHandler()->AddPluginHandler(script);
-        return pageView && filler && undo;
-    }
-
-    CBF_Widget* widget(int objectNumber)
-    {
-        IPDE_PEPage* page = doc->GetPage(0);
-        page->GetPDFPage();
-        return dynamic_cast<CBF_Widget*>(page->FindAnnotByDict(
-            qx::pdfcore::objectByNumber(*doc->GetPDFDocument(), objectNumber)));
+        return undo != nullptr;
     }
 
     void click(float x, float y)
@@ -151,13 +129,6 @@ struct ButtonSession {
         ProgramFixture::ProcessEvents();
     }
     void clickBeside() { click(260, 100); }
-
-    void type(const QString& text)
-    {
-        program.PageWindow()->setFocus();
-        QTest::keyClicks(program.PageWindow(), text);
-        ProgramFixture::ProcessEvents();
-    }
 };
 
 Object fieldValue(const Document& doc, int index)
@@ -382,9 +353,16 @@ TEST(ProgramFormButtons, TypedValuesAreOfferedAgain)
     EXPECT_TRUE(list->isVisible());
     s.type(QStringLiteral("o"));
     EXPECT_FALSE(list->isVisible());
-    s.clickBeside();
-    EXPECT_EQ(city->GetValue(), QStringLiteral("Roo"));
-    EXPECT_EQ(service->GetWindow(), nullptr);
+    s.program.Key(Qt::Key_Backspace);
+    ASSERT_TRUE(list->isVisible());
+
+    // Zoomed onto the bottom of the page the field leaves the page window: the list hides.
+    IPDE_DocView* view = s.doc->GetCurrentDocView();
+    ASSERT_NE(view, nullptr);
+    view->ZoomToRect(0, 0, 100, 0, 60);
+    s.program.WaitForRendering();
+    ProgramFixture::ProcessEvents();
+    EXPECT_FALSE(list->isVisible());
 }
 
 }  // namespace

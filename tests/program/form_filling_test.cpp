@@ -2,6 +2,7 @@
 // typed into the page window reach it through the document's selection, a click beside it
 // commits the value with its appearance, and the saved file keeps it for other programs; field
 // actions answer through a stand-in for the script engine on the real host's action handler.
+#include "form_session.h"
 #include "page_ink.h"
 #include "program_fixture.h"
 
@@ -112,41 +113,18 @@ public:
     std::vector<Seen> seen;
 };
 
-struct FormSession {
-    ProgramFixture program;
-    QString path;
-    IPDE_PEDocument* doc = nullptr;
-    IPDE_PageView* pageView = nullptr;
+struct FormSession : qx::test::FormProgram {
     CPDE_AnnotHandlerMgr* annots = nullptr;
-    CFFL_IFormFiller* filler = nullptr;
     ScriptStandIn* script = nullptr;
 
     bool start()
     {
-        path = program.Folder() + QStringLiteral("/form.pdf");
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
+        if (!open(formPdf(), QStringLiteral("form.pdf")))
             return false;
-        f.write(formPdf());
-        f.close();
-        if (!program.Start() || !program.Open(path) || !program.WaitForRendering())
-            return false;
-        doc = program.ActiveView()->GetDocFacade();
-        pageView =
-            doc && doc->GetCurrentDocView() ? doc->GetCurrentDocView()->GetPageView(0) : nullptr;
         annots = dynamic_cast<CPDE_AnnotHandlerMgr*>(program.Host()->GetAnnotHandlerMgr());
-        filler = GetFormFillerInterface(program.Host());
         script = new ScriptStandIn;  // owned by the action handler
         program.Host()->GetActionHandler()->AddPluginHandler(script);
-        return pageView && annots && filler;
-    }
-
-    CBF_Widget* widget(int objectNumber)
-    {
-        IPDE_PEPage* page = doc->GetPage(0);
-        page->GetPDFPage();
-        return dynamic_cast<CBF_Widget*>(page->FindAnnotByDict(
-            qx::pdfcore::objectByNumber(*doc->GetPDFDocument(), objectNumber)));
+        return annots != nullptr;
     }
 
     // A click into the widget at a page point, through the annotation dispatcher (the press is
@@ -164,13 +142,6 @@ struct FormSession {
     {
         auto* text = dynamic_cast<CFFL_TextField*>(filler->GetFormFiller(w, false));
         return text ? text->GetEdit(pageView) : nullptr;
-    }
-
-    void type(const QString& text)
-    {
-        program.PageWindow()->setFocus();
-        QTest::keyClicks(program.PageWindow(), text);
-        ProgramFixture::ProcessEvents();
     }
 
     // A click on the page beside every field.
