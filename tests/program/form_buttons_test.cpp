@@ -84,14 +84,8 @@ QByteArray buttonsPdf()
 }
 
 // Counts the button-up actions a script would run.
-class ButtonScript : public CReader_PluginActionHandler {
+class ButtonScript : public qx::test::FieldActionScript {
 public:
-    BOOL OnOpenAction(const Object&, IPDE_PEDocument*, IPDE_DocView*, BOOL) override { return 0; }
-    BOOL OnDocumentAction(const Object&, const QString&, IPDE_PEDocument*, IPDE_DocView*) override
-    {
-        return 0;
-    }
-    BOOL OnLinkAction(const Object&, IPDE_PEDocument*, IPDE_DocView*) override { return 0; }
     BOOL OnTriggeredAction(
         const Object& action, int trigger, IPDE_PEDocument*, IPDE_DocView*) override
     {

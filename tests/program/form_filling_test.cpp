@@ -81,18 +81,12 @@ QByteArray formPdf()
 
 // Answers field actions as a script would: a keystroke "x" is refused, "z" goes in as "Z", and a
 // value "bad" is validated into "GOOD". Every keystroke record is kept.
-class ScriptStandIn : public CReader_PluginActionHandler {
+class ScriptStandIn : public qx::test::FieldActionScript {
 public:
     struct Seen {
         int trigger;
         PDE_FieldActionData data;
     };
-    BOOL OnOpenAction(const Object&, IPDE_PEDocument*, IPDE_DocView*, BOOL) override { return 0; }
-    BOOL OnDocumentAction(const Object&, const QString&, IPDE_PEDocument*, IPDE_DocView*) override
-    {
-        return 0;
-    }
-    BOOL OnLinkAction(const Object&, IPDE_PEDocument*, IPDE_DocView*) override { return 0; }
     BOOL OnTriggeredAction(
         const Object& action, int trigger, IPDE_PEDocument*, IPDE_DocView*) override
     {

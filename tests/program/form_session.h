@@ -4,6 +4,7 @@
 
 #include "program_fixture.h"
 
+#include "document/action_handler.h"
 #include "forms/form_filler.h"
 #include "forms/widget.h"
 #include "host/app_impl.h"
@@ -19,6 +20,24 @@
 #include <QTest>
 
 namespace qx::test {
+
+// A stand-in for the script engine: answers only the triggered actions of fields.
+class FieldActionScript : public CReader_PluginActionHandler {
+public:
+    BOOL OnOpenAction(const qx::pdfcore::Object&, IPDE_PEDocument*, IPDE_DocView*, BOOL) override
+    {
+        return 0;
+    }
+    BOOL OnDocumentAction(
+        const qx::pdfcore::Object&, const QString&, IPDE_PEDocument*, IPDE_DocView*) override
+    {
+        return 0;
+    }
+    BOOL OnLinkAction(const qx::pdfcore::Object&, IPDE_PEDocument*, IPDE_DocView*) override
+    {
+        return 0;
+    }
+};
 
 struct FormProgram {
     ProgramFixture program;
