@@ -359,4 +359,45 @@ TEST(ProgramFormButtons, TypedValuesAreOfferedAgain)
     EXPECT_FALSE(list->isVisible());
 }
 
+TEST(ProgramFormButtons, DeleteRemovesTheSelectedEntry)
+{
+    ButtonSession s;
+    ASSERT_TRUE(s.start());
+    CBF_Widget* city = s.widget(8);
+    ASSERT_NE(city, nullptr);
+    CFFL_AutoComplete* service = GetAutoCompleteService(s.program.Host());
+    ASSERT_NE(service, nullptr);
+    for (const QString& value : {QStringLiteral("Rome"), QStringLiteral("Robert")}) {
+        s.click(30, 255);
+        s.program.Key(Qt::Key_End);
+        for (int i = 0; i < 6; ++i)
+            s.program.Key(Qt::Key_Backspace);
+        s.type(value);
+        s.clickBeside();
+        ASSERT_EQ(city->GetValue(), value);
+    }
+
+    s.click(30, 255);
+    s.program.Key(Qt::Key_End);
+    for (int i = 0; i < 4; ++i)
+        s.program.Key(Qt::Key_Backspace);
+    CGW_AutoCompleteWnd* list = service->GetWindow();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->count(), 2);
+    s.program.Key(Qt::Key_Down);
+    ASSERT_EQ(list->currentItem()->text(), QStringLiteral("Robert"));
+    s.program.Key(Qt::Key_Delete);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_TRUE(list->isVisible());
+    QStringList matches;
+    service->GetStore()->GetMatches(QStringLiteral("city"), QStringLiteral("Ro"), matches);
+    EXPECT_EQ(matches, QStringList({QStringLiteral("Rome")}));
+    // The field's text is left alone.
+    auto* text = dynamic_cast<CFFL_TextField*>(s.filler->GetFormFiller(city, false));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetEdit(s.pageView)->GetText(), QStringLiteral("Ro"));
+}
+
 }  // namespace
