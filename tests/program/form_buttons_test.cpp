@@ -32,8 +32,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QProcess>
 #include <QTest>
 
@@ -398,6 +400,18 @@ TEST(ProgramFormButtons, DeleteRemovesTheSelectedEntry)
     auto* text = dynamic_cast<CFFL_TextField*>(s.filler->GetFormFiller(city, false));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetEdit(s.pageView)->GetText(), QStringLiteral("Ro"));
+
+    // Text composed through the input method is completed too.
+    s.program.Key(Qt::Key_Backspace);
+    s.program.Key(Qt::Key_Backspace);
+    EXPECT_FALSE(list->isVisible());
+    QInputMethodEvent event;
+    event.setCommitString(QStringLiteral("Ro"));
+    QApplication::sendEvent(s.program.PageWindow(), &event);
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(text->GetEdit(s.pageView)->GetText(), QStringLiteral("Ro"));
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->count(), 1);
 }
 
 }  // namespace
