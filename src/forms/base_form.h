@@ -37,6 +37,10 @@ public:
 class IBF_AutoComplete {
 public:
     virtual ~IBF_AutoComplete() = default;
+    // 1 when the store cannot be opened or holds no entry.
+    virtual BOOL IsEmpty() = 0;
+    // Empties the store and saves it; 0 when it cannot be opened.
+    virtual BOOL Clear() = 0;
     virtual void SaveStore() = 0;
 };
 

@@ -334,7 +334,9 @@ BOOL CFFL_FormFiller::OnChar(CPDE_Annot* annot, unsigned ch, unsigned flags)
 CPWL_Wnd* CFFL_FormFiller::ResetPDFWindow(IPDE_PageView* pageView, bool keepValue)
 {
     (void)keepValue;
-    return GetPDFWindow(pageView, false);
+    // The window as it is: a lookup here would come back for the changed age without end.
+    auto at = m_windows.find(pageView);
+    return at == m_windows.end() ? nullptr : at->second;
 }
 
 CPDE_Annot::IntRect CFFL_FormFiller::GetFocusBox(IPDE_PageView* pageView)

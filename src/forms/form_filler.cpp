@@ -1,5 +1,7 @@
 #include "forms/form_filler.h"
 
+#include "forms/auto_complete.h"
+#include "forms/button.h"
 #include "forms/field_filler.h"
 #include "forms/inter_form.h"
 #include "forms/module.h"
@@ -221,6 +223,7 @@ CFFL_Module::CFFL_Module(PDE_HINSTANCE instance, IPDE_App* app)
     // The last input is followed for the module's whole life, so that the click or key that
     // moves the focus into a field is known when the field gets it.
     CFFL_InputTracker::Install();
+    m_autoComplete = std::make_unique<CFFL_AutoComplete>(app);
     m_filler = std::make_unique<CFFL_IFormFiller>(app);
     if (IBaseForm* forms = GetBaseFormInterface(app))
         forms->SetAnnotFiller(m_filler.get());
@@ -234,9 +237,16 @@ CFFL_Module::CFFL_Module(PDE_HINSTANCE instance, IPDE_App* app)
 
 CFFL_Module::~CFFL_Module()
 {
-    if (IBaseForm* forms = GetBaseFormInterface(m_app))
+    if (IBaseForm* forms = GetBaseFormInterface(m_app)) {
         forms->SetAnnotFiller(nullptr);
+        // The forms module saves the store when it goes first; when it outlives this module
+        // the store is saved here, before the service goes.
+        if (forms->IsAutoCompleteEnabled())
+            m_autoComplete->SaveStore();
+        forms->SetAutoComplete(nullptr);
+    }
     m_filler.reset();
+    m_autoComplete.reset();
     CFFL_InputTracker::Remove();
 }
 
@@ -266,8 +276,17 @@ CFFL_FormFiller* CFFL_IFormFiller::GetFormFiller(CPDE_Annot* annot, bool create)
     case qx::pdfcore::kFieldText:
         filler = std::make_unique<CFFL_TextField>(m_app, widget);
         break;
+    case qx::pdfcore::kFieldPushButton:
+        filler = std::make_unique<CFFL_PushButton>(m_app, widget);
+        break;
+    case qx::pdfcore::kFieldCheckBox:
+        filler = std::make_unique<CFFL_CheckBox>(m_app, widget);
+        break;
+    case qx::pdfcore::kFieldRadioButton:
+        filler = std::make_unique<CFFL_RadioButton>(m_app, widget);
+        break;
     default:
-        // Buttons, lists and combo boxes get their fillers elsewhere; signatures none.
+        // Signatures have no filler.
         return nullptr;
     }
     CFFL_FormFiller* out = filler.get();

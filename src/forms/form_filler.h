@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+class CFFL_AutoComplete;
 class CFFL_FormFiller;
 class IPDE_DocView;
 
@@ -183,10 +184,12 @@ public:
     void Reserved() override {}
 
     CFFL_IFormFiller* GetFormFiller() const { return m_filler.get(); }
+    CFFL_AutoComplete* GetAutoComplete() const { return m_autoComplete.get(); }
 
 private:
     PDE_HINSTANCE m_instance;
     IPDE_App* m_app;
+    std::unique_ptr<CFFL_AutoComplete> m_autoComplete;
     std::unique_ptr<CFFL_IFormFiller> m_filler;
 };
 

@@ -1,7 +1,9 @@
 #include "forms/text_field.h"
 
 #include "editing/undo.h"
+#include "forms/auto_complete.h"
 #include "forms/form_filler.h"
+#include "forms/undo_items.h"
 #include "host/app.h"
 #include "host/input_method.h"
 #include "host/pe_document.h"
@@ -122,6 +124,7 @@ void DrawOverflowMarker(QPainter* painter, const qx::pdfcore::IntRect& device)
 
 CFFL_TextField::CFFL_TextField(IPDE_App* app, CBF_Widget* widget)
     : CFFL_FormFiller(app, widget)
+    , m_autoComplete(GetAutoCompleteService(app))
 {}
 
 CFFL_TextField::~CFFL_TextField()
@@ -230,36 +233,59 @@ BOOL CFFL_TextField::OnChar(CPDE_Annot* annot, unsigned ch, unsigned flags)
         if (!m_valid) {
             CommitData(pageView);
             DestroyPDFWindow(pageView);
+            if (m_autoComplete)
+                m_autoComplete->Close();
             return 1;
         }
-        if (CPWL_Wnd* wnd = GetPDFWindow(pageView, true))
+        if (CPWL_Wnd* wnd = GetPDFWindow(pageView, true)) {
             wnd->SetFocus();
+            if (m_autoComplete)
+                m_autoComplete->Attach(m_widget, pageView, GetEdit(pageView));
+        }
     }
     if (ch == 27) {
         EscapeFiller(pageView, true);
+        if (m_autoComplete)
+            m_autoComplete->Close();
         return 1;
     }
-    return CFFL_FormFiller::OnChar(annot, ch, flags);
+    const BOOL handled = CFFL_FormFiller::OnChar(annot, ch, flags);
+    if (handled && m_autoComplete)
+        if (CPWL_Edit* edit = GetEdit(pageView)) {
+            QString name;
+            m_widget->GetFieldFullName(&name);
+            m_autoComplete->Update(name, edit->GetText(), false);
+        }
+    return handled;
 }
 
 BOOL CFFL_TextField::OnSetFocus(CPDE_Annot* annot)
 {
     const BOOL answer = CFFL_FormFiller::OnSetFocus(annot);
-    if (CFFL_InputTracker::KeyDown())
-        if (CPWL_Edit* edit = GetEdit(GetCurPageView()))
-            edit->SelectAll();
+    IPDE_PageView* pageView = GetCurPageView();
+    CPWL_Edit* edit = GetEdit(pageView);
+    if (edit && CFFL_InputTracker::KeyDown())
+        edit->SelectAll();
+    if (edit && m_autoComplete)
+        m_autoComplete->Attach(m_widget, pageView, edit);
     return answer;
 }
 
 BOOL CFFL_TextField::OnKillFocus(CPDE_Annot* annot)
 {
-    return CFFL_FormFiller::OnKillFocus(annot);
+    const BOOL answer = CFFL_FormFiller::OnKillFocus(annot);
+    if (m_autoComplete)
+        m_autoComplete->Close();
+    return answer;
 }
 
 BOOL CFFL_TextField::OnLButtonUp(
     IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point)
 {
-    return CFFL_FormFiller::OnLButtonUp(pageView, annot, nFlags, point);
+    const BOOL answer = CFFL_FormFiller::OnLButtonUp(pageView, annot, nFlags, point);
+    if (CPWL_Edit* edit = GetEdit(pageView); edit && m_autoComplete)
+        m_autoComplete->Attach(m_widget, pageView, edit);
+    return answer;
 }
 
 // ---- Edit commands ----
@@ -431,11 +457,24 @@ void CFFL_TextField::SaveData(IPDE_PageView* pageView)
     CPWL_Edit* edit = GetEdit(pageView);
     if (!edit)
         return;
-    m_widget->SetFieldValue(edit->GetText(), false);
+    const QString oldValue = m_widget->GetValue();
+    const QString newValue = edit->GetText();
+    m_widget->SetFieldValue(newValue, false);
     m_widget->ResetFieldAppearances(1);
     m_widget->InvalidateFieldWidgets();
-    if (IPDE_PEDocument* doc = documentOf(m_widget))
+    IPDE_PEDocument* doc = documentOf(m_widget);
+    if (doc)
         doc->SetModified();
+    if (m_autoComplete && !m_widget->IsPassword()) {
+        QString name;
+        m_widget->GetFieldFullName(&name);
+        m_autoComplete->Record(name, newValue);
+    }
+    if (IPDE_Undo* undo = GetUndoInterface(m_app); undo && doc)
+        undo->AddItem(doc,
+            new CFFL_UndoItem_TextField(m_app, m_widget->GetPage(), m_widget->GetAnnotDict(),
+                oldValue, newValue, QString(), QString()),
+            kUndoDocumentStack);
 }
 
 BOOL CFFL_TextField::IsFieldFull(IPDE_PageView* pageView)
@@ -494,4 +533,13 @@ void CFFL_TextField::OnKillFocus(CPWL_Wnd* wnd)
             undo->PopUndoContext(doc);
     }
     edit->SetEditNotify(nullptr);
+}
+
+// Each closed typing run of the edit is one step of the field's own undo context.
+void CFFL_TextField::OnAddUndo(CPWL_EditCtrl* edit)
+{
+    IPDE_PEDocument* doc = documentOf(m_widget);
+    if (IPDE_Undo* undo = GetUndoInterface(m_app); undo && doc && edit)
+        undo->AddItem(
+            doc, new CFFL_EditUndoItem(edit, QStringLiteral("Input Data")), kUndoContextStack);
 }

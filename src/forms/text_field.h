@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class CFFL_AutoComplete;
 class IPDE_InputMethodHandler;
 class QPainter;
 
@@ -65,6 +66,9 @@ public:
     void OnSetFocus(CPWL_Wnd* wnd) override;
     void OnKillFocus(CPWL_Wnd* wnd) override;
 
+    // ---- IPWL_Edit_Notify ----
+    void OnAddUndo(CPWL_EditCtrl* edit) override;
+
     // The edit of the page view that shows the focused field (else the current page view).
     CPWL_Edit* GetEdit(IPDE_PageView* pageView, bool create = false);
     bool HasUndoContext() const { return m_undoContext != nullptr; }
@@ -78,4 +82,5 @@ private:
     QString m_savedText;
     IPDE_PEDocument* m_undoContext = nullptr;
     std::unique_ptr<IPDE_InputMethodHandler> m_inputBridge;
+    CFFL_AutoComplete* m_autoComplete = nullptr;
 };

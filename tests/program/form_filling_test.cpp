@@ -2,6 +2,7 @@
 // typed into the page window reach it through the document's selection, a click beside it
 // commits the value with its appearance, and the saved file keeps it for other programs; field
 // actions answer through a stand-in for the script engine on the real host's action handler.
+#include "form_session.h"
 #include "page_ink.h"
 #include "program_fixture.h"
 
@@ -80,18 +81,12 @@ QByteArray formPdf()
 
 // Answers field actions as a script would: a keystroke "x" is refused, "z" goes in as "Z", and a
 // value "bad" is validated into "GOOD". Every keystroke record is kept.
-class ScriptStandIn : public CReader_PluginActionHandler {
+class ScriptStandIn : public qx::test::FieldActionScript {
 public:
     struct Seen {
         int trigger;
         PDE_FieldActionData data;
     };
-    BOOL OnOpenAction(const Object&, IPDE_PEDocument*, IPDE_DocView*, BOOL) override { return 0; }
-    BOOL OnDocumentAction(const Object&, const QString&, IPDE_PEDocument*, IPDE_DocView*) override
-    {
-        return 0;
-    }
-    BOOL OnLinkAction(const Object&, IPDE_PEDocument*, IPDE_DocView*) override { return 0; }
     BOOL OnTriggeredAction(
         const Object& action, int trigger, IPDE_PEDocument*, IPDE_DocView*) override
     {
@@ -112,41 +107,18 @@ public:
     std::vector<Seen> seen;
 };
 
-struct FormSession {
-    ProgramFixture program;
-    QString path;
-    IPDE_PEDocument* doc = nullptr;
-    IPDE_PageView* pageView = nullptr;
+struct FormSession : qx::test::FormProgram {
     CPDE_AnnotHandlerMgr* annots = nullptr;
-    CFFL_IFormFiller* filler = nullptr;
     ScriptStandIn* script = nullptr;
 
     bool start()
     {
-        path = program.Folder() + QStringLiteral("/form.pdf");
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
+        if (!open(formPdf(), QStringLiteral("form.pdf")))
             return false;
-        f.write(formPdf());
-        f.close();
-        if (!program.Start() || !program.Open(path) || !program.WaitForRendering())
-            return false;
-        doc = program.ActiveView()->GetDocFacade();
-        pageView =
-            doc && doc->GetCurrentDocView() ? doc->GetCurrentDocView()->GetPageView(0) : nullptr;
         annots = dynamic_cast<CPDE_AnnotHandlerMgr*>(program.Host()->GetAnnotHandlerMgr());
-        filler = GetFormFillerInterface(program.Host());
         script = new ScriptStandIn;  // owned by the action handler
         program.Host()->GetActionHandler()->AddPluginHandler(script);
-        return pageView && annots && filler;
-    }
-
-    CBF_Widget* widget(int objectNumber)
-    {
-        IPDE_PEPage* page = doc->GetPage(0);
-        page->GetPDFPage();
-        return dynamic_cast<CBF_Widget*>(page->FindAnnotByDict(
-            qx::pdfcore::objectByNumber(*doc->GetPDFDocument(), objectNumber)));
+        return annots != nullptr;
     }
 
     // A click into the widget at a page point, through the annotation dispatcher (the press is
@@ -164,13 +136,6 @@ struct FormSession {
     {
         auto* text = dynamic_cast<CFFL_TextField*>(filler->GetFormFiller(w, false));
         return text ? text->GetEdit(pageView) : nullptr;
-    }
-
-    void type(const QString& text)
-    {
-        program.PageWindow()->setFocus();
-        QTest::keyClicks(program.PageWindow(), text);
-        ProgramFixture::ProcessEvents();
     }
 
     // A click on the page beside every field.
@@ -488,7 +453,13 @@ TEST(ProgramFormFilling, UndoWithAFieldOpenClosesItUncommitted)
     s.clickInto(name, 30, 360);
     s.type(QStringLiteral("Oops"));
     EXPECT_TRUE(undo->HasUndoContext(s.doc));
+    // Undo first walks back the typing inside the open field; past its start the field closes.
+    ASSERT_NE(s.edit(name), nullptr);
     undo->Undo(s.doc);
+    ASSERT_EQ(s.doc->GetFocusAnnot(), name);
+    EXPECT_NE(s.edit(name)->GetText(), QStringLiteral("Oops"));
+    for (int i = 0; i < 8 && s.doc->GetFocusAnnot() == name; ++i)
+        undo->Undo(s.doc);
     EXPECT_EQ(s.doc->GetFocusAnnot(), nullptr);
     EXPECT_EQ(name->GetValue(), QString());
     CFFL_FormFiller* filler = s.filler->GetFormFiller(name, false);
