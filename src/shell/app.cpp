@@ -714,6 +714,51 @@ void CPE_App::PrintFromCommandLine(const CPE_CommandLine& line)
         qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, m_mainFrame);
 }
 
+// ---- Default viewer and the maker's pages ----
+
+int CPE_App::EnsureDefaultViewerRegistration()
+{
+    if (!IsDefaultViewer())
+        return 0;
+    const QString text = qx::shell::ShellText(5130, "%s is already your default PDF viewer.")
+                             .arg(qx::shell::ShellText(5238, "QuorixPDF"));
+    qx::platform::messageBox(text, qx::shell::ShellText(5238, "QuorixPDF"),
+        qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, m_mainFrame);
+    return 1;
+}
+
+bool CPE_App::IsDefaultViewer() const
+{
+    int first = 0, second = 0, own = 0;
+    return CheckDefaultPdfHandler(&first, &second, &own) != 0;
+}
+
+void CPE_App::OnSetDefaultViewer()
+{
+    const int answer = EnsureDefaultViewerRegistration();
+    if (m_host && m_host->IsInPlaceActive())
+        return;
+    if (answer == 0) {
+        const QString exts =
+            QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\");
+        DeleteUserSubKey(exts + QStringLiteral(".pdf"), QStringLiteral("UserChoice"));
+        DeleteUserSubKey(exts + QStringLiteral(".fdf"), QStringLiteral("UserChoice"));
+    }
+    RegisterIfNotDefault(answer);
+}
+
+void CPE_App::RegisterIfNotDefault(int /*answer*/)
+{
+    if (!IsDefaultViewer())
+        RegisterFileAssociations();
+}
+
+void CPE_App::OnSupportPage()
+{
+    OpenURLInBrowser(
+        m_mainFrame, qx::shell::MakerSiteHost() + QStringLiteral("/support"), 1, false);
+}
+
 // ---- Templates and documents ----
 
 void CPE_App::CreateDocTemplates()

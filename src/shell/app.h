@@ -105,6 +105,16 @@ public:
     void OnOpenRecentFile(int commandId);
     void WriteRecentFileList();
 
+    // ---- Default viewer and the maker's pages ----
+    // Already the default PDF viewer: says so (5130) and answers 1; else 0.
+    int EnsureDefaultViewerRegistration();
+    // Command 3241, and its check mark while the program is the default viewer.
+    void OnSetDefaultViewer();
+    bool IsDefaultViewer() const;
+    void RegisterIfNotDefault(int answer);
+    // Command 33374.
+    void OnSupportPage();
+
     // ---- State ----
     CPE_AppHost* Host() const { return m_host.get(); }
     CPE_UIMgrImpl* UIMgr() const { return m_uiMgr.get(); }

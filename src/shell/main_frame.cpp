@@ -123,8 +123,8 @@ bool isViewMenuCommand(int id)
 {
     using namespace qx::view;
     return id == kCmdZoomIn || id == kCmdZoomOut || id == kCmdActualSize || id == kCmdFitPage ||
-        id == kCmdFitWidth || id == kCmdFitVisible || id == kCmdPreviousView ||
-        id == kCmdNextView || (id >= kCmdFirstPage && id <= kCmdLastPage);
+        id == kCmdFitWidth || id == kCmdFitHeight || id == kCmdFitVisible ||
+        id == kCmdPreviousView || id == kCmdNextView || (id >= kCmdFirstPage && id <= kCmdLastPage);
 }
 
 // The view's id of a File menu command (57604 is the view's Save As).

@@ -73,6 +73,8 @@ enum : int {
     kCmdMenuBar = 3211,
     kCmdUserGuide = 33375,
     kCmdFeedback = 3269,
+    kCmdSetDefaultViewer = 3241,
+    kCmdSupport = 33374,
     kCmdDynamicFirst = 46000,
     kCmdDynamicLast = 49000,
     kCmdDynamicExtraFirst = 60001,
@@ -701,6 +703,14 @@ bool CMainFrame::RunFrameCommand(int id)
     case kCmdFeedback:
         openMakerPage("/IssueTickets/index");
         return true;
+    case kCmdSetDefaultViewer:
+        if (CPE_App* app = CPE_App::Get())
+            app->OnSetDefaultViewer();
+        return true;
+    case kCmdSupport:
+        if (CPE_App* app = CPE_App::Get())
+            app->OnSupportPage();
+        return true;
     default:
         break;
     }
@@ -837,6 +847,13 @@ bool CMainFrame::UpdateFrameCommand(int id, qx::view::PDE_CmdUI& ui) const
         return true;
     case kCmdMenuBar:
         ui.SetCheck(false);
+        return true;
+    case kCmdSetDefaultViewer: {
+        CPE_App* app = CPE_App::Get();
+        ui.SetCheck(app && app->IsDefaultViewer());
+        return true;
+    }
+    case kCmdSupport:
         return true;
     case kCmdStartOpen:
     case kCmdStartEditContent:

@@ -176,6 +176,7 @@ bool isViewCommand(int id)
     case kCmdActualSize:
     case kCmdFitPage:
     case kCmdFitWidth:
+    case kCmdFitHeight:
     case kCmdFirstPage:
     case kCmdPreviousPage:
     case kCmdNextPage:
@@ -469,6 +470,9 @@ bool RunViewCommand(QWidget* widget, int id)
         break;
     case kCmdFitWidth:
         view->SetZoom(4, 1.0);
+        break;
+    case kCmdFitHeight:
+        view->SetZoom(5, 1.0);
         break;
     case kCmdFirstPage:
     case kCmdPreviousPage:

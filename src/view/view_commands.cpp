@@ -138,6 +138,7 @@ bool ExecuteViewCommand(IPE_ViewCommandTarget& view, int commandId)
     case kCmdActualSize:
     case kCmdFitPage:
     case kCmdFitWidth:
+    case kCmdFitHeight:
     case kCmdFitVisible:
     case kCmdZoomTo:
     case kCmdZoomIn:
@@ -199,6 +200,9 @@ bool ExecuteViewCommand(IPE_ViewCommandTarget& view, int commandId)
     case kCmdFitWidth:
         view.SetZoom(4, 1.0);
         break;
+    case kCmdFitHeight:
+        view.SetZoom(5, 1.0);
+        break;
     case kCmdFitVisible:
         view.SetZoom(7, 1.0);
         view.GoToPage(view.GetCurrentPage());
@@ -254,6 +258,7 @@ bool UpdateViewCommand(IPE_ViewCommandTarget& view, int commandId, PDE_CmdUI& ui
         return true;
     case kCmdFitPage:
     case kCmdFitWidth:
+    case kCmdFitHeight:
     case kCmdFitVisible: {
         if (!viewer)
             return true;
@@ -264,7 +269,10 @@ bool UpdateViewCommand(IPE_ViewCommandTarget& view, int commandId, PDE_CmdUI& ui
             ui.SetCheck(false);
             return true;
         }
-        const int mode = commandId == kCmdFitPage ? 3 : commandId == kCmdFitWidth ? 4 : 7;
+        const int mode = commandId == kCmdFitPage ? 3
+            : commandId == kCmdFitWidth           ? 4
+            : commandId == kCmdFitHeight          ? 5
+                                                  : 7;
         ui.SetCheck(viewer->GetZoomMode() == mode);
         return true;
     }

@@ -24,6 +24,7 @@ inline constexpr int kCmdActualSize = 3229;
 inline constexpr int kCmdFitPage = 3230;
 inline constexpr int kCmdFitWidth = 3231;
 inline constexpr int kCmdFitVisible = 3232;
+inline constexpr int kCmdFitHeight = 3260;
 inline constexpr int kCmdZoomTo = 3233;
 inline constexpr int kCmdZoomIn = 3237;
 inline constexpr int kCmdZoomOut = 3238;

@@ -5,13 +5,20 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QUrl>
 
 #include "host/app_impl.h"
 #include "host/file_association.h"
 #include "host/pdf_conversion.h"
 #include "platform/image_writers.h"
+#include "platform/prompts.h"
 #include "platform/settings_store.h"
+#include "platform/web_address.h"
 #include "program_fixture.h"
+#include "shell/main_frame.h"
+#include "view/page_wnd.h"
+#include "view/view_commands.h"
+#include "viewer/page_viewer.h"
 
 namespace {
 
@@ -71,6 +78,49 @@ TEST_F(ProgramConversion, RegisterMakesTheProgramTheDefault)
     EXPECT_EQ(CheckDefaultPdfHandler(&first, &second, &own), 1);
     EXPECT_EQ(own, 1);
     EXPECT_EQ(second, 1);  // left alone when the answer is 1
+}
+
+TEST_F(ProgramConversion, SetToDefaultRegistersOnceThenOnlySaysSo)
+{
+    ASSERT_TRUE(m_program.Start());
+    CMainFrame* frame = m_program.MainFrame();
+    qx::view::PDE_CmdUI before;
+    ASSERT_TRUE(frame->UpdateFrameCommand(3241, before));
+    EXPECT_FALSE(before.checked);
+
+    frame->OnCommand(3241);
+    EXPECT_EQ(qx::host::defaultDesktopId(QStringLiteral("application/pdf")),
+        QStringLiteral("QuorixPDF.Document.desktop"));
+    EXPECT_EQ(m_program.Prompter().count(), 0);
+    qx::view::PDE_CmdUI after;
+    ASSERT_TRUE(frame->UpdateFrameCommand(3241, after));
+    EXPECT_TRUE(after.checked);
+
+    // Already the default: one information message naming the program, nothing registered.
+    frame->OnCommand(3241);
+    ASSERT_EQ(m_program.Prompter().count(), 1);
+    EXPECT_EQ(m_program.Prompter().last().text,
+        QStringLiteral("QuorixPDF is already your default PDF viewer."));
+    EXPECT_TRUE(m_program.Prompter().last().flags & qx::platform::MB_ICONINFORMATION);
+}
+
+TEST_F(ProgramConversion, SupportAndFitHeightCommandsAct)
+{
+    ASSERT_TRUE(m_program.Start());
+    QList<QUrl> opened;
+    qx::platform::ScopedUrlOpener opener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    m_program.MainFrame()->OnCommand(33374);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("https://www.quorixpdf.com/support"));
+
+    ASSERT_TRUE(m_program.Open(m_program.MakePdf(3)));
+    m_program.MainFrame()->OnCommand(qx::view::kCmdFitHeight);
+    qx::test::ProgramFixture::ProcessEvents();
+    ASSERT_NE(m_program.PageWindow(), nullptr);
+    EXPECT_EQ(m_program.PageWindow()->GetViewer()->GetZoomMode(), 5);
 }
 
 }  // namespace
