@@ -103,7 +103,17 @@ void CPWL_Note_Edit::RePosChildWnd()
 
 void CPWL_Note_Edit::SetText(const QString& text)
 {
-    Quietly(this, [&] { CPWL_Edit::SetText(text); });
+    Quietly(this, [&] {
+        if (!HasFlag(PES_RICH)) {
+            CPWL_Edit::SetText(text);
+            return;
+        }
+        // Plain text in the rich edit takes the default font, size and colour; without them
+        // its words would have no size.
+        m_pEdit->SetText(QString(), 1, nullptr, nullptr, 0);
+        const CFVT_WordProps props = CaretWordProps();
+        m_pEdit->SetText(text, 1, nullptr, &props, 0);
+    });
     const CFX_FloatRect content = m_pEdit->GetContentRect();
     m_fOldItemHeight = content.y1 - content.y0;
 }
