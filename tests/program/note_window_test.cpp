@@ -100,6 +100,11 @@ public:
     {
         return note && !grip && note->OnMouseMove(pagePoint(pv, pt));
     }
+    BOOL OnRButtonDown(IPDE_PageView*, unsigned, const QPoint&) override { return note != nullptr; }
+    BOOL OnRButtonUp(IPDE_PageView* pv, unsigned, const QPoint& pt) override
+    {
+        return note && note->OnRButtonUp(pagePoint(pv, pt));
+    }
     BOOL OnChar(unsigned key, unsigned) override { return note && note->OnChar(key); }
     BOOL OnKeyDown(unsigned, unsigned) override { return 0; }
 
@@ -358,6 +363,15 @@ TEST(ProgramNoteWindow, ANoteWithRepliesShowsOverThePageAndReportsTypingResizing
     ASSERT_FALSE(owner.log.empty());
     EXPECT_EQ(owner.log[0], "contents");
     EXPECT_EQ(owner.items[0], note);
+
+    // A right click on a reply outside its text asks the owner for the item's menu.
+    owner.clear();
+    program.Click(program.ClientPoint(0, (secondSubject.x0 + secondSubject.x1) / 2,
+                      (secondSubject.y0 + secondSubject.y1) / 2),
+        Qt::RightButton);
+    ASSERT_FALSE(owner.log.empty());
+    EXPECT_EQ(owner.log.back(), "itemmenu");
+    EXPECT_EQ(owner.items.back(), second);
 
     // The options label asks the owner for its menu.
     owner.clear();
