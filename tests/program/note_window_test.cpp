@@ -161,6 +161,14 @@ public:
     std::vector<PWL_DeviceRect> rects;
 };
 
+// Opens a one-page PDF; its first page view, null when that failed.
+IPDE_PageView* openOnePage(ProgramFixture& program)
+{
+    if (!program.OpenPdf(1) || !program.WaitForRendering())
+        return nullptr;
+    return firstPageView(program);
+}
+
 // The parameters of a note over page 1 of the open document.
 PWL_CREATEPARAM noteParams(ProgramFixture& program, IPDE_PageView* pv, IPWL_Provider* provider)
 {
@@ -255,12 +263,7 @@ void addTextAnnot(Document& doc, const QByteArray& stream)
     annot.set("AP", ap);
     annot.set("P", page);
     const Object ref = Object::addIndirect(doc, annot);
-    Object annots = Object(page).get("Annots");
-    if (!annots.isArray()) {
-        annots = Object::newArray(doc);
-        Object(page).set("Annots", annots);
-    }
-    annots.append(ref);
+    qx::test::appendPageAnnot(doc, ref);
 }
 
 TEST(ProgramNoteWindow, ANoteWithRepliesShowsOverThePageAndReportsTypingResizingAndDeleting)
@@ -268,9 +271,7 @@ TEST(ProgramNoteWindow, ANoteWithRepliesShowsOverThePageAndReportsTypingResizing
     NoteOwner owner;  // outlives the program
     PageViewProvider provider;
     ProgramFixture program;
-    ASSERT_TRUE(program.OpenPdf(1));
-    ASSERT_TRUE(program.WaitForRendering());
-    IPDE_PageView* pv = firstPageView(program);
+    IPDE_PageView* pv = openOnePage(program);
     ASSERT_NE(pv, nullptr);
     const PWL_CREATEPARAM cp = noteParams(program, pv, &provider);
     ASSERT_NE(cp.pFontMap, nullptr);
@@ -428,9 +429,7 @@ TEST(ProgramNoteWindow, RepliesRenumberAndTheBarComesWithTooMuchText)
     NoteOwner owner;
     PageViewProvider provider;
     ProgramFixture program;
-    ASSERT_TRUE(program.OpenPdf(1));
-    ASSERT_TRUE(program.WaitForRendering());
-    IPDE_PageView* pv = firstPageView(program);
+    IPDE_PageView* pv = openOnePage(program);
     ASSERT_NE(pv, nullptr);
     NoteGuard guard(owner, noteParams(program, pv, &provider));
     CPWL_Note* note = guard.note.get();
@@ -503,9 +502,7 @@ TEST(ProgramNoteWindow, ATextAnnotationWearingTheNoteIconShowsAsOurViewDrewIt)
 {
     NoteOwner owner;
     ProgramFixture program;
-    ASSERT_TRUE(program.OpenPdf(1));
-    ASSERT_TRUE(program.WaitForRendering());
-    IPDE_PageView* pv = firstPageView(program);
+    IPDE_PageView* pv = openOnePage(program);
     ASSERT_NE(pv, nullptr);
     // The view draws Text annotations one pixel a point whatever the zoom: compare at the zoom
     // that shows the page so.
