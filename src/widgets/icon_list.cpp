@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QGuiApplication>
+
 #include "widgets/device_draw.h"
 #include "widgets/icon.h"
 #include "widgets/label.h"
@@ -297,6 +299,9 @@ void CPWL_IconList::RePosChildWnd()
 
 void CPWL_IconList::OnCreated()
 {
+    // A right-to-left desktop mirrors the rows unless the owner set the layout already.
+    if (!GetDeviceLayout() && QGuiApplication::isRightToLeft())
+        SetDeviceLayout(1);
     if (CPWL_ScrollBar* bar = GetVScrollBar()) {
         bar->RemoveFlag(PWL_STYLE_AUTOTRANSPARENT);
         bar->SetTransparency(255);

@@ -477,6 +477,18 @@ TEST(ProgramNoteWindow, RepliesRenumberAndTheBarComesWithTooMuchText)
     EXPECT_FLOAT_EQ(note->GetNoteContents()->GetWindowRect().x1, c.x1 - 3);
     EXPECT_FALSE(note->OnMouseWheel(-120, {100, 200}));
 
+    // A dark colour turns the captions white; unreadable notes mark every edit.
+    owner.clear();
+    note->SetBackgroundColor(CPWL_WidgetColor(COLORTYPE_RGB, 0.1f, 0.1f, 0.3f));
+    EXPECT_EQ(owner.log, (std::vector<std::string> {"color"}));
+    EXPECT_EQ(note->GetAuthorLabel()->GetTextColor(), CPWL_WidgetColor(COLORTYPE_GRAY, 1.0f));
+    EXPECT_EQ(note->GetCloseBox()->GetTextColor(), CPWL_WidgetColor(COLORTYPE_GRAY, 1.0f));
+    note->EnableRead(false);
+    EXPECT_TRUE(note->GetEdit()->HasFlag(PES_NOREAD));
+    EXPECT_TRUE(replies[2]->GetEdit()->HasFlag(PES_NOREAD));
+    note->EnableRead(true);
+    EXPECT_FALSE(replies[2]->GetEdit()->HasFlag(PES_NOREAD));
+
     // The parts: a narrow options window hides its label, review states 0 and 5 draw nothing.
     note->GetOptions()->Move({0, 0, 15, 10}, true, false);
     EXPECT_FALSE(note->GetOptions()->GetLabel()->IsVisible());
