@@ -12,9 +12,7 @@ QTransform ToDeviceTransform(const PWL_Matrix& m)
     return QTransform(m.a, m.b, m.c, m.d, m.e, m.f);
 }
 
-namespace {
-
-void drawPath(RenderDevice* device, const PWL_Matrix* user2Device, const PathData& path,
+void DrawPathOnDevice(RenderDevice* device, const PWL_Matrix* user2Device, const PathData& path,
     const GraphState* state, std::uint32_t fill, std::uint32_t stroke, FillRule rule)
 {
     if (!device)
@@ -26,6 +24,8 @@ void drawPath(RenderDevice* device, const PWL_Matrix* user2Device, const PathDat
         device->drawPath(path, nullptr, state, fill, stroke, rule);
     }
 }
+
+namespace {
 
 void appendRect(PathData& path, const PWL_FloatRect& r)
 {
@@ -39,7 +39,7 @@ void DrawFillRect(RenderDevice* device, const PWL_Matrix* user2Device, const PWL
 {
     PathData path;
     appendRect(path, rect);
-    drawPath(device, user2Device, path, nullptr, color, 0, FillRule::Winding);
+    DrawPathOnDevice(device, user2Device, path, nullptr, color, 0, FillRule::Winding);
 }
 
 void DrawFillRectColor(RenderDevice* device, const PWL_Matrix* user2Device,
@@ -55,7 +55,7 @@ void StrokeRectOnDevice(RenderDevice* device, const PWL_Matrix* user2Device,
     appendRect(path, rect);
     GraphState state;
     state.lineWidth = lineWidth;
-    drawPath(device, user2Device, path, &state, 0, color, FillRule::Winding);
+    DrawPathOnDevice(device, user2Device, path, &state, 0, color, FillRule::Winding);
 }
 
 void StrokeLineOnDevice(RenderDevice* device, const PWL_Matrix* user2Device,
@@ -66,7 +66,7 @@ void StrokeLineOnDevice(RenderDevice* device, const PWL_Matrix* user2Device,
     path.lineTo(p2.x, p2.y);
     GraphState state;
     state.lineWidth = lineWidth;
-    drawPath(device, user2Device, path, &state, 0, color, FillRule::Winding);
+    DrawPathOnDevice(device, user2Device, path, &state, 0, color, FillRule::Winding);
 }
 
 void FillPolygonOnDevice(RenderDevice* device, const PWL_Matrix* user2Device,
@@ -78,7 +78,7 @@ void FillPolygonOnDevice(RenderDevice* device, const PWL_Matrix* user2Device,
     path.moveTo(points[0].x, points[0].y);
     for (int i = 1; i < count; ++i)
         path.lineTo(points[i].x, points[i].y);
-    drawPath(device, user2Device, path, nullptr, color, 0, FillRule::EvenOdd);
+    DrawPathOnDevice(device, user2Device, path, nullptr, color, 0, FillRule::EvenOdd);
 }
 
 void DrawGrayGradient(RenderDevice* device, const PWL_Matrix* user2Device, bool vertical,
@@ -126,7 +126,7 @@ void DrawBorderOnDevice(RenderDevice* device, const PWL_Matrix* user2Device,
         state.dashArray = {3.0f, 3.0f};
         state.dashPhase = 0;
         state.lineWidth = w;
-        drawPath(
+        DrawPathOnDevice(
             device, user2Device, path, &state, 0, ColorToARGB(color, alpha), FillRule::Winding);
         break;
     }
@@ -140,7 +140,7 @@ void DrawBorderOnDevice(RenderDevice* device, const PWL_Matrix* user2Device,
         leftTopPath.lineTo(left + w, top - w);
         leftTopPath.lineTo(left + w, bottom + w);
         leftTopPath.lineTo(left + h, bottom + h);
-        drawPath(device, user2Device, leftTopPath, nullptr, ColorToARGB(leftTop, alpha), 0,
+        DrawPathOnDevice(device, user2Device, leftTopPath, nullptr, ColorToARGB(leftTop, alpha), 0,
             FillRule::EvenOdd);
 
         PathData rightBottomPath;
@@ -151,13 +151,13 @@ void DrawBorderOnDevice(RenderDevice* device, const PWL_Matrix* user2Device,
         rightBottomPath.lineTo(right - w, bottom + w);
         rightBottomPath.lineTo(right - w, top - w);
         rightBottomPath.lineTo(right - h, top - h);
-        drawPath(device, user2Device, rightBottomPath, nullptr, ColorToARGB(rightBottom, alpha), 0,
-            FillRule::EvenOdd);
+        DrawPathOnDevice(device, user2Device, rightBottomPath, nullptr,
+            ColorToARGB(rightBottom, alpha), 0, FillRule::EvenOdd);
 
         PathData frame;
         frame.appendRect(left, bottom, right, top);
         frame.appendRect(left + h, bottom + h, right - h, top - h);
-        drawPath(
+        DrawPathOnDevice(
             device, user2Device, frame, nullptr, ColorToARGB(color, alpha), 0, FillRule::EvenOdd);
         break;
     }
@@ -167,7 +167,7 @@ void DrawBorderOnDevice(RenderDevice* device, const PWL_Matrix* user2Device,
         path.lineTo(right, bottom + h);
         GraphState state;
         state.lineWidth = w;
-        drawPath(
+        DrawPathOnDevice(
             device, user2Device, path, &state, 0, ColorToARGB(color, alpha), FillRule::Winding);
         break;
     }
@@ -176,7 +176,7 @@ void DrawBorderOnDevice(RenderDevice* device, const PWL_Matrix* user2Device,
         frame.appendRect(left, bottom, right, top);
         frame.appendRect(left + w, bottom + w, right - w, top - w);
         const int frameAlpha = style == PBS_SHADOW ? alpha / 2 : alpha;
-        drawPath(device, user2Device, frame, nullptr, ColorToARGB(color, frameAlpha), 0,
+        DrawPathOnDevice(device, user2Device, frame, nullptr, ColorToARGB(color, frameAlpha), 0,
             FillRule::EvenOdd);
         break;
     }

@@ -11,6 +11,10 @@
 // The core's matrix as the device's.
 QTransform ToDeviceTransform(const PWL_Matrix& matrix);
 
+// One draw-path call; the matrix may be null.
+void DrawPathOnDevice(qx::platform::RenderDevice* device, const PWL_Matrix* user2Device,
+    const qx::platform::PathData& path, const qx::platform::GraphState* state, std::uint32_t fill,
+    std::uint32_t stroke, qx::platform::FillRule rule);
 void DrawFillRect(qx::platform::RenderDevice* device, const PWL_Matrix* user2Device,
     const PWL_FloatRect& rect, std::uint32_t color);
 void DrawFillRectColor(qx::platform::RenderDevice* device, const PWL_Matrix* user2Device,

@@ -89,6 +89,15 @@ PWL_FloatPoint CPWL_ListCtrl::ClientToContent(const PWL_FloatPoint& point) const
     return {point.x - client.x0 + m_ptScroll.x, point.y - client.y1 + m_ptScroll.y};
 }
 
+float CPWL_ListCtrl::WheelScrollPos(short delta, float step) const
+{
+    const float y0 = m_ptScroll.y;
+    float y = delta <= 0 ? y0 - step : y0 + step;
+    y = std::min(y, m_rcContent.y1);
+    y = std::max(y, m_rcContent.y0 + GetClientRect().height());
+    return std::max(y, m_rcContent.y0);
+}
+
 void CPWL_ListCtrl::DrawChildAppearance(
     qx::platform::RenderDevice* device, const PWL_Matrix* user2Device)
 {

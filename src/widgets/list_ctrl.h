@@ -20,6 +20,9 @@ public:
     // Content coordinates: x from 0 to the client width, y from 0 (top) downwards.
     PWL_FloatRect GetContentRect() const { return m_rcContent; }
     PWL_FloatPoint ClientToContent(const PWL_FloatPoint& point) const;
+    // The vertical position a wheel turn moves to (`step` down for a delta of 0 or less, up
+    // otherwise), kept between the top of the content and its bottom plus the client height.
+    float WheelScrollPos(short delta, float step) const;
 
 protected:
     void RePosChildWnd() override;

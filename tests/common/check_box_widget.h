@@ -23,6 +23,19 @@ inline qx::pdfcore::Object numberArray(
     return a;
 }
 
+// Lists the annotation in page 1's /Annots, making the array when the page has none.
+inline void appendPageAnnot(qx::pdfcore::Document& doc, const qx::pdfcore::Object& ref)
+{
+    using qx::pdfcore::Object;
+    const Object page = qx::pdfcore::pageDictionary(doc, 0);
+    Object annots = Object(page).get("Annots");
+    if (!annots.isArray()) {
+        annots = Object::newArray(doc);
+        Object(page).set("Annots", annots);
+    }
+    annots.append(ref);
+}
+
 inline qx::pdfcore::Object addCheckBoxWidget(qx::pdfcore::Document& doc, const char* name,
     const qx::pdfcore::Rect& box, const qx::pdfcore::Rect& onPage, const QByteArray& stream)
 {

@@ -190,12 +190,7 @@ void addChoiceWidget(Document& doc, IPWL_FontMap* fonts, const char* name, int f
     widget.set("AP", ap);
     widget.set("P", page);
     const Object ref = Object::addIndirect(doc, widget);
-    Object annots = Object(page).get("Annots");
-    if (!annots.isArray()) {
-        annots = Object::newArray(doc);
-        Object(page).set("Annots", annots);
-    }
-    annots.append(ref);
+    qx::test::appendPageAnnot(doc, ref);
     Object acroForm = qx::pdfcore::catalog(doc).get("AcroForm");
     if (!acroForm.isDictionary()) {
         acroForm = Object::newDictionary(doc);
