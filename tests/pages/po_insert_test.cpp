@@ -3,9 +3,12 @@
 #include "editing/cmdlg_spin_edit.h"
 #include "host/pe_document.h"
 #include "pages/dialogs/po_insert_dlg.h"
+#include "pages/po_mgr.h"
+#include "pages/po_module.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "platform/prompts.h"
 
 #include "po_test_app.h"
 #include "qx_test_app.h"
@@ -14,12 +17,15 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace {
 
 class InsertingDoc : public IPDE_PEDocument {
 public:
     int GetPageCount() override { return 10; }
+    std::uint32_t CheckPermission(std::uint32_t mask) override { return mask; }
     BOOL InsertPagesFromDocument(int position, qx::pdfcore::Document* source,
         const PDE_PageList& pages, BOOL ask, BOOL addOutline, const QString&) override
     {
@@ -81,6 +87,24 @@ TEST(BlankPages, AllGoInOneInsertionWithTheDefaultSize)
         // A refused insertion leaves the document unmarked.
         EXPECT_EQ(doc.modified, c.answer != 0);
     }
+}
+
+TEST(ClipboardPages, StayOffWhileNothingInsertsTheClipboard)
+{
+    qx::test::ensureApp();
+    QGuiApplication::clipboard()->setText(QStringLiteral("some text"));
+    qx::platform::ScriptedPrompter prompter;
+    qx::platform::ScopedPrompter scope(&prompter);
+    InsertingDoc doc;
+    qx::test::POTestApp app;
+    app.doc = &doc;
+    CPDE_POMgr mgr(&app);
+    PageCommandData data {&app, &mgr, 14};
+    EXPECT_EQ(UpdatePageCommand(&data), 0);
+    // Not reported as done, and nothing is shown or inserted.
+    EXPECT_EQ(mgr.InsertPagesFromClipboard(0), 0);
+    EXPECT_EQ(prompter.count(), 0);
+    EXPECT_EQ(doc.calls, 0);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "pdfcore/save.h"
 #include "platform/prompts.h"
 #include "shell/main_frame.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_types.h"
 #include "view/view.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +177,44 @@ TEST_F(ProgramPageArrange, BlankPagesTakeTheSizeFromTheSettingsAndStartAtTheOrig
     EXPECT_EQ(mgr->InsertBlankPages(0), 0);
     EXPECT_EQ(doc->GetPageCount(), 13);
     EXPECT_TRUE(undo->CanUndo(doc));
+}
+
+TEST_F(ProgramPageArrange, ToolPaneButtonsRunTheInsertAndReplaceDialogs)
+{
+    const QString other = program.MakePdf(3, QStringLiteral("other.pdf"));
+    IReader_UIMgr* ui = program.Host()->GetUIMgr();
+    const auto press = [&](const char* name) {
+        PDE_ToolPaneButtonInfo* button = ui->FindTaskPanelButton("Pages", "Pages", name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isEnabled(button->userData)) << name;
+        button->onExecute(button->userData);
+    };
+    QStringList seen;
+    const auto record = [&seen](QDialog* d) {
+        seen << QString::fromLatin1(d->metaObject()->className());
+        d->reject();
+    };
+    script.steps.push_back(record);
+    press("InsertBlank");
+    program.Prompter().answerOpenFile({other});
+    script.steps.push_back(record);
+    press("RepalcePage");
+    EXPECT_EQ(seen, (QStringList {"CPDE_POInsertDlg", "CPDE_POReplaceDlg"}));
+    EXPECT_EQ(doc->GetPageCount(), 10);
+
+    // Insert From File: the file's pages after the last page.
+    program.Prompter().answerOpenFile({other});
+    script.steps.push_back([](QDialog* d) {
+        auto* dlg = dynamic_cast<CPDE_POInsertFileDlg*>(d);
+        ASSERT_NE(dlg, nullptr);
+        choose(dlg->PageGroup(), 1);
+        clickOk(d);
+    });
+    press("InsertPage");
+    ASSERT_TRUE(program.WaitForRendering());
+    EXPECT_EQ(program.PageCount(), 13);
+    EXPECT_EQ(texts(), numbers("1 2 3 4 5 6 7 8 9 10 1 2 3"));
+    EXPECT_TRUE(doc->IsModified());
 }
 
 TEST_F(ProgramPageArrange, InsertPositionsOfTheInsertDialogs)
