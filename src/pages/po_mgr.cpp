@@ -32,6 +32,15 @@ constexpr int kMaxPasswordAttempts = 4;
 constexpr std::uint32_t kPermModify = 8;
 constexpr std::uint32_t kPermAssemble = 1024;
 
+// Runs the dialog, or without it its direct operation; false when the dialog was cancelled.
+template <class Dialog, class Direct> bool runOrDirect(Dialog& dlg, BOOL withDialog, Direct direct)
+{
+    if (withDialog)
+        return dlg.DoModal() == IDOK;
+    direct();
+    return true;
+}
+
 }  // namespace
 
 void CPDE_POMgr::clearHistory(IPDE_PEDocument* doc)
@@ -192,12 +201,8 @@ BOOL CPDE_POMgr::SwapPages(int first, int second, BOOL withDialog)
     if (!m_app || !m_app->GetActiveDocument())
         return 0;
     CPDE_POSwapDlg dlg(m_app, first, second);
-    if (withDialog) {
-        if (dlg.DoModal() != IDOK)
-            return 0;
-    } else {
-        dlg.SwapPages(first, second);
-    }
+    if (!runOrDirect(dlg, withDialog, [&] { dlg.SwapPages(first, second); }))
+        return 0;
     clearHistory(dlg.GetDocument());
     return 1;
 }
@@ -207,13 +212,9 @@ BOOL CPDE_POMgr::DuplicatePages(int position, const PageList* pages, BOOL withDi
     if (!m_app || !m_app->GetActiveDocument())
         return 0;
     CPDE_PODuplicateDlg dlg(m_app, position, pages);
-    if (withDialog) {
-        if (dlg.DoModal() != IDOK)
-            return 0;
-    } else {
-        // Without the dialog there is no copies box: one copy.
-        dlg.DuplicatePages(position, dlg.Pages());
-    }
+    // Without the dialog there is no copies box: one copy.
+    if (!runOrDirect(dlg, withDialog, [&] { dlg.DuplicatePages(position, dlg.Pages()); }))
+        return 0;
     clearHistory(dlg.GetDocument());
     return 1;
 }
@@ -223,12 +224,8 @@ BOOL CPDE_POMgr::MovePages(int position, const PageList* pages, BOOL withDialog)
     if (!m_app || !m_app->GetActiveDocument())
         return 0;
     CPDE_POMovePageDlg dlg(m_app, position, pages);
-    if (withDialog) {
-        if (dlg.DoModal() != IDOK)
-            return 0;
-    } else {
-        dlg.MovePages(position, dlg.Pages());
-    }
+    if (!runOrDirect(dlg, withDialog, [&] { dlg.MovePages(position, dlg.Pages()); }))
+        return 0;
     clearHistory(dlg.GetDocument());
     return 1;
 }

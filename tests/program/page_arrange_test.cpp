@@ -1,6 +1,7 @@
 // Inserting, replacing, swapping, duplicating and moving pages in the running program, through
 // the page organizer's dialogs driven by their control ids.
 #include "dialog_script.h"
+#include "page_labels.h"
 #include "program_fixture.h"
 
 #include "editing/cmdlg_spin_edit.h"
@@ -49,13 +50,7 @@ using qx::platform::PromptKind;
 using qx::test::DialogScript;
 using qx::test::ProgramFixture;
 
-class NoOpItem final : public IPDE_UndoItem {
-public:
-    void Undo() override {}
-    void Redo() override {}
-    QString& GetName(QString& out) override { return out = QStringLiteral("step"); }
-    void Release() override { delete this; }
-};
+using qx::test::NoOpItem;
 
 void clickOk(QDialog* dialog)
 {
@@ -85,24 +80,15 @@ protected:
         undo->AddItem(doc, new NoOpItem, kUndoDocumentStack);
     }
 
-    // "Page N" of every page's content, "-" for a page without it.
-    static QStringList textsOf(const Document& core)
-    {
-        QStringList out;
-        for (int i = 0; i < core.pageCount(); ++i) {
-            const qx::pdfcore::Object stream = qx::pdfcore::pageDictionary(core, i).get("Contents");
-            const QByteArray content = stream.isStream() ? stream.readDecoded() : QByteArray();
-            const int at = content.indexOf("(Page ");
-            out << (at < 0
-                    ? QStringLiteral("-")
-                    : QString::fromLatin1(content.mid(at + 6, content.indexOf(')', at) - at - 6)));
-        }
-        return out;
-    }
+    static QStringList textsOf(const Document& core) { return qx::test::PageLabels(core); }
     QStringList texts() { return textsOf(*doc->GetPDFDocument()); }
+    // "1 2 -" as page labels.
     static QStringList numbers(const char* list)
     {
-        return QString::fromLatin1(list).split(QLatin1Char(' '));
+        QStringList out;
+        for (const QString& n : QString::fromLatin1(list).split(QLatin1Char(' ')))
+            out << (n == QLatin1String("-") ? n : QStringLiteral("Page ") + n);
+        return out;
     }
 
     // Saves a copy, checks it with qpdf and answers it reopened.

@@ -103,11 +103,9 @@ BOOL CPDE_POSwapDlg::OnInitDialog()
 
 void CPDE_POSwapDlg::accept()
 {
-    IPDE_App* app = GetApp();
-    if (!m_document || !app || app->GetActiveDocument() != m_document) {
-        done(IDCANCEL);
+    if (!POGuardActiveDocument(this))
         return;
-    }
+    IPDE_App* app = GetApp();
     const int a = m_swap->GetIntValue();
     const int b = m_for->GetIntValue();
     if (a == b) {
@@ -225,26 +223,6 @@ int CPDE_POPlaceDlg::DestinationIndex() const
         m_after ? m_after->GetIntValue() : 0, activePageCount(m_document));
 }
 
-bool CPDE_POPlaceDlg::GuardActiveDocument()
-{
-    IPDE_App* app = GetApp();
-    if (m_document && app && app->GetActiveDocument() == m_document)
-        return true;
-    done(IDCANCEL);
-    return false;
-}
-
-bool CPDE_POPlaceDlg::ReadPages()
-{
-    m_pages.clear();
-    m_edit->GetPageList(m_pages);
-    if (m_pages.empty()) {
-        m_edit->ValidatePageList(0);
-        return false;
-    }
-    return !m_edit->ValidatePageList(2);
-}
-
 CPDE_PODuplicateDlg::CPDE_PODuplicateDlg(IPDE_App* app, int destination, const PO_PageList* pages)
     : CPDE_POPlaceDlg(app, kTemplateId, QStringLiteral("Duplicate Pages"),
           {1388, 1392, 1407, 1416, 1417, 1410, 1393, 1404, 1394, 1395, 1414, 1412, 1413,
@@ -273,17 +251,12 @@ BOOL CPDE_PODuplicateDlg::OnInitDialog()
 void CPDE_PODuplicateDlg::OnPositionChosen(int choice)
 {
     CPDE_POPlaceDlg::OnPositionChosen(choice);
-    m_before->Enable(choice == 0);
-    m_after->Enable(choice == 1);
-    if (choice == 0)
-        m_before->GetEdit()->setFocus();
-    else if (choice == 1)
-        m_after->GetEdit()->setFocus();
+    POChooseBox(m_before, m_after, choice, false);
 }
 
 void CPDE_PODuplicateDlg::accept()
 {
-    if (!GuardActiveDocument() || !ReadPages())
+    if (!POGuardActiveDocument(this) || !POCheckRange(m_edit, m_pages))
         return;
     const int destination = DestinationIndex();
     done(IDOK);
@@ -324,19 +297,12 @@ CPDE_POMovePageDlg::CPDE_POMovePageDlg(IPDE_App* app, int destination, const PO_
 void CPDE_POMovePageDlg::OnPositionChosen(int choice)
 {
     CPDE_POPlaceDlg::OnPositionChosen(choice);
-    if (choice == 0 || choice == 1) {
-        CPDE_CMDlg_NumberSpinEdit* box = choice == 0 ? m_before : m_after;
-        box->Enable(1);
-        box->GetEdit()->setFocus();
-    } else {
-        m_before->Enable(0);
-        m_after->Enable(0);
-    }
+    POChooseBox(m_before, m_after, choice, true);
 }
 
 void CPDE_POMovePageDlg::accept()
 {
-    if (!GuardActiveDocument())
+    if (!POGuardActiveDocument(this))
         return;
     m_pages.clear();
     m_edit->GetPageList(m_pages);

@@ -75,10 +75,6 @@ public:
     const PO_PageList& Pages() const { return m_pages; }
 
 protected:
-    bool GuardActiveDocument();
-    // The field's pages into m_pages; false (after its message) when empty or invalid.
-    bool ReadPages();
-
     int m_choice = 0;
     int m_destination;
     PO_PageList m_pages;

@@ -6,6 +6,7 @@
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "pages/dialogs/po_pane.h"
+#include "pages/po_delete_dlg.h"
 #include "pdfcore/context.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -143,14 +144,7 @@ BOOL CPDE_POInsertDlg::OnInitDialog()
 void CPDE_POInsertDlg::OnPositionChosen(int choice)
 {
     m_choice = choice;
-    if (!m_before || !m_after)
-        return;
-    m_before->Enable(choice == 0);
-    m_after->Enable(choice == 1);
-    if (choice == 0)
-        m_before->GetEdit()->setFocus();
-    else if (choice == 1)
-        m_after->GetEdit()->setFocus();
+    POChooseBox(m_before, m_after, choice, false);
 }
 
 int CPDE_POInsertDlg::GetInsertIndex()
@@ -163,12 +157,8 @@ int CPDE_POInsertDlg::GetInsertIndex()
 
 void CPDE_POInsertDlg::accept()
 {
-    IPDE_App* app = GetApp();
-    if (!m_document || !app || app->GetActiveDocument() != m_document) {
-        // Another document is active: neither changes.
-        done(IDCANCEL);
+    if (!POGuardActiveDocument(this))
         return;
-    }
     done(IDOK);
     if (m_mode == 0)
         InsertBlankPages();

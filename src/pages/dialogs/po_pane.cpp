@@ -140,6 +140,24 @@ int PODestinationIndex(int choice, int beforeValue, int afterValue, int pageCoun
     }
 }
 
+void POChooseBox(
+    CPDE_CMDlg_NumberSpinEdit* before, CPDE_CMDlg_NumberSpinEdit* after, int choice, bool keepOther)
+{
+    if (!before || !after)
+        return;
+    if (choice != 0 && choice != 1) {
+        before->Enable(0);
+        after->Enable(0);
+        return;
+    }
+    CPDE_CMDlg_NumberSpinEdit* chosen = choice == 0 ? before : after;
+    CPDE_CMDlg_NumberSpinEdit* other = choice == 0 ? after : before;
+    chosen->Enable(1);
+    if (!keepOther)
+        other->Enable(0);
+    chosen->GetEdit()->setFocus();
+}
+
 int POCurrentPageNumber(IPDE_PEDocument* doc)
 {
     IPDE_DocView* view = doc ? doc->GetCurrentDocView() : nullptr;

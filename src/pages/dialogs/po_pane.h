@@ -34,6 +34,10 @@ CPDE_CMDlg_NumberSpinEdit* PONumberBoxAt(IPDE_App* app, QWidget* dialog, QLabel*
 std::vector<std::uint16_t> POWordList(const PO_PageList& pages);
 // The destination of a Before/After/Beginning/End choice: 0-based insertion index.
 int PODestinationIndex(int choice, int beforeValue, int afterValue, int pageCount);
+// A Before/After/Beginning/End choice: the chosen box is enabled and focused, the other one
+// disabled unless `keepOther`; Beginning and End disable both.
+void POChooseBox(CPDE_CMDlg_NumberSpinEdit* before, CPDE_CMDlg_NumberSpinEdit* after, int choice,
+    bool keepOther);
 // The 1-based number of the document's current page.
 int POCurrentPageNumber(IPDE_PEDocument* doc);
 

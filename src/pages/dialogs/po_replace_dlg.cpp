@@ -138,11 +138,8 @@ BOOL CPDE_POReplaceDlg::OnInitDialog()
 
 void CPDE_POReplaceDlg::accept()
 {
-    IPDE_App* app = GetApp();
-    if (!m_document || !app || app->GetActiveDocument() != m_document) {
-        done(IDCANCEL);
+    if (!POGuardActiveDocument(this))
         return;
-    }
     const int a = m_from->GetIntValue();
     const int b = m_to->GetIntValue();
     PO_PageList range;
@@ -163,17 +160,11 @@ BOOL CPDE_POReplaceDlg::ReplacePages(const PO_PageList& pages)
     if (source.isNull())
         return 0;
     m_edit->SetDocument(app, &source, m_document->QueryReservedC());
-    PO_PageList replacement;
-    m_edit->GetPageList(replacement);
     const auto closeSource = [&] {
         m_edit->SetDocument(app, nullptr, m_document->QueryReservedC());
     };
-    if (replacement.empty()) {
-        m_edit->ValidatePageList(0);
-        closeSource();
-        return 0;
-    }
-    if (m_edit->ValidatePageList(2)) {
+    PO_PageList replacement;
+    if (!POCheckRange(m_edit, replacement)) {
         closeSource();
         return 0;
     }
