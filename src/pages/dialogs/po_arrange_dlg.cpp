@@ -208,7 +208,7 @@ BOOL CPDE_POPlaceDlg::OnInitDialog()
         PONumberBoxAt(app, this, m_afterMarker, m_group->button(1), 1, std::max(1, n), current, 5);
     for (QLabel* count : m_counts)
         count->setText(QString::number(n));
-    m_pane->Init(current, 5);
+    m_pane->Init(current, m_paneWiden);
     return 1;
 }
 
@@ -231,6 +231,7 @@ CPDE_PODuplicateDlg::CPDE_PODuplicateDlg(IPDE_App* app, int destination, const P
           {1399, 1400, 1401, 1406, 1402, 1403, 1415, "Pages", "DupFileShowPreview"}, destination,
           pages)
 {
+    m_paneWiden = 0;
     m_copiesLabel = POLabel(this, QStringLiteral("Co&unt of copies:"), 1396);
     m_copiesMarker = POLabel(this, QStringLiteral("0"), 1405);
     auto* row = new QHBoxLayout;
@@ -292,7 +293,9 @@ CPDE_POMovePageDlg::CPDE_POMovePageDlg(IPDE_App* app, int destination, const PO_
               "Sample:1,5-9,12"},
           {1441, 1442, 1443, 1444, 1446, 1403, 1451, "pages", "MoveFileShowPreview"}, destination,
           pages)
-{}
+{
+    m_pane->SetScrollFollowsBox(true);
+}
 
 void CPDE_POMovePageDlg::OnPositionChosen(int choice)
 {

@@ -76,6 +76,7 @@ public:
 
 protected:
     int m_choice = 0;
+    int m_paneWiden = 5;  // how much the preview's page box is widened
     int m_destination;
     PO_PageList m_pages;
     CGW_PageInputEdit* m_edit;

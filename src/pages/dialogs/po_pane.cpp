@@ -242,6 +242,8 @@ void CPDE_POPreviewPane::Init(int previewPage, int widen)
 void CPDE_POPreviewPane::OnPageBoxChanged()
 {
     m_previewPage = m_pageBox->GetIntValue();
+    if (m_scrollFollowsBox)
+        m_scroll->setValue(m_previewPage);
     m_timer.stop();
     m_timer.start();
 }

@@ -66,6 +66,8 @@ public:
     QWidget* Widget() const { return m_widget; }
     // Builds the previewer, the page box and the scroll bar, and applies the stored switch.
     void Init(int previewPage, int widen);
+    // The scroll bar follows every new value of the page box at once, not only on rendering.
+    void SetScrollFollowsBox(bool follows) { m_scrollFollowsBox = follows; }
 
     void OnPageBoxChanged();
     void OnScroll(int action);
@@ -105,4 +107,5 @@ private:
     int m_pageCount = 0;
     int m_previewPage = 1;
     int m_renders = 0;
+    bool m_scrollFollowsBox = false;
 };
