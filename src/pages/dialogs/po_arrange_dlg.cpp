@@ -94,8 +94,8 @@ BOOL CPDE_POSwapDlg::OnInitDialog()
     localize(this);
     IPDE_App* app = GetApp();
     const int n = std::max(1, activePageCount(m_document));
-    m_swap = PONumberBoxAt(app, this, m_swapMarker, m_swapLabel, 1, n, m_first + 1, 5);
-    m_for = PONumberBoxAt(app, this, m_forMarker, m_forLabel, 1, n, m_second + 1, 5);
+    m_swap = PONumberBoxAt(app, m_swapMarker, m_swapLabel, 1, n, m_first + 1, 5);
+    m_for = PONumberBoxAt(app, m_forMarker, m_forLabel, 1, n, m_second + 1, 5);
     m_count->setText(QString::number(activePageCount(m_document)));
     m_pane->Init(POCurrentPageNumber(m_document), 5);
     return 1;
@@ -203,9 +203,8 @@ BOOL CPDE_POPlaceDlg::OnInitDialog()
     }
     const int current = POCurrentPageNumber(m_document);
     m_before =
-        PONumberBoxAt(app, this, m_beforeMarker, m_group->button(0), 1, std::max(1, n), current, 5);
-    m_after =
-        PONumberBoxAt(app, this, m_afterMarker, m_group->button(1), 1, std::max(1, n), current, 5);
+        PONumberBoxAt(app, m_beforeMarker, m_group->button(0), 1, std::max(1, n), current, 5);
+    m_after = PONumberBoxAt(app, m_afterMarker, m_group->button(1), 1, std::max(1, n), current, 5);
     for (QLabel* count : m_counts)
         count->setText(QString::number(n));
     m_pane->Init(current, m_paneWiden);
@@ -244,7 +243,7 @@ CPDE_PODuplicateDlg::CPDE_PODuplicateDlg(IPDE_App* app, int destination, const P
 BOOL CPDE_PODuplicateDlg::OnInitDialog()
 {
     CPDE_POPlaceDlg::OnInitDialog();
-    m_copies = PONumberBoxAt(GetApp(), this, m_copiesMarker, m_copiesLabel, 1, kMaxCopies, 1, 5);
+    m_copies = PONumberBoxAt(GetApp(), m_copiesMarker, m_copiesLabel, 1, kMaxCopies, 1, 5);
     m_after->Enable(0);
     return 1;
 }

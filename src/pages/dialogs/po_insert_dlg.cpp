@@ -119,11 +119,9 @@ BOOL CPDE_POInsertDlg::OnInitDialog()
         app->LocalizeDialog(nullptr, QByteArray(kPODialogSection), this, int(kTemplateId));
     const int n = m_document ? m_document->GetPageCount() : 0;
     const int value = std::clamp(m_referencePage + 1, 1, std::max(1, n));
-    m_after =
-        PONumberBoxAt(app, this, m_afterMarker, m_group->button(1), 1, std::max(1, n), value, 5);
-    m_countBox = PONumberBoxAt(app, this, m_countMarker, m_countLabel, 1, kMaxBlankPages, 1, 5);
-    m_before =
-        PONumberBoxAt(app, this, m_beforeMarker, m_group->button(0), 1, std::max(1, n), value, 5);
+    m_after = PONumberBoxAt(app, m_afterMarker, m_group->button(1), 1, std::max(1, n), value, 5);
+    m_countBox = PONumberBoxAt(app, m_countMarker, m_countLabel, 1, kMaxBlankPages, 1, 5);
+    m_before = PONumberBoxAt(app, m_beforeMarker, m_group->button(0), 1, std::max(1, n), value, 5);
     m_ofBefore->setText(QString::number(n));
     m_ofAfter->setText(QString::number(n));
     m_after->Enable(0);

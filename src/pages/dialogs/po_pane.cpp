@@ -96,8 +96,8 @@ void POButtons(QDialog* dialog, const QString& ok, const QString& cancel, QPushB
     *cancelOut = cancelButton;
 }
 
-CPDE_CMDlg_NumberSpinEdit* PONumberBoxAt(IPDE_App* app, QWidget* dialog, QLabel* marker,
-    QWidget* after, int minimum, int maximum, int value, int widen)
+CPDE_CMDlg_NumberSpinEdit* PONumberBoxAt(
+    IPDE_App* app, QLabel* marker, QWidget* after, int minimum, int maximum, int value, int widen)
 {
     marker->hide();
     auto* box = new CPDE_CMDlg_NumberSpinEdit(app, marker->parentWidget());
@@ -113,7 +113,6 @@ CPDE_CMDlg_NumberSpinEdit* PONumberBoxAt(IPDE_App* app, QWidget* dialog, QLabel*
         grid->getItemPosition(index, &row, &column, &rows, &columns);
         grid->addWidget(box, row, column, rows, columns);
     }
-    (void)dialog;
     return box;
 }
 
@@ -222,8 +221,8 @@ void CPDE_POPreviewPane::Init(int previewPage, int widen)
     const QRect r = m_frame->contentsRect();
     m_previewer = std::make_unique<CPDE_POPreviewer>(m_app, 0, 0, r.width(), r.height());
     m_previewer->SetPreviewPage(m_previewPage);
-    m_pageBox = PONumberBoxAt(
-        m_app, m_dialog, m_marker, m_check, 1, std::max(1, m_pageCount), m_previewPage, widen);
+    m_pageBox =
+        PONumberBoxAt(m_app, m_marker, m_check, 1, std::max(1, m_pageCount), m_previewPage, widen);
     connect(m_pageBox, &CPDE_CMDlg_NumberSpinEdit::valueChanged, this,
         &CPDE_POPreviewPane::OnPageBoxChanged);
     m_count->setText(QString::number(m_pageCount));

@@ -28,8 +28,8 @@ QRadioButton* PORadio(QWidget* parent, const QString& text, int id);
 void POButtons(QDialog* dialog, const QString& ok, const QString& cancel, QPushButton** okOut,
     QPushButton** cancelOut);
 // A number box made at the hidden marker's cell, after `after` in the tab order, widened.
-CPDE_CMDlg_NumberSpinEdit* PONumberBoxAt(IPDE_App* app, QWidget* dialog, QLabel* marker,
-    QWidget* after, int minimum, int maximum, int value, int widen);
+CPDE_CMDlg_NumberSpinEdit* PONumberBoxAt(
+    IPDE_App* app, QLabel* marker, QWidget* after, int minimum, int maximum, int value, int widen);
 // The page list as the document facade takes it.
 std::vector<std::uint16_t> POWordList(const PO_PageList& pages);
 // The destination of a Before/After/Beginning/End choice: 0-based insertion index.

@@ -124,8 +124,8 @@ BOOL CPDE_POReplaceDlg::OnInitDialog()
     else
         m_edit->SetPageList(PO_PageList {0});
     const int top = std::max(1, n);
-    m_from = PONumberBoxAt(app, this, m_fromMarker, nullptr, 1, top, first + 1, 5);
-    m_to = PONumberBoxAt(app, this, m_toMarker, m_toLabel, 1, top, last + 1, 5);
+    m_from = PONumberBoxAt(app, m_fromMarker, nullptr, 1, top, first + 1, 5);
+    m_to = PONumberBoxAt(app, m_toMarker, m_toLabel, 1, top, last + 1, 5);
     m_count->setText(QString::number(n));
     m_sourceCount->setText(QString::number(sourceCount));
     if (m_document)
