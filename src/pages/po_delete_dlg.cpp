@@ -101,25 +101,36 @@ BOOL CPDE_PORangeDlg::OnInitDialog()
     return 1;
 }
 
-bool CPDE_PORangeDlg::CheckRange()
+bool POGuardActiveDocument(CPDE_PODlg* dialog)
 {
-    m_pages.clear();
-    m_edit->GetPageList(m_pages);
-    if (m_pages.empty()) {
-        m_edit->ValidatePageList(0);
+    IPDE_App* app = dialog->GetApp();
+    IPDE_PEDocument* doc = dialog->GetDocument();
+    if (doc && app && app->GetActiveDocument() == doc)
+        return true;
+    // Another document is active: close without touching either.
+    dialog->done(IDCANCEL);
+    return false;
+}
+
+bool POCheckRange(CGW_PageInputEdit* edit, PO_PageList& pages)
+{
+    pages.clear();
+    edit->GetPageList(pages);
+    if (pages.empty()) {
+        edit->ValidatePageList(0);
         return false;
     }
-    return !m_edit->ValidatePageList(2);
+    return !edit->ValidatePageList(2);
+}
+
+bool CPDE_PORangeDlg::CheckRange()
+{
+    return POCheckRange(m_edit, m_pages);
 }
 
 bool CPDE_PORangeDlg::GuardActiveDocument()
 {
-    IPDE_App* app = GetApp();
-    if (m_document && app && app->GetActiveDocument() == m_document)
-        return true;
-    // Another document is active: close without touching either.
-    done(IDCANCEL);
-    return false;
+    return POGuardActiveDocument(this);
 }
 
 CPDE_PODeleteDlg::CPDE_PODeleteDlg(IPDE_App* app, const PO_PageList* pages)

@@ -11,6 +11,12 @@ class QPushButton;
 
 // The page list a dialog starts with: the given one, else the current page of the document.
 PO_PageList POInitialPages(IPDE_PEDocument* doc, const PO_PageList* pages);
+// True while the dialog's document is the active one; otherwise the dialog closes (IDCANCEL)
+// without touching either document.
+bool POGuardActiveDocument(CPDE_PODlg* dialog);
+// The range check: the field's pages into `pages`; false (after the field's message) when there
+// are none or some name no page.
+bool POCheckRange(CGW_PageInputEdit* edit, PO_PageList& pages);
 
 // The controls both dialogs share: the page-range field, the page count and the buttons.
 class CPDE_PORangeDlg : public CPDE_PODlg {

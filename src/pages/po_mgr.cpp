@@ -5,6 +5,9 @@
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
+#include "pages/dialogs/po_arrange_dlg.h"
+#include "pages/dialogs/po_insert_dlg.h"
+#include "pages/dialogs/po_replace_dlg.h"
 #include "pages/po_delete_dlg.h"
 #include "pages/po_dlg.h"
 #include "pages/po_preview.h"
@@ -29,6 +32,15 @@ constexpr int kMaxPasswordAttempts = 4;
 constexpr std::uint32_t kPermModify = 8;
 constexpr std::uint32_t kPermAssemble = 1024;
 
+// Runs the dialog, or without it its direct operation; false when the dialog was cancelled.
+template <class Dialog, class Direct> bool runOrDirect(Dialog& dlg, BOOL withDialog, Direct direct)
+{
+    if (withDialog)
+        return dlg.DoModal() == IDOK;
+    direct();
+    return true;
+}
+
 }  // namespace
 
 void CPDE_POMgr::clearHistory(IPDE_PEDocument* doc)
@@ -41,7 +53,6 @@ void CPDE_POMgr::clearHistory(IPDE_PEDocument* doc)
 
 BOOL CPDE_POMgr::InsertPagesFromFile(int pageIndex)
 {
-    (void)pageIndex;
     FileDialogRequest request;
     request.filter = qtFilterFromWindows(QStringLiteral("PDF Files(*.pdf)|*.pdf||"));
     request.defaultSuffix = QStringLiteral("pdf");
@@ -65,25 +76,51 @@ BOOL CPDE_POMgr::InsertPagesFromFile(int pageIndex)
         messageBox(QStringLiteral("QuorixPDF can not open this file!"));
         return 0;
     }
-    // The insert-file dialog that places the pages is not part of the program yet: nothing
-    // changes.
-    return 0;
+    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
+    if (!doc)
+        return 0;
+    CPDE_POInsertFileDlg dlg(m_app, pageIndex, 1);
+    dlg.SetSource(&opened.document, chosen.file());
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    PDE_PageList all;
+    int count = 0;
+    try {
+        count = opened.document.pageCount();
+    } catch (const qx::pdfcore::PdfError&) {
+        count = 0;
+    }
+    for (int i = 0; i < count; ++i)
+        all.push_back(static_cast<std::uint16_t>(i));
+    doc->InsertPagesFromDocument(dlg.InsertIndex(), &opened.document, all, 1, 0, QString());
+    doc->SetModified();
+    doc->ClearSelectedAnnots();
+    return 1;
 }
 
 BOOL CPDE_POMgr::ShowInsertPagesDialog(int pageIndex)
 {
-    (void)pageIndex;
-    return 0;
+    if (!m_app || !m_app->GetActiveDocument())
+        return 0;
+    CPDE_POInsertDlg dlg(m_app, pageIndex, 2);
+    return dlg.DoModal() == IDOK ? 1 : 0;
 }
 
 BOOL CPDE_POMgr::InsertBlankPages(int pageIndex)
 {
-    (void)pageIndex;
-    return 0;
+    if (!m_app || !m_app->GetActiveDocument())
+        return 0;
+    CPDE_POInsertDlg dlg(m_app, pageIndex, 0);
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    clearHistory(dlg.GetDocument());
+    return 1;
 }
 
 BOOL CPDE_POMgr::InsertPagesFromClipboard(int pageIndex)
 {
+    // Nothing inserts the clipboard's contents yet; the insertion dialog would answer OK having
+    // inserted nothing, so no dialog is shown.
     (void)pageIndex;
     return 0;
 }
@@ -139,33 +176,56 @@ BOOL CPDE_POMgr::ExtractPages(const PageList* pages)
 
 BOOL CPDE_POMgr::ReplacePages(const PageList* pages)
 {
-    (void)pages;
-    ResetPortfolioWarning(0);
-    return 0;
+    struct ResetOnExit {
+        ~ResetOnExit() { ResetPortfolioWarning(0); }
+    } reset;
+    if (!m_app || !m_app->GetActiveDocument())
+        return 0;
+    FileInfo info;
+    if (!ChooseSourceFile(m_app->GetMainWindowHandle(), m_app, info))
+        return 0;
+    // Passwords are asked and damaged files refused before the dialog shows the file.
+    if (!OpenSourceDocument(m_app, info, 1))
+        return 0;
+    CPDE_POReplaceDlg dlg(m_app, info, pages);
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    clearHistory(dlg.GetDocument());
+    return 1;
 }
 
 BOOL CPDE_POMgr::SwapPages(int first, int second, BOOL withDialog)
 {
-    (void)first;
-    (void)second;
-    (void)withDialog;
-    return 0;
+    if (!m_app || !m_app->GetActiveDocument())
+        return 0;
+    CPDE_POSwapDlg dlg(m_app, first, second);
+    if (!runOrDirect(dlg, withDialog, [&] { dlg.SwapPages(first, second); }))
+        return 0;
+    clearHistory(dlg.GetDocument());
+    return 1;
 }
 
 BOOL CPDE_POMgr::DuplicatePages(int position, const PageList* pages, BOOL withDialog)
 {
-    (void)position;
-    (void)pages;
-    (void)withDialog;
-    return 0;
+    if (!m_app || !m_app->GetActiveDocument())
+        return 0;
+    CPDE_PODuplicateDlg dlg(m_app, position, pages);
+    // Without the dialog there is no copies box: one copy.
+    if (!runOrDirect(dlg, withDialog, [&] { dlg.DuplicatePages(position, dlg.Pages()); }))
+        return 0;
+    clearHistory(dlg.GetDocument());
+    return 1;
 }
 
 BOOL CPDE_POMgr::MovePages(int position, const PageList* pages, BOOL withDialog)
 {
-    (void)position;
-    (void)pages;
-    (void)withDialog;
-    return 0;
+    if (!m_app || !m_app->GetActiveDocument())
+        return 0;
+    CPDE_POMovePageDlg dlg(m_app, position, pages);
+    if (!runOrDirect(dlg, withDialog, [&] { dlg.MovePages(position, dlg.Pages()); }))
+        return 0;
+    clearHistory(dlg.GetDocument());
+    return 1;
 }
 
 BOOL CPDE_POMgr::SplitDocument()

@@ -10,10 +10,6 @@
 #include "view/doc_view.h"
 #include "view/page_view.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
-
 #include <memory>
 #include <vector>
 
@@ -54,7 +50,6 @@ PageCommandData* newCommandData(IPDE_App* app, CPDE_POMgr* mgr, int command)
 }
 
 constexpr std::uint32_t kPermModify = 8;
-constexpr std::uint32_t kPermAnnotate = 32;
 constexpr std::uint32_t kPermAssemble = 1024;
 
 int currentPageIndex(IPDE_PEDocument* doc)
@@ -214,12 +209,9 @@ BOOL UpdatePageCommand(void* data)
     const int command = d->command;
     if (!doc)
         return command == 9;
-    if (command == 14) {
-        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-        const bool offered = mime && (mime->hasText() || mime->hasImage());
-        return offered && doc->GetXFAType() != 1 && doc->CheckPermission(kPermAnnotate) &&
-            doc->CheckPermission(kPermModify);
-    }
+    // Inserting from the clipboard stays off until the clipboard's contents can become a page.
+    if (command == 14)
+        return 0;
     if (doc->IsSearchRunning())
         return 0;
     BOOL enabled = 0;

@@ -1,5 +1,6 @@
 // The page organizer in the running program: its module, its manager and its tool-pane buttons.
 #include "dialog_script.h"
+#include "page_labels.h"
 #include "program_fixture.h"
 
 #include "document/content_provider.h"
@@ -52,14 +53,7 @@ using qx::platform::PromptKind;
 using qx::test::DialogScript;
 using qx::test::ProgramFixture;
 
-// An undoable step that does nothing, to see whether the history is emptied.
-class NoOpItem final : public IPDE_UndoItem {
-public:
-    void Undo() override {}
-    void Redo() override {}
-    QString& GetName(QString& out) override { return out = QStringLiteral("step"); }
-    void Release() override { delete this; }
-};
+using qx::test::NoOpItem;
 
 class ProgramPageOrganizer : public ::testing::Test {
 protected:
@@ -76,18 +70,7 @@ protected:
         ASSERT_TRUE(undo->CanUndo(doc));
     }
 
-    QStringList pageTexts()
-    {
-        QStringList out;
-        const Document* core = doc->GetPDFDocument();
-        for (int i = 0; i < core->pageCount(); ++i) {
-            const QByteArray content =
-                qx::pdfcore::pageDictionary(*core, i).get("Contents").readDecoded();
-            const int at = content.indexOf("(Page ");
-            out << QString::fromLatin1(content.mid(at + 1, content.indexOf(')', at) - at - 1));
-        }
-        return out;
-    }
+    QStringList pageTexts() { return qx::test::PageLabels(*doc->GetPDFDocument()); }
 
     ProgramFixture program;
     IPDE_PEDocument* doc = nullptr;
