@@ -720,10 +720,11 @@ int CPE_App::EnsureDefaultViewerRegistration()
 {
     if (!IsDefaultViewer())
         return 0;
+    const QString product = qx::shell::ShellText(5238, "QuorixPDF");
     const QString text = qx::shell::ShellText(5130, "%s is already your default PDF viewer.")
-                             .arg(qx::shell::ShellText(5238, "QuorixPDF"));
-    qx::platform::messageBox(text, qx::shell::ShellText(5238, "QuorixPDF"),
-        qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, m_mainFrame);
+                             .replace(QLatin1String("%s"), product);
+    qx::platform::messageBox(
+        text, product, qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, m_mainFrame);
     return 1;
 }
 
