@@ -611,8 +611,23 @@ void CPDE_AnnotHandlerMgr::commitMove(CPDE_Annot* annot, const QPoint& point, un
                 handler->OnDragFinish(pressView, each, r, offsetBy(r, step));
             }
     };
-    // Copying by drag ends the drag; the copy itself comes with the annotation clipboard.
+    // A copy is pasted with the moved box's visual top-left corner at the drop; the originals
+    // stay where they were.
     if (copy) {
+        if (document && CanCopy(document, nullptr)) {
+            CopySelection(document);
+            IPDE_PEPage* targetPage = target.view ? target.view->GetPage() : nullptr;
+            if (targetPage && CanPasteOnPage(document, targetPage)) {
+                const IntRect& box = target.moved;
+                const int turn = VisualRotation(target.view) / 90;
+                const int cx = turn == 1 || turn == 2 ? box.x1 : box.x0;
+                const int cy = turn == 2 || turn == 3 ? box.y1 : box.y0;
+                float px = 0;
+                float py = 0;
+                target.view->DevicePointToPage(cx, cy, &px, &py);
+                PasteAtPoint(document, targetPage, px, py);
+            }
+        }
         finishAll(target.step);
         return;
     }

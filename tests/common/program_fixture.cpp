@@ -246,23 +246,23 @@ void ProgramFixture::Click(
     ProcessEvents();
 }
 
-void ProgramFixture::Drag(const QPoint& from, const QPoint& to)
+void ProgramFixture::Drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers modifiers)
 {
     CPE_Preview* window = PageWindow();
     if (!window)
         return;
     QTest::mouseMove(window, from);
     ProcessEvents();
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mousePress(window, Qt::LeftButton, modifiers, from);
     constexpr int kSteps = 8;
     for (int i = 1; i <= kSteps; ++i) {
         const QPoint pt = from + (to - from) * i / kSteps;
         QMouseEvent move(QEvent::MouseMove, pt, window->mapToGlobal(pt), Qt::NoButton,
-            Qt::LeftButton, Qt::NoModifier);
+            Qt::LeftButton, modifiers);
         QApplication::sendEvent(window, &move);
         ProcessEvents();
     }
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+    QTest::mouseRelease(window, Qt::LeftButton, modifiers, to);
     ProcessEvents();
 }
 

@@ -72,8 +72,9 @@ public:
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Click(const QPoint& pt, Qt::MouseButton button = Qt::LeftButton,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    // Press at `from`, moves in steps, release at `to` (left button).
-    void Drag(const QPoint& from, const QPoint& to);
+    // Press at `from`, moves in steps, release at `to` (left button, the keys held throughout).
+    void Drag(
+        const QPoint& from, const QPoint& to, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void MoveMouse(const QPoint& pt);
     // The client point of the page window at a point of page `page` (PDF page space).
     QPoint ClientPoint(int page, float x, float y) const;

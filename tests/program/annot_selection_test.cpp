@@ -53,6 +53,7 @@ public:
     using SquareCommentHandler::SquareCommentHandler;
     BOOL IsToolSupported(const QByteArray&) override { return 1; }
     BOOL SnapsToGrid(const QByteArray&) override { return snaps; }
+    int GetDragHandleAt(IPDE_PageView*, CPDE_Annot*, const QPoint&) override { return 1; }
     BOOL snaps = 0;
 };
 
@@ -230,6 +231,39 @@ TEST_F(ProgramAnnotSelection, DeleteRemovesAClickedHighlightAndUndoBringsItBack)
     EXPECT_NE(named(doc, QStringLiteral("mark")), nullptr);
     EXPECT_EQ(parsed(doc, 0)->CountAnnots(), before);
     expectSavedFilePasses(program, QStringLiteral("undone.pdf"));
+}
+
+TEST_F(ProgramAnnotSelection, ControlDragPastesACopyWhereTheBoxIsDropped)
+{
+    start(squaresFile(program, {{{{100, 250, 200, 300}}}}));
+    CPDE_Annot* original = named(doc, QStringLiteral("0"));
+    ASSERT_NE(original, nullptr);
+    program.Click(program.ClientPoint(0, 150, 275));
+    ASSERT_EQ(original->IsSelected(), 1);
+    program.Drag(
+        program.ClientPoint(0, 150, 275), program.ClientPoint(0, 190, 215), Qt::ControlModifier);
+    ASSERT_EQ(squareCount(doc), 2);
+    original = named(doc, QStringLiteral("0"));
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(original->GetRect().x0, 100) << "the original stays";
+    EXPECT_EQ(original->GetRect().y1, 300);
+    CPDE_Annot* copy = nullptr;
+    IPDE_PEPage* page = parsed(doc, 0);
+    for (int i = 0; i < page->CountAnnots(); ++i)
+        if (auto* each = dynamic_cast<CPDE_Annot*>(page->GetAnnot(i));
+            each && each != original && each->GetAnnotDict().get("Subtype").isName("Square"))
+            copy = each;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NEAR(copy->GetRect().x0, 140, 2);
+    EXPECT_NEAR(copy->GetRect().y1, 240, 2);
+    EXPECT_NEAR(copy->GetRect().width(), 100, 0.5);
+
+    IPDE_Undo* undo = GetUndoInterface(program.Host());
+    ASSERT_TRUE(undo && undo->CanUndo(doc));
+    undo->Undo(doc);
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(squareCount(doc), 1) << "one step takes the copy away";
+    expectSavedFilePasses(program, QStringLiteral("copied.pdf"));
 }
 
 TEST_F(ProgramAnnotSelection, TabFollowsTabsRowsAndColumnsAcrossPages)
