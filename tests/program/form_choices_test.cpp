@@ -15,6 +15,7 @@
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
+#include "pdfcore/page.h"
 #include "platform/messages.h"
 #include "platform/prompts.h"
 #include "shell/main_frame.h"
@@ -181,26 +182,31 @@ TEST(ProgramFormChoices, ClickedChoicesCommitUndoAndSave)
     qx::platform::sendMessage(s.program.MainFrame(), WM_COMMAND, 3160, 0);
     ProgramFixture::ProcessEvents();
     ASSERT_TRUE(ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); }));
+    // The share of dark pixels in the rows of S, M and L (inset from the borders) and in the
+    // combo box, in our page window and in the other programs' drawings at 72 dpi.
     const QImage ours = s.program.PageWindow()->grab().toImage();
-    auto oursInk = [&](float x0, float y0, float x1, float y1) {
-        const QPoint a = s.program.ClientPoint(0, x0, y1);
-        const QPoint b = s.program.ClientPoint(0, x1, y0);
-        int ink = 0;
-        for (int y = a.y(); y < b.y(); ++y)
-            for (int x = a.x(); x < b.x(); ++x)
-                if (qGray(ours.pixel(x, y)) < 128)
-                    ++ink;
-        return ink;
+    std::vector<PWL_FloatRect> boxes;
+    for (int i = 0; i < 3; ++i)
+        boxes.push_back({24, 200 + rows[i].y0 + 2, 110, 200 + rows[i].y1 - 2});
+    boxes.push_back({24, 343, 140, 357});
+    auto darkShare = [](const QImage& image, QRect area) {
+        area = area.intersected(image.rect());
+        int dark = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    ++dark;
+        return area.isEmpty() ? 0.0 : double(dark) / (area.width() * area.height());
     };
-    // The rows of S, M and L on the page, inset from the borders.
-    auto rowBox = [&](int i) {
-        return std::vector<float> {24, 200 + rows[i].y0 + 2, 110, 200 + rows[i].y1 - 2};
+    auto shares = [&](const QImage& image, const std::function<QRect(const PWL_FloatRect&)>& map) {
+        std::vector<double> out;
+        for (const PWL_FloatRect& box : boxes)
+            out.push_back(darkShare(image, map(box)));
+        return out;
     };
-    std::vector<int> ourRows;
-    for (int i = 0; i < 3; ++i) {
-        const std::vector<float> r = rowBox(i);
-        ourRows.push_back(oursInk(r[0], r[1], r[2], r[3]));
-    }
+    const std::vector<double> ourShares = shares(ours, [&](const PWL_FloatRect& r) {
+        return QRect(s.program.ClientPoint(0, r.x0, r.y1), s.program.ClientPoint(0, r.x1, r.y0));
+    });
     s.program.Stop();
     ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
 
@@ -214,23 +220,25 @@ TEST(ProgramFormChoices, ClickedChoicesCommitUndoAndSave)
     EXPECT_EQ(sizesValue.at(0).toText(), QStringLiteral("M"));
     EXPECT_EQ(sizesValue.at(1).toText(), QStringLiteral("L"));
 
-    // Selected rows are filled dark, as in our view; the combo box shows its text.
-    EXPECT_LT(ourRows[0], 30);
-    EXPECT_GT(ourRows[1], 200);
-    EXPECT_GT(ourRows[2], 200);
+    // Selected rows are filled dark, the others and the combo box show dark text on light.
+    auto expectLook = [](const std::vector<double>& look) {
+        EXPECT_LT(look[0], 0.3);
+        EXPECT_GT(look[1], 0.6);
+        EXPECT_GT(look[2], 0.6);
+        EXPECT_GT(look[3], 0.02);
+        EXPECT_LT(look[3], 0.3);
+    };
+    expectLook(ourShares);
     const std::vector<QImage> renderings = qx::test::OtherRenderings(copy, s.program.Folder());
     ASSERT_EQ(renderings.size(), 2u);
     for (const QImage& image : renderings) {
         ASSERT_FALSE(image.isNull());
-        for (int i = 0; i < 3; ++i) {
-            const std::vector<float> r = rowBox(i);
-            const int ink = qx::test::InkIn(image, int(r[0]), int(r[1]), int(r[2]), int(r[3]));
-            if (i == 0)
-                EXPECT_LT(ink, 30) << i;
-            else
-                EXPECT_GT(ink, ourRows[i] / 2) << i;
-        }
-        EXPECT_GT(qx::test::InkIn(image, 24, 343, 140, 357), 20);  // "Blue"
+        const std::vector<double> look = shares(image, [](const PWL_FloatRect& r) {
+            return QRect(QPoint(int(r.x0), int(400 - r.y1)), QPoint(int(r.x1), int(400 - r.y0)));
+        });
+        expectLook(look);
+        for (size_t i = 0; i < look.size(); ++i)
+            EXPECT_NEAR(look[i], ourShares[i], 0.25) << i;
     }
 }
 
