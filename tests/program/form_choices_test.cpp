@@ -8,25 +8,24 @@
 
 #include "../forms/pdf_objects.h"
 
+#include "document/action_handler.h"
 #include "editing/undo.h"
 #include "forms/choice_field.h"
 #include "forms/form_filler.h"
 #include "forms/widget.h"
+#include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
-#include "platform/messages.h"
-#include "platform/prompts.h"
-#include "shell/main_frame.h"
-#include "ui/ui_types.h"
 #include "view/page_wnd.h"
 #include "widgets/combo_box.h"
 #include "widgets/list_box.h"
 
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QProcess>
 
 #include <functional>
@@ -42,17 +41,18 @@ using qx::test::ProgramFixture;
 
 // 4 combo "tone"; 5 multi-select list "sizes"; 6 single-select list "single" stored with two
 // selections; 7 editable combo "city" with export values; 9 multi-select list "pair" with A and
-// B selected; 10 list "pick" and 11 combo "mood" that commit on each selection change.
+// B selected; 10 list "pick" and 11 combo "mood" that commit on each selection change; 12 combo
+// "shade" with export values and a keystroke action.
 QByteArray choicesPdf()
 {
     const std::string w = "/Type /Annot /Subtype /Widget /P 3 0 R /F 4 /MK << /BC [0 0 0] >> "
                           "/DA (/Helv 12 Tf 0 g) ";
     return makePdf({
         "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 9 0 R 10 0 "
-        "R 11 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 8 0 R >> >> >> >>",
+        "R 11 0 R 12 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 8 0 R >> >> >> >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R 5 0 R 6 0 R 7 0 R 9 "
-        "0 R 10 0 R 11 0 R] >>",
+        "0 R 10 0 R 11 0 R 12 0 R] >>",
         "<< " + w +
             "/FT /Ch /Ff 131072 /T (tone) /Opt [(Red) (Green) (Blue)] /V (Red) /Rect [20 340 160 "
             "360] >>",
@@ -74,16 +74,39 @@ QByteArray choicesPdf()
         "<< " + w +
             "/FT /Ch /Ff 67239936 /T (mood) /Opt [(Calm) (Busy)] /V (Calm) /Rect [20 60 160 80] "
             ">>",
+        "<< " + w +
+            "/FT /Ch /Ff 131072 /T (shade) /Opt [[(r) (Red)] [(g) (Green)]] /V (r) /Rect [180 60 "
+            "280 80] /AA << /K 13 0 R >> >>",
+        "<< /S /JavaScript /JS (keystroke) >>",
     });
 }
 
+// Keeps the record of every keystroke action as a script would see it.
+class KeystrokeScript : public qx::test::FieldActionScript {
+public:
+    BOOL OnTriggeredAction(
+        const Object& action, int trigger, IPDE_PEDocument*, IPDE_DocView*) override
+    {
+        PDE_FieldActionData* data = CBF_Widget::RunningActionData();
+        if (!data || !action.get("S").isName("JavaScript"))
+            return 0;
+        if (trigger == 12)
+            seen.push_back(*data);
+        return 1;
+    }
+    std::vector<PDE_FieldActionData> seen;
+};
+
 struct ChoiceSession : qx::test::FormProgram {
     IPDE_Undo* undo = nullptr;
+    KeystrokeScript* script = nullptr;
 
     bool start()
     {
         if (!open(choicesPdf(), QStringLiteral("choices.pdf")))
             return false;
+        script = new KeystrokeScript;  // owned by the action handler
+        program.Host()->GetActionHandler()->AddPluginHandler(script);
         undo = GetUndoInterface(program.Host());
         return undo != nullptr;
     }
@@ -177,11 +200,8 @@ TEST(ProgramFormChoices, ClickedChoicesCommitUndoAndSave)
     EXPECT_EQ(selectionOf(sizes), (std::vector<int> {1, 2}));
     EXPECT_EQ(sizes->GetTopVisibleIndex(), 0);
 
-    const QString copy = s.program.Folder() + QStringLiteral("/saved.pdf");
-    s.program.Prompter().answerSaveFile(copy, 1);
-    qx::platform::sendMessage(s.program.MainFrame(), WM_COMMAND, 3160, 0);
-    ProgramFixture::ProcessEvents();
-    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); }));
+    const QString copy = s.saveCopy(QStringLiteral("saved.pdf"));
+    ASSERT_FALSE(copy.isEmpty());
     // The share of dark pixels in the rows of S, M and L (inset from the borders) and in the
     // combo box, in our page window and in the other programs' drawings at 72 dpi.
     const QImage ours = s.program.PageWindow()->grab().toImage();
@@ -362,6 +382,31 @@ TEST(ProgramFormChoices, CommitOnSelectionChange)
     EXPECT_EQ(mood->GetValue(), QStringLiteral("Calm"));
 }
 
+// A keystroke in a combo's list tells the action the chosen label as the change, the item's
+// export value as the extended change and the label chosen before as the value; the commit's
+// keystroke follows with the same export value.
+TEST(ProgramFormChoices, KeystrokeActionsSeeLabelsAndExportValues)
+{
+    ChoiceSession s;
+    ASSERT_TRUE(s.start());
+    CBF_Widget* shade = s.widget(12);
+    ASSERT_NE(shade, nullptr);
+    s.click(200, 70);
+    ASSERT_EQ(s.doc->GetFocusAnnot(), shade);
+    s.program.Key(Qt::Key_Down);
+    ASSERT_EQ(s.script->seen.size(), 1u);
+    const PDE_FieldActionData& key = s.script->seen[0];
+    EXPECT_EQ(key.change, QStringLiteral("Green"));
+    EXPECT_EQ(key.changeEx, QStringLiteral("g"));
+    EXPECT_EQ(key.value, QStringLiteral("Red"));
+    EXPECT_EQ(key.willCommit, 0);
+    s.clickBeside();
+    ASSERT_EQ(s.script->seen.size(), 2u);
+    EXPECT_EQ(s.script->seen[1].willCommit, 1);
+    EXPECT_EQ(s.script->seen[1].changeEx, QStringLiteral("g"));
+    EXPECT_EQ(shade->GetValue(), QStringLiteral("g"));
+}
+
 TEST(ProgramFormChoices, TypingInAnEditableComboHasItsOwnUndo)
 {
     ChoiceSession s;
@@ -381,7 +426,12 @@ TEST(ProgramFormChoices, TypingInAnEditableComboHasItsOwnUndo)
     s.undo->Undo(s.doc);
     EXPECT_EQ(wnd->GetText(), QStringLiteral("Rome"));
     EXPECT_EQ(s.doc->GetFocusAnnot(), city);
-    s.type(QStringLiteral("s"));
+    // Text composed through the input method goes in as typed.
+    QInputMethodEvent event;
+    event.setCommitString(QStringLiteral("s"));
+    QApplication::sendEvent(s.program.PageWindow(), &event);
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(wnd->GetText(), QStringLiteral("Romes"));
     s.clickBeside();
     EXPECT_FALSE(combo->HasUndoContext());
     EXPECT_EQ(city->GetValue(), QStringLiteral("Romes"));
