@@ -440,3 +440,34 @@ TEST(ProgramFormChoices, TypingInAnEditableComboHasItsOwnUndo)
 }
 
 }  // namespace
+
+TEST(ProgramFormChoices, EnterCommitsAComboAndEscapeDropsWhatWasTyped)
+{
+    ChoiceSession s;
+    ASSERT_TRUE(s.start());
+    CBF_Widget* city = s.widget(7);
+    ASSERT_NE(city, nullptr);
+    s.click(200, 350);
+    auto* combo = s.fillerOf<CFFL_ComboBox>(city);
+    ASSERT_NE(combo, nullptr);
+    s.program.Key(Qt::Key_End);
+    s.type(QStringLiteral("x"));
+    s.program.Key(Qt::Key_Escape);
+    EXPECT_EQ(combo->GetComboBox(s.pageView), nullptr);
+    EXPECT_EQ(city->GetValue(), QStringLiteral("ro"));
+    EXPECT_FALSE(s.doc->IsModified());
+
+    // Enter commits and closes the field; a second Enter opens it again with the new text.
+    s.program.Key(Qt::Key_Return);
+    ASSERT_NE(combo->GetComboBox(s.pageView), nullptr);
+    s.program.Key(Qt::Key_End);
+    s.type(QStringLiteral("y"));
+    s.program.Key(Qt::Key_Return);
+    EXPECT_EQ(combo->GetComboBox(s.pageView), nullptr);
+    EXPECT_EQ(city->GetValue(), QStringLiteral("Romey"));
+    EXPECT_EQ(s.doc->GetFocusAnnot(), city);
+    s.program.Key(Qt::Key_Return);
+    CPWL_ComboBox* wnd = combo->GetComboBox(s.pageView);
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_EQ(wnd->GetText(), QStringLiteral("Romey"));
+}
