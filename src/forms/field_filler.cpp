@@ -339,6 +339,18 @@ CPWL_Wnd* CFFL_FormFiller::ResetPDFWindow(IPDE_PageView* pageView, bool keepValu
     return at == m_windows.end() ? nullptr : at->second;
 }
 
+CPWL_Wnd* CFFL_FormFiller::RecreatePDFWindow(IPDE_PageView* pageView, bool keepValue)
+{
+    if (keepValue)
+        SaveState(pageView);
+    DestroyPDFWindow(pageView);
+    CPWL_Wnd* wnd = GetPDFWindow(pageView, true);
+    if (keepValue)
+        RestoreState(pageView);
+    m_widget->InvalidateFieldWidgets();
+    return wnd;
+}
+
 CPDE_Annot::IntRect CFFL_FormFiller::GetFocusBox(IPDE_PageView* pageView)
 {
     auto at = m_windows.find(pageView);

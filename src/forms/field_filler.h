@@ -151,6 +151,9 @@ public:
 
 protected:
     CFFL_IFormFiller* Dispatcher();
+    // A new window for the page view, with the old one's state when `keepValue`; the field's
+    // widgets are refreshed.
+    CPWL_Wnd* RecreatePDFWindow(IPDE_PageView* pageView, bool keepValue);
     // Hands a mouse event at a device point to the page view's window; 0 without one.
     BOOL passToWindow(IPDE_PageView* pageView, const QPoint& point, bool create,
         bool (CPWL_Wnd::*op)(const PWL_FloatPoint&));

@@ -2,6 +2,7 @@
 
 #include "forms/auto_complete.h"
 #include "forms/button.h"
+#include "forms/choice_field.h"
 #include "forms/field_filler.h"
 #include "forms/inter_form.h"
 #include "forms/module.h"
@@ -284,6 +285,12 @@ CFFL_FormFiller* CFFL_IFormFiller::GetFormFiller(CPDE_Annot* annot, bool create)
         break;
     case qx::pdfcore::kFieldRadioButton:
         filler = std::make_unique<CFFL_RadioButton>(m_app, widget);
+        break;
+    case qx::pdfcore::kFieldComboBox:
+        filler = std::make_unique<CFFL_ComboBox>(m_app, widget);
+        break;
+    case qx::pdfcore::kFieldListBox:
+        filler = std::make_unique<CFFL_ListBox>(m_app, widget);
         break;
     default:
         // Signatures have no filler.

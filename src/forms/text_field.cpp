@@ -122,8 +122,18 @@ void DrawOverflowMarker(QPainter* painter, const qx::pdfcore::IntRect& device)
     painter->restore();
 }
 
+bool FillerRightToLeft(IPDE_App* app)
+{
+    const int rtlDefault = app && app->IsRightToLeftLanguage() ? 1 : 0;
+    IReader_RegistryManager* registry = app ? app->GetRegistryManager() : nullptr;
+    return (registry ? registry->GetProfileInt(QStringLiteral("ContentEditor\\Editing"),
+                           QStringLiteral("MPDirection"), rtlDefault)
+                     : rtlDefault) != 0;
+}
+
 CFFL_TextField::CFFL_TextField(IPDE_App* app, CBF_Widget* widget)
     : CFFL_FormFiller(app, widget)
+    , m_focus(app, this, this)
     , m_autoComplete(GetAutoCompleteService(app))
 {}
 
@@ -131,9 +141,6 @@ CFFL_TextField::~CFFL_TextField()
 {
     // The edits go before the bridge and the undo context they refer to.
     DestroyWindows();
-    if (m_undoContext)
-        if (IPDE_Undo* undo = GetUndoInterface(m_app))
-            undo->PopUndoContext(m_undoContext);
 }
 
 PWL_CREATEPARAM CFFL_TextField::GetCreateParam()
@@ -167,12 +174,7 @@ PWL_CREATEPARAM CFFL_TextField::GetCreateParam()
         cp.dwFlags |= PES_LEFT;
         break;
     }
-    int rtlDefault = m_app && m_app->IsRightToLeftLanguage() ? 1 : 0;
-    IReader_RegistryManager* registry = m_app ? m_app->GetRegistryManager() : nullptr;
-    const int rtl = registry ? registry->GetProfileInt(QStringLiteral("ContentEditor\\Editing"),
-                                   QStringLiteral("MPDirection"), rtlDefault)
-                             : rtlDefault;
-    if (rtl)
+    if (FillerRightToLeft(m_app))
         cp.dwFlags |= PWL_STYLE_RTL;
     cp.pFocusHandler = this;
     return cp;
@@ -430,14 +432,7 @@ void CFFL_TextField::RestoreState(IPDE_PageView* pageView)
 
 CPWL_Wnd* CFFL_TextField::ResetPDFWindow(IPDE_PageView* pageView, bool keepValue)
 {
-    if (keepValue)
-        SaveState(pageView);
-    DestroyPDFWindow(pageView);
-    CPWL_Wnd* wnd = GetPDFWindow(pageView, true);
-    if (keepValue)
-        RestoreState(pageView);
-    m_widget->InvalidateFieldWidgets();
-    return wnd;
+    return RecreatePDFWindow(pageView, keepValue);
 }
 
 BOOL CFFL_TextField::IsDataChanged(IPDE_PageView* pageView)
@@ -485,19 +480,37 @@ BOOL CFFL_TextField::IsFieldFull(IPDE_PageView* pageView)
 
 // ---- Focus of the edit: input method and the typing undo context ----
 
+CFFL_EditFocus::CFFL_EditFocus(IPDE_App* app, CFFL_FormFiller* filler, IPWL_Edit_Notify* notify)
+    : m_app(app)
+    , m_filler(filler)
+    , m_notify(notify)
+{}
+
+CFFL_EditFocus::~CFFL_EditFocus()
+{
+    if (m_undoContext)
+        if (IPDE_Undo* undo = GetUndoInterface(m_app))
+            undo->PopUndoContext(m_undoContext);
+}
+
+IPDE_PEDocument* CFFL_EditFocus::document() const
+{
+    return documentOf(m_filler->GetWidget());
+}
+
 // The document's own undo reached an open field: what was typed is dropped with the window, as
 // an undo of the document does with a focused field.
-void CFFL_TextField::undoContextEnded(std::uintptr_t value)
+void CFFL_EditFocus::undoContextEnded(std::uintptr_t value)
 {
-    auto* self = reinterpret_cast<CFFL_TextField*>(value);
-    IPDE_PEDocument* doc = self ? documentOf(self->m_widget) : nullptr;
+    auto* self = reinterpret_cast<CFFL_EditFocus*>(value);
+    IPDE_PEDocument* doc = self ? self->document() : nullptr;
     if (!doc)
         return;
-    self->EscapeFiller(self->GetCurPageView(), true);
+    self->m_filler->EscapeFiller(self->m_filler->GetCurPageView(), true);
     doc->SetFocusAnnot(nullptr, 0);
 }
 
-void CFFL_TextField::OnSetFocus(CPWL_Wnd* wnd)
+void CFFL_EditFocus::OnSetFocus(CPWL_Wnd* wnd)
 {
     auto* edit = dynamic_cast<CPWL_Edit*>(wnd);
     if (!edit || wnd->GetClassName() != "CPWL_Edit")
@@ -507,15 +520,15 @@ void CFFL_TextField::OnSetFocus(CPWL_Wnd* wnd)
         input->SetHandler(m_inputBridge.get());
         input->Activate();
     }
-    IPDE_PEDocument* doc = documentOf(m_widget);
+    IPDE_PEDocument* doc = document();
     if (IPDE_Undo* undo = GetUndoInterface(m_app); undo && doc && !m_undoContext) {
-        undo->PushUndoContext(doc, &CFFL_TextField::undoContextEnded, std::uintptr_t(this));
+        undo->PushUndoContext(doc, &CFFL_EditFocus::undoContextEnded, std::uintptr_t(this));
         m_undoContext = doc;
     }
-    edit->SetEditNotify(this);
+    edit->SetEditNotify(m_notify);
 }
 
-void CFFL_TextField::OnKillFocus(CPWL_Wnd* wnd)
+void CFFL_EditFocus::OnKillFocus(CPWL_Wnd* wnd)
 {
     auto* edit = dynamic_cast<CPWL_Edit*>(wnd);
     if (!edit || wnd->GetClassName() != "CPWL_Edit")
@@ -536,10 +549,25 @@ void CFFL_TextField::OnKillFocus(CPWL_Wnd* wnd)
 }
 
 // Each closed typing run of the edit is one step of the field's own undo context.
-void CFFL_TextField::OnAddUndo(CPWL_EditCtrl* edit)
+void CFFL_EditFocus::OnAddUndo(CPWL_EditCtrl* edit)
 {
-    IPDE_PEDocument* doc = documentOf(m_widget);
+    IPDE_PEDocument* doc = document();
     if (IPDE_Undo* undo = GetUndoInterface(m_app); undo && doc && edit)
         undo->AddItem(
             doc, new CFFL_EditUndoItem(edit, QStringLiteral("Input Data")), kUndoContextStack);
+}
+
+void CFFL_TextField::OnSetFocus(CPWL_Wnd* wnd)
+{
+    m_focus.OnSetFocus(wnd);
+}
+
+void CFFL_TextField::OnKillFocus(CPWL_Wnd* wnd)
+{
+    m_focus.OnKillFocus(wnd);
+}
+
+void CFFL_TextField::OnAddUndo(CPWL_EditCtrl* edit)
+{
+    m_focus.OnAddUndo(edit);
 }

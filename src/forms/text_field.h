@@ -27,6 +27,36 @@ bool TextFieldOverflows(CBF_Widget* widget);
 // Draws that marker into the bottom-right corner of a device rectangle.
 void DrawOverflowMarker(QPainter* painter, const qx::pdfcore::IntRect& device);
 
+// Whether fillers lay out right to left: the "MPDirection" setting, else the program's language.
+bool FillerRightToLeft(IPDE_App* app);
+
+// What a filler's edit holds while it has the focus: the input method's bridge, the nested undo
+// context of its typing runs and the filler as the edit's notification target.
+class CFFL_EditFocus {
+public:
+    CFFL_EditFocus(IPDE_App* app, CFFL_FormFiller* filler, IPWL_Edit_Notify* notify);
+    ~CFFL_EditFocus();
+    CFFL_EditFocus(const CFFL_EditFocus&) = delete;
+    CFFL_EditFocus& operator=(const CFFL_EditFocus&) = delete;
+
+    // Only the edit (class "CPWL_Edit") counts; other windows pass by.
+    void OnSetFocus(CPWL_Wnd* wnd);
+    void OnKillFocus(CPWL_Wnd* wnd);
+    // One closed typing run: an "Input Data" item on the nested context's stack.
+    void OnAddUndo(CPWL_EditCtrl* edit);
+    bool HasUndoContext() const { return m_undoContext != nullptr; }
+
+private:
+    static void undoContextEnded(std::uintptr_t value);
+    IPDE_PEDocument* document() const;
+
+    IPDE_App* m_app;
+    CFFL_FormFiller* m_filler;
+    IPWL_Edit_Notify* m_notify;
+    IPDE_PEDocument* m_undoContext = nullptr;
+    std::unique_ptr<IPDE_InputMethodHandler> m_inputBridge;
+};
+
 class CFFL_TextField : public CFFL_FormFiller, public IPWL_FocusHandler, public IPWL_Edit_Notify {
 public:
     CFFL_TextField(IPDE_App* app, CBF_Widget* widget);
@@ -71,16 +101,14 @@ public:
 
     // The edit of the page view that shows the focused field (else the current page view).
     CPWL_Edit* GetEdit(IPDE_PageView* pageView, bool create = false);
-    bool HasUndoContext() const { return m_undoContext != nullptr; }
+    bool HasUndoContext() const { return m_focus.HasUndoContext(); }
 
 private:
     CPWL_Edit* editForCommand();
-    static void undoContextEnded(std::uintptr_t value);
 
     int m_savedStart = 0;
     int m_savedEnd = 0;
     QString m_savedText;
-    IPDE_PEDocument* m_undoContext = nullptr;
-    std::unique_ptr<IPDE_InputMethodHandler> m_inputBridge;
+    CFFL_EditFocus m_focus;
     CFFL_AutoComplete* m_autoComplete = nullptr;
 };

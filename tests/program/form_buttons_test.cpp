@@ -176,11 +176,8 @@ TEST(ProgramFormButtons, CheckBoxAndRadioButtonsToggleUndoAndSave)
     EXPECT_TRUE(blue->IsChecked());
     s.clickBeside();
 
-    const QString copy = s.program.Folder() + QStringLiteral("/saved.pdf");
-    s.program.Prompter().answerSaveFile(copy, 1);
-    qx::platform::sendMessage(s.program.MainFrame(), WM_COMMAND, 3160, 0);
-    ProgramFixture::ProcessEvents();
-    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); }));
+    const QString copy = s.saveCopy(QStringLiteral("saved.pdf"));
+    ASSERT_FALSE(copy.isEmpty());
     s.program.Stop();
     ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
 

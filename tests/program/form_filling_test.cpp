@@ -166,11 +166,8 @@ TEST(ProgramFormFilling, TypedTextIsCommittedSavedAndShownByOtherPrograms)
     EXPECT_TRUE(s.doc->IsModified());
     EXPECT_TRUE(name->GetAnnotDict().get("AP").get("N").isDictionary());
 
-    const QString copy = s.program.Folder() + QStringLiteral("/filled.pdf");
-    s.program.Prompter().answerSaveFile(copy, 1);
-    qx::platform::sendMessage(s.program.MainFrame(), WM_COMMAND, 3160, 0);
-    ProgramFixture::ProcessEvents();
-    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); }));
+    const QString copy = s.saveCopy(QStringLiteral("filled.pdf"));
+    ASSERT_FALSE(copy.isEmpty());
     s.program.Stop();
     ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
 

@@ -11,12 +11,17 @@
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
+#include "platform/messages.h"
+#include "platform/prompts.h"
+#include "shell/main_frame.h"
+#include "ui/ui_types.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace qx::test {
@@ -70,6 +75,17 @@ struct FormProgram {
         page->GetPDFPage();
         return dynamic_cast<CBF_Widget*>(page->FindAnnotByDict(
             qx::pdfcore::objectByNumber(*doc->GetPDFDocument(), objectNumber)));
+    }
+
+    // Saves a copy as `name` in the program's folder through File > Save As; its path, empty
+    // when the file did not appear.
+    QString saveCopy(const QString& name)
+    {
+        const QString copy = program.Folder() + QLatin1Char('/') + name;
+        program.Prompter().answerSaveFile(copy, 1);
+        qx::platform::sendMessage(program.MainFrame(), WM_COMMAND, 3160, 0);
+        ProgramFixture::ProcessEvents();
+        return ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); }) ? copy : QString();
     }
 
     void type(const QString& text)
