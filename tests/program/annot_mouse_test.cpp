@@ -138,6 +138,12 @@ TEST(ProgramAnnotMouse, TheHandToolSelectsExtendsAndMovesComments)
     const qx::pdfcore::Rect after = left->GetRect();
     EXPECT_NEAR(after.y0, before.y0 - 80, 2);
     EXPECT_NEAR(after.x0, before.x0, 2);
+    // The move is one undo step.
+    ASSERT_TRUE(undo->CanUndo(doc));
+    undo->Undo(doc);
+    EXPECT_NEAR(left->GetRect().y0, before.y0, 0.01);
+    undo->Redo(doc);
+    EXPECT_NEAR(left->GetRect().y0, after.y0, 0.01);
 
     const QString copy = program.Folder() + QStringLiteral("/moved.pdf");
     program.Prompter().answerSaveFile(copy, 1);

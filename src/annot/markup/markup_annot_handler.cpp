@@ -541,8 +541,10 @@ void CPDE_MarkupAnnotHandler::OnDragEnd(
     IntRect oldBox;
     GetViewBBox(&oldBox, pageView, markup);
     const Rect oldPage = markup->GetRect();
+    const CPDE_DateTime oldDate = modificationDate(markup);
     markup->SetRect(newPage);
-    markup->SetModificationDate(CPDE_DateTime());
+    const CPDE_DateTime newDate;
+    markup->SetModificationDate(newDate);
     const Object pageDict = pageDictOf(page);
     Matrix matrix;
     GetPageMoveMatrix(matrix, pageDict, pageDict, oldPage, newPage);
@@ -552,6 +554,14 @@ void CPDE_MarkupAnnotHandler::OnDragEnd(
     IPDE_PEDocument* doc = page->GetDocument();
     if (doc)
         doc->SetModified();
+    // A mouse move is a step of its own (the dispatcher groups several under "Move").
+    if (IPDE_Undo* undo = GetRecordingUndo(m_app, markup)) {
+        auto* item = new CPDE_MarkupAnnotPositionUndoItem(markup);
+        item->SetRects(oldPage, newPage);
+        item->SetDates(oldDate, newDate);
+        item->SetMovesGeometry(true);
+        undo->AddItem(doc, item, kUndoDocumentStack);
+    }
     if (CPDE_MarkupAnnotPopup* popup = markup->GetPopup(1)) {
         anchorAtCenter(markup, popup);
         const bool member = markup->IsInGroup() && !markup->IsGroupHead();

@@ -2,6 +2,7 @@
 
 #include "annot/annot_handler.h"
 #include "annot/markup/markup_annot.h"
+#include "annot/markup/markup_annot_handler.h"
 #include "annot/markup/markup_popup.h"
 #include "annot/markup/markup_utils.h"
 #include "annot/markup/note_window.h"
@@ -440,7 +441,13 @@ void CPDE_MarkupAnnotPositionUndoItem::apply(bool undo)
     if (!annot)
         return;
     const Rect before = annot->GetRect();
-    annot->SetRect(undo ? m_oldRect : m_newRect);
+    const Rect target = undo ? m_oldRect : m_newRect;
+    annot->SetRect(target);
+    if (m_movesGeometry) {
+        qx::pdfcore::Matrix matrix;
+        GetPageMoveMatrix(matrix, {}, {}, before, target);
+        annot->OnRectChanged(matrix, before, target);
+    }
     if (m_hasDates)
         annot->SetModificationDate(undo ? m_oldDate : m_newDate);
     annot->UpdateAppearance();

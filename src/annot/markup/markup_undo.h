@@ -149,6 +149,8 @@ public:
 
     void SetRects(const qx::pdfcore::Rect& oldRect, const qx::pdfcore::Rect& newRect);
     void SetDates(const CPDE_DateTime& oldDate, const CPDE_DateTime& newDate);
+    // The comment's own geometry (quads, vertices) went with the rectangle.
+    void SetMovesGeometry(bool moves) { m_movesGeometry = moves; }
 
 private:
     void apply(bool undo);
@@ -158,6 +160,7 @@ private:
     qx::pdfcore::Rect m_oldRect, m_newRect;
     CPDE_DateTime m_oldDate, m_newDate;
     bool m_hasDates = false;
+    bool m_movesGeometry = false;
     QString m_subject;
 };
 

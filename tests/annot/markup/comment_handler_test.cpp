@@ -213,13 +213,14 @@ TEST_F(CommentHandlerTest, CommandResizesRegenerateOnlyForRealChangesAndUndoExac
     checkSaved();
 }
 
-TEST_F(CommentHandlerTest, DragEndsWriteTheNewRectangleWithoutAnUndoStep)
+TEST_F(CommentHandlerTest, DragEndsWriteTheNewRectangleAsOneUndoStepEach)
 {
     openActive({pageWithAnnots("")});
     FakePageView* view = addDocView()->show(page(0));
     auto* annot = dynamic_cast<SquareComment*>(create());
     ASSERT_NE(annot, nullptr);
     annot->GetAnnotDict().set("M", Object::string(QByteArray("D:20200101000000Z")));
+    const Rect start = annot->GetRect();
     struct Case {
         const char* what;
         IntRect device;  // page (x, y) is device (x + 10, 792 - y + 20)
@@ -235,6 +236,13 @@ TEST_F(CommentHandlerTest, DragEndsWriteTheNewRectangleWithoutAnUndoStep)
         EXPECT_EQ(annot->appearances - before, c.regenerated);
     }
     EXPECT_NE(annot->GetAnnotDict().get("M").toBytes(), QByteArray("D:20200101000000Z"));
+    EXPECT_TRUE(undoText().startsWith(QStringLiteral("Move"))) << undoText().toStdString();
+    undo()->Undo(doc());
+    expectRect(annot->GetRect(), {200, 500, 260, 600});
+    undo()->Undo(doc());
+    expectRect(annot->GetRect(), start);
+    EXPECT_EQ(annot->GetAnnotDict().get("M").toBytes(),
+        CPDE_DateTime(QByteArray("D:20200101000000Z")).ToPDFDateString());
     EXPECT_FALSE(undo()->CanUndo(doc()));
 }
 
