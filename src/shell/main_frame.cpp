@@ -3,6 +3,8 @@
 #include "document/document.h"
 #include "document/document_impl.h"
 #include "document/merge.h"
+#include "editing/undo.h"
+#include "editing/undo_module.h"
 #include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/lang.h"
@@ -665,6 +667,13 @@ bool CMainFrame::IsCommandEnabled(int id) const
     case kCmdSplitView:
     case kCmdFourViews:
         return frame != nullptr;
+    case kCmdEditUndo:
+    case kCmdEditRedo: {
+        CPE_View* view = frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr;
+        IPDE_PEDocument* doc = view ? view->GetDocFacade() : nullptr;
+        IPDE_Undo* undo = doc ? GetUndoInterface(CPE_AppImpl::Get()) : nullptr;
+        return undo && (id == kCmdEditUndo ? undo->CanUndo(doc) : undo->CanRedo(doc));
+    }
     case kCmdFileSave:
     case kCmdFilePrint:
     case qx::view::kCmdCopy:
@@ -707,6 +716,17 @@ void CMainFrame::OnCommand(int id)
     switch (id) {
     case kCmdFileOpen:
         OnFileOpen();
+        break;
+    case kCmdEditUndo:
+    case kCmdEditRedo:
+        if (IsCommandEnabled(id)) {
+            IPDE_PEDocument* doc = qx::shell::AsDocumentView(active->GetView())->GetDocFacade();
+            IPDE_Undo* undo = GetUndoInterface(CPE_AppImpl::Get());
+            if (id == kCmdEditUndo)
+                undo->Undo(doc);
+            else
+                undo->Redo(doc);
+        }
         break;
     case kCmdFileClose:
     case kCmdFileSave:

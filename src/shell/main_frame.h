@@ -75,6 +75,8 @@ inline constexpr int kCmdFileSaveAsAlt = 3160;  // Save As of the shortcut table
 inline constexpr int kCmdFilePrint = 57607;
 inline constexpr int kCmdAppExit = 57665;
 inline constexpr int kCmdAppAbout = 57664;
+inline constexpr int kCmdEditUndo = 57643;
+inline constexpr int kCmdEditRedo = 57644;
 inline constexpr int kCmdOcrAddon = 21424;
 
 // The window metrics the frame's own caption is built on (the system's values of a desktop with

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -138,11 +140,21 @@ TEST(ProgramAnnotMouse, TheHandToolSelectsExtendsAndMovesComments)
     const qx::pdfcore::Rect after = left->GetRect();
     EXPECT_NEAR(after.y0, before.y0 - 80, 2);
     EXPECT_NEAR(after.x0, before.x0, 2);
-    // The move is one undo step.
-    ASSERT_TRUE(undo->CanUndo(doc));
-    undo->Undo(doc);
+    // The move is one step of Edit > Undo and Redo.
+    CMainFrame* frame = program.MainFrame();
+    ASSERT_TRUE(frame->IsCommandEnabled(kCmdEditUndo));
+    EXPECT_FALSE(frame->IsCommandEnabled(kCmdEditRedo));
+    frame->OnCommand(kCmdEditUndo);
     EXPECT_NEAR(left->GetRect().y0, before.y0, 0.01);
-    undo->Redo(doc);
+    EXPECT_TRUE(frame->IsCommandEnabled(kCmdEditRedo));
+    QAction* redo = nullptr;
+    for (QAction* action : frame->findChildren<QAction*>())
+        if (action->data().toInt() == kCmdEditRedo)
+            redo = action;
+    ASSERT_NE(redo, nullptr);
+    EXPECT_EQ(redo->shortcut(), QKeySequence(QKeySequence::Redo));
+    redo->trigger();
+    ProgramFixture::ProcessEvents();
     EXPECT_NEAR(left->GetRect().y0, after.y0, 0.01);
 
     const QString copy = program.Folder() + QStringLiteral("/moved.pdf");

@@ -87,7 +87,8 @@ TEST(ProgramFrameMenus, TheMainMenuFollowsItsTableWithTheLanguageTexts)
     QMenu* edit = menu("Edit");
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->title(), QStringLiteral("Bearbeiten"));
-    EXPECT_EQ(ids(edit), (QList<int> {57635, 57634, 57637, 57642, 33353, 33355, 33354}));
+    EXPECT_EQ(
+        ids(edit), (QList<int> {57643, 57644, 57635, 57634, 57637, 57642, 33353, 33355, 33354}));
     // The language's text, followed by the shortcut of the accelerator table.
     EXPECT_EQ(actionOf(edit, 57635)->text().section(u'\t', 0, 0), QStringLiteral("Ausschneiden"));
     EXPECT_EQ(actionOf(edit, 33355)->text(), QStringLiteral("Add Te&xt"));
