@@ -109,6 +109,11 @@ void CPDE_LinkAnnotDesigner::setCursor(IPDE_PageView* pageView, int kind)
         window->setCursor(*cursor);
 }
 
+bool CPDE_LinkAnnotDesigner::IsShiftDown()
+{
+    return (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
+}
+
 void CPDE_LinkAnnotDesigner::Repaint(CPDE_Annot* annot)
 {
     if (IPDE_PEPage* page = annot ? annot->GetPage() : nullptr)
@@ -331,7 +336,7 @@ void CPDE_LinkAnnotDesigner::OnDragging(IPDE_PageView* pageView, CPDE_Annot* ann
     const IntRect previousRect = m_workRect;
     const int l0 = m_startRect.x0, t0 = m_startRect.y0, r0 = m_startRect.x1, b0 = m_startRect.y1;
     const int w0 = r0 - l0, h0 = b0 - t0;
-    m_shift = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) ? 1 : 0;
+    m_shift = IsShiftDown() ? 1 : 0;
     IntRect w = m_startRect;
     if (!m_shift || w0 <= 0 || h0 <= 0) {
         switch (handle) {

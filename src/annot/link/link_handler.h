@@ -104,6 +104,9 @@ public:
 
     const IntRect& GetWorkingRect() const { return m_workRect; }
 
+protected:
+    virtual bool IsShiftDown();
+
 private:
     int handleAt(IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point, int grow);
     void setCursor(IPDE_PageView* pageView, int kind);
