@@ -62,7 +62,7 @@ QString linksFile(ProgramFixture& program)
     Object toPage3 = Object::newDictionary(doc);
     toPage3.set("Type", Object::name("Annot"));
     toPage3.set("Subtype", Object::name("Link"));
-    toPage3.set("Rect", rectArray(doc, 100, 600, 250, 650));
+    toPage3.set("Rect", rectArray(doc, 100, 330, 250, 370));
     toPage3.set("H", Object::name("I"));
     Object border = Object::newArray(doc);
     for (int v : {0, 0, 0})
@@ -78,7 +78,7 @@ QString linksFile(ProgramFixture& program)
     Object web = Object::newDictionary(doc);
     web.set("Type", Object::name("Annot"));
     web.set("Subtype", Object::name("Link"));
-    web.set("Rect", rectArray(doc, 100, 400, 250, 440));
+    web.set("Rect", rectArray(doc, 100, 240, 250, 280));
     Object action = Object::newDictionary(doc);
     action.set("S", Object::name("URI"));
     action.set("URI", Object::string("https://example.com/link"));
@@ -128,6 +128,16 @@ TEST(ProgramLinks, TheHandToolShowsInvertsAndFollowsLinks)
     ASSERT_NE(pv, nullptr);
     const QPoint inside = centreOf(pv, found[0]);
 
+    // A web address goes through the host's opener.
+    QList<QUrl> opened;
+    qx::shell::ScopedUrlOpener opener([&opened](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    program.Click(centreOf(pv, found[1]));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().toString(), QStringLiteral("https://example.com/link"));
+
     program.MoveMouse(inside);
     EXPECT_EQ(program.PageWindow()->cursor().shape(), Qt::PointingHandCursor);
 
@@ -144,20 +154,6 @@ TEST(ProgramLinks, TheHandToolShowsInvertsAndFollowsLinks)
     const QImage released = program.PageWindow()->grab().toImage();
     EXPECT_NE(released.pixel(inside) & 0xffffff, was ^ 0xffff00u) << "the pressed look goes";
 
-    // A web address goes through the host's opener.
-    QList<QUrl> opened;
-    qx::shell::ScopedUrlOpener opener([&opened](const QUrl& url) {
-        opened.append(url);
-        return true;
-    });
-    program.ActiveView()->GoToPage(0, nullptr);
-    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return program.PageIndex() == 0; }));
-    ProgramFixture::ProcessEvents();
-    pv = found[1]->GetPage()->GetPageViewOfDocView(doc->GetCurrentDocView());
-    ASSERT_NE(pv, nullptr);
-    program.Click(centreOf(pv, found[1]));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.first().toString(), QStringLiteral("https://example.com/link"));
     program.Stop();
 }
 
