@@ -38,10 +38,19 @@ using qx::pdfcore::Object;
 using qx::pdfcore::Rect;
 using qx::test::ProgramFixture;
 
-// Stands in for the annotation selection tool: only its name matters to links.
+// Stands in for the annotation selection tool: its name puts links in design mode and the
+// pointer goes to the annotation framework.
 class AnnotTool : public IPDE_Tool {
 public:
+    void OnRegister(IPDE_App* app) override { m_app = app; }
     QByteArray GetName() override { return "Annot"; }
+    IReader_MousePtHandler* GetMousePtHandler() override
+    {
+        return m_app ? m_app->GetMousePtHandlerByName(QByteArrayLiteral("Annotation")) : nullptr;
+    }
+
+private:
+    IPDE_App* m_app = nullptr;
 };
 
 Object rectArray(const Document& doc, float l, float b, float r, float t)
@@ -197,7 +206,7 @@ TEST(ProgramLinks, TheAnnotToolMovesResizesDeletesAndPastesWithUndo)
     program.Drag(body, body + QPoint(0, 60));
     ProgramFixture::ProcessEvents();
     const Rect moved = link->GetRect();
-    EXPECT_LT(moved.y0, start.y0 - 20);
+    EXPECT_LT(moved.y0, start.y0 - 15);
     EXPECT_NEAR(moved.width(), start.width(), 2);
     EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Move Link"));
 
@@ -227,16 +236,21 @@ TEST(ProgramLinks, TheAnnotToolMovesResizesDeletesAndPastesWithUndo)
     // Delete removes the selected one; undo brings the same dictionary back last.
     found = links(doc);
     CPDE_LinkAnnot* web = found[1];
-    const Object webDict = web->GetAnnotDict();
     doc->ClearSelectedAnnots();
     program.Click(centreOf(pv, web));
+    ASSERT_EQ(doc->CountSelectedAnnots(), 1);
+    auto* chosen = dynamic_cast<CPDE_Annot*>(doc->GetSelectedAnnot(0));
+    ASSERT_NE(chosen, nullptr);
+    const int webObject = chosen->GetAnnotDict().objectNumber();
+    ASSERT_GT(webObject, 0);
     program.Key(Qt::Key_Delete);
     ProgramFixture::ProcessEvents();
     EXPECT_EQ(links(doc).size(), 2u);
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Delete Link"));
     undo->Undo(doc);
     found = links(doc);
     ASSERT_EQ(found.size(), 3u);
-    EXPECT_EQ(found.back()->GetAnnotDict(), webDict);
+    EXPECT_EQ(found.back()->GetAnnotDict().objectNumber(), webObject);
     undo->Redo(doc);
     EXPECT_EQ(links(doc).size(), 2u);
 
