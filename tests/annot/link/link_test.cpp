@@ -433,8 +433,12 @@ TEST_F(LinkTest, DeleteLinkComesBackLastWithTheSameDictionary)
     CPDE_LinkAnnotHandler* h = handler();
     IPDE_Undo* undo = GetUndoInterface(app.get());
     const Object dict = link()->GetAnnotDict();
+    // No document is active: the link's own document is marked modified.
+    ASSERT_EQ(app->GetActiveDocument(), nullptr);
+    ASSERT_EQ(doc()->IsModified(), 0);
     h->DeleteAnnot(link());
     ASSERT_EQ(page()->CountAnnots(), 1);
+    EXPECT_EQ(doc()->IsModified(), 1);
     EXPECT_EQ(qx::test::nextUndoStepName(app.get(), doc()), QStringLiteral("Delete Link"));
     undo->Undo(doc());
     ASSERT_EQ(page()->CountAnnots(), 2);
