@@ -1,0 +1,56 @@
+// The "LinkAnnot" module: registers the Link annotation handler and its event handlers.
+#pragma once
+
+#include "host/handlers.h"
+#include "host/module.h"
+
+class CPDE_LinkAnnotHandler;
+class IPDE_App;
+
+class CPDE_LinkAnnotAppDocEventHandler : public IReader_DocEventHandler {
+public:
+    explicit CPDE_LinkAnnotAppDocEventHandler(IPDE_App* app)
+        : m_app(app)
+    {}
+
+private:
+    IPDE_App* m_app;
+};
+
+class CPDE_LinkAnnotAppEventHandler : public IReader_AppEventHandler {
+public:
+    explicit CPDE_LinkAnnotAppEventHandler(IPDE_App* app)
+        : m_app(app)
+    {}
+    void OnUpdateUIText() override;
+
+private:
+    IPDE_App* m_app;
+};
+
+class CPDE_LinkAnnotModule : public IPDE_Module {
+public:
+    CPDE_LinkAnnotModule() = default;
+    ~CPDE_LinkAnnotModule() override;
+    CPDE_LinkAnnotModule(const CPDE_LinkAnnotModule&) = delete;
+    CPDE_LinkAnnotModule& operator=(const CPDE_LinkAnnotModule&) = delete;
+
+    BOOL Load(PDE_HINSTANCE instance, IPDE_App* app) override;
+    void Release() override { delete this; }
+    QByteArray GetName() override { return QByteArrayLiteral("LinkAnnot"); }
+    BOOL LoadFrameUI() override { return 1; }
+    BOOL LoadToolbarUI() override { return 1; }
+    void Reserved() override {}
+    virtual void UpdateUIText() {}
+
+    CPDE_LinkAnnotHandler* GetLinkHandler() const { return m_linkHandler; }
+
+private:
+    PDE_HINSTANCE m_instance = nullptr;
+    IPDE_App* m_app = nullptr;
+    CPDE_LinkAnnotHandler* m_linkHandler = nullptr;
+    CPDE_LinkAnnotAppDocEventHandler* m_docEvents = nullptr;
+    CPDE_LinkAnnotAppEventHandler* m_appEvents = nullptr;
+};
+
+IPDE_Module* CreateLinkAnnotModule(PDE_HINSTANCE instance, IPDE_App* app);
