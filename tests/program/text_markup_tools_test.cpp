@@ -2,6 +2,7 @@
 // text of two pages through the page window, one undo step for both highlights, redo, Save,
 // qpdf and the other renderers; the Underline button on a selection made beforehand.
 #include "program_fixture.h"
+#include "undo_steps.h"
 
 #include "interop.h"
 
@@ -63,7 +64,7 @@ void press(PDE_ToolPaneButtonInfo* info)
 // The two pages' text from "alpha" on page 2 to "gamma" on page 3, in view.
 void dragAcrossPages(ProgramFixture& program)
 {
-    program.ActiveView()->SetZoom(1, 0.5);
+    program.ActiveView()->SetZoom(1, 0.35);
     ASSERT_TRUE(program.WaitForRendering());
     ProgramFixture::ProcessEvents();
     const QPoint from = program.ClientPoint(1, 41, 306);
@@ -105,7 +106,7 @@ TEST(ProgramTextMarkupTools, AHighlightDraggedOverTwoPagesIsOneStepAndIsSaved)
     const Object dict = second[0]->GetAnnotDict();
     EXPECT_EQ(dict.get("Subj").toText(), QStringLiteral("Hilight"));
     EXPECT_EQ(dict.get("F").toInt(), 4);
-    EXPECT_EQ(dict.get("QuadPoints").size(), 8) << "one line";
+    EXPECT_EQ(dict.get("QuadPoints").size(), 16) << "the text line and the page number";
     EXPECT_TRUE(dict.get("Popup").isDictionary());
     EXPECT_FALSE(dict.get("Popup").get("Open").toBool(true));
     EXPECT_EQ(doc->CountSelectedAnnots(), 0);
@@ -114,8 +115,7 @@ TEST(ProgramTextMarkupTools, AHighlightDraggedOverTwoPagesIsOneStepAndIsSaved)
 
     IPDE_Undo* undo = GetUndoInterface(program.Host());
     ASSERT_NE(undo, nullptr);
-    QString text;
-    EXPECT_EQ(undo->GetUndoTextFor(text, doc), QStringLiteral("Add Hilight"));
+    EXPECT_EQ(qx::test::nextUndoStepName(program.Host(), doc), QStringLiteral("Add Hilight"));
     undo->Undo(doc);
     EXPECT_TRUE(comments(doc, 1).empty());
     EXPECT_TRUE(comments(doc, 2).empty());

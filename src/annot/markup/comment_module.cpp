@@ -135,11 +135,8 @@ void selectMenuAddition(void* data, QMenu* menu, const QByteArray&)
 
 CPDE_CommentAnnotModule::CPDE_CommentAnnotModule() = default;
 
-CPDE_CommentAnnotModule::~CPDE_CommentAnnotModule()
-{
-    if (m_propertyTools && m_notify && m_propertyTools->GetNotify() == m_notify.get())
-        m_propertyTools->SetNotify(nullptr);
-}
+// The property tools belong to a module the host releases first: they are not touched here.
+CPDE_CommentAnnotModule::~CPDE_CommentAnnotModule() = default;
 
 IPDE_PropertyTools* CPDE_CommentAnnotModule::GetPropertyToolsObject()
 {
@@ -244,9 +241,10 @@ COLORREF CPDE_CommentAnnotModule::GetToolDefaultColor(const QByteArray& toolName
     const int stored = settings->GetProfileInt(kSection, name, 0);
     if (stored != 0)
         return COLORREF(stored);
+    // A stored 0 counts as absent: black cannot be a tool default.
     for (const DefaultColor& d : kDefaultColors)
         if (toolName == d.tool)
-            return COLORREF(settings->GetProfileInt(kSection, name, int(d.color)));
+            return d.color;
     return 0;
 }
 
