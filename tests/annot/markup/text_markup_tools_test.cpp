@@ -45,6 +45,7 @@ TEST(TextMarkupTools, MergeQuadsJoinsTouchingBoxesOfALine)
             {10, 212, 60, 212, 10, 200, 60, 200, 10, 192, 50, 192, 10, 180, 50, 180, 10, 172, 30,
                 172, 10, 160, 30, 160}},
     };
+    qx::viewer::test::ensureApp();  // the tool loads its cursor
     auto opened = Document::openMemory(qx::pdfcore::test::MiniPdf::withPages(1).bytes());
     ASSERT_TRUE(opened.ok());
     CPDE_CommentAnnotToolHandler tool(nullptr, "Highlight");
@@ -85,6 +86,7 @@ TEST(TextMarkupTools, NounsSubjectsAndTruncation)
         {"Replace", "Replace", "Replace"},
         {"Other", "", ""},
     };
+    qx::viewer::test::ensureApp();
     for (const auto& c : cases) {
         CPDE_CommentAnnotToolHandler tool(nullptr, c.kind);
         QString subject;
