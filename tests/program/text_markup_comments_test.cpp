@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <functional>
 
 namespace {
@@ -326,6 +328,57 @@ TEST_F(TextMarkup, ColourAndOpacityPicksAreOneUndoStep)
     doc->ClearSelectedAnnots();
     notify->OnColorChanged(0x123456);
     EXPECT_EQ(module->GetCurrentColor(), 0x123456u);
+}
+
+}  // namespace
+
+namespace {
+
+// The insert tool puts a caret at the focus caret, turned with its text run.
+TEST(ProgramTextMarkupCaret, TheCaretFollowsTheDirectionOfItsText)
+{
+    ProgramFixture program;
+    const QString path = program.Folder() + QStringLiteral("/turned.pdf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ProgramFixture::PdfBytesOf({"BT /F1 20 Tf 40 300 Td (upright text) Tj ET",
+        "BT /F1 20 Tf 0 1 -1 0 150 60 Tm (turned text) Tj ET"}));
+    file.close();
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(path));
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    IReader_TextSelectTool* engine = doc->GetTextSelectTool();
+    CPDE_CommentAnnotModule* module = GetCommentAnnotModule(program.Host());
+    ASSERT_TRUE(engine && module);
+    CPDE_CommentAnnotToolHandler* tool = module->GetTool("Caret");
+    const struct {
+        int page;
+        float x, y;
+        float b, c;
+    } cases[] = {{0, 60, 306, 0, 0}, {1, 144, 90, 1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        CPDE_TextCaret caret;
+        ASSERT_TRUE(engine->GetCaretAtPoint(c.page, c.x, c.y, caret));
+        engine->SelectBetweenCarets(c.page, caret, c.page, caret);
+        IPDE_PageView* view = doc->GetCurrentDocView()->GetPageView(c.page);
+        ASSERT_TRUE(tool->CreateCaretAtSelection(view, 0, {}));
+        IPDE_PEPage* page = doc->GetPage(c.page);
+        CPDE_CommentAnnot* made = nullptr;
+        for (int i = 0; i < page->CountAnnots(); ++i)
+            if (auto* a = dynamic_cast<CPDE_CommentAnnot*>(page->GetAnnot(i)))
+                made = a;
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetSubtype(), QByteArray("Caret"));
+        EXPECT_TRUE(made->GetAnnotDict().get("IT").isName("Caret"));
+        EXPECT_EQ(made->GetAnnotDict().get("Subj").toText(), QStringLiteral("Caret"));
+        EXPECT_NEAR(made->GetCaretMatrix().b, c.b, 1e-3);
+        EXPECT_NEAR(made->GetCaretMatrix().c, c.c, 1e-3);
+        ASSERT_TRUE(made->GetAnnotDict().get("Popup").isDictionary());
+        EXPECT_TRUE(made->GetAnnotDict().get("Popup").get("Open").toBool()) << "open for typing";
+        engine->ClearSelection();
+    }
+    program.Stop();
 }
 
 }  // namespace

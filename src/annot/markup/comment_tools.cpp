@@ -477,22 +477,24 @@ BOOL CPDE_CommentAnnotToolHandler::CreateOnPage(
     return 1;
 }
 
-Matrix CPDE_CommentAnnotToolHandler::caretMatrix(const CPDE_TextCaret& caret, int)
+Matrix CPDE_CommentAnnotToolHandler::caretMatrix(const CPDE_TextCaret& caret, int page)
 {
-    // The caret's direction follows the page rotation of its text run.
+    // The direction of the caret's text run; a vertical run turns three quarters further.
+    ITextSelectDocument* source = m_textSelect ? m_textSelect->GetDocument() : nullptr;
+    IReader_TextPage* text = source ? source->GetTextPage(page) : nullptr;
+    const PDE_TextObjectStyle* style =
+        text && caret.textObject >= 0 ? text->GetTextObjectStyle(caret.textObject) : nullptr;
     Matrix m;
-    switch (((caret.rotation % 4) + 4) % 4) {
-    case 1:
-        m = {0, 1, -1, 0, 0, 0};
-        break;
-    case 2:
-        m = {-1, 0, 0, -1, 0, 0};
-        break;
-    case 3:
-        m = {0, -1, 1, 0, 0, 0};
-        break;
-    default:
-        break;
+    if (style) {
+        m = {style->direction.x, style->direction.y, -style->direction.y, style->direction.x, 0, 0};
+        if (style->vertical) {
+            constexpr float kTurn = 4.712389f;
+            const float a = std::cos(std::acos(std::clamp(m.a, -1.0f, 1.0f)) + kTurn);
+            const float b = std::sin(std::asin(std::clamp(m.b, -1.0f, 1.0f)) + kTurn);
+            const float c = -std::sin(std::asin(std::clamp(-m.c, -1.0f, 1.0f)) + kTurn);
+            const float d = std::cos(std::acos(std::clamp(m.d, -1.0f, 1.0f)) + kTurn);
+            m = {a, b, c, d, 0, 0};
+        }
     }
     return {Truncate(m.a, 4), Truncate(m.b, 4), Truncate(m.c, 4), Truncate(m.d, 4), 0, 0};
 }
@@ -632,6 +634,11 @@ BOOL CPDE_CommentAnnotToolHandler::CreateReplace(
     else if (c.x > b.x && d.y > c.y)
         m = {0, -1, 1, 0, 0, 0};
     m = {Truncate(m.a, 4), Truncate(m.b, 4), Truncate(m.c, 4), Truncate(m.d, 4), 0, 0};
+    int focusPage = page->GetPageIndex();
+    engine->GetFocusCaret(focusPage, m_end);
+    engine->GetFocusCaret(focusPage, m_start);
+    if (m_start.textObject >= 0)
+        m = caretMatrix(m_start, focusPage);
     CPDE_CommentAnnotModule* mod = module();
     int number = 0;
     if (!CreateCaret(view, d.x, a.x, a.y, d.y,
