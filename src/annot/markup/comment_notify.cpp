@@ -5,6 +5,7 @@
 #include "annot/markup/comment_undo.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_popup.h"
+#include "annot/markup/markup_undo.h"
 #include "editing/undo.h"
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -170,10 +171,8 @@ void CPDE_CommentAnnotPropertyTools_Notify::OnTrackingEnd()
         if (grouped)
             undo->BeginGroup(m_document, groupName("Opacity"), 0);
         for (const Record& record : m_records) {
-            CReader_Annot* found =
-                record.page ? record.page->FindAnnotByDict(record.dict) : nullptr;
-            auto* annot = dynamic_cast<CPDE_MarkupAnnot*>(found);
-            if (!annot || !record.page->IsPageAnnot(found))
+            CPDE_MarkupAnnot* annot = FindMarkupAnnotOnPage(record.page, record.dict);
+            if (!annot)
                 continue;  // deleted while tracking
             CPDE_DateTime date;
             const bool hasDate = annot->GetModificationDate(date) != 0;

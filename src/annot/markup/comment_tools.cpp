@@ -430,6 +430,42 @@ float CPDE_CommentAnnotToolHandler::Truncate(float value, int decimals)
     return float(static_cast<long long>(value * float(power))) / float(power);
 }
 
+CPDE_CommentAnnot* CPDE_CommentAnnotToolHandler::startComment(
+    IPDE_PEPage* page, const QByteArray& subtype)
+{
+    auto* annot = dynamic_cast<CPDE_CommentAnnot*>(page->CreateAnnot(subtype, Rect {}));
+    if (!annot)
+        return nullptr;
+    CPDE_DateTime now;
+    now.SetCurrentTime();
+    annot->SetCreationDate(now);
+    annot->SetModificationDate(now);
+    QString subject;
+    GetSubjectText(subject);
+    Object dict = annot->GetAnnotDict();
+    dict.set("Subj", Object::textString(subject));
+    if (IPDE_Markup* markup = GetMarkupInterface(m_app))
+        dict.set("T", Object::textString(markup->GetDefaultAuthor()));
+    return annot;
+}
+
+void CPDE_CommentAnnotToolHandler::applyToolAuthor(CPDE_Annot* annot)
+{
+    CPDE_CommentAnnotModule* m = module();
+    if (IPDE_Tool* current = m && m_app ? m_app->GetCurrentTool() : nullptr)
+        annot->SetAuthor(m->GetToolDefaultAuthor(current->GetName()));
+}
+
+void CPDE_CommentAnnotToolHandler::finishComment(IPDE_PEPage* page, CPDE_Annot* annot)
+{
+    page->InvalidateAnnotInOtherViews(nullptr, annot);
+    if (IPDE_Markup* markup = GetMarkupInterface(m_app))
+        markup->RegisterKnownAnnot(annot);
+    auto* item = new CPDE_CommentAnnotUndoItem(page, annot->GetAnnotDict());
+    item->SetAdded();
+    addUndo(m_app, page, item);
+}
+
 BOOL CPDE_CommentAnnotToolHandler::CreateOnPage(
     IPDE_PageView* view, CPDE_Annot** out, const CFX_QuadArray& quads)
 {
@@ -438,22 +474,12 @@ BOOL CPDE_CommentAnnotToolHandler::CreateOnPage(
     IPDE_PEPage* page = view ? view->GetPage() : nullptr;
     if (quads.empty() || !page)
         return 0;
-    auto* annot = dynamic_cast<CPDE_CommentAnnot*>(page->CreateAnnot(m_kind, Rect {}));
+    CPDE_CommentAnnot* annot = startComment(page, m_kind);
     if (!annot)
         return 0;
-    CPDE_DateTime now;
-    now.SetCurrentTime();
-    annot->SetCreationDate(now);
-    annot->SetModificationDate(now);
     if (out)
         *out = annot;
-    QString subject;
-    GetSubjectText(subject);
     Object dict = annot->GetAnnotDict();
-    dict.set("Subj", Object::textString(subject));
-    IPDE_Markup* markup = GetMarkupInterface(m_app);
-    if (markup)
-        dict.set("T", Object::textString(markup->GetDefaultAuthor()));
     Rect bounds {quads[0][0].x, quads[0][0].y, quads[0][0].x, quads[0][0].y};
     Object numbers = Object::newArray(dict.document(), int(quads.size()) * 8);
     MergeQuads(bounds, quads, &numbers);
@@ -462,18 +488,11 @@ BOOL CPDE_CommentAnnotToolHandler::CreateOnPage(
     CPDE_CommentAnnotModule* m = module();
     annot->SetColor(m ? m->GetCurrentColor() : CPDE_CommentAnnotModule::kInitialColor, 0);
     annot->SetOpacity(m ? m->GetCurrentOpacity() : 100);
-    if (IPDE_Tool* current = m_app ? m_app->GetCurrentTool() : nullptr)
-        if (m)
-            annot->SetAuthor(m->GetToolDefaultAuthor(current->GetName()));
+    applyToolAuthor(annot);
     annot->SetFlags(4);
     SetDefaultBorder(annot);
     annot->UpdateAppearance();
-    page->InvalidateAnnotInOtherViews(nullptr, annot);
-    if (markup)
-        markup->RegisterKnownAnnot(annot);
-    auto* item = new CPDE_CommentAnnotUndoItem(page, dict);
-    item->SetAdded();
-    addUndo(m_app, page, item);
+    finishComment(page, annot);
     return 1;
 }
 
@@ -531,32 +550,18 @@ BOOL CPDE_CommentAnnotToolHandler::CreateCaret(IPDE_PageView* view, float L, flo
     const float sc = std::asin(std::clamp(m.c, -1.0f, 1.0f));
     const bool down = IsNear(sb, -kQuarter, kTolerance) && IsNear(sc, kQuarter, kTolerance);
     const bool up = !down && IsNear(sb, kQuarter, kTolerance) && IsNear(sc, -kQuarter, kTolerance);
-    auto* annot = dynamic_cast<CPDE_CommentAnnot*>(page->CreateAnnot("Caret", Rect {}));
+    CPDE_CommentAnnot* annot = startComment(page, "Caret");
     if (!annot)
         return 0;
-    CPDE_DateTime now;
-    now.SetCurrentTime();
-    annot->SetCreationDate(now);
-    annot->SetModificationDate(now);
     IPDE_DocView* docView = view->GetDocView();
     int rotation = (docView ? docView->GetRotation() : 0) * 90;
     if (qx::pdfcore::Document* pdf = page->GetDocument()->GetPDFDocument())
         rotation +=
             int(qx::pdfcore::pageDictionary(*pdf, page->GetPageIndex()).get("Rotate").toInt());
-    QString subject;
-    GetSubjectText(subject);
-    Object dict = annot->GetAnnotDict();
-    dict.set("Subj", Object::textString(subject));
     annot->SetIntentName(m_kind == "Replace" ? "Replace" : "Caret");
-    IPDE_Markup* markup = GetMarkupInterface(m_app);
-    if (markup)
-        dict.set("T", Object::textString(markup->GetDefaultAuthor()));
     if (objectNumber)
-        *objectNumber = dict.objectNumber();
-    CPDE_CommentAnnotModule* mod = module();
-    if (IPDE_Tool* current = m_app ? m_app->GetCurrentTool() : nullptr)
-        if (mod)
-            annot->SetAuthor(mod->GetToolDefaultAuthor(current->GetName()));
+        *objectNumber = annot->GetAnnotDict().objectNumber();
+    applyToolAuthor(annot);
     annot->SetColor(color, 0);
     annot->SetOpacity(opacity);
     annot->SetFlags(4);
@@ -593,12 +598,7 @@ BOOL CPDE_CommentAnnotToolHandler::CreateCaret(IPDE_PageView* view, float L, flo
     }
     annot->UpdateAppearance();
     annot->ClearCachedAppearance();
-    page->InvalidateAnnotInOtherViews(nullptr, annot);
-    if (markup)
-        markup->RegisterKnownAnnot(annot);
-    auto* item = new CPDE_CommentAnnotUndoItem(page, dict);
-    item->SetAdded();
-    addUndo(m_app, page, item);
+    finishComment(page, annot);
     return 1;
 }
 
@@ -653,9 +653,7 @@ BOOL CPDE_CommentAnnotToolHandler::CreateReplace(
     if (!caret)
         return 0;
     caret->SetIntentName("Replace");
-    if (IPDE_Tool* current = m_app ? m_app->GetCurrentTool() : nullptr)
-        if (mod)
-            strikeOut->SetAuthor(mod->GetToolDefaultAuthor(current->GetName()));
+    applyToolAuthor(strikeOut);
     strikeOut->JoinGroup(caret);
     RebuildAnnotRelations(caret);
     if (out)

@@ -18,6 +18,8 @@
 #include <vector>
 
 class CPDE_Annot;
+class CPDE_CommentAnnot;
+class IPDE_PEPage;
 class CPDE_CommentAnnotModule;
 class IPDE_PEDocument;
 class IReader_TextSelectTool;
@@ -82,6 +84,11 @@ protected:
     void applyKeepTool();
     void fixSelectionKind(IPDE_PEDocument* doc);
     CPDE_CommentAnnotModule* module();
+    // A new comment of the subtype with its dates, subject and default author.
+    CPDE_CommentAnnot* startComment(IPDE_PEPage* page, const QByteArray& subtype);
+    void applyToolAuthor(CPDE_Annot* annot);
+    // Shown in the other views, announced to the markup module and recorded for undo.
+    void finishComment(IPDE_PEPage* page, CPDE_Annot* annot);
     qx::pdfcore::Matrix caretMatrix(const CPDE_TextCaret& caret, int page);
 
     IPDE_App* m_app;

@@ -3,6 +3,7 @@
 #include "annot/annot_handler.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_popup.h"
+#include "annot/markup/markup_undo.h"
 #include "annot/markup/markup_utils.h"
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -14,12 +15,7 @@ namespace {
 
 CPDE_MarkupAnnot* findOnPage(IPDE_PEPage* page, const Object& dict)
 {
-    if (!page || !dict.isDictionary())
-        return nullptr;
-    CReader_Annot* found = page->FindAnnotByDict(dict);
-    if (!found || !page->IsPageAnnot(found))
-        return nullptr;
-    return dynamic_cast<CPDE_MarkupAnnot*>(found);
+    return FindMarkupAnnotOnPage(page, dict);
 }
 
 void setModified(IPDE_PEPage* page)
