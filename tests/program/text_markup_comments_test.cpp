@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 
 #include <functional>
 
@@ -247,6 +248,33 @@ TEST_F(TextMarkup, TheHandlerHitsTheLinesNotTheGapBetweenThem)
     EXPECT_TRUE(handler->HitTest(view, made, device(100, 300)));
     EXPECT_TRUE(handler->HitTest(view, made, device(100, 260)));
     EXPECT_FALSE(handler->HitTest(view, made, device(100, 280))) << "between the lines";
+
+    // Selected with the focus: the lines show inverted, each with a red outline.
+    program.ActiveView()->SetZoom(1, 1.0);
+    ASSERT_TRUE(program.WaitForRendering());
+    auto shot = [&] {
+        program.PageWindow()->update();
+        ProgramFixture::ProcessEvents();
+        return program.PageWindow()->grab().toImage();
+    };
+    const QPoint inside = device(120, 260);
+    const QRgb before = shot().pixel(inside);
+    EXPECT_GT(qGreen(before), 200) << "green (the first colour) before";
+    EXPECT_LT(qRed(before), 80);
+    doc->AddSelectedAnnot(made);
+    doc->SetFocusAnnot(made, 0);
+    const QImage selected = shot();
+    EXPECT_LT(qGreen(selected.pixel(inside)), 80) << "inverted";
+    EXPECT_GT(qRed(selected.pixel(inside)), 200);
+    bool outlined = false;
+    const QPoint edge = device(120, 270);
+    for (int dy = -2; dy <= 2 && !outlined; ++dy) {
+        const QRgb p = selected.pixel(edge.x(), edge.y() + dy);
+        outlined = qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+    }
+    EXPECT_TRUE(outlined) << "red outline of the focus";
+    doc->KillFocusAnnot();
+    doc->ClearSelectedAnnots();
     made->GetAnnotDict().remove("QuadPoints");
     EXPECT_TRUE(handler->HitTest(view, made, device(100, 280))) << "the whole rectangle";
 
