@@ -12,6 +12,7 @@
 #include "annot/markup/comment_tools.h"
 #include "editing/undo.h"
 #include "host/app_impl.h"
+#include "host/data_collector.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "pdfcore/object.h"
@@ -87,12 +88,25 @@ TEST_F(TextMarkup, ASelectionBecomesOneCommentPerPageInOneGroup)
         const char* step;
         const char* subtype;
         const char* subject;
+        const char* usage;
     } cases[] = {
-        {"Highlight", 2, 4, "Add Hilight", "Highlight", "Hilight"},
-        {"Highlight", 4, 2, "Add Hilight", "Highlight", "Hilight"},
-        {"StrikeOut", 1, 2, "Add Strikethrogh", "StrikeOut", "Strikethrough"},
-        {"Underline", 5, 5, "Add Underline", "Underline", "Underline"},
+        {"Highlight", 2, 4, "Add Hilight", "Highlight", "Hilight", "Highlight"},
+        {"Highlight", 4, 2, "Add Hilight", "Highlight", "Hilight", "Highlight"},
+        {"StrikeOut", 1, 2, "Add Strikethrogh", "StrikeOut", "Strikethrough", "Strikeout"},
+        {"Underline", 5, 5, "Add Underline", "Underline", "Underline", "Underline"},
     };
+    // Each creation reports its usage event with the selected text.
+    struct Sink : IReader_DataSink {
+        void OnEvent(const QString& category, const QString& action, const QString& text) override
+        {
+            events.append(category + QLatin1Char('/') + action + QLatin1Char('/') + text);
+        }
+        void OnEvent2(const QString&, const QString&, const QString&) override {}
+        QStringList events;
+    };
+    auto* sink = new Sink;
+    ASSERT_NE(GetDataCollector(), nullptr);
+    GetDataCollector()->AddSink(sink);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         select(c.first, c.last);
@@ -113,6 +127,9 @@ TEST_F(TextMarkup, ASelectionBecomesOneCommentPerPageInOneGroup)
             EXPECT_TRUE(dict.get("Popup").isDictionary());
         }
         EXPECT_EQ(undoText(), QString::fromLatin1(c.step));
+        ASSERT_FALSE(sink->events.isEmpty());
+        EXPECT_TRUE(sink->events.last().startsWith(QStringLiteral("Edit/") + c.usage + "/alpha"))
+            << sink->events.last().toStdString();
         // The whole selection goes with one undo; a one-page selection is the item itself.
         undo->Undo(doc);
         for (int page = low; page <= high; ++page)

@@ -9,6 +9,7 @@
 #include "editing/format_tools.h"
 #include "editing/undo.h"
 #include "host/app.h"
+#include "host/data_collector.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "pdfcore/document.h"
@@ -52,15 +53,16 @@ struct KindNames {
     const char* kind;
     const char* subject;
     const char* noun;
+    const char* usage;
 };
 
 constexpr KindNames kNames[] = {
-    {"Underline", "Underline", "Underline"},
-    {"Highlight", "Hilight", "Hilight"},
-    {"Squiggly", "Squiggly", "Squiggly"},
-    {"StrikeOut", "Strikethrough", "Strikethrogh"},
-    {"Caret", "Caret", "Caret"},
-    {"Replace", "Replace", "Replace"},
+    {"Underline", "Underline", "Underline", "Underline"},
+    {"Highlight", "Hilight", "Hilight", "Highlight"},
+    {"Squiggly", "Squiggly", "Squiggly", "SquigglyUnderline"},
+    {"StrikeOut", "Strikethrough", "Strikethrogh", "Strikeout"},
+    {"Caret", "Caret", "Caret", "InsertText"},
+    {"Replace", "Replace", "Replace", "ReplaceText"},
 };
 
 const KindNames* namesOf(const QByteArray& kind)
@@ -83,6 +85,16 @@ struct KindSwitch {
     QByteArray& m_kind;
     QByteArray m_saved;
 };
+
+// The usage event of the kind, with the selected text, when a collector exists.
+void reportUsage(const QByteArray& kind, IReader_TextSelectTool* engine)
+{
+    IReader_DataCollector* collector = GetDataCollector();
+    const KindNames* names = namesOf(kind);
+    if (collector && names && engine)
+        collector->ReportEvent(
+            QStringLiteral("Edit"), QString::fromLatin1(names->usage), engine->GetSelectedText());
+}
 
 void addUndo(IPDE_App* app, IPDE_PEPage* page, IPDE_UndoItem* item)
 {
@@ -307,6 +319,7 @@ BOOL CPDE_CommentAnnotToolHandler::CreateFromSelection(IPDE_PEDocument* document
     engine->GetSelectedPageRange(first, last);
     if (first < 0 || last < 0)
         return 0;
+    reportUsage(m_kind, engine);
     const int count = std::abs(last - first) + 1;
     const int step = last < first ? -1 : 1;
     m_pageCount = count;
@@ -527,6 +540,7 @@ BOOL CPDE_CommentAnnotToolHandler::CreateCaretAtSelection(
     int page = view->GetPage() ? view->GetPage()->GetPageIndex() : -1;
     if (!engine->GetFocusCaret(page, m_start) || m_start.index == -1)
         return 0;
+    reportUsage(m_kind, engine);
     IPDE_PageView* target = pageViewOf(documentOf(view), page);
     if (!target)
         target = view;
