@@ -154,9 +154,15 @@ public:
 };
 
 // The receiver of the property tools (kept for the modules; the tools never call it).
+// The receiver of the property tools' picks; a continuous opacity change is bracketed by the
+// tracking notifications.
 class IPDE_PropertyToolsNotify {
 public:
-    virtual void OnPropertyChanged(int what) = 0;
+    virtual void OnColorChanged(COLORREF color) = 0;
+    virtual void OnOpacityChanged(int percent) = 0;
+    virtual void Reserved(int value) = 0;
+    virtual void OnTrackingBegin() = 0;
+    virtual void OnTrackingEnd() = 0;
 
 protected:
     ~IPDE_PropertyToolsNotify() = default;

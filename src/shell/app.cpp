@@ -2,6 +2,7 @@
 
 #include "annot/annot_module.h"
 #include "annot/link/link_module.h"
+#include "annot/markup/comment_module.h"
 #include "annot/markup/markup_module.h"
 #include "annot/note/clipboard_module.h"
 #include "contentedit/ce_module.h"
@@ -276,6 +277,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowCommonDialogs, &CreateCommonDialogsModule);
     m_host->SetModuleFactory(qx::host::kRowLinkAnnot, &CreateLinkAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowMarkupAnnot, &CreateMarkupAnnotModule);
+    m_host->SetModuleFactory(qx::host::kRowCommentAnnot, &CreateCommentAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowBaseForm, &CreateBaseFormModule);
     m_host->SetModuleFactory(qx::host::kRowFormFiller, &CreateFormFillerModule);
     m_host->SetModuleFactory(qx::host::kRowEditContent, &CreateContentEditModule);

@@ -157,6 +157,7 @@ void CPDE_TextPageImpl::build(const qx::pdfcore::TextPage& text)
                 }
                 style.rgb = (cc.color >> 16 & 0xFF) | (cc.color & 0xFF00) | (cc.color & 0xFF) << 16;
                 style.vertical = cc.writingMode == 1;
+                style.direction = cc.direction;
                 m_objects.push_back(style);
                 object = int(m_objects.size()) - 1;
             }

@@ -48,6 +48,8 @@ struct PDE_TextObjectStyle {
     int charset = -1;
     unsigned rgb = 0;       // red in the low byte, then green, then blue
     bool vertical = false;  // the run writes vertically
+    // Unit vector along the run's baseline (the text matrix a, b over the font size).
+    qx::pdfcore::Point direction {1, 0};
 };
 
 // One character of the list.

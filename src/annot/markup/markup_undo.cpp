@@ -18,9 +18,7 @@
 using qx::pdfcore::Object;
 using qx::pdfcore::Rect;
 
-namespace {
-
-CPDE_MarkupAnnot* findOnPage(IPDE_PEPage* page, const Object& dict)
+CPDE_MarkupAnnot* FindMarkupAnnotOnPage(IPDE_PEPage* page, const Object& dict)
 {
     if (!page || !dict.isDictionary())
         return nullptr;
@@ -28,6 +26,13 @@ CPDE_MarkupAnnot* findOnPage(IPDE_PEPage* page, const Object& dict)
     if (!found || !page->IsPageAnnot(found))
         return nullptr;
     return dynamic_cast<CPDE_MarkupAnnot*>(found);
+}
+
+namespace {
+
+CPDE_MarkupAnnot* findOnPage(IPDE_PEPage* page, const Object& dict)
+{
+    return FindMarkupAnnotOnPage(page, dict);
 }
 
 IPDE_PEDocument* documentOf(IPDE_PEPage* page)

@@ -20,6 +20,9 @@ class CPDE_MarkupAnnot;
 class IPDE_App;
 class IPDE_PEPage;
 
+// The comment of `dict` while it is on the page, else null.
+CPDE_MarkupAnnot* FindMarkupAnnotOnPage(IPDE_PEPage* page, const qx::pdfcore::Object& dict);
+
 // The annotations of the page whose "IRT" names `annot`, in page order.
 std::vector<CPDE_MarkupAnnot*> GetReplyChildren(CPDE_Annot* annot);
 
