@@ -9,11 +9,13 @@
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "pdfcore/context.h"
+#include "pdfcore/form.h"
 #include "pdfcore/textpage.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 
 namespace {
 
@@ -180,6 +182,44 @@ PWL_CREATEPARAM CFFL_TextField::GetCreateParam()
     return cp;
 }
 
+namespace {
+
+// A rich-text entry of the field ("RV", "DS"): a text string or a stream of UTF-8 text.
+QString richEntry(CBF_Widget* widget, const char* key)
+{
+    CPDF_FormField* field = widget ? widget->GetFormField() : nullptr;
+    if (!field)
+        return {};
+    try {
+        const qx::pdfcore::Object value = field->dictionary().get(key);
+        if (value.isString())
+            return value.toText();
+        if (value.isStream())
+            return QString::fromUtf8(value.readDecoded());
+    } catch (const qx::pdfcore::PdfError&) {}
+    return {};
+}
+
+// Text compared without the surrounding blanks and without line breaks.
+QString comparable(QString text)
+{
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    return text.trimmed();
+}
+
+// Plain text as rich content: one paragraph a line.
+QString richOfPlain(const QString& text)
+{
+    QString body;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        body += QStringLiteral("<p>") + line.toHtmlEscaped() + QStringLiteral("</p>");
+    return QStringLiteral("<body xmlns=\"http://www.w3.org/1999/xhtml\">") + body +
+        QStringLiteral("</body>");
+}
+
+}  // namespace
+
 CPWL_Wnd* CFFL_TextField::NewPDFWindow(const PWL_CREATEPARAM& cp, IPDE_PageView* pageView)
 {
     (void)pageView;
@@ -217,7 +257,20 @@ CPWL_Wnd* CFFL_TextField::NewPDFWindow(const PWL_CREATEPARAM& cp, IPDE_PageView*
             edit->SetLimitChar(maxLen);
         }
     }
-    edit->SetText(m_widget->GetValue());
+    if (m_widget->IsRichText()) {
+        // The rich value, unless another writer changed "V" so that it no longer matches it.
+        QString rich = richEntry(m_widget, "RV");
+        if (rich.isEmpty())
+            rich = m_widget->GetValue();
+        const QString style = richEntry(m_widget, "DS");
+        IFX_Edit* engine = edit->GetEdit();
+        engine->SetRichTextXML(rich, &style, 0, true);
+        const QString value = m_widget->GetValue();
+        if (comparable(value) != comparable(engine->GetText()))
+            engine->SetRichTextXML(richOfPlain(value), &style, 0, true);
+    } else {
+        edit->SetText(m_widget->GetValue());
+    }
     return edit;
 }
 
@@ -454,7 +507,16 @@ void CFFL_TextField::SaveData(IPDE_PageView* pageView)
         return;
     const QString oldValue = m_widget->GetValue();
     const QString newValue = edit->GetText();
-    m_widget->SetFieldValue(newValue, false);
+    QString oldRich;
+    QString newRich;
+    if (m_widget->IsRichText()) {
+        oldRich = richEntry(m_widget, "RV");
+        const QString style = richEntry(m_widget, "DS");
+        edit->GetEdit()->GetRichTextXML(newRich, &style, false);
+        m_widget->SetFieldValue(newValue, false, newRich.toUtf8());
+    } else {
+        m_widget->SetFieldValue(newValue, false);
+    }
     m_widget->ResetFieldAppearances(1);
     m_widget->InvalidateFieldWidgets();
     IPDE_PEDocument* doc = documentOf(m_widget);
@@ -468,7 +530,7 @@ void CFFL_TextField::SaveData(IPDE_PageView* pageView)
     if (IPDE_Undo* undo = GetUndoInterface(m_app); undo && doc)
         undo->AddItem(doc,
             new CFFL_UndoItem_TextField(m_app, m_widget->GetPage(), m_widget->GetAnnotDict(),
-                oldValue, newValue, QString(), QString()),
+                oldValue, newValue, oldRich, newRich),
             kUndoDocumentStack);
 }
 

@@ -39,6 +39,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -184,6 +185,65 @@ TEST(ProgramFormFilling, TypedTextIsCommittedSavedAndShownByOtherPrograms)
         ASSERT_FALSE(image.isNull());
         EXPECT_GT(qx::test::InkIn(image, 20, 340, 220, 380), 50);  // "Grace"
     }
+}
+
+// "notes" a rich-text field whose rich value matches its "V"; "stale" one whose "V" another writer
+// changed after the rich value was written.
+QByteArray richFormPdf()
+{
+    const std::string w = "/Type /Annot /Subtype /Widget /P 3 0 R /F 4 /FT /Tx /Ff 33554432 ";
+    const std::string body = "<body xmlns=\"http://www.w3.org/1999/xhtml\"><p>";
+    return makePdf({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R] /DA (/Helv 0 Tf 0 g) "
+        "/DR << /Font << /Helv 6 0 R >> >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R 5 0 R] >>",
+        "<< " + w + "/T (notes) /V (Hello) /RV (" + body +
+            "Hello</p></body>) /DS (font: 12pt Helvetica) /Rect [20 340 220 380] /DA (/Helv 14 Tf "
+            "0 g) >>",
+        "<< " + w + "/T (stale) /V (Changed) /RV (" + body +
+            "Old</p></body>) /Rect [20 290 220 320] /DA (/Helv 14 Tf 0 g) >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+    });
+}
+
+TEST(ProgramFormFilling, RichTextFieldsKeepTheirRichValueThroughEditAndUndo)
+{
+    FormSession s;
+    ASSERT_TRUE(s.open(richFormPdf(), QStringLiteral("rich.pdf")));
+    s.annots = dynamic_cast<CPDE_AnnotHandlerMgr*>(s.program.Host()->GetAnnotHandlerMgr());
+    ASSERT_NE(s.annots, nullptr);
+    CBF_Widget* notes = s.widget(4);
+    CBF_Widget* stale = s.widget(5);
+    ASSERT_TRUE(notes && stale);
+    const QString oldRich = notes->GetAnnotDict().get("RV").toText();
+
+    s.clickInto(notes, 30, 360);
+    ASSERT_NE(s.edit(notes), nullptr);
+    EXPECT_EQ(s.edit(notes)->GetText(), QStringLiteral("Hello"));
+    s.type(QStringLiteral("X"));
+    s.clickBeside();
+    const QString value = notes->GetValue();
+    EXPECT_EQ(value.size(), 6);
+    EXPECT_TRUE(value.contains(u'X'));
+    const QString rich = notes->GetAnnotDict().get("RV").toText();
+    EXPECT_TRUE(rich.contains(QStringLiteral("<body"))) << rich.toStdString();
+    QString richPlain = rich;
+    richPlain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    EXPECT_EQ(richPlain, value) << rich.toStdString();
+
+    IPDE_Undo* undo = GetUndoInterface(s.program.Host());
+    ASSERT_TRUE(undo && undo->CanUndo(s.doc));
+    undo->Undo(s.doc);
+    EXPECT_EQ(notes->GetValue(), QStringLiteral("Hello"));
+    EXPECT_EQ(notes->GetAnnotDict().get("RV").toText(), oldRich);
+
+    // A "V" that no longer matches the rich value wins.
+    s.clickInto(stale, 30, 305);
+    ASSERT_NE(s.edit(stale), nullptr);
+    EXPECT_EQ(s.edit(stale)->GetText(), QStringLiteral("Changed"));
+    s.clickBeside();
+    EXPECT_EQ(stale->GetValue(), QStringLiteral("Changed"));
 }
 
 TEST(ProgramFormFilling, AClickInThePageWindowOpensTheFieldUnderTheHandTool)
