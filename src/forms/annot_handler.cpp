@@ -344,6 +344,13 @@ CPDE_Annot::IntRect* CBF_AnnotHandler::GetViewBBox(
     return out;
 }
 
+BOOL CBF_AnnotHandler::HitTest(IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point)
+{
+    if (annot && annot->GetKindName() == "Signature" && m_signature)
+        return m_signature->HitTest(pageView, annot, point);
+    return IPDE_AnnotHandler::HitTest(pageView, annot, point);
+}
+
 void CBF_AnnotHandler::drawAppearanceAndHighlight(const PDE_AnnotDrawArgs& args)
 {
     CPDE_Annot* annot = args.annot;
