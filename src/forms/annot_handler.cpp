@@ -384,8 +384,9 @@ void CBF_AnnotHandler::drawOverlay(const PDE_AnnotDrawArgs& args)
         return;
     }
     const QByteArray kind = annot->GetKindName();
-    if (kind == "Signature" && !m_signature) {
-        if (annot->IsVisible())
+    if (kind == "Signature") {
+        // The signature handler has drawn the field with its own filler.
+        if (!m_signature && annot->IsVisible())
             annot->DrawAppearance(args.device, args.matrix, 0, nullptr);
         return;
     }

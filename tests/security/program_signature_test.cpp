@@ -173,7 +173,7 @@ struct SignedSession {
 
     bool start(int emptyFlags)
     {
-        cert = makeCertificate(testKey(), {.email = "ann@example.org"});
+        cert = makeCertificate(testKey(), CertRequest().mail("ann@example.org"));
         file = signedPdf(cert, testKey(), false, emptyFlags);
         path = program.Folder() + QStringLiteral("/signed.pdf");
         QFile f(path);
@@ -234,8 +234,8 @@ TEST(ProgramSignatureTest, SignedFieldHitTestsUnderTheHandAndVerifies)
 
     // No current tool: nothing is interactive.
     s.program.Host()->SetCurrentTool(nullptr, 0, 0);
-    if (!s.program.Host()->GetCurrentTool())
-        EXPECT_EQ(s.handler->IsInteractive(signedField), 0);
+    ASSERT_EQ(s.program.Host()->GetCurrentTool(), nullptr);
+    EXPECT_EQ(s.handler->IsInteractive(signedField), 0);
 
     // The value of the open document, verified over the file's signed ranges.
     CSG_SignatureF* field = s.module->FindSignature(signedField);
@@ -446,7 +446,7 @@ TEST(ProgramSignatureTest, SignPromptShowsItsTextsOverTheMainWindow)
         QColor background;
     };
     Seen seen;
-    auto record = [&](QDialog* d, int key) {
+    auto record = [&](QDialog* d, Qt::Key key) {
         auto* text = qx::test::DialogScript::findById<QLabel>(d, 2858);
         auto* ok = qx::test::DialogScript::findById<QPushButton>(d, 1);
         ASSERT_NE(text, nullptr);
@@ -454,7 +454,11 @@ TEST(ProgramSignatureTest, SignPromptShowsItsTextsOverTheMainWindow)
         seen = {text->text(), ok->text(), d->windowTitle(), d->parentWidget(),
             d->palette().color(QPalette::Window)};
         EXPECT_TRUE(ok->isDefault());
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, key);
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, key);
+        if (d->isVisible()) {
+            ADD_FAILURE() << "the key did not close the prompt";
+            d->done(-1);
+        }
     };
 
     qx::test::DialogScript script;

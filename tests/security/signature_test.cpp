@@ -113,7 +113,8 @@ TEST_F(SignatureStoreTest, AddingReplacesAndCountsOnlyNewCertificates)
     EXPECT_EQ(store.GetAddedCount(), 2);
     ASSERT_NE(store.FindCertificate(other), nullptr);
     EXPECT_EQ(*store.FindCertificate(other), other);
-    EXPECT_EQ(store.FindCertificate(makeCertificate(testKey(), {.serial = "\x09"})), nullptr);
+    EXPECT_EQ(
+        store.FindCertificate(makeCertificate(testKey(), CertRequest().serialNo("\x09"))), nullptr);
     const CSG_Certificate* first = store.First();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(*first, cert);
@@ -133,7 +134,7 @@ TEST_F(SignatureStoreTest, SigningCertificatesComeFromMyWithUsableKeys)
     // One signing ID and one encipherment-only ID in "My", and a certificate without key.
     const Certificate signer = makeCertificate(testKey(), {});
     const Certificate cipher =
-        makeCertificate(testKey(), {.keyUsage = "keyEncipherment", .serial = "\x05"});
+        makeCertificate(testKey(), CertRequest().usage("keyEncipherment").serialNo("\x05"));
     ASSERT_FALSE(qx::platform::addToUserStore(QStringLiteral("My"), signer, testKey(),
         QStringLiteral("signer"), qx::platform::AddMode::AddNew)
                      .isEmpty());
@@ -154,30 +155,32 @@ TEST_F(SignatureStoreTest, SigningCertificatesComeFromMyWithUsableKeys)
     all.Open();
     EXPECT_EQ(all.LoadFromSystemStores({QStringLiteral("Missing"), QStringLiteral("My")}, 0), 2);
     EXPECT_EQ(IsCertificateKnown(nullptr, cipher), 1);
-    EXPECT_EQ(IsCertificateKnown(nullptr, makeCertificate(testKey(), {.serial = "\x07"})), 0);
+    EXPECT_EQ(
+        IsCertificateKnown(nullptr, makeCertificate(testKey(), CertRequest().serialNo("\x07"))), 0);
 }
 
 TEST_F(SignatureStoreTest, DisplayTexts)
 {
-    const Certificate expired = makeCertificate(testKey(), {.notBefore = -7200, .notAfter = -1});
-    const Certificate future = makeCertificate(testKey(), {.notBefore = 3600, .notAfter = 7200});
+    const Certificate expired = makeCertificate(testKey(), CertRequest().validity(-7200, -1));
+    const Certificate future = makeCertificate(testKey(), CertRequest().validity(3600, 7200));
     const Certificate current = makeCertificate(testKey(), {});
     EXPECT_EQ(IsOutsideValidity(expired), 1);
     EXPECT_EQ(IsOutsideValidity(future), 1);
     EXPECT_EQ(IsOutsideValidity(current), 0);
 
-    const Certificate mailed = makeCertificate(testKey(), {.email = "ann@example.org"});
+    const Certificate mailed = makeCertificate(testKey(), CertRequest().mail("ann@example.org"));
     EXPECT_EQ(GetCertificateDisplayName(mailed, 1), QStringLiteral("Ann Lee<ann@example.org>"));
     EXPECT_EQ(GetCertificateDisplayName(mailed, 0), QStringLiteral("Ann Lee"));
     EXPECT_EQ(GetCertificateDisplayName(current, 1), QStringLiteral("Ann Lee"));
 
     EXPECT_EQ(GetCertificateSubjectText(current), QStringLiteral("O=Example, CN=Ann Lee"));
-    const Certificate commas = makeCertificate(testKey(), {.commonName = "Lee, Ann"});
+    const Certificate commas =
+        makeCertificate(testKey(), CertRequest().name(QStringLiteral("Lee, Ann")));
     EXPECT_EQ(GetCertificateSubjectText(commas), QStringLiteral("O=Example, CN=\"Lee, Ann\""));
 
     // Serial 01 02 03 04 05: least significant byte first, Base64 with padding.
     const Certificate serial =
-        makeCertificate(testKey(), {.serial = QByteArray::fromHex("0102030405")});
+        makeCertificate(testKey(), CertRequest().serialNo(QByteArray::fromHex("0102030405")));
     EXPECT_EQ(GetCertificateSerialText(serial), QStringLiteral("BQQDAgE="));
     EXPECT_EQ(GetCertificateSerialText(Certificate()), QString());
 }
@@ -207,10 +210,10 @@ BOOL verify(const OpenedSignature& s, std::unique_ptr<CSG_PKIVerifyResult>* resu
     CSG_PKIVerifyResult* raw = nullptr;
     const BOOL answer = VerifySignatureOfFile(&handler, s.value, s.file, &raw);
     result->reset(raw);
-    if (raw)
+    if (raw) {
         EXPECT_EQ(raw->m_pHandler, &handler);
-    if (raw)
         raw->m_pHandler = nullptr;  // the handler goes with this call
+    }
     return answer;
 }
 
@@ -241,7 +244,7 @@ TEST(SignatureVerifierTest, OnlyTheDetachedSubFilterIsHandled)
 
 TEST(SignatureVerifierTest, SignedRangesVerifyAndAChangedByteDoesNot)
 {
-    const Certificate cert = makeCertificate(testKey(), {.email = "ann@example.org"});
+    const Certificate cert = makeCertificate(testKey(), CertRequest().mail("ann@example.org"));
     for (bool zeroTail : {false, true}) {
         const QByteArray file = signedPdf(cert, testKey(), zeroTail);
         OpenedSignature s = openSigned(file);

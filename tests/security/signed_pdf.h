@@ -30,6 +30,12 @@ struct CertRequest {
     long notBefore = -3600;  // seconds from now
     long notAfter = 3600;
     QByteArray serial = QByteArray::fromHex("0102");  // big-endian
+
+    CertRequest& name(const QString& v) { return commonName = v, *this; }
+    CertRequest& usage(const QByteArray& v) { return keyUsage = v, *this; }
+    CertRequest& mail(const QByteArray& v) { return email = v, *this; }
+    CertRequest& validity(long from, long to) { return notBefore = from, notAfter = to, *this; }
+    CertRequest& serialNo(const QByteArray& v) { return serial = v, *this; }
 };
 
 inline Certificate makeCertificate(const PrivateKey& key, const CertRequest& r)

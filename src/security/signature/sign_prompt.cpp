@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "host/app.h"
+#include "host/lang.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ const QColor kBackground(250, 250, 250);
 template <class W> W* named(W* widget, int id)
 {
     widget->setObjectName(QString::number(id));
+    qx::host::SetDlgCtrlID(widget, id);
     return widget;
 }
 
