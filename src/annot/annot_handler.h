@@ -234,6 +234,18 @@ public:
     virtual ~IPDE_AnnotFiller() = default;
 };
 
+// A source of colours over an image, read by the assist tools: the area it covers (device
+// pixels) and the colour at a point of it.
+class CPDE_AnnotImageSrc {
+public:
+    using IntRect = qx::pdfcore::IntRect;
+
+    virtual ~CPDE_AnnotImageSrc() = default;
+    virtual IntRect GetSourceRect() = 0;
+    // Red in the low byte, then green and blue.
+    virtual std::uint32_t GetColorAt(int x, int y) = 0;
+};
+
 // What the markup module tells the framework about comments and their groups.
 class IPDE_AnnotMarkupHandler {
 public:

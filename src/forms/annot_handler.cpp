@@ -344,6 +344,13 @@ CPDE_Annot::IntRect* CBF_AnnotHandler::GetViewBBox(
     return out;
 }
 
+BOOL CBF_AnnotHandler::HitTest(IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point)
+{
+    if (annot && annot->GetKindName() == "Signature" && m_signature)
+        return m_signature->HitTest(pageView, annot, point);
+    return IPDE_AnnotHandler::HitTest(pageView, annot, point);
+}
+
 void CBF_AnnotHandler::drawAppearanceAndHighlight(const PDE_AnnotDrawArgs& args)
 {
     CPDE_Annot* annot = args.annot;
@@ -377,8 +384,9 @@ void CBF_AnnotHandler::drawOverlay(const PDE_AnnotDrawArgs& args)
         return;
     }
     const QByteArray kind = annot->GetKindName();
-    if (kind == "Signature" && !m_signature) {
-        if (annot->IsVisible())
+    if (kind == "Signature") {
+        // The signature handler has drawn the field with its own filler.
+        if (!m_signature && annot->IsVisible())
             annot->DrawAppearance(args.device, args.matrix, 0, nullptr);
         return;
     }

@@ -1,0 +1,552 @@
+#include "security/signature/sig_annot_handler.h"
+
+#include <QPainter>
+
+#include "forms/inter_form.h"
+#include "host/app.h"
+#include "host/pe_document.h"
+#include "host/tool.h"
+#include "security/signature/signature_handler.h"
+#include "view/page_view.h"
+
+using qx::pdfcore::Object;
+
+namespace {
+
+IPDE_PEDocument* documentOf(CPDE_Annot* annot)
+{
+    IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
+    return page ? page->GetDocument() : nullptr;
+}
+
+bool isDynamicXfa(IPDE_PEDocument* document)
+{
+    return document && document->GetXFAType() == 1;
+}
+
+// The first FieldMDP or DocMDP transform of the value's /Reference array: 1 FieldMDP, 0 DocMDP
+// or none.
+bool referencesFieldMdp(const Object& value)
+{
+    const Object references = value.get("Reference");
+    for (int i = 0; i < references.size(); ++i) {
+        const Object method = references.at(i).get("TransformMethod");
+        if (method.isName("DocMDP"))
+            return false;
+        if (method.isName("FieldMDP"))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- CSG_SignatureF ----
+
+CSG_SignatureF::CSG_SignatureF(CPDE_Annot* annot)
+    : m_annot(annot)
+{}
+
+CSG_SignatureF::~CSG_SignatureF() = default;
+
+Object CSG_SignatureF::GetFieldDict() const
+{
+    Object dict = m_annot ? m_annot->GetAnnotDict() : Object();
+    // Parents are followed a bounded number of times, so a looping /Parent chain ends.
+    for (int depth = 0; depth < 32 && dict.isDictionary(); ++depth) {
+        if (dict.contains("FT"))
+            return dict;
+        dict = dict.get("Parent");
+    }
+    return m_annot ? m_annot->GetAnnotDict() : Object();
+}
+
+Object CSG_SignatureF::GetValueDict() const
+{
+    const Object value = GetFieldDict().get("V");
+    return value.isDictionary() ? value : Object();
+}
+
+BOOL CSG_SignatureF::IsSigned() const
+{
+    const Object value = GetValueDict();
+    return value.contains("Contents") && value.contains("ByteRange") ? 1 : 0;
+}
+
+BOOL CSG_SignatureF::IsReadOnly() const
+{
+    return (GetFieldDict().get("Ff").toInt() & 1) ? 1 : 0;
+}
+
+BOOL CSG_SignatureF::HasFieldMDPReference() const
+{
+    return referencesFieldMdp(GetValueDict()) ? 1 : 0;
+}
+
+void CSG_SignatureF::SetVerifyResult(std::unique_ptr<CSG_PKIVerifyResult> result)
+{
+    m_result = std::move(result);
+}
+
+// ---- CSG_AnnotHandler ----
+
+CSG_AnnotHandler::CSG_AnnotHandler(ISG_SignatureModule* module)
+    : m_module(module)
+{
+    if (m_module) {
+        m_filler.reset(m_module->CreateFiller(this));
+        m_designer.reset(m_module->CreateDesigner(this));
+    }
+}
+
+CSG_AnnotHandler::~CSG_AnnotHandler() = default;
+
+IPDE_App* CSG_AnnotHandler::app() const
+{
+    return m_module ? m_module->GetApp() : nullptr;
+}
+
+BOOL CSG_AnnotHandler::IsInteractive(CPDE_Annot* annot)
+{
+    IPDE_PEDocument* document = documentOf(annot);
+    if (!annot || isDynamicXfa(document))
+        return 0;
+    CSG_SignatureF* field = m_module ? m_module->FindSignature(annot) : nullptr;
+    if (!field)
+        return 0;
+    if (!field->IsSigned() &&
+        ((document && document->IsEmbedded()) || field->IsReadOnly() || !annot->IsVisible()))
+        return 0;
+    IPDE_Tool* tool = app() ? app()->GetCurrentTool() : nullptr;
+    if (!tool)
+        return 0;
+    const QByteArray name = tool->GetName();
+    return name == "Annot" || name == "Hand" || name == "Signature" ? 1 : 0;
+}
+
+BOOL CSG_AnnotHandler::IsToolSupported(const QByteArray& kind)
+{
+    (void)kind;
+    return 0;
+}
+
+BOOL CSG_AnnotHandler::CanResize(const QByteArray& kind)
+{
+    return m_designer ? m_designer->AcceptsTool(kind) : 0;
+}
+
+BOOL CSG_AnnotHandler::CanMove(const QByteArray& kind)
+{
+    return m_designer ? m_designer->CanUseFormatTools(kind) : 0;
+}
+
+CPDE_Annot* CSG_AnnotHandler::CreateAnnotObject(CPE_CoreAnnot* pdfAnnot, IPDE_PEPage* page)
+{
+    (void)pdfAnnot;
+    (void)page;
+    return nullptr;
+}
+
+void CSG_AnnotHandler::ReleaseAnnotObject(CPDE_Annot* annot)
+{
+    if (m_module && annot)
+        m_module->RemoveSignature(annot);
+    delete annot;
+}
+
+void CSG_AnnotHandler::DeleteAnnot(CPDE_Annot* annot)
+{
+    if (m_designer)
+        m_designer->DeleteAnnot(annot);
+}
+
+CPDE_Annot::IntRect* CSG_AnnotHandler::GetViewBBox(
+    IntRect* out, IPDE_PageView* pageView, CPDE_Annot* annot)
+{
+    if (m_filler)
+        return m_filler->GetViewBBox(out, pageView, annot);
+    // Without a filler the field covers its own rectangle.
+    *out = {};
+    if (pageView && annot)
+        pageView->PageRectToDevice(annot->GetRect(), out);
+    return out;
+}
+
+BOOL CSG_AnnotHandler::HitTest(IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point)
+{
+    if (!pageView || !annot)
+        return 0;
+    IntRect box;
+    if (!pageView->PageRectToDevice(annot->GetRect(), &box))
+        return 0;
+    return point.x() >= box.x0 && point.x() < box.x1 && point.y() >= box.y0 && point.y() < box.y1
+        ? 1
+        : 0;
+}
+
+void CSG_AnnotHandler::DrawInCurrentView(const PDE_AnnotDrawArgs& args)
+{
+    if (!args.annot)
+        return;
+    IPDE_PEPage* page = args.pageView ? args.pageView->GetPage() : args.annot->GetPage();
+    if (isDynamicXfa(page ? page->GetDocument() : nullptr))
+        return;
+    args.annot->DrawAppearance(args.device, args.matrix, 0, nullptr);
+    if (m_filler)
+        m_filler->OnDraw(args);
+}
+
+void CSG_AnnotHandler::DrawInOtherView(const PDE_AnnotDrawArgs& args)
+{
+    DrawInCurrentView(args);
+}
+
+void CSG_AnnotHandler::OnAnnotAdded(CPDE_Annot* annot)
+{
+    if (m_filler)
+        m_filler->OnCreate(annot);
+}
+
+void CSG_AnnotHandler::OnAnnotLoaded(CPDE_Annot* annot)
+{
+    if (m_filler)
+        m_filler->OnLoad(annot);
+}
+
+void CSG_AnnotHandler::OnBeforeDelete(CPDE_Annot* annot)
+{
+    if (m_designer)
+        m_designer->OnBeforeDelete(annot);
+}
+
+void CSG_AnnotHandler::OnReleaseAnnot(CPDE_Annot* annot)
+{
+    if (m_filler)
+        m_filler->OnRelease(annot);
+}
+
+// Pointer events go to the filler, its answer passed back.
+#define QX_TO_FILLER(call) return m_filler ? m_filler->call : 0;
+
+void CSG_AnnotHandler::OnMouseEnter(IPDE_PageView* pageView, CPDE_Annot* annot)
+{
+    if (m_filler)
+        m_filler->OnMouseEnter(pageView, annot);
+}
+
+void CSG_AnnotHandler::OnMouseLeave(IPDE_PageView* pageView, CPDE_Annot* annot)
+{
+    if (m_filler)
+        m_filler->OnMouseLeave(pageView, annot);
+}
+
+BOOL CSG_AnnotHandler::OnLButtonDown(IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags,
+    const QPoint& point) {QX_TO_FILLER(OnLButtonDown(pageView, annot, nFlags, point))}
+
+BOOL CSG_AnnotHandler::OnLButtonUp(IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags,
+    const QPoint& point) {QX_TO_FILLER(OnLButtonUp(pageView, annot, nFlags, point))}
+
+BOOL CSG_AnnotHandler::OnLButtonDblClk(IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags,
+    const QPoint& point) {QX_TO_FILLER(OnLButtonDblClk(pageView, annot, nFlags, point))}
+
+BOOL CSG_AnnotHandler::OnMouseMove(IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags,
+    const QPoint& point) {QX_TO_FILLER(OnMouseMove(pageView, annot, nFlags, point))}
+
+BOOL CSG_AnnotHandler::OnMouseWheel(IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags,
+    short zDelta,
+    const QPoint& point) {QX_TO_FILLER(OnMouseWheel(pageView, annot, nFlags, zDelta, point))}
+
+BOOL CSG_AnnotHandler::OnRButtonDown(IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags,
+    const QPoint& point) {QX_TO_FILLER(OnRButtonDown(pageView, annot, nFlags, point))}
+
+BOOL CSG_AnnotHandler::OnRButtonUp(IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags,
+    const QPoint& point) {QX_TO_FILLER(OnRButtonUp(pageView, annot, nFlags, point))}
+
+BOOL CSG_AnnotHandler::OnRButtonDblClk(IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags,
+    const QPoint& point) {QX_TO_FILLER(OnRButtonDblClk(pageView, annot, nFlags, point))}
+
+BOOL CSG_AnnotHandler::OnSetFocus(CPDE_Annot* annot) {QX_TO_FILLER(OnSetFocus(annot))}
+
+BOOL CSG_AnnotHandler::OnKillFocus(CPDE_Annot* annot)
+{
+    QX_TO_FILLER(OnKillFocus(annot))
+}
+
+#undef QX_TO_FILLER
+
+void CSG_AnnotHandler::OnDeselected(CPDE_Annot* annot)
+{
+    if (m_designer)
+        m_designer->OnDeselected(annot);
+}
+
+void CSG_AnnotHandler::OnSelected(CPDE_Annot* annot)
+{
+    if (m_designer)
+        m_designer->OnSelected(annot);
+}
+
+void* CSG_AnnotHandler::GetAccessibleObject(IPDE_PageView* pageView, CPDE_Annot* annot)
+{
+    (void)pageView;
+    (void)annot;
+    return nullptr;
+}
+
+void CSG_AnnotHandler::OnShowPopup(IPDE_PageView* pageView, CPDE_Annot* annot)
+{
+    (void)pageView;
+    (void)annot;
+}
+
+void CSG_AnnotHandler::OnHidePopup(IPDE_PageView* pageView, CPDE_Annot* annot)
+{
+    (void)pageView;
+    (void)annot;
+}
+
+int CSG_AnnotHandler::GetDragHandleAt(
+    IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point)
+{
+    (void)pageView;
+    (void)annot;
+    (void)point;
+    return 0;
+}
+
+BOOL CSG_AnnotHandler::OnMoveFeedback(IPDE_PageView* pageView, CPDE_Annot* annot,
+    const IntRect& previous, const IntRect& next, BOOL first)
+{
+    (void)pageView;
+    (void)annot;
+    (void)previous;
+    (void)next;
+    (void)first;
+    return 0;
+}
+
+void CSG_AnnotHandler::OnDragging(IPDE_PageView* pageView, CPDE_Annot* annot, int handle,
+    const QPoint& press, const QPoint& previous, const QPoint& current, BOOL first)
+{
+    if (m_designer)
+        m_designer->OnDragging(pageView, annot, handle, press, previous, current, first);
+}
+
+void CSG_AnnotHandler::OnDragEnd(
+    IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& oldRect, const IntRect& newRect)
+{
+    if (m_designer)
+        m_designer->OnDragEnd(pageView, annot, oldRect, newRect);
+}
+
+void CSG_AnnotHandler::OnDragVertex(IPDE_PageView* pageView, CPDE_Annot* annot, int handle,
+    const QPoint& press, const QPoint& release)
+{
+    if (m_designer)
+        m_designer->OnDragVertex(pageView, annot, handle, press, release);
+}
+
+void CSG_AnnotHandler::OnDragFinish(
+    IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& rect, const IntRect& offsetRect)
+{
+    (void)pageView;
+    (void)annot;
+    (void)rect;
+    (void)offsetRect;
+}
+
+void CSG_AnnotHandler::OnDragRelease(IPDE_PageView* pageView, CPDE_Annot* annot, int handle,
+    const QPoint& press, const QPoint& release)
+{
+    (void)pageView;
+    (void)annot;
+    (void)handle;
+    (void)press;
+    (void)release;
+}
+
+void CSG_AnnotHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE_PageView* target,
+    CPDE_Annot* annot, const IntRect& oldRect, const IntRect& newRect)
+{
+    if (m_designer)
+        m_designer->MoveAnnotToPage(source, target, annot, oldRect, newRect);
+}
+
+void CSG_AnnotHandler::SetAnnotRect(
+    IPDE_PageView* pageView, CPDE_Annot* annot, const Rect& rect, int operation)
+{
+    if (m_designer)
+        m_designer->SetAnnotRect(pageView, annot, rect, operation);
+}
+
+BOOL CSG_AnnotHandler::CanApplyFormatTool(int toolKind, void* argument)
+{
+    (void)argument;
+    return m_designer ? m_designer->CanApplyFormatTool(toolKind) : 0;
+}
+
+BOOL CSG_AnnotHandler::QueryFormatToolState(int state)
+{
+    return m_designer ? m_designer->QueryFormatToolState(state) : 0;
+}
+
+void CSG_AnnotHandler::FlipAnnot(CPDE_Annot* annot, int direction)
+{
+    // Signature fields are not flipped: their designer has no such operation.
+    (void)annot;
+    (void)direction;
+}
+
+BOOL CSG_AnnotHandler::CanCopyAnnot(const QByteArray& kind)
+{
+    return m_designer ? m_designer->CanCopyAnnot(kind) : 0;
+}
+
+BOOL CSG_AnnotHandler::CanCutAnnot(const QByteArray& kind)
+{
+    return m_designer ? m_designer->CanCutAnnot(kind) : 0;
+}
+
+BOOL CSG_AnnotHandler::CanPasteAnnot(const QByteArray& kind)
+{
+    return m_designer ? m_designer->QuerySelectionCapability(kind) : 0;
+}
+
+pugi::xml_node CSG_AnnotHandler::CopyToClipboard(CPDE_Annot* annot)
+{
+    return m_designer ? m_designer->CopyToClipboard(annot) : pugi::xml_node();
+}
+
+CPDE_Annot* CSG_AnnotHandler::PasteFromClipboard(
+    pugi::xml_node item, IPDE_PEPage* target, const Rect& targetRect)
+{
+    return m_designer ? m_designer->PasteFromClipboard(item, target, targetRect) : nullptr;
+}
+
+BOOL CSG_AnnotHandler::CanDelete(CPDE_Annot* annot)
+{
+    // The designer's rule: a signed field stays.
+    return annot && !isSignedField(annot) ? 1 : 0;
+}
+
+bool CSG_AnnotHandler::isSignedField(CPDE_Annot* annot)
+{
+    if (CSG_SignatureF* field = m_module ? m_module->FindSignature(annot) : nullptr)
+        return field->IsSigned() != 0;
+    return CSG_SignatureF(annot).IsSigned() != 0;
+}
+
+BOOL CSG_AnnotHandler::CanModify(IPDE_PEDocument* document, const QByteArray& kind)
+{
+    (void)kind;
+    if (!document || !document->CheckPermission(32) || !document->CheckPermission(8))
+        return 0;
+    const int xfa = document->GetXFAType();
+    if (xfa == 1 || xfa == 2)
+        return 0;
+    for (int i = 0; i < document->CountSelectedAnnots(); ++i) {
+        auto* annot = dynamic_cast<CPDE_Annot*>(document->GetSelectedAnnot(i));
+        if (annot && annot->GetKindName() == "Signature" && isSignedField(annot))
+            return 0;
+    }
+    return 1;
+}
+
+QString* CSG_AnnotHandler::GetPropertiesTitle(QString* out, const QByteArray& kind)
+{
+    return m_designer ? m_designer->GetPropertiesTitle(out, kind) : out;
+}
+
+bool CSG_AnnotHandler::isSignedByCurrentUser(CSG_SignatureF* field)
+{
+    CSG_PKIVerifyResult* result = field ? field->GetVerifyResult() : nullptr;
+    return result && result->m_pHandler && result->IsSignedByCurrentUser(app());
+}
+
+bool CSG_AnnotHandler::isLocked(CSG_SignatureF* field, IPDE_PEDocument* document)
+{
+    if (field->HasFieldMDPReference())
+        return false;
+    const int count = m_module->CountSignatures(document);
+    for (int i = 0; i < count; ++i) {
+        CSG_SignatureF* other = m_module->GetSignature(document, i);
+        if (other && other != field && other->HasFieldMDPReference())
+            return true;
+    }
+    return false;
+}
+
+void CSG_AnnotHandler::ClearOwnSignatures(CBF_InterForm* form)
+{
+    IPDE_PEDocument* document = form ? form->GetDocument() : nullptr;
+    if (!document || !m_module)
+        return;
+    for (int i = m_module->CountSignatures(document) - 1; i >= 0; --i) {
+        CSG_SignatureF* field = m_module->GetSignature(document, i);
+        if (field && isSignedByCurrentUser(field) && !isLocked(field, document))
+            m_module->ClearSignature(field);
+    }
+    document->SetModified();
+}
+
+// ---- Drawing ----
+
+namespace {
+
+QColor fromColorRef(COLORREF color)
+{
+    return QColor(int(color & 0xff), int((color >> 8) & 0xff), int((color >> 16) & 0xff));
+}
+
+}  // namespace
+
+void DrawFieldFrame(const qx::pdfcore::IntRect& rect, COLORREF color, QPainter* dc)
+{
+    if (!dc || rect.isEmpty())
+        return;
+    dc->save();
+    dc->resetTransform();
+    dc->setRenderHint(QPainter::Antialiasing, false);
+    dc->setPen(QPen(fromColorRef(color), 0));
+    dc->setBrush(Qt::NoBrush);
+    // The outline lies inside the rectangle: its right and bottom edges are exclusive.
+    dc->drawRect(QRect(rect.x0, rect.y0, rect.width() - 1, rect.height() - 1));
+    dc->restore();
+}
+
+void FillFieldHighlight(const qx::pdfcore::IntRect& rect, QPainter* device)
+{
+    if (!device || rect.isEmpty())
+        return;
+    QColor tint = fromColorRef(kFieldHighlightColor);
+    tint.setAlpha(kFieldHighlightAlpha);
+    device->save();
+    device->resetTransform();
+    device->fillRect(QRect(rect.x0, rect.y0, rect.width(), rect.height()), tint);
+    device->restore();
+}
+
+void CSG_AssistToolColorSource::Init(const QImage& bitmap, int xOffset, int yOffset)
+{
+    m_bitmap = bitmap;
+    m_xOffset = xOffset;
+    m_yOffset = yOffset;
+}
+
+CPDE_AnnotImageSrc::IntRect CSG_AssistToolColorSource::GetSourceRect()
+{
+    if (m_bitmap.isNull())
+        return {};
+    return {
+        m_xOffset, m_yOffset, m_xOffset + m_bitmap.width() - 1, m_yOffset + m_bitmap.height() - 1};
+}
+
+std::uint32_t CSG_AssistToolColorSource::GetColorAt(int x, int y)
+{
+    const int px = x - m_xOffset;
+    const int py = y - m_yOffset;
+    if (m_bitmap.isNull() || !m_bitmap.valid(px, py))
+        return 0;
+    const QRgb rgb = m_bitmap.pixel(px, py);
+    return MakeColorRef(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}

@@ -1,0 +1,180 @@
+// CSG_AnnotHandler: the handler of signature fields ("Signature"). It decides when a signature
+// field reacts to the pointer, hit-tests it, refuses changes to signed fields and routes the other
+// events to the signature module's field filler and designer. Also the drawing routines the
+// filler and designer share, and the colour source of the assist tool.
+#pragma once
+
+#include "annot/annot.h"
+#include "annot/annot_handler.h"
+#include "forms/base_form.h"
+#include "pdfcore/object.h"
+
+#include <QImage>
+
+#include <memory>
+
+class CSG_AnnotHandler;
+class CSG_PKIVerifyResult;
+
+// The signature field object of a widget: its field's value and the result of verifying it.
+class CSG_SignatureF {
+public:
+    explicit CSG_SignatureF(CPDE_Annot* annot);
+    ~CSG_SignatureF();
+
+    CPDE_Annot* GetAnnot() const { return m_annot; }
+    // The field dictionary (the widget or the nearest parent with /FT) and its /V dictionary.
+    qx::pdfcore::Object GetFieldDict() const;
+    qx::pdfcore::Object GetValueDict() const;
+    // The value has /Contents and /ByteRange.
+    BOOL IsSigned() const;
+    // Bit 1 of the field's /Ff.
+    BOOL IsReadOnly() const;
+    // The value's /Reference array names a FieldMDP transform before any DocMDP one.
+    BOOL HasFieldMDPReference() const;
+
+    CSG_PKIVerifyResult* GetVerifyResult() const { return m_result.get(); }
+    void SetVerifyResult(std::unique_ptr<CSG_PKIVerifyResult> result);
+
+private:
+    CPDE_Annot* m_annot;
+    std::unique_ptr<CSG_PKIVerifyResult> m_result;
+};
+
+// What the handler needs of the signature module.
+class ISG_SignatureModule {
+public:
+    virtual ~ISG_SignatureModule() = default;
+    virtual IPDE_App* GetApp() = 0;
+    // The document's signature fields.
+    virtual int CountSignatures(IPDE_PEDocument* document) = 0;
+    virtual CSG_SignatureF* GetSignature(IPDE_PEDocument* document, int index) = 0;
+    // The field object of a widget annotation, null when it has none.
+    virtual CSG_SignatureF* FindSignature(CPDE_Annot* annot) = 0;
+    // Takes the field object of the widget out of its document's list and deletes it.
+    virtual void RemoveSignature(CPDE_Annot* annot) = 0;
+    // Gives back the permissions the signature's lock took, drops the value and the signed
+    // appearance.
+    virtual void ClearSignature(CSG_SignatureF* field) = 0;
+    // The companions of the handler, owned by it; either may be null.
+    virtual IPDE_AnnotFiller* CreateFiller(CSG_AnnotHandler* handler) = 0;
+    virtual IPDE_AnnotDesigner* CreateDesigner(CSG_AnnotHandler* handler) = 0;
+};
+
+class CSG_AnnotHandler : public IPDE_AnnotHandler, public IBF_FormNotify {
+public:
+    explicit CSG_AnnotHandler(ISG_SignatureModule* module);
+    ~CSG_AnnotHandler() override;
+
+    BOOL IsInteractive(CPDE_Annot* annot) override;
+    BOOL IsToolSupported(const QByteArray& kind) override;
+    BOOL CanResize(const QByteArray& kind) override;
+    BOOL CanMove(const QByteArray& kind) override;
+    QByteArray GetSubtype() override { return QByteArrayLiteral("Signature"); }
+    QByteArray GetName() override { return QByteArrayLiteral("Signature Handler"); }
+    CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* pdfAnnot, IPDE_PEPage* page) override;
+    void ReleaseAnnotObject(CPDE_Annot* annot) override;
+    void DeleteAnnot(CPDE_Annot* annot) override;
+    IntRect* GetViewBBox(IntRect* out, IPDE_PageView* pageView, CPDE_Annot* annot) override;
+    BOOL HitTest(IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point) override;
+    void DrawInCurrentView(const PDE_AnnotDrawArgs& args) override;
+    void DrawInOtherView(const PDE_AnnotDrawArgs& args) override;
+    void OnAnnotAdded(CPDE_Annot* annot) override;
+    void OnAnnotLoaded(CPDE_Annot* annot) override;
+    void OnBeforeDelete(CPDE_Annot* annot) override;
+    void OnReleaseAnnot(CPDE_Annot* annot) override;
+    void OnMouseEnter(IPDE_PageView* pageView, CPDE_Annot* annot) override;
+    void OnMouseLeave(IPDE_PageView* pageView, CPDE_Annot* annot) override;
+    BOOL OnLButtonDown(
+        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point) override;
+    BOOL OnLButtonUp(
+        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point) override;
+    BOOL OnLButtonDblClk(
+        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point) override;
+    BOOL OnMouseMove(
+        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point) override;
+    BOOL OnMouseWheel(IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, short zDelta,
+        const QPoint& point) override;
+    BOOL OnRButtonDown(
+        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point) override;
+    BOOL OnRButtonUp(
+        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point) override;
+    BOOL OnRButtonDblClk(
+        IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point) override;
+    void OnDeselected(CPDE_Annot* annot) override;
+    void OnSelected(CPDE_Annot* annot) override;
+    BOOL OnSetFocus(CPDE_Annot* annot) override;
+    BOOL OnKillFocus(CPDE_Annot* annot) override;
+    void* GetAccessibleObject(IPDE_PageView* pageView, CPDE_Annot* annot) override;
+    void OnShowPopup(IPDE_PageView* pageView, CPDE_Annot* annot) override;
+    void OnHidePopup(IPDE_PageView* pageView, CPDE_Annot* annot) override;
+    int GetDragHandleAt(IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point) override;
+    BOOL OnMoveFeedback(IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& previous,
+        const IntRect& next, BOOL first) override;
+    void OnDragging(IPDE_PageView* pageView, CPDE_Annot* annot, int handle, const QPoint& press,
+        const QPoint& previous, const QPoint& current, BOOL first) override;
+    void OnDragEnd(IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& oldRect,
+        const IntRect& newRect) override;
+    void OnDragVertex(IPDE_PageView* pageView, CPDE_Annot* annot, int handle, const QPoint& press,
+        const QPoint& release) override;
+    void OnDragFinish(IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& rect,
+        const IntRect& offsetRect) override;
+    void OnDragRelease(IPDE_PageView* pageView, CPDE_Annot* annot, int handle, const QPoint& press,
+        const QPoint& release) override;
+    void MoveAnnotToPage(IPDE_PageView* source, IPDE_PageView* target, CPDE_Annot* annot,
+        const IntRect& oldRect, const IntRect& newRect) override;
+    void SetAnnotRect(
+        IPDE_PageView* pageView, CPDE_Annot* annot, const Rect& rect, int operation) override;
+    BOOL CanApplyFormatTool(int toolKind, void* argument) override;
+    BOOL QueryFormatToolState(int state) override;
+    void FlipAnnot(CPDE_Annot* annot, int direction) override;
+    BOOL CanCopyAnnot(const QByteArray& kind) override;
+    BOOL CanCutAnnot(const QByteArray& kind) override;
+    BOOL CanPasteAnnot(const QByteArray& kind) override;
+    pugi::xml_node CopyToClipboard(CPDE_Annot* annot) override;
+    CPDE_Annot* PasteFromClipboard(
+        pugi::xml_node item, IPDE_PEPage* target, const Rect& targetRect) override;
+    BOOL CanDelete(CPDE_Annot* annot) override;
+    BOOL CanModify(IPDE_PEDocument* document, const QByteArray& kind) override;
+    QString* GetPropertiesTitle(QString* out, const QByteArray& kind) override;
+
+    // IBF_FormNotify: nothing before a reset; after it the user's own signatures go.
+    void BeforeFormReset(CBF_InterForm* form) override { (void)form; }
+    void AfterFormReset(CBF_InterForm* form) override { ClearOwnSignatures(form); }
+    void ClearOwnSignatures(CBF_InterForm* form);
+
+    IPDE_AnnotFiller* GetFiller() const { return m_filler.get(); }
+    IPDE_AnnotDesigner* GetDesigner() const { return m_designer.get(); }
+
+private:
+    IPDE_App* app() const;
+    bool isSignedField(CPDE_Annot* annot);
+    bool isSignedByCurrentUser(CSG_SignatureF* field);
+    bool isLocked(CSG_SignatureF* field, IPDE_PEDocument* document);
+
+    std::unique_ptr<IPDE_AnnotFiller> m_filler;
+    std::unique_ptr<IPDE_AnnotDesigner> m_designer;
+    ISG_SignatureModule* m_module;
+};
+
+// Outlines the device rectangle with a solid one-pixel pen of the colour, filling nothing.
+void DrawFieldFrame(const qx::pdfcore::IntRect& rect, COLORREF color, QPainter* dc);
+// Fills the device rectangle with the tint of unsigned signature fields.
+void FillFieldHighlight(const qx::pdfcore::IntRect& rect, QPainter* device);
+inline constexpr int kFieldHighlightAlpha = 40;
+inline constexpr COLORREF kFieldHighlightColor = MakeColorRef(0, 50, 255);
+
+// The colours of a bitmap placed at an offset.
+class CSG_AssistToolColorSource : public CPDE_AnnotImageSrc {
+public:
+    void Init(const QImage& bitmap, int xOffset, int yOffset);
+    // (0, 0, width - 1, height - 1) moved by the offsets; empty without a bitmap.
+    IntRect GetSourceRect() override;
+    // The bitmap's pixel at the point less the offsets; 0 without a bitmap.
+    std::uint32_t GetColorAt(int x, int y) override;
+
+private:
+    QImage m_bitmap;
+    int m_xOffset = 0;
+    int m_yOffset = 0;
+};

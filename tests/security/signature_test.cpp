@@ -1,0 +1,332 @@
+// The signature building blocks on their own: the certificate store and its texts, and the
+// detached-signature verifier on PDFs signed here over their /ByteRange.
+#include "signed_pdf.h"
+
+#include "pdfcore/document.h"
+#include "pdfcore/object.h"
+#include "security/signature/cert_store.h"
+#include "security/signature/signature_handler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace qx::security::test;
+using qx::pdfcore::Object;
+
+const PrivateKey& testKey()
+{
+    static const PrivateKey key = PrivateKey::generateRsa(2048);
+    return key;
+}
+
+// The user's data folder in a temporary folder for each test.
+class SignatureStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_oldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
+    }
+    void TearDown() override { qputenv("XDG_DATA_HOME", m_oldDataHome); }
+
+    // The certificate with a KeyFile property naming a PKCS#12 file of it without password.
+    Certificate withKeyFile(const Certificate& cert)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("id%1.p12").arg(++m_files));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(qx::platform::exportPkcs12(cert, testKey(), QString()));
+        file.close();
+        Certificate out = cert;
+        out.setProperty(
+            QString::fromLatin1(qx::platform::kCertPropKeyFile), QFile::encodeName(path));
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_oldDataHome;
+    int m_files = 0;
+};
+
+TEST_F(SignatureStoreTest, KeyUsageDecidesWhetherAKeyedCertificateCanSign)
+{
+    CSG_CertStore store;
+    const struct {
+        QByteArray usage;
+        BOOL canSign;
+    } cases[] = {
+        {{}, 1},
+        {"digitalSignature", 1},
+        {"digitalSignature,keyEncipherment", 1},
+        {"keyEncipherment", 0},
+        {"dataEncipherment", 0},
+    };
+    for (const auto& c : cases) {
+        CertRequest request;
+        request.keyUsage = c.usage;
+        const Certificate cert = makeCertificate(testKey(), request);
+        ASSERT_FALSE(cert.isNull()) << c.usage.constData();
+        EXPECT_EQ(CSG_CertStore::CanSign(cert), c.canSign) << c.usage.constData();
+        EXPECT_EQ(store.HasUsablePrivateKey(withKeyFile(cert)), c.canSign) << c.usage.constData();
+        // Without a key the certificate never signs.
+        EXPECT_EQ(store.HasUsablePrivateKey(cert), 0) << c.usage.constData();
+    }
+    // A key file of another key does not count.
+    const Certificate other = makeCertificate(PrivateKey::generateRsa(1024), {});
+    Certificate borrowed = other;
+    borrowed.setProperty(QString::fromLatin1(qx::platform::kCertPropKeyFile),
+        withKeyFile(makeCertificate(testKey(), {}))
+            .property(QString::fromLatin1(qx::platform::kCertPropKeyFile)));
+    EXPECT_EQ(store.HasUsablePrivateKey(borrowed), 0);
+}
+
+TEST_F(SignatureStoreTest, AddingReplacesAndCountsOnlyNewCertificates)
+{
+    CSG_CertStore store;
+    const Certificate cert = makeCertificate(testKey(), {});
+    EXPECT_EQ(store.AddCertificate(cert), nullptr);  // not open
+    EXPECT_EQ(store.First(), nullptr);
+    ASSERT_EQ(store.Open(), 1);
+    EXPECT_EQ(store.Open(), 0);
+
+    EXPECT_NE(store.AddCertificate(cert), nullptr);
+    Certificate again = cert;
+    again.setProperty(QStringLiteral("Note"), "second");
+    const CSG_Certificate* copy = store.AddCertificate(again);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->property(QStringLiteral("Note")), QByteArray("second"));
+    EXPECT_EQ(store.Count(), 1);
+    EXPECT_EQ(store.GetAddedCount(), 1);
+
+    CertRequest second;
+    second.serial = QByteArray::fromHex("03");
+    const Certificate other = makeCertificate(testKey(), second);
+    store.AddCertificate(other);
+    EXPECT_EQ(store.GetAddedCount(), 2);
+    ASSERT_NE(store.FindCertificate(other), nullptr);
+    EXPECT_EQ(*store.FindCertificate(other), other);
+    EXPECT_EQ(
+        store.FindCertificate(makeCertificate(testKey(), CertRequest().serialNo("\x09"))), nullptr);
+    const CSG_Certificate* first = store.First();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*first, cert);
+    ASSERT_NE(store.Next(first), nullptr);
+    EXPECT_EQ(*store.Next(first), other);
+    EXPECT_EQ(store.Next(store.Next(first)), nullptr);
+}
+
+TEST_F(SignatureStoreTest, SigningCertificatesComeFromMyWithUsableKeys)
+{
+    CSG_CertStore empty;
+    empty.Open();
+    // No personal certificates and no digital-ID store.
+    EXPECT_EQ(empty.LoadSigningCertificates(1), 0);
+    EXPECT_EQ(empty.Count(), 0);
+
+    // One signing ID and one encipherment-only ID in "My", and a certificate without key.
+    const Certificate signer = makeCertificate(testKey(), {});
+    const Certificate cipher =
+        makeCertificate(testKey(), CertRequest().usage("keyEncipherment").serialNo("\x05"));
+    ASSERT_FALSE(qx::platform::addToUserStore(QStringLiteral("My"), signer, testKey(),
+        QStringLiteral("signer"), qx::platform::AddMode::AddNew)
+                     .isEmpty());
+    ASSERT_FALSE(qx::platform::addToUserStore(QStringLiteral("My"), cipher, testKey(),
+        QStringLiteral("cipher"), qx::platform::AddMode::AddNew)
+                     .isEmpty());
+
+    CSG_CertStore mine;
+    mine.Open();
+    EXPECT_EQ(mine.LoadSigningCertificates(1), 1);
+    EXPECT_NE(mine.FindCertificate(signer), nullptr);
+    EXPECT_EQ(mine.FindCertificate(cipher), nullptr);
+    // Loading again replaces: the count of the load grows, the added count does not.
+    EXPECT_EQ(mine.LoadFromSystemStores({QStringLiteral("My")}, 1), 1);
+    EXPECT_EQ(mine.GetAddedCount(), 1);
+
+    CSG_CertStore all;
+    all.Open();
+    EXPECT_EQ(all.LoadFromSystemStores({QStringLiteral("Missing"), QStringLiteral("My")}, 0), 2);
+    EXPECT_EQ(IsCertificateKnown(nullptr, cipher), 1);
+    EXPECT_EQ(
+        IsCertificateKnown(nullptr, makeCertificate(testKey(), CertRequest().serialNo("\x07"))), 0);
+}
+
+TEST_F(SignatureStoreTest, DisplayTexts)
+{
+    const Certificate expired = makeCertificate(testKey(), CertRequest().validity(-7200, -1));
+    const Certificate future = makeCertificate(testKey(), CertRequest().validity(3600, 7200));
+    const Certificate current = makeCertificate(testKey(), {});
+    EXPECT_EQ(IsOutsideValidity(expired), 1);
+    EXPECT_EQ(IsOutsideValidity(future), 1);
+    EXPECT_EQ(IsOutsideValidity(current), 0);
+
+    const Certificate mailed = makeCertificate(testKey(), CertRequest().mail("ann@example.org"));
+    EXPECT_EQ(GetCertificateDisplayName(mailed, 1), QStringLiteral("Ann Lee<ann@example.org>"));
+    EXPECT_EQ(GetCertificateDisplayName(mailed, 0), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(GetCertificateDisplayName(current, 1), QStringLiteral("Ann Lee"));
+
+    EXPECT_EQ(GetCertificateSubjectText(current), QStringLiteral("O=Example, CN=Ann Lee"));
+    const Certificate commas =
+        makeCertificate(testKey(), CertRequest().name(QStringLiteral("Lee, Ann")));
+    EXPECT_EQ(GetCertificateSubjectText(commas), QStringLiteral("O=Example, CN=\"Lee, Ann\""));
+
+    // Serial 01 02 03 04 05: least significant byte first, Base64 with padding.
+    const Certificate serial =
+        makeCertificate(testKey(), CertRequest().serialNo(QByteArray::fromHex("0102030405")));
+    EXPECT_EQ(GetCertificateSerialText(serial), QStringLiteral("BQQDAgE="));
+    EXPECT_EQ(GetCertificateSerialText(Certificate()), QString());
+}
+
+// ---- The verifier ----
+
+struct OpenedSignature {
+    QByteArray file;
+    qx::pdfcore::Document doc;
+    Object value;
+};
+
+OpenedSignature openSigned(const QByteArray& file)
+{
+    OpenedSignature out {file, {}, {}};
+    auto opened = qx::pdfcore::Document::openMemory(file);
+    if (!opened)
+        return out;
+    out.doc = opened.document;
+    out.value = qx::pdfcore::objectByNumber(out.doc, 5);
+    return out;
+}
+
+BOOL verify(const OpenedSignature& s, std::unique_ptr<CSG_PKIVerifyResult>* result)
+{
+    CSG_AdobePPKLiteHandler handler;
+    CSG_PKIVerifyResult* raw = nullptr;
+    const BOOL answer = VerifySignatureOfFile(&handler, s.value, s.file, &raw);
+    result->reset(raw);
+    if (raw) {
+        EXPECT_EQ(raw->m_pHandler, &handler);
+        raw->m_pHandler = nullptr;  // the handler goes with this call
+    }
+    return answer;
+}
+
+TEST(SignatureVerifierTest, OnlyTheDetachedSubFilterIsHandled)
+{
+    CSG_AdobePPKLiteHandler handler;
+    EXPECT_EQ(handler.GetSubFilter(), QByteArray("adbe.pkcs7.detached"));
+    const OpenedSignature s = openSigned(qx::forms::test::makePdf({"<< /Type /Catalog >>"}));
+    ASSERT_FALSE(s.doc.isNull());
+    for (const char* name :
+        {"adbe.pkcs7.detached", "adbe.pkcs7.sha1", "adbe.x509.rsa_sha1", "ETSI.CAdES.detached"}) {
+        const BOOL supported = QByteArray(name) == "adbe.pkcs7.detached" ? 1 : 0;
+        EXPECT_EQ(handler.IsSubFilterSupported(name), supported) << name;
+        Object signature = Object::newDictionary(s.doc);
+        signature.set("SubFilter", Object::name(name));
+        EXPECT_EQ(handler.CanHandle(signature), supported) << name;
+        // The base handler takes any.
+        EXPECT_EQ(CSG_DefaultHandler().CanHandle(signature), 1) << name;
+    }
+    EXPECT_EQ(handler.IsSubFilterSupported("adbe.pkcs7.detached "), 0);
+    Object text = Object::newDictionary(s.doc);
+    text.set("SubFilter", Object::string("adbe.pkcs7.detached"));
+    EXPECT_EQ(handler.CanHandle(text), 0);
+    CSG_DefaultHandler base;
+    EXPECT_EQ(base.GetSubFilter(), QByteArray("Default Handler"));
+    EXPECT_EQ(base.IsSubFilterSupported("adbe.pkcs7.detached"), 0);
+}
+
+TEST(SignatureVerifierTest, SignedRangesVerifyAndAChangedByteDoesNot)
+{
+    const Certificate cert = makeCertificate(testKey(), CertRequest().mail("ann@example.org"));
+    for (bool zeroTail : {false, true}) {
+        const QByteArray file = signedPdf(cert, testKey(), zeroTail);
+        OpenedSignature s = openSigned(file);
+        ASSERT_TRUE(s.value.isDictionary());
+        // /Contents keeps its zero padding: the message is much shorter than the space.
+        const QByteArray contents = s.value.get("Contents").toBytes();
+        ASSERT_EQ(contents.size(), kContentsBytes);
+        if (zeroTail) {
+            const QByteArray der = cmsSign(cert, testKey(), "x", true);
+            ASSERT_TRUE(der.endsWith(QByteArray(2, '\0')));
+        }
+
+        std::unique_ptr<CSG_PKIVerifyResult> result;
+        EXPECT_EQ(verify(s, &result), 0) << zeroTail;
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->m_bError, 0);
+        ASSERT_EQ(result->m_CertStore.Count(), 1);
+        EXPECT_EQ(*result->m_CertStore.First(), cert);
+
+        // One byte inside the first signed range changes.
+        QByteArray changed = file;
+        const int at = int(changed.indexOf("/Count 1")) + 7;
+        changed[at] = '2';
+        s.file = changed;
+        EXPECT_EQ(verify(s, &result), 1) << zeroTail;
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->m_bError, 1);
+        ASSERT_EQ(result->m_CertStore.Count(), 1);
+        EXPECT_EQ(*result->m_CertStore.First(), cert);
+    }
+}
+
+TEST(SignatureVerifierTest, SignatureBytesEndWhereTheMessageEnds)
+{
+    CSG_DefaultHandler handler;
+    const Certificate cert = makeCertificate(testKey(), {});
+    const QByteArray der = cmsSign(cert, testKey(), "data", true);
+    const struct {
+        QByteArray contents;
+        int size;
+    } cases[] = {
+        // The DER header gives the length, zeros at the end of the message included.
+        {der + QByteArray(64, '\0'), int(der.size())},
+        {der, int(der.size())},
+        // No readable header: up to and including the first zero of the padding.
+        {QByteArray("\x01\x02\x03\0\0\0", 6), 4},
+        {QByteArray("\x01\x02\x03", 3), 3},
+        // A header longer than the contents is not readable.
+        {QByteArray("\x30\x82\x7f\xff\x01\0\0", 7), 6},
+    };
+    for (const auto& c : cases) {
+        QByteArray buffer(c.contents.size(), '\x55');
+        int size = int(c.contents.size());
+        EXPECT_EQ(
+            handler.GetSignatureBytes(reinterpret_cast<const std::uint8_t*>(c.contents.constData()),
+                int(c.contents.size()), reinterpret_cast<std::uint8_t*>(buffer.data()), &size),
+            1);
+        EXPECT_EQ(size, c.size) << c.contents.left(8).toHex().constData();
+        EXPECT_EQ(buffer, c.contents);
+    }
+}
+
+TEST(SignatureVerifierTest, BadInputIsNotValid)
+{
+    CSG_AdobePPKLiteHandler handler;
+    const std::uint8_t junk[] = {0x30, 0x03, 0x02, 0x01, 0x00};
+    const std::uint8_t* ranges[] = {junk};
+    const int lengths[] = {5};
+    CSG_PKIVerifyResult* raw = nullptr;
+    EXPECT_EQ(handler.Verify(junk, 5, 1, ranges, lengths, &raw), 1);
+    std::unique_ptr<CSG_PKIVerifyResult> result(raw);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->m_bError, 1);
+    EXPECT_EQ(result->m_CertStore.Count(), 0);
+    EXPECT_EQ(handler.Verify(nullptr, 0, 0, nullptr, nullptr, nullptr), 1);
+
+    // A byte range outside the file.
+    const Certificate cert = makeCertificate(testKey(), {});
+    OpenedSignature s = openSigned(signedPdf(cert, testKey()));
+    s.file.chop(100);
+    std::unique_ptr<CSG_PKIVerifyResult> cut;
+    EXPECT_EQ(verify(s, &cut), 1);
+}
+
+}  // namespace
