@@ -13,6 +13,7 @@
 #include "editing/undo.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
+#include "host/registry_manager.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
@@ -154,6 +155,176 @@ TEST(ProgramStickyNote, AClickMakesANoteThatUndoRemovesRedoRestoresAndSaveKeeps)
         if (r.tool != QLatin1String("gs")) {
             EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
         }
+    program.Stop();
+}
+
+// A Text annotation made on page 1 of the running program, with the entries given.
+CPDE_TextAnnot* makeNote(IPDE_PEDocument* doc, const qx::pdfcore::Rect& rect)
+{
+    return dynamic_cast<CPDE_TextAnnot*>(doc->GetPage(0)->CreateAnnot("Text", rect));
+}
+
+TEST(ProgramStickyNote, TheAppearanceFollowsColourOpacityRotationAndIcon)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    ASSERT_NE(doc, nullptr);
+    const Document& pdf = *doc->GetPDFDocument();
+    struct Case {
+        const char* what;
+        std::vector<double> color;  // empty: no C
+        double opacity;             // < 0: no CA
+        int rotate;
+        int flags;
+        const char* icon;
+        const char* normalStart;
+        const char* downStart;
+        std::vector<double> bbox;
+        std::vector<double> matrix;
+    };
+    const Case kCases[] = {
+        {"no colour", {}, -1, 0, 4, "Comment",
+            "1.000 1.000 0.000 rg\n0.000 0.000 0.000 RG\n0.600 w\n0 0 0 RG\n1 1 0 rg\n",
+            "0.000 0.000 0.000 rg\n1.000 1.000 0.000 RG\n0.600 w\n", {0, 0, 30, 20},
+            {1, 0, 0, 1, 0, 0}},
+        {"red", {1, 0, 0}, 1, 0, 4, "Comment", "1.000 0.000 0.000 rg\n0.373 0.627 0.627 RG\n",
+            "0.882 0.000 0.000 rg\n1.000 0.000 0.000 RG\n", {0, 0, 30, 20}, {1, 0, 0, 1, 0, 0}},
+        {"half opacity", {}, 0.5, 0, 4, "Comment",
+            "1.000 1.000 0.000 rg\n0.000 0.000 0.000 RG\n0.600 w\n/QelPDF_RTFLG gs\n",
+            "0.000 0.000 0.000 rg\n1.000 1.000 0.000 RG\n0.600 w\n/QelPDF_RTFLG gs\n",
+            {0, 0, 30, 20}, {1, 0, 0, 1, 0, 0}},
+        {"quarter turn", {}, -1, 90, 4, "Comment", "1.000 1.000 0.000 rg\n", "", {0, 0, 20, 30},
+            {0, 1, -1, 0, 30, 0}},
+        {"450 is 90", {}, -1, 450, 4, "Comment", "1.000 1.000 0.000 rg\n", "", {0, 0, 20, 30},
+            {0, 1, -1, 0, 30, 0}},
+        {"NoRotate", {}, -1, 90, 28, "Comment", "1.000 1.000 0.000 rg\n", "", {0, 0, 30, 20},
+            {1, 0, 0, 1, 0, 0}},
+        {"half turn", {}, -1, 180, 4, "Comment", "", "", {0, 0, 30, 20}, {-1, 0, 0, -1, 30, 20}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CPDE_TextAnnot* note = makeNote(doc, {100, 100, 130, 120});
+        ASSERT_NE(note, nullptr);
+        Object dict = note->GetAnnotDict();
+        if (!c.color.empty()) {
+            Object array = Object::newArray(pdf);
+            for (double v : c.color)
+                array.append(Object::real(v));
+            dict.set("C", array);
+        }
+        if (c.opacity >= 0)
+            dict.set("CA", Object::real(c.opacity));
+        dict.set("Rotate", Object::integer(c.rotate));
+        dict.set("F", Object::integer(c.flags));
+        note->SetIconName(c.icon);
+        note->UpdateAppearance();
+        const Object normal = dict.get("AP").get("N");
+        const Object down = dict.get("AP").get("D");
+        ASSERT_TRUE(normal.isStream());
+        ASSERT_TRUE(down.isStream());
+        EXPECT_TRUE(normal.readDecoded().startsWith(c.normalStart))
+            << normal.readDecoded().left(80).toStdString();
+        EXPECT_TRUE(down.readDecoded().startsWith(c.downStart))
+            << down.readDecoded().left(80).toStdString();
+        EXPECT_EQ(normal.readDecoded().contains(" gs\n"), c.opacity >= 0 && c.opacity < 1);
+        EXPECT_EQ(numbersOf(normal.get("BBox")), c.bbox);
+        EXPECT_EQ(numbersOf(normal.get("Matrix")), c.matrix);
+        EXPECT_EQ(numbersOf(down.get("Matrix")), c.matrix);
+        const Object gs = normal.get("Resources").get("ExtGState").get("QelPDF_RTFLG");
+        ASSERT_TRUE(gs.isDictionary());
+        const double expected = c.opacity >= 0 ? c.opacity : 1.0;
+        EXPECT_NEAR(gs.get("CA").toReal(), expected, 1e-6);
+        EXPECT_NEAR(gs.get("ca").toReal(), expected, 1e-6);
+        // A second rebuild points AP at a new pair of streams.
+        const int before = normal.objectNumber();
+        note->UpdateAppearance();
+        EXPECT_NE(dict.get("AP").get("N").objectNumber(), before);
+    }
+
+    // "Unknown" draws nothing after the prologue.
+    CPDE_TextAnnot* unknown = makeNote(doc, {10, 10, 30, 30});
+    ASSERT_NE(unknown, nullptr);
+    unknown->SetIconName("Unknown");
+    unknown->UpdateAppearance();
+    EXPECT_EQ(unknown->GetAnnotDict().get("AP").get("N").readDecoded(),
+        QByteArray("1.000 1.000 0.000 rg\n0.000 0.000 0.000 RG\n0.600 w\n"));
+    program.Stop();
+}
+
+TEST(ProgramStickyNote, IconNamesDefaultsAndIconUndo)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    ASSERT_NE(doc, nullptr);
+
+    CPDE_TextAnnot* checkmark = makeNote(doc, {10, 10, 30, 30});
+    ASSERT_NE(checkmark, nullptr);
+    checkmark->SetIconName("Checkmark");
+    EXPECT_EQ(checkmark->GetIconType(), 0);
+
+    CPDE_TextAnnot* bare = makeNote(doc, {40, 10, 60, 30});
+    ASSERT_NE(bare, nullptr);
+    bare->GetAnnotDict().remove("NM");
+    bare->GetAnnotDict().remove("Name");
+    EXPECT_TRUE(bare->GetIconName().isEmpty());
+    EXPECT_TRUE(bare->GetAnnotDict().contains("NM"));
+    EXPECT_EQ(bare->GetIconType(), -1);
+
+    // The note's colour is also its fill colour.
+    bare->SetInteriorColor(0x0000FF, 0);
+    COLORREF color = 0;
+    BOOL none = 1;
+    EXPECT_TRUE(bare->GetInteriorColor(&color, &none));
+    EXPECT_EQ(color, 0x0000FFu);
+    EXPECT_FALSE(none);
+    bare->SetInteriorColor(0, 1);
+    EXPECT_FALSE(bare->GetAnnotDict().contains("C"));
+    EXPECT_FALSE(bare->GetInteriorColor(&color, &none));
+    EXPECT_TRUE(none);
+
+    // A 50 % blue "Key" note: its defaults go to "Annotation\Text" whatever flag is given.
+    CPDE_TextAnnot* key = makeNote(doc, {70, 10, 90, 30});
+    ASSERT_NE(key, nullptr);
+    key->SetIconName("Key");
+    key->SetColor(0xFF0000, 0);
+    key->SetOpacity(50);
+    IReader_RegistryManager* store = program.Host()->GetRegistryManager();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(key->SaveToolDefaults(store, QStringLiteral("Anything")));
+    EXPECT_EQ(store->GetProfileInt(kNoteDefaultsSection, QStringLiteral("TextType"), -1), 6);
+    EXPECT_EQ(store->GetProfileInt(kNoteDefaultsSection, QStringLiteral("Color"), -1), 0xFF0000);
+    EXPECT_EQ(store->GetProfileInt(kNoteDefaultsSection, QStringLiteral("Opacity"), -1), 50);
+
+    // The next note of the tool takes those defaults.
+    CPDE_TextAnnotModule* module = GetTextAnnotModule(program.Host());
+    ASSERT_NE(module, nullptr);
+    program.Host()->SetCurrentTool(module->GetTool(), 1, 0);
+    program.Click(program.ClientPoint(0, 150, 200));
+    ProgramFixture::ProcessEvents();
+    std::vector<CPDE_TextAnnot*> all = notes(doc, 0);
+    ASSERT_EQ(all.size(), 4u);
+    CPDE_TextAnnot* made = all.back();
+    EXPECT_TRUE(made->GetAnnotDict().get("Name").isName("Key"));
+    EXPECT_EQ(numbersOf(made->GetAnnotDict().get("C")), (std::vector<double> {0, 0, 1}));
+    EXPECT_NEAR(made->GetAnnotDict().get("CA").toReal(), 0.5, 1e-6);
+
+    // An icon change undone and redone.
+    auto* item = new CPDE_TextAnnotUndoItem(made->GetPage(), made, CPDE_TextAnnotUndoItem::kIcon);
+    item->SetName(QStringLiteral("Change Note Properties"));
+    item->SetIcons(6, 12);
+    made->SetIconByIndex(12);
+    made->UpdateAppearance();
+    IPDE_Undo* undo = GetUndoInterface(program.Host());
+    ASSERT_NE(undo, nullptr);
+    undo->AddItem(doc, item, kUndoDocumentStack);
+    EXPECT_EQ(
+        qx::test::nextUndoStepName(program.Host(), doc), QStringLiteral("Change Note Properties"));
+    undo->Undo(doc);
+    EXPECT_TRUE(notes(doc, 0).back()->GetAnnotDict().get("Name").isName("Key"));
+    undo->Redo(doc);
+    EXPECT_TRUE(notes(doc, 0).back()->GetAnnotDict().get("Name").isName("Star"));
     program.Stop();
 }
 
