@@ -8,8 +8,10 @@
 
 #include "annot/annot_module.h"
 #include "annot/textnote/note_tool.h"
+#include "annot/textnote/note_type_page.h"
 #include "annot/textnote/text_annot.h"
 #include "annot/textnote/text_module.h"
+#include "editing/property_box.h"
 #include "editing/undo.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
@@ -325,6 +327,59 @@ TEST(ProgramStickyNote, IconNamesDefaultsAndIconUndo)
     EXPECT_TRUE(notes(doc, 0).back()->GetAnnotDict().get("Name").isName("Key"));
     undo->Redo(doc);
     EXPECT_TRUE(notes(doc, 0).back()->GetAnnotDict().get("Name").isName("Star"));
+    program.Stop();
+}
+
+TEST(ProgramStickyNote, TheNoteTypePageChangesTheSelectedNotesInOneStep)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    ASSERT_NE(doc, nullptr);
+    CPDE_TextAnnotModule* module = GetTextAnnotModule(program.Host());
+    ASSERT_NE(module, nullptr);
+    CPDE_TextAnnotPageTextType* page = module->GetPage();
+    ASSERT_NE(page, nullptr);
+    IPropertyBox* box = GetPropertyBox(program.Host());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->FindPage(QStringLiteral("Note Type")), page);
+    EXPECT_EQ(page->GetOrder(), 20);
+
+    const char* kIcons[] = {"Key", "Star", "Key"};
+    std::vector<CPDE_TextAnnot*> made;
+    for (int i = 0; i < 3; ++i) {
+        CPDE_TextAnnot* note = makeNote(doc, {10.0f + 30 * i, 10, 30.0f + 30 * i, 30});
+        ASSERT_NE(note, nullptr);
+        note->SetIconName(kIcons[i]);
+        note->SetColor(0x0000FF, 0);
+        note->UpdateAppearance();
+        made.push_back(note);
+    }
+    doc->AddSelectedAnnot(made[0]);
+    doc->AddSelectedAnnot(made[2]);
+    EXPECT_EQ(page->GetCommonIconType(), 6) << "two red Key notes";
+    EXPECT_EQ(page->GetCommonColor(), 0x0000FFu);
+    doc->AddSelectedAnnot(made[1]);
+    EXPECT_EQ(page->GetCommonIconType(), -1);
+
+    IPDE_Undo* undo = GetUndoInterface(program.Host());
+    ASSERT_NE(undo, nullptr);
+    undo->ClearUndo(doc);
+    for (int repeat = 0; repeat < 3; ++repeat)
+        page->OnIconSelected(12);  // the same index again changes nothing more
+    EXPECT_EQ(
+        qx::test::nextUndoStepName(program.Host(), doc), QStringLiteral("Change Note Properties"));
+    for (CPDE_TextAnnot* note : notes(doc, 0))
+        EXPECT_TRUE(note->GetAnnotDict().get("Name").isName("Star"));
+    undo->Undo(doc);
+    EXPECT_FALSE(undo->CanUndo(doc)) << "one step";
+    std::vector<CPDE_TextAnnot*> after = notes(doc, 0);
+    ASSERT_EQ(after.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(after[i]->GetAnnotDict().get("Name").isName(kIcons[i])) << i;
+    undo->Redo(doc);
+    for (CPDE_TextAnnot* note : notes(doc, 0))
+        EXPECT_TRUE(note->GetAnnotDict().get("Name").isName("Star"));
     program.Stop();
 }
 

@@ -1,9 +1,13 @@
 #include "annot/textnote/text_module.h"
 
 #include "annot/annot_module.h"
+#include "annot/markup/markup_handler.h"
+#include "annot/markup/markup_module.h"
 #include "annot/textnote/note_selection.h"
 #include "annot/textnote/note_tool.h"
+#include "annot/textnote/note_type_page.h"
 #include "annot/textnote/text_annot_handler.h"
+#include "editing/property_box.h"
 #include "host/app.h"
 #include "host/handlers.h"
 #include "host/pe_document.h"
@@ -68,6 +72,9 @@ BOOL CPDE_TextAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
     if (IPDE_Annot* base = GetBaseAnnotInterface(app))
         base->RegisterAnnotHandler(m_handler.get());
     m_selection = std::make_unique<CPDE_TextAnnotSelectionHandler>(app);
+    m_page = std::make_unique<CPDE_TextAnnotPageTextType>(app);
+    if (IPropertyBox* box = GetPropertyBox(app))
+        box->AddPage(m_page.get());
     m_tool = std::make_unique<CPDE_TextAnnotToolHandler>(app);
     m_appEvents = std::make_unique<AppEvents>();
     if (app) {
@@ -75,6 +82,9 @@ BOOL CPDE_TextAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
         app->RegisterTool(m_tool.get());
         app->RegisterAppEventHandler(m_appEvents.get());
     }
+    if (CPDE_MarkupAnnotModule* markup = GetMarkupModule(app))
+        if (CPDE_MarkupAnnotMarkupHandler* handler = markup->GetMarkupHandler())
+            handler->AddNotify(m_page.get());
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CPDE_TextAnnotAnnotHandler;
+class CPDE_TextAnnotPageTextType;
 class CPDE_TextAnnotSelectionHandler;
 class CPDE_TextAnnotToolHandler;
 class IReader_AppEventHandler;
@@ -29,6 +30,7 @@ public:
 
     CPDE_TextAnnotToolHandler* GetTool() const { return m_tool.get(); }
     CPDE_TextAnnotAnnotHandler* GetHandler() const { return m_handler.get(); }
+    CPDE_TextAnnotPageTextType* GetPage() const { return m_page.get(); }
 
 private:
     PDE_HINSTANCE m_instance;
@@ -36,6 +38,7 @@ private:
     std::unique_ptr<CPDE_TextAnnotToolHandler> m_tool;
     std::unique_ptr<CPDE_TextAnnotAnnotHandler> m_handler;
     std::unique_ptr<CPDE_TextAnnotSelectionHandler> m_selection;
+    std::unique_ptr<CPDE_TextAnnotPageTextType> m_page;
     std::unique_ptr<IReader_AppEventHandler> m_appEvents;
 };
 
