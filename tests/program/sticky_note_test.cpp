@@ -10,6 +10,7 @@
 #include "annot/textnote/note_tool.h"
 #include "annot/textnote/note_type_page.h"
 #include "annot/textnote/text_annot.h"
+#include "annot/textnote/text_annot_handler.h"
 #include "annot/textnote/text_module.h"
 #include "editing/property_box.h"
 #include "editing/undo.h"
@@ -22,6 +23,7 @@
 #include "shell/main_frame.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_types.h"
+#include "view/page_view.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
 
@@ -29,6 +31,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 
 namespace {
 
@@ -380,6 +383,44 @@ TEST(ProgramStickyNote, TheNoteTypePageChangesTheSelectedNotesInOneStep)
     undo->Redo(doc);
     for (CPDE_TextAnnot* note : notes(doc, 0))
         EXPECT_TRUE(note->GetAnnotDict().get("Name").isName("Star"));
+    program.Stop();
+}
+
+TEST(ProgramStickyNote, ANoteIsDraggedAsOneMoveStepKeepingItsSize)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    ASSERT_NE(doc, nullptr);
+    CPDE_TextAnnotModule* module = GetTextAnnotModule(program.Host());
+    ASSERT_NE(module, nullptr);
+    program.Host()->SetCurrentTool(module->GetTool(), 1, 0);
+    program.Click(program.ClientPoint(0, 100, 300));
+    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(notes(doc, 0).size(), 1u);
+    program.Host()->SetCurrentToolByName("Hand", 0);
+    ASSERT_NE(program.Host()->GetCurrentTool(), nullptr);
+    ProgramFixture::ProcessEvents();
+
+    // A drag ends in the note handler's drag end, as the dispatcher calls it.
+    CPDE_TextAnnot* dragged = notes(doc, 0).front();
+    IPDE_PageView* view = doc->GetPage(0)->GetPageView(0);
+    ASSERT_NE(view, nullptr);
+    qx::pdfcore::IntRect oldDevice;
+    dragged->GetDeviceRect(view, dragged->GetRect(), &oldDevice);
+    const qx::pdfcore::IntRect newDevice {
+        oldDevice.x0 + 40, oldDevice.y0 + 40, oldDevice.x1 + 40, oldDevice.y1 + 40};
+    module->GetHandler()->OnDragEnd(view, dragged, oldDevice, newDevice);
+    ProgramFixture::ProcessEvents();
+    CPDE_TextAnnot* note = notes(doc, 0).front();
+    const qx::pdfcore::Rect moved = note->GetRect();
+    EXPECT_GT(moved.x0, 105);
+    EXPECT_LT(moved.y1, 295);
+    EXPECT_NEAR(moved.width(), 20, 0.01) << "a note keeps its size";
+    EXPECT_EQ(qx::test::nextUndoStepName(program.Host(), doc), QStringLiteral("Move Note"));
+    GetUndoInterface(program.Host())->Undo(doc);
+    EXPECT_NEAR(notes(doc, 0).front()->GetRect().x0, 100, 1.5);
+
     program.Stop();
 }
 

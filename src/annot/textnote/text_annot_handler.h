@@ -19,6 +19,9 @@ public:
     void ReleaseAnnotObject(CPDE_Annot* annot) override { delete annot; }
     void DrawInCurrentView(const PDE_AnnotDrawArgs& args) override;
     IntRect* GetViewBBox(IntRect* out, IPDE_PageView* pageView, CPDE_Annot* annot) override;
+    // Moves the note so that its top-left corner follows the frame's; the size stays.
+    void OnDragEnd(IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& oldRect,
+        const IntRect& newRect) override;
     void OnShowPopup(IPDE_PageView* pageView, CPDE_Annot* annot) override;
     BOOL CanApplyFormatTool(int toolKind, void*) override { return toolKind != 8; }
     QString* GetPropertiesTitle(QString* out, const QByteArray&) override
