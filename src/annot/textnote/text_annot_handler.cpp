@@ -50,22 +50,6 @@ BOOL CPDE_TextAnnotAnnotHandler::IsInteractive(CPDE_Annot*)
     return name == "Note" || name == "Hand" || name == "Annot" ? 1 : 0;
 }
 
-CPDE_TextAnnotAnnotHandler::IntRect* CPDE_TextAnnotAnnotHandler::GetViewBBox(
-    IntRect* out, IPDE_PageView* pageView, CPDE_Annot* annot)
-{
-    if (!out)
-        return out;
-    *out = {};
-    if (!annot || !pageView)
-        return out;
-    annot->GetDeviceRect(pageView, annot->GetRect(), out);
-    out->x0 -= 5;
-    out->y0 -= 5;
-    out->x1 += 5;
-    out->y1 += 5;
-    return out;
-}
-
 void CPDE_TextAnnotAnnotHandler::OnShowPopup(IPDE_PageView* pageView, CPDE_Annot* annot)
 {
     CPDE_MarkupAnnotHandler::OnShowPopup(pageView, annot);

@@ -18,7 +18,6 @@ public:
     CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* pdfAnnot, IPDE_PEPage* page) override;
     void ReleaseAnnotObject(CPDE_Annot* annot) override { delete annot; }
     void DrawInCurrentView(const PDE_AnnotDrawArgs& args) override;
-    IntRect* GetViewBBox(IntRect* out, IPDE_PageView* pageView, CPDE_Annot* annot) override;
     // Moves the note so that its top-left corner follows the frame's; the size stays.
     void OnDragEnd(IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& oldRect,
         const IntRect& newRect) override;
