@@ -26,6 +26,7 @@
 #include "view/page_view.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
+#include "viewer/page_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -421,6 +422,30 @@ TEST(ProgramStickyNote, ANoteIsDraggedAsOneMoveStepKeepingItsSize)
     GetUndoInterface(program.Host())->Undo(doc);
     EXPECT_NEAR(notes(doc, 0).front()->GetRect().x0, 100, 1.5);
 
+    program.Stop();
+}
+
+TEST(ProgramStickyNote, ANoteTakesThePageAndViewRotation)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    ASSERT_NE(doc, nullptr);
+    qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0).set("Rotate", Object::integer(-90));
+    IPDE_PDViewer* viewer = program.ActiveView()->GetViewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->SetRotation(1);
+    ASSERT_TRUE(program.WaitForRendering());
+    CPDE_TextAnnotModule* module = GetTextAnnotModule(program.Host());
+    ASSERT_NE(module, nullptr);
+    IPDE_PageView* view = doc->GetPage(0)->GetPageView(0);
+    ASSERT_NE(view, nullptr);
+    CPDE_TextAnnot* note = module->GetTool()->CreateNoteAt(view, 100, 200, 0);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetAnnotDict().get("Rotate").toInt(), 360);
+    EXPECT_EQ(numbersOf(note->GetAnnotDict().get("AP").get("N").get("Matrix")),
+        (std::vector<double> {1, 0, 0, 1, 0, 0}))
+        << "NoRotate keeps the appearance upright";
     program.Stop();
 }
 
