@@ -5,6 +5,7 @@
 #include "annot/markup/comment_module.h"
 #include "annot/markup/markup_module.h"
 #include "annot/note/clipboard_module.h"
+#include "annot/textnote/text_module.h"
 #include "contentedit/ce_module.h"
 #include "document/doc_source.h"
 #include "document/document.h"
@@ -278,6 +279,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowLinkAnnot, &CreateLinkAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowMarkupAnnot, &CreateMarkupAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowCommentAnnot, &CreateCommentAnnotModule);
+    m_host->SetModuleFactory(qx::host::kRowTextAnnot, &CreateTextAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowBaseForm, &CreateBaseFormModule);
     m_host->SetModuleFactory(qx::host::kRowFormFiller, &CreateFormFillerModule);
     m_host->SetModuleFactory(qx::host::kRowEditContent, &CreateContentEditModule);

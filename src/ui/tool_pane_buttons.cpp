@@ -492,7 +492,8 @@ void CPE_MainToolPane::BuildGroups()
             {"CertifywithCertificate", "Sign", "Sign", "CertifywithCertificate"}},
         false);
     head("Comment", 6682, 19720, 33489, "CommentSub", false,
-        {{"AnnotHighlight", "Comment", "Annotations", "AnnotHighlight"},
+        {{"AnnotNote", "Comment", "Annotations", "AnnotNote"},
+            {"AnnotHighlight", "Comment", "Annotations", "AnnotHighlight"},
             {"AnnotUnderline", "Comment", "Annotations", "AnnotUnderline"},
             {"AnnotStrikeout", "Comment", "Annotations", "AnnotStrikeout"},
             {"AnnotReplace", "Comment", "Annotations", "AnnotReplace"},
