@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QEvent>
+#include <QList>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -27,7 +28,8 @@ public:
     DialogScript() { qApp->installEventFilter(this); }
     ~DialogScript() override { qApp->removeEventFilter(this); }
     std::deque<std::function<void(QDialog*)>> steps;
-    int shown = 0;  // dialogs seen
+    QList<QByteArray> shown;  // the class names of the dialogs seen, in order
+    bool modalOnly = false;   // leave modeless dialogs alone
 
     template <class T> static T* findById(QWidget* dialog, int id)
     {
@@ -54,9 +56,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* dialog = qobject_cast<QDialog*>(watched);
-        if (!dialog || event->type() != QEvent::Show)
+        if (!dialog || event->type() != QEvent::Show || (modalOnly && !dialog->isModal()))
             return false;
-        ++shown;
+        shown << dialog->metaObject()->className();
         // A dialog without a step is cancelled.
         std::function<void(QDialog*)> step = [](QDialog* d) { d->reject(); };
         if (!steps.empty()) {

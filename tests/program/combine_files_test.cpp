@@ -178,7 +178,7 @@ TEST_F(ProgramCombine, FilesJoinInListOrderWithTheirPasswordsAndOneBookmarkEach)
     });
     program.Prompter().clear();
     combine(steps, 1, true);
-    EXPECT_EQ(steps.shown, 3);
+    EXPECT_EQ(steps.shown.size(), 3);
     const QList<qx::platform::PromptRecord> boxes =
         program.Prompter().records(qx::platform::PromptKind::MessageBox);
     QStringList texts;
@@ -287,7 +287,7 @@ TEST_F(ProgramCombine, TheDialogsButtonsAndRefusals)
         steps.steps.push_back(DialogSteps::password(QStringLiteral("nope")));
     program.Prompter().answerOpenFile({locked});
     dialog.OnAddFiles();
-    EXPECT_EQ(steps.shown, 3);
+    EXPECT_EQ(steps.shown.size(), 3);
     EXPECT_EQ(list->topLevelItemCount(), 5);
     EXPECT_EQ(program.Prompter().last().text,
         QStringLiteral("You have no permissions to access the document."));
