@@ -75,17 +75,54 @@ public:
 // modules through operations of the same name.
 class CPDE_AnnotModulePOEvents : public IReader_POEventHandler {};
 
-// Paints the dispatcher's drag marks after every redraw of a view.
-class CPDE_AnnotDocEventHandler : public IReader_DocEventHandler {
+// Paints the dispatcher's drag marks after every redraw of a view, keeps the property box in step
+// with the active document and clears the annotation selection before a page's boxes change.
+class CPDE_AnnotDocEventHandler : public IReader_DocEventHandler, public IReader_POEventHandler {
 public:
-    explicit CPDE_AnnotDocEventHandler(CPDE_AnnotHandlerMgr* mgr)
-        : m_mgr(mgr)
+    CPDE_AnnotDocEventHandler(IPDE_App* app, CPDE_AnnotHandlerMgr* mgr)
+        : m_app(app)
+        , m_mgr(mgr)
     {}
+    void OnDocumentActivated(CPE_Document* doc) override;
+    void OnDocumentDeactivated(IPDE_PEDocument* doc) override;
     void OnEndDraw(IPDE_DocView* view, QPainter* dc) override;
+    void OnDocObjectsChanged() override;
     void OnViewDestroyed(IPDE_DocView* view) override { (void)view; }
+    void OnWillChangePage(IPDE_PEDocument* doc, int pageIndex, const qx::pdfcore::Rect* mediaBox,
+        const qx::pdfcore::Rect* cropBox) override;
+    void Release() override {}
 
 private:
+    void refreshPropertyBox(bool currentType);
+
+    IPDE_App* m_app;
     CPDE_AnnotHandlerMgr* m_mgr;
+};
+
+class CPDE_AnnotSelectToolHandler;
+
+// Ends unfinished pointer interactions when the application loses the focus.
+class CPDE_AnnotAppEventHandler : public IReader_AppEventHandler {
+public:
+    CPDE_AnnotAppEventHandler(
+        IPDE_App* app, CPDE_AnnotCaptureHandler* capture, CPDE_AnnotSelectToolHandler* tool)
+        : m_app(app)
+        , m_capture(capture)
+        , m_tool(tool)
+    {}
+    void OnActivateApp(BOOL active) override;
+    void OnUpdateUIText() override {}
+    void OnToolChanged(IPDE_Tool* oldTool, IPDE_Tool* newTool) override
+    {
+        (void)oldTool;
+        (void)newTool;
+    }
+    void Release() override {}
+
+private:
+    IPDE_App* m_app;
+    CPDE_AnnotCaptureHandler* m_capture;
+    CPDE_AnnotSelectToolHandler* m_tool;
 };
 
 class CPDE_AnnotModule : public IPDE_Module, public IPDE_Annot {
@@ -147,6 +184,7 @@ public:
     CPDE_ActionHandlerImpl* GetActionHandler() const { return m_actionHandler; }
     CPDE_AnnotCaptureHandler* GetCaptureHandler() const { return m_captureHandler.get(); }
     CPDE_AnnotGrids* GetGrids() const { return m_grids.get(); }
+    CPDE_AnnotSelectToolHandler* GetSelectTool() const { return m_selectTool.get(); }
 
 private:
     PDE_HINSTANCE m_hInstance = nullptr;
@@ -161,6 +199,8 @@ private:
     std::unique_ptr<CPDE_AnnotMousePointHandlerMgr> m_combinedPointHandler;
     std::unique_ptr<CPDE_AnnotDocEventHandler> m_docEvents;
     std::unique_ptr<CPDE_AnnotGrids> m_grids;
+    std::unique_ptr<CPDE_AnnotSelectToolHandler> m_selectTool;
+    std::unique_ptr<CPDE_AnnotAppEventHandler> m_appEvents;
 };
 
 // Creates the module and loads it.
