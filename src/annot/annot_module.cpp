@@ -2,6 +2,7 @@
 
 #include "annot/action_handler.h"
 #include "annot/annot_iterator.h"
+#include "annot/annot_props.h"
 #include "annot/select_tool.h"
 
 #include "editing/property_box.h"
@@ -34,6 +35,7 @@ CPDE_AnnotModule::~CPDE_AnnotModule()
     m_grids.reset();
     if (m_pApp && m_handlerMgr) {
         m_pApp->UnregisterAppEventHandler(m_appEvents.get());
+        m_pApp->UnregisterPageEventHandler(m_pageEvents.get());
         m_pApp->UnregisterPOEventHandler(m_docEvents.get());
         m_pApp->UnregisterDocEventHandler(m_docEvents.get());
         m_pApp->UnregisterMousePtHandler(m_combinedPointHandler.get());
@@ -78,6 +80,15 @@ BOOL CPDE_AnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
         m_docEvents = std::make_unique<CPDE_AnnotDocEventHandler>(app, m_handlerMgr.get());
         app->RegisterDocEventHandler(m_docEvents.get());
         app->RegisterPOEventHandler(m_docEvents.get());
+        m_pageEvents = std::make_unique<CPDE_AnnotPageEventHandler>(app, m_handlerMgr.get());
+        app->RegisterPageEventHandler(m_pageEvents.get());
+        m_preferences = std::make_unique<CPDE_AnnotPrefereneHandler>(app, this);
+        app->RegisterPreferenceHandler(m_preferences.get());
+        m_propertySrc = std::make_unique<CPDE_AnnotPropertySrc>(app, m_handlerMgr.get());
+        m_propertyNotify = std::make_unique<CPDE_AnnotPropertyNotify>(
+            app, m_handlerMgr.get(), m_propertySrc.get());
+        if (IPropertyBox* box = ::GetPropertyBox(app))
+            box->RegisterSource(0, 1, m_propertySrc.get(), m_propertyNotify.get());
         // The select tool lives with the module: the host releases its tools before its modules.
         m_selectTool = std::make_unique<CPDE_AnnotSelectToolHandler>(app, m_handlerMgr.get(), this);
         app->RegisterTool(m_selectTool.get());
@@ -123,6 +134,11 @@ IPDE_AnnotIterator* CPDE_AnnotModule::CreateAnnotIterator(
     IPDE_PEPage* page, const QByteArray& subtype, const QByteArray& kind)
 {
     return new CPDE_AnnotIterator(page, subtype, kind);
+}
+
+IPropertyBox* CPDE_AnnotModule::GetPropertyBox()
+{
+    return ::GetPropertyBox(m_pApp);
 }
 
 const QCursor* CPDE_AnnotModule::GetCursor(int kind)

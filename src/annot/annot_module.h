@@ -100,6 +100,10 @@ private:
 };
 
 class CPDE_AnnotSelectToolHandler;
+class CPDE_AnnotPageEventHandler;
+class CPDE_AnnotPrefereneHandler;
+class CPDE_AnnotPropertySrc;
+class CPDE_AnnotPropertyNotify;
 
 // Ends unfinished pointer interactions when the application loses the focus.
 class CPDE_AnnotAppEventHandler : public IReader_AppEventHandler {
@@ -149,7 +153,7 @@ public:
     BOOL ShowContextMenu(IPDE_PageView* pageView, const QPoint& point) override;
     IPDE_AnnotIterator* CreateAnnotIterator(
         IPDE_PEPage* page, const QByteArray& subtype, const QByteArray& kind) override;
-    IPropertyBox* GetPropertyBox() override { return nullptr; }
+    IPropertyBox* GetPropertyBox() override;
     IGlobalWnd* GetCommonControls() override { return nullptr; }
     const QCursor* GetCursor(int kind) override;
     void* GetAuxObject(int which) override
@@ -185,6 +189,8 @@ public:
     CPDE_AnnotCaptureHandler* GetCaptureHandler() const { return m_captureHandler.get(); }
     CPDE_AnnotGrids* GetGrids() const { return m_grids.get(); }
     CPDE_AnnotSelectToolHandler* GetSelectTool() const { return m_selectTool.get(); }
+    CPDE_AnnotPropertySrc* GetPropertySource() const { return m_propertySrc.get(); }
+    CPDE_AnnotPropertyNotify* GetPropertyNotify() const { return m_propertyNotify.get(); }
 
 private:
     PDE_HINSTANCE m_hInstance = nullptr;
@@ -201,6 +207,10 @@ private:
     std::unique_ptr<CPDE_AnnotGrids> m_grids;
     std::unique_ptr<CPDE_AnnotSelectToolHandler> m_selectTool;
     std::unique_ptr<CPDE_AnnotAppEventHandler> m_appEvents;
+    std::unique_ptr<CPDE_AnnotPageEventHandler> m_pageEvents;
+    std::unique_ptr<CPDE_AnnotPrefereneHandler> m_preferences;
+    std::unique_ptr<CPDE_AnnotPropertySrc> m_propertySrc;
+    std::unique_ptr<CPDE_AnnotPropertyNotify> m_propertyNotify;
 };
 
 // Creates the module and loads it.
