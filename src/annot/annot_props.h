@@ -81,7 +81,7 @@ public:
     void Release() override { delete this; }
 
 private:
-    ~CPDE_AnnotUndoItemLock() = default;
+    virtual ~CPDE_AnnotUndoItemLock() = default;
     void apply(int locked);
 
     CPDE_AnnotHandlerMgr* m_mgr;

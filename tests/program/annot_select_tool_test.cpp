@@ -5,6 +5,8 @@
 // the page clears the selection, and a locked selection switches the format tools off.
 #include "program_fixture.h"
 
+#include "undo_steps.h"
+
 #include "../annot/markup/comment_handler_fixture.h"
 
 #include "annot/annot_module.h"
@@ -44,8 +46,12 @@ using qx::test::ProgramFixture;
 class ToolSquares : public SquareCommentHandler {
 public:
     using SquareCommentHandler::SquareCommentHandler;
-    BOOL IsToolSupported(const QByteArray& tool) override { return tool == "Annot"; }
+    BOOL IsToolSupported(const QByteArray&) override { return 1; }
     int GetDragHandleAt(IPDE_PageView*, CPDE_Annot*, const QPoint&) override { return 1; }
+    void OnShowPopup(IPDE_PageView*, CPDE_Annot*) override { ++shown; }
+    void OnHidePopup(IPDE_PageView*, CPDE_Annot*) override { ++hidden; }
+    int shown = 0;
+    int hidden = 0;
 };
 
 // Two squares on page 1 at (40..100, 200..260) and (160..220, 200..260); `flags` for each.
@@ -180,7 +186,7 @@ TEST_F(ProgramAnnotSelectTool, TheMarqueeIsCutAtThePageAndClicksAndControlChange
     std::vector<SquareComment*> found = squares(doc);
 
     // Beyond the left and top edges the rectangle stops at the page; the drag mark follows it.
-    pressAndMove(at(80, 230), {QPoint(page.x0 - 40, page.y0 - 40)});
+    pressAndMove(at(130, 230), {QPoint(page.x0 - 40, page.y0 - 40)});
     ASSERT_TRUE(tool->IsTracking());
     EXPECT_EQ(tool->MarqueeRect().x0, page.x0);
     EXPECT_EQ(tool->MarqueeRect().y0, page.y0);
@@ -230,6 +236,16 @@ TEST_F(ProgramAnnotSelectTool, ALockedSelectionSwitchesTheFormatToolsOff)
     program.Drag(at(20, 290), at(240, 180));
     ASSERT_EQ(doc->CountSelectedAnnots(), 2);
     EXPECT_FALSE(property->IsEnabled());
+}
+
+TEST_F(ProgramAnnotSelectTool, HidingAPageViewHidesThePopupsOfItsAnnotations)
+{
+    start();
+    handler->shown = handler->hidden = 0;
+    host->FirePageInvisible(pv);
+    EXPECT_EQ(handler->hidden, 2);
+    host->FirePageVisible(pv);
+    EXPECT_EQ(handler->shown, 2);
 }
 
 // The last step of the document's undo stack.
