@@ -125,14 +125,25 @@ protected:
     // A press at `from` and moves to each point, the left button held; no release.
     void pressAndMove(const QPoint& from, std::initializer_list<QPoint> points)
     {
+        // Sent directly: QTest would turn a press soon after a release into a double click.
         QWidget* window = program.PageWindow();
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent press(QEvent::MouseButtonPress, from, window->mapToGlobal(from), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &press);
         for (const QPoint& pt : points) {
             QMouseEvent move(QEvent::MouseMove, pt, window->mapToGlobal(pt), Qt::NoButton,
                 Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(window, &move);
             ProgramFixture::ProcessEvents();
         }
+    }
+    void release(const QPoint& pt)
+    {
+        QWidget* window = program.PageWindow();
+        QMouseEvent up(QEvent::MouseButtonRelease, pt, window->mapToGlobal(pt), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &up);
+        ProgramFixture::ProcessEvents();
     }
     QPoint at(float x, float y) const { return program.ClientPoint(0, x, y); }
 
@@ -192,9 +203,7 @@ TEST_F(ProgramAnnotSelectTool, TheMarqueeIsCutAtThePageAndClicksAndControlChange
     EXPECT_EQ(tool->MarqueeRect().y0, page.y0);
     auto* module = dynamic_cast<CPDE_AnnotModule*>(GetBaseAnnotInterface(host));
     EXPECT_EQ(module->GetHandlerMgr()->DragMark().GetPageView(), pv);
-    QTest::mouseRelease(
-        program.PageWindow(), Qt::LeftButton, Qt::NoModifier, QPoint(page.x0 - 40, page.y0 - 40));
-    ProgramFixture::ProcessEvents();
+    release(QPoint(page.x0 - 40, page.y0 - 40));
     EXPECT_EQ(found[0]->IsSelected(), 1);
     EXPECT_EQ(found[1]->IsSelected(), 0);
     EXPECT_TRUE(module->GetHandlerMgr()->DragMark().Outline().isEmpty());
@@ -209,21 +218,38 @@ TEST_F(ProgramAnnotSelectTool, TheMarqueeIsCutAtThePageAndClicksAndControlChange
     EXPECT_FALSE(tool->IsTracking());
 }
 
-TEST_F(ProgramAnnotSelectTool, LeavingTheApplicationCompletesAMarqueeAndCroppingClearsIt)
+TEST_F(ProgramAnnotSelectTool, LeavingTheApplicationCompletesAMarquee)
 {
     start();
-    std::vector<SquareComment*> found = squares(doc);
     pressAndMove(at(20, 290), {at(120, 240), at(240, 180)});
     ASSERT_TRUE(tool->IsTracking());
     host->FireActivateApp(0);
     EXPECT_FALSE(tool->IsTracking());
     EXPECT_EQ(doc->CountSelectedAnnots(), 2);
-    QTest::mouseRelease(program.PageWindow(), Qt::LeftButton, Qt::NoModifier, at(240, 180));
-    ProgramFixture::ProcessEvents();
+    release(at(240, 180));
+}
 
+TEST_F(ProgramAnnotSelectTool, ChangingAPagesBoxesClearsTheSelection)
+{
+    start();
+    program.Drag(at(20, 290), at(240, 180));
+    ASSERT_EQ(doc->CountSelectedAnnots(), 2);
     const qx::pdfcore::Rect crop {0, 0, 400, 500};
     ASSERT_TRUE(doc->SetPageBoxes(0, nullptr, &crop));
     ProgramFixture::ProcessEvents();
+    EXPECT_EQ(doc->CountSelectedAnnots(), 0);
+
+    // The page organizer's notice before the change is what clears it.
+    IPDE_PEPage* page = doc->GetPage(0);
+    if (!page->IsParsed())
+        page->ParsePage();
+    IPDE_PageView* view = page->GetPageViewOfDocView(doc->GetCurrentDocView());
+    ASSERT_NE(view, nullptr);
+    IntRect box;
+    view->GetPageRect(box);
+    GetBaseAnnotInterface(host)->SelectAnnotsInRect(view, box);
+    ASSERT_EQ(doc->CountSelectedAnnots(), 2);
+    host->FireWillChangePage(doc, 0, nullptr, nullptr);
     EXPECT_EQ(doc->CountSelectedAnnots(), 0);
 }
 
