@@ -84,16 +84,7 @@ QString squaresFile(ProgramFixture& program, std::pair<int, int> flags = {0, 0})
 
 std::vector<SquareComment*> squares(IPDE_PEDocument* doc)
 {
-    std::vector<SquareComment*> out;
-    IPDE_PEPage* page = doc ? doc->GetPage(0) : nullptr;
-    if (!page)
-        return out;
-    if (!page->IsParsed())
-        page->ParsePage();
-    for (int i = 0; i < page->CountAnnots(); ++i)
-        if (auto* annot = dynamic_cast<SquareComment*>(page->GetAnnot(i)))
-            out.push_back(annot);
-    return out;
+    return qx::annot::test::squaresOf(doc);
 }
 
 class ProgramAnnotSelectTool : public ::testing::Test {

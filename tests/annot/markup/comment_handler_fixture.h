@@ -6,7 +6,11 @@
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_annot_handler.h"
 
+#include "host/pe_document.h"
+
 #include <QString>
+
+#include <vector>
 
 namespace qx::annot::test {
 
@@ -69,5 +73,20 @@ public:
     {}
     QByteArray GetName() override { return "Highlights"; }
 };
+
+// The square comments of the document's first page, parsing it when needed.
+template <typename Square = SquareComment> std::vector<Square*> squaresOf(IPDE_PEDocument* doc)
+{
+    std::vector<Square*> out;
+    IPDE_PEPage* page = doc ? doc->GetPage(0) : nullptr;
+    if (!page)
+        return out;
+    if (!page->IsParsed())
+        page->ParsePage();
+    for (int i = 0; i < page->CountAnnots(); ++i)
+        if (auto* annot = dynamic_cast<Square*>(page->GetAnnot(i)))
+            out.push_back(annot);
+    return out;
+}
 
 }  // namespace qx::annot::test
