@@ -34,18 +34,11 @@
 namespace {
 
 using qx::annot::test::SquareComment;
-using qx::annot::test::SquareCommentHandler;
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
 using qx::test::ProgramFixture;
 
-// Edits squares with every tool and moves them by their body.
-class MovableSquares : public SquareCommentHandler {
-public:
-    using SquareCommentHandler::SquareCommentHandler;
-    BOOL IsToolSupported(const QByteArray&) override { return 1; }
-    int GetDragHandleAt(IPDE_PageView*, CPDE_Annot*, const QPoint&) override { return 1; }
-};
+using MovableSquares = qx::annot::test::MovableSquareHandler;
 
 QString squaresFile(ProgramFixture& program)
 {

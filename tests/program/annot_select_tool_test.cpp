@@ -36,18 +36,15 @@
 namespace {
 
 using qx::annot::test::SquareComment;
-using qx::annot::test::SquareCommentHandler;
 using qx::pdfcore::Document;
 using qx::pdfcore::IntRect;
 using qx::pdfcore::Object;
 using qx::test::ProgramFixture;
 
-// Squares the "Annot" tool edits, moved by their body.
-class ToolSquares : public SquareCommentHandler {
+// Movable squares that count their pop-ups shown and hidden.
+class ToolSquares : public qx::annot::test::MovableSquareHandler {
 public:
-    using SquareCommentHandler::SquareCommentHandler;
-    BOOL IsToolSupported(const QByteArray&) override { return 1; }
-    int GetDragHandleAt(IPDE_PageView*, CPDE_Annot*, const QPoint&) override { return 1; }
+    using MovableSquareHandler::MovableSquareHandler;
     void OnShowPopup(IPDE_PageView*, CPDE_Annot*) override { ++shown; }
     void OnHidePopup(IPDE_PageView*, CPDE_Annot*) override { ++hidden; }
     int shown = 0;

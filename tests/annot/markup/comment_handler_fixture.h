@@ -74,6 +74,14 @@ public:
     QByteArray GetName() override { return "Highlights"; }
 };
 
+// Squares every tool edits, moved by their body.
+class MovableSquareHandler : public SquareCommentHandler {
+public:
+    using SquareCommentHandler::SquareCommentHandler;
+    BOOL IsToolSupported(const QByteArray&) override { return 1; }
+    int GetDragHandleAt(IPDE_PageView*, CPDE_Annot*, const QPoint&) override { return 1; }
+};
+
 // The square comments of the document's first page, parsing it when needed.
 template <typename Square = SquareComment> std::vector<Square*> squaresOf(IPDE_PEDocument* doc)
 {
