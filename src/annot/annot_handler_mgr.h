@@ -197,6 +197,8 @@ public:
     // Deletes through the handler (OnBeforeDelete, then DeleteAnnot); 0 when refused.
     BOOL DeleteAnnotation(CPDE_Annot* annot);
     void NotifyLockChanged(CPDE_Annot* annot, BOOL locked);
+    // The string-table text of an undo group, with the framework's own texts as the fallback.
+    QString groupName(int id);
 
     IPDE_AnnotMarkupHandler* SetMarkupHandler(IPDE_AnnotMarkupHandler* handler)
     {
@@ -259,7 +261,6 @@ private:
     // Modifiable, unlocked and editable.
     bool selectionChangeable(IPDE_PEDocument* document);
     void endPress();
-    QString groupName(int id);
     // Opens an undo group named with the string-table text; false without undo. Unless kept, a
     // group of one item is recorded as that item.
     bool beginGroup(IPDE_PEDocument* document, int id, bool keep = false);

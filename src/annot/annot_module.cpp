@@ -2,6 +2,10 @@
 
 #include "annot/action_handler.h"
 #include "annot/annot_iterator.h"
+#include "annot/annot_props.h"
+#include "annot/select_tool.h"
+
+#include "editing/property_box.h"
 
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -30,6 +34,9 @@ CPDE_AnnotModule::~CPDE_AnnotModule()
 {
     m_grids.reset();
     if (m_pApp && m_handlerMgr) {
+        m_pApp->UnregisterAppEventHandler(m_appEvents.get());
+        m_pApp->UnregisterPageEventHandler(m_pageEvents.get());
+        m_pApp->UnregisterPOEventHandler(m_docEvents.get());
         m_pApp->UnregisterDocEventHandler(m_docEvents.get());
         m_pApp->UnregisterMousePtHandler(m_combinedPointHandler.get());
         m_pApp->UnregisterMousePtHandler(m_pointHandler.get());
@@ -70,8 +77,24 @@ BOOL CPDE_AnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
         app->RegisterMousePtHandler(m_pointHandler.get());
         m_combinedPointHandler = std::make_unique<CPDE_AnnotMousePointHandlerMgr>(app);
         app->RegisterMousePtHandler(m_combinedPointHandler.get());
-        m_docEvents = std::make_unique<CPDE_AnnotDocEventHandler>(m_handlerMgr.get());
+        m_docEvents = std::make_unique<CPDE_AnnotDocEventHandler>(app, m_handlerMgr.get());
         app->RegisterDocEventHandler(m_docEvents.get());
+        app->RegisterPOEventHandler(m_docEvents.get());
+        m_pageEvents = std::make_unique<CPDE_AnnotPageEventHandler>(app, m_handlerMgr.get());
+        app->RegisterPageEventHandler(m_pageEvents.get());
+        m_preferences = std::make_unique<CPDE_AnnotPrefereneHandler>(app, this);
+        app->RegisterPreferenceHandler(m_preferences.get());
+        m_propertySrc = std::make_unique<CPDE_AnnotPropertySrc>(app, m_handlerMgr.get());
+        m_propertyNotify = std::make_unique<CPDE_AnnotPropertyNotify>(
+            app, m_handlerMgr.get(), m_propertySrc.get());
+        if (IPropertyBox* box = ::GetPropertyBox(app))
+            box->RegisterSource(0, 1, m_propertySrc.get(), m_propertyNotify.get());
+        // The select tool lives with the module: the host releases its tools before its modules.
+        m_selectTool = std::make_unique<CPDE_AnnotSelectToolHandler>(app, m_handlerMgr.get(), this);
+        app->RegisterTool(m_selectTool.get());
+        m_appEvents = std::make_unique<CPDE_AnnotAppEventHandler>(
+            app, m_captureHandler.get(), m_selectTool.get());
+        app->RegisterAppEventHandler(m_appEvents.get());
         m_grids = std::make_unique<CPDE_AnnotGrids>(app);
     }
     return 1;
@@ -111,6 +134,11 @@ IPDE_AnnotIterator* CPDE_AnnotModule::CreateAnnotIterator(
     IPDE_PEPage* page, const QByteArray& subtype, const QByteArray& kind)
 {
     return new CPDE_AnnotIterator(page, subtype, kind);
+}
+
+IPropertyBox* CPDE_AnnotModule::GetPropertyBox()
+{
+    return ::GetPropertyBox(m_pApp);
 }
 
 const QCursor* CPDE_AnnotModule::GetCursor(int kind)
@@ -202,9 +230,55 @@ void CPDE_AnnotModule::ClearDragMarks()
     m_handlerMgr->DragMark().Clear();
 }
 
+// ---- Document and application events ----
+
+void CPDE_AnnotDocEventHandler::refreshPropertyBox(bool currentType)
+{
+    IPropertyBox* box = GetPropertyBox(m_app);
+    if (box && box->IsBoxVisible())
+        box->ShowType(currentType ? box->GetCurrentType() : 0);
+}
+
+void CPDE_AnnotDocEventHandler::OnDocumentActivated(CPE_Document* doc)
+{
+    (void)doc;
+    refreshPropertyBox(true);
+}
+
+void CPDE_AnnotDocEventHandler::OnDocumentDeactivated(IPDE_PEDocument* doc)
+{
+    (void)doc;
+    refreshPropertyBox(true);
+}
+
 void CPDE_AnnotDocEventHandler::OnEndDraw(IPDE_DocView* view, QPainter* dc)
 {
     m_mgr->DragMark().Draw(view, dc);
+}
+
+void CPDE_AnnotDocEventHandler::OnDocObjectsChanged()
+{
+    refreshPropertyBox(false);
+}
+
+void CPDE_AnnotDocEventHandler::OnWillChangePage(IPDE_PEDocument* doc, int pageIndex,
+    const qx::pdfcore::Rect* mediaBox, const qx::pdfcore::Rect* cropBox)
+{
+    (void)pageIndex;
+    (void)mediaBox;
+    (void)cropBox;
+    if (doc)
+        doc->ClearSelectedAnnots();
+}
+
+void CPDE_AnnotAppEventHandler::OnActivateApp(BOOL active)
+{
+    if (active)
+        return;
+    if (m_capture)
+        m_capture->FinishInterruptedDrag();
+    if (m_tool)
+        m_tool->EndMarquee();
 }
 
 IPDE_AnnotSelectionListener* CPDE_AnnotModule::AddSelectionListener(

@@ -75,17 +75,58 @@ public:
 // modules through operations of the same name.
 class CPDE_AnnotModulePOEvents : public IReader_POEventHandler {};
 
-// Paints the dispatcher's drag marks after every redraw of a view.
-class CPDE_AnnotDocEventHandler : public IReader_DocEventHandler {
+// Paints the dispatcher's drag marks after every redraw of a view, keeps the property box in step
+// with the active document and clears the annotation selection before a page's boxes change.
+class CPDE_AnnotDocEventHandler : public IReader_DocEventHandler, public IReader_POEventHandler {
 public:
-    explicit CPDE_AnnotDocEventHandler(CPDE_AnnotHandlerMgr* mgr)
-        : m_mgr(mgr)
+    CPDE_AnnotDocEventHandler(IPDE_App* app, CPDE_AnnotHandlerMgr* mgr)
+        : m_app(app)
+        , m_mgr(mgr)
     {}
+    void OnDocumentActivated(CPE_Document* doc) override;
+    void OnDocumentDeactivated(IPDE_PEDocument* doc) override;
     void OnEndDraw(IPDE_DocView* view, QPainter* dc) override;
+    void OnDocObjectsChanged() override;
     void OnViewDestroyed(IPDE_DocView* view) override { (void)view; }
+    void OnWillChangePage(IPDE_PEDocument* doc, int pageIndex, const qx::pdfcore::Rect* mediaBox,
+        const qx::pdfcore::Rect* cropBox) override;
+    void Release() override {}
 
 private:
+    void refreshPropertyBox(bool currentType);
+
+    IPDE_App* m_app;
     CPDE_AnnotHandlerMgr* m_mgr;
+};
+
+class CPDE_AnnotSelectToolHandler;
+class CPDE_AnnotPageEventHandler;
+class CPDE_AnnotPrefereneHandler;
+class CPDE_AnnotPropertySrc;
+class CPDE_AnnotPropertyNotify;
+
+// Ends unfinished pointer interactions when the application loses the focus.
+class CPDE_AnnotAppEventHandler : public IReader_AppEventHandler {
+public:
+    CPDE_AnnotAppEventHandler(
+        IPDE_App* app, CPDE_AnnotCaptureHandler* capture, CPDE_AnnotSelectToolHandler* tool)
+        : m_app(app)
+        , m_capture(capture)
+        , m_tool(tool)
+    {}
+    void OnActivateApp(BOOL active) override;
+    void OnUpdateUIText() override {}
+    void OnToolChanged(IPDE_Tool* oldTool, IPDE_Tool* newTool) override
+    {
+        (void)oldTool;
+        (void)newTool;
+    }
+    void Release() override {}
+
+private:
+    IPDE_App* m_app;
+    CPDE_AnnotCaptureHandler* m_capture;
+    CPDE_AnnotSelectToolHandler* m_tool;
 };
 
 class CPDE_AnnotModule : public IPDE_Module, public IPDE_Annot {
@@ -112,7 +153,7 @@ public:
     BOOL ShowContextMenu(IPDE_PageView* pageView, const QPoint& point) override;
     IPDE_AnnotIterator* CreateAnnotIterator(
         IPDE_PEPage* page, const QByteArray& subtype, const QByteArray& kind) override;
-    IPropertyBox* GetPropertyBox() override { return nullptr; }
+    IPropertyBox* GetPropertyBox() override;
     IGlobalWnd* GetCommonControls() override { return nullptr; }
     const QCursor* GetCursor(int kind) override;
     void* GetAuxObject(int which) override
@@ -147,6 +188,9 @@ public:
     CPDE_ActionHandlerImpl* GetActionHandler() const { return m_actionHandler; }
     CPDE_AnnotCaptureHandler* GetCaptureHandler() const { return m_captureHandler.get(); }
     CPDE_AnnotGrids* GetGrids() const { return m_grids.get(); }
+    CPDE_AnnotSelectToolHandler* GetSelectTool() const { return m_selectTool.get(); }
+    CPDE_AnnotPropertySrc* GetPropertySource() const { return m_propertySrc.get(); }
+    CPDE_AnnotPropertyNotify* GetPropertyNotify() const { return m_propertyNotify.get(); }
 
 private:
     PDE_HINSTANCE m_hInstance = nullptr;
@@ -161,6 +205,12 @@ private:
     std::unique_ptr<CPDE_AnnotMousePointHandlerMgr> m_combinedPointHandler;
     std::unique_ptr<CPDE_AnnotDocEventHandler> m_docEvents;
     std::unique_ptr<CPDE_AnnotGrids> m_grids;
+    std::unique_ptr<CPDE_AnnotSelectToolHandler> m_selectTool;
+    std::unique_ptr<CPDE_AnnotAppEventHandler> m_appEvents;
+    std::unique_ptr<CPDE_AnnotPageEventHandler> m_pageEvents;
+    std::unique_ptr<CPDE_AnnotPrefereneHandler> m_preferences;
+    std::unique_ptr<CPDE_AnnotPropertySrc> m_propertySrc;
+    std::unique_ptr<CPDE_AnnotPropertyNotify> m_propertyNotify;
 };
 
 // Creates the module and loads it.

@@ -68,7 +68,7 @@ QString CPDE_AnnotHandlerMgr::groupName(int id)
     } texts[] = {{6371, "Cut"}, {6376, "Move"}, {6377, "Align Left"}, {6378, "Align Right"},
         {6379, "Align Top"}, {6380, "Align Horizontally"}, {6381, "Align Vertically"},
         {6382, "Center Vertically"}, {6383, "Align Bottom"}, {6384, "Center Horizontally"},
-        {6385, "Center Both"}, {6386, "Delete"}, {6387, "Paste"}, {6391, "Change"},
+        {6385, "Center Both"}, {6386, "Delete"}, {6387, "Paste"}, {6391, "Change"}, {6392, "Lock"},
         {6394, "Distribute Vertically"}, {6395, "Distribute Horizontally"}};
     for (const auto& t : texts)
         if (t.id == id)

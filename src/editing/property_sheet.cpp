@@ -186,6 +186,12 @@ void CRP_PropertySheet::AddPage(IRP_PropertyPage* page)
 void CRP_PropertySheet::RegisterSource(
     int type, int showLockBox, IRP_PropertySource* source, IRP_PropertyNotify* notify)
 {
+    // One record per type: a later registration takes the type over.
+    for (TypeRecord& record : m_records)
+        if (record.type == type) {
+            record = {type, showLockBox, source, notify};
+            return;
+        }
     m_records.push_back({type, showLockBox, source, notify});
 }
 

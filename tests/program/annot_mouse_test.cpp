@@ -34,18 +34,11 @@
 namespace {
 
 using qx::annot::test::SquareComment;
-using qx::annot::test::SquareCommentHandler;
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
 using qx::test::ProgramFixture;
 
-// Edits squares with every tool and moves them by their body.
-class MovableSquares : public SquareCommentHandler {
-public:
-    using SquareCommentHandler::SquareCommentHandler;
-    BOOL IsToolSupported(const QByteArray&) override { return 1; }
-    int GetDragHandleAt(IPDE_PageView*, CPDE_Annot*, const QPoint&) override { return 1; }
-};
+using MovableSquares = qx::annot::test::MovableSquareHandler;
 
 QString squaresFile(ProgramFixture& program)
 {
@@ -74,16 +67,7 @@ QString squaresFile(ProgramFixture& program)
 
 std::vector<SquareComment*> squares(IPDE_PEDocument* doc)
 {
-    std::vector<SquareComment*> out;
-    IPDE_PEPage* page = doc ? doc->GetPage(0) : nullptr;
-    if (!page)
-        return out;
-    if (!page->IsParsed())
-        page->ParsePage();
-    for (int i = 0; i < page->CountAnnots(); ++i)
-        if (auto* annot = dynamic_cast<SquareComment*>(page->GetAnnot(i)))
-            out.push_back(annot);
-    return out;
+    return qx::annot::test::squaresOf(doc);
 }
 
 TEST(ProgramAnnotMouse, TheHandToolSelectsExtendsAndMovesComments)

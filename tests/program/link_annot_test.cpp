@@ -38,21 +38,6 @@ using qx::pdfcore::Object;
 using qx::pdfcore::Rect;
 using qx::test::ProgramFixture;
 
-// Stands in for the annotation selection tool: its name puts links in design mode and the
-// pointer goes to the annotation framework.
-class AnnotTool : public IPDE_Tool {
-public:
-    void OnRegister(IPDE_App* app) override { m_app = app; }
-    QByteArray GetName() override { return "Annot"; }
-    IReader_MousePtHandler* GetMousePtHandler() override
-    {
-        return m_app ? m_app->GetMousePtHandlerByName(QByteArrayLiteral("Annotation")) : nullptr;
-    }
-
-private:
-    IPDE_App* m_app = nullptr;
-};
-
 Object rectArray(const Document& doc, float l, float b, float r, float t)
 {
     Object rect = Object::newArray(doc);
@@ -175,8 +160,6 @@ TEST(ProgramLinks, TheAnnotToolMovesResizesDeletesAndPastesWithUndo)
     ASSERT_TRUE(program.Open(path));
     ASSERT_TRUE(program.WaitForRendering());
     CPE_AppImpl* host = program.Host();
-    static AnnotTool tool;  // outlives the program
-    host->RegisterTool(&tool);
     host->SetCurrentToolByName(QByteArrayLiteral("Annot"), 0);
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     IPDE_Undo* undo = GetUndoInterface(host);

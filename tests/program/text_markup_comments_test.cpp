@@ -208,13 +208,7 @@ TEST_F(TextMarkup, ToolDefaultsAndTheKeepToolSetting)
         QStringLiteral("Comments"), QStringLiteral("HighlightCommentsAPColor"), 0);
     EXPECT_EQ(module->GetToolDefaultOpacity("Highlight"), 100);
 
-    // Keep Tool Selected 0: the annotation tool after a release (a stand-in of that name: the
-    // program's annotation tool is not registered yet).
-    struct AnnotTool : IPDE_Tool {
-        QByteArray GetName() override { return "Annot"; }
-    };
-    static AnnotTool annotTool;  // outlives the program, which tells it at teardown
-    program.Host()->RegisterTool(&annotTool);
+    // Keep Tool Selected 0: the annotation select tool after a release.
     CPDE_CommentAnnotToolHandler* tool = module->GetTool("Highlight");
     program.Host()->SetCurrentTool(tool, 1, 0);
     program.ActiveView()->SetZoom(1, 1.0);

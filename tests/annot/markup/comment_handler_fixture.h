@@ -6,7 +6,11 @@
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_annot_handler.h"
 
+#include "host/pe_document.h"
+
 #include <QString>
+
+#include <vector>
 
 namespace qx::annot::test {
 
@@ -69,5 +73,28 @@ public:
     {}
     QByteArray GetName() override { return "Highlights"; }
 };
+
+// Squares every tool edits, moved by their body.
+class MovableSquareHandler : public SquareCommentHandler {
+public:
+    using SquareCommentHandler::SquareCommentHandler;
+    BOOL IsToolSupported(const QByteArray&) override { return 1; }
+    int GetDragHandleAt(IPDE_PageView*, CPDE_Annot*, const QPoint&) override { return 1; }
+};
+
+// The square comments of the document's first page, parsing it when needed.
+template <typename Square = SquareComment> std::vector<Square*> squaresOf(IPDE_PEDocument* doc)
+{
+    std::vector<Square*> out;
+    IPDE_PEPage* page = doc ? doc->GetPage(0) : nullptr;
+    if (!page)
+        return out;
+    if (!page->IsParsed())
+        page->ParsePage();
+    for (int i = 0; i < page->CountAnnots(); ++i)
+        if (auto* annot = dynamic_cast<Square*>(page->GetAnnot(i)))
+            out.push_back(annot);
+    return out;
+}
 
 }  // namespace qx::annot::test
