@@ -478,7 +478,7 @@ TEST(ProgramSignatureTest, SignPromptShowsItsTextsOverTheMainWindow)
     certify.SetMessage(certifying);
     EXPECT_EQ(certify.exec(), QDialog::Rejected);
     EXPECT_EQ(seen.text, certifying);
-    EXPECT_EQ(script.shown, 2);
+    EXPECT_EQ(script.shown.size(), 2);
 }
 
 }  // namespace
