@@ -4,6 +4,7 @@
 // file keeps them and passes qpdf.
 #include "program_fixture.h"
 
+#include "page_ink.h"
 #include "undo_steps.h"
 
 #include "annot/annot_module.h"
@@ -251,6 +252,80 @@ TEST(ProgramLinks, TheAnnotToolMovesResizesDeletesAndPastesWithUndo)
     EXPECT_NEAR(annots.at(0).get("Rect").at(2).toReal() - annots.at(0).get("Rect").at(0).toReal(),
         resized.width(), 0.5);
     EXPECT_TRUE(annots.at(0).get("AP").get("N").isStream());
+    program.Stop();
+}
+
+TEST(ProgramLinks, ALinkAppearanceShowsInPdftoppmAsInTheView)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(linksFile(program)));
+    ASSERT_TRUE(program.WaitForRendering());
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    std::vector<CPDE_LinkAnnot*> found = links(doc);
+    ASSERT_EQ(found.size(), 2u);
+    CPDE_LinkAnnot* web = found[1];
+    IPDE_PageView* pv = doc->GetCurrentDocView()->GetPageView(0);
+    qx::pdfcore::IntRect device;
+    web->GetDeviceRect(pv, web->GetRect(), &device);
+    // Dark pixels along the link's left edge and down its middle, in the page window.
+    const auto darkColumns = [&] {
+        program.PageWindow()->update();
+        ProgramFixture::ProcessEvents();
+        const QImage shot = program.PageWindow()->grab().toImage();
+        std::pair<int, int> dark {0, 0};
+        // The middle half of the height, clear of the top and bottom edges.
+        const int quarter = (device.y1 - device.y0) / 4;
+        for (int y = device.y0 + quarter; y < device.y1 - quarter; ++y) {
+            dark.first += qGray(shot.pixel(device.x0 + 1, y)) < 128 ? 1 : 0;
+            dark.second += qGray(shot.pixel((device.x0 + device.x1) / 2, y)) < 128 ? 1 : 0;
+        }
+        return dark;
+    };
+    const std::pair<int, int> before = darkColumns();
+    Object dict = web->GetAnnotDict();
+    const Document& pdf = *doc->GetPDFDocument();
+    Object border = Object::newArray(pdf);
+    for (int v : {0, 0, 3})
+        border.append(Object::integer(v));
+    dict.set("Border", border);
+    Object black = Object::newArray(pdf);
+    for (int v : {0, 0, 0})
+        black.append(Object::integer(v));
+    dict.set("C", black);
+    web->ResetAppearance();
+    const QByteArray stream = dict.get("AP").get("N").readDecoded();
+    ASSERT_FALSE(stream.isEmpty());
+
+    // Our view draws the border along the left edge and nothing over the middle.
+    const std::pair<int, int> after = darkColumns();
+    EXPECT_GT(after.first, before.first + (device.y1 - device.y0) / 3);
+    EXPECT_EQ(after.second, before.second);
+
+    const QString copy = program.Folder() + QStringLiteral("/bordered.pdf");
+    program.Prompter().answerSaveFile(copy, 1);
+    program.MainFrame()->OnCommand(kCmdFileSaveAs);
+    ProgramFixture::ProcessEvents();
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); }));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
+
+    // pdftoppm draws it alike; MuPDF never draws link appearances, so its tool shows the stream.
+    const std::vector<QImage> others = qx::test::OtherRenderings(copy, program.Folder());
+    ASSERT_EQ(others.size(), 2u);
+    const QImage& poppler = others[1];
+    EXPECT_GT(qx::test::InkIn(poppler, 100, 244, 103, 276), 40);
+    EXPECT_EQ(qx::test::InkIn(poppler, 120, 250, 230, 270), 0);
+    qx::pdfcore::OpenResult saved = Document::open(copy);
+    ASSERT_TRUE(saved.ok());
+    const Object savedAnnots = qx::pdfcore::pageDictionary(saved.document, 0).get("Annots");
+    ASSERT_EQ(savedAnnots.size(), 2);
+    const int number = savedAnnots.at(1).get("AP").get("N").objectNumber();
+    ASSERT_GT(number, 0);
+    QProcess show;
+    show.start(QStringLiteral("mutool"),
+        {QStringLiteral("show"), QStringLiteral("-b"), copy, QString::number(number)});
+    ASSERT_TRUE(show.waitForFinished(10000));
+    EXPECT_EQ(show.readAllStandardOutput().trimmed(), stream.trimmed());
     program.Stop();
 }
 
