@@ -334,22 +334,11 @@ pugi::xml_node CPDE_LinkAnnotHandler::CopyToClipboard(CPDE_Annot* annot)
 CPDE_Annot* CPDE_LinkAnnotHandler::PasteFromClipboard(
     pugi::xml_node item, IPDE_PEPage* target, const Rect& targetRect)
 {
-    IPDE_PEDocument* doc = target ? target->GetDocument() : nullptr;
-    qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
-    if (!pdf || !item)
-        return nullptr;
-    const QByteArray subtype = GetClipboardItemSubtype(item);
-    const QByteArray intent = GetClipboardItemIntent(item);
-    Object dict = Object::newDictionary(*pdf);
-    dict.set("Type", Object::name("Annot"));
-    if (!subtype.isEmpty())
-        dict.set("Subtype", Object::name(subtype.toStdString()));
-    if (!intent.isEmpty())
-        dict.set("IT", Object::name(intent.toStdString()));
-    auto* link = dynamic_cast<CPDE_LinkAnnot*>(target->AddAnnotDict(dict, -1));
+    auto* link = dynamic_cast<CPDE_LinkAnnot*>(AddClipboardItemAnnot(item, target));
     if (!link)
         return nullptr;
-    CPDE_AnnotClipboard reader(*pdf);
+    IPDE_PEDocument* doc = target->GetDocument();
+    CPDE_AnnotClipboard reader(*doc->GetPDFDocument());
     if (!reader.ReadAnnot(item, link->GetAnnotDict())) {
         // An unreadable item must not leave a link without a rectangle on the page.
         target->DeleteAnnot(link);

@@ -874,23 +874,11 @@ void CPDE_MarkupAnnotHandler::ImportReplies(pugi::xml_node element, CPDE_Annot* 
 
 CPDE_MarkupAnnot* CPDE_MarkupAnnotHandler::pasteItem(pugi::xml_node item, IPDE_PEPage* target)
 {
-    IPDE_PEDocument* doc = target ? target->GetDocument() : nullptr;
-    qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
-    if (!pdf || !item)
-        return nullptr;
-    const QByteArray subtype = GetClipboardItemSubtype(item);
-    const QByteArray intent = GetClipboardItemIntent(item);
-    Object dict = Object::newDictionary(*pdf);
-    dict.set("Type", Object::name("Annot"));
-    if (!subtype.isEmpty())
-        dict.set("Subtype", Object::name(subtype.toStdString()));
-    if (!intent.isEmpty())
-        dict.set("IT", Object::name(intent.toStdString()));
-    auto* annot = dynamic_cast<CPDE_Annot*>(target->AddAnnotDict(dict, -1));
+    CPDE_Annot* annot = AddClipboardItemAnnot(item, target);
     if (!annot)
         return nullptr;
     CPDE_MarkupAnnot* markup = asMarkup(annot);
-    CPDE_AnnotClipboard reader(*pdf);
+    CPDE_AnnotClipboard reader(*target->GetDocument()->GetPDFDocument());
     if (!markup || !reader.ReadAnnot(item, annot->GetAnnotDict())) {
         // A failed read must not leave an empty annotation on the page.
         target->DeleteAnnot(annot);

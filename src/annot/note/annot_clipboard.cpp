@@ -2,6 +2,7 @@
 
 #include "annot/annot.h"
 #include "annot/note/clipboard_files.h"
+#include "host/pe_document.h"
 #include "pdfcore/text_string.h"
 
 #include <QString>
@@ -821,6 +822,23 @@ QByteArray GetClipboardItemSubtype(pugi::xml_node item)
     if (!subtype)
         return {};
     return valueBytes(subtype).value_or(QByteArray());
+}
+
+CPDE_Annot* AddClipboardItemAnnot(pugi::xml_node item, IPDE_PEPage* target)
+{
+    IPDE_PEDocument* doc = target ? target->GetDocument() : nullptr;
+    qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
+    if (!pdf || !item)
+        return nullptr;
+    const QByteArray subtype = GetClipboardItemSubtype(item);
+    const QByteArray intent = GetClipboardItemIntent(item);
+    qx::pdfcore::Object dict = qx::pdfcore::Object::newDictionary(*pdf);
+    dict.set("Type", qx::pdfcore::Object::name("Annot"));
+    if (!subtype.isEmpty())
+        dict.set("Subtype", qx::pdfcore::Object::name(subtype.toStdString()));
+    if (!intent.isEmpty())
+        dict.set("IT", qx::pdfcore::Object::name(intent.toStdString()));
+    return dynamic_cast<CPDE_Annot*>(target->AddAnnotDict(dict, -1));
 }
 
 QByteArray GetClipboardItemIntent(pugi::xml_node item)

@@ -19,6 +19,8 @@
 
 #include <pugixml.hpp>
 
+class IPDE_PEPage;
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -114,6 +116,9 @@ BOOL LoadAnnotFromClipboardXML(
 QByteArray GetClipboardItemSubtype(pugi::xml_node item);
 // "FT" of a "Widget" item, else "IT"; "Sig" answers "Signature"; empty when missing.
 QByteArray GetClipboardItemIntent(pugi::xml_node item);
+// Adds to the page a new annotation of the item's subtype and intent, still to be filled from
+// the item; null when the page has no document or makes no annotation of it.
+CPDE_Annot* AddClipboardItemAnnot(pugi::xml_node item, IPDE_PEPage* target);
 // The item's "Rect" (left, bottom, right, top); a single number gives left and right; the zero
 // rectangle without "Rect".
 qx::pdfcore::Rect ReadRectElement(pugi::xml_node item);
