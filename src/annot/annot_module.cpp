@@ -4,19 +4,25 @@
 #include "annot/annot_iterator.h"
 #include "annot/annot_props.h"
 #include "annot/select_tool.h"
+#include "annot/spell_check.h"
 
 #include "editing/property_box.h"
 
 #include "host/app.h"
+#include "host/lang.h"
 #include "host/pe_document.h"
 #include "pdfcore/page.h"
 #include "view/page_view.h"
 
 #include <QCursor>
+#include <QMenu>
 
 #include <algorithm>
 
 namespace {
+
+// The text of the annotation context menu's properties entry.
+constexpr int kPropertiesText = 6399;
 
 // The cursor shapes of the kinds 0..11.
 constexpr Qt::CursorShape kCursorShapes[12] = {Qt::PointingHandCursor, Qt::ArrowCursor,
@@ -96,8 +102,14 @@ BOOL CPDE_AnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
             app, m_captureHandler.get(), m_selectTool.get());
         app->RegisterAppEventHandler(m_appEvents.get());
         m_grids = std::make_unique<CPDE_AnnotGrids>(app);
+        m_spellCheck = std::make_unique<CBA_SpellCheckMgr>(app);
     }
     return 1;
+}
+
+CBA_SpellCheckEngine* CPDE_AnnotModule::GetSpellChecker()
+{
+    return m_spellCheck ? m_spellCheck->GetEngine() : nullptr;
 }
 
 void CPDE_AnnotModule::RegisterAnnotHandler(IPDE_AnnotHandler* handler)
@@ -125,8 +137,26 @@ IPDE_AnnotMarkupHandler* CPDE_AnnotModule::GetMarkupHandler()
 
 BOOL CPDE_AnnotModule::ShowContextMenu(IPDE_PageView* pageView, const QPoint& point)
 {
-    (void)pageView;
-    (void)point;
+    // One entry: the properties window for the annotation selection.
+    constexpr int kCmdProperties = 1;
+    IPDE_PEPage* page = pageView ? pageView->GetPage() : nullptr;
+    IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
+    IPropertyBox* box = ::GetPropertyBox(m_pApp);
+    if (!doc || !box || doc->CountSelectedAnnots() == 0)
+        return 1;
+    QString text;
+    m_pApp->LoadString(text, nullptr, QByteArrayLiteral("BaseAnnot"), kPropertiesText);
+    if (text.isEmpty())
+        text = QStringLiteral("&Properties");
+    QMenu menu;
+    QMenu* popup = menu.addMenu(QString());
+    qx::host::SetMenuCommandId(popup->addAction(text), kCmdProperties);
+    int x = 0;
+    int y = 0;
+    pageView->ClientToScreen(point.x(), point.y(), &x, &y);
+    if (m_pApp->ShowContextMenu(popup, x, y, 1, pageView->GetWindow(), nullptr, 1) ==
+        kCmdProperties)
+        box->ShowForType(0);
     return 1;
 }
 

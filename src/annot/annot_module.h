@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+class CBA_SpellCheckEngine;
+class CBA_SpellCheckMgr;
 class CPDE_ActionHandlerImpl;
 class IPDE_AnnotIterator;
 class IPDE_AnnotActPageHandler;
@@ -57,7 +59,8 @@ public:
     virtual void ClearDragMarks() = 0;
     virtual IPDE_AnnotSelectionListener* AddSelectionListener(
         IPDE_AnnotSelectionListener* listener) = 0;
-    virtual void* GetSpellChecker() = 0;
+    // The spell-check engine once its dictionaries are loaded (the first call loads them).
+    virtual CBA_SpellCheckEngine* GetSpellChecker() = 0;
     virtual QString* GetPopupMenuStringKey(QString* out, int a, int b) = 0;
     virtual BOOL IsGridSnapEnabled() = 0;
     virtual BOOL GetGridLines(
@@ -173,7 +176,7 @@ public:
     void ClearDragMarks() override;
     IPDE_AnnotSelectionListener* AddSelectionListener(
         IPDE_AnnotSelectionListener* listener) override;
-    void* GetSpellChecker() override { return nullptr; }
+    CBA_SpellCheckEngine* GetSpellChecker() override;
     QString* GetPopupMenuStringKey(QString* out, int a, int b) override;
     BOOL IsGridSnapEnabled() override { return m_grids ? m_grids->IsSnapEnabled() : 0; }
     BOOL GetGridLines(IPDE_PageView* pageView, std::vector<int>* x, std::vector<int>* y) override;
@@ -211,6 +214,7 @@ private:
     std::unique_ptr<CPDE_AnnotPrefereneHandler> m_preferences;
     std::unique_ptr<CPDE_AnnotPropertySrc> m_propertySrc;
     std::unique_ptr<CPDE_AnnotPropertyNotify> m_propertyNotify;
+    std::unique_ptr<CBA_SpellCheckMgr> m_spellCheck;
 };
 
 // Creates the module and loads it.

@@ -468,12 +468,13 @@ BOOL CPDE_AnnotHandlerMgr::OnRButtonUp(
     }
     IPDE_PEDocument* document = AnnotDocument(annot);
     endCapture(document);
-    // With the tool's own annotation focused the release is the context menu, which shows
-    // nothing here.
+    // With the tool's own annotation focused the release opens the annotation context menu.
     const bool menu =
         handler->IsToolSupported(annot->GetKindName()) && document && document->GetFocusAnnot();
     if (!menu)
         handler->OnRButtonUp(pageView, annot, nFlags, point);
+    else if (IPDE_Annot* base = GetBaseAnnotInterface(m_app))
+        base->ShowContextMenu(pageView, point);
     m_rightTracking = false;
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "forms/text_field.h"
 
+#include "annot/edit_input.h"
 #include "editing/undo.h"
 #include "forms/auto_complete.h"
 #include "forms/form_filler.h"
@@ -22,6 +23,7 @@ namespace {
 // Field flags read here.
 constexpr int kFlagMultiline = 0x1000;
 constexpr int kFlagPassword = 0x2000;
+constexpr int kFlagDoNotSpellCheck = 0x400000;
 constexpr int kFlagDoNotScroll = 0x800000;
 constexpr int kFlagComb = 0x1000000;
 constexpr int kFlagRichText = 0x2000000;
@@ -33,33 +35,6 @@ IPDE_PEDocument* documentOf(CBF_Widget* widget)
 }
 
 }  // namespace
-
-// Hands the input method's finished compositions to the edit as typed characters, so they pass
-// the field's keystroke vetting like keys do.
-class CFFL_EditInputBridge : public IPDE_InputMethodHandler {
-public:
-    explicit CFFL_EditInputBridge(CPWL_Edit* edit)
-        : m_edit(edit)
-    {}
-    void OnResultString(const char16_t* text, int length) override
-    {
-        for (int i = 0; m_edit && i < length; ++i)
-            m_edit->OnChar(text[i]);
-    }
-    void GetCaretPosition(QPoint* out) override
-    {
-        if (!m_edit || !out)
-            return;
-        std::int32_t x = 0;
-        std::int32_t y = 0;
-        m_edit->GetCaretPoint(x, y);
-        *out = QPoint(x, y);
-    }
-    CPWL_Edit* edit() const { return m_edit; }
-
-private:
-    CPWL_Edit* m_edit;
-};
 
 bool TextFieldPlateRect(
     float width, float height, float border, float fontSize, qx::pdfcore::Rect* out)
@@ -151,6 +126,13 @@ PWL_CREATEPARAM CFFL_TextField::GetCreateParam()
     const int flags = m_widget->GetFieldFlags();
     if (flags & kFlagPassword)
         cp.dwFlags |= PES_PASSWORD;
+    if (!(flags & kFlagDoNotSpellCheck)) {
+        cp.dwFlags |= PES_SPELLCHECK;
+        if (!m_spellCheck)
+            m_spellCheck =
+                std::make_unique<CPDE_AnnotSpellCheck>(m_app, QStringLiteral("FormFiller"));
+        cp.pSpellCheck = m_spellCheck.get();
+    }
     if (flags & kFlagMultiline) {
         cp.dwFlags |= PES_MULTILINE | PES_AUTORETURN | PES_TOP;
         if (!(flags & kFlagDoNotScroll))
@@ -577,7 +559,7 @@ void CFFL_EditFocus::OnSetFocus(CPWL_Wnd* wnd)
     auto* edit = dynamic_cast<CPWL_Edit*>(wnd);
     if (!edit || wnd->GetClassName() != "CPWL_Edit")
         return;
-    m_inputBridge = std::make_unique<CFFL_EditInputBridge>(edit);
+    m_inputBridge = std::make_unique<CPDE_AnnotEditInputMethod>(edit);
     if (IPDE_InputMethod* input = m_app ? m_app->GetActiveInputMethod() : nullptr) {
         input->SetHandler(m_inputBridge.get());
         input->Activate();
@@ -598,8 +580,8 @@ void CFFL_EditFocus::OnKillFocus(CPWL_Wnd* wnd)
     if (IPDE_InputMethod* input = m_app ? m_app->GetActiveInputMethod() : nullptr) {
         input->ClearHandler();
     }
-    auto* bridge = static_cast<CFFL_EditInputBridge*>(m_inputBridge.get());
-    if (bridge && bridge->edit() == edit)
+    auto* bridge = static_cast<CPDE_AnnotEditInputMethod*>(m_inputBridge.get());
+    if (bridge && bridge->GetEdit() == edit)
         m_inputBridge.reset();
     if (m_undoContext) {
         IPDE_PEDocument* doc = m_undoContext;

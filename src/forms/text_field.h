@@ -5,6 +5,7 @@
 // writes the value and appearance and marks the document changed.
 #pragma once
 
+#include "annot/spell_check.h"
 #include "forms/field_filler.h"
 #include "widgets/edit.h"
 
@@ -111,4 +112,5 @@ private:
     QString m_savedText;
     CFFL_EditFocus m_focus;
     CFFL_AutoComplete* m_autoComplete = nullptr;
+    std::unique_ptr<CPDE_AnnotSpellCheck> m_spellCheck;
 };

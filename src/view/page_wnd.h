@@ -315,6 +315,9 @@ public:
     // takes the slot's line away.
     void SetXorLine(int slot, const QLine& line, unsigned colorRef);
     QLine GetXorLine(int slot) const { return m_xorLines[slot & 1].line; }
+    // The inverted one-pixel frame of a tool's drag (client pixels); an empty rectangle hides it.
+    void SetDragFrame(const QRect& rect);
+    QRect GetDragFrame() const { return m_dragFrame; }
     void DrawPageGuides(QPainter& dc, int page);
     void DrawDraggedGuide(QPainter& dc);
 
@@ -500,6 +503,7 @@ private:
         QLine line;
         unsigned color = 0;
     } m_xorLines[2];
+    QRect m_dragFrame;
     int hitGuide(int x, int y, int* index);
     // The selected guide runs vertically on the screen.
     bool selectedGuideVertical() const;

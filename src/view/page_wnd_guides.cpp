@@ -87,10 +87,33 @@ void CPE_Preview::SetXorLine(int slot, const QLine& line, unsigned colorRef)
         update(area(line));
 }
 
+void CPE_Preview::SetDragFrame(const QRect& rect)
+{
+    if (rect == m_dragFrame)
+        return;
+    if (!m_dragFrame.isEmpty())
+        update(m_dragFrame.adjusted(-1, -1, 1, 1));
+    m_dragFrame = rect.normalized();
+    if (!m_dragFrame.isEmpty())
+        update(m_dragFrame.adjusted(-1, -1, 1, 1));
+}
+
 void CPE_Preview::drawXorLines(QPainter& dc)
 {
     for (const XorLine& l : m_xorLines)
         xorLine(dc, l.line, l.color);
+    // The frame's sides meet without overlapping, so no corner is inverted twice.
+    if (const QRect& f = m_dragFrame; !f.isEmpty()) {
+        constexpr unsigned kInvert = 0xFFFFFF;
+        xorLine(dc, QLine(f.left(), f.top(), f.right(), f.top()), kInvert);
+        if (f.height() > 1)
+            xorLine(dc, QLine(f.left(), f.bottom(), f.right(), f.bottom()), kInvert);
+        if (f.height() > 2) {
+            xorLine(dc, QLine(f.left(), f.top() + 1, f.left(), f.bottom() - 1), kInvert);
+            if (f.width() > 1)
+                xorLine(dc, QLine(f.right(), f.top() + 1, f.right(), f.bottom() - 1), kInvert);
+        }
+    }
 }
 
 int CPE_Preview::AddGuideAtY(int clientY)

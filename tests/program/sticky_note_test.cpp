@@ -6,13 +6,19 @@
 
 #include "interop.h"
 
+#include "../forms/pdf_objects.h"
+
+#include "annot/annot_handler_mgr.h"
 #include "annot/annot_module.h"
+#include "annot/textnote/note_icons.h"
 #include "annot/textnote/note_tool.h"
+#include "annot/textnote/note_type_list.h"
 #include "annot/textnote/note_type_page.h"
 #include "annot/textnote/text_annot.h"
 #include "annot/textnote/text_annot_handler.h"
 #include "annot/textnote/text_module.h"
 #include "editing/property_box.h"
+#include "editing/property_sheet.h"
 #include "editing/undo.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
@@ -20,6 +26,7 @@
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "platform/prompts.h"
 #include "shell/main_frame.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_types.h"
@@ -27,11 +34,14 @@
 #include "view/page_wnd.h"
 #include "view/view.h"
 #include "viewer/page_viewer.h"
+#include "widgets/icon_list.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -446,6 +456,224 @@ TEST(ProgramStickyNote, ANoteTakesThePageAndViewRotation)
     EXPECT_EQ(numbersOf(note->GetAnnotDict().get("AP").get("N").get("Matrix")),
         (std::vector<double> {1, 0, 0, 1, 0, 0}))
         << "NoRotate keeps the appearance upright";
+    program.Stop();
+}
+
+// Two 200 × 200 pages, the first turned by 90 degrees, both laid out at once.
+QString twoPageFile(ProgramFixture& program)
+{
+    const QString path = program.Folder() + QStringLiteral("/two.pdf");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(qx::forms::test::makePdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Rotate 90 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+    }));
+    return path;
+}
+
+bool inAnnots(IPDE_PEDocument* doc, int pageIndex, const Object& dict)
+{
+    const Object array =
+        qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), pageIndex).get("Annots");
+    for (int i = 0; i < array.size(); ++i)
+        if (array.at(i) == dict)
+            return true;
+    return false;
+}
+
+TEST(ProgramStickyNote, AMoveToAnotherPageIsOneStepThatUndoAndRedoReplay)
+{
+    ProgramFixture program;
+    const QString path = twoPageFile(program);
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(path));
+    ASSERT_TRUE(program.WaitForRendering());
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    ASSERT_NE(doc, nullptr);
+    CPDE_TextAnnotModule* module = GetTextAnnotModule(program.Host());
+    ASSERT_NE(module, nullptr);
+    IPDE_PageView* source = doc->GetPage(0)->GetPageView(0);
+    IPDE_PageView* target = doc->GetPage(1)->GetPageView(0);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr) << "both pages are laid out";
+    CPDE_TextAnnot* note = module->GetTool()->CreateNoteAt(source, 50, 150, 0);
+    ASSERT_NE(note, nullptr);
+    note->SetRotate(0);
+    const Object dict = note->GetAnnotDict();
+    const Object popupDict = dict.get("Popup");
+    ASSERT_TRUE(popupDict.isDictionary());
+    const qx::pdfcore::Rect before = note->GetRect();
+
+    qx::pdfcore::IntRect oldDevice;
+    note->GetDeviceRect(source, before, &oldDevice);
+    qx::pdfcore::IntRect newDevice;
+    target->PageRectToDevice({60, 60, 80, 80}, &newDevice);
+    module->GetHandler()->MoveAnnotToPage(source, target, note, oldDevice, newDevice);
+    ProgramFixture::ProcessEvents();
+    ASSERT_TRUE(inAnnots(doc, 1, dict));
+    EXPECT_TRUE(inAnnots(doc, 1, popupDict));
+    EXPECT_FALSE(inAnnots(doc, 0, dict));
+    EXPECT_EQ(dict.get("Rotate").toInt(), 270) << "0 - 90 + 0, raised by 360";
+    const std::vector<double> moved = numbersOf(dict.get("Rect"));
+    EXPECT_EQ(qx::test::nextUndoStepName(program.Host(), doc), QStringLiteral("Move Note"));
+
+    IPDE_Undo* undo = GetUndoInterface(program.Host());
+    ASSERT_NE(undo, nullptr);
+    undo->Undo(doc);
+    ProgramFixture::ProcessEvents();
+    EXPECT_TRUE(inAnnots(doc, 0, dict));
+    EXPECT_TRUE(inAnnots(doc, 0, popupDict));
+    EXPECT_FALSE(inAnnots(doc, 1, dict));
+    EXPECT_FALSE(inAnnots(doc, 1, popupDict));
+    EXPECT_EQ(dict.get("Rotate").toInt(), 0);
+    EXPECT_EQ(numbersOf(dict.get("Rect")),
+        (std::vector<double> {before.x0, before.y0, before.x1, before.y1}));
+    ASSERT_EQ(notes(doc, 0).size(), 1u);
+    EXPECT_NE(notes(doc, 0).front()->GetPopup(0), nullptr) << "the pop-up came back with it";
+
+    undo->Redo(doc);
+    ProgramFixture::ProcessEvents();
+    EXPECT_TRUE(inAnnots(doc, 1, dict));
+    EXPECT_FALSE(inAnnots(doc, 0, dict));
+    EXPECT_EQ(dict.get("Rotate").toInt(), 270);
+    EXPECT_EQ(numbersOf(dict.get("Rect")), moved);
+
+    const QString copy = program.Folder() + QStringLiteral("/moved.pdf");
+    program.Prompter().answerSaveFile(copy, 1);
+    program.MainFrame()->OnCommand(kCmdFileSaveAs);
+    ProgramFixture::ProcessEvents();
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); }));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
+    program.Stop();
+}
+
+TEST(ProgramStickyNote, TheToolDrawsAnInvertedDragFrameUntilTheRelease)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    ASSERT_NE(doc, nullptr);
+    CPDE_TextAnnotModule* module = GetTextAnnotModule(program.Host());
+    ASSERT_NE(module, nullptr);
+    program.Host()->SetCurrentTool(module->GetTool(), 1, 0);
+    CPE_Preview* window = program.PageWindow();
+    const QPoint from = program.ClientPoint(0, 100, 400);
+    const QPoint to = program.ClientPoint(0, 200, 300);
+    const QColor paper = window->grab().toImage().pixelColor(from + QPoint(10, 0));
+
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(window, to);
+    ProgramFixture::ProcessEvents();
+    const QRect frame = window->GetDragFrame();
+    EXPECT_EQ(frame, QRect(from, to).normalized());
+    const QImage shot = window->grab().toImage();
+    const QColor top = shot.pixelColor(frame.left() + 10, frame.top());
+    EXPECT_EQ(top.red(), 255 - paper.red());
+    EXPECT_EQ(top.green(), 255 - paper.green());
+    EXPECT_EQ(shot.pixelColor(frame.left() + 10, frame.top() + 5), paper) << "only the frame";
+
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+    ProgramFixture::ProcessEvents();
+    EXPECT_TRUE(window->GetDragFrame().isEmpty());
+    ASSERT_EQ(notes(doc, 0).size(), 1u);
+    EXPECT_NEAR(notes(doc, 0).front()->GetRect().width(), 20, 0.01) << "the frame is feedback only";
+    program.Stop();
+}
+
+TEST(ProgramStickyNote, PropertiesInTheContextMenuShowsTheNoteTypePage)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    ASSERT_NE(doc, nullptr);
+    CPDE_TextAnnotModule* module = GetTextAnnotModule(program.Host());
+    ASSERT_NE(module, nullptr);
+    IPDE_PageView* view = doc->GetPage(0)->GetPageView(0);
+    CPDE_TextAnnot* note = module->GetTool()->CreateNoteAt(view, 100, 300, 0);
+    ASSERT_NE(note, nullptr);
+    program.Host()->SetCurrentToolByName("Hand", 0);
+    auto* box = dynamic_cast<CRP_PropertySheet*>(GetPropertyBox(program.Host()));
+    ASSERT_NE(box, nullptr);
+    box->HideBox();
+    auto* annots = dynamic_cast<CPDE_AnnotHandlerMgr*>(program.Host()->GetAnnotHandlerMgr());
+    ASSERT_NE(annots, nullptr);
+    qx::pdfcore::IntRect device;
+    note->GetDeviceRect(view, note->GetRect(), &device);
+    const QPoint at((device.x0 + device.x1) / 2, (device.y0 + device.y1) / 2);
+
+    // Without the focus the release is the note's own and shows no menu.
+    doc->ClearSelectedAnnots();
+    doc->SetFocusAnnot(nullptr, 0);
+    EXPECT_TRUE(program.CaptureMenu([&] { annots->OnRButtonUp(view, note, 0, at); }).isEmpty());
+
+    doc->AddSelectedAnnot(note);
+    doc->SetFocusAnnot(note, 0);
+    const QStringList entries = program.CaptureMenu(
+        [&] { annots->OnRButtonUp(view, note, 0, at); }, QStringLiteral("&Properties"));
+    EXPECT_EQ(entries, QStringList {QStringLiteral("&Properties")});
+    EXPECT_TRUE(box->IsBoxVisible());
+    const auto& shown = box->ShownPages();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), module->GetPage()), shown.end());
+    program.Stop();
+}
+
+TEST(ProgramStickyNote, TheNoteTypeListPicksIconsByClickAndKeyAndShowsTheCommonOne)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    ASSERT_NE(doc, nullptr);
+    CPDE_TextAnnotModule* module = GetTextAnnotModule(program.Host());
+    ASSERT_NE(module, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        CPDE_TextAnnot* note = makeNote(doc, {10.0f + 30 * i, 10, 30.0f + 30 * i, 30});
+        ASSERT_NE(note, nullptr);
+        note->SetIconName("Key");
+        note->UpdateAppearance();
+        doc->AddSelectedAnnot(note);
+    }
+    IPropertyBox* box = GetPropertyBox(program.Host());
+    ASSERT_NE(box, nullptr);
+    box->ShowForType(0);
+    ProgramFixture::ProcessEvents();
+    CPDE_TextAnnotPageTextType* page = module->GetPage();
+    CPDE_TextAnnotTextTypeList* list = page->GetList();
+    ASSERT_NE(list, nullptr) << "the box made the page's window";
+    page->Refresh();
+    CPWL_IconList* icons = list->GetIconList();
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(icons->GetContent()->GetSelect(), 6) << "both notes are Key";
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(
+        list->GetScrollBar()->isVisibleTo(list), list->height() < int(icons->GetContentHeight()));
+
+    auto iconsOfNotes = [&] {
+        std::vector<QByteArray> out;
+        for (CPDE_TextAnnot* note : notes(doc, 0))
+            out.push_back(QByteArray::fromStdString(note->GetAnnotDict().get("Name").toName()));
+        return out;
+    };
+    // Row 1 lies 24 pixels below row 0, both 20 high, from the window's top.
+    QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, QPoint(40, 1 + 24 + 10));
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(iconsOfNotes(), (std::vector<QByteArray>(2, GetIconNameByIndex(1))));
+    EXPECT_EQ(
+        qx::test::nextUndoStepName(program.Host(), doc), QStringLiteral("Change Note Properties"));
+
+    QTest::keyClick(list, Qt::Key_Down);
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(iconsOfNotes(), (std::vector<QByteArray>(2, GetIconNameByIndex(2))));
+
+    // A refresh writes the widget without touching the notes.
+    notes(doc, 0).front()->SetIconName("Star");
+    page->Refresh();
+    EXPECT_EQ(icons->GetContent()->GetSelect(), -1);
+    EXPECT_FALSE(list->isEnabled()) << "the notes no longer share an icon";
+    EXPECT_TRUE(notes(doc, 0).back()->GetAnnotDict().get("Name").isName(GetIconNameByIndex(2).constData()));
     program.Stop();
 }
 

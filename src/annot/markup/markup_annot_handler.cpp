@@ -41,16 +41,6 @@ IPDE_PEDocument* documentOf(CPDE_Annot* annot)
     return page ? page->GetDocument() : nullptr;
 }
 
-Object pageDictOf(IPDE_PEPage* page)
-{
-    IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
-    qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
-    const int index = page ? page->GetPageIndex() : -1;
-    if (!pdf || index < 0 || index >= pdf->pageCount())
-        return {};
-    return qx::pdfcore::pageDictionary(*pdf, index);
-}
-
 IntRect grownBy(const IntRect& r, int by)
 {
     return {r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by};
@@ -545,7 +535,7 @@ void CPDE_MarkupAnnotHandler::OnDragEnd(
     markup->SetRect(newPage);
     const CPDE_DateTime newDate;
     markup->SetModificationDate(newDate);
-    const Object pageDict = pageDictOf(page);
+    const Object pageDict = PageDictOf(page);
     Matrix matrix;
     GetPageMoveMatrix(matrix, pageDict, pageDict, oldPage, newPage);
     markup->OnRectChanged(matrix, oldPage, newPage);
@@ -609,8 +599,8 @@ void CPDE_MarkupAnnotHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE_PageVi
     markup->NotifyCommentsService();
     markup->MoveRelatedToPage(sourcePage, targetPage);
 
-    const Object sourceDict = pageDictOf(sourcePage);
-    const Object targetDict = pageDictOf(targetPage);
+    const Object sourceDict = PageDictOf(sourcePage);
+    const Object targetDict = PageDictOf(targetPage);
     int rotate = 0;
     markup->GetRotate(&rotate);
     const int sourceRotation =
@@ -903,7 +893,7 @@ CPDE_Annot* CPDE_MarkupAnnotHandler::PasteFromClipboard(
     markup->GetAuthor(&author);
     const Rect oldRect = markup->GetRect();
     markup->SetRect(targetRect);
-    const Object pageDict = pageDictOf(target);
+    const Object pageDict = PageDictOf(target);
     Matrix matrix;
     GetPageMoveMatrix(matrix, pageDict, pageDict, oldRect, targetRect);
     markup->OnRectChanged(matrix, oldRect, targetRect);

@@ -12,6 +12,7 @@
 #include "host/pe_document.h"
 #include "host/tool.h"
 #include "pdfcore/font.h"
+#include "pdfcore/page.h"
 #include "ui/toolbar.h"
 #include "ui/ui_manager.h"
 #include "view/page_view.h"
@@ -562,4 +563,14 @@ BOOL IsNotMagnifierTool(IPDE_App* app)
         return 1;
     const QByteArray name = tool->GetName();
     return name != "Magnifier Tool" && name != "Loupe Tool" ? 1 : 0;
+}
+
+qx::pdfcore::Object PageDictOf(IPDE_PEPage* page)
+{
+    IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
+    qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
+    const int index = page ? page->GetPageIndex() : -1;
+    if (!pdf || index < 0 || index >= pdf->pageCount())
+        return {};
+    return qx::pdfcore::pageDictionary(*pdf, index);
 }

@@ -12,6 +12,7 @@
 
 class CPDE_DateTime;
 class IPDE_App;
+class IPDE_PEPage;
 class IPDE_PageView;
 struct PDE_SystemTime;
 
@@ -77,6 +78,9 @@ class IPDE_Module;
 
 // Calls into the "MarkupAnnot" module; without the module they answer 0 or null and do nothing.
 BOOL CanShowNote(CPDE_Annot* annot);
+
+// The dictionary of a page of the facade's document; null when there is none.
+qx::pdfcore::Object PageDictOf(IPDE_PEPage* page);
 IPDE_Module* SetHoverHintAnnot(IPDE_App* app, CPDE_Annot* annot);
 int ShowHoverHintAtCursor(IPDE_App* app);
 void CloseHoverHint(IPDE_App* app);

@@ -1,6 +1,7 @@
 #include "annot/textnote/note_icons.h"
 
 #include "view/page_view.h"
+#include "view/page_wnd.h"
 #include "widgets/icon.h"
 
 #include <algorithm>
@@ -45,4 +46,15 @@ qx::pdfcore::IntRect ClipRectToView(IPDE_PageView* view, const qx::pdfcore::IntR
     view->GetPageRect(page);
     return {std::max(rect.x0, page.x0), std::max(rect.y0, page.y0), std::min(rect.x1, page.x1),
         std::min(rect.y1, page.y1)};
+}
+
+void DrawDragFrame(
+    IPDE_PageView* view, const qx::pdfcore::IntRect& previous, const qx::pdfcore::IntRect& next)
+{
+    (void)previous;  // the window shows one frame: setting the next one removes it
+    auto* window = view ? dynamic_cast<CPE_Preview*>(view->GetWindow()) : nullptr;
+    if (!window)
+        return;
+    window->SetDragFrame(
+        next.isEmpty() ? QRect() : QRect(next.x0, next.y0, next.width(), next.height()));
 }

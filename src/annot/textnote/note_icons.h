@@ -22,3 +22,6 @@ QByteArray GetIconAppearance(const QByteArray& name, const qx::pdfcore::Rect& fr
     const CPWL_WidgetColor& fill, const CPWL_WidgetColor& stroke);
 // The device rectangle clipped to the page of the view; unchanged without a view.
 qx::pdfcore::IntRect ClipRectToView(IPDE_PageView* view, const qx::pdfcore::IntRect& rect);
+// Replaces the drag frame `previous` shown over the view's window by `next` (empty: none).
+void DrawDragFrame(
+    IPDE_PageView* view, const qx::pdfcore::IntRect& previous, const qx::pdfcore::IntRect& next);

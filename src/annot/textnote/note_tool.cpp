@@ -89,6 +89,10 @@ void CPDE_TextAnnotToolHandler::OnActivate(int)
 void CPDE_TextAnnotToolHandler::OnDeactivate()
 {
     resetSelection();
+    if (m_view && !m_band.isEmpty())
+        DrawDragFrame(
+            m_view, {m_band.left(), m_band.top(), m_band.right() + 1, m_band.bottom() + 1}, {});
+    m_band = {};
 }
 
 BOOL CPDE_TextAnnotToolHandler::OnChar(unsigned key, unsigned flags)
@@ -116,6 +120,9 @@ BOOL CPDE_TextAnnotToolHandler::KeepOnDocumentSwitch()
 
 void CPDE_TextAnnotToolHandler::reset()
 {
+    if (m_view && !m_band.isEmpty())
+        DrawDragFrame(
+            m_view, {m_band.left(), m_band.top(), m_band.right() + 1, m_band.bottom() + 1}, {});
     m_tracking = 0;
     m_pressed = 0;
     m_start = {};
@@ -148,7 +155,12 @@ BOOL CPDE_TextAnnotToolHandler::OnMouseMove(IPDE_PageView* pv, unsigned, const Q
         const QRect band = QRect(m_start, pt).normalized();
         const qx::pdfcore::IntRect clipped =
             ClipRectToView(m_view, {band.left(), band.top(), band.right() + 1, band.bottom() + 1});
-        m_band = QRect(QPoint(clipped.x0, clipped.y0), QPoint(clipped.x1 - 1, clipped.y1 - 1));
+        const QRect next(QPoint(clipped.x0, clipped.y0), QPoint(clipped.x1 - 1, clipped.y1 - 1));
+        if (next != m_band) {
+            DrawDragFrame(m_view,
+                {m_band.left(), m_band.top(), m_band.right() + 1, m_band.bottom() + 1}, clipped);
+            m_band = next;
+        }
     }
     return 1;
 }
@@ -269,10 +281,59 @@ CPDE_TextAnnotUndoItem::CPDE_TextAnnotUndoItem(IPDE_PEPage* page, CPDE_TextAnnot
     m_newDate = m_oldDate;
 }
 
+void CPDE_TextAnnotUndoItem::moveBetweenPages(bool undo)
+{
+    IPDE_PEPage* from = undo ? m_target : m_page;
+    IPDE_PEPage* to = undo ? m_page : m_target;
+    auto* note = from ? dynamic_cast<CPDE_TextAnnot*>(from->FindAnnotByDict(m_noteDict)) : nullptr;
+    if (!note || !to)
+        return;
+    const Rect before = note->GetRect();
+    const bool withPopup = m_popupDict.isDictionary();
+    if (withPopup && note->GetPopup(0))
+        note->DeletePopup();
+    from->MoveAnnotToPage(to, note);
+    if (note->GetPage() != to)
+        return;
+    note->MoveRelatedToPage(from, to);
+    note->SetRotate(undo ? m_oldRotation : m_newRotation);
+    note->SetRect(undo ? m_oldRect : m_newRect);
+    note->SetModificationDate(undo ? m_oldDate : m_newDate);
+    note->UpdateAppearance();
+    if (withPopup) {
+        note->CreatePopup(m_popupDict);
+        if (CPDE_MarkupAnnotPopup* popup = note->GetPopup(1)) {
+            popup->MoveToPage(from, to);
+            if (const Object pageDict = PageDictOf(to);
+                m_popupDict.contains("P") && pageDict.isDictionary())
+                Object(m_popupDict).set("P", pageDict);
+            popup->UpdateNote(nullptr);
+            popup->SetNoteIcon(note->GetIconIndexOfNote(), nullptr);
+            if (m_popupRects) {
+                popup->SetPopupRect(undo ? m_oldPopupRect : m_newPopupRect);
+                popup->SetNoteRect(popup->GetPopupRect(), nullptr);
+            }
+            if (popup->IsOpen())
+                popup->ShowNote(1, nullptr);
+        }
+    }
+    IPDE_PEDocument* doc = to->GetDocument();
+    RefreshPropertyBox(doc ? doc->GetApp() : nullptr);
+    from->InvalidateRectsInOtherViews(
+        nullptr, {{before.x0 - 5, before.y0 - 5, before.x1 + 5, before.y1 + 5}});
+    to->InvalidateAnnotInOtherViews(nullptr, note);
+    if (doc)
+        doc->SetModified();
+}
+
 void CPDE_TextAnnotUndoItem::step(bool undo)
 {
     if (!m_page || !m_noteDict.isDictionary())
         return;
+    if (m_kind == kMoveToPage) {
+        moveBetweenPages(undo);
+        return;
+    }
     IPDE_PEDocument* doc = m_page->GetDocument();
     IPDE_App* app = doc ? doc->GetApp() : nullptr;
     auto* note = dynamic_cast<CPDE_TextAnnot*>(m_page->FindAnnotByDict(m_noteDict));

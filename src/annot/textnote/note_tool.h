@@ -91,10 +91,25 @@ public:
         m_oldDate = oldDate;
         m_newDate = newDate;
     }
+    // Kind 2: the page the note went to and its Rotate before and after.
+    void SetTargetPage(IPDE_PEPage* target, int oldRotation, int newRotation)
+    {
+        m_target = target;
+        m_oldRotation = oldRotation;
+        m_newRotation = newRotation;
+    }
+    // Kind 2: the pop-up rectangles before and after, when the pop-up stayed.
+    void SetPopupRects(const qx::pdfcore::Rect& oldRect, const qx::pdfcore::Rect& newRect)
+    {
+        m_popupRects = 1;
+        m_oldPopupRect = oldRect;
+        m_newPopupRect = newRect;
+    }
     int GetKind() const { return m_kind; }
 
 private:
     void step(bool undo);
+    void moveBetweenPages(bool undo);
 
     IPDE_PEPage* m_page;
     qx::pdfcore::Object m_noteDict;
@@ -104,4 +119,8 @@ private:
     int m_oldIcon = 0, m_newIcon = 0;
     qx::pdfcore::Rect m_oldRect, m_newRect;
     CPDE_DateTime m_oldDate, m_newDate;
+    IPDE_PEPage* m_target = nullptr;
+    int m_oldRotation = 0, m_newRotation = 0;
+    int m_popupRects = 0;
+    qx::pdfcore::Rect m_oldPopupRect, m_newPopupRect;
 };

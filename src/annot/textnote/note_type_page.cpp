@@ -4,13 +4,12 @@
 #include "annot/markup/markup_utils.h"
 #include "annot/textnote/note_icons.h"
 #include "annot/textnote/note_tool.h"
+#include "annot/textnote/note_type_list.h"
 #include "annot/textnote/text_annot.h"
 #include "editing/undo.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 
-#include <QListWidget>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <vector>
@@ -41,7 +40,8 @@ int CPDE_TextAnnotPageTextType::AppliesTo(int type, IRP_PropertySource* source)
         return 0;
     QList<QByteArray> kinds;
     source->GetKinds(kinds);
-    return kinds.size() == 1 && kinds.front() == "Text" ? 1 : 0;
+    // The source lists "Subtype Kind" keys: a note's is "Text" and its kind name.
+    return kinds.size() == 1 && kinds.front().split(' ').front() == "Text" ? 1 : 0;
 }
 
 QWidget* CPDE_TextAnnotPageTextType::GetWindow()
@@ -53,14 +53,7 @@ void CPDE_TextAnnotPageTextType::CreatePageWindow(QWidget* parent)
 {
     if (m_list)
         return;
-    m_list = new QListWidget(parent);
-    m_list->setObjectName(QStringLiteral("NoteTypeList"));
-    for (int i = 0; i < kNoteIconCount; ++i)
-        m_list->addItem(QString::fromLatin1(GetIconNameByIndex(i)));
-    QObject::connect(m_list, &QListWidget::currentRowChanged, m_list, [this](int row) {
-        if (!m_refreshing && row >= 0)
-            OnIconSelected(row);
-    });
+    m_list = new CPDE_TextAnnotTextTypeList(m_app, this, parent);
     QObject::connect(m_list, &QObject::destroyed, m_list, [this] { m_list = nullptr; });
 }
 
@@ -69,13 +62,14 @@ void CPDE_TextAnnotPageTextType::Refresh()
     IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
     if (!m_list || !doc)
         return;
-    m_refreshing = true;
+    // The widget is written with its notifications off, so a refresh never changes a note.
+    m_list->EnableNotify(false);
     const int common = GetCommonIconType();
-    m_list->setCurrentRow(common);
-    if (common >= 0)
-        m_list->scrollToItem(m_list->item(common));
-    m_list->setEnabled(common != -1);
-    m_refreshing = false;
+    m_list->SetSelect(common);
+    m_list->SetTopItem(common);
+    m_list->SetIconFillColor(GetCommonColor());
+    m_list->EnableList(common != -1);
+    m_list->EnableNotify(true);
 }
 
 int CPDE_TextAnnotPageTextType::GetCommonIconType()

@@ -5,15 +5,18 @@
 
 #include "annot/annot_handler.h"
 #include "editing/property_box.h"
+#include "widgets/icon_list.h"
 
 #include <cstdint>
 
+class CPDE_TextAnnotTextTypeList;
 class IPDE_App;
-class QListWidget;
 
 using COLORREF = std::uint32_t;
 
-class CPDE_TextAnnotPageTextType : public IRP_PropertyPage, public IPDE_MarkupAnnotHandlerNotify {
+class CPDE_TextAnnotPageTextType : public IRP_PropertyPage,
+                                   public IPWL_IconList_Notify,
+                                   public IPDE_MarkupAnnotHandlerNotify {
 public:
     static constexpr int kOrder = 20;
 
@@ -37,6 +40,9 @@ public:
     int CanDeactivate() override { return 1; }
     void OnUpdateUIText() override {}
 
+    // ---- IPWL_IconList_Notify ----
+    void OnSelectionChanged(std::int32_t index) override { OnIconSelected(index); }
+
     // ---- IPDE_MarkupAnnotHandlerNotify ----
     void OnAnnotBlocked(CPDE_Annot*, BOOL) override {}
 
@@ -46,9 +52,9 @@ public:
     int GetCommonIconType();
     // The colour of every selected note; 0 when they differ, 0xFFFFFF without a document.
     COLORREF GetCommonColor();
+    CPDE_TextAnnotTextTypeList* GetList() const { return m_list; }
 
 private:
     IPDE_App* m_app;
-    QListWidget* m_list = nullptr;  // owned by its parent window
-    bool m_refreshing = false;
+    CPDE_TextAnnotTextTypeList* m_list = nullptr;  // owned by its parent window
 };

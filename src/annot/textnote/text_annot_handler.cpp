@@ -58,6 +58,53 @@ void CPDE_TextAnnotAnnotHandler::OnShowPopup(IPDE_PageView* pageView, CPDE_Annot
             popup->SetNoteIcon(note->GetIconType(), nullptr);
 }
 
+void CPDE_TextAnnotAnnotHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE_PageView* target,
+    CPDE_Annot* annot, const IntRect& oldRect, const IntRect& newRect)
+{
+    auto* note = dynamic_cast<CPDE_TextAnnot*>(annot);
+    IPDE_PEPage* sourcePage = source ? source->GetPage() : nullptr;
+    IPDE_PEPage* targetPage = target ? target->GetPage() : nullptr;
+    if (!note || !sourcePage || !targetPage) {
+        CPDE_MarkupAnnotHandler::MoveAnnotToPage(source, target, annot, oldRect, newRect);
+        return;
+    }
+    CPDE_MarkupAnnotPopup* popupBefore = note->GetPopup(0);
+    const bool hadPopup = popupBefore != nullptr;
+    const Rect oldPopupRect = hadPopup ? popupBefore->GetPopupRect() : Rect();
+    const Rect before = note->GetRect();
+    CPDE_DateTime oldDate;
+    if (!note->GetModificationDate(oldDate))
+        oldDate.SetCurrentTime();
+    int oldRotation = 0;
+    note->GetRotate(&oldRotation);
+    CPDE_MarkupAnnotHandler::MoveAnnotToPage(source, target, annot, oldRect, newRect);
+    if (note->GetPage() != targetPage)
+        return;
+    CPDE_DateTime now;
+    now.SetCurrentTime();
+    note->SetModificationDate(now);
+    note->UpdateAppearance();
+    CPDE_MarkupAnnotPopup* popup = note->GetPopup(1);
+    if (popup)
+        popup->SetNoteIcon(note->GetIconIndexOfNote(), nullptr);
+    IPDE_PEDocument* doc = sourcePage->GetDocument();
+    if (IPDE_Undo* undo = GetRecordingUndo(m_app, note); undo && doc) {
+        QString subject;
+        note->GetSubject(&subject);
+        int newRotation = 0;
+        note->GetRotate(&newRotation);
+        auto* item =
+            new CPDE_TextAnnotUndoItem(sourcePage, note, CPDE_TextAnnotUndoItem::kMoveToPage);
+        item->SetName(QStringLiteral("Move ") + subject);
+        item->SetRects(before, note->GetRect());
+        item->SetDates(oldDate, now);
+        item->SetTargetPage(targetPage, oldRotation, newRotation);
+        if (hadPopup && note->GetPopup(0))
+            item->SetPopupRects(oldPopupRect, note->GetPopup(0)->GetPopupRect());
+        undo->AddItem(doc, item, kUndoDocumentStack);
+    }
+}
+
 void CPDE_TextAnnotAnnotHandler::OnDragEnd(
     IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& oldRect, const IntRect& newRect)
 {

@@ -21,6 +21,9 @@ public:
     // Moves the note so that its top-left corner follows the frame's; the size stays.
     void OnDragEnd(IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& oldRect,
         const IntRect& newRect) override;
+    // The markup move, then a fresh date and appearance and one "Move Note" step.
+    void MoveAnnotToPage(IPDE_PageView* source, IPDE_PageView* target, CPDE_Annot* annot,
+        const IntRect& oldRect, const IntRect& newRect) override;
     void OnShowPopup(IPDE_PageView* pageView, CPDE_Annot* annot) override;
     BOOL CanApplyFormatTool(int toolKind, void*) override { return toolKind != 8; }
     QString* GetPropertiesTitle(QString* out, const QByteArray&) override
