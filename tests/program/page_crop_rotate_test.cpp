@@ -32,9 +32,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -67,8 +69,11 @@ void writePdf(const QString& path, const std::vector<PageSpec>& pages, int treeR
             qx::pdfcore::pageDictionary(doc, int(i))
                 .set("Rotate", Object::integer(pages[i].rotate));
     }
-    if (treeRotate)
+    if (treeRotate) {
         qx::pdfcore::catalog(doc).get("Pages").set("Rotate", Object::integer(treeRotate));
+        for (size_t i = 0; i < pages.size(); ++i)
+            qx::pdfcore::pageDictionary(doc, int(i)).remove("Rotate");
+    }
     if (edit)
         edit(doc);
     qx::pdfcore::saveToFile(doc, path);
@@ -95,6 +100,35 @@ bool near(const Rect& a, const Rect& b, float tolerance)
 std::string text(const Rect& r)
 {
     return QStringLiteral("[%1 %2 %3 %4]").arg(r.x0).arg(r.y0).arg(r.x1).arg(r.y1).toStdString();
+}
+
+// pdftoppm (with -cropbox) and mutool draw render the page as our renderer does.
+void expectRenderedAlike(const QString& path, int page)
+{
+    const QImage ours = qx::test::renderOurs(path, page, 72);
+    ASSERT_FALSE(ours.isNull());
+    QTemporaryDir work;
+    const QString n = QString::number(page + 1);
+    const QString poppler = work.filePath(QStringLiteral("poppler"));
+    const QString mupdf = work.filePath(QStringLiteral("mupdf.png"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-cropbox"), QStringLiteral("-r"), QStringLiteral("72"),
+                      QStringLiteral("-f"), n, QStringLiteral("-l"), n, QStringLiteral("-png"),
+                      QStringLiteral("-singlefile"), path, poppler}),
+        0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mutool"),
+                  {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                      QStringLiteral("72"), QStringLiteral("-o"), mupdf, path, n}),
+        0);
+    for (const QString& picture : {poppler + QStringLiteral(".png"), mupdf}) {
+        const QImage theirs(picture);
+        ASSERT_FALSE(theirs.isNull()) << picture.toStdString();
+        EXPECT_NEAR(theirs.width(), ours.width(), 2) << picture.toStdString();
+        EXPECT_NEAR(theirs.height(), ours.height(), 2) << picture.toStdString();
+        EXPECT_LT(
+            qx::test::pictureDifference(ours, theirs.convertToFormat(QImage::Format_RGB32)), 0.15)
+            << picture.toStdString();
+    }
 }
 
 // Presses the progress window's cancel once its text holds `cancelAt`.
@@ -258,6 +292,8 @@ TEST_F(ProgramPageGeometry, RotateCountsAnInheritedRotationAndTheDisplayedOrient
 {
     // Both pages inherit Rotate 90: portrait MediaBoxes are shown as landscape.
     ASSERT_TRUE(open({PageSpec {}, PageSpec {}}, 90));
+    ASSERT_EQ(qx::pdfcore::pageRotation(*doc->GetPDFDocument(), 0), 90);
+    ASSERT_TRUE(qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0).get("Rotate").isNull());
     script.steps.push_back([](QDialog* d) {
         auto* dlg = dynamic_cast<CPDE_PORotateDlg*>(d);
         dlg->RangeEdit()->setText(QStringLiteral("1-2"));
@@ -334,8 +370,14 @@ TEST_F(ProgramPageGeometry, CropToolDragAndEnterCropsThePageThatSavesAndRendersC
     ASSERT_NE(tool, nullptr);
     clickPagesButton("CropPage");
     ASSERT_EQ(program.Host()->GetCurrentTool(), tool);
+    // Half size: a pixel is two points, so the dragged edges fall on whole points.
+    program.ActiveView()->SetZoom(1, 0.5);
+    program.WaitForRendering();
 
-    program.Drag(program.ClientPoint(0, 40, 360), program.ClientPoint(0, 260, 120));
+    const QPoint from = program.ClientPoint(0, 40, 360);
+    const QPoint to = program.ClientPoint(0, 260, 120);
+    ASSERT_TRUE(program.PageWindow()->rect().contains(to));
+    program.Drag(from, to);
     const Rect selected = tool->SelectionPage();
     EXPECT_TRUE(near(selected, {40, 120, 260, 360}, 2)) << text(selected);
     program.WaitForRendering();
@@ -386,8 +428,7 @@ TEST_F(ProgramPageGeometry, CropToolDragAndEnterCropsThePageThatSavesAndRendersC
     const QImage ours = qx::test::renderOurs(path, 0, 72);
     EXPECT_NEAR(ours.width(), crop.width(), 1.5);
     EXPECT_NEAR(ours.height(), crop.height(), 1.5);
-    for (const auto& r : qx::test::compareWithOtherRenderers(path, 0))
-        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    expectRenderedAlike(path, 0);
 }
 
 TEST_F(ProgramPageGeometry, CropToolSelectionRules)
@@ -484,9 +525,12 @@ TEST_F(ProgramPageGeometry, CropMarginsFollowTheRotationAndFallBackWhereTheyDoNo
     // 300 and 300 fit the 612-wide page 2 (maximum 302), not the 590-wide page 3.
     double maxLeft = 0;
     script.steps.push_back(cropStep([&](CPDE_POCropDlg& dlg) {
-        dlg.RangeEdit()->setText(QStringLiteral("2-3"));
+        typeRange(dlg.RangeEdit(), QStringLiteral("2-3"));
+        dlg.FlushTimers();
         dlg.PageBox()->SetValue(2, 1);
         dlg.FlushTimers();
+        // The margins start from the previewed page's boxes: page 1 is cropped already.
+        dlg.ZeroButton()->click();
         setMargin(dlg, 2, 300);
         setMargin(dlg, 3, 300);
         maxLeft = dlg.MarginBox(2)->GetMaximum();
@@ -540,8 +584,8 @@ TEST_F(ProgramPageGeometry, CropWhiteMarginsFitAllFourBoxesToTheContent)
     ProgramFixture::ProcessEvents();
     const QString path = doc->GetFilePath(1, 1);
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
-    for (const auto& r : qx::test::compareWithOtherRenderers(path, 0))
-        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    expectRenderedAlike(path, 0);
+    expectRenderedAlike(path, 1);
 }
 
 TEST_F(ProgramPageGeometry, CropCutsTheOtherBoxesToTheNewCropBox)

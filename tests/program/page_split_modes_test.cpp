@@ -5,8 +5,8 @@
 
 #include "editing/cmdlg_spin_edit.h"
 #include "host/app_impl.h"
-#include "host/pe_document.h"
 #include "host/page_organize_mgr.h"
+#include "host/pe_document.h"
 #include "pages/po_file_list.h"
 #include "pages/split/po_split_dlg.h"
 #include "pages/split/po_split_files_dlg.h"
