@@ -138,6 +138,9 @@ public:
 class SplitApp : public IPDE_App {
 public:
     IPDE_PEDocument* GetActiveDocument() override { return doc; }
+    // The source is the one open document (splitting by size looks it up by its path).
+    int CountDocuments() override { return doc ? 1 : 0; }
+    IPDE_PEDocument* GetDocument(int index) override { return index == 0 ? doc : nullptr; }
     QString& LoadString(QString& out, IReader_ResourceProvider*, const QByteArray&, int id) override
     {
         return out = qx::host::LoadResourceString(unsigned(id));
