@@ -13,6 +13,10 @@
 // parts with the split dialog's engine and times the same with
 //   qpdf --split-pages=10 in.pdf out.pdf
 // Usage: qx_bench_organizer --split file.pdf|- [output-folder]
+//
+// With --split-size it splits one file (or, given "-", a generated 200-page 50 MB file) into
+// parts of at most 5 MB, printing the time and the number of part writes.
+// Usage: qx_bench_organizer --split-size file.pdf|- [output-folder]
 #include <chrono>
 #include <cstdio>
 
@@ -43,21 +47,23 @@ double msSince(std::chrono::steady_clock::time_point start)
         .count();
 }
 
-// 200 pages, each drawing its own 512 KB image of noise (kept as it is: noise does not compress).
-QString makeLargeFile(const QDir& out)
+// 200 pages, each drawing its own image of noise (kept as it is: noise does not compress), of
+// 512 KB unless told.
+QString makeLargeFile(const QDir& out, int imageBytes = 512 * 1024,
+    const QString& name = QStringLiteral("qx_large.pdf"))
 {
     using qx::pdfcore::Object;
     qx::pdfcore::Document doc = qx::pdfcore::Document::createBlank();
     QRandomGenerator random(7);
     for (int i = 0; i < 200; ++i) {
         qx::pdfcore::insertBlankPage(doc, i, {0, 0, 612, 792});
-        QByteArray pixels(512 * 1024, Qt::Uninitialized);
+        QByteArray pixels(imageBytes, Qt::Uninitialized);
         random.fillRange(reinterpret_cast<quint32*>(pixels.data()), pixels.size() / 4);
         Object info = Object::newDictionary(doc);
         info.set("Type", Object::name("XObject"));
         info.set("Subtype", Object::name("Image"));
         info.set("Width", Object::integer(512));
-        info.set("Height", Object::integer(341));
+        info.set("Height", Object::integer(imageBytes / (512 * 3)));
         info.set("ColorSpace", Object::name("DeviceRGB"));
         info.set("BitsPerComponent", Object::integer(8));
         const Object image =
@@ -70,7 +76,7 @@ QString makeLargeFile(const QDir& out)
         page.set("Resources", resources);
         page.set("Contents", Object::newStream(doc, "q 512 0 0 341 50 400 cm /Im0 Do Q"));
     }
-    const QString path = out.filePath(QStringLiteral("qx_large.pdf"));
+    const QString path = out.filePath(name);
     qx::pdfcore::SaveOptions plain;
     plain.compress = false;
     qx::pdfcore::saveToFile(doc, path, plain);
@@ -132,6 +138,9 @@ public:
 class SplitApp : public IPDE_App {
 public:
     IPDE_PEDocument* GetActiveDocument() override { return doc; }
+    // The source is the one open document (splitting by size looks it up by its path).
+    int CountDocuments() override { return doc ? 1 : 0; }
+    IPDE_PEDocument* GetDocument(int index) override { return index == 0 ? doc : nullptr; }
     QString& LoadString(QString& out, IReader_ResourceProvider*, const QByteArray&, int id) override
     {
         return out = qx::host::LoadResourceString(unsigned(id));
@@ -208,8 +217,56 @@ int benchSplit(const QString& given, const QDir& out)
     return 0;
 }
 
+int benchSplitSize(const QString& given, const QDir& out)
+{
+    const QString input = given == QLatin1String("-")
+        ? makeLargeFile(out, 256 * 1024, QStringLiteral("qx_fifty.pdf"))
+        : given;
+    SplitSource source;
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(input);
+    if (!opened) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(input));
+        return 1;
+    }
+    source.doc = opened.document;
+    source.path = QFileInfo(input).absoluteFilePath();
+    SplitApp app;
+    app.doc = &source;
+    qx::platform::ScriptedPrompter prompter;
+    qx::platform::ScopedPrompter scoped(&prompter);
+    const QString folder = out.filePath(QStringLiteral("qx_split_size/"));
+    QDir(folder).removeRecursively();
+    CPDE_POSplitDlg::CreateFolderChain(folder);
+
+    auto t = std::chrono::steady_clock::now();
+    CPDE_POSplitDlg dlg(&app);
+    SplitOutputOptions options = dlg.Options();
+    options.sameFolder = 0;
+    options.outputFolder = folder;
+    options.noOverwrite = 0;
+    dlg.SplitByFileSize(dlg.Files(), 5.0 * 1024 * 1024, options);
+    const double split = msSince(t);
+    const int parts = int(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
+    std::printf("split by size: %s (%.1f MB, %d pages) at 5 MB into %d parts in %.1f ms, %d part "
+                "writes\n",
+        qPrintable(input), QFileInfo(input).size() / 1048576.0, source.doc.pageCount(), parts,
+        split, dlg.PartWrites());
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--split-size")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication qt(argc, argv);
+        try {
+            return benchSplitSize(QString::fromLocal8Bit(argv[2]),
+                QDir(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "error: %s\n", e.what());
+            return 1;
+        }
+    }
     if (argc >= 3 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--split")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication qt(argc, argv);

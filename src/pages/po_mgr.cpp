@@ -6,8 +6,10 @@
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "pages/dialogs/po_arrange_dlg.h"
+#include "pages/dialogs/po_crop_dlg.h"
 #include "pages/dialogs/po_insert_dlg.h"
 #include "pages/dialogs/po_replace_dlg.h"
+#include "pages/dialogs/po_rotate_dlg.h"
 #include "pages/po_delete_dlg.h"
 #include "pages/po_dlg.h"
 #include "pages/po_preview.h"
@@ -268,14 +270,24 @@ BOOL CPDE_POMgr::SplitDocument()
 
 BOOL CPDE_POMgr::CropPages(const PageList* pages)
 {
-    (void)pages;
-    return 0;
+    if (!m_app || !m_app->GetActiveDocument())
+        return 0;
+    CPDE_POCropDlg dlg(m_app, pages);
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    clearHistory(m_app->GetActiveDocument());
+    return 1;
 }
 
 BOOL CPDE_POMgr::ShowRotatePagesDialog(const PageList* pages)
 {
-    (void)pages;
-    return 0;
+    if (!m_app || !m_app->GetActiveDocument())
+        return 0;
+    CPDE_PORotateDlg dlg(m_app, pages);
+    if (dlg.DoModal() != IDOK)
+        return 0;
+    clearHistory(m_app->GetActiveDocument());
+    return 1;
 }
 
 BOOL CPDE_POMgr::RotatePages(IPDE_PEDocument* doc, const PageList* pages, int direction)

@@ -2,6 +2,7 @@
 
 #include "host/app.h"
 #include "host/pe_document.h"
+#include "pages/po_crop_tool.h"
 #include "pages/po_dlg.h"
 #include "pages/po_mgr.h"
 #include "pdfcore/bitmap_qimage.h"
@@ -83,7 +84,10 @@ BOOL CPDE_POModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
     m_app = app;
     m_appEvents = new CPDE_POAppEventHandler(app);
     app->RegisterAppEventHandler(m_appEvents);
-    // The crop tool and its event handler join with the crop tool itself.
+    m_cropTool = new CPDE_POCropToolHandler(app);
+    app->RegisterTool(m_cropTool);
+    m_poEvents = new CPDE_POEventHandler(m_cropTool);
+    app->RegisterPOEventHandler(m_poEvents);
     m_mgr = new CPDE_POMgr(app);
     app->SetPOMgr(m_mgr);
     if (!app->IsRibbonUI()) {
@@ -101,6 +105,8 @@ void CPDE_POModule::Release()
         m_app->SetPOMgr(nullptr);
     delete m_mgr;
     delete m_appEvents;
+    delete m_poEvents;
+    delete m_cropTool;
     delete this;
 }
 
@@ -181,7 +187,8 @@ void ExecutePageCommand(void* data)
         mgr->SplitDocument();
         break;
     case 10:
-        // The crop tool joins with the crop tool itself.
+        if (auto* module = dynamic_cast<CPDE_POModule*>(d->app->GetModuleByName("PageOrganizer")))
+            d->app->SetCurrentTool(module->GetCropTool(), 0, 0);
         break;
     case 11:
         mgr->ShowRotatePagesDialog(list);

@@ -9,6 +9,8 @@
 
 class IPDE_App;
 class CPDE_POMgr;
+class CPDE_POCropToolHandler;
+class CPDE_POEventHandler;
 namespace qx::pdfcore {
 class Bitmap;
 }
@@ -47,6 +49,7 @@ public:
     void Reserved() override {}
 
     CPDE_POMgr* GetMgr() const { return m_mgr; }
+    CPDE_POCropToolHandler* GetCropTool() const { return m_cropTool; }
 
     static constexpr int kButtonCount = 8;
     // The image ids of the buttons, small then large, in button order.
@@ -60,6 +63,8 @@ private:
     qx::pdfcore::Bitmap* m_small[kButtonCount] = {};
     qx::pdfcore::Bitmap* m_large[kButtonCount] = {};
     CPDE_POAppEventHandler* m_appEvents = nullptr;
+    CPDE_POCropToolHandler* m_cropTool = nullptr;
+    CPDE_POEventHandler* m_poEvents = nullptr;
 };
 
 // Row 20 of the module table.

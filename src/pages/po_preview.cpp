@@ -185,7 +185,8 @@ void CPDE_POPreviewer::RenderPreviewPage(int page)
         const Object dict = qx::pdfcore::pageDictionary(*m_doc, page - 1);
         Rect media;
         GetEffectivePageBox(media, dict, 4, *m_doc, nullptr);
-        const int turns = ownQuarterTurns(dict);
+        // The rotation the page shows, inherited from the page tree when it has none.
+        const int turns = qx::pdfcore::pageRotationOf(dict) / 90;
         const IntRect shown = turns % 2 == 0
             ? IntRect {int(media.x0), int(media.y0), int(media.x1), int(media.y1)}
             : IntRect {int(media.y0), int(media.x0), int(media.y1), int(media.x1)};

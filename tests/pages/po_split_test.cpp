@@ -16,10 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -322,6 +325,11 @@ TEST_F(SplitDialog, NumberBoxesAndModeButtons)
     // "Apply to Multiple" puts the document back into an emptied list.
     qDeleteAll(dlg.Files());
     dlg.Files().clear();
+    // The file list opens on it; cancelled, it keeps what was there.
+    QTimer::singleShot(0, [] {
+        if (auto* list = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            list->reject();
+    });
     dlg.OnApplyToMultiple();
     ASSERT_EQ(dlg.Files().size(), 1);
     EXPECT_EQ(dlg.Files().first()->document, &core);

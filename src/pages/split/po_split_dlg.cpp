@@ -1,4 +1,5 @@
 #include "pages/split/po_split_dlg.h"
+#include "pages/split/po_split_files_dlg.h"
 
 #include "editing/cmdlg_spin_edit.h"
 #include "host/app.h"
@@ -111,9 +112,10 @@ CPDE_POSplitDlg::CPDE_POSplitDlg(IPDE_App* app)
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     connect(multiple, &QPushButton::clicked, this, [this] { OnApplyToMultiple(); });
-    // The output options dialog belongs to the multi-file split and is not part of the program
-    // yet: the button opens nothing.
-    connect(output, &QPushButton::clicked, this, [] {});
+    connect(output, &QPushButton::clicked, this, [this] {
+        CPDE_POSplitOptDlg dlg(GetApp(), &m_options);
+        dlg.DoModal();
+    });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -220,8 +222,8 @@ void CPDE_POSplitDlg::OnApplyToMultiple()
 {
     if (m_document && m_files.isEmpty())
         BuildDocumentEntry(false);
-    // The file list dialog of the multi-file split edits m_files in place; it is not part of
-    // the program yet.
+    CPDE_POSplitFilesDlg dlg(GetApp(), &m_files);
+    dlg.DoModal();
 }
 
 void CPDE_POSplitDlg::CreateFolderChain(const QString& folder)

@@ -37,6 +37,19 @@ struct SplitOutputOptions {
     int splitKind = 0;  // the mode last chosen: 0 pages, 1 size, 2 bookmarks
 };
 
+// One page measured alone by splitting by size.
+struct SplitTempPage {
+    QString path;
+    std::uint32_t size = 0;
+    int pageIndex = 0;
+};
+
+// One top-level bookmark: its title and the page it points to.
+struct BMSplitInfoNode {
+    QString title;
+    int pageIndex = 0;
+};
+
 class CPDE_POSplitDlg : public CPDE_PODlg {
     Q_OBJECT
 public:
@@ -61,6 +74,30 @@ public:
     // The engine.
     int SplitFiles();
     int SplitByPageCount(QList<FileInfo*>& list, int pagesPerPart, SplitOutputOptions& options);
+    int SplitByFileSize(QList<FileInfo*>& list, double limit, SplitOutputOptions& options);
+    int SplitByBookmarks(QList<FileInfo*>& list, SplitOutputOptions& options);
+
+    // Splitting by size. Outcomes: 1 done, 2 cancelled, 3 target exists, 4 write failed.
+    // A new hidden folder inside the output folder (never one that existed); empty on failure.
+    static QString MakeTempFolder(const QString& outputFolder);
+    static void EmptyFolder(const QString& folder, bool remove);
+    int MeasurePages(int first, int count, IPDE_PEDocument* doc, IReader_UIProgress* progress,
+        const QString& tempFolder);
+    int FindOversizePages(std::vector<int>& out, std::int64_t limit, IReader_UIProgress* progress);
+    int WritePartsBySize(int first, int end, IPDE_PEDocument* doc,
+        const SplitOutputOptions& options, IReader_UIProgress* progress, int estimate,
+        const QString& stem, const QString& folder, std::int64_t limit, int pageCount,
+        int& counter);
+    int CopyOversizePage(const SplitOutputOptions& options, const QString& stem,
+        const QString& folder, int& counter, int index);
+    const std::vector<SplitTempPage>& TempPages() const { return m_tempPages; }
+    // Parts written (each write of a part counts, also re-writes while growing or shrinking).
+    int PartWrites() const { return m_partWrites; }
+
+    // Splitting by bookmarks: the top-level bookmarks sorted by page, then the end entry.
+    static void CollectTopLevelBookmarks(
+        const qx::pdfcore::Document& doc, QList<BMSplitInfoNode>& out);
+
     QString MakeOutputPath(const SplitOutputOptions& options, const QString& folder,
         const QString& stem, int number, const QString& title, BOOL header) const;
     // The progress text's name: the stem cut to 210 pixels of the dialog's font, then "...."
@@ -116,6 +153,14 @@ private:
     bool NoteOutcome(Job& job, PartOutcome outcome);
     void ReportStop(const Job& job);
     void ReportEnd(const Job& job, bool splitOne, int pagesPerPart);
+    // The reports of splitting by size.
+    void ReportSizeFailure(int outcome, const QString& path);
+    void ReportSizeSuccess(const Job& job);
+    void ReportFileTooSmall(const Job& job);
+    void ReportSizeSummary(const Job& job);
+    QString SizeLimitText() const;
+    // Writes the pages into a new file at the path; false when the copy or the write failed.
+    bool WritePagesTo(IPDE_PEDocument* doc, int first, int count, const QString& path);
 
     QString Text(int id) const;
     QString TextPart(int id, bool first) const;
@@ -130,6 +175,9 @@ private:
     QRadioButton* m_modes[3] = {};
     QLabel* m_pageLabel = nullptr;
     QLabel* m_sizeLabel = nullptr;
+    std::vector<SplitTempPage> m_tempPages;
+    int m_partWrites = 0;
+    QString m_stopPath;  // the part a split by size stopped at
 };
 
 // "Split Document Warning": attachments are not copied. The check box writes
