@@ -29,6 +29,9 @@ protected:
     {
         AnnotTestBase::SetUp();
         store()->DeleteSection(QString::fromLatin1(kFreeTextFormatSection));
+        for (const QString& section :
+            {kFreeTextTextBoxSection, kFreeTextTypeWriterSection, kFreeTextCallOutSection})
+            store()->DeleteSection(section);
     }
     IReader_RegistryManager* store() { return app->GetRegistryManager(); }
     CPDE_FreeTextAnnotModule* freeText() { return GetFreeTextModule(app.get()); }
