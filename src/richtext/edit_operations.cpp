@@ -5,30 +5,6 @@
 
 namespace {
 
-// Tab and control characters that inserted text drops.
-bool IsSkippedControlChar(char16_t c)
-{
-    const std::uint32_t type = FX_GetCharType(c);
-    if (type != FX_CHARTYPE_Tab && type != FX_CHARTYPE_Control)
-        return false;
-    switch (c) {
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x200D:
-    case 0x2028:
-    case 0x2029:
-    case 0xFEFF:
-    case 0xFFFE:
-    case 0xFFFF:
-        return false;
-    default:
-        return true;
-    }
-}
-
 CFVT_SectionProps sectionDefaults()
 {
     return CFVT_SectionProps {};

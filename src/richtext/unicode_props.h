@@ -51,3 +51,7 @@ inline bool FX_IsArabicType(std::uint32_t type)
 
 // 1 when c is a combining mark (no width of its own), else 0.
 int HasZeroWidthClass(char16_t c);
+
+// Tab and control characters that inserted text drops (line breaks and a few format characters
+// are kept).
+bool IsSkippedControlChar(char16_t c);
