@@ -8,12 +8,16 @@
 #include "annot/drawing/drawing_module.h"
 #include "annot/drawing/drawing_toolbar.h"
 #include "annot/drawing/rectangle_handler.h"
+#include "annot/drawing/rectangle_tool.h"
 #include "annot/drawing/square_annot.h"
 #include "editing/undo.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "host/tool.h"
+#include "pdfcore/save.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_types.h"
 #include "view/page_view.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
@@ -21,6 +25,9 @@
 #include "view/xor_figures.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
 
 namespace {
 
@@ -278,6 +285,97 @@ TEST(ProgramDrawingAnnots, RectangleMovesAndResizesAreUndoneAndRedone)
     EXPECT_NEAR(found->GetRect().y0, now.y0, 0.01);
     undo->Redo(doc);
     EXPECT_NEAR(found->GetRect().x1, resized.x1, 0.01);
+    SetDrawingScreenDpiProvider({});
+}
+
+std::vector<CPDE_DrawingAnnotSquare*> squaresOn(IPDE_PEPage* page)
+{
+    std::vector<CPDE_DrawingAnnotSquare*> out;
+    for (int i = 0; i < page->CountAnnots(); ++i)
+        if (auto* s = dynamic_cast<CPDE_DrawingAnnotSquare*>(page->GetAnnot(i)))
+            out.push_back(s);
+    return out;
+}
+
+// The Rectangle button of the Comment pane and drags on the real page window.
+TEST(ProgramDrawingAnnots, TheRectangleToolMakesSelectsAndUndoesRectangles)
+{
+    SetDrawingScreenDpiProvider([] { return DrawingScreenDpi {96, 96}; });
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    program.ActiveView()->SetZoom(1, 1.0);
+    ASSERT_TRUE(program.WaitForRendering());
+    CPE_AppImpl* host = program.Host();
+    CPDE_DrawingAnnotModule* module = GetDrawingAnnotModule(host);
+    PDE_ToolPaneButtonInfo* button =
+        host->GetUIMgr()->FindTaskPanelButton("Comment", "MarkupAnnots", "AnnotRectangle");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->label, QStringLiteral("Rectangle"));
+    EXPECT_EQ(button->tooltip, QStringLiteral("Draw rectangle;draw square by holding Shift key"));
+    EXPECT_EQ(button->enabledFlag, 0);
+    ASSERT_TRUE(button->isEnabled(button->userData));
+    button->onExecute(button->userData);
+    ASSERT_EQ(host->GetCurrentTool(), module->GetRectangleTool());
+    EXPECT_TRUE(button->isChecked(button->userData));
+
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    IPDE_PEPage* page = doc->GetPage(0);
+    program.Drag(program.ClientPoint(0, 50, 380), program.ClientPoint(0, 150, 330));
+    std::vector<CPDE_DrawingAnnotSquare*> made = squaresOn(page);
+    ASSERT_EQ(made.size(), 1u);
+    CPDE_DrawingAnnotSquare* square = made[0];
+    const qx::pdfcore::Rect r = square->GetRect();
+    EXPECT_NEAR(r.x0, 50, 1.5);
+    EXPECT_NEAR(r.x1, 150, 1.5);
+    EXPECT_NEAR(r.y0, 330, 1.5);
+    EXPECT_NEAR(r.y1, 380, 1.5);
+    const qx::pdfcore::Object dict = square->GetAnnotDict();
+    EXPECT_EQ(dict.get("F").toInt(), 4);
+    EXPECT_EQ(dict.get("Subj").toText(), QStringLiteral("Rect"));
+    EXPECT_NEAR(dict.get("CA").toReal(), 0.96, 1e-6);
+    EXPECT_FALSE(dict.contains("IC")) << "no HasSetting: no fill";
+    EXPECT_TRUE(dict.get("AP").get("N").readDecoded().startsWith(
+        "1.000 0.000 0.000 RG 1 w 0 J 0 j\n/QEL gs "));
+    EXPECT_EQ(square->IsSelected(), 1);
+    EXPECT_EQ(doc->GetFocusAnnot(), square);
+    EXPECT_TRUE(dict.get("Popup").isDictionary());
+    EXPECT_EQ(page->CountAnnots(), 2) << "the rectangle and its pop-up";
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Rect"));
+
+    IPDE_Undo* undo = GetUndoInterface(host);
+    undo->Undo(doc);
+    EXPECT_EQ(page->CountAnnots(), 0) << "the pop-up went with its rectangle";
+    undo->Redo(doc);
+    ASSERT_EQ(squaresOn(page).size(), 1u);
+    EXPECT_EQ(page->CountAnnots(), 2);
+
+    // Shift: 100 px right and 40 px up make a square of 40 px (30 points at 100 %).
+    const QPoint from = program.ClientPoint(0, 60, 200);
+    program.Drag(from, from + QPoint(100, -40), Qt::ShiftModifier);
+    made = squaresOn(page);
+    ASSERT_EQ(made.size(), 2u);
+    const qx::pdfcore::Rect s = made[1]->GetRect();
+    EXPECT_NEAR(s.x1 - s.x0, 30, 1.0);
+    EXPECT_NEAR(s.y1 - s.y0, 30, 1.0);
+    EXPECT_NEAR(s.x0, 60, 1.0);
+    EXPECT_NEAR(s.y0, 200, 1.0);
+
+    // A click makes nothing; a Ctrl-drag over both selects them and records no step.
+    program.Click(program.ClientPoint(0, 250, 100));
+    EXPECT_EQ(squaresOn(page).size(), 2u);
+    const QString last = qx::test::nextUndoStepName(host, doc);
+    program.Drag(
+        program.ClientPoint(0, 40, 390), program.ClientPoint(0, 200, 150), Qt::ControlModifier);
+    EXPECT_EQ(squaresOn(page).size(), 2u);
+    EXPECT_EQ(doc->CountSelectedAnnots(), 2);
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), last);
+
+    const QString saved = program.Folder() + QStringLiteral("/rectangles.pdf");
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(qx::pdfcore::saveToMemory(*doc->GetPDFDocument()));
+    file.close();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), saved}), 0);
     SetDrawingScreenDpiProvider({});
 }
 

@@ -3,6 +3,7 @@
 #include "annot/annot_module.h"
 #include "annot/drawing/drawing_toolbar.h"
 #include "annot/drawing/rectangle_handler.h"
+#include "annot/drawing/rectangle_tool.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
@@ -109,6 +110,7 @@ CPDE_DrawingAnnotModule::CPDE_DrawingAnnotModule(PDE_HINSTANCE instance, IPDE_Ap
 // the order tools, handlers, toolbar handler, event handlers, preference page.
 CPDE_DrawingAnnotModule::~CPDE_DrawingAnnotModule()
 {
+    m_rectangleTool.reset();
     m_rectangleHandler.reset();
     m_toolbarHandler.reset();
     m_docEvents.reset();
@@ -126,6 +128,9 @@ BOOL CPDE_DrawingAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
     m_rectangleHandler = std::make_unique<CPDE_DrawingAnnotRectangleAnnotHandler>(app);
     if (base)
         base->RegisterAnnotHandler(m_rectangleHandler.get());
+    m_rectangleTool = std::make_unique<CPDE_DrawingAnnotRectangleToolHandler>(app);
+    if (app)
+        app->RegisterTool(m_rectangleTool.get());
     m_toolbarHandler = std::make_unique<CPDE_DrawingAnnotToolbarHandler>(app);
     m_docEvents = std::make_unique<CPDE_DrawingAnnotAppDocEventHandler>(app);
     if (app)
@@ -164,7 +169,7 @@ BOOL CPDE_DrawingAnnotModule::LoadToolbarUI()
         {"AnnotLine", "Draw line", 33498, 477, 6818, nullptr},
         {"AnnotArrow", "Arrow", 33499, 469, 6815, nullptr},
         {"AnnotOval", "Oval", 33500, 475, 6817, nullptr},
-        {"AnnotRectangle", "Rectangle", 33501, 490, 6822, nullptr},
+        {"AnnotRectangle", "Rectangle", 33501, 490, 6822, m_rectangleTool.get()},
         {"AnnotPolygon", "Polygon", 33502, 487, 6820, nullptr},
         {"AnnotPolyline", "Polyline", 33503, 485, 6821, nullptr},
     };

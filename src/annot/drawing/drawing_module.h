@@ -11,6 +11,7 @@
 
 class CPDE_DrawingAnnotModule;
 class CPDE_DrawingAnnotRectangleAnnotHandler;
+class CPDE_DrawingAnnotRectangleToolHandler;
 class CPDE_DrawingAnnotToolbarHandler;
 
 // Hands the drawing tools over to the select tool when the document may no longer be changed.
@@ -95,6 +96,10 @@ public:
     {
         return m_rectangleHandler.get();
     }
+    CPDE_DrawingAnnotRectangleToolHandler* GetRectangleTool() const
+    {
+        return m_rectangleTool.get();
+    }
     CPDE_DrawingAnnotToolbarHandler* GetToolbarHandler() const { return m_toolbarHandler.get(); }
     CPDE_DrawingAnnotAppDocEventHandler* GetDocEventHandler() const { return m_docEvents.get(); }
     CPDE_DrawingAnnotAppEventHandler* GetAppEventHandler() const { return m_appEvents.get(); }
@@ -104,6 +109,7 @@ public:
 private:
     PDE_HINSTANCE m_instance;
     IPDE_App* m_app;
+    std::unique_ptr<CPDE_DrawingAnnotRectangleToolHandler> m_rectangleTool;
     std::unique_ptr<CPDE_DrawingAnnotRectangleAnnotHandler> m_rectangleHandler;
     std::unique_ptr<CPDE_DrawingAnnotPPOEventHandler> m_poEvents;
     std::unique_ptr<CPDE_DrawingAnnotToolbarHandler> m_toolbarHandler;

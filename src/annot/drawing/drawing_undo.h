@@ -50,3 +50,34 @@ private:
     CPDE_DateTime m_newDate;
     int m_wholeRect = 0;
 };
+
+// A comment made by a drawing tool: Undo takes it and its pop-up off the page, Redo puts both
+// back with the first creation date.
+class CPDE_DrawingAnnotUndoCreate final : public IPDE_UndoItem {
+public:
+    CPDE_DrawingAnnotUndoCreate(IPDE_PEPage* page, const qx::pdfcore::Object& annotDict)
+        : m_page(page)
+        , m_annotDict(annotDict)
+    {}
+    void Undo() override;
+    void Redo() override;
+    QString& GetName(QString& out) override
+    {
+        out = m_name;
+        return out;
+    }
+    void Release() override { delete this; }
+
+    void SetName(const QString& name) { m_name = name; }
+    void SetPopupDict(const qx::pdfcore::Object& popup) { m_popupDict = popup; }
+    void SetCreationDate(const CPDE_DateTime& date) { m_date = date; }
+
+private:
+    ~CPDE_DrawingAnnotUndoCreate() = default;
+
+    IPDE_PEPage* m_page;
+    qx::pdfcore::Object m_annotDict;
+    QString m_name;
+    qx::pdfcore::Object m_popupDict;
+    CPDE_DateTime m_date;
+};

@@ -1,5 +1,6 @@
 // The eight resize handles of a rectangle: 17 x 17 px squares, the later one winning.
 #include "annot/drawing/rectangle_handler.h"
+#include "annot/drawing/rectangle_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,15 @@ TEST(RectangleHandlesTest, ResizeFramesFollowTheHandleAndShiftKeepsSquares)
     // Bottom middle with Shift near the page's left edge.
     EXPECT_EQ(H::ResizedRect(IntRect {10, 100, 50, 160}, 4, QPoint(30, 400), page, true),
         (IntRect {0, 100, 60, 160}));
+}
+
+TEST(RectangleHandlesTest, ShiftDragsOfTheToolMakeSquares)
+{
+    using T = CPDE_DrawingAnnotRectangleToolHandler;
+    EXPECT_EQ(T::SquareEnd(QPoint(10, 100), QPoint(110, 60)), QPoint(50, 60))
+        << "100 right, 40 up: 40 x 40 to the upper right";
+    EXPECT_EQ(T::SquareEnd(QPoint(10, 10), QPoint(-20, 60)), QPoint(-20, 40));
+    EXPECT_EQ(T::SquareEnd(QPoint(10, 10), QPoint(10, 60)), QPoint(10, 10)) << "no width";
 }
 
 }  // namespace
