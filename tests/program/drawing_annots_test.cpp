@@ -254,7 +254,7 @@ TEST(ProgramDrawingAnnots, RectangleMovesAndResizesAreUndoneAndRedone)
     qx::pdfcore::Rect now = square->GetRect();
     EXPECT_FLOAT_EQ(now.x1 - now.x0, original.x1 - original.x0) << "the width is kept";
     EXPECT_FLOAT_EQ(now.y1 - now.y0, original.y1 - original.y0) << "the height is kept";
-    EXPECT_NEAR(now.x0 - original.x0, 31 / 1.3, 1.0);
+    EXPECT_NEAR(now.x0 - original.x0, 31 * 72 / (96 * 1.3), 1.0);  // 1.3 zoom at 96 dpi
     EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("MoveRect"));
     IPDE_Undo* undo = GetUndoInterface(host);
     ASSERT_NE(undo, nullptr);
@@ -278,8 +278,8 @@ TEST(ProgramDrawingAnnots, RectangleMovesAndResizesAreUndoneAndRedone)
         pv, found, 5 + 2, QPoint(device.x1, device.y1), QPoint(device.x1 + 40, device.y1 + 40));
     EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Rectangle"));
     const qx::pdfcore::Rect resized = found->GetRect();
-    EXPECT_NEAR(resized.x1 - now.x1, 40 / 1.3, 1.5);
-    EXPECT_NEAR(now.y0 - resized.y0, 40 / 1.3, 1.5);
+    EXPECT_NEAR(resized.x1 - now.x1, 40 * 72 / (96 * 1.3), 1.5);
+    EXPECT_NEAR(now.y0 - resized.y0, 40 * 72 / (96 * 1.3), 1.5);
     undo->Undo(doc);
     EXPECT_NEAR(found->GetRect().x1, now.x1, 0.01);
     EXPECT_NEAR(found->GetRect().y0, now.y0, 0.01);
