@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include "annot/annot_module.h"
+#include "annot/drawing/drawing_module.h"
 #include "annot/freetext/freetext_module.h"
 #include "annot/link/link_module.h"
 #include "annot/markup/comment_module.h"
@@ -280,6 +281,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowLinkAnnot, &CreateLinkAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowMarkupAnnot, &CreateMarkupAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowFreeText, &CreateFreeTextAnnotModule);
+    m_host->SetModuleFactory(qx::host::kRowDrawingAnnot, &CreateDrawingAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowCommentAnnot, &CreateCommentAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowTextAnnot, &CreateTextAnnotModule);
     m_host->SetModuleFactory(qx::host::kRowBaseForm, &CreateBaseFormModule);

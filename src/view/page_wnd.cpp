@@ -1,4 +1,5 @@
 #include "view/page_wnd.h"
+#include "view/xor_figures.h"
 #include "viewer/text_select.h"
 
 #include "document/annot.h"
@@ -320,6 +321,7 @@ void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
         if (IPDE_Tool* tool = app->GetCurrentTool())
             tool->Draw(GetPageView(m_currentPage), &dc, &dc, 0);
         app->FireEndDraw(docView, &dc);
+        qx::view::PaintXorFigures(dc, this);
     }
     QPainter screen(target);
     screen.drawImage(clip.topLeft(), memory, clip);

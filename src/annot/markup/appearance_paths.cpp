@@ -234,14 +234,32 @@ void BuildCloudyBorderPath(Rect& box, QByteArray& path, const Rect& rect, int& c
         const Point q = rotate(p, c, angle);
         centres.push_back({q.x, q.y});
     }
-    const int n = int(centres.size());
-    count = n;
+    count = int(centres.size());
+    BuildCloudArcsPath(box, path, centres, rect);
+}
+
+int BuildCloudArcsPath(Rect& box, QByteArray& path, const CMKA_Path& points, const Rect& startBox)
+{
+    path.clear();
+    box = Rect {};
     auto dist = [](const CMKA_2DPoint& a, const CMKA_2DPoint& b) {
         return std::hypot(b.x - a.x, b.y - a.y);
     };
+    // A repeated point has no direction to its neighbour.
+    CMKA_Path centres;
+    centres.reserve(points.size());
+    for (const CMKA_2DPoint& p : points)
+        if (centres.empty() || dist(centres.back(), p) > 0.0001f)
+            centres.push_back(p);
+    while (centres.size() > 1 && dist(centres.back(), centres.front()) <= 0.0001f)
+        centres.pop_back();
+    const int n = int(centres.size());
+    if (n < 2)
+        return n;
+    box = startBox;
     float longest = 0;
     for (int i = 0; i < n; ++i)
-        longest = std::max(longest, dist(centres[i], centres[(i + 1) % n]));
+        longest = std::max(longest, dist(centres[size_t(i)], centres[size_t((i + 1) % n)]));
     const float r = 0.625f * longest;
     auto halfChordAngle = [r](float len) {
         return std::acos(std::clamp(len / (2 * r), -1.0f, 1.0f));
@@ -249,9 +267,9 @@ void BuildCloudyBorderPath(Rect& box, QByteArray& path, const Rect& rect, int& c
     QByteArray piece;
     Rect pieceBox;
     for (int i = 0; i < n; ++i) {
-        const CMKA_2DPoint& cc = centres[i];
-        const CMKA_2DPoint& pp = centres[(i + n - 1) % n];
-        const CMKA_2DPoint& nn = centres[(i + 1) % n];
+        const CMKA_2DPoint& cc = centres[size_t(i)];
+        const CMKA_2DPoint& pp = centres[size_t((i + n - 1) % n)];
+        const CMKA_2DPoint& nn = centres[size_t((i + 1) % n)];
         float from = angleOf(pp.x - cc.x, pp.y - cc.y) + halfChordAngle(dist(cc, pp)) - 0.34906587f;
         float to = angleOf(nn.x - cc.x, nn.y - cc.y) - halfChordAngle(dist(cc, nn));
         if (to < from)
@@ -265,6 +283,7 @@ void BuildCloudyBorderPath(Rect& box, QByteArray& path, const Rect& rect, int& c
             hook - 0.34906587f, false);
         path += piece;
     }
+    return n;
 }
 
 void BuildLineEndingSquare(Rect& box, QByteArray& path, const Point& end, Point* dir, float size)

@@ -41,6 +41,13 @@ void BuildRotatedRectPath(
 // turn; `moveFirst` begins with a move to the start point. Nothing for a sweep of 0.0001 or less.
 void BuildEllipticArcPath(qx::pdfcore::Rect& box, QByteArray& path, const qx::pdfcore::Rect& rect,
     float start, float end, bool moveFirst);
+// The scallops of a cloud through `points` (a closed outline): per point a main arc on the circle
+// around it, then a hook into the next point's circle; radius 0.625 times the longest distance
+// between neighbours. Neighbours that coincide are dropped first; under two distinct points the
+// path is empty and the box zero. Otherwise the box is `startBox` united with the main arcs'.
+// Answers the number of points used.
+int BuildCloudArcsPath(qx::pdfcore::Rect& box, QByteArray& path, const CMKA_Path& points,
+    const qx::pdfcore::Rect& startBox);
 // A border of small arcs along `rect`; `count` is the wanted number of arcs and is overwritten with
 // the number of arc centres used. Below 2 arcs, or for an empty rectangle, the path is empty and
 // the box is `rect`.

@@ -1,0 +1,46 @@
+#include "annot/drawing/drawing_toolbar.h"
+
+#include "host/app.h"
+#include "host/pe_document.h"
+#include "view/view_commands.h"
+
+BOOL CanDrawOnActiveDocument(IPDE_App* app)
+{
+    IPDE_PEDocument* doc = app ? app->GetActiveDocument() : nullptr;
+    if (!doc || doc->GetXFAType() == 1)
+        return 0;
+    return doc->CheckPermission(0x20) ? 1 : 0;
+}
+
+BOOL CPDE_DrawingAnnotToolbarHandler::UpdateButton(int command, qx::view::PDE_CmdUI* ui)
+{
+    (void)command;
+    const BOOL enabled = CanDrawOnActiveDocument(m_app);
+    if (ui)
+        ui->Enable(enabled != 0);
+    return enabled;
+}
+
+BOOL DrawingToolButtonEnabled(void* data)
+{
+    auto* d = static_cast<PDE_DrawingToolButtonData*>(data);
+    return d ? CanDrawOnActiveDocument(d->app) : 0;
+}
+
+void DrawingToolButtonExecute(void* data)
+{
+    auto* d = static_cast<PDE_DrawingToolButtonData*>(data);
+    if (d && d->app && d->tool)
+        d->app->SetCurrentTool(d->tool, 1, 0);
+}
+
+BOOL DrawingToolButtonChecked(void* data)
+{
+    auto* d = static_cast<PDE_DrawingToolButtonData*>(data);
+    return d && d->app && d->tool && d->app->GetCurrentTool() == d->tool ? 1 : 0;
+}
+
+void DrawingToolButtonFree(void* data)
+{
+    delete static_cast<PDE_DrawingToolButtonData*>(data);
+}

@@ -1,0 +1,95 @@
+#include "annot/drawing/drawing_undo.h"
+
+#include "annot/drawing/square_annot.h"
+#include "annot/markup/markup_annot.h"
+#include "annot/markup/markup_popup.h"
+#include "annot/markup/markup_utils.h"
+#include "host/app.h"
+#include "host/pe_document.h"
+
+using qx::pdfcore::Rect;
+
+CPDE_DrawingAnnotUndoResize::CPDE_DrawingAnnotUndoResize(
+    IPDE_PEPage* page, const qx::pdfcore::Object& annotDict)
+    : m_page(page)
+    , m_annotDict(annotDict)
+{}
+
+void CPDE_DrawingAnnotUndoResize::apply(bool undo)
+{
+    auto* square = m_page
+        ? dynamic_cast<CPDE_DrawingAnnotSquare*>(m_page->FindAnnotByDict(m_annotDict))
+        : nullptr;
+    if (!square)
+        return;
+    const Rect before = square->GetRect();
+    if (!m_rect.isEmpty()) {
+        const Rect current = m_wholeRect ? square->GetRect() : square->GetDrawnRect();
+        if (m_wholeRect)
+            square->SetRect(m_rect);
+        else
+            square->SetDrawnRect(m_rect);
+        m_rect = current;
+    }
+    square->UpdateAppearance();
+    square->SetModificationDate(undo ? m_oldDate : m_newDate);
+    if (CPDE_MarkupAnnotPopup* popup = square->GetPopup(0)) {
+        qx::pdfcore::Point anchor;
+        square->GetCenter(&anchor);
+        popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
+    }
+    IPDE_PEDocument* doc = m_page->GetDocument();
+    RefreshPropertyBox(doc ? doc->GetApp() : nullptr);
+    const std::vector<Rect> areas {before, square->GetRect()};
+    m_page->InvalidateRectsInOtherViews(nullptr, areas);
+    m_page->InvalidateAnnotInOtherViews(nullptr, square);
+    if (doc)
+        doc->SetModified();
+}
+
+void CPDE_DrawingAnnotUndoCreate::Undo()
+{
+    auto* annot =
+        m_page ? dynamic_cast<CPDE_MarkupAnnot*>(m_page->FindAnnotByDict(m_annotDict)) : nullptr;
+    if (!annot)
+        return;
+    const Rect r = annot->GetRect();
+    // The pop-up goes too: a note left in /Annots would outlive its comment in the file.
+    if (annot->GetPopup(0) || annot->GetAnnotDict().get("Popup").isDictionary()) {
+        if (!m_popupDict.isDictionary())
+            m_popupDict = annot->GetAnnotDict().get("Popup");
+        annot->DeletePopup();
+    }
+    m_page->DeleteAnnot(annot);
+    m_page->InvalidateRectsInOtherViews(nullptr, {{r.x0 - 5, r.y0 - 5, r.x1 + 5, r.y1 + 5}});
+    if (IPDE_PEDocument* doc = m_page->GetDocument())
+        doc->SetModified();
+}
+
+void CPDE_DrawingAnnotUndoCreate::Redo()
+{
+    if (!m_page || m_page->FindAnnotByDict(m_annotDict))
+        return;
+    auto* annot = dynamic_cast<CPDE_MarkupAnnot*>(m_page->AddAnnotDict(m_annotDict, -1));
+    if (!annot)
+        return;
+    annot->SetCreationDate(m_date);
+    annot->SetModificationDate(m_date);
+    if (m_popupDict.isDictionary()) {
+        if (CPDE_MarkupAnnotPopup* popup = annot->CreatePopup(m_popupDict)) {
+            popup->UpdateNote(nullptr);
+            qx::pdfcore::Point anchor;
+            annot->GetCenter(&anchor);
+            popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
+            if (popup->IsOpen() && CanShowNote(annot))
+                popup->ShowNote(1, nullptr);
+        }
+        if (!m_page->FindAnnotByDict(m_popupDict))
+            m_page->AddAnnotDict(m_popupDict, -1);
+    }
+    IPDE_PEDocument* doc = m_page->GetDocument();
+    RefreshPropertyBox(doc ? doc->GetApp() : nullptr);
+    m_page->InvalidateAnnotInOtherViews(nullptr, annot);
+    if (doc)
+        doc->SetModified();
+}

@@ -1,0 +1,83 @@
+// Undo items of the drawing comments. They hold the page and the annotation dictionary and find
+// the annotation again on every call, so they survive the page's objects being rebuilt.
+#pragma once
+
+#include "annot/date_time.h"
+#include "editing/undo.h"
+#include "pdfcore/geometry.h"
+#include "pdfcore/object.h"
+
+#include <QString>
+
+class IPDE_PEPage;
+
+// A change of a rectangle's geometry: each Undo or Redo swaps the stored rectangle with the
+// current one ("Rect" itself, or the drawn rectangle inside it).
+class CPDE_DrawingAnnotUndoResize final : public IPDE_UndoItem {
+public:
+    CPDE_DrawingAnnotUndoResize(IPDE_PEPage* page, const qx::pdfcore::Object& annotDict);
+    void Undo() override { apply(true); }
+    void Redo() override { apply(false); }
+    QString& GetName(QString& out) override
+    {
+        out = m_name;
+        return out;
+    }
+    void Release() override { delete this; }
+
+    void SetName(const QString& name) { m_name = name; }
+    void SetRect(const qx::pdfcore::Rect& rect, int wholeRect)
+    {
+        m_rect = rect;
+        m_wholeRect = wholeRect;
+    }
+    void SetDates(const CPDE_DateTime& oldDate, const CPDE_DateTime& newDate)
+    {
+        m_oldDate = oldDate;
+        m_newDate = newDate;
+    }
+    const qx::pdfcore::Rect& GetStoredRect() const { return m_rect; }
+
+private:
+    ~CPDE_DrawingAnnotUndoResize() = default;
+    void apply(bool undo);
+
+    IPDE_PEPage* m_page;
+    qx::pdfcore::Object m_annotDict;
+    QString m_name;
+    qx::pdfcore::Rect m_rect;
+    CPDE_DateTime m_oldDate;
+    CPDE_DateTime m_newDate;
+    int m_wholeRect = 0;
+};
+
+// A comment made by a drawing tool: Undo takes it and its pop-up off the page, Redo puts both
+// back with the first creation date.
+class CPDE_DrawingAnnotUndoCreate final : public IPDE_UndoItem {
+public:
+    CPDE_DrawingAnnotUndoCreate(IPDE_PEPage* page, const qx::pdfcore::Object& annotDict)
+        : m_page(page)
+        , m_annotDict(annotDict)
+    {}
+    void Undo() override;
+    void Redo() override;
+    QString& GetName(QString& out) override
+    {
+        out = m_name;
+        return out;
+    }
+    void Release() override { delete this; }
+
+    void SetName(const QString& name) { m_name = name; }
+    void SetPopupDict(const qx::pdfcore::Object& popup) { m_popupDict = popup; }
+    void SetCreationDate(const CPDE_DateTime& date) { m_date = date; }
+
+private:
+    ~CPDE_DrawingAnnotUndoCreate() = default;
+
+    IPDE_PEPage* m_page;
+    qx::pdfcore::Object m_annotDict;
+    QString m_name;
+    qx::pdfcore::Object m_popupDict;
+    CPDE_DateTime m_date;
+};

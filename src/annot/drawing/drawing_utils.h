@@ -1,0 +1,52 @@
+// Free helpers of the drawing comments: keeping a dragged point on the page, segment tests, vector
+// arithmetic, the rubber-band colour, measurement scale ratios, marquee selection of one subtype,
+// the opacity state of generated appearances and padded repaints.
+//
+// Device rectangles are qx::pdfcore::IntRect (x0 left, y0 top, x1 right, y1 bottom); page points
+// are qx::pdfcore::Point.
+#pragma once
+
+#include "host/host_types.h"
+#include "pdfcore/geometry.h"
+#include "pdfcore/object.h"
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+
+#include <vector>
+
+using COLORREF = std::uint32_t;
+
+class IPDE_PageView;
+
+// Moves `p` back inside the page rectangle `page` when the segment a-b crosses one of its edges:
+// 5 * scale pixels inside (tools pass 1 for clicks and the zoom for moves).
+void KeepPointInsidePage(
+    const QPoint& a, const QPoint& b, const qx::pdfcore::IntRect& page, QPoint* p, float scale);
+// Whether the segments a-b and c-d meet; touching and collinear overlapping segments do.
+BOOL SegmentsIntersect(int ax, int ay, int bx, int by, int cx, int cy, int dx, int dy);
+// The z part of (a - o) x (b - o), from integers.
+double CrossProductZ(int ax, int ay, int bx, int by, int ox, int oy);
+void NormalizeVector(qx::pdfcore::Point* v);
+// `in` turned counter-clockwise (page space) by `angle` radians, into `out`; answers `out`.
+qx::pdfcore::Point* RotateVector(
+    qx::pdfcore::Point* out, const qx::pdfcore::Point& in, float angle);
+// The colour drawn by rubber bands and outlines: each byte XORed with 0xAA.
+void XorPreviewColor(COLORREF* color);
+// Reads a scale ratio such as "1 in = 2.54 cm": the two numbers and the number of units of the
+// first number's unit per inch. Outputs not set here keep the caller's values.
+void ParseMeasureRatio(const QString& ratio, float* first, float* second, float* factor);
+// Selects every annotation of the page view's page whose "Subtype" is `subtype` and whose device
+// rectangle meets `rect`; the first one found also gets the focus.
+void SelectAnnotsInDeviceRect(
+    IPDE_PageView* pageView, const QByteArray& subtype, const qx::pdfcore::IntRect& rect);
+// Gives the normal appearance of `annotDict` the graphics state "QEL" with that opacity.
+void AddAppearanceOpacityState(float opacity, const qx::pdfcore::Object& annotDict);
+// Repaints the rectangle grown by 5 px on the page view's window.
+void InvalidatePaddedRect(IPDE_PageView* pageView, const qx::pdfcore::IntRect& rect);
+// Repaints the device box of the vertices grown by 5 px.
+void InvalidateVerticesRect(
+    IPDE_PageView* pageView, const std::vector<qx::pdfcore::Point>& vertices);

@@ -1,0 +1,382 @@
+// Drawing comments in the running program: the "jkw_drawingannot" module from its row of the
+// module table, its settings, its toolbar and button callbacks, and the XOR figures of the real
+// page window.
+#include "program_fixture.h"
+#include "undo_steps.h"
+
+#include "annot/drawing/drawing_geometry.h"
+#include "annot/drawing/drawing_module.h"
+#include "annot/drawing/drawing_toolbar.h"
+#include "annot/drawing/rectangle_handler.h"
+#include "annot/drawing/rectangle_tool.h"
+#include "annot/drawing/square_annot.h"
+#include "editing/undo.h"
+#include "host/app_impl.h"
+#include "host/pe_document.h"
+#include "host/registry_manager.h"
+#include "host/tool.h"
+#include "pdfcore/save.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_types.h"
+#include "view/page_view.h"
+#include "view/page_wnd.h"
+#include "view/view.h"
+#include "view/view_commands.h"
+#include "view/xor_figures.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+using qx::test::ProgramFixture;
+
+TEST(ProgramDrawingAnnots, TheModuleLoadsFromItsRowAndReadsKeepToolSelectedOnce)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    CPE_AppImpl* host = program.Host();
+    auto* module =
+        dynamic_cast<CPDE_DrawingAnnotModule*>(host->GetModuleByName("jkw_drawingannot"));
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(GetDrawingAnnotModule(host), module);
+    EXPECT_EQ(module->IsKeepToolSelected(), 1) << "missing: 1";
+    ASSERT_NE(module->GetToolbarHandler(), nullptr);
+    ASSERT_NE(module->GetPreferencePage(), nullptr);
+
+    // No document: the toolbar handler and every button callback refuse.
+    qx::view::PDE_CmdUI ui;
+    EXPECT_EQ(module->GetToolbarHandler()->UpdateButton(1, &ui), 0);
+    EXPECT_TRUE(ui.enableSet);
+    EXPECT_FALSE(ui.enabled);
+    PDE_DrawingToolButtonData data {host, host->GetToolByName("Hand")};
+    EXPECT_EQ(DrawingToolButtonEnabled(&data), 0);
+
+    // A change takes effect at the next start.
+    host->GetRegistryManager()->WriteProfileInt(
+        QStringLiteral("Keep Tool"), QStringLiteral("Keep Tool Selected"), 0);
+    EXPECT_EQ(module->IsKeepToolSelected(), 1);
+    program.Stop();
+    ASSERT_TRUE(program.Start());
+    EXPECT_EQ(GetDrawingAnnotModule(program.Host())->IsKeepToolSelected(), 0);
+}
+
+TEST(ProgramDrawingAnnots, ButtonsAndPermissionsFollowTheActiveDocument)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    ASSERT_TRUE(program.WaitForRendering());
+    CPE_AppImpl* host = program.Host();
+    CPDE_DrawingAnnotModule* module = GetDrawingAnnotModule(host);
+    ASSERT_NE(module, nullptr);
+    IPDE_Tool* hand = host->GetToolByName("Hand");
+    ASSERT_NE(hand, nullptr);
+    qx::view::PDE_CmdUI ui;
+    EXPECT_EQ(module->GetToolbarHandler()->UpdateButton(1, &ui), 1);
+    EXPECT_TRUE(ui.enabled);
+    PDE_DrawingToolButtonData data {host, hand};
+    EXPECT_EQ(DrawingToolButtonEnabled(&data), 1);
+    DrawingToolButtonExecute(&data);
+    EXPECT_EQ(host->GetCurrentTool(), hand);
+    EXPECT_EQ(DrawingToolButtonChecked(&data), 1);
+
+    // The hand tool is no drawing tool: a permission change leaves it current.
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    host->FirePermissionsChanged(doc);
+    EXPECT_EQ(host->GetCurrentTool(), hand);
+    // Leaving the application or pages about to go drop nothing and keep the tool.
+    host->FireActivateApp(0);
+    EXPECT_EQ(host->GetCurrentTool(), hand);
+}
+
+TEST(ProgramDrawingAnnots, AFigureDrawnTwiceOnThePageWindowLeavesItsPixels)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    ASSERT_TRUE(program.WaitForRendering());
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    IPDE_PageView* pv = doc->GetPage(0)->GetPageView(0);
+    ASSERT_NE(pv, nullptr);
+    CPE_Preview* window = program.PageWindow();
+    ProgramFixture::ProcessEvents();
+    const QImage before = window->grab().toImage();
+
+    const QPoint a = program.ClientPoint(0, 60, 385);
+    const QPoint b = program.ClientPoint(0, 250, 330);
+    const qx::pdfcore::IntRect rect {a.x(), a.y(), b.x(), b.y()};
+    DrawXorRectangle(pv, &rect, 0x0000FF);
+    ASSERT_EQ(qx::view::XorFiguresOf(window).size(), 1u);
+    ProgramFixture::ProcessEvents();
+    const QImage drawn = window->grab().toImage();
+    // The outline is the page's white turned into NOT(white XOR feedback colour).
+    const QRgb white = before.pixel(a.x(), a.y());
+    EXPECT_EQ(white & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(drawn.pixel(a.x(), a.y()) & 0xFFFFFF, qRgb(0x55, 0xAA, 0xAA) & 0xFFFFFF);
+    EXPECT_EQ(
+        drawn.pixel(b.x() - 1, (a.y() + b.y()) / 2) & 0xFFFFFF, qRgb(0x55, 0xAA, 0xAA) & 0xFFFFFF);
+    EXPECT_EQ(drawn.pixel((a.x() + b.x()) / 2, (a.y() + b.y()) / 2),
+        before.pixel((a.x() + b.x()) / 2, (a.y() + b.y()) / 2))
+        << "the inside stays";
+
+    DrawXorRectangle(pv, &rect, 0x0000FF);
+    EXPECT_TRUE(qx::view::XorFiguresOf(window).empty());
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(window->grab().toImage(), before);
+
+    // An ellipse and a segment the same way; an empty rectangle draws nothing.
+    DrawXorEllipse(pv, &rect, 0x00FF00);
+    DrawXorSegment(pv, qx::pdfcore::Point {50, 50}, qx::pdfcore::Point {250, 300}, 0xFF0000);
+    const qx::pdfcore::IntRect empty {a.x(), a.y(), a.x(), b.y()};
+    DrawXorRectangle(pv, &empty, 0);
+    EXPECT_EQ(qx::view::XorFiguresOf(window).size(), 2u);
+    ProgramFixture::ProcessEvents();
+    EXPECT_NE(window->grab().toImage(), before);
+    DrawXorSegment(pv, qx::pdfcore::Point {50, 50}, qx::pdfcore::Point {250, 300}, 0xFF0000);
+    DrawXorEllipse(pv, &rect, 0x00FF00);
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(window->grab().toImage(), before);
+}
+
+// Rectangles of a document go to the module's "Square" handler: its objects, its hit band, its
+// handles and its visibility rule, on the real page window at 100 %.
+TEST(ProgramDrawingAnnots, RectanglesAreHitInTheirBandAndHiddenOnesShowOnlyWhenHovered)
+{
+    SetDrawingScreenDpiProvider([] { return DrawingScreenDpi {96, 96}; });
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    program.ActiveView()->SetZoom(1, 1.0);
+    ASSERT_TRUE(program.WaitForRendering());
+    CPE_AppImpl* host = program.Host();
+    CPDE_DrawingAnnotRectangleAnnotHandler* handler =
+        GetDrawingAnnotModule(host)->GetRectangleHandler();
+    ASSERT_NE(handler, nullptr);
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    IPDE_PEPage* page = doc->GetPage(0);
+    auto* square = dynamic_cast<CPDE_DrawingAnnotSquare*>(
+        page->CreateAnnot("Square", qx::pdfcore::Rect {50, 200, 150, 300}));
+    ASSERT_NE(square, nullptr);
+    square->SetColor(MakeColorRef(255, 0, 0), 0);
+    square->SetBorderWidth(1);
+    square->UpdateAppearance();
+    IPDE_PageView* pv = page->GetPageView(0);
+    ASSERT_NE(pv, nullptr);
+    ASSERT_NEAR(pv->GetZoom(), 1.0, 1e-3);
+
+    host->SetCurrentToolByName("Annot", 0);
+    EXPECT_EQ(handler->IsInteractive(square), 1);
+    host->SetCurrentToolByName("Hand", 0);
+    EXPECT_EQ(handler->IsInteractive(square), 1);
+    host->SetCurrentToolByName("Select Text", 0);
+    EXPECT_EQ(handler->IsInteractive(square), 0);
+    QString title;
+    EXPECT_EQ(*handler->GetPropertiesTitle(&title, {}), "Rectange Properties");
+
+    // The band: 3.75 points outside (5 px) to 0.375 points inside the drawn edge.
+    auto device = [&](float x, float y) {
+        int dx = 0, dy = 0;
+        pv->PagePointToDevice(x, y, &dx, &dy);
+        return QPoint(dx, dy);
+    };
+    EXPECT_TRUE(handler->HitTest(pv, square, device(50, 250)));
+    EXPECT_TRUE(handler->HitTest(pv, square, device(47, 250)));
+    EXPECT_FALSE(handler->HitTest(pv, square, device(45, 250)));
+    EXPECT_FALSE(handler->HitTest(pv, square, device(52, 250))) << "2 points inside misses";
+    EXPECT_FALSE(handler->HitTest(pv, square, device(100, 250)));
+    square->SetInteriorColor(MakeColorRef(0, 0, 255), 0);
+    EXPECT_TRUE(handler->HitTest(pv, square, device(100, 250))) << "filled: anywhere";
+    EXPECT_TRUE(handler->HitTest(pv, square, device(47, 250)));
+    square->SetInteriorColor(0, 1);
+
+    // NoView with ToggleNoView: drawn only while hovered; NoView alone never (the select tool
+    // edits rectangles, so hidden ones keep their handler).
+    host->SetCurrentToolByName("Annot", 0);
+    square->SetFlags(0x20 | 0x100);
+    square->SetHover(0);
+    CPE_Preview* window = program.PageWindow();
+    const QPoint edge = device(50, 250);
+    auto redAtEdge = [&] {
+        window->update();
+        ProgramFixture::ProcessEvents();
+        const QImage shot = window->grab().toImage();
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QColor c = shot.pixelColor(edge + QPoint(dx, 0));
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(redAtEdge());
+    handler->OnMouseEnter(pv, square);
+    EXPECT_EQ(square->GetHover(), 1);
+    EXPECT_TRUE(redAtEdge());
+    handler->OnMouseLeave(pv, square);
+    EXPECT_FALSE(redAtEdge());
+    square->SetFlags(0x20);
+    square->SetHover(1);
+    EXPECT_FALSE(redAtEdge());
+    square->SetFlags(4);
+    EXPECT_TRUE(redAtEdge());
+    SetDrawingScreenDpiProvider({});
+}
+
+// Moves keep the rectangle's size and resizes change its drawn rectangle, each one undo step
+// that finds the rectangle again by its dictionary.
+TEST(ProgramDrawingAnnots, RectangleMovesAndResizesAreUndoneAndRedone)
+{
+    SetDrawingScreenDpiProvider([] { return DrawingScreenDpi {96, 96}; });
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    program.ActiveView()->SetZoom(1, 1.3);
+    ASSERT_TRUE(program.WaitForRendering());
+    CPE_AppImpl* host = program.Host();
+    host->SetCurrentToolByName("Annot", 0);
+    CPDE_DrawingAnnotRectangleAnnotHandler* handler =
+        GetDrawingAnnotModule(host)->GetRectangleHandler();
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    IPDE_PEPage* page = doc->GetPage(0);
+    const qx::pdfcore::Rect original {50.3f, 200.2f, 150.1f, 280.7f};
+    auto* square = dynamic_cast<CPDE_DrawingAnnotSquare*>(page->CreateAnnot("Square", original));
+    ASSERT_NE(square, nullptr);
+    square->SetColor(MakeColorRef(255, 0, 0), 0);
+    square->SetSubject(QStringLiteral("Rect"));
+    square->UpdateAppearance();
+    const qx::pdfcore::Object dict = square->GetAnnotDict();
+    IPDE_PageView* pv = page->GetPageView(0);
+    ASSERT_NE(pv, nullptr);
+
+    qx::pdfcore::IntRect device;
+    square->GetDeviceRect(pv, square->GetRect(), &device);
+    const qx::pdfcore::IntRect moved {
+        device.x0 + 31, device.y0 + 17, device.x1 + 31, device.y1 + 17};
+    handler->OnDragEnd(pv, square, device, moved);
+    qx::pdfcore::Rect now = square->GetRect();
+    EXPECT_FLOAT_EQ(now.x1 - now.x0, original.x1 - original.x0) << "the width is kept";
+    EXPECT_FLOAT_EQ(now.y1 - now.y0, original.y1 - original.y0) << "the height is kept";
+    EXPECT_NEAR(now.x0 - original.x0, 31 * 72 / (96 * 1.3), 1.0);  // 1.3 zoom at 96 dpi
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("MoveRect"));
+    IPDE_Undo* undo = GetUndoInterface(host);
+    ASSERT_NE(undo, nullptr);
+    undo->Undo(doc);
+    auto* found = dynamic_cast<CPDE_DrawingAnnotSquare*>(page->FindAnnotByDict(dict));
+    ASSERT_NE(found, nullptr);
+    EXPECT_NEAR(found->GetRect().x0, original.x0, 1e-3);
+    EXPECT_NEAR(found->GetRect().y1, original.y1, 1e-3);
+    undo->Redo(doc);
+    EXPECT_NEAR(found->GetRect().x0, now.x0, 1e-3);
+    EXPECT_NEAR(found->GetRect().y1, now.y1, 1e-3);
+
+    // The bottom-right handle 40 px further: the drawn rectangle follows.
+    found->GetDeviceRect(pv, found->GetDrawnRect(), &device);
+    handler->OnLButtonDown(pv, found, 0, QPoint(device.x1, device.y1));
+    handler->OnDragging(pv, found, 5 + 2, QPoint(device.x1, device.y1),
+        QPoint(device.x1, device.y1), QPoint(device.x1 + 40, device.y1 + 40), 1);
+    EXPECT_EQ(handler->GetFeedbackRect(),
+        (qx::pdfcore::IntRect {device.x0, device.y0, device.x1 + 40, device.y1 + 40}));
+    handler->OnDragVertex(
+        pv, found, 5 + 2, QPoint(device.x1, device.y1), QPoint(device.x1 + 40, device.y1 + 40));
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Rectangle"));
+    const qx::pdfcore::Rect resized = found->GetRect();
+    EXPECT_NEAR(resized.x1 - now.x1, 40 * 72 / (96 * 1.3), 1.5);
+    EXPECT_NEAR(now.y0 - resized.y0, 40 * 72 / (96 * 1.3), 1.5);
+    undo->Undo(doc);
+    EXPECT_NEAR(found->GetRect().x1, now.x1, 0.01);
+    EXPECT_NEAR(found->GetRect().y0, now.y0, 0.01);
+    undo->Redo(doc);
+    EXPECT_NEAR(found->GetRect().x1, resized.x1, 0.01);
+    SetDrawingScreenDpiProvider({});
+}
+
+std::vector<CPDE_DrawingAnnotSquare*> squaresOn(IPDE_PEPage* page)
+{
+    std::vector<CPDE_DrawingAnnotSquare*> out;
+    for (int i = 0; i < page->CountAnnots(); ++i)
+        if (auto* s = dynamic_cast<CPDE_DrawingAnnotSquare*>(page->GetAnnot(i)))
+            out.push_back(s);
+    return out;
+}
+
+// The Rectangle button of the Comment pane and drags on the real page window.
+TEST(ProgramDrawingAnnots, TheRectangleToolMakesSelectsAndUndoesRectangles)
+{
+    SetDrawingScreenDpiProvider([] { return DrawingScreenDpi {96, 96}; });
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    program.ActiveView()->SetZoom(1, 1.0);
+    ASSERT_TRUE(program.WaitForRendering());
+    CPE_AppImpl* host = program.Host();
+    CPDE_DrawingAnnotModule* module = GetDrawingAnnotModule(host);
+    PDE_ToolPaneButtonInfo* button =
+        host->GetUIMgr()->FindTaskPanelButton("Comment", "MarkupAnnots", "AnnotRectangle");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->label, QStringLiteral("Rectangle"));
+    EXPECT_EQ(button->tooltip, QStringLiteral("Draw rectangle;draw square by holding Shift key"));
+    EXPECT_EQ(button->enabledFlag, 0);
+    ASSERT_TRUE(button->isEnabled(button->userData));
+    button->onExecute(button->userData);
+    ASSERT_EQ(host->GetCurrentTool(), module->GetRectangleTool());
+    EXPECT_TRUE(button->isChecked(button->userData));
+
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    IPDE_PEPage* page = doc->GetPage(0);
+    program.Drag(program.ClientPoint(0, 50, 380), program.ClientPoint(0, 150, 330));
+    std::vector<CPDE_DrawingAnnotSquare*> made = squaresOn(page);
+    ASSERT_EQ(made.size(), 1u);
+    CPDE_DrawingAnnotSquare* square = made[0];
+    const qx::pdfcore::Rect r = square->GetRect();
+    EXPECT_NEAR(r.x0, 50, 1.5);
+    EXPECT_NEAR(r.x1, 150, 1.5);
+    EXPECT_NEAR(r.y0, 330, 1.5);
+    EXPECT_NEAR(r.y1, 380, 1.5);
+    const qx::pdfcore::Object dict = square->GetAnnotDict();
+    EXPECT_EQ(dict.get("F").toInt(), 4);
+    EXPECT_EQ(dict.get("Subj").toText(), QStringLiteral("Rect"));
+    EXPECT_NEAR(dict.get("CA").toReal(), 0.96, 1e-6);
+    EXPECT_FALSE(dict.contains("IC")) << "no HasSetting: no fill";
+    EXPECT_TRUE(dict.get("AP").get("N").readDecoded().startsWith(
+        "1.000 0.000 0.000 RG 1 w 0 J 0 j\n/QEL gs "));
+    EXPECT_EQ(square->IsSelected(), 1);
+    EXPECT_EQ(doc->GetFocusAnnot(), square);
+    EXPECT_TRUE(dict.get("Popup").isDictionary());
+    EXPECT_EQ(page->CountAnnots(), 2) << "the rectangle and its pop-up";
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Rect"));
+
+    IPDE_Undo* undo = GetUndoInterface(host);
+    undo->Undo(doc);
+    EXPECT_EQ(page->CountAnnots(), 0) << "the pop-up went with its rectangle";
+    undo->Redo(doc);
+    ASSERT_EQ(squaresOn(page).size(), 1u);
+    EXPECT_EQ(page->CountAnnots(), 2);
+
+    // Shift: 100 px right and 40 px up make a square of 40 px (30 points at 100 %).
+    const QPoint from = program.ClientPoint(0, 60, 200);
+    program.Drag(from, from + QPoint(100, -40), Qt::ShiftModifier);
+    made = squaresOn(page);
+    ASSERT_EQ(made.size(), 2u);
+    const qx::pdfcore::Rect s = made[1]->GetRect();
+    EXPECT_NEAR(s.x1 - s.x0, 30, 1.0);
+    EXPECT_NEAR(s.y1 - s.y0, 30, 1.0);
+    EXPECT_NEAR(s.x0, 60, 1.0);
+    EXPECT_NEAR(s.y0, 200, 1.0);
+
+    // A click makes nothing; a Ctrl-drag over both selects them and records no step.
+    program.Click(program.ClientPoint(0, 250, 100));
+    EXPECT_EQ(squaresOn(page).size(), 2u);
+    const QString last = qx::test::nextUndoStepName(host, doc);
+    program.Drag(
+        program.ClientPoint(0, 40, 390), program.ClientPoint(0, 200, 150), Qt::ControlModifier);
+    EXPECT_EQ(squaresOn(page).size(), 2u);
+    EXPECT_EQ(doc->CountSelectedAnnots(), 2);
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), last);
+
+    const QString saved = program.Folder() + QStringLiteral("/rectangles.pdf");
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(qx::pdfcore::saveToMemory(*doc->GetPDFDocument()));
+    file.close();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), saved}), 0);
+    SetDrawingScreenDpiProvider({});
+}
+
+}  // namespace
