@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,8 @@ QByteArray makeTextPage(int count)
 class BenchPage : public IPDE_PEPage {
 public:
     int GetPageIndex() override { return 0; }
+    CPE_CorePage* GetPDFPage() override { return core.get(); }
+    std::unique_ptr<CPE_CorePage> core;
 };
 
 class BenchDocument : public IPDE_PEDocument {
@@ -172,8 +175,9 @@ int benchEdit()
         return 1;
     }
     BenchDocument doc(r.document);
-    IPDE_PEPage* page = doc.GetPage(0);
-    CPE_CorePage core(*doc.GetPDFDocument(), 0, pageDictionary(*doc.GetPDFDocument(), 0));
+    auto* page = static_cast<BenchPage*>(doc.GetPage(0));
+    page->core = std::make_unique<CPE_CorePage>(
+        *doc.GetPDFDocument(), 0, pageDictionary(*doc.GetPDFDocument(), 0));
     double best = 1e9;
     for (int run = 0; run < 5; ++run) {
         CPDE_CE_ParaStructStore store;
@@ -183,7 +187,7 @@ int benchEdit()
         if (!objects)
             return 1;
         CPDE_CE_ParaEditSetup setup;
-        setup.page = &core;
+        setup.page = page->core.get();
         setup.document = &doc;
         setup.flag = 1;
         setup.pageBox = {0, 0, 612, 792};

@@ -351,6 +351,8 @@ bool CPDE_CE_EditToolHandler::BeginContentEdit(const std::vector<CPDE_CE_ParaHit
     qx::contentedit::BuildParaEditSetups(
         m_app, doc, m_platformHandler, m_systemFonts, 0, m_paragraphs, setups);
     m_richEdit = std::make_unique<CPDE_CE_ParaRichEdit>(m_app, m_fontMap);
+    m_editDocument = doc;
+    m_editWindow = pageView ? pageView->GetWindow() : nullptr;
     if (!setups.empty() && m_richEdit->BeginEdit(setups, pageView, point, extend)) {
         const QByteArray handler = SelectionName();
         if (doc && doc->GetSelectionHandlerName() != handler)
@@ -377,8 +379,29 @@ bool CPDE_CE_EditToolHandler::BeginContentEdit(const std::vector<CPDE_CE_ParaHit
     return m_bStartEditing != 0;
 }
 
+bool CPDE_CE_EditToolHandler::EditDocumentAlive() const
+{
+    return m_app && m_editDocument && m_editWindow && m_app->IsDocumentOpen(m_editDocument);
+}
+
 int CPDE_CE_EditToolHandler::FinishContentEdit(int flag)
 {
+    if (m_richEdit && !EditDocumentAlive()) {
+        // Its document was closed: its pages and views are gone with it.
+        m_richEdit->Abandon();
+        m_richEdit.reset();
+        m_undoItems.clear();
+        m_undoGroups.clear();
+        m_currentBox = nullptr;
+        m_currentParagraphId = -1;
+        m_pageView = nullptr;
+        m_pdfDocument = nullptr;
+        m_paragraphs.clear();
+        m_startBoxes.clear();
+        m_bStartEditing = 0;
+        m_editDocument = nullptr;
+        return 1;
+    }
     IPDE_PEDocument* doc =
         m_pageView && m_pageView->GetPage() ? m_pageView->GetPage()->GetDocument() : nullptr;
     if (IPDE_Undo* undo = doc ? GetUndoInterface(m_app) : nullptr) {
@@ -517,6 +540,8 @@ void CPDE_CE_EditToolHandler::OnDeactivate()
         doc->SetSelection(SelectionName(), nullptr);
     if (m_richEdit && m_richEdit->m_editing)
         FinishContentEdit(0);
+    else if (m_richEdit && !EditDocumentAlive())
+        FinishContentEdit(0);
     if (m_pageView && doc) {
         if (IPDE_DocView* view = doc->GetCurrentDocView())
             view->Invalidate();
@@ -543,6 +568,8 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flags, c
     pv->DevicePointToPage(pt.x(), pt.y(), &p.x, &p.y);
     if (m_richEdit && m_currentParagraphId != -1)
         m_richEdit->m_caretSuppressed = false;
+    if (m_richEdit && !EditDocumentAlive())
+        FinishContentEdit(0);
     if (pv != m_pageView) {
         if (m_bStartEditing)
             FinishContentEdit(0);
@@ -644,6 +671,8 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonUp(IPDE_PageView* pv, unsigned flags, con
 
 BOOL CPDE_CE_EditToolHandler::OnMouseMove(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
 {
+    if (m_richEdit && !EditDocumentAlive())
+        FinishContentEdit(0);
     if (!m_richEdit || !m_richEdit->GetCombination() || !m_pageView) {
         if (m_platformHandler)
             m_platformHandler->SetCursor(kCursorArrow);
@@ -715,6 +744,8 @@ BOOL CPDE_CE_EditToolHandler::OnKeyUp(unsigned key, unsigned flags)
 
 BOOL CPDE_CE_EditToolHandler::OnKeyDown(unsigned key, unsigned flags)
 {
+    if (m_richEdit && !EditDocumentAlive())
+        FinishContentEdit(0);
     if (m_imageDelegate)
         return static_cast<IPDE_Tool*>(m_imageDelegate)->OnKeyDown(key, flags);
     const bool shift = shiftHeld();
@@ -828,6 +859,8 @@ void CPDE_CE_EditToolHandler::TypingProps(char16_t ch, CFVT_WordProps& props, in
 
 BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, bool alt)
 {
+    if (m_richEdit && !EditDocumentAlive())
+        FinishContentEdit(0);
     if (m_imageDelegate)
         return static_cast<IPDE_Tool*>(m_imageDelegate)->OnChar(ch, 0);
     if (m_tracking)
@@ -946,8 +979,11 @@ void CPDE_CE_EditToolHandler::DrawParagraphFrames(IPDE_PageView* pageView, QPain
 void CPDE_CE_EditToolHandler::Draw(IPDE_PageView* pv, QPainter* dc, QPainter* device, int reserved)
 {
     (void)reserved;
+    if (m_richEdit && !EditDocumentAlive())
+        FinishContentEdit(0);
     DrawParagraphFrames(pv, dc);
-    if (m_pageView && m_richEdit)
+    IPDE_PEPage* page = pv ? pv->GetPage() : nullptr;
+    if (m_pageView && m_richEdit && page && page->GetDocument() == m_editDocument)
         m_richEdit->Draw(dc, device, QColor(0xAA, 0xAA, 0xAA));
     if (m_imageDelegate)
         static_cast<IPDE_Tool*>(m_imageDelegate)->Draw(pv, dc, device, reserved);

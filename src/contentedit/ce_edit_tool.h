@@ -8,8 +8,10 @@
 #include "pdfcore/geometry.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -92,7 +94,12 @@ protected:
     void TypingProps(char16_t ch, CFVT_WordProps& props, int& charset);
     BOOL HandleChar(unsigned ch, bool shift, bool ctrl, bool alt);
 
+    // The document of the open content edit is still open.
+    bool EditDocumentAlive() const;
+
     CPDE_CE_Module* m_module = nullptr;
+    IPDE_PEDocument* m_editDocument = nullptr;
+    QPointer<QWidget> m_editWindow;  // the page window of the edit; gone with its document
     int m_tracking = 0;
     CPDE_CE_ImageEditToolHandler* m_imageDelegate = nullptr;
     std::unique_ptr<CPDE_CE_ParaRichEdit> m_richEdit;

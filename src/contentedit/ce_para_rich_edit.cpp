@@ -197,6 +197,22 @@ void CPDE_CE_ParaRichEdit::WriteHiddenText()
     }
 }
 
+void CPDE_CE_ParaRichEdit::Abandon()
+{
+    // The document went: nothing of it is touched any more.
+    m_hiddenPages.clear();
+    m_undoItems.clear();
+    m_editing = false;
+    m_focusedCaret = nullptr;
+    if (m_combination) {
+        DeleteEditCombination(m_combination);
+        m_combination = nullptr;
+    }
+    for (ParaRichEditArrs* arrs : m_arrays)
+        arrs->savedModes.clear();
+    ReleaseParagraphs();
+}
+
 void CPDE_CE_ParaRichEdit::RestorePageText()
 {
     for (ParaRichEditArrs* arrs : m_arrays) {
@@ -204,6 +220,8 @@ void CPDE_CE_ParaRichEdit::RestorePageText()
             object->text.renderMode = mode;
     }
     for (const HiddenPage& h : m_hiddenPages) {
+        if (m_app && !m_app->IsDocumentOpen(h.document))
+            continue;
         qx::pdfcore::Document* pdf = h.document->GetPDFDocument();
         if (!pdf)
             continue;
@@ -240,8 +258,9 @@ void CPDE_CE_ParaRichEdit::FinishEdit(bool cancel)
 void CPDE_CE_ParaRichEdit::RemoveUndoItems()
 {
     IPDE_PEDocument* doc = m_paragraphs.empty() ? nullptr : m_paragraphs.front().document;
-    IPDE_Undo* undo = m_app ? GetUndoInterface(m_app) : nullptr;
-    if (doc && undo && m_app->IsDocumentOpen(doc)) {
+    IPDE_Undo* undo =
+        doc && m_app && m_app->IsDocumentOpen(doc) ? GetUndoInterface(m_app) : nullptr;
+    if (undo) {
         for (IPDE_UndoItem* item : m_undoItems)
             undo->RemoveItem(doc, item);
     }

@@ -95,6 +95,8 @@ public:
         qx::pdfcore::Point point, bool extend);
     // Ends the content edit: the old text shows again and everything is released.
     void FinishEdit(bool cancel);
+    // Releases everything without touching the document (it was closed).
+    void Abandon();
 
     IFX_EditCombiation* GetCombination() const { return m_combination; }
     IFX_Edit* GetFocusedEdit() const;

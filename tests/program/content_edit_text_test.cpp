@@ -18,6 +18,7 @@
 #include "platform/prompts.h"
 #include "richtext/edit.h"
 #include "richtext/edit_combination.h"
+#include "shell/child_frame.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
 #include "view/page_wnd.h"
@@ -545,6 +546,35 @@ TEST(ProgramContentEditText, AChainOfThreeParagraphsFlowsFromOneEditIntoTheNext)
     EXPECT_EQ(squeezed(first + second + third),
         squeezed(QStringLiteral("First box") + more + QStringLiteral("Second box Third box")));
     rich.FinishEdit(true);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramContentEditText, ClosingTheDocumentOfAnOpenEditLeavesTheToolIdle)
+{
+    ProgramFixture program;
+    const QString path = writePdf(program, kParagraph);
+    const QString other = writePdf(program, kParagraph, QStringLiteral("other.pdf"));
+    CPDE_CE_EditToolHandler* tool = startEditTool(program, path);
+    ASSERT_NE(tool, nullptr);
+    program.Click(program.ClientPoint(0, 41, 304));
+    ASSERT_TRUE(tool->m_bStartEditing);
+
+    // The edit's pages and views go with the document; the other document is drawn, typed in
+    // and clicked without them.
+    ASSERT_TRUE(program.ActiveFrame()->CloseFrame());
+    ProgramFixture::ProcessEvents();
+    ASSERT_TRUE(program.Open(other));
+    program.Host()->SetCurrentTool(tool, 1, 0);
+    ProgramFixture::ProcessEvents();
+    ASSERT_TRUE(program.WaitForRendering());
+    program.PageWindow()->grab();
+    QTest::keyClicks(program.PageWindow(), QStringLiteral("Z"));
+    program.Click(program.ClientPoint(0, 300, 60));
+    EXPECT_FALSE(tool->m_bStartEditing);
+    EXPECT_EQ(tool->RichEdit(), nullptr);
 }
 
 }  // namespace
