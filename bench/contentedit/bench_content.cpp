@@ -6,6 +6,9 @@
 // into blocks and records) on a generated page of 3000 text objects in columns of wrapped lines,
 // or on page 1 of FILE. Target: under 300 ms.
 //
+// With --edit: times opening a paragraph of 2000 characters (40 lines) in the rich-text engine:
+// loading its fonts, boxes and words into the edit. Target: under 100 ms.
+//
 // Fair reference command (the same page read and written again by MuPDF):
 //   time mutool clean -s FILE OUT 1
 // The program writes the generated page to FILE (default /tmp/qx_bench_content.pdf) and runs
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,11 +26,15 @@
 #include <QProcess>
 #include <QString>
 
+#include "contentedit/ce_para_rich_edit.h"
 #include "contentedit/ce_para_store.h"
+#include "document/core_annot.h"
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
+#include "pdfcore/page.h"
 #include "pdfcore/page_objects.h"
 #include "pdfcore/save.h"
+#include "widgets/font_map.h"
 
 using namespace qx::pdfcore;
 
@@ -128,21 +136,87 @@ QByteArray makeTextPage(int count)
     return onePagePdf(content, "/Font << /F1 5 0 R >>", {});
 }
 
+class BenchPage : public IPDE_PEPage {
+public:
+    int GetPageIndex() override { return 0; }
+    CPE_CorePage* GetPDFPage() override { return core.get(); }
+    std::unique_ptr<CPE_CorePage> core;
+};
+
 class BenchDocument : public IPDE_PEDocument {
 public:
     explicit BenchDocument(Document doc)
         : m_doc(std::move(doc))
     {}
     Document* GetPDFDocument() override { return &m_doc; }
+    IPDE_PEPage* GetPage(int index) override { return index == 0 ? &m_page : nullptr; }
 
 private:
     Document m_doc;
+    BenchPage m_page;
 };
 
-class BenchPage : public IPDE_PEPage {
-public:
-    int GetPageIndex() override { return 0; }
-};
+// 40 lines of 50 characters in Helvetica 10, wrapped as one paragraph.
+QByteArray makeParagraphPage()
+{
+    std::string content;
+    const std::string text = "Lorem ipsum dolor sit amet consectetur adipiscing";
+    for (int i = 0; i < 40; ++i)
+        content +=
+            "BT /F1 10 Tf 40 " + std::to_string(740 - 12 * i) + " Td (" + text + "x) Tj ET\n";
+    return onePagePdf(content, "/Font << /F1 5 0 R >>", {});
+}
+
+int benchEdit()
+{
+    OpenResult r = Document::openMemory(makeParagraphPage());
+    if (!r.ok()) {
+        std::fprintf(stderr, "cannot open: %s\n", r.message.toLocal8Bit().constData());
+        return 1;
+    }
+    BenchDocument doc(r.document);
+    auto* page = static_cast<BenchPage*>(doc.GetPage(0));
+    page->core = std::make_unique<CPE_CorePage>(
+        *doc.GetPDFDocument(), 0, pageDictionary(*doc.GetPDFDocument(), 0));
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        CPDE_CE_ParaStructStore store;
+        PageObjectList* objects = nullptr;
+        if (store.GetPageParagraphs(&doc, page))
+            objects = store.PageObjects(&doc, page);
+        if (!objects)
+            return 1;
+        CPDE_CE_ParaEditSetup setup;
+        setup.page = page->core.get();
+        setup.document = &doc;
+        setup.flag = 1;
+        setup.pageBox = {0, 0, 612, 792};
+        for (int i = 0; i < objects->count(); ++i) {
+            auto* text = dynamic_cast<TextObject*>(objects->at(i));
+            if (!text)
+                continue;
+            setup.paragraph.objects.push_back(text);
+            setup.paragraph.positions.push_back(i);
+            setup.paragraph.indices.push_back(i);
+            setup.paragraph.rect = setup.paragraph.rect.united(text->bounds());
+        }
+        CPWL_FontMap fontMap(nullptr, doc.GetPDFDocument());
+        const auto start = Clock::now();
+        CPDE_CE_ParaRichEdit rich(nullptr, &fontMap);
+        const bool ok = rich.BeginEdit({setup}, nullptr, {40, 745}, false);
+        const double ms = msSince(start);
+        if (!ok || !rich.GetCombination()) {
+            std::fprintf(stderr, "the paragraph did not open\n");
+            return 1;
+        }
+        std::printf("run %d: %.1f ms, %d characters\n", run + 1, ms,
+            rich.GetCombination()->GetEdit(0)->GetTotalWords());
+        rich.FinishEdit(true);
+        best = std::min(best, ms);
+    }
+    std::printf("opening the paragraph: best %.1f ms (target 100 ms)\n", best);
+    return 0;
+}
 
 int benchParagraphs(int argc, char** argv)
 {
@@ -185,6 +259,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == "--paragraphs")
         return benchParagraphs(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--edit")
+        return benchEdit();
     QString path = QStringLiteral("/tmp/qx_bench_content.pdf");
     QByteArray bytes;
     if (argc > 1) {

@@ -1,0 +1,128 @@
+// The tool "EditTextAndImages": a click into a paragraph of the page opens a content edit of it
+// (or of its chain of linked paragraphs) with the caret at the click; keys and characters edit
+// the text; a click outside every paragraph of the content edit ends it.
+#pragma once
+
+#include "contentedit/ce_para_store.h"
+#include "contentedit/ce_tools.h"
+#include "pdfcore/geometry.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class CPDE_CE_ImageEditToolHandler;
+class CPDE_CE_Module;
+struct CFVT_WordProps;
+class CPDE_CE_ParaRichEdit;
+class CPE_CorePage;
+class IFX_Edit;
+class IPDE_FormatTools;
+class IPDE_Module;
+class IPDE_PageView;
+class IPDE_PlatformHandler;
+class IPDE_SysFont;
+class IPDE_UndoItem;
+class IPWL_FontMap;
+
+namespace qx::pdfcore {
+class Document;
+}
+
+class CPDE_CE_EditToolHandler : public CPDE_CE_ToolBase {
+public:
+    explicit CPDE_CE_EditToolHandler(IPDE_App* app);
+    ~CPDE_CE_EditToolHandler() override;
+
+    void OnRegister(IPDE_App* app) override;
+    void OnActivate(int parameter) override;
+    void OnDeactivate() override;
+    BOOL OnKeyDown(unsigned key, unsigned flags) override;
+    BOOL OnKeyUp(unsigned key, unsigned flags) override;
+    BOOL OnChar(unsigned key, unsigned flags) override;
+    BOOL KeepOnDocumentSwitch() override;
+    BOOL IsTracking() override { return m_tracking; }
+    BOOL OnLButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
+    BOOL OnLButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
+    BOOL OnLButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
+    BOOL OnMouseMove(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
+    BOOL OnRButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
+    BOOL OnRButtonDblClk(IPDE_PageView*, unsigned, const QPoint&) override { return 0; }
+    BOOL OnMouseWheel(IPDE_PageView*, unsigned, short, const QPoint&) override { return 0; }
+    BOOL OnHover(IPDE_PageView*, const QPoint&) override { return 0; }
+    void Draw(IPDE_PageView* pv, QPainter* dc, QPainter* device, int reserved) override;
+    IPDE_SelectionHandler* GetSelectionHandler() override;
+
+    bool BeginContentEdit(const std::vector<CPDE_CE_ParaHit>& paragraphs, IPDE_PageView* pageView,
+        qx::pdfcore::Point point, bool extend);
+    int FinishContentEdit(int flag);
+    bool IsEditingParagraph(IPDE_PEPage* page, int paragraphId) const;
+    void SetParagraphContentRect(IFX_Edit* edit, const qx::pdfcore::Rect& rect);
+    void FocusParagraph(int editIndex, int caretIndex);
+    void ReleaseDocument(IPDE_PEDocument* doc);
+    void ActivateForDocument(IPDE_PEDocument* doc);
+
+    // Shared steps.
+    void BeginEditGroups(bool documentGroup);
+    void EndEditGroups(bool documentGroup);
+    void SetCurrentParagraph(int index);
+    void SelectParagraphAtPoint(IPDE_PageView* pageView, qx::pdfcore::Point point);
+    void ResetCurrentParagraph();
+    void SyncParagraphFrames(bool reanchor);
+    void RefreshPageView(IPDE_PageView* pageView, bool includePrevious);
+    void MarkDocumentModified();
+    bool PickObjectAtPoint(
+        IPDE_PageView* pageView, unsigned flags, const QPoint& point, bool force);
+    void DrawParagraphFrames(IPDE_PageView* pageView, QPainter* dc);
+
+    CPDE_CE_ParaRichEdit* RichEdit() const { return m_richEdit.get(); }
+    const std::vector<CPDE_CE_ParaHit>& Paragraphs() const { return m_paragraphs; }
+    IPDE_PageView* CurrentPageView() const { return m_pageView; }
+
+    int m_addTextKind = 0;
+    int m_objectStarted = 0;
+    int m_bStartEditing = 0;
+
+protected:
+    CPDE_CE_Module* Module();
+    // The typed character's word properties: those at the caret, in a font that has it.
+    void TypingProps(char16_t ch, CFVT_WordProps& props, int& charset);
+    BOOL HandleChar(unsigned ch, bool shift, bool ctrl, bool alt);
+
+    // The document of the open content edit is still open.
+    bool EditDocumentAlive() const;
+
+    CPDE_CE_Module* m_module = nullptr;
+    IPDE_PEDocument* m_editDocument = nullptr;
+    QPointer<QWidget> m_editWindow;  // the page window of the edit; gone with its document
+    int m_tracking = 0;
+    CPDE_CE_ImageEditToolHandler* m_imageDelegate = nullptr;
+    std::unique_ptr<CPDE_CE_ParaRichEdit> m_richEdit;
+    qx::pdfcore::Document* m_pdfDocument = nullptr;
+    std::vector<CPDE_CE_ParaHit> m_paragraphs;
+    qx::pdfcore::Rect* m_currentBox = nullptr;
+    int m_currentParagraphId = -1;
+    std::vector<qx::pdfcore::Rect> m_startBoxes;
+    IPDE_FormatTools* m_formatTools = nullptr;
+    IPDE_PlatformHandler* m_platformHandler = nullptr;
+    IPDE_SysFont* m_systemFonts = nullptr;
+    IPDE_PageView* m_pageView = nullptr;
+    IPWL_FontMap* m_fontMap = nullptr;
+    CPE_CorePage* m_pdfPage = nullptr;
+    int m_colorChosen = 0;
+    int m_boxHandle = 0;
+    QRect m_dragRect;
+    int m_boxChanged = 0;
+    int m_boxDragging = 0;
+    int m_dragParagraphId = -1;
+    QPoint m_dragStart;
+    std::vector<IPDE_UndoItem*> m_undoItems;
+    std::vector<IPDE_UndoItem*> m_undoGroups;
+    QString m_editGroupName = QStringLiteral("Edit Text");
+    QString m_resizeName = QStringLiteral("Resize Para");
+};

@@ -1,0 +1,222 @@
+// One content edit: the paragraphs of a page (or a chain of linked paragraphs) opened in the
+// rich-text engine, one edit per paragraph in one chain. The old text objects stay in the page's
+// list, invisible, while the edits draw the text; their text is loaded as words that keep the
+// page's layout.
+#pragma once
+
+#include "contentedit/ce_utils.h"
+#include "pdfcore/object.h"
+#include "richtext/edit.h"
+#include "richtext/edit_combination.h"
+#include "widgets/wnd.h"
+
+#include <QColor>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+class CPWL_Caret;
+class IPDE_Module;
+class IPDE_UndoItem;
+class IPWL_FontMap;
+class QPainter;
+
+// A font registered with the font map for the content edit.
+struct CPDE_CE_FontUse {
+    QByteArray alias;
+    int fontIndex = -1;
+    bool embedded = false;
+};
+
+// What a content edit keeps of one paragraph.
+struct ParaRichEditArrs {
+    virtual ~ParaRichEditArrs();
+
+    std::vector<qx::pdfcore::TextObject*> objects;
+    std::vector<int> order;  // reading order, indexes into objects
+    std::vector<int> items;  // the objects' places in the page's list
+    int referenceItem = -1;
+    std::map<int, qx::pdfcore::Rect> tightBoxes;
+    std::map<int, qx::pdfcore::Rect> fullBoxes;
+    std::map<int, float> ascents;
+    std::vector<std::vector<int>> lines;
+    std::map<qx::pdfcore::TextObject*, int> savedModes;
+    qx::pdfcore::Rect paraRect;
+    qx::pdfcore::Rect plateRect;
+    CPWL_Caret* caret = nullptr;  // owned
+};
+
+// The running state of loading the lines of one paragraph.
+struct CPDE_CE_LineCursor {
+    qx::pdfcore::Rect lastObjectBox;
+    qx::pdfcore::Rect objectBox;
+    float offsetX = 0;
+    float offsetY = 0;
+    float prevOffsetY = 0;
+    float lineGap = 0;
+    qx::pdfcore::Rect prevCharBox;
+    qx::pdfcore::Rect charBox;
+    char16_t prevChar = 0;
+    char16_t curChar = 0;
+    qx::pdfcore::Rect prevLineBox;
+    qx::pdfcore::Rect lineBox;
+    float prevFontSize = 0;
+    int prevFontIndex = -1;
+    bool prevType3OrEmbedded = false;
+    int prevColor = 0;
+    int prevStyle = 0;
+    bool markerInserted = false;
+    qx::pdfcore::Rect prevLineObjectsBox;
+    // Set by the line loop.
+    bool insertedOnLine = false;
+    bool sectionBreak = false;
+};
+
+class CPDE_CE_ParaRichEdit : public IPWL_Provider,
+                             public IFX_Edit_Notify,
+                             public IFX_Edit_OprNotify,
+                             public IFX_EditCombiation_OprNotify {
+public:
+    CPDE_CE_ParaRichEdit(IPDE_App* app, IPWL_FontMap* fontMap);
+    ~CPDE_CE_ParaRichEdit() override;
+    CPDE_CE_ParaRichEdit(const CPDE_CE_ParaRichEdit&) = delete;
+    CPDE_CE_ParaRichEdit& operator=(const CPDE_CE_ParaRichEdit&) = delete;
+
+    // Loads the paragraphs and opens their edits; false (page untouched) when the text cannot be
+    // edited.
+    bool BeginEdit(const std::vector<CPDE_CE_ParaEditSetup>& setups, IPDE_PageView* pageView,
+        qx::pdfcore::Point point, bool extend);
+    // Ends the content edit: the old text shows again and everything is released.
+    void FinishEdit(bool cancel);
+    // Releases everything without touching the document (it was closed).
+    void Abandon();
+
+    IFX_EditCombiation* GetCombination() const { return m_combination; }
+    IFX_Edit* GetFocusedEdit() const;
+    IFX_Edit* EditAtPoint(IPDE_PageView* pageView, qx::pdfcore::Point point, int* index = nullptr);
+    IFX_Edit* EditAtDevicePoint(IPDE_PageView* pageView, const QPoint& point);
+    IFX_Edit* EditOfParagraph(IPDE_PageView* pageView, int paragraphId);
+
+    bool IsModified() const;
+    bool HasSelection() const;
+    bool CanUndoText() const;
+    bool CanRedoText() const;
+    qx::pdfcore::Rect GetParagraphPlate(int paragraphId) const;
+    void SetParagraphPlate(int paragraphId, const qx::pdfcore::Rect& rect);
+    void SetParagraphRect(int paragraphId, const qx::pdfcore::Rect& rect);
+    void UpdateParagraphRects();
+    void CollectEditRects(
+        std::vector<qx::pdfcore::Rect>& content, std::vector<qx::pdfcore::Rect>& plates) const;
+    void CollectSelections(std::vector<std::pair<int, int>>& out) const;
+    void RestoreSelections(const std::vector<std::pair<int, int>>& pairs);
+    void SelectAllText();
+    bool Draw(QPainter* dc, QPainter* device, const QColor& frameColor);
+    void ResetAllUndo();
+
+    // Loading.
+    bool LoadParagraphs();
+    void RegisterTextObjectFont(
+        qx::pdfcore::TextObject* object, IPDE_SysFont* systemFonts, int* fontType);
+    static bool IsTextObjectRotated(const qx::pdfcore::TextObject* object);
+    void BuildLineGeometry(ParaRichEditArrs& arrs, IPDE_SysFont* systemFonts);
+    void LoadParagraphText(
+        const CPDE_CE_ParaEditSetup& setup, ParaRichEditArrs& arrs, IFX_Edit* edit);
+    void LoadLineWords(ParaRichEditArrs& arrs, const CPDE_CE_ParaEditSetup& setup,
+        const std::vector<int>& line, CPDE_CE_LineCursor& cursor, IFX_Edit* edit, bool firstLine);
+    qx::pdfcore::Rect GetLineBox(const CPDE_CE_ParaEditSetup& setup, const ParaRichEditArrs& arrs,
+        const std::vector<int>& line, bool fullBoxes, bool skipHidden) const;
+    std::pair<float, float> GetLineAscent(const CPDE_CE_ParaEditSetup& setup,
+        const ParaRichEditArrs& arrs, const std::vector<int>& line, bool skipHidden) const;
+    qx::pdfcore::Rect GetLineObjectsBox(const CPDE_CE_ParaEditSetup& setup,
+        const ParaRichEditArrs& arrs, const std::vector<int>& line, bool skipHidden) const;
+    QString GetCharText(const qx::pdfcore::TextObject* object, int index) const;
+    float MeasureWord(const qx::pdfcore::TextObject* object, int& index) const;
+    std::pair<float, float> MeasureFirstWords(const qx::pdfcore::TextObject* object) const;
+    float MeasureLeadingBlanks(const qx::pdfcore::TextObject* object, float* firstOther) const;
+    bool SameFontFamily(int a, int b) const;
+    static bool IsTallFont(const qx::pdfcore::TextObject* object);
+    static bool Near(float a, float b, float tolerance) { return std::abs(a - b) < tolerance; }
+
+    // IPWL_Provider
+    PWL_Matrix GetWindowMatrix(void* attachedData) override;
+    QString LoadPopupMenuString(CPWL_Wnd* edit, std::int32_t index) override;
+    bool CanUndo(CPWL_Wnd* edit) override;
+    bool CanRedo(CPWL_Wnd* edit) override;
+    void Undo(CPWL_Wnd* edit) override;
+    void Redo(CPWL_Wnd* edit) override;
+
+    // IFX_Edit_Notify
+    void OnSetScrollInfoX(float, float, float, float, float, float) override {}
+    void OnSetScrollInfoY(float, float, float, float, float, float) override {}
+    void OnSetScrollPosX(float) override {}
+    void OnSetScrollPosY(float) override {}
+    void OnSetCaret(bool visible, const CFX_FloatPoint& head, const CFX_FloatPoint& foot,
+        const CFVT_WordPlace& place) override;
+    void OnCaretChange(const CFVT_SectionProps&, const CFVT_WordProps&) override {}
+    void OnContentChange(const CFX_FloatRect&) override {}
+    void OnInvalidateRect(const CFX_FloatRect*) override {}
+
+    // IFX_Edit_OprNotify
+    void OnInsertWord(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
+    void OnInsertReturn(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
+    void OnBackSpace(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
+    void OnDelete(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
+    void OnClear(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
+    void OnInsertText(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
+    void OnSetText(const CFVT_WordPlace&, const CFVT_WordPlace&) override {}
+    void OnAddUndo(IFX_Edit_UndoItem* item) override;
+    // IFX_EditCombiation_OprNotify: a chain operation ended.
+    void OnAddUndo() override;
+
+    QStringList m_documentFontNames;
+    std::map<QString, CPDE_CE_FontUse> m_fontAliases;
+    int m_rotatedCount = 0;
+    IPDE_App* m_app;
+    IPWL_FontMap* m_fontMap;
+    IFX_EditCombiation* m_combination = nullptr;
+    bool m_editing = false;
+    CPWL_Caret* m_focusedCaret = nullptr;
+    std::vector<CPDE_CE_ParaEditSetup> m_paragraphs;
+    std::vector<ParaRichEditArrs*> m_arrays;
+    std::vector<IPDE_UndoItem*> m_undoItems;
+    bool m_caretSuppressed = false;
+    bool m_boxChanged = false;
+    IPDE_Module* m_module = nullptr;
+    QString m_undoName = QStringLiteral("Typing");
+    std::map<qx::pdfcore::TextObject*, CPDE_CE_FontUse> m_objectFonts;
+    std::set<char16_t> m_blanks;
+
+private:
+    void CreateEdits(bool extend);
+    // The old text objects of the pages drawn (or no longer drawn) by the pages' content.
+    void WriteHiddenText();
+    void RestorePageText();
+    void RemoveUndoItems();
+    void ReleaseParagraphs();
+    IPDE_PEPage* PageOf(const CPDE_CE_ParaEditSetup& setup) const;
+    int IndexOfParagraph(int paragraphId) const;
+    int HelveticaIndex();
+    float CharAdvance(const qx::pdfcore::TextObject* object, int index) const;
+    qx::pdfcore::Point CharOrigin(const qx::pdfcore::TextObject* object, int index) const;
+    // A near-zero-width space (or a section break) in the previous character's font and size.
+    void InsertSeparator(IFX_Edit* edit, const QString& text, const CPDE_CE_LineCursor& cursor,
+        int charset, int color);
+    void InsertMarker(IFX_Edit* edit, const CPDE_CE_LineCursor& cursor);
+
+    // The pages whose content was written with the edited text hidden, and their former
+    // content entries.
+    struct HiddenPage {
+        IPDE_PEDocument* document = nullptr;
+        IPDE_PEPage* page = nullptr;
+        int index = -1;
+        qx::pdfcore::Object contents;
+    };
+    std::vector<HiddenPage> m_hiddenPages;
+};
