@@ -2,7 +2,65 @@
 
 #include "annot/annot_module.h"
 #include "annot/link/link_handler.h"
+#include "annot/link/link_tools.h"
 #include "host/app.h"
+#include "host/pe_document.h"
+#include "pdfcore/bitmap_qimage.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_types.h"
+
+namespace {
+
+constexpr int kTextInsertRectLink = 19788;
+constexpr std::uint32_t kPermissionModify = 8;
+
+// The user data of the tool-pane button.
+struct LinkButtonContext {
+    IPDE_App* app;
+    CPDE_LinkAnnotRectToolHandler* tool;
+};
+
+void ExecuteRectLink(void* data)
+{
+    auto* c = static_cast<LinkButtonContext*>(data);
+    if (c && c->app && c->tool)
+        c->app->SetCurrentTool(c->tool, 1, 0);
+}
+
+BOOL IsRectLinkEnabled(void* data)
+{
+    auto* c = static_cast<LinkButtonContext*>(data);
+    IPDE_PEDocument* doc = c && c->app ? c->app->GetActiveDocument() : nullptr;
+    return doc && doc->GetXFAType() != 1 && doc->CheckPermission(kPermissionModify) ? 1 : 0;
+}
+
+BOOL IsRectLinkChecked(void* data)
+{
+    auto* c = static_cast<LinkButtonContext*>(data);
+    return c && c->app && c->tool && c->app->GetCurrentTool() == c->tool ? 1 : 0;
+}
+
+void FreeLinkButtonContext(void* data)
+{
+    delete static_cast<LinkButtonContext*>(data);
+}
+
+QImage cachedImage(IPDE_App* app, int id)
+{
+    qx::pdfcore::Bitmap* bitmap = app ? app->LoadCachedImage(nullptr, id) : nullptr;
+    return bitmap ? qx::pdfcore::toQImage(*bitmap).copy() : QImage();
+}
+
+}  // namespace
+
+void CPDE_LinkAnnotAppDocEventHandler::OnDocumentDeactivated(IPDE_PEDocument* doc)
+{
+    (void)doc;
+    auto* module =
+        m_app ? dynamic_cast<CPDE_LinkAnnotModule*>(m_app->GetModuleByName("LinkAnnot")) : nullptr;
+    if (module && module->GetQuadTool())
+        module->GetQuadTool()->CancelPoints();
+}
 
 void CPDE_LinkAnnotAppEventHandler::OnUpdateUIText()
 {
@@ -16,6 +74,10 @@ CPDE_LinkAnnotModule::~CPDE_LinkAnnotModule()
 {
     delete m_linkHandler;
     m_linkHandler = nullptr;
+    delete m_rectTool;
+    m_rectTool = nullptr;
+    delete m_quadTool;
+    m_quadTool = nullptr;
     delete m_docEvents;
     m_docEvents = nullptr;
     delete m_appEvents;
@@ -31,10 +93,34 @@ BOOL CPDE_LinkAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
     m_linkHandler = new CPDE_LinkAnnotHandler(app);
     if (IPDE_Annot* annots = GetBaseAnnotInterface(app))
         annots->RegisterAnnotHandler(m_linkHandler);
+    m_rectTool = new CPDE_LinkAnnotRectToolHandler(app);
+    app->RegisterTool(m_rectTool);
+    m_quadTool = new CPDE_LinkAnnotQuadToolHandler(app);
+    app->RegisterTool(m_quadTool);
     m_docEvents = new CPDE_LinkAnnotAppDocEventHandler(app);
     app->RegisterDocEventHandler(m_docEvents);
     m_appEvents = new CPDE_LinkAnnotAppEventHandler(app);
     app->RegisterAppEventHandler(m_appEvents);
+    return 1;
+}
+
+BOOL CPDE_LinkAnnotModule::LoadFrameUI()
+{
+    IReader_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
+    if (!ui || !m_rectTool)
+        return 1;
+    PDE_ToolPaneButtonInfo info;
+    info.name = "RectLink";
+    m_app->LoadString(info.label, nullptr, "QelPDF", kTextInsertRectLink);
+    info.image = cachedImage(m_app, 244);
+    info.image2 = cachedImage(m_app, 6791);
+    info.userData = new LinkButtonContext {m_app, m_rectTool};
+    info.enabledFlag = 1;
+    info.onExecute = ExecuteRectLink;
+    info.isEnabled = IsRectLinkEnabled;
+    info.isChecked = IsRectLinkChecked;
+    info.freeUserData = FreeLinkButtonContext;
+    ui->AddTaskPanelButton("EditingTools", "Link", info);
     return 1;
 }
 
