@@ -301,9 +301,8 @@ TEST(ProgramLinkCreation, FourCornersMakeAQuadrilateralLink)
     ProgramFixture::ProcessEvents();
     EXPECT_TRUE(links(doc).empty());
     EXPECT_TRUE(script.shown.isEmpty());
-    // Escape abandons whatever is still being collected.
-    program.Key(Qt::Key_Escape);
-    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(toolName(host), QByteArray("Quadrilateral Link Tool"));
+    EXPECT_FALSE(host->GetCurrentTool()->IsTracking());
 
     // A 100 x 50 pixel area: QuadPoints in click order, three highlight choices, then Cancel.
     int highlightItems = 0;
@@ -326,10 +325,13 @@ TEST(ProgramLinkCreation, FourCornersMakeAQuadrilateralLink)
     ASSERT_EQ(quad.size(), 4u);
     EXPECT_LT(quad[0].x(), quad[1].x());
     EXPECT_GT(quad[1].y(), quad[2].y());
-    EXPECT_NEAR(rect.x0, quad[0].x(), 0.01);
-    EXPECT_NEAR(rect.y1, quad[0].y(), 0.01);
-    EXPECT_NEAR(rect.x1, quad[2].x(), 0.01);
-    EXPECT_NEAR(rect.y0, quad[2].y(), 0.01);
+    // The rectangle is the corners' box, grown by half the border width.
+    EXPECT_NEAR(rect.x0, quad[0].x(), 1.0);
+    EXPECT_NEAR(rect.y1, quad[0].y(), 1.0);
+    EXPECT_NEAR(rect.x1, quad[2].x(), 1.0);
+    EXPECT_NEAR(rect.y0, quad[2].y(), 1.0);
+    EXPECT_LE(rect.x0, quad[0].x());
+    EXPECT_GE(rect.x1, quad[2].x());
     EXPECT_TRUE(links(doc).empty()) << "Cancel deletes the new link";
     program.Stop();
 }
