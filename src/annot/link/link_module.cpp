@@ -9,16 +9,34 @@
 #include "ui/ui_manager.h"
 #include "ui/ui_types.h"
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 constexpr int kTextInsertRectLink = 19788;
 constexpr std::uint32_t kPermissionModify = 8;
 
-// The user data of the tool-pane button.
+// The user data of the tool-pane button. The main tool pane keeps copies of its entries that
+// may still be queried or clicked after the UI manager freed the entry and after the module
+// went, so a freed record only forgets the host and the tool; the records stay until the
+// process ends.
 struct LinkButtonContext {
     IPDE_App* app;
     CPDE_LinkAnnotRectToolHandler* tool;
 };
+
+std::vector<std::unique_ptr<LinkButtonContext>>& contextPool()
+{
+    static std::vector<std::unique_ptr<LinkButtonContext>> pool;
+    return pool;
+}
+
+LinkButtonContext* newContext(IPDE_App* app, CPDE_LinkAnnotRectToolHandler* tool)
+{
+    contextPool().push_back(std::make_unique<LinkButtonContext>(LinkButtonContext {app, tool}));
+    return contextPool().back().get();
+}
 
 void ExecuteRectLink(void* data)
 {
@@ -30,7 +48,7 @@ void ExecuteRectLink(void* data)
 BOOL IsRectLinkEnabled(void* data)
 {
     auto* c = static_cast<LinkButtonContext*>(data);
-    IPDE_PEDocument* doc = c && c->app ? c->app->GetActiveDocument() : nullptr;
+    IPDE_PEDocument* doc = c && c->app && c->tool ? c->app->GetActiveDocument() : nullptr;
     return doc && doc->GetXFAType() != 1 && doc->CheckPermission(kPermissionModify) ? 1 : 0;
 }
 
@@ -42,7 +60,10 @@ BOOL IsRectLinkChecked(void* data)
 
 void FreeLinkButtonContext(void* data)
 {
-    delete static_cast<LinkButtonContext*>(data);
+    if (auto* c = static_cast<LinkButtonContext*>(data)) {
+        c->app = nullptr;
+        c->tool = nullptr;
+    }
 }
 
 QImage cachedImage(IPDE_App* app, int id)
@@ -72,6 +93,9 @@ void CPDE_LinkAnnotAppEventHandler::OnUpdateUIText()
 
 CPDE_LinkAnnotModule::~CPDE_LinkAnnotModule()
 {
+    for (auto& context : contextPool())
+        if (context->tool == m_rectTool)
+            FreeLinkButtonContext(context.get());
     delete m_linkHandler;
     m_linkHandler = nullptr;
     delete m_rectTool;
@@ -114,7 +138,7 @@ BOOL CPDE_LinkAnnotModule::LoadFrameUI()
     m_app->LoadString(info.label, nullptr, "QelPDF", kTextInsertRectLink);
     info.image = cachedImage(m_app, 244);
     info.image2 = cachedImage(m_app, 6791);
-    info.userData = new LinkButtonContext {m_app, m_rectTool};
+    info.userData = newContext(m_app, m_rectTool);
     info.enabledFlag = 1;
     info.onExecute = ExecuteRectLink;
     info.isEnabled = IsRectLinkEnabled;
