@@ -6,6 +6,7 @@
 #include "annot/select_tool.h"
 #include "annot/spell_check.h"
 
+#include "editing/global_wnd.h"
 #include "editing/property_box.h"
 
 #include "host/app.h"
@@ -242,6 +243,11 @@ void CPDE_AnnotModule::DeleteSelection(IPDE_PEDocument* document)
 BOOL CPDE_AnnotModule::DeleteAnnot(CPDE_Annot* annot)
 {
     return m_handlerMgr->DeleteAnnotation(annot);
+}
+
+IGlobalWnd* CPDE_AnnotModule::GetCommonControls()
+{
+    return GetGlobalWndInterface(m_pApp);
 }
 
 void CPDE_AnnotModule::AddDragMarkRect(IPDE_PageView* pageView, const IntRect& rect)

@@ -157,7 +157,7 @@ public:
     IPDE_AnnotIterator* CreateAnnotIterator(
         IPDE_PEPage* page, const QByteArray& subtype, const QByteArray& kind) override;
     IPropertyBox* GetPropertyBox() override;
-    IGlobalWnd* GetCommonControls() override { return nullptr; }
+    IGlobalWnd* GetCommonControls() override;
     const QCursor* GetCursor(int kind) override;
     void* GetAuxObject(int which) override
     {

@@ -63,17 +63,33 @@ Object searchNode(const Object& node, const QByteArray& name, Object* out, int d
     return {};
 }
 
-void collectNode(const Object& node, std::vector<QString>& out, int depth)
+void collectNode(const Object& node, std::vector<std::pair<QString, QByteArray>>& out, int depth)
 {
     if (!node.isDictionary() || depth > kMaxTreeDepth)
         return;
     const Object names = node.get("Names");
     for (int i = 0; i + 1 < names.size(); i += 2)
         if (QString key = names.at(i).toText(); !key.isEmpty())
-            out.push_back(key);
+            out.emplace_back(key, names.at(i).toBytes());
     const Object kids = node.get("Kids");
     for (int i = 0; i < kids.size(); ++i)
         collectNode(kids.at(i), out, depth + 1);
+}
+
+// The dictionary behind a category: the name tree, or the catalog's "Dests" for "Dests".
+Object namedDestTree(const qx::pdfcore::Document* document, const QByteArray& category)
+{
+    if (!document || category.isEmpty())
+        return {};
+    const Object root = qx::pdfcore::catalog(*document);
+    if (!root.isDictionary())
+        return {};
+    const Object names = root.get("Names");
+    if (names.isDictionary())
+        return names.get(category.toStdString()).resolved();
+    if (category == "Dests")
+        return root.get("Dests").resolved();
+    return {};
 }
 
 void appendNumber(QByteArray& out, float value)
@@ -140,17 +156,18 @@ Object CPDE_LinkAnnot::FindNamedDest(const qx::pdfcore::Document* document,
 BOOL CPDE_LinkAnnot::CollectNamedDests(
     const qx::pdfcore::Document* document, const QByteArray& category, std::vector<QString>& out)
 {
-    if (!document || category.isEmpty())
+    std::vector<std::pair<QString, QByteArray>> keys;
+    if (!CollectNamedDestKeys(document, category, keys))
         return 0;
-    const Object root = qx::pdfcore::catalog(*document);
-    if (!root.isDictionary())
-        return 0;
-    Object tree;
-    const Object names = root.get("Names");
-    if (names.isDictionary())
-        tree = names.get(category.toStdString()).resolved();
-    else if (category == "Dests")
-        tree = root.get("Dests").resolved();
+    for (auto& key : keys)
+        out.push_back(key.first);
+    return 1;
+}
+
+BOOL CPDE_LinkAnnot::CollectNamedDestKeys(const qx::pdfcore::Document* document,
+    const QByteArray& category, std::vector<std::pair<QString, QByteArray>>& out)
+{
+    const Object tree = namedDestTree(document, category);
     if (!tree.isDictionary())
         return 0;
     collectNode(tree, out, 0);

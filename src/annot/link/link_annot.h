@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class CPDE_LinkAnnot : public CPDE_Annot {
@@ -28,6 +29,9 @@ public:
     // Appends the decoded keys of the category's name tree; 0 when there is no tree.
     static BOOL CollectNamedDests(const qx::pdfcore::Document* document, const QByteArray& category,
         std::vector<QString>& out);
+    // The same keys with their stored bytes (text, raw key), in tree order.
+    static BOOL CollectNamedDestKeys(const qx::pdfcore::Document* document,
+        const QByteArray& category, std::vector<std::pair<QString, QByteArray>>& out);
 
     Object GetActionDict();
     void SetActionDict(const Object& action);

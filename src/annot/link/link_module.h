@@ -1,10 +1,13 @@
-// The "LinkAnnot" module: registers the Link annotation handler and its event handlers.
+// The "LinkAnnot" module: registers the Link annotation handler, the two link tools, the
+// "Insert Rectangle Link" button of the tool pane and its event handlers.
 #pragma once
 
 #include "host/handlers.h"
 #include "host/module.h"
 
 class CPDE_LinkAnnotHandler;
+class CPDE_LinkAnnotQuadToolHandler;
+class CPDE_LinkAnnotRectToolHandler;
 class IPDE_App;
 
 class CPDE_LinkAnnotAppDocEventHandler : public IReader_DocEventHandler {
@@ -12,6 +15,8 @@ public:
     explicit CPDE_LinkAnnotAppDocEventHandler(IPDE_App* app)
         : m_app(app)
     {}
+    // Abandons a quadrilateral link being drawn.
+    void OnDocumentDeactivated(IPDE_PEDocument* doc) override;
 
 private:
     IPDE_App* m_app;
@@ -38,17 +43,21 @@ public:
     BOOL Load(PDE_HINSTANCE instance, IPDE_App* app) override;
     void Release() override { delete this; }
     QByteArray GetName() override { return QByteArrayLiteral("LinkAnnot"); }
-    BOOL LoadFrameUI() override { return 1; }
+    BOOL LoadFrameUI() override;
     BOOL LoadToolbarUI() override { return 1; }
     void Reserved() override {}
     virtual void UpdateUIText() {}
 
     CPDE_LinkAnnotHandler* GetLinkHandler() const { return m_linkHandler; }
+    CPDE_LinkAnnotRectToolHandler* GetRectTool() const { return m_rectTool; }
+    CPDE_LinkAnnotQuadToolHandler* GetQuadTool() const { return m_quadTool; }
 
 private:
+    CPDE_LinkAnnotQuadToolHandler* m_quadTool = nullptr;
     PDE_HINSTANCE m_instance = nullptr;
     IPDE_App* m_app = nullptr;
     CPDE_LinkAnnotHandler* m_linkHandler = nullptr;
+    CPDE_LinkAnnotRectToolHandler* m_rectTool = nullptr;
     CPDE_LinkAnnotAppDocEventHandler* m_docEvents = nullptr;
     CPDE_LinkAnnotAppEventHandler* m_appEvents = nullptr;
 };
