@@ -172,7 +172,8 @@ BOOL CPE_DocumentImpl::InsertPagesFromDocument(int position, qx::pdfcore::Docume
     }
     if (inserted > 0 && !(*source == *m_pdfDoc) && pageWidgetCopier() &&
         GetXFAType() != kDynamicXFA)
-        pageWidgetCopier()(this, position, source, PDE_PageList(pages.begin(), pages.begin() + inserted));
+        pageWidgetCopier()(
+            this, position, source, PDE_PageList(pages.begin(), pages.begin() + inserted));
     if (CPE_AppImpl* a = app())
         a->FirePagesCopied(value(m_pdfDoc), position, value(source), value(&pages), addOutline);
     if (inserted > 0)

@@ -118,7 +118,8 @@ void CBF_FiledsCopy::copyCommon(FormControl* source, Object widget, Object field
         for (int i = 0; i + 2 < tokens.size(); ++i) {
             if (tokens[i].startsWith('/') && tokens[i + 2] == "Tf") {
                 const std::string name = tokens[i].mid(1).toStdString();
-                const Object font = qx::pdfcore::catalog(m_source).getPath("AcroForm/DR/Font").get(name);
+                const Object font =
+                    qx::pdfcore::catalog(m_source).getPath("AcroForm/DR/Font").get(name);
                 if (font.isNull())
                     break;
                 Object form = qx::pdfcore::catalog(m_target).get("AcroForm");
@@ -149,7 +150,8 @@ void CBF_FiledsCopy::copyOptions(FormField* source, FormField* target,
             continue;
         opt.append(optionEntry(m_target, pair.first, pair.second));
         if (select)
-            target->setOptionSelection(target->countOptions() - 1, source->isOptionSelected(i), true);
+            target->setOptionSelection(
+                target->countOptions() - 1, source->isOptionSelected(i), true);
     }
 }
 

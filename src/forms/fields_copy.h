@@ -33,8 +33,8 @@ public:
     qx::pdfcore::Object CopyObject(const qx::pdfcore::Object& source);
 
 private:
-    qx::pdfcore::Object newWidget(const QString& fullName, qx::pdfcore::FormFieldType type,
-        qx::pdfcore::FormField* existing);
+    qx::pdfcore::Object newWidget(
+        const QString& fullName, qx::pdfcore::FormFieldType type, qx::pdfcore::FormField* existing);
     void copyCommon(
         qx::pdfcore::FormControl* source, qx::pdfcore::Object widget, qx::pdfcore::Object field);
     void copyOptions(qx::pdfcore::FormField* source, qx::pdfcore::FormField* target,

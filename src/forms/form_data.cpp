@@ -1,10 +1,10 @@
 // Form data files of a document form: FDF, XFDF, the XML form-data file, the tab-separated text
 // file, URL-encoded pairs and XDP; their import, and the import-data action.
+#include "pdfcore/form_data.h"
 #include "forms/base_form.h"
 #include "forms/inter_form.h"
 #include "host/app.h"
 #include "host/pe_document.h"
-#include "pdfcore/form_data.h"
 #include "platform/prompts.h"
 #include "ui/ui_manager.h"
 
@@ -182,7 +182,7 @@ BOOL CBF_InterForm::ExportToXFDF(
         qx::pdfcore::catalog(m_form->document()).get("AcroForm").get("Fields");
     if (!acroFields.isArray())
         return 0;
-    FieldWriter writer{m_form.get(), qx::pdfcore::exportedFields(*m_form, fields, include != 0)};
+    FieldWriter writer {m_form.get(), qx::pdfcore::exportedFields(*m_form, fields, include != 0)};
     QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     out += QStringLiteral("<xfdf xmlns=\"") + QLatin1String(kXfdfNamespace) +
         QStringLiteral("\" xml:space=\"preserve\">\n");
@@ -243,7 +243,7 @@ BOOL CBF_InterForm::ExportToXML(
         qx::pdfcore::catalog(m_form->document()).get("AcroForm").get("Fields");
     if (!acroFields.isArray())
         return 0;
-    FieldWriter writer{m_form.get(), qx::pdfcore::exportedFields(*m_form, fields, include != 0)};
+    FieldWriter writer {m_form.get(), qx::pdfcore::exportedFields(*m_form, fields, include != 0)};
     QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     out += QStringLiteral("<fields xmlns:xfdf=\"") + QLatin1String(kXfdfTransitionNamespace) +
         QStringLiteral("\">\n");
@@ -256,10 +256,9 @@ BOOL CBF_InterForm::ExportToXML(
         bool same = false;
         const QString element = name.isEmpty() ? QString() : MakeXMLElementName(name, &same);
         const QString open = name.isEmpty() ? QString()
-            : same ? QStringLiteral("<%1>").arg(element)
+            : same                          ? QStringLiteral("<%1>").arg(element)
                    : QStringLiteral("<%1 xfdf:original=\"%2\">").arg(element, EscapeXML(name));
-        const QString close =
-            name.isEmpty() ? QString() : QStringLiteral("</%1>\n").arg(element);
+        const QString close = name.isEmpty() ? QString() : QStringLiteral("</%1>\n").arg(element);
         const Object kids = dict.get("Kids");
         if (kids.isArray()) {
             QString inner;
@@ -521,10 +520,11 @@ BOOL CBF_InterForm::ImportFormData(const Object& action)
     BOOL done = 0;
     if (known && QFileInfo(file).isFile()) {
         // The document alone chose the file: the user agrees to reading it first.
-        const QString question = QStringLiteral(
-            "This document is trying to import form data from:\n\n%1\n\nIf you trust the file, "
-            "click \"Yes\", otherwise click \"No\". ")
-                                     .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+        const QString question =
+            QStringLiteral(
+                "This document is trying to import form data from:\n\n%1\n\nIf you trust the file, "
+                "click \"Yes\", otherwise click \"No\". ")
+                .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
         if (messageBox(question, qx::platform::MB_YESNO | qx::platform::MB_ICONQUESTION) !=
             qx::platform::IDYES)
             return 0;

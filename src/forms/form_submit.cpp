@@ -95,7 +95,8 @@ BOOL CBF_InterForm::IsMailAddress(const QString& address)
     QString text = address;
     while (!text.isEmpty() && text.back().isSpace())
         text.chop(1);
-    if (text.size() >= 8 && text.left(7).compare(QLatin1String("mailto:"), Qt::CaseInsensitive) == 0)
+    if (text.size() >= 8 &&
+        text.left(7).compare(QLatin1String("mailto:"), Qt::CaseInsensitive) == 0)
         return 1;
     for (const QChar c : text) {
         if (c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('?') ||
@@ -227,7 +228,8 @@ BOOL CBF_InterForm::SubmitAll(int format, const QString& address, QByteArray& se
 {
     service.clear();
     if (format == kSubmitPdf && IsMailAddress(address))
-        return sendFile(m_document ? m_document->GetFilePath(0, 1) : QString(), address, 1, service);
+        return sendFile(
+            m_document ? m_document->GetFilePath(0, 1) : QString(), address, 1, service);
     // The whole form is every field except none.
     return SubmitFields(format, address, {}, 0, service);
 }

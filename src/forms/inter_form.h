@@ -72,9 +72,11 @@ public:
     // the listed fields, with 0 every field except them.
     BOOL ExportToFDF(const QString& path, const std::vector<CPDF_FormField*>& fields, BOOL include);
     BOOL ExportToFDF(const QString& path);
-    BOOL ExportToXFDF(const QString& path, const std::vector<CPDF_FormField*>& fields, BOOL include);
+    BOOL ExportToXFDF(
+        const QString& path, const std::vector<CPDF_FormField*>& fields, BOOL include);
     BOOL ExportToXML(const QString& path, const std::vector<CPDF_FormField*>& fields, BOOL include);
-    BOOL ExportToText(const QString& path, const std::vector<CPDF_FormField*>& fields, BOOL include);
+    BOOL ExportToText(
+        const QString& path, const std::vector<CPDF_FormField*>& fields, BOOL include);
     BOOL ExportToURLEncoded(
         const QString& path, const std::vector<CPDF_FormField*>& fields, BOOL include);
     BOOL ExportToXDP(const QString& path);
@@ -103,10 +105,10 @@ public:
 
 private:
     void synchronize(CPDF_FormField* field);
-    bool exportedToFile(int format, const QString& path,
-        const std::vector<CPDF_FormField*>& fields, BOOL include);
-    BOOL sendFile(const QString& file, const QString& address, BOOL attachDocument,
-        QByteArray& service);
+    bool exportedToFile(
+        int format, const QString& path, const std::vector<CPDF_FormField*>& fields, BOOL include);
+    BOOL sendFile(
+        const QString& file, const QString& address, BOOL attachDocument, QByteArray& service);
     int messageBox(const QString& text, unsigned style);
 
     IPDE_PEDocument* m_document;

@@ -108,15 +108,15 @@ CBF_Module::CBF_Module(PDE_HINSTANCE instance, IPDE_App* app)
         if (auto* executor = dynamic_cast<CPDE_ActionHandlerImpl*>(app->GetActionHandler()))
             executor->SetFormActionHandler(this);
         // Pages inserted from another document bring their fields into the document's form.
-        qx::document::setPageWidgetCopier([this](IPDE_PEDocument* doc, int firstPage,
-                                              qx::pdfcore::Document* source,
-                                              const std::vector<std::uint16_t>& sourcePages) {
-            CBF_InterForm* form = EnsureDocumentForm(this, doc);
-            if (!form || !source)
-                return;
-            qx::forms::CopyPagesWidgets(form->GetInterForm(), firstPage, *source,
-                std::vector<int>(sourcePages.begin(), sourcePages.end()));
-        });
+        qx::document::setPageWidgetCopier(
+            [this](IPDE_PEDocument* doc, int firstPage, qx::pdfcore::Document* source,
+                const std::vector<std::uint16_t>& sourcePages) {
+                CBF_InterForm* form = EnsureDocumentForm(this, doc);
+                if (!form || !source)
+                    return;
+                qx::forms::CopyPagesWidgets(form->GetInterForm(), firstPage, *source,
+                    std::vector<int>(sourcePages.begin(), sourcePages.end()));
+            });
         if (IReader_RegistryManager* registry = app->GetRegistryManager())
             m_designerAssist = registry->GetProfileInt(
                 kSettingsSection, QStringLiteral("EnableDesignerAssist"), 1);

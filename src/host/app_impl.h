@@ -104,9 +104,9 @@ using FileSendRoutine = std::function<int(
     const QString& address, const QString& payloadPath, QByteArray& reply, int* service)>;
 // Hands a message to the mail program: (recipients, cc, bcc, subject, body, attachment, show
 // dialog) -> 1 when the program took it.
-using MailHandOffRoutine = std::function<int(const QString& to, const QString& cc,
-    const QString& bcc, const QString& subject, const QString& body, const QString& attachment,
-    BOOL showDialog)>;
+using MailHandOffRoutine =
+    std::function<int(const QString& to, const QString& cc, const QString& bcc,
+        const QString& subject, const QString& body, const QString& attachment, BOOL showDialog)>;
 // A copy of a document to attach to a mail: its path, or empty when none could be made;
 // *temporary tells whether the caller deletes it afterwards.
 using MailCopyRoutine = std::function<QString(IPDE_PEDocument* doc, bool* temporary)>;

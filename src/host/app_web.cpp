@@ -149,11 +149,12 @@ int xdgEmail(const QString& to, const QString& cc, const QString& bcc, const QSt
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (program.isEmpty())
         return 0;
-    QStringList arguments{QStringLiteral("--utf8")};
+    QStringList arguments {QStringLiteral("--utf8")};
     auto list = [](const QString& text) {
         QStringList out;
-        for (const QString& part : QString(text).replace(QLatin1Char(','), QLatin1Char(';'))
-                 .split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        for (const QString& part : QString(text)
+                                       .replace(QLatin1Char(','), QLatin1Char(';'))
+                                       .split(QLatin1Char(';'), Qt::SkipEmptyParts))
             if (!part.trimmed().isEmpty())
                 out << part.trimmed();
         return out;
@@ -429,8 +430,8 @@ int CPE_AppImpl::SendFileToURL(
     if (known == kServiceMail) {
         service = "Mailto";
         int result = 0;
-        return MailFromDocument(path, address.trimmed(), QString(), QString(), QString(),
-                   QString(), &result, 1, nullptr, 1, 0) == 1
+        return MailFromDocument(path, address.trimmed(), QString(), QString(), QString(), QString(),
+                   &result, 1, nullptr, 1, 0) == 1
             ? 1
             : 0;
     }

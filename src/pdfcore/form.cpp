@@ -702,8 +702,8 @@ FormField* InterForm::firstEmptyRequiredField() const
 
 namespace {
 
-constexpr const char* kFieldKeys[] = {"FT", "T", "TU", "TM", "Ff", "V", "DV", "Opt", "TI", "I",
-    "MaxLen", "Lock", "SV"};
+constexpr const char* kFieldKeys[] = {
+    "FT", "T", "TU", "TM", "Ff", "V", "DV", "Opt", "TI", "I", "MaxLen", "Lock", "SV"};
 
 const char* fieldTypeName(FormFieldType type)
 {

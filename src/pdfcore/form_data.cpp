@@ -77,8 +77,8 @@ void importNode(InterForm& form, const Object& node, const QString& parent, bool
     if (v.isArray() && field->type() == kFieldListBox) {
         field->clearSelection(notify);
         for (int i = 0; i < v.size(); ++i) {
-            const QString item = v.at(i).isName() ? QString::fromStdString(v.at(i).toName())
-                                                  : v.at(i).toText();
+            const QString item =
+                v.at(i).isName() ? QString::fromStdString(v.at(i).toName()) : v.at(i).toText();
             for (int o = 0; o < field->countOptions(); ++o)
                 if (field->optionValue(o) == item)
                     field->setOptionSelection(o, true, notify);

@@ -281,7 +281,8 @@ BOOL HttpPostFile(const QString& payloadPath, const QString& agent, const QStrin
     QByteArray body;
     for (;;) {
         body.clear();
-        answer = postOnce(file, url, agentBytes, name, secret, body, SubmitContentType(payloadPath));
+        answer =
+            postOnce(file, url, agentBytes, name, secret, body, SubmitContentType(payloadPath));
         if (!answer.sent || (answer.status != 401 && answer.status != 407))
             break;
         qx::platform::CredentialsRequest request;

@@ -22,9 +22,10 @@ const std::string kWidget = "/Type /Annot /Subtype /Widget /P 3 0 R /Rect [0 0 1
 // 16 amp ("& =\u00e9"), 17 push button send.
 std::vector<std::string> dataForm()
 {
-    std::vector<std::string> objects = formObjects("4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 11 0 R 14 0 R 15 0 R "
-                                                   "16 0 R 17 0 R",
-        "4 0 R 5 0 R 6 0 R 7 0 R 9 0 R 10 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R");
+    std::vector<std::string> objects =
+        formObjects("4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 11 0 R 14 0 R 15 0 R "
+                    "16 0 R 17 0 R",
+            "4 0 R 5 0 R 6 0 R 7 0 R 9 0 R 10 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R");
     const std::string ap = "/AP << /N << /Yes 18 0 R /Off 18 0 R >> >> ";
     for (const std::string& o : {
              "<< " + kWidget + "/FT /Tx /T (a<b) /V (x) >>",
@@ -94,19 +95,23 @@ TEST_F(FormDataTest, XfdfWritesEscapedNestedFieldsOnceAndReadsThemBack)
     const QString file = dir.filePath(QStringLiteral("out.xfdf"));
     ASSERT_TRUE(form()->ExportToXFDF(file, {}, 0));
     const QString text = QString::fromUtf8(readFile(file));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xfdf "
-                                               "xmlns=\"http://ns.adobe.com/xfdf/\" "
-                                               "xml:space=\"preserve\">\n<f href=\"doc.pdf\"/>\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("<field name=\"a&lt;b\">\n<value>x</value>\n</field>\n")));
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xfdf "
+                                       "xmlns=\"http://ns.adobe.com/xfdf/\" "
+                                       "xml:space=\"preserve\">\n<f href=\"doc.pdf\"/>\n")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("<field name=\"a&lt;b\">\n<value>x</value>\n</field>\n")));
     EXPECT_TRUE(text.contains(QStringLiteral(
         "<field name=\"addr\">\n<field name=\"street\">\n<value>Main</value>\n</field>\n<field "
         "name=\"city\">\n<value>Rome</value>\n</field>\n</field>\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("<field name=\"agree\">\n<value>Yes</value>\n</field>\n")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("<field name=\"agree\">\n<value>Yes</value>\n</field>\n")));
     EXPECT_EQ(text.count(QStringLiteral("<value>Yes</value>")), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("<field name=\"note\">\n<value/>\n</field>\n")));
     EXPECT_FALSE(text.contains(QStringLiteral("\"must\"")));
     EXPECT_FALSE(text.contains(QStringLiteral("\"send\"")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("</fields>\n<ids original=\"\" modified=\"\"/>\n</xfdf>")));
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral("</fields>\n<ids original=\"\" modified=\"\"/>\n</xfdf>")));
 
     clearValues();
     EXPECT_EQ(value("agree"), "Off");
@@ -261,22 +266,22 @@ protected:
         FormDataTest::SetUp();
         app->SetFileSendRoutine(
             [this](const QString& address, const QString& file, QByteArray& reply, int* service) {
-                sent.push_back({address, QFileInfo(file).suffix(), readFile(file),
-                    QFileInfo::exists(file)});
+                sent.push_back(
+                    {address, QFileInfo(file).suffix(), readFile(file), QFileInfo::exists(file)});
                 lastFile = file;
                 if (service)
                     *service = 3;
                 reply = answer;
                 return 1;
             });
-        app->SetMailHandOffRoutine([this](const QString& to, const QString& cc, const QString& bcc,
-                                       const QString& subject, const QString& body,
-                                       const QString& attachment, BOOL showDialog) {
-            (void)cc;
-            (void)bcc;
-            mails.push_back({to, subject, body, QFileInfo(attachment).fileName(), showDialog});
-            return 1;
-        });
+        app->SetMailHandOffRoutine(
+            [this](const QString& to, const QString& cc, const QString& bcc, const QString& subject,
+                const QString& body, const QString& attachment, BOOL showDialog) {
+                (void)cc;
+                (void)bcc;
+                mails.push_back({to, subject, body, QFileInfo(attachment).fileName(), showDialog});
+                return 1;
+            });
         restriction = thePreferences().documentActionRestriction;
         thePreferences().documentActionRestriction = 0;
         webAccess = thePreferences().webAccessMode;
@@ -312,7 +317,7 @@ protected:
     QString lastFile;
     QByteArray answer;
     qx::platform::ScriptedPrompter prompter;
-    qx::platform::ScopedPrompter scoped{&prompter};
+    qx::platform::ScopedPrompter scoped {&prompter};
     int restriction = 0;
     int webAccess = 0;
 };
@@ -332,8 +337,9 @@ TEST_F(FormSubmitTest, MailAddressesAndTheTemporaryFileInAPrivateFolder)
     EXPECT_EQ(QFileInfo(temp).fileName(), "doc.xfdf");
     const QFileInfo folder(QFileInfo(temp).absolutePath());
     EXPECT_NE(folder.absoluteFilePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
-    EXPECT_EQ(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
-                                         QFileDevice::WriteGroup | QFileDevice::WriteOther),
+    EXPECT_EQ(folder.permissions() &
+            (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                QFileDevice::WriteOther),
         QFileDevice::Permissions());
 }
 
@@ -347,8 +353,7 @@ TEST_F(FormSubmitTest, FormatsByFlagsWithTheirExtensionsAndNoFileLeftBehind)
         {0x20 | 0x100, "pdf", "%PDF-"}};
     for (const auto& c : cases) {
         sent.clear();
-        EXPECT_TRUE(
-            form()->SubmitForm(action(QStringLiteral("http://127.0.0.1/submit"), c.flags)));
+        EXPECT_TRUE(form()->SubmitForm(action(QStringLiteral("http://127.0.0.1/submit"), c.flags)));
         ASSERT_EQ(sent.size(), 1u) << c.flags;
         EXPECT_EQ(sent[0].extension, c.extension);
         EXPECT_TRUE(sent[0].bytes.startsWith(c.marker) || sent[0].bytes.contains(c.marker))
