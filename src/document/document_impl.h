@@ -105,19 +105,7 @@ public:
     BOOL RemoveStaticXFA() override;
     // Writes a copy to `path`; the document stays bound to its file and keeps its changes.
     BOOL SaveDocument(const QString& path, int a, int b, int c, int d, int e) override;
-    // No XFA engine: XFA form data are neither read nor written.
-    int ImportXFAData(const QString& path, int kind) override
-    {
-        (void)path;
-        (void)kind;
-        return 0;
-    }
-    int ExportXFAData(const QString& path, int kind) override
-    {
-        (void)path;
-        (void)kind;
-        return 0;
-    }
+
     const qx::pdfcore::Document* GetParser() override;
     int GetPageCount() override { return m_pageCount; }
     IPDE_PEPage* GetPage(int index) override;

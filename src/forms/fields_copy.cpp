@@ -105,6 +105,8 @@ void CBF_FiledsCopy::copyCommon(FormControl* source, Object widget, Object field
         if (value.isNull())
             continue;
         Object copy = CopyObject(value);
+        if (copy.isNull())
+            continue;
         // Actions are stored by reference.
         if ((std::string_view(key) == "A" || std::string_view(key) == "AA") && !copy.isIndirect())
             copy = Object::addIndirect(m_target, copy);

@@ -236,9 +236,10 @@ BOOL CBF_InterForm::ExportToXFDF(
 BOOL CBF_InterForm::ExportToXML(
     const QString& path, const std::vector<CPDF_FormField*>& fields, BOOL include)
 {
+    // No XFA engine: the data of an XFA form are never reported as written.
     const int xfa = m_document ? m_document->GetXFAType() : 0;
     if (xfa == 1 || xfa == 2)
-        return m_document->ExportXFAData(path, 0);
+        return 0;
     const Object acroFields =
         qx::pdfcore::catalog(m_form->document()).get("AcroForm").get("Fields");
     if (!acroFields.isArray())
@@ -327,10 +328,9 @@ BOOL CBF_InterForm::ExportToURLEncoded(
 
 BOOL CBF_InterForm::ExportToXDP(const QString& path)
 {
-    const int xfa = m_document ? m_document->GetXFAType() : 0;
-    if (xfa != 1 && xfa != 2)
-        return 0;
-    return m_document->ExportXFAData(path, 1);
+    // XDP is the data of an XFA form, which no engine here reads or writes.
+    (void)path;
+    return 0;
 }
 
 BOOL CBF_InterForm::ExportToFDF(
@@ -422,21 +422,10 @@ BOOL CBF_InterForm::ImportXFDFFile(const QString& path)
 
 BOOL CBF_InterForm::ImportXMLFile(const QString& path)
 {
+    // No XFA engine: XFA form data are not read.
     const int xfa = m_document ? m_document->GetXFAType() : 0;
-    if (xfa == 1 || xfa == 2) {
-        const BOOL done = m_document->ImportXFAData(path, 0);
-        if (done && xfa == 2) {
-            for (int i = 0; i < m_form->countFields(); ++i) {
-                CPDF_FormField* field = m_form->field(i);
-                m_suppressed.insert(field);
-                for (int c = 0; c < field->countControls(); ++c)
-                    FindWidgetAnnot(field->control(c));
-                m_suppressed.erase(field);
-                UpdateField(field);
-            }
-        }
-        return done;
-    }
+    if (xfa == 1 || xfa == 2)
+        return 0;
     if (!QFileInfo::exists(path))
         return 0;
     pugi::xml_document xml;

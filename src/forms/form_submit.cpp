@@ -3,6 +3,7 @@
 #include "forms/base_form.h"
 #include "forms/inter_form.h"
 #include "host/app.h"
+#include "host/form_transfer.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "pdfcore/form_data.h"
@@ -194,7 +195,7 @@ BOOL CBF_InterForm::sendFile(
             : 0;
     }
     QByteArray reply;
-    const BOOL sent = app->SendFileToURL(file, address, reply, service) ? 1 : 0;
+    const BOOL sent = qx::host::SendFileToURL(app, file, address, reply, service) ? 1 : 0;
     if (!reply.isEmpty())
         ImportFDFBuffer(reply);
     return sent;

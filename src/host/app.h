@@ -705,17 +705,6 @@ public:
         (void)flags;
         return 0;
     }
-    // Sends the file at `path` to `address`; a server's form-data answer lands in `reply`, the
-    // kind of address ("FTP", "HTTP", "File", "Mailto", "HTTPS") in `service`. Nonzero on success.
-    virtual int SendFileToURL(
-        const QString& path, const QString& address, QByteArray& reply, QByteArray& service)
-    {
-        (void)path;
-        (void)address;
-        reply.clear();
-        service.clear();
-        return 0;
-    }
     virtual QString& GetVersionString(QString& out) { return out; }
     virtual BOOL Reserved27() { return 0; }
     virtual void Reserved28() {}

@@ -98,15 +98,6 @@ struct DocumentOpenServices {
 // service number) -> result. The document view installs its transport.
 using FormSubmitRoutine =
     std::function<int(const QString& address, const QString& payloadPath, int flags, int* service)>;
-// Sends a payload file for SendFileToURL: (address, payload file, out reply, out service
-// number) -> result.
-using FileSendRoutine = std::function<int(
-    const QString& address, const QString& payloadPath, QByteArray& reply, int* service)>;
-// Hands a message to the mail program: (recipients, cc, bcc, subject, body, attachment, show
-// dialog) -> 1 when the program took it.
-using MailHandOffRoutine =
-    std::function<int(const QString& to, const QString& cc, const QString& bcc,
-        const QString& subject, const QString& body, const QString& attachment, BOOL showDialog)>;
 // A copy of a document to attach to a mail: its path, or empty when none could be made;
 // *temporary tells whether the caller deletes it afterwards.
 using MailCopyRoutine = std::function<QString(IPDE_PEDocument* doc, bool* temporary)>;
@@ -614,8 +605,6 @@ public:
     BOOL OpenURL(const QString& address) override;
     int SubmitToURL(const QString& address, const QByteArray& data, QByteArray& serviceName,
         int flags) override;
-    int SendFileToURL(const QString& path, const QString& address, QByteArray& reply,
-        QByteArray& service) override;
     BOOL MailFromDocument(const QString& to, const QString& addressText, const QString& subject,
         const QString& cc, const QString& bcc, const QString& body, int* result,
         std::intptr_t value, IPDE_PEDocument* doc, BOOL attach, BOOL formDataAsText) override;
@@ -635,12 +624,6 @@ public:
         m_formSubmit = std::move(routine);
     }
     void SetMailCopyRoutine(qx::host::MailCopyRoutine routine) { m_mailCopy = std::move(routine); }
-    void SetFileSendRoutine(qx::host::FileSendRoutine routine) { m_fileSend = std::move(routine); }
-    // Replaces the mail program hand-off (xdg-email); an empty routine restores it.
-    void SetMailHandOffRoutine(qx::host::MailHandOffRoutine routine)
-    {
-        m_mailHandOff = std::move(routine);
-    }
 
 private:
     QString programText(int id);
@@ -649,10 +632,6 @@ private:
     QString mailAttachment(IPDE_PEDocument* doc, BOOL formDataAsText, QStringList& temporaries);
     qx::host::FormSubmitRoutine m_formSubmit;
     qx::host::MailCopyRoutine m_mailCopy;
-    qx::host::FileSendRoutine m_fileSend;
-    qx::host::MailHandOffRoutine m_mailHandOff;
-    int handOffMail(const QString& to, const QString& cc, const QString& bcc,
-        const QString& subject, const QString& body, const QString& attachment, BOOL showDialog);
 
     static void ClearToolState();
 

@@ -1,6 +1,7 @@
 // CPE_AppImpl: web addresses under the web-access rules, form submission and the mail requests
 // of documents.
 #include "host/app_impl.h"
+#include "host/form_transfer.h"
 #include "host/lang.h"
 #include "host/pe_document.h"
 #include "host/preferences.h"
@@ -421,26 +422,65 @@ int CPE_AppImpl::SubmitToURL(
     return result;
 }
 
-int CPE_AppImpl::SendFileToURL(
-    const QString& path, const QString& address, QByteArray& reply, QByteArray& service)
+namespace {
+
+qx::host::FileSendRoutine& fileSendRoutine()
+{
+    static qx::host::FileSendRoutine routine;
+    return routine;
+}
+
+qx::host::MailHandOffRoutine& mailHandOffRoutine()
+{
+    static qx::host::MailHandOffRoutine routine;
+    return routine;
+}
+
+int handOffMail(const QString& to, const QString& cc, const QString& bcc, const QString& subject,
+    const QString& body, const QString& attachment, BOOL showDialog)
+{
+    if (mailHandOffRoutine())
+        return mailHandOffRoutine()(to, cc, bcc, subject, body, attachment, showDialog);
+    // The desktop's mail program always shows its message window.
+    return xdgEmail(to, cc, bcc, subject, body, attachment);
+}
+
+}  // namespace
+
+void qx::host::SetFileSendRoutine(FileSendRoutine routine)
+{
+    fileSendRoutine() = std::move(routine);
+}
+
+void qx::host::SetMailHandOffRoutine(MailHandOffRoutine routine)
+{
+    mailHandOffRoutine() = std::move(routine);
+}
+
+int qx::host::SendFileToURL(IPDE_App* app, const QString& path, const QString& address,
+    QByteArray& reply, QByteArray& service)
 {
     reply.clear();
     service.clear();
+    if (!app)
+        return 0;
     const int known = serviceOfAddress(address);
     if (known == kServiceMail) {
         service = "Mailto";
         int result = 0;
-        return MailFromDocument(path, address.trimmed(), QString(), QString(), QString(), QString(),
-                   &result, 1, nullptr, 1, 0) == 1
+        return app->MailFromDocument(path, address.trimmed(), QString(), QString(), QString(),
+                   QString(), &result, 1, nullptr, 1, 0) == 1
             ? 1
             : 0;
     }
-    if (!(known == 0 && address.startsWith(QLatin1Char('/'))) && !IsWebAccessAllowed(address))
+    auto* host = dynamic_cast<CPE_AppImpl*>(app);
+    if (!(known == 0 && address.startsWith(QLatin1Char('/'))) &&
+        (!host || !host->IsWebAccessAllowed(address)))
         return 0;
-    if (!m_fileSend)
+    if (!fileSendRoutine())
         return 0;
     int number = 0;
-    const int result = m_fileSend(address, path, reply, &number);
+    const int result = fileSendRoutine()(address, path, reply, &number);
     service = serviceName(number);
     return result;
 }
@@ -464,15 +504,6 @@ QString CPE_AppImpl::mailAttachment(
     temporaries << text;
     WriteFormDataAsText(copy, text);
     return text;
-}
-
-int CPE_AppImpl::handOffMail(const QString& to, const QString& cc, const QString& bcc,
-    const QString& subject, const QString& body, const QString& attachment, BOOL showDialog)
-{
-    if (m_mailHandOff)
-        return m_mailHandOff(to, cc, bcc, subject, body, attachment, showDialog);
-    // The desktop's mail program always shows its message window.
-    return xdgEmail(to, cc, bcc, subject, body, attachment);
 }
 
 // `file` is a file to attach when no document is (a form's data); `addressText` a "mailto:"

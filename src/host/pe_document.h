@@ -64,19 +64,6 @@ public:
     virtual qx::pdfcore::Document* GetPDFDocument() { return nullptr; }
     virtual int GetXFAType() { return -1; }
     virtual BOOL RemoveStaticXFA() { return 0; }
-    // XFA form-data exchange (XDP with `kind` 1, XML with 0); nonzero when the data went through.
-    virtual int ImportXFAData(const QString& path, int kind)
-    {
-        (void)path;
-        (void)kind;
-        return 0;
-    }
-    virtual int ExportXFAData(const QString& path, int kind)
-    {
-        (void)path;
-        (void)kind;
-        return 0;
-    }
     virtual int QueryReservedA() { return 0; }
     // The parsed file (the loading engine's parse result), null without one.
     virtual const qx::pdfcore::Document* GetParser() { return nullptr; }

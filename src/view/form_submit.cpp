@@ -1,6 +1,7 @@
 #include "view/form_submit.h"
 
 #include "host/app_impl.h"
+#include "host/form_transfer.h"
 #include "host/lang.h"
 #include "platform/prompts.h"
 
@@ -410,7 +411,7 @@ void InstallFormSubmitTransport(CPE_AppImpl* app)
             QByteArray response;
             return SubmitFormFile(payloadPath, address, response, service);
         });
-    app->SetFileSendRoutine(
+    qx::host::SetFileSendRoutine(
         [](const QString& address, const QString& payloadPath, QByteArray& reply, int* service) {
             return SubmitFormFile(payloadPath, address, reply, service);
         });

@@ -119,7 +119,7 @@ private:
 const std::string kWidget = "/Type /Annot /Subtype /Widget /P 3 0 R /F 4 ";
 
 // 4 text "status"; 5 "Send" submits XFDF to `address`; 6 imports data.FDF; 7 imports data.csv.
-QByteArray submitPdf(const QString& address)
+QByteArray submitPdf(const QString& address, int flags = 32)
 {
     const std::string button = kWidget + "/FT /Btn /Ff 65536 /MK << /BG [0.8 0.8 0.8] /CA (Go) >> ";
     return makePdf({
@@ -130,7 +130,7 @@ QByteArray submitPdf(const QString& address)
         "<< " + kWidget +
             "/FT /Tx /T (status) /V () /Rect [20 340 220 370] /DA (/Helv 14 Tf 0 g) >>",
         "<< " + button + "/T (Send) /Rect [20 290 120 320] /A << /S /SubmitForm /F (" +
-            address.toStdString() + ") /Flags 32 >> >>",
+            address.toStdString() + ") /Flags " + std::to_string(flags) + " >> >>",
         "<< " + button +
             "/T (Import) /Rect [20 240 120 270] /A << /S /ImportData /F (data.FDF) >> >>",
         "<< " + button + "/T (Bad) /Rect [20 190 120 220] /A << /S /ImportData /F (data.csv) >> >>",
@@ -141,12 +141,12 @@ QByteArray submitPdf(const QString& address)
 struct SubmitSession : qx::test::FormProgram {
     int restriction = 0;
     int webAccess = 0;
-    bool start(const QString& address)
+    bool start(const QString& address, int flags = 32)
     {
         restriction = thePreferences().documentActionRestriction;
         webAccess = thePreferences().webAccessMode;
         thePreferences().webAccessMode = 0;
-        return open(submitPdf(address), QStringLiteral("order.pdf"));
+        return open(submitPdf(address, flags), QStringLiteral("order.pdf"));
     }
     ~SubmitSession()
     {
@@ -191,6 +191,35 @@ TEST(ProgramFormData, SendButtonPostsXfdfAndTheServersAnswerFillsTheForm)
     EXPECT_TRUE(body.contains("<field name=\"status\">\n<value/>\n</field>"));
     EXPECT_EQ(s.status(), "received");
     EXPECT_EQ(s.messages(), QStringList {QStringLiteral("Your form submission was successful ! ")});
+}
+
+TEST(ProgramFormData, PdfFlagWinsAndSendsASavedCopyThatDoesNotRemain)
+{
+    LoopbackServer server;
+    ASSERT_GT(server.port(), 0);
+    SubmitSession s;
+    ASSERT_TRUE(
+        s.start(QStringLiteral("http://127.0.0.1:%1/pdf").arg(server.port()), 0x20 | 0x100));
+    auto* form = dynamic_cast<CBF_InterForm*>(s.doc->GetReaderInterForm());
+    ASSERT_NE(form, nullptr);
+    const QString temporary = form->MakeTempDataPath(QStringLiteral(".pdf"));
+    EXPECT_EQ(QFileInfo(temporary).fileName(), "order.pdf");
+    s.click(70, 305);
+    const QByteArray request = server.request();
+    EXPECT_TRUE(request.toLower().contains("content-type: application/pdf\r\n"));
+    const QByteArray body = request.mid(request.indexOf("\r\n\r\n") + 4);
+    EXPECT_TRUE(body.startsWith("%PDF-"));
+    EXPECT_EQ(s.status(), "received");
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+    // The copy is no save: the document stays bound to its own file.
+    EXPECT_EQ(s.doc->GetFilePath(1, 1), s.path);
+    // What the server received is a sound PDF with the form.
+    const QString received = s.program.Folder() + QStringLiteral("/received.pdf");
+    QFile out(received);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(body);
+    out.close();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), received}), 0);
 }
 
 TEST(ProgramFormData, ImportButtonsReadBesideTheDocumentOrReportTheFile)
