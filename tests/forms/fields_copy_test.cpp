@@ -24,8 +24,9 @@ QByteArray sourcePdf()
         "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R] /DR "
         "<< /Font << /Helv 10 0 R >> >> /SigFlags 1 >> >>",
         "<< /Type /Pages /Kids [3 0 R 12 0 R] /Count 2 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Annots [4 0 R 5 0 R 6 0 R 7 0 R 8 "
-        "0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Resources << >> /Annots [4 0 R 5 0 "
+        "R "
+        "6 0 R 7 0 R 8 0 R] >>",
         "<< " + kWidget +
             "/P 3 0 R /FT /Tx /T (status) /V (s) /Rect [20 340 110 370] /DA (/Helv 12 Tf 0 g) /AP "
             "<< /N 9 0 R >> /A << /S /GoTo /D [12 0 R /Fit] >> >>",
@@ -40,7 +41,7 @@ QByteArray sourcePdf()
         "f\nendstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
         "<< /Type /Sig /Filter /Adobe.PPKLite /Contents <00> >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Resources << >> >>",
     });
 }
 

@@ -302,6 +302,8 @@ protected:
         thePreferences().documentActionRestriction = 0;
         webAccess = thePreferences().webAccessMode;
         thePreferences().webAccessMode = 0;
+        // The required field is filled unless a test empties it.
+        core()->fieldByFullName(QStringLiteral("must"))->setValue(QStringLiteral("ok"), false);
     }
     void TearDown() override
     {
@@ -345,9 +347,10 @@ TEST_F(FormSubmitTest, MailAddressesAndTheTemporaryFileInAPrivateFolder)
     const struct {
         const char* address;
         bool mail;
-    } cases[] = {{"name@host", true}, {"mailto:a@b.c", true}, {"MAILTO:x  ", false},
-        {"mailto:a@b.c  ", true}, {"http://host/a@b", false}, {"dir/name@host", false},
-        {"a b@host", false}, {"who?x@y", false}, {"plain", false}, {"", false}};
+    } cases[] = {{"name@host", true}, {"mailto:a@b.c", true}, {"MAILTO:x  ", true},
+        {"mailto:", false}, {"mailto:a@b.c  ", true}, {"http://host/a@b", false},
+        {"dir/name@host", false}, {"a b@host", false}, {"who?x@y", false}, {"plain", false},
+        {"", false}};
     for (const auto& c : cases)
         EXPECT_EQ(CBF_InterForm::IsMailAddress(QString::fromUtf8(c.address)) != 0, c.mail)
             << c.address;

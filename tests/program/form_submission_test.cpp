@@ -187,7 +187,8 @@ TEST(ProgramFormData, SendButtonPostsXfdfAndTheServersAnswerFillsTheForm)
     EXPECT_TRUE(request.toLower().contains("content-type: application/vnd.adobe.xfdf\r\n"));
     const QByteArray body = request.mid(request.indexOf("\r\n\r\n") + 4);
     EXPECT_TRUE(body.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xfdf"));
-    EXPECT_TRUE(body.contains("<f href=\"order.pdf\"/>"));
+    // The document as seen from the data file's folder.
+    EXPECT_TRUE(body.contains("order.pdf\"/>\n<fields>\n"));
     EXPECT_TRUE(body.contains("<field name=\"status\">\n<value/>\n</field>"));
     EXPECT_EQ(s.status(), "received");
     EXPECT_EQ(s.messages(), QStringList {QStringLiteral("Your form submission was successful ! ")});
@@ -261,7 +262,9 @@ TEST(ProgramFormData, InsertedPagesOfAnotherFormBringTheirFields)
     qx::pdfcore::OpenResult other = Document::openMemory(makePdf({
         "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R] >> >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R 5 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << >> /Annots [4 0 R 5 0 "
+        "R] "
+        ">>",
         "<< " + kWidget +
             "/FT /Tx /T (more) /V (copied) /Rect [20 300 120 340] /AP << /N 6 0 R >> >>",
         "<< " + kWidget + "/FT /Tx /T (extra) /V (x) /Rect [150 300 250 340] /AP << /N 6 0 R >> >>",
