@@ -4,6 +4,7 @@
 #include "document/annot.h"
 #include "document/content_provider.h"
 #include "document/doc_source.h"
+#include "document/document.h"
 #include "document/file_lock.h"
 #include "document/page_impl.h"
 #include "host/app_impl.h"
@@ -198,6 +199,23 @@ qx::pdfcore::Document* CPE_DocumentImpl::GetPDFDocument()
 int CPE_DocumentImpl::GetXFAType()
 {
     return m_source ? m_source->GetXFAType() : -1;
+}
+
+BOOL CPE_DocumentImpl::SaveDocument(const QString& path, int a, int b, int c, int d, int e)
+{
+    (void)a;
+    (void)b;
+    (void)c;
+    (void)d;
+    (void)e;
+    auto* document = dynamic_cast<CPE_Document*>(m_source);
+    if (!document || path.isEmpty())
+        return 0;
+    const BOOL modified = IsModified();
+    const BOOL written = document->SaveToPath(path, 0, nullptr, 0, 0, 1);
+    if (modified && !IsModified())
+        SetModified();
+    return written;
 }
 
 BOOL CPE_DocumentImpl::RemoveStaticXFA()

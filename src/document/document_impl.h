@@ -103,6 +103,9 @@ public:
     qx::pdfcore::Document* GetPDFDocument() override;
     int GetXFAType() override;
     BOOL RemoveStaticXFA() override;
+    // Writes a copy to `path`; the document stays bound to its file and keeps its changes.
+    BOOL SaveDocument(const QString& path, int a, int b, int c, int d, int e) override;
+
     const qx::pdfcore::Document* GetParser() override;
     int GetPageCount() override { return m_pageCount; }
     IPDE_PEPage* GetPage(int index) override;

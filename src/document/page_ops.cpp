@@ -38,6 +38,19 @@ void qx::document::setPageOpsUndoReset(UndoResetHook hook)
 }
 
 namespace {
+qx::document::PageWidgetCopier& pageWidgetCopier()
+{
+    static qx::document::PageWidgetCopier copier;
+    return copier;
+}
+}  // namespace
+
+void qx::document::setPageWidgetCopier(PageWidgetCopier copier)
+{
+    pageWidgetCopier() = std::move(copier);
+}
+
+namespace {
 
 // Shared steps of the operations.
 struct PageOps {
@@ -157,6 +170,10 @@ BOOL CPE_DocumentImpl::InsertPagesFromDocument(int position, qx::pdfcore::Docume
         }
         mgr.ReleaseMap();
     }
+    if (inserted > 0 && !(*source == *m_pdfDoc) && pageWidgetCopier() &&
+        GetXFAType() != kDynamicXFA)
+        pageWidgetCopier()(
+            this, position, source, PDE_PageList(pages.begin(), pages.begin() + inserted));
     if (CPE_AppImpl* a = app())
         a->FirePagesCopied(value(m_pdfDoc), position, value(source), value(&pages), addOutline);
     if (inserted > 0)

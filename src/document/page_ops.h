@@ -2,9 +2,22 @@
 // the document. The program installs the reset once the undo service is known.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
 class IPDE_PEDocument;
+
+namespace qx::pdfcore {
+class Document;
+}
 
 namespace qx::document {
 using UndoResetHook = void (*)(IPDE_PEDocument* doc);
 void setPageOpsUndoReset(UndoResetHook hook);
+// Gives pages inserted from another document the form fields of their widgets: (document,
+// first inserted page, source, source page of each inserted page). The forms module installs it.
+using PageWidgetCopier = std::function<void(IPDE_PEDocument* doc, int firstPage,
+    qx::pdfcore::Document* source, const std::vector<std::uint16_t>& sourcePages)>;
+void setPageWidgetCopier(PageWidgetCopier copier);
 }  // namespace qx::document

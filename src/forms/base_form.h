@@ -266,7 +266,8 @@ public:
 class IPDE_BasicForm {
 public:
     virtual ~IPDE_BasicForm() = default;
-    // Not built yet: answers 0.
+    // After `count` pages were copied from `source` into the target form's document, gives the
+    // copied pages the fields of their widgets.
     virtual BOOL CopyPageWidgets(qx::pdfcore::InterForm* target, int targetFirstPage,
         qx::pdfcore::Document* source, int sourceFirstPage, int count) = 0;
     virtual int GetWidgetFieldType(

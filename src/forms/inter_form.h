@@ -27,6 +27,8 @@ public:
 
     // ---- CReader_InterForm ----
     void Release() override { delete this; }
+    BOOL ImportFromFDF(const QString& path) override { return ImportFDFFile(path, 1); }
+    BOOL ImportFromXFDF(const QString& path) override { return ImportXFDFFile(path); }
     CPDF_InterForm* GetInterForm() override { return m_form.get(); }
     int ImportComments(const QString& path) override;
     void SetCalculateEnabled(int enabled) override { m_calculate = enabled; }
@@ -65,8 +67,49 @@ public:
     int GetResetNesting() const { return m_resetNesting; }
     int GetCalculationCount() const { return m_calculations; }
 
+    // ---- Form data files (form_data.cpp) ----
+    // Writers answer FALSE when nothing could be written. `fields` with `include` 1 writes only
+    // the listed fields, with 0 every field except them.
+    BOOL ExportToFDF(const QString& path, const std::vector<CPDF_FormField*>& fields, BOOL include);
+    BOOL ExportToFDF(const QString& path);
+    BOOL ExportToXFDF(
+        const QString& path, const std::vector<CPDF_FormField*>& fields, BOOL include);
+    BOOL ExportToXML(const QString& path, const std::vector<CPDF_FormField*>& fields, BOOL include);
+    BOOL ExportToText(
+        const QString& path, const std::vector<CPDF_FormField*>& fields, BOOL include);
+    BOOL ExportToURLEncoded(
+        const QString& path, const std::vector<CPDF_FormField*>& fields, BOOL include);
+    BOOL ExportToXDP(const QString& path);
+    BOOL ImportFDFFile(const QString& path, BOOL notify);
+    BOOL ImportFDFBuffer(const QByteArray& bytes);
+    BOOL ImportXFDFFile(const QString& path);
+    BOOL ImportXMLFile(const QString& path);
+    BOOL ImportTextFile(const QString& path);
+    // The import-data action: reads the file it names by its extension after the user agreed.
+    BOOL ImportFormData(const qx::pdfcore::Object& action);
+    static QString EscapeXML(const QString& text);
+    // The XML element name of a field name; *same tells whether it is the field name itself.
+    static QString MakeXMLElementName(const QString& name, bool* same);
+    // The value a data file holds for a field (the text of "V" for rich-text fields).
+    QString GetExportValue(CPDF_FormField* field) const;
+
+    // ---- Submission (form_submit.cpp) ----
+    BOOL SubmitForm(const qx::pdfcore::Object& action);
+    BOOL SubmitFields(int format, const QString& address,
+        const std::vector<CPDF_FormField*>& fields, BOOL include, QByteArray& service);
+    BOOL SubmitAll(int format, const QString& address, QByteArray& service);
+    static BOOL IsMailAddress(const QString& address);
+    // The temporary file of a submission: the document's file name with `extension`, in a
+    // private folder of this user.
+    QString MakeTempDataPath(const QString& extension);
+
 private:
     void synchronize(CPDF_FormField* field);
+    bool exportedToFile(
+        int format, const QString& path, const std::vector<CPDF_FormField*>& fields, BOOL include);
+    BOOL sendFile(
+        const QString& file, const QString& address, BOOL attachDocument, QByteArray& service);
+    int messageBox(const QString& text, unsigned style);
 
     IPDE_PEDocument* m_document;
     IBaseForm* m_module;

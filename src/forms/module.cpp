@@ -2,9 +2,11 @@
 
 #include "annot/annot_module.h"
 #include "document/core_annot.h"
+#include "document/page_ops.h"
 #include "editing/undo.h"
 #include "forms/annot_handler.h"
 #include "forms/appearance.h"
+#include "forms/fields_copy.h"
 #include "forms/highlight.h"
 #include "forms/inter_form.h"
 #include "forms/widget.h"
@@ -105,6 +107,16 @@ CBF_Module::CBF_Module(PDE_HINSTANCE instance, IPDE_App* app)
         app->RegisterPOEventHandler(m_events.get());
         if (auto* executor = dynamic_cast<CPDE_ActionHandlerImpl*>(app->GetActionHandler()))
             executor->SetFormActionHandler(this);
+        // Pages inserted from another document bring their fields into the document's form.
+        qx::document::setPageWidgetCopier(
+            [this](IPDE_PEDocument* doc, int firstPage, qx::pdfcore::Document* source,
+                const std::vector<std::uint16_t>& sourcePages) {
+                CBF_InterForm* form = EnsureDocumentForm(this, doc);
+                if (!form || !source)
+                    return;
+                qx::forms::CopyPagesWidgets(form->GetInterForm(), firstPage, *source,
+                    std::vector<int>(sourcePages.begin(), sourcePages.end()));
+            });
         if (IReader_RegistryManager* registry = app->GetRegistryManager())
             m_designerAssist = registry->GetProfileInt(
                 kSettingsSection, QStringLiteral("EnableDesignerAssist"), 1);
@@ -121,6 +133,7 @@ CBF_Module::~CBF_Module()
     if (m_app) {
         if (auto* executor = dynamic_cast<CPDE_ActionHandlerImpl*>(m_app->GetActionHandler()))
             executor->SetFormActionHandler(nullptr);
+        qx::document::setPageWidgetCopier({});
         if (IReader_UIMgr* ui = m_app->GetUIMgr())
             ui->RemoveContextMenuAddition(QByteArrayLiteral("Toolbar"), &CBF_Module::toolbarMenu);
     }
@@ -266,10 +279,9 @@ BOOL CBF_Module::DoHide(const Object& action, IPDE_PEDocument* doc)
 
 BOOL CBF_Module::DoSubmitForm(const Object& action, IPDE_PEDocument* doc, IPDE_DocView* view)
 {
-    (void)action;
-    (void)doc;
     (void)view;
-    return 0;
+    CBF_InterForm* form = EnsureDocumentForm(this, doc);
+    return form ? form->SubmitForm(action) : 0;
 }
 
 BOOL CBF_Module::DoResetForm(const Object& action, IPDE_PEDocument* doc)
@@ -285,10 +297,14 @@ BOOL CBF_Module::DoResetForm(const Object& action, IPDE_PEDocument* doc)
 
 BOOL CBF_Module::DoImportData(const Object& action, IPDE_PEDocument* doc, IPDE_DocView* view)
 {
-    (void)action;
-    (void)doc;
     (void)view;
-    return 0;
+    CBF_InterForm* form = EnsureDocumentForm(this, doc);
+    if (!form || !form->ImportFormData(action))
+        return 0;
+    doc->SetModified();
+    if (IPDE_Undo* undo = GetUndoInterface(m_app))
+        undo->ClearUndo(doc);
+    return 1;
 }
 
 // ---- IPDE_BasicForm ----
@@ -296,12 +312,13 @@ BOOL CBF_Module::DoImportData(const Object& action, IPDE_PEDocument* doc, IPDE_D
 BOOL CBF_Module::CopyPageWidgets(qx::pdfcore::InterForm* target, int targetFirstPage,
     qx::pdfcore::Document* source, int sourceFirstPage, int count)
 {
-    (void)target;
-    (void)targetFirstPage;
-    (void)source;
-    (void)sourceFirstPage;
-    (void)count;
-    return 0;
+    if (!target || !source || count <= 0)
+        return 0;
+    std::vector<int> pages;
+    for (int i = 0; i < count; ++i)
+        pages.push_back(sourceFirstPage + i);
+    qx::forms::CopyPagesWidgets(target, targetFirstPage, *source, pages);
+    return 1;
 }
 
 int CBF_Module::GetWidgetFieldType(

@@ -1,6 +1,7 @@
 // CPE_AppImpl: web addresses under the web-access rules, form submission and the mail requests
 // of documents.
 #include "host/app_impl.h"
+#include "host/form_transfer.h"
 #include "host/lang.h"
 #include "host/pe_document.h"
 #include "host/preferences.h"
@@ -141,17 +142,46 @@ QString makeTemporaryFile()
     return file.open() ? file.fileName() : QString();
 }
 
-// Handing a message to a mail client is not available: nothing is sent.
-int mailHandOff(const QString& to, const QString& cc, const QString& bcc, const QString& subject,
+// Hands a message to the desktop's mail program through xdg-email (no shell: every part is
+// one argument); 1 when the program took it.
+int xdgEmail(const QString& to, const QString& cc, const QString& bcc, const QString& subject,
     const QString& body, const QString& attachment)
 {
-    (void)to;
-    (void)cc;
-    (void)bcc;
-    (void)subject;
-    (void)body;
-    (void)attachment;
-    return 0;
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    if (program.isEmpty())
+        return 0;
+    QStringList arguments {QStringLiteral("--utf8")};
+    auto list = [](const QString& text) {
+        QStringList out;
+        for (const QString& part : QString(text)
+                                       .replace(QLatin1Char(','), QLatin1Char(';'))
+                                       .split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!part.trimmed().isEmpty())
+                out << part.trimmed();
+        return out;
+    };
+    for (const QString& address : list(cc))
+        arguments << QStringLiteral("--cc") << address;
+    for (const QString& address : list(bcc))
+        arguments << QStringLiteral("--bcc") << address;
+    if (!subject.isEmpty())
+        arguments << QStringLiteral("--subject") << subject;
+    if (!body.isEmpty())
+        arguments << QStringLiteral("--body") << body;
+    if (!attachment.isEmpty())
+        arguments << QStringLiteral("--attach") << QFileInfo(attachment).absoluteFilePath();
+    const QStringList recipients = list(to);
+    if (recipients.isEmpty())
+        return 0;
+    // A recipient never reads as an option.
+    arguments << QStringLiteral("--");
+    arguments << recipients;
+    QProcess process;
+    process.start(program, arguments);
+    // The mail program reads the attachment before the caller removes it.
+    if (!process.waitForFinished(60000))
+        return 0;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -392,6 +422,69 @@ int CPE_AppImpl::SubmitToURL(
     return result;
 }
 
+namespace {
+
+qx::host::FileSendRoutine& fileSendRoutine()
+{
+    static qx::host::FileSendRoutine routine;
+    return routine;
+}
+
+qx::host::MailHandOffRoutine& mailHandOffRoutine()
+{
+    static qx::host::MailHandOffRoutine routine;
+    return routine;
+}
+
+int handOffMail(const QString& to, const QString& cc, const QString& bcc, const QString& subject,
+    const QString& body, const QString& attachment, BOOL showDialog)
+{
+    if (mailHandOffRoutine())
+        return mailHandOffRoutine()(to, cc, bcc, subject, body, attachment, showDialog);
+    // The desktop's mail program always shows its message window.
+    return xdgEmail(to, cc, bcc, subject, body, attachment);
+}
+
+}  // namespace
+
+void qx::host::SetFileSendRoutine(FileSendRoutine routine)
+{
+    fileSendRoutine() = std::move(routine);
+}
+
+void qx::host::SetMailHandOffRoutine(MailHandOffRoutine routine)
+{
+    mailHandOffRoutine() = std::move(routine);
+}
+
+int qx::host::SendFileToURL(IPDE_App* app, const QString& path, const QString& address,
+    QByteArray& reply, QByteArray& service)
+{
+    reply.clear();
+    service.clear();
+    if (!app)
+        return 0;
+    const int known = serviceOfAddress(address);
+    if (known == kServiceMail) {
+        service = "Mailto";
+        int result = 0;
+        return app->MailFromDocument(path, address.trimmed(), QString(), QString(), QString(),
+                   QString(), &result, 1, nullptr, 1, 0) == 1
+            ? 1
+            : 0;
+    }
+    auto* host = dynamic_cast<CPE_AppImpl*>(app);
+    if (!(known == 0 && address.startsWith(QLatin1Char('/'))) &&
+        (!host || !host->IsWebAccessAllowed(address)))
+        return 0;
+    if (!fileSendRoutine())
+        return 0;
+    int number = 0;
+    const int result = fileSendRoutine()(address, path, reply, &number);
+    service = serviceName(number);
+    return result;
+}
+
 // The file to attach for a mail of `doc`: a copy of the document, or the form data of that copy
 // as text. Files to delete afterwards are added to `temporaries`.
 QString CPE_AppImpl::mailAttachment(
@@ -413,25 +506,29 @@ QString CPE_AppImpl::mailAttachment(
     return text;
 }
 
-BOOL CPE_AppImpl::MailFromDocument(const QString& to, const QString& addressText,
+// `file` is a file to attach when no document is (a form's data); `addressText` a "mailto:"
+// address or plain recipients.
+BOOL CPE_AppImpl::MailFromDocument(const QString& file, const QString& addressText,
     const QString& subject, const QString& cc, const QString& bcc, const QString& body, int* result,
     std::intptr_t value, IPDE_PEDocument* doc, BOOL attach, BOOL formDataAsText)
 {
-    (void)value;
     if (result)
         *result = 0;
     if (!confirmDocumentMail(addressText))
         return 0;
     QString pTo, pCc, pBcc, pSubject, pBody;
-    ParseMailto(addressText, pTo, pCc, pBcc, pSubject, pBody);
+    if (!ParseMailto(addressText, pTo, pCc, pBcc, pSubject, pBody))
+        pTo = addressText.trimmed();
     QStringList temporaries;
-    const QString attachment =
-        attach ? mailAttachment(doc, formDataAsText, temporaries) : QString();
-    mailHandOff(to.isEmpty() ? pTo : to, cc.isEmpty() ? pCc : cc, bcc.isEmpty() ? pBcc : bcc,
-        subject.isEmpty() ? pSubject : subject, body.isEmpty() ? pBody : body, attachment);
-    for (const QString& file : temporaries)
-        QFile::remove(file);
-    return 0;
+    QString attachment;
+    if (attach)
+        attachment = doc ? mailAttachment(doc, formDataAsText, temporaries) : file;
+    const int sent = handOffMail(pTo, cc.isEmpty() ? pCc : cc, bcc.isEmpty() ? pBcc : bcc,
+        subject.isEmpty() ? pSubject : subject, body.isEmpty() ? pBody : body, attachment,
+        value != 0);
+    for (const QString& temporary : temporaries)
+        QFile::remove(temporary);
+    return sent;
 }
 
 BOOL CPE_AppImpl::SendDocumentByMail(const QString& to, const QString& addressText,
@@ -444,7 +541,7 @@ BOOL CPE_AppImpl::SendDocumentByMail(const QString& to, const QString& addressTe
     (void)formDataAsText;
     QStringList temporaries;
     const QString attachment = attach ? mailAttachment(doc, 0, temporaries) : QString();
-    const BOOL sent = mailHandOff(to, cc, bcc, subject, body, attachment);
+    const BOOL sent = handOffMail(to, cc, bcc, subject, body, attachment, 1);
     for (const QString& file : temporaries)
         QFile::remove(file);
     return sent;
@@ -453,7 +550,7 @@ BOOL CPE_AppImpl::SendDocumentByMail(const QString& to, const QString& addressTe
 int CPE_AppImpl::SendMail(const QString& to, const QString& subject, int flag)
 {
     (void)flag;
-    return mailHandOff(to, QString(), QString(), subject, QString(), QString());
+    return handOffMail(to, QString(), QString(), subject, QString(), QString(), 1);
 }
 
 BOOL CPE_AppImpl::IsDocumentActionRestricted()

@@ -700,4 +700,144 @@ FormField* InterForm::firstEmptyRequiredField() const
     return nullptr;
 }
 
+namespace {
+
+constexpr const char* kFieldKeys[] = {
+    "FT", "T", "TU", "TM", "Ff", "V", "DV", "Opt", "TI", "I", "MaxLen", "Lock", "SV"};
+
+const char* fieldTypeName(FormFieldType type)
+{
+    switch (type) {
+    case kFieldPushButton:
+    case kFieldCheckBox:
+    case kFieldRadioButton:
+        return "Btn";
+    case kFieldComboBox:
+    case kFieldListBox:
+        return "Ch";
+    case kFieldText:
+        return "Tx";
+    default:
+        return "Sig";
+    }
+}
+
+int fieldTypeFlags(FormFieldType type)
+{
+    switch (type) {
+    case kFieldPushButton:
+        return kFieldFlagPushButton;
+    case kFieldRadioButton:
+        return kFieldFlagRadio;
+    case kFieldComboBox:
+        return kFieldFlagCombo;
+    default:
+        return 0;
+    }
+}
+
+// Replaces `from` by `to` in `array`.
+void replaceEntry(Object array, const Object& from, const Object& to)
+{
+    for (int i = 0; i < array.size(); ++i)
+        if (array.at(i).objectNumber() == from.objectNumber())
+            array.set(i, to);
+}
+
+}  // namespace
+
+FormControl* InterForm::newControl(FormFieldType type, const QString& fullName)
+{
+    if (fullName.isEmpty() || type < kFieldPushButton || type > kFieldSignature)
+        return nullptr;
+    Object root = catalog(m_doc);
+    if (!root.get("AcroForm").isDictionary())
+        root.set("AcroForm", Object::addIndirect(m_doc, Object::newDictionary(m_doc)));
+    Object form = root.get("AcroForm");
+    if (!form.get("Fields").isArray())
+        form.set("Fields", Object::newArray(m_doc));
+    Object widget = Object::newDictionary(m_doc, 8);
+    widget.set("Type", Object::name("Annot"));
+    widget.set("Subtype", Object::name("Widget"));
+    widget = Object::addIndirect(m_doc, widget);
+
+    if (FormField* existing = fieldByFullName(fullName)) {
+        if (existing->type() != type)
+            return nullptr;
+        Object dict = existing->m_dict;
+        if (!dict.isIndirect())
+            return nullptr;
+        if (isWidgetDict(dict)) {
+            // A field that is its own widget: the field moves into a dictionary of its own with
+            // the old dictionary as its first widget.
+            Object field = Object::addIndirect(m_doc, Object::newDictionary(m_doc));
+            for (const char* key : kFieldKeys) {
+                if (dict.contains(key)) {
+                    field.set(key, dict.get(key));
+                    dict.remove(key);
+                }
+            }
+            Object parent = dict.get("Parent");
+            if (parent.isDictionary()) {
+                field.set("Parent", parent);
+                replaceEntry(parent.get("Kids"), dict, field);
+            } else {
+                replaceEntry(form.get("Fields"), dict, field);
+            }
+            Object kids = Object::newArray(m_doc);
+            kids.append(dict);
+            field.set("Kids", kids);
+            dict.set("Parent", field);
+            m_fieldByKey.erase(keyOf(dict));
+            existing->m_dict = field;
+            m_fieldByKey[keyOf(field)] = existing;
+            m_seen.insert(field.objectNumber());
+        }
+        Object fieldDict = existing->m_dict;
+        if (!fieldDict.get("Kids").isArray())
+            fieldDict.set("Kids", Object::newArray(m_doc));
+        widget.set("Parent", fieldDict);
+        Object kids = fieldDict.get("Kids");
+        kids.append(widget);
+        addWidget(existing, widget);
+        return controlByWidget(widget);
+    }
+
+    // The parent nodes of a dotted name, found or created.
+    const QStringList parts = fullName.split(QLatin1Char('.'));
+    Object level = form.get("Fields");
+    Object parent;
+    for (int p = 0; p + 1 < parts.size(); ++p) {
+        Object node;
+        for (int i = 0; i < level.size() && node.isNull(); ++i) {
+            Object kid = level.at(i);
+            if (kid.isDictionary() && kid.get("T").toText() == parts[p])
+                node = kid;
+        }
+        if (node.isNull()) {
+            node = Object::addIndirect(m_doc, Object::newDictionary(m_doc));
+            node.set("T", Object::textString(parts[p]));
+            node.set("Kids", Object::newArray(m_doc));
+            if (!parent.isNull())
+                node.set("Parent", parent);
+            level.append(node);
+        } else if (!node.get("Kids").isArray() || isWidgetDict(node)) {
+            return nullptr;  // a terminal field holds the name of a parent
+        }
+        parent = node;
+        level = node.get("Kids");
+    }
+    widget.set("FT", Object::name(fieldTypeName(type)));
+    widget.set("T", Object::textString(parts.last()));
+    if (const int flags = fieldTypeFlags(type))
+        widget.set("Ff", Object::integer(flags));
+    if (!parent.isNull())
+        widget.set("Parent", parent);
+    level.append(widget);
+    m_seen.insert(widget.objectNumber());
+    FormField* field = addField(widget);
+    addWidget(field, widget);
+    return controlByWidget(widget);
+}
+
 }  // namespace qx::pdfcore

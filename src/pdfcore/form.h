@@ -242,6 +242,11 @@ public:
     int renameControl(FormControl*& control, const QString& name);
     // The first required field without a value; null when none.
     FormField* firstEmptyRequiredField() const;
+    // A new widget (indirect, on no page yet) of a field of `type` named `fullName`: a further
+    // widget of the field of that name, else a new field (with the parent nodes its name needs,
+    // creating /AcroForm and /Fields when missing). Null for an empty name, a type outside 1 to
+    // 7, or a name held by a field of another kind.
+    FormControl* newControl(FormFieldType type, const QString& fullName);
 
 private:
     void load();

@@ -25,6 +25,7 @@
 #include "host/file_association.h"
 #include "host/lang.h"
 #include "host/preferences.h"
+#include "host/reader_interform.h"
 #include "host/registry_manager.h"
 #include "host/string_table.h"
 #include "navigation/bookmarks/bmk_panel_module.h"
@@ -467,6 +468,15 @@ void CPE_App::InstallViewServices()
         });
     qx::shell::InstallDocumentPropertiesDialog(true);
     qx::view::InstallFormSubmitTransport(m_host.get());
+    // A pending form-data file goes to the form's FDF field, comment and XFDF imports.
+    qx::view::SetFormDataImporter([](CReader_InterForm* form, int operation, const QString& path) {
+        if (operation == 1)
+            form->ImportFromFDF(path);
+        else if (operation == 2)
+            form->ImportComments(path);
+        else if (operation == 3)
+            form->ImportFromXFDF(path);
+    });
     // A mail copy of a changed document is a temporary file; an unchanged one is its own file.
     m_host->SetMailCopyRoutine([](IPDE_PEDocument* doc, bool* temporary) {
         auto* facade = dynamic_cast<CPE_DocumentImpl*>(doc);

@@ -1,6 +1,7 @@
 #include "view/form_submit.h"
 
 #include "host/app_impl.h"
+#include "host/form_transfer.h"
 #include "host/lang.h"
 #include "platform/prompts.h"
 
@@ -96,7 +97,7 @@ struct HttpAnswer {
 };
 
 HttpAnswer postOnce(QFile& file, const QByteArray& url, const QByteArray& agent,
-    const QString& user, const QString& password, QByteArray& body)
+    const QString& user, const QString& password, QByteArray& body, const QByteArray& mediaType)
 {
     HttpAnswer answer;
     CurlHandle curl = newCurl();
@@ -113,7 +114,7 @@ HttpAnswer postOnce(QFile& file, const QByteArray& url, const QByteArray& agent,
     curl_easy_setopt(curl.get(), CURLOPT_READDATA, &file);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, appendToBuffer);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
-    CurlList headers(curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
+    CurlList headers(curl_slist_append(nullptr, ("Content-Type: " + mediaType).constData()));
     headers.reset(curl_slist_append(headers.release(), "Expect:"));
     curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
     if (curl_easy_perform(curl.get()) != CURLE_OK)
@@ -180,6 +181,24 @@ QString confirmFileTarget(const QString& target, const QString& payloadName)
 }
 
 }  // namespace
+
+QByteArray SubmitContentType(const QString& payloadPath)
+{
+    const QString suffix = QFileInfo(payloadPath).suffix().toLower();
+    if (suffix == u"fdf")
+        return "application/vnd.fdf";
+    if (suffix == u"xfdf")
+        return "application/vnd.adobe.xfdf";
+    if (suffix == u"pdf")
+        return "application/pdf";
+    if (suffix == u"xml")
+        return "application/xml";
+    if (suffix == u"xdp")
+        return "application/vnd.adobe.xdp+xml";
+    if (suffix == u"txt")
+        return "text/plain";
+    return "application/x-www-form-urlencoded";
+}
 
 QString PercentDecode(const QString& text)
 {
@@ -263,7 +282,8 @@ BOOL HttpPostFile(const QString& payloadPath, const QString& agent, const QStrin
     QByteArray body;
     for (;;) {
         body.clear();
-        answer = postOnce(file, url, agentBytes, name, secret, body);
+        answer =
+            postOnce(file, url, agentBytes, name, secret, body, SubmitContentType(payloadPath));
         if (!answer.sent || (answer.status != 401 && answer.status != 407))
             break;
         qx::platform::CredentialsRequest request;
@@ -390,6 +410,10 @@ void InstallFormSubmitTransport(CPE_AppImpl* app)
             (void)flags;
             QByteArray response;
             return SubmitFormFile(payloadPath, address, response, service);
+        });
+    qx::host::SetFileSendRoutine(
+        [](const QString& address, const QString& payloadPath, QByteArray& reply, int* service) {
+            return SubmitFormFile(payloadPath, address, reply, service);
         });
 }
 

@@ -42,6 +42,10 @@ BOOL FtpPutFile(const QString& payloadPath, const QString& agent, const QString&
 // Copies `source` to `destination`; a folder destination receives it under `fileName`.
 BOOL CopyFileToPath(const QString& source, const QString& destination, const QString& fileName);
 
+// The media type a payload is posted as, by its file's extension: FDF, XFDF, PDF, XML, XDP,
+// plain text, URL-encoded pairs otherwise.
+QByteArray SubmitContentType(const QString& payloadPath);
+
 // "%41" gives "A", "%4" the character of value 4; a "%" without a hexadecimal digit stays.
 QString PercentDecode(const QString& text);
 

@@ -1,0 +1,449 @@
+// Form data files and submission on a document opened through the real document model: the
+// XFDF, XML, text, URL-encoded and FDF writers and readers, the import-data and submit actions
+// with the host's transfer and mail routines standing in for the network and the mail program.
+#include "forms_fixture.h"
+
+#include "host/form_transfer.h"
+#include "host/preferences.h"
+#include "pdfcore/form_data.h"
+#include "platform/prompts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+using qx::forms::test::formObjects;
+using qx::pdfcore::Object;
+
+const std::string kWidget = "/Type /Annot /Subtype /Widget /P 3 0 R /Rect [0 0 10 10] ";
+
+// 4 "a<b" x, 5 "1st" one, 6 "xmlData" d, 7 "???" q, 8 addr (9 street Main, 10 city Rome),
+// 11 check box agree (two unnamed widgets 12, 13), 14 note (empty), 15 must (required, empty),
+// 16 amp ("& =\u00e9"), 17 push button send.
+std::vector<std::string> dataForm()
+{
+    std::vector<std::string> objects =
+        formObjects("4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 11 0 R 14 0 R 15 0 R "
+                    "16 0 R 17 0 R",
+            "4 0 R 5 0 R 6 0 R 7 0 R 9 0 R 10 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R");
+    const std::string ap = "/AP << /N << /Yes 18 0 R /Off 18 0 R >> >> ";
+    for (const std::string& o : {
+             "<< " + kWidget + "/FT /Tx /T (a<b) /V (x) >>",
+             "<< " + kWidget + "/FT /Tx /T (1st) /V (one) >>",
+             "<< " + kWidget + "/FT /Tx /T (xmlData) /V (d) >>",
+             "<< " + kWidget + "/FT /Tx /T (\?\?\?) /V (q) >>",
+             std::string("<< /T (addr) /Kids [9 0 R 10 0 R] >>"),
+             "<< " + kWidget + "/FT /Tx /Parent 8 0 R /T (street) /V (Main) >>",
+             "<< " + kWidget + "/FT /Tx /Parent 8 0 R /T (city) /V (Rome) >>",
+             std::string("<< /FT /Btn /T (agree) /V /Yes /Kids [12 0 R 13 0 R] >>"),
+             "<< " + kWidget + ap + "/Parent 11 0 R /AS /Yes >>",
+             "<< " + kWidget + ap + "/Parent 11 0 R /AS /Yes >>",
+             "<< " + kWidget + "/FT /Tx /T (note) /V () >>",
+             "<< " + kWidget + "/FT /Tx /T (must) /Ff 2 /V () >>",
+             "<< " + kWidget + "/FT /Tx /T (amp) /V <FEFF00260020003D00E9> >>",
+             "<< " + kWidget + "/FT /Btn /Ff 65536 /T (send) >>",
+             std::string("<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 0 "
+                         ">>stream\n\nendstream"),
+         })
+        objects.push_back(o);
+    return objects;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// qpdf reads an FDF as a PDF: the only complaints allowed are the "%FDF" header and the
+// catalog without a page tree.
+bool fdfPassesQpdf(const QString& file)
+{
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    if (!qpdf.waitForFinished(-1) || (qpdf.exitCode() != 0 && qpdf.exitCode() != 3))
+        return false;
+    for (const QByteArray& line : qpdf.readAllStandardError().split('\n')) {
+        if (line.isEmpty() || line.startsWith("qpdf: operation succeeded with warnings"))
+            continue;
+        if (!line.contains("can't find PDF header") && !line.contains("/Pages"))
+            return false;
+    }
+    return true;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class FormDataTest : public qx::forms::test::FormsTestBase {
+protected:
+    void SetUp() override
+    {
+        FormsTestBase::SetUp();
+        open(dataForm());
+        page();
+        ASSERT_NE(form(), nullptr);
+    }
+    QString value(const char* name)
+    {
+        CPDF_FormField* field = core()->fieldByFullName(QString::fromUtf8(name));
+        return field ? field->value() : QStringLiteral("<none>");
+    }
+    void clearValues() { ASSERT_TRUE(core()->resetForm(false)); }
+    void expectRestored()
+    {
+        EXPECT_EQ(value("a<b"), "x");
+        EXPECT_EQ(value("1st"), "one");
+        EXPECT_EQ(value("xmlData"), "d");
+        EXPECT_EQ(value("???"), "q");
+        EXPECT_EQ(value("addr.street"), "Main");
+        EXPECT_EQ(value("addr.city"), "Rome");
+        EXPECT_EQ(value("agree"), "Yes");
+        EXPECT_EQ(value("amp"), QString::fromUtf8("& =\u00e9"));
+    }
+};
+
+TEST_F(FormDataTest, XfdfWritesEscapedNestedFieldsOnceAndReadsThemBack)
+{
+    const QString file = dir.filePath(QStringLiteral("out.xfdf"));
+    ASSERT_TRUE(form()->ExportToXFDF(file, {}, 0));
+    const QString text = QString::fromUtf8(readFile(file));
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xfdf "
+                                       "xmlns=\"http://ns.adobe.com/xfdf/\" "
+                                       "xml:space=\"preserve\">\n<f href=\"doc.pdf\"/>\n")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("<field name=\"a&lt;b\">\n<value>x</value>\n</field>\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "<field name=\"addr\">\n<field name=\"street\">\n<value>Main</value>\n</field>\n<field "
+        "name=\"city\">\n<value>Rome</value>\n</field>\n</field>\n")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("<field name=\"agree\">\n<value>Yes</value>\n</field>\n")));
+    EXPECT_EQ(text.count(QStringLiteral("<value>Yes</value>")), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("<field name=\"note\">\n<value/>\n</field>\n")));
+    EXPECT_FALSE(text.contains(QStringLiteral("\"must\"")));
+    EXPECT_FALSE(text.contains(QStringLiteral("\"send\"")));
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral("</fields>\n<ids original=\"\" modified=\"\"/>\n</xfdf>")));
+
+    clearValues();
+    EXPECT_EQ(value("agree"), "Off");
+    ASSERT_TRUE(form()->ImportXFDFFile(file));
+    expectRestored();
+}
+
+TEST_F(FormDataTest, XmlDerivesElementNamesKeepsOriginalsAndReadsThemBack)
+{
+    const QString file = dir.filePath(QStringLiteral("out.xml"));
+    ASSERT_TRUE(form()->ExportToXML(file, {}, 0));
+    const QString text = QString::fromUtf8(readFile(file));
+    EXPECT_EQ(text,
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fields "
+                       "xmlns:xfdf=\"http://ns.adobe.com/xfdf-transition/\">\n"
+                       "<ab xfdf:original=\"a&lt;b\">x</ab>\n"
+                       "<st xfdf:original=\"1st\">one</st>\n"
+                       "<Data xfdf:original=\"xmlData\">d</Data>\n"
+                       "<qeltag xfdf:original=\"???\">q</qeltag>\n"
+                       "<addr><street>Main</street>\n<city>Rome</city>\n</addr>\n"
+                       "<agree>Yes</agree>\n") +
+            QString::fromUtf8("<amp>&amp; =\u00e9</amp>\n</fields>\n"));
+    clearValues();
+    ASSERT_TRUE(form()->ImportXMLFile(file));
+    expectRestored();
+}
+
+TEST_F(FormDataTest, ElementNamesAndEscaping)
+{
+    const struct {
+        const char* name;
+        const char* element;
+        bool same;
+    } cases[] = {{"1st", "st", false}, {"xmlData", "Data", false}, {"???", "qeltag", false},
+        {"a<b", "ab", false}, {"street", "street", true}, {"_a.b-c:d", "_a.b-c:d", true},
+        {"XmL", "qeltag", false}, {"xm", "xm", true}};
+    for (const auto& c : cases) {
+        bool same = !c.same;
+        EXPECT_EQ(CBF_InterForm::MakeXMLElementName(QString::fromUtf8(c.name), &same), c.element)
+            << c.name;
+        EXPECT_EQ(same, c.same) << c.name;
+    }
+    EXPECT_EQ(CBF_InterForm::EscapeXML(QStringLiteral("<a & 'b' \"c\">")),
+        QStringLiteral("&lt;a &amp; &apos;b&apos; &quot;c&quot;&gt;"));
+}
+
+TEST_F(FormDataTest, TextFileWithCrLfRestoresEveryFieldIncludingTheLast)
+{
+    const QString file = dir.filePath(QStringLiteral("out.txt"));
+    ASSERT_TRUE(form()->ExportToText(file, {}, 0));
+    const QByteArray bytes = readFile(file);
+    const qsizetype split = bytes.indexOf("\r\n");
+    ASSERT_GT(split, 0);
+    const QList<QByteArray> names = bytes.left(split).split('\t');
+    const QList<QByteArray> values = bytes.mid(split + 2).split('\t');
+    ASSERT_EQ(names.size(), values.size());
+    EXPECT_FALSE(names.contains("must"));
+    EXPECT_FALSE(names.contains("send"));
+    EXPECT_EQ(values.at(names.indexOf("amp")), QString::fromUtf8("& =\u00e9").toUtf8());
+    EXPECT_FALSE(bytes.endsWith('\n'));
+    clearValues();
+    ASSERT_TRUE(form()->ImportTextFile(file));
+    expectRestored();
+}
+
+TEST_F(FormDataTest, UrlEncodedPairsEscapeEveryReservedCharacterInUtf8)
+{
+    const QString file = dir.filePath(QStringLiteral("out.tmp"));
+    ASSERT_TRUE(form()->ExportToURLEncoded(file, {}, 0));
+    const QByteArray bytes = readFile(file);
+    EXPECT_TRUE(bytes.contains("a%3Cb=x&"));
+    EXPECT_TRUE(bytes.contains("amp=%26%20%3D%C3%A9"));
+    EXPECT_TRUE(bytes.contains("agree=Yes"));
+    EXPECT_FALSE(bytes.contains("must="));
+    EXPECT_FALSE(bytes.contains("send="));
+    // Only the listed field, or every other one.
+    CPDF_FormField* amp = core()->fieldByFullName(QStringLiteral("amp"));
+    ASSERT_TRUE(form()->ExportToURLEncoded(file, {amp}, 1));
+    EXPECT_EQ(readFile(file), QByteArray("amp=%26%20%3D%C3%A9"));
+    ASSERT_TRUE(form()->ExportToURLEncoded(file, {amp}, 0));
+    EXPECT_FALSE(readFile(file).contains("amp="));
+}
+
+TEST_F(FormDataTest, FdfRoundTripPassesQpdfAndIsFoundBesideTheDocument)
+{
+    const QString file = dir.filePath(QStringLiteral("data.fdf"));
+    ASSERT_TRUE(form()->ExportToFDF(file));
+    const QByteArray bytes = readFile(file);
+    EXPECT_TRUE(bytes.startsWith("%FDF-1.2\n"));
+    EXPECT_TRUE(fdfPassesQpdf(file));
+    std::optional<qx::pdfcore::Document> fdf = qx::pdfcore::parseFdf(bytes);
+    ASSERT_TRUE(fdf.has_value());
+    const Object root = qx::pdfcore::catalog(*fdf).get("FDF");
+    EXPECT_EQ(root.get("F").toText(), path);
+    EXPECT_FALSE(QString::fromUtf8(bytes).contains(QStringLiteral("must")));
+
+    clearValues();
+    // A name relative to the document's folder, read while the current folder is elsewhere.
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(QDir::rootPath());
+    EXPECT_TRUE(form()->ImportFDFFile(QStringLiteral("data.fdf"), 1));
+    QDir::setCurrent(cwd);
+    expectRestored();
+    // A server's answer held in memory; bytes that are no FDF are refused.
+    clearValues();
+    EXPECT_TRUE(form()->ImportFDFBuffer(bytes));
+    expectRestored();
+    EXPECT_FALSE(form()->ImportFDFBuffer("<html>no</html>"));
+    EXPECT_FALSE(form()->ImportFDFFile(QStringLiteral("missing.fdf"), 1));
+}
+
+TEST_F(FormDataTest, WrongRootsMissingFilesAndUnwritableTargetsFail)
+{
+    const QString xfdf = dir.filePath(QStringLiteral("bad.xfdf"));
+    writeFile(xfdf, "<fields><field name=\"note\"><value>v</value></field></fields>");
+    EXPECT_FALSE(form()->ImportXFDFFile(xfdf));
+    const QString xml = dir.filePath(QStringLiteral("bad.xml"));
+    writeFile(xml, "<xfdf><note>v</note></xfdf>");
+    EXPECT_FALSE(form()->ImportXMLFile(xml));
+    EXPECT_EQ(value("note"), "");
+    EXPECT_FALSE(form()->ImportXFDFFile(dir.filePath(QStringLiteral("none.xfdf"))));
+    EXPECT_FALSE(form()->ImportTextFile(dir.filePath(QStringLiteral("none.txt"))));
+    const QString txt = dir.filePath(QStringLiteral("oneline.txt"));
+    writeFile(txt, "note");
+    EXPECT_FALSE(form()->ImportTextFile(txt));
+
+    const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/out"));
+    EXPECT_FALSE(form()->ExportToXFDF(nowhere + ".xfdf", {}, 0));
+    EXPECT_FALSE(form()->ExportToXML(nowhere + ".xml", {}, 0));
+    EXPECT_FALSE(form()->ExportToText(nowhere + ".txt", {}, 0));
+    EXPECT_FALSE(form()->ExportToURLEncoded(nowhere + ".tmp", {}, 0));
+    EXPECT_FALSE(form()->ExportToFDF(nowhere + ".fdf"));
+    // No XFA engine: its data are never reported as written.
+    EXPECT_FALSE(form()->ExportToXDP(dir.filePath(QStringLiteral("out.xdp"))));
+}
+
+// ---- Submission ----
+
+struct Sent {
+    QString address;
+    QString extension;
+    QByteArray bytes;
+    bool fileExisted = false;
+};
+
+class FormSubmitTest : public FormDataTest {
+protected:
+    void SetUp() override
+    {
+        FormDataTest::SetUp();
+        qx::host::SetFileSendRoutine(
+            [this](const QString& address, const QString& file, QByteArray& reply, int* service) {
+                sent.push_back(
+                    {address, QFileInfo(file).suffix(), readFile(file), QFileInfo::exists(file)});
+                lastFile = file;
+                if (service)
+                    *service = 3;
+                reply = answer;
+                return 1;
+            });
+        qx::host::SetMailHandOffRoutine(
+            [this](const QString& to, const QString& cc, const QString& bcc, const QString& subject,
+                const QString& body, const QString& attachment, BOOL showDialog) {
+                (void)cc;
+                (void)bcc;
+                mails.push_back({to, subject, body, QFileInfo(attachment).fileName(), showDialog});
+                return 1;
+            });
+        restriction = thePreferences().documentActionRestriction;
+        thePreferences().documentActionRestriction = 0;
+        webAccess = thePreferences().webAccessMode;
+        thePreferences().webAccessMode = 0;
+        // The required field is filled unless a test empties it.
+        core()->fieldByFullName(QStringLiteral("must"))->setValue(QStringLiteral("ok"), false);
+    }
+    void TearDown() override
+    {
+        qx::host::SetFileSendRoutine({});
+        qx::host::SetMailHandOffRoutine({});
+        thePreferences().documentActionRestriction = restriction;
+        thePreferences().webAccessMode = webAccess;
+        FormDataTest::TearDown();
+    }
+    // A submit action to `address` with `flags` and the field list `fields` (PDF syntax).
+    Object action(const QString& address, int flags, const char* fields = nullptr)
+    {
+        Object a = Object::newDictionary(pdf());
+        a.set("S", Object::name("SubmitForm"));
+        a.set("F", Object::textString(address));
+        a.set("Flags", Object::integer(flags));
+        if (fields) {
+            Object list = Object::newArray(pdf());
+            for (const QString& name : QString::fromUtf8(fields).split(QLatin1Char(',')))
+                list.append(Object::textString(name));
+            a.set("Fields", list);
+        }
+        return a;
+    }
+    struct Mail {
+        QString to, subject, body, attachment;
+        BOOL showDialog;
+    };
+    std::vector<Sent> sent;
+    std::vector<Mail> mails;
+    QString lastFile;
+    QByteArray answer;
+    qx::platform::ScriptedPrompter prompter;
+    qx::platform::ScopedPrompter scoped {&prompter};
+    int restriction = 0;
+    int webAccess = 0;
+};
+
+TEST_F(FormSubmitTest, MailAddressesAndTheTemporaryFileInAPrivateFolder)
+{
+    const struct {
+        const char* address;
+        bool mail;
+    } cases[] = {{"name@host", true}, {"mailto:a@b.c", true}, {"MAILTO:x  ", true},
+        {"mailto:", false}, {"mailto:a@b.c  ", true}, {"http://host/a@b", false},
+        {"dir/name@host", false}, {"a b@host", false}, {"who?x@y", false}, {"plain", false},
+        {"", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CBF_InterForm::IsMailAddress(QString::fromUtf8(c.address)) != 0, c.mail)
+            << c.address;
+    const QString temp = form()->MakeTempDataPath(QStringLiteral(".xfdf"));
+    EXPECT_EQ(QFileInfo(temp).fileName(), "doc.xfdf");
+    const QFileInfo folder(QFileInfo(temp).absolutePath());
+    EXPECT_NE(folder.absoluteFilePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_EQ(folder.permissions() &
+            (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                QFileDevice::WriteOther),
+        QFileDevice::Permissions());
+}
+
+TEST_F(FormSubmitTest, FormatsByFlagsWithTheirExtensionsAndNoFileLeftBehind)
+{
+    const struct {
+        int flags;
+        const char* extension;
+        const char* marker;
+    } cases[] = {{0, "fdf", "%FDF-1.2"}, {0x20, "xfdf", "<xfdf"}, {4, "tmp", "a%3Cb=x"}};
+    for (const auto& c : cases) {
+        sent.clear();
+        EXPECT_TRUE(form()->SubmitForm(action(QStringLiteral("http://127.0.0.1/submit"), c.flags)));
+        ASSERT_EQ(sent.size(), 1u) << c.flags;
+        EXPECT_EQ(sent[0].extension, c.extension);
+        EXPECT_TRUE(sent[0].bytes.startsWith(c.marker) || sent[0].bytes.contains(c.marker))
+            << c.flags;
+        EXPECT_FALSE(QFileInfo::exists(lastFile)) << c.flags;
+    }
+}
+
+TEST_F(FormSubmitTest, RequiredFieldsBlockUnlessExcludedAndEmptyListsSubmitAll)
+{
+    // "must" is required and empty: all fields, and a list naming nothing, are blocked.
+    core()->fieldByFullName(QStringLiteral("must"))->setValue(QString(), false);
+    EXPECT_FALSE(form()->SubmitForm(action(QStringLiteral("http://127.0.0.1/s"), 0x20)));
+    EXPECT_FALSE(form()->SubmitForm(action(QStringLiteral("http://127.0.0.1/s"), 0x20, "nothing")));
+    EXPECT_TRUE(sent.empty());
+    // Excluded (bit 1), it does not block; the rest is written.
+    EXPECT_TRUE(form()->SubmitForm(action(QStringLiteral("http://127.0.0.1/s"), 0x20 | 1, "must")));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].bytes.contains("name=\"note\""));
+    // Filled in, a list naming nothing submits every field.
+    core()->fieldByFullName(QStringLiteral("must"))->setValue(QStringLiteral("ok"), false);
+    EXPECT_TRUE(form()->SubmitForm(action(QStringLiteral("http://127.0.0.1/s"), 0x20, "nothing")));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(sent[1].bytes.contains("name=\"must\""));
+    EXPECT_TRUE(sent[1].bytes.contains("name=\"addr\""));
+    // Listed alone, only it goes.
+    EXPECT_TRUE(form()->SubmitForm(action(QStringLiteral("http://127.0.0.1/s"), 4, "must")));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2].bytes, QByteArray("must=ok"));
+}
+
+TEST_F(FormSubmitTest, AServersFdfAnswerFillsTheForm)
+{
+    const QString fdfPath = dir.filePath(QStringLiteral("answer.fdf"));
+    core()->fieldByFullName(QStringLiteral("note"))->setValue(QStringLiteral("received"), false);
+    ASSERT_TRUE(form()->ExportToFDF(fdfPath));
+    core()->fieldByFullName(QStringLiteral("note"))->setValue(QString(), false);
+    answer = readFile(fdfPath);
+    EXPECT_TRUE(form()->SubmitForm(action(QStringLiteral("http://127.0.0.1/s#FDF"), 0x20)));
+    EXPECT_EQ(value("note"), "received");
+}
+
+TEST_F(FormSubmitTest, MailQueryGivesSubjectAndDialogFlagTheSettingsTheBody)
+{
+    prompter.answerMessageBox(qx::platform::IDYES);
+    EXPECT_TRUE(form()->SubmitForm(
+        action(QStringLiteral("mailto:orders@example.test?subject=Order%20form&ui=false"), 0x20)));
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].to, "orders@example.test");
+    EXPECT_EQ(mails[0].subject, "Order form");
+    EXPECT_EQ(mails[0].body,
+        "The attached file contains data which was filled into a form. It's not the form itself. "
+        "\nThe recipient of this data file should save it locally with a unique name. ");
+    EXPECT_EQ(mails[0].attachment, "doc.xfdf");
+    EXPECT_EQ(mails[0].showDialog, 0);
+    EXPECT_TRUE(sent.empty());
+    // A bare address is mailed as well, with the default title and the dialog.
+    prompter.answerMessageBox(qx::platform::IDYES);
+    EXPECT_TRUE(form()->SubmitForm(action(QStringLiteral("clerk@example.test"), 0)));
+    ASSERT_EQ(mails.size(), 2u);
+    EXPECT_EQ(mails[1].subject, "Data from doc.pdf");
+    EXPECT_EQ(mails[1].showDialog, 1);
+    // Refused by the user: nothing is mailed and the submission fails.
+    prompter.answerMessageBox(qx::platform::IDNO);
+    EXPECT_FALSE(form()->SubmitForm(action(QStringLiteral("clerk@example.test"), 0)));
+    EXPECT_EQ(mails.size(), 2u);
+    // While document actions are restricted no mail leaves.
+    thePreferences().documentActionRestriction = 1;
+    EXPECT_FALSE(form()->SubmitForm(action(QStringLiteral("clerk@example.test"), 0)));
+    EXPECT_EQ(mails.size(), 2u);
+}
+
+}  // namespace
