@@ -8,13 +8,23 @@
 #include <mutex>
 #include <new>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace qx::pdfcore {
 
 namespace {
 
-// Every pixel block starts with a header holding its capacity; the pixels follow it,
-// aligned as malloc aligns.
+// Every pixel block starts with a header holding its capacity and, for a block mapped on
+// its own, the mapping's length; the pixels follow it, aligned as malloc aligns.
 constexpr std::size_t kHeader = 64;
+
+struct BlockHeader {
+    std::size_t capacity;
+    std::size_t mapped;  // 0 for a malloc block
+};
+static_assert(sizeof(BlockHeader) <= kHeader);
 
 // Freed blocks from this size up are kept for the next bitmap: a fresh block of a page's
 // size is mapped by the system page by page on first touch, which costs more than
@@ -22,9 +32,54 @@ constexpr std::size_t kHeader = 64;
 constexpr std::size_t kKeepFrom = std::size_t(256) << 10;
 constexpr std::size_t kKeepTotal = std::size_t(64) << 20;
 
-std::size_t& capacityOf(std::uint8_t* block)
+BlockHeader& headerOf(std::uint8_t* block)
 {
-    return *reinterpret_cast<std::size_t*>(block);
+    return *reinterpret_cast<BlockHeader*>(block);
+}
+
+std::size_t capacityOf(std::uint8_t* block)
+{
+    return headerOf(block).capacity;
+}
+
+#ifdef __linux__
+// Blocks from this size up are mapped in 2 MB pages where the system allows it: one fault
+// per 2 MB instead of one per 4 KB when the pixels are first written.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kHugeFrom = 2 * kHugePage;
+
+std::uint8_t* mapBlock(std::size_t bytes)
+{
+    if (bytes > std::numeric_limits<std::size_t>::max() / 2)
+        return nullptr;
+    const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* raw = mmap(
+        nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    // Trimmed to a 2 MB boundary at both ends.
+    auto* start = static_cast<std::uint8_t*>(raw);
+    const std::size_t lead =
+        (kHugePage - reinterpret_cast<std::uintptr_t>(start) % kHugePage) % kHugePage;
+    if (lead)
+        munmap(start, lead);
+    munmap(start + lead + length, kHugePage - lead);
+    std::uint8_t* block = start + lead;
+    madvise(block, length, MADV_HUGEPAGE);
+    headerOf(block).mapped = length;
+    return block;
+}
+#endif
+
+void freeBlock(std::uint8_t* block)
+{
+#ifdef __linux__
+    if (const std::size_t mapped = headerOf(block).mapped) {
+        munmap(block, mapped);
+        return;
+    }
+#endif
+    std::free(block);
 }
 
 class BlockPool {
@@ -52,7 +107,7 @@ public:
     {
         const std::size_t c = capacityOf(block);
         if (c < kKeepFrom || c > kKeepTotal) {
-            std::free(block);
+            freeBlock(block);
             return;
         }
         std::array<std::uint8_t*, kSlots> dropped {};
@@ -67,7 +122,7 @@ public:
             m_total += c;
         }
         for (int i = 0; i < droppedCount; ++i)
-            std::free(dropped[i]);
+            freeBlock(dropped[i]);
     }
 
 private:
@@ -102,14 +157,22 @@ std::uint8_t* allocatePixels(std::size_t bytes, bool zero)
     if (block) {
         if (zero)
             std::memset(block + kHeader, 0, bytes);
-    } else {
+        return block + kHeader;
+    }
+#ifdef __linux__
+    // Mapped pages come zeroed.
+    if (bytes + kHeader >= kHugeFrom)
+        block = mapBlock(bytes + kHeader);
+#endif
+    if (!block) {
         // calloc: large buffers come as untouched zero pages.
         block = static_cast<std::uint8_t*>(
             zero ? std::calloc(bytes + kHeader, 1) : std::malloc(bytes + kHeader));
         if (!block)
             return nullptr;
-        capacityOf(block) = bytes;
+        headerOf(block).mapped = 0;
     }
+    headerOf(block).capacity = bytes;
     return block + kHeader;
 }
 
