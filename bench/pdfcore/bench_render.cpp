@@ -20,7 +20,9 @@
 // --vs-mutool N runs that comparison itself on a busy machine: it starts this program
 // (--render-only) and `mutool draw -r DPI FILE` alternately, N times each, each from a fresh
 // process so that neither side starts with warm caches, and prints the median processor time
-// (user + system of the child) and wall time of each side and their ratios.
+// (user + system of the child) and wall time of each side and their ratios. With --text-only
+// it compares the text phase instead (this program --text-only against
+// `mutool draw -F txt -o /dev/null FILE`).
 
 #include <algorithm>
 #include <chrono>
@@ -67,12 +69,14 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: qx_bench_render FILE [--dpi N] [--password PASSWORD] [--no-annots] [--pages]\n"
-        "                      [--render-only] [--vs-mutool N] [--save-images FORMAT DIR]\n"
+        "                      [--render-only | --text-only] [--vs-mutool N]\n"
+        "                      [--save-images FORMAT DIR]\n"
         "  Opens FILE and counts its pages, renders every page at N dots per inch\n"
         "  (default 150), then extracts every page's text, timing each phase apart.\n"
-        "  --pages prints the time of every page; --render-only skips the text.\n"
-        "  --vs-mutool N: open+render in a child process against mutool draw, N runs each,\n"
-        "  alternately; prints the medians and ratios.\n"
+        "  --pages prints the time of every page; --render-only skips the text, --text-only\n"
+        "  the render.\n"
+        "  --vs-mutool N: open+render (open+text with --text-only) in a child process against\n"
+        "  mutool draw, N runs each, alternately; prints the medians and ratios.\n"
         "  --save-images writes every page as DIR/page_PageN in FORMAT (0 BMP, 1 JPEG, 3 PNG,\n"
         "  4 TIFF, 5 GIF) at 96 dpi instead of the render and text phases.\n"
         "  --search WORD times the text search's steps through every page instead.\n");
@@ -120,20 +124,24 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-int compareWithMutool(const char* self, const char* file, double dpi, bool annots, int runs)
+int compareWithMutool(
+    const char* self, const char* file, double dpi, bool annots, bool text, int runs)
 {
     char dpiText[32];
     std::snprintf(dpiText, sizeof dpiText, "%g", dpi);
-    std::vector<std::string> ours {self, file, "--dpi", dpiText, "--render-only"};
+    std::vector<std::string> ours {self, file, "--dpi", dpiText};
+    ours.push_back(text ? "--text-only" : "--render-only");
     if (!annots)
         ours.push_back("--no-annots");
     // mutool draws annotations and form fields by default, as we do without --no-annots.
-    const std::vector<std::string> theirs {"mutool", "draw", "-r", dpiText, file};
+    const std::vector<std::string> theirs = text
+        ? std::vector<std::string> {"mutool", "draw", "-F", "txt", "-o", "/dev/null", file}
+        : std::vector<std::string> {"mutool", "draw", "-r", dpiText, file};
     std::vector<double> ourCpu, ourWall, mutoolCpu, mutoolWall;
     for (int i = 0; i < runs; ++i) {
         ChildTime a, b;
         if (!runChild(ours, a)) {
-            std::fprintf(stderr, "our render of %s failed\n", file);
+            std::fprintf(stderr, "our %s of %s failed\n", text ? "text" : "render", file);
             return 2;
         }
         if (!runChild(theirs, b)) {
@@ -166,6 +174,7 @@ int main(int argc, char** argv)
     unsigned flags = RenderAnnotations | RenderFormFields;
     bool perPage = false;
     bool renderOnly = false;
+    bool textOnly = false;
     int vsMutool = 0;
     int saveFormat = -1;
     QString saveFolder;
@@ -192,6 +201,8 @@ int main(int argc, char** argv)
             perPage = true;
         } else if (!std::strcmp(argv[i], "--render-only")) {
             renderOnly = true;
+        } else if (!std::strcmp(argv[i], "--text-only")) {
+            textOnly = true;
         } else if (!std::strcmp(argv[i], "--vs-mutool") && i + 1 < argc) {
             vsMutool = std::atoi(argv[++i]);
             if (vsMutool <= 0)
@@ -202,10 +213,10 @@ int main(int argc, char** argv)
             path = QString::fromLocal8Bit(argv[i]);
         }
     }
-    if (path.isEmpty())
+    if (path.isEmpty() || (renderOnly && textOnly))
         return usage();
     if (vsMutool)
-        return compareWithMutool(argv[0], qPrintable(path), dpi, flags != 0, vsMutool);
+        return compareWithMutool(argv[0], qPrintable(path), dpi, flags != 0, textOnly, vsMutool);
 
     // Phase 1: open and count.
     auto start = Clock::now();
@@ -292,7 +303,7 @@ int main(int argc, char** argv)
     long long pixels = 0;
     start = Clock::now();
     cpu = cpuMs();
-    for (int i = 0; i < pages; ++i) {
+    for (int i = 0; i < pages && !textOnly; ++i) {
         const auto pageStart = Clock::now();
         try {
             RenderOptions options;

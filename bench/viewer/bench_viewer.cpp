@@ -5,7 +5,8 @@
 // main window does (uniform sizes from 400 pages) and finishing the first page's picture.
 //
 // Fair reference for start-up: time mutool draw -r DPI FILE 1   (no -o: nothing is encoded;
-// DPI is the one printed for page 1).
+// DPI is the one printed for page 1). --startup stops after it, so that the whole process
+// can be timed against that command.
 
 #include <algorithm>
 #include <chrono>
@@ -38,7 +39,7 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: qx_bench_viewer FILE [--fit-width] [--password PASSWORD] [--scroll] [--panes]\n"
-        "                       [--thumbnails]\n"
+        "                       [--thumbnails] [--startup]\n"
         "  Renders every page through the viewer in a 1920x1080 window and with the\n"
         "  PDF core alone at the same zoom, printing the time per page and in all.\n"
         "  --scroll instead scrolls a continuous fit-width view through 100 pages and\n"
@@ -47,7 +48,8 @@ int usage()
         "  page one after another, against one pane of the whole window.\n"
         "  --thumbnails instead times the first screen of thumbnails (a 300x800 pages\n"
         "  panel at 0.125, 96 dpi) from creating its viewer until every page in sight\n"
-        "  is drawn.\n");
+        "  is drawn.\n"
+        "  --startup stops after timing start-up.\n");
     return 1;
 }
 
@@ -65,6 +67,7 @@ int main(int argc, char** argv)
     bool scroll = false;
     bool panes = false;
     bool thumbnails = false;
+    bool startupOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--fit-width"))
             zoomMode = 4;
@@ -74,6 +77,8 @@ int main(int argc, char** argv)
             panes = true;
         else if (!std::strcmp(argv[i], "--thumbnails"))
             thumbnails = true;
+        else if (!std::strcmp(argv[i], "--startup"))
+            startupOnly = true;
         else if (!std::strcmp(argv[i], "--password") && i + 1 < argc)
             password = QString::fromLocal8Bit(argv[++i]);
         else if (argv[i][0] == '-' || !path.isEmpty())
@@ -109,6 +114,10 @@ int main(int argc, char** argv)
     const double recalcMs = msSince(start);
     std::printf("start-up to first page %.1f ms (page 1 at %.1f dpi); page sizes %.1f ms\n",
         startupMs, viewer->GetZoom() * 96.0, recalcMs);
+    if (startupOnly) {
+        viewer->Release();
+        return 0;
+    }
 
     const int pages = viewer->GetPageCount();
     if (thumbnails) {

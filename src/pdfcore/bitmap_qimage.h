@@ -11,8 +11,9 @@
 namespace qx::pdfcore {
 
 // Takes the pixels over without copying them (pass an rvalue to avoid the copy
-// of the argument). A null bitmap gives a null image.
-inline QImage toQImage(Bitmap bitmap)
+// of the argument). A null bitmap gives a null image. `format` is a 32-bit format of
+// the same byte order: Format_RGB32 for opaque pixels.
+inline QImage toQImage(Bitmap bitmap, QImage::Format format = QImage::Format_ARGB32_Premultiplied)
 {
     if (bitmap.isNull())
         return {};
@@ -21,8 +22,8 @@ inline QImage toQImage(Bitmap bitmap)
     const int bpl = bitmap.stride();
     std::uint8_t* pixels = bitmap.release().release();
     QImage image(
-        pixels, w, h, bpl, QImage::Format_ARGB32_Premultiplied,
-        [](void* p) { Bitmap::Free()(static_cast<std::uint8_t*>(p)); }, pixels);
+        pixels, w, h, bpl, format, [](void* p) { Bitmap::Free()(static_cast<std::uint8_t*>(p)); },
+        pixels);
     if constexpr (std::endian::native == std::endian::big) {
         // Bytes are B, G, R, A; the format expects a native 0xAARRGGBB word.
         for (int y = 0; y < h; ++y) {

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include "pdfcore/bitmap_qimage.h"
 #include "pdfcore/navigation.h"
 #include "pdfcore/page.h"
 #include "pdfcore/render.h"
@@ -577,8 +578,13 @@ QImage* CPDE_ViewerImpl::GetRenderedBitmap(BOOL progressive)
         m_spare = QImage();
     }
     if (m_bitmap.size() != size || m_bitmap.format() != QImage::Format_RGB32 ||
-        !m_bitmap.isDetached())
-        m_bitmap = QImage(size, QImage::Format_RGB32);
+        !m_bitmap.isDetached()) {
+        // The core's pixel memory: a freed picture's is reused, large ones come in large pages.
+        m_bitmap = qx::pdfcore::toQImage(
+            qx::pdfcore::Bitmap::uninitialised(size.width(), size.height()), QImage::Format_RGB32);
+        if (m_bitmap.isNull())
+            m_bitmap = QImage(size, QImage::Format_RGB32);
+    }
     m_bitmap.fill(0xFFFFFFFFu);
     if (m_handler)
         m_handler->OnBitmapCreated(&m_bitmap);
