@@ -37,15 +37,6 @@ constexpr FilterRow kRows[] = {
 // "doc" before "docx".
 constexpr int kSearchOrder[] = {0, 1, 2, 3, 5, 4, 6, 7};
 
-int message(IPDE_App* app, int id, unsigned style, const QString& text = {})
-{
-    IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
-    if (!ui)
-        return 0;
-    return ui->MessageBox(text.isEmpty() ? qx::exporting::ExportText(app, id) : text, style,
-        QString(), nullptr, 0, app->GetMainWindowHandle());
-}
-
 }  // namespace
 
 CExport_SaveAsTypeHander::CExport_SaveAsTypeHander(IPDE_App* app, CFXExport_Module* module)
@@ -117,7 +108,7 @@ int CExport_SaveAsTypeHander::SaveDocument(const QByteArray& filter, const QStri
     IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
     if (!doc || !doc->CheckPermission(kPermissionCopy) ||
         !doc->CheckPermission(kPermissionAccessibility)) {
-        message(m_app, 33456, qx::platform::MB_ICONINFORMATION);
+        qx::exporting::ExportMessage(m_app, 33456, qx::platform::MB_ICONINFORMATION);
         return 0;
     }
     const bool text = extension.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
@@ -125,13 +116,14 @@ int CExport_SaveAsTypeHander::SaveDocument(const QByteArray& filter, const QStri
     // Text needs no engine; without one the other types are refused in so many words rather
     // than reported done with nothing written.
     if (!engine && !text) {
-        message(m_app, 33459, qx::platform::MB_OK | qx::platform::MB_ICONWARNING,
+        qx::exporting::ExportMessage(m_app, 33459,
+            qx::platform::MB_OK | qx::platform::MB_ICONWARNING,
             qx::exporting::ExportText(m_app, 33459).replace(QLatin1String("%s"), m_word));
         return 1;
     }
     if (doc->IsModified()) {
         const unsigned style = qx::platform::MB_YESNO | qx::platform::MB_ICONWARNING;
-        if (message(m_app, 33458, style) != qx::platform::IDYES ||
+        if (qx::exporting::ExportMessage(m_app, 33458, style) != qx::platform::IDYES ||
             !doc->SaveWithCallback(nullptr, 0, 0, 1))
             return 1;
         doc->ClearModified();
@@ -147,7 +139,8 @@ int CExport_SaveAsTypeHander::SaveDocument(const QByteArray& filter, const QStri
     for (int i = 0; i < pdf->pageCount(); ++i)
         pages.push_back(i);
     if (!engine->ConvertDocument(m_type, path, pages, 0, m_options))
-        message(m_app, 33459, qx::platform::MB_OK | qx::platform::MB_ICONWARNING,
+        qx::exporting::ExportMessage(m_app, 33459,
+            qx::platform::MB_OK | qx::platform::MB_ICONWARNING,
             qx::exporting::ExportText(m_app, 33459).replace(QLatin1String("%s"), m_word));
     return 1;
 }

@@ -24,15 +24,6 @@ constexpr int kTextCannotWrite = 33460;
 constexpr unsigned kSaveFlags = 1030;
 const QString kBreak = QStringLiteral("\r\n");
 
-int message(IPDE_App* app, int id, unsigned style, const QString& text = {})
-{
-    IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
-    if (!ui)
-        return 0;
-    return ui->MessageBox(text.isEmpty() ? ExportText(app, id) : text, style, QString(), nullptr, 0,
-        app->GetMainWindowHandle());
-}
-
 QString chooseWithDialog(
     IPDE_App* app, const QString& extension, const QString& suggested, const QString& filter)
 {
@@ -55,7 +46,7 @@ QString chooseTarget(IPDE_App* app, const ChooseFile& choose, const QString& ext
         if (path.isEmpty() || CanWriteTarget(path))
             return path;
         const unsigned style = qx::platform::MB_OKCANCEL | qx::platform::MB_ICONWARNING;
-        if (message(app, kTextCannotWrite, style) != qx::platform::IDOK)
+        if (ExportMessage(app, kTextCannotWrite, style) != qx::platform::IDOK)
             return {};
     }
 }
@@ -69,6 +60,15 @@ std::vector<int> allPages(int count)
 }
 
 }  // namespace
+
+int ExportMessage(IPDE_App* app, int id, unsigned style, const QString& text)
+{
+    IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr;
+    if (!ui)
+        return 0;
+    return ui->MessageBox(text.isEmpty() ? ExportText(app, id) : text, style, QString(), nullptr, 0,
+        app->GetMainWindowHandle());
+}
 
 QString PageText(const qx::pdfcore::Document& document, int pageIndex)
 {
@@ -134,7 +134,7 @@ bool SaveDocumentText(IPDE_App* app, const qx::pdfcore::Document& document, cons
     if (text.isEmpty())
         return false;
     if (!WriteTextFile(path, text)) {
-        message(app, kTextCannotWrite, qx::platform::MB_OK | qx::platform::MB_ICONWARNING);
+        ExportMessage(app, kTextCannotWrite, qx::platform::MB_OK | qx::platform::MB_ICONWARNING);
         return false;
     }
     qx::platform::openUrl(QUrl::fromLocalFile(path));
@@ -159,7 +159,7 @@ int CExportText::Run()
         // A file that cannot be created is reported; OK chooses another.
         if (!WriteTextFile(path, text)) {
             const unsigned style = qx::platform::MB_OKCANCEL | qx::platform::MB_ICONWARNING;
-            if (message(m_app, kTextCannotWrite, style) != qx::platform::IDOK)
+            if (ExportMessage(m_app, kTextCannotWrite, style) != qx::platform::IDOK)
                 return 0;
             continue;
         }
@@ -196,7 +196,7 @@ int CExportConvert::Run(int type)
     IPDE_PEDocument* doc = m_app->GetActiveDocument();
     if (doc && doc->IsModified()) {
         const unsigned style = qx::platform::MB_YESNO | qx::platform::MB_ICONWARNING;
-        if (message(m_app, kTextSaveFirst, style) != qx::platform::IDYES)
+        if (ExportMessage(m_app, kTextSaveFirst, style) != qx::platform::IDYES)
             return 0;
         if (!doc->SaveWithCallback(nullptr, 0, 0, 1))
             return 0;
@@ -219,7 +219,7 @@ int CExportConvert::Run(int type)
     if (path.isEmpty())
         return 0;
     if (!engine->ConvertDocument(type, path, {}, 0, QString())) {
-        message(m_app, kTextConvertFailed, qx::platform::MB_OK | qx::platform::MB_ICONWARNING,
+        ExportMessage(m_app, kTextConvertFailed, qx::platform::MB_OK | qx::platform::MB_ICONWARNING,
             ExportText(m_app, kTextConvertFailed)
                 .replace(QLatin1String("%s"), QString::fromLatin1(kind->word)));
         return 0;

@@ -14,6 +14,9 @@ class IPDE_App;
 
 namespace qx::exporting {
 
+// A message of the export's texts (or `text` when given) over the main window.
+int ExportMessage(IPDE_App* app, int id, unsigned style, const QString& text = {});
+
 // The banner and the lines of one page; empty for a page the document does not have.
 QString PageText(const qx::pdfcore::Document& document, int pageIndex);
 QString TextOfPages(const qx::pdfcore::Document& document, const std::vector<int>& pages);

@@ -289,12 +289,8 @@ void CPDE_ProtectorSecurityPropertyDlg::OnChangeSettings()
     m_currentTitle = m_combo->currentText();
     BOOL changed = 0;
     if (!doc->HasSecurityHandler()) {
-        for (int i = 0; i < module->MethodCount(); ++i) {
-            if (module->MethodAt(i)->GetTitle() == m_currentTitle) {
-                module->MethodAt(i)->ChangeSettings(this, &changed);
-                break;
-            }
-        }
+        if (IReader_SecurityMethod* method = module->FindSecurityMethodByTitle(m_currentTitle))
+            method->ChangeSettings(this, &changed);
     } else {
         IReader_SecurityMethod* method = doc->GetSecurityHandler();
         if (isNamed(method, kPasswordMethodName) &&
@@ -327,12 +323,8 @@ void CPDE_ProtectorSecurityPropertyDlg::OnMethodChanged()
     m_currentTitle = text;
     BOOL changed = 0;
     if (!doc->HasSecurityHandler()) {
-        for (int i = 0; i < module->MethodCount(); ++i) {
-            if (module->MethodAt(i)->GetTitle() == m_currentTitle) {
-                module->MethodAt(i)->ChangeSettings(this, &changed);
-                break;
-            }
-        }
+        if (IReader_SecurityMethod* method = module->FindSecurityMethodByTitle(m_currentTitle))
+            method->ChangeSettings(this, &changed);
         Refresh();
         return;
     }
