@@ -1,5 +1,7 @@
 #include "export/export_save_as.h"
 
+#include <QFileInfo>
+
 #include "export/export_dialogs.h"
 #include "export/export_text.h"
 #include "host/app.h"
@@ -103,7 +105,8 @@ int CExport_SaveAsTypeHander::SaveDocument(const QByteArray& filter, const QStri
 {
     QString extension;
     GetFilterExtension(extension, filter);
-    if (!m_recognised)
+    // A name of another type (a ".pdf" typed with this type chosen) is left to the host.
+    if (!m_recognised || QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0)
         return 0;
     IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
     if (!doc || !doc->CheckPermission(kPermissionCopy) ||
