@@ -121,6 +121,10 @@ public:
     BOOL IsModified() override;
     void ClearModified() override;
     BOOL IsModifiedOnOpen() override;
+    // Saves over the document's own file (a: the callback's data, b: show progress, c: allow
+    // the save processor); the callback gets the written file.
+    BOOL SaveWithCallback(
+        PDE_SaveCallback callback, std::uintptr_t a, std::uintptr_t b, int c) override;
 
     CReader_Annot* GetFocusAnnot() override { return m_focusAnnot; }
     BOOL SetFocusAnnot(CReader_Annot* annot, BOOL async) override;

@@ -9,6 +9,7 @@
 #include "document/file_lock.h"
 #include "host/app_impl.h"
 #include "host/handlers.h"
+#include "host/owner_save_filters.h"
 #include "host/preferences.h"
 #include "pdfcore/metadata.h"
 #include "pdfcore/save.h"
@@ -788,6 +789,19 @@ BOOL CPE_Document::SaveToFile(const QString& path, BOOL showProgress, BOOL allow
     return 1;
 }
 
+BOOL CPE_DocumentImpl::SaveWithCallback(
+    PDE_SaveCallback callback, std::uintptr_t a, std::uintptr_t b, int c)
+{
+    auto* model = dynamic_cast<CPE_Document*>(GetSource());
+    if (!model)
+        return 0;
+    CPE_Document::SaveCallback after;
+    if (callback)
+        after = [callback, a](
+                    IPDE_PEDocument* doc, const QString& path) { callback(doc, path, a, 0); };
+    return model->SaveInPlace(after, b ? 1 : 0, c ? 1 : 0);
+}
+
 BOOL CPE_Document::DoSaveAs(BOOL showProgress)
 {
     DocumentShell& shell = documentShell();
@@ -795,11 +809,12 @@ BOOL CPE_Document::DoSaveAs(BOOL showProgress)
     if (!facade || !shell.ActiveViewWindow())
         return 0;
     thePreferences().saveType = 0;
-    const qx::platform::FileDialogResult chosen = askSaveAs(pdfFilter("PDF %1(*.pdf)|*.pdf|"),
-        QFileInfo(GetDisplayPath(1, 1)).completeBaseName(), shell.ActiveViewWindow());
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    const qx::platform::FileDialogResult chosen =
+        askSaveAs(pdfFilter("PDF %1(*.pdf)|*.pdf|") + qx::host::OwnerSaveFilters(),
+            QFileInfo(GetDisplayPath(1, 1)).completeBaseName(), shell.ActiveViewWindow());
     if (!chosen.accepted)
         return 0;
-    CPE_AppImpl* app = CPE_AppImpl::Get();
     if (app && app->SaveWithFormatHandler(chosen.filterIndex + 1, chosen.file()))
         return 1;
     if (thePreferences().saveType != 0)
@@ -821,12 +836,13 @@ void CPE_Document::OnFileSaveAs(BOOL showProgress)
     DocumentShell& shell = documentShell();
     const QString titleSource = m_containerBase.isEmpty() ? GetDisplayPath(1, 0) : m_containerBase;
     thePreferences().saveType = 0;
-    const qx::platform::FileDialogResult chosen = askSaveAs(pdfFilter("PDF %1(*.pdf)|*.pdf|"),
-        QFileInfo(titleSource).completeBaseName() + QStringLiteral(".pdf"),
-        shell.ActiveViewWindow());
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    const qx::platform::FileDialogResult chosen =
+        askSaveAs(pdfFilter("PDF %1(*.pdf)|*.pdf|") + qx::host::OwnerSaveFilters(),
+            QFileInfo(titleSource).completeBaseName() + QStringLiteral(".pdf"),
+            shell.ActiveViewWindow());
     if (!chosen.accepted)
         return;
-    CPE_AppImpl* app = CPE_AppImpl::Get();
     if (app && app->SaveWithFormatHandler(chosen.filterIndex + 1, chosen.file()) == 1)
         return;
     const int type = thePreferences().saveType;

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <QString>
+
 #include "host/handlers.h"
 #include "host/module.h"
 
@@ -51,6 +53,16 @@ public:
     // The image format of an image command (33386 BMP, 33387 JPEG, 33388 PNG, 33390 TIFF,
     // 33394 JPEG 2000); -1 for any other number.
     static int ImageFormatOfCommand(int commandId);
+
+    // The conversion type of a conversion command (33365-33369, 33372, 33373); kNoConversion
+    // for any other number.
+    static constexpr int kNoConversion = -100;
+    static constexpr int kCommandExportText = 33371;
+    static int ConversionTypeOfCommand(int commandId);
+
+    // Answers the file choice of the text export and of conversions; without it the export's
+    // save dialog asks. (default extension, suggested name, filter) -> path, empty on cancel.
+    std::function<QString(const QString&, const QString&, const QString&)> chooseFile;
 
     // Prepares each export engine before it runs (its range and output choice, its questions).
     std::function<void(qx::exporting::CExportImages&)> prepareExport;

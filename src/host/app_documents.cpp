@@ -3,6 +3,7 @@
 #include "host/app_impl.h"
 
 #include "host/owner_file_type.h"
+#include "host/owner_save_filters.h"
 #include "host/pe_document.h"
 #include "pdfcore/object.h"
 
@@ -159,6 +160,14 @@ BOOL CPE_AppImpl::RegisterOwnerFileTypeHandler(IOwnerFileTypeHandler* h)
         (void)h->WantsShellRegistration(extension);
     }
     m_ownerFileTypes.push_back(std::move(entry));
+    qx::host::SetOwnerSaveFiltersSource([this] {
+        QString filters;
+        for (const OwnerFileTypes& o : m_ownerFileTypes)
+            for (const QByteArray& f : o.filters)
+                if (o.handler->CanSaveDocument(f, m_activeDocument))
+                    filters += QString::fromUtf8(f) + u'|';
+        return filters;
+    });
     return 1;
 }
 
@@ -187,8 +196,27 @@ int CPE_AppImpl::CountOwnerFilters(IOwnerFileTypeHandler* h) const
     return 0;
 }
 
+namespace {
+std::function<QString()>& ownerSaveFiltersSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+}  // namespace
+
+QString qx::host::OwnerSaveFilters()
+{
+    return ownerSaveFiltersSource() ? ownerSaveFiltersSource()() : QString();
+}
+
+void qx::host::SetOwnerSaveFiltersSource(std::function<QString()> source)
+{
+    ownerSaveFiltersSource() = std::move(source);
+}
+
 void CPE_AppImpl::ReleaseOwnerFileTypes()
 {
+    qx::host::SetOwnerSaveFiltersSource({});
     for (OwnerFileTypes& o : m_ownerFileTypes)
         delete o.handler;
     m_ownerFileTypes.clear();
@@ -254,6 +282,9 @@ const CPE_AppImpl::OwnerFileTypes* CPE_AppImpl::ownerOfFilterIndex(
     int number = 2;  // 1 is the dialog's own PDF entry
     for (const OwnerFileTypes& o : m_ownerFileTypes) {
         for (const QByteArray& f : o.filters) {
+            // Only the filters offered for the active document are numbered.
+            if (!o.handler->CanSaveDocument(f, m_activeDocument))
+                continue;
             if (number++ == filterIndex) {
                 *filter = f;
                 return &o;

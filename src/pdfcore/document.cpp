@@ -256,6 +256,35 @@ OpenResult finishOpen(pdf_document* pdoc, QString path, QByteArray memory, const
     }
 }
 
+// A document of the public-key security handler, decrypted for a key of the user; nothing when
+// it is no such document. It reads from its changed bytes and is always saved in full.
+std::optional<OpenResult> openPublicKey(
+    const QString& path, const QByteArray& memory, const QString& password)
+{
+    QByteArray bytes = memory;
+    if (bytes.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        bytes = file.readAll();
+    }
+    if (!bytes.contains("Adobe.PubSec"))
+        return std::nullopt;
+    bytes.detach();
+    PublicKeyState state;
+    QString error;
+    pdf_document* doc = detail::openPublicKeyDocument(bytes, &state, &error);
+    if (!doc)
+        return std::nullopt;  // the handler's own refusal stands
+    OpenResult r = finishOpen(doc, path, bytes, password);
+    if (r.ok()) {
+        auto core = detail::coreOf(r.document);
+        core->publicKey = state;
+        core->appendable = false;
+    }
+    return r;
+}
+
 OpenResult openStream(QString path, QByteArray memory, const QString& password)
 {
     pdf_document* doc = nullptr;
@@ -272,7 +301,11 @@ OpenResult openStream(QString path, QByteArray memory, const QString& password)
     } catch (const PdfError& e) {
         if (e.code() == Status::OutOfMemory)
             return {Status::OutOfMemory, Document(), e.message()};
-        return {classifyOpenError(e.message()), Document(), e.message()};
+        const Status status = classifyOpenError(e.message());
+        if (status == Status::UnsupportedSecurity)
+            if (std::optional<OpenResult> r = openPublicKey(path, memory, password))
+                return std::move(*r);
+        return {status, Document(), e.message()};
     }
     return finishOpen(doc, std::move(path), std::move(memory), password);
 }

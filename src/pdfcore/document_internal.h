@@ -31,6 +31,8 @@ struct DocCore {
     bool appendable = true;
     // Security the next save writes (setPendingSecurity).
     std::optional<PendingSecurity> pendingSecurity;
+    // A public-key encrypted document, decrypted as it was opened: what its security was.
+    std::optional<PublicKeyState> publicKey;
     // Set by open() and by every save under the lock; read without it by isOpen().
     std::atomic<bool> open {false};
 
@@ -62,6 +64,11 @@ struct DocumentAccess {
     static Document fromCore(const std::shared_ptr<DocCore>& core);  // null when all handles went
     static Document adopt(pdf_document* doc, QString path = {}, QByteArray memory = {});
 };
+
+// Opens a document encrypted for certificates from its bytes: `bytes` is changed to what the
+// document then reads from (kept alive by the caller). Null, with `error` set, when it is no
+// public-key document or no recipient entry opens.
+pdf_document* openPublicKeyDocument(QByteArray& bytes, PublicKeyState* state, QString* error);
 
 // Opens a document over `stm` and drops the stream (the document keeps its own reference);
 // for use inside guarded().

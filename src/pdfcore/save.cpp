@@ -643,6 +643,11 @@ QByteArray serialise(
     // Security set for the next save applies when this save keeps the encryption.
     const std::optional<PendingSecurity> pending =
         options.encryption == Encryption::Keep ? l.core().pendingSecurity : std::nullopt;
+    // Certificate security cannot be written again: such a document is saved only once its
+    // security has been removed or replaced.
+    if (l.core().publicKey && options.encryption == Encryption::Keep && !pending)
+        throw PdfError(Status::UnsupportedSecurity,
+            std::string("certificate security cannot be written; remove it first"));
     SaveOptions effective = options;
     bool qpdfEncrypts = false;  // MuPDF cannot leave the metadata unencrypted
     bool rekeys = false;
@@ -754,6 +759,7 @@ QByteArray serialise(
     try {
         rebase(l.core(), bytes, password, written->pages);
         l.core().pendingSecurity.reset();
+        l.core().publicKey.reset();
     } catch (const PdfError& e) {
         if (e.code() == Status::OutOfMemory)
             throw;

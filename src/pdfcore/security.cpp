@@ -55,6 +55,18 @@ CryptInfo cryptInfo(const Document& document)
     // The accessors used here do not throw (indirect objects resolve to null on error).
     {
         pdf_obj* encrypt = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Encrypt));
+        pdf_obj* kept = nullptr;
+        if (!pdf_is_dict(ctx, encrypt) && l.core().publicKey) {
+            detail::tryGuarded([&](fz_context* c) {
+                kept = pdf_load_object(c, doc, l.core().publicKey->encryptObject);
+            });
+            encrypt = kept;
+        }
+        struct Drop {
+            fz_context* ctx;
+            pdf_obj* obj;
+            ~Drop() { pdf_drop_obj(ctx, obj); }
+        } drop {ctx, kept};
         if (!pdf_is_dict(ctx, encrypt))
             return info;
         info.encrypted = true;
@@ -71,7 +83,11 @@ CryptInfo cryptInfo(const Document& document)
                                           : Cipher::None;
             info.keyBytes = pdf_crypt_length(ctx, doc->crypt) / 8;
         }
-        if (info.v == 1 || info.v == 2) {
+        if (l.core().publicKey && !pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Encrypt))) {
+            info.cipher = l.core().publicKey->cipher;
+            info.keyBytes = l.core().publicKey->keyBytes;
+            info.p = l.core().publicKey->p;
+        } else if (info.v == 1 || info.v == 2) {
             info.cipher = Cipher::Rc4;
         } else if (info.v == 4) {
             QByteArray name = nameOf(ctx, pdf_dict_get(ctx, encrypt, PDF_NAME(StrF)));
@@ -94,6 +110,18 @@ CryptInfo cryptInfo(const Document& document)
         }
     }
     return info;
+}
+
+Object encryptDictionary(const Document& document)
+{
+    {
+        DocLock l(detail::coreOf(document));
+        if (!l.core().publicKey)
+            return trailer(document).get("Encrypt");
+        if (Object e = trailer(document).get("Encrypt"); !e.isNull())
+            return e;
+        return Object::reference(document, l.core().publicKey->encryptObject);
+    }
 }
 
 QString openedPassword(const Document& document)

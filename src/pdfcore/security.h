@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
 #include <QString>
 
 #include "pdfcore/document.h"
+#include "pdfcore/object.h"
 #include "pdfcore/save.h"
 
 namespace qx::pdfcore {
@@ -31,6 +33,25 @@ struct CryptInfo {
 };
 
 CryptInfo cryptInfo(const Document& document);
+
+// The document's Encrypt dictionary (null when it has none). A public-key document keeps the
+// dictionary it was opened with until a save has written it without.
+Object encryptDictionary(const Document& document);
+
+// Public-key security (ISO 32000-1 7.6.5): a document encrypted for certificates is decrypted
+// as it is opened. The opener gets one /Recipients entry (a DER PKCS#7 enveloped-data object)
+// and answers its content (the seed and the permissions), or nothing when none of the user's
+// keys opens it. Without an opener such documents keep failing as UnsupportedSecurity.
+using EnvelopeOpener = std::function<std::optional<QByteArray>(const QByteArray& envelope)>;
+void setEnvelopeOpener(EnvelopeOpener opener);
+
+// What a public-key document was encrypted with.
+struct PublicKeyState {
+    int encryptObject = 0;  // the Encrypt dictionary, kept as an object of the document
+    Cipher cipher = Cipher::None;
+    int keyBytes = 0;
+    int32_t p = -4;  // the permissions of the recipient entry that opened it
+};
 
 // The password the document was unlocked with (empty when none was needed).
 QString openedPassword(const Document& document);

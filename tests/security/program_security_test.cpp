@@ -7,6 +7,7 @@
 #include "editing/cmdlg_edits.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
+#include "host/registry_manager.h"
 #include "pdfcore/save.h"
 #include "platform/prompts.h"
 #include "security/protect/protect_dialogs.h"
@@ -104,6 +105,9 @@ TEST(ProgramSecurity, EncryptSaveReopenAndRemove)
     IPDE_PEDocument* doc = host->GetActiveDocument();
     ASSERT_NE(doc, nullptr);
     EXPECT_FALSE(doc->HasSecurityHandler());
+    // The save hint after the apply is turned off here.
+    host->GetRegistryManager()->WriteProfileInt(
+        QStringLiteral("Security"), QStringLiteral("NoSaveWarning"), 1);
     {
         ModalWatcher<CPDE_ProtectorPasswordEncryptDlg> fill(
             [](CPDE_ProtectorPasswordEncryptDlg& d) {

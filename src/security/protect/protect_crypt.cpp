@@ -10,6 +10,7 @@
 
 #include "host/app.h"
 #include "host/pe_document.h"
+#include "pdfcore/object.h"
 #include "pdfcore/security.h"
 #include "security/protect/protect_module.h"
 #include "security/protect/protect_policy.h"
@@ -252,6 +253,43 @@ BOOL CPSL_Crypt::ReadAttachmentCryptInfo(
     return 1;
 }
 
+void CPSL_Crypt::ReadCertificateSecurity(
+    const qx::pdfcore::Document& doc, CPDE_ProtectorCertPolicy* policy)
+{
+    using qx::pdfcore::Object;
+    const Object encrypt = qx::pdfcore::encryptDictionary(doc);
+    if (!encrypt.isDictionary())
+        return;
+    const int64_t v = encrypt.get("V").toInt();
+    const std::string subFilter = encrypt.get("SubFilter").toName();
+    std::string name = encrypt.get("StrF").toName();
+    if (name == "Identity")
+        name = encrypt.get("StmF").toName();
+    const Object cf = encrypt.get("CF");
+    Object source;
+    if (v != 4 && subFilter == "adbe.pkcs7.s5") {
+        if (name == "Identity" || !cf.isDictionary())
+            return;
+        source = cf.get(name);
+        if (!source.isDictionary())
+            return;
+    } else if (!name.empty() && name != "Identity" && cf.get(name).isDictionary()) {
+        source = cf.get(name);
+    } else {
+        source = encrypt;
+    }
+    const Object metadata = source.get("EncryptMetadata");
+    policy->scope = policy->attachmentsOnly          ? 2
+        : !metadata.isBoolean() || metadata.toBool() ? 0
+                                                     : 1;
+    const Object recipients = source.get("Recipients");
+    if (recipients.isString())
+        policy->GetRecipients().ImportFromEnvelope(recipients.toBytes());
+    for (int i = 0; recipients.isArray() && i < recipients.size(); ++i)
+        if (const Object r = recipients.at(i); r.isString())
+            policy->GetRecipients().ImportFromEnvelope(r.toBytes());
+}
+
 CPDE_ProtectorPolicy* CPSL_Crypt::ReadDocumentSecurity(IPDE_PEDocument* document)
 {
     qx::pdfcore::Document* doc = CoreDocument(document);
@@ -269,8 +307,8 @@ CPDE_ProtectorPolicy* CPSL_Crypt::ReadDocumentSecurity(IPDE_PEDocument* document
     if (info.filter == "Adobe.PubSec") {
         auto* policy = new CPDE_ProtectorCertPolicy(m_app);
         policy->createdHere = 0;
-        policy->scope = scope;
         policy->attachmentsOnly = info.attachmentsOnly;
+        ReadCertificateSecurity(*doc, policy);
         policy->cipher = cipher;
         policy->keyBytes = keyBytes;
         return policy;

@@ -13,6 +13,7 @@
 class IPDE_App;
 class IPDE_PEDocument;
 class CPDE_ProtectorPolicy;
+class CPDE_ProtectorCertPolicy;
 namespace qx::pdfcore {
 class Document;
 }
@@ -41,6 +42,9 @@ public:
     void ApplyPolicy(IPDE_PEDocument* document, CPDE_ProtectorPolicy* policy);
     // A new policy owned by the caller; null for an unencrypted document or another handler.
     CPDE_ProtectorPolicy* ReadDocumentSecurity(IPDE_PEDocument* document);
+    // The certificate branch: scope and recipients from the Encrypt dictionary.
+    void ReadCertificateSecurity(
+        const qx::pdfcore::Document& doc, CPDE_ProtectorCertPolicy* policy);
     BOOL IsOwnerPassword(IPDE_PEDocument* document, const QString& password);
     BOOL ReadAttachmentCryptInfo(
         IPDE_PEDocument* document, int* cipher, QByteArray* o, int* keyBytes);

@@ -441,3 +441,32 @@ void CPDE_ProtectorPasswordEncryptDlg::accept()
     }
     QDialog::accept();
 }
+
+// ---- Save hint ----
+
+CPDE_ProtectorSaveHintDlg::CPDE_ProtectorSaveHintDlg(IPDE_App* app, QWidget* parent)
+    : QDialog(parent)
+    , m_app(app)
+    , m_box(named(new QCheckBox(SecurityText(app, 4191), this), 1113))
+{
+    setObjectName(QStringLiteral("1110"));
+    setWindowTitle(QStringLiteral("Security"));
+    auto* icon = named(new QLabel(this), 1006);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    auto* text = named(new QLabel(SecurityText(app, 4185), this), 1114);
+    text->setWordWrap(true);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(icon, 0, 0);
+    grid->addWidget(text, 0, 1);
+    grid->addWidget(m_box, 1, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &CPDE_ProtectorSaveHintDlg::accept);
+    grid->addWidget(buttons, 2, 0, 1, 2);
+}
+
+void CPDE_ProtectorSaveHintDlg::accept()
+{
+    dontShowAgain = m_box->isChecked() ? 1 : 0;
+    QDialog::accept();
+}

@@ -97,3 +97,17 @@ private:
     QWidget* m_lastTooltipAt = nullptr;
     QPushButton* m_ok;
 };
+
+// The notice that security settings take effect when the document is saved.
+class CPDE_ProtectorSaveHintDlg : public QDialog {
+    Q_OBJECT
+public:
+    CPDE_ProtectorSaveHintDlg(IPDE_App* app, QWidget* parent);
+    // The "Do not show this message again" box after OK.
+    int dontShowAgain = 0;
+    void accept() override;
+
+private:
+    IPDE_App* m_app;
+    QCheckBox* m_box;
+};

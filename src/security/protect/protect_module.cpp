@@ -4,11 +4,14 @@
 
 #include "host/app.h"
 #include "host/pe_document.h"
+#include "host/registry_manager.h"
 #include "pdfcore/security.h"
 #include "platform/prompts.h"
 #include "security/protect/protect_crypt.h"
 #include "security/protect/protect_dialogs.h"
 #include "security/protect/protect_policy.h"
+#include "security/protect/protect_property_page.h"
+#include "security/protect/protect_recipients.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_types.h"
 
@@ -106,7 +109,15 @@ BOOL GetDocumentOpenPassword(IPDE_App* app, IPDE_PEDocument* document, QString& 
 
 // ---- The module ----
 
-CPDE_ProtectorModule::CPDE_ProtectorModule() = default;
+CPDE_ProtectorModule::CPDE_ProtectorModule()
+    : m_propertyPage(std::make_unique<CPDE_ProtectorSecurityPropertyPage>(this))
+{}
+
+BOOL IsRightsManagedDocument(IPDE_PEDocument* document)
+{
+    qx::pdfcore::Document* doc = CoreDocument(document);
+    return doc && qx::pdfcore::cryptInfo(*doc).filter == "MicrosoftIRMServices" ? 1 : 0;
+}
 
 CPDE_ProtectorModule::~CPDE_ProtectorModule()
 {
@@ -115,19 +126,25 @@ CPDE_ProtectorModule::~CPDE_ProtectorModule()
             c->module = nullptr;
     if (m_app && m_app->GetSecurityHandler() == this)
         m_app->SetSecurityHandler(nullptr);
+    if (m_app)
+        qx::pdfcore::setEnvelopeOpener({});
     m_tool.reset();
+    m_propertyHandler.reset();
     m_appEvents.reset();
     m_docEvents.reset();
     m_cryptLib.reset();
     m_crypt.reset();
     m_docPolicy.reset();
     m_methods.clear();
+    m_propertyPage.reset();
 }
 
 BOOL CPDE_ProtectorModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
 {
     m_instance = instance;
     m_app = app;
+    m_propertyHandler = std::make_unique<CPDE_ProtectorDocPropertyHandler>(app);
+    app->RegisterDocPropertyHandler(m_propertyHandler.get());
     m_appEvents = std::make_unique<CPDE_ProtectorAppEventHandler>();
     app->RegisterAppEventHandler(m_appEvents.get());
     m_docEvents = std::make_unique<CPDE_ProtectorDocEventHandler>(this);
@@ -141,6 +158,9 @@ BOOL CPDE_ProtectorModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
         delete std::exchange(m_passwordMethod, nullptr);
     if (!app->CallSecurityHandler(m_certMethod))
         delete std::exchange(m_certMethod, nullptr);
+    // Documents encrypted for a certificate of the user open with its key.
+    qx::pdfcore::setEnvelopeOpener(
+        [app](const QByteArray& envelope) { return OpenEnvelopeForUser(app, envelope); });
     m_cryptLib = std::make_unique<CPDE_ProtectorCryptLib>();
     m_crypt = std::make_unique<CPSL_Crypt>(app);
     m_docPolicy = std::make_unique<CPDE_ProtectorDocPolicy>();
@@ -566,6 +586,18 @@ BOOL CPDE_ProtectorSecrityToolHandler::HasPermissionPassword(IPDE_PEDocument* do
         return 1;
     return qx::pdfcore::isUserPassword(*doc, used) && qx::pdfcore::isOwnerPassword(*doc, used) ? 0
                                                                                                : 1;
+}
+
+void CPDE_ProtectorSecrityToolHandler::ShowSaveHint(QWidget* parent)
+{
+    IReader_RegistryManager* settings = m_app ? m_app->GetRegistryManager() : nullptr;
+    const QString section = QStringLiteral("Security");
+    const QString name = QStringLiteral("NoSaveWarning");
+    if (settings && settings->GetProfileInt(section, name, 0) != 0)
+        return;
+    CPDE_ProtectorSaveHintDlg dlg(m_app, parent);
+    if (dlg.exec() == QDialog::Accepted && dlg.dontShowAgain && settings)
+        settings->WriteProfileInt(section, name, 1);
 }
 
 BOOL CPDE_ProtectorSecrityToolHandler::ApplyCertificateSecurity(

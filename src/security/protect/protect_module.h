@@ -17,6 +17,8 @@ class CPDE_ProtectorCryptLib;
 class CPDE_ProtectorDocPolicy;
 class CPDE_ProtectorPolicy;
 class CPDE_ProtectorModule;
+class CPDE_ProtectorDocPropertyHandler;
+class CPDE_ProtectorSecurityPropertyPage;
 
 inline constexpr const char* kPasswordMethodName = "Password Encryption";
 inline constexpr const char* kCertificateMethodName = "Certificate Encryption";
@@ -36,7 +38,8 @@ public:
     BOOL HasPermissionPassword(IPDE_PEDocument* document);
     BOOL ApplyCertificateSecurity(QWidget* parent, IPDE_PEDocument* document);
     void SaveAsPolicy(CPDE_ProtectorPolicy* policy, QWidget* parent);
-    void ShowSaveHint(QWidget* parent) { (void)parent; }
+    // The save hint, unless Security/NoSaveWarning is set.
+    void ShowSaveHint(QWidget* parent);
 
 private:
     IPDE_App* m_app;
@@ -147,11 +150,18 @@ public:
     CPDE_ProtectorSecrityToolHandler* Tool() const { return m_tool.get(); }
     CPDE_ProtectorPasswordEncryptMethodImpl* PasswordMethod() const { return m_passwordMethod; }
     int MethodCount() const { return static_cast<int>(m_methods.size()); }
+    IReader_SecurityMethod* MethodAt(int index) const
+    {
+        return index >= 0 && index < MethodCount() ? m_methods[size_t(index)].get() : nullptr;
+    }
+    CPDE_ProtectorDocPropertyHandler* PropertyHandler() const { return m_propertyHandler.get(); }
 
 private:
     std::vector<std::unique_ptr<IReader_SecurityMethod>> m_methods;
     IPDE_App* m_app = nullptr;
     PDE_HINSTANCE m_instance = nullptr;
+    std::unique_ptr<CPDE_ProtectorSecurityPropertyPage> m_propertyPage;
+    std::unique_ptr<CPDE_ProtectorDocPropertyHandler> m_propertyHandler;
     std::unique_ptr<CPDE_ProtectorAppEventHandler> m_appEvents;
     std::unique_ptr<CPDE_ProtectorDocEventHandler> m_docEvents;
     std::unique_ptr<CPDE_ProtectorSecrityToolHandler> m_tool;
@@ -168,6 +178,9 @@ CPDE_ProtectorModule* SecurityModule(IPDE_App* app);
 
 // The open password of the document's password policy; false when there is none.
 BOOL GetDocumentOpenPassword(IPDE_App* app, IPDE_PEDocument* document, QString& out);
+
+// The document's Encrypt /Filter is that of the rights-managed web security handler.
+BOOL IsRightsManagedDocument(IPDE_PEDocument* document);
 
 // Row 21 of the module table.
 IPDE_Module* CreateSecurityModule(PDE_HINSTANCE instance, IPDE_App* app);

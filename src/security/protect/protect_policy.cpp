@@ -148,6 +148,13 @@ CPDE_ProtectorPolicy* CPDE_ProtectorCertPolicy::Clone() const
     return copy;
 }
 
+void CPDE_ProtectorCertPolicy::CopyFrom(const CPDE_ProtectorPolicy& other)
+{
+    CPDE_ProtectorPolicy::CopyFrom(other);
+    if (const auto* cert = dynamic_cast<const CPDE_ProtectorCertPolicy*>(&other))
+        m_recipients.CopyFrom(cert->m_recipients);
+}
+
 BOOL CPDE_ProtectorCertPolicy::HasFullAccess(IPDE_PEDocument* document) const
 {
     if (createdHere)

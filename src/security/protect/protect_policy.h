@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/host_types.h"
+#include "security/protect/protect_recipients.h"
 
 class IPDE_App;
 class IPDE_PEDocument;
@@ -80,19 +81,23 @@ private:
     IPDE_App* m_app;
 };
 
-// Certificate security as read from a document; its recipients are not kept here.
+// Certificate security as read from a document, with its recipients.
 class CPDE_ProtectorCertPolicy : public CPDE_ProtectorPolicy {
 public:
     explicit CPDE_ProtectorCertPolicy(IPDE_App* app)
         : m_app(app)
+        , m_recipients(app)
     {}
     int GetType() const override { return 1; }
     CPDE_ProtectorPolicy* Clone() const override;
+    void CopyFrom(const CPDE_ProtectorPolicy& other) override;
     BOOL HasFullAccess(IPDE_PEDocument* document) const override;
     BOOL HasContent() const override { return 0; }
+    CPDE_ProtectorRecipients& GetRecipients() { return m_recipients; }
 
 private:
     IPDE_App* m_app;
+    CPDE_ProtectorRecipients m_recipients;
 };
 
 // Each open document's current policy; owns the policies.

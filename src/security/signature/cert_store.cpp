@@ -236,6 +236,11 @@ int CSG_CertStore::LoadSigningCertificates(BOOL requirePrivateKey)
     return m_addedCount;
 }
 
+PrivateKey GetCertificatePrivateKey(IPDE_App* app, const CSG_Certificate& cert)
+{
+    return privateKeyOf(app, cert);
+}
+
 std::unique_ptr<CertStore> OpenSystemStore(const QString& name)
 {
     if (name != QLatin1String("Root"))

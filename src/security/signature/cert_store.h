@@ -6,6 +6,7 @@
 #pragma once
 
 #include "host/host_types.h"
+#include "platform/cert_keys.h"
 #include "platform/cert_store.h"
 
 #include <QByteArray>
@@ -68,6 +69,10 @@ private:
 std::unique_ptr<qx::platform::CertStore> OpenSystemStore(const QString& name);
 // The names of the user's certificate folders, then "Root".
 QStringList SystemStoreNames();
+
+// The certificate's private key when it opens and matches: the file its KeyFile property names,
+// else its digital ID; null otherwise.
+qx::platform::PrivateKey GetCertificatePrivateKey(IPDE_App* app, const CSG_Certificate& cert);
 
 // In one of the system stores, or (same issuer and serial number) in the digital-ID store.
 BOOL IsCertificateKnown(IPDE_App* app, const CSG_Certificate& cert);
