@@ -4,6 +4,7 @@
 #include "pages/dialogs/po_rotate_dlg.h"
 
 #include "po_test_app.h"
+#include "qx_test_app.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,7 @@ TEST(POCropGeometry, DisplayRectsAreMeasuredFromTheShownTopLeftCorner)
 
 TEST(POCropDialog, SizeReadOutJoinsNameSizeWordValuesAndUnit)
 {
+    qx::test::ensureApp();
     qx::test::POTestApp app;
     CPDE_POCropDlg dlg(&app, nullptr);
     EXPECT_EQ(dlg.FormatBoxSize(0, 1, 8.5f, 11.0f),

@@ -310,7 +310,7 @@ TEST_F(FormSubmitTest, HttpPostsTheFileAsTheBody)
     const HttpRequest& r = requests[0];
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.path, "/in/form.cgi?a=1");
-    EXPECT_EQ(r.headers.at("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(r.headers.at("content-type"), "application/vnd.fdf") << "the payload's own type";
     EXPECT_EQ(r.headers.at("content-length"), std::to_string(m_content.size()));
     EXPECT_EQ(r.headers.at("user-agent"), "QuorixPDF/1.0");
     EXPECT_EQ(r.body, m_content);

@@ -186,7 +186,7 @@ BOOL CPDE_DrawingAnnotModule::LoadToolbarUI()
             info.image2 = qx::pdfcore::toQImage(*bitmap).copy();
         info.reserved1 = 0;
         info.enabledFlag = 0;
-        info.userData = new PDE_DrawingToolButtonData {m_app, b.tool};
+        info.userData = NewDrawingToolButtonData(m_app, b.tool);
         info.onExecute = &DrawingToolButtonExecute;
         info.isEnabled = &DrawingToolButtonEnabled;
         info.isChecked = &DrawingToolButtonChecked;

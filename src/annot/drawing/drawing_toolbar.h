@@ -55,4 +55,6 @@ BOOL CanDrawOnActiveDocument(IPDE_App* app);
 BOOL DrawingToolButtonEnabled(void* data);
 void DrawingToolButtonExecute(void* data);
 BOOL DrawingToolButtonChecked(void* data);
+// A record kept for the buttons; freeing it only makes its callbacks do nothing.
+PDE_DrawingToolButtonData* NewDrawingToolButtonData(IPDE_App* app, IPDE_Tool* tool);
 void DrawingToolButtonFree(void* data);
