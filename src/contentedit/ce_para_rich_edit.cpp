@@ -1,5 +1,6 @@
 #include "contentedit/ce_para_rich_edit.h"
 
+#include "annot/spell_check.h"
 #include "contentedit/ce_module.h"
 #include "contentedit/ce_text_reparse.h"
 #include "contentedit/ce_undo_items.h"
@@ -485,9 +486,20 @@ bool CPDE_CE_ParaRichEdit::Draw(QPainter* dc, QPainter* device, const QColor& fr
         clips.push_back(setup.pageBox);
     qx::platform::RenderDevice render(device);
     m_combination->Draw(&render, &display, clips);
+    if (IPWL_SpellCheck* checker = GetSpellCheck())
+        for (int i = 0; i < m_combination->CountEdits() && i < int(clips.size()); ++i)
+            DrawSpellCheckMarks(&render, &display, m_combination->GetEdit(unsigned(i)),
+                clips[size_t(i)], {0, 0}, nullptr, checker);
     if (!m_caretSuppressed && m_focusedCaret)
         m_focusedCaret->DrawAppearance(&render, &display);
     return true;
+}
+
+IPWL_SpellCheck* CPDE_CE_ParaRichEdit::GetSpellCheck()
+{
+    if (!m_spellCheck && m_app)
+        m_spellCheck = std::make_unique<CPDE_AnnotSpellCheck>(m_app, QStringLiteral("TOUCHUP"));
+    return m_spellCheck.get();
 }
 
 PWL_Matrix CPDE_CE_ParaRichEdit::GetWindowMatrix(void* attachedData)

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+class CPDE_AnnotSpellCheck;
 class CPWL_Caret;
 class IPDE_Module;
 class IPDE_UndoItem;
@@ -99,6 +100,8 @@ public:
     void Abandon();
 
     IFX_EditCombiation* GetCombination() const { return m_combination; }
+    // The "TOUCHUP" spell checker whose marks the edits show, made on first use.
+    IPWL_SpellCheck* GetSpellCheck();
     IFX_Edit* GetFocusedEdit() const;
     IFX_Edit* EditAtPoint(IPDE_PageView* pageView, qx::pdfcore::Point point, int* index = nullptr);
     IFX_Edit* EditAtDevicePoint(IPDE_PageView* pageView, const QPoint& point);
@@ -179,6 +182,7 @@ public:
     std::map<QString, CPDE_CE_FontUse> m_fontAliases;
     int m_rotatedCount = 0;
     IPDE_App* m_app;
+    std::unique_ptr<CPDE_AnnotSpellCheck> m_spellCheck;
     IPWL_FontMap* m_fontMap;
     IFX_EditCombiation* m_combination = nullptr;
     bool m_editing = false;

@@ -24,10 +24,12 @@
 #include "view/page_wnd.h"
 #include "view/view.h"
 #include "widgets/font_map.h"
+#include "widgets/spell_check.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -168,6 +170,12 @@ TEST(ProgramContentEditText, ClickTypeMoveAndClickOutsideLeavesThePageAsBefore)
     ProgramFixture::ProcessEvents();
     EXPECT_TRUE(plain(allText(rich)).startsWith(QStringLiteral("XYBody")))
         << plain(allText(rich)).toStdString();
+    // The edits show the marks of the "TOUCHUP" checker: "XYBody" is no word.
+    IPWL_SpellCheck* checker = rich->GetSpellCheck();
+    ASSERT_NE(checker, nullptr);
+    checker->CheckWord("loads");  // the first question loads the dictionaries
+    if (QFileInfo::exists(QStringLiteral("/usr/share/hunspell/en_US.dic")))
+        EXPECT_EQ(FindMisspelledWords(edit, checker, nullptr).size(), 1u);
     program.Key(Qt::Key_Home);
     program.Key(Qt::Key_Delete);
     EXPECT_TRUE(plain(allText(rich)).startsWith(QStringLiteral("YBody")));
