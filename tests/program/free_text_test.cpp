@@ -7,12 +7,16 @@
 
 #include "interop.h"
 
+#include "annot/edit_input.h"
 #include "annot/freetext/freetext_annot.h"
 #include "annot/freetext/freetext_create.h"
+#include "annot/freetext/freetext_edit.h"
 #include "annot/freetext/freetext_module.h"
 #include "annot/freetext/freetext_undo.h"
+#include "annot/spell_check.h"
 #include "editing/undo.h"
 #include "host/app_impl.h"
+#include "host/input_method.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "pdfcore/document.h"
@@ -26,11 +30,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QProcess>
 
 #include <pugixml.hpp>
+
+#include <memory>
 
 namespace {
 
@@ -292,6 +300,47 @@ TEST(ProgramFreeText, NewFreeTextOfEachKindShowsUndoesRedoesAndSurvivesSave)
     ASSERT_EQ(again.size(), 3u);
     for (CPDE_FreeTextAnnot* a : again)
         EXPECT_TRUE(a->GetAnnotDict().get("AP").get("N").readDecoded().contains("BT\n"));
+    program.Stop();
+}
+
+TEST(ProgramFreeText, AnInPlaceEditSpellChecksAndTakesInputMethodText)
+{
+    ProgramFixture program;
+    const QString path = program.MakePdf(1);
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(path));
+    ASSERT_TRUE(program.WaitForRendering());
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    IPDE_PageView* pv = doc->GetPage(0)->GetPageView(0);
+    ASSERT_NE(pv, nullptr);
+    CPDE_FreeTextAnnotModule* module = GetFreeTextModule(program.Host());
+    CPDE_FreeTextAnnot* a = CreateFreeTextAnnot(pv, program.ClientPoint(0, 60, 200),
+        FreeTextKind::TextBox, module->GetCurrentFormat(), {}, QString(), 1);
+    ASSERT_NE(a, nullptr);
+
+    auto owned = std::make_unique<CPDE_FreeTextAnnotEdit>(pv, a, true);
+    CPDE_FreeTextAnnotEdit& host = *owned;
+    CPDE_FreeTextAnnotEditEx* widget = host.GetWidget();
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->HasFlag(PES_SPELLCHECK));
+    auto* checker = dynamic_cast<CPDE_AnnotSpellCheck*>(widget->GetCreationParam().pSpellCheck);
+    ASSERT_NE(checker, nullptr);
+    EXPECT_EQ(checker->GetLanguageName(), QStringLiteral("ANNOT"));
+
+    auto* method = dynamic_cast<CPDE_InputMethod*>(pv->GetInputMethod());
+    ASSERT_NE(method, nullptr);
+    host.OnSetFocus(widget);
+    auto* bridge = dynamic_cast<CPDE_AnnotEditInputMethod*>(method->GetHandler());
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_EQ(bridge->GetEdit(), widget);
+    QInputMethodEvent event;
+    event.setCommitString(QStringLiteral("Ab"));
+    QApplication::sendEvent(program.PageWindow(), &event);
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(widget->GetText(), QStringLiteral("Ab"));
+    host.OnKillFocus(widget);
+    EXPECT_EQ(method->GetHandler(), nullptr);
+    owned.reset();  // the edit ends before its page view
     program.Stop();
 }
 

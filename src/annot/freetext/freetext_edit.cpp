@@ -1,9 +1,11 @@
 #include "annot/freetext/freetext_edit.h"
 
 #include "annot/annot_module.h"
+#include "annot/edit_input.h"
 #include "annot/freetext/callout_geometry.h"
 #include "annot/freetext/freetext_annot.h"
 #include "annot/freetext/freetext_module.h"
+#include "annot/spell_check.h"
 #include "editing/format_tools.h"
 #include "editing/undo.h"
 #include "host/app.h"
@@ -401,6 +403,8 @@ CPDE_FreeTextAnnotEdit::CPDE_FreeTextAnnotEdit(CPDE_FreeTextAnnot* annot, bool g
 
 CPDE_FreeTextAnnotEdit::~CPDE_FreeTextAnnotEdit()
 {
+    if (m_inputMethod && m_inputBridge)
+        m_inputMethod->ClearHandler();
     if (m_widget) {
         m_widget->Destroy();
         delete m_widget;
@@ -443,6 +447,10 @@ void CPDE_FreeTextAnnotEdit::construct(bool growable)
         flags |= kStyleInPlace;
     cp.dwFlags = flags | kStyleVisible;
     cp.hAttachedWnd = m_attachedWnd;
+    if (m_pageView) {
+        m_spellCheck = std::make_unique<CPDE_AnnotSpellCheck>(host, QStringLiteral("ANNOT"));
+        cp.pSpellCheck = m_spellCheck.get();
+    }
     cp.nBorderStyle = 0;
     cp.dwBorderWidth = 1;
     const COLORREF text = m_annot ? m_annot->GetTextColor() : 0;
@@ -458,8 +466,10 @@ void CPDE_FreeTextAnnotEdit::construct(bool growable)
     }
     m_widget->Create(cp);
     LoadContent(host);
-    if (m_pageView)
+    if (m_pageView) {
         m_inputMethod = m_pageView->GetInputMethod();
+        m_inputBridge = std::make_unique<CPDE_AnnotEditInputMethod>(m_widget);
+    }
 }
 
 Matrix CPDE_FreeTextAnnotEdit::GetEditMatrix()
@@ -900,8 +910,10 @@ void CPDE_FreeTextAnnotEdit::Redo(CPWL_Wnd* edit)
 void CPDE_FreeTextAnnotEdit::OnSetFocus(CPWL_Wnd* wnd)
 {
     (void)wnd;
-    if (m_inputMethod)
+    if (m_inputMethod && m_inputBridge) {
+        m_inputMethod->SetHandler(m_inputBridge.get());
         m_inputMethod->Activate();
+    }
     IPDE_PEDocument* doc = GetDocument();
     if (IPDE_Undo* undo = GetUndoInterface(app()); undo && doc)
         undo->PushUndoContext(doc, &clearSelection, reinterpret_cast<std::uintptr_t>(doc));
@@ -910,8 +922,10 @@ void CPDE_FreeTextAnnotEdit::OnSetFocus(CPWL_Wnd* wnd)
 void CPDE_FreeTextAnnotEdit::OnKillFocus(CPWL_Wnd* wnd)
 {
     (void)wnd;
-    if (m_inputMethod)
+    if (m_inputMethod) {
+        m_inputMethod->ShowPenPanel(0);
         m_inputMethod->ClearHandler();
+    }
     IPDE_PEDocument* doc = GetDocument();
     if (IPDE_Undo* undo = GetUndoInterface(app()); undo && doc)
         undo->PopUndoContext(doc);

@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class CPDE_FreeTextAnnot;
 class CPDE_FreeTextAnnotEdit;
 class CPDE_FreeTextAnnotModule;
@@ -21,6 +23,9 @@ class IPDE_App;
 class IPDE_PageView;
 class IPDE_InputMethod;
 class IPDE_PEDocument;
+
+class CPDE_AnnotEditInputMethod;
+class CPDE_AnnotSpellCheck;
 
 class CPDE_FreeTextAnnotEditEx : public CPWL_Edit {
 public:
@@ -135,6 +140,9 @@ private:
     CPDE_FreeTextAnnotModule* m_module = nullptr;
     IPDE_InputMethod* m_inputMethod = nullptr;
     PDE_HWND m_attachedWnd = nullptr;
+    // With a page view only.
+    std::unique_ptr<CPDE_AnnotSpellCheck> m_spellCheck;
+    std::unique_ptr<CPDE_AnnotEditInputMethod> m_inputBridge;
 };
 
 // Edit-space rotation of an annotation "Rotate" (0, 90, 180, 270; others: none).
