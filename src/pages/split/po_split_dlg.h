@@ -144,6 +144,8 @@ private:
     void ReleaseDocument(const Source& source);
     void BeginJob(Job& job, int count, const SplitOutputOptions& options);
     void EndJob(Job& job);
+    // The first file names the job; the progress shows which file of how many is split.
+    void StartFile(Job& job, const FileInfo& info, int index, int count);
     // Writes one part and advances the part number; the outcome before pumping messages.
     PartOutcome WritePart(Job& job, IPDE_PEDocument* doc, const std::vector<int>& pages,
         const QString& folder, const QString& stem, int& number, const QString& title, BOOL header);

@@ -335,6 +335,17 @@ void CPDE_POSplitDlg::ReportEnd(const Job& job, bool splitOne, int pagesPerPart)
         kStyleInfo);
 }
 
+void CPDE_POSplitDlg::StartFile(Job& job, const FileInfo& info, int index, int count)
+{
+    if (index == 0)
+        job.firstName = info.fileName;
+    if (job.progress) {
+        job.progress->SetText(fillIn(Text(kTextSpliting),
+            {DisplayName(info), QString::number(index + 1), QString::number(count)}));
+        job.progress->SetPos(kProgressPerFile * index);
+    }
+}
+
 int CPDE_POSplitDlg::SplitByPageCount(
     QList<FileInfo*>& list, int pagesPerPart, SplitOutputOptions& options)
 {
@@ -350,13 +361,7 @@ int CPDE_POSplitDlg::SplitByPageCount(
     bool splitOne = false;
     for (int i = 0; i < n; ++i) {
         const FileInfo& info = *list[i];
-        if (i == 0)
-            job.firstName = info.fileName;
-        if (job.progress) {
-            job.progress->SetText(fillIn(Text(kTextSpliting),
-                {DisplayName(info), QString::number(i + 1), QString::number(n)}));
-            job.progress->SetPos(kProgressPerFile * i);
-        }
+        StartFile(job, info, i, n);
         const Source source = ObtainDocument(info, true);
         qx::pdfcore::Document* core = source.doc ? source.doc->GetPDFDocument() : nullptr;
         int pageCount = 0;
@@ -852,13 +857,7 @@ int CPDE_POSplitDlg::SplitByBookmarks(QList<FileInfo*>& list, SplitOutputOptions
     bool splitOne = false;
     for (int i = 0; i < n; ++i) {
         const FileInfo& info = *list[i];
-        if (i == 0)
-            job.firstName = info.fileName;
-        if (job.progress) {
-            job.progress->SetText(fillIn(Text(kTextSpliting),
-                {DisplayName(info), QString::number(i + 1), QString::number(n)}));
-            job.progress->SetPos(kProgressPerFile * i);
-        }
+        StartFile(job, info, i, n);
         const Source source = ObtainDocument(info, false);
         qx::pdfcore::Document* core = source.doc ? source.doc->GetPDFDocument() : nullptr;
         QList<BMSplitInfoNode> marks;
