@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include <QChar>
 
@@ -54,6 +55,50 @@ struct StextRef {
     }
 };
 
+// Character buffers of pages read and dropped on this thread, kept for the next page: a fresh
+// buffer of a few hundred kilobytes costs more in first-touch page faults than filling it.
+struct CharBufferPool {
+    static constexpr std::size_t kBuffers = 2;
+    static constexpr std::size_t kMinBytes = 64 * 1024;
+    static constexpr std::size_t kMaxBytes = 16 * 1024 * 1024;
+    std::vector<TextChar> buffers[kBuffers];
+
+    std::vector<TextChar> take(std::size_t count)
+    {
+        std::vector<TextChar>* best = nullptr;
+        for (auto& slot : buffers)
+            if (slot.capacity() >= count && (!best || slot.capacity() < best->capacity()))
+                best = &slot;
+        if (!best) {
+            // Head room, so that the next somewhat longer page fits too.
+            std::vector<TextChar> fresh;
+            fresh.reserve(count + count / 2);
+            return fresh;
+        }
+        return std::exchange(*best, {});
+    }
+
+    void give(std::vector<TextChar>&& chars)
+    {
+        const std::size_t bytes = chars.capacity() * sizeof(TextChar);
+        if (bytes < kMinBytes || bytes > kMaxBytes)
+            return;
+        chars.clear();
+        auto* smallest = &buffers[0];
+        for (auto& slot : buffers)
+            if (slot.capacity() < smallest->capacity())
+                smallest = &slot;
+        if (smallest->capacity() < chars.capacity())
+            *smallest = std::move(chars);
+    }
+};
+
+CharBufferPool& charBuffers()
+{
+    thread_local CharBufferPool pool;
+    return pool;
+}
+
 // Characters of structured text, their boxes mapped by `toUser`.
 TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
 {
@@ -64,8 +109,7 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
             for (fz_stext_line* ln = block->u.t.first_line; ln; ln = ln->next)
                 for (fz_stext_char* ch = ln->first_char; ch; ch = ch->next)
                     ++total;
-    std::vector<TextChar> chars;
-    chars.reserve(total);
+    std::vector<TextChar> chars = charBuffers().take(total);
     // One record per font, shared by its characters.
     std::unordered_map<fz_font*, std::shared_ptr<const TextFont>> fonts;
     fz_font* lastFont = nullptr;
@@ -150,6 +194,11 @@ Matrix TextChar::matrix() const
     // counter-clockwise.
     const Point x = writingMode == 1 ? Point {-direction.y, direction.x} : direction;
     return {x.x, x.y, -x.y, x.x, origin.x, origin.y};
+}
+
+TextPage::~TextPage()
+{
+    charBuffers().give(std::move(m_chars));
 }
 
 TextPage TextPage::load(const Document& document, int pageIndex)

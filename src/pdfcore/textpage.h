@@ -93,6 +93,11 @@ struct TextMatch {
 class TextPage {
 public:
     TextPage() = default;
+    TextPage(const TextPage&) = default;
+    TextPage(TextPage&&) noexcept = default;
+    TextPage& operator=(const TextPage&) = default;
+    TextPage& operator=(TextPage&&) noexcept = default;
+    ~TextPage();
 
     // Reads page `pageIndex`; throws PdfError (Aborted when `cancel` was cancelled).
     static TextPage load(const Document& document, int pageIndex);
