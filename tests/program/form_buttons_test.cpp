@@ -366,6 +366,11 @@ TEST(ProgramFormButtons, DeleteRemovesTheSelectedEntry)
     ASSERT_NE(city, nullptr);
     CFFL_AutoComplete* service = GetAutoCompleteService(s.program.Host());
     ASSERT_NE(service, nullptr);
+    // Values typed by earlier tests of this process would rank first.
+    QStringList earlier;
+    service->GetStore()->GetMatches(QStringLiteral("city"), QString(), earlier);
+    for (const QString& value : earlier)
+        service->GetStore()->RemoveValue(QStringLiteral("city"), value);
     for (const QString& value : {QStringLiteral("Rome"), QStringLiteral("Robert")}) {
         s.click(30, 255);
         s.program.Key(Qt::Key_End);
