@@ -22,7 +22,9 @@
 // process so that neither side starts with warm caches, and prints the median processor time
 // (user + system of the child) and wall time of each side and their ratios. With --text-only
 // it compares the text phase instead (this program --text-only against
-// `mutool draw -F txt -o /dev/null FILE`).
+// `mutool draw -F txt -o /dev/null FILE`). It also compares the pages alone: the wall time of
+// our phase against the sum of mutool's page times (`mutool draw -st`), neither counting
+// process start-up (loading the shared libraries) or opening the file.
 
 #include <algorithm>
 #include <chrono>
@@ -88,8 +90,9 @@ struct ChildTime {
     double wallMs = 0;
 };
 
-// Runs `args` to its end with its output and messages thrown away; the child's processor and wall time.
-bool runChild(const std::vector<std::string>& args, ChildTime& out)
+// Runs `args` to its end with its output and messages thrown away, or written to `capture` when
+// given; the child's processor and wall time.
+bool runChild(const std::vector<std::string>& args, ChildTime& out, const char* capture = nullptr)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -97,8 +100,13 @@ bool runChild(const std::vector<std::string>& args, ChildTime& out)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (capture) {
+        posix_spawn_file_actions_addopen(&actions, 1, capture, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     const auto start = Clock::now();
     pid_t pid = 0;
     const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -124,6 +132,22 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The first number after `key` on a line of the file that starts with `key`; -1 without one.
+double numberAfter(const char* path, const char* key)
+{
+    FILE* f = std::fopen(path, "r");
+    if (!f)
+        return -1;
+    char line[4096];
+    double value = -1;
+    const std::size_t n = std::strlen(key);
+    while (value < 0 && std::fgets(line, sizeof line, f))
+        if (!std::strncmp(line, key, n))
+            std::sscanf(line + n, " %lf", &value);
+    std::fclose(f);
+    return value;
+}
+
 int compareWithMutool(
     const char* self, const char* file, double dpi, bool annots, bool text, int runs)
 {
@@ -134,33 +158,62 @@ int compareWithMutool(
     if (!annots)
         ours.push_back("--no-annots");
     // mutool draws annotations and form fields by default, as we do without --no-annots.
+    // -st makes mutool print the sum of its page times ("total N ms"): the pages alone, without
+    // process start-up and opening, as our phase line ("render" or "text") is.
     const std::vector<std::string> theirs = text
-        ? std::vector<std::string> {"mutool", "draw", "-F", "txt", "-o", "/dev/null", file}
-        : std::vector<std::string> {"mutool", "draw", "-r", dpiText, file};
-    std::vector<double> ourCpu, ourWall, mutoolCpu, mutoolWall;
-    for (int i = 0; i < runs; ++i) {
+        ? std::vector<std::string> {"mutool", "draw", "-st", "-F", "txt", "-o", "/dev/null", file}
+        : std::vector<std::string> {"mutool", "draw", "-st", "-r", dpiText, file};
+    char ourLog[] = "/tmp/qx_bench_oursXXXXXX";
+    char theirLog[] = "/tmp/qx_bench_mutoolXXXXXX";
+    const int ourFd = mkstemp(ourLog);
+    const int theirFd = mkstemp(theirLog);
+    if (ourFd < 0 || theirFd < 0) {
+        std::fprintf(stderr, "cannot make temporary files\n");
+        return 2;
+    }
+    close(ourFd);
+    close(theirFd);
+    const char* phase = text ? "text" : "render";
+    std::vector<double> ourCpu, ourWall, mutoolCpu, mutoolWall, ourPages, mutoolPages;
+    int status = 0;
+    for (int i = 0; i < runs && !status; ++i) {
         ChildTime a, b;
-        if (!runChild(ours, a)) {
-            std::fprintf(stderr, "our %s of %s failed\n", text ? "text" : "render", file);
-            return 2;
+        if (!runChild(ours, a, ourLog)) {
+            std::fprintf(stderr, "our %s of %s failed\n", phase, file);
+            status = 2;
+            break;
         }
-        if (!runChild(theirs, b)) {
+        if (!runChild(theirs, b, theirLog)) {
             std::fprintf(stderr, "mutool draw %s failed\n", file);
-            return 2;
+            status = 2;
+            break;
         }
+        const double ourPhase = numberAfter(ourLog, phase);
+        const double theirPhase = numberAfter(theirLog, "total");
         ourCpu.push_back(a.cpuMs);
         ourWall.push_back(a.wallMs);
         mutoolCpu.push_back(b.cpuMs);
         mutoolWall.push_back(b.wallMs);
-        std::printf("run %d: ours cpu %.1f wall %.1f ms, mutool cpu %.1f wall %.1f ms\n", i + 1,
-            a.cpuMs, a.wallMs, b.cpuMs, b.wallMs);
+        ourPages.push_back(ourPhase);
+        mutoolPages.push_back(theirPhase);
+        std::printf(
+            "run %d: ours cpu %.1f wall %.1f ms (pages %.1f ms), mutool cpu %.1f wall %.1f ms"
+            " (pages %.0f ms)\n",
+            i + 1, a.cpuMs, a.wallMs, ourPhase, b.cpuMs, b.wallMs, theirPhase);
     }
+    std::remove(ourLog);
+    std::remove(theirLog);
+    if (status)
+        return status;
     const double oc = median(ourCpu), ow = median(ourWall);
     const double mc = median(mutoolCpu), mw = median(mutoolWall);
-    std::printf("median of %d: ours cpu %.1f wall %.1f ms, mutool cpu %.1f wall %.1f ms\n", runs,
-        oc, ow, mc, mw);
-    std::printf(
-        "ratio ours/mutool: cpu %.3f, wall %.3f\n", mc > 0 ? oc / mc : 0.0, mw > 0 ? ow / mw : 0.0);
+    const double op = median(ourPages), mp = median(mutoolPages);
+    std::printf("median of %d: ours cpu %.1f wall %.1f ms (pages %.1f ms), mutool cpu %.1f wall"
+                " %.1f ms (pages %.1f ms)\n",
+        runs, oc, ow, op, mc, mw, mp);
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("ratio ours/mutool: cpu %.3f, wall %.3f; pages alone (wall) %.3f\n", ratio(oc, mc),
+        ratio(ow, mw), ratio(op, mp));
     return 0;
 }
 
