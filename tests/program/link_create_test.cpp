@@ -455,7 +455,8 @@ TEST(ProgramLinkCreation, LinksBetweenADocumentAndItsOpenedAttachmentAreEmbedded
 
     // Closing the parent leaves the attachment without an opener.
     parent->ClearModified();
-    host->CloseDocument(parent, 0, 0, 0);
+    ASSERT_EQ(host->GetActiveDocument(), parent);
+    program.MainFrame()->OnCommand(kCmdFileClose);
     ASSERT_TRUE(ProgramFixture::WaitFor([&] { return host->CountDocuments() == 1; }));
     EXPECT_EQ(host->GetDocument(0)->GetOpenerDocument(), nullptr);
     program.Stop();
