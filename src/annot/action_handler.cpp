@@ -1,6 +1,7 @@
 #include "annot/action_handler.h"
 
 #include "annot/annot_module.h"
+#include "document/document_impl.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "pdfcore/navigation.h"
@@ -558,6 +559,8 @@ void CPDE_ActionHandlerImpl::doGoToE(const Object& action, IPDE_PEDocument* doc)
         }
         m_extractedFiles[target] = path;
         m_parents[target] = doc;
+        if (auto* opened = dynamic_cast<CPE_DocumentImpl*>(target))
+            opened->SetOpenerDocument(doc);
     }
     if (target)
         goToDestArray(target, action.get("D"));
@@ -739,6 +742,9 @@ void CPDE_ActionHandlerImpl::documentClosed(IPDE_PEDocument* doc)
     }
     m_parents.erase(doc);
     for (auto& [child, parent] : m_parents)
-        if (parent == doc)
+        if (parent == doc) {
             parent = nullptr;
+            if (auto* opened = dynamic_cast<CPE_DocumentImpl*>(child))
+                opened->SetOpenerDocument(nullptr);
+        }
 }

@@ -95,6 +95,8 @@ public:
     void SetSavePrompt(BOOL on) { m_savePrompt = on; }
     BOOL GetSavePrompt() const { return m_savePrompt; }
     void SetSaveNotified(BOOL on) { m_saveNotified = on; }
+    // The document this one was opened from (its embedded file); null for a top-level one.
+    void SetOpenerDocument(IPDE_PEDocument* opener) { m_opener = opener; }
     // Sets the cached page count (and the source's) from the PDF core.
     void RefreshPageCount();
 
@@ -289,6 +291,7 @@ public:
     }
     int GetModuleValueC() override { return m_moduleValueC; }
     BOOL IsSaveNotified() override { return m_saveNotified; }
+    IPDE_PEDocument* GetOpenerDocument() override { return m_opener; }
     int PrepareSave() override;
     BOOL CheckFileAvailable() override;
 
@@ -391,6 +394,7 @@ private:
     int m_moduleValueC = 0;
     int m_saveParam = 1;
     BOOL m_saveNotified = 0;
+    IPDE_PEDocument* m_opener = nullptr;
     CReader_Annot* m_focusAnnot = nullptr;
     std::uint32_t m_saveFlags = 0;
     std::map<QByteArray, int> m_commandFlags;

@@ -252,9 +252,10 @@ void CRP_PropertySheet::rebuildTabs(int type, IRP_PropertySource* source)
     for (IRP_PropertyPage* page : m_shownPages) {
         if (!page->GetWindow())
             page->CreatePageWindow(this);
+        // A page may have no window; the pages after it still get theirs.
         QWidget* w = page->GetWindow();
         if (!w)
-            break;
+            continue;
         if (w->parentWidget() != this)
             w->setParent(this);
         w->hide();

@@ -431,6 +431,8 @@ TEST_F(EmbeddedGoToTest, UnknownNameOpensNothingAndParentActivatesTheRealParent)
     ASSERT_EQ(exec->DoViewAction(0, goToE(QStringLiteral("Child.pdf")), 3, doc(), &view), 1);
     ASSERT_EQ(others.size(), 1u);
     IPDE_PEDocument* child = others[0].source->GetFacade();
+    EXPECT_EQ(child->GetOpenerDocument(), doc()) << "the child knows the document it came from";
+    EXPECT_EQ(doc()->GetOpenerDocument(), nullptr);
     const QString unrelated = dir.filePath(QStringLiteral("unrelated.pdf"));
     {
         QFile f(unrelated);

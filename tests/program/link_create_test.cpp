@@ -9,8 +9,11 @@
 #include "page_ink.h"
 #include "undo_steps.h"
 
+#include "annot/action_handler.h"
 #include "annot/link/link_annot.h"
 #include "annot/link/link_create_dlg.h"
+#include "annot/link/link_module.h"
+#include "annot/link/link_tools.h"
 #include "editing/cmdlg_color_panel.h"
 #include "editing/cmdlg_dialogs.h"
 #include "editing/cmdlg_goto_page.h"
@@ -22,6 +25,7 @@
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "pdfcore/save.h"
 #include "platform/prompts.h"
 #include "shell/main_frame.h"
 #include "ui/ui_manager.h"
@@ -333,6 +337,128 @@ TEST(ProgramLinkCreation, FourCornersMakeAQuadrilateralLink)
     EXPECT_LE(rect.x0, quad[0].x());
     EXPECT_GE(rect.x1, quad[2].x());
     EXPECT_TRUE(links(doc).empty()) << "Cancel deletes the new link";
+    program.Stop();
+}
+
+// A parent whose EmbeddedFiles tree holds "child.pdf" (three pages).
+QString makeParentWithAttachment(ProgramFixture& program)
+{
+    qx::pdfcore::OpenResult r = Document::open(program.MakePdf(1, QStringLiteral("parent.src")));
+    if (!r)
+        return {};
+    Document& d = r.document;
+    Object fs = Object::newDictionary(d);
+    fs.set("Type", Object::name("Filespec"));
+    fs.set("F", Object::textString(QStringLiteral("child.pdf")));
+    fs.set("UF", Object::textString(QStringLiteral("child.pdf")));
+    Object ef = Object::newDictionary(d);
+    ef.set("F", Object::newStream(d, ProgramFixture::PdfBytes(3)));
+    fs.set("EF", ef);
+    Object names = Object::newArray(d);
+    names.append(Object::textString(QStringLiteral("child.pdf")));
+    names.append(Object::addIndirect(d, fs));
+    Object tree = Object::newDictionary(d);
+    tree.set("Names", names);
+    Object catalogNames = Object::newDictionary(d);
+    catalogNames.set("EmbeddedFiles", tree);
+    qx::pdfcore::catalog(d).set("Names", catalogNames);
+    const QString path = program.Folder() + QStringLiteral("/parent.pdf");
+    qx::pdfcore::saveToFile(d, path);
+    return path;
+}
+
+TEST(ProgramLinkCreation, LinksBetweenADocumentAndItsOpenedAttachmentAreEmbeddedGoTos)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    const QString parentPath = makeParentWithAttachment(program);
+    ASSERT_FALSE(parentPath.isEmpty());
+    ASSERT_TRUE(program.Open(parentPath));
+    ASSERT_TRUE(program.WaitForRendering());
+    CPE_AppImpl* host = program.Host();
+    IPDE_PEDocument* parent = program.ActiveView()->GetDocFacade();
+    EXPECT_EQ(parent->GetOpenerDocument(), nullptr);
+
+    // The attachment opened by an embedded go-to knows its opener.
+    Document* pdf = parent->GetPDFDocument();
+    Object open = Object::newDictionary(*pdf);
+    open.set("S", Object::name("GoToE"));
+    Object route = Object::newDictionary(*pdf);
+    route.set("R", Object::name("C"));
+    route.set("N", Object::textString(QStringLiteral("child.pdf")));
+    open.set("T", route);
+    ASSERT_NE(host->GetActionHandler(), nullptr);
+    host->GetActionHandler()->DoViewAction(0, open, 3, parent, parent->GetCurrentDocView());
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return host->CountDocuments() == 2; }));
+    IPDE_PEDocument* child =
+        host->GetDocument(0) == parent ? host->GetDocument(1) : host->GetDocument(0);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetOpenerDocument(), parent);
+    EXPECT_EQ(child->GetPageCount(), 3);
+
+    // The rectangle tool's continuation once the user picked a view in the other document.
+    CPDE_LinkAnnotModule* module =
+        dynamic_cast<CPDE_LinkAnnotModule*>(host->GetModuleByName("LinkAnnot"));
+    ASSERT_NE(module, nullptr);
+    auto makeLink = [&](IPDE_PEDocument* source, IPDE_PEDocument* target, int targetPage) {
+        IPDE_PEPage* page = source->GetPage(0);
+        if (!page->IsParsed())
+            page->ParsePage();
+        auto* link = dynamic_cast<CPDE_LinkAnnot*>(page->CreateAnnot("Link", {50, 320, 150, 350}));
+        ASSERT_NE(link, nullptr);
+        PDE_ViewDest view;
+        view.pageIndex = targetPage;
+        view.fitType = 3;
+        view.params = {380};
+        IPDE_DocView* docView = target->GetCurrentDocView();
+        docView->GoToView(view);
+        ASSERT_TRUE(
+            ProgramFixture::WaitFor([&] { return docView->GetPageView(targetPage) != nullptr; }));
+        IPDE_PageView* targetView = docView->GetPageView(targetPage);
+        LinkViewRequest request {source, source->GetCurrentDocView()->GetPageView(0), link};
+        module->GetRectTool()->OnPageViewChosen(1, &request, target, targetView, view);
+    };
+
+    // Parent to attachment: T {R C, N child.pdf}, no F.
+    makeLink(parent, child, 2);
+    std::vector<CPDE_LinkAnnot*> made = links(parent);
+    ASSERT_EQ(made.size(), 1u);
+    Object action = made[0]->GetActionDict();
+    EXPECT_TRUE(action.get("S").isName("GoToE"));
+    EXPECT_FALSE(action.contains("F"));
+    EXPECT_TRUE(action.get("T").get("R").isName("C"));
+    EXPECT_EQ(action.get("T").get("N").toText(), QStringLiteral("child.pdf"));
+    EXPECT_EQ(action.get("D").at(0).toInt(), 2);
+    EXPECT_TRUE(action.get("D").at(1).isName("FitH"));
+    EXPECT_EQ(qx::test::nextUndoStepName(host, parent), QStringLiteral("Create Link"));
+
+    // Attachment back to its parent: T {R P}.
+    makeLink(child, parent, 0);
+    made = links(child);
+    ASSERT_EQ(made.size(), 1u);
+    action = made[0]->GetActionDict();
+    EXPECT_TRUE(action.get("S").isName("GoToE"));
+    EXPECT_TRUE(action.get("T").get("R").isName("P"));
+    EXPECT_FALSE(action.get("T").contains("N"));
+    EXPECT_EQ(action.get("D").at(0).toInt(), 0);
+
+    // The parent's link is saved as written and the file is sound.
+    host->ActivateDocument(parent);
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return host->GetActiveDocument() == parent; }));
+    const QString copy = saveCopy(program, QStringLiteral("embedded-link.pdf"));
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
+    qx::pdfcore::OpenResult saved = Document::open(copy);
+    ASSERT_TRUE(saved);
+    const Object savedLink = qx::pdfcore::pageDictionary(saved.document, 0).get("Annots").at(0);
+    EXPECT_EQ(savedLink.get("A").get("T").get("N").toText(), QStringLiteral("child.pdf"));
+
+    // Closing the parent leaves the attachment without an opener.
+    parent->ClearModified();
+    ASSERT_EQ(host->GetActiveDocument(), parent);
+    program.MainFrame()->OnCommand(kCmdFileClose);
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return host->CountDocuments() == 1; }));
+    EXPECT_EQ(host->GetDocument(0)->GetOpenerDocument(), nullptr);
     program.Stop();
 }
 

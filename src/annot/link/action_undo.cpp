@@ -295,3 +295,23 @@ QString& CPDE_AnnotUndoItemAct_UpDown::GetName(QString& out)
 {
     return out = LoadStringTableText(m_up ? kTextMoveUp : kTextMoveDown);
 }
+
+// ---- Destination conversion ----
+
+void CPDE_AnnotUndoItemAct_DestToAction::Undo()
+{
+    if (!m_owner.isDictionary())
+        return;
+    m_owner.remove("A");
+    m_owner.set("Dest", m_dest);
+    refresh();
+}
+
+void CPDE_AnnotUndoItemAct_DestToAction::Redo()
+{
+    if (!m_owner.isDictionary())
+        return;
+    m_owner.set("A", m_action);
+    m_owner.remove("Dest");
+    refresh();
+}

@@ -268,6 +268,22 @@ private:
     int m_up;
 };
 
+// An owner's "Dest" turned into a GoTo under its "A" at the first change of its actions.
+class CPDE_AnnotUndoItemAct_DestToAction : public CPDE_AnnotUndoItemAct {
+public:
+    CPDE_AnnotUndoItemAct_DestToAction(IPDE_PEDocument* document, IPropertyBox* box,
+        const qx::pdfcore::Object& owner, const qx::pdfcore::Object& action,
+        const qx::pdfcore::Object& dest)
+        : CPDE_AnnotUndoItemAct(document, box, owner, qx::annot::link::kAATypeMouseUp, action)
+        , m_dest(dest)
+    {}
+    void Undo() override;
+    void Redo() override;
+
+private:
+    qx::pdfcore::Object m_dest;
+};
+
 // The form fields still in the document's form for recorded dictionaries, in order.
 QList<qx::pdfcore::Object> FindFieldsAgain(
     IPDE_PEDocument* document, const QList<qx::pdfcore::Object>& recorded);

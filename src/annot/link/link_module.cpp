@@ -1,8 +1,11 @@
 #include "annot/link/link_module.h"
 
 #include "annot/annot_module.h"
+#include "annot/link/action_editors.h"
+#include "annot/link/action_page.h"
 #include "annot/link/link_handler.h"
 #include "annot/link/link_tools.h"
+#include "editing/property_box.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "pdfcore/bitmap_qimage.h"
@@ -106,6 +109,12 @@ CPDE_LinkAnnotModule::~CPDE_LinkAnnotModule()
     m_docEvents = nullptr;
     delete m_appEvents;
     m_appEvents = nullptr;
+    delete m_actionsPage;
+    m_actionsPage = nullptr;
+    delete m_annotActions;
+    delete m_bookmarkActions;
+    delete m_pageActions;
+    delete m_appearancePage;
 }
 
 BOOL CPDE_LinkAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
@@ -125,6 +134,23 @@ BOOL CPDE_LinkAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
     app->RegisterDocEventHandler(m_docEvents);
     m_appEvents = new CPDE_LinkAnnotAppEventHandler(app);
     app->RegisterAppEventHandler(m_appEvents);
+
+    m_actionsPage = new CPDE_PropertyActs(app);
+    m_annotActions = new CPDE_PageAct_AnnotHandler(app);
+    m_bookmarkActions = new CPDE_PageAct_BmkHandler(app);
+    m_pageActions = new CPDE_PageAct_PageHandler(app);
+    m_appearancePage = new CPDE_LinkAnnotDlgAppearance(app);
+    if (IPropertyBox* box = GetPropertyBox(app)) {
+        box->AddPage(m_actionsPage);
+        box->AddPage(m_appearancePage);
+    }
+    IPDE_AnnotActPageHandler* editors[] = {m_annotActions, m_bookmarkActions, m_pageActions};
+    IPDE_Annot* annots = GetBaseAnnotInterface(app);
+    for (int type = 0; type < 3; ++type) {
+        m_actionsPage->RegisterActPageHandler(type, editors[type]);
+        if (annots)
+            annots->SetActionPageHandler(type, editors[type]);
+    }
     return 1;
 }
 

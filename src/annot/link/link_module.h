@@ -1,11 +1,18 @@
 // The "LinkAnnot" module: registers the Link annotation handler, the two link tools, the
-// "Insert Rectangle Link" button of the tool pane and its event handlers.
+// "Insert Rectangle Link" button of the tool pane, its event handlers, the property box's
+// Actions page with the editors of annotations, bookmarks and pages, and the links' Appearance
+// page.
 #pragma once
 
 #include "host/handlers.h"
 #include "host/module.h"
 
+class CPDE_LinkAnnotDlgAppearance;
 class CPDE_LinkAnnotHandler;
+class CPDE_PageAct_AnnotHandler;
+class CPDE_PageAct_BmkHandler;
+class CPDE_PageAct_PageHandler;
+class CPDE_PropertyActs;
 class CPDE_LinkAnnotQuadToolHandler;
 class CPDE_LinkAnnotRectToolHandler;
 class IPDE_App;
@@ -51,6 +58,7 @@ public:
     CPDE_LinkAnnotHandler* GetLinkHandler() const { return m_linkHandler; }
     CPDE_LinkAnnotRectToolHandler* GetRectTool() const { return m_rectTool; }
     CPDE_LinkAnnotQuadToolHandler* GetQuadTool() const { return m_quadTool; }
+    CPDE_PropertyActs* GetActionsPage() const { return m_actionsPage; }
 
 private:
     CPDE_LinkAnnotQuadToolHandler* m_quadTool = nullptr;
@@ -60,6 +68,11 @@ private:
     CPDE_LinkAnnotRectToolHandler* m_rectTool = nullptr;
     CPDE_LinkAnnotAppDocEventHandler* m_docEvents = nullptr;
     CPDE_LinkAnnotAppEventHandler* m_appEvents = nullptr;
+    CPDE_PropertyActs* m_actionsPage = nullptr;
+    CPDE_PageAct_AnnotHandler* m_annotActions = nullptr;
+    CPDE_PageAct_BmkHandler* m_bookmarkActions = nullptr;
+    CPDE_PageAct_PageHandler* m_pageActions = nullptr;
+    CPDE_LinkAnnotDlgAppearance* m_appearancePage = nullptr;
 };
 
 IPDE_Module* CreateLinkAnnotModule(PDE_HINSTANCE instance, IPDE_App* app);
