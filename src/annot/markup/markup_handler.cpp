@@ -1,5 +1,6 @@
 #include "annot/markup/markup_handler.h"
 
+#include "annot/markup/fdf_import.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_events.h"
 #include "annot/markup/markup_popup.h"
@@ -150,8 +151,12 @@ std::vector<CPDE_Annot*> CPDE_MarkupAnnotMarkupHandler::RelinkPastedAnnots(
 
 BOOL CPDE_MarkupAnnotMarkupHandler::ImportFdfComments(const QString& path)
 {
-    (void)path;
-    return 0;
+    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
+    if (!doc)
+        return 0;
+    CPDE_MarkupAnnotFDFMgr manager(m_app, 0);
+    int result = 0;
+    return manager.ImportComments(doc, path, &result);
 }
 
 void CPDE_MarkupAnnotMarkupHandler::AddNotify(IPDE_MarkupAnnotHandlerNotify* notify)

@@ -62,7 +62,8 @@ TEST_F(ToolDefaultsTest, LineEndingNamesGiveTheirStyles)
     } cases[] = {
         {"None", 4, 0},
         {"", 4, 4},
-        {"OpenArrow", 0, 1},
+        {"Square", 0, 1},
+        {"OpenArrow", 0, 4},
         {"Slash", 0, 9},
         {"openarrow", 3, 3},
         {"Bogus", 2, 2},
