@@ -6,6 +6,7 @@
 #include "document/core_annot.h"
 #include "host/app.h"
 #include "host/pe_document.h"
+#include "pdfcore/number_format.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
 
@@ -647,10 +648,10 @@ void CPDE_Annot::ExportToXfdf(pugi::xml_node element)
     if (!name.isEmpty())
         element.append_attribute("name") = QString::fromLocal8Bit(name).toUtf8().constData();
     const Rect r = GetRect();
-    char rect[160];
-    std::snprintf(
-        rect, sizeof rect, "%f,%f,%f,%f", double(r.x0), double(r.y0), double(r.x1), double(r.y1));
-    element.append_attribute("rect") = rect;
+    // "%f" in the C locale whatever the process locale.
+    const std::string rect = qx::pdfcore::formatF(r.x0) + ',' + qx::pdfcore::formatF(r.y0) + ',' +
+        qx::pdfcore::formatF(r.x1) + ',' + qx::pdfcore::formatF(r.y1);
+    element.append_attribute("rect") = rect.c_str();
     QString title;
     if (GetAuthor(&title) && !title.isEmpty())
         element.append_attribute("title") = title.toUtf8().constData();
@@ -698,7 +699,13 @@ void CPDE_Annot::ImportFromXfdf(pugi::xml_node element)
     }
     if (pugi::xml_attribute rect = element.attribute("rect")) {
         float v[4] = {0, 0, 0, 0};
-        std::sscanf(rect.value(), "%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3]);
+        const QList<QByteArray> pieces = QByteArray(rect.value()).split(',');
+        for (int i = 0; i < 4 && i < pieces.size(); ++i) {
+            bool ok = false;
+            v[i] = pieces[i].trimmed().toFloat(&ok);  // the C locale's numbers
+            if (!ok)
+                v[i] = std::nanf("");
+        }
         // A rectangle with a non-finite number would make the dictionary unreadable.
         if (std::all_of(std::begin(v), std::end(v), [](float x) { return std::isfinite(x); }))
             SetRect({v[0], v[1], v[2], v[3]});

@@ -408,6 +408,31 @@ public:
         (void)element;
         return 0;
     }
+    // The comments of the document as an XFDF file; 0 when the file cannot be written.
+    virtual BOOL ExportXfdf(IPDE_PEDocument* document, const QString& path)
+    {
+        (void)document;
+        (void)path;
+        return 0;
+    }
+    // Comments of an XFDF file into the document (updated in place when their "name" exists);
+    // 0 when the file cannot be read or is no XML. `notify` 0 keeps comment listeners unaware.
+    virtual BOOL ImportXfdf(IPDE_PEDocument* document, const QString& path, int notify)
+    {
+        (void)document;
+        (void)path;
+        (void)notify;
+        return 0;
+    }
+    // One annotation element: the annotation created or updated, null when skipped.
+    virtual CPDE_Annot* ImportAnnotXfdf(
+        IPDE_PEDocument* document, pugi::xml_node element, int notify)
+    {
+        (void)document;
+        (void)element;
+        (void)notify;
+        return nullptr;
+    }
     // 1 for null and for a new listener (taken over), 0 for one already registered.
     virtual BOOL AddListener(IPDE_CommentsListener* listener)
     {

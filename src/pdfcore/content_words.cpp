@@ -101,4 +101,29 @@ QByteArray encodePdfName(const QByteArray& bytes)
     return out;
 }
 
+QByteArray decodePdfName(const QByteArray& text)
+{
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'  ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'  ? c - 'A' + 10
+                                    : -1;
+    };
+    QByteArray out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == '#' && i + 2 < text.size()) {
+            const int hi = digit(text[i + 1]);
+            const int lo = digit(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += char(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 }  // namespace qx::pdfcore

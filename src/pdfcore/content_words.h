@@ -24,5 +24,8 @@ std::vector<ContentWord> splitContentWords(const QByteArray& text);
 // `bytes` written as the characters of a PDF name (without the "/"): bytes of 128 and above,
 // control bytes, white space, "#" and the delimiters become "#" and two upper-case hex digits.
 QByteArray encodePdfName(const QByteArray& bytes);
+// The bytes of PDF name characters: "#" and two hex digits become that byte; any other "#"
+// stays as it is.
+QByteArray decodePdfName(const QByteArray& text);
 
 }  // namespace qx::pdfcore

@@ -1,4 +1,5 @@
 #include "pdfcore/object.h"
+#include "pdfcore/object_identity.h"
 
 #include "pdfcore/object_internal.h"
 #include "pdfcore/text_string.h"
@@ -633,6 +634,18 @@ bool Object::operator==(const Object& other) const
     fz_context* ctx = Context::ctx();
     return pdf_is_indirect(ctx, obj_) && pdf_is_indirect(ctx, other.obj_) &&
         pdf_to_num(ctx, obj_) == pdf_to_num(ctx, other.obj_);
+}
+
+std::pair<int, std::uintptr_t> identityKey(const Object& object)
+{
+    if (!detail::ObjectAccess::raw(object))
+        return {0, 0};
+    ObjectGuard g(object);
+    pdf_obj* obj = detail::ObjectAccess::raw(object);
+    fz_context* ctx = Context::ctx();
+    if (pdf_is_indirect(ctx, obj))
+        return {pdf_to_num(ctx, obj), 0};
+    return {0, reinterpret_cast<std::uintptr_t>(obj)};
 }
 
 Object trailer(const Document& document)

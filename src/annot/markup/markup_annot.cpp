@@ -2,12 +2,18 @@
 
 #include "annot/markup/markup_popup.h"
 #include "annot/markup/popup_hint.h"
+#include "annot/markup/tool_defaults.h"
 
 #include "annot/date_time.h"
 #include "document/core_annot.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
+#include "pdfcore/content_words.h"
+#include "pdfcore/font.h"
+#include "pdfcore/number_format.h"
+
+#include <pugixml.hpp>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -18,6 +24,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <sstream>
 
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
@@ -211,18 +218,20 @@ int FindAnnotIndexInPage(Document* document, int pageIndex, const Object& annotD
     return -1;
 }
 
-BOOL IsMarkupAnnot(CReader_Annot* annot)
+BOOL IsMarkupSubtype(const QByteArray& subtype)
 {
-    auto* markup = dynamic_cast<CPDE_MarkupAnnot*>(annot);
-    if (!markup)
-        return 0;
     static const char* const kinds[] = {"Text", "FreeText", "Line", "Square", "Circle", "Polygon",
         "PolyLine", "Highlight", "Underline", "Squiggly", "StrikeOut", "Caret", "Ink"};
-    const QByteArray subtype = markup->GetCoreSubtype();
     return std::any_of(
                std::begin(kinds), std::end(kinds), [&](const char* k) { return subtype == k; })
         ? 1
         : 0;
+}
+
+BOOL IsMarkupAnnot(CReader_Annot* annot)
+{
+    auto* markup = dynamic_cast<CPDE_MarkupAnnot*>(annot);
+    return markup ? IsMarkupSubtype(markup->GetCoreSubtype()) : 0;
 }
 
 int GetStateModelKind(const QByteArray& model)
@@ -916,22 +925,78 @@ BOOL CPDE_MarkupAnnot::IsShown()
 
 BOOL CPDE_MarkupAnnot::GetRichContents(QString* out)
 {
-    const Object rc = m_pMarkupAnnot ? m_pMarkupAnnot->dictionary().get("RC") : Object();
-    if (rc.isStream()) {
-        if (out)
-            *out = QString::fromUtf8(rc.readDecoded());
+    if (!m_pMarkupAnnot)
         return 1;
-    }
-    if (!rc.isString())
-        return 0;
-    if (out)
-        *out = rc.toText();
+    if (!m_pMarkupAnnot->dictionary().contains("RC"))
+        UpdateRichContents();
+    const Object rc = m_pMarkupAnnot->dictionary().get("RC");
+    QString text;
+    if (rc.isStream())
+        text = QString::fromUtf8(rc.readDecoded());
+    else if (rc.isString())
+        text = rc.toText();
+    if (!text.isEmpty() && out)
+        *out = text;
     return 1;
 }
 
 void CPDE_MarkupAnnot::SetRichContents(const QString& text)
 {
     GetAnnotDict().set("RC", Object::textString(text));
+}
+
+void CPDE_MarkupAnnot::UpdateRichContents()
+{
+    if (!m_pMarkupAnnot)
+        return;
+    pugi::xml_document xml;
+    pugi::xml_node body = xml.append_child("body");
+    body.append_attribute("xmlns") = "http://www.w3.org/1999/xhtml";
+    body.append_attribute("xmlns:xfa") = "http://www.xfa.org/schema/xfa-data/1.0/";
+    body.append_attribute("xfa:APIVersion") = "Acroform:2.7.0.0";
+    body.append_attribute("xfa:spec") = "2.1";
+    pugi::xml_node p = body.append_child("p");
+    pugi::xml_node span = p.append_child("span");
+    span.text() = GetContents().toUtf8().constData();
+
+    IPDE_PEPage* page = GetPage();
+    IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
+    if (doc) {
+        IPDE_App* app = doc->GetApp();
+        int rtl = app && app->IsRightToLeftLanguage() ? 1 : 0;
+        IReader_RegistryManager* store = app ? app->GetRegistryManager() : nullptr;
+        const QString section = QStringLiteral("ContentEditor\\Editing");
+        if (store && store->GetProfileInt(section, QStringLiteral("MPDirectionEnabled"), rtl))
+            rtl = store->GetProfileInt(section, QStringLiteral("MPDirection"), rtl);
+        p.append_attribute("style") = rtl ? "text-align:right" : "text-align:left";
+        p.append_attribute("dir") = rtl ? "rtl" : "ltr";
+    }
+
+    QByteArray fontName;
+    GetFontName(&fontName);
+    if (fontName.isEmpty())
+        fontName = "Helvetica";
+    const QByteArray lower = fontName.toLower();
+    BOOL bold = lower.contains("bold") ? 1 : 0;
+    BOOL italic = lower.endsWith("italic") || lower.endsWith("oblique") ? 1 : 0;
+    if (fontName.contains('#'))
+        fontName = qx::pdfcore::decodePdfName(fontName);
+    GetAppearanceFontStyle(&fontName, &bold, &italic);
+
+    const COLORREF color = GetTextColor();
+    char rgb[8];
+    std::snprintf(rgb, sizeof rgb, "%02X%02X%02X", unsigned(color & 0xff),
+        unsigned((color >> 8) & 0xff), unsigned((color >> 16) & 0xff));
+    const std::string style = "line-height:" + qx::pdfcore::formatG(GetTextLeading()) +
+        "pt,font-size:" + qx::pdfcore::formatG(GetTextFontSize()) +
+        "pt;font-style:" + (italic ? "italic" : "normal") +
+        ";font-weight:" + (bold ? "bold" : "normal") + ";color:#" + rgb +
+        ";font-family:" + QString::fromLocal8Bit(fontName).toStdString();
+    span.append_attribute("style") = style.c_str();
+
+    std::ostringstream text;
+    xml.save(text, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    SetRichContents(QStringLiteral("<?xml version=\"1.0\"?>") + QString::fromStdString(text.str()));
 }
 
 QByteArray* CPDE_MarkupAnnot::GetFontName(QByteArray* out)
@@ -947,12 +1012,31 @@ QByteArray* CPDE_MarkupAnnot::GetFontName(QByteArray* out)
 
 BOOL CPDE_MarkupAnnot::GetAppearanceFontStyle(QByteArray* fontName, BOOL* bold, BOOL* italic)
 {
-    if (fontName)
-        GetFontName(fontName);
-    if (bold)
-        *bold = 0;
-    if (italic)
-        *italic = 0;
+    if (!fontName)
+        return 0;
+    const Object fonts = GetAnnotDict().getPath("AP/N/Resources/Font");
+    if (!fonts.isDictionary())
+        return 0;
+    Document* document = pdfDocument();
+    if (!document)
+        return 0;
+    for (const std::string& key : fonts.keys()) {
+        if (QByteArray::fromStdString(key) != *fontName)
+            continue;
+        const Object font = fonts.get(key);
+        if (!font.isDictionary())
+            continue;
+        const auto loaded = qx::pdfcore::PdfFont::load(*document, font);
+        if (!loaded || !loaded->program() || !loaded->program()->substitute())
+            continue;
+        const QByteArray base = QByteArray::fromStdString(loaded->baseFont());
+        if (bold)
+            *bold = IsBoldFontName(base);
+        if (italic)
+            *italic = IsItalicFontName(base);
+        *fontName = QByteArray::fromStdString(loaded->program()->substitute()->family);
+        return 1;
+    }
     return 0;
 }
 
@@ -965,17 +1049,135 @@ float CPDE_MarkupAnnot::GetTextLeading()
     return leading;
 }
 
+namespace {
+
+bool isPdfSpace(char c)
+{
+    return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
+
+// The size of the first "/key size Tf" of the data: 0 when the font is given up.
+float fontSizeAfter(const QByteArray& data, const QByteArray& key)
+{
+    const QByteArray needle = '/' + key;
+    const int n = int(data.size());
+    for (int at = data.indexOf(needle); at >= 0; at = data.indexOf(needle, at + 1)) {
+        int i = at + int(needle.size());
+        if (i >= n || !isPdfSpace(data[i]))
+            return 0;
+        while (i < n && isPdfSpace(data[i]))
+            ++i;
+        const int start = i;
+        while (i < n && ((data[i] >= '0' && data[i] <= '9') || data[i] == '.'))
+            ++i;
+        const float size = data.mid(start, i - start).toFloat();
+        if (size == 0 || i >= n)
+            return 0;
+        if (!isPdfSpace(data[i]))
+            return 0;
+        while (i < n && isPdfSpace(data[i]))
+            ++i;
+        if (i + 1 < n - 1 && data[i] == 'T' && data[i + 1] == 'f')
+            return size;
+    }
+    return 0;
+}
+
+}  // namespace
+
 float CPDE_MarkupAnnot::GetTextFontSize()
 {
-    CPDE_MarkupAnnotDefAppearance da;
-    float size = 0;
-    if (GetDefaultAppearance(&da))
-        da.GetFont(nullptr, &size);
-    return size;
+    const Object daText = GetAnnotDict().get("DA");
+    if (daText.isString() && !daText.toBytes().isEmpty()) {
+        CPDE_MarkupAnnotDefAppearance da(daText.toBytes());
+        QByteArray name;
+        float size = 0;
+        da.GetFont(&name, &size);
+        if (!name.isEmpty())
+            return size;
+    }
+    const Object normal = GetAnnotDict().getPath("AP/N");
+    if (!normal.isStream())
+        return 0;
+    QByteArray data;
+    try {
+        data = normal.readDecoded();
+    } catch (...) {
+        return 0;
+    }
+    if (data.isEmpty())
+        return 0;
+    const Object fonts = normal.getPath("Resources/Font");
+    if (!fonts.isDictionary())
+        return 0;
+    for (const std::string& key : fonts.keys()) {
+        const Object font = fonts.get(key);
+        if (!font.isIndirect() || !font.isDictionary() || !font.get("Type").isName("Font"))
+            continue;
+        if (const float size = fontSizeAfter(data, QByteArray::fromStdString(key)); size != 0)
+            return size;
+    }
+    return 0;
 }
+
+namespace {
+
+// The colour text of the first text object: up to its first "rg", cut to the operands before
+// it by walking back over the blanks.
+QByteArray textObjectColor(const QByteArray& data)
+{
+    const int bt = data.indexOf("BT");
+    const int et = data.indexOf("ET");
+    if (bt < 0 || et < bt + 2)
+        return {};
+    const QByteArray inside = data.mid(bt + 2, et - bt - 2);
+    if (inside.isEmpty())
+        return {};
+    const int rg = inside.indexOf("rg");
+    const QByteArray color = rg >= 0 ? inside.left(rg + 2) : inside.left(1);
+    QByteArray rest = color;
+    int counted = 0;
+    int examined = 0;
+    int previous = -1;
+    while (true) {
+        const int blank = rest.lastIndexOf(' ');
+        if (blank < 0)
+            break;
+        ++examined;
+        const bool counts = previous < 0 ? blank != 0 : blank + 1 != previous;
+        if (counts && ++counted == 4)
+            return color.mid(blank);
+        previous = blank;
+        rest = rest.left(blank);
+        if (examined >= rest.size())
+            break;
+    }
+    return counted == 3 ? color : QByteArray();
+}
+
+}  // namespace
 
 COLORREF CPDE_MarkupAnnot::GetTextColor()
 {
+    const Object normal = GetAnnotDict().getPath("AP/N");
+    if (normal.isStream()) {
+        QByteArray data;
+        try {
+            data = normal.readDecoded();
+        } catch (...) {
+            data.clear();
+        }
+        const QByteArray text = textObjectColor(data);
+        if (!text.isEmpty()) {
+            CPDE_MarkupAnnotDefAppearance da(text);
+            if (da.HasColor(0)) {
+                COLORREF color = 0;
+                int type = 0;
+                da.GetColor(&color, &type, 0);
+                return color;
+            }
+        }
+    }
     CPDE_MarkupAnnotDefAppearance da;
     COLORREF color = 0;
     int type = 0;

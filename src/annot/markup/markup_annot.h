@@ -47,6 +47,12 @@ public:
 
     QByteArray GetSubtype() override { return QByteArrayLiteral("Markup"); }
     BOOL IsSameGroup(CReader_Annot* other) override;
+    // The comment attributes after the common ones of every annotation.
+    void ExportToXfdf(pugi::xml_node element) override;
+    void ImportFromXfdf(pugi::xml_node element) override;
+    // Answers the page's annotation named by the element's "inreplyto" ("replyType" "group"
+    // makes it a group member); 0 when none is there.
+    BOOL LinkXfdfReply(pugi::xml_node element);
 
     virtual QString GetMarkupTypeName() { return QStringLiteral("Markup"); }
     virtual int GetAppearancePropertyMask() { return 0x3FFF; }
@@ -151,7 +157,7 @@ public:
     // ---- Rich contents and the text style of "DA" ----
     virtual BOOL GetRichContents(QString* out);
     virtual void SetRichContents(const QString& text);
-    virtual void UpdateRichContents() {}
+    virtual void UpdateRichContents();
     virtual QByteArray* GetFontName(QByteArray* out);
     virtual BOOL GetAppearanceFontStyle(QByteArray* fontName, BOOL* bold, BOOL* italic);
     virtual float GetTextLeading();
@@ -226,6 +232,8 @@ private:
 // Text, FreeText, Line, Square, Circle, Polygon, PolyLine, Highlight, Underline, Squiggly,
 // StrikeOut, Caret and Ink.
 BOOL IsMarkupAnnot(CReader_Annot* annot);
+// The subtype test of IsMarkupAnnot, for objects of any class.
+BOOL IsMarkupSubtype(const QByteArray& subtype);
 
 // Review-state model kinds: "Review" and "MigrationStatus" 0, "Marked" 1, any other 2.
 int GetStateModelKind(const QByteArray& model);

@@ -1,5 +1,7 @@
 #include "annot/markup/markup_handler.h"
 
+#include "annot/markup/data_control.h"
+#include "annot/markup/fdf_import.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_events.h"
 #include "annot/markup/markup_popup.h"
@@ -96,14 +98,53 @@ void CPDE_MarkupAnnotMarkupHandler::OnAnnotBlocked(CPDE_Annot* annot, BOOL block
 
 BOOL CPDE_MarkupAnnotMarkupHandler::CanSaveAsDefaults(IPDE_PEDocument* document)
 {
-    (void)document;
-    return 0;
+    if (!document)
+        return 0;
+    CPDE_MarkupAnnotDataControl control(document);
+    const unsigned count = control.CountAnnots();
+    if (count < 1 || count > 2 || !control.CanAllSaveDefaults())
+        return 0;
+    return count == 1 || IsReplacementPair(control.GetAnnot(0), control.GetAnnot(1)) ? 1 : 0;
 }
 
 void CPDE_MarkupAnnotMarkupHandler::SaveAsDefaults(int options, int action)
 {
-    (void)options;
-    (void)action;
+    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
+    if (doc && action == 1 && (options & 1))
+        CPDE_MarkupAnnotDataControl(doc).SaveAsDefaults();
+}
+
+void CPDE_MarkupAnnotMarkupHandler::SetOpacity(int percent)
+{
+    if (IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr) {
+        CPDE_MarkupAnnotDataControl(doc).SetOpacity(percent, 1, nullptr);
+        doc->SetModified();
+    }
+}
+
+void CPDE_MarkupAnnotMarkupHandler::SetFillColor(std::uint32_t color, int none)
+{
+    if (IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr) {
+        CPDE_MarkupAnnotDataControl(doc).SetFillColor(color, none);
+        doc->SetModified();
+    }
+}
+
+void CPDE_MarkupAnnotMarkupHandler::SetColor(std::uint32_t color, int unused)
+{
+    (void)unused;
+    if (IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr) {
+        CPDE_MarkupAnnotDataControl(doc).SetColor(color, 1);
+        doc->SetModified();
+    }
+}
+
+void CPDE_MarkupAnnotMarkupHandler::SetBorderWidth(int width)
+{
+    if (IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr) {
+        CPDE_MarkupAnnotDataControl(doc).SetBorderWidth(width);
+        doc->SetModified();
+    }
 }
 
 BOOL CPDE_MarkupAnnotMarkupHandler::RefreshFocusedComment(IPDE_PageView* pageView, int a, int b)
@@ -150,8 +191,12 @@ std::vector<CPDE_Annot*> CPDE_MarkupAnnotMarkupHandler::RelinkPastedAnnots(
 
 BOOL CPDE_MarkupAnnotMarkupHandler::ImportFdfComments(const QString& path)
 {
-    (void)path;
-    return 0;
+    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
+    if (!doc)
+        return 0;
+    CPDE_MarkupAnnotFDFMgr manager(m_app, 0);
+    int result = 0;
+    return manager.ImportComments(doc, path, &result);
 }
 
 void CPDE_MarkupAnnotMarkupHandler::AddNotify(IPDE_MarkupAnnotHandlerNotify* notify)

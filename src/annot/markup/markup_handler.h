@@ -1,8 +1,7 @@
 // CPDE_MarkupAnnotMarkupHandler: what the "MarkupAnnot" module tells the annotation framework
 // about comments (installed in "BaseAnnot" with IPDE_Annot::SetMarkupHandler): the comment test,
-// group walks, the note filter, blocking, relinking pasted replies, saving tool defaults. The
-// property-toolbar changes act through the comment selection model, which is not built yet, so
-// they change nothing.
+// group walks, the note filter, blocking, relinking pasted replies, saving tool defaults, FDF
+// comment import; the property-toolbar changes act through the comment selection model.
 #pragma once
 
 #include "annot/annot_handler.h"
@@ -29,7 +28,7 @@ public:
     BOOL IsNoteShown(CPDE_Annot* annot) override;
     void OnAnnotBlocked(CPDE_Annot* annot, BOOL blocked) override;
     // One or two selected comments that may all save tool defaults, two forming a replacement
-    // pair; the selection model is not built yet, so no selection qualifies.
+    // pair.
     BOOL CanSaveAsDefaults(IPDE_PEDocument* document) override;
     void SaveAsDefaults(int options, int action) override;
     BOOL QuerySelectionState() override { return 0; }
@@ -37,18 +36,11 @@ public:
     std::vector<CPDE_Annot*> RelinkPastedAnnots(
         const std::vector<pugi::xml_node>& items, const std::vector<CPDE_Annot*>& pasted) override;
     BOOL ImportFdfComments(const QString& path) override;
-    void SetOpacity(int percent) override { (void)percent; }
-    void SetFillColor(std::uint32_t color, int none) override
-    {
-        (void)color;
-        (void)none;
-    }
-    void SetColor(std::uint32_t color, int unused) override
-    {
-        (void)color;
-        (void)unused;
-    }
-    void SetBorderWidth(int width) override { (void)width; }
+    // Property-toolbar changes to the selected comments of the active document.
+    void SetOpacity(int percent) override;
+    void SetFillColor(std::uint32_t color, int none) override;
+    void SetColor(std::uint32_t color, int unused) override;
+    void SetBorderWidth(int width) override;
 
     // ---- IPDE_MarkupAnnotHandler ----
     void AddNotify(IPDE_MarkupAnnotHandlerNotify* notify) override;

@@ -90,6 +90,10 @@ public:
     BOOL SetThreadAuthor(CPDE_Annot* annot, const QString& author) override;
     BOOL SetAllAuthors(IPDE_PEDocument* document, const QString& author) override;
     BOOL ExportAnnotXfdf(CPDE_Annot* annot, pugi::xml_node element) override;
+    BOOL ExportXfdf(IPDE_PEDocument* document, const QString& path) override;
+    BOOL ImportXfdf(IPDE_PEDocument* document, const QString& path, int notify) override;
+    CPDE_Annot* ImportAnnotXfdf(
+        IPDE_PEDocument* document, pugi::xml_node element, int notify) override;
     BOOL AddListener(IPDE_CommentsListener* listener) override;
     BOOL RemoveListener(IPDE_CommentsListener* listener) override;
     void NotifyAnnotRemoving(CPDE_Annot* annot) override;
@@ -103,6 +107,9 @@ public:
     void SetHoveredAnnot(CPDE_Annot* annot) { m_hoveredAnnot = annot; }
     int AreHoverHintsEnabled() const { return m_hoverHintsEnabled; }
     int IsNotifyEnabled() const { return m_notifyEnabled; }
+    void SetNotifyEnabled(int enabled) { m_notifyEnabled = enabled; }
+    int IsCopying() const { return m_copying; }
+    void SetCopying(int copying) { m_copying = copying; }
     int CountListeners() const { return int(m_listeners.size()); }
 
 private:

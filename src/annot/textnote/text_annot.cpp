@@ -141,11 +141,12 @@ void CPDE_TextAnnot::ExportToXfdf(pugi::xml_node element)
     const QByteArray icon = GetIconName();
     if (!icon.isEmpty())
         element.append_attribute("icon") = icon.constData();
+    // The markup base writes the review state already; an attribute is written once.
     QByteArray value;
-    if (GetState(&value) && !value.isEmpty())
+    if (!element.attribute("state") && GetState(&value) && !value.isEmpty())
         element.append_attribute("state") = value.constData();
     value.clear();
-    if (GetStateModel(&value) && !value.isEmpty())
+    if (!element.attribute("statemodel") && GetStateModel(&value) && !value.isEmpty())
         element.append_attribute("statemodel") = value.constData();
 }
 
