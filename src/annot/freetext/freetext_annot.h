@@ -30,6 +30,8 @@ public:
     QString GetMarkupTypeName() override { return QStringLiteral("FreeText"); }
     // "TextBox", "TypeWriter" or "CallOut".
     virtual QByteArray GetIntentName();
+    // The framework's kind: the intent name.
+    QByteArray GetKindName() override { return GetIntentName(); }
     float GetMinWidth() override;
     float GetMinHeight() override;
     virtual BOOL ResizesByInnerRect();
