@@ -1,6 +1,7 @@
 #include "annot/freetext/freetext_handler.h"
 
 #include "annot/annot_module.h"
+#include "annot/freetext/callout_geometry.h"
 #include "annot/freetext/freetext_annot.h"
 #include "annot/freetext/freetext_undo.h"
 #include "annot/freetext/textbox_handler.h"
@@ -410,6 +411,62 @@ void CPDE_FreeTextAnnotHandler::SetAnnotRect(
         doc->SetModified();
     const int plain =
         operation == 11 || operation == 12 || operation == 13 || operation == 16 ? 0 : 1;
+    if (IPDE_Undo* undo = GetRecordingUndo(m_app, text))
+        undo->AddItem(doc,
+            new CPDE_FreeTextAnnotUndo_Move(page, text->GetAnnotDict(), before, after, page, plain),
+            kUndoDocumentStack);
+    if (pageView) {
+        IntRect newBox;
+        GetViewBBox(&newBox, pageView, text);
+        repaint(pageView, grown(oldBox, 1));
+        repaint(pageView, grown(newBox, 1));
+    }
+    RefreshPropertyBox(m_app);
+}
+
+void CPDE_FreeTextAnnotHandler::SetAnnotContentRect(
+    IPDE_PageView* pageView, CPDE_Annot* annot, const Rect& content, int operation)
+{
+    (void)operation;
+    CPDE_FreeTextAnnot* text = freeText(annot);
+    IPDE_PEPage* page = text ? text->GetPage() : nullptr;
+    if (!page)
+        return;
+    IntRect oldBox;
+    if (pageView)
+        GetViewBBox(&oldBox, pageView, text);
+    const PDE_FreeTextGeometry before = PDE_FreeTextGeometry::Read(text);
+    CPDE_DateTime date;
+    date.SetCurrentTime();
+    text->SetModificationDate(date);
+    Rect outer;
+    text->RectFromTextRect(&outer, content, 0);
+    text->SetRect(outer);
+    if (text->GetKind() == FreeTextKind::Callout) {
+        qx::pdfcore::Point start, knee, end;
+        text->GetCalloutStart(&start);
+        ComputeCalloutElbow(start, content, &knee, &end, text->GetKneeOffset());
+        text->SetCalloutLine(start, knee, end);
+    }
+    text->SetRD({content.x0 - outer.x0, content.y0 - outer.y0, outer.x1 - content.x1,
+        outer.y1 - content.y1});
+    if (!text->GetAnnotDict().get("DA").isNull())
+        text->RegenerateAppearance(0, nullptr);
+    if (CPDE_MarkupAnnotPopup* popup = text->GetPopup(0)) {
+        popup->ShowNoteRope(0, nullptr);
+        popup->UpdateNote(nullptr);
+        qx::pdfcore::Point anchor;
+        text->GetCenter(&anchor);
+        popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
+    }
+    IPDE_PEDocument* doc = page->GetDocument();
+    if (doc)
+        doc->SetModified();
+    const PDE_FreeTextGeometry after = PDE_FreeTextGeometry::Read(text);
+    const int plain =
+        before.rect.width() == after.rect.width() && before.rect.height() == after.rect.height()
+        ? 1
+        : 0;
     if (IPDE_Undo* undo = GetRecordingUndo(m_app, text))
         undo->AddItem(doc,
             new CPDE_FreeTextAnnotUndo_Move(page, text->GetAnnotDict(), before, after, page, plain),

@@ -73,6 +73,10 @@ public:
     // Reasons 11, 12, 13 and 16 record a change, the others a move.
     void SetAnnotRect(
         IPDE_PageView* pageView, CPDE_Annot* annot, const Rect& rect, int operation) override;
+    // The text box of a callout or cloudy box: "Rect" around it, the callout line re-attached,
+    // "RD" recomputed.
+    void SetAnnotContentRect(
+        IPDE_PageView* pageView, CPDE_Annot* annot, const Rect& rect, int operation) override;
     QString* GetPropertiesTitle(QString* out, const QByteArray& kind) override;
 
     // Opens the annotation for typing when the document and the annotation allow it.

@@ -139,5 +139,30 @@ TEST_F(FreeTextHandlerTest, TitlesKindsAndTheFormatToolRectangles)
     EXPECT_EQ(moved, (Rect {110, 400, 230, 460}));
 }
 
+TEST_F(FreeTextHandlerTest, ACalloutsTextBoxIsResizedWithItsLineReattached)
+{
+    openAnnots("<< /Type /Annot /Subtype /FreeText /IT /FreeTextCallout /Rect [40 40 300 200] "
+               "/RD [60 0 0 0] /CL [45 45 80 120 100 120] /BS << /W 1 >> "
+               "/DA (/Helv 12 Tf 0 g) >>");
+    CPDE_FreeTextAnnot* callout = freeTextAnnot(0);
+    ASSERT_TRUE(callout->HasContentRect());
+    qx::pdfcore::Point start;
+    callout->GetCalloutStart(&start);
+    const Rect content {150, 100, 260, 180};
+    freeText()->GetHandler()->SetAnnotContentRect(nullptr, callout, content, 13);
+    const Rect text = callout->GetContentRect();
+    EXPECT_NEAR(text.x0, content.x0, 0.01);
+    EXPECT_NEAR(text.y0, content.y0, 0.01);
+    EXPECT_NEAR(text.x1, content.x1, 0.01);
+    EXPECT_NEAR(text.y1, content.y1, 0.01);
+    qx::pdfcore::Point after;
+    callout->GetCalloutStart(&after);
+    EXPECT_EQ(after, start) << "the start point stays";
+    qx::pdfcore::Point end;
+    callout->GetCalloutEnd(&end);
+    EXPECT_NEAR(end.x, content.x0, 0.01) << "the line meets the side facing the start";
+    EXPECT_EQ(lastStepName(app.get(), doc()), QStringLiteral("Change text callout"));
+}
+
 }  // namespace
 }  // namespace qx::annot::test
