@@ -2,6 +2,7 @@
 
 #include "annot/annot_module.h"
 #include "annot/freetext/freetext_annot.h"
+#include "annot/freetext/freetext_device.h"
 #include "annot/freetext/freetext_edit.h"
 #include "annot/freetext/freetext_module.h"
 #include "annot/freetext/freetext_notify.h"
@@ -30,34 +31,9 @@ using qx::pdfcore::IntRect;
 using qx::pdfcore::Point;
 using qx::pdfcore::Rect;
 
+using namespace qx::freetext;
+
 namespace {
-
-IntRect grown(const IntRect& r, int d)
-{
-    return {r.x0 - d, r.y0 - d, r.x1 + d, r.y1 + d};
-}
-
-IntRect normalizedDevice(IntRect r)
-{
-    if (r.x0 > r.x1)
-        std::swap(r.x0, r.x1);
-    if (r.y0 > r.y1)
-        std::swap(r.y0, r.y1);
-    return r;
-}
-
-Rect unite(const Rect& a, const Rect& b)
-{
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
-IntRect deviceOf(IPDE_PageView* pageView, const Rect& rect)
-{
-    IntRect out;
-    if (pageView)
-        pageView->PageRectToDevice(rect, &out);
-    return normalizedDevice(out);
-}
 
 IPDE_PEDocument* documentOf(CPDE_Annot* annot)
 {

@@ -3,6 +3,7 @@
 #include "annot/annot_module.h"
 #include "annot/freetext/callout_geometry.h"
 #include "annot/freetext/freetext_annot.h"
+#include "annot/freetext/freetext_device.h"
 #include "annot/freetext/freetext_undo.h"
 #include "annot/freetext/textbox_handler.h"
 #include "annot/freetext/typewriter_handler.h"
@@ -23,18 +24,9 @@ using qx::pdfcore::IntRect;
 using qx::pdfcore::Matrix;
 using qx::pdfcore::Rect;
 
+using namespace qx::freetext;
+
 namespace {
-
-IntRect grown(const IntRect& r, int d)
-{
-    return {r.x0 - d, r.y0 - d, r.x1 + d, r.y1 + d};
-}
-
-void repaint(IPDE_PageView* pageView, const IntRect& r)
-{
-    if (QWidget* window = pageView ? pageView->GetWindow() : nullptr)
-        window->update(QRect(QPoint(r.x0, r.y0), QPoint(r.x1, r.y1)));
-}
 
 CPDE_FreeTextAnnot* freeText(CPDE_Annot* annot)
 {

@@ -3,6 +3,7 @@
 #include "annot/annot_module.h"
 #include "annot/freetext/freetext_annot.h"
 #include "annot/freetext/freetext_create.h"
+#include "annot/freetext/freetext_device.h"
 #include "annot/freetext/freetext_edit.h"
 #include "annot/freetext/freetext_handler.h"
 #include "annot/freetext/freetext_undo.h"
@@ -31,29 +32,9 @@
 using qx::pdfcore::IntRect;
 using qx::pdfcore::Rect;
 
+using namespace qx::freetext;
+
 namespace {
-
-IntRect grown(const IntRect& r, int d)
-{
-    return {r.x0 - d, r.y0 - d, r.x1 + d, r.y1 + d};
-}
-
-IntRect deviceOf(IPDE_PageView* pageView, const Rect& rect)
-{
-    IntRect out;
-    if (pageView)
-        pageView->PageRectToDevice(rect, &out);
-    if (out.x0 > out.x1)
-        std::swap(out.x0, out.x1);
-    if (out.y0 > out.y1)
-        std::swap(out.y0, out.y1);
-    return out;
-}
-
-Rect unite(const Rect& a, const Rect& b)
-{
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
 
 bool isArrow(unsigned key)
 {
