@@ -503,7 +503,9 @@ void CPE_MainToolPane::BuildGroups()
             {"AnnotOval", "Comment", "MarkupAnnots", "AnnotOval"},
             {"AnnotRectangle", "Comment", "MarkupAnnots", "AnnotRectangle"},
             {"AnnotPolygon", "Comment", "MarkupAnnots", "AnnotPolygon"},
-            {"AnnotPolyline", "Comment", "MarkupAnnots", "AnnotPolyline"}},
+            {"AnnotPolyline", "Comment", "MarkupAnnots", "AnnotPolyline"},
+            {"Typewriter", "Comment", "FreeText", "Typewriter"},
+            {"Textbox", "Comment", "FreeText", "Textbox"}},
         true);
     finish(edit);
 

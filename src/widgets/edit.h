@@ -58,6 +58,10 @@ public:
 
     IFX_Edit* GetEdit() const { return m_pEdit; }
     virtual void SetTextDirection(bool rtl, bool wholeText);
+    // Whether the reading-order menu commands act on the whole text (else on the selected
+    // paragraphs); on by default.
+    void SetDirectionWhole(bool whole) { m_bDirectionWhole = whole; }
+    bool IsDirectionWhole() const { return m_bDirectionWhole; }
 
     void SetFillerNotify(IPWL_Filler_Notify* notify) { m_pFillerNotify = notify; }
     bool CanClear() const;

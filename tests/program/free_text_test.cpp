@@ -9,12 +9,18 @@
 
 #include "annot/edit_input.h"
 #include "annot/freetext/freetext_annot.h"
+#include "annot/freetext/freetext_base_handler.h"
 #include "annot/freetext/freetext_create.h"
 #include "annot/freetext/freetext_edit.h"
+#include "annot/freetext/freetext_handler.h"
 #include "annot/freetext/freetext_module.h"
+#include "annot/freetext/freetext_notify.h"
 #include "annot/freetext/freetext_undo.h"
+#include "annot/freetext/textbox_handler.h"
+#include "annot/freetext/typewriter_handler.h"
 #include "annot/spell_check.h"
 #include "editing/undo.h"
+#include "editing/undo_impl.h"
 #include "host/app_impl.h"
 #include "host/input_method.h"
 #include "host/pe_document.h"
@@ -24,6 +30,7 @@
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
 #include "shell/main_frame.h"
+#include "ui/ui_manager.h"
 #include "view/page_view.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
@@ -31,13 +38,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QProcess>
+#include <QTest>
 
 #include <pugixml.hpp>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -127,6 +137,18 @@ int moduleIndex(CPE_AppImpl* host, const QByteArray& name)
         if (host->GetModuleName(i) == name)
             return i;
     return -1;
+}
+
+// The next step of the stack Undo works on now: the open edit's own while one is open.
+QString currentUndoStepName(IPDE_App* app, IPDE_PEDocument* doc)
+{
+    auto* undo = dynamic_cast<CPDE_UndoImpl*>(GetUndoInterface(app));
+    CPDE_DocUndoData* record = undo ? undo->GetDocData(doc) : nullptr;
+    CPDE_DocUndo* stack = record ? record->current() : nullptr;
+    QString name;
+    if (stack && stack->position() > 0)
+        stack->itemAt(stack->position() - 1)->GetName(name);
+    return name;
 }
 
 QByteArray saveAs(ProgramFixture& program, const QString& path)
@@ -341,6 +363,363 @@ TEST(ProgramFreeText, AnInPlaceEditSpellChecksAndTakesInputMethodText)
     host.OnKillFocus(widget);
     EXPECT_EQ(method->GetHandler(), nullptr);
     owned.reset();  // the edit ends before its page view
+    program.Stop();
+}
+
+// The Textbox button and real events on the page window: drag a box, type lines into it, commit
+// by a click outside, open it again by a double click at a character, resize it by a grip, move
+// it, Save and reopen.
+TEST(ProgramFreeText, ATextBoxIsDrawnTypedCommittedResizedMovedAndSaved)
+{
+    ProgramFixture program;
+    const QString path = program.MakePdf(1);
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(path));
+    program.ActiveView()->SetZoom(1, 1.0);
+    ASSERT_TRUE(program.WaitForRendering());
+    CPE_AppImpl* host = program.Host();
+    host->GetRegistryManager()->WriteProfileInt(
+        QStringLiteral("Keep Tool"), QStringLiteral("Keep Tool Selected"), 0);
+    CPDE_FreeTextAnnotModule* module = GetFreeTextModule(host);
+    CPDE_FreeTextAnnotTBAnnotHandler* boxes = module->GetHandler()->GetTextBoxHandler();
+    ASSERT_NE(boxes, nullptr);
+    PDE_ToolPaneButtonInfo* button =
+        host->GetUIMgr()->FindTaskPanelButton("Comment", "FreeText", "Textbox");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled(button->userData));
+    button->onExecute(button->userData);
+    ASSERT_EQ(host->GetCurrentTool(), module->GetTextBoxTool());
+    EXPECT_EQ(host->GetCurrentTool()->GetName(), QByteArray("Textbox"));
+
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    program.Drag(program.ClientPoint(0, 200, 300), program.ClientPoint(0, 60, 340));
+    std::vector<CPDE_FreeTextAnnot*> made = freeTextsOf(doc);
+    ASSERT_EQ(made.size(), 1u);
+    CPDE_FreeTextAnnot* box = made[0];
+    EXPECT_EQ(box->GetKind(), FreeTextKind::TextBox);
+    EXPECT_EQ(box->GetKindName(), QByteArray("TextBox"));
+    const Rect drawn = box->GetRect();
+    EXPECT_NEAR(drawn.x0, 60, 1.5) << "a reversed drag gives the same box";
+    EXPECT_NEAR(drawn.y1, 340, 1.5);
+    ASSERT_TRUE(boxes->IsEditing(box)) << "the new box is open for typing";
+    EXPECT_EQ(doc->GetSelectionHandlerName(), QByteArray("FreeTextSelectHandler_TB"));
+    EXPECT_EQ(host->GetCurrentTool()->GetName(), QByteArray("Annot")) << "Keep Tool Selected 0";
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Add text box"));
+
+    // Six lines: the box grows downward only, its top and sides stay.
+    CPDE_FreeTextAnnotEdit* edit = boxes->GetEdit();
+    const Rect start = edit->GetContentPageRect();
+    const char* lines[] = {"one", "two", "three", "four", "five", "six"};
+    for (int i = 0; i < 6; ++i) {
+        if (i)
+            program.Key(Qt::Key_Return);
+        QTest::keyClicks(program.PageWindow(), QString::fromLatin1(lines[i]));
+        ProgramFixture::ProcessEvents();
+    }
+    ASSERT_TRUE(boxes->IsEditing(box));
+    EXPECT_EQ(edit->GetPlainText(), QStringLiteral("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix"));
+    const Rect grown = edit->GetContentPageRect();
+    EXPECT_NEAR(grown.y1, start.y1, 0.01);
+    EXPECT_NEAR(grown.x0, start.x0, 0.01);
+    EXPECT_NEAR(grown.x1, start.x1, 0.01);
+    EXPECT_LT(grown.y0, start.y0 - 5) << "six lines need more than the dragged height";
+    EXPECT_LT(boxes->GetLastBoxRect().y0, drawn.y0) << "the live box is repainted larger";
+    EXPECT_EQ(currentUndoStepName(host, doc), QStringLiteral("Typing"));
+    EXPECT_TRUE(box->GetAnnotDict().get("RC").isNull()) << "typing leaves the dictionary alone";
+
+    // A click outside commits: RC, Contents and one "Typing" step.
+    program.Click(program.ClientPoint(0, 250, 60));
+    EXPECT_FALSE(boxes->HasEdit());
+    EXPECT_TRUE(box->GetAnnotDict().get("RC").toText().contains(QStringLiteral("six")));
+    EXPECT_EQ(box->GetContents(), QStringLiteral("one\rtwo\rthree\rfour\rfive\rsix"));
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Typing"));
+    EXPECT_LT(box->GetRect().y0, drawn.y0 - 5) << "the committed box holds all lines";
+    EXPECT_TRUE(box->GetAnnotDict().get("AP").get("N").readDecoded().contains("(six)"));
+
+    // A double click on the third line opens the edit with the caret there.
+    Rect text;
+    box->GetTextRect(&text);
+    const float lineHeight = (grown.y1 - grown.y0) / 6;
+    const QPoint third = program.ClientPoint(0, text.x0 + 2, text.y1 - 2.5f * lineHeight);
+    QTest::mouseMove(program.PageWindow(), third);
+    QTest::mouseDClick(program.PageWindow(), Qt::LeftButton, Qt::NoModifier, third);
+    ProgramFixture::ProcessEvents();
+    ASSERT_TRUE(boxes->IsEditing(box));
+    QTest::keyClicks(program.PageWindow(), QStringLiteral("X"));
+    ProgramFixture::ProcessEvents();
+    program.Key(Qt::Key_Escape);
+    EXPECT_FALSE(boxes->HasEdit()) << "Esc commits";
+    const QStringList after = box->GetContents().split(u'\r');
+    ASSERT_EQ(after.size(), 6);
+    EXPECT_TRUE(after[2].contains(u'X')) << box->GetContents().toStdString();
+    EXPECT_EQ(doc->GetFocusAnnot(), box) << "Esc leaves the box selected and focused";
+
+    // The bottom-right grip resizes ("Change text box"); a drag of the middle moves it
+    // without changing its size ("Move text box").
+    const Rect before = box->GetRect();
+    const QPoint corner = program.ClientPoint(0, before.x1, before.y0);
+    program.Drag(corner, corner + QPoint(30, 20));
+    const Rect resized = box->GetRect();
+    EXPECT_GT(resized.x1, before.x1 + 10);
+    EXPECT_LT(resized.y0, before.y0 - 5);
+    EXPECT_NEAR(resized.x0, before.x0, 0.5);
+    EXPECT_NEAR(resized.y1, before.y1, 0.5);
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Change text box"));
+    const QPoint middle =
+        program.ClientPoint(0, (resized.x0 + resized.x1) / 2, (resized.y0 + resized.y1) / 2);
+    program.Click(middle);
+    program.Drag(middle, middle + QPoint(40, 0));
+    const Rect moved = box->GetRect();
+    EXPECT_NEAR(moved.x1 - moved.x0, resized.x1 - resized.x0, 1e-3) << "a move keeps the width";
+    EXPECT_NEAR(moved.y1 - moved.y0, resized.y1 - resized.y0, 1e-3);
+    EXPECT_GT(moved.x0, resized.x0 + 10);
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Move text box"));
+
+    // On whole points, so that the renderers' smoothing of the border agrees.
+    module->GetHandler()->SetAnnotRect(doc->GetPage(0)->GetPageView(0), box,
+        {std::round(moved.x0), std::round(moved.y0), std::round(moved.x1), std::round(moved.y1)},
+        11);
+    const Rect placed = box->GetRect();
+    const QString contents = box->GetContents();
+    const QByteArray saved = saveAs(program, path);
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0))
+        if (r.tool != QLatin1String("gs")) {
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+        }
+    program.Stop();
+
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(path));
+    ASSERT_TRUE(program.WaitForRendering());
+    std::vector<CPDE_FreeTextAnnot*> again = freeTextsOf(program.ActiveView()->GetDocFacade());
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0]->GetContents(), contents);
+    const Rect reopened = again[0]->GetRect();
+    EXPECT_NEAR(reopened.x0, placed.x0, 0.01);
+    EXPECT_NEAR(reopened.y1, placed.y1, 0.01);
+    program.Stop();
+}
+
+// Keys, the inner undo and the format changes of an open edit, on the real page window.
+TEST(ProgramFreeText, AnOpenTextBoxCommitsByKeysUndoesStepwiseAndTakesFormatChanges)
+{
+    ProgramFixture program;
+    const QString path = program.MakePdf(1);
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(path));
+    program.ActiveView()->SetZoom(1, 1.0);
+    ASSERT_TRUE(program.WaitForRendering());
+    CPE_AppImpl* host = program.Host();
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    IPDE_PEPage* page = doc->GetPage(0);
+    IPDE_PageView* pv = page->GetPageView(0);
+    CPDE_FreeTextAnnotModule* module = GetFreeTextModule(host);
+    CPDE_FreeTextAnnotHandler* handler = module->GetHandler();
+    CPDE_FreeTextAnnotTBAnnotHandler* boxes = handler->GetTextBoxHandler();
+    IPDE_Undo* undo = GetUndoInterface(host);
+    host->SetCurrentToolByName("Annot", 0);
+    auto make = [&](float x, float y) {
+        CPDE_FreeTextAnnot* a = CreateFreeTextAnnot(pv, program.ClientPoint(0, x, y),
+            FreeTextKind::TextBox, module->GetCurrentFormat(), {}, QString(), 1);
+        undo->AddItem(doc, new CPDE_FreeTextAnnotUndo_Create(page, a->GetAnnotDict(), Object()), 0);
+        return a;
+    };
+    auto type = [&](const QString& text) {
+        QTest::keyClicks(program.PageWindow(), text);
+        ProgramFixture::ProcessEvents();
+    };
+
+    // Ctrl+Enter commits; Enter alone is a paragraph break.
+    CPDE_FreeTextAnnot* first = make(40, 300);
+    ASSERT_TRUE(handler->BeginEditIfAllowed(pv, first));
+    type(QStringLiteral("ab"));
+    program.Key(Qt::Key_Return);
+    type(QStringLiteral("c"));
+    ASSERT_TRUE(boxes->IsEditing(first));
+    program.Key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(boxes->HasEdit());
+    EXPECT_EQ(first->GetContents(), QStringLiteral("ab\rc"));
+
+    // An unchanged edit rebuilds the appearance, adds no step and keeps "M".
+    const QString lastStep = qx::test::nextUndoStepName(host, doc);
+    const QByteArray date = first->GetAnnotDict().get("M").toBytes();
+    ASSERT_TRUE(handler->BeginEditIfAllowed(pv, first));
+    program.Key(Qt::Key_Escape);
+    EXPECT_FALSE(boxes->HasEdit());
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), lastStep);
+    EXPECT_EQ(first->GetAnnotDict().get("M").toBytes(), date);
+
+    // A locked box is never opened.
+    CPDE_FreeTextAnnot* locked = make(40, 200);
+    locked->SetFlags(4 | 128);
+    EXPECT_FALSE(handler->BeginEditIfAllowed(pv, locked));
+    EXPECT_FALSE(boxes->HasEdit());
+
+    // Undo steps one engine group at a time, then drops the edit unwritten and goes on with
+    // the document's previous step (the creation of that box).
+    CPDE_FreeTextAnnot* second = make(160, 300);
+    const Object secondDict = second->GetAnnotDict();
+    ASSERT_TRUE(handler->BeginEditIfAllowed(pv, second));
+    type(QStringLiteral("x"));
+    program.Key(Qt::Key_Return);
+    type(QStringLiteral("y"));
+    CPDE_FreeTextAnnotEdit* edit = boxes->GetEdit();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->GetPlainText(), QStringLiteral("x\r\ny"));
+    undo->Undo(doc);
+    EXPECT_EQ(edit->GetPlainText(), QStringLiteral("x\r\n"));
+    undo->Undo(doc);
+    EXPECT_EQ(edit->GetPlainText(), QStringLiteral("x"));
+    // The rest of the engine's groups (the first character also set the paragraph's alignment).
+    int steps = 0;
+    while (boxes->HasEdit() && steps < 5) {
+        EXPECT_NE(page->FindAnnotByDict(secondDict), nullptr) << steps;
+        undo->Undo(doc);
+        ++steps;
+    }
+    EXPECT_LE(steps, 3);
+    EXPECT_FALSE(boxes->HasEdit()) << "the exhausted inner undo drops the edit";
+    EXPECT_EQ(page->FindAnnotByDict(secondDict), nullptr) << "then the creation is undone";
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Add text box"));
+
+    // Format changes through the toolbar's receiver during an edit.
+    ASSERT_TRUE(handler->BeginEditIfAllowed(pv, first));
+    CPDE_FreeTextAnnotFormatToolsNotify* notify = boxes->GetFormatNotify();
+    ASSERT_NE(notify, nullptr);
+    FreeTextFormat* format = module->GetCurrentFormat();
+    notify->SetSubscript(2);
+    EXPECT_EQ(format->scriptType, 0) << "subscript only for flag 1";
+    notify->SetSuperscript(5);
+    EXPECT_EQ(format->scriptType, 1);
+    notify->SetSubscript(1);
+    EXPECT_EQ(format->scriptType, 2);
+    int flag = 7;
+    notify->QueryObjectCommand(1, &flag);
+    EXPECT_EQ(flag, 7);
+    notify->OnFillColorClicked(&flag);
+    EXPECT_EQ(flag, 1);
+    // Opacity writes "CA" at once with its own step; the appearance waits for the end.
+    const QByteArray appearance = first->GetAnnotDict().get("AP").get("N").readDecoded();
+    notify->ApplyAnnotStyle({0, 40});
+    EXPECT_NEAR(first->GetAnnotDict().get("CA").toReal(), 0.4, 1e-6);
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Change Opacity"));
+    EXPECT_EQ(first->GetAnnotDict().get("AP").get("N").readDecoded(), appearance);
+    ASSERT_TRUE(boxes->IsEditing(first));
+
+    // A click on another free text commits the open edit first.
+    const Rect lockedRect = locked->GetRect();
+    program.Click(program.ClientPoint(
+        0, (lockedRect.x0 + lockedRect.x1) / 2, (lockedRect.y0 + lockedRect.y1) / 2));
+    EXPECT_FALSE(boxes->HasEdit());
+    EXPECT_TRUE(first->GetAnnotDict().get("AP").get("N").readDecoded().contains("QelPDFFreetext"))
+        << "the appearance carries the new opacity";
+
+    // Without an edit: border colour skips typewriters, each box gets its own step; opacity
+    // with nothing selected makes no step.
+    CPDE_FreeTextAnnot* writer = CreateFreeTextAnnot(pv, program.ClientPoint(0, 200, 100),
+        FreeTextKind::Typewriter, format, {}, QStringLiteral("tw"), 0);
+    doc->ClearSelectedAnnots();
+    const QString beforeNone = qx::test::nextUndoStepName(host, doc);
+    boxes->SetOpacity(50);
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), beforeNone);
+    doc->AddSelectedAnnot(first);
+    doc->AddSelectedAnnot(writer);
+    doc->AddSelectedAnnot(locked);
+    const COLORREF writerColor = writer->GetBorderColor();
+    const COLORREF lockedColor = locked->GetBorderColor();
+    ASSERT_NE(lockedColor, COLORREF(0x00FF00));
+    boxes->SetBorderColor(0x00FF00);
+    EXPECT_EQ(first->GetBorderColor(), COLORREF(0x00FF00));
+    EXPECT_EQ(locked->GetBorderColor(), COLORREF(0x00FF00));
+    EXPECT_EQ(writer->GetBorderColor(), writerColor) << "typewriters have no border";
+    undo->Undo(doc);
+    EXPECT_EQ(locked->GetBorderColor(), lockedColor) << "one step per box";
+    EXPECT_EQ(first->GetBorderColor(), COLORREF(0x00FF00));
+    program.Stop();
+}
+
+// The Typewriter button: one click makes a typewriter open for typing, an arrow key at the edge
+// of its text nudges it, and clipboard text pasted with the tool current becomes a new one.
+TEST(ProgramFreeText, TheTypewriterToolTypesNudgesAndPastes)
+{
+    ProgramFixture program;
+    const QString path = program.MakePdf(1);
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(path));
+    program.ActiveView()->SetZoom(1, 1.0);
+    ASSERT_TRUE(program.WaitForRendering());
+    CPE_AppImpl* host = program.Host();
+    host->GetRegistryManager()->WriteProfileInt(
+        QStringLiteral("Keep Tool"), QStringLiteral("Keep Tool Selected"), 0);
+    CPDE_FreeTextAnnotModule* module = GetFreeTextModule(host);
+    CPDE_FreeTextAnnotTWAnnotHandler* writers = module->GetHandler()->GetTypewriterHandler();
+    ASSERT_NE(writers, nullptr);
+    PDE_ToolPaneButtonInfo* button =
+        host->GetUIMgr()->FindTaskPanelButton("Comment", "FreeText", "Typewriter");
+    ASSERT_NE(button, nullptr);
+    button->onExecute(button->userData);
+    ASSERT_EQ(host->GetCurrentTool(), module->GetTypewriterTool());
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+
+    program.Click(program.ClientPoint(0, 60, 300));
+    std::vector<CPDE_FreeTextAnnot*> made = freeTextsOf(doc);
+    ASSERT_EQ(made.size(), 1u);
+    CPDE_FreeTextAnnot* writer = made[0];
+    EXPECT_EQ(writer->GetKind(), FreeTextKind::Typewriter);
+    ASSERT_TRUE(writers->IsEditing(writer));
+    EXPECT_EQ(host->GetCurrentTool()->GetName(), QByteArray("Annot"));
+    EXPECT_EQ(doc->GetSelectionHandlerName(), QByteArray("FreeTextSelectHandler_TW"));
+    QTest::keyClicks(program.PageWindow(), QStringLiteral("Hello"));
+    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(writers->GetEdit()->GetPlainText(), QStringLiteral("Hello"));
+
+    // Left at the first character nudges the annotation; Shift+Left there does not; typing
+    // goes on at the caret afterwards.
+    program.Key(Qt::Key_Home);
+    const Rect before = writer->GetRect();
+    program.Key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(writer->GetRect(), before) << "Shift+Left selects, it does not move";
+    program.Key(Qt::Key_Home);
+    program.Key(Qt::Key_Left);
+    EXPECT_LT(writer->GetRect().x0, before.x0) << "Left at the first character moves it left";
+    ASSERT_TRUE(writers->IsEditing(writer)) << "typing goes on after the key-up";
+    QTest::keyClicks(program.PageWindow(), QStringLiteral("X"));
+    ProgramFixture::ProcessEvents();
+    program.Key(Qt::Key_Escape);
+    EXPECT_FALSE(writers->HasEdit());
+    EXPECT_EQ(writer->GetContents(), QStringLiteral("XHello"));
+    const QByteArray look = writer->GetAnnotDict().get("AP").get("N").readDecoded();
+    EXPECT_TRUE(look.contains("(XHello)")) << look.constData();
+    EXPECT_FALSE(look.contains(" re\nS")) << "a typewriter has no border";
+
+    // Ctrl+V with the tool current and nothing selected: a new typewriter a third into the page.
+    button->onExecute(button->userData);
+    doc->ClearSelection(1);
+    doc->ClearSelectedAnnots();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Pasted"));
+    program.Key(Qt::Key_V, Qt::ControlModifier);
+    made = freeTextsOf(doc);
+    ASSERT_EQ(made.size(), 2u);
+    CPDE_FreeTextAnnot* pasted = made[1];
+    EXPECT_EQ(pasted->GetKind(), FreeTextKind::Typewriter);
+    EXPECT_EQ(pasted->GetContents(), QStringLiteral("Pasted"));
+    EXPECT_FALSE(writers->HasEdit()) << "a pasted typewriter is not opened";
+    IPDE_PageView* pv = doc->GetPage(0)->GetPageView(0);
+    qx::pdfcore::IntRect page;
+    pv->GetPageRect(page);
+    float x = 0, y = 0;
+    pv->DevicePointToPage(
+        page.x0 + (page.x1 - page.x0) / 3, page.y0 + (page.y1 - page.y0) / 3, &x, &y);
+    const Rect r = pasted->GetRect();
+    EXPECT_NEAR(r.x0, x - 2, 2.0);
+    EXPECT_LT(r.y0, y);
+    EXPECT_GT(r.y1, y);
+
+    const QByteArray saved = saveAs(program, path);
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
     program.Stop();
 }
 

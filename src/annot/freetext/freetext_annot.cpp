@@ -143,6 +143,16 @@ BOOL CPDE_FreeTextAnnot::IsCloudy()
     return effect == 1 ? 1 : 0;
 }
 
+BOOL CPDE_FreeTextAnnot::HasContentRect()
+{
+    return GetKind() == FreeTextKind::Callout || IsCloudy() ? 1 : 0;
+}
+
+CPDE_Annot::Rect CPDE_FreeTextAnnot::GetContentRect()
+{
+    return GetInnerRect();
+}
+
 // ---- Simple keys ----
 
 int CPDE_FreeTextAnnot::GetAlignment()

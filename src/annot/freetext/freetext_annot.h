@@ -30,6 +30,11 @@ public:
     QString GetMarkupTypeName() override { return QStringLiteral("FreeText"); }
     // "TextBox", "TypeWriter" or "CallOut".
     virtual QByteArray GetIntentName();
+    // The framework's kind: the intent name.
+    QByteArray GetKindName() override { return GetIntentName(); }
+    // Callouts and cloudy boxes are larger than their text: the framework resizes the text.
+    BOOL HasContentRect() override;
+    Rect GetContentRect() override;
     float GetMinWidth() override;
     float GetMinHeight() override;
     virtual BOOL ResizesByInnerRect();

@@ -645,6 +645,8 @@ void CPDE_FreeTextAnnotEdit::LoadContent(IPDE_App* host)
     if (!engine)
         return;
     const bool typewriter = m_annot->GetKind() == FreeTextKind::Typewriter;
+    // Reading-order commands of boxes and callouts act on the selected paragraphs only.
+    m_widget->SetDirectionWhole(typewriter);
     QString rich;
     m_annot->GetRichContents(&rich);
     if (rich.isEmpty()) {

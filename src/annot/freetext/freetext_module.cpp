@@ -2,15 +2,22 @@
 
 #include "annot/annot_module.h"
 #include "annot/freetext/freetext_handler.h"
+#include "annot/freetext/textbox_handler.h"
+#include "annot/freetext/typewriter_handler.h"
 #include "editing/format_tools.h"
 #include "host/app.h"
+#include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
+#include "host/tool.h"
 #include "pdfcore/number_format.h"
+#include "ui/ui_manager.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -83,13 +90,21 @@ CPDE_FreeTextAnnotModule::~CPDE_FreeTextAnnotModule()
         SaveFormatDefaults();
     m_format.reset();
     m_handler.reset();
+    m_textBoxTool.reset();
+    if (auto* host = dynamic_cast<CPE_AppImpl*>(m_app); host && m_typewriterTool)
+        host->UnregisterClipboardHandler(m_typewriterTool->GetPasteHandler());
+    m_typewriterTool.reset();
 }
 
 BOOL CPDE_FreeTextAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
 {
     m_instance = instance;
     m_app = app;
-    m_handler = std::make_unique<CPDE_FreeTextAnnotHandler>(app);
+    m_handler = std::make_unique<CPDE_FreeTextAnnotHandler>(app, this);
+    m_textBoxTool = std::make_unique<CPDE_FreeTextAnnotTBToolHandler>(app, this, m_handler.get());
+    m_typewriterTool =
+        std::make_unique<CPDE_FreeTextAnnotTWToolHandler>(app, this, m_handler.get());
+    SetTools(nullptr, m_textBoxTool.get(), m_typewriterTool.get());
     m_docEvents = std::make_unique<DocEvents>();
     m_appEvents = std::make_unique<AppEvents>();
     m_poEvents = std::make_unique<POEvents>(this);
@@ -97,6 +112,13 @@ BOOL CPDE_FreeTextAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
         app->RegisterDocEventHandler(m_docEvents.get());
         app->RegisterAppEventHandler(m_appEvents.get());
         app->RegisterPOEventHandler(m_poEvents.get());
+        app->RegisterDocEventHandler(m_textBoxTool.get());
+        app->RegisterDocEventHandler(m_typewriterTool.get());
+        app->RegisterSelectionHandler(m_typewriterTool->GetPasteHandler());
+        if (auto* host = dynamic_cast<CPE_AppImpl*>(app))
+            host->RegisterClipboardHandler(m_typewriterTool->GetPasteHandler());
+        app->RegisterTool(m_textBoxTool.get());
+        app->RegisterTool(m_typewriterTool.get());
     }
     if (IPDE_Annot* base = GetBaseAnnotInterface(app))
         base->RegisterAnnotHandler(m_handler.get());
@@ -260,4 +282,83 @@ CPDE_FreeTextAnnotModule* GetFreeTextModule(IPDE_App* app)
 {
     return app ? dynamic_cast<CPDE_FreeTextAnnotModule*>(app->GetModuleByName("FreeText"))
                : nullptr;
+}
+
+namespace {
+
+// A tool button's host and tool. The main tool pane keeps copies of its entries that may still
+// be painted after the UI manager freed their data, so records live to the end of the program.
+struct FreeTextToolButtonData {
+    IPDE_App* app = nullptr;
+    IPDE_Tool* tool = nullptr;
+};
+
+std::vector<std::unique_ptr<FreeTextToolButtonData>>& buttonDataPool()
+{
+    static std::vector<std::unique_ptr<FreeTextToolButtonData>> pool;
+    return pool;
+}
+
+BOOL toolButtonEnabled(void* data)
+{
+    auto* d = static_cast<FreeTextToolButtonData*>(data);
+    IPDE_PEDocument* doc = d && d->app ? d->app->GetActiveDocument() : nullptr;
+    return doc && doc->GetXFAType() != 1 && doc->CheckPermission(32) ? 1 : 0;
+}
+
+void toolButtonExecute(void* data)
+{
+    auto* d = static_cast<FreeTextToolButtonData*>(data);
+    if (d && d->app && d->tool)
+        d->app->SetCurrentTool(d->tool, 1, 0);
+}
+
+BOOL toolButtonChecked(void* data)
+{
+    auto* d = static_cast<FreeTextToolButtonData*>(data);
+    return d && d->app && d->tool && d->app->GetCurrentTool() == d->tool ? 1 : 0;
+}
+
+void toolButtonFree(void* data)
+{
+    if (auto* d = static_cast<FreeTextToolButtonData*>(data)) {
+        d->app = nullptr;
+        d->tool = nullptr;
+    }
+}
+
+}  // namespace
+
+BOOL CPDE_FreeTextAnnotModule::LoadToolbarUI()
+{
+    IReader_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
+    if (!ui)
+        return 1;
+    struct Button {
+        const char* name;
+        const char* caption;
+        IPDE_Tool* tool;
+    };
+    const Button buttons[] = {
+        {"Typewriter", "Typewriter", m_typewriterTool.get()},
+        {"Textbox", "Text box", m_textBoxTool.get()},
+    };
+    for (const Button& b : buttons) {
+        if (!b.tool)
+            continue;
+        PDE_ToolPaneButtonInfo info;
+        info.name = b.name;
+        info.label = QString::fromLatin1(b.caption);
+        info.tooltip = info.label;
+        info.enabledFlag = 0;
+        buttonDataPool().push_back(
+            std::make_unique<FreeTextToolButtonData>(FreeTextToolButtonData {m_app, b.tool}));
+        info.userData = buttonDataPool().back().get();
+        info.onExecute = &toolButtonExecute;
+        info.isEnabled = &toolButtonEnabled;
+        info.isChecked = &toolButtonChecked;
+        info.freeUserData = &toolButtonFree;
+        ui->AddTaskPanelButton("Comment", "FreeText", info);
+    }
+    return 1;
 }

@@ -12,6 +12,8 @@
 #include <memory>
 
 class CPDE_FreeTextAnnotHandler;
+class CPDE_FreeTextAnnotTBToolHandler;
+class CPDE_FreeTextAnnotTWToolHandler;
 class IPDE_App;
 class IReader_AppEventHandler;
 class IReader_DocEventHandler;
@@ -40,7 +42,8 @@ public:
     void Release() override { delete this; }
     QByteArray GetName() override { return QByteArrayLiteral("FreeText"); }
     BOOL LoadFrameUI() override { return 1; }
-    BOOL LoadToolbarUI() override { return 1; }
+    // The "Typewriter" and "Textbox" buttons in the Comment pane.
+    BOOL LoadToolbarUI() override;
     void Reserved() override {}
 
     // Never null: made with its initial values and the stored settings on the first call.
@@ -53,6 +56,8 @@ public:
     QStringList& AddedFonts() { return m_addedFonts; }
     IPDE_App* GetApp() const { return m_app; }
     CPDE_FreeTextAnnotHandler* GetHandler() const { return m_handler.get(); }
+    CPDE_FreeTextAnnotTBToolHandler* GetTextBoxTool() const { return m_textBoxTool.get(); }
+    CPDE_FreeTextAnnotTWToolHandler* GetTypewriterTool() const { return m_typewriterTool.get(); }
 
     // The callout, text-box and typewriter tools, reset in that order before page changes.
     void SetTools(IPDE_FreeTextToolReset* callout, IPDE_FreeTextToolReset* textBox,
@@ -65,6 +70,8 @@ private:
     IPDE_App* m_app;
     IPDE_FreeTextToolReset* m_tools[3] = {};
     std::unique_ptr<CPDE_FreeTextAnnotHandler> m_handler;
+    std::unique_ptr<CPDE_FreeTextAnnotTBToolHandler> m_textBoxTool;
+    std::unique_ptr<CPDE_FreeTextAnnotTWToolHandler> m_typewriterTool;
     std::unique_ptr<FreeTextFormat> m_format;
     std::unique_ptr<IReader_DocEventHandler> m_docEvents;
     std::unique_ptr<IReader_AppEventHandler> m_appEvents;

@@ -69,6 +69,20 @@ TEST_F(FreeTextEditTest, EditMatrixAndAnchorsFollowRotationAndAlignment)
     EXPECT_EQ(box.GetAnchor(), (Point {t.x1, t.y0})) << "boxes anchor left whatever the format";
 }
 
+TEST_F(FreeTextEditTest, OnlyTypewritersTurnTheWholeTextByTheReadingOrderCommands)
+{
+    struct Case {
+        const char* intent;
+        bool whole;
+    };
+    for (const Case& c : {Case {"", false}, Case {"/IT /FreeTextCallout", false},
+             Case {"/IT /FreeTextTypewriter", true}}) {
+        CPDE_FreeTextAnnot* a = openOne(c.intent);
+        CPDE_FreeTextAnnotEdit host(a, false);
+        EXPECT_EQ(host.GetWidget()->IsDirectionWhole(), c.whole) << c.intent;
+    }
+}
+
 TEST_F(FreeTextEditTest, ATextBoxGrowsDownwardOnlyAndNeverBelowItsStartHeight)
 {
     CPDE_FreeTextAnnot* a = openOne("");
