@@ -424,7 +424,8 @@ int popupsOn(IPDE_PEPage* page)
 {
     int n = 0;
     for (int i = 0; i < page->CountAnnots(); ++i)
-        n += page->GetAnnot(i)->GetAnnotDict().get("Subtype").isName("Popup") ? 1 : 0;
+        if (auto* annot = dynamic_cast<CPDE_Annot*>(page->GetAnnot(i)))
+            n += annot->GetAnnotDict().get("Subtype").isName("Popup") ? 1 : 0;
     return n;
 }
 
@@ -453,16 +454,24 @@ TEST(ProgramDrawingAnnots, RectanglesMoveToAnotherPageAndComeBackWithUndo)
     SetDrawingScreenDpiProvider([] { return DrawingScreenDpi {96, 96}; });
     ProgramFixture program;
     ASSERT_TRUE(program.OpenPdf(2));
-    program.ActiveView()->SetZoom(1, 0.6);
-    ASSERT_TRUE(program.WaitForRendering());
+    CPE_Preview* window = program.PageWindow();
+    // Small enough for both pages to show.
+    for (double zoom : {0.6, 0.5, 0.4, 0.3, 0.25}) {
+        program.ActiveView()->SetZoom(1, zoom);
+        ASSERT_TRUE(program.WaitForRendering());
+        if (window->rect().contains(program.ClientPoint(1, 250, 50)))
+            break;
+    }
+    ASSERT_TRUE(window->rect().contains(program.ClientPoint(1, 250, 50)))
+        << "both pages in the window";
     CPE_AppImpl* host = program.Host();
     CPDE_DrawingAnnotModule* module = GetDrawingAnnotModule(host);
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     IPDE_PEPage* page1 = doc->GetPage(0);
-    CPE_Preview* window = program.PageWindow();
-    ASSERT_TRUE(window->rect().contains(program.ClientPoint(1, 250, 50)))
-        << "both pages in the window";
 
+    // Filled, so that it is hit inside at this small zoom.
+    host->GetRegistryManager()->WriteProfileInt(
+        QStringLiteral("Annotation\\Square"), QStringLiteral("HasSetting"), 1);
     host->SetCurrentTool(module->GetRectangleTool(), 0, 0);
     program.Drag(program.ClientPoint(0, 50, 300), program.ClientPoint(0, 150, 200));
     ASSERT_EQ(shapesOn<CPDE_DrawingAnnotSquare>(page1).size(), 1u);
@@ -473,10 +482,11 @@ TEST(ProgramDrawingAnnots, RectanglesMoveToAnotherPageAndComeBackWithUndo)
     const qx::pdfcore::Rect made = square->GetRect();
     EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Rect"));
 
-    // The select tool drags the top edge away from the handles: the marks follow the moved
+    // The select tool drags it by a point away from the handles: the marks follow the moved
     // rectangle.
     host->SetCurrentToolByName("Annot", 0);
-    const QPoint grab = program.ClientPoint(0, made.x0 + (made.x1 - made.x0) / 4, made.y1);
+    const QPoint grab = program.ClientPoint(
+        0, made.x0 + (made.x1 - made.x0) / 4, made.y1 - (made.y1 - made.y0) / 4);
     const QPoint mid = grab + QPoint(30, 20);
     pressAndMove(window, grab, {grab + QPoint(3, 3), grab + QPoint(10, 8), mid});
     auto* annots = dynamic_cast<CPDE_AnnotModule*>(GetBaseAnnotInterface(host));
@@ -491,7 +501,6 @@ TEST(ProgramDrawingAnnots, RectanglesMoveToAnotherPageAndComeBackWithUndo)
     }
     // On to page 2.
     const QPoint drop = program.ClientPoint(1, made.x0 + 20, (made.y0 + made.y1) / 2 - 100);
-    pressAndMove(window, mid, {});
     QMouseEvent move(QEvent::MouseMove, drop, window->mapToGlobal(drop), Qt::NoButton,
         Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &move);
@@ -523,9 +532,14 @@ TEST(ProgramDrawingAnnots, RectanglesMoveToAnotherPageAndComeBackWithUndo)
     EXPECT_NEAR(shapesOn<CPDE_DrawingAnnotSquare>(page2)[0]->GetRect().x0, onTwo.x0, 1e-3);
     undo->Undo(doc);
 
-    // The format tools' rectangle.
+    // The format tools' rectangle; the key resize outlines its new box.
     square = shapesOn<CPDE_DrawingAnnotSquare>(page1)[0];
     IPDE_PageView* pv = page1->GetPageView(0);
+    annots->ClearDragMarks();
+    const qx::pdfcore::IntRect from {40, 50, 90, 80}, to {40, 50, 110, 95};
+    EXPECT_EQ(module->GetRectangleHandler()->OnDrawDragFeedback(pv, square, from, to, 0), 1);
+    EXPECT_EQ(annots->GetHandlerMgr()->DragMark().Outline().boundingRect(), QRectF(40, 50, 70, 45));
+    annots->ClearDragMarks();
     module->GetRectangleHandler()->SetAnnotRect(
         pv, square, qx::pdfcore::Rect {20, 20, 80, 60}, kAnnotRectAlignLeft);
     EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("ChangeRect"));
@@ -654,6 +668,11 @@ TEST(ProgramDrawingAnnots, TheEllipseToolMakesCirclesThatResizeMoveAndUndo)
     EXPECT_NEAR(again[0]->GetRect().y1, kept.y1, 1e-3);
     SetDrawingScreenDpiProvider({});
 }
+void writeString(IReader_RegistryManager* store, const QString& section, const QString& key,
+    const QString& value)
+{
+    store->WriteProfileString(section, key, &value);
+}
 
 // The tool's defaults from "Annotation\Square": a fill in the stroke colour, the dashed and the
 // cloudy preview on the render device, and the page edge.
@@ -670,8 +689,8 @@ TEST(ProgramDrawingAnnots, TheRectangleToolTakesItsDefaultsAndPreviewsThem)
     const QString section = QStringLiteral("Annotation\\Square");
     store->WriteProfileInt(section, QStringLiteral("Color"), int(MakeColorRef(0, 0, 255)));
     store->WriteProfileInt(section, QStringLiteral("HasSetting"), 1);
-    store->WriteProfileString(section, QStringLiteral("BorderType"), QStringLiteral("Dashed"));
-    store->WriteProfileString(section, QStringLiteral("DashPattern"), QStringLiteral("0 3 3"));
+    writeString(store, section, QStringLiteral("BorderType"), QStringLiteral("Dashed"));
+    writeString(store, section, QStringLiteral("DashPattern"), QStringLiteral("0 3 3"));
     CPDE_DrawingAnnotRectangleToolHandler* tool = module->GetRectangleTool();
     host->SetCurrentTool(tool, 0, 0);
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
@@ -706,6 +725,7 @@ TEST(ProgramDrawingAnnots, TheRectangleToolTakesItsDefaultsAndPreviewsThem)
             ink = here;
             length = 1;
         }
+        out.push_back(length);
         return out;
     };
     QImage shot = preview();
@@ -715,12 +735,12 @@ TEST(ProgramDrawingAnnots, TheRectangleToolTakesItsDefaultsAndPreviewsThem)
     EXPECT_NEAR(dashes[1], 7, 1);
     EXPECT_NEAR(dashes[2], 8, 1);
     // Without a pattern the preview is solid.
-    store->WriteProfileString(section, QStringLiteral("DashPattern"), QString());
+    writeString(store, section, QStringLiteral("DashPattern"), QString());
     shot = preview();
     dashes = runs(shot, from.y(), from.x() + 2, to.x() - 2);
     EXPECT_EQ(dashes.size(), 1u) << "one run of ink";
     // A cloud of 8 scallops stays around the frame and leaves its middle empty.
-    store->WriteProfileString(section, QStringLiteral("BorderType"), QStringLiteral("Cloudy"));
+    writeString(store, section, QStringLiteral("BorderType"), QStringLiteral("Cloudy"));
     shot = preview();
     int inkNearTop = 0;
     for (int x = from.x(); x < to.x(); ++x)
@@ -728,7 +748,7 @@ TEST(ProgramDrawingAnnots, TheRectangleToolTakesItsDefaultsAndPreviewsThem)
             inkNearTop += qBlue(shot.pixel(x, y)) > 200 && qRed(shot.pixel(x, y)) < 100;
     EXPECT_GT(inkNearTop, 50);
     EXPECT_EQ(shot.pixel((from.x() + to.x()) / 2, (from.y() + to.y()) / 2), qRgb(255, 255, 255));
-    store->WriteProfileString(section, QStringLiteral("BorderType"), QStringLiteral("Solid"));
+    writeString(store, section, QStringLiteral("BorderType"), QStringLiteral("Solid"));
     release(window, to);
 
     std::vector<CPDE_DrawingAnnotSquare*> made = shapesOn<CPDE_DrawingAnnotSquare>(page);
