@@ -37,12 +37,9 @@ BOOL CPDE_DrawingAnnotEllipseAnnotHandler::HitTest(
     auto* oval = dynamic_cast<CPDE_DrawingAnnotFramed*>(annot);
     if (!oval || !pageView)
         return 0;
-    IntRect d = drawnDeviceRect(pageView, oval);
-    d = {d.x0 - 5, d.y0 - 5, d.x1 + 5, d.y1 + 5};
-    Rect box;
-    oval->WindowRectToPDFRect(pageView, d.x0, d.y0, d.x1, d.y1, &box);
-    float px = 0, py = 0;
-    pageView->DevicePointToPage(point.x(), point.y(), &px, &py);
+    qx::pdfcore::Point p;
+    const Rect box = hitArea(pageView, oval, point, &p);
+    const float px = p.x, py = p.y;
     if (!PointInEllipse(px, py, box.x0, box.x1, box.y0, box.y1))
         return 0;
     int width = 1;

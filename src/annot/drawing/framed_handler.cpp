@@ -126,6 +126,16 @@ IntRect CPDE_DrawingAnnotFramedHandler::drawnDeviceRect(
     return normalizedDevice(device);
 }
 
+Rect CPDE_DrawingAnnotFramedHandler::hitArea(IPDE_PageView* pageView,
+    CPDE_DrawingAnnotFramed* shape, const QPoint& point, qx::pdfcore::Point* pagePoint)
+{
+    const IntRect b = grown(drawnDeviceRect(pageView, shape), 5);
+    Rect box;
+    shape->WindowRectToPDFRect(pageView, b.x0, b.y0, b.x1, b.y1, &box);
+    pageView->DevicePointToPage(point.x(), point.y(), &pagePoint->x, &pagePoint->y);
+    return box;
+}
+
 bool CPDE_DrawingAnnotFramedHandler::isShown(CPDE_DrawingAnnotFramed* shape)
 {
     const int flags = shape->GetFlags();

@@ -79,6 +79,9 @@ protected:
     int updateHandle(IPDE_PageView* pageView, const IntRect& rect, const QPoint& point);
     // The device rectangle of the drawn rectangle.
     IntRect drawnDeviceRect(IPDE_PageView* pageView, CPDE_DrawingAnnotFramed* shape);
+    // The hit area (the drawn rectangle grown by 5 px) and the device point, in page space.
+    Rect hitArea(IPDE_PageView* pageView, CPDE_DrawingAnnotFramed* shape, const QPoint& point,
+        qx::pdfcore::Point* pagePoint);
 
 private:
     struct MoveRecord {

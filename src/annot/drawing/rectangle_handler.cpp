@@ -15,11 +15,6 @@ using qx::pdfcore::Rect;
 
 namespace {
 
-IntRect grown(const IntRect& r, int d)
-{
-    return {r.x0 - d, r.y0 - d, r.x1 + d, r.y1 + d};
-}
-
 IntRect normalizedDevice(IntRect r)
 {
     if (r.x0 > r.x1)
@@ -43,11 +38,9 @@ BOOL CPDE_DrawingAnnotRectangleAnnotHandler::HitTest(
     auto* square = dynamic_cast<CPDE_DrawingAnnotFramed*>(annot);
     if (!square || !pageView)
         return 0;
-    const IntRect b = grown(drawnDeviceRect(pageView, square), 5);
-    Rect box;
-    square->WindowRectToPDFRect(pageView, b.x0, b.y0, b.x1, b.y1, &box);
-    float px = 0, py = 0;
-    pageView->DevicePointToPage(point.x(), point.y(), &px, &py);
+    qx::pdfcore::Point p;
+    const Rect box = hitArea(pageView, square, point, &p);
+    const float px = p.x, py = p.y;
     if (!PointInFloatRect(px, py, box.x0, box.x1, box.y0, box.y1))
         return 0;
     BOOL noFill = 1;
