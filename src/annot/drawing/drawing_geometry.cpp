@@ -246,3 +246,23 @@ void DrawRectWithHandles(QPainter* dc, COLORREF color, int x1, int y1, int x2, i
         drawHandle(dc, h.x(), h.y());
     dc->restore();
 }
+
+void DrawEllipseWithHandles(
+    QPainter* dc, COLORREF color, int left, int top, int right, int bottom, BOOL filled)
+{
+    if (!dc)
+        return;
+    dc->save();
+    dc->setRenderHint(QPainter::Antialiasing, false);
+    setHandlePen(dc, color, filled);
+    const QBrush handleBrush = dc->brush();
+    dc->setBrush(Qt::NoBrush);
+    // GDI Ellipse(left, top, right, bottom) covers right - left pixels.
+    dc->drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    dc->setBrush(handleBrush);
+    const int xm = (left + right) / 2, ym = (top + bottom) / 2;
+    for (const QPoint& h :
+        {QPoint(left, ym), QPoint(xm, bottom), QPoint(right, ym), QPoint(xm, top)})
+        drawHandle(dc, h.x(), h.y());
+    dc->restore();
+}

@@ -57,3 +57,7 @@ void DrawXorSegment(IPDE_PageView* pageView, const qx::pdfcore::Point& a,
 void DrawSegmentWithHandles(QPainter* dc, IPDE_PageView* pageView, COLORREF color,
     const qx::pdfcore::Point& a, const qx::pdfcore::Point& b, BOOL filled);
 void DrawRectWithHandles(QPainter* dc, COLORREF color, int x1, int y1, int x2, int y2, BOOL filled);
+// The ellipse inscribed in the box with handles at the middles of its left, bottom, right and
+// top sides.
+void DrawEllipseWithHandles(
+    QPainter* dc, COLORREF color, int left, int top, int right, int bottom, BOOL filled);

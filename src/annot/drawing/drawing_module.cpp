@@ -2,6 +2,8 @@
 
 #include "annot/annot_module.h"
 #include "annot/drawing/drawing_toolbar.h"
+#include "annot/drawing/ellipse_handler.h"
+#include "annot/drawing/ellipse_tool.h"
 #include "annot/drawing/rectangle_handler.h"
 #include "annot/drawing/rectangle_tool.h"
 #include "host/app.h"
@@ -110,6 +112,8 @@ CPDE_DrawingAnnotModule::CPDE_DrawingAnnotModule(PDE_HINSTANCE instance, IPDE_Ap
 // the order tools, handlers, toolbar handler, event handlers, preference page.
 CPDE_DrawingAnnotModule::~CPDE_DrawingAnnotModule()
 {
+    m_ellipseTool.reset();
+    m_ellipseHandler.reset();
     m_rectangleTool.reset();
     m_rectangleHandler.reset();
     m_toolbarHandler.reset();
@@ -131,6 +135,12 @@ BOOL CPDE_DrawingAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
     m_rectangleTool = std::make_unique<CPDE_DrawingAnnotRectangleToolHandler>(app);
     if (app)
         app->RegisterTool(m_rectangleTool.get());
+    m_ellipseHandler = std::make_unique<CPDE_DrawingAnnotEllipseAnnotHandler>(app);
+    if (base)
+        base->RegisterAnnotHandler(m_ellipseHandler.get());
+    m_ellipseTool = std::make_unique<CPDE_DrawingAnnotEllipseToolHandler>(app);
+    if (app)
+        app->RegisterTool(m_ellipseTool.get());
     m_toolbarHandler = std::make_unique<CPDE_DrawingAnnotToolbarHandler>(app);
     m_docEvents = std::make_unique<CPDE_DrawingAnnotAppDocEventHandler>(app);
     if (app)
@@ -168,7 +178,7 @@ BOOL CPDE_DrawingAnnotModule::LoadToolbarUI()
     const Button buttons[] = {
         {"AnnotLine", "Draw line", 33498, 477, 6818, nullptr},
         {"AnnotArrow", "Arrow", 33499, 469, 6815, nullptr},
-        {"AnnotOval", "Oval", 33500, 475, 6817, nullptr},
+        {"AnnotOval", "Oval", 33500, 475, 6817, m_ellipseTool.get()},
         {"AnnotRectangle", "Rectangle", 33501, 490, 6822, m_rectangleTool.get()},
         {"AnnotPolygon", "Polygon", 33502, 487, 6820, nullptr},
         {"AnnotPolyline", "Polyline", 33503, 485, 6821, nullptr},

@@ -10,6 +10,8 @@
 #include <memory>
 
 class CPDE_DrawingAnnotModule;
+class CPDE_DrawingAnnotEllipseAnnotHandler;
+class CPDE_DrawingAnnotEllipseToolHandler;
 class CPDE_DrawingAnnotRectangleAnnotHandler;
 class CPDE_DrawingAnnotRectangleToolHandler;
 class CPDE_DrawingAnnotToolbarHandler;
@@ -100,6 +102,11 @@ public:
     {
         return m_rectangleTool.get();
     }
+    CPDE_DrawingAnnotEllipseAnnotHandler* GetEllipseHandler() const
+    {
+        return m_ellipseHandler.get();
+    }
+    CPDE_DrawingAnnotEllipseToolHandler* GetEllipseTool() const { return m_ellipseTool.get(); }
     CPDE_DrawingAnnotToolbarHandler* GetToolbarHandler() const { return m_toolbarHandler.get(); }
     CPDE_DrawingAnnotAppDocEventHandler* GetDocEventHandler() const { return m_docEvents.get(); }
     CPDE_DrawingAnnotAppEventHandler* GetAppEventHandler() const { return m_appEvents.get(); }
@@ -109,6 +116,8 @@ public:
 private:
     PDE_HINSTANCE m_instance;
     IPDE_App* m_app;
+    std::unique_ptr<CPDE_DrawingAnnotEllipseToolHandler> m_ellipseTool;
+    std::unique_ptr<CPDE_DrawingAnnotEllipseAnnotHandler> m_ellipseHandler;
     std::unique_ptr<CPDE_DrawingAnnotRectangleToolHandler> m_rectangleTool;
     std::unique_ptr<CPDE_DrawingAnnotRectangleAnnotHandler> m_rectangleHandler;
     std::unique_ptr<CPDE_DrawingAnnotPPOEventHandler> m_poEvents;

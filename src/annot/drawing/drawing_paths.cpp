@@ -224,21 +224,29 @@ Rect BuildLineEndingPath(
     }
 }
 
-Rect BuildCloudyEllipsePath(
-    Rect& box, QByteArray& path, const Rect& rect, int count, float rotation)
+std::vector<Point> CloudyEllipsePoints(const Rect& rect, int count, float rotation)
 {
-    path.clear();
-    box = Rect {};
+    std::vector<Point> points;
     if (rect.isEmpty() || count < 2)
-        return box;
+        return points;
     const Point c {(rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2};
     const float rx = std::fabs(rect.x1 - rect.x0) / 2, ry = std::fabs(rect.y1 - rect.y0) / 2;
-    std::vector<Point> points;
     points.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
         const float t = float(i) * k360 / float(count);
         points.push_back(add(c, turned(Point {rx * std::cos(t), ry * std::sin(t)}, rotation)));
     }
+    return points;
+}
+
+Rect BuildCloudyEllipsePath(
+    Rect& box, QByteArray& path, const Rect& rect, int count, float rotation)
+{
+    path.clear();
+    box = Rect {};
+    const std::vector<Point> points = CloudyEllipsePoints(rect, count, rotation);
+    if (points.empty())
+        return box;
     BuildCloudArcsPath(box, path, toPath(points), rect);
     return box;
 }
@@ -299,4 +307,63 @@ Rect BuildCloudyRectPath(Rect& box, QByteArray& path, const Rect& rect, int& cou
         return box;
     BuildCloudyBorderPath(box, path, rect, count, rotation);
     return box;
+}
+
+std::vector<Point> CloudyRectPoints(const Rect& rect, int count, float rotation)
+{
+    std::vector<Point> points;
+    if (rect.isEmpty() || count < 2)
+        return points;
+    const float w = rect.x1 - rect.x0, h = rect.y1 - rect.y0;
+    const float spacing = 2 * (w + h) / float(count);
+    const Point c {(rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2};
+    const int half = count / 2;
+    auto place = [&](const Point& p) {
+        points.push_back(add(c, turned(Point {p.x - c.x, p.y - c.y}, rotation)));
+    };
+    for (int i = 0; i < half; ++i) {
+        const float s = float(i) * spacing;
+        place(s <= w ? Point {rect.x0 + s, rect.y0} : Point {rect.x1, rect.y0 + (s - w)});
+    }
+    for (int i = 0; i < half; ++i) {
+        const float s = float(i) * spacing;
+        place(s <= w ? Point {rect.x1 - s, rect.y1} : Point {rect.x0, rect.y1 - (s - w)});
+    }
+    return points;
+}
+
+std::vector<QByteArray> BuildCloudMainArcPaths(const std::vector<Point>& points)
+{
+    auto dist = [](const Point& a, const Point& b) { return std::hypot(b.x - a.x, b.y - a.y); };
+    std::vector<Point> centres;
+    for (const Point& p : points)
+        if (centres.empty() || dist(centres.back(), p) > 0.0001f)
+            centres.push_back(p);
+    while (centres.size() > 1 && dist(centres.back(), centres.front()) <= 0.0001f)
+        centres.pop_back();
+    std::vector<QByteArray> arcs;
+    const int n = int(centres.size());
+    if (n < 2)
+        return arcs;
+    float longest = 0;
+    for (int i = 0; i < n; ++i)
+        longest = std::max(longest, dist(centres[size_t(i)], centres[size_t((i + 1) % n)]));
+    const float r = longest * 5 * 0.125f;
+    const float diameter = 2 * r;
+    for (int i = 0; i < n; ++i) {
+        const Point& p = centres[size_t(i)];
+        const Point& prev = centres[size_t((i + n - 1) % n)];
+        const Point& next = centres[size_t((i + 1) % n)];
+        const float start = directionAngle(Point {prev.x - p.x, prev.y - p.y}) +
+            std::acos(std::clamp(dist(prev, p) / diameter, -1.0f, 1.0f)) - 0.34906587f;
+        float end = directionAngle(Point {next.x - p.x, next.y - p.y}) -
+            std::acos(std::clamp(dist(next, p) / diameter, -1.0f, 1.0f));
+        if (start > end)
+            end += k360;
+        QByteArray arc;
+        Rect box;
+        BuildEllipticArcPath(box, arc, Rect {p.x - r, p.y - r, p.x + r, p.y + r}, start, end, true);
+        arcs.push_back(arc);
+    }
+    return arcs;
 }

@@ -53,3 +53,14 @@ qx::pdfcore::Rect BuildCloudyPolygonPath(qx::pdfcore::Rect& box, QByteArray& pat
     const std::vector<qx::pdfcore::Point>& vertices, int& count);
 qx::pdfcore::Rect BuildCloudyRectPath(qx::pdfcore::Rect& box, QByteArray& path,
     const qx::pdfcore::Rect& rect, int& count, float rotation);
+
+// The cloud points of the outlines above: `count` points counter-clockwise on the ellipse from
+// its rightmost point; on the rectangle 2 * (count / 2): along the bottom and up the right side,
+// then along the top and down the left side. Empty for an empty rectangle or under two points.
+std::vector<qx::pdfcore::Point> CloudyEllipsePoints(
+    const qx::pdfcore::Rect& rect, int count, float rotation);
+std::vector<qx::pdfcore::Point> CloudyRectPoints(
+    const qx::pdfcore::Rect& rect, int count, float rotation);
+// The main arc of every cloud point without the hooks, each a path of its own ("m", then "c"
+// pieces of at most a quarter turn). Coincident neighbours are dropped first.
+std::vector<QByteArray> BuildCloudMainArcPaths(const std::vector<qx::pdfcore::Point>& points);

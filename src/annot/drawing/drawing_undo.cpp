@@ -1,6 +1,6 @@
 #include "annot/drawing/drawing_undo.h"
 
-#include "annot/drawing/square_annot.h"
+#include "annot/drawing/framed_annot.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_popup.h"
 #include "annot/markup/markup_utils.h"
@@ -18,7 +18,7 @@ CPDE_DrawingAnnotUndoResize::CPDE_DrawingAnnotUndoResize(
 void CPDE_DrawingAnnotUndoResize::apply(bool undo)
 {
     auto* square = m_page
-        ? dynamic_cast<CPDE_DrawingAnnotSquare*>(m_page->FindAnnotByDict(m_annotDict))
+        ? dynamic_cast<CPDE_DrawingAnnotFramed*>(m_page->FindAnnotByDict(m_annotDict))
         : nullptr;
     if (!square)
         return;
@@ -43,6 +43,55 @@ void CPDE_DrawingAnnotUndoResize::apply(bool undo)
     const std::vector<Rect> areas {before, square->GetRect()};
     m_page->InvalidateRectsInOtherViews(nullptr, areas);
     m_page->InvalidateAnnotInOtherViews(nullptr, square);
+    if (doc)
+        doc->SetModified();
+}
+
+void CPDE_DrawingAnnotUndoMoveToPage::move(bool undo)
+{
+    IPDE_PEPage* from = undo ? m_target : m_source;
+    IPDE_PEPage* to = undo ? m_source : m_target;
+    auto* shape =
+        from ? dynamic_cast<CPDE_DrawingAnnotFramed*>(from->FindAnnotByDict(m_annotDict)) : nullptr;
+    if (!shape || !to)
+        return;
+    const Rect before = shape->GetRect();
+    const bool withPopup = m_popupDict.isDictionary();
+    if (withPopup && shape->GetPopup(0))
+        shape->DeletePopup();
+    from->MoveAnnotToPage(to, shape);
+    if (shape->GetPage() != to)
+        return;
+    shape->MoveRelatedToPage(from, to);
+    shape->SetRect(m_rect);
+    m_rect = before;
+    shape->SetModificationDate(undo ? m_oldDate : m_newDate);
+    shape->UpdateAppearance();
+    if (withPopup) {
+        shape->CreatePopup(m_popupDict);
+        if (CPDE_MarkupAnnotPopup* popup = shape->GetPopup(1)) {
+            popup->MoveToPage(from, to);
+            if (const qx::pdfcore::Object pageDict = PageDictOf(to);
+                m_popupDict.contains("P") && pageDict.isDictionary())
+                qx::pdfcore::Object(m_popupDict).set("P", pageDict);
+            popup->UpdateNote(nullptr);
+            qx::pdfcore::Point anchor;
+            shape->GetCenter(&anchor);
+            popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
+            const Rect& r = undo ? m_popupBefore : m_popupAfter;
+            if (!r.isEmpty()) {
+                popup->SetPopupRect(r);
+                popup->SetNoteRect(r, nullptr);
+            }
+            if (popup->IsOpen() && CanShowNote(shape))
+                popup->ShowNote(1, nullptr);
+        }
+    }
+    IPDE_PEDocument* doc = to->GetDocument();
+    RefreshPropertyBox(doc ? doc->GetApp() : nullptr);
+    from->InvalidateRectsInOtherViews(
+        nullptr, {{before.x0 - 5, before.y0 - 5, before.x1 + 5, before.y1 + 5}});
+    to->InvalidateAnnotInOtherViews(nullptr, shape);
     if (doc)
         doc->SetModified();
 }

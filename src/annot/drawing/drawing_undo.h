@@ -11,7 +11,7 @@
 
 class IPDE_PEPage;
 
-// A change of a rectangle's geometry: each Undo or Redo swaps the stored rectangle with the
+// A change of a rectangle's or an oval's geometry: each Undo or Redo swaps the stored rectangle with the
 // current one ("Rect" itself, or the drawn rectangle inside it).
 class CPDE_DrawingAnnotUndoResize final : public IPDE_UndoItem {
 public:
@@ -49,6 +49,57 @@ private:
     CPDE_DateTime m_oldDate;
     CPDE_DateTime m_newDate;
     int m_wholeRect = 0;
+};
+
+// A rectangle or oval moved to another page: Undo brings it, its replies and its pop-up back
+// with the old "Rect", Redo moves them again.
+class CPDE_DrawingAnnotUndoMoveToPage final : public IPDE_UndoItem {
+public:
+    CPDE_DrawingAnnotUndoMoveToPage(
+        IPDE_PEPage* source, IPDE_PEPage* target, const qx::pdfcore::Object& annotDict)
+        : m_source(source)
+        , m_target(target)
+        , m_annotDict(annotDict)
+    {}
+    void Undo() override { move(true); }
+    void Redo() override { move(false); }
+    QString& GetName(QString& out) override
+    {
+        out = m_name;
+        return out;
+    }
+    void Release() override { delete this; }
+
+    void SetName(const QString& name) { m_name = name; }
+    // "Rect" before the move.
+    void SetRect(const qx::pdfcore::Rect& rect) { m_rect = rect; }
+    void SetDates(const CPDE_DateTime& oldDate, const CPDE_DateTime& newDate)
+    {
+        m_oldDate = oldDate;
+        m_newDate = newDate;
+    }
+    void SetPopup(const qx::pdfcore::Object& popupDict, const qx::pdfcore::Rect& before,
+        const qx::pdfcore::Rect& after)
+    {
+        m_popupDict = popupDict;
+        m_popupBefore = before;
+        m_popupAfter = after;
+    }
+
+private:
+    ~CPDE_DrawingAnnotUndoMoveToPage() = default;
+    void move(bool undo);
+
+    IPDE_PEPage* m_source;
+    IPDE_PEPage* m_target;
+    qx::pdfcore::Object m_annotDict;
+    QString m_name;
+    qx::pdfcore::Rect m_rect;
+    qx::pdfcore::Object m_popupDict;
+    CPDE_DateTime m_oldDate;
+    CPDE_DateTime m_newDate;
+    qx::pdfcore::Rect m_popupBefore;
+    qx::pdfcore::Rect m_popupAfter;
 };
 
 // A comment made by a drawing tool: Undo takes it and its pop-up off the page, Redo puts both

@@ -1,41 +1,22 @@
-// CPDE_DrawingAnnotSquare: the rectangle comment ("Square"): its drawn rectangle inside "Rect"
-// ("RD"), its normal appearance, its XFDF attributes and its tool defaults.
+// CPDE_DrawingAnnotSquare: the rectangle comment ("Square"): a rectangle path inside its drawn
+// rectangle, or a cloud around it, with the tool section "Annotation\Square".
 #pragma once
 
-#include "annot/markup/markup_annot.h"
+#include "annot/drawing/framed_annot.h"
 
-class CPDE_DrawingAnnotSquare : public CPDE_MarkupAnnot {
+class CPDE_DrawingAnnotSquare : public CPDE_DrawingAnnotFramed {
 public:
-    CPDE_DrawingAnnotSquare(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page);
+    using CPDE_DrawingAnnotFramed::CPDE_DrawingAnnotFramed;
 
     QByteArray GetSubtype() override { return QByteArrayLiteral("Square"); }
     QString GetMarkupTypeName() override { return QStringLiteral("Square"); }
-    int GetAppearancePropertyMask() override { return 2503; }
-    int GetGeneralPropertyMask() override { return 99; }
-    // The pop-up anchor: the middle of the drawn rectangle's right edge.
-    void GetCenter(qx::pdfcore::Point* out) override;
-    void UpdateAppearance() override;
-    void ExportToXfdf(pugi::xml_node element) override;
-    void ImportFromXfdf(pugi::xml_node element) override;
-    // Writes the look into "Annotation\Square" whatever the section.
-    BOOL SaveToolDefaults(IReader_RegistryManager* store, const QString& flag) override;
+    QString GetToolSection() const override;
 
-    // "Rect" := the rectangle grown by the current "RD" margins.
-    virtual void SetDrawnRect(const Rect& rect);
-    // "Rect" shrunk by "RD".
-    virtual Rect GetDrawnRect();
-    // "RD" as [left bottom right top].
-    virtual void SetRectDifferences(const Rect& margins);
-    // Zero margins when "RD" is absent.
-    virtual Rect GetRectDifferences();
-
-    // 1 while the pointer is over the annotation (and at creation unless NoView is set).
-    int GetHover() const { return m_hover; }
-    void SetHover(int hover) { m_hover = hover; }
-
-private:
-    Object m_dict;
-    int m_hover = 1;
+protected:
+    AppearanceStyle appearanceStyle() const override { return {" ", 100, false}; }
+    QByteArray shapePath(const Rect& rect) override;
+    QByteArray cloudPath(const Rect& drawn, int count, Rect* box) override;
+    bool markupAttributesFirst() const override { return false; }
 };
 
 // The registry section of the rectangle tool.

@@ -152,4 +152,48 @@ TEST(DrawingPathsTest, InsetsAndAngles)
     EXPECT_FLOAT_EQ(VectorAngleCosine(Point {-2, 0}, Point {3, 0}), -1);
 }
 
+TEST(DrawingPathsTest, CloudPointsAndTheirMainArcsWithoutHooks)
+{
+    // The rectangle's points run along the bottom and up the right, then along the top and
+    // down the left; an odd count loses one.
+    EXPECT_EQ(CloudyRectPoints(Rect {0, 0, 100, 50}, 7, 0).size(), 6u);
+    const std::vector<Point> r = CloudyRectPoints(Rect {0, 0, 100, 50}, 6, 0);
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_EQ(r[0], (Point {0, 0}));
+    EXPECT_EQ(r[1], (Point {50, 0}));
+    EXPECT_EQ(r[2], (Point {100, 0}));
+    EXPECT_EQ(r[3], (Point {100, 50}));
+    EXPECT_EQ(r[4], (Point {50, 50}));
+    EXPECT_TRUE(CloudyRectPoints(Rect {0, 0, 0, 50}, 8, 0).empty());
+    const std::vector<Point> e = CloudyEllipsePoints(Rect {0, 0, 200, 100}, 8, 0);
+    ASSERT_EQ(e.size(), 8u);
+    EXPECT_NEAR(e[0].x, 200, 1e-3) << "from the rightmost point";
+    EXPECT_NEAR(e[2].y, 100, 1e-3) << "counter-clockwise";
+
+    // The same cloud as the appearance's, one path per point that begins on the arc circle.
+    for (int count : {8, 16}) {
+        const std::vector<Point> points = CloudyEllipsePoints(Rect {0, 0, 200, 200}, count, 0);
+        const std::vector<QByteArray> arcs = BuildCloudMainArcPaths(points);
+        ASSERT_EQ(int(arcs.size()), count);
+        Rect box;
+        QByteArray whole;
+        BuildCloudyEllipsePath(box, whole, Rect {0, 0, 200, 200}, count, 0);
+        const float radius =
+            0.625f * std::hypot(points[1].x - points[0].x, points[1].y - points[0].y);
+        for (size_t i = 0; i < arcs.size(); ++i) {
+            EXPECT_EQ(countOps(arcs[i], " m"), 1);
+            const Point m = firstMove(arcs[i]);
+            EXPECT_NEAR(std::hypot(m.x - points[i].x, m.y - points[i].y), radius, 0.01f);
+        }
+        // Each main arc's text is part of the whole path; the hooks are not in the arcs.
+        const QByteArray firstArc = arcs[0].mid(arcs[0].indexOf("m\n") + 2);
+        EXPECT_TRUE(whole.contains(firstArc));
+        int curves = 0;
+        for (const QByteArray& a : arcs)
+            curves += countOps(a, " c");
+        EXPECT_LT(curves, countOps(whole, " c"));
+    }
+    EXPECT_TRUE(BuildCloudMainArcPaths({{1, 1}, {1, 1}}).empty());
+}
+
 }  // namespace
