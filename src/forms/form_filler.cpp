@@ -86,6 +86,10 @@ unsigned editKey(unsigned key)
     case Qt::Key_Delete:
         return PWL_VK_DELETE;
     default:
+        // Qt's codes of the punctuation from "!" to "/" are the edit's navigation and editing
+        // codes; those characters arrive as characters.
+        if (key >= 0x21 && key <= 0x2F)
+            return 0;
         return key;
     }
 }
@@ -989,7 +993,11 @@ BOOL CFFL_IFormFiller::OnKeyDown(IPDE_PEDocument* doc, void* obj, unsigned key, 
     const int ch = controlChar(key);
     if (ch >= 0)
         return OnChar(doc, obj, unsigned(ch), flags);
-    return filler->OnKeyDown(annot, editKey(key), flags);
+    // Such a key is the field's: its character follows.
+    const unsigned editCode = editKey(key);
+    if (!editCode)
+        return 1;
+    return filler->OnKeyDown(annot, editCode, flags);
 }
 
 BOOL CFFL_IFormFiller::OnChar(IPDE_PEDocument* doc, void* obj, unsigned ch, unsigned flags)

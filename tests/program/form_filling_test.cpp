@@ -264,6 +264,22 @@ TEST(ProgramFormFilling, AClickInThePageWindowOpensTheFieldUnderTheHandTool)
     EXPECT_EQ(name->GetValue(), QStringLiteral("Ada"));
 }
 
+TEST(ProgramFormFilling, PunctuationTypedInsideTheTextOnlyInsertsItself)
+{
+    // Qt's codes of these characters are the edit's own Delete, Insert, Home, End and arrow codes.
+    FormSession s;
+    ASSERT_TRUE(s.start());
+    CBF_Widget* name = s.widget(4);
+    ASSERT_NE(name, nullptr);
+    s.clickInto(name, 30, 360);
+    s.type(QStringLiteral("abc"));
+    s.program.Key(Qt::Key_Home);
+    s.program.Key(Qt::Key_Right);
+    s.type(QStringLiteral(".-#$%&'(!\""));
+    ASSERT_NE(s.edit(name), nullptr);
+    EXPECT_EQ(s.edit(name)->GetText(), QStringLiteral("a.-#$%&'(!\"bc"));
+}
+
 TEST(ProgramFormFilling, KeystrokeAndValidateActionsDecideWhatGoesIn)
 {
     FormSession s;
