@@ -251,8 +251,10 @@ TEST(ProgramContentWriteBack, EmptiedParagraphLosesItsRecordAndUnderlinesJoinThe
     // All of the first paragraph deleted: its objects and its record go.
     program.Click(program.ClientPoint(0, 42, 303));
     ASSERT_TRUE(tool->m_bStartEditing);
-    tool->RichEdit()->SelectAllText();
-    program.Key(Qt::Key_Delete);
+    program.Key(Qt::Key_End);
+    for (int i = 0; i < 12; ++i)
+        program.Key(Qt::Key_Backspace);
+    EXPECT_TRUE(tool->RichEdit()->GetFocusedEdit()->GetText().trimmed().isEmpty());
     program.Click(program.ClientPoint(0, 300, 200));
     EXPECT_EQ(
         textOf(saveCopy(program, QStringLiteral("emptied.pdf"))), QStringLiteral("Other text"));
@@ -389,16 +391,18 @@ TEST(ProgramContentBoxes, AMoveAloneRewritesAndALeftDragKeepingTheLayoutSnapsBac
     EXPECT_NEAR(edit->GetPlateRect().x0, plate.x0, 0.01);
     EXPECT_EQ(resizeItemsOfLastStep(program), 2);
 
-    // Shift+Up moves the box 10 points up, not past the page's top edge (400; the box's top is
-    // at 308.6).
+    // Shift+Up moves the box 10 points up, never past the page's top edge (400).
     const qx::pdfcore::Rect before = tool->Paragraphs()[0].currentRect;
-    for (int i = 0; i < 9; ++i)
+    const int steps = int((400 - before.y1) / 10);
+    ASSERT_GT(steps, 3);
+    for (int i = 0; i < steps; ++i)
         QTest::keyClick(program.PageWindow(), Qt::Key_Up, Qt::ShiftModifier);
     ProgramFixture::ProcessEvents();
-    EXPECT_NEAR(tool->Paragraphs()[0].currentRect.y1, before.y1 + 90, 0.5) << "9 steps of 10";
+    EXPECT_NEAR(tool->Paragraphs()[0].currentRect.y1, before.y1 + 10 * steps, 0.5);
     QTest::keyClick(program.PageWindow(), Qt::Key_Up, Qt::ShiftModifier);
     ProgramFixture::ProcessEvents();
-    EXPECT_NEAR(tool->Paragraphs()[0].currentRect.y1, before.y1 + 90, 0.5) << "past the edge";
+    EXPECT_NEAR(tool->Paragraphs()[0].currentRect.y1, before.y1 + 10 * steps, 0.5)
+        << "past the edge";
 
     // No typing: the moved box alone rewrites the paragraph.
     program.Click(program.ClientPoint(0, 300, 60));
@@ -409,7 +413,7 @@ TEST(ProgramContentBoxes, AMoveAloneRewritesAndALeftDragKeepingTheLayoutSnapsBac
     qx::pdfcore::PageObjectList* list =
         qx::contentedit::PageObjectsOf(program.Host(), doc, doc->GetPage(0));
     ASSERT_GT(list->count(), 0);
-    EXPECT_GT(list->bounds().y1, 390);
+    EXPECT_GT(list->bounds().y1, 308 + 10 * steps - 1) << "the text moved up with its box";
     expectCleanFile(saveCopy(program, QStringLiteral("moved.pdf")));
 }
 
@@ -538,8 +542,12 @@ TEST(ProgramContentWriteBack, EmptyingAWholeChainRemovesItsParagraphsAndUnlinksT
     program.Click(program.ClientPoint(0, 45, 303));
     ASSERT_TRUE(tool->m_bStartEditing);
     ASSERT_EQ(tool->RichEdit()->GetCombination()->CountEdits(), 2);
-    tool->RichEdit()->SelectAllText();
-    program.Key(Qt::Key_Delete);
+    IFX_EditCombiation* chain = tool->RichEdit()->GetCombination();
+    chain->SetFocusEdit(1, chain->GetEdit(1)->GetTotalWords());
+    for (int i = 0; i < 25; ++i)
+        program.Key(Qt::Key_Backspace);
+    EXPECT_TRUE(chain->GetEdit(0)->GetText().trimmed().isEmpty());
+    EXPECT_TRUE(chain->GetEdit(1)->GetText().trimmed().isEmpty());
     program.Click(program.ClientPoint(0, 300, 60));
     ASSERT_FALSE(tool->m_bStartEditing);
     EXPECT_TRUE(store->GetPageParagraphs(doc, page)->empty());
