@@ -807,7 +807,9 @@ PWL_Matrix CPDE_CE_ParaRichEdit::GetWindowMatrix(void* attachedData)
 {
     (void)attachedData;
     Matrix m;
-    if (!m_paragraphs.empty() && m_paragraphs.front().pageView)
+    // The caret's timer may fire after the document (and its page views) went.
+    if (!m_paragraphs.empty() && m_paragraphs.front().pageView &&
+        (!m_app || m_app->IsDocumentOpen(m_paragraphs.front().document)))
         m_paragraphs.front().pageView->GetDisplayMatrix(m);
     return m;
 }
