@@ -9,6 +9,10 @@
 // With --edit: times opening a paragraph of 2000 characters (40 lines) in the rich-text engine:
 // loading its fonts, boxes and words into the edit. Target: under 100 ms.
 //
+// With --write-back: times finishing a changed edit of that paragraph on a page of 5000 objects:
+// the new page objects, the paragraph store, the content regenerated and the text re-parsed.
+// Target: under 200 ms.
+//
 // Fair reference command (the same page read and written again by MuPDF):
 //   time mutool clean -s FILE OUT 1
 // The program writes the generated page to FILE (default /tmp/qx_bench_content.pdf) and runs
@@ -252,6 +256,75 @@ int benchParagraphs(int argc, char** argv)
     std::printf("%zu paragraphs: best %.1f ms (target 300 ms)\n", paragraphs, best);
     return 0;
 }
+// The paragraph of makeParagraphPage and 4960 small filled squares.
+QByteArray makeWriteBackPage()
+{
+    std::string content;
+    const std::string text = "Lorem ipsum dolor sit amet consectetur adipiscing";
+    for (int i = 0; i < 40; ++i)
+        content +=
+            "BT /F1 10 Tf 40 " + std::to_string(740 - 12 * i) + " Td (" + text + "x) Tj ET\n";
+    for (int i = 0; i < 4960; ++i)
+        content += std::to_string(400 + (i % 40) * 5) + " " + std::to_string(50 + (i / 40) * 5) +
+            " 4 4 re f\n";
+    return onePagePdf(content, "/Font << /F1 5 0 R >>", {});
+}
+
+int benchWriteBack()
+{
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        OpenResult r = Document::openMemory(makeWriteBackPage());
+        if (!r.ok()) {
+            std::fprintf(stderr, "cannot open: %s\n", r.message.toLocal8Bit().constData());
+            return 1;
+        }
+        BenchDocument doc(r.document);
+        auto* page = static_cast<BenchPage*>(doc.GetPage(0));
+        page->core = std::make_unique<CPE_CorePage>(
+            *doc.GetPDFDocument(), 0, pageDictionary(*doc.GetPDFDocument(), 0));
+        CPDE_CE_ParaStructStore store;
+        PageObjectList* objects = nullptr;
+        if (store.GetPageParagraphs(&doc, page))
+            objects = store.PageObjects(&doc, page);
+        if (!objects)
+            return 1;
+        CPDE_CE_ParaEditSetup setup;
+        setup.page = page->core.get();
+        setup.document = &doc;
+        setup.flag = 1;
+        setup.pageBox = {0, 0, 612, 792};
+        for (int i = 0; i < objects->count(); ++i) {
+            auto* text = dynamic_cast<TextObject*>(objects->at(i));
+            if (!text)
+                continue;
+            setup.paragraph.objects.push_back(text);
+            setup.paragraph.positions.push_back(i);
+            setup.paragraph.indices.push_back(i);
+            setup.paragraph.rect = setup.paragraph.rect.united(text->bounds());
+        }
+        const int total = objects->count();
+        CPWL_FontMap fontMap(nullptr, doc.GetPDFDocument());
+        CPDE_CE_ParaRichEdit rich(nullptr, &fontMap);
+        rich.SetParagraphStore(&store);
+        if (!rich.BeginEdit({setup}, nullptr, {40, 745}, false) || !rich.GetCombination()) {
+            std::fprintf(stderr, "the paragraph did not open\n");
+            return 1;
+        }
+        IFX_EditCombiation* chain = rich.GetCombination();
+        const int characters = chain->GetEdit(0)->GetTotalWords();
+        chain->SetFocusEdit(0, 0);
+        chain->Delete();
+        const auto start = Clock::now();
+        rich.FinishEdit(false);
+        const double ms = msSince(start);
+        std::printf("run %d: %.1f ms, %d characters, %d objects before, %d after\n", run + 1, ms,
+            characters, total, store.PageObjects(&doc, page)->count());
+        best = std::min(best, ms);
+    }
+    std::printf("writing the paragraph back: best %.1f ms (target 200 ms)\n", best);
+    return 0;
+}
 
 }  // namespace
 
@@ -261,6 +334,8 @@ int main(int argc, char** argv)
         return benchParagraphs(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--edit")
         return benchEdit();
+    if (argc > 1 && std::string(argv[1]) == "--write-back")
+        return benchWriteBack();
     QString path = QStringLiteral("/tmp/qx_bench_content.pdf");
     QByteArray bytes;
     if (argc > 1) {

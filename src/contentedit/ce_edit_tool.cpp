@@ -583,8 +583,23 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flags, c
     m_tracking = 1;
     m_colorChosen = 0;
     m_boxDragging = 0;
-    m_dragRect = QRect();
+    m_dragRect = IntRect();
     m_dragParagraphId = -1;
+
+    // A press on a box handle starts dragging that box.
+    if (m_richEdit && m_richEdit->GetCombination() && pv->GetPage()) {
+        int id = -1;
+        HitTestBoxHandles(p, pv->GetPage()->GetPageIndex(), &id);
+        m_dragParagraphId = id;
+        if (m_boxHandle) {
+            m_boxDragging = 1;
+            m_richEdit->m_caretSuppressed = true;
+            m_dragStart = pt;
+            m_imageDelegate = nullptr;
+            return 1;
+        }
+        m_dragParagraphId = -1;
+    }
 
     const bool shift = shiftHeld();
     const bool ctrl = ctrlHeld();
@@ -659,7 +674,14 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonUp(IPDE_PageView* pv, unsigned flags, con
 {
     if (m_app)
         m_app->WriteLog(QStringLiteral("EditTool::OnLButtonUp "));
-    if (!(m_tracking && m_richEdit) && PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate) {
+    if (m_tracking && m_richEdit) {
+        if (m_pageView && m_boxDragging) {
+            Rect box;
+            m_pageView->DeviceRectToPage(
+                m_dragRect.x0, m_dragRect.y0, m_dragRect.x1, m_dragRect.y1, box);
+            ResizeParagraphBox(normalized(box));
+        }
+    } else if (PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate) {
         m_tracking = 0;
         return static_cast<IPDE_Tool*>(m_imageDelegate)->OnLButtonUp(pv, flags, pt);
     }
@@ -682,6 +704,13 @@ BOOL CPDE_CE_EditToolHandler::OnMouseMove(IPDE_PageView* pv, unsigned flags, con
     }
     if (m_platformHandler)
         m_platformHandler->SetCursor(kCursorBeam);
+    if (!m_tracking && pv && pv->GetPage()) {
+        Point p;
+        pv->DevicePointToPage(pt.x(), pt.y(), &p.x, &p.y);
+        HitTestBoxHandles(p, pv->GetPage()->GetPageIndex(), nullptr);
+    } else if (m_tracking && m_boxDragging) {
+        DragBoxHandle(pt);
+    }
     if (m_tracking && !m_boxDragging && m_currentBox && !normalized(*m_currentBox).isEmpty() &&
         pv) {
         Point p;
@@ -759,6 +788,8 @@ BOOL CPDE_CE_EditToolHandler::OnKeyDown(unsigned key, unsigned flags)
     IFX_EditCombiation* chain = m_richEdit->GetCombination();
     const unsigned vk = virtualKey(key);
     if (m_boxDragging) {
+        if (vk >= kVkLeft && vk <= kVkDown)
+            MoveBoxByArrow(vk, shift);
         SetCurrentParagraph(chain->GetFocusIndex());
         return 1;
     }

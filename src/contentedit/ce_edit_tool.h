@@ -79,6 +79,24 @@ public:
     bool PickObjectAtPoint(
         IPDE_PageView* pageView, unsigned flags, const QPoint& point, bool force);
     void DrawParagraphFrames(IPDE_PageView* pageView, QPainter* dc);
+    // An arrow key while a box is selected: the box moves by 1 point, 10 with Shift.
+    void MoveBoxByArrow(unsigned key, bool shift);
+
+    // Paragraph boxes: handles 1 to 8 resize, 9 (the border) moves.
+    void HitTestBoxHandles(qx::pdfcore::Point point, int pageIndex, int* paragraphId);
+    void DragBoxHandle(const QPoint& point);
+    void ResizeParagraphBox(const qx::pdfcore::Rect& box);
+    static qx::pdfcore::Rect MoveRectByArrow(
+        const qx::pdfcore::Rect& box, unsigned key, int rotation, float step);
+    static int GetViewRotation(IPDE_PageView* pageView);
+    static qx::pdfcore::IntRect KeepRectInside(
+        const qx::pdfcore::IntRect& bounds, qx::pdfcore::IntRect rect);
+    bool IsLastParagraph(int paragraphId) const;
+    void SetParagraphFrame(int paragraphId, const qx::pdfcore::Rect& plate,
+        const qx::pdfcore::Rect& box, IFX_Edit* edit);
+    int BoxHandle() const { return m_boxHandle; }
+    bool IsBoxDragging() const { return m_boxDragging != 0; }
+    const qx::pdfcore::IntRect& DragRect() const { return m_dragRect; }
 
     CPDE_CE_ParaRichEdit* RichEdit() const { return m_richEdit.get(); }
     const std::vector<CPDE_CE_ParaHit>& Paragraphs() const { return m_paragraphs; }
@@ -116,7 +134,7 @@ protected:
     CPE_CorePage* m_pdfPage = nullptr;
     int m_colorChosen = 0;
     int m_boxHandle = 0;
-    QRect m_dragRect;
+    qx::pdfcore::IntRect m_dragRect;
     int m_boxChanged = 0;
     int m_boxDragging = 0;
     int m_dragParagraphId = -1;

@@ -1,6 +1,7 @@
 #include "contentedit/ce_para_rich_edit.h"
 
 #include "annot/spell_check.h"
+#include "contentedit/ce_content_undo.h"
 #include "contentedit/ce_module.h"
 #include "contentedit/ce_text_reparse.h"
 #include "contentedit/ce_undo_items.h"
@@ -11,6 +12,7 @@
 #include "pdfcore/page.h"
 #include "pdfcore/page_objects.h"
 #include "platform/render_device.h"
+#include "richtext/edit_pageobjects.h"
 #include "richtext/factories.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
@@ -20,6 +22,8 @@
 
 #include <QPainter>
 #include <QWidget>
+
+#include <algorithm>
 
 using qx::pdfcore::Matrix;
 using qx::pdfcore::Point;
@@ -64,7 +68,7 @@ CPDE_CE_ParaRichEdit::CPDE_CE_ParaRichEdit(IPDE_App* app, IPWL_FontMap* fontMap)
 
 CPDE_CE_ParaRichEdit::~CPDE_CE_ParaRichEdit()
 {
-    RemoveUndoItems();
+    RemoveEditUndoItems();
     if (m_combination) {
         // An edit still open: the page shows its old text again.
         RestorePageText();
@@ -162,8 +166,8 @@ void CPDE_CE_ParaRichEdit::CreateEdits(bool extend)
 
 void CPDE_CE_ParaRichEdit::WriteHiddenText()
 {
-    CPDE_CE_Module* module = GetContentEditModule(m_app);
-    m_module = module;
+    m_module = GetContentEditModule(m_app);
+    CPDE_CE_ParaStructStore* store = Store();
     for (const CPDE_CE_ParaEditSetup& setup : m_paragraphs) {
         IPDE_PEPage* page = PageOf(setup);
         if (!page || !setup.document || !setup.document->GetPDFDocument())
@@ -172,9 +176,8 @@ void CPDE_CE_ParaRichEdit::WriteHiddenText()
             [&](const HiddenPage& h) { return h.page == page; });
         if (known)
             continue;
-        qx::pdfcore::PageObjectList* list = module && module->m_paraStore
-            ? module->m_paraStore->PageObjects(setup.document, page)
-            : nullptr;
+        qx::pdfcore::PageObjectList* list =
+            store ? store->PageObjects(setup.document, page) : nullptr;
         if (!list)
             continue;
         qx::pdfcore::Document& pdf = *setup.document->GetPDFDocument();
@@ -185,6 +188,8 @@ void CPDE_CE_ParaRichEdit::WriteHiddenText()
         try {
             hidden.contents = qx::pdfcore::pageDictionary(pdf, hidden.index).get("Contents");
             qx::pdfcore::writePageObjects(pdf, hidden.index, *list);
+            hidden.written =
+                qx::pdfcore::pageDictionary(pdf, hidden.index).get("Contents").objectNumber();
         } catch (...) {
             continue;
         }
@@ -196,6 +201,26 @@ void CPDE_CE_ParaRichEdit::WriteHiddenText()
         if (IPDE_DocView* view = h.document->GetCurrentDocView())
             view->Invalidate();
     }
+}
+
+CPDE_CE_ParaStructStore* CPDE_CE_ParaRichEdit::Store() const
+{
+    if (m_store)
+        return m_store;
+    CPDE_CE_Module* module = GetContentEditModule(m_app);
+    return module ? module->m_paraStore : nullptr;
+}
+
+qx::pdfcore::PageObjectList* CPDE_CE_ParaRichEdit::PageObjects(
+    IPDE_PEDocument* doc, IPDE_PEPage* page) const
+{
+    CPDE_CE_ParaStructStore* store = Store();
+    if (!store || !doc || !page)
+        return nullptr;
+    if (qx::pdfcore::PageObjectList* list = store->PageObjects(doc, page))
+        return list;
+    store->GetPageParagraphs(doc, page);
+    return store->PageObjects(doc, page);
 }
 
 void CPDE_CE_ParaRichEdit::Abandon()
@@ -216,23 +241,43 @@ void CPDE_CE_ParaRichEdit::Abandon()
 
 void CPDE_CE_ParaRichEdit::RestorePageText()
 {
+    RestoreTextModes();
+    RestoreHiddenContent();
+}
+
+void CPDE_CE_ParaRichEdit::RestoreTextModes()
+{
     for (ParaRichEditArrs* arrs : m_arrays) {
         for (const auto& [object, mode] : arrs->savedModes)
             object->text.renderMode = mode;
+        arrs->savedModes.clear();
     }
+}
+
+void CPDE_CE_ParaRichEdit::RestoreHiddenContent()
+{
     for (const HiddenPage& h : m_hiddenPages) {
         if (m_app && !m_app->IsDocumentOpen(h.document))
             continue;
         qx::pdfcore::Document* pdf = h.document->GetPDFDocument();
-        if (!pdf)
+        if (!pdf || h.index >= pdf->pageCount())
             continue;
+        bool regenerated = false;
         try {
             qx::pdfcore::Object dict = qx::pdfcore::pageDictionary(*pdf, h.index);
-            // The content as it was: nothing of the page changes when no text changed.
-            dict.set("Contents", h.contents);
+            if (dict.get("Contents").objectNumber() == h.written) {
+                // The content as it was: nothing of the page changes when no text changed.
+                dict.set("Contents", h.contents);
+            } else if (const qx::pdfcore::PageObjectList* list = PageObjects(h.document, h.page)) {
+                // Another change rewrote the page meanwhile: its list is the page now.
+                qx::contentedit::RegeneratePageContent(h.document, h.index, *list, true);
+                regenerated = true;
+            }
         } catch (...) {
             continue;
         }
+        if (regenerated)
+            continue;
         qx::contentedit::ReparseTextPage(h.document->GetTextPage(h.index));
         if (IPDE_DocView* view = h.document->GetCurrentDocView())
             view->Invalidate();
@@ -242,21 +287,275 @@ void CPDE_CE_ParaRichEdit::RestorePageText()
 
 void CPDE_CE_ParaRichEdit::FinishEdit(bool cancel)
 {
-    (void)cancel;
-    RemoveUndoItems();
-    RestorePageText();
+    m_editing = false;
+    RestoreTextModes();
+    RemoveEditUndoItems();
+    bool written = false;
+    if (!cancel && !m_paragraphs.empty()) {
+        IPDE_PEDocument* doc = m_paragraphs.front().document;
+        IPDE_Undo* undo = GetUndoInterface(m_app);
+        const bool open = doc && (!m_app || m_app->IsDocumentOpen(doc));
+        if (open && !(undo && undo->IsUndoRedoRunning(doc)) && (IsModified() || m_boxChanged)) {
+            WriteBack();
+            std::vector<IPDE_PEPage*> pages;
+            for (const CPDE_CE_ParaEditSetup& setup : m_paragraphs) {
+                IPDE_PEPage* page = PageOf(setup);
+                if (!page || std::find(pages.begin(), pages.end(), page) != pages.end())
+                    continue;
+                pages.push_back(page);
+                if (const qx::pdfcore::PageObjectList* list = PageObjects(doc, page))
+                    qx::contentedit::RegeneratePageContent(doc, page->GetPageIndex(), *list, true);
+            }
+            doc->SetModified();
+            written = true;
+        }
+        ResetAllUndo();
+    }
+    if (written)
+        m_hiddenPages.clear();
+    else
+        RestoreHiddenContent();
     m_editing = false;
     m_focusedCaret = nullptr;
     if (m_combination) {
         DeleteEditCombination(m_combination);
         m_combination = nullptr;
     }
-    ReleaseParagraphs();
-    m_caretSuppressed = false;
     m_boxChanged = false;
+    m_caretSuppressed = false;
+    ReleaseParagraphs();
 }
 
-void CPDE_CE_ParaRichEdit::RemoveUndoItems()
+int CPDE_CE_ParaRichEdit::ResolveReferenceItem(
+    size_t i, const std::vector<CPDE_CE_ParaWriteResult>& results) const
+{
+    const CPDE_CE_ParaEditSetup& setup = m_paragraphs[i];
+    const qx::pdfcore::PageObjectList* list = PageObjects(setup.document, PageOf(setup));
+    if (!list)
+        return -1;
+    // The last old object of the paragraph, or of the first later one of its page with text.
+    for (size_t k = i; k < m_arrays.size() && k < m_paragraphs.size(); ++k) {
+        if (PageOf(m_paragraphs[k]) != PageOf(setup) || m_arrays[k]->objects.empty())
+            continue;
+        const int at = FindObjectPosition(m_arrays[k]->objects.back(), *list);
+        if (at >= 0)
+            return at;
+    }
+    // Else after the new objects of the first paragraph written so far that has some.
+    int chosen = -1;
+    for (auto it = results.rbegin(); it != results.rend(); ++it) {
+        if (it->lastObject && it->page == PageOf(setup)) {
+            const int at = FindObjectPosition(it->lastObject, *list);
+            if (at >= 0)
+                chosen = at;
+        }
+    }
+    return chosen;
+}
+
+void CPDE_CE_ParaRichEdit::WriteBackParagraph(const CPDE_CE_ParaEditSetup& setup,
+    ParaRichEditArrs& arrs, IFX_Edit* edit, CPDE_CE_ParaWriteResult& result)
+{
+    m_module = GetContentEditModule(m_app);
+    CPDE_CE_ParaStructStore* store = Store();
+    result.page = PageOf(setup);
+    qx::pdfcore::PageObjectList* list = PageObjects(setup.document, result.page);
+    if (!store || !list || !result.page)
+        return;
+    store->CopyPageParagraphs(setup.document, result.page, result.structureBefore, true);
+    result.structureAfter = result.structureBefore;
+
+    // The old objects: copies and their indexes in the page's list.
+    CPDE_CE_ParaRecord old;
+    old.id = setup.paragraph.id;
+    old.rect = setup.paragraph.rect;
+    std::vector<int> removedAt;
+    CFX_PageObjectCopies removed;
+    for (TextObject* object : arrs.objects) {
+        const int at = FindObjectPosition(object, *list);
+        old.objects.push_back(nullptr);  // bound again through the indexes
+        old.positions.push_back(at);
+        old.indices.push_back(at);
+        if (at != -1) {
+            removedAt.push_back(at);
+            removed.push_back(object->clone());
+        }
+    }
+    ReplaceParagraphById(result.structureBefore, old, old.id);
+    RecordObjectPositions(old, 12, result.changesBefore);
+    result.removal = new CFX_TCUndoItem(this, CFX_TCUndoItem::kDelete, &removedAt, nullptr,
+        &removed, nullptr, result.page, setup.document);
+
+    // The edit's words as page objects after the reference item; the old objects go.
+    std::vector<TextObject*> texts;
+    std::vector<qx::pdfcore::PathObject*> paths;
+    int insertAfter = arrs.referenceItem;
+    if (edit)
+        GenerateParagraphPageObjects(*list, edit, {0, 0}, nullptr, texts, insertAfter, paths);
+    auto& objects = list->objects();
+    for (TextObject* object : arrs.objects) {
+        const int at = FindObjectPosition(object, *list);
+        if (at >= 0)
+            objects.erase(objects.begin() + at);
+    }
+    arrs.objects.clear();
+    arrs.savedModes.clear();
+
+    // Places in the final list; the paths' counted without the new text objects (they are
+    // put back before the text on redo).
+    std::vector<int> textAt;
+    for (TextObject* object : texts)
+        textAt.push_back(FindObjectPosition(object, *list));
+    if (!paths.empty()) {
+        std::vector<int> pathAt;
+        CFX_PageObjectCopies pathCopies;
+        for (qx::pdfcore::PathObject* path : paths) {
+            int at = -1;
+            for (int n = 0; n < list->count(); ++n)
+                if (list->at(n) == path)
+                    at = n;
+            if (at < 0)
+                continue;
+            const int textBefore =
+                int(std::count_if(textAt.begin(), textAt.end(), [at](int t) { return t < at; }));
+            pathAt.push_back(at - textBefore);
+            pathCopies.push_back(path->clone());
+        }
+        result.paths = new CPDE_CE_PathObjsUndoItem(
+            pathCopies, &pathAt, setup.document, result.page->GetPageIndex());
+    }
+
+    CPDE_CE_ParaRecord& record = result.newRecord;
+    record.id = setup.paragraph.id;
+    std::vector<int> insertedAt;
+    CFX_PageObjectCopies inserted;
+    for (size_t k = 0; k < texts.size(); ++k) {
+        record.objects.push_back(texts[k]);
+        record.positions.push_back(textAt[k]);
+        record.indices.push_back(textAt[k]);
+        if (textAt[k] != -1) {
+            insertedAt.push_back(textAt[k]);
+            inserted.push_back(texts[k]->clone());
+        }
+    }
+    result.lastObject = texts.empty() ? nullptr : texts.back();
+    result.insertion = new CFX_TCUndoItem(this, CFX_TCUndoItem::kAdd, nullptr, &insertedAt, nullptr,
+        &inserted, result.page, setup.document);
+
+    if (record.objects.empty()) {
+        record.rect = setup.paragraph.rect;
+    } else {
+        record.rect = edit ? edit->GetContentRect() : record.objects.front()->bounds();
+        RecomputeParagraphRect(record, true);
+    }
+    ReplaceParagraphById(result.structureAfter, record, record.id);
+    RecordObjectPositions(record, 12, result.changesAfter);
+}
+
+void CPDE_CE_ParaRichEdit::WriteBack()
+{
+    if (m_arrays.empty() || m_paragraphs.empty() || !m_combination)
+        return;
+    IPDE_PEDocument* doc = m_paragraphs.front().document;
+    IPDE_PEPage* firstPage = PageOf(m_paragraphs.front());
+    CPDE_CE_Module* module = GetContentEditModule(m_app);
+    CPDE_CE_ParaStructStore* store = Store();
+    if (!doc || !firstPage || !store)
+        return;
+    auto infoOf = [&](CPDE_CE_LinUnlinkUndoItem::InfoMap& out) {
+        for (const CPDE_CE_ParaEditSetup& setup : m_paragraphs) {
+            IPDE_PEPage* page = PageOf(setup);
+            if (!page || out.count(page) || !doc->GetPDFDocument())
+                continue;
+            try {
+                qx::contentedit::ReadParaInfoRects(
+                    qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), page->GetPageIndex()),
+                    out[page]);
+            } catch (...) {}
+        }
+    };
+    CPDE_CE_ParaLinks linksBefore;
+    store->LoadParagraphLinks(doc, firstPage, linksBefore, false);
+    CPDE_CE_LinUnlinkUndoItem::InfoMap infoBefore;
+    infoOf(infoBefore);
+
+    std::vector<CPDE_CE_ParaWriteResult> results;
+    const size_t count = std::min(m_paragraphs.size(), m_arrays.size());
+    for (size_t i = 0; i < count; ++i) {
+        CPDE_CE_ParaWriteResult result;
+        IFX_Edit* edit = m_combination->GetEdit(unsigned(i));
+        m_arrays[i]->referenceItem = ResolveReferenceItem(i, results);
+        WriteBackParagraph(m_paragraphs[i], *m_arrays[i], edit, result);
+        results.push_back(std::move(result));
+    }
+
+    const bool chain = count > 1;
+    bool anyObjects = false;
+    for (const CPDE_CE_ParaWriteResult& r : results)
+        anyObjects = anyObjects || !r.newRecord.objects.empty();
+    for (size_t i = 0; i < results.size(); ++i) {
+        CPDE_CE_ParaWriteResult& r = results[i];
+        if (!r.page)
+            continue;
+        if ((chain && anyObjects) || !r.newRecord.objects.empty()) {
+            store->UpdateParagraph(doc, r.page, r.newRecord);
+        } else {
+            store->DeleteParagraph(doc, r.page, m_paragraphs[i].paragraph.id);
+            r.changesAfter.push_back({3, m_paragraphs[i].paragraph.id, {}});
+        }
+    }
+    CPDE_CE_ParaLinks linksAfter;
+    store->LoadParagraphLinks(doc, firstPage, linksAfter, false);
+    CPDE_CE_LinUnlinkUndoItem::InfoMap infoAfter;
+    infoOf(infoAfter);
+
+    IPDE_Undo* undo = GetUndoInterface(m_app);
+    if (!undo) {
+        for (CPDE_CE_ParaWriteResult& r : results) {
+            for (IPDE_UndoItem* item :
+                std::initializer_list<IPDE_UndoItem*> {r.removal, r.insertion, r.paths})
+                if (item)
+                    item->Release();
+        }
+        return;
+    }
+    undo->BeginGroup(doc, m_undoName, 1);
+    for (size_t i = 0; i < results.size(); ++i) {
+        CPDE_CE_ParaWriteResult& r = results[i];
+        if (!r.page)
+            continue;
+        const std::vector<int> ids {m_paragraphs[i].paragraph.id};
+        auto* before = new CPDE_CE_PageParaStructUndoItem(
+            m_app, doc, r.page, QStringLiteral("paragraph structure"));
+        auto* after = new CPDE_CE_PageParaStructUndoItem(
+            m_app, doc, r.page, QStringLiteral("paragraph structure"));
+        before->SetUndoActions(&r.structureBefore, r.changesBefore);
+        after->SetRedoActions(&r.structureAfter, r.changesAfter);
+        before->SetParagraphsToCommit(ids);
+        after->SetParagraphsToCommit(ids);
+        undo->AddItem(doc, before, kUndoDocumentStack);
+        if (r.removal)
+            undo->AddItem(doc, r.removal, kUndoDocumentStack);
+        if (r.paths)
+            undo->AddItem(doc, r.paths, kUndoDocumentStack);
+        if (r.insertion)
+            undo->AddItem(doc, r.insertion, kUndoDocumentStack);
+        undo->AddItem(doc, after, kUndoDocumentStack);
+    }
+    if (chain) {
+        auto* links = new CPDE_CE_LinUnlinkUndoItem(m_app, doc, module, 3);
+        links->SetBefore(firstPage, linksBefore, {}, {}, infoBefore);
+        links->SetAfter(linksAfter, {}, {}, infoAfter);
+        std::vector<int> ids;
+        for (const CPDE_CE_ParaEditSetup& setup : m_paragraphs)
+            ids.push_back(setup.paragraph.id);
+        links->SetParagraphIds(ids);
+        undo->AddItem(doc, links, kUndoDocumentStack);
+    }
+    undo->EndGroup(doc, kUndoDocumentStack);
+}
+
+void CPDE_CE_ParaRichEdit::RemoveEditUndoItems()
 {
     IPDE_PEDocument* doc = m_paragraphs.empty() ? nullptr : m_paragraphs.front().document;
     IPDE_Undo* undo =
@@ -275,6 +574,8 @@ void CPDE_CE_ParaRichEdit::ReleaseParagraphs()
     m_arrays.clear();
     m_paragraphs.clear();
     m_objectFonts.clear();
+    m_documentFontNames.clear();
+    m_fontAliases.clear();
     m_focusedCaret = nullptr;
 }
 
@@ -506,7 +807,9 @@ PWL_Matrix CPDE_CE_ParaRichEdit::GetWindowMatrix(void* attachedData)
 {
     (void)attachedData;
     Matrix m;
-    if (!m_paragraphs.empty() && m_paragraphs.front().pageView)
+    // The caret's timer may fire after the document (and its page views) went.
+    if (!m_paragraphs.empty() && m_paragraphs.front().pageView &&
+        (!m_app || m_app->IsDocumentOpen(m_paragraphs.front().document)))
         m_paragraphs.front().pageView->GetDisplayMatrix(m);
     return m;
 }

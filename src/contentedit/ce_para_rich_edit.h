@@ -23,6 +23,8 @@
 #include <vector>
 
 class CPDE_AnnotSpellCheck;
+class CPDE_CE_ParaStructStore;
+struct CPDE_CE_ParaWriteResult;
 class CPWL_Caret;
 class IPDE_Module;
 class IPDE_UndoItem;
@@ -94,12 +96,28 @@ public:
     // edited.
     bool BeginEdit(const std::vector<CPDE_CE_ParaEditSetup>& setups, IPDE_PageView* pageView,
         qx::pdfcore::Point point, bool extend);
-    // Ends the content edit: the old text shows again and everything is released.
+    // Ends the content edit: the old text objects get their render modes back; unless cancelled
+    // (or an undo of the document runs), changed paragraphs become new page objects with one
+    // undo group "Typing". Everything is released.
     void FinishEdit(bool cancel);
+    // Replaces the paragraphs' old text objects by the edits' page objects and records the
+    // undo group.
+    void WriteBack();
+    void WriteBackParagraph(const CPDE_CE_ParaEditSetup& setup, ParaRichEditArrs& arrs,
+        IFX_Edit* edit, CPDE_CE_ParaWriteResult& result);
+    // The list position after which paragraph i's new objects go (-1: the head of the list).
+    int ResolveReferenceItem(size_t i, const std::vector<CPDE_CE_ParaWriteResult>& results) const;
+    void RestoreTextModes();
+    void RemoveEditUndoItems();
+    void ReleaseParagraphs();
     // Releases everything without touching the document (it was closed).
     void Abandon();
 
     IFX_EditCombiation* GetCombination() const { return m_combination; }
+    // The paragraph store written back into; the module's unless one is given.
+    void SetParagraphStore(CPDE_CE_ParaStructStore* store) { m_store = store; }
+    CPDE_CE_ParaStructStore* Store() const;
+    qx::pdfcore::PageObjectList* PageObjects(IPDE_PEDocument* doc, IPDE_PEPage* page) const;
     // The "TOUCHUP" spell checker whose marks the edits show, made on first use.
     IPWL_SpellCheck* GetSpellCheck();
     IFX_Edit* GetFocusedEdit() const;
@@ -193,6 +211,7 @@ public:
     bool m_caretSuppressed = false;
     bool m_boxChanged = false;
     IPDE_Module* m_module = nullptr;
+    CPDE_CE_ParaStructStore* m_store = nullptr;
     QString m_undoName = QStringLiteral("Typing");
     std::map<qx::pdfcore::TextObject*, CPDE_CE_FontUse> m_objectFonts;
     std::set<char16_t> m_blanks;
@@ -202,8 +221,6 @@ private:
     // The old text objects of the pages drawn (or no longer drawn) by the pages' content.
     void WriteHiddenText();
     void RestorePageText();
-    void RemoveUndoItems();
-    void ReleaseParagraphs();
     IPDE_PEPage* PageOf(const CPDE_CE_ParaEditSetup& setup) const;
     int IndexOfParagraph(int paragraphId) const;
     int HelveticaIndex();
@@ -221,6 +238,10 @@ private:
         IPDE_PEPage* page = nullptr;
         int index = -1;
         qx::pdfcore::Object contents;
+        int written = 0;  // the object number of the hidden content written
     };
+    // The pages' old content back (their lists regenerated when something else changed them
+    // meanwhile).
+    void RestoreHiddenContent();
     std::vector<HiddenPage> m_hiddenPages;
 };

@@ -5,7 +5,11 @@
 
 #include "editing/undo.h"
 
+#include "pdfcore/geometry.h"
+
 #include <QString>
+
+#include <vector>
 
 class CPDE_CE_EditToolHandler;
 class IFX_Edit;
@@ -54,4 +58,41 @@ private:
     CPDE_CE_EditToolHandler* m_tool;
     IFX_EditCombiation* m_chain = nullptr;
     int m_focusIndex = -1;
+};
+
+// The boxes of a chain's paragraphs before or after a resize or move by a box handle (1 to 8
+// resize, 9 move). Undo shows the before side, Redo the after side.
+class CPDE_CE_ParaResizeUndoItem final : public IPDE_UndoItem {
+public:
+    CPDE_CE_ParaResizeUndoItem(IFX_EditCombiation* chain, int focusIndex, IPDE_PageView* pageView,
+        int draggedId, std::vector<int> paragraphIds, CPDE_CE_EditToolHandler* tool, int handle);
+    void SetBefore(const std::vector<qx::pdfcore::Rect>& boxes,
+        const std::vector<qx::pdfcore::Rect>& plates, int caret);
+    void SetAfter(const std::vector<qx::pdfcore::Rect>& boxes,
+        const std::vector<qx::pdfcore::Rect>& plates, int caret);
+    void SetName(QString name) { m_name = std::move(name); }
+    void Undo() override { Step(false); }
+    void Redo() override { Step(true); }
+    QString& GetName(QString& out) override { return out = m_name; }
+    void Release() override { delete this; }
+
+private:
+    ~CPDE_CE_ParaResizeUndoItem() = default;
+    struct Side {
+        std::vector<qx::pdfcore::Rect> boxes;
+        std::vector<qx::pdfcore::Rect> plates;
+        int caret = -1;
+    };
+    void Step(bool redo);
+
+    IFX_EditCombiation* m_chain;
+    int m_focusIndex;
+    IPDE_PageView* m_pageView;
+    Side m_before;
+    Side m_after;
+    std::vector<int> m_paragraphIds;
+    CPDE_CE_EditToolHandler* m_tool;
+    int m_draggedId;
+    int m_handle;
+    QString m_name;
 };

@@ -197,11 +197,14 @@ TEST(ProgramContentEditText, ClickTypeMoveAndClickOutsideLeavesThePageAsBefore)
     ProgramFixture::ProcessEvents();
     EXPECT_EQ(allText(rich), selected);
 
-    // A click outside every paragraph ends the edit; the page's content is the original again.
+    // A click outside every paragraph ends the edit and writes the text back; one undo gives
+    // the page its old text again.
     program.Click(program.ClientPoint(0, 300, 60));
     EXPECT_FALSE(tool->m_bStartEditing);
     EXPECT_EQ(tool->RichEdit(), nullptr);
-    EXPECT_EQ(contentBytes(program), originalContent);
+    EXPECT_NE(contentBytes(program), originalContent);
+    EXPECT_FALSE(contentBytes(program).contains("3 Tr"));
+    GetUndoInterface(program.Host())->Undo(program.ActiveView()->GetDocFacade());
     ASSERT_TRUE(program.WaitForRendering());
     EXPECT_LT(qx::test::pictureDifference(before, program.PageWindow()->grab().toImage()), 0.02);
 
@@ -212,7 +215,7 @@ TEST(ProgramContentEditText, ClickTypeMoveAndClickOutsideLeavesThePageAsBefore)
         const QImage b = renderWith(t, saved, program.Folder() + QStringLiteral("/b"));
         ASSERT_FALSE(b.isNull()) << t.toStdString();
         ASSERT_FALSE(a.isNull()) << t.toStdString();
-        EXPECT_EQ(a, b) << t.toStdString();
+        EXPECT_LT(qx::test::pictureDifference(a, b), 0.02) << t.toStdString();
     }
 }
 
