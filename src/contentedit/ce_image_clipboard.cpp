@@ -20,6 +20,7 @@ void CPDE_CE_ImageEditToolHandler::DoCopy(IPDE_PEDocument* doc, void* selection)
 {
     (void)doc;
     (void)selection;
+    DropStaleNodes();
     const std::vector<PageObject*> objects = SelectedObjects(m_pageView);
     if (objects.empty())
         return;
@@ -53,7 +54,7 @@ void CPDE_CE_ImageEditToolHandler::DoPaste(IPDE_PEDocument* doc)
     if (!clipboard || !list || !pdf || !undo)
         return;
     DoDeselectAll(doc, nullptr);
-    m_pageView = pv;
+    SetPageView(pv);
     undo->BeginGroup(doc, QStringLiteral("PastePageObjs"), 1);
     std::vector<int> indices;
     CE_PageObjectCopies clones;
@@ -69,7 +70,7 @@ void CPDE_CE_ImageEditToolHandler::DoPaste(IPDE_PEDocument* doc)
         list->objects().push_back(std::move(object));
         indices.push_back(list->count() - 1);
         clones.push_back(placed->clone());
-        m_selection.push_back(new OBJ_SEL_NODE {pv, placed, 0});
+        m_selection.push_back(NewNode(pv, placed));
     }
     undo->AddItem(doc,
         new CFX_TCUndoItem(m_app, 11, {}, indices, {}, std::move(clones), pv->GetPage(), doc), 0);

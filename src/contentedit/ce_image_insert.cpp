@@ -39,8 +39,8 @@ bool acceptedExtension(const QString& path)
 void reportUnreadable(IPDE_PageView* pv, const QString& path)
 {
     qx::platform::messageBox(
-        QStringLiteral("The image file \"%1\" cannot be read.").arg(QFileInfo(path).fileName()),
-        {}, qx::platform::MB_OK | qx::platform::MB_ICONWARNING, pv ? pv->GetWindow() : nullptr);
+        QStringLiteral("The image file \"%1\" cannot be read.").arg(QFileInfo(path).fileName()), {},
+        qx::platform::MB_OK | qx::platform::MB_ICONWARNING, pv ? pv->GetWindow() : nullptr);
 }
 
 }  // namespace
@@ -147,12 +147,12 @@ void CPDE_CE_ImageEditToolHandler::AddImageToPos(
     CE_PageObjectCopies after;
     after.push_back(placed->clone());
     if (IPDE_Undo* undo = GetUndoInterface(m_app))
-        undo->AddItem(doc,
-            new CFX_TCUndoItem(m_app, 11, {}, {index}, {}, std::move(after), page, doc), 0);
+        undo->AddItem(
+            doc, new CFX_TCUndoItem(m_app, 11, {}, {index}, {}, std::move(after), page, doc), 0);
     DropNodesOf(pv);
-    m_pageView = pv;
-    m_selection.push_back(new OBJ_SEL_NODE {pv, placed, 0});
-    m_added.push_back(new OBJ_SEL_NODE {pv, placed, 0});
+    SetPageView(pv);
+    m_selection.push_back(NewNode(pv, placed));
+    m_added.push_back(NewNode(pv, placed));
     Finish(pv, PageRect(pv), true, false);
     Log(QStringLiteral("AddImageToPos [Exit]"));
 }

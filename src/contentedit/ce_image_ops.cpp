@@ -47,8 +47,8 @@ struct Recording {
     CE_PageObjectCopies after;
 };
 
-void addStep(IPDE_App* app, IPDE_PEDocument* doc, IPDE_PEPage* page, const QString& group,
-    int kind, Recording& r, std::vector<int> positionsB = {}, bool sameIndices = true)
+void addStep(IPDE_App* app, IPDE_PEDocument* doc, IPDE_PEPage* page, const QString& group, int kind,
+    Recording& r, std::vector<int> positionsB = {}, bool sameIndices = true)
 {
     IPDE_Undo* undo = GetUndoInterface(app);
     if (!undo || !doc)
@@ -69,8 +69,8 @@ void CPDE_CE_ImageEditToolHandler::Touch(IPDE_PageView* pv)
     IPDE_PEPage* page = pv ? pv->GetPage() : nullptr;
     if (!page)
         return;
-    const bool known = std::any_of(m_touched.begin(), m_touched.end(),
-        [pv](const Touched& t) { return t.pageView == pv; });
+    const bool known = std::any_of(
+        m_touched.begin(), m_touched.end(), [pv](const Touched& t) { return t.pageView == pv; });
     if (!known)
         m_touched.push_back({pv, page->GetDocument(), page->GetPageIndex()});
 }
@@ -132,8 +132,8 @@ void CPDE_CE_ImageEditToolHandler::DoMove(const QPoint& point)
     const IntRect page = PageRect(pv);
     const int dx = std::clamp(point.x(), page.x0, page.x1) - m_pressPoint.x();
     const int dy = std::clamp(point.y(), page.y0, page.y1) - m_pressPoint.y();
-    m_movingFrame = {m_movingStart.x0 + dx, m_movingStart.y0 + dy, m_movingStart.x1 + dx,
-        m_movingStart.y1 + dy};
+    m_movingFrame = {
+        m_movingStart.x0 + dx, m_movingStart.y0 + dy, m_movingStart.x1 + dx, m_movingStart.y1 + dy};
     const bool pressedSelected = !m_pressedObject ||
         std::find(objects.begin(), objects.end(), m_pressedObject) != objects.end();
     if (!pressedSelected)
@@ -543,7 +543,8 @@ void CPDE_CE_ImageEditToolHandler::FlipPageObjs(IPDE_PageView* pv, int vertical)
     bool text = false;
     for (PageObject* o : objects) {
         const Rect b = Normalized(o->bounds());
-        const Rect target = vertical ? Rect {b.x0, b.y1, b.x1, b.y0} : Rect {b.x1, b.y0, b.x0, b.y1};
+        const Rect target =
+            vertical ? Rect {b.x0, b.y1, b.x1, b.y0} : Rect {b.x1, b.y0, b.x0, b.y1};
         r.positions.push_back(qx::contentedit::PageObjectIndex(*list, o));
         r.before.push_back(o->clone());
         o->transform(dragMatrix(b, target));
@@ -679,7 +680,7 @@ void CPDE_CE_ImageEditToolHandler::DoDelete(IPDE_PEDocument* doc, void* selectio
 
 void CPDE_CE_ImageEditToolHandler::ReleaseDocument(IPDE_PEDocument* doc)
 {
-    m_pageView = nullptr;
+    SetPageView(nullptr);
     for (size_t i = m_touched.size(); i-- > 0;) {
         const Touched t = m_touched[i];
         const bool open = m_app && t.doc && m_app->IsDocumentOpen(t.doc);

@@ -323,6 +323,25 @@ void CPDE_CE_ImageEditToolHandler::Log(const QString& text)
         m_app->WriteLog(QStringLiteral("CPDE_CE_ImageEditToolHandler::") + text);
 }
 
+OBJ_SEL_NODE* CPDE_CE_ImageEditToolHandler::NewNode(IPDE_PageView* pv, PageObject* object)
+{
+    return new OBJ_SEL_NODE {pv, object, 0, DocumentOf(pv)};
+}
+
+void CPDE_CE_ImageEditToolHandler::SetPageView(IPDE_PageView* pv)
+{
+    m_pageView = pv;
+    m_pageDoc = DocumentOf(pv);
+}
+
+bool CPDE_CE_ImageEditToolHandler::PageViewAlive(IPDE_PageView* pv, IPDE_PEDocument* doc) const
+{
+    if (!pv || !doc || !m_app || !m_app->IsDocumentOpen(doc))
+        return false;
+    IPDE_DocView* view = doc->GetCurrentDocView();
+    return view && view->IsValidPageView(pv);
+}
+
 void CPDE_CE_ImageEditToolHandler::ClearNodes(std::vector<OBJ_SEL_NODE*>& nodes)
 {
     for (OBJ_SEL_NODE* n : nodes)
@@ -345,18 +364,31 @@ void CPDE_CE_ImageEditToolHandler::DropNodesOf(IPDE_PageView* pv)
 // read anew) is dropped before anything uses it.
 void CPDE_CE_ImageEditToolHandler::DropStaleNodes()
 {
-    auto stale = [](OBJ_SEL_NODE* n) {
-        qx::pdfcore::PageObjectList* list = ObjectsOf(n->pageView);
+    // A page view whose document or view closed is forgotten first.
+    if (m_pageView && !PageViewAlive(m_pageView, m_pageDoc)) {
+        SetPageView(nullptr);
+        m_scale.reset();
+        m_crop.reset();
+        m_rotate.reset();
+        m_pressed = 0;
+        m_moving = 0;
+        m_pressPoint = {-1, -1};
+        m_hovered = nullptr;
+        m_pressedObject = nullptr;
+    }
+    auto stale = [this](OBJ_SEL_NODE* n) {
+        qx::pdfcore::PageObjectList* list =
+            PageViewAlive(n->pageView, n->doc) ? ObjectsOf(n->pageView) : nullptr;
         if (list && qx::contentedit::PageObjectIndex(*list, n->object) >= 0)
             return false;
         delete n;
         return true;
     };
-    m_selection.erase(std::remove_if(m_selection.begin(), m_selection.end(), stale),
-        m_selection.end());
+    m_selection.erase(
+        std::remove_if(m_selection.begin(), m_selection.end(), stale), m_selection.end());
     m_added.erase(std::remove_if(m_added.begin(), m_added.end(), stale), m_added.end());
     auto alive = [this](PageObject* object) {
-        qx::pdfcore::PageObjectList* list = ObjectsOf(m_pageView);
+        qx::pdfcore::PageObjectList* list = m_pageView ? ObjectsOf(m_pageView) : nullptr;
         return list && qx::contentedit::PageObjectIndex(*list, object) >= 0;
     };
     if (m_hovered && !alive(m_hovered))
@@ -386,9 +418,9 @@ void CPDE_CE_ImageEditToolHandler::SelectObjects(
     IPDE_PageView* pv, const std::vector<PageObject*>& objects)
 {
     DropNodesOf(pv);
-    m_pageView = pv;
+    SetPageView(pv);
     for (PageObject* o : objects)
-        m_selection.push_back(new OBJ_SEL_NODE {pv, o, 0});
+        m_selection.push_back(NewNode(pv, o));
 }
 
 IntRect CPDE_CE_ImageEditToolHandler::SelectionFrame(IPDE_PageView* pv)
@@ -505,6 +537,7 @@ PageObject* CPDE_CE_ImageEditToolHandler::HitTest(
 
 IPDE_PageView* CPDE_CE_ImageEditToolHandler::PageViewForDocument(IPDE_PEDocument* doc)
 {
+    DropStaleNodes();
     if (m_pageView)
         return m_pageView;
     IPDE_DocView* view = doc ? doc->GetCurrentDocView() : nullptr;
@@ -523,7 +556,7 @@ void CPDE_CE_ImageEditToolHandler::ResetToolState()
 {
     m_pressedObject = nullptr;
     m_hovered = nullptr;
-    m_pageView = nullptr;
+    SetPageView(nullptr);
     m_scale.reset();
     m_crop.reset();
     m_rotate.reset();
@@ -558,13 +591,14 @@ void CPDE_CE_ImageEditToolHandler::OnDeactivate()
     ClearNodes(m_selection);
     m_thumbnail = {};
     m_imagePath.clear();
+    DropStaleNodes();
     if (m_pageView && doc) {
         if (IPDE_DocView* view = doc->GetCurrentDocView())
             view->Invalidate();
         if (QWidget* window = m_pageView->GetWindow())
             window->update();
     }
-    m_pageView = nullptr;
+    SetPageView(nullptr);
     m_movingFrame = {};
     m_movingStart = {};
 }
@@ -592,6 +626,7 @@ BOOL CPDE_CE_ImageEditToolHandler::KeepOnDocumentSwitch()
 BOOL CPDE_CE_ImageEditToolHandler::OnKeyDown(unsigned key, unsigned flags)
 {
     (void)flags;
+    DropStaleNodes();
     if ((key == kVkDelete || key == unsigned(Qt::Key_Delete)) && m_pressPoint == QPoint(-1, -1) &&
         m_pageView) {
         DoDelete(DocumentOf(m_pageView), nullptr);
@@ -619,7 +654,8 @@ BOOL CPDE_CE_ImageEditToolHandler::OnChar(unsigned key, unsigned flags)
 
 // ---- mouse
 
-BOOL CPDE_CE_ImageEditToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
+BOOL CPDE_CE_ImageEditToolHandler::OnLButtonDown(
+    IPDE_PageView* pv, unsigned flags, const QPoint& pt)
 {
     (void)flags;
     Log(QStringLiteral("OnLButtonDown "));
@@ -628,7 +664,7 @@ BOOL CPDE_CE_ImageEditToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned fla
     DropStaleNodes();
     if (m_pageView && m_pageView != pv)
         DropNodesOf(m_pageView);
-    m_pageView = pv;
+    SetPageView(pv);
     const Point p = PagePoint(pv, pt);
     if (!m_thumbnail.isNull()) {
         m_thumbnail = {};
@@ -671,6 +707,7 @@ BOOL CPDE_CE_ImageEditToolHandler::OnMouseMove(IPDE_PageView* pv, unsigned flags
     (void)flags;
     if (!pv || !Contains(PageRect(pv), pt))
         return 0;
+    DropStaleNodes();
     IPDE_PageView* view = m_pageView ? m_pageView : pv;
     if (!m_thumbnail.isNull()) {
         m_tracking = pt;
@@ -680,7 +717,6 @@ BOOL CPDE_CE_ImageEditToolHandler::OnMouseMove(IPDE_PageView* pv, unsigned flags
     m_tracking = {-1, -1};
     if (m_pageView && m_pageView != pv)
         return 1;
-    DropStaleNodes();
     if (m_pressPoint == QPoint(-1, -1) && !m_scale && !m_rotate && !m_crop) {
         const IntRect f = SelectionFrame(view);
         if (!f.isEmpty() && !m_cropMode) {
@@ -766,7 +802,7 @@ BOOL CPDE_CE_ImageEditToolHandler::OnLButtonUp(IPDE_PageView* pv, unsigned flags
             if (!CtrlHeld())
                 DropNodesOf(pv);
             if (!IsSelected(pv, hit))
-                m_selection.push_back(new OBJ_SEL_NODE {pv, hit, 0});
+                m_selection.push_back(NewNode(pv, hit));
             InvalidateView(pv, PageRect(pv));
         } else {
             m_pressedObject = nullptr;
@@ -781,7 +817,8 @@ BOOL CPDE_CE_ImageEditToolHandler::OnLButtonUp(IPDE_PageView* pv, unsigned flags
     return 1;
 }
 
-BOOL CPDE_CE_ImageEditToolHandler::OnRButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
+BOOL CPDE_CE_ImageEditToolHandler::OnRButtonDown(
+    IPDE_PageView* pv, unsigned flags, const QPoint& pt)
 {
     (void)flags;
     if (!pv || !Contains(PageRect(pv), pt))
@@ -790,7 +827,7 @@ BOOL CPDE_CE_ImageEditToolHandler::OnRButtonDown(IPDE_PageView* pv, unsigned fla
     DropStaleNodes();
     if (m_pageView && m_pageView != pv)
         DropNodesOf(m_pageView);
-    m_pageView = pv;
+    SetPageView(pv);
     IPDE_PEDocument* doc = DocumentOf(pv);
     PageObject* hit = HitTest(pv, pt, false);
     if (!hit) {
@@ -806,7 +843,7 @@ BOOL CPDE_CE_ImageEditToolHandler::OnRButtonDown(IPDE_PageView* pv, unsigned fla
         return 1;
     }
     if (!IsSelected(pv, hit))
-        m_selection.push_back(new OBJ_SEL_NODE {pv, hit, 0});
+        m_selection.push_back(NewNode(pv, hit));
     const IntRect f = SelectionFrame(pv);
     const bool inside = !f.isEmpty() && Contains(f, pt);
     const std::vector<PageObject*> selected = SelectedObjects(pv);
@@ -928,6 +965,7 @@ BOOL CPDE_CE_ImageEditToolHandler::CanCopy(IPDE_PEDocument* doc, void* selection
 {
     (void)doc;
     (void)selection;
+    DropStaleNodes();
     return m_pageView && !SelectedObjects(m_pageView).empty() ? 1 : 0;
 }
 
@@ -970,16 +1008,16 @@ void CPDE_CE_ImageEditToolHandler::DoSelectAll(IPDE_PEDocument* doc, void* selec
         return;
     DropStaleNodes();
     DropNodesOf(pv);
-    m_pageView = pv;
+    SetPageView(pv);
     if (m_imageOnly) {
         for (const OBJ_SEL_NODE* n : m_added) {
             if (n->pageView == pv)
-                m_selection.push_back(new OBJ_SEL_NODE {pv, n->object, 0});
+                m_selection.push_back(NewNode(pv, n->object));
         }
     } else if (qx::pdfcore::PageObjectList* list = ObjectsOf(pv)) {
         for (const auto& object : list->objects()) {
             if (!UprightText(object.get()))
-                m_selection.push_back(new OBJ_SEL_NODE {pv, object.get(), 0});
+                m_selection.push_back(NewNode(pv, object.get()));
         }
     }
     const IntRect f = SelectionFrame(pv);
@@ -991,6 +1029,7 @@ void CPDE_CE_ImageEditToolHandler::DoDeselectAll(IPDE_PEDocument* doc, void* sel
 {
     (void)doc;
     (void)selection;
+    DropStaleNodes();
     IPDE_PageView* pv = m_pageView;
     if (!pv)
         return;
@@ -1015,6 +1054,7 @@ void CPDE_CE_ImageEditToolHandler::Draw(
     (void)reserved;
     if (!dc)
         return;
+    DropStaleNodes();
     IPDE_PageView* view = m_pageView;
     if (!view) {
         IPDE_DocView* docView = pv ? pv->GetDocView() : nullptr;
@@ -1022,7 +1062,6 @@ void CPDE_CE_ImageEditToolHandler::Draw(
     }
     if (!view || (pv && view != pv))
         return;
-    DropStaleNodes();
     const IntRect page = PageRect(view);
     dc->save();
     dc->setClipRect(ToQRect(page));

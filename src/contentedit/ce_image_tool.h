@@ -29,6 +29,7 @@ struct OBJ_SEL_NODE {
     IPDE_PageView* pageView = nullptr;
     qx::pdfcore::PageObject* object = nullptr;
     int cropped = 0;
+    IPDE_PEDocument* doc = nullptr;  // the page view's, to tell whether the view still exists
 };
 
 // One object taking part in a drag, with its state when the drag began.
@@ -153,6 +154,10 @@ public:
 
 private:
     void Log(const QString& text);
+    OBJ_SEL_NODE* NewNode(IPDE_PageView* pv, qx::pdfcore::PageObject* object);
+    void SetPageView(IPDE_PageView* pv);
+    // The page view still shows a page of an open document (it is not dereferenced).
+    bool PageViewAlive(IPDE_PageView* pv, IPDE_PEDocument* doc) const;
     // Drops nodes whose object left its page; true when the node list changed.
     void DropStaleNodes();
     void DropNodesOf(IPDE_PageView* pv);
@@ -166,19 +171,20 @@ private:
     void SetWindowCursor(IPDE_PageView* pv, int direction);
     std::vector<std::unique_ptr<OBJ_DRAG_NODE>> DragNodes(IPDE_PageView* pv);
     // The resize and crop drag geometry: the new page rectangle for the pointer.
-    qx::pdfcore::Rect DragRect(IPDE_PageView* pv, const OBJ_DRAG_INFO& info, const QPoint& point,
-        QPoint* handle) const;
+    qx::pdfcore::Rect DragRect(
+        IPDE_PageView* pv, const OBJ_DRAG_INFO& info, const QPoint& point, QPoint* handle) const;
     int UpdateRotationSense(IPDE_PageView* pv, OBJ_ROTATE_INFO& info, const QPoint& point) const;
     float RotationAngle(IPDE_PageView* pv, OBJ_ROTATE_INFO& info, const QPoint& point) const;
     // Reads an image file into a new image object, or null; reports an unreadable file.
-    std::unique_ptr<qx::pdfcore::PageObject> BuildImage(IPDE_PEDocument* doc, const QString& path,
-        int* width, int* height, bool report);
+    std::unique_ptr<qx::pdfcore::PageObject> BuildImage(
+        IPDE_PEDocument* doc, const QString& path, int* width, int* height, bool report);
     bool ChooseImageFile(QString& path);
 
     IPDE_PlatformHandler* m_platform = nullptr;
     QString m_imagePath;
     QImage m_thumbnail;
     IPDE_PageView* m_pageView = nullptr;
+    IPDE_PEDocument* m_pageDoc = nullptr;
     std::vector<OBJ_SEL_NODE*> m_selection;
     std::vector<OBJ_SEL_NODE*> m_added;
     int m_pressed = 0;

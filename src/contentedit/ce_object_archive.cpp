@@ -152,9 +152,9 @@ public:
         case PageObjectType::Path: {
             const auto& p = static_cast<const qx::pdfcore::PathObject&>(o);
             i32(p.stroke ? 1 : 0);
-            i32(p.fill == qx::pdfcore::PathObject::EvenOdd ? 1
+            i32(p.fill == qx::pdfcore::PathObject::EvenOdd       ? 1
                     : p.fill == qx::pdfcore::PathObject::NonZero ? 2
-                                                                : 0);
+                                                                 : 0);
             points(p.path);
             matrix(p.ctm);
             break;
@@ -297,8 +297,9 @@ private:
             return 3;
         if (name == "Pattern")
             return 11;
-        const std::string head =
-            space.isArray() ? space.at(0).toName() : space.isName() ? space.toName() : std::string();
+        const std::string head = space.isArray() ? space.at(0).toName()
+            : space.isName()                     ? space.toName()
+                                                 : std::string();
         static const std::map<std::string, int> families = {{"DeviceGray", 1}, {"DeviceRGB", 2},
             {"DeviceCMYK", 3}, {"CalGray", 4}, {"CalRGB", 5}, {"Lab", 6}, {"ICCBased", 7},
             {"Separation", 8}, {"DeviceN", 9}, {"Indexed", 10}, {"Pattern", 11}};
@@ -607,7 +608,7 @@ private:
         const int n = count(12);
         for (int i = 0; i < n; ++i) {
             const Point p {f32(), f32()};
-            const int flag = i32();
+            int flag = i32();
             PathSegment s;
             switch (flag & ~1) {
             case kMoveTo:
@@ -625,7 +626,8 @@ private:
                 s.p[0] = p;
                 for (int k = 1; k < 3; ++k) {
                     s.p[k] = {f32(), f32()};
-                    if ((i32() & ~1) != kBezier)
+                    flag = i32();
+                    if ((flag & ~1) != kBezier)
                         throw Damaged();
                 }
                 i += 2;
@@ -834,7 +836,8 @@ std::unique_ptr<PageObject> ReadPageObjectArchive(
     }
 }
 
-bool WritePageObjectItem(const PageObject& object, const PageObjectList& source, pugi::xml_node item)
+bool WritePageObjectItem(
+    const PageObject& object, const PageObjectList& source, pugi::xml_node item)
 {
     if (!item)
         return false;

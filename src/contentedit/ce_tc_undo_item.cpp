@@ -93,8 +93,14 @@ void CommitPageObjects(IPDE_PEDocument* doc, IPDE_PEPage* page, bool textChanged
     } catch (...) {
         return;
     }
-    if (textChanged)
+    if (textChanged) {
         ReparseTextPage(doc->GetTextPage(core->index()));
+        // The paragraphs point at the page's text objects: they are built again, with the
+        // list, from the content just written.
+        if (CPDE_CE_Module* module = GetContentEditModule(doc->GetApp());
+            module && module->m_paraStore)
+            module->m_paraStore->RemovePageParagraphs(doc, page);
+    }
     IPDE_DocView* view = doc->GetCurrentDocView();
     if (!view)
         return;
@@ -181,8 +187,8 @@ bool CFX_TCUndoItem::Restore(const CE_PageObjectCopies& side)
         PageObject* live = list->at(m_positionsA[i]);
         if (!live || !side[i])
             continue;
-        text = text || live->type() == PageObjectType::Text ||
-            side[i]->type() == PageObjectType::Text;
+        text =
+            text || live->type() == PageObjectType::Text || side[i]->type() == PageObjectType::Text;
         if (!qx::contentedit::AssignPageObject(*live, *side[i]))
             list->objects()[size_t(m_positionsA[i])] = side[i]->clone();
     }
@@ -191,8 +197,7 @@ bool CFX_TCUndoItem::Restore(const CE_PageObjectCopies& side)
 
 bool CFX_TCUndoItem::Remove(const std::vector<int>& positions)
 {
-    PageObjectList* list =
-        qx::contentedit::EditablePageObjects(m_doc, m_doc->GetPage(m_pageIndex));
+    PageObjectList* list = qx::contentedit::EditablePageObjects(m_doc, m_doc->GetPage(m_pageIndex));
     if (!list)
         return false;
     std::vector<int> sorted = positions;
@@ -210,8 +215,7 @@ bool CFX_TCUndoItem::Remove(const std::vector<int>& positions)
 
 bool CFX_TCUndoItem::Insert(const std::vector<int>& positions, CE_PageObjectCopies& side)
 {
-    PageObjectList* list =
-        qx::contentedit::EditablePageObjects(m_doc, m_doc->GetPage(m_pageIndex));
+    PageObjectList* list = qx::contentedit::EditablePageObjects(m_doc, m_doc->GetPage(m_pageIndex));
     if (!list)
         return false;
     std::vector<std::pair<int, size_t>> pairs;
@@ -237,8 +241,7 @@ void CFX_TCUndoItem::Restack(const std::vector<int>& from, const std::vector<int
 {
     if (from.empty() || to.empty())
         return;
-    PageObjectList* list =
-        qx::contentedit::EditablePageObjects(m_doc, m_doc->GetPage(m_pageIndex));
+    PageObjectList* list = qx::contentedit::EditablePageObjects(m_doc, m_doc->GetPage(m_pageIndex));
     if (!list)
         return;
     auto& objects = list->objects();

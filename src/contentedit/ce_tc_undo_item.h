@@ -64,8 +64,9 @@ qx::pdfcore::PageObjectList* EditablePageObjects(IPDE_PEDocument* doc, IPDE_PEPa
 int PageObjectIndex(const qx::pdfcore::PageObjectList& list, const qx::pdfcore::PageObject* object);
 // Copies everything of `from` into `to` (same kind); false when the kinds differ.
 bool AssignPageObject(qx::pdfcore::PageObject& to, const qx::pdfcore::PageObject& from);
-// Writes the page's content from its object list, reads its text again when asked and repaints
-// the page where a view shows it.
+// Writes the page's content from its object list and repaints the page where a view shows it.
+// After a change of text objects the page's text is read again and its paragraphs and list are
+// dropped, to be built again from the new content.
 void CommitPageObjects(IPDE_PEDocument* doc, IPDE_PEPage* page, bool textChanged);
 
 }  // namespace qx::contentedit
