@@ -265,9 +265,11 @@ BOOL CPDE_CE_ImageEditToolHandler::DoDragScale(IPDE_PageView* pv, const QPoint& 
 
 BOOL CPDE_CE_ImageEditToolHandler::EndDragScale(IPDE_PageView* pv, const QPoint& point)
 {
-    (void)point;
     if (!m_scale)
         return 0;
+    // The release point is the drag's last position.
+    if (Contains(PageRect(pv), point))
+        DoDragScale(pv, point);
     Log(QStringLiteral("EndDragScale "));
     IPDE_PEDocument* doc = DocumentOf(pv);
     PageObjectList* list = ObjectsOf(pv);
@@ -467,9 +469,9 @@ BOOL CPDE_CE_ImageEditToolHandler::DoCroping(IPDE_PageView* pv, const QPoint& po
 
 BOOL CPDE_CE_ImageEditToolHandler::EndCrop(IPDE_PageView* pv, const QPoint& point)
 {
-    (void)point;
     if (!m_cropMode || !m_crop || pv != m_pageView)
         return 0;
+    DoCroping(pv, point);
     Log(QStringLiteral("EndCrop "));
     IPDE_PEDocument* doc = DocumentOf(pv);
     PageObjectList* list = ObjectsOf(pv);
@@ -592,42 +594,36 @@ void restack(PageObjectList& list, const std::vector<PageObject*>& objects, bool
 
 }  // namespace
 
-void CPDE_CE_ImageEditToolHandler::BringToFront(IPDE_PageView* pv, int mode)
+void CPDE_CE_ImageEditToolHandler::Restack(IPDE_PageView* pv, bool toFront)
 {
-    (void)mode;
     IPDE_PEDocument* doc = DocumentOf(pv);
     PageObjectList* list = ObjectsOf(pv);
     const std::vector<PageObject*> objects = SelectedObjects(pv);
     if (!doc || !list || objects.empty())
         return;
-    Log(QStringLiteral("BringToFront "));
+    Log(toFront ? QStringLiteral("BringToFront ") : QStringLiteral("SendToBack "));
     Recording r;
     std::vector<int> after;
-    restack(*list, objects, true, r, after);
+    restack(*list, objects, toFront, r, after);
     const bool text = std::any_of(objects.begin(), objects.end(),
         [](const PageObject* o) { return o->type() == PageObjectType::Text; });
-    addStep(m_app, doc, pv->GetPage(), QStringLiteral("SetBackgroundPageObjects"), 7, r,
-        std::move(after), false);
+    addStep(m_app, doc, pv->GetPage(),
+        toFront ? QStringLiteral("SetBackgroundPageObjects")
+                : QStringLiteral("SetForgroundPageObjects"),
+        toFront ? 7 : 8, r, std::move(after), false);
     Finish(pv, PageRect(pv), true, text);
+}
+
+void CPDE_CE_ImageEditToolHandler::BringToFront(IPDE_PageView* pv, int mode)
+{
+    (void)mode;
+    Restack(pv, true);
 }
 
 void CPDE_CE_ImageEditToolHandler::SendToBack(IPDE_PageView* pv, int mode)
 {
     (void)mode;
-    IPDE_PEDocument* doc = DocumentOf(pv);
-    PageObjectList* list = ObjectsOf(pv);
-    const std::vector<PageObject*> objects = SelectedObjects(pv);
-    if (!doc || !list || objects.empty())
-        return;
-    Log(QStringLiteral("SendToBack "));
-    Recording r;
-    std::vector<int> after;
-    restack(*list, objects, false, r, after);
-    const bool text = std::any_of(objects.begin(), objects.end(),
-        [](const PageObject* o) { return o->type() == PageObjectType::Text; });
-    addStep(m_app, doc, pv->GetPage(), QStringLiteral("SetForgroundPageObjects"), 8, r,
-        std::move(after), false);
-    Finish(pv, PageRect(pv), true, text);
+    Restack(pv, false);
 }
 
 // ---- delete

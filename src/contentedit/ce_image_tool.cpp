@@ -154,6 +154,7 @@ namespace {
 
 constexpr std::uint32_t kPermissionModify = 8;
 constexpr unsigned kVkDelete = 46;
+constexpr unsigned kMkControl = 0x8;  // the mouse flags' Ctrl
 
 // Menu commands.
 enum Command {
@@ -657,7 +658,7 @@ BOOL CPDE_CE_ImageEditToolHandler::OnChar(unsigned key, unsigned flags)
 BOOL CPDE_CE_ImageEditToolHandler::OnLButtonDown(
     IPDE_PageView* pv, unsigned flags, const QPoint& pt)
 {
-    (void)flags;
+    const bool ctrl = (flags & kMkControl) || CtrlHeld();
     Log(QStringLiteral("OnLButtonDown "));
     if (!pv || !Contains(PageRect(pv), pt))
         return 0;
@@ -681,7 +682,7 @@ BOOL CPDE_CE_ImageEditToolHandler::OnLButtonDown(
     if (hit && (!m_imageOnly || hit->type() == PageObjectType::Image)) {
         m_pressed = 1;
         m_pressedObject = hit;
-        if (CtrlHeld())
+        if (ctrl)
             return 1;
         m_moving = 1;
         const IntRect own = DeviceRect(pv, hit->bounds());
@@ -774,7 +775,7 @@ BOOL CPDE_CE_ImageEditToolHandler::OnMouseMove(IPDE_PageView* pv, unsigned flags
 
 BOOL CPDE_CE_ImageEditToolHandler::OnLButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
 {
-    (void)flags;
+    const bool ctrl = (flags & kMkControl) || CtrlHeld();
     if (!pv || !Contains(PageRect(pv), pt))
         return 0;
     Log(QStringLiteral("OnLButtonUp "));
@@ -789,7 +790,7 @@ BOOL CPDE_CE_ImageEditToolHandler::OnLButtonUp(IPDE_PageView* pv, unsigned flags
     }
     if (pv == m_pageView) {
         const IntRect f = SelectionFrame(pv);
-        if (CtrlHeld() && pt != m_pressPoint && m_pressPoint != QPoint(-1, -1)) {
+        if (ctrl && pt != m_pressPoint && m_pressPoint != QPoint(-1, -1)) {
             DropNodesOf(pv);
             m_pressPoint = {-1, -1};
             m_pressed = 0;
@@ -799,7 +800,7 @@ BOOL CPDE_CE_ImageEditToolHandler::OnLButtonUp(IPDE_PageView* pv, unsigned flags
         }
         PageObject* hit = HitTest(pv, pt, false);
         if (hit) {
-            if (!CtrlHeld())
+            if (!ctrl)
                 DropNodesOf(pv);
             if (!IsSelected(pv, hit))
                 m_selection.push_back(NewNode(pv, hit));

@@ -169,6 +169,7 @@ private:
     void Touch(IPDE_PageView* pv);
     void Finish(IPDE_PageView* pv, const qx::pdfcore::IntRect& rect, bool commit, bool text);
     void SetWindowCursor(IPDE_PageView* pv, int direction);
+    void Restack(IPDE_PageView* pv, bool toFront);
     std::vector<std::unique_ptr<OBJ_DRAG_NODE>> DragNodes(IPDE_PageView* pv);
     // The resize and crop drag geometry: the new page rectangle for the pointer.
     qx::pdfcore::Rect DragRect(

@@ -108,6 +108,8 @@ CPDE_CE_ImageEditToolHandler* startImageTool(ProgramFixture& program, const QStr
 {
     if (!program.Start({path}))
         return nullptr;
+    program.ActiveView()->SetZoom(1, 1.0);  // the whole page in the window
+    program.WaitForRendering();
     CPDE_CE_Module* module = GetContentEditModule(program.Host());
     if (!module)
         return nullptr;
@@ -163,7 +165,7 @@ QImage render(const QString& tool, const QString& pdf, const QString& out)
     } else if (QProcess::execute(QStringLiteral("mutool"),
                    {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
                        QStringLiteral("72"), QStringLiteral("-o"), out + QStringLiteral(".png"),
-                       pdf}) != 0) {
+                       pdf, QStringLiteral("1")}) != 0) {
         return {};
     }
     return QImage(out + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
@@ -256,7 +258,8 @@ TEST(ProgramContentEditImage, AddImageDragResizeMenuCommandsCopyPasteSaveAndUndo
     const QStringList items = contextMenu(program, onImage, QStringLiteral("Rotate Cloc&kwise"));
     EXPECT_EQ(items,
         QStringList({QStringLiteral("Cu&t"), QStringLiteral("&Copy"), QStringLiteral("P&aste"),
-            QStringLiteral("&Delete"), QStringLiteral("De&select All"), QStringLiteral("Cro&p"),
+            QStringLiteral("&Delete"), QStringLiteral("&Select All"),
+            QStringLiteral("De&select All"), QStringLiteral("Cro&p"),
             QStringLiteral("&Replace Image"), QStringLiteral("Flip &Horizontal"),
             QStringLiteral("Flip &Vertical"), QStringLiteral("Rotate Cloc&kwise"),
             QStringLiteral("Rotate Co&unterclockwise"), QStringLiteral("&Bring to Front"),
@@ -269,14 +272,19 @@ TEST(ProgramContentEditImage, AddImageDragResizeMenuCommandsCopyPasteSaveAndUndo
     // "Crop", then a drag of the top-middle crop handle down narrows what shows.
     contextMenu(program, centreOf(program, 0, image), QStringLiteral("Cro&p"));
     ASSERT_TRUE(tool->CropMode());
+    float cropTop = 0;
     {
-        const qx::pdfcore::IntRect f = tool->SelectionFrame(pageView(program, 0));
+        IPDE_PageView* pv = pageView(program, 0);
+        const qx::pdfcore::IntRect f = tool->SelectionFrame(pv);
         const int mx = f.x0 + (f.x1 - f.x0) / 2;
         program.Drag(QPoint(mx, f.y0 - 3), QPoint(mx, f.y0 + 20));
+        float x = 0;
+        pv->DevicePointToPage(mx, f.y0 + 20, &x, &cropTop);
     }
     EXPECT_EQ(undoName(program), QStringLiteral("CropPageObjects"));
     ASSERT_FALSE(image->clip.isNull());
-    EXPECT_LT(image->clip.bounds().height(), rotated.height() - 10);
+    EXPECT_NEAR(image->clip.bounds().y1, cropTop, 1);
+    EXPECT_LT(image->clip.bounds().height(), rotated.height() - 2);
     EXPECT_TRUE(
         contextMenu(program, centreOf(program, 0, image)).contains(QStringLiteral("Re&move Crop")));
     // A click on empty page space ends crop mode and the selection.
@@ -444,7 +452,7 @@ TEST(ProgramContentEditImage, ClicksHitSelectAndLeaveTheGrayAreaAlone)
     // "Replace Image" only while one image is selected.
     EXPECT_TRUE(contextMenu(program, centreOf(program, 0, lower))
                     .contains(QStringLiteral("&Replace Image")));
-    program.Click(centreOf(program, 0, upper), Qt::LeftButton, Qt::ControlModifier);
+    program.Click(program.ClientPoint(0, 186, 173), Qt::LeftButton, Qt::ControlModifier);
     ASSERT_EQ(tool->SelectedObjects(pv).size(), 2u);
     EXPECT_FALSE(contextMenu(program, centreOf(program, 0, lower))
                      .contains(QStringLiteral("&Replace Image")));
@@ -529,12 +537,21 @@ TEST(ProgramContentEditImage, OperationsOnTwoImages)
                                          : QPoint(g.x0 - 3, g.y0 + (g.y1 - g.y0) / 2);
         program.Drag(from, from + by);
     };
+    const qx::pdfcore::IntRect g = tool->SelectionFrame(pv);
+    float left = 0;
+    float top = 0;
+    float unused = 0;
+    // Each drag starts on its handle, 3 pixels outside the frame.
+    pv->DevicePointToPage(g.x0 - 3 + 10, g.y0, &left, &unused);
+    pv->DevicePointToPage(g.x0, g.y0 - 3 + 6, &unused, &top);
     crop(10, QPoint(0, 6));
     crop(1, QPoint(10, 0));
     ASSERT_EQ(a->clip.entries().size(), 2u);
     const Rect shown = a->clip.bounds();
-    EXPECT_LT(shown.height(), whole.height() - 3);
-    EXPECT_LT(shown.width(), whole.width() - 6);
+    EXPECT_NEAR(shown.y1, top, 1) << "the first crop's top stays";
+    EXPECT_NEAR(shown.x0, left, 1);
+    EXPECT_NEAR(shown.y0, whole.y0, 1);
+    EXPECT_NEAR(shown.x1, whole.x1, 1);
     tool->RunMenuCommand(pv, 32772);
     EXPECT_EQ(undoName(program), QStringLiteral("RemoveCrop"));
     EXPECT_TRUE(a->clip.isNull());
@@ -596,14 +613,18 @@ TEST(ProgramContentEditImage, JpegKeepsItsDataAndRefusedOrCancelledFiles)
     const QString png = program.Folder() + QStringLiteral("/alpha.png");
     alpha.save(png);
     const QString jpg2 = writeImage(program, QStringLiteral("other.jpeg"), 30, 30, "JPEG");
+    QStringList more = {png, jpg2};
+    // Qt writes TIFF only with its image-formats plugin.
     const QString tif = writeImage(program, QStringLiteral("other.tif"), 30, 30, "TIFF");
-    for (const QString& path : {png, jpg2, tif}) {
+    if (QFile::exists(tif))
+        more << tif;
+    for (const QString& path : more) {
         program.Prompter().answerOpenFile({path});
         tool->GetImageSource();
         ASSERT_TRUE(tool->HasThumbnail()) << path.toStdString();
         tool->AddImageToPos(pv, 300, 300, -1, -1);
     }
-    ASSERT_EQ(images(program, 0).size(), 4u);
+    ASSERT_EQ(images(program, 0).size(), size_t(more.size()) + 1);
     EXPECT_FALSE(images(program, 0)[1]->xobject.get("SMask").isNull());
     // An unreadable file is reported and places nothing.
     const QString broken = program.Folder() + QStringLiteral("/broken.png");
