@@ -57,7 +57,7 @@ void CPDE_CE_ImageEditToolHandler::DoPaste(IPDE_PEDocument* doc)
     SetPageView(pv);
     undo->BeginGroup(doc, QStringLiteral("PastePageObjs"), 1);
     std::vector<int> indices;
-    CE_PageObjectCopies clones;
+    CFX_PageObjectCopies clones;
     bool text = false;
     const bool open = clipboard->Open(0) != 0;
     for (int i = 0; open && i < clipboard->CountItems(); ++i) {
@@ -73,7 +73,7 @@ void CPDE_CE_ImageEditToolHandler::DoPaste(IPDE_PEDocument* doc)
         m_selection.push_back(NewNode(pv, placed));
     }
     undo->AddItem(doc,
-        new CFX_TCUndoItem(m_app, 11, {}, indices, {}, std::move(clones), pv->GetPage(), doc), 0);
+        new CFX_TCUndoItem(this, 11, nullptr, &indices, nullptr, &clones, pv->GetPage(), doc), 0);
     undo->EndGroup(doc, 0);
     if (open)
         clipboard->Close();

@@ -144,11 +144,12 @@ void CPDE_CE_ImageEditToolHandler::AddImageToPos(
     list->objects().push_back(std::move(object));
     const int index = list->count() - 1;
     doc->SetModified();
-    CE_PageObjectCopies after;
+    CFX_PageObjectCopies after;
     after.push_back(placed->clone());
+    const std::vector<int> at {index};
     if (IPDE_Undo* undo = GetUndoInterface(m_app))
         undo->AddItem(
-            doc, new CFX_TCUndoItem(m_app, 11, {}, {index}, {}, std::move(after), page, doc), 0);
+            doc, new CFX_TCUndoItem(this, 11, nullptr, &at, nullptr, &after, page, doc), 0);
     DropNodesOf(pv);
     SetPageView(pv);
     m_selection.push_back(NewNode(pv, placed));
@@ -179,9 +180,10 @@ void CPDE_CE_ImageEditToolHandler::DoRepalceImage(IPDE_PageView* pv)
     replacement->name = "Im";
     replacement->inlineImage.reset();
     const int index = qx::contentedit::PageObjectIndex(*list, old);
-    CE_PageObjectCopies before;
+    const std::vector<int> at {index};
+    CFX_PageObjectCopies before;
     before.push_back(old->clone());
-    CE_PageObjectCopies after;
+    CFX_PageObjectCopies after;
     after.push_back(replacement->clone());
     PageObject* placed = replacement.get();
     list->objects()[size_t(index)] = std::move(replacement);
@@ -197,10 +199,8 @@ void CPDE_CE_ImageEditToolHandler::DoRepalceImage(IPDE_PageView* pv)
     if (m_pressedObject == old)
         m_pressedObject = nullptr;
     if (IPDE_Undo* undo = GetUndoInterface(m_app))
-        undo->AddItem(doc,
-            new CFX_TCUndoItem(m_app, 15, {index}, {index}, std::move(before), std::move(after),
-                pv->GetPage(), doc),
-            0);
+        undo->AddItem(
+            doc, new CFX_TCUndoItem(this, 15, &at, &at, &before, &after, pv->GetPage(), doc), 0);
     Finish(pv, PageRect(pv), true, false);
     Log(QStringLiteral("DoRepalceImage [Exit]"));
 }

@@ -43,8 +43,8 @@ Matrix rotationAbout(float cx, float cy, float degrees)
 // A recorded change of objects of one page: their positions and copies before and after.
 struct Recording {
     std::vector<int> positions;
-    CE_PageObjectCopies before;
-    CE_PageObjectCopies after;
+    CFX_PageObjectCopies before;
+    CFX_PageObjectCopies after;
 };
 
 void addStep(IPDE_App* app, IPDE_PEDocument* doc, IPDE_PEPage* page, const QString& group, int kind,
@@ -54,11 +54,9 @@ void addStep(IPDE_App* app, IPDE_PEDocument* doc, IPDE_PEPage* page, const QStri
     if (!undo || !doc)
         return;
     undo->BeginGroup(doc, group, 1);
-    std::vector<int> b = sameIndices ? r.positions : std::move(positionsB);
-    undo->AddItem(doc,
-        new CFX_TCUndoItem(app, kind, r.positions, std::move(b), std::move(r.before),
-            std::move(r.after), page, doc),
-        0);
+    const std::vector<int> b = sameIndices ? r.positions : std::move(positionsB);
+    undo->AddItem(
+        doc, new CFX_TCUndoItem(app, kind, &r.positions, &b, &r.before, &r.after, page, doc), 0);
     undo->EndGroup(doc, 0);
 }
 

@@ -113,15 +113,29 @@ void CommitPageObjects(IPDE_PEDocument* doc, IPDE_PEPage* page, bool textChanged
 
 }  // namespace qx::contentedit
 
-CFX_TCUndoItem::CFX_TCUndoItem(IPDE_App* app, int kind, std::vector<int> positionsA,
-    std::vector<int> positionsB, CE_PageObjectCopies objectsA, CE_PageObjectCopies objectsB,
-    IPDE_PEPage* page, IPDE_PEDocument* doc)
-    : m_app(app)
+namespace {
+
+CFX_PageObjectCopies copies(const CFX_PageObjectCopies* from)
+{
+    CFX_PageObjectCopies out;
+    if (from) {
+        for (const auto& o : *from)
+            out.push_back(o ? o->clone() : nullptr);
+    }
+    return out;
+}
+
+}  // namespace
+
+CFX_TCUndoItem::CFX_TCUndoItem(void* creator, int kind, const std::vector<int>* positionsA,
+    const std::vector<int>* positionsB, const CFX_PageObjectCopies* objectsA,
+    const CFX_PageObjectCopies* objectsB, IPDE_PEPage* page, IPDE_PEDocument* doc)
+    : m_creator(creator)
     , m_kind(kind)
-    , m_positionsA(std::move(positionsA))
-    , m_positionsB(std::move(positionsB))
-    , m_objectsA(std::move(objectsA))
-    , m_objectsB(std::move(objectsB))
+    , m_positionsA(positionsA ? *positionsA : std::vector<int>())
+    , m_positionsB(positionsB ? *positionsB : std::vector<int>())
+    , m_objectsA(copies(objectsA))
+    , m_objectsB(copies(objectsB))
     , m_pageIndex(page ? page->GetPageIndex() : -1)
     , m_doc(doc)
 {}
@@ -166,7 +180,7 @@ void CFX_TCUndoItem::Step(bool redo)
         break;
     }
     qx::contentedit::CommitPageObjects(m_doc, page, text);
-    IPropertyBox* box = GetPropertyBox(m_app);
+    IPropertyBox* box = GetPropertyBox(m_doc->GetApp());
     if (box && box->IsBoxVisible())
         box->ShowType(3);
     IPDE_DocView* view = m_doc->GetCurrentDocView();
@@ -176,7 +190,7 @@ void CFX_TCUndoItem::Step(bool redo)
     m_doc->SetModified();
 }
 
-bool CFX_TCUndoItem::Restore(const CE_PageObjectCopies& side)
+bool CFX_TCUndoItem::Restore(const CFX_PageObjectCopies& side)
 {
     IPDE_PEPage* page = m_doc->GetPage(m_pageIndex);
     PageObjectList* list = qx::contentedit::EditablePageObjects(m_doc, page);
@@ -213,7 +227,7 @@ bool CFX_TCUndoItem::Remove(const std::vector<int>& positions)
     return text;
 }
 
-bool CFX_TCUndoItem::Insert(const std::vector<int>& positions, CE_PageObjectCopies& side)
+bool CFX_TCUndoItem::Insert(const std::vector<int>& positions, CFX_PageObjectCopies& side)
 {
     PageObjectList* list = qx::contentedit::EditablePageObjects(m_doc, m_doc->GetPage(m_pageIndex));
     if (!list)

@@ -18,14 +18,16 @@ class PageObject;
 class PageObjectList;
 }  // namespace qx::pdfcore
 
-using CE_PageObjectCopies = std::vector<std::unique_ptr<qx::pdfcore::PageObject>>;
+using CFX_PageObjectCopies = std::vector<std::unique_ptr<qx::pdfcore::PageObject>>;
 
 class CFX_TCUndoItem final : public IPDE_UndoItem {
 public:
-    // Kinds: 3 deleted; 4, 6, 10, 12, 14, 15 changed in place; 7, 8 restacked; 11 added.
-    CFX_TCUndoItem(IPDE_App* app, int kind, std::vector<int> positionsA,
-        std::vector<int> positionsB, CE_PageObjectCopies objectsA, CE_PageObjectCopies objectsB,
-        IPDE_PEPage* page, IPDE_PEDocument* doc);
+    // Kinds: 3 deleted; 4, 6, 10, 12, 14, 15 changed in place; 7, 8 restacked; 11 added. The
+    // arrays are copied (the objects cloned); absent arrays stay empty. The creator is kept and
+    // plays no part.
+    CFX_TCUndoItem(void* creator, int kind, const std::vector<int>* positionsA,
+        const std::vector<int>* positionsB, const CFX_PageObjectCopies* objectsA,
+        const CFX_PageObjectCopies* objectsB, IPDE_PEPage* page, IPDE_PEDocument* doc);
 
     void Undo() override;
     void Redo() override;
@@ -39,17 +41,17 @@ public:
 private:
     ~CFX_TCUndoItem() = default;
     void Step(bool redo);
-    bool Restore(const CE_PageObjectCopies& side);
+    bool Restore(const CFX_PageObjectCopies& side);
     bool Remove(const std::vector<int>& positions);
-    bool Insert(const std::vector<int>& positions, CE_PageObjectCopies& side);
+    bool Insert(const std::vector<int>& positions, CFX_PageObjectCopies& side);
     void Restack(const std::vector<int>& from, const std::vector<int>& to);
 
-    IPDE_App* m_app;
+    void* m_creator;
     int m_kind;
     std::vector<int> m_positionsA;
     std::vector<int> m_positionsB;
-    CE_PageObjectCopies m_objectsA;
-    CE_PageObjectCopies m_objectsB;
+    CFX_PageObjectCopies m_objectsA;
+    CFX_PageObjectCopies m_objectsB;
     int m_pageIndex = -1;
     IPDE_PEDocument* m_doc;
     QString m_name;
