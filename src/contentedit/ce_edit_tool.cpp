@@ -1,5 +1,7 @@
 #include "contentedit/ce_edit_tool.h"
 
+#include "contentedit/ce_image_tool.h"
+
 #include "contentedit/ce_module.h"
 #include "contentedit/ce_para_rich_edit.h"
 #include "contentedit/ce_utils.h"
@@ -316,12 +318,35 @@ void CPDE_CE_EditToolHandler::MarkDocumentModified()
 bool CPDE_CE_EditToolHandler::PickObjectAtPoint(
     IPDE_PageView* pageView, unsigned flags, const QPoint& point, bool force)
 {
-    // Page objects other than upright text go to the image tool once it handles the mouse; until
-    // then no click is handed on.
-    (void)pageView;
     (void)flags;
-    (void)point;
-    (void)force;
+    if (m_imageDelegate && !force)
+        return true;
+    CPDE_CE_Module* module = Module();
+    IntRect pageRect;
+    if (pageView)
+        pageView->GetPageRect(pageRect);
+    if (module && module->m_imageTool && pageView && toQRect(pageRect).contains(point)) {
+        Point p;
+        pageView->DevicePointToPage(point.x(), point.y(), &p.x, &p.y);
+        const qx::pdfcore::PageObject* object =
+            CPDE_CE_ImageEditToolHandler::FindPageObjectAt(pageView, p, -1);
+        bool delegate = object && object->type() != qx::pdfcore::PageObjectType::Text;
+        if (object && !delegate) {
+            const auto* text = static_cast<const qx::pdfcore::TextObject*>(object);
+            const qx::pdfcore::Matrix m = qx::pdfcore::Matrix::concat(text->textMatrix, text->ctm);
+            delegate = m.b != 0 || m.c != 0;
+        }
+        if (delegate) {
+            m_imageDelegate = module->m_imageTool;
+            m_imageDelegate->SetImageOnly(0);
+            return true;
+        }
+    }
+    if (m_imageDelegate) {
+        m_imageDelegate->ResetToolState();
+        if (QWidget* window = pageView ? pageView->GetWindow() : nullptr)
+            window->update();
+    }
     m_imageDelegate = nullptr;
     return false;
 }

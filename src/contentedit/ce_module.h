@@ -4,6 +4,7 @@
 #pragma once
 
 #include "contentedit/ce_edit_tool.h"
+#include "contentedit/ce_image_tool.h"
 #include "contentedit/ce_para_store.h"
 #include "host/handlers.h"
 #include "host/module.h"
@@ -49,19 +50,6 @@ public:
     explicit CPDE_CE_AddTextToolHandler(IPDE_App* app)
         : CPDE_CE_ToolBase(app, "ContentAddTextObj", "Add Text")
     {}
-};
-
-class CPDE_CE_ImageEditToolHandler : public CPDE_CE_ToolBase {
-public:
-    explicit CPDE_CE_ImageEditToolHandler(IPDE_App* app)
-        : CPDE_CE_ToolBase(app, "ContentEditImageObj", "Add ImageObj")
-    {}
-    // Asks for an image to place on the page; counts the requests.
-    void GetImageSource() { ++m_imageRequests; }
-    int ImageRequests() const { return m_imageRequests; }
-
-private:
-    int m_imageRequests = 0;
 };
 
 class CPDE_CE_Module : public IPDE_Module, public ITouchup {

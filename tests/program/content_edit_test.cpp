@@ -105,12 +105,15 @@ TEST(ProgramContentEdit, ToolButtonsSwitchAndShowTheirTool)
     EXPECT_EQ(module->m_addTextTool->m_returnTool, static_cast<IPDE_Tool*>(module->m_editTool));
     EXPECT_FALSE(paneButton(program, "EditTextAndImg")->QueryChecked());
 
+    const int dialogs = program.Prompter().count(qx::platform::PromptKind::OpenFile);
     click(program, "AddImg");
     EXPECT_EQ(currentToolName(program), "ContentEditImageObj");
     EXPECT_FALSE(paneButton(program, "AddImg")->QueryChecked()) << "never shown checked";
-    EXPECT_EQ(module->m_imageTool->ImageRequests(), 0);
+    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::OpenFile), dialogs + 1)
+        << "the activation asks for an image";
     click(program, "AddImg");
-    EXPECT_EQ(module->m_imageTool->ImageRequests(), 1) << "a second click asks for an image";
+    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::OpenFile), dialogs + 2)
+        << "a second click asks again";
 
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     doc->SetSearchRunning(1);

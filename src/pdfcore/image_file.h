@@ -1,0 +1,23 @@
+// Image files as image XObjects of a document: JPEG data is embedded unchanged (DCT); PNG, BMP,
+// TIFF (its first image), GIF and the other formats MuPDF reads are decoded, their alpha
+// becoming a soft mask.
+#pragma once
+
+#include <QByteArray>
+
+#include "pdfcore/document.h"
+#include "pdfcore/object.h"
+
+namespace qx::pdfcore {
+
+struct ImageFile {
+    Object xobject;  // an indirect reference to the image stream
+    int width = 0;   // pixels
+    int height = 0;
+};
+
+// Adds the image of the file's bytes to the document. Throws PdfError when the bytes hold no
+// image MuPDF decodes.
+ImageFile addImageFile(const Document& document, const QByteArray& bytes);
+
+}  // namespace qx::pdfcore

@@ -1,0 +1,735 @@
+// The image-object tool "ContentEditImageObj" in the running program: "Add Image" places a picked
+// file where the page is clicked; the placed image is dragged, resized by its handles, rotated,
+// cropped, flipped and restacked from its context menu, copied and pasted onto another page;
+// each change is one step of Edit > Undo; the saved file reads back and renders as shown.
+#include "program_fixture.h"
+
+#include "contentedit/ce_image_tool.h"
+#include "contentedit/ce_module.h"
+#include "contentedit/ce_object_archive.h"
+#include "contentedit/ce_tc_undo_item.h"
+#include "editing/undo.h"
+#include "host/app_impl.h"
+#include "host/clipboard.h"
+#include "host/pe_document.h"
+#include "interop.h"
+#include "pdfcore/document.h"
+#include "pdfcore/page.h"
+#include "pdfcore/page_objects.h"
+#include "pdfcore/save.h"
+#include "platform/prompts.h"
+#include "shell/main_frame.h"
+#include "ui/tool_pane.h"
+#include "undo_steps.h"
+#include "view/doc_view.h"
+#include "view/page_view.h"
+#include "view/page_wnd.h"
+#include "view/view.h"
+#include "view/view_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+using qx::pdfcore::ImageObject;
+using qx::pdfcore::PageObject;
+using qx::pdfcore::PageObjectList;
+using qx::pdfcore::PageObjectType;
+using qx::pdfcore::Rect;
+using qx::test::ProgramFixture;
+
+// A picture of red with a blue left half, so that a mirror shows.
+QString writeImage(ProgramFixture& program, const QString& name, int width, int height,
+    const char* format = nullptr)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(220, 0, 0));
+    QPainter p(&image);
+    p.fillRect(0, 0, width / 2, height, QColor(0, 0, 220));
+    p.end();
+    const QString path = program.Folder() + QLatin1Char('/') + name;
+    image.save(path, format);
+    return path;
+}
+
+IPDE_PEDocument* document(ProgramFixture& program)
+{
+    return program.ActiveView()->GetDocFacade();
+}
+
+IPDE_PageView* pageView(ProgramFixture& program, int page)
+{
+    IPDE_DocView* view = document(program)->GetCurrentDocView();
+    return view ? view->GetPageView(page) : nullptr;
+}
+
+PageObjectList* objects(ProgramFixture& program, int page)
+{
+    IPDE_PEDocument* doc = document(program);
+    return qx::contentedit::EditablePageObjects(doc, doc->GetPage(page));
+}
+
+std::vector<ImageObject*> images(ProgramFixture& program, int page)
+{
+    std::vector<ImageObject*> out;
+    if (PageObjectList* list = objects(program, page)) {
+        for (const auto& o : list->objects()) {
+            if (o->type() == PageObjectType::Image)
+                out.push_back(static_cast<ImageObject*>(o.get()));
+        }
+    }
+    return out;
+}
+
+CPE_ToolBtn* paneButton(ProgramFixture& program, const QByteArray& name)
+{
+    CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
+    return pane ? pane->FindButton(name) : nullptr;
+}
+
+void clickButton(ProgramFixture& program, const QByteArray& name)
+{
+    CPE_ToolBtn* button = paneButton(program, name);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(
+        program.MainFrame()->ToolPane(), Qt::LeftButton, Qt::NoModifier, button->rect.center());
+    ProgramFixture::ProcessEvents();
+}
+
+CPDE_CE_ImageEditToolHandler* startImageTool(ProgramFixture& program, const QString& path)
+{
+    if (!program.Start({path}))
+        return nullptr;
+    program.ActiveView()->SetZoom(1, 1.0);  // the whole page in the window
+    program.WaitForRendering();
+    CPDE_CE_Module* module = GetContentEditModule(program.Host());
+    if (!module)
+        return nullptr;
+    program.Host()->SetCurrentTool(module->m_imageTool, 1, 0);
+    ProgramFixture::ProcessEvents();
+    program.WaitForRendering();
+    return module->m_imageTool;
+}
+
+// Places the file's image at the page point as a click with a pending thumbnail does.
+ImageObject* place(ProgramFixture& program, CPDE_CE_ImageEditToolHandler* tool, const QString& file,
+    int page, float x, float y)
+{
+    program.Prompter().answerOpenFile({file});
+    tool->GetImageSource();
+    if (!tool->HasThumbnail())
+        return nullptr;
+    program.Click(program.ClientPoint(page, x, y));
+    const std::vector<ImageObject*> all = images(program, page);
+    return all.empty() ? nullptr : all.back();
+}
+
+QPoint centreOf(ProgramFixture& program, int page, const PageObject* object)
+{
+    const Rect b = object->bounds();
+    return program.ClientPoint(page, (b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2);
+}
+
+QString undoName(ProgramFixture& program)
+{
+    return qx::test::nextUndoStepName(program.Host(), document(program));
+}
+
+void undo(ProgramFixture& program)
+{
+    ASSERT_TRUE(program.MainFrame()->IsCommandEnabled(kCmdEditUndo));
+    program.MainFrame()->OnCommand(kCmdEditUndo);
+    ProgramFixture::ProcessEvents();
+}
+
+QStringList contextMenu(ProgramFixture& program, const QPoint& at, const QString& choose = {})
+{
+    return program.CaptureMenu([&] { program.Click(at, Qt::RightButton); }, choose);
+}
+
+QImage render(const QString& tool, const QString& pdf, const QString& out)
+{
+    if (tool == QLatin1String("pdftoppm")) {
+        if (QProcess::execute(tool,
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                    QStringLiteral("-singlefile"), pdf, out}) != 0)
+            return {};
+    } else if (QProcess::execute(QStringLiteral("mutool"),
+                   {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                       QStringLiteral("72"), QStringLiteral("-o"), out + QStringLiteral(".png"),
+                       pdf, QStringLiteral("1")}) != 0) {
+        return {};
+    }
+    return QImage(out + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+bool qpdfCheck(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    p.waitForFinished(60000);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+Rect Normalized(Rect r)
+{
+    if (r.x0 > r.x1)
+        std::swap(r.x0, r.x1);
+    if (r.y0 > r.y1)
+        std::swap(r.y0, r.y1);
+    return r;
+}
+
+bool near(float a, float b, float tolerance = 1.5f)
+{
+    return std::fabs(a - b) <= tolerance;
+}
+
+bool reddish(QRgb c)
+{
+    return qRed(c) > 150 && qGreen(c) < 90 && qBlue(c) < 90;
+}
+
+bool bluish(QRgb c)
+{
+    return qBlue(c) > 150 && qRed(c) < 90 && qGreen(c) < 90;
+}
+
+TEST(ProgramContentEditImage, AddImageDragResizeMenuCommandsCopyPasteSaveAndUndo)
+{
+    ProgramFixture program;
+    const QString pdf = program.MakePdf(3);
+    const QString png = writeImage(program, QStringLiteral("picture.png"), 60, 40);
+    ASSERT_TRUE(program.Start({pdf}));
+    CPDE_CE_Module* module = GetContentEditModule(program.Host());
+    ASSERT_NE(module, nullptr);
+    CPDE_CE_ImageEditToolHandler* tool = module->m_imageTool;
+
+    // "Add Image" asks for a file; its thumbnail follows the pointer; a click places it.
+    program.Prompter().answerOpenFile({png});
+    clickButton(program, "AddImg");
+    ASSERT_EQ(program.Host()->GetCurrentTool(), static_cast<IPDE_Tool*>(tool));
+    ASSERT_TRUE(tool->HasThumbnail());
+    EXPECT_EQ(tool->Thumbnail().size(), QSize(60, 40));
+    EXPECT_EQ(program.Prompter().last().filter,
+        qx::platform::qtFilterFromWindows(QStringLiteral(
+            "All Supported Formats(*.bmp, *.png, *.jpg, *.tiff)|*.jpg;*.png;*.bmp;*.tiff|BMP "
+            "Files(*.bmp)|*.bmp|PNG Files(*.png)|*.png|JPG Files(*.jpg)|*.jpg|TIFF "
+            "Files(*.tiff)|*.tiff||")));
+    program.MoveMouse(program.ClientPoint(0, 150, 150));
+    program.Click(program.ClientPoint(0, 100, 300));
+    EXPECT_FALSE(tool->HasThumbnail());
+    ASSERT_EQ(images(program, 0).size(), 1u);
+    ImageObject* image = images(program, 0).front();
+    EXPECT_TRUE(near(image->ctm.a, 60, 0.01f) && near(image->ctm.d, 40, 0.01f));
+    EXPECT_TRUE(near(image->ctm.e, 100) && near(image->ctm.f, 260))
+        << image->ctm.e << " " << image->ctm.f;
+    EXPECT_EQ(tool->SelectedObjects(pageView(program, 0)).size(), 1u);
+    EXPECT_TRUE(document(program)->IsModified());
+
+    // A drag moves it by the pointer's way.
+    const qx::pdfcore::Matrix placed = image->ctm;
+    program.Drag(centreOf(program, 0, image), program.ClientPoint(0, 160, 250));
+    EXPECT_EQ(undoName(program), QStringLiteral("MovePageObjs"));
+    EXPECT_TRUE(near(image->ctm.e - placed.e, 30, 2) && near(image->ctm.f - placed.f, -30, 2))
+        << image->ctm.e << " " << image->ctm.f;
+
+    // Pulling the bottom-right corner keeps the aspect ratio.
+    {
+        const float w0 = image->bounds().width();
+        const qx::pdfcore::IntRect f = tool->SelectionFrame(pageView(program, 0));
+        program.Drag(QPoint(f.x1, f.y1), QPoint(f.x1 + 30, f.y1 + 5));
+        EXPECT_EQ(undoName(program), QStringLiteral("ScalePageObjs"));
+        const Rect b = image->bounds();
+        EXPECT_GT(b.width(), w0 + 5);
+        EXPECT_NEAR(b.width() / b.height(), 1.5, 0.05);
+    }
+
+    // The context menu on the image: its items, then "Rotate Clockwise".
+    const QPoint onImage = centreOf(program, 0, image);
+    const QStringList items = contextMenu(program, onImage, QStringLiteral("Rotate Cloc&kwise"));
+    EXPECT_EQ(items,
+        QStringList({QStringLiteral("Cu&t"), QStringLiteral("&Copy"), QStringLiteral("P&aste"),
+            QStringLiteral("&Delete"), QStringLiteral("&Select All"),
+            QStringLiteral("De&select All"), QStringLiteral("Cro&p"),
+            QStringLiteral("&Replace Image"), QStringLiteral("Flip &Horizontal"),
+            QStringLiteral("Flip &Vertical"), QStringLiteral("Rotate Cloc&kwise"),
+            QStringLiteral("Rotate Co&unterclockwise"), QStringLiteral("&Bring to Front"),
+            QStringLiteral("Se&nd Back")}));
+    EXPECT_EQ(undoName(program), QStringLiteral("RotatePageObjects"));
+    EXPECT_TRUE(near(image->ctm.a, 0, 0.01f) && image->ctm.b < 0) << image->ctm.b;
+    const Rect rotated = image->bounds();
+    EXPECT_GT(rotated.height(), rotated.width());
+
+    // "Crop", then a drag of the top-middle crop handle down narrows what shows.
+    contextMenu(program, centreOf(program, 0, image), QStringLiteral("Cro&p"));
+    ASSERT_TRUE(tool->CropMode());
+    float cropTop = 0;
+    {
+        IPDE_PageView* pv = pageView(program, 0);
+        const qx::pdfcore::IntRect f = tool->SelectionFrame(pv);
+        const int mx = f.x0 + (f.x1 - f.x0) / 2;
+        program.Drag(QPoint(mx, f.y0 - 3), QPoint(mx, f.y0 + 20));
+        float x = 0;
+        pv->DevicePointToPage(mx, f.y0 + 20, &x, &cropTop);
+    }
+    EXPECT_EQ(undoName(program), QStringLiteral("CropPageObjects"));
+    ASSERT_FALSE(image->clip.isNull());
+    EXPECT_NEAR(image->clip.bounds().y1, cropTop, 1);
+    EXPECT_LT(image->clip.bounds().height(), rotated.height() - 2);
+    EXPECT_TRUE(
+        contextMenu(program, centreOf(program, 0, image)).contains(QStringLiteral("Re&move Crop")));
+    // A click on empty page space ends crop mode and the selection.
+    program.Click(program.ClientPoint(0, 250, 100));
+    EXPECT_FALSE(tool->CropMode());
+    EXPECT_TRUE(tool->SelectedObjects(pageView(program, 0)).empty());
+
+    // Flip, then "Send Back": the page's first object keeps its place.
+    program.Click(centreOf(program, 0, image));
+    contextMenu(program, centreOf(program, 0, image), QStringLiteral("Flip &Horizontal"));
+    EXPECT_EQ(undoName(program), QStringLiteral("FlipImageHorizontal"));
+    PageObjectList* list = objects(program, 0);
+    const int count = list->count();
+    ASSERT_GE(count, 3);
+    EXPECT_EQ(qx::contentedit::PageObjectIndex(*list, image), count - 1);
+    contextMenu(program, centreOf(program, 0, image), QStringLiteral("Se&nd Back"));
+    EXPECT_EQ(undoName(program), QStringLiteral("SetForgroundPageObjects"));
+    EXPECT_EQ(qx::contentedit::PageObjectIndex(*list, image), 1);
+
+    // Copy, a click on page 3, Paste: the same coordinates, on top, selected, one step.
+    contextMenu(program, centreOf(program, 0, image), QStringLiteral("&Copy"));
+    const qx::pdfcore::Matrix copied = image->ctm;
+    IPDE_DocView* docView = document(program)->GetCurrentDocView();
+    docView->GoToPage(2);
+    program.WaitForRendering();
+    program.Click(program.ClientPoint(2, 250, 30));
+    ASSERT_TRUE(program.MainFrame()->IsCommandEnabled(qx::view::kCmdPaste));
+    program.MainFrame()->OnCommand(qx::view::kCmdPaste);
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(undoName(program), QStringLiteral("PastePageObjs"));
+    ASSERT_EQ(images(program, 2).size(), 1u);
+    ImageObject* pasted = images(program, 2).front();
+    EXPECT_EQ(pasted->ctm, copied);
+    EXPECT_EQ(qx::contentedit::PageObjectIndex(*objects(program, 2), pasted),
+        objects(program, 2)->count() - 1);
+    EXPECT_FALSE(pasted->clip.isNull()) << "the crop comes along";
+    EXPECT_EQ(tool->SelectedObjects(pageView(program, 2)).size(), 1u);
+
+    // Save, reopen: both pages show the picture in pdftoppm, mutool and our view alike.
+    const QString saved = program.Folder() + QStringLiteral("/saved.pdf");
+    program.Prompter().answerSaveFile(saved);
+    program.MainFrame()->OnCommand(kCmdFileSaveAs);
+    ProgramFixture::ProcessEvents();
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_TRUE(qpdfCheck(saved));
+    const Rect shown = Normalized(image->clip.bounds().intersected(image->bounds()));
+    const float cx = (shown.x0 + shown.x1) / 2;
+    const float cy = (shown.y0 + shown.y1) / 2;
+    for (const QString& renderer : {QStringLiteral("pdftoppm"), QStringLiteral("mutool")}) {
+        const QImage page =
+            render(renderer, saved, program.Folder() + QStringLiteral("/r-") + renderer);
+        ASSERT_FALSE(page.isNull()) << renderer.toStdString();
+        const QRgb c = page.pixel(int(cx), int(400 - cy));
+        EXPECT_TRUE(reddish(c) || bluish(c)) << renderer.toStdString() << " " << std::hex << c;
+    }
+    {
+        const QImage view = program.PageWindow()->grab().toImage();
+        docView->GoToPage(0);
+        program.WaitForRendering();
+        const QImage first = program.PageWindow()->grab().toImage();
+        const QPoint at = program.ClientPoint(0, cx, cy);
+        const QRgb c = first.pixel(at);
+        EXPECT_TRUE(reddish(c) || bluish(c)) << std::hex << c;
+        (void)view;
+    }
+    ASSERT_TRUE(program.Open(saved));
+    {
+        const qx::pdfcore::PageObjectList reread =
+            qx::pdfcore::readPageObjects(*document(program)->GetPDFDocument(), 2);
+        int found = 0;
+        for (const auto& o : reread.objects())
+            found += o->type() == PageObjectType::Image ? 1 : 0;
+        EXPECT_EQ(found, 1);
+    }
+}
+
+TEST(ProgramContentEditImage, EditUndoStepsBackOneOperationAtATime)
+{
+    ProgramFixture program;
+    const QString pdf = program.MakePdf(1);
+    const QString png = writeImage(program, QStringLiteral("picture.png"), 40, 40);
+    CPDE_CE_ImageEditToolHandler* tool = startImageTool(program, pdf);
+    ASSERT_NE(tool, nullptr);
+    ImageObject* image = place(program, tool, png, 0, 100, 300);
+    ASSERT_NE(image, nullptr);
+    const qx::pdfcore::Matrix start = image->ctm;
+    program.Drag(centreOf(program, 0, image), program.ClientPoint(0, 170, 250));
+    const qx::pdfcore::Matrix moved = images(program, 0).front()->ctm;
+    contextMenu(program, centreOf(program, 0, image), QStringLiteral("Rotate Co&unterclockwise"));
+    const QByteArray contentAfter =
+        qx::pdfcore::pageDictionary(*document(program)->GetPDFDocument(), 0)
+            .get("Contents")
+            .readDecoded();
+    EXPECT_TRUE(contentAfter.contains("Do")) << "each edit writes the page's content";
+
+    undo(program);  // the rotation
+    ASSERT_EQ(images(program, 0).size(), 1u);
+    EXPECT_EQ(images(program, 0).front()->ctm, moved);
+    undo(program);  // the move
+    EXPECT_EQ(images(program, 0).front()->ctm, start);
+    undo(program);  // the placement
+    EXPECT_TRUE(images(program, 0).empty());
+    EXPECT_FALSE(qx::pdfcore::pageDictionary(*document(program)->GetPDFDocument(), 0)
+                     .get("Contents")
+                     .readDecoded()
+                     .contains("Do"));
+    // The node of the removed image is gone before anything draws or uses it.
+    EXPECT_TRUE(tool->SelectedObjects(pageView(program, 0)).empty());
+    program.PageWindow()->grab();
+    // Ctrl+Z on the tool redoes nothing; Ctrl+Shift+Z... redo brings the placement back.
+    program.MainFrame()->OnCommand(kCmdEditRedo);
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(images(program, 0).size(), 1u);
+    program.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(images(program, 0).empty()) << "Ctrl+Z undoes";
+}
+
+TEST(ProgramContentEditImage, ClicksHitSelectAndLeaveTheGrayAreaAlone)
+{
+    ProgramFixture program;
+    // A filled square path at the bottom left; upright text from the generated page.
+    const QString pdf = program.Folder() + QStringLiteral("/paths.pdf");
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ProgramFixture::PdfBytesOf({"0 0 1 rg 20 20 60 60 re f\n"
+                                            "BT /F1 20 Tf 40 300 Td (alpha beta) Tj ET\n"}));
+    }
+    const QString png = writeImage(program, QStringLiteral("picture.png"), 60, 60);
+    CPDE_CE_ImageEditToolHandler* tool = startImageTool(program, pdf);
+    ASSERT_NE(tool, nullptr);
+    IPDE_PageView* pv = pageView(program, 0);
+    // Two overlapping images: the bottom-most one under the point is hit.
+    ImageObject* lower = place(program, tool, png, 0, 100, 250);
+    ImageObject* upper = place(program, tool, png, 0, 130, 230);
+    ASSERT_TRUE(lower && upper && lower != upper);
+    const QPoint overlap = program.ClientPoint(0, 145, 215);
+    program.Click(overlap);
+    EXPECT_EQ(tool->SelectedObjects(pv), std::vector<PageObject*>({lower}));
+    // Ctrl+click adds; a Ctrl+drag empties the page's selection.
+    program.Click(program.ClientPoint(0, 180, 175), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(tool->SelectedObjects(pv).size(), 2u);
+    program.Drag(
+        program.ClientPoint(0, 250, 100), program.ClientPoint(0, 260, 110), Qt::ControlModifier);
+    EXPECT_TRUE(tool->SelectedObjects(pv).empty());
+    // Image-only: the path and the text are never hit.
+    program.Click(program.ClientPoint(0, 50, 50));
+    EXPECT_TRUE(tool->SelectedObjects(pv).empty());
+    EXPECT_TRUE(contextMenu(program, program.ClientPoint(0, 50, 50)).isEmpty());
+    program.Click(program.ClientPoint(0, 50, 305));
+    EXPECT_TRUE(tool->SelectedObjects(pv).empty());
+    // A press tests the resize handles before the objects: on the lower image's corner that
+    // lies inside the upper image a drag resizes the lower one.
+    program.Click(program.ClientPoint(0, 110, 240));
+    ASSERT_EQ(tool->SelectedObjects(pv), std::vector<PageObject*>({lower}));
+    const qx::pdfcore::IntRect f = tool->SelectionFrame(pv);
+    EXPECT_TRUE(tool->ResizeHandleAt(f, QPoint(f.x1, f.y1)) == 4);
+    EXPECT_EQ(tool->RotationZoneAt(f, QPoint(f.x1 + 5, f.y1)), 4);
+    EXPECT_EQ(tool->CropHandleAt(f, QPoint(f.x0 - 3, f.y0 + (f.y1 - f.y0) / 2)), 1);
+    const qx::pdfcore::Matrix upperBefore = upper->ctm;
+    program.Drag(QPoint(f.x1, f.y1), QPoint(f.x1 + 12, f.y1 + 12));
+    EXPECT_EQ(undoName(program), QStringLiteral("ScalePageObjs"));
+    EXPECT_EQ(upper->ctm, upperBefore);
+    EXPECT_GT(lower->bounds().width(), 61);
+    // "Replace Image" only while one image is selected.
+    EXPECT_TRUE(contextMenu(program, centreOf(program, 0, lower))
+                    .contains(QStringLiteral("&Replace Image")));
+    program.Click(program.ClientPoint(0, 186, 173), Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(tool->SelectedObjects(pv).size(), 2u);
+    EXPECT_FALSE(contextMenu(program, centreOf(program, 0, lower))
+                     .contains(QStringLiteral("&Replace Image")));
+    // The gray area outside the page is not the tool's.
+    {
+        qx::pdfcore::IntRect page;
+        pv->GetPageRect(page);
+        EXPECT_FALSE(tool->OnLButtonDown(pv, 0, QPoint(page.x0 - 5, page.y0 + 5)));
+        EXPECT_FALSE(tool->OnRButtonDown(pv, 0, QPoint(page.x0 - 5, page.y0 + 5)));
+        EXPECT_FALSE(tool->OnMouseMove(pv, 0, QPoint(page.x0 - 5, page.y0 + 5)));
+    }
+    // Delete removes the selection in one step; Select All takes the placed images again.
+    program.Key(Qt::Key_Delete);
+    EXPECT_EQ(undoName(program), QStringLiteral("DeletePageObjs"));
+    EXPECT_TRUE(images(program, 0).empty());
+    undo(program);
+    EXPECT_EQ(images(program, 0).size(), 2u);
+    EXPECT_TRUE(tool->SelectedObjects(pv).empty()) << "the undo put copies back";
+}
+
+TEST(ProgramContentEditImage, OperationsOnTwoImages)
+{
+    ProgramFixture program;
+    const QString pdf = program.MakePdf(1);
+    const QString png = writeImage(program, QStringLiteral("picture.png"), 40, 20);
+    CPDE_CE_ImageEditToolHandler* tool = startImageTool(program, pdf);
+    ASSERT_NE(tool, nullptr);
+    IPDE_PageView* pv = pageView(program, 0);
+    IPDE_PEDocument* doc = document(program);
+    ImageObject* a = place(program, tool, png, 0, 50, 250);
+    ImageObject* b = place(program, tool, png, 0, 150, 150);
+    ASSERT_TRUE(a && b);
+
+    // A release at the press point records nothing.
+    const QString before = undoName(program);
+    auto* undoService = dynamic_cast<CPDE_UndoImpl*>(GetUndoInterface(program.Host()));
+    ASSERT_NE(undoService, nullptr);
+    const int steps = undoService->GetDocData(doc)->documentStack->position();
+    program.Click(centreOf(program, 0, a));
+    EXPECT_EQ(undoService->GetDocData(doc)->documentStack->position(), steps);
+    EXPECT_EQ(undoName(program), before);
+
+    // Dragging the unselected image while the other is selected moves both in one step.
+    const qx::pdfcore::Matrix a0 = a->ctm;
+    const qx::pdfcore::Matrix b0 = b->ctm;
+    program.Drag(centreOf(program, 0, b), program.ClientPoint(0, 190, 130));
+    EXPECT_EQ(undoName(program), QStringLiteral("MovePageObjs"));
+    EXPECT_EQ(undoService->GetDocData(doc)->documentStack->position(), steps + 1);
+    EXPECT_TRUE(near(a->ctm.e - a0.e, b->ctm.e - b0.e, 0.01f) && !near(a->ctm.e, a0.e, 5));
+    EXPECT_EQ(tool->SelectedObjects(pv), std::vector<PageObject*>({b}))
+        << "the object under the release alone is selected";
+
+    // Both selected; clockwise turns each about its own centre in one step.
+    tool->SelectObjects(pv, {a, b});
+    const Rect ra = a->bounds();
+    const Rect rb = b->bounds();
+    tool->RunMenuCommand(pv, 32766);
+    EXPECT_EQ(undoService->GetDocData(doc)->documentStack->position(), steps + 2);
+    for (const auto& [o, r] : {std::pair {a, ra}, std::pair {b, rb}}) {
+        const Rect n = o->bounds();
+        EXPECT_TRUE(near((n.x0 + n.x1) / 2, (r.x0 + r.x1) / 2, 0.01f) &&
+            near((n.y0 + n.y1) / 2, (r.y0 + r.y1) / 2, 0.01f));
+        EXPECT_TRUE(near(n.width(), r.height(), 0.01f) && near(n.height(), r.width(), 0.01f));
+        EXPECT_TRUE(o->ctm.b < 0) << "clockwise";
+    }
+    tool->RunMenuCommand(pv, 32767);
+
+    // The left-middle handle dragged past the right edge mirrors the selection.
+    tool->SelectObjects(pv, {a});
+    const qx::pdfcore::IntRect f = tool->SelectionFrame(pv);
+    const int my = f.y0 + (f.y1 - f.y0) / 2;
+    EXPECT_GT(a->ctm.a, 0);
+    program.Drag(QPoint(f.x0, my), QPoint(f.x1 + 40, my));
+    EXPECT_LT(a->ctm.a, 0) << "mirrored";
+
+    // Two crops keep the intersection; "Remove Crop" removes every clip.
+    tool->SetCropMode(1);
+    const Rect whole = a->bounds();
+    auto crop = [&](int handle, QPoint by) {
+        const qx::pdfcore::IntRect g = tool->SelectionFrame(pv);
+        const QPoint from = handle == 10 ? QPoint(g.x0 + (g.x1 - g.x0) / 2, g.y0 - 3)
+                                         : QPoint(g.x0 - 3, g.y0 + (g.y1 - g.y0) / 2);
+        program.Drag(from, from + by);
+    };
+    const qx::pdfcore::IntRect g = tool->SelectionFrame(pv);
+    float left = 0;
+    float top = 0;
+    float unused = 0;
+    // Each drag starts on its handle, 3 pixels outside the frame.
+    pv->DevicePointToPage(g.x0 - 3 + 10, g.y0, &left, &unused);
+    pv->DevicePointToPage(g.x0, g.y0 - 3 + 6, &unused, &top);
+    crop(10, QPoint(0, 6));
+    crop(1, QPoint(10, 0));
+    ASSERT_EQ(a->clip.entries().size(), 2u);
+    const Rect shown = a->clip.bounds();
+    EXPECT_NEAR(shown.y1, top, 1) << "the first crop's top stays";
+    EXPECT_NEAR(shown.x0, left, 1);
+    EXPECT_NEAR(shown.y0, whole.y0, 1);
+    EXPECT_NEAR(shown.x1, whole.x1, 1);
+    tool->RunMenuCommand(pv, 32772);
+    EXPECT_EQ(undoName(program), QStringLiteral("RemoveCrop"));
+    EXPECT_TRUE(a->clip.isNull());
+    tool->SetCropMode(0);
+
+    // "Send Back" of both and its undo restore the order.
+    PageObjectList* list = objects(program, 0);
+    const int ia = qx::contentedit::PageObjectIndex(*list, a);
+    const int ib = qx::contentedit::PageObjectIndex(*list, b);
+    tool->SelectObjects(pv, {b, a});
+    tool->SendToBack(pv, 0);
+    EXPECT_EQ(undoName(program), QStringLiteral("SetForgroundPageObjects"));
+    undo(program);
+    list = objects(program, 0);
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->at(ia)->type(), PageObjectType::Image);
+    EXPECT_EQ(list->at(ib)->type(), PageObjectType::Image);
+    EXPECT_EQ(list->at(0)->type(), PageObjectType::Text);
+    EXPECT_EQ(list->at(1)->type(), PageObjectType::Text);
+}
+
+TEST(ProgramContentEditImage, JpegKeepsItsDataAndRefusedOrCancelledFiles)
+{
+    ProgramFixture program;
+    const QString pdf = program.Folder() + QStringLiteral("/letter.pdf");
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ProgramFixture::PdfBytesOf({"BT /F1 12 Tf 40 40 Td (x) Tj ET\n"}, "[0 0 612 792]"));
+    }
+    const QString jpeg = writeImage(program, QStringLiteral("wide.JPG"), 1000, 500, "JPG");
+    CPDE_CE_ImageEditToolHandler* tool = startImageTool(program, pdf);
+    ASSERT_NE(tool, nullptr);
+    IPDE_PageView* pv = pageView(program, 0);
+    // Cancelling the dialog leaves the tool current without a thumbnail.
+    program.Prompter().answerCancel(qx::platform::PromptKind::OpenFile);
+    tool->GetImageSource();
+    EXPECT_FALSE(tool->HasThumbnail());
+    EXPECT_EQ(program.Host()->GetCurrentTool(), static_cast<IPDE_Tool*>(tool));
+
+    // "JPG" in capitals; at (100, 700) the picture hangs down one pixel per point.
+    program.Prompter().answerOpenFile({jpeg});
+    tool->GetImageSource();
+    ASSERT_TRUE(tool->HasThumbnail());
+    EXPECT_EQ(tool->Thumbnail().size(), QSize(100, 100));
+    tool->AddImageToPos(pv, 100, 700, -1, -1);
+    ASSERT_EQ(images(program, 0).size(), 1u);
+    ImageObject* image = images(program, 0).front();
+    EXPECT_EQ(image->ctm, (qx::pdfcore::Matrix {1000, 0, 0, 500, 100, 200}));
+    QFile file(jpeg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(image->xobject.readRaw(), file.readAll());
+    EXPECT_TRUE(image->xobject.get("Filter").isName("DCTDecode"));
+    EXPECT_TRUE(image->xobject.isIndirect());
+
+    // A PNG with alpha gets a soft mask; ".jpeg" and ".tif" are read too.
+    QImage alpha(20, 10, QImage::Format_ARGB32);
+    alpha.fill(QColor(0, 200, 0, 100));
+    const QString png = program.Folder() + QStringLiteral("/alpha.png");
+    alpha.save(png);
+    const QString jpg2 = writeImage(program, QStringLiteral("other.jpeg"), 30, 30, "JPEG");
+    QStringList more = {png, jpg2};
+    // Qt writes TIFF only with its image-formats plugin.
+    const QString tif = writeImage(program, QStringLiteral("other.tif"), 30, 30, "TIFF");
+    if (QFile::exists(tif))
+        more << tif;
+    for (const QString& path : more) {
+        program.Prompter().answerOpenFile({path});
+        tool->GetImageSource();
+        ASSERT_TRUE(tool->HasThumbnail()) << path.toStdString();
+        tool->AddImageToPos(pv, 300, 300, -1, -1);
+    }
+    ASSERT_EQ(images(program, 0).size(), size_t(more.size()) + 1);
+    EXPECT_FALSE(images(program, 0)[1]->xobject.get("SMask").isNull());
+    // An unreadable file is reported and places nothing.
+    const QString broken = program.Folder() + QStringLiteral("/broken.png");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not an image");
+    }
+    const int boxes = program.Prompter().count(qx::platform::PromptKind::MessageBox);
+    program.Prompter().answerOpenFile({broken});
+    tool->GetImageSource();
+    EXPECT_FALSE(tool->HasThumbnail());
+    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), boxes + 1);
+
+    // Replacing keeps matrix and clip; the step is one undo step.
+    tool->SelectObjects(pv, {image});
+    tool->SetCropMode(0);
+    const QString small = writeImage(program, QStringLiteral("small.png"), 8, 8);
+    program.Prompter().answerOpenFile({small});
+    tool->DoRepalceImage(pv);
+    ImageObject* replaced = images(program, 0).front();
+    EXPECT_EQ(replaced->ctm, (qx::pdfcore::Matrix {1000, 0, 0, 500, 100, 200}));
+    EXPECT_EQ(replaced->xobject.get("Width").toInt(), 8);
+    EXPECT_TRUE(replaced->xobject.isIndirect());
+    EXPECT_EQ(tool->SelectedObjects(pv), std::vector<PageObject*>({replaced}));
+    undo(program);
+    EXPECT_EQ(images(program, 0).front()->xobject.get("Width").toInt(), 1000);
+
+    const QString saved = program.Folder() + QStringLiteral("/out.pdf");
+    QFile out(saved);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(qx::pdfcore::saveToMemory(*document(program)->GetPDFDocument()));
+    out.close();
+    EXPECT_TRUE(qpdfCheck(saved));
+}
+
+TEST(ProgramContentEditImage, ClipboardItemsCarryTheirArchive)
+{
+    ProgramFixture program;
+    const QString pdf = program.MakePdf(3);
+    const QString png = writeImage(program, QStringLiteral("picture.png"), 30, 30);
+    CPDE_CE_ImageEditToolHandler* tool = startImageTool(program, pdf);
+    ASSERT_NE(tool, nullptr);
+    IPDE_PEDocument* doc = document(program);
+    ImageObject* a = place(program, tool, png, 0, 40, 250);
+    ImageObject* b = place(program, tool, png, 0, 140, 250);
+    ASSERT_TRUE(a && b);
+    IPDE_PageView* pv = pageView(program, 0);
+    tool->SelectObjects(pv, {a, b});
+    tool->DoCopy(doc, nullptr);
+    IPDE_Clipboard* clipboard = GetClipboardInterface(program.Host());
+    ASSERT_NE(clipboard, nullptr);
+    ASSERT_TRUE(clipboard->Open(0));
+    ASSERT_EQ(clipboard->CountItems(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const pugi::xml_node item = clipboard->GetItem(i);
+        EXPECT_STREQ(item.name(), "TC_IMAGE");
+        EXPECT_EQ(item.attribute("Type").as_int(), 34944);
+        const QByteArray data = QByteArray::fromBase64(item.attribute("ImgObjData").value());
+        EXPECT_EQ(item.attribute("StmSize").as_llong(), data.size());
+    }
+    clipboard->Close();
+
+    // Two items paste in one step onto the page view of the document's current view.
+    tool->ResetToolState();
+    document(program)->GetCurrentDocView()->GoToPage(2);
+    program.WaitForRendering();
+    IPDE_PageView* third = pageView(program, 2);
+    tool->OnLButtonDown(third, 0, program.ClientPoint(2, 250, 30));
+    tool->OnLButtonUp(third, 0, program.ClientPoint(2, 250, 30));
+    tool->DoPaste(doc);
+    EXPECT_EQ(undoName(program), QStringLiteral("PastePageObjs"));
+    ASSERT_EQ(images(program, 2).size(), 2u);
+    EXPECT_EQ(images(program, 2)[0]->ctm, a->ctm);
+    EXPECT_EQ(images(program, 2)[1]->ctm, b->ctm);
+    undo(program);
+    EXPECT_TRUE(images(program, 2).empty());
+
+    // An item whose Type is not 34944, and one whose archive overruns itself, are ignored.
+    ASSERT_TRUE(clipboard->Open(1));
+    pugi::xml_document scratch;
+    pugi::xml_node wrong = scratch.append_child("TC_IMAGE");
+    ASSERT_TRUE(qx::contentedit::WritePageObjectItem(*a, *objects(program, 0), wrong));
+    wrong.attribute("Type").set_value(34945);
+    clipboard->AddItem(wrong);
+    pugi::xml_node damaged = scratch.append_child("TC_IMAGE");
+    ASSERT_TRUE(qx::contentedit::WritePageObjectItem(*a, *objects(program, 0), damaged));
+    QByteArray bytes = QByteArray::fromBase64(damaged.attribute("ImgObjData").value());
+    bytes.chop(7);
+    damaged.attribute("ImgObjData").set_value(bytes.toBase64().constData());
+    damaged.attribute("StmSize").set_value(static_cast<long long>(bytes.size()));
+    clipboard->AddItem(damaged);
+    clipboard->Close();
+    tool->DoPaste(doc);
+    EXPECT_EQ(undoName(program), QStringLiteral("PastePageObjs"));
+    EXPECT_TRUE(images(program, 2).empty());
+
+    // Cut copies, then deletes as "DeletePageObjs".
+    tool->SelectObjects(pv, {a});
+    tool->DoCut(doc, nullptr);
+    EXPECT_EQ(undoName(program), QStringLiteral("DeletePageObjs"));
+    EXPECT_EQ(images(program, 0).size(), 1u);
+    ASSERT_TRUE(clipboard->Open(0));
+    EXPECT_EQ(clipboard->CountItems(), 1);
+    clipboard->Close();
+}
+
+}  // namespace
