@@ -2,7 +2,7 @@
 #include "contentedit/ce_image_tool.h"
 
 #include "contentedit/ce_image_tool_internal.h"
-#include "contentedit/ce_tc_undo_item.h"
+#include "contentedit/ce_page_object_commit.h"
 #include "editing/undo.h"
 #include "host/app.h"
 #include "host/pe_document.h"

@@ -3,7 +3,7 @@
 #include "contentedit/ce_image_tool.h"
 
 #include "contentedit/ce_image_tool_internal.h"
-#include "contentedit/ce_tc_undo_item.h"
+#include "contentedit/ce_page_object_commit.h"
 #include "contentedit/ce_utils.h"
 #include "editing/undo.h"
 #include "host/app.h"

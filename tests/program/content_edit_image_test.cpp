@@ -7,7 +7,7 @@
 #include "contentedit/ce_image_tool.h"
 #include "contentedit/ce_module.h"
 #include "contentedit/ce_object_archive.h"
-#include "contentedit/ce_tc_undo_item.h"
+#include "contentedit/ce_page_object_commit.h"
 #include "editing/undo.h"
 #include "host/app_impl.h"
 #include "host/clipboard.h"
