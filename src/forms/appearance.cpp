@@ -576,7 +576,7 @@ void BuildComboBoxAppearance(const BuildContext& context, const QString* value, 
     }
     setEditText(edit.get(), text);
     std::set<int> fonts;
-    const QByteArray stream = BuildEditAppStream(edit.get(), {0, 0}, true, 0, &fonts);
+    const QByteArray stream = BuildEditAppStream(edit.get(), {0, 0}, nullptr, true, 0, &fonts);
     const Rect content = edit->GetContentRect();
     const bool overflow = (content.x1 - content.x0) > (editRect.x1 - editRect.x0) ||
         (content.y1 - content.y0) > (editRect.y1 - editRect.y0);
@@ -610,7 +610,7 @@ void BuildListBoxAppearance(const BuildContext& context, bool shared)
         setEditText(edit.get(), look.field->optionLabel(i));
         const Rect content = edit->GetContentRect();
         const float h = content.y1 - content.y0;
-        const QByteArray text = BuildEditAppStream(edit.get(), {0, y}, true, 0, &fonts);
+        const QByteArray text = BuildEditAppStream(edit.get(), {0, y}, nullptr, true, 0, &fonts);
         if (look.field->isOptionSelected(i)) {
             items << "q\n"
                   << GetColorAppStream(
@@ -700,7 +700,8 @@ void BuildTextFieldAppearance(
     setEditText(edit.get(), plain);
     edit->SetCaret(0);
     std::set<int> fonts;
-    const QByteArray stream = BuildEditAppStream(edit.get(), {0, 0}, !comb, password, &fonts);
+    const QByteArray stream =
+        BuildEditAppStream(edit.get(), {0, 0}, nullptr, !comb, password, &fonts);
     const QByteArray clip = multiline && xfa ? QByteArray() : clipOf(plate);
     const QByteArray body =
         textBody(stream, clip, rich ? QByteArray() : GetColorAppStream(look.da.color, true));

@@ -1,6 +1,7 @@
 #include "widgets/edit.h"
 
 #include "pdfcore/font.h"
+#include "richtext/edit_draw.h"
 #include "viewer/platform_handler.h"
 #include "widgets/caret.h"
 #include "widgets/device_draw.h"
@@ -835,12 +836,19 @@ void CPWL_Edit::DrawThisAppearance(
         device->drawPath(path, &t, &state, 0, ColorToARGB(GetBorderColor(), 255),
             qx::platform::FillRule::EvenOdd);
     }
-    if (HasFlag(PES_SPELLCHECK) && m_pSpellCheck) {
-        const CFVT_WordRange range = m_pEdit->GetVisibleWordRange();
-        DrawSpellCheckMarks(device, user2Device, m_pEdit,
-            HasFlag(PES_TEXTOVERFLOW) ? PWL_FloatRect() : GetClientRect(), {0, 0},
-            HasFlag(PES_TEXTOVERFLOW) ? nullptr : &range, m_pSpellCheck);
+    const bool overflow = HasFlag(PES_TEXTOVERFLOW);
+    const PWL_FloatRect clip = overflow ? PWL_FloatRect() : GetClientRect();
+    const CFVT_WordRange visible = m_pEdit->GetVisibleWordRange();
+    const CFVT_WordRange* range = overflow ? nullptr : &visible;
+    if (HasFlag(PES_RICH)) {
+        DrawEdit(device, user2Device, m_pEdit, clip, {0, 0}, range, nullptr);
+    } else {
+        const std::int32_t alpha = GetTransparency();
+        DrawEditContent(device, user2Device, m_pEdit, ColorToARGB(GetTextColor(), alpha),
+            ColorToARGB(GetTextStrokeColor(), alpha), clip, {0, 0}, range);
     }
+    if (HasFlag(PES_SPELLCHECK))
+        DrawSpellCheckMarks(device, user2Device, m_pEdit, clip, {0, 0}, range, m_pSpellCheck);
 }
 
 QByteArray CPWL_Edit::GetTextAppearanceStream(const PWL_FloatPoint& offset) const
@@ -866,13 +874,40 @@ void CPWL_Edit::GetThisAppearanceStream(QByteArray& buffer)
             out << x << " " << client.y0 << " m\n" << x << " " << client.y1 << " l S\n";
         out << "Q\n";
     }
-    // The text; the selection is drawn by the window while it has the focus.
-    QByteArray block = GetEditTextBlock(
-        m_pEdit, {0, 0}, GetTextColor(), !HasFlag(PES_CHARARRAY), m_pEdit->GetPasswordChar());
+    // The text over the visible words: the selection's fill, the text before, in and after the
+    // selection (white inside it), the spelling marks.
+    const CFVT_WordRange visible =
+        HasFlag(PES_TEXTOVERFLOW) ? m_pEdit->GetWholeWordRange() : m_pEdit->GetVisibleWordRange();
+    const bool continuous = !HasFlag(PES_CHARARRAY);
+    const char16_t password = m_pEdit->GetPasswordChar();
+    QByteArray block;
+    auto addText = [&](const CFVT_WordRange& range, const CPWL_WidgetColor& color) {
+        if (range.BeginPos.WordCmp(range.EndPos) < 0)
+            block += GetEditTextBlock(m_pEdit, {0, 0}, color, &range, continuous, password);
+    };
+    const CFVT_WordRange selected = GetSelectWordRange();
+    if (m_pEdit->IsSelected()) {
+        const CFVT_WordRange shown = IntersectWordRanges(visible, selected);
+        const QByteArray fill = BuildEditSelAppStream(m_pEdit, {0, 0}, &shown);
+        if (!fill.isEmpty())
+            block += GetColorAppStream(
+                         CPWL_WidgetColor(COLORTYPE_RGB, 0, 51.0f / 255, 113.0f / 255), true) +
+                fill;
+        const auto earlier = [](const CFVT_WordPlace& a, const CFVT_WordPlace& b) {
+            return a.WordCmp(b) <= 0 ? a : b;
+        };
+        const auto later = [](const CFVT_WordPlace& a, const CFVT_WordPlace& b) {
+            return a.WordCmp(b) >= 0 ? a : b;
+        };
+        addText({visible.BeginPos, earlier(selected.BeginPos, visible.EndPos)}, GetTextColor());
+        if (shown.BeginPos.nSecIndex >= 0)
+            addText(shown, CPWL_WidgetColor(COLORTYPE_GRAY, 1));
+        addText({later(selected.EndPos, visible.BeginPos), visible.EndPos}, GetTextColor());
+    } else {
+        addText(visible, GetTextColor());
+    }
     if (HasFlag(PES_SPELLCHECK) && m_pSpellCheck) {
-        const CFVT_WordRange range = m_pEdit->GetVisibleWordRange();
-        const QByteArray marks = GetSpellCheckAppStream(
-            m_pEdit, m_pSpellCheck, {0, 0}, HasFlag(PES_TEXTOVERFLOW) ? nullptr : &range);
+        const QByteArray marks = GetSpellCheckAppStream(m_pEdit, m_pSpellCheck, {0, 0}, &visible);
         if (!marks.isEmpty())
             block += GetColorAppStream(CPWL_WidgetColor(COLORTYPE_RGB, 1, 0, 0), false) + marks;
     }

@@ -2,13 +2,12 @@
 
 #include "pdfcore/font.h"
 #include "richtext/edit.h"
-#include "richtext/variable_text.h"
+#include "richtext/edit_appstream.h"
 #include "widgets/font_map.h"
 #include "widgets/image.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 
 using qx::pdfcore::Object;
@@ -21,18 +20,6 @@ bool isZeroSize(float size)
     return std::fabs(size) < 0.0001f;
 }
 
-QByteArray hexOf(int code, int bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    QByteArray out;
-    for (int i = bytes - 1; i >= 0; --i) {
-        const int b = (code >> (8 * i)) & 0xff;
-        out += digits[b >> 4];
-        out += digits[b & 0xf];
-    }
-    return out;
-}
-
 bool isEmptyRect(const PWL_FloatRect& r)
 {
     return r.x0 == 0 && r.y0 == 0 && r.x1 == 0 && r.y1 == 0;
@@ -40,71 +27,34 @@ bool isEmptyRect(const PWL_FloatRect& r)
 
 }  // namespace
 
-QByteArray BuildEditAppStream(IFX_Edit* edit, const qx::pdfcore::Point& offset, bool continuous,
-    char16_t password, std::set<int>* usedFonts)
+QByteArray BuildEditAppStream(IFX_Edit* edit, const qx::pdfcore::Point& offset,
+    const CFVT_WordRange* range, bool continuous, char16_t password, std::set<int>* usedFonts)
 {
-    if (!edit || !edit->GetVariableText())
+    if (!edit)
         return {};
-    IFX_Edit_FontMap* map = edit->GetFontMap();
-    IFX_Edit_Iterator* it = edit->GetIterator();
-    it->SetAt(edit->GetVariableText()->GetBeginWordPlace());
-    StreamText out;
-    int currentFont = -1;
-    float currentSize = -1;
-    qx::pdfcore::Point origin {0, 0};
-    QByteArray run;
-    int runFont = -1;
-    CFVT_WordPlace lastPlace;
-    std::map<int, int> codeBytes;  // font index -> bytes per character code
-    auto flush = [&]() {
-        if (!run.isEmpty())
-            out << "<" << run << "> Tj\n";
-        run.clear();
-    };
-    while (it->NextWord()) {
-        CFVT_WordData word;
-        if (!it->GetWord(word))
-            continue;
-        const char16_t ch = password ? password : word.Word;
-        if (ch == u'\r' || ch == u'\n' || ch == kVT_MarkerWord)
-            continue;
-        const int font = word.nFontIndex >= 0 ? word.nFontIndex : word.WordProps.nFontIndex;
-        const bool sameLine = continuous && lastPlace.nSecIndex == word.WordPlace.nSecIndex &&
-            lastPlace.nLineIndex == word.WordPlace.nLineIndex && font == runFont &&
-            word.fFontSize == currentSize;
-        if (!sameLine) {
-            flush();
-            if (font != currentFont || word.fFontSize != currentSize) {
-                std::string name;
-                if (map)
-                    map->GetFontResourceName(name, font);
-                out << "/" << QByteArray::fromStdString(name) << " " << word.fFontSize << " Tf\n";
-                currentFont = font;
-                currentSize = word.fFontSize;
-                if (usedFonts)
-                    usedFonts->insert(font);
-            }
-            const qx::pdfcore::Point at {word.ptWord.x + offset.x, word.ptWord.y + offset.y};
-            out << (at.x - origin.x) << " " << (at.y - origin.y) << " Td\n";
-            origin = at;
-            runFont = font;
+    CFX_Edit_FontCache cache;
+    const std::string text = edit->IsRichText()
+        ? GetRichEditAppStream(edit, offset, range, continuous, password, &cache)
+        : GetEditAppStream(edit, offset, range, continuous, password, &cache);
+    if (usedFonts) {
+        // The cache names each font by its index ("FXF<index>").
+        for (const auto& entry : cache) {
+            const std::string& name = entry.second;
+            bool number = false;
+            const int index = name.size() > 3 && name.compare(0, 3, "FXF") == 0
+                ? QByteArray::fromStdString(name.substr(3)).toInt(&number)
+                : -1;
+            if (number)
+                usedFonts->insert(index);
         }
-        int code = map ? map->CharCodeFromUnicode(font, ch) : int(ch);
-        if (code < 0)
-            code = 0;
-        auto width = codeBytes.find(font);
-        if (width == codeBytes.end()) {
-            CPDF_Font* pdf = map ? map->GetPDFFontObject(font, {}, 0) : nullptr;
-            const bool twoBytes = pdf && pdf->dictionary().get("Subtype").isName("Type0");
-            width = codeBytes.emplace(font, twoBytes ? 2 : 1).first;
-        }
-        run += hexOf(code, width->second);
-        lastPlace = word.WordPlace;
-        if (!continuous)
-            flush();
     }
-    flush();
-    return out.bytes();
+    return QByteArray::fromStdString(text);
+}
+
+QByteArray BuildEditSelAppStream(
+    IFX_Edit* edit, const qx::pdfcore::Point& offset, const CFVT_WordRange* range)
+{
+    return QByteArray::fromStdString(GetEditSelAppStream(edit, offset, range));
 }
 
 float CalcCombFontSize(qx::pdfcore::PdfFont* font, const PWL_FloatRect& rect, int cells)
@@ -243,7 +193,7 @@ QByteArray GetPushButtonAppStream(const PWL_FloatRect& rect, IPWL_FontMap* fontM
     }
     if (!isEmptyRect(places.caption) && fontMap) {
         edit->SetPlateRect(places.caption, true, 0);
-        const QByteArray text = BuildEditAppStream(edit.get(), {0, 0}, true, 0, usedFonts);
+        const QByteArray text = BuildEditAppStream(edit.get(), {0, 0}, nullptr, true, 0, usedFonts);
         if (!text.isEmpty())
             inner << "BT\n" << GetColorAppStream(textColor, true) << text << "ET\n";
     }
@@ -258,9 +208,9 @@ QByteArray GetPushButtonAppStream(const PWL_FloatRect& rect, IPWL_FontMap* fontM
 }
 
 QByteArray GetEditTextBlock(IFX_Edit* edit, const qx::pdfcore::Point& offset,
-    const CPWL_WidgetColor& color, bool continuous, char16_t password)
+    const CPWL_WidgetColor& color, const CFVT_WordRange* range, bool continuous, char16_t password)
 {
-    const QByteArray text = BuildEditAppStream(edit, offset, continuous, password);
+    const QByteArray text = BuildEditAppStream(edit, offset, range, continuous, password);
     if (text.isEmpty())
         return {};
     return "BT\n" + GetColorAppStream(color, true) + text + "ET\n";

@@ -5,6 +5,7 @@
 
 #include "pdfcore/geometry.h"
 #include "pdfcore/object.h"
+#include "richtext/vt_types.h"
 #include "widgets/widget_color.h"
 
 #include <QByteArray>
@@ -18,16 +19,23 @@ namespace qx::pdfcore {
 class PdfFont;
 }
 
-// The content of an edit's text (fonts set with "Tf", lines placed with "Td"), moved by
-// `offset`; `continuous` writes one run per line where the words follow each other. The words
-// are written as `password` when that is not 0. Empty for an empty edit.
+// The content-stream text of the words of `range` (all words when null) moved by `offset`: the
+// rich or the plain generator of the edit engine. `continuous` writes one run per line where the
+// words follow each other; every character is written as `password` when that is not 0. The
+// indexes of the fonts used are added to `usedFonts`. Empty for an empty edit.
 QByteArray BuildEditAppStream(IFX_Edit* edit, const qx::pdfcore::Point& offset,
-    bool continuous = true, char16_t password = 0, std::set<int>* usedFonts = nullptr);
+    const CFVT_WordRange* range = nullptr, bool continuous = true, char16_t password = 0,
+    std::set<int>* usedFonts = nullptr);
 
-// The edit's text as one text block, "BT\n", the fill colour, the text, "ET\n"; empty when the
-// edit has no text.
+// The filled rectangles of the words of a selection range; empty for an empty range.
+QByteArray BuildEditSelAppStream(
+    IFX_Edit* edit, const qx::pdfcore::Point& offset, const CFVT_WordRange* range);
+
+// The words of `range` (all when null) as one text block, "BT\n", the fill colour, the text,
+// "ET\n"; empty when they give no text.
 QByteArray GetEditTextBlock(IFX_Edit* edit, const qx::pdfcore::Point& offset,
-    const CPWL_WidgetColor& color, bool continuous = true, char16_t password = 0);
+    const CPWL_WidgetColor& color, const CFVT_WordRange* range = nullptr, bool continuous = true,
+    char16_t password = 0);
 
 // The font size that fits one character per cell of a comb field from the font's bounding box;
 // 0 without a font, for a standard font, or for a box without width or height.

@@ -14,6 +14,7 @@
 #include "host/tool.h"
 #include "interop.h"
 #include "pdfcore/document.h"
+#include "pdfcore/font.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "platform/messages.h"
@@ -153,6 +154,10 @@ public:
         return root && root->OnMouseMove(pagePoint(pv, pt));
     }
     BOOL OnChar(unsigned key, unsigned) override { return root && root->OnChar(key); }
+    BOOL OnRButtonUp(IPDE_PageView* pv, unsigned, const QPoint& pt) override
+    {
+        return root && root->OnRButtonUp(pagePoint(pv, pt));
+    }
 
     static PWL_FloatPoint pagePoint(IPDE_PageView* pv, const QPoint& pt)
     {
@@ -377,10 +382,99 @@ public:
     void OnPopupPostOpen(void*, bool&) override {}
 };
 
+// The menu texts a field's owner gives its edit.
+class MenuTextProvider : public PageViewProvider {
+public:
+    QString LoadPopupMenuString(CPWL_Wnd*, std::int32_t index) override
+    {
+        static const char* const texts[] = {
+            "&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "&Select All"};
+        return index >= 0 && index < 7 ? QString::fromUtf8(texts[index]) : QString();
+    }
+};
+
+// A text field on page 1 at `onPage` whose normal appearance is `stream` (page space), with the
+// fonts of `map` that the stream names.
+void addTextField(Document& doc, const PWL_FloatRect& onPage, const QByteArray& stream,
+    const QString& value, IPWL_FontMap* map)
+{
+    auto numbers = [&doc](std::initializer_list<double> values) {
+        return qx::test::numberArray(doc, values);
+    };
+    Object fonts = Object::newDictionary(doc);
+    for (int index = 0; index < 8; ++index) {
+        const QByteArray name = "FXF" + QByteArray::number(index);
+        if (!stream.contains("/" + name + " "))
+            continue;
+        if (qx::pdfcore::PdfFont* font = map->GetPDFFontObject(index, {}, 0))
+            fonts.set(name.toStdString(), font->dictionary());
+    }
+    Object resources = Object::newDictionary(doc);
+    resources.set("Font", fonts);
+    Object form = Object::newDictionary(doc);
+    form.set("Type", Object::name("XObject"));
+    form.set("Subtype", Object::name("Form"));
+    form.set("BBox", numbers({onPage.x0, onPage.y0, onPage.x1, onPage.y1}));
+    form.set("Resources", resources);
+    Object ap = Object::newDictionary(doc);
+    ap.set("N", Object::newStream(doc, stream, qx::pdfcore::StreamEncoding::Flate, form));
+
+    const Object page = qx::pdfcore::pageDictionary(doc, 0);
+    Object widget = Object::newDictionary(doc);
+    widget.set("Type", Object::name("Annot"));
+    widget.set("Subtype", Object::name("Widget"));
+    widget.set("FT", Object::name("Tx"));
+    widget.set("T", Object::string("Name"));
+    widget.set("V", Object::string(value.toLatin1()));
+    widget.set("DA", Object::string("/FXF0 12 Tf 0 g"));
+    widget.set("Rect", numbers({onPage.x0, onPage.y0, onPage.x1, onPage.y1}));
+    widget.set("F", Object::integer(4));
+    widget.set("AP", ap);
+    widget.set("P", page);
+    const Object ref = Object::addIndirect(doc, widget);
+    qx::test::appendPageAnnot(doc, ref);
+    Object fields = Object::newArray(doc);
+    fields.append(ref);
+    Object acroForm = Object::newDictionary(doc);
+    acroForm.set("Fields", fields);
+    qx::pdfcore::catalog(doc).set("AcroForm", acroForm);
+}
+
+// Dark pixels of `image` inside `area`.
+int darkPixels(const QImage& image, const QRect& area)
+{
+    int dark = 0;
+    const QRect within = area.intersected(image.rect());
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+}
+
+// Page 1 of `pdf` drawn by an other program at 72 dpi ("pdftoppm" or "mutool"); null when it
+// cannot run.
+QImage otherRender(const QString& tool, const QString& pdf, const QString& folder)
+{
+    const QString base = folder + QStringLiteral("/other-") + tool;
+    QStringList args;
+    QString out = base + QStringLiteral(".png");
+    if (tool == QLatin1String("pdftoppm")) {
+        args = {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+            QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+            QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base};
+    } else {
+        args = {QStringLiteral("draw"), QStringLiteral("-r"), QStringLiteral("72"),
+            QStringLiteral("-o"), out, pdf, QStringLiteral("1")};
+    }
+    if (QProcess::execute(tool, args) != 0)
+        return {};
+    return QImage(out);
+}
+
 TEST(ProgramWidgets, AnEditOnThePageTakesTypedKeysAndTheSystemClipboard)
 {
     WidgetTool tool;
-    PageViewProvider provider;
+    MenuTextProvider provider;
     UpperFiller filler;
     ProgramFixture program;
     ASSERT_TRUE(program.OpenPdf(1));
@@ -412,6 +506,9 @@ TEST(ProgramWidgets, AnEditOnThePageTakesTypedKeysAndTheSystemClipboard)
         }
     } guard {tool, root.get()};
 
+    // The edit stands over the text field's rectangle (the field joins the document with the
+    // edit's appearance at the end).
+    const PWL_FloatRect field {40, 340, 200, 370};
     PWL_CREATEPARAM child = cp;
     child.pParentWnd = root.get();
     child.pMsgControl = root->GetInputControl();
@@ -419,16 +516,22 @@ TEST(ProgramWidgets, AnEditOnThePageTakesTypedKeysAndTheSystemClipboard)
     child.sBorderColor = kBlack;
     child.sTextColor = kBlack;
     child.fFontSize = 12;
-    child.rcRectWnd = {40, 340, 200, 370};
+    child.rcRectWnd = field;
     auto* edit = new CPWL_Edit;
     edit->Create(child);
     edit->SetFillerNotify(&filler);
     tool.root = root.get();
     useTool(program, tool);
     program.PageWindow()->setFocus();
+    program.PageWindow()->update();
+    ASSERT_TRUE(program.WaitForRendering());
     ProgramFixture::ProcessEvents();
+    const QRect inside = deviceRect(pv, field).adjusted(3, 3, -3, -3);
+    ASSERT_TRUE(program.PageWindow()->rect().contains(inside)) << "the field is off the window";
+    EXPECT_EQ(darkPixels(program.PageWindow()->grab().toImage(), inside), 0);
 
-    // A click in the field gives it the focus and the caret; typed keys go in upper-cased.
+    // A click in the field gives it the focus and the caret; typed keys go in upper-cased and
+    // show at once.
     program.Click(program.ClientPoint(0, 100, 355));
     EXPECT_TRUE(edit->IsFocused());
     ASSERT_NE(edit->GetCaretWindow(), nullptr);
@@ -436,21 +539,83 @@ TEST(ProgramWidgets, AnEditOnThePageTakesTypedKeysAndTheSystemClipboard)
     for (Qt::Key key : {Qt::Key_A, Qt::Key_B})
         program.Key(key);
     EXPECT_EQ(edit->GetText(), QStringLiteral("AB"));
+    EXPECT_TRUE(edit->GetCaretWindow()->IsVisible());
+    ProgramFixture::ProcessEvents();
+    const int typedInk = darkPixels(program.PageWindow()->grab().toImage(), inside);
+    EXPECT_GT(typedInk, 20) << "the typed text is not shown";
 
-    // Copy and paste go through the system clipboard.
-    edit->SelectAll();
-    edit->CopyText();
+    // With Ctrl held (read from the keyboard by the platform handler), the owner hands the edit
+    // the control characters of Ctrl+A, Ctrl+C and Ctrl+V: the system clipboard is used.
+    QWidget* window = program.PageWindow();
+    auto controlChars = [&](std::initializer_list<std::uint32_t> chars) {
+        QTest::keyPress(window, Qt::Key_Control, Qt::ControlModifier);
+        for (std::uint32_t ch : chars)
+            tool.OnChar(ch, 0);
+        QTest::keyRelease(window, Qt::Key_Control, Qt::NoModifier);
+        ProgramFixture::ProcessEvents();
+    };
+    controlChars({1, 3});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("AB"));
     QGuiApplication::clipboard()->setText(QStringLiteral("cd"));
     edit->SetCaret(2);
-    edit->PasteText();
+    controlChars({22});
     EXPECT_EQ(edit->GetText(), QStringLiteral("ABCD"));
 
-    // The field's stream is valid content in the document's font.
+    // A right click opens the edit's menu through the program's context menus; Paste is taken
+    // from it (the filler upper-cases the clipboard's text).
+    QGuiApplication::clipboard()->setText(QStringLiteral("e"));
+    const QStringList items = program.CaptureMenu(
+        [&] { program.Click(program.ClientPoint(0, 150, 355), Qt::RightButton); },
+        QStringLiteral("&Paste"));
+    EXPECT_TRUE(items.contains(QStringLiteral("&Paste"))) << items.join(u'|').toStdString();
+    EXPECT_TRUE(items.contains(QStringLiteral("&Select All"))) << items.join(u'|').toStdString();
+    EXPECT_EQ(edit->GetText(), QStringLiteral("ABCDE"));
+
+    // The field's written appearance, in the document's font, survives Save and a new start.
+    edit->KillFocus();
+    ProgramFixture::ProcessEvents();
     QByteArray stream;
     edit->GetAppearanceStream(stream);
-    EXPECT_TRUE(stream.contains("/Tx BMC")) << stream.constData();
+    EXPECT_TRUE(stream.contains("q\n/Tx BMC\n")) << stream.constData();
     EXPECT_TRUE(stream.contains(" Tf\n")) << stream.constData();
+    const QImage typed = program.PageWindow()->grab().toImage();
+    const QRect typedArea = darkArea(typed, inside);
+    ASSERT_FALSE(typedArea.isEmpty());
+    tool.root = nullptr;
+    addTextField(*doc->GetPDFDocument(), field, stream, edit->GetText(), cp.pFontMap);
+    const QString copy = program.Folder() + QStringLiteral("/field.pdf");
+    ASSERT_TRUE(qx::test::saveAsCopy(program, copy));
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
+
+    ASSERT_TRUE(qx::test::reopenUntinted(program, copy));
+    IPDE_PageView* reopened = firstPageView(program);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(deviceRect(reopened, field).adjusted(3, 3, -3, -3), inside);
+    const QRect shownArea = darkArea(program.PageWindow()->grab().toImage(), inside);
+    ASSERT_FALSE(shownArea.isEmpty()) << "the saved field shows no text";
+    EXPECT_LE(std::abs(shownArea.left() - typedArea.left()), 2);
+    EXPECT_LE(std::abs(shownArea.right() - typedArea.right()), 2);
+    EXPECT_LE(std::abs(shownArea.top() - typedArea.top()), 2);
+    EXPECT_LE(std::abs(shownArea.bottom() - typedArea.bottom()), 2);
+
+    // The other renderers draw the field's text where our view does (at 72 dpi, page space).
+    const QImage ours = qx::test::renderOurs(copy, 0, 72);
+    ASSERT_FALSE(ours.isNull());
+    const QRect inPage(int(field.x0) + 3, ours.height() - int(field.y1) + 3,
+        int(field.x1 - field.x0) - 6, int(field.y1 - field.y0) - 6);
+    const QRect ourText = darkArea(ours, inPage);
+    ASSERT_FALSE(ourText.isEmpty());
+    for (const QString tool : {QStringLiteral("pdftoppm"), QStringLiteral("mutool")}) {
+        const QImage theirs = otherRender(tool, copy, program.Folder());
+        if (theirs.isNull())
+            continue;
+        const QRect text = darkArea(theirs, inPage);
+        ASSERT_FALSE(text.isEmpty()) << tool.toStdString() << " shows no field text";
+        EXPECT_LE(std::abs(text.left() - ourText.left()), 2) << tool.toStdString();
+        EXPECT_LE(std::abs(text.right() - ourText.right()), 2) << tool.toStdString();
+        EXPECT_LE(std::abs(text.top() - ourText.top()), 2) << tool.toStdString();
+        EXPECT_LE(std::abs(text.bottom() - ourText.bottom()), 2) << tool.toStdString();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include "widgets/edit.h"
 #include "widgets/scroll_bar.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
 #include <memory>
 #include <set>
 
@@ -99,6 +103,8 @@ protected:
         cp.fFontSize = 10;
         cp.sBorderColor = CPWL_WidgetColor(COLORTYPE_GRAY, 0);
         cp.sTextColor = CPWL_WidgetColor(COLORTYPE_GRAY, 0);
+        if (edit)
+            edit->Destroy();  // its caret's timer goes with it
         edit = std::make_unique<CPWL_Edit>();
         edit->Create(cp);
         edit->GetEdit()->SetFontMap(&map, 0);
@@ -343,6 +349,128 @@ TEST_F(EditTest, HidingTheBarRestoresTheRectangleItWidened)
     edit->SetText(QString());
     EXPECT_FALSE(edit->GetVScrollBar()->IsVisible());
     EXPECT_EQ(edit->GetWindowRect(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditTest, TheCaretOfARightAlignedEditStandsOneUnitLeft)
+{
+    for (std::uint32_t align : {std::uint32_t(0), PES_RIGHT}) {
+        make(align, QStringLiteral("ab"));
+        edit->SetFocus();
+        edit->SetCaret(2);
+        edit->SetEditCaret(true);
+        PWL_FloatPoint head;
+        PWL_FloatPoint foot;
+        edit->GetCaretInfo(head, foot);
+        ASSERT_NE(edit->GetCaretWindow(), nullptr);
+        EXPECT_TRUE(edit->GetCaretWindow()->IsVisible()) << align;
+        EXPECT_FLOAT_EQ(edit->GetCaretWindow()->GetCaretRect().x0, foot.x - (align ? 1 : 0))
+            << align;
+    }
+}
+
+// Keeps the scroll-bar decisions of the engine's scroll ranges.
+class BarDecisions : public CPWL_Edit {
+public:
+    void ShowVScrollBar(bool show) override { shown.push_back(show); }
+    std::vector<bool> shown;
+};
+
+TEST_F(EditTest, TheBarShowsOnlyForContentTallerThanThePlateByTheTolerance)
+{
+    BarDecisions decisions;
+    PWL_CREATEPARAM cp;
+    cp.rcRectWnd = {0, 0, 200, 40};
+    cp.dwFlags = PWL_STYLE_VISIBLE | PWL_STYLE_VSCROLL | PES_MULTILINE;
+    decisions.Create(cp);
+    const struct {
+        float excess;
+        bool shown;
+    } cases[] = {{0.0001f, true}, {0.00005f, false}, {5, true}, {0, false}, {-3, false}};
+    for (const auto& c : cases) {
+        decisions.shown.clear();
+        decisions.OnSetScrollInfoY(0, 1, 0, 1 + c.excess, 1, 1);
+        EXPECT_EQ(decisions.shown, std::vector<bool> {c.shown}) << c.excess;
+    }
+    decisions.Destroy();
+}
+
+TEST_F(EditTest, ATripleClickSelectsTheParagraphAndAFourthClickStartsAnew)
+{
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(3600000);  // every click here comes quickly
+    make(PES_MULTILINE, QStringLiteral("ab cd\ref"), {0, 0, 200, 60});
+    IFX_Edit_Iterator* it = edit->GetEdit()->GetIterator();
+    it->SetAt({0, 0, 4});
+    CFVT_WordData word;
+    ASSERT_TRUE(it->GetWord(word));
+    const PWL_FloatPoint at {word.ptWord.x + word.fWidth / 2, word.ptWord.y + 2};
+    auto click = [&](bool twice) {
+        if (twice)
+            edit->OnLButtonDblClk(at);
+        else
+            edit->OnLButtonDown(at);
+        edit->OnLButtonUp(at);
+    };
+    click(false);
+    click(true);
+    EXPECT_EQ(edit->GetEdit()->GetSelText(), QStringLiteral("cd"));
+    click(false);
+    EXPECT_EQ(edit->GetEdit()->GetSelText(), QStringLiteral("ab cd"));
+    click(false);
+    EXPECT_FALSE(edit->GetEdit()->IsSelected());
+    QApplication::setDoubleClickInterval(interval);
+}
+
+TEST_F(EditTest, TheStreamFillsTheSelectionAndWritesItsTextWhite)
+{
+    make(0, QStringLiteral("abc"));
+    edit->SetSel(1, 2);
+    QByteArray stream;
+    edit->GetAppearanceStream(stream);
+    const qsizetype fill = stream.indexOf("0 0.2 0.443137 rg\n");
+    ASSERT_GE(fill, 0) << stream.constData();
+    EXPECT_GT(stream.indexOf(" re\nf\n", fill), fill) << stream.constData();
+    EXPECT_EQ(stream.count("BT\n"), 3) << stream.constData();  // before, in and after
+    EXPECT_EQ(stream.count("BT\n1 g\n"), 1) << stream.constData();
+    EXPECT_EQ(stream.count(" Tj\n"), 3) << stream.constData();
+    EXPECT_TRUE(stream.endsWith("EMC\nQ\n"));
+
+    // A selection from the start: no text before it.
+    edit->SetSel(0, 3);
+    stream.clear();
+    edit->GetAppearanceStream(stream);
+    EXPECT_EQ(stream.count("BT\n"), 1) << stream.constData();
+    EXPECT_EQ(stream.count("BT\n1 g\n"), 1) << stream.constData();
+}
+
+TEST_F(EditTest, TheWindowDrawsItsTextPlainOrRich)
+{
+    for (std::uint32_t flags : {std::uint32_t(0), PES_RICH}) {
+        for (const QString& text : {QString(), QStringLiteral("HHHH")}) {
+            make(flags);
+            type(text);  // rich words take the caret's properties
+            QImage image(200, 40, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                qx::platform::RenderDevice device(&painter);
+                const PWL_Matrix flip {1, 0, 0, -1, 0, 40};
+                edit->DrawAppearance(&device, &flip);
+            }
+            int dark = 0;
+            for (int y = 3; y < 37; ++y)
+                for (int x = 3; x < 197; ++x)
+                    dark += qGray(image.pixel(x, y)) < 128;
+            if (text.isEmpty())
+                EXPECT_EQ(dark, 0) << flags;
+            else
+                EXPECT_GT(dark, 20) << flags << " the text is not drawn";
+        }
+    }
 }
 
 }  // namespace
