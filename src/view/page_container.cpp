@@ -8,6 +8,7 @@
 #include "view/page_view_facade.h"
 #include "view/page_wnd.h"
 #include "view/ruler.h"
+#include "view/splitter.h"
 #include "view/view.h"
 #include "viewer/page_viewer.h"
 
@@ -62,23 +63,25 @@ void CPE_ShowView::CreateWindowIn(QWidget* parent, const QRect& rect, int id)
     m_vRuler->CreateChild(this, QStringLiteral("VRView"), QRect(0, t, t, b - t), 10013);
     m_vRuler->SetOrientation(2);
     m_vRuler->SetUnitCommand(unsigned(unit));
-    m_preview->CreateWindowIn(this, QRect(0, 0, r, b), 10011);
-    m_hBar = new QScrollBar(Qt::Horizontal, this);
-    m_vBar = new QScrollBar(Qt::Vertical, this);
-    for (QScrollBar* bar : {m_hBar, m_vBar}) {
-        bar->setFocusPolicy(Qt::NoFocus);
-        bar->setEnabled(false);
-        const int id = bar == m_hBar ? SB_HORZ : SB_VERT;
-        connect(bar, &QScrollBar::actionTriggered, this,
-            [this, id](int action) { onScrollAction(id, action); });
-        connect(bar, &QScrollBar::sliderReleased, this, [this, id] {
-            if (id == SB_HORZ)
-                m_preview->OnHScroll(SB_THUMBPOSITION);
-            else
-                m_preview->OnVScroll(SB_THUMBPOSITION);
-        });
+    // Outside a frame's splitter, which owns the bars of its panes, the container has its own.
+    if (!CPE_Splitter::Of(this)) {
+        m_hBar = new QScrollBar(Qt::Horizontal, this);
+        m_vBar = new QScrollBar(Qt::Vertical, this);
+        for (QScrollBar* bar : {m_hBar, m_vBar}) {
+            bar->setFocusPolicy(Qt::NoFocus);
+            bar->setEnabled(false);
+            const int id = bar == m_hBar ? SB_HORZ : SB_VERT;
+            connect(bar, &QScrollBar::actionTriggered, this,
+                [this, id](int action) { onScrollAction(id, action); });
+            connect(bar, &QScrollBar::sliderReleased, this, [this, id] {
+                if (id == SB_HORZ)
+                    m_preview->OnHScroll(SB_THUMBPOSITION);
+                else
+                    m_preview->OnVScroll(SB_THUMBPOSITION);
+            });
+        }
     }
-    m_preview->SetScrollBarCtrls(m_hBar, m_vBar);
+    m_preview->CreateWindowIn(this, QRect(0, 0, r, b), 10011);
     m_hRuler->SetPreview(m_preview);
     m_vRuler->SetPreview(m_preview);
     m_hRuler->show();
@@ -179,34 +182,9 @@ QScrollBar* CPE_ShowView::GetScrollBar(int bar) const
 
 void CPE_ShowView::onScrollAction(int bar, int action)
 {
-    QScrollBar* control = GetScrollBar(bar);
-    int code = -1;
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd:
-        code = SB_LINEDOWN;
-        break;
-    case QAbstractSlider::SliderSingleStepSub:
-        code = SB_LINEUP;
-        break;
-    case QAbstractSlider::SliderPageStepAdd:
-        code = SB_PAGEDOWN;
-        break;
-    case QAbstractSlider::SliderPageStepSub:
-        code = SB_PAGEUP;
-        break;
-    case QAbstractSlider::SliderToMinimum:
-        code = SB_TOP;
-        break;
-    case QAbstractSlider::SliderToMaximum:
-        code = SB_BOTTOM;
-        break;
-    // A drag tracks the box; the wheel or a key over the bar moves it at once.
-    case QAbstractSlider::SliderMove:
-        code = control && control->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION;
-        break;
-    default:
+    const int code = ScrollCodeOfAction(GetScrollBar(bar), action);
+    if (code < 0)
         return;
-    }
     if (bar == SB_HORZ)
         m_preview->OnHScroll(code);
     else

@@ -64,8 +64,8 @@ public:
     int MarkY() const { return m_markY; }
     // The rectangle of the corner square in client coordinates.
     QRect RulerCornerRect() const;
-    // The scroll bars of the page window: the vertical one always, the horizontal one while
-    // the pages are wider than the window.
+    // The container's own scroll bars (outside a frame's splitter; null inside one): the
+    // vertical one always, the horizontal one while the pages are wider than the window.
     QScrollBar* GetScrollBar(int bar) const;
     // Lays the children out again when the horizontal bar is to appear or go.
     void UpdateScrollBarLayout();

@@ -192,7 +192,8 @@ void CPE_Preview::CreateWindowIn(CPE_ShowView* container, const QRect& rect, int
 {
     m_container = container;
     CreateChild(container, QStringLiteral("QELPDEditor"), rect, id);
-    SetScrollBarCtrls(nullptr, nullptr);
+    SetScrollBarCtrls(CPE_Splitter::ScrollBarCtrlOf(m_view, SB_HORZ),
+        CPE_Splitter::ScrollBarCtrlOf(m_view, SB_VERT));
     auto* tip = new CPE_DocMessageCtrl(this);
     tip->setObjectName(QStringLiteral("PageSizeTip"));
     tip->hide();

@@ -1,5 +1,6 @@
 #include "view/splitter.h"
 
+#include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/pe_document.h"
 #include "view/auto_scroll.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <qdrawutil.h>
 
 #include <algorithm>
 
@@ -21,6 +24,7 @@ namespace {
 constexpr int kMinPane = 20;
 constexpr int kCustomZoom = 1;
 constexpr int kSinglePage = 0;
+const char kBarIdProperty[] = "ctrlId";
 
 // Splits a length into two panes around a bar.
 std::pair<int, int> splitLength(int total, int first, int bar)
@@ -36,6 +40,15 @@ CPE_Splitter::CPE_Splitter(QWidget* parent)
     : QWidget(parent)
 {
     setMouseTracking(true);
+    CreateScrollBarCtrl(qx::view::SBS_HORZ, kHScrollFirst);
+    CreateScrollBarCtrl(qx::view::SBS_VERT, kVScrollFirst);
+    m_tracker = new QWidget(this);
+    m_tracker->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tracker->setAutoFillBackground(true);
+    QPalette dark = m_tracker->palette();
+    dark.setColor(QPalette::Window, palette().color(QPalette::Dark));
+    m_tracker->setPalette(dark);
+    m_tracker->hide();
 }
 
 CPE_Splitter::~CPE_Splitter() = default;
@@ -77,6 +90,190 @@ void CPE_Splitter::ForgetPanes()
     m_fourPane = 0;
 }
 
+int CPE_Splitter::GetPaneId(const CPE_View* view) const
+{
+    // Every slot: a row or column being split off is not counted yet.
+    for (int r = 0; r < kMaxRows; ++r)
+        for (int c = 0; c < kMaxColumns; ++c)
+            if (view && m_panes[r][c] == view)
+                return kPaneFirst + r * 16 + c;
+    return m_creating >= 0 ? kPaneFirst + m_creating : 0;
+}
+
+// ---- Scroll bars ----
+
+int qx::view::ScrollCodeOfAction(const QScrollBar* bar, int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub:
+        return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+        return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+        return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum:
+        return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+        return SB_BOTTOM;
+    case QAbstractSlider::SliderMove:
+        return bar && bar->isSliderDown() ? SB_THUMBTRACK : SB_THUMBPOSITION;
+    default:
+        return -1;
+    }
+}
+
+QScrollBar* CPE_Splitter::ScrollBarCtrlOf(const CPE_View* view, int bar)
+{
+    if (const CPE_Splitter* splitter = Of(view))
+        return splitter->GetScrollBarCtrl(view, bar);
+    CPE_ShowView* container = view ? view->GetContainer() : nullptr;
+    return container ? container->GetScrollBar(bar) : nullptr;
+}
+
+BOOL CPE_Splitter::CreateScrollBarCtrl(unsigned style, int id)
+{
+    auto* bar = new QScrollBar(style & qx::view::SBS_VERT ? Qt::Vertical : Qt::Horizontal, this);
+    bar->setProperty(kBarIdProperty, id);
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setEnabled(false);
+    bar->hide();
+    connect(bar, &QScrollBar::actionTriggered, this,
+        [this, bar](int action) { onBarAction(bar, qx::view::ScrollCodeOfAction(bar, action)); });
+    connect(bar, &QScrollBar::sliderReleased, this,
+        [this, bar] { onBarAction(bar, qx::view::SB_THUMBPOSITION); });
+    return 1;
+}
+
+QScrollBar* CPE_Splitter::GetScrollBarById(int id) const
+{
+    for (QScrollBar* bar : findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        if (bar->property(kBarIdProperty).toInt() == id)
+            return bar;
+    return nullptr;
+}
+
+QScrollBar* CPE_Splitter::GetScrollBarCtrl(const CPE_View* view, int bar) const
+{
+    const int id = GetPaneId(view);
+    if (!id)
+        return nullptr;
+    const int row = (id - kPaneFirst) / 16, column = (id - kPaneFirst) % 16;
+    return GetScrollBarById(
+        bar == qx::view::SB_HORZ ? kHScrollFirst + column : kVScrollFirst + row);
+}
+
+void CPE_Splitter::destroyBar(int id)
+{
+    delete GetScrollBarById(id);
+}
+
+void CPE_Splitter::createUpperBar()
+{
+    CPE_View* first = GetPane(0, 0);
+    CPE_Preview* preview = first ? first->GetPreview() : nullptr;
+    if (!preview || GetScrollBarById(kUpperHScroll))
+        return;
+    CreateScrollBarCtrl(qx::view::SBS_HORZ, kUpperHScroll);
+    preview->SetScrollBarCtrls(
+        GetScrollBarById(kUpperHScroll), GetScrollBarCtrl(first, qx::view::SB_VERT));
+    preview->SetActiveDocView();
+    preview->UpdateScrollBars();
+}
+
+void CPE_Splitter::attachBars()
+{
+    for (CPE_View* pane : Panes())
+        if (CPE_Preview* preview = pane->GetPreview()) {
+            preview->SetScrollBarCtrls(GetScrollBarCtrl(pane, qx::view::SB_HORZ),
+                GetScrollBarCtrl(pane, qx::view::SB_VERT));
+            preview->UpdateScrollBars();
+        }
+}
+
+void CPE_Splitter::onBarAction(QScrollBar* bar, int code)
+{
+    if (code < 0)
+        return;
+    if (bar->orientation() == Qt::Horizontal)
+        OnHScroll(code, bar->sliderPosition(), bar);
+    else
+        OnVScroll(code, bar->sliderPosition(), bar);
+}
+
+namespace {
+
+void takeThumb(QScrollBar* bar, int position)
+{
+    const QSignalBlocker block(bar);
+    bar->setSliderPosition(position);
+}
+
+bool isThumbCode(int code)
+{
+    return code == qx::view::SB_THUMBPOSITION || code == qx::view::SB_THUMBTRACK;
+}
+
+// A pane takes a code from a bar it shares with the pane beside or below it; that pane gets
+// the same code, so the pane's move is not mirrored to it as well.
+void sendScroll(CPE_View* pane, int bar, int code, int position, QScrollBar* control)
+{
+    CPE_Preview* preview = pane ? pane->GetPreview() : nullptr;
+    if (!preview)
+        return;
+    (void)position;
+    (void)control;
+    // A custom viewer shown instead of the pages takes no scroll codes.
+    if (pane->HasCustomViewer())
+        return;
+    const BOOL linked = preview->IsLinkedPane();
+    preview->SetLinkedPane(0);
+    if (bar == qx::view::SB_HORZ)
+        preview->OnHScroll(code);
+    else
+        preview->OnVScroll(code);
+    preview->SetLinkedPane(linked);
+}
+
+}  // namespace
+
+void CPE_Splitter::OnHScroll(int code, int position, QScrollBar* bar)
+{
+    if (!bar)
+        return;
+    const int id = bar->property(kBarIdProperty).toInt();
+    if (m_rows == 2 && !m_fourPane) {
+        CPE_View* pane = GetPane(id == kUpperHScroll ? 0 : 1, 0);
+        if (isThumbCode(code))
+            takeThumb(bar, position);
+        sendScroll(pane, qx::view::SB_HORZ, code, position, bar);
+        return;
+    }
+    const int column = id - kHScrollFirst;
+    if (column < 0 || column >= m_columns)
+        return;
+    for (int r = 0; r < m_rows; ++r) {
+        sendScroll(GetPane(r, column), qx::view::SB_HORZ, code, position, bar);
+        if (isThumbCode(code) && r < m_rows - 1)
+            takeThumb(bar, position);
+    }
+}
+
+void CPE_Splitter::OnVScroll(int code, int position, QScrollBar* bar)
+{
+    if (!bar)
+        return;
+    const int row = bar->property(kBarIdProperty).toInt() - kVScrollFirst;
+    if (row < 0 || row >= m_rows)
+        return;
+    for (int c = 0; c < m_columns; ++c) {
+        sendScroll(GetPane(row, c), qx::view::SB_VERT, code, position, bar);
+        if (isThumbCode(code) && c < m_columns - 1)
+            takeThumb(bar, position);
+    }
+}
+
 CPE_View* CPE_Splitter::GetPane(int row, int column) const
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
@@ -115,17 +312,19 @@ CPE_View* CPE_Splitter::CreateView(int row, int column)
     if (!m_hooks.create)
         return nullptr;
     CPE_View* source = GetActivePane();
+    // The view's page window takes the bars of this pane while it is made.
+    m_creating = row * 16 + column;
     CPE_View* view = m_hooks.create(this);
+    m_creating = -1;
     if (!view)
         return nullptr;
     m_panes[row][column] = view;
     view->show();
     CPE_Preview* from = source ? source->GetPreview() : nullptr;
     CPE_Preview* to = view->GetPreview();
-    if (m_suppressed && to) {
-        to->SetScrollBarsShown(0);
-        view->GetContainer()->Relayout();
-    }
+    if (to)
+        to->SetScrollBarCtrls(
+            GetScrollBarCtrl(view, qx::view::SB_HORZ), GetScrollBarCtrl(view, qx::view::SB_VERT));
     if (!source || !from || !to || !from->GetViewer() || !to->GetViewer())
         return view;
     if (view->GetContainer() && source->GetContainer())
@@ -168,6 +367,7 @@ CPE_View* CPE_Splitter::CreateView(int row, int column)
 
 void CPE_Splitter::setSplitFlag(int flag)
 {
+    m_splitFlag = flag;
     if (m_hooks.setSplitFlag)
         m_hooks.setSplitFlag(flag);
 }
@@ -182,22 +382,33 @@ BOOL CPE_Splitter::SplitRow(int heightBefore)
 {
     if (m_rows != 1 || m_columns < 1)
         return 0;
+    // Both panes keep their least height, else nothing is split.
+    const int before = heightBefore - 1;
+    if (before < kMinPane || insideHeight() - before - kBarSize < kMinPane)
+        return 0;
     if (!m_fourPane) {
         setSplitFlag(1);
         ShowScrollBar(3, 1);
     }
+    // The row's bar first, so that the new panes find it.
+    CreateScrollBarCtrl(qx::view::SBS_VERT, kVScrollFirst + 1);
+    // Counted while its panes are made, so that they see a split window.
+    m_rows = 2;
     for (int c = 0; c < m_columns; ++c) {
         if (!CreateView(1, c)) {
             for (int k = 0; k < c; ++k) {
                 destroyPane(m_panes[1][k]);
                 m_panes[1][k] = nullptr;
             }
+            m_rows = 1;
+            destroyBar(kVScrollFirst + 1);
             return 0;
         }
     }
-    m_rows = 2;
-    m_rowHeight[0] = std::max(0, heightBefore - 1);
-    m_rowHeight[1] = std::max(0, height() - m_rowHeight[0] - kBarSize);
+    if (m_hShown && !m_fourPane)
+        createUpperBar();
+    m_rowHeight[0] = before;
+    m_rowHeight[1] = std::max(0, insideHeight() - before - kBarSize);
     updateSplitPaneMarks();
     RecalcLayout();
     return 1;
@@ -207,18 +418,24 @@ BOOL CPE_Splitter::SplitColumn(int widthBefore)
 {
     if (m_columns != 1 || m_rows < 1)
         return 0;
+    const int before = widthBefore - 1;
+    if (before < kMinPane || insideWidth() - before - kBarSize < kMinPane)
+        return 0;
+    CreateScrollBarCtrl(qx::view::SBS_HORZ, kHScrollFirst + 1);
+    m_columns = 2;
     for (int r = 0; r < m_rows; ++r) {
         if (!CreateView(r, 1)) {
             for (int k = 0; k < r; ++k) {
                 destroyPane(m_panes[k][1]);
                 m_panes[k][1] = nullptr;
             }
+            m_columns = 1;
+            destroyBar(kHScrollFirst + 1);
             return 0;
         }
     }
-    m_columns = 2;
-    m_columnWidth[0] = std::max(0, widthBefore - 1);
-    m_columnWidth[1] = std::max(0, width() - m_columnWidth[0] - kBarSize);
+    m_columnWidth[0] = before;
+    m_columnWidth[1] = std::max(0, insideWidth() - before - kBarSize);
     updateSplitPaneMarks();
     RecalcLayout();
     return 1;
@@ -251,14 +468,24 @@ void CPE_Splitter::DeleteRow(int row)
         if (keep != 0)
             m_panes[keep][c] = nullptr;
     }
+    // The row's bar goes; the bar of the row that stays takes the first row's id.
+    destroyBar(kVScrollFirst + row);
+    if (QScrollBar* kept = GetScrollBarById(kVScrollFirst + keep))
+        kept->setProperty(kBarIdProperty, kVScrollFirst);
     m_rows = 1;
-    m_rowHeight[0] = height();
+    m_rowHeight[0] = insideHeight();
+    // The upper pane's own bar goes with the split, once the pane has the bottom bar again.
+    if (!m_fourPane) {
+        attachBars();
+        destroyBar(kUpperHScroll);
+    }
     afterPanesRemoved(active, activeGoes);
 }
 
 void CPE_Splitter::afterPanesRemoved(CPE_View* active, bool activeGoes)
 {
     RecalcLayout();
+    attachBars();
     CPE_View* now = activeGoes ? GetPane(0, 0) : active;
     if (now && now->GetPreview()) {
         if (activeGoes)
@@ -288,8 +515,11 @@ void CPE_Splitter::DeleteColumn(int column)
         if (keep != 0)
             m_panes[r][keep] = nullptr;
     }
+    destroyBar(kHScrollFirst + column);
+    if (QScrollBar* kept = GetScrollBarById(kHScrollFirst + keep))
+        kept->setProperty(kBarIdProperty, kHScrollFirst);
     m_columns = 1;
-    m_columnWidth[0] = width();
+    m_columnWidth[0] = insideWidth();
     afterPanesRemoved(active, activeGoes);
 }
 
@@ -374,10 +604,11 @@ void CPE_Splitter::ShowScrollBar(int bar, BOOL show)
         changed = changed || m_vShown != show;
         m_vShown = show;
     }
-    if (CPE_View* pane = GetPane(0, 0); pane && pane->GetPreview() && !m_suppressed) {
-        pane->GetPreview()->SetScrollBarsShown(m_hShown || m_vShown);
-        pane->GetContainer()->Relayout();
-    }
+    if (CPE_View* pane = GetPane(0, 0); pane && pane->GetPreview())
+        for (int b : {qx::view::SB_HORZ, qx::view::SB_VERT})
+            if (bar == 3 || bar == b)
+                if (QScrollBar* control = pane->GetPreview()->GetScrollBarCtrl(b))
+                    control->setVisible(show && !m_suppressed);
     if (changed)
         RecalcLayout();
 }
@@ -385,19 +616,72 @@ void CPE_Splitter::ShowScrollBar(int bar, BOOL show)
 void CPE_Splitter::SetScrollBarsSuppressed(BOOL suppressed)
 {
     m_suppressed = suppressed ? 1 : 0;
-    for (CPE_View* pane : Panes())
-        if (CPE_Preview* preview = pane->GetPreview()) {
-            preview->SetScrollBarsShown(!m_suppressed && (m_hShown || m_vShown));
-            pane->GetContainer()->Relayout();
-        }
+    ShowScrollBar(3, !m_suppressed);
     RecalcLayout();
+    // Shown again, the bars take the panes' state (a horizontal bar that is not needed goes).
+    if (!m_suppressed)
+        for (CPE_View* pane : Panes())
+            if (CPE_Preview* preview = pane->GetPreview())
+                preview->UpdateScrollBars();
+}
+
+bool CPE_Splitter::isFullScreen() const
+{
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    return app && app->IsFullScreen();
+}
+
+bool CPE_Splitter::hasHorzBar() const
+{
+    return !m_plain && m_rows > 0 && m_hShown && !m_suppressed;
+}
+
+bool CPE_Splitter::hasVertBar() const
+{
+    return !m_plain && m_rows > 0 && m_vShown && !m_suppressed;
+}
+
+int CPE_Splitter::insideWidth() const
+{
+    return std::max(0, width() - (hasVertBar() ? qx::view::RulerThickness() : 0));
+}
+
+int CPE_Splitter::insideHeight() const
+{
+    return std::max(0, height() - (hasHorzBar() ? qx::view::RulerThickness() : 0));
+}
+
+QRect CPE_Splitter::splitBoxRect() const
+{
+    if (!hasVertBar() || m_rows >= kMaxRows || isFullScreen())
+        return {};
+    return QRect(insideWidth(), 0, qx::view::RulerThickness(), kBarSize);
 }
 
 void CPE_Splitter::RecalcLayout()
 {
     if (m_hooks.isEmbedded && m_hooks.isEmbedded())
         return;
-    const int w = width(), h = height();
+    // A bar that appears or goes while the panes are resized asks for one more pass.
+    if (m_layingOut) {
+        m_layoutAgain = true;
+        return;
+    }
+    m_layingOut = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        m_layoutAgain = false;
+        layoutPanes();
+        if (!m_layoutAgain)
+            break;
+    }
+    m_layingOut = false;
+}
+
+void CPE_Splitter::layoutPanes()
+{
+    const int extent = qx::view::RulerThickness();
+    const bool hasH = hasHorzBar(), hasV = hasVertBar();
+    const int w = insideWidth(), h = insideHeight();
     int widths[2] = {w, 0};
     int heights[2] = {h, 0};
     if (m_columns < 2)
@@ -418,16 +702,45 @@ void CPE_Splitter::RecalcLayout()
         m_rowHeight[0] = a;
         m_rowHeight[1] = b;
     }
+    // In a two-pane split the upper pane's own bar lies at the bottom of the first row.
+    QScrollBar* upper = m_fourPane ? nullptr : GetScrollBarById(kUpperHScroll);
+    const bool upperShown = upper && hasH && m_rows == 2 && !isFullScreen();
     for (int r = 0; r < m_rows; ++r)
         for (int c = 0; c < m_columns; ++c)
-            if (CPE_View* pane = m_panes[r][c])
-                pane->setGeometry(c ? widths[0] + kBarSize : 0, r ? heights[0] + kBarSize : 0,
-                    widths[c], heights[r]);
+            if (CPE_View* pane = m_panes[r][c]) {
+                const int cy = r == 0 && upperShown ? std::max(0, heights[0] - extent) : heights[r];
+                pane->setGeometry(
+                    c ? widths[0] + kBarSize : 0, r ? heights[0] + kBarSize : 0, widths[c], cy);
+            }
+    if (upper) {
+        upper->setGeometry(0, std::max(0, heights[0] - extent), widths[0], extent);
+        upper->setVisible(upperShown);
+    }
+    // The column bars follow each other along the bottom, the row bars down the right; the
+    // first row's bar leaves room for the split box while another row can be split off.
+    for (int c = 0; c < kMaxColumns; ++c)
+        if (QScrollBar* bar = GetScrollBarById(kHScrollFirst + c); bar && bar != upper) {
+            bar->setGeometry(c ? widths[0] + kBarSize : 0, h, widths[c], extent);
+            bar->setVisible(hasH && c < m_columns);
+        }
+    const int box = splitBoxRect().isNull() ? 0 : kBarSize;
+    for (int r = 0; r < kMaxRows; ++r)
+        if (QScrollBar* bar = GetScrollBarById(kVScrollFirst + r)) {
+            const int top = r ? heights[0] + kBarSize : box;
+            bar->setGeometry(w, top, extent, std::max(0, heights[r] - (r ? 0 : box)));
+            bar->setVisible(hasV && r < m_rows);
+        }
     update();
 }
 
 int CPE_Splitter::HitTest(const QPoint& pt) const
 {
+    if (splitBoxRect().contains(pt))
+        return kSplitBox;
+    // No column is split off from the left end of the horizontal bar row.
+    if (hasHorzBar() && m_columns < kMaxColumns &&
+        QRect(0, insideHeight(), kBarSize, height() - insideHeight()).contains(pt))
+        return kNoHit;
     const bool onRow =
         m_rows == 2 && pt.y() >= m_rowHeight[0] && pt.y() < m_rowHeight[0] + kBarSize;
     const bool onColumn =
@@ -454,13 +767,18 @@ void CPE_Splitter::resizeEvent(QResizeEvent*)
 
 void CPE_Splitter::paintEvent(QPaintEvent*)
 {
-    // The bars between the columns and between the rows.
+    // The bars between the columns and between the rows, the split box and the corner box.
     QPainter dc(this);
     const QColor face = palette().color(QPalette::Button);
+    const int w = insideWidth(), h = insideHeight();
     if (m_columns == 2)
-        dc.fillRect(QRect(m_columnWidth[0], 0, kBarSize, height()), face);
+        dc.fillRect(QRect(m_columnWidth[0], 0, kBarSize, h), face);
     if (m_rows == 2)
-        dc.fillRect(QRect(0, m_rowHeight[0], width(), kBarSize), face);
+        dc.fillRect(QRect(0, m_rowHeight[0], w, kBarSize), face);
+    if (const QRect box = splitBoxRect(); !box.isNull())
+        qDrawShadePanel(&dc, box, palette(), false, 1, &palette().brush(QPalette::Button));
+    if (hasHorzBar() && hasVertBar())
+        dc.fillRect(QRect(w, h, width() - w, height() - h), palette().color(QPalette::Window));
 }
 
 void CPE_Splitter::mousePressEvent(QMouseEvent* event)
@@ -470,6 +788,12 @@ void CPE_Splitter::mousePressEvent(QMouseEvent* event)
     const QPoint pt = event->position().toPoint();
     m_tracking = HitTest(pt);
     m_trackOffset = QPoint(pt.x() - m_columnWidth[0], pt.y() - m_rowHeight[0]);
+    if (m_tracking == kSplitBox) {
+        m_trackOffset = QPoint(0, pt.y());
+        m_tracker->setGeometry(0, pt.y(), insideWidth(), kBarSize);
+        m_tracker->raise();
+        m_tracker->show();
+    }
 }
 
 void CPE_Splitter::mouseMoveEvent(QMouseEvent* event)
@@ -478,10 +802,14 @@ void CPE_Splitter::mouseMoveEvent(QMouseEvent* event)
     if (!IsTracking()) {
         // The split cursor.
         const int hit = IsTrackingRefused() ? kNoHit : HitTest(pt);
-        setCursor(hit == kRowBar    ? Qt::SplitVCursor
-                : hit == kColumnBar ? Qt::SplitHCursor
-                : hit == kCrossing  ? Qt::SizeAllCursor
-                                    : Qt::ArrowCursor);
+        setCursor(hit == kRowBar || hit == kSplitBox ? Qt::SplitVCursor
+                : hit == kColumnBar                  ? Qt::SplitHCursor
+                : hit == kCrossing                   ? Qt::SizeAllCursor
+                                                     : Qt::ArrowCursor);
+        return;
+    }
+    if (m_tracking == kSplitBox) {
+        m_tracker->move(0, std::clamp(pt.y(), 0, std::max(0, insideHeight() - kBarSize)));
         return;
     }
     if (m_tracking == kRowBar || m_tracking == kCrossing)
@@ -491,9 +819,57 @@ void CPE_Splitter::mouseMoveEvent(QMouseEvent* event)
     RecalcLayout();
 }
 
-void CPE_Splitter::mouseReleaseEvent(QMouseEvent*)
+void CPE_Splitter::mouseReleaseEvent(QMouseEvent* event)
 {
+    const int tracking = m_tracking;
     m_tracking = kNoHit;
+    const QPoint pt = event->position().toPoint();
+    if (tracking == kSplitBox) {
+        m_tracker->hide();
+        // The new row starts where the tracker was let go; too near an edge splits nothing.
+        SplitRow(std::clamp(pt.y(), 0, insideHeight()) + 1);
+        return;
+    }
+    // A bar dragged to within a pane's least size of an edge removes that pane's row or column.
+    if (tracking == kRowBar || tracking == kCrossing) {
+        const int top = pt.y() - m_trackOffset.y();
+        if (top < kMinPane)
+            DeleteRow(0);
+        else if (insideHeight() - top - kBarSize < kMinPane)
+            DeleteRow(1);
+    }
+    if (tracking == kColumnBar || tracking == kCrossing) {
+        const int left = pt.x() - m_trackOffset.x();
+        if (left < kMinPane)
+            DeleteColumn(0);
+        else if (insideWidth() - left - kBarSize < kMinPane)
+            DeleteColumn(1);
+    }
+}
+
+void CPE_Splitter::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_tracking = kNoHit;
+    m_tracker->hide();
+    const int hit = HitTest(event->position().toPoint());
+    if (hit == kSplitBox) {
+        SplitRow(m_rowHeight[0] / 2);
+        return;
+    }
+    // A double click on a bar removes the row or column beyond it, never the active pane's.
+    int row = 0, column = 0;
+    for (int r = 0; r < m_rows; ++r)
+        for (int c = 0; c < m_columns; ++c)
+            if (m_panes[r][c] && m_panes[r][c] == GetActivePane()) {
+                row = r;
+                column = c;
+            }
+    if (hit == kColumnBar || hit == kCrossing)
+        DeleteColumn(column == 0 ? 1 : 0);
+    if (hit == kRowBar || hit == kCrossing)
+        DeleteRow(row == 0 ? 1 : 0);
 }
 
 // ---- Mirror operations ----

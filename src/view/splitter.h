@@ -2,7 +2,9 @@
 // columns. A two-pane split shows two independent views; the four-pane mode mirrors scrolling,
 // zoom and rotation between the panes. The page windows pass their changes to the mirror
 // operations while their mirror flag is set; the splitter clears it on a pane while it applies a
-// change there, so the change does not come back.
+// change there, so the change does not come back. The splitter owns the panes' scroll bars: a
+// horizontal one per column and a vertical one per row, shared by the panes of that column or
+// row, and in a two-pane split the upper pane's own horizontal bar.
 #pragma once
 
 #include "host/host_types.h"
@@ -14,6 +16,16 @@
 
 class CPE_Preview;
 class CPE_View;
+class QScrollBar;
+
+namespace qx::view {
+// Scroll-bar styles of a separate control.
+inline constexpr unsigned SBS_HORZ = 0;
+inline constexpr unsigned SBS_VERT = 1;
+// The scroll code of a QAbstractSlider action on a bar: a drag of the box tracks it, the wheel
+// or a key over the bar moves it at once; -1 for actions without a code.
+int ScrollCodeOfAction(const QScrollBar* bar, int action);
+}  // namespace qx::view
 
 class CPE_Splitter : public QWidget {
 public:
@@ -23,9 +35,8 @@ public:
         std::function<void(CPE_View* view)> destroy;
         // The frame's split flag.
         std::function<void(int flag)> setSplitFlag;
-        // The document is embedded (nothing is laid out) / the frame is in full screen.
+        // The document is embedded (nothing is laid out).
         std::function<bool()> isEmbedded;
-        std::function<bool()> isFullScreen;
     };
 
     static constexpr int kMaxRows = 2;
@@ -37,6 +48,12 @@ public:
     static constexpr int kRowBar = 1;     // between the rows
     static constexpr int kColumnBar = 2;  // between the columns
     static constexpr int kCrossing = 3;
+    static constexpr int kSplitBox = 4;  // the box above the vertical bar: drags a new row out
+    // Child ids of the panes and of the scroll bars.
+    static constexpr int kPaneFirst = 59648;
+    static constexpr int kHScrollFirst = 59904;
+    static constexpr int kVScrollFirst = 59920;
+    static constexpr int kUpperHScroll = 59905;
 
     explicit CPE_Splitter(QWidget* parent = nullptr);
     ~CPE_Splitter() override;
@@ -69,6 +86,8 @@ public:
     void KeepOnlyPane(CPE_View* pane);
     void SetSplitMode(int mode);
     int GetSplitMode() const { return m_fourPane; }
+    // The frame's split flag as the splitter last set it.
+    int IsSplit() const { return m_splitFlag; }
     int GetSavedLayout() const { return m_savedLayout; }
     // bar 0 horizontal, 1 vertical, 3 both; only while one pane is shown.
     void ShowScrollBar(int bar, BOOL show);
@@ -82,6 +101,24 @@ public:
     // Split tracking is refused while the document shows the custom viewer "Text View".
     bool IsTrackingRefused() const;
     bool IsTracking() const { return m_tracking != kNoHit; }
+    // The pane id of a view (kPaneFirst + row * 16 + column), 0 for none.
+    int GetPaneId(const CPE_View* view) const;
+
+    // ---- Scroll bars ----
+    // Makes the bar (style SBS_HORZ or SBS_VERT) with the id; its actions come to
+    // OnHScroll / OnVScroll.
+    BOOL CreateScrollBarCtrl(unsigned style, int id);
+    QScrollBar* GetScrollBarById(int id) const;
+    // The bar of the view's column (SB_HORZ) or row (SB_VERT); null outside the splitter.
+    QScrollBar* GetScrollBarCtrl(const CPE_View* view, int bar) const;
+    // The scroll-bar control of a view's page window: in a frame's splitter the bar of the
+    // view's column or row, else the container's own.
+    static QScrollBar* ScrollBarCtrlOf(const CPE_View* view, int bar);
+    BOOL HasHorzScrollBar() const { return m_hShown; }
+    BOOL HasVertScrollBar() const { return m_vShown; }
+    // A scroll code from a bar, sent to the panes it serves.
+    void OnHScroll(int code, int position, QScrollBar* bar);
+    void OnVScroll(int code, int position, QScrollBar* bar);
 
     // ---- Mirror operations (from the calling pane's page window to every other pane) ----
     void RotateRightOthers(CPE_Preview* from);
@@ -107,6 +144,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     // Runs fn on every pane's page window but the caller's, its mirror flag off meanwhile.
@@ -117,6 +155,20 @@ private:
     void afterPanesRemoved(CPE_View* active, bool activeGoes);
     void setSplitFlag(int flag);
     void updateSplitPaneMarks();
+    void layoutPanes();
+    bool isFullScreen() const;
+    // The panes' area without the bars.
+    int insideWidth() const;
+    int insideHeight() const;
+    QRect splitBoxRect() const;
+    bool hasHorzBar() const;
+    bool hasVertBar() const;
+    void destroyBar(int id);
+    // The upper pane of a two-pane split gets its own horizontal bar.
+    void createUpperBar();
+    // The panes take the bars of their column and row again.
+    void attachBars();
+    void onBarAction(QScrollBar* bar, int code);
     // Page coordinates of a client point of the first pane's current page.
     std::pair<float, float> anchorOf(CPE_Preview* preview, int x, int y) const;
 
@@ -127,6 +179,7 @@ private:
     int m_rowHeight[kMaxRows] = {0, 0};
     int m_columnWidth[kMaxColumns] = {0, 0};
     int m_fourPane = 0;
+    int m_splitFlag = 0;
     std::pair<float, float> m_anchors[4] = {};
     int m_anchorPage = 0;
     int m_savedLayout = 0;
@@ -136,4 +189,10 @@ private:
     int m_tracking = kNoHit;
     QPoint m_trackOffset;
     QWidget* m_plain = nullptr;
+    // The pane being made (row * 16 + column) until it is among the panes.
+    int m_creating = -1;
+    bool m_layingOut = false;
+    bool m_layoutAgain = false;
+    // The line that shows where a row dragged out of the split box goes.
+    QWidget* m_tracker = nullptr;
 };

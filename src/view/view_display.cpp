@@ -11,6 +11,7 @@
 #include "platform/prompts.h"
 #include "view/page_container.h"
 #include "view/page_wnd.h"
+#include "view/splitter.h"
 #include "viewer/page_viewer.h"
 
 using namespace qx::view;
@@ -336,10 +337,16 @@ BOOL CPE_View::EnterFullScreen()
 
 void CPE_View::showScrollBars(BOOL show)
 {
-    if (CPE_Preview* preview = GetPreview())
+    if (CPE_Splitter* splitter = CPE_Splitter::Of(this))
+        splitter->ShowScrollBar(3, show);
+    CPE_Preview* preview = GetPreview();
+    if (preview)
         preview->SetScrollBarsShown(show);
     if (m_container)
         m_container->Relayout();
+    // Shown again, the bars take the pages' extent (a bar that is not needed goes again).
+    if (show && preview)
+        preview->UpdateScrollBars();
 }
 
 void CPE_View::ApplyFullScreenLayout()

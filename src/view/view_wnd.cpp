@@ -1,5 +1,7 @@
 #include "view/view_wnd.h"
 
+#include "view/splitter.h"
+
 #include <QPainter>
 #include <QScrollBar>
 
@@ -84,8 +86,14 @@ int CPE_ViewWnd::GetScrollPos(int bar) const
 void CPE_ViewWnd::EnableScrollBar(int bar, unsigned arrows)
 {
     m_arrows[bar & 1] = arrows;
-    if (QScrollBar* control = m_bars[bar & 1])
-        control->setEnabled(arrows != ESB_DISABLE_BOTH);
+    QScrollBar* control = m_bars[bar & 1];
+    if (!control)
+        return;
+    // A frame's splitter that is not split shows the bar exactly while its arrows are enabled.
+    if (CPE_Splitter* splitter = CPE_Splitter::Of(this);
+        splitter && !splitter->IsSplit() && splitter->isEnabled())
+        splitter->ShowScrollBar(bar & 1, arrows == ESB_ENABLE_BOTH);
+    control->setEnabled(arrows != ESB_DISABLE_BOTH);
 }
 
 void CPE_ViewWnd::ShowScrollBarCtrls(BOOL show)

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -424,11 +425,325 @@ TEST(ProgramSplit, TheBarDragsAndHiddenScrollBarsLeaveNoRoom)
     CPE_Preview* preview = program.PageWindow();
     CPE_ShowView* container = program.ActiveView()->GetContainer();
     EXPECT_TRUE(splitter->AreScrollBarsSuppressed());
-    EXPECT_EQ(preview->width(), container->width());
-    EXPECT_EQ(preview->height(), container->height());
+    EXPECT_EQ(preview->size(), container->size());
+    EXPECT_EQ(program.ActiveView()->size(), splitter->size());
+    EXPECT_TRUE(splitter->GetScrollBarById(CPE_Splitter::kVScrollFirst)->isHidden());
+    // A split while they are hidden leaves no room for them either.
+    frame->OnSplitView();
+    ASSERT_EQ(splitter->GetRowCount(), 2);
+    EXPECT_EQ(splitter->GetPane(1, 0)->geometry().bottomRight(),
+        QPoint(splitter->width() - 1, splitter->height() - 1));
+    frame->OnSplitView();
     frame->ShowViewScrollBars(1);
     ProgramFixture::ProcessEvents();
-    EXPECT_LT(preview->width(), container->width());
+    EXPECT_LT(program.ActiveView()->width(), splitter->width());
+    EXPECT_FALSE(splitter->GetScrollBarById(CPE_Splitter::kVScrollFirst)->isHidden());
+}
+
+// The bar a pane's page window scrolls with, and that the bar is the splitter's.
+QScrollBar* barOf(CPE_View* pane, int bar)
+{
+    return pane->GetPreview()->GetScrollBarCtrl(bar);
+}
+
+QScrollBar* barWithId(CPE_Splitter* splitter, int id)
+{
+    return splitter->GetScrollBarById(id);
+}
+
+TEST(ProgramSplit, TheSplitterOwnsTheBarsAndEachSplitPaneScrollsWithItsOwn)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(5));
+    CPE_ChildFrame* frame = program.ActiveFrame();
+    CPE_Splitter* splitter = frame->GetSplitter();
+    CPE_View* first = program.ActiveView();
+    const int t = qx::view::RulerThickness();
+    QScrollBar* h0 = barWithId(splitter, CPE_Splitter::kHScrollFirst);
+    QScrollBar* v0 = barWithId(splitter, CPE_Splitter::kVScrollFirst);
+    ASSERT_NE(h0, nullptr);
+    ASSERT_NE(v0, nullptr);
+    EXPECT_EQ(barOf(first, qx::view::SB_HORZ), h0);
+    EXPECT_EQ(barOf(first, qx::view::SB_VERT), v0);
+    EXPECT_EQ(first->GetContainer()->GetScrollBar(qx::view::SB_VERT), nullptr);
+
+    // Pages wider than the window bring the horizontal bar; the vertical one leaves the split
+    // box above it.
+    first->SetZoom(1, 4.0);
+    ProgramFixture::ProcessEvents();
+    ASSERT_FALSE(h0->isHidden());
+    ASSERT_FALSE(v0->isHidden());
+    EXPECT_EQ(first->geometry(), QRect(0, 0, splitter->width() - t, splitter->height() - t));
+    EXPECT_EQ(h0->geometry(), QRect(0, splitter->height() - t, splitter->width() - t, t));
+    EXPECT_EQ(v0->geometry(),
+        QRect(splitter->width() - t, CPE_Splitter::kBarSize, t,
+            splitter->height() - t - CPE_Splitter::kBarSize));
+    EXPECT_EQ(splitter->HitTest(QPoint(splitter->width() - t / 2, 2)), CPE_Splitter::kSplitBox);
+    // Narrow pages: the horizontal bar goes and the pane takes its room.
+    first->SetZoom(1, 0.5);
+    ProgramFixture::ProcessEvents();
+    EXPECT_TRUE(h0->isHidden());
+    EXPECT_EQ(first->height(), splitter->height());
+    first->SetZoom(1, 4.0);
+    ProgramFixture::ProcessEvents();
+
+    // Split: the upper pane gets the bar along the bottom of its row, the lower pane the
+    // bottom bar; each row its vertical bar.
+    frame->OnSplitView();
+    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(splitter->GetRowCount(), 2);
+    CPE_View* lower = splitter->GetPane(1, 0);
+    QScrollBar* upperBar = barWithId(splitter, CPE_Splitter::kUpperHScroll);
+    QScrollBar* v1 = barWithId(splitter, CPE_Splitter::kVScrollFirst + 1);
+    ASSERT_NE(upperBar, nullptr);
+    ASSERT_NE(v1, nullptr);
+    EXPECT_EQ(barOf(first, qx::view::SB_HORZ), upperBar);
+    EXPECT_EQ(barOf(first, qx::view::SB_VERT), v0);
+    EXPECT_EQ(barOf(lower, qx::view::SB_HORZ), h0);
+    EXPECT_EQ(barOf(lower, qx::view::SB_VERT), v1);
+    EXPECT_FALSE(upperBar->isHidden());
+    EXPECT_EQ(upperBar->geometry(), QRect(0, splitter->RowHeight(0) - t, splitter->width() - t, t));
+    EXPECT_EQ(first->geometry().bottom() + 1, upperBar->y());
+    EXPECT_EQ(v0->geometry(), QRect(splitter->width() - t, 0, t, splitter->RowHeight(0)));
+    EXPECT_EQ(v1->y(), lower->y());
+    EXPECT_EQ(splitter->HitTest(QPoint(splitter->width() - t / 2, 2)), CPE_Splitter::kNoHit);
+
+    // Each bar scrolls its own pane.
+    IPDE_PDViewer* top = first->GetPreview()->GetViewer();
+    IPDE_PDViewer* bottom = lower->GetPreview()->GetViewer();
+    struct Case {
+        QScrollBar* bar;
+        QAbstractSlider::SliderAction action;
+        bool upperMoves;
+        bool horizontal;
+    };
+    const Case cases[] = {{upperBar, QAbstractSlider::SliderSingleStepAdd, true, true},
+        {h0, QAbstractSlider::SliderPageStepAdd, false, true},
+        {v0, QAbstractSlider::SliderPageStepAdd, true, false},
+        {v1, QAbstractSlider::SliderSingleStepAdd, false, false}};
+    for (const Case& c : cases) {
+        auto pos = [&c](IPDE_PDViewer* v) {
+            return c.horizontal ? v->GetScrollX() : v->GetScrollY();
+        };
+        const int upperBefore = pos(top), lowerBefore = pos(bottom);
+        c.bar->triggerAction(c.action);
+        ProgramFixture::ProcessEvents();
+        EXPECT_EQ(pos(top) > upperBefore, c.upperMoves) << c.bar->property("ctrlId").toInt();
+        EXPECT_EQ(pos(bottom) > lowerBefore, !c.upperMoves) << c.bar->property("ctrlId").toInt();
+        EXPECT_EQ(c.bar->value(), pos(c.upperMoves ? top : bottom));
+    }
+    // Dragging the upper pane's box moves that pane to the box.
+    upperBar->setSliderDown(true);
+    upperBar->setSliderPosition(upperBar->maximum() / 2);
+    upperBar->setSliderDown(false);
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(top->GetScrollX(), upperBar->maximum() / 2);
+
+    // Closing the lower pane gives the upper one the splitter's bars back.
+    splitter->DeleteRow(1);
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(barWithId(splitter, CPE_Splitter::kUpperHScroll), nullptr);
+    EXPECT_EQ(barWithId(splitter, CPE_Splitter::kVScrollFirst + 1), nullptr);
+    EXPECT_EQ(barOf(first, qx::view::SB_HORZ), h0);
+    EXPECT_EQ(barOf(first, qx::view::SB_VERT), v0);
+    EXPECT_EQ(h0->value(), top->GetScrollX());
+    EXPECT_EQ(first->geometry(), QRect(0, 0, splitter->width() - t, splitter->height() - t));
+
+    // Closing the upper one instead: the lower pane's row bar becomes the first row's.
+    frame->OnSplitView();
+    ASSERT_EQ(splitter->GetRowCount(), 2);
+    lower = splitter->GetPane(1, 0);
+    v1 = barWithId(splitter, CPE_Splitter::kVScrollFirst + 1);
+    splitter->DeleteRow(0);
+    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(splitter->PaneCount(), 1);
+    EXPECT_EQ(splitter->GetPane(0, 0), lower);
+    EXPECT_EQ(barWithId(splitter, CPE_Splitter::kVScrollFirst), v1);
+    EXPECT_EQ(barOf(lower, qx::view::SB_VERT), v1);
+    EXPECT_EQ(barOf(lower, qx::view::SB_HORZ), h0);
+    EXPECT_EQ(barWithId(splitter, CPE_Splitter::kUpperHScroll), nullptr);
+
+    // Full screen hides the bars and the split box; leaving shows them again.
+    command(program, kCmdFullScreen);
+    ASSERT_TRUE(program.Host()->IsFullScreen());
+    EXPECT_TRUE(v1->isHidden());
+    EXPECT_TRUE(h0->isHidden());
+    EXPECT_EQ(lower->size(), splitter->size());
+    EXPECT_EQ(splitter->HitTest(QPoint(splitter->width() - 2, 2)), CPE_Splitter::kNoHit);
+    command(program, kCmdFullScreen);
+    ASSERT_FALSE(program.Host()->IsFullScreen());
+    EXPECT_FALSE(v1->isHidden());
+    EXPECT_LT(lower->width(), splitter->width());
+}
+
+TEST(ProgramSplit, InFourPanesEachBarServesItsColumnOrRow)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(5));
+    CPE_ChildFrame* frame = program.ActiveFrame();
+    CPE_Splitter* splitter = frame->GetSplitter();
+    program.ActiveView()->SetZoom(1, 4.0);
+    frame->OnFourViews();
+    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(splitter->PaneCount(), 4);
+    const int t = qx::view::RulerThickness();
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            CPE_View* pane = splitter->GetPane(r, c);
+            QScrollBar* h = barWithId(splitter, CPE_Splitter::kHScrollFirst + c);
+            QScrollBar* v = barWithId(splitter, CPE_Splitter::kVScrollFirst + r);
+            ASSERT_NE(h, nullptr);
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(barOf(pane, qx::view::SB_HORZ), h) << r << c;
+            EXPECT_EQ(barOf(pane, qx::view::SB_VERT), v) << r << c;
+            EXPECT_EQ(splitter->GetPaneId(pane), CPE_Splitter::kPaneFirst + r * 16 + c);
+            // The column bars lie side by side under their columns, the row bars beside
+            // their rows.
+            EXPECT_EQ(h->geometry(), QRect(pane->x(), splitter->height() - t, pane->width(), t));
+            EXPECT_EQ(v->geometry(), QRect(splitter->width() - t, pane->y(), t, pane->height()));
+        }
+
+    // The second column's bar moves both panes of that column to the box, not the first
+    // column's.
+    QScrollBar* h1 = barWithId(splitter, CPE_Splitter::kHScrollFirst + 1);
+    IPDE_PDViewer* upperRight = splitter->GetPane(0, 1)->GetPreview()->GetViewer();
+    IPDE_PDViewer* lowerRight = splitter->GetPane(1, 1)->GetPreview()->GetViewer();
+    IPDE_PDViewer* upperLeft = splitter->GetPane(0, 0)->GetPreview()->GetViewer();
+    const int leftX = upperLeft->GetScrollX();
+    const int to = h1->maximum() / 3;
+    ASSERT_NE(to, upperRight->GetScrollX());
+    h1->setSliderDown(true);
+    h1->setSliderPosition(to);
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(upperRight->GetScrollX(), to);
+    EXPECT_EQ(lowerRight->GetScrollX(), to);
+    EXPECT_EQ(upperLeft->GetScrollX(), leftX);
+    h1->setSliderDown(false);
+    ProgramFixture::ProcessEvents();
+
+    // The second row's bar pages both lower panes.
+    QScrollBar* v1 = barWithId(splitter, CPE_Splitter::kVScrollFirst + 1);
+    IPDE_PDViewer* lowerLeft = splitter->GetPane(1, 0)->GetPreview()->GetViewer();
+    const int upperY = upperLeft->GetScrollY(), lowerY = lowerLeft->GetScrollY();
+    ASSERT_EQ(lowerRight->GetScrollY(), lowerY);
+    v1->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    ProgramFixture::ProcessEvents();
+    // One page each (the pane beside is not moved a second time by the mirror).
+    EXPECT_EQ(
+        lowerLeft->GetScrollY(), lowerY + splitter->GetPane(1, 0)->GetPreview()->height() - 40);
+    EXPECT_EQ(lowerRight->GetScrollY(), lowerLeft->GetScrollY());
+    EXPECT_EQ(upperLeft->GetScrollY(), upperY);
+
+    // Keeping only the lower right pane: its bars become the first column's and row's.
+    CPE_View* kept = splitter->GetPane(1, 1);
+    QScrollBar* keptH = barOf(kept, qx::view::SB_HORZ);
+    QScrollBar* keptV = barOf(kept, qx::view::SB_VERT);
+    splitter->KeepOnlyPane(kept);
+    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(splitter->PaneCount(), 1);
+    EXPECT_EQ(barWithId(splitter, CPE_Splitter::kHScrollFirst), keptH);
+    EXPECT_EQ(barWithId(splitter, CPE_Splitter::kVScrollFirst), keptV);
+    EXPECT_EQ(barWithId(splitter, CPE_Splitter::kHScrollFirst + 1), nullptr);
+    EXPECT_EQ(barWithId(splitter, CPE_Splitter::kVScrollFirst + 1), nullptr);
+    EXPECT_EQ(barOf(kept, qx::view::SB_HORZ), keptH);
+    EXPECT_EQ(keptV->value(), kept->GetPreview()->GetViewer()->GetScrollY());
+}
+
+// Presses at `from` in the splitter, moves to `to` and releases there.
+void dragInSplitter(CPE_Splitter* splitter, const QPoint& from, const QPoint& to)
+{
+    QTest::mousePress(splitter, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, splitter->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(splitter, &move);
+    QTest::mouseRelease(splitter, Qt::LeftButton, Qt::NoModifier, to);
+    ProgramFixture::ProcessEvents();
+}
+
+TEST(ProgramSplit, DraggingFromTheSplitBoxSplitsWhereTheButtonIsLetGo)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(5));
+    CPE_ChildFrame* frame = program.ActiveFrame();
+    CPE_Splitter* splitter = frame->GetSplitter();
+    const QPoint box(splitter->width() - qx::view::RulerThickness() / 2, 2);
+    ASSERT_EQ(splitter->HitTest(box), CPE_Splitter::kSplitBox);
+
+    // Let go too near the top: nothing is split.
+    dragInSplitter(splitter, box, QPoint(box.x(), 10));
+    EXPECT_EQ(splitter->PaneCount(), 1);
+    EXPECT_EQ(frame->GetSplitFlag(), 0);
+
+    dragInSplitter(splitter, box, QPoint(box.x(), 150));
+    ASSERT_EQ(splitter->GetRowCount(), 2);
+    EXPECT_EQ(splitter->RowHeight(0), 150);
+    EXPECT_EQ(splitter->GetPane(1, 0)->y(), 150 + CPE_Splitter::kBarSize);
+    EXPECT_EQ(frame->GetSplitFlag(), 1);
+    EXPECT_TRUE(frame->IsSplitChecked());
+
+    // The bar dragged onto the top edge closes the upper row.
+    CPE_View* lower = splitter->GetPane(1, 0);
+    const QPoint bar(splitter->width() / 2, 150 + 2);
+    ASSERT_EQ(splitter->HitTest(bar), CPE_Splitter::kRowBar);
+    dragInSplitter(splitter, bar, QPoint(bar.x(), 5));
+    ASSERT_EQ(splitter->PaneCount(), 1);
+    EXPECT_EQ(splitter->GetPane(0, 0), lower);
+    EXPECT_EQ(frame->GetSplitFlag(), 0);
+
+    // A double click on the box splits the window in half; one on the bar closes the row
+    // that does not hold the active pane.
+    const int half = splitter->RowHeight(0) / 2;
+    QTest::mouseDClick(splitter, Qt::LeftButton, Qt::NoModifier, box);
+    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(splitter->GetRowCount(), 2);
+    EXPECT_EQ(splitter->RowHeight(0), half - 1);
+    CPE_View* active = splitter->GetActivePane();
+    QTest::mouseDClick(splitter, Qt::LeftButton, Qt::NoModifier,
+        QPoint(splitter->width() / 2, splitter->RowHeight(0) + 2));
+    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(splitter->PaneCount(), 1);
+    EXPECT_EQ(splitter->GetPane(0, 0), active);
+}
+
+// The custom viewer a module shows instead of the pages.
+class NamedViewer : public IReader_WndProvider {
+public:
+    explicit NamedViewer(QByteArray name)
+        : m_name(std::move(name))
+    {}
+    QByteArray GetName() override { return m_name; }
+
+private:
+    QByteArray m_name;
+};
+
+TEST(ProgramSplit, WhileTheTextViewIsShownNoSplitTrackingStarts)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(3));
+    CPE_ChildFrame* frame = program.ActiveFrame();
+    CPE_Splitter* splitter = frame->GetSplitter();
+    frame->OnSplitView();
+    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(splitter->GetRowCount(), 2);
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    NamedViewer textView("Text View");
+    doc->SetCustomViewer(&textView);
+    if (doc->GetCustomViewer() != &textView)
+        GTEST_SKIP() << "the document keeps no custom viewer";
+    const int height = splitter->RowHeight(0);
+    const QPoint bar(splitter->width() / 2, height + 2);
+    EXPECT_TRUE(splitter->IsTrackingRefused());
+    dragInSplitter(splitter, bar, bar + QPoint(0, -30));
+    EXPECT_EQ(splitter->RowHeight(0), height);
+    EXPECT_FALSE(splitter->IsTracking());
+    // Another custom viewer does not stop the tracking.
+    NamedViewer other("Other View");
+    doc->SetCustomViewer(&other);
+    EXPECT_FALSE(splitter->IsTrackingRefused());
+    dragInSplitter(splitter, bar, bar + QPoint(0, -30));
+    EXPECT_EQ(splitter->RowHeight(0), height - 30);
+    doc->SetCustomViewer(nullptr);
 }
 
 }  // namespace
