@@ -425,7 +425,11 @@ TEST(ProgramFreeText, ATextBoxIsDrawnTypedCommittedResizedMovedAndSaved)
     EXPECT_LT(grown.y0, start.y0 - 5) << "six lines need more than the dragged height";
     EXPECT_LT(boxes->GetLastBoxRect().y0, drawn.y0) << "the live box is repainted larger";
     EXPECT_EQ(currentUndoStepName(host, doc), QStringLiteral("Typing"));
-    EXPECT_TRUE(box->GetAnnotDict().get("RC").isNull()) << "typing leaves the dictionary alone";
+    // Typing commits nothing: a rich text made from the old contents may be there, not the new.
+    const Object typedRc = box->GetAnnotDict().get("RC");
+    EXPECT_TRUE(typedRc.isNull() || !typedRc.toText().contains(QStringLiteral("three")))
+        << "typing leaves the dictionary alone";
+    EXPECT_FALSE(box->GetAnnotDict().get("Contents").toText().contains(QStringLiteral("three")));
 
     // A click outside commits: RC, Contents and one "Typing" step.
     program.Click(program.ClientPoint(0, 250, 60));
