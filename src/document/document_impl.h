@@ -292,6 +292,9 @@ public:
     int GetModuleValueC() override { return m_moduleValueC; }
     BOOL IsSaveNotified() override { return m_saveNotified; }
     IPDE_PEDocument* GetOpenerDocument() override { return m_opener; }
+    // The viewer shown in place of the pages (not owned); null shows the pages.
+    IReader_WndProvider* GetCustomViewer() override { return m_customViewer; }
+    void SetCustomViewer(IReader_WndProvider* viewer) override { m_customViewer = viewer; }
     int PrepareSave() override;
     BOOL CheckFileAvailable() override;
 
