@@ -22,15 +22,9 @@ namespace qx::contentedit {
 
 PageObjectList* EditablePageObjects(IPDE_PEDocument* doc, IPDE_PEPage* page)
 {
-    CPDE_CE_Module* module = doc ? GetContentEditModule(doc->GetApp()) : nullptr;
-    if (!module || !module->m_paraStore || !page || !page->GetPDFPage())
+    if (!doc || !page || !page->GetPDFPage())
         return nullptr;
-    PageObjectList* list = module->m_paraStore->PageObjects(doc, page);
-    if (!list) {
-        module->m_paraStore->GetPageParagraphs(doc, page, true, nullptr);
-        list = module->m_paraStore->PageObjects(doc, page);
-    }
-    return list;
+    return PageObjectsOf(doc->GetApp(), doc, page);
 }
 
 int PageObjectIndex(const PageObjectList& list, const PageObject* object)
@@ -84,30 +78,15 @@ bool AssignPageObject(PageObject& to, const PageObject& from)
 void CommitPageObjects(IPDE_PEDocument* doc, IPDE_PEPage* page, bool textChanged)
 {
     PageObjectList* list = EditablePageObjects(doc, page);
-    CPE_CorePage* core = page ? page->GetPDFPage() : nullptr;
-    qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
-    if (!list || !core || !pdf)
+    if (!list)
         return;
-    try {
-        qx::pdfcore::writePageObjects(*pdf, core->index(), *list);
-    } catch (...) {
-        return;
-    }
+    RegeneratePageContent(doc, page->GetPageIndex(), *list, textChanged);
+    // The paragraphs point at the page's text objects: they are built again, with the list,
+    // from the content just written.
     if (textChanged) {
-        ReparseTextPage(doc->GetTextPage(core->index()));
-        // The paragraphs point at the page's text objects: they are built again, with the
-        // list, from the content just written.
         if (CPDE_CE_Module* module = GetContentEditModule(doc->GetApp());
             module && module->m_paraStore)
             module->m_paraStore->RemovePageParagraphs(doc, page);
-    }
-    IPDE_DocView* view = doc->GetCurrentDocView();
-    if (!view)
-        return;
-    view->Invalidate();
-    if (IPDE_PageView* pageView = page->GetPageViewOfDocView(view)) {
-        if (QWidget* window = pageView->GetWindow())
-            window->update();
     }
 }
 
