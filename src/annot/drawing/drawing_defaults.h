@@ -1,7 +1,6 @@
 // The user's defaults of a drawing tool, read from its registry section ("Annotation\Square",
-// "Annotation\Circle", ...) with the values that a missing entry takes. The readers follow the
-// markup layer's default loaders value by value; once those are shared, this is where they are
-// called.
+// "Annotation\Circle", ...) through the markup layer's default loaders, with the values that a
+// missing entry takes.
 #pragma once
 
 #include "annot/markup/dash_pattern.h"
@@ -29,10 +28,6 @@ struct PDE_DrawingToolDefaults {
 
 // The creation (`preview` 0) or preview (`preview` 1: cloud intensity 2 when missing) defaults.
 PDE_DrawingToolDefaults LoadDrawingToolDefaults(IPDE_App* app, const QString& section, int preview);
-// The border type of a "BorderType" name, `fallback` for others.
-int DrawingBorderTypeFromName(const QString& name, int fallback);
-// A "DashPattern" value: the phase, then " %d %d" per pair; empty text gives no pairs.
-CPDE_MarkupAnnotDashPattern DrawingDashPatternFromText(const QString& text);
 // The author: the markup module's default author when the document is in author mode or the
 // section has none, else the section's "Author".
 QString LoadDrawingToolAuthor(IPDE_App* app, IPDE_PEDocument* doc, const QString& section);
