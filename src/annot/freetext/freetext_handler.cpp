@@ -28,6 +28,19 @@ using namespace qx::freetext;
 
 namespace {
 
+// An open edit of free text is committed before a click acts on `annot`.
+void commitOpenFreeTextEdit(CPDE_Annot* annot)
+{
+    IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
+    IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
+    if (!doc)
+        return;
+    const QByteArray current = doc->GetSelectionHandlerName();
+    if (current == "FreeTextSelectHandler_TW" || current == "FreeTextSelectHandler_TB" ||
+        current == "FreeTextSelectHandler_CO")
+        doc->ClearSelection(1);
+}
+
 CPDE_FreeTextAnnot* freeText(CPDE_Annot* annot)
 {
     return dynamic_cast<CPDE_FreeTextAnnot*>(annot);
@@ -173,14 +186,7 @@ BOOL CPDE_FreeTextAnnotHandler::OnLButtonDown(
             return 1;
         sub->UpdateCursor(pageView, freeText(annot), point);
     }
-    // An open edit of free text is committed before the click acts on this annotation.
-    IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
-    if (IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr) {
-        const QByteArray current = doc->GetSelectionHandlerName();
-        if (current == "FreeTextSelectHandler_TW" || current == "FreeTextSelectHandler_TB" ||
-            current == "FreeTextSelectHandler_CO")
-            doc->ClearSelection(1);
-    }
+    commitOpenFreeTextEdit(annot);
     return CPDE_MarkupAnnotHandler::OnLButtonDown(pageView, annot, nFlags, point);
 }
 
@@ -246,13 +252,7 @@ BOOL CPDE_FreeTextAnnotHandler::OnRButtonDown(
             return 1;
         sub->UpdateCursor(pageView, freeText(annot), point);
     }
-    IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
-    if (IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr) {
-        const QByteArray current = doc->GetSelectionHandlerName();
-        if (current == "FreeTextSelectHandler_TW" || current == "FreeTextSelectHandler_TB" ||
-            current == "FreeTextSelectHandler_CO")
-            doc->ClearSelection(1);
-    }
+    commitOpenFreeTextEdit(annot);
     return CPDE_MarkupAnnotHandler::OnRButtonDown(pageView, annot, nFlags, point);
 }
 
