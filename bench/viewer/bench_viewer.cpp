@@ -7,12 +7,19 @@
 // Fair reference for start-up: time mutool draw -r DPI FILE 1   (no -o: nothing is encoded;
 // DPI is the one printed for page 1). --startup stops after it, so that the whole process
 // can be timed against that command.
+//
+// --search WORD walks the text search's steps through every page instead: a step sets up one
+// page's text and find session, or finds one further match, as the find box's search does on
+// the user-interface thread between two messages; it prints the matches, the total time and
+// the longest step (the longest the window waits).
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <ctime>
 
 #include <sys/resource.h>
 
@@ -23,6 +30,7 @@
 #include "pdfcore/page.h"
 #include "pdfcore/render.h"
 #include "viewer/page_viewer.h"
+#include "viewer/text_page.h"
 
 using namespace qx::pdfcore;
 
@@ -35,11 +43,64 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+double cpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// The find box's search through every page, one step at a time.
+int timeSearch(const Document& doc, const QString& word)
+{
+    int pages = 0;
+    try {
+        pages = doc.pageCount();
+    } catch (const PdfError& e) {
+        std::fprintf(stderr, "cannot count pages: %s\n", e.what());
+        return 2;
+    }
+    // One step: a page's set-up, or one further match.
+    int matches = 0, steps = 0;
+    double longest = 0;
+    int longestPage = 0;
+    const auto start = Clock::now();
+    const double cpu = cpuMs();
+    auto timed = [&](int page, const auto& step) {
+        const auto stepStart = Clock::now();
+        const bool found = step();
+        const double ms = msSince(stepStart);
+        ++steps;
+        if (ms > longest) {
+            longest = ms;
+            longestPage = page;
+        }
+        return found;
+    };
+    for (int i = 0; i < pages; ++i) {
+        IReader_TextPage* text = nullptr;
+        bool found = timed(i, [&] {
+            text = CreateTextPage(doc, i);
+            return text && text->FindFirst(0, word, 0, 0) && text->GetMatchStart() >= 0;
+        });
+        while (found) {
+            ++matches;
+            found = timed(i, [&] { return text->FindNext() != 0; });
+        }
+        if (text)
+            text->Release();
+    }
+    std::printf("search     %d matches in %d steps, %.1f ms; longest step %.2f ms (page %d);"
+                " cpu %.1f ms\n",
+        matches, steps, msSince(start), longest, longestPage + 1, cpuMs() - cpu);
+    return 0;
+}
+
 int usage()
 {
     std::fprintf(stderr,
         "usage: qx_bench_viewer FILE [--fit-width] [--password PASSWORD] [--scroll] [--panes]\n"
-        "                       [--thumbnails] [--startup]\n"
+        "                       [--thumbnails] [--startup] [--search WORD]\n"
         "  Renders every page through the viewer in a 1920x1080 window and with the\n"
         "  PDF core alone at the same zoom, printing the time per page and in all.\n"
         "  --scroll instead scrolls a continuous fit-width view through 100 pages and\n"
@@ -49,7 +110,8 @@ int usage()
         "  --thumbnails instead times the first screen of thumbnails (a 300x800 pages\n"
         "  panel at 0.125, 96 dpi) from creating its viewer until every page in sight\n"
         "  is drawn.\n"
-        "  --startup stops after timing start-up.\n");
+        "  --startup stops after timing start-up.\n"
+        "  --search WORD instead times the text search's steps through every page.\n");
     return 1;
 }
 
@@ -68,6 +130,7 @@ int main(int argc, char** argv)
     bool panes = false;
     bool thumbnails = false;
     bool startupOnly = false;
+    QString searchWord;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--fit-width"))
             zoomMode = 4;
@@ -79,6 +142,8 @@ int main(int argc, char** argv)
             thumbnails = true;
         else if (!std::strcmp(argv[i], "--startup"))
             startupOnly = true;
+        else if (!std::strcmp(argv[i], "--search") && i + 1 < argc && argv[i + 1][0])
+            searchWord = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--password") && i + 1 < argc)
             password = QString::fromLocal8Bit(argv[++i]);
         else if (argv[i][0] == '-' || !path.isEmpty())
@@ -96,6 +161,8 @@ int main(int argc, char** argv)
             qPrintable(statusName(opened.status)), qPrintable(opened.message));
         return 2;
     }
+    if (!searchWord.isEmpty())
+        return timeSearch(opened.document, searchWord);
     qx::viewer::DocumentContentProvider provider(opened.document);
     IPDE_PDViewer* viewer = CreateViewer(&provider, 0, 1, 400);
     if (!viewer)
