@@ -5,8 +5,10 @@
 // main window does (uniform sizes from 400 pages) and finishing the first page's picture.
 //
 // Fair reference for start-up: time mutool draw -r DPI FILE 1   (no -o: nothing is encoded;
-// DPI is the one printed for page 1). --startup stops after it, so that the whole process
-// can be timed against that command.
+// DPI is the one printed for page 1). --startup stops after it, before the page-size
+// recalculation the window does in its idle time, and makes no GUI application object (the
+// viewer's path to the first picture needs none), so that the whole process can be timed
+// against that command.
 //
 // --search WORD walks the text search's steps through every page instead: a step sets up one
 // page's text and find session, or finds one further match, as the find box's search does on
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <ctime>
@@ -122,7 +125,12 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM",
         qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                              : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
+    // The viewer's path to its first picture needs no GUI application object: --startup makes
+    // none, so that the process holds what that path loads and runs, as mutool's does.
+    std::optional<QGuiApplication> app;
+    if (std::none_of(
+            argv + 1, argv + argc, [](const char* a) { return !std::strcmp(a, "--startup"); }))
+        app.emplace(argc, argv);
     QString path;
     QString password;
     int zoomMode = 3;
@@ -175,16 +183,20 @@ int main(int argc, char** argv)
     viewer->GetRenderedBitmap(1);
     while (viewer->ContinueRendering()) {}
     const double startupMs = msSince(startup);
+    if (startupOnly) {
+        // The process ends at the first picture, as mutool's does after page 1: the page-size
+        // recalculation comes after it, in the window's idle time.
+        std::printf("start-up to first page %.1f ms (page 1 at %.1f dpi)\n", startupMs,
+            viewer->GetZoom() * 96.0);
+        viewer->Release();
+        return 0;
+    }
     // The main window's one-time recalculation after the first picture.
     auto start = Clock::now();
     viewer->RecalcPageSizes();
     const double recalcMs = msSince(start);
     std::printf("start-up to first page %.1f ms (page 1 at %.1f dpi); page sizes %.1f ms\n",
         startupMs, viewer->GetZoom() * 96.0, recalcMs);
-    if (startupOnly) {
-        viewer->Release();
-        return 0;
-    }
 
     const int pages = viewer->GetPageCount();
     if (thumbnails) {
