@@ -14,23 +14,12 @@
 #include "pdfcore/document.h"
 #include "view/page_image_writer.h"
 
+#include "bench_clock.h"
+
 using namespace qx::pdfcore;
+using namespace qx::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double cpuMs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
 
 int usage()
 {
@@ -71,30 +60,19 @@ int main(int argc, char** argv)
     if (positional != 3 || CPE_PageImageWriter::FormatExtension(format).isEmpty())
         return usage();
 
-    auto start = Clock::now();
-    double cpu = cpuMs();
-    OpenResult opened = Document::open(path, password);
-    if (!opened) {
-        std::fprintf(stderr, "cannot open %s: %s %s\n", qPrintable(path),
-            qPrintable(statusName(opened.status)), qPrintable(opened.message));
+    const TimedOpen open = openAndCount(path, password);
+    if (open.pages < 0)
         return 2;
-    }
-    const Document& doc = opened.document;
-    int pages = 0;
-    try {
-        pages = doc.pageCount();
-    } catch (const PdfError& e) {
-        std::fprintf(stderr, "cannot count pages: %s\n", e.what());
-        return 2;
-    }
-    const double openMs = msSince(start);
-    const double openCpu = cpuMs() - cpu;
+    const Document& doc = open.opened.document;
+    const int pages = open.pages;
+    const double openMs = open.ms;
+    const double openCpu = open.cpuMs;
     std::printf("%s: %d pages at 96 dpi\n", qPrintable(path), pages);
 
     CPE_PageImageWriter writer(&doc);
     int failed = 0;
-    start = Clock::now();
-    cpu = cpuMs();
+    auto start = Clock::now();
+    double cpu = cpuMs();
     for (int i = 0; i < pages; ++i) {
         const QString base = folder + QStringLiteral("/page_Page%1").arg(i + 1);
         if (!writer.SavePageImage(i, base, format)) {

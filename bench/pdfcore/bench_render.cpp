@@ -38,25 +38,12 @@
 #include "pdfcore/render.h"
 #include "pdfcore/textpage.h"
 
+#include "bench_clock.h"
+
 using namespace qx::pdfcore;
+using namespace qx::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Processor time of the whole process, in milliseconds (steadier than wall time on a busy
-// machine; compare with the user + system time `time` reports for mutool).
-double cpuMs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
 
 int usage()
 {
@@ -247,32 +234,21 @@ int main(int argc, char** argv)
         return compareWithMutool(argv[0], qPrintable(path), dpi, flags != 0, textOnly, vsMutool);
 
     // Phase 1: open and count.
-    auto start = Clock::now();
-    double cpu = cpuMs();
-    OpenResult opened = Document::open(path, password);
-    if (!opened) {
-        std::fprintf(stderr, "cannot open %s: %s %s\n", qPrintable(path),
-            qPrintable(statusName(opened.status)), qPrintable(opened.message));
+    const TimedOpen open = openAndCount(path, password);
+    if (open.pages < 0)
         return 2;
-    }
-    const Document& doc = opened.document;
-    int pages = 0;
-    try {
-        pages = doc.pageCount();
-    } catch (const PdfError& e) {
-        std::fprintf(stderr, "cannot count pages: %s\n", e.what());
-        return 2;
-    }
-    const double openMs = msSince(start);
-    const double openCpu = cpuMs() - cpu;
+    const Document& doc = open.opened.document;
+    const int pages = open.pages;
+    const double openMs = open.ms;
+    const double openCpu = open.cpuMs;
     std::printf("%s: %d pages at %g dpi\n", qPrintable(path), pages, dpi);
 
     // Phase 2: render only.
     const float zoom = float(dpi / 72.0);
     int failed = 0;
     long long pixels = 0;
-    start = Clock::now();
-    cpu = cpuMs();
+    auto start = Clock::now();
+    double cpu = cpuMs();
     for (int i = 0; i < pages && !textOnly; ++i) {
         const auto pageStart = Clock::now();
         try {

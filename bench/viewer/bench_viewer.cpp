@@ -35,34 +35,19 @@
 #include "viewer/page_viewer.h"
 #include "viewer/text_page.h"
 
+#include "../pdfcore/bench_clock.h"
+
 using namespace qx::pdfcore;
+using namespace qx::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double cpuMs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
 
 // The find box's search through every page, one step at a time.
 int timeSearch(const Document& doc, const QString& word)
 {
-    int pages = 0;
-    try {
-        pages = doc.pageCount();
-    } catch (const PdfError& e) {
-        std::fprintf(stderr, "cannot count pages: %s\n", e.what());
+    const int pages = countPages(doc);
+    if (pages < 0)
         return 2;
-    }
     // One step: a page's set-up, or one further match.
     int matches = 0, steps = 0;
     double longest = 0;
@@ -163,12 +148,9 @@ int main(int argc, char** argv)
         return usage();
 
     const auto startup = Clock::now();
-    OpenResult opened = Document::open(path, password);
-    if (!opened) {
-        std::fprintf(stderr, "cannot open %s: %s %s\n", qPrintable(path),
-            qPrintable(statusName(opened.status)), qPrintable(opened.message));
+    OpenResult opened = openOrReport(path, password);
+    if (!opened)
         return 2;
-    }
     if (!searchWord.isEmpty())
         return timeSearch(opened.document, searchWord);
     qx::viewer::DocumentContentProvider provider(opened.document);
