@@ -8,14 +8,6 @@
 //                 PNG encoding). Its time includes opening, so compare with "open+render".
 //   text:         time mutool draw -F txt -o /dev/null FILE      (compare with "open+text")
 //   open+count:   time mutool info FILE                          (reads every page, so more)
-//   --save-images FORMAT DIR (the page images of the program, 96 dpi, no annotations):
-//                 time mutool draw -r 96 -o DIR/page%d.png FILE  (PNG; compare with
-//                 "open+save"; mutool has no GIF, BMP or JPEG output to compare with)
-//
-// --search WORD walks the text search's steps through every page instead of the render and text
-// phases: a step sets up one page's text and find session, or finds one further match, as the
-// find box's search does on the user-interface thread between two messages; it prints the
-// matches, the total time and the longest step (the longest the window waits).
 //
 // --vs-mutool N runs that comparison itself on a busy machine: it starts this program
 // (--render-only) and `mutool draw -r DPI FILE` alternately, N times each, each from a fresh
@@ -24,7 +16,8 @@
 // it compares the text phase instead (this program --text-only against
 // `mutool draw -F txt -o /dev/null FILE`). It also compares the pages alone: the wall time of
 // our phase against the sum of mutool's page times (`mutool draw -st`), neither counting
-// process start-up (loading the shared libraries) or opening the file.
+// process start-up (loading the shared libraries) or opening the file. The program links the
+// PDF core alone, so that its start-up loads no more than the core needs.
 
 #include <algorithm>
 #include <chrono>
@@ -44,44 +37,25 @@
 #include "pdfcore/document.h"
 #include "pdfcore/render.h"
 #include "pdfcore/textpage.h"
-#include "view/page_image_writer.h"
-#include "viewer/text_page.h"
+
+#include "bench_clock.h"
 
 using namespace qx::pdfcore;
+using namespace qx::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Processor time of the whole process, in milliseconds (steadier than wall time on a busy
-// machine; compare with the user + system time `time` reports for mutool).
-double cpuMs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
 
 int usage()
 {
     std::fprintf(stderr,
         "usage: qx_bench_render FILE [--dpi N] [--password PASSWORD] [--no-annots] [--pages]\n"
         "                      [--render-only | --text-only] [--vs-mutool N]\n"
-        "                      [--save-images FORMAT DIR]\n"
         "  Opens FILE and counts its pages, renders every page at N dots per inch\n"
         "  (default 150), then extracts every page's text, timing each phase apart.\n"
         "  --pages prints the time of every page; --render-only skips the text, --text-only\n"
         "  the render.\n"
         "  --vs-mutool N: open+render (open+text with --text-only) in a child process against\n"
-        "  mutool draw, N runs each, alternately; prints the medians and ratios.\n"
-        "  --save-images writes every page as DIR/page_PageN in FORMAT (0 BMP, 1 JPEG, 3 PNG,\n"
-        "  4 TIFF, 5 GIF) at 96 dpi instead of the render and text phases.\n"
-        "  --search WORD times the text search's steps through every page instead.\n");
+        "  mutool draw, N runs each, alternately; prints the medians and ratios.\n");
     return 1;
 }
 
@@ -229,9 +203,6 @@ int main(int argc, char** argv)
     bool renderOnly = false;
     bool textOnly = false;
     int vsMutool = 0;
-    int saveFormat = -1;
-    QString saveFolder;
-    QString searchWord;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dpi") && i + 1 < argc) {
             dpi = std::atof(argv[++i]);
@@ -241,15 +212,6 @@ int main(int argc, char** argv)
             password = QString::fromLocal8Bit(argv[++i]);
         } else if (!std::strcmp(argv[i], "--no-annots")) {
             flags = 0;
-        } else if (!std::strcmp(argv[i], "--save-images") && i + 2 < argc) {
-            saveFormat = std::atoi(argv[++i]);
-            saveFolder = QString::fromLocal8Bit(argv[++i]);
-            if (CPE_PageImageWriter::FormatExtension(saveFormat).isEmpty())
-                return usage();
-        } else if (!std::strcmp(argv[i], "--search") && i + 1 < argc) {
-            searchWord = QString::fromLocal8Bit(argv[++i]);
-            if (searchWord.isEmpty())
-                return usage();
         } else if (!std::strcmp(argv[i], "--pages")) {
             perPage = true;
         } else if (!std::strcmp(argv[i], "--render-only")) {
@@ -272,90 +234,21 @@ int main(int argc, char** argv)
         return compareWithMutool(argv[0], qPrintable(path), dpi, flags != 0, textOnly, vsMutool);
 
     // Phase 1: open and count.
-    auto start = Clock::now();
-    double cpu = cpuMs();
-    OpenResult opened = Document::open(path, password);
-    if (!opened) {
-        std::fprintf(stderr, "cannot open %s: %s %s\n", qPrintable(path),
-            qPrintable(statusName(opened.status)), qPrintable(opened.message));
+    const TimedOpen open = openAndCount(path, password);
+    if (open.pages < 0)
         return 2;
-    }
-    const Document& doc = opened.document;
-    int pages = 0;
-    try {
-        pages = doc.pageCount();
-    } catch (const PdfError& e) {
-        std::fprintf(stderr, "cannot count pages: %s\n", e.what());
-        return 2;
-    }
-    const double openMs = msSince(start);
-    const double openCpu = cpuMs() - cpu;
-    std::printf("%s: %d pages at %g dpi\n", qPrintable(path), pages, saveFormat >= 0 ? 96.0 : dpi);
-
-    if (saveFormat >= 0) {
-        // Page images: render and encode each page as the program saves it.
-        CPE_PageImageWriter writer(&doc);
-        int failed = 0;
-        start = Clock::now();
-        cpu = cpuMs();
-        for (int i = 0; i < pages; ++i) {
-            const QString base = saveFolder + QStringLiteral("/page_Page%1").arg(i + 1);
-            if (!writer.SavePageImage(i, base, saveFormat)) {
-                ++failed;
-                std::printf("page %d: saving failed\n", i + 1);
-            }
-        }
-        const double saveMs = msSince(start);
-        std::printf("save       %.1f ms (%.2f ms/page)  open+save %.1f ms; cpu %.1f ms\n", saveMs,
-            pages ? saveMs / pages : 0.0, openMs + saveMs, openCpu + cpuMs() - cpu);
-        if (failed)
-            std::printf("%d failures\n", failed);
-        return failed ? 3 : 0;
-    }
-
-    if (!searchWord.isEmpty()) {
-        // One step: a page's set-up, or one further match.
-        int matches = 0, steps = 0;
-        double longest = 0;
-        int longestPage = 0;
-        start = Clock::now();
-        cpu = cpuMs();
-        auto timed = [&](int page, const auto& step) {
-            const auto stepStart = Clock::now();
-            const bool found = step();
-            const double ms = msSince(stepStart);
-            ++steps;
-            if (ms > longest) {
-                longest = ms;
-                longestPage = page;
-            }
-            return found;
-        };
-        for (int i = 0; i < pages; ++i) {
-            IReader_TextPage* text = nullptr;
-            bool found = timed(i, [&] {
-                text = CreateTextPage(doc, i);
-                return text && text->FindFirst(0, searchWord, 0, 0) && text->GetMatchStart() >= 0;
-            });
-            while (found) {
-                ++matches;
-                found = timed(i, [&] { return text->FindNext() != 0; });
-            }
-            if (text)
-                text->Release();
-        }
-        std::printf("search     %d matches in %d steps, %.1f ms; longest step %.2f ms (page %d);"
-                    " cpu %.1f ms\n",
-            matches, steps, msSince(start), longest, longestPage + 1, cpuMs() - cpu);
-        return 0;
-    }
+    const Document& doc = open.opened.document;
+    const int pages = open.pages;
+    const double openMs = open.ms;
+    const double openCpu = open.cpuMs;
+    std::printf("%s: %d pages at %g dpi\n", qPrintable(path), pages, dpi);
 
     // Phase 2: render only.
     const float zoom = float(dpi / 72.0);
     int failed = 0;
     long long pixels = 0;
-    start = Clock::now();
-    cpu = cpuMs();
+    auto start = Clock::now();
+    double cpu = cpuMs();
     for (int i = 0; i < pages && !textOnly; ++i) {
         const auto pageStart = Clock::now();
         try {

@@ -5,14 +5,24 @@
 // main window does (uniform sizes from 400 pages) and finishing the first page's picture.
 //
 // Fair reference for start-up: time mutool draw -r DPI FILE 1   (no -o: nothing is encoded;
-// DPI is the one printed for page 1). --startup stops after it, so that the whole process
-// can be timed against that command.
+// DPI is the one printed for page 1). --startup stops after it, before the page-size
+// recalculation the window does in its idle time, and makes no GUI application object (the
+// viewer's path to the first picture needs none), so that the whole process can be timed
+// against that command.
+//
+// --search WORD walks the text search's steps through every page instead: a step sets up one
+// page's text and find session, or finds one further match, as the find box's search does on
+// the user-interface thread between two messages; it prints the matches, the total time and
+// the longest step (the longest the window waits).
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
+
+#include <ctime>
 
 #include <sys/resource.h>
 
@@ -23,23 +33,62 @@
 #include "pdfcore/page.h"
 #include "pdfcore/render.h"
 #include "viewer/page_viewer.h"
+#include "viewer/text_page.h"
+
+#include "../pdfcore/bench_clock.h"
 
 using namespace qx::pdfcore;
+using namespace qx::bench;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
+// The find box's search through every page, one step at a time.
+int timeSearch(const Document& doc, const QString& word)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const int pages = countPages(doc);
+    if (pages < 0)
+        return 2;
+    // One step: a page's set-up, or one further match.
+    int matches = 0, steps = 0;
+    double longest = 0;
+    int longestPage = 0;
+    const auto start = Clock::now();
+    const double cpu = cpuMs();
+    auto timed = [&](int page, const auto& step) {
+        const auto stepStart = Clock::now();
+        const bool found = step();
+        const double ms = msSince(stepStart);
+        ++steps;
+        if (ms > longest) {
+            longest = ms;
+            longestPage = page;
+        }
+        return found;
+    };
+    for (int i = 0; i < pages; ++i) {
+        IReader_TextPage* text = nullptr;
+        bool found = timed(i, [&] {
+            text = CreateTextPage(doc, i);
+            return text && text->FindFirst(0, word, 0, 0) && text->GetMatchStart() >= 0;
+        });
+        while (found) {
+            ++matches;
+            found = timed(i, [&] { return text->FindNext() != 0; });
+        }
+        if (text)
+            text->Release();
+    }
+    std::printf("search     %d matches in %d steps, %.1f ms; longest step %.2f ms (page %d);"
+                " cpu %.1f ms\n",
+        matches, steps, msSince(start), longest, longestPage + 1, cpuMs() - cpu);
+    return 0;
 }
 
 int usage()
 {
     std::fprintf(stderr,
         "usage: qx_bench_viewer FILE [--fit-width] [--password PASSWORD] [--scroll] [--panes]\n"
-        "                       [--thumbnails] [--startup]\n"
+        "                       [--thumbnails] [--startup] [--search WORD]\n"
         "  Renders every page through the viewer in a 1920x1080 window and with the\n"
         "  PDF core alone at the same zoom, printing the time per page and in all.\n"
         "  --scroll instead scrolls a continuous fit-width view through 100 pages and\n"
@@ -49,7 +98,8 @@ int usage()
         "  --thumbnails instead times the first screen of thumbnails (a 300x800 pages\n"
         "  panel at 0.125, 96 dpi) from creating its viewer until every page in sight\n"
         "  is drawn.\n"
-        "  --startup stops after timing start-up.\n");
+        "  --startup stops after timing start-up.\n"
+        "  --search WORD instead times the text search's steps through every page.\n");
     return 1;
 }
 
@@ -60,7 +110,12 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM",
         qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                              : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
+    // The viewer's path to its first picture needs no GUI application object: --startup makes
+    // none, so that the process holds what that path loads and runs, as mutool's does.
+    std::optional<QGuiApplication> app;
+    if (std::none_of(
+            argv + 1, argv + argc, [](const char* a) { return !std::strcmp(a, "--startup"); }))
+        app.emplace(argc, argv);
     QString path;
     QString password;
     int zoomMode = 3;
@@ -68,6 +123,7 @@ int main(int argc, char** argv)
     bool panes = false;
     bool thumbnails = false;
     bool startupOnly = false;
+    QString searchWord;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--fit-width"))
             zoomMode = 4;
@@ -79,6 +135,8 @@ int main(int argc, char** argv)
             thumbnails = true;
         else if (!std::strcmp(argv[i], "--startup"))
             startupOnly = true;
+        else if (!std::strcmp(argv[i], "--search") && i + 1 < argc && argv[i + 1][0])
+            searchWord = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--password") && i + 1 < argc)
             password = QString::fromLocal8Bit(argv[++i]);
         else if (argv[i][0] == '-' || !path.isEmpty())
@@ -90,12 +148,11 @@ int main(int argc, char** argv)
         return usage();
 
     const auto startup = Clock::now();
-    OpenResult opened = Document::open(path, password);
-    if (!opened) {
-        std::fprintf(stderr, "cannot open %s: %s %s\n", qPrintable(path),
-            qPrintable(statusName(opened.status)), qPrintable(opened.message));
+    OpenResult opened = openOrReport(path, password);
+    if (!opened)
         return 2;
-    }
+    if (!searchWord.isEmpty())
+        return timeSearch(opened.document, searchWord);
     qx::viewer::DocumentContentProvider provider(opened.document);
     IPDE_PDViewer* viewer = CreateViewer(&provider, 0, 1, 400);
     if (!viewer)
@@ -108,16 +165,20 @@ int main(int argc, char** argv)
     viewer->GetRenderedBitmap(1);
     while (viewer->ContinueRendering()) {}
     const double startupMs = msSince(startup);
+    if (startupOnly) {
+        // The process ends at the first picture, as mutool's does after page 1: the page-size
+        // recalculation comes after it, in the window's idle time.
+        std::printf("start-up to first page %.1f ms (page 1 at %.1f dpi)\n", startupMs,
+            viewer->GetZoom() * 96.0);
+        viewer->Release();
+        return 0;
+    }
     // The main window's one-time recalculation after the first picture.
     auto start = Clock::now();
     viewer->RecalcPageSizes();
     const double recalcMs = msSince(start);
     std::printf("start-up to first page %.1f ms (page 1 at %.1f dpi); page sizes %.1f ms\n",
         startupMs, viewer->GetZoom() * 96.0, recalcMs);
-    if (startupOnly) {
-        viewer->Release();
-        return 0;
-    }
 
     const int pages = viewer->GetPageCount();
     if (thumbnails) {

@@ -3,6 +3,10 @@
 #include <deque>
 #include <mutex>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "pdfcore/mupdf_internal.h"
 #include "pdfcore/render.h"
 
@@ -86,10 +90,24 @@ void installCallbacks(fz_context* ctx)
     fz_set_error_callback(ctx, collect, nullptr);
 }
 
+// MuPDF builds and frees a page's worth of structures (decoded content, text, display lists)
+// for every page it reads. By default glibc gives the top of its heap back to the system as soon
+// as 128 KB lie free there, and the next page takes it again at a page fault per 4 KB; it raises
+// that limit only after freeing a large mapped block. Fixed limits keep up to 16 MB at the top
+// and serve blocks below 8 MB from the heap, as glibc would after freeing an 8 MB block.
+void keepHeapTop()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
+}
+
 // Never dropped: documents and objects may outlive static destructors.
 fz_context* baseContext()
 {
     static fz_context* base = [] {
+        keepHeapTop();
         static fz_locks_context locks {nullptr, lockFn, unlockFn};
         fz_context* ctx = fz_new_context(nullptr, &locks, kImageCacheLimit);
         if (!ctx)

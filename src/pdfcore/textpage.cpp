@@ -1,5 +1,6 @@
 #include "pdfcore/textpage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -57,10 +58,13 @@ struct StextRef {
 
 // Character buffers of pages read and dropped on this thread, kept for the next page: a fresh
 // buffer of a few hundred kilobytes costs more in first-touch page faults than filling it.
+// A fresh buffer is reserved large enough for the densest pages: memory it never touches costs
+// nothing, and one buffer serving every page touches no more than the longest page needs.
 struct CharBufferPool {
     static constexpr std::size_t kBuffers = 2;
     static constexpr std::size_t kMinBytes = 64 * 1024;
     static constexpr std::size_t kMaxBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t kFreshChars = 512 * 1024 / sizeof(TextChar);
     std::vector<TextChar> buffers[kBuffers];
 
     std::vector<TextChar> take(std::size_t count)
@@ -72,7 +76,7 @@ struct CharBufferPool {
         if (!best) {
             // Head room, so that the next somewhat longer page fits too.
             std::vector<TextChar> fresh;
-            fresh.reserve(count + count / 2);
+            fresh.reserve(std::max(count + count / 2, kFreshChars));
             return fresh;
         }
         return std::exchange(*best, {});
@@ -97,6 +101,12 @@ CharBufferPool& charBuffers()
 {
     thread_local CharBufferPool pool;
     return pool;
+}
+
+// fz_transform_point, inline: the same operations in the same order.
+inline fz_point mapPoint(fz_point p, const fz_matrix& m)
+{
+    return {p.x * m.a + p.y * m.c + m.e, p.x * m.b + p.y * m.d + m.f};
 }
 
 // Characters of structured text, their boxes mapped by `toUser`.
@@ -126,11 +136,18 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
             else
                 dir = {1, 0};
             for (fz_stext_char* ch = ln->first_char; ch; ch = ch->next) {
-                TextChar c;
+                TextChar& c = chars.emplace_back();
                 c.unicode = char32_t(ch->c);
-                const fz_rect box = fz_rect_from_quad(fz_transform_quad(ch->quad, toUser));
-                c.box = {box.x0, box.y0, box.x1, box.y1};
-                const fz_point origin = fz_transform_point(ch->origin, toUser);
+                // fz_rect_from_quad of the mapped quad.
+                const fz_point ul = mapPoint(ch->quad.ul, toUser);
+                const fz_point ur = mapPoint(ch->quad.ur, toUser);
+                const fz_point ll = mapPoint(ch->quad.ll, toUser);
+                const fz_point lr = mapPoint(ch->quad.lr, toUser);
+                c.box = {fz_min(fz_min(ll.x, lr.x), fz_min(ul.x, ur.x)),
+                    fz_min(fz_min(ll.y, lr.y), fz_min(ul.y, ur.y)),
+                    fz_max(fz_max(ll.x, lr.x), fz_max(ul.x, ur.x)),
+                    fz_max(fz_max(ll.y, lr.y), fz_max(ul.y, ur.y))};
+                const fz_point origin = mapPoint(ch->origin, toUser);
                 c.origin = {origin.x, origin.y};
                 if (ch->font != lastFont) {
                     lastFont = ch->font;
@@ -153,7 +170,6 @@ TextPage fromStext(fz_stext_page* stext, fz_matrix toUser)
                 c.direction = {dir.x, dir.y};
                 c.writingMode = ln->wmode;
                 c.line = line;
-                chars.push_back(std::move(c));
             }
         }
     }

@@ -82,6 +82,35 @@ TEST(TextPage, CharactersLinesAndWords)
         EXPECT_GT(page.chars()[size_t(i)].box.x0, page.chars()[size_t(i - 1)].box.x0);
 }
 
+TEST(TextPage, PagesReadOneAfterAnotherKeepTheirOwnCharacters)
+{
+    // 40 lines of 60 characters, then a page of two: the second load takes the first page's
+    // dropped character storage.
+    std::string dense = "BT /F1 4 Tf 10 190 Td 4.5 TL\n";
+    for (int l = 0; l < 40; ++l)
+        dense += "(" + std::string(30, char('A' + l % 26)) + std::string(30, 'x') + ") '\n";
+    dense += "ET";
+    const Document longDoc = onePage(dense);
+    const Document shortDoc = onePage("BT /F1 20 Tf 72 150 Td (Hi) Tj ET");
+    const TextPage kept = TextPage::load(longDoc, 0);
+    ASSERT_EQ(kept.charCount(), 2400);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        (void)TextPage::load(longDoc, 0);
+        const TextPage small = TextPage::load(shortDoc, 0);
+        EXPECT_EQ(small.text(), QStringLiteral("Hi"));
+        ASSERT_EQ(small.lines().size(), 1u);
+        EXPECT_NEAR(small.chars()[1].origin.y, 150, 0.01);
+        EXPECT_EQ(small.chars()[1].fontName(), "Helvetica");
+        const TextPage again = TextPage::load(longDoc, 0);
+        ASSERT_EQ(again.charCount(), kept.charCount());
+        EXPECT_EQ(again.text(), kept.text());
+        EXPECT_EQ(again.rects({0, again.charCount()}), kept.rects({0, kept.charCount()}));
+    }
+    EXPECT_EQ(kept.text().left(31), QString(30, QLatin1Char('A')) + QLatin1Char('x'));
+    EXPECT_EQ(kept.lines().size(), 40u);
+}
+
 TEST(TextPage, BoxesStayInUserSpaceOnRotatedPages)
 {
     const TextPage plain = TextPage::load(onePage(kTwoLines), 0);
