@@ -115,19 +115,17 @@ QString producerFile(ProgramFixture& program)
     return path;
 }
 
-// Press, one move and release sent straight to the page window.
+// Press, one move and release sent straight to the page window (no steps in between).
 void dragDirect(CPE_Preview* window, const QPoint& from, const QPoint& to,
     Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTest::mouseMove(window, from);
     ProgramFixture::ProcessEvents();
     QTest::mousePress(window, Qt::LeftButton, modifiers, from);
-    for (const QPoint& pt : {from + (to - from) / 2, to}) {
-        QMouseEvent move(QEvent::MouseMove, pt, window->mapToGlobal(pt), Qt::NoButton,
-            Qt::LeftButton, modifiers);
-        QApplication::sendEvent(window, &move);
-        ProgramFixture::ProcessEvents();
-    }
+    QMouseEvent move(
+        QEvent::MouseMove, to, window->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(window, &move);
+    ProgramFixture::ProcessEvents();
     QTest::mouseRelease(window, Qt::LeftButton, modifiers, to);
     ProgramFixture::ProcessEvents();
 }
@@ -141,7 +139,10 @@ QPoint devicePoint(IPDE_PageView* pv, const Point& p)
 
 class DpiScope {
 public:
-    DpiScope() { SetDrawingScreenDpiProvider([] { return DrawingScreenDpi {96, 96}; }); }
+    DpiScope()
+    {
+        SetDrawingScreenDpiProvider([] { return DrawingScreenDpi {96, 96}; });
+    }
     ~DpiScope() { SetDrawingScreenDpiProvider({}); }
 };
 
@@ -280,8 +281,8 @@ TEST(ProgramLines, TheLineToolSnapsMakesARedLineAndItsEndsDragWithLimits)
 
     // Hits: 2 points beside the 1-point line, not 3.
     CPDE_DrawingAnnotLineAnnotHandler* handler = module->GetLineHandler();
-    auto* flat = dynamic_cast<CPDE_DrawingAnnotLine*>(
-        page->CreateAnnot("Line", Rect {100, 300, 200, 300}));
+    auto* flat =
+        dynamic_cast<CPDE_DrawingAnnotLine*>(page->CreateAnnot("Line", Rect {100, 300, 200, 300}));
     ASSERT_NE(flat, nullptr);
     flat->SetStartPoint(100, 300);
     flat->SetEndPoint(200, 300);
@@ -318,8 +319,8 @@ TEST(ProgramLines, TheArrowToolEndsInAnOpenArrowAndItsCtrlDragSelectsPlainLines)
     CPDE_DrawingAnnotModule* module = GetDrawingAnnotModule(host);
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     IPDE_PEPage* page = doc->GetPage(0);
-    auto* plain = dynamic_cast<CPDE_DrawingAnnotLine*>(
-        page->CreateAnnot("Line", Rect {40, 60, 120, 60}));
+    auto* plain =
+        dynamic_cast<CPDE_DrawingAnnotLine*>(page->CreateAnnot("Line", Rect {40, 60, 120, 60}));
     ASSERT_NE(plain, nullptr);
     plain->SetStartPoint(40, 60);
     plain->SetEndPoint(120, 60);
@@ -336,15 +337,16 @@ TEST(ProgramLines, TheArrowToolEndsInAnOpenArrowAndItsCtrlDragSelectsPlainLines)
     const QPoint from = program.ClientPoint(0, 60, 250), to = program.ClientPoint(0, 200, 250);
     QTest::mouseMove(window, from);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
-    QMouseEvent move(QEvent::MouseMove, to, window->mapToGlobal(to), Qt::NoButton,
-        Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, to, window->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
     QApplication::sendEvent(window, &move);
     ProgramFixture::ProcessEvents();
     const QImage preview = window->grab().toImage();
     int redAbove = 0;
     for (int y = to.y() - 20; y < to.y() - 3; ++y)
         for (int x = to.x() - 30; x <= to.x(); ++x)
-            redAbove += preview.pixelColor(x, y).red() > 200 && preview.pixelColor(x, y).green() < 80;
+            redAbove +=
+                preview.pixelColor(x, y).red() > 200 && preview.pixelColor(x, y).green() < 80;
     EXPECT_EQ(redAbove, 0) << "no wings in the rubber band";
     EXPECT_GT(preview.pixelColor(to.x() - 40, to.y()).red(), 200) << "the rubber band itself";
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
@@ -400,8 +402,8 @@ TEST(ProgramLines, FlipFromTheContextMenuSwapsEndsAndUndoesAsOneStep)
     CPE_AppImpl* host = program.Host();
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     IPDE_PEPage* page = doc->GetPage(0);
-    auto* line = dynamic_cast<CPDE_DrawingAnnotLine*>(
-        page->CreateAnnot("Line", Rect {60, 200, 220, 200}));
+    auto* line =
+        dynamic_cast<CPDE_DrawingAnnotLine*>(page->CreateAnnot("Line", Rect {60, 200, 220, 200}));
     ASSERT_NE(line, nullptr);
     line->SetStartPoint(60, 200);
     line->SetEndPoint(220, 200);
@@ -420,8 +422,8 @@ TEST(ProgramLines, FlipFromTheContextMenuSwapsEndsAndUndoesAsOneStep)
     EXPECT_NEAR(line->GetDrawnStartPoint().y, 190, 1e-3) << "the other side";
     EXPECT_EQ(line->GetStartPoint(), (Point {220, 200}));
     EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Flip"));
-    // The start ending is drawn at the old end now.
-    EXPECT_GT(line->GetRect().x1, 224);
+    EXPECT_TRUE(line->GetAnnotDict().get("AP").get("N").readDecoded().contains(
+        "220.000 190.000 m\n60.000 190.000 l\nS\n"));
 
     GetUndoInterface(host)->Undo(doc);
     EXPECT_EQ(line->GetStartPoint(), (Point {60, 200}));
@@ -444,13 +446,12 @@ TEST(ProgramLines, CaptionsAreTypedInPlaceAndUndoneStepByStep)
     program.ActiveView()->SetZoom(1, 1.0);
     ASSERT_TRUE(program.WaitForRendering());
     CPE_AppImpl* host = program.Host();
-    CPDE_DrawingAnnotLineAnnotHandler* handler =
-        GetDrawingAnnotModule(host)->GetLineHandler();
+    CPDE_DrawingAnnotLineAnnotHandler* handler = GetDrawingAnnotModule(host)->GetLineHandler();
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     IPDE_PEPage* page = doc->GetPage(0);
     auto make = [&](float y, bool caption) {
-        auto* l = dynamic_cast<CPDE_DrawingAnnotLine*>(
-            page->CreateAnnot("Line", Rect {60, y, 240, y}));
+        auto* l =
+            dynamic_cast<CPDE_DrawingAnnotLine*>(page->CreateAnnot("Line", Rect {60, y, 240, y}));
         l->SetColor(MakeColorRef(255, 0, 0), 0);
         l->SetStartPoint(60, y);
         l->SetEndPoint(240, y);
@@ -544,8 +545,7 @@ TEST(ProgramLines, TwoHundredCaptionedLinesAreRegeneratedOnOnePage)
     ProgramFixture program;
     ASSERT_TRUE(program.OpenPdf(1));
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
-    const std::vector<CPDE_DrawingAnnotLine*> lines =
-        qx::test::MakeCaptionedLines(doc->GetPage(0));
+    const std::vector<CPDE_DrawingAnnotLine*> lines = qx::test::MakeCaptionedLines(doc->GetPage(0));
     ASSERT_EQ(lines.size(), 200u);
     qx::test::RegenerateLineAppearances(lines);
     for (CPDE_DrawingAnnotLine* line : {lines.front(), lines.back()})

@@ -219,8 +219,8 @@ void DrawSegmentWithHandles(QPainter* dc, IPDE_PageView* pageView, COLORREF colo
     DrawSegmentWithHandlesAt(dc, pageView, color, a, b, a, b, filled);
 }
 
-void DrawSegmentWithHandlesAt(QPainter* dc, IPDE_PageView* pageView, COLORREF color,
-    const Point& a, const Point& b, const Point& handleA, const Point& handleB, BOOL filled)
+void DrawSegmentWithHandlesAt(QPainter* dc, IPDE_PageView* pageView, COLORREF color, const Point& a,
+    const Point& b, const Point& handleA, const Point& handleB, BOOL filled)
 {
     if (!dc || !pageView)
         return;

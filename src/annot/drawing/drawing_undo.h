@@ -38,8 +38,8 @@ public:
     }
     const qx::pdfcore::Rect& GetStoredRect() const { return m_rect; }
     // A line's end points and "Contents", swapped in place of the rectangle.
-    void SetLine(const qx::pdfcore::Point& start, const qx::pdfcore::Point& end,
-        const QString& contents)
+    void SetLine(
+        const qx::pdfcore::Point& start, const qx::pdfcore::Point& end, const QString& contents)
     {
         m_start = start;
         m_end = end;

@@ -365,8 +365,8 @@ void CPDE_DrawingAnnotLine::UpdateAppearance()
     if (caption && !m_captionHidden && !GetContentsText().isEmpty())
         appendCaption(content, bounds);
 
-    const Object stream = WriteAppearance(
-        "N", bounds, Matrix {1, 0, 0, 1, -bounds.x0, -bounds.y0}, content, {}, 1);
+    const Object stream =
+        WriteAppearance("N", bounds, Matrix {1, 0, 0, 1, -bounds.x0, -bounds.y0}, content, {}, 1);
     writeCaptionFonts(stream);
     if (opacity != 1.0f)
         AddAppearanceOpacityState(opacity, GetAnnotDict());
@@ -456,8 +456,8 @@ void CPDE_DrawingAnnotLine::writeCaptionFonts(const Object& stream)
         if (!pair.font || pair.alias.isEmpty())
             continue;
         const Object& font = pair.font->dictionary();
-        fonts.set(pair.alias.toStdString(),
-            font.isIndirect() ? font : Object::addIndirect(*doc, font));
+        fonts.set(
+            pair.alias.toStdString(), font.isIndirect() ? font : Object::addIndirect(*doc, font));
     }
 }
 

@@ -16,7 +16,6 @@
 #include "host/pe_document.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
-#include "viewer/platform_handler.h"
 #include "widgets/edit.h"
 #include "widgets/font_map.h"
 
@@ -82,10 +81,7 @@ public:
     BOOL CanCut(IPDE_PEDocument*, void*) override { return edit() && edit()->CanCut(); }
     BOOL CanDelete(IPDE_PEDocument*, void*) override { return edit() && edit()->CanClear(); }
     BOOL CanPaste(IPDE_PEDocument*) override { return edit() && edit()->CanPaste(); }
-    BOOL CanSelectAll(IPDE_PEDocument*, void*) override
-    {
-        return edit() && edit()->CanSelectAll();
-    }
+    BOOL CanSelectAll(IPDE_PEDocument*, void*) override { return edit() && edit()->CanSelectAll(); }
     void DoCopy(IPDE_PEDocument*, void*) override
     {
         if (edit())
@@ -133,6 +129,24 @@ public:
         : m_owner(owner)
     {}
     QByteArray GetName() override { return QByteArrayLiteral("Line"); }
+    // A press on the editor or its line goes to the widget here: the dispatcher would take the
+    // document's capture for its own drag and the release would not come back. A press elsewhere
+    // ends the edit and goes on as usual.
+    BOOL OnLButtonDown(IPDE_PageView* pv, void*, unsigned, const QPoint& pt) override
+    {
+        CPWL_Edit* edit = m_owner->m_edit.get();
+        if (!edit || !m_owner->m_editedLine || !pv)
+            return 0;
+        if (contains(m_owner->editArea(pv), pt)) {
+            const QPointF p = m_owner->toPage(pv, pt);
+            edit->OnLButtonDown(Point {float(p.x()), float(p.y())});
+            return 1;
+        }
+        const IntRect area = m_owner->editArea(pv);
+        m_owner->EndCaptionEdit(0);
+        repaintWindow(pv, area);
+        return 0;
+    }
     BOOL OnLButtonUp(IPDE_PageView* pv, void*, unsigned, const QPoint& pt) override
     {
         return route(pv, pt, false);
@@ -238,8 +252,8 @@ void CPDE_DrawingAnnotLineAnnotHandler::OnAddUndo(CPWL_EditCtrl* edit)
     IPDE_Undo* undo = GetUndoInterface(m_app);
     if (!doc || !undo || !edit)
         return;
-    undo->AddItem(
-        doc, new CPDE_DrawingAnnotEditUndoItem(edit, QStringLiteral("Edit Line")), kUndoContextStack);
+    undo->AddItem(doc, new CPDE_DrawingAnnotEditUndoItem(edit, QStringLiteral("Edit Line")),
+        kUndoContextStack);
     doc->SetModified();
 }
 
@@ -273,7 +287,8 @@ bool CPDE_DrawingAnnotLineAnnotHandler::startCaptionEdit(
     const Point centre {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
     COLORREF color = 0;
     line->GetColor(&color);
-    doc->SetSelection("Line", nullptr);
+    // The page window offers keys only to a selection with an object: the edited line.
+    doc->SetSelection("Line", line);
 
     m_edit = std::make_unique<CPWL_Edit>();
     m_editedLine = line;
@@ -297,12 +312,11 @@ bool CPDE_DrawingAnnotLineAnnotHandler::startCaptionEdit(
     auto channel = [&](int shift) { return 1.0f - float(((color >> shift) & 0xFF) ^ 0xA5) / 255; };
     PWL_CREATEPARAM cp;
     cp.rcRectWnd = Rect {centre.x, centre.y, centre.x, centre.y};
-    cp.pSystemHandler = GetSystemHandler(m_app);
+    SetCaptionEditSystemHandler(cp, m_app);
     cp.pFontMap = m_fontMap;
     cp.nFontIndex = fontIndex;
     cp.pProvider = this;
-    cp.dwFlags =
-        PWL_STYLE_VISIBLE | PES_MULTILINE | PES_UNDO | PES_SPELLCHECK | PES_TEXTOVERFLOW;
+    cp.dwFlags = PWL_STYLE_VISIBLE | PES_MULTILINE | PES_UNDO | PES_SPELLCHECK | PES_TEXTOVERFLOW;
     cp.hAttachedWnd = pageView->GetWindow();
     cp.pSpellCheck = m_spellCheck.get();
     cp.dwBorderWidth = 0;
@@ -332,7 +346,7 @@ BOOL CPDE_DrawingAnnotLineAnnotHandler::OnSetFocus(CPDE_Annot* annot)
 {
     if (m_edit)
         if (IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr)
-            doc->SetSelection("Line", nullptr);
+            doc->SetSelection("Line", m_editedLine);
     return CPDE_MarkupAnnotHandler::OnSetFocus(annot);
 }
 

@@ -115,7 +115,8 @@ QPoint CPDE_DrawingAnnotLineAnnotHandler::SnapTo45(const QPoint& fixed, const QP
         angle = -angle;
     const float k = std::floor(angle * 4 / 3.1415927f + 0.5f);
     const float snapped = k * 3.1415927f * 0.25f;
-    return {fixed.x() + int(length * std::cos(snapped)), fixed.y() + int(length * std::sin(snapped))};
+    return {
+        fixed.x() + int(length * std::cos(snapped)), fixed.y() + int(length * std::sin(snapped))};
 }
 
 int CPDE_DrawingAnnotLineAnnotHandler::HandleAt(
@@ -253,8 +254,7 @@ BOOL CPDE_DrawingAnnotLineAnnotHandler::OnLButtonDown(
     m_startPoint = line->GetStartPoint();
     m_endPoint = line->GetEndPoint();
     if (line->IsSelected()) {
-        m_hovered =
-            HandleAt(device(pageView, m_startPoint), device(pageView, m_endPoint), point);
+        m_hovered = HandleAt(device(pageView, m_startPoint), device(pageView, m_endPoint), point);
         QWidget* window = pageView->GetWindow();
         IPDE_Annot* base = GetBaseAnnotInterface(m_app);
         if (window && base)
@@ -295,7 +295,7 @@ BOOL CPDE_DrawingAnnotLineAnnotHandler::OnLButtonUp(
 {
     if (annot && annot == m_editedLine && m_edit && pageView) {
         if (IPDE_PEDocument* doc = annot->GetPage() ? annot->GetPage()->GetDocument() : nullptr)
-            doc->SetSecondarySelection("Line", annot);
+            doc->SetCapture("Line", annot);
         const QPointF p = toPage(pageView, point);
         m_edit->OnLButtonUp(Point {float(p.x()), float(p.y())});
         return 1;
@@ -358,8 +358,8 @@ int CPDE_DrawingAnnotLineAnnotHandler::GetDragHandleAt(
     return m_hovered == 0 ? 1 : m_hovered + 2;
 }
 
-BOOL CPDE_DrawingAnnotLineAnnotHandler::OnMoveFeedback(IPDE_PageView* pageView,
-    CPDE_Annot* annot, const IntRect& previous, const IntRect& next, BOOL first)
+BOOL CPDE_DrawingAnnotLineAnnotHandler::OnMoveFeedback(IPDE_PageView* pageView, CPDE_Annot* annot,
+    const IntRect& previous, const IntRect& next, BOOL first)
 {
     CPDE_MarkupAnnotHandler::OnMoveFeedback(pageView, annot, previous, next, first);
     auto* line = dynamic_cast<CPDE_DrawingAnnotLine*>(annot);
@@ -443,8 +443,8 @@ Point CPDE_DrawingAnnotLineAnnotHandler::pageOffset(
     return {a.x - o.x, a.y - o.y};
 }
 
-void CPDE_DrawingAnnotLineAnnotHandler::commit(IPDE_PageView* pageView,
-    CPDE_DrawingAnnotLine* line, const Rect& oldRect, const CPDE_DateTime& date, bool noteText)
+void CPDE_DrawingAnnotLineAnnotHandler::commit(IPDE_PageView* pageView, CPDE_DrawingAnnotLine* line,
+    const Rect& oldRect, const CPDE_DateTime& date, bool noteText)
 {
     IPDE_PEPage* pg = line->GetPage();
     IPDE_PEDocument* doc = pg->GetDocument();
@@ -672,6 +672,6 @@ void AddLineFlipMenuItem(void* handler, QMenu* menu, const QByteArray& context)
     if (!anyLine)
         return;
     QAction* flip = menu->addAction(QStringLiteral("Flip"));
-    QObject::connect(flip, &QAction::triggered, menu,
-        [self] { self->FlipAnnot(nullptr, kLineFlipCommand); });
+    QObject::connect(
+        flip, &QAction::triggered, menu, [self] { self->FlipAnnot(nullptr, kLineFlipCommand); });
 }

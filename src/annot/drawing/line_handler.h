@@ -14,11 +14,13 @@
 #include <memory>
 
 class CPDE_AnnotEditInputMethod;
+class CPDE_DateTime;
 class CPDE_AnnotSpellCheck;
 class CPDE_DrawingAnnotLine;
 class CPWL_Edit;
 class CPWL_FontMap;
 class IPDE_InputMethod;
+class QMenu;
 
 // The command number of the flip.
 inline constexpr int kLineFlipCommand = 24079;
@@ -62,8 +64,8 @@ public:
     int GetDragHandleAt(IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point) override;
     BOOL OnMoveFeedback(IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& previous,
         const IntRect& next, BOOL first) override;
-    BOOL OnDrawDragFeedback(IPDE_PageView*, CPDE_Annot*, const IntRect&, const IntRect&,
-        BOOL) override
+    BOOL OnDrawDragFeedback(
+        IPDE_PageView*, CPDE_Annot*, const IntRect&, const IntRect&, BOOL) override
     {
         return 1;
     }
@@ -133,10 +135,10 @@ private:
     };
     // Records "Move Line", "Change Line" or "Flip" with the line's current geometry.
     void recordResize(CPDE_DrawingAnnotLine* line, const QString& name,
-        const class CPDE_DateTime& oldDate, const class CPDE_DateTime& newDate);
+        const CPDE_DateTime& oldDate, const CPDE_DateTime& newDate);
     // Appearance, date, pop-up note and repaints after a geometry change.
     void commit(IPDE_PageView* pageView, CPDE_DrawingAnnotLine* line, const Rect& oldRect,
-        const class CPDE_DateTime& date, bool noteText);
+        const CPDE_DateTime& date, bool noteText);
     qx::pdfcore::Point pageOffset(IPDE_PageView* pageView, const IntRect& from, const IntRect& to);
     bool startCaptionEdit(IPDE_PageView* pageView, CPDE_DrawingAnnotLine* line);
     // "Rect" and the edit's content rectangle in device space.
@@ -162,5 +164,8 @@ private:
     std::unique_ptr<IReader_CaptureHandler> m_capture;
 };
 
+// Gives the caption editor's widget the host's platform handler.
+void SetCaptionEditSystemHandler(PWL_CREATEPARAM& cp, IPDE_App* app);
+
 // Adds "Flip" to the annotation context menu while the active document has selected lines.
-void AddLineFlipMenuItem(void* handler, class QMenu* menu, const QByteArray& context);
+void AddLineFlipMenuItem(void* handler, QMenu* menu, const QByteArray& context);

@@ -113,21 +113,24 @@ std::vector<QPainterPath> LineEndingPreviewPaths(int borderStyle, int startStyle
     if (p0 == p1)
         return paths;
     const float x0 = float(p0.x()), y0 = float(p0.y()), x1 = float(p1.x()), y1 = float(p1.y());
-    const float m = (y0 - y1) / (x0 - x1);
+    float m = (y0 - y1) / (x0 - x1);
+    if (m == 0)
+        m = 0;  // a horizontal segment has phi = -pi/2 whichever way it is drawn
+
     const float theta = std::atan(m);
     const float phi = std::atan(-1 / m);
     const float sign = y0 < y1 ? 1.0f : -1.0f;
     const bool reversed = x1 < x0;
-    paths[0] = ending(startStyle, borderStyle, QPointF(p0), theta, phi, sign, reversed, zoom,
-        thickness);
-    paths[1] = ending(
-        endStyle, borderStyle, QPointF(p1), theta, phi, -sign, reversed, zoom, thickness);
+    paths[0] =
+        ending(startStyle, borderStyle, QPointF(p0), theta, phi, sign, reversed, zoom, thickness);
+    paths[1] =
+        ending(endStyle, borderStyle, QPointF(p1), theta, phi, -sign, reversed, zoom, thickness);
     return paths;
 }
 
-void BuildLineEndingPreviewPath(QPainter* device, const QPen& pen, int borderStyle,
-    int startStyle, int endStyle, int thickness, COLORREF color, const QPoint& p0,
-    const QPoint& p1, IPDE_PageView* pageView)
+void BuildLineEndingPreviewPath(QPainter* device, const QPen& pen, int borderStyle, int startStyle,
+    int endStyle, int thickness, COLORREF color, const QPoint& p0, const QPoint& p1,
+    IPDE_PageView* pageView)
 {
     if (!device)
         return;

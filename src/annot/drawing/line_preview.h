@@ -24,9 +24,9 @@ class QPen;
 std::vector<QPainterPath> LineEndingPreviewPaths(int borderStyle, int startStyle, int endStyle,
     int thickness, const QPoint& p0, const QPoint& p1, float zoom);
 // Strokes both endings on `device` with the caller's pen in the opaque colour.
-void BuildLineEndingPreviewPath(QPainter* device, const QPen& pen, int borderStyle,
-    int startStyle, int endStyle, int thickness, COLORREF color, const QPoint& p0,
-    const QPoint& p1, IPDE_PageView* pageView);
+void BuildLineEndingPreviewPath(QPainter* device, const QPen& pen, int borderStyle, int startStyle,
+    int endStyle, int thickness, COLORREF color, const QPoint& p0, const QPoint& p1,
+    IPDE_PageView* pageView);
 // The segment (x1, y1)-(x2, y2) for border styles 1 and 2 (dashes from the section's
 // "DashPattern"), and its endings when either is set, whatever the border style.
 void DrawLineToolPreview(IReader_RegistryManager* store, IPDE_App* app, QPainter* dc,

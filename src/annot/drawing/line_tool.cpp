@@ -313,8 +313,7 @@ void CPDE_DrawingAnnotArrowToolHandler::setProperties(
     line->SetEndPoint(float(e.x()), float(e.y()));
 }
 
-void CPDE_DrawingAnnotLineToolHandler::create(
-    IPDE_PageView* pv, const QPointF& s, const QPointF& e)
+void CPDE_DrawingAnnotLineToolHandler::create(IPDE_PageView* pv, const QPointF& s, const QPointF& e)
 {
     IPDE_PEPage* page = pv->GetPage();
     IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;

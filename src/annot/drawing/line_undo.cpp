@@ -50,9 +50,8 @@ void SwapLinePoints(CPDE_MarkupAnnot* annot, Point* start, Point* end)
 
 bool CPDE_DrawingAnnotUndoResize::applyToLine(bool undo)
 {
-    auto* line = m_page
-        ? dynamic_cast<CPDE_DrawingAnnotLine*>(m_page->FindAnnotByDict(m_annotDict))
-        : nullptr;
+    auto* line = m_page ? dynamic_cast<CPDE_DrawingAnnotLine*>(m_page->FindAnnotByDict(m_annotDict))
+                        : nullptr;
     if (!line)
         return false;
     const Rect before = line->GetRect();
@@ -68,9 +67,8 @@ bool CPDE_DrawingAnnotUndoResize::applyToLine(bool undo)
 
 void CPDE_DrawingAnnotUndoShowTextInLine::swap(bool undo)
 {
-    auto* line = m_page
-        ? dynamic_cast<CPDE_DrawingAnnotLine*>(m_page->FindAnnotByDict(m_annotDict))
-        : nullptr;
+    auto* line = m_page ? dynamic_cast<CPDE_DrawingAnnotLine*>(m_page->FindAnnotByDict(m_annotDict))
+                        : nullptr;
     if (!line)
         return;
     const Rect before = line->GetRect();

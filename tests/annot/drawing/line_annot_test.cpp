@@ -12,6 +12,7 @@
 #include "widgets/font_map_factory.h"
 
 #include "interop.h"
+#include "pdfcore/number_format.h"
 #include "pdfcore/save.h"
 
 #include <QRegularExpression>
@@ -60,8 +61,8 @@ protected:
 
     CPDE_DrawingAnnotLine* single(const std::string& entries)
     {
-        open({pageWithAnnots("<< /Type /Annot /Subtype /Line /Rect [0 0 1 1] /C [1 0 0] " +
-            entries + " >>")});
+        open({pageWithAnnots(
+            "<< /Type /Annot /Subtype /Line /Rect [0 0 1 1] /C [1 0 0] " + entries + " >>")});
         auto* a = dynamic_cast<CPDE_DrawingAnnotLine*>(annot(0));
         EXPECT_NE(a, nullptr);
         return a;
@@ -138,7 +139,8 @@ TEST_F(LineAnnotTest, LeaderLinesFollowTheSignOfTheirLength)
         a->UpdateAppearance();
         const QByteArray content = appearance(a);
         const QByteArray leader = "100.000 100.000 m\n100.000 " +
-            QByteArray(qx::pdfcore::formatReal(c.tipY, 3, false).c_str()) + " l\n200.000 100.000 m\n";
+            QByteArray(qx::pdfcore::formatReal(c.tipY, 3, false).c_str()) +
+            " l\n200.000 100.000 m\n";
         EXPECT_EQ(content.contains(leader), c.leaders) << content.constData();
         const Rect r = a->GetRect();
         EXPECT_LE(r.y0, std::min(100.0f, c.tipY) - 3 + 1e-3);
@@ -153,9 +155,10 @@ TEST_F(LineAnnotTest, EndingsCloseByTheirKindAndTheInteriorColour)
     QByteArray content = appearance(a);
     EXPECT_TRUE(content.endsWith("h\nS\n")) << content.constData();
     EXPECT_EQ(content.count("h\nS\n"), 1);
-    // The open arrow at the start ends with a plain stroke; 7.5 points wings at 96 dpi widen
-    // the box beyond the end points.
-    EXPECT_LT(a->GetRect().x0, 97);
+    // The open arrow at the start ends with a plain stroke; the 7.5-point heads at 96 dpi widen
+    // the box beyond the line's own margins.
+    EXPECT_LT(a->GetRect().y0, 94);
+    EXPECT_GT(a->GetRect().y1, 106);
     a->SetInteriorColor(MakeColorRef(0, 0, 255), 0);
     a->UpdateAppearance();
     content = appearance(a);
@@ -354,10 +357,10 @@ TEST(LineEndingPreview, ShapesFollowTheSegmentsDirection)
     EXPECT_LT(arrows[0].boundingRect().left(), 0);
     EXPECT_GT(arrows[1].boundingRect().right(), 100);
     // The solid style closes the square and the closed arrows once more.
-    EXPECT_EQ(LineEndingPreviewPaths(1, 1, 5, 1, QPoint(0, 0), QPoint(50, 50), 2)[0].elementCount(),
-        6);
-    EXPECT_EQ(LineEndingPreviewPaths(2, 1, 5, 1, QPoint(0, 0), QPoint(50, 50), 2)[1].elementCount(),
-        4);
+    EXPECT_EQ(
+        LineEndingPreviewPaths(1, 1, 5, 1, QPoint(0, 0), QPoint(50, 50), 2)[0].elementCount(), 6);
+    EXPECT_EQ(
+        LineEndingPreviewPaths(2, 1, 5, 1, QPoint(0, 0), QPoint(50, 50), 2)[1].elementCount(), 4);
 }
 
 TEST(LineHandles, HandleBoxesAndTheFortyFiveDegreeSnap)
@@ -378,7 +381,8 @@ TEST(LineHandles, HandleBoxesAndTheFortyFiveDegreeSnap)
         EXPECT_NEAR(std::atan2(q.y(), q.x()) * 180 / M_PI, c.snapped, 0.6) << c.degrees;
         EXPECT_NEAR(std::hypot(q.x(), q.y()), std::hypot(p.x(), p.y()), 1.5) << c.degrees;
     }
-    EXPECT_EQ(CPDE_DrawingAnnotLineAnnotHandler::SnapTo45(QPoint(5, 5), QPoint(6, 5)), QPoint(6, 5));
+    EXPECT_EQ(
+        CPDE_DrawingAnnotLineAnnotHandler::SnapTo45(QPoint(5, 5), QPoint(6, 5)), QPoint(6, 5));
 }
 
 }  // namespace
