@@ -300,6 +300,19 @@ TEST(ProgramLines, TheLineToolSnapsMakesARedLineAndItsEndsDragWithLimits)
     EXPECT_NEAR(fe.x - fs.x, 100, 1e-3);
     EXPECT_NEAR(fe.y - fs.y, 0, 1e-3);
     EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Move Line"));
+    // "InLineText" 1 gives new lines "Cap" true; without "Contents" they draw no caption.
+    host->GetRegistryManager()->WriteProfileInt(
+        QString::fromUtf16(kLineToolSection), QStringLiteral("InLineText"), 1);
+    host->SetCurrentTool(module->GetLineTool(), 1, 0);
+    program.Drag(program.ClientPoint(0, 40, 60), program.ClientPoint(0, 140, 60));
+    lines = qx::test::LinesOnPage(page);
+    ASSERT_EQ(lines.size(), 3u);
+    BOOL cap = 0;
+    EXPECT_EQ(lines[2]->GetCaption(&cap), 1);
+    EXPECT_FALSE(lines[2]->GetAnnotDict().get("AP").get("N").readDecoded().contains("BT"));
+    host->GetRegistryManager()->WriteProfileInt(
+        QString::fromUtf16(kLineToolSection), QStringLiteral("InLineText"), 0);
+
     const QString saved = program.Folder() + QStringLiteral("/drawn.pdf");
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

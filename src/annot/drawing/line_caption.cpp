@@ -364,8 +364,9 @@ BOOL CPDE_DrawingAnnotLineAnnotHandler::OnKillFocus(CPDE_Annot* annot)
 
 void CPDE_DrawingAnnotLineAnnotHandler::EndCaptionEdit(BOOL keepSelection)
 {
-    if (!m_edit || !m_editedLine)
+    if (!m_edit || !m_editedLine || m_ending)
         return;
+    m_ending = true;
     CPDE_DrawingAnnotLine* line = m_editedLine;
     IPDE_PEPage* page = line->GetPage();
     IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
@@ -418,6 +419,7 @@ void CPDE_DrawingAnnotLineAnnotHandler::EndCaptionEdit(BOOL keepSelection)
     m_fontMap = nullptr;
     m_editedLine = nullptr;
     m_editing = 0;
+    m_ending = false;
     if (doc) {
         doc->SetFocusAnnot(nullptr, 0);
         doc->SetActiveAnnot(nullptr);

@@ -156,6 +156,7 @@ private:
     CPDE_DrawingAnnotLine* m_editedLine = nullptr;
     CPWL_FontMap* m_fontMap = nullptr;
     BOOL m_editing = 0;
+    bool m_ending = false;  // EndCaptionEdit is running (clearing the selection calls back)
     QString m_textAtStart;
     IPDE_InputMethod* m_inputMethod = nullptr;
     std::unique_ptr<CPDE_AnnotEditInputMethod> m_inputHandler;

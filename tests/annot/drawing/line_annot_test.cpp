@@ -334,6 +334,34 @@ TEST_F(LineAnnotTest, DefaultsGoToTheSectionOfClassAndIntent)
     handler.kind = 0;
 }
 
+// A document opened before any tool is current still gets its lines wrapped.
+class LineHandlerWithoutTool : public AnnotTestBase {
+protected:
+    void SetUp() override
+    {
+        AnnotTestBase::SetUp();
+        handler = std::make_unique<CPDE_DrawingAnnotLineAnnotHandler>(app.get());
+        module->RegisterAnnotHandler(handler.get());
+    }
+    std::unique_ptr<CPDE_DrawingAnnotLineAnnotHandler> handler;
+};
+
+TEST_F(LineHandlerWithoutTool, WrapsLinesAsPlainLines)
+{
+    app->SetCurrentTool(nullptr, 0, 0);
+    ASSERT_EQ(app->GetCurrentTool(), nullptr);
+    open({pageWithAnnots("<< /Type /Annot /Subtype /Line /IT /LineArrow /Rect [0 0 10 10] "
+                         "/L [0 0 10 10] >>")});
+    CPDE_Annot* a = annot(0);
+    ASSERT_NE(dynamic_cast<CPDE_DrawingAnnotLine*>(a), nullptr);
+    EXPECT_EQ(dynamic_cast<CPDE_DrawingAnnotArrow*>(a), nullptr) << "the intent plays no part";
+    QString title;
+    EXPECT_EQ(*handler->GetPropertiesTitle(&title, {}), QStringLiteral("Line Properties"));
+    EXPECT_EQ(handler->GetName(), QByteArray("LineAnnotHandler"));
+    EXPECT_EQ(handler->GetSelectionInterface()->GetName(), QByteArray("Line"));
+    EXPECT_EQ(handler->GetCaptureInterface()->GetName(), QByteArray("Line"));
+}
+
 TEST(LineEndingPreview, ShapesFollowTheSegmentsDirection)
 {
     // A vertical segment: the butt bars are horizontal through the end points.
