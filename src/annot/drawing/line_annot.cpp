@@ -3,6 +3,7 @@
 #include "annot/drawing/drawing_geometry.h"
 #include "annot/drawing/drawing_paths.h"
 #include "annot/drawing/drawing_utils.h"
+#include "annot/drawing/framed_annot.h"
 #include "annot/freetext/font_alias.h"
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -463,23 +464,7 @@ void CPDE_DrawingAnnotLine::writeCaptionFonts(const Object& stream)
 
 void CPDE_DrawingAnnotLine::ExportToXfdf(pugi::xml_node element)
 {
-    int style = 1;
-    if (!GetBorderStyle(&style))
-        style = 1;
-    static const char* const kStyles[] = {"solid", "dash", "bevelled", "inset", "underline"};
-    if (style >= 1 && style <= 5)
-        element.append_attribute("style") = kStyles[style - 1];
-    int width = 1;
-    GetBorderWidth(&width);
-    element.append_attribute("width") = QByteArray::number(width).constData();
-    CPDE_MarkupAnnotDashPattern pattern;
-    GetDashPattern(&pattern);
-    QByteArray dashes;
-    for (int i = 0; i < pattern.m_nCount; ++i)
-        dashes += QByteArray::number(pattern.m_pEntries[i].dash) + ',' +
-            QByteArray::number(pattern.m_pEntries[i].gap) + ',';
-    dashes.chop(1);
-    element.append_attribute("dashes") = dashes.constData();
+    ExportBorderXfdfAttributes(this, element, false);
     CPDE_MarkupAnnot::ExportToXfdf(element);
 
     const Object dict = GetAnnotDict();
@@ -578,35 +563,7 @@ void CPDE_DrawingAnnotLine::ImportFromXfdf(pugi::xml_node element)
                 co.append(Object::real(a.as_float()));
         dict.set("CO", Object::addIndirect(*doc, co));
     }
-    if (pugi::xml_attribute a = element.attribute("width"))
-        SetBorderWidth(int(a.as_double()));
-    if (pugi::xml_attribute a = element.attribute("dashes")) {
-        std::vector<int> values;
-        for (const QByteArray& p : QByteArray(a.value()).split(','))
-            values.push_back(int(p.trimmed().toDouble()));
-        CPDE_MarkupAnnotDashPattern pattern;
-        pattern.SetCount(std::int32_t((values.size() + 1) / 2));
-        for (int i = 0; i < pattern.m_nCount; ++i) {
-            const size_t k = size_t(2 * i);
-            pattern.m_pEntries[i].dash = values[k];
-            pattern.m_pEntries[i].gap = k + 1 < values.size() ? values[k + 1] : values[k];
-        }
-        pattern.m_nPhase = 0;
-        SetDashPattern(pattern);
-    }
-    if (pugi::xml_attribute a = element.attribute("style")) {
-        const QString s = QString::fromUtf8(a.value()).toLower();
-        int code = 1;
-        if (s == u"underline")
-            code = 5;
-        else if (s == u"inset")
-            code = 4;
-        else if (s == u"bevelled")
-            code = 3;
-        else if (s == u"dash")
-            code = 2;
-        SetBorderStyle(code);
-    }
+    ImportBorderXfdfAttributes(this, element);
     CPDE_MarkupAnnot::ImportFromXfdf(element);
 }
 

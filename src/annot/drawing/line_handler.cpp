@@ -237,15 +237,7 @@ BOOL CPDE_DrawingAnnotLineAnnotHandler::OnLButtonDown(
 {
     auto* line = dynamic_cast<CPDE_DrawingAnnotLine*>(annot);
     if (line && line == m_editedLine && m_edit && pageView) {
-        const IntRect area = editArea(pageView);
-        if (point.x() >= area.x0 && point.x() <= area.x1 && point.y() >= area.y0 &&
-            point.y() <= area.y1) {
-            const QPointF p = toPage(pageView, point);
-            m_edit->OnLButtonDown(Point {float(p.x()), float(p.y())});
-        } else {
-            EndCaptionEdit(0);
-            repaint(pageView, area);
-        }
+        editClick(pageView, point, false);
         return 1;
     }
     CPDE_MarkupAnnotHandler::OnLButtonDown(pageView, annot, nFlags, point);
@@ -262,6 +254,23 @@ BOOL CPDE_DrawingAnnotLineAnnotHandler::OnLButtonDown(
                 window->setCursor(*cursor);
     }
     return 1;
+}
+
+void CPDE_DrawingAnnotLineAnnotHandler::editClick(
+    IPDE_PageView* pageView, const QPoint& point, bool rightButton)
+{
+    const IntRect area = editArea(pageView);
+    if (point.x() < area.x0 || point.x() > area.x1 || point.y() < area.y0 || point.y() > area.y1) {
+        EndCaptionEdit(0);
+        repaint(pageView, area);
+        return;
+    }
+    const QPointF p = toPage(pageView, point);
+    const Point at {float(p.x()), float(p.y())};
+    if (rightButton)
+        m_edit->OnRButtonUp(at);
+    else
+        m_edit->OnLButtonDown(at);
 }
 
 BOOL CPDE_DrawingAnnotLineAnnotHandler::OnMouseMove(
@@ -320,15 +329,7 @@ BOOL CPDE_DrawingAnnotLineAnnotHandler::OnRButtonUp(
     IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags, const QPoint& point)
 {
     if (annot && annot == m_editedLine && m_edit && pageView) {
-        const IntRect area = editArea(pageView);
-        if (point.x() >= area.x0 && point.x() <= area.x1 && point.y() >= area.y0 &&
-            point.y() <= area.y1) {
-            const QPointF p = toPage(pageView, point);
-            m_edit->OnRButtonUp(Point {float(p.x()), float(p.y())});
-        } else {
-            EndCaptionEdit(0);
-            repaint(pageView, area);
-        }
+        editClick(pageView, point, true);
         return 1;
     }
     CPDE_MarkupAnnotHandler::OnRButtonUp(pageView, annot, nFlags, point);

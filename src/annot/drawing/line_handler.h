@@ -143,6 +143,9 @@ private:
     bool startCaptionEdit(IPDE_PageView* pageView, CPDE_DrawingAnnotLine* line);
     // "Rect" and the edit's content rectangle in device space.
     IntRect editArea(IPDE_PageView* pageView);
+    // A press (or a right release) on the edited line: to the widget inside the editor's area,
+    // else the edit ends.
+    void editClick(IPDE_PageView* pageView, const QPoint& point, bool rightButton);
     IPDE_PageView* editPageView();
     QPointF toPage(IPDE_PageView* pageView, const QPoint& point);
 
