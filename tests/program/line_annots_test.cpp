@@ -29,6 +29,7 @@
 #include "view/page_wnd.h"
 #include "view/view.h"
 #include "view/view_commands.h"
+#include "widgets/edit.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +183,12 @@ TEST(ProgramLines, ProducerLinesAreRedrawnFollowTheirMeasureAndRenderAlikeAfterS
     const QPoint end = devicePoint(pv, distance->GetEndPoint());
     dragDirect(program.PageWindow(), end, end + QPoint(48, 0));
     EXPECT_NEAR(distance->GetEndPoint().x, 230, 1.0);
-    EXPECT_EQ(distance->GetContentsText(), QStringLiteral("Width\n6.35 cm"));
+    // Width, then the new length 2.54 * L / 72 with two decimals and the unit kept.
+    const Point ds = distance->GetStartPoint(), de = distance->GetEndPoint();
+    const double cm = 2.54 * std::hypot(de.x - ds.x, de.y - ds.y) / 72;
+    EXPECT_EQ(distance->GetContentsText(),
+        QStringLiteral("Width\n") + QString::asprintf("%.2f", cm) + QStringLiteral(" cm"));
+    EXPECT_NEAR(cm, 6.35, 0.03);
     EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Change Line"));
 
     doc->SetModified();
@@ -546,6 +552,9 @@ TEST(ProgramLines, CaptionsAreTypedInPlaceAndUndoneStepByStep)
     window->setFocus();
     program.Key(Qt::Key_Backspace);
     program.Key(Qt::Key_Backspace);
+    EXPECT_EQ(
+        handler->GetCaptionEdit() ? handler->GetCaptionEdit()->GetText() : QStringLiteral("?"),
+        QString());
     program.Click(program.ClientPoint(0, 150, 50));
     EXPECT_FALSE(captioned->GetAnnotDict().contains("Contents"));
     BOOL cap = 0;

@@ -17,8 +17,10 @@
 #include "view/doc_view.h"
 #include "view/page_view.h"
 #include "widgets/edit.h"
+#include "widgets/edit_keys.h"
 #include "widgets/font_map.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -73,9 +75,23 @@ public:
     {
         return edit() ? (edit()->OnChar(ch), 1) : 0;
     }
+    // Keys whose character the window keeps go in as characters, the edit's own keys under
+    // its codes; every key is the editor's while it is open.
     BOOL OnKeyDown(IPDE_PEDocument*, void*, unsigned key, unsigned) override
     {
-        return edit() ? (edit()->OnKeyDown(key), 1) : 0;
+        if (!edit())
+            return 0;
+        const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+        if (ctrl &&
+            (key == Qt::Key_Z || key == Qt::Key_Y || key == Qt::Key_A || key == Qt::Key_C ||
+                key == Qt::Key_X || key == Qt::Key_V))
+            return 0;  // the window's Edit commands
+        const int ch = PWL_ControlCharFromQt(key, ctrl);
+        if (ch >= 0)
+            edit()->OnChar(unsigned(ch));
+        else if (PWL_WidgetKeyFromQt(key) != key)
+            edit()->OnKeyDown(PWL_WidgetKeyFromQt(key));
+        return 1;
     }
     BOOL CanCopy(IPDE_PEDocument*, void*) override { return edit() && edit()->CanCopy(); }
     BOOL CanCut(IPDE_PEDocument*, void*) override { return edit() && edit()->CanCut(); }
