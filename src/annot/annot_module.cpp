@@ -13,6 +13,7 @@
 #include "host/lang.h"
 #include "host/pe_document.h"
 #include "pdfcore/page.h"
+#include "ui/ui_manager.h"
 #include "view/page_view.h"
 
 #include <QCursor>
@@ -152,6 +153,9 @@ BOOL CPDE_AnnotModule::ShowContextMenu(IPDE_PageView* pageView, const QPoint& po
     QMenu menu;
     QMenu* popup = menu.addMenu(QString());
     qx::host::SetMenuCommandId(popup->addAction(text), kCmdProperties);
+    // Entries of the subtype handlers (the line handler's "Flip") run their own actions.
+    if (IReader_UIMgr* ui = m_pApp->GetUIMgr())
+        ui->FireContextMenuAdditions(popup, QByteArrayLiteral("Annot"));
     int x = 0;
     int y = 0;
     pageView->ClientToScreen(point.x(), point.y(), &x, &y);

@@ -216,6 +216,12 @@ void DrawXorSegment(IPDE_PageView* pageView, const Point& a, const Point& b, COL
 void DrawSegmentWithHandles(QPainter* dc, IPDE_PageView* pageView, COLORREF color, const Point& a,
     const Point& b, BOOL filled)
 {
+    DrawSegmentWithHandlesAt(dc, pageView, color, a, b, a, b, filled);
+}
+
+void DrawSegmentWithHandlesAt(QPainter* dc, IPDE_PageView* pageView, COLORREF color, const Point& a,
+    const Point& b, const Point& handleA, const Point& handleB, BOOL filled)
+{
     if (!dc || !pageView)
         return;
     int ax = 0, ay = 0, bx = 0, by = 0;
@@ -225,6 +231,8 @@ void DrawSegmentWithHandles(QPainter* dc, IPDE_PageView* pageView, COLORREF colo
     dc->setRenderHint(QPainter::Antialiasing, false);
     setHandlePen(dc, color, filled);
     dc->drawLine(ax, ay, bx, by);
+    pageView->PagePointToDevice(handleA.x, handleA.y, &ax, &ay);
+    pageView->PagePointToDevice(handleB.x, handleB.y, &bx, &by);
     drawHandle(dc, ax, ay);
     drawHandle(dc, bx, by);
     dc->restore();

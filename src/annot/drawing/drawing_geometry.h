@@ -56,6 +56,10 @@ void DrawXorSegment(IPDE_PageView* pageView, const qx::pdfcore::Point& a,
 // 7 x 7 px handles filled with it when `filled`, else white.
 void DrawSegmentWithHandles(QPainter* dc, IPDE_PageView* pageView, COLORREF color,
     const qx::pdfcore::Point& a, const qx::pdfcore::Point& b, BOOL filled);
+// The segment a-b with its handles at `handleA` and `handleB`.
+void DrawSegmentWithHandlesAt(QPainter* dc, IPDE_PageView* pageView, COLORREF color,
+    const qx::pdfcore::Point& a, const qx::pdfcore::Point& b, const qx::pdfcore::Point& handleA,
+    const qx::pdfcore::Point& handleB, BOOL filled);
 void DrawRectWithHandles(QPainter* dc, COLORREF color, int x1, int y1, int x2, int y2, BOOL filled);
 // The ellipse inscribed in the box with handles at the middles of its left, bottom, right and
 // top sides.

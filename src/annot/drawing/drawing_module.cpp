@@ -4,6 +4,8 @@
 #include "annot/drawing/drawing_toolbar.h"
 #include "annot/drawing/ellipse_handler.h"
 #include "annot/drawing/ellipse_tool.h"
+#include "annot/drawing/line_handler.h"
+#include "annot/drawing/line_tool.h"
 #include "annot/drawing/rectangle_handler.h"
 #include "annot/drawing/rectangle_tool.h"
 #include "host/app.h"
@@ -116,6 +118,11 @@ CPDE_DrawingAnnotModule::~CPDE_DrawingAnnotModule()
     m_ellipseHandler.reset();
     m_rectangleTool.reset();
     m_rectangleHandler.reset();
+    if (IReader_UIMgr* ui = m_app && m_lineHandler ? m_app->GetUIMgr() : nullptr)
+        ui->RemoveContextMenuAddition("Annot", &AddLineFlipMenuItem);
+    m_arrowTool.reset();
+    m_lineTool.reset();
+    m_lineHandler.reset();
     m_toolbarHandler.reset();
     m_docEvents.reset();
     m_appEvents.reset();
@@ -141,6 +148,19 @@ BOOL CPDE_DrawingAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
     m_ellipseTool = std::make_unique<CPDE_DrawingAnnotEllipseToolHandler>(app);
     if (app)
         app->RegisterTool(m_ellipseTool.get());
+    m_lineHandler = std::make_unique<CPDE_DrawingAnnotLineAnnotHandler>(app);
+    if (base)
+        base->RegisterAnnotHandler(m_lineHandler.get());
+    m_lineTool = std::make_unique<CPDE_DrawingAnnotLineToolHandler>(app);
+    m_arrowTool = std::make_unique<CPDE_DrawingAnnotArrowToolHandler>(app);
+    if (app) {
+        app->RegisterSelectionHandler(m_lineHandler->GetSelectionInterface());
+        app->RegisterCaptureHandler(m_lineHandler->GetCaptureInterface());
+        app->RegisterTool(m_lineTool.get());
+        app->RegisterTool(m_arrowTool.get());
+        if (IReader_UIMgr* ui = app->GetUIMgr())
+            ui->AddContextMenuAddition("Annot", &AddLineFlipMenuItem, m_lineHandler.get());
+    }
     m_toolbarHandler = std::make_unique<CPDE_DrawingAnnotToolbarHandler>(app);
     m_docEvents = std::make_unique<CPDE_DrawingAnnotAppDocEventHandler>(app);
     if (app)
@@ -176,8 +196,8 @@ BOOL CPDE_DrawingAnnotModule::LoadToolbarUI()
         IPDE_Tool* tool;
     };
     const Button buttons[] = {
-        {"AnnotLine", "Draw line", 33498, 477, 6818, nullptr},
-        {"AnnotArrow", "Arrow", 33499, 469, 6815, nullptr},
+        {"AnnotLine", "Draw line", 33498, 477, 6818, m_lineTool.get()},
+        {"AnnotArrow", "Arrow", 33499, 469, 6815, m_arrowTool.get()},
         {"AnnotOval", "Oval", 33500, 475, 6817, m_ellipseTool.get()},
         {"AnnotRectangle", "Rectangle", 33501, 490, 6822, m_rectangleTool.get()},
         {"AnnotPolygon", "Polygon", 33502, 487, 6820, nullptr},

@@ -12,6 +12,9 @@
 class CPDE_DrawingAnnotModule;
 class CPDE_DrawingAnnotEllipseAnnotHandler;
 class CPDE_DrawingAnnotEllipseToolHandler;
+class CPDE_DrawingAnnotArrowToolHandler;
+class CPDE_DrawingAnnotLineAnnotHandler;
+class CPDE_DrawingAnnotLineToolHandler;
 class CPDE_DrawingAnnotRectangleAnnotHandler;
 class CPDE_DrawingAnnotRectangleToolHandler;
 class CPDE_DrawingAnnotToolbarHandler;
@@ -107,6 +110,9 @@ public:
         return m_ellipseHandler.get();
     }
     CPDE_DrawingAnnotEllipseToolHandler* GetEllipseTool() const { return m_ellipseTool.get(); }
+    CPDE_DrawingAnnotLineAnnotHandler* GetLineHandler() const { return m_lineHandler.get(); }
+    CPDE_DrawingAnnotLineToolHandler* GetLineTool() const { return m_lineTool.get(); }
+    CPDE_DrawingAnnotArrowToolHandler* GetArrowTool() const { return m_arrowTool.get(); }
     CPDE_DrawingAnnotToolbarHandler* GetToolbarHandler() const { return m_toolbarHandler.get(); }
     CPDE_DrawingAnnotAppDocEventHandler* GetDocEventHandler() const { return m_docEvents.get(); }
     CPDE_DrawingAnnotAppEventHandler* GetAppEventHandler() const { return m_appEvents.get(); }
@@ -120,6 +126,9 @@ private:
     std::unique_ptr<CPDE_DrawingAnnotEllipseAnnotHandler> m_ellipseHandler;
     std::unique_ptr<CPDE_DrawingAnnotRectangleToolHandler> m_rectangleTool;
     std::unique_ptr<CPDE_DrawingAnnotRectangleAnnotHandler> m_rectangleHandler;
+    std::unique_ptr<CPDE_DrawingAnnotArrowToolHandler> m_arrowTool;
+    std::unique_ptr<CPDE_DrawingAnnotLineToolHandler> m_lineTool;
+    std::unique_ptr<CPDE_DrawingAnnotLineAnnotHandler> m_lineHandler;
     std::unique_ptr<CPDE_DrawingAnnotPPOEventHandler> m_poEvents;
     std::unique_ptr<CPDE_DrawingAnnotToolbarHandler> m_toolbarHandler;
     std::unique_ptr<CPDE_DrawingAnnotAppDocEventHandler> m_docEvents;

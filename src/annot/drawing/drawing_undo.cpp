@@ -1,6 +1,7 @@
 #include "annot/drawing/drawing_undo.h"
 
 #include "annot/drawing/framed_annot.h"
+#include "annot/drawing/line_undo.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_popup.h"
 #include "annot/markup/markup_utils.h"
@@ -17,6 +18,8 @@ CPDE_DrawingAnnotUndoResize::CPDE_DrawingAnnotUndoResize(
 
 void CPDE_DrawingAnnotUndoResize::apply(bool undo)
 {
+    if (applyToLine(undo))
+        return;
     auto* square = m_page
         ? dynamic_cast<CPDE_DrawingAnnotFramed*>(m_page->FindAnnotByDict(m_annotDict))
         : nullptr;
@@ -52,8 +55,8 @@ void CPDE_DrawingAnnotUndoMoveToPage::move(bool undo)
     IPDE_PEPage* from = undo ? m_target : m_source;
     IPDE_PEPage* to = undo ? m_source : m_target;
     auto* shape =
-        from ? dynamic_cast<CPDE_DrawingAnnotFramed*>(from->FindAnnotByDict(m_annotDict)) : nullptr;
-    if (!shape || !to)
+        from ? dynamic_cast<CPDE_MarkupAnnot*>(from->FindAnnotByDict(m_annotDict)) : nullptr;
+    if (!shape || !to || (!m_isLine && !dynamic_cast<CPDE_DrawingAnnotFramed*>(shape)))
         return;
     const Rect before = shape->GetRect();
     const bool withPopup = m_popupDict.isDictionary();
@@ -63,8 +66,12 @@ void CPDE_DrawingAnnotUndoMoveToPage::move(bool undo)
     if (shape->GetPage() != to)
         return;
     shape->MoveRelatedToPage(from, to);
-    shape->SetRect(m_rect);
-    m_rect = before;
+    if (m_isLine) {
+        SwapLinePoints(shape, &m_start, &m_end);
+    } else {
+        shape->SetRect(m_rect);
+        m_rect = before;
+    }
     shape->SetModificationDate(undo ? m_oldDate : m_newDate);
     shape->UpdateAppearance();
     if (withPopup) {

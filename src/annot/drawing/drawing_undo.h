@@ -37,10 +37,20 @@ public:
         m_newDate = newDate;
     }
     const qx::pdfcore::Rect& GetStoredRect() const { return m_rect; }
+    // A line's end points and "Contents", swapped in place of the rectangle.
+    void SetLine(
+        const qx::pdfcore::Point& start, const qx::pdfcore::Point& end, const QString& contents)
+    {
+        m_start = start;
+        m_end = end;
+        m_contents = contents;
+    }
 
 private:
     ~CPDE_DrawingAnnotUndoResize() = default;
     void apply(bool undo);
+    // The line branch (line_undo.cpp).
+    bool applyToLine(bool undo);
 
     IPDE_PEPage* m_page;
     qx::pdfcore::Object m_annotDict;
@@ -49,6 +59,9 @@ private:
     CPDE_DateTime m_oldDate;
     CPDE_DateTime m_newDate;
     int m_wholeRect = 0;
+    qx::pdfcore::Point m_start;
+    qx::pdfcore::Point m_end;
+    QString m_contents;
 };
 
 // A rectangle or oval moved to another page: Undo brings it, its replies and its pop-up back
@@ -78,6 +91,13 @@ public:
         m_oldDate = oldDate;
         m_newDate = newDate;
     }
+    // A line's end points before the move, in place of its rectangle.
+    void SetLinePoints(const qx::pdfcore::Point& start, const qx::pdfcore::Point& end)
+    {
+        m_isLine = true;
+        m_start = start;
+        m_end = end;
+    }
     void SetPopup(const qx::pdfcore::Object& popupDict, const qx::pdfcore::Rect& before,
         const qx::pdfcore::Rect& after)
     {
@@ -100,6 +120,9 @@ private:
     CPDE_DateTime m_newDate;
     qx::pdfcore::Rect m_popupBefore;
     qx::pdfcore::Rect m_popupAfter;
+    bool m_isLine = false;
+    qx::pdfcore::Point m_start;
+    qx::pdfcore::Point m_end;
 };
 
 // A comment made by a drawing tool: Undo takes it and its pop-up off the page, Redo puts both

@@ -166,11 +166,10 @@ void CPDE_DrawingAnnotFramed::UpdateAppearance()
     ClearCachedAppearance();
 }
 
-void CPDE_DrawingAnnotFramed::exportShapeAttributes(pugi::xml_node element)
+void ExportBorderXfdfAttributes(CPDE_MarkupAnnot* annot, pugi::xml_node element, bool styleLast)
 {
-    const bool styleLast = markupAttributesFirst();
     int style = 1;
-    if (!GetBorderStyle(&style))
+    if (!annot->GetBorderStyle(&style))
         style = 1;
     static const char* const kStyles[] = {"solid", "dash", "bevelled", "inset", "underline"};
     auto writeStyle = [&] {
@@ -180,10 +179,10 @@ void CPDE_DrawingAnnotFramed::exportShapeAttributes(pugi::xml_node element)
     if (!styleLast)
         writeStyle();
     int width = 1;
-    GetBorderWidth(&width);
+    annot->GetBorderWidth(&width);
     element.append_attribute("width") = QByteArray::number(width).constData();
     CPDE_MarkupAnnotDashPattern pattern;
-    GetDashPattern(&pattern);
+    annot->GetDashPattern(&pattern);
     QByteArray dashes;
     for (int i = 0; i < pattern.m_nCount; ++i)
         dashes += QByteArray::number(pattern.m_pEntries[i].dash) + ',' +
@@ -194,13 +193,49 @@ void CPDE_DrawingAnnotFramed::exportShapeAttributes(pugi::xml_node element)
         writeStyle();
 }
 
+QString ImportBorderXfdfAttributes(CPDE_MarkupAnnot* annot, pugi::xml_node element)
+{
+    if (pugi::xml_attribute a = element.attribute("width"))
+        annot->SetBorderWidth(int(a.as_double()));
+    if (pugi::xml_attribute a = element.attribute("dashes")) {
+        const QList<QByteArray> parts = QByteArray(a.value()).split(',');
+        std::vector<int> values;
+        for (const QByteArray& p : parts)
+            values.push_back(int(p.trimmed().toDouble()));
+        CPDE_MarkupAnnotDashPattern pattern;
+        pattern.SetCount(std::int32_t((values.size() + 1) / 2));
+        for (int i = 0; i < pattern.m_nCount; ++i) {
+            const size_t k = size_t(2 * i);
+            pattern.m_pEntries[i].dash = values[k];
+            pattern.m_pEntries[i].gap = k + 1 < values.size() ? values[k + 1] : values[k];
+        }
+        pattern.m_nPhase = 0;
+        annot->SetDashPattern(pattern);
+    }
+    pugi::xml_attribute a = element.attribute("style");
+    if (!a)
+        return {};
+    const QString style = QString::fromUtf8(a.value()).toLower();
+    int code = 1;
+    if (style == u"underline")
+        code = 5;
+    else if (style == u"inset")
+        code = 4;
+    else if (style == u"bevelled")
+        code = 3;
+    else if (style == u"dash")
+        code = 2;
+    annot->SetBorderStyle(code);
+    return style;
+}
+
 void CPDE_DrawingAnnotFramed::ExportToXfdf(pugi::xml_node element)
 {
     if (markupAttributesFirst()) {
         CPDE_MarkupAnnot::ExportToXfdf(element);
-        exportShapeAttributes(element);
+        ExportBorderXfdfAttributes(this, element, true);
     } else {
-        exportShapeAttributes(element);
+        ExportBorderXfdfAttributes(this, element, false);
         CPDE_MarkupAnnot::ExportToXfdf(element);
     }
     int effect = 0;
@@ -230,38 +265,8 @@ void CPDE_DrawingAnnotFramed::ExportToXfdf(pugi::xml_node element)
 
 void CPDE_DrawingAnnotFramed::ImportFromXfdf(pugi::xml_node element)
 {
-    if (pugi::xml_attribute a = element.attribute("width"))
-        SetBorderWidth(int(a.as_double()));
-    if (pugi::xml_attribute a = element.attribute("dashes")) {
-        const QList<QByteArray> parts = QByteArray(a.value()).split(',');
-        std::vector<int> values;
-        for (const QByteArray& p : parts)
-            values.push_back(int(p.trimmed().toDouble()));
-        CPDE_MarkupAnnotDashPattern pattern;
-        pattern.SetCount(std::int32_t((values.size() + 1) / 2));
-        for (int i = 0; i < pattern.m_nCount; ++i) {
-            const size_t k = size_t(2 * i);
-            pattern.m_pEntries[i].dash = values[k];
-            pattern.m_pEntries[i].gap = k + 1 < values.size() ? values[k + 1] : values[k];
-        }
-        pattern.m_nPhase = 0;
-        SetDashPattern(pattern);
-    }
-    if (pugi::xml_attribute a = element.attribute("style")) {
-        const QString style = QString::fromUtf8(a.value()).toLower();
-        int code = 1;
-        if (style == u"underline")
-            code = 5;
-        else if (style == u"inset")
-            code = 4;
-        else if (style == u"bevelled")
-            code = 3;
-        else if (style == u"dash")
-            code = 2;
-        SetBorderStyle(code);
-        if (style == u"cloudy")
-            SetBorderEffect(1);
-    }
+    if (ImportBorderXfdfAttributes(this, element) == u"cloudy")
+        SetBorderEffect(1);
     if (pugi::xml_attribute a = element.attribute("interior-color")) {
         const QByteArray text(a.value());
         bool ok = false;

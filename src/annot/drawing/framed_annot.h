@@ -5,6 +5,11 @@
 
 #include "annot/markup/markup_annot.h"
 
+// The border attributes of a drawing comment's XFDF: "style" (first, or last with `styleLast`),
+// "width" and "dashes"; the import answers the "style" text in lower case (empty without one).
+void ExportBorderXfdfAttributes(CPDE_MarkupAnnot* annot, pugi::xml_node element, bool styleLast);
+QString ImportBorderXfdfAttributes(CPDE_MarkupAnnot* annot, pugi::xml_node element);
+
 class CPDE_DrawingAnnotFramed : public CPDE_MarkupAnnot {
 public:
     CPDE_DrawingAnnotFramed(CPE_CoreAnnot* coreAnnot, IPDE_PEPage* page);
@@ -51,8 +56,6 @@ protected:
     virtual bool markupAttributesFirst() const = 0;
 
 private:
-    void exportShapeAttributes(pugi::xml_node element);
-
     Object m_dict;
     int m_hover = 1;
 };

@@ -19,6 +19,7 @@
 #include "view/doc_view_facade.h"
 #include "view/page_view.h"
 #include "widgets/edit.h"
+#include "widgets/edit_keys.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -44,49 +45,6 @@ IPDE_PEDocument* documentOf(CPDE_Annot* annot)
 bool ctrlHeld()
 {
     return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-}
-
-// Qt keys the edit widget knows under its own codes.
-unsigned widgetKey(unsigned key)
-{
-    switch (key) {
-    case Qt::Key_End:
-        return PWL_VK_END;
-    case Qt::Key_Home:
-        return PWL_VK_HOME;
-    case Qt::Key_Left:
-        return PWL_VK_LEFT;
-    case Qt::Key_Up:
-        return PWL_VK_UP;
-    case Qt::Key_Right:
-        return PWL_VK_RIGHT;
-    case Qt::Key_Down:
-        return PWL_VK_DOWN;
-    case Qt::Key_Insert:
-        return PWL_VK_INSERT;
-    case Qt::Key_Delete:
-        return PWL_VK_DELETE;
-    default:
-        return key;
-    }
-}
-
-// Keys whose character the page window does not pass on.
-int controlChar(unsigned key)
-{
-    switch (key) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return ctrlHeld() ? 10 : 13;
-    case Qt::Key_Escape:
-        return 27;
-    default:
-        return -1;
-    }
 }
 
 QString kindCategory(CPDE_FreeTextAnnot* annot)
@@ -290,13 +248,13 @@ BOOL CPDE_FreeTextAnnotBaseAnnotHandler::OnKeyDown(
             break;
         }
     }
-    const int ch = controlChar(key);
+    const int ch = PWL_ControlCharFromQt(key, ctrlHeld());
     if (ch >= 0)
         return OnChar(doc, obj, unsigned(ch), flags);
     // Other Qt key codes would read as the widget's own codes ("." is Delete there): their
     // characters arrive through OnChar.
-    if (widgetKey(key) != key)
-        m_edit->GetWidget()->OnKeyDown(widgetKey(key));
+    if (PWL_WidgetKeyFromQt(key) != key)
+        m_edit->GetWidget()->OnKeyDown(PWL_WidgetKeyFromQt(key));
     // The key is the edit's: no page navigation or shortcut of the window acts on it.
     return 1;
 }
@@ -305,8 +263,8 @@ BOOL CPDE_FreeTextAnnotBaseAnnotHandler::OnKeyUp(IPDE_PEDocument*, void*, unsign
 {
     if (!m_edit)
         return 0;
-    if (widgetKey(key) != key)
-        m_edit->OnKeyUp(widgetKey(key));
+    if (PWL_WidgetKeyFromQt(key) != key)
+        m_edit->OnKeyUp(PWL_WidgetKeyFromQt(key));
     return 1;
 }
 
