@@ -136,6 +136,11 @@ CPDE_CE_EditToolHandler::CPDE_CE_EditToolHandler(IPDE_App* app)
     : CPDE_CE_ToolBase(app, "EditTextAndImages", "Edit Touchup")
 {}
 
+CPDE_CE_EditToolHandler::CPDE_CE_EditToolHandler(
+    IPDE_App* app, QByteArray toolName, QByteArray selectionName)
+    : CPDE_CE_ToolBase(app, std::move(toolName), std::move(selectionName))
+{}
+
 CPDE_CE_EditToolHandler::~CPDE_CE_EditToolHandler() = default;
 
 void CPDE_CE_EditToolHandler::OnRegister(IPDE_App* app)

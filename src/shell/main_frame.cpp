@@ -908,6 +908,8 @@ void CMainFrame::onTabChanged(int index)
     IPDE_PEDocument* facade =
         frame && frame->GetDocument() ? frame->GetDocument()->GetFacade() : nullptr;
     h->SetActiveDocument(facade);
+    if (facade)
+        h->FireDocumentActivated(frame->GetDocument());
     if (frame && frame->GetView())
         frame->GetView()->setFocus();
     showActivePageIndicator();
