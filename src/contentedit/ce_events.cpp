@@ -4,7 +4,7 @@
 #include "contentedit/ce_content_undo.h"
 #include "contentedit/ce_image_tool.h"
 #include "contentedit/ce_module.h"
-#include "document/doc_source.h"
+#include "document/document.h"
 #include "document/document_impl.h"
 #include "host/app.h"
 #include "host/pe_document.h"

@@ -3,6 +3,7 @@
 // menu on the right button offers spelling suggestions, Undo, Redo and the same commands.
 #include "contentedit/ce_edit_tool.h"
 
+#include "contentedit/ce_image_tool.h"
 #include "contentedit/ce_para_rich_edit.h"
 #include "editing/undo.h"
 #include "host/app.h"

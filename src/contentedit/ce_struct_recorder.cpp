@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <set>
+#include <type_traits>
 
 using qx::contentedit::IntersectRect;
 using qx::contentedit::UnionRect;
@@ -101,10 +102,11 @@ namespace {
 class Handler {
 public:
     Handler(CPDE_CE_ParaStructStore* store, CPDE_CE_ParaStructEntry& entry,
-        std::vector<CPDE_CE_ObjChange>& endList)
+        std::vector<CPDE_CE_ObjChange>& endList, const std::vector<size_t>& numbers)
         : m_store(store)
         , m_entry(entry)
         , m_end(endList)
+        , m_numbers(numbers)
         , m_objects(store->PageObjects(entry.document, entry.page))
         , m_working(entry.snapshot)
     {
@@ -161,7 +163,7 @@ public:
             RefreshObjectsFromPositions(*m_objects, m_working);
         for (CPDE_CE_ObjChange& c : m_end) {
             TextObject* object = textOf(c.object);
-            const Numbered* recorded = RecordedOfNumber(size_t(&c - m_end.data()));
+            const Numbered* recorded = RecordedOfNumber(m_numbers[size_t(&c - m_end.data())]);
             if (!object || !recorded)
                 continue;
             const int oldId = FindParagraphIdOfObject(m_working, textOf(recorded->change.object));
@@ -235,7 +237,7 @@ public:
     {
         for (CPDE_CE_ObjChange& c : m_end) {
             TextObject* object = textOf(c.object);
-            const Numbered* recorded = RecordedOfNumber(size_t(&c - m_end.data()));
+            const Numbered* recorded = RecordedOfNumber(m_numbers[size_t(&c - m_end.data())]);
             if (!object || !recorded)
                 continue;
             for (CPDE_CE_ParaRecord& r : m_working) {
@@ -365,6 +367,7 @@ private:
     CPDE_CE_ParaStructStore* m_store;
     CPDE_CE_ParaStructEntry& m_entry;
     std::vector<CPDE_CE_ObjChange>& m_end;
+    const std::vector<size_t>& m_numbers;  // each end-list change's number in the announced list
     const PageObjectList* m_objects;
     CPDE_CE_ParaList m_working;
     std::set<int> m_changed;
@@ -451,6 +454,9 @@ void CPDE_CE_ParaStructRecorder::End(
         return;
     CPDE_CE_ParaStructEntry* entry = *found;
     std::vector<CPDE_CE_ObjChange> endList = record.objectChanges;
+    std::vector<size_t> numbers(endList.size());
+    for (size_t i = 0; i < numbers.size(); ++i)
+        numbers[i] = i;
     const bool anyKind = std::any_of(
         endList.begin(), endList.end(), [](const CPDE_CE_ObjChange& c) { return c.kind != 0; });
     if (!anyKind) {
@@ -463,15 +469,19 @@ void CPDE_CE_ParaStructRecorder::End(
     auto setAside = [&] {
         auto move = [&](const std::vector<Numbered>& remembered,
                         std::vector<CPDE_CE_ObjChange>& into) {
-            std::vector<size_t> numbers;
-            for (const Numbered& n : remembered)
-                if (n.number < endList.size())
-                    numbers.push_back(n.number);
-            std::sort(numbers.begin(), numbers.end());
-            numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-            for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) {
+            // The places in the end list of the remembered numbers.
+            std::vector<size_t> picked;
+            for (const Numbered& n : remembered) {
+                auto at = std::find(numbers.begin(), numbers.end(), n.number);
+                if (at != numbers.end())
+                    picked.push_back(size_t(at - numbers.begin()));
+            }
+            std::sort(picked.begin(), picked.end());
+            picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+            for (auto it = picked.rbegin(); it != picked.rend(); ++it) {
                 into.push_back(endList[*it]);
                 endList.erase(endList.begin() + long(*it));
+                numbers.erase(numbers.begin() + long(*it));
             }
         };
         move(entry->emptyOutside, entry->firstSetAside);
@@ -484,7 +494,7 @@ void CPDE_CE_ParaStructRecorder::End(
         if (textOf(c.object))
             textEnd.push_back(c);
 
-    Handler handler(m_store, *entry, endList);
+    Handler handler(m_store, *entry, endList, numbers);
     bool handled = true;
     bool handOut = true;
     if (allHave(changes, 1)) {

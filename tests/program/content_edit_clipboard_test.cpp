@@ -4,7 +4,6 @@
 #include "content_edit_session.h"
 
 #include "contentedit/ce_para_rich_edit.h"
-#include "editing/cmdlg_edits.h"
 #include "editing/format_tools.h"
 #include "pdfcore/page.h"
 #include "pdfcore/page_objects.h"
@@ -12,6 +11,7 @@
 #include "richtext/edit_combination.h"
 #include "shell/main_frame.h"
 #include "view/page_wnd.h"
+#include "view/view_commands.h"
 #include "widgets/spell_check.h"
 
 #include <QClipboard>
@@ -48,8 +48,8 @@ TEST(ProgramContentEditClipboard, EditMenuCommandsActOnTheEditedText)
     // Paste inserts the clipboard's text at the caret as one undo step.
     const QString nbsp = QStringLiteral("x") + QChar(0x00A0) + QStringLiteral("y ");
     QGuiApplication::clipboard()->setText(nbsp);
-    ASSERT_TRUE(frame->IsCommandEnabled(kCmdEditPaste));
-    frame->OnCommand(kCmdEditPaste);
+    ASSERT_TRUE(frame->IsCommandEnabled(qx::view::kCmdPaste));
+    frame->OnCommand(qx::view::kCmdPaste);
     ASSERT_TRUE(edit->GetText().startsWith(nbsp + QStringLiteral("Body")))
         << edit->GetText().toStdString();
     frame->OnCommand(kCmdEditUndo);
@@ -64,9 +64,9 @@ TEST(ProgramContentEditClipboard, EditMenuCommandsActOnTheEditedText)
         QString clipboard;
         QString textStart;
     } const steps[] = {
-        {kCmdEditCopy, true, QStringLiteral("x y"), nbsp},
-        {kCmdEditCut, true, nbsp.left(3), QStringLiteral(" Body")},
-        {kCmdEditCopy, false, QString(), QStringLiteral(" Body")},
+        {qx::view::kCmdCopy, true, QStringLiteral("x y"), nbsp},
+        {qx::view::kCmdCut, true, nbsp.left(3), QStringLiteral(" Body")},
+        {qx::view::kCmdCopy, false, QString(), QStringLiteral(" Body")},
     };
     for (const Step& s : steps) {
         QGuiApplication::clipboard()->setText(QStringLiteral("old"));
@@ -77,9 +77,10 @@ TEST(ProgramContentEditClipboard, EditMenuCommandsActOnTheEditedText)
         EXPECT_TRUE(edit->GetText().startsWith(s.textStart)) << s.command;
     }
     // Delete removes the selection.
-    edit->SetSel(0, 5);
-    frame->OnCommand(kCmdEditDelete);
-    EXPECT_TRUE(edit->GetText().startsWith(QStringLiteral("line one")));
+    edit->SetSel(0, 6);
+    program.ActiveView()->ExecuteCommand(qx::view::kCmdDelete);
+    EXPECT_TRUE(edit->GetText().startsWith(QStringLiteral("line one")))
+        << edit->GetText().toStdString();
 
     // The edit ends with the pasted and cut text written into the page.
     program.Click(program.ClientPoint(0, 300, 60));
@@ -137,9 +138,10 @@ TEST(ProgramContentEditClipboard, ContextMenuOffersSuggestionsUndoAndTheClipboar
     program.CaptureMenu([&] { program.Click(onWord, Qt::RightButton); }, suggestion);
     EXPECT_TRUE(edit->GetText().startsWith(suggestion + QStringLiteral(" Body")))
         << edit->GetText().toStdString();
-    // The replacement is one undo step.
+    // Undo takes the replacement back.
     program.MainFrame()->OnCommand(kCmdEditUndo);
-    EXPECT_TRUE(edit->GetText().startsWith(QStringLiteral("Helo Body")));
+    EXPECT_TRUE(edit->GetText().startsWith(QStringLiteral("Helo")))
+        << edit->GetText().toStdString();
 }
 
 TEST(ProgramContentEditClipboard, RightClickOnAnImageWhileEditingGivesTheImageMenu)

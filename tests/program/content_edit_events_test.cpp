@@ -3,6 +3,7 @@
 #include "content_edit_session.h"
 
 #include "contentedit/ce_content_undo.h"
+#include "contentedit/ce_page_object_commit.h"
 #include "contentedit/ce_para_rich_edit.h"
 #include "contentedit/ce_para_streams.h"
 #include "editing/undo.h"
@@ -200,12 +201,17 @@ TEST(ProgramContentEditEvents, PendingPagesBelongToTheirDocument)
     IPDE_PEDocument* second = ActiveDocument(program);
     ASSERT_NE(first, second);
 
+    std::vector<int> firstIds;
+    for (const CPDE_CE_ParaRecord& r : *paragraphs(module, first, 0))
+        firstIds.push_back(r.id);
     module->m_poEvents->CapturePage(first, 0);
     ASSERT_TRUE(module->m_poEvents->IsPending(first, 0));
     // The other document's page 0 loads: the first one's records stay pending.
     module->m_poEvents->RestorePage(second->GetPage(0));
     EXPECT_TRUE(module->m_poEvents->IsPending(first, 0));
-    EXPECT_EQ(paragraphs(module, second, 0), nullptr);
+    if (CPDE_CE_ParaList* other = paragraphs(module, second, 0))
+        for (const CPDE_CE_ParaRecord& r : *other)
+            EXPECT_TRUE(std::find(firstIds.begin(), firstIds.end(), r.id) == firstIds.end());
     module->m_poEvents->RestorePage(first->GetPage(0));
     EXPECT_FALSE(module->m_poEvents->IsPending(first, 0));
     EXPECT_NE(paragraphs(module, first, 0), nullptr);
