@@ -136,6 +136,11 @@ CPDE_CE_EditToolHandler::CPDE_CE_EditToolHandler(IPDE_App* app)
     : CPDE_CE_ToolBase(app, "EditTextAndImages", "Edit Touchup")
 {}
 
+CPDE_CE_EditToolHandler::CPDE_CE_EditToolHandler(
+    IPDE_App* app, QByteArray toolName, QByteArray selectionName)
+    : CPDE_CE_ToolBase(app, std::move(toolName), std::move(selectionName))
+{}
+
 CPDE_CE_EditToolHandler::~CPDE_CE_EditToolHandler() = default;
 
 void CPDE_CE_EditToolHandler::OnRegister(IPDE_App* app)
@@ -181,10 +186,14 @@ void CPDE_CE_EditToolHandler::BeginEditGroups(bool documentGroup)
     }
     if (IFX_EditCombiation* chain = m_richEdit->GetCombination()) {
         chain->BeginGroupUndo(QString());
+        // Focusing the edit again sets its caret, which drops the selections: they are kept.
+        std::vector<std::pair<int, int>> selections;
+        m_richEdit->CollectSelections(selections);
         chain->SetFocusEdit(chain->GetFocusIndex(),
             chain->GetEdit(unsigned(chain->GetFocusIndex()))
                 ? chain->GetEdit(unsigned(chain->GetFocusIndex()))->GetCaret()
                 : 0);
+        m_richEdit->RestoreSelections(selections);
     }
 }
 
@@ -886,6 +895,9 @@ void CPDE_CE_EditToolHandler::TypingProps(char16_t ch, CFVT_WordProps& props, in
             charset = word.nCharset;
         }
         it->SetAt(caret);
+        // An empty edit (new text) takes the format toolbar's size.
+        if (!found && m_formatTools && m_formatTools->GetFontSize() > 0)
+            props.fFontSize = m_formatTools->GetFontSize();
     }
     props.nCharCode = -1;
     props.fExtraSpace = 0;

@@ -52,11 +52,34 @@ public:
     BOOL OnLButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
     BOOL OnMouseMove(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
     BOOL OnRButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
+    // The context menu: spelling suggestions, Undo, Redo and the clipboard commands.
+    BOOL OnRButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
     BOOL OnRButtonDblClk(IPDE_PageView*, unsigned, const QPoint&) override { return 0; }
     BOOL OnMouseWheel(IPDE_PageView*, unsigned, short, const QPoint&) override { return 0; }
     BOOL OnHover(IPDE_PageView*, const QPoint&) override { return 0; }
     void Draw(IPDE_PageView* pv, QPainter* dc, QPainter* device, int reserved) override;
     IPDE_SelectionHandler* GetSelectionHandler() override;
+
+    // Selection handler: the edit commands act on the text of the open content edit.
+    BOOL CanCopy(IPDE_PEDocument* doc, void* selection) override;
+    void DoCopy(IPDE_PEDocument* doc, void* selection) override;
+    BOOL CanDelete(IPDE_PEDocument* doc, void* selection) override;
+    void DoDelete(IPDE_PEDocument* doc, void* selection) override;
+    BOOL CanCut(IPDE_PEDocument* doc, void* selection) override;
+    void DoCut(IPDE_PEDocument* doc, void* selection) override;
+    BOOL CanPaste(IPDE_PEDocument* doc) override;
+    void DoPaste(IPDE_PEDocument* doc) override;
+    BOOL RefusePaste(IPDE_PEDocument*) override { return 0; }
+    BOOL CanDeselectAll(IPDE_PEDocument*, void*) override { return 1; }
+    void DoDeselectAll(IPDE_PEDocument* doc, void* selection) override;
+    BOOL CanSelectAll(IPDE_PEDocument* doc, void* selection) override;
+    void DoSelectAll(IPDE_PEDocument* doc, void* selection) override;
+    void OnDeselect(IPDE_PEDocument* doc, void* selection, BOOL flag) override;
+
+    // The clipboard commands of the open content edit.
+    void CopyText();
+    void CutText();
+    void PasteText();
 
     bool BeginContentEdit(const std::vector<CPDE_CE_ParaHit>& paragraphs, IPDE_PageView* pageView,
         qx::pdfcore::Point point, bool extend);
@@ -107,7 +130,13 @@ public:
     int m_bStartEditing = 0;
 
 protected:
+    CPDE_CE_EditToolHandler(IPDE_App* app, QByteArray toolName, QByteArray selectionName);
     CPDE_CE_Module* Module();
+    // A content edit is open (rich edit with its chain of edits).
+    bool HasContentEdit() const;
+    // The selected text of every edit in chain order.
+    QString SelectedText() const;
+
     // The typed character's word properties: those at the caret, in a font that has it.
     void TypingProps(char16_t ch, CFVT_WordProps& props, int& charset);
     BOOL HandleChar(unsigned ch, bool shift, bool ctrl, bool alt);

@@ -679,6 +679,9 @@ void CPDE_CE_ImageEditToolHandler::ReleaseDocument(IPDE_PEDocument* doc)
         const Touched t = m_touched[i];
         const bool open = m_app && t.doc && m_app->IsDocumentOpen(t.doc);
         IPDE_PEPage* page = open ? t.doc->GetPage(t.pageIndex) : nullptr;
+        // Pages of other open documents stay listed until their own document is released.
+        if (t.doc != doc && open)
+            continue;
         if (t.doc == doc && open && page && !page->GetPDFPage())
             continue;
         if (t.doc == doc && page)

@@ -1,6 +1,7 @@
 #include "contentedit/ce_module.h"
 
 #include "document/core_annot.h"
+#include "editing/undo.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "pdfcore/bitmap.h"
@@ -50,8 +51,8 @@ IPDE_Module* CreateContentEditModule(PDE_HINSTANCE instance, IPDE_App* app)
 }
 
 CPDE_CE_Module::CPDE_CE_Module(PDE_HINSTANCE instance, IPDE_App* app)
-    : m_app(app)
-    , m_instance(instance)
+    : m_instance(instance)
+    , m_app(app)
 {}
 
 CPDE_CE_Module::~CPDE_CE_Module()
@@ -60,9 +61,15 @@ CPDE_CE_Module::~CPDE_CE_Module()
         d->app = nullptr;
         d->tool = nullptr;
     }
+    delete m_docEvents;
+    delete m_undoEvents;
+    delete m_poEvents;
+    delete m_docPropertyEvents;
+    delete m_appEvents;
     delete m_editTool;
     delete m_imageTool;
     delete m_addTextTool;
+    delete m_recorder;
     delete m_paraStore;
     if (g_module == this)
         g_module = nullptr;
@@ -75,6 +82,8 @@ BOOL CPDE_CE_Module::Load(PDE_HINSTANCE instance, IPDE_App* app)
     g_module = this;
     if (!m_paraStore)
         m_paraStore = new CPDE_CE_ParaStructStore;
+    if (!m_recorder)
+        m_recorder = new CPDE_CE_ParaStructRecorder(m_app, m_paraStore);
     auto registerTool = [this](CPDE_CE_ToolBase* tool) {
         if (!m_app)
             return;
@@ -92,6 +101,33 @@ BOOL CPDE_CE_Module::Load(PDE_HINSTANCE instance, IPDE_App* app)
     if (!m_imageTool) {
         m_imageTool = new CPDE_CE_ImageEditToolHandler(m_app);
         registerTool(m_imageTool);
+    }
+    if (!m_poEvents) {
+        m_poEvents = new CPDE_CE_POEventHandler(m_app);
+        if (m_app)
+            m_app->RegisterPOEventHandler(m_poEvents);
+    }
+    if (!m_docEvents) {
+        m_docEvents = new CPDE_CE_DocEventHandler(m_app, m_poEvents);
+        if (m_app) {
+            m_app->RegisterDocEventHandler(m_docEvents);
+            m_app->RegisterPageEventHandler(m_docEvents);
+        }
+    }
+    if (!m_undoEvents) {
+        m_undoEvents = new CPDE_CE_UndoEvertHandler(m_app);
+        if (IPDE_Undo* undo = GetUndoInterface(m_app))
+            undo->RegisterUndoEventHandler(m_undoEvents);
+    }
+    if (!m_docPropertyEvents) {
+        m_docPropertyEvents = new CPDE_CE_DocPropertyHandler(m_app);
+        if (m_app)
+            m_app->RegisterDocPropertyHandler(m_docPropertyEvents);
+    }
+    if (!m_appEvents) {
+        m_appEvents = new CPDE_CE_AppEventHandler(m_app);
+        if (m_app)
+            m_app->RegisterAppEventHandler(m_appEvents);
     }
     return 1;
 }
@@ -187,7 +223,8 @@ void CPDE_CE_Module::DropPageParagraphs(
                 if (dict.contains("xmlParaLinks"))
                     dict.remove("xmlParaLinks");
             }
-        }
+        } else if (m_poEvents)
+            m_poEvents->ForgetPage(doc, index);
         if (m_paraStore)
             m_paraStore->RemovePageParagraphs(doc, page);
     }
@@ -195,15 +232,19 @@ void CPDE_CE_Module::DropPageParagraphs(
 
 CPDE_CE_StructChangeResult CPDE_CE_Module::BeginStructureChange(const CPDE_CE_StructChange& page)
 {
-    // The structure-change recorder is not part of this module yet: nothing is recorded.
-    (void)page;
-    return {};
+    CPDE_CE_StructChangeResult out;
+    if (m_recorder)
+        m_recorder->Begin(page, out);
+    return out;
 }
 
 CPDE_CE_StructChangeResult CPDE_CE_Module::EndStructureChange(CPDE_CE_StructChange& change)
 {
     change.id = 0;
-    return {};
+    CPDE_CE_StructChangeResult out;
+    if (m_recorder)
+        m_recorder->End(change, out);
+    return out;
 }
 
 namespace qx::contentedit {

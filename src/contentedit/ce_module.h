@@ -3,9 +3,12 @@
 // and offers ITouchup to other features.
 #pragma once
 
+#include "contentedit/ce_add_text_tool.h"
 #include "contentedit/ce_edit_tool.h"
+#include "contentedit/ce_events.h"
 #include "contentedit/ce_image_tool.h"
 #include "contentedit/ce_para_store.h"
+#include "contentedit/ce_struct_recorder.h"
 #include "host/handlers.h"
 #include "host/module.h"
 #include "host/tool.h"
@@ -22,17 +25,6 @@ class IPDE_App;
 class IPDE_PEDocument;
 class IPDE_PEPage;
 
-// A structure-change reference or record handed to ITouchup, and what it answers.
-struct CPDE_CE_StructChange {
-    std::uintptr_t id = 0;
-    IPDE_PEDocument* document = nullptr;
-    IPDE_PEPage* page = nullptr;
-    std::vector<void*> objectChanges;
-};
-struct CPDE_CE_StructChangeResult {
-    std::uintptr_t words[4] = {0, 0, 0, 0};
-};
-
 // The service interface of the content-editing module.
 class ITouchup {
 public:
@@ -43,13 +35,6 @@ public:
 
 protected:
     ~ITouchup() = default;
-};
-
-class CPDE_CE_AddTextToolHandler : public CPDE_CE_ToolBase {
-public:
-    explicit CPDE_CE_AddTextToolHandler(IPDE_App* app)
-        : CPDE_CE_ToolBase(app, "ContentAddTextObj", "Add Text")
-    {}
 };
 
 class CPDE_CE_Module : public IPDE_Module, public ITouchup {
@@ -69,12 +54,18 @@ public:
     CPDE_CE_StructChangeResult BeginStructureChange(const CPDE_CE_StructChange& page) override;
     CPDE_CE_StructChangeResult EndStructureChange(CPDE_CE_StructChange& change) override;
 
-    IPDE_App* m_app;
     PDE_HINSTANCE m_instance;
+    IPDE_App* m_app;
+    CPDE_CE_POEventHandler* m_poEvents = nullptr;
+    CPDE_CE_UndoEvertHandler* m_undoEvents = nullptr;
+    CPDE_CE_DocEventHandler* m_docEvents = nullptr;
+    CPDE_CE_DocPropertyHandler* m_docPropertyEvents = nullptr;
+    CPDE_CE_AppEventHandler* m_appEvents = nullptr;
     CPDE_CE_EditToolHandler* m_editTool = nullptr;
     CPDE_CE_AddTextToolHandler* m_addTextTool = nullptr;
     CPDE_CE_ImageEditToolHandler* m_imageTool = nullptr;
     CPDE_CE_ParaStructStore* m_paraStore = nullptr;
+    CPDE_CE_ParaStructRecorder* m_recorder = nullptr;
 };
 
 // The module, found once by its registered name and cached (Load sets the cache too).

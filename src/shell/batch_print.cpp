@@ -107,6 +107,8 @@ void PrintViewWithStoredSettings(CPE_View* view)
         return;
     CPE_AppImpl* app = CPE_AppImpl::Get();
     model->RunDocumentAction(kTriggerWillPrint);
+    if (app)
+        app->FireWillPrint(doc);
     qx::pdfcore::Document* core = view->GetCoreDocument();
     if (app && core && app->IsPortfolio(core)) {
         IReader_PrintSettingsHandler* handler = app->GetPrintSettingsHandler();

@@ -908,6 +908,9 @@ void CMainFrame::onTabChanged(int index)
     IPDE_PEDocument* facade =
         frame && frame->GetDocument() ? frame->GetDocument()->GetFacade() : nullptr;
     h->SetActiveDocument(facade);
+    if (auto* pdf = frame ? dynamic_cast<CPE_ShellPdfDocument*>(frame->GetDocument()) : nullptr;
+        pdf && facade)
+        h->FireDocumentActivated(pdf->GetDocument());
     if (frame && frame->GetView())
         frame->GetView()->setFocus();
     showActivePageIndicator();

@@ -1,7 +1,7 @@
 // Edited text becomes page content in the running program: a click outside the edited paragraph
 // writes the edit back as new page objects with one undo group "Typing"; Edit > Undo and Redo
 // step through it; the saved file keeps the new text and renders alike in other renderers.
-#include "program_fixture.h"
+#include "content_edit_session.h"
 
 #include "../pdfcore/pdfcore_fixture.h"
 #include "contentedit/ce_content_undo.h"
@@ -40,46 +40,24 @@ namespace {
 
 using qx::test::ProgramFixture;
 
-std::string line(float x, float y, float size, const std::string& text, const char* font = "F1")
-{
-    return "BT /" + std::string(font) + " " + std::to_string(size) + " Tf " + std::to_string(x) +
-        " " + std::to_string(y) + " Td (" + text + ") Tj ET\n";
-}
+using qx::test::ExpectCleanFile;
+using qx::test::TextLine;
 
-// A one-page file (400 x 400) of the content with Helvetica as F1.
 QString writePdf(ProgramFixture& program, const std::string& content,
     const QString& name = QStringLiteral("text.pdf"))
 {
-    qx::pdfcore::test::MiniPdf pdf;
-    const int f1 = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    const int stream = pdf.addStream(content);
-    const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Resources << "
-                             "/Font << /F1 " +
-        std::to_string(f1) + " 0 R >> >> /Contents " + std::to_string(stream) + " 0 R >>");
-    pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
-    const QString path = program.Folder() + QLatin1Char('/') + name;
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(pdf.bytes());
-    return path;
+    return qx::test::WriteTextPdf(program, {content}, name);
 }
 
 CPDE_CE_EditToolHandler* startEditTool(ProgramFixture& program, const QString& path)
 {
-    if (!program.Start({path}))
-        return nullptr;
-    CPDE_CE_Module* module = GetContentEditModule(program.Host());
-    if (!module)
-        return nullptr;
-    program.Host()->SetCurrentTool(module->m_editTool, 1, 0);
-    ProgramFixture::ProcessEvents();
-    program.WaitForRendering();
-    return module->m_editTool;
+    CPDE_CE_Module* module = qx::test::StartWithTool(program, path, qx::test::EditTool);
+    return module ? module->m_editTool : nullptr;
 }
 
 IPDE_PEDocument* document(ProgramFixture& program)
 {
-    return program.ActiveView()->GetDocFacade();
+    return qx::test::ActiveDocument(program);
 }
 
 QByteArray contentBytes(ProgramFixture& program)
@@ -89,37 +67,10 @@ QByteArray contentBytes(ProgramFixture& program)
     return contents.isStream() ? contents.readDecoded() : QByteArray();
 }
 
-QString saveCopy(ProgramFixture& program, const QString& name)
-{
-    const QString path = program.Folder() + QLatin1Char('/') + name;
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(qx::pdfcore::saveToMemory(*document(program)->GetPDFDocument()));
-    return path;
-}
-
-// The page's text as Poppler reads it, on one line.
-QString textOf(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
 // The current text of the page: a saved copy read back.
 QString pageText(ProgramFixture& program, const QString& name)
 {
-    return textOf(saveCopy(program, name));
-}
-
-void expectCleanFile(const QString& path)
-{
-    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
-    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0)) {
-        EXPECT_TRUE(r.ran) << r.tool.toStdString();
-        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
-    }
+    return qx::test::PdfText(qx::test::SaveCopy(program, name));
 }
 
 // The text objects of the page's list in the paragraph store.
@@ -134,8 +85,8 @@ int textObjectCount(ProgramFixture& program)
     return n;
 }
 
-const std::string kParagraph = line(40, 300, 12, "Body line one of the text") +
-    line(40, 286, 12, "Body line two of the text") + line(40, 272, 12, "Body line three");
+const std::string kParagraph = TextLine(40, 300, 12, "Body line one of the text") +
+    TextLine(40, 286, 12, "Body line two of the text") + TextLine(40, 272, 12, "Body line three");
 
 TEST(ProgramContentWriteBack, TypedTextBecomesContentAndEditUndoRedoStepThroughIt)
 {
@@ -145,7 +96,7 @@ TEST(ProgramContentWriteBack, TypedTextBecomesContentAndEditUndoRedoStepThroughI
     ASSERT_NE(tool, nullptr);
     IPDE_PEDocument* doc = document(program);
     const QImage before = program.PageWindow()->grab().toImage();
-    const QString oldText = textOf(path);
+    const QString oldText = qx::test::PdfText(path);
     ASSERT_TRUE(oldText.startsWith(QStringLiteral("Body line one")));
 
     program.Click(program.ClientPoint(0, 41, 304));
@@ -171,7 +122,7 @@ TEST(ProgramContentWriteBack, TypedTextBecomesContentAndEditUndoRedoStepThroughI
     EXPECT_TRUE(doc->IsModified());
     const QString typed = pageText(program, QStringLiteral("typed.pdf"));
     EXPECT_TRUE(typed.startsWith(QStringLiteral("new words Body line one"))) << typed.toStdString();
-    expectCleanFile(program.Folder() + QStringLiteral("/typed.pdf"));
+    ExpectCleanFile(program.Folder() + QStringLiteral("/typed.pdf"));
     ASSERT_TRUE(program.WaitForRendering());
     const QImage written = program.PageWindow()->grab().toImage();
     EXPECT_GT(qx::test::pictureDifference(before, written), 0.02) << "the view shows new text";
@@ -183,7 +134,7 @@ TEST(ProgramContentWriteBack, TypedTextBecomesContentAndEditUndoRedoStepThroughI
     EXPECT_EQ(textObjectCount(program), 3) << "the old objects are back";
     ASSERT_TRUE(program.WaitForRendering());
     EXPECT_LT(qx::test::pictureDifference(before, program.PageWindow()->grab().toImage()), 0.02);
-    expectCleanFile(program.Folder() + QStringLiteral("/undone.pdf"));
+    ExpectCleanFile(program.Folder() + QStringLiteral("/undone.pdf"));
     ASSERT_TRUE(frame->IsCommandEnabled(kCmdEditRedo));
     frame->OnCommand(kCmdEditRedo);
     EXPECT_EQ(pageText(program, QStringLiteral("redone.pdf")), typed);
@@ -201,9 +152,9 @@ TEST(ProgramContentWriteBack, TypedTextBecomesContentAndEditUndoRedoStepThroughI
     program.Click(program.ClientPoint(0, 300, 60));
 
     // Saved and opened again, the new text is the page's.
-    const QString saved = saveCopy(program, QStringLiteral("saved.pdf"));
+    const QString saved = qx::test::SaveCopy(program, QStringLiteral("saved.pdf"));
     ASSERT_TRUE(program.Open(saved));
-    EXPECT_EQ(textOf(saved), typed);
+    EXPECT_EQ(qx::test::PdfText(saved), typed);
     ASSERT_TRUE(program.WaitForRendering());
     EXPECT_LT(qx::test::pictureDifference(written, program.PageWindow()->grab().toImage()), 0.02);
 }
@@ -240,8 +191,8 @@ TEST(ProgramContentWriteBack, FinishingWithoutAChangeOrCancelledLeavesContentAnd
 TEST(ProgramContentWriteBack, EmptiedParagraphLosesItsRecordAndUnderlinesJoinTheGroup)
 {
     ProgramFixture program;
-    const QString path =
-        writePdf(program, line(40, 300, 12, "Short text") + line(40, 100, 12, "Other text"));
+    const QString path = writePdf(
+        program, TextLine(40, 300, 12, "Short text") + TextLine(40, 100, 12, "Other text"));
     CPDE_CE_EditToolHandler* tool = startEditTool(program, path);
     ASSERT_NE(tool, nullptr);
     IPDE_PEDocument* doc = document(program);
@@ -256,12 +207,12 @@ TEST(ProgramContentWriteBack, EmptiedParagraphLosesItsRecordAndUnderlinesJoinThe
         program.Key(Qt::Key_Backspace);
     EXPECT_TRUE(tool->RichEdit()->GetFocusedEdit()->GetText().trimmed().isEmpty());
     program.Click(program.ClientPoint(0, 300, 200));
-    EXPECT_EQ(
-        textOf(saveCopy(program, QStringLiteral("emptied.pdf"))), QStringLiteral("Other text"));
+    EXPECT_EQ(qx::test::PdfText(qx::test::SaveCopy(program, QStringLiteral("emptied.pdf"))),
+        QStringLiteral("Other text"));
     EXPECT_EQ(store->GetPageParagraphs(doc, doc->GetPage(0))->size(), 1u);
     // Undo brings objects and record back.
     GetUndoInterface(program.Host())->Undo(doc);
-    EXPECT_EQ(textOf(saveCopy(program, QStringLiteral("back.pdf"))),
+    EXPECT_EQ(qx::test::PdfText(qx::test::SaveCopy(program, QStringLiteral("back.pdf"))),
         QStringLiteral("Short text Other text"));
     EXPECT_EQ(store->GetPageParagraphs(doc, doc->GetPage(0))->size(), 2u);
 
@@ -282,7 +233,7 @@ TEST(ProgramContentWriteBack, EmptiedParagraphLosesItsRecordAndUnderlinesJoinThe
         return n;
     };
     EXPECT_GE(paths(), 1);
-    expectCleanFile(saveCopy(program, QStringLiteral("underlined.pdf")));
+    ExpectCleanFile(qx::test::SaveCopy(program, QStringLiteral("underlined.pdf")));
     GetUndoInterface(program.Host())->Undo(doc);
     EXPECT_EQ(paths(), 0);
     GetUndoInterface(program.Host())->Redo(doc);
@@ -357,8 +308,8 @@ TEST(ProgramContentBoxes, HandlesResizeAndReflowArrowsMoveAndTheBoxIsWrittenBack
     // Written back with the new layout; one undo restores the old text.
     program.Click(program.ClientPoint(0, 300, 60));
     ASSERT_FALSE(tool->m_bStartEditing);
-    const QString saved = saveCopy(program, QStringLiteral("boxes.pdf"));
-    expectCleanFile(saved);
+    const QString saved = qx::test::SaveCopy(program, QStringLiteral("boxes.pdf"));
+    ExpectCleanFile(saved);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), saved, QStringLiteral("-")});
     p.waitForFinished();
@@ -366,7 +317,7 @@ TEST(ProgramContentBoxes, HandlesResizeAndReflowArrowsMoveAndTheBoxIsWrittenBack
         QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_GT(lines.size(), 3) << "re-flowed into more lines";
     GetUndoInterface(program.Host())->Undo(document(program));
-    EXPECT_EQ(pageText(program, QStringLiteral("old.pdf")), textOf(path));
+    EXPECT_EQ(pageText(program, QStringLiteral("old.pdf")), qx::test::PdfText(path));
 }
 
 TEST(ProgramContentBoxes, AMoveAloneRewritesAndALeftDragKeepingTheLayoutSnapsBack)
@@ -414,7 +365,7 @@ TEST(ProgramContentBoxes, AMoveAloneRewritesAndALeftDragKeepingTheLayoutSnapsBac
         qx::contentedit::PageObjectsOf(program.Host(), doc, doc->GetPage(0));
     ASSERT_GT(list->count(), 0);
     EXPECT_GT(list->bounds().y1, 308 + 10 * steps - 1) << "the text moved up with its box";
-    expectCleanFile(saveCopy(program, QStringLiteral("moved.pdf")));
+    ExpectCleanFile(qx::test::SaveCopy(program, QStringLiteral("moved.pdf")));
 }
 
 }  // namespace
@@ -477,7 +428,7 @@ TEST(ProgramContentUndoItems, DeletedObjectsComeBackInPlaceAndRestackingIsUndone
     undo->Undo(doc);
     EXPECT_EQ(greys(list), (std::vector<int> {1, 2, 3, 4, 5}));
     EXPECT_NE(list->at(0), first) << "a second undo inserts fresh copies";
-    expectCleanFile(saveCopy(program, QStringLiteral("squares.pdf")));
+    ExpectCleanFile(qx::test::SaveCopy(program, QStringLiteral("squares.pdf")));
 
     // Bring to front of the first and the third (the first below the other): to 3 and 4.
     const std::vector<int> from {2, 0};
@@ -511,7 +462,7 @@ TEST(ProgramContentUndoItems, UndoOfTheWriteBackWithTheParagraphOpenEndsTheEditF
     ASSERT_TRUE(tool->m_bStartEditing);
     program.MainFrame()->OnCommand(kCmdEditUndo);
     EXPECT_FALSE(tool->m_bStartEditing) << "the edit of that paragraph ended first";
-    EXPECT_EQ(pageText(program, QStringLiteral("b.pdf")), textOf(path));
+    EXPECT_EQ(pageText(program, QStringLiteral("b.pdf")), qx::test::PdfText(path));
     program.MainFrame()->OnCommand(kCmdEditRedo);
     EXPECT_TRUE(pageText(program, QStringLiteral("c.pdf")).startsWith(QStringLiteral("Fresh")));
 }
@@ -524,7 +475,7 @@ TEST(ProgramContentWriteBack, EmptyingAWholeChainRemovesItsParagraphsAndUnlinksT
 {
     ProgramFixture program;
     const QString path =
-        writePdf(program, line(40, 300, 12, "First box") + line(40, 200, 12, "Second box"));
+        writePdf(program, TextLine(40, 300, 12, "First box") + TextLine(40, 200, 12, "Second box"));
     CPDE_CE_EditToolHandler* tool = startEditTool(program, path);
     ASSERT_NE(tool, nullptr);
     IPDE_PEDocument* doc = document(program);

@@ -1,0 +1,115 @@
+// Shared steps of the content-editing program tests: one-page files of text lines, the edit
+// tool made current on such a file, and the saved bytes of the active document.
+#pragma once
+
+#include "program_fixture.h"
+
+#include "../pdfcore/pdfcore_fixture.h"
+#include "contentedit/ce_edit_tool.h"
+#include "contentedit/ce_module.h"
+#include "host/app_impl.h"
+#include "host/pe_document.h"
+#include "interop.h"
+#include "pdfcore/save.h"
+#include "view/view.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include <string>
+
+namespace qx::test {
+
+// One text line of content: the string in font `font` at (x, y).
+inline std::string TextLine(
+    float x, float y, float size, const std::string& text, const char* font = "F1")
+{
+    return "BT /" + std::string(font) + " " + std::to_string(size) + " Tf " + std::to_string(x) +
+        " " + std::to_string(y) + " Td (" + text + ") Tj ET\n";
+}
+
+// A file of one page (400 x 400) per content, with Helvetica as F1.
+inline QString WriteTextPdf(ProgramFixture& program, const std::vector<std::string>& contents,
+    const QString& name = QStringLiteral("text.pdf"))
+{
+    qx::pdfcore::test::MiniPdf pdf;
+    const int f1 = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    std::string kids;
+    for (const std::string& content : contents) {
+        const int stream = pdf.addStream(content);
+        const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] "
+                                 "/Resources << /Font << /F1 " +
+            std::to_string(f1) + " 0 R >> >> /Contents " + std::to_string(stream) + " 0 R >>");
+        kids += std::to_string(page) + " 0 R ";
+    }
+    pdf.setObject(2,
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) + " >>");
+    const QString path = program.Folder() + QLatin1Char('/') + name;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(pdf.bytes());
+    return path;
+}
+
+inline IPDE_PEDocument* ActiveDocument(ProgramFixture& program)
+{
+    return program.ActiveView() ? program.ActiveView()->GetDocFacade() : nullptr;
+}
+
+// Starts the program on the file with the tool current; the module, or null.
+inline CPDE_CE_Module* StartWithTool(
+    ProgramFixture& program, const QString& path, IPDE_Tool* (*tool)(CPDE_CE_Module*))
+{
+    if (!program.Start({path}))
+        return nullptr;
+    CPDE_CE_Module* module = GetContentEditModule(program.Host());
+    if (!module)
+        return nullptr;
+    program.Host()->SetCurrentTool(tool(module), 1, 0);
+    ProgramFixture::ProcessEvents();
+    program.WaitForRendering();
+    return module;
+}
+
+inline IPDE_Tool* EditTool(CPDE_CE_Module* m)
+{
+    return m->m_editTool;
+}
+
+inline IPDE_Tool* AddTextTool(CPDE_CE_Module* m)
+{
+    return m->m_addTextTool;
+}
+
+// Writes the active document's bytes (as they are in memory) to a file of the folder.
+inline QString SaveCopy(ProgramFixture& program, const QString& name)
+{
+    const QString path = program.Folder() + QLatin1Char('/') + name;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(qx::pdfcore::saveToMemory(*ActiveDocument(program)->GetPDFDocument()));
+    return path;
+}
+
+// The file passes qpdf and renders in the other renderers as in ours.
+inline void ExpectCleanFile(const QString& path)
+{
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+    for (const InteropResult& r : compareWithOtherRenderers(path, 0)) {
+        EXPECT_TRUE(r.ran) << r.tool.toStdString();
+        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    }
+}
+
+// The text of page 1 as Poppler reads it, on one line.
+inline QString PdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+}  // namespace qx::test
