@@ -1,4 +1,4 @@
-// Kept apart: the platform handler's header and the annotation dates name the same time type.
+// The caption edit's system handler, kept out of the handler's heavier includes.
 #include "annot/drawing/line_handler.h"
 
 #include "viewer/platform_handler.h"
