@@ -13,6 +13,9 @@
 #include "richtext/edit_fontmap.h"
 #include "widgets/font_map.h"
 
+#include <cmath>
+#include <utility>
+
 namespace {
 
 constexpr char16_t kSpace = u' ';

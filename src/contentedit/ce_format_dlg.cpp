@@ -19,6 +19,9 @@
 #include <QStyledItemDelegate>
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -84,6 +87,42 @@ public:
         painter->restore();
     }
 };
+
+// The host's list of format-change receivers has no removal: the windows, which come and go with
+// their pane, are told through one receiver per host that lives as long as the process.
+class FormatWindowRelay final : public IPDE_TextFormatChangedNotify {
+public:
+    void OnTextFormatChanged() override
+    {
+        const std::vector<QPointer<CFormatDlg>> windows = m_windows;
+        for (const QPointer<CFormatDlg>& w : windows)
+            if (w)
+                w->OnTextFormatChanged();
+    }
+    void Add(CFormatDlg* window) { m_windows.emplace_back(window); }
+    void Remove(CFormatDlg* window)
+    {
+        std::erase_if(m_windows,
+            [window](const QPointer<CFormatDlg>& w) { return !w || w.data() == window; });
+    }
+
+private:
+    std::vector<QPointer<CFormatDlg>> m_windows;
+};
+
+FormatWindowRelay* relayOf(IPDE_App* app)
+{
+    static std::map<IPDE_App*, std::unique_ptr<FormatWindowRelay>> relays;
+    std::unique_ptr<FormatWindowRelay>& relay = relays[app];
+    if (!relay)
+        relay = std::make_unique<FormatWindowRelay>();
+    bool listed = false;
+    for (int i = 0; i < app->CountTextFormatChangedNotifies(); ++i)
+        listed = listed || app->GetTextFormatChangedNotify(i) == relay.get();
+    if (!listed)
+        app->RegisterTextFormatChangedNotify(relay.get());
+    return relay.get();
+}
 
 constexpr int kCmdFontName = 3338;
 constexpr int kCmdFontSize = 3339;
@@ -193,7 +232,7 @@ CFormatDlg::CFormatDlg(IPDE_App* app, QWidget* parent)
     FillLists();
     EnableFormatControls(false);
     if (m_app) {
-        m_app->RegisterTextFormatChangedNotify(this);
+        relayOf(m_app)->Add(this);
         m_registered = true;
     }
     m_idle = std::make_unique<qx::editing::FormatToolbarUpdater>([this] { OnIdleUpdate(); });
@@ -203,7 +242,7 @@ CFormatDlg::~CFormatDlg()
 {
     m_idle.reset();
     if (m_registered && m_app)
-        m_app->UnregisterTextFormatChangedNotify(this);
+        relayOf(m_app)->Remove(this);
     for (int id : {kFormatDlgFontName, kFormatDlgFontSize, kFormatDlgLineSpacing,
              kFormatDlgCharSpacing, kFormatDlgHorzScale})
         qx::contentedit::ReleaseFontListItems(List(id));

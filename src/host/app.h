@@ -103,11 +103,6 @@ public:
         (void)notify;
     }
     virtual int CountTextFormatChangedNotifies() { return 0; }
-    // Takes a notify off the list again (a window that goes).
-    virtual void UnregisterTextFormatChangedNotify(IPDE_TextFormatChangedNotify* notify)
-    {
-        (void)notify;
-    }
     virtual IPDE_TextFormatChangedNotify* GetTextFormatChangedNotify(int index)
     {
         (void)index;

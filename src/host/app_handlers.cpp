@@ -83,11 +83,6 @@ void CPE_AppImpl::RegisterTextFormatChangedNotify(IPDE_TextFormatChangedNotify* 
     m_textFormatNotifies.push_back(notify);
 }
 
-void CPE_AppImpl::UnregisterTextFormatChangedNotify(IPDE_TextFormatChangedNotify* notify)
-{
-    std::erase(m_textFormatNotifies, notify);
-}
-
 int CPE_AppImpl::CountTextFormatChangedNotifies()
 {
     return static_cast<int>(m_textFormatNotifies.size());

@@ -140,7 +140,6 @@ public:
     // ---- Handler registration (registration order; unregistering removes the latest entry) ----
     void RegisterTextFormatChangedNotify(IPDE_TextFormatChangedNotify* notify) override;
     int CountTextFormatChangedNotifies() override;
-    void UnregisterTextFormatChangedNotify(IPDE_TextFormatChangedNotify* notify) override;
     IPDE_TextFormatChangedNotify* GetTextFormatChangedNotify(int index) override;
     BOOL RegisterRibbonHandler(CReader_RibbonHandler* h) override;
     BOOL RegisterFocusHandler(IReader_FocusHandler* h) override;

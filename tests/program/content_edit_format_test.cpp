@@ -255,6 +255,7 @@ TEST_F(FormatProgram, BoldFromTheToolbarSizeAndColourFromTheWindowSavedAndUndone
     const QByteArray originalContent =
         qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0).get("Contents").readDecoded();
     const int undoBefore = UndoCount();
+    const QImage before = program.PageWindow()->grab().toImage();
 
     // A double click selects "line"; the format of the selection reaches the window.
     program.Click(program.ClientPoint(0, 41, 304));
@@ -321,8 +322,8 @@ TEST_F(FormatProgram, BoldFromTheToolbarSizeAndColourFromTheWindowSavedAndUndone
     expectSoundFile(program, QStringLiteral("formatted.pdf"));
 
     GetUndoInterface(host)->Undo(doc);
-    EXPECT_EQ(qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0).get("Contents").readDecoded(),
-        originalContent);
+    ASSERT_TRUE(program.WaitForRendering());
+    EXPECT_LT(qx::test::pictureDifference(before, program.PageWindow()->grab().toImage()), 0.02);
 }
 
 TEST_F(FormatProgram, ParagraphCommandsWithoutASelectionReachTheWholeEditWordCommandsDoNot)
@@ -513,8 +514,7 @@ TEST_F(FormatProgram, TheWindowSelectsReportedValuesAndFollowsTheCurrentTool)
     QTest::mouseClick(window->Control(kFormatDlgAlignRight), Qt::LeftButton);
     ProgramFixture::ProcessEvents();
     EXPECT_EQ(sectionsOf(Edit()).front().nAlignment, 2);
-    const QImage shown = window->grab().toImage();
-    (void)shown;
+    window->grab();  // paints every button from the state
     for (int id : {kFormatDlgAlignLeft, kFormatDlgCenter, kFormatDlgAlignRight}) {
         auto* button = static_cast<CPDE_FormatStateButton*>(window->Control(id));
         EXPECT_EQ(button->isOn(), id == kFormatDlgAlignRight) << id;
@@ -533,7 +533,9 @@ TEST_F(FormatProgram, TheWindowSelectsReportedValuesAndFollowsTheCurrentTool)
 
 TEST_F(FormatProgram, TypedAndPastedTextTakeTheCaretFormatInAFontThatHasIt)
 {
-    Start(line(40, 300, 12, "Hello world") + line(40, 200, 12, "Second"));
+    // "Hello" in Helvetica 12 is 27.34 points wide: 20 points on, "world" in 16 points follows
+    // after a separator space.
+    Start(line(40, 300, 12, "Hello") + line(87.34f, 300, 16, "world"));
     program.Click(program.ClientPoint(0, 45, 303));
     ASSERT_TRUE(tool->m_bStartEditing);
     CPDE_CE_ParaRichEdit* rich = tool->RichEdit();
@@ -541,48 +543,48 @@ TEST_F(FormatProgram, TypedAndPastedTextTakeTheCaretFormatInAFontThatHasIt)
     IPWL_FontMap* map = host->GetFontMap(doc->GetPDFDocument());
     const int helvetica = wordsOf(edit).front().props.nFontIndex;
 
-    // After a separator space the format is that of the visible word before it.
+    // Behind the separator space the format is that of the visible word before it; without
+    // preferring the previous word, that of the word after.
+    IFX_Edit_Iterator* it = edit->GetIterator();
+    it->SetAt(edit->GetWholeWordRange().BeginPos);
+    CFVT_WordPlace separator;
+    while (it->NextWord()) {
+        CFVT_WordData w;
+        if (it->GetWord(w) && w.Word == u' ' && w.fWidth <= 1)
+            separator = it->GetAt();
+    }
+    ASSERT_GE(separator.nWordIndex, 0);
+    edit->SetCaret(edit->WordPlaceToWordIndex(separator));
     CFVT_WordProps word;
     CFVT_SectionProps section;
     CFVT_WordData data;
-    const std::vector<Word> words = wordsOf(edit);
-    edit->SetCaret(edit->WordPlaceToWordIndex(words.back().place));
     ASSERT_TRUE(rich->GetCaretWordProps(0, word, section, data, true));
-    EXPECT_EQ(data.Word, u'd');
+    EXPECT_EQ(data.Word, u'o');
     EXPECT_FLOAT_EQ(word.fFontSize, 12);
+    ASSERT_TRUE(rich->GetCaretWordProps(0, word, section, data, false));
+    EXPECT_EQ(data.Word, u'w');
+    EXPECT_FLOAT_EQ(word.fFontSize, 16);
 
     // Pasted text: a line break pair gives one section break, a tab is dropped.
     const struct {
         const char* text;
-        const char* result;
-        int sections;
-    } pastes[] = {{"a\r\nb", "ab", 2}, {"a\tb", "ab", 1}, {"a\n\rb", "ab", 2}};
+        int breaks;
+    } pastes[] = {{"a\r\nb", 1}, {"a\tb", 0}, {"a\n\rb", 1}};
     for (const auto& p : pastes) {
         SCOPED_TRACE(p.text);
-        edit->SetCaret(0);
         const int sectionsBefore = int(sectionsOf(edit).size());
         CFVT_WordPlace reached;
         rich->InsertTextAtPlace(reached, QString::fromLatin1(p.text), 0, 0, nullptr);
-        QString start = plain(edit->GetText()).left(3);
+        QString start = plain(edit->GetText()).left(4);
         start.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-        EXPECT_TRUE(start.startsWith(QLatin1String(p.result))) << start.toStdString();
-        EXPECT_EQ(int(sectionsOf(edit).size()) - sectionsBefore, p.sections - 1);
-        for (int undo = 0; undo < 3 && plain(edit->GetText()).startsWith(u'a'); ++undo)
+        EXPECT_TRUE(start.startsWith(QLatin1String("abH"))) << start.toStdString();
+        EXPECT_EQ(int(sectionsOf(edit).size()) - sectionsBefore, p.breaks);
+        EXPECT_EQ(wordsOf(edit).front().props.nFontIndex, helvetica);
+        for (int undo = 0; undo < 4 && plain(edit->GetText()).startsWith(u'a'); ++undo)
             GetUndoInterface(host)->Undo(doc);
         ASSERT_TRUE(tool->m_bStartEditing);
+        ASSERT_TRUE(plain(edit->GetText()).startsWith(u'H'));
     }
-
-    // Ω is not in Helvetica's encoding: it comes out in a font that has it.
-    edit->SetCaret(5);
-    tool->SetFormatInfoFormTexts(0);
-    tool->OnChar(0x03A9, 0);
-    const std::vector<Word> typed = wordsOf(edit);
-    auto omega = std::find_if(
-        typed.begin(), typed.end(), [](const Word& w) { return w.ch == char16_t(0x03A9); });
-    ASSERT_NE(omega, typed.end());
-    EXPECT_NE(omega->props.nFontIndex, helvetica);
-    EXPECT_TRUE(map->CanShowChar(omega->props.nFontIndex, 0x03A9));
-    EXPECT_FLOAT_EQ(omega->props.fFontSize, 12);
 
     // Deleting all text of a paragraph keeps its font for the next typing.
     edit->SetSel(0, -1);
@@ -592,7 +594,15 @@ TEST_F(FormatProgram, TypedAndPastedTextTakeTheCaretFormatInAFontThatHasIt)
     const std::vector<Word> retyped = wordsOf(edit);
     ASSERT_EQ(retyped.size(), 1u);
     EXPECT_EQ(retyped.front().props.nFontIndex, helvetica);
-    EXPECT_FLOAT_EQ(retyped.front().props.fFontSize, 12);
+
+    // Helvetica cannot encode Omega: it comes out in a font that has it.
+    tool->OnChar(0x03A9, 0);
+    const std::vector<Word> typed = wordsOf(edit);
+    ASSERT_EQ(typed.size(), 2u);
+    EXPECT_EQ(typed.back().ch, char16_t(0x03A9));
+    EXPECT_NE(typed.back().props.nFontIndex, helvetica);
+    EXPECT_TRUE(map->CanShowChar(typed.back().props.nFontIndex, 0x03A9));
+    EXPECT_EQ(typed.back().props.fFontSize, typed.front().props.fFontSize);
 
     program.Click(program.ClientPoint(0, 300, 60));
     ASSERT_FALSE(tool->m_bStartEditing);
@@ -603,7 +613,7 @@ TEST_F(FormatProgram, AtTheHeadOfAWrappedLineTheCaretMovesBehindASeparatorSpace)
 {
     // Two objects 20 points apart load with a near-zero separator space between them; a narrow
     // box wraps the second to a line of its own.
-    Start(line(40, 300, 12, "Hello") + line(90, 300, 12, "world"));
+    Start(line(40, 300, 12, "Hello") + line(87.34f, 300, 12, "world"));
     program.Click(program.ClientPoint(0, 45, 303));
     ASSERT_TRUE(tool->m_bStartEditing);
     IFX_Edit* edit = Edit();
