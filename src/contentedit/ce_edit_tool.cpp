@@ -443,6 +443,8 @@ int CPDE_CE_EditToolHandler::FinishContentEdit(int flag)
     if (m_richEdit) {
         if (m_formatTools && !m_richEdit->m_documentFontNames.isEmpty())
             m_formatTools->RemoveFontNames(m_richEdit->m_documentFontNames);
+        if (m_formatTools)
+            m_formatTools->EnableAllFeatures(0);
         IFX_EditCombiation* chain = m_richEdit->GetCombination();
         if (chain && size_t(chain->CountEdits()) == m_paragraphs.size() && m_boxChanged) {
             m_boxChanged = 0;

@@ -469,6 +469,8 @@ void CPDE_CE_EditToolHandler::SetFormatInfoFormTexts(int editIndex)
     m_format.displayName = display;
     if (m_formatTools) {
         IPDE_FormatTools* t = m_formatTools;
+        // The toolbar's controls work while a content edit is open.
+        t->EnableAllFeatures(1);
         t->SetFontSize(m_format.fontSize);
         t->SetFontName(display);
         t->SetTextColor(m_format.color);

@@ -31,6 +31,7 @@
 #include "ui/toolbar_impl.h"
 #include "ui/ui_manager.h"
 #include "view/doc_view.h"
+#include "view/doc_view_impl.h"
 #include "view/page_view.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
@@ -199,7 +200,9 @@ struct FormatProgram : ::testing::Test {
         ProgramFixture::ProcessEvents();
         CPDE_ToolPanePage* page = frame->EditToolHandler()->CurrentPage();
         ToolPaneGroup* group = page ? page->FindGroup("ContentEditing") : nullptr;
-        for (const auto& item : group ? group->items : decltype(group->items) {}) {
+        if (!group)
+            return nullptr;
+        for (const auto& item : group->items) {
             if (item->name == "FormatWnd")
                 return dynamic_cast<CFormatDlg*>(item->window.data());
         }
