@@ -182,10 +182,11 @@ void CPDE_CE_EditToolHandler::BeginEditGroups(bool documentGroup)
     }
     if (IFX_EditCombiation* chain = m_richEdit->GetCombination()) {
         chain->BeginGroupUndo(QString());
-        chain->SetFocusEdit(chain->GetFocusIndex(),
-            chain->GetEdit(unsigned(chain->GetFocusIndex()))
-                ? chain->GetEdit(unsigned(chain->GetFocusIndex()))->GetCaret()
-                : 0);
+        // The focus edit becomes the active one again; putting its caret back would drop the
+        // selection the step is about to work on.
+        IFX_Edit* focus = chain->GetEdit(unsigned(chain->GetFocusIndex()));
+        if (focus && !focus->IsSelected())
+            chain->SetFocusEdit(chain->GetFocusIndex(), focus->GetCaret());
     }
 }
 
