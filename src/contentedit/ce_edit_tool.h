@@ -137,7 +137,10 @@ protected:
     bool CanFormat();
     void FocusPageWindow();
     void RefreshAfterFormat(bool includePrevious, bool setCurrent);
-    void RestoreFormatSelections(const std::vector<std::pair<int, int>>& saved, bool always);
+    // The saved selections back (always, or with at most one edit); else the selections the
+    // change was applied to, when given, stay.
+    void RestoreFormatSelections(const std::vector<std::pair<int, int>>& saved, bool always,
+        const std::vector<std::pair<int, int>>* applied = nullptr);
     void ChangeIndent(bool increase);
     BOOL HandleChar(unsigned ch, bool shift, bool ctrl, bool alt);
 

@@ -87,12 +87,18 @@ void CPDE_CE_EditToolHandler::RefreshAfterFormat(bool includePrevious, bool setC
     MarkDocumentModified();
 }
 
-void CPDE_CE_EditToolHandler::RestoreFormatSelections(
-    const std::vector<std::pair<int, int>>& saved, bool always)
+void CPDE_CE_EditToolHandler::RestoreFormatSelections(const std::vector<std::pair<int, int>>& saved,
+    bool always, const std::vector<std::pair<int, int>>* applied)
 {
     IFX_EditCombiation* chain = m_richEdit ? m_richEdit->GetCombination() : nullptr;
-    if (!chain || (!always && chain->CountEdits() > 1))
+    if (!chain)
         return;
+    if (!always && chain->CountEdits() > 1) {
+        // The chain's reflow drops the selections: the ones the change reached come back.
+        if (applied)
+            m_richEdit->RestoreSelections(*applied);
+        return;
+    }
     // The selections as they were, an empty one as its caret.
     for (int i = 0; i < chain->CountEdits() && size_t(i) < saved.size(); ++i) {
         IFX_Edit* edit = chain->GetEdit(unsigned(i));
@@ -248,11 +254,13 @@ void CPDE_CE_EditToolHandler::ChangTextHScale(int percent)
     m_richEdit->CollectSelections(saved);
     if (!anySelected(saved))
         m_richEdit->SelectAllText();
+    std::vector<std::pair<int, int>> applied;
+    m_richEdit->CollectSelections(applied);
     BeginEditGroups(true);
     m_richEdit->GetCombination()->SetRichTextHorzScale(float(percent));
     m_format.horzScale = percent;
     EndEditGroups(true);
-    RestoreFormatSelections(saved, false);
+    RestoreFormatSelections(saved, false, &applied);
     RefreshAfterFormat(true, true);
 }
 
@@ -268,11 +276,13 @@ void CPDE_CE_EditToolHandler::ChangCharSpace(float space)
     m_richEdit->CollectSelections(saved);
     if (!anySelected(saved))
         m_richEdit->SelectAllText();
+    std::vector<std::pair<int, int>> applied;
+    m_richEdit->CollectSelections(applied);
     BeginEditGroups(true);
     m_richEdit->GetCombination()->SetRichTextCharSpace(space);
     m_format.charSpace = space;
     EndEditGroups(true);
-    RestoreFormatSelections(saved, false);
+    RestoreFormatSelections(saved, false, &applied);
     RefreshAfterFormat(true, true);
 }
 
@@ -288,9 +298,11 @@ void CPDE_CE_EditToolHandler::ChangLineLeading(float leading)
     m_richEdit->CollectSelections(saved);
     if (!anySelected(saved))
         m_richEdit->SelectAllText();
+    std::vector<std::pair<int, int>> applied;
+    m_richEdit->CollectSelections(applied);
     m_richEdit->GetCombination()->SetRichTextLineLeading(leading);
     m_format.lineLeading = leading;
-    RestoreFormatSelections(saved, false);
+    RestoreFormatSelections(saved, false, &applied);
     RefreshAfterFormat(true, true);
 }
 
@@ -409,6 +421,8 @@ void CPDE_CE_EditToolHandler::ChangeIndent(bool increase)
     m_richEdit->CollectSelections(saved);
     if (!anySelected(saved))
         m_richEdit->SelectAllText();
+    std::vector<std::pair<int, int>> applied;
+    m_richEdit->CollectSelections(applied);
     IFX_Edit* focus = m_richEdit->GetFocusedEdit();
     IFX_Edit_Iterator* it = focus ? focus->GetIterator() : nullptr;
     if (!it)
@@ -421,7 +435,7 @@ void CPDE_CE_EditToolHandler::ChangeIndent(bool increase)
     const float indent = section.SecProps.fLineIndent + (increase ? step : -step);
     if (std::trunc(indent) <= -1) {
         it->SetAt(caret);
-        RestoreFormatSelections(saved, false);
+        RestoreFormatSelections(saved, false, &applied);
         return;
     }
     BeginEditGroups(true);
@@ -429,7 +443,7 @@ void CPDE_CE_EditToolHandler::ChangeIndent(bool increase)
     m_format.lineIndent = indent;
     EndEditGroups(true);
     it->SetAt(caret);
-    RestoreFormatSelections(saved, false);
+    RestoreFormatSelections(saved, false, &applied);
     RefreshAfterFormat(true, true);
 }
 
