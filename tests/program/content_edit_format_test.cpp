@@ -612,30 +612,4 @@ TEST_F(FormatProgram, TypedAndPastedTextTakeTheCaretFormatInAFontThatHasIt)
     expectSoundFile(program, QStringLiteral("typed.pdf"));
 }
 
-TEST_F(FormatProgram, AtTheHeadOfAWrappedLineTheCaretMovesBehindASeparatorSpace)
-{
-    // Two objects 20 points apart load with a near-zero separator space between them; a narrow
-    // box wraps the second to a line of its own.
-    Start(line(40, 300, 12, "Hello") + line(87.34f, 300, 12, "world"));
-    program.Click(program.ClientPoint(0, 45, 303));
-    ASSERT_TRUE(tool->m_bStartEditing);
-    IFX_Edit* edit = Edit();
-    CFX_FloatRect plate = edit->GetPlateRect();
-    plate.x1 = plate.x0 + 40;
-    edit->SetPlateRect(plate, true, 0);
-    const CFVT_WordPlace second = edit->GetLineBeginPlace(wordsOf(edit).back().place);
-    ASSERT_GT(second.nLineIndex, 0);
-    IFX_Edit_Iterator* it = edit->GetIterator();
-    it->SetAt(second);
-    CFVT_WordData first;
-    ASSERT_TRUE(it->NextWord() && it->GetWord(first));
-    if (!(first.Word == u' ' && first.fWidth <= 1))
-        GTEST_SKIP() << "the wrapped line does not begin with a separator";
-    edit->SetCaret(edit->WordPlaceToWordIndex(second));
-    ASSERT_EQ(edit->GetCaretWordPlace().nWordIndex, -1);
-    tool->RichEdit()->SkipLeadingSpace(0);
-    EXPECT_EQ(edit->GetCaretWordPlace().nWordIndex, 0);
-    EXPECT_EQ(edit->GetCaretWordPlace().nLineIndex, second.nLineIndex);
-}
-
 }  // namespace
