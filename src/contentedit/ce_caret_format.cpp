@@ -11,6 +11,7 @@
 #include "richtext/edit.h"
 #include "richtext/edit_combination.h"
 #include "richtext/edit_fontmap.h"
+#include "richtext/unicode_props.h"
 #include "widgets/font_map.h"
 
 #include <cmath>
@@ -65,29 +66,6 @@ bool walkToVisible(IFX_Edit_Iterator* it, bool backwards, CFVT_WordData& out)
         return true;
     }
     return false;
-}
-
-// The characters the engine's class table counts as invisible controls, less those it keeps.
-bool isDroppedControl(char16_t c)
-{
-    switch (c) {
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 0x200D:
-    case 0x2028:
-    case 0x2029:
-    case 0xFEFF:
-    case 0xFFFE:
-    case 0xFFFF:
-        return false;
-    default:
-        break;
-    }
-    const QChar::Category cat = QChar(c).category();
-    return cat == QChar::Other_Control || cat == QChar::Other_Format;
 }
 
 QString mappedFaceName(const QString& name, IPDE_SysFont* systemFonts)
@@ -467,7 +445,7 @@ void CPDE_CE_ParaRichEdit::InsertFormattedText(
             refresh(false);
             continue;
         }
-        if (isDroppedControl(c))
+        if (IsSkippedControlChar(c))
             continue;
         format = ChooseFontForChar(format, c, m_fontMap, SystemFonts(), format.styleFlags);
         const CFVT_WordProps p = wordProps(false);

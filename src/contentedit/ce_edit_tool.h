@@ -142,6 +142,8 @@ protected:
     void RestoreFormatSelections(const std::vector<std::pair<int, int>>& saved, bool always,
         const std::vector<std::pair<int, int>>* applied = nullptr);
     void ChangeIndent(bool increase);
+    // Superscript and subscript share the script value (0 normal, 1 super, 2 sub).
+    void ChangeScript(int script);
     BOOL HandleChar(unsigned ch, bool shift, bool ctrl, bool alt);
 
     // The document of the open content edit is still open.

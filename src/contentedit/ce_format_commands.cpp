@@ -327,29 +327,20 @@ void CPDE_CE_EditToolHandler::ChangAlign(int alignment)
 void CPDE_CE_EditToolHandler::UseSubScript(bool on)
 {
     Trace trace(m_app, "UseSubScript");
-    if (!CanFormat())
-        return;
-    FocusPageWindow();
-    const int script = on ? 2 : 0;
-    if (script == m_format.script)
-        return;
-    std::vector<std::pair<int, int>> saved;
-    m_richEdit->CollectSelections(saved);
-    BeginEditGroups(true);
-    m_richEdit->GetCombination()->SetRichTextScript(script);
-    m_format.script = script;
-    EndEditGroups(true);
-    RestoreFormatSelections(saved, false);
-    RefreshAfterFormat(true, true);
+    ChangeScript(on ? 2 : 0);
 }
 
 void CPDE_CE_EditToolHandler::UseSuperScript(bool on)
 {
     Trace trace(m_app, "UseSuperScript");
+    ChangeScript(on ? 1 : 0);
+}
+
+void CPDE_CE_EditToolHandler::ChangeScript(int script)
+{
     if (!CanFormat())
         return;
     FocusPageWindow();
-    const int script = on ? 1 : 0;
     if (script == m_format.script)
         return;
     std::vector<std::pair<int, int>> saved;
