@@ -2,6 +2,7 @@
 
 #include "contentedit/ce_image_tool.h"
 
+#include "contentedit/ce_format_notify.h"
 #include "contentedit/ce_module.h"
 #include "contentedit/ce_para_rich_edit.h"
 #include "contentedit/ce_utils.h"
@@ -451,6 +452,8 @@ int CPDE_CE_EditToolHandler::FinishContentEdit(int flag)
     if (m_richEdit) {
         if (m_formatTools && !m_richEdit->m_documentFontNames.isEmpty())
             m_formatTools->RemoveFontNames(m_richEdit->m_documentFontNames);
+        if (m_formatTools)
+            m_formatTools->EnableAllFeatures(0);
         IFX_EditCombiation* chain = m_richEdit->GetCombination();
         if (chain && size_t(chain->CountEdits()) == m_paragraphs.size() && m_boxChanged) {
             m_boxChanged = 0;
@@ -555,6 +558,8 @@ void CPDE_CE_EditToolHandler::OnActivate(int parameter)
         m_platformHandler->SetCursor(kCursorBeam);
     if (!m_formatTools)
         m_formatTools = GetFormatTools(m_app);
+    if (CPDE_CE_Module* module = Module(); module && module->m_formatNotify && m_formatTools)
+        m_formatTools->SetNotify(module->m_formatNotify);
     IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
     if (!doc)
         return;
@@ -715,6 +720,8 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonUp(IPDE_PageView* pv, unsigned flags, con
                 m_dragRect.x0, m_dragRect.y0, m_dragRect.x1, m_dragRect.y1, box);
             ResizeParagraphBox(normalized(box));
         }
+        if (IFX_EditCombiation* chain = m_richEdit->GetCombination())
+            SetFormatInfoFormTexts(chain->GetFocusIndex());
     } else if (PickObjectAtPoint(pv, flags, pt, false) && m_imageDelegate) {
         m_tracking = 0;
         return static_cast<IPDE_Tool*>(m_imageDelegate)->OnLButtonUp(pv, flags, pt);
@@ -779,6 +786,8 @@ BOOL CPDE_CE_EditToolHandler::OnLButtonDblClk(IPDE_PageView* pv, unsigned flags,
         }
         edit->SetSel(
             edit->WordPlaceToWordIndex(range.BeginPos), edit->WordPlaceToWordIndex(range.EndPos));
+        if (IFX_EditCombiation* chain = m_richEdit->GetCombination())
+            SetFormatInfoFormTexts(chain->GetFocusIndex());
         if (m_currentBox)
             qx::contentedit::InvalidateRectPair(pv, *m_currentBox, *m_currentBox);
         if (IFX_EditCombiation* chain = m_richEdit->GetCombination())
@@ -827,17 +836,23 @@ BOOL CPDE_CE_EditToolHandler::OnKeyDown(unsigned key, unsigned flags)
         SetCurrentParagraph(chain->GetFocusIndex());
         return 1;
     }
+    std::vector<std::pair<int, bool>> fonts;
+    bool showFormat = true;
     switch (vk) {
     case kVkDelete:
         if (m_richEdit->HasSelection()) {
             if (shift)
                 break;
             BeginEditGroups(true);
+            m_richEdit->CollectCaretFonts(fonts);
             chain->Clear(true);
+            m_richEdit->RestoreEmptyEditFonts(fonts, false, -1);
             EndEditGroups(true);
         } else {
             BeginEditGroups(true);
+            m_richEdit->CollectCaretFonts(fonts);
             chain->Delete();
+            m_richEdit->RestoreEmptyEditFonts(fonts, false, -1);
             EndEditGroups(true);
         }
         break;
@@ -860,8 +875,11 @@ BOOL CPDE_CE_EditToolHandler::OnKeyDown(unsigned key, unsigned flags)
         chain->OnVK_Down(shift, ctrl);
         break;
     default:
+        showFormat = false;
         break;
     }
+    if (showFormat)
+        SetFormatInfoFormTexts(chain->GetFocusIndex());
     SyncParagraphFrames(true);
     RefreshPageView(m_pageView, true);
     SetCurrentParagraph(chain->GetFocusIndex());
@@ -878,51 +896,9 @@ BOOL CPDE_CE_EditToolHandler::OnChar(unsigned key, unsigned flags)
 
 void CPDE_CE_EditToolHandler::TypingProps(char16_t ch, CFVT_WordProps& props, int& charset)
 {
-    charset = 1;
-    IFX_Edit* edit = m_richEdit ? m_richEdit->GetFocusedEdit() : nullptr;
-    if (!edit)
-        return;
-    // The word before the caret (the one after it at the start of the text).
-    if (IFX_Edit_Iterator* it = edit->GetIterator()) {
-        const CFVT_WordPlace caret = edit->GetCaretWordPlace();
-        it->SetAt(caret);
-        CFVT_WordData word;
-        bool found = it->GetWord(word) && word.Word != kVT_MarkerWord;
-        if (!found && it->NextWord())
-            found = it->GetWord(word);
-        if (found) {
-            props = word.WordProps;
-            charset = word.nCharset;
-        }
-        it->SetAt(caret);
-        // An empty edit (new text) takes the format toolbar's size.
-        if (!found && m_formatTools && m_formatTools->GetFontSize() > 0)
-            props.fFontSize = m_formatTools->GetFontSize();
-    }
-    props.nCharCode = -1;
-    props.fExtraSpace = 0;
-    props.fWordSpace = 0;
-    props.nCarriedIndex = -1;
-    props.nWordStyle &= ~0x100;
-    if (props.fHorzScale <= 1)
-        props.fHorzScale = 100;
-    if (props.fFontSize <= 0)
-        props.fFontSize = 12;
-    if (!m_fontMap)
-        return;
-    // A subset font rarely has the typed character: another font of the map shows it.
-    if (props.nFontIndex < 0 || m_fontMap->CharCodeFromUnicode(props.nFontIndex, ch) < 0 ||
-        m_fontMap->GlyphFromCharCode(
-            props.nFontIndex, m_fontMap->CharCodeFromUnicode(props.nFontIndex, ch)) < 1) {
-        std::string face;
-        if (props.nFontIndex >= 0)
-            m_fontMap->GetFontFaceName(face, props.nFontIndex);
-        int index = m_fontMap->GetWordFontIndex(ch, face, props.nWordStyle, 1, 0, 0);
-        if (index < 0)
-            index = m_fontMap->GetFontIndex("Helvetica", 1, 0, 1, 0, 0);
-        props.nFontIndex = index;
-        charset = m_fontMap->GetFontCharset(index);
-    }
+    PrepareTypingFormat(ch);
+    props = TypingWordProps(false);
+    charset = m_format.charset;
 }
 
 BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, bool alt)
@@ -968,9 +944,9 @@ BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, boo
         }
     } else {
         const bool selected = m_richEdit->HasSelection();
-        CFVT_WordProps props;
-        int charset = 1;
-        TypingProps(char16_t(ch), props, charset);
+        std::vector<std::pair<int, bool>> fonts;
+        m_richEdit->CollectCaretFonts(fonts);
+        PrepareTypingFormat(char16_t(ch));
         BeginEditGroups(true);
         const bool deleted = chain->Clear(ch == 8 && selected);
         if (ch == 8) {
@@ -980,14 +956,23 @@ BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, boo
                 chain->Backspace();
             if (focus && place.nLineIndex == 0 && place.nWordIndex == -1)
                 focus->SetRichTextSectionAttr(0);
+            m_richEdit->RestoreEmptyEditFonts(fonts, false, -1);
         } else if (ch == 13) {
+            const CFVT_WordProps props = TypingWordProps(true);
             CFVT_SectionProps section;
+            section.fLineLeading = m_format.lineLeading;
+            section.fLineIndent = m_format.lineIndent;
+            section.nAlignment = m_format.alignment;
             chain->InsertReturn(&section, &props, true);
+            m_richEdit->RestoreEmptyEditFonts(fonts, true, chain->GetFocusIndex());
         } else if (ch != 0) {
             if (m_platformHandler && m_platformHandler->IsInsertKeyToggled())
                 chain->Delete();
-            chain->InsertWord(char16_t(ch), charset, &props, true, 1);
+            m_richEdit->SkipLeadingSpace(chain->GetFocusIndex());
+            const CFVT_WordProps props = TypingWordProps(false);
+            chain->InsertWord(char16_t(ch), m_format.charset, &props, true, 1);
         }
+        SetFormatInfoFormTexts(chain->GetFocusIndex());
         EndEditGroups(true);
     }
     SyncParagraphFrames(true);

@@ -3,6 +3,7 @@
 // the text; a click outside every paragraph of the content edit ends it.
 #pragma once
 
+#include "contentedit/ce_format_info.h"
 #include "contentedit/ce_para_store.h"
 #include "contentedit/ce_tools.h"
 #include "pdfcore/geometry.h"
@@ -121,6 +122,25 @@ public:
     bool IsBoxDragging() const { return m_boxDragging != 0; }
     const qx::pdfcore::IntRect& DragRect() const { return m_dragRect; }
 
+    // Format commands of the format toolbar and the format window (ce_format_commands.cpp).
+    void ChangFont(const QString& name, const QString& secondName);
+    void ChangFontSize(float size);
+    void ChangFontClr(std::uint32_t color);
+    void ChangFontStyle(const QString& name, bool bold, bool italic, int which);
+    void ChangTextHScale(int percent);
+    void ChangCharSpace(float space);
+    void ChangLineLeading(float leading);
+    void ChangAlign(int alignment);
+    void UseSubScript(bool on);
+    void UseSuperScript(bool on);
+    void UseUnderLine(bool on);
+    void UseStrikeOut(bool on);
+    void IncreaseIndent();
+    void DecreaseIndent();
+    // Shows the format at the caret of the edit in the format toolbar and the format windows.
+    void SetFormatInfoFormTexts(int editIndex);
+    const FormatInfo& Format() const { return m_format; }
+
     CPDE_CE_ParaRichEdit* RichEdit() const { return m_richEdit.get(); }
     const std::vector<CPDE_CE_ParaHit>& Paragraphs() const { return m_paragraphs; }
     IPDE_PageView* CurrentPageView() const { return m_pageView; }
@@ -139,6 +159,22 @@ protected:
 
     // The typed character's word properties: those at the caret, in a font that has it.
     void TypingProps(char16_t ch, CFVT_WordProps& props, int& charset);
+    // The typed character's format: the caret's, with the format toolbar's values, in a font
+    // that has the character.
+    void PrepareTypingFormat(char16_t ch);
+    // Word properties of typed text from the cached format.
+    CFVT_WordProps TypingWordProps(bool sectionBreak) const;
+    // The steps shared by the format commands.
+    bool CanFormat();
+    void FocusPageWindow();
+    void RefreshAfterFormat(bool includePrevious, bool setCurrent);
+    // The saved selections back (always, or with at most one edit); else the selections the
+    // change was applied to, when given, stay.
+    void RestoreFormatSelections(const std::vector<std::pair<int, int>>& saved, bool always,
+        const std::vector<std::pair<int, int>>* applied = nullptr);
+    void ChangeIndent(bool increase);
+    // Superscript and subscript share the script value (0 normal, 1 super, 2 sub).
+    void ChangeScript(int script);
     BOOL HandleChar(unsigned ch, bool shift, bool ctrl, bool alt);
 
     // The document of the open content edit is still open.
@@ -148,6 +184,7 @@ protected:
     IPDE_PEDocument* m_editDocument = nullptr;
     QPointer<QWidget> m_editWindow;  // the page window of the edit; gone with its document
     int m_tracking = 0;
+    FormatInfo m_format;
     CPDE_CE_ImageEditToolHandler* m_imageDelegate = nullptr;
     std::unique_ptr<CPDE_CE_ParaRichEdit> m_richEdit;
     qx::pdfcore::Document* m_pdfDocument = nullptr;

@@ -1,5 +1,8 @@
 #include "contentedit/ce_module.h"
 
+#include "contentedit/ce_format_dlg.h"
+#include "contentedit/ce_format_notify.h"
+
 #include "document/core_annot.h"
 #include "editing/undo.h"
 #include "host/app.h"
@@ -70,6 +73,11 @@ CPDE_CE_Module::~CPDE_CE_Module()
     delete m_imageTool;
     delete m_addTextTool;
     delete m_recorder;
+    if (IPDE_FormatTools* tools = m_formatNotify ? GetFormatTools(m_app) : nullptr) {
+        if (tools->GetNotify() == m_formatNotify)
+            tools->SetNotify(nullptr);
+    }
+    delete m_formatNotify;
     delete m_paraStore;
     if (g_module == this)
         g_module = nullptr;
@@ -84,6 +92,8 @@ BOOL CPDE_CE_Module::Load(PDE_HINSTANCE instance, IPDE_App* app)
         m_paraStore = new CPDE_CE_ParaStructStore;
     if (!m_recorder)
         m_recorder = new CPDE_CE_ParaStructRecorder(m_app, m_paraStore);
+    if (!m_formatNotify)
+        m_formatNotify = new CPDE_CE_Notify(m_app);
     auto registerTool = [this](CPDE_CE_ToolBase* tool) {
         if (!m_app)
             return;
@@ -330,9 +340,19 @@ void FreeButtonData(void* data)
 
 void CreateFormatWindow(PDE_TaskPaneItem* item)
 {
-    // The format window comes with the format tools; until then the item keeps no window.
-    if (item)
-        item->window = nullptr;
+    if (!item)
+        return;
+    item->window = nullptr;
+    CPDE_CE_ButtonData* d = dataOf(item->userData);
+    if (!d || !d->app)
+        return;
+    auto* window = new CFormatDlg(d->app, item->parent);
+    const QSize size = CFormatDlg::PixelSize(window);
+    item->window = window;
+    item->width = size.width();
+    item->height = size.height();
+    item->destroy = [](QWidget* w) { delete w; };
+    window->hide();
 }
 
 }  // namespace qx::contentedit

@@ -20,6 +20,7 @@
 #include <set>
 #include <vector>
 
+class CPDE_CE_Notify;
 struct PDE_TaskPaneItem;
 class IPDE_App;
 class IPDE_PEDocument;
@@ -64,6 +65,8 @@ public:
     CPDE_CE_EditToolHandler* m_editTool = nullptr;
     CPDE_CE_AddTextToolHandler* m_addTextTool = nullptr;
     CPDE_CE_ImageEditToolHandler* m_imageTool = nullptr;
+    // The format toolbar's receiver the text tools install.
+    CPDE_CE_Notify* m_formatNotify = nullptr;
     CPDE_CE_ParaStructStore* m_paraStore = nullptr;
     CPDE_CE_ParaStructRecorder* m_recorder = nullptr;
 };

@@ -4,6 +4,7 @@
 // page's layout.
 #pragma once
 
+#include "contentedit/ce_format_info.h"
 #include "contentedit/ce_utils.h"
 #include "pdfcore/object.h"
 #include "richtext/edit.h"
@@ -138,6 +139,29 @@ public:
     void CollectSelections(std::vector<std::pair<int, int>>& out) const;
     void RestoreSelections(const std::vector<std::pair<int, int>>& pairs);
     void SelectAllText();
+
+    // Formatted input: the format at the caret, the font for a typed character, text inserted
+    // with a format, and the fonts of emptied paragraphs.
+    // Per edit: the font index at its iterator and whether the edit is empty.
+    void CollectCaretFonts(std::vector<std::pair<int, bool>>& out) const;
+    void RestoreEmptyEditFonts(
+        const std::vector<std::pair<int, bool>>& fonts, bool afterDelete, int focusIndex);
+    void SkipLeadingSpace(int editIndex);
+    // The word properties at the edit's caret (the first selected word with a selection); false
+    // when no word gave them (then the nearest paragraph's or the section's defaults).
+    bool GetCaretWordProps(int editIndex, CFVT_WordProps& word, CFVT_SectionProps& section,
+        CFVT_WordData& data, bool preferPrevious);
+    bool FindNeighbourWordProps(int editIndex, bool backwards, CFVT_WordProps& out) const;
+    void GetFormatInfo(FormatInfo& format, const CFVT_WordProps& word, const CFVT_WordData& data,
+        bool found, bool keepFont) const;
+    void InsertFormattedText(
+        const QString& text, FormatInfo& format, bool setSelection, int start, int end);
+    CFVT_WordPlace InsertTextAtPlace(CFVT_WordPlace& result, const QString& text, int start,
+        int end, const CFVT_WordPlace* place);
+    FormatInfo ChooseFontForChar(const FormatInfo& current, char16_t ch, IPWL_FontMap* fontMap,
+        IPDE_SysFont* systemFonts, int wantedStyle) const;
+    // The system-font list of the first paragraph.
+    IPDE_SysFont* SystemFonts() const;
     bool Draw(QPainter* dc, QPainter* device, const QColor& frameColor);
     void ResetAllUndo();
 

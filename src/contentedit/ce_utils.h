@@ -50,6 +50,10 @@ struct CPDE_CE_ParaEditSetup {
 // An item of the format window's font lists.
 struct FormatListItem {
     QString text;
+    float fontSize = 0;
+    float lineSpacing = 0;
+    float charSpacing = 0;
+    int horzScale = 0;  // percent
 };
 
 namespace qx::contentedit {
