@@ -12,6 +12,10 @@
 class CPDE_DrawingAnnotModule;
 class CPDE_DrawingAnnotEllipseAnnotHandler;
 class CPDE_DrawingAnnotEllipseToolHandler;
+class CPDE_DrawingAnnotHandler;
+class CPDE_DrawingAnnotPolygonToolHandler;
+class CPDE_DrawingAnnotPolyLineAnnotHandler;
+class CPDE_DrawingAnnotPolyLineToolHandler;
 class CPDE_DrawingAnnotRectangleAnnotHandler;
 class CPDE_DrawingAnnotRectangleToolHandler;
 class CPDE_DrawingAnnotToolbarHandler;
@@ -90,9 +94,10 @@ public:
 
     // The "Keep Tool Selected" setting as read at load.
     int IsKeepToolSelected() const { return m_keepToolSelected; }
-    // Drops the shape that the current tool is still placing (none of the module's tools keeps
-    // one between clicks yet).
+    // Drops the shapes that the polygon and polyline tools are still placing.
     void DiscardUnfinishedShape();
+    // Tells the tools that place shapes click by click that the application was (de)activated.
+    void OnAppActivate(BOOL active);
 
     CPDE_DrawingAnnotRectangleAnnotHandler* GetRectangleHandler() const
     {
@@ -107,6 +112,13 @@ public:
         return m_ellipseHandler.get();
     }
     CPDE_DrawingAnnotEllipseToolHandler* GetEllipseTool() const { return m_ellipseTool.get(); }
+    CPDE_DrawingAnnotHandler* GetPolygonHandler() const { return m_polygonHandler.get(); }
+    CPDE_DrawingAnnotPolygonToolHandler* GetPolygonTool() const { return m_polygonTool.get(); }
+    CPDE_DrawingAnnotPolyLineAnnotHandler* GetPolyLineHandler() const
+    {
+        return m_polyLineHandler.get();
+    }
+    CPDE_DrawingAnnotPolyLineToolHandler* GetPolyLineTool() const { return m_polyLineTool.get(); }
     CPDE_DrawingAnnotToolbarHandler* GetToolbarHandler() const { return m_toolbarHandler.get(); }
     CPDE_DrawingAnnotAppDocEventHandler* GetDocEventHandler() const { return m_docEvents.get(); }
     CPDE_DrawingAnnotAppEventHandler* GetAppEventHandler() const { return m_appEvents.get(); }
@@ -120,6 +132,10 @@ private:
     std::unique_ptr<CPDE_DrawingAnnotEllipseAnnotHandler> m_ellipseHandler;
     std::unique_ptr<CPDE_DrawingAnnotRectangleToolHandler> m_rectangleTool;
     std::unique_ptr<CPDE_DrawingAnnotRectangleAnnotHandler> m_rectangleHandler;
+    std::unique_ptr<CPDE_DrawingAnnotPolygonToolHandler> m_polygonTool;
+    std::unique_ptr<CPDE_DrawingAnnotHandler> m_polygonHandler;
+    std::unique_ptr<CPDE_DrawingAnnotPolyLineToolHandler> m_polyLineTool;
+    std::unique_ptr<CPDE_DrawingAnnotPolyLineAnnotHandler> m_polyLineHandler;
     std::unique_ptr<CPDE_DrawingAnnotPPOEventHandler> m_poEvents;
     std::unique_ptr<CPDE_DrawingAnnotToolbarHandler> m_toolbarHandler;
     std::unique_ptr<CPDE_DrawingAnnotAppDocEventHandler> m_docEvents;

@@ -12,7 +12,8 @@
 class IPDE_PEPage;
 
 // A change of a rectangle's or an oval's geometry: each Undo or Redo swaps the stored rectangle with the
-// current one ("Rect" itself, or the drawn rectangle inside it).
+// current one ("Rect" itself, or the drawn rectangle inside it). For polygons and polylines Undo
+// puts back the old "Vertices" and Redo the new ones, and the measurement text follows.
 class CPDE_DrawingAnnotUndoResize final : public IPDE_UndoItem {
 public:
     CPDE_DrawingAnnotUndoResize(IPDE_PEPage* page, const qx::pdfcore::Object& annotDict);
@@ -37,6 +38,12 @@ public:
         m_newDate = newDate;
     }
     const qx::pdfcore::Rect& GetStoredRect() const { return m_rect; }
+    // Copies of "Vertices" before and after the change.
+    void SetVertices(const qx::pdfcore::Object& oldVertices, const qx::pdfcore::Object& newVertices)
+    {
+        m_oldVertices = oldVertices;
+        m_newVertices = newVertices;
+    }
 
 private:
     ~CPDE_DrawingAnnotUndoResize() = default;
@@ -49,10 +56,13 @@ private:
     CPDE_DateTime m_oldDate;
     CPDE_DateTime m_newDate;
     int m_wholeRect = 0;
+    qx::pdfcore::Object m_oldVertices;
+    qx::pdfcore::Object m_newVertices;
 };
 
 // A rectangle or oval moved to another page: Undo brings it, its replies and its pop-up back
-// with the old "Rect", Redo moves them again.
+// with the old "Rect", Redo moves them again. Polygons and polylines take their old or new
+// "Vertices" instead.
 class CPDE_DrawingAnnotUndoMoveToPage final : public IPDE_UndoItem {
 public:
     CPDE_DrawingAnnotUndoMoveToPage(
@@ -85,6 +95,11 @@ public:
         m_popupBefore = before;
         m_popupAfter = after;
     }
+    void SetVertices(const qx::pdfcore::Object& oldVertices, const qx::pdfcore::Object& newVertices)
+    {
+        m_oldVertices = oldVertices;
+        m_newVertices = newVertices;
+    }
 
 private:
     ~CPDE_DrawingAnnotUndoMoveToPage() = default;
@@ -100,6 +115,8 @@ private:
     CPDE_DateTime m_newDate;
     qx::pdfcore::Rect m_popupBefore;
     qx::pdfcore::Rect m_popupAfter;
+    qx::pdfcore::Object m_oldVertices;
+    qx::pdfcore::Object m_newVertices;
 };
 
 // A comment made by a drawing tool: Undo takes it and its pop-up off the page, Redo puts both

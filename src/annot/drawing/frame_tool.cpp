@@ -7,6 +7,7 @@
 #include "annot/drawing/drawing_undo.h"
 #include "annot/drawing/drawing_utils.h"
 #include "annot/drawing/framed_annot.h"
+#include "annot/drawing/vertex_previews.h"
 #include "annot/markup/markup_module.h"
 #include "annot/markup/markup_popup.h"
 #include "annot/markup/markup_undo.h"
@@ -18,7 +19,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPainterPath>
 #include <QWidget>
 
 #include <algorithm>
@@ -265,37 +265,8 @@ void CPDE_DrawingAnnotFrameToolHandler::Draw(
 void CPDE_DrawingAnnotFrameToolHandler::drawCloudPreview(
     QPainter* painter, IPDE_PageView* pv, const Rect& rect, int intensity, const QPen& pen)
 {
-    QPen solid = pen;
-    solid.setStyle(Qt::SolidLine);
-    painter->save();
-    painter->setPen(solid);
-    painter->setBrush(Qt::NoBrush);
-    for (const QByteArray& arc :
-        BuildCloudMainArcPaths(cloudPoints(rect, intensity == 2 ? 8 : 16))) {
-        // "x y m", then "x1 y1 x2 y2 x3 y3 c" pieces, in page space.
-        QPainterPath path;
-        std::vector<QPointF> points;
-        std::vector<float> numbers;
-        for (const QByteArray& token : arc.simplified().split(' ')) {
-            if (token != "m" && token != "c") {
-                numbers.push_back(token.toFloat());
-                continue;
-            }
-            points.clear();
-            for (size_t i = 0; i + 1 < numbers.size(); i += 2) {
-                int x = 0, y = 0;
-                pv->PagePointToDevice(numbers[i], numbers[i + 1], &x, &y);
-                points.emplace_back(x, y);
-            }
-            numbers.clear();
-            if (token == "m" && points.size() == 1)
-                path.moveTo(points[0]);
-            else if (token == "c" && points.size() == 3)
-                path.cubicTo(points[0], points[1], points[2]);
-        }
-        painter->drawPath(path);
-    }
-    painter->restore();
+    StrokeCloudArcs(
+        painter, pv, BuildCloudMainArcPaths(cloudPoints(rect, intensity == 2 ? 8 : 16)), pen);
 }
 
 void CPDE_DrawingAnnotFrameToolHandler::finish()
