@@ -254,7 +254,8 @@ TEST_F(VertexProgram, ThePolygonToolPlacesVerticesAndFinishesWithADoubleClick)
         host()->GetUIMgr()->FindTaskPanelButton("Comment", "MarkupAnnots", "AnnotPolygon");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->label, QStringLiteral("Polygon"));
-    EXPECT_EQ(button->tooltip, QStringLiteral("Draw polygon;to complete polygon click the start point"));
+    EXPECT_EQ(
+        button->tooltip, QStringLiteral("Draw polygon;to complete polygon click the start point"));
     button->onExecute(button->userData);
     CPDE_DrawingAnnotPolygonToolHandler* tool = module()->GetPolygonTool();
     ASSERT_EQ(host()->GetCurrentTool(), tool);
@@ -502,24 +503,27 @@ TEST_F(VertexProgram, ThePolylineToolMakesOpenPaths)
     // A double click on the last vertex adds none; Shift at 50 degrees lands at 45; a right
     // click adds a vertex without finishing.
     const QPoint start = at(50, 200);
+    const QPoint second = start + QPoint(60, 0);
     click(window(), start);
-    const QPoint steep = start + QPoint(int(std::lround(60 * std::cos(0.8727))),
-                                     int(std::lround(60 * std::sin(0.8727))));
-    click(window(), steep, Qt::ShiftModifier);
-    ASSERT_EQ(tool->GetPoints().size(), 3u);
-    int x = 0, y = 0;
-    view()->PagePointToDevice(tool->GetPoints()[1].x, tool->GetPoints()[1].y, &x, &y);
-    EXPECT_NEAR(x - start.x(), 60 * std::cos(0.7854), 1.5);
-    EXPECT_NEAR(y - start.y(), 60 * std::sin(0.7854), 1.5);
-    click(window(), start + QPoint(90, 0), Qt::NoModifier, Qt::RightButton);
+    click(window(), second);
+    doubleClick(window(), second);
     EXPECT_TRUE(tool->IsTracking());
-    EXPECT_EQ(tool->GetPoints().size(), 4u);
-    doubleClick(window(), QPoint(x, y));
-    EXPECT_TRUE(tool->IsTracking()) << "the double click on the last vertex added none";
+    EXPECT_EQ(tool->GetPoints().size(), 3u) << "two vertices and the moving point";
+    const QPoint steep = second +
+        QPoint(int(std::lround(60 * std::cos(0.8727))), int(std::lround(60 * std::sin(0.8727))));
+    click(window(), steep, Qt::ShiftModifier);
+    ASSERT_EQ(tool->GetPoints().size(), 4u);
+    int x = 0, y = 0;
+    view()->PagePointToDevice(tool->GetPoints()[2].x, tool->GetPoints()[2].y, &x, &y);
+    EXPECT_NEAR(x - second.x(), 60 * std::cos(0.7854), 1.5);
+    EXPECT_NEAR(y - second.y(), 60 * std::sin(0.7854), 1.5);
+    click(window(), second + QPoint(90, -30), Qt::NoModifier, Qt::RightButton);
+    EXPECT_TRUE(tool->IsTracking());
+    EXPECT_EQ(tool->GetPoints().size(), 5u);
     doubleClick(window(), start + QPoint(20, 80));
     made = shapesOn<CPDE_DrawingAnnotPolyLine>(page());
     ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(made[1]->GetVertices().size(), 4u);
+    EXPECT_EQ(made[1]->GetVertices().size(), 5u);
     saveChecked(program, doc(), QStringLiteral("polylines.pdf"));
 }
 

@@ -18,7 +18,7 @@ CPDE_DrawingAnnotUndoResize::CPDE_DrawingAnnotUndoResize(
 
 void CPDE_DrawingAnnotUndoResize::apply(bool undo)
 {
-    CPDE_Annot* found = m_page ? m_page->FindAnnotByDict(m_annotDict) : nullptr;
+    CReader_Annot* found = m_page ? m_page->FindAnnotByDict(m_annotDict) : nullptr;
     auto* framed = dynamic_cast<CPDE_DrawingAnnotFramed*>(found);
     auto* vertexShape = dynamic_cast<CPDE_DrawingAnnotVertexShape*>(found);
     CPDE_MarkupAnnot* square = framed ? static_cast<CPDE_MarkupAnnot*>(framed) : vertexShape;
@@ -59,7 +59,7 @@ void CPDE_DrawingAnnotUndoMoveToPage::move(bool undo)
 {
     IPDE_PEPage* from = undo ? m_target : m_source;
     IPDE_PEPage* to = undo ? m_source : m_target;
-    CPDE_Annot* found = from ? from->FindAnnotByDict(m_annotDict) : nullptr;
+    CReader_Annot* found = from ? from->FindAnnotByDict(m_annotDict) : nullptr;
     auto* framed = dynamic_cast<CPDE_DrawingAnnotFramed*>(found);
     auto* vertexShape = dynamic_cast<CPDE_DrawingAnnotVertexShape*>(found);
     CPDE_MarkupAnnot* shape = framed ? static_cast<CPDE_MarkupAnnot*>(framed) : vertexShape;

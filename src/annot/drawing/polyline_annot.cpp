@@ -33,8 +33,7 @@ bool closedEnding(int style)
 
 Rect united(const Rect& a, const Rect& b)
 {
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
-        std::max(a.y1, b.y1)};
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
 }  // namespace
@@ -97,7 +96,8 @@ void CPDE_DrawingAnnotPolyLine::UpdateAppearance()
     const float size = EndingSize(width);
     const size_t n = v.size();
     const Point startDir = n > 1 ? Point {v[0].x - v[1].x, v[0].y - v[1].y} : Point {};
-    const Point endDir = n > 1 ? Point {v[n - 1].x - v[n - 2].x, v[n - 1].y - v[n - 2].y} : Point {};
+    const Point endDir =
+        n > 1 ? Point {v[n - 1].x - v[n - 2].x, v[n - 1].y - v[n - 2].y} : Point {};
     int startStyle = 0, endStyle = 0;
     GetLineEndings(&startStyle, &endStyle);
     auto ending = [&](int style, const Point& at, const Point& dir) {
@@ -123,7 +123,8 @@ void CPDE_DrawingAnnotPolyLine::UpdateAppearance()
     writeAppearance(content, box, opacity);
 }
 
-BOOL CPDE_DrawingAnnotPolyLine::SaveToolDefaults(IReader_RegistryManager* store, const QString& flag)
+BOOL CPDE_DrawingAnnotPolyLine::SaveToolDefaults(
+    IReader_RegistryManager* store, const QString& flag)
 {
     if (!store)
         return 0;

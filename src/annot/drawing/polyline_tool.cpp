@@ -27,8 +27,7 @@ void CPDE_DrawingAnnotPolyLineToolHandler::applyDefaults(
     IReader_RegistryManager* store = m_app ? m_app->GetRegistryManager() : nullptr;
     const int start = store ? LoadAnnotDefaultLineStarting(store, section(), 0) : 0;
     const int end = store ? ReadLineEndingSetting(store, section(), 0) : 0;
-    if (start || end)
-        shape->SetLineEndings(start, end);
+    shape->SetLineEndings(start, end);
     shape->SetBorderStyle(d.borderType == 6 ? 1 : d.borderType);
 }
 
@@ -36,8 +35,7 @@ void CPDE_DrawingAnnotPolyLineToolHandler::drawPreview(QPainter* painter, IPDE_P
     const std::vector<QPoint>& device, const PDE_DrawingToolDefaults& d)
 {
     const std::vector<qx::pdfcore::Point>& points = GetPoints();
-    if (points.size() < 2 ||
-        std::hypot(points[1].x - points[0].x, points[1].y - points[0].y) <= 2)
+    if (points.size() < 2 || std::hypot(points[1].x - points[0].x, points[1].y - points[0].y) <= 2)
         return;
     if (d.borderType != 1 && d.borderType != 2)
         return;
@@ -46,6 +44,6 @@ void CPDE_DrawingAnnotPolyLineToolHandler::drawPreview(QPainter* painter, IPDE_P
     IReader_RegistryManager* store = m_app ? m_app->GetRegistryManager() : nullptr;
     const int start = store ? LoadAnnotDefaultLineStarting(store, section(), 0) : 0;
     if (start != 0)
-        StrokeLineEndingPreview(painter, start, device[0],
-            QPointF(device[0] - device[1]), float(2 * d.thickness + 10) * zoom, pen);
+        StrokeLineEndingPreview(painter, start, device[0], QPointF(device[0] - device[1]),
+            float(2 * d.thickness + 10) * zoom, pen);
 }

@@ -477,8 +477,8 @@ void CPDE_DrawingAnnotVertexHandler::OnDragFinish(
     CPDE_MarkupAnnotHandler::OnDragFinish(pageView, annot, rect, offsetRect);
 }
 
-void CPDE_DrawingAnnotVertexHandler::MoveAnnotToPage(IPDE_PageView* source,
-    IPDE_PageView* target, CPDE_Annot* annot, const IntRect& oldRect, const IntRect& newRect)
+void CPDE_DrawingAnnotVertexHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE_PageView* target,
+    CPDE_Annot* annot, const IntRect& oldRect, const IntRect& newRect)
 {
     m_moves.erase(annot);
     auto* shape = dynamic_cast<CPDE_DrawingAnnotVertexShape*>(annot);
@@ -565,8 +565,8 @@ void CPDE_DrawingAnnotVertexHandler::SetAnnotRect(
     const Rect now = shape->GetRect();
     page->InvalidateAnnotInOtherViews(nullptr, shape);
     page->InvalidateRectsInOtherViews(nullptr,
-        {{std::min(old.x0, now.x0) - 5, std::min(old.y0, now.y0) - 5,
-            std::max(old.x1, now.x1) + 5, std::max(old.y1, now.y1) + 5}});
+        {{std::min(old.x0, now.x0) - 5, std::min(old.y0, now.y0) - 5, std::max(old.x1, now.x1) + 5,
+            std::max(old.y1, now.y1) + 5}});
     recordChange(shape, undoName("Move", shape), oldVertices, oldDate, newDate);
     if (IPDE_PEDocument* doc = page->GetDocument())
         doc->SetModified();

@@ -36,8 +36,8 @@ public:
     // The moved outline as drag marks.
     BOOL OnMoveFeedback(IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& previous,
         const IntRect& next, BOOL first) override;
-    BOOL OnDrawDragFeedback(IPDE_PageView*, CPDE_Annot*, const IntRect&, const IntRect&,
-        BOOL) override
+    BOOL OnDrawDragFeedback(
+        IPDE_PageView*, CPDE_Annot*, const IntRect&, const IntRect&, BOOL) override
     {
         return 1;
     }
@@ -62,8 +62,8 @@ public:
     void OnAnnotPasted(CPDE_Annot* annot, const Rect& targetRect) override;
 
     // Every edge with a handle on every vertex; handles filled when `focused`.
-    virtual void DrawSelectionOutline(QPainter* dc, CPDE_Annot* annot, IPDE_PageView* pageView,
-        COLORREF color, BOOL focused);
+    virtual void DrawSelectionOutline(
+        QPainter* dc, CPDE_Annot* annot, IPDE_PageView* pageView, COLORREF color, BOOL focused);
     // The 1-based vertex whose 16 px square (right and bottom edges excluded) holds the point,
     // the later of overlapping ones; 0 for none. Sets the cursor; with `store` the drag point.
     virtual int TrackVertexUnderPointer(

@@ -49,7 +49,8 @@ QColor opaque(COLORREF c)
 
 }  // namespace
 
-void DrawXorPolylineOffset(CPDE_DrawingAnnotPolyLine* annot, IPDE_PageView* pageView, int dx, int dy)
+void DrawXorPolylineOffset(
+    CPDE_DrawingAnnotPolyLine* annot, IPDE_PageView* pageView, int dx, int dy)
 {
     xorOutline(annot, pageView, dx, dy, false);
 }
@@ -59,7 +60,8 @@ void DrawXorPolygonOffset(CPDE_DrawingAnnotPolygon* annot, IPDE_PageView* pageVi
     xorOutline(annot, pageView, dx, dy, true);
 }
 
-void DrawXorShapeOffset(CPDE_DrawingAnnotVertexShape* annot, IPDE_PageView* pageView, int dx, int dy)
+void DrawXorShapeOffset(
+    CPDE_DrawingAnnotVertexShape* annot, IPDE_PageView* pageView, int dx, int dy)
 {
     if (annot)
         xorOutline(annot, pageView, dx, dy, annot->IsClosedShape());
@@ -147,11 +149,12 @@ void DrawCloudPreview(QPainter* dc, const std::vector<Point>& vertices, IPDE_Pag
     const int count = (intensity == 2 ? 8 : 16) * n;
     QPen pen(opaque(color));
     pen.setWidth(width);
-    StrokeCloudArcs(dc, pageView, BuildCloudMainArcPaths(CloudyPolygonPoints(vertices, count)), pen);
+    StrokeCloudArcs(
+        dc, pageView, BuildCloudMainArcPaths(CloudyPolygonPoints(vertices, count)), pen);
 }
 
-QPen StrokeRubberBandSegments(QPainter* dc, const std::vector<QPoint>& device, float zoom,
-    const PDE_DrawingToolDefaults& d)
+QPen StrokeRubberBandSegments(
+    QPainter* dc, const std::vector<QPoint>& device, float zoom, const PDE_DrawingToolDefaults& d)
 {
     const float width = zoom * 1.1111f * float(d.thickness);
     QPen pen(opaque(d.color));

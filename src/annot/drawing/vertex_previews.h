@@ -25,7 +25,8 @@ class QPointF;
 
 // The open outline through the polyline's vertices in device pixels, shifted by (dx, dy), as XOR
 // segments in the feedback colour of its colour. Drawing it again takes it away.
-void DrawXorPolylineOffset(CPDE_DrawingAnnotPolyLine* annot, IPDE_PageView* pageView, int dx, int dy);
+void DrawXorPolylineOffset(
+    CPDE_DrawingAnnotPolyLine* annot, IPDE_PageView* pageView, int dx, int dy);
 // The same, closed back to the first vertex.
 void DrawXorPolygonOffset(CPDE_DrawingAnnotPolygon* annot, IPDE_PageView* pageView, int dx, int dy);
 // Either of the two by the shape's kind.
@@ -38,8 +39,8 @@ void DrawXorShapeOffset(
 void DrawCloudPreview(QPainter* dc, const std::vector<qx::pdfcore::Point>& vertices,
     IPDE_PageView* pageView, COLORREF color, int width, int intensity);
 // Strokes page-space arc paths ("m", then "c" pieces) mapped to the view's device pixels.
-void StrokeCloudArcs(QPainter* dc, IPDE_PageView* pageView, const std::vector<QByteArray>& arcs,
-    const QPen& pen);
+void StrokeCloudArcs(
+    QPainter* dc, IPDE_PageView* pageView, const std::vector<QByteArray>& arcs, const QPen& pen);
 // The outline of line-ending style 1 to 9 at a device point, pointing along `direction`, `size`
 // pixels large (the shapes of the appearance endings), stroked with the pen.
 void StrokeLineEndingPreview(QPainter* dc, int style, const QPoint& at, const QPointF& direction,

@@ -73,7 +73,8 @@ protected:
     // The padding of the preview's repaint around the points' box.
     virtual int previewPadding() const = 0;
     // The shape's own defaults: border style, cloud or line endings.
-    virtual void applyDefaults(CPDE_DrawingAnnotVertexShape* shape, const PDE_DrawingToolDefaults& d) = 0;
+    virtual void applyDefaults(
+        CPDE_DrawingAnnotVertexShape* shape, const PDE_DrawingToolDefaults& d) = 0;
     // The rubber band of the points in device pixels.
     virtual void drawPreview(QPainter* painter, IPDE_PageView* pv,
         const std::vector<QPoint>& device, const PDE_DrawingToolDefaults& d) = 0;

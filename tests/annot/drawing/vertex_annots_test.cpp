@@ -75,11 +75,12 @@ protected:
     }
 
     bool cloudyWrapper = false;
-    ShapeObjects polygons {"Polygon", [this](CPE_CoreAnnot* core, IPDE_PEPage* page) -> CPDE_Annot* {
-                               if (cloudyWrapper)
-                                   return new CPDE_DrawingAnnotCloudy(core, page);
-                               return new CPDE_DrawingAnnotPolygon(core, page);
-                           }};
+    ShapeObjects polygons {
+        "Polygon", [this](CPE_CoreAnnot* core, IPDE_PEPage* page) -> CPDE_Annot* {
+            if (cloudyWrapper)
+                return new CPDE_DrawingAnnotCloudy(core, page);
+            return new CPDE_DrawingAnnotPolygon(core, page);
+        }};
     ShapeObjects polylines {"PolyLine", [](CPE_CoreAnnot* core, IPDE_PEPage* page) -> CPDE_Annot* {
                                 return new CPDE_DrawingAnnotPolyLine(core, page);
                             }};
@@ -105,8 +106,8 @@ TEST_F(VertexAnnotTest, VerticesStopAtTheFirstNonNumberAndAreWrittenBack)
 
 TEST_F(VertexAnnotTest, PolygonOutlinesCloudsAndTheirBoxes)
 {
-    auto* a = single<CPDE_DrawingAnnotPolygon>(
-        "Polygon", "/C [1 0 0] /Vertices [10 10 100 10 50 80]");
+    auto* a =
+        single<CPDE_DrawingAnnotPolygon>("Polygon", "/C [1 0 0] /Vertices [10 10 100 10 50 80]");
     EXPECT_EQ(a->GetAppearancePropertyMask(), 2503);
     EXPECT_EQ(a->GetGeneralPropertyMask(), 99);
     a->UpdateAppearance();
@@ -221,8 +222,8 @@ TEST_F(VertexAnnotTest, ToolDefaultsGoToTheSectionOfTheClassOrIntent)
                   QStringLiteral("Annotation\\Polygon"), QStringLiteral("DashPattern"), {}),
         "0 5 1");
 
-    auto* line = single<CPDE_DrawingAnnotPolyLine>("PolyLine",
-        "/C [1 0 0] /BS << /W 3 >> /LE [/Circle /OpenArrow] /Vertices [0 0 10 10]");
+    auto* line = single<CPDE_DrawingAnnotPolyLine>(
+        "PolyLine", "/C [1 0 0] /BS << /W 3 >> /LE [/Circle /OpenArrow] /Vertices [0 0 10 10]");
     line->SaveToolDefaults(store, QString());
     const QString polyline = QStringLiteral("Annotation\\Polyline");
     EXPECT_EQ(store->GetProfileInt(polyline, QStringLiteral("Thickness"), -1), 3);
@@ -247,9 +248,9 @@ TEST_F(VertexAnnotTest, PolylinePathsEndingsAndTheirSize)
     EXPECT_EQ(a->GetAppearancePropertyMask(), 3975);
     a->UpdateAppearance();
     const QByteArray text = appearance(a);
-    EXPECT_TRUE(text.startsWith(
-        "1.000 0.000 0.000 RG 0.000 0.000 1.000 rg 1 w 0 J 0 j\n100.000 100.000 m\n"
-        "200.000 100.000 l\nS\n"))
+    EXPECT_TRUE(
+        text.startsWith("1.000 0.000 0.000 RG 0.000 0.000 1.000 rg 1 w 0 J 0 j\n100.000 100.000 m\n"
+                        "200.000 100.000 l\nS\n"))
         << text.constData();
     EXPECT_EQ(text.count("h\nB\n"), 1) << "the start arrow is closed and filled";
     EXPECT_FALSE(text.contains("h\nS\n"));
@@ -268,8 +269,8 @@ TEST_F(VertexAnnotTest, PolylinePathsEndingsAndTheirSize)
 
 TEST_F(VertexAnnotTest, PolylineXfdfLineEndingsAndStyles)
 {
-    auto* a = single<CPDE_DrawingAnnotPolyLine>("PolyLine",
-        "/C [1 0 0] /LE [/Square /Butt] /Vertices [0 0 10 10 20 0]");
+    auto* a = single<CPDE_DrawingAnnotPolyLine>(
+        "PolyLine", "/C [1 0 0] /LE [/Square /Butt] /Vertices [0 0 10 10 20 0]");
     pugi::xml_document xml;
     pugi::xml_node out = xml.append_child("polyline");
     a->ExportToXfdf(out);
@@ -277,8 +278,8 @@ TEST_F(VertexAnnotTest, PolylineXfdfLineEndingsAndStyles)
     EXPECT_STREQ(out.attribute("tail").value(), "Butt");
     EXPECT_STREQ(out.attribute("style").value(), "solid");
     EXPECT_FALSE(out.attribute("intensity"));
-    EXPECT_STREQ(
-        out.child("vertices").text().get(), "0.000000,0.000000;10.000000,10.000000;20.000000,0.000000");
+    EXPECT_STREQ(out.child("vertices").text().get(),
+        "0.000000,0.000000;10.000000,10.000000;20.000000,0.000000");
 
     const struct {
         const char* head;
