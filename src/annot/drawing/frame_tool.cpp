@@ -62,31 +62,15 @@ QPoint CPDE_DrawingAnnotFrameToolHandler::SquareEnd(const QPoint& start, const Q
     return {start.x() + sign(dx) * side, start.y() + sign(dy) * side};
 }
 
-void CPDE_DrawingAnnotFrameToolHandler::resetDocuments()
-{
-    if (!m_app)
-        return;
-    const QByteArray kind = subtype();
-    for (int i = 0; i < m_app->CountDocuments(); ++i) {
-        IPDE_PEDocument* doc = m_app->GetDocument(i);
-        if (!doc)
-            continue;
-        doc->ClearSelectedAnnots();
-        doc->SetFocusAnnot(nullptr, 0);
-        doc->InvalidateAnnotsBySubtype(&kind);
-        doc->InvalidateOtherViews(nullptr);
-    }
-}
-
 void CPDE_DrawingAnnotFrameToolHandler::OnActivate(int parameter)
 {
     (void)parameter;
-    resetDocuments();
+    resetDocuments(subtype());
 }
 
 void CPDE_DrawingAnnotFrameToolHandler::OnDeactivate()
 {
-    resetDocuments();
+    resetDocuments(subtype());
 }
 
 BOOL CPDE_DrawingAnnotFrameToolHandler::OnKeyDown(unsigned key, unsigned flags)
@@ -94,31 +78,6 @@ BOOL CPDE_DrawingAnnotFrameToolHandler::OnKeyDown(unsigned key, unsigned flags)
     (void)key;
     (void)flags;
     return m_tracking;
-}
-
-BOOL CPDE_DrawingAnnotFrameToolHandler::OnChar(unsigned key, unsigned flags)
-{
-    (void)flags;
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
-    if (key != 26 || !(mods & Qt::ControlModifier) || (mods & Qt::AltModifier))
-        return 0;
-    IPDE_Undo* undo = GetUndoInterface(m_app);
-    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
-    if (!undo || !doc)
-        return 0;
-    if (mods & Qt::ShiftModifier)
-        undo->Redo(doc);
-    else
-        undo->Undo(doc);
-    return 1;
-}
-
-BOOL CPDE_DrawingAnnotFrameToolHandler::KeepOnDocumentSwitch()
-{
-    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
-    if (!doc)
-        return 1;
-    return doc->GetXFAType() != 1 && doc->CheckPermission(0x20) ? 1 : 0;
 }
 
 BOOL CPDE_DrawingAnnotFrameToolHandler::OnLButtonDown(
@@ -363,14 +322,4 @@ CPDE_DrawingAnnotFramed* CPDE_DrawingAnnotFrameToolHandler::create(
     if (IPDE_Markup* markup = GetMarkupInterface(m_app))
         markup->RegisterKnownAnnot(shape);
     return shape;
-}
-
-IPDE_SelectionHandler* CPDE_DrawingAnnotFrameToolHandler::GetSelectionHandler()
-{
-    return m_app ? m_app->GetSelectionHandlerByName("Annotation") : nullptr;
-}
-
-IReader_MousePtHandler* CPDE_DrawingAnnotFrameToolHandler::GetMousePtHandler()
-{
-    return m_app ? m_app->GetMousePtHandlerByName("Annotation") : nullptr;
 }

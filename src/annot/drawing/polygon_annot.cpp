@@ -3,6 +3,7 @@
 #include "annot/drawing/drawing_geometry.h"
 #include "annot/drawing/drawing_paths.h"
 #include "annot/drawing/measure_text.h"
+#include "annot/drawing/shape_attributes.h"
 #include "pdfcore/number_format.h"
 
 #include <pugixml.hpp>
@@ -11,15 +12,6 @@
 
 using qx::pdfcore::Point;
 using qx::pdfcore::Rect;
-
-namespace {
-
-QByteArray num(double v)
-{
-    return QByteArray(qx::pdfcore::formatReal(v, 3, false).c_str());
-}
-
-}  // namespace
 
 void CPDE_DrawingAnnotPolygon::ExportToXfdf(pugi::xml_node element)
 {
@@ -81,7 +73,7 @@ void CPDE_DrawingAnnotPolygon::UpdateAppearance()
         box = {vertices[0].x, vertices[0].y, vertices[0].x, vertices[0].y};
         for (size_t i = 0; i < vertices.size(); ++i) {
             const Point& p = vertices[i];
-            content += num(p.x) + ' ' + num(p.y) + (i ? " l\n" : " m\n");
+            content += AppearanceNumber(p.x) + ' ' + AppearanceNumber(p.y) + (i ? " l\n" : " m\n");
             box = {std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x),
                 std::max(box.y1, p.y)};
         }

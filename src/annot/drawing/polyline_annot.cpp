@@ -3,6 +3,7 @@
 #include "annot/drawing/drawing_geometry.h"
 #include "annot/drawing/drawing_paths.h"
 #include "annot/drawing/measure_text.h"
+#include "annot/drawing/shape_attributes.h"
 #include "pdfcore/document.h"
 #include "pdfcore/number_format.h"
 
@@ -15,11 +16,6 @@ using qx::pdfcore::Point;
 using qx::pdfcore::Rect;
 
 namespace {
-
-QByteArray num(double v)
-{
-    return QByteArray(qx::pdfcore::formatReal(v, 3, false).c_str());
-}
 
 int endingThickness(int width)
 {
@@ -87,7 +83,8 @@ void CPDE_DrawingAnnotPolyLine::UpdateAppearance()
     QByteArray content = strokeOperators(false, &width, &opacity, &filled);
     Rect box {v[0].x, v[0].y, v[0].x, v[0].y};
     for (size_t i = 0; i < v.size(); ++i) {
-        content += num(v[i].x) + ' ' + num(v[i].y) + (i ? " l\n" : " m\n");
+        content +=
+            AppearanceNumber(v[i].x) + ' ' + AppearanceNumber(v[i].y) + (i ? " l\n" : " m\n");
         box = united(box, Rect {v[i].x, v[i].y, v[i].x, v[i].y});
     }
     content += "S\n";

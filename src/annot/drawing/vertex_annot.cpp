@@ -2,6 +2,7 @@
 
 #include "annot/drawing/drawing_geometry.h"
 #include "annot/drawing/drawing_utils.h"
+#include "annot/drawing/shape_attributes.h"
 #include "pdfcore/document.h"
 #include "pdfcore/number_format.h"
 
@@ -15,21 +16,6 @@
 using qx::pdfcore::Object;
 using qx::pdfcore::Point;
 using qx::pdfcore::Rect;
-
-namespace {
-
-QByteArray num(double v)
-{
-    return QByteArray(qx::pdfcore::formatReal(v, 3, false).c_str());
-}
-
-QByteArray colorOperator(COLORREF color, const char* op)
-{
-    return num((color & 0xFF) / 255.0) + ' ' + num(((color >> 8) & 0xFF) / 255.0) + ' ' +
-        num(((color >> 16) & 0xFF) / 255.0) + ' ' + op + ' ';
-}
-
-}  // namespace
 
 Rect WidenToMinimumBox(Rect box)
 {
@@ -129,37 +115,13 @@ void CPDE_DrawingAnnotVertexShape::GetCenter(Point* out)
 
 void CPDE_DrawingAnnotVertexShape::exportBorderAttributes(pugi::xml_node element)
 {
-    int style = 1;
-    if (!GetBorderStyle(&style))
-        style = 1;
-    static const char* const kStyles[] = {"solid", "dash", "bevelled", "inset", "underline"};
-    if (style >= 1 && style <= 5)
-        element.append_attribute("style") = kStyles[style - 1];
-    int width = 1;
-    if (!GetBorderWidth(&width))
-        width = 1;
-    element.append_attribute("width") = QByteArray::number(width).constData();
-    CPDE_MarkupAnnotDashPattern pattern;
-    GetDashPattern(&pattern);
-    QByteArray dashes;
-    for (int i = 0; i < pattern.m_nCount; ++i)
-        dashes += QByteArray::number(pattern.m_pEntries[i].dash) + ',' +
-            QByteArray::number(pattern.m_pEntries[i].gap) + ',';
-    dashes.chop(1);
-    element.append_attribute("dashes") = dashes.constData();
+    ExportBorderStyleXfdf(this, element);
+    ExportBorderWidthXfdf(this, element);
 }
 
 void CPDE_DrawingAnnotVertexShape::exportInteriorColor(pugi::xml_node element)
 {
-    COLORREF fill = 0;
-    BOOL noFill = 1;
-    GetInteriorColor(&fill, &noFill);
-    if (noFill)
-        return;
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", unsigned(fill & 0xFF),
-        unsigned((fill >> 8) & 0xFF), unsigned((fill >> 16) & 0xFF));
-    element.append_attribute("interior-color") = text;
+    ExportInteriorColorXfdf(this, element);
 }
 
 void CPDE_DrawingAnnotVertexShape::exportVertices(pugi::xml_node element)
@@ -177,54 +139,17 @@ void CPDE_DrawingAnnotVertexShape::exportVertices(pugi::xml_node element)
 
 void CPDE_DrawingAnnotVertexShape::importWidthAndDashes(pugi::xml_node element)
 {
-    if (pugi::xml_attribute a = element.attribute("width"))
-        SetBorderWidth(int(a.as_double()));
-    if (pugi::xml_attribute a = element.attribute("dashes")) {
-        std::vector<int> values;
-        for (const QByteArray& p : QByteArray(a.value()).split(','))
-            values.push_back(int(p.trimmed().toDouble()));
-        CPDE_MarkupAnnotDashPattern pattern;
-        pattern.SetCount(std::int32_t((values.size() + 1) / 2));
-        for (int i = 0; i < pattern.m_nCount; ++i) {
-            const size_t k = size_t(2 * i);
-            pattern.m_pEntries[i].dash = values[k];
-            pattern.m_pEntries[i].gap = k + 1 < values.size() ? values[k + 1] : values[k];
-        }
-        pattern.m_nPhase = 0;
-        SetDashPattern(pattern);
-    }
+    ImportBorderWidthXfdf(this, element);
 }
 
 int CPDE_DrawingAnnotVertexShape::importedStyle(pugi::xml_node element)
 {
-    pugi::xml_attribute a = element.attribute("style");
-    if (!a)
-        return -1;
-    const QString style = QString::fromUtf8(a.value()).toLower();
-    if (style == u"dash")
-        return 2;
-    if (style == u"bevelled")
-        return 3;
-    if (style == u"inset")
-        return 4;
-    if (style == u"underline")
-        return 5;
-    return 1;
+    return ImportedBorderStyleXfdf(element);
 }
 
 void CPDE_DrawingAnnotVertexShape::importInteriorColor(pugi::xml_node element)
 {
-    pugi::xml_attribute a = element.attribute("interior-color");
-    if (!a) {
-        GetAnnotDict().remove("IC");
-        return;
-    }
-    const QByteArray text(a.value());
-    bool ok = false;
-    const unsigned rgb = text.size() == 7 ? text.mid(1).toUInt(&ok, 16) : 0;
-    if (ok)
-        SetInteriorColor(
-            MakeColorRef(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)), 0);
+    ImportInteriorColorXfdf(this, element);
 }
 
 void CPDE_DrawingAnnotVertexShape::importVertices(pugi::xml_node element)
@@ -250,13 +175,13 @@ QByteArray CPDE_DrawingAnnotVertexShape::strokeOperators(
 {
     COLORREF color = 0;
     GetColor(&color);
-    QByteArray content = colorOperator(color, "RG");
+    QByteArray content = AppearanceColorOperator(color, "RG");
     COLORREF fill = 0;
     BOOL noFill = 1;
     GetInteriorColor(&fill, &noFill);
     *filled = !noFill;
     if (*filled)
-        content += colorOperator(fill, "rg");
+        content += AppearanceColorOperator(fill, "rg");
     *width = 1;
     if (!GetBorderWidth(width))
         *width = 1;
@@ -267,18 +192,8 @@ QByteArray CPDE_DrawingAnnotVertexShape::strokeOperators(
         if (!GetBorderStyle(&style))
             style = 1;
         content += QByteArray::number(*width) + " w 0 J 0 j\n";
-        if (style == 2) {
-            CPDE_MarkupAnnotDashPattern pattern;
-            GetDashPattern(&pattern);
-            content += '[';
-            for (int i = 0; i < pattern.m_nCount; ++i) {
-                if (i)
-                    content += ' ';
-                content += QByteArray::number(pattern.m_pEntries[i].dash) + ' ' +
-                    QByteArray::number(pattern.m_pEntries[i].gap);
-            }
-            content += "]" + QByteArray::number(pattern.m_nPhase) + " d\n";
-        }
+        if (style == 2)
+            content += AppearanceDashOperator(this);
     }
     int percent = 96;
     if (!GetOpacity(&percent))

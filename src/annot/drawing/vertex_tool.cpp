@@ -16,7 +16,6 @@
 #include "view/page_view.h"
 
 #include <QCursor>
-#include <QGuiApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -65,22 +64,6 @@ QPoint CPDE_DrawingAnnotVertexToolHandler::SnapTo45(const QPoint& from, const QP
         from.y() + int(std::lround(std::sin(snapped) * length))};
 }
 
-void CPDE_DrawingAnnotVertexToolHandler::resetDocuments()
-{
-    if (!m_app)
-        return;
-    const QByteArray kind = subtype();
-    for (int i = 0; i < m_app->CountDocuments(); ++i) {
-        IPDE_PEDocument* doc = m_app->GetDocument(i);
-        if (!doc)
-            continue;
-        doc->ClearSelectedAnnots();
-        doc->SetFocusAnnot(nullptr, 0);
-        doc->InvalidateAnnotsBySubtype(&kind);
-        doc->InvalidateOtherViews(nullptr);
-    }
-}
-
 void CPDE_DrawingAnnotVertexToolHandler::clearShape()
 {
     m_points.clear();
@@ -92,12 +75,12 @@ void CPDE_DrawingAnnotVertexToolHandler::clearShape()
 void CPDE_DrawingAnnotVertexToolHandler::OnActivate(int parameter)
 {
     (void)parameter;
-    resetDocuments();
+    resetDocuments(subtype());
 }
 
 void CPDE_DrawingAnnotVertexToolHandler::OnDeactivate()
 {
-    resetDocuments();
+    resetDocuments(subtype());
     clearShape();
 }
 
@@ -115,31 +98,6 @@ BOOL CPDE_DrawingAnnotVertexToolHandler::OnKeyDown(unsigned key, unsigned flags)
         }
     clearShape();
     return 0;
-}
-
-BOOL CPDE_DrawingAnnotVertexToolHandler::OnChar(unsigned key, unsigned flags)
-{
-    (void)flags;
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
-    if (key != 26 || !(mods & Qt::ControlModifier) || (mods & Qt::AltModifier))
-        return 0;
-    IPDE_Undo* undo = GetUndoInterface(m_app);
-    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
-    if (!undo || !doc)
-        return 0;
-    if (mods & Qt::ShiftModifier)
-        undo->Redo(doc);
-    else
-        undo->Undo(doc);
-    return 1;
-}
-
-BOOL CPDE_DrawingAnnotVertexToolHandler::KeepOnDocumentSwitch()
-{
-    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
-    if (!doc)
-        return 1;
-    return doc->GetXFAType() != 1 && doc->CheckPermission(0x20) ? 1 : 0;
 }
 
 bool CPDE_DrawingAnnotVertexToolHandler::heldViewIsValid() const
@@ -485,14 +443,4 @@ void CPDE_DrawingAnnotVertexToolHandler::Draw(
         points.emplace_back(x, y);
     }
     drawPreview(painter, m_pageView, points, d);
-}
-
-IPDE_SelectionHandler* CPDE_DrawingAnnotVertexToolHandler::GetSelectionHandler()
-{
-    return m_app ? m_app->GetSelectionHandlerByName("Annotation") : nullptr;
-}
-
-IReader_MousePtHandler* CPDE_DrawingAnnotVertexToolHandler::GetMousePtHandler()
-{
-    return m_app ? m_app->GetMousePtHandlerByName("Annotation") : nullptr;
 }

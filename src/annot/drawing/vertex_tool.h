@@ -7,7 +7,7 @@
 // page window keeps the mouse.
 #pragma once
 
-#include "host/tool.h"
+#include "annot/drawing/drawing_tool_base.h"
 #include "pdfcore/geometry.h"
 
 #include <QPoint>
@@ -19,17 +19,13 @@ class CPDE_DrawingAnnotVertexShape;
 class IPDE_App;
 struct PDE_DrawingToolDefaults;
 
-class CPDE_DrawingAnnotVertexToolHandler : public IPDE_Tool {
+class CPDE_DrawingAnnotVertexToolHandler : public CPDE_DrawingAnnotToolBase {
 public:
-    explicit CPDE_DrawingAnnotVertexToolHandler(IPDE_App* app)
-        : m_app(app)
-    {}
+    using CPDE_DrawingAnnotToolBase::CPDE_DrawingAnnotToolBase;
 
     void OnActivate(int parameter) override;
     void OnDeactivate() override;
     BOOL OnKeyDown(unsigned key, unsigned flags) override;
-    BOOL OnChar(unsigned key, unsigned flags) override;
-    BOOL KeepOnDocumentSwitch() override;
     BOOL IsTracking() override { return m_tracking; }
     BOOL KeepsMouseCapture() override { return m_tracking; }
     BOOL OnMouseWheel(IPDE_PageView*, unsigned, short, const QPoint&) override
@@ -44,8 +40,6 @@ public:
     BOOL OnRButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
     BOOL OnRButtonDblClk(IPDE_PageView*, unsigned, const QPoint&) override { return 0; }
     void Draw(IPDE_PageView* pv, QPainter* dc, QPainter* device, int reserved) override;
-    IPDE_SelectionHandler* GetSelectionHandler() override;
-    IReader_MousePtHandler* GetMousePtHandler() override;
 
     // Drops the shape being placed without repainting (the document was deactivated).
     virtual void DiscardShape();
@@ -79,10 +73,7 @@ protected:
     virtual void drawPreview(QPainter* painter, IPDE_PageView* pv,
         const std::vector<QPoint>& device, const PDE_DrawingToolDefaults& d) = 0;
 
-    IPDE_App* m_app;
-
 private:
-    void resetDocuments();
     void clearShape();
     // Whether the held page view still belongs to an open document.
     bool heldViewIsValid() const;
