@@ -5,7 +5,9 @@
 
 #include "annot/drawing/drawing_geometry.h"
 #include "annot/drawing/polygon_annot.h"
+#include "annot/drawing/polygon_handler.h"
 #include "annot/drawing/polyline_annot.h"
+#include "annot/drawing/polyline_handler.h"
 #include "annot/drawing/vertex_previews.h"
 #include "view/page_view.h"
 
@@ -46,6 +48,9 @@ protected:
     void SetUp() override
     {
         AnnotTestBase::SetUp();
+        // The module's own handlers choose the classes; no tool is current here.
+        polygonHandler = std::make_unique<CPDE_DrawingAnnotHandler>(app.get());
+        polyLineHandler = std::make_unique<CPDE_DrawingAnnotPolyLineAnnotHandler>(app.get());
         module->RegisterAnnotHandler(&polygons);
         module->RegisterAnnotHandler(&polylines);
         SetDrawingScreenDpiProvider([] { return DrawingScreenDpi {96, 96}; });
@@ -54,6 +59,8 @@ protected:
     {
         SetDrawingScreenDpiProvider({});
         AnnotTestBase::TearDown();
+        polygonHandler.reset();
+        polyLineHandler.reset();
     }
 
     template <class T> T* single(const char* subtype, const std::string& entries)
@@ -89,6 +96,9 @@ protected:
 TEST_F(VertexAnnotTest, VerticesStopAtTheFirstNonNumberAndAreWrittenBack)
 {
     auto* a = single<CPDE_DrawingAnnotPolygon>("Polygon", "/Vertices [10 10 20 20 30 /x]");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(dynamic_cast<CPDE_DrawingAnnotCloudy*>(a), nullptr) << "no current tool: a polygon";
+    EXPECT_EQ(dynamic_cast<CPDE_DrawingAnnotArea*>(a), nullptr);
     ASSERT_EQ(a->GetVertices().size(), 2u);
     EXPECT_EQ(a->GetVertices()[1], (Point {20, 20}));
     a->SetVertices({{1.5f, 2}, {3, 4}, {5, 6}});
