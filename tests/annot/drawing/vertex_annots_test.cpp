@@ -82,14 +82,16 @@ protected:
     }
 
     bool cloudyWrapper = false;
+    std::unique_ptr<CPDE_DrawingAnnotHandler> polygonHandler;
+    std::unique_ptr<CPDE_DrawingAnnotPolyLineAnnotHandler> polyLineHandler;
     ShapeObjects polygons {
         "Polygon", [this](CPE_CoreAnnot* core, IPDE_PEPage* page) -> CPDE_Annot* {
             if (cloudyWrapper)
                 return new CPDE_DrawingAnnotCloudy(core, page);
-            return new CPDE_DrawingAnnotPolygon(core, page);
+            return polygonHandler->CreateAnnotObject(core, page);
         }};
-    ShapeObjects polylines {"PolyLine", [](CPE_CoreAnnot* core, IPDE_PEPage* page) -> CPDE_Annot* {
-                                return new CPDE_DrawingAnnotPolyLine(core, page);
+    ShapeObjects polylines {"PolyLine", [this](CPE_CoreAnnot* core, IPDE_PEPage* page) {
+                                return polyLineHandler->CreateAnnotObject(core, page);
                             }};
 };
 
