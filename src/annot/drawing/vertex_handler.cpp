@@ -159,8 +159,10 @@ BOOL CPDE_DrawingAnnotVertexHandler::HitTest(
     int width = 1;
     if (!shape->GetBorderWidth(&width))
         width = 1;
+    // (w + 10) * 18 / dpi points.
     float t = 0;
     PixelsToPagePoints(width + 10, &t, 1.0f / 72);
+    t *= 0.5f;
     const std::vector<Point> v = shape->GetVertices();
     const size_t n = v.size();
     if (n == 0)
