@@ -6,6 +6,10 @@
 #include "annot/drawing/ellipse_tool.h"
 #include "annot/drawing/line_handler.h"
 #include "annot/drawing/line_tool.h"
+#include "annot/drawing/polygon_handler.h"
+#include "annot/drawing/polygon_tool.h"
+#include "annot/drawing/polyline_handler.h"
+#include "annot/drawing/polyline_tool.h"
 #include "annot/drawing/rectangle_handler.h"
 #include "annot/drawing/rectangle_tool.h"
 #include "host/app.h"
@@ -57,8 +61,8 @@ void CPDE_DrawingAnnotAppDocEventHandler::OnPermissionsChanged(IPDE_PEDocument* 
 
 void CPDE_DrawingAnnotAppEventHandler::OnActivateApp(BOOL active)
 {
-    if (!active)
-        discardShape(m_app);
+    if (CPDE_DrawingAnnotModule* module = GetDrawingAnnotModule(m_app))
+        module->OnAppActivate(active);
 }
 
 void CPDE_DrawingAnnotPPOEventHandler::OnWillDeletePages(IPDE_PEDocument* doc, int first, int count)
@@ -116,6 +120,10 @@ CPDE_DrawingAnnotModule::~CPDE_DrawingAnnotModule()
 {
     m_ellipseTool.reset();
     m_ellipseHandler.reset();
+    m_polyLineTool.reset();
+    m_polyLineHandler.reset();
+    m_polygonTool.reset();
+    m_polygonHandler.reset();
     m_rectangleTool.reset();
     m_rectangleHandler.reset();
     if (IReader_UIMgr* ui = m_app && m_lineHandler ? m_app->GetUIMgr() : nullptr)
@@ -161,6 +169,18 @@ BOOL CPDE_DrawingAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
         if (IReader_UIMgr* ui = app->GetUIMgr())
             ui->AddContextMenuAddition("Annot", &AddLineFlipMenuItem, m_lineHandler.get());
     }
+    m_polygonHandler = std::make_unique<CPDE_DrawingAnnotHandler>(app);
+    if (base)
+        base->RegisterAnnotHandler(m_polygonHandler.get());
+    m_polygonTool = std::make_unique<CPDE_DrawingAnnotPolygonToolHandler>(app);
+    if (app)
+        app->RegisterTool(m_polygonTool.get());
+    m_polyLineHandler = std::make_unique<CPDE_DrawingAnnotPolyLineAnnotHandler>(app);
+    if (base)
+        base->RegisterAnnotHandler(m_polyLineHandler.get());
+    m_polyLineTool = std::make_unique<CPDE_DrawingAnnotPolyLineToolHandler>(app);
+    if (app)
+        app->RegisterTool(m_polyLineTool.get());
     m_toolbarHandler = std::make_unique<CPDE_DrawingAnnotToolbarHandler>(app);
     m_docEvents = std::make_unique<CPDE_DrawingAnnotAppDocEventHandler>(app);
     if (app)
@@ -180,7 +200,21 @@ BOOL CPDE_DrawingAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
     return 1;
 }
 
-void CPDE_DrawingAnnotModule::DiscardUnfinishedShape() {}
+void CPDE_DrawingAnnotModule::DiscardUnfinishedShape()
+{
+    if (m_polygonTool)
+        m_polygonTool->DiscardShape();
+    if (m_polyLineTool)
+        m_polyLineTool->DiscardShape();
+}
+
+void CPDE_DrawingAnnotModule::OnAppActivate(BOOL active)
+{
+    if (m_polygonTool)
+        m_polygonTool->OnAppActivate(active);
+    if (m_polyLineTool)
+        m_polyLineTool->OnAppActivate(active);
+}
 
 BOOL CPDE_DrawingAnnotModule::LoadToolbarUI()
 {
@@ -200,8 +234,8 @@ BOOL CPDE_DrawingAnnotModule::LoadToolbarUI()
         {"AnnotArrow", "Arrow", 33499, 469, 6815, m_arrowTool.get()},
         {"AnnotOval", "Oval", 33500, 475, 6817, m_ellipseTool.get()},
         {"AnnotRectangle", "Rectangle", 33501, 490, 6822, m_rectangleTool.get()},
-        {"AnnotPolygon", "Polygon", 33502, 487, 6820, nullptr},
-        {"AnnotPolyline", "Polyline", 33503, 485, 6821, nullptr},
+        {"AnnotPolygon", "Polygon", 33502, 487, 6820, m_polygonTool.get()},
+        {"AnnotPolyline", "Polyline", 33503, 485, 6821, m_polyLineTool.get()},
     };
     for (const Button& b : buttons) {
         if (!b.tool)

@@ -15,6 +15,10 @@ class CPDE_DrawingAnnotEllipseToolHandler;
 class CPDE_DrawingAnnotArrowToolHandler;
 class CPDE_DrawingAnnotLineAnnotHandler;
 class CPDE_DrawingAnnotLineToolHandler;
+class CPDE_DrawingAnnotHandler;
+class CPDE_DrawingAnnotPolygonToolHandler;
+class CPDE_DrawingAnnotPolyLineAnnotHandler;
+class CPDE_DrawingAnnotPolyLineToolHandler;
 class CPDE_DrawingAnnotRectangleAnnotHandler;
 class CPDE_DrawingAnnotRectangleToolHandler;
 class CPDE_DrawingAnnotToolbarHandler;
@@ -93,9 +97,10 @@ public:
 
     // The "Keep Tool Selected" setting as read at load.
     int IsKeepToolSelected() const { return m_keepToolSelected; }
-    // Drops the shape that the current tool is still placing (none of the module's tools keeps
-    // one between clicks yet).
+    // Drops the shapes that the polygon and polyline tools are still placing.
     void DiscardUnfinishedShape();
+    // Tells the tools that place shapes click by click that the application was (de)activated.
+    void OnAppActivate(BOOL active);
 
     CPDE_DrawingAnnotRectangleAnnotHandler* GetRectangleHandler() const
     {
@@ -113,6 +118,13 @@ public:
     CPDE_DrawingAnnotLineAnnotHandler* GetLineHandler() const { return m_lineHandler.get(); }
     CPDE_DrawingAnnotLineToolHandler* GetLineTool() const { return m_lineTool.get(); }
     CPDE_DrawingAnnotArrowToolHandler* GetArrowTool() const { return m_arrowTool.get(); }
+    CPDE_DrawingAnnotHandler* GetPolygonHandler() const { return m_polygonHandler.get(); }
+    CPDE_DrawingAnnotPolygonToolHandler* GetPolygonTool() const { return m_polygonTool.get(); }
+    CPDE_DrawingAnnotPolyLineAnnotHandler* GetPolyLineHandler() const
+    {
+        return m_polyLineHandler.get();
+    }
+    CPDE_DrawingAnnotPolyLineToolHandler* GetPolyLineTool() const { return m_polyLineTool.get(); }
     CPDE_DrawingAnnotToolbarHandler* GetToolbarHandler() const { return m_toolbarHandler.get(); }
     CPDE_DrawingAnnotAppDocEventHandler* GetDocEventHandler() const { return m_docEvents.get(); }
     CPDE_DrawingAnnotAppEventHandler* GetAppEventHandler() const { return m_appEvents.get(); }
@@ -129,6 +141,10 @@ private:
     std::unique_ptr<CPDE_DrawingAnnotArrowToolHandler> m_arrowTool;
     std::unique_ptr<CPDE_DrawingAnnotLineToolHandler> m_lineTool;
     std::unique_ptr<CPDE_DrawingAnnotLineAnnotHandler> m_lineHandler;
+    std::unique_ptr<CPDE_DrawingAnnotPolygonToolHandler> m_polygonTool;
+    std::unique_ptr<CPDE_DrawingAnnotHandler> m_polygonHandler;
+    std::unique_ptr<CPDE_DrawingAnnotPolyLineToolHandler> m_polyLineTool;
+    std::unique_ptr<CPDE_DrawingAnnotPolyLineAnnotHandler> m_polyLineHandler;
     std::unique_ptr<CPDE_DrawingAnnotPPOEventHandler> m_poEvents;
     std::unique_ptr<CPDE_DrawingAnnotToolbarHandler> m_toolbarHandler;
     std::unique_ptr<CPDE_DrawingAnnotAppDocEventHandler> m_docEvents;

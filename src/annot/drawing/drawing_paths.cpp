@@ -251,33 +251,25 @@ Rect BuildCloudyEllipsePath(
     return box;
 }
 
-Rect BuildCloudyPolygonPath(
-    Rect& box, QByteArray& path, const std::vector<Point>& vertices, int& count)
+std::vector<Point> CloudyPolygonPoints(const std::vector<Point>& vertices, int count)
 {
-    path.clear();
-    box = Rect {};
+    std::vector<Point> points;
     const int m = int(vertices.size());
     if (m < 2 || count < 2)
-        return box;
+        return points;
     auto length = [&](int j) {
         const Point& a = vertices[size_t(j % m)];
         const Point& b = vertices[size_t((j + 1) % m)];
         return std::hypot(b.x - a.x, b.y - a.y);
     };
     float perimeter = 0;
-    Rect start {vertices[0].x, vertices[0].y, vertices[0].x, vertices[0].y};
-    for (int j = 0; j < m; ++j) {
+    for (int j = 0; j < m; ++j)
         perimeter += length(j);
-        const Point& v = vertices[size_t(j)];
-        start = {std::min(start.x0, v.x), std::min(start.y0, v.y), std::max(start.x1, v.x),
-            std::max(start.y1, v.y)};
-    }
     if (!(perimeter > 0))
-        return box;
+        return points;
     const float spacing = perimeter / float(count);
     int edge = 0;
     float a = 0, b = length(0);
-    std::vector<Point> points;
     points.reserve(size_t(count));
     for (int k = 0; k < count; ++k) {
         const float s = float(k) * spacing;
@@ -295,6 +287,21 @@ Rect BuildCloudyPolygonPath(
             dir = {dir.x / len, dir.y / len};
         points.push_back({from.x + (s - a) * dir.x, from.y + (s - a) * dir.y});
     }
+    return points;
+}
+
+Rect BuildCloudyPolygonPath(
+    Rect& box, QByteArray& path, const std::vector<Point>& vertices, int& count)
+{
+    path.clear();
+    box = Rect {};
+    const std::vector<Point> points = CloudyPolygonPoints(vertices, count);
+    if (points.empty())
+        return box;
+    Rect start {vertices[0].x, vertices[0].y, vertices[0].x, vertices[0].y};
+    for (const Point& v : vertices)
+        start = {std::min(start.x0, v.x), std::min(start.y0, v.y), std::max(start.x1, v.x),
+            std::max(start.y1, v.y)};
     count = BuildCloudArcsPath(box, path, toPath(points), start);
     return box;
 }

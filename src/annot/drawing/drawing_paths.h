@@ -61,6 +61,10 @@ std::vector<qx::pdfcore::Point> CloudyEllipsePoints(
     const qx::pdfcore::Rect& rect, int count, float rotation);
 std::vector<qx::pdfcore::Point> CloudyRectPoints(
     const qx::pdfcore::Rect& rect, int count, float rotation);
+// `count` points spaced evenly along the closed outline from the first vertex; empty under two
+// vertices or for a zero perimeter.
+std::vector<qx::pdfcore::Point> CloudyPolygonPoints(
+    const std::vector<qx::pdfcore::Point>& vertices, int count);
 // The main arc of every cloud point without the hooks, each a path of its own ("m", then "c"
 // pieces of at most a quarter turn). Coincident neighbours are dropped first.
 std::vector<QByteArray> BuildCloudMainArcPaths(const std::vector<qx::pdfcore::Point>& points);

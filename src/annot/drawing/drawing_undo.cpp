@@ -2,6 +2,7 @@
 
 #include "annot/drawing/framed_annot.h"
 #include "annot/drawing/line_undo.h"
+#include "annot/drawing/vertex_annot.h"
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_popup.h"
 #include "annot/markup/markup_utils.h"
@@ -20,18 +21,23 @@ void CPDE_DrawingAnnotUndoResize::apply(bool undo)
 {
     if (applyToLine(undo))
         return;
-    auto* square = m_page
-        ? dynamic_cast<CPDE_DrawingAnnotFramed*>(m_page->FindAnnotByDict(m_annotDict))
-        : nullptr;
+    CReader_Annot* found = m_page ? m_page->FindAnnotByDict(m_annotDict) : nullptr;
+    auto* framed = dynamic_cast<CPDE_DrawingAnnotFramed*>(found);
+    auto* vertexShape = dynamic_cast<CPDE_DrawingAnnotVertexShape*>(found);
+    CPDE_MarkupAnnot* square = framed ? static_cast<CPDE_MarkupAnnot*>(framed) : vertexShape;
     if (!square)
         return;
     const Rect before = square->GetRect();
-    if (!m_rect.isEmpty()) {
-        const Rect current = m_wholeRect ? square->GetRect() : square->GetDrawnRect();
+    if (vertexShape) {
+        vertexShape->RestoreVerticesArray(undo ? m_oldVertices : m_newVertices);
+        IPDE_PEDocument* doc = m_page->GetDocument();
+        vertexShape->UpdateMeasureContents(doc ? doc->GetApp() : nullptr);
+    } else if (!m_rect.isEmpty()) {
+        const Rect current = m_wholeRect ? framed->GetRect() : framed->GetDrawnRect();
         if (m_wholeRect)
-            square->SetRect(m_rect);
+            framed->SetRect(m_rect);
         else
-            square->SetDrawnRect(m_rect);
+            framed->SetDrawnRect(m_rect);
         m_rect = current;
     }
     square->UpdateAppearance();
@@ -40,6 +46,8 @@ void CPDE_DrawingAnnotUndoResize::apply(bool undo)
         qx::pdfcore::Point anchor;
         square->GetCenter(&anchor);
         popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
+        if (vertexShape)
+            popup->SetNoteContents(square->GetContents(), nullptr);
     }
     IPDE_PEDocument* doc = m_page->GetDocument();
     RefreshPropertyBox(doc ? doc->GetApp() : nullptr);
@@ -54,9 +62,13 @@ void CPDE_DrawingAnnotUndoMoveToPage::move(bool undo)
 {
     IPDE_PEPage* from = undo ? m_target : m_source;
     IPDE_PEPage* to = undo ? m_source : m_target;
-    auto* shape =
-        from ? dynamic_cast<CPDE_MarkupAnnot*>(from->FindAnnotByDict(m_annotDict)) : nullptr;
-    if (!shape || !to || (!m_isLine && !dynamic_cast<CPDE_DrawingAnnotFramed*>(shape)))
+    CReader_Annot* found = from ? from->FindAnnotByDict(m_annotDict) : nullptr;
+    auto* framed = dynamic_cast<CPDE_DrawingAnnotFramed*>(found);
+    auto* vertexShape = dynamic_cast<CPDE_DrawingAnnotVertexShape*>(found);
+    CPDE_MarkupAnnot* shape = framed ? static_cast<CPDE_MarkupAnnot*>(framed) : vertexShape;
+    if (m_isLine)
+        shape = dynamic_cast<CPDE_MarkupAnnot*>(found);
+    if (!shape || !to)
         return;
     const Rect before = shape->GetRect();
     const bool withPopup = m_popupDict.isDictionary();
@@ -68,6 +80,8 @@ void CPDE_DrawingAnnotUndoMoveToPage::move(bool undo)
     shape->MoveRelatedToPage(from, to);
     if (m_isLine) {
         SwapLinePoints(shape, &m_start, &m_end);
+    } else if (vertexShape) {
+        vertexShape->RestoreVerticesArray(undo ? m_oldVertices : m_newVertices);
     } else {
         shape->SetRect(m_rect);
         m_rect = before;

@@ -12,7 +12,8 @@
 class IPDE_PEPage;
 
 // A change of a rectangle's or an oval's geometry: each Undo or Redo swaps the stored rectangle with the
-// current one ("Rect" itself, or the drawn rectangle inside it).
+// current one ("Rect" itself, or the drawn rectangle inside it). For polygons and polylines Undo
+// puts back the old "Vertices" and Redo the new ones, and the measurement text follows.
 class CPDE_DrawingAnnotUndoResize final : public IPDE_UndoItem {
 public:
     CPDE_DrawingAnnotUndoResize(IPDE_PEPage* page, const qx::pdfcore::Object& annotDict);
@@ -45,6 +46,12 @@ public:
         m_end = end;
         m_contents = contents;
     }
+    // Copies of "Vertices" before and after the change.
+    void SetVertices(const qx::pdfcore::Object& oldVertices, const qx::pdfcore::Object& newVertices)
+    {
+        m_oldVertices = oldVertices;
+        m_newVertices = newVertices;
+    }
 
 private:
     ~CPDE_DrawingAnnotUndoResize() = default;
@@ -62,10 +69,13 @@ private:
     qx::pdfcore::Point m_start;
     qx::pdfcore::Point m_end;
     QString m_contents;
+    qx::pdfcore::Object m_oldVertices;
+    qx::pdfcore::Object m_newVertices;
 };
 
 // A rectangle or oval moved to another page: Undo brings it, its replies and its pop-up back
-// with the old "Rect", Redo moves them again.
+// with the old "Rect", Redo moves them again. Polygons and polylines take their old or new
+// "Vertices" instead.
 class CPDE_DrawingAnnotUndoMoveToPage final : public IPDE_UndoItem {
 public:
     CPDE_DrawingAnnotUndoMoveToPage(
@@ -105,6 +115,11 @@ public:
         m_popupBefore = before;
         m_popupAfter = after;
     }
+    void SetVertices(const qx::pdfcore::Object& oldVertices, const qx::pdfcore::Object& newVertices)
+    {
+        m_oldVertices = oldVertices;
+        m_newVertices = newVertices;
+    }
 
 private:
     ~CPDE_DrawingAnnotUndoMoveToPage() = default;
@@ -123,6 +138,8 @@ private:
     bool m_isLine = false;
     qx::pdfcore::Point m_start;
     qx::pdfcore::Point m_end;
+    qx::pdfcore::Object m_oldVertices;
+    qx::pdfcore::Object m_newVertices;
 };
 
 // A comment made by a drawing tool: Undo takes it and its pop-up off the page, Redo puts both

@@ -7,6 +7,7 @@
 #include "annot/drawing/drawing_undo.h"
 #include "annot/drawing/drawing_utils.h"
 #include "annot/drawing/framed_annot.h"
+#include "annot/drawing/vertex_previews.h"
 #include "annot/markup/markup_module.h"
 #include "annot/markup/markup_popup.h"
 #include "annot/markup/markup_undo.h"
@@ -18,7 +19,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPainterPath>
 #include <QWidget>
 
 #include <algorithm>
@@ -62,31 +62,15 @@ QPoint CPDE_DrawingAnnotFrameToolHandler::SquareEnd(const QPoint& start, const Q
     return {start.x() + sign(dx) * side, start.y() + sign(dy) * side};
 }
 
-void CPDE_DrawingAnnotFrameToolHandler::resetDocuments()
-{
-    if (!m_app)
-        return;
-    const QByteArray kind = subtype();
-    for (int i = 0; i < m_app->CountDocuments(); ++i) {
-        IPDE_PEDocument* doc = m_app->GetDocument(i);
-        if (!doc)
-            continue;
-        doc->ClearSelectedAnnots();
-        doc->SetFocusAnnot(nullptr, 0);
-        doc->InvalidateAnnotsBySubtype(&kind);
-        doc->InvalidateOtherViews(nullptr);
-    }
-}
-
 void CPDE_DrawingAnnotFrameToolHandler::OnActivate(int parameter)
 {
     (void)parameter;
-    resetDocuments();
+    resetDocuments(subtype());
 }
 
 void CPDE_DrawingAnnotFrameToolHandler::OnDeactivate()
 {
-    resetDocuments();
+    resetDocuments(subtype());
 }
 
 BOOL CPDE_DrawingAnnotFrameToolHandler::OnKeyDown(unsigned key, unsigned flags)
@@ -94,31 +78,6 @@ BOOL CPDE_DrawingAnnotFrameToolHandler::OnKeyDown(unsigned key, unsigned flags)
     (void)key;
     (void)flags;
     return m_tracking;
-}
-
-BOOL CPDE_DrawingAnnotFrameToolHandler::OnChar(unsigned key, unsigned flags)
-{
-    (void)flags;
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
-    if (key != 26 || !(mods & Qt::ControlModifier) || (mods & Qt::AltModifier))
-        return 0;
-    IPDE_Undo* undo = GetUndoInterface(m_app);
-    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
-    if (!undo || !doc)
-        return 0;
-    if (mods & Qt::ShiftModifier)
-        undo->Redo(doc);
-    else
-        undo->Undo(doc);
-    return 1;
-}
-
-BOOL CPDE_DrawingAnnotFrameToolHandler::KeepOnDocumentSwitch()
-{
-    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
-    if (!doc)
-        return 1;
-    return doc->GetXFAType() != 1 && doc->CheckPermission(0x20) ? 1 : 0;
 }
 
 BOOL CPDE_DrawingAnnotFrameToolHandler::OnLButtonDown(
@@ -265,37 +224,8 @@ void CPDE_DrawingAnnotFrameToolHandler::Draw(
 void CPDE_DrawingAnnotFrameToolHandler::drawCloudPreview(
     QPainter* painter, IPDE_PageView* pv, const Rect& rect, int intensity, const QPen& pen)
 {
-    QPen solid = pen;
-    solid.setStyle(Qt::SolidLine);
-    painter->save();
-    painter->setPen(solid);
-    painter->setBrush(Qt::NoBrush);
-    for (const QByteArray& arc :
-        BuildCloudMainArcPaths(cloudPoints(rect, intensity == 2 ? 8 : 16))) {
-        // "x y m", then "x1 y1 x2 y2 x3 y3 c" pieces, in page space.
-        QPainterPath path;
-        std::vector<QPointF> points;
-        std::vector<float> numbers;
-        for (const QByteArray& token : arc.simplified().split(' ')) {
-            if (token != "m" && token != "c") {
-                numbers.push_back(token.toFloat());
-                continue;
-            }
-            points.clear();
-            for (size_t i = 0; i + 1 < numbers.size(); i += 2) {
-                int x = 0, y = 0;
-                pv->PagePointToDevice(numbers[i], numbers[i + 1], &x, &y);
-                points.emplace_back(x, y);
-            }
-            numbers.clear();
-            if (token == "m" && points.size() == 1)
-                path.moveTo(points[0]);
-            else if (token == "c" && points.size() == 3)
-                path.cubicTo(points[0], points[1], points[2]);
-        }
-        painter->drawPath(path);
-    }
-    painter->restore();
+    StrokeCloudArcs(
+        painter, pv, BuildCloudMainArcPaths(cloudPoints(rect, intensity == 2 ? 8 : 16)), pen);
 }
 
 void CPDE_DrawingAnnotFrameToolHandler::finish()
@@ -392,14 +322,4 @@ CPDE_DrawingAnnotFramed* CPDE_DrawingAnnotFrameToolHandler::create(
     if (IPDE_Markup* markup = GetMarkupInterface(m_app))
         markup->RegisterKnownAnnot(shape);
     return shape;
-}
-
-IPDE_SelectionHandler* CPDE_DrawingAnnotFrameToolHandler::GetSelectionHandler()
-{
-    return m_app ? m_app->GetSelectionHandlerByName("Annotation") : nullptr;
-}
-
-IReader_MousePtHandler* CPDE_DrawingAnnotFrameToolHandler::GetMousePtHandler()
-{
-    return m_app ? m_app->GetMousePtHandlerByName("Annotation") : nullptr;
 }

@@ -4,7 +4,7 @@
 // selects the shapes of that kind it touches instead.
 #pragma once
 
-#include "host/tool.h"
+#include "annot/drawing/drawing_tool_base.h"
 #include "pdfcore/geometry.h"
 
 #include <QPoint>
@@ -16,17 +16,13 @@ class IPDE_App;
 class QPen;
 class CPDE_DrawingAnnotFramed;
 
-class CPDE_DrawingAnnotFrameToolHandler : public IPDE_Tool {
+class CPDE_DrawingAnnotFrameToolHandler : public CPDE_DrawingAnnotToolBase {
 public:
-    explicit CPDE_DrawingAnnotFrameToolHandler(IPDE_App* app)
-        : m_app(app)
-    {}
+    using CPDE_DrawingAnnotToolBase::CPDE_DrawingAnnotToolBase;
 
     void OnActivate(int parameter) override;
     void OnDeactivate() override;
     BOOL OnKeyDown(unsigned key, unsigned flags) override;
-    BOOL OnChar(unsigned key, unsigned flags) override;
-    BOOL KeepOnDocumentSwitch() override;
     BOOL IsTracking() override { return m_tracking; }
     BOOL OnLButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
     BOOL OnLButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
@@ -37,8 +33,6 @@ public:
     BOOL OnRButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
     BOOL OnMouseWheel(IPDE_PageView* pv, unsigned flags, short delta, const QPoint& pt) override;
     void Draw(IPDE_PageView* pv, QPainter* dc, QPainter* device, int reserved) override;
-    IPDE_SelectionHandler* GetSelectionHandler() override;
-    IReader_MousePtHandler* GetMousePtHandler() override;
 
     // The frame of the drag (device pixels, normalised).
     const qx::pdfcore::IntRect& GetFrame() const { return m_frame; }
@@ -65,10 +59,7 @@ protected:
     void drawCloudPreview(QPainter* painter, IPDE_PageView* pv, const qx::pdfcore::Rect& rect,
         int intensity, const QPen& pen);
 
-    IPDE_App* m_app;
-
 private:
-    void resetDocuments();
     void finish();
     CPDE_DrawingAnnotFramed* create(IPDE_PageView* pv, const qx::pdfcore::Rect& rect);
 

@@ -3,6 +3,7 @@
 #include "annot/drawing/drawing_geometry.h"
 #include "annot/drawing/drawing_paths.h"
 #include "annot/drawing/drawing_utils.h"
+#include "annot/drawing/shape_attributes.h"
 #include "pdfcore/document.h"
 #include "pdfcore/number_format.h"
 
@@ -17,17 +18,6 @@ using qx::pdfcore::Object;
 using qx::pdfcore::Rect;
 
 namespace {
-
-QByteArray num(double v)
-{
-    return QByteArray(qx::pdfcore::formatReal(v, 3, false).c_str());
-}
-
-QByteArray colorOperator(COLORREF color, const char* op)
-{
-    return num((color & 0xFF) / 255.0) + ' ' + num(((color >> 8) & 0xFF) / 255.0) + ' ' +
-        num(((color >> 16) & 0xFF) / 255.0) + ' ' + op + ' ';
-}
 
 Rect normalized(Rect r)
 {
@@ -99,12 +89,12 @@ void CPDE_DrawingAnnotFramed::UpdateAppearance()
         return;
     COLORREF color = 0;
     GetColor(&color);
-    QByteArray content = colorOperator(color, "RG");
+    QByteArray content = AppearanceColorOperator(color, "RG");
     COLORREF fill = 0;
     BOOL noFill = 1;
     GetInteriorColor(&fill, &noFill);
     if (!noFill)
-        content += colorOperator(fill, "rg");
+        content += AppearanceColorOperator(fill, "rg");
     int width = 1;
     if (!GetBorderWidth(&width))
         width = 1;
@@ -121,18 +111,8 @@ void CPDE_DrawingAnnotFramed::UpdateAppearance()
         if (!GetBorderStyle(&style))
             style = 1;
         content += QByteArray::number(width) + " w" + look.widthEnd + "0 J 0 j\n";
-        if (style == 2) {
-            CPDE_MarkupAnnotDashPattern pattern;
-            GetDashPattern(&pattern);
-            content += '[';
-            for (int i = 0; i < pattern.m_nCount; ++i) {
-                if (i)
-                    content += ' ';
-                content += QByteArray::number(pattern.m_pEntries[i].dash) + ' ' +
-                    QByteArray::number(pattern.m_pEntries[i].gap);
-            }
-            content += "]" + QByteArray::number(pattern.m_nPhase) + " d\n";
-        }
+        if (style == 2)
+            content += AppearanceDashOperator(this);
     }
     int percent = look.defaultOpacity;
     if (!GetOpacity(&percent))
@@ -168,65 +148,21 @@ void CPDE_DrawingAnnotFramed::UpdateAppearance()
 
 void ExportBorderXfdfAttributes(CPDE_MarkupAnnot* annot, pugi::xml_node element, bool styleLast)
 {
-    int style = 1;
-    if (!annot->GetBorderStyle(&style))
-        style = 1;
-    static const char* const kStyles[] = {"solid", "dash", "bevelled", "inset", "underline"};
-    auto writeStyle = [&] {
-        if (style >= 1 && style <= 5)
-            element.append_attribute("style") = kStyles[style - 1];
-    };
     if (!styleLast)
-        writeStyle();
-    int width = 1;
-    annot->GetBorderWidth(&width);
-    element.append_attribute("width") = QByteArray::number(width).constData();
-    CPDE_MarkupAnnotDashPattern pattern;
-    annot->GetDashPattern(&pattern);
-    QByteArray dashes;
-    for (int i = 0; i < pattern.m_nCount; ++i)
-        dashes += QByteArray::number(pattern.m_pEntries[i].dash) + ',' +
-            QByteArray::number(pattern.m_pEntries[i].gap) + ',';
-    dashes.chop(1);
-    element.append_attribute("dashes") = dashes.constData();
+        ExportBorderStyleXfdf(annot, element);
+    ExportBorderWidthXfdf(annot, element);
     if (styleLast)
-        writeStyle();
+        ExportBorderStyleXfdf(annot, element);
 }
 
 QString ImportBorderXfdfAttributes(CPDE_MarkupAnnot* annot, pugi::xml_node element)
 {
-    if (pugi::xml_attribute a = element.attribute("width"))
-        annot->SetBorderWidth(int(a.as_double()));
-    if (pugi::xml_attribute a = element.attribute("dashes")) {
-        const QList<QByteArray> parts = QByteArray(a.value()).split(',');
-        std::vector<int> values;
-        for (const QByteArray& p : parts)
-            values.push_back(int(p.trimmed().toDouble()));
-        CPDE_MarkupAnnotDashPattern pattern;
-        pattern.SetCount(std::int32_t((values.size() + 1) / 2));
-        for (int i = 0; i < pattern.m_nCount; ++i) {
-            const size_t k = size_t(2 * i);
-            pattern.m_pEntries[i].dash = values[k];
-            pattern.m_pEntries[i].gap = k + 1 < values.size() ? values[k + 1] : values[k];
-        }
-        pattern.m_nPhase = 0;
-        annot->SetDashPattern(pattern);
-    }
-    pugi::xml_attribute a = element.attribute("style");
-    if (!a)
+    ImportBorderWidthXfdf(annot, element);
+    const int code = ImportedBorderStyleXfdf(element);
+    if (code < 0)
         return {};
-    const QString style = QString::fromUtf8(a.value()).toLower();
-    int code = 1;
-    if (style == u"underline")
-        code = 5;
-    else if (style == u"inset")
-        code = 4;
-    else if (style == u"bevelled")
-        code = 3;
-    else if (style == u"dash")
-        code = 2;
     annot->SetBorderStyle(code);
-    return style;
+    return QString::fromUtf8(element.attribute("style").value()).toLower();
 }
 
 void CPDE_DrawingAnnotFramed::ExportToXfdf(pugi::xml_node element)
@@ -248,15 +184,7 @@ void CPDE_DrawingAnnotFramed::ExportToXfdf(pugi::xml_node element)
             s = element.append_attribute("style");
         s.set_value("cloudy");
     }
-    COLORREF fill = 0;
-    BOOL noFill = 1;
-    GetInteriorColor(&fill, &noFill);
-    if (!noFill) {
-        char text[8];
-        std::snprintf(text, sizeof text, "#%02X%02X%02X", unsigned(fill & 0xFF),
-            unsigned((fill >> 8) & 0xFF), unsigned((fill >> 16) & 0xFF));
-        element.append_attribute("interior-color") = text;
-    }
+    ExportInteriorColorXfdf(this, element);
     const Rect rd = GetRectDifferences();
     const QByteArray fringe = sixDecimals(rd.x0) + ',' + sixDecimals(rd.y0) + ',' +
         sixDecimals(rd.x1) + ',' + sixDecimals(rd.y1);
@@ -267,16 +195,7 @@ void CPDE_DrawingAnnotFramed::ImportFromXfdf(pugi::xml_node element)
 {
     if (ImportBorderXfdfAttributes(this, element) == u"cloudy")
         SetBorderEffect(1);
-    if (pugi::xml_attribute a = element.attribute("interior-color")) {
-        const QByteArray text(a.value());
-        bool ok = false;
-        const unsigned rgb = text.size() == 7 ? text.mid(1).toUInt(&ok, 16) : 0;
-        if (ok)
-            SetInteriorColor(
-                MakeColorRef(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)), 0);
-    } else {
-        GetAnnotDict().remove("IC");
-    }
+    ImportInteriorColorXfdf(this, element);
     if (pugi::xml_attribute a = element.attribute("intensity"))
         SetBorderEffectIntensity(float(a.as_int()));
     if (pugi::xml_attribute a = element.attribute("fringe")) {

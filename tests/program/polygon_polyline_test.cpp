@@ -1,0 +1,637 @@
+// Polygon and polyline comments in the running program: files of another producer wrapped,
+// regenerated, saved and reopened; the Polygon and Polyline buttons of the Comment pane and
+// their tools driven by real events on the page window; vertex drags, moves and their undo
+// steps with the measurement texts that follow them.
+#include "interop.h"
+#include "program_fixture.h"
+#include "undo_steps.h"
+
+#include "annot/annot_handler_mgr.h"
+#include "annot/annot_module.h"
+#include "annot/drawing/drawing_geometry.h"
+#include "annot/drawing/drawing_module.h"
+#include "annot/drawing/polygon_annot.h"
+#include "annot/drawing/polygon_handler.h"
+#include "annot/drawing/polygon_tool.h"
+#include "annot/drawing/polyline_annot.h"
+#include "annot/drawing/polyline_handler.h"
+#include "annot/drawing/polyline_tool.h"
+#include "annot/drawing/vertex_previews.h"
+#include "annot/markup/markup_popup.h"
+#include "editing/undo.h"
+#include "host/app_impl.h"
+#include "host/pe_document.h"
+#include "host/registry_manager.h"
+#include "pdfcore/save.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_types.h"
+#include "view/page_view.h"
+#include "view/page_wnd.h"
+#include "view/view.h"
+#include "view/xor_figures.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProcess>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using qx::pdfcore::Point;
+using qx::pdfcore::Rect;
+using qx::test::ProgramFixture;
+
+// A one-page file as another producer writes it: annotations without appearances.
+QByteArray foreignPdf(const QList<QByteArray>& annots)
+{
+    QList<QByteArray> objects;
+    QByteArray refs;
+    for (int i = 0; i < annots.size(); ++i)
+        refs += QByteArray::number(5 + i) + " 0 R ";
+    objects << "<< /Type /Catalog /Pages 2 0 R >>"
+            << "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"
+            << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [" + refs + "] >>"
+            << "<< /Producer (Other Producer 9) >>";
+    objects += annots;
+    QByteArray out = "%PDF-1.6\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(out.size());
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+        " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+const QByteArray kMeasure = "/Measure << /Type /Measure /R (1 in = 2.54 cm) /D [<< /U (cm) >>] "
+                            "/A [<< /U (sq cm) >>] >>";
+
+QList<QByteArray> measuredShapes()
+{
+    return {
+        "<< /Type /Annot /Subtype /Polygon /Rect [40 280 140 380] /C [0 0 1] /IT /PolygonCloud "
+        "/BE << /S /C /I 1 >> /Vertices [50 300 130 300 90 370] /Subj (Cloud) >>",
+        "<< /Type /Annot /Subtype /Polygon /Rect [40 150 130 230] /C [0 0.5 0] /IC [0.8 1 0.8] "
+        "/IT /PolygonDimension /Vertices [50 150 122 150 122 222 50 222] /Contents (Area\n0.00 "
+        "sq cm) " +
+            kMeasure + " >>",
+        "<< /Type /Annot /Subtype /PolyLine /Rect [140 40 280 130] /C [1 0 0] /IC [1 0 0] "
+        "/IT /PolyLineDimension /LE [/OpenArrow /ClosedArrow] /Vertices [150 50 222 50 222 122] "
+        "/Subj (PolyLine) "
+        "/Contents (Perimeter\n0.00 cm) " +
+            kMeasure + " >>",
+    };
+}
+
+template <class Shape> std::vector<Shape*> shapesOn(IPDE_PEPage* page)
+{
+    std::vector<Shape*> out;
+    for (int i = 0; i < page->CountAnnots(); ++i)
+        if (auto* s = dynamic_cast<Shape*>(page->GetAnnot(i)))
+            out.push_back(s);
+    return out;
+}
+
+QString saveChecked(ProgramFixture& program, IPDE_PEDocument* doc, const QString& name)
+{
+    const QString saved = program.Folder() + u'/' + name;
+    QFile file(saved);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(qx::pdfcore::saveToMemory(*doc->GetPDFDocument()));
+    file.close();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), saved}), 0);
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(saved, 0, 144))
+        if (r.tool != QLatin1String("gs")) {
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+        }
+    return saved;
+}
+
+// Mouse input straight to the page window, so that each press stays a press and a double
+// click comes only when asked for.
+void send(CPE_Preview* window, QEvent::Type type, const QPoint& pt, Qt::MouseButton button,
+    Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent e(type, pt, window->mapToGlobal(pt), button, buttons, modifiers);
+    QApplication::sendEvent(window, &e);
+    ProgramFixture::ProcessEvents();
+}
+
+void click(CPE_Preview* window, const QPoint& pt, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+    Qt::MouseButton button = Qt::LeftButton)
+{
+    send(window, QEvent::MouseMove, pt, Qt::NoButton, Qt::NoButton, modifiers);
+    send(window, QEvent::MouseButtonPress, pt, button, button, modifiers);
+    send(window, QEvent::MouseButtonRelease, pt, button, Qt::NoButton, modifiers);
+}
+
+void doubleClick(CPE_Preview* window, const QPoint& pt)
+{
+    click(window, pt);
+    send(window, QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton);
+    send(window, QEvent::MouseButtonDblClick, pt, Qt::LeftButton, Qt::LeftButton);
+    send(window, QEvent::MouseButtonRelease, pt, Qt::LeftButton, Qt::NoButton);
+}
+
+void drag(CPE_Preview* window, const QPoint& from, std::initializer_list<QPoint> points,
+    const QPoint& to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    send(window, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
+    for (const QPoint& pt : points)
+        send(window, QEvent::MouseMove, pt, Qt::NoButton, Qt::LeftButton, modifiers);
+    send(window, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, modifiers);
+    send(window, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
+}
+
+class VertexProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDrawingScreenDpiProvider([] { return DrawingScreenDpi {96, 96}; });
+    }
+    void TearDown() override { SetDrawingScreenDpiProvider({}); }
+
+    // Opens the file at 100 %.
+    bool open(const QByteArray& bytes, const QString& name)
+    {
+        const QString path = program.Folder() + u'/' + name;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(bytes);
+        file.close();
+        if (!program.IsRunning() && !program.Start())
+            return false;
+        if (!program.Open(path))
+            return false;
+        program.ActiveView()->SetZoom(1, 1.0);
+        return program.WaitForRendering();
+    }
+    bool openBlank(int pages = 1)
+    {
+        if (!program.OpenPdf(pages))
+            return false;
+        program.ActiveView()->SetZoom(1, 1.0);
+        return program.WaitForRendering();
+    }
+    IPDE_PEDocument* doc() { return program.ActiveView()->GetDocFacade(); }
+    IPDE_PEPage* page(int i = 0) { return doc()->GetPage(i); }
+    IPDE_PageView* view(int i = 0) { return page(i)->GetPageView(0); }
+    CPE_AppImpl* host() { return program.Host(); }
+    CPDE_DrawingAnnotModule* module() { return GetDrawingAnnotModule(host()); }
+    CPE_Preview* window() { return program.PageWindow(); }
+    QPoint at(float x, float y, int pageIndex = 0) { return program.ClientPoint(pageIndex, x, y); }
+    QString lastStep() { return qx::test::nextUndoStepName(host(), doc()); }
+    IPDE_Undo* undo() { return GetUndoInterface(host()); }
+    void writeSetting(const QString& section, const char* key, const QString& value)
+    {
+        host()->GetRegistryManager()->WriteProfileString(section, QString::fromLatin1(key), &value);
+    }
+
+    ProgramFixture program;
+};
+
+// A cloud, an area polygon and a perimeter polyline of another producer: wrapped by the
+// module's handlers, given appearances and measurement texts, saved, checked and drawn alike by
+// every renderer, and opened again with the same geometry and texts.
+TEST_F(VertexProgram, ForeignCloudsAreasAndPerimetersAreRegeneratedSavedAndReopened)
+{
+    ASSERT_TRUE(open(foreignPdf(measuredShapes()), QStringLiteral("foreign.pdf")));
+    host()->SetCurrentToolByName("Hand", 0);
+    std::vector<CPDE_DrawingAnnotPolygon*> polygons = shapesOn<CPDE_DrawingAnnotPolygon>(page());
+    std::vector<CPDE_DrawingAnnotPolyLine*> polylines = shapesOn<CPDE_DrawingAnnotPolyLine>(page());
+    ASSERT_EQ(polygons.size(), 2u);
+    ASSERT_EQ(polylines.size(), 1u);
+    for (CPDE_DrawingAnnotPolygon* p : polygons) {
+        p->UpdateMeasureContents(host());
+        p->UpdateAppearance();
+    }
+    polylines[0]->UpdateMeasureContents(host());
+    polylines[0]->UpdateAppearance();
+
+    CPDE_DrawingAnnotPolygon* cloud = polygons[0];
+    CPDE_DrawingAnnotPolygon* area = polygons[1];
+    CPDE_DrawingAnnotPolyLine* perimeter = polylines[0];
+    EXPECT_TRUE(cloud->GetAnnotDict().get("AP").get("N").readDecoded().contains(" c\n"));
+    EXPECT_FALSE(cloud->GetAnnotDict().contains("Contents")) << "no Measure: no text";
+    // 1 in = 2.54 cm: the 72-point square is 6.45 sq cm, the 144-point path 5.08 cm.
+    EXPECT_EQ(area->GetContents(), QStringLiteral("Area\n6.45  sq cm"));
+    EXPECT_EQ(perimeter->GetContents(), QStringLiteral("Perimeter\n5.08 cm"));
+    const QByteArray path = perimeter->GetAnnotDict().get("AP").get("N").readDecoded();
+    EXPECT_EQ(path.count("h\nB\n"), 1) << "the closed arrow at the end, filled";
+    const Rect perimeterRect = perimeter->GetRect();
+
+    const QString saved = saveChecked(program, doc(), QStringLiteral("regenerated.pdf"));
+    program.Stop();
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(saved));
+    ASSERT_TRUE(program.WaitForRendering());
+    polygons = shapesOn<CPDE_DrawingAnnotPolygon>(page());
+    polylines = shapesOn<CPDE_DrawingAnnotPolyLine>(page());
+    ASSERT_EQ(polygons.size(), 2u);
+    ASSERT_EQ(polylines.size(), 1u);
+    EXPECT_EQ(polygons[1]->GetContents(), QStringLiteral("Area\n6.45  sq cm"));
+    EXPECT_EQ(polylines[0]->GetVertices().size(), 3u);
+    EXPECT_NEAR(polylines[0]->GetRect().x1, perimeterRect.x1, 1e-3);
+    EXPECT_TRUE(polylines[0]->GetAnnotDict().get("AP").get("N").isStream());
+}
+
+// The Polygon button and clicks on the real page window.
+TEST_F(VertexProgram, ThePolygonToolPlacesVerticesAndFinishesWithADoubleClick)
+{
+    ASSERT_TRUE(openBlank());
+    PDE_ToolPaneButtonInfo* button =
+        host()->GetUIMgr()->FindTaskPanelButton("Comment", "MarkupAnnots", "AnnotPolygon");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->label, QStringLiteral("Polygon"));
+    EXPECT_EQ(
+        button->tooltip, QStringLiteral("Draw polygon;to complete polygon click the start point"));
+    button->onExecute(button->userData);
+    CPDE_DrawingAnnotPolygonToolHandler* tool = module()->GetPolygonTool();
+    ASSERT_EQ(host()->GetCurrentTool(), tool);
+    EXPECT_EQ(tool->GetName(), "Polygon");
+
+    click(window(), at(50, 350));
+    EXPECT_TRUE(tool->IsTracking());
+    EXPECT_EQ(QWidget::mouseGrabber(), window()) << "the window keeps the mouse between clicks";
+    click(window(), at(150, 350));
+    click(window(), at(150, 250));
+    // Enter means nothing; the first vertex again only adds a vertex.
+    program.Key(Qt::Key_Return);
+    EXPECT_TRUE(tool->IsTracking());
+    doubleClick(window(), at(50, 250));
+    EXPECT_FALSE(tool->IsTracking());
+    std::vector<CPDE_DrawingAnnotPolygon*> made = shapesOn<CPDE_DrawingAnnotPolygon>(page());
+    ASSERT_EQ(made.size(), 1u);
+    CPDE_DrawingAnnotPolygon* polygon = made[0];
+    const std::vector<Point> v = polygon->GetVertices();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_NEAR(v[0].x, 50, 1);
+    EXPECT_NEAR(v[0].y, 350, 1);
+    EXPECT_NEAR(v[3].x, 50, 1);
+    EXPECT_NEAR(v[3].y, 250, 1);
+    const qx::pdfcore::Object dict = polygon->GetAnnotDict();
+    EXPECT_EQ(dict.get("Subj").toText(), QStringLiteral("Polygon"));
+    EXPECT_NEAR(dict.get("CA").toReal(), 0.96, 1e-6);
+    EXPECT_TRUE(dict.get("AP").get("N").readDecoded().startsWith("1.000 0.000 0.000 RG 1 w"));
+    EXPECT_EQ(polygon->IsSelected(), 1);
+    EXPECT_EQ(doc()->GetFocusAnnot(), polygon);
+    EXPECT_TRUE(dict.get("Popup").isDictionary());
+    EXPECT_EQ(lastStep(), QStringLiteral("Polygon"));
+    undo()->Undo(doc());
+    EXPECT_TRUE(shapesOn<CPDE_DrawingAnnotPolygon>(page()).empty());
+    undo()->Redo(doc());
+    ASSERT_EQ(shapesOn<CPDE_DrawingAnnotPolygon>(page()).size(), 1u);
+
+    // A click and a double click: two vertices, nothing made, placing goes on; Esc drops it.
+    click(window(), at(60, 120));
+    doubleClick(window(), at(160, 120));
+    EXPECT_TRUE(tool->IsTracking());
+    EXPECT_EQ(tool->GetPoints().size(), 3u);
+    program.Key(Qt::Key_Escape);
+    EXPECT_FALSE(tool->IsTracking());
+    EXPECT_EQ(shapesOn<CPDE_DrawingAnnotPolygon>(page()).size(), 1u);
+
+    // Vertices within 6 px (the last one not counted): nothing, and placing ends.
+    const QPoint p = at(100, 100);
+    click(window(), p);
+    click(window(), p + QPoint(3, 2));
+    doubleClick(window(), p + QPoint(40, 40));
+    EXPECT_FALSE(tool->IsTracking());
+    EXPECT_EQ(shapesOn<CPDE_DrawingAnnotPolygon>(page()).size(), 1u);
+
+    // A click beside the page puts the vertex 5 px inside its edge.
+    qx::pdfcore::IntRect pageRect;
+    view()->GetPageRect(pageRect);
+    click(window(), at(200, 100));
+    click(window(), QPoint(pageRect.x1 + 30, at(200, 100).y()));
+    ASSERT_EQ(tool->GetPoints().size(), 3u);
+    int x = 0, y = 0;
+    view()->PagePointToDevice(tool->GetPoints()[1].x, tool->GetPoints()[1].y, &x, &y);
+    EXPECT_NEAR(x, pageRect.x1 - 5, 1);
+    program.Key(Qt::Key_Escape);
+    EXPECT_EQ(lastStep(), QStringLiteral("Polygon")) << "no step for dropped shapes";
+
+    // A Ctrl-drag selects the polygons it touches and makes none.
+    doc()->ClearSelectedAnnots();
+    drag(window(), at(20, 390), {at(100, 300)}, at(200, 200), Qt::ControlModifier);
+    EXPECT_FALSE(tool->IsTracking());
+    EXPECT_EQ(shapesOn<CPDE_DrawingAnnotPolygon>(page()).size(), 1u);
+    EXPECT_EQ(doc()->CountSelectedAnnots(), 1);
+
+    // Beveled: no rubber band, the style is stored.
+    writeSetting(QStringLiteral("Annotation\\Polygon"), "BorderType", QStringLiteral("Beveled"));
+    click(window(), at(50, 150));
+    click(window(), at(150, 150));
+    send(window(), QEvent::MouseMove, at(150, 60), Qt::NoButton, Qt::NoButton);
+    QImage band(window()->size(), QImage::Format_RGB32);
+    band.fill(Qt::white);
+    {
+        QPainter painter(&band);
+        tool->Draw(view(), nullptr, &painter, 0);
+    }
+    QImage white(window()->size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_EQ(band, white);
+    doubleClick(window(), at(60, 60));
+    made = shapesOn<CPDE_DrawingAnnotPolygon>(page());
+    ASSERT_EQ(made.size(), 2u);
+    int style = 0;
+    made[1]->GetBorderStyle(&style);
+    EXPECT_EQ(style, 3);
+    saveChecked(program, doc(), QStringLiteral("polygons.pdf"));
+}
+
+// Vertex drags, moves and the format tools' rectangle on a polygon through the select tool, each
+// one undo step.
+TEST_F(VertexProgram, PolygonVerticesStopAtThePageEdgeAndMovesKeepTheShape)
+{
+    ASSERT_TRUE(openBlank(2));
+    CPDE_DrawingAnnotHandler* handler = module()->GetPolygonHandler();
+    ASSERT_NE(handler, nullptr);
+    QString title;
+    EXPECT_EQ(*handler->GetPropertiesTitle(&title, {}), "Polygon Properties");
+    auto* polygon = dynamic_cast<CPDE_DrawingAnnotPolygon*>(
+        page()->CreateAnnot("Polygon", Rect {50, 250, 150, 350}));
+    ASSERT_NE(polygon, nullptr);
+    polygon->SetColor(MakeColorRef(255, 0, 0), 0);
+    polygon->SetSubject(QStringLiteral("Polygon"));
+    polygon->SetVertices({{50, 250}, {150, 250}, {150, 350}, {50, 350}});
+    polygon->UpdateAppearance();
+    host()->SetCurrentToolByName("Annot", 0);
+
+    // Unfilled: only near the outline; filled: inside too. (w + 10) * 18 / 96 = 2.06 points.
+    EXPECT_TRUE(handler->HitTest(view(), polygon, at(51.5f, 300)));
+    EXPECT_FALSE(handler->HitTest(view(), polygon, at(53.5f, 300)));
+    EXPECT_FALSE(handler->HitTest(view(), polygon, at(100, 300)));
+    polygon->SetInteriorColor(MakeColorRef(0, 0, 255), 0);
+    EXPECT_TRUE(handler->HitTest(view(), polygon, at(100, 300)));
+    polygon->SetInteriorColor(0, 1);
+
+    // Two vertices 1 point apart at 400 %: the later one is tracked.
+    program.ActiveView()->SetZoom(1, 4.0);
+    ASSERT_TRUE(program.WaitForRendering());
+    polygon->SetVertices({{50, 250}, {150, 250}, {151, 250}, {50, 350}});
+    doc()->AddSelectedAnnot(polygon);
+    int x = 0, y = 0;
+    view()->PagePointToDevice(150.5f, 250, &x, &y);
+    EXPECT_EQ(handler->TrackVertexUnderPointer(polygon, view(), QPoint(x, y), 1), 3);
+    EXPECT_EQ(handler->GetDragHandleAt(view(), polygon, QPoint(x, y)), 5);
+    program.ActiveView()->SetZoom(1, 1.0);
+    ASSERT_TRUE(program.WaitForRendering());
+    polygon->SetVertices({{50, 250}, {150, 250}, {150, 350}, {50, 350}});
+    polygon->UpdateAppearance();
+
+    // The select tool: select, then drag the top-right vertex past the page's right edge and
+    // release beyond it.
+    click(window(), at(50, 300));
+    ASSERT_EQ(polygon->IsSelected(), 1);
+    qx::pdfcore::IntRect pageRect;
+    view()->GetPageRect(pageRect);
+    const QPoint corner = at(150, 350);
+    const QPoint outside(pageRect.x1 + 40, corner.y() - 10);
+    drag(window(), corner, {corner + QPoint(10, 0), outside}, outside + QPoint(20, 0));
+    EXPECT_EQ(lastStep(), QStringLiteral("Change Polygon"));
+    std::vector<Point> v = polygon->GetVertices();
+    view()->PagePointToDevice(v[2].x, v[2].y, &x, &y);
+    EXPECT_NEAR(x, pageRect.x1, 1) << "the vertex stops at the page edge";
+    EXPECT_NEAR(y, corner.y() - 10, 1);
+    EXPECT_NEAR(v[0].x, 50, 1e-3) << "the others stay";
+    undo()->Undo(doc());
+    EXPECT_NEAR(polygon->GetVertices()[2].x, 150, 1e-3);
+    undo()->Redo(doc());
+
+    // The body, away from the vertices: every vertex moves by the same offset.
+    undo()->Undo(doc());
+    const QPoint edge = at(100, 250);
+    drag(window(), edge, {edge + QPoint(5, 5), edge + QPoint(20, 10)}, edge + QPoint(40, 20));
+    EXPECT_EQ(lastStep(), QStringLiteral("Move Polygon"));
+    v = polygon->GetVertices();
+    EXPECT_NEAR(v[0].x - 50, 30, 1);
+    EXPECT_NEAR(250 - v[0].y, 15, 1);
+    EXPECT_NEAR(v[2].x - v[0].x, 100, 1e-3) << "the shape is kept";
+    EXPECT_TRUE(qx::view::XorFiguresOf(window()).empty()) << "no outline is left behind";
+
+    // The format tools' rectangle moves, never resizes.
+    handler->SetAnnotRect(view(), polygon, Rect {10, 10, 400, 300}, kAnnotRectAlignLeft);
+    EXPECT_EQ(lastStep(), QStringLiteral("Move Polygon"));
+    v = polygon->GetVertices();
+    EXPECT_NEAR(v[2].x - v[0].x, 100, 1e-3);
+    undo()->Undo(doc());
+    EXPECT_NEAR(polygon->GetVertices()[0].x - 50, 30, 1);
+    saveChecked(program, doc(), QStringLiteral("moved.pdf"));
+}
+
+// The move outline painted on the page window: drawn twice it is gone.
+TEST_F(VertexProgram, ShiftedOutlinesAreXorFigures)
+{
+    ASSERT_TRUE(openBlank());
+    auto* polygon = dynamic_cast<CPDE_DrawingAnnotPolygon*>(
+        page()->CreateAnnot("Polygon", Rect {50, 250, 150, 350}));
+    auto* polyline = dynamic_cast<CPDE_DrawingAnnotPolyLine*>(
+        page()->CreateAnnot("PolyLine", Rect {50, 50, 150, 150}));
+    ASSERT_TRUE(polygon && polyline);
+    polygon->SetVertices({{50, 250}, {150, 250}, {100, 350}});
+    polyline->SetVertices({{50, 50}, {150, 50}, {100, 150}});
+    DrawXorPolygonOffset(polygon, view(), 10, 5);
+    EXPECT_EQ(qx::view::XorFiguresOf(window()).size(), 3u) << "closed: three edges";
+    DrawXorPolylineOffset(polyline, view(), 10, 5);
+    EXPECT_EQ(qx::view::XorFiguresOf(window()).size(), 5u) << "open: two more";
+    const QPoint first = at(50, 50) + QPoint(10, 5);
+    EXPECT_EQ(qx::view::XorFiguresOf(window())[3].line.p1(), first);
+    DrawXorPolylineOffset(polyline, view(), 10, 5);
+    DrawXorPolygonOffset(polygon, view(), 10, 5);
+    EXPECT_TRUE(qx::view::XorFiguresOf(window()).empty());
+}
+
+// The Polyline button, clicks, Shift, the right button and the rubber band.
+TEST_F(VertexProgram, ThePolylineToolMakesOpenPaths)
+{
+    ASSERT_TRUE(openBlank());
+    PDE_ToolPaneButtonInfo* button =
+        host()->GetUIMgr()->FindTaskPanelButton("Comment", "MarkupAnnots", "AnnotPolyline");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->label, QStringLiteral("Polyline"));
+    button->onExecute(button->userData);
+    CPDE_DrawingAnnotPolyLineToolHandler* tool = module()->GetPolyLineTool();
+    ASSERT_EQ(host()->GetCurrentTool(), tool);
+    EXPECT_EQ(tool->GetName(), "PolyLine");
+
+    writeSetting(QStringLiteral("Annotation\\Polyline"), "BorderType", QStringLiteral("Cloudy"));
+    click(window(), at(50, 350));
+    // No rubber band while the first segment is 2 points or shorter.
+    auto band = [&] {
+        QImage image(window()->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        tool->Draw(view(), nullptr, &painter, 0);
+        painter.end();
+        int ink = 0;
+        for (int yy = 0; yy < image.height(); ++yy)
+            for (int xx = 0; xx < image.width(); ++xx)
+                ink += qRed(image.pixel(xx, yy)) > 200 && qGreen(image.pixel(xx, yy)) < 100;
+        return ink;
+    };
+    writeSetting(QStringLiteral("Annotation\\Polyline"), "BorderType", QStringLiteral("Solid"));
+    send(window(), QEvent::MouseMove, at(51.5f, 350), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(band(), 0);
+    send(window(), QEvent::MouseMove, at(100, 350), Qt::NoButton, Qt::NoButton);
+    EXPECT_GT(band(), 40);
+    writeSetting(QStringLiteral("Annotation\\Polyline"), "BorderType", QStringLiteral("Cloudy"));
+    EXPECT_EQ(band(), 0) << "a cloud has no polyline rubber band";
+
+    click(window(), at(150, 350));
+    doubleClick(window(), at(150, 250));
+    std::vector<CPDE_DrawingAnnotPolyLine*> made = shapesOn<CPDE_DrawingAnnotPolyLine>(page());
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->GetVertices().size(), 3u);
+    int style = 0;
+    made[0]->GetBorderStyle(&style);
+    EXPECT_EQ(style, 1) << "cloudy is stored as solid";
+    EXPECT_EQ(lastStep(), QStringLiteral("PolyLine"));
+
+    // A double click on the last vertex adds none; Shift at 50 degrees lands at 45; a right
+    // click adds a vertex without finishing.
+    const QPoint start = at(50, 200);
+    const QPoint second = start + QPoint(60, 0);
+    click(window(), start);
+    click(window(), second);
+    doubleClick(window(), second);
+    EXPECT_TRUE(tool->IsTracking());
+    EXPECT_EQ(tool->GetPoints().size(), 3u) << "two vertices and the moving point";
+    const QPoint steep = second +
+        QPoint(int(std::lround(60 * std::cos(0.8727))), int(std::lround(60 * std::sin(0.8727))));
+    click(window(), steep, Qt::ShiftModifier);
+    ASSERT_EQ(tool->GetPoints().size(), 4u);
+    int x = 0, y = 0;
+    view()->PagePointToDevice(tool->GetPoints()[2].x, tool->GetPoints()[2].y, &x, &y);
+    EXPECT_NEAR(x - second.x(), 60 * std::cos(0.7854), 1.5);
+    EXPECT_NEAR(y - second.y(), 60 * std::sin(0.7854), 1.5);
+    click(window(), second + QPoint(90, -30), Qt::NoModifier, Qt::RightButton);
+    EXPECT_TRUE(tool->IsTracking());
+    EXPECT_EQ(tool->GetPoints().size(), 5u);
+    doubleClick(window(), start + QPoint(20, 80));
+    made = shapesOn<CPDE_DrawingAnnotPolyLine>(page());
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1]->GetVertices().size(), 5u);
+    saveChecked(program, doc(), QStringLiteral("polylines.pdf"));
+}
+
+// Dragging a vertex of a measuring shape rewrites its text and its note; undo writes the old
+// figure back. Polylines name their steps without a blank.
+TEST_F(VertexProgram, VertexDragsOfMeasuringShapesRewriteTheirTexts)
+{
+    ASSERT_TRUE(open(foreignPdf(measuredShapes()), QStringLiteral("measured.pdf")));
+    host()->SetCurrentToolByName("Annot", 0);
+    CPDE_DrawingAnnotPolyLineAnnotHandler* lines = module()->GetPolyLineHandler();
+    CPDE_DrawingAnnotPolyLine* perimeter = shapesOn<CPDE_DrawingAnnotPolyLine>(page())[0];
+    CPDE_DrawingAnnotPolygon* area = shapesOn<CPDE_DrawingAnnotPolygon>(page())[1];
+    perimeter->UpdateAppearance();
+    area->UpdateAppearance();
+    if (CPDE_MarkupAnnotPopup* popup = perimeter->GetPopup(1))
+        popup->ShowNote(1, nullptr);
+
+    // Open path: nothing near the line from the last vertex to the first.
+    EXPECT_TRUE(lines->HitTest(view(), perimeter, at(186, 51)));
+    EXPECT_FALSE(lines->HitTest(view(), perimeter, at(186, 86)));
+
+    // A middle vertex has two rubber lines, an end vertex one.
+    doc()->AddSelectedAnnot(perimeter);
+    auto* annots = dynamic_cast<CPDE_AnnotModule*>(GetBaseAnnotInterface(host()));
+    auto rubberLines = [&](int vertex) {
+        annots->ClearDragMarks();
+        const QPoint p = at(perimeter->GetVertices()[size_t(vertex - 1)].x,
+            perimeter->GetVertices()[size_t(vertex - 1)].y);
+        lines->OnDragging(view(), perimeter, vertex + 2, p, p, p + QPoint(5, 5), 1);
+        return annots->GetHandlerMgr()->DragMark().Outline().elementCount() / 2;
+    };
+    EXPECT_EQ(rubberLines(2), 2);
+    EXPECT_EQ(rubberLines(1), 1);
+    EXPECT_EQ(rubberLines(3), 1);
+    annots->ClearDragMarks();
+
+    // Drag the last vertex 72 points up (96 px at 100 %): 144 + 72 points is 7.62 cm.
+    click(window(), at(186, 50));
+    ASSERT_EQ(perimeter->IsSelected(), 1);
+    const QPoint end = at(222, 122);
+    drag(window(), end, {end + QPoint(0, -20)}, end + QPoint(0, -96));
+    EXPECT_EQ(lastStep(), QStringLiteral("ChangePolyLine"));
+    const float top = perimeter->GetVertices()[2].y;
+    EXPECT_NEAR(top, 194, 1);
+    const QString longer = QString::asprintf("Perimeter\n%.2f cm", (144 + (top - 122)) * 2.54 / 72);
+    EXPECT_EQ(perimeter->GetContents(), longer);
+    undo()->Undo(doc());
+    EXPECT_EQ(perimeter->GetContents(), QStringLiteral("Perimeter\n5.08 cm"));
+    undo()->Redo(doc());
+    EXPECT_EQ(perimeter->GetContents(), longer);
+
+    // The area square stretched 72 points to the right: 2 sq in.
+    click(window(), at(50, 186));
+    ASSERT_EQ(area->IsSelected(), 1);
+    const QPoint corner = at(122, 150);
+    drag(window(), corner, {corner + QPoint(20, 0)}, corner + QPoint(96, 0));
+    EXPECT_EQ(lastStep(), QStringLiteral("Change"));
+    EXPECT_EQ(area->GetContents(), QStringLiteral("Area\n9.68  sq cm")) << "a triangle added";
+    undo()->Undo(doc());
+    EXPECT_EQ(area->GetContents(), QStringLiteral("Area\n6.45  sq cm"));
+
+    // Without a subject the steps are plain "Change" and "Move".
+    perimeter->GetAnnotDict().remove("Subj");
+    lines->SetAnnotRect(view(), perimeter, Rect {140, 20, 280, 110}, kAnnotRectAlignLeft);
+    EXPECT_EQ(lastStep(), QStringLiteral("Move"));
+    saveChecked(program, doc(), QStringLiteral("measured-out.pdf"));
+}
+
+// Esc, a click on another page and the document's or application's deactivation drop the
+// shape being placed: no comment, no undo step.
+TEST_F(VertexProgram, UnfinishedShapesAreDroppedWithoutAStep)
+{
+    ASSERT_TRUE(openBlank(2));
+    CPE_Preview* w = window();
+    for (double zoom : {0.6, 0.5, 0.4, 0.3}) {
+        program.ActiveView()->SetZoom(1, zoom);
+        ASSERT_TRUE(program.WaitForRendering());
+        if (w->rect().contains(at(150, 300, 1)))
+            break;
+    }
+    ASSERT_TRUE(w->rect().contains(at(150, 300, 1)));
+    CPDE_DrawingAnnotPolyLineToolHandler* tool = module()->GetPolyLineTool();
+    host()->SetCurrentTool(tool, 0, 0);
+    const QString before = lastStep();
+    const std::function<void()> drops[] = {
+        [&] { program.Key(Qt::Key_Escape); },
+        [&] { host()->FireDocumentDeactivated(doc()); },
+        [&] { host()->FireActivateApp(0); },
+    };
+    for (const auto& drop : drops) {
+        click(w, at(50, 300));
+        click(w, at(150, 300));
+        ASSERT_TRUE(tool->IsTracking());
+        drop();
+        EXPECT_FALSE(tool->IsTracking());
+        EXPECT_TRUE(tool->GetPoints().empty());
+    }
+    // A click on page 2 starts over there.
+    click(w, at(50, 300));
+    click(w, at(150, 300));
+    click(w, at(150, 300, 1));
+    EXPECT_EQ(tool->GetPageView(), view(1));
+    EXPECT_EQ(tool->GetPoints().size(), 2u);
+    program.Key(Qt::Key_Escape);
+    EXPECT_TRUE(shapesOn<CPDE_DrawingAnnotPolyLine>(page()).empty());
+    EXPECT_TRUE(shapesOn<CPDE_DrawingAnnotPolyLine>(page(1)).empty());
+    EXPECT_EQ(lastStep(), before);
+}
+
+}  // namespace
