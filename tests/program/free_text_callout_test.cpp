@@ -2,7 +2,8 @@
 // the tip and the box placed by two clicks with the preview as drag marks, typing, the knee and
 // the box dragged with the line attached, Save, qpdf, the other renderers and reopening; Esc and
 // a right click dropping the preview; the double-click box on a plain and a turned page, a tip at
-// the page edge; and a right-aligned paste of the Typewriter tool.
+// the page edge; the cloud and the leader line drawn while typed in; and a right-aligned paste
+// of the Typewriter tool.
 #include "program_fixture.h"
 #include "undo_steps.h"
 
@@ -12,6 +13,7 @@
 #include "annot/drag_mark.h"
 #include "annot/freetext/callout_handler.h"
 #include "annot/freetext/freetext_annot.h"
+#include "annot/freetext/freetext_create.h"
 #include "annot/freetext/freetext_edit.h"
 #include "annot/freetext/freetext_handler.h"
 #include "annot/freetext/freetext_module.h"
@@ -31,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QClipboard>
@@ -289,6 +292,75 @@ TEST(ProgramFreeTextCallout, OnATurnedPageTheDoubleClickBoxRunsUpTheReadingDirec
     EXPECT_NEAR(box.y0, 250 - 140, 1.5);
     EXPECT_NEAR(box.y1, 250 - 40, 1.5);
     EXPECT_EQ(made[0]->GetAnnotDict().get("Rotate").toInt(), 90);
+    program.Key(Qt::Key_Escape);
+    program.Stop();
+}
+
+// Red pixels of the page window in the page rectangle `r`.
+int redPixels(ProgramFixture& program, const Rect& r)
+{
+    const QImage shown = program.PageWindow()->grab().toImage();
+    const QPoint a = program.ClientPoint(0, r.x0, r.y1);
+    const QPoint b = program.ClientPoint(0, r.x1, r.y0);
+    const qreal ratio = shown.devicePixelRatio();
+    int count = 0;
+    for (int y = int(a.y() * ratio); y <= int(b.y() * ratio); ++y)
+        for (int x = int(a.x() * ratio); x <= int(b.x() * ratio); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            count += c.red() > 200 && c.green() < 120 && c.blue() < 120 ? 1 : 0;
+        }
+    return count;
+}
+
+TEST(ProgramFreeTextCallout, WhileTypedInACloudyBoxShowsItsCloudAndACalloutItsLine)
+{
+    ProgramFixture program;
+    const QString path = program.MakePdf(1);
+    ASSERT_TRUE(openAt100(program, path));
+    CPE_AppImpl* host = program.Host();
+    CPDE_FreeTextAnnotModule* module = GetFreeTextModule(host);
+    CPDE_FreeTextAnnotHandler* handler = module->GetHandler();
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    IPDE_PageView* pv = doc->GetPage(0)->GetPageView(0);
+    FreeTextFormat* format = module->GetCurrentFormat();
+    format->borderColor = 0x0000FF;  // red
+    format->fillColor = 0xFFFFFF;
+
+    CPDE_FreeTextAnnot* box = CreateFreeTextAnnot(
+        pv, program.ClientPoint(0, 60, 250), FreeTextKind::TextBox, format, {}, QString(), 0);
+    ASSERT_NE(box, nullptr);
+    box->SetBorderColor(0x0000FF);
+    box->SetBorderTypeIndex(8);
+    ASSERT_TRUE(handler->BeginEditIfAllowed(pv, box));
+    CPDE_FreeTextAnnotEdit* edit = handler->GetTextBoxHandler()->GetEdit();
+    ASSERT_NE(edit, nullptr);
+    program.PageWindow()->repaint();
+    ProgramFixture::ProcessEvents();
+    Rect live = edit->GetContentPageRect();
+    const Rect window = edit->GetWindowPageRect();
+    live = {std::min(live.x0, window.x0), std::min(live.y0, window.y0),
+        std::max(live.x1, window.x1), std::max(live.y1, window.y1)};
+    // A plain border ends a border width above the box; the cloud's arcs reach further out.
+    EXPECT_GT(redPixels(program, {live.x0 + 10, live.y1 + 2.5f, live.x1 - 10, live.y1 + 6}), 0)
+        << "the cloud is drawn while typed in";
+    program.Key(Qt::Key_Escape);
+
+    // A callout open for typing shows its leader line from the tip.
+    const QPoint b0 = program.ClientPoint(0, 150, 120);
+    const QPoint b1 = program.ClientPoint(0, 250, 90);
+    CPDE_FreeTextAnnot* callout = CreateFreeTextAnnot(pv, program.ClientPoint(0, 40, 60),
+        FreeTextKind::Callout, format, {b0.x(), b0.y(), b1.x(), b1.y()}, QString(), 0);
+    ASSERT_NE(callout, nullptr);
+    callout->SetBorderColor(0x0000FF);
+    ASSERT_TRUE(handler->BeginEditIfAllowed(pv, callout));
+    program.PageWindow()->repaint();
+    ProgramFixture::ProcessEvents();
+    Point start, knee;
+    callout->GetCalloutStart(&start);
+    callout->GetCalloutKnee(&knee);
+    const Point mid {(start.x + knee.x) / 2, (start.y + knee.y) / 2};
+    EXPECT_GT(redPixels(program, {mid.x - 2, mid.y - 2, mid.x + 2, mid.y + 2}), 0)
+        << "the leader line is drawn while typed in";
     program.Key(Qt::Key_Escape);
     program.Stop();
 }

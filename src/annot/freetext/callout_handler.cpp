@@ -2,7 +2,6 @@
 
 #include "annot/annot_module.h"
 #include "annot/drag_mark.h"
-#include "annot/draw.h"
 #include "annot/freetext/callout_geometry.h"
 #include "annot/freetext/freetext_annot.h"
 #include "annot/freetext/freetext_device.h"
@@ -441,13 +440,7 @@ void CPDE_FreeTextAnnotCOAnnotHandler::drawLive(
 
     Rect bounds = GrowFloatRect(live, wf);
     if (annot->IsCloudy()) {
-        Rect cloud;
-        const QByteArray path = cloudAround(annot, live, &cloud);
-        bounds = GrowFloatRect(cloud, wf);
-        if (hasFill)
-            content += "q\n" + colorOperator(fill, true) + path + "f\nQ\n";
-        content +=
-            "q\n" + colorOperator(border, false) + QByteArray::number(w) + " w\n" + path + "S\nQ\n";
+        content += LiveCloudContent(annot, live, &bounds);
     } else {
         if (hasFill)
             content += "q\n" + colorOperator(fill, true) + num(live.x0) + ' ' + num(live.y0) + ' ' +
@@ -462,10 +455,7 @@ void CPDE_FreeTextAnnotCOAnnotHandler::drawLive(
     UnionFloatRect(&bounds, bounds, GrowFloatRect(endingBox, wf));
     for (const Point& p : {l.start, l.knee, l.end})
         UnionFloatRect(&bounds, bounds, GrowFloatRect(Rect {p.x, p.y, p.x, p.y}, wf));
-    IPDE_PEPage* page = annot->GetPage();
-    IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
-    if (qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr)
-        qx::annot::DrawAnnotContent(*args.device, *pdf, content, bounds, args.matrix);
+    DrawLiveContent(args, annot, content, bounds);
     qx::platform::RenderDevice device(args.device);
     edit->DrawEdit(&device, args.matrix);
 }

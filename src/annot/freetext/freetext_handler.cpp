@@ -394,6 +394,56 @@ void CPDE_FreeTextAnnotHandler::OnDragEnd(
     RefreshPropertyBox(m_app);
 }
 
+void CPDE_FreeTextAnnotHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE_PageView* target,
+    CPDE_Annot* annot, const IntRect& oldRect, const IntRect& newRect)
+{
+    (void)oldRect;
+    CPDE_FreeTextAnnot* text = freeText(annot);
+    IPDE_PEPage* sourcePage = source ? source->GetPage() : nullptr;
+    IPDE_PEPage* targetPage = target ? target->GetPage() : nullptr;
+    if (!text || !sourcePage || !targetPage || text->GetPage() != sourcePage)
+        return;
+    if (IPDE_Annot* base = GetBaseAnnotInterface(m_app))
+        base->ClearDragMarks();
+    Rect moved;
+    target->DeviceRectToPage(newRect.x0, newRect.y0, newRect.x1, newRect.y1, moved);
+    IntRect oldBox;
+    GetViewBBox(&oldBox, source, text);
+    const PDE_FreeTextGeometry before = PDE_FreeTextGeometry::Read(text);
+    CPDE_DateTime date;
+    date.SetCurrentTime();
+    text->SetModificationDate(date);
+    const Rect old = text->GetRect();
+    text->SetRect(moved);
+    Matrix matrix;
+    GetPageMoveMatrix(matrix, PageDictOf(sourcePage), PageDictOf(targetPage), old, moved);
+    text->TransformGeometry(matrix, old, moved);
+    text->SetModificationDate(date);
+    sourcePage->MoveAnnotToPage(targetPage, text);
+    if (text->GetPage() != targetPage)
+        return;
+    text->MoveRelatedToPage(sourcePage, targetPage);
+    // Built on the target page: its box and the new "Rotate" shape the appearance.
+    if (!text->GetAnnotDict().get("DA").isNull())
+        text->RegenerateAppearance(0, nullptr);
+    const PDE_FreeTextGeometry after = PDE_FreeTextGeometry::Read(text);
+    IPDE_PEDocument* doc = targetPage->GetDocument();
+    if (doc)
+        doc->SetModified();
+    if (IPDE_Undo* undo = GetRecordingUndo(m_app, text))
+        undo->AddItem(doc,
+            new CPDE_FreeTextAnnotUndo_Move(
+                sourcePage, text->GetAnnotDict(), before, after, targetPage, 1),
+            kUndoDocumentStack);
+    IntRect newBox;
+    GetViewBBox(&newBox, target, text);
+    repaint(source, grown(oldBox, 1));
+    repaint(target, grown(newBox, 1));
+    if (doc)
+        doc->InvalidateOtherViews(target->GetDocView());
+    RefreshPropertyBox(m_app);
+}
+
 void CPDE_FreeTextAnnotHandler::SetAnnotRect(
     IPDE_PageView* pageView, CPDE_Annot* annot, const Rect& rect, int operation)
 {

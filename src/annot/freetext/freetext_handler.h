@@ -66,6 +66,10 @@ public:
         const IntRect& newRect) override;
     void OnDragVertex(IPDE_PageView* pageView, CPDE_Annot* annot, int handle, const QPoint& press,
         const QPoint& release) override;
+    // A move onto another page: the geometry follows the pages' matrix, the pop-up and replies
+    // go along, one undo step.
+    void MoveAnnotToPage(IPDE_PageView* source, IPDE_PageView* target, CPDE_Annot* annot,
+        const IntRect& oldRect, const IntRect& newRect) override;
     void OnDragRelease(IPDE_PageView* pageView, CPDE_Annot* annot, int handle, const QPoint& press,
         const QPoint& release) override;
     BOOL OnDrawDragFeedback(

@@ -7,6 +7,7 @@
 #include "annot/freetext/callout_geometry.h"
 #include "annot/freetext/callout_handler.h"
 #include "annot/freetext/freetext_handler.h"
+#include "annot/freetext/freetext_notify.h"
 #include "annot/freetext/typewriter_handler.h"
 #include "editing/undo_impl.h"
 #include "view/doc_view.h"
@@ -319,6 +320,48 @@ TEST_F(CalloutHandlerTest, ThePreviewBoxRunsAlongTheReadingDirection)
     IntRect box;
     tool->ComputePreview(&view, view.at(0, 0), view.at(40, 400), &knee, &end, &box);
     EXPECT_EQ(box.x0, 1);
+}
+
+TEST_F(CalloutHandlerTest, ACalloutMovedToAnotherPageTakesItsLineAndUndoesBack)
+{
+    open({pageWithAnnots(callout("300 575 370 575 400 575")), pageWithAnnots("")});
+    FlatPageView first(page(0), 1);
+    FlatPageView second(page(1), 1);
+    CPDE_FreeTextAnnot* a = freeTextAnnot(0);
+    const Object dict = a->GetAnnotDict();
+    const Rect old = a->GetRect();
+    IntRect target;
+    second.PageRectToDevice({old.x0 - 100, old.y0 - 50, old.x1 - 100, old.y1 - 50}, &target);
+    freeText()->GetHandler()->MoveAnnotToPage(&first, &second, a, {}, target);
+    EXPECT_EQ(page(0)->FindAnnotByDict(dict), nullptr);
+    auto* moved = dynamic_cast<CPDE_FreeTextAnnot*>(page(1)->FindAnnotByDict(dict));
+    ASSERT_NE(moved, nullptr);
+    Point start;
+    moved->GetCalloutStart(&start);
+    EXPECT_NEAR(start.x, 200, 0.01) << "the line moves with the box";
+    EXPECT_NEAR(start.y, 525, 0.01);
+    EXPECT_NEAR(moved->GetInnerRect().x0, 300, 0.01);
+    EXPECT_EQ(lastStepName(app.get(), doc()), QStringLiteral("Move text callout"));
+    GetUndoInterface(app.get())->Undo(doc());
+    auto* back = dynamic_cast<CPDE_FreeTextAnnot*>(page(0)->FindAnnotByDict(dict));
+    ASSERT_NE(back, nullptr);
+    back->GetCalloutStart(&start);
+    EXPECT_EQ(start, (Point {300, 575}));
+}
+
+TEST(FreeTextImageSource, AnswersTheBitmapsAreaAndColoursAtItsOffset)
+{
+    CPDE_FreeTextAnnotImageSource source;
+    EXPECT_EQ(source.GetSourceRect(), IntRect {});
+    EXPECT_EQ(source.GetColorAt(0, 0), 0u);
+    auto bitmap = std::make_unique<QImage>(4, 3, QImage::Format_ARGB32);
+    bitmap->fill(QColor(10, 20, 30, 40));
+    bitmap->setPixelColor(1, 2, QColor(1, 2, 3, 255));
+    source.SetBitmap(std::move(bitmap), 5, 7);
+    EXPECT_EQ(source.GetSourceRect(), (IntRect {5, 7, 8, 9}));
+    EXPECT_EQ(source.GetColorAt(6, 9), 0x030201u) << "red in the low byte, alpha dropped";
+    EXPECT_EQ(source.GetColorAt(5, 7), 0x1E140Au);
+    EXPECT_EQ(source.GetColorAt(0, 0), 0u);
 }
 
 }  // namespace
