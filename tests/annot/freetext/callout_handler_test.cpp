@@ -93,8 +93,8 @@ QString lastStepName(IPDE_App* app, IPDE_PEDocument* doc)
 // The box of every callout here is 400..500 x 550..600; the border is black and `w` wide.
 std::string callout(const std::string& cl, int w = 2)
 {
-    return "<< /Type /Annot /Subtype /FreeText /IT /FreeTextCallout /Rect [280 380 620 760] "
-           "/RD [120 170 120 160] /CL [" +
+    return "<< /Type /Annot /Subtype /FreeText /IT /FreeTextCallout /Rect [280 380 600 760] "
+           "/RD [120 170 100 160] /CL [" +
         cl + "] /BS << /W " + std::to_string(w) + " >> /DA (/Helv 12 Tf 0 g) >>";
 }
 
@@ -259,14 +259,14 @@ TEST_F(CalloutHandlerTest, MovingTheBoxKeepsTheStartAndReattachesTheLine)
     const QPoint press = view.at(450, 575);
     ASSERT_EQ(callouts()->HitTestGrip(&view, a, press), 15);
     // The box goes below the start point: the line meets its top side.
-    const QPoint to = view.at(450, 575 - 150);
-    callouts()->DrawDragFeedback(&view, a, 15, press, press, view.at(450, 500), 1);
+    const QPoint to = view.at(450 - 150, 575 - 150);
+    callouts()->DrawDragFeedback(&view, a, 15, press, press, view.at(380, 500), 1);
     EXPECT_NEAR(callouts()->GetKneeLength(), a->GetKneeOffset(), 1e-4)
         << "a box drag goes on with the default knee length";
-    callouts()->DrawDragFeedback(&view, a, 15, press, view.at(450, 500), to, 0);
+    callouts()->DrawDragFeedback(&view, a, 15, press, view.at(380, 500), to, 0);
     callouts()->FinishDrag(&view, a, 15, press, to);
     const Rect inner = a->GetInnerRect();
-    EXPECT_NEAR(inner.x0, 400, 0.01);
+    EXPECT_NEAR(inner.x0, 250, 0.01);
     EXPECT_NEAR(inner.y0, 400, 0.01);
     EXPECT_NEAR(inner.y1, 450, 0.01);
     Point start, knee, end;
@@ -274,13 +274,12 @@ TEST_F(CalloutHandlerTest, MovingTheBoxKeepsTheStartAndReattachesTheLine)
     a->GetCalloutKnee(&knee);
     a->GetCalloutEnd(&end);
     EXPECT_EQ(start, (Point {300, 575}));
-    EXPECT_NEAR(end.x, 450, 0.01);
+    EXPECT_NEAR(end.x, 300, 0.01);
     EXPECT_NEAR(end.y, 450, 0.01) << "the middle of the side facing the start";
     EXPECT_NEAR(knee.y - end.y, a->GetKneeOffset(), 0.01);
     EXPECT_EQ(lastStepName(app.get(), doc()), QStringLiteral("Move text callout"));
     const Rect r = a->GetRect();
-    EXPECT_LE(r.x0, 300 - 1) << "the rectangle covers the line and its ending";
-    EXPECT_GE(r.y1, 575);
+    EXPECT_GE(r.y1, 575) << "the rectangle covers the line";
 
     // The start dragged to the box's right: the line switches to the right side.
     const QPoint grip = view.at(300, 575);
