@@ -37,21 +37,19 @@ bool drawsOnPixels(QImage::Format format)
 
 }  // namespace
 
-bool DrawAnnotAppearance(QPainter& painter, const qx::pdfcore::Document& document,
-    const qx::pdfcore::Object& annot, const Rect& rect, const Matrix& matrix,
-    qx::pdfcore::AppearanceMode mode)
+namespace {
+
+// Runs `draw` (pixels, their device matrix, the area to change) for the page-space `bounds` on
+// the painter's pixels, or on a transparent layer composited over another device.
+template <class Draw>
+bool drawOnPainter(QPainter& painter, const Rect& bounds, const Matrix& matrix, Draw&& draw)
 {
     try {
-        const qx::pdfcore::Object form = qx::pdfcore::appearanceStream(annot, mode);
-        if (form.isNull() || rect.isEmpty())
-            return false;
         const Matrix toDevice = Matrix::concat(matrix, fromTransform(painter.deviceTransform()));
-        const Matrix formToDevice =
-            Matrix::concat(qx::pdfcore::appearanceToPage(form, rect), toDevice);
         QPaintDevice* device = painter.device();
         if (!device)
             return false;
-        IntRect area = roundOut(toDevice.map(rect));
+        IntRect area = roundOut(toDevice.map(bounds));
         area = area.intersected({0, 0, device->width(), device->height()});
         if (painter.hasClipping()) {
             const QRectF clip = painter.deviceTransform().mapRect(painter.clipBoundingRect());
@@ -65,7 +63,7 @@ bool DrawAnnotAppearance(QPainter& painter, const qx::pdfcore::Document& documen
             if (drawsOnPixels(image->format())) {
                 qx::pdfcore::PixelTarget target {
                     image->bits(), image->width(), image->height(), int(image->bytesPerLine())};
-                qx::pdfcore::drawAppearance(document, form, formToDevice, target, area);
+                draw(target, toDevice, area);
                 return true;
             }
         }
@@ -74,9 +72,8 @@ bool DrawAnnotAppearance(QPainter& painter, const qx::pdfcore::Document& documen
         layer.fill(Qt::transparent);
         qx::pdfcore::PixelTarget target {
             layer.bits(), layer.width(), layer.height(), int(layer.bytesPerLine())};
-        qx::pdfcore::drawAppearance(document, form,
-            Matrix::concat(formToDevice, Matrix::translate(float(-area.x0), float(-area.y0))),
-            target, {0, 0, area.width(), area.height()});
+        draw(target, Matrix::concat(toDevice, Matrix::translate(float(-area.x0), float(-area.y0))),
+            IntRect {0, 0, area.width(), area.height()});
         painter.save();
         painter.resetTransform();
         painter.drawImage(area.x0, area.y0, layer);
@@ -85,6 +82,38 @@ bool DrawAnnotAppearance(QPainter& painter, const qx::pdfcore::Document& documen
     } catch (const qx::pdfcore::PdfError&) {
         return false;
     }
+}
+
+}  // namespace
+
+bool DrawAnnotAppearance(QPainter& painter, const qx::pdfcore::Document& document,
+    const qx::pdfcore::Object& annot, const Rect& rect, const Matrix& matrix,
+    qx::pdfcore::AppearanceMode mode)
+{
+    qx::pdfcore::Object form;
+    try {
+        form = qx::pdfcore::appearanceStream(annot, mode);
+    } catch (const qx::pdfcore::PdfError&) {
+        return false;
+    }
+    if (form.isNull() || rect.isEmpty())
+        return false;
+    return drawOnPainter(painter, rect, matrix,
+        [&](const qx::pdfcore::PixelTarget& target, const Matrix& toDevice, const IntRect& area) {
+            qx::pdfcore::drawAppearance(document, form,
+                Matrix::concat(qx::pdfcore::appearanceToPage(form, rect), toDevice), target, area);
+        });
+}
+
+bool DrawAnnotContent(QPainter& painter, const qx::pdfcore::Document& document,
+    const QByteArray& content, const Rect& bounds, const Matrix& matrix)
+{
+    if (content.isEmpty() || bounds.isEmpty())
+        return false;
+    return drawOnPainter(painter, bounds, matrix,
+        [&](const qx::pdfcore::PixelTarget& target, const Matrix& toDevice, const IntRect& area) {
+            qx::pdfcore::drawContent(document, content, {}, toDevice, target, area);
+        });
 }
 
 void DrawAnnotBorder(QPainter& painter, const Rect& rect, const Matrix& matrix, std::uint32_t color,

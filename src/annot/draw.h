@@ -6,6 +6,8 @@
 #include "pdfcore/geometry.h"
 #include "pdfcore/object.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +22,12 @@ namespace qx::annot {
 bool DrawAnnotAppearance(QPainter& painter, const qx::pdfcore::Document& document,
     const qx::pdfcore::Object& annot, const qx::pdfcore::Rect& rect,
     const qx::pdfcore::Matrix& matrix, qx::pdfcore::AppearanceMode mode);
+
+// Runs a content stream of page-description operators in page space with the page-to-painter
+// matrix, as content of `document`, changing only pixels within `bounds` (page space). False
+// when it cannot be run.
+bool DrawAnnotContent(QPainter& painter, const qx::pdfcore::Document& document,
+    const QByteArray& content, const qx::pdfcore::Rect& bounds, const qx::pdfcore::Matrix& matrix);
 
 // The rectangle's border in `color` (red in the low byte), `width` page units wide, dashed with
 // `dashes` when not empty.

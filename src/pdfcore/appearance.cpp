@@ -30,8 +30,13 @@ Object appearanceStream(const Object& annot, AppearanceMode mode)
     return {};
 }
 
-void drawAppearance(const Document& document, const Object& form, const Matrix& formToDevice,
-    const PixelTarget& target, const IntRect& clip)
+namespace {
+
+// A run processor over the pixels for `run`, which feeds it the content inside the core's
+// error frame (it must not throw).
+template <class Run>
+void runOnPixels(const Document& document, const Matrix& toDevice, const PixelTarget& target,
+    const IntRect& clip, Run&& run)
 {
     if (!target.samples || target.width <= 0 || target.height <= 0 ||
         target.stride < target.width * 4)
@@ -41,7 +46,6 @@ void drawAppearance(const Document& document, const Object& form, const Matrix& 
         return;
     fz_context* ctx = Context::ctx();
     detail::DocLock lock(detail::coreOf(document));
-    pdf_obj* xobj = detail::formStreamOf(document, form);
 
     fz_pixmap* pixmap = nullptr;
     fz_device* dev = nullptr;
@@ -56,10 +60,8 @@ void drawAppearance(const Document& document, const Object& form, const Matrix& 
         const fz_irect box {area.x0, area.y0, area.x1, area.y1};
         dev = fz_new_draw_device_with_bbox(ctx, fz_identity, pixmap, &box);
         proc = pdf_new_run_processor(
-            ctx, dev, detail::toFz(formToDevice), "View", nullptr, nullptr, nullptr);
-        // As drawn by "Do": the run processor takes the form's Matrix, BBox clip, Resources and
-        // transparency group, and runs its content through pdf_process_contents.
-        proc->op_Do_form(ctx, proc, "Fm", xobj, nullptr);
+            ctx, dev, detail::toFz(toDevice), "View", nullptr, nullptr, nullptr);
+        run(ctx, lock.doc(), proc);
         pdf_close_processor(ctx, proc);
         fz_close_device(ctx, dev);
     }
@@ -73,6 +75,56 @@ void drawAppearance(const Document& document, const Object& form, const Matrix& 
     {
         detail::throwCaught(ctx, Status::Damaged);
     }
+}
+
+}  // namespace
+
+void drawAppearance(const Document& document, const Object& form, const Matrix& formToDevice,
+    const PixelTarget& target, const IntRect& clip)
+{
+    detail::DocLock lock(detail::coreOf(document));
+    pdf_obj* xobj = detail::formStreamOf(document, form);
+    runOnPixels(document, formToDevice, target, clip,
+        [&](fz_context* ctx, pdf_document*, pdf_processor* proc) {
+            // As drawn by "Do": the run processor takes the form's Matrix, BBox clip,
+            // Resources and transparency group, and runs its content through
+            // pdf_process_contents.
+            proc->op_Do_form(ctx, proc, "Fm", xobj, nullptr);
+        });
+}
+
+void drawContent(const Document& document, const QByteArray& content, const Object& resources,
+    const Matrix& userToDevice, const PixelTarget& target, const IntRect& clip)
+{
+    if (content.isEmpty())
+        return;
+    detail::DocLock lock(detail::coreOf(document));
+    pdf_obj* res = nullptr;
+    if (!resources.isNull()) {
+        if (detail::ObjectAccess::core(resources) != detail::coreOf(document))
+            throw PdfError(
+                Status::InvalidArgument, std::string("the resources belong to another document"));
+        res = detail::ObjectAccess::raw(resources);
+    }
+    runOnPixels(document, userToDevice, target, clip,
+        [&](fz_context* ctx, pdf_document* doc, pdf_processor* proc) {
+            fz_buffer* buffer = fz_new_buffer_from_copied_data(ctx,
+                reinterpret_cast<const unsigned char*>(content.constData()),
+                size_t(content.size()));
+            fz_try(ctx)
+            {
+                // The content is run as a stream of its own, outside any object.
+                pdf_process_glyph(ctx, proc, doc, res, buffer);
+            }
+            fz_always(ctx)
+            {
+                fz_drop_buffer(ctx, buffer);
+            }
+            fz_catch(ctx)
+            {
+                fz_rethrow(ctx);
+            }
+        });
 }
 
 OCContext::OCContext(Document document, std::string usage)

@@ -6,6 +6,8 @@
 #include "pdfcore/geometry.h"
 #include "pdfcore/object.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <string>
 
@@ -33,6 +35,12 @@ struct PixelTarget {
 // act on the pixels beneath. Only pixels inside `clip` change. Throws PdfError.
 void drawAppearance(const Document& document, const Object& form, const Matrix& formToDevice,
     const PixelTarget& target, const IntRect& clip);
+
+// Runs `content` (page-description operators) as content of the document over the pixels,
+// `userToDevice` mapping its user space to device pixels, with `resources` (a dictionary of the
+// document, or null) as its resources. Only pixels inside `clip` change. Throws PdfError.
+void drawContent(const Document& document, const QByteArray& content, const Object& resources,
+    const Matrix& userToDevice, const PixelTarget& target, const IntRect& clip);
 
 // The optional-content state of a document for one usage ("View" or "Print"), under the
 // document's current configuration (its default one unless another was chosen).

@@ -9,6 +9,7 @@
 #include "pdfcore/textpage.h"
 #include "pdfcore_fixture.h"
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -95,6 +96,33 @@ TEST(AppearanceTest, DrawsTheFormOntoThePixelsThroughBBoxMatrixAndRect)
     EXPECT_THROW(
         drawAppearance(doc, objectByNumber(doc, 1), Matrix {}, target, {0, 0, 9, 9}), PdfError);
     EXPECT_THROW(drawAppearance(doc, stream, Matrix {}, PixelTarget {}, {0, 0, 9, 9}), PdfError);
+}
+
+TEST(AppearanceTest, RunsAContentBufferWithItsResourcesAndCreatesNoObject)
+{
+    test::MiniPdf pdf = test::MiniPdf::withPages(1);
+    const int resources = pdf.add("<< /ExtGState << /G << /BM /Multiply >> >> >>");
+    const Document doc = openBytes(pdf.bytes());
+    const int objects = objectCount(doc);
+    std::vector<std::uint8_t> pixels(20 * 20 * 4, 0);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = 255;  // blue beneath
+        pixels[i + 3] = 255;
+    }
+    PixelTarget target {pixels.data(), 20, 20, 80};
+    // Page space of a 20-high page: red at the bottom left, green multiplied at the top left.
+    drawContent(doc, "q 1 0 0 rg 0 0 10 10 re f Q /G gs 0 1 0 rg 0 10 10 10 re f",
+        objectByNumber(doc, resources), Matrix {1, 0, 0, -1, 0, 20}, target, {0, 0, 20, 20});
+    auto bgra = [&](int x, int y) {
+        const std::uint8_t* p = &pixels[size_t(y * 80 + x * 4)];
+        return std::array<int, 4> {p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(bgra(5, 15), (std::array<int, 4> {0, 0, 255, 255}));
+    EXPECT_EQ(bgra(5, 5), (std::array<int, 4> {0, 0, 0, 255}));
+    EXPECT_EQ(bgra(15, 5), (std::array<int, 4> {255, 0, 0, 255}));
+    EXPECT_EQ(objectCount(doc), objects);
+
+    EXPECT_THROW(drawContent(doc, "0 0 m", {}, Matrix {}, PixelTarget {}, {0, 0, 9, 9}), PdfError);
 }
 
 TEST(AppearanceTest, OptionalContentFollowsTheDefaultConfiguration)

@@ -3,6 +3,7 @@
 #include "annot/markup/appearance_paths.h"
 
 #include <algorithm>
+#include <cmath>
 
 using qx::pdfcore::Point;
 using qx::pdfcore::Rect;
@@ -147,4 +148,64 @@ int CloudArcCount(const Rect& rect, int intensity)
     if (n % 2)
         ++n;
     return n;
+}
+
+QPoint ClampPointToRect(const qx::pdfcore::IntRect& bounds, const QPoint& point)
+{
+    auto clamp = [](int v, int low, int high) {
+        if (v < low)
+            return low;
+        return v > high ? high : v;
+    };
+    return {clamp(point.x(), bounds.x0, bounds.x1), clamp(point.y(), bounds.y0, bounds.y1)};
+}
+
+qx::pdfcore::IntRect ClampRectInside(
+    const qx::pdfcore::IntRect& bounds, const qx::pdfcore::IntRect& rect)
+{
+    qx::pdfcore::IntRect r {std::min(rect.x0, rect.x1), std::min(rect.y0, rect.y1),
+        std::max(rect.x0, rect.x1), std::max(rect.y0, rect.y1)};
+    const int w = r.x1 - r.x0;
+    const int h = r.y1 - r.y0;
+    if (r.x0 < bounds.x0) {
+        r.x0 = bounds.x0;
+        r.x1 = r.x0 + w;
+    } else if (r.x1 > bounds.x1) {
+        r.x1 = bounds.x1;
+        r.x0 = r.x1 - w;
+    }
+    if (r.y0 < bounds.y0) {
+        r.y0 = bounds.y0;
+        r.y1 = r.y0 + h;
+    } else if (r.y1 > bounds.y1) {
+        r.y1 = bounds.y1;
+        r.y0 = r.y1 - h;
+    }
+    return r;
+}
+
+qx::pdfcore::IntRect MakeDeviceRect(int x1, int y1, int x2, int y2)
+{
+    qx::pdfcore::IntRect r {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    if (x1 == x2) {
+        r.x0 -= 1;
+        r.x1 += 1;
+    }
+    return r;
+}
+
+bool FloatRectContainsPoint(const Point& point, const Rect& rect)
+{
+    return rect.x0 <= point.x && point.x <= rect.x1 && rect.y0 <= point.y && point.y <= rect.y1;
+}
+
+float DistanceToSegmentLine(const Point& p, const Point& a, const Point& b)
+{
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    if (std::hypot(dx, dy) <= 0.0001f)
+        return std::hypot(p.x - a.x, p.y - a.y);
+    if (std::fabs(dx) <= 0.0001f)
+        return std::fabs(p.x - a.x);
+    return std::fabs(dy * (p.x - a.x) - dx * (p.y - a.y)) / std::hypot(dx, dy);
 }

@@ -6,6 +6,7 @@
 #include "pdfcore/geometry.h"
 
 #include <QByteArray>
+#include <QPoint>
 
 // Knee and end on the side of the text rectangle `text` that faces `start`, `offset` away.
 void ComputeCalloutElbow(const qx::pdfcore::Point& start, const qx::pdfcore::Rect& text,
@@ -26,3 +27,20 @@ void BuildCalloutLineEnding(qx::pdfcore::Rect* bounds, QByteArray* path,
     const qx::pdfcore::Point& point, const qx::pdfcore::Point& direction, int style, float width);
 // Arcs of a cloudy border along `rect`: at least 2, even.
 int CloudArcCount(const qx::pdfcore::Rect& rect, int intensity);
+
+// ---- Window pixels (y down: y0 top, y1 bottom) ----
+// The point held inside `bounds`, edges included.
+QPoint ClampPointToRect(const qx::pdfcore::IntRect& bounds, const QPoint& point);
+// `rect` normalised and shifted, keeping its size, so that its left and top (else its right and
+// bottom) lie inside `bounds`.
+qx::pdfcore::IntRect ClampRectInside(
+    const qx::pdfcore::IntRect& bounds, const qx::pdfcore::IntRect& rect);
+// The normalised rectangle of two points, one pixel wider on each side when they share x.
+qx::pdfcore::IntRect MakeDeviceRect(int x1, int y1, int x2, int y2);
+
+// ---- Page space ----
+// Edges included.
+bool FloatRectContainsPoint(const qx::pdfcore::Point& point, const qx::pdfcore::Rect& rect);
+// The distance from `p` to the line through `a` and `b` (to `a` when they coincide).
+float DistanceToSegmentLine(
+    const qx::pdfcore::Point& p, const qx::pdfcore::Point& a, const qx::pdfcore::Point& b);

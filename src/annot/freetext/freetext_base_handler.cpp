@@ -1,12 +1,15 @@
 #include "annot/freetext/freetext_base_handler.h"
 
 #include "annot/annot_module.h"
+#include "annot/draw.h"
+#include "annot/freetext/callout_geometry.h"
 #include "annot/freetext/freetext_annot.h"
 #include "annot/freetext/freetext_device.h"
 #include "annot/freetext/freetext_edit.h"
 #include "annot/freetext/freetext_module.h"
 #include "annot/freetext/freetext_notify.h"
 #include "annot/freetext/freetext_undo.h"
+#include "annot/markup/appearance_paths.h"
 #include "annot/markup/markup_module.h"
 #include "annot/markup/markup_popup.h"
 #include "annot/markup/markup_undo.h"
@@ -20,6 +23,7 @@
 #include "view/page_view.h"
 #include "widgets/edit.h"
 #include "widgets/edit_keys.h"
+#include "widgets/widget_color.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -1054,6 +1058,49 @@ void DrawDeviceRect(QPainter* dc, const IntRect& rect, COLORREF color, BOOL fill
         dc->drawRect(QRect(QPoint(rect.x0, rect.y0), QPoint(rect.x1 - 1, rect.y1 - 1)));
     }
     dc->restore();
+}
+
+namespace {
+
+QByteArray liveColor(COLORREF c, bool fill)
+{
+    return GetColorAppStream(CPWL_WidgetColor(COLORTYPE_RGB, float(c & 0xff) / 255,
+                                 float((c >> 8) & 0xff) / 255, float((c >> 16) & 0xff) / 255),
+        fill);
+}
+
+}  // namespace
+
+QByteArray LiveCloudContent(CPDE_FreeTextAnnot* annot, const Rect& live, Rect* bounds)
+{
+    int intensity = 0;
+    annot->GetBorderEffectIntensity(&intensity);
+    int count = CloudArcCount(live, intensity);
+    QByteArray path;
+    Rect cloud;
+    BuildCloudyBorderPath(cloud, path, live, count, 0);
+    int w = 1;
+    if (!annot->GetBorderWidth(&w))
+        w = 1;
+    if (bounds)
+        *bounds = GrowFloatRect(cloud, float(w));
+    QByteArray out;
+    COLORREF fill = 0;
+    if (annot->GetFillColor(&fill))
+        out += "q\n" + liveColor(fill, true) + path + "f\nQ\n";
+    out += "q\n" + liveColor(annot->GetBorderColor(), false) + QByteArray::number(w) + " w\n" +
+        path + "S\nQ\n";
+    return out;
+}
+
+void DrawLiveContent(const PDE_AnnotDrawArgs& args, CPDE_FreeTextAnnot* annot,
+    const QByteArray& content, const Rect& bounds)
+{
+    IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
+    IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
+    qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
+    if (args.device && pdf)
+        qx::annot::DrawAnnotContent(*args.device, *pdf, content, bounds, args.matrix);
 }
 
 bool FreeTextSmartFillRD(int rotate, int alignment, float w, float h, Rect* out)

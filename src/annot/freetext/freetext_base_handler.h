@@ -189,6 +189,13 @@ void UpdateFreeTextPopup(CPDE_FreeTextAnnot* annot, IPDE_PageView* pageView);
 void DrawDeviceLine(QPainter* dc, const QPoint& from, const QPoint& to, COLORREF color, int width);
 void DrawDeviceRect(
     QPainter* dc, const qx::pdfcore::IntRect& rect, COLORREF color, BOOL fill, int width);
+// The cloud of a live box `live` (page space) as content: filled when the annotation has a fill,
+// then stroked in its border colour and width; `bounds` is where it draws.
+QByteArray LiveCloudContent(
+    CPDE_FreeTextAnnot* annot, const qx::pdfcore::Rect& live, qx::pdfcore::Rect* bounds);
+// Runs page-space content onto the draw's render device as content of the annotation's document.
+void DrawLiveContent(const PDE_AnnotDrawArgs& args, CPDE_FreeTextAnnot* annot,
+    const QByteArray& content, const qx::pdfcore::Rect& bounds);
 // The "RD" a "SmartFill" box gets at the start of an edit from its text rectangle's width and
 // height, "Rotate" and alignment: left, bottom, right, top relative to its anchor (false for
 // other rotations or alignments).

@@ -2,6 +2,7 @@
 
 #include "annot/annot_module.h"
 #include "annot/freetext/callout_geometry.h"
+#include "annot/freetext/callout_handler.h"
 #include "annot/freetext/freetext_annot.h"
 #include "annot/freetext/freetext_device.h"
 #include "annot/freetext/freetext_undo.h"
@@ -62,9 +63,11 @@ CPDE_FreeTextAnnotHandler::CPDE_FreeTextAnnotHandler(
         return;
     m_typewriter = std::make_unique<CPDE_FreeTextAnnotTWAnnotHandler>(app, module);
     m_textBox = std::make_unique<CPDE_FreeTextAnnotTBAnnotHandler>(app, module);
+    m_callout = std::make_unique<CPDE_FreeTextAnnotCOAnnotHandler>(app, module);
     if (app) {
         app->RegisterSelectionHandler(m_typewriter.get());
         app->RegisterSelectionHandler(m_textBox.get());
+        app->RegisterSelectionHandler(m_callout.get());
     }
 }
 
@@ -85,6 +88,8 @@ CPDE_FreeTextAnnotBaseAnnotHandler* CPDE_FreeTextAnnotHandler::SubHandlerOf(CPDE
         return m_textBox.get();
     case FreeTextKind::Typewriter:
         return m_typewriter.get();
+    case FreeTextKind::Callout:
+        return m_callout.get();
     default:
         return nullptr;
     }
@@ -119,6 +124,8 @@ BOOL CPDE_FreeTextAnnotHandler::IsToolSupported(const QByteArray& kind)
         return m_textBox && m_textBox->HasEdit() ? 0 : 1;
     if (kind == "TypeWriter")
         return m_typewriter && m_typewriter->HasEdit() ? 0 : 1;
+    if (kind == "CallOut")
+        return m_callout && m_callout->HasEdit() ? 0 : 1;
     return 1;
 }
 
@@ -130,6 +137,14 @@ IntRect* CPDE_FreeTextAnnotHandler::GetViewBBox(
         return CPDE_MarkupAnnotHandler::GetViewBBox(out, pageView, annot);
     *out = grown(sub->GetDeviceRect(pageView, freeText(annot)), 1);
     return out;
+}
+
+BOOL CPDE_FreeTextAnnotHandler::HitTest(
+    IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point)
+{
+    if (m_callout && SubHandlerOf(annot) == m_callout.get())
+        return m_callout->HitTest(pageView, freeText(annot), point);
+    return CPDE_MarkupAnnotHandler::HitTest(pageView, annot, point);
 }
 
 void CPDE_FreeTextAnnotHandler::DrawInCurrentView(const PDE_AnnotDrawArgs& args)
@@ -290,6 +305,8 @@ int CPDE_FreeTextAnnotHandler::GetDragHandleAt(
 {
     if (CPDE_FreeTextAnnotTBAnnotHandler* box = boxFamilyOf(annot))
         return box->HitTestGrip(pageView, freeText(annot), point);
+    if (m_callout && SubHandlerOf(annot) == m_callout.get())
+        return m_callout->HitTestGrip(pageView, freeText(annot), point);
     return CPDE_MarkupAnnotHandler::GetDragHandleAt(pageView, annot, point);
 }
 
@@ -298,6 +315,9 @@ void CPDE_FreeTextAnnotHandler::OnDragging(IPDE_PageView* pageView, CPDE_Annot* 
 {
     if (CPDE_FreeTextAnnotTBAnnotHandler* box = boxFamilyOf(annot))
         box->ResizeFeedback(pageView, freeText(annot), handle, first ? press : previous, current);
+    else if (m_callout && SubHandlerOf(annot) == m_callout.get())
+        m_callout->DrawDragFeedback(
+            pageView, freeText(annot), handle, press, previous, current, first);
     CPDE_MarkupAnnotHandler::OnDragging(pageView, annot, handle, press, previous, current, first);
 }
 
@@ -308,12 +328,18 @@ void CPDE_FreeTextAnnotHandler::OnDragVertex(IPDE_PageView* pageView, CPDE_Annot
         box->ResizeCommit(pageView, freeText(annot), handle, release);
         return;
     }
+    if (m_callout && SubHandlerOf(annot) == m_callout.get()) {
+        m_callout->FinishDrag(pageView, freeText(annot), handle, press, release);
+        return;
+    }
     CPDE_MarkupAnnotHandler::OnDragVertex(pageView, annot, handle, press, release);
 }
 
 void CPDE_FreeTextAnnotHandler::OnDragRelease(IPDE_PageView* pageView, CPDE_Annot* annot,
     int handle, const QPoint& press, const QPoint& release)
 {
+    if (m_callout && SubHandlerOf(annot) == m_callout.get())
+        return;
     if (SubHandlerOf(annot)) {
         if (QWidget* window = pageView ? pageView->GetWindow() : nullptr)
             window->update();
@@ -365,6 +391,56 @@ void CPDE_FreeTextAnnotHandler::OnDragEnd(
     repaint(pageView, grown(newBox, 1));
     if (doc)
         doc->InvalidateOtherViews(pageView->GetDocView());
+    RefreshPropertyBox(m_app);
+}
+
+void CPDE_FreeTextAnnotHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE_PageView* target,
+    CPDE_Annot* annot, const IntRect& oldRect, const IntRect& newRect)
+{
+    (void)oldRect;
+    CPDE_FreeTextAnnot* text = freeText(annot);
+    IPDE_PEPage* sourcePage = source ? source->GetPage() : nullptr;
+    IPDE_PEPage* targetPage = target ? target->GetPage() : nullptr;
+    if (!text || !sourcePage || !targetPage || text->GetPage() != sourcePage)
+        return;
+    if (IPDE_Annot* base = GetBaseAnnotInterface(m_app))
+        base->ClearDragMarks();
+    Rect moved;
+    target->DeviceRectToPage(newRect.x0, newRect.y0, newRect.x1, newRect.y1, moved);
+    IntRect oldBox;
+    GetViewBBox(&oldBox, source, text);
+    const PDE_FreeTextGeometry before = PDE_FreeTextGeometry::Read(text);
+    CPDE_DateTime date;
+    date.SetCurrentTime();
+    text->SetModificationDate(date);
+    const Rect old = text->GetRect();
+    text->SetRect(moved);
+    Matrix matrix;
+    GetPageMoveMatrix(matrix, PageDictOf(sourcePage), PageDictOf(targetPage), old, moved);
+    text->TransformGeometry(matrix, old, moved);
+    text->SetModificationDate(date);
+    sourcePage->MoveAnnotToPage(targetPage, text);
+    if (text->GetPage() != targetPage)
+        return;
+    text->MoveRelatedToPage(sourcePage, targetPage);
+    // Built on the target page: its box and the new "Rotate" shape the appearance.
+    if (!text->GetAnnotDict().get("DA").isNull())
+        text->RegenerateAppearance(0, nullptr);
+    const PDE_FreeTextGeometry after = PDE_FreeTextGeometry::Read(text);
+    IPDE_PEDocument* doc = targetPage->GetDocument();
+    if (doc)
+        doc->SetModified();
+    if (IPDE_Undo* undo = GetRecordingUndo(m_app, text))
+        undo->AddItem(doc,
+            new CPDE_FreeTextAnnotUndo_Move(
+                sourcePage, text->GetAnnotDict(), before, after, targetPage, 1),
+            kUndoDocumentStack);
+    IntRect newBox;
+    GetViewBBox(&newBox, target, text);
+    repaint(source, grown(oldBox, 1));
+    repaint(target, grown(newBox, 1));
+    if (doc)
+        doc->InvalidateOtherViews(target->GetDocView());
     RefreshPropertyBox(m_app);
 }
 

@@ -12,6 +12,7 @@
 
 class CPDE_FreeTextAnnot;
 class CPDE_FreeTextAnnotBaseAnnotHandler;
+class CPDE_FreeTextAnnotCOAnnotHandler;
 class CPDE_FreeTextAnnotModule;
 class CPDE_FreeTextAnnotTBAnnotHandler;
 class CPDE_FreeTextAnnotTWAnnotHandler;
@@ -32,6 +33,8 @@ public:
     CPDE_Annot* CreateAnnotObject(CPE_CoreAnnot* pdfAnnot, IPDE_PEPage* page) override;
     void ReleaseAnnotObject(CPDE_Annot* annot) override { delete annot; }
     IntRect* GetViewBBox(IntRect* out, IPDE_PageView* pageView, CPDE_Annot* annot) override;
+    // A callout by its box, grips and line; the other kinds by their view box.
+    BOOL HitTest(IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point) override;
     void DrawInCurrentView(const PDE_AnnotDrawArgs& args) override;
     void OnAnnotLoaded(CPDE_Annot* annot) override;
     void OnReleaseAnnot(CPDE_Annot* annot) override;
@@ -63,6 +66,10 @@ public:
         const IntRect& newRect) override;
     void OnDragVertex(IPDE_PageView* pageView, CPDE_Annot* annot, int handle, const QPoint& press,
         const QPoint& release) override;
+    // A move onto another page: the geometry follows the pages' matrix, the pop-up and replies
+    // go along, one undo step.
+    void MoveAnnotToPage(IPDE_PageView* source, IPDE_PageView* target, CPDE_Annot* annot,
+        const IntRect& oldRect, const IntRect& newRect) override;
     void OnDragRelease(IPDE_PageView* pageView, CPDE_Annot* annot, int handle, const QPoint& press,
         const QPoint& release) override;
     BOOL OnDrawDragFeedback(
@@ -85,6 +92,7 @@ public:
     CPDE_FreeTextAnnotBaseAnnotHandler* SubHandlerOf(CPDE_Annot* annot);
     CPDE_FreeTextAnnotTBAnnotHandler* GetTextBoxHandler() const { return m_textBox.get(); }
     CPDE_FreeTextAnnotTWAnnotHandler* GetTypewriterHandler() const { return m_typewriter.get(); }
+    CPDE_FreeTextAnnotCOAnnotHandler* GetCalloutHandler() const { return m_callout.get(); }
 
 private:
     bool isEditing(CPDE_Annot* annot);
@@ -95,4 +103,5 @@ private:
 
     std::unique_ptr<CPDE_FreeTextAnnotTWAnnotHandler> m_typewriter;
     std::unique_ptr<CPDE_FreeTextAnnotTBAnnotHandler> m_textBox;
+    std::unique_ptr<CPDE_FreeTextAnnotCOAnnotHandler> m_callout;
 };

@@ -1,6 +1,7 @@
 #include "annot/freetext/freetext_module.h"
 
 #include "annot/annot_module.h"
+#include "annot/freetext/callout_handler.h"
 #include "annot/freetext/freetext_handler.h"
 #include "annot/freetext/textbox_handler.h"
 #include "annot/freetext/typewriter_handler.h"
@@ -90,6 +91,7 @@ CPDE_FreeTextAnnotModule::~CPDE_FreeTextAnnotModule()
         SaveFormatDefaults();
     m_format.reset();
     m_handler.reset();
+    m_calloutTool.reset();
     m_textBoxTool.reset();
     if (auto* host = dynamic_cast<CPE_AppImpl*>(m_app); host && m_typewriterTool)
         host->UnregisterClipboardHandler(m_typewriterTool->GetPasteHandler());
@@ -101,10 +103,11 @@ BOOL CPDE_FreeTextAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
     m_instance = instance;
     m_app = app;
     m_handler = std::make_unique<CPDE_FreeTextAnnotHandler>(app, this);
+    m_calloutTool = std::make_unique<CPDE_FreeTextAnnotCOToolHandler>(app, this, m_handler.get());
     m_textBoxTool = std::make_unique<CPDE_FreeTextAnnotTBToolHandler>(app, this, m_handler.get());
     m_typewriterTool =
         std::make_unique<CPDE_FreeTextAnnotTWToolHandler>(app, this, m_handler.get());
-    SetTools(nullptr, m_textBoxTool.get(), m_typewriterTool.get());
+    SetTools(m_calloutTool.get(), m_textBoxTool.get(), m_typewriterTool.get());
     m_docEvents = std::make_unique<DocEvents>();
     m_appEvents = std::make_unique<AppEvents>();
     m_poEvents = std::make_unique<POEvents>(this);
@@ -112,6 +115,7 @@ BOOL CPDE_FreeTextAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
         app->RegisterDocEventHandler(m_docEvents.get());
         app->RegisterAppEventHandler(m_appEvents.get());
         app->RegisterPOEventHandler(m_poEvents.get());
+        app->RegisterDocEventHandler(m_calloutTool.get());
         app->RegisterDocEventHandler(m_textBoxTool.get());
         app->RegisterDocEventHandler(m_typewriterTool.get());
         app->RegisterSelectionHandler(m_typewriterTool->GetPasteHandler());
@@ -119,6 +123,7 @@ BOOL CPDE_FreeTextAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
             host->RegisterClipboardHandler(m_typewriterTool->GetPasteHandler());
         app->RegisterTool(m_textBoxTool.get());
         app->RegisterTool(m_typewriterTool.get());
+        app->RegisterTool(m_calloutTool.get());
     }
     if (IPDE_Annot* base = GetBaseAnnotInterface(app))
         base->RegisterAnnotHandler(m_handler.get());
@@ -342,6 +347,7 @@ BOOL CPDE_FreeTextAnnotModule::LoadToolbarUI()
     const Button buttons[] = {
         {"Typewriter", "Typewriter", m_typewriterTool.get()},
         {"Textbox", "Text box", m_textBoxTool.get()},
+        {"Callout", "Callout", m_calloutTool.get()},
     };
     for (const Button& b : buttons) {
         if (!b.tool)

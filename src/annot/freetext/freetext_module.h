@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class CPDE_FreeTextAnnotCOToolHandler;
 class CPDE_FreeTextAnnotHandler;
 class CPDE_FreeTextAnnotTBToolHandler;
 class CPDE_FreeTextAnnotTWToolHandler;
@@ -42,7 +43,7 @@ public:
     void Release() override { delete this; }
     QByteArray GetName() override { return QByteArrayLiteral("FreeText"); }
     BOOL LoadFrameUI() override { return 1; }
-    // The "Typewriter" and "Textbox" buttons in the Comment pane.
+    // The "Typewriter", "Textbox" and "Callout" buttons in the Comment pane.
     BOOL LoadToolbarUI() override;
     void Reserved() override {}
 
@@ -58,6 +59,7 @@ public:
     CPDE_FreeTextAnnotHandler* GetHandler() const { return m_handler.get(); }
     CPDE_FreeTextAnnotTBToolHandler* GetTextBoxTool() const { return m_textBoxTool.get(); }
     CPDE_FreeTextAnnotTWToolHandler* GetTypewriterTool() const { return m_typewriterTool.get(); }
+    CPDE_FreeTextAnnotCOToolHandler* GetCalloutTool() const { return m_calloutTool.get(); }
 
     // The callout, text-box and typewriter tools, reset in that order before page changes.
     void SetTools(IPDE_FreeTextToolReset* callout, IPDE_FreeTextToolReset* textBox,
@@ -70,6 +72,7 @@ private:
     IPDE_App* m_app;
     IPDE_FreeTextToolReset* m_tools[3] = {};
     std::unique_ptr<CPDE_FreeTextAnnotHandler> m_handler;
+    std::unique_ptr<CPDE_FreeTextAnnotCOToolHandler> m_calloutTool;
     std::unique_ptr<CPDE_FreeTextAnnotTBToolHandler> m_textBoxTool;
     std::unique_ptr<CPDE_FreeTextAnnotTWToolHandler> m_typewriterTool;
     std::unique_ptr<FreeTextFormat> m_format;

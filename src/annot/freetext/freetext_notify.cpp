@@ -129,3 +129,28 @@ void CPDE_FreeTextAnnotPropertyTools_Notify::OnOpacityChanged(int percent)
     m_handler->SetOpacity(percent);
     m_handler->ReturnFocusToPage();
 }
+
+// ---- Image source ----
+
+CPDE_FreeTextAnnotImageSource::IntRect CPDE_FreeTextAnnotImageSource::GetSourceRect()
+{
+    if (!m_bitmap || m_bitmap->isNull())
+        return {};
+    return {m_x, m_y, m_x + m_bitmap->width() - 1, m_y + m_bitmap->height() - 1};
+}
+
+std::uint32_t CPDE_FreeTextAnnotImageSource::GetColorAt(int x, int y)
+{
+    if (!m_bitmap || !m_bitmap->valid(x - m_x, y - m_y))
+        return 0;
+    const QRgb argb = m_bitmap->pixel(x - m_x, y - m_y);
+    return std::uint32_t(qRed(argb)) | (std::uint32_t(qGreen(argb)) << 8) |
+        (std::uint32_t(qBlue(argb)) << 16);
+}
+
+void CPDE_FreeTextAnnotImageSource::SetBitmap(std::unique_ptr<QImage> bitmap, int x, int y)
+{
+    m_bitmap = std::move(bitmap);
+    m_x = x;
+    m_y = y;
+}

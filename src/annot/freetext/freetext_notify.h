@@ -3,7 +3,12 @@
 // the page window.
 #pragma once
 
+#include "annot/annot_handler.h"
 #include "editing/format_tools.h"
+
+#include <QImage>
+
+#include <memory>
 
 class CPDE_FreeTextAnnotBaseAnnotHandler;
 class IPDE_App;
@@ -76,4 +81,20 @@ public:
 private:
     IPDE_App* m_app;
     CPDE_FreeTextAnnotBaseAnnotHandler* m_handler;
+};
+
+// The area and pixel colours of a bitmap placed at an offset in the caller's pixels; empty and
+// black without one.
+class CPDE_FreeTextAnnotImageSource : public CPDE_AnnotImageSrc {
+public:
+    // Right and bottom are the last column and row.
+    IntRect GetSourceRect() override;
+    std::uint32_t GetColorAt(int x, int y) override;
+
+    void SetBitmap(std::unique_ptr<QImage> bitmap, int x, int y);
+
+private:
+    std::unique_ptr<QImage> m_bitmap;
+    int m_x = 0;
+    int m_y = 0;
 };

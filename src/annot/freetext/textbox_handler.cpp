@@ -250,6 +250,14 @@ void CPDE_FreeTextAnnotTBAnnotHandler::Draw(const PDE_AnnotDrawArgs& args)
     if (!painter)
         return;
     const Rect live = unite(edit->GetContentPageRect(), edit->GetWindowPageRect());
+    if (annot->IsCloudy()) {
+        Rect bounds;
+        const QByteArray cloud = LiveCloudContent(annot, live, &bounds);
+        DrawLiveContent(args, annot, cloud, bounds);
+        qx::platform::RenderDevice device(painter);
+        edit->DrawEdit(&device, args.matrix);
+        return;
+    }
     COLORREF fill = 0xFFFFFF;
     const BOOL hasFill = annot->GetFillColor(&fill);
     const COLORREF border = annot->GetBorderColor();

@@ -4,6 +4,7 @@
 // makes one with a click and opens it for typing, and pastes clipboard text as a new one.
 #pragma once
 
+#include "annot/freetext/freetext_notify.h"
 #include "annot/freetext/textbox_handler.h"
 #include "host/handlers.h"
 #include "host/tool.h"
@@ -92,6 +93,7 @@ public:
     void Reset() override { m_busy = 0; }
 
     CPDE_FreeTextAnnotTWPasteHandler* GetPasteHandler() { return &m_paste; }
+    CPDE_FreeTextAnnotImageSource* GetImageSource() { return &m_imageSource; }
 
 private:
     IPDE_App* m_app;
@@ -100,4 +102,6 @@ private:
     BOOL m_busy = 0;
     CPDE_FreeTextAnnotTWPasteHandler m_paste;
     CPDE_FreeTextAnnotTWViewEvents m_viewEvents;
+    // Given no bitmap by the tool.
+    CPDE_FreeTextAnnotImageSource m_imageSource;
 };
