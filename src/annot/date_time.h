@@ -4,20 +4,9 @@
 
 #include <QByteArray>
 
-#include <cstdint>
+#include "viewer/system_time.h"
 
-// The broken-down local time as the annotation code hands it around.
-struct PDE_SystemTime {
-    std::uint16_t wYear = 0;
-    std::uint16_t wMonth = 0;
-    std::uint16_t wDayOfWeek = 0;
-    std::uint16_t wDay = 0;
-    std::uint16_t wHour = 0;
-    std::uint16_t wMinute = 0;
-    std::uint16_t wSecond = 0;
-    std::uint16_t wMilliseconds = 0;
-    friend bool operator==(const PDE_SystemTime&, const PDE_SystemTime&) = default;
-};
+#include <cstdint>
 
 // The current local time.
 PDE_SystemTime GetLocalSystemTime();

@@ -376,14 +376,14 @@ void CPDE_SystemHandler::GetLocalTime(PDE_SystemTime& out)
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
     const QTime t = now.time();
-    out.year = std::uint16_t(d.year());
-    out.month = std::uint16_t(d.month());
-    out.dayOfWeek = std::uint16_t(d.dayOfWeek() % 7);
-    out.day = std::uint16_t(d.day());
-    out.hour = std::uint16_t(t.hour());
-    out.minute = std::uint16_t(t.minute());
-    out.second = std::uint16_t(t.second());
-    out.milliseconds = std::uint16_t(t.msec());
+    out.wYear = std::uint16_t(d.year());
+    out.wMonth = std::uint16_t(d.month());
+    out.wDayOfWeek = std::uint16_t(d.dayOfWeek() % 7);
+    out.wDay = std::uint16_t(d.day());
+    out.wHour = std::uint16_t(t.hour());
+    out.wMinute = std::uint16_t(t.minute());
+    out.wSecond = std::uint16_t(t.second());
+    out.wMilliseconds = std::uint16_t(t.msec());
 }
 
 // ---- font names

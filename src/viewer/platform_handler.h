@@ -16,6 +16,7 @@
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "platform/messages.h"
+#include "viewer/system_time.h"
 
 class IPDE_App;
 class QMenu;
@@ -24,17 +25,6 @@ using PDE_HMENU = QMenu*;
 
 // Called at each expiry of a platform timer with its identifier and the tick time (ms).
 using PDE_TimerCallback = void (*)(qx::platform::TimerId id, std::uint32_t tickTime);
-
-struct PDE_SystemTime {
-    std::uint16_t year = 0;
-    std::uint16_t month = 0;
-    std::uint16_t dayOfWeek = 0;  // 0 Sunday
-    std::uint16_t day = 0;
-    std::uint16_t hour = 0;
-    std::uint16_t minute = 0;
-    std::uint16_t second = 0;
-    std::uint16_t milliseconds = 0;
-};
 
 class IPDE_PlatformHandler {
 public:

@@ -263,9 +263,9 @@ TEST_F(PlatformHandlerTest, LocalTimeIsToday)
     PDE_SystemTime t;
     handler.GetLocalTime(t);
     const QDate today = QDate::currentDate();
-    EXPECT_EQ(t.year, today.year());
-    EXPECT_EQ(t.dayOfWeek, today.dayOfWeek() % 7);
-    EXPECT_LT(t.milliseconds, 1000);
+    EXPECT_EQ(t.wYear, today.year());
+    EXPECT_EQ(t.wDayOfWeek, today.dayOfWeek() % 7);
+    EXPECT_LT(t.wMilliseconds, 1000);
 }
 
 TEST_F(PlatformHandlerTest, FontGoesIntoTheAppearanceResources)
