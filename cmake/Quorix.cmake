@@ -7,10 +7,58 @@ add_library(qx_mupdf INTERFACE)
 target_link_libraries(qx_mupdf INTERFACE
   mupdf mupdf-third mujs gumbo openjp2 jbig2dec jpeg z freetype harfbuzz m)
 
-# qx_setup_target(<target>): our warnings and the common precompiled header.
+# Unity builds: a target's sources are compiled in batches, which keeps a cold build short on few
+# cores. cmake/unity_batches.py keeps sources that define the same file-local names apart and
+# includes them by paths relative to the build tree, so ccache hits in clones in other folders
+# too. A source that cannot share a batch sets SKIP_UNITY_BUILD_INCLUSION before its target is
+# made.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  option(QX_UNITY "Compile each target's sources in batches" ON)
+else()
+  set(QX_UNITY OFF)
+endif()
+set(QX_UNITY_BATCH 10 CACHE STRING "Sources per unity batch")
+
+function(qx_unity target)
+  get_target_property(sources ${target} SOURCES)
+  set(batchable "")
+  foreach(src ${sources})
+    get_filename_component(path "${src}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_source_file_property(skip "${path}" SKIP_UNITY_BUILD_INCLUSION)
+    if(path MATCHES "\\.(cpp|cc|cxx)$" AND NOT skip)
+      list(APPEND batchable "${path}")
+    endif()
+  endforeach()
+  list(LENGTH batchable count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+  string(REPLACE ";" "\n" listing "${batchable}")
+  file(CONFIGURE OUTPUT ${dir}/sources.txt CONTENT "${listing}\n" @ONLY)
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/unity_batches.py ${dir}/sources.txt
+            ${dir}/batches ${QX_UNITY_BATCH}
+    OUTPUT_VARIABLE batches OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "unity batches of ${target} could not be made")
+  endif()
+  string(REPLACE "\n" ";" batches "${batches}")
+  set_source_files_properties(${batchable} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${batches})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/cmake/unity_batches.py)
+endfunction()
+
+# qx_setup_target(<target>): our warnings, the common precompiled header and unity batches.
 function(qx_setup_target target)
   target_compile_options(${target} PRIVATE ${QX_WARNINGS})
   target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+  if(QX_UNITY)
+    qx_unity(${target})
+  endif()
 endfunction()
 
 # qx_add_test(<name> SOURCES ... LIBS ...): a GoogleTest program registered with CTest.

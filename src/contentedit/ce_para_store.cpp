@@ -232,7 +232,7 @@ bool IsBlankText(const TextObject* object)
     if (!object)
         return true;
     const auto& font = object->text.font;
-    for (const qx::pdfcore::TextChar& c : object->chars) {
+    for (const qx::pdfcore::TextObjectChar& c : object->chars) {
         // Codes the font gives no Unicode for leave the text unknown: not blank.
         if (!font || font->unicodeOfCode(int(c.code)) != U' ')
             return false;

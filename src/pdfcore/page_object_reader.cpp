@@ -255,7 +255,7 @@ void Reader::show(std::vector<TextPiece> pieces)
             const int w = pdf_decode_cmap(desc->encoding, b, e, &cpt);
             b += std::max(w, 1);
             const int cid = pdf_lookup_cmap(desc->encoding, cpt);
-            TextChar c;
+            TextObjectChar c;
             c.code = cpt;
             c.glyph = cid >= 0 ? pdf_font_cid_to_gid(ctx, desc, cid) : 0;
             c.origin = pos;

@@ -179,7 +179,7 @@ Rect TextObject::bounds() const
     const Matrix tm = Matrix::concat(textMatrix, ctm);
     fz_font* font = text.font && text.font->program() ? text.font->program()->raw() : nullptr;
     Rect r;
-    for (const TextChar& c : chars) {
+    for (const TextObjectChar& c : chars) {
         const Matrix at =
             vertical ? Matrix::translate(0, c.origin) : Matrix::translate(c.origin, 0);
         const Matrix trm = Matrix::concat(

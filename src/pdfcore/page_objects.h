@@ -176,7 +176,7 @@ struct TextPiece {
 
 // A character as laid out: its code, its glyph and its origin along the writing direction in
 // text space (before the text matrix).
-struct TextChar {
+struct TextObjectChar {
     uint32_t code = 0;
     int glyph = 0;
     float origin = 0;
@@ -191,7 +191,7 @@ public:
     TextState text;
     Matrix textMatrix;  // Tm when the text is shown
     std::vector<TextPiece> pieces;
-    std::vector<TextChar> chars;
+    std::vector<TextObjectChar> chars;
     bool vertical = false;
     // The text matrix after the last character.
     Matrix endMatrix;

@@ -15,7 +15,6 @@ using qx::pdfcore::Color;
 using qx::pdfcore::Matrix;
 using qx::pdfcore::Object;
 using qx::pdfcore::PathSegment;
-using qx::pdfcore::TextChar;
 using qx::pdfcore::TextPiece;
 
 namespace {
