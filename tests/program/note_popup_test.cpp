@@ -26,6 +26,7 @@
 #include "shell/main_frame.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
+#include "view/page_wnd.h"
 #include "view/view.h"
 #include "widgets/label.h"
 #include "widgets/note.h"

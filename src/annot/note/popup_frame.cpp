@@ -10,7 +10,6 @@
 #include "host/data_collector.h"
 #include "host/input_method.h"
 #include "host/pe_document.h"
-#include "host/pe_page.h"
 #include "platform/render_device.h"
 #include "view/page_view.h"
 #include "widgets/edit.h"
@@ -164,14 +163,14 @@ void CPopup_NoteItem::SetAuthor(const QString& author)
 void CPopup_NoteItem::SetDate(const PDE_SystemTime& time, const QString& text)
 {
     CPWL_NoteDateTime when;
-    when.wYear = time.year;
-    when.wMonth = time.month;
-    when.wDayOfWeek = time.dayOfWeek;
-    when.wDay = time.day;
-    when.wHour = time.hour;
-    when.wMinute = time.minute;
-    when.wSecond = time.second;
-    when.wMilliseconds = time.milliseconds;
+    when.wYear = time.wYear;
+    when.wMonth = time.wMonth;
+    when.wDayOfWeek = time.wDayOfWeek;
+    when.wDay = time.wDay;
+    when.wHour = time.wHour;
+    when.wMinute = time.wMinute;
+    when.wSecond = time.wSecond;
+    when.wMilliseconds = time.wMilliseconds;
     m_item->SetDateTime(when, text);
 }
 
@@ -262,26 +261,26 @@ void CPopup_NoteItem::RemoveChild(int index)
 
 // ---- The widget's notifications ----
 
-IPWL_NoteItem* CPopup_Note_Frame::NoteBridge::itemOf(WidgetItem* item)
+::IPWL_NoteItem* CPopup_Note_Frame::NoteBridge::itemOf(WidgetItem* item)
 {
     return m_frame->ItemOf(static_cast<CPWL_NoteItem*>(item));
 }
 
 void CPopup_Note_Frame::NoteBridge::OnReplyCreated(WidgetItem* reply)
 {
-    if (IPWL_NoteNotify* notify = m_frame->m_notify)
+    if (::IPWL_NoteNotify* notify = m_frame->m_notify)
         notify->OnItemAdded(itemOf(reply));
 }
 
 void CPopup_Note_Frame::NoteBridge::OnReplyDeleting(WidgetItem* reply)
 {
-    if (IPWL_NoteNotify* notify = m_frame->m_notify)
+    if (::IPWL_NoteNotify* notify = m_frame->m_notify)
         notify->OnItemDeleted(itemOf(reply));
 }
 
 void CPopup_Note_Frame::NoteBridge::OnAuthorChanged(WidgetItem* item)
 {
-    if (IPWL_NoteNotify* notify = m_frame->m_notify)
+    if (::IPWL_NoteNotify* notify = m_frame->m_notify)
         notify->OnAuthorChanged(itemOf(item));
 }
 
@@ -289,19 +288,19 @@ void CPopup_Note_Frame::NoteBridge::OnBackgroundColorChanged(WidgetItem* item)
 {
     if (m_frame->m_rope && item == m_frame->m_note.get())
         m_frame->ShowNoteRope(m_frame->m_rope->isVisible());
-    if (IPWL_NoteNotify* notify = m_frame->m_notify)
+    if (::IPWL_NoteNotify* notify = m_frame->m_notify)
         notify->OnColorChanged(itemOf(item));
 }
 
 void CPopup_Note_Frame::NoteBridge::OnContentsChanged(WidgetItem* item)
 {
-    if (IPWL_NoteNotify* notify = m_frame->m_notify)
+    if (::IPWL_NoteNotify* notify = m_frame->m_notify)
         notify->OnContentsChanged(itemOf(item));
 }
 
 void CPopup_Note_Frame::NoteBridge::OnSubjectChanged(WidgetItem* item)
 {
-    if (IPWL_NoteNotify* notify = m_frame->m_notify)
+    if (::IPWL_NoteNotify* notify = m_frame->m_notify)
         notify->OnSubjectChanged(itemOf(item));
 }
 
@@ -313,7 +312,7 @@ void CPopup_Note_Frame::NoteBridge::OnOptionsMenu(std::int32_t x, std::int32_t y
 
 int CPopup_Note_Frame::NoteBridge::CanModify(WidgetItem* item)
 {
-    IPWL_NoteNotify* notify = m_frame->m_notify;
+    ::IPWL_NoteNotify* notify = m_frame->m_notify;
     return notify ? notify->CanEditItem(itemOf(item)) : 0;
 }
 

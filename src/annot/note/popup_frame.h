@@ -7,6 +7,7 @@
 #pragma once
 
 #include "annot/note/note_window.h"
+#include "annot/note/popup_rope.h"
 #include "editing/undo.h"
 #include "host/handlers.h"
 #include "pdfcore/geometry.h"
@@ -24,11 +25,11 @@
 
 class CPDE_AnnotEditInputMethod;
 class CPDE_AnnotSpellCheck;
+class CPWL_Edit;
 class CPWL_EditCtrl;
 class CPWL_FontMap;
 class CPopup_Note;
 class CPopup_Note_Frame;
-class CPopup_Note_Rope;
 class IPDE_App;
 class IPDE_InputMethod;
 class IPDE_PEDocument;
@@ -228,7 +229,7 @@ private:
         void SetRopeAnchor(IPDE_PageView*, CPWL_Wnd*) override {}
 
     private:
-        IPWL_NoteItem* itemOf(qx::widgets::IPWL_NoteItem* item);
+        ::IPWL_NoteItem* itemOf(qx::widgets::IPWL_NoteItem* item);
         CPopup_Note_Frame* m_frame;
     };
 
