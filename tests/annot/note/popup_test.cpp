@@ -5,9 +5,6 @@
 #include "annot/note/popup_mgr.h"
 #include "annot/note/popup_rope.h"
 #include "host/registry_manager.h"
-#include "platform/settings_store.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,13 +14,23 @@ namespace {
 
 using qx::pdfcore::IntRect;
 
+// Answers "PopupOpacity" of "Annotation" when it holds one, else the caller's default.
+class OpacitySetting : public CReader_RegistryManager {
+public:
+    int GetProfileInt(const QString& section, const QString& name, int def) override
+    {
+        const bool asked =
+            section == QStringLiteral("Annotation") && name == QStringLiteral("PopupOpacity");
+        return asked && value ? *value : def;
+    }
+    std::optional<int> value;
+};
+
 TEST(NotePopup, RestingOpacityFollowsThePopupOpacitySetting)
 {
     EXPECT_EQ(PopupRestingOpacity(nullptr), 178) << "no settings store";
-    QTemporaryDir dir;
-    qx::platform::SettingsStore store({dir.path(), dir.path(), true});
-    CReader_RegistryManager settings(&store);
-    EXPECT_EQ(PopupRestingOpacity(&settings), 178) << "no value";
+    OpacitySetting settings;
+    EXPECT_EQ(PopupRestingOpacity(&settings), 178) << "no value: 70 percent";
     struct Case {
         int percent;
         int opacity;
@@ -31,8 +38,7 @@ TEST(NotePopup, RestingOpacityFollowsThePopupOpacitySetting)
     for (const Case c : {Case {150, 255}, Case {-5, 0}, Case {70, 178}, Case {50, 127},
              Case {100, 255}, Case {0, 0}}) {
         SCOPED_TRACE(c.percent);
-        settings.WriteProfileInt(
-            QStringLiteral("Annotation"), QStringLiteral("PopupOpacity"), c.percent);
+        settings.value = c.percent;
         EXPECT_EQ(PopupRestingOpacity(&settings), c.opacity);
     }
 }
