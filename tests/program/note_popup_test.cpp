@@ -324,7 +324,7 @@ TEST(ProgramNotePopup, TheCaptionDragsTheSizeBoxStopsTheCloseBoxHides)
 
     const QPoint grip = partPoint(frame, 3);
     ASSERT_GE(grip.y(), 0);
-    dragOn(frame, grip, {-600, -600});
+    dragOn(frame, grip, {20 - frame->width(), 20 - frame->height()});
     EXPECT_EQ(frame->size(), QSize(100, 100));
 
     // Zooming keeps the note's corner at its page point.

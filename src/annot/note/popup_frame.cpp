@@ -662,6 +662,9 @@ void CPopup_Note_Frame::EnterEditing()
         m_focusItem = nullptr;
         if (m_editable && m_notify)
             m_notify->OnNoteActivate(1);
+        // Focus may come later than the click while the program is not the active one.
+        if (m_app && !m_registered)
+            m_registered = m_app->RegisterSelectionHandler(this) != 0;
         if (IPDE_PEDocument* doc = GetDocument())
             doc->SetSelection(GetName(), nullptr);
     }
