@@ -1,6 +1,6 @@
 #include "forms/widget.h"
 
-#include "annot/markup/popup_hint.h"
+#include "annot/note/popup_hint.h"
 #include "document/action_handler.h"
 #include "document/core_annot.h"
 #include "forms/appearance.h"
@@ -584,7 +584,9 @@ void CBF_Widget::ShowHint(IPDE_PageView* pageView, const QPoint& point, const QS
         hint = GetNormalCaption();
     if (hint.isEmpty() || m_hint || !pageView)
         return;
-    m_hint = new CPopup_Hint(m_service ? m_service->GetApp() : nullptr, pageView->GetWindow());
+    m_hint = CreatePopupHint(m_service ? m_service->GetApp() : nullptr, pageView->GetWindow());
+    if (!m_hint)
+        return;
     m_hint->SetText(hint);
     m_hint->SetPosition(point + QPoint(0, 20));
     m_hint->SetRightToLeft(GetMEOptions() != 0);

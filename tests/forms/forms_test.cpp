@@ -6,7 +6,7 @@
 #include "forms/appearance.h"
 #include "widgets/appearance_stream.h"
 
-#include "annot/markup/popup_hint.h"
+#include "annot/note/popup_hint.h"
 #include "interop.h"
 #include "view/page_view.h"
 

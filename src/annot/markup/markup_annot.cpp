@@ -1,8 +1,8 @@
 #include "annot/markup/markup_annot.h"
 
 #include "annot/markup/markup_popup.h"
-#include "annot/markup/popup_hint.h"
 #include "annot/markup/tool_defaults.h"
+#include "annot/note/popup_hint.h"
 
 #include "annot/date_time.h"
 #include "document/core_annot.h"
@@ -1766,8 +1766,10 @@ void CPDE_MarkupAnnot::ShowHoverHint(QWidget* window, const QPoint& clientPoint)
         return;
     IPDE_PEPage* page = GetPage();
     IPDE_PEDocument* doc = page ? page->GetDocument() : nullptr;
-    m_pHoverHint = new CPopup_Hint(doc ? doc->GetApp() : nullptr, window);
-    m_pHoverHint->SetAuthor(author);
+    m_pHoverHint = CreatePopupHint(doc ? doc->GetApp() : nullptr, window);
+    if (!m_pHoverHint)
+        return;
+    m_pHoverHint->SetTitle(author);
     m_pHoverHint->SetText(contents);
     m_pHoverHint->SetPosition(clientPoint + QPoint(0, 20));
     m_pHoverHint->SetRightToLeft(rtl);

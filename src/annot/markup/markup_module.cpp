@@ -7,7 +7,7 @@
 #include "annot/markup/markup_popup.h"
 #include "annot/markup/markup_undo.h"
 #include "annot/markup/markup_utils.h"
-#include "annot/markup/note_window.h"
+#include "annot/note/note_window.h"
 #include "editing/undo.h"
 #include "host/app.h"
 #include "host/pe_document.h"

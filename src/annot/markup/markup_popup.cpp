@@ -75,46 +75,6 @@ int GetReviewStateIndex(const QByteArray& state)
     return 0;
 }
 
-bool NoteColorToRGB(const PWL_NoteColor& color, float* red, float* green, float* blue)
-{
-    float r = 0, g = 0, b = 0;
-    switch (color.colorSpace) {
-    case 1:
-        r = g = b = color.c1;
-        break;
-    case 2:
-        r = color.c1;
-        g = color.c2;
-        b = color.c3;
-        break;
-    case 3:
-        r = 1.0f - std::min(1.0f, color.c1 + color.c4);
-        g = 1.0f - std::min(1.0f, color.c2 + color.c4);
-        b = 1.0f - std::min(1.0f, color.c3 + color.c4);
-        break;
-    default:
-        return false;
-    }
-    *red = r;
-    *green = g;
-    *blue = b;
-    return true;
-}
-
-namespace {
-PDE_PopupMgrFactory g_popupMgrFactory = nullptr;
-}
-
-void SetPopupMgrFactory(PDE_PopupMgrFactory factory)
-{
-    g_popupMgrFactory = factory;
-}
-
-IPopup_Mgr* CreatePopupMgr(IPDE_App* app)
-{
-    return g_popupMgrFactory ? g_popupMgrFactory(app) : nullptr;
-}
-
 // ---- CPDE_MarkupAnnotPopup ----
 
 CPDE_MarkupAnnotPopup::CPDE_MarkupAnnotPopup(

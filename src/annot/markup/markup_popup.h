@@ -4,7 +4,7 @@
 #pragma once
 
 #include "annot/annot.h"
-#include "annot/markup/note_window.h"
+#include "annot/note/note_window.h"
 #include "pdfcore/geometry.h"
 #include "pdfcore/object.h"
 

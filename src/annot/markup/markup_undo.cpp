@@ -5,7 +5,7 @@
 #include "annot/markup/markup_annot_handler.h"
 #include "annot/markup/markup_popup.h"
 #include "annot/markup/markup_utils.h"
-#include "annot/markup/note_window.h"
+#include "annot/note/note_window.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "view/doc_view.h"

@@ -5,7 +5,7 @@
 
 #include "annot/markup/markup_undo.h"
 #include "annot/markup/markup_utils.h"
-#include "annot/markup/popup_hint.h"
+#include "annot/note/popup_hint.h"
 #include "annot/note/annot_clipboard.h"
 #include "annot/note/clipboard_files.h"
 #include "document/action_handler.h"

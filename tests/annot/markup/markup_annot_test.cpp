@@ -4,7 +4,7 @@
 
 #include "annot/date_time.h"
 #include "annot/markup/markup_annot.h"
-#include "annot/markup/popup_hint.h"
+#include "annot/note/popup_hint.h"
 #include "host/pe_document.h"
 
 #include <QRegularExpression>
@@ -440,7 +440,7 @@ TEST_F(MarkupAnnotTest, HoverHintNeedsAnAuthorOrContents)
     a = single("/T (Ann) /Contents (Hi) /RC (<body><p dir=\"rtl\">Hi</p></body>)", "Text");
     a->ShowHoverHint(&window, QPoint(5, 5));
     ASSERT_NE(a->GetHoverHint(), nullptr);
-    EXPECT_EQ(a->GetHoverHint()->GetAuthor(), QStringLiteral("Ann"));
+    EXPECT_EQ(a->GetHoverHint()->GetTitle(), QStringLiteral("Ann"));
     EXPECT_EQ(a->GetHoverHint()->GetText(), QStringLiteral("Hi"));
     EXPECT_EQ(a->GetHoverHint()->GetPosition(), QPoint(5, 25));
     EXPECT_TRUE(a->GetHoverHint()->IsRightToLeft());

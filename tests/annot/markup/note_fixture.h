@@ -7,7 +7,7 @@
 
 #include "annot/markup/markup_module.h"
 #include "annot/markup/markup_popup.h"
-#include "annot/markup/note_window.h"
+#include "annot/note/note_window.h"
 #include "document/document_impl.h"
 #include "document/page_impl.h"
 #include "editing/undo_module.h"

@@ -1,9 +1,8 @@
 // The note windows of comments as the comment layer drives them: the note pop-up manager
 // (IPopup_Mgr), one note window per page view (IPopup_Note), the item tree of a note
 // (IPWL_NoteItem: the comment and its replies) and the callbacks through which a note window
-// reports edits (IPWL_NoteNotify). The windows themselves belong to the notes subsystem, which
-// installs its manager factory with SetPopupMgrFactory; without one CreatePopupMgr answers null
-// and no note window is ever made.
+// reports edits (IPWL_NoteNotify). CreatePopupMgr makes the manager of this folder
+// (popup_mgr.h); a factory installed with SetPopupMgrFactory replaces it.
 #pragma once
 
 #include "annot/date_time.h"
@@ -64,8 +63,10 @@ public:
     virtual ~IPWL_NoteNotify() = default;
     virtual int OnNoteRectChanged(const qx::pdfcore::IntRect& rect) = 0;
     virtual void OnNoteOpenChanged(BOOL open) = 0;
-    virtual void OnNoteReserved1() {}
-    virtual void OnNoteReserved2() {}
+    // The note became the edited note (1) or stopped being it (0).
+    virtual void OnNoteActivate(BOOL active) { (void)active; }
+    // The note's window is being destroyed.
+    virtual void OnNoteClose() {}
     virtual void OnItemAdded(IPWL_NoteItem* item) = 0;
     virtual void OnItemDeleted(IPWL_NoteItem* item) = 0;
     virtual void OnAuthorChanged(IPWL_NoteItem* item) = 0;
@@ -107,9 +108,33 @@ public:
     // The window's client area; a null image when it has none.
     virtual QImage CreateSnapshot() = 0;
 
+    // Moves the window (client pixels) with every side effect, kept inside the page area.
+    virtual BOOL MoveTo(const qx::pdfcore::IntRect& rect)
+    {
+        (void)rect;
+        return 0;
+    }
+    // Forbids (1) or allows copying the text out of the note and its replies.
+    virtual void SetNoCopy(BOOL noCopy) { (void)noCopy; }
+    // Whether the idle note is drawn with the resting opacity (1 at creation).
+    virtual void SetTranslucent(BOOL translucent) { (void)translucent; }
+    // The item whose edit has the keyboard focus, or null.
+    virtual IPWL_NoteItem* GetFocusedItem() { return nullptr; }
+    // Sets the options label, the reply command and the two title formats again.
+    virtual void LoadStrings() {}
+    virtual BOOL IsCreated() { return 0; }
+    // Client pixels; empty without a window.
+    virtual qx::pdfcore::IntRect GetWindowRect() { return {}; }
+    virtual QPoint GetAnchor() { return {}; }
+    virtual PDE_HWND GetWindowHandle() { return nullptr; }
+    // Places the window at its remembered page point after zooming or scrolling.
+    virtual void UpdatePosition() {}
+
 protected:
     ~IPopup_Note() = default;
 };
+
+class IPDE_DocView;
 
 // Makes and keeps the note windows.
 class IPopup_Mgr {
@@ -118,15 +143,19 @@ public:
         IPDE_PageView* pageView, CPWL_FontMap* fontMap, IPWL_NoteNotify* notify) = 0;
     // Removes the window from the list and deletes it.
     virtual void DestroyNote(IPopup_Note* note) = 0;
-    // Deletes the manager and its note windows.
+    // Deletes the manager.
     virtual void Release() = 0;
+    // Re-applies the resting opacity of the visible notes of the page view (all when null).
+    virtual void RefreshOpacity(IPDE_PageView* pageView) { (void)pageView; }
+    // Destroys every note shown in the document view.
+    virtual void DestroyNotesOfView(IPDE_DocView* docView) { (void)docView; }
 
 protected:
     ~IPopup_Mgr() = default;
 };
 
 using PDE_PopupMgrFactory = IPopup_Mgr* (*)(IPDE_App* app);
-// Installs the factory of the notes subsystem (null removes it).
+// Installs a factory that replaces this folder's manager (null removes it).
 void SetPopupMgrFactory(PDE_PopupMgrFactory factory);
-// A new manager from the installed factory, owned by the caller; null without a factory.
+// A new manager, owned by the caller and freed through Release; null when none can be made.
 IPopup_Mgr* CreatePopupMgr(IPDE_App* app);
