@@ -33,6 +33,7 @@
 #include <QProcess>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 

@@ -63,6 +63,14 @@ void disablePage(QWidget* page)
     page->setEnabled(false);
 }
 
+// The box gives a page its window: the page widget itself, moved into the box.
+void createPageWindow(QWidget* page, bool& created, QWidget* parent)
+{
+    created = true;
+    if (parent && page->parentWidget() != parent)
+        page->setParent(parent);
+}
+
 IPDE_PEDocument* activeDocument(IPDE_App* app)
 {
     return app ? app->GetActiveDocument() : nullptr;
@@ -215,9 +223,7 @@ int CPDE_MarkupAnnotPropertyAppearance::AppliesTo(int type, IRP_PropertySource* 
 
 void CPDE_MarkupAnnotPropertyAppearance::CreatePageWindow(QWidget* parent)
 {
-    m_created = true;
-    if (parent && parentWidget() != parent)
-        setParent(parent);
+    createPageWindow(this, m_created, parent);
 }
 
 int CPDE_MarkupAnnotPropertyAppearance::GetSize(int* width, int* height)
@@ -474,9 +480,7 @@ int CPDE_MarkupAnnotPropertyGeneral::AppliesTo(int type, IRP_PropertySource* sou
 
 void CPDE_MarkupAnnotPropertyGeneral::CreatePageWindow(QWidget* parent)
 {
-    m_created = true;
-    if (parent && parentWidget() != parent)
-        setParent(parent);
+    createPageWindow(this, m_created, parent);
 }
 
 const CPDE_MarkupAnnotPropertyGeneral::Row* CPDE_MarkupAnnotPropertyGeneral::rowOf(int bit) const
@@ -577,9 +581,7 @@ int CPDE_MarkupAnnotPropertyHistory::AppliesTo(int type, IRP_PropertySource* sou
 
 void CPDE_MarkupAnnotPropertyHistory::CreatePageWindow(QWidget* parent)
 {
-    m_created = true;
-    if (parent && parentWidget() != parent)
-        setParent(parent);
+    createPageWindow(this, m_created, parent);
 }
 
 void CPDE_MarkupAnnotPropertyHistory::Refresh()
