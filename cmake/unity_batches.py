@@ -15,7 +15,8 @@ import sys
 DECL_SKIP = re.compile(r'^(template|public|private|protected|case|default|return|namespace|'
                        r'extern|friend|typedef|else|do)\b')
 KEYWORDS = {'operator', 'if', 'for', 'while', 'switch', 'sizeof', 'decltype', 'alignof',
-            'noexcept', 'static_assert', 'return'}
+            'noexcept', 'static_assert', 'return', 'void', 'int', 'bool', 'char', 'double',
+            'float', 'auto', 'unsigned', 'long', 'short', 'const', 'constexpr', 'static'}
 
 
 def strip_code(text):
@@ -68,6 +69,8 @@ def local_names(path):
         s = line.strip()
         if s.startswith('#'):
             continue
+        # A template's declaration is read as the declaration it introduces.
+        s = re.sub(r'^template\s*<[^<>]*(<[^<>]*>[^<>]*)*>\s*', '', s)
         at_ns_scope = all(k in ('anon', 'ns') for k in stack)
         in_anon = 'anon' in stack
         if s and at_ns_scope and pending is None:

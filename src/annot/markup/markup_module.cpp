@@ -7,6 +7,7 @@
 #include "annot/markup/markup_popup.h"
 #include "annot/markup/markup_undo.h"
 #include "annot/markup/markup_utils.h"
+#include "annot/markup/property_pages.h"
 #include "annot/note/note_window.h"
 #include "editing/undo.h"
 #include "host/app.h"
@@ -96,6 +97,9 @@ CPDE_MarkupAnnotModule::~CPDE_MarkupAnnotModule()
     m_markupHandler.reset();
     m_eventMgr.reset();
     m_ppoHandler.reset();
+    m_appearancePage.reset();
+    m_generalPage.reset();
+    m_historyPage.reset();
     for (IPDE_CommentsListener* listener : m_listeners)
         delete listener;
     m_listeners.clear();
@@ -118,6 +122,17 @@ BOOL CPDE_MarkupAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
         app->RegisterDocEventHandler(m_eventMgr.get());
     }
     m_markupHandler->SetEventHandlerMgr(m_eventMgr.get());
+    if (IPropertyBox* box = GetPropertyBox(app)) {
+        m_appearancePage = std::make_unique<CPDE_MarkupAnnotPropertyAppearance>(app);
+        m_generalPage = std::make_unique<CPDE_MarkupAnnotPropertyGeneral>(app);
+        m_historyPage = std::make_unique<CPDE_MarkupAnnotPropertyHistory>(app);
+        box->AddPage(m_appearancePage.get());
+        box->AddPage(m_generalPage.get());
+        box->AddPage(m_historyPage.get());
+        m_eventMgr->SetAppearancePage(m_appearancePage.get());
+        m_eventMgr->SetGeneralPage(m_generalPage.get());
+        m_eventMgr->SetHistoryPage(m_historyPage.get());
+    }
     if (app)
         app->SetCommentsService(this);
     return 1;

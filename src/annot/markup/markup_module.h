@@ -19,6 +19,9 @@ class CPDE_MarkupAnnot;
 class CPDE_MarkupAnnotEventHandlerMgr;
 class CPDE_MarkupAnnotMarkupHandler;
 class CPDE_MarkupAnnotPPOEventHandler;
+class CPDE_MarkupAnnotPropertyAppearance;
+class CPDE_MarkupAnnotPropertyGeneral;
+class CPDE_MarkupAnnotPropertyHistory;
 class CReader_Toolbar;
 class CReader_ToolbarHandler;
 class IPDE_App;
@@ -104,6 +107,10 @@ public:
     CPDE_MarkupAnnotMarkupHandler* GetMarkupHandler() const { return m_markupHandler.get(); }
     CPDE_MarkupAnnotEventHandlerMgr* GetEventHandlerMgr() const { return m_eventMgr.get(); }
     CPDE_MarkupAnnotPPOEventHandler* GetPPOEventHandler() const { return m_ppoHandler.get(); }
+    // The comment pages of the property box; null without the "PropertyBox" module.
+    CPDE_MarkupAnnotPropertyAppearance* GetAppearancePage() const { return m_appearancePage.get(); }
+    CPDE_MarkupAnnotPropertyGeneral* GetGeneralPage() const { return m_generalPage.get(); }
+    CPDE_MarkupAnnotPropertyHistory* GetHistoryPage() const { return m_historyPage.get(); }
     void SetHoveredAnnot(CPDE_Annot* annot) { m_hoveredAnnot = annot; }
     int AreHoverHintsEnabled() const { return m_hoverHintsEnabled; }
     int IsNotifyEnabled() const { return m_notifyEnabled; }
@@ -120,6 +127,9 @@ private:
     std::unique_ptr<CPDE_MarkupAnnotMarkupHandler> m_markupHandler;
     std::unique_ptr<CPDE_MarkupAnnotEventHandlerMgr> m_eventMgr;
     std::unique_ptr<CPDE_MarkupAnnotPPOEventHandler> m_ppoHandler;
+    std::unique_ptr<CPDE_MarkupAnnotPropertyAppearance> m_appearancePage;
+    std::unique_ptr<CPDE_MarkupAnnotPropertyGeneral> m_generalPage;
+    std::unique_ptr<CPDE_MarkupAnnotPropertyHistory> m_historyPage;
     int m_hoverHintsEnabled = 1;
     std::vector<IPDE_CommentsListener*> m_listeners;  // owned
     int m_notifyEnabled = 1;

@@ -1,6 +1,7 @@
 #include "navigation/bookmarks/bmk_panel_handler.h"
 
 #include "host/app.h"
+#include "host/pe_document.h"
 #include "navigation/bookmarks/bmk_tree_view.h"
 
 #include <algorithm>
@@ -69,6 +70,13 @@ int CBmkPanelHandler::Init(IPDE_App* app)
 {
     m_app = app;
     m_selection = std::make_unique<CBmkPanelSelHandler>(app, this);
+    if (!m_properties) {
+        m_properties =
+            std::make_unique<qx::navigation::ObjectPropertySource>(QByteArrayLiteral("Bookmark"),
+                QStringLiteral("Bookmark Properties"), [this] { return SelectedBookmarks(); });
+        qx::navigation::RegisterPropertySource(
+            app, qx::navigation::kBoxTypeBookmark, m_properties.get());
+    }
     return app ? app->RegisterSelectionHandler(m_selection.get()) : 0;
 }
 
@@ -140,4 +148,31 @@ Object CBmkPanelHandler::GetNextSibling(Document* document, const Object& bookma
 {
     const CPDE_BookmarkTree* tree = treeOf(document);
     return tree ? tree->GetNextSibling(bookmark) : Object();
+}
+
+std::vector<Object> CBmkPanelHandler::SelectedBookmarks() const
+{
+    std::vector<Object> out;
+    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
+    Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
+    CPDE_BmkPanelWnd* wnd = pdf ? m_panelWnds.Current(pdf) : nullptr;
+    CPDE_BmkPanelTreeView* view = wnd ? wnd->TreeView() : nullptr;
+    CPDE_BmkTreeCtrl* tree = view ? view->Tree() : nullptr;
+    if (!tree)
+        return out;
+    for (QTreeWidgetItem* item : tree->selectedItems())
+        if (const CPDE_BmkTreeCtrl::ColorFont_BMDict* record = tree->FindRecord(item))
+            if (record->bookmark.isDictionary())
+                out.push_back(record->bookmark);
+    return out;
+}
+
+bool CBmkPanelHandler::ShowPropertiesMenu(CPDE_BmkPanelWnd* wnd, const QPoint& globalPos)
+{
+    if (!wnd)
+        return false;
+    m_panelWnds.SetCurrent(wnd->GetDocument(), wnd->GetParent());
+    CPDE_BmkPanelTreeView* view = wnd->TreeView();
+    return qx::navigation::ShowPropertiesMenu(
+        m_app, qx::navigation::kBoxTypeBookmark, globalPos, view ? view->Tree() : nullptr);
 }

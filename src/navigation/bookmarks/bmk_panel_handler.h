@@ -6,6 +6,7 @@
 
 #include "host/handlers.h"
 #include "navigation/bookmarks/bookmark_tree.h"
+#include "navigation/object_source.h"
 #include "navigation/panel_wnd_list.h"
 
 #include <QPointer>
@@ -72,6 +73,12 @@ public:
     qx::pdfcore::Object GetNextSibling(
         qx::pdfcore::Document* document, const qx::pdfcore::Object& bookmark) const;
     int CountPanelWnds() const { return m_panelWnds.Count(); }
+    // The bookmarks selected in the active document's current panel window.
+    std::vector<qx::pdfcore::Object> SelectedBookmarks() const;
+    // The "Properties" context command of a panel window's tree: the window becomes its
+    // document's current one and the property box shows the bookmark type.
+    bool ShowPropertiesMenu(CPDE_BmkPanelWnd* wnd, const QPoint& globalPos);
+    IRP_PropertySource* GetPropertySource() const { return m_properties.get(); }
 
     // ---- IPDE_PanelHandler ----
     int Init(IPDE_App* app) override;
@@ -92,6 +99,7 @@ private:
     IPDE_App* m_app = nullptr;
     qx::pdfcore::Bitmap* m_icon = nullptr;  // the host's cached image
     std::unique_ptr<CBmkPanelSelHandler> m_selection;
+    std::unique_ptr<qx::navigation::ObjectPropertySource> m_properties;
     std::map<qx::pdfcore::Document*, std::unique_ptr<CPDE_BookmarkTree>> m_trees;
     qx::navigation::PanelWndList<CPDE_BmkPanelWnd> m_panelWnds;
 };

@@ -6,6 +6,7 @@
 #include "view/doc_view.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -301,6 +302,23 @@ void CPDE_BmkTreeCtrl::takeSelection()
         return;
     if (IPDE_PEDocument* doc = app->GetDocumentByPDFDoc(wnd->GetDocument()))
         doc->SetSelection(QByteArrayLiteral("Bookmark"), nullptr);
+}
+
+void CPDE_BmkTreeCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Mouse events come from the viewport, in its coordinates.
+    QTreeWidgetItem* item =
+        event->reason() == QContextMenuEvent::Mouse ? itemAt(event->pos()) : currentItem();
+    CPDE_BmkPanelWnd* wnd = m_view->PanelWnd();
+    CBmkPanelHandler* handler = wnd ? wnd->GetHandler() : nullptr;
+    if (!item || !m_records.contains(item) || !handler)
+        return;
+    setCurrentItem(item);
+    takeSelection();
+    QPoint global = event->globalPos();
+    if (event->reason() != QContextMenuEvent::Mouse)
+        global = viewport()->mapToGlobal(visualItemRect(item).center());
+    handler->ShowPropertiesMenu(wnd, global);
 }
 
 void CPDE_BmkTreeCtrl::mousePressEvent(QMouseEvent* event)

@@ -89,6 +89,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // A bookmark under the pointer (or the current one, from the keyboard) is selected and
+    // offers "Properties".
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void onItemExpanded(QTreeWidgetItem* item);

@@ -3,6 +3,7 @@
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "navigation/thumbnails/thumb_view.h"
+#include "pdfcore/page.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
 
@@ -287,11 +288,43 @@ int CPagesPanelHandler::Init(IPDE_App* app)
         m_selection = std::make_unique<CPagesPanelSelHandler>(app, this);
         app->RegisterSelectionHandler(m_selection.get());
     }
+    if (!m_properties) {
+        m_properties =
+            std::make_unique<qx::navigation::ObjectPropertySource>(QByteArrayLiteral("Page"),
+                QStringLiteral("Page Properties"), [this] { return SelectedPages(); });
+        qx::navigation::RegisterPropertySource(
+            app, qx::navigation::kBoxTypePage, m_properties.get());
+    }
     if (!m_poEvents) {
         m_poEvents = std::make_unique<CPagesPanel_POEventHandler>(app, this);
         return app->RegisterPOEventHandler(m_poEvents.get());
     }
     return 1;
+}
+
+std::vector<qx::pdfcore::Object> CPagesPanelHandler::SelectedPages() const
+{
+    std::vector<qx::pdfcore::Object> out;
+    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
+    Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
+    CPDE_PagesPanelWnd* wnd = pdf ? m_panelWnds.Current(pdf) : nullptr;
+    CPDE_ThumbView* thumbs = wnd ? wnd->ThumbView() : nullptr;
+    if (!thumbs)
+        return out;
+    const int count = doc->GetPageCount();
+    for (std::uint32_t index : thumbs->GetSortedSelection())
+        if (int(index) < count)
+            out.push_back(qx::pdfcore::pageDictionary(*pdf, int(index)));
+    return out;
+}
+
+bool CPagesPanelHandler::ShowPropertiesMenu(CPDE_PagesPanelWnd* wnd, const QPoint& globalPos)
+{
+    if (!wnd)
+        return false;
+    m_panelWnds.SetCurrent(wnd->GetDocument(), wnd->GetParent());
+    return qx::navigation::ShowPropertiesMenu(
+        m_app, qx::navigation::kBoxTypePage, globalPos, wnd->ThumbView());
 }
 
 QString& CPagesPanelHandler::GetTitle(QString& out)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/handlers.h"
+#include "navigation/object_source.h"
 #include "navigation/panel_wnd_list.h"
 
 #include <QPointer>
@@ -34,6 +35,7 @@ public:
     IPDE_App* GetApp() const { return m_app; }
     qx::pdfcore::Document* GetDocument() const { return m_document; }
     PDE_HWND GetParent() const { return m_parent; }
+    CPagesPanelHandler* GetHandler() const { return m_handler; }
 
     // ---- IPDE_PanelWnd ----
     BOOL OnViewChanged(int page) override;
@@ -131,6 +133,12 @@ public:
 
     IPDE_App* GetApp() const { return m_app; }
     int CountPanelWnds() const { return m_panelWnds.Count(); }
+    // The dictionaries of the pages selected in the active document's current panel window.
+    std::vector<qx::pdfcore::Object> SelectedPages() const;
+    // The "Properties" context command of a panel window's thumbnails: the window becomes its
+    // document's current one and the property box shows the page type.
+    bool ShowPropertiesMenu(CPDE_PagesPanelWnd* wnd, const QPoint& globalPos);
+    IRP_PropertySource* GetPropertySource() const { return m_properties.get(); }
 
     // ---- IPDE_PanelHandler ----
     int Init(IPDE_App* app) override;
@@ -151,4 +159,5 @@ private:
     std::unique_ptr<CPagesPanelSelHandler> m_selection;
     qx::navigation::PanelWndList<CPDE_PagesPanelWnd> m_panelWnds;
     std::unique_ptr<CPagesPanel_POEventHandler> m_poEvents;
+    std::unique_ptr<qx::navigation::ObjectPropertySource> m_properties;
 };

@@ -12,6 +12,7 @@
 #include "viewer/page_viewer.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -926,7 +927,7 @@ void CPDE_ThumbView::mouseReleaseEvent(QMouseEvent* event)
 {
     m_edgeTimer.stop();
     if (event->button() == Qt::RightButton) {
-        // No menu; a right-click only moves the focus.
+        // The release of a right-click moves the focus (its menu came with the press).
         const int page = HitTestPage(event->position().toPoint());
         if (page == -1) {
             m_selection.SetFocus(-1);
@@ -1067,7 +1068,21 @@ void CPDE_ThumbView::wheelEvent(QWheelEvent* event)
 
 void CPDE_ThumbView::contextMenuEvent(QContextMenuEvent* event)
 {
-    (void)event;  // the thumbnails offer no menu
+    // A page under the pointer (or the focused one, from the keyboard) offers "Properties"; a
+    // page not yet selected becomes the selection, as a right-click makes it.
+    const bool mouse = event->reason() == QContextMenuEvent::Mouse;
+    const int page = mouse ? HitTestPage(event->pos()) : m_selection.Focus();
+    CPagesPanelHandler* handler = m_panel ? m_panel->GetHandler() : nullptr;
+    if (page < 0 || page >= m_pageCount || !handler)
+        return;
+    if (!m_selection.Contains(page)) {
+        m_selection.Clear();
+        m_selection.Add(page);
+    }
+    m_selection.SetFocus(page);
+    update();
+    const QPoint global = mouse ? event->globalPos() : mapToGlobal(PageRect(page).center());
+    handler->ShowPropertiesMenu(m_panel, global);
 }
 
 void CPDE_ThumbView::resizeEvent(QResizeEvent* event)
