@@ -79,7 +79,7 @@ def local_names(path):
             elif re.match(r'^(inline\s+)?namespace\s+[\w:]+\s*\{', s):
                 pending = 'ns'
             elif not DECL_SKIP.match(s) and s[0] not in '}{)':
-                local = in_anon or re.match(r'^(static|constexpr|const)\b', s)
+                local = in_anon or re.match(r'^(static|constexpr|const|inline)\b', s)
                 m = re.match(r'^using\s+(\w+)\s*=', s)
                 t = re.match(r'^(?:struct|class|enum(?:\s+class)?|union)\s+(\w+)\s*(final\b)?\s*(:|\{|$)', s)
                 if m:
@@ -94,7 +94,8 @@ def local_names(path):
                         m = re.search(r'([A-Za-z_]\w*)\s*(\(|\[|=|\{|;)', s)
                         if m and m.group(1) not in KEYWORDS:
                             start = m.start(1)
-                            if s[max(0, start - 2):start] != '::' and not re.match(r'^[A-Z_0-9]+$', m.group(1)):
+                            macro = start == 0 and re.match(r'^[A-Z_0-9]+$', m.group(1))
+                            if s[max(0, start - 2):start] != '::' and not macro:
                                 names.add(m.group(1))
         for ch in line:
             if ch == '{':

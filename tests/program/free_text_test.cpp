@@ -2,6 +2,7 @@
 // boxes and callouts of another producer wrapped, exchanged as XFDF and laid out on their page,
 // new free text of each kind made at points of the page view with its creation undo step,
 // Save, reopening, qpdf and the other renderers, and the current text format written back.
+#include "comment_thread.h"
 #include "program_fixture.h"
 #include "undo_steps.h"
 
@@ -57,13 +58,7 @@ using qx::pdfcore::Object;
 using qx::pdfcore::Rect;
 using qx::test::ProgramFixture;
 
-Object numbers(const Document& doc, std::initializer_list<double> values)
-{
-    Object a = Object::newArray(doc);
-    for (double v : values)
-        a.append(Object::real(v));
-    return a;
-}
+using qx::test::numbers;
 
 std::vector<double> numbersOf(const Object& array)
 {

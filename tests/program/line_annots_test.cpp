@@ -2,6 +2,7 @@
 // and shown as other renderers show them; the Line and Arrow tools, end-point drags, the flip
 // of the context menu and captions typed in place, all with real events on the page window.
 #include "line_annots.h"
+#include "comment_thread.h"
 #include "program_fixture.h"
 #include "undo_steps.h"
 
@@ -49,13 +50,7 @@ using qx::pdfcore::Point;
 using qx::pdfcore::Rect;
 using qx::test::ProgramFixture;
 
-Object numbers(const Document& doc, std::initializer_list<double> values)
-{
-    Object a = Object::newArray(doc);
-    for (double v : values)
-        a.append(Object::real(v));
-    return a;
-}
+using qx::test::numbers;
 
 // A line, an arrow and a distance line ("Measure" 1 in = 2.54 cm) as another program writes
 // them, each with a plain appearance of its own.

@@ -4,6 +4,7 @@
 // the caption drags, the size box stops at 100 x 100, the close box hides; the note follows
 // zooming; the comment's hover hint shows once the note is closed; the manager makes windows
 // only when needed.
+#include "comment_thread.h"
 #include "program_fixture.h"
 
 #include "annot/markup/markup_annot.h"
@@ -47,13 +48,7 @@ using qx::pdfcore::IntRect;
 using qx::pdfcore::Object;
 using qx::test::ProgramFixture;
 
-Object numbers(const Document& doc, std::initializer_list<double> values)
-{
-    Object array = Object::newArray(doc);
-    for (double v : values)
-        array.append(Object::real(v));
-    return array;
-}
+using qx::test::numbers;
 
 // Records the usage events it is handed (owned by the collector; the log outlives it).
 class EventLog : public IReader_DataSink {

@@ -55,7 +55,7 @@ inline QRect deviceRect(IPDE_PageView* pv, const PWL_FloatRect& rect)
 inline bool saveAsCopy(ProgramFixture& program, const QString& copy)
 {
     program.Prompter().answerSaveFile(copy, 1);
-    qx::platform::sendMessage(program.MainFrame(), WM_COMMAND, 3160, 0);  // Save As
+    qx::platform::sendMessage(program.MainFrame(), ::WM_COMMAND, 3160, 0);  // Save As
     ProgramFixture::ProcessEvents();
     return ProgramFixture::WaitFor([&] { return QFileInfo::exists(copy); });
 }

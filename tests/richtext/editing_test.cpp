@@ -2,6 +2,7 @@
 // notifications, the inner undo and the editing operations. The edits run on the font map of a
 // PDF opened in the whole program, with DejaVu Sans and the core's Helvetica.
 #include "program_fixture.h"
+#include "table_fontmap.h"
 
 #include "host/app_impl.h"
 #include "host/pe_document.h"
@@ -14,11 +15,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-inline void PrintTo(const CFVT_WordPlace& p, std::ostream* os)
-{
-    *os << "(" << p.nSecIndex << ", " << p.nLineIndex << ", " << p.nWordIndex << ")";
-}
 
 namespace {
 
