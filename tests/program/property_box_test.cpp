@@ -25,7 +25,7 @@ public:
     void* GetAt(int) override { return nullptr; }
     int GetKinds(QList<QByteArray>& out) override
     {
-        out = {"Square"};
+        out = {"TestKind"};
         return 1;
     }
     int IsLocked() override { return 0; }

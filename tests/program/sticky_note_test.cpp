@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -596,6 +597,10 @@ TEST(ProgramStickyNote, PropertiesInTheContextMenuShowsTheNoteTypePage)
     CPDE_TextAnnot* note = module->GetTool()->CreateNoteAt(view, 100, 300, 0);
     ASSERT_NE(note, nullptr);
     program.Host()->SetCurrentToolByName("Hand", 0);
+    // The new note opens for typing; going back to the page takes its focus.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    ProgramFixture::ProcessEvents();
     auto* box = dynamic_cast<CRP_PropertySheet*>(GetPropertyBox(program.Host()));
     ASSERT_NE(box, nullptr);
     box->HideBox();
