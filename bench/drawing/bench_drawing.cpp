@@ -1,11 +1,14 @@
 // Regenerates the appearances of the drawing comments of one page through their objects, as a
 // change of their look does, and compares with `mutool draw` of the saved page. Each part of the
-// page is one shape kind: 200 cloudy polygons of 50 vertices each.
+// page is one shape kind: 200 cloudy polygons of 50 vertices each, and 200 lines with their
+// captions drawn along them.
 //
 //   qx_bench_drawing [--runs N] [--keep FILE]
 
 #include "annot/annot_module.h"
 #include "annot/drawing/drawing_geometry.h"
+#include "annot/drawing/line_annot.h"
+#include "annot/drawing/line_handler.h"
 #include "annot/drawing/polygon_annot.h"
 #include "annot/drawing/polygon_handler.h"
 #include "document/doc_source.h"
@@ -105,6 +108,38 @@ int regeneratePolygons(IPDE_PEPage* page)
     return done;
 }
 
+// 200 red lines with captions ("Line N") drawn along them, fanned over the page in a 20 x 10
+// grid, each with leader lines of 6 points.
+void writeCaptionedLines(Document& doc, Object& annots)
+{
+    for (int i = 0; i < 200; ++i) {
+        const float x0 = 10 + float(i % 20) * 29, y0 = 20 + float(i / 20) * 76;
+        const float x1 = x0 + 24, y1 = y0 + float(i % 7) * 4;
+        Object dict = Object::newDictionary(doc);
+        dict.set("Type", Object::name("Annot"));
+        dict.set("Subtype", Object::name("Line"));
+        dict.set("F", Object::integer(4));
+        dict.set("Rect", numbers(doc, {x0 - 4, y0 - 4, x1 + 4, y1 + 10}));
+        dict.set("L", numbers(doc, {x0, y0, x1, y1}));
+        dict.set("C", numbers(doc, {1, 0, 0}));
+        dict.set("LL", Object::real(6));
+        dict.set("Cap", Object::boolean(true));
+        dict.set("Contents", Object::textString(QStringLiteral("Line %1").arg(i + 1)));
+        annots.append(Object::addIndirect(doc, dict));
+    }
+}
+
+int regenerateLines(IPDE_PEPage* page)
+{
+    int done = 0;
+    for (int i = 0; i < page->CountAnnots(); ++i)
+        if (auto* line = dynamic_cast<CPDE_DrawingAnnotLine*>(page->GetAnnot(i))) {
+            line->UpdateAppearance();
+            ++done;
+        }
+    return done;
+}
+
 QByteArray buildPage(const std::vector<BenchPart>& parts)
 {
     const QByteArray base = "%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
@@ -146,9 +181,10 @@ int main(int argc, char** argv)
             return usage();
     }
     SetDrawingScreenDpiProvider([] { return DrawingScreenDpi {96, 96}; });
-    // The parts of the page, in order. The 200 captioned lines join as a part of their own.
+    // The parts of the page, in order.
     const std::vector<BenchPart> parts {
         {"200 cloudy polygons of 50 vertices", &writeCloudyPolygons, &regeneratePolygons},
+        {"200 captioned lines", &writeCaptionedLines, &regenerateLines},
     };
 
     QTemporaryDir dir;
@@ -166,6 +202,8 @@ int main(int argc, char** argv)
         return usage();
     CPDE_DrawingAnnotHandler polygons(&app);
     module->RegisterAnnotHandler(&polygons);
+    CPDE_DrawingAnnotLineAnnotHandler lines(&app);
+    module->RegisterAnnotHandler(&lines);
     CPE_DocSource source;
     source.CreateFacade();
     QString openPath = path;
@@ -178,6 +216,7 @@ int main(int argc, char** argv)
     page->ParsePage();
 
     std::printf("appearances regenerated on one page, median of %d runs\n", runs);
+    double total = 0;
     for (const BenchPart& part : parts) {
         std::vector<double> times;
         int done = 0;
@@ -187,7 +226,9 @@ int main(int argc, char** argv)
             times.push_back(msSince(start));
         }
         std::printf("  %-40s %8.2f ms (%d annotations)\n", part.title, median(times), done);
+        total += median(times);
     }
+    std::printf("  %-40s %8.2f ms\n", "all parts", total);
     const QString regenerated = dir.filePath(QStringLiteral("regenerated.pdf"));
     {
         QFile f(keep.isEmpty() ? regenerated : keep + QStringLiteral(".regenerated.pdf"));
