@@ -1,8 +1,8 @@
 // Lines and arrows in the running program: lines of another producer wrapped, redrawn, saved
 // and shown as other renderers show them; the Line and Arrow tools, end-point drags, the flip
 // of the context menu and captions typed in place, all with real events on the page window.
-#include "line_annots.h"
 #include "comment_thread.h"
+#include "line_annots.h"
 #include "program_fixture.h"
 #include "undo_steps.h"
 
@@ -14,6 +14,7 @@
 #include "annot/drawing/line_annot.h"
 #include "annot/drawing/line_handler.h"
 #include "annot/drawing/line_tool.h"
+#include "annot/markup/markup_popup.h"
 #include "editing/undo.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
@@ -452,8 +453,7 @@ TEST(ProgramLines, FlipFromTheContextMenuSwapsEndsAndUndoesAsOneStep)
     EXPECT_EQ(line->GetStartPoint(), (Point {60, 200}));
 }
 
-// Off until the caption edit's steps are named "Edit Line" beside open note pop-ups.
-TEST(ProgramLines, DISABLED_CaptionsAreTypedInPlaceAndUndoneStepByStep)
+TEST(ProgramLines, CaptionsAreTypedInPlaceAndUndoneStepByStep)
 {
     DpiScope dpi;
     ProgramFixture program;
@@ -480,11 +480,14 @@ TEST(ProgramLines, DISABLED_CaptionsAreTypedInPlaceAndUndoneStepByStep)
     host->SetCurrentToolByName("Annot", 0);
     CPE_Preview* window = program.PageWindow();
 
-    // Without "Cap" a double click opens the note, not the editor.
+    // Without "Cap" a double click opens the note, not the editor; the note, left untouched
+    // when the caption editor takes over, records no step of its own.
     const QPoint onPlain = program.ClientPoint(0, 100, 120);
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, onPlain);
     ProgramFixture::ProcessEvents();
     EXPECT_EQ(handler->GetCaptionEdit(), nullptr);
+    ASSERT_NE(plain->GetPopup(0), nullptr);
+    EXPECT_TRUE(plain->GetPopup(0)->IsNoteVisible(nullptr));
 
     const QString before = qx::test::nextUndoStepName(host, doc);
     const QPoint onLine = program.ClientPoint(0, 100, 250);
@@ -555,7 +558,7 @@ TEST(ProgramLines, DISABLED_CaptionsAreTypedInPlaceAndUndoneStepByStep)
     EXPECT_FALSE(captioned->GetAnnotDict().contains("Contents"));
     BOOL cap = 0;
     EXPECT_EQ(captioned->GetCaption(&cap), 1);
-    (void)plain;
+    EXPECT_EQ(plain->GetContentsText(), QStringLiteral("Hi"));
 }
 
 TEST(ProgramLines, TwoHundredCaptionedLinesAreRegeneratedOnOnePage)

@@ -298,6 +298,52 @@ TEST(ProgramNotePopup, TypingUndoesAsInputStepsUntilEditingEnds)
     s.program.Stop();
 }
 
+// The comment's "RC" is written in another form than the note's own: entering and leaving the
+// note, or typing and taking it back, is no change; typing back to the first text later is one.
+TEST(ProgramNotePopup, OnlyAChangedTextBecomesAStepAndItsKeysEdit)
+{
+    Session s;
+    ASSERT_TRUE(s.open());
+    CPE_AppImpl* host = s.program.Host();
+    CPDE_MarkupAnnot* annot = firstComment(s.doc);
+    ASSERT_NE(annot, nullptr);
+    const auto contents = [&] { return s.frame->GetNote()->GetContents(); };
+
+    s.clickInto();
+    ASSERT_TRUE(s.frame->IsEditing());
+    s.leave();
+    EXPECT_EQ(nextStep(host, s.doc), QString());
+    EXPECT_FALSE(annot->GetAnnotDict().contains("M")) << "the date stays untouched";
+
+    s.clickInto();
+    QTest::keyClick(s.frame, Qt::Key_End);
+    QTest::keyClicks(s.frame, QStringLiteral("x"));
+    EXPECT_EQ(contents(), QStringLiteral("Oldx"));
+    QTest::keyClick(s.frame, Qt::Key_Backspace);
+    EXPECT_EQ(contents(), QStringLiteral("Old"));
+    s.leave();
+    EXPECT_EQ(nextStep(host, s.doc), QString());
+
+    s.clickInto();
+    QTest::keyClick(s.frame, Qt::Key_End);
+    QTest::keyClicks(s.frame, QStringLiteral("x"));
+    s.leave();
+    EXPECT_EQ(nextStep(host, s.doc), QStringLiteral("Edit Popup"));
+    EXPECT_EQ(annot->GetContents(), QStringLiteral("Oldx"));
+
+    s.clickInto();
+    QTest::keyClick(s.frame, Qt::Key_End);
+    QTest::keyClick(s.frame, Qt::Key_Left);
+    QTest::keyClick(s.frame, Qt::Key_Delete);
+    EXPECT_EQ(contents(), QStringLiteral("Old"));
+    s.leave();
+    EXPECT_EQ(annot->GetContents(), QStringLiteral("Old")) << "back to the first text";
+    s.program.MainFrame()->OnCommand(kCmdEditUndo);
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(annot->GetContents(), QStringLiteral("Oldx"));
+    s.program.Stop();
+}
+
 TEST(ProgramNotePopup, TheCaptionDragsTheSizeBoxStopsTheCloseBoxHides)
 {
     Session s;

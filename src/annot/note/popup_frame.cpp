@@ -13,6 +13,7 @@
 #include "platform/render_device.h"
 #include "view/page_view.h"
 #include "widgets/edit.h"
+#include "widgets/edit_keys.h"
 #include "widgets/font_map.h"
 #include "widgets/label.h"
 #include "widgets/note_parts.h"
@@ -180,12 +181,21 @@ void CPopup_NoteItem::SetContents(const QString& richContents)
     if (richContents.isEmpty()) {
         auto* annot = static_cast<CPDE_Annot*>(m_item->GetItemData());
         m_item->SetContents(annot ? annot->GetContents() : QString());
-        return;
-    }
-    if (richContents.trimmed().startsWith(QLatin1Char('<')))
+    } else if (richContents.trimmed().startsWith(QLatin1Char('<'))) {
         m_item->SetRichContents(richContents);
-    else
+    } else {
         m_item->SetContents(richContents);
+    }
+    m_reportedRich = m_item->GetRichContents();
+}
+
+bool CPopup_NoteItem::TakeContentsChange()
+{
+    QString rich = m_item->GetRichContents();
+    if (m_reportedRich && *m_reportedRich == rich)
+        return false;
+    m_reportedRich = std::move(rich);
+    return true;
 }
 
 void CPopup_NoteItem::SetReviewState(int index)
@@ -292,10 +302,15 @@ void CPopup_Note_Frame::NoteBridge::OnBackgroundColorChanged(WidgetItem* item)
         notify->OnColorChanged(itemOf(item));
 }
 
+// An edit that loses the focus reports its text whether or not it was typed into: only a text
+// that differs from the one the item was given or last reported with goes on, so that leaving
+// an untouched note records no step.
 void CPopup_Note_Frame::NoteBridge::OnContentsChanged(WidgetItem* item)
 {
-    if (::IPWL_NoteNotify* notify = m_frame->m_notify)
-        notify->OnContentsChanged(itemOf(item));
+    ::IPWL_NoteNotify* notify = m_frame->m_notify;
+    auto* adapter = static_cast<CPopup_NoteItem*>(itemOf(item));
+    if (notify && adapter && adapter->TakeContentsChange())
+        notify->OnContentsChanged(adapter);
 }
 
 void CPopup_Note_Frame::NoteBridge::OnSubjectChanged(WidgetItem* item)
@@ -1103,7 +1118,14 @@ void CPopup_Note_Frame::keyPressEvent(QKeyEvent* event)
 {
     if (!m_note || m_captured)
         return;
-    m_note->OnKeyDown(std::uint32_t(event->key()));
+    // The widget has key codes of its own and takes Backspace and Return as characters.
+    const auto key = std::uint32_t(event->key());
+    const int ch = PWL_ControlCharFromQt(key, event->modifiers() & Qt::ControlModifier);
+    if (ch >= 0) {
+        m_note->OnChar(std::uint32_t(ch));
+        return;
+    }
+    m_note->OnKeyDown(PWL_WidgetKeyFromQt(key));
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint())
         m_note->OnChar(text.at(0).unicode());

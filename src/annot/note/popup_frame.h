@@ -21,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CPDE_AnnotEditInputMethod;
@@ -85,10 +86,16 @@ public:
     void RemoveChild(int index) override;
 
     CPWL_NoteItem* GetWidgetItem() const { return m_item; }
+    // Whether the item's text differs from the one it was last given or last reported with;
+    // remembers the current text as reported.
+    bool TakeContentsChange();
 
 private:
     CPopup_Note_Frame* m_frame;
     CPWL_NoteItem* m_item;
+    // The note writes a comment's text in its own XHTML, which seldom matches the comment's
+    // "RC": the text as the note holds it, unknown until first given or reported.
+    std::optional<QString> m_reportedRich;
 };
 
 class CPopup_Note_Frame : public QWidget,
