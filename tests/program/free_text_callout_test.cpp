@@ -42,6 +42,7 @@
 #include <QPainterPath>
 #include <QProcess>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -84,6 +85,18 @@ bool openAt100(ProgramFixture& program, const QString& path)
         return false;
     program.ActiveView()->SetZoom(1, 1.0);
     return program.WaitForRendering();
+}
+
+// A double click as the window system delivers it to the page window: press, release, double
+// click, release.
+void doubleClick(ProgramFixture& program, const QPoint& pt)
+{
+    QWidget* window = program.PageWindow();
+    QWindow* handle = window->window()->windowHandle();
+    QTest::mouseMove(window, pt);
+    QTest::mouseDClick(handle, Qt::LeftButton, Qt::NoModifier,
+        handle->mapFromGlobal(window->mapToGlobal(pt)));
+    ProgramFixture::ProcessEvents();
 }
 
 TEST(ProgramFreeTextCallout, TwoClicksMakeACalloutWhoseKneeAndBoxDragWithTheLineAttached)
@@ -225,9 +238,7 @@ TEST(ProgramFreeTextCallout, DISABLED_EscAndRightClickDropThePreviewAndADoubleCl
     // A double click: the box ends 40 units left of the tip, its bottom at the tip's height,
     // and the callout does not keep its new-annotation mark.
     const QPoint tip = program.ClientPoint(0, 250, 200);
-    QTest::mouseMove(program.PageWindow(), tip);
-    QTest::mouseDClick(program.PageWindow(), Qt::LeftButton, Qt::NoModifier, tip);
-    ProgramFixture::ProcessEvents();
+    doubleClick(program, tip);
     std::vector<CPDE_FreeTextAnnot*> made = freeTextsOf(doc);
     ASSERT_EQ(made.size(), 1u);
     CPDE_FreeTextAnnot* callout = made[0];
@@ -246,24 +257,29 @@ TEST(ProgramFreeTextCallout, DISABLED_EscAndRightClickDropThePreviewAndADoubleCl
     CPDE_FreeTextAnnotCOAnnotHandler* callouts = module->GetHandler()->GetCalloutHandler();
     ASSERT_TRUE(callouts->IsEditing(callout));
     program.Key(Qt::Key_Escape);
-    // A later edit keeps the alignment chosen meanwhile.
-    FreeTextFormat* format = module->GetCurrentFormat();
-    format->alignment = 1;
+    // A later edit takes the box's own alignment, not the new-annotation one.
+    callout->SetAlignment(1);
     IPDE_PageView* pv = doc->GetPage(0)->GetPageView(0);
     ASSERT_TRUE(module->GetHandler()->BeginEditIfAllowed(pv, callout));
-    EXPECT_EQ(format->alignment, 1);
+    EXPECT_EQ(module->GetCurrentFormat()->alignment, 1);
     program.Key(Qt::Key_Escape);
 
-    // A tip at the page's left edge is pulled 1 unit inside; the box is held on the page.
-    QTest::mouseDClick(
-        program.PageWindow(), Qt::LeftButton, Qt::NoModifier, program.ClientPoint(0, 0.2f, 300));
-    ProgramFixture::ProcessEvents();
+    // A tip at the page's left edge is pulled 1 unit inside; the box is held on the page. Esc
+    // has made "Hand" current, so the tool is chosen again. Without a line ending the layout has
+    // no arrow to keep on the page and leaves the tip where the tool put it.
+    const QString none = QStringLiteral("None");
+    host->GetRegistryManager()->WriteProfileString(
+        kFreeTextCallOutSection, QStringLiteral("LineStarting"), &none);
+    pressCallout(host);
+    doubleClick(program, program.ClientPoint(0, 0.2f, 300));
     made = freeTextsOf(doc);
     ASSERT_EQ(made.size(), 2u);
     Point start;
     made[1]->GetCalloutStart(&start);
-    EXPECT_NEAR(start.x, 1, 0.5);
+    EXPECT_NEAR(start.x, 1, 0.01);
+    EXPECT_NEAR(start.y, 300, 1.5);
     EXPECT_GE(made[1]->GetInnerRect().x0, 1 - 0.01f);
+    EXPECT_GE(made[1]->GetRect().x0, -0.01f);
     program.Key(Qt::Key_Escape);
     program.Stop();
 }
@@ -282,9 +298,7 @@ TEST(ProgramFreeTextCallout, DISABLED_OnATurnedPageTheDoubleClickBoxRunsUpTheRea
     pressCallout(host);
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     const QPoint tip = program.ClientPoint(0, 200, 250);
-    QTest::mouseMove(program.PageWindow(), tip);
-    QTest::mouseDClick(program.PageWindow(), Qt::LeftButton, Qt::NoModifier, tip);
-    ProgramFixture::ProcessEvents();
+    doubleClick(program, tip);
     std::vector<CPDE_FreeTextAnnot*> made = freeTextsOf(doc);
     ASSERT_EQ(made.size(), 1u);
     // The box point lies 10 left of and 140 below the tip; the box is 20 across, 100 along y.
