@@ -11,6 +11,7 @@
 
 #include "annot/annot_module.h"
 #include "annot/drag_mark.h"
+#include "annot/freetext/callout_geometry.h"
 #include "annot/freetext/callout_handler.h"
 #include "annot/freetext/freetext_annot.h"
 #include "annot/freetext/freetext_create.h"
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <QClipboard>
@@ -94,8 +96,8 @@ void doubleClick(ProgramFixture& program, const QPoint& pt)
     QWidget* window = program.PageWindow();
     QWindow* handle = window->window()->windowHandle();
     QTest::mouseMove(window, pt);
-    QTest::mouseDClick(handle, Qt::LeftButton, Qt::NoModifier,
-        handle->mapFromGlobal(window->mapToGlobal(pt)));
+    QTest::mouseDClick(
+        handle, Qt::LeftButton, Qt::NoModifier, handle->mapFromGlobal(window->mapToGlobal(pt)));
     ProgramFixture::ProcessEvents();
 }
 
@@ -205,8 +207,7 @@ TEST(ProgramFreeTextCallout, TwoClicksMakeACalloutWhoseKneeAndBoxDragWithTheLine
     program.Stop();
 }
 
-// Off until the double-click box is placed on the program's page window again.
-TEST(ProgramFreeTextCallout, DISABLED_EscAndRightClickDropThePreviewAndADoubleClickPlacesTheBox)
+TEST(ProgramFreeTextCallout, EscAndRightClickDropThePreviewAndADoubleClickPlacesTheBox)
 {
     ProgramFixture program;
     const QString path = program.MakePdf(1);
@@ -284,8 +285,7 @@ TEST(ProgramFreeTextCallout, DISABLED_EscAndRightClickDropThePreviewAndADoubleCl
     program.Stop();
 }
 
-// Off until the double-click box is placed on the program's page window again.
-TEST(ProgramFreeTextCallout, DISABLED_OnATurnedPageTheDoubleClickBoxRunsUpTheReadingDirection)
+TEST(ProgramFreeTextCallout, OnATurnedPageTheDoubleClickBoxRunsUpTheReadingDirection)
 {
     ProgramFixture program;
     qx::pdfcore::OpenResult opened = Document::openMemory(ProgramFixture::PdfBytes(1));
@@ -328,8 +328,15 @@ int redPixels(ProgramFixture& program, const Rect& r)
     return count;
 }
 
-// Off until the live leader line is drawn on the program's page window.
-TEST(ProgramFreeTextCallout, DISABLED_WhileTypedInACloudyBoxShowsItsCloudAndACalloutItsLine)
+// The box drawn while typed in: the live text rectangle united with the edit's window.
+Rect liveBoxOf(CPDE_FreeTextAnnotEdit* edit)
+{
+    const Rect a = edit->GetContentPageRect();
+    const Rect b = edit->GetWindowPageRect();
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+TEST(ProgramFreeTextCallout, WhileTypedInACloudyBoxShowsItsCloudAndACalloutItsLine)
 {
     ProgramFixture program;
     const QString path = program.MakePdf(1);
@@ -353,10 +360,7 @@ TEST(ProgramFreeTextCallout, DISABLED_WhileTypedInACloudyBoxShowsItsCloudAndACal
     ASSERT_NE(edit, nullptr);
     program.PageWindow()->repaint();
     ProgramFixture::ProcessEvents();
-    Rect live = edit->GetContentPageRect();
-    const Rect window = edit->GetWindowPageRect();
-    live = {std::min(live.x0, window.x0), std::min(live.y0, window.y0),
-        std::max(live.x1, window.x1), std::max(live.y1, window.y1)};
+    const Rect live = liveBoxOf(edit);
     // A plain border ends a border width above the box; the cloud's arcs reach further out.
     EXPECT_GT(redPixels(program, {live.x0 + 10, live.y1 + 2.5f, live.x1 - 10, live.y1 + 6}), 0)
         << "the cloud is drawn while typed in";
@@ -372,10 +376,16 @@ TEST(ProgramFreeTextCallout, DISABLED_WhileTypedInACloudyBoxShowsItsCloudAndACal
     ASSERT_TRUE(handler->BeginEditIfAllowed(pv, callout));
     program.PageWindow()->repaint();
     ProgramFixture::ProcessEvents();
-    Point start, knee;
+    // The line runs from the tip to the knee re-attached to the live box, the knee keeping its
+    // length.
+    Point start, knee, end;
     callout->GetCalloutStart(&start);
     callout->GetCalloutKnee(&knee);
-    const Point mid {(start.x + knee.x) / 2, (start.y + knee.y) / 2};
+    callout->GetCalloutEnd(&end);
+    Point liveKnee, liveEnd;
+    ComputeCalloutElbow(start, liveBoxOf(handler->GetCalloutHandler()->GetEdit()), &liveKnee,
+        &liveEnd, std::fabs(end.x - knee.x) + std::fabs(end.y - knee.y));
+    const Point mid {(start.x + liveKnee.x) / 2, (start.y + liveKnee.y) / 2};
     EXPECT_GT(redPixels(program, {mid.x - 2, mid.y - 2, mid.x + 2, mid.y + 2}), 0)
         << "the leader line is drawn while typed in";
     program.Key(Qt::Key_Escape);
