@@ -11,6 +11,7 @@
 
 #include "annot/annot_module.h"
 #include "annot/drag_mark.h"
+#include "annot/freetext/callout_geometry.h"
 #include "annot/freetext/callout_handler.h"
 #include "annot/freetext/freetext_annot.h"
 #include "annot/freetext/freetext_create.h"
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <QClipboard>
@@ -42,6 +44,7 @@
 #include <QPainterPath>
 #include <QProcess>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -84,6 +87,18 @@ bool openAt100(ProgramFixture& program, const QString& path)
         return false;
     program.ActiveView()->SetZoom(1, 1.0);
     return program.WaitForRendering();
+}
+
+// A double click as the window system delivers it to the page window: press, release, double
+// click, release.
+void doubleClick(ProgramFixture& program, const QPoint& pt)
+{
+    QWidget* window = program.PageWindow();
+    QWindow* handle = window->window()->windowHandle();
+    QTest::mouseMove(window, pt);
+    QTest::mouseDClick(
+        handle, Qt::LeftButton, Qt::NoModifier, handle->mapFromGlobal(window->mapToGlobal(pt)));
+    ProgramFixture::ProcessEvents();
 }
 
 TEST(ProgramFreeTextCallout, TwoClicksMakeACalloutWhoseKneeAndBoxDragWithTheLineAttached)
@@ -192,8 +207,7 @@ TEST(ProgramFreeTextCallout, TwoClicksMakeACalloutWhoseKneeAndBoxDragWithTheLine
     program.Stop();
 }
 
-// Off until the double-click box is placed on the program's page window again.
-TEST(ProgramFreeTextCallout, DISABLED_EscAndRightClickDropThePreviewAndADoubleClickPlacesTheBox)
+TEST(ProgramFreeTextCallout, EscAndRightClickDropThePreviewAndADoubleClickPlacesTheBox)
 {
     ProgramFixture program;
     const QString path = program.MakePdf(1);
@@ -225,9 +239,7 @@ TEST(ProgramFreeTextCallout, DISABLED_EscAndRightClickDropThePreviewAndADoubleCl
     // A double click: the box ends 40 units left of the tip, its bottom at the tip's height,
     // and the callout does not keep its new-annotation mark.
     const QPoint tip = program.ClientPoint(0, 250, 200);
-    QTest::mouseMove(program.PageWindow(), tip);
-    QTest::mouseDClick(program.PageWindow(), Qt::LeftButton, Qt::NoModifier, tip);
-    ProgramFixture::ProcessEvents();
+    doubleClick(program, tip);
     std::vector<CPDE_FreeTextAnnot*> made = freeTextsOf(doc);
     ASSERT_EQ(made.size(), 1u);
     CPDE_FreeTextAnnot* callout = made[0];
@@ -246,30 +258,34 @@ TEST(ProgramFreeTextCallout, DISABLED_EscAndRightClickDropThePreviewAndADoubleCl
     CPDE_FreeTextAnnotCOAnnotHandler* callouts = module->GetHandler()->GetCalloutHandler();
     ASSERT_TRUE(callouts->IsEditing(callout));
     program.Key(Qt::Key_Escape);
-    // A later edit keeps the alignment chosen meanwhile.
-    FreeTextFormat* format = module->GetCurrentFormat();
-    format->alignment = 1;
+    // A later edit takes the box's own alignment, not the new-annotation one.
+    callout->SetAlignment(1);
     IPDE_PageView* pv = doc->GetPage(0)->GetPageView(0);
     ASSERT_TRUE(module->GetHandler()->BeginEditIfAllowed(pv, callout));
-    EXPECT_EQ(format->alignment, 1);
+    EXPECT_EQ(module->GetCurrentFormat()->alignment, 1);
     program.Key(Qt::Key_Escape);
 
-    // A tip at the page's left edge is pulled 1 unit inside; the box is held on the page.
-    QTest::mouseDClick(
-        program.PageWindow(), Qt::LeftButton, Qt::NoModifier, program.ClientPoint(0, 0.2f, 300));
-    ProgramFixture::ProcessEvents();
+    // A tip at the page's left edge is pulled 1 unit inside; the box is held on the page. Esc
+    // has made "Hand" current, so the tool is chosen again. Without a line ending the layout has
+    // no arrow to keep on the page and leaves the tip where the tool put it.
+    const QString none = QStringLiteral("None");
+    host->GetRegistryManager()->WriteProfileString(
+        kFreeTextCallOutSection, QStringLiteral("LineStarting"), &none);
+    pressCallout(host);
+    doubleClick(program, program.ClientPoint(0, 0.2f, 300));
     made = freeTextsOf(doc);
     ASSERT_EQ(made.size(), 2u);
     Point start;
     made[1]->GetCalloutStart(&start);
-    EXPECT_NEAR(start.x, 1, 0.5);
+    EXPECT_NEAR(start.x, 1, 0.01);
+    EXPECT_NEAR(start.y, 300, 1.5);
     EXPECT_GE(made[1]->GetInnerRect().x0, 1 - 0.01f);
+    EXPECT_GE(made[1]->GetRect().x0, -0.01f);
     program.Key(Qt::Key_Escape);
     program.Stop();
 }
 
-// Off until the double-click box is placed on the program's page window again.
-TEST(ProgramFreeTextCallout, DISABLED_OnATurnedPageTheDoubleClickBoxRunsUpTheReadingDirection)
+TEST(ProgramFreeTextCallout, OnATurnedPageTheDoubleClickBoxRunsUpTheReadingDirection)
 {
     ProgramFixture program;
     qx::pdfcore::OpenResult opened = Document::openMemory(ProgramFixture::PdfBytes(1));
@@ -282,9 +298,7 @@ TEST(ProgramFreeTextCallout, DISABLED_OnATurnedPageTheDoubleClickBoxRunsUpTheRea
     pressCallout(host);
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     const QPoint tip = program.ClientPoint(0, 200, 250);
-    QTest::mouseMove(program.PageWindow(), tip);
-    QTest::mouseDClick(program.PageWindow(), Qt::LeftButton, Qt::NoModifier, tip);
-    ProgramFixture::ProcessEvents();
+    doubleClick(program, tip);
     std::vector<CPDE_FreeTextAnnot*> made = freeTextsOf(doc);
     ASSERT_EQ(made.size(), 1u);
     // The box point lies 10 left of and 140 below the tip; the box is 20 across, 100 along y.
@@ -314,8 +328,15 @@ int redPixels(ProgramFixture& program, const Rect& r)
     return count;
 }
 
-// Off until the live leader line is drawn on the program's page window.
-TEST(ProgramFreeTextCallout, DISABLED_WhileTypedInACloudyBoxShowsItsCloudAndACalloutItsLine)
+// The box drawn while typed in: the live text rectangle united with the edit's window.
+Rect liveBoxOf(CPDE_FreeTextAnnotEdit* edit)
+{
+    const Rect a = edit->GetContentPageRect();
+    const Rect b = edit->GetWindowPageRect();
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+TEST(ProgramFreeTextCallout, WhileTypedInACloudyBoxShowsItsCloudAndACalloutItsLine)
 {
     ProgramFixture program;
     const QString path = program.MakePdf(1);
@@ -339,10 +360,7 @@ TEST(ProgramFreeTextCallout, DISABLED_WhileTypedInACloudyBoxShowsItsCloudAndACal
     ASSERT_NE(edit, nullptr);
     program.PageWindow()->repaint();
     ProgramFixture::ProcessEvents();
-    Rect live = edit->GetContentPageRect();
-    const Rect window = edit->GetWindowPageRect();
-    live = {std::min(live.x0, window.x0), std::min(live.y0, window.y0),
-        std::max(live.x1, window.x1), std::max(live.y1, window.y1)};
+    const Rect live = liveBoxOf(edit);
     // A plain border ends a border width above the box; the cloud's arcs reach further out.
     EXPECT_GT(redPixels(program, {live.x0 + 10, live.y1 + 2.5f, live.x1 - 10, live.y1 + 6}), 0)
         << "the cloud is drawn while typed in";
@@ -358,10 +376,16 @@ TEST(ProgramFreeTextCallout, DISABLED_WhileTypedInACloudyBoxShowsItsCloudAndACal
     ASSERT_TRUE(handler->BeginEditIfAllowed(pv, callout));
     program.PageWindow()->repaint();
     ProgramFixture::ProcessEvents();
-    Point start, knee;
+    // The line runs from the tip to the knee re-attached to the live box, the knee keeping its
+    // length.
+    Point start, knee, end;
     callout->GetCalloutStart(&start);
     callout->GetCalloutKnee(&knee);
-    const Point mid {(start.x + knee.x) / 2, (start.y + knee.y) / 2};
+    callout->GetCalloutEnd(&end);
+    Point liveKnee, liveEnd;
+    ComputeCalloutElbow(start, liveBoxOf(handler->GetCalloutHandler()->GetEdit()), &liveKnee,
+        &liveEnd, std::fabs(end.x - knee.x) + std::fabs(end.y - knee.y));
+    const Point mid {(start.x + liveKnee.x) / 2, (start.y + liveKnee.y) / 2};
     EXPECT_GT(redPixels(program, {mid.x - 2, mid.y - 2, mid.x + 2, mid.y + 2}), 0)
         << "the leader line is drawn while typed in";
     program.Key(Qt::Key_Escape);
