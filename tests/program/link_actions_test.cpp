@@ -36,12 +36,13 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -112,6 +113,16 @@ void typeUrl(DialogScript& script, const QString& url)
         dlg->Combo()->setEditText(url);
         DialogScript::findById<QPushButton>(dialog, 1)->click();
     });
+}
+
+// A right-click through the widget's window, as the platform delivers it with its menu request.
+void rightClick(QWidget* widget, const QPoint& at)
+{
+    QWindow* window = widget->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint in = widget->mapTo(widget->window(), at);
+    QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, in);
+    QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, in);
 }
 
 QString saveCopy(ProgramFixture& program, const QString& name)
@@ -563,8 +574,7 @@ TEST_F(ProgramLinkActions, ABookmarksDestinationAndAPagesTriggersTakeActions)
 }
 
 // A person reaches the Actions page of a bookmark and of a page from the panels' "Properties".
-// Disabled: the panels show no menu for the test's context-menu events yet; to be looked into.
-TEST_F(ProgramLinkActions, DISABLED_TheBookmarksAndPagesPanelsShowTheBoxForTheirObjects)
+TEST_F(ProgramLinkActions, TheBookmarksAndPagesPanelsShowTheBoxForTheirObjects)
 {
     Document* pdf = doc->GetPDFDocument();
     Object one = qx::test::addBookmark(*pdf, {}, QStringLiteral("One"));
@@ -584,9 +594,8 @@ TEST_F(ProgramLinkActions, DISABLED_TheBookmarksAndPagesPanelsShowTheBoxForTheir
     }));
     box->HideBox();
     const QPoint at = tree->LabelRect(item).center();
-    QContextMenuEvent bookmarkMenu(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-    EXPECT_EQ(program.CaptureMenu([&] { QApplication::sendEvent(tree->viewport(), &bookmarkMenu); },
-                  QStringLiteral("&Properties")),
+    EXPECT_EQ(program.CaptureMenu(
+                  [&] { rightClick(tree->viewport(), at); }, QStringLiteral("&Properties")),
         QStringList {QStringLiteral("&Properties")});
     ASSERT_TRUE(box->IsBoxVisible());
     EXPECT_EQ(box->GetCurrentType(), kPropertyTypeBookmark);
@@ -616,9 +625,8 @@ TEST_F(ProgramLinkActions, DISABLED_TheBookmarksAndPagesPanelsShowTheBoxForTheir
     }));
     thumbs->ScrollPageIntoView(2);
     const QPoint onPage = thumbs->PageRect(2).center();
-    QContextMenuEvent pageMenu(QContextMenuEvent::Mouse, onPage, thumbs->mapToGlobal(onPage));
-    EXPECT_EQ(program.CaptureMenu([&] { QApplication::sendEvent(thumbs, &pageMenu); },
-                  QStringLiteral("&Properties")),
+    EXPECT_EQ(
+        program.CaptureMenu([&] { rightClick(thumbs, onPage); }, QStringLiteral("&Properties")),
         QStringList {QStringLiteral("&Properties")});
     EXPECT_EQ(thumbs->GetSortedSelection(), std::vector<std::uint32_t> {2});
     EXPECT_EQ(box->GetCurrentType(), kPropertyTypePage);
