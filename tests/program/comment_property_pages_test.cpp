@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 using qx::pdfcore::Document;
@@ -120,24 +122,24 @@ protected:
     }
     void TearDown() override { program.Stop(); }
 
-    QPoint centreOf(CPDE_Annot* annot)
+    // A point that hits the comment: its centre, or for a square without fill (hit on its frame
+    // only) the middle of its left side.
+    QPoint pointOn(CPDE_Annot* annot)
     {
         qx::pdfcore::IntRect device;
         annot->GetDeviceRect(annot->GetPage()->GetPageView(0), annot->GetRect(), &device);
-        return QPoint((device.x0 + device.x1) / 2, (device.y0 + device.y1) / 2);
+        const int middle = (device.y0 + device.y1) / 2;
+        if (annot->GetSubtype() == "Square")
+            return QPoint(std::min(device.x0, device.x1) + 2, middle);
+        return QPoint((device.x0 + device.x1) / 2, middle);
     }
     // Clicks the comments, the later ones with Shift, and chooses "Properties" on the first.
-    // Clicks the comments (the later ones with Shift, or added to the selection without
-    // `clicks`) and chooses "Properties" on the first.
-    void showProperties(std::initializer_list<CPDE_Annot*> annots, bool clicks = true)
+    void showProperties(std::initializer_list<CPDE_Annot*> annots)
     {
         bool first = true;
         for (CPDE_Annot* annot : annots) {
-            if (first || clicks)
-                program.Click(
-                    centreOf(annot), Qt::LeftButton, first ? Qt::NoModifier : Qt::ShiftModifier);
-            else
-                doc->AddSelectedAnnot(annot);
+            program.Click(
+                pointOn(annot), Qt::LeftButton, first ? Qt::NoModifier : Qt::ShiftModifier);
             first = false;
         }
         ASSERT_EQ(doc->CountSelectedAnnots(), int(annots.size()));
@@ -146,7 +148,7 @@ protected:
         CPDE_Annot* focus = *annots.begin();
         doc->SetFocusAnnot(focus, 0);
         const QStringList menu = program.CaptureMenu(
-            [&] { mgr->OnRButtonUp(focus->GetPage()->GetPageView(0), focus, 0, centreOf(focus)); },
+            [&] { mgr->OnRButtonUp(focus->GetPage()->GetPageView(0), focus, 0, pointOn(focus)); },
             QStringLiteral("&Properties"));
         ASSERT_TRUE(menu.contains(QStringLiteral("&Properties"))) << menu.join(u',').toStdString();
         ASSERT_TRUE(box->IsBoxVisible());
@@ -253,14 +255,13 @@ TEST_F(ProgramCommentPages, TwoHighlightsShowColourAndOpacityAndADragIsOneStep)
     EXPECT_EQ(highlights, 2);
 }
 
-// Disabled: the square plus highlight selection holds one comment only; to be looked into.
-TEST_F(ProgramCommentPages, DISABLED_AHighlightAndASquareShowWhatBothHave)
+TEST_F(ProgramCommentPages, AHighlightAndASquareShowWhatBothHave)
 {
     CPDE_MarkupAnnot* a = named(doc, "a");
     CPDE_MarkupAnnot* s = named(doc, "s");
     ASSERT_NE(a, nullptr);
     ASSERT_NE(s, nullptr);
-    showProperties({s, a}, false);
+    showProperties({s, a});
     EXPECT_EQ(shownSections(), 0x880);
     CPDE_MarkupAnnotPropertyGeneral* general = markup->GetGeneralPage();
     box->ActivatePage(general);
@@ -279,7 +280,7 @@ TEST_F(ProgramCommentPages, DISABLED_AHighlightAndASquareShowWhatBothHave)
 
     // The square alone: its own sections, and the pages shown again are enabled.
     doc->ClearSelectedAnnots();
-    program.Click(centreOf(s));
+    program.Click(pointOn(s));
     ASSERT_EQ(doc->CountSelectedAnnots(), 1);
     box->ShowType(0);
     ProgramFixture::ProcessEvents();

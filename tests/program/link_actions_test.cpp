@@ -1,10 +1,12 @@
 // The Actions page of the running program's property box: a link's chain listed by trigger,
 // actions added through the common dialogs, moved, deleted and walked back with undo; a link's
 // destination converted only at the first change; the bookmark and page editors on the real
-// box; the tabs offered for each selection. Saved files pass qpdf.
+// box, reached from the panels' "Properties"; a form field's triggers; the tabs offered for each
+// selection. Saved files pass qpdf.
 #include "program_fixture.h"
 
 #include "bookmark_outline.h"
+#include "check_box_widget.h"
 #include "dialog_script.h"
 #include "undo_steps.h"
 
@@ -25,6 +27,7 @@
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "pdfcore/save.h"
 #include "platform/prompts.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
@@ -36,12 +39,13 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -112,6 +116,16 @@ void typeUrl(DialogScript& script, const QString& url)
         dlg->Combo()->setEditText(url);
         DialogScript::findById<QPushButton>(dialog, 1)->click();
     });
+}
+
+// A right-click through the widget's window, as the platform delivers it with its menu request.
+void rightClick(QWidget* widget, const QPoint& at)
+{
+    QWindow* window = widget->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint in = widget->mapTo(widget->window(), at);
+    QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, in);
+    QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, in);
 }
 
 QString saveCopy(ProgramFixture& program, const QString& name)
@@ -459,6 +473,68 @@ TEST_F(ProgramLinkActions, TheAnnotationEditorMergesChainsAndChangesThem)
     EXPECT_EQ(dlg->Tree()->topLevelItem(0)->childCount(), 2);
 }
 
+// A form field's widget offers its own triggers; a script added on focus goes into its AA.
+TEST_F(ProgramLinkActions, AFormFieldOffersItsTriggersAndTakesAnActionOnFocus)
+{
+    const QString path = program.Folder() + QStringLiteral("/field.pdf");
+    {
+        qx::pdfcore::OpenResult made = Document::openMemory(ProgramFixture::PdfBytes(1));
+        ASSERT_TRUE(made);
+        qx::test::addCheckBoxWidget(
+            made.document, "agree", {0, 0, 20, 20}, {50, 200, 70, 220}, QByteArray("0 g"));
+        qx::pdfcore::saveToFile(made.document, path, {});
+    }
+    ASSERT_TRUE(program.Open(path));
+    doc = program.ActiveView()->GetDocFacade();
+    IPDE_PEPage* first = doc->GetPage(0);
+    if (!first->IsParsed())
+        first->ParsePage();
+    CPDE_Annot* widget = nullptr;
+    for (int i = 0; i < first->CountAnnots() && !widget; ++i)
+        if (auto* annot = dynamic_cast<CPDE_Annot*>(first->GetAnnot(i));
+            annot && annot->GetSubtype() == "Widget")
+            widget = annot;
+    ASSERT_NE(widget, nullptr);
+    select({widget});
+    EXPECT_EQ(page->AppliesTo(0, box->GetSourceForType(0)), 1);
+
+    CPDE_PropertyActsDlg* dlg = showActions(0);
+    ASSERT_NE(dlg, nullptr);
+    std::vector<int> triggers;
+    for (int i = 0; i < dlg->TriggerList()->count(); ++i)
+        triggers.push_back(dlg->TriggerList()->itemData(i).toInt());
+    EXPECT_EQ(triggers, (std::vector<int> {0, 1, 2, 3, 8, 9}));
+
+    chooseData(dlg->TriggerList(), 8);
+    chooseData(dlg->ActionList(), 9);
+    script.steps.push_back([](QDialog* dialog) {
+        auto* js = qobject_cast<CPDE_CMDlg_JSDlg*>(dialog);
+        ASSERT_NE(js, nullptr);
+        js->Edit()->setPlainText(QStringLiteral("app.alert(3);"));
+        DialogScript::findById<QPushButton>(dialog, 1)->click();
+    });
+    click(dlg, CPDE_PropertyActs::kIdAdd);
+    const Object dict = widget->GetAnnotDict();
+    EXPECT_TRUE(dict.get("AA").get("Fo").get("S").isName("JavaScript"));
+    EXPECT_FALSE(dict.contains("A"));
+    EXPECT_EQ(treeTexts(dlg->Tree()).mid(0, 2),
+        (QStringList {QStringLiteral("On Focus"), QStringLiteral("  Run a JavaScript")}));
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Add Action"));
+    GetUndoInterface(host)->Undo(doc);
+    EXPECT_FALSE(dict.get("AA").contains("Fo"));
+    EXPECT_EQ(dlg->Tree()->topLevelItemCount(), 0);
+    GetUndoInterface(host)->Redo(doc);
+
+    box->HideBox();
+    const QString copy = saveCopy(program, QStringLiteral("field-saved.pdf"));
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
+    qx::pdfcore::OpenResult saved = Document::open(copy);
+    ASSERT_TRUE(saved);
+    const Object kept = qx::pdfcore::pageDictionary(saved.document, 0).get("Annots").at(0);
+    EXPECT_EQ(kept.get("AA").get("Fo").get("JS").toText(), QStringLiteral("app.alert(3);"));
+}
+
 // Bookmarks and pages reach the box through sources of outline items and page dictionaries.
 class DictionarySource : public IRP_PropertySource {
 public:
@@ -563,8 +639,7 @@ TEST_F(ProgramLinkActions, ABookmarksDestinationAndAPagesTriggersTakeActions)
 }
 
 // A person reaches the Actions page of a bookmark and of a page from the panels' "Properties".
-// Disabled: the panels show no menu for the test's context-menu events yet; to be looked into.
-TEST_F(ProgramLinkActions, DISABLED_TheBookmarksAndPagesPanelsShowTheBoxForTheirObjects)
+TEST_F(ProgramLinkActions, TheBookmarksAndPagesPanelsShowTheBoxForTheirObjects)
 {
     Document* pdf = doc->GetPDFDocument();
     Object one = qx::test::addBookmark(*pdf, {}, QStringLiteral("One"));
@@ -584,9 +659,8 @@ TEST_F(ProgramLinkActions, DISABLED_TheBookmarksAndPagesPanelsShowTheBoxForTheir
     }));
     box->HideBox();
     const QPoint at = tree->LabelRect(item).center();
-    QContextMenuEvent bookmarkMenu(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-    EXPECT_EQ(program.CaptureMenu([&] { QApplication::sendEvent(tree->viewport(), &bookmarkMenu); },
-                  QStringLiteral("&Properties")),
+    EXPECT_EQ(program.CaptureMenu(
+                  [&] { rightClick(tree->viewport(), at); }, QStringLiteral("&Properties")),
         QStringList {QStringLiteral("&Properties")});
     ASSERT_TRUE(box->IsBoxVisible());
     EXPECT_EQ(box->GetCurrentType(), kPropertyTypeBookmark);
@@ -616,9 +690,8 @@ TEST_F(ProgramLinkActions, DISABLED_TheBookmarksAndPagesPanelsShowTheBoxForTheir
     }));
     thumbs->ScrollPageIntoView(2);
     const QPoint onPage = thumbs->PageRect(2).center();
-    QContextMenuEvent pageMenu(QContextMenuEvent::Mouse, onPage, thumbs->mapToGlobal(onPage));
-    EXPECT_EQ(program.CaptureMenu([&] { QApplication::sendEvent(thumbs, &pageMenu); },
-                  QStringLiteral("&Properties")),
+    EXPECT_EQ(
+        program.CaptureMenu([&] { rightClick(thumbs, onPage); }, QStringLiteral("&Properties")),
         QStringList {QStringLiteral("&Properties")});
     EXPECT_EQ(thumbs->GetSortedSelection(), std::vector<std::uint32_t> {2});
     EXPECT_EQ(box->GetCurrentType(), kPropertyTypePage);

@@ -70,7 +70,7 @@ CPDE_ThumbView::CPDE_ThumbView(
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    setContextMenuPolicy(Qt::PreventContextMenu);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_labelFont.setPixelSize(14);
     m_labelFont.setWeight(QFont::Normal);
@@ -1069,7 +1069,9 @@ void CPDE_ThumbView::wheelEvent(QWheelEvent* event)
 void CPDE_ThumbView::contextMenuEvent(QContextMenuEvent* event)
 {
     // A page under the pointer (or the focused one, from the keyboard) offers "Properties"; a
-    // page not yet selected becomes the selection, as a right-click makes it.
+    // page not yet selected becomes the selection, as a right-click makes it. The request never
+    // reaches the panel's parents.
+    event->accept();
     const bool mouse = event->reason() == QContextMenuEvent::Mouse;
     const int page = mouse ? HitTestPage(event->pos()) : m_selection.Focus();
     CPagesPanelHandler* handler = m_panel ? m_panel->GetHandler() : nullptr;
