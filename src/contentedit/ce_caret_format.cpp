@@ -407,7 +407,9 @@ void CPDE_CE_ParaRichEdit::InsertFormattedText(
         if (IFX_Edit* edit = m_combination->GetEdit(unsigned(focus)))
             edit->SetSel(start, end);
     }
-    m_combination->Clear(true);
+    // The batch's end records the clear and the insertion as one step of the chain: one more
+    // record would undo a step of the chain before this one.
+    m_combination->Clear(false);
     m_combination->BeginBatch(1);
     auto wordProps = [&](bool sectionBreak) {
         CFVT_WordProps p;

@@ -532,8 +532,10 @@ void CPDE_CE_EditToolHandler::PrepareTypingFormat(char16_t ch)
         setBit(FormatInfo::kStrikeOut, t->IsStrikeOut() != 0);
         setBit(FormatInfo::kUnderline, t->IsUnderline() != 0);
         m_format.script = t->IsSubscript() ? 2 : (t->IsSuperscript() ? 1 : 0);
+        // The toolbar's known-colour answer is always 0: the colour chosen here decides.
         COLORREF color = 0;
-        if (t->GetTextColor(&color) && m_colorChosen) {
+        t->GetTextColor(&color);
+        if (m_colorChosen) {
             m_format.color = color;
             m_format.strokeColor = color;
         }

@@ -6,10 +6,12 @@
 #include "contentedit/ce_image_tool.h"
 #include "contentedit/ce_para_rich_edit.h"
 #include "editing/undo.h"
+#include "editing/undo_impl.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "richtext/edit.h"
 #include "richtext/edit_combination.h"
+#include "view/doc_view.h"
 #include "view/page_view.h"
 #include "viewer/platform_handler.h"
 #include "widgets/spell_check.h"
@@ -17,6 +19,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <utility>
 #include <vector>
 
 using qx::pdfcore::Point;
@@ -77,8 +80,11 @@ void CPDE_CE_EditToolHandler::CutText()
         return;
     IPDE_PageView* pv = m_pageView;
     BeginEditGroups(true);
+    std::vector<std::pair<int, bool>> fonts;
+    m_richEdit->CollectCaretFonts(fonts);
     const QString text = SelectedText();
     m_richEdit->GetCombination()->Clear(true);
+    m_richEdit->RestoreEmptyEditFonts(fonts, false, -1);
     EndEditGroups(true);
     if (IPDE_PlatformHandler* platform = GetSystemHandler(m_app))
         platform->SetClipboardText(pv->GetWindow(), text);
@@ -99,15 +105,19 @@ void CPDE_CE_EditToolHandler::PasteText()
     IPDE_PlatformHandler* platform = GetSystemHandler(m_app);
     const QString text = platform ? platform->GetClipboardText(pv->GetWindow()) : QString();
     if (!text.isEmpty()) {
-        CFVT_WordProps props;
-        int charset = 1;
-        TypingProps(text.front().unicode(), props, charset);
-        BeginEditGroups(true);
-        IFX_EditCombiation* chain = m_richEdit->GetCombination();
-        chain->Clear(true);
-        CFVT_SectionProps section;
-        chain->InsertText(text, charset, &section, &props, true);
-        EndEditGroups(true);
+        IPDE_DocView* view = pv->GetDocView();
+        IPDE_PEDocument* doc = view ? view->GetDocument() : nullptr;
+        IPDE_Undo* undo = doc ? GetUndoInterface(m_app) : nullptr;
+        CPDE_GroupUndoItem* group = undo ? undo->BeginGroup(doc, m_editGroupName, 1) : nullptr;
+        FormatInfo format = m_format;
+        m_richEdit->InsertFormattedText(text, format, false, 0, 0);
+        if (undo) {
+            // An empty group is freed when it closes.
+            const bool kept = group && group->CountItems() > 0;
+            undo->EndGroup(doc, 0);
+            if (kept)
+                m_undoGroups.push_back(group);
+        }
         MarkDocumentModified();
     }
     SyncParagraphFrames(true);
@@ -322,11 +332,15 @@ BOOL CPDE_CE_EditToolHandler::OnRButtonUp(IPDE_PageView* pv, unsigned flags, con
     case kCmdPaste:
         PasteText();
         break;
-    case kCmdDelete:
+    case kCmdDelete: {
         BeginEditGroups(true);
+        std::vector<std::pair<int, bool>> fonts;
+        m_richEdit->CollectCaretFonts(fonts);
         chain->Clear(true);
+        m_richEdit->RestoreEmptyEditFonts(fonts, false, -1);
         EndEditGroups(true);
         break;
+    }
     case kCmdSelectAll:
         DoSelectAll(active, nullptr);
         break;
@@ -336,21 +350,12 @@ BOOL CPDE_CE_EditToolHandler::OnRButtonUp(IPDE_PageView* pv, unsigned flags, con
         if (acted) {
             // The misspelled word is replaced by the suggestion as one typing step.
             chain->OnMouseDown(p, false, false);
-            IFX_Edit* target = m_richEdit->GetFocusedEdit();
-            if (target) {
+            if (IFX_Edit* target = m_richEdit->GetFocusedEdit()) {
                 const int begin = target->WordPlaceToWordIndex(word.BeginPos);
                 const int end = target->WordPlaceToWordIndex(word.EndPos);
-                CFVT_WordProps props;
-                int charset = 1;
-                const QString& replacement = suggestions[size_t(command - kCmdSuggestion)];
-                target->SetSel(begin, end);
-                TypingProps(
-                    replacement.isEmpty() ? u' ' : replacement.front().unicode(), props, charset);
-                BeginEditGroups(true);
-                chain->Clear(true);
-                CFVT_SectionProps section;
-                chain->InsertText(replacement, charset, &section, &props, true);
-                EndEditGroups(true);
+                CFVT_WordPlace reached;
+                m_richEdit->InsertTextAtPlace(
+                    reached, suggestions[size_t(command - kCmdSuggestion)], begin, end, nullptr);
             }
         }
         break;
