@@ -966,11 +966,17 @@ BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, boo
             chain->InsertReturn(&section, &props, true);
             m_richEdit->RestoreEmptyEditFonts(fonts, true, chain->GetFocusIndex());
         } else if (ch != 0) {
-            if (m_platformHandler && m_platformHandler->IsInsertKeyToggled())
+            // Overtyping deletes and inserts as one step of the chain.
+            const bool overtype = m_platformHandler && m_platformHandler->IsInsertKeyToggled();
+            if (overtype) {
+                chain->BeginBatch(3);
                 chain->Delete();
+            }
             m_richEdit->SkipLeadingSpace(chain->GetFocusIndex());
             const CFVT_WordProps props = TypingWordProps(false);
             chain->InsertWord(char16_t(ch), m_format.charset, &props, true, 1);
+            if (overtype)
+                chain->EndBatch();
         }
         SetFormatInfoFormTexts(chain->GetFocusIndex());
         EndEditGroups(true);

@@ -217,9 +217,9 @@ TEST(ProgramContentEditMenu, CutOrDeleteOfAllTheTextKeepsItsFontForTheNextTyping
     }
 }
 
-// Off until a typed letter in overtype mode records one step: the deletion of the letter it
-// replaces records a second one, and Undo then takes the letter typed before as well.
-TEST_F(MenuProgram, DISABLED_OvertypeTypingIsUndoneAsOneStep)
+// A letter typed in overtype mode replaces the next one as one step: Undo gives back the
+// replaced letter and keeps the letter typed before.
+TEST_F(MenuProgram, OvertypeTypingIsUndoneAsOneStep)
 {
     Start();
     edit->SetCaret(0);
