@@ -894,13 +894,6 @@ BOOL CPDE_CE_EditToolHandler::OnChar(unsigned key, unsigned flags)
     return HandleChar(key, shiftHeld(), ctrlHeld(), altHeld());
 }
 
-void CPDE_CE_EditToolHandler::TypingProps(char16_t ch, CFVT_WordProps& props, int& charset)
-{
-    PrepareTypingFormat(ch);
-    props = TypingWordProps(false);
-    charset = m_format.charset;
-}
-
 BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, bool alt)
 {
     if (m_richEdit && !EditDocumentAlive())

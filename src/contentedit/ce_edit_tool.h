@@ -157,8 +157,6 @@ protected:
     // The selected text of every edit in chain order.
     QString SelectedText() const;
 
-    // The typed character's word properties: those at the caret, in a font that has it.
-    void TypingProps(char16_t ch, CFVT_WordProps& props, int& charset);
     // The typed character's format: the caret's, with the format toolbar's values, in a font
     // that has the character.
     void PrepareTypingFormat(char16_t ch);
