@@ -2,8 +2,8 @@
 // the tip and the box placed by two clicks with the preview as drag marks, typing, the knee and
 // the box dragged with the line attached, Save, qpdf, the other renderers and reopening; Esc and
 // a right click dropping the preview; the double-click box on a plain and a turned page, a tip at
-// the page edge; the cloud and the leader line drawn while typed in; and a right-aligned paste
-// of the Typewriter tool.
+// the page edge; the cloud and the leader line drawn while typed in, and the box of each kind
+// ending just below its last line; and a right-aligned paste of the Typewriter tool.
 #include "program_fixture.h"
 #include "undo_steps.h"
 
@@ -328,14 +328,6 @@ int redPixels(ProgramFixture& program, const Rect& r)
     return count;
 }
 
-// The box drawn while typed in: the live text rectangle united with the edit's window.
-Rect liveBoxOf(CPDE_FreeTextAnnotEdit* edit)
-{
-    const Rect a = edit->GetContentPageRect();
-    const Rect b = edit->GetWindowPageRect();
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 TEST(ProgramFreeTextCallout, WhileTypedInACloudyBoxShowsItsCloudAndACalloutItsLine)
 {
     ProgramFixture program;
@@ -360,10 +352,14 @@ TEST(ProgramFreeTextCallout, WhileTypedInACloudyBoxShowsItsCloudAndACalloutItsLi
     ASSERT_NE(edit, nullptr);
     program.PageWindow()->repaint();
     ProgramFixture::ProcessEvents();
-    const Rect live = liveBoxOf(edit);
+    // The box drawn while typed in is the live text rectangle alone, not the edit's window,
+    // which runs down to the page's bottom.
+    const Rect live = edit->GetContentPageRect();
     // A plain border ends a border width above the box; the cloud's arcs reach further out.
     EXPECT_GT(redPixels(program, {live.x0 + 10, live.y1 + 2.5f, live.x1 - 10, live.y1 + 6}), 0)
         << "the cloud is drawn while typed in";
+    EXPECT_GT(redPixels(program, {live.x0 + 10, live.y0 - 6, live.x1 - 10, live.y0 - 2.5f}), 0)
+        << "the cloud closes just below the live text";
     program.Key(Qt::Key_Escape);
 
     // A callout open for typing shows its leader line from the tip.
@@ -383,13 +379,131 @@ TEST(ProgramFreeTextCallout, WhileTypedInACloudyBoxShowsItsCloudAndACalloutItsLi
     callout->GetCalloutKnee(&knee);
     callout->GetCalloutEnd(&end);
     Point liveKnee, liveEnd;
-    ComputeCalloutElbow(start, liveBoxOf(handler->GetCalloutHandler()->GetEdit()), &liveKnee,
-        &liveEnd, std::fabs(end.x - knee.x) + std::fabs(end.y - knee.y));
+    ComputeCalloutElbow(start, handler->GetCalloutHandler()->GetEdit()->GetContentPageRect(),
+        &liveKnee, &liveEnd, std::fabs(end.x - knee.x) + std::fabs(end.y - knee.y));
     const Point mid {(start.x + liveKnee.x) / 2, (start.y + liveKnee.y) / 2};
     EXPECT_GT(redPixels(program, {mid.x - 2, mid.y - 2, mid.x + 2, mid.y + 2}), 0)
         << "the leader line is drawn while typed in";
     program.Key(Qt::Key_Escape);
     program.Stop();
+}
+
+// Rows of the page window's grab in the columns `x0`..`x1` (client pixels) from `top` down to
+// `bottom` that hold a pixel `is` accepts; the lowest such row, or -1.
+int lowestRow(const QImage& shown, int x0, int x1, int top, int bottom,
+    const std::function<bool(const QColor&)>& is, int* count = nullptr)
+{
+    const qreal ratio = shown.devicePixelRatio();
+    int lowest = -1;
+    for (int y = int(top * ratio); y <= int(bottom * ratio) && y < shown.height(); ++y)
+        for (int x = int(x0 * ratio); x <= int(x1 * ratio) && x < shown.width(); ++x)
+            if (is(shown.pixelColor(x, y))) {
+                lowest = int(y / ratio);
+                if (count)
+                    ++*count;
+            }
+    return lowest;
+}
+
+TEST(ProgramFreeTextCallout, WhileTypedInTheDrawnBoxEndsJustBelowTheLastLine)
+{
+    const auto ink = [](const QColor& c) {  // the typed text is blue by default
+        return c.blue() > 150 && c.red() < 120 && c.green() < 120;
+    };
+    const auto red = [](const QColor& c) {
+        return c.red() > 200 && c.green() < 120 && c.blue() < 120;
+    };
+    const auto green = [](const QColor& c) {
+        return std::abs(c.red() - 192) < 20 && c.green() > 235 && std::abs(c.blue() - 192) < 20;
+    };
+    const auto outline = [](const QColor& c) {
+        return std::abs(c.red() - 117) < 12 && std::abs(c.green() - 157) < 12 &&
+            std::abs(c.blue() - 184) < 12;
+    };
+    struct Case {
+        const char* what;
+        // Makes the annotation with the tool as a user does and leaves it open for typing;
+        // the page's x range to look at.
+        std::function<void(ProgramFixture&, float*, float*)> make;
+        std::function<bool(const QColor&)> box;
+        float reach;  // page units the box may run below the lowest text pixel
+    };
+    const Case cases[] = {
+        {"text box",
+            [](ProgramFixture& program, float* x0, float* x1) {
+                IReader_RegistryManager* store = program.Host()->GetRegistryManager();
+                store->WriteProfileInt(kFreeTextTextBoxSection, QStringLiteral("Color"), 0x0000FF);
+                store->WriteProfileInt(
+                    kFreeTextTextBoxSection, QStringLiteral("FillColor"), 0xC0FFC0);
+                PDE_ToolPaneButtonInfo* button = program.Host()->GetUIMgr()->FindTaskPanelButton(
+                    "Comment", "FreeText", "Textbox");
+                button->onExecute(button->userData);
+                program.Drag(program.ClientPoint(0, 90, 260), program.ClientPoint(0, 230, 245));
+                *x0 = 100;
+                *x1 = 220;
+            },
+            [=](const QColor& c) { return red(c) || green(c); }, 5},
+        {"cloudy callout",
+            [](ProgramFixture& program, float* x0, float* x1) {
+                IReader_RegistryManager* store = program.Host()->GetRegistryManager();
+                store->WriteProfileInt(kFreeTextCallOutSection, QStringLiteral("Color"), 0x0000FF);
+                store->WriteProfileInt(kFreeTextCallOutSection, QStringLiteral("BorderStyle"), 8);
+                pressCallout(program.Host());
+                program.Click(program.ClientPoint(0, 40, 150));
+                program.Click(program.ClientPoint(0, 110, 250));
+                *x0 = 114;
+                *x1 = 195;
+            },
+            red, 10},
+        {"typewriter",
+            [](ProgramFixture& program, float* x0, float* x1) {
+                PDE_ToolPaneButtonInfo* button = program.Host()->GetUIMgr()->FindTaskPanelButton(
+                    "Comment", "FreeText", "Typewriter");
+                button->onExecute(button->userData);
+                program.Click(program.ClientPoint(0, 100, 260));
+                *x0 = 95;
+                *x1 = 160;
+            },
+            outline, 5},
+    };
+    for (const Case& c : cases) {
+        ProgramFixture program;
+        const QString path = program.MakePdf(1);
+        ASSERT_TRUE(openAt100(program, path)) << c.what;
+        float x0 = 0, x1 = 0;
+        c.make(program, &x0, &x1);
+        CPDE_FreeTextAnnotHandler* handler = GetFreeTextModule(program.Host())->GetHandler();
+        const auto editing = [&] {
+            return handler->GetTextBoxHandler()->HasEdit() ||
+                handler->GetCalloutHandler()->HasEdit() ||
+                handler->GetTypewriterHandler()->HasEdit();
+        };
+        ASSERT_TRUE(editing()) << c.what;
+        QTest::keyClicks(program.PageWindow(), QStringLiteral("one"));
+        program.Key(Qt::Key_Return);
+        QTest::keyClicks(program.PageWindow(), QStringLiteral("gyp"));
+        ProgramFixture::ProcessEvents();
+        program.PageWindow()->update();
+        ASSERT_TRUE(program.WaitForRendering()) << c.what;
+        const QImage shown = program.PageWindow()->grab().toImage();
+
+        const int left = program.ClientPoint(0, x0, 0).x();
+        const int right = program.ClientPoint(0, x1, 0).x();
+        const int top = program.ClientPoint(0, 0, 290).y();
+        const int pageBottom = program.ClientPoint(0, 0, 0).y();
+        const int text = lowestRow(shown, left, right, top, pageBottom, ink);
+        ASSERT_GT(text, top) << c.what << ": the typed lines are shown";
+        const int reach = program.ClientPoint(0, 0, 0).y() - program.ClientPoint(0, 0, c.reach).y();
+        const int edge = lowestRow(shown, left, right, top, pageBottom, c.box);
+        EXPECT_GT(edge, text) << c.what << ": the box is drawn around the text";
+        EXPECT_LE(edge, text + reach) << c.what << ": the box ends just below the last line";
+        int below = 0;
+        lowestRow(shown, left, right, text + reach + 1, pageBottom, c.box, &below);
+        EXPECT_EQ(below, 0) << c.what << ": nothing of the box far below the text";
+        program.Key(Qt::Key_Escape);
+        EXPECT_FALSE(editing()) << c.what;
+        program.Stop();
+    }
 }
 
 TEST(ProgramFreeTextCallout, WithTheReadingDirectionSetAPastedTypewriterIsRightAligned)

@@ -147,8 +147,7 @@ IntRect CPDE_FreeTextAnnotCOAnnotHandler::GetDeviceRect(
 {
     Rect rect = annot->GetRect();
     if (CPDE_FreeTextAnnotEdit* edit = GetEditFor(pageView, annot))
-        annot->RectFromTextRect(
-            &rect, unite(edit->GetContentPageRect(), edit->GetWindowPageRect()), 0);
+        annot->RectFromTextRect(&rect, edit->GetContentPageRect(), 0);
     return grown(deviceOf(pageView, rect), 3);
 }
 
@@ -411,7 +410,7 @@ void CPDE_FreeTextAnnotCOAnnotHandler::drawLive(
 {
     if (!args.device)
         return;
-    const Rect live = unite(edit->GetContentPageRect(), edit->GetWindowPageRect());
+    const Rect live = edit->GetContentPageRect();
     COLORREF fill = 0xFFFFFF;
     const bool hasFill = annot->GetFillColor(&fill);
     const COLORREF border = annot->GetBorderColor();

@@ -80,8 +80,10 @@ public:
     Point GetAnchor();
     // The widget's window rectangle in edit space.
     Rect GetPlateRect(bool growable);
-    // The live text rectangle in page space.
+    // The live text rectangle in page space: the box drawn, repainted and hit while typing.
     Rect GetContentPageRect();
+    // The widget's window in page space; for growable plates it runs to the page's edge and
+    // only bounds wrapping, clipping and growth.
     Rect GetWindowPageRect();
     void LoadContent(IPDE_App* app);
     // Moves the widget and the engine's plate to GetPlateRect(1).

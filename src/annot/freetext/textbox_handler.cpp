@@ -53,8 +53,7 @@ IntRect CPDE_FreeTextAnnotTBAnnotHandler::GetDeviceRect(
 {
     Rect rect = annot->GetRect();
     if (CPDE_FreeTextAnnotEdit* edit = GetEditFor(pageView, annot))
-        annot->RectFromTextRect(
-            &rect, unite(edit->GetContentPageRect(), edit->GetWindowPageRect()), 0);
+        annot->RectFromTextRect(&rect, edit->GetContentPageRect(), 0);
     return grown(deviceOf(pageView, rect), 4);
 }
 
@@ -249,7 +248,7 @@ void CPDE_FreeTextAnnotTBAnnotHandler::Draw(const PDE_AnnotDrawArgs& args)
     QPainter* painter = args.device;
     if (!painter)
         return;
-    const Rect live = unite(edit->GetContentPageRect(), edit->GetWindowPageRect());
+    const Rect live = edit->GetContentPageRect();
     if (annot->IsCloudy()) {
         Rect bounds;
         const QByteArray cloud = LiveCloudContent(annot, live, &bounds);

@@ -86,7 +86,7 @@ IntRect CPDE_FreeTextAnnotTWAnnotHandler::GetDeviceRect(
 {
     Rect rect = annot->GetRect();
     if (CPDE_FreeTextAnnotEdit* edit = GetEditFor(pageView, annot))
-        rect = unite(edit->GetContentPageRect(), edit->GetWindowPageRect());
+        rect = edit->GetContentPageRect();
     return grown(deviceOf(pageView, rect), 4);
 }
 
@@ -114,7 +114,7 @@ void CPDE_FreeTextAnnotTWAnnotHandler::Draw(const PDE_AnnotDrawArgs& args)
         }
         return;
     }
-    const Rect live = unite(edit->GetContentPageRect(), edit->GetWindowPageRect());
+    const Rect live = edit->GetContentPageRect();
     COLORREF fill = 0;
     if (args.device && annot->GetFillColor(&fill)) {
         const qx::pdfcore::Matrix& m = args.matrix;

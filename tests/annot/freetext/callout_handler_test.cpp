@@ -1,13 +1,15 @@
 // The callout handler and the preview of the Callout tool on a page view without a window: hit
 // tests of the box, grips and line, grip codes, cursors, the selection frame's colour, drags of
-// the knee, the box and the start point with their undo steps, and the preview box by the
-// reading direction.
+// the knee, the box and the start point with their undo steps, the preview box by the reading
+// direction, and the device rectangle of each kind while typed in.
 #include "freetext_fixture.h"
 
 #include "annot/freetext/callout_geometry.h"
 #include "annot/freetext/callout_handler.h"
+#include "annot/freetext/freetext_edit.h"
 #include "annot/freetext/freetext_handler.h"
 #include "annot/freetext/freetext_notify.h"
+#include "annot/freetext/textbox_handler.h"
 #include "annot/freetext/typewriter_handler.h"
 #include "editing/undo_impl.h"
 #include "view/doc_view.h"
@@ -346,6 +348,54 @@ TEST_F(CalloutHandlerTest, ACalloutMovedToAnotherPageTakesItsLineAndUndoesBack)
     ASSERT_NE(back, nullptr);
     back->GetCalloutStart(&start);
     EXPECT_EQ(start, (Point {300, 575}));
+}
+
+// The growable plate of an open edit runs down to the page's bottom; the box repainted and hit
+// while typed in is the live text, growing downward line by line.
+TEST_F(CalloutHandlerTest, WhileTypedInTheDeviceRectangleIsTheLiveTextNotThePlate)
+{
+    openAnnots("<< /Type /Annot /Subtype /FreeText /Rect [100 600 300 640] "
+               "/DA (/Helv 12 Tf 0 g) >>" +
+        callout("300 575 370 575 400 575") +
+        "<< /Type /Annot /Subtype /FreeText /IT /FreeTextTypewriter /Rect [100 300 160 320] "
+        "/DA (/Helv 12 Tf 0 g) >>");
+    FlatPageView view(page(), 1);
+    CPDE_FreeTextAnnotHandler* handler = freeText()->GetHandler();
+    struct Case {
+        CPDE_FreeTextAnnotBaseAnnotHandler* sub;
+        CPDE_FreeTextAnnot* annot;
+        int outside;  // pixels the drawn box may reach outside the live text
+    };
+    const Case cases[] = {
+        {handler->GetTextBoxHandler(), freeTextAnnot(0), 1 + 4 + 1},
+        {callouts(), freeTextAnnot(1), 2 + 3 + 1},
+        {handler->GetTypewriterHandler(), freeTextAnnot(2), 4 + 1},
+    };
+    for (const Case& c : cases) {
+        const QByteArray name = c.sub->GetName();
+        const char* what = name.constData();
+        ASSERT_TRUE(handler->BeginEditIfAllowed(&view, c.annot)) << what;
+        CPDE_FreeTextAnnotEdit* edit = c.sub->GetEdit();
+        ASSERT_NE(edit, nullptr) << what;
+        FreeTextFormat* format = freeText()->GetCurrentFormat();
+        edit->GetWidget()->InsertFormattedText(QStringLiteral("one\r\ntwo"), *format);
+        const int twoLines = c.sub->GetDeviceRect(&view, c.annot).y1;
+        edit->GetWidget()->InsertFormattedText(
+            QStringLiteral("\r\nthree\r\nfour\r\nfive\r\nsix"), *format);
+        const Rect live = edit->GetContentPageRect();
+        const Rect plate = edit->GetWindowPageRect();
+        ASSERT_LT(plate.y0, live.y0 - 100) << what << ": the plate runs far below the text";
+        const IntRect device = c.sub->GetDeviceRect(&view, c.annot);
+        EXPECT_GT(device.y1, twoLines + 20) << what << ": four more lines grow it downward";
+        EXPECT_LE(device.y1, view.at(0, live.y0).y() + c.outside) << what;
+        EXPECT_GE(device.y1, view.at(0, live.y0).y()) << what;
+        if (c.sub == callouts()) {
+            EXPECT_TRUE(callouts()->HitTest(&view, c.annot, view.at(450, live.y0 + 5))) << what;
+            EXPECT_FALSE(callouts()->HitTest(&view, c.annot, view.at(450, live.y0 - 40)))
+                << "below the text, inside the plate";
+        }
+        c.sub->CancelEdit();
+    }
 }
 
 TEST(FreeTextImageSource, AnswersTheBitmapsAreaAndColoursAtItsOffset)
