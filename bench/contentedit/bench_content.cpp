@@ -179,12 +179,15 @@ private:
     IReader_TextPage* m_text = nullptr;
 };
 
-// The text objects of the list.
+// The text objects of the list; those whose font the page's resources do not give are not
+// counted.
 int countText(const PageObjectList& list)
 {
     int n = 0;
-    for (int i = 0; i < list.count(); ++i)
-        n += list.at(i)->type() == PageObjectType::Text ? 1 : 0;
+    for (int i = 0; i < list.count(); ++i) {
+        const auto* text = dynamic_cast<const TextObject*>(list.at(i));
+        n += text && text->text.font ? 1 : 0;
+    }
     return n;
 }
 
