@@ -10,8 +10,9 @@
 // loading its fonts, boxes and words into the edit. Target: under 100 ms.
 //
 // With --write-back: times finishing a changed edit of that paragraph on a page of 5000 objects:
-// the new page objects, the paragraph store, the content regenerated and the text re-parsed.
-// Target: under 200 ms.
+// "new words " typed at its start, then the new page objects, the paragraph store, the content
+// regenerated and the page's text re-parsed. The run fails unless the page's content then holds
+// the edited text as new text objects. Target: under 200 ms.
 //
 // Fair reference command (the same page read and written again by MuPDF):
 //   time mutool clean -s FILE OUT 1
@@ -27,6 +28,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QString>
 
@@ -38,6 +40,8 @@
 #include "pdfcore/page.h"
 #include "pdfcore/page_objects.h"
 #include "pdfcore/save.h"
+#include "richtext/edit.h"
+#include "viewer/text_page.h"
 #include "widgets/font_map.h"
 
 using namespace qx::pdfcore;
@@ -152,13 +156,40 @@ public:
     explicit BenchDocument(Document doc)
         : m_doc(std::move(doc))
     {}
+    ~BenchDocument() override
+    {
+        if (m_text)
+            m_text->Release();
+    }
     Document* GetPDFDocument() override { return &m_doc; }
     IPDE_PEPage* GetPage(int index) override { return index == 0 ? &m_page : nullptr; }
+    // The page's text as the reader keeps it, read again when the content changes.
+    IReader_TextPage* GetTextPage(int index) override
+    {
+        if (index != 0)
+            return nullptr;
+        if (!m_text)
+            m_text = CreateTextPage(m_doc, 0);
+        return m_text;
+    }
 
 private:
     Document m_doc;
     BenchPage m_page;
+    IReader_TextPage* m_text = nullptr;
 };
+
+// The text objects of the list; those whose font the page's resources do not give are not
+// counted.
+int countText(const PageObjectList& list)
+{
+    int n = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        const auto* text = dynamic_cast<const TextObject*>(list.at(i));
+        n += text && text->text.font ? 1 : 0;
+    }
+    return n;
+}
 
 // 40 lines of 50 characters in Helvetica 10, wrapped as one paragraph.
 QByteArray makeParagraphPage()
@@ -205,6 +236,7 @@ int benchEdit()
             setup.paragraph.rect = setup.paragraph.rect.united(text->bounds());
         }
         CPWL_FontMap fontMap(nullptr, doc.GetPDFDocument());
+        fontMap.Initialize(0);
         const auto start = Clock::now();
         CPDE_CE_ParaRichEdit rich(nullptr, &fontMap);
         const bool ok = rich.BeginEdit({setup}, nullptr, {40, 745}, false);
@@ -272,6 +304,7 @@ QByteArray makeWriteBackPage()
 
 int benchWriteBack()
 {
+    const QString typed = QStringLiteral("new words ");
     double best = 1e9;
     for (int run = 0; run < 5; ++run) {
         OpenResult r = Document::openMemory(makeWriteBackPage());
@@ -283,15 +316,17 @@ int benchWriteBack()
         auto* page = static_cast<BenchPage*>(doc.GetPage(0));
         page->core = std::make_unique<CPE_CorePage>(
             *doc.GetPDFDocument(), 0, pageDictionary(*doc.GetPDFDocument(), 0));
+        IReader_TextPage* textPage = doc.GetTextPage(0);
         CPDE_CE_ParaStructStore store;
         PageObjectList* objects = nullptr;
         if (store.GetPageParagraphs(&doc, page))
             objects = store.PageObjects(&doc, page);
-        if (!objects)
+        if (!objects || !textPage)
             return 1;
         CPDE_CE_ParaEditSetup setup;
         setup.page = page->core.get();
         setup.document = &doc;
+        setup.textPage = textPage;
         setup.flag = 1;
         setup.pageBox = {0, 0, 612, 792};
         for (int i = 0; i < objects->count(); ++i) {
@@ -304,7 +339,9 @@ int benchWriteBack()
             setup.paragraph.rect = setup.paragraph.rect.united(text->bounds());
         }
         const int total = objects->count();
+        const int textBefore = countText(*objects);
         CPWL_FontMap fontMap(nullptr, doc.GetPDFDocument());
+        fontMap.Initialize(0);
         CPDE_CE_ParaRichEdit rich(nullptr, &fontMap);
         rich.SetParagraphStore(&store);
         if (!rich.BeginEdit({setup}, nullptr, {40, 745}, false) || !rich.GetCombination()) {
@@ -312,14 +349,36 @@ int benchWriteBack()
             return 1;
         }
         IFX_EditCombiation* chain = rich.GetCombination();
-        const int characters = chain->GetEdit(0)->GetTotalWords();
         chain->SetFocusEdit(0, 0);
-        chain->Delete();
+        CFVT_WordPlace place;
+        rich.InsertTextAtPlace(place, typed, 0, 0, nullptr);
+        const int characters = chain->GetEdit(0)->GetTotalWords();
+        if (!rich.IsModified() || !chain->GetEdit(0)->GetText().startsWith(typed)) {
+            std::fprintf(stderr, "the typed text did not reach the edit\n");
+            return 1;
+        }
+
         const auto start = Clock::now();
         rich.FinishEdit(false);
         const double ms = msSince(start);
-        std::printf("run %d: %.1f ms, %d characters, %d objects before, %d after\n", run + 1, ms,
-            characters, total, store.PageObjects(&doc, page)->count());
+
+        // The edit is the page's now: new text objects in the list and in the content written,
+        // and the re-parsed page text starts with the typed words.
+        const PageObjectList* after = store.PageObjects(&doc, page);
+        const PageObjectList reread = readPageObjects(*doc.GetPDFDocument(), 0);
+        const int textAfter = after ? countText(*after) : 0;
+        const QString pageText = textPage->GetText(0, int(typed.size()) + 5);
+        if (!after || textAfter == 0 || countText(reread) != textAfter ||
+            reread.count() != after->count() || after->count() - textAfter != total - textBefore ||
+            !pageText.startsWith(typed.trimmed())) {
+            std::fprintf(stderr,
+                "not written back: %d text objects in the list, %d in the content, text \"%s\"\n",
+                textAfter, countText(reread), pageText.toLocal8Bit().constData());
+            return 1;
+        }
+        std::printf("run %d: %.1f ms, %d characters, %d objects (%d text) before, %d (%d text) "
+                    "after\n",
+            run + 1, ms, characters, total, textBefore, after->count(), textAfter);
         best = std::min(best, ms);
     }
     std::printf("writing the paragraph back: best %.1f ms (target 200 ms)\n", best);
@@ -330,6 +389,10 @@ int benchWriteBack()
 
 int main(int argc, char** argv)
 {
+    // The font map reads the installed fonts through Qt.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--paragraphs")
         return benchParagraphs(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--edit")
