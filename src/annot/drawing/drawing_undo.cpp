@@ -1,5 +1,6 @@
 #include "annot/drawing/drawing_undo.h"
 
+#include "annot/drawing/drawing_utils.h"
 #include "annot/drawing/framed_annot.h"
 #include "annot/drawing/line_undo.h"
 #include "annot/drawing/vertex_annot.h"
@@ -43,9 +44,7 @@ void CPDE_DrawingAnnotUndoResize::apply(bool undo)
     square->UpdateAppearance();
     square->SetModificationDate(undo ? m_oldDate : m_newDate);
     if (CPDE_MarkupAnnotPopup* popup = square->GetPopup(0)) {
-        qx::pdfcore::Point anchor;
-        square->GetCenter(&anchor);
-        popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
+        AnchorNoteAtCenter(square, popup);
         if (vertexShape)
             popup->SetNoteContents(square->GetContents(), nullptr);
     }
@@ -96,9 +95,7 @@ void CPDE_DrawingAnnotUndoMoveToPage::move(bool undo)
                 m_popupDict.contains("P") && pageDict.isDictionary())
                 qx::pdfcore::Object(m_popupDict).set("P", pageDict);
             popup->UpdateNote(nullptr);
-            qx::pdfcore::Point anchor;
-            shape->GetCenter(&anchor);
-            popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
+            AnchorNoteAtCenter(shape, popup);
             const Rect& r = undo ? m_popupBefore : m_popupAfter;
             if (!r.isEmpty()) {
                 popup->SetPopupRect(r);
@@ -148,9 +145,7 @@ void CPDE_DrawingAnnotUndoCreate::Redo()
     if (m_popupDict.isDictionary()) {
         if (CPDE_MarkupAnnotPopup* popup = annot->CreatePopup(m_popupDict)) {
             popup->UpdateNote(nullptr);
-            qx::pdfcore::Point anchor;
-            annot->GetCenter(&anchor);
-            popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
+            AnchorNoteAtCenter(annot, popup);
             if (popup->IsOpen() && CanShowNote(annot))
                 popup->ShowNote(1, nullptr);
         }

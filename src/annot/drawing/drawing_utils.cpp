@@ -1,9 +1,14 @@
 #include "annot/drawing/drawing_utils.h"
 
 #include "annot/annot.h"
+#include "annot/annot_module.h"
+#include "annot/date_time.h"
+#include "annot/markup/markup_annot.h"
+#include "annot/markup/markup_popup.h"
 #include "host/pe_document.h"
 #include "view/page_view.h"
 
+#include <QCursor>
 #include <QWidget>
 
 #include <algorithm>
@@ -13,6 +18,7 @@
 using qx::pdfcore::IntRect;
 using qx::pdfcore::Object;
 using qx::pdfcore::Point;
+using qx::pdfcore::Rect;
 
 void KeepPointInsidePage(const QPoint& a, const QPoint& b, const IntRect& page, QPoint* p, float s)
 {
@@ -189,23 +195,9 @@ void AddAppearanceOpacityState(float opacity, const Object& annotDict)
     resources.set("ExtGState", states);
 }
 
-namespace {
-
-void invalidatePadded(IPDE_PageView* pageView, IntRect r)
-{
-    QWidget* window = pageView ? pageView->GetWindow() : nullptr;
-    if (!window)
-        return;
-    const int left = std::min(r.x0, r.x1), right = std::max(r.x0, r.x1);
-    const int top = std::min(r.y0, r.y1), bottom = std::max(r.y0, r.y1);
-    window->update(QRect(QPoint(left - 5, top - 5), QPoint(right + 5, bottom + 5)));
-}
-
-}  // namespace
-
 void InvalidatePaddedRect(IPDE_PageView* pageView, const IntRect& rect)
 {
-    invalidatePadded(pageView, rect);
+    RepaintDeviceRect(pageView, NormalizedDeviceRect(rect), 5);
 }
 
 void InvalidateVerticesRect(IPDE_PageView* pageView, const std::vector<Point>& vertices)
@@ -224,5 +216,92 @@ void InvalidateVerticesRect(IPDE_PageView* pageView, const std::vector<Point>& v
         }
         box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
     }
-    invalidatePadded(pageView, box);
+    RepaintDeviceRect(pageView, box, 5);
+}
+
+IntRect GrownRect(const IntRect& r, int d)
+{
+    return {r.x0 - d, r.y0 - d, r.x1 + d, r.y1 + d};
+}
+
+IntRect NormalizedDeviceRect(IntRect r)
+{
+    if (r.x0 > r.x1)
+        std::swap(r.x0, r.x1);
+    if (r.y0 > r.y1)
+        std::swap(r.y0, r.y1);
+    return r;
+}
+
+IntRect UnitedDeviceRect(const IntRect& a, const IntRect& b)
+{
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+IntRect DeviceBoxOf(const QPoint& a, const QPoint& b)
+{
+    return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
+        std::max(a.y(), b.y())};
+}
+
+QPoint CentreOffset(const IntRect& from, const IntRect& to)
+{
+    return {(to.x0 + to.x1) / 2 - (from.x0 + from.x1) / 2,
+        (to.y0 + to.y1) / 2 - (from.y0 + from.y1) / 2};
+}
+
+void RepaintDeviceRect(IPDE_PageView* pageView, const IntRect& r, int pad)
+{
+    if (QWidget* window = pageView ? pageView->GetWindow() : nullptr)
+        window->update(QRect(QPoint(r.x0 - pad, r.y0 - pad), QPoint(r.x1 + pad, r.y1 + pad)));
+}
+
+void InvalidateDeviceRectInOtherViews(IPDE_PageView* pageView, IPDE_PEPage* page, const IntRect& r)
+{
+    Rect area;
+    pageView->DeviceRectToPage(r.x0, r.y0, r.x1, r.y1, area);
+    page->InvalidateRectsInOtherViews(nullptr, {area});
+}
+
+bool DevicePointOnPage(IPDE_PageView* pageView, const QPoint& pt)
+{
+    IntRect page;
+    pageView->GetPageRect(page);
+    return pt.x() >= page.x0 && pt.x() <= page.x1 && pt.y() >= page.y0 && pt.y() <= page.y1;
+}
+
+void SetAnnotCursor(IPDE_App* app, IPDE_PageView* pageView, int kind)
+{
+    QWidget* window = pageView ? pageView->GetWindow() : nullptr;
+    IPDE_Annot* base = GetBaseAnnotInterface(app);
+    if (window && base)
+        if (const QCursor* cursor = base->GetCursor(kind))
+            window->setCursor(*cursor);
+}
+
+void ClearAnnotDragMarks(IPDE_App* app)
+{
+    if (IPDE_Annot* base = GetBaseAnnotInterface(app))
+        base->ClearDragMarks();
+}
+
+CPDE_DateTime ModificationDateOf(CPDE_MarkupAnnot* annot)
+{
+    CPDE_DateTime date;
+    if (!annot->GetModificationDate(date))
+        date.SetCurrentTime();
+    return date;
+}
+
+void AnchorNoteAtCenter(CPDE_MarkupAnnot* annot, CPDE_MarkupAnnotPopup* popup)
+{
+    Point anchor;
+    annot->GetCenter(&anchor);
+    popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
+}
+
+void RepaintAnnotInOtherViews(CPDE_Annot* annot)
+{
+    if (IPDE_PEPage* page = annot ? annot->GetPage() : nullptr)
+        page->InvalidateAnnotInOtherViews(nullptr, annot);
 }

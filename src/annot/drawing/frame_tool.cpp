@@ -1,25 +1,16 @@
 #include "annot/drawing/frame_tool.h"
 
-#include "annot/annot_module.h"
+#include "annot/date_time.h"
 #include "annot/drawing/drawing_defaults.h"
-#include "annot/drawing/drawing_module.h"
 #include "annot/drawing/drawing_paths.h"
-#include "annot/drawing/drawing_undo.h"
 #include "annot/drawing/drawing_utils.h"
 #include "annot/drawing/framed_annot.h"
 #include "annot/drawing/vertex_previews.h"
-#include "annot/markup/markup_module.h"
-#include "annot/markup/markup_popup.h"
-#include "annot/markup/markup_undo.h"
-#include "editing/undo.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "view/page_view.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,22 +21,6 @@ using qx::pdfcore::Point;
 using qx::pdfcore::Rect;
 
 namespace {
-
-// Mouse-message key flags.
-constexpr unsigned kMouseFlagShift = 0x4;
-constexpr unsigned kMouseFlagControl = 0x8;
-
-IntRect normalized(const QPoint& a, const QPoint& b)
-{
-    return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
-        std::max(a.y(), b.y())};
-}
-
-void repaint(IPDE_PageView* pv, const IntRect& r, int pad)
-{
-    if (QWidget* window = pv ? pv->GetWindow() : nullptr)
-        window->update(QRect(QPoint(r.x0 - pad, r.y0 - pad), QPoint(r.x1 + pad, r.y1 + pad)));
-}
 
 QColor qcolor(COLORREF c)
 {
@@ -83,16 +58,9 @@ BOOL CPDE_DrawingAnnotFrameToolHandler::OnKeyDown(unsigned key, unsigned flags)
 BOOL CPDE_DrawingAnnotFrameToolHandler::OnLButtonDown(
     IPDE_PageView* pv, unsigned flags, const QPoint& pt)
 {
-    if (!pv)
+    if (!pv || !DevicePointOnPage(pv, pt))
         return 0;
-    IntRect page;
-    pv->GetPageRect(page);
-    if (pt.x() < page.x0 || pt.x() > page.x1 || pt.y() < page.y0 || pt.y() > page.y1)
-        return 0;
-    if (IPDE_PEDocument* doc = pv->GetPage() ? pv->GetPage()->GetDocument() : nullptr) {
-        doc->KillFocusAnnot();
-        doc->ClearSelectedAnnots();
-    }
+    clearSelectionOf(pv);
     m_tracking = 1;
     m_start = m_current = pt;
     m_frame = {};
@@ -105,10 +73,7 @@ BOOL CPDE_DrawingAnnotFrameToolHandler::OnLButtonDown(
 BOOL CPDE_DrawingAnnotFrameToolHandler::OnMouseMove(
     IPDE_PageView* pv, unsigned flags, const QPoint& pt)
 {
-    IPDE_Annot* base = GetBaseAnnotInterface(m_app);
-    if (QWidget* window = pv ? pv->GetWindow() : nullptr)
-        if (const QCursor* cursor = base ? base->GetCursor(2) : nullptr)
-            window->setCursor(*cursor);
+    SetAnnotCursor(m_app, pv, 2);
     if (!m_tracking || !m_pageView)
         return 1;
     if (pt == m_current)
@@ -117,23 +82,20 @@ BOOL CPDE_DrawingAnnotFrameToolHandler::OnMouseMove(
     IntRect page;
     m_pageView->GetPageRect(page);
     if (!m_marquee)
-        repaint(m_pageView, page, 5);
+        RepaintDeviceRect(m_pageView, page, 5);
     QPoint end = pt;
     if (flags & kMouseFlagShift)
         end = SquareEnd(m_start, end);
     if (end.x() < page.x0 || end.x() > page.x1 || end.y() < page.y0 || end.y() > page.y1)
         KeepPointInsidePage(m_start, end, page, &end, m_zoom);
     m_current = end;
-    m_frame = normalized(m_start, m_current);
+    m_frame = DeviceBoxOf(m_start, m_current);
     if (m_marquee) {
-        repaint(m_pageView, previous, 5);
-        repaint(m_pageView, m_frame, 5);
-        if (base) {
-            base->ClearDragMarks();
-            base->AddDragMarkRect(m_pageView, m_frame);
-        }
+        RepaintDeviceRect(m_pageView, previous, 5);
+        RepaintDeviceRect(m_pageView, m_frame, 5);
+        showMarquee(m_pageView, m_frame);
     } else {
-        repaint(m_pageView, page, 5);
+        RepaintDeviceRect(m_pageView, page, 5);
     }
     return 1;
 }
@@ -236,27 +198,21 @@ void CPDE_DrawingAnnotFrameToolHandler::finish()
     m_tracking = 0;
     m_marquee = 0;
     m_pageView = nullptr;
-    CPDE_DrawingAnnotModule* module = GetDrawingAnnotModule(m_app);
-    if (module && module->IsKeepToolSelected() == 0)
-        if (IPDE_Tool* annotTool = m_app->GetToolByName("Annot"))
-            m_app->SetCurrentTool(annotTool, 1, 0);
+    leaveUnlessKept();
     if (!pv)
         return;
     Rect rect;
     pv->DeviceRectToPage(frame.x0, frame.y0, frame.x1, frame.y1, rect);
     if (rect.x1 - rect.x0 < 2 || rect.y1 - rect.y0 < 2) {
-        repaint(pv, frame, 5);
+        RepaintDeviceRect(pv, frame, 5);
         return;
     }
     if (marquee) {
-        repaint(pv, frame, 5);
-        if (IPDE_Annot* base = GetBaseAnnotInterface(m_app))
-            base->ClearDragMarks();
-        SelectAnnotsInDeviceRect(pv, subtype(), frame);
+        selectInMarquee(pv, subtype(), frame);
         return;
     }
     create(pv, rect);
-    repaint(pv, frame, 24);
+    RepaintDeviceRect(pv, frame, 24);
 }
 
 CPDE_DrawingAnnotFramed* CPDE_DrawingAnnotFrameToolHandler::create(
@@ -285,41 +241,18 @@ CPDE_DrawingAnnotFramed* CPDE_DrawingAnnotFrameToolHandler::create(
     }
     shape->SetBorderWidth(d.thickness);
     shape->SetOpacity(d.opacity);
-    shape->SetAuthor(LoadDrawingToolAuthor(m_app, doc, section()));
-    shape->SetSubject(subject());
-    CPDE_DateTime now;
-    now.SetCurrentTime();
-    shape->SetCreationDate(now);
-    shape->UpdateAppearance();
+    const CPDE_DateTime now = stampNewAnnot(shape, doc, section(), subject());
 
     IntRect device;
     shape->GetDeviceRect(pv, shape->GetRect(), &device);
-    repaint(pv, device, 24);
+    RepaintDeviceRect(pv, device, 24);
     page->InvalidateAnnotInOtherViews(pv, shape);
     doc->SetModified();
     doc->ClearSelectedAnnots();
     doc->AddSelectedAnnot(shape);
     doc->SetFocusAnnot(shape, 0);
 
-    Object popupDict;
-    if (CPDE_MarkupAnnotPopup* popup = shape->GetPopup(1)) {
-        popup->UpdateNote(nullptr);
-        qx::pdfcore::Point anchor;
-        shape->GetCenter(&anchor);
-        popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
-        popup->ResetRect();
-        popupDict = popup->GetPopupDict();
-        if (popupDict.isDictionary() && !page->FindAnnotByDict(popupDict))
-            page->AddAnnotDict(popupDict, -1);
-    }
-    if (IPDE_Undo* undo = GetRecordingUndo(m_app, shape)) {
-        auto* item = new CPDE_DrawingAnnotUndoCreate(page, shape->GetAnnotDict());
-        item->SetName(subject());
-        item->SetPopupDict(popupDict);
-        item->SetCreationDate(now);
-        undo->AddItem(doc, item, kUndoDocumentStack);
-    }
-    if (IPDE_Markup* markup = GetMarkupInterface(m_app))
-        markup->RegisterKnownAnnot(shape);
+    const Object popupDict = addNewPopup(page, shape);
+    recordCreation(page, doc, shape, subject(), popupDict, now);
     return shape;
 }

@@ -5,6 +5,7 @@
 #include "annot/drawing/drawing_geometry.h"
 #include "annot/drawing/drawing_paths.h"
 #include "annot/drawing/drawing_undo.h"
+#include "annot/drawing/drawing_utils.h"
 #include "annot/drawing/framed_annot.h"
 #include "annot/markup/markup_popup.h"
 #include "annot/markup/markup_undo.h"
@@ -16,9 +17,7 @@
 #include "pdfcore/page.h"
 #include "view/page_view.h"
 
-#include <QCursor>
 #include <QGuiApplication>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -29,49 +28,10 @@ namespace {
 
 constexpr int kFlagToggleNoView = 0x100;
 
-IntRect grown(const IntRect& r, int d)
-{
-    return {r.x0 - d, r.y0 - d, r.x1 + d, r.y1 + d};
-}
-
-IntRect normalizedDevice(IntRect r)
-{
-    if (r.x0 > r.x1)
-        std::swap(r.x0, r.x1);
-    if (r.y0 > r.y1)
-        std::swap(r.y0, r.y1);
-    return r;
-}
-
-IntRect united(const IntRect& a, const IntRect& b)
-{
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
-void repaint(IPDE_PageView* pageView, const IntRect& r)
-{
-    if (QWidget* window = pageView ? pageView->GetWindow() : nullptr)
-        window->update(QRect(QPoint(r.x0, r.y0), QPoint(r.x1, r.y1)));
-}
-
-void clearMarks(IPDE_App* app)
-{
-    if (IPDE_Annot* base = GetBaseAnnotInterface(app))
-        base->ClearDragMarks();
-}
-
 int pageRotation(IPDE_PEPage* page)
 {
     const qx::pdfcore::Object dict = PageDictOf(page);
     return dict.isDictionary() ? qx::pdfcore::pageRotationOf(dict) : 0;
-}
-
-CPDE_DateTime modificationDateOf(CPDE_MarkupAnnot* annot)
-{
-    CPDE_DateTime date;
-    if (!annot->GetModificationDate(date))
-        date.SetCurrentTime();
-    return date;
 }
 
 }  // namespace
@@ -114,7 +74,7 @@ IntRect* CPDE_DrawingAnnotFramedHandler::GetViewBBox(
 {
     IntRect device;
     annot->GetDeviceRect(pageView, annot->GetRect(), &device);
-    *out = grown(normalizedDevice(device), 5);
+    *out = GrownRect(NormalizedDeviceRect(device), 5);
     return out;
 }
 
@@ -123,13 +83,13 @@ IntRect CPDE_DrawingAnnotFramedHandler::drawnDeviceRect(
 {
     IntRect device;
     shape->GetDeviceRect(pageView, shape->GetDrawnRect(), &device);
-    return normalizedDevice(device);
+    return NormalizedDeviceRect(device);
 }
 
 Rect CPDE_DrawingAnnotFramedHandler::hitArea(IPDE_PageView* pageView,
     CPDE_DrawingAnnotFramed* shape, const QPoint& point, qx::pdfcore::Point* pagePoint)
 {
-    const IntRect b = grown(drawnDeviceRect(pageView, shape), 5);
+    const IntRect b = GrownRect(drawnDeviceRect(pageView, shape), 5);
     Rect box;
     shape->WindowRectToPDFRect(pageView, b.x0, b.y0, b.x1, b.y1, &box);
     pageView->DevicePointToPage(point.x(), point.y(), &pagePoint->x, &pagePoint->y);
@@ -172,7 +132,7 @@ void CPDE_DrawingAnnotFramedHandler::repaintAround(
     IPDE_PageView* pageView, CPDE_DrawingAnnotFramed* shape)
 {
     if (pageView)
-        repaint(pageView, grown(drawnDeviceRect(pageView, shape), 5));
+        RepaintDeviceRect(pageView, GrownRect(drawnDeviceRect(pageView, shape), 5));
 }
 
 void CPDE_DrawingAnnotFramedHandler::OnMouseEnter(IPDE_PageView* pageView, CPDE_Annot* annot)
@@ -222,15 +182,13 @@ BOOL CPDE_DrawingAnnotFramedHandler::OnMouseMove(
 void CPDE_DrawingAnnotFramedHandler::OnSelected(CPDE_Annot* annot)
 {
     CPDE_MarkupAnnotHandler::OnSelected(annot);
-    if (IPDE_PEPage* page = annot ? annot->GetPage() : nullptr)
-        page->InvalidateAnnotInOtherViews(nullptr, annot);
+    RepaintAnnotInOtherViews(annot);
 }
 
 void CPDE_DrawingAnnotFramedHandler::OnDeselected(CPDE_Annot* annot)
 {
     CPDE_MarkupAnnotHandler::OnDeselected(annot);
-    if (IPDE_PEPage* page = annot ? annot->GetPage() : nullptr)
-        page->InvalidateAnnotInOtherViews(nullptr, annot);
+    RepaintAnnotInOtherViews(annot);
 }
 
 int CPDE_DrawingAnnotFramedHandler::GetDragHandleAt(
@@ -246,11 +204,7 @@ int CPDE_DrawingAnnotFramedHandler::updateHandle(
     IPDE_PageView* pageView, const IntRect& rect, const QPoint& point)
 {
     m_activeHandle = handleAt(rect, point);
-    QWidget* window = pageView ? pageView->GetWindow() : nullptr;
-    IPDE_Annot* base = GetBaseAnnotInterface(m_app);
-    if (window && base)
-        if (const QCursor* cursor = base->GetCursor(handleCursorKind(m_activeHandle)))
-            window->setCursor(*cursor);
+    SetAnnotCursor(m_app, pageView, handleCursorKind(m_activeHandle));
     return m_activeHandle;
 }
 
@@ -265,12 +219,11 @@ BOOL CPDE_DrawingAnnotFramedHandler::OnMoveFeedback(IPDE_PageView* pageView, CPD
         m_moves[annot] = MoveRecord {previous, previous, previous};
     MoveRecord& record = m_moves[annot];
     IntRect d = drawnDeviceRect(pageView, shape);
-    const int dx = (next.x0 + next.x1) / 2 - (record.start.x0 + record.start.x1) / 2;
-    const int dy = (next.y0 + next.y1) / 2 - (record.start.y0 + record.start.y1) / 2;
-    d = {d.x0 + dx, d.y0 + dy, d.x1 + dx, d.y1 + dy};
+    const QPoint offset = CentreOffset(record.start, next);
+    d = {d.x0 + offset.x(), d.y0 + offset.y(), d.x1 + offset.x(), d.y1 + offset.y()};
     if (!first)
         addOutlineMarks(pageView, d);
-    repaint(pageView, grown(united(record.feedback, d), 5));
+    RepaintDeviceRect(pageView, GrownRect(UnitedDeviceRect(record.feedback, d), 5));
     record.moved = next;
     record.feedback = d;
     return 1;
@@ -283,8 +236,9 @@ BOOL CPDE_DrawingAnnotFramedHandler::OnDrawDragFeedback(IPDE_PageView* pageView,
     if (!pageView)
         return 0;
     if (!first)
-        addOutlineMarks(pageView, normalizedDevice(next));
-    repaint(pageView, grown(united(normalizedDevice(previous), normalizedDevice(next)), 5));
+        addOutlineMarks(pageView, NormalizedDeviceRect(next));
+    RepaintDeviceRect(pageView,
+        GrownRect(UnitedDeviceRect(NormalizedDeviceRect(previous), NormalizedDeviceRect(next)), 5));
     return 1;
 }
 
@@ -300,10 +254,11 @@ void CPDE_DrawingAnnotFramedHandler::OnDragging(IPDE_PageView* pageView, CPDE_An
         std::clamp(current.x(), page.x0, page.x1), std::clamp(current.y(), page.y0, page.y1));
     const IntRect previousFeedback = m_feedback;
     m_square = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) ? 1 : 0;
-    m_feedback = normalizedDevice(resizedRect(m_start, handle - 2, p, page, m_square != 0));
-    clearMarks(m_app);
+    m_feedback = NormalizedDeviceRect(resizedRect(m_start, handle - 2, p, page, m_square != 0));
+    ClearAnnotDragMarks(m_app);
     addOutlineMarks(pageView, m_feedback);
-    repaint(pageView, united(grown(previousFeedback, 5), grown(m_feedback, 5)));
+    RepaintDeviceRect(
+        pageView, UnitedDeviceRect(GrownRect(previousFeedback, 5), GrownRect(m_feedback, 5)));
 }
 
 void CPDE_DrawingAnnotFramedHandler::recordResize(CPDE_DrawingAnnotFramed* shape,
@@ -330,10 +285,10 @@ void CPDE_DrawingAnnotFramedHandler::OnDragVertex(IPDE_PageView* pageView, CPDE_
     auto* shape = dynamic_cast<CPDE_DrawingAnnotFramed*>(annot);
     if (!shape || !shape->GetPage() || !pageView)
         return;
-    clearMarks(m_app);
+    ClearAnnotDragMarks(m_app);
     IntRect oldBox;
     GetViewBBox(&oldBox, pageView, shape);
-    const CPDE_DateTime oldDate = modificationDateOf(shape);
+    const CPDE_DateTime oldDate = ModificationDateOf(shape);
     const CPDE_DateTime newDate;
     recordResize(shape, undoName(Step::Resize, shape), shape->GetDrawnRect(), 0, oldDate, newDate);
     Rect drawn;
@@ -351,13 +306,13 @@ void CPDE_DrawingAnnotFramedHandler::OnDragEnd(
     auto* shape = dynamic_cast<CPDE_DrawingAnnotFramed*>(annot);
     if (!shape || !shape->GetPage() || !pageView)
         return;
-    clearMarks(m_app);
+    ClearAnnotDragMarks(m_app);
     IntRect oldBox;
     GetViewBBox(&oldBox, pageView, shape);
     const Rect old = shape->GetRect();
     Rect moved;
     pageView->DeviceRectToPage(newRect.x0, newRect.y0, newRect.x1, newRect.y1, moved);
-    const CPDE_DateTime oldDate = modificationDateOf(shape);
+    const CPDE_DateTime oldDate = ModificationDateOf(shape);
     const CPDE_DateTime newDate;
     recordResize(shape, undoName(Step::Move, shape), old, 1, oldDate, newDate);
     // The device rectangle rounds its edges: only its centre is taken.
@@ -382,16 +337,14 @@ void CPDE_DrawingAnnotFramedHandler::commitLook(IPDE_PageView* pageView,
     shape->SetModificationDate(date);
     if (CPDE_MarkupAnnotPopup* popup = shape->GetPopup(0)) {
         popup->UpdateNoteDate(nullptr);
-        qx::pdfcore::Point anchor;
-        shape->GetCenter(&anchor);
-        popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
+        AnchorNoteAtCenter(shape, popup);
         const bool focus = doc && doc->GetFocusAnnot() == shape;
         popup->ShowNoteRope(focus && popup->IsNoteVisible(nullptr) ? 1 : 0, pageView);
     }
     IntRect newBox;
     GetViewBBox(&newBox, pageView, shape);
-    repaint(pageView, oldBox);
-    repaint(pageView, newBox);
+    RepaintDeviceRect(pageView, oldBox);
+    RepaintDeviceRect(pageView, newBox);
     page->InvalidateAnnotInOtherViews(nullptr, shape);
     if (doc)
         doc->SetModified();
@@ -409,13 +362,13 @@ void CPDE_DrawingAnnotFramedHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE
         CPDE_MarkupAnnotHandler::MoveAnnotToPage(source, target, annot, oldRect, newRect);
         return;
     }
-    clearMarks(m_app);
+    ClearAnnotDragMarks(m_app);
     CPDE_MarkupAnnotPopup* popupBefore = shape->GetPopup(0);
     const qx::pdfcore::Object popupDict =
         popupBefore ? shape->GetPopupDict() : qx::pdfcore::Object();
     const Rect oldPopupRect = popupBefore ? popupBefore->GetPopupRect() : Rect();
     const Rect old = shape->GetRect();
-    const CPDE_DateTime oldDate = modificationDateOf(shape);
+    const CPDE_DateTime oldDate = ModificationDateOf(shape);
     CPDE_MarkupAnnotHandler::MoveAnnotToPage(source, target, annot, oldRect, newRect);
     if (shape->GetPage() != targetPage)
         return;
@@ -428,11 +381,8 @@ void CPDE_DrawingAnnotFramedHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE
     shape->SetModificationDate(newDate);
     shape->UpdateAppearance();
     CPDE_MarkupAnnotPopup* popup = shape->GetPopup(0);
-    if (popup) {
-        qx::pdfcore::Point anchor;
-        shape->GetCenter(&anchor);
-        popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
-    }
+    if (popup)
+        AnchorNoteAtCenter(shape, popup);
     if (IPDE_Undo* undo = GetRecordingUndo(m_app, shape)) {
         auto* item =
             new CPDE_DrawingAnnotUndoMoveToPage(sourcePage, targetPage, shape->GetAnnotDict());
@@ -443,10 +393,7 @@ void CPDE_DrawingAnnotFramedHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE
         undo->AddItem(targetPage->GetDocument(), item, kUndoDocumentStack);
     }
     targetPage->InvalidateAnnotInOtherViews(nullptr, shape);
-    Rect oldOnSource;
-    source->DeviceRectToPage(
-        oldRect.x0 - 5, oldRect.y0 - 5, oldRect.x1 + 5, oldRect.y1 + 5, oldOnSource);
-    sourcePage->InvalidateRectsInOtherViews(nullptr, {oldOnSource});
+    InvalidateDeviceRectInOtherViews(source, sourcePage, GrownRect(oldRect, 5));
     RefreshPropertyBox(m_app);
 }
 
@@ -460,9 +407,9 @@ void CPDE_DrawingAnnotFramedHandler::SetAnnotRect(
         CPDE_MarkupAnnotHandler::SetAnnotRect(pageView, annot, rect, operation);
         return;
     }
-    clearMarks(m_app);
+    ClearAnnotDragMarks(m_app);
     const Rect old = shape->GetRect();
-    const CPDE_DateTime oldDate = modificationDateOf(shape);
+    const CPDE_DateTime oldDate = ModificationDateOf(shape);
     const CPDE_DateTime newDate;
     recordResize(shape, undoName(Step::Change, shape), old, 1, oldDate, newDate);
     if (!rect.isEmpty())
@@ -473,9 +420,7 @@ void CPDE_DrawingAnnotFramedHandler::SetAnnotRect(
     if (CPDE_MarkupAnnotPopup* popup = shape->GetPopup(0)) {
         popup->UpdateNoteDate(nullptr);
         popup->UpdateNote(nullptr);
-        qx::pdfcore::Point anchor;
-        shape->GetCenter(&anchor);
-        popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
+        AnchorNoteAtCenter(shape, popup);
         if (popup->IsNoteVisible(nullptr))
             popup->ShowNoteRope(1, pageView);
     }

@@ -1,6 +1,7 @@
 // The in-place editor of line captions: a page-space edit widget over the middle of the line,
 // fed the line's events, the document's keys (selection "Line") and clicks anywhere on the page
 // (capture "Line"); its typing steps live in a nested undo context until the edit ends.
+#include "annot/drawing/drawing_utils.h"
 #include "annot/drawing/line_annot.h"
 #include "annot/drawing/line_handler.h"
 #include "annot/drawing/line_undo.h"
@@ -38,20 +39,9 @@ void clearFocusAnnot(std::uintptr_t value)
         doc->SetFocusAnnot(nullptr, 0);
 }
 
-IntRect unitedDevice(const IntRect& a, const IntRect& b)
-{
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 bool contains(const IntRect& r, const QPoint& p)
 {
     return p.x() >= r.x0 && p.x() <= r.x1 && p.y() >= r.y0 && p.y() <= r.y1;
-}
-
-void repaintWindow(IPDE_PageView* pageView, const IntRect& r)
-{
-    if (QWidget* window = pageView ? pageView->GetWindow() : nullptr)
-        window->update(QRect(QPoint(r.x0, r.y0), QPoint(r.x1, r.y1)));
 }
 
 }  // namespace
@@ -160,7 +150,7 @@ public:
         }
         const IntRect area = m_owner->editArea(pv);
         m_owner->EndCaptionEdit(0);
-        repaintWindow(pv, area);
+        RepaintDeviceRect(pv, area);
         return 0;
     }
     BOOL OnLButtonUp(IPDE_PageView* pv, void*, unsigned, const QPoint& pt) override
@@ -231,7 +221,7 @@ IntRect CPDE_DrawingAnnotLineAnnotHandler::editArea(IPDE_PageView* pageView)
     if (m_edit) {
         IntRect content;
         m_editedLine->GetDeviceRect(pageView, m_edit->GetContentRect(), &content);
-        area = unitedDevice(area, content);
+        area = UnitedDeviceRect(area, content);
     }
     if (area.x0 > area.x1)
         std::swap(area.x0, area.x1);
@@ -350,7 +340,7 @@ bool CPDE_DrawingAnnotLineAnnotHandler::startCaptionEdit(
 
     line->SetCaptionHidden(1);
     line->UpdateAppearance();
-    repaintWindow(pageView, editArea(pageView));
+    RepaintDeviceRect(pageView, editArea(pageView));
 
     doc->ClearSelectedAnnots();
     doc->SetFocusAnnot(line, 0);
@@ -372,7 +362,7 @@ BOOL CPDE_DrawingAnnotLineAnnotHandler::OnKillFocus(CPDE_Annot* annot)
         IPDE_PageView* pageView = editPageView();
         const IntRect area = editArea(pageView);
         EndCaptionEdit(0);
-        repaintWindow(pageView, area);
+        RepaintDeviceRect(pageView, area);
         return 1;
     }
     return CPDE_MarkupAnnotHandler::OnKillFocus(annot);
@@ -441,5 +431,5 @@ void CPDE_DrawingAnnotLineAnnotHandler::EndCaptionEdit(BOOL keepSelection)
         doc->SetActiveAnnot(nullptr);
         doc->ReleaseCapture();
     }
-    repaintWindow(pageView, area);
+    RepaintDeviceRect(pageView, area);
 }

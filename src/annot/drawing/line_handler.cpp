@@ -4,6 +4,7 @@
 #include "annot/drag_mark.h"
 #include "annot/drawing/drawing_geometry.h"
 #include "annot/drawing/drawing_undo.h"
+#include "annot/drawing/drawing_utils.h"
 #include "annot/drawing/line_annot.h"
 #include "annot/drawing/measure_text.h"
 #include "annot/edit_input.h"
@@ -19,10 +20,8 @@
 #include "widgets/edit.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -33,36 +32,6 @@ using qx::pdfcore::Point;
 using qx::pdfcore::Rect;
 
 namespace {
-
-IntRect grown(const IntRect& r, int d)
-{
-    return {r.x0 - d, r.y0 - d, r.x1 + d, r.y1 + d};
-}
-
-IntRect normalizedDevice(IntRect r)
-{
-    if (r.x0 > r.x1)
-        std::swap(r.x0, r.x1);
-    if (r.y0 > r.y1)
-        std::swap(r.y0, r.y1);
-    return r;
-}
-
-IntRect united(const IntRect& a, const IntRect& b)
-{
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
-IntRect boxOf(const QPoint& a, const QPoint& b)
-{
-    return normalizedDevice({a.x(), a.y(), b.x(), b.y()});
-}
-
-void repaint(IPDE_PageView* pageView, const IntRect& r)
-{
-    if (QWidget* window = pageView ? pageView->GetWindow() : nullptr)
-        window->update(QRect(QPoint(r.x0, r.y0), QPoint(r.x1, r.y1)));
-}
 
 QPoint device(IPDE_PageView* pageView, const Point& p)
 {
@@ -76,20 +45,6 @@ Point page(IPDE_PageView* pageView, const QPoint& p)
     Point out;
     pageView->DevicePointToPage(p.x(), p.y(), &out.x, &out.y);
     return out;
-}
-
-CPDE_DateTime modificationDateOf(CPDE_MarkupAnnot* annot)
-{
-    CPDE_DateTime date;
-    if (!annot->GetModificationDate(date))
-        date.SetCurrentTime();
-    return date;
-}
-
-void clearMarks(IPDE_App* app)
-{
-    if (IPDE_Annot* base = GetBaseAnnotInterface(app))
-        base->ClearDragMarks();
 }
 
 bool segmentHit(const Point& p, const Point& a, const Point& b, float t)
@@ -177,10 +132,10 @@ IntRect* CPDE_DrawingAnnotLineAnnotHandler::GetViewBBox(
 {
     IntRect box;
     annot->GetDeviceRect(pageView, annot->GetRect(), &box);
-    box = normalizedDevice(box);
+    box = NormalizedDeviceRect(box);
     if (annot == m_editedLine && m_edit)
-        box = grown(united(box, editArea(pageView)), 48);
-    *out = grown(box, 5);
+        box = GrownRect(UnitedDeviceRect(box, editArea(pageView)), 48);
+    *out = GrownRect(box, 5);
     return out;
 }
 
@@ -247,11 +202,7 @@ BOOL CPDE_DrawingAnnotLineAnnotHandler::OnLButtonDown(
     m_endPoint = line->GetEndPoint();
     if (line->IsSelected()) {
         m_hovered = HandleAt(device(pageView, m_startPoint), device(pageView, m_endPoint), point);
-        QWidget* window = pageView->GetWindow();
-        IPDE_Annot* base = GetBaseAnnotInterface(m_app);
-        if (window && base)
-            if (const QCursor* cursor = base->GetCursor(m_hovered ? 4 : 1))
-                window->setCursor(*cursor);
+        SetAnnotCursor(m_app, pageView, m_hovered ? 4 : 1);
     }
     return 1;
 }
@@ -262,7 +213,7 @@ void CPDE_DrawingAnnotLineAnnotHandler::editClick(
     const IntRect area = editArea(pageView);
     if (point.x() < area.x0 || point.x() > area.x1 || point.y() < area.y0 || point.y() > area.y1) {
         EndCaptionEdit(0);
-        repaint(pageView, area);
+        RepaintDeviceRect(pageView, area);
         return;
     }
     const QPointF p = toPage(pageView, point);
@@ -288,11 +239,7 @@ BOOL CPDE_DrawingAnnotLineAnnotHandler::OnMouseMove(
         m_hovered = line->IsSelected()
             ? HandleAt(device(pageView, m_startPoint), device(pageView, m_endPoint), point)
             : 0;
-        QWidget* window = pageView->GetWindow();
-        IPDE_Annot* base = GetBaseAnnotInterface(m_app);
-        if (window && base)
-            if (const QCursor* cursor = base->GetCursor(m_hovered ? 4 : 1))
-                window->setCursor(*cursor);
+        SetAnnotCursor(m_app, pageView, m_hovered ? 4 : 1);
     }
     // The comment base runs the hover timer.
     CPDE_MarkupAnnotHandler::OnMouseMove(pageView, annot, nFlags, point);
@@ -339,15 +286,13 @@ BOOL CPDE_DrawingAnnotLineAnnotHandler::OnRButtonUp(
 void CPDE_DrawingAnnotLineAnnotHandler::OnSelected(CPDE_Annot* annot)
 {
     CPDE_MarkupAnnotHandler::OnSelected(annot);
-    if (IPDE_PEPage* pg = annot ? annot->GetPage() : nullptr)
-        pg->InvalidateAnnotInOtherViews(nullptr, annot);
+    RepaintAnnotInOtherViews(annot);
 }
 
 void CPDE_DrawingAnnotLineAnnotHandler::OnDeselected(CPDE_Annot* annot)
 {
     CPDE_MarkupAnnotHandler::OnDeselected(annot);
-    if (IPDE_PEPage* pg = annot ? annot->GetPage() : nullptr)
-        pg->InvalidateAnnotInOtherViews(nullptr, annot);
+    RepaintAnnotInOtherViews(annot);
 }
 
 int CPDE_DrawingAnnotLineAnnotHandler::GetDragHandleAt(
@@ -369,18 +314,17 @@ BOOL CPDE_DrawingAnnotLineAnnotHandler::OnMoveFeedback(IPDE_PageView* pageView, 
     if (first || !m_moves.count(annot))
         m_moves[annot] = MoveRecord {previous, previous, previous};
     MoveRecord& record = m_moves[annot];
-    const int dx = (next.x0 + next.x1) / 2 - (record.start.x0 + record.start.x1) / 2;
-    const int dy = (next.y0 + next.y1) / 2 - (record.start.y0 + record.start.y1) / 2;
-    const QPoint s = device(pageView, line->GetStartPoint()) + QPoint(dx, dy);
-    const QPoint e = device(pageView, line->GetEndPoint()) + QPoint(dx, dy);
-    IntRect box = boxOf(s, e);
+    const QPoint offset = CentreOffset(record.start, next);
+    const QPoint s = device(pageView, line->GetStartPoint()) + offset;
+    const QPoint e = device(pageView, line->GetEndPoint()) + offset;
+    IntRect box = DeviceBoxOf(s, e);
     if (!first) {
         if (IPDE_Annot* base = GetBaseAnnotInterface(m_app)) {
             base->AddDragMarkPoint(pageView, s, kDragMarkMoveTo, 0);
             base->AddDragMarkPoint(pageView, e, kDragMarkLineTo, 0);
         }
-        box = grown(box, 5);
-        repaint(pageView, grown(united(record.feedback, box), 5));
+        box = GrownRect(box, 5);
+        RepaintDeviceRect(pageView, GrownRect(UnitedDeviceRect(record.feedback, box), 5));
     }
     record.moved = next;
     record.feedback = box;
@@ -400,7 +344,7 @@ void CPDE_DrawingAnnotLineAnnotHandler::OnDragging(IPDE_PageView* pageView, CPDE
     m_shift = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) ? 1 : 0;
     const int pad = m_shift ? 5 : 0;
     const IntRect oldBox =
-        grown(boxOf(device(pageView, m_startPoint), device(pageView, m_endPoint)), pad);
+        GrownRect(DeviceBoxOf(device(pageView, m_startPoint), device(pageView, m_endPoint)), pad);
     if (handle == 3 || handle == 4) {
         const QPoint fixed = device(pageView, handle == 3 ? m_endPoint : m_startPoint);
         if (m_shift)
@@ -417,7 +361,8 @@ void CPDE_DrawingAnnotLineAnnotHandler::OnDragging(IPDE_PageView* pageView, CPDE
         base->AddDragMarkPoint(pageView, s, kDragMarkMoveTo, 0);
         base->AddDragMarkPoint(pageView, e, kDragMarkLineTo, 0);
     }
-    repaint(pageView, grown(united(oldBox, grown(boxOf(s, e), pad)), 5));
+    RepaintDeviceRect(
+        pageView, GrownRect(UnitedDeviceRect(oldBox, GrownRect(DeviceBoxOf(s, e), pad)), 5));
 }
 
 void CPDE_DrawingAnnotLineAnnotHandler::recordResize(CPDE_DrawingAnnotLine* line,
@@ -438,9 +383,7 @@ void CPDE_DrawingAnnotLineAnnotHandler::recordResize(CPDE_DrawingAnnotLine* line
 Point CPDE_DrawingAnnotLineAnnotHandler::pageOffset(
     IPDE_PageView* pageView, const IntRect& from, const IntRect& to)
 {
-    const int dx = (to.x0 + to.x1) / 2 - (from.x0 + from.x1) / 2;
-    const int dy = (to.y0 + to.y1) / 2 - (from.y0 + from.y1) / 2;
-    const Point a = page(pageView, QPoint(dx, dy)), o = page(pageView, QPoint(0, 0));
+    const Point a = page(pageView, CentreOffset(from, to)), o = page(pageView, QPoint(0, 0));
     return {a.x - o.x, a.y - o.y};
 }
 
@@ -453,9 +396,7 @@ void CPDE_DrawingAnnotLineAnnotHandler::commit(IPDE_PageView* pageView, CPDE_Dra
     line->SetModificationDate(date);
     if (CPDE_MarkupAnnotPopup* popup = line->GetPopup(0)) {
         popup->UpdateNoteDate(nullptr);
-        Point anchor;
-        line->GetCenter(&anchor);
-        popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
+        AnchorNoteAtCenter(line, popup);
         if (noteText)
             popup->SetNoteContents(line->GetContentsText(), nullptr);
         const bool focus = doc && doc->GetFocusAnnot() == line;
@@ -478,9 +419,9 @@ void CPDE_DrawingAnnotLineAnnotHandler::OnDragEnd(
     auto* line = dynamic_cast<CPDE_DrawingAnnotLine*>(annot);
     if (!line || !line->GetPage() || !pageView)
         return;
-    clearMarks(m_app);
+    ClearAnnotDragMarks(m_app);
     const Rect old = line->GetRect();
-    const CPDE_DateTime oldDate = modificationDateOf(line);
+    const CPDE_DateTime oldDate = ModificationDateOf(line);
     const CPDE_DateTime newDate;
     recordResize(line, QStringLiteral("Move Line"), oldDate, newDate);
     const Point d = pageOffset(pageView, oldRect, newRect);
@@ -499,9 +440,9 @@ void CPDE_DrawingAnnotLineAnnotHandler::OnDragVertex(IPDE_PageView* pageView, CP
     auto* line = dynamic_cast<CPDE_DrawingAnnotLine*>(annot);
     if (!line || !line->GetPage() || !pageView)
         return;
-    clearMarks(m_app);
+    ClearAnnotDragMarks(m_app);
     const Rect old = line->GetRect();
-    const CPDE_DateTime oldDate = modificationDateOf(line);
+    const CPDE_DateTime oldDate = ModificationDateOf(line);
     const CPDE_DateTime newDate;
     recordResize(line, QStringLiteral("Change Line"), oldDate, newDate);
     line->SetStartPoint(m_startPoint.x, m_startPoint.y);
@@ -528,13 +469,13 @@ void CPDE_DrawingAnnotLineAnnotHandler::MoveAnnotToPage(IPDE_PageView* source,
         CPDE_MarkupAnnotHandler::MoveAnnotToPage(source, target, annot, oldRect, newRect);
         return;
     }
-    clearMarks(m_app);
+    ClearAnnotDragMarks(m_app);
     CPDE_MarkupAnnotPopup* popupBefore = line->GetPopup(0);
     const qx::pdfcore::Object popupDict =
         popupBefore ? line->GetPopupDict() : qx::pdfcore::Object();
     const Rect oldPopupRect = popupBefore ? popupBefore->GetPopupRect() : Rect();
     const Point oldStart = line->GetStartPoint(), oldEnd = line->GetEndPoint();
-    const CPDE_DateTime oldDate = modificationDateOf(line);
+    const CPDE_DateTime oldDate = ModificationDateOf(line);
     const CPDE_DateTime newDate;
     const Point d = pageOffset(source, oldRect, newRect);
     const Point s = page(target, device(source, Point {oldStart.x + d.x, oldStart.y + d.y}));
@@ -547,11 +488,8 @@ void CPDE_DrawingAnnotLineAnnotHandler::MoveAnnotToPage(IPDE_PageView* source,
     line->UpdateAppearance();
     line->SetModificationDate(newDate);
     CPDE_MarkupAnnotPopup* popup = line->GetPopup(0);
-    if (popup) {
-        Point anchor;
-        line->GetCenter(&anchor);
-        popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
-    }
+    if (popup)
+        AnchorNoteAtCenter(line, popup);
     if (IPDE_Undo* undo = GetRecordingUndo(m_app, line)) {
         auto* item =
             new CPDE_DrawingAnnotUndoMoveToPage(sourcePage, targetPage, line->GetAnnotDict());
@@ -562,10 +500,7 @@ void CPDE_DrawingAnnotLineAnnotHandler::MoveAnnotToPage(IPDE_PageView* source,
         undo->AddItem(targetPage->GetDocument(), item, kUndoDocumentStack);
     }
     targetPage->InvalidateAnnotInOtherViews(nullptr, line);
-    Rect oldOnSource;
-    source->DeviceRectToPage(
-        oldRect.x0 - 5, oldRect.y0 - 5, oldRect.x1 + 5, oldRect.y1 + 5, oldOnSource);
-    sourcePage->InvalidateRectsInOtherViews(nullptr, {oldOnSource});
+    InvalidateDeviceRectInOtherViews(source, sourcePage, GrownRect(oldRect, 5));
     RefreshPropertyBox(m_app);
 }
 
@@ -577,10 +512,10 @@ void CPDE_DrawingAnnotLineAnnotHandler::SetAnnotRect(
         CPDE_MarkupAnnotHandler::SetAnnotRect(pageView, annot, rect, operation);
         return;
     }
-    clearMarks(m_app);
+    ClearAnnotDragMarks(m_app);
     const Rect old = line->GetRect();
     const float dx = rect.x0 - old.x0, dy = rect.y1 - old.y1;
-    const CPDE_DateTime oldDate = modificationDateOf(line);
+    const CPDE_DateTime oldDate = ModificationDateOf(line);
     const CPDE_DateTime newDate;
     recordResize(line, QStringLiteral("Move Line"), oldDate, newDate);
     const Point s = line->GetStartPoint(), e = line->GetEndPoint();
@@ -615,7 +550,7 @@ void CPDE_DrawingAnnotLineAnnotHandler::FlipAnnot(CPDE_Annot* annot, int command
         if (!pg)
             continue;
         const Rect old = line->GetRect();
-        const CPDE_DateTime oldDate = modificationDateOf(line);
+        const CPDE_DateTime oldDate = ModificationDateOf(line);
         const CPDE_DateTime newDate;
         recordResize(line, QStringLiteral("Flip"), oldDate, newDate);
         line->SetModificationDate(newDate);

@@ -1,28 +1,17 @@
 #include "annot/drawing/line_tool.h"
 
-#include "annot/annot_module.h"
+#include "annot/date_time.h"
 #include "annot/drawing/drawing_defaults.h"
-#include "annot/drawing/drawing_module.h"
-#include "annot/drawing/drawing_undo.h"
 #include "annot/drawing/drawing_utils.h"
 #include "annot/drawing/line_annot.h"
 #include "annot/drawing/line_handler.h"
 #include "annot/drawing/line_preview.h"
-#include "annot/markup/markup_module.h"
-#include "annot/markup/markup_popup.h"
-#include "annot/markup/markup_undo.h"
 #include "annot/markup/tool_defaults.h"
-#include "editing/undo.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "view/page_view.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-#include <QWidget>
-
-#include <algorithm>
 #include <cmath>
 
 using qx::pdfcore::IntRect;
@@ -31,21 +20,6 @@ using qx::pdfcore::Point;
 using qx::pdfcore::Rect;
 
 namespace {
-
-constexpr unsigned kMouseFlagShift = 0x4;
-constexpr unsigned kMouseFlagControl = 0x8;
-
-IntRect normalized(const QPoint& a, const QPoint& b)
-{
-    return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
-        std::max(a.y(), b.y())};
-}
-
-void repaint(IPDE_PageView* pv, const IntRect& r, int pad)
-{
-    if (QWidget* window = pv ? pv->GetWindow() : nullptr)
-        window->update(QRect(QPoint(r.x0 - pad, r.y0 - pad), QPoint(r.x1 + pad, r.y1 + pad)));
-}
 
 IReader_RegistryManager* storeOf(IPDE_App* app)
 {
@@ -71,31 +45,15 @@ QString CPDE_DrawingAnnotArrowToolHandler::section() const
     return QString::fromUtf16(kArrowToolSection);
 }
 
-void CPDE_DrawingAnnotLineToolHandler::resetDocuments()
-{
-    if (!m_app)
-        return;
-    const QByteArray kind("Line");
-    for (int i = 0; i < m_app->CountDocuments(); ++i) {
-        IPDE_PEDocument* doc = m_app->GetDocument(i);
-        if (!doc)
-            continue;
-        doc->ClearSelectedAnnots();
-        doc->SetFocusAnnot(nullptr, 0);
-        doc->InvalidateAnnotsBySubtype(&kind);
-        doc->InvalidateOtherViews(nullptr);
-    }
-}
-
 void CPDE_DrawingAnnotLineToolHandler::OnActivate(int parameter)
 {
     (void)parameter;
-    resetDocuments();
+    resetDocuments("Line");
 }
 
 void CPDE_DrawingAnnotLineToolHandler::OnDeactivate()
 {
-    resetDocuments();
+    resetDocuments("Line");
 }
 
 BOOL CPDE_DrawingAnnotLineToolHandler::OnKeyDown(unsigned key, unsigned flags)
@@ -105,44 +63,12 @@ BOOL CPDE_DrawingAnnotLineToolHandler::OnKeyDown(unsigned key, unsigned flags)
     return m_tracking;
 }
 
-BOOL CPDE_DrawingAnnotLineToolHandler::OnChar(unsigned key, unsigned flags)
-{
-    (void)flags;
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
-    if (key != 26 || !(mods & Qt::ControlModifier) || (mods & Qt::AltModifier))
-        return 0;
-    IPDE_Undo* undo = GetUndoInterface(m_app);
-    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
-    if (!undo || !doc)
-        return 0;
-    if (mods & Qt::ShiftModifier)
-        undo->Redo(doc);
-    else
-        undo->Undo(doc);
-    return 1;
-}
-
-BOOL CPDE_DrawingAnnotLineToolHandler::KeepOnDocumentSwitch()
-{
-    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
-    if (!doc)
-        return 1;
-    return doc->GetXFAType() != 1 && doc->CheckPermission(0x20) ? 1 : 0;
-}
-
 BOOL CPDE_DrawingAnnotLineToolHandler::OnLButtonDown(
     IPDE_PageView* pv, unsigned flags, const QPoint& pt)
 {
-    if (!pv)
+    if (!pv || !DevicePointOnPage(pv, pt))
         return 0;
-    IntRect page;
-    pv->GetPageRect(page);
-    if (pt.x() < page.x0 || pt.x() > page.x1 || pt.y() < page.y0 || pt.y() > page.y1)
-        return 0;
-    if (IPDE_PEDocument* doc = pv->GetPage() ? pv->GetPage()->GetDocument() : nullptr) {
-        doc->KillFocusAnnot();
-        doc->ClearSelectedAnnots();
-    }
+    clearSelectionOf(pv);
     m_tracking = 1;
     m_start = m_current = pt;
     m_pageView = pv;
@@ -154,10 +80,7 @@ BOOL CPDE_DrawingAnnotLineToolHandler::OnLButtonDown(
 BOOL CPDE_DrawingAnnotLineToolHandler::OnMouseMove(
     IPDE_PageView* pv, unsigned flags, const QPoint& pt)
 {
-    IPDE_Annot* base = GetBaseAnnotInterface(m_app);
-    if (QWidget* window = pv ? pv->GetWindow() : nullptr)
-        if (const QCursor* cursor = base ? base->GetCursor(2) : nullptr)
-            window->setCursor(*cursor);
+    SetAnnotCursor(m_app, pv, 2);
     if (!m_tracking || !m_pageView)
         return 1;
     if (pt == m_current)
@@ -171,17 +94,11 @@ BOOL CPDE_DrawingAnnotLineToolHandler::OnMouseMove(
     if (pt.x() < page.x0 || pt.x() > page.x1 || pt.y() < page.y0 || pt.y() > page.y1)
         KeepPointInsidePage(m_start, pt, page, &m_current, m_pageView->GetZoom());
     if (m_marquee) {
-        m_marqueeRect = normalized(m_start, m_current);
-        repaint(m_pageView,
-            {std::min(previous.x0, m_marqueeRect.x0), std::min(previous.y0, m_marqueeRect.y0),
-                std::max(previous.x1, m_marqueeRect.x1), std::max(previous.y1, m_marqueeRect.y1)},
-            5);
-        if (base) {
-            base->ClearDragMarks();
-            base->AddDragMarkRect(m_pageView, m_marqueeRect);
-        }
+        m_marqueeRect = DeviceBoxOf(m_start, m_current);
+        RepaintDeviceRect(m_pageView, UnitedDeviceRect(previous, m_marqueeRect), 5);
+        showMarquee(m_pageView, m_marqueeRect);
     } else {
-        repaint(m_pageView, page, 0);
+        RepaintDeviceRect(m_pageView, page, 0);
     }
     return 1;
 }
@@ -241,22 +158,16 @@ void CPDE_DrawingAnnotLineToolHandler::finish()
     m_marquee = 0;
     m_pageView = nullptr;
     m_start = m_current = QPoint();
-    CPDE_DrawingAnnotModule* module = GetDrawingAnnotModule(m_app);
-    if (module && module->IsKeepToolSelected() == 0)
-        if (IPDE_Tool* annotTool = m_app->GetToolByName("Annot"))
-            m_app->SetCurrentTool(annotTool, 1, 0);
+    leaveUnlessKept();
     if (!pv)
         return;
     const QPointF s = toPage(pv, start), e = toPage(pv, current);
     if (std::hypot(e.x() - s.x(), e.y() - s.y()) < 2) {
-        repaint(pv, normalized(start, current), 5);
+        RepaintDeviceRect(pv, DeviceBoxOf(start, current), 5);
         return;
     }
     if (marquee) {
-        repaint(pv, marqueeRect, 5);
-        if (IPDE_Annot* base = GetBaseAnnotInterface(m_app))
-            base->ClearDragMarks();
-        SelectAnnotsInDeviceRect(pv, "Line", marqueeRect);
+        selectInMarquee(pv, "Line", marqueeRect);
         return;
     }
     create(pv, s, e);
@@ -324,12 +235,7 @@ void CPDE_DrawingAnnotLineToolHandler::create(IPDE_PageView* pv, const QPointF& 
     if (!line)
         return;
     setProperties(line, s, e);
-    line->SetAuthor(LoadDrawingToolAuthor(m_app, doc, section()));
-    line->SetSubject(subject());
-    CPDE_DateTime now;
-    now.SetCurrentTime();
-    line->SetCreationDate(now);
-    line->UpdateAppearance();
+    const CPDE_DateTime now = stampNewAnnot(line, doc, section(), subject());
 
     page->InvalidateAnnotInOtherViews(pv, line);
     doc->SetModified();
@@ -338,36 +244,8 @@ void CPDE_DrawingAnnotLineToolHandler::create(IPDE_PageView* pv, const QPointF& 
     doc->SetFocusAnnot(line, 0);
     IntRect device;
     line->GetDeviceRect(pv, line->GetRect(), &device);
-    repaint(pv, normalized({device.x0, device.y0}, {device.x1, device.y1}), 24);
+    RepaintDeviceRect(pv, DeviceBoxOf({device.x0, device.y0}, {device.x1, device.y1}), 24);
 
-    Object popupDict;
-    if (CPDE_MarkupAnnotPopup* popup = line->GetPopup(1)) {
-        popup->UpdateNote(nullptr);
-        Point anchor;
-        line->GetCenter(&anchor);
-        popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
-        popup->ResetRect();
-        popupDict = popup->GetPopupDict();
-        if (popupDict.isDictionary() && !page->FindAnnotByDict(popupDict))
-            page->AddAnnotDict(popupDict, -1);
-    }
-    if (IPDE_Undo* undo = GetRecordingUndo(m_app, line)) {
-        auto* item = new CPDE_DrawingAnnotUndoCreate(page, line->GetAnnotDict());
-        item->SetName(undoName());
-        item->SetPopupDict(popupDict);
-        item->SetCreationDate(now);
-        undo->AddItem(doc, item, kUndoDocumentStack);
-    }
-    if (IPDE_Markup* markup = GetMarkupInterface(m_app))
-        markup->RegisterKnownAnnot(line);
-}
-
-IPDE_SelectionHandler* CPDE_DrawingAnnotLineToolHandler::GetSelectionHandler()
-{
-    return m_app ? m_app->GetSelectionHandlerByName("Annotation") : nullptr;
-}
-
-IReader_MousePtHandler* CPDE_DrawingAnnotLineToolHandler::GetMousePtHandler()
-{
-    return m_app ? m_app->GetMousePtHandlerByName("Annotation") : nullptr;
+    const Object popupDict = addNewPopup(page, line);
+    recordCreation(page, doc, line, undoName(), popupDict, now);
 }

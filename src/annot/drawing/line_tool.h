@@ -4,7 +4,7 @@
 // undo step; with Ctrl held at the start the drag selects the lines it touches instead.
 #pragma once
 
-#include "host/tool.h"
+#include "annot/drawing/drawing_tool_base.h"
 #include "pdfcore/geometry.h"
 
 #include <QPoint>
@@ -13,18 +13,14 @@
 class IPDE_App;
 class CPDE_DrawingAnnotLine;
 
-class CPDE_DrawingAnnotLineToolHandler : public IPDE_Tool {
+class CPDE_DrawingAnnotLineToolHandler : public CPDE_DrawingAnnotToolBase {
 public:
-    explicit CPDE_DrawingAnnotLineToolHandler(IPDE_App* app)
-        : m_app(app)
-    {}
+    using CPDE_DrawingAnnotToolBase::CPDE_DrawingAnnotToolBase;
 
     QByteArray GetName() override { return QByteArrayLiteral("Line"); }
     void OnActivate(int parameter) override;
     void OnDeactivate() override;
     BOOL OnKeyDown(unsigned key, unsigned flags) override;
-    BOOL OnChar(unsigned key, unsigned flags) override;
-    BOOL KeepOnDocumentSwitch() override;
     BOOL IsTracking() override { return m_tracking; }
     BOOL OnLButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
     BOOL OnLButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
@@ -38,8 +34,6 @@ public:
         return m_tracking;
     }
     void Draw(IPDE_PageView* pv, QPainter* dc, QPainter* device, int reserved) override;
-    IPDE_SelectionHandler* GetSelectionHandler() override;
-    IReader_MousePtHandler* GetMousePtHandler() override;
 
     const QPoint& GetStartPoint() const { return m_start; }
     const QPoint& GetCurrentPoint() const { return m_current; }
@@ -54,10 +48,7 @@ protected:
     // Fills the new line from the section's defaults.
     virtual void setProperties(CPDE_DrawingAnnotLine* line, const QPointF& s, const QPointF& e);
 
-    IPDE_App* m_app;
-
 private:
-    void resetDocuments();
     void finish();
     void create(IPDE_PageView* pv, const QPointF& s, const QPointF& e);
 

@@ -1,6 +1,7 @@
 #include "annot/drawing/line_undo.h"
 
 #include "annot/drawing/drawing_undo.h"
+#include "annot/drawing/drawing_utils.h"
 #include "annot/drawing/line_annot.h"
 #include "annot/markup/markup_popup.h"
 #include "annot/markup/markup_utils.h"
@@ -26,9 +27,7 @@ void refresh(IPDE_PEPage* page, CPDE_DrawingAnnotLine* line, const Rect& before)
 void followNote(CPDE_DrawingAnnotLine* line)
 {
     if (CPDE_MarkupAnnotPopup* popup = line->GetPopup(0)) {
-        Point anchor;
-        line->GetCenter(&anchor);
-        popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
+        AnchorNoteAtCenter(line, popup);
         popup->SetNoteContents(line->GetContentsText(), nullptr);
     }
 }

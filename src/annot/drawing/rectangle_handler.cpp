@@ -4,6 +4,7 @@
 #include "annot/drag_mark.h"
 #include "annot/drawing/drawing_geometry.h"
 #include "annot/drawing/drawing_paths.h"
+#include "annot/drawing/drawing_utils.h"
 #include "annot/drawing/square_annot.h"
 #include "view/page_view.h"
 
@@ -12,19 +13,6 @@
 
 using qx::pdfcore::IntRect;
 using qx::pdfcore::Rect;
-
-namespace {
-
-IntRect normalizedDevice(IntRect r)
-{
-    if (r.x0 > r.x1)
-        std::swap(r.x0, r.x1);
-    if (r.y0 > r.y1)
-        std::swap(r.y0, r.y1);
-    return r;
-}
-
-}  // namespace
 
 CPDE_Annot* CPDE_DrawingAnnotRectangleAnnotHandler::CreateAnnotObject(
     CPE_CoreAnnot* pdfAnnot, IPDE_PEPage* page)
@@ -97,7 +85,7 @@ IntRect CPDE_DrawingAnnotRectangleAnnotHandler::ResizedRect(
             r.y0 = y;
         if (handle == 3 || handle == 4 || handle == 5)
             r.y1 = y;
-        return normalizedDevice(r);
+        return NormalizedDeviceRect(r);
     }
     auto toward = [](int from, int to, int side) { return to >= from ? from + side : from - side; };
     if (handle == 1 || handle == 3 || handle == 5 || handle == 7) {
@@ -124,7 +112,7 @@ IntRect CPDE_DrawingAnnotRectangleAnnotHandler::ResizedRect(
             side = 2 * (page.x1 - m);
         r = {m - side / 2, kept, m + side / 2, toward(kept, y, side)};
     }
-    return normalizedDevice(r);
+    return NormalizedDeviceRect(r);
 }
 
 void CPDE_DrawingAnnotRectangleAnnotHandler::AddRectOutlineMarks(

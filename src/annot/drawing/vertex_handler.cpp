@@ -16,9 +16,7 @@
 #include "host/tool.h"
 #include "view/page_view.h"
 
-#include <QCursor>
 #include <QGuiApplication>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -30,53 +28,11 @@ using qx::pdfcore::Rect;
 
 namespace {
 
-IntRect grown(const IntRect& r, int d)
-{
-    return {r.x0 - d, r.y0 - d, r.x1 + d, r.y1 + d};
-}
-
-IntRect normalizedDevice(IntRect r)
-{
-    if (r.x0 > r.x1)
-        std::swap(r.x0, r.x1);
-    if (r.y0 > r.y1)
-        std::swap(r.y0, r.y1);
-    return r;
-}
-
-IntRect united(const IntRect& a, const IntRect& b)
-{
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
-void repaint(IPDE_PageView* pageView, const IntRect& r)
-{
-    if (QWidget* window = pageView ? pageView->GetWindow() : nullptr)
-        window->update(QRect(QPoint(r.x0, r.y0), QPoint(r.x1, r.y1)));
-}
-
-void setCursor(IPDE_App* app, IPDE_PageView* pageView, int kind)
-{
-    QWidget* window = pageView ? pageView->GetWindow() : nullptr;
-    IPDE_Annot* base = GetBaseAnnotInterface(app);
-    if (window && base)
-        if (const QCursor* cursor = base->GetCursor(kind))
-            window->setCursor(*cursor);
-}
-
-CPDE_DateTime modificationDateOf(CPDE_MarkupAnnot* annot)
-{
-    CPDE_DateTime date;
-    if (!annot->GetModificationDate(date))
-        date.SetCurrentTime();
-    return date;
-}
-
 IntRect deviceRectOf(IPDE_PageView* pageView, CPDE_Annot* annot)
 {
     IntRect device;
     annot->GetDeviceRect(pageView, annot->GetRect(), &device);
-    return normalizedDevice(device);
+    return NormalizedDeviceRect(device);
 }
 
 // The page offset of a device offset on the view.
@@ -88,21 +44,13 @@ Point pageOffset(IPDE_PageView* pageView, int dx, int dy)
     return {x1 - x0, y1 - y0};
 }
 
-QPoint centreOffset(const IntRect& from, const IntRect& to)
-{
-    return {(to.x0 + to.x1) / 2 - (from.x0 + from.x1) / 2,
-        (to.y0 + to.y1) / 2 - (from.y0 + from.y1) / 2};
-}
-
 void repaintInOtherViews(IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& device)
 {
     IPDE_PEPage* page = annot->GetPage();
     if (!page)
         return;
-    Rect area;
-    pageView->DeviceRectToPage(device.x0, device.y0, device.x1, device.y1, area);
     page->InvalidateAnnotInOtherViews(nullptr, annot);
-    page->InvalidateRectsInOtherViews(nullptr, {area});
+    InvalidateDeviceRectInOtherViews(pageView, page, device);
 }
 
 }  // namespace
@@ -141,7 +89,7 @@ void CPDE_DrawingAnnotVertexHandler::ReleaseAnnotObject(CPDE_Annot* annot)
 IntRect* CPDE_DrawingAnnotVertexHandler::GetViewBBox(
     IntRect* out, IPDE_PageView* pageView, CPDE_Annot* annot)
 {
-    *out = grown(deviceRectOf(pageView, annot), 5);
+    *out = GrownRect(deviceRectOf(pageView, annot), 5);
     return out;
 }
 
@@ -236,7 +184,7 @@ int CPDE_DrawingAnnotVertexHandler::TrackVertexUnderPointer(
                 m_dragPoint = point;
         }
     }
-    setCursor(m_app, pageView, m_hoverVertex ? 4 : 1);
+    SetAnnotCursor(m_app, pageView, m_hoverVertex ? 4 : 1);
     return m_hoverVertex;
 }
 
@@ -256,7 +204,7 @@ BOOL CPDE_DrawingAnnotVertexHandler::OnMouseMove(
         TrackVertexUnderPointer(annot, pageView, point, 0);
     } else {
         m_hoverVertex = 0;
-        setCursor(m_app, pageView, 1);
+        SetAnnotCursor(m_app, pageView, 1);
     }
     // The comment base runs the hover timer.
     CPDE_MarkupAnnotHandler::OnMouseMove(pageView, annot, nFlags, point);
@@ -266,15 +214,13 @@ BOOL CPDE_DrawingAnnotVertexHandler::OnMouseMove(
 void CPDE_DrawingAnnotVertexHandler::OnSelected(CPDE_Annot* annot)
 {
     CPDE_MarkupAnnotHandler::OnSelected(annot);
-    if (IPDE_PEPage* page = annot ? annot->GetPage() : nullptr)
-        page->InvalidateAnnotInOtherViews(nullptr, annot);
+    RepaintAnnotInOtherViews(annot);
 }
 
 void CPDE_DrawingAnnotVertexHandler::OnDeselected(CPDE_Annot* annot)
 {
     CPDE_MarkupAnnotHandler::OnDeselected(annot);
-    if (IPDE_PEPage* page = annot ? annot->GetPage() : nullptr)
-        page->InvalidateAnnotInOtherViews(nullptr, annot);
+    RepaintAnnotInOtherViews(annot);
 }
 
 int CPDE_DrawingAnnotVertexHandler::GetDragHandleAt(
@@ -296,7 +242,7 @@ BOOL CPDE_DrawingAnnotVertexHandler::OnMoveFeedback(IPDE_PageView* pageView, CPD
     if (first || !m_moves.count(annot))
         m_moves[annot] = MoveRecord {previous, previous, IntRect {}};
     MoveRecord& record = m_moves[annot];
-    const QPoint offset = centreOffset(record.start, next);
+    const QPoint offset = CentreOffset(record.start, next);
     const std::vector<Point> v = shape->GetVertices();
     std::vector<QPoint> moved;
     IntRect box;
@@ -305,7 +251,7 @@ BOOL CPDE_DrawingAnnotVertexHandler::OnMoveFeedback(IPDE_PageView* pageView, CPD
         pageView->PagePointToDevice(p.x, p.y, &x, &y);
         const QPoint q(x + offset.x(), y + offset.y());
         box = moved.empty() ? IntRect {q.x(), q.y(), q.x(), q.y()}
-                            : united(box, IntRect {q.x(), q.y(), q.x(), q.y()});
+                            : UnitedDeviceRect(box, IntRect {q.x(), q.y(), q.x(), q.y()});
         moved.push_back(q);
     }
     IPDE_Annot* base = GetBaseAnnotInterface(m_app);
@@ -316,7 +262,8 @@ BOOL CPDE_DrawingAnnotVertexHandler::OnMoveFeedback(IPDE_PageView* pageView, CPD
         if (shape->IsClosedShape())
             base->AddDragMarkPoint(pageView, moved[0], kDragMarkLineTo, 2);
     }
-    repaint(pageView, grown(record.box.isEmpty() ? box : united(record.box, box), 5));
+    RepaintDeviceRect(
+        pageView, GrownRect(record.box.isEmpty() ? box : UnitedDeviceRect(record.box, box), 5));
     record.moved = next;
     record.box = box;
     return 1;
@@ -355,7 +302,7 @@ void CPDE_DrawingAnnotVertexHandler::OnDragging(IPDE_PageView* pageView, CPDE_An
     const size_t index = size_t(k - 1);
     pageView->DevicePointToPage(previous.x(), previous.y(), &v[index].x, &v[index].y);
     InvalidateVerticesRect(pageView, v);
-    setCursor(m_app, pageView, 4);
+    SetAnnotCursor(m_app, pageView, 4);
     if (IPDE_Annot* base = GetBaseAnnotInterface(m_app)) {
         for (size_t other : neighbours(shape, index, v.size())) {
             int x = 0, y = 0;
@@ -402,9 +349,7 @@ void CPDE_DrawingAnnotVertexHandler::finishChange(IPDE_PageView* pageView,
     shape->SetModificationDate(date);
     if (CPDE_MarkupAnnotPopup* popup = shape->GetPopup(0)) {
         popup->UpdateNoteDate(pageView);
-        Point anchor;
-        shape->GetCenter(&anchor);
-        popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
+        AnchorNoteAtCenter(shape, popup);
         const bool focus = doc && doc->GetFocusAnnot() == shape;
         if (popup->IsNoteVisible(nullptr) && (focus || contents))
             popup->ShowNoteRope(1, pageView);
@@ -416,8 +361,9 @@ void CPDE_DrawingAnnotVertexHandler::finishChange(IPDE_PageView* pageView,
     int width = 1;
     if (!shape->GetBorderWidth(&width))
         width = 1;
-    const IntRect all = grown(united(oldDevice, deviceRectOf(pageView, shape)), width + 5);
-    repaint(pageView, all);
+    const IntRect all =
+        GrownRect(UnitedDeviceRect(oldDevice, deviceRectOf(pageView, shape)), width + 5);
+    RepaintDeviceRect(pageView, all);
     repaintInOtherViews(pageView, shape, all);
     if (doc)
         doc->SetModified();
@@ -432,16 +378,15 @@ void CPDE_DrawingAnnotVertexHandler::OnDragVertex(IPDE_PageView* pageView, CPDE_
     auto* shape = dynamic_cast<CPDE_DrawingAnnotVertexShape*>(annot);
     if (!shape || !shape->GetPage() || !pageView)
         return;
-    if (IPDE_Annot* base = GetBaseAnnotInterface(m_app))
-        base->ClearDragMarks();
+    ClearAnnotDragMarks(m_app);
     const IntRect oldDevice = deviceRectOf(pageView, shape);
     std::vector<Point> v = shape->GetVertices();
     const int k = handle - 2;
     if (k < 1 || k > int(v.size())) {
-        repaint(pageView, grown(oldDevice, 5));
+        RepaintDeviceRect(pageView, GrownRect(oldDevice, 5));
         return;
     }
-    const CPDE_DateTime oldDate = modificationDateOf(shape);
+    const CPDE_DateTime oldDate = ModificationDateOf(shape);
     const Object oldVertices = shape->CopyVerticesArray();
     const size_t index = size_t(k - 1);
     pageView->DevicePointToPage(m_dragPoint.x(), m_dragPoint.y(), &v[index].x, &v[index].y);
@@ -459,12 +404,11 @@ void CPDE_DrawingAnnotVertexHandler::OnDragEnd(
     auto* shape = dynamic_cast<CPDE_DrawingAnnotVertexShape*>(annot);
     if (!shape || !shape->GetPage() || !pageView)
         return;
-    if (IPDE_Annot* base = GetBaseAnnotInterface(m_app))
-        base->ClearDragMarks();
-    const QPoint offset = centreOffset(oldRect, newRect);
+    ClearAnnotDragMarks(m_app);
+    const QPoint offset = CentreOffset(oldRect, newRect);
     const Point delta = pageOffset(pageView, offset.x(), offset.y());
     const IntRect oldDevice = deviceRectOf(pageView, shape);
-    const CPDE_DateTime oldDate = modificationDateOf(shape);
+    const CPDE_DateTime oldDate = ModificationDateOf(shape);
     const Object oldVertices = shape->CopyVerticesArray();
     shape->OffsetVertices(delta.x, delta.y);
     const CPDE_DateTime newDate;
@@ -490,15 +434,14 @@ void CPDE_DrawingAnnotVertexHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE
         CPDE_MarkupAnnotHandler::MoveAnnotToPage(source, target, annot, oldRect, newRect);
         return;
     }
-    if (IPDE_Annot* base = GetBaseAnnotInterface(m_app))
-        base->ClearDragMarks();
+    ClearAnnotDragMarks(m_app);
     CPDE_MarkupAnnotPopup* popupBefore = shape->GetPopup(0);
     const Object popupDict = popupBefore ? shape->GetPopupDict() : Object();
     const Rect oldPopupRect = popupBefore ? popupBefore->GetPopupRect() : Rect();
-    const CPDE_DateTime oldDate = modificationDateOf(shape);
+    const CPDE_DateTime oldDate = ModificationDateOf(shape);
     const Object oldVertices = shape->CopyVerticesArray();
     // Each vertex by the offset on the source view, then through the device onto the target.
-    const QPoint offset = centreOffset(oldRect, newRect);
+    const QPoint offset = CentreOffset(oldRect, newRect);
     const Point delta = pageOffset(source, offset.x(), offset.y());
     std::vector<Point> v = shape->GetVertices();
     for (Point& p : v) {
@@ -514,11 +457,8 @@ void CPDE_DrawingAnnotVertexHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE
     const CPDE_DateTime newDate;
     shape->SetModificationDate(newDate);
     CPDE_MarkupAnnotPopup* popup = shape->GetPopup(0);
-    if (popup) {
-        Point anchor;
-        shape->GetCenter(&anchor);
-        popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
-    }
+    if (popup)
+        AnchorNoteAtCenter(shape, popup);
     if (IPDE_Undo* undo = GetRecordingUndo(m_app, shape)) {
         auto* item =
             new CPDE_DrawingAnnotUndoMoveToPage(sourcePage, targetPage, shape->GetAnnotDict());
@@ -532,10 +472,7 @@ void CPDE_DrawingAnnotVertexHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE
     int width = 1;
     if (!shape->GetBorderWidth(&width))
         width = 1;
-    const IntRect old = grown(oldRect, width + 5);
-    Rect oldOnSource;
-    source->DeviceRectToPage(old.x0, old.y0, old.x1, old.y1, oldOnSource);
-    sourcePage->InvalidateRectsInOtherViews(nullptr, {oldOnSource});
+    InvalidateDeviceRectInOtherViews(source, sourcePage, GrownRect(oldRect, width + 5));
     RefreshPropertyBox(m_app);
 }
 
@@ -549,7 +486,7 @@ void CPDE_DrawingAnnotVertexHandler::SetAnnotRect(
         return;
     }
     const Rect old = shape->GetRect();
-    const CPDE_DateTime oldDate = modificationDateOf(shape);
+    const CPDE_DateTime oldDate = ModificationDateOf(shape);
     const Object oldVertices = shape->CopyVerticesArray();
     shape->OffsetVertices(rect.x0 - old.x0, rect.y1 - old.y1);
     shape->UpdateAppearance();
@@ -560,9 +497,7 @@ void CPDE_DrawingAnnotVertexHandler::SetAnnotRect(
         if (popup->IsNoteVisible(nullptr))
             popup->ShowNoteRope(1, pageView);
         popup->UpdateNote(nullptr);
-        Point anchor;
-        shape->GetCenter(&anchor);
-        popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
+        AnchorNoteAtCenter(shape, popup);
     }
     const Rect now = shape->GetRect();
     page->InvalidateAnnotInOtherViews(nullptr, shape);
@@ -593,7 +528,7 @@ void CPDE_DrawingAnnotVertexHandler::OnAnnotPasted(CPDE_Annot* annot, const Rect
     IntRect from, to;
     shape->GetDeviceRect(pageView, shape->GetRect(), &from);
     shape->GetDeviceRect(pageView, targetRect, &to);
-    const QPoint offset = centreOffset(normalizedDevice(from), normalizedDevice(to));
+    const QPoint offset = CentreOffset(NormalizedDeviceRect(from), NormalizedDeviceRect(to));
     const Point delta = pageOffset(pageView, offset.x(), offset.y());
     shape->OffsetVertices(delta.x, delta.y);
     shape->UpdateAppearance();

@@ -1,21 +1,14 @@
 #include "annot/drawing/vertex_tool.h"
 
-#include "annot/annot_module.h"
+#include "annot/date_time.h"
 #include "annot/drawing/drawing_defaults.h"
-#include "annot/drawing/drawing_module.h"
-#include "annot/drawing/drawing_undo.h"
 #include "annot/drawing/drawing_utils.h"
 #include "annot/drawing/vertex_annot.h"
-#include "annot/markup/markup_module.h"
-#include "annot/markup/markup_popup.h"
-#include "annot/markup/markup_undo.h"
-#include "editing/undo.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
 
-#include <QCursor>
 #include <QWidget>
 
 #include <algorithm>
@@ -28,22 +21,7 @@ using qx::pdfcore::Rect;
 
 namespace {
 
-// Mouse-message key flags.
-constexpr unsigned kMouseFlagShift = 0x4;
-constexpr unsigned kMouseFlagControl = 0x8;
 constexpr float kPi = 3.14159265358979f;
-
-IntRect normalized(const QPoint& a, const QPoint& b)
-{
-    return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()),
-        std::max(a.y(), b.y())};
-}
-
-void repaint(IPDE_PageView* pv, const IntRect& r, int pad)
-{
-    if (QWidget* window = pv ? pv->GetWindow() : nullptr)
-        window->update(QRect(QPoint(r.x0 - pad, r.y0 - pad), QPoint(r.x1 + pad, r.y1 + pad)));
-}
 
 bool sameDocView(IPDE_PageView* a, IPDE_PageView* b)
 {
@@ -110,13 +88,6 @@ bool CPDE_DrawingAnnotVertexToolHandler::heldViewIsValid() const
     return false;
 }
 
-bool CPDE_DrawingAnnotVertexToolHandler::onPage(IPDE_PageView* pv, const QPoint& pt) const
-{
-    IntRect page;
-    pv->GetPageRect(page);
-    return pt.x() >= page.x0 && pt.x() <= page.x1 && pt.y() >= page.y0 && pt.y() <= page.y1;
-}
-
 Point CPDE_DrawingAnnotVertexToolHandler::toPage(IPDE_PageView* pv, const QPoint& pt) const
 {
     Point p;
@@ -130,7 +101,7 @@ QPoint CPDE_DrawingAnnotVertexToolHandler::adjusted(
     QPoint p = pt;
     if (flags & kMouseFlagShift)
         p = SnapTo45(m_lastClick, p);
-    if (!onPage(pv, p)) {
+    if (!DevicePointOnPage(pv, p)) {
         IntRect page;
         pv->GetPageRect(page);
         KeepPointInsidePage(m_lastClick, p, page, &p, inset);
@@ -158,18 +129,15 @@ BOOL CPDE_DrawingAnnotVertexToolHandler::OnLButtonDown(
     // The held view may be gone (its page deleted) or belong to another page.
     if (m_tracking && !heldViewIsValid())
         clearShape();
-    if (m_tracking && m_pageView != pv && onPage(pv, pt)) {
+    if (m_tracking && m_pageView != pv && DevicePointOnPage(pv, pt)) {
         if (sameDocView(m_pageView, pv))
             InvalidatePreview();
         clearShape();
     }
     if (!m_tracking) {
-        if (!onPage(pv, pt))
+        if (!DevicePointOnPage(pv, pt))
             return 0;
-        if (IPDE_PEDocument* doc = pv->GetPage() ? pv->GetPage()->GetDocument() : nullptr) {
-            doc->KillFocusAnnot();
-            doc->ClearSelectedAnnots();
-        }
+        clearSelectionOf(pv);
         m_lastClick = m_current = pt;
         m_lastClickPage = toPage(pv, pt);
         m_tracking = 1;
@@ -201,10 +169,7 @@ BOOL CPDE_DrawingAnnotVertexToolHandler::OnLButtonDown(
 BOOL CPDE_DrawingAnnotVertexToolHandler::OnMouseMove(
     IPDE_PageView* pv, unsigned flags, const QPoint& pt)
 {
-    IPDE_Annot* base = GetBaseAnnotInterface(m_app);
-    if (QWidget* window = pv ? pv->GetWindow() : nullptr)
-        if (const QCursor* cursor = base ? base->GetCursor(2) : nullptr)
-            window->setCursor(*cursor);
+    SetAnnotCursor(m_app, pv, 2);
     if (!m_tracking || !pv)
         return 1;
     IPDE_DocView* docView = pv->GetDocView();
@@ -227,15 +192,9 @@ BOOL CPDE_DrawingAnnotVertexToolHandler::OnMouseMove(
         m_points.back() = toPage(m_pageView, p);
     if (m_marquee) {
         const IntRect previous = m_marqueeRect;
-        m_marqueeRect = normalized(m_lastClick, m_current);
-        repaint(m_pageView,
-            {std::min(previous.x0, m_marqueeRect.x0), std::min(previous.y0, m_marqueeRect.y0),
-                std::max(previous.x1, m_marqueeRect.x1), std::max(previous.y1, m_marqueeRect.y1)},
-            5);
-        if (base) {
-            base->ClearDragMarks();
-            base->AddDragMarkRect(m_pageView, m_marqueeRect);
-        }
+        m_marqueeRect = DeviceBoxOf(m_lastClick, m_current);
+        RepaintDeviceRect(m_pageView, UnitedDeviceRect(previous, m_marqueeRect), 5);
+        showMarquee(m_pageView, m_marqueeRect);
     }
     return 1;
 }
@@ -253,10 +212,7 @@ BOOL CPDE_DrawingAnnotVertexToolHandler::OnLButtonUp(
     clearShape();
     if (!view)
         return 1;
-    repaint(view, rect, 5);
-    if (IPDE_Annot* base = GetBaseAnnotInterface(m_app))
-        base->ClearDragMarks();
-    SelectAnnotsInDeviceRect(view, subtype(), rect);
+    selectInMarquee(view, subtype(), rect);
     return 1;
 }
 
@@ -269,7 +225,7 @@ BOOL CPDE_DrawingAnnotVertexToolHandler::OnRButtonUp(
     QPoint p = pt;
     if (flags & kMouseFlagShift)
         p = SnapTo45(m_lastClick, p);
-    if (!onPage(m_pageView, p))
+    if (!DevicePointOnPage(m_pageView, p))
         p = m_current;
     if (p != m_lastClick && !m_points.empty()) {
         m_points.insert(m_points.end() - 1, toPage(m_pageView, p));
@@ -289,7 +245,7 @@ BOOL CPDE_DrawingAnnotVertexToolHandler::OnLButtonDblClk(
         return 0;
     }
     (void)pv;
-    if (!onPage(m_pageView, pt) && m_current != m_lastClick && !m_points.empty())
+    if (!DevicePointOnPage(m_pageView, pt) && m_current != m_lastClick && !m_points.empty())
         m_points.insert(m_points.end() - 1, toPage(m_pageView, m_current));
     FinishShape();
     return 1;
@@ -322,7 +278,7 @@ void CPDE_DrawingAnnotVertexToolHandler::InvalidatePreview()
                      : IntRect {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x),
                            std::max(box.y1, y)};
     }
-    repaint(m_pageView, box, previewPadding());
+    RepaintDeviceRect(m_pageView, box, previewPadding());
 }
 
 void CPDE_DrawingAnnotVertexToolHandler::FinishShape()
@@ -377,46 +333,21 @@ void CPDE_DrawingAnnotVertexToolHandler::create(const std::vector<Point>& vertic
     shape->SetBorderWidth(d.thickness);
     shape->SetOpacity(d.opacity);
     shape->SetVertices(vertices);
-    shape->SetAuthor(LoadDrawingToolAuthor(m_app, doc, section()));
-    shape->SetSubject(subject());
-    CPDE_DateTime now;
-    now.SetCurrentTime();
-    shape->SetCreationDate(now);
-    shape->UpdateAppearance();
+    const CPDE_DateTime now = stampNewAnnot(shape, doc, section(), subject());
 
     page->InvalidateAnnotInOtherViews(pv, shape);
     doc->SetModified();
     doc->ClearSelectedAnnots();
     IntRect device;
     shape->GetDeviceRect(pv, shape->GetRect(), &device);
-    repaint(pv, normalized(QPoint(device.x0, device.y0), QPoint(device.x1, device.y1)), 24);
+    RepaintDeviceRect(
+        pv, DeviceBoxOf(QPoint(device.x0, device.y0), QPoint(device.x1, device.y1)), 24);
 
-    Object popupDict;
-    if (CPDE_MarkupAnnotPopup* popup = shape->GetPopup(1)) {
-        popup->UpdateNote(nullptr);
-        Point anchor;
-        shape->GetCenter(&anchor);
-        popup->UpdateNoteRect(anchor.x, anchor.y, nullptr);
-        popup->ResetRect();
-        popupDict = popup->GetPopupDict();
-        if (popupDict.isDictionary() && !page->FindAnnotByDict(popupDict))
-            page->AddAnnotDict(popupDict, -1);
-    }
-    CPDE_DrawingAnnotModule* module = GetDrawingAnnotModule(m_app);
-    if (module && module->IsKeepToolSelected() == 0)
-        if (IPDE_Tool* annotTool = m_app->GetToolByName("Annot"))
-            m_app->SetCurrentTool(annotTool, 1, 0);
+    const Object popupDict = addNewPopup(page, shape);
+    leaveUnlessKept();
     doc->AddSelectedAnnot(shape);
     doc->SetFocusAnnot(shape, 0);
-    if (IPDE_Undo* undo = GetRecordingUndo(m_app, shape)) {
-        auto* item = new CPDE_DrawingAnnotUndoCreate(page, shape->GetAnnotDict());
-        item->SetName(subject());
-        item->SetPopupDict(popupDict);
-        item->SetCreationDate(now);
-        undo->AddItem(doc, item, kUndoDocumentStack);
-    }
-    if (IPDE_Markup* markup = GetMarkupInterface(m_app))
-        markup->RegisterKnownAnnot(shape);
+    recordCreation(page, doc, shape, subject(), popupDict, now);
 }
 
 void CPDE_DrawingAnnotVertexToolHandler::Draw(

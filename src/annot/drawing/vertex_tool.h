@@ -79,7 +79,6 @@ private:
     bool heldViewIsValid() const;
     // Shift snap, then back inside the page along the segment from the last click.
     QPoint adjusted(IPDE_PageView* pv, unsigned flags, const QPoint& pt, float inset) const;
-    bool onPage(IPDE_PageView* pv, const QPoint& pt) const;
     qx::pdfcore::Point toPage(IPDE_PageView* pv, const QPoint& pt) const;
     void insertVertex(const qx::pdfcore::Point& p);
     void create(const std::vector<qx::pdfcore::Point>& vertices, const qx::pdfcore::Rect& box);
