@@ -8,6 +8,7 @@
 #include "richtext/edit.h"
 #include "richtext/edit_combination.h"
 #include "view/doc_view.h"
+#include "view/doc_view_impl.h"
 
 #include <functional>
 
