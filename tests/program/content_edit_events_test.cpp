@@ -209,9 +209,11 @@ TEST(ProgramContentEditEvents, PendingPagesBelongToTheirDocument)
     // The other document's page 0 loads: the first one's records stay pending.
     module->m_poEvents->RestorePage(second->GetPage(0));
     EXPECT_TRUE(module->m_poEvents->IsPending(first, 0));
-    if (CPDE_CE_ParaList* other = paragraphs(module, second, 0))
-        for (const CPDE_CE_ParaRecord& r : *other)
+    if (CPDE_CE_ParaList* other = paragraphs(module, second, 0)) {
+        for (const CPDE_CE_ParaRecord& r : *other) {
             EXPECT_TRUE(std::find(firstIds.begin(), firstIds.end(), r.id) == firstIds.end());
+        }
+    }
     module->m_poEvents->RestorePage(first->GetPage(0));
     EXPECT_FALSE(module->m_poEvents->IsPending(first, 0));
     EXPECT_NE(paragraphs(module, first, 0), nullptr);

@@ -174,8 +174,9 @@ TEST(ProgramContentEditText, ClickTypeMoveAndClickOutsideLeavesThePageAsBefore)
     IPWL_SpellCheck* checker = rich->GetSpellCheck();
     ASSERT_NE(checker, nullptr);
     checker->CheckWord("loads");  // the first question loads the dictionaries
-    if (QFileInfo::exists(QStringLiteral("/usr/share/hunspell/en_US.dic")))
+    if (QFileInfo::exists(QStringLiteral("/usr/share/hunspell/en_US.dic"))) {
         EXPECT_EQ(FindMisspelledWords(edit, checker, nullptr).size(), 1u);
+    }
     program.Key(Qt::Key_Home);
     program.Key(Qt::Key_Delete);
     EXPECT_TRUE(plain(allText(rich)).startsWith(QStringLiteral("YBody")));

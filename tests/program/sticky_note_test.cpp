@@ -163,8 +163,9 @@ TEST(ProgramStickyNote, AClickMakesANoteThatUndoRemovesRedoRestoresAndSaveKeeps)
     for (int i = 0; i < annots.size(); ++i) {
         texts += annots.at(i).get("Subtype").isName("Text");
         popups += annots.at(i).get("Subtype").isName("Popup");
-        if (annots.at(i).get("Subtype").isName("Text"))
+        if (annots.at(i).get("Subtype").isName("Text")) {
             EXPECT_TRUE(annots.at(i).get("AP").get("N").isStream());
+        }
     }
     EXPECT_EQ(texts, 2);
     EXPECT_EQ(popups, 2);

@@ -605,7 +605,7 @@ TEST(ProgramWidgets, AnEditOnThePageTakesTypedKeysAndTheSystemClipboard)
         int(field.x1 - field.x0) - 6, int(field.y1 - field.y0) - 6);
     const QRect ourText = darkArea(ours, inPage);
     ASSERT_FALSE(ourText.isEmpty());
-    for (const QString tool : {QStringLiteral("pdftoppm"), QStringLiteral("mutool")}) {
+    for (const QString& tool : {QStringLiteral("pdftoppm"), QStringLiteral("mutool")}) {
         const QImage theirs = otherRender(tool, copy, program.Folder());
         if (theirs.isNull())
             continue;
