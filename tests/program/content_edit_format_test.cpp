@@ -2,6 +2,7 @@
 // the task pane change the selected words or the whole edit, the format at the caret shows in
 // both, typed and pasted text get the caret's format in a font that has their characters, and
 // the result is written back, saved and undone as one step.
+#include "content_edit_session.h"
 #include "program_fixture.h"
 
 #include "../pdfcore/pdfcore_fixture.h"
@@ -51,6 +52,9 @@
 
 namespace {
 
+using qx::test::EditWord;
+using qx::test::EditWords;
+using qx::test::PlainText;
 using qx::test::ProgramFixture;
 
 std::string line(float x, float y, float size, const std::string& text)
@@ -81,35 +85,7 @@ void idle()
     emit QAbstractEventDispatcher::instance()->aboutToBlock();
 }
 
-QString plain(QString text)
-{
-    text.remove(QChar(0xFFFE));
-    return text;
-}
-
-// The words of an edit with their properties, markers and near-zero separators left out.
-struct Word {
-    char16_t ch;
-    CFVT_WordProps props;
-    CFVT_WordPlace place;
-};
-std::vector<Word> wordsOf(IFX_Edit* edit)
-{
-    std::vector<Word> out;
-    IFX_Edit_Iterator* it = edit ? edit->GetIterator() : nullptr;
-    if (!it)
-        return out;
-    const CFVT_WordPlace saved = it->GetAt();
-    it->SetAt(edit->GetWholeWordRange().BeginPos);
-    while (it->NextWord()) {
-        CFVT_WordData w;
-        if (!it->GetWord(w) || w.Word == 0xFFFE || (w.Word == u' ' && w.fWidth <= 1))
-            continue;
-        out.push_back({w.Word, w.WordProps, it->GetAt()});
-    }
-    it->SetAt(saved);
-    return out;
-}
+using Word = EditWord;
 
 std::vector<CFVT_SectionProps> sectionsOf(IFX_Edit* edit)
 {
@@ -263,7 +239,7 @@ TEST_F(FormatProgram, BoldFromTheToolbarSizeAndColourFromTheWindowSavedAndUndone
     QTest::mouseDClick(
         program.PageWindow(), Qt::LeftButton, Qt::NoModifier, program.ClientPoint(0, 78, 304));
     ProgramFixture::ProcessEvents();
-    ASSERT_EQ(plain(Edit()->GetSelText()).trimmed(), QStringLiteral("line"));
+    ASSERT_EQ(PlainText(Edit()->GetSelText()).trimmed(), QStringLiteral("line"));
     EXPECT_TRUE(window->ControlsEnabled());
     EXPECT_EQ(window->List(kFormatDlgFontSize)->currentText(), QStringLiteral("12"));
     EXPECT_FLOAT_EQ(tools->GetFontSize(), 12);
@@ -294,7 +270,7 @@ TEST_F(FormatProgram, BoldFromTheToolbarSizeAndColourFromTheWindowSavedAndUndone
     EXPECT_EQ(window->ColorButton()->GetColor(), 0x0000FFu);
 
     int formatted = 0;
-    for (const Word& w : wordsOf(Edit())) {
+    for (const Word& w : EditWords(Edit())) {
         const bool inWord = w.place.WordCmp(Edit()->GetSelectWordRange().BeginPos) > 0 &&
             w.place.WordCmp(Edit()->GetSelectWordRange().EndPos) <= 0;
         if (inWord) {
@@ -336,7 +312,7 @@ TEST_F(FormatProgram, ParagraphCommandsWithoutASelectionReachTheWholeEditWordCom
     ASSERT_TRUE(tool->m_bStartEditing);
     IFX_Edit* edit = Edit();
     tool->SetFormatInfoFormTexts(0);
-    const std::vector<Word> before = wordsOf(edit);
+    const std::vector<Word> before = EditWords(edit);
     ASSERT_FALSE(before.empty());
 
     // Align Right from the toolbar handler, as the window's button fires it.
@@ -358,7 +334,7 @@ TEST_F(FormatProgram, ParagraphCommandsWithoutASelectionReachTheWholeEditWordCom
     for (const auto& c : wordCases) {
         SCOPED_TRACE(c.name);
         c.change();
-        for (const Word& w : wordsOf(edit))
+        for (const Word& w : EditWords(edit))
             EXPECT_TRUE(c.changed(w.props)) << char(w.ch);
     }
     tool->ChangLineLeading(2.0f);
@@ -376,11 +352,11 @@ TEST_F(FormatProgram, ParagraphCommandsWithoutASelectionReachTheWholeEditWordCom
         {"underline", [&] { tool->UseUnderLine(true); }},
         {"superscript", [&] { tool->UseSuperScript(true); }},
     };
-    const std::vector<Word> scaled = wordsOf(edit);
+    const std::vector<Word> scaled = EditWords(edit);
     for (const auto& c : untouched) {
         SCOPED_TRACE(c.name);
         c.change();
-        const std::vector<Word> after = wordsOf(edit);
+        const std::vector<Word> after = EditWords(edit);
         ASSERT_EQ(after.size(), scaled.size());
         for (size_t i = 0; i < after.size(); ++i) {
             EXPECT_EQ(after[i].props.nFontIndex, scaled[i].props.nFontIndex);
@@ -401,9 +377,9 @@ TEST_F(FormatProgram, ChangesUnderAThousandthRecordNothingSmallerStepsApply)
     tool->SetFormatInfoFormTexts(0);
     edit->SetSel(0, 5);
     tool->ChangFontSize(12.5f);
-    EXPECT_FLOAT_EQ(wordsOf(edit).front().props.fFontSize, 12.5f);
+    EXPECT_FLOAT_EQ(EditWords(edit).front().props.fFontSize, 12.5f);
     tool->ChangCharSpace(0.25f);
-    EXPECT_FLOAT_EQ(wordsOf(edit).front().props.fCharSpace, 0.25f);
+    EXPECT_FLOAT_EQ(EditWords(edit).front().props.fCharSpace, 0.25f);
     EXPECT_FLOAT_EQ(tool->Format().charSpace, 0.25f);
 
     // Nothing changes and no undo step is recorded for a change under 0.001.
@@ -412,7 +388,7 @@ TEST_F(FormatProgram, ChangesUnderAThousandthRecordNothingSmallerStepsApply)
     tool->ChangCharSpace(0.2504f);
     tool->ChangLineLeading(tool->Format().lineLeading + 0.0004f);
     EXPECT_EQ(UndoCount(), steps);
-    EXPECT_FLOAT_EQ(wordsOf(edit).front().props.fFontSize, 12.5f);
+    EXPECT_FLOAT_EQ(EditWords(edit).front().props.fFontSize, 12.5f);
 
     // With the step of 0.33 inch an indent of 10 points cannot be decreased; it can be raised.
     edit->SelectNone();
@@ -464,7 +440,7 @@ TEST_F(FormatProgram, AChainStaysAllSelectedAfterAScaleChangeButNotAfterAlignmen
     EXPECT_TRUE(Edit(0)->IsSelected());
     EXPECT_TRUE(Edit(1)->IsSelected());
     for (int i = 0; i < 2; ++i)
-        for (const Word& w : wordsOf(Edit(i)))
+        for (const Word& w : EditWords(Edit(i)))
             EXPECT_EQ(w.props.fHorzScale, 110);
 
     Edit(0)->SelectNone();
@@ -544,7 +520,7 @@ TEST_F(FormatProgram, TypedAndPastedTextTakeTheCaretFormatInAFontThatHasIt)
     CPDE_CE_ParaRichEdit* rich = tool->RichEdit();
     IFX_Edit* edit = Edit();
     IPWL_FontMap* map = host->GetFontMap(doc->GetPDFDocument());
-    const int helvetica = wordsOf(edit).front().props.nFontIndex;
+    const int helvetica = EditWords(edit).front().props.nFontIndex;
 
     // Behind the separator space the format is that of the visible word before it; without
     // preferring the previous word, that of the word after.
@@ -578,29 +554,29 @@ TEST_F(FormatProgram, TypedAndPastedTextTakeTheCaretFormatInAFontThatHasIt)
         const int sectionsBefore = int(sectionsOf(edit).size());
         CFVT_WordPlace reached;
         rich->InsertTextAtPlace(reached, QString::fromLatin1(p.text), 0, 0, nullptr);
-        QString start = plain(edit->GetText()).left(6);
+        QString start = PlainText(edit->GetText()).left(6);
         start.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         EXPECT_TRUE(start.startsWith(QLatin1String("abH"))) << start.toStdString();
         EXPECT_EQ(int(sectionsOf(edit).size()) - sectionsBefore, p.breaks);
-        EXPECT_EQ(wordsOf(edit).front().props.nFontIndex, helvetica);
-        for (int undo = 0; undo < 4 && plain(edit->GetText()).startsWith(u'a'); ++undo)
+        EXPECT_EQ(EditWords(edit).front().props.nFontIndex, helvetica);
+        for (int undo = 0; undo < 4 && PlainText(edit->GetText()).startsWith(u'a'); ++undo)
             GetUndoInterface(host)->Undo(doc);
         ASSERT_TRUE(tool->m_bStartEditing);
-        ASSERT_TRUE(plain(edit->GetText()).startsWith(u'H'));
+        ASSERT_TRUE(PlainText(edit->GetText()).startsWith(u'H'));
     }
 
     // Deleting all text of a paragraph keeps its font for the next typing.
     edit->SetSel(0, -1);
     program.Key(Qt::Key_Delete);
-    EXPECT_TRUE(plain(edit->GetText()).trimmed().isEmpty());
+    EXPECT_TRUE(PlainText(edit->GetText()).trimmed().isEmpty());
     tool->OnChar('Z', 0);
-    const std::vector<Word> retyped = wordsOf(edit);
+    const std::vector<Word> retyped = EditWords(edit);
     ASSERT_EQ(retyped.size(), 1u);
     EXPECT_EQ(retyped.front().props.nFontIndex, helvetica);
 
     // Helvetica cannot encode Omega: it comes out in a font that has it.
     tool->OnChar(0x03A9, 0);
-    const std::vector<Word> typed = wordsOf(edit);
+    const std::vector<Word> typed = EditWords(edit);
     ASSERT_EQ(typed.size(), 2u);
     EXPECT_EQ(typed.back().ch, char16_t(0x03A9));
     EXPECT_NE(typed.back().props.nFontIndex, helvetica);

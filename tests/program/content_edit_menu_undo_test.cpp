@@ -24,12 +24,6 @@ using namespace qx::test;
 const std::string kParagraph = TextLine(40, 300, 12, "Body line one of the text") +
     TextLine(40, 286, 12, "Body line two of the text");
 
-QString plain(QString text)
-{
-    text.remove(QChar(0xFFFE));
-    return text;
-}
-
 // The characters of an edit with their font indexes and sizes, markers and separators left out.
 struct Char {
     char16_t ch;
@@ -62,12 +56,12 @@ struct MenuProgram : ::testing::Test {
         ASSERT_TRUE(tool->m_bStartEditing);
         edit = tool->RichEdit()->GetFocusedEdit();
         ASSERT_NE(edit, nullptr);
-        original = plain(edit->GetText()).toStdString();
+        original = PlainText(edit->GetText()).toStdString();
         ASSERT_EQ(original.rfind("Body line one", 0), 0u);
     }
     void Undo() { program.MainFrame()->OnCommand(kCmdEditUndo); }
     void Redo() { program.MainFrame()->OnCommand(kCmdEditRedo); }
-    std::string Text() const { return plain(edit->GetText()).toStdString(); }
+    std::string Text() const { return PlainText(edit->GetText()).toStdString(); }
 
     ProgramFixture program;
     CPDE_CE_Module* module = nullptr;
@@ -152,7 +146,7 @@ TEST_F(MenuProgram, PasteFromTheEditMenuBreaksTheSectionOnceDropsTabsAndUndoesAs
         const int sections = edit->GetWholeWordRange().EndPos.nSecIndex;
         QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clip));
         frame->OnCommand(qx::view::kCmdPaste);
-        QString start = plain(edit->GetText()).left(12);
+        QString start = PlainText(edit->GetText()).left(12);
         start.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         EXPECT_TRUE(start.startsWith(QLatin1String(c.inserted) + QStringLiteral("QBody")))
             << Text();
@@ -192,7 +186,7 @@ TEST(ProgramContentEditMenu, CutOrDeleteOfAllTheTextKeepsItsFontForTheNextTyping
         program.Click(program.ClientPoint(0, 41, 304));
         ASSERT_TRUE(tool->m_bStartEditing);
         IFX_Edit* edit = tool->RichEdit()->GetFocusedEdit();
-        const QString original = plain(edit->GetText());
+        const QString original = PlainText(edit->GetText());
         const int times = charsOf(edit).front().font;
 
         edit->SetSel(0, -1);
@@ -204,8 +198,8 @@ TEST(ProgramContentEditMenu, CutOrDeleteOfAllTheTextKeepsItsFontForTheNextTyping
                 [&] { program.Click(program.ClientPoint(0, 60, 304), Qt::RightButton); },
                 QStringLiteral("&Delete"));
         }
-        ASSERT_TRUE(plain(edit->GetText()).trimmed().isEmpty())
-            << plain(edit->GetText()).toStdString();
+        ASSERT_TRUE(PlainText(edit->GetText()).trimmed().isEmpty())
+            << PlainText(edit->GetText()).toStdString();
         tool->OnChar('Z', 0);
         const std::vector<Char> chars = charsOf(edit);
         ASSERT_EQ(chars.size(), 1u);
@@ -213,7 +207,7 @@ TEST(ProgramContentEditMenu, CutOrDeleteOfAllTheTextKeepsItsFontForTheNextTyping
         EXPECT_FLOAT_EQ(chars.front().size, 12);
         program.MainFrame()->OnCommand(kCmdEditUndo);
         program.MainFrame()->OnCommand(kCmdEditUndo);
-        EXPECT_EQ(plain(edit->GetText()), original);
+        EXPECT_EQ(PlainText(edit->GetText()), original);
     }
 }
 

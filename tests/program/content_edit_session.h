@@ -11,6 +11,7 @@
 #include "host/pe_document.h"
 #include "interop.h"
 #include "pdfcore/save.h"
+#include "richtext/edit.h"
 #include "view/view.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <QProcess>
 
 #include <string>
+#include <vector>
 
 namespace qx::test {
 
@@ -110,6 +112,40 @@ inline QString PdfText(const QString& pdf)
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     p.waitForFinished();
     return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+// Text of an edit without its section markers.
+inline QString PlainText(QString text)
+{
+    text.remove(QChar(0xFFFE));
+    return text;
+}
+
+// One word of an edit with its properties and place.
+struct EditWord {
+    char16_t ch;
+    CFVT_WordProps props;
+    CFVT_WordPlace place;
+};
+
+// The words of an edit, markers and near-zero separators left out; the iterator is left where
+// it was.
+inline std::vector<EditWord> EditWords(IFX_Edit* edit)
+{
+    std::vector<EditWord> out;
+    IFX_Edit_Iterator* it = edit ? edit->GetIterator() : nullptr;
+    if (!it)
+        return out;
+    const CFVT_WordPlace saved = it->GetAt();
+    it->SetAt(edit->GetWholeWordRange().BeginPos);
+    while (it->NextWord()) {
+        CFVT_WordData w;
+        if (!it->GetWord(w) || w.Word == 0xFFFE || (w.Word == u' ' && w.fWidth <= 1))
+            continue;
+        out.push_back({w.Word, w.WordProps, it->GetAt()});
+    }
+    it->SetAt(saved);
+    return out;
 }
 
 }  // namespace qx::test

@@ -2,6 +2,7 @@
 // paragraph opens it in the rich-text engine (the old text hidden in the page's content, the
 // engine drawing it), keys edit it, a click outside ends the edit and leaves the page as it was;
 // text that cannot be edited is refused; the text is loaded with the page's layout.
+#include "content_edit_session.h"
 #include "program_fixture.h"
 
 #include "../pdfcore/pdfcore_fixture.h"
@@ -38,6 +39,7 @@
 
 namespace {
 
+using qx::test::PlainText;
 using qx::test::ProgramFixture;
 
 std::string line(float x, float y, float size, const std::string& text, const char* font = "F1")
@@ -89,12 +91,6 @@ QString allText(CPDE_CE_ParaRichEdit* rich)
 }
 
 // The visible text: markers and near-zero separator spaces count as what they stand for.
-QString plain(QString text)
-{
-    text.remove(QChar(0xFFFE));
-    return text;
-}
-
 qx::pdfcore::Object contentsOf(ProgramFixture& program)
 {
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
@@ -153,7 +149,7 @@ TEST(ProgramContentEditText, ClickTypeMoveAndClickOutsideLeavesThePageAsBefore)
     ASSERT_NE(rich, nullptr);
     ASSERT_NE(rich->GetCombination(), nullptr);
     EXPECT_EQ(rich->GetCombination()->CountEdits(), 1);
-    EXPECT_EQ(plain(allText(rich)).simplified(),
+    EXPECT_EQ(PlainText(allText(rich)).simplified(),
         QStringLiteral("Body line one of the text Body line two of the text Body line three"));
     EXPECT_NE(rich->m_focusedCaret, nullptr);
     // The old text is hidden in the page's content; the engine draws it in its place.
@@ -168,8 +164,8 @@ TEST(ProgramContentEditText, ClickTypeMoveAndClickOutsideLeavesThePageAsBefore)
     edit->SetCaret(0);
     QTest::keyClicks(program.PageWindow(), QStringLiteral("XY"));
     ProgramFixture::ProcessEvents();
-    EXPECT_TRUE(plain(allText(rich)).startsWith(QStringLiteral("XYBody")))
-        << plain(allText(rich)).toStdString();
+    EXPECT_TRUE(PlainText(allText(rich)).startsWith(QStringLiteral("XYBody")))
+        << PlainText(allText(rich)).toStdString();
     // The edits show the marks of the "TOUCHUP" checker: "XYBody" is no word.
     IPWL_SpellCheck* checker = rich->GetSpellCheck();
     ASSERT_NE(checker, nullptr);
@@ -179,10 +175,10 @@ TEST(ProgramContentEditText, ClickTypeMoveAndClickOutsideLeavesThePageAsBefore)
     }
     program.Key(Qt::Key_Home);
     program.Key(Qt::Key_Delete);
-    EXPECT_TRUE(plain(allText(rich)).startsWith(QStringLiteral("YBody")));
+    EXPECT_TRUE(PlainText(allText(rich)).startsWith(QStringLiteral("YBody")));
     program.Key(Qt::Key_Right);
     program.Key(Qt::Key_Delete);
-    EXPECT_TRUE(plain(allText(rich)).startsWith(QStringLiteral("Yody")));
+    EXPECT_TRUE(PlainText(allText(rich)).startsWith(QStringLiteral("Yody")));
     program.Key(Qt::Key_End);
     program.Key(Qt::Key_Backspace);
     EXPECT_TRUE(rich->IsModified());
@@ -236,13 +232,13 @@ TEST(ProgramContentEditText, DoubleClickSelectsTheWordAndCtrlZWithoutAnEditUndoe
     const QPoint end = program.ClientPoint(0, 40 + 59.2f, 303);
     QTest::mouseDClick(program.PageWindow(), Qt::LeftButton, Qt::NoModifier, end);
     ProgramFixture::ProcessEvents();
-    EXPECT_EQ(plain(edit->GetSelText()).trimmed(), QStringLiteral("world"));
+    EXPECT_EQ(PlainText(edit->GetSelText()).trimmed(), QStringLiteral("world"));
 
     // In the middle of "Hello".
     QTest::mouseDClick(
         program.PageWindow(), Qt::LeftButton, Qt::NoModifier, program.ClientPoint(0, 52, 303));
     ProgramFixture::ProcessEvents();
-    EXPECT_EQ(plain(edit->GetSelText()).trimmed(), QStringLiteral("Hello"));
+    EXPECT_EQ(PlainText(edit->GetSelText()).trimmed(), QStringLiteral("Hello"));
 
     // Without a content edit, Ctrl+Z undoes the document's last step.
     program.Click(program.ClientPoint(0, 300, 60));
@@ -494,8 +490,8 @@ TEST(ProgramContentEditText, TwoObjectsTwentyPointsApartLoadOneGapSpace)
         }
     }
     EXPECT_EQ(gaps, 1);
-    EXPECT_EQ(
-        plain(loaded.rich->GetCombination()->GetEdit(0)->GetText()), QStringLiteral("Left Right"));
+    EXPECT_EQ(PlainText(loaded.rich->GetCombination()->GetEdit(0)->GetText()),
+        QStringLiteral("Left Right"));
     loaded.rich->FinishEdit(false);
 }
 
@@ -538,7 +534,7 @@ TEST(ProgramContentEditText, AChainOfThreeParagraphsFlowsFromOneEditIntoTheNext)
     ASSERT_EQ(chain->CountEdits(), 3);
     const char* texts[] = {"First box", "Second box", "Third box"};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(plain(chain->GetEdit(unsigned(i))->GetText()), QString::fromLatin1(texts[i]));
+        EXPECT_EQ(PlainText(chain->GetEdit(unsigned(i))->GetText()), QString::fromLatin1(texts[i]));
 
     // Typed at the end of the first box, the text no longer fits it and goes on in the second.
     chain->SetFocusEdit(0, chain->GetEdit(0)->GetTotalWords());
@@ -548,9 +544,9 @@ TEST(ProgramContentEditText, AChainOfThreeParagraphsFlowsFromOneEditIntoTheNext)
     props.fFontSize = 12;
     const QString more = QStringLiteral(" and many more words that do not fit");
     ASSERT_TRUE(chain->InsertText(more, 1, nullptr, &props, true));
-    const QString first = plain(chain->GetEdit(0)->GetText());
-    const QString second = plain(chain->GetEdit(1)->GetText());
-    const QString third = plain(chain->GetEdit(2)->GetText());
+    const QString first = PlainText(chain->GetEdit(0)->GetText());
+    const QString second = PlainText(chain->GetEdit(1)->GetText());
+    const QString third = PlainText(chain->GetEdit(2)->GetText());
     // The box is as wide as its old text: the first typed word already goes on.
     EXPECT_EQ(first.trimmed(), QStringLiteral("First box"));
     EXPECT_TRUE(second.startsWith(QStringLiteral("and many"))) << second.toStdString();

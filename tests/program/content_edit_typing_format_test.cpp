@@ -27,27 +27,7 @@ namespace {
 
 using namespace qx::test;
 
-struct Word {
-    char16_t ch;
-    CFVT_WordProps props;
-    CFVT_WordPlace place;
-};
-// The words of an edit, markers and near-zero separators left out.
-std::vector<Word> wordsOf(IFX_Edit* edit)
-{
-    std::vector<Word> out;
-    IFX_Edit_Iterator* it = edit->GetIterator();
-    const CFVT_WordPlace saved = it->GetAt();
-    it->SetAt(edit->GetWholeWordRange().BeginPos);
-    while (it->NextWord()) {
-        CFVT_WordData w;
-        if (!it->GetWord(w) || w.Word == 0xFFFE || (w.Word == u' ' && w.fWidth <= 1))
-            continue;
-        out.push_back({w.Word, w.WordProps, it->GetAt()});
-    }
-    it->SetAt(saved);
-    return out;
-}
+using Word = EditWord;
 
 // The format window of the task pane's content-editing group.
 CFormatDlg* formatWindow(ProgramFixture& program)
@@ -109,7 +89,7 @@ TEST(ProgramContentEditTypingFormat, TheCaretAtTheHeadOfAWrappedLineReadsThatLin
     ASSERT_TRUE(tool->m_bStartEditing);
     ASSERT_EQ(tool->RichEdit()->GetCombination()->CountEdits(), 1);
     IFX_Edit* edit = tool->RichEdit()->GetFocusedEdit();
-    std::vector<Word> words = wordsOf(edit);
+    std::vector<Word> words = EditWords(edit);
     ASSERT_FALSE(words.empty());
     ASSERT_EQ(words.back().place.nSecIndex, words.front().place.nSecIndex);
     ASSERT_EQ(words.back().place.nLineIndex, words.front().place.nLineIndex + 1);
@@ -118,7 +98,7 @@ TEST(ProgramContentEditTypingFormat, TheCaretAtTheHeadOfAWrappedLineReadsThatLin
     const int lineHead = edit->WordPlaceToWordIndex(CFVT_WordPlace(0, 1, -1));
     edit->SetSel(lineHead, -1);
     tool->ChangFontClr(0xFF0000);
-    words = wordsOf(edit);
+    words = EditWords(edit);
     ASSERT_EQ(words.front().props.dwWordColor, 0);
     ASSERT_EQ(words.back().props.dwWordColor, 0xFF0000);
 
@@ -142,7 +122,7 @@ TEST(ProgramContentEditTypingFormat, TheCaretAtTheHeadOfAWrappedLineReadsThatLin
     // Typed at the head of the line, the letter starts it (the separator stays behind line one).
     type(program, QStringLiteral("X"));
     int typed = 0;
-    for (const Word& w : wordsOf(edit)) {
+    for (const Word& w : EditWords(edit)) {
         if (w.ch == u'X') {
             ++typed;
             EXPECT_EQ(w.props.dwWordColor, 0xFF0000);
@@ -177,7 +157,7 @@ TEST(ProgramContentEditTypingFormat, NewTextTakesTheSizeAndColourChosenBeforeAnd
     type(program, QStringLiteral("Ab"));
     IFX_Edit* edit = tool->RichEdit()->GetFocusedEdit();
     ASSERT_NE(edit, nullptr);
-    std::vector<Word> words = wordsOf(edit);
+    std::vector<Word> words = EditWords(edit);
     ASSERT_EQ(words.size(), 2u);
     for (const Word& w : words) {
         EXPECT_FLOAT_EQ(w.props.fFontSize, 20) << char(w.ch);
@@ -188,7 +168,7 @@ TEST(ProgramContentEditTypingFormat, NewTextTakesTheSizeAndColourChosenBeforeAnd
     chooseSize(window, QStringLiteral("14"));
     chooseColor(window, 0x00FF00);
     type(program, QStringLiteral("cd"));
-    words = wordsOf(edit);
+    words = EditWords(edit);
     ASSERT_EQ(words.size(), 4u);
     for (size_t i = 0; i < words.size(); ++i) {
         SCOPED_TRACE(char(words[i].ch));
