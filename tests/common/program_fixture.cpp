@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace qx::test {
 
@@ -243,6 +244,19 @@ void ProgramFixture::Click(
         return;
     QTest::mouseMove(window, pt);
     QTest::mouseClick(window, button, modifiers, pt);
+    ProcessEvents();
+}
+
+void ProgramFixture::DoubleClick(const QPoint& pt, Qt::KeyboardModifiers modifiers)
+{
+    CPE_Preview* window = PageWindow();
+    QWindow* handle = window ? window->window()->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    QTest::mouseMove(window, pt);
+    // Sent to the window, Qt makes the press, release, double click and release of the widget.
+    QTest::mouseDClick(
+        handle, Qt::LeftButton, modifiers, handle->mapFromGlobal(window->mapToGlobal(pt)));
     ProcessEvents();
 }
 

@@ -72,6 +72,8 @@ public:
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Click(const QPoint& pt, Qt::MouseButton button = Qt::LeftButton,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A double click as the window system delivers it: press, release, double click, release.
+    void DoubleClick(const QPoint& pt, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Press at `from`, moves in steps, release at `to` (left button, the keys held throughout).
     void Drag(
         const QPoint& from, const QPoint& to, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -166,8 +166,9 @@ TEST(ProgramContentBoxRepaint, HandleDragsRepaintTheOutlinesAndTheEndRepaintsBot
             outline = toQRect(tool->DragRect());
             EXPECT_EQ(outline.right(), right.x() + (step == 0 ? 60 : 30) - 1);
             EXPECT_TRUE(covers(painted, grownBy(outline, 5))) << describe(painted);
-            if (step == 1)
+            if (step == 1) {
                 EXPECT_TRUE(covers(painted, grownBy(previous, 5))) << describe(painted);
+            }
         });
     ASSERT_GT(edit->GetContentRect().width(), oldContent.width() + 5) << "the box grew";
 
@@ -190,8 +191,9 @@ TEST(ProgramContentBoxRepaint, HandleDragsRepaintTheOutlinesAndTheEndRepaintsBot
             previous = outline;
             outline = toQRect(tool->DragRect());
             EXPECT_TRUE(covers(painted, grownBy(outline, 5))) << describe(painted);
-            if (step == 1)
+            if (step == 1) {
                 EXPECT_TRUE(covers(painted, grownBy(previous, 5))) << describe(painted);
+            }
         });
     EXPECT_NEAR(edit->GetContentRect().x0, before.x0 + 20 * before.width() / moved.width(), 1.5);
     program.PageWindow()->removeEventFilter(&log);
@@ -249,8 +251,9 @@ TEST(ProgramContentBoxRepaint, BoxesOfZeroWidthOrHeightKeepTheirHandlesApart)
         for (const Case& c : cases) {
             program.MoveMouse(anchor + c.offset);
             EXPECT_EQ(tool->BoxHandle(), c.handle) << c.what;
-            if (c.handle != 0)
+            if (c.handle != 0) {
                 EXPECT_EQ(program.PageWindow()->cursor().shape(), c.cursor) << c.what;
+            }
         }
     };
 

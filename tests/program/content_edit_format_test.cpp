@@ -236,9 +236,7 @@ TEST_F(FormatProgram, BoldFromTheToolbarSizeAndColourFromTheWindowSavedAndUndone
     // A double click selects "line"; the format of the selection reaches the window.
     program.Click(program.ClientPoint(0, 41, 304));
     ASSERT_TRUE(tool->m_bStartEditing);
-    QTest::mouseDClick(
-        program.PageWindow(), Qt::LeftButton, Qt::NoModifier, program.ClientPoint(0, 78, 304));
-    ProgramFixture::ProcessEvents();
+    program.DoubleClick(program.ClientPoint(0, 78, 304));
     ASSERT_EQ(PlainText(Edit()->GetSelText()).trimmed(), QStringLiteral("line"));
     EXPECT_TRUE(window->ControlsEnabled());
     EXPECT_EQ(window->List(kFormatDlgFontSize)->currentText(), QStringLiteral("12"));

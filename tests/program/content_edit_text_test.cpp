@@ -230,14 +230,11 @@ TEST(ProgramContentEditText, DoubleClickSelectsTheWordAndCtrlZWithoutAnEditUndoe
     // At the paragraph's end (the text is 59.34 points wide) the double click takes the word
     // before.
     const QPoint end = program.ClientPoint(0, 40 + 59.2f, 303);
-    QTest::mouseDClick(program.PageWindow(), Qt::LeftButton, Qt::NoModifier, end);
-    ProgramFixture::ProcessEvents();
+    program.DoubleClick(end);
     EXPECT_EQ(PlainText(edit->GetSelText()).trimmed(), QStringLiteral("world"));
 
     // In the middle of "Hello".
-    QTest::mouseDClick(
-        program.PageWindow(), Qt::LeftButton, Qt::NoModifier, program.ClientPoint(0, 52, 303));
-    ProgramFixture::ProcessEvents();
+    program.DoubleClick(program.ClientPoint(0, 52, 303));
     EXPECT_EQ(PlainText(edit->GetSelText()).trimmed(), QStringLiteral("Hello"));
 
     // Without a content edit, Ctrl+Z undoes the document's last step.

@@ -494,7 +494,7 @@ TEST(ProgramFormFilling, ADocumentThatForbidsFillingShowsNoBar)
 }
 
 // A step of the document's own undo stack.
-class StepItem : public IPDE_UndoItem {
+class StepItem final : public IPDE_UndoItem {
 public:
     explicit StepItem(int* undone)
         : m_undone(undone)

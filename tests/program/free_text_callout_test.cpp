@@ -89,18 +89,6 @@ bool openAt100(ProgramFixture& program, const QString& path)
     return program.WaitForRendering();
 }
 
-// A double click as the window system delivers it to the page window: press, release, double
-// click, release.
-void doubleClick(ProgramFixture& program, const QPoint& pt)
-{
-    QWidget* window = program.PageWindow();
-    QWindow* handle = window->window()->windowHandle();
-    QTest::mouseMove(window, pt);
-    QTest::mouseDClick(
-        handle, Qt::LeftButton, Qt::NoModifier, handle->mapFromGlobal(window->mapToGlobal(pt)));
-    ProgramFixture::ProcessEvents();
-}
-
 TEST(ProgramFreeTextCallout, TwoClicksMakeACalloutWhoseKneeAndBoxDragWithTheLineAttached)
 {
     ProgramFixture program;
@@ -239,7 +227,7 @@ TEST(ProgramFreeTextCallout, EscAndRightClickDropThePreviewAndADoubleClickPlaces
     // A double click: the box ends 40 units left of the tip, its bottom at the tip's height,
     // and the callout does not keep its new-annotation mark.
     const QPoint tip = program.ClientPoint(0, 250, 200);
-    doubleClick(program, tip);
+    program.DoubleClick(tip);
     std::vector<CPDE_FreeTextAnnot*> made = freeTextsOf(doc);
     ASSERT_EQ(made.size(), 1u);
     CPDE_FreeTextAnnot* callout = made[0];
@@ -272,7 +260,7 @@ TEST(ProgramFreeTextCallout, EscAndRightClickDropThePreviewAndADoubleClickPlaces
     host->GetRegistryManager()->WriteProfileString(
         kFreeTextCallOutSection, QStringLiteral("LineStarting"), &none);
     pressCallout(host);
-    doubleClick(program, program.ClientPoint(0, 0.2f, 300));
+    program.DoubleClick(program.ClientPoint(0, 0.2f, 300));
     made = freeTextsOf(doc);
     ASSERT_EQ(made.size(), 2u);
     Point start;
@@ -298,7 +286,7 @@ TEST(ProgramFreeTextCallout, OnATurnedPageTheDoubleClickBoxRunsUpTheReadingDirec
     pressCallout(host);
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     const QPoint tip = program.ClientPoint(0, 200, 250);
-    doubleClick(program, tip);
+    program.DoubleClick(tip);
     std::vector<CPDE_FreeTextAnnot*> made = freeTextsOf(doc);
     ASSERT_EQ(made.size(), 1u);
     // The box point lies 10 left of and 140 below the tip; the box is 20 across, 100 along y.

@@ -441,8 +441,7 @@ TEST(ProgramFreeText, ATextBoxIsDrawnTypedCommittedResizedMovedAndSaved)
     const float lineHeight = (grown.y1 - grown.y0) / 6;
     const QPoint third = program.ClientPoint(0, text.x0 + 2, text.y1 - 2.5f * lineHeight);
     QTest::mouseMove(program.PageWindow(), third);
-    QTest::mouseDClick(program.PageWindow(), Qt::LeftButton, Qt::NoModifier, third);
-    ProgramFixture::ProcessEvents();
+    program.DoubleClick(third);
     ASSERT_TRUE(boxes->IsEditing(box));
     QTest::keyClicks(program.PageWindow(), QStringLiteral("X"));
     ProgramFixture::ProcessEvents();

@@ -483,16 +483,14 @@ TEST(ProgramLines, CaptionsAreTypedInPlaceAndUndoneStepByStep)
     // Without "Cap" a double click opens the note, not the editor; the note, left untouched
     // when the caption editor takes over, records no step of its own.
     const QPoint onPlain = program.ClientPoint(0, 100, 120);
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, onPlain);
-    ProgramFixture::ProcessEvents();
+    program.DoubleClick(onPlain);
     EXPECT_EQ(handler->GetCaptionEdit(), nullptr);
     ASSERT_NE(plain->GetPopup(0), nullptr);
     EXPECT_TRUE(plain->GetPopup(0)->IsNoteVisible(nullptr));
 
     const QString before = qx::test::nextUndoStepName(host, doc);
     const QPoint onLine = program.ClientPoint(0, 100, 250);
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, onLine);
-    ProgramFixture::ProcessEvents();
+    program.DoubleClick(onLine);
     ASSERT_NE(handler->GetCaptionEdit(), nullptr);
     EXPECT_EQ(handler->GetEditedLine(), captioned);
     EXPECT_EQ(handler->GetCaptionEdit()->GetText(), QStringLiteral("Hi"));
@@ -510,8 +508,7 @@ TEST(ProgramLines, CaptionsAreTypedInPlaceAndUndoneStepByStep)
     EXPECT_EQ(captioned->GetContentsText(), QStringLiteral("Hi"));
 
     // Typed text, a click inside the line's box keeps editing, a click outside commits.
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, onLine);
-    ProgramFixture::ProcessEvents();
+    program.DoubleClick(onLine);
     ASSERT_NE(handler->GetCaptionEdit(), nullptr);
     window->setFocus();
     QTest::keyClicks(window, QStringLiteral(" there"));
@@ -530,8 +527,7 @@ TEST(ProgramLines, CaptionsAreTypedInPlaceAndUndoneStepByStep)
     EXPECT_EQ(captioned->GetContentsText(), QStringLiteral("Hi there"));
 
     // Undo inside the editor steps its typing, then ends the edit and goes on with the document.
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, onLine);
-    ProgramFixture::ProcessEvents();
+    program.DoubleClick(onLine);
     ASSERT_NE(handler->GetCaptionEdit(), nullptr);
     window->setFocus();
     QTest::keyClicks(window, QStringLiteral("!"));
@@ -545,8 +541,7 @@ TEST(ProgramLines, CaptionsAreTypedInPlaceAndUndoneStepByStep)
     EXPECT_EQ(captioned->GetContentsText(), QStringLiteral("Hi")) << "the document's step";
 
     // Deleting all text removes "Contents"; "Cap" stays.
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, onLine);
-    ProgramFixture::ProcessEvents();
+    program.DoubleClick(onLine);
     ASSERT_NE(handler->GetCaptionEdit(), nullptr);
     window->setFocus();
     program.Key(Qt::Key_Backspace);

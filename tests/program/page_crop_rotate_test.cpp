@@ -490,8 +490,7 @@ TEST_F(ProgramPageGeometry, CropToolSelectionRules)
         d->reject();
     });
     const QPoint inside = program.ClientPoint(0, 150, 200);
-    QTest::mouseDClick(program.PageWindow(), Qt::LeftButton, Qt::NoModifier, inside);
-    ProgramFixture::ProcessEvents();
+    program.DoubleClick(inside);
     EXPECT_TRUE(script.steps.empty());
     EXPECT_NEAR(margins.top, 0, 1.5);
     EXPECT_NEAR(margins.bottom, 0, 1.5);
