@@ -6,6 +6,7 @@
 
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -22,6 +23,7 @@ using qx::pdfcore::PathData;
 using qx::pdfcore::PathSegment;
 using qx::pdfcore::Point;
 using qx::pdfcore::Rect;
+using qx::pdfcore::TextObject;
 
 namespace qx::contentedit {
 
@@ -38,6 +40,37 @@ struct Damaged : std::runtime_error {
         : std::runtime_error("damaged archive")
     {}
 };
+
+// The linear part of a text object's CTM kept with its text state; identity when degenerate.
+Matrix linearPart(const Matrix& m)
+{
+    const Matrix l {m.a, m.b, m.c, m.d, 0, 0};
+    const double det = double(l.a) * l.d - double(l.b) * l.c;
+    return det == 0 || !std::isfinite(det) ? Matrix::identity() : l;
+}
+
+// A text object as the archive holds it: the matrix that places its first character's origin
+// (rise, horizontal scale and that origin folded in) and the other characters' positions along
+// the writing direction from there.
+struct TextPlacement {
+    Matrix matrix;
+    std::vector<float> positions;
+};
+
+TextPlacement placeText(const TextObject& t)
+{
+    const float scale = t.text.horizontalScale / 100.0f;
+    const float div = t.vertical || scale == 0 ? 1.0f : scale;
+    const float first = t.chars.empty() ? 0.0f : t.chars.front().origin;
+    TextPlacement p;
+    p.matrix = t.vertical ? Matrix::translate(0, first + t.text.rise)
+                          : Matrix::translate(first / div, t.text.rise);
+    p.matrix = Matrix::concat(p.matrix, Matrix::scale(scale, 1));
+    p.matrix = Matrix::concat(Matrix::concat(p.matrix, t.textMatrix), t.ctm);
+    for (size_t i = 1; i < t.chars.size(); ++i)
+        p.positions.push_back((t.chars[i].origin - first) / div);
+    return p;
+}
 
 class Writer {
 public:
@@ -143,12 +176,30 @@ public:
         for (float v : {b.x0, b.y0, b.x1, b.y1})
             f32(v);
         i32(int(o.type()));
-        clip(o);
-        if (o.type() == PageObjectType::Path)
+        clip(o, depth);
+        if (o.type() == PageObjectType::Text)
+            textState(static_cast<const TextObject&>(o));
+        if (o.type() == PageObjectType::Path || o.type() == PageObjectType::Text)
             graph(o);
         colors(o);
         general(o);
         switch (o.type()) {
+        case PageObjectType::Text: {
+            const auto& t = static_cast<const TextObject&>(o);
+            const TextPlacement place = placeText(t);
+            f32(place.matrix.e);
+            f32(place.matrix.f);
+            i32(int(t.chars.size()));
+            if (t.chars.size() <= 1) {
+                u32(t.chars.empty() ? 0 : t.chars.front().code);
+            } else {
+                for (const auto& c : t.chars)
+                    u32(c.code);
+                for (float v : place.positions)
+                    f32(v);
+            }
+            break;
+        }
         case PageObjectType::Path: {
             const auto& p = static_cast<const qx::pdfcore::PathObject&>(o);
             i32(p.stroke ? 1 : 0);
@@ -248,27 +299,60 @@ private:
         }
     }
 
-    void clip(const PageObject& o)
+    // Text clips follow the paths: a word 1 and the text object for each text, a word 0
+    // between the texts of two clip entries.
+    void clip(const PageObject& o, int depth)
     {
         std::vector<const qx::pdfcore::ClipEntry*> paths;
+        std::vector<const qx::pdfcore::ClipEntry*> texts;
+        unsigned words = 0;
         for (const auto& e : o.clip.entries()) {
-            if (e->texts.empty())
+            if (e->texts.empty()) {
                 paths.push_back(e.get());
+            } else {
+                words += unsigned(e->texts.size()) + (texts.empty() ? 0 : 1);
+                texts.push_back(e.get());
+            }
         }
-        if (paths.empty()) {
+        if (paths.empty() && texts.empty()) {
             u32(0);
             return;
         }
         u32(1);
         u32(1);
         u32(unsigned(paths.size()));
-        u32(0);
+        u32(words);
         for (const qx::pdfcore::ClipEntry* e : paths) {
             PathData p = e->path;
             p.transform(e->ctm);
             points(p);
             i32(e->evenOdd ? 1 : 2);
         }
+        for (size_t k = 0; k < texts.size(); ++k) {
+            if (k)
+                u32(0);
+            for (const auto& t : texts[k]->texts) {
+                u32(1);
+                pageObject(*t, depth + 1);
+            }
+        }
+    }
+
+    // Size, spacing and render mode; the text matrix and the CTM's linear part as placeText
+    // leaves them (the position goes with the text body); the font's dictionary.
+    void textState(const TextObject& t)
+    {
+        u32(1);
+        u32(1);
+        i32(t.text.renderMode);
+        f32(t.text.fontSize);
+        f32(t.text.charSpace);
+        f32(t.text.wordSpace);
+        const Matrix c = linearPart(t.ctm);
+        const Matrix tm = Matrix::concat(placeText(t).matrix, c.inverted());
+        for (float v : {tm.a, tm.b, tm.c, tm.d, c.a, c.b, c.c, c.d})
+            f32(v);
+        pdf(t.text.font ? t.text.font->dictionary() : Object());
     }
 
     void graph(const PageObject& o)
@@ -489,18 +573,25 @@ public:
         for (int i = 0; i < 4; ++i)
             f32();
         const int type = i32();
-        qx::pdfcore::ClipPath clipPath = clip();
-        qx::pdfcore::GraphState graphState;
-        if (type == int(PageObjectType::Path))
-            graph(graphState);
-        if (type < 2 || type > 5)
+        if (type < 1 || type > 5)
             throw Damaged();
+        qx::pdfcore::ClipPath clipPath = clip(depth);
+        std::unique_ptr<TextObject> text;
+        if (type == int(PageObjectType::Text))
+            text = textState();
+        qx::pdfcore::GraphState graphState;
+        if (type == int(PageObjectType::Path) || text)
+            graph(graphState);
         qx::pdfcore::ColorState colorState;
         colors(colorState);
         qx::pdfcore::GeneralState generalState;
         general(generalState);
         std::unique_ptr<PageObject> out;
         switch (PageObjectType(type)) {
+        case PageObjectType::Text:
+            textBody(*text);
+            out = std::move(text);
+            break;
         case PageObjectType::Path: {
             auto p = std::make_unique<qx::pdfcore::PathObject>();
             p->stroke = i32() != 0;
@@ -655,21 +746,147 @@ private:
         return true;
     }
 
-    qx::pdfcore::ClipPath clip()
+    qx::pdfcore::ClipPath clip(int depth)
     {
         qx::pdfcore::ClipPath c;
         if (!state())
             return c;
         const unsigned paths = u32();
         const unsigned texts = u32();
-        if (texts != 0 || qint64(paths) * 8 > m_data.size() - m_at)
+        if (qint64(paths) * 8 + qint64(texts) * 4 > m_data.size() - m_at)
             throw Damaged();
         for (unsigned i = 0; i < paths; ++i) {
             const PathData p = points();
             const int fill = i32();
             c.appendPath(p, Matrix::identity(), fill == 1);
         }
+        qx::pdfcore::ClipEntry entry;
+        for (unsigned i = 0; i < texts; ++i) {
+            const unsigned present = u32();
+            if (present > 1)
+                throw Damaged();
+            if (present) {
+                std::unique_ptr<PageObject> o = pageObject(depth + 1);
+                if (o->type() != PageObjectType::Text)
+                    throw Damaged();
+                o->clip = qx::pdfcore::ClipPath();
+                entry.texts.push_back(
+                    std::shared_ptr<const TextObject>(static_cast<TextObject*>(o.release())));
+            } else if (!entry.texts.empty()) {
+                c.append(std::move(entry));
+                entry = {};
+            }
+        }
+        if (!entry.texts.empty())
+            c.append(std::move(entry));
         return c;
+    }
+
+    // The text state; the text matrix is completed by the body's position.
+    std::unique_ptr<TextObject> textState()
+    {
+        if (!state())
+            throw Damaged();  // a text object always has one
+        auto t = std::make_unique<TextObject>();
+        t->text.renderMode = i32();
+        if (t->text.renderMode < 0 || t->text.renderMode > 7)
+            throw Damaged();
+        t->text.fontSize = f32();
+        t->text.charSpace = f32();
+        t->text.wordSpace = f32();
+        const Matrix tm {f32(), f32(), f32(), f32(), 0, 0};
+        const Matrix c {f32(), f32(), f32(), f32(), 0, 0};
+        t->ctm = c;
+        t->textMatrix = Matrix::concat(tm, c);  // the placement's linear part for now
+        Object font = pdf();
+        if (!font.isDictionary())
+            throw Damaged();
+        if (!font.isIndirect())
+            font = Object::addIndirect(m_doc, font);
+        t->text.font = qx::pdfcore::PdfFont::load(m_doc, font);
+        if (!t->text.font)
+            throw Damaged();
+        t->text.fontName = addResource("Font", "F", font);
+        return t;
+    }
+
+    // The bytes of a code in the font's encoding: one for simple fonts; for composite fonts as
+    // many as the code needs, two at least unless the CMap also has one-byte codes.
+    static int codeLength(const Object& font, uint32_t code)
+    {
+        if (font.get("Subtype").toName() != "Type0")
+            return 1;
+        if (code > 0xFFFFFF)
+            return 4;
+        if (code > 0xFFFF)
+            return 3;
+        if (code > 0xFF)
+            return 2;
+        const Object encoding = font.get("Encoding");
+        if (!encoding.isName())
+            return 2;
+        const std::string name = encoding.toName();
+        if (name.rfind("Identity", 0) == 0 || name.find("UCS2") != std::string::npos ||
+            name.find("UTF16") != std::string::npos)
+            return 2;
+        if (name.find("UTF32") != std::string::npos)
+            return 4;
+        return 1;
+    }
+
+    // Position and characters: the shown pieces are rebuilt with an adjustment wherever a
+    // character does not sit at the advance of the one before it.
+    void textBody(TextObject& t)
+    {
+        const float x = f32();
+        const float y = f32();
+        const Matrix& lin = t.textMatrix;
+        const Matrix placement {lin.a, lin.b, lin.c, lin.d, x, y};
+        t.textMatrix = Matrix::concat(placement, t.ctm.inverted());
+        const int n = count(4);
+        std::vector<uint32_t> codes;
+        std::vector<float> positions;
+        if (n <= 1) {
+            const uint32_t code = u32();
+            if (n == 1)
+                codes.push_back(code);
+        } else {
+            if (qint64(n) * 8 - 4 > m_data.size() - m_at)
+                throw Damaged();
+            for (int i = 0; i < n; ++i)
+                codes.push_back(u32());
+            positions.push_back(0);
+            for (int i = 1; i < n; ++i)
+                positions.push_back(f32());
+        }
+        if (positions.empty() && !codes.empty())
+            positions.push_back(0);
+        const qx::pdfcore::PdfFont& font = *t.text.font;
+        const Object dict = font.dictionary();
+        t.vertical = font.writingMode() != 0;
+        const float size = t.text.fontSize;
+        auto advance = [&](uint32_t code) {
+            float a = t.vertical ? -size : font.widthOfCode(int(code)) * 0.001f * size;
+            a += t.text.charSpace;
+            if (code == 32 && codeLength(dict, code) == 1)
+                a += t.text.wordSpace;
+            return a;
+        };
+        float next = 0;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const float shift = positions[i] - next;
+            if (i && size != 0 && std::fabs(shift) > 1e-4f * std::max(1.0f, std::fabs(size)))
+                t.pieces.push_back({{}, -shift * 1000.0f / size, true});
+            if (t.pieces.empty() || t.pieces.back().isAdjustment)
+                t.pieces.push_back({});
+            QByteArray& bytes = t.pieces.back().codes;
+            for (int k = codeLength(dict, codes[i]) - 1; k >= 0; --k)
+                bytes += char((codes[i] >> (8 * k)) & 0xFF);
+            t.chars.push_back({codes[i], font.glyphOfCode(int(codes[i])), positions[i]});
+            next = positions[i] + advance(codes[i]);
+        }
+        t.endMatrix = Matrix::concat(
+            t.vertical ? Matrix::translate(0, next) : Matrix::translate(next, 0), t.textMatrix);
     }
 
     void graph(qx::pdfcore::GraphState& g)
@@ -697,6 +914,12 @@ private:
         if (cat.isNull()) {
             cat = Object::newDictionary(m_doc);
             m_target->resources.set(category, cat);
+        }
+        if (const int number = value.objectNumber()) {
+            for (const std::string& key : cat.keys()) {
+                if (cat.get(key).objectNumber() == number)
+                    return key;
+            }
         }
         for (int i = 1;; ++i) {
             const std::string name = prefix + std::to_string(i);
@@ -791,7 +1014,17 @@ private:
 
 bool archivable(const PageObject& o)
 {
+    for (const auto& e : o.clip.entries()) {
+        for (const auto& t : e->texts) {
+            if (!archivable(*t))
+                return false;
+        }
+    }
     switch (o.type()) {
+    case PageObjectType::Text: {
+        const auto& t = static_cast<const TextObject&>(o);
+        return t.text.font && t.text.font->dictionary().isDictionary();
+    }
     case PageObjectType::Path:
     case PageObjectType::Shading:
         return true;

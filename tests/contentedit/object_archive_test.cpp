@@ -23,6 +23,8 @@ using qx::pdfcore::Document;
 using qx::pdfcore::PageObjectList;
 using qx::pdfcore::PageObjectType;
 
+const std::string kHelvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
 Document openBytes(const QByteArray& bytes)
 {
     auto r = Document::openMemory(bytes);
@@ -72,7 +74,18 @@ TEST(PageObjectArchive, EachKindArrivesInAnotherDocumentDrawingAsBefore)
         std::string content;
         std::vector<std::string> extra;  // objects 3, 4, ...
         PageObjectType type;
+        int count = 1;  // objects on the page; the last one is archived
     } cases[] = {
+        {"text object of one character", "<< /Font << /F1 3 0 R >> >>",
+            "0 0 1 rg BT /F1 90 Tf 30 60 Td (W) Tj ET", {kHelvetica}, PageObjectType::Text},
+        {"text object of several characters with kerning, scaling, rise and a CTM",
+            "<< /Font << /F1 3 0 R >> >>",
+            "q 0.9 0.2 -0.2 0.9 15 10 cm BT /F1 28 Tf 1 0 0 1.4 10 60 Tm 130 Tz 4 Ts 3 Tc "
+            "[-300 (AW) -900 (Ty) 400 (I) -1500 (M)] TJ ET Q",
+            {kHelvetica}, PageObjectType::Text},
+        {"path clipped by the text of a text object", "<< /Font << /F1 3 0 R >> >>",
+            "q BT /F1 110 Tf 7 Tr 10 50 Td (OH) Tj ET 1 0 0 rg 0 0 200 200 re f Q", {kHelvetica},
+            PageObjectType::Path, 2},
         {"stroked and filled path in a named colour space with a dash and a clip",
             "<< /ColorSpace << /CS0 [/CalRGB << /WhitePoint [0.95 1 1.09] >>] >> >>",
             "10 10 150 150 re W n /CS0 cs 0 0.5 1 sc 1 0 0 RG 4 w [6 2] 0 d 20 20 m 120 30 l "
@@ -108,9 +121,10 @@ TEST(PageObjectArchive, EachKindArrivesInAnotherDocumentDrawingAsBefore)
         SCOPED_TRACE(c.name);
         const Document source = openBytes(pageWith(c.resources, c.content, c.extra));
         const PageObjectList objects = qx::pdfcore::readPageObjects(source, 0);
-        ASSERT_EQ(objects.count(), 1);
-        ASSERT_EQ(objects.at(0)->type(), c.type);
-        const QByteArray archive = WritePageObjectArchive(*objects.at(0), objects);
+        ASSERT_EQ(objects.count(), c.count);
+        const qx::pdfcore::PageObject& object = *objects.at(c.count - 1);
+        ASSERT_EQ(object.type(), c.type);
+        const QByteArray archive = WritePageObjectArchive(object, objects);
         ASSERT_FALSE(archive.isEmpty());
 
         const Document target = openBytes(pageWith("<< >>", ""));
@@ -119,7 +133,18 @@ TEST(PageObjectArchive, EachKindArrivesInAnotherDocumentDrawingAsBefore)
             ReadPageObjectArchive(archive, target, list);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->type(), c.type);
-        EXPECT_EQ(back->ctm, objects.at(0)->ctm);
+        if (c.type == PageObjectType::Text) {
+            const auto& t = static_cast<const qx::pdfcore::TextObject&>(*back);
+            EXPECT_EQ(
+                t.chars.size(), static_cast<const qx::pdfcore::TextObject&>(object).chars.size());
+            // The font is a new object of the target, named in the list's resources.
+            ASSERT_TRUE(t.text.font);
+            EXPECT_EQ(list.resources.get("Font").get(t.text.fontName).objectNumber(),
+                t.text.font->dictionary().objectNumber());
+        } else {
+            EXPECT_EQ(back->ctm, object.ctm);
+        }
+        EXPECT_EQ(back->clip.entries().size(), object.clip.entries().size());
         list.objects().push_back(std::move(back));
         qx::pdfcore::writePageObjects(target, 0, list);
 
@@ -141,6 +166,27 @@ TEST(PageObjectArchive, EachKindArrivesInAnotherDocumentDrawingAsBefore)
         EXPECT_GT(inked, 500);
         EXPECT_LT(differing, inked / 50 + 20) << differing << " of " << inked;
     }
+}
+
+TEST(PageObjectArchive, CutTextAndTextClipArchivesGiveNothing)
+{
+    const Document source = openBytes(pageWith("<< /Font << /F1 3 0 R >> >>",
+        "q BT /F1 50 Tf 7 Tr 10 50 Td (OH) Tj ET BT /F1 20 Tf 5 5 Td (Text) Tj ET Q",
+        {kHelvetica}));
+    const PageObjectList objects = qx::pdfcore::readPageObjects(source, 0);
+    ASSERT_EQ(objects.count(), 2);
+    const QByteArray archive = WritePageObjectArchive(*objects.at(1), objects);
+    ASSERT_FALSE(archive.isEmpty());
+    const Document target = openBytes(pageWith("<< >>", ""));
+    PageObjectList list = qx::pdfcore::readPageObjects(target, 0);
+    std::unique_ptr<qx::pdfcore::PageObject> back = ReadPageObjectArchive(archive, target, list);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->clip.entries().size(), 1u);
+    ASSERT_EQ(back->clip.entries()[0]->texts.size(), 1u);
+    EXPECT_EQ(back->clip.entries()[0]->texts[0]->chars.size(), 2u);
+    EXPECT_EQ(static_cast<const qx::pdfcore::TextObject&>(*back).chars.size(), 4u);
+    for (int n = 0; n < archive.size(); ++n)
+        EXPECT_EQ(ReadPageObjectArchive(archive.left(n), target, list), nullptr) << n;
 }
 
 TEST(PageObjectArchive, DamagedArchivesAndForeignItemsGiveNothing)
