@@ -6,6 +6,7 @@
 
 #include <QtEndian>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -71,6 +72,109 @@ TextPlacement placeText(const TextObject& t)
         p.positions.push_back((t.chars[i].origin - first) / div);
     return p;
 }
+
+// The tokens of an inline image's dictionary text.
+class InlineTokens {
+public:
+    enum Kind { Name, Number, Keyword, String, ArrayOpen, ArrayClose, DictOpen, DictClose, End };
+    struct Token {
+        Kind kind = End;
+        std::string text;
+    };
+
+    explicit InlineTokens(const QByteArray& text)
+        : m_text(text.toStdString())
+    {
+        m_next = read();
+    }
+    const Token& peek() const { return m_next; }
+    Token next()
+    {
+        Token t = std::move(m_next);
+        if (t.kind == End)
+            throw Damaged();
+        m_next = read();
+        return t;
+    }
+    void skipValue()
+    {
+        int level = 0;
+        do {
+            const Kind k = next().kind;
+            level += k == ArrayOpen || k == DictOpen ? 1
+                : k == ArrayClose || k == DictClose  ? -1
+                                                     : 0;
+        } while (level > 0);
+    }
+
+private:
+    static bool delimiter(char c) { return std::strchr("/[]<>()% \t\r\n\f", c) != nullptr || !c; }
+
+    Token read()
+    {
+        while (m_at < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_at])))
+            ++m_at;
+        if (m_at >= m_text.size())
+            return {};
+        const char c = m_text[m_at];
+        if (c == '[' || c == ']') {
+            ++m_at;
+            return {c == '[' ? ArrayOpen : ArrayClose, {}};
+        }
+        if (m_text.compare(m_at, 2, "<<") == 0 || m_text.compare(m_at, 2, ">>") == 0) {
+            m_at += 2;
+            return {c == '<' ? DictOpen : DictClose, {}};
+        }
+        if (c == '<') {
+            const size_t end = m_text.find('>', m_at);
+            if (end == std::string::npos)
+                throw Damaged();
+            std::string hex;
+            for (size_t i = m_at + 1; i < end; ++i) {
+                if (std::isxdigit(static_cast<unsigned char>(m_text[i])))
+                    hex += m_text[i];
+            }
+            if (hex.size() % 2)
+                hex += '0';
+            m_at = end + 1;
+            return {String, QByteArray::fromHex(QByteArray::fromStdString(hex)).toStdString()};
+        }
+        if (c == '(' || c == ')' || c == '>' || c == '%')
+            throw Damaged();  // never in the dictionaries the reader writes
+        Token t;
+        t.kind = c == '/' ? Name
+            : (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.')
+            ? Number
+            : Keyword;
+        if (c == '/')
+            ++m_at;
+        while (m_at < m_text.size() && !delimiter(m_text[m_at]))
+            t.text += m_text[m_at++];
+        if (t.kind == Name)
+            t.text = decodeName(t.text);
+        return t;
+    }
+
+    static std::string decodeName(const std::string& n)
+    {
+        std::string out;
+        for (size_t i = 0; i < n.size(); ++i) {
+            if (n[i] == '#' && i + 2 < n.size() &&
+                std::isxdigit(static_cast<unsigned char>(n[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(n[i + 2]))) {
+                out += char(std::stoi(n.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                out += n[i];
+            }
+        }
+        return out;
+    }
+
+    std::string m_text;
+    size_t m_at = 0;
+    Token m_next;
+};
 
 class Writer {
 public:
@@ -213,7 +317,10 @@ public:
         case PageObjectType::Image: {
             const auto& i = static_cast<const qx::pdfcore::ImageObject&>(o);
             matrix(i.ctm);
-            pdf(i.xobject);
+            if (i.inlineImage)
+                inlineImage(*i.inlineImage);
+            else
+                pdf(i.xobject);
             break;
         }
         case PageObjectType::Shading: {
@@ -245,6 +352,141 @@ public:
     }
 
 private:
+    // An inline image as the record of an image XObject stream: its dictionary's abbreviations
+    // spelled out, a named colour space taken from the resources.
+    void inlineImage(const qx::pdfcore::InlineImage& image)
+    {
+        InlineTokens tokens(image.dictionary);
+        u32(0);
+        i32(7);
+        u32(0);
+        i32(6);
+        bytes("Type");
+        name("XObject");
+        bytes("Subtype");
+        name("Image");
+        while (tokens.peek().kind == InlineTokens::Name) {
+            const std::string key = expandKey(tokens.next().text);
+            if (key == "Length") {
+                tokens.skipValue();
+                continue;
+            }
+            bytes(QByteArray::fromStdString(key));
+            const InlineTokens::Token& v = tokens.peek();
+            if (key == "ColorSpace" && v.kind == InlineTokens::Name &&
+                expandValue(v.text) == v.text) {
+                const Object space = resource("ColorSpace", tokens.next().text);
+                if (space.isNull())
+                    throw Damaged();
+                pdf(space);
+            } else {
+                inlineValue(tokens, 0);
+            }
+        }
+        if (tokens.peek().kind != InlineTokens::End)
+            throw Damaged();
+        bytes({});
+        u32(unsigned(image.data.size()));
+        m_out.append(image.data);
+    }
+
+    void name(const std::string& n)
+    {
+        u32(0);
+        i32(4);
+        bytes(QByteArray::fromStdString(n));
+    }
+
+    void inlineValue(InlineTokens& tokens, int depth)
+    {
+        if (depth > kMaxDepth)
+            throw Damaged();
+        const InlineTokens::Token t = tokens.next();
+        switch (t.kind) {
+        case InlineTokens::Name:
+            name(expandValue(t.text));
+            break;
+        case InlineTokens::Number:
+            u32(0);
+            i32(2);
+            if (t.text.find_first_of(".eE") == std::string::npos) {
+                i32(1);
+                i32(std::stoi(t.text));
+            } else {
+                i32(0);
+                f32(std::stof(t.text));
+            }
+            break;
+        case InlineTokens::Keyword:
+            u32(0);
+            if (t.text == "true" || t.text == "false") {
+                i32(1);
+                i32(t.text == "true" ? 1 : 0);
+            } else if (t.text == "null") {
+                i32(8);
+            } else {
+                throw Damaged();
+            }
+            break;
+        case InlineTokens::String:
+            u32(0);
+            i32(3);
+            bytes(QByteArray::fromStdString(t.text));
+            break;
+        case InlineTokens::ArrayOpen: {
+            QByteArray body;
+            int n = 0;
+            std::swap(body, m_out);
+            while (tokens.peek().kind != InlineTokens::ArrayClose) {
+                inlineValue(tokens, depth + 1);
+                ++n;
+            }
+            tokens.next();
+            std::swap(body, m_out);
+            u32(0);
+            i32(5);
+            i32(n);
+            m_out.append(body);
+            break;
+        }
+        case InlineTokens::DictOpen:
+            u32(0);
+            i32(6);
+            while (tokens.peek().kind == InlineTokens::Name) {
+                bytes(QByteArray::fromStdString(expandKey(tokens.next().text)));
+                inlineValue(tokens, depth + 1);
+            }
+            if (tokens.next().kind != InlineTokens::DictClose)
+                throw Damaged();
+            bytes({});
+            break;
+        default:
+            throw Damaged();
+        }
+    }
+
+    static std::string expandKey(const std::string& k)
+    {
+        static const std::map<std::string, std::string> keys = {{"W", "Width"}, {"H", "Height"},
+            {"BPC", "BitsPerComponent"}, {"CS", "ColorSpace"}, {"F", "Filter"},
+            {"DP", "DecodeParms"}, {"IM", "ImageMask"}, {"D", "Decode"}, {"I", "Interpolate"},
+            {"L", "Length"}};
+        auto it = keys.find(k);
+        return it == keys.end() ? k : it->second;
+    }
+
+    static std::string expandValue(const std::string& v)
+    {
+        static const std::map<std::string, std::string> values = {{"G", "DeviceGray"},
+            {"RGB", "DeviceRGB"}, {"CMYK", "DeviceCMYK"}, {"I", "Indexed"},
+            {"AHx", "ASCIIHexDecode"}, {"A85", "ASCII85Decode"}, {"LZW", "LZWDecode"},
+            {"Fl", "FlateDecode"}, {"RL", "RunLengthDecode"}, {"CCF", "CCITTFaxDecode"},
+            {"DCT", "DCTDecode"}, {"DeviceGray", "DeviceGray"}, {"DeviceRGB", "DeviceRGB"},
+            {"DeviceCMYK", "DeviceCMYK"}, {"Indexed", "Indexed"}};
+        auto it = values.find(v);
+        return it == values.end() ? v : it->second;
+    }
+
     void dictionary(const Object& o, int depth)
     {
         for (const std::string& key : o.keys()) {
@@ -1028,9 +1270,10 @@ bool archivable(const PageObject& o)
     case PageObjectType::Path:
     case PageObjectType::Shading:
         return true;
-    case PageObjectType::Image:
-        return !static_cast<const qx::pdfcore::ImageObject&>(o).isInline() &&
-            static_cast<const qx::pdfcore::ImageObject&>(o).xobject.isStream();
+    case PageObjectType::Image: {
+        const auto& i = static_cast<const qx::pdfcore::ImageObject&>(o);
+        return i.inlineImage ? !i.inlineImage->dictionary.isEmpty() : i.xobject.isStream();
+    }
     case PageObjectType::Form: {
         const auto& f = static_cast<const qx::pdfcore::FormObject&>(o);
         for (const auto& inner : f.content.objects()) {
@@ -1050,9 +1293,13 @@ QByteArray WritePageObjectArchive(const PageObject& object, const PageObjectList
 {
     if (!archivable(object))
         return {};
-    Writer w(source);
-    w.pageObject(object);
-    return w.take();
+    try {
+        Writer w(source);
+        w.pageObject(object);
+        return w.take();
+    } catch (...) {
+        return {};  // an inline image dictionary we cannot read
+    }
 }
 
 std::unique_ptr<PageObject> ReadPageObjectArchive(

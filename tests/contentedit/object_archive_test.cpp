@@ -83,6 +83,14 @@ TEST(PageObjectArchive, EachKindArrivesInAnotherDocumentDrawingAsBefore)
             "q 0.9 0.2 -0.2 0.9 15 10 cm BT /F1 28 Tf 1 0 0 1.4 10 60 Tm 130 Tz 4 Ts 3 Tc "
             "[-300 (AW) -900 (Ty) 400 (I) -1500 (M)] TJ ET Q",
             {kHelvetica}, PageObjectType::Text},
+        {"inline image, arriving as an image XObject", "<< >>",
+            "q 120 0 0 80 30 60 cm BI /W 2 /H 2 /CS /RGB /BPC 8 ID "
+            "\xff\x01\x01\x01\xff\x01\x01\x01\xff\xff\xff\x01 EI Q",
+            {}, PageObjectType::Image},
+        {"inline image in an indexed colour space of one bit", "<< >>",
+            "q 100 0 0 100 50 50 cm BI /W 2 /H 2 /CS [/I /RGB 1 <ff00000000ff>] /BPC 1 /I true "
+            "ID \x40\x80 EI Q",
+            {}, PageObjectType::Image},
         {"path clipped by the text of a text object", "<< /Font << /F1 3 0 R >> >>",
             "q BT /F1 110 Tf 7 Tr 10 50 Td (OH) Tj ET 1 0 0 rg 0 0 200 200 re f Q", {kHelvetica},
             PageObjectType::Path, 2},
@@ -143,6 +151,11 @@ TEST(PageObjectArchive, EachKindArrivesInAnotherDocumentDrawingAsBefore)
                 t.text.font->dictionary().objectNumber());
         } else {
             EXPECT_EQ(back->ctm, object.ctm);
+        }
+        if (c.type == PageObjectType::Image) {
+            const auto& i = static_cast<const qx::pdfcore::ImageObject&>(*back);
+            EXPECT_FALSE(i.isInline());
+            EXPECT_TRUE(i.xobject.isStream());
         }
         EXPECT_EQ(back->clip.entries().size(), object.clip.entries().size());
         list.objects().push_back(std::move(back));
