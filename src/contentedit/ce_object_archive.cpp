@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -561,7 +562,10 @@ private:
             return;
         }
         u32(1);
-        u32(1);
+        const bool same = m_lastClip && *m_lastClip == o.clip.entries();
+        u32(same ? 0 : 1);
+        if (same)
+            return;
         u32(unsigned(paths.size()));
         u32(words);
         for (const qx::pdfcore::ClipEntry* e : paths) {
@@ -578,6 +582,7 @@ private:
                 pageObject(*t, depth + 1);
             }
         }
+        m_lastClip = o.clip.entries();
     }
 
     // Size, spacing and render mode; the text matrix and the CTM's linear part as placeText
@@ -600,7 +605,11 @@ private:
     void graph(const PageObject& o)
     {
         u32(1);
-        u32(1);
+        const bool same = m_lastGraph && *m_lastGraph == o.graph;
+        u32(same ? 0 : 1);
+        if (same)
+            return;
+        m_lastGraph = o.graph;
         f32(o.graph.lineWidth);
         i32(o.graph.lineCap);
         i32(o.graph.lineJoin);
@@ -686,6 +695,9 @@ private:
     QByteArray m_out;
     Object m_resources;
     std::set<int> m_written;
+    // The last clip path and graph state written in full, which later equal ones share.
+    std::optional<std::vector<qx::pdfcore::ClipPath::Entry>> m_lastClip;
+    std::optional<qx::pdfcore::GraphState> m_lastGraph;
 };
 
 class Reader {
@@ -979,20 +991,27 @@ private:
         return path;
     }
 
-    bool state()
+    // 0 no state, 1 a state that follows, 2 the last one read of that kind.
+    int state()
     {
         if (!u32())
-            return false;
-        if (!u32())
-            throw Damaged();  // shared states are never written
-        return true;
+            return 0;
+        return u32() ? 1 : 2;
+    }
+
+    template <class T> static const T& last(const std::optional<T>& state)
+    {
+        if (!state)
+            throw Damaged();
+        return *state;
     }
 
     qx::pdfcore::ClipPath clip(int depth)
     {
         qx::pdfcore::ClipPath c;
-        if (!state())
-            return c;
+        const int kind = state();
+        if (kind != 1)
+            return kind ? last(m_lastClip) : c;
         const unsigned paths = u32();
         const unsigned texts = u32();
         if (qint64(paths) * 8 + qint64(texts) * 4 > m_data.size() - m_at)
@@ -1021,15 +1040,24 @@ private:
         }
         if (!entry.texts.empty())
             c.append(std::move(entry));
+        m_lastClip = c;
         return c;
     }
 
     // The text state; the text matrix is completed by the body's position.
     std::unique_ptr<TextObject> textState()
     {
-        if (!state())
+        const int kind = state();
+        if (!kind)
             throw Damaged();  // a text object always has one
         auto t = std::make_unique<TextObject>();
+        if (kind == 2) {
+            const TextObject& shared = last(m_lastText);
+            t->text = shared.text;
+            t->ctm = shared.ctm;
+            t->textMatrix = shared.textMatrix;
+            return t;
+        }
         t->text.renderMode = i32();
         if (t->text.renderMode < 0 || t->text.renderMode > 7)
             throw Damaged();
@@ -1049,6 +1077,10 @@ private:
         if (!t->text.font)
             throw Damaged();
         t->text.fontName = addResource("Font", "F", font);
+        m_lastText.emplace();
+        m_lastText->text = t->text;
+        m_lastText->ctm = t->ctm;
+        m_lastText->textMatrix = t->textMatrix;
         return t;
     }
 
@@ -1133,8 +1165,12 @@ private:
 
     void graph(qx::pdfcore::GraphState& g)
     {
-        if (!state())
+        const int kind = state();
+        if (kind != 1) {
+            if (kind)
+                g = last(m_lastGraph);
             return;
+        }
         g.lineWidth = f32();
         g.lineCap = i32();
         g.lineJoin = i32();
@@ -1145,6 +1181,7 @@ private:
             throw Damaged();
         for (unsigned i = 0; i < n; ++i)
             g.dash.push_back(f32());
+        m_lastGraph = g;
     }
 
     // A fresh name in the target's resources for the object.
@@ -1210,18 +1247,33 @@ private:
 
     void colors(qx::pdfcore::ColorState& s)
     {
-        if (!state())
+        const int kind = state();
+        if (kind != 1) {
+            if (kind)
+                s = last(m_lastColors);
             return;
+        }
         u32();
         u32();
         color(s.stroke);
         color(s.fill);
+        m_lastColors = s;
     }
 
     void general(qx::pdfcore::GeneralState& g)
     {
-        if (!state())
+        const int kind = state();
+        if (kind != 1) {
+            if (kind)
+                g = last(m_lastGeneral);
             return;
+        }
+        generalValues(g);
+        m_lastGeneral = g;
+    }
+
+    void generalValues(qx::pdfcore::GeneralState& g)
+    {
         const QByteArray blend = bytes();
         i32();
         g.overprintMode = i32();
@@ -1246,6 +1298,13 @@ private:
         use.dictionary = Object::addIndirect(m_doc, dict);
         g.extGStates.push_back(use);
     }
+
+    // The last state of each kind read in full, for the records that share it.
+    std::optional<qx::pdfcore::ClipPath> m_lastClip;
+    std::optional<TextObject> m_lastText;
+    std::optional<qx::pdfcore::GraphState> m_lastGraph;
+    std::optional<qx::pdfcore::ColorState> m_lastColors;
+    std::optional<qx::pdfcore::GeneralState> m_lastGeneral;
 
     const QByteArray& m_data;
     qint64 m_at = 0;

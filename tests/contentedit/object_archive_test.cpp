@@ -76,6 +76,12 @@ TEST(PageObjectArchive, EachKindArrivesInAnotherDocumentDrawingAsBefore)
         PageObjectType type;
         int count = 1;  // objects on the page; the last one is archived
     } cases[] = {
+        {"form of two paths sharing their clip and line style", "<< /XObject << /Fm1 3 0 R >> >>",
+            "/Fm1 Do",
+            {stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200]",
+                "20 20 90 90 re W n 6 w 1 0 0 RG 10 10 m 190 190 l S 0 0 1 RG 10 190 m 190 10 l "
+                "S")},
+            PageObjectType::Form},
         {"text object of one character", "<< /Font << /F1 3 0 R >> >>",
             "0 0 1 rg BT /F1 90 Tf 30 60 Td (W) Tj ET", {kHelvetica}, PageObjectType::Text},
         {"text object of several characters with kerning, scaling, rise and a CTM",
@@ -91,6 +97,11 @@ TEST(PageObjectArchive, EachKindArrivesInAnotherDocumentDrawingAsBefore)
             "q 100 0 0 100 50 50 cm BI /W 2 /H 2 /CS [/I /RGB 1 <ff00000000ff>] /BPC 1 /I true "
             "ID \x40\x80 EI Q",
             {}, PageObjectType::Image},
+        {"stroked text clipped by the text of another, both of one line width",
+            "<< /Font << /F1 3 0 R >> >>",
+            "q 5 w BT /F1 110 Tf 7 Tr 10 50 Td (OH) Tj ET BT /F1 70 Tf 2 Tr 1 0 0 RG 0 0 1 rg "
+            "0 70 Td (XWX) Tj ET Q",
+            {kHelvetica}, PageObjectType::Text, 2},
         {"path clipped by the text of a text object", "<< /Font << /F1 3 0 R >> >>",
             "q BT /F1 110 Tf 7 Tr 10 50 Td (OH) Tj ET 1 0 0 rg 0 0 200 200 re f Q", {kHelvetica},
             PageObjectType::Path, 2},
@@ -158,6 +169,19 @@ TEST(PageObjectArchive, EachKindArrivesInAnotherDocumentDrawingAsBefore)
             EXPECT_TRUE(i.xobject.isStream());
         }
         EXPECT_EQ(back->clip.entries().size(), object.clip.entries().size());
+        if (c.type == PageObjectType::Form) {
+            // The form's stream is copied as it is; its objects come back with their states.
+            const auto& f = static_cast<const qx::pdfcore::FormObject&>(*back);
+            const auto& g = static_cast<const qx::pdfcore::FormObject&>(object);
+            ASSERT_EQ(f.content.count(), g.content.count());
+            for (int k = 0; k < f.content.count(); ++k) {
+                EXPECT_EQ(
+                    f.content.at(k)->clip.entries().size(), g.content.at(k)->clip.entries().size());
+                EXPECT_EQ(f.content.at(k)->graph, g.content.at(k)->graph);
+                EXPECT_EQ(f.content.at(k)->color.stroke.components,
+                    g.content.at(k)->color.stroke.components);
+            }
+        }
         list.objects().push_back(std::move(back));
         qx::pdfcore::writePageObjects(target, 0, list);
 
