@@ -375,7 +375,7 @@ private:
             bytes(QByteArray::fromStdString(key));
             const InlineTokens::Token& v = tokens.peek();
             if (key == "ColorSpace" && v.kind == InlineTokens::Name &&
-                expandValue(v.text) == v.text) {
+                !inlineValues().count(v.text)) {
                 const Object space = resource("ColorSpace", tokens.next().text);
                 if (space.isNull())
                     throw Damaged();
@@ -478,14 +478,20 @@ private:
 
     static std::string expandValue(const std::string& v)
     {
+        auto it = inlineValues().find(v);
+        return it == inlineValues().end() ? v : it->second;
+    }
+
+    // Abbreviated and device names of inline image values.
+    static const std::map<std::string, std::string>& inlineValues()
+    {
         static const std::map<std::string, std::string> values = {{"G", "DeviceGray"},
             {"RGB", "DeviceRGB"}, {"CMYK", "DeviceCMYK"}, {"I", "Indexed"},
             {"AHx", "ASCIIHexDecode"}, {"A85", "ASCII85Decode"}, {"LZW", "LZWDecode"},
             {"Fl", "FlateDecode"}, {"RL", "RunLengthDecode"}, {"CCF", "CCITTFaxDecode"},
             {"DCT", "DCTDecode"}, {"DeviceGray", "DeviceGray"}, {"DeviceRGB", "DeviceRGB"},
             {"DeviceCMYK", "DeviceCMYK"}, {"Indexed", "Indexed"}};
-        auto it = values.find(v);
-        return it == values.end() ? v : it->second;
+        return values;
     }
 
     void dictionary(const Object& o, int depth)

@@ -93,6 +93,11 @@ TEST(PageObjectArchive, EachKindArrivesInAnotherDocumentDrawingAsBefore)
             "q 120 0 0 80 30 60 cm BI /W 2 /H 2 /CS /RGB /BPC 8 ID "
             "\xff\x01\x01\x01\xff\x01\x01\x01\xff\xff\xff\x01 EI Q",
             {}, PageObjectType::Image},
+        {"inline image in a colour space of the resources",
+            "<< /ColorSpace << /CS0 [/CalRGB << /WhitePoint [0.95 1 1.09] >>] >> >>",
+            "q 90 0 0 60 40 70 cm BI /W 2 /H 1 /CS /CS0 /BPC 8 ID \x10\x20\xf0\xf0\x20\x10 "
+            "EI Q",
+            {}, PageObjectType::Image},
         {"inline image in an indexed colour space of one bit", "<< >>",
             "q 100 0 0 100 50 50 cm BI /W 2 /H 2 /CS [/I /RGB 1 <ff00000000ff>] /BPC 1 /I true "
             "ID \x40\x80 EI Q",
