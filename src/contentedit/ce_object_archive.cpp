@@ -6,8 +6,11 @@
 
 #include <QtEndian>
 
+#include <cctype>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -22,6 +25,7 @@ using qx::pdfcore::PathData;
 using qx::pdfcore::PathSegment;
 using qx::pdfcore::Point;
 using qx::pdfcore::Rect;
+using qx::pdfcore::TextObject;
 
 namespace qx::contentedit {
 
@@ -37,6 +41,140 @@ struct Damaged : std::runtime_error {
     Damaged()
         : std::runtime_error("damaged archive")
     {}
+};
+
+// The linear part of a text object's CTM kept with its text state; identity when degenerate.
+Matrix linearPart(const Matrix& m)
+{
+    const Matrix l {m.a, m.b, m.c, m.d, 0, 0};
+    const double det = double(l.a) * l.d - double(l.b) * l.c;
+    return det == 0 || !std::isfinite(det) ? Matrix::identity() : l;
+}
+
+// A text object as the archive holds it: the matrix that places its first character's origin
+// (rise, horizontal scale and that origin folded in) and the other characters' positions along
+// the writing direction from there.
+struct TextPlacement {
+    Matrix matrix;
+    std::vector<float> positions;
+};
+
+TextPlacement placeText(const TextObject& t)
+{
+    const float scale = t.text.horizontalScale / 100.0f;
+    const float div = t.vertical || scale == 0 ? 1.0f : scale;
+    const float first = t.chars.empty() ? 0.0f : t.chars.front().origin;
+    TextPlacement p;
+    p.matrix = t.vertical ? Matrix::translate(0, first + t.text.rise)
+                          : Matrix::translate(first / div, t.text.rise);
+    p.matrix = Matrix::concat(p.matrix, Matrix::scale(scale, 1));
+    p.matrix = Matrix::concat(Matrix::concat(p.matrix, t.textMatrix), t.ctm);
+    for (size_t i = 1; i < t.chars.size(); ++i)
+        p.positions.push_back((t.chars[i].origin - first) / div);
+    return p;
+}
+
+// The tokens of an inline image's dictionary text.
+class InlineTokens {
+public:
+    enum Kind { Name, Number, Keyword, String, ArrayOpen, ArrayClose, DictOpen, DictClose, End };
+    struct Token {
+        Kind kind = End;
+        std::string text;
+    };
+
+    explicit InlineTokens(const QByteArray& text)
+        : m_text(text.toStdString())
+    {
+        m_next = read();
+    }
+    const Token& peek() const { return m_next; }
+    Token next()
+    {
+        Token t = std::move(m_next);
+        if (t.kind == End)
+            throw Damaged();
+        m_next = read();
+        return t;
+    }
+    void skipValue()
+    {
+        int level = 0;
+        do {
+            const Kind k = next().kind;
+            level += k == ArrayOpen || k == DictOpen ? 1
+                : k == ArrayClose || k == DictClose  ? -1
+                                                     : 0;
+        } while (level > 0);
+    }
+
+private:
+    static bool delimiter(char c) { return std::strchr("/[]<>()% \t\r\n\f", c) != nullptr || !c; }
+
+    Token read()
+    {
+        while (m_at < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_at])))
+            ++m_at;
+        if (m_at >= m_text.size())
+            return {};
+        const char c = m_text[m_at];
+        if (c == '[' || c == ']') {
+            ++m_at;
+            return {c == '[' ? ArrayOpen : ArrayClose, {}};
+        }
+        if (m_text.compare(m_at, 2, "<<") == 0 || m_text.compare(m_at, 2, ">>") == 0) {
+            m_at += 2;
+            return {c == '<' ? DictOpen : DictClose, {}};
+        }
+        if (c == '<') {
+            const size_t end = m_text.find('>', m_at);
+            if (end == std::string::npos)
+                throw Damaged();
+            std::string hex;
+            for (size_t i = m_at + 1; i < end; ++i) {
+                if (std::isxdigit(static_cast<unsigned char>(m_text[i])))
+                    hex += m_text[i];
+            }
+            if (hex.size() % 2)
+                hex += '0';
+            m_at = end + 1;
+            return {String, QByteArray::fromHex(QByteArray::fromStdString(hex)).toStdString()};
+        }
+        if (c == '(' || c == ')' || c == '>' || c == '%')
+            throw Damaged();  // never in the dictionaries the reader writes
+        Token t;
+        t.kind = c == '/' ? Name
+            : (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.')
+            ? Number
+            : Keyword;
+        if (c == '/')
+            ++m_at;
+        while (m_at < m_text.size() && !delimiter(m_text[m_at]))
+            t.text += m_text[m_at++];
+        if (t.kind == Name)
+            t.text = decodeName(t.text);
+        return t;
+    }
+
+    static std::string decodeName(const std::string& n)
+    {
+        std::string out;
+        for (size_t i = 0; i < n.size(); ++i) {
+            if (n[i] == '#' && i + 2 < n.size() &&
+                std::isxdigit(static_cast<unsigned char>(n[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(n[i + 2]))) {
+                out += char(std::stoi(n.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                out += n[i];
+            }
+        }
+        return out;
+    }
+
+    std::string m_text;
+    size_t m_at = 0;
+    Token m_next;
 };
 
 class Writer {
@@ -143,12 +281,30 @@ public:
         for (float v : {b.x0, b.y0, b.x1, b.y1})
             f32(v);
         i32(int(o.type()));
-        clip(o);
-        if (o.type() == PageObjectType::Path)
+        clip(o, depth);
+        if (o.type() == PageObjectType::Text)
+            textState(static_cast<const TextObject&>(o));
+        if (o.type() == PageObjectType::Path || o.type() == PageObjectType::Text)
             graph(o);
         colors(o);
         general(o);
         switch (o.type()) {
+        case PageObjectType::Text: {
+            const auto& t = static_cast<const TextObject&>(o);
+            const TextPlacement place = placeText(t);
+            f32(place.matrix.e);
+            f32(place.matrix.f);
+            i32(int(t.chars.size()));
+            if (t.chars.size() <= 1) {
+                u32(t.chars.empty() ? 0 : t.chars.front().code);
+            } else {
+                for (const auto& c : t.chars)
+                    u32(c.code);
+                for (float v : place.positions)
+                    f32(v);
+            }
+            break;
+        }
         case PageObjectType::Path: {
             const auto& p = static_cast<const qx::pdfcore::PathObject&>(o);
             i32(p.stroke ? 1 : 0);
@@ -162,7 +318,10 @@ public:
         case PageObjectType::Image: {
             const auto& i = static_cast<const qx::pdfcore::ImageObject&>(o);
             matrix(i.ctm);
-            pdf(i.xobject);
+            if (i.inlineImage)
+                inlineImage(*i.inlineImage);
+            else
+                pdf(i.xobject);
             break;
         }
         case PageObjectType::Shading: {
@@ -194,6 +353,147 @@ public:
     }
 
 private:
+    // An inline image as the record of an image XObject stream: its dictionary's abbreviations
+    // spelled out, a named colour space taken from the resources.
+    void inlineImage(const qx::pdfcore::InlineImage& image)
+    {
+        InlineTokens tokens(image.dictionary);
+        u32(0);
+        i32(7);
+        u32(0);
+        i32(6);
+        bytes("Type");
+        name("XObject");
+        bytes("Subtype");
+        name("Image");
+        while (tokens.peek().kind == InlineTokens::Name) {
+            const std::string key = expandKey(tokens.next().text);
+            if (key == "Length") {
+                tokens.skipValue();
+                continue;
+            }
+            bytes(QByteArray::fromStdString(key));
+            const InlineTokens::Token& v = tokens.peek();
+            if (key == "ColorSpace" && v.kind == InlineTokens::Name &&
+                !inlineValues().count(v.text)) {
+                const Object space = resource("ColorSpace", tokens.next().text);
+                if (space.isNull())
+                    throw Damaged();
+                pdf(space);
+            } else {
+                inlineValue(tokens, 0);
+            }
+        }
+        if (tokens.peek().kind != InlineTokens::End)
+            throw Damaged();
+        bytes({});
+        u32(unsigned(image.data.size()));
+        m_out.append(image.data);
+    }
+
+    void name(const std::string& n)
+    {
+        u32(0);
+        i32(4);
+        bytes(QByteArray::fromStdString(n));
+    }
+
+    void inlineValue(InlineTokens& tokens, int depth)
+    {
+        if (depth > kMaxDepth)
+            throw Damaged();
+        const InlineTokens::Token t = tokens.next();
+        switch (t.kind) {
+        case InlineTokens::Name:
+            name(expandValue(t.text));
+            break;
+        case InlineTokens::Number:
+            u32(0);
+            i32(2);
+            if (t.text.find_first_of(".eE") == std::string::npos) {
+                i32(1);
+                i32(std::stoi(t.text));
+            } else {
+                i32(0);
+                f32(std::stof(t.text));
+            }
+            break;
+        case InlineTokens::Keyword:
+            u32(0);
+            if (t.text == "true" || t.text == "false") {
+                i32(1);
+                i32(t.text == "true" ? 1 : 0);
+            } else if (t.text == "null") {
+                i32(8);
+            } else {
+                throw Damaged();
+            }
+            break;
+        case InlineTokens::String:
+            u32(0);
+            i32(3);
+            bytes(QByteArray::fromStdString(t.text));
+            break;
+        case InlineTokens::ArrayOpen: {
+            QByteArray body;
+            int n = 0;
+            std::swap(body, m_out);
+            while (tokens.peek().kind != InlineTokens::ArrayClose) {
+                inlineValue(tokens, depth + 1);
+                ++n;
+            }
+            tokens.next();
+            std::swap(body, m_out);
+            u32(0);
+            i32(5);
+            i32(n);
+            m_out.append(body);
+            break;
+        }
+        case InlineTokens::DictOpen:
+            u32(0);
+            i32(6);
+            while (tokens.peek().kind == InlineTokens::Name) {
+                bytes(QByteArray::fromStdString(expandKey(tokens.next().text)));
+                inlineValue(tokens, depth + 1);
+            }
+            if (tokens.next().kind != InlineTokens::DictClose)
+                throw Damaged();
+            bytes({});
+            break;
+        default:
+            throw Damaged();
+        }
+    }
+
+    static std::string expandKey(const std::string& k)
+    {
+        static const std::map<std::string, std::string> keys = {{"W", "Width"}, {"H", "Height"},
+            {"BPC", "BitsPerComponent"}, {"CS", "ColorSpace"}, {"F", "Filter"},
+            {"DP", "DecodeParms"}, {"IM", "ImageMask"}, {"D", "Decode"}, {"I", "Interpolate"},
+            {"L", "Length"}};
+        auto it = keys.find(k);
+        return it == keys.end() ? k : it->second;
+    }
+
+    static std::string expandValue(const std::string& v)
+    {
+        auto it = inlineValues().find(v);
+        return it == inlineValues().end() ? v : it->second;
+    }
+
+    // Abbreviated and device names of inline image values.
+    static const std::map<std::string, std::string>& inlineValues()
+    {
+        static const std::map<std::string, std::string> values = {{"G", "DeviceGray"},
+            {"RGB", "DeviceRGB"}, {"CMYK", "DeviceCMYK"}, {"I", "Indexed"},
+            {"AHx", "ASCIIHexDecode"}, {"A85", "ASCII85Decode"}, {"LZW", "LZWDecode"},
+            {"Fl", "FlateDecode"}, {"RL", "RunLengthDecode"}, {"CCF", "CCITTFaxDecode"},
+            {"DCT", "DCTDecode"}, {"DeviceGray", "DeviceGray"}, {"DeviceRGB", "DeviceRGB"},
+            {"DeviceCMYK", "DeviceCMYK"}, {"Indexed", "Indexed"}};
+        return values;
+    }
+
     void dictionary(const Object& o, int depth)
     {
         for (const std::string& key : o.keys()) {
@@ -248,33 +548,74 @@ private:
         }
     }
 
-    void clip(const PageObject& o)
+    // Text clips follow the paths: a word 1 and the text object for each text, a word 0
+    // between the texts of two clip entries.
+    void clip(const PageObject& o, int depth)
     {
         std::vector<const qx::pdfcore::ClipEntry*> paths;
+        std::vector<const qx::pdfcore::ClipEntry*> texts;
+        unsigned words = 0;
         for (const auto& e : o.clip.entries()) {
-            if (e->texts.empty())
+            if (e->texts.empty()) {
                 paths.push_back(e.get());
+            } else {
+                words += unsigned(e->texts.size()) + (texts.empty() ? 0 : 1);
+                texts.push_back(e.get());
+            }
         }
-        if (paths.empty()) {
+        if (paths.empty() && texts.empty()) {
             u32(0);
             return;
         }
         u32(1);
-        u32(1);
+        const bool same = m_lastClip && *m_lastClip == o.clip.entries();
+        u32(same ? 0 : 1);
+        if (same)
+            return;
         u32(unsigned(paths.size()));
-        u32(0);
+        u32(words);
         for (const qx::pdfcore::ClipEntry* e : paths) {
             PathData p = e->path;
             p.transform(e->ctm);
             points(p);
             i32(e->evenOdd ? 1 : 2);
         }
+        for (size_t k = 0; k < texts.size(); ++k) {
+            if (k)
+                u32(0);
+            for (const auto& t : texts[k]->texts) {
+                u32(1);
+                pageObject(*t, depth + 1);
+            }
+        }
+        m_lastClip = o.clip.entries();
+    }
+
+    // Size, spacing and render mode; the text matrix and the CTM's linear part as placeText
+    // leaves them (the position goes with the text body); the font's dictionary.
+    void textState(const TextObject& t)
+    {
+        u32(1);
+        u32(1);
+        i32(t.text.renderMode);
+        f32(t.text.fontSize);
+        f32(t.text.charSpace);
+        f32(t.text.wordSpace);
+        const Matrix c = linearPart(t.ctm);
+        const Matrix tm = Matrix::concat(placeText(t).matrix, c.inverted());
+        for (float v : {tm.a, tm.b, tm.c, tm.d, c.a, c.b, c.c, c.d})
+            f32(v);
+        pdf(t.text.font ? t.text.font->dictionary() : Object());
     }
 
     void graph(const PageObject& o)
     {
         u32(1);
-        u32(1);
+        const bool same = m_lastGraph && *m_lastGraph == o.graph;
+        u32(same ? 0 : 1);
+        if (same)
+            return;
+        m_lastGraph = o.graph;
         f32(o.graph.lineWidth);
         i32(o.graph.lineCap);
         i32(o.graph.lineJoin);
@@ -360,6 +701,9 @@ private:
     QByteArray m_out;
     Object m_resources;
     std::set<int> m_written;
+    // The last clip path and graph state written in full, which later equal ones share.
+    std::optional<std::vector<qx::pdfcore::ClipPath::Entry>> m_lastClip;
+    std::optional<qx::pdfcore::GraphState> m_lastGraph;
 };
 
 class Reader {
@@ -489,18 +833,25 @@ public:
         for (int i = 0; i < 4; ++i)
             f32();
         const int type = i32();
-        qx::pdfcore::ClipPath clipPath = clip();
-        qx::pdfcore::GraphState graphState;
-        if (type == int(PageObjectType::Path))
-            graph(graphState);
-        if (type < 2 || type > 5)
+        if (type < 1 || type > 5)
             throw Damaged();
+        qx::pdfcore::ClipPath clipPath = clip(depth);
+        std::unique_ptr<TextObject> text;
+        if (type == int(PageObjectType::Text))
+            text = textState();
+        qx::pdfcore::GraphState graphState;
+        if (type == int(PageObjectType::Path) || text)
+            graph(graphState);
         qx::pdfcore::ColorState colorState;
         colors(colorState);
         qx::pdfcore::GeneralState generalState;
         general(generalState);
         std::unique_ptr<PageObject> out;
         switch (PageObjectType(type)) {
+        case PageObjectType::Text:
+            textBody(*text);
+            out = std::move(text);
+            break;
         case PageObjectType::Path: {
             auto p = std::make_unique<qx::pdfcore::PathObject>();
             p->stroke = i32() != 0;
@@ -646,36 +997,186 @@ private:
         return path;
     }
 
-    bool state()
+    // 0 no state, 1 a state that follows, 2 the last one read of that kind.
+    int state()
     {
         if (!u32())
-            return false;
-        if (!u32())
-            throw Damaged();  // shared states are never written
-        return true;
+            return 0;
+        return u32() ? 1 : 2;
     }
 
-    qx::pdfcore::ClipPath clip()
+    template <class T> static const T& last(const std::optional<T>& state)
+    {
+        if (!state)
+            throw Damaged();
+        return *state;
+    }
+
+    qx::pdfcore::ClipPath clip(int depth)
     {
         qx::pdfcore::ClipPath c;
-        if (!state())
-            return c;
+        const int kind = state();
+        if (kind != 1)
+            return kind ? last(m_lastClip) : c;
         const unsigned paths = u32();
         const unsigned texts = u32();
-        if (texts != 0 || qint64(paths) * 8 > m_data.size() - m_at)
+        if (qint64(paths) * 8 + qint64(texts) * 4 > m_data.size() - m_at)
             throw Damaged();
         for (unsigned i = 0; i < paths; ++i) {
             const PathData p = points();
             const int fill = i32();
             c.appendPath(p, Matrix::identity(), fill == 1);
         }
+        qx::pdfcore::ClipEntry entry;
+        for (unsigned i = 0; i < texts; ++i) {
+            const unsigned present = u32();
+            if (present > 1)
+                throw Damaged();
+            if (present) {
+                std::unique_ptr<PageObject> o = pageObject(depth + 1);
+                if (o->type() != PageObjectType::Text)
+                    throw Damaged();
+                o->clip = qx::pdfcore::ClipPath();
+                entry.texts.push_back(
+                    std::shared_ptr<const TextObject>(static_cast<TextObject*>(o.release())));
+            } else if (!entry.texts.empty()) {
+                c.append(std::move(entry));
+                entry = {};
+            }
+        }
+        if (!entry.texts.empty())
+            c.append(std::move(entry));
+        m_lastClip = c;
         return c;
+    }
+
+    // The text state; the text matrix is completed by the body's position.
+    std::unique_ptr<TextObject> textState()
+    {
+        const int kind = state();
+        if (!kind)
+            throw Damaged();  // a text object always has one
+        auto t = std::make_unique<TextObject>();
+        if (kind == 2) {
+            const TextObject& shared = last(m_lastText);
+            t->text = shared.text;
+            t->ctm = shared.ctm;
+            t->textMatrix = shared.textMatrix;
+            return t;
+        }
+        t->text.renderMode = i32();
+        if (t->text.renderMode < 0 || t->text.renderMode > 7)
+            throw Damaged();
+        t->text.fontSize = f32();
+        t->text.charSpace = f32();
+        t->text.wordSpace = f32();
+        const Matrix tm {f32(), f32(), f32(), f32(), 0, 0};
+        const Matrix c {f32(), f32(), f32(), f32(), 0, 0};
+        t->ctm = c;
+        t->textMatrix = Matrix::concat(tm, c);  // the placement's linear part for now
+        Object font = pdf();
+        if (!font.isDictionary())
+            throw Damaged();
+        if (!font.isIndirect())
+            font = Object::addIndirect(m_doc, font);
+        t->text.font = qx::pdfcore::PdfFont::load(m_doc, font);
+        if (!t->text.font)
+            throw Damaged();
+        t->text.fontName = addResource("Font", "F", font);
+        m_lastText.emplace();
+        m_lastText->text = t->text;
+        m_lastText->ctm = t->ctm;
+        m_lastText->textMatrix = t->textMatrix;
+        return t;
+    }
+
+    // The bytes of a code in the font's encoding: one for simple fonts; for composite fonts as
+    // many as the code needs, two at least unless the CMap also has one-byte codes.
+    static int codeLength(const Object& font, uint32_t code)
+    {
+        if (font.get("Subtype").toName() != "Type0")
+            return 1;
+        if (code > 0xFFFFFF)
+            return 4;
+        if (code > 0xFFFF)
+            return 3;
+        if (code > 0xFF)
+            return 2;
+        const Object encoding = font.get("Encoding");
+        if (!encoding.isName())
+            return 2;
+        const std::string name = encoding.toName();
+        if (name.rfind("Identity", 0) == 0 || name.find("UCS2") != std::string::npos ||
+            name.find("UTF16") != std::string::npos)
+            return 2;
+        if (name.find("UTF32") != std::string::npos)
+            return 4;
+        return 1;
+    }
+
+    // Position and characters: the shown pieces are rebuilt with an adjustment wherever a
+    // character does not sit at the advance of the one before it.
+    void textBody(TextObject& t)
+    {
+        const float x = f32();
+        const float y = f32();
+        const Matrix& lin = t.textMatrix;
+        const Matrix placement {lin.a, lin.b, lin.c, lin.d, x, y};
+        t.textMatrix = Matrix::concat(placement, t.ctm.inverted());
+        const int n = count(4);
+        std::vector<uint32_t> codes;
+        std::vector<float> positions;
+        if (n <= 1) {
+            const uint32_t code = u32();
+            if (n == 1)
+                codes.push_back(code);
+        } else {
+            if (qint64(n) * 8 - 4 > m_data.size() - m_at)
+                throw Damaged();
+            for (int i = 0; i < n; ++i)
+                codes.push_back(u32());
+            positions.push_back(0);
+            for (int i = 1; i < n; ++i)
+                positions.push_back(f32());
+        }
+        if (positions.empty() && !codes.empty())
+            positions.push_back(0);
+        const qx::pdfcore::PdfFont& font = *t.text.font;
+        const Object dict = font.dictionary();
+        t.vertical = font.writingMode() != 0;
+        const float size = t.text.fontSize;
+        auto advance = [&](uint32_t code) {
+            float a = t.vertical ? -size : font.widthOfCode(int(code)) * 0.001f * size;
+            a += t.text.charSpace;
+            if (code == 32 && codeLength(dict, code) == 1)
+                a += t.text.wordSpace;
+            return a;
+        };
+        float next = 0;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const float shift = positions[i] - next;
+            if (i && size != 0 && std::fabs(shift) > 1e-4f * std::max(1.0f, std::fabs(size)))
+                t.pieces.push_back({{}, -shift * 1000.0f / size, true});
+            if (t.pieces.empty() || t.pieces.back().isAdjustment)
+                t.pieces.push_back({});
+            QByteArray& bytes = t.pieces.back().codes;
+            for (int k = codeLength(dict, codes[i]) - 1; k >= 0; --k)
+                bytes += char((codes[i] >> (8 * k)) & 0xFF);
+            t.chars.push_back({codes[i], font.glyphOfCode(int(codes[i])), positions[i]});
+            next = positions[i] + advance(codes[i]);
+        }
+        t.endMatrix = Matrix::concat(
+            t.vertical ? Matrix::translate(0, next) : Matrix::translate(next, 0), t.textMatrix);
     }
 
     void graph(qx::pdfcore::GraphState& g)
     {
-        if (!state())
+        const int kind = state();
+        if (kind != 1) {
+            if (kind)
+                g = last(m_lastGraph);
             return;
+        }
         g.lineWidth = f32();
         g.lineCap = i32();
         g.lineJoin = i32();
@@ -686,6 +1187,7 @@ private:
             throw Damaged();
         for (unsigned i = 0; i < n; ++i)
             g.dash.push_back(f32());
+        m_lastGraph = g;
     }
 
     // A fresh name in the target's resources for the object.
@@ -697,6 +1199,12 @@ private:
         if (cat.isNull()) {
             cat = Object::newDictionary(m_doc);
             m_target->resources.set(category, cat);
+        }
+        if (const int number = value.objectNumber()) {
+            for (const std::string& key : cat.keys()) {
+                if (cat.get(key).objectNumber() == number)
+                    return key;
+            }
         }
         for (int i = 1;; ++i) {
             const std::string name = prefix + std::to_string(i);
@@ -745,18 +1253,33 @@ private:
 
     void colors(qx::pdfcore::ColorState& s)
     {
-        if (!state())
+        const int kind = state();
+        if (kind != 1) {
+            if (kind)
+                s = last(m_lastColors);
             return;
+        }
         u32();
         u32();
         color(s.stroke);
         color(s.fill);
+        m_lastColors = s;
     }
 
     void general(qx::pdfcore::GeneralState& g)
     {
-        if (!state())
+        const int kind = state();
+        if (kind != 1) {
+            if (kind)
+                g = last(m_lastGeneral);
             return;
+        }
+        generalValues(g);
+        m_lastGeneral = g;
+    }
+
+    void generalValues(qx::pdfcore::GeneralState& g)
+    {
         const QByteArray blend = bytes();
         i32();
         g.overprintMode = i32();
@@ -782,6 +1305,13 @@ private:
         g.extGStates.push_back(use);
     }
 
+    // The last state of each kind read in full, for the records that share it.
+    std::optional<qx::pdfcore::ClipPath> m_lastClip;
+    std::optional<TextObject> m_lastText;
+    std::optional<qx::pdfcore::GraphState> m_lastGraph;
+    std::optional<qx::pdfcore::ColorState> m_lastColors;
+    std::optional<qx::pdfcore::GeneralState> m_lastGeneral;
+
     const QByteArray& m_data;
     qint64 m_at = 0;
     qx::pdfcore::Document m_doc;
@@ -791,13 +1321,24 @@ private:
 
 bool archivable(const PageObject& o)
 {
+    for (const auto& e : o.clip.entries()) {
+        for (const auto& t : e->texts) {
+            if (!archivable(*t))
+                return false;
+        }
+    }
     switch (o.type()) {
+    case PageObjectType::Text: {
+        const auto& t = static_cast<const TextObject&>(o);
+        return t.text.font && t.text.font->dictionary().isDictionary();
+    }
     case PageObjectType::Path:
     case PageObjectType::Shading:
         return true;
-    case PageObjectType::Image:
-        return !static_cast<const qx::pdfcore::ImageObject&>(o).isInline() &&
-            static_cast<const qx::pdfcore::ImageObject&>(o).xobject.isStream();
+    case PageObjectType::Image: {
+        const auto& i = static_cast<const qx::pdfcore::ImageObject&>(o);
+        return i.inlineImage ? !i.inlineImage->dictionary.isEmpty() : i.xobject.isStream();
+    }
     case PageObjectType::Form: {
         const auto& f = static_cast<const qx::pdfcore::FormObject&>(o);
         for (const auto& inner : f.content.objects()) {
@@ -817,9 +1358,13 @@ QByteArray WritePageObjectArchive(const PageObject& object, const PageObjectList
 {
     if (!archivable(object))
         return {};
-    Writer w(source);
-    w.pageObject(object);
-    return w.take();
+    try {
+        Writer w(source);
+        w.pageObject(object);
+        return w.take();
+    } catch (...) {
+        return {};  // an inline image dictionary we cannot read
+    }
 }
 
 std::unique_ptr<PageObject> ReadPageObjectArchive(

@@ -20,7 +20,9 @@ namespace qx::contentedit {
 // The "Type" of a page-object item.
 inline constexpr int kPageObjectItemType = 34944;
 
-// The archive of the object; empty for an object it cannot hold (text, inline images).
+// The archive of the object; empty for an object it cannot hold (a text without a font
+// dictionary, an inline image kept only as decoded pixels). An inline image is archived, and
+// read back, as an image XObject.
 QByteArray WritePageObjectArchive(
     const qx::pdfcore::PageObject& object, const qx::pdfcore::PageObjectList& source);
 // Rebuilds the object for the target list of the document (resources it names are added to the

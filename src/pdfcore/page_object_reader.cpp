@@ -64,6 +64,8 @@ public:
     // Fonts by their MuPDF descriptor, to hand to the text objects once reading is done.
     std::unordered_map<pdf_font_desc*, pdf_obj*> fonts_;
     std::vector<std::pair<TextObject*, pdf_font_desc*>> texts;
+    // The texts of text clips, which get their fonts as the shown texts do.
+    std::vector<std::pair<std::shared_ptr<TextObject>, pdf_font_desc*>> clipTexts;
 
     State& st() { return stack_.back(); }
 
@@ -283,6 +285,8 @@ void Reader::show(std::vector<TextPiece> pieces)
         auto copy = std::make_shared<TextObject>(*raw);
         copy->clip = ClipPath();
         copy->marks.clear();
+        if (desc)
+            clipTexts.emplace_back(copy, desc);
         textClip_.push_back(std::move(copy));
     }
 }
@@ -844,6 +848,11 @@ void readInto(const Document& document, const Object& contents, const Object& re
         }
     }
     for (auto& [text, desc] : reader.texts) {
+        auto it = loaded.find(desc);
+        if (it != loaded.end())
+            text->text.font = it->second;
+    }
+    for (auto& [text, desc] : reader.clipTexts) {
         auto it = loaded.find(desc);
         if (it != loaded.end())
             text->text.font = it->second;

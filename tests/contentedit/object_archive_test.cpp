@@ -23,6 +23,8 @@ using qx::pdfcore::Document;
 using qx::pdfcore::PageObjectList;
 using qx::pdfcore::PageObjectType;
 
+const std::string kHelvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
 Document openBytes(const QByteArray& bytes)
 {
     auto r = Document::openMemory(bytes);
@@ -72,7 +74,42 @@ TEST(PageObjectArchive, EachKindArrivesInAnotherDocumentDrawingAsBefore)
         std::string content;
         std::vector<std::string> extra;  // objects 3, 4, ...
         PageObjectType type;
+        int count = 1;  // objects on the page; the last one is archived
     } cases[] = {
+        {"form of two paths sharing their clip and line style", "<< /XObject << /Fm1 3 0 R >> >>",
+            "/Fm1 Do",
+            {stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200]",
+                "20 20 90 90 re W n 6 w 1 0 0 RG 10 10 m 190 190 l S 0 0 1 RG 10 190 m 190 10 l "
+                "S")},
+            PageObjectType::Form},
+        {"text object of one character", "<< /Font << /F1 3 0 R >> >>",
+            "0 0 1 rg BT /F1 90 Tf 30 60 Td (W) Tj ET", {kHelvetica}, PageObjectType::Text},
+        {"text object of several characters with kerning, scaling, rise and a CTM",
+            "<< /Font << /F1 3 0 R >> >>",
+            "q 0.9 0.2 -0.2 0.9 15 10 cm BT /F1 28 Tf 1 0 0 1.4 10 60 Tm 130 Tz 4 Ts 3 Tc "
+            "[-300 (AW) -900 (Ty) 400 (I) -1500 (M)] TJ ET Q",
+            {kHelvetica}, PageObjectType::Text},
+        {"inline image, arriving as an image XObject", "<< >>",
+            "q 120 0 0 80 30 60 cm BI /W 2 /H 2 /CS /RGB /BPC 8 ID "
+            "\xff\x01\x01\x01\xff\x01\x01\x01\xff\xff\xff\x01 EI Q",
+            {}, PageObjectType::Image},
+        {"inline image in a colour space of the resources",
+            "<< /ColorSpace << /CS0 [/CalRGB << /WhitePoint [0.95 1 1.09] >>] >> >>",
+            "q 90 0 0 60 40 70 cm BI /W 2 /H 1 /CS /CS0 /BPC 8 ID \x10\x20\xf0\xf0\x20\x10 "
+            "EI Q",
+            {}, PageObjectType::Image},
+        {"inline image in an indexed colour space of one bit", "<< >>",
+            "q 100 0 0 100 50 50 cm BI /W 2 /H 2 /CS [/I /RGB 1 <ff00000000ff>] /BPC 1 /I true "
+            "ID \x40\x80 EI Q",
+            {}, PageObjectType::Image},
+        {"stroked text clipped by the text of another, both of one line width",
+            "<< /Font << /F1 3 0 R >> >>",
+            "q 5 w BT /F1 110 Tf 7 Tr 10 50 Td (OH) Tj ET BT /F1 70 Tf 2 Tr 1 0 0 RG 0 0 1 rg "
+            "0 70 Td (XWX) Tj ET Q",
+            {kHelvetica}, PageObjectType::Text, 2},
+        {"path clipped by the text of a text object", "<< /Font << /F1 3 0 R >> >>",
+            "q BT /F1 110 Tf 7 Tr 10 50 Td (OH) Tj ET 1 0 0 rg 0 0 200 200 re f Q", {kHelvetica},
+            PageObjectType::Path, 2},
         {"stroked and filled path in a named colour space with a dash and a clip",
             "<< /ColorSpace << /CS0 [/CalRGB << /WhitePoint [0.95 1 1.09] >>] >> >>",
             "10 10 150 150 re W n /CS0 cs 0 0.5 1 sc 1 0 0 RG 4 w [6 2] 0 d 20 20 m 120 30 l "
@@ -108,9 +145,10 @@ TEST(PageObjectArchive, EachKindArrivesInAnotherDocumentDrawingAsBefore)
         SCOPED_TRACE(c.name);
         const Document source = openBytes(pageWith(c.resources, c.content, c.extra));
         const PageObjectList objects = qx::pdfcore::readPageObjects(source, 0);
-        ASSERT_EQ(objects.count(), 1);
-        ASSERT_EQ(objects.at(0)->type(), c.type);
-        const QByteArray archive = WritePageObjectArchive(*objects.at(0), objects);
+        ASSERT_EQ(objects.count(), c.count);
+        const qx::pdfcore::PageObject& object = *objects.at(c.count - 1);
+        ASSERT_EQ(object.type(), c.type);
+        const QByteArray archive = WritePageObjectArchive(object, objects);
         ASSERT_FALSE(archive.isEmpty());
 
         const Document target = openBytes(pageWith("<< >>", ""));
@@ -119,7 +157,36 @@ TEST(PageObjectArchive, EachKindArrivesInAnotherDocumentDrawingAsBefore)
             ReadPageObjectArchive(archive, target, list);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->type(), c.type);
-        EXPECT_EQ(back->ctm, objects.at(0)->ctm);
+        if (c.type == PageObjectType::Text) {
+            const auto& t = static_cast<const qx::pdfcore::TextObject&>(*back);
+            EXPECT_EQ(
+                t.chars.size(), static_cast<const qx::pdfcore::TextObject&>(object).chars.size());
+            // The font is a new object of the target, named in the list's resources.
+            ASSERT_TRUE(t.text.font);
+            EXPECT_EQ(list.resources.get("Font").get(t.text.fontName).objectNumber(),
+                t.text.font->dictionary().objectNumber());
+        } else {
+            EXPECT_EQ(back->ctm, object.ctm);
+        }
+        if (c.type == PageObjectType::Image) {
+            const auto& i = static_cast<const qx::pdfcore::ImageObject&>(*back);
+            EXPECT_FALSE(i.isInline());
+            EXPECT_TRUE(i.xobject.isStream());
+        }
+        EXPECT_EQ(back->clip.entries().size(), object.clip.entries().size());
+        if (c.type == PageObjectType::Form) {
+            // The form's stream is copied as it is; its objects come back with their states.
+            const auto& f = static_cast<const qx::pdfcore::FormObject&>(*back);
+            const auto& g = static_cast<const qx::pdfcore::FormObject&>(object);
+            ASSERT_EQ(f.content.count(), g.content.count());
+            for (int k = 0; k < f.content.count(); ++k) {
+                EXPECT_EQ(
+                    f.content.at(k)->clip.entries().size(), g.content.at(k)->clip.entries().size());
+                EXPECT_EQ(f.content.at(k)->graph, g.content.at(k)->graph);
+                EXPECT_EQ(f.content.at(k)->color.stroke.components,
+                    g.content.at(k)->color.stroke.components);
+            }
+        }
         list.objects().push_back(std::move(back));
         qx::pdfcore::writePageObjects(target, 0, list);
 
@@ -141,6 +208,27 @@ TEST(PageObjectArchive, EachKindArrivesInAnotherDocumentDrawingAsBefore)
         EXPECT_GT(inked, 500);
         EXPECT_LT(differing, inked / 50 + 20) << differing << " of " << inked;
     }
+}
+
+TEST(PageObjectArchive, CutTextAndTextClipArchivesGiveNothing)
+{
+    const Document source = openBytes(pageWith("<< /Font << /F1 3 0 R >> >>",
+        "q BT /F1 50 Tf 7 Tr 10 50 Td (OH) Tj ET BT /F1 20 Tf 5 5 Td (Text) Tj ET Q",
+        {kHelvetica}));
+    const PageObjectList objects = qx::pdfcore::readPageObjects(source, 0);
+    ASSERT_EQ(objects.count(), 2);
+    const QByteArray archive = WritePageObjectArchive(*objects.at(1), objects);
+    ASSERT_FALSE(archive.isEmpty());
+    const Document target = openBytes(pageWith("<< >>", ""));
+    PageObjectList list = qx::pdfcore::readPageObjects(target, 0);
+    std::unique_ptr<qx::pdfcore::PageObject> back = ReadPageObjectArchive(archive, target, list);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->clip.entries().size(), 1u);
+    ASSERT_EQ(back->clip.entries()[0]->texts.size(), 1u);
+    EXPECT_EQ(back->clip.entries()[0]->texts[0]->chars.size(), 2u);
+    EXPECT_EQ(static_cast<const qx::pdfcore::TextObject&>(*back).chars.size(), 4u);
+    for (int n = 0; n < archive.size(); ++n)
+        EXPECT_EQ(ReadPageObjectArchive(archive.left(n), target, list), nullptr) << n;
 }
 
 TEST(PageObjectArchive, DamagedArchivesAndForeignItemsGiveNothing)

@@ -732,4 +732,67 @@ TEST(ProgramContentEditImage, ClipboardItemsCarryTheirArchive)
     clipboard->Close();
 }
 
+// A rotated text object selected with the tool (the edit-text tool hands such objects over) is copied into another document: its font comes along, the saved file is
+// sound and the page's extracted text holds the pasted words.
+TEST(ProgramContentEditImage, TextObjectPastesIntoAnotherDocumentWithItsFont)
+{
+    ProgramFixture program;
+    const QString source = program.Folder() + QStringLiteral("/text.pdf");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ProgramFixture::PdfBytesOf(
+            {"BT /F1 24 Tf 0.966 0.259 -0.259 0.966 40 250 Tm [(Quorix) -300 (clipping)] TJ "
+             "ET\n"}));
+    }
+    const QString target = program.MakePdf(1, QStringLiteral("target.pdf"));
+    CPDE_CE_ImageEditToolHandler* tool = startImageTool(program, source);
+    ASSERT_NE(tool, nullptr);
+    IPDE_PEDocument* from = document(program);
+    tool->SetImageOnly(0);
+    ASSERT_EQ(objects(program, 0)->count(), 1);
+    program.Click(centreOf(program, 0, objects(program, 0)->at(0)));
+    const std::vector<PageObject*> selected = tool->SelectedObjects(pageView(program, 0));
+    ASSERT_EQ(selected.size(), 1u);
+    ASSERT_EQ(selected[0]->type(), PageObjectType::Text);
+    const Rect copied = selected[0]->bounds();
+    tool->DoCopy(from, nullptr);
+
+    ASSERT_TRUE(program.Open(target));
+    IPDE_PEDocument* to = document(program);
+    ASSERT_NE(to, from);
+    const int before = objects(program, 0)->count();
+    tool->DoPaste(to);
+    EXPECT_EQ(undoName(program), QStringLiteral("PastePageObjs"));
+    ASSERT_EQ(objects(program, 0)->count(), before + 1);
+    const PageObject* pasted = objects(program, 0)->at(before);
+    ASSERT_EQ(pasted->type(), PageObjectType::Text);
+    const Rect at = pasted->bounds();
+    EXPECT_TRUE(near(at.x0, copied.x0) && near(at.y0, copied.y0) && near(at.x1, copied.x1) &&
+        near(at.y1, copied.y1))
+        << at.x0 << " " << at.y0 << " " << at.x1 << " " << at.y1;
+    const auto& text = static_cast<const qx::pdfcore::TextObject&>(*pasted);
+    ASSERT_TRUE(text.text.font);
+    EXPECT_NE(text.text.font->dictionary().objectNumber(), 0);
+
+    const QString saved = program.Folder() + QStringLiteral("/pasted-text.pdf");
+    program.Prompter().answerSaveFile(saved);
+    program.MainFrame()->OnCommand(kCmdFileSaveAs);
+    ProgramFixture::ProcessEvents();
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_TRUE(qpdfCheck(saved));
+    // In content order (the text is rotated): the source's words are among the saved page's.
+    auto extracted = [](const QString& file) {
+        QProcess extract;
+        extract.start(
+            QStringLiteral("pdftotext"), {QStringLiteral("-raw"), file, QStringLiteral("-")});
+        extract.waitForFinished(60000);
+        return QString::fromUtf8(extract.readAllStandardOutput()).simplified();
+    };
+    const QString copiedWords = extracted(source);
+    const QString words = extracted(saved);
+    EXPECT_TRUE(copiedWords.contains(QStringLiteral("Quorix"))) << copiedWords.toStdString();
+    EXPECT_TRUE(words.contains(copiedWords)) << words.toStdString();
+}
+
 }  // namespace
