@@ -262,8 +262,9 @@ TEST_F(ExportWriters, JpegTwoThousandDecodes)
         EXPECT_EQ(img->x1, 300u);
         EXPECT_EQ(img->y1, 200u);
         EXPECT_EQ(img->numcomps, 3u);
-        if (rate == 0)
+        if (rate == 0) {
             EXPECT_EQ(img->comps[2].data[1], 17);  // lossless
+        }
         opj_image_destroy(img);
         opj_destroy_codec(codec);
         opj_stream_destroy(stream);
