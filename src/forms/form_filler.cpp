@@ -11,6 +11,7 @@
 #include "host/pe_document.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
+#include "widgets/edit_keys.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -63,35 +64,6 @@ bool isMouseEvent(int type)
 {
     return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
         type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove || type == QEvent::Wheel;
-}
-
-// Qt keys the edits know under their own key codes.
-unsigned editKey(unsigned key)
-{
-    switch (key) {
-    case Qt::Key_End:
-        return PWL_VK_END;
-    case Qt::Key_Home:
-        return PWL_VK_HOME;
-    case Qt::Key_Left:
-        return PWL_VK_LEFT;
-    case Qt::Key_Up:
-        return PWL_VK_UP;
-    case Qt::Key_Right:
-        return PWL_VK_RIGHT;
-    case Qt::Key_Down:
-        return PWL_VK_DOWN;
-    case Qt::Key_Insert:
-        return PWL_VK_INSERT;
-    case Qt::Key_Delete:
-        return PWL_VK_DELETE;
-    default:
-        // Qt's codes of the punctuation from "!" to "/" are the edit's navigation and editing
-        // codes; those characters arrive as characters.
-        if (key >= 0x21 && key <= 0x2F)
-            return 0;
-        return key;
-    }
 }
 
 // Keys whose character the page window does not pass on: the control characters an edit reads.
@@ -994,7 +966,7 @@ BOOL CFFL_IFormFiller::OnKeyDown(IPDE_PEDocument* doc, void* obj, unsigned key, 
     if (ch >= 0)
         return OnChar(doc, obj, unsigned(ch), flags);
     // Such a key is the field's: its character follows.
-    const unsigned editCode = editKey(key);
+    const unsigned editCode = PWL_WidgetKeyFromQt(key);
     if (!editCode)
         return 1;
     return filler->OnKeyDown(annot, editCode, flags);

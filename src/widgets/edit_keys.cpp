@@ -24,6 +24,10 @@ std::uint32_t PWL_WidgetKeyFromQt(std::uint32_t key)
     case Qt::Key_Delete:
         return PWL_VK_DELETE;
     default:
+        // Qt's codes of the punctuation from "!" to "/" are the edit's navigation and editing
+        // codes; those characters arrive as characters.
+        if (key >= 0x21 && key <= 0x2F)
+            return 0;
         return key;
     }
 }

@@ -341,6 +341,15 @@ TEST(ProgramNotePopup, OnlyAChangedTextBecomesAStepAndItsKeysEdit)
     s.program.MainFrame()->OnCommand(kCmdEditUndo);
     ProgramFixture::ProcessEvents();
     EXPECT_EQ(annot->GetContents(), QStringLiteral("Oldx"));
+
+    // Punctuation whose Qt codes are the edit's own key codes ("." Delete, "%" Left, "#" End,
+    // "$" Home) goes in as text.
+    s.clickInto();
+    const QString before = contents();
+    QTest::keyClick(s.frame, Qt::Key_Home);
+    QTest::keyClicks(s.frame, QStringLiteral("5%.#$x"));
+    EXPECT_EQ(contents(), QStringLiteral("5%.#$x") + before);
+    s.leave();
     s.program.Stop();
 }
 

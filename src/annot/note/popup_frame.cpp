@@ -1125,7 +1125,8 @@ void CPopup_Note_Frame::keyPressEvent(QKeyEvent* event)
         m_note->OnChar(std::uint32_t(ch));
         return;
     }
-    m_note->OnKeyDown(PWL_WidgetKeyFromQt(key));
+    if (const std::uint32_t editCode = PWL_WidgetKeyFromQt(key))
+        m_note->OnKeyDown(editCode);
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint())
         m_note->OnChar(text.at(0).unicode());
