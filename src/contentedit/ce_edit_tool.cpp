@@ -18,6 +18,7 @@
 #include "view/doc_view.h"
 #include "view/page_view.h"
 #include "viewer/platform_handler.h"
+#include "widgets/edit_keys.h"
 #include "widgets/font_map.h"
 #include "widgets/spell_check.h"
 
@@ -35,7 +36,7 @@ constexpr std::uint32_t kPermissionModify = 8;
 constexpr int kCursorArrow = 0;
 constexpr int kCursorBeam = 3;
 
-// Windows key codes the tool acts on.
+// The edit key codes the tool acts on, as PWL_WidgetKeyFromQt gives them.
 constexpr unsigned kVkEnd = 35;
 constexpr unsigned kVkHome = 36;
 constexpr unsigned kVkLeft = 37;
@@ -43,28 +44,6 @@ constexpr unsigned kVkUp = 38;
 constexpr unsigned kVkRight = 39;
 constexpr unsigned kVkDown = 40;
 constexpr unsigned kVkDelete = 46;
-
-unsigned virtualKey(unsigned key)
-{
-    switch (key) {
-    case Qt::Key_End:
-        return kVkEnd;
-    case Qt::Key_Home:
-        return kVkHome;
-    case Qt::Key_Left:
-        return kVkLeft;
-    case Qt::Key_Up:
-        return kVkUp;
-    case Qt::Key_Right:
-        return kVkRight;
-    case Qt::Key_Down:
-        return kVkDown;
-    case Qt::Key_Delete:
-        return kVkDelete;
-    default:
-        return key;
-    }
-}
 
 // Keys whose character the page window does not pass on.
 int controlChar(unsigned key, bool ctrl)
@@ -829,7 +808,7 @@ BOOL CPDE_CE_EditToolHandler::OnKeyDown(unsigned key, unsigned flags)
     if (m_tracking || !m_pageView || !m_richEdit || !m_richEdit->GetCombination())
         return 0;
     IFX_EditCombiation* chain = m_richEdit->GetCombination();
-    const unsigned vk = virtualKey(key);
+    const unsigned vk = PWL_WidgetKeyFromQt(key);
     if (m_boxDragging) {
         if (vk >= kVkLeft && vk <= kVkDown)
             MoveBoxByArrow(vk, shift);

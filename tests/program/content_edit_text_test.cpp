@@ -173,6 +173,14 @@ TEST(ProgramContentEditText, ClickTypeMoveAndClickOutsideLeavesThePageAsBefore)
     if (QFileInfo::exists(QStringLiteral("/usr/share/hunspell/en_US.dic"))) {
         EXPECT_EQ(FindMisspelledWords(edit, checker, nullptr).size(), 1u);
     }
+    // Punctuation whose Qt codes are edit key codes ("%" Left, "." Delete) goes in as text.
+    edit->SetCaret(0);
+    QTest::keyClicks(program.PageWindow(), QStringLiteral("%."));
+    ProgramFixture::ProcessEvents();
+    EXPECT_TRUE(PlainText(allText(rich)).startsWith(QStringLiteral("%.XYBody")))
+        << PlainText(allText(rich)).toStdString();
+    program.Key(Qt::Key_Backspace);
+    program.Key(Qt::Key_Backspace);
     program.Key(Qt::Key_Home);
     program.Key(Qt::Key_Delete);
     EXPECT_TRUE(PlainText(allText(rich)).startsWith(QStringLiteral("YBody")));
