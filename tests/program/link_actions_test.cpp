@@ -354,6 +354,19 @@ TEST_F(ProgramLinkActions, TheTabsOfferedFollowTheSelection)
         EXPECT_EQ(page->AppliesTo(type, nullptr), 1);
         EXPECT_EQ(appearance->AppliesTo(type, nullptr), 0);
     }
+    // One Screen annotation offers the Actions page; one highlight does not.
+    IPDE_PEPage* first = doc->GetPage(0);
+    auto* screen = dynamic_cast<CPDE_Annot*>(first->CreateAnnot("Screen", {50, 400, 150, 430}));
+    auto* highlight =
+        dynamic_cast<CPDE_Annot*>(first->CreateAnnot("Highlight", {50, 450, 150, 470}));
+    ASSERT_TRUE(screen && highlight);
+    select({screen});
+    EXPECT_EQ(page->AppliesTo(0, annots), 1) << "a Screen";
+    EXPECT_EQ(appearance->AppliesTo(0, annots), 0);
+    select({highlight});
+    EXPECT_EQ(page->AppliesTo(0, annots), 0) << "a highlight";
+    select({one, highlight});
+    EXPECT_EQ(appearance->AppliesTo(0, annots), 0) << "a link and a highlight";
 
     // The box shows both pages of one link and makes the Actions window although the first
     // tab has none.
@@ -635,6 +648,66 @@ TEST_F(ProgramLinkActions, ABookmarksDestinationAndAPagesTriggersTakeActions)
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
     box->HideBox();
     box->RegisterSource(kPropertyTypeBookmark, 0, nullptr, nullptr);
+    box->RegisterSource(kPropertyTypePage, 0, nullptr, nullptr);
+}
+
+Object scriptAction(Document* pdf, const char* js)
+{
+    Object a = Object::newDictionary(*pdf);
+    a.set("S", Object::name("JavaScript"));
+    a.set("JS", Object::textString(QString::fromLatin1(js)));
+    return Object::addIndirect(*pdf, a);
+}
+
+// A page's open chain of two and close action of one are three entries under two triggers; an
+// action added on close goes after the close action already there.
+TEST_F(ProgramLinkActions, APagesOpenAndCloseChainsAreListedAndCloseTakesOneMore)
+{
+    Document* pdf = doc->GetPDFDocument();
+    DictionarySource pages;
+    box->RegisterSource(kPropertyTypePage, 0, &pages, nullptr);
+    Object pageDict = qx::pdfcore::pageDictionary(*pdf, 0);
+    Object open1 = scriptAction(pdf, "o1"), open2 = scriptAction(pdf, "o2"),
+           close1 = scriptAction(pdf, "c1");
+    open1.set("Next", open2);
+    Object aa = Object::newDictionary(*pdf);
+    aa.set("O", open1);
+    aa.set("C", close1);
+    pageDict.set("AA", aa);
+    pages.dicts = {pageDict};
+
+    std::vector<ActionEntry*> entries;
+    page->GetActPageHandler(kPropertyTypePage)->GetActions(entries);
+    EXPECT_EQ(entries.size(), 3u);
+    for (ActionEntry* e : entries)
+        delete e;
+    CPDE_PropertyActsDlg* dlg = showActions(kPropertyTypePage);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(treeTexts(dlg->Tree()),
+        (QStringList {QStringLiteral("Page Open"), QStringLiteral("  Run a JavaScript"),
+            QStringLiteral("  Run a JavaScript"), QStringLiteral("Page Close"),
+            QStringLiteral("  Run a JavaScript")}));
+
+    chooseData(dlg->TriggerList(), 7);
+    chooseData(dlg->ActionList(), 9);
+    script.steps.push_back([](QDialog* dialog) {
+        auto* js = qobject_cast<CPDE_CMDlg_JSDlg*>(dialog);
+        ASSERT_NE(js, nullptr);
+        js->Edit()->setPlainText(QStringLiteral("c2"));
+        DialogScript::findById<QPushButton>(dialog, 1)->click();
+    });
+    click(dlg, CPDE_PropertyActs::kIdAdd);
+    const Object close = pageDict.get("AA").get("C");
+    EXPECT_EQ(close, close1) << "the close action stays first";
+    EXPECT_EQ(close.get("Next").get("JS").toText(), QStringLiteral("c2"));
+    EXPECT_EQ(pageDict.get("AA").get("O").get("Next"), open2);
+    EXPECT_FALSE(open2.contains("Next"));
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Add Action"));
+
+    box->HideBox();
+    const QString copy = saveCopy(program, QStringLiteral("page-chains.pdf"));
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
     box->RegisterSource(kPropertyTypePage, 0, nullptr, nullptr);
 }
 

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTest>
 
@@ -410,12 +411,25 @@ TEST(ProgramNotePopup, TheCaptionDragsTheSizeBoxStopsTheCloseBoxHides)
     const QPoint onHighlight = s.program.ClientPoint(0, 80, 308);
     s.program.MoveMouse(onHighlight + QPoint(1, 0));
     s.program.MoveMouse(onHighlight);
+    CPopup_Hint_Wnd* hint = nullptr;
     ASSERT_TRUE(ProgramFixture::WaitFor([&] {
         for (CPopup_Hint_Wnd* w : childrenOf<CPopup_Hint_Wnd>(page))
             if (w->isVisible())
-                return true;
-        return false;
+                hint = w;
+        return hint != nullptr;
     }));
+    // Moves inside the hint of at most 1 px keep it; a longer one hides it.
+    const auto moveIn = [&](const QPoint& at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(hint->mapToGlobal(at)),
+            Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(hint, &move);
+    };
+    moveIn({5, 5});
+    moveIn({6, 6});
+    moveIn({7, 5});
+    EXPECT_TRUE(hint->isVisible());
+    moveIn({9, 5});
+    EXPECT_FALSE(hint->isVisible());
 
     // Closing the document view destroys its notes.
     auto* mgr = dynamic_cast<CPopup_Mgr*>(GetMarkupModule(s.program.Host())->GetPopupMgr());

@@ -291,7 +291,13 @@ CPopup_Mgr::CPopup_Mgr(IPDE_App* app)
     }
 }
 
-CPopup_Mgr::~CPopup_Mgr() = default;
+CPopup_Mgr::~CPopup_Mgr()
+{
+    if (m_app) {
+        m_app->UnregisterAppEventHandler(&m_appEvents);
+        m_app->UnregisterDocEventHandler(&m_docEvents);
+    }
+}
 
 IPopup_Note* CPopup_Mgr::CreateNote(
     IPDE_PageView* pageView, CPWL_FontMap* fontMap, IPWL_NoteNotify* notify)

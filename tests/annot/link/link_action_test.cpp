@@ -401,6 +401,30 @@ TEST(LinkActionChains, DescriptionsAndFields)
     CollectActionFields(&doc, reset, out, 1);
     ASSERT_EQ(out.size(), 2);
     EXPECT_EQ(out[0], dicts[1]);
+
+    // Ten fields; an exclude submit listing three designates the other seven.
+    Object ten = Object::newArray(pdf);
+    std::vector<Object> tenDicts;
+    for (int i = 0; i < 10; ++i) {
+        Object f = Object::newDictionary(pdf);
+        f.set("FT", Object::name("Tx"));
+        f.set("T", Object::textString(QStringLiteral("f%1").arg(i)));
+        tenDicts.push_back(Object::addIndirect(pdf, f));
+        ten.append(tenDicts.back());
+    }
+    form.set("Fields", ten);
+    Object submit = NewActionDict(pdf, "SubmitForm");
+    submit.set("Flags", Object::integer(1));
+    Object three = Object::newArray(pdf);
+    three.append(Object::textString(QStringLiteral("f1")));
+    three.append(tenDicts[4]);
+    three.append(Object::textString(QStringLiteral("f8")));
+    submit.set("Fields", three);
+    CollectActionFields(&doc, submit, out, 1);
+    QStringList names;
+    for (const Object& f : out)
+        names << f.get("T").toText();
+    EXPECT_EQ(names, QStringList({"f0", "f2", "f3", "f5", "f6", "f7", "f9"}));
 }
 
 Object resolvedTarget(FakeDoc& source, FakeDoc& target, Object* actionOut = nullptr)

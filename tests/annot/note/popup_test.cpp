@@ -4,6 +4,7 @@
 #include "annot/note/popup_hint.h"
 #include "annot/note/popup_mgr.h"
 #include "annot/note/popup_rope.h"
+#include "host/app.h"
 #include "host/registry_manager.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,43 @@ TEST(NotePopup, RestingOpacityFollowsThePopupOpacitySetting)
         settings.value = c.percent;
         EXPECT_EQ(PopupRestingOpacity(&settings), c.opacity);
     }
+}
+
+// Keeps the event handlers registered with it.
+class HandlerApp : public IPDE_App {
+public:
+    BOOL RegisterAppEventHandler(IReader_AppEventHandler* h) override
+    {
+        appHandlers.push_back(h);
+        return 1;
+    }
+    BOOL UnregisterAppEventHandler(IReader_AppEventHandler* h) override
+    {
+        return std::erase(appHandlers, h) ? 1 : 0;
+    }
+    BOOL RegisterDocEventHandler(IReader_DocEventHandler* h) override
+    {
+        docHandlers.push_back(h);
+        return 1;
+    }
+    BOOL UnregisterDocEventHandler(IReader_DocEventHandler* h) override
+    {
+        return std::erase(docHandlers, h) ? 1 : 0;
+    }
+    std::vector<IReader_AppEventHandler*> appHandlers;
+    std::vector<IReader_DocEventHandler*> docHandlers;
+};
+
+TEST(NotePopup, TheManagerLeavesNoHandlerBehindWhenReleased)
+{
+    HandlerApp app;
+    IPopup_Mgr* mgr = CreatePopupMgr(&app);
+    ASSERT_NE(mgr, nullptr);
+    EXPECT_EQ(app.appHandlers.size(), 1u);
+    EXPECT_EQ(app.docHandlers.size(), 1u);
+    mgr->Release();
+    EXPECT_TRUE(app.appHandlers.empty());
+    EXPECT_TRUE(app.docHandlers.empty());
 }
 
 TEST(NotePopup, ClampKeepsTheNoteInsideTheCellAndTheClientArea)
@@ -128,8 +166,9 @@ TEST(NotePopup, HintLayoutStaysInsideTheParent)
         const PopupHintLayout layout = LayoutPopupHint(c.title, c.text, c.at, client);
         EXPECT_EQ(layout.width, c.width);
         EXPECT_EQ(layout.height, c.height);
-        if (c.width)
+        if (c.width) {
             EXPECT_EQ(layout.origin, c.origin);
+        }
     }
     const PopupHintLayout both = LayoutPopupHint({100, 16}, {200, 40}, {0, 0}, client);
     EXPECT_EQ(both.titleBox, (IntRect {4, 4, 104, 20}));
