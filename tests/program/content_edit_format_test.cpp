@@ -218,9 +218,15 @@ const std::string kParagraph = line(40, 300, 12, "Body line one of the text") +
 TEST_F(FormatProgram, BoldFromTheToolbarSizeAndColourFromTheWindowSavedAndUndoneAsOneStep)
 {
     Start(kParagraph);
+    QString fontBefore;
+    tools->GetFontName(fontBefore);
+    const float sizeBefore = tools->GetFontSize();
     CFormatDlg* window = FormatWindow();
     ASSERT_NE(window, nullptr);
     // Opening the window leaves the shared format state alone; its controls start off.
+    QString fontAfter;
+    EXPECT_EQ(tools->GetFontName(fontAfter), fontBefore);
+    EXPECT_FLOAT_EQ(tools->GetFontSize(), sizeBefore);
     EXPECT_EQ(tools->GetHorzScale(), 100);
     EXPECT_FLOAT_EQ(tools->GetCharSpacing(), 0);
     EXPECT_FALSE(window->ControlsEnabled());
@@ -266,6 +272,8 @@ TEST_F(FormatProgram, BoldFromTheToolbarSizeAndColourFromTheWindowSavedAndUndone
     QTest::mouseClick(window->ColorButton(), Qt::LeftButton);
     ProgramFixture::ProcessEvents();
     EXPECT_EQ(window->ColorButton()->GetColor(), 0x0000FFu);
+    // A spacing from the window's own list, below one point, applies.
+    Choose(window->List(kFormatDlgCharSpacing), QStringLiteral("0.25"));
 
     int formatted = 0;
     for (const Word& w : EditWords(Edit())) {
@@ -276,6 +284,7 @@ TEST_F(FormatProgram, BoldFromTheToolbarSizeAndColourFromTheWindowSavedAndUndone
             EXPECT_TRUE(isBold(w.props)) << char(w.ch);
             EXPECT_FLOAT_EQ(w.props.fFontSize, 14);
             EXPECT_EQ(w.props.dwWordColor, 0x0000FF);
+            EXPECT_FLOAT_EQ(w.props.fCharSpace, 0.25f);
         } else {
             EXPECT_FALSE(isBold(w.props)) << char(w.ch);
             EXPECT_FLOAT_EQ(w.props.fFontSize, 12);
@@ -486,6 +495,8 @@ TEST_F(FormatProgram, TheWindowSelectsReportedValuesAndFollowsTheCurrentTool)
     const std::vector<CPDE_CE_EditToolHandler*> targets = module->m_formatNotify->Targets();
     ASSERT_FALSE(targets.empty());
     EXPECT_EQ(targets.front(), tool);
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[1], static_cast<CPDE_CE_EditToolHandler*>(module->m_addTextTool));
     program.Click(program.ClientPoint(0, 41, 304));
     ASSERT_TRUE(tool->m_bStartEditing);
     QTest::mouseClick(window->Control(kFormatDlgAlignRight), Qt::LeftButton);
