@@ -236,10 +236,27 @@ TEST(ProgramLines, TheLineToolSnapsMakesARedLineAndItsEndsDragWithLimits)
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     IPDE_PEPage* page = doc->GetPage(0);
 
-    // A drag of about 1 point makes nothing.
+    // A drag of about 1 point makes nothing, nor one of 1.5 points; 2.25 points make a line of
+    // the defaults: 1 point wide, solid.
     const QPoint from = program.ClientPoint(0, 60, 100);
     program.Drag(from, from + QPoint(1, 0));
     EXPECT_TRUE(qx::test::LinesOnPage(page).empty());
+    program.Drag(from, from + QPoint(2, 0));
+    EXPECT_TRUE(qx::test::LinesOnPage(page).empty());
+    program.Drag(from, from + QPoint(3, 0));
+    ASSERT_EQ(qx::test::LinesOnPage(page).size(), 1u);
+    {
+        CPDE_DrawingAnnotLine* shortest = qx::test::LinesOnPage(page)[0];
+        EXPECT_NEAR(shortest->GetEndPoint().x - shortest->GetStartPoint().x, 2.25, 0.01);
+        int width = 0, style = 0;
+        EXPECT_TRUE(shortest->GetBorderWidth(&width));
+        EXPECT_EQ(width, 1);
+        shortest->GetBorderStyle(&style);
+        EXPECT_EQ(style, 1) << "solid";
+        GetUndoInterface(host)->Undo(doc);
+        ASSERT_TRUE(qx::test::LinesOnPage(page).empty());
+        host->SetCurrentTool(module->GetLineTool(), 1, 0);
+    }
 
     // Shift at about 40 degrees: exactly 45 at the dragged length.
     program.Drag(from, from + QPoint(153, -128), Qt::ShiftModifier);
@@ -280,6 +297,27 @@ TEST(ProgramLines, TheLineToolSnapsMakesARedLineAndItsEndsDragWithLimits)
     EXPECT_NEAR(line->GetEndPoint().y, s.y, 0.5);
     GetUndoInterface(host)->Undo(doc);
     EXPECT_NEAR(line->GetEndPoint().x, e.x, 0.01) << "undone";
+
+    // Shift held on the page window: an end dragged to 30 degrees lands at 45, one at 22
+    // degrees at 0, the dragged length kept.
+    const struct {
+        QPoint by;
+        double degrees;
+    } snaps[] = {{QPoint(130, -75), -45}, {QPoint(139, -56), 0}};
+    for (const auto& c : snaps) {
+        dragDirect(program.PageWindow(), endPt, start + c.by, Qt::ShiftModifier);
+        const QPoint moved = devicePoint(pv, line->GetEndPoint());
+        const QPoint fixed = devicePoint(pv, line->GetStartPoint());
+        EXPECT_NEAR(
+            std::atan2(moved.y() - fixed.y(), moved.x() - fixed.x()) * 180 / M_PI, c.degrees, 1)
+            << c.by.x() << "," << c.by.y();
+        EXPECT_NEAR(std::hypot(moved.x() - fixed.x(), moved.y() - fixed.y()),
+            std::hypot(c.by.x(), c.by.y()), 2);
+        EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Change Line"));
+        GetUndoInterface(host)->Undo(doc);
+        ASSERT_NEAR(line->GetEndPoint().x, e.x, 0.01);
+    }
+    QTest::mouseMove(program.PageWindow(), start + QPoint(0, 40));
 
     // Hits: 2 points beside the 1-point line, not 3.
     CPDE_DrawingAnnotLineAnnotHandler* handler = module->GetLineHandler();
@@ -407,6 +445,24 @@ TEST(ProgramLines, TheArrowToolEndsInAnOpenArrowAndItsCtrlDragSelectsPlainLines)
     EXPECT_EQ(doc->CountSelectedAnnots(), 3);
 }
 
+// The middle x of the closed arrow head in a line's appearance (the path closed with "h"), or -1.
+double closedHeadX(CPDE_DrawingAnnotLine* line)
+{
+    const QByteArray ap = line->GetAnnotDict().get("AP").get("N").readDecoded();
+    const qsizetype close = ap.indexOf("h\n");
+    if (close < 0)
+        return -1;
+    const qsizetype begin = ap.lastIndexOf("S\n", close);
+    const QList<QByteArray> tokens = ap.mid(begin + 2, close - begin - 2).simplified().split(' ');
+    double low = 1e9, high = -1e9;
+    for (qsizetype i = 2; i < tokens.size(); ++i)
+        if (tokens[i] == "m" || tokens[i] == "l") {
+            low = std::min(low, tokens[i - 2].toDouble());
+            high = std::max(high, tokens[i - 2].toDouble());
+        }
+    return low <= high ? (low + high) / 2 : -1;
+}
+
 TEST(ProgramLines, FlipFromTheContextMenuSwapsEndsAndUndoesAsOneStep)
 {
     DpiScope dpi;
@@ -426,6 +482,10 @@ TEST(ProgramLines, FlipFromTheContextMenuSwapsEndsAndUndoesAsOneStep)
     line->SetLineEndings(5, 0);
     line->UpdateAppearance();
     EXPECT_NEAR(line->GetDrawnStartPoint().y, 210, 1e-3);
+    const QByteArray unflipped = line->GetAnnotDict().get("AP").get("N").readDecoded();
+    const double headBefore = closedHeadX(line);
+    EXPECT_GT(headBefore, 60);
+    EXPECT_LT(headBefore, 80) << "the closed arrow at the start";
 
     host->SetCurrentToolByName("Annot", 0);
     const QPoint on = program.ClientPoint(0, 140, 210);
@@ -437,17 +497,31 @@ TEST(ProgramLines, FlipFromTheContextMenuSwapsEndsAndUndoesAsOneStep)
     EXPECT_NEAR(line->GetDrawnStartPoint().y, 190, 1e-3) << "the other side";
     EXPECT_EQ(line->GetStartPoint(), (Point {220, 200}));
     EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Flip"));
+    QString tableName;
+    host->LoadString(tableName, nullptr, "QelPDF", 24409);
+    EXPECT_EQ(tableName, QStringLiteral("Flip")) << "the name comes from the string table";
     EXPECT_TRUE(line->GetAnnotDict().get("AP").get("N").readDecoded().contains(
         "220.000 190.000 m\n60.000 190.000 l\nS\n"));
+    // The endings changed ends: the start ending is now drawn at the old end.
+    int startStyle = -1, endStyle = -1;
+    line->GetLineEndings(&startStyle, &endStyle);
+    EXPECT_EQ(startStyle, 5);
+    EXPECT_EQ(endStyle, 0);
+    const double headAfter = closedHeadX(line);
+    EXPECT_GT(headAfter, 200);
+    EXPECT_LT(headAfter, 220) << "the closed arrow at the old end";
 
     GetUndoInterface(host)->Undo(doc);
     EXPECT_EQ(line->GetStartPoint(), (Point {60, 200}));
     EXPECT_NEAR(line->GetDrawnStartPoint().y, 210, 1e-3);
     // Twice restores it.
     GetDrawingAnnotModule(host)->GetLineHandler()->FlipAnnot(nullptr, kLineFlipCommand);
+    EXPECT_GT(closedHeadX(line), 200);
     GetDrawingAnnotModule(host)->GetLineHandler()->FlipAnnot(nullptr, kLineFlipCommand);
     EXPECT_EQ(line->GetStartPoint(), (Point {60, 200}));
     EXPECT_EQ(line->GetEndPoint(), (Point {220, 200}));
+    EXPECT_EQ(line->GetAnnotDict().get("AP").get("N").readDecoded(), unflipped)
+        << "the endings are back at their ends";
     // Other command numbers do nothing.
     GetDrawingAnnotModule(host)->GetLineHandler()->FlipAnnot(nullptr, 1);
     EXPECT_EQ(line->GetStartPoint(), (Point {60, 200}));

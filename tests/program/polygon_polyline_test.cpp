@@ -18,15 +18,19 @@
 #include "annot/drawing/polyline_tool.h"
 #include "annot/drawing/vertex_previews.h"
 #include "annot/markup/markup_popup.h"
+#include "annot/note/note_window.h"
 #include "editing/undo.h"
 #include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "pdfcore/save.h"
+#include "shell/child_frame.h"
+#include "shell/main_frame.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_types.h"
 #include "view/page_view.h"
 #include "view/page_wnd.h"
+#include "view/splitter.h"
 #include "view/view.h"
 #include "view/xor_figures.h"
 
@@ -492,6 +496,9 @@ TEST_F(VertexProgram, ThePolylineToolMakesOpenPaths)
     EXPECT_EQ(band(), 0) << "a cloud has no polyline rubber band";
 
     click(window(), at(150, 350));
+    program.Key(Qt::Key_Return);
+    EXPECT_TRUE(tool->IsTracking()) << "Enter means nothing";
+    EXPECT_EQ(tool->GetPoints().size(), 3u);
     doubleClick(window(), at(150, 250));
     std::vector<CPDE_DrawingAnnotPolyLine*> made = shapesOn<CPDE_DrawingAnnotPolyLine>(page());
     ASSERT_EQ(made.size(), 1u);
@@ -539,12 +546,32 @@ TEST_F(VertexProgram, VertexDragsOfMeasuringShapesRewriteTheirTexts)
     CPDE_DrawingAnnotPolygon* area = shapesOn<CPDE_DrawingAnnotPolygon>(page())[1];
     perimeter->UpdateAppearance();
     area->UpdateAppearance();
-    if (CPDE_MarkupAnnotPopup* popup = perimeter->GetPopup(1))
-        popup->ShowNote(1, nullptr);
+    CPDE_MarkupAnnotPopup* popup = perimeter->GetPopup(1);
+    ASSERT_NE(popup, nullptr);
+    popup->ShowNote(1, nullptr);
+    auto noteText = [&] {
+        IPopup_Note* note = popup->FindNoteWindow(view());
+        if (!note || !note->GetRootItem())
+            return QString();
+        // The note breaks its lines with CR LF.
+        return note->GetRootItem()->GetPlainText().replace(
+            QStringLiteral("\r\n"), QStringLiteral("\n"));
+    };
 
     // Open path: nothing near the line from the last vertex to the first.
     EXPECT_TRUE(lines->HitTest(view(), perimeter, at(186, 51)));
     EXPECT_FALSE(lines->HitTest(view(), perimeter, at(186, 86)));
+    // One vertex: within (w + 10) * 18 / 96 = 2.06 points of it.
+    auto* dot = dynamic_cast<CPDE_DrawingAnnotPolyLine*>(
+        page()->CreateAnnot("PolyLine", Rect {245, 295, 255, 305}));
+    ASSERT_NE(dot, nullptr);
+    dot->SetVertices({{250, 300}});
+    dot->UpdateAppearance();
+    EXPECT_TRUE(lines->HitTest(view(), dot, at(250, 300)));
+    EXPECT_TRUE(lines->HitTest(view(), dot, at(251.5f, 300)));
+    EXPECT_TRUE(lines->HitTest(view(), dot, at(250, 298.5f)));
+    EXPECT_FALSE(lines->HitTest(view(), dot, at(253, 300)));
+    EXPECT_FALSE(lines->HitTest(view(), dot, at(252, 302)));
 
     // A middle vertex has two rubber lines, an end vertex one.
     doc()->AddSelectedAnnot(perimeter);
@@ -571,8 +598,10 @@ TEST_F(VertexProgram, VertexDragsOfMeasuringShapesRewriteTheirTexts)
     EXPECT_NEAR(top, 194, 1);
     const QString longer = QString::asprintf("Perimeter\n%.2f cm", (144 + (top - 122)) * 2.54 / 72);
     EXPECT_EQ(perimeter->GetContents(), longer);
+    EXPECT_EQ(noteText(), longer) << "the open note follows";
     undo()->Undo(doc());
     EXPECT_EQ(perimeter->GetContents(), QStringLiteral("Perimeter\n5.08 cm"));
+    EXPECT_EQ(noteText(), QStringLiteral("Perimeter\n5.08 cm"));
     undo()->Redo(doc());
     EXPECT_EQ(perimeter->GetContents(), longer);
 
@@ -588,6 +617,12 @@ TEST_F(VertexProgram, VertexDragsOfMeasuringShapesRewriteTheirTexts)
 
     // Without a subject the steps are plain "Change" and "Move".
     perimeter->GetAnnotDict().remove("Subj");
+    click(window(), at(186, 50));
+    ASSERT_EQ(perimeter->IsSelected(), 1);
+    const QPoint first = at(150, 50);
+    drag(window(), first, {first + QPoint(0, -10)}, first + QPoint(0, -20));
+    EXPECT_EQ(lastStep(), QStringLiteral("Change"));
+    EXPECT_NEAR(perimeter->GetVertices()[0].y, 65, 1);
     lines->SetAnnotRect(view(), perimeter, Rect {140, 20, 280, 110}, kAnnotRectAlignLeft);
     EXPECT_EQ(lastStep(), QStringLiteral("Move"));
     saveChecked(program, doc(), QStringLiteral("measured-out.pdf"));
@@ -632,6 +667,79 @@ TEST_F(VertexProgram, UnfinishedShapesAreDroppedWithoutAStep)
     EXPECT_TRUE(shapesOn<CPDE_DrawingAnnotPolyLine>(page()).empty());
     EXPECT_TRUE(shapesOn<CPDE_DrawingAnnotPolyLine>(page(1)).empty());
     EXPECT_EQ(lastStep(), before);
+}
+
+// The page under a shape being placed deleted, or its document closed: the held page view is
+// gone, and the clicks that follow neither finish the old shape nor make anything.
+TEST_F(VertexProgram, ShapesWhosePageOrDocumentGoesAwayMakeNothing)
+{
+    ASSERT_TRUE(openBlank(2));
+    CPDE_DrawingAnnotPolyLineToolHandler* polylines = module()->GetPolyLineTool();
+    host()->SetCurrentTool(polylines, 0, 0);
+    click(window(), at(50, 300));
+    click(window(), at(150, 300));
+    ASSERT_TRUE(polylines->IsTracking());
+    ASSERT_TRUE(doc()->DeletePages(0, 1));
+    ASSERT_TRUE(program.WaitForRendering());
+    EXPECT_FALSE(polylines->IsTracking());
+    const QString before = lastStep();
+    doubleClick(window(), at(150, 200));
+    EXPECT_TRUE(shapesOn<CPDE_DrawingAnnotPolyLine>(page()).empty());
+    EXPECT_EQ(lastStep(), before);
+    program.Key(Qt::Key_Escape);
+
+    // A second document: three polygon vertices placed in it, then it is closed.
+    IPDE_PEDocument* first = doc();
+    ASSERT_TRUE(openBlank(1));
+    ASSERT_NE(doc(), first);
+    CPDE_DrawingAnnotPolygonToolHandler* polygons = module()->GetPolygonTool();
+    host()->SetCurrentTool(polygons, 0, 0);
+    click(window(), at(50, 300));
+    click(window(), at(150, 300));
+    click(window(), at(150, 200));
+    ASSERT_TRUE(polygons->IsTracking());
+    program.MainFrame()->OnCommand(kCmdFileClose);
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] { return host()->CountDocuments() == 1; }));
+    ASSERT_EQ(doc(), first);
+    ASSERT_TRUE(program.WaitForRendering());
+    doubleClick(window(), at(50, 200));
+    doubleClick(window(), at(60, 100));
+    EXPECT_TRUE(shapesOn<CPDE_DrawingAnnotPolygon>(page()).empty());
+    EXPECT_EQ(lastStep(), before);
+    program.Key(Qt::Key_Escape);
+    EXPECT_FALSE(polygons->IsTracking());
+
+    // A split pane closed under the shape: no document event tells the tool.
+    CPE_ChildFrame* frame = program.ActiveFrame();
+    frame->OnSplitView();
+    ProgramFixture::ProcessEvents();
+    CPE_View* pane = frame->GetSplitter()->GetPane(1, 0);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane, program.ActiveView());
+    CPE_Preview* paneWindow = pane->GetPreview();
+    IPDE_PageView* paneView = nullptr;
+    for (int i = 0; i < page()->CountPageViews(); ++i)
+        if (page()->GetPageView(i)->GetWindow() == paneWindow)
+            paneView = page()->GetPageView(i);
+    ASSERT_NE(paneView, nullptr);
+    auto paneAt = [&](float x, float y) {
+        int dx = 0, dy = 0;
+        paneView->PagePointToDevice(x, y, &dx, &dy);
+        return QPoint(dx, dy);
+    };
+    click(paneWindow, paneAt(50, 300));
+    click(paneWindow, paneAt(150, 300));
+    click(paneWindow, paneAt(150, 200));
+    ASSERT_TRUE(polygons->IsTracking());
+    ASSERT_EQ(polygons->GetPageView(), paneView);
+    frame->OnSplitView();
+    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(frame->Views().size(), 1);
+    ASSERT_TRUE(program.WaitForRendering());
+    doubleClick(window(), at(50, 200));
+    EXPECT_TRUE(shapesOn<CPDE_DrawingAnnotPolygon>(page()).empty());
+    EXPECT_EQ(lastStep(), before);
+    program.Key(Qt::Key_Escape);
 }
 
 }  // namespace

@@ -33,6 +33,17 @@ using qx::pdfcore::Rect;
 
 namespace {
 
+// The string number of the flip's name (its undo group and menu entry).
+constexpr int kFlipStringId = 24409;
+
+QString flipName(IPDE_App* app)
+{
+    QString name;
+    if (app)
+        app->LoadString(name, nullptr, QByteArrayLiteral("QelPDF"), kFlipStringId);
+    return name.isEmpty() ? QStringLiteral("Flip") : name;
+}
+
 QPoint device(IPDE_PageView* pageView, const Point& p)
 {
     int x = 0, y = 0;
@@ -542,8 +553,9 @@ void CPDE_DrawingAnnotLineAnnotHandler::FlipAnnot(CPDE_Annot* annot, int command
         return;
     IPDE_Undo* undo = GetUndoInterface(m_app);
     // The group is named for the Edit menu.
+    const QString name = flipName(m_app);
     if (undo)
-        undo->BeginGroup(doc, QStringLiteral("Flip"), 1);
+        undo->BeginGroup(doc, name, 1);
     for (int i = 0; i < doc->CountSelectedAnnots(); ++i) {
         auto* line = dynamic_cast<CPDE_DrawingAnnotLine*>(doc->GetSelectedAnnot(i));
         IPDE_PEPage* pg = line ? line->GetPage() : nullptr;
@@ -552,7 +564,7 @@ void CPDE_DrawingAnnotLineAnnotHandler::FlipAnnot(CPDE_Annot* annot, int command
         const Rect old = line->GetRect();
         const CPDE_DateTime oldDate = ModificationDateOf(line);
         const CPDE_DateTime newDate;
-        recordResize(line, QStringLiteral("Flip"), oldDate, newDate);
+        recordResize(line, name, oldDate, newDate);
         line->SetModificationDate(newDate);
         const Point s = line->GetStartPoint(), e = line->GetEndPoint();
         line->SetStartPoint(e.x, e.y);
@@ -607,7 +619,7 @@ void AddLineFlipMenuItem(void* handler, QMenu* menu, const QByteArray& context)
         anyLine = dynamic_cast<CPDE_DrawingAnnotLine*>(doc->GetSelectedAnnot(i)) != nullptr;
     if (!anyLine)
         return;
-    QAction* flip = menu->addAction(QStringLiteral("Flip"));
+    QAction* flip = menu->addAction(flipName(app));
     QObject::connect(
         flip, &QAction::triggered, menu, [self] { self->FlipAnnot(nullptr, kLineFlipCommand); });
 }

@@ -3,6 +3,7 @@
 #include "../annot_fixture.h"
 
 #include "annot/drawing/measure_text.h"
+#include "host/lang.h"
 
 namespace {
 
@@ -85,6 +86,43 @@ TEST_F(MeasureTextTest, AreasAreExactForFractionalVertices)
     CPDE_Annot* none = single("/Subtype /Polygon /Contents (x)");
     EXPECT_EQ(UpdateAreaMeasureContents(app.get(), none), 0);
     EXPECT_EQ(none->GetContents(), QStringLiteral("x"));
+}
+
+TEST_F(MeasureTextTest, DecimalCommaLanguagesWriteACommaInTheNumber)
+{
+    // A decimal-comma language for this test only.
+    struct LanguageScope {
+        std::uint16_t saved = GetCurrentLanguageId();
+        LanguageScope() { SetUILanguageId(15); }
+        ~LanguageScope() { SetUILanguageId(saved); }
+    } language;
+    const struct {
+        const char* entries;
+        const char* contents;
+        bool area;
+        const char* text;
+    } cases[] = {
+        {"/Subtype /Line /L [0 0 144 0] ", "Distance\n1,00 cm", false, "Distance\n5,08 cm"},
+        {"/Subtype /Line /L [0 0 144 0] ", "Distance", false, "Distance\n5,08 cm"},
+        {"/Subtype /PolyLine /Vertices [0 0 72 0 72 72] ", "\n9 cm", false, "\n5,08 cm"},
+        {"/Subtype /Polygon /Vertices [0 0 72 0 72 72 0 72] ", "Area\n0,50 sq cm", true,
+            "Area\n6,45  sq cm"},
+    };
+    for (const auto& c : cases) {
+        CPDE_Annot* a = single(std::string(c.entries) + measure("1 in = 2.54 cm", "cm") +
+            "/Contents (" + c.contents + ")");
+        ASSERT_NE(a, nullptr);
+        if (c.area)
+            UpdateAreaMeasureContents(app.get(), a);
+        else
+            UpdateLengthMeasureContents(app.get(), a);
+        EXPECT_EQ(a->GetContents(), QString::fromLatin1(c.text)) << c.contents;
+    }
+    // A ratio of 0 writes "0,00 " before the unit.
+    CPDE_Annot* zero = single("/Subtype /Line /L [0 0 30 40] " + measure("0 in = 1 in", "in") +
+        "/Contents (Line\n7,00 in)");
+    EXPECT_NEAR(UpdateLengthMeasureContents(app.get(), zero), 50, 1e-3);
+    EXPECT_EQ(zero->GetContents(), QStringLiteral("Line\n0,00 in"));
 }
 
 }  // namespace
