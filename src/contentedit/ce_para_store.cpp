@@ -711,6 +711,8 @@ void CPDE_CE_ParaStructStore::RemovePageParagraphs(IPDE_PEDocument* doc, IPDE_PE
         if (o->second.empty())
             m_objects.erase(o);
     }
+    if (m_dropObserver)
+        m_dropObserver(doc, page);
 }
 
 void CPDE_CE_ParaStructStore::RemoveDocument(IPDE_PEDocument* doc)

@@ -7,6 +7,7 @@
 #include "pdfcore/geometry.h"
 #include "pdfcore/page_objects.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -72,6 +73,9 @@ public:
         qx::pdfcore::Point point, std::vector<CPDE_CE_ParaHit>& out);
     // Frees the page's list and forgets the page.
     void RemovePageParagraphs(IPDE_PEDocument* doc, IPDE_PEPage* page);
+    // Told of each page RemovePageParagraphs forgets.
+    using PageDropObserver = std::function<void(IPDE_PEDocument*, IPDE_PEPage*)>;
+    void SetPageDropObserver(PageDropObserver observer) { m_dropObserver = std::move(observer); }
     // Forgets every page of the document.
     void RemoveDocument(IPDE_PEDocument* doc);
     void RemoveDocumentParagraphs(IPDE_PEDocument* doc) { RemoveDocument(doc); }
@@ -89,6 +93,7 @@ private:
     std::map<IPDE_PEDocument*, std::map<IPDE_PEPage*, std::unique_ptr<qx::pdfcore::PageObjectList>>>
         m_objects;
     int m_idCounter = 0;
+    PageDropObserver m_dropObserver;
 };
 
 // Record-list operations.

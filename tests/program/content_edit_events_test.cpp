@@ -108,10 +108,20 @@ TEST(ProgramContentEditEvents, DeletingPagesEndsTheEditAndDropsTheirStructures)
     }
     ASSERT_TRUE(openEdit(program, module->m_editTool, 3));
     typeAtStart(program, module->m_editTool, QStringLiteral("Gone "));
+    std::vector<IPDE_PEPage*> dropped;
+    module->m_paraStore->SetPageDropObserver([&](IPDE_PEDocument* of, IPDE_PEPage* page) {
+        if (of == doc)
+            dropped.push_back(page);
+    });
 
     ASSERT_TRUE(doc->DeletePages(2, 3));
     ProgramFixture::ProcessEvents();
+    module->m_paraStore->SetPageDropObserver(nullptr);
     EXPECT_FALSE(module->m_editTool->m_bStartEditing);
+    // The edit's write-back may drop page 4 first; the deleted pages go last first.
+    ASSERT_GE(dropped.size(), 3u);
+    EXPECT_EQ(std::vector<IPDE_PEPage*>(dropped.end() - 3, dropped.end()),
+        (std::vector<IPDE_PEPage*> {before[4], before[3], before[2]}));
     EXPECT_EQ(doc->GetPageCount(), 3);
     for (int i = 2; i <= 4; ++i)
         EXPECT_EQ(module->m_paraStore->FindPageParagraphs(doc, before[size_t(i)]), nullptr) << i;
@@ -372,32 +382,58 @@ TEST(ProgramContentEditStructure, RemovedObjectsDeleteAnUnlinkedParagraphAndKeep
         for (TextObject* object : target.objects)
             changes.push_back(s.of(object, 2));
         s.module->BeginStructureChange(s.change(changes));
-        // The objects leave the page (kept alive here: the records still name them).
-        std::vector<std::unique_ptr<qx::pdfcore::PageObject>> gone;
+        // The objects leave the page (kept alive here: the records still name them), each
+        // with its place in the list as it was.
+        std::vector<std::pair<int, std::unique_ptr<qx::pdfcore::PageObject>>> gone;
         auto& all = s.objects->objects();
-        for (auto it = all.begin(); it != all.end();) {
-            if (std::find(target.objects.begin(), target.objects.end(), it->get()) !=
+        for (int at = 0, i = 0; i < int(all.size()); ++at) {
+            if (std::find(target.objects.begin(), target.objects.end(), all[size_t(i)].get()) !=
                 target.objects.end()) {
-                gone.push_back(std::move(*it));
-                it = all.erase(it);
+                gone.emplace_back(at, std::move(all[size_t(i)]));
+                all.erase(all.begin() + i);
             } else {
-                ++it;
+                ++i;
             }
         }
         CPDE_CE_StructChange end = s.change(changes);
         CPDE_CE_StructChangeResult out = s.module->EndStructureChange(end);
         ASSERT_NE(out.items, nullptr) << linked;
         const std::vector<int> after = s.ids();
-        const bool kept = std::find(after.begin(), after.end(), target.id) != after.end();
-        EXPECT_EQ(kept, linked);
-        EXPECT_EQ(containsRect(s.storedRects(), target.rect), linked) << linked;
-        if (linked) {
-            CPDE_CE_ParaRecord record;
-            ASSERT_TRUE(CopyParagraphById(
-                *s.module->m_paraStore->FindPageParagraphs(s.doc, s.page), target.id, record));
-            EXPECT_TRUE(record.objects.empty());
-            EXPECT_TRUE(qx::contentedit::RectsMatch(record.rect, target.rect, 0.01f));
+        auto expectEnd = [&] {
+            const std::vector<int> now = s.ids();
+            const bool kept = std::find(now.begin(), now.end(), target.id) != now.end();
+            EXPECT_EQ(now, after) << linked;
+            EXPECT_EQ(kept, linked);
+            EXPECT_EQ(containsRect(s.storedRects(), target.rect), linked) << linked;
+            if (linked) {
+                CPDE_CE_ParaRecord record;
+                ASSERT_TRUE(CopyParagraphById(
+                    *s.module->m_paraStore->FindPageParagraphs(s.doc, s.page), target.id, record));
+                EXPECT_TRUE(record.objects.empty());
+                EXPECT_TRUE(qx::contentedit::RectsMatch(record.rect, target.rect, 0.01f));
+            }
+        };
+        expectEnd();
+
+        // Undone (the objects back in their places first, as the feature's own undo does): the
+        // paragraph of Begin is back, bound to its objects, its rectangle stored.
+        for (auto& [at, object] : gone)
+            all.insert(all.begin() + at, std::move(object));
+        out.apply(out.items, 0);
+        EXPECT_EQ(s.ids(), ids) << linked;
+        CPDE_CE_ParaRecord back;
+        ASSERT_TRUE(CopyParagraphById(
+            *s.module->m_paraStore->FindPageParagraphs(s.doc, s.page), target.id, back));
+        EXPECT_EQ(back.objects, target.objects) << linked;
+        EXPECT_TRUE(containsRect(s.storedRects(), target.rect)) << linked;
+
+        // Redone: the objects leave again and End's structure is applied once more.
+        for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+            it->second = std::move(all[size_t(it->first)]);
+            all.erase(all.begin() + it->first);
         }
+        out.apply(out.items, 1);
+        expectEnd();
         out.apply(out.items, 2);
     }
 }

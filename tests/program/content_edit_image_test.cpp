@@ -4,6 +4,8 @@
 // each change is one step of Edit > Undo; the saved file reads back and renders as shown.
 #include "program_fixture.h"
 
+#include "../pdfcore/pdfcore_fixture.h"
+
 #include "contentedit/ce_image_tool.h"
 #include "contentedit/ce_module.h"
 #include "contentedit/ce_object_archive.h"
@@ -330,6 +332,13 @@ TEST(ProgramContentEditImage, AddImageDragResizeMenuCommandsCopyPasteSaveAndUndo
     ProgramFixture::ProcessEvents();
     ASSERT_TRUE(QFile::exists(saved));
     EXPECT_TRUE(qpdfCheck(saved));
+    for (int page : {0, 2}) {
+        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(saved, page)) {
+            EXPECT_TRUE(r.ran) << r.tool.toStdString() << " page " << page;
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << " page " << page << ": "
+                                  << r.message.toStdString();
+        }
+    }
     const Rect shown = Normalized(image->clip.bounds().intersected(image->bounds()));
     const float cx = (shown.x0 + shown.x1) / 2;
     const float cy = (shown.y0 + shown.y1) / 2;
@@ -793,6 +802,151 @@ TEST(ProgramContentEditImage, TextObjectPastesIntoAnotherDocumentWithItsFont)
     const QString words = extracted(saved);
     EXPECT_TRUE(copiedWords.contains(QStringLiteral("Quorix"))) << copiedWords.toStdString();
     EXPECT_TRUE(words.contains(copiedWords)) << words.toStdString();
+}
+
+// A page of 300 x 400 with a shading painted over x 20..120, y 20..120.
+QString writeShadingPdf(ProgramFixture& program)
+{
+    qx::pdfcore::test::MiniPdf pdf;
+    const int content = pdf.addStream("q 20 20 100 100 re W n /Sh1 sh Q\n");
+    const int page = pdf.add(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Shading << /Sh1 "
+        "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [20 0 120 0] /Function << "
+        "/FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 1 1] /N 1 >> >> >> >> /Contents " +
+        std::to_string(content) + " 0 R >>");
+    pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+    const QString path = program.Folder() + QStringLiteral("/shading.pdf");
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(pdf.bytes());
+    return path;
+}
+
+bool pageBoundsContain(IPDE_PageView* pv, const PageObject* object, const QPoint& device)
+{
+    float x = 0;
+    float y = 0;
+    pv->DevicePointToPage(device.x(), device.y(), &x, &y);
+    const Rect b = Normalized(object->bounds());
+    return x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1;
+}
+
+TEST(ProgramContentEditImage, PressesTryCropHandlesThenRotationZonesThenObjects)
+{
+    ProgramFixture program;
+    const QString png = writeImage(program, QStringLiteral("picture.png"), 60, 60);
+    CPDE_CE_ImageEditToolHandler* tool = startImageTool(program, writeShadingPdf(program));
+    ASSERT_NE(tool, nullptr);
+    IPDE_PageView* pv = pageView(program, 0);
+    ASSERT_EQ(objects(program, 0)->count(), 1);
+    ASSERT_EQ(objects(program, 0)->at(0)->type(), PageObjectType::Shading);
+
+    // Image-only: the shading is never hit.
+    program.Click(program.ClientPoint(0, 70, 70));
+    EXPECT_TRUE(tool->SelectedObjects(pv).empty());
+    EXPECT_TRUE(contextMenu(program, program.ClientPoint(0, 70, 70)).isEmpty());
+    const qx::pdfcore::Matrix shading = objects(program, 0)->at(0)->ctm;
+    program.Drag(program.ClientPoint(0, 70, 70), program.ClientPoint(0, 90, 90));
+    EXPECT_EQ(objects(program, 0)->at(0)->ctm, shading);
+
+    // The second image lies under the first one's bottom-right rotation zone.
+    ImageObject* first = place(program, tool, png, 0, 150, 300);
+    ImageObject* second = place(program, tool, png, 0, 200, 280);
+    ASSERT_TRUE(first && second);
+    program.Click(centreOf(program, 0, first));
+    ASSERT_EQ(tool->SelectedObjects(pv), std::vector<PageObject*>({first}));
+    const qx::pdfcore::IntRect f = tool->SelectionFrame(pv);
+    const QPoint zone(f.x1 + 5, f.y1);
+    ASSERT_EQ(tool->RotationZoneAt(f, zone), 4);
+    ASSERT_TRUE(pageBoundsContain(pv, second, zone));
+    const qx::pdfcore::Matrix firstBefore = first->ctm;
+    const qx::pdfcore::Matrix secondBefore = second->ctm;
+    program.Drag(zone, zone + QPoint(-10, 30));
+    EXPECT_EQ(undoName(program), QStringLiteral("RotatePageObjects"));
+    EXPECT_NE(first->ctm, firstBefore);
+    EXPECT_EQ(second->ctm, secondBefore);
+    undo(program);
+    ASSERT_EQ(first->ctm, firstBefore);
+
+    // Crop mode: a point on a crop handle and in a rotation zone crops.
+    tool->SelectObjects(pv, {first});
+    tool->SetCropMode(1);
+    const qx::pdfcore::IntRect g = tool->SelectionFrame(pv);
+    const QPoint both(g.x0 - 4, g.y0 + (g.y1 - g.y0) / 2);
+    ASSERT_EQ(tool->CropHandleAt(g, both), 1);
+    ASSERT_GE(tool->RotationZoneAt(g, both), 0);
+    program.Drag(both, both + QPoint(12, 0));
+    EXPECT_EQ(undoName(program), QStringLiteral("CropPageObjects"));
+    EXPECT_EQ(first->ctm, firstBefore) << "not turned";
+    ASSERT_FALSE(first->clip.isNull());
+    EXPECT_GT(first->clip.bounds().x0, first->bounds().x0 + 2);
+    tool->SetCropMode(0);
+}
+
+// After each undo or redo the page is drawn at once, before anything asks for the selection.
+TEST(ProgramContentEditImage, NodesOfObjectsAnUndoTookAreDroppedBeforeTheyAreDrawn)
+{
+    ProgramFixture program;
+    const QString png = writeImage(program, QStringLiteral("picture.png"), 40, 40);
+    const QString small = writeImage(program, QStringLiteral("small.png"), 8, 8);
+    CPDE_CE_ImageEditToolHandler* tool = startImageTool(program, program.MakePdf(1));
+    ASSERT_NE(tool, nullptr);
+    IPDE_PEDocument* doc = document(program);
+    IPDE_PageView* pv = pageView(program, 0);
+    auto selectionOnPage = [&] {
+        for (PageObject* o : tool->SelectedObjects(pv))
+            if (qx::contentedit::PageObjectIndex(*objects(program, 0), o) < 0)
+                return false;
+        return true;
+    };
+    ImageObject* image = place(program, tool, png, 0, 100, 300);
+    ASSERT_NE(image, nullptr);
+    const qx::pdfcore::Matrix placed = image->ctm;
+
+    // Cut, then undo: the image is back where it was.
+    tool->SelectObjects(pv, {image});
+    tool->DoCut(doc, nullptr);
+    EXPECT_EQ(undoName(program), QStringLiteral("DeletePageObjs"));
+    ASSERT_TRUE(images(program, 0).empty());
+    undo(program);
+    program.PageWindow()->grab();
+    ASSERT_EQ(images(program, 0).size(), 1u);
+    EXPECT_EQ(images(program, 0).front()->ctm, placed);
+
+    // Replaced, then undone with the replacement selected.
+    image = images(program, 0).front();
+    tool->SelectObjects(pv, {image});
+    program.Prompter().answerOpenFile({small});
+    tool->DoRepalceImage(pv);
+    ASSERT_EQ(images(program, 0).front()->xobject.get("Width").toInt(), 8);
+    ASSERT_EQ(tool->SelectedObjects(pv).size(), 1u);
+    undo(program);
+    program.PageWindow()->grab();
+    EXPECT_TRUE(selectionOnPage());
+    EXPECT_EQ(images(program, 0).front()->xobject.get("Width").toInt(), 40);
+
+    // Deleted, undone, the copy selected and the deletion redone.
+    tool->SelectObjects(pv, {images(program, 0).front()});
+    program.Key(Qt::Key_Delete);
+    ASSERT_TRUE(images(program, 0).empty());
+    undo(program);
+    program.PageWindow()->grab();
+    ASSERT_EQ(images(program, 0).size(), 1u);
+    tool->SelectObjects(pv, {images(program, 0).front()});
+    program.MainFrame()->OnCommand(kCmdEditRedo);
+    ProgramFixture::ProcessEvents();
+    program.PageWindow()->grab();
+    EXPECT_TRUE(images(program, 0).empty());
+    EXPECT_TRUE(tool->SelectedObjects(pv).empty());
+
+    // The placement undone while the placed image is selected.
+    undo(program);
+    ASSERT_EQ(images(program, 0).size(), 1u);
+    tool->SelectObjects(pv, {images(program, 0).front()});
+    undo(program);
+    program.PageWindow()->grab();
+    EXPECT_TRUE(images(program, 0).empty());
+    EXPECT_TRUE(tool->SelectedObjects(pv).empty());
 }
 
 }  // namespace

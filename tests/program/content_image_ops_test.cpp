@@ -9,7 +9,9 @@
 #include "contentedit/ce_page_object_commit.h"
 #include "editing/undo.h"
 #include "editing/undo_impl.h"
+#include "host/app_impl.h"
 #include "host/pe_document.h"
+#include "pdfcore/document.h"
 #include "pdfcore/page.h"
 #include "pdfcore/page_objects.h"
 #include "shell/main_frame.h"
@@ -321,6 +323,80 @@ TEST(ProgramContentImageOps, SaveWritesTheEditedImagePage)
     EXPECT_NEAR(reread->ctm.e, edited.e, 0.01);
     EXPECT_TRUE(isRed(shownAt(program, 70, 210)));
     EXPECT_TRUE(isBlue(shownAt(program, 70, 110)));
+}
+
+// The green image's horizontal place on page 1 of a saved file.
+float greenLeftInFile(const QString& path)
+{
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    if (!opened.document.isOpen())
+        return -1;
+    const PageObjectList objects = qx::pdfcore::readPageObjects(opened.document, 0);
+    for (const auto& o : objects.objects())
+        if (o->type() == PageObjectType::Image &&
+            static_cast<const ImageObject&>(*o).xobject.get("Height").toInt() == 1)
+            return o->ctm.e;
+    return -1;
+}
+
+TEST(ProgramContentImageOps, EverySaveCommitsTheSavedDocumentsPagesAndKeepsTheOthers)
+{
+    ProgramFixture program;
+    const QString pathA = writeImagesPdf(program, QStringLiteral("a.pdf"));
+    const QString pathB = writeImagesPdf(program, QStringLiteral("b.pdf"));
+    CPDE_CE_ImageEditToolHandler* tool = startTool(program, pathA);
+    ASSERT_NE(tool, nullptr);
+    CMainFrame* frame = program.MainFrame();
+    IPDE_Tool* hand = program.Host()->GetToolByName("Hand");
+    ASSERT_NE(hand, nullptr);
+    auto flip = [&] {
+        program.Click(program.ClientPoint(0, 70, 210));
+        program.CaptureMenu(
+            [&] { program.Click(program.ClientPoint(0, 70, 210), Qt::RightButton); },
+            QStringLiteral("Flip &Vertical"));
+        ASSERT_EQ(undoName(program), QStringLiteral("FlipImageVertical"));
+    };
+    // The tool touches page 1 of each document; "Hand" is current while the other opens, so
+    // nothing releases the first one's page.
+    flip();
+    IPDE_PEDocument* a = activeDocument(program);
+    program.Host()->SetCurrentTool(hand, 1, 0);
+    ASSERT_TRUE(program.Open(pathB));
+    IPDE_PEDocument* b = activeDocument(program);
+    ASSERT_NE(a, b);
+    program.Host()->SetCurrentTool(tool, 1, 0);
+    ProgramFixture::ProcessEvents();
+    flip();
+    program.Host()->SetCurrentTool(hand, 1, 0);
+    ASSERT_TRUE(tool->HasSelection());
+    // Each page's list holds a change not yet written: green 40 points to the right.
+    for (IPDE_PEDocument* doc : {a, b}) {
+        PageObjectList* list = qx::contentedit::EditablePageObjects(doc, doc->GetPage(0));
+        ASSERT_NE(list, nullptr);
+        for (const auto& o : list->objects())
+            if (o->type() == PageObjectType::Image &&
+                static_cast<const ImageObject&>(*o).xobject.get("Height").toInt() == 1)
+                o->ctm.e += 40;
+    }
+
+    // Saved with "Hand" current: the saved document's page is written first; the other's stays
+    // listed and is written at its own save.
+    ASSERT_EQ(activeDocument(program), b);
+    frame->OnCommand(kCmdFileSave);
+    ProgramFixture::ProcessEvents();
+    EXPECT_NEAR(greenLeftInFile(pathB), 140, 0.01);
+    EXPECT_NEAR(greenLeftInFile(pathA), 100, 0.01);
+    EXPECT_TRUE(tool->HasSelection()) << "the other document's page is kept";
+    frame->ActivateChildFrame(frame->TabFrame(0));
+    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(activeDocument(program), a);
+    ASSERT_TRUE(a->IsModified());
+    frame->OnCommand(kCmdFileSave);
+    ProgramFixture::ProcessEvents();
+    EXPECT_NEAR(greenLeftInFile(pathA), 140, 0.01);
+    EXPECT_FALSE(tool->HasSelection());
+    qx::test::ExpectCleanFile(pathA);
+    qx::test::ExpectCleanFile(pathB);
 }
 
 }  // namespace content_image_ops

@@ -22,6 +22,7 @@
 #include "shell/main_frame.h"
 #include "undo_steps.h"
 #include "view/doc_view.h"
+#include "view/doc_view_impl.h"
 #include "view/page_view.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
@@ -186,6 +187,33 @@ TEST(ProgramContentWriteBack, FinishingWithoutAChangeOrCancelledLeavesContentAnd
     EXPECT_EQ(contentBytes(program), original);
     EXPECT_FALSE(undo->CanUndo(doc));
     EXPECT_EQ(textObjectCount(program), 3);
+
+    // With an earlier step on the stack a cancelled edit leaves the stack ending on that step.
+    program.Click(program.ClientPoint(0, 41, 304));
+    ASSERT_TRUE(tool->m_bStartEditing);
+    tool->RichEdit()->GetFocusedEdit()->SetCaret(0);
+    QTest::keyClicks(program.PageWindow(), QStringLiteral("Kept "));
+    program.Click(program.ClientPoint(0, 300, 60));
+    ASSERT_FALSE(tool->m_bStartEditing);
+    ASSERT_EQ(qx::test::nextUndoStepName(program.Host(), doc), QStringLiteral("Typing"));
+    auto* impl = dynamic_cast<CPDE_UndoImpl*>(undo);
+    CPDE_DocUndo* stack = impl->GetDocData(doc)->documentStack;
+    const int steps = stack->position();
+    const int count = stack->count();
+    const QByteArray kept = contentBytes(program);
+    program.Click(program.ClientPoint(0, 41, 304));
+    ASSERT_TRUE(tool->m_bStartEditing);
+    QTest::keyClicks(program.PageWindow(), QStringLiteral("xyz"));
+    ProgramFixture::ProcessEvents();
+    tool->FinishContentEdit(1);
+    EXPECT_EQ(contentBytes(program), kept);
+    EXPECT_EQ(stack->position(), steps);
+    EXPECT_EQ(stack->count(), count);
+    EXPECT_EQ(qx::test::nextUndoStepName(program.Host(), doc), QStringLiteral("Typing"));
+    EXPECT_FALSE(undo->CanRedo(doc));
+    undo->Undo(doc);
+    EXPECT_EQ(pageText(program, QStringLiteral("undone.pdf")), qx::test::PdfText(path))
+        << "the earlier step is the one undone";
 }
 
 TEST(ProgramContentWriteBack, EmptiedParagraphLosesItsRecordAndUnderlinesJoinTheGroup)
@@ -368,6 +396,44 @@ TEST(ProgramContentBoxes, AMoveAloneRewritesAndALeftDragKeepingTheLayoutSnapsBac
     ExpectCleanFile(qx::test::SaveCopy(program, QStringLiteral("moved.pdf")));
 }
 
+TEST(ProgramContentBoxes, OnlyTheLastBoxOfAChainKeepsItsBottomAtThePagesBottom)
+{
+    ProgramFixture program;
+    const QString path = writePdf(
+        program, TextLine(40, 300, 12, "First box text") + TextLine(40, 200, 12, "Second box"));
+    CPDE_CE_EditToolHandler* tool = startEditTool(program, path);
+    ASSERT_NE(tool, nullptr);
+    IPDE_PEDocument* doc = document(program);
+    qx::pdfcore::Document& pdf = *doc->GetPDFDocument();
+    const qx::pdfcore::Object dict = qx::pdfcore::pageDictionary(pdf, 0);
+    const qx::pdfcore::Rect first {38, 295, 140, 312};
+    const qx::pdfcore::Rect second {38, 195, 140, 212};
+    qx::contentedit::WriteParaInfoRects(pdf, dict, {first, second});
+    qx::contentedit::WriteParaLinks(pdf, dict, {{{nullptr, -1, first}, {nullptr, -1, second}}});
+    GetContentEditModule(program.Host())->m_paraStore->RemovePageParagraphs(doc, doc->GetPage(0));
+
+    program.Click(program.ClientPoint(0, 45, 303));
+    ASSERT_TRUE(tool->m_bStartEditing);
+    IFX_EditCombiation* chain = tool->RichEdit()->GetCombination();
+    ASSERT_EQ(chain->CountEdits(), 2);
+    ASSERT_EQ(tool->Paragraphs().size(), 2u);
+    // The right handle of each box dragged 30 pixels to the right.
+    for (int i = 0; i < 2; ++i) {
+        const qx::pdfcore::IntRect box = boxOnScreen(program, tool, i);
+        const QPoint right(box.x1 - 1, (box.y0 + box.y1) / 2);
+        program.MoveMouse(right);
+        ASSERT_EQ(tool->BoxHandle(), 6) << i;
+        program.Drag(right, right + QPoint(30, 0));
+        ProgramFixture::ProcessEvents();
+        EXPECT_EQ(resizeItemsOfLastStep(program), 2) << i;
+    }
+    EXPECT_GT(chain->GetEdit(0)->GetPlateRect().y0, 150) << "the first box keeps its bottom";
+    EXPECT_NEAR(chain->GetEdit(1)->GetPlateRect().y0, 0, 0.01) << "the last reaches the bottom";
+    program.Click(program.ClientPoint(0, 300, 60));
+    ASSERT_FALSE(tool->m_bStartEditing);
+    ExpectCleanFile(qx::test::SaveCopy(program, QStringLiteral("chain.pdf")));
+}
+
 }  // namespace
 
 namespace {
@@ -442,6 +508,69 @@ TEST(ProgramContentUndoItems, DeletedObjectsComeBackInPlaceAndRestackingIsUndone
     front->Redo();
     EXPECT_EQ(greys(list), (std::vector<int> {2, 4, 5, 1, 3}));
     front->Release();
+}
+
+// The greys of a page's objects as its written content reads back.
+std::vector<int> writtenGreys(IPDE_PEDocument* doc, int page)
+{
+    qx::pdfcore::PageObjectList read = qx::pdfcore::readPageObjects(*doc->GetPDFDocument(), page);
+    return greys(&read);
+}
+
+TEST(ProgramContentUndoItems, ItemsOfAPageNoViewShowsChangeItsListAndItsContent)
+{
+    // Page 1 of three changes while the document has no current view, as when the view that
+    // showed it has closed.
+    ProgramFixture program;
+    const QString path = qx::test::WriteTextPdf(program,
+        {squares(), TextLine(40, 300, 12, "Two"), TextLine(40, 300, 12, "Three")},
+        QStringLiteral("three.pdf"));
+    ASSERT_TRUE(program.Start({path}));
+    IPDE_PEDocument* doc = document(program);
+    IPDE_PEPage* page = doc->GetPage(0);
+    IPDE_Undo* undo = GetUndoInterface(program.Host());
+    qx::pdfcore::PageObjectList* list = qx::contentedit::PageObjectsOf(program.Host(), doc, page);
+    ASSERT_EQ(greys(list), (std::vector<int> {1, 2, 3, 4, 5}));
+    program.ActiveView()->GetDocView()->GoToPage(2);
+    qx::view::SetActiveDocView(doc, nullptr);
+    ASSERT_EQ(doc->GetCurrentDocView(), nullptr);
+
+    const std::vector<int> at {3, 0, 2};
+    CFX_PageObjectCopies copies;
+    for (int i : at)
+        copies.push_back(list->at(i)->clone());
+    auto* deleted = new CFX_TCUndoItem(
+        nullptr, CFX_TCUndoItem::kDelete, &at, nullptr, &copies, nullptr, page, doc);
+    deleted->Redo();
+    EXPECT_EQ(greys(list), (std::vector<int> {2, 5}));
+    EXPECT_EQ(writtenGreys(doc, 0), (std::vector<int> {2, 5}));
+    undo->BeginGroup(doc, QStringLiteral("DeletePageObjs"), 1);
+    undo->AddItem(doc, deleted, kUndoDocumentStack);
+    undo->EndGroup(doc, kUndoDocumentStack);
+    undo->Undo(doc);
+    EXPECT_EQ(greys(list), (std::vector<int> {1, 2, 3, 4, 5}));
+    EXPECT_EQ(writtenGreys(doc, 0), (std::vector<int> {1, 2, 3, 4, 5}));
+    undo->Redo(doc);
+    EXPECT_EQ(writtenGreys(doc, 0), (std::vector<int> {2, 5}));
+    undo->Undo(doc);
+    EXPECT_EQ(writtenGreys(doc, 0), (std::vector<int> {1, 2, 3, 4, 5}));
+
+    const std::vector<int> from {2, 0};
+    const std::vector<int> to {4, 3};
+    auto* front = new CFX_TCUndoItem(
+        nullptr, CFX_TCUndoItem::kBringToFront, &from, &to, nullptr, nullptr, page, doc);
+    front->Redo();
+    EXPECT_EQ(greys(list), (std::vector<int> {2, 4, 5, 1, 3}));
+    EXPECT_EQ(writtenGreys(doc, 0), (std::vector<int> {2, 4, 5, 1, 3}));
+    undo->BeginGroup(doc, QStringLiteral("SetBackgroundPageObjects"), 1);
+    undo->AddItem(doc, front, kUndoDocumentStack);
+    undo->EndGroup(doc, kUndoDocumentStack);
+    undo->Undo(doc);
+    EXPECT_EQ(greys(list), (std::vector<int> {1, 2, 3, 4, 5}));
+    EXPECT_EQ(writtenGreys(doc, 0), (std::vector<int> {1, 2, 3, 4, 5}));
+    undo->Redo(doc);
+    EXPECT_EQ(writtenGreys(doc, 0), (std::vector<int> {2, 4, 5, 1, 3}));
+    ExpectCleanFile(qx::test::SaveCopy(program, QStringLiteral("restacked.pdf")));
 }
 
 TEST(ProgramContentUndoItems, UndoOfTheWriteBackWithTheParagraphOpenEndsTheEditFirst)
