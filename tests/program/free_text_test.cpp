@@ -604,7 +604,8 @@ TEST(ProgramFreeText, TheRubberBandOutlivesAnOffPageReleaseAndGripsKeepTheLimits
 
     QWidget* window = program.PageWindow();
     auto send = [&](QEvent::Type type, const QPoint& pt, Qt::MouseButtons buttons) {
-        QMouseEvent e(type, pt, window->mapToGlobal(pt), Qt::LeftButton, buttons, Qt::NoModifier);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, pt, window->mapToGlobal(pt), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(window, &e);
         ProgramFixture::ProcessEvents();
     };
