@@ -505,7 +505,8 @@ void CPE_MainToolPane::BuildGroups()
             {"AnnotPolygon", "Comment", "MarkupAnnots", "AnnotPolygon"},
             {"AnnotPolyline", "Comment", "MarkupAnnots", "AnnotPolyline"},
             {"Typewriter", "Comment", "FreeText", "Typewriter"},
-            {"Textbox", "Comment", "FreeText", "Textbox"}},
+            {"Textbox", "Comment", "FreeText", "Textbox"},
+            {"Callout", "Comment", "FreeText", "Callout"}},
         true);
     finish(edit);
 

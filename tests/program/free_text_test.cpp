@@ -8,10 +8,13 @@
 
 #include "interop.h"
 
+#include "annot/annot_handler_mgr.h"
+#include "annot/annot_module.h"
 #include "annot/edit_input.h"
 #include "annot/freetext/freetext_annot.h"
 #include "annot/freetext/freetext_base_handler.h"
 #include "annot/freetext/freetext_create.h"
+#include "annot/freetext/freetext_device.h"
 #include "annot/freetext/freetext_edit.h"
 #include "annot/freetext/freetext_handler.h"
 #include "annot/freetext/freetext_module.h"
@@ -20,9 +23,11 @@
 #include "annot/freetext/textbox_handler.h"
 #include "annot/freetext/typewriter_handler.h"
 #include "annot/spell_check.h"
+#include "editing/format_tools.h"
 #include "editing/undo.h"
 #include "editing/undo_impl.h"
 #include "host/app_impl.h"
+#include "host/data_collector.h"
 #include "host/input_method.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
@@ -145,6 +150,34 @@ QString currentUndoStepName(IPDE_App* app, IPDE_PEDocument* doc)
         stack->itemAt(stack->position() - 1)->GetName(name);
     return name;
 }
+
+// How many steps the document's own stack holds below its position.
+int documentSteps(IPDE_App* app, IPDE_PEDocument* doc)
+{
+    auto* undo = dynamic_cast<CPDE_UndoImpl*>(GetUndoInterface(app));
+    CPDE_DocUndoData* record = undo ? undo->GetDocData(doc) : nullptr;
+    CPDE_DocUndo* stack = record ? record->documentStack : nullptr;
+    return stack ? stack->position() : 0;
+}
+
+// Records the usage events it is handed (owned by the collector; the log outlives it).
+class FreeTextUsageLog : public IReader_DataSink {
+public:
+    explicit FreeTextUsageLog(std::vector<QStringList>* log)
+        : m_log(log)
+    {}
+    void OnEvent(const QString& category, const QString& action, const QString& detail) override
+    {
+        m_log->push_back({category, action, detail});
+    }
+    void OnEvent2(const QString& category, const QString& action, const QString& detail) override
+    {
+        OnEvent(category, action, detail);
+    }
+
+private:
+    std::vector<QStringList>* m_log;
+};
 
 QByteArray saveAs(ProgramFixture& program, const QString& path)
 {
@@ -366,6 +399,7 @@ TEST(ProgramFreeText, AnInPlaceEditSpellChecksAndTakesInputMethodText)
 // it, Save and reopen.
 TEST(ProgramFreeText, ATextBoxIsDrawnTypedCommittedResizedMovedAndSaved)
 {
+    std::vector<QStringList> events;  // outlives the program, whose collector writes it
     ProgramFixture program;
     const QString path = program.MakePdf(1);
     ASSERT_TRUE(program.Start());
@@ -401,6 +435,9 @@ TEST(ProgramFreeText, ATextBoxIsDrawnTypedCommittedResizedMovedAndSaved)
     EXPECT_EQ(host->GetCurrentTool()->GetName(), QByteArray("Annot")) << "Keep Tool Selected 0";
     EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Add text box"));
 
+    ASSERT_NE(GetDataCollector(), nullptr);
+    GetDataCollector()->AddSink(new FreeTextUsageLog(&events));
+
     // Six lines: the box grows downward only, its top and sides stay.
     CPDE_FreeTextAnnotEdit* edit = boxes->GetEdit();
     const Rect start = edit->GetContentPageRect();
@@ -434,6 +471,9 @@ TEST(ProgramFreeText, ATextBoxIsDrawnTypedCommittedResizedMovedAndSaved)
     EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Typing"));
     EXPECT_LT(box->GetRect().y0, drawn.y0 - 5) << "the committed box holds all lines";
     EXPECT_TRUE(box->GetAnnotDict().get("AP").get("N").readDecoded().contains("(six)"));
+    // The end of the edit is counted by kind, without the words typed.
+    EXPECT_EQ(events,
+        (std::vector<QStringList> {{QStringLiteral("Textbox"), QStringLiteral("Edit"), {}}}));
 
     // A double click on the third line opens the edit with the caret there.
     Rect text;
@@ -497,6 +537,162 @@ TEST(ProgramFreeText, ATextBoxIsDrawnTypedCommittedResizedMovedAndSaved)
     const Rect reopened = again[0]->GetRect();
     EXPECT_NEAR(reopened.x0, placed.x0, 0.01);
     EXPECT_NEAR(reopened.y1, placed.y1, 0.01);
+    program.Stop();
+}
+
+TEST(ProgramFreeText, TheHandlerIsInteractiveOnlyUnderTheHandTheSelectionAndTheFreeTextTools)
+{
+    ProgramFixture program;
+    const QString path = program.MakePdf(1);
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(path));
+    ASSERT_TRUE(program.WaitForRendering());
+    CPE_AppImpl* host = program.Host();
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    IPDE_PageView* pv = doc->GetPage(0)->GetPageView(0);
+    CPDE_FreeTextAnnotModule* module = GetFreeTextModule(host);
+    CPDE_FreeTextAnnot* box = CreateFreeTextAnnot(pv, program.ClientPoint(0, 60, 200),
+        FreeTextKind::TextBox, module->GetCurrentFormat(), {}, QStringLiteral("box"), 0);
+    ASSERT_NE(box, nullptr);
+    const struct {
+        const char* tool;
+        BOOL interactive;
+    } cases[] = {
+        {"Hand", 1},
+        {"Annot", 1},
+        {"Typewriter", 1},
+        {"Textbox", 1},
+        {"Callout", 1},
+        {"Select Text", 0},
+        {"Line", 0},
+        {"Ellipse", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        host->SetCurrentToolByName(c.tool, 0);
+        ASSERT_NE(host->GetCurrentTool(), nullptr);
+        ASSERT_EQ(host->GetCurrentTool()->GetName(), QByteArray(c.tool));
+        EXPECT_EQ(module->GetHandler()->IsInteractive(box), c.interactive) << c.tool;
+    }
+    program.Stop();
+}
+
+// The Textbox tool's rubber band outlives a release off the page; a grip resize stops at the
+// box's minimum plus one pixel; a cloudy box is resized by its inner frame and keeps its cloud
+// margins outside it.
+TEST(ProgramFreeText, TheRubberBandOutlivesAnOffPageReleaseAndGripsKeepTheLimitsAndTheCloud)
+{
+    ProgramFixture program;
+    const QString path = program.MakePdf(1);
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(path));
+    program.ActiveView()->SetZoom(1, 1.0);
+    ASSERT_TRUE(program.WaitForRendering());
+    CPE_AppImpl* host = program.Host();
+    host->GetRegistryManager()->WriteProfileInt(
+        QStringLiteral("Keep Tool"), QStringLiteral("Keep Tool Selected"), 0);
+    CPDE_FreeTextAnnotModule* module = GetFreeTextModule(host);
+    CPDE_FreeTextAnnotTBAnnotHandler* boxes = module->GetHandler()->GetTextBoxHandler();
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    IPDE_PageView* pv = doc->GetPage(0)->GetPageView(0);
+    PDE_ToolPaneButtonInfo* button =
+        host->GetUIMgr()->FindTaskPanelButton("Comment", "FreeText", "Textbox");
+    ASSERT_NE(button, nullptr);
+    button->onExecute(button->userData);
+    IPDE_Tool* tool = module->GetTextBoxTool();
+    ASSERT_EQ(host->GetCurrentTool(), tool);
+
+    QWidget* window = program.PageWindow();
+    auto send = [&](QEvent::Type type, const QPoint& pt, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, pt, window->mapToGlobal(pt), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(window, &e);
+        ProgramFixture::ProcessEvents();
+    };
+    qx::pdfcore::IntRect page;
+    pv->GetPageRect(page);
+    const QPoint off(page.x0 - 20, (page.y0 + page.y1) / 2);
+    ASSERT_TRUE(window->rect().contains(off));
+    const QPoint from = program.ClientPoint(0, 60, 340);
+    const QPoint to = program.ClientPoint(0, 200, 280);
+    QTest::mouseMove(window, from);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, off, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, off, Qt::NoButton);
+    auto* annots = dynamic_cast<CPDE_AnnotModule*>(GetBaseAnnotInterface(host));
+    ASSERT_NE(annots, nullptr);
+    EXPECT_TRUE(tool->IsTracking()) << "released off the page, the band goes on";
+    EXPECT_FALSE(annots->GetHandlerMgr()->DragMark().Outline().isEmpty());
+    EXPECT_TRUE(freeTextsOf(doc).empty());
+    send(QEvent::MouseMove, to, Qt::NoButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    EXPECT_FALSE(tool->IsTracking());
+    EXPECT_TRUE(annots->GetHandlerMgr()->DragMark().Outline().isEmpty());
+    std::vector<CPDE_FreeTextAnnot*> made = freeTextsOf(doc);
+    ASSERT_EQ(made.size(), 1u);
+    CPDE_FreeTextAnnot* box = made[0];
+    const Rect drawn = box->GetRect();
+    EXPECT_NEAR(drawn.x0, 60, 1.5) << "the band runs from the press";
+    EXPECT_NEAR(drawn.y1, 340, 1.5);
+    EXPECT_NEAR(drawn.x1, 200, 1.5);
+    ASSERT_TRUE(boxes->IsEditing(box));
+    program.Key(Qt::Key_Escape);
+    ASSERT_FALSE(boxes->HasEdit());
+
+    // The bottom-right grip dragged past the top-left corner: the minimum plus one pixel.
+    using qx::freetext::deviceOf;
+    const Rect r = box->GetRect();
+    const float minW = box->GetMinWidth(), minH = box->GetMinHeight();
+    const qx::pdfcore::IntRect least = deviceOf(pv, {r.x0, r.y0, r.x0 + minW, r.y0 + minH});
+    const QPoint corner = program.ClientPoint(0, r.x1, r.y0);
+    program.Drag(corner, program.ClientPoint(0, r.x0 - 30, r.y1 + 30));
+    const qx::pdfcore::IntRect smallest = deviceOf(pv, box->GetRect());
+    EXPECT_EQ(smallest.width(), least.width() + 1);
+    EXPECT_EQ(smallest.height(), least.height() + 1);
+    EXPECT_NEAR(box->GetRect().x0, r.x0, 0.5) << "the opposite corner stays";
+    EXPECT_NEAR(box->GetRect().y1, r.y1, 0.5);
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Change text box"));
+
+    // A cloudy box: its grips sit on the inner frame; the bottom-right one grows that frame
+    // by the drag and "Rect" by the cloud's margins around it, written back as "RD".
+    CPDE_FreeTextAnnot* cloud = CreateFreeTextAnnot(pv, program.ClientPoint(0, 60, 200),
+        FreeTextKind::TextBox, module->GetCurrentFormat(), {}, QStringLiteral("cloud"), 0);
+    ASSERT_NE(cloud, nullptr);
+    cloud->SetBorderTypeIndex(8);
+    cloud->SetRD({1, 1, 1, 1});
+    cloud->RegenerateAppearance(0, nullptr);
+    ASSERT_TRUE(cloud->IsCloudy());
+    const Rect inner = cloud->GetInnerRect();
+    const QPoint centre =
+        program.ClientPoint(0, (inner.x0 + inner.x1) / 2, (inner.y0 + inner.y1) / 2);
+    program.Click(centre);
+    ASSERT_TRUE(cloud->IsSelected());
+    ASSERT_FALSE(boxes->HasEdit());
+    const QPoint grip = program.ClientPoint(0, inner.x1, inner.y0);
+    program.Drag(grip, grip + QPoint(40, 30));
+    const Rect innerAfter = cloud->GetInnerRect();
+    float gx = 0, gy = 0, ex = 0, ey = 0;
+    pv->DevicePointToPage(grip.x(), grip.y(), &gx, &gy);
+    pv->DevicePointToPage(grip.x() + 40, grip.y() + 30, &ex, &ey);
+    EXPECT_NEAR(innerAfter.x1 - inner.x1, ex - gx, 1.5) << "the inner frame follows the grip";
+    EXPECT_NEAR(innerAfter.y0 - inner.y0, ey - gy, 1.5);
+    EXPECT_NEAR(innerAfter.x0, inner.x0, 1.0);
+    EXPECT_NEAR(innerAfter.y1, inner.y1, 1.0);
+    Rect expected;
+    cloud->RectFromTextRect(&expected, innerAfter, 0);
+    const Rect outer = cloud->GetRect();
+    EXPECT_NEAR(outer.x0, expected.x0, 0.01);
+    EXPECT_NEAR(outer.y0, expected.y0, 0.01);
+    EXPECT_NEAR(outer.x1, expected.x1, 0.01);
+    EXPECT_NEAR(outer.y1, expected.y1, 0.01);
+    Rect rd;
+    cloud->GetRD(&rd);
+    EXPECT_GT(rd.x0, 1) << "the cloud's margins, not the old differences";
+    EXPECT_GT(rd.x1, 1);
+    EXPECT_GT(rd.y0, 1);
+    EXPECT_GT(rd.y1, 1);
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Change text box"));
     program.Stop();
 }
 
@@ -582,6 +778,29 @@ TEST(ProgramFreeText, AnOpenTextBoxCommitsByKeysUndoesStepwiseAndTakesFormatChan
     EXPECT_EQ(page->FindAnnotByDict(secondDict), nullptr) << "then the creation is undone";
     EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Add text box"));
 
+    // During an edit the property tools report to the edit: the opacity writes "CA" at once
+    // as a step of its own; afterwards the earlier receiver has them back.
+    IPDE_PropertyTools* property = GetPropertyTools(host);
+    ASSERT_NE(property, nullptr);
+    IPDE_PropertyToolsNotify* earlier = property->GetNotify();
+    ASSERT_NE(earlier, boxes->GetPropertyNotify());
+    ASSERT_TRUE(handler->BeginEditIfAllowed(pv, first));
+    ASSERT_EQ(property->GetNotify(), boxes->GetPropertyNotify());
+    const int stepsBefore = documentSteps(host, doc);
+    property->GetNotify()->OnOpacityChanged(60);
+    EXPECT_NEAR(first->GetAnnotDict().get("CA").toReal(), 0.6, 1e-6);
+    EXPECT_EQ(documentSteps(host, doc), stepsBefore + 1);
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Change Opacity"));
+    ASSERT_TRUE(boxes->IsEditing(first));
+    program.Key(Qt::Key_Escape);
+    EXPECT_FALSE(boxes->HasEdit());
+    EXPECT_EQ(property->GetNotify(), earlier);
+    // Dropped the same way when the edit is cancelled.
+    ASSERT_TRUE(handler->BeginEditIfAllowed(pv, first));
+    EXPECT_EQ(property->GetNotify(), boxes->GetPropertyNotify());
+    boxes->CancelEdit();
+    EXPECT_EQ(property->GetNotify(), earlier);
+
     // Format changes through the toolbar's receiver during an edit.
     ASSERT_TRUE(handler->BeginEditIfAllowed(pv, first));
     CPDE_FreeTextAnnotFormatToolsNotify* notify = boxes->GetFormatNotify();
@@ -635,6 +854,48 @@ TEST(ProgramFreeText, AnOpenTextBoxCommitsByKeysUndoesStepwiseAndTakesFormatChan
     undo->Undo(doc);
     EXPECT_EQ(locked->GetBorderColor(), lockedColor) << "one step per box";
     EXPECT_EQ(first->GetBorderColor(), COLORREF(0x00FF00));
+
+    // The toolbar's fill colour on a selection: typewriters are skipped, each box and callout
+    // gets a step of its own.
+    const QPoint tail0 = program.ClientPoint(0, 180, 380);
+    const QPoint tail1 = program.ClientPoint(0, 280, 340);
+    CPDE_FreeTextAnnot* callout =
+        CreateFreeTextAnnot(pv, program.ClientPoint(0, 150, 250), FreeTextKind::Callout, format,
+            {tail0.x(), tail0.y(), tail1.x(), tail1.y()}, QStringLiteral("co"), 0);
+    ASSERT_NE(callout, nullptr);
+    doc->AddSelectedAnnot(callout);
+    struct Fill {
+        CPDE_FreeTextAnnot* annot;
+        BOOL had;
+        COLORREF color;
+    };
+    std::vector<Fill> fills;
+    for (CPDE_FreeTextAnnot* a : {first, writer, locked, callout}) {
+        Fill f {a, 0, 0};
+        f.had = a->GetFillColor(&f.color);
+        fills.push_back(f);
+    }
+    const int fillStepsBefore = documentSteps(host, doc);
+    notify->SetFillColor(0x00FFFF, 0);
+    EXPECT_EQ(documentSteps(host, doc), fillStepsBefore + 3) << "first, locked and callout";
+    for (const Fill& f : fills) {
+        COLORREF now = 0;
+        const BOOL has = f.annot->GetFillColor(&now);
+        if (f.annot == writer) {
+            EXPECT_EQ(has, f.had) << "typewriters keep their fill";
+            EXPECT_EQ(now, f.color);
+        } else {
+            EXPECT_TRUE(has);
+            EXPECT_EQ(now, COLORREF(0x00FFFF));
+        }
+    }
+    undo->Undo(doc);
+    COLORREF undone = 0;
+    EXPECT_EQ(callout->GetFillColor(&undone), fills[3].had) << "the callout's own step";
+    EXPECT_EQ(undone, fills[3].had ? fills[3].color : COLORREF(0));
+    COLORREF kept = 0;
+    ASSERT_TRUE(locked->GetFillColor(&kept));
+    EXPECT_EQ(kept, COLORREF(0x00FFFF));
     program.Stop();
 }
 
@@ -680,6 +941,11 @@ TEST(ProgramFreeText, TheTypewriterToolTypesNudgesAndPastes)
     program.Key(Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(writer->GetRect(), before) << "Shift+Left selects, it does not move";
     program.Key(Qt::Key_Home);
+    program.Key(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(writer->GetRect(), before) << "Ctrl+Left is the edit's alone";
+    ASSERT_TRUE(writers->IsEditing(writer));
+    EXPECT_EQ(writers->GetEdit()->GetWidget()->GetCaret(), 0);
+    program.Key(Qt::Key_Home);
     program.Key(Qt::Key_Left);
     EXPECT_LT(writer->GetRect().x0, before.x0) << "Left at the first character moves it left";
     ASSERT_TRUE(writers->IsEditing(writer)) << "typing goes on after the key-up";
@@ -718,6 +984,11 @@ TEST(ProgramFreeText, TheTypewriterToolTypesNudgesAndPastes)
     const QByteArray saved = saveAs(program, path);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+    // The typed, nudged and pasted typewriters look the same in the other renderers.
+    for (const qx::test::InteropResult& c : qx::test::compareWithOtherRenderers(path, 0))
+        if (c.tool != QLatin1String("gs")) {
+            EXPECT_TRUE(c.passed) << c.tool.toStdString() << ": " << c.message.toStdString();
+        }
     program.Stop();
 }
 

@@ -1,6 +1,7 @@
 // The main tool pane's file buttons in the running program.
 #include "program_fixture.h"
 
+#include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "platform/prompts.h"
 #include "shell/main_frame.h"
@@ -17,13 +18,16 @@ namespace {
 
 using qx::test::ProgramFixture;
 
-void clickButton(ProgramFixture& program, const QByteArray& name)
+// A module's button may come without an icon (its label stands in for one).
+void clickButton(ProgramFixture& program, const QByteArray& name, bool withIcon = true)
 {
     CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
     ASSERT_NE(pane, nullptr);
     CPE_ToolBtn* button = pane->FindButton(name);
     ASSERT_NE(button, nullptr) << name.constData();
-    ASSERT_FALSE(button->image.isNull()) << name.constData() << " has no icon";
+    if (withIcon) {
+        ASSERT_FALSE(button->image.isNull()) << name.constData() << " has no icon";
+    }
     ASSERT_TRUE(button->QueryEnabled()) << name.constData() << " is disabled";
     QTest::mouseClick(pane, Qt::LeftButton, Qt::NoModifier, button->rect.center());
     ProgramFixture::ProcessEvents();
@@ -64,6 +68,30 @@ TEST(ProgramToolPane, SaveAsWritesTheChangedDocumentAndPrintRunsAJob)
     qx::view::SetPrintServices({});
     EXPECT_EQ(prints, 1);
     EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), boxes);
+}
+
+TEST(ProgramToolPane, TheCommentRowOffersCalloutBesideTheTextToolsAndItsButtonSelectsIt)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
+    ASSERT_NE(pane, nullptr);
+    CPE_ToolBtn* comment = pane->FindButton("Comment");
+    ASSERT_NE(comment, nullptr);
+    ASSERT_NE(comment->subGroup, nullptr);
+    QList<QByteArray> names;
+    for (CPE_ToolBtn* b : comment->subGroup->buttons)
+        names.append(b->name);
+    const qsizetype typewriter = names.indexOf("Typewriter");
+    ASSERT_GE(typewriter, 0);
+    EXPECT_EQ(names.mid(typewriter, 3), (QList<QByteArray> {"Typewriter", "Textbox", "Callout"}));
+
+    clickButton(program, "Comment", false);
+    ASSERT_TRUE(comment->subGroup->visible);
+    clickButton(program, "Callout", false);
+    IPDE_Tool* current = program.Host()->GetCurrentTool();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetName(), QByteArray("Callout"));
 }
 
 TEST(ProgramToolPane, SaveWritesTheDocumentInPlace)

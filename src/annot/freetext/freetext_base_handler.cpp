@@ -427,10 +427,11 @@ void CPDE_FreeTextAnnotBaseAnnotHandler::BeginEdit(
         return;
     if (annot->GetFlags() & (kAnnotFlagReadOnly | kAnnotFlagLocked))
         return;
-    if (!m_formatTools) {
-        // The toolbar module may load after this one.
-        m_formatTools = GetFormatTools(m_app);
+    // The toolbar module may load after this one.
+    if (!m_propertyTools)
         m_propertyTools = GetPropertyTools(m_app);
+    if (!m_formatTools) {
+        m_formatTools = GetFormatTools(m_app);
         if (m_formatTools)
             m_formatNotify =
                 std::make_unique<CPDE_FreeTextAnnotFormatToolsNotify>(m_formatTools, this);
@@ -467,6 +468,7 @@ void CPDE_FreeTextAnnotBaseAnnotHandler::BeginEdit(
     widget->SetVisible(visible != 0);
     widget->SetEditNotify(this);
     widget->SetFocus();
+    installPropertyNotify();
     if (IPDE_PEDocument* doc = documentOf(annot)) {
         doc->SetSelection(GetName(), static_cast<CReader_Annot*>(annot));
         doc->AddSelectedAnnot(annot);
@@ -477,6 +479,25 @@ void CPDE_FreeTextAnnotBaseAnnotHandler::BeginEdit(
     annot->RectFromTextRect(&m_lastBox, m_edit->GetContentPageRect(), 0);
     if (IPDE_Markup* markup = GetMarkupInterface(m_app))
         markup->EnableHoverHints(0);
+}
+
+void CPDE_FreeTextAnnotBaseAnnotHandler::installPropertyNotify()
+{
+    if (!m_propertyTools || !m_propertyNotify)
+        return;
+    IPDE_PropertyToolsNotify* current = m_propertyTools->GetNotify();
+    if (current == m_propertyNotify.get())
+        return;
+    m_previousPropertyNotify = current;
+    m_propertyTools->SetNotify(m_propertyNotify.get());
+}
+
+void CPDE_FreeTextAnnotBaseAnnotHandler::restorePropertyNotify()
+{
+    // A receiver installed by someone else during the edit stays.
+    if (m_propertyTools && m_propertyTools->GetNotify() == m_propertyNotify.get())
+        m_propertyTools->SetNotify(m_previousPropertyNotify);
+    m_previousPropertyNotify = nullptr;
 }
 
 void CPDE_FreeTextAnnotBaseAnnotHandler::EndEditForDocument(IPDE_PEDocument* doc, BOOL commit)
@@ -534,6 +555,7 @@ void CPDE_FreeTextAnnotBaseAnnotHandler::EndEdit(
     }
     delete m_edit;
     m_edit = nullptr;
+    restorePropertyNotify();
     if (doc) {
         doc->KillFocusAnnot();
         doc->ClearSelectedAnnots();
@@ -553,6 +575,7 @@ void CPDE_FreeTextAnnotBaseAnnotHandler::CancelEdit()
     m_edit->GetWidget()->KillFocus();
     delete m_edit;
     m_edit = nullptr;
+    restorePropertyNotify();
     if (m_formatTools)
         m_formatTools->EnableAllFeatures(0);
     if (IPDE_Markup* markup = GetMarkupInterface(m_app))

@@ -32,6 +32,7 @@ class IPDE_App;
 class IPDE_FormatTools;
 class IPDE_PageView;
 class IPDE_PropertyTools;
+class IPDE_PropertyToolsNotify;
 class QPainter;
 
 // One engine undo group of an open edit on the document's in-place stack.
@@ -171,6 +172,10 @@ protected:
     void invalidateDevice(IPDE_PageView* pageView, const IntRect& rect);
     void finishFormatChange();
     IPDE_PEDocument* editDocument();
+    // While an edit is open the property tools report to this handler; the receiver they had
+    // before gets them back when it ends.
+    void installPropertyNotify();
+    void restorePropertyNotify();
 
     IPDE_App* m_app;
     CPDE_FreeTextAnnotModule* m_module;
@@ -180,6 +185,7 @@ protected:
     IPDE_PropertyTools* m_propertyTools = nullptr;
     std::unique_ptr<CPDE_FreeTextAnnotFormatToolsNotify> m_formatNotify;
     std::unique_ptr<CPDE_FreeTextAnnotPropertyTools_Notify> m_propertyNotify;
+    IPDE_PropertyToolsNotify* m_previousPropertyNotify = nullptr;
 };
 
 // The format toolbar set up from the current text format and the annotation.
