@@ -23,6 +23,7 @@ struct CFVT_WordProps;
 class CPDE_CE_ParaRichEdit;
 class CPE_CorePage;
 class IFX_Edit;
+class IFX_EditCombiation;
 class IPDE_FormatTools;
 class IPDE_Module;
 class IPDE_PageView;
@@ -171,6 +172,8 @@ protected:
     void RestoreFormatSelections(const std::vector<std::pair<int, int>>& saved, bool always,
         const std::vector<std::pair<int, int>>* applied = nullptr);
     void ChangeIndent(bool increase);
+    // Underline or strike-out: one style flag and the chain's setter for it.
+    void UseLineStyle(int flag, bool on, bool (IFX_EditCombiation::*apply)(bool));
     // Superscript and subscript share the script value (0 normal, 1 super, 2 sub).
     void ChangeScript(int script);
     BOOL HandleChar(unsigned ch, bool shift, bool ctrl, bool alt);

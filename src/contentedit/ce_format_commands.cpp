@@ -356,37 +356,29 @@ void CPDE_CE_EditToolHandler::ChangeScript(int script)
 void CPDE_CE_EditToolHandler::UseUnderLine(bool on)
 {
     Trace trace(m_app, "UseUnderLine");
-    if (!CanFormat())
-        return;
-    FocusPageWindow();
-    if (on == ((m_format.styleFlags & FormatInfo::kUnderline) != 0))
-        return;
-    std::vector<std::pair<int, int>> saved;
-    m_richEdit->CollectSelections(saved);
-    m_richEdit->GetCombination()->SetRichTextUnderline(on);
-    if (on)
-        m_format.styleFlags |= FormatInfo::kUnderline;
-    else
-        m_format.styleFlags &= ~FormatInfo::kUnderline;
-    RestoreFormatSelections(saved, true);
-    if (anySelected(saved))
-        RefreshAfterFormat(false, true);
+    UseLineStyle(FormatInfo::kUnderline, on, &IFX_EditCombiation::SetRichTextUnderline);
 }
 
 void CPDE_CE_EditToolHandler::UseStrikeOut(bool on)
 {
+    UseLineStyle(FormatInfo::kStrikeOut, on, &IFX_EditCombiation::SetRichTextCrossout);
+}
+
+void CPDE_CE_EditToolHandler::UseLineStyle(
+    int flag, bool on, bool (IFX_EditCombiation::*apply)(bool))
+{
     if (!CanFormat())
         return;
     FocusPageWindow();
-    if (on == ((m_format.styleFlags & FormatInfo::kStrikeOut) != 0))
+    if (on == ((m_format.styleFlags & flag) != 0))
         return;
     std::vector<std::pair<int, int>> saved;
     m_richEdit->CollectSelections(saved);
-    m_richEdit->GetCombination()->SetRichTextCrossout(on);
+    (m_richEdit->GetCombination()->*apply)(on);
     if (on)
-        m_format.styleFlags |= FormatInfo::kStrikeOut;
+        m_format.styleFlags |= flag;
     else
-        m_format.styleFlags &= ~FormatInfo::kStrikeOut;
+        m_format.styleFlags &= ~flag;
     RestoreFormatSelections(saved, true);
     if (anySelected(saved))
         RefreshAfterFormat(false, true);

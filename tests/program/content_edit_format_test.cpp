@@ -375,6 +375,35 @@ TEST_F(FormatProgram, ParagraphCommandsWithoutASelectionReachTheWholeEditWordCom
     }
 }
 
+TEST_F(FormatProgram, UnderlineAndStrikeOutMarkTheSelectedWordsAndComeOffAgain)
+{
+    Start(line(40, 300, 12, "Hello world"));
+    program.Click(program.ClientPoint(0, 45, 303));
+    ASSERT_TRUE(tool->m_bStartEditing);
+    IFX_Edit* edit = Edit();
+    tool->SetFormatInfoFormTexts(0);
+    const struct {
+        const char* name;
+        std::function<void(bool)> use;
+        int style;
+    } cases[] = {
+        {"underline", [&](bool on) { tool->UseUnderLine(on); }, kVT_StyleUnderline},
+        {"strike-out", [&](bool on) { tool->UseStrikeOut(on); }, kVT_StyleStrikeOut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool on : {true, false}) {
+            edit->SetSel(0, 5);
+            c.use(on);
+            const std::vector<Word> words = EditWords(edit);
+            ASSERT_EQ(words.size(), 11u);
+            for (size_t i = 0; i < words.size(); ++i)
+                EXPECT_EQ((words[i].props.nWordStyle & c.style) != 0, on && i < 5)
+                    << on << " " << char(words[i].ch);
+        }
+    }
+}
+
 TEST_F(FormatProgram, ChangesUnderAThousandthRecordNothingSmallerStepsApply)
 {
     Start(line(40, 300, 12, "Hello world"));
