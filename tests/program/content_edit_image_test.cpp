@@ -690,6 +690,11 @@ TEST(ProgramContentEditImage, JpegKeepsItsDataAndRefusedOrCancelledFiles)
         program.Prompter().answerOpenFile({path});
         tool->GetImageSource();
         ASSERT_TRUE(tool->HasThumbnail()) << path.toStdString();
+        if (path == tif) {
+            const QImage thumbnail = tool->Thumbnail();
+            EXPECT_TRUE(bluish(thumbnail.pixel(1, 1)) &&
+                reddish(thumbnail.pixel(thumbnail.width() - 2, thumbnail.height() - 2)));
+        }
         tool->AddImageToPos(pv, 300, 300, -1, -1);
     }
     ASSERT_EQ(images(program, 0).size(), size_t(more.size()) + 1);
