@@ -19,4 +19,13 @@ inline QString nextUndoStepName(IPDE_App* app, IPDE_PEDocument* doc)
     return name;
 }
 
+// How many steps Undo could take for a document.
+inline int undoStepCount(IPDE_App* app, IPDE_PEDocument* doc)
+{
+    auto* undo = dynamic_cast<CPDE_UndoImpl*>(GetUndoInterface(app));
+    CPDE_DocUndoData* record = undo ? undo->GetDocData(doc) : nullptr;
+    CPDE_DocUndo* stack = record ? record->documentStack : nullptr;
+    return stack ? int(stack->position()) : 0;
+}
+
 }  // namespace qx::test

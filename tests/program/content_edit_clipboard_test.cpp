@@ -10,6 +10,8 @@
 #include "richtext/edit.h"
 #include "richtext/edit_combination.h"
 #include "shell/main_frame.h"
+#include "view/doc_view.h"
+#include "view/page_view.h"
 #include "view/page_wnd.h"
 #include "view/view_commands.h"
 #include "widgets/spell_check.h"
@@ -17,6 +19,8 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QTest>
 
 namespace {
@@ -230,6 +234,114 @@ TEST(ProgramContentEditAddText, NewTextOnAnEmptyPlaceWithTheToolbarSizeThenTheFo
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_FALSE(saved.readAll().contains("xmlParaInfo"));
     ExpectCleanFile(path);
+}
+
+int newParagraphCount(CPDE_CE_Module* module, IPDE_PEDocument* doc)
+{
+    int count = 0;
+    if (CPDE_CE_ParaList* list = module->m_paraStore->FindPageParagraphs(doc, doc->GetPage(0)))
+        for (const CPDE_CE_ParaRecord& r : *list)
+            count += r.objects.empty();
+    return count;
+}
+
+TEST(ProgramContentEditAddText, ChosenAgainAfterTheFormerToolIsBackTheFirstReleaseSwitchesToHand)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start({WriteTextPdf(program, {kParagraph})}));
+    CPDE_CE_Module* module = GetContentEditModule(program.Host());
+    ASSERT_NE(module, nullptr);
+    IPDE_PEDocument* doc = ActiveDocument(program);
+    CPDE_CE_AddTextToolHandler* tool = module->m_addTextTool;
+    IPDE_Tool* former = program.Host()->GetToolByName(QByteArrayLiteral("Select Text"));
+    IPDE_Tool* hand = program.Host()->GetToolByName(QByteArrayLiteral("Hand"));
+    ASSERT_TRUE(former && hand);
+    program.Host()->SetCurrentTool(former, 1, 0);
+    ProgramFixture::ProcessEvents();
+    CPDE_CE_ButtonData data {program.Host(), tool};
+    qx::contentedit::ExecuteSwitchTool(&data);
+    ASSERT_EQ(tool->m_returnTool, former);
+
+    program.Click(program.ClientPoint(0, 60, 150));
+    ASSERT_TRUE(tool->m_bStartEditing);
+    QTest::keyClicks(program.PageWindow(), QStringLiteral("Note 1"));
+    ProgramFixture::ProcessEvents();
+    // The press outside commits and brings the former tool back; its release goes to that tool.
+    program.Click(program.ClientPoint(0, 300, 30));
+    EXPECT_FALSE(tool->m_bStartEditing);
+    EXPECT_EQ(program.Host()->GetCurrentTool(), former);
+    EXPECT_EQ(tool->m_returnTool, nullptr);
+    EXPECT_TRUE(tool->m_objectStarted);
+    EXPECT_EQ(newParagraphCount(module, doc), 0);
+
+    // Chosen again, the tool still has its object started: the first release on an empty place
+    // makes the hand tool current instead of a new paragraph.
+    qx::contentedit::ExecuteSwitchTool(&data);
+    ASSERT_EQ(program.Host()->GetCurrentTool(), static_cast<IPDE_Tool*>(tool));
+    program.Click(program.ClientPoint(0, 60, 100));
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(program.Host()->GetCurrentTool(), hand);
+    EXPECT_FALSE(tool->m_bStartEditing);
+    EXPECT_FALSE(tool->m_objectStarted);
+    EXPECT_EQ(newParagraphCount(module, doc), 0);
+
+    // The next time a click makes a new paragraph again.
+    qx::contentedit::ExecuteSwitchTool(&data);
+    program.Click(program.ClientPoint(0, 60, 100));
+    EXPECT_TRUE(tool->m_bStartEditing);
+    EXPECT_EQ(newParagraphCount(module, doc), 1);
+    EXPECT_TRUE(
+        PdfText(SaveCopy(program, QStringLiteral("notes.pdf"))).contains(QStringLiteral("Note 1")));
+}
+
+// Whether the page window shows frame grey on the outline of the page rectangle grown by 1 to 3
+// pixels.
+bool frameGreyAround(ProgramFixture& program, const qx::pdfcore::Rect& rect)
+{
+    IPDE_PageView* pv = ActiveDocument(program)->GetCurrentDocView()->GetPageView(0);
+    qx::pdfcore::IntRect d;
+    if (!pv || !pv->PageRectToDevice(rect, &d))
+        return false;
+    const QImage shown =
+        program.PageWindow()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inner(QPoint(d.x0, d.y0), QPoint(d.x1, d.y1));
+    const QRect outer = inner.adjusted(-3, -3, 3, 3);
+    for (int y = outer.top(); y <= outer.bottom(); ++y) {
+        for (int x = outer.left(); x <= outer.right(); ++x) {
+            if (inner.adjusted(2, 2, -2, -2).contains(x, y) || !shown.rect().contains(x, y))
+                continue;
+            if (shown.pixel(x, y) == qRgb(0xCA, 0xCA, 0xCA))
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(ProgramContentEditAddText, TheNewOnePointParagraphGetsNoFrameFromTheEditTool)
+{
+    ProgramFixture program;
+    CPDE_CE_Module* module = StartWithTool(program, WriteTextPdf(program, {kParagraph}), EditTool);
+    ASSERT_NE(module, nullptr);
+    IPDE_PEDocument* doc = ActiveDocument(program);
+    // The record a click of the add-text tool stores; finishing an edit left empty drops it, so
+    // the edit tool meets it only as stored.
+    CPDE_CE_ParaRecord record;
+    record.rect = CPDE_CE_AddTextToolHandler::NewParagraphRect({200, 150});
+    module->m_paraStore->AddParagraph(doc, doc->GetPage(0), record, true, true);
+    program.PageWindow()->update();
+    ProgramFixture::ProcessEvents();
+    program.WaitForRendering();
+
+    CPDE_CE_ParaList* list = module->m_paraStore->GetPageParagraphs(doc, doc->GetPage(0));
+    ASSERT_NE(list, nullptr);
+    const CPDE_CE_ParaRecord* added = nullptr;
+    const CPDE_CE_ParaRecord* text = nullptr;
+    for (const CPDE_CE_ParaRecord& r : *list)
+        (r.objects.empty() ? added : text) = &r;
+    ASSERT_TRUE(added && text);
+    EXPECT_NEAR(added->rect.x1 - added->rect.x0, 1, 0.01);
+    EXPECT_TRUE(frameGreyAround(program, text->rect));
+    EXPECT_FALSE(frameGreyAround(program, added->rect));
 }
 
 TEST(ProgramContentEditAddText, AClickOnTextEditsIt)

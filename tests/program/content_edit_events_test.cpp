@@ -7,6 +7,8 @@
 #include "contentedit/ce_para_rich_edit.h"
 #include "contentedit/ce_para_streams.h"
 #include "editing/undo.h"
+#include "host/handlers.h"
+#include "host/print_mgr.h"
 #include "pdfcore/page.h"
 #include "pdfcore/page_objects.h"
 #include "richtext/edit.h"
@@ -14,8 +16,12 @@
 #include "shell/main_frame.h"
 #include "view/doc_view.h"
 #include "view/page_wnd.h"
+#include "view/view.h"
+#include "view/view_commands.h"
 
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -23,6 +29,8 @@ using namespace qx::test;
 using qx::pdfcore::PageObjectList;
 using qx::pdfcore::Rect;
 using qx::pdfcore::TextObject;
+using qx::view::kCmdFullScreen;
+using qx::view::kCmdReadMode;
 
 const std::string kTwoParagraphs = TextLine(40, 300, 12, "First paragraph text") +
     TextLine(40, 286, 12, "goes on here") + TextLine(40, 150, 12, "Second paragraph");
@@ -131,6 +139,27 @@ TEST(ProgramContentEditEvents, DeletingPagesEndsTheEditAndDropsTheirStructures)
     ExpectCleanFile(saved);
 }
 
+// Whether the tool's content edit is still open when full screen or read mode is announced to
+// the handlers registered after the module's.
+class ModeEntryProbe : public IReader_AppEventHandler {
+public:
+    explicit ModeEntryProbe(CPDE_CE_EditToolHandler* tool)
+        : m_tool(tool)
+    {}
+    void OnEnterFullScreen() override { note(); }
+    void OnEnterReadMode() override { note(); }
+    int announced = 0;
+    bool openWhenAnnounced = false;
+
+private:
+    void note()
+    {
+        ++announced;
+        openWhenAnnounced = m_tool->m_bStartEditing != 0;
+    }
+    CPDE_CE_EditToolHandler* m_tool;
+};
+
 TEST(ProgramContentEditEvents, FullScreenAndReadModeEndAnEditTextEditOnly)
 {
     const struct {
@@ -139,19 +168,104 @@ TEST(ProgramContentEditEvents, FullScreenAndReadModeEndAnEditTextEditOnly)
     } cases[] = {{EditTool, true}, {AddTextTool, false}};
     for (const auto& c : cases) {
         for (int readMode = 0; readMode < 2; ++readMode) {
-            ProgramFixture program;
-            CPDE_CE_Module* module =
-                StartWithTool(program, WriteTextPdf(program, pages(1)), c.tool);
-            ASSERT_NE(module, nullptr);
-            auto* tool = static_cast<CPDE_CE_EditToolHandler*>(
-                static_cast<CPDE_CE_ToolBase*>(program.Host()->GetCurrentTool()));
-            ASSERT_TRUE(openEdit(program, tool, 0));
-            if (readMode)
-                program.Host()->FireEnterReadMode();
-            else
-                program.Host()->FireEnterFullScreen();
-            EXPECT_EQ(tool->m_bStartEditing == 0, c.ends) << c.ends << readMode;
+            // The host's events alone, then the frame's own commands.
+            for (int fromFrame = 0; fromFrame < 2; ++fromFrame) {
+                SCOPED_TRACE(testing::Message() << "edit text " << c.ends << ", read mode "
+                                                << readMode << ", frame " << fromFrame);
+                ProgramFixture program;
+                CPDE_CE_Module* module =
+                    StartWithTool(program, WriteTextPdf(program, pages(1)), c.tool);
+                ASSERT_NE(module, nullptr);
+                auto* tool = static_cast<CPDE_CE_EditToolHandler*>(
+                    static_cast<CPDE_CE_ToolBase*>(program.Host()->GetCurrentTool()));
+                ASSERT_TRUE(openEdit(program, tool, 0));
+                typeAtStart(program, tool, QStringLiteral("Kept "));
+                if (!fromFrame) {
+                    if (readMode)
+                        program.Host()->FireEnterReadMode();
+                    else
+                        program.Host()->FireEnterFullScreen();
+                    EXPECT_EQ(tool->m_bStartEditing == 0, c.ends);
+                    continue;
+                }
+                ModeEntryProbe probe(tool);
+                program.Host()->RegisterAppEventHandler(&probe);
+                program.MainFrame()->OnCommand(readMode ? kCmdReadMode : kCmdFullScreen);
+                ProgramFixture::ProcessEvents();
+                program.Host()->UnregisterAppEventHandler(&probe);
+                ASSERT_EQ(probe.announced, 1);
+                EXPECT_EQ(!probe.openWhenAnnounced, c.ends);
+                EXPECT_TRUE(readMode ? program.MainFrame()->IsReadMode()
+                                     : program.MainFrame()->IsFullScreen());
+                if (readMode) {
+                    EXPECT_EQ(tool->m_bStartEditing == 0, c.ends);
+                } else {
+                    // Full screen then makes the hand tool current, which ends any edit.
+                    EXPECT_EQ(program.Host()->GetCurrentTool(),
+                        program.Host()->GetToolByName(QByteArrayLiteral("Hand")));
+                    EXPECT_FALSE(tool->m_bStartEditing);
+                }
+                if (!tool->m_bStartEditing) {
+                    const QString saved = SaveCopy(program, QStringLiteral("mode.pdf"));
+                    EXPECT_TRUE(PdfText(saved).startsWith(QStringLiteral("Kept First")))
+                        << PdfText(saved).toStdString();
+                }
+            }
         }
+    }
+}
+
+// A print job that notes what the document held when it was printed.
+class NotingPrintMgr : public IReader_PrintMgr {
+public:
+    explicit NotingPrintMgr(std::function<void()> onPrint)
+        : m_onPrint(std::move(onPrint))
+    {}
+    int Print() override
+    {
+        m_onPrint();
+        return 1;
+    }
+
+private:
+    std::function<void()> m_onPrint;
+};
+
+TEST(ProgramContentEditEvents, PrintEndsTheEditBeforeThePagesArePrinted)
+{
+    for (IPDE_Tool* (*which)(CPDE_CE_Module*) : {EditTool, AddTextTool}) {
+        SCOPED_TRACE(which == EditTool ? "edit text" : "add text");
+        ProgramFixture program;
+        CPDE_CE_Module* module = StartWithTool(program, WriteTextPdf(program, pages(1)), which);
+        ASSERT_NE(module, nullptr);
+        auto* tool =
+            static_cast<CPDE_CE_EditToolHandler*>(static_cast<CPDE_CE_ToolBase*>(which(module)));
+        ASSERT_TRUE(openEdit(program, tool, 0));
+        typeAtStart(program, tool, QStringLiteral("Printed "));
+        int printed = 0;
+        bool openWhenPrinted = true;
+        QString textWhenPrinted;
+        qx::view::PrintServices services;
+        services.createProvider = [](CPE_View*) { return new IReader_PrintProvider; };
+        services.createPrinterMgr = [&](IReader_PrintProvider*, void*,
+                                        const QString&) -> IReader_PrintMgr* {
+            return new NotingPrintMgr([&] {
+                ++printed;
+                openWhenPrinted = tool->m_bStartEditing != 0;
+                textWhenPrinted = PdfText(SaveCopy(program, QStringLiteral("printed.pdf")));
+            });
+        };
+        qx::view::SetPrintServices(std::move(services));
+        ASSERT_TRUE(program.MainFrame()->IsCommandEnabled(kCmdFilePrint));
+        program.MainFrame()->OnCommand(kCmdFilePrint);
+        ProgramFixture::ProcessEvents();
+        qx::view::SetPrintServices({});
+        ASSERT_EQ(printed, 1);
+        EXPECT_FALSE(openWhenPrinted);
+        EXPECT_FALSE(tool->m_bStartEditing);
+        EXPECT_EQ(program.Host()->GetCurrentTool(), static_cast<IPDE_Tool*>(tool));
+        EXPECT_TRUE(textWhenPrinted.startsWith(QStringLiteral("Printed First")))
+            << textWhenPrinted.toStdString();
     }
 }
 

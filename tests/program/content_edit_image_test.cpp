@@ -31,10 +31,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cmath>
@@ -59,6 +61,66 @@ QString writeImage(ProgramFixture& program, const QString& name, int width, int 
     p.end();
     const QString path = program.Folder() + QLatin1Char('/') + name;
     image.save(path, format);
+    return path;
+}
+
+// The same picture as a baseline TIFF written by hand: one uncompressed RGB strip.
+QString handWrittenTiff(ProgramFixture& program, const QString& name, int width, int height)
+{
+    QByteArray bytes;
+    auto put16 = [&](int v) {
+        bytes.append(char(v & 0xFF));
+        bytes.append(char((v >> 8) & 0xFF));
+    };
+    auto put32 = [&](quint32 v) {
+        put16(int(v & 0xFFFF));
+        put16(int(v >> 16));
+    };
+    const int entries = 12;
+    const quint32 ifd = 8;
+    const quint32 extra = ifd + 2 + entries * 12 + 4;  // bits per sample, then the resolutions
+    const quint32 pixels = extra + 6 + 16;
+    const quint32 size = quint32(width * height * 3);
+    bytes.append("II*\0", 4);
+    put32(ifd);
+    put16(entries);
+    auto entry = [&](int tag, int type, quint32 count, quint32 value) {
+        put16(tag);
+        put16(type);
+        put32(count);
+        put32(type == 3 && count == 1 ? value & 0xFFFF : value);
+    };
+    entry(256, 3, 1, quint32(width));
+    entry(257, 3, 1, quint32(height));
+    entry(258, 3, 3, extra);
+    entry(259, 3, 1, 1);  // no compression
+    entry(262, 3, 1, 2);  // RGB
+    entry(273, 4, 1, pixels);
+    entry(277, 3, 1, 3);
+    entry(278, 3, 1, quint32(height));
+    entry(279, 4, 1, size);
+    entry(282, 5, 1, extra + 6);
+    entry(283, 5, 1, extra + 14);
+    entry(296, 3, 1, 2);  // inches
+    put32(0);
+    for (int i = 0; i < 3; ++i)
+        put16(8);
+    for (int i = 0; i < 2; ++i) {
+        put32(72);
+        put32(1);
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool left = x < width / 2;
+            bytes.append(char(left ? 0 : 220));
+            bytes.append(char(0));
+            bytes.append(char(left ? 220 : 0));
+        }
+    }
+    const QString path = program.Folder() + QLatin1Char('/') + name;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
     return path;
 }
 
@@ -622,19 +684,25 @@ TEST(ProgramContentEditImage, JpegKeepsItsDataAndRefusedOrCancelledFiles)
     const QString png = program.Folder() + QStringLiteral("/alpha.png");
     alpha.save(png);
     const QString jpg2 = writeImage(program, QStringLiteral("other.jpeg"), 30, 30, "JPEG");
-    QStringList more = {png, jpg2};
-    // Qt writes TIFF only with its image-formats plugin.
-    const QString tif = writeImage(program, QStringLiteral("other.tif"), 30, 30, "TIFF");
-    if (QFile::exists(tif))
-        more << tif;
+    const QString tif = handWrittenTiff(program, QStringLiteral("other.tif"), 30, 20);
+    const QStringList more = {png, jpg2, tif};
     for (const QString& path : more) {
         program.Prompter().answerOpenFile({path});
         tool->GetImageSource();
         ASSERT_TRUE(tool->HasThumbnail()) << path.toStdString();
+        if (path == tif) {
+            const QImage thumbnail = tool->Thumbnail();
+            EXPECT_TRUE(bluish(thumbnail.pixel(1, 1)) &&
+                reddish(thumbnail.pixel(thumbnail.width() - 2, thumbnail.height() - 2)));
+        }
         tool->AddImageToPos(pv, 300, 300, -1, -1);
     }
     ASSERT_EQ(images(program, 0).size(), size_t(more.size()) + 1);
     EXPECT_FALSE(images(program, 0)[1]->xobject.get("SMask").isNull());
+    const ImageObject* fromTiff = images(program, 0)[3];
+    EXPECT_EQ(fromTiff->xobject.get("Width").toInt(), 30);
+    EXPECT_EQ(fromTiff->xobject.get("Height").toInt(), 20);
+    EXPECT_EQ(fromTiff->ctm, (qx::pdfcore::Matrix {30, 0, 0, 20, 300, 280}));
     // An unreadable file is reported and places nothing.
     const QString broken = program.Folder() + QStringLiteral("/broken.png");
     {
@@ -670,6 +738,35 @@ TEST(ProgramContentEditImage, JpegKeepsItsDataAndRefusedOrCancelledFiles)
     EXPECT_TRUE(qpdfCheck(saved));
 }
 
+// Points the temporary folder at a fresh folder for its lifetime.
+class FreshTempFolder {
+public:
+    explicit FreshTempFolder(const QString& path)
+        : m_path(path)
+        , m_had(qEnvironmentVariableIsSet("TMPDIR"))
+        , m_old(qgetenv("TMPDIR"))
+    {
+        QDir().mkpath(path);
+        qputenv("TMPDIR", QFile::encodeName(path));
+    }
+    ~FreshTempFolder()
+    {
+        if (m_had)
+            qputenv("TMPDIR", m_old);
+        else
+            qunsetenv("TMPDIR");
+    }
+    QStringList entries() const
+    {
+        return QDir(m_path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+private:
+    QString m_path;
+    bool m_had;
+    QByteArray m_old;
+};
+
 TEST(ProgramContentEditImage, ClipboardItemsCarryTheirArchive)
 {
     ProgramFixture program;
@@ -682,8 +779,14 @@ TEST(ProgramContentEditImage, ClipboardItemsCarryTheirArchive)
     ImageObject* b = place(program, tool, png, 0, 140, 250);
     ASSERT_TRUE(a && b);
     IPDE_PageView* pv = pageView(program, 0);
+    // Copy, paste and cut leave no file behind in the temporary folder.
+    FreshTempFolder temp(program.Folder() + QStringLiteral("/tmp"));
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::TempLocation),
+        program.Folder() + QStringLiteral("/tmp"));
+    ASSERT_TRUE(temp.entries().isEmpty());
     tool->SelectObjects(pv, {a, b});
     tool->DoCopy(doc, nullptr);
+    EXPECT_TRUE(temp.entries().isEmpty()) << temp.entries().join(u' ').toStdString();
     IPDE_Clipboard* clipboard = GetClipboardInterface(program.Host());
     ASSERT_NE(clipboard, nullptr);
     ASSERT_TRUE(clipboard->Open(0));
@@ -739,6 +842,10 @@ TEST(ProgramContentEditImage, ClipboardItemsCarryTheirArchive)
     ASSERT_TRUE(clipboard->Open(0));
     EXPECT_EQ(clipboard->CountItems(), 1);
     clipboard->Close();
+    const size_t shown = images(program, 0).size() + images(program, 2).size();
+    tool->DoPaste(doc);
+    EXPECT_EQ(images(program, 0).size() + images(program, 2).size(), shown + 1);
+    EXPECT_TRUE(temp.entries().isEmpty()) << temp.entries().join(u' ').toStdString();
 }
 
 // A rotated text object selected with the tool (the edit-text tool hands such objects over) is copied into another document: its font comes along, the saved file is
@@ -947,6 +1054,79 @@ TEST(ProgramContentEditImage, NodesOfObjectsAnUndoTookAreDroppedBeforeTheyAreDra
     program.PageWindow()->grab();
     EXPECT_TRUE(images(program, 0).empty());
     EXPECT_TRUE(tool->SelectedObjects(pv).empty());
+}
+
+// The edit-text tool hands presses on objects other than upright text to the image tool: a
+// click selects a path, a drag moves it in one step, the context menu selects and deselects.
+TEST(ProgramContentEditImage, TheEditTextToolSelectsAndMovesAPathAndSelectsAllFromItsMenu)
+{
+    ProgramFixture program;
+    const QString pdf = program.Folder() + QStringLiteral("/mixed.pdf");
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ProgramFixture::PdfBytesOf({"0 0 1 rg 40 200 60 60 re f\n"
+                                            "1 0 0 rg 160 200 60 60 re f\n"
+                                            "BT /F1 20 Tf 40 330 Td (alpha beta) Tj ET\n"
+                                            "q 60 0 0 40 40 100 cm BI /W 2 /H 2 /CS /G /BPC 8 "
+                                            "ID \x10\x80\xC0\xF0 EI Q\n"
+                                            "BT /F1 14 Tf 0.966 0.259 -0.259 0.966 160 100 Tm "
+                                            "(turned) Tj ET\n"}));
+    }
+    ASSERT_TRUE(program.Start({pdf}));
+    program.ActiveView()->SetZoom(1, 1.0);
+    program.WaitForRendering();
+    CPDE_CE_Module* module = GetContentEditModule(program.Host());
+    ASSERT_NE(module, nullptr);
+    CPDE_CE_ImageEditToolHandler* imageTool = module->m_imageTool;
+    program.Host()->SetCurrentTool(module->m_editTool, 1, 0);
+    ProgramFixture::ProcessEvents();
+    program.WaitForRendering();
+    IPDE_PEDocument* doc = document(program);
+    IPDE_PageView* pv = pageView(program, 0);
+    PageObjectList* list = objects(program, 0);
+    ASSERT_TRUE(pv && list);
+    auto allObjects = [&] {
+        std::vector<PageObject*> out;
+        for (const auto& o : objects(program, 0)->objects())
+            out.push_back(o.get());
+        return out;
+    };
+    std::vector<PageObject*> all = allObjects();
+    ASSERT_EQ(all.size(), 5u);
+    ASSERT_EQ(all[0]->type(), PageObjectType::Path);
+    ASSERT_EQ(all[1]->type(), PageObjectType::Path);
+    PageObject* left = all[0];
+
+    // A click selects the path; the edit tool opens no content edit.
+    program.Click(centreOf(program, 0, left));
+    EXPECT_FALSE(module->m_editTool->m_bStartEditing);
+    EXPECT_EQ(imageTool->SelectedObjects(pv), std::vector<PageObject*>({left}));
+
+    // A drag moves it by the pointer's way, as one undo step.
+    const Rect before = left->bounds();
+    const int steps = qx::test::undoStepCount(program.Host(), doc);
+    program.Drag(centreOf(program, 0, left), program.ClientPoint(0, 100, 200));
+    EXPECT_EQ(qx::test::undoStepCount(program.Host(), doc), steps + 1);
+    EXPECT_EQ(undoName(program), QStringLiteral("MovePageObjs"));
+    const Rect after = allObjects().front()->bounds();
+    EXPECT_TRUE(near(after.x0 - before.x0, 30, 2) && near(after.y0 - before.y0, -30, 2))
+        << after.x0 << " " << after.y0;
+    EXPECT_EQ(program.Host()->GetCurrentTool(), static_cast<IPDE_Tool*>(module->m_editTool));
+    undo(program);
+    EXPECT_EQ(qx::test::undoStepCount(program.Host(), doc), steps);
+    EXPECT_TRUE(near(allObjects().front()->bounds().x0, before.x0, 0.01f));
+
+    // The menu on the other path: Select All takes every object but the upright text.
+    all = allObjects();
+    const QStringList items =
+        contextMenu(program, centreOf(program, 0, all[1]), QStringLiteral("&Select All"));
+    EXPECT_TRUE(items.contains(QStringLiteral("De&select All"))) << items.join(u'|').toStdString();
+    EXPECT_EQ(
+        imageTool->SelectedObjects(pv), std::vector<PageObject*>({all[0], all[1], all[3], all[4]}));
+    contextMenu(program, centreOf(program, 0, all[1]), QStringLiteral("De&select All"));
+    EXPECT_TRUE(imageTool->SelectedObjects(pv).empty());
+    EXPECT_FALSE(module->m_editTool->m_bStartEditing);
 }
 
 }  // namespace
