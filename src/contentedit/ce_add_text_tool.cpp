@@ -56,6 +56,9 @@ void CPDE_CE_AddTextToolHandler::OnActivate(int parameter)
     if (m_app)
         m_app->WriteLog(QStringLiteral("CPDE_CE_AddTextToolHandler::OnActivate"));
     CPDE_CE_EditToolHandler::OnActivate(parameter);
+    // A paragraph started before the tool was last left belongs to that use: the first click
+    // of this one makes a new paragraph rather than switching to the hand tool.
+    m_objectStarted = 0;
     if (IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr)
         doc->SetSelection(SelectionName(), nullptr);
     if (m_platformHandler)

@@ -245,7 +245,7 @@ int newParagraphCount(CPDE_CE_Module* module, IPDE_PEDocument* doc)
     return count;
 }
 
-TEST(ProgramContentEditAddText, ChosenAgainAfterTheFormerToolIsBackTheFirstReleaseSwitchesToHand)
+TEST(ProgramContentEditAddText, ChosenAgainAfterTheFormerToolIsBackTheFirstClickMakesNewText)
 {
     ProgramFixture program;
     ASSERT_TRUE(program.Start({WriteTextPdf(program, {kParagraph})}));
@@ -254,8 +254,7 @@ TEST(ProgramContentEditAddText, ChosenAgainAfterTheFormerToolIsBackTheFirstRelea
     IPDE_PEDocument* doc = ActiveDocument(program);
     CPDE_CE_AddTextToolHandler* tool = module->m_addTextTool;
     IPDE_Tool* former = program.Host()->GetToolByName(QByteArrayLiteral("Select Text"));
-    IPDE_Tool* hand = program.Host()->GetToolByName(QByteArrayLiteral("Hand"));
-    ASSERT_TRUE(former && hand);
+    ASSERT_NE(former, nullptr);
     program.Host()->SetCurrentTool(former, 1, 0);
     ProgramFixture::ProcessEvents();
     CPDE_CE_ButtonData data {program.Host(), tool};
@@ -271,27 +270,22 @@ TEST(ProgramContentEditAddText, ChosenAgainAfterTheFormerToolIsBackTheFirstRelea
     EXPECT_FALSE(tool->m_bStartEditing);
     EXPECT_EQ(program.Host()->GetCurrentTool(), former);
     EXPECT_EQ(tool->m_returnTool, nullptr);
-    EXPECT_TRUE(tool->m_objectStarted);
     EXPECT_EQ(newParagraphCount(module, doc), 0);
 
-    // Chosen again, the tool still has its object started: the first release on an empty place
-    // makes the hand tool current instead of a new paragraph.
+    // Chosen again, the first click on an empty place opens new text and keeps the tool.
     qx::contentedit::ExecuteSwitchTool(&data);
     ASSERT_EQ(program.Host()->GetCurrentTool(), static_cast<IPDE_Tool*>(tool));
     program.Click(program.ClientPoint(0, 60, 100));
     ProgramFixture::ProcessEvents();
-    EXPECT_EQ(program.Host()->GetCurrentTool(), hand);
-    EXPECT_FALSE(tool->m_bStartEditing);
-    EXPECT_FALSE(tool->m_objectStarted);
-    EXPECT_EQ(newParagraphCount(module, doc), 0);
-
-    // The next time a click makes a new paragraph again.
-    qx::contentedit::ExecuteSwitchTool(&data);
-    program.Click(program.ClientPoint(0, 60, 100));
+    EXPECT_EQ(program.Host()->GetCurrentTool(), static_cast<IPDE_Tool*>(tool));
     EXPECT_TRUE(tool->m_bStartEditing);
     EXPECT_EQ(newParagraphCount(module, doc), 1);
-    EXPECT_TRUE(
-        PdfText(SaveCopy(program, QStringLiteral("notes.pdf"))).contains(QStringLiteral("Note 1")));
+    QTest::keyClicks(program.PageWindow(), QStringLiteral("Note 2"));
+    program.Click(program.ClientPoint(0, 300, 30));
+    EXPECT_EQ(program.Host()->GetCurrentTool(), former);
+    const QString text = PdfText(SaveCopy(program, QStringLiteral("notes.pdf")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Note 1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Note 2"))) << text.toStdString();
 }
 
 // Whether the page window shows frame grey on the outline of the page rectangle grown by 1 to 3
