@@ -173,6 +173,9 @@ TEST(ProgramFreeTextCallout, TwoClicksMakeACalloutWhoseKneeAndBoxDragWithTheLine
     const QByteArray look = callout->GetAnnotDict().get("AP").get("N").readDecoded();
     EXPECT_TRUE(look.contains("(Hello)")) << look.constData();
 
+    const Rect placed = callout->GetRect();
+    Point knee3;
+    callout->GetCalloutKnee(&knee3);
     program.MainFrame()->OnCommand(kCmdFileSave);
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
     for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0))
@@ -189,9 +192,20 @@ TEST(ProgramFreeTextCallout, TwoClicksMakeACalloutWhoseKneeAndBoxDragWithTheLine
     EXPECT_EQ(made[0]->GetKind(), FreeTextKind::Callout);
     EXPECT_EQ(made[0]->GetContents(), QStringLiteral("Hello"));
     EXPECT_EQ(made[0]->GetAnnotDict().get("CL").size(), 6);
-    Point reopened;
+    Point reopened, reopenedKnee, reopenedEnd;
     made[0]->GetCalloutStart(&reopened);
+    made[0]->GetCalloutKnee(&reopenedKnee);
+    made[0]->GetCalloutEnd(&reopenedEnd);
     EXPECT_EQ(reopened, start);
+    EXPECT_NEAR(reopenedKnee.x, knee3.x, 0.01) << "the dragged knee is kept";
+    EXPECT_NEAR(reopenedKnee.y, knee3.y, 0.01);
+    EXPECT_NEAR(reopenedEnd.x, end3.x, 0.01);
+    EXPECT_NEAR(reopenedEnd.y, end3.y, 0.01);
+    const Rect again = made[0]->GetRect();
+    EXPECT_NEAR(again.x0, placed.x0, 0.01) << "the moved box is kept";
+    EXPECT_NEAR(again.y0, placed.y0, 0.01);
+    EXPECT_NEAR(again.x1, placed.x1, 0.01);
+    EXPECT_NEAR(again.y1, placed.y1, 0.01);
     program.Stop();
 }
 

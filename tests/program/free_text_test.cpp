@@ -4,6 +4,7 @@
 // Save, reopening, qpdf and the other renderers, and the current text format written back.
 #include "comment_thread.h"
 #include "program_fixture.h"
+#include "tool_pane_click.h"
 #include "undo_steps.h"
 
 #include "interop.h"
@@ -40,6 +41,7 @@
 #include "view/page_view.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
+#include "widgets/caret.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +50,14 @@
 #include <QFile>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QProcess>
 #include <QTest>
 
 #include <pugixml.hpp>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -412,16 +416,15 @@ TEST(ProgramFreeText, ATextBoxIsDrawnTypedCommittedResizedMovedAndSaved)
     CPDE_FreeTextAnnotModule* module = GetFreeTextModule(host);
     CPDE_FreeTextAnnotTBAnnotHandler* boxes = module->GetHandler()->GetTextBoxHandler();
     ASSERT_NE(boxes, nullptr);
-    PDE_ToolPaneButtonInfo* button =
-        host->GetUIMgr()->FindTaskPanelButton("Comment", "FreeText", "Textbox");
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(button->isEnabled(button->userData));
-    button->onExecute(button->userData);
+    // The Comment row's button, clicked on the tool pane.
+    qx::test::clickToolPaneButton(program, "Comment", false);
+    qx::test::clickToolPaneButton(program, "Textbox", false);
     ASSERT_EQ(host->GetCurrentTool(), module->GetTextBoxTool());
     EXPECT_EQ(host->GetCurrentTool()->GetName(), QByteArray("Textbox"));
 
+    // A box one line high.
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
-    program.Drag(program.ClientPoint(0, 200, 300), program.ClientPoint(0, 60, 340));
+    program.Drag(program.ClientPoint(0, 200, 322), program.ClientPoint(0, 60, 340));
     std::vector<CPDE_FreeTextAnnot*> made = freeTextsOf(doc);
     ASSERT_EQ(made.size(), 1u);
     CPDE_FreeTextAnnot* box = made[0];
@@ -438,15 +441,36 @@ TEST(ProgramFreeText, ATextBoxIsDrawnTypedCommittedResizedMovedAndSaved)
     ASSERT_NE(GetDataCollector(), nullptr);
     GetDataCollector()->AddSink(new FreeTextUsageLog(&events));
 
-    // Six lines: the box grows downward only, its top and sides stay.
+    // Six lines: the box grows downward only, its top and sides stay; the caret stays inside
+    // the live box on the line typed last.
     CPDE_FreeTextAnnotEdit* edit = boxes->GetEdit();
     const Rect start = edit->GetContentPageRect();
+    CPWL_Caret* caret = edit->GetWidget()->GetCaretWindow();
+    ASSERT_NE(caret, nullptr);
     const char* lines[] = {"one", "two", "three", "four", "five", "six"};
+    Rect lastCaret;
     for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(lines[i]);
         if (i)
             program.Key(Qt::Key_Return);
         QTest::keyClicks(program.PageWindow(), QString::fromLatin1(lines[i]));
         ProgramFixture::ProcessEvents();
+        const Rect live = edit->GetContentPageRect();
+        EXPECT_TRUE(caret->IsVisible());
+        const Rect at = edit->GetEditMatrix().map(caret->GetCaretRect());
+        EXPECT_GT(at.y1 - at.y0, 5) << "a caret of the line's height";
+        EXPECT_GE(at.x0, live.x0);
+        EXPECT_LE(at.x1, live.x1);
+        EXPECT_GE(at.y0, live.y0) << "the caret lies inside the live box";
+        EXPECT_LE(at.y1, live.y1);
+        if (i) {
+            EXPECT_LE(at.y1, lastCaret.y0 + 1) << "the caret follows onto the new line";
+        }
+        if (i == 1) {
+            EXPECT_LT(live.y0, start.y0 - 5) << "the second line grows the box downward";
+            EXPECT_LT(boxes->GetLastBoxRect().y0, drawn.y0) << "the live box is repainted larger";
+        }
+        lastCaret = at;
     }
     ASSERT_TRUE(boxes->IsEditing(box));
     EXPECT_EQ(edit->GetPlainText(), QStringLiteral("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix"));
@@ -455,7 +479,6 @@ TEST(ProgramFreeText, ATextBoxIsDrawnTypedCommittedResizedMovedAndSaved)
     EXPECT_NEAR(grown.x0, start.x0, 0.01);
     EXPECT_NEAR(grown.x1, start.x1, 0.01);
     EXPECT_LT(grown.y0, start.y0 - 5) << "six lines need more than the dragged height";
-    EXPECT_LT(boxes->GetLastBoxRect().y0, drawn.y0) << "the live box is repainted larger";
     EXPECT_EQ(currentUndoStepName(host, doc), QStringLiteral("Typing"));
     // Typing commits nothing: a rich text made from the old contents may be there, not the new.
     const Object typedRc = box->GetAnnotDict().get("RC");
@@ -463,7 +486,8 @@ TEST(ProgramFreeText, ATextBoxIsDrawnTypedCommittedResizedMovedAndSaved)
         << "typing leaves the dictionary alone";
     EXPECT_FALSE(box->GetAnnotDict().get("Contents").toText().contains(QStringLiteral("three")));
 
-    // A click outside commits: RC, Contents and one "Typing" step.
+    // A click outside commits: RC, Contents and one "Typing" step (the Edit menu's Undo entry
+    // is a fixed "&Undo", so the step's name is read from the stack).
     program.Click(program.ClientPoint(0, 250, 60));
     EXPECT_FALSE(boxes->HasEdit());
     EXPECT_TRUE(box->GetAnnotDict().get("RC").toText().contains(QStringLiteral("six")));
@@ -736,14 +760,42 @@ TEST(ProgramFreeText, AnOpenTextBoxCommitsByKeysUndoesStepwiseAndTakesFormatChan
     EXPECT_FALSE(boxes->HasEdit());
     EXPECT_EQ(first->GetContents(), QStringLiteral("ab\rc"));
 
-    // An unchanged edit rebuilds the appearance, adds no step and keeps "M".
+    // An unchanged edit rebuilds the appearance, adds no step and keeps "M": an appearance
+    // removed or altered beforehand comes back as the commit made it.
     const QString lastStep = qx::test::nextUndoStepName(host, doc);
+    const int stepsBeforeUnchanged = documentSteps(host, doc);
     const QByteArray date = first->GetAnnotDict().get("M").toBytes();
-    ASSERT_TRUE(handler->BeginEditIfAllowed(pv, first));
-    program.Key(Qt::Key_Escape);
-    EXPECT_FALSE(boxes->HasEdit());
-    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), lastStep);
-    EXPECT_EQ(first->GetAnnotDict().get("M").toBytes(), date);
+    const QByteArray generated = first->GetAnnotDict().get("AP").get("N").readDecoded();
+    ASSERT_TRUE(generated.contains("(ab)")) << generated.constData();
+    const Document& pdf = *doc->GetPDFDocument();
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+    } spoilt[] = {
+        {"kept", [] {}},
+        {"removed", [&] { first->GetAnnotDict().remove("AP"); }},
+        {"altered",
+            [&] {
+                Object n = Object::newStream(pdf, "0 0 1 RG 1 w 0 0 10 10 re S");
+                n.set("BBox", numbers(pdf, {0, 0, 10, 10}));
+                n.set("Subtype", Object::name("Form"));
+                Object ap = Object::newDictionary(pdf);
+                ap.set("N", n);
+                first->GetAnnotDict().set("AP", ap);
+            }},
+    };
+    for (const auto& c : spoilt) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        ASSERT_TRUE(handler->BeginEditIfAllowed(pv, first));
+        program.Key(Qt::Key_Escape);
+        EXPECT_FALSE(boxes->HasEdit());
+        ASSERT_TRUE(first->GetAnnotDict().get("AP").get("N").isStream());
+        EXPECT_EQ(first->GetAnnotDict().get("AP").get("N").readDecoded(), generated);
+        EXPECT_EQ(documentSteps(host, doc), stepsBeforeUnchanged);
+        EXPECT_EQ(qx::test::nextUndoStepName(host, doc), lastStep);
+        EXPECT_EQ(first->GetAnnotDict().get("M").toBytes(), date);
+    }
 
     // A locked box is never opened.
     CPDE_FreeTextAnnot* locked = make(40, 200);
@@ -927,6 +979,12 @@ TEST(ProgramFreeText, TheTypewriterToolTypesNudgesAndPastes)
     ASSERT_EQ(made.size(), 1u);
     CPDE_FreeTextAnnot* writer = made[0];
     EXPECT_EQ(writer->GetKind(), FreeTextKind::Typewriter);
+    // The text starts at the click, which is the middle of its first line.
+    const Rect clicked = writer->GetRect();
+    EXPECT_NEAR(clicked.x0, 60 - 1, 1) << "the text starts at the click";
+    const float lineHeight = clicked.y1 - clicked.y0 - 1;
+    EXPECT_GT(lineHeight, 5);
+    EXPECT_NEAR(clicked.y1, 300 + lineHeight / 2, 1) << "half a line above the click";
     ASSERT_TRUE(writers->IsEditing(writer));
     EXPECT_EQ(host->GetCurrentTool()->GetName(), QByteArray("Annot"));
     EXPECT_EQ(doc->GetSelectionHandlerName(), QByteArray("FreeTextSelectHandler_TW"));
@@ -958,10 +1016,29 @@ TEST(ProgramFreeText, TheTypewriterToolTypesNudgesAndPastes)
     EXPECT_TRUE(look.contains("(XHello)")) << look.constData();
     EXPECT_FALSE(look.contains(" re\nS")) << "a typewriter has no border";
 
-    // Ctrl+V with the tool current and nothing selected: a new typewriter a third into the page.
+    // Ctrl+V with the tool current and nothing selected: a clipboard holding an image makes
+    // no typewriter, text alone a new one a third into the page.
     button->onExecute(button->userData);
     doc->ClearSelection(1);
     doc->ClearSelectedAnnots();
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const struct {
+        const char* what;
+        bool withText;
+    } images[] = {{"image only", false}, {"image and text", true}};
+    for (const auto& c : images) {
+        SCOPED_TRACE(c.what);
+        auto* mime = new QMimeData;
+        mime->setImageData(picture);
+        if (c.withText)
+            mime->setText(QStringLiteral("Beside"));
+        QGuiApplication::clipboard()->setMimeData(mime);
+        program.Key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(freeTextsOf(doc).size(), 1u);
+        EXPECT_FALSE(writers->HasEdit());
+        ASSERT_EQ(host->GetCurrentTool(), module->GetTypewriterTool());
+    }
     QGuiApplication::clipboard()->setText(QStringLiteral("Pasted"));
     program.Key(Qt::Key_V, Qt::ControlModifier);
     made = freeTextsOf(doc);
@@ -989,6 +1066,31 @@ TEST(ProgramFreeText, TheTypewriterToolTypesNudgesAndPastes)
         if (c.tool != QLatin1String("gs")) {
             EXPECT_TRUE(c.passed) << c.tool.toStdString() << ": " << c.message.toStdString();
         }
+    struct Kept {
+        QString contents;
+        Rect rect;
+    };
+    std::vector<Kept> kept;
+    for (CPDE_FreeTextAnnot* a : freeTextsOf(doc))
+        kept.push_back({a->GetContents(), a->GetRect()});
+    program.Stop();
+
+    // Reopened in the program: the same texts in the same rectangles.
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(path));
+    ASSERT_TRUE(program.WaitForRendering());
+    made = freeTextsOf(program.ActiveView()->GetDocFacade());
+    ASSERT_EQ(made.size(), kept.size());
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(kept[i].contents.toStdString());
+        EXPECT_EQ(made[i]->GetKind(), FreeTextKind::Typewriter);
+        EXPECT_EQ(made[i]->GetContents(), kept[i].contents);
+        const Rect r = made[i]->GetRect();
+        EXPECT_NEAR(r.x0, kept[i].rect.x0, 0.01);
+        EXPECT_NEAR(r.y0, kept[i].rect.y0, 0.01);
+        EXPECT_NEAR(r.x1, kept[i].rect.x1, 0.01);
+        EXPECT_NEAR(r.y1, kept[i].rect.y1, 0.01);
+    }
     program.Stop();
 }
 

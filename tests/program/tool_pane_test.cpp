@@ -1,5 +1,6 @@
 // The main tool pane's file buttons in the running program.
 #include "program_fixture.h"
+#include "tool_pane_click.h"
 
 #include "host/app_impl.h"
 #include "host/pe_document.h"
@@ -16,22 +17,8 @@
 
 namespace {
 
+using qx::test::clickToolPaneButton;
 using qx::test::ProgramFixture;
-
-// A module's button may come without an icon (its label stands in for one).
-void clickButton(ProgramFixture& program, const QByteArray& name, bool withIcon = true)
-{
-    CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
-    ASSERT_NE(pane, nullptr);
-    CPE_ToolBtn* button = pane->FindButton(name);
-    ASSERT_NE(button, nullptr) << name.constData();
-    if (withIcon) {
-        ASSERT_FALSE(button->image.isNull()) << name.constData() << " has no icon";
-    }
-    ASSERT_TRUE(button->QueryEnabled()) << name.constData() << " is disabled";
-    QTest::mouseClick(pane, Qt::LeftButton, Qt::NoModifier, button->rect.center());
-    ProgramFixture::ProcessEvents();
-}
 
 TEST(ProgramToolPane, SaveAsWritesTheChangedDocumentAndPrintRunsAJob)
 {
@@ -44,7 +31,7 @@ TEST(ProgramToolPane, SaveAsWritesTheChangedDocumentAndPrintRunsAJob)
 
     const QString copy = program.Folder() + QStringLiteral("/copy.pdf");
     program.Prompter().answerSaveFile(copy, 1);
-    clickButton(program, "SaveAs");
+    clickToolPaneButton(program, "SaveAs");
     ASSERT_TRUE(QFileInfo::exists(copy));
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
 
@@ -64,7 +51,7 @@ TEST(ProgramToolPane, SaveAsWritesTheChangedDocumentAndPrintRunsAJob)
     };
     qx::view::SetPrintServices(std::move(services));
     const int boxes = program.Prompter().count(qx::platform::PromptKind::MessageBox);
-    clickButton(program, "Print");
+    clickToolPaneButton(program, "Print");
     qx::view::SetPrintServices({});
     EXPECT_EQ(prints, 1);
     EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), boxes);
@@ -86,9 +73,9 @@ TEST(ProgramToolPane, TheCommentRowOffersCalloutBesideTheTextToolsAndItsButtonSe
     ASSERT_GE(typewriter, 0);
     EXPECT_EQ(names.mid(typewriter, 3), (QList<QByteArray> {"Typewriter", "Textbox", "Callout"}));
 
-    clickButton(program, "Comment", false);
+    clickToolPaneButton(program, "Comment", false);
     ASSERT_TRUE(comment->subGroup->visible);
-    clickButton(program, "Callout", false);
+    clickToolPaneButton(program, "Callout", false);
     IPDE_Tool* current = program.Host()->GetCurrentTool();
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->GetName(), QByteArray("Callout"));
@@ -101,7 +88,7 @@ TEST(ProgramToolPane, SaveWritesTheDocumentInPlace)
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     ASSERT_TRUE(doc->RotatePage(0, 1));
     ProgramFixture::ProcessEvents();
-    clickButton(program, "Save");
+    clickToolPaneButton(program, "Save");
     EXPECT_TRUE(ProgramFixture::WaitFor([&] { return !doc->IsModified(); }));
     const QString path = program.Folder() + QStringLiteral("/pages-2.pdf");
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
