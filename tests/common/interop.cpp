@@ -134,42 +134,53 @@ double pictureDifference(const QImage& a, const QImage& b, QImage* difference)
     return ink <= 0 ? 0 : std::min(1.0, sum / ink);
 }
 
-std::vector<InteropResult> compareWithOtherRenderers(
-    const QString& pdfPath, int page, int dpi, double threshold)
+QImage renderWithOther(
+    const QString& tool, const QString& pdfPath, int page, int dpi, QString* error)
 {
-    std::vector<InteropResult> results;
-    const QImage ours = renderOurs(pdfPath, page, dpi);
+    QString ignored;
+    if (!error)
+        error = &ignored;
     QTemporaryDir work;
     const QString n = QString::number(page + 1);
     const QString r = QString::number(dpi);
-    struct Tool {
-        QString name, program;
-        QStringList args;
-        QString output;
-    };
     const QString out = work.filePath(QStringLiteral("page"));
-    const Tool tools[] = {
-        {QStringLiteral("pdftoppm"), QStringLiteral("pdftoppm"),
+    QImage image;
+    if (tool == QLatin1String("pdftoppm")) {
+        image = runTool(tool,
             {QStringLiteral("-r"), r, QStringLiteral("-f"), n, QStringLiteral("-l"), n,
-                QStringLiteral("-png"), QStringLiteral("-singlefile"), pdfPath, out + u'1'},
-            out + QStringLiteral("1.png")},
-        {QStringLiteral("mutool"), QStringLiteral("mutool"),
+                QStringLiteral("-png"), QStringLiteral("-singlefile"), pdfPath, out},
+            out + QStringLiteral(".png"), error);
+    } else if (tool == QLatin1String("mutool")) {
+        image = runTool(tool,
             {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"), r,
-                QStringLiteral("-o"), out + QStringLiteral("2.png"), pdfPath, n},
-            out + QStringLiteral("2.png")},
-        {QStringLiteral("gs"), QStringLiteral("gs"),
+                QStringLiteral("-o"), out + QStringLiteral(".png"), pdfPath, n},
+            out + QStringLiteral(".png"), error);
+    } else if (tool == QLatin1String("gs")) {
+        image = runTool(tool,
             {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
                 QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=png16m"),
                 QStringLiteral("-dTextAlphaBits=4"), QStringLiteral("-dGraphicsAlphaBits=4"),
                 QStringLiteral("-r") + r, QStringLiteral("-dFirstPage=") + n,
                 QStringLiteral("-dLastPage=") + n,
-                QStringLiteral("-sOutputFile=") + out + QStringLiteral("3.png"), pdfPath},
-            out + QStringLiteral("3.png")},
-    };
-    for (const Tool& tool : tools) {
+                QStringLiteral("-sOutputFile=") + out + QStringLiteral(".png"), pdfPath},
+            out + QStringLiteral(".png"), error);
+    } else {
+        *error = tool + QStringLiteral(" is no known renderer");
+    }
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+std::vector<InteropResult> compareWithOtherRenderers(
+    const QString& pdfPath, int page, int dpi, double threshold)
+{
+    std::vector<InteropResult> results;
+    const QImage ours = renderOurs(pdfPath, page, dpi);
+    const QString n = QString::number(page + 1);
+    for (const QString& tool :
+        {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
         InteropResult result;
-        result.tool = tool.name;
-        const QImage theirs = runTool(tool.program, tool.args, tool.output, &result.message);
+        result.tool = tool;
+        const QImage theirs = renderWithOther(tool, pdfPath, page, dpi, &result.message);
         result.ran = !theirs.isNull();
         if (result.ran && ours.isNull())
             result.message = QStringLiteral("our render failed");
@@ -179,13 +190,13 @@ std::vector<InteropResult> compareWithOtherRenderers(
             result.passed = result.difference <= threshold;
             if (!result.passed) {
                 const QString base = keepFolder() + u'/' + QFileInfo(pdfPath).completeBaseName() +
-                    u'-' + n + u'-' + tool.name;
+                    u'-' + n + u'-' + tool;
                 ours.save(base + QStringLiteral("-ours.png"));
                 theirs.save(base + QStringLiteral("-theirs.png"));
                 diff.save(base + QStringLiteral("-difference.png"));
                 result.message =
                     QStringLiteral("%1 differs by %2 (over %3); pictures kept as %4-*.png")
-                        .arg(tool.name)
+                        .arg(tool)
                         .arg(result.difference)
                         .arg(threshold)
                         .arg(base);

@@ -29,6 +29,11 @@ QImage renderOurs(const QString& pdfPath, int page, int dpi);
 // given) receives the picture of the difference. Sizes differing by a few pixels are scaled.
 double pictureDifference(const QImage& a, const QImage& b, QImage* difference = nullptr);
 
+// Page `page` (0-based) of `pdfPath` drawn by "pdftoppm", "mutool" or "gs" at `dpi`; null when
+// the tool is missing or fails (`error`, when given, says why).
+QImage renderWithOther(
+    const QString& tool, const QString& pdfPath, int page, int dpi, QString* error = nullptr);
+
 // Renders the page with each other renderer and compares it with our render.
 std::vector<InteropResult> compareWithOtherRenderers(
     const QString& pdfPath, int page, int dpi = 72, double threshold = 0.15);

@@ -134,6 +134,24 @@ QPoint devicePoint(IPDE_PageView* pv, const Point& p)
     return {x, y};
 }
 
+// Writes the document to `name` in the fixture's folder, checks it with qpdf and compares its
+// first page with pdftoppm's and mutool's renders; the path.
+QString saveChecked(ProgramFixture& program, IPDE_PEDocument* doc, const QString& name)
+{
+    const QString saved = program.Folder() + u'/' + name;
+    QFile file(saved);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(qx::pdfcore::saveToMemory(*doc->GetPDFDocument()));
+    file.close();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), saved}), 0);
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(saved, 0, 144))
+        if (r.tool != QLatin1String("gs")) {
+            EXPECT_TRUE(r.ran) << r.tool.toStdString();
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+        }
+    return saved;
+}
+
 class DpiScope {
 public:
     DpiScope()
@@ -443,6 +461,17 @@ TEST(ProgramLines, TheArrowToolEndsInAnOpenArrowAndItsCtrlDragSelectsPlainLines)
     EXPECT_EQ(qx::test::LinesOnPage(page).size(), 3u);
     EXPECT_EQ(plain->IsSelected(), 1);
     EXPECT_EQ(doc->CountSelectedAnnots(), 3);
+
+    // Saved, the open and the filled closed heads pass qpdf and draw alike elsewhere.
+    doc->ClearSelectedAnnots();
+    const QString saved = saveChecked(program, doc, QStringLiteral("arrows.pdf"));
+    qx::pdfcore::OpenResult reread = Document::open(saved);
+    ASSERT_TRUE(reread.ok());
+    const Object annots = qx::pdfcore::pageDictionary(reread.document, 0).get("Annots");
+    int arrows = 0;
+    for (int i = 0; i < annots.size(); ++i)
+        arrows += annots.at(i).get("IT").isName("LineArrow") ? 1 : 0;
+    EXPECT_EQ(arrows, 2);
 }
 
 // The middle x of the closed arrow head in a line's appearance (the path closed with "h"), or -1.
@@ -628,6 +657,71 @@ TEST(ProgramLines, CaptionsAreTypedInPlaceAndUndoneStepByStep)
     BOOL cap = 0;
     EXPECT_EQ(captioned->GetCaption(&cap), 1);
     EXPECT_EQ(plain->GetContentsText(), QStringLiteral("Hi"));
+}
+
+// In the caption editor a click inside the line's rectangle puts the caret before the character
+// clicked, and Ctrl+Z pressed on the page window takes the typing back, the edit still open.
+TEST(ProgramLines, CaptionClicksPlaceTheCaretAndCtrlZTakesTypingBack)
+{
+    DpiScope dpi;
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(1));
+    program.ActiveView()->SetZoom(1, 1.0);
+    ASSERT_TRUE(program.WaitForRendering());
+    CPE_AppImpl* host = program.Host();
+    CPDE_DrawingAnnotLineAnnotHandler* handler = GetDrawingAnnotModule(host)->GetLineHandler();
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    IPDE_PEPage* page = doc->GetPage(0);
+    auto* line =
+        dynamic_cast<CPDE_DrawingAnnotLine*>(page->CreateAnnot("Line", Rect {40, 250, 260, 250}));
+    ASSERT_NE(line, nullptr);
+    line->SetColor(MakeColorRef(255, 0, 0), 0);
+    line->SetStartPoint(40, 250);
+    line->SetEndPoint(260, 250);
+    line->SetCaption(1);
+    // The digits of Helvetica are equally wide.
+    line->SetContentsText(QStringLiteral("01234567"));
+    line->UpdateAppearance();
+    host->SetCurrentToolByName("Annot", 0);
+    const QString before = qx::test::nextUndoStepName(host, doc);
+    program.DoubleClick(program.ClientPoint(0, 60, 250));
+    CPWL_Edit* edit = handler->GetCaptionEdit();
+    ASSERT_NE(edit, nullptr);
+
+    const Rect text = edit->GetContentRect();
+    const Rect box = line->GetRect();
+    const float advance = (text.x1 - text.x0) / 8;
+    ASSERT_NEAR(advance, 14 * 0.556f, 0.2f);
+    const float y = (box.y0 + box.y1) / 2;
+    for (int index : {1, 3, 6, 0}) {
+        SCOPED_TRACE(index);
+        const float x = text.x0 + (float(index) + 0.1f) * advance;
+        ASSERT_TRUE(x > box.x0 && x < box.x1 && y >= box.y0 && y <= box.y1);
+        program.Click(program.ClientPoint(0, x, y));
+        ASSERT_EQ(handler->GetCaptionEdit(), edit) << "the edit goes on";
+        std::int32_t start = -1, end = -1;
+        edit->GetSel(start, end);
+        EXPECT_EQ(start, index);
+        EXPECT_EQ(end, index);
+    }
+
+    // Typed at the caret, taken back by the key.
+    program.Click(program.ClientPoint(0, text.x0 + 6.1f * advance, y));
+    program.PageWindow()->setFocus();
+    QTest::keyClicks(program.PageWindow(), QStringLiteral("ab"));
+    ProgramFixture::ProcessEvents();
+    ASSERT_EQ(edit->GetText(), QStringLiteral("012345ab67"));
+    program.Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(handler->GetCaptionEdit(), edit) << "the edit goes on";
+    EXPECT_EQ(edit->GetText(), QStringLiteral("012345a67"));
+    program.Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(handler->GetCaptionEdit(), edit);
+    EXPECT_EQ(edit->GetText(), QStringLiteral("01234567"));
+    // Back to the start: the edit commits nothing.
+    program.Click(program.ClientPoint(0, 150, 50));
+    EXPECT_EQ(handler->GetCaptionEdit(), nullptr);
+    EXPECT_EQ(line->GetContentsText(), QStringLiteral("01234567"));
+    EXPECT_EQ(qx::test::nextUndoStepName(host, doc), before);
 }
 
 TEST(ProgramLines, TwoHundredCaptionedLinesAreRegeneratedOnOnePage)

@@ -10,6 +10,7 @@
 #include "annot/annot_module.h"
 #include "annot/drawing/drawing_geometry.h"
 #include "annot/drawing/drawing_module.h"
+#include "annot/drawing/line_annot.h"
 #include "annot/drawing/polygon_annot.h"
 #include "annot/drawing/polygon_handler.h"
 #include "annot/drawing/polygon_tool.h"
@@ -44,6 +45,7 @@
 
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -189,6 +191,21 @@ protected:
         program.ActiveView()->SetZoom(1, 1.0);
         return program.WaitForRendering();
     }
+    // Zooms out until the window shows every (page, x, y); false when no zoom does.
+    bool zoomToShow(std::initializer_list<std::tuple<int, float, float>> points)
+    {
+        for (double zoom : {0.6, 0.5, 0.4, 0.3}) {
+            program.ActiveView()->SetZoom(1, zoom);
+            if (!program.WaitForRendering())
+                return false;
+            bool all = true;
+            for (const auto& [index, x, y] : points)
+                all = all && window()->rect().contains(at(x, y, index));
+            if (all)
+                return true;
+        }
+        return false;
+    }
     IPDE_PEDocument* doc() { return program.ActiveView()->GetDocFacade(); }
     IPDE_PEPage* page(int i = 0) { return doc()->GetPage(i); }
     IPDE_PageView* view(int i = 0) { return page(i)->GetPageView(0); }
@@ -249,6 +266,20 @@ TEST_F(VertexProgram, ForeignCloudsAreasAndPerimetersAreRegeneratedSavedAndReope
     EXPECT_EQ(polylines[0]->GetVertices().size(), 3u);
     EXPECT_NEAR(polylines[0]->GetRect().x1, perimeterRect.x1, 1e-3);
     EXPECT_TRUE(polylines[0]->GetAnnotDict().get("AP").get("N").isStream());
+
+    // The page window draws them from their appearances as mutool does, at the window's 96 dpi.
+    program.ActiveView()->SetZoom(1, 1.0);
+    ASSERT_TRUE(program.WaitForRendering());
+    ProgramFixture::ProcessEvents();
+    const QPoint topLeft = at(0, 400), bottomRight = at(300, 0);
+    const QRect pageArea(
+        topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
+    ASSERT_TRUE(window()->rect().contains(pageArea));
+    const QImage shown = window()->grab().toImage().copy(pageArea);
+    QString error;
+    const QImage theirs = qx::test::renderWithOther(QStringLiteral("mutool"), saved, 0, 96, &error);
+    ASSERT_FALSE(theirs.isNull()) << error.toStdString();
+    EXPECT_LE(qx::test::pictureDifference(shown, theirs), 0.15);
 }
 
 // The Polygon button and clicks on the real page window.
@@ -435,6 +466,196 @@ TEST_F(VertexProgram, PolygonVerticesStopAtThePageEdgeAndMovesKeepTheShape)
     undo()->Undo(doc());
     EXPECT_NEAR(polygon->GetVertices()[0].x - 50, 30, 1);
     saveChecked(program, doc(), QStringLiteral("moved.pdf"));
+}
+
+// Through the page window: of two vertices 8 px apart, a drag from the point between them moves
+// the later one and leaves the earlier; while a polyline vertex is dragged, its rubber lines from
+// the pointer to its neighbours are the drag marks, two for a middle vertex and one for an end.
+TEST_F(VertexProgram, DragsTakeTheLaterOfCloseVerticesAndShowTheirRubberLines)
+{
+    ASSERT_TRUE(openBlank());
+    auto* polygon = dynamic_cast<CPDE_DrawingAnnotPolygon*>(
+        page()->CreateAnnot("Polygon", Rect {50, 250, 156, 350}));
+    auto* polyline = dynamic_cast<CPDE_DrawingAnnotPolyLine*>(
+        page()->CreateAnnot("PolyLine", Rect {50, 50, 250, 150}));
+    ASSERT_TRUE(polygon && polyline);
+    // 6 points are 8 px at 100 %.
+    const std::vector<Point> corners {{50, 250}, {150, 250}, {156, 250}, {100, 350}};
+    polygon->SetVertices(corners);
+    polygon->UpdateAppearance();
+    const std::vector<Point> path {{50, 60}, {150, 140}, {250, 60}};
+    polyline->SetVertices(path);
+    polyline->UpdateAppearance();
+    host()->SetCurrentToolByName("Annot", 0);
+
+    click(window(), at(75, 300));
+    ASSERT_EQ(polygon->IsSelected(), 1);
+    const QPoint shared = at(153, 250);
+    drag(window(), shared, {shared + QPoint(0, -10)}, shared + QPoint(0, -40));
+    EXPECT_EQ(lastStep(), QStringLiteral("Change"));
+    std::vector<Point> v = polygon->GetVertices();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_NEAR(v[2].x, 153, 1) << "the later vertex follows the pointer";
+    EXPECT_NEAR(v[2].y, 280, 1);
+    for (size_t i : {0u, 1u, 3u}) {
+        EXPECT_EQ(v[i].x, corners[i].x) << i;
+        EXPECT_EQ(v[i].y, corners[i].y) << i;
+    }
+    undo()->Undo(doc());
+    EXPECT_EQ(polygon->GetVertices()[2].y, 250);
+
+    // The rubber lines while the button is still down: from the pointer to each neighbour.
+    click(window(), at(100, 100));
+    ASSERT_EQ(polyline->IsSelected(), 1);
+    auto* annots = dynamic_cast<CPDE_AnnotModule*>(GetBaseAnnotInterface(host()));
+    ASSERT_NE(annots, nullptr);
+    const struct {
+        size_t vertex;
+        std::vector<size_t> neighbours;
+    } cases[] = {{1, {0, 2}}, {0, {1}}, {2, {1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vertex);
+        const QPoint from = at(path[c.vertex].x, path[c.vertex].y);
+        const QPoint pointer = from + QPoint(12, 16);
+        send(window(), QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        send(window(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(window(), QEvent::MouseMove, from + QPoint(6, 8), Qt::NoButton, Qt::LeftButton);
+        send(window(), QEvent::MouseMove, pointer, Qt::NoButton, Qt::LeftButton);
+        const QPainterPath marks = annots->GetHandlerMgr()->DragMark().Outline();
+        ASSERT_EQ(marks.elementCount(), int(2 * c.neighbours.size()));
+        for (size_t i = 0; i < c.neighbours.size(); ++i) {
+            const QPainterPath::Element start = marks.elementAt(int(2 * i));
+            const QPainterPath::Element end = marks.elementAt(int(2 * i + 1));
+            EXPECT_TRUE(start.isMoveTo());
+            EXPECT_EQ(QPointF(start).toPoint(), pointer);
+            const Point& n = path[c.neighbours[i]];
+            EXPECT_EQ(QPointF(end).toPoint(), at(n.x, n.y));
+        }
+        send(window(), QEvent::MouseButtonRelease, pointer, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(annots->GetHandlerMgr()->DragMark().Outline().elementCount(), 0)
+            << "the marks go with the release";
+        EXPECT_EQ(lastStep(), QStringLiteral("Change"));
+        EXPECT_NEAR(polyline->GetVertices()[c.vertex].x, path[c.vertex].x + 9, 1);
+        undo()->Undo(doc());
+        ASSERT_EQ(polyline->GetVertices()[c.vertex].x, path[c.vertex].x);
+    }
+}
+
+// A line, a polygon and a polyline dragged from page 1 onto page 2 of the continuous layout: each
+// lands under the pointer with its shape and size, in one undo step that puts it back. Copied
+// and pasted twice, each comes with its box's top-left corner at the middle of the visible page,
+// then 10 points right and down of that.
+TEST_F(VertexProgram, ShapesMovedOntoAnotherPageOrPastedKeepTheirShape)
+{
+    ASSERT_TRUE(openBlank(2));
+    const struct {
+        const char* subtype;
+        std::vector<Point> points;
+        const char* subject;
+        QString move;
+    } cases[] = {
+        {"Line", {{20, 300}, {80, 350}}, "", QStringLiteral("Move Line")},
+        {"Polygon", {{120, 300}, {180, 300}, {150, 355}}, "Polygon",
+            QStringLiteral("Move Polygon")},
+        {"PolyLine", {{220, 300}, {280, 310}, {250, 355}}, "", QStringLiteral("Move")},
+    };
+    auto pointsOf = [](CPDE_Annot* annot) {
+        if (auto* line = dynamic_cast<CPDE_DrawingAnnotLine*>(annot))
+            return std::vector<Point> {line->GetStartPoint(), line->GetEndPoint()};
+        if (auto* shape = dynamic_cast<CPDE_DrawingAnnotVertexShape*>(annot))
+            return shape->GetVertices();
+        return std::vector<Point> {};
+    };
+    // Points of `annot` against `expected` moved by (dx, dy), each within `tolerance`, and the
+    // shape within a hundredth of a point.
+    auto expectMoved = [&](CPDE_Annot* annot, const std::vector<Point>& expected, float dx,
+                           float dy, float tolerance) {
+        const std::vector<Point> got = pointsOf(annot);
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].x, expected[i].x + dx, tolerance) << i;
+            EXPECT_NEAR(got[i].y, expected[i].y + dy, tolerance) << i;
+            EXPECT_NEAR(got[i].x - got[0].x, expected[i].x - expected[0].x, 0.01) << i;
+            EXPECT_NEAR(got[i].y - got[0].y, expected[i].y - expected[0].y, 0.01) << i;
+        }
+    };
+    std::vector<CPDE_MarkupAnnot*> made;
+    for (const auto& c : cases) {
+        Rect bounds {c.points[0].x, c.points[0].y, c.points[0].x, c.points[0].y};
+        for (const Point& p : c.points)
+            bounds = {std::min(bounds.x0, p.x), std::min(bounds.y0, p.y), std::max(bounds.x1, p.x),
+                std::max(bounds.y1, p.y)};
+        auto* annot = dynamic_cast<CPDE_MarkupAnnot*>(page()->CreateAnnot(c.subtype, bounds));
+        ASSERT_NE(annot, nullptr) << c.subtype;
+        if (auto* line = dynamic_cast<CPDE_DrawingAnnotLine*>(annot)) {
+            line->SetStartPoint(c.points[0].x, c.points[0].y);
+            line->SetEndPoint(c.points[1].x, c.points[1].y);
+        } else if (auto* shape = dynamic_cast<CPDE_DrawingAnnotVertexShape*>(annot)) {
+            shape->SetVertices(c.points);
+        }
+        if (*c.subject)
+            annot->SetSubject(QString::fromLatin1(c.subject));
+        annot->UpdateAppearance();
+        made.push_back(annot);
+    }
+    ASSERT_TRUE(zoomToShow({{0, 50, 360}, {1, 50, 90}}));
+    host()->SetCurrentToolByName("Annot", 0);
+
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        SCOPED_TRACE(c.subtype);
+        CPDE_MarkupAnnot* annot = made[k];
+        const Point grip {(c.points[0].x + c.points[1].x) / 2, (c.points[0].y + c.points[1].y) / 2};
+        const QPoint from = at(grip.x, grip.y);
+        click(window(), from);
+        ASSERT_EQ(annot->IsSelected(), 1);
+        // The pointer goes to the same place of page 2, 200 points lower.
+        const QPoint to = at(grip.x, grip.y - 200, 1);
+        drag(window(), from, {from + QPoint(0, 10), from + (to - from) / 2}, to);
+        ASSERT_EQ(annot->GetPage(), page(1));
+        EXPECT_EQ(lastStep(), c.move);
+        expectMoved(annot, c.points, 0, -200, 2 / view()->GetZoom());
+        undo()->Undo(doc());
+        ASSERT_EQ(annot->GetPage(), page(0));
+        expectMoved(annot, c.points, 0, 0, 1e-3);
+        undo()->Redo(doc());
+        ASSERT_EQ(annot->GetPage(), page(1));
+        expectMoved(annot, c.points, 0, -200, 2 / view()->GetZoom());
+        undo()->Undo(doc());
+    }
+
+    // The paste of the edit commands, twice, on page 1 at 100 %.
+    program.ActiveView()->SetZoom(1, 1.0);
+    ASSERT_TRUE(program.WaitForRendering());
+    CPDE_AnnotHandlerMgr* mgr =
+        dynamic_cast<CPDE_AnnotModule*>(GetBaseAnnotInterface(host()))->GetHandlerMgr();
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        SCOPED_TRACE(c.subtype);
+        doc()->ClearSelectedAnnots();
+        doc()->AddSelectedAnnot(made[k]);
+        mgr->CopySelection(doc());
+        const Rect box = made[k]->GetRect();
+        IPDE_PageView* pv = page()->GetPageViewOfDocView(doc()->GetCurrentDocView());
+        ASSERT_NE(pv, nullptr);
+        Rect visible;
+        pv->GetVisiblePageRect(visible);
+        const float x = (visible.x0 + visible.x1) / 2, y = (visible.y0 + visible.y1) / 2;
+        for (int n = 0; n < 2; ++n) {
+            const int before = page()->CountAnnots();
+            mgr->DoPaste(doc());
+            ASSERT_GT(page()->CountAnnots(), before);
+            ASSERT_EQ(doc()->CountSelectedAnnots(), 1);
+            auto* pasted = dynamic_cast<CPDE_Annot*>(doc()->GetSelectedAnnot(0));
+            ASSERT_NE(pasted, nullptr);
+            ASSERT_NE(pasted, made[k]);
+            EXPECT_EQ(pasted->GetPage(), page());
+            EXPECT_EQ(pasted->GetKindName(), made[k]->GetKindName());
+            const float dx = x + 10 * n - box.x0, dy = y - 10 * n - box.y1;
+            expectMoved(pasted, c.points, dx, dy, 1);
+        }
+    }
+    saveChecked(program, doc(), QStringLiteral("moved-and-pasted.pdf"));
 }
 
 // The move outline painted on the page window: drawn twice it is gone.
@@ -634,13 +855,7 @@ TEST_F(VertexProgram, UnfinishedShapesAreDroppedWithoutAStep)
 {
     ASSERT_TRUE(openBlank(2));
     CPE_Preview* w = window();
-    for (double zoom : {0.6, 0.5, 0.4, 0.3}) {
-        program.ActiveView()->SetZoom(1, zoom);
-        ASSERT_TRUE(program.WaitForRendering());
-        if (w->rect().contains(at(150, 300, 1)))
-            break;
-    }
-    ASSERT_TRUE(w->rect().contains(at(150, 300, 1)));
+    ASSERT_TRUE(zoomToShow({{1, 150, 300}}));
     CPDE_DrawingAnnotPolyLineToolHandler* tool = module()->GetPolyLineTool();
     host()->SetCurrentTool(tool, 0, 0);
     const QString before = lastStep();

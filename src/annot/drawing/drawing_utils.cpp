@@ -250,6 +250,21 @@ QPoint CentreOffset(const IntRect& from, const IntRect& to)
         (to.y0 + to.y1) / 2 - (from.y0 + from.y1) / 2};
 }
 
+qx::pdfcore::Point MapPagePointBetweenViews(
+    IPDE_PageView* from, IPDE_PageView* to, const qx::pdfcore::Point& p)
+{
+    qx::pdfcore::Matrix source, target;
+    if (from && to && from->GetDisplayMatrix(source) && to->GetDisplayMatrix(target))
+        return target.inverted().map(source.map(p));
+    int x = 0, y = 0;
+    qx::pdfcore::Point out = p;
+    if (from && to) {
+        from->PagePointToDevice(p.x, p.y, &x, &y);
+        to->DevicePointToPage(x, y, &out.x, &out.y);
+    }
+    return out;
+}
+
 void RepaintDeviceRect(IPDE_PageView* pageView, const IntRect& r, int pad)
 {
     if (QWidget* window = pageView ? pageView->GetWindow() : nullptr)

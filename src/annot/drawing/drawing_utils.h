@@ -74,6 +74,10 @@ void InvalidateDeviceRectInOtherViews(
     IPDE_PageView* pageView, IPDE_PEPage* page, const qx::pdfcore::IntRect& rect);
 // Whether the device point lies on the page view's page rectangle, edges included.
 bool DevicePointOnPage(IPDE_PageView* pageView, const QPoint& point);
+// The point of the page of `to` under the spot where `from` shows the page point `p`, kept in
+// fractions of a pixel so that a shape mapped point by point keeps its form.
+qx::pdfcore::Point MapPagePointBetweenViews(
+    IPDE_PageView* from, IPDE_PageView* to, const qx::pdfcore::Point& p);
 
 // The page view's window takes the base annotation cursor `kind`.
 void SetAnnotCursor(IPDE_App* app, IPDE_PageView* pageView, int kind);

@@ -489,8 +489,10 @@ void CPDE_DrawingAnnotLineAnnotHandler::MoveAnnotToPage(IPDE_PageView* source,
     const CPDE_DateTime oldDate = ModificationDateOf(line);
     const CPDE_DateTime newDate;
     const Point d = pageOffset(source, oldRect, newRect);
-    const Point s = page(target, device(source, Point {oldStart.x + d.x, oldStart.y + d.y}));
-    const Point e = page(target, device(source, Point {oldEnd.x + d.x, oldEnd.y + d.y}));
+    const Point s =
+        MapPagePointBetweenViews(source, target, Point {oldStart.x + d.x, oldStart.y + d.y});
+    const Point e =
+        MapPagePointBetweenViews(source, target, Point {oldEnd.x + d.x, oldEnd.y + d.y});
     CPDE_MarkupAnnotHandler::MoveAnnotToPage(source, target, annot, oldRect, newRect);
     if (line->GetPage() != targetPage)
         return;

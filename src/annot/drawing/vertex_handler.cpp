@@ -444,11 +444,8 @@ void CPDE_DrawingAnnotVertexHandler::MoveAnnotToPage(IPDE_PageView* source, IPDE
     const QPoint offset = CentreOffset(oldRect, newRect);
     const Point delta = pageOffset(source, offset.x(), offset.y());
     std::vector<Point> v = shape->GetVertices();
-    for (Point& p : v) {
-        int x = 0, y = 0;
-        source->PagePointToDevice(p.x + delta.x, p.y + delta.y, &x, &y);
-        target->DevicePointToPage(x, y, &p.x, &p.y);
-    }
+    for (Point& p : v)
+        p = MapPagePointBetweenViews(source, target, Point {p.x + delta.x, p.y + delta.y});
     CPDE_MarkupAnnotHandler::MoveAnnotToPage(source, target, annot, oldRect, newRect);
     if (shape->GetPage() != targetPage)
         return;
