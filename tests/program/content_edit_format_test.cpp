@@ -4,6 +4,7 @@
 // the result is written back, saved and undone as one step.
 #include "content_edit_session.h"
 #include "program_fixture.h"
+#include "undo_steps.h"
 
 #include "../pdfcore/pdfcore_fixture.h"
 #include "contentedit/ce_edit_tool.h"
@@ -195,13 +196,7 @@ struct FormatProgram : ::testing::Test {
         emit list->activated(i);
         ProgramFixture::ProcessEvents();
     }
-    int UndoCount()
-    {
-        auto* undo = dynamic_cast<CPDE_UndoImpl*>(GetUndoInterface(host));
-        CPDE_DocUndoData* record = undo ? undo->GetDocData(doc) : nullptr;
-        CPDE_DocUndo* stack = record ? record->documentStack : nullptr;
-        return stack ? stack->position() : 0;
-    }
+    int UndoCount() { return qx::test::undoStepCount(host, doc); }
 
     ProgramFixture program;
     QString path;

@@ -125,9 +125,7 @@ CPDE_CE_ImageEditToolHandler* startTool(ProgramFixture& program, const QString& 
 
 int undoPosition(ProgramFixture& program)
 {
-    auto* undo = dynamic_cast<CPDE_UndoImpl*>(GetUndoInterface(program.Host()));
-    CPDE_DocUndoData* record = undo ? undo->GetDocData(activeDocument(program)) : nullptr;
-    return record && record->documentStack ? record->documentStack->position() : 0;
+    return qx::test::undoStepCount(program.Host(), activeDocument(program));
 }
 
 QString undoName(ProgramFixture& program)

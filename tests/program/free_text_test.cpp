@@ -6,6 +6,7 @@
 #include "program_fixture.h"
 #include "tool_pane_click.h"
 #include "undo_steps.h"
+#include "usage_log.h"
 
 #include "interop.h"
 
@@ -154,34 +155,6 @@ QString currentUndoStepName(IPDE_App* app, IPDE_PEDocument* doc)
         stack->itemAt(stack->position() - 1)->GetName(name);
     return name;
 }
-
-// How many steps the document's own stack holds below its position.
-int documentSteps(IPDE_App* app, IPDE_PEDocument* doc)
-{
-    auto* undo = dynamic_cast<CPDE_UndoImpl*>(GetUndoInterface(app));
-    CPDE_DocUndoData* record = undo ? undo->GetDocData(doc) : nullptr;
-    CPDE_DocUndo* stack = record ? record->documentStack : nullptr;
-    return stack ? stack->position() : 0;
-}
-
-// Records the usage events it is handed (owned by the collector; the log outlives it).
-class FreeTextUsageLog : public IReader_DataSink {
-public:
-    explicit FreeTextUsageLog(std::vector<QStringList>* log)
-        : m_log(log)
-    {}
-    void OnEvent(const QString& category, const QString& action, const QString& detail) override
-    {
-        m_log->push_back({category, action, detail});
-    }
-    void OnEvent2(const QString& category, const QString& action, const QString& detail) override
-    {
-        OnEvent(category, action, detail);
-    }
-
-private:
-    std::vector<QStringList>* m_log;
-};
 
 QByteArray saveAs(ProgramFixture& program, const QString& path)
 {
@@ -439,7 +412,7 @@ TEST(ProgramFreeText, ATextBoxIsDrawnTypedCommittedResizedMovedAndSaved)
     EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Add text box"));
 
     ASSERT_NE(GetDataCollector(), nullptr);
-    GetDataCollector()->AddSink(new FreeTextUsageLog(&events));
+    GetDataCollector()->AddSink(new qx::test::UsageEventLog(&events));
 
     // Six lines: the box grows downward only, its top and sides stay; the caret stays inside
     // the live box on the line typed last.
@@ -763,7 +736,7 @@ TEST(ProgramFreeText, AnOpenTextBoxCommitsByKeysUndoesStepwiseAndTakesFormatChan
     // An unchanged edit rebuilds the appearance, adds no step and keeps "M": an appearance
     // removed or altered beforehand comes back as the commit made it.
     const QString lastStep = qx::test::nextUndoStepName(host, doc);
-    const int stepsBeforeUnchanged = documentSteps(host, doc);
+    const int stepsBeforeUnchanged = qx::test::undoStepCount(host, doc);
     const QByteArray date = first->GetAnnotDict().get("M").toBytes();
     const QByteArray generated = first->GetAnnotDict().get("AP").get("N").readDecoded();
     ASSERT_TRUE(generated.contains("(ab)")) << generated.constData();
@@ -792,7 +765,7 @@ TEST(ProgramFreeText, AnOpenTextBoxCommitsByKeysUndoesStepwiseAndTakesFormatChan
         EXPECT_FALSE(boxes->HasEdit());
         ASSERT_TRUE(first->GetAnnotDict().get("AP").get("N").isStream());
         EXPECT_EQ(first->GetAnnotDict().get("AP").get("N").readDecoded(), generated);
-        EXPECT_EQ(documentSteps(host, doc), stepsBeforeUnchanged);
+        EXPECT_EQ(qx::test::undoStepCount(host, doc), stepsBeforeUnchanged);
         EXPECT_EQ(qx::test::nextUndoStepName(host, doc), lastStep);
         EXPECT_EQ(first->GetAnnotDict().get("M").toBytes(), date);
     }
@@ -838,10 +811,10 @@ TEST(ProgramFreeText, AnOpenTextBoxCommitsByKeysUndoesStepwiseAndTakesFormatChan
     ASSERT_NE(earlier, boxes->GetPropertyNotify());
     ASSERT_TRUE(handler->BeginEditIfAllowed(pv, first));
     ASSERT_EQ(property->GetNotify(), boxes->GetPropertyNotify());
-    const int stepsBefore = documentSteps(host, doc);
+    const int stepsBefore = qx::test::undoStepCount(host, doc);
     property->GetNotify()->OnOpacityChanged(60);
     EXPECT_NEAR(first->GetAnnotDict().get("CA").toReal(), 0.6, 1e-6);
-    EXPECT_EQ(documentSteps(host, doc), stepsBefore + 1);
+    EXPECT_EQ(qx::test::undoStepCount(host, doc), stepsBefore + 1);
     EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Change Opacity"));
     ASSERT_TRUE(boxes->IsEditing(first));
     program.Key(Qt::Key_Escape);
@@ -927,9 +900,10 @@ TEST(ProgramFreeText, AnOpenTextBoxCommitsByKeysUndoesStepwiseAndTakesFormatChan
         f.had = a->GetFillColor(&f.color);
         fills.push_back(f);
     }
-    const int fillStepsBefore = documentSteps(host, doc);
+    const int fillStepsBefore = qx::test::undoStepCount(host, doc);
     notify->SetFillColor(0x00FFFF, 0);
-    EXPECT_EQ(documentSteps(host, doc), fillStepsBefore + 3) << "first, locked and callout";
+    EXPECT_EQ(qx::test::undoStepCount(host, doc), fillStepsBefore + 3)
+        << "first, locked and callout";
     for (const Fill& f : fills) {
         COLORREF now = 0;
         const BOOL has = f.annot->GetFillColor(&now);

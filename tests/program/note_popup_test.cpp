@@ -6,6 +6,7 @@
 // only when needed.
 #include "comment_thread.h"
 #include "program_fixture.h"
+#include "usage_log.h"
 
 #include "annot/markup/markup_annot.h"
 #include "annot/markup/markup_module.h"
@@ -50,25 +51,6 @@ using qx::pdfcore::Object;
 using qx::test::ProgramFixture;
 
 using qx::test::numbers;
-
-// Records the usage events it is handed (owned by the collector; the log outlives it).
-class EventLog : public IReader_DataSink {
-public:
-    explicit EventLog(std::vector<QStringList>* log)
-        : m_log(log)
-    {}
-    void OnEvent(const QString& category, const QString& action, const QString& detail) override
-    {
-        m_log->push_back({category, action, detail});
-    }
-    void OnEvent2(const QString& category, const QString& action, const QString& detail) override
-    {
-        OnEvent(category, action, detail);
-    }
-
-private:
-    std::vector<QStringList>* m_log;
-};
 
 // One page with a yellow highlight by "Ann" saying "Old" and its open pop-up to the right.
 QString highlightFile(ProgramFixture& program)
@@ -228,7 +210,7 @@ TEST(ProgramNotePopup, AnOpenPopupShowsItsNoteTypesAndSaves)
     EXPECT_FALSE(frame->GetRope()->isVisible());
 
     ASSERT_NE(GetDataCollector(), nullptr);
-    GetDataCollector()->AddSink(new EventLog(&events));
+    GetDataCollector()->AddSink(new qx::test::UsageEventLog(&events));
     s.clickInto();
     EXPECT_TRUE(frame->IsEditing());
     EXPECT_EQ(frame->GetNote()->GetTransparency(), 255) << "opaque while edited";
