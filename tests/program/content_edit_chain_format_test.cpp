@@ -61,19 +61,7 @@ TEST(ProgramContentEditChainFormat, ParagraphCommandsReachBothLinkedParagraphsWo
     qx::pdfcore::PageObjectList* objects = module->m_paraStore->PageObjects(doc, page);
     ASSERT_EQ(objects->count(), 2);
     // The two boxes opened as one chain.
-    std::vector<CPDE_CE_ParaHit> hits;
-    for (int i = 0; i < 2; ++i) {
-        CPDE_CE_ParaHit hit;
-        hit.page = page;
-        auto* text = static_cast<qx::pdfcore::TextObject*>(objects->at(i));
-        hit.paragraph.objects = {text};
-        hit.paragraph.positions = {i};
-        hit.paragraph.indices = {i};
-        hit.paragraph.rect = text->bounds();
-        hit.currentRect = text->bounds();
-        hit.paragraph.id = 10 + i;
-        hits.push_back(hit);
-    }
+    const std::vector<CPDE_CE_ParaHit> hits = ParagraphPerTextObject(page, objects);
     IPDE_PageView* pageView = program.ActiveView()->GetDocView()->GetPageView(0);
     ASSERT_TRUE(tool->BeginContentEdit(hits, pageView, {45, 303}, false));
     tool->SetCurrentParagraph(0);

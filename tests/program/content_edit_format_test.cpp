@@ -3,6 +3,7 @@
 // both, typed and pasted text get the caret's format in a font that has their characters, and
 // the result is written back, saved and undone as one step.
 #include "content_edit_session.h"
+#include "content_format_window.h"
 #include "program_fixture.h"
 #include "undo_steps.h"
 
@@ -55,6 +56,7 @@ namespace {
 
 using qx::test::EditWord;
 using qx::test::EditWords;
+using qx::test::ParagraphPerTextObject;
 using qx::test::PlainText;
 using qx::test::ProgramFixture;
 
@@ -166,23 +168,7 @@ struct FormatProgram : ::testing::Test {
         ASSERT_TRUE(program.WaitForRendering());
         doc = program.ActiveView()->GetDocFacade();
     }
-    // The format window of the task pane's content-editing group.
-    CFormatDlg* FormatWindow()
-    {
-        CMainFrame* frame = program.MainFrame();
-        if (!frame->ShowToolGroup("ContentEditing"))
-            return nullptr;
-        ProgramFixture::ProcessEvents();
-        CPDE_ToolPanePage* page = frame->EditToolHandler()->CurrentPage();
-        ToolPaneGroup* group = page ? page->FindGroup("ContentEditing") : nullptr;
-        if (!group)
-            return nullptr;
-        for (const auto& item : group->items) {
-            if (item->name == "FormatWnd")
-                return dynamic_cast<CFormatDlg*>(item->window.data());
-        }
-        return nullptr;
-    }
+    CFormatDlg* FormatWindow() { return qx::test::ContentFormatWindow(program); }
     IFX_Edit* Edit(int i = 0) const
     {
         return tool->RichEdit() ? tool->RichEdit()->GetCombination()->GetEdit(unsigned(i))
@@ -448,19 +434,7 @@ TEST_F(FormatProgram, AChainStaysAllSelectedAfterAScaleChangeButNotAfterAlignmen
     ASSERT_NE(module->m_paraStore->GetPageParagraphs(doc, page), nullptr);
     qx::pdfcore::PageObjectList* objects = module->m_paraStore->PageObjects(doc, page);
     ASSERT_EQ(objects->count(), 2);
-    std::vector<CPDE_CE_ParaHit> hits;
-    for (int i = 0; i < 2; ++i) {
-        CPDE_CE_ParaHit hit;
-        hit.page = page;
-        auto* text = static_cast<qx::pdfcore::TextObject*>(objects->at(i));
-        hit.paragraph.objects = {text};
-        hit.paragraph.positions = {i};
-        hit.paragraph.indices = {i};
-        hit.paragraph.rect = text->bounds();
-        hit.currentRect = text->bounds();
-        hit.paragraph.id = 10 + i;
-        hits.push_back(hit);
-    }
+    const std::vector<CPDE_CE_ParaHit> hits = ParagraphPerTextObject(page, objects);
     IPDE_PageView* pageView = program.ActiveView()->GetDocView()->GetPageView(0);
     ASSERT_TRUE(tool->BeginContentEdit(hits, pageView, {45, 303}, false));
     tool->SetCurrentParagraph(0);

@@ -148,4 +148,25 @@ inline std::vector<EditWord> EditWords(IFX_Edit* edit)
     return out;
 }
 
+// One paragraph for each text object of the page's list, in list order, ids from `firstId`: the
+// boxes of a chain opened by `BeginContentEdit`.
+inline std::vector<CPDE_CE_ParaHit> ParagraphPerTextObject(
+    IPDE_PEPage* page, qx::pdfcore::PageObjectList* objects, int firstId = 10)
+{
+    std::vector<CPDE_CE_ParaHit> hits;
+    for (int i = 0; objects && i < objects->count(); ++i) {
+        CPDE_CE_ParaHit hit;
+        hit.page = page;
+        auto* text = static_cast<qx::pdfcore::TextObject*>(objects->at(i));
+        hit.paragraph.objects = {text};
+        hit.paragraph.positions = {i};
+        hit.paragraph.indices = {i};
+        hit.paragraph.rect = text->bounds();
+        hit.currentRect = text->bounds();
+        hit.paragraph.id = firstId + i;
+        hits.push_back(hit);
+    }
+    return hits;
+}
+
 }  // namespace qx::test

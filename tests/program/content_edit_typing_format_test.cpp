@@ -2,6 +2,7 @@
 // that line's words, and the new text of "Add Text" takes the size and colour chosen in the format
 // window before and while it is typed.
 #include "content_edit_session.h"
+#include "content_format_window.h"
 
 #include "contentedit/ce_add_text_tool.h"
 #include "contentedit/ce_format_dlg.h"
@@ -28,24 +29,6 @@ namespace {
 using namespace qx::test;
 
 using Word = EditWord;
-
-// The format window of the task pane's content-editing group.
-CFormatDlg* formatWindow(ProgramFixture& program)
-{
-    CMainFrame* frame = program.MainFrame();
-    if (!frame->ShowToolGroup("ContentEditing"))
-        return nullptr;
-    ProgramFixture::ProcessEvents();
-    CPDE_ToolPanePage* page = frame->EditToolHandler()->CurrentPage();
-    ToolPaneGroup* group = page ? page->FindGroup("ContentEditing") : nullptr;
-    if (!group)
-        return nullptr;
-    for (const auto& item : group->items) {
-        if (item->name == "FormatWnd")
-            return dynamic_cast<CFormatDlg*>(item->window.data());
-    }
-    return nullptr;
-}
 
 void chooseSize(CFormatDlg* window, const QString& text)
 {
@@ -146,7 +129,7 @@ TEST(ProgramContentEditTypingFormat, NewTextTakesTheSizeAndColourChosenBeforeAnd
     qx::contentedit::ExecuteSwitchTool(&button);
     CPDE_CE_AddTextToolHandler* tool = module->m_addTextTool;
     ASSERT_EQ(program.Host()->GetCurrentTool(), static_cast<IPDE_Tool*>(tool));
-    CFormatDlg* window = formatWindow(program);
+    CFormatDlg* window = qx::test::ContentFormatWindow(program);
     ASSERT_NE(window, nullptr);
 
     // A new text box; before the first letter, 20 points and red in the format window.
