@@ -332,6 +332,25 @@ BOOL CPDE_UndoImpl::CanRedo(IPDE_PEDocument* doc)
     return record->documentStack && record->documentStack->CanRedo() ? 1 : 0;
 }
 
+QString CPDE_UndoImpl::NextStepName(IPDE_PEDocument* doc, bool redo) const
+{
+    CPDE_DocUndoData* record = GetDocData(doc);
+    if (!m_enabled || !record)
+        return {};
+    auto can = [redo](const CPDE_DocUndo* stack) {
+        return stack && (redo ? stack->CanRedo() : stack->CanUndo());
+    };
+    const CPDE_DocUndo* stack = record->contextActive && can(record->contextStack)
+        ? record->contextStack
+        : record->documentStack;
+    if (!can(stack))
+        return {};
+    QString name;
+    if (IPDE_UndoItem* item = stack->itemAt(redo ? stack->position() : stack->position() - 1))
+        item->GetName(name);
+    return name;
+}
+
 void CPDE_UndoImpl::notify(IPDE_PEDocument* doc, Notice notice)
 {
     // By index: a listener may register another one while it is told.

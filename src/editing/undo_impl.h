@@ -127,6 +127,9 @@ public:
     void EndGroup(IPDE_PEDocument* doc, int stackKind) override;
     BOOL CanUndo(IPDE_PEDocument* doc) override;
     BOOL CanRedo(IPDE_PEDocument* doc) override;
+    // The name of the step Undo (or Redo) would take next, from the stack it would act on;
+    // empty when there is none or it has no name.
+    QString NextStepName(IPDE_PEDocument* doc, bool redo) const;
     void Undo(IPDE_PEDocument* doc) override;
     void Redo(IPDE_PEDocument* doc) override;
     QString& GetUndoText(QString& out) override;

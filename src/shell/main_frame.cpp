@@ -4,6 +4,7 @@
 #include "document/document_impl.h"
 #include "document/merge.h"
 #include "editing/undo.h"
+#include "editing/undo_impl.h"
 #include "editing/undo_module.h"
 #include "host/app_impl.h"
 #include "host/handlers.h"
@@ -629,7 +630,30 @@ void CMainFrame::UpdateMenuStates(QMenu* menu)
             updateDisplayAction(action);
         else if (action->data().isValid())
             action->setEnabled(IsCommandEnabled(id));
+        if (id == kCmdEditUndo || id == kCmdEditRedo)
+            updateUndoActionText(action, id == kCmdEditRedo);
     }
+}
+
+void CMainFrame::updateUndoActionText(QAction* action, bool redo)
+{
+    // "&Undo Typing": the entry's own text followed by the name of the step it would take.
+    const QString base = action->property("qx_menu_text").toString();
+    if (base.isEmpty())
+        return;
+    CPE_ChildFrame* frame = ActiveChildFrame();
+    CPE_View* view = frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr;
+    IPDE_PEDocument* doc = view ? view->GetDocFacade() : nullptr;
+    auto* undo = doc ? dynamic_cast<CPDE_UndoImpl*>(GetUndoInterface(CPE_AppImpl::Get())) : nullptr;
+    QString name = undo ? undo->NextStepName(doc, redo) : QString();
+    name.replace(u'&', QStringLiteral("&&"));
+    action->setText(withShortcutText(action, name.isEmpty() ? base : base + u' ' + name));
+}
+
+QString CMainFrame::withShortcutText(const QAction* action, const QString& text) const
+{
+    const CPE_AccelTable::Record* record = m_accelMgr->m_effective.Lookup(action->data().toInt());
+    return record ? text + u'\t' + qx::ui::AcceleratorText(record->flags, record->key) : text;
 }
 
 void CMainFrame::updateMenuShortcutTexts()
@@ -639,10 +663,7 @@ void CMainFrame::updateMenuShortcutTexts()
             const QString text = action->property("qx_menu_text").toString();
             if (text.isEmpty())
                 continue;
-            const CPE_AccelTable::Record* record =
-                m_accelMgr->m_effective.Lookup(action->data().toInt());
-            action->setText(
-                record ? text + u'\t' + qx::ui::AcceleratorText(record->flags, record->key) : text);
+            action->setText(withShortcutText(action, text));
         }
     }
 }

@@ -412,6 +412,9 @@ private:
     void loadAccelerators();
     // The menu entry's text with the shortcut of its command in the accelerator table.
     void updateMenuShortcutTexts();
+    void updateUndoActionText(QAction* action, bool redo);
+    // The text with the command's accelerator after a tab, when it has one.
+    QString withShortcutText(const QAction* action, const QString& text) const;
     // The active document view's state of a display command on its menu entry.
     void updateDisplayAction(QAction* action);
     // Hides or shows the toolbars, the main tool pane and the document tabs for a display mode.

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 namespace {
@@ -225,6 +227,34 @@ TEST_F(MenuProgram, OvertypeTypingIsUndoneAsOneStep)
     ASSERT_EQ(Text(), "QXody line one of the text Body line two of the text");
     Undo();
     EXPECT_EQ(Text(), typed);
+}
+
+// The Edit menu's Undo and Redo entries as they show when the menu opens.
+QString editMenuText(ProgramFixture& program, int id)
+{
+    QMenu* menu = program.MainFrame()->menuBar()->findChild<QMenu*>(QStringLiteral("Edit"));
+    if (!menu)
+        return {};
+    program.MainFrame()->UpdateMenuStates(menu);
+    for (QAction* action : menu->actions())
+        if (action->data().toInt() == id)
+            return action->text().section(u'\t', 0, 0);
+    return {};
+}
+
+TEST_F(MenuProgram, TheEditMenuNamesTheStepsUndoAndRedoWouldTake)
+{
+    Start();
+    EXPECT_EQ(editMenuText(program, kCmdEditUndo), QStringLiteral("&Undo"));
+    edit->SetCaret(0);
+    QTest::keyClicks(program.PageWindow(), QStringLiteral("Q"));
+    program.Click(program.ClientPoint(0, 300, 60));
+    ASSERT_FALSE(tool->m_bStartEditing);
+    EXPECT_EQ(editMenuText(program, kCmdEditUndo), QStringLiteral("&Undo Typing"));
+    EXPECT_EQ(editMenuText(program, kCmdEditRedo), QStringLiteral("&Redo"));
+    Undo();
+    EXPECT_EQ(editMenuText(program, kCmdEditUndo), QStringLiteral("&Undo"));
+    EXPECT_EQ(editMenuText(program, kCmdEditRedo), QStringLiteral("&Redo Typing"));
 }
 
 }  // namespace
