@@ -2,6 +2,7 @@
 // and pasted text are each one undo step that gives the text back exactly, and text emptied by
 // Cut or Delete keeps its font for the next typing.
 #include "content_edit_session.h"
+#include "edit_menu.h"
 
 #include "contentedit/ce_para_rich_edit.h"
 #include "richtext/edit.h"
@@ -15,8 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMenu>
-#include <QMenuBar>
 #include <QTest>
 
 namespace {
@@ -229,32 +228,19 @@ TEST_F(MenuProgram, OvertypeTypingIsUndoneAsOneStep)
     EXPECT_EQ(Text(), typed);
 }
 
-// The Edit menu's Undo and Redo entries as they show when the menu opens.
-QString editMenuText(ProgramFixture& program, int id)
-{
-    QMenu* menu = program.MainFrame()->menuBar()->findChild<QMenu*>(QStringLiteral("Edit"));
-    if (!menu)
-        return {};
-    program.MainFrame()->UpdateMenuStates(menu);
-    for (QAction* action : menu->actions())
-        if (action->data().toInt() == id)
-            return action->text().section(u'\t', 0, 0);
-    return {};
-}
-
 TEST_F(MenuProgram, TheEditMenuNamesTheStepsUndoAndRedoWouldTake)
 {
     Start();
-    EXPECT_EQ(editMenuText(program, kCmdEditUndo), QStringLiteral("&Undo"));
+    EXPECT_EQ(qx::test::EditMenuText(program, kCmdEditUndo), QStringLiteral("&Undo"));
     edit->SetCaret(0);
     QTest::keyClicks(program.PageWindow(), QStringLiteral("Q"));
     program.Click(program.ClientPoint(0, 300, 60));
     ASSERT_FALSE(tool->m_bStartEditing);
-    EXPECT_EQ(editMenuText(program, kCmdEditUndo), QStringLiteral("&Undo Typing"));
-    EXPECT_EQ(editMenuText(program, kCmdEditRedo), QStringLiteral("&Redo"));
+    EXPECT_EQ(qx::test::EditMenuText(program, kCmdEditUndo), QStringLiteral("&Undo Typing"));
+    EXPECT_EQ(qx::test::EditMenuText(program, kCmdEditRedo), QStringLiteral("&Redo"));
     Undo();
-    EXPECT_EQ(editMenuText(program, kCmdEditUndo), QStringLiteral("&Undo"));
-    EXPECT_EQ(editMenuText(program, kCmdEditRedo), QStringLiteral("&Redo Typing"));
+    EXPECT_EQ(qx::test::EditMenuText(program, kCmdEditUndo), QStringLiteral("&Undo"));
+    EXPECT_EQ(qx::test::EditMenuText(program, kCmdEditRedo), QStringLiteral("&Redo Typing"));
 }
 
 }  // namespace

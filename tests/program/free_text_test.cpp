@@ -3,6 +3,7 @@
 // new free text of each kind made at points of the page view with its creation undo step,
 // Save, reopening, qpdf and the other renderers, and the current text format written back.
 #include "comment_thread.h"
+#include "edit_menu.h"
 #include "program_fixture.h"
 #include "tool_pane_click.h"
 #include "undo_steps.h"
@@ -459,13 +460,13 @@ TEST(ProgramFreeText, ATextBoxIsDrawnTypedCommittedResizedMovedAndSaved)
         << "typing leaves the dictionary alone";
     EXPECT_FALSE(box->GetAnnotDict().get("Contents").toText().contains(QStringLiteral("three")));
 
-    // A click outside commits: RC, Contents and one "Typing" step (the Edit menu's Undo entry
-    // is a fixed "&Undo", so the step's name is read from the stack).
+    // A click outside commits: RC, Contents and one "Typing" step, named on the Edit menu.
     program.Click(program.ClientPoint(0, 250, 60));
     EXPECT_FALSE(boxes->HasEdit());
     EXPECT_TRUE(box->GetAnnotDict().get("RC").toText().contains(QStringLiteral("six")));
     EXPECT_EQ(box->GetContents(), QStringLiteral("one\rtwo\rthree\rfour\rfive\rsix"));
     EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Typing"));
+    EXPECT_EQ(qx::test::EditMenuText(program, kCmdEditUndo), QStringLiteral("&Undo Typing"));
     EXPECT_LT(box->GetRect().y0, drawn.y0 - 5) << "the committed box holds all lines";
     EXPECT_TRUE(box->GetAnnotDict().get("AP").get("N").readDecoded().contains("(six)"));
     // The end of the edit is counted by kind, without the words typed.
