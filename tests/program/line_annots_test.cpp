@@ -37,6 +37,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTest>
@@ -614,7 +615,17 @@ TEST(ProgramLines, CaptionsAreTypedInPlaceAndUndoneStepByStep)
     program.DoubleClick(onLine);
     ASSERT_NE(handler->GetCaptionEdit(), nullptr);
     window->setFocus();
-    QTest::keyClicks(window, QStringLiteral(" there"));
+    QTest::keyClicks(window, QStringLiteral(" the"));
+    ProgramFixture::ProcessEvents();
+    // Composed text from the input method goes in once it is committed, as one piece.
+    EXPECT_TRUE(window->testAttribute(Qt::WA_InputMethodEnabled));
+    {
+        QInputMethodEvent preedit(QStringLiteral("re"), {});
+        QApplication::sendEvent(window, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("re"));
+        QApplication::sendEvent(window, &commit);
+    }
     ProgramFixture::ProcessEvents();
     EXPECT_EQ(handler->GetCaptionEdit()->GetText(), QStringLiteral("Hi there"));
     program.Click(program.ClientPoint(0, 200, 251));
