@@ -157,6 +157,18 @@ QString currentUndoStepName(IPDE_App* app, IPDE_PEDocument* doc)
     return name;
 }
 
+// Starts the program on a new one-page file, at 100 % when `actualSize`, drawn; the file's path,
+// or empty when any step failed.
+QString openOnePage(ProgramFixture& program, bool actualSize)
+{
+    const QString path = program.MakePdf(1);
+    if (!program.Start() || !program.Open(path))
+        return {};
+    if (actualSize)
+        program.ActiveView()->SetZoom(1, 1.0);
+    return program.WaitForRendering() ? path : QString();
+}
+
 QByteArray saveAs(ProgramFixture& program, const QString& path)
 {
     program.MainFrame()->OnCommand(kCmdFileSave);
@@ -244,11 +256,8 @@ TEST(ProgramFreeText, ProducerAnnotationsRoundTripLayOutAndTheFormatIsWrittenBac
 TEST(ProgramFreeText, NewFreeTextOfEachKindShowsUndoesRedoesAndSurvivesSave)
 {
     ProgramFixture program;
-    const QString path = program.MakePdf(1);
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(program.Open(path));
-    program.ActiveView()->SetZoom(1, 1.0);
-    ASSERT_TRUE(program.WaitForRendering());
+    const QString path = openOnePage(program, true);
+    ASSERT_FALSE(path.isEmpty());
     CPE_AppImpl* host = program.Host();
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     IPDE_PEPage* page = doc->GetPage(0);
@@ -334,10 +343,8 @@ TEST(ProgramFreeText, NewFreeTextOfEachKindShowsUndoesRedoesAndSurvivesSave)
 TEST(ProgramFreeText, AnInPlaceEditSpellChecksAndTakesInputMethodText)
 {
     ProgramFixture program;
-    const QString path = program.MakePdf(1);
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(program.Open(path));
-    ASSERT_TRUE(program.WaitForRendering());
+    const QString path = openOnePage(program, false);
+    ASSERT_FALSE(path.isEmpty());
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     IPDE_PageView* pv = doc->GetPage(0)->GetPageView(0);
     ASSERT_NE(pv, nullptr);
@@ -379,11 +386,8 @@ TEST(ProgramFreeText, ATextBoxIsDrawnTypedCommittedResizedMovedAndSaved)
 {
     std::vector<QStringList> events;  // outlives the program, whose collector writes it
     ProgramFixture program;
-    const QString path = program.MakePdf(1);
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(program.Open(path));
-    program.ActiveView()->SetZoom(1, 1.0);
-    ASSERT_TRUE(program.WaitForRendering());
+    const QString path = openOnePage(program, true);
+    ASSERT_FALSE(path.isEmpty());
     CPE_AppImpl* host = program.Host();
     host->GetRegistryManager()->WriteProfileInt(
         QStringLiteral("Keep Tool"), QStringLiteral("Keep Tool Selected"), 0);
@@ -541,10 +545,8 @@ TEST(ProgramFreeText, ATextBoxIsDrawnTypedCommittedResizedMovedAndSaved)
 TEST(ProgramFreeText, TheHandlerIsInteractiveOnlyUnderTheHandTheSelectionAndTheFreeTextTools)
 {
     ProgramFixture program;
-    const QString path = program.MakePdf(1);
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(program.Open(path));
-    ASSERT_TRUE(program.WaitForRendering());
+    const QString path = openOnePage(program, false);
+    ASSERT_FALSE(path.isEmpty());
     CPE_AppImpl* host = program.Host();
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     IPDE_PageView* pv = doc->GetPage(0)->GetPageView(0);
@@ -581,11 +583,8 @@ TEST(ProgramFreeText, TheHandlerIsInteractiveOnlyUnderTheHandTheSelectionAndTheF
 TEST(ProgramFreeText, TheRubberBandOutlivesAnOffPageReleaseAndGripsKeepTheLimitsAndTheCloud)
 {
     ProgramFixture program;
-    const QString path = program.MakePdf(1);
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(program.Open(path));
-    program.ActiveView()->SetZoom(1, 1.0);
-    ASSERT_TRUE(program.WaitForRendering());
+    const QString path = openOnePage(program, true);
+    ASSERT_FALSE(path.isEmpty());
     CPE_AppImpl* host = program.Host();
     host->GetRegistryManager()->WriteProfileInt(
         QStringLiteral("Keep Tool"), QStringLiteral("Keep Tool Selected"), 0);
@@ -698,11 +697,8 @@ TEST(ProgramFreeText, TheRubberBandOutlivesAnOffPageReleaseAndGripsKeepTheLimits
 TEST(ProgramFreeText, AnOpenTextBoxCommitsByKeysUndoesStepwiseAndTakesFormatChanges)
 {
     ProgramFixture program;
-    const QString path = program.MakePdf(1);
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(program.Open(path));
-    program.ActiveView()->SetZoom(1, 1.0);
-    ASSERT_TRUE(program.WaitForRendering());
+    const QString path = openOnePage(program, true);
+    ASSERT_FALSE(path.isEmpty());
     CPE_AppImpl* host = program.Host();
     IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
     IPDE_PEPage* page = doc->GetPage(0);
@@ -931,11 +927,8 @@ TEST(ProgramFreeText, AnOpenTextBoxCommitsByKeysUndoesStepwiseAndTakesFormatChan
 TEST(ProgramFreeText, TheTypewriterToolTypesNudgesAndPastes)
 {
     ProgramFixture program;
-    const QString path = program.MakePdf(1);
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(program.Open(path));
-    program.ActiveView()->SetZoom(1, 1.0);
-    ASSERT_TRUE(program.WaitForRendering());
+    const QString path = openOnePage(program, true);
+    ASSERT_FALSE(path.isEmpty());
     CPE_AppImpl* host = program.Host();
     host->GetRegistryManager()->WriteProfileInt(
         QStringLiteral("Keep Tool"), QStringLiteral("Keep Tool Selected"), 0);
