@@ -49,6 +49,7 @@ using qx::pdfcore::PageObjectList;
 using qx::pdfcore::PageObjectType;
 using qx::pdfcore::Rect;
 using qx::test::ProgramFixture;
+using qx::test::StartWithImageTool;
 
 // A picture of red with a blue left half, so that a mirror shows.
 QString writeImage(ProgramFixture& program, const QString& name, int width, int height,
@@ -166,21 +167,6 @@ void clickButton(ProgramFixture& program, const QByteArray& name)
     QTest::mouseClick(
         program.MainFrame()->ToolPane(), Qt::LeftButton, Qt::NoModifier, button->rect.center());
     ProgramFixture::ProcessEvents();
-}
-
-CPDE_CE_ImageEditToolHandler* startImageTool(ProgramFixture& program, const QString& path)
-{
-    if (!program.Start({path}))
-        return nullptr;
-    program.ActiveView()->SetZoom(1, 1.0);  // the whole page in the window
-    program.WaitForRendering();
-    CPDE_CE_Module* module = GetContentEditModule(program.Host());
-    if (!module)
-        return nullptr;
-    program.Host()->SetCurrentTool(module->m_imageTool, 1, 0);
-    ProgramFixture::ProcessEvents();
-    program.WaitForRendering();
-    return module->m_imageTool;
 }
 
 // Places the file's image at the page point as a click with a pending thumbnail does.
@@ -437,7 +423,7 @@ TEST(ProgramContentEditImage, EditUndoStepsBackOneOperationAtATime)
     ProgramFixture program;
     const QString pdf = program.MakePdf(1);
     const QString png = writeImage(program, QStringLiteral("picture.png"), 40, 40);
-    CPDE_CE_ImageEditToolHandler* tool = startImageTool(program, pdf);
+    CPDE_CE_ImageEditToolHandler* tool = StartWithImageTool(program, pdf);
     ASSERT_NE(tool, nullptr);
     ImageObject* image = place(program, tool, png, 0, 100, 300);
     ASSERT_NE(image, nullptr);
@@ -485,7 +471,7 @@ TEST(ProgramContentEditImage, ClicksHitSelectAndLeaveTheGrayAreaAlone)
                                             "BT /F1 20 Tf 40 300 Td (alpha beta) Tj ET\n"}));
     }
     const QString png = writeImage(program, QStringLiteral("picture.png"), 60, 60);
-    CPDE_CE_ImageEditToolHandler* tool = startImageTool(program, pdf);
+    CPDE_CE_ImageEditToolHandler* tool = StartWithImageTool(program, pdf);
     ASSERT_NE(tool, nullptr);
     IPDE_PageView* pv = pageView(program, 0);
     // Two overlapping images: the bottom-most one under the point is hit.
@@ -549,7 +535,7 @@ TEST(ProgramContentEditImage, OperationsOnTwoImages)
     ProgramFixture program;
     const QString pdf = program.MakePdf(1);
     const QString png = writeImage(program, QStringLiteral("picture.png"), 40, 20);
-    CPDE_CE_ImageEditToolHandler* tool = startImageTool(program, pdf);
+    CPDE_CE_ImageEditToolHandler* tool = StartWithImageTool(program, pdf);
     ASSERT_NE(tool, nullptr);
     IPDE_PageView* pv = pageView(program, 0);
     IPDE_PEDocument* doc = document(program);
@@ -654,7 +640,7 @@ TEST(ProgramContentEditImage, JpegKeepsItsDataAndRefusedOrCancelledFiles)
         f.write(ProgramFixture::PdfBytesOf({"BT /F1 12 Tf 40 40 Td (x) Tj ET\n"}, "[0 0 612 792]"));
     }
     const QString jpeg = writeImage(program, QStringLiteral("wide.JPG"), 1000, 500, "JPG");
-    CPDE_CE_ImageEditToolHandler* tool = startImageTool(program, pdf);
+    CPDE_CE_ImageEditToolHandler* tool = StartWithImageTool(program, pdf);
     ASSERT_NE(tool, nullptr);
     IPDE_PageView* pv = pageView(program, 0);
     // Cancelling the dialog leaves the tool current without a thumbnail.
@@ -772,7 +758,7 @@ TEST(ProgramContentEditImage, ClipboardItemsCarryTheirArchive)
     ProgramFixture program;
     const QString pdf = program.MakePdf(3);
     const QString png = writeImage(program, QStringLiteral("picture.png"), 30, 30);
-    CPDE_CE_ImageEditToolHandler* tool = startImageTool(program, pdf);
+    CPDE_CE_ImageEditToolHandler* tool = StartWithImageTool(program, pdf);
     ASSERT_NE(tool, nullptr);
     IPDE_PEDocument* doc = document(program);
     ImageObject* a = place(program, tool, png, 0, 40, 250);
@@ -862,7 +848,7 @@ TEST(ProgramContentEditImage, TextObjectPastesIntoAnotherDocumentWithItsFont)
              "ET\n"}));
     }
     const QString target = program.MakePdf(1, QStringLiteral("target.pdf"));
-    CPDE_CE_ImageEditToolHandler* tool = startImageTool(program, source);
+    CPDE_CE_ImageEditToolHandler* tool = StartWithImageTool(program, source);
     ASSERT_NE(tool, nullptr);
     IPDE_PEDocument* from = document(program);
     tool->SetImageOnly(0);
@@ -942,7 +928,7 @@ TEST(ProgramContentEditImage, PressesTryCropHandlesThenRotationZonesThenObjects)
 {
     ProgramFixture program;
     const QString png = writeImage(program, QStringLiteral("picture.png"), 60, 60);
-    CPDE_CE_ImageEditToolHandler* tool = startImageTool(program, writeShadingPdf(program));
+    CPDE_CE_ImageEditToolHandler* tool = StartWithImageTool(program, writeShadingPdf(program));
     ASSERT_NE(tool, nullptr);
     IPDE_PageView* pv = pageView(program, 0);
     ASSERT_EQ(objects(program, 0)->count(), 1);
@@ -996,7 +982,7 @@ TEST(ProgramContentEditImage, NodesOfObjectsAnUndoTookAreDroppedBeforeTheyAreDra
     ProgramFixture program;
     const QString png = writeImage(program, QStringLiteral("picture.png"), 40, 40);
     const QString small = writeImage(program, QStringLiteral("small.png"), 8, 8);
-    CPDE_CE_ImageEditToolHandler* tool = startImageTool(program, program.MakePdf(1));
+    CPDE_CE_ImageEditToolHandler* tool = StartWithImageTool(program, program.MakePdf(1));
     ASSERT_NE(tool, nullptr);
     IPDE_PEDocument* doc = document(program);
     IPDE_PageView* pv = pageView(program, 0);

@@ -75,6 +75,24 @@ inline CPDE_CE_Module* StartWithTool(
     return module;
 }
 
+// Starts the program on the file at 100 % (the whole page in the window) with the image-object
+// tool current; the tool, or null.
+inline CPDE_CE_ImageEditToolHandler* StartWithImageTool(
+    ProgramFixture& program, const QString& path)
+{
+    if (!program.Start({path}))
+        return nullptr;
+    program.ActiveView()->SetZoom(1, 1.0);
+    program.WaitForRendering();
+    CPDE_CE_Module* module = GetContentEditModule(program.Host());
+    if (!module)
+        return nullptr;
+    program.Host()->SetCurrentTool(module->m_imageTool, 1, 0);
+    ProgramFixture::ProcessEvents();
+    program.WaitForRendering();
+    return module->m_imageTool;
+}
+
 inline IPDE_Tool* EditTool(CPDE_CE_Module* m)
 {
     return m->m_editTool;

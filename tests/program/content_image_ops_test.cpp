@@ -41,6 +41,7 @@ using qx::pdfcore::PageObjectList;
 using qx::pdfcore::PageObjectType;
 using qx::pdfcore::Rect;
 using qx::test::ProgramFixture;
+using qx::test::StartWithImageTool;
 
 // A page of 300 x 400 with, in drawing order: "blue over red" (1 x 2 pixels) at x 60..140,
 // y 200..320 (blue above 260); "green" (1 x 1) at x 100..180, y 240..320; a grey square at
@@ -108,21 +109,6 @@ ImageObject* imageNamed(ProgramFixture& program, char letter)
                                    : static_cast<ImageObject*>(pageObjects(program)->at(int(at)));
 }
 
-CPDE_CE_ImageEditToolHandler* startTool(ProgramFixture& program, const QString& path)
-{
-    if (!program.Start({path}))
-        return nullptr;
-    program.ActiveView()->SetZoom(1, 1.0);
-    program.WaitForRendering();
-    CPDE_CE_Module* module = GetContentEditModule(program.Host());
-    if (!module)
-        return nullptr;
-    program.Host()->SetCurrentTool(module->m_imageTool, 1, 0);
-    ProgramFixture::ProcessEvents();
-    program.WaitForRendering();
-    return module->m_imageTool;
-}
-
 int undoPosition(ProgramFixture& program)
 {
     return qx::test::undoStepCount(program.Host(), activeDocument(program));
@@ -177,7 +163,7 @@ TEST(ProgramContentImageOps, ARotationDragTurnsTheSelectionWhenReleased)
 {
     ProgramFixture program;
     CPDE_CE_ImageEditToolHandler* tool =
-        startTool(program, writeImagesPdf(program, QStringLiteral("images.pdf")));
+        StartWithImageTool(program, writeImagesPdf(program, QStringLiteral("images.pdf")));
     ASSERT_NE(tool, nullptr);
     IPDE_PageView* pv = pageViewOf(program);
     ImageObject* image = imageNamed(program, 'b');
@@ -237,7 +223,7 @@ TEST(ProgramContentImageOps, FlipVerticalAndBringToFrontChangeWhatTheViewShows)
 {
     ProgramFixture program;
     CPDE_CE_ImageEditToolHandler* tool =
-        startTool(program, writeImagesPdf(program, QStringLiteral("images.pdf")));
+        StartWithImageTool(program, writeImagesPdf(program, QStringLiteral("images.pdf")));
     ASSERT_NE(tool, nullptr);
     IPDE_PageView* pv = pageViewOf(program);
     ASSERT_EQ(order(program), "bgs");
@@ -289,7 +275,7 @@ TEST(ProgramContentImageOps, SaveWritesTheEditedImagePage)
 {
     ProgramFixture program;
     const QString path = writeImagesPdf(program, QStringLiteral("edited.pdf"));
-    CPDE_CE_ImageEditToolHandler* tool = startTool(program, path);
+    CPDE_CE_ImageEditToolHandler* tool = StartWithImageTool(program, path);
     ASSERT_NE(tool, nullptr);
     ImageObject* image = imageNamed(program, 'b');
     program.Click(program.ClientPoint(0, 70, 210));
@@ -342,7 +328,7 @@ TEST(ProgramContentImageOps, EverySaveCommitsTheSavedDocumentsPagesAndKeepsTheOt
     ProgramFixture program;
     const QString pathA = writeImagesPdf(program, QStringLiteral("a.pdf"));
     const QString pathB = writeImagesPdf(program, QStringLiteral("b.pdf"));
-    CPDE_CE_ImageEditToolHandler* tool = startTool(program, pathA);
+    CPDE_CE_ImageEditToolHandler* tool = StartWithImageTool(program, pathA);
     ASSERT_NE(tool, nullptr);
     CMainFrame* frame = program.MainFrame();
     IPDE_Tool* hand = program.Host()->GetToolByName("Hand");
