@@ -4,6 +4,7 @@
 #include "comment_thread.h"
 #include "line_annots.h"
 #include "program_fixture.h"
+#include "saved_file_check.h"
 #include "undo_steps.h"
 
 #include "interop.h"
@@ -133,24 +134,6 @@ QPoint devicePoint(IPDE_PageView* pv, const Point& p)
     int x = 0, y = 0;
     pv->PagePointToDevice(p.x, p.y, &x, &y);
     return {x, y};
-}
-
-// Writes the document to `name` in the fixture's folder, checks it with qpdf and compares its
-// first page with pdftoppm's and mutool's renders; the path.
-QString saveChecked(ProgramFixture& program, IPDE_PEDocument* doc, const QString& name)
-{
-    const QString saved = program.Folder() + u'/' + name;
-    QFile file(saved);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(qx::pdfcore::saveToMemory(*doc->GetPDFDocument()));
-    file.close();
-    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), saved}), 0);
-    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(saved, 0, 144))
-        if (r.tool != QLatin1String("gs")) {
-            EXPECT_TRUE(r.ran) << r.tool.toStdString();
-            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
-        }
-    return saved;
 }
 
 class DpiScope {
@@ -465,7 +448,7 @@ TEST(ProgramLines, TheArrowToolEndsInAnOpenArrowAndItsCtrlDragSelectsPlainLines)
 
     // Saved, the open and the filled closed heads pass qpdf and draw alike elsewhere.
     doc->ClearSelectedAnnots();
-    const QString saved = saveChecked(program, doc, QStringLiteral("arrows.pdf"));
+    const QString saved = qx::test::SaveChecked(program, doc, QStringLiteral("arrows.pdf"));
     qx::pdfcore::OpenResult reread = Document::open(saved);
     ASSERT_TRUE(reread.ok());
     const Object annots = qx::pdfcore::pageDictionary(reread.document, 0).get("Annots");

@@ -4,6 +4,7 @@
 // steps with the measurement texts that follow them.
 #include "interop.h"
 #include "program_fixture.h"
+#include "saved_file_check.h"
 #include "undo_steps.h"
 
 #include "annot/annot_handler_mgr.h"
@@ -107,21 +108,6 @@ template <class Shape> std::vector<Shape*> shapesOn(IPDE_PEPage* page)
         if (auto* s = dynamic_cast<Shape*>(page->GetAnnot(i)))
             out.push_back(s);
     return out;
-}
-
-QString saveChecked(ProgramFixture& program, IPDE_PEDocument* doc, const QString& name)
-{
-    const QString saved = program.Folder() + u'/' + name;
-    QFile file(saved);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(qx::pdfcore::saveToMemory(*doc->GetPDFDocument()));
-    file.close();
-    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), saved}), 0);
-    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(saved, 0, 144))
-        if (r.tool != QLatin1String("gs")) {
-            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
-        }
-    return saved;
 }
 
 // Mouse input straight to the page window, so that each press stays a press and a double
@@ -253,7 +239,7 @@ TEST_F(VertexProgram, ForeignCloudsAreasAndPerimetersAreRegeneratedSavedAndReope
     EXPECT_EQ(path.count("h\nB\n"), 1) << "the closed arrow at the end, filled";
     const Rect perimeterRect = perimeter->GetRect();
 
-    const QString saved = saveChecked(program, doc(), QStringLiteral("regenerated.pdf"));
+    const QString saved = qx::test::SaveChecked(program, doc(), QStringLiteral("regenerated.pdf"));
     program.Stop();
     ASSERT_TRUE(program.Start());
     ASSERT_TRUE(program.Open(saved));
@@ -385,7 +371,7 @@ TEST_F(VertexProgram, ThePolygonToolPlacesVerticesAndFinishesWithADoubleClick)
     int style = 0;
     made[1]->GetBorderStyle(&style);
     EXPECT_EQ(style, 3);
-    saveChecked(program, doc(), QStringLiteral("polygons.pdf"));
+    qx::test::SaveChecked(program, doc(), QStringLiteral("polygons.pdf"));
 }
 
 // Vertex drags, moves and the format tools' rectangle on a polygon through the select tool, each
@@ -465,7 +451,7 @@ TEST_F(VertexProgram, PolygonVerticesStopAtThePageEdgeAndMovesKeepTheShape)
     EXPECT_NEAR(v[2].x - v[0].x, 100, 1e-3);
     undo()->Undo(doc());
     EXPECT_NEAR(polygon->GetVertices()[0].x - 50, 30, 1);
-    saveChecked(program, doc(), QStringLiteral("moved.pdf"));
+    qx::test::SaveChecked(program, doc(), QStringLiteral("moved.pdf"));
 }
 
 // Through the page window: of two vertices 8 px apart, a drag from the point between them moves
@@ -655,7 +641,7 @@ TEST_F(VertexProgram, ShapesMovedOntoAnotherPageOrPastedKeepTheirShape)
             expectMoved(pasted, c.points, dx, dy, 1);
         }
     }
-    saveChecked(program, doc(), QStringLiteral("moved-and-pasted.pdf"));
+    qx::test::SaveChecked(program, doc(), QStringLiteral("moved-and-pasted.pdf"));
 }
 
 // The move outline painted on the page window: drawn twice it is gone.
@@ -753,7 +739,7 @@ TEST_F(VertexProgram, ThePolylineToolMakesOpenPaths)
     made = shapesOn<CPDE_DrawingAnnotPolyLine>(page());
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[1]->GetVertices().size(), 5u);
-    saveChecked(program, doc(), QStringLiteral("polylines.pdf"));
+    qx::test::SaveChecked(program, doc(), QStringLiteral("polylines.pdf"));
 }
 
 // Dragging a vertex of a measuring shape rewrites its text and its note; undo writes the old
@@ -846,7 +832,7 @@ TEST_F(VertexProgram, VertexDragsOfMeasuringShapesRewriteTheirTexts)
     EXPECT_NEAR(perimeter->GetVertices()[0].y, 65, 1);
     lines->SetAnnotRect(view(), perimeter, Rect {140, 20, 280, 110}, kAnnotRectAlignLeft);
     EXPECT_EQ(lastStep(), QStringLiteral("Move"));
-    saveChecked(program, doc(), QStringLiteral("measured-out.pdf"));
+    qx::test::SaveChecked(program, doc(), QStringLiteral("measured-out.pdf"));
 }
 
 // Esc, a click on another page and the document's or application's deactivation drop the
