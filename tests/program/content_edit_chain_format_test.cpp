@@ -31,21 +31,6 @@ std::vector<CFVT_WordProps> wordPropsOf(IFX_Edit* edit)
     return out;
 }
 
-std::vector<CFVT_SectionProps> sectionsOf(IFX_Edit* edit)
-{
-    std::vector<CFVT_SectionProps> out;
-    IFX_Edit_Iterator* it = edit->GetIterator();
-    const CFVT_WordPlace saved = it->GetAt();
-    it->SetAt(edit->GetWholeWordRange().BeginPos);
-    do {
-        CFVT_SectionData s;
-        if (it->GetSection(s))
-            out.push_back(s.SecProps);
-    } while (it->NextSection());
-    it->SetAt(saved);
-    return out;
-}
-
 TEST(ProgramContentEditChainFormat, ParagraphCommandsReachBothLinkedParagraphsWordCommandsNone)
 {
     ProgramFixture program;
@@ -86,14 +71,14 @@ TEST(ProgramContentEditChainFormat, ParagraphCommandsReachBothLinkedParagraphsWo
             }},
         {"leading", [&] { tool->ChangLineLeading(3.0f); },
             [](IFX_Edit* e) {
-                for (const CFVT_SectionProps& s : sectionsOf(e))
+                for (const CFVT_SectionProps& s : EditSections(e))
                     if (std::abs(s.fLineLeading - 3.0f) > 1e-4f)
                         return false;
                 return true;
             }},
         {"indent", [&] { tool->IncreaseIndent(); },
             [](IFX_Edit* e) {
-                for (const CFVT_SectionProps& s : sectionsOf(e))
+                for (const CFVT_SectionProps& s : EditSections(e))
                     if (std::abs(s.fLineIndent - 23.76f) > 0.01f)
                         return false;
                 return true;

@@ -54,6 +54,7 @@
 
 namespace {
 
+using qx::test::EditSections;
 using qx::test::EditWord;
 using qx::test::EditWords;
 using qx::test::ParagraphPerTextObject;
@@ -89,21 +90,6 @@ void idle()
 }
 
 using Word = EditWord;
-
-std::vector<CFVT_SectionProps> sectionsOf(IFX_Edit* edit)
-{
-    std::vector<CFVT_SectionProps> out;
-    IFX_Edit_Iterator* it = edit->GetIterator();
-    const CFVT_WordPlace saved = it->GetAt();
-    it->SetAt(edit->GetWholeWordRange().BeginPos);
-    do {
-        CFVT_SectionData s;
-        if (it->GetSection(s))
-            out.push_back(s.SecProps);
-    } while (it->NextSection());
-    it->SetAt(saved);
-    return out;
-}
 
 bool isBold(const CFVT_WordProps& p)
 {
@@ -305,7 +291,7 @@ TEST_F(FormatProgram, ParagraphCommandsWithoutASelectionReachTheWholeEditWordCom
 
     // Align Right from the toolbar handler, as the window's button fires it.
     tools->GetFormatToolbarHandler()->OnButtonClick(kCmdFormatAlignRight);
-    for (const CFVT_SectionProps& s : sectionsOf(edit))
+    for (const CFVT_SectionProps& s : EditSections(edit))
         EXPECT_EQ(s.nAlignment, 2);
     EXPECT_FALSE(edit->IsSelected());
 
@@ -326,7 +312,7 @@ TEST_F(FormatProgram, ParagraphCommandsWithoutASelectionReachTheWholeEditWordCom
             EXPECT_TRUE(c.changed(w.props)) << char(w.ch);
     }
     tool->ChangLineLeading(2.0f);
-    for (const CFVT_SectionProps& s : sectionsOf(edit))
+    for (const CFVT_SectionProps& s : EditSections(edit))
         EXPECT_FLOAT_EQ(s.fLineLeading, 2.0f);
 
     const struct {
@@ -410,15 +396,15 @@ TEST_F(FormatProgram, ChangesUnderAThousandthRecordNothingSmallerStepsApply)
     // With the step of 0.33 inch an indent of 10 points cannot be decreased; it can be raised.
     edit->SelectNone();
     tool->IncreaseIndent();
-    EXPECT_NEAR(sectionsOf(edit).front().fLineIndent, 23.76f, 0.01f);
+    EXPECT_NEAR(EditSections(edit).front().fLineIndent, 23.76f, 0.01f);
     edit->SetSel(0, -1);
     IFX_EditCombiation* chain = tool->RichEdit()->GetCombination();
     chain->SetRichTextLineIndent(10);
     edit->SelectNone();
     tool->DecreaseIndent();
-    EXPECT_NEAR(sectionsOf(edit).front().fLineIndent, 10, 0.01f);
+    EXPECT_NEAR(EditSections(edit).front().fLineIndent, 10, 0.01f);
     tool->IncreaseIndent();
-    EXPECT_NEAR(sectionsOf(edit).front().fLineIndent, 33.76f, 0.01f);
+    EXPECT_NEAR(EditSections(edit).front().fLineIndent, 33.76f, 0.01f);
 
     // A name carrying the embedded mark takes italic away.
     tool->ChangFont(QStringLiteral("Arial,Bold (Embedded)"), QString());
@@ -453,7 +439,7 @@ TEST_F(FormatProgram, AChainStaysAllSelectedAfterAScaleChangeButNotAfterAlignmen
     tool->ChangAlign(1);
     EXPECT_FALSE(Edit(0)->IsSelected());
     EXPECT_FALSE(Edit(1)->IsSelected());
-    EXPECT_EQ(sectionsOf(Edit(1)).front().nAlignment, 1);
+    EXPECT_EQ(EditSections(Edit(1)).front().nAlignment, 1);
     tool->FinishContentEdit(0);
     expectSoundFile(program, QStringLiteral("chain.pdf"));
 }
@@ -499,7 +485,7 @@ TEST_F(FormatProgram, TheWindowSelectsReportedValuesAndFollowsTheCurrentTool)
     ASSERT_TRUE(tool->m_bStartEditing);
     QTest::mouseClick(window->Control(kFormatDlgAlignRight), Qt::LeftButton);
     ProgramFixture::ProcessEvents();
-    EXPECT_EQ(sectionsOf(Edit()).front().nAlignment, 2);
+    EXPECT_EQ(EditSections(Edit()).front().nAlignment, 2);
     window->grab();  // paints every button from the state
     for (int id : {kFormatDlgAlignLeft, kFormatDlgCenter, kFormatDlgAlignRight}) {
         auto* button = static_cast<CPDE_FormatStateButton*>(window->Control(id));
@@ -558,13 +544,13 @@ TEST_F(FormatProgram, TypedAndPastedTextTakeTheCaretFormatInAFontThatHasIt)
     } pastes[] = {{"a\r\nb", 1}, {"a\tb", 0}, {"a\n\rb", 1}};
     for (const auto& p : pastes) {
         SCOPED_TRACE(p.text);
-        const int sectionsBefore = int(sectionsOf(edit).size());
+        const int sectionsBefore = int(EditSections(edit).size());
         CFVT_WordPlace reached;
         rich->InsertTextAtPlace(reached, QString::fromLatin1(p.text), 0, 0, nullptr);
         QString start = PlainText(edit->GetText()).left(6);
         start.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         EXPECT_TRUE(start.startsWith(QLatin1String("abH"))) << start.toStdString();
-        EXPECT_EQ(int(sectionsOf(edit).size()) - sectionsBefore, p.breaks);
+        EXPECT_EQ(int(EditSections(edit).size()) - sectionsBefore, p.breaks);
         EXPECT_EQ(EditWords(edit).front().props.nFontIndex, helvetica);
         for (int undo = 0; undo < 4 && PlainText(edit->GetText()).startsWith(u'a'); ++undo)
             GetUndoInterface(host)->Undo(doc);

@@ -166,6 +166,22 @@ inline std::vector<EditWord> EditWords(IFX_Edit* edit)
     return out;
 }
 
+// The section properties of an edit, first to last; the iterator is left where it was.
+inline std::vector<CFVT_SectionProps> EditSections(IFX_Edit* edit)
+{
+    std::vector<CFVT_SectionProps> out;
+    IFX_Edit_Iterator* it = edit->GetIterator();
+    const CFVT_WordPlace saved = it->GetAt();
+    it->SetAt(edit->GetWholeWordRange().BeginPos);
+    do {
+        CFVT_SectionData s;
+        if (it->GetSection(s))
+            out.push_back(s.SecProps);
+    } while (it->NextSection());
+    it->SetAt(saved);
+    return out;
+}
+
 // One paragraph for each text object of the page's list, in list order, ids from `firstId`: the
 // boxes of a chain opened by `BeginContentEdit`.
 inline std::vector<CPDE_CE_ParaHit> ParagraphPerTextObject(
