@@ -204,8 +204,9 @@ QWindow* keyWindow(const Journey& j)
 
 class WindowWatch : public QObject {
 public:
-    explicit WindowWatch(std::function<void(QWidget*)> step)
+    WindowWatch(std::function<void(QWidget*)> step, bool menus)
         : m_step(std::move(step))
+        , m_menus(menus)
     {
         qApp->installEventFilter(this);
     }
@@ -217,7 +218,17 @@ protected:
         if (!m_step || event->type() != QEvent::Show || !w || !w->isWindow())
             return false;
         const Qt::WindowType type = w->windowType();
-        if (type == Qt::ToolTip || type == Qt::Popup || qobject_cast<CMainFrame*>(w))
+        if (type == Qt::ToolTip || qobject_cast<CMainFrame*>(w))
+            return false;
+        auto* menu = qobject_cast<QMenu*>(w);
+        if (m_menus != (menu != nullptr))
+            return false;
+        // A menu bar's menus are opened by ChooseMenu, not watched for.
+        if (menu)
+            for (QWidget* p = menu->parentWidget(); p; p = p->parentWidget())
+                if (qobject_cast<QMenuBar*>(p))
+                    return false;
+        if (!m_menus && type == Qt::Popup)
             return false;
         qApp->removeEventFilter(this);
         QPointer<QWidget> shown = w;
@@ -235,6 +246,7 @@ protected:
 
 private:
     std::function<void(QWidget*)> m_step;
+    bool m_menus;
 };
 
 // Keys pressed through KeyDown and not yet released, for every journey of the program.
@@ -697,7 +709,13 @@ QStringList Journey::MenuEntries(const QStringList& path)
 
 void Journey::WhenWindowShown(std::function<void(QWidget*)> step)
 {
-    m_windowWatch = std::make_unique<WindowWatch>(std::move(step));
+    m_windowWatch = std::make_unique<WindowWatch>(std::move(step), false);
+}
+
+void Journey::WhenMenuShown(std::function<void(QMenu*)> step)
+{
+    m_windowWatch = std::make_unique<WindowWatch>(
+        [step = std::move(step)](QWidget* w) { step(qobject_cast<QMenu*>(w)); }, true);
 }
 
 bool Journey::WaitUntil(const std::function<bool()>& condition, int maxMs)

@@ -40,6 +40,8 @@
 #include <functional>
 #include <memory>
 
+class QMenu;
+
 namespace qx::test {
 
 // One thing a person sees: a widget or a part of it (a menu entry, a tab, a list item, a button
@@ -130,6 +132,9 @@ public:
     // event loop; the step acts on it through this layer. Set it before the action that opens
     // the window.
     void WhenWindowShown(std::function<void(QWidget* window)> step);
+    // Likewise for the next pop-up menu that is not one of the menu bar's (a context menu, a
+    // button's drop-down menu).
+    void WhenMenuShown(std::function<void(QMenu* menu)> step);
     // Lets the program work until the condition holds (bounded); its answer.
     bool WaitUntil(const std::function<bool()>& condition, int maxMs = 20000);
     // Runs waiting events and waits for the page window to finish drawing.
