@@ -5,6 +5,7 @@
 // duplicated keep their widgets.
 // Every saved file is checked with qpdf and drawn by the other renderers.
 #include "dialog_script.h"
+#include "form_files.h"
 #include "form_session.h"
 #include "interop.h"
 #include "program_fixture.h"
@@ -40,33 +41,9 @@
 
 namespace {
 
-using qx::forms::test::makePdf;
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
 using qx::test::ProgramFixture;
-
-// "first", "second" and "third" text fields one above the other; "loose" (object 9) is a widget
-// that the form's /Fields does not list.
-QByteArray formPdf()
-{
-    const std::string w = "/Type /Annot /Subtype /Widget /P 3 0 R /F 4 /DA (/Helv 14 Tf 0 g) ";
-    return makePdf({
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] /DA (/Helv 0 Tf "
-        "0 g) /DR << /Font << /Helv 7 0 R >> >> >> >>",
-        "<< /Type /Pages /Kids [3 0 R 8 0 R] /Count 2 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << >> /Annots [4 0 R 5 0 "
-        "R 6 0 R] >>",
-        "<< " + w + "/FT /Tx /T (first) /V () /Rect [20 340 220 370] >>",
-        "<< " + w + "/FT /Tx /T (second) /V () /Rect [20 290 220 320] >>",
-        "<< " + w + "/FT /Tx /T (third) /V () /Rect [20 240 220 270] >>",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << >> /Annots [9 0 R] >>",
-        "<< /Type /Annot /Subtype /Widget /P 8 0 R /F 4 /FT /Tx /T (loose) /V (kept) "
-        "/DA (/Helv 14 Tf 0 g) /Rect [20 340 220 370] /AP << /N 10 0 R >> >>",
-        "<< /Type /XObject /Subtype /Form /BBox [0 0 200 30] /Resources << /Font << /Helv 7 0 R "
-        ">> >> /Length 34 >>stream\nBT /Helv 14 Tf 2 9 Td (kept) Tj ET\nendstream",
-    });
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -80,47 +57,9 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The value of a field of the document by its name; "<none>" without such a field.
-QString fieldValue(const Document& doc, const QString& name)
-{
-    const Object fields = qx::pdfcore::catalog(doc).get("AcroForm").get("Fields");
-    for (int i = 0; fields.isArray() && i < fields.size(); ++i)
-        if (fields.at(i).get("T").toText() == name)
-            return fields.at(i).get("V").toText();
-    return QStringLiteral("<none>");
-}
-
-// The page's annotation dictionaries of a subtype.
-std::vector<Object> annotsOf(const Document& doc, int page, const char* subtype)
-{
-    std::vector<Object> out;
-    const Object annots = qx::pdfcore::pageDictionary(doc, page).get("Annots");
-    for (int i = 0; annots.isArray() && i < annots.size(); ++i)
-        if (annots.at(i).get("Subtype").isName(subtype))
-            out.push_back(annots.at(i));
-    return out;
-}
-
-// qpdf accepts the file and pdftoppm, mutool and Ghostscript draw its pages (the first
-// `pages`, all when negative) as we do.
-void expectSoundFile(const QString& path, int pages = -1)
-{
-    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0)
-        << path.toStdString();
-    qx::pdfcore::OpenResult opened = Document::open(path);
-    ASSERT_TRUE(opened.ok()) << path.toStdString();
-    const int count = pages < 0 ? opened.document.pageCount() : pages;
-    for (int page = 0; page < count; ++page)
-        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, page)) {
-            EXPECT_TRUE(r.ran) << r.tool.toStdString() << " " << r.message.toStdString();
-            EXPECT_TRUE(r.passed) << "page " << page << " " << r.tool.toStdString() << ": "
-                                  << r.message.toStdString();
-        }
-}
-
 struct FormFiles : qx::test::FormProgram {
     // Opens the form, then closes nothing: the program stays on it.
-    bool start() { return open(formPdf(), QStringLiteral("form.pdf")); }
+    bool start() { return open(qx::test::FormFilesPdf(), QStringLiteral("form.pdf")); }
 
     // File > Open of `path` as the user chooses it in the open dialog.
     void fileOpen(const QString& path)
@@ -132,27 +71,6 @@ struct FormFiles : qx::test::FormProgram {
 
     QPoint fieldPoint(float y) { return program.ClientPoint(0, 60, y); }
 };
-
-// An XFDF file for form.pdf: two field values, a squiggly and an ink comment, and a note whose
-// text has a line break.
-QByteArray xfdfFile()
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-           "<xfdf xmlns=\"http://ns.adobe.com/xfdf/\" xml:space=\"preserve\">"
-           "<fields><field name=\"first\"><value>Grace</value></field>"
-           "<field name=\"third\"><value>Hopper</value></field></fields>"
-           "<annots>"
-           "<squiggly page=\"0\" flags=\"print\" name=\"sq-1\" color=\"#00AA00\" "
-           "rect=\"40,200,160,220\" "
-           "coords=\"40,220,160,220,40,200,160,200\"/>"
-           "<ink page=\"0\" flags=\"print\" name=\"ink-1\" color=\"#FF0000\" width=\"3\" "
-           "rect=\"30,60,200,160\">"
-           "<inklist><gesture>40,70;80,150;120,80</gesture><gesture>150,90;190,140</gesture>"
-           "</inklist></ink>"
-           "<text page=\"0\" flags=\"print\" name=\"note-1\" rect=\"240,40,260,60\">"
-           "<contents>one&#13;two</contents></text>"
-           "</annots><f href=\"form.pdf\"/></xfdf>";
-}
 
 TEST(ProgramFormDataFiles, AnFdfOpenedFromFileOpenFillsItsTargetsFieldsAndBringsItsComments)
 {
@@ -166,18 +84,19 @@ TEST(ProgramFormDataFiles, AnFdfOpenedFromFileOpenFillsItsTargetsFieldsAndBrings
         "/Subtype /Square /Rect [40 60 140 140] /NM (fdf-sq) /Page 0 /F 4 /C [0 0 1] >>\nendobj\n"
         "trailer\n<< /Root 1 0 R >>\n%%EOF\n"));
     s.fileOpen(fdf);
-    ASSERT_TRUE(ProgramFixture::WaitFor(
-        [&] { return fieldValue(*s.doc->GetPDFDocument(), "second") == "Lovelace"; }));
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] {
+        return qx::test::FormFieldValue(*s.doc->GetPDFDocument(), "second") == "Lovelace";
+    }));
     EXPECT_EQ(s.program.ActiveView()->GetDocFacade(), s.doc) << "the open tab took the data";
-    EXPECT_EQ(fieldValue(*s.doc->GetPDFDocument(), "first"), QStringLiteral("Ada"));
-    EXPECT_EQ(annotsOf(*s.doc->GetPDFDocument(), 0, "Square").size(), 1u);
+    EXPECT_EQ(qx::test::FormFieldValue(*s.doc->GetPDFDocument(), "first"), QStringLiteral("Ada"));
+    EXPECT_EQ(qx::test::PageAnnotsOf(*s.doc->GetPDFDocument(), 0, "Square").size(), 1u);
     const QString saved = qx::test::SaveChecked(s.program, s.doc, QStringLiteral("fdf.pdf"));
     s.program.Stop();
     qx::pdfcore::OpenResult back = Document::open(saved);
     ASSERT_TRUE(back.ok());
-    EXPECT_EQ(fieldValue(back.document, "first"), QStringLiteral("Ada"));
-    EXPECT_EQ(fieldValue(back.document, "second"), QStringLiteral("Lovelace"));
-    expectSoundFile(saved);
+    EXPECT_EQ(qx::test::FormFieldValue(back.document, "first"), QStringLiteral("Ada"));
+    EXPECT_EQ(qx::test::FormFieldValue(back.document, "second"), QStringLiteral("Lovelace"));
+    qx::test::ExpectSoundFile(saved);
 }
 
 TEST(ProgramFormDataFiles, AnXfdfOpenedFromFileOpenOpensItsPdfWithFieldsAndComments)
@@ -185,8 +104,8 @@ TEST(ProgramFormDataFiles, AnXfdfOpenedFromFileOpenOpensItsPdfWithFieldsAndComme
     ProgramFixture program;
     const QString pdf = program.Folder() + QStringLiteral("/form.pdf");
     const QString xfdf = program.Folder() + QStringLiteral("/data.xfdf");
-    ASSERT_TRUE(writeFile(pdf, formPdf()));
-    ASSERT_TRUE(writeFile(xfdf, xfdfFile()));
+    ASSERT_TRUE(writeFile(pdf, qx::test::FormFilesPdf()));
+    ASSERT_TRUE(writeFile(xfdf, qx::test::FormFilesXfdf()));
     ASSERT_TRUE(program.Start());
     program.Prompter().answerOpenFile({xfdf});
     qx::platform::sendMessage(program.MainFrame(), WM_COMMAND, kCmdFileOpen, 0);
@@ -195,18 +114,18 @@ TEST(ProgramFormDataFiles, AnXfdfOpenedFromFileOpenOpensItsPdfWithFieldsAndComme
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(QFileInfo(doc->GetFilePath(1, 1)).fileName(), QStringLiteral("form.pdf"));
     const Document& pdfDoc = *doc->GetPDFDocument();
-    EXPECT_EQ(fieldValue(pdfDoc, "first"), QStringLiteral("Grace"));
-    EXPECT_EQ(fieldValue(pdfDoc, "third"), QStringLiteral("Hopper"));
+    EXPECT_EQ(qx::test::FormFieldValue(pdfDoc, "first"), QStringLiteral("Grace"));
+    EXPECT_EQ(qx::test::FormFieldValue(pdfDoc, "third"), QStringLiteral("Hopper"));
 
     // The squiggly keeps its quadrilateral, the ink its strokes and width; both are drawn.
-    const std::vector<Object> squiggly = annotsOf(pdfDoc, 0, "Squiggly");
+    const std::vector<Object> squiggly = qx::test::PageAnnotsOf(pdfDoc, 0, "Squiggly");
     ASSERT_EQ(squiggly.size(), 1u);
     const Object quads = squiggly[0].get("QuadPoints");
     ASSERT_EQ(quads.size(), 8);
     EXPECT_EQ(quads.at(0).toReal(), 40);
     EXPECT_EQ(quads.at(7).toReal(), 200);
     EXPECT_TRUE(squiggly[0].get("AP").get("N").isStream());
-    const std::vector<Object> ink = annotsOf(pdfDoc, 0, "Ink");
+    const std::vector<Object> ink = qx::test::PageAnnotsOf(pdfDoc, 0, "Ink");
     ASSERT_EQ(ink.size(), 1u);
     const Object strokes = ink[0].get("InkList");
     ASSERT_EQ(strokes.size(), 2);
@@ -215,7 +134,7 @@ TEST(ProgramFormDataFiles, AnXfdfOpenedFromFileOpenOpensItsPdfWithFieldsAndComme
     EXPECT_EQ(strokes.at(1).at(3).toReal(), 140);
     EXPECT_EQ(ink[0].get("BS").get("W").toInt(), 3);
     EXPECT_TRUE(ink[0].get("AP").get("N").isStream());
-    const std::vector<Object> notes = annotsOf(pdfDoc, 0, "Text");
+    const std::vector<Object> notes = qx::test::PageAnnotsOf(pdfDoc, 0, "Text");
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].get("Contents").toText(), QStringLiteral("one\rtwo"));
 
@@ -232,23 +151,23 @@ TEST(ProgramFormDataFiles, AnXfdfOpenedFromFileOpenOpensItsPdfWithFieldsAndComme
 
     const QString saved = qx::test::SaveChecked(program, doc, QStringLiteral("xfdf.pdf"));
     program.Stop();
-    expectSoundFile(saved);
+    qx::test::ExpectSoundFile(saved);
 
     // Another program imports the exported file into a fresh copy: the same comments.
     const QString fresh = program.Folder() + QStringLiteral("/fresh.pdf");
-    ASSERT_TRUE(writeFile(fresh, formPdf()));
+    ASSERT_TRUE(writeFile(fresh, qx::test::FormFilesPdf()));
     ASSERT_TRUE(program.Start());
     ASSERT_TRUE(program.Open(fresh));
     IPDE_PEDocument* other = program.ActiveView()->GetDocFacade();
     ASSERT_EQ(program.Host()->GetCommentsService()->ImportXfdf(other, exported, 1), 1);
     const Document& otherDoc = *other->GetPDFDocument();
-    ASSERT_EQ(annotsOf(otherDoc, 0, "Text").size(), 1u);
-    EXPECT_EQ(
-        annotsOf(otherDoc, 0, "Text")[0].get("Contents").toText(), QStringLiteral("one\rtwo"));
-    ASSERT_EQ(annotsOf(otherDoc, 0, "Ink").size(), 1u);
-    EXPECT_EQ(annotsOf(otherDoc, 0, "Ink")[0].get("InkList").at(1).size(), 4);
-    ASSERT_EQ(annotsOf(otherDoc, 0, "Squiggly").size(), 1u);
-    EXPECT_EQ(annotsOf(otherDoc, 0, "Squiggly")[0].get("QuadPoints").size(), 8);
+    ASSERT_EQ(qx::test::PageAnnotsOf(otherDoc, 0, "Text").size(), 1u);
+    EXPECT_EQ(qx::test::PageAnnotsOf(otherDoc, 0, "Text")[0].get("Contents").toText(),
+        QStringLiteral("one\rtwo"));
+    ASSERT_EQ(qx::test::PageAnnotsOf(otherDoc, 0, "Ink").size(), 1u);
+    EXPECT_EQ(qx::test::PageAnnotsOf(otherDoc, 0, "Ink")[0].get("InkList").at(1).size(), 4);
+    ASSERT_EQ(qx::test::PageAnnotsOf(otherDoc, 0, "Squiggly").size(), 1u);
+    EXPECT_EQ(qx::test::PageAnnotsOf(otherDoc, 0, "Squiggly")[0].get("QuadPoints").size(), 8);
     program.Stop();
 }
 
@@ -282,8 +201,8 @@ TEST(ProgramFormDataFiles, TabAndShiftTabMoveBetweenFieldsAndTheNextKeysFollow)
     s.program.Stop();
     qx::pdfcore::OpenResult back = Document::open(saved);
     ASSERT_TRUE(back.ok());
-    EXPECT_EQ(fieldValue(back.document, "second"), QStringLiteral(" B"));
-    expectSoundFile(saved);
+    EXPECT_EQ(qx::test::FormFieldValue(back.document, "second"), QStringLiteral(" B"));
+    qx::test::ExpectSoundFile(saved);
 }
 
 TEST(ProgramFormDataFiles, SaveAsACopyLeavesTheDocumentOnItsOwnFile)
@@ -314,14 +233,14 @@ TEST(ProgramFormDataFiles, SaveAsACopyLeavesTheDocumentOnItsOwnFile)
     s.program.Stop();
     qx::pdfcore::OpenResult original = Document::open(s.path);
     ASSERT_TRUE(original.ok());
-    EXPECT_EQ(fieldValue(original.document, "first"), QStringLiteral("copy"));
-    EXPECT_EQ(fieldValue(original.document, "second"), QStringLiteral("later"));
+    EXPECT_EQ(qx::test::FormFieldValue(original.document, "first"), QStringLiteral("copy"));
+    EXPECT_EQ(qx::test::FormFieldValue(original.document, "second"), QStringLiteral("later"));
     qx::pdfcore::OpenResult copied = Document::open(copy);
     ASSERT_TRUE(copied.ok());
-    EXPECT_EQ(fieldValue(copied.document, "first"), QStringLiteral("copy"));
-    EXPECT_EQ(fieldValue(copied.document, "second"), QString());
-    expectSoundFile(s.path);
-    expectSoundFile(copy);
+    EXPECT_EQ(qx::test::FormFieldValue(copied.document, "first"), QStringLiteral("copy"));
+    EXPECT_EQ(qx::test::FormFieldValue(copied.document, "second"), QString());
+    qx::test::ExpectSoundFile(s.path);
+    qx::test::ExpectSoundFile(copy);
 }
 
 TEST(ProgramFormDataFiles, ExtractedAndDuplicatedPagesKeepTheirWidgets)
@@ -340,16 +259,16 @@ TEST(ProgramFormDataFiles, ExtractedAndDuplicatedPagesKeepTheirWidgets)
         const QString path = folder + QStringLiteral("/form %1.pdf").arg(page);
         ASSERT_TRUE(QFileInfo::exists(path))
             << path.toStdString() << " " << s.program.Prompter().last().text.toStdString();
-        expectSoundFile(path);
+        qx::test::ExpectSoundFile(path);
         qx::pdfcore::OpenResult out = Document::open(path);
         ASSERT_TRUE(out.ok());
-        const std::vector<Object> widgets = annotsOf(out.document, 0, "Widget");
+        const std::vector<Object> widgets = qx::test::PageAnnotsOf(out.document, 0, "Widget");
         ASSERT_EQ(widgets.size(), page == 1 ? 3u : 1u) << path.toStdString();
         // The widget that /Fields did not list is a field of the extracted file.
         if (page == 2)
-            EXPECT_EQ(fieldValue(out.document, "loose"), QStringLiteral("kept"));
+            EXPECT_EQ(qx::test::FormFieldValue(out.document, "loose"), QStringLiteral("kept"));
         else
-            EXPECT_EQ(fieldValue(out.document, "third"), QString());
+            EXPECT_EQ(qx::test::FormFieldValue(out.document, "third"), QString());
         for (const Object& widget : widgets)
             EXPECT_EQ(widget.get("P").objectNumber(),
                 qx::pdfcore::pageDictionary(out.document, 0).objectNumber());
@@ -360,13 +279,13 @@ TEST(ProgramFormDataFiles, ExtractedAndDuplicatedPagesKeepTheirWidgets)
     ASSERT_EQ(mgr->DuplicatePages(0, &firstPage, 0), 1);
     ASSERT_EQ(s.doc->GetPageCount(), 3);
     const Document& doc = *s.doc->GetPDFDocument();
-    EXPECT_EQ(annotsOf(doc, 0, "Widget").size(), 3u);
-    EXPECT_EQ(annotsOf(doc, 1, "Widget").size(), 3u);
+    EXPECT_EQ(qx::test::PageAnnotsOf(doc, 0, "Widget").size(), 3u);
+    EXPECT_EQ(qx::test::PageAnnotsOf(doc, 1, "Widget").size(), 3u);
     const QString saved = qx::test::SaveChecked(s.program, s.doc, QStringLiteral("dup.pdf"));
     s.program.Stop();
     // A field with two widgets sets NeedAppearances, so poppler lays out the third page's field
     // text itself; the pages with the copied widgets are compared.
-    expectSoundFile(saved, 2);
+    qx::test::ExpectSoundFile(saved, 2);
 }
 
 }  // namespace
