@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -683,4 +684,15 @@ int CPE_DocumentImpl::PrepareSave()
             page->ReorderAnnotList();
     }
     return 1;
+}
+
+void CPE_DocumentImpl::ReportDamagedPage()
+{
+    if (m_damageReported)
+        return;
+    m_damageReported = true;
+    QTimer::singleShot(0, [] {
+        qx::document::ShowProgramMessage(
+            qx::document::kTextCorruptedFile, qx::platform::MB_ICONINFORMATION);
+    });
 }

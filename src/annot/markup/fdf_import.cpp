@@ -226,7 +226,8 @@ Object CPDE_MarkupAnnotFDFMgr::CopyAnnotDict(IPDE_PEDocument* document, const Ob
     const int sourcePage = int(dict.get("Page").toInt(-1));
     for (const std::string& key : dict.keys()) {
         const Object value = dict.get(key);
-        if (key == "AP")
+        // An empty name (`/ 1`) cannot be a key of the copy: dropped.
+        if (key == "AP" || key.empty())
             continue;
         if (key == "DA") {
             const QByteArray text = value.toBytes();
@@ -309,7 +310,8 @@ Object CPDE_MarkupAnnotFDFMgr::CopyObject(
                 copy.append(CopyObject(value.at(i), target, map));
         else if (value.isDictionary())
             for (const std::string& k : value.keys())
-                copy.set(k, CopyObject(value.get(k), target, map));
+                if (!k.empty())
+                    copy.set(k, CopyObject(value.get(k), target, map));
         return copy;
     }
     if (source.isArray()) {
@@ -321,7 +323,8 @@ Object CPDE_MarkupAnnotFDFMgr::CopyObject(
         copy = Object::newDictionary(target, source.size());
         map[key] = copy;
         for (const std::string& k : source.keys())
-            copy.set(k, CopyObject(source.get(k), target, map));
+            if (!k.empty())
+                copy.set(k, CopyObject(source.get(k), target, map));
     } else {
         copy = qx::pdfcore::copyScalar(source);
     }
