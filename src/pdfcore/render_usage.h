@@ -24,12 +24,6 @@ Bitmap renderPageContentsWithUsage(const Document& document, int pageIndex,
 void drawPageAnnotations(const Document& document, int pageIndex, const Matrix& pageToDevice,
     const IntRect& area, Bitmap& bitmap, const std::string& usage);
 
-// Pixels of an opaque render: packed R, G, B bytes, rows `stride` bytes apart.
-struct RgbTarget {
-    std::uint8_t* pixels = nullptr;
-    int stride = 0;
-};
-
 // As renderPageWithUsage(), drawn opaque over the options' background (its alpha ignored)
 // straight into `target`, which holds the render area: no alpha channel and no conversion from
 // the core's colour order, for writing page images out. Throws PdfError as renderPage() does.
