@@ -169,6 +169,7 @@ BOOL CPDE_CommentAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
         {"StrikeOut", "Strikeout tool"},
         {"Caret", "Insert tool"},
         {"Replace", "Replace tool"},
+        // Squiggly comments are offered too: they need their handler to be comment objects.
         {"Squiggly", "Squiggly tool"},
     };
     IPDE_Annot* base = GetBaseAnnotInterface(app);
