@@ -2,6 +2,7 @@
 
 #include "shell/main_frame.h"
 #include "ui/goto_page_box.h"
+#include "ui/panel_tab.h"
 #include "ui/tool_pane.h"
 #include "view/page_wnd.h"
 
@@ -87,11 +88,17 @@ QStringList ownTexts(const QWidget* w)
     return out;
 }
 
+// A text matches as a whole or by one of its lines (a tooltip shows "description\nname").
 bool matches(const QStringList& texts, const QString& what)
 {
-    for (const QString& t : texts)
+    for (const QString& t : texts) {
         if (Journey::Plain(t) == what)
             return true;
+        if (t.contains(QLatin1Char('\n')))
+            for (const QString& line : t.split(QLatin1Char('\n')))
+                if (Journey::Plain(line) == what)
+                    return true;
+    }
     return false;
 }
 
@@ -124,6 +131,13 @@ void partsOf(QWidget* w, QList<Part>& out)
                 out.append({w, tabs->tabRect(i), {tabs->tabText(i), tabs->tabToolTip(i)},
                     tabs->isTabEnabled(i)});
     }
+    if (auto* column = dynamic_cast<CPE_PanelTabWnd*>(w)) {
+        for (int i = 0; i < column->GetTabsNum(); ++i) {
+            const CPE_PanelTabWnd::Tab& tab = column->TabAt(i);
+            if (tab.visible)
+                out.append({w, tab.rect, {tab.label, tab.tooltip}, true});
+        }
+    }
     if (auto* pane = dynamic_cast<CPE_MainToolPane*>(w)) {
         std::function<void(const CPE_ToolGroup*)> group = [&](const CPE_ToolGroup* g) {
             for (CPE_ToolBtn* b : g->buttons) {
@@ -144,7 +158,16 @@ void partsOf(QWidget* w, QList<Part>& out)
         std::function<void(const QModelIndex&)> rows = [&](const QModelIndex& parent) {
             for (int r = 0; r < model->rowCount(parent) && budget > 0; ++r, --budget) {
                 const QModelIndex index = model->index(r, 0, parent);
-                const QRect rect = view->visualRect(index) & w->rect();
+                // A person points at the row's text, not at the empty rest of the row.
+                QRect rect = view->visualRect(index);
+                const int iconWidth = index.data(Qt::DecorationRole).isNull() ? 0
+                    : view->iconSize().isValid() ? view->iconSize().width() + 4
+                                                 : 20;
+                rect.setWidth(std::min(rect.width(),
+                    iconWidth + 8 +
+                        view->fontMetrics().horizontalAdvance(
+                            index.data(Qt::DisplayRole).toString())));
+                rect &= w->rect();
                 if (!rect.isEmpty())
                     out.append({w, rect,
                         {index.data(Qt::DisplayRole).toString(),
@@ -728,6 +751,20 @@ void Journey::Settle()
     ProgramFixture::ProcessEvents();
     if (m_program.PageWindow())
         m_program.WaitForRendering();
+}
+
+void Journey::Pause()
+{
+    Settle();
+    auto* window = dynamic_cast<CPE_Preview*>(PageWindow());
+    if (window &&
+        !WaitUntil(
+            [window] {
+                return !window->hasWindowTimer(qx::platform::TimerId(qx::view::kTimerHistory));
+            },
+            5000))
+        ADD_FAILURE() << "the view was not recorded in the view history";
+    ProgramFixture::ProcessEvents();
 }
 
 void Journey::ResetInput()

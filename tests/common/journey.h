@@ -39,8 +39,15 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 class QMenu;
+
+// Texts in gtest messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace qx::test {
 
@@ -139,6 +146,9 @@ public:
     bool WaitUntil(const std::function<bool()>& condition, int maxMs = 20000);
     // Runs waiting events and waits for the page window to finish drawing.
     void Settle();
+    // A person's look at the view: Settle, then wait until the page window has recorded the
+    // view in its back/forward history (half a second after it was drawn).
+    void Pause();
     // Releases every key and button held and closes open pop-up menus.
     void ResetInput();
 
