@@ -420,6 +420,17 @@ OnScreen Journey::Locate(QWidget* scope, const QString& what, Need need)
     return {};
 }
 
+QWidget* Journey::WindowWith(const QString& what)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == MainWindow() || !top->isVisible() || top->windowType() == Qt::ToolTip)
+            continue;
+        if (Locate(top, what, Need::Quiet))
+            return top;
+    }
+    return nullptr;
+}
+
 OnScreen Journey::Find(const QString& what)
 {
     return Locate(nullptr, what, Need::Enabled);

@@ -93,6 +93,9 @@ public:
     // The window a person acts in: the open pop-up menu, the modal dialog, else the main window.
     QWidget* TopWindow() const;
     QWidget* MainWindow() const;
+    // The visible window other than the main window (a progress window, a tool window, a
+    // dialog) that shows a thing by that text; null when none does (no failure).
+    QWidget* WindowWith(const QString& what);
     // The visible widget of that class whose text, tooltip or accessible name is `what` (any
     // when empty) in the top window; fails when none.
     template <class W> W* FindWidget(const QString& what = {})
