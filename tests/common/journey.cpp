@@ -19,10 +19,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -585,6 +587,48 @@ bool Journey::WheelAt(QWidget* widget, const QPoint& pt, int steps, Qt::Keyboard
         QApplication::sendEvent(under, &wheel);
         ProgramFixture::ProcessEvents();
     }
+    return true;
+}
+
+bool Journey::DropFiles(const QStringList& paths, QWidget* widget, QPoint pt)
+{
+    if (!widget) {
+        widget = PageWindow() ? PageWindow() : MainWindow();
+        pt = widget ? widget->rect().center() : QPoint();
+    }
+    const QString why = Obstacle(widget, QRect(pt, QSize(1, 1)));
+    if (!why.isEmpty()) {
+        ADD_FAILURE() << "drop on " << describe(widget).toStdString() << ": " << why.toStdString();
+        return false;
+    }
+    QWidget* win = widget->window();
+    const QPoint inWin = widget->mapTo(win, pt);
+    QWidget* target = win->childAt(inWin);
+    if (!target)
+        target = win;
+    while (target && !target->acceptDrops() && !target->isWindow())
+        target = target->parentWidget();
+    if (!target || !target->acceptDrops()) {
+        ADD_FAILURE() << "nothing takes drops at that point of " << describe(widget).toStdString();
+        return false;
+    }
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    const QPointF local = target->mapFrom(win, inWin);
+    QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) {
+        ADD_FAILURE() << describe(target).toStdString() << " refuses the files";
+        return false;
+    }
+    QDragMoveEvent move(local.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(local, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    Settle();
     return true;
 }
 

@@ -127,6 +127,9 @@ public:
     bool DragPage(int page, float x0, float y0, float x1, float y1,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     bool WheelPage(int steps, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Files dragged from a file manager and dropped at a point of the widget (the page window
+    // when null): drag enter, move and drop to the widget under the point that takes drops.
+    bool DropFiles(const QStringList& paths, QWidget* widget = nullptr, QPoint pt = {});
     // A key (press and release) to the focused widget of the focused window.
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void KeyDown(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
