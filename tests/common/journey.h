@@ -52,7 +52,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
 namespace qx::test {
 
 // One thing a person sees: a widget or a part of it (a menu entry, a tab, a list item, a button
-// drawn by the tool pane) with its rectangle in the widget's coordinates.
+// drawn by the tool pane, a page thumbnail by its page number) with its rectangle in the widget's coordinates.
 struct OnScreen {
     QPointer<QWidget> widget;
     QRect rect;
