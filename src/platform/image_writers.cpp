@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 extern "C" {
@@ -18,6 +17,7 @@ extern "C" {
 #include <openjpeg.h>
 #include <png.h>
 #include <tiffio.h>
+#include <zlib.h>
 }
 
 namespace qx::platform {
@@ -54,18 +54,27 @@ int jpxTileEdge(int tile, int width, int height)
 
 namespace {
 
+// Written beside the target and renamed over it, as writeTiff() does: a reader never sees a
+// half-written image. No flush to disk per file (QSaveFile's), which costs more than encoding a
+// page image on a busy disk.
 bool saveBytes(const QString& path, const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const QFileInfo target(path);
+    QTemporaryFile temp(
+        target.absolutePath() + QStringLiteral("/.%1.XXXXXX").arg(target.fileName()));
+    if (!temp.open())
         return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (temp.write(bytes) != bytes.size() || !temp.flush())
         return false;
-    }
-    return file.commit();
+    temp.close();
+    temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
+            QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return false;
+    temp.setAutoRemove(false);
+    return true;
 }
 
 // ---- PNG
@@ -90,6 +99,11 @@ bool encodePng(
         return false;
     }
     png_set_write_fn(png, &out, pngWrite, pngFlush);
+    // No row filter, zlib's default level: trying every filter on each row costs about a third
+    // of the export and makes rendered pages (flat areas, sharp edges) larger, not smaller.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, Z_DEFAULT_COMPRESSION);
+    png_set_compression_buffer_size(png, 256 * 1024);  // fewer, larger IDAT chunks
     png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
         image.isGray() ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
         interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -97,6 +111,7 @@ bool encodePng(
     if (attributes.unit == kUnitMetre)
         png_set_pHYs(png, info, png_uint_32(attributes.xResolution),
             png_uint_32(attributes.yResolution), PNG_RESOLUTION_METER);
+    out.reserve(qsizetype(image.rowBytes()) * image.height / 8);
     png_write_info(png, info);
     const int passes = interlace ? png_set_interlace_handling(png) : 1;
     for (int pass = 0; pass < passes; ++pass)

@@ -330,6 +330,25 @@ TEST(RichTextXml, ReadingEscapesElementsAndPlainText)
     EXPECT_EQ(wordAt(*styled, {0, 0, 2}).nWordStyle, kVT_StyleItalic);
 }
 
+TEST(RichTextXml, DeepNestingIsReadWithoutRecursingIntoIt)
+{
+    // 100,000 nested spans: the text below the depth limit is kept in the outer style.
+    const int depth = 100000;
+    QString deep = Q("<body><p><b>x</b>");
+    for (int i = 0; i < depth; ++i)
+        deep += Q("<span>");
+    deep += Q("deep");
+    for (int i = 0; i < depth; ++i)
+        deep += Q("</span>");
+    deep += Q("</p></body>");
+    QString plain;
+    EXPECT_EQ(RichTextToPlainText(plain, deep), Q("xdeep"));
+    HelveticaMap map;
+    EditPtr edit = makeEdit(&map);
+    edit->SetRichTextXML(deep, nullptr, 0, false);
+    EXPECT_EQ(edit->GetText(), Q("xdeep"));
+}
+
 TEST(RichTextXml, LoadingLeavesNoUndoStep)
 {
     HelveticaMap map;
