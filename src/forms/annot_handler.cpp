@@ -265,10 +265,13 @@ void CBF_AnnotHandler::OnAnnotLoaded(CPDE_Annot* annot)
     IPDE_PEDocument* doc = annot->GetPage() ? annot->GetPage()->GetDocument() : nullptr;
     if (widget && doc) {
         const bool own = annot->GetAnnotDict().get("NeedAppearances").toBool(false);
-        std::vector<CPDE_Annot*>* list = RegeneratedWidgets(doc, m_module, own);
+        // A widget without a normal appearance is drawn from its value, as if the form asked.
+        const qx::pdfcore::Object normal = annot->GetAnnotDict().get("AP").get("N");
+        const bool missing = !normal.isDictionary();
+        std::vector<CPDE_Annot*>* list = RegeneratedWidgets(doc, m_module, own || missing);
         CBF_InterForm* form = widget->GetInterForm();
         const bool formNeeds = form && form->GetInterForm()->needAppearances();
-        if ((formNeeds || own) && list &&
+        if ((formNeeds || own || missing) && list &&
             std::find(list->begin(), list->end(), annot) == list->end()) {
             list->push_back(annot);
             const int kind = widget->GetFieldType();

@@ -308,6 +308,7 @@ public:
     int RecentFileCapacity() override;
     QString RecentFilePathByCommand(int commandId) override;
     QString RecentFileEntry(int index) override;
+    int QueryCommandEnabled(int commandId) override { return IsCommandEnabled(commandId) ? 1 : 0; }
     // The task pane opened on a page, or hidden.
     BOOL OpenTaskPanePage(const QByteArray& pageName) override;
     BOOL ShowTaskPane(BOOL show) override;

@@ -58,6 +58,9 @@ BOOL ToolPaneCommandEnabled(void* userData)
     case 3160:
         return doc && doc->IsModified() ? 1 : 0;
     case 57607:
+        // Print follows the menu's rule.
+        if (IPE_ToolPaneHost* host = paneHost(); host && host->QueryCommandEnabled(id) >= 0)
+            return host->QueryCommandEnabled(id);
         return doc && doc->CheckPermission(0x804) ? 1 : 0;
     case 3229:
     case 3230:
