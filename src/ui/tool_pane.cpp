@@ -1,6 +1,7 @@
 #include "ui/tool_pane.h"
 
 #include "host/app.h"
+#include "platform/mnemonic_text.h"
 #include "ui/find_box.h"
 #include "ui/goto_page_box.h"
 #include "ui/tool_pane_host.h"
@@ -85,8 +86,9 @@ void CPE_ToolBtn::Setup(const QByteArray& n, const QString& l, const QString& ti
     PDE_StateProc enabled, PDE_StateProc checked, PDE_FreeUserDataProc release, void* data)
 {
     name = n;
-    label = l;
-    tooltip = tip;
+    // Drawn by hand: the texts show as the desktop shows them, without mnemonic markers.
+    label = qx::platform::PlainMnemonicText(l);
+    tooltip = qx::platform::PlainMnemonicText(tip);
     commandId = id;
     separator = sep;
     image = img;
