@@ -4,6 +4,7 @@
 
 #include "host/app_impl.h"
 #include "host/pe_document.h"
+#include "host/tool.h"
 #include "platform/prompts.h"
 #include "shell/main_frame.h"
 #include "ui/tool_pane.h"
