@@ -109,9 +109,31 @@ private:
     const SaveOptions& options_;
 };
 
-// Rewrites a PDF with object streams and a cross-reference stream, keeping its encryption.
-QByteArray withObjectStreams(
-    const QByteArray& pdf, const QByteArray& password, const SaveOptions& options)
+// Has `w` write the standard security `s` (revisions 4 and 6).
+void setSecurity(QPDFWriter& w, const PendingSecurity& s)
+{
+    const auto p = static_cast<uint32_t>(s.permissions);
+    const QByteArray user = s.userPassword.toUtf8();
+    const QByteArray owner =
+        (s.ownerPassword.isEmpty() ? s.userPassword : s.ownerPassword).toUtf8();
+    const qpdf_r3_print_e print = (p & 0x804u) == 0x804u ? qpdf_r3p_full
+        : (p & 0x4u)                                     ? qpdf_r3p_low
+                                                         : qpdf_r3p_none;
+    const bool access = p & 0x200u, extract = p & 0x10u, assemble = p & 0x400u,
+               annotate = p & 0x20u, fill = p & 0x100u, modify = p & 0x8u;
+    if (s.encryption == Encryption::Aes256)
+        w.setR6EncryptionParameters(user.constData(), owner.constData(), access, extract, assemble,
+            annotate, fill, modify, print, s.encryptMetadata);
+    else
+        w.setR4EncryptionParametersInsecure(user.constData(), owner.constData(), access, extract,
+            assemble, annotate, fill, modify, print, s.encryptMetadata,
+            s.encryption != Encryption::Rc4_40 && s.encryption != Encryption::Rc4_128);
+}
+
+// Rewrites a PDF with object streams and a cross-reference stream, keeping its encryption, or
+// writing `security` when given.
+QByteArray withObjectStreams(const QByteArray& pdf, const QByteArray& password,
+    const SaveOptions& options, const PendingSecurity* security)
 {
     auto reporter = std::make_shared<QpdfProgress>(options);
     try {
@@ -119,11 +141,21 @@ QByteArray withObjectStreams(
         q.setSuppressWarnings(true);
         q.processMemoryFile(
             "document", pdf.constData(), static_cast<size_t>(pdf.size()), password.constData());
+        // qpdf copies crypt-filter security (V 4) as AES whatever its cipher: RC4 is not kept.
+        int r = 0, p = 0, v = 0;
+        QPDF::encryption_method_e streams = QPDF::e_none, strings = QPDF::e_none,
+                                  files = QPDF::e_none;
+        if (!security && q.isEncrypted(r, p, v, streams, strings, files) && v >= 4 &&
+            (streams == QPDF::e_rc4 || strings == QPDF::e_rc4 || files == QPDF::e_rc4))
+            throw PdfError(Status::Failed, std::string("the RC4 crypt filters would become AES"));
         QPDFWriter w(q);
         w.setOutputMemory();
         w.setObjectStreamMode(qpdf_o_generate);
         w.setDecodeLevel(qpdf_dl_none);
-        w.setPreserveEncryption(true);
+        if (security)
+            setSecurity(w, *security);
+        else
+            w.setPreserveEncryption(true);
         if (options.progress)
             w.registerProgressReporter(reporter);
         w.write();
@@ -147,22 +179,7 @@ QByteArray encryptedByQpdf(const QByteArray& pdf, const PendingSecurity& s)
         q.processMemoryFile("document", pdf.constData(), static_cast<size_t>(pdf.size()));
         QPDFWriter w(q);
         w.setOutputMemory();
-        const auto p = static_cast<uint32_t>(s.permissions);
-        const QByteArray user = s.userPassword.toUtf8();
-        const QByteArray owner =
-            (s.ownerPassword.isEmpty() ? s.userPassword : s.ownerPassword).toUtf8();
-        const qpdf_r3_print_e print = (p & 0x804u) == 0x804u ? qpdf_r3p_full
-            : (p & 0x4u)                                     ? qpdf_r3p_low
-                                                             : qpdf_r3p_none;
-        const bool access = p & 0x200u, extract = p & 0x10u, assemble = p & 0x400u,
-                   annotate = p & 0x20u, fill = p & 0x100u, modify = p & 0x8u;
-        if (s.encryption == Encryption::Aes256)
-            w.setR6EncryptionParameters(user.constData(), owner.constData(), access, extract,
-                assemble, annotate, fill, modify, print, false);
-        else
-            w.setR4EncryptionParametersInsecure(user.constData(), owner.constData(), access,
-                extract, assemble, annotate, fill, modify, print, false,
-                s.encryption != Encryption::Rc4_40 && s.encryption != Encryption::Rc4_128);
+        setSecurity(w, s);
         w.write();
         auto buffer = w.getBufferSharedPointer();
         return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()),
@@ -624,9 +641,11 @@ namespace {
 
 // What the object-stream pass needs of the MuPDF part of a save.
 struct Written {
-    QByteArray qpdfPassword;  // keeps or applies the encryption
-    QString password;         // unlocks the written file
-    int pages = 0;            // the pages the document had when the save began
+    QByteArray qpdfPassword;                  // keeps or applies the encryption
+    QString password;                         // unlocks the written file
+    int pages = 0;                            // the pages the document had when the save began
+    bool objectStreams = false;               // the object-stream pass follows
+    std::optional<PendingSecurity> security;  // what that pass writes instead of keeping
 };
 
 // The MuPDF part of a save, with the document locked; the document then reads from what MuPDF
@@ -735,6 +754,10 @@ QByteArray serialise(
     // An append writes only objects that were changed, and those are in memory.
     opts.do_pretty = scanObjects(doc, !incremental) ? 1 : 0;
 
+    // A save that encrypts keeps the object streams of the file it reads from, as it would be
+    // several times larger without them (MuPDF's writer resets what this reads).
+    const bool packs = !incremental &&
+        (options.objectStreams || ((encrypting || qpdfEncrypts) && doc->has_xref_streams));
     QByteArray bytes;
     if (incremental) {
         bytes = appendIncrementally(doc, opts);
@@ -752,8 +775,12 @@ QByteArray serialise(
         const size_t len = fz_buffer_storage(ctx, buf, &data);
         bytes = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(len));
     }
-    if (qpdfEncrypts)
+    if (qpdfEncrypts) {
         bytes = encryptedByQpdf(bytes, *pending);
+        // qpdf would copy crypt-filter RC4 as AES: the pass writes the security again.
+        written->security = pending;
+    }
+    written->objectStreams = packs;
     // A file that does not read back with every page is not handed out; the document keeps
     // reading from where it did.
     try {
@@ -767,7 +794,7 @@ QByteArray serialise(
             Status::Damaged, QStringLiteral("the document cannot be saved: %1").arg(e.message()));
     }
     // qpdf renumbers the objects it writes: an append to its file would not match it.
-    l.core().appendable = !options.objectStreams;
+    l.core().appendable = !packs;
     return bytes;
 }
 
@@ -798,12 +825,13 @@ QByteArray saveToMemory(const Document& document, const SaveOptions& options, Sa
         *report = SaveReport {};
     QByteArray result = serialise(document, options, &written, report);
     step(options, 50);
-    if (options.incremental || !options.objectStreams)
+    if (!written.objectStreams)
         return result;
     // qpdf reads strictly: where it loses what MuPDF's own file keeps, that file is the result
     // (without object streams), and the document, which reads from it, can append to it again.
     try {
-        QByteArray packed = withObjectStreams(result, written.qpdfPassword, options);
+        QByteArray packed = withObjectStreams(
+            result, written.qpdfPassword, options, written.security ? &*written.security : nullptr);
         if (readsBack(packed, written.password, written.pages))
             return packed;
     } catch (const PdfError& e) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "pdfcore/metadata.h"
 #include "pdfcore/page.h"
+#include "pdfcore/security.h"
 #include "pdfcore_fixture.h"
 
 using namespace qx::pdfcore;
@@ -364,6 +367,81 @@ TEST(Save, ObjectStreamsWithAndWithoutEncryption)
     EXPECT_TRUE(out.contains("/ObjStm"));
     expectSound(out, QStringLiteral("secret"));
     EXPECT_EQ(Document::openMemory(out, QStringLiteral("secret")).document.pageCount(), 2);
+}
+
+// The entries of qpdf's cross-reference listing that lie in object streams.
+int compressedEntries(const QByteArray& pdf, const QString& password)
+{
+    const qx::pdfcore::test::QpdfResult r =
+        qx::pdfcore::test::qpdfRun(pdf, {QStringLiteral("--show-xref")}, password);
+    return int(r.output.count(QLatin1String("compressed; stream = ")));
+}
+
+TEST(Save, EncryptingAFileWithObjectStreamsKeepsThemAndStaysNearQpdfsSize)
+{
+    QTemporaryDir dir;
+    SaveOptions pack;
+    pack.objectStreams = true;
+    const QByteArray src = saveToMemory(openBytes(MiniPdf::withPages(300).bytes()), pack);
+    ASSERT_GT(compressedEntries(src, {}), 300);
+    const QString in = dir.filePath(QStringLiteral("in.pdf"));
+    const QString theirs = dir.filePath(QStringLiteral("qpdf.pdf"));
+    ASSERT_TRUE(writeFile(in, src));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"),
+                  {QStringLiteral("--encrypt"), QStringLiteral("u"), QStringLiteral("o"),
+                      QStringLiteral("256"), QStringLiteral("--"), in, theirs}),
+        0);
+    for (const Encryption enc : {Encryption::Aes256, Encryption::Aes128, Encryption::Rc4_128}) {
+        SCOPED_TRACE(int(enc));
+        SaveOptions o;  // no object streams asked for
+        o.encryption = enc;
+        o.userPassword = QStringLiteral("u");
+        o.ownerPassword = QStringLiteral("o");
+        const QByteArray out = saveToMemory(openBytes(src), o);
+        expectSound(out, QStringLiteral("u"));
+        EXPECT_GT(compressedEntries(out, QStringLiteral("u")), 300);
+        Document back = openBytes(out, QStringLiteral("u"));
+        EXPECT_TRUE(back.hasXrefStreams());
+        EXPECT_EQ(back.pageCount(), 300);
+        EXPECT_TRUE(pageDictionary(back, 299).get("Contents").readDecoded().contains("Page 300"));
+        if (enc == Encryption::Aes256)
+            EXPECT_LE(out.size(), fileBytes(theirs).size() * 11 / 10);
+    }
+    // A file without them gets none.
+    SaveOptions o;
+    o.encryption = Encryption::Aes256;
+    o.userPassword = QStringLiteral("u");
+    const QByteArray flat = saveToMemory(openBytes(MiniPdf::withPages(3).bytes()), o);
+    EXPECT_FALSE(flat.contains("/ObjStm"));
+    expectSound(flat, QStringLiteral("u"));
+}
+
+TEST(Save, Rc4WithClearMetadataStaysRc4ThroughEveryPass)
+{
+    Document d = openBytes(MiniPdf::withPages(2).bytes());
+    PendingSecurity s;
+    s.encryption = Encryption::Rc4_128;
+    s.userPassword = QStringLiteral("u");
+    s.ownerPassword = QStringLiteral("o");
+    s.encryptMetadata = false;
+    setPendingSecurity(d, s);
+    SaveOptions pack;
+    pack.objectStreams = true;
+    const QByteArray first = saveToMemory(d, pack);
+    // Its security is kept when the file is saved again.
+    const QByteArray again = saveToMemory(openBytes(first, QStringLiteral("o")), pack);
+    for (const QByteArray& out : {first, again}) {
+        expectSound(out, QStringLiteral("u"));
+        EXPECT_TRUE(
+            QString::fromLatin1(out).contains(QRegularExpression(QStringLiteral("/CFM ?/V2"))));
+        EXPECT_FALSE(out.contains("/AESV2"));
+        const CryptInfo info = cryptInfo(openBytes(out, QStringLiteral("u")));
+        EXPECT_EQ(info.v, 4);
+        EXPECT_EQ(info.cipher, Cipher::Rc4);
+        EXPECT_FALSE(info.encryptMetadata);
+        EXPECT_EQ(openBytes(out, QStringLiteral("o")).pageCount(), 2);
+    }
+    EXPECT_TRUE(first.contains("/ObjStm"));
 }
 
 TEST(Save, EncryptionRemovedOrChanged)
