@@ -86,8 +86,8 @@ void CPE_ToolBtn::Setup(const QByteArray& n, const QString& l, const QString& ti
     PDE_StateProc enabled, PDE_StateProc checked, PDE_FreeUserDataProc release, void* data)
 {
     name = n;
-    // Drawn by hand: the texts show as the desktop shows them, without mnemonic markers.
-    label = qx::platform::PlainMnemonicText(l);
+    // The label keeps its markup and is drawn as the desktop shows it; tooltips show no marker.
+    label = l;
     tooltip = qx::platform::PlainMnemonicText(tip);
     commandId = id;
     separator = sep;
@@ -116,7 +116,7 @@ QSize CPE_ToolBtn::Measure() const
     w += 2;
     if (!label.isEmpty()) {
         QFontMetrics fm(g_labelFont ? *g_labelFont : QFont());
-        w += fm.horizontalAdvance(label);
+        w += fm.horizontalAdvance(qx::platform::PlainMnemonicText(label));
     }
     w += 2;
     if (onDropDown)
@@ -205,7 +205,8 @@ void CPE_ToolBtn::Draw(QPainter& dc)
         if (g_labelFont)
             dc.setFont(*g_labelFont);
         dc.setPen(Qt::black);
-        dc.drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+        dc.drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            qx::platform::PlainMnemonicText(label));
     }
     if (onDropDown && !arrowImage.isNull()) {
         int x = rightOf(content) - arrowImage.width() - 2;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTest>
 
@@ -62,9 +63,9 @@ QStringList literalMarkers(QWidget* root)
 void collectTree(CPE_ToolGroup* group, QStringList& found)
 {
     for (CPE_ToolBtn* b : group->buttons) {
-        for (const QString& text : {b->label, b->tooltip})
-            if (HasMnemonicMarkup(text))
-                found << QStringLiteral("tool pane %1: %2").arg(QString::fromLatin1(b->name), text);
+        if (HasMnemonicMarkup(b->tooltip))
+            found
+                << QStringLiteral("tool pane %1: %2").arg(QString::fromLatin1(b->name), b->tooltip);
         if (b->subGroup)
             collectTree(b->subGroup, found);
     }
@@ -80,9 +81,28 @@ TEST(ProgramMnemonics, NoLabelShowsALiteralMarkerInTheMainWindowItsMenusAndItsDi
     for (CPE_ToolGroup* g : frame->ToolPane()->Groups())
         collectTree(g, pane);
     EXPECT_TRUE(pane.isEmpty()) << pane.join(u'\n').toStdString();
-    // The pane's own text keeps one "&".
-    EXPECT_EQ(frame->ToolPane()->FindButton("EditTextAndImg")->label,
-        QStringLiteral("Edit Text & Images"));
+    // The pane draws its labels as the desktop shows them: "&&" as one "&".
+    CPE_ToolBtn* edit = frame->ToolPane()->FindButton("EditTextAndImg");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->label, QStringLiteral("Edit Text && Images"));
+    QImage drawn(edit->rect.size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter p(&drawn);
+        p.translate(-edit->rect.topLeft());
+        edit->Draw(p);
+    }
+    QImage expected(drawn.size(), QImage::Format_ARGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter p(&expected);
+        p.translate(-edit->rect.topLeft());
+        const QString source = edit->label;
+        edit->label = QStringLiteral("Edit Text & Images");
+        edit->Draw(p);
+        edit->label = source;
+    }
+    EXPECT_EQ(drawn, expected);
 
     // Dialogs: each is looked at once shown, then cancelled.
     QStringList seen;
