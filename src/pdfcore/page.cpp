@@ -523,7 +523,8 @@ namespace {
 // The object numbers of the pages in the page tree, of their content streams and of their
 // annotations (`seen` guards against loops).
 struct TreeMembers {
-    std::set<int> pages, parts;
+    std::set<int> pages, parts;  // parts: contents and annotations
+    std::vector<int> annots;
 };
 
 void collectMembers(
@@ -546,8 +547,11 @@ void collectMembers(
         if (pdf_is_indirect(ctx, v))
             out.parts.insert(pdf_to_num(ctx, v));
         for (int i = 0, n = pdf_array_len(ctx, v); i < n; ++i)
-            if (pdf_obj* e = pdf_array_get(ctx, v, i); pdf_is_indirect(ctx, e))
+            if (pdf_obj* e = pdf_array_get(ctx, v, i); pdf_is_indirect(ctx, e)) {
                 out.parts.insert(pdf_to_num(ctx, e));
+                if (key == PDF_NAME(Annots))
+                    out.annots.push_back(pdf_to_num(ctx, e));
+            }
     }
 }
 
@@ -635,7 +639,7 @@ void forgetDeletedPages(fz_context* ctx, pdf_document* doc, std::set<int> gone, 
     if (pdf_obj* open = pdf_dict_gets(ctx, root, "OpenAction");
         pdf_is_array(ctx, open) && destinationInto(ctx, open, gone))
         pdf_dict_dels(ctx, root, "OpenAction");
-    for (int num : kept.parts) {
+    for (int num : kept.annots) {
         pdf_obj* annot = pdf_load_object(ctx, doc, num);
         fz_try(ctx)
         {

@@ -451,7 +451,12 @@ bool sameStorage(fz_context* ctx, pdf_obj* ours, pdf_document* fresh, int num, i
 // the encryption included, comes from the new bytes. `password` unlocks them. Throws PdfError
 // and leaves the document as it was when the bytes cannot be read or do not hold `pages`
 // pages.
-void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& password, int pages)
+//
+// `renumbered` bytes (qpdf's) hold the same objects under other numbers: then every object
+// and stream stays in memory under its own number, and only the encryption (its dictionary
+// and the /ID) comes from them.
+void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& password, int pages,
+    bool renumbered = false)
 {
     fz_context* ctx = Context::ctx();
     pdf_document* doc = core.doc;
@@ -480,7 +485,8 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
 
     const int ourLen = guarded([&](fz_context* c) { return pdf_xref_len(c, doc); });
     const int theirLen = guarded([&](fz_context* c) { return pdf_xref_len(c, other); });
-    const int n = std::max(ourLen, theirLen);
+    // Renumbered: the encryption dictionary goes after our objects.
+    const int n = renumbered ? ourLen + 1 : std::max(ourLen, theirLen);
 
     // Streams in memory whose data is still read from the file: from the new file when it
     // stores them alike, else their raw data is kept in memory.
@@ -502,7 +508,7 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
             continue;
         int64_t ofs = 0;
         pdf_obj* ours = de->obj;
-        if (num < theirLen && tryGuarded([&](fz_context* c) {
+        if (!renumbered && num < theirLen && tryGuarded([&](fz_context* c) {
                 if (!sameStorage(c, ours, other, num, &ofs))
                     fz_throw(c, FZ_ERROR_GENERIC, "stored differently");
             })) {
@@ -513,18 +519,48 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
             guarded([&](fz_context* c) { return pdf_load_raw_stream_number(c, doc, num); });
     }
 
-    pdf_obj* trailer = guarded([&](fz_context* c) { return trailerFor(c, doc, other); });
+    pdf_obj* trailer = guarded([&](fz_context* c) {
+        if (!renumbered)
+            return trailerFor(c, doc, other);
+        // Ours, with the other file's encryption entries; the dictionary is put at `ourLen`.
+        pdf_obj* out = pdf_copy_dict(c, pdf_trailer(c, doc));
+        fz_try(c)
+        {
+            pdf_obj* id = rebind(c, doc,
+                pdf_resolve_indirect(c, pdf_dict_get(c, pdf_trailer(c, other), PDF_NAME(ID))));
+            pdf_dict_put_drop(c, out, PDF_NAME(ID), id);
+            pdf_dict_put_drop(c, out, PDF_NAME(Encrypt), pdf_new_indirect(c, doc, ourLen, 0));
+            for (pdf_obj* key : {PDF_NAME(Prev), PDF_NAME(XRefStm), PDF_NAME(Size)})
+                pdf_dict_del(c, out, key);
+        }
+        fz_catch(c)
+        {
+            pdf_drop_obj(c, out);
+            fz_rethrow(c);
+        }
+        return out;
+    });
+    pdf_obj* encryptCopy = nullptr;
+    if (renumbered && !tryGuarded([&](fz_context* c) {
+            encryptCopy = rebind(c, doc,
+                pdf_resolve_indirect(c, pdf_dict_get(c, pdf_trailer(c, other), PDF_NAME(Encrypt))));
+        })) {
+        pdf_drop_obj(ctx, trailer);
+        throw PdfError(Status::OutOfMemory, std::string("out of memory"));
+    }
     pdf_xref_entry* table = nullptr;
     if (!tryGuarded([&](fz_context* c) {
             table =
                 static_cast<pdf_xref_entry*>(fz_calloc(c, std::size_t(n), sizeof(pdf_xref_entry)));
         })) {
         pdf_drop_obj(ctx, trailer);
+        pdf_drop_obj(ctx, encryptCopy);
         throw PdfError(Status::OutOfMemory, std::string("out of memory"));
     }
     for (int num = 0; num < n; ++num) {
         pdf_xref_entry& t = table[num];
-        pdf_xref_entry* fe = num < theirLen ? pdf_get_xref_entry(ctx, other, num) : nullptr;
+        pdf_xref_entry* fe =
+            num < theirLen && !renumbered ? pdf_get_xref_entry(ctx, other, num) : nullptr;
         if (fe) {
             t.type = fe->type;
             t.gen = fe->gen;
@@ -556,9 +592,19 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
         }
         if (t.type != 'n' && t.type != 'o')
             t.type = 'n';
+        if (renumbered) {
+            t.type = 'n';
+            t.gen = de->gen;
+            t.num = num;
+        }
         de->obj = nullptr;
         de->stm_buf = nullptr;
         moved.push_back({de, num});
+    }
+    if (renumbered) {
+        table[ourLen].type = 'n';
+        table[ourLen].num = ourLen;
+        table[ourLen].obj = std::exchange(encryptCopy, nullptr);
     }
     if (!tryGuarded([&](fz_context* c) { pdf_replace_xref(c, doc, table, n); })) {
         for (const Moved& m : moved) {
@@ -566,6 +612,8 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
             m.from->obj = t.obj;
             m.from->stm_buf = t.stm_buf;  // raw data read here matches the old file too
         }
+        if (renumbered)
+            pdf_drop_obj(ctx, table[ourLen].obj);
         fz_free(ctx, table);
         pdf_drop_obj(ctx, trailer);
         throw PdfError(Status::OutOfMemory, std::string("out of memory"));
@@ -784,7 +832,7 @@ QByteArray serialise(
     // A file that does not read back with every page is not handed out; the document keeps
     // reading from where it did.
     try {
-        rebase(l.core(), bytes, password, written->pages);
+        rebase(l.core(), bytes, password, written->pages, qpdfEncrypts);
         l.core().pendingSecurity.reset();
         l.core().publicKey.reset();
     } catch (const PdfError& e) {
@@ -794,7 +842,7 @@ QByteArray serialise(
             Status::Damaged, QStringLiteral("the document cannot be saved: %1").arg(e.message()));
     }
     // qpdf renumbers the objects it writes: an append to its file would not match it.
-    l.core().appendable = !packs;
+    l.core().appendable = !packs && !qpdfEncrypts;
     return bytes;
 }
 

@@ -404,8 +404,9 @@ TEST(Save, EncryptingAFileWithObjectStreamsKeepsThemAndStaysNearQpdfsSize)
         EXPECT_TRUE(back.hasXrefStreams());
         EXPECT_EQ(back.pageCount(), 300);
         EXPECT_TRUE(pageDictionary(back, 299).get("Contents").readDecoded().contains("Page 300"));
-        if (enc == Encryption::Aes256)
+        if (enc == Encryption::Aes256) {
             EXPECT_LE(out.size(), fileBytes(theirs).size() * 11 / 10);
+        }
     }
     // A file without them gets none.
     SaveOptions o;
@@ -416,32 +417,54 @@ TEST(Save, EncryptingAFileWithObjectStreamsKeepsThemAndStaysNearQpdfsSize)
     expectSound(flat, QStringLiteral("u"));
 }
 
-TEST(Save, Rc4WithClearMetadataStaysRc4ThroughEveryPass)
+// (MuPDF reads and writes the metadata stream of such a file encrypted all the same: only the
+// first save, qpdf's, leaves it readable.)
+TEST(Save, ClearMetadataKeepsItsCipherThroughEverySaveOfTheDocument)
 {
-    Document d = openBytes(MiniPdf::withPages(2).bytes());
-    PendingSecurity s;
-    s.encryption = Encryption::Rc4_128;
-    s.userPassword = QStringLiteral("u");
-    s.ownerPassword = QStringLiteral("o");
-    s.encryptMetadata = false;
-    setPendingSecurity(d, s);
-    SaveOptions pack;
-    pack.objectStreams = true;
-    const QByteArray first = saveToMemory(d, pack);
-    // Its security is kept when the file is saved again.
-    const QByteArray again = saveToMemory(openBytes(first, QStringLiteral("o")), pack);
-    for (const QByteArray& out : {first, again}) {
-        expectSound(out, QStringLiteral("u"));
-        EXPECT_TRUE(
-            QString::fromLatin1(out).contains(QRegularExpression(QStringLiteral("/CFM ?/V2"))));
-        EXPECT_FALSE(out.contains("/AESV2"));
-        const CryptInfo info = cryptInfo(openBytes(out, QStringLiteral("u")));
-        EXPECT_EQ(info.v, 4);
-        EXPECT_EQ(info.cipher, Cipher::Rc4);
-        EXPECT_FALSE(info.encryptMetadata);
-        EXPECT_EQ(openBytes(out, QStringLiteral("o")).pageCount(), 2);
+    const std::string xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"></x:xmpmeta>";
+    MiniPdf pdf = MiniPdf::withPages(3);
+    const int metadata = pdf.addStream(xmp, "/Type /Metadata /Subtype /XML");
+    pdf.setObject(
+        1, "<< /Type /Catalog /Pages 2 0 R /Metadata " + std::to_string(metadata) + " 0 R >>");
+    for (const Encryption enc : {Encryption::Rc4_128, Encryption::Aes128, Encryption::Aes256}) {
+        SCOPED_TRACE(int(enc));
+        Document d = openBytes(pdf.bytes());
+        PendingSecurity s;
+        s.encryption = enc;
+        s.userPassword = QStringLiteral("u");
+        s.ownerPassword = QStringLiteral("o");
+        s.encryptMetadata = false;
+        setPendingSecurity(d, s);
+        SaveOptions pack;
+        pack.objectStreams = true;
+        std::vector<QByteArray> outs {saveToMemory(d, pack)};
+        // The document reads on from that file, whole, and keeps its security on the next
+        // saves, with and without object streams; so does the file opened again.
+        EXPECT_TRUE(catalog(d).get("Type").isName("Catalog"));
+        EXPECT_TRUE(pageDictionary(d, 2).get("Contents").readDecoded().contains("Page 3"));
+        outs.push_back(saveToMemory(d, pack));
+        outs.push_back(saveToMemory(d));
+        outs.push_back(saveToMemory(openBytes(outs[0], QStringLiteral("o")), pack));
+        EXPECT_TRUE(outs[0].contains("/ObjStm"));
+        for (std::size_t i = 0; i < outs.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QByteArray& out = outs[i];
+            expectSound(out, QStringLiteral("u"));
+            if (enc == Encryption::Rc4_128) {
+                EXPECT_TRUE(QString::fromLatin1(out).contains(
+                    QRegularExpression(QStringLiteral("/CFM ?/V2"))));
+                EXPECT_FALSE(out.contains("/AESV2"));
+            }
+            Document back = openBytes(out, QStringLiteral("u"));
+            const CryptInfo info = cryptInfo(back);
+            EXPECT_EQ(info.cipher, enc == Encryption::Rc4_128 ? Cipher::Rc4 : Cipher::Aes);
+            EXPECT_EQ(info.v, enc == Encryption::Aes256 ? 5 : 4);
+            EXPECT_FALSE(info.encryptMetadata);
+            EXPECT_EQ(back.pageCount(), 3);
+            EXPECT_TRUE(pageDictionary(back, 2).get("Contents").readDecoded().contains("Page 3"));
+            EXPECT_EQ(openBytes(out, QStringLiteral("o")).pageCount(), 3);
+        }
     }
-    EXPECT_TRUE(first.contains("/ObjStm"));
 }
 
 TEST(Save, EncryptionRemovedOrChanged)
