@@ -502,3 +502,28 @@ TEST(RenderThreads, PagesOfOneDocumentFromFourThreads)
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(mismatches, 0);
 }
+
+TEST(Render, AnOverLargeImageIsSkippedAndTheRestDrawn)
+{
+    // A red rectangle, a 100000 x 100000 image over the whole page, then a blue one.
+    for (const char* bpc : {"8", "1"}) {
+        SCOPED_TRACE(bpc);
+        Document doc = makeDocument(
+            {{kRedRect + "\nq 200 0 0 100 0 0 cm /Im1 Do Q\n0 0 1 rg 120 10 60 30 re f", ""}},
+            [&](PdfBytes& pdf) {
+                pdf.addStream(std::string(64, '\0'),
+                    std::string("/Type /XObject /Subtype /Image /Width 100000 /Height 100000 "
+                                "/ColorSpace /DeviceGray /BitsPerComponent ") +
+                        bpc);
+            });
+        // The image is object 4 (after the font and before the content).
+        pageDictionary(doc, 0).get("Resources").set("XObject", Object::newDictionary(doc));
+        pageDictionary(doc, 0)
+            .get("Resources")
+            .get("XObject")
+            .set("Im1", Object::reference(doc, 4));
+        const Bitmap b = renderPage(doc, 0, at(doc, 1));
+        EXPECT_EQ(b.pixel(50, 75), kRed);
+        EXPECT_EQ(b.pixel(150, 75), kBlue);
+    }
+}
