@@ -6,6 +6,12 @@
 
 namespace qx::pdfcore {
 
+namespace {
+// As large as the renderer draws (render.cpp).
+constexpr int kMaxImageFileSide = 1 << 16;
+constexpr double kMaxImageFilePixels = double(1 << 28);
+}  // namespace
+
 ImageFile addImageFile(const Document& document, const QByteArray& bytes)
 {
     auto core = detail::coreOf(document);
@@ -27,6 +33,11 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes)
             image = fz_new_image_from_buffer(ctx, buffer);
             out.width = image->w;
             out.height = image->h;
+            // A few bytes may claim a picture of gigabytes: refused before it is decoded.
+            if (image->w > kMaxImageFileSide || image->h > kMaxImageFileSide ||
+                double(image->w) * double(image->h) > kMaxImageFilePixels)
+                fz_throw(
+                    ctx, FZ_ERROR_GENERIC, "image too large (%d x %d pixels)", image->w, image->h);
             added = pdf_add_image(ctx, lock.doc(), image);
         }
         fz_always(ctx)

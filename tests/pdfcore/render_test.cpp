@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "pdfcore/document.h"
+#include "pdfcore/image_file.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/textpage.h"
@@ -525,5 +526,24 @@ TEST(Render, AnOverLargeImageIsSkippedAndTheRestDrawn)
         const Bitmap b = renderPage(doc, 0, at(doc, 1));
         EXPECT_EQ(b.pixel(50, 75), kRed);
         EXPECT_EQ(b.pixel(150, 75), kBlue);
+    }
+}
+
+TEST(Render, AnImageFileClaimingGigabytesIsRefusedUndecoded)
+{
+    // A 1 x 1 GIF, and the same picture on a logical screen of 26625 x 26728 pixels.
+    const QByteArray dot = QByteArray::fromHex(
+        "47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+    QByteArray huge = dot;
+    huge.replace(6, 4, QByteArray::fromHex("01686868"));
+    Document doc = Document::createBlank();
+    const ImageFile image = addImageFile(doc, dot);
+    EXPECT_EQ(image.width, 1);
+    EXPECT_EQ(image.height, 1);
+    try {
+        addImageFile(doc, huge);
+        ADD_FAILURE() << "accepted";
+    } catch (const PdfError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("26625 x 26728"))) << e.what();
     }
 }
