@@ -8,8 +8,8 @@
 #include "document/file_lock.h"
 #include "document/page_impl.h"
 #include "host/app_impl.h"
+#include "host/doc_view.h"
 #include "pdfcore/page.h"
-#include "view/doc_view.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -41,13 +41,22 @@ void appendAttributeValue(std::string& out, const char* value)
         case '\n':
             break;  // the writer's line ends are dropped from the result
         default:
-            out += *p;
+            // XML 1.0 has no other control characters.
+            if (static_cast<unsigned char>(*p) >= 0x20 || *p == '\t')
+                out += *p;
         }
     }
 }
 
-void appendContent(std::string& out, const std::string& text)
+void appendContent(std::string& out, const std::string& given)
 {
+    // XML 1.0 has no control characters but tab, line feed and carriage return, not even as
+    // references: the others are left out.
+    std::string text;
+    text.reserve(given.size());
+    for (const char ch : given)
+        if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t' || ch == '\n' || ch == '\r')
+            text += ch;
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <cmath>
 #include <memory>
@@ -136,6 +137,24 @@ TEST(RichTextXml, ParagraphsAndTheFlavour)
         back->SetRichTextXML(out, nullptr, 0, false);
         EXPECT_EQ(paragraphs(*back), Q(c.readBack));
     }
+}
+
+TEST(RichTextXml, ControlCharactersXmlLacksAreLeftOut)
+{
+    HelveticaMap map;
+    const QString span = Q("<span style=\"") + Q(kPlainStyle) + Q("\">");
+    EditPtr edit = richEdit(&map, {{"a\fb\x0B c\x01 ", props12()}});
+    const QString out = xml(*edit);
+    EXPECT_EQ(out,
+        Q(kHead) + Q("xfa:APIVersion=\"Acroform:2.7.0.0\" xfa:spec=\"2.1\"><p dir=\"ltr\">") +
+            span + Q("ab c&#x20;</span></p></body>"));
+    QXmlStreamReader reader(out);
+    while (!reader.atEnd())
+        reader.readNext();
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EditPtr back = makeEdit(&map);
+    back->SetRichTextXML(out, nullptr, 0, false);
+    EXPECT_EQ(paragraphs(*back), Q("ab c "));
 }
 
 TEST(RichTextXml, SpanStylesWrittenAndReadBack)

@@ -5,6 +5,7 @@
 #include "annot/markup/markup_module.h"
 #include "annot/markup/markup_utils.h"
 #include "editing/format_tools.h"
+#include "host/annot_subtypes.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "pdfcore/content_words.h"
@@ -25,10 +26,6 @@ namespace {
 
 constexpr std::uint32_t kPermissionAnnots = 32;
 
-const char* const kImportedSubtypes[] = {"Text", "FreeText", "Line", "Square", "Circle", "Polygon",
-    "PolyLine", "Highlight", "Underline", "Squiggly", "StrikeOut", "Caret", "Ink", "FileAttachment",
-    "Stamp"};
-
 QByteArray subtypeOf(const Object& dict)
 {
     return QByteArray::fromStdString(dict.get("Subtype").toName());
@@ -39,8 +36,9 @@ bool isTopLevelComment(const Object& dict)
     if (!dict.isDictionary() || dict.contains("IRT"))
         return false;
     const QByteArray subtype = subtypeOf(dict);
-    return std::any_of(std::begin(kImportedSubtypes), std::end(kImportedSubtypes),
-        [&](const char* s) { return subtype == s; });
+    const PDE_AnnotSubtypeInfo* info =
+        FindAnnotSubtype(std::string_view(subtype.constData(), size_t(subtype.size())));
+    return info && info->fdfImport;
 }
 
 QString nameOf(const Object& dict)
