@@ -2,7 +2,8 @@
 """Writes the seed corpus of the fuzz targets: small PDF files (sound, incremental, damaged),
 settings files (sound, edited by hand, damaged), language files, comment and form-data files
 (FDF, XFDF), XHTML rich text, paragraph streams, image files, command lines, addresses,
-auto-complete stores and PKCS#12 files (made with the openssl tool when it is installed). Run from anywhere; the files
+auto-complete stores, XMP packets and PKCS#12 files (made with the openssl tool when it is
+installed; new keys each run). Run from anywhere; the files
 go to corpus/ beside this script, which is replaced."""
 import hashlib
 import os
@@ -216,6 +217,17 @@ def auto_complete_seeds():
           utf16("Name=Form\r\nBegin=town\r\n3:00420065\r\n0:0041\r\nEnd\r\n"))
 
 
+def xmp_seeds():
+    write("xmp", "packet.xml",
+          b'<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/">'
+          b'<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description '
+          b'rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/" '
+          b'xmlns:xmp="http://ns.adobe.com/xap/1.0/"><dc:title><rdf:Alt><rdf:li '
+          b'xml:lang="x-default">T</rdf:li></rdf:Alt></dc:title><xmp:ModifyDate>'
+          b'2020-01-01T00:00:00Z</xmp:ModifyDate></rdf:Description></rdf:RDF></x:xmpmeta>'
+          b'<?xpacket end="w"?>')
+
+
 def pkcs12_seeds():
     import subprocess
     import tempfile
@@ -251,4 +263,5 @@ if __name__ == "__main__":
     image_seeds()
     text_seeds()
     auto_complete_seeds()
+    xmp_seeds()
     pkcs12_seeds()

@@ -540,10 +540,19 @@ TEST(Render, AnImageFileClaimingGigabytesIsRefusedUndecoded)
     const ImageFile image = addImageFile(doc, dot);
     EXPECT_EQ(image.width, 1);
     EXPECT_EQ(image.height, 1);
-    try {
-        addImageFile(doc, huge);
-        ADD_FAILURE() << "accepted";
-    } catch (const PdfError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("26625 x 26728"))) << e.what();
+    // A 1 x 1 screen whose frame is 65535 x 33023 pixels.
+    QByteArray frame = dot;
+    frame.replace(0x20, 4, QByteArray::fromHex("ffffff80"));
+    const struct {
+        QByteArray bytes;
+        const char* size;
+    } cases[] = {{huge, "26625 x 26728"}, {frame, "65535 x 33023"}};
+    for (const auto& c : cases) {
+        try {
+            addImageFile(doc, c.bytes);
+            ADD_FAILURE() << "accepted " << c.size;
+        } catch (const PdfError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.size))) << e.what();
+        }
     }
 }
