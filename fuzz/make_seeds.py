@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the fuzz targets: small PDF files (sound, incremental, damaged),
-settings files (sound, edited by hand, damaged) and language files. Run from anywhere; the files
+settings files (sound, edited by hand, damaged), language files, comment and form-data files
+(FDF, XFDF), XHTML rich text, paragraph streams, image files, command lines, addresses,
+auto-complete stores, XMP packets and PKCS#12 files (made with the openssl tool when it is
+installed; new keys each run). Run from anywhere; the files
 go to corpus/ beside this script, which is replaced."""
 import hashlib
 import os
@@ -139,8 +142,126 @@ def lang_seeds():
     write("lang", "unclosed.xml", xml.encode("utf-8")[:200])
 
 
+def exchange_seeds():
+    fdf = (b"%FDF-1.2\n1 0 obj\n<< /FDF << /Annots [2 0 R] /Fields [<< /T (name) /V (Ann) >>] "
+           b">> >>\nendobj\n2 0 obj\n<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] "
+           b"/NM (S1) /Page 0 /Contents (note) >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n")
+    write("exchange", "comments.fdf", fdf)
+    xfdf = (b'<?xml version="1.0" encoding="UTF-8"?>\n<xfdf xmlns="http://ns.adobe.com/xfdf/" '
+            b'xml:space="preserve"><annots><square page="0" rect="10,10,50,50" name="S1" '
+            b'color="#FF0000"><contents>note</contents></square></annots><fields><field '
+            b'name="name"><value>Ann</value></field></fields></xfdf>\n')
+    write("exchange", "comments.xfdf", xfdf)
+
+
+def richtext_seeds():
+    head = ('<?xml version="1.0"?><body xmlns="http://www.w3.org/1999/xhtml" '
+            'xmlns:xfa="http://www.xfa.org/schema/xfa-data/1.0/" xfa:APIVersion="Acrobat:9.0.0" '
+            'xfa:spec="2.0.2">')
+    write("richtext", "styled.xhtml", (head + '<p dir="ltr" style="text-align:center">a<b>b</b>'
+          '<i>c</i><span style="font-size:14pt;color:#ff0000;font-family:Courier;'
+          'text-decoration:underline;letter-spacing:1pt">d</span></p><p>e&#x20;f</p></body>')
+          .encode("utf-8"))
+    write("richtext", "nested.xhtml", (head + "<p>" + "<span>" * 80 + "x" + "</span>" * 80 +
+                                       "</p></body>").encode("utf-8"))
+    write("richtext", "plain.txt", b"plain < text")
+
+
+def paragraph_seeds():
+    info = (b'<?xml version="1.0" encoding="UTF-8" ?><xmlParaInfo><RectsInfo '
+            b'Rect="72.000000,700.000000,300.000000,720.000000;10,10,20,20;"/>\r\n'
+            b'</xmlParaInfo>\r\n')
+    links = (b'<?xml version="1.0" encoding="UTF-8" ?><xmlParaLinks><Link><Item Page="0" '
+             b'Rect="72,700,300,720"/><Item Page="0" Rect="10,10,20,20"/></Link></xmlParaLinks>')
+    write("paragraphs", "info_and_links.xml", info + b"\0" + links)
+
+
+def png(width, height, rows):
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
+    raw = b"".join(b"\0" + r for r in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0,
+            0)) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def image_seeds():
+    write("image", "rgba.png", png(2, 2, [b"\xff\0\0\xff\0\xff\0\x80", b"\0\0\xff\xff\0\0\0\0"]))
+    bmp_pixels = b"\0\0\xff\0\xff\0\0\0"  # 2 x 1, 24-bit, padded to 8 bytes
+    bmp = (b"BM" + (54 + len(bmp_pixels)).to_bytes(4, "little") + b"\0\0\0\0" +
+           (54).to_bytes(4, "little") + (40).to_bytes(4, "little") + (2).to_bytes(4, "little") +
+           (1).to_bytes(4, "little") + (1).to_bytes(2, "little") + (24).to_bytes(2, "little") +
+           b"\0" * 24 + bmp_pixels)
+    write("image", "two.bmp", bmp)
+    gif = (b"GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00"
+           b"\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;")
+    write("image", "dot.gif", gif)
+
+
+def text_seeds():
+    write("command_line", "open_page.args",
+          b"/A\0page=2&zoom=150&nameddest=intro\0/p\0-pwd\0secret\0file.pdf\0--")
+    write("command_line", "raw.args", b"arg=/print file.pdf\0/Embedding")
+    write("url", "web.txt", b"https://example.com/a%20b?x=1#frag")
+    write("url", "mailto.txt", b"mailto:ann@example.com?subject=Hi&body=a%0Ab")
+    write("url", "local.txt", b"file:///tmp/doc.pdf#page=2")
+
+
+def auto_complete_seeds():
+    def utf16(text):
+        return b"\xff\xfe" + text.encode("utf-16-le")
+    write("auto_complete", "AutoFnsd.vfd",
+          utf16("Name=Form\r\nBegin=town\r\n3:00420065\r\n0:0041\r\nEnd\r\n"))
+
+
+def xmp_seeds():
+    write("xmp", "packet.xml",
+          b'<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/">'
+          b'<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description '
+          b'rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/" '
+          b'xmlns:xmp="http://ns.adobe.com/xap/1.0/"><dc:title><rdf:Alt><rdf:li '
+          b'xml:lang="x-default">T</rdf:li></rdf:Alt></dc:title><xmp:ModifyDate>'
+          b'2020-01-01T00:00:00Z</xmp:ModifyDate></rdf:Description></rdf:RDF></x:xmpmeta>'
+          b'<?xpacket end="w"?>')
+
+
+def pkcs12_seeds():
+    import subprocess
+    import tempfile
+    if shutil.which("openssl") is None:
+        return
+    with tempfile.TemporaryDirectory() as tmp:
+        key, cert, p12 = (os.path.join(tmp, n) for n in ("k.pem", "c.pem", "id.p12"))
+        try:
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:1024", "-nodes", "-keyout",
+                            key, "-out", cert, "-subj", "/CN=Fuzz", "-days", "1"], check=True,
+                           capture_output=True)
+            subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", cert,
+                            "-passout", "pass:fuzz", "-out", p12], check=True, capture_output=True)
+            der = subprocess.run(["openssl", "x509", "-in", cert, "-outform", "DER"], check=True,
+                                 capture_output=True).stdout
+        except (OSError, subprocess.CalledProcessError):
+            return
+        with open(p12, "rb") as f:
+            write("pkcs12", "id.p12", f.read())
+        with open(cert, "rb") as f:
+            write("pkcs12", "cert.pem", f.read())
+        write("pkcs12", "cert.der", der)
+
+
 if __name__ == "__main__":
     shutil.rmtree(OUT, ignore_errors=True)
     pdf_seeds()
     settings_seeds()
     lang_seeds()
+    exchange_seeds()
+    richtext_seeds()
+    paragraph_seeds()
+    image_seeds()
+    text_seeds()
+    auto_complete_seeds()
+    xmp_seeds()
+    pkcs12_seeds()

@@ -519,17 +519,44 @@ bool CPDE_CE_ParaStructStore::DeleteParagraph(IPDE_PEDocument* doc, IPDE_PEPage*
 bool CPDE_CE_ParaStructStore::DeleteParagraph(
     IPDE_PEDocument* doc, IPDE_PEPage* page, int id, CPDE_CE_ParaList& list)
 {
-    auto it = std::find_if(
-        list.begin(), list.end(), [id](const CPDE_CE_ParaRecord& r) { return r.id == id; });
-    if (it == list.end())
-        return false;
-    const Rect rect = it->rect;
+    // The first record of that id only.
+    bool found = false;
+    return DeleteParagraphs(doc, page, list, [&](const CPDE_CE_ParaRecord& r) {
+        if (found || r.id != id)
+            return false;
+        found = true;
+        return true;
+    }) > 0;
+}
+
+int CPDE_CE_ParaStructStore::DeleteParagraphs(IPDE_PEDocument* doc, IPDE_PEPage* page,
+    CPDE_CE_ParaList& list, const std::function<bool(const CPDE_CE_ParaRecord&)>& drop)
+{
+    std::vector<Rect> rects;
+    auto kept = list.begin();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (drop(*it)) {
+            rects.push_back(it->rect);
+        } else {
+            if (kept != it)
+                *kept = std::move(*it);
+            ++kept;
+        }
+    }
+    list.erase(kept, list.end());
+    if (rects.empty())
+        return 0;
     PageRef ref = pageRef(doc, page);
     if (ref.valid()) {
+        // Every stored rectangle matching a deleted one goes; each deleted one takes the first
+        // matching entry of every link group. Each stream is written once.
         std::vector<Rect> stored;
         qx::contentedit::ReadParaInfoRects(ref.dict, stored);
-        auto end = std::remove_if(stored.begin(), stored.end(),
-            [&](const Rect& r) { return RectsMatch(r, rect, kStoredTolerance); });
+        const auto deleted = [&](const Rect& r) {
+            return std::any_of(rects.begin(), rects.end(),
+                [&](const Rect& d) { return RectsMatch(r, d, kStoredTolerance); });
+        };
+        auto end = std::remove_if(stored.begin(), stored.end(), deleted);
         if (end != stored.end()) {
             stored.erase(end, stored.end());
             qx::contentedit::WriteParaInfoRects(*ref.pdf, ref.dict, stored);
@@ -537,13 +564,18 @@ bool CPDE_CE_ParaStructStore::DeleteParagraph(
         CPDE_CE_ParaLinks links;
         qx::contentedit::ReadParaLinks(ref.dict, links);
         bool changed = false;
-        for (CPDE_CE_ParaLinkGroup& group : links) {
-            auto e = std::find_if(group.begin(), group.end(), [&](const CPDE_CE_ParaLinkEntry& x) {
-                return RectsMatch(x.rect, rect, kStoredTolerance);
-            });
-            if (e != group.end()) {
-                group.erase(e);
-                changed = true;
+        if (!links.empty()) {
+            for (const Rect& rect : rects) {
+                for (CPDE_CE_ParaLinkGroup& group : links) {
+                    auto e = std::find_if(
+                        group.begin(), group.end(), [&](const CPDE_CE_ParaLinkEntry& x) {
+                            return RectsMatch(x.rect, rect, kStoredTolerance);
+                        });
+                    if (e != group.end()) {
+                        group.erase(e);
+                        changed = true;
+                    }
+                }
             }
         }
         if (changed) {
@@ -551,8 +583,7 @@ bool CPDE_CE_ParaStructStore::DeleteParagraph(
             qx::contentedit::WriteParaLinks(*ref.pdf, ref.dict, links);
         }
     }
-    list.erase(it);
-    return true;
+    return int(rects.size());
 }
 
 void CPDE_CE_ParaStructStore::UpdateParagraph(
@@ -797,14 +828,9 @@ void CPDE_CE_ParaStructStore::BuildPageParagraphs(IPDE_PEDocument* doc, IPDE_PEP
     LoadParagraphLinks(doc, page, links, true);
 
     // Empty records that no link names go.
-    for (size_t k = 0; k < records.size();) {
-        if (records[k].objects.empty() && !IsRectInLinks(links, records[k].rect)) {
-            DeleteParagraph(doc, page, records[k].id, records);
-            k = 0;
-        } else {
-            ++k;
-        }
-    }
+    DeleteParagraphs(doc, page, records, [&](const CPDE_CE_ParaRecord& r) {
+        return r.objects.empty() && !IsRectInLinks(links, r.rect);
+    });
 
     m_docs[doc][page] = std::make_unique<CPDE_CE_ParaList>(std::move(records));
     m_objects[doc][page] = std::move(objects);
@@ -829,22 +855,15 @@ void CPDE_CE_ParaStructStore::BuildPageParagraphs(IPDE_PEDocument* doc, IPDE_PEP
             UpdateStoredRect(doc, page, old, r);
     }
 
-    for (size_t k = 0; k < list.size();) {
-        CPDE_CE_ParaRecord& r = list[k];
-        const bool linked = IsRectInLinks(links, r.rect);
-        if (r.rect.isEmpty() || IsDegenerateParagraph(r)) {
-            if (linked) {
-                if (!r.rect.isEmpty()) {
-                    r.objects.clear();
-                    r.positions.clear();
-                    r.indices.clear();
-                }
-                ++k;
-            } else {
-                DeleteParagraph(doc, page, r.id, list);
-            }
-        } else {
-            ++k;
+    for (CPDE_CE_ParaRecord& r : list) {
+        if ((r.rect.isEmpty() || IsDegenerateParagraph(r)) && IsRectInLinks(links, r.rect) &&
+            !r.rect.isEmpty()) {
+            r.objects.clear();
+            r.positions.clear();
+            r.indices.clear();
         }
     }
+    DeleteParagraphs(doc, page, list, [&](const CPDE_CE_ParaRecord& r) {
+        return (r.rect.isEmpty() || IsDegenerateParagraph(r)) && !IsRectInLinks(links, r.rect);
+    });
 }

@@ -57,6 +57,10 @@ public:
     // Deletes the record with the id and its rectangle from the page's streams.
     bool DeleteParagraph(IPDE_PEDocument* doc, IPDE_PEPage* page, int id);
     bool DeleteParagraph(IPDE_PEDocument* doc, IPDE_PEPage* page, int id, CPDE_CE_ParaList& list);
+    // Deletes every record of `list` that `drop` picks, with its stored rectangle and link
+    // entries, rewriting the page's streams once; the number deleted.
+    int DeleteParagraphs(IPDE_PEDocument* doc, IPDE_PEPage* page, CPDE_CE_ParaList& list,
+        const std::function<bool(const CPDE_CE_ParaRecord&)>& drop);
     void UpdateParagraph(IPDE_PEDocument* doc, IPDE_PEPage* page, const CPDE_CE_ParaRecord& record);
     // Replaces the old rectangle by the new one in both streams.
     void UpdateStoredRect(IPDE_PEDocument* doc, IPDE_PEPage* page,

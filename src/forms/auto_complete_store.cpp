@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QSaveFile>
 #include <QScreen>
@@ -174,6 +175,7 @@ bool CGW_AutoCompleteDefaultDS::Load(bool createIfMissing, const QString& name)
 
     enum { ExpectName, ExpectField, InField } state = ExpectName;
     QString key;
+    QHash<QString, size_t> seen;  // the values of the field being read, by text
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
@@ -190,17 +192,18 @@ bool CGW_AutoCompleteDefaultDS::Load(bool createIfMissing, const QString& name)
         case ExpectField:
             if (line.size() >= 6 && line.startsWith(QLatin1String("Begin="))) {
                 key = line.mid(6).toLower();
-                m_fields[key];
+                seen.clear();
+                const std::vector<ATCTDS_VALUE>& entries = m_fields[key];
+                for (size_t i = 0; i < entries.size(); ++i)
+                    seen.insert(entries[i].text, i);
                 state = InField;
             }
             break;
         case InField: {
             if (line == QLatin1String("End")) {
+                // Sorted in n log n: a hostile file may hold a field of 100,000 values.
                 std::vector<ATCTDS_VALUE>& entries = m_fields[key];
-                for (size_t i = 0; i < entries.size(); ++i)
-                    for (size_t j = i + 1; j < entries.size(); ++j)
-                        if (RanksHigher(entries[j], entries[i]))
-                            std::swap(entries[i], entries[j]);
+                std::stable_sort(entries.begin(), entries.end(), RanksHigher);
                 state = ExpectField;
                 break;
             }
@@ -208,13 +211,25 @@ bool CGW_AutoCompleteDefaultDS::Load(bool createIfMissing, const QString& name)
             if (colon < 1 || colon + 1 >= line.size())
                 break;
             const int count = std::atoi(line.left(colon).toLatin1().constData());
+            // As addValue, with the order left to the sort at the field's end (linear in the
+            // number of values).
             const QString value = DecodeHex(line.mid(colon + 1));
-            if (!value.isEmpty())
-                addValue(key, value, count);
+            if (!value.isEmpty()) {
+                std::vector<ATCTDS_VALUE>& entries = m_fields[key];
+                if (const auto at = seen.constFind(value); at != seen.cend()) {
+                    ++entries[*at].count;
+                } else {
+                    seen.insert(value, entries.size());
+                    entries.push_back({count, value});
+                }
+            }
             break;
         }
         }
     }
+    // A field the file leaves open is ranked as a closed one.
+    if (state == InField)
+        std::stable_sort(m_fields[key].begin(), m_fields[key].end(), RanksHigher);
     // Fields that ended up without entries are not kept.
     for (auto it = m_fields.begin(); it != m_fields.end();)
         it = it->second.empty() ? m_fields.erase(it) : std::next(it);

@@ -4,7 +4,39 @@
 #include "pdfcore/mupdf_internal.h"
 #include "pdfcore/object_internal.h"
 
+#include <utility>
+
 namespace qx::pdfcore {
+
+namespace {
+// As large as the renderer draws (render.cpp).
+constexpr int kMaxImageFileSide = 1 << 16;
+constexpr double kMaxImageFilePixels = double(1 << 28);
+// The size of a GIF file's first frame, which may be far larger than the screen its header
+// gives (MuPDF decodes the frame whole); {0, 0} when the file is no GIF or has no frame.
+std::pair<long, long> gifFrameSize(const QByteArray& bytes)
+{
+    const auto at = [&](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : 0; };
+    if (!bytes.startsWith("GIF8") || bytes.size() < 13)
+        return {0, 0};
+    qsizetype i = 13;
+    if (at(10) & 0x80)
+        i += 3 * (qsizetype(1) << ((at(10) & 7) + 1));
+    while (i < bytes.size()) {
+        const int block = at(i);
+        if (block == 0x2C)
+            return {long(at(i + 5) | (at(i + 6) << 8)), long(at(i + 7) | (at(i + 8) << 8))};
+        if (block != 0x21)
+            break;
+        i += 2;  // introducer and label, then sub-blocks up to an empty one
+        while (i < bytes.size() && at(i) != 0)
+            i += at(i) + 1;
+        ++i;
+    }
+    return {0, 0};
+}
+
+}  // namespace
 
 ImageFile addImageFile(const Document& document, const QByteArray& bytes)
 {
@@ -12,6 +44,9 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes)
     detail::DocLock lock(core);
     if (bytes.isEmpty())
         throw PdfError(Status::InvalidArgument, std::string("empty image file"));
+    if (const auto [w, h] = gifFrameSize(bytes); double(w) * double(h) > kMaxImageFilePixels)
+        throw PdfError(Status::InvalidArgument,
+            QStringLiteral("image too large (%1 x %2 pixels)").arg(w).arg(h));
     ImageFile out;
     pdf_obj* ref = detail::guarded([&](fz_context* ctx) {
         fz_buffer* buffer = nullptr;
@@ -27,6 +62,11 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes)
             image = fz_new_image_from_buffer(ctx, buffer);
             out.width = image->w;
             out.height = image->h;
+            // A few bytes may claim a picture of gigabytes: refused before it is decoded.
+            if (image->w > kMaxImageFileSide || image->h > kMaxImageFileSide ||
+                double(image->w) * double(image->h) > kMaxImageFilePixels)
+                fz_throw(
+                    ctx, FZ_ERROR_GENERIC, "image too large (%d x %d pixels)", image->w, image->h);
             added = pdf_add_image(ctx, lock.doc(), image);
         }
         fz_always(ctx)

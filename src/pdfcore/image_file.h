@@ -17,7 +17,8 @@ struct ImageFile {
 };
 
 // Adds the image of the file's bytes to the document. Throws PdfError when the bytes hold no
-// image MuPDF decodes.
+// image MuPDF decodes, or one wider or higher than 65,536 pixels or of more than 2^28 pixels
+// (refused before it is decoded).
 ImageFile addImageFile(const Document& document, const QByteArray& bytes);
 
 }  // namespace qx::pdfcore

@@ -77,6 +77,66 @@ struct ListRef {
     }
 };
 
+// Images past these bounds are refused by MuPDF (wider or higher than 2^16) or would take
+// gigabytes to decode; one of them used to end the whole page.
+constexpr int kMaxImageSide = 1 << 16;
+constexpr double kMaxImagePixels = double(1 << 28);
+
+bool overLargeImage(fz_context* ctx, pdf_obj* image)
+{
+    const double w = pdf_dict_get_int(ctx, image, PDF_NAME(Width));
+    const double h = pdf_dict_get_int(ctx, image, PDF_NAME(Height));
+    return w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels;
+}
+
+// Puts a transparent 1 x 1 image in MuPDF's store in place of every over-large image the
+// resources (and those of their forms) name, so that the page is drawn without them.
+void standInForImagesOf(fz_context* ctx, pdf_obj* resources, pdf_cycle_list* up, int depth)
+{
+    pdf_obj* xobjects = pdf_dict_get(ctx, resources, PDF_NAME(XObject));
+    const int n = pdf_dict_len(ctx, xobjects);
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* x = pdf_dict_get_val(ctx, xobjects, i);
+        pdf_obj* subtype = pdf_dict_get(ctx, x, PDF_NAME(Subtype));
+        if (pdf_name_eq(ctx, subtype, PDF_NAME(Image))) {
+            if (!pdf_is_indirect(ctx, x) || !overLargeImage(ctx, x))
+                continue;
+            if (void* held = pdf_find_item(ctx, fz_drop_image_imp, x)) {
+                fz_drop_image(ctx, static_cast<fz_image*>(held));
+                continue;
+            }
+            fz_pixmap* pix = fz_new_pixmap(ctx, fz_device_gray(ctx), 1, 1, nullptr, 1);
+            fz_clear_pixmap(ctx, pix);
+            fz_image* stand = nullptr;
+            fz_try(ctx)
+            {
+                stand = fz_new_image_from_pixmap(ctx, pix, nullptr);
+                pdf_store_item(ctx, x, stand, fz_image_size(ctx, stand));
+            }
+            fz_always(ctx)
+            {
+                fz_drop_image(ctx, stand);
+                fz_drop_pixmap(ctx, pix);
+            }
+            fz_catch(ctx) fz_rethrow(ctx);
+        } else if (pdf_name_eq(ctx, subtype, PDF_NAME(Form)) && depth < 16) {
+            pdf_cycle_list here;
+            if (pdf_cycle(ctx, &here, up, x))
+                continue;
+            standInForImagesOf(ctx, pdf_dict_get(ctx, x, PDF_NAME(Resources)), &here, depth + 1);
+        }
+    }
+}
+
+}  // namespace
+
+void detail::standInForLargeImages(fz_context* ctx, pdf_page* page)
+{
+    standInForImagesOf(ctx, pdf_page_resources(ctx, page), nullptr, 0);
+}
+
+namespace {
+
 // The page recorded into a display list in page space.
 struct Recording {
     fz_display_list* list = nullptr;  // owned by whoever holds the Recording
@@ -114,6 +174,7 @@ Recording record(const Document& document, int pageIndex, unsigned flags, fz_coo
     fz_try(ctx)
     {
         page = fz_load_page(ctx, &lock.doc()->super, pageIndex);
+        detail::standInForLargeImages(ctx, reinterpret_cast<pdf_page*>(page));
         list = fz_new_display_list(ctx, fz_bound_page(ctx, page));
         dev = fz_new_list_device(ctx, list);
         fz_run_page_contents(ctx, page, dev, fz_identity, cookie);

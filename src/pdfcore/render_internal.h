@@ -30,4 +30,9 @@ void checkPage(const DocLock& lock, const Document& document, int pageIndex);
 // The page space of a page. Caller holds the document lock.
 PageSpace pageSpace(fz_context* ctx, pdf_document* doc, int pageIndex);
 
+// Before a page is run: every image of its resources (and their forms) too large to decode
+// is replaced in MuPDF's store by a transparent 1 x 1 image, so that the rest of the page is
+// drawn. May throw a MuPDF error (inside fz_try).
+void standInForLargeImages(fz_context* ctx, pdf_page* page);
+
 }  // namespace qx::pdfcore::detail

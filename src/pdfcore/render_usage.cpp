@@ -51,6 +51,7 @@ void runContentsWithUsage(const Document& document, int pageIndex, const RenderO
         pix->x = area.x0;
         pix->y = area.y0;
         page = pdf_load_page(ctx, lock.doc(), pageIndex);
+        detail::standInForLargeImages(ctx, page);
         dev = fz_new_draw_device(ctx, fz_identity, pix);
         pdf_run_page_contents_with_usage(ctx, page, dev, ctm, usage.c_str(), nullptr);
         fz_close_device(ctx, dev);

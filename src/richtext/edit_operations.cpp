@@ -304,6 +304,8 @@ CFVT_WordPlace CFX_Edit::DoInsertText(const CFVT_WordPlace& place, const QString
     const bool fontCharset = m_pVT->IsRichText() && wordProps && m_bLineGapsBuilt;
     CFVT_WordPlace at = place;
     const qsizetype size = text.size();
+    // Counting the words walks every section: asked only while the text may still be empty.
+    bool mayBeEmpty = secProps != nullptr;
     for (qsizetype i = 0; i < size; ++i) {
         char16_t c = text[i].unicode();
         if (c == 0x09)
@@ -317,7 +319,7 @@ CFVT_WordPlace CFX_Edit::DoInsertText(const CFVT_WordPlace& place, const QString
         }
         if (IsSkippedControlChar(c))
             continue;
-        if (m_pVT->GetTotalWords() == 0 && secProps) {
+        if (mayBeEmpty && (mayBeEmpty = m_pVT->GetTotalWords() == 0)) {
             IFX_VariableText_Iterator* it = m_pVT->GetIterator();
             it->SetAtIndex(0);
             CFVT_SectionData section;

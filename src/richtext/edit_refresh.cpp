@@ -49,8 +49,12 @@ void CFX_Edit_LineRectArray::TakeFrom(CFX_Edit_LineRectArray& other)
 
 void CFX_Edit_RectArray::Add(const CFX_FloatRect& rect)
 {
-    for (const CFX_FloatRect& listed : m_Rects) {
-        if (EditRectContains(listed, rect))
+    // Only the last rectangles are looked at: lines come in order, and a text of many thousand
+    // lines would make the search quadratic. A rectangle listed twice is only drawn twice.
+    constexpr std::size_t kLookBack = 64;
+    const std::size_t from = m_Rects.size() > kLookBack ? m_Rects.size() - kLookBack : 0;
+    for (std::size_t i = from; i < m_Rects.size(); ++i) {
+        if (EditRectContains(m_Rects[i], rect))
             return;
     }
     m_Rects.push_back(rect);

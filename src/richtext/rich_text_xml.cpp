@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 using qx::pdfcore::formatFloat;
 using qx::pdfcore::formatG;
@@ -695,6 +697,7 @@ void CFX_Edit_RichTextXML::FillEdit(CFX_Edit* edit, IFX_Edit_FontMap* fontMap, b
     edit->SetFontSize(m_DefaultStyle.fFontSize, true);
     bool inserted = false;
     bool firstRun = true;
+    std::map<std::tuple<char16_t, QString, int>, int> fontIndexes;
     for (const auto& runPtr : m_Runs) {
         const CFX_Edit_RichTextRun& run = *runPtr;
         const CFX_Edit_RichTextStyle& s = run.Style;
@@ -714,10 +717,21 @@ void CFX_Edit_RichTextXML::FillEdit(CFX_Edit* edit, IFX_Edit_FontMap* fontMap, b
             ? s.FontFamilies.first()
             : (!m_DefaultStyle.FontFamilies.isEmpty() ? m_DefaultStyle.FontFamilies.first()
                                                       : QStringLiteral("Helvetica"));
-        int fontIndex = fontMap
-            ? fontMap->GetWordFontIndex(run.sText.isEmpty() ? 0 : run.sText[0].unicode(),
-                  family.toStdString(), wordStyle & (kVT_StyleItalic | kVT_StyleBold), 1, 0, 0)
-            : 0;
+        // One look-up per first character, family and style: the map answers alike each time.
+        const char16_t first = run.sText.isEmpty() ? 0 : run.sText[0].unicode();
+        const int fontStyle = wordStyle & (kVT_StyleItalic | kVT_StyleBold);
+        int fontIndex = 0;
+        if (fontMap) {
+            auto key = std::make_tuple(first, family, fontStyle);
+            auto hit = fontIndexes.find(key);
+            if (hit == fontIndexes.end())
+                hit = fontIndexes
+                          .emplace(std::move(key),
+                              fontMap->GetWordFontIndex(
+                                  first, family.toStdString(), fontStyle, 1, 0, 0))
+                          .first;
+            fontIndex = hit->second;
+        }
         if (fontIndex < 0)
             fontIndex = 0;
         int alignment = 0;

@@ -392,7 +392,8 @@ void CFX_VariableText::SetText(const QString& text, int charset, const CFVT_Sect
 CFVT_WordPlace CFX_VariableText::InsertWord(const CFVT_WordPlace& place, char16_t word, int charset,
     const CFVT_WordProps* wordProps, int shape, int extra)
 {
-    const int total = GetTotalWords();
+    // Counting walks every section: only with a limit to check.
+    const int total = m_nLimitChar > 0 || m_nCharArray > 0 ? GetTotalWords() : 0;
     if ((m_nLimitChar > 0 && total >= m_nLimitChar) || (m_nCharArray > 0 && total >= m_nCharArray))
         return place;
     if (!GetSection(place.nSecIndex))
@@ -435,7 +436,7 @@ CFVT_WordPlace CFX_VariableText::InsertWord(const CFVT_WordPlace& place, char16_
 CFVT_WordPlace CFX_VariableText::InsertSection(
     const CFVT_WordPlace& place, const CFVT_SectionProps* secProps, const CFVT_WordProps* wordProps)
 {
-    const int total = GetTotalWords();
+    const int total = m_nLimitChar > 0 || m_nCharArray > 0 ? GetTotalWords() : 0;
     if ((m_nLimitChar > 0 && total >= m_nLimitChar) ||
         (m_nCharArray > 0 && total >= m_nCharArray) || !m_bMultiLine)
         return place;

@@ -7,6 +7,7 @@
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "pdfcore/bitmap_qimage.h"
+#include "pdfcore/boundary.h"
 #include "pdfcore/navigation.h"
 #include "pdfcore/page.h"
 #include "pdfcore/render.h"
@@ -332,9 +333,11 @@ BOOL CPE_DocViewImpl::GoToView(const PDE_ViewDest& dest)
 {
     qx::pdfcore::Document* pdf = m_document ? m_document->GetPDFDocument() : nullptr;
     if (m_view && pdf) {
-        const qx::pdfcore::Object array =
-            qx::view::BuildExplicitDest(*pdf, dest.pageIndex, dest.fitType, dest.params);
-        m_view->GoToPage(dest.pageIndex, &array);
+        qx::pdfcore::coreRun([&] {
+            const qx::pdfcore::Object array =
+                qx::view::BuildExplicitDest(*pdf, dest.pageIndex, dest.fitType, dest.params);
+            m_view->GoToPage(dest.pageIndex, &array);
+        });
     }
     return 1;
 }
@@ -367,8 +370,10 @@ void CPE_DocViewImpl::GoToDest(const qx::pdfcore::Object& dest)
     qx::pdfcore::Document* pdf = m_document ? m_document->GetPDFDocument() : nullptr;
     if (!m_view || !pdf)
         return;
-    const qx::pdfcore::Destination resolved = qx::pdfcore::resolveDestination(*pdf, dest);
-    m_view->GoToPage(resolved.pageIndex, &dest);
+    const int page = qx::pdfcore::coreCall(
+        -1, [&] { return qx::pdfcore::resolveDestination(*pdf, dest).pageIndex; });
+    if (page >= 0)
+        m_view->GoToPage(page, &dest);
 }
 
 int CPE_DocViewImpl::DoAction(const qx::pdfcore::Object& action)

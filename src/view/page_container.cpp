@@ -3,6 +3,7 @@
 #include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "host/preferences.h"
+#include "pdfcore/boundary.h"
 #include "pdfcore/navigation.h"
 #include "view/page_record.h"
 #include "view/page_view_facade.h"
@@ -93,7 +94,9 @@ void CPE_ShowView::GoToPage(int page, const qx::pdfcore::Object* dest)
 {
     IPDE_PEDocument* doc = m_preview->GetDocument();
     if (dest && doc && doc->GetPDFDocument())
-        page = qx::pdfcore::resolveDestination(*doc->GetPDFDocument(), *dest).pageIndex;
+        page = qx::pdfcore::coreCall(-1, [&] {
+            return qx::pdfcore::resolveDestination(*doc->GetPDFDocument(), *dest).pageIndex;
+        });
     if (page < 0 || !doc || page >= m_preview->GetPageCount())
         return;
     if (dest)

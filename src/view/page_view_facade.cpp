@@ -5,6 +5,7 @@
 #include "host/app_impl.h"
 #include "host/input_method.h"
 #include "host/pe_document.h"
+#include "pdfcore/boundary.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
 #include "view/accessibility.h"
@@ -342,9 +343,11 @@ BOOL CPE_PageViewImpl::GoToExplicitDest(int fitType, const std::vector<float>* p
     IPDE_PEDocument* doc = m_page ? m_page->GetDocument() : nullptr;
     qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
     if (view && pdf) {
-        const qx::pdfcore::Object dest = qx::view::BuildExplicitDest(
-            *pdf, GetPageIndex(), fitType, params ? *params : std::vector<float> {});
-        view->GoToPage(GetPageIndex(), &dest);
+        qx::pdfcore::coreRun([&] {
+            const qx::pdfcore::Object dest = qx::view::BuildExplicitDest(
+                *pdf, GetPageIndex(), fitType, params ? *params : std::vector<float> {});
+            view->GoToPage(GetPageIndex(), &dest);
+        });
     }
     return 1;
 }

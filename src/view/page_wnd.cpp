@@ -9,6 +9,7 @@
 #include "host/input_method.h"
 #include "host/preferences.h"
 #include "host/tool.h"
+#include "pdfcore/boundary.h"
 #include "pdfcore/navigation.h"
 #include "platform/doc_message_ctrl.h"
 #include "view/accessibility.h"
@@ -767,7 +768,12 @@ void CPE_Preview::SwapPageRecords(int a, int b)
         dest.pageIndex = 0;
         dest.kind = "XYZ";
         dest.params = {visible.x0, visible.y1, m_viewer->GetZoom()};
-        GoToDestination(qx::pdfcore::destinationObject(*doc->GetPDFDocument(), dest));
+        const qx::pdfcore::Object array = qx::pdfcore::coreCall(qx::pdfcore::Object(),
+            [&] { return qx::pdfcore::destinationObject(*doc->GetPDFDocument(), dest); });
+        if (array.isNull())
+            ShowPage(0, 1);
+        else
+            GoToDestination(array);
     } else {
         ShowPage(0, 1);
     }

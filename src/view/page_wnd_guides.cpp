@@ -11,6 +11,7 @@
 #include "view/view.h"
 #include "viewer/page_viewer.h"
 
+#include "pdfcore/boundary.h"
 #include "pdfcore/page.h"
 
 #include <QFontMetrics>
@@ -205,7 +206,8 @@ int CPE_Preview::BeginGuideDrag(int x, int y)
     m_guideSel.dragStarted = 1;
     m_guideSel.last = QPoint(x, y);
     if (qx::pdfcore::Document* core = m_view ? m_view->GetCoreDocument() : nullptr) {
-        const int rotate = qx::pdfcore::pageRotation(*core, m_currentPage);
+        const int rotate = qx::pdfcore::coreCall(
+            0, [&] { return qx::pdfcore::pageRotation(*core, m_currentPage); });
         m_guideSel.rotated = rotate == 90 || rotate == 270;
     }
     update();

@@ -6,6 +6,7 @@
 #include "host/pe_document.h"
 #include "host/preferences.h"
 #include "host/tool.h"
+#include "pdfcore/boundary.h"
 #include "pdfcore/navigation.h"
 #include "view/doc_view_impl.h"
 #include "view/page_container.h"
@@ -102,7 +103,9 @@ void CPE_Preview::GoToDestination(const qx::pdfcore::Object& dest)
     IPDE_PEDocument* doc = GetDocument();
     int page = 0;
     if (doc && doc->GetPDFDocument())
-        page = std::max(0, qx::pdfcore::resolveDestination(*doc->GetPDFDocument(), dest).pageIndex);
+        page = std::max(0, qx::pdfcore::coreCall(0, [&] {
+            return qx::pdfcore::resolveDestination(*doc->GetPDFDocument(), dest).pageIndex;
+        }));
     if (hasCustomViewer(doc))
         sendToView(kMsgPageChanged, WParam(page));
     // The page box shows the target at once; the current page follows when the pages are shown.

@@ -7,6 +7,7 @@
 #include "host/handlers.h"
 #include "host/pe_document.h"
 #include "host/preferences.h"
+#include "pdfcore/boundary.h"
 #include "pdfcore/page.h"
 #include "view/view.h"
 #include "viewer/page_viewer.h"
@@ -84,7 +85,8 @@ BOOL CPE_Preview::PlayPageTransition(int page)
     qx::pdfcore::Document* core = doc ? doc->GetPDFDocument() : nullptr;
     if (!core || page < 0 || page >= GetPageCount() || page == previous)
         return 0;
-    const Object pageDict = qx::pdfcore::pageDictionary(*core, page);
+    const Object pageDict =
+        qx::pdfcore::coreCall(Object(), [&] { return qx::pdfcore::pageDictionary(*core, page); });
     const Object pageTrans = pageDict.get("Trans");
     const CPE_Preferences& prefs = thePreferences();
     const bool hasTrans = pageTrans.isDictionary();

@@ -261,11 +261,14 @@ void CPE_View::ApplyOpenParameters()
         if (name == QLatin1String("nameddest")) {
             qx::pdfcore::Document* doc = GetCoreDocument();
             if (doc)
-                if (auto dest = qx::pdfcore::namedDestination(*doc, value.toUtf8());
-                    dest && dest->isValid()) {
-                    const qx::pdfcore::Object array = qx::pdfcore::destinationObject(*doc, *dest);
-                    GoToPage(dest->pageIndex, &array);
-                }
+                qx::pdfcore::coreRun([&] {
+                    if (auto dest = qx::pdfcore::namedDestination(*doc, value.toUtf8());
+                        dest && dest->isValid()) {
+                        const qx::pdfcore::Object array =
+                            qx::pdfcore::destinationObject(*doc, *dest);
+                        GoToPage(dest->pageIndex, &array);
+                    }
+                });
         } else if (name == QLatin1String("zoom")) {
             SetZoom(1, qx::host::PreferenceReal(value) / 100.0);
         } else if (name == QLatin1String("page")) {
@@ -358,11 +361,13 @@ BOOL CPE_View::RestoreFileViewState()
         dest.pageIndex = page;
         dest.kind = "XYZ";
         dest.params = {x, y, zoom};
-        const qx::pdfcore::Object array = qx::pdfcore::destinationObject(*GetCoreDocument(), dest);
+        // A page the core cannot reach is restored without its place on the page.
+        const qx::pdfcore::Object array = qx::pdfcore::coreCall(qx::pdfcore::Object(),
+            [&] { return qx::pdfcore::destinationObject(*GetCoreDocument(), dest); });
         preview->SetLayoutMode(layout);
         if (preview->GetViewer())
             preview->GetViewer()->SetCoverPage(cover);
-        GoToPage(page, &array);
+        GoToPage(page, array.isNull() ? nullptr : &array);
         if (zoomMode == 2 || zoomMode == 3 || zoomMode == 4 || zoomMode == 7)
             SetZoom(zoomMode, zoom);
     }
@@ -374,7 +379,8 @@ void CPE_View::GoToPage(int page, const qx::pdfcore::Object* dest)
     if (page < 0)
         page = 0;
     if (dest && GetCoreDocument())
-        page = qx::pdfcore::resolveDestination(*GetCoreDocument(), *dest).pageIndex;
+        page = qx::pdfcore::coreCall(-1,
+            [&] { return qx::pdfcore::resolveDestination(*GetCoreDocument(), *dest).pageIndex; });
     IPDE_PEDocument* doc = GetDocFacade();
     if (!doc || page < 0 || page >= doc->GetPageCount() || !m_container)
         return;

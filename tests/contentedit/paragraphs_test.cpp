@@ -311,6 +311,30 @@ TEST(ParagraphBuilding, EmptyStoredRectangleGoesUnlessLinked)
     }
 }
 
+TEST(ParagraphBuilding, ManyEmptyStoredRectanglesGoTogether)
+{
+    // 10,000 empty rectangles, one of them linked, beside the heading's own.
+    DocFacade doc(page(kHeading));
+    PageFacade pg;
+    std::vector<Rect> stored;
+    for (int i = 0; i < 10000; ++i)
+        stored.push_back({float(i % 100) * 5, float(i / 100) * 5, float(i % 100) * 5 + 2,
+            float(i / 100) * 5 + 2});
+    ce::WriteParaInfoRects(*doc.GetPDFDocument(), pageDict(doc), stored);
+    ce::WriteParaLinks(
+        *doc.GetPDFDocument(), pageDict(doc), {group({stored[7], {300, 600, 400, 650}})});
+    CPDE_CE_ParaStructStore store;
+    CPDE_CE_ParaList* list = store.GetPageParagraphs(&doc, &pg);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(storedInfo(doc).size(), 1u);
+    EXPECT_EQ(storedInfo(doc)[0], stored[7]);
+    ASSERT_EQ(list->size(), 2u);  // the heading's own record and the linked one
+    EXPECT_EQ(std::count_if(list->begin(), list->end(),
+                  [&](const CPDE_CE_ParaRecord& r) { return r.rect == stored[7]; }),
+        1);
+    expectSavedFilePasses(doc);
+}
+
 TEST(ParagraphBuilding, ObjectBelongsToRect)
 {
     auto a = analyse(page(text(100, 500, 30, "HHHH")));

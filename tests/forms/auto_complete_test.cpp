@@ -123,6 +123,30 @@ TEST(AutoCompleteStore, ReaderIsLenientAndSortsEachBlock)
     EXPECT_FALSE(missing.Load(true, QStringLiteral("Form")));
 }
 
+TEST(AutoCompleteStore, ABlockOfManyValuesIsReadWithItsDuplicatesCounted)
+{
+    // 100,000 values, each of the 50,000 texts twice: a repeat adds one to the count.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("store.vfd"));
+    QString text = QStringLiteral("Name=Big\nBegin=f\n");
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 50000; ++i)
+            text += QStringLiteral("%1:%2\n")
+                        .arg(i == 7 ? 9 : 0)
+                        .arg(CGW_AutoCompleteDefaultDS::EncodeHex(QString::number(i)));
+    text += QStringLiteral("End\n");
+    writeFile(path, utf16(text, true));
+    CGW_AutoCompleteDefaultDS store(path);
+    ASSERT_TRUE(store.Load(false, QString()));
+    const auto* entries = store.Entries(QStringLiteral("f"));
+    ASSERT_NE(entries, nullptr);
+    ASSERT_EQ(entries->size(), 50000u);
+    EXPECT_EQ((*entries)[0].text, QStringLiteral("7"));
+    EXPECT_EQ((*entries)[0].count, 10);
+    EXPECT_EQ((*entries)[1].count, 1);
+    EXPECT_EQ((*entries)[1].text, QStringLiteral("0"));
+}
+
 TEST(AutoCompleteStore, RankingAndMatching)
 {
     CGW_AutoCompleteDefaultDS store(QString {});

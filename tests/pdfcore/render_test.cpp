@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "pdfcore/document.h"
+#include "pdfcore/image_file.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 #include "pdfcore/textpage.h"
@@ -501,4 +502,57 @@ TEST(RenderThreads, PagesOfOneDocumentFromFourThreads)
         t.join();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(mismatches, 0);
+}
+
+TEST(Render, AnOverLargeImageIsSkippedAndTheRestDrawn)
+{
+    // A red rectangle, a 100000 x 100000 image over the whole page, then a blue one.
+    for (const char* bpc : {"8", "1"}) {
+        SCOPED_TRACE(bpc);
+        Document doc = makeDocument(
+            {{kRedRect + "\nq 200 0 0 100 0 0 cm /Im1 Do Q\n0 0 1 rg 120 10 60 30 re f", ""}},
+            [&](PdfBytes& pdf) {
+                pdf.addStream(std::string(64, '\0'),
+                    std::string("/Type /XObject /Subtype /Image /Width 100000 /Height 100000 "
+                                "/ColorSpace /DeviceGray /BitsPerComponent ") +
+                        bpc);
+            });
+        // The image is object 4 (after the font and before the content).
+        pageDictionary(doc, 0).get("Resources").set("XObject", Object::newDictionary(doc));
+        pageDictionary(doc, 0)
+            .get("Resources")
+            .get("XObject")
+            .set("Im1", Object::reference(doc, 4));
+        const Bitmap b = renderPage(doc, 0, at(doc, 1));
+        EXPECT_EQ(b.pixel(50, 75), kRed);
+        EXPECT_EQ(b.pixel(150, 75), kBlue);
+    }
+}
+
+TEST(Render, AnImageFileClaimingGigabytesIsRefusedUndecoded)
+{
+    // A 1 x 1 GIF, and the same picture on a logical screen of 26625 x 26728 pixels.
+    const QByteArray dot = QByteArray::fromHex(
+        "47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+    QByteArray huge = dot;
+    huge.replace(6, 4, QByteArray::fromHex("01686868"));
+    Document doc = Document::createBlank();
+    const ImageFile image = addImageFile(doc, dot);
+    EXPECT_EQ(image.width, 1);
+    EXPECT_EQ(image.height, 1);
+    // A 1 x 1 screen whose frame is 65535 x 33023 pixels.
+    QByteArray frame = dot;
+    frame.replace(0x20, 4, QByteArray::fromHex("ffffff80"));
+    const struct {
+        QByteArray bytes;
+        const char* size;
+    } cases[] = {{huge, "26625 x 26728"}, {frame, "65535 x 33023"}};
+    for (const auto& c : cases) {
+        try {
+            addImageFile(doc, c.bytes);
+            ADD_FAILURE() << "accepted " << c.size;
+        } catch (const PdfError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.size))) << e.what();
+        }
+    }
 }

@@ -57,4 +57,35 @@ TEST(ProgramHostileFiles, APageTreeLoopOpensWithOneMessage)
     }
 }
 
+TEST(ProgramHostileFiles, ANoteWithRichTextNested100000DeepOpens)
+{
+    // The note's pop-up is open, so its rich text is read on open.
+    std::string rc = "<?xml version=\"1.0\"?><body xmlns=\"http://www.w3.org/1999/xhtml\"><p>";
+    for (int i = 0; i < 100000; ++i)
+        rc += "<span>";
+    rc += "deep";
+    for (int i = 0; i < 100000; ++i)
+        rc += "</span>";
+    rc += "</p></body>";
+    qx::pdfcore::test::MiniPdf pdf;
+    pdf.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R 5 0 R] >>");
+    pdf.add("<< /Type /Annot /Subtype /Text /Rect [20 350 40 370] /Contents (deep) /RC (" + rc +
+        ") /Popup 5 0 R /P 3 0 R >>");
+    pdf.add("<< /Type /Annot /Subtype /Popup /Rect [50 250 250 370] /Open true /Parent 4 0 R "
+            "/P 3 0 R >>");
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    const QString path = program.Folder() + QStringLiteral("/deep.pdf");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf.bytes());
+    f.close();
+    ASSERT_TRUE(program.Open(path));
+    for (int i = 0; i < 5; ++i)
+        ProgramFixture::ProcessEvents();
+    EXPECT_TRUE(program.IsRunning());
+    EXPECT_EQ(program.PageCount(), 1);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "navigation/thumbnails/thumb_view.h"
+#include "pdfcore/boundary.h"
 #include "pdfcore/page.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
@@ -314,7 +315,10 @@ std::vector<qx::pdfcore::Object> CPagesPanelHandler::SelectedPages() const
     const int count = doc->GetPageCount();
     for (std::uint32_t index : thumbs->GetSortedSelection())
         if (int(index) < count)
-            out.push_back(qx::pdfcore::pageDictionary(*pdf, int(index)));
+            if (const qx::pdfcore::Object page = qx::pdfcore::coreCall(qx::pdfcore::Object(),
+                    [&] { return qx::pdfcore::pageDictionary(*pdf, int(index)); });
+                !page.isNull())
+                out.push_back(page);
     return out;
 }
 

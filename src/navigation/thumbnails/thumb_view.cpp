@@ -5,6 +5,7 @@
 #include "host/pe_document.h"
 #include "host/print_mgr.h"
 #include "navigation/thumbnails/pages_panel_handler.h"
+#include "pdfcore/boundary.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
 #include "view/doc_view.h"
@@ -184,12 +185,11 @@ void CPDE_ThumbView::RebuildPages()
     m_pageBoxes.clear();
     m_pageCount = 0;
     if (m_document && !m_document->isNull()) {
-        try {
-            const int count = m_document->pageCount();
-            for (int i = 0; i < count; ++i)
-                m_pageBoxes.push_back(
-                    qx::pdfcore::pageBox(*m_document, i, qx::pdfcore::PageBox::Crop));
-        } catch (const std::exception&) {}
+        // A page the core cannot read keeps its place, empty.
+        const int count = qx::pdfcore::coreCall(0, [&] { return m_document->pageCount(); });
+        for (int i = 0; i < count; ++i)
+            m_pageBoxes.push_back(qx::pdfcore::coreCall(qx::pdfcore::Rect {},
+                [&] { return qx::pdfcore::pageBox(*m_document, i, qx::pdfcore::PageBox::Crop); }));
     }
     m_pageCount = int(m_pageBoxes.size());
     for (int i = 0; i < m_pageCount; ++i)
