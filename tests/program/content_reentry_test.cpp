@@ -1,6 +1,7 @@
 // A paragraph edited, left and entered again shows its text as before; the format state names
 // the family of a base-14 font; deleting an image drops it from the page's resources.
 #include "content_edit_session.h"
+#include "content_format_window.h"
 
 #include "contentedit/ce_edit_tool.h"
 #include "contentedit/ce_image_tool.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QTest>
 
@@ -105,6 +107,13 @@ TEST(ProgramContentReentry, TheFormatOfTimesRomanTextNamesItsFamily)
     QString name;
     tools->GetFontName(name);
     EXPECT_EQ(name, QStringLiteral("Times Roman"));
+    // The format window's font box shows that name whole.
+    CFormatDlg* window = qx::test::ContentFormatWindow(program);
+    ASSERT_NE(window, nullptr);
+    ProgramFixture::ProcessEvents();
+    QComboBox* box = window->List(kFormatDlgFontName);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Times Roman"));
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->currentText()));
 }
 
 // A page with two images under their own names and one the other page shares; `shared` makes
