@@ -69,6 +69,19 @@ int darkPixels(const QImage& image)
     return dark;
 }
 
+// Columns of a picture with a dark pixel: how wide the text is drawn.
+int inkColumns(const QImage& image)
+{
+    int columns = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y)
+            ink = qGray(image.pixel(x, y)) < 60;
+        columns += ink;
+    }
+    return columns;
+}
+
 std::vector<std::string> xobjectNames(const QString& path)
 {
     const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
@@ -113,6 +126,7 @@ TEST_F(ContentEditJourney, AParagraphEnteredASecondTimeShowsItsTextAsWritten)
     person.Settle();
     const QImage again = person.GrabPage();
     EXPECT_LT(darkPixels(again), darkPixels(left) * 5 / 4 + 100);
+    EXPECT_GT(inkColumns(again), inkColumns(left) * 9 / 10);
     EXPECT_LT(qx::test::pictureDifference(left, again), 0.1);
 
     // The format window names the font's family in full.

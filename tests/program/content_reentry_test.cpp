@@ -43,6 +43,19 @@ int darkPixels(const QImage& image)
     return dark;
 }
 
+// Columns of a picture with a dark pixel: how wide the text is drawn.
+int inkColumns(const QImage& image)
+{
+    int columns = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y)
+            ink = qGray(image.pixel(x, y)) < 60;
+        columns += ink;
+    }
+    return columns;
+}
+
 CPDE_CE_EditToolHandler* startEditTool(ProgramFixture& program, const QString& path)
 {
     CPDE_CE_Module* module = qx::test::StartWithTool(program, path, qx::test::EditTool);
@@ -81,6 +94,7 @@ TEST(ProgramContentReentry, AParagraphEnteredAgainKeepsTheWidthsOfItsCharacters)
     ASSERT_TRUE(program.WaitForRendering());
     const QImage shown = program.PageWindow()->grab().toImage();
     EXPECT_LT(darkPixels(shown), darkPixels(written) * 3 / 2 + 50);
+    EXPECT_GT(inkColumns(shown), inkColumns(written) * 9 / 10);
     EXPECT_LT(qx::test::pictureDifference(written, shown), 0.1);
 }
 
