@@ -1171,6 +1171,7 @@ int CMainFrame::OpenFdfData(const QString& path, IPE_ShellDocument** out)
         if (!document)
             return 0;
     }
+    document->ImportFormData(path, 0);
     if (out)
         *out = document;
     return 1;
@@ -1194,6 +1195,7 @@ int CMainFrame::OpenXfdfData(const QString& path, IPE_ShellDocument** out)
         if (pdf.isEmpty() || !(document = OpenOrActivate(pdf)))
             return 0;
     }
+    document->ImportFormData(path, 1);
     if (out)
         *out = document;
     return 1;
