@@ -95,6 +95,10 @@ public:
         closeMarks(0);
     }
     std::string take() { return std::move(out_); }
+    // The XObject names the content draws, and whether a form among them has no resources of
+    // its own (it then reads the page's).
+    const std::unordered_set<std::string>& usedXObjects() const { return usedXObjects_; }
+    bool formWithoutResources() const { return formWithoutResources_; }
 
 private:
     void num(float v)
@@ -144,6 +148,13 @@ private:
                 return fresh;
             }
         }
+    }
+
+    std::string xobject(const std::string& name, const Object& object)
+    {
+        std::string used = resource("XObject", name, object);
+        usedXObjects_.insert(used);
+        return used;
     }
 
     void closeMarks(size_t keep)
@@ -448,10 +459,10 @@ private:
                 out_.append(i.inlineImage->data.constData(), size_t(i.inlineImage->data.size()));
                 out_ += "\nEI\n";
             } else if (i.inlineImage) {
-                appendName(out_, resource("XObject", "Im", imageXObject(*i.inlineImage)));
+                appendName(out_, xobject("Im", imageXObject(*i.inlineImage)));
                 out_ += " Do\n";
             } else {
-                appendName(out_, resource("XObject", i.name, i.xobject));
+                appendName(out_, xobject(i.name, i.xobject));
                 out_ += " Do\n";
             }
             break;
@@ -464,7 +475,9 @@ private:
         }
         case PageObjectType::Form: {
             const auto& f = static_cast<const FormObject&>(o);
-            appendName(out_, resource("XObject", f.name, f.form));
+            if (!f.form.get("Resources").isDictionary())
+                formWithoutResources_ = true;
+            appendName(out_, xobject(f.name, f.form));
             out_ += " Do\n";
             break;
         }
@@ -494,6 +507,8 @@ private:
     std::vector<ContentMark> open_;
     std::vector<const ClipEntry*> clips_;
     std::unordered_set<std::string> checked_;
+    std::unordered_set<std::string> usedXObjects_;
+    bool formWithoutResources_ = false;
     std::unordered_map<const fz_image*, Object> images_;
 };
 
@@ -506,6 +521,49 @@ QByteArray generateContent(const PageObjectList& list, const Document& document)
     return QByteArray::fromStdString(w.take());
 }
 
+namespace {
+
+// Whether another page's resources are, or hold, these dictionaries.
+bool sharedWithOtherPage(
+    const Document& document, int pageIndex, const Object& resources, const Object& xobjects)
+{
+    const int resourcesNumber = resources.objectNumber();
+    const int xobjectsNumber = xobjects.objectNumber();
+    if (!resourcesNumber && !xobjectsNumber)
+        return false;
+    for (int i = 0; i < document.pageCount(); ++i) {
+        if (i == pageIndex)
+            continue;
+        const Object other = pageDictionary(document, i).get("Resources");
+        if (resourcesNumber && other.objectNumber() == resourcesNumber)
+            return true;
+        const Object otherX = other.get("XObject");
+        if (xobjectsNumber && otherX.objectNumber() == xobjectsNumber)
+            return true;
+    }
+    return false;
+}
+
+// Takes out of the page's own resources the XObjects its content no longer draws; resources
+// another page shares, inherited ones and those a form without resources may read stay.
+void dropUnusedXObjects(const Document& document, int pageIndex, const Object& page,
+    const Object& resources, const std::unordered_set<std::string>& used, bool formWithoutResources)
+{
+    if (formWithoutResources || !page.contains("Resources"))
+        return;
+    const Object own = page.get("Resources");
+    if (!(own == resources) || !own.isDictionary())
+        return;
+    Object xobjects = own.get("XObject");
+    if (!xobjects.isDictionary() || sharedWithOtherPage(document, pageIndex, own, xobjects))
+        return;
+    for (const std::string& key : xobjects.keys())
+        if (!used.count(key))
+            xobjects.remove(key);
+}
+
+}  // namespace
+
 void writePageObjects(const Document& document, int pageIndex, const PageObjectList& list)
 {
     Object page = pageDictionary(document, pageIndex);
@@ -517,6 +575,8 @@ void writePageObjects(const Document& document, int pageIndex, const PageObjectL
     Writer w(document, resources);
     w.list(list);
     page.set("Contents", Object::newStream(document, QByteArray::fromStdString(w.take())));
+    dropUnusedXObjects(
+        document, pageIndex, page, resources, w.usedXObjects(), w.formWithoutResources());
 }
 
 void writeFormObjects(const Document& document, const Object& form, const PageObjectList& list)

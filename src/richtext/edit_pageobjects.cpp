@@ -119,13 +119,15 @@ CPDF_TextObject* AddTextObject(CPDF_PageObjects& objects, std::uint32_t fillColo
         gs.set("ca", Object::real(alpha));
         t->general.extGStates.push_back({"FXGS", gs, {}, false});
     }
-    // Codes as strings, split where a kerning moves the next character.
+    // Codes as strings, split where a kerning moves the next character. The characters'
+    // origins are in text space, as the content reader gives them.
+    const float th = t->text.horizontalScale / 100.0f;
     float origin = 0;
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const float kerning = i < kernings.size() ? kernings[i] : 0;
         if (kerning != 0) {
             t->pieces.push_back({{}, kerning, true});
-            origin -= kerning / 1000.0f;
+            origin -= kerning / 1000.0f * fontSize * th;
         }
         if (t->pieces.empty() || t->pieces.back().isAdjustment)
             t->pieces.push_back({});
@@ -134,8 +136,9 @@ CPDF_TextObject* AddTextObject(CPDF_PageObjects& objects, std::uint32_t fillColo
             bytes += char((codes[i] >> 8) & 0xFF);
         bytes += char(codes[i] & 0xFF);
         t->chars.push_back({codes[i], font->glyphOfCode(int(codes[i])), origin});
-        origin += float(font->widthOfCode(int(codes[i]))) / 1000.0f +
-            (fontSize > 0 ? charSpace / fontSize : 0);
+        origin += (float(font->widthOfCode(int(codes[i]))) / 1000.0f * fontSize + charSpace) * th;
+        if (codes[i] == 32 && !composite)
+            origin += t->text.wordSpace * th;
     }
     CPDF_TextObject* raw = t.get();
     auto& list = objects.objects();

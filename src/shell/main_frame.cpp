@@ -472,6 +472,15 @@ IReader_TaskPane* CMainFrame::GetTaskPane(BOOL create)
         if (!m_uiMgr->AreTaskPaneToolsReleased()) {
             m_editTools = new CPE_TaskPaneEditToolHandler;
             m_uiMgr->RegisterTaskPaneTool(m_editTools);
+            // Each tool group the View menu names has a page of its own.
+            m_groupPages = {
+                new CPE_TaskPaneEditToolHandler(QByteArrayLiteral("Comment"),
+                    {{QByteArrayLiteral("Annotations"), QStringLiteral("Annotations")},
+                        {QByteArrayLiteral("MarkupAnnots"), QStringLiteral("Drawing Markups")}}),
+                new CPE_TaskPaneEditToolHandler(QByteArrayLiteral("Sign"),
+                    {{QByteArrayLiteral("Sign"), QStringLiteral("Sign")}})};
+            for (CPE_TaskPaneEditToolHandler* page : m_groupPages)
+                m_uiMgr->RegisterTaskPaneTool(page);
             TakeTaskPanelButtons();
         }
         m_taskPane = new CTaskPane(m_uiMgr, this, this);
@@ -489,6 +498,30 @@ void CMainFrame::TakeTaskPanelButtons()
             [this](const QByteArray& group, const PDE_ToolPaneButtonInfo& info) {
                 m_editTools->AddButton(group, info);
             });
+    // The group pages show the buttons registered for their groups, under either naming of
+    // page and group, without taking them from the tool band.
+    if (m_groupPages.empty() || !m_uiMgr || m_uiMgr->AreTaskPaneToolsReleased())
+        return;
+    m_uiMgr->VisitTaskPanelButtons([this](const QByteArray& pageName, const QByteArray& groupName,
+                                       const PDE_ToolPaneButtonInfo& info) {
+        if (m_groupPageButtons.count(&info) || info.createWindow || info.kind < 0)
+            return;
+        for (CPE_TaskPaneEditToolHandler* page : m_groupPages) {
+            const QByteArray name = page->GetName();
+            QByteArray group;
+            if (pageName == name && page->HasToolGroup(groupName))
+                group = groupName;
+            else if (groupName == name && page->HasToolGroup(pageName))
+                group = pageName;
+            if (group.isEmpty())
+                continue;
+            PDE_ToolPaneButtonInfo shown = info;
+            shown.freeUserData = nullptr;
+            page->AddButton(group, shown);
+            m_groupPageButtons.insert(&info);
+            return;
+        }
+    });
 }
 
 BOOL CMainFrame::OpenTaskPanePage(const QByteArray& pageName)

@@ -13,6 +13,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <set>
 
 #include <functional>
 #include <memory>
@@ -481,6 +482,10 @@ private:
     CAdvWnd* m_advWnd = nullptr;
     CTaskPane* m_taskPane = nullptr;
     CPE_TaskPaneEditToolHandler* m_editTools = nullptr;
+    // The task-pane pages of the comment and signature tool groups, and the registered buttons
+    // they show (the UI manager keeps owning those).
+    std::vector<CPE_TaskPaneEditToolHandler*> m_groupPages;
+    std::set<const void*> m_groupPageButtons;
     // Frame commands.
     bool m_toolbarsHidden = false;  // set by Hide Toolbars, cleared when they show again
     QByteArray m_lastTaskPanePage;

@@ -172,6 +172,9 @@ void CMainFrame::RunIdleUpdate()
         TakeTaskPanelButtons();
         if (CPDE_ToolPanePage* page = m_editTools->CurrentPage())
             page->RunIdleUpdate();
+        for (CPE_TaskPaneEditToolHandler* handler : m_groupPages)
+            if (CPDE_ToolPanePage* page = handler->CurrentPage())
+                page->RunIdleUpdate();
     }
 }
 

@@ -449,7 +449,17 @@ bool CPDE_ToolPanePage::event(QEvent* event)
 
 // ---- CPE_TaskPaneEditToolHandler ----
 
-CPE_TaskPaneEditToolHandler::CPE_TaskPaneEditToolHandler() = default;
+CPE_TaskPaneEditToolHandler::CPE_TaskPaneEditToolHandler()
+    : CPE_TaskPaneEditToolHandler(QByteArrayLiteral("EditingTools"),
+          {{QByteArrayLiteral("ContentEditing"), qx::shell::ShellText(19884, "Content Editing")},
+              {QByteArrayLiteral("Link"), qx::shell::ShellText(19885, "Links")}})
+{}
+
+CPE_TaskPaneEditToolHandler::CPE_TaskPaneEditToolHandler(
+    const QByteArray& name, const std::vector<std::pair<QByteArray, QString>>& groups)
+    : m_name(name)
+    , m_groups(groups)
+{}
 
 CPE_TaskPaneEditToolHandler::~CPE_TaskPaneEditToolHandler()
 {
@@ -461,9 +471,8 @@ CPDE_ToolPanePage* CPE_TaskPaneEditToolHandler::Page()
     if (!m_page) {
         m_page = new CPDE_ToolPanePage;
         m_page->hide();
-        m_page->AddGroup(QByteArrayLiteral("ContentEditing"),
-            qx::shell::ShellText(19884, "Content Editing"), true);
-        m_page->AddGroup(QByteArrayLiteral("Link"), qx::shell::ShellText(19885, "Links"), true);
+        for (const auto& [group, title] : m_groups)
+            m_page->AddGroup(group, title, true);
         m_page->SetPageName(GetName());
     }
     return m_page;
@@ -485,9 +494,13 @@ void CPE_TaskPaneEditToolHandler::DestroyPage(PDE_HWND)
     delete m_page.data();
 }
 
-void CPE_TaskPaneEditToolHandler::OnShow(PDE_HWND, BOOL show)
+void CPE_TaskPaneEditToolHandler::OnShow(PDE_HWND pane, BOOL show)
 {
     if (!m_page)
+        return;
+    // The pane tells all its pages; of them only the active one shows.
+    auto* taskPane = dynamic_cast<IReader_TaskPane*>(static_cast<QWidget*>(pane));
+    if (show && taskPane && taskPane->GetActivePageName() != GetName())
         return;
     m_page->setVisible(show != 0);
     m_page->repaint();

@@ -138,11 +138,15 @@ private:
 
 class CPE_TaskPaneEditToolHandler : public IReader_TaskPaneToolHandler, public IPE_ToolGroupPage {
 public:
+    // The page "EditingTools" with the groups "ContentEditing" and "Link".
     CPE_TaskPaneEditToolHandler();
+    // A page of that name with these groups (name, title), in this order.
+    CPE_TaskPaneEditToolHandler(
+        const QByteArray& name, const std::vector<std::pair<QByteArray, QString>>& groups);
     ~CPE_TaskPaneEditToolHandler() override;
 
     void Release() override { delete this; }
-    QByteArray GetName() override { return QByteArrayLiteral("EditingTools"); }
+    QByteArray GetName() override { return m_name; }
     QByteArray GetCategory() const { return QByteArrayLiteral("Tool"); }
     QString GetTitle() override { return QStringLiteral("Tool Pane"); }
     QString GetMenuText() override { return GetTitle(); }
@@ -167,5 +171,7 @@ public:
     CPDE_ToolPanePage* CurrentPage() const { return m_page; }
 
 private:
+    QByteArray m_name;
+    std::vector<std::pair<QByteArray, QString>> m_groups;
     QPointer<CPDE_ToolPanePage> m_page;
 };

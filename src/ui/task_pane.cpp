@@ -119,6 +119,10 @@ BOOL CTaskPane::AddAllPages()
     if (m_uiMgr && !m_uiMgr->AreTaskPaneToolsReleased()) {
         for (int i = 0; i < m_uiMgr->CountTaskPaneTools(); ++i)
             AddPageFromHandler(m_uiMgr->GetTaskPaneTool(i), m_uiMgr->TaskPaneToolCommandId(i));
+        // Only the active page shows; the others wait behind it.
+        for (int i = 0; i < CountPages(); ++i)
+            if (i != m_active && m_pages[static_cast<std::size_t>(i)]->window)
+                m_pages[static_cast<std::size_t>(i)]->window->hide();
     }
     return CountPages() > 0;
 }

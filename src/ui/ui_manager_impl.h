@@ -180,6 +180,13 @@ public:
                 take(record->groupName, record->button);
             }
     }
+    // Shows every registered button to `visit` (page name, group name, description), in
+    // registration order, without taking it.
+    template <typename Visit> void VisitTaskPanelButtons(Visit&& visit) const
+    {
+        for (const TaskPanelPageGroupButtonInfo* record : m_taskPanelButtons)
+            visit(record->pageName, record->groupName, record->button);
+    }
     // From the last tool to the first: tells the handler, frees the record; then marks the list
     // released. The host calls it at shutdown.
     void ReleaseTaskPaneTools();

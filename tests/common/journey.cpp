@@ -4,6 +4,7 @@
 
 #include "navigation/thumbnails/thumb_view.h"
 #include "shell/main_frame.h"
+#include "shell/tool_pane_page.h"
 #include "ui/goto_page_box.h"
 #include "ui/panel_tab.h"
 #include "ui/tool_pane.h"
@@ -175,6 +176,19 @@ void partsOf(QWidget* w, QList<Part>& out)
         };
         for (const CPE_ToolGroup* g : pane->Groups())
             group(g);
+    }
+    if (auto* page = dynamic_cast<CPDE_ToolPanePage*>(w)) {
+        // The task pane's group headers and the items of its expanded groups.
+        for (int i = 0; i < page->CountGroups(); ++i) {
+            const ToolPaneGroup* g = page->Group(i);
+            out.append({w, g->header, {g->title}, true});
+            if (!g->expanded)
+                continue;
+            for (const auto& item : g->items)
+                if (item->kind != ToolPaneItem::kSeparator && !item->HostsWindow())
+                    out.append({w, item->rect, {item->label, item->tooltip},
+                        item->state != ToolPaneItem::kDisabled});
+        }
     }
     if (auto* view = qobject_cast<QAbstractItemView*>(w->parentWidget());
         view && view->viewport() == w && view->model()) {

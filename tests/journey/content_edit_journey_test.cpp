@@ -1,0 +1,181 @@
+// Content editing as a person does it: the "Edit Text & Images" tool, a click into a paragraph,
+// typing, a click beside it and a second click into it; the format window's font box; an image
+// selected with the "Add Image" tool, deleted and the file saved with Ctrl+S.
+#include "interop.h"
+#include "journey.h"
+
+#include "pdfcore/document.h"
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QProcess>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using qx::test::Journey;
+using qx::test::ProgramFixture;
+
+// A 400 x 400 page: three lines of Times-Roman 14 from (40, 340) and two 100 x 80 images, red
+// "ImR" at (40, 200) and green "ImG" at (220, 200).
+QByteArray contentPdf()
+{
+    const std::string content = "BT /F1 14 Tf 40 340 Td (Body line one of the text) Tj 0 -16 Td "
+                                "(Body line two of the text) Tj 0 -16 Td (Body line three) Tj ET\n"
+                                "q 100 0 0 80 40 200 cm /ImR Do Q\n"
+                                "q 100 0 0 80 220 200 cm /ImG Do Q\n";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Resources << /Font << /F1 4 0 R "
+        ">> /XObject << /ImR 6 0 R /ImG 7 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+        "/BitsPerComponent 8 /Length 3 >>\nstream\n\xff\x00\x00\nendstream",
+        "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+        "/BitsPerComponent 8 /Length 3 >>\nstream\n\x00\xc0\x00\nendstream",
+    };
+    std::string out = "%PDF-1.7\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t off : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+        " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return QByteArray(out.data(), qsizetype(out.size()));
+}
+
+// Dark pixels of a picture.
+int darkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 60;
+    return dark;
+}
+
+// Columns of a picture with a dark pixel: how wide the text is drawn.
+int inkColumns(const QImage& image)
+{
+    int columns = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y)
+            ink = qGray(image.pixel(x, y)) < 60;
+        columns += ink;
+    }
+    return columns;
+}
+
+std::vector<std::string> xobjectNames(const QString& path)
+{
+    const qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
+    if (!opened.ok())
+        return {};
+    return qx::pdfcore::pageDictionary(opened.document, 0).get("Resources").get("XObject").keys();
+}
+
+void expectReadElsewhere(const QString& path)
+{
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0)) {
+        EXPECT_TRUE(r.ran) << r.tool.toStdString();
+        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    }
+}
+
+class ContentEditJourney : public ::testing::Test {
+protected:
+    ProgramFixture program;
+    Journey person {program};
+};
+
+TEST_F(ContentEditJourney, AParagraphEnteredASecondTimeShowsItsTextAsWritten)
+{
+    const QString path = person.WriteFile(QStringLiteral("text.pdf"), contentPdf());
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Edit Text & Images")));
+    person.Settle();
+    const int before = darkPixels(person.GrabPage());
+
+    ASSERT_TRUE(person.ClickPage(0, 60, 344));
+    person.Key(Qt::Key_Home);
+    person.Type(QStringLiteral("XY"));
+    ASSERT_TRUE(person.ClickPage(0, 330, 300));
+    person.Settle();
+    const QImage left = person.GrabPage();
+    EXPECT_GT(darkPixels(left), before);
+
+    // In again: the text stays as wide as written, not a squashed blob.
+    ASSERT_TRUE(person.ClickPage(0, 60, 344));
+    person.Settle();
+    const QImage again = person.GrabPage();
+    EXPECT_LT(darkPixels(again), darkPixels(left) * 5 / 4 + 100);
+    EXPECT_GT(inkColumns(again), inkColumns(left) * 9 / 10);
+    EXPECT_LT(qx::test::pictureDifference(left, again), 0.1);
+
+    // The format window names the font's family in full.
+    ASSERT_TRUE(person.ChooseMenu(
+        {QStringLiteral("View"), QStringLiteral("Edit Tools"), QStringLiteral("Content Editing")}));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, 60, 344));
+    person.Settle();
+    auto* box = person.FindWidget<QComboBox>(QStringLiteral("Times Roman"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->currentText()));
+
+    ASSERT_TRUE(person.ClickPage(0, 330, 300));
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        p.waitForFinished();
+        return QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("XYBody"));
+    }));
+    expectReadElsewhere(path);
+}
+
+TEST_F(ContentEditJourney, ADeletedImageLeavesTheSavedPagesResources)
+{
+    const QString path = person.WriteFile(QStringLiteral("images.pdf"), contentPdf());
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Add Image")));
+    person.Settle();
+    const QImage before = person.GrabPage();
+    ASSERT_TRUE(person.ClickPage(0, 270, 240));
+    person.Key(Qt::Key_Delete);
+    person.Settle();
+    // The green image is gone from the view.
+    EXPECT_GT(qx::test::pictureDifference(before, person.GrabPage()), 0.001);
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] {
+        return xobjectNames(path) == std::vector<std::string> {"ImR"};
+    })) << xobjectNames(path).size();
+    expectReadElsewhere(path);
+    for (const char* tool : {"pdftoppm", "gs", "mutool"}) {
+        const QImage image = qx::test::renderWithOther(QString::fromLatin1(tool), path, 0, 72);
+        ASSERT_FALSE(image.isNull()) << tool;
+        const QRgb green = image.pixel(270, 400 - 240);
+        const QRgb red = image.pixel(90, 400 - 240);
+        EXPECT_GT(qGray(green), 200) << tool;
+        EXPECT_GT(qRed(red), 200) << tool;
+        EXPECT_LT(qGreen(red), 60) << tool;
+    }
+}
+
+}  // namespace
