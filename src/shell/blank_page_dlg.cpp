@@ -2,8 +2,8 @@
 
 #include "host/app_impl.h"
 #include "host/lang.h"
-#include "shell/main_frame.h"
 #include "shell/shell_dialogs.h"
+#include "shell/shell_text.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,7 @@
 // Combining files: the Add Files dialog with its file list and the password prompt of protected
 // files. CMainFrame::CombineFiles converts the files that are not PDF through the conversion
-// queue, and CMainFrame::FinishCombine merges all of them in list order into "Combine1.pdf".
+// queue, and CMainFrame::FinishCombine merges all of them in list order into "Combine1.pdf"
+// (main_frame_pages.cpp).
 #pragma once
 
 #include "editing/dialog_base.h"
@@ -21,6 +22,15 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+
+namespace qx::shell::combine {
+// The pattern with its "%s" replaced by the name.
+QString withName(QString pattern, const QString& name);
+// The text after the last separator up to the first "." after it.
+QString baseTitle(const QString& path);
+// The extension from the last "." after the first character, in lower case.
+QString lowerExtension(const QString& path);
+}  // namespace qx::shell::combine
 
 // One file of the list. Freeing it deletes the temporary PDF made from the file.
 struct CPE_MergeFileEntry {
@@ -130,6 +140,7 @@ public:
         : m_frame(frame)
     {}
     void OnFileCreated(const _WILLBE_CREATEFILES_INFO& entry) override { (void)entry; }
+    // Defined with the frame (main_frame_pages.cpp).
     void OnAllFilesCreated() override;
 
 private:

@@ -10,9 +10,9 @@
 #include "pdfcore/metadata.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
-#include "shell/app.h"
-#include "shell/main_frame.h"
 #include "shell/shell_dialogs.h"
+#include "shell/shell_services.h"
+#include "shell/shell_text.h"
 #include "ui/ui_manager_impl.h"
 #include "view/view.h"
 
@@ -651,9 +651,8 @@ BOOL CReader_DlgDocumentProperties::OnInitDialog()
         });
     m_sheet->AddPage(programText(5512, "Description"), m_description, 100);
     QString title;
-    if (CPE_App* app = CPE_App::Get())
-        if (app->UIMgr())
-            title = app->UIMgr()->DocPropertiesTitle();
+    if (CPE_UIMgrImpl* uiMgr = qx::shell::AppUIMgr())
+        title = uiMgr->DocPropertiesTitle();
     m_sheet->InsertTabs(title);
     m_description->OnInitDialog();
     m_fonts->OnInitDialog();

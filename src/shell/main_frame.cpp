@@ -206,13 +206,6 @@ QString& LastOpenFolder()
     return folder;
 }
 
-QString ShellText(unsigned id, const char* fallback)
-{
-    QString text;
-    LoadLangString(text, qx::host::kProgramSection, id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 QString CannotOpenFileText(const QString& path)
 {
     return ShellText(5328, "Cannot open file:") + u'"' + path + u'"' + u'.';

@@ -7,6 +7,8 @@
 #include "host/host_types.h"
 #include "platform/messages.h"
 #include "shell/command_line.h"
+#include "shell/shell_commands.h"
+#include "shell/shell_text.h"
 #include "ui/bar_frame.h"
 #include "ui/caption_tabs.h"
 #include "ui/tool_pane_host.h"
@@ -69,17 +71,6 @@ inline constexpr unsigned kMsgRestartProgram = 1024 + 38;   // 1062
 inline constexpr unsigned kMsgActivateByPath = 1024 + 46;   // 1070
 // The timer that opens received files and runs received print requests.
 inline constexpr unsigned kTimerDeferredWork = 2;
-inline constexpr int kCmdFileOpen = 57601;
-inline constexpr int kCmdFileClose = 57602;
-inline constexpr int kCmdFileSave = 57603;
-inline constexpr int kCmdFileSaveAs = 57604;
-inline constexpr int kCmdFileSaveAsAlt = 3160;  // Save As of the shortcut table and tool pane
-inline constexpr int kCmdFilePrint = 57607;
-inline constexpr int kCmdAppExit = 57665;
-inline constexpr int kCmdAppAbout = 57664;
-inline constexpr int kCmdEditUndo = 57643;
-inline constexpr int kCmdEditRedo = 57644;
-inline constexpr int kCmdOcrAddon = 21424;
 
 // The window metrics the frame's own caption is built on (the system's values of a desktop with
 // the default look), and the hit-test codes of the caption.
@@ -520,8 +511,6 @@ namespace qx::shell {
 QString& LastOpenFolder();
 // "Cannot open file:" + quoted path + ".".
 QString CannotOpenFileText(const QString& path);
-// A shell text by number (language file, then the string table), or `fallback`.
-QString ShellText(unsigned id, const char* fallback);
 // The user-interface language id of a language command; -1 for any other id.
 int LanguageIdOfCommand(int command);
 // The hit-test code of a point for a frame whose window rectangle is `window` (the same

@@ -7,8 +7,8 @@
 #include "pdfcore/save.h"
 #include "platform/prompts.h"
 #include "shell/blank_page_dlg.h"
-#include "shell/main_frame.h"
 #include "shell/shell_dialogs.h"
+#include "shell/shell_text.h"
 #include "ui/progress.h"
 #include "ui/ui_manager.h"
 
@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 
 namespace {
 
@@ -35,7 +36,7 @@ const char* const kFilterDefaults[][2] = {
 
 }  // namespace
 
-CPE_PDFCreator::CPE_PDFCreator(IPDE_App* host, CMainFrame* frame)
+CPE_PDFCreator::CPE_PDFCreator(IPDE_App* host, qx::platform::MessageWindowOf<QMainWindow>* frame)
     : m_host(host)
     , m_frame(frame)
 {}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/host_types.h"
+#include "platform/messages.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-class CMainFrame;
+class QMainWindow;
 class IPDE_App;
 class IReader_UIProgress;
 
@@ -44,7 +45,7 @@ public:
     // How long printed output is waited for before the entry is given up, in milliseconds.
     static constexpr std::int64_t kWaitLimitMs = 120000;
 
-    CPE_PDFCreator(IPDE_App* host, CMainFrame* frame);
+    CPE_PDFCreator(IPDE_App* host, qx::platform::MessageWindowOf<QMainWindow>* frame);
     ~CPE_PDFCreator();
     CPE_PDFCreator(const CPE_PDFCreator&) = delete;
     CPE_PDFCreator& operator=(const CPE_PDFCreator&) = delete;
@@ -107,7 +108,7 @@ private:
     std::int64_t now() const;
 
     IPDE_App* m_host;
-    CMainFrame* m_frame;
+    qx::platform::MessageWindowOf<QMainWindow>* m_frame;
     IReader_UIProgress* m_progress = nullptr;
     int m_current = -1;
     bool m_running = false;

@@ -16,12 +16,12 @@ class CPE_Document;
 class CPE_View;
 class CPE_ViewDocument;
 
-class CPE_ShellPdfDocument : public IPE_ShellDocument {
+class CPE_ShellPdfDocument : public IPE_ShellDocument, public IPE_ReloadPromptDocument {
 public:
     CPE_ShellPdfDocument();
     ~CPE_ShellPdfDocument() override;
 
-    CPE_Document* GetDocument() const { return m_document.get(); }
+    CPE_Document* GetDocument() const override { return m_document.get(); }
     // The shell document over a real one, or null.
     static CPE_ShellPdfDocument* Of(const CPE_Document* document);
 
@@ -46,6 +46,11 @@ public:
     // The answer to the reload prompt kept for this document: remembered, and 1 reload, 0 keep.
     BOOL reloadRemember = 0;
     int reloadChoice = 0;
+    void RecordReloadAnswer(BOOL remember, int choice) override
+    {
+        reloadRemember = remember;
+        reloadChoice = choice;
+    }
 
     // File Save (over its own file) and File Save As; true when written.
     BOOL Save();

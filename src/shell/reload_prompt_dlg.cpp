@@ -4,8 +4,7 @@
 #include "host/app_impl.h"
 #include "host/lang.h"
 #include "host/shell_routines.h"
-#include "shell/main_frame.h"
-#include "shell/pdf_document.h"
+#include "shell/shell_text.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -14,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CReLoadPromptDlg::CReLoadPromptDlg(CPE_ShellPdfDocument* document, QWidget* parent)
+CReLoadPromptDlg::CReLoadPromptDlg(IPE_ReloadPromptDocument* document, QWidget* parent)
     : CPDE_Dialog(1802, parent, CPE_AppImpl::Get(), nullptr, qx::host::kProgramSection, 1, 0, 1)
     , m_document(document)
     , m_fileText(new QLabel(
@@ -68,8 +67,7 @@ void CReLoadPromptDlg::record(int choice)
 {
     if (!m_document)
         return;
-    m_document->reloadRemember = m_remember->isChecked() ? 1 : 0;
-    m_document->reloadChoice = choice;
+    m_document->RecordReloadAnswer(m_remember->isChecked() ? 1 : 0, choice);
 }
 
 void CReLoadPromptDlg::OnYes()

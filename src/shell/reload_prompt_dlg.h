@@ -3,15 +3,15 @@
 #pragma once
 
 #include "editing/dialog_base.h"
+#include "shell/shell_document.h"
 
-class CPE_ShellPdfDocument;
 class QCheckBox;
 class QLabel;
 
 class CReLoadPromptDlg : public CPDE_Dialog {
     Q_OBJECT
 public:
-    CReLoadPromptDlg(CPE_ShellPdfDocument* document, QWidget* parent);
+    CReLoadPromptDlg(IPE_ReloadPromptDocument* document, QWidget* parent);
 
     BOOL OnInitDialog() override;
     // The answers: the document records the check box and the choice.
@@ -25,7 +25,7 @@ public:
 private:
     void record(int choice);
 
-    CPE_ShellPdfDocument* m_document;
+    IPE_ReloadPromptDocument* m_document;
     QLabel* m_fileText;
     QLabel* m_question;
     QCheckBox* m_remember;

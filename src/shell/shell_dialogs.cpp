@@ -3,9 +3,9 @@
 #include "host/app_impl.h"
 #include "host/lang.h"
 #include "platform/prompts.h"
-#include "shell/app.h"
-#include "shell/main_frame.h"
 #include "shell/path_utils.h"
+#include "shell/shell_services.h"
+#include "shell/shell_text.h"
 #include "ui/ui_manager_impl.h"
 #include "view/format.h"
 #include "view/page_wnd.h"
@@ -68,9 +68,8 @@ namespace qx::shell {
 
 int ShowDialogMessage(const QString& text, unsigned style, QWidget* owner)
 {
-    if (CPE_App* app = CPE_App::Get())
-        if (app->UIMgr())
-            return app->UIMgr()->MessageBox(text, style, {}, nullptr, 0, owner);
+    if (CPE_UIMgrImpl* uiMgr = qx::shell::AppUIMgr())
+        return uiMgr->MessageBox(text, style, {}, nullptr, 0, owner);
     return qx::platform::messageBox(text, {}, style, owner);
 }
 

@@ -11,8 +11,19 @@
 #include <functional>
 #include <memory>
 
+class CPE_Document;
 class IPDE_PEDocument;
 class QWidget;
+
+// The document the reload prompt asks about (CReLoadPromptDlg; CPE_ShellPdfDocument).
+class IPE_ReloadPromptDocument {
+public:
+    virtual ~IPE_ReloadPromptDocument() = default;
+    virtual CPE_Document* GetDocument() const = 0;
+    virtual BOOL IsModified() = 0;
+    // Keeps the answer: whether it is remembered, and 1 reload, 0 keep.
+    virtual void RecordReloadAnswer(BOOL remember, int choice) = 0;
+};
 
 class IPE_ShellDocument {
 public:

@@ -2,9 +2,10 @@
 
 #include "host/app_impl.h"
 #include "host/lang.h"
-#include "shell/app.h"
-#include "shell/main_frame.h"
 #include "shell/recent_file_list.h"
+#include "shell/shell_commands.h"
+#include "shell/shell_services.h"
+#include "shell/shell_text.h"
 
 #include <QPainter>
 
@@ -29,7 +30,8 @@ struct StripSettings {
     QRect place;
 };
 
-CPE_ToolPane* makeStrip(QWidget* parent, CMainFrame* frame, const StripSettings& settings)
+CPE_ToolPane* makeStrip(
+    QWidget* parent, qx::platform::MessageTarget* frame, const StripSettings& settings)
 {
     auto* strip = new CPE_ToolPane(parent);
     qx::host::SetDlgCtrlID(strip, settings.id);
@@ -62,7 +64,7 @@ QImage hostImage(int id)
 
 }  // namespace
 
-CPE_StartupWnd::CPE_StartupWnd(CMainFrame* frame, QWidget* parent)
+CPE_StartupWnd::CPE_StartupWnd(qx::platform::MessageTarget* frame, QWidget* parent)
     : QWidget(parent)
     , m_frame(frame)
 {
@@ -73,7 +75,7 @@ CPE_StartupWnd::CPE_StartupWnd(CMainFrame* frame, QWidget* parent)
     m_recent->show();
 
     m_commands = makeStrip(this, frame, kCommandSettings);
-    CPE_RecentFileList* list = CPE_App::Get() ? CPE_App::Get()->GetRecentFileList() : nullptr;
+    CPE_RecentFileList* list = qx::shell::AppRecentFileList();
     struct Command {
         const char* name;
         int image;
@@ -108,7 +110,7 @@ CPE_StartupWnd::~CPE_StartupWnd()
 
 void CPE_StartupWnd::fillRecentFiles()
 {
-    CPE_RecentFileList* list = CPE_App::Get() ? CPE_App::Get()->GetRecentFileList() : nullptr;
+    CPE_RecentFileList* list = qx::shell::AppRecentFileList();
     if (!list)
         return;
     const QImage image = hostImage(kRecentImageId);
@@ -166,10 +168,4 @@ void CPE_StartupWnd::paintEvent(QPaintEvent*)
         painter.drawImage(
             QPoint(header.left() + 10, header.top() + (header.height() - image.height()) / 2),
             image);
-}
-
-void CPE_StartupWndAppEvent::OnRecentFilesChanged(CPE_RecentFileList*)
-{
-    if (CPE_StartupWnd* page = m_frame ? m_frame->StartPageWnd() : nullptr)
-        page->RefreshRecentFiles();
 }

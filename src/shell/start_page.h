@@ -19,7 +19,8 @@ public:
     static constexpr int kOpenStripId = 96555;
     static constexpr int kMaxRecentButtons = 5;
 
-    CPE_StartupWnd(CMainFrame* frame, QWidget* parent);
+    // `frame` receives the buttons' commands.
+    CPE_StartupWnd(qx::platform::MessageTarget* frame, QWidget* parent);
     ~CPE_StartupWnd() override;
 
     // Rebuilds the recent-files strip from the application's list.
@@ -36,7 +37,7 @@ protected:
 private:
     void fillRecentFiles();
 
-    CMainFrame* m_frame;
+    qx::platform::MessageTarget* m_frame;
     CPE_ToolPane* m_recent = nullptr;
     CPE_ToolPane* m_commands = nullptr;
     CPE_ToolPane* m_open = nullptr;
@@ -48,6 +49,7 @@ public:
     explicit CPE_StartupWndAppEvent(CMainFrame* frame)
         : m_frame(frame)
     {}
+    // Defined with the frame (main_frame_pages.cpp).
     void OnRecentFilesChanged(CPE_RecentFileList* list) override;
 
 private:

@@ -2,7 +2,7 @@
 
 #include "host/app_impl.h"
 #include "host/lang.h"
-#include "shell/main_frame.h"
+#include "shell/shell_text.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -6,8 +6,7 @@
 #include "host/pe_document.h"
 #include "view/doc_view_impl.h"
 #include "view/page_view_facade.h"
-#include "view/page_wnd.h"
-#include "view/view.h"
+#include "view/page_window.h"
 
 #include <QAccessible>
 
@@ -20,7 +19,7 @@ QAccessibleInterface* accessibleOf(void* object)
 
 QAccessibleInterface* makeDocumentObject(const QString&, QObject* object)
 {
-    auto* window = dynamic_cast<CPE_Preview*>(object);
+    auto* window = dynamic_cast<CPE_PageWindow*>(object);
     return window ? new CAccDocumentProxyObject(window) : nullptr;
 }
 
@@ -43,13 +42,13 @@ void qx::view::InstallAccessibleFactory()
 
 // ---- Document ----
 
-CAccDocumentProxyObject::CAccDocumentProxyObject(CPE_Preview* window)
+CAccDocumentProxyObject::CAccDocumentProxyObject(CPE_PageWindow* window)
     : m_window(window)
 {}
 
-CPE_Preview* CAccDocumentProxyObject::preview() const
+CPE_PageWindow* CAccDocumentProxyObject::preview() const
 {
-    return dynamic_cast<CPE_Preview*>(m_window.data());
+    return dynamic_cast<CPE_PageWindow*>(m_window.data());
 }
 
 bool CAccDocumentProxyObject::isValid() const
@@ -76,7 +75,7 @@ QAccessibleInterface* CAccDocumentProxyObject::parent() const
 
 QAccessibleInterface* CAccDocumentProxyObject::child(int index) const
 {
-    CPE_Preview* w = preview();
+    CPE_PageWindow* w = preview();
     if (!w || index < 0 || index >= w->GetPageCount())
         return nullptr;
     IPDE_PageView* pv = w->GetPageView(index);
@@ -85,7 +84,7 @@ QAccessibleInterface* CAccDocumentProxyObject::child(int index) const
 
 int CAccDocumentProxyObject::childCount() const
 {
-    CPE_Preview* w = preview();
+    CPE_PageWindow* w = preview();
     return w ? w->GetPageCount() : 0;
 }
 
@@ -99,19 +98,18 @@ int CAccDocumentProxyObject::indexOfChild(const QAccessibleInterface* child) con
 
 QAccessibleInterface* CAccDocumentProxyObject::childAt(int x, int y) const
 {
-    CPE_Preview* w = preview();
+    CPE_PageWindow* w = preview();
     if (!w)
         return nullptr;
     const QPoint pt = w->mapFromGlobal(QPoint(x, y));
-    CPE_View* view = w->GetView();
-    CPE_DocViewImpl* dv = view ? view->GetDocView() : nullptr;
+    CPE_DocViewImpl* dv = w->GetViewDocView();
     IPDE_PageView* pv = dv ? dv->FindPageViewAtPoint(pt.x(), pt.y(), 0) : nullptr;
     return pv ? accessibleOf(pv->GetAccessibleObject()) : nullptr;
 }
 
 QString CAccDocumentProxyObject::text(QAccessible::Text t) const
 {
-    CPE_Preview* w = preview();
+    CPE_PageWindow* w = preview();
     IPDE_PEDocument* doc = w ? w->GetDocument() : nullptr;
     if (t != QAccessible::Description || !doc)
         return {};
@@ -133,7 +131,7 @@ QAccessible::State CAccDocumentProxyObject::state() const
 
 // ---- Page ----
 
-CAccPageProxyObject::CAccPageProxyObject(CPE_PageViewImpl* pageView, CPE_Preview* window)
+CAccPageProxyObject::CAccPageProxyObject(CPE_PageViewImpl* pageView, CPE_PageWindow* window)
     : m_pageView(pageView)
     , m_window(window)
 {}

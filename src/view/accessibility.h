@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class CPE_Preview;
+class CPE_PageWindow;
 class CPE_PageViewImpl;
 
 namespace qx::view {
@@ -20,7 +20,7 @@ void InstallAccessibleFactory();
 
 class CAccDocumentProxyObject : public QAccessibleInterface {
 public:
-    explicit CAccDocumentProxyObject(CPE_Preview* window);
+    explicit CAccDocumentProxyObject(CPE_PageWindow* window);
 
     bool isValid() const override;
     QObject* object() const override;
@@ -38,14 +38,14 @@ public:
     QAccessible::State state() const override;
 
 private:
-    CPE_Preview* preview() const;
+    CPE_PageWindow* preview() const;
 
     QPointer<QWidget> m_window;
 };
 
 class CAccPageProxyObject : public QAccessibleInterface {
 public:
-    CAccPageProxyObject(CPE_PageViewImpl* pageView, CPE_Preview* window);
+    CAccPageProxyObject(CPE_PageViewImpl* pageView, CPE_PageWindow* window);
 
     // The page view is going away: every answer from now on is that of an invalid object.
     void Disconnect() { m_pageView = nullptr; }

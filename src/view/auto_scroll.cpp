@@ -3,9 +3,7 @@
 #include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "host/tool.h"
-#include "view/page_wnd.h"
-#include "view/splitter.h"
-#include "view/view.h"
+#include "view/page_window.h"
 #include "viewer/page_viewer.h"
 
 #include <QApplication>
@@ -18,12 +16,11 @@ using namespace qx::view;
 
 namespace {
 
-constexpr int kIndicatorSize = 30;
 constexpr int kTickMs = 50;
 
 }  // namespace
 
-AutoScrollController::AutoScrollController(CPE_Preview* ownerWnd)
+AutoScrollController::AutoScrollController(CPE_PageWindow* ownerWnd)
     : owner(ownerWnd)
 {}
 
@@ -147,8 +144,8 @@ void AutoScrollController::Tick()
     IPDE_PDViewer* viewer = owner ? owner->GetViewer() : nullptr;
     if (!viewer)
         return;
-    const CPE_Splitter* splitter = CPE_Splitter::Of(owner);
-    if (owner->GetPageCount() >= 2 && !(splitter && splitter->PaneCount() > 1)) {
+    const IPE_PaneFrame* frame = IPE_PaneFrame::Of(owner);
+    if (owner->GetPageCount() >= 2 && !(frame && frame->PaneCount() > 1)) {
         const int layout = viewer->GetLayoutMode();
         if (layout == 0 || layout == 2) {
             owner->SetLayoutMode(layout + 1);
@@ -175,21 +172,23 @@ void AutoScrollController::Tick()
 
 QImage CPE_TransparentWnd::Symbol()
 {
-    QImage image(kIndicatorSize, kIndicatorSize, QImage::Format_RGB32);
+    QImage image(kAutoScrollIndicatorSize, kAutoScrollIndicatorSize, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter dc(&image);
     dc.setRenderHint(QPainter::Antialiasing, false);
     dc.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
     dc.setBrush(QColor(0xF0, 0xF0, 0xF0));
-    dc.drawEllipse(1, 1, kIndicatorSize - 3, kIndicatorSize - 3);
+    dc.drawEllipse(1, 1, kAutoScrollIndicatorSize - 3, kAutoScrollIndicatorSize - 3);
     dc.setBrush(QColor(0x20, 0x20, 0x20));
-    const int c = kIndicatorSize / 2;
+    const int c = kAutoScrollIndicatorSize / 2;
     const QPolygon up({QPoint(c, 4), QPoint(c - 5, 10), QPoint(c + 5, 10)});
-    const QPolygon down({QPoint(c, kIndicatorSize - 5), QPoint(c - 5, kIndicatorSize - 11),
-        QPoint(c + 5, kIndicatorSize - 11)});
+    const QPolygon down(
+        {QPoint(c, kAutoScrollIndicatorSize - 5), QPoint(c - 5, kAutoScrollIndicatorSize - 11),
+            QPoint(c + 5, kAutoScrollIndicatorSize - 11)});
     const QPolygon left({QPoint(4, c), QPoint(10, c - 5), QPoint(10, c + 5)});
-    const QPolygon right({QPoint(kIndicatorSize - 5, c), QPoint(kIndicatorSize - 11, c - 5),
-        QPoint(kIndicatorSize - 11, c + 5)});
+    const QPolygon right(
+        {QPoint(kAutoScrollIndicatorSize - 5, c), QPoint(kAutoScrollIndicatorSize - 11, c - 5),
+            QPoint(kAutoScrollIndicatorSize - 11, c + 5)});
     for (const QPolygon& p : {up, down, left, right})
         dc.drawPolygon(p);
     dc.drawEllipse(QPoint(c, c), 2, 2);
@@ -228,90 +227,4 @@ void CPE_TransparentWnd::Init(const QRect& square, int scrollX, int scrollY)
 BOOL CPE_TransparentWnd::HitTest(int x, int y) const
 {
     return !m_rect.isEmpty() && m_rect.contains(x, y);
-}
-
-// ---- The page window's part ----
-
-void CPE_Preview::StartAutoScroll()
-{
-    if (!m_autoScroll)
-        m_autoScroll = std::make_unique<AutoScrollController>(this);
-    if (CPE_AppImpl* app = GetApp()) {
-        IPDE_Tool* current = app->GetCurrentTool();
-        if (!current || current->GetName() != QByteArrayLiteral("Hand"))
-            if (IPDE_Tool* hand = app->GetToolByName(QByteArrayLiteral("Hand")))
-                app->SwitchTool(hand, -1);
-    }
-    m_autoScroll->Start(0);
-}
-
-BOOL CPE_Preview::StopAutoScroll()
-{
-    return m_autoScroll ? m_autoScroll->Stop() : 0;
-}
-
-BOOL CPE_Preview::PauseAutoScroll()
-{
-    return m_autoScroll ? m_autoScroll->Pause() : 0;
-}
-
-BOOL CPE_Preview::ResumeAutoScroll()
-{
-    return m_autoScroll && m_autoScroll->state == 1 ? m_autoScroll->Start(0) : 0;
-}
-
-BOOL CPE_Preview::IsAutoScrolling() const
-{
-    return m_autoScroll && m_autoScroll->state == 2;
-}
-
-bool CPE_Preview::IsAutoScrollPaused()
-{
-    return m_autoScroll && m_autoScroll->state == 1;
-}
-
-BOOL CPE_Preview::ReverseAutoScroll()
-{
-    return m_autoScroll ? m_autoScroll->Reverse() : 0;
-}
-
-bool CPE_Preview::HandleAutoScrollKey(int key)
-{
-    return m_autoScroll && m_autoScroll->HandleKey(key);
-}
-
-bool CPE_Preview::IsAutoScrollIndicatorShown()
-{
-    return m_indicator && m_indicator->IsShown();
-}
-
-void CPE_Preview::HideAutoScrollIndicator()
-{
-    if (!IsAutoScrollIndicatorShown())
-        return;
-    update(m_indicator->GetRect());
-    m_indicator->Hide();
-    StopAutoScroll();
-}
-
-void CPE_Preview::OnMiddleButtonDown(const QPoint& pt)
-{
-    if (QWidget::mouseGrabber())
-        return;
-    CPE_Splitter* splitter = CPE_Splitter::Of(this);
-    if (splitter)
-        splitter->StopAutoScrollOthers(this);
-    if (!m_indicator)
-        m_indicator = std::make_unique<CPE_TransparentWnd>();
-    IPDE_PEDocument* doc = GetDocument();
-    const bool embedded = doc && doc->IsEmbedded();
-    if (!m_indicator->IsShown() || embedded) {
-        m_indicator->Init(QRect(pt.x(), pt.y(), kIndicatorSize, kIndicatorSize),
-            m_viewer ? m_viewer->GetScrollX() : 0, m_viewer ? m_viewer->GetScrollY() : 0);
-        update(m_indicator->GetRect());
-    } else if (splitter) {
-        splitter->StopAutoScrollAll();
-    } else {
-        HideAutoScrollIndicator();
-    }
 }

@@ -9,12 +9,15 @@
 #include <QImage>
 #include <QRect>
 
-class CPE_Preview;
+class CPE_PageWindow;
 class QPainter;
+
+// The side of the indicator's square, in pixels.
+inline constexpr int kAutoScrollIndicatorSize = 30;
 
 class AutoScrollController {
 public:
-    explicit AutoScrollController(CPE_Preview* owner);
+    explicit AutoScrollController(CPE_PageWindow* owner);
 
     // 0 when running; else sends the start event, picks the directions (unless kept) and starts
     // the timer.
@@ -34,7 +37,7 @@ public:
     // One timer tick.
     void Tick();
 
-    CPE_Preview* owner = nullptr;
+    CPE_PageWindow* owner = nullptr;
     int stepX = 2;
     int stepY = 2;
     int dirX = 0;   // 0 right, 1 left

@@ -170,6 +170,11 @@ IPE_AnnotViewDrawer* annotDrawer()
 
 }  // namespace
 
+CPE_Preview* CPE_DocViewImpl::GetPreview() const
+{
+    return m_view ? m_view->GetPreview() : nullptr;
+}
+
 qx::pdfcore::OCContext* CPE_DocViewImpl::GetOCContext()
 {
     qx::pdfcore::Document* pdf = m_document ? m_document->GetPDFDocument() : nullptr;

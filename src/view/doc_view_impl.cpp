@@ -1,13 +1,6 @@
 #include "view/doc_view_impl.h"
 
-#include "view/view.h"
-
 #include <algorithm>
-
-CPE_Preview* CPE_DocViewImpl::GetPreview() const
-{
-    return m_view ? m_view->GetPreview() : nullptr;
-}
 
 void CPE_DocViewImpl::RemovePageView(IPDE_PageView* pv)
 {

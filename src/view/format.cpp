@@ -3,7 +3,7 @@
 #include "document/content_provider.h"
 #include "host/app_impl.h"
 #include "host/lang.h"
-#include "view/page_wnd.h"
+#include "view/page_window.h"
 
 #include <QComboBox>
 #include <QDialog>

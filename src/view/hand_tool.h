@@ -7,22 +7,13 @@
 
 #include "host/app_impl.h"
 #include "host/builtin_tools.h"
+#include "view/view_cursors.h"
 
 #include <QPoint>
 
 class IPE_PageWndInputHost;
 
 namespace qx::view {
-
-// Cursor resources of the view tools.
-inline constexpr int kCursorClosedHand = 6658;
-inline constexpr int kCursorGuide = 6659;
-// A dragged guide whose line runs vertically (6664) or horizontally (6662) on the screen.
-inline constexpr int kCursorGuideAcross = 6664;
-inline constexpr int kCursorGuideAlong = 6662;
-inline constexpr int kCursorOpenHand = 6660;
-inline constexpr int kCursorFullScreen = 6661;
-inline constexpr int kCursorLink = 6663;
 
 // The main frame's hover setting (its copy of the HandToolSelection preference, on by default).
 void SetHandToolHoverSelection(bool on);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pdfcore/object.h"
+#include "view/ruler.h"
 #include "view/view_wnd.h"
 
 class CPE_Preview;
@@ -27,7 +28,7 @@ inline constexpr int kCmdHideRulers = 3285;
 int RulerThickness();
 }  // namespace qx::view
 
-class CPE_ShowView : public CPE_ViewWnd {
+class CPE_ShowView : public CPE_ViewWnd, public IPE_RulerHost {
 public:
     CPE_ShowView();
     ~CPE_ShowView() override;
@@ -53,11 +54,11 @@ public:
     BOOL IsRulerTracking() const;
     void SetRulerOrigins(int horizontal, int vertical);
     void SetRulerZoom(double zoom);
-    void DrawRulerMarks(unsigned flags, int x, int y);
-    void ClearRulerMarks();
+    void DrawRulerMarks(unsigned flags, int x, int y) override;
+    void ClearRulerMarks() override;
     void ResetRulerMarks();
     void PaintRulerCorner();
-    void ShowRulerMenu();
+    void ShowRulerMenu() override;
     // The ruler and guide commands; false for other ids.
     bool OnCommand(int id);
     int MarkX() const { return m_markX; }

@@ -1,6 +1,6 @@
 #include "view/page_num_view.h"
 
-#include "view/page_wnd.h"
+#include "view/page_window.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -19,7 +19,7 @@ QFont badgeFont(int pixelHeight)
 
 }  // namespace
 
-CPE_PageNumView::CPE_PageNumView(CPE_Preview* owner)
+CPE_PageNumView::CPE_PageNumView(CPE_PageWindow* owner)
     : QWidget(owner)
     , m_owner(owner)
 {}

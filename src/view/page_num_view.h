@@ -5,13 +5,13 @@
 #include <QFont>
 #include <QWidget>
 
-class CPE_Preview;
+class CPE_PageWindow;
 
 class CPE_PageNumView : public QWidget {
 public:
     static constexpr int kId = 133456;
 
-    explicit CPE_PageNumView(CPE_Preview* owner);
+    explicit CPE_PageNumView(CPE_PageWindow* owner);
     // Created as a hidden child of its owner.
     void Create();
 
@@ -21,7 +21,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override {}
 
 private:
-    CPE_Preview* m_owner;
+    CPE_PageWindow* m_owner;
     QFont m_large;
     QFont m_small;
 };

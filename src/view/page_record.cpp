@@ -10,8 +10,8 @@
 #include "pdfcore/render.h"
 #include "view/doc_view_impl.h"
 #include "view/page_view.h"
-#include "view/page_wnd.h"
-#include "view/view.h"
+#include "view/page_window.h"
+#include "view/view_document.h"
 #include "viewer/page_viewer.h"
 
 #include <QPainter>
@@ -46,7 +46,7 @@ QRect toQRect(const IntRect& r)
 
 }  // namespace
 
-PageRecord::PageRecord(CPE_Preview* window, IPDE_PEPage* page)
+PageRecord::PageRecord(CPE_PageWindow* window, IPDE_PEPage* page)
     : owner(window)
 {
     pageIndex = page->GetPageIndex();

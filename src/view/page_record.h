@@ -14,7 +14,7 @@
 #include <vector>
 
 class CReader_Annot;
-class CPE_Preview;
+class CPE_PageWindow;
 class IPDE_PEPage;
 class PageRecord;
 class IPDE_PageView;
@@ -49,7 +49,7 @@ public:
     using Rect = qx::pdfcore::Rect;
     using Matrix = qx::pdfcore::Matrix;
 
-    PageRecord(CPE_Preview* owner, IPDE_PEPage* page);
+    PageRecord(CPE_PageWindow* owner, IPDE_PEPage* page);
     ~PageRecord();
     PageRecord(const PageRecord&) = delete;
     PageRecord& operator=(const PageRecord&) = delete;
@@ -58,7 +58,7 @@ public:
     void CloseDown();
 
     int pageIndex = 0;
-    CPE_Preview* owner = nullptr;
+    CPE_PageWindow* owner = nullptr;
     IPDE_PageView* pageView = nullptr;
     BOOL shown = 0;
     BOOL notifiedVisible = 0;

@@ -11,8 +11,7 @@
 #include "view/accessibility.h"
 #include "view/doc_view_impl.h"
 #include "view/page_record.h"
-#include "view/page_wnd.h"
-#include "view/view.h"
+#include "view/page_window.h"
 #include "viewer/page_viewer.h"
 #include "viewer/text_page.h"
 
@@ -166,7 +165,7 @@ CPE_PageViewImpl::~CPE_PageViewImpl()
         m_accessible->Disconnect();
 }
 
-CPE_Preview* CPE_PageViewImpl::GetPreviewWnd() const
+CPE_PageWindow* CPE_PageViewImpl::GetPreviewWnd() const
 {
     return m_preview;
 }
@@ -339,14 +338,14 @@ BOOL CPE_PageViewImpl::GoToDestination(int fitType, const std::vector<float>* pa
 
 BOOL CPE_PageViewImpl::GoToExplicitDest(int fitType, const std::vector<float>* params)
 {
-    CPE_View* view = m_preview ? m_preview->GetView() : nullptr;
+    CPE_PageWindow* view = m_preview;
     IPDE_PEDocument* doc = m_page ? m_page->GetDocument() : nullptr;
     qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
     if (view && pdf) {
         qx::pdfcore::coreRun([&] {
             const qx::pdfcore::Object dest = qx::view::BuildExplicitDest(
                 *pdf, GetPageIndex(), fitType, params ? *params : std::vector<float> {});
-            view->GoToPage(GetPageIndex(), &dest);
+            view->GoToPageInView(GetPageIndex(), &dest);
         });
     }
     return 1;
@@ -354,8 +353,8 @@ BOOL CPE_PageViewImpl::GoToExplicitDest(int fitType, const std::vector<float>* p
 
 BOOL CPE_PageViewImpl::GoToPage()
 {
-    if (CPE_View* view = m_preview ? m_preview->GetView() : nullptr)
-        view->GoToPage(GetPageIndex(), nullptr);
+    if (m_preview)
+        m_preview->GoToPageInView(GetPageIndex(), nullptr);
     return 1;
 }
 
@@ -416,8 +415,7 @@ void* CPE_PageViewImpl::GetAccessibleObject()
 
 IPDE_DocView* CPE_PageViewImpl::GetDocView()
 {
-    CPE_View* view = m_preview ? m_preview->GetView() : nullptr;
-    return view ? view->GetDocView() : nullptr;
+    return m_preview ? m_preview->GetViewDocView() : nullptr;
 }
 
 void CPE_PageViewImpl::RemoveGuideY(int index)

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class CPE_Preview;
+class CPE_PageWindow;
 class IPDE_PEDocument;
 class PageRecord;
 
@@ -80,7 +80,7 @@ public:
     IPDE_DocView* GetDocView() override;
 
     // ---- Own slots ----
-    CPE_Preview* GetPreviewWnd() const;
+    CPE_PageWindow* GetPreviewWnd() const;
     BOOL GoToExplicitDest(int fitType, const std::vector<float>* params);
     BOOL GoToPage();
     int GetPageIndex() override;
@@ -125,7 +125,7 @@ private:
     std::vector<float> m_guidesY;
     std::vector<float> m_guidesX;
     IPDE_PEPage* m_page;
-    CPE_Preview* m_preview;
+    CPE_PageWindow* m_preview;
     PageRecord* m_record;
     // Made on first request; registered with Qt, which deletes it.
     CAccPageProxyObject* m_accessible = nullptr;

@@ -12,6 +12,7 @@
 #include "pdfcore/geometry.h"
 #include "pdfcore/object.h"
 #include "view/page_view.h"
+#include "view/page_window.h"
 #include "view/page_wnd_input.h"
 #include "view/view_commands.h"
 #include "view/view_wnd.h"
@@ -72,16 +73,6 @@ inline constexpr MessageId kMsgPageLoaded = WM_USER + 48;     // wParam page fac
 inline constexpr MessageId kMsgReopenAfterSave = 2024;        // lParam heap QString*
 inline constexpr MessageId kMsgCloseDocument = 2025;
 
-// Timers of the page window.
-inline constexpr int kTimerAutoScroll = 0;
-inline constexpr int kTimerHistory = 2;
-inline constexpr int kTimerRender = 9;
-inline constexpr int kTimerTransition = 10;
-inline constexpr int kTimerHandNext = 11;
-inline constexpr int kTimerHandPrev = 12;
-inline constexpr int kTimerRecalcSizes = 14;
-inline constexpr int kTimerHover = 15;
-
 // Commands.
 inline constexpr int kCmdToggleToolbars = 3204;
 inline constexpr int kCmdCopy = 57634;
@@ -97,10 +88,6 @@ inline constexpr int SB_THUMBTRACK = 5;
 inline constexpr int SB_TOP = 6, SB_LEFT = 6;
 inline constexpr int SB_BOTTOM = 7, SB_RIGHT = 7;
 inline constexpr int SB_ENDSCROLL = 8;
-
-// The fixed zoom steps; the first and last are the zoom limits.
-inline constexpr std::array<double, 19> kZoomSteps = {0.0833, 0.125, 0.25, 0.3333, 0.5, 0.6667,
-    0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0, 16.0, 32.0, 64.0};
 
 // The visual theme's page workspace colour (an invalid colour: the palette's dark colour).
 void SetWorkspaceColorSource(std::function<QColor()> source);
@@ -124,10 +111,10 @@ public:
 
 class CPE_PageThumbPopup;
 
-class CPE_Preview : public CPE_ViewWnd, public IPE_PageWndInputHost {
+class CPE_Preview : public CPE_PageWindow {
 public:
     // The link to the input methods for an editor editing text in place.
-    CPDE_InputMethod* GetInputMethod() const { return m_inputMethod.get(); }
+    CPDE_InputMethod* GetInputMethod() const override { return m_inputMethod.get(); }
 
     using IntRect = qx::pdfcore::IntRect;
 
@@ -142,16 +129,18 @@ public:
     void CreateViewer();
     void InitViewerSettings();
     CPE_View* GetView() const { return m_view; }
-    CPE_ViewDocument* GetViewDocument() const { return m_document; }
-    IPDE_PDViewer* GetViewer() const { return m_viewer; }
+    CPE_ViewDocument* GetViewDocument() const override { return m_document; }
+    IPDE_PDViewer* GetViewer() const override { return m_viewer; }
+    CPE_DocViewImpl* GetViewDocView() const override;
+    void GoToPageInView(int page, const qx::pdfcore::Object* dest) override;
     CPE_ShowView* GetContainer() const { return m_container; }
     void SetChildFrame(QWidget* frame) { m_childFrame = frame; }
 
     // ---- Page records ----
     PageRecord* GetPageRecord(int page);
-    IPDE_PageView* GetPageView(int page);
-    IPDE_PEPage* GetPage(int page) const;
-    int GetPageCount() const;
+    IPDE_PageView* GetPageView(int page) override;
+    IPDE_PEPage* GetPage(int page) const override;
+    int GetPageCount() const override;
     int GetPageRecordCount() const { return m_pageRecordCount; }
     // The page preview of scroll-box drags, null before the first drag.
     CPE_PageThumbPopup* GetThumbPopup() const { return m_thumbPopup.get(); }
@@ -166,10 +155,10 @@ public:
     void UpdatePageVisibility();
     // Around a page operation of the document (page_wnd_pageops.cpp): the records of the old
     // pages are closed before, the new ones made and the pages re-read after.
-    void BeginPageChange();
-    void EndPageChange();
+    void BeginPageChange() override;
+    void EndPageChange() override;
     void InvalidateAnnotsOfSubtype(const QByteArray* subtype);
-    int GetCurrentPage() const { return m_currentPage; }
+    int GetCurrentPage() const override { return m_currentPage; }
     int GetOpenPage() const { return m_openPage; }
 
     // ---- Painting and rendering ----
@@ -206,7 +195,7 @@ public:
     BOOL IsLinkedPane() const { return m_linkedPane; }
 
     // ---- Navigation, scrolling and zoom ----
-    void ShowPage(int page, BOOL scrollToTop);
+    void ShowPage(int page, BOOL scrollToTop) override;
     void GoToPage(int page, float x, float y);
     void GoToDestination(const qx::pdfcore::Object& dest);
     void CenterOnPagePoint(int page, float x, float y);
@@ -223,7 +212,7 @@ public:
     };
     ViewState GetViewState();
     void ChangeLayoutMode(int mode);
-    void SetLayoutMode(int mode);
+    void SetLayoutMode(int mode) override;
     void ToggleCoverPage();
     void SetReverseOrder(BOOL reverse);
     void RotateClockwise();
@@ -234,7 +223,7 @@ public:
     void GoBackView();
     void GoForwardView();
     void SyncLinkedPane(int page, float x, float y);
-    QPoint ScrollBy(int dx, int dy, int flag);
+    QPoint ScrollBy(int dx, int dy, int flag) override;
     void SetScrollX(int x);
     void SetScrollY(int y, int flag);
     void UpdateHorzScroll(int oldX, BOOL quiet);
@@ -270,13 +259,13 @@ public:
     // The middle button at a client point: shows or hides the indicator.
     void OnMiddleButtonDown(const QPoint& pt);
     AutoScrollController* GetAutoScroll() const { return m_autoScroll.get(); }
-    CPE_TransparentWnd* GetAutoScrollIndicator() const { return m_indicator.get(); }
+    CPE_TransparentWnd* GetAutoScrollIndicator() const override { return m_indicator.get(); }
     BOOL IsShowLineWeights() const { return m_showLineWeights; }
     void SetScrollBarsShown(BOOL shown) { m_scrollBarsShown = shown; }
     BOOL AreScrollBarsShown() const { return m_scrollBarsShown; }
     // Scrolls by (0, -amount) and updates the vertical scroll bar quietly.
     void WheelScroll(int amount) override;
-    CPE_PageWndInput* GetInput() const { return m_input.get(); }
+    CPE_PageWndInput* GetInput() const override { return m_input.get(); }
     // The centre of the current page's first text-selection rectangle; false without one.
     bool GetSelectionCenter(QPoint* out);
     void UpdatePageIndicator();
@@ -288,8 +277,8 @@ public:
     static constexpr int kGuideHorizontal = 30;
     static constexpr int kGuideVertical = 31;
     // A guide along the client line across the current page; its index, -1 outside the page.
-    int AddGuideAtY(int clientY);
-    int AddGuideAtX(int clientX);
+    int AddGuideAtY(int clientY) override;
+    int AddGuideAtX(int clientX) override;
     // The kind of guide within 3 pixels of the point (30, 31), 0 for none.
     int HitTestGuide(int x, int y);
     int BeginGuideDrag(int x, int y);
@@ -310,10 +299,10 @@ public:
     };
     const GuideSelection& GetGuideSelection() const { return m_guideSel; }
     // The current page's rectangle in client pixels (empty without one).
-    QRect CurrentPageClientRect();
+    QRect CurrentPageClientRect() override;
     // The XOR lines over the page (slot 1 a pull from a ruler, 2 a dragged guide); an empty line
     // takes the slot's line away.
-    void SetXorLine(int slot, const QLine& line, unsigned colorRef);
+    void SetXorLine(int slot, const QLine& line, unsigned colorRef) override;
     QLine GetXorLine(int slot) const { return m_xorLines[slot & 1].line; }
     // The inverted one-pixel frame of a tool's drag (client pixels); an empty rectangle hides it.
     void SetDragFrame(const QRect& rect);

@@ -2,13 +2,13 @@
 // drawing), the XOR lines drawn over the page while a guide is pulled or dragged, and the
 // page-number badge's placement.
 #include "view/auto_scroll.h"
-#include "view/hand_tool.h"
 #include "view/page_container.h"
 #include "view/page_num_view.h"
 #include "view/page_record.h"
 #include "view/page_view_facade.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
+#include "view/view_cursors.h"
 #include "viewer/page_viewer.h"
 
 #include "pdfcore/boundary.h"

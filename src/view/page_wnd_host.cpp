@@ -201,3 +201,14 @@ void CPE_Preview::SetPageSizeText(int page)
         tip->update();
     }
 }
+
+CPE_DocViewImpl* CPE_Preview::GetViewDocView() const
+{
+    return m_view ? m_view->GetDocView() : nullptr;
+}
+
+void CPE_Preview::GoToPageInView(int page, const qx::pdfcore::Object* dest)
+{
+    if (m_view)
+        m_view->GoToPage(page, dest);
+}

@@ -8,10 +8,9 @@
 #include "host/preferences.h"
 #include "platform/prompts.h"
 #include "platform/web_address.h"
-#include "view/hand_tool.h"
 #include "view/page_container.h"
 #include "view/page_view_facade.h"
-#include "view/zoom_tool.h"
+#include "view/view_cursors.h"
 #include "viewer/text_link.h"
 #include "viewer/text_page.h"
 

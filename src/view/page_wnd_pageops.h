@@ -2,11 +2,11 @@
 #pragma once
 
 #include "host/handlers.h"
-#include "view/page_wnd.h"
+#include "view/page_window.h"
 
 class CPE_PageOpsListener : public IReader_POEventHandler {
 public:
-    explicit CPE_PageOpsListener(CPE_Preview* window)
+    explicit CPE_PageOpsListener(CPE_PageWindow* window)
         : m_window(window)
     {}
 
@@ -44,5 +44,5 @@ private:
         if (doc && doc == m_window->GetDocument())
             m_window->EndPageChange();
     }
-    CPE_Preview* m_window;
+    CPE_PageWindow* m_window;
 };

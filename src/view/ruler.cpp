@@ -1,8 +1,7 @@
 #include "view/ruler.h"
 
 #include "host/app_impl.h"
-#include "view/page_container.h"
-#include "view/page_wnd.h"
+#include "view/page_window.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -296,7 +295,7 @@ void CPE_RulerView::mouseMoveEvent(QMouseEvent* event)
     const QPoint pt = event->position().toPoint();
     DrawGuidePreview(pt);
     m_moved = 1;
-    if (auto* container = dynamic_cast<CPE_ShowView*>(parentWidget())) {
+    if (auto* container = dynamic_cast<IPE_RulerHost*>(parentWidget())) {
         const QPoint p = toPreview(pt);
         container->DrawRulerMarks(0, p.x(), p.y());
     }
@@ -305,7 +304,7 @@ void CPE_RulerView::mouseMoveEvent(QMouseEvent* event)
 void CPE_RulerView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        if (auto* container = dynamic_cast<CPE_ShowView*>(parentWidget()))
+        if (auto* container = dynamic_cast<IPE_RulerHost*>(parentWidget()))
             container->ShowRulerMenu();
         return;
     }
@@ -314,7 +313,7 @@ void CPE_RulerView::mouseReleaseEvent(QMouseEvent* event)
     if (m_preview && m_preview->IsAutoScrollPaused())
         m_preview->ResumeAutoScroll();
     if (m_dragging && m_moved && m_preview) {
-        if (auto* container = dynamic_cast<CPE_ShowView*>(parentWidget()))
+        if (auto* container = dynamic_cast<IPE_RulerHost*>(parentWidget()))
             container->ClearRulerMarks();
         if (m_previewDrawn)
             m_preview->SetXorLine(1, QLine(), 0);

@@ -5,11 +5,20 @@
 
 #include "view/view_wnd.h"
 
-class CPE_Preview;
+class CPE_PageWindow;
 
 namespace qx::view {
 inline constexpr unsigned kRulerPreviewColor = 0x3769FF;  // COLORREF of the pulled guide line
 }  // namespace qx::view
+
+// The container the rulers sit in, as a ruler sees it (CPE_ShowView).
+class IPE_RulerHost {
+public:
+    virtual ~IPE_RulerHost() = default;
+    virtual void DrawRulerMarks(unsigned flags, int x, int y) = 0;
+    virtual void ClearRulerMarks() = 0;
+    virtual void ShowRulerMenu() = 0;
+};
 
 class CPE_RulerView : public CPE_ViewWnd {
 public:
@@ -17,7 +26,7 @@ public:
 
     void SetOrientation(int orientation) { m_orientation = orientation; }
     int GetOrientation() const { return m_orientation; }
-    void SetPreview(CPE_Preview* preview) { m_preview = preview; }
+    void SetPreview(CPE_PageWindow* preview) { m_preview = preview; }
     void SetOrigin(int origin) { m_origin = origin; }
     int GetOrigin() const { return m_origin; }
     // Ignored unless positive.
@@ -70,7 +79,7 @@ private:
     int m_origin = 0;
     unsigned m_backColor = 0xFFFFFF;
     unsigned m_tickColor = 0;
-    CPE_Preview* m_preview = nullptr;
+    CPE_PageWindow* m_preview = nullptr;
     int m_orientation = 1;
     BOOL m_dragging = 0;
     BOOL m_moved = 0;

@@ -588,6 +588,12 @@ void CPE_Splitter::SetSplitMode(int mode)
     }
 }
 
+void CPE_Splitter::OnPaneScrollArrows(int bar, bool enabled)
+{
+    if (!IsSplit() && isEnabled())
+        ShowScrollBar(bar, enabled ? 1 : 0);
+}
+
 void CPE_Splitter::ShowScrollBar(int bar, BOOL show)
 {
     if (PaneCount() != 1)

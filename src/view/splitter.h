@@ -9,6 +9,7 @@
 
 #include "host/host_types.h"
 #include "pdfcore/object.h"
+#include "view/view_wnd.h"
 
 #include <QWidget>
 
@@ -27,7 +28,7 @@ inline constexpr unsigned SBS_VERT = 1;
 int ScrollCodeOfAction(const QScrollBar* bar, int action);
 }  // namespace qx::view
 
-class CPE_Splitter : public QWidget {
+class CPE_Splitter : public QWidget, public IPE_PaneFrame {
 public:
     // Makes a view of the frame's document (its initial update done), and ends one.
     struct PaneHooks {
@@ -71,7 +72,7 @@ public:
     CPE_View* GetPane(int row, int column) const;
     int GetRowCount() const { return m_rows; }
     int GetColumnCount() const { return m_columns; }
-    int PaneCount() const { return m_rows * m_columns; }
+    int PaneCount() const override { return m_rows * m_columns; }
     // Columns outer, rows inner.
     QList<CPE_View*> Panes() const;
     CPE_View* GetActivePane() const;
@@ -91,6 +92,8 @@ public:
     int GetSavedLayout() const { return m_savedLayout; }
     // bar 0 horizontal, 1 vertical, 3 both; only while one pane is shown.
     void ShowScrollBar(int bar, BOOL show);
+    // Shows the bar exactly while its arrows are enabled when the frame is not split.
+    void OnPaneScrollArrows(int bar, bool enabled) override;
     // A module hides or shows the view scroll bars.
     void SetScrollBarsSuppressed(BOOL suppressed);
     BOOL AreScrollBarsSuppressed() const { return m_suppressed; }

@@ -1,7 +1,5 @@
 #include "view/view_wnd.h"
 
-#include "view/splitter.h"
-
 #include <QPainter>
 #include <QScrollBar>
 
@@ -9,6 +7,14 @@
 
 using qx::pdfcore::IntRect;
 using namespace qx::view;
+
+IPE_PaneFrame* IPE_PaneFrame::Of(const QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* frame = dynamic_cast<IPE_PaneFrame*>(w))
+            return frame;
+    return nullptr;
+}
 
 CPE_ViewWnd::CPE_ViewWnd(QWidget* parent)
     : MessageWindowOf<QWidget>(parent)
@@ -90,9 +96,8 @@ void CPE_ViewWnd::EnableScrollBar(int bar, unsigned arrows)
     if (!control)
         return;
     // A frame's splitter that is not split shows the bar exactly while its arrows are enabled.
-    if (CPE_Splitter* splitter = CPE_Splitter::Of(this);
-        splitter && !splitter->IsSplit() && splitter->isEnabled())
-        splitter->ShowScrollBar(bar & 1, arrows == ESB_ENABLE_BOTH);
+    if (IPE_PaneFrame* frame = IPE_PaneFrame::Of(this))
+        frame->OnPaneScrollArrows(bar & 1, arrows == ESB_ENABLE_BOTH);
     control->setEnabled(arrows != ESB_DISABLE_BOTH);
 }
 

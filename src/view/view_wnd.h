@@ -42,6 +42,17 @@ struct ScrollInfo {
 
 }  // namespace qx::view
 
+// The frame splitter above the view windows, as those windows see it (CPE_Splitter).
+class IPE_PaneFrame {
+public:
+    virtual ~IPE_PaneFrame() = default;
+    virtual int PaneCount() const = 0;
+    // A pane's scroll-bar arrows were enabled or disabled (bar 0 horizontal, 1 vertical).
+    virtual void OnPaneScrollArrows(int bar, bool enabled) = 0;
+    // The nearest frame among the parents of a widget, null when there is none.
+    static IPE_PaneFrame* Of(const QWidget* widget);
+};
+
 class CPE_ViewWnd : public qx::platform::MessageWindowOf<QWidget> {
 public:
     explicit CPE_ViewWnd(QWidget* parent = nullptr);

@@ -1,7 +1,7 @@
 // The XOR figure overlay of the page display windows, kept per window.
 #include "view/xor_figures.h"
 
-#include "view/page_wnd.h"
+#include "view/page_window.h"
 
 #include <QObject>
 #include <QPainter>
@@ -36,7 +36,7 @@ QRect areaOf(const XorFigure& f)
 
 bool ToggleXorFigure(QWidget* pageWindow, const XorFigure& figure)
 {
-    if (!dynamic_cast<CPE_Preview*>(pageWindow))
+    if (!dynamic_cast<CPE_PageWindow*>(pageWindow))
         return false;
     auto found = overlays().find(pageWindow);
     if (found == overlays().end()) {

@@ -4,27 +4,18 @@
 #pragma once
 
 #include "host/builtin_tools.h"
+#include "view/view_cursors.h"
 
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
 
-class QCursor;
-
 namespace qx::view {
-
-// Cursor resources of the marquee zoom tool.
-inline constexpr int kCursorZoomIn = 6666;
-inline constexpr int kCursorZoomOut = 6667;
-inline constexpr int kCursorNoZoom = 6668;
 
 // The zoom limits.
 inline constexpr double kZoomToolMax = 64.0;
 inline constexpr double kZoomToolMin = 0.0833;
-
-// The cursor drawn for one of the zoom tool's cursor resources, null for any other id.
-const QCursor* ZoomToolCursor(int resourceId);
 
 }  // namespace qx::view
 
