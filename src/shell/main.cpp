@@ -2,12 +2,17 @@
 //
 // QX_TEST_SNAPSHOT=<png path>: once the first page of the first document has been drawn, the
 // main window's picture is written there and the program ends (for the end-to-end test).
+// QX_BENCH_FIRST_PAGE=1: once that page has been drawn, the resident memory is printed and the
+// program ends (for timing start-up as a whole process).
 #include "shell/app.h"
 #include "shell/command_line.h"
 #include "shell/main_frame.h"
 #include "shell/shell_hooks.h"
 
+#include <cstdio>
+
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSessionManager>
@@ -60,6 +65,17 @@ int main(int argc, char** argv)
                 const bool saved = frame && frame->grab().save(snapshot, "PNG");
                 QApplication::exit(saved ? 0 : 3);
             });
+        });
+    }
+    if (qEnvironmentVariableIntValue("QX_BENCH_FIRST_PAGE")) {
+        qx::shell::SetFirstPageRenderedListener([](QWidget*) {
+            QFile status(QStringLiteral("/proc/self/status"));
+            if (status.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : status.readAll().split('\n'))
+                    if (line.startsWith("VmRSS:"))
+                        std::printf("first page shown, %s\n", line.simplified().constData());
+            std::fflush(stdout);
+            QTimer::singleShot(0, [] { QApplication::exit(0); });
         });
     }
     // A session end is refused while a document refuses to close.

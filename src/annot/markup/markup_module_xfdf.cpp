@@ -148,11 +148,12 @@ BOOL CPDE_MarkupAnnotModule::ImportXfdf(IPDE_PEDocument* document, const QString
                 break;
             }
         }
-        if (CPDE_Annot* annot = ImportAnnotXfdf(document, list[k], notify)) {
-            document->SetModified();
+        if (CPDE_Annot* annot = ImportAnnotXfdf(document, list[k], notify))
             imported.emplace_back(list[k], annot);
-        }
     }
+    // Once for the whole file: each call redraws the document tabs.
+    if (!imported.empty())
+        document->SetModified();
     // Replies read before the comment they answer are linked now.
     for (const auto& [element, annot] : imported) {
         auto* markup = dynamic_cast<CPDE_MarkupAnnot*>(annot);
