@@ -137,20 +137,20 @@ if want "program start" || want "resident"; then
   Xvfb "$disp" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
   export DISPLAY=$disp
   for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-  mkdir -p "$work/home"
-  ours_start() {  # file: prints ms and resident kB
-    local t0 t1 o
-    t0=$(now)
-    o=$(HOME=$work/home QX_BENCH_FIRST_PAGE=1 timeout 60 "$bin/QuorixPDF" "$1" 2>/dev/null)
-    t1=$(now)
-    echo "$(ms "$t0" "$t1") $(sed -n 's/.*VmRSS: \([0-9]*\) kB.*/\1/p' <<<"$o")"
+  mkdir -p "$work/home"; chmod 700 "$work/home"
+  ours_start() {  # file: prints ms and resident kB, as the program tells them
+    local o
+    o=$(HOME=$work/home XDG_RUNTIME_DIR=$work/home QX_BENCH_FIRST_PAGE=$(now) \
+      timeout 60 "$bin/QuorixPDF" "$1" 2>/dev/null)
+    sed -n 's/.*after \([0-9.]*\) ms.*VmRSS: \([0-9]*\) kB.*/\1 \2/p' <<<"$o"
   }
   peer_start() {  # file: until the viewer's window is shown
     local t0 t1 pid rss
     t0=$(now)
     "$viewer" "$1" >/dev/null 2>&1 & pid=$!
     for _ in $(seq 3000); do
-      xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 && break
+      # The viewer names its window after the file (it sets no _NET_WM_PID).
+      xdotool search --onlyvisible --name "$(basename "$1")" >/dev/null 2>&1 && break
       sleep 0.002
     done
     t1=$(now)
