@@ -50,7 +50,8 @@ if [ ${#files[@]} -eq 0 ]; then
     rest=$(( 1611 - reps * n ))
     [ "$rest" -gt 0 ] && args+=("${files[1]}" "1-$rest")
     qpdf --empty --pages "${args[@]}" -- "$work/p1611.pdf" 2>/dev/null
-    qpdf --empty --pages "$big" "$big" "1-$(( 516 - n ))" -- "$work/p516.pdf" 2>/dev/null
+    [ "$n" -lt 516 ] && [ $(( 516 - n )) -le "$n" ] &&
+      qpdf --empty --pages "$big" "$big" "1-$(( 516 - n ))" -- "$work/p516.pdf" 2>/dev/null
   fi
 fi
 long=()
