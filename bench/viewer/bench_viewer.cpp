@@ -110,11 +110,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM",
         qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                              : qgetenv("QT_QPA_PLATFORM"));
-    // The viewer's path to its first picture needs no GUI application object: --startup makes
-    // none, so that the process holds what that path loads and runs, as mutool's does.
+    // The viewer's path to its first picture, and the search, need no GUI application object:
+    // --startup and --search make none, so that the process holds what that path loads and
+    // runs, as mutool's does.
     std::optional<QGuiApplication> app;
-    if (std::none_of(
-            argv + 1, argv + argc, [](const char* a) { return !std::strcmp(a, "--startup"); }))
+    if (std::none_of(argv + 1, argv + argc, [](const char* a) {
+            return !std::strcmp(a, "--startup") || !std::strcmp(a, "--search");
+        }))
         app.emplace(argc, argv);
     QString path;
     QString password;
