@@ -129,7 +129,7 @@ int CPDE_TextPageImpl::Reparse()
 namespace {
 
 // One character as text; an ASCII one shares a string made once instead of allocating its own.
-QString charText(char32_t c)
+QString oneCharText(char32_t c)
 {
     static const std::array<QString, 128> ascii = [] {
         std::array<QString, 128> table;
@@ -188,7 +188,7 @@ void CPDE_TextPageImpl::build(const qx::pdfcore::TextPage& text)
             c.line = int(l);
             c.core = k;
             if (cc.unicode)
-                c.text = charText(cc.unicode);
+                c.text = oneCharText(cc.unicode);
             m_coreToIndex[std::size_t(k)] = int(m_chars.size());
             m_chars.push_back(c);
         }
