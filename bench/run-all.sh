@@ -7,8 +7,9 @@
 #                medians, and the min-max of ours
 #   --bin DIR    where the bench programs and QuorixPDF are (default build/bin)
 #   --only REGEX rows whose job matches REGEX
-#   FILE...      PDF files for the rows on real files (default: every PDF under /usr/share/doc,
-#                unpacked, and a 516-page and a 1611-page file made from them with qpdf)
+#   FILE...      PDF files for the rows on real files (default: the three largest PDFs under
+#                /usr/share/doc, unpacked, and a 516-page and a 1611-page file made from them with
+#                qpdf); the program's start-up and memory use those of 500 pages or more
 #
 # Peers: mutool 1.21 (mupdf-tools), the MuPDF X11 viewer (package mupdf), qpdf. Rows whose peer
 # runs in the same process (the core alone, pugixml alone) print it as the bench measures it;
@@ -56,6 +57,10 @@ if [ ${#files[@]} -eq 0 ]; then
 fi
 long=()
 for f in "$work/p1611.pdf" "$work/p516.pdf"; do [ -f "$f" ] && long+=("$f"); done
+# Given files: those of 500 pages or more are the long ones.
+[ ${#long[@]} -eq 0 ] && for f in "${files[@]}"; do
+  [ "$(qpdf --show-npages "$f" 2>/dev/null || echo 0)" -ge 500 ] && long+=("$f")
+done
 [ ${#long[@]} -eq 0 ] && long=("${files[0]}")
 
 # ---- statistics
