@@ -68,7 +68,7 @@ done
 median() { sort -g | awk '{v[NR]=$1} END {if (NR) print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
 minmax() { sort -g | awk 'NR==1{a=$1} {b=$1} END {printf "%s-%s", a, b}'; }
 now() { date +%s%N; }
-ms() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.1f", (b-a)/1e6}'; }
+ms() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.1f\n", (b-a)/1e6}'; }
 
 printf '%-58s %12s %12s %7s %9s %4s\n' job ours peer ratio target met
 row() {  # job ours-values-file peer-values-file target unit
