@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
@@ -385,6 +387,75 @@ TEST_F(ExportWriters, JpegTwoThousandDecodes)
             EXPECT_EQ(img->comps[2].data[1], 17);  // lossless
         }
         opj_image_destroy(img);
+        opj_destroy_codec(codec);
+        opj_stream_destroy(stream);
+    }
+}
+
+// The resolution of box `type` ("resc", "resd") inside the JP2 header of `jp2`, in dots per
+// inch (x, y); zero when there is none.
+std::pair<double, double> jp2Resolution(const QByteArray& jp2, const char* type)
+{
+    const auto u32 = [&](qsizetype at) {
+        const auto* p = reinterpret_cast<const unsigned char*>(jp2.constData() + at);
+        return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+    };
+    const auto u16 = [&](qsizetype at) { return int(quint8(jp2[at])) << 8 | quint8(jp2[at + 1]); };
+    // Walks the boxes from `from` to `to`, descending into the header and resolution boxes.
+    std::function<std::pair<double, double>(qsizetype, qsizetype)> walk = [&](qsizetype from,
+                                                                              qsizetype to) {
+        for (qsizetype at = from; at + 8 <= to;) {
+            const qsizetype length = u32(at);
+            if (length < 8 || at + length > to)
+                break;
+            const QByteArray name = jp2.mid(at + 4, 4);
+            if (name == "jp2h" || name == "res ") {
+                const auto found = walk(at + 8, at + length);
+                if (found.first > 0)
+                    return found;
+            } else if (name == type && length == 18) {
+                const auto ppm = [&](qsizetype n, qsizetype e) {
+                    return u16(at + 8 + n) / double(u16(at + 10 + n)) *
+                        std::pow(10.0, qint8(jp2[at + 16 + e]));
+                };
+                return std::pair {ppm(4, 1) * 0.0254, ppm(0, 0) * 0.0254};
+            }
+            at += length;
+        }
+        return std::pair {0.0, 0.0};
+    };
+    return walk(0, jp2.size());
+}
+
+TEST_F(ExportWriters, JpegTwoThousandCarriesItsResolution)
+{
+    for (const auto& [dpi, screen] :
+        {std::pair {0, 96}, std::pair {300, 96}, std::pair {2400, 72}}) {
+        SCOPED_TRACE(dpi);
+        const QString file = path("res.jp2");
+        ASSERT_TRUE(writeJpx(
+            solid(40, 30, 3), file, frameAttributes(kFormatJpx, dpi, screen, screen), 0, 128));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const double expected = dpi ? dpi : screen;
+        for (const char* type : {"resc", "resd"}) {
+            const auto [x, y] = jp2Resolution(bytes, type);
+            EXPECT_NEAR(x, expected, 0.01) << type;
+            EXPECT_NEAR(y, expected, 0.01) << type;
+        }
+        // The codec still reads the file.
+        opj_stream_t* stream =
+            opj_stream_create_default_file_stream(QFile::encodeName(file).constData(), OPJ_TRUE);
+        opj_codec_t* codec = opj_create_decompress(OPJ_CODEC_JP2);
+        opj_dparameters_t params;
+        opj_set_default_decoder_parameters(&params);
+        opj_setup_decoder(codec, &params);
+        opj_image_t* img = nullptr;
+        EXPECT_TRUE(opj_read_header(stream, codec, &img));
+        EXPECT_TRUE(img && opj_decode(codec, stream, img));
+        if (img)
+            opj_image_destroy(img);
         opj_destroy_codec(codec);
         opj_stream_destroy(stream);
     }

@@ -679,7 +679,8 @@ TEST(ProgramStickyNote, TheNoteTypeListPicksIconsByClickAndKeyAndShowsTheCommonO
     page->Refresh();
     EXPECT_EQ(icons->GetContent()->GetSelect(), -1);
     EXPECT_FALSE(list->isEnabled()) << "the notes no longer share an icon";
-    EXPECT_TRUE(notes(doc, 0).back()->GetAnnotDict().get("Name").isName(GetIconNameByIndex(2).constData()));
+    EXPECT_TRUE(
+        notes(doc, 0).back()->GetAnnotDict().get("Name").isName(GetIconNameByIndex(2).constData()));
     program.Stop();
 }
 
