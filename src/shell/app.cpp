@@ -699,6 +699,12 @@ int CPE_App::ProcessCommandLine(CPE_CommandLineInfo& info)
         }
         if (!m_mainFrame)
             continue;
+        // XFDF data opens its PDF and imports into it, as from File > Open.
+        QString dataKind;
+        if (qx::shell::IsXmlFormDataFile(path, &dataKind) && dataKind == QLatin1String("xfdf")) {
+            m_mainFrame->OpenXfdfData(path, nullptr);
+            continue;
+        }
         if (extension.isEmpty() ||
             extension.compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0 || pdfByContent)
             m_mainFrame->OpenOrActivate(path);

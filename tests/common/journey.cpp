@@ -1,7 +1,9 @@
 #include "journey.h"
 
+#include "navigation/thumbnails/thumb_view.h"
 #include "shell/main_frame.h"
 #include "ui/goto_page_box.h"
+#include "ui/panel_tab.h"
 #include "ui/tool_pane.h"
 #include "view/page_wnd.h"
 
@@ -18,10 +20,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -87,11 +91,17 @@ QStringList ownTexts(const QWidget* w)
     return out;
 }
 
+// A text matches as a whole or by one of its lines (a tooltip shows "description\nname").
 bool matches(const QStringList& texts, const QString& what)
 {
-    for (const QString& t : texts)
+    for (const QString& t : texts) {
         if (Journey::Plain(t) == what)
             return true;
+        if (t.contains(QLatin1Char('\n')))
+            for (const QString& line : t.split(QLatin1Char('\n')))
+                if (Journey::Plain(line) == what)
+                    return true;
+    }
     return false;
 }
 
@@ -124,6 +134,22 @@ void partsOf(QWidget* w, QList<Part>& out)
                 out.append({w, tabs->tabRect(i), {tabs->tabText(i), tabs->tabToolTip(i)},
                     tabs->isTabEnabled(i)});
     }
+    // A page thumbnail, by the page number under it.
+    if (auto* thumbs = dynamic_cast<CPDE_ThumbView*>(w)) {
+        for (int page = 0; page < thumbs->CountPages(); ++page) {
+            const QRect cell = thumbs->CellRect(page) & w->rect();
+            if (!cell.isEmpty())
+                out.append(
+                    {w, thumbs->PageRect(page) & w->rect(), {QString::number(page + 1)}, true});
+        }
+    }
+    if (auto* column = dynamic_cast<CPE_PanelTabWnd*>(w)) {
+        for (int i = 0; i < column->GetTabsNum(); ++i) {
+            const CPE_PanelTabWnd::Tab& tab = column->TabAt(i);
+            if (tab.visible)
+                out.append({w, tab.rect, {tab.label, tab.tooltip}, true});
+        }
+    }
     if (auto* pane = dynamic_cast<CPE_MainToolPane*>(w)) {
         std::function<void(const CPE_ToolGroup*)> group = [&](const CPE_ToolGroup* g) {
             for (CPE_ToolBtn* b : g->buttons) {
@@ -144,7 +170,16 @@ void partsOf(QWidget* w, QList<Part>& out)
         std::function<void(const QModelIndex&)> rows = [&](const QModelIndex& parent) {
             for (int r = 0; r < model->rowCount(parent) && budget > 0; ++r, --budget) {
                 const QModelIndex index = model->index(r, 0, parent);
-                const QRect rect = view->visualRect(index) & w->rect();
+                // A person points at the row's text, not at the empty rest of the row.
+                QRect rect = view->visualRect(index);
+                const int iconWidth = index.data(Qt::DecorationRole).isNull() ? 0
+                    : view->iconSize().isValid() ? view->iconSize().width() + 4
+                                                 : 20;
+                rect.setWidth(std::min(rect.width(),
+                    iconWidth + 8 +
+                        view->fontMetrics().horizontalAdvance(
+                            index.data(Qt::DisplayRole).toString())));
+                rect &= w->rect();
                 if (!rect.isEmpty())
                     out.append({w, rect,
                         {index.data(Qt::DisplayRole).toString(),
@@ -397,6 +432,17 @@ OnScreen Journey::Locate(QWidget* scope, const QString& what, Need need)
     return {};
 }
 
+QWidget* Journey::WindowWith(const QString& what)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == MainWindow() || !top->isVisible() || top->windowType() == Qt::ToolTip)
+            continue;
+        if (Locate(top, what, Need::Quiet))
+            return top;
+    }
+    return nullptr;
+}
+
 OnScreen Journey::Find(const QString& what)
 {
     return Locate(nullptr, what, Need::Enabled);
@@ -551,6 +597,48 @@ bool Journey::WheelAt(QWidget* widget, const QPoint& pt, int steps, Qt::Keyboard
         QApplication::sendEvent(under, &wheel);
         ProgramFixture::ProcessEvents();
     }
+    return true;
+}
+
+bool Journey::DropFiles(const QStringList& paths, QWidget* widget, QPoint pt)
+{
+    if (!widget) {
+        widget = PageWindow() ? PageWindow() : MainWindow();
+        pt = widget ? widget->rect().center() : QPoint();
+    }
+    const QString why = Obstacle(widget, QRect(pt, QSize(1, 1)));
+    if (!why.isEmpty()) {
+        ADD_FAILURE() << "drop on " << describe(widget).toStdString() << ": " << why.toStdString();
+        return false;
+    }
+    QWidget* win = widget->window();
+    const QPoint inWin = widget->mapTo(win, pt);
+    QWidget* target = win->childAt(inWin);
+    if (!target)
+        target = win;
+    while (target && !target->acceptDrops() && !target->isWindow())
+        target = target->parentWidget();
+    if (!target || !target->acceptDrops()) {
+        ADD_FAILURE() << "nothing takes drops at that point of " << describe(widget).toStdString();
+        return false;
+    }
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    const QPointF local = target->mapFrom(win, inWin);
+    QDragEnterEvent enter(local.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) {
+        ADD_FAILURE() << describe(target).toStdString() << " refuses the files";
+        return false;
+    }
+    QDragMoveEvent move(local.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(local, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    Settle();
     return true;
 }
 
@@ -728,6 +816,20 @@ void Journey::Settle()
     ProgramFixture::ProcessEvents();
     if (m_program.PageWindow())
         m_program.WaitForRendering();
+}
+
+void Journey::Pause()
+{
+    Settle();
+    auto* window = dynamic_cast<CPE_Preview*>(PageWindow());
+    if (window &&
+        !WaitUntil(
+            [window] {
+                return !window->hasWindowTimer(qx::platform::TimerId(qx::view::kTimerHistory));
+            },
+            5000))
+        ADD_FAILURE() << "the view was not recorded in the view history";
+    ProgramFixture::ProcessEvents();
 }
 
 void Journey::ResetInput()

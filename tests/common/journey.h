@@ -23,8 +23,12 @@
 //     }
 //
 // Texts are compared after dropping mnemonic markers ("&&" is "&", a single "&" goes) and the
-// shortcut part of a menu entry ("Open...\tCtrl+O" is "Open..."). The offscreen screen of a
-// journey program is 1600 x 1000 pixels and the main window 1280 x 900 at its top left.
+// shortcut part of a menu entry ("Open...\tCtrl+O" is "Open..."); a tooltip matches by any of
+// its lines ("Fit one full page to window\nFit Page" is found as "Fit Page"). The offscreen
+// screen of a journey program is 1600 x 1000 pixels and the main window 1280 x 900 at its top
+// left. The desktop's file dialogs and message boxes are the fixture's Prompter(): queue the
+// answer a person gives (answerOpenFile) before the action and read the records after it; the
+// program's own dialogs are real windows, acted on with WhenWindowShown.
 #pragma once
 
 #include "program_fixture.h"
@@ -39,13 +43,21 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 class QMenu;
 
+// Texts in gtest messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace qx::test {
 
-// One thing a person sees: a widget or a part of it (a menu entry, a tab, a list item, a button
-// drawn by the tool pane) with its rectangle in the widget's coordinates.
+// One thing a person sees: a widget or a part of it (a menu entry, a tab, a list row, a panel
+// tab, a button drawn by the tool pane, a page thumbnail by its page number) with its rectangle
+// in the widget's coordinates.
 struct OnScreen {
     QPointer<QWidget> widget;
     QRect rect;
@@ -86,6 +98,9 @@ public:
     // The window a person acts in: the open pop-up menu, the modal dialog, else the main window.
     QWidget* TopWindow() const;
     QWidget* MainWindow() const;
+    // The visible window other than the main window (a progress window, a tool window, a
+    // dialog) that shows a thing by that text; null when none does (no failure).
+    QWidget* WindowWith(const QString& what);
     // The visible widget of that class whose text, tooltip or accessible name is `what` (any
     // when empty) in the top window; fails when none.
     template <class W> W* FindWidget(const QString& what = {})
@@ -117,6 +132,9 @@ public:
     bool DragPage(int page, float x0, float y0, float x1, float y1,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     bool WheelPage(int steps, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Files dragged from a file manager and dropped at a point of the widget (the page window
+    // when null): drag enter, move and drop to the widget under the point that takes drops.
+    bool DropFiles(const QStringList& paths, QWidget* widget = nullptr, QPoint pt = {});
     // A key (press and release) to the focused widget of the focused window.
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void KeyDown(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -139,6 +157,9 @@ public:
     bool WaitUntil(const std::function<bool()>& condition, int maxMs = 20000);
     // Runs waiting events and waits for the page window to finish drawing.
     void Settle();
+    // A person's look at the view: Settle, then wait until the page window has recorded the
+    // view in its back/forward history (half a second after it was drawn).
+    void Pause();
     // Releases every key and button held and closes open pop-up menus.
     void ResetInput();
 

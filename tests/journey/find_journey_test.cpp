@@ -198,6 +198,43 @@ TEST_F(FindJourney, TheOptionsMenuMakesTheSearchMatchCaseAndWholeWords)
     EXPECT_EQ(NotFoundCount(), 1);
 }
 
+TEST_F(FindJourney, ALongSearchShowsItsProgressAndCancelStopsIt)
+{
+    // Each page is one step of at least a millisecond: the search runs for over a second.
+    QStringList pages;
+    for (int i = 0; i < 1600; ++i)
+        pages << (i == 1599 ? QStringLiteral("the fox") : QStringLiteral("page"));
+    ASSERT_TRUE(StartOn(pages));
+    ASSERT_TRUE(person.ClickAt(person.PageWindow(), QPoint(5, 5)));
+    person.Key(Qt::Key_F, Qt::ControlModifier);
+    person.Type(QStringLiteral("fox"));
+    person.Key(Qt::Key_Return);
+    QWidget* progress = nullptr;
+    ASSERT_TRUE(
+        person.WaitUntil([&] { return (progress = person.WindowWith(QStringLiteral("Cancel"))); }));
+    bool counted = false;
+    for (const QString& text : person.VisibleTexts(progress))
+        counted |=
+            text.startsWith(QStringLiteral("Searching ")) && text.endsWith(QStringLiteral("/1600"));
+    EXPECT_TRUE(counted) << person.VisibleTexts(progress).join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(person.ClickOn(person.FindIn(progress, QStringLiteral("Cancel"))));
+    ASSERT_TRUE(SearchDone());
+    person.Settle();
+    // Stopped silently where it was: nothing selected, no message, the page shown unchanged.
+    EXPECT_EQ(person.WindowWith(QStringLiteral("Cancel")), nullptr);
+    EXPECT_EQ(NotFoundCount(), 0);
+    EXPECT_EQ(Selected(), QString());
+    EXPECT_EQ(person.PageBox(), QStringLiteral("1 / 1600"));
+
+    // Searching again runs to the match.
+    person.Key(Qt::Key_Return);
+    ASSERT_TRUE(person.WaitUntil([this] { return Selected() == QStringLiteral("fox"); }, 60000));
+    ASSERT_TRUE(SearchDone());
+    person.Settle();
+    EXPECT_EQ(person.PageBox(), QStringLiteral("1600 / 1600"));
+    EXPECT_EQ(person.WindowWith(QStringLiteral("Cancel")), nullptr);
+}
+
 TEST_F(FindJourney, NoMatchSaysNotFound)
 {
     ASSERT_TRUE(StartOn({QStringLiteral("alpha"), QStringLiteral("beta")}));
