@@ -110,11 +110,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM",
         qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                              : qgetenv("QT_QPA_PLATFORM"));
-    // The viewer's path to its first picture needs no GUI application object: --startup makes
-    // none, so that the process holds what that path loads and runs, as mutool's does.
+    // The viewer's path to its first picture, and the search, need no GUI application object:
+    // --startup and --search make none, so that the process holds what that path loads and
+    // runs, as mutool's does.
     std::optional<QGuiApplication> app;
-    if (std::none_of(
-            argv + 1, argv + argc, [](const char* a) { return !std::strcmp(a, "--startup"); }))
+    if (std::none_of(argv + 1, argv + argc, [](const char* a) {
+            return !std::strcmp(a, "--startup") || !std::strcmp(a, "--search");
+        }))
         app.emplace(argc, argv);
     QString path;
     QString password;
@@ -244,12 +246,15 @@ int main(int argc, char** argv)
         viewer->GoToPage(0, 0);
         viewer->GetRenderedBitmap(0);
         int count = 0;
+        std::vector<double> frames;
         start = Clock::now();
         for (int dir : {1, -1}) {
             for (int moved = 0; moved < endY; moved += 200) {
+                const auto frameStart = Clock::now();
                 viewer->ScrollBy(0, 200 * dir, 0);
                 viewer->GetRenderedBitmap(1);
                 while (viewer->ContinueRendering()) {}
+                frames.push_back(msSince(frameStart));
                 ++count;
             }
         }
@@ -259,6 +264,14 @@ int main(int argc, char** argv)
         std::printf("scroll: %d steps of 200 px over %d pages and back, %.1f ms (%.2f ms/step), "
                     "peak memory %ld MB\n",
             count, target, ms, count ? ms / count : 0.0, usage.ru_maxrss / 1024);
+        // One step is one frame: the scroll, then every visible page drawn.
+        std::sort(frames.begin(), frames.end());
+        const auto over =
+            std::count_if(frames.begin(), frames.end(), [](double f) { return f > 16.0; });
+        if (!frames.empty())
+            std::printf("scroll frame: median %.2f ms, slowest %.2f ms, %ld of %zu over a 16 ms "
+                        "frame\n",
+                frames[frames.size() / 2], frames.back(), long(over), frames.size());
         viewer->Release();
         return 0;
     }

@@ -1,5 +1,7 @@
 #include "pdfcore/textpage.h"
 
+#include <mutex>
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -28,7 +30,12 @@ bool isWordChar(char32_t c)
 
 char32_t fold(char32_t c, bool matchCase)
 {
-    return matchCase ? c : QChar::toCaseFolded(c);
+    if (matchCase)
+        return c;
+    // ASCII, most of what is searched, without the Unicode tables.
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    return QChar::toCaseFolded(c);
 }
 
 // Needle as code points, white-space runs collapsed to one space.
@@ -350,6 +357,7 @@ TextPage TextPage::fromChars(std::vector<TextChar> chars)
 {
     TextPage page;
     page.m_chars = std::move(chars);
+    page.m_unitCache = std::make_shared<UnitCache>();
     const int n = page.charCount();
     for (int i = 0; i < n;) {
         const int line = page.m_chars[std::size_t(i)].line;
@@ -475,13 +483,28 @@ std::optional<TextMatch> TextPage::matchAt(const std::vector<Unit>& hay, std::si
     return match;
 }
 
+struct TextPage::UnitCache {
+    std::once_flag built[2];
+    std::vector<Unit> units[2];
+};
+
+const std::vector<TextPage::Unit>& TextPage::searchUnits(bool matchCase) const
+{
+    static const std::vector<Unit> none;
+    if (!m_unitCache)
+        return none;  // a page moved from
+    const int mode = matchCase ? 1 : 0;
+    std::call_once(m_unitCache->built[mode], [&] { m_unitCache->units[mode] = units(matchCase); });
+    return m_unitCache->units[mode];
+}
+
 std::optional<TextMatch> TextPage::find(
     const QString& needleText, const SearchOptions& options, int from) const
 {
     const std::vector<char32_t> needle = prepareNeedle(needleText, options.matchCase);
     if (needle.empty())
         return std::nullopt;
-    const std::vector<Unit> hay = units(options.matchCase);
+    const std::vector<Unit>& hay = searchUnits(options.matchCase);
     if (!options.backward) {
         const int start = std::max(0, from);
         for (std::size_t pos = 0; pos < hay.size(); ++pos) {
@@ -509,7 +532,7 @@ std::vector<TextMatch> TextPage::findAll(
     const std::vector<char32_t> needle = prepareNeedle(needleText, options.matchCase);
     if (needle.empty())
         return out;
-    const std::vector<Unit> hay = units(options.matchCase);
+    const std::vector<Unit>& hay = searchUnits(options.matchCase);
     for (std::size_t pos = 0; pos < hay.size();) {
         if (auto m = matchAt(hay, pos, needle, options)) {
             out.push_back(std::move(*m));

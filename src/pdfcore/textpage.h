@@ -139,6 +139,12 @@ private:
         int index;   // character index, -1 for a line end
     };
     std::vector<Unit> units(bool matchCase) const;
+    // The units of either case mode, built on the first search that needs them (a search steps
+    // through a page's matches one find() at a time); shared by copies, the characters being
+    // the same.
+    const std::vector<Unit>& searchUnits(bool matchCase) const;
+    struct UnitCache;
+    std::shared_ptr<UnitCache> m_unitCache;
     std::optional<TextMatch> matchAt(const std::vector<Unit>& hay, std::size_t pos,
         const std::vector<char32_t>& needle, const SearchOptions& options) const;
 

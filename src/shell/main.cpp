@@ -2,12 +2,19 @@
 //
 // QX_TEST_SNAPSHOT=<png path>: once the first page of the first document has been drawn, the
 // main window's picture is written there and the program ends (for the end-to-end test).
+// QX_BENCH_FIRST_PAGE=<launch time, nanoseconds since the epoch (date +%s%N)>: once that page
+// has been drawn, the time since the launch and the resident memory are printed and the program
+// ends (for timing start-up as a whole process, without its exit).
 #include "shell/app.h"
 #include "shell/command_line.h"
 #include "shell/main_frame.h"
 #include "shell/shell_hooks.h"
 
+#include <cstdio>
+
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSessionManager>
@@ -60,6 +67,20 @@ int main(int argc, char** argv)
                 const bool saved = frame && frame->grab().save(snapshot, "PNG");
                 QApplication::exit(saved ? 0 : 3);
             });
+        });
+    }
+    if (const QByteArray launch = qgetenv("QX_BENCH_FIRST_PAGE"); !launch.isEmpty()) {
+        qx::shell::SetFirstPageRenderedListener([launch](QWidget*) {
+            const double ms = double(QDateTime::currentMSecsSinceEpoch()) - launch.toDouble() / 1e6;
+            QByteArray resident;
+            QFile status(QStringLiteral("/proc/self/status"));
+            if (status.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : status.readAll().split('\n'))
+                    if (line.startsWith("VmRSS:"))
+                        resident = line.simplified();
+            std::printf("first page shown after %.0f ms, %s\n", ms, resident.constData());
+            std::fflush(stdout);
+            QApplication::exit(0);  // the event loop ends before the work queued after the page
         });
     }
     // A session end is refused while a document refuses to close.

@@ -394,8 +394,6 @@ void CPE_Preview::OnRenderFinished()
     stopTimer(kTimerRender);
     postMessage(kMsgPageVisibility);
     postMessage(kMsgNavigationPanels);
-    if (m_largeDocOption && GetPageCount() >= m_largeDocThreshold && !m_sizesRecalculated)
-        startTimerOnce(kTimerRecalcSizes, 0);
     m_rendering = 0;
     if (IPDE_PEDocument* doc = GetDocument())
         doc->SetPageState(0, doc->IsRendering());
@@ -404,6 +402,9 @@ void CPE_Preview::OnRenderFinished()
         if (std::function<void()> callback = std::exchange(m_firstRenderCallback, nullptr))
             callback();
     }
+    // After the first page's news: reading every page's size waits until the page is shown.
+    if (m_largeDocOption && GetPageCount() >= m_largeDocThreshold && !m_sizesRecalculated)
+        startTimerOnce(kTimerRecalcSizes, 0);
 }
 
 void CPE_Preview::SetFirstRenderCallback(std::function<void()> callback)

@@ -1,5 +1,7 @@
 #include "viewer/text_page.h"
 
+#include <array>
+
 #include <QChar>
 #include <QElapsedTimer>
 
@@ -124,6 +126,22 @@ int CPDE_TextPageImpl::Reparse()
     }
 }
 
+namespace {
+
+// One character as text; an ASCII one shares a string made once instead of allocating its own.
+QString oneCharText(char32_t c)
+{
+    static const std::array<QString, 128> ascii = [] {
+        std::array<QString, 128> table;
+        for (char16_t i = 0; i < 128; ++i)
+            table[i] = QString(QChar(i));
+        return table;
+    }();
+    return c < 128 ? ascii[c] : QString::fromUcs4(&c, 1);
+}
+
+}  // namespace
+
 void CPDE_TextPageImpl::build(const qx::pdfcore::TextPage& text)
 {
     EndFind();
@@ -131,6 +149,7 @@ void CPDE_TextPageImpl::build(const qx::pdfcore::TextPage& text)
     m_chars.clear();
     m_objects.clear();
     const auto& core = m_core.chars();
+    m_chars.reserve(core.size() + m_core.lines().size());
     m_coreToIndex.assign(core.size(), -1);
     const auto& lines = m_core.lines();
     for (std::size_t l = 0; l < lines.size(); ++l) {
@@ -169,7 +188,7 @@ void CPDE_TextPageImpl::build(const qx::pdfcore::TextPage& text)
             c.line = int(l);
             c.core = k;
             if (cc.unicode)
-                c.text = QString::fromUcs4(&cc.unicode, 1);
+                c.text = oneCharText(cc.unicode);
             m_coreToIndex[std::size_t(k)] = int(m_chars.size());
             m_chars.push_back(c);
         }

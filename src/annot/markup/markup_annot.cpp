@@ -1538,8 +1538,8 @@ void CPDE_MarkupAnnot::RebuildRelations(std::vector<CPDE_MarkupAnnot*>& visited)
     std::vector<CPDE_MarkupAnnot*> children;
     for (int i = 0; i < page->CountAnnots(); ++i) {
         auto* child = dynamic_cast<CPDE_MarkupAnnot*>(page->GetAnnot(i));
-        if (child && child != this && IsMarkupAnnot(child) &&
-            child->GetAnnotDict().get("IRT") == dict)
+        if (child && child != this && child->GetAnnotDict().get("IRT") == dict &&
+            IsMarkupAnnot(child))
             children.push_back(child);
     }
     for (CPDE_MarkupAnnot* child : children) {

@@ -134,6 +134,9 @@ private:
     std::vector<IPDE_CommentsListener*> m_listeners;  // owned
     int m_notifyEnabled = 1;
     int m_copying = 0;
+    // While ImportXfdf runs: the "name" of each annotation on the pages it has touched.
+    struct XfdfNames;
+    XfdfNames* m_xfdfNames = nullptr;
 };
 
 // Creates the module and loads it (the factory of its module-table row).

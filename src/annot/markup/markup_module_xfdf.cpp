@@ -8,10 +8,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <sstream>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -72,6 +75,28 @@ private:
 };
 
 }  // namespace
+
+// Each page's annotations by name, read once a page is first met: matching every element of a
+// file by scanning its page would cost the square of the page's annotations.
+struct CPDE_MarkupAnnotModule::XfdfNames {
+    std::unordered_map<IPDE_PEPage*, QHash<QString, CPDE_Annot*>> pages;
+
+    QHash<QString, CPDE_Annot*>& of(IPDE_PEPage* page)
+    {
+        auto [it, added] = pages.try_emplace(page);
+        if (added) {
+            for (int i = 0; i < page->CountAnnots(); ++i) {
+                auto* annot = dynamic_cast<CPDE_Annot*>(page->GetAnnot(i));
+                QString unique;
+                if (annot)
+                    annot->GetUniqueName(&unique);
+                if (annot && !it->second.contains(unique))
+                    it->second.insert(unique, annot);
+            }
+        }
+        return it->second;
+    }
+};
 
 BOOL CPDE_MarkupAnnotModule::ExportXfdf(IPDE_PEDocument* document, const QString& path)
 {
@@ -134,6 +159,10 @@ BOOL CPDE_MarkupAnnotModule::ImportXfdf(IPDE_PEDocument* document, const QString
         if (child.type() == pugi::node_element)
             list.push_back(child);
     std::vector<std::pair<pugi::xml_node, CPDE_Annot*>> imported;
+    XfdfNames names;
+    m_xfdfNames = &names;
+    std::unique_ptr<XfdfNames*, void (*)(XfdfNames**)> unset(
+        &m_xfdfNames, [](XfdfNames** names) { *names = nullptr; });
     for (size_t k = 0; k < list.size(); ++k) {
         const char* answered = list[k].attribute("inreplyto").value();
         if (*answered) {
@@ -145,11 +174,13 @@ BOOL CPDE_MarkupAnnotModule::ImportXfdf(IPDE_PEDocument* document, const QString
                 break;
             }
         }
-        if (CPDE_Annot* annot = ImportAnnotXfdf(document, list[k], notify)) {
-            document->SetModified();
+        if (CPDE_Annot* annot = ImportAnnotXfdf(document, list[k], notify))
             imported.emplace_back(list[k], annot);
-        }
     }
+    unset.reset();
+    // Once for the whole file: each call redraws the document tabs.
+    if (!imported.empty())
+        document->SetModified();
     // Replies read before the comment they answer are linked now.
     for (const auto& [element, annot] : imported) {
         auto* markup = dynamic_cast<CPDE_MarkupAnnot*>(annot);
@@ -179,7 +210,9 @@ CPDE_Annot* CPDE_MarkupAnnotModule::ImportAnnotXfdf(
     NotifyScope scope(this, notify);
 
     const QString name = QString::fromUtf8(element.attribute("name").value());
-    CPDE_Annot* existing = name.isEmpty() ? nullptr : findByName(page, name);
+    CPDE_Annot* existing = name.isEmpty() ? nullptr
+        : m_xfdfNames                     ? m_xfdfNames->of(page).value(name)
+                                          : findByName(page, name);
     CPDE_Annot* annot = existing;
     if (existing) {
         if (document->GetAuthorMode() == 1) {
@@ -199,6 +232,13 @@ CPDE_Annot* CPDE_MarkupAnnotModule::ImportAnnotXfdf(
             return nullptr;
     }
     annot->ImportFromXfdf(element);
+    if (!existing && m_xfdfNames) {
+        QString unique;
+        annot->GetUniqueName(&unique);
+        QHash<QString, CPDE_Annot*>& named = m_xfdfNames->of(page);
+        if (!named.contains(unique))
+            named.insert(unique, annot);
+    }
     if (std::strcmp(element.name(), "stamp") != 0)
         annot->UpdateAppearance();
     if (existing && m_notifyEnabled)

@@ -349,8 +349,9 @@ QString& CPagesPanelHandler::GetTooltip(QString& out)
 
 IPDE_PanelWnd* CPagesPanelHandler::CreatePanelWnd(Document* doc, PDE_HWND parent)
 {
+    // The thumbnail view (its viewer reads every page's size) is made when the panel is first
+    // shown, not before the document's first page is drawn.
     auto wnd = std::make_unique<CPDE_PagesPanelWnd>(m_app, doc, parent, this);
-    wnd->CreatePanelView();
     return m_panelWnds.Add(std::move(wnd));
 }
 

@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# Runs every benchmark against its peer and prints one table: job, ours, peer, ratio, target, met.
+#
+# usage: bench/run-all.sh [-n RUNS] [--bin DIR] [--only REGEX] [FILE...]
+#
+#   -n RUNS      runs of each side, ours and the peer's in turn (default 7); the table shows the
+#                medians, and the min-max of ours
+#   --bin DIR    where the bench programs and QuorixPDF are (default build/bin)
+#   --only REGEX rows whose job matches REGEX
+#   FILE...      PDF files for the rows on real files (default: the three largest PDFs under
+#                /usr/share/doc, unpacked, and a 516-page and a 1611-page file made from them with
+#                qpdf); the program's start-up and memory use those of 500 pages or more
+#
+# Peers: mutool 1.21 (mupdf-tools), the MuPDF X11 viewer (package mupdf), qpdf. Rows whose peer
+# runs in the same process (the core alone, pugixml alone) print it as the bench measures it;
+# rows without a peer print their stated target. The program's start-up runs under Xvfb.
+# Times are whole processes unless the job says otherwise. The machine may be shared: the runs
+# are interleaved so that the ratio holds when its speed drifts; read a wide min-max as noise.
+set -u
+runs=7
+bin=build/bin
+only=.
+files=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    -n) runs=$2; shift 2 ;;
+    --bin) bin=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    *) files+=("$1"); shift ;;
+  esac
+done
+bin=$(cd "$bin" && pwd) || exit 2
+work=$(mktemp -d /tmp/qx-run-all.XXXX)
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+xvfb=
+
+if [ ${#files[@]} -eq 0 ]; then
+  mkdir -p "$work/files"
+  while IFS= read -r f; do
+    b=$(basename "$f" .gz | tr ' ' _)
+    case $f in *.gz) zcat "$f" >"$work/files/$b" ;; *) cp "$f" "$work/files/$b" ;; esac
+    qpdf --check "$work/files/$b" >/dev/null 2>&1 || [ $? -eq 3 ] || rm -f "$work/files/$b"
+  done < <(find /usr/share/doc -name '*.pdf' -o -name '*.pdf.gz' 2>/dev/null | sort)
+  mapfile -t files < <(ls -S "$work/files"/*.pdf 2>/dev/null | head -3)
+  if [ ${#files[@]} -ge 2 ]; then
+    big=${files[0]}
+    n=$(qpdf --show-npages "$big")
+    reps=$(( 1611 / n ))
+    args=(); for _ in $(seq "$reps"); do args+=("$big"); done
+    rest=$(( 1611 - reps * n ))
+    [ "$rest" -gt 0 ] && args+=("${files[1]}" "1-$rest")
+    qpdf --empty --pages "${args[@]}" -- "$work/p1611.pdf" 2>/dev/null
+    [ "$n" -lt 516 ] && [ $(( 516 - n )) -le "$n" ] &&
+      qpdf --empty --pages "$big" "$big" "1-$(( 516 - n ))" -- "$work/p516.pdf" 2>/dev/null
+  fi
+fi
+long=()
+for f in "$work/p1611.pdf" "$work/p516.pdf"; do [ -f "$f" ] && long+=("$f"); done
+# Given files: those of 500 pages or more are the long ones.
+[ ${#long[@]} -eq 0 ] && for f in "${files[@]}"; do
+  [ "$(qpdf --show-npages "$f" 2>/dev/null || echo 0)" -ge 500 ] && long+=("$f")
+done
+[ ${#long[@]} -eq 0 ] && long=("${files[0]}")
+
+# ---- statistics
+
+median() { sort -g | awk '{v[NR]=$1} END {if (NR) print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
+minmax() { sort -g | awk 'NR==1{a=$1} {b=$1} END {printf "%s-%s", a, b}'; }
+now() { date +%s%N; }
+ms() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.1f\n", (b-a)/1e6}'; }
+
+printf '%-58s %12s %12s %7s %9s %4s\n' job ours peer ratio target met
+row() {  # job ours-values-file peer-values-file target unit
+  local job=$1 a=$2 b=$3 target=$4 unit=$5 ours peer ratio met range
+  ours=$(median <"$a"); range=$(minmax <"$a")
+  if [ -s "$b" ]; then
+    peer=$(median <"$b")
+    ratio=$(awk -v a="$ours" -v b="$peer" 'BEGIN {if (b > 0) printf "%.2f", a/b; else print "-"}')
+    met=$(awk -v r="$ratio" -v t="$target" 'BEGIN {print (r != "-" && r <= t) ? "yes" : "NO"}')
+    target="<=${target}x"
+  else
+    peer=-; ratio=-
+    met=$(awk -v a="$ours" -v t="$target" 'BEGIN {print (a <= t) ? "yes" : "NO"}')
+    target="<=${target}${unit}"
+  fi
+  printf '%-58s %12s %12s %7s %9s %4s\n' "$job" "$ours$unit" "$peer${peer:+$([ "$peer" = - ] || echo "$unit")}" \
+    "$ratio" "$target" "$met"
+  printf '%-58s %12s\n' "" "($range)"
+}
+want() { [[ $1 =~ $only ]]; }
+
+# Times `ours` and `peer` (each one string run by sh) in turn, `runs` times after a warm-up.
+pair() {  # job target ours peer
+  local job=$1 target=$2 i t0 t1
+  want "$job" || return 0
+  : >"$work/a"; : >"$work/b"
+  sh -c "$3" >/dev/null 2>&1; sh -c "$4" >/dev/null 2>&1
+  for i in $(seq "$runs"); do
+    t0=$(now); sh -c "$3" >/dev/null 2>&1; t1=$(now); ms "$t0" "$t1" >>"$work/a"
+    t0=$(now); sh -c "$4" >/dev/null 2>&1; t1=$(now); ms "$t0" "$t1" >>"$work/b"
+  done
+  row "$job" "$work/a" "$work/b" "$target" " ms"
+}
+
+# Runs `cmd` `runs` times and takes a number from each output with the sed expression `pick`.
+inproc() {  # job target unit cmd pick [peer-pick]
+  local job=$1 target=$2 unit=$3 i out
+  want "$job" || return 0
+  : >"$work/a"; : >"$work/b"
+  for i in $(seq "$runs"); do
+    out=$(sh -c "$4" 2>&1)
+    sed -n "$5" <<<"$out" | head -1 >>"$work/a"
+    [ -n "${6:-}" ] && sed -n "$6" <<<"$out" | head -1 >>"$work/b"
+  done
+  row "$job" "$work/a" "$work/b" "$target" "$unit"
+}
+
+out=$work/out; mkdir -p "$out/q" "$out/m"
+for f in "${files[@]}"; do
+  name=$(basename "$f"); pages=$(qpdf --show-npages "$f" 2>/dev/null)
+  pair "PNG export 150 dpi, $name ($pages p)" 1.0 \
+    "rm -rf $out/q; $bin/qx_bench_export '$f' --out $out/q" \
+    "rm -rf $out/m; mkdir -p $out/m; mutool draw -q -r 150 -o $out/m/out%d.png '$f'"
+  if want "PNG size 150 dpi, $name"; then
+    du -sb --apparent-size "$out/q" | cut -f1 >"$work/a"; du -sb --apparent-size "$out/m" | cut -f1 >"$work/b"
+    row "PNG size 150 dpi, $name" "$work/a" "$work/b" 1.0 " B"
+  fi
+  pair "page images 96 dpi, $name" 1.0 \
+    "$bin/qx_bench_page_images '$f' 3 $out/q" "mutool draw -q -r 96 -o $out/m/page%d.png '$f'"
+  pair "render 150 dpi (whole process), $name" 1.0 \
+    "$bin/qx_bench_render '$f' --dpi 150 --render-only" "mutool draw -q -r 150 '$f'"
+  pair "search of a word, every page (whole process), $name" 1.0 \
+    "$bin/qx_bench_viewer '$f' --search the" "mutool draw -q -F txt -o - '$f' | grep -c the"
+  pair "bench start-up to first page, $name" 1.2 \
+    "$bin/qx_bench_viewer '$f' --startup" "mutool draw -q -r 96 -o /dev/null '$f' 1"
+done
+
+# ---- the real program against the MuPDF X11 viewer, under Xvfb
+viewer=$(command -v mupdf-x11 || command -v mupdf)
+if want "program start" || want "resident"; then
+  for n in $(seq 90 120); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
+  Xvfb "$disp" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
+  export DISPLAY=$disp
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  mkdir -p "$work/home"; chmod 700 "$work/home"
+  ours_start() {  # file: prints ms and resident kB, as the program tells them
+    local o
+    o=$(HOME=$work/home XDG_RUNTIME_DIR=$work/home QX_BENCH_FIRST_PAGE=$(now) \
+      timeout 60 "$bin/QuorixPDF" "$1" 2>/dev/null)
+    sed -n 's/.*after \([0-9.]*\) ms.*VmRSS: \([0-9]*\) kB.*/\1 \2/p' <<<"$o"
+  }
+  peer_start() {  # file: until the viewer's window is shown
+    local t0 t1 pid rss
+    t0=$(now)
+    "$viewer" "$1" >/dev/null 2>&1 & pid=$!
+    for _ in $(seq 3000); do
+      # The viewer names its window after the file (it sets no _NET_WM_PID).
+      xdotool search --onlyvisible --name "$(basename "$1")" >/dev/null 2>&1 && break
+      sleep 0.002
+    done
+    t1=$(now)
+    rss=$(awk '/VmRSS/ {print $2}' /proc/$pid/status 2>/dev/null)
+    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+    echo "$(ms "$t0" "$t1") $rss"
+  }
+  for f in "${long[@]}"; do
+    name=$(basename "$f"); pages=$(qpdf --show-npages "$f")
+    ours_start "$f" >/dev/null; peer_start "$f" >/dev/null
+    : >"$work/ta"; : >"$work/tb"; : >"$work/ra"; : >"$work/rb"
+    for i in $(seq "$runs"); do
+      read -r t r <<<"$(ours_start "$f")"; echo "$t" >>"$work/ta"; echo "$r" >>"$work/ra"
+      read -r t r <<<"$(peer_start "$f")"; echo "$t" >>"$work/tb"; echo "$r" >>"$work/rb"
+    done
+    want "program start" && row "program start to first page shown, $name ($pages p)" \
+      "$work/ta" "$work/tb" 1.2 " ms"
+    if want "resident"; then
+      awk '{printf "%.1f\n", $1/1024}' "$work/ra" >"$work/a"
+      awk '{printf "%.1f\n", $1/1024}' "$work/rb" >"$work/b"
+      row "resident memory after opening, $name" "$work/a" "$work/b" 1.3 " MB"
+    fi
+  done
+fi
+
+# ---- in-process benches: their own peer or their stated target
+first=${long[0]}
+inproc "XFDF import of 10000 comments" 500 " ms" "$bin/qx_bench_xfdf --runs 3" \
+  's/^ImportXfdf *median *\([0-9.]*\).*/\1/p'
+inproc "highlighting a 200-page selection vs the core's text" 3.0 " ms" \
+  "$bin/qx_bench_markup --runs 3" 's/^CreateFromSelection *median *\([0-9.]*\).*/\1/p' \
+  's/^core text extraction *median *\([0-9.]*\).*/\1/p'
+inproc "scroll step of 200 px at 1920x1080, frame time" 16 " ms" \
+  "QT_QPA_PLATFORM=offscreen $bin/qx_bench_viewer '$first' --scroll" \
+  's/^scroll frame: median \([0-9.]*\) ms.*/\1/p'
+a=${files[0]}; b=${files[1]:-${files[0]}}
+half=$(( ($(qpdf --show-npages "$a") + $(qpdf --show-npages "$b")) / 2 ))
+pair "merge two files + split off half vs qpdf --pages" 1.0 \
+  "$bin/qx_bench_organizer '$a' '$b' $out/q" \
+  "qpdf --empty --pages '$a' '$b' -- $out/m/m.pdf && qpdf $out/m/m.pdf --pages . 1-$half -- $out/m/h.pdf"
+inproc "split into 10-page parts vs qpdf --split-pages=10" 1.0 " ms" \
+  "$bin/qx_bench_organizer --split '$first' $out/q" 's/^split: .* in \([0-9.]*\) ms.*/\1/p' \
+  's/^qpdf --split-pages=10: \([0-9.]*\) ms.*/\1/p'
+inproc "rich-text keystroke in 5000 characters" 1 " ms" "$bin/qx_bench_richtext" \
+  's/^keystroke: *\([0-9.]*\) ms.*/\1/p'
+inproc "free-text appearance vs its rich-text layout" 2.0 " ms" "$bin/qx_bench_freetext" \
+  's/^appearance rebuild: *\([0-9.]*\) ms.*/\1/p' 's/^layout (host over the rich text): *\([0-9.]*\) ms.*/\1/p'
+inproc "saving a 2500-widget form" 2000 " ms" "$bin/qx_bench_forms" \
+  's/.*save hook \([0-9.]*\) ms.*/\1/p'
+inproc "fonts list of 5000 dictionaries" 2000 " ms" "$bin/qx_bench_fonts" \
+  's/.*fonts listed in \([0-9.]*\) ms.*/\1/p'
+inproc "folder drop of 20000 files" 2000 " ms" "$bin/qx_bench_filelist 1" \
+  's/.*median \([0-9.]*\) ms (target.*/\1/p'
+inproc "content of a 20000-object page, read + generate" 150 " ms" "$bin/qx_bench_content" \
+  's/.*best read+generate \([0-9.]*\) ms.*/\1/p'
