@@ -131,6 +131,14 @@ void CPE_DocumentImpl::InvalidateOtherViews(IPDE_DocView* skip)
             view->Invalidate();
 }
 
+void CPE_DocumentImpl::InvalidateAnnotsBySubtype(const QByteArray* subtype)
+{
+    const QByteArray name = subtype ? *subtype : QByteArray();
+    for (IPDE_DocView* view : m_docViews)
+        if (view)
+            view->InvalidateAnnotsBySubtype(name.isEmpty() ? nullptr : name.constData());
+}
+
 // ---- Edit commands ----
 
 BOOL CPE_DocumentImpl::CanCopy()

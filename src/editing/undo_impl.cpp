@@ -364,12 +364,18 @@ void CPDE_UndoImpl::runStep(IPDE_PEDocument* doc, BOOL (CPDE_DocUndo::*can)() co
     CPDE_DocUndoData* record = GetDocData(doc);
     if (!record)
         return;
+    // A step may move, add or remove what is drawn anywhere on the pages: repaint them at once.
+    auto repaint = [&] {
+        if (GetDocData(doc))
+            doc->InvalidateOtherViews(nullptr);
+    };
     if (record->contextActive && record->contextStack && (record->contextStack->*can)()) {
         notify(doc, before);
         // The listeners may have closed the document.
         if ((record = GetDocData(doc)) && record->contextStack)
             (record->contextStack->*step)();
         notify(doc, after);
+        repaint();
         return;
     }
     if (!record->documentStack || !(record->documentStack->*can)())
@@ -383,6 +389,7 @@ void CPDE_UndoImpl::runStep(IPDE_PEDocument* doc, BOOL (CPDE_DocUndo::*can)() co
     if ((record = GetDocData(doc)) && record->documentStack)
         (record->documentStack->*step)();
     notify(doc, after);
+    repaint();
 }
 
 void CPDE_UndoImpl::Undo(IPDE_PEDocument* doc)

@@ -99,7 +99,7 @@ public:
     // A custom zoom that leaves the scroll position to the viewer's own anchor.
     void SetZoomNoRecentre(double zoom);
     BOOL IsRendering() override;
-    void InvalidateAnnotsBySubtype(const char* subtype);
+    void InvalidateAnnotsBySubtype(const char* subtype) override;
     void RepaintWindow();
     void ResetCaret();
     IPDE_PageView* FindPageViewAtPoint(int x, int y, BOOL useCell);

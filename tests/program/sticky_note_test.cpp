@@ -76,7 +76,7 @@ std::vector<double> numbersOf(const Object& array)
 PDE_ToolPaneButtonInfo* noteButton(ProgramFixture& program)
 {
     IReader_UIMgr* ui = program.Host()->GetUIMgr();
-    return ui ? ui->FindTaskPanelButton("Annotations", "Comment", "AnnotNote") : nullptr;
+    return ui ? ui->FindTaskPanelButton("Comment", "Annotations", "AnnotNote") : nullptr;
 }
 
 TEST(ProgramStickyNote, AClickMakesANoteThatUndoRemovesRedoRestoresAndSaveKeeps)
@@ -679,7 +679,8 @@ TEST(ProgramStickyNote, TheNoteTypeListPicksIconsByClickAndKeyAndShowsTheCommonO
     page->Refresh();
     EXPECT_EQ(icons->GetContent()->GetSelect(), -1);
     EXPECT_FALSE(list->isEnabled()) << "the notes no longer share an icon";
-    EXPECT_TRUE(notes(doc, 0).back()->GetAnnotDict().get("Name").isName(GetIconNameByIndex(2).constData()));
+    EXPECT_TRUE(
+        notes(doc, 0).back()->GetAnnotDict().get("Name").isName(GetIconNameByIndex(2).constData()));
     program.Stop();
 }
 

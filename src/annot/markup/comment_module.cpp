@@ -17,6 +17,7 @@
 #include "ui/ui_types.h"
 #include "viewer/text_select.h"
 
+#include <QAction>
 #include <QMenu>
 
 namespace {
@@ -91,25 +92,31 @@ BOOL buttonPressed(void* data)
     return d && d->app && d->tool && d->app->GetCurrentTool() == d->tool ? 1 : 0;
 }
 
+// Marks the active document's text selection with the tool's kind in its default colour.
+bool markSelection(IPDE_App* app, CPDE_CommentAnnotToolHandler* tool)
+{
+    IPDE_PEDocument* doc = app ? app->GetActiveDocument() : nullptr;
+    IReader_TextSelectTool* engine = doc ? doc->GetTextSelectTool() : nullptr;
+    if (!tool || !engine || !engine->HasSelection())
+        return false;
+    if (CPDE_CommentAnnotModule* module = GetCommentAnnotModule(app)) {
+        const QByteArray name = tool->GetName();
+        module->SetCurrentColor(module->GetToolDefaultColor(name));
+        module->SetCurrentOpacity(module->GetToolDefaultOpacity(name));
+    }
+    if (tool->CreateFromSelection(doc))
+        doc->SetModified();
+    engine->ClearSelection();
+    return true;
+}
+
 void buttonClicked(void* data)
 {
     auto* d = static_cast<ButtonData*>(data);
     if (!d || !d->app || !d->tool)
         return;
-    IPDE_PEDocument* doc = d->app->GetActiveDocument();
-    IReader_TextSelectTool* engine = doc ? doc->GetTextSelectTool() : nullptr;
-    if (engine && engine->HasSelection()) {
-        if (CPDE_CommentAnnotModule* module = GetCommentAnnotModule(d->app)) {
-            const QByteArray name = d->tool->GetName();
-            module->SetCurrentColor(module->GetToolDefaultColor(name));
-            module->SetCurrentOpacity(module->GetToolDefaultOpacity(name));
-        }
-        if (d->tool->CreateFromSelection(doc))
-            doc->SetModified();
-        engine->ClearSelection();
-        return;
-    }
-    d->app->SetCurrentTool(d->tool, 1, 0);
+    if (!markSelection(d->app, d->tool))
+        d->app->SetCurrentTool(d->tool, 1, 0);
 }
 
 void freeButtonData(void* data)
@@ -117,18 +124,39 @@ void freeButtonData(void* data)
     delete static_cast<ButtonData*>(data);
 }
 
+// The markup commands of the text-selection menu, after a separator at position 4.
 void selectMenuAddition(void* data, QMenu* menu, const QByteArray&)
 {
     auto* module = static_cast<CPDE_CommentAnnotModule*>(data);
-    IPDE_PEDocument* doc =
-        module && module->GetApp() ? module->GetApp()->GetActiveDocument() : nullptr;
+    IPDE_App* app = module ? module->GetApp() : nullptr;
+    IPDE_PEDocument* doc = app ? app->GetActiveDocument() : nullptr;
     if (!menu || !doc || !doc->CheckPermission(kPermissionAnnots))
         return;
     const QList<QAction*> actions = menu->actions();
-    if (actions.size() > 4)
-        menu->insertSeparator(actions.at(4));
+    QAction* before = actions.size() > 4 ? actions.at(4) : nullptr;
+    if (before)
+        menu->insertSeparator(before);
     else
         menu->addSeparator();
+    static const struct {
+        const char* text;
+        const char* kind;
+    } kCommands[] = {
+        {"&Highlight", "Highlight"},
+        {"&Underline", "Underline"},
+        {"&Strikeout", "StrikeOut"},
+        {"S&quiggly", "Squiggly"},
+        {"&Replace", "Replace"},
+    };
+    for (const auto& c : kCommands) {
+        CPDE_CommentAnnotToolHandler* tool = module->GetTool(c.kind);
+        if (!tool)
+            continue;
+        auto* action = new QAction(QString::fromLatin1(c.text), menu);
+        QObject::connect(
+            action, &QAction::triggered, menu, [app, tool] { markSelection(app, tool); });
+        menu->insertAction(before, action);
+    }
 }
 
 }  // namespace
@@ -168,6 +196,8 @@ BOOL CPDE_CommentAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
         {"StrikeOut", "Strikeout tool"},
         {"Caret", "Insert tool"},
         {"Replace", "Replace tool"},
+        // Squiggly comments are offered too: they need their handler to be comment objects.
+        {"Squiggly", "Squiggly tool"},
     };
     IPDE_Annot* base = GetBaseAnnotInterface(app);
     for (const auto& h : kHandlers) {
@@ -209,6 +239,7 @@ BOOL CPDE_CommentAnnotModule::LoadToolbarUI()
         {"AnnotHighlight", "Highlight", 33493, 455, 6809, "Highlight"},
         {"AnnotUnderline", "Underline", 33494, 458, 6814, "Underline"},
         {"AnnotStrikeout", "Strikeout", 33495, 461, 6813, "StrikeOut"},
+        {"AnnotSquiggly", "Squiggly", 0, 0, 0, "Squiggly"},
         {"AnnotReplace", "Replace", 33496, 464, 6811, "Replace"},
         {"AnnotInsert", "Insert", 33497, 467, 6810, "Caret"},
     };
@@ -216,7 +247,10 @@ BOOL CPDE_CommentAnnotModule::LoadToolbarUI()
         PDE_ToolPaneButtonInfo info;
         info.name = b.name;
         info.label = QString::fromLatin1(b.label);
-        m_app->LoadString(info.tooltip, nullptr, "QelPDF", b.tooltip);
+        if (b.tooltip)
+            m_app->LoadString(info.tooltip, nullptr, "QelPDF", b.tooltip);
+        else
+            info.tooltip = QStringLiteral("Squiggly underline");
         if (qx::pdfcore::Bitmap* bitmap = m_app->LoadCachedImage(nullptr, b.image))
             info.image = qx::pdfcore::toQImage(*bitmap).copy();
         if (qx::pdfcore::Bitmap* bitmap = m_app->LoadCachedImage(nullptr, b.image2))
@@ -227,7 +261,7 @@ BOOL CPDE_CommentAnnotModule::LoadToolbarUI()
         info.isEnabled = &buttonEnabled;
         info.isChecked = &buttonPressed;
         info.freeUserData = &freeButtonData;
-        ui->AddTaskPanelButton("Annotations", "Comment", info);
+        ui->AddTaskPanelButton("Comment", "Annotations", info);
     }
     return 1;
 }

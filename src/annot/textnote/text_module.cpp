@@ -105,7 +105,7 @@ BOOL CPDE_TextAnnotModule::LoadToolbarUI()
     info.isEnabled = &buttonEnabled;
     info.isChecked = &buttonChecked;
     info.freeUserData = &freeButtonData;
-    ui->AddTaskPanelButton("Annotations", "Comment", info);
+    ui->AddTaskPanelButton("Comment", "Annotations", info);
     return 1;
 }
 
