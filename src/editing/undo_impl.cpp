@@ -1,4 +1,5 @@
 #include "editing/undo_impl.h"
+#include "view/doc_view.h"
 
 #include "host/app.h"
 
@@ -367,7 +368,9 @@ void CPDE_UndoImpl::runStep(IPDE_PEDocument* doc, BOOL (CPDE_DocUndo::*can)() co
     // A step may move, add or remove what is drawn anywhere on the pages: repaint them at once.
     auto repaint = [&] {
         if (GetDocData(doc))
-            doc->InvalidateOtherViews(nullptr);
+            for (int i = 0, n = doc->CountDocViews(); i < n; ++i)
+                if (IPDE_DocView* view = doc->GetDocView(i))
+                    view->RepaintWindow();
     };
     if (record->contextActive && record->contextStack && (record->contextStack->*can)()) {
         notify(doc, before);

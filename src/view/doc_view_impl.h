@@ -100,7 +100,7 @@ public:
     void SetZoomNoRecentre(double zoom);
     BOOL IsRendering() override;
     void InvalidateAnnotsBySubtype(const char* subtype) override;
-    void RepaintWindow();
+    void RepaintWindow() override;
     void ResetCaret();
     IPDE_PageView* FindPageViewAtPoint(int x, int y, BOOL useCell);
     // The caret in client pixels while it is shown (all zero otherwise), for the page window.

@@ -75,21 +75,29 @@ private:
     IPDE_App* m_app;
 };
 
+// The button outlives the module when the host is torn down: its tool is looked up each time.
 struct ButtonData {
     IPDE_App* app;
-    CPDE_CommentAnnotToolHandler* tool;
+    QByteArray kind;
 };
+
+CPDE_CommentAnnotToolHandler* toolOf(void* data)
+{
+    auto* d = static_cast<ButtonData*>(data);
+    CPDE_CommentAnnotModule* module = d ? GetCommentAnnotModule(d->app) : nullptr;
+    return module ? module->GetTool(d->kind) : nullptr;
+}
 
 BOOL buttonEnabled(void* data)
 {
-    auto* d = static_cast<ButtonData*>(data);
-    return d && d->tool ? d->tool->KeepOnDocumentSwitch() : 0;
+    CPDE_CommentAnnotToolHandler* tool = toolOf(data);
+    return tool ? tool->KeepOnDocumentSwitch() : 0;
 }
 
 BOOL buttonPressed(void* data)
 {
-    auto* d = static_cast<ButtonData*>(data);
-    return d && d->app && d->tool && d->app->GetCurrentTool() == d->tool ? 1 : 0;
+    CPDE_CommentAnnotToolHandler* tool = toolOf(data);
+    return tool && static_cast<ButtonData*>(data)->app->GetCurrentTool() == tool ? 1 : 0;
 }
 
 // Marks the active document's text selection with the tool's kind in its default colour.
@@ -112,11 +120,12 @@ bool markSelection(IPDE_App* app, CPDE_CommentAnnotToolHandler* tool)
 
 void buttonClicked(void* data)
 {
-    auto* d = static_cast<ButtonData*>(data);
-    if (!d || !d->app || !d->tool)
+    CPDE_CommentAnnotToolHandler* tool = toolOf(data);
+    if (!tool)
         return;
-    if (!markSelection(d->app, d->tool))
-        d->app->SetCurrentTool(d->tool, 1, 0);
+    IPDE_App* app = static_cast<ButtonData*>(data)->app;
+    if (!markSelection(app, tool))
+        app->SetCurrentTool(tool, 1, 0);
 }
 
 void freeButtonData(void* data)
@@ -256,7 +265,7 @@ BOOL CPDE_CommentAnnotModule::LoadToolbarUI()
         if (qx::pdfcore::Bitmap* bitmap = m_app->LoadCachedImage(nullptr, b.image2))
             info.image2 = qx::pdfcore::toQImage(*bitmap).copy();
         info.kind = 1;
-        info.userData = new ButtonData {m_app, GetTool(b.tool)};
+        info.userData = new ButtonData {m_app, QByteArray(b.tool)};
         info.onExecute = &buttonClicked;
         info.isEnabled = &buttonEnabled;
         info.isChecked = &buttonPressed;
