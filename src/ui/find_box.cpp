@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
+#include <QShortcut>
 
 CPE_FindDlgBtn::CPE_FindDlgBtn(QWidget* parent)
     : QAbstractButton(parent)
@@ -75,25 +76,51 @@ BOOL CPE_MainToolPaneFindDlg::Create(QWidget* parent)
     m_edit->setGeometry(qx::ui::MapDialogRect(QRect(3, 1, 79, 12)));
     m_edit->installEventFilter(this);
 
+    m_edit->setAccessibleName(QStringLiteral("Find"));
+
     struct Def {
         int id;
         QRect du;
         int image;
         void (CPE_MainToolPaneFindDlg::*slot)();
+        const PDE_ToolPaneButtonInfo* info;
+        const char* label;
     };
-    const Def defs[3] = {
-        {kOptionsId, QRect(83, 1, 8, 12), 547, &CPE_MainToolPaneFindDlg::OnOptions},
-        {kPreviousId, QRect(91, 1, 18, 12), 6779, &CPE_MainToolPaneFindDlg::OnPrevious},
-        {kNextId, QRect(109, 1, 18, 12), 6777, &CPE_MainToolPaneFindDlg::OnNext}};
+    const Def defs[3] = {{kOptionsId, QRect(83, 1, 8, 12), 547, &CPE_MainToolPaneFindDlg::OnOptions,
+                             options, "Find Option"},
+        {kPreviousId, QRect(91, 1, 18, 12), 6779, &CPE_MainToolPaneFindDlg::OnPrevious,
+            findPrevious, "Find Previous"},
+        {kNextId, QRect(109, 1, 18, 12), 6777, &CPE_MainToolPaneFindDlg::OnNext, findNext,
+            "Find Next"}};
     for (int i = 0; i < 3; ++i) {
         auto* b = new CPE_FindDlgBtn(this);
         qx::host::SetDlgCtrlID(b, defs[i].id);
         b->setGeometry(qx::ui::MapDialogRect(defs[i].du));
         b->SetImage(m_app, defs[i].image);
+        // The button is named by its description's label.
+        const QString label = defs[i].info && !defs[i].info->label.isEmpty()
+            ? defs[i].info->label
+            : QString::fromLatin1(defs[i].label);
+        b->setToolTip(label);
+        b->setAccessibleName(label);
         auto slot = defs[i].slot;
         QObject::connect(b, &QAbstractButton::clicked, this, [this, slot] { (this->*slot)(); });
         m_buttons[i] = b;
     }
+
+    // Ctrl+F puts the caret into the field with its text selected; F3 and Shift+F3 find the next
+    // and the previous match from anywhere in the window.
+    auto* focus = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    QObject::connect(focus, &QShortcut::activated, this, [this] {
+        if (!m_edit->isEnabled())
+            return;
+        m_edit->setFocus(Qt::ShortcutFocusReason);
+        m_edit->selectAll();
+    });
+    auto* next = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    QObject::connect(next, &QShortcut::activated, this, [this] { OnNext(); });
+    auto* previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+    QObject::connect(previous, &QShortcut::activated, this, [this] { OnPrevious(); });
     return 1;
 }
 
@@ -140,10 +167,18 @@ void CPE_MainToolPaneFindDlg::OnNext()
 
 bool CPE_MainToolPaneFindDlg::eventFilter(QObject* watched, QEvent* e)
 {
+    // Enter finds the next match, Shift+Enter the previous one; neither closes anything.
     if (watched == m_edit && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
-        int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (e->type() == QEvent::KeyPress) {
+                if (key->modifiers() & Qt::ShiftModifier)
+                    OnPrevious();
+                else
+                    OnNext();
+            }
             return true;
+        }
     }
     return QWidget::eventFilter(watched, e);
 }

@@ -136,6 +136,8 @@ BOOL CPE_ProgressCtrl::Create(QWidget* parent, const QString& title, BOOL smooth
     setCtrlId(m_cancel, kCancelId);
     m_cancel->setFocusPolicy(Qt::NoFocus);
     m_cancel->setAutoRaise(true);
+    // The caption is painted beside the cross; the button carries it for accessibility.
+    m_cancel->setAccessibleName(m_cancelCaption.trimmed());
     m_showCancel = showCancel;
     VIDI_ZovuDuzir* theme = VIDI_ZovuDuzir::Current();
     const QImage cross =

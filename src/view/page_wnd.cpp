@@ -791,8 +791,12 @@ void CPE_Preview::SetCurrentPage(int page)
         m_currentPage = page;
     }
     IPDE_PEDocument* doc = GetDocument();
-    if (doc && m_view && doc->GetCurrentDocView() == GetDocView() && page != previous)
+    if (doc && m_view && doc->GetCurrentDocView() == GetDocView() && page != previous) {
         postToView(kMsgPageChanged, WParam(page));
+        // The page box of a shown document follows every change of its current page.
+        if (isVisible())
+            UpdatePageIndicator();
+    }
 }
 
 void CPE_Preview::UpdatePageVisibility()

@@ -105,7 +105,10 @@ void CPE_Preview::GoToDestination(const qx::pdfcore::Object& dest)
         page = std::max(0, qx::pdfcore::resolveDestination(*doc->GetPDFDocument(), dest).pageIndex);
     if (hasCustomViewer(doc))
         sendToView(kMsgPageChanged, WParam(page));
-    UpdatePageIndicator();
+    // The page box shows the target at once; the current page follows when the pages are shown.
+    if (IPE_ViewFrame* frame =
+            MainFrame() ? MainFrame() : (m_view ? m_view->GetChildFrame() : nullptr))
+        frame->UpdatePageIndicator(page + 1, GetPageCount());
     PlayPageTransition(page);
 }
 

@@ -195,7 +195,9 @@ bool ExecuteViewCommand(IPE_ViewCommandTarget& view, int commandId)
         view.SetZoom(2, 1.0);
         break;
     case kCmdFitPage:
+        // The whole page the view was on, from its top: the old offset into it would cut it off.
         view.SetZoom(3, 1.0);
+        view.GoToPage(current);
         break;
     case kCmdFitWidth:
         view.SetZoom(4, 1.0);

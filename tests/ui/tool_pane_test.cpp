@@ -467,22 +467,30 @@ TEST_F(ToolPaneTest, FindBoxButtonsAndText)
     pane->GetFindText(out);
     EXPECT_EQ(out, "needle");
 
-    // Enter neither searches nor reaches the field.
+    // Enter finds the next match and Shift+Enter the previous one; the key stops at the box, and
+    // its release starts nothing more.
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(box->Edit(), &enter);
-    EXPECT_EQ(g_clicks, 0);
+    EXPECT_TRUE(QCoreApplication::sendEvent(box->Edit(), &enter));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(box->Edit(), &release);
+    EXPECT_EQ(g_clicks, 1);
+    QKeyEvent shiftEnter(QEvent::KeyPress, Qt::Key_Enter, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(box->Edit(), &shiftEnter);
+    EXPECT_EQ(g_clicks, 2);
+    EXPECT_EQ(box->Edit()->text(), "needle");
 
     box->Button(CPE_MainToolPaneFindDlg::kNextId)->click();
     box->Button(CPE_MainToolPaneFindDlg::kPreviousId)->click();
     box->Button(CPE_MainToolPaneFindDlg::kOptionsId)->click();  // no description: nothing
-    EXPECT_EQ(g_clicks, 2);
+    EXPECT_EQ(g_clicks, 4);
 
     box->EnableUI(0);
     out = "unchanged";
     pane->GetFindText(out);
     EXPECT_EQ(out, "unchanged");
     box->Button(CPE_MainToolPaneFindDlg::kNextId)->click();
-    EXPECT_EQ(g_clicks, 2);
+    QCoreApplication::sendEvent(box->Edit(), &enter);
+    EXPECT_EQ(g_clicks, 4);
 }
 
 TEST_F(ToolPaneTest, SubGroupCentredOnlyWhenNarrowerThanTheRow)

@@ -1,0 +1,129 @@
+// Getting documents in front of a person: the Open dialog, a drop from the file manager, the
+// recent documents, the password prompt, the message for a damaged file and the document
+// properties.
+#include "journey.h"
+
+#include "document/content_provider.h"
+#include "platform/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+using qx::test::Journey;
+using qx::test::ProgramFixture;
+
+class DocumentsJourney : public ::testing::Test {
+protected:
+    QString Write(const char* name, int pages)
+    {
+        return person.WriteFile(QString::fromLatin1(name), ProgramFixture::PdfBytes(pages));
+    }
+    bool ShowsDocument(const QString& name, const QString& box)
+    {
+        return person.MainWindow()->windowTitle().contains(name) && person.PageBox() == box;
+    }
+
+    ProgramFixture program;
+    Journey person {program};
+};
+
+TEST_F(DocumentsJourney, TheOpenDialogAndADropOpenFiles)
+{
+    const QString two = Write("two.pdf", 2), five = Write("five.pdf", 5);
+    ASSERT_TRUE(person.Start());
+    EXPECT_EQ(person.PageBox(), QStringLiteral("0 / 0"));
+    // The file dialog belongs to the desktop; it answers with the file a person picks.
+    program.Prompter().answerOpenFile({two});
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+    person.Settle();
+    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::OpenFile), 1);
+    EXPECT_TRUE(ShowsDocument(QStringLiteral("two.pdf"), QStringLiteral("1 / 2")));
+
+    ASSERT_TRUE(person.DropFiles({five}));
+    ASSERT_TRUE(person.WaitUntil([this] { return program.PageCount() == 5; }));
+    person.Settle();
+    EXPECT_TRUE(ShowsDocument(QStringLiteral("five.pdf"), QStringLiteral("1 / 5")));
+}
+
+TEST_F(DocumentsJourney, RecentDocumentsReopenAClosedFile)
+{
+    const QString path = Write("again.pdf", 4);
+    ASSERT_TRUE(person.Start({path}));
+    person.Key(Qt::Key_W, Qt::ControlModifier);
+    person.Settle();
+    ASSERT_EQ(person.PageBox(), QStringLiteral("0 / 0"));
+    const QStringList recent =
+        person.MenuEntries({QStringLiteral("File"), QStringLiteral("Recent Documents")});
+    ASSERT_EQ(recent.size(), 1);
+    EXPECT_TRUE(recent.first().endsWith(QStringLiteral("again.pdf")))
+        << recent.first().toStdString();
+    ASSERT_TRUE(person.ChooseMenu(
+        {QStringLiteral("File"), QStringLiteral("Recent Documents"), recent.first()}));
+    ASSERT_TRUE(person.WaitUntil([this] { return program.PageCount() == 4; }));
+    person.Settle();
+    EXPECT_TRUE(ShowsDocument(QStringLiteral("again.pdf"), QStringLiteral("1 / 4")));
+}
+
+TEST_F(DocumentsJourney, ThePasswordPromptOpensAnEncryptedFile)
+{
+    const QString plain = Write("plain.pdf", 3);
+    const QString locked = program.Folder() + QStringLiteral("/locked.pdf");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"),
+                  {QStringLiteral("--encrypt"), QStringLiteral("secret"), QStringLiteral("owner"),
+                      QStringLiteral("256"), QStringLiteral("--"), plain, locked}),
+        0);
+    // The program's own prompt, not the fixture's automatic Cancel.
+    qx::document::SetPasswordDialog({});
+    ASSERT_TRUE(person.Start());
+    int prompts = 0;
+    std::function<void(QWidget*)> answer = [&](QWidget* dialog) {
+        ++prompts;
+        person.Type(prompts == 1 ? QStringLiteral("wrong") : QStringLiteral("secret"));
+        person.ClickOn(person.FindIn(dialog, QStringLiteral("OK")));
+        if (prompts == 1)
+            person.WhenWindowShown(answer);  // the wrong password asks again
+    };
+    person.WhenWindowShown(answer);
+    ASSERT_TRUE(person.DropFiles({locked}));
+    ASSERT_TRUE(person.WaitUntil([this] { return program.PageCount() == 3; }));
+    person.Settle();
+    EXPECT_GE(prompts, 2);
+    EXPECT_TRUE(ShowsDocument(QStringLiteral("locked.pdf"), QStringLiteral("1 / 3")));
+}
+
+TEST_F(DocumentsJourney, ADamagedFileSaysSoAndOpensNothing)
+{
+    const QString bad =
+        person.WriteFile(QStringLiteral("bad.pdf"), "%PDF-1.4\nthis is not a PDF at all\n");
+    ASSERT_TRUE(person.Start());
+    ASSERT_TRUE(person.DropFiles({bad}));
+    person.Settle();
+    const auto boxes = program.Prompter().records(qx::platform::PromptKind::MessageBox);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_FALSE(boxes.last().text.isEmpty());
+    EXPECT_EQ(person.PageBox(), QStringLiteral("0 / 0"));
+}
+
+TEST_F(DocumentsJourney, PropertiesShowTheFile)
+{
+    ASSERT_TRUE(person.Start({Write("props.pdf", 6)}));
+    QStringList shown;
+    person.WhenWindowShown([&](QWidget* dialog) {
+        shown = person.VisibleTexts(dialog);
+        person.Key(Qt::Key_Escape);
+    });
+    person.Key(Qt::Key_D, Qt::ControlModifier);
+    person.Settle();
+    ASSERT_FALSE(shown.isEmpty()) << "no properties window";
+    const QString all = shown.join(QLatin1Char('|'));
+    EXPECT_TRUE(all.contains(QStringLiteral("props.pdf"))) << all.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("6"))) << all.toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
