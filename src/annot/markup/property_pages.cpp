@@ -211,6 +211,15 @@ CPDE_MarkupAnnotPropertyAppearance::CPDE_MarkupAnnotPropertyAppearance(IPDE_App*
     m_caption->resize(200, kRowHeight);
     m_sections.push_back({kCaption, {m_caption}});
 
+    // The controls without a text of their own are named after their labels.
+    m_thickness->setAccessibleName(QStringLiteral("Thickness"));
+    m_thicknessSpin->setAccessibleName(QStringLiteral("Thickness arrows"));
+    m_lineStyle->setAccessibleName(QStringLiteral("Line Style"));
+    m_colorButton->setAccessibleName(QStringLiteral("Color"));
+    m_fillButton->setAccessibleName(QStringLiteral("Fill Color"));
+    m_lineStart->setAccessibleName(QStringLiteral("Line Start"));
+    m_lineEnd->setAccessibleName(QStringLiteral("Line End"));
+    m_slider.setAccessibleName(QStringLiteral("Opacity"));
     for (const Section& section : m_sections)
         for (QWidget* w : section.controls)
             w->hide();
