@@ -6,15 +6,22 @@
 #include "interop.h"
 #include "journey.h"
 
+#include "editing/cmdlg_color_panel.h"
+
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QTimer>
+
+#include <memory>
 
 #include <algorithm>
 
@@ -23,6 +30,7 @@ namespace {
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
 using qx::test::Journey;
+using qx::test::OnScreen;
 using qx::test::ProgramFixture;
 
 // Six lines of Helvetica 20 at x 40, from y 360 down in steps of 50: "one two" ... "eleven
@@ -344,6 +352,133 @@ TEST_F(CommentToolsJourney, MovingResizingAndDeletingShowOnThePageAtOnceWithUndo
     EXPECT_NEAR(r.at(1).toReal(), 120, 3);
     EXPECT_NEAR(r.at(2).toReal(), 200, 3);
     EXPECT_NEAR(r.at(3).toReal(), 200, 3);
+}
+
+// The Properties box of a rectangle: a blue colour, a yellow fill, three points thick, dashed,
+// half opaque; a polygon made cloudy. Each shows on the page and is saved.
+TEST_F(CommentToolsJourney, ThePropertiesBoxChangesColourFillThicknessLineStyleAndOpacity)
+{
+    commentRow();
+    ASSERT_TRUE(person.Click(QStringLiteral("Rectangle")));
+    ASSERT_TRUE(person.DragPage(0, 60, 300, 160, 220));
+    ASSERT_TRUE(person.Click(QStringLiteral("Polygon")));
+    for (const QPointF& p : {QPointF(180, 100), QPointF(260, 100), QPointF(260, 40)})
+        ASSERT_TRUE(person.ClickPage(0, p.x(), p.y()));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), onPage(180, 40)));
+    person.Settle();
+    ASSERT_TRUE(person.Click(QStringLiteral("Hand tool")));
+
+    // The Properties entry of a comment's context menu; the box is its own window.
+    auto properties = [&](float x, float y) -> QWidget* {
+        person.WhenMenuShown(
+            [&](QMenu*) { EXPECT_TRUE(person.Click(QStringLiteral("Properties"))); });
+        EXPECT_TRUE(person.ClickPage(0, x, y));
+        EXPECT_TRUE(person.ClickPage(0, x, y, Qt::RightButton));
+        person.Settle();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != person.MainWindow())
+                for (QWidget* child : w->findChildren<QWidget*>())
+                    if (child->isVisible() && child->accessibleName() == QLatin1String("Opacity"))
+                        return w;
+        ADD_FAILURE() << "no Properties box";
+        return nullptr;
+    };
+    // A colour cell of the colour panel that opens, by its colour. The panel is a pop-up of
+    // its own (not a menu or a dialog window): it is looked for while it runs.
+    auto pickColour = [&](QRgb wanted) {
+        auto* poll = new QTimer(qApp);
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, qApp, [&, poll, tries, wanted] {
+            auto* panel = qobject_cast<CPDE_CMDlg_ColorPanel*>(QApplication::activePopupWidget());
+            if (!panel && ++*tries < 500)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            ASSERT_NE(panel, nullptr) << "no colour panel";
+            const CPDE_CMDlg_ColorPanel::COLORREF ref =
+                qRed(wanted) | qGreen(wanted) << 8 | qBlue(wanted) << 16;
+            int cell = -1;
+            for (int i = 1; i <= 91 && cell < 0; ++i)
+                if (CPDE_CMDlg_ColorPanel::GetCellColor(i, 0) == ref)
+                    cell = i;
+            if (cell < 0)
+                panel->reject();
+            ASSERT_GT(cell, 0);
+            EXPECT_TRUE(person.ClickAt(panel, panel->GetCellRect(cell).center()));
+        });
+        poll->start(20);
+    };
+
+    QWidget* box = properties(60, 240);
+    ASSERT_NE(box, nullptr);
+    pickColour(qRgb(0, 0, 255));
+    ASSERT_TRUE(person.ClickOn(person.FindIn(box, QStringLiteral("Color"))));
+    person.Settle();
+    const QPoint bottom = onPage(85, 220.5f);
+    const QRgb seen = person.ShownPage().pixel(bottom);
+    EXPECT_TRUE(qBlue(seen) > 150 && qRed(seen) < 110) << "blue on the page at once";
+    pickColour(qRgb(255, 255, 0));
+    ASSERT_TRUE(person.ClickOn(person.FindIn(box, QStringLiteral("Fill Color"))));
+    person.Settle();
+    const QRgb inside = person.ShownPage().pixel(onPage(110, 260));
+    EXPECT_TRUE(qRed(inside) > 200 && qGreen(inside) > 200 && qBlue(inside) < 100) << "filled";
+
+    // Two clicks on the upper thickness arrow.
+    const OnScreen arrows = person.FindIn(box, QStringLiteral("Thickness arrows"));
+    ASSERT_TRUE(arrows);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(person.ClickAt(arrows.widget, QPoint(arrows.rect.center().x(), 3)));
+    auto* field = qobject_cast<QLineEdit*>(person.FindIn(box, QStringLiteral("Thickness")).widget);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("3"));
+
+    // The line-style list: the third dash pattern.
+    ASSERT_TRUE(person.ClickOn(person.FindIn(box, QStringLiteral("Line Style"))));
+    for (int i = 0; i < 3; ++i)
+        person.Key(Qt::Key_Down);
+    person.Key(Qt::Key_Return);
+    person.Settle();
+
+    // The opacity slider: a click on its handle at the right end, five pages down with the
+    // keyboard, then another control.
+    const OnScreen slider = person.FindIn(box, QStringLiteral("Opacity"));
+    ASSERT_TRUE(slider);
+    ASSERT_TRUE(
+        person.ClickAt(slider.widget, QPoint(slider.rect.right() - 3, slider.rect.center().y())));
+    for (int i = 0; i < 5; ++i)
+        person.Key(Qt::Key_PageDown);
+    ASSERT_TRUE(person.ClickOn(person.FindIn(box, QStringLiteral("Thickness"))));
+    person.Settle();
+
+    // The polygon: the first cloudy style.
+    box = properties(220, 100);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(person.ClickOn(person.FindIn(box, QStringLiteral("Line Style"))));
+    for (int i = 0; i < 7; ++i)
+        person.Key(Qt::Key_Down);
+    person.Key(Qt::Key_Return);
+    person.Settle();
+
+    const Object annots = saveAndReadBack(true);
+    const std::vector<Object> squares = ofSubtype(annots, "Square");
+    ASSERT_EQ(squares.size(), 1u);
+    const Object square = squares[0];
+    const Object c = square.get("C");
+    ASSERT_EQ(c.size(), 3);
+    EXPECT_EQ(c.at(0).toReal(), 0.0);
+    EXPECT_EQ(c.at(2).toReal(), 1.0);
+    const Object ic = square.get("IC");
+    ASSERT_EQ(ic.size(), 3);
+    EXPECT_EQ(ic.at(0).toReal(), 1.0);
+    EXPECT_EQ(ic.at(2).toReal(), 0.0);
+    EXPECT_EQ(square.get("BS").get("W").toInt(), 3);
+    EXPECT_TRUE(square.get("BS").get("S").isName("D"));
+    EXPECT_EQ(square.get("BS").get("D").size(), 2);
+    EXPECT_NEAR(square.get("CA").toReal(), 0.5, 0.1);
+    const std::vector<Object> polygons = ofSubtype(annots, "Polygon");
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_TRUE(polygons[0].get("BE").get("S").isName("C"));
+    EXPECT_EQ(polygons[0].get("BE").get("I").toInt(), 1);
 }
 
 }  // namespace
