@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential g++ cmake ninja-build ccache pkg-config git python3
+  build-essential g++ cmake ninja-build ccache pkg-config git python3 clang-format
   # toolkit
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libxkbcommon-dev
   # PDF core and the libraries it links

@@ -11,6 +11,8 @@
 #include <ctime>
 #include <vector>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "export/export_settings.h"
@@ -40,9 +42,10 @@ double cpuMs()
 int usage()
 {
     std::fprintf(stderr,
-        "usage: qx_bench_export FILE [--dpi N] [--format png|tiff]\n"
+        "usage: qx_bench_export FILE [--dpi N] [--format png|tiff] [--out DIR]\n"
         "  Renders every page at N dots per inch (default 150) and writes it as PNG (one file\n"
-        "  per page, the default) or into one multi-page TIFF file, timing the whole run.\n");
+        "  per page, the default) or into one multi-page TIFF file, timing the whole run and\n"
+        "  adding up the bytes written; --out keeps the files in DIR.\n");
     return 1;
 }
 
@@ -53,11 +56,14 @@ int main(int argc, char** argv)
     QString path;
     int dpi = 150;
     bool tiff = false;
+    QString outDir;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dpi") && i + 1 < argc)
             dpi = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--format") && i + 1 < argc)
             tiff = !std::strcmp(argv[++i], "tiff");
+        else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
+            outDir = QString::fromLocal8Bit(argv[++i]);
         else if (argv[i][0] == '-')
             return usage();
         else
@@ -65,7 +71,10 @@ int main(int argc, char** argv)
     }
     if (path.isEmpty() || dpi <= 0)
         return usage();
-    QTemporaryDir dir;
+    QTemporaryDir temp;
+    const QDir dir(outDir.isEmpty() ? temp.path() : outDir);
+    if (!outDir.isEmpty())
+        QDir().mkpath(outDir);
     const Clock::time_point start = Clock::now();
     const double cpuStart = cpuMs();
     qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(path);
@@ -103,7 +112,12 @@ int main(int argc, char** argv)
             ? int(images.size())
             : 0;
     }
-    std::printf("pages %d written %d at %d dpi as %s: wall %.0f ms, processor %.0f ms\n", pages,
-        written, dpi, tiff ? "TIFF" : "PNG", msSince(start), cpuMs() - cpuStart);
+    const double wall = msSince(start), cpu = cpuMs() - cpuStart;
+    long long bytes = 0;
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files))
+        bytes += file.size();
+    std::printf(
+        "pages %d written %d at %d dpi as %s: wall %.0f ms, processor %.0f ms, %lld bytes\n", pages,
+        written, dpi, tiff ? "TIFF" : "PNG", wall, cpu, bytes);
     return 0;
 }

@@ -4,8 +4,8 @@
 #include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/lang.h"
+#include "host/ui_manager.h"
 #include "platform/prompts.h"
-#include "ui/ui_manager.h"
 
 #include <mutex>
 

@@ -5,6 +5,7 @@
 #include "document/document_impl.h"
 #include "document/file_lock.h"
 #include "host/app_impl.h"
+#include "pdfcore/boundary.h"
 #include "pdfcore/metadata.h"
 #include "pdfcore/page.h"
 #include "platform/paths.h"
@@ -156,17 +157,22 @@ float CPE_DocRoot::GetPageWidth(int pageIndex)
         if (m_contentHandler->GetPageSize(m_facade.get(), pageIndex, &w, &h))
             return w;
     }
-    if (!m_hasDocument || pageIndex < 0 || pageIndex >= m_document.pageCount())
+    if (!m_hasDocument)
         return 0;
-    const qx::pdfcore::Rect box =
-        qx::pdfcore::pageBox(m_document, pageIndex, qx::pdfcore::PageBox::Crop);
-    const int rotation = qx::pdfcore::pageRotation(m_document, pageIndex);
-    float w = (rotation == 90 || rotation == 270) ? box.height() : box.width();
-    if (w < 0)
-        w = 0;
-    const Object unit = qx::pdfcore::inheritedPageAttribute(
-        qx::pdfcore::pageDictionary(m_document, pageIndex), "UserUnit");
-    return w * static_cast<float>(unit.isNumber() ? unit.toReal() : 1.0);
+    // 0 for a page the core cannot read.
+    return qx::pdfcore::coreCall(0.0f, [&] {
+        if (pageIndex < 0 || pageIndex >= m_document.pageCount())
+            return 0.0f;
+        const qx::pdfcore::Rect box =
+            qx::pdfcore::pageBox(m_document, pageIndex, qx::pdfcore::PageBox::Crop);
+        const int rotation = qx::pdfcore::pageRotation(m_document, pageIndex);
+        float w = (rotation == 90 || rotation == 270) ? box.height() : box.width();
+        if (w < 0)
+            w = 0;
+        const Object unit = qx::pdfcore::inheritedPageAttribute(
+            qx::pdfcore::pageDictionary(m_document, pageIndex), "UserUnit");
+        return w * static_cast<float>(unit.isNumber() ? unit.toReal() : 1.0);
+    });
 }
 
 float CPE_DocRoot::GetPageHeight(int pageIndex)
@@ -176,17 +182,22 @@ float CPE_DocRoot::GetPageHeight(int pageIndex)
         if (m_contentHandler->GetPageSize(m_facade.get(), pageIndex, &w, &h))
             return h;
     }
-    if (!m_hasDocument || pageIndex < 0 || pageIndex >= m_document.pageCount())
+    if (!m_hasDocument)
         return 0;
-    const qx::pdfcore::Rect box =
-        qx::pdfcore::pageBox(m_document, pageIndex, qx::pdfcore::PageBox::Crop);
-    const int rotation = qx::pdfcore::pageRotation(m_document, pageIndex);
-    float h = (rotation == 90 || rotation == 270) ? box.width() : box.height();
-    if (h < 0)
-        h = 0;
-    const Object unit = qx::pdfcore::inheritedPageAttribute(
-        qx::pdfcore::pageDictionary(m_document, pageIndex), "UserUnit");
-    return h * static_cast<float>(unit.isNumber() ? unit.toReal() : 1.0);
+    // 0 for a page the core cannot read.
+    return qx::pdfcore::coreCall(0.0f, [&] {
+        if (pageIndex < 0 || pageIndex >= m_document.pageCount())
+            return 0.0f;
+        const qx::pdfcore::Rect box =
+            qx::pdfcore::pageBox(m_document, pageIndex, qx::pdfcore::PageBox::Crop);
+        const int rotation = qx::pdfcore::pageRotation(m_document, pageIndex);
+        float h = (rotation == 90 || rotation == 270) ? box.width() : box.height();
+        if (h < 0)
+            h = 0;
+        const Object unit = qx::pdfcore::inheritedPageAttribute(
+            qx::pdfcore::pageDictionary(m_document, pageIndex), "UserUnit");
+        return h * static_cast<float>(unit.isNumber() ? unit.toReal() : 1.0);
+    });
 }
 
 int CPE_DocRoot::CanPrint()

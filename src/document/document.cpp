@@ -6,9 +6,9 @@
 #include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/preferences.h"
+#include "host/ui_manager.h"
 #include "platform/messages.h"
 #include "platform/prompts.h"
-#include "ui/ui_manager.h"
 
 #include <QDir>
 #include <QFile>

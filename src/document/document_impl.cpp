@@ -8,11 +8,12 @@
 #include "document/file_lock.h"
 #include "document/page_impl.h"
 #include "host/app_impl.h"
+#include "host/doc_view.h"
 #include "pdfcore/page.h"
-#include "view/doc_view.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -683,4 +684,15 @@ int CPE_DocumentImpl::PrepareSave()
             page->ReorderAnnotList();
     }
     return 1;
+}
+
+void CPE_DocumentImpl::ReportDamagedPage()
+{
+    if (m_damageReported)
+        return;
+    m_damageReported = true;
+    QTimer::singleShot(0, [] {
+        qx::document::ShowProgramMessage(
+            qx::document::kTextCorruptedFile, qx::platform::MB_ICONINFORMATION);
+    });
 }

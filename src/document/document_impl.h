@@ -344,6 +344,9 @@ public:
     void SetHoverTarget(void* object);
     void ReleaseHoverTarget();
     void* GetHoverTarget() const { return m_toolHoverTarget; }
+    // A page the PDF core could not read: the document's error message, once per document,
+    // shown after the current event (never from inside a paint).
+    void ReportDamagedPage();
 
 private:
     friend class CPE_PageImpl;
@@ -377,6 +380,7 @@ private:
     IPDE_DocView* m_currentDocView = nullptr;
     QByteArray m_fileTimeText;
     BOOL m_closing = 0;
+    bool m_damageReported = false;
     std::vector<std::pair<qx::pdfcore::Object, void*>> m_formObjects;
     int m_pageCount = 0;
     BOOL m_securityChanged = 0;

@@ -5,10 +5,10 @@
 
 #include "document/annot.h"
 #include "host/app_impl.h"
+#include "host/doc_view.h"
 #include "host/handlers.h"
 #include "host/tool.h"
 #include "platform/messages.h"
-#include "view/doc_view.h"
 
 #include <QWidget>
 

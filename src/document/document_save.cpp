@@ -11,11 +11,11 @@
 #include "host/handlers.h"
 #include "host/owner_save_filters.h"
 #include "host/preferences.h"
+#include "host/ui_manager.h"
 #include "pdfcore/metadata.h"
 #include "pdfcore/save.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
-#include "ui/ui_manager.h"
 
 #include <QDir>
 #include <QFile>

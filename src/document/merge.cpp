@@ -227,7 +227,7 @@ bool CPE_DocMerger::CopyPageTree(
     if (depth > kMaxDepth || !source.isDictionary())
         return false;
     for (const std::string& key : source.keys()) {
-        if (key == "Parent" || key == "Kids")
+        if (key.empty() || key == "Parent" || key == "Kids")
             continue;
         const Object value = copier_->copy(source.get(key));
         if (!value.isNull())
@@ -259,7 +259,7 @@ bool CPE_DocMerger::CopyPageTree(
             Object page = pages[index];
             ++pageCounter_;
             for (const std::string& key : kid.keys()) {
-                if (key == "Parent" || key == "Type")
+                if (key.empty() || key == "Parent" || key == "Type")
                     continue;
                 const Object value = copier_->copy(kid.get(key));
                 if (!value.isNull())

@@ -8,8 +8,9 @@
 #include "host/app.h"
 #include "host/app_impl.h"
 #include "host/handlers.h"
+#include "host/page_view.h"
+#include "pdfcore/boundary.h"
 #include "pdfcore/page.h"
-#include "view/page_view.h"
 
 #include <algorithm>
 
@@ -103,17 +104,29 @@ CPE_CorePage* CPE_PageImpl::LoadPage()
             return nullptr;
     }
     qx::pdfcore::Document* pdf = m_doc->GetPDFDocument();
-    if (!pdf || m_pageIndex < 0 || m_pageIndex >= pdf->pageCount())
+    if (!pdf)
         return nullptr;
-    const Object dict = qx::pdfcore::pageDictionary(*pdf, m_pageIndex);
-    if (!dict.isDictionary())
-        return nullptr;
-    m_page = new CPE_CorePage(*pdf, m_pageIndex, dict);
-    if (!m_annotList)
-        m_annotList = new CPE_CoreAnnotList(*m_page);
-    LoadAnnots();
-    if (CReader_InterForm* form = m_doc->GetReaderInterForm())
-        form->RepairFieldsArray(m_page);
+    // A page the core cannot read stays unloaded: it draws as empty, and the document tells
+    // the user once.
+    qx::pdfcore::clearBoundaryError();
+    m_page = qx::pdfcore::coreCall<CPE_CorePage*>(nullptr, [&]() -> CPE_CorePage* {
+        if (m_pageIndex < 0 || m_pageIndex >= pdf->pageCount())
+            return nullptr;
+        const Object dict = qx::pdfcore::pageDictionary(*pdf, m_pageIndex);
+        return dict.isDictionary() ? new CPE_CorePage(*pdf, m_pageIndex, dict) : nullptr;
+    });
+    if (m_page && !m_annotList)
+        m_annotList = qx::pdfcore::coreCall<CPE_CoreAnnotList*>(
+            nullptr, [&] { return new CPE_CoreAnnotList(*m_page); });
+    if (m_page) {
+        qx::pdfcore::coreRun([&] { LoadAnnots(); });
+        if (CReader_InterForm* form = m_doc->GetReaderInterForm())
+            qx::pdfcore::coreRun([&] { form->RepairFieldsArray(m_page); });
+    }
+    if (!qx::pdfcore::lastBoundaryError().isEmpty()) {
+        qx::pdfcore::clearBoundaryError();
+        m_doc->ReportDamagedPage();
+    }
     return m_page;
 }
 
@@ -254,9 +267,11 @@ CReader_Annot* CPE_PageImpl::ImportAnnotDict(const Object& dict)
     if (!dict.isDictionary() || !pdf)
         return nullptr;
     if (!m_lightPage) {
-        if (m_pageIndex < 0 || m_pageIndex >= pdf->pageCount())
-            return nullptr;
-        const Object pageDict = qx::pdfcore::pageDictionary(*pdf, m_pageIndex);
+        const Object pageDict = qx::pdfcore::coreCall(Object(), [&] {
+            return m_pageIndex >= 0 && m_pageIndex < pdf->pageCount()
+                ? qx::pdfcore::pageDictionary(*pdf, m_pageIndex)
+                : Object();
+        });
         if (!pageDict.isDictionary())
             return nullptr;
         m_lightPage = new CPE_CorePage(*pdf, m_pageIndex, pageDict);
@@ -311,8 +326,11 @@ int CPE_PageImpl::MoveAnnotToPage(IPDE_PEPage* target, CReader_Annot* annot)
     qx::pdfcore::Document* pdf = m_doc->GetPDFDocument();
     if (pdf && core) {
         const int targetIndex = target->GetPageIndex();
-        if (targetIndex >= 0 && targetIndex < pdf->pageCount())
-            core->dictionary().resolved().set("P", qx::pdfcore::pageDictionary(*pdf, targetIndex));
+        qx::pdfcore::coreRun([&] {
+            if (targetIndex >= 0 && targetIndex < pdf->pageCount())
+                core->dictionary().resolved().set(
+                    "P", qx::pdfcore::pageDictionary(*pdf, targetIndex));
+        });
     }
     return annot->SetPage(target);
 }

@@ -7,8 +7,8 @@
 #include "document/page_ops.h"
 #include "document/page_organizer.h"
 #include "host/app_impl.h"
+#include "host/text_select_tool.h"
 #include "pdfcore/page.h"
-#include "viewer/text_select.h"
 
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;

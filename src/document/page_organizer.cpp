@@ -228,7 +228,7 @@ Object CPE_PageOrganizerMgr::InsertNewPage(int index, Object pageDict)
             return {};
         Object page = newPageDict(target_);
         for (const std::string& key : pageDict.keys())
-            if (key != "Type" && key != "Parent")
+            if (!key.empty() && key != "Type" && key != "Parent")
                 page.set(key, qx::document::cloneDirect(target_, pageDict.get(key)));
         qx::pdfcore::insertPage(target_, index, page);
         return page;
@@ -248,7 +248,7 @@ int CPE_PageOrganizerMgr::CopyPage(Object source, Object destination)
     // Mapped first, so that references back to the page (an annotation's /P) lead to the copy.
     copier_->map(source.objectNumber(), destination.objectNumber());
     for (const std::string& key : source.keys()) {
-        if (key == "Type" || key == "Parent")
+        if (key.empty() || key == "Type" || key == "Parent")
             continue;
         Object value = copier_->copy(source.get(key));
         if (value.isNull())
@@ -520,7 +520,7 @@ void CPE_PageOrganizerMgr::AddSourceOutline(const Document& target, int insertIn
             }
         }
         for (const std::string& key : outlines.keys()) {
-            if (key == "Type" || key == "Outlines" || key == "Parent")
+            if (key.empty() || key == "Type" || key == "Outlines" || key == "Parent")
                 continue;
             Object value = copier_->copy(outlines.get(key));
             if (!value.isNull())

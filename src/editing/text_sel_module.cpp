@@ -72,6 +72,12 @@ public:
         return QGuiApplication::keyboardModifiers();
     }
     int TrackContextMenu(ITextSelectPageView* view, const QPoint& point, bool copyEnabled) override;
+    // The host tells the document event handlers that text is about to be copied.
+    void NotifyBeforeCopyText() override
+    {
+        if (IPDE_App* app = m_doc->GetApp())
+            app->NotifyBeforeCopyText(m_doc);
+    }
     bool IsClearing() const { return m_clearing; }
 
 private:

@@ -1,5 +1,5 @@
 #include "editing/undo_impl.h"
-#include "view/doc_view.h"
+#include "host/doc_view.h"
 
 #include "host/app.h"
 

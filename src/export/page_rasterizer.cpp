@@ -128,13 +128,13 @@ PageImage renderPageImage(
             qx::pdfcore::Matrix::scale(float(width) / box.width(), float(height) / box.height()));
         options.clip = qx::pdfcore::IntRect {0, 0, width, height};
         options.background = 0xffffffff;
-        const qx::pdfcore::Bitmap bitmap =
-            qx::pdfcore::renderPageWithUsage(document, pageIndex, options, usage);
-        if (bitmap.isNull())
-            return image;
-        // Opaque over the white background.
-        image = qx::platform::rgbFromBgra(
-            bitmap.data(), bitmap.width(), bitmap.height(), bitmap.stride());
+        // Drawn opaque over the white background straight into the image's RGB pixels.
+        image.width = width;
+        image.height = height;
+        image.channels = 3;
+        image.pixels.resize(image.rowBytes() * std::size_t(height));
+        qx::pdfcore::renderPageRgbWithUsage(
+            document, pageIndex, options, usage, {image.pixels.data(), int(image.rowBytes())});
     } catch (const qx::pdfcore::PdfError&) {
         return {};
     } catch (const std::bad_alloc&) {

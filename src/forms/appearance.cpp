@@ -12,6 +12,7 @@
 #include "widgets/edit_app_stream.h"
 #include "widgets/font_map.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -198,6 +199,50 @@ EditPtr makeEdit(IPWL_FontMap* map, int fontIndex, const Rect& plate, int rtl, i
 void setEditText(IFX_Edit* edit, const QString& text)
 {
     edit->GetVariableText()->SetText(text, 1, nullptr, nullptr, 0);
+    edit->Paint();
+}
+
+// A rich-text entry ("RV", "DS") of the field: a text string or a stream of UTF-8.
+QString richEntry(const pdfcore::FormField* field, const char* key)
+{
+    try {
+        const Object value = field->dictionary().get(key);
+        if (value.isString())
+            return value.toText();
+        if (value.isStream())
+            return QString::fromUtf8(value.readDecoded());
+    } catch (const pdfcore::PdfError&) {}
+    return {};
+}
+
+// Text compared without blanks and line breaks.
+QString comparableText(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+
+// Rich text of paragraphs of plain text.
+QString richOfPlainText(const QString& text)
+{
+    QString body;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        body += QStringLiteral("<p>") + line.toHtmlEscaped() + QStringLiteral("</p>");
+    return QStringLiteral("<body xmlns=\"http://www.w3.org/1999/xhtml\">") + body +
+        QStringLiteral("</body>");
+}
+
+// The rich value of the field in the edit, with its fonts and colours: "RV" under the default
+// style "DS", unless the plain value (`plain`) no longer matches it.
+void setRichEditText(IFX_Edit* edit, const pdfcore::FormField* field, const QString& plain)
+{
+    const QString style = richEntry(field, "DS");
+    QString rich = richEntry(field, "RV");
+    if (rich.isEmpty())
+        rich = richOfPlainText(plain);
+    edit->SetRichTextXML(rich, &style, 0, true);
+    if (comparableText(edit->GetText()) != comparableText(plain))
+        edit->SetRichTextXML(richOfPlainText(plain), &style, 0, true);
     edit->Paint();
 }
 
@@ -697,7 +742,10 @@ void BuildTextFieldAppearance(
         edit->SetRichText(true, false);
     edit->Initialize();
     edit->SetAutoScroll(true, false);
-    setEditText(edit.get(), plain);
+    if (rich && !password)
+        setRichEditText(edit.get(), look.field, plain);
+    else
+        setEditText(edit.get(), plain);
     edit->SetCaret(0);
     std::set<int> fonts;
     const QByteArray stream =

@@ -108,10 +108,11 @@ QString CBF_InterForm::MakeXMLElementName(const QString& name, bool* same)
         return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
     };
     auto digit = [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; };
+    auto starts = [&](QChar c) {
+        return letter(c) || c == QLatin1Char('_') || c == QLatin1Char(':');
+    };
     qsizetype start = 0;
-    while (start < name.size() &&
-        !(letter(name[start]) || name[start] == QLatin1Char('_') ||
-            name[start] == QLatin1Char(':')))
+    while (start < name.size() && !starts(name[start]))
         ++start;
     QString out;
     for (qsizetype i = start; i < name.size(); ++i) {
@@ -120,8 +121,14 @@ QString CBF_InterForm::MakeXMLElementName(const QString& name, bool* same)
             c == QLatin1Char('.') || c == QLatin1Char('-'))
             out += c;
     }
-    if (out.size() > 2 && out.left(3).compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0)
+    if (out.size() > 2 && out.left(3).compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0) {
         out.remove(0, 3);
+        // What follows may not start a name ("xml1" leaves "1").
+        qsizetype lead = 0;
+        while (lead < out.size() && !starts(out[lead]))
+            ++lead;
+        out.remove(0, lead);
+    }
     if (out.isEmpty())
         out = QStringLiteral("qeltag");
     if (same)

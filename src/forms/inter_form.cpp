@@ -339,8 +339,12 @@ void CBF_InterForm::RepairFieldsArray(CPE_CorePage* page)
         return;
     const qx::pdfcore::Document& doc = m_form->document();
     Object root = qx::pdfcore::catalog(doc);
-    if (!root.get("AcroForm").isDictionary())
+    if (!root.get("AcroForm").isDictionary()) {
+        // A document without fields gets no form.
+        if (m_form->countFields() == 0)
+            return;
         root.set("AcroForm", Object::newDictionary(doc));
+    }
     Object acroForm = root.get("AcroForm");
     if (acroForm.get("Fields").isArray())
         return;

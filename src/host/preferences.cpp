@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <span>
 
 namespace qx::host {
 
@@ -161,6 +162,127 @@ float binaryFloat(IReader_RegistryManager* reg, PDE_HKEY key, const QString& nam
     return value;
 }
 
+// One stored field: its value name, the field (one of the three), the default text it is read
+// with (null: a missing value leaves the field alone; UnitType's default is the language's
+// unit) and whether it is read and written.
+struct PrefKey {
+    const char* name;
+    int CPE_Preferences::*integer = nullptr;
+    double CPE_Preferences::*real = nullptr;
+    QString CPE_Preferences::*text = nullptr;
+    const char* def = nullptr;
+    bool load = true;
+    bool save = true;
+};
+
+// One section: read and written through its key (keyed) or value by value, in table order.
+struct PrefSection {
+    const QString* name;
+    bool readKeyed;
+    bool writeKeyed;
+    std::span<const PrefKey> keys;
+};
+
+using P = CPE_Preferences;
+
+// Commn: LastTool and FirstRun follow the table (the current tool and the first-run flag).
+const PrefKey kCommnKeys[] = {
+    {"DPI_SNAPSHOT_FIXED", &P::snapshotDpiFixed},
+    {"DPI_SNAPSHOT_CMMN", &P::snapshotDpiCommon},
+    {"ExtractURL", &P::extractUrl},
+    {"PrintAsImages", &P::printTextAsGraphics, nullptr, nullptr, nullptr, true, false},
+    {"MenuRow", &P::menuRow},
+    {"HandToolSelection", &P::handToolSelection},
+    {"ExtractWord", &P::extractWord},
+    {"TabClose", &P::tabClose},
+    {"TabWidth", &P::tabWidth},
+    {"IndexMinMode", &P::indexMinMode},
+};
+const PrefKey kPrintKeys[] = {
+    {"UseGraphicsPrintAsImages", &P::printTextAsGraphics},
+    {"ShowBatchJobPrompt", &P::showBatchJobPrompt},
+    {"ShowBatchPrintSettingPrompt", &P::showBatchPrintSettingPrompt},
+};
+const PrefKey kShowStateKeys[] = {
+    {"GridIsVisible", &P::gridIsVisible},
+    {"CheckLogicalPage", &P::checkLogicalPage},
+    {"UseHilightType", &P::useHilightType, nullptr, nullptr, "0"},
+    {"DefaultZoom", nullptr, &P::defaultZoom},
+    {"MarginSize", &P::marginSize},
+    {"UserMargin", &P::userMargin},
+    {"FacingNumber", &P::facingNumber},
+    {"UseCustomizeFacing", &P::useCustomizeFacing},
+    {"DisplayMode", &P::displayMode},
+    {"ZoomMode", &P::zoomMode},
+};
+// History\Options, read by LoadHistory; the last session's documents follow it.
+const PrefKey kHistoryKeys[] = {
+    {"UseHistoryWhenOpen", &P::useHistoryWhenOpen},
+    {"LastSession", &P::lastSession},
+    {"MaxItemSize", &P::maxItemSize},
+    {"RecListSize", &P::recListSize},
+};
+const PrefKey kReadStateKeys[] = {
+    {"Mode", &P::readingMode},
+    {"PageCount", &P::readingPageCount},
+};
+const PrefKey kLevStateKeys[] = {
+    {"ShowCloseTabsPrompt", &P::showCloseTabsPrompt},
+    {"PageForeClr", &P::pageForeColor},
+    {"PageBackClr", &P::pageBackColor},
+    {"ReplacePageClr", &P::replacePageColor},
+    {"UseTwoClr", &P::useTwoColor},
+    {"CustomizeClr", &P::customizeColor},
+    {"UnitType", &P::unitType, nullptr, nullptr, ""},
+    {"ShowFullScreenPrompt", &P::showFullScreenPrompt},
+    {"AllowHideBars", &P::allowHideBars},
+    {"OpenMode", &P::openMode},
+    {"ReadmodeInIE", &P::readModeInIE},
+};
+const PrefKey kShowFullScreenKeys[] = {
+    {"FullScreen_BgClr", &P::fullScreenBgColor},
+    {"FullScreen_DisplayBookmark", &P::fullScreenDisplayBookmark},
+    {"FullScreen_DisplayTabBar", &P::fullScreenDisplayTabBar},
+    {"FullScreen_ShowMenuBar", &P::fullScreenShowMenuBar},
+    {"FullScreen_ShowExitBtn", &P::fullScreenShowExitBtn},
+    {"FullScreen_DisplayMode", &P::fullScreenDisplayMode},
+    {"FullScreen_HandDown", &P::fullScreenHandDown},
+    {"FullScreen_IgnoreTrans", &P::fullScreenIgnoreTrans},
+    {"FullScreen_TransNav", &P::fullScreenTransNav},
+    {"FullScreen_TransType", nullptr, nullptr, &P::fullScreenTransType},
+    {"FullScreen_TransDI", nullptr, nullptr, &P::fullScreenTransDI},
+    {"FullScreen_TransDOP", nullptr, nullptr, &P::fullScreenTransDOP},
+};
+const PrefKey kOthersKeys[] = {
+    {"EnableJS", &P::enableJS},
+    {"SaveType", &P::saveType},
+    {"OpenFolder", nullptr, nullptr, &P::openFolder},
+    {"SingleMenu", &P::singleMenu, nullptr, nullptr, "1"},
+    {"ShowOpenURLPrompt", &P::showOpenUrlPrompt, nullptr, nullptr, "0"},
+};
+const PrefKey kPrevThumbnailAssocKeys[] = {
+    {"UsingPreView", &P::usingPreview},
+    {"ThumbAssoc", &P::thumbAssoc},
+};
+const PrefKey kEmbedDocAssocKeys[] = {
+    {"EmbDoc", &P::embedDocAssoc},
+};
+
+// Every section, in the order they are read and written (IE is deleted before
+// PrevThumbnailAssoc is written).
+const PrefSection kSections[] = {
+    {&kCommn, true, true, kCommnKeys},
+    {&kPrint, true, true, kPrintKeys},
+    {&kShowState, true, true, kShowStateKeys},
+    {&kHistoryOptions, true, true, kHistoryKeys},
+    {&kReadState, false, false, kReadStateKeys},
+    {&kLevState, true, true, kLevStateKeys},
+    {&kShowFullScreen, true, false, kShowFullScreenKeys},
+    {&kOthers, true, true, kOthersKeys},
+    {&kPrevThumbnailAssoc, false, false, kPrevThumbnailAssocKeys},
+    {&kEmbedDocAssoc, false, false, kEmbedDocAssocKeys},
+};
+
 }  // namespace
 
 CPE_Preferences::CPE_Preferences()
@@ -254,96 +376,36 @@ void CPE_Preferences::Load(IReader_RegistryManager* reg, IPDE_App* app, int lang
     if (!reg)
         return;
     qx::host::RegistryBatch batch(reg);
-    {
-        SectionReader r(reg, kCommn);
-        r.readInt(QStringLiteral("DPI_SNAPSHOT_FIXED"), snapshotDpiFixed);
-        r.readInt(QStringLiteral("DPI_SNAPSHOT_CMMN"), snapshotDpiCommon);
-        r.readInt(QStringLiteral("ExtractURL"), extractUrl);
-        r.readInt(QStringLiteral("PrintAsImages"), printTextAsGraphics);
-        r.readInt(QStringLiteral("MenuRow"), menuRow);
-        r.readInt(QStringLiteral("HandToolSelection"), handToolSelection);
-        r.readInt(QStringLiteral("ExtractWord"), extractWord);
-        r.readInt(QStringLiteral("TabClose"), tabClose);
-        r.readInt(QStringLiteral("TabWidth"), tabWidth);
-        r.readInt(QStringLiteral("IndexMinMode"), indexMinMode);
-        const QString lastTool = r.text(QStringLiteral("LastTool"), QStringLiteral("Hand"));
-        if (!lastTool.isEmpty() && app)
-            app->SetCurrentToolByName(
-                qx::platform::toByteArray(qx::platform::toMultiByte(lastTool)), 1);
-        r.readIntWithDefault(QStringLiteral("FirstRun"), QStringLiteral("1"), firstRun);
-    }
-    {
-        SectionReader r(reg, kPrint);
-        r.readInt(QStringLiteral("UseGraphicsPrintAsImages"), printTextAsGraphics);
-        r.readInt(QStringLiteral("ShowBatchJobPrompt"), showBatchJobPrompt);
-        r.readInt(QStringLiteral("ShowBatchPrintSettingPrompt"), showBatchPrintSettingPrompt);
-    }
-    {
-        SectionReader r(reg, kShowState);
-        r.readInt(QStringLiteral("GridIsVisible"), gridIsVisible);
-        r.readInt(QStringLiteral("CheckLogicalPage"), checkLogicalPage);
-        r.readIntWithDefault(QStringLiteral("UseHilightType"), QStringLiteral("0"), useHilightType);
-        r.readReal(QStringLiteral("DefaultZoom"), defaultZoom);
-        r.readInt(QStringLiteral("MarginSize"), marginSize);
-        r.readInt(QStringLiteral("UserMargin"), userMargin);
-        r.readInt(QStringLiteral("FacingNumber"), facingNumber);
-        r.readInt(QStringLiteral("UseCustomizeFacing"), useCustomizeFacing);
-        r.readInt(QStringLiteral("DisplayMode"), displayMode);
-        r.readInt(QStringLiteral("ZoomMode"), zoomMode);
-    }
-    LoadHistory(reg);
-    {
-        SectionReader r(reg, kReadState, false);
-        r.readInt(QStringLiteral("Mode"), readingMode);
-        r.readInt(QStringLiteral("PageCount"), readingPageCount);
-    }
-    {
-        SectionReader r(reg, kLevState);
-        r.readInt(QStringLiteral("ShowCloseTabsPrompt"), showCloseTabsPrompt);
-        r.readInt(QStringLiteral("ShowFullScreenPrompt"), showFullScreenPrompt);
-        r.readInt(QStringLiteral("AllowHideBars"), allowHideBars);
-        r.readInt(QStringLiteral("PageForeClr"), pageForeColor);
-        r.readInt(QStringLiteral("PageBackClr"), pageBackColor);
-        r.readInt(QStringLiteral("ReplacePageClr"), replacePageColor);
-        r.readInt(QStringLiteral("UseTwoClr"), useTwoColor);
-        r.readInt(QStringLiteral("CustomizeClr"), customizeColor);
-        r.readIntWithDefault(
-            QStringLiteral("UnitType"), QString::number(DefaultUnitType(languageId)), unitType);
-        r.readInt(QStringLiteral("OpenMode"), openMode);
-        r.readInt(QStringLiteral("ReadmodeInIE"), readModeInIE);
-    }
-    {
-        SectionReader r(reg, kShowFullScreen);
-        r.readInt(QStringLiteral("FullScreen_BgClr"), fullScreenBgColor);
-        r.readInt(QStringLiteral("FullScreen_DisplayBookmark"), fullScreenDisplayBookmark);
-        r.readInt(QStringLiteral("FullScreen_DisplayTabBar"), fullScreenDisplayTabBar);
-        r.readInt(QStringLiteral("FullScreen_ShowMenuBar"), fullScreenShowMenuBar);
-        r.readInt(QStringLiteral("FullScreen_ShowExitBtn"), fullScreenShowExitBtn);
-        r.readInt(QStringLiteral("FullScreen_DisplayMode"), fullScreenDisplayMode);
-        r.readInt(QStringLiteral("FullScreen_HandDown"), fullScreenHandDown);
-        r.readInt(QStringLiteral("FullScreen_IgnoreTrans"), fullScreenIgnoreTrans);
-        r.readInt(QStringLiteral("FullScreen_TransNav"), fullScreenTransNav);
-        r.readString(QStringLiteral("FullScreen_TransType"), fullScreenTransType);
-        r.readString(QStringLiteral("FullScreen_TransDI"), fullScreenTransDI);
-        r.readString(QStringLiteral("FullScreen_TransDOP"), fullScreenTransDOP);
-    }
-    {
-        SectionReader r(reg, kOthers);
-        r.readInt(QStringLiteral("EnableJS"), enableJS);
-        r.readInt(QStringLiteral("SaveType"), saveType);
-        r.readString(QStringLiteral("OpenFolder"), openFolder);
-        r.readIntWithDefault(QStringLiteral("SingleMenu"), QStringLiteral("1"), singleMenu);
-        r.readIntWithDefault(
-            QStringLiteral("ShowOpenURLPrompt"), QStringLiteral("0"), showOpenUrlPrompt);
-    }
-    {
-        SectionReader r(reg, kPrevThumbnailAssoc, false);
-        r.readInt(QStringLiteral("UsingPreView"), usingPreview);
-        r.readInt(QStringLiteral("ThumbAssoc"), thumbAssoc);
-    }
-    {
-        SectionReader r(reg, kEmbedDocAssoc, false);
-        r.readInt(QStringLiteral("EmbDoc"), embedDocAssoc);
+    for (const PrefSection& section : kSections) {
+        if (section.name == &kHistoryOptions) {
+            LoadHistory(reg);
+            continue;
+        }
+        SectionReader r(reg, *section.name, section.readKeyed);
+        for (const PrefKey& key : section.keys) {
+            if (!key.load)
+                continue;
+            const QString name = QString::fromLatin1(key.name);
+            if (key.def && key.integer) {
+                const QString def = key.integer == &CPE_Preferences::unitType
+                    ? QString::number(DefaultUnitType(languageId))
+                    : QString::fromLatin1(key.def);
+                r.readIntWithDefault(name, def, this->*key.integer);
+            } else if (key.integer) {
+                r.readInt(name, this->*key.integer);
+            } else if (key.real) {
+                r.readReal(name, this->*key.real);
+            } else if (key.text) {
+                r.readString(name, this->*key.text);
+            }
+        }
+        if (section.name == &kCommn) {
+            const QString lastTool = r.text(QStringLiteral("LastTool"), QStringLiteral("Hand"));
+            if (!lastTool.isEmpty() && app)
+                app->SetCurrentToolByName(
+                    qx::platform::toByteArray(qx::platform::toMultiByte(lastTool)), 1);
+            r.readIntWithDefault(QStringLiteral("FirstRun"), QStringLiteral("1"), firstRun);
+        }
     }
 }
 
@@ -360,10 +422,8 @@ void CPE_Preferences::LoadHistory(IReader_RegistryManager* reg)
     qx::host::RegistryBatch batch(reg);
     {
         SectionReader r(reg, kHistoryOptions);
-        r.readInt(QStringLiteral("UseHistoryWhenOpen"), useHistoryWhenOpen);
-        r.readInt(QStringLiteral("LastSession"), lastSession);
-        r.readInt(QStringLiteral("MaxItemSize"), maxItemSize);
-        r.readInt(QStringLiteral("RecListSize"), recListSize);
+        for (const PrefKey& key : kHistoryKeys)
+            r.readInt(QString::fromLatin1(key.name), this->*key.integer);
     }
     if (!lastSession && !restartSession)
         return;
@@ -405,48 +465,36 @@ void CPE_Preferences::Save(IReader_RegistryManager* reg, IPDE_App* app)
     if (!reg)
         return;
     qx::host::RegistryBatch batch(reg);
-    {
-        SectionWriter w(reg, kCommn);
-        w.integer(QStringLiteral("DPI_SNAPSHOT_FIXED"), snapshotDpiFixed);
-        w.integer(QStringLiteral("DPI_SNAPSHOT_CMMN"), snapshotDpiCommon);
-        w.integer(QStringLiteral("ExtractURL"), extractUrl);
-        w.integer(QStringLiteral("MenuRow"), menuRow);
-        w.integer(QStringLiteral("HandToolSelection"), handToolSelection);
-        w.integer(QStringLiteral("ExtractWord"), extractWord);
-        w.integer(QStringLiteral("TabClose"), tabClose);
-        w.integer(QStringLiteral("TabWidth"), tabWidth);
-        w.integer(QStringLiteral("IndexMinMode"), indexMinMode);
-        if (IPDE_Tool* tool = app ? app->GetCurrentTool() : nullptr)
-            w.text(QStringLiteral("LastTool"),
-                qx::platform::toWide(qx::platform::toStdString(tool->GetName())));
-        w.text(QStringLiteral("FirstRun"), QStringLiteral("0"));
+    for (const PrefSection& section : kSections) {
+        if (section.name == &kPrevThumbnailAssoc)
+            reg->DeleteSection(kIE);
+        {
+            SectionWriter w(reg, *section.name, section.writeKeyed);
+            for (const PrefKey& key : section.keys) {
+                if (!key.save)
+                    continue;
+                const QString name = QString::fromLatin1(key.name);
+                if (key.integer)
+                    w.integer(name, this->*key.integer);
+                else if (key.real)
+                    w.real(name, this->*key.real);
+                else if (key.text)
+                    w.text(name, this->*key.text);
+            }
+            if (section.name == &kCommn) {
+                if (IPDE_Tool* tool = app ? app->GetCurrentTool() : nullptr)
+                    w.text(QStringLiteral("LastTool"),
+                        qx::platform::toWide(qx::platform::toStdString(tool->GetName())));
+                w.text(QStringLiteral("FirstRun"), QStringLiteral("0"));
+            }
+        }
+        if (section.name == &kHistoryOptions)
+            saveLastSession(reg);
     }
-    {
-        SectionWriter w(reg, kPrint);
-        w.integer(QStringLiteral("UseGraphicsPrintAsImages"), printTextAsGraphics);
-        w.integer(QStringLiteral("ShowBatchJobPrompt"), showBatchJobPrompt);
-        w.integer(QStringLiteral("ShowBatchPrintSettingPrompt"), showBatchPrintSettingPrompt);
-    }
-    {
-        SectionWriter w(reg, kShowState);
-        w.integer(QStringLiteral("GridIsVisible"), gridIsVisible);
-        w.integer(QStringLiteral("CheckLogicalPage"), checkLogicalPage);
-        w.integer(QStringLiteral("UseHilightType"), useHilightType);
-        w.real(QStringLiteral("DefaultZoom"), defaultZoom);
-        w.integer(QStringLiteral("MarginSize"), marginSize);
-        w.integer(QStringLiteral("UserMargin"), userMargin);
-        w.integer(QStringLiteral("FacingNumber"), facingNumber);
-        w.integer(QStringLiteral("UseCustomizeFacing"), useCustomizeFacing);
-        w.integer(QStringLiteral("DisplayMode"), displayMode);
-        w.integer(QStringLiteral("ZoomMode"), zoomMode);
-    }
-    {
-        SectionWriter w(reg, kHistoryOptions);
-        w.integer(QStringLiteral("UseHistoryWhenOpen"), useHistoryWhenOpen);
-        w.integer(QStringLiteral("LastSession"), lastSession);
-        w.integer(QStringLiteral("MaxItemSize"), maxItemSize);
-        w.integer(QStringLiteral("RecListSize"), recListSize);
-    }
+}
+
+void CPE_Preferences::saveLastSession(IReader_RegistryManager* reg)
+{
     if ((lastSession || restartSession) && !lastSessionEntries.empty()) {
         reg->DeleteSection(kLastSession);
         reg->WriteProfileString(kLastSession, QStringLiteral("Active"), &lastSessionActive);
@@ -473,58 +521,6 @@ void CPE_Preferences::Save(IReader_RegistryManager* reg, IPDE_App* app)
     }
     lastSessionEntries.clear();
     lastSessionCount = 0;
-    {
-        SectionWriter w(reg, kReadState, false);
-        w.integer(QStringLiteral("Mode"), readingMode);
-        w.integer(QStringLiteral("PageCount"), readingPageCount);
-    }
-    {
-        SectionWriter w(reg, kLevState);
-        w.integer(QStringLiteral("ShowCloseTabsPrompt"), showCloseTabsPrompt);
-        w.integer(QStringLiteral("PageForeClr"), pageForeColor);
-        w.integer(QStringLiteral("PageBackClr"), pageBackColor);
-        w.integer(QStringLiteral("ReplacePageClr"), replacePageColor);
-        w.integer(QStringLiteral("UseTwoClr"), useTwoColor);
-        w.integer(QStringLiteral("CustomizeClr"), customizeColor);
-        w.integer(QStringLiteral("UnitType"), unitType);
-        w.integer(QStringLiteral("ShowFullScreenPrompt"), showFullScreenPrompt);
-        w.integer(QStringLiteral("AllowHideBars"), allowHideBars);
-        w.integer(QStringLiteral("OpenMode"), openMode);
-        w.integer(QStringLiteral("ReadmodeInIE"), readModeInIE);
-    }
-    {
-        SectionWriter w(reg, kShowFullScreen, false);
-        w.integer(QStringLiteral("FullScreen_BgClr"), fullScreenBgColor);
-        w.integer(QStringLiteral("FullScreen_DisplayBookmark"), fullScreenDisplayBookmark);
-        w.integer(QStringLiteral("FullScreen_DisplayTabBar"), fullScreenDisplayTabBar);
-        w.integer(QStringLiteral("FullScreen_ShowMenuBar"), fullScreenShowMenuBar);
-        w.integer(QStringLiteral("FullScreen_ShowExitBtn"), fullScreenShowExitBtn);
-        w.integer(QStringLiteral("FullScreen_DisplayMode"), fullScreenDisplayMode);
-        w.integer(QStringLiteral("FullScreen_HandDown"), fullScreenHandDown);
-        w.integer(QStringLiteral("FullScreen_IgnoreTrans"), fullScreenIgnoreTrans);
-        w.integer(QStringLiteral("FullScreen_TransNav"), fullScreenTransNav);
-        w.text(QStringLiteral("FullScreen_TransType"), fullScreenTransType);
-        w.text(QStringLiteral("FullScreen_TransDI"), fullScreenTransDI);
-        w.text(QStringLiteral("FullScreen_TransDOP"), fullScreenTransDOP);
-    }
-    {
-        SectionWriter w(reg, kOthers);
-        w.integer(QStringLiteral("EnableJS"), enableJS);
-        w.integer(QStringLiteral("SaveType"), saveType);
-        w.text(QStringLiteral("OpenFolder"), openFolder);
-        w.integer(QStringLiteral("SingleMenu"), singleMenu);
-        w.integer(QStringLiteral("ShowOpenURLPrompt"), showOpenUrlPrompt);
-    }
-    reg->DeleteSection(kIE);
-    {
-        SectionWriter w(reg, kPrevThumbnailAssoc, false);
-        w.integer(QStringLiteral("UsingPreView"), usingPreview);
-        w.integer(QStringLiteral("ThumbAssoc"), thumbAssoc);
-    }
-    {
-        SectionWriter w(reg, kEmbedDocAssoc, false);
-        w.integer(QStringLiteral("EmbDoc"), embedDocAssoc);
-    }
 }
 
 CPE_Preferences& thePreferences()

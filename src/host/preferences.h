@@ -54,87 +54,93 @@ public:
     // 49111, centimetres for every other.
     static int DefaultUnitType(int languageId);
 
+    // The stored fields; their sections and value names are in the one table of
+    // preferences.cpp, from which Load and Save are driven.
+
     // Fields in declaration order.
-    int snapshotDpiFixed;     // Settings\Commn DPI_SNAPSHOT_FIXED
-    int snapshotDpiCommon;    // Settings\Commn DPI_SNAPSHOT_CMMN
-    int printTextAsGraphics;  // Settings\Print UseGraphicsPrintAsImages (also Commn PrintAsImages)
-    int showBatchJobPrompt;   // Settings\Print ShowBatchJobPrompt
-    int showBatchPrintSettingPrompt;  // Settings\Print ShowBatchPrintSettingPrompt
-    int extractUrl;                   // Settings\Commn ExtractURL
-    int extractWord;                  // Settings\Commn ExtractWord
-    int tabClose;                     // Settings\Commn TabClose
-    int tabWidth;                     // Settings\Commn TabWidth
-    int indexMinMode;                 // Settings\Commn IndexMinMode
-    int menuRow;                      // Settings\Commn MenuRow
+    int snapshotDpiFixed;
+    int snapshotDpiCommon;
+    int printTextAsGraphics;
+    int showBatchJobPrompt;
+    int showBatchPrintSettingPrompt;
+    int extractUrl;
+    int extractWord;
+    int tabClose;
+    int tabWidth;
+    int indexMinMode;
+    int menuRow;
     int inPlaceFrameOption;
-    int handToolSelection;  // Settings\Commn HandToolSelection
-    int usingPreview;       // Settings\PrevThumbnailAssoc UsingPreView
-    int thumbAssoc;         // Settings\PrevThumbnailAssoc ThumbAssoc
-    int embedDocAssoc;      // Settings\EmbedDocAssoc EmbDoc
-    int gridIsVisible;      // Settings\ShowState GridIsVisible
+    int handToolSelection;
+    int usingPreview;
+    int thumbAssoc;
+    int embedDocAssoc;
+    int gridIsVisible;
     int clearTypeOff;
-    double defaultZoom;      // Settings\ShowState DefaultZoom
-    int marginSize;          // Settings\ShowState MarginSize
-    int userMargin;          // Settings\ShowState UserMargin
-    int facingNumber;        // Settings\ShowState FacingNumber
-    int useCustomizeFacing;  // Settings\ShowState UseCustomizeFacing
-    int checkLogicalPage;    // Settings\ShowState CheckLogicalPage
-    int useHilightType;      // Settings\ShowState UseHilightType
+    double defaultZoom;
+    int marginSize;
+    int userMargin;
+    int facingNumber;
+    int useCustomizeFacing;
+    int checkLogicalPage;
+    int useHilightType;
     QString navigationPaneOnOpen;
-    int displayMode;         // Settings\ShowState DisplayMode
-    int zoomMode;            // Settings\ShowState ZoomMode
-    int lastSession;         // Settings\History\Options LastSession
-    int useHistoryWhenOpen;  // Settings\History\Options UseHistoryWhenOpen
-    int maxItemSize;         // Settings\History\Options MaxItemSize
-    int recListSize;         // Settings\History\Options RecListSize
-    std::vector<CPE_LastSessionEntry> lastSessionEntries;  // Settings\History\LastSession\%04d
+    int displayMode;
+    int zoomMode;
+    int lastSession;
+    int useHistoryWhenOpen;
+    int maxItemSize;
+    int recListSize;
+    std::vector<CPE_LastSessionEntry> lastSessionEntries;
     int lastSessionCount;
-    QString lastSessionActive;  // Settings\History\LastSession Active
-    int readingMode;            // Settings\ReadState Mode
-    int readingPageCount;       // Settings\ReadState PageCount
+    QString lastSessionActive;
+    int readingMode;
+    int readingPageCount;
     int restartMutexOption;
-    int showCloseTabsPrompt;   // Settings\LevState ShowCloseTabsPrompt
-    int showFullScreenPrompt;  // Settings\LevState ShowFullScreenPrompt
-    int allowHideBars;         // Settings\LevState AllowHideBars
-    int pageForeColor;         // Settings\LevState PageForeClr
-    int pageBackColor;         // Settings\LevState PageBackClr
-    int replacePageColor;      // Settings\LevState ReplacePageClr
-    int useTwoColor;           // Settings\LevState UseTwoClr
-    int customizeColor;        // Settings\LevState CustomizeClr
-    int unitType;              // Settings\LevState UnitType
-    int openMode;              // Settings\LevState OpenMode
-    int readModeInIE;          // Settings\LevState ReadmodeInIE
+    int showCloseTabsPrompt;
+    int showFullScreenPrompt;
+    int allowHideBars;
+    int pageForeColor;
+    int pageBackColor;
+    int replacePageColor;
+    int useTwoColor;
+    int customizeColor;
+    int unitType;
+    int openMode;
+    int readModeInIE;
     int viewerFlag;
     int mailCopyOption;
-    int fullScreenBgColor;          // Settings\ShowFullScreen FullScreen_BgClr
-    int fullScreenDisplayBookmark;  // Settings\ShowFullScreen FullScreen_DisplayBookmark
+    int fullScreenBgColor;
+    int fullScreenDisplayBookmark;
     int fullScreenRestoreOption;
-    int fullScreenDisplayTabBar;  // Settings\ShowFullScreen FullScreen_DisplayTabBar
-    int fullScreenShowMenuBar;    // Settings\ShowFullScreen FullScreen_ShowMenuBar
-    int fullScreenShowExitBtn;    // Settings\ShowFullScreen FullScreen_ShowExitBtn
-    int fullScreenDisplayMode;    // Settings\ShowFullScreen FullScreen_DisplayMode
-    int fullScreenHandDown;       // Settings\ShowFullScreen FullScreen_HandDown
-    int fullScreenIgnoreTrans;    // Settings\ShowFullScreen FullScreen_IgnoreTrans
-    int fullScreenTransNav;       // Settings\ShowFullScreen FullScreen_TransNav
-    QString fullScreenTransType;  // Settings\ShowFullScreen FullScreen_TransType
-    QString fullScreenTransDI;    // Settings\ShowFullScreen FullScreen_TransDI
-    QString fullScreenTransDOP;   // Settings\ShowFullScreen FullScreen_TransDOP
-    int enableJS;                 // Settings\Others EnableJS
+    int fullScreenDisplayTabBar;
+    int fullScreenShowMenuBar;
+    int fullScreenShowExitBtn;
+    int fullScreenDisplayMode;
+    int fullScreenHandDown;
+    int fullScreenIgnoreTrans;
+    int fullScreenTransNav;
+    QString fullScreenTransType;
+    QString fullScreenTransDI;
+    QString fullScreenTransDOP;
+    int enableJS;
     int documentActionRestriction;
     int documentActionException;
     int documentOption;
     int documentActionExceptionValue;
     QString webAccessSites;
     int webAccessMode;
-    int saveType;  // Settings\Others SaveType
+    int saveType;
     QString saveAsExtension;
     int checkDefaultApplication;
-    QString openFolder;     // Settings\Others OpenFolder
-    int singleMenu;         // Settings\Others SingleMenu
-    int showOpenUrlPrompt;  // Settings\Others ShowOpenURLPrompt
+    QString openFolder;
+    int singleMenu;
+    int showOpenUrlPrompt;
     int restartSession;
-    int firstRun;  // Settings\Commn FirstRun
+    int firstRun;
     CPE_SessionState sessionState;
+
+private:
+    void saveLastSession(IReader_RegistryManager* registry);
 };
 
 // The one preferences object of the process.

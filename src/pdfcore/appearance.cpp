@@ -39,7 +39,7 @@ void runOnPixels(const Document& document, const Matrix& toDevice, const PixelTa
     const IntRect& clip, Run&& run)
 {
     if (!target.samples || target.width <= 0 || target.height <= 0 ||
-        target.stride < target.width * 4)
+        target.stride < target.width * (target.rgb ? 3 : 4))
         throw PdfError(Status::InvalidArgument, std::string("no pixels to draw on"));
     const IntRect area = clip.intersected({0, 0, target.width, target.height});
     if (area.isEmpty())
@@ -55,8 +55,9 @@ void runOnPixels(const Document& document, const Matrix& toDevice, const PixelTa
     fz_var(proc);
     fz_try(ctx)
     {
-        pixmap = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), target.width, target.height,
-            nullptr, 1, target.stride, target.samples);
+        pixmap = fz_new_pixmap_with_data(ctx, target.rgb ? fz_device_rgb(ctx) : fz_device_bgr(ctx),
+            target.width, target.height, nullptr, target.rgb ? 0 : 1, target.stride,
+            target.samples);
         const fz_irect box {area.x0, area.y0, area.x1, area.y1};
         dev = fz_new_draw_device_with_bbox(ctx, fz_identity, pixmap, &box);
         proc = pdf_new_run_processor(

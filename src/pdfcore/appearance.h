@@ -21,12 +21,13 @@ enum class AppearanceMode { Normal = 0, Rollover = 1, Down = 2 };
 Object appearanceStream(const Object& annot, AppearanceMode mode);
 
 // Pixels to draw on: premultiplied 32-bit BGRA rows (QImage::Format_ARGB32_Premultiplied on a
-// little-endian machine), `stride` bytes apart.
+// little-endian machine), `stride` bytes apart; with `rgb`, opaque packed R, G, B bytes.
 struct PixelTarget {
     std::uint8_t* samples = nullptr;
     int width = 0;
     int height = 0;
     int stride = 0;
+    bool rgb = false;
 };
 
 // Draws an appearance form over the pixels: the form's Matrix and BBox apply as for "Do", and

@@ -94,11 +94,13 @@ void installCallbacks(fz_context* ctx)
 // for every page it reads. By default glibc gives the top of its heap back to the system as soon
 // as 128 KB lie free there, and the next page takes it again at a page fault per 4 KB; it raises
 // that limit only after freeing a large mapped block. Fixed limits keep up to 16 MB at the top
-// and serve blocks below 8 MB from the heap, as glibc would after freeing an 8 MB block.
+// and serve blocks below 32 MB from the heap (glibc's own ceiling for that raise): a page's
+// transparency group at print resolutions (8.4 MB for a letter page at 150 dpi) is then reused
+// from page to page instead of being mapped afresh each time.
 void keepHeapTop()
 {
 #ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
 #endif
 }

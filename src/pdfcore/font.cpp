@@ -5,8 +5,11 @@
 #include FT_TYPE1_TABLES_H
 
 #include <fontconfig/fontconfig.h>
+#include <hb-subset.h>
 
 #include <cmath>
+#include <cstring>
+#include <set>
 
 #include "pdfcore/document_internal.h"
 #include "pdfcore/mupdf_internal.h"
@@ -537,6 +540,103 @@ bool EditFont::isVertical() const
     return program_->isVertical();
 }
 
+namespace {
+
+// The font file of `program` cut down to the glyphs of `unicodes` and .notdef, glyph numbers
+// and names kept; empty when it cannot be.
+QByteArray subsetFontData(const FontProgram& program, const std::set<char32_t>& unicodes)
+{
+    const QByteArray data = program.fontData();
+    if (data.isEmpty())
+        return {};
+    hb_blob_t* blob = hb_blob_create(data.constData(), static_cast<unsigned>(data.size()),
+        HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(program.faceIndex()));
+    hb_blob_destroy(blob);
+    QByteArray out;
+    if (hb_subset_input_t* input = hb_subset_input_create_or_fail()) {
+        hb_set_t* set = hb_subset_input_unicode_set(input);
+        for (char32_t u : unicodes)
+            hb_set_add(set, u);
+        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_GLYPH_NAMES);
+        if (hb_face_t* cut = hb_subset_or_fail(face, input)) {
+            hb_blob_t* result = hb_face_reference_blob(cut);
+            unsigned len = 0;
+            const char* bytes = hb_blob_get_data(result, &len);
+            if (bytes && len)
+                out = QByteArray(bytes, qsizetype(len));
+            hb_blob_destroy(result);
+            hb_face_destroy(cut);
+        }
+        hb_subset_input_destroy(input);
+    }
+    hb_face_destroy(face);
+    return out;
+}
+
+// A subset tag for a font name: six upper-case letters from the name and the glyph set.
+std::string subsetTag(const std::string& name, const QByteArray& data)
+{
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name)
+        h = (h ^ c) * 16777619u;
+    for (char c : data.left(4096))
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    std::string tag;
+    for (int i = 0; i < 6; ++i, h /= 26)
+        tag += char('A' + h % 26);
+    return tag;
+}
+
+// Replaces the embedded program of the simple font `font` (TrueType or OpenType) by a subset
+// holding the glyphs its Latin encoding reaches: the encoding is all the font can show, so
+// whatever is typed with it later is there.
+void embedLatinSubset(fz_context* ctx, pdf_document* doc, pdf_obj* font, const FontProgram& program)
+{
+    pdf_obj* descriptor = pdf_dict_get(ctx, font, PDF_NAME(FontDescriptor));
+    pdf_obj* file = pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile2));
+    const bool trueType = file != nullptr;
+    if (!file) {
+        file = pdf_dict_get(ctx, descriptor, PDF_NAME(FontFile3));
+        if (!pdf_name_eq(ctx, pdf_dict_get(ctx, file, PDF_NAME(Subtype)), PDF_NAME(OpenType)))
+            return;
+    }
+    if (!pdf_is_stream(ctx, file))
+        return;
+    std::set<char32_t> unicodes;
+    for (int code = 32; code < 256; ++code) {
+        unicodes.insert(fz_unicode_from_windows_1252[code]);
+        unicodes.insert(fz_unicode_from_iso8859_1[code]);
+    }
+    const QByteArray cut = subsetFontData(program, unicodes);
+    if (cut.isEmpty() || cut.size() >= program.fontData().size())
+        return;
+    fz_buffer* buf = fz_new_buffer_from_copied_data(
+        ctx, reinterpret_cast<const unsigned char*>(cut.constData()), size_t(cut.size()));
+    fz_try(ctx)
+    {
+        pdf_update_stream(ctx, doc, file, buf, 0);
+        if (trueType)
+            pdf_dict_put_int(ctx, file, PDF_NAME(Length1), cut.size());
+        const char* base = pdf_to_name(ctx, pdf_dict_get(ctx, font, PDF_NAME(BaseFont)));
+        if (*base && !(std::strlen(base) > 7 && base[6] == '+')) {
+            const std::string name = subsetTag(base, cut) + "+" + base;
+            pdf_dict_put_name(ctx, font, PDF_NAME(BaseFont), name.c_str());
+            pdf_dict_put_name(ctx, descriptor, PDF_NAME(FontName), name.c_str());
+        }
+    }
+    fz_always(ctx)
+    {
+        fz_drop_buffer(ctx, buf);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+}
+
+}  // namespace
+
 PdfFont* EditFont::pdfFont(const Document& document, int charset)
 {
     if (pdf_)
@@ -591,6 +691,14 @@ PdfFont* EditFont::pdfFont(const Document& document, int charset)
             made = pdf_add_cjk_font(ctx, doc, font, ordering, vertical, 0);
         } else if (latin) {
             made = pdf_add_simple_font(ctx, doc, font, PDF_SIMPLE_ENCODING_LATIN);
+            fz_try(ctx)
+            {
+                embedLatinSubset(ctx, doc, made, *program_);
+            }
+            fz_catch(ctx)
+            {
+                // The whole program stays embedded.
+            }
         } else {
             made = pdf_add_cid_font(ctx, doc, font);
         }

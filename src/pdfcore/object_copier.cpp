@@ -121,8 +121,9 @@ Object ObjectCopier::copyEntry(Object dictionary, std::string_view key, Object v
 void ObjectCopier::copyEntries(Object source, Object destination, bool streamDictionary)
 {
     for (const std::string& key : source.keys()) {
-        // The stream data is written raw afterwards, which sets /Length.
-        if (streamDictionary && key == "Length")
+        // The stream data is written raw afterwards, which sets /Length. An empty name (`/ 1`)
+        // cannot be a key of the copy.
+        if ((streamDictionary && key == "Length") || key.empty())
             continue;
         Object original = source.get(key);
         Object value = copyEntry(source, key, original);
@@ -161,7 +162,8 @@ Object cloneDirect(const Document& document, Object value)
     case ObjectType::Dictionary: {
         Object dict = Object::newDictionary(document, value.size());
         for (const std::string& key : value.keys())
-            dict.set(key, cloneDirect(document, value.get(key)));
+            if (!key.empty())
+                dict.set(key, cloneDirect(document, value.get(key)));
         return dict;
     }
     default:

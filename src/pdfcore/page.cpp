@@ -518,6 +518,151 @@ void insertPage(const Document& document, int index, const Object& page)
     guarded([&](fz_context* ctx) { pdf_insert_page(ctx, l.doc(), index, p); });
 }
 
+namespace {
+
+// The object numbers of the pages in the page tree, of their content streams and of their
+// annotations (`seen` guards against loops).
+struct TreeMembers {
+    std::set<int> pages, parts;  // parts: contents and annotations
+    std::vector<int> annots;
+};
+
+void collectMembers(
+    fz_context* ctx, pdf_obj* node, TreeMembers& out, std::set<int>& seen, int depth)
+{
+    if (depth > 64 || !pdf_is_dict(ctx, node))
+        return;
+    if (pdf_is_indirect(ctx, node) && !seen.insert(pdf_to_num(ctx, node)).second)
+        return;
+    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+    if (pdf_is_array(ctx, kids)) {
+        for (int i = 0, n = pdf_array_len(ctx, kids); i < n; ++i)
+            collectMembers(ctx, pdf_array_get(ctx, kids, i), out, seen, depth + 1);
+        return;
+    }
+    if (pdf_is_indirect(ctx, node))
+        out.pages.insert(pdf_to_num(ctx, node));
+    for (pdf_obj* key : {PDF_NAME(Contents), PDF_NAME(Annots)}) {
+        pdf_obj* v = pdf_dict_get(ctx, node, key);
+        if (pdf_is_indirect(ctx, v))
+            out.parts.insert(pdf_to_num(ctx, v));
+        for (int i = 0, n = pdf_array_len(ctx, v); i < n; ++i)
+            if (pdf_obj* e = pdf_array_get(ctx, v, i); pdf_is_indirect(ctx, e)) {
+                out.parts.insert(pdf_to_num(ctx, e));
+                if (key == PDF_NAME(Annots))
+                    out.annots.push_back(pdf_to_num(ctx, e));
+            }
+    }
+}
+
+// Whether the destination `dest` (an explicit array, or a dictionary with /D) names one of the
+// pages `gone`.
+bool destinationInto(fz_context* ctx, pdf_obj* dest, const std::set<int>& gone)
+{
+    if (pdf_is_dict(ctx, dest))
+        dest = pdf_dict_get(ctx, dest, PDF_NAME(D));
+    pdf_obj* page = pdf_array_get(ctx, dest, 0);
+    return pdf_is_indirect(ctx, page) && gone.count(pdf_to_num(ctx, page));
+}
+
+// Drops the destination or go-to action of `dict` (an outline item or a link) that leads to
+// one of the pages `gone`.
+void dropLinkInto(fz_context* ctx, pdf_obj* dict, const std::set<int>& gone)
+{
+    if (destinationInto(ctx, pdf_dict_get(ctx, dict, PDF_NAME(Dest)), gone))
+        pdf_dict_del(ctx, dict, PDF_NAME(Dest));
+    pdf_obj* action = pdf_dict_get(ctx, dict, PDF_NAME(A));
+    if (pdf_name_eq(ctx, pdf_dict_get(ctx, action, PDF_NAME(S)), PDF_NAME(GoTo)) &&
+        destinationInto(ctx, pdf_dict_get(ctx, action, PDF_NAME(D)), gone))
+        pdf_dict_del(ctx, dict, PDF_NAME(A));
+}
+
+void cleanOutline(fz_context* ctx, pdf_obj* first, const std::set<int>& gone)
+{
+    std::set<int> seen;
+    std::vector<std::pair<pdf_obj*, int>> stack {{first, 0}};
+    while (!stack.empty()) {
+        auto [item, depth] = stack.back();
+        stack.pop_back();
+        for (; pdf_is_dict(ctx, item) && seen.size() < 1000000;
+             item = pdf_dict_get(ctx, item, PDF_NAME(Next))) {
+            if (pdf_is_indirect(ctx, item) && !seen.insert(pdf_to_num(ctx, item)).second)
+                break;
+            dropLinkInto(ctx, item, gone);
+            if (depth < 64)
+                stack.push_back({pdf_dict_get(ctx, item, PDF_NAME(First)), depth + 1});
+        }
+    }
+}
+
+// Removes the entries of a name tree of destinations that lead to the pages `gone`.
+void cleanDestinationTree(
+    fz_context* ctx, pdf_obj* node, const std::set<int>& gone, std::set<int>& seen, int depth)
+{
+    if (depth > 64 || !pdf_is_dict(ctx, node))
+        return;
+    if (pdf_is_indirect(ctx, node) && !seen.insert(pdf_to_num(ctx, node)).second)
+        return;
+    pdf_obj* names = pdf_dict_get(ctx, node, PDF_NAME(Names));
+    for (int i = pdf_array_len(ctx, names) - 2; i >= 0; i -= 2)
+        if (destinationInto(ctx, pdf_array_get(ctx, names, i + 1), gone)) {
+            pdf_array_delete(ctx, names, i + 1);
+            pdf_array_delete(ctx, names, i);
+        }
+    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+    for (int i = 0, n = pdf_array_len(ctx, kids); i < n; ++i)
+        cleanDestinationTree(ctx, pdf_array_get(ctx, kids, i), gone, seen, depth + 1);
+}
+
+// After the pages `gone` (objects `parts` of theirs: contents, annotations) have left the page
+// tree: what leads to them goes (outline destinations, named destinations, links of the other
+// pages), and they leave the file, unless the page tree still holds them.
+void forgetDeletedPages(fz_context* ctx, pdf_document* doc, std::set<int> gone, std::set<int> parts)
+{
+    pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root));
+    TreeMembers kept;
+    std::set<int> seen;
+    collectMembers(ctx, pdf_dict_get(ctx, root, PDF_NAME(Pages)), kept, seen, 0);
+    for (int num : kept.pages)
+        gone.erase(num);
+    for (int num : kept.parts)
+        parts.erase(num);
+    if (gone.empty())
+        return;
+    cleanOutline(ctx, pdf_dict_getp(ctx, root, "Outlines/First"), gone);
+    pdf_obj* dests = pdf_dict_get(ctx, root, PDF_NAME(Dests));
+    for (int i = pdf_dict_len(ctx, dests) - 1; i >= 0; --i)
+        if (destinationInto(ctx, pdf_dict_get_val(ctx, dests, i), gone))
+            pdf_dict_del(ctx, dests, pdf_dict_get_key(ctx, dests, i));
+    std::set<int> treeSeen;
+    cleanDestinationTree(ctx, pdf_dict_getp(ctx, root, "Names/Dests"), gone, treeSeen, 0);
+    if (pdf_obj* open = pdf_dict_gets(ctx, root, "OpenAction");
+        pdf_is_array(ctx, open) && destinationInto(ctx, open, gone))
+        pdf_dict_dels(ctx, root, "OpenAction");
+    for (int num : kept.annots) {
+        pdf_obj* annot = pdf_load_object(ctx, doc, num);
+        fz_try(ctx)
+        {
+            if (pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Link)))
+                dropLinkInto(ctx, annot, gone);
+        }
+        fz_always(ctx)
+        {
+            pdf_drop_obj(ctx, annot);
+        }
+        fz_catch(ctx)
+        {
+            fz_rethrow(ctx);
+        }
+    }
+    for (int num : gone)
+        pdf_delete_object(ctx, doc, num);
+    for (int num : parts)
+        pdf_delete_object(ctx, doc, num);
+}
+
+}  // namespace
+
 void deletePage(const Document& document, int index)
 {
     deletePages(document, index, 1);
@@ -532,7 +677,20 @@ void deletePages(const Document& document, int first, int count)
         throw PdfError(Status::InvalidArgument, std::string("page range out of range"));
     if (count == 0)
         return;
-    guarded([&](fz_context* ctx) { pdf_delete_page_range(ctx, l.doc(), first, first + count); },
+    guarded(
+        [&](fz_context* ctx) {
+            pdf_document* doc = l.doc();
+            std::set<int> gone, parts;
+            for (int i = first; i < first + count; ++i) {
+                TreeMembers page;
+                std::set<int> seen;
+                collectMembers(ctx, pdf_lookup_page_obj(ctx, doc, i), page, seen, 0);
+                gone.insert(page.pages.begin(), page.pages.end());
+                parts.insert(page.parts.begin(), page.parts.end());
+            }
+            pdf_delete_page_range(ctx, doc, first, first + count);
+            forgetDeletedPages(ctx, doc, std::move(gone), std::move(parts));
+        },
         Status::Damaged);
 }
 

@@ -613,7 +613,8 @@ private:
 // Draws band `index` (0 is the area's first) into the matching rows of `pixels` (the area's
 // top-left pixel, rows `stride` bytes apart).
 void drawBand(fz_display_list* list, fz_matrix ctm, std::uint8_t* pixels, int stride,
-    const IntRect& area, int index, const RenderOptions& options, fz_cookie* cookie)
+    const IntRect& area, int index, const RenderOptions& options, fz_cookie* cookie,
+    bool rgb = false)
 {
     const auto [y0, y1] = bandRows(area, firstBand(area) + index);
     fz_context* ctx = Context::ctx();
@@ -628,8 +629,8 @@ void drawBand(fz_display_list* list, fz_matrix ctm, std::uint8_t* pixels, int st
     fz_var(dev);
     fz_try(ctx)
     {
-        pix = fz_new_pixmap_with_data(
-            ctx, fz_device_bgr(ctx), area.width(), y1 - y0, nullptr, 1, stride, rows);
+        pix = fz_new_pixmap_with_data(ctx, rgb ? fz_device_rgb(ctx) : fz_device_bgr(ctx),
+            area.width(), y1 - y0, nullptr, rgb ? 0 : 1, stride, rows);
         pix->x = area.x0;
         pix->y = y0;
         draw = fz_new_draw_device(ctx, fz_identity, pix);
@@ -732,6 +733,38 @@ Bitmap renderPage(const Document& document, int pageIndex, const RenderOptions& 
         drawBand(rec.list, ctm, bitmap.data(), bitmap.stride(), area, band, options, nullptr);
     }
     return bitmap;
+}
+
+void renderPageRgb(const Document& document, int pageIndex, const RenderOptions& options,
+    RgbTarget target, const PageDrawing& drawing)
+{
+    const IntRect area = options.clip ? *options.clip : renderArea(document, pageIndex, options);
+    checkArea(area);
+    if (double(area.width()) * double(area.height()) * 3 > double(kMaxRenderBytes))
+        throw PdfError(
+            Status::OutOfMemory, std::string("the bitmap exceeds the render memory limit"));
+    if (!target.pixels || target.stride < area.width() * 3)
+        throw PdfError(Status::InvalidArgument, std::string("no pixels to draw on"));
+    Recording rec = obtain(drawing.slot(), document, pageIndex, options.flags, nullptr);
+    ListRef ref(rec.list);
+    if (areaOf(rec.space, options) != area)
+        throw PdfError(Status::InvalidArgument, std::string("the page changed while rendering"));
+    const std::uint8_t rgb[3] = {std::uint8_t(options.background >> 16),
+        std::uint8_t(options.background >> 8), std::uint8_t(options.background)};
+    const fz_matrix ctm = pageToDeviceFz(rec.space, options.matrix);
+    for (int band = 0, n = bandCountOf(area); band < n; ++band) {
+        const auto [y0, y1] = bandRows(area, firstBand(area) + band);
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* p = target.pixels + std::ptrdiff_t(y - area.y0) * target.stride;
+            if (rgb[0] == rgb[1] && rgb[1] == rgb[2]) {
+                std::memset(p, rgb[0], std::size_t(area.width()) * 3);
+            } else {
+                for (int x = 0; x < area.width(); ++x, p += 3)
+                    std::memcpy(p, rgb, 3);
+            }
+        }
+        drawBand(rec.list, ctm, target.pixels, target.stride, area, band, options, nullptr, true);
+    }
 }
 
 void clearPageImageCache(const Document& document, int pageIndex)

@@ -99,6 +99,19 @@ IntRect renderArea(const Document& document, int pageIndex, const RenderOptions&
 Bitmap renderPage(const Document& document, int pageIndex, const RenderOptions& options,
     const PageDrawing& drawing = PageDrawing());
 
+// Pixels of an opaque render: packed R, G, B bytes, rows `stride` bytes apart.
+struct RgbTarget {
+    std::uint8_t* pixels = nullptr;
+    int stride = 0;
+};
+
+// As renderPage(), drawn opaque over the options' background (its alpha ignored, so is
+// RenderTransparent) straight into `target`, which holds the render area: for writing page
+// images out, with no alpha channel and no conversion from the view's colour order. Throws
+// PdfError as renderPage() does.
+void renderPageRgb(const Document& document, int pageIndex, const RenderOptions& options,
+    RgbTarget target, const PageDrawing& drawing = PageDrawing());
+
 enum class RenderStatus { ToBeContinued, Done, Failed, Cancelled };
 
 // Pixels the caller owns, drawn over in place (premultiplied B, G, R, A bytes, rows `stride`

@@ -1,5 +1,7 @@
 #include "pdfcore/render_usage.h"
 
+#include <cstring>
+
 #include "pdfcore/appearance.h"
 #include "pdfcore/mupdf_internal.h"
 #include "pdfcore/object.h"
@@ -23,22 +25,13 @@ std::uint32_t premultipliedOpaque(std::uint32_t argb)
 
 }  // namespace
 
-Bitmap renderPageContentsWithUsage(
-    const Document& document, int pageIndex, const RenderOptions& options, const std::string& usage)
-{
-    const IntRect area = renderArea(document, pageIndex, options);
-    if (area.isEmpty())
-        throw PdfError(Status::InvalidArgument, std::string("empty render area"));
-    const double bytes = double(area.width()) * double(area.height()) * 4;
-    if (bytes > double(kMaxRenderBytes))
-        throw PdfError(
-            Status::OutOfMemory, std::string("the bitmap exceeds the render memory limit"));
-    Bitmap bitmap(area.width(), area.height());
-    if (bitmap.isNull())
-        throw PdfError(Status::OutOfMemory, std::string("cannot allocate the bitmap"));
-    if (!(options.flags & RenderTransparent))
-        bitmap.fill(premultipliedOpaque(options.background));
+namespace {
 
+// Runs the page's contents under `usage` into the render area's pixels: BGRA with alpha or,
+// with `rgb`, opaque RGB.
+void runContentsWithUsage(const Document& document, int pageIndex, const RenderOptions& options,
+    const std::string& usage, const IntRect& area, std::uint8_t* pixels, int stride, bool rgb)
+{
     fz_context* ctx = Context::ctx();
     detail::DocLock lock(detail::coreOf(document));
     detail::checkPage(lock, document, pageIndex);
@@ -53,8 +46,8 @@ Bitmap renderPageContentsWithUsage(
     fz_var(page);
     fz_try(ctx)
     {
-        pix = fz_new_pixmap_with_data(ctx, fz_device_bgr(ctx), area.width(), area.height(), nullptr,
-            1, bitmap.stride(), bitmap.data());
+        pix = fz_new_pixmap_with_data(ctx, rgb ? fz_device_rgb(ctx) : fz_device_bgr(ctx),
+            area.width(), area.height(), nullptr, rgb ? 0 : 1, stride, pixels);
         pix->x = area.x0;
         pix->y = area.y0;
         page = pdf_load_page(ctx, lock.doc(), pageIndex);
@@ -72,22 +65,49 @@ Bitmap renderPageContentsWithUsage(
     {
         detail::throwCaught(ctx, Status::Damaged);
     }
+}
+
+IntRect checkedArea(
+    const Document& document, int pageIndex, const RenderOptions& options, int bytesPerPixel)
+{
+    const IntRect area = renderArea(document, pageIndex, options);
+    if (area.isEmpty())
+        throw PdfError(Status::InvalidArgument, std::string("empty render area"));
+    const double bytes = double(area.width()) * double(area.height()) * bytesPerPixel;
+    if (bytes > double(kMaxRenderBytes))
+        throw PdfError(
+            Status::OutOfMemory, std::string("the bitmap exceeds the render memory limit"));
+    return area;
+}
+
+}  // namespace
+
+Bitmap renderPageContentsWithUsage(
+    const Document& document, int pageIndex, const RenderOptions& options, const std::string& usage)
+{
+    const IntRect area = checkedArea(document, pageIndex, options, 4);
+    Bitmap bitmap(area.width(), area.height());
+    if (bitmap.isNull())
+        throw PdfError(Status::OutOfMemory, std::string("cannot allocate the bitmap"));
+    if (!(options.flags & RenderTransparent))
+        bitmap.fill(premultipliedOpaque(options.background));
+    runContentsWithUsage(
+        document, pageIndex, options, usage, area, bitmap.data(), bitmap.stride(), false);
     return bitmap;
 }
 
-void drawPageAnnotations(const Document& document, int pageIndex, const Matrix& pageToDevice,
-    const IntRect& area, Bitmap& bitmap, const std::string& usage)
+namespace {
+
+void drawAnnotationsOn(const Document& document, int pageIndex, const Matrix& pageToDevice,
+    const IntRect& area, const PixelTarget& target, const std::string& usage)
 {
-    if (bitmap.isNull())
-        return;
     const Object annots = pageDictionary(document, pageIndex).get("Annots");
     if (!annots.isArray())
         return;
     const OCContext oc(document, usage);
     const Matrix toBitmap =
         Matrix::concat(pageToDevice, Matrix::translate(float(-area.x0), float(-area.y0)));
-    const PixelTarget target {bitmap.data(), bitmap.width(), bitmap.height(), bitmap.stride()};
-    const IntRect clip {0, 0, bitmap.width(), bitmap.height()};
+    const IntRect clip {0, 0, target.width, target.height};
     for (int i = 0; i < annots.size(); ++i) {
         try {
             const Object annot = annots.at(i);
@@ -113,6 +133,40 @@ void drawPageAnnotations(const Document& document, int pageIndex, const Matrix& 
             // A broken annotation is left out; the page still goes out.
         }
     }
+}
+
+}  // namespace
+
+void drawPageAnnotations(const Document& document, int pageIndex, const Matrix& pageToDevice,
+    const IntRect& area, Bitmap& bitmap, const std::string& usage)
+{
+    if (bitmap.isNull())
+        return;
+    drawAnnotationsOn(document, pageIndex, pageToDevice, area,
+        {bitmap.data(), bitmap.width(), bitmap.height(), bitmap.stride()}, usage);
+}
+
+void renderPageRgbWithUsage(const Document& document, int pageIndex, const RenderOptions& options,
+    const std::string& usage, RgbTarget target)
+{
+    const IntRect area = checkedArea(document, pageIndex, options, 3);
+    if (!target.pixels || target.stride < area.width() * 3)
+        throw PdfError(Status::InvalidArgument, std::string("no pixels to draw on"));
+    const std::uint8_t rgb[3] = {std::uint8_t(options.background >> 16 & 0xff),
+        std::uint8_t(options.background >> 8 & 0xff), std::uint8_t(options.background & 0xff)};
+    for (int y = 0; y < area.height(); ++y) {
+        std::uint8_t* p = target.pixels + std::ptrdiff_t(y) * target.stride;
+        if (rgb[0] == rgb[1] && rgb[1] == rgb[2]) {
+            std::memset(p, rgb[0], std::size_t(area.width()) * 3);
+        } else {
+            for (int x = 0; x < area.width(); ++x, p += 3)
+                std::memcpy(p, rgb, 3);
+        }
+    }
+    runContentsWithUsage(
+        document, pageIndex, options, usage, area, target.pixels, target.stride, true);
+    drawAnnotationsOn(document, pageIndex, options.matrix, area,
+        {target.pixels, area.width(), area.height(), target.stride, true}, usage);
 }
 
 Bitmap renderPageWithUsage(

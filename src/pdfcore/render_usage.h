@@ -24,6 +24,12 @@ Bitmap renderPageContentsWithUsage(const Document& document, int pageIndex,
 void drawPageAnnotations(const Document& document, int pageIndex, const Matrix& pageToDevice,
     const IntRect& area, Bitmap& bitmap, const std::string& usage);
 
+// As renderPageWithUsage(), drawn opaque over the options' background (its alpha ignored)
+// straight into `target`, which holds the render area: no alpha channel and no conversion from
+// the core's colour order, for writing page images out. Throws PdfError as renderPage() does.
+void renderPageRgbWithUsage(const Document& document, int pageIndex, const RenderOptions& options,
+    const std::string& usage, RgbTarget target);
+
 // Both: the page as the view shows it, with `usage` for the optional content.
 Bitmap renderPageWithUsage(const Document& document, int pageIndex, const RenderOptions& options,
     const std::string& usage);

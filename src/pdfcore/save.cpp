@@ -109,9 +109,31 @@ private:
     const SaveOptions& options_;
 };
 
-// Rewrites a PDF with object streams and a cross-reference stream, keeping its encryption.
-QByteArray withObjectStreams(
-    const QByteArray& pdf, const QByteArray& password, const SaveOptions& options)
+// Has `w` write the standard security `s` (revisions 4 and 6).
+void setSecurity(QPDFWriter& w, const PendingSecurity& s)
+{
+    const auto p = static_cast<uint32_t>(s.permissions);
+    const QByteArray user = s.userPassword.toUtf8();
+    const QByteArray owner =
+        (s.ownerPassword.isEmpty() ? s.userPassword : s.ownerPassword).toUtf8();
+    const qpdf_r3_print_e print = (p & 0x804u) == 0x804u ? qpdf_r3p_full
+        : (p & 0x4u)                                     ? qpdf_r3p_low
+                                                         : qpdf_r3p_none;
+    const bool access = p & 0x200u, extract = p & 0x10u, assemble = p & 0x400u,
+               annotate = p & 0x20u, fill = p & 0x100u, modify = p & 0x8u;
+    if (s.encryption == Encryption::Aes256)
+        w.setR6EncryptionParameters(user.constData(), owner.constData(), access, extract, assemble,
+            annotate, fill, modify, print, s.encryptMetadata);
+    else
+        w.setR4EncryptionParametersInsecure(user.constData(), owner.constData(), access, extract,
+            assemble, annotate, fill, modify, print, s.encryptMetadata,
+            s.encryption != Encryption::Rc4_40 && s.encryption != Encryption::Rc4_128);
+}
+
+// Rewrites a PDF with object streams and a cross-reference stream, keeping its encryption, or
+// writing `security` when given.
+QByteArray withObjectStreams(const QByteArray& pdf, const QByteArray& password,
+    const SaveOptions& options, const PendingSecurity* security)
 {
     auto reporter = std::make_shared<QpdfProgress>(options);
     try {
@@ -119,11 +141,21 @@ QByteArray withObjectStreams(
         q.setSuppressWarnings(true);
         q.processMemoryFile(
             "document", pdf.constData(), static_cast<size_t>(pdf.size()), password.constData());
+        // qpdf copies crypt-filter security (V 4) as AES whatever its cipher: RC4 is not kept.
+        int r = 0, p = 0, v = 0;
+        QPDF::encryption_method_e streams = QPDF::e_none, strings = QPDF::e_none,
+                                  files = QPDF::e_none;
+        if (!security && q.isEncrypted(r, p, v, streams, strings, files) && v >= 4 &&
+            (streams == QPDF::e_rc4 || strings == QPDF::e_rc4 || files == QPDF::e_rc4))
+            throw PdfError(Status::Failed, std::string("the RC4 crypt filters would become AES"));
         QPDFWriter w(q);
         w.setOutputMemory();
         w.setObjectStreamMode(qpdf_o_generate);
         w.setDecodeLevel(qpdf_dl_none);
-        w.setPreserveEncryption(true);
+        if (security)
+            setSecurity(w, *security);
+        else
+            w.setPreserveEncryption(true);
         if (options.progress)
             w.registerProgressReporter(reporter);
         w.write();
@@ -147,22 +179,7 @@ QByteArray encryptedByQpdf(const QByteArray& pdf, const PendingSecurity& s)
         q.processMemoryFile("document", pdf.constData(), static_cast<size_t>(pdf.size()));
         QPDFWriter w(q);
         w.setOutputMemory();
-        const auto p = static_cast<uint32_t>(s.permissions);
-        const QByteArray user = s.userPassword.toUtf8();
-        const QByteArray owner =
-            (s.ownerPassword.isEmpty() ? s.userPassword : s.ownerPassword).toUtf8();
-        const qpdf_r3_print_e print = (p & 0x804u) == 0x804u ? qpdf_r3p_full
-            : (p & 0x4u)                                     ? qpdf_r3p_low
-                                                             : qpdf_r3p_none;
-        const bool access = p & 0x200u, extract = p & 0x10u, assemble = p & 0x400u,
-                   annotate = p & 0x20u, fill = p & 0x100u, modify = p & 0x8u;
-        if (s.encryption == Encryption::Aes256)
-            w.setR6EncryptionParameters(user.constData(), owner.constData(), access, extract,
-                assemble, annotate, fill, modify, print, false);
-        else
-            w.setR4EncryptionParametersInsecure(user.constData(), owner.constData(), access,
-                extract, assemble, annotate, fill, modify, print, false,
-                s.encryption != Encryption::Rc4_40 && s.encryption != Encryption::Rc4_128);
+        setSecurity(w, s);
         w.write();
         auto buffer = w.getBufferSharedPointer();
         return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()),
@@ -434,7 +451,12 @@ bool sameStorage(fz_context* ctx, pdf_obj* ours, pdf_document* fresh, int num, i
 // the encryption included, comes from the new bytes. `password` unlocks them. Throws PdfError
 // and leaves the document as it was when the bytes cannot be read or do not hold `pages`
 // pages.
-void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& password, int pages)
+//
+// `renumbered` bytes (qpdf's) hold the same objects under other numbers: then every object
+// and stream stays in memory under its own number, and only the encryption (its dictionary
+// and the /ID) comes from them.
+void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& password, int pages,
+    bool renumbered = false)
 {
     fz_context* ctx = Context::ctx();
     pdf_document* doc = core.doc;
@@ -463,7 +485,8 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
 
     const int ourLen = guarded([&](fz_context* c) { return pdf_xref_len(c, doc); });
     const int theirLen = guarded([&](fz_context* c) { return pdf_xref_len(c, other); });
-    const int n = std::max(ourLen, theirLen);
+    // Renumbered: the encryption dictionary goes after our objects.
+    const int n = renumbered ? ourLen + 1 : std::max(ourLen, theirLen);
 
     // Streams in memory whose data is still read from the file: from the new file when it
     // stores them alike, else their raw data is kept in memory.
@@ -485,7 +508,7 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
             continue;
         int64_t ofs = 0;
         pdf_obj* ours = de->obj;
-        if (num < theirLen && tryGuarded([&](fz_context* c) {
+        if (!renumbered && num < theirLen && tryGuarded([&](fz_context* c) {
                 if (!sameStorage(c, ours, other, num, &ofs))
                     fz_throw(c, FZ_ERROR_GENERIC, "stored differently");
             })) {
@@ -496,18 +519,48 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
             guarded([&](fz_context* c) { return pdf_load_raw_stream_number(c, doc, num); });
     }
 
-    pdf_obj* trailer = guarded([&](fz_context* c) { return trailerFor(c, doc, other); });
+    pdf_obj* trailer = guarded([&](fz_context* c) {
+        if (!renumbered)
+            return trailerFor(c, doc, other);
+        // Ours, with the other file's encryption entries; the dictionary is put at `ourLen`.
+        pdf_obj* out = pdf_copy_dict(c, pdf_trailer(c, doc));
+        fz_try(c)
+        {
+            pdf_obj* id = rebind(c, doc,
+                pdf_resolve_indirect(c, pdf_dict_get(c, pdf_trailer(c, other), PDF_NAME(ID))));
+            pdf_dict_put_drop(c, out, PDF_NAME(ID), id);
+            pdf_dict_put_drop(c, out, PDF_NAME(Encrypt), pdf_new_indirect(c, doc, ourLen, 0));
+            for (pdf_obj* key : {PDF_NAME(Prev), PDF_NAME(XRefStm), PDF_NAME(Size)})
+                pdf_dict_del(c, out, key);
+        }
+        fz_catch(c)
+        {
+            pdf_drop_obj(c, out);
+            fz_rethrow(c);
+        }
+        return out;
+    });
+    pdf_obj* encryptCopy = nullptr;
+    if (renumbered && !tryGuarded([&](fz_context* c) {
+            encryptCopy = rebind(c, doc,
+                pdf_resolve_indirect(c, pdf_dict_get(c, pdf_trailer(c, other), PDF_NAME(Encrypt))));
+        })) {
+        pdf_drop_obj(ctx, trailer);
+        throw PdfError(Status::OutOfMemory, std::string("out of memory"));
+    }
     pdf_xref_entry* table = nullptr;
     if (!tryGuarded([&](fz_context* c) {
             table =
                 static_cast<pdf_xref_entry*>(fz_calloc(c, std::size_t(n), sizeof(pdf_xref_entry)));
         })) {
         pdf_drop_obj(ctx, trailer);
+        pdf_drop_obj(ctx, encryptCopy);
         throw PdfError(Status::OutOfMemory, std::string("out of memory"));
     }
     for (int num = 0; num < n; ++num) {
         pdf_xref_entry& t = table[num];
-        pdf_xref_entry* fe = num < theirLen ? pdf_get_xref_entry(ctx, other, num) : nullptr;
+        pdf_xref_entry* fe =
+            num < theirLen && !renumbered ? pdf_get_xref_entry(ctx, other, num) : nullptr;
         if (fe) {
             t.type = fe->type;
             t.gen = fe->gen;
@@ -539,9 +592,19 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
         }
         if (t.type != 'n' && t.type != 'o')
             t.type = 'n';
+        if (renumbered) {
+            t.type = 'n';
+            t.gen = de->gen;
+            t.num = num;
+        }
         de->obj = nullptr;
         de->stm_buf = nullptr;
         moved.push_back({de, num});
+    }
+    if (renumbered) {
+        table[ourLen].type = 'n';
+        table[ourLen].num = ourLen;
+        table[ourLen].obj = std::exchange(encryptCopy, nullptr);
     }
     if (!tryGuarded([&](fz_context* c) { pdf_replace_xref(c, doc, table, n); })) {
         for (const Moved& m : moved) {
@@ -549,6 +612,8 @@ void rebase(detail::DocCore& core, const QByteArray& bytes, const QString& passw
             m.from->obj = t.obj;
             m.from->stm_buf = t.stm_buf;  // raw data read here matches the old file too
         }
+        if (renumbered)
+            pdf_drop_obj(ctx, table[ourLen].obj);
         fz_free(ctx, table);
         pdf_drop_obj(ctx, trailer);
         throw PdfError(Status::OutOfMemory, std::string("out of memory"));
@@ -624,9 +689,11 @@ namespace {
 
 // What the object-stream pass needs of the MuPDF part of a save.
 struct Written {
-    QByteArray qpdfPassword;  // keeps or applies the encryption
-    QString password;         // unlocks the written file
-    int pages = 0;            // the pages the document had when the save began
+    QByteArray qpdfPassword;                  // keeps or applies the encryption
+    QString password;                         // unlocks the written file
+    int pages = 0;                            // the pages the document had when the save began
+    bool objectStreams = false;               // the object-stream pass follows
+    std::optional<PendingSecurity> security;  // what that pass writes instead of keeping
 };
 
 // The MuPDF part of a save, with the document locked; the document then reads from what MuPDF
@@ -735,6 +802,10 @@ QByteArray serialise(
     // An append writes only objects that were changed, and those are in memory.
     opts.do_pretty = scanObjects(doc, !incremental) ? 1 : 0;
 
+    // A save that encrypts keeps the object streams of the file it reads from, as it would be
+    // several times larger without them (MuPDF's writer resets what this reads).
+    const bool packs = !incremental &&
+        (options.objectStreams || ((encrypting || qpdfEncrypts) && doc->has_xref_streams));
     QByteArray bytes;
     if (incremental) {
         bytes = appendIncrementally(doc, opts);
@@ -752,12 +823,16 @@ QByteArray serialise(
         const size_t len = fz_buffer_storage(ctx, buf, &data);
         bytes = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(len));
     }
-    if (qpdfEncrypts)
+    if (qpdfEncrypts) {
         bytes = encryptedByQpdf(bytes, *pending);
+        // qpdf would copy crypt-filter RC4 as AES: the pass writes the security again.
+        written->security = pending;
+    }
+    written->objectStreams = packs;
     // A file that does not read back with every page is not handed out; the document keeps
     // reading from where it did.
     try {
-        rebase(l.core(), bytes, password, written->pages);
+        rebase(l.core(), bytes, password, written->pages, qpdfEncrypts);
         l.core().pendingSecurity.reset();
         l.core().publicKey.reset();
     } catch (const PdfError& e) {
@@ -767,7 +842,7 @@ QByteArray serialise(
             Status::Damaged, QStringLiteral("the document cannot be saved: %1").arg(e.message()));
     }
     // qpdf renumbers the objects it writes: an append to its file would not match it.
-    l.core().appendable = !options.objectStreams;
+    l.core().appendable = !packs && !qpdfEncrypts;
     return bytes;
 }
 
@@ -798,12 +873,13 @@ QByteArray saveToMemory(const Document& document, const SaveOptions& options, Sa
         *report = SaveReport {};
     QByteArray result = serialise(document, options, &written, report);
     step(options, 50);
-    if (options.incremental || !options.objectStreams)
+    if (!written.objectStreams)
         return result;
     // qpdf reads strictly: where it loses what MuPDF's own file keeps, that file is the result
     // (without object streams), and the document, which reads from it, can append to it again.
     try {
-        QByteArray packed = withObjectStreams(result, written.qpdfPassword, options);
+        QByteArray packed = withObjectStreams(
+            result, written.qpdfPassword, options, written.security ? &*written.security : nullptr);
         if (readsBack(packed, written.password, written.pages))
             return packed;
     } catch (const PdfError& e) {

@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pkcs12.h>
+#include <openssl/pkcs7.h>
 #include <openssl/rand.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
@@ -16,6 +17,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <limits>
 
 namespace qx::platform {
 
@@ -210,11 +213,108 @@ QByteArray exportPkcs12(const Certificate& cert, const PrivateKey& key, const QS
     return out;
 }
 
-int verifyPkcs12(const QByteArray& data, const QString& password)
+namespace {
+
+// The iteration count of a password-based algorithm (PKCS#12 PBE, PBES1 or PBES2 with PBKDF2);
+// 0 when it names none, -1 when the count does not fit.
+long pbeIterations(const X509_ALGOR* alg)
+{
+    const ASN1_OBJECT* oid = nullptr;
+    int type = 0;
+    const void* value = nullptr;
+    X509_ALGOR_get0(&oid, &type, &value, alg);
+    if (type != V_ASN1_SEQUENCE || !value)
+        return 0;
+    const auto* seq = static_cast<const ASN1_STRING*>(value);
+    long iter = 0;
+    if (OBJ_obj2nid(oid) == NID_pbes2) {
+        PBE2PARAM* pbe2 = static_cast<PBE2PARAM*>(ASN1_item_unpack(seq, ASN1_ITEM_rptr(PBE2PARAM)));
+        if (!pbe2)
+            return 0;
+        const X509_ALGOR* kdf = pbe2->keyfunc;
+        if (kdf && OBJ_obj2nid(kdf->algorithm) == NID_id_pbkdf2 && kdf->parameter &&
+            kdf->parameter->type == V_ASN1_SEQUENCE) {
+            PBKDF2PARAM* p = static_cast<PBKDF2PARAM*>(
+                ASN1_item_unpack(kdf->parameter->value.sequence, ASN1_ITEM_rptr(PBKDF2PARAM)));
+            if (p)
+                iter = ASN1_INTEGER_get(p->iter);
+            PBKDF2PARAM_free(p);
+        }
+        PBE2PARAM_free(pbe2);
+        return iter;
+    }
+    PBEPARAM* pbe = static_cast<PBEPARAM*>(ASN1_item_unpack(seq, ASN1_ITEM_rptr(PBEPARAM)));
+    if (pbe)
+        iter = ASN1_INTEGER_get(pbe->iter);
+    PBEPARAM_free(pbe);
+    return iter;
+}
+
+bool overCap(long iterations)
+{
+    return iterations < 0 || iterations > kMaxPkcs12Iterations;
+}
+
+}  // namespace
+
+long pkcs12Iterations(const QByteArray& data)
+{
+    Pkcs12Ptr p12 = readPkcs12(data);
+    if (!p12)
+        return 0;
+    long most = 0;
+    const auto note = [&most](long n) {
+        if (n < 0 || n > most)
+            most = n < 0 ? std::numeric_limits<long>::max() : n;
+    };
+    if (PKCS12_mac_present(p12.get())) {
+        const ASN1_INTEGER* iter = nullptr;
+        PKCS12_get0_mac(nullptr, nullptr, nullptr, &iter, p12.get());
+        note(iter ? ASN1_INTEGER_get(iter) : 1);
+    }
+    // The unencrypted safes are read without the password; the encrypted ones only show the
+    // algorithm of their encryption.
+    STACK_OF(PKCS7)* safes = PKCS12_unpack_authsafes(p12.get());
+    for (int i = 0; safes && i < sk_PKCS7_num(safes); ++i) {
+        PKCS7* p7 = sk_PKCS7_value(safes, i);
+        const int nid = OBJ_obj2nid(p7->type);
+        if (nid == NID_pkcs7_encrypted && p7->d.encrypted && p7->d.encrypted->enc_data) {
+            note(pbeIterations(p7->d.encrypted->enc_data->algorithm));
+        } else if (nid == NID_pkcs7_data) {
+            STACK_OF(PKCS12_SAFEBAG)* bags = PKCS12_unpack_p7data(p7);
+            for (int j = 0; bags && j < sk_PKCS12_SAFEBAG_num(bags); ++j) {
+                const PKCS12_SAFEBAG* bag = sk_PKCS12_SAFEBAG_value(bags, j);
+                if (PKCS12_SAFEBAG_get_nid(bag) != NID_pkcs8ShroudedKeyBag)
+                    continue;
+                const X509_ALGOR* alg = nullptr;
+                X509_SIG_get0(PKCS12_SAFEBAG_get0_pkcs8(bag), &alg, nullptr);
+                if (alg)
+                    note(pbeIterations(alg));
+            }
+            sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free);
+        }
+    }
+    sk_PKCS7_pop_free(safes, PKCS7_free);
+    return most;
+}
+
+int verifyPkcs12(const QByteArray& data, const QString& password, QString* refusal)
 {
     Pkcs12Ptr p12 = readPkcs12(data);
     if (!p12)
         return -1;
+    // A key derivation of billions of rounds would hold the program for hours: refused unread.
+    if (const long iterations = pkcs12Iterations(data); overCap(iterations)) {
+        const QString text =
+            QStringLiteral("The digital ID file asks for %1 key derivation rounds; at most %2 are "
+                           "accepted.")
+                .arg(iterations)
+                .arg(kMaxPkcs12Iterations);
+        qWarning("%s", qPrintable(text));
+        if (refusal)
+            *refusal = text;
+        return 0;
+    }
     QByteArray pass = password.toUtf8();
     bool ok = false;
     if (PKCS12_mac_present(p12.get())) {
@@ -233,7 +333,7 @@ int verifyPkcs12(const QByteArray& data, const QString& password)
 
 std::optional<Pkcs12Contents> importPkcs12(const QByteArray& data, const QString& password)
 {
-    if (verifyPkcs12(data, password) != 1)
+    if (verifyPkcs12(data, password, nullptr) != 1)
         return std::nullopt;
     Pkcs12Ptr p12 = readPkcs12(data);
     QByteArray pass = password.toUtf8();

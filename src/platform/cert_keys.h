@@ -63,8 +63,17 @@ Certificate createSelfSigned(const PrivateKey& key, const SelfSignedRequest& req
 // default algorithms; empty on failure.
 QByteArray exportPkcs12(const Certificate& cert, const PrivateKey& key, const QString& password);
 
-// -1 when the bytes are not a PKCS#12 file, 0 when the password is wrong, 1 when it opens it.
-int verifyPkcs12(const QByteArray& data, const QString& password);
+// The most key derivation rounds a PKCS#12 file may ask for (its MAC, its encrypted safes, its
+// shrouded keys); a file asking for more is refused before any derivation.
+inline constexpr long kMaxPkcs12Iterations = 1'000'000;
+// The largest iteration count the file names (readable without the password); 0 when none or
+// not a PKCS#12 file; LONG_MAX when one does not fit.
+long pkcs12Iterations(const QByteArray& data);
+
+// -1 when the bytes are not a PKCS#12 file, 0 when the password is wrong or the file asks for
+// more than kMaxPkcs12Iterations rounds (then `refusal`, when given, gets the reason), 1 when it
+// opens it.
+int verifyPkcs12(const QByteArray& data, const QString& password, QString* refusal = nullptr);
 
 struct Pkcs12Contents {
     PrivateKey key;                  // null when the file holds none

@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 extern "C" {
@@ -18,6 +17,7 @@ extern "C" {
 #include <openjpeg.h>
 #include <png.h>
 #include <tiffio.h>
+#include <zlib.h>
 }
 
 namespace qx::platform {
@@ -54,18 +54,27 @@ int jpxTileEdge(int tile, int width, int height)
 
 namespace {
 
+// Written beside the target and renamed over it, as writeTiff() does: a reader never sees a
+// half-written image. No flush to disk per file (QSaveFile's), which costs more than encoding a
+// page image on a busy disk.
 bool saveBytes(const QString& path, const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const QFileInfo target(path);
+    QTemporaryFile temp(
+        target.absolutePath() + QStringLiteral("/.%1.XXXXXX").arg(target.fileName()));
+    if (!temp.open())
         return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (temp.write(bytes) != bytes.size() || !temp.flush())
         return false;
-    }
-    return file.commit();
+    temp.close();
+    temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
+            QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return false;
+    temp.setAutoRemove(false);
+    return true;
 }
 
 // ---- PNG
@@ -90,6 +99,11 @@ bool encodePng(
         return false;
     }
     png_set_write_fn(png, &out, pngWrite, pngFlush);
+    // No row filter, zlib's default level: trying every filter on each row costs about a third
+    // of the export and makes rendered pages (flat areas, sharp edges) larger, not smaller.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, Z_DEFAULT_COMPRESSION);
+    png_set_compression_buffer_size(png, 256 * 1024);  // fewer, larger IDAT chunks
     png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
         image.isGray() ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
         interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -97,6 +111,7 @@ bool encodePng(
     if (attributes.unit == kUnitMetre)
         png_set_pHYs(png, info, png_uint_32(attributes.xResolution),
             png_uint_32(attributes.yResolution), PNG_RESOLUTION_METER);
+    out.reserve(qsizetype(image.rowBytes()) * image.height / 8);
     png_write_info(png, info);
     const int passes = interlace ? png_set_interlace_handling(png) : 1;
     for (int pass = 0; pass < passes; ++pass)
@@ -409,12 +424,91 @@ bool writeBmp(const PageImage& image, const QString& path, const FrameAttributes
     return !image.isNull() && encodeBmp(image, attributes, bytes) && saveBytes(path, bytes);
 }
 
+namespace {
+
+quint32 boxLength(const QByteArray& bytes, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+}
+
+void putLength(QByteArray& bytes, qsizetype at, quint32 length)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(length >> (24 - 8 * i));
+}
+
+// A resolution sub-box ('resc' or 'resd') of `dpiY` and `dpiX`: pixels per metre as
+// N / D * 10^E, with D = 127 making the inch exact (dpi * 5000 / 127).
+QByteArray resolutionBox(const char* type, int dpiY, int dpiX)
+{
+    QByteArray box;
+    const auto put16 = [&](int v) {
+        box += char(v >> 8);
+        box += char(v);
+    };
+    const auto part = [](int dpi, int& n, int& e) {
+        e = 2;
+        n = dpi * 50;
+        if (n > 65535) {
+            e = 3;
+            n = dpi * 5;
+        }
+        if (n > 65535) {
+            e = 4;
+            n = std::min(65535, (dpi + 1) / 2);
+        }
+    };
+    int ny = 0, ey = 0, nx = 0, ex = 0;
+    part(dpiY, ny, ey);
+    part(dpiX, nx, ex);
+    box += QByteArray(4, 0);
+    box += type;
+    put16(ny);
+    put16(127);
+    put16(nx);
+    put16(127);
+    box += char(ey);
+    box += char(ex);
+    putLength(box, 0, quint32(box.size()));
+    return box;
+}
+
+// Puts a resolution box (capture and display resolution) into the JP2 header box of `jp2`.
+bool addJp2Resolution(QByteArray& jp2, const FrameAttributes& a)
+{
+    if (a.xResolution <= 0 || a.yResolution <= 0 || (a.unit != kUnitInch && a.unit != kUnitMetre))
+        return false;
+    const auto dpi = [&](int v) { return a.unit == kUnitInch ? v : int(std::lround(v * 0.0254)); };
+    const int dx = std::clamp(dpi(a.xResolution), 1, 65535);
+    const int dy = std::clamp(dpi(a.yResolution), 1, 65535);
+    for (qsizetype at = 0; at + 8 <= jp2.size();) {
+        const quint32 length = boxLength(jp2, at);
+        if (length < 8 || at + qsizetype(length) > jp2.size())
+            return false;
+        if (jp2.mid(at + 4, 4) == "jp2h") {
+            QByteArray res = QByteArray(4, 0) + "res " + resolutionBox("resc", dy, dx) +
+                resolutionBox("resd", dy, dx);
+            putLength(res, 0, quint32(res.size()));
+            jp2.insert(at + qsizetype(length), res);
+            putLength(jp2, at, length + quint32(res.size()));
+            return true;
+        }
+        at += qsizetype(length);
+    }
+    return false;
+}
+
+}  // namespace
+
 bool writeJpx(const PageImage& image, const QString& path, const FrameAttributes& attributes,
     double rate, int tile)
 {
-    (void)attributes;  // JP2 resolution boxes are optional; the codec writes none
     QByteArray bytes;
-    return !image.isNull() && encodeJpx(image, rate, tile, bytes) && saveBytes(path, bytes);
+    if (image.isNull() || !encodeJpx(image, rate, tile, bytes))
+        return false;
+    addJp2Resolution(bytes, attributes);
+    return saveBytes(path, bytes);
 }
 
 bool writeTiff(const std::vector<const PageImage*>& images,

@@ -39,13 +39,22 @@ void appendAttributeValue(std::string& out, const char* value)
         case '\n':
             break;  // the writer's line ends are dropped from the result
         default:
-            out += *p;
+            // XML 1.0 has no other control characters.
+            if (static_cast<unsigned char>(*p) >= 0x20 || *p == '\t')
+                out += *p;
         }
     }
 }
 
-void appendContent(std::string& out, const std::string& text)
+void appendContent(std::string& out, const std::string& given)
 {
+    // XML 1.0 has no control characters but tab, line feed and carriage return, not even as
+    // references: the others are left out.
+    std::string text;
+    text.reserve(given.size());
+    for (const char ch : given)
+        if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t' || ch == '\n' || ch == '\r')
+            text += ch;
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -173,6 +182,30 @@ QString trimLineEnds(const QString& s)
 }
 
 // A well-formed document with one root element and no text beside it.
+// Elements below this depth are not read as elements (a hostile nesting would exhaust the stack).
+constexpr int kMaxElementDepth = 64;
+
+// The character data of every node below `top`, in document order, walked without recursion.
+QString textBelow(const pugi::xml_node& top)
+{
+    std::string text;
+    pugi::xml_node n = top.first_child();
+    while (n) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            text += n.value();
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && n != top && !n.next_sibling())
+            n = n.parent();
+        if (!n || n == top)
+            break;
+        n = n.next_sibling();
+    }
+    return QString::fromStdString(text);
+}
+
 bool wellFormed(const pugi::xml_document& doc, const pugi::xml_parse_result& result)
 {
     if (!result)
@@ -563,7 +596,7 @@ void CFX_Edit_RichTextXML::ReadStyleAttr(
 }
 
 void CFX_Edit_RichTextXML::ReadElement(const pugi::xml_node& element,
-    const CFX_Edit_RichTextStyle* parent, CFX_Edit_RichTextStyle* target)
+    const CFX_Edit_RichTextStyle* parent, CFX_Edit_RichTextStyle* target, int depth)
 {
     CFX_Edit_RichTextStyle style = parent ? *parent : CFX_Edit_RichTextStyle();
     ReadStyleAttr(element, style);
@@ -593,8 +626,13 @@ void CFX_Edit_RichTextXML::ReadElement(const pugi::xml_node& element,
                     target = nullptr;
                 }
             }
+        } else if (child.type() == pugi::node_element && depth < kMaxElementDepth) {
+            ReadElement(child, &style, target, depth + 1);
         } else if (child.type() == pugi::node_element) {
-            ReadElement(child, &style, target);
+            // Nested deeper than any real rich text: its text in this element's style.
+            const QString text = trimLineEnds(textBelow(child));
+            if (!text.isEmpty())
+                AppendRun(text, style, CFX_Edit_RichTextRun::Text);
         }
         first = false;
     }
@@ -610,9 +648,23 @@ void CFX_Edit_RichTextXML::TidyRuns()
         m_Runs.erase(m_Runs.begin());
     if (!m_Runs.empty() && m_Runs.back()->nKind == CFX_Edit_RichTextRun::ParagraphEnd)
         m_Runs.pop_back();
-    for (std::size_t i = 0; i + 1 < m_Runs.size(); ++i) {
-        if (m_Runs[i]->nKind == CFX_Edit_RichTextRun::ParagraphEnd)
-            m_Runs.erase(m_Runs.begin() + std::ptrdiff_t(i));
+    // A paragraph end before the last run goes; the run after a removed one is kept unlooked-at
+    // (one pass, in place).
+    {
+        const std::size_t n = m_Runs.size();
+        std::size_t kept = 0, r = 0;
+        while (r + 1 < n) {
+            if (m_Runs[r]->nKind == CFX_Edit_RichTextRun::ParagraphEnd) {
+                m_Runs[r].reset();
+                m_Runs[kept++] = std::move(m_Runs[r + 1]);
+                r += 2;
+            } else {
+                m_Runs[kept++] = std::move(m_Runs[r++]);
+            }
+        }
+        for (; r < n; ++r)
+            m_Runs[kept++] = std::move(m_Runs[r]);
+        m_Runs.resize(kept);
     }
     for (std::size_t i = 0; i + 1 < m_Runs.size(); ++i) {
         CFX_Edit_RichTextRun& run = *m_Runs[i];

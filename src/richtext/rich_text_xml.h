@@ -71,7 +71,7 @@ public:
     void Load(const QString& text, const QString* defaultStyle);
     void ParseXML();
     void ReadElement(const pugi::xml_node& element, const CFX_Edit_RichTextStyle* parent,
-        CFX_Edit_RichTextStyle* target);
+        CFX_Edit_RichTextStyle* target, int depth = 0);
     void ReadStyleAttr(const pugi::xml_node& element, CFX_Edit_RichTextStyle& style);
     void ParseStyle(const QString& declarations, CFX_Edit_RichTextStyle& style);
     // Inserts the runs at the caret without undo items.

@@ -57,8 +57,9 @@ private:
 
 // Observes the frame for drags of its dock separators and reports them to the panel bars.
 class CSlider : public QObject {
-public:
-    explicit CSlider(QMainWindow* frame);
+    Q_OBJECT  // findChild<CSlider*> tells it from the frame's other children by its meta-object
+
+        public : explicit CSlider(QMainWindow* frame);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

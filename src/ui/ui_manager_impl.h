@@ -172,8 +172,7 @@ public:
     IReader_TaskPaneToolHandler* FindToolPaneByCommand(int commandId) const;
     // Hands the buttons AddTaskPanelButton took for a page to `take` (group name, description),
     // once each; the taker then frees their user data.
-    template <typename Take>
-    void TakeTaskPanelButtons(const QByteArray& pageName, Take&& take)
+    template <typename Take> void TakeTaskPanelButtons(const QByteArray& pageName, Take&& take)
     {
         for (TaskPanelPageGroupButtonInfo* record : m_taskPanelButtons)
             if (record->pageName == pageName && !record->keepUserData) {

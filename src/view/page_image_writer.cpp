@@ -65,9 +65,12 @@ BOOL CPE_PageImageWriter::SavePageImage(int pageIndex, const QString& basePath, 
         options.matrix = pdf::pageToDevice(*m_document, pageIndex, 96.0f / 72.0f);
         options.clip = pdf::IntRect {0, 0, width, height};
         options.background = 0xffffffff;
-        const pdf::Bitmap bitmap = pdf::renderPage(*m_document, pageIndex, options);
-        image = qx::platform::rgbFromBgra(
-            bitmap.data(), bitmap.width(), bitmap.height(), bitmap.stride());
+        image.width = width;
+        image.height = height;
+        image.channels = 3;
+        image.pixels.resize(image.rowBytes() * std::size_t(height));
+        pdf::renderPageRgb(
+            *m_document, pageIndex, options, {image.pixels.data(), int(image.rowBytes())});
     } catch (const pdf::PdfError&) {
         return 0;
     } catch (const std::bad_alloc&) {

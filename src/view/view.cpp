@@ -5,6 +5,7 @@
 #include "host/app_impl.h"
 #include "host/handlers.h"
 #include "host/preferences.h"
+#include "pdfcore/boundary.h"
 #include "pdfcore/navigation.h"
 #include "view/doc_view_impl.h"
 #include "view/format.h"
@@ -220,7 +221,8 @@ void CPE_View::OnFirstShow(IPE_ViewFrame* frame)
         frame->CreateNavPanels(facade, 1);
     if (!m_splitPane && !m_copiedPane)
         if (CPE_DocSource* source = m_document->GetSource())
-            source->ApplyViewerPreferences(m_sourceView.get(), 0);
+            qx::pdfcore::coreCall(
+                0, [&] { return source->ApplyViewerPreferences(m_sourceView.get(), 0); });
     postMessage(kMsgFirstShow, WParam(restored));
     if (!restored)
         GoToPage(m_currentPage, nullptr);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "host/annot_subtypes.h"
 #include "pdfcore/appearance.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
@@ -37,11 +38,8 @@ QString normaliseBlanks(QString s)
 
 bool IsMarkupSubtype(const std::string& subtype)
 {
-    static const char* const kinds[] = {"Text", "FreeText", "Line", "Square", "Circle", "Polygon",
-        "PolyLine", "Highlight", "Underline", "Squiggly", "StrikeOut", "Stamp", "Caret", "Ink",
-        "FileAttachment", "Redact"};
-    return std::any_of(
-        std::begin(kinds), std::end(kinds), [&](const char* k) { return subtype == k; });
+    const PDE_AnnotSubtypeInfo* info = FindAnnotSubtype(subtype);
+    return info && info->markup;
 }
 
 int CollectFieldMatches(const PDE_FindRequest& request, const QString& field, int annotId,

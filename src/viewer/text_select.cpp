@@ -1,9 +1,6 @@
 #include "viewer/text_select.h"
 
-#include <QClipboard>
-#include <QElapsedTimer>
 #include <QMimeData>
-#include <QStyleHints>
 
 #include <algorithm>
 #include <set>
@@ -36,25 +33,6 @@ QRegion regionOf(ITextSelectPageView* view, const CFX_RectArray& rects)
 }
 
 }  // namespace
-
-qint64 ITextSelectDocument::TickCount()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
-
-int ITextSelectDocument::DoubleClickTime()
-{
-    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
-}
-
-void ITextSelectDocument::SetClipboard(std::unique_ptr<QMimeData> data)
-{
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setMimeData(data.release());
-}
 
 // Page selector.
 

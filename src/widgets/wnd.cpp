@@ -37,8 +37,15 @@ PWL_FloatRect unite(const PWL_FloatRect& a, const PWL_FloatRect& b)
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
+// Clamped so that a hostile rectangle (1e30) neither overflows the conversion nor the
+// differences of two device values taken after it.
 std::int32_t roundToDevice(float v)
 {
+    constexpr float kLimit = 1.0e9f;
+    if (!(v > -kLimit))  // NaN too
+        return v != v ? 0 : -std::int32_t(kLimit);
+    if (v >= kLimit)
+        return std::int32_t(kLimit);
     return std::int32_t(v + 0.5f);
 }
 

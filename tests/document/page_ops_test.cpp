@@ -1,10 +1,12 @@
 // Page operations of the document facade: facades, page count and events kept in step.
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "../common/interop.h"
 #include "document/doc_source.h"
 #include "document/document_impl.h"
 #include "document/page_impl.h"
@@ -85,6 +87,101 @@ protected:
     std::unique_ptr<CPE_AppImpl> app;
     std::unique_ptr<CPE_DocSource> source;
 };
+
+// Pages 1-4 ("Page k", objects 5, 7, 9, 11) with an outline item for each page (the second by a
+// go-to action), named destinations in both forms and a link on page 1 to page 3.
+MiniPdf withOutlineAndLinks()
+{
+    MiniPdf pdf = MiniPdf::withPages(4);
+    pdf.add("<< /Type /Outlines /First 13 0 R /Last 16 0 R /Count 4 >>");  // 12
+    pdf.add("<< /Title (One) /Parent 12 0 R /Next 14 0 R /Dest [5 0 R /Fit] >>");
+    pdf.add("<< /Title (Two) /Parent 12 0 R /Prev 13 0 R /Next 15 0 R "
+            "/A << /S /GoTo /D [7 0 R /Fit] >> >>");
+    pdf.add("<< /Title (Three) /Parent 12 0 R /Prev 14 0 R /Next 16 0 R /Dest [9 0 R /Fit] >>");
+    pdf.add("<< /Title (Four) /Parent 12 0 R /Prev 15 0 R /Dest [11 0 R /Fit] >>");  // 16
+    pdf.add("<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /Border [0 0 0] "
+            "/Dest [9 0 R /Fit] >>");                                              // 17
+    pdf.add("<< /Names [(four) [11 0 R /Fit] (three) << /D [9 0 R /Fit] >>] >>");  // 18
+    pdf.setObject(1,
+        "<< /Type /Catalog /Pages 2 0 R /Outlines 12 0 R /Dests << /two [7 0 R /Fit] >> "
+        "/Names << /Dests 18 0 R >> >>");
+    pdf.setObject(5,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 3 0 R "
+        ">> >> /Contents 4 0 R /Annots [17 0 R] >>");
+    return pdf;
+}
+
+// The bytes of `pdf` with every stream decoded and no object streams.
+QByteArray decompressed(const QString& dir, const QByteArray& pdf)
+{
+    const QString in = dir + QStringLiteral("/packed.pdf"), out = dir + QStringLiteral("/qdf.pdf");
+    QFile f(in);
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())
+        return {};
+    f.close();
+    QProcess::execute(QStringLiteral("qpdf"),
+        {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), in, out});
+    QFile r(out);
+    return r.open(QIODevice::ReadOnly) ? r.readAll() : QByteArray();
+}
+
+TEST_F(PageOpsTest, DeletedPagesLeaveTheSavedFileWithWhatLedToThem)
+{
+    CPE_DocumentImpl* doc = open(withOutlineAndLinks());
+    ASSERT_TRUE(doc->DeletePages(1, 2));  // "Page 2" and "Page 3"
+    ASSERT_EQ(pageTexts(*doc->GetPDFDocument()), (std::vector<std::string> {"Page 1", "Page 4"}));
+    pc::SaveOptions packed;  // as the program saves
+    packed.objectStreams = true;
+    for (const pc::SaveOptions& options : {packed, pc::SaveOptions {}}) {
+        SCOPED_TRACE(options.objectStreams);
+        const QByteArray bytes = pc::saveToMemory(*doc->GetPDFDocument(), options);
+        const QByteArray plain = decompressed(dir.path(), bytes);
+        ASSERT_TRUE(plain.contains("(Page 1)"));
+        EXPECT_TRUE(plain.contains("(Page 4)"));
+        EXPECT_FALSE(plain.contains("(Page 2)"));
+        EXPECT_FALSE(plain.contains("(Page 3)"));
+        EXPECT_FALSE(plain.contains("/AcroForm"));
+        const QString out = dir.filePath(QStringLiteral("out.pdf"));
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        EXPECT_TRUE(pc::test::qpdfCheck(bytes).ok);
+        QProcess mutool;
+        mutool.start(
+            QStringLiteral("mutool"), {QStringLiteral("show"), out, QStringLiteral("outline")});
+        ASSERT_TRUE(mutool.waitForFinished(60000));
+        const QByteArray shown = mutool.readAllStandardOutput() + mutool.readAllStandardError();
+        EXPECT_EQ(mutool.exitCode(), 0) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("kid not found")) << shown.toStdString();
+        // Every title stays; the first and last still lead to their pages.
+        for (const char* title : {"One", "Two", "Three", "Four"})
+            EXPECT_TRUE(shown.contains(title)) << title;
+        pc::Document back = openPdf(bytes);
+        EXPECT_EQ(back.pageCount(), 2);
+        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(out, 1))
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    }
+}
+
+TEST_F(PageOpsTest, PageOperationsAddNoFormToAFileWithoutOne)
+{
+    CPE_DocumentImpl* doc = open(MiniPdf::withPages(4));
+    pc::Document other = openPdf(MiniPdf::withPages(2));
+    ASSERT_TRUE(doc->MovePages(0, {3}));
+    ASSERT_TRUE(doc->RotatePage(1, 1));
+    ASSERT_TRUE(doc->ExchangePages(0, 1));
+    ASSERT_TRUE(doc->InsertPagesFromDocument(1, &other, {0, 1}, 0, 0, {}));
+    ASSERT_TRUE(doc->ReplacePages(0, &other, {1}));
+    pc::Document extracted = pc::Document::createBlank();
+    ASSERT_TRUE(doc->ExtractPages({0}, &extracted));
+    ASSERT_TRUE(doc->DeletePages(0, 1));
+    EXPECT_TRUE(pc::catalog(extracted).get("AcroForm").isNull());
+    const pc::Object form = pc::catalog(*doc->GetPDFDocument()).get("AcroForm");
+    EXPECT_TRUE(form.isNull());
+    const QByteArray bytes = expectQpdfClean(*doc->GetPDFDocument());
+    EXPECT_FALSE(decompressed(dir.path(), bytes).contains("/AcroForm"));
+}
 
 TEST_F(PageOpsTest, MoveKeepsFacadesWithTheirPages)
 {

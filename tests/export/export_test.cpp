@@ -2,8 +2,11 @@
 // with their own libraries, and the conversions and names of the export settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <functional>
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +23,7 @@ extern "C" {
 #include "export/page_rasterizer.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "pdfcore/render_usage.h"
 #include "platform/image_writers.h"
 #include "png_info.h"
 
@@ -110,6 +114,123 @@ TEST(ExportRaster, MemoryCheckAndLargeBitmapQuestion)
     EXPECT_FALSE(bmpNeedsSizeQuestion(hundredExact));
     hundredExact.height += 1;
     EXPECT_TRUE(bmpNeedsSizeQuestion(hundredExact));
+}
+
+// A page of text, a half-transparent fill in a transparency group, an image and an annotation
+// appearance, written with a correct cross-reference table.
+QByteArray mixedPagePdf()
+{
+    const QByteArray content = "q 0.2 0.4 0.8 rg 72 500 300 200 re f Q\n"
+                               "q /GS1 gs 1 0 0 rg 150 400 300 250 re f Q\n"
+                               "BT /F1 24 Tf 72 720 Td (Exported page, pixels kept) Tj ET\n"
+                               "q 200 0 0 120 300 100 cm /Im1 Do Q\n";
+    const QByteArray image = QByteArray::fromHex("ff000000ff000000ffffff00808080c0c0c0204060");
+    const QByteArray appearance = "0 0.6 0 RG 4 w 2 2 96 56 re S";
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+        " /Group << /S /Transparency /CS /DeviceRGB >> /Annots [7 0 R]"
+        " /Resources << /Font << /F1 5 0 R >> /XObject << /Im1 6 0 R >>"
+        " /ExtGState << /GS1 << /ca 0.5 /BM /Multiply >> >> >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+            "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Type /XObject /Subtype /Image /Width 3 /Height 2 /ColorSpace /DeviceRGB"
+        " /BitsPerComponent 8 /Interpolate true /Length " +
+            QByteArray::number(image.size()) + " >>\nstream\n" + image + "\nendstream",
+        "<< /Type /Annot /Subtype /Square /Rect [400 600 500 660] /C [0 0.6 0]"
+        " /AP << /N 8 0 R >> >>",
+        "<< /Type /XObject /Subtype /Form /BBox [0 0 100 60] /Length " +
+            QByteArray::number(appearance.size()) + " >>\nstream\n" + appearance + "\nendstream",
+    };
+    QByteArray pdf = "%PDF-1.7\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+        " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// The PNG's pixels as R, G, B bytes (empty when it cannot be read).
+std::vector<std::uint8_t> decodePngRgb(const QString& path, int& width, int& height)
+{
+    std::vector<std::uint8_t> pixels;
+    FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!f)
+        return pixels;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_read_info(png, info);
+        width = int(png_get_image_width(png, info));
+        height = int(png_get_image_height(png, info));
+        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB &&
+            png_get_bit_depth(png, info) == 8) {
+            pixels.resize(std::size_t(width) * height * 3);
+            for (int y = 0; y < height; ++y)
+                png_read_row(png, pixels.data() + std::size_t(y) * width * 3, nullptr);
+        }
+    } else {
+        pixels.clear();
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return pixels;
+}
+
+// The exported PNG holds exactly the pixels of the page as the view's renderer draws it over
+// white, annotation included.
+TEST(ExportRaster, PngDecodesToTheReferenceRendering)
+{
+    qx::pdfcore::OpenResult opened = Document::openMemory(mixedPagePdf());
+    ASSERT_TRUE(opened);
+    const Document& doc = opened.document;
+    QTemporaryDir dir;
+    for (int dpi : {72, 150}) {
+        RasterRequest request;
+        request.resolution = dpi;
+        request.usage = "Export";
+        const RasterResult r = rasterizePage(doc, 0, request);
+        ASSERT_EQ(r.outcome, RasterOutcome::Image);
+        const QString file = dir.filePath(QStringLiteral("page%1.png").arg(dpi));
+        ASSERT_TRUE(writePng(r.image, file, frameAttributes(kFormatPng, dpi, 96, 96), false));
+        int width = 0, height = 0;
+        const std::vector<std::uint8_t> decoded = decodePngRgb(file, width, height);
+        ASSERT_EQ(width, r.image.width);
+        ASSERT_EQ(height, r.image.height);
+        ASSERT_EQ(decoded.size(), std::size_t(width) * height * 3);
+
+        qx::pdfcore::RenderOptions options;
+        options.matrix = qx::pdfcore::pageToDevice(doc, 0, float(dpi) / 72.0f);
+        options.clip = qx::pdfcore::IntRect {0, 0, width, height};
+        const qx::pdfcore::Bitmap reference =
+            qx::pdfcore::renderPageWithUsage(doc, 0, options, "Export");
+        const PageImage expected = rgbFromBgra(
+            reference.data(), reference.width(), reference.height(), reference.stride());
+        ASSERT_EQ(expected.pixels.size(), decoded.size());
+        std::size_t differing = 0, firstDiff = decoded.size();
+        for (std::size_t i = 0; i < decoded.size(); ++i) {
+            if (decoded[i] != expected.pixels[i]) {
+                ++differing;
+                firstDiff = std::min(firstDiff, i);
+            }
+        }
+        EXPECT_EQ(differing, 0u) << dpi << " dpi, first at byte " << firstDiff;
+        // Not blank: the text, fills, image and annotation are there.
+        EXPECT_GT(std::count(decoded.begin(), decoded.end(), std::uint8_t(255)),
+            std::ptrdiff_t(decoded.size() / 4));
+        EXPECT_LT(std::count(decoded.begin(), decoded.end(), std::uint8_t(255)),
+            std::ptrdiff_t(decoded.size() * 98 / 100));
+    }
 }
 
 TEST(ExportRaster, PageThatCannotBeReadIsEmpty)
@@ -266,6 +387,75 @@ TEST_F(ExportWriters, JpegTwoThousandDecodes)
             EXPECT_EQ(img->comps[2].data[1], 17);  // lossless
         }
         opj_image_destroy(img);
+        opj_destroy_codec(codec);
+        opj_stream_destroy(stream);
+    }
+}
+
+// The resolution of box `type` ("resc", "resd") inside the JP2 header of `jp2`, in dots per
+// inch (x, y); zero when there is none.
+std::pair<double, double> jp2Resolution(const QByteArray& jp2, const char* type)
+{
+    const auto u32 = [&](qsizetype at) {
+        const auto* p = reinterpret_cast<const unsigned char*>(jp2.constData() + at);
+        return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+    };
+    const auto u16 = [&](qsizetype at) { return int(quint8(jp2[at])) << 8 | quint8(jp2[at + 1]); };
+    // Walks the boxes from `from` to `to`, descending into the header and resolution boxes.
+    std::function<std::pair<double, double>(qsizetype, qsizetype)> walk = [&](qsizetype from,
+                                                                              qsizetype to) {
+        for (qsizetype at = from; at + 8 <= to;) {
+            const qsizetype length = u32(at);
+            if (length < 8 || at + length > to)
+                break;
+            const QByteArray name = jp2.mid(at + 4, 4);
+            if (name == "jp2h" || name == "res ") {
+                const auto found = walk(at + 8, at + length);
+                if (found.first > 0)
+                    return found;
+            } else if (name == type && length == 18) {
+                const auto ppm = [&](qsizetype n, qsizetype e) {
+                    return u16(at + 8 + n) / double(u16(at + 10 + n)) *
+                        std::pow(10.0, qint8(jp2[at + 16 + e]));
+                };
+                return std::pair {ppm(4, 1) * 0.0254, ppm(0, 0) * 0.0254};
+            }
+            at += length;
+        }
+        return std::pair {0.0, 0.0};
+    };
+    return walk(0, jp2.size());
+}
+
+TEST_F(ExportWriters, JpegTwoThousandCarriesItsResolution)
+{
+    for (const auto& [dpi, screen] :
+        {std::pair {0, 96}, std::pair {300, 96}, std::pair {2400, 72}}) {
+        SCOPED_TRACE(dpi);
+        const QString file = path("res.jp2");
+        ASSERT_TRUE(writeJpx(
+            solid(40, 30, 3), file, frameAttributes(kFormatJpx, dpi, screen, screen), 0, 128));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const double expected = dpi ? dpi : screen;
+        for (const char* type : {"resc", "resd"}) {
+            const auto [x, y] = jp2Resolution(bytes, type);
+            EXPECT_NEAR(x, expected, 0.01) << type;
+            EXPECT_NEAR(y, expected, 0.01) << type;
+        }
+        // The codec still reads the file.
+        opj_stream_t* stream =
+            opj_stream_create_default_file_stream(QFile::encodeName(file).constData(), OPJ_TRUE);
+        opj_codec_t* codec = opj_create_decompress(OPJ_CODEC_JP2);
+        opj_dparameters_t params;
+        opj_set_default_decoder_parameters(&params);
+        opj_setup_decoder(codec, &params);
+        opj_image_t* img = nullptr;
+        EXPECT_TRUE(opj_read_header(stream, codec, &img));
+        EXPECT_TRUE(img && opj_decode(codec, stream, img));
+        if (img)
+            opj_image_destroy(img);
         opj_destroy_codec(codec);
         opj_stream_destroy(stream);
     }

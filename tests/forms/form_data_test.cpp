@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -157,6 +158,36 @@ TEST_F(FormDataTest, XmlDerivesElementNamesKeepsOriginalsAndReadsThemBack)
     expectRestored();
 }
 
+TEST_F(FormDataTest, XmlNamesThatLoseTheirStartParseAndReadBack)
+{
+    closeDocument();
+    open({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] "
+          "/DA (/Helv 0 Tf 0 g) >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Annots [4 0 R 5 0 R 6 0 R] >>",
+        "<< " + kWidget + "/FT /Tx /T (xml1) /V (one) >>",
+        "<< " + kWidget + "/FT /Tx /T (xml-2) /V (two) >>",
+        "<< " + kWidget + "/FT /Tx /T (XML_3) /V (three) >>"});
+    page();
+    ASSERT_NE(form(), nullptr);
+    const QString file = dir.filePath(QStringLiteral("names.xml"));
+    ASSERT_TRUE(form()->ExportToXML(file, {}, 0));
+    // A strict reader takes every element.
+    QXmlStreamReader xml(readFile(file));
+    int elements = 0;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement)
+            ++elements;
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(elements, 4);
+    ASSERT_TRUE(core()->resetForm(false));
+    EXPECT_EQ(value("xml1"), "");
+    ASSERT_TRUE(form()->ImportXMLFile(file));
+    EXPECT_EQ(value("xml1"), "one");
+    EXPECT_EQ(value("xml-2"), "two");
+    EXPECT_EQ(value("XML_3"), "three");
+}
+
 TEST_F(FormDataTest, ElementNamesAndEscaping)
 {
     const struct {
@@ -165,7 +196,8 @@ TEST_F(FormDataTest, ElementNamesAndEscaping)
         bool same;
     } cases[] = {{"1st", "st", false}, {"xmlData", "Data", false}, {"???", "qeltag", false},
         {"a<b", "ab", false}, {"street", "street", true}, {"_a.b-c:d", "_a.b-c:d", true},
-        {"XmL", "qeltag", false}, {"xm", "xm", true}};
+        {"XmL", "qeltag", false}, {"xm", "xm", true}, {"xml1", "qeltag", false},
+        {"xml-2b", "b", false}, {"XML.x", "x", false}, {"xml_1", "_1", false}};
     for (const auto& c : cases) {
         bool same = !c.same;
         EXPECT_EQ(CBF_InterForm::MakeXMLElementName(QString::fromUtf8(c.name), &same), c.element)

@@ -639,5 +639,18 @@ TEST_F(FormsTest, ACatalogWithoutAcroFormGetsOneListingEveryField)
     EXPECT_EQ(qpdfCheck(save(QStringLiteral("repaired.pdf"))), 0);
 }
 
+TEST_F(FormsTest, ACatalogWithoutAcroFormOrWidgetsGetsNoForm)
+{
+    open({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] >>"});
+    page();
+    EXPECT_TRUE(qx::pdfcore::catalog(pdf()).get("AcroForm").isNull());
+    const QString saved = save(QStringLiteral("plain.pdf"));
+    EXPECT_EQ(qpdfCheck(saved), 0);
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("AcroForm"));
+}
+
 }  // namespace
 }  // namespace qx::forms::test

@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include "pdfcore/page.h"
+
 using namespace qx::pdfcore;
 
 namespace {
@@ -108,6 +116,94 @@ TEST(EditFont, PdfFontsAreMadeOnDemandAndTheSavedFilePassesQpdf)
     ASSERT_TRUE(reopened.ok());
     for (int n : numbers)
         EXPECT_TRUE(objectByNumber(reopened.document, n).get("Type").isName("Font"));
+}
+
+// Dark pixels of a binary PGM file.
+int inkOfPgm(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray data = f.readAll();
+    // "P5 <width> <height> <max>" and one byte of white space, then the pixels.
+    int fields = 0;
+    qsizetype at = 0;
+    while (fields < 4 && at < data.size()) {
+        while (at < data.size() && QChar(data[at]).isSpace())
+            ++at;
+        while (at < data.size() && !QChar(data[at]).isSpace())
+            ++at;
+        ++fields;
+    }
+    if (!data.startsWith("P5") || fields < 4)
+        return -1;
+    int ink = 0;
+    for (qsizetype i = at + 1; i < data.size(); ++i)
+        ink += static_cast<unsigned char>(data[i]) < 128;
+    return ink;
+}
+
+TEST(EditFont, AnEmbeddedLatinFontIsASubsetThatStillDrawsItsAccents)
+{
+    auto font = EditFont::fromProgram(FontProgram::fromFontconfig("DejaVu Sans", false, false, 0));
+    ASSERT_TRUE(font);
+    const qsizetype whole = font->program()->fontData().size();
+    ASSERT_GT(whole, 200000);
+    Document doc = Document::createBlank();
+    PdfFont* pdf = font->pdfFont(doc, 0);
+    ASSERT_TRUE(pdf);
+    const Object dict = pdf->dictionary();
+    const Object file = dict.get("FontDescriptor").get("FontFile2");
+    ASSERT_TRUE(file.isStream());
+    const QByteArray cut = file.readDecoded();
+    EXPECT_LT(cut.size(), whole / 4) << cut.size() << " of " << whole;
+    EXPECT_EQ(file.get("Length1").toInt(), cut.size());
+    const std::string base = dict.get("BaseFont").toName();
+    EXPECT_EQ(base.find('+'), 6u) << base;
+    EXPECT_EQ(dict.get("FontDescriptor").get("FontName").toName(), base);
+    for (char32_t c : {U'\u00e9', U'\u00e0', U'\u00fc', U'A'})
+        EXPECT_GT(pdf->glyphOfCode(pdf->codeOfUnicode(c)), 0) << int(c);
+
+    insertBlankPage(doc, 0, {0, 0, 300, 100});
+    Object fonts = Object::newDictionary(doc);
+    fonts.set("F1", dict);
+    Object resources = Object::newDictionary(doc);
+    resources.set("Font", fonts);
+    Object page = pageDictionary(doc, 0);
+    page.set("Resources", resources);
+    page.set("Contents", Object::newStream(doc, "BT /F1 40 Tf 10 30 Td <E9E0FC> Tj ET"));
+    const QByteArray bytes = saveToMemory(doc);
+    EXPECT_TRUE(test::qpdfCheck(bytes).ok) << test::qpdfCheck(bytes).output.toStdString();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("accents.pdf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    const QString pgm = dir.filePath(QStringLiteral("page.pgm"));
+    const std::pair<QString, QStringList> tools[] = {
+        {QStringLiteral("pdftoppm"),
+            {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"),
+                QStringLiteral("-singlefile"), path, dir.filePath(QStringLiteral("page"))}},
+        {QStringLiteral("mutool"),
+            {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                QStringLiteral("72"), QStringLiteral("-c"), QStringLiteral("gray"),
+                QStringLiteral("-o"), pgm, path, QStringLiteral("1")}},
+        {QStringLiteral("gs"),
+            {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pgmraw"),
+                QStringLiteral("-r72"), QStringLiteral("-sOutputFile=") + pgm, path}},
+    };
+    for (const auto& [tool, args] : tools) {
+        QFile::remove(pgm);
+        QProcess p;
+        p.start(tool, args);
+        ASSERT_TRUE(p.waitForFinished(60000)) << tool.toStdString();
+        const QByteArray errors = p.readAllStandardError();
+        EXPECT_EQ(p.exitCode(), 0) << tool.toStdString() << errors.toStdString();
+        EXPECT_FALSE(errors.contains("rror")) << tool.toStdString() << errors.toStdString();
+        EXPECT_GT(inkOfPgm(pgm), 300) << tool.toStdString();
+    }
 }
 
 TEST(PdfFont, LoadedFontsMapUnicodeBackThroughTheirEncodingAndToUnicode)

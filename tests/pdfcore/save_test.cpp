@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "pdfcore/metadata.h"
 #include "pdfcore/page.h"
+#include "pdfcore/security.h"
 #include "pdfcore_fixture.h"
 
 using namespace qx::pdfcore;
@@ -364,6 +367,104 @@ TEST(Save, ObjectStreamsWithAndWithoutEncryption)
     EXPECT_TRUE(out.contains("/ObjStm"));
     expectSound(out, QStringLiteral("secret"));
     EXPECT_EQ(Document::openMemory(out, QStringLiteral("secret")).document.pageCount(), 2);
+}
+
+// The entries of qpdf's cross-reference listing that lie in object streams.
+int compressedEntries(const QByteArray& pdf, const QString& password)
+{
+    const qx::pdfcore::test::QpdfResult r =
+        qx::pdfcore::test::qpdfRun(pdf, {QStringLiteral("--show-xref")}, password);
+    return int(r.output.count(QLatin1String("compressed; stream = ")));
+}
+
+TEST(Save, EncryptingAFileWithObjectStreamsKeepsThemAndStaysNearQpdfsSize)
+{
+    QTemporaryDir dir;
+    SaveOptions pack;
+    pack.objectStreams = true;
+    const QByteArray src = saveToMemory(openBytes(MiniPdf::withPages(300).bytes()), pack);
+    ASSERT_GT(compressedEntries(src, {}), 300);
+    const QString in = dir.filePath(QStringLiteral("in.pdf"));
+    const QString theirs = dir.filePath(QStringLiteral("qpdf.pdf"));
+    ASSERT_TRUE(writeFile(in, src));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"),
+                  {QStringLiteral("--encrypt"), QStringLiteral("u"), QStringLiteral("o"),
+                      QStringLiteral("256"), QStringLiteral("--"), in, theirs}),
+        0);
+    for (const Encryption enc : {Encryption::Aes256, Encryption::Aes128, Encryption::Rc4_128}) {
+        SCOPED_TRACE(int(enc));
+        SaveOptions o;  // no object streams asked for
+        o.encryption = enc;
+        o.userPassword = QStringLiteral("u");
+        o.ownerPassword = QStringLiteral("o");
+        const QByteArray out = saveToMemory(openBytes(src), o);
+        expectSound(out, QStringLiteral("u"));
+        EXPECT_GT(compressedEntries(out, QStringLiteral("u")), 300);
+        Document back = openBytes(out, QStringLiteral("u"));
+        EXPECT_TRUE(back.hasXrefStreams());
+        EXPECT_EQ(back.pageCount(), 300);
+        EXPECT_TRUE(pageDictionary(back, 299).get("Contents").readDecoded().contains("Page 300"));
+        if (enc == Encryption::Aes256) {
+            EXPECT_LE(out.size(), fileBytes(theirs).size() * 11 / 10);
+        }
+    }
+    // A file without them gets none.
+    SaveOptions o;
+    o.encryption = Encryption::Aes256;
+    o.userPassword = QStringLiteral("u");
+    const QByteArray flat = saveToMemory(openBytes(MiniPdf::withPages(3).bytes()), o);
+    EXPECT_FALSE(flat.contains("/ObjStm"));
+    expectSound(flat, QStringLiteral("u"));
+}
+
+// (MuPDF reads and writes the metadata stream of such a file encrypted all the same: only the
+// first save, qpdf's, leaves it readable.)
+TEST(Save, ClearMetadataKeepsItsCipherThroughEverySaveOfTheDocument)
+{
+    const std::string xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"></x:xmpmeta>";
+    MiniPdf pdf = MiniPdf::withPages(3);
+    const int metadata = pdf.addStream(xmp, "/Type /Metadata /Subtype /XML");
+    pdf.setObject(
+        1, "<< /Type /Catalog /Pages 2 0 R /Metadata " + std::to_string(metadata) + " 0 R >>");
+    for (const Encryption enc : {Encryption::Rc4_128, Encryption::Aes128, Encryption::Aes256}) {
+        SCOPED_TRACE(int(enc));
+        Document d = openBytes(pdf.bytes());
+        PendingSecurity s;
+        s.encryption = enc;
+        s.userPassword = QStringLiteral("u");
+        s.ownerPassword = QStringLiteral("o");
+        s.encryptMetadata = false;
+        setPendingSecurity(d, s);
+        SaveOptions pack;
+        pack.objectStreams = true;
+        std::vector<QByteArray> outs {saveToMemory(d, pack)};
+        // The document reads on from that file, whole, and keeps its security on the next
+        // saves, with and without object streams; so does the file opened again.
+        EXPECT_TRUE(catalog(d).get("Type").isName("Catalog"));
+        EXPECT_TRUE(pageDictionary(d, 2).get("Contents").readDecoded().contains("Page 3"));
+        outs.push_back(saveToMemory(d, pack));
+        outs.push_back(saveToMemory(d));
+        outs.push_back(saveToMemory(openBytes(outs[0], QStringLiteral("o")), pack));
+        EXPECT_TRUE(outs[0].contains("/ObjStm"));
+        for (std::size_t i = 0; i < outs.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QByteArray& out = outs[i];
+            expectSound(out, QStringLiteral("u"));
+            if (enc == Encryption::Rc4_128) {
+                EXPECT_TRUE(QString::fromLatin1(out).contains(
+                    QRegularExpression(QStringLiteral("/CFM ?/V2"))));
+                EXPECT_FALSE(out.contains("/AESV2"));
+            }
+            Document back = openBytes(out, QStringLiteral("u"));
+            const CryptInfo info = cryptInfo(back);
+            EXPECT_EQ(info.cipher, enc == Encryption::Rc4_128 ? Cipher::Rc4 : Cipher::Aes);
+            EXPECT_EQ(info.v, enc == Encryption::Aes256 ? 5 : 4);
+            EXPECT_FALSE(info.encryptMetadata);
+            EXPECT_EQ(back.pageCount(), 3);
+            EXPECT_TRUE(pageDictionary(back, 2).get("Contents").readDecoded().contains("Page 3"));
+            EXPECT_EQ(openBytes(out, QStringLiteral("o")).pageCount(), 3);
+        }
+    }
 }
 
 TEST(Save, EncryptionRemovedOrChanged)

@@ -54,6 +54,64 @@ const PrivateKey& sharedKey()
     return key;
 }
 
+// DER: a tag and its content with the length encoded.
+QByteArray tlv(char tag, const QByteArray& content)
+{
+    QByteArray out(1, tag);
+    const qsizetype n = content.size();
+    if (n < 0x80) {
+        out += char(n);
+    } else {
+        QByteArray len;
+        for (qsizetype v = n; v > 0; v >>= 8)
+            len.prepend(char(v & 0xFF));
+        out += char(0x80 | len.size());
+        out += len;
+    }
+    return out + content;
+}
+
+// The elements of a DER sequence's content.
+QList<QByteArray> derElements(const QByteArray& der)
+{
+    QList<QByteArray> out;
+    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+    qsizetype pos = 0;
+    if (der.size() < 2)
+        return out;
+    // Skip the sequence's own header.
+    pos = 1;
+    qsizetype len = p[pos++];
+    if (len & 0x80)
+        pos += len & 0x7F;
+    while (pos < der.size()) {
+        const qsizetype start = pos++;
+        qsizetype n = p[pos++];
+        if (n & 0x80) {
+            const int bytes = int(n & 0x7F);
+            n = 0;
+            for (int i = 0; i < bytes; ++i)
+                n = (n << 8) | p[pos++];
+        }
+        pos += n;
+        out.push_back(der.mid(start, pos - start));
+    }
+    return out;
+}
+
+// The PKCS#12 file with its MAC's iteration count replaced (the MAC itself left stale).
+QByteArray withMacIterations(const QByteArray& p12, const QByteArray& iterationInteger)
+{
+    QList<QByteArray> pfx = derElements(p12);
+    if (pfx.size() != 3)
+        return {};
+    QList<QByteArray> mac = derElements(pfx[2]);
+    if (mac.size() < 2)
+        return {};
+    pfx[2] = tlv(0x30, mac[0] + mac[1] + tlv(0x02, iterationInteger));
+    return tlv(0x30, pfx[0] + pfx[1] + pfx[2]);
+}
+
 class CertStoreTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -205,6 +263,34 @@ TEST_F(CertStoreTest, Pkcs12RoundTripsAndTellsWrongPasswordFromDamage)
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     EXPECT_EQ(Certificate::fromPem(tool.readAllStandardOutput()), cert);
+}
+
+TEST_F(CertStoreTest, Pkcs12AskingForTooManyRoundsIsRefusedUnread)
+{
+    const Certificate cert = createSelfSigned(sharedKey(), annLee());
+    const QByteArray p12 = exportPkcs12(cert, sharedKey(), QStringLiteral("pw"));
+    ASSERT_FALSE(p12.isEmpty());
+    EXPECT_GT(pkcs12Iterations(p12), 0);
+    EXPECT_LE(pkcs12Iterations(p12), kMaxPkcs12Iterations);
+    EXPECT_EQ(pkcs12Iterations(QByteArray("not a PKCS#12 file")), 0);
+
+    // 2^31-1 MAC rounds: the count is read and refused with the reason, nothing derived.
+    const QByteArray hostile = withMacIterations(p12, QByteArray::fromHex("7fffffff"));
+    ASSERT_FALSE(hostile.isEmpty());
+    EXPECT_EQ(pkcs12Iterations(hostile), 2147483647);
+    QString refusal;
+    EXPECT_EQ(verifyPkcs12(hostile, QStringLiteral("pw"), &refusal), 0);
+    EXPECT_EQ(refusal,
+        QStringLiteral("The digital ID file asks for 2147483647 key derivation rounds; at most "
+                       "1000000 are accepted."));
+    EXPECT_FALSE(importPkcs12(hostile, QStringLiteral("pw")).has_value());
+    // A count that does not fit a long is refused the same way.
+    const QByteArray huge = withMacIterations(p12, QByteArray::fromHex("7fffffffffffffffff"));
+    EXPECT_EQ(verifyPkcs12(huge, QStringLiteral("pw")), 0);
+    // Within the cap the file's own count is used: a stale MAC is a wrong password.
+    EXPECT_EQ(
+        verifyPkcs12(withMacIterations(p12, QByteArray::fromHex("0801")), QStringLiteral("pw")), 0);
+    EXPECT_EQ(verifyPkcs12(p12, QStringLiteral("pw")), 1);
 }
 
 // ---- Stores

@@ -2,6 +2,7 @@
 // typed into the page window reach it through the document's selection, a click beside it
 // commits the value with its appearance, and the saved file keeps it for other programs; field
 // actions answer through a stand-in for the script engine on the real host's action handler.
+#include "../common/interop.h"
 #include "form_session.h"
 #include "page_ink.h"
 #include "program_fixture.h"
@@ -244,6 +245,39 @@ TEST(ProgramFormFilling, RichTextFieldsKeepTheirRichValueThroughEditAndUndo)
     EXPECT_EQ(s.edit(stale)->GetText(), QStringLiteral("Changed"));
     s.clickBeside();
     EXPECT_EQ(stale->GetValue(), QStringLiteral("Changed"));
+}
+
+TEST(ProgramFormFilling, AFilledRichFieldShowsItsTextInOtherRenderers)
+{
+    FormSession s;
+    ASSERT_TRUE(s.open(richFormPdf(), QStringLiteral("rich.pdf")));
+    s.annots = dynamic_cast<CPDE_AnnotHandlerMgr*>(s.program.Host()->GetAnnotHandlerMgr());
+    ASSERT_NE(s.annots, nullptr);
+    CBF_Widget* notes = s.widget(4);
+    ASSERT_NE(notes, nullptr);
+    s.clickInto(notes, 30, 360);
+    ASSERT_NE(s.edit(notes), nullptr);
+    s.type(QStringLiteral("World"));
+    s.clickBeside();
+    ASSERT_TRUE(notes->GetValue().contains(QStringLiteral("World")));
+    const QByteArray ap = notes->GetAnnotDict().get("AP").get("N").readDecoded();
+    EXPECT_TRUE(ap.contains(" Tf")) << ap.toStdString();
+    const QString copy = s.saveCopy(QStringLiteral("rich-filled.pdf"));
+    ASSERT_FALSE(copy.isEmpty());
+    s.program.Stop();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy}), 0);
+    for (const char* tool : {"pdftoppm", "gs", "mutool"}) {
+        QString error;
+        const QImage image =
+            qx::test::renderWithOther(QString::fromLatin1(tool), copy, 0, 72, &error);
+        ASSERT_FALSE(image.isNull()) << tool << ": " << error.toStdString();
+        EXPECT_GT(qx::test::InkIn(image, 20, 340, 220, 380), 50) << tool;
+    }
+    // Helvetica is not embedded: poppler and Ghostscript draw it with other faces than MuPDF,
+    // so only the ink above is compared for them.
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(copy, 0, 144))
+        if (r.tool == QLatin1String("mutool"))
+            EXPECT_TRUE(r.passed) << r.message.toStdString();
 }
 
 TEST(ProgramFormFilling, AClickInThePageWindowOpensTheFieldUnderTheHandTool)

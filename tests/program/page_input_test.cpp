@@ -61,9 +61,9 @@ TEST(ProgramPageInput, ThePageSizeTipShowsTheSizeInTheChosenUnit)
     QString unit;
     host->GetUnitName(unit, host->GetUnitType());
     ASSERT_FALSE(unit.isEmpty());
-    QString expected = QString::asprintf("%.2f * %.2f ",
-                           double(host->ConvertUnits(300, 0, host->GetUnitType())),
-                           double(host->ConvertUnits(400, 0, host->GetUnitType()))) +
+    QString expected =
+        QString::asprintf("%.2f * %.2f ", double(host->ConvertUnits(300, 0, host->GetUnitType())),
+            double(host->ConvertUnits(400, 0, host->GetUnitType()))) +
         unit;
     host->LocalizeDecimalSeparator(&expected, 0);
 

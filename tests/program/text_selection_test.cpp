@@ -3,6 +3,7 @@
 
 #include "editing/text_sel_module.h"
 #include "host/app_impl.h"
+#include "host/handlers.h"
 #include "host/pe_document.h"
 #include "host/tool.h"
 #include "shell/main_frame.h"
@@ -20,6 +21,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <vector>
+
 namespace {
 
 using qx::test::ProgramFixture;
@@ -35,6 +38,12 @@ IReader_TextSelectTool* selectionOf(ProgramFixture& program)
     IPDE_PEDocument* doc = program.ActiveView() ? program.ActiveView()->GetDocFacade() : nullptr;
     return doc ? doc->GetTextSelectTool() : nullptr;
 }
+
+// Counts the host's before-copy events, per document.
+struct BeforeCopyCounter : IReader_DocEventHandler {
+    void OnBeforeCopyText(IPDE_PEDocument* doc) override { documents.push_back(doc); }
+    std::vector<IPDE_PEDocument*> documents;
+};
 
 void clickPaneButton(ProgramFixture& program, const QByteArray& name)
 {
@@ -70,7 +79,13 @@ TEST(ProgramTextSelection, ADragWithTheSelectToolCopiesExactlyTheWordsCrossed)
     EXPECT_LT(qBlue(shot.pixel(inside)) + qRed(shot.pixel(inside)),
         qBlue(shot.pixel(outside)) + qRed(shot.pixel(outside)));
 
+    BeforeCopyCounter beforeCopy;
+    program.Host()->RegisterDocEventHandler(&beforeCopy);
     program.Key(Qt::Key_C, Qt::ControlModifier);
+    program.Host()->UnregisterDocEventHandler(&beforeCopy);
+    // The document event handlers hear once, with the document, before the text is placed.
+    ASSERT_EQ(beforeCopy.documents.size(), 1u);
+    EXPECT_EQ(beforeCopy.documents.front(), program.ActiveView()->GetDocFacade());
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->text(), QStringLiteral("alpha beta"));

@@ -149,8 +149,8 @@ TEST_F(AppStream, PlainEditPrefixRunsAndPositions)
     const std::string hidden = GetEditAppStream(e.get(), {0, 0}, nullptr, 0, u'*', nullptr);
     CPDF_Font* font = map->GetPDFFontObject(dejavu, Q("*"), 0);
     ASSERT_NE(font, nullptr);
-    const std::string star = WriteTextShowOperator(
-        EncodeRunChars(Q("*"), font), map->FontNeedsEmbedding(dejavu));
+    const std::string star =
+        WriteTextShowOperator(EncodeRunChars(Q("*"), font), map->FontNeedsEmbedding(dejavu));
     EXPECT_EQ(count(hidden, star.c_str()), 3);
     auto moves = [](const std::string& s) {
         std::string out;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <cmath>
 #include <memory>
@@ -136,6 +137,24 @@ TEST(RichTextXml, ParagraphsAndTheFlavour)
         back->SetRichTextXML(out, nullptr, 0, false);
         EXPECT_EQ(paragraphs(*back), Q(c.readBack));
     }
+}
+
+TEST(RichTextXml, ControlCharactersXmlLacksAreLeftOut)
+{
+    HelveticaMap map;
+    const QString span = Q("<span style=\"") + Q(kPlainStyle) + Q("\">");
+    EditPtr edit = richEdit(&map, {{"a\fb\x0B c\x01 ", props12()}});
+    const QString out = xml(*edit);
+    EXPECT_EQ(out,
+        Q(kHead) + Q("xfa:APIVersion=\"Acroform:2.7.0.0\" xfa:spec=\"2.1\"><p dir=\"ltr\">") +
+            span + Q("ab c&#x20;</span></p></body>"));
+    QXmlStreamReader reader(out);
+    while (!reader.atEnd())
+        reader.readNext();
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EditPtr back = makeEdit(&map);
+    back->SetRichTextXML(out, nullptr, 0, false);
+    EXPECT_EQ(paragraphs(*back), Q("ab c "));
 }
 
 TEST(RichTextXml, SpanStylesWrittenAndReadBack)
@@ -309,6 +328,25 @@ TEST(RichTextXml, ReadingEscapesElementsAndPlainText)
     EXPECT_EQ(wordAt(*styled, {0, 0, 0}).nWordStyle, 0);
     EXPECT_EQ(wordAt(*styled, {0, 0, 1}).nWordStyle, kVT_StyleBold);
     EXPECT_EQ(wordAt(*styled, {0, 0, 2}).nWordStyle, kVT_StyleItalic);
+}
+
+TEST(RichTextXml, DeepNestingIsReadWithoutRecursingIntoIt)
+{
+    // 100,000 nested spans: the text below the depth limit is kept in the outer style.
+    const int depth = 100000;
+    QString deep = Q("<body><p><b>x</b>");
+    for (int i = 0; i < depth; ++i)
+        deep += Q("<span>");
+    deep += Q("deep");
+    for (int i = 0; i < depth; ++i)
+        deep += Q("</span>");
+    deep += Q("</p></body>");
+    QString plain;
+    EXPECT_EQ(RichTextToPlainText(plain, deep), Q("xdeep"));
+    HelveticaMap map;
+    EditPtr edit = makeEdit(&map);
+    edit->SetRichTextXML(deep, nullptr, 0, false);
+    EXPECT_EQ(edit->GetText(), Q("xdeep"));
 }
 
 TEST(RichTextXml, LoadingLeavesNoUndoStep)

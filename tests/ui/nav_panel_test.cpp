@@ -102,6 +102,21 @@ protected:
     Store store;
 };
 
+TEST_F(NavPanelTest, DockingInstallsOneSliderOnTheFrame)
+{
+    // The frame's other children (its layout) are not taken for the slider.
+    const auto sliders = [this] {
+        int n = 0;
+        for (QObject* child : frame->children())
+            n += qstrcmp(child->metaObject()->className(), "CSlider") == 0;
+        return n;
+    };
+    EXPECT_TRUE(mgr->DockPanels(frame.get(), 0));
+    EXPECT_EQ(sliders(), 1);
+    EXPECT_TRUE(mgr->DockPanels(frame.get(), 1));
+    EXPECT_EQ(sliders(), 1);
+}
+
 TEST_F(NavPanelTest, NoPanels)
 {
     EXPECT_TRUE(mgr->DockPanels(frame.get(), 0));

@@ -8,7 +8,9 @@
 
 #include "pdfcore/document.h"
 #include "pdfcore/image_page.h"
+#include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "pdfcore/render.h"
 #include "view/page_image_writer.h"
 
 namespace {
@@ -58,6 +60,48 @@ TEST_F(PageImageWriter, EveryFormatWritesItsFileAtNinetySixDpi)
     }
     ASSERT_EQ(writer.SavePageImage(0, base("second"), 2), 1);
     EXPECT_TRUE(QFile::exists(base("second.jpg")));
+}
+
+// The PNG holds the pixels of the view's renderer over white: fills, a blend in the page's
+// transparency group, and their anti-aliased edges.
+TEST_F(PageImageWriter, PngHoldsThePixelsOfTheRenderer)
+{
+    pdf::Object page = pdf::pageDictionary(m_doc, 0);
+    pdf::Object gs = pdf::Object::newDictionary(m_doc);
+    gs.set("ca", pdf::Object::real(0.5));
+    gs.set("BM", pdf::Object::name("Multiply"));
+    pdf::Object states = pdf::Object::newDictionary(m_doc);
+    states.set("GS1", gs);
+    pdf::Object resources = pdf::Object::newDictionary(m_doc);
+    resources.set("ExtGState", states);
+    page.set("Resources", resources);
+    pdf::Object group = pdf::Object::newDictionary(m_doc);
+    group.set("S", pdf::Object::name("Transparency"));
+    group.set("CS", pdf::Object::name("DeviceRGB"));
+    page.set("Group", group);
+    page.set("Contents",
+        pdf::Object::addIndirect(m_doc,
+            pdf::Object::newStream(m_doc,
+                "q 0.2 0.4 0.8 rg 72.3 500.7 300 200 re f Q q /GS1 gs 1 0 0 rg 150.2 400.4 300 250 "
+                "re f Q 0 0.6 0 RG 3.3 w 100 100 m 500 300 l S")));
+    CPE_PageImageWriter writer(&m_doc);
+    ASSERT_EQ(writer.SavePageImage(0, base("drawn"), 3), 1);
+    const pdf::Bitmap read = pdf::loadFirstImage(base("drawn.png"));
+    pdf::RenderOptions options;
+    options.matrix = pdf::pageToDevice(m_doc, 0, 96.0f / 72.0f);
+    options.clip = pdf::IntRect {0, 0, 793, 1123};
+    const pdf::Bitmap reference = pdf::renderPage(m_doc, 0, options);
+    ASSERT_EQ(read.width(), reference.width());
+    ASSERT_EQ(read.height(), reference.height());
+    int differing = 0, coloured = 0;
+    for (int y = 0; y < read.height(); ++y)
+        for (int x = 0; x < read.width(); ++x) {
+            const std::uint32_t got = read.pixel(x, y) & 0xffffff;
+            differing += got != (reference.pixel(x, y) & 0xffffff);
+            coloured += got != 0xffffff;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(coloured, 100000);
 }
 
 TEST_F(PageImageWriter, RotatedPageAndNamesFromTheBasePath)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -142,6 +144,13 @@ TEST(Wnd, MoveAndInvalidation)
     root->ToDevicePoint({-0.7f, 2.5f}, x, y);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 3);
+    // Far-off and undefined values are clamped, so that differences of them stay defined.
+    const PWL_DeviceRect far = root->ToDeviceRect({-1e30f, -1e30f, 1e30f, 1e30f});
+    EXPECT_EQ(far, (PWL_DeviceRect {-1000000000, -1000000000, 1000000000, 1000000000}));
+    EXPECT_EQ(far.x1 - far.x0, 2000000000);
+    root->ToDevicePoint({std::nanf(""), std::nanf("")}, x, y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
 
     // A window not yet created only stores the rectangle.
     RecordingWnd loose;

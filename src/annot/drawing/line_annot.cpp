@@ -4,7 +4,7 @@
 #include "annot/drawing/drawing_paths.h"
 #include "annot/drawing/drawing_utils.h"
 #include "annot/drawing/framed_annot.h"
-#include "annot/freetext/font_alias.h"
+#include "annot/font_alias.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"

@@ -6,7 +6,7 @@
 // module's current text format and turns paste and Enter into formatted insertions.
 #pragma once
 
-#include "annot/freetext/font_alias.h"
+#include "annot/font_alias.h"
 #include "annot/freetext/freetext_format.h"
 #include "pdfcore/geometry.h"
 #include "richtext/vt_types.h"

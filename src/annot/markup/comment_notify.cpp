@@ -7,6 +7,7 @@
 #include "annot/markup/markup_popup.h"
 #include "annot/markup/markup_undo.h"
 #include "editing/undo.h"
+#include "host/annot_subtypes.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "host/tool.h"
@@ -19,9 +20,11 @@ bool isTextMarkup(CPDE_MarkupAnnot* annot)
 {
     if (!annot)
         return false;
+    // The subtypes of the text-markup comments' module.
     const QByteArray subtype = annot->GetSubtype();
-    return subtype == "Underline" || subtype == "Highlight" || subtype == "Squiggly" ||
-        subtype == "StrikeOut" || subtype == "Caret";
+    const PDE_AnnotSubtypeInfo* info =
+        FindAnnotSubtype(std::string_view(subtype.constData(), size_t(subtype.size())));
+    return info && info->module && std::string_view(info->module) == "CommentAnnot";
 }
 
 std::vector<CPDE_MarkupAnnot*> selectedComments(IPDE_PEDocument* doc)

@@ -5,6 +5,7 @@
 #include "annot/markup/markup_module.h"
 #include "annot/markup/markup_utils.h"
 #include "editing/format_tools.h"
+#include "host/annot_subtypes.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "pdfcore/content_words.h"
@@ -25,10 +26,6 @@ namespace {
 
 constexpr std::uint32_t kPermissionAnnots = 32;
 
-const char* const kImportedSubtypes[] = {"Text", "FreeText", "Line", "Square", "Circle", "Polygon",
-    "PolyLine", "Highlight", "Underline", "Squiggly", "StrikeOut", "Caret", "Ink", "FileAttachment",
-    "Stamp"};
-
 QByteArray subtypeOf(const Object& dict)
 {
     return QByteArray::fromStdString(dict.get("Subtype").toName());
@@ -39,8 +36,9 @@ bool isTopLevelComment(const Object& dict)
     if (!dict.isDictionary() || dict.contains("IRT"))
         return false;
     const QByteArray subtype = subtypeOf(dict);
-    return std::any_of(std::begin(kImportedSubtypes), std::end(kImportedSubtypes),
-        [&](const char* s) { return subtype == s; });
+    const PDE_AnnotSubtypeInfo* info =
+        FindAnnotSubtype(std::string_view(subtype.constData(), size_t(subtype.size())));
+    return info && info->fdfImport;
 }
 
 QString nameOf(const Object& dict)
@@ -228,7 +226,8 @@ Object CPDE_MarkupAnnotFDFMgr::CopyAnnotDict(IPDE_PEDocument* document, const Ob
     const int sourcePage = int(dict.get("Page").toInt(-1));
     for (const std::string& key : dict.keys()) {
         const Object value = dict.get(key);
-        if (key == "AP")
+        // An empty name (`/ 1`) cannot be a key of the copy: dropped.
+        if (key == "AP" || key.empty())
             continue;
         if (key == "DA") {
             const QByteArray text = value.toBytes();
@@ -311,7 +310,8 @@ Object CPDE_MarkupAnnotFDFMgr::CopyObject(
                 copy.append(CopyObject(value.at(i), target, map));
         else if (value.isDictionary())
             for (const std::string& k : value.keys())
-                copy.set(k, CopyObject(value.get(k), target, map));
+                if (!k.empty())
+                    copy.set(k, CopyObject(value.get(k), target, map));
         return copy;
     }
     if (source.isArray()) {
@@ -323,7 +323,8 @@ Object CPDE_MarkupAnnotFDFMgr::CopyObject(
         copy = Object::newDictionary(target, source.size());
         map[key] = copy;
         for (const std::string& k : source.keys())
-            copy.set(k, CopyObject(source.get(k), target, map));
+            if (!k.empty())
+                copy.set(k, CopyObject(source.get(k), target, map));
     } else {
         copy = qx::pdfcore::copyScalar(source);
     }

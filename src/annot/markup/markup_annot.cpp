@@ -6,6 +6,7 @@
 
 #include "annot/date_time.h"
 #include "document/core_annot.h"
+#include "host/annot_subtypes.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
@@ -220,12 +221,9 @@ int FindAnnotIndexInPage(Document* document, int pageIndex, const Object& annotD
 
 BOOL IsMarkupSubtype(const QByteArray& subtype)
 {
-    static const char* const kinds[] = {"Text", "FreeText", "Line", "Square", "Circle", "Polygon",
-        "PolyLine", "Highlight", "Underline", "Squiggly", "StrikeOut", "Caret", "Ink"};
-    return std::any_of(
-               std::begin(kinds), std::end(kinds), [&](const char* k) { return subtype == k; })
-        ? 1
-        : 0;
+    const PDE_AnnotSubtypeInfo* info =
+        FindAnnotSubtype(std::string_view(subtype.constData(), size_t(subtype.size())));
+    return info && info->comment ? 1 : 0;
 }
 
 BOOL IsMarkupAnnot(CReader_Annot* annot)

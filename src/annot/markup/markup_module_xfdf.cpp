@@ -3,6 +3,7 @@
 #include "annot/markup/markup_module.h"
 
 #include "annot/markup/markup_annot.h"
+#include "host/annot_subtypes.h"
 #include "host/pe_document.h"
 
 #include <QFile>
@@ -34,15 +35,10 @@ IPDE_PEPage* loadedPageOf(IPDE_PEDocument* doc, int index)
 // The subtype an element's tag creates; empty for a tag not in the table.
 QByteArray subtypeOfTag(const char* tag)
 {
-    static const std::pair<const char*, const char*> table[] = {{"text", "Text"},
-        {"highlight", "Highlight"}, {"underline", "Underline"}, {"strikeout", "StrikeOut"},
-        {"squiggly", "Squiggly"}, {"line", "Line"}, {"circle", "Circle"}, {"square", "Square"},
-        {"caret", "Caret"}, {"polygon", "Polygon"}, {"polyline", "PolyLine"}, {"stamp", "Stamp"},
-        {"ink", "Ink"}, {"freetext", "FreeText"}, {"fileattachment", "FileAttachment"},
-        {"redact", "Redact"}};
-    for (const auto& [name, subtype] : table)
-        if (std::strcmp(tag, name) == 0)
-            return subtype;
+    // Every markup subtype, by its name in lower case.
+    for (const PDE_AnnotSubtypeInfo& info : kAnnotSubtypes)
+        if (info.markup && QByteArray(info.name).toLower() == tag)
+            return info.name;
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include "annot/markup/markup_handler.h"
 #include "annot/markup/markup_module.h"
 #include "annot/markup/markup_popup.h"
+#include "host/annot_subtypes.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "host/tool.h"
@@ -320,14 +321,8 @@ QString GetAnnotTypeDisplayName(const Object& annotDict)
                                                             : "Polygon");
     if (subtype == "PolyLine")
         return QString::fromLatin1(intent == "PolyLineDimension" ? "Primeter" : "Polyline");
-    static const std::pair<const char*, const char*> names[] = {{"Text", "Text"},
-        {"FreeText", "Free Text"}, {"Square", "Square"}, {"Circle", "Circle"},
-        {"Highlight", "Hilight"}, {"Underline", "Underline"}, {"Squiggly", "Squiggly"},
-        {"StrikeOut", "Strikethrough"}, {"Caret", "Caret"}, {"Ink", "Ink"},
-        {"FileAttachment", "FileAttachment"}, {"Stamp", "Stamp"}};
-    for (const auto& [key, name] : names)
-        if (subtype == key)
-            return QString::fromLatin1(name);
+    if (const PDE_AnnotSubtypeInfo* info = FindAnnotSubtype(subtype); info && info->displayName)
+        return QString::fromLatin1(info->displayName);
     return QString::fromStdString(subtype);
 }
 

@@ -737,7 +737,7 @@ void CPopup_Note_Frame::onContextExhausted(std::uintptr_t value)
 
 PWL_Matrix CPopup_Note_Frame::GetWindowMatrix(void*)
 {
-    return PWL_Matrix(1, 0, 0, -1, 0, float(m_height));
+    return PWL_Matrix {1, 0, 0, -1, 0, float(m_height)};
 }
 
 QString CPopup_Note_Frame::LoadPopupMenuString(CPWL_Wnd*, std::int32_t index)

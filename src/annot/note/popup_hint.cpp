@@ -34,7 +34,7 @@ QSize measure(CPWL_Label* label, float width)
 // Draws the label with its top-left corner at the box's.
 void drawLabel(qx::platform::RenderDevice* device, CPWL_Label* label, const IntRect& box)
 {
-    const PWL_Matrix matrix(1, 0, 0, -1, float(box.x0), float(box.y1));
+    const PWL_Matrix matrix {1, 0, 0, -1, float(box.x0), float(box.y1)};
     label->DrawAppearance(device, &matrix);
 }
 

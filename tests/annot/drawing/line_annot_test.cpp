@@ -7,7 +7,7 @@
 #include "annot/drawing/line_annot.h"
 #include "annot/drawing/line_handler.h"
 #include "annot/drawing/line_preview.h"
-#include "annot/freetext/font_alias.h"
+#include "annot/font_alias.h"
 #include "host/registry_manager.h"
 #include "widgets/font_map_factory.h"
 

@@ -2,7 +2,7 @@
 // insertion, typing keys, and the font list of the laid-out text.
 #include "freetext_fixture.h"
 
-#include "annot/freetext/font_alias.h"
+#include "annot/font_alias.h"
 #include "annot/freetext/freetext_edit.h"
 #include "viewer/platform_handler.h"
 #include "widgets/font_map.h"

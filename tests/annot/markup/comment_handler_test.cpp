@@ -5,9 +5,9 @@
 
 #include "annot/markup/markup_undo.h"
 #include "annot/markup/markup_utils.h"
-#include "annot/note/popup_hint.h"
 #include "annot/note/annot_clipboard.h"
 #include "annot/note/clipboard_files.h"
+#include "annot/note/popup_hint.h"
 #include "document/action_handler.h"
 #include "editing/undo.h"
 #include "editing/undo_impl.h"

@@ -157,6 +157,25 @@ TEST_F(FdfImportTest, CommentsLandWithPopupsRepliesAndAppearances)
     checkSaved();
 }
 
+TEST_F(FdfImportTest, EmptyNameKeysAreDroppedAndTheOtherCommentsImported)
+{
+    // `/ 1`: an empty name as a key, in a comment and in a dictionary inside one.
+    openActive({pageWithAnnots("")});
+    const QString file = writeFdf(fdfOf({
+        "<< /FDF << /Annots [2 0 R 3 0 R] >> >>",
+        "<< /Type /Annot /Subtype /Square /Rect [100 100 200 200] /NM (E1) /Page 0 / 1 "
+        "/BS << /W 2 / 3 >> >>",
+        "<< /Type /Annot /Subtype /Circle /Rect [10 10 50 50] /NM (E2) /Page 0 >>",
+    }));
+    ASSERT_EQ(handler()->ImportFdfComments(file), 1);
+    EXPECT_EQ(subtypes(), (std::vector<std::string> {"Square", "Circle"}));
+    const Object square = byName("E1");
+    ASSERT_TRUE(square.isDictionary());
+    EXPECT_EQ(square.get("BS").get("W").toInt(), 2);
+    EXPECT_TRUE(byName("E2").isDictionary());
+    checkSaved();
+}
+
 TEST_F(FdfImportTest, SecondImportCopiesNothingAgain)
 {
     openActive({pageWithAnnots("")});
