@@ -481,4 +481,31 @@ TEST_F(CommentToolsJourney, ThePropertiesBoxChangesColourFillThicknessLineStyleA
     EXPECT_EQ(polygons[0].get("BE").get("I").toInt(), 1);
 }
 
+// A rectangle link from the Edit row to a view of the page: the Create Link dialog, then "Set
+// here" in the go-to-page window.
+TEST_F(CommentToolsJourney, ARectangleLinkToAPageView)
+{
+    ASSERT_TRUE(person.Click(QStringLiteral("Insert Rectangle Link")));
+    person.WhenWindowShown([&](QWidget*) {
+        person.WhenWindowShown([&](QWidget* window) {
+            ASSERT_NE(window, nullptr);
+            EXPECT_TRUE(person.ClickOn(person.FindIn(window, QStringLiteral("Set here"))));
+        });
+        EXPECT_TRUE(person.Click(QStringLiteral("Next ...")));
+    });
+    ASSERT_TRUE(person.DragPage(0, 40, 380, 110, 350));
+    person.Settle();
+    ASSERT_TRUE(person.WaitUntil([&] { return !person.IsShown(QStringLiteral("Set here")); }));
+
+    const Object annots = saveAndReadBack();
+    const std::vector<Object> links = ofSubtype(annots, "Link");
+    ASSERT_EQ(links.size(), 1u);
+    const Object rect = links[0].get("Rect");
+    EXPECT_NEAR(rect.at(0).toReal(), 40, 2);
+    EXPECT_NEAR(rect.at(3).toReal(), 380, 2);
+    const Object action = links[0].get("A");
+    const Object dest = action.isDictionary() ? action.get("D") : links[0].get("Dest");
+    EXPECT_TRUE(dest.isArray() && dest.size() >= 2) << "a destination on the page";
+}
+
 }  // namespace
