@@ -11,6 +11,7 @@
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "pdfcore/save.h"
 
 #include <gtest/gtest.h>
 
@@ -506,6 +507,68 @@ TEST_F(CommentToolsJourney, ARectangleLinkToAPageView)
     const Object action = links[0].get("A");
     const Object dest = action.isDictionary() ? action.get("D") : links[0].get("Dest");
     EXPECT_TRUE(dest.isArray() && dest.size() >= 2) << "a destination on the page";
+}
+
+// A distance line found in a file: its end dragged to twice the length, the measurement text
+// follows. No tool makes measurement annotations; they are edited as lines.
+TEST(CommentToolsMeasureJourney, DraggingADistanceLinesEndRewritesItsMeasurement)
+{
+    ProgramFixture program;
+    Journey person {program};
+    qx::pdfcore::OpenResult made = Document::openMemory(sixLines());
+    ASSERT_TRUE(made.ok());
+    const Document& doc = made.document;
+    auto nums = [&](std::initializer_list<double> values) {
+        Object a = Object::newArray(doc);
+        for (double v : values)
+            a.append(Object::real(v));
+        return a;
+    };
+    Object line = Object::newDictionary(doc);
+    line.set("Type", Object::name("Annot"));
+    line.set("Subtype", Object::name("Line"));
+    line.set("IT", Object::name("LineDimension"));
+    line.set("Rect", nums({30, 20, 122, 60}));
+    line.set("L", nums({40, 40, 112, 40}));
+    line.set("C", nums({1, 0, 0}));
+    line.set("Contents", Object::textString(QStringLiteral("Distance\n1.00 in")));
+    Object unit = Object::newDictionary(doc);
+    unit.set("U", Object::textString(QStringLiteral("in")));
+    unit.set("C", Object::real(1));
+    Object units = Object::newArray(doc);
+    units.append(unit);
+    Object measure = Object::newDictionary(doc);
+    measure.set("Type", Object::name("Measure"));
+    measure.set("R", Object::textString(QStringLiteral("1 in = 1 in")));
+    measure.set("D", units);
+    line.set("Measure", measure);
+    Object annots = Object::newArray(doc);
+    annots.append(Object::addIndirect(doc, line));
+    qx::pdfcore::pageDictionary(doc, 0).set("Annots", annots);
+    const QString path = program.Folder() + QStringLiteral("/distance.pdf");
+    qx::pdfcore::saveToFile(doc, path, {});
+
+    ASSERT_TRUE(person.Start({path}));
+    ASSERT_TRUE(person.Click(QStringLiteral("Actual Size")));
+    person.Settle();
+    ASSERT_TRUE(person.Click(QStringLiteral("Hand tool")));
+    ASSERT_TRUE(person.ClickPage(0, 76, 40));
+    ASSERT_TRUE(person.DragPage(0, 112, 40, 184, 40));
+    person.Settle();
+    person.Key(Qt::Key_S, Qt::ControlModifier);
+    person.Settle();
+
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0, 72))
+        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    qx::pdfcore::OpenResult saved = Document::open(path);
+    ASSERT_TRUE(saved.ok());
+    const Object back = qx::pdfcore::pageDictionary(saved.document, 0).get("Annots");
+    ASSERT_EQ(back.size(), 1);
+    const Object l = back.at(0).get("L");
+    ASSERT_EQ(l.size(), 4);
+    EXPECT_NEAR(l.at(2).toReal(), 184, 2);
+    EXPECT_EQ(back.at(0).get("Contents").toText(), QStringLiteral("Distance\n2.00 in"));
 }
 
 }  // namespace
