@@ -1,5 +1,6 @@
 #include "journey.h"
 
+#include "navigation/thumbnails/thumb_view.h"
 #include "shell/main_frame.h"
 #include "ui/goto_page_box.h"
 #include "ui/panel_tab.h"
@@ -132,6 +133,15 @@ void partsOf(QWidget* w, QList<Part>& out)
             if (tabs->isTabVisible(i))
                 out.append({w, tabs->tabRect(i), {tabs->tabText(i), tabs->tabToolTip(i)},
                     tabs->isTabEnabled(i)});
+    }
+    // A page thumbnail, by the page number under it.
+    if (auto* thumbs = dynamic_cast<CPDE_ThumbView*>(w)) {
+        for (int page = 0; page < thumbs->CountPages(); ++page) {
+            const QRect cell = thumbs->CellRect(page) & w->rect();
+            if (!cell.isEmpty())
+                out.append(
+                    {w, thumbs->PageRect(page) & w->rect(), {QString::number(page + 1)}, true});
+        }
     }
     if (auto* column = dynamic_cast<CPE_PanelTabWnd*>(w)) {
         for (int i = 0; i < column->GetTabsNum(); ++i) {

@@ -23,8 +23,12 @@
 //     }
 //
 // Texts are compared after dropping mnemonic markers ("&&" is "&", a single "&" goes) and the
-// shortcut part of a menu entry ("Open...\tCtrl+O" is "Open..."). The offscreen screen of a
-// journey program is 1600 x 1000 pixels and the main window 1280 x 900 at its top left.
+// shortcut part of a menu entry ("Open...\tCtrl+O" is "Open..."); a tooltip matches by any of
+// its lines ("Fit one full page to window\nFit Page" is found as "Fit Page"). The offscreen
+// screen of a journey program is 1600 x 1000 pixels and the main window 1280 x 900 at its top
+// left. The desktop's file dialogs and message boxes are the fixture's Prompter(): queue the
+// answer a person gives (answerOpenFile) before the action and read the records after it; the
+// program's own dialogs are real windows, acted on with WhenWindowShown.
 #pragma once
 
 #include "program_fixture.h"
@@ -51,8 +55,9 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace qx::test {
 
-// One thing a person sees: a widget or a part of it (a menu entry, a tab, a list item, a button
-// drawn by the tool pane) with its rectangle in the widget's coordinates.
+// One thing a person sees: a widget or a part of it (a menu entry, a tab, a list row, a panel
+// tab, a button drawn by the tool pane, a page thumbnail by its page number) with its rectangle
+// in the widget's coordinates.
 struct OnScreen {
     QPointer<QWidget> widget;
     QRect rect;

@@ -1,0 +1,80 @@
+// Reading as a person does: selecting and copying text, the thumbnails panel, full screen and
+// read mode.
+#include "journey.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+using qx::test::Journey;
+using qx::test::ProgramFixture;
+
+class ModesJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(person.Start(
+            {person.WriteFile(QStringLiteral("modes.pdf"), ProgramFixture::PdfBytes(5))}));
+    }
+    ProgramFixture program;
+    Journey person {program};
+};
+
+TEST_F(ModesJourney, SelectTextAndCopyIt)
+{
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(person.Click(QStringLiteral("Select text")));
+    // Over "alpha beta" of "alpha beta gamma delta" (Helvetica 20 at 40, 300).
+    ASSERT_TRUE(person.DragPage(0, 38, 307, 138, 307));
+    person.Key(Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text().simplified();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("alpha beta"))) << copied.toStdString();
+    EXPECT_FALSE(copied.contains(QStringLiteral("delta"))) << copied.toStdString();
+    // Select All and Copy take the whole page's text.
+    person.Key(Qt::Key_A, Qt::ControlModifier);
+    person.Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(
+        QGuiApplication::clipboard()->text().contains(QStringLiteral("alpha beta gamma delta")));
+}
+
+TEST_F(ModesJourney, AThumbnailClickShowsItsPage)
+{
+    ASSERT_TRUE(person.Click(QStringLiteral("Pages")));
+    ASSERT_TRUE(person.WaitUntil([this] { return person.IsShown(QStringLiteral("3")); }));
+    ASSERT_TRUE(person.Click(QStringLiteral("3")));
+    ASSERT_TRUE(person.WaitUntil([this] { return program.PageIndex() == 2; }));
+    EXPECT_EQ(person.PageBox(), QStringLiteral("3 / 5"));
+}
+
+TEST_F(ModesJourney, FullScreenShowsOnlyThePagesAndEscapeLeaves)
+{
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("View"), QStringLiteral("Full Screen Mode")}));
+    person.Settle();
+    EXPECT_TRUE(person.MainWindow()->isFullScreen());
+    EXPECT_FALSE(person.IsShown(QStringLiteral("File")));
+    EXPECT_FALSE(person.IsShown(QStringLiteral("Hand tool")));
+    // The page window fills the screen's width.
+    EXPECT_GE(person.PageWindow()->width(), person.MainWindow()->width() - 40);
+    person.Key(Qt::Key_Escape);
+    person.Settle();
+    EXPECT_FALSE(person.MainWindow()->isFullScreen());
+    EXPECT_TRUE(person.IsShown(QStringLiteral("File")));
+    EXPECT_TRUE(person.IsShown(QStringLiteral("Hand tool")));
+}
+
+TEST_F(ModesJourney, ReadModeHidesTheToolsUntilLeft)
+{
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("View"), QStringLiteral("Read Mode")}));
+    person.Settle();
+    EXPECT_FALSE(person.IsShown(QStringLiteral("Hand tool")));
+    EXPECT_FALSE(person.IsShown(QStringLiteral("Bookmark")));
+    EXPECT_TRUE(person.IsShown(QStringLiteral("File")));
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("View"), QStringLiteral("Read Mode")}));
+    person.Settle();
+    EXPECT_TRUE(person.IsShown(QStringLiteral("Hand tool")));
+}
+
+}  // namespace
