@@ -367,7 +367,8 @@ void CPDE_UndoImpl::runStep(IPDE_PEDocument* doc, BOOL (CPDE_DocUndo::*can)() co
         return;
     // A step may move, add or remove what is drawn anywhere on the pages: repaint them at once.
     auto repaint = [&] {
-        if (GetDocData(doc))
+        // Only an open document of the host is touched (the stacks never read the document).
+        if (m_app && m_app->IsDocumentOpen(doc) && GetDocData(doc))
             for (int i = 0, n = doc->CountDocViews(); i < n; ++i)
                 if (IPDE_DocView* view = doc->GetDocView(i))
                     view->RepaintWindow();
