@@ -290,9 +290,11 @@ public:
         (void)items;
         return pasted;
     }
-    virtual BOOL ImportFdfComments(const QString& path)
+    // The comments of an FDF file into `document` (null: the active document).
+    virtual BOOL ImportFdfComments(const QString& path, IPDE_PEDocument* document = nullptr)
     {
         (void)path;
+        (void)document;
         return 0;
     }
     // Property-toolbar changes applied to the selected comments of the active document.

@@ -550,10 +550,11 @@ BOOL CPDE_AnnotHandlerMgr::OnKeyDown(IPDE_DocView* view, unsigned key, unsigned 
     const int vk = virtualKey(key);
     if (vk != kVkTab && vk != kVkHome && vk != kVkEnd && !isArrow(vk))
         return 0;
-    // A selection that another module owns keeps its keys.
+    // A selection that another module owns keeps its keys; Tab still leaves a form field for
+    // the next one.
     IPDE_PEDocument* doc = view ? view->GetDocument() : nullptr;
     const QByteArray owner = doc ? doc->GetSelectionHandlerName() : QByteArray();
-    if (!owner.isEmpty() && owner != "Annotation")
+    if (!owner.isEmpty() && owner != "Annotation" && !(vk == kVkTab && owner == "FormFiller"))
         return 0;
     return OnNavigationKey(view, unsigned(vk), flags);
 }

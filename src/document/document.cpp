@@ -220,6 +220,8 @@ BOOL CPE_Document::OpenFormDataFile(int kind, PDE_HWND owner, QString& path)
         m_formDataPath = path;
         path = ResolveFdfTarget(path);
     } else if (kind == kOpenXfdf) {
+        // Kept as well, so that the document imports the XFDF data once it is open.
+        m_formDataPath = path;
         path = ResolveXfdfTarget(path);
     }
     if (isUrl(path)) {

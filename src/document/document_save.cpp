@@ -863,8 +863,9 @@ void CPE_Document::OnFileSaveCopy(BOOL showProgress)
     request.fileName = QFileInfo(GetDisplayPath(1, 0)).completeBaseName() + QStringLiteral(".pdf");
     const qx::platform::FileDialogResult chosen =
         qx::platform::saveFileDialog(request, documentShell().ActiveViewWindow());
+    // The document stays bound to its own file: later edits and saves go there, not to the copy.
     if (chosen.accepted)
-        SaveCopyTo(chosen.file(), 0, showProgress);
+        SaveCopyTo(chosen.file(), 1, showProgress);
 }
 
 void CPE_Document::SaveCopyTo(const QString& path, BOOL keepBinding, BOOL showProgress)

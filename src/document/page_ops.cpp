@@ -51,6 +51,19 @@ void qx::document::setPageWidgetCopier(PageWidgetCopier copier)
 }
 
 namespace {
+qx::document::PageWidgetExtractor& pageWidgetExtractor()
+{
+    static qx::document::PageWidgetExtractor extractor;
+    return extractor;
+}
+}  // namespace
+
+void qx::document::setPageWidgetExtractor(PageWidgetExtractor extractor)
+{
+    pageWidgetExtractor() = std::move(extractor);
+}
+
+namespace {
 
 // Shared steps of the operations.
 struct PageOps {
@@ -220,6 +233,7 @@ BOOL CPE_DocumentImpl::ExtractPages(const PDE_PageList& pages, qx::pdfcore::Docu
     if (CPE_AppImpl* a = app())
         a->FireWillExtractPages(this, value(&pages), value(target));
     int extracted = 0;
+    const int first = target->pageCount();
     {
         CPE_PageOrganizerMgr mgr(*m_pdfDoc);
         if (mgr.Init(*target, 1))
@@ -227,6 +241,10 @@ BOOL CPE_DocumentImpl::ExtractPages(const PDE_PageList& pages, qx::pdfcore::Docu
                 extracted += mgr.ExtractPage(p);
         mgr.ReleaseMap();
     }
+    // The page copier leaves widgets out; the form's copier gives the copies their fields.
+    if (extracted == int(pages.size()) && extracted > 0 && !(*target == *m_pdfDoc) &&
+        pageWidgetExtractor() && GetXFAType() != kDynamicXFA)
+        pageWidgetExtractor()(*target, first, *m_pdfDoc, pages);
     if (CPE_AppImpl* a = app())
         a->FirePagesExtracted(this, value(&pages), value(target));
     // Every listed page must have made it into the target.

@@ -20,4 +20,9 @@ void setPageOpsUndoReset(UndoResetHook hook);
 using PageWidgetCopier = std::function<void(IPDE_PEDocument* doc, int firstPage,
     qx::pdfcore::Document* source, const std::vector<std::uint16_t>& sourcePages)>;
 void setPageWidgetCopier(PageWidgetCopier copier);
+// The same for pages extracted into a document that is not open: (target, first extracted page
+// of the target, source, source page of each extracted page).
+using PageWidgetExtractor = std::function<void(qx::pdfcore::Document& target, int firstPage,
+    const qx::pdfcore::Document& source, const std::vector<std::uint16_t>& sourcePages)>;
+void setPageWidgetExtractor(PageWidgetExtractor extractor);
 }  // namespace qx::document

@@ -1,5 +1,7 @@
 #include "forms/inter_form.h"
 
+#include "annot/annot_handler.h"
+#include "annot/annot_module.h"
 #include "document/core_annot.h"
 #include "forms/appearance.h"
 #include "forms/base_form.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 
 using qx::pdfcore::Object;
 
@@ -43,9 +46,21 @@ CBF_InterForm::~CBF_InterForm()
 
 int CBF_InterForm::ImportComments(const QString& path)
 {
-    // The markup module offers no comment import through its handler yet.
-    (void)path;
-    return 0;
+    // The comments of a form-data file: an FDF file's through the markup handler, an XFDF
+    // file's through the comments service; both into this form's document.
+    IPDE_App* app = m_document ? m_document->GetApp() : nullptr;
+    QFile file(path);
+    if (!app || path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = file.read(20);
+    file.close();
+    if (head.contains("%FDF")) {
+        IPDE_Annot* annots = GetBaseAnnotInterface(app);
+        IPDE_AnnotMarkupHandler* markup = annots ? annots->GetMarkupHandler() : nullptr;
+        return markup ? markup->ImportFdfComments(path, m_document) : 0;
+    }
+    IPDE_CommentsAnnot* comments = app->GetCommentsService();
+    return comments ? comments->ImportXfdf(m_document, path, 1) : 0;
 }
 
 BOOL CBF_InterForm::IsHighlightFields()

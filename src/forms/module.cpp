@@ -117,6 +117,14 @@ CBF_Module::CBF_Module(PDE_HINSTANCE instance, IPDE_App* app)
                 qx::forms::CopyPagesWidgets(form->GetInterForm(), firstPage, *source,
                     std::vector<int>(sourcePages.begin(), sourcePages.end()));
             });
+        // Pages extracted into a new document (Extract, Split, Duplicate) keep theirs too.
+        qx::document::setPageWidgetExtractor(
+            [](qx::pdfcore::Document& target, int firstPage, const qx::pdfcore::Document& source,
+                const std::vector<std::uint16_t>& sourcePages) {
+                qx::pdfcore::InterForm form(target);
+                qx::forms::CopyPagesWidgets(&form, firstPage, source,
+                    std::vector<int>(sourcePages.begin(), sourcePages.end()));
+            });
         if (IReader_RegistryManager* registry = app->GetRegistryManager())
             m_designerAssist = registry->GetProfileInt(
                 kSettingsSection, QStringLiteral("EnableDesignerAssist"), 1);
@@ -134,6 +142,7 @@ CBF_Module::~CBF_Module()
         if (auto* executor = dynamic_cast<CPDE_ActionHandlerImpl*>(m_app->GetActionHandler()))
             executor->SetFormActionHandler(nullptr);
         qx::document::setPageWidgetCopier({});
+        qx::document::setPageWidgetExtractor({});
         if (IReader_UIMgr* ui = m_app->GetUIMgr())
             ui->RemoveContextMenuAddition(QByteArrayLiteral("Toolbar"), &CBF_Module::toolbarMenu);
     }

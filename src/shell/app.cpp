@@ -33,6 +33,7 @@
 #include "navigation/thumbnails/pages_panel_module.h"
 #include "pages/po_module.h"
 #include "pdfcore/document.h"
+#include "platform/mnemonic_text.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "security/protect/protect_module.h"
@@ -238,6 +239,9 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
         qx::ui::SetUIInfo(g_uiInfo.get());
     }
     qx::ui::ThemeProgramDialogs(true);
+    // Labels, tooltips and dialog titles show mnemonic markup as the desktop does.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        qx::platform::InstallMnemonicFilter(app);
     LoadCustomProfile();
     QCoreApplication::setApplicationName(QStringLiteral("QuorixPDF"));
     thePreferences().Load();
@@ -699,6 +703,12 @@ int CPE_App::ProcessCommandLine(CPE_CommandLineInfo& info)
         }
         if (!m_mainFrame)
             continue;
+        // XFDF data opens its PDF and imports into it, as from File > Open.
+        QString dataKind;
+        if (qx::shell::IsXmlFormDataFile(path, &dataKind) && dataKind == QLatin1String("xfdf")) {
+            m_mainFrame->OpenXfdfData(path, nullptr);
+            continue;
+        }
         if (extension.isEmpty() ||
             extension.compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0 || pdfByContent)
             m_mainFrame->OpenOrActivate(path);

@@ -1138,6 +1138,7 @@ int CMainFrame::OpenFdfData(const QString& path, IPE_ShellDocument** out)
         if (!document)
             return 0;
     }
+    document->ImportFormData(path, 0);
     if (out)
         *out = document;
     return 1;
@@ -1161,6 +1162,7 @@ int CMainFrame::OpenXfdfData(const QString& path, IPE_ShellDocument** out)
         if (pdf.isEmpty() || !(document = OpenOrActivate(pdf)))
             return 0;
     }
+    document->ImportFormData(path, 1);
     if (out)
         *out = document;
     return 1;

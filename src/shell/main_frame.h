@@ -45,6 +45,7 @@ class CTaskPane;
 class CPE_TaskPaneEditToolHandler;
 class IPE_ShellDocument;
 class IReader_DocEventHandler;
+class QKeyEvent;
 class QMenu;
 class QAction;
 class QTimer;
@@ -307,6 +308,7 @@ public:
     int RecentFileCapacity() override;
     QString RecentFilePathByCommand(int commandId) override;
     QString RecentFileEntry(int index) override;
+    int QueryCommandEnabled(int commandId) override { return IsCommandEnabled(commandId) ? 1 : 0; }
     // The task pane opened on a page, or hidden.
     BOOL OpenTaskPanePage(const QByteArray& pageName) override;
     BOOL ShowTaskPane(BOOL show) override;
@@ -334,6 +336,8 @@ public:
     bool TranslateShortcut(QObject* target, const PDE_KeyStroke& stroke);
     // The frame's look at every event of the application before its receiver.
     bool PreTranslateEvent(QObject* watched, QEvent* event);
+    // Ctrl+Tab / Ctrl+Shift+Tab: the next or previous document; false for other keys.
+    bool cycleTabs(const QKeyEvent* key);
 
     // ---- The caption (main_frame_caption.cpp) ----
     // The frame has no system caption: it draws its caption band (icon, title, document tabs,

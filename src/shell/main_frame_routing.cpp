@@ -308,6 +308,22 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+bool CMainFrame::cycleTabs(const QKeyEvent* key)
+{
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the documents, round from the last to the first.
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool forward = key->key() == Qt::Key_Tab && mods == Qt::ControlModifier;
+    const bool backward = (key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Tab) &&
+        mods == (Qt::ControlModifier | Qt::ShiftModifier);
+    const int count = CountTabs();
+    if ((!forward && !backward) || count < 1)
+        return false;
+    const int current = std::max(0, m_tabs->currentIndex());
+    if (CPE_ChildFrame* next = TabFrame((current + (forward ? 1 : count - 1)) % count))
+        ActivateChildFrame(next);
+    return true;
+}
+
 bool CMainFrame::PreTranslateEvent(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -364,6 +380,8 @@ bool CMainFrame::PreTranslateEvent(QObject* watched, QEvent* event)
         QWidget* grabber = QWidget::mouseGrabber();
         const bool captured = inView(grabber);
         if (!tracking && !captured) {
+            if (cycleTabs(key))
+                return true;
             if (TranslateShortcut(watched, qx::ui::KeyStrokeOf(key->key(), key->modifiers())))
                 return true;
             if (key->key() == Qt::Key_Escape) {

@@ -5,6 +5,7 @@
 #include "document/document.h"
 #include "document/document_impl.h"
 #include "host/preferences.h"
+#include "host/reader_interform.h"
 #include "pdfcore/metadata.h"
 #include "platform/messages.h"
 #include "platform/prompts.h"
@@ -273,7 +274,26 @@ BOOL CPE_ShellPdfDocument::OnOpenDocument(const QString& path)
         return 0;
     }
     m_viewDocument = std::make_unique<ViewDocument>(this, m_document.get());
+    // An FDF or XFDF file opened in place of its PDF brings its data along.
+    const QString formData = m_document->GetFormDataPath();
+    if (!formData.isEmpty())
+        ImportFormData(
+            formData, m_document->GetFacade()->GetModuleValueA() == qx::document::kOpenXfdf);
     return 1;
+}
+
+void CPE_ShellPdfDocument::ImportFormData(const QString& path, BOOL xfdf)
+{
+    IPDE_PEDocument* facade = GetFacade();
+    CReader_InterForm* form = facade ? facade->GetReaderInterForm() : nullptr;
+    if (path.isEmpty() || !form)
+        return;
+    m_document->SetFormDataPath(path);
+    if (xfdf)
+        form->ImportFromXFDF(path);
+    else
+        form->ImportFromFDF(path);
+    form->ImportComments(path);
 }
 
 BOOL CPE_ShellPdfDocument::OnAttachCoreDocument(

@@ -34,6 +34,7 @@ public:
     BOOL IsModified() override;
     int SaveModifiedEx(int reserved, int closeOption) override;
     void OnCloseDocument() override;
+    void ImportFormData(const QString& path, BOOL xfdf) override;
     void ClearSelection() override;
     QWidget* CreateView(QWidget* parent) override;
     void InitialUpdateView(QWidget* view) override;

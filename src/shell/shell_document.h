@@ -33,6 +33,13 @@ public:
     virtual int SaveModifiedEx(int reserved, int closeOption) = 0;
     // Closes the document (after the close was agreed).
     virtual void OnCloseDocument() {}
+    // Imports a form-data file (FDF, or XFDF when `xfdf` is set) into the document: the field
+    // values into its form and the comments onto its pages.
+    virtual void ImportFormData(const QString& path, BOOL xfdf)
+    {
+        (void)path;
+        (void)xfdf;
+    }
     // Clears the document's selection before it closes or its views change.
     virtual void ClearSelection() {}
 

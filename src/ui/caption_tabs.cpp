@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -90,6 +91,7 @@ void CPE_TabList::Activate(IPE_TabDocWindow* window)
             tab->state = CPE_Tab::Normal;
     if (CPE_Tab* tab = FindTab(window))
         tab->state = CPE_Tab::Active;
+    Layout();
 }
 
 void CPE_TabList::RemoveTab(IPE_TabDocWindow* window)
@@ -113,13 +115,52 @@ void CPE_TabList::Layout()
 {
     if (m_tabs.empty())
         return;
+    // A row too long for its room narrows its tabs first, then scrolls to the active one.
+    const int room = m_rowRight - m_startX;
+    const int n = Count();
+    m_tabWidth = m_width;
+    if (n * (m_width + 2) - 2 > room)
+        m_tabWidth = std::clamp((room + 2) / n - 2, std::min(kMinTabWidth, m_width), m_width);
+    int active = -1;
+    for (int i = 0; i < n; ++i)
+        if (m_tabs[std::size_t(i)]->state == CPE_Tab::Active)
+            active = i;
+    clampOffset(active);
+    placeTabs();
+}
+
+void CPE_TabList::clampOffset(int index)
+{
+    const int room = m_rowRight - m_startX;
+    const int total = Count() * (m_tabWidth + 2) - 2;
+    if (index >= 0) {
+        const int left = index * (m_tabWidth + 2);
+        if (left + m_offset < 0)
+            m_offset = -left;
+        else if (left + m_tabWidth + m_offset > room)
+            m_offset = room - left - m_tabWidth;
+    }
+    m_offset = std::clamp(m_offset, std::min(0, room - total), 0);
+}
+
+void CPE_TabList::placeTabs()
+{
     for (int i = 0; i < Count(); ++i) {
         CPE_Tab& tab = *m_tabs[std::size_t(i)];
-        const int left = m_startX + i * (m_width + 2) + m_offset;
-        tab.rect = fromEdges(left, m_top, left + m_width, m_top + m_height);
-        const int right = left + m_width;
+        const int left = m_startX + i * (m_tabWidth + 2) + m_offset;
+        const int right = left + m_tabWidth;
+        tab.rect = fromEdges(left, m_top, right, m_top + m_height);
         tab.closeRect = fromEdges(right - m_height / 2 - 2, m_top, right - 2, m_top + m_height);
     }
+}
+
+void CPE_TabList::Scroll(int dx)
+{
+    if (m_tabs.empty())
+        return;
+    m_offset += dx;
+    clampOffset(-1);
+    placeTabs();
 }
 
 void CPE_TabList::drawTab(QPainter& painter, const CPE_Tab& tab) const
@@ -156,6 +197,8 @@ void CPE_TabList::drawTab(QPainter& painter, const CPE_Tab& tab) const
 
 void CPE_TabList::DrawAll(QPainter& painter) const
 {
+    if (m_rowRight < (1 << 30))
+        painter.setClipRect(fromEdges(m_startX, 0, m_rowRight, m_top + m_height + 1));
     for (const auto& tab : m_tabs)
         drawTab(painter, *tab);
 }
@@ -163,6 +206,8 @@ void CPE_TabList::DrawAll(QPainter& painter) const
 bool CPE_TabList::OnMouseMove(const QPoint& pt)
 {
     bool changed = false;
+    if (pt.x() < m_startX || pt.x() >= m_rowRight)
+        return false;
     auto clearHot = [&](const CPE_Tab* except) {
         for (const auto& other : m_tabs)
             if (other.get() != except && other->state == CPE_Tab::Hot) {
@@ -203,6 +248,8 @@ void CPE_TabList::OnMouseLeave()
 void CPE_TabList::OnLButtonDown(const QPoint& pt)
 {
     CPE_Tab* hit = nullptr;
+    if (pt.x() < m_startX || pt.x() >= m_rowRight)
+        return;
     for (const auto& tab : m_tabs)
         if (tab->rect.contains(pt)) {
             hit = tab.get();
@@ -215,6 +262,7 @@ void CPE_TabList::OnLButtonDown(const QPoint& pt)
             if (tab->state == CPE_Tab::Active)
                 tab->state = CPE_Tab::Normal;
         hit->state = CPE_Tab::Active;
+        Layout();  // a tab cut by the row's end comes whole
         IPE_TabDocWindow* window = hit->window;
         if (m_host) {
             m_host->ShowTabWindow(window);
@@ -246,6 +294,7 @@ void CPE_CaptionTabStrip::setLayoutValues()
     constexpr int inset = 4;
     m_tabs.SetLayoutValues(
         kTabWidth, height() - inset, 14, inset, window() ? window()->width() : width(), height());
+    m_tabs.SetRowRight(width() - 4);
     m_tabs.Layout();
 }
 
@@ -299,4 +348,15 @@ void CPE_CaptionTabStrip::mousePressEvent(QMouseEvent* event)
 void CPE_CaptionTabStrip::resizeEvent(QResizeEvent*)
 {
     setLayoutValues();
+}
+
+void CPE_CaptionTabStrip::wheelEvent(QWheelEvent* event)
+{
+    const QPoint delta = event->angleDelta();
+    const int steps = (delta.x() ? delta.x() : delta.y()) / 120;
+    if (steps) {
+        m_tabs.Scroll(steps * (m_tabs.TabWidth() + 2));
+        update();
+    }
+    event->accept();
 }

@@ -63,6 +63,15 @@ public:
     // Tab width and height, start x, top y, the frame's width and its caption height.
     void SetLayoutValues(
         int width, int height, int startX, int top, int frameWidth, int captionHeight);
+    // Where the row must end (exclusive); a row that does not fit narrows its tabs down to
+    // kMinTabWidth, then scrolls so that the active tab is whole. No limit by default.
+    void SetRowRight(int right) { m_rowRight = right; }
+    int RowRight() const { return m_rowRight; }
+    // Scrolls the row by `dx` pixels (kept within the row), as the wheel does.
+    void Scroll(int dx);
+    int Offset() const { return m_offset; }
+    int TabWidth() const { return m_tabWidth; }
+    static constexpr int kMinTabWidth = 96;
     // A new active tab for the window, titled by it; the previously active tab becomes normal.
     void AddTab(IPE_TabDocWindow* window);
     // The window's tab becomes the active one.
@@ -91,6 +100,9 @@ public:
 
 private:
     void drawTab(QPainter& painter, const CPE_Tab& tab) const;
+    // The offset kept within the row, moved when needed so that the tab at `index` is whole.
+    void clampOffset(int index);
+    void placeTabs();
 
     IPE_CaptionTabsHost* m_host;
     std::vector<std::unique_ptr<CPE_Tab>> m_tabs;
@@ -101,7 +113,9 @@ private:
     int m_frameWidth = 1200;
     int m_captionHeight = 33;
     int m_offset = 0;
-    QImage m_closeGlyph;  // 14 x 14
+    int m_rowRight = 1 << 30;
+    int m_tabWidth = 248;  // the width in use: m_width, or less in a narrow row
+    QImage m_closeGlyph;   // 14 x 14
     QFont m_font;
 };
 
@@ -122,6 +136,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void setLayoutValues();

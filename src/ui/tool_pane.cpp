@@ -1,6 +1,7 @@
 #include "ui/tool_pane.h"
 
 #include "host/app.h"
+#include "platform/mnemonic_text.h"
 #include "ui/find_box.h"
 #include "ui/goto_page_box.h"
 #include "ui/tool_pane_host.h"
@@ -85,8 +86,9 @@ void CPE_ToolBtn::Setup(const QByteArray& n, const QString& l, const QString& ti
     PDE_StateProc enabled, PDE_StateProc checked, PDE_FreeUserDataProc release, void* data)
 {
     name = n;
+    // The label keeps its markup and is drawn as the desktop shows it; tooltips show no marker.
     label = l;
-    tooltip = tip;
+    tooltip = qx::platform::PlainMnemonicText(tip);
     commandId = id;
     separator = sep;
     image = img;
@@ -114,7 +116,7 @@ QSize CPE_ToolBtn::Measure() const
     w += 2;
     if (!label.isEmpty()) {
         QFontMetrics fm(g_labelFont ? *g_labelFont : QFont());
-        w += fm.horizontalAdvance(label);
+        w += fm.horizontalAdvance(qx::platform::PlainMnemonicText(label));
     }
     w += 2;
     if (onDropDown)
@@ -203,7 +205,8 @@ void CPE_ToolBtn::Draw(QPainter& dc)
         if (g_labelFont)
             dc.setFont(*g_labelFont);
         dc.setPen(Qt::black);
-        dc.drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+        dc.drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            qx::platform::PlainMnemonicText(label));
     }
     if (onDropDown && !arrowImage.isNull()) {
         int x = rightOf(content) - arrowImage.width() - 2;

@@ -58,6 +58,9 @@ BOOL ToolPaneCommandEnabled(void* userData)
     case 3160:
         return doc && doc->IsModified() ? 1 : 0;
     case 57607:
+        // Print follows the menu's rule.
+        if (IPE_ToolPaneHost* host = paneHost(); host && host->QueryCommandEnabled(id) >= 0)
+            return host->QueryCommandEnabled(id);
         return doc && doc->CheckPermission(0x804) ? 1 : 0;
     case 3229:
     case 3230:
@@ -284,9 +287,9 @@ const ThemeImage kThemeImages[] = {{6751, false, {"document-open"}},
     {6767, true, {"object-rotate-right"}}, {6768, false, {"object-rotate-left"}},
     {6769, true, {"object-rotate-left"}}, {6770, false, {"go-previous"}},
     {6771, true, {"go-previous"}}, {6772, false, {"go-next"}}, {6773, true, {"go-next"}},
-    {6774, false, {"open-menu", "emblem-system"}}, {365, false, {"tool-pointer", "input-touchpad"}},
-    {6775, false, {"edit-select-all"}}, {6776, true, {"edit-select-all"}},
-    {6684, false, {"document-new"}}, {6683, false, {"document-export", "document-send"}},
+    {6774, false, {"open-menu", "emblem-system"}}, {6775, false, {"edit-select-all"}},
+    {6776, true, {"edit-select-all"}}, {6684, false, {"document-new"}},
+    {6683, false, {"document-export", "document-send"}},
     {6685, false, {"document-edit", "accessories-text-editor"}},
     {6688, false, {"document-page-setup"}}, {6689, false, {"security-high"}},
     {6687, false, {"document-sign", "mail-signed"}}, {6682, false, {"mail-message-new"}}};

@@ -81,4 +81,11 @@ public:
         (void)index;
         return {};
     }
+    // Whether the frame enables a command of its own (its menu's answer): 1 or 0; -1 when the
+    // host does not say.
+    virtual int QueryCommandEnabled(int commandId)
+    {
+        (void)commandId;
+        return -1;
+    }
 };

@@ -360,13 +360,22 @@ BOOL CPE_LinkAndAnnotMousePtHandler::OnMouseWheel(
 
 void CPE_LinkAndAnnotMousePtHandler::OnMouseEnter(IPDE_PageView* pv, void* obj)
 {
+    m_enteredObject = obj;
+    m_enteredKind = obj && obj != pv && obj == m_lastObject ? m_lastKind : "GuidesLine";
     if (IReader_MousePtHandler* h = handlerFor(pv, obj))
         h->OnMouseEnter(pv, obj);
 }
 
 void CPE_LinkAndAnnotMousePtHandler::OnMouseLeave(IPDE_PageView* pv, void* obj)
 {
-    if (IReader_MousePtHandler* h = handlerFor(pv, obj))
+    IReader_MousePtHandler* h = handlerFor(pv, obj);
+    if (obj && obj == m_enteredObject) {
+        h = m_app ? m_app->GetMousePtHandlerByName(m_enteredKind) : nullptr;
+        if (h == this)
+            h = nullptr;
+    }
+    m_enteredObject = nullptr;
+    if (h)
         h->OnMouseLeave(pv, obj);
 }
 

@@ -100,6 +100,10 @@ private:
     IPDE_App* m_app;
     void* m_lastObject = nullptr;
     QByteArray m_lastKind;
+    // The object the pointer is over and the handler it entered: its leave goes there, whatever
+    // was hit since.
+    void* m_enteredObject = nullptr;
+    QByteArray m_enteredKind;
 };
 
 class CPE_TextLinkMousePtHandler : public CTextLinkMousePtHandler {

@@ -1,5 +1,7 @@
 #include "journey.h"
 
+#include "ui/caption_tabs.h"
+
 #include "navigation/thumbnails/thumb_view.h"
 #include "shell/main_frame.h"
 #include "ui/goto_page_box.h"
@@ -133,6 +135,17 @@ void partsOf(QWidget* w, QList<Part>& out)
             if (tabs->isTabVisible(i))
                 out.append({w, tabs->tabRect(i), {tabs->tabText(i), tabs->tabToolTip(i)},
                     tabs->isTabEnabled(i)});
+    }
+    // A document tab of the title bar: the part of it the row shows.
+    if (auto* strip = dynamic_cast<CPE_CaptionTabStrip*>(w)) {
+        const CPE_TabList& tabs = strip->Tabs();
+        const QRect row(QPoint(tabs.StartX(), 0), QPoint(tabs.RowRight() - 1, strip->height()));
+        for (int i = 0; i < tabs.Count(); ++i) {
+            const CPE_Tab* tab = tabs.At(i);
+            const QRect shown = tab->rect & row & strip->rect();
+            if (!shown.isEmpty())
+                out.append({w, shown, {tab->title, tab->window->GetTabToolTip()}, true});
+        }
     }
     // A page thumbnail, by the page number under it.
     if (auto* thumbs = dynamic_cast<CPDE_ThumbView*>(w)) {
@@ -949,10 +962,14 @@ QStringList Journey::TabTitles() const
 {
     QStringList out;
     for (QWidget* w : visibleWidgets(m_program.MainFrame()))
-        if (auto* tabs = qobject_cast<QTabBar*>(w))
+        if (auto* tabs = qobject_cast<QTabBar*>(w)) {
             for (int i = 0; i < tabs->count(); ++i)
                 if (tabs->isTabVisible(i))
                     out.append(Plain(tabs->tabText(i)));
+        } else if (auto* strip = dynamic_cast<CPE_CaptionTabStrip*>(w)) {
+            for (int i = 0; i < strip->Tabs().Count(); ++i)
+                out.append(strip->Tabs().At(i)->title);
+        }
     return out;
 }
 

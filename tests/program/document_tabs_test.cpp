@@ -20,10 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -86,6 +88,84 @@ TEST(ProgramDocumentTabs, TabsSwitchAndCloseTheirDocuments)
     ASSERT_EQ(tabs.Count(), 1);
     EXPECT_EQ(tabs.At(0)->title, QStringLiteral("first.pdf"));
     EXPECT_EQ(program.ActiveFrame(), first);
+}
+
+// The tab's rectangle in the main window, cut to the part of the strip the tabs may use.
+QRect shownPart(CPE_CaptionTabStrip* strip, const CPE_Tab* tab, CMainFrame* frame)
+{
+    const CPE_TabList& tabs = strip->Tabs();
+    const QRect row(QPoint(tabs.StartX(), 0), QPoint(tabs.RowRight() - 1, strip->height()));
+    const QRect visible = tab->rect & row & strip->rect();
+    return QRect(strip->mapTo(frame, visible.topLeft()), visible.size());
+}
+
+TEST(ProgramDocumentTabs, ARowTooLongNarrowsItsTabsAndScrollsToTheActiveOne)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    CMainFrame* frame = program.MainFrame();
+    frame->resize(1000, frame->height());
+    CPE_CaptionTabStrip* strip = frame->TabStrip();
+    CPE_TabList& tabs = strip->Tabs();
+    const QRect minimize = frame->CaptionButtonRect(CMainFrame::kMinimizeButton);
+    for (int i = 1; i <= 9; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(program.Open(program.MakePdf(1, QStringLiteral("document-%1.pdf").arg(i))));
+        ProgramFixture::ProcessEvents();
+        // Every tab of a row that fits, and always the active one, is whole and clear of the
+        // caption buttons, its close box included.
+        for (int t = 0; t < tabs.Count(); ++t) {
+            const CPE_Tab* tab = tabs.At(t);
+            if (tab->state != CPE_Tab::Active && i > 4)
+                continue;
+            const QRect shown = shownPart(strip, tab, frame);
+            EXPECT_EQ(shown.size(), tab->rect.size()) << t;
+            EXPECT_LT(shown.right(), minimize.left()) << t;
+        }
+    }
+    EXPECT_GE(tabs.TabWidth(), CPE_TabList::kMinTabWidth);
+    // The wheel scrolls the row back to its start; a click there activates the first tab.
+    ASSERT_LT(tabs.At(0)->rect.left(), tabs.StartX());
+    for (int i = 0; i < 9; ++i) {
+        QWheelEvent wheel(QPointF(strip->width() / 2, 10), strip->mapToGlobal(QPointF(10, 10)),
+            QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip, &wheel);
+    }
+    const CPE_Tab* first = tabs.At(0);
+    ASSERT_EQ(shownPart(strip, first, frame).size(), first->rect.size());
+    QTest::mouseClick(strip, Qt::LeftButton, {}, centreOf(first));
+    EXPECT_EQ(program.ActiveFrame(), program.MainFrame()->TabFrame(0));
+    EXPECT_EQ(first->state, CPE_Tab::Active);
+    EXPECT_EQ(shownPart(strip, first, frame).size(), first->rect.size());
+}
+
+TEST(ProgramDocumentTabs, CtrlTabCyclesThroughEveryDocumentBothWays)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.Start());
+    std::vector<CPE_ChildFrame*> frames;
+    for (int i = 1; i <= 4; ++i) {
+        ASSERT_TRUE(program.Open(program.MakePdf(1, QStringLiteral("cycle-%1.pdf").arg(i))));
+        frames.push_back(program.ActiveFrame());
+    }
+    CPE_TabList& tabs = program.MainFrame()->TabStrip()->Tabs();
+    // From the last: round to the first, then on through all of them.
+    for (int step = 0; step < 5; ++step) {
+        QTest::keyClick(
+            QApplication::focusWidget() ? QApplication::focusWidget() : program.PageWindow(),
+            Qt::Key_Tab, Qt::ControlModifier);
+        ProgramFixture::ProcessEvents();
+        const int index = step % 4;
+        EXPECT_EQ(program.ActiveFrame(), frames[std::size_t(index)]) << step;
+        EXPECT_EQ(tabs.At(index)->state, CPE_Tab::Active) << step;
+    }
+    for (int step = 0; step < 2; ++step) {
+        QTest::keyClick(
+            QApplication::focusWidget() ? QApplication::focusWidget() : program.PageWindow(),
+            Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        ProgramFixture::ProcessEvents();
+    }
+    EXPECT_EQ(program.ActiveFrame(), frames[2]);
 }
 
 int openCategoryEntry(const QString& path, void* data)

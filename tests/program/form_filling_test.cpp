@@ -157,10 +157,11 @@ TEST(ProgramFormFilling, TypedTextIsCommittedSavedAndShownByOtherPrograms)
     s.type(QStringLiteral("Grace"));
     ASSERT_NE(s.edit(name), nullptr);
     EXPECT_EQ(s.edit(name)->GetText(), QStringLiteral("Grace"));
-    // Not stored before the commit; a Tab character goes nowhere.
+    // Not stored before the commit; Tab commits it, moves on to the next field and types no tab.
     EXPECT_EQ(name->GetValue(), QString());
     s.program.Key(Qt::Key_Tab);
-    EXPECT_EQ(s.edit(name)->GetText(), QStringLiteral("Grace"));
+    EXPECT_EQ(s.doc->GetFocusAnnot(), s.widget(5));
+    EXPECT_EQ(name->GetValue(), QStringLiteral("Grace"));
 
     s.clickBeside();
     EXPECT_EQ(s.doc->GetFocusAnnot(), nullptr);

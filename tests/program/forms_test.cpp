@@ -132,4 +132,44 @@ TEST(ProgramForms, SavingAFormThatNeedsAppearancesWritesThemAndKeepsTheHiddenFie
     EXPECT_GT(ink, 50);  // "WWWWWW"
 }
 
+TEST(ProgramForms, AFieldWithoutAppearanceShowsItsValueAndLeavesTheFileUnchanged)
+{
+    // No "NeedAppearances" in the form and no "AP" in the widget: only "V" and "DA".
+    const std::string w = "/Type /Annot /Subtype /Widget /P 3 0 R ";
+    const QByteArray pdf = makePdf({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R] >>",
+        "<< " + w + "/FT /Tx /T (name) /V (WWWWWW) /Rect [20 340 220 380] /DA (/Helv 24 Tf 0 g) >>",
+    });
+    ProgramFixture program;
+    const QString path = program.Folder() + QStringLiteral("/plain.pdf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pdf);
+    }
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Open(path));
+    ASSERT_TRUE(program.WaitForRendering());
+    const QRect field =
+        QRect(program.ClientPoint(0, 20, 380), program.ClientPoint(0, 220, 340)).normalized();
+    int ink = 0;
+    ASSERT_TRUE(ProgramFixture::WaitFor(
+        [&] {
+            ProgramFixture::ProcessEvents();
+            const QImage shot = program.PageWindow()->grab().toImage();
+            const QRect inside = field.intersected(shot.rect());
+            ink = 0;
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x)
+                    if (qGray(shot.pixel(x, y)) < 128)
+                        ++ink;
+            return ink > 50;
+        },
+        5000))
+        << ink;  // "WWWWWW", before any click
+    EXPECT_FALSE(program.ActiveView()->GetDocFacade()->IsModified());
+}
+
 }  // namespace

@@ -155,7 +155,10 @@ TEST(ProgramLinkCreation, ARectangleLinkGoesToThePageViewChosenInThePicker)
     EXPECT_TRUE(action.get("S").isName("GoTo"));
     const Object dest = action.get("D");
     ASSERT_EQ(dest.size(), 3);
-    EXPECT_EQ(dest.at(0).toInt(), 2);
+    // A destination in the same document names the page object, not its number.
+    EXPECT_TRUE(dest.at(0).isIndirect());
+    EXPECT_EQ(dest.at(0).objectNumber(),
+        qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 2).objectNumber());
     EXPECT_TRUE(dest.at(1).isName("FitH"));
     EXPECT_FALSE(link->GetAnnotDict().contains("Dest"));
     EXPECT_EQ(qx::test::nextUndoStepName(host, doc), QStringLiteral("Create Link"));

@@ -4,6 +4,7 @@
 
 #include "host/app_impl.h"
 #include "host/pe_document.h"
+#include "host/tool.h"
 #include "platform/prompts.h"
 #include "shell/main_frame.h"
 #include "ui/tool_pane.h"
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+
+#include <vector>
 
 namespace {
 
@@ -50,11 +53,38 @@ TEST(ProgramToolPane, SaveAsWritesTheChangedDocumentAndPrintRunsAJob)
         return new Job(&prints);
     };
     qx::view::SetPrintServices(std::move(services));
+    // The idle pass takes the new state: Print is on once a printing module is there.
+    program.MainFrame()->ToolPane()->UpdateStates();
     const int boxes = program.Prompter().count(qx::platform::PromptKind::MessageBox);
     clickToolPaneButton(program, "Print");
     qx::view::SetPrintServices({});
     EXPECT_EQ(prints, 1);
     EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), boxes);
+}
+
+TEST(ProgramToolPane, EveryPrintEntryFollowsTheMenusRule)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(2));
+    CMainFrame* frame = program.MainFrame();
+    CPE_ToolBtn* button = frame->ToolPane()->FindButton("Print");
+    ASSERT_NE(button, nullptr);
+    const auto entries = [&] {
+        return std::vector<bool> {bool(button->QueryEnabled()), frame->IsCommandEnabled(57607),
+            frame->IsCommandEnabled(3292)};
+    };
+    // Without a printing module every entry is grey: the pane's button too.
+    qx::view::SetPrintServices({});
+    EXPECT_EQ(entries(), (std::vector<bool> {false, false, false}));
+    // With one, all of them are on.
+    qx::view::PrintServices services;
+    services.createProvider = [](CPE_View*) { return new IReader_PrintProvider; };
+    services.createPrinterMgr = [](IReader_PrintProvider*, void*, const QString&) {
+        return static_cast<IReader_PrintMgr*>(nullptr);
+    };
+    qx::view::SetPrintServices(std::move(services));
+    EXPECT_EQ(entries(), (std::vector<bool> {true, true, true}));
+    qx::view::SetPrintServices({});
 }
 
 TEST(ProgramToolPane, TheCommentRowOffersCalloutBesideTheTextToolsAndItsButtonSelectsIt)

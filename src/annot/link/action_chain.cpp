@@ -8,6 +8,7 @@
 #include "host/string_table.h"
 #include "pdfcore/file_spec.h"
 #include "pdfcore/form.h"
+#include "pdfcore/page.h"
 #include "view/page_view.h"
 
 #include <QDir>
@@ -371,6 +372,24 @@ void UnlinkAction(
 
 // ---- Writers ----
 
+Object LocalDestination(const Document& document, const Object& dest)
+{
+    if (!dest.isArray() || dest.size() == 0 || !dest.at(0).isNumber())
+        return dest;
+    const int index = dest.at(0).toInt();
+    if (index < 0 || index >= document.pageCount())
+        return dest;
+    const Object page = qx::pdfcore::pageDictionary(document, index);
+    if (!page.isDictionary() || page.objectNumber() <= 0)
+        return dest;
+    // A new array: the caller's may be shared with a remote destination.
+    Object local = Object::newArray(document, dest.size());
+    local.append(Object::reference(document, page.objectNumber()));
+    for (int i = 1; i < dest.size(); ++i)
+        local.append(dest.at(i));
+    return local;
+}
+
 void WriteGoToAction(const ActionWriteTarget& t, const Object& dest)
 {
     Object action = prepare(t, "GoTo");
@@ -378,7 +397,7 @@ void WriteGoToAction(const ActionWriteTarget& t, const Object& dest)
         return;
     action.set("S", Object::name("GoTo"));
     action.remove("F");
-    action.set("D", dest);
+    action.set("D", LocalDestination(action.document(), dest));
     finish(t, action);
 }
 

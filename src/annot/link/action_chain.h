@@ -89,6 +89,9 @@ struct ActionWriteTarget {
     qx::pdfcore::Object* outAction = nullptr;
     qx::pdfcore::Object* outParent = nullptr;
 };
+// A destination of a page of `document`: its page number made a reference to the page object.
+qx::pdfcore::Object LocalDestination(
+    const qx::pdfcore::Document& document, const qx::pdfcore::Object& dest);
 void WriteGoToAction(const ActionWriteTarget& target, const qx::pdfcore::Object& dest);
 void WriteGoToRAction(
     const ActionWriteTarget& target, const QString& path, const qx::pdfcore::Object& dest);

@@ -412,7 +412,8 @@ void CPDE_LinkAnnotRectToolHandler::OnPageViewChosen(BOOL chosen, void* userData
             remoteTargetPath(m_app, source->GetFilePath(1, 1), targetDoc->GetFilePath(1, 1));
         action.set("F", qx::pdfcore::newFileSpec(*pdf, path));
     }
-    action.set("D", BuildDestArray(*pdf, targetPage->GetPageIndex(), dest));
+    const Object array = BuildDestArray(*pdf, targetPage->GetPageIndex(), dest);
+    action.set("D", targetDoc == source ? LocalDestination(*pdf, array) : array);
     link->SetActionDict(Object::addIndirect(*pdf, action));
     source->SetModified();
     recordCreateUndo(m_app, source, link);

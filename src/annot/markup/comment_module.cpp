@@ -5,6 +5,7 @@
 #include "annot/markup/comment_annot_handler.h"
 #include "annot/markup/comment_notify.h"
 #include "annot/markup/comment_tools.h"
+#include "annot/markup/ink_annot.h"
 #include "annot/markup/markup_module.h"
 #include "editing/format_tools.h"
 #include "host/app.h"
@@ -214,6 +215,10 @@ BOOL CPDE_CommentAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
         if (base)
             base->RegisterAnnotHandler(m_handlers.back().get());
     }
+    // Freehand comments keep their strokes and appearance.
+    m_inkHandler = std::make_unique<CPDE_InkAnnotHandler>(app);
+    if (base)
+        base->RegisterAnnotHandler(m_inkHandler.get());
     m_areaTool = std::make_unique<CPDE_CommentAnnotHilightAreaToolHandler>(app);
     for (const char* kind : {"Highlight", "Underline", "StrikeOut", "Squiggly", "Replace", "Caret"})
         m_tools.push_back(std::make_unique<CPDE_CommentAnnotToolHandler>(app, kind));

@@ -19,6 +19,7 @@ class CPDE_CommentAnnotHandler;
 class CPDE_CommentAnnotHilightAreaToolHandler;
 class CPDE_CommentAnnotPropertyTools_Notify;
 class CPDE_CommentAnnotToolHandler;
+class CPDE_InkAnnotHandler;
 class IPDE_App;
 class IPDE_PropertyTools;
 class IReader_AppEventHandler;
@@ -72,6 +73,7 @@ private:
     std::vector<std::unique_ptr<CPDE_CommentAnnotHandler>> m_handlers;
     std::vector<std::unique_ptr<CPDE_CommentAnnotToolHandler>> m_tools;
     std::unique_ptr<CPDE_CommentAnnotHilightAreaToolHandler> m_areaTool;
+    std::unique_ptr<CPDE_InkAnnotHandler> m_inkHandler;
 };
 
 // Answers the module registered as "CommentAnnot" when there is one, else loads a new one.

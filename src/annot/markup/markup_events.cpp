@@ -215,6 +215,13 @@ void CPDE_MarkupAnnotEventHandlerMgr::OnPageVisible(IPDE_PageView* pv)
 void CPDE_MarkupAnnotEventHandlerMgr::OnPageInvisible(IPDE_PageView* pv)
 {
     IPDE_PEPage* page = pv ? pv->GetPage() : nullptr;
+    // A hint over a page that is no longer shown goes with it.
+    CPDE_MarkupAnnotModule* module = GetMarkupModule(m_app);
+    CPDE_Annot* hovered = module ? module->GetHoveredAnnot() : nullptr;
+    if (page && hovered && hovered->GetPage() == page) {
+        CloseHoverHint(m_app);
+        SetHoverHintAnnot(m_app, nullptr);
+    }
     if (page)
         m_pageLists.erase(page);
 }

@@ -189,9 +189,10 @@ std::vector<CPDE_Annot*> CPDE_MarkupAnnotMarkupHandler::RelinkPastedAnnots(
     return pasted;
 }
 
-BOOL CPDE_MarkupAnnotMarkupHandler::ImportFdfComments(const QString& path)
+BOOL CPDE_MarkupAnnotMarkupHandler::ImportFdfComments(
+    const QString& path, IPDE_PEDocument* document)
 {
-    IPDE_PEDocument* doc = m_app ? m_app->GetActiveDocument() : nullptr;
+    IPDE_PEDocument* doc = document ? document : (m_app ? m_app->GetActiveDocument() : nullptr);
     if (!doc)
         return 0;
     CPDE_MarkupAnnotFDFMgr manager(m_app, 0);

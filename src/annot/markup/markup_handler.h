@@ -35,7 +35,7 @@ public:
     BOOL RefreshFocusedComment(IPDE_PageView* pageView, int a, int b) override;
     std::vector<CPDE_Annot*> RelinkPastedAnnots(
         const std::vector<pugi::xml_node>& items, const std::vector<CPDE_Annot*>& pasted) override;
-    BOOL ImportFdfComments(const QString& path) override;
+    BOOL ImportFdfComments(const QString& path, IPDE_PEDocument* document = nullptr) override;
     // Property-toolbar changes to the selected comments of the active document.
     void SetOpacity(int percent) override;
     void SetFillColor(std::uint32_t color, int none) override;

@@ -104,8 +104,9 @@ BOOL CPDE_MarkupAnnotModule::ExportXfdf(IPDE_PEDocument* document, const QString
 
     std::ostringstream text;
     xml.save(text, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    // A raw carriage return would reach every XML reader as a line feed; its reference stays.
     const QByteArray bytes = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
-        QByteArray::fromStdString(text.str());
+        QByteArray::fromStdString(text.str()).replace("\r", "&#13;");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;

@@ -10,6 +10,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -151,6 +152,12 @@ bool CPopup_Hint_Wnd::ShowHint()
     if (!text.isEmpty())
         m_text->Move({0, 0, float(text.width() + 1), float(text.height())}, true, false);
     setGeometry(m_layout.origin.x(), m_layout.origin.y(), m_layout.width, m_layout.height);
+    // What it shows, for screen readers: the title line and the text.
+    QStringList shown;
+    for (const CPWL_Label* label : {m_title.get(), m_text.get()})
+        if (label && !label->GetText().isEmpty())
+            shown << label->GetText();
+    setAccessibleName(shown.join(u'\n'));
     raise();
     show();
     update();

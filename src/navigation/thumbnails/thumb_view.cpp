@@ -9,6 +9,7 @@
 #include "pdfcore/page.h"
 #include "view/doc_view.h"
 #include "view/page_view.h"
+#include "view/view.h"
 #include "viewer/page_viewer.h"
 
 #include <QClipboard>
@@ -557,8 +558,9 @@ bool CPDE_ThumbView::IsCommandEnabled(int id) const
     case kCmdNone:
         return false;
     case kCmdPrint: {
+        // As the Print command of the menu: the permission and a printing module.
         IPDE_PEDocument* doc = document();
-        return doc && doc->CheckPermission(4);
+        return doc && doc->CheckPermission(4) && qx::view::HasPrintServices();
     }
     case kCmdInsertFromClipboard:
         return editing && ClipboardOffersTextOrImage();

@@ -1,0 +1,114 @@
+// Filling forms and bringing form data in as a person does: an FDF file chosen in File > Open
+// fills the open form and brings its comments; an XFDF file named on the command line opens its
+// PDF with its values and comments; Tab and Shift+Tab walk the fields while typing. Each saved
+// file is checked by qpdf and the other renderers and what the person put in is read back.
+#include "form_files.h"
+#include "journey.h"
+
+#include "host/app_impl.h"
+#include "host/pe_document.h"
+#include "platform/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+using qx::pdfcore::Document;
+using qx::test::Journey;
+using qx::test::ProgramFixture;
+
+class FormsJourney : public ::testing::Test {
+protected:
+    IPDE_PEDocument* ActiveDocument() const
+    {
+        return program.Host() ? program.Host()->GetActiveDocument() : nullptr;
+    }
+    // File > Save (Ctrl+S), the saved file read back.
+    qx::pdfcore::OpenResult SaveAndRead(const QString& path)
+    {
+        person.Key(Qt::Key_S, Qt::ControlModifier);
+        person.Settle();
+        EXPECT_TRUE(person.WaitUntil([&] { return !ActiveDocument()->IsModified(); }));
+        qx::test::ExpectSoundFile(path);
+        return Document::open(path);
+    }
+
+    ProgramFixture program;
+    Journey person {program};
+};
+
+TEST_F(FormsJourney, AnFdfChosenInFileOpenFillsTheOpenFormAndIsSavedWithIt)
+{
+    const QString form = person.WriteFile(QStringLiteral("form.pdf"), qx::test::FormFilesPdf());
+    const QString fdf = person.WriteFile(QStringLiteral("data.fdf"),
+        "%FDF-1.2\n1 0 obj\n<< /FDF << /F (form.pdf) /Fields [<< /T (first) /V (Ada) >> << /T "
+        "(third) /V (Byron) >>] /Annots [2 0 R] >> >>\nendobj\n2 0 obj\n<< /Type /Annot "
+        "/Subtype /Square /Rect [40 60 140 140] /NM (fdf-sq) /Page 0 /F 4 /C [1 0 0] >>\nendobj\n"
+        "trailer\n<< /Root 1 0 R >>\n%%EOF\n");
+    ASSERT_TRUE(person.Start({form}));
+    // The open dialog answers with the data file, as the person picks it there.
+    program.Prompter().answerOpenFile({fdf});
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+    ASSERT_TRUE(person.WaitUntil([&] {
+        return ActiveDocument() &&
+            qx::test::FormFieldValue(*ActiveDocument()->GetPDFDocument(), "third") ==
+            QLatin1String("Byron");
+    }));
+    EXPECT_TRUE(person.MainWindow()->windowTitle().startsWith(QStringLiteral("form.pdf")))
+        << "the open form took the data: " << person.MainWindow()->windowTitle().toStdString();
+    EXPECT_EQ(qx::test::PageAnnotsOf(*ActiveDocument()->GetPDFDocument(), 0, "Square").size(), 1u);
+    qx::pdfcore::OpenResult saved = SaveAndRead(form);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(qx::test::FormFieldValue(saved.document, "first"), QStringLiteral("Ada"));
+    EXPECT_EQ(qx::test::FormFieldValue(saved.document, "third"), QStringLiteral("Byron"));
+    EXPECT_EQ(qx::test::PageAnnotsOf(saved.document, 0, "Square").size(), 1u);
+}
+
+TEST_F(FormsJourney, AnXfdfOnTheCommandLineOpensItsPdfWithItsValuesAndComments)
+{
+    const QString form = person.WriteFile(QStringLiteral("form.pdf"), qx::test::FormFilesPdf());
+    const QString xfdf = person.WriteFile(QStringLiteral("data.xfdf"), qx::test::FormFilesXfdf());
+    ASSERT_TRUE(person.Start({xfdf}));
+    ASSERT_TRUE(person.WaitUntil([&] { return ActiveDocument() != nullptr; }));
+    EXPECT_TRUE(person.MainWindow()->windowTitle().startsWith(QStringLiteral("form.pdf")))
+        << person.MainWindow()->windowTitle().toStdString();
+    qx::pdfcore::OpenResult saved = SaveAndRead(form);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(qx::test::FormFieldValue(saved.document, "first"), QStringLiteral("Grace"));
+    EXPECT_EQ(qx::test::FormFieldValue(saved.document, "third"), QStringLiteral("Hopper"));
+    ASSERT_EQ(qx::test::PageAnnotsOf(saved.document, 0, "Squiggly").size(), 1u);
+    EXPECT_EQ(qx::test::PageAnnotsOf(saved.document, 0, "Squiggly")[0].get("QuadPoints").size(), 8);
+    ASSERT_EQ(qx::test::PageAnnotsOf(saved.document, 0, "Ink").size(), 1u);
+    EXPECT_EQ(qx::test::PageAnnotsOf(saved.document, 0, "Ink")[0].get("InkList").size(), 2);
+    ASSERT_EQ(qx::test::PageAnnotsOf(saved.document, 0, "Text").size(), 1u);
+    EXPECT_EQ(qx::test::PageAnnotsOf(saved.document, 0, "Text")[0].get("Contents").toText(),
+        QStringLiteral("one\rtwo"));
+}
+
+TEST_F(FormsJourney, TabAndShiftTabWalkTheFieldsWhileTyping)
+{
+    const QString form = person.WriteFile(QStringLiteral("form.pdf"), qx::test::FormFilesPdf());
+    ASSERT_TRUE(person.Start({form}));
+    ASSERT_TRUE(person.ClickPage(0, 60, 355));
+    person.Type(QStringLiteral("Ada"));
+    person.Key(Qt::Key_Tab);
+    person.Type(QStringLiteral(" Lovelace"));
+    person.Key(Qt::Key_Tab);
+    person.Type(QStringLiteral("1815"));
+    // Back to the first field, which gets more text at its end.
+    person.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    person.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    person.Key(Qt::Key_End);
+    person.Type(QStringLiteral("!"));
+    person.Key(Qt::Key_Tab);
+    person.Settle();
+    qx::pdfcore::OpenResult saved = SaveAndRead(form);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(qx::test::FormFieldValue(saved.document, "first"), QStringLiteral("Ada!"));
+    EXPECT_EQ(qx::test::FormFieldValue(saved.document, "second"), QStringLiteral(" Lovelace"));
+    EXPECT_EQ(qx::test::FormFieldValue(saved.document, "third"), QStringLiteral("1815"));
+}
+
+}  // namespace
