@@ -159,6 +159,7 @@ public:
     // The current view shows facing or continuous facing pages.
     BOOL IsFacingLayout() override;
     void InvalidateOtherViews(IPDE_DocView* skip) override;
+    void InvalidateAnnotsBySubtype(const QByteArray* subtype) override;
     IPDE_DocView* GetDocView(int index) override;
     BOOL IsValidDocView(IPDE_DocView* view) override;
     void SetSnapshotArea(

@@ -127,8 +127,18 @@ BOOL CPE_DocumentImpl::SelectionActionB()
 void CPE_DocumentImpl::InvalidateOtherViews(IPDE_DocView* skip)
 {
     for (IPDE_DocView* view : m_docViews)
-        if (view && view != skip)
+        if (view && view != skip) {
             view->Invalidate();
+            view->RepaintWindow();
+        }
+}
+
+void CPE_DocumentImpl::InvalidateAnnotsBySubtype(const QByteArray* subtype)
+{
+    const QByteArray name = subtype ? *subtype : QByteArray();
+    for (IPDE_DocView* view : m_docViews)
+        if (view)
+            view->InvalidateAnnotsBySubtype(name.isEmpty() ? nullptr : name.constData());
 }
 
 // ---- Edit commands ----

@@ -8,6 +8,7 @@
 #include "host/app.h"
 #include "host/app_impl.h"
 #include "host/handlers.h"
+#include "host/page_view.h"
 #include "pdfcore/boundary.h"
 #include "pdfcore/page.h"
 
@@ -577,16 +578,18 @@ IPDE_PageView* CPE_PageImpl::GetPageViewByWnd(PDE_HWND pageWindow)
 
 int CPE_PageImpl::InvalidateAnnotInOtherViews(IPDE_PageView* skip, CReader_Annot* annot)
 {
-    (void)skip;
-    (void)annot;
+    for (IPDE_PageView* pv : m_pageViews)
+        if (pv && pv != skip && annot)
+            pv->InvalidateAnnot(annot);
     return CountPageViews();
 }
 
 int CPE_PageImpl::InvalidateRectsInOtherViews(
     IPDE_PageView* skip, const std::vector<qx::pdfcore::Rect>& rects)
 {
-    (void)skip;
-    (void)rects;
+    for (IPDE_PageView* pv : m_pageViews)
+        if (pv && pv != skip && !rects.empty())
+            pv->InvalidatePageRects(rects);
     return CountPageViews();
 }
 

@@ -2,6 +2,7 @@
 
 #include "document/document_impl.h"
 #include "host/app.h"
+#include "host/lang.h"
 #include "host/pe_document.h"
 #include "pdfcore/bitmap_qimage.h"
 #include "ui/toolbar.h"
@@ -12,8 +13,10 @@
 #include "viewer/text_page.h"
 #include "viewer/text_select.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QWidget>
 
 #include <map>
@@ -68,6 +71,7 @@ public:
     {
         return QGuiApplication::keyboardModifiers();
     }
+    int TrackContextMenu(ITextSelectPageView* view, const QPoint& point, bool copyEnabled) override;
     // The host tells the document event handlers that text is about to be copied.
     void NotifyBeforeCopyText() override
     {
@@ -82,6 +86,35 @@ private:
     std::map<int, std::unique_ptr<IReader_TextPage>> m_textPages;
     bool m_clearing = false;
 };
+
+// Menu 3111: Copy and Select All, re-texted from the language file, with the modules' "Select"
+// additions; their own items run their handlers while the menu is open.
+int DocumentAdapter::TrackContextMenu(
+    ITextSelectPageView* view, const QPoint& point, bool copyEnabled)
+{
+    IPDE_App* app = m_doc->GetApp();
+    auto* pv = dynamic_cast<IPDE_PageView*>(view);
+    QWidget* window = pv ? pv->GetWindow() : nullptr;
+    if (!app || !window)
+        return 0;
+    QMenu menu(window);
+    menu.setObjectName(QStringLiteral("CopyText"));
+    const struct {
+        unsigned id;
+        const char* text;
+    } items[] = {{3112, "Cop&y\tCtrl+C"}, {3113, "Se&lect All\tCtrl+A"}};
+    for (const auto& item : items) {
+        QAction* action = menu.addAction(QString::fromLatin1(item.text));
+        action->setData(int(item.id));
+        qx::host::SetMenuCommandId(action, item.id);
+    }
+    app->LocalizeMenu(1, QByteArrayLiteral("QelPDF"), &menu, 3111);
+    menu.actions().at(0)->setEnabled(copyEnabled);
+    if (IReader_UIMgr* ui = app->GetUIMgr())
+        ui->FireContextMenuAdditions(&menu, QByteArrayLiteral("Select"));
+    const QPoint global = window->mapToGlobal(point);
+    return app->ShowContextMenu(&menu, global.x(), global.y(), 1, window, nullptr, 0);
+}
 
 struct AdapterHolder {
     explicit AdapterHolder(IPDE_PEDocument* doc)

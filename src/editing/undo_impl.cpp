@@ -1,4 +1,5 @@
 #include "editing/undo_impl.h"
+#include "host/doc_view.h"
 
 #include "host/app.h"
 
@@ -364,12 +365,21 @@ void CPDE_UndoImpl::runStep(IPDE_PEDocument* doc, BOOL (CPDE_DocUndo::*can)() co
     CPDE_DocUndoData* record = GetDocData(doc);
     if (!record)
         return;
+    // A step may move, add or remove what is drawn anywhere on the pages: repaint them at once.
+    auto repaint = [&] {
+        // Only an open document of the host is touched (the stacks never read the document).
+        if (m_app && m_app->IsDocumentOpen(doc) && GetDocData(doc))
+            for (int i = 0, n = doc->CountDocViews(); i < n; ++i)
+                if (IPDE_DocView* view = doc->GetDocView(i))
+                    view->RepaintWindow();
+    };
     if (record->contextActive && record->contextStack && (record->contextStack->*can)()) {
         notify(doc, before);
         // The listeners may have closed the document.
         if ((record = GetDocData(doc)) && record->contextStack)
             (record->contextStack->*step)();
         notify(doc, after);
+        repaint();
         return;
     }
     if (!record->documentStack || !(record->documentStack->*can)())
@@ -383,6 +393,7 @@ void CPDE_UndoImpl::runStep(IPDE_PEDocument* doc, BOOL (CPDE_DocUndo::*can)() co
     if ((record = GetDocData(doc)) && record->documentStack)
         (record->documentStack->*step)();
     notify(doc, after);
+    repaint();
 }
 
 void CPDE_UndoImpl::Undo(IPDE_PEDocument* doc)

@@ -41,6 +41,10 @@ public:
     // The optional-content state the view shows, or null.
     virtual qx::pdfcore::OCContext* GetOCContext() { return nullptr; }
     virtual void Invalidate() {}
+    // Repaints the whole page window (with erase), without rendering the pages again.
+    virtual void RepaintWindow() {}
+    // Repaints the annotations of a subtype (all for null) on every shown page.
+    virtual void InvalidateAnnotsBySubtype(const char* subtype) { (void)subtype; }
     virtual void DragScroll(int x1, int y1, int x2, int y2)
     {
         (void)x1;

@@ -38,6 +38,9 @@ public:
 
     ~IPDE_PageView() override = default;
     QByteArray GetDataType() override { return {}; }
+    // Repaint (with erase) an annotation's device rectangle, or page rectangles.
+    virtual void InvalidateAnnot(CReader_Annot* annot) { (void)annot; }
+    virtual void InvalidatePageRects(const std::vector<Rect>& rects) { (void)rects; }
     virtual IPDE_PEPage* GetPage() { return nullptr; }
     virtual BOOL GetDisplayMatrix(Matrix& out)
     {

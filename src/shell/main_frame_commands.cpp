@@ -487,8 +487,14 @@ QList<QMenu*> CMainFrame::buildMainMenu()
         action->setData(id);
         qx::host::SetMenuCommandId(action, static_cast<unsigned>(id));
         action->setProperty("qx_menu_text", text);
-        if (!key.isEmpty() && !m_accelMgr->m_effective.Lookup(id))
-            action->setShortcut(key);
+        if (!key.isEmpty() && !m_accelMgr->m_effective.Lookup(id)) {
+            QList<QKeySequence> keys {key};
+            // Redo also answers Ctrl+Y, as on the other desktops.
+            const QKeySequence ctrlY(ctrl(Qt::Key_Y));
+            if (id == kCmdEditRedo && !keys.contains(ctrlY))
+                keys.append(ctrlY);
+            action->setShortcuts(keys);
+        }
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     };
     QList<QMenu*> popups;

@@ -430,6 +430,28 @@ CPE_MainToolPane::~CPE_MainToolPane()
         g_pane = nullptr;
 }
 
+void CPE_MainToolPane::DetachUserData(void* data)
+{
+    if (!data)
+        return;
+    auto detach = [data](CPE_ToolBtn* b) {
+        if (!b || b->userData != data)
+            return;
+        b->userData = nullptr;
+        b->onClick = nullptr;
+        b->onDropDown = nullptr;
+        b->isChecked = nullptr;
+        b->isEnabled = [](void*) -> BOOL { return 0; };
+    };
+    for (CPE_ToolGroup* g : m_groups)
+        for (CPE_ToolBtn* b : g->buttons) {
+            detach(b);
+            if (b->subGroup)
+                for (CPE_ToolBtn* s : b->subGroup->buttons)
+                    detach(s);
+        }
+}
+
 CPE_MainToolPane* CPE_MainToolPane::Instance()
 {
     return g_pane;

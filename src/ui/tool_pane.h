@@ -175,6 +175,9 @@ public:
     const QMap<int, TooltipTool>& TooltipTools() const { return m_tooltips; }
     // Finds a button by name in the groups and their sub-groups.
     CPE_ToolBtn* FindButton(const QByteArray& name) const;
+    // The module's user data is about to be freed: the buttons copied with it go dead (disabled,
+    // clicks do nothing).
+    void DetachUserData(void* data);
     // The button that lists the buttons a narrow pane hides (null until a layout needed it).
     QToolButton* OverflowButton() const { return m_overflow; }
 

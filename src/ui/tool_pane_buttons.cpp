@@ -448,7 +448,7 @@ void CPE_MainToolPane::BuildGroups()
     };
     auto separatorIn = [&](CPE_ToolGroup* g, const char* name) { separator(g, name, false); };
     auto head = [&](const char* name, int img, int label, int tip, const QByteArray& subName,
-                    bool open, const std::vector<ModuleButton>& members, bool sepAfterFive) {
+                    bool open, const std::vector<ModuleButton>& members, bool sepAnnots) {
         auto* b = new CPE_ToolBtn;
         QImage i = frameImage(img);
         // With an icon the label is the tooltip's; without one it stands in for the icon.
@@ -458,7 +458,9 @@ void CPE_MainToolPane::BuildGroups()
         b->userData = b;
         auto* sub = new CPE_ToolGroup(subName);
         for (std::size_t k = 0; k < members.size(); ++k) {
-            if (sepAfterFive && k == 5)
+            // The text-markup buttons and the shapes are parted by a separator.
+            if (sepAnnots && k > 0 && qstrcmp(members[k].group, "MarkupAnnots") == 0 &&
+                qstrcmp(members[k - 1].group, "MarkupAnnots") != 0)
                 separatorIn(sub, "SepAnnots");
             moduleButton(sub, members[k]);
         }
@@ -499,6 +501,7 @@ void CPE_MainToolPane::BuildGroups()
             {"AnnotHighlight", "Comment", "Annotations", "AnnotHighlight"},
             {"AnnotUnderline", "Comment", "Annotations", "AnnotUnderline"},
             {"AnnotStrikeout", "Comment", "Annotations", "AnnotStrikeout"},
+            {"AnnotSquiggly", "Comment", "Annotations", "AnnotSquiggly"},
             {"AnnotReplace", "Comment", "Annotations", "AnnotReplace"},
             {"AnnotInsert", "Comment", "Annotations", "AnnotInsert"},
             {"AnnotLine", "Comment", "MarkupAnnots", "AnnotLine"},

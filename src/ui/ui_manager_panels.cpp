@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 #include "ui/bar_frame.h"
 #include "ui/progress.h"
+#include "ui/tool_pane.h"
 #include "ui/ui_manager_services.h"
 #include "ui/ui_types.h"
 #include "ui/visual_manager.h"
@@ -165,8 +166,12 @@ PDE_ToolPaneButtonInfo* CPE_UIMgrImpl::FindTaskPanelButton(
 void CPE_UIMgrImpl::ClearTaskPanelButtons()
 {
     for (TaskPanelPageGroupButtonInfo* record : m_taskPanelButtons) {
-        if (!record->keepUserData && record->button.freeUserData)
+        if (!record->keepUserData && record->button.freeUserData) {
+            // The tool pane's copies of the button hold the same user data.
+            if (CPE_MainToolPane* pane = CPE_MainToolPane::Instance())
+                pane->DetachUserData(record->button.userData);
             record->button.freeUserData(record->button.userData);
+        }
         delete record;
     }
     m_taskPanelButtons.clear();

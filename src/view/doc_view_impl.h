@@ -99,8 +99,8 @@ public:
     // A custom zoom that leaves the scroll position to the viewer's own anchor.
     void SetZoomNoRecentre(double zoom);
     BOOL IsRendering() override;
-    void InvalidateAnnotsBySubtype(const char* subtype);
-    void RepaintWindow();
+    void InvalidateAnnotsBySubtype(const char* subtype) override;
+    void RepaintWindow() override;
     void ResetCaret();
     IPDE_PageView* FindPageViewAtPoint(int x, int y, BOOL useCell);
     // The caret in client pixels while it is shown (all zero otherwise), for the page window.

@@ -107,8 +107,8 @@ public:
     // The object under the point as the current tool's pointer handler reports it.
     void* HitTestPointer(int x, int y);
     void InvalidateAnnotsBySubtype(const char* subtype);
-    void InvalidatePageRects(const std::vector<Rect>& rects);
-    void InvalidateAnnot(CReader_Annot* annot);
+    void InvalidatePageRects(const std::vector<Rect>& rects) override;
+    void InvalidateAnnot(CReader_Annot* annot) override;
 
     // ---- ITextSelectPageView (the text selection engine's view of the page) ----
     CFX_FloatRect DeviceRectToPage(const QRect& rect) override;

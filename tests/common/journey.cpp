@@ -993,4 +993,17 @@ QImage Journey::GrabPage() const
     return window ? window->grab().toImage() : QImage();
 }
 
+QImage Journey::ShownPage() const
+{
+    QWidget* window = PageWindow();
+    if (!window || !window->screen())
+        return QImage();
+    ProgramFixture::ProcessEvents();
+    QWidget* top = window->window();
+    const QPoint at = window->mapTo(top, QPoint(0, 0));
+    return window->screen()
+        ->grabWindow(top->winId(), at.x(), at.y(), window->width(), window->height())
+        .toImage();
+}
+
 }  // namespace qx::test

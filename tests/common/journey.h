@@ -180,6 +180,9 @@ public:
     QStringList TabTitles() const;
     // What the page window shows.
     QImage GrabPage() const;
+    // What is on screen in the page window now, without painting it again: a part left
+    // unpainted after a change shows as it was.
+    QImage ShownPage() const;
     QWidget* PageWindow() const;
 
     // Mnemonic markers and a menu entry's shortcut part dropped.

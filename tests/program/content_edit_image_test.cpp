@@ -2,6 +2,7 @@
 // file where the page is clicked; the placed image is dragged, resized by its handles, rotated,
 // cropped, flipped and restacked from its context menu, copied and pasted onto another page;
 // each change is one step of Edit > Undo; the saved file reads back and renders as shown.
+#include "content_edit_session.h"
 #include "program_fixture.h"
 
 #include "../pdfcore/pdfcore_fixture.h"

@@ -76,7 +76,7 @@ std::vector<double> numbersOf(const Object& array)
 PDE_ToolPaneButtonInfo* noteButton(ProgramFixture& program)
 {
     IReader_UIMgr* ui = program.Host()->GetUIMgr();
-    return ui ? ui->FindTaskPanelButton("Annotations", "Comment", "AnnotNote") : nullptr;
+    return ui ? ui->FindTaskPanelButton("Comment", "Annotations", "AnnotNote") : nullptr;
 }
 
 TEST(ProgramStickyNote, AClickMakesANoteThatUndoRemovesRedoRestoresAndSaveKeeps)

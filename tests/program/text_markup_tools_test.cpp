@@ -51,7 +51,7 @@ std::vector<CPDE_CommentAnnot*> comments(IPDE_PEDocument* doc, int pageIndex)
 PDE_ToolPaneButtonInfo* button(ProgramFixture& program, const char* name)
 {
     IReader_UIMgr* ui = program.Host()->GetUIMgr();
-    return ui ? ui->FindTaskPanelButton("Annotations", "Comment", name) : nullptr;
+    return ui ? ui->FindTaskPanelButton("Comment", "Annotations", name) : nullptr;
 }
 
 void press(PDE_ToolPaneButtonInfo* info)

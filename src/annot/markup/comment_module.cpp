@@ -18,6 +18,7 @@
 #include "ui/ui_types.h"
 #include "viewer/text_select.h"
 
+#include <QAction>
 #include <QMenu>
 
 namespace {
@@ -75,42 +76,57 @@ private:
     IPDE_App* m_app;
 };
 
+// The button outlives the module when the host is torn down: its tool is looked up each time.
 struct ButtonData {
     IPDE_App* app;
-    CPDE_CommentAnnotToolHandler* tool;
+    QByteArray kind;
 };
+
+CPDE_CommentAnnotToolHandler* toolOf(void* data)
+{
+    auto* d = static_cast<ButtonData*>(data);
+    CPDE_CommentAnnotModule* module = d ? GetCommentAnnotModule(d->app) : nullptr;
+    return module ? module->GetTool(d->kind) : nullptr;
+}
 
 BOOL buttonEnabled(void* data)
 {
-    auto* d = static_cast<ButtonData*>(data);
-    return d && d->tool ? d->tool->KeepOnDocumentSwitch() : 0;
+    CPDE_CommentAnnotToolHandler* tool = toolOf(data);
+    return tool ? tool->KeepOnDocumentSwitch() : 0;
 }
 
 BOOL buttonPressed(void* data)
 {
-    auto* d = static_cast<ButtonData*>(data);
-    return d && d->app && d->tool && d->app->GetCurrentTool() == d->tool ? 1 : 0;
+    CPDE_CommentAnnotToolHandler* tool = toolOf(data);
+    return tool && static_cast<ButtonData*>(data)->app->GetCurrentTool() == tool ? 1 : 0;
+}
+
+// Marks the active document's text selection with the tool's kind in its default colour.
+bool markSelection(IPDE_App* app, CPDE_CommentAnnotToolHandler* tool)
+{
+    IPDE_PEDocument* doc = app ? app->GetActiveDocument() : nullptr;
+    IReader_TextSelectTool* engine = doc ? doc->GetTextSelectTool() : nullptr;
+    if (!tool || !engine || !engine->HasSelection())
+        return false;
+    if (CPDE_CommentAnnotModule* module = GetCommentAnnotModule(app)) {
+        const QByteArray name = tool->GetName();
+        module->SetCurrentColor(module->GetToolDefaultColor(name));
+        module->SetCurrentOpacity(module->GetToolDefaultOpacity(name));
+    }
+    if (tool->CreateFromSelection(doc))
+        doc->SetModified();
+    engine->ClearSelection();
+    return true;
 }
 
 void buttonClicked(void* data)
 {
-    auto* d = static_cast<ButtonData*>(data);
-    if (!d || !d->app || !d->tool)
+    CPDE_CommentAnnotToolHandler* tool = toolOf(data);
+    if (!tool)
         return;
-    IPDE_PEDocument* doc = d->app->GetActiveDocument();
-    IReader_TextSelectTool* engine = doc ? doc->GetTextSelectTool() : nullptr;
-    if (engine && engine->HasSelection()) {
-        if (CPDE_CommentAnnotModule* module = GetCommentAnnotModule(d->app)) {
-            const QByteArray name = d->tool->GetName();
-            module->SetCurrentColor(module->GetToolDefaultColor(name));
-            module->SetCurrentOpacity(module->GetToolDefaultOpacity(name));
-        }
-        if (d->tool->CreateFromSelection(doc))
-            doc->SetModified();
-        engine->ClearSelection();
-        return;
-    }
-    d->app->SetCurrentTool(d->tool, 1, 0);
+    IPDE_App* app = static_cast<ButtonData*>(data)->app;
+    if (!markSelection(app, tool))
+        app->SetCurrentTool(tool, 1, 0);
 }
 
 void freeButtonData(void* data)
@@ -118,18 +134,39 @@ void freeButtonData(void* data)
     delete static_cast<ButtonData*>(data);
 }
 
+// The markup commands of the text-selection menu, after a separator at position 4.
 void selectMenuAddition(void* data, QMenu* menu, const QByteArray&)
 {
     auto* module = static_cast<CPDE_CommentAnnotModule*>(data);
-    IPDE_PEDocument* doc =
-        module && module->GetApp() ? module->GetApp()->GetActiveDocument() : nullptr;
+    IPDE_App* app = module ? module->GetApp() : nullptr;
+    IPDE_PEDocument* doc = app ? app->GetActiveDocument() : nullptr;
     if (!menu || !doc || !doc->CheckPermission(kPermissionAnnots))
         return;
     const QList<QAction*> actions = menu->actions();
-    if (actions.size() > 4)
-        menu->insertSeparator(actions.at(4));
+    QAction* before = actions.size() > 4 ? actions.at(4) : nullptr;
+    if (before)
+        menu->insertSeparator(before);
     else
         menu->addSeparator();
+    static const struct {
+        const char* text;
+        const char* kind;
+    } kCommands[] = {
+        {"&Highlight", "Highlight"},
+        {"&Underline", "Underline"},
+        {"&Strikeout", "StrikeOut"},
+        {"S&quiggly", "Squiggly"},
+        {"&Replace", "Replace"},
+    };
+    for (const auto& c : kCommands) {
+        CPDE_CommentAnnotToolHandler* tool = module->GetTool(c.kind);
+        if (!tool)
+            continue;
+        auto* action = new QAction(QString::fromLatin1(c.text), menu);
+        QObject::connect(
+            action, &QAction::triggered, menu, [app, tool] { markSelection(app, tool); });
+        menu->insertAction(before, action);
+    }
 }
 
 }  // namespace
@@ -216,6 +253,7 @@ BOOL CPDE_CommentAnnotModule::LoadToolbarUI()
         {"AnnotHighlight", "Highlight", 33493, 455, 6809, "Highlight"},
         {"AnnotUnderline", "Underline", 33494, 458, 6814, "Underline"},
         {"AnnotStrikeout", "Strikeout", 33495, 461, 6813, "StrikeOut"},
+        {"AnnotSquiggly", "Squiggly", 0, 0, 0, "Squiggly"},
         {"AnnotReplace", "Replace", 33496, 464, 6811, "Replace"},
         {"AnnotInsert", "Insert", 33497, 467, 6810, "Caret"},
     };
@@ -223,18 +261,21 @@ BOOL CPDE_CommentAnnotModule::LoadToolbarUI()
         PDE_ToolPaneButtonInfo info;
         info.name = b.name;
         info.label = QString::fromLatin1(b.label);
-        m_app->LoadString(info.tooltip, nullptr, "QelPDF", b.tooltip);
+        if (b.tooltip)
+            m_app->LoadString(info.tooltip, nullptr, "QelPDF", b.tooltip);
+        else
+            info.tooltip = QStringLiteral("Squiggly underline");
         if (qx::pdfcore::Bitmap* bitmap = m_app->LoadCachedImage(nullptr, b.image))
             info.image = qx::pdfcore::toQImage(*bitmap).copy();
         if (qx::pdfcore::Bitmap* bitmap = m_app->LoadCachedImage(nullptr, b.image2))
             info.image2 = qx::pdfcore::toQImage(*bitmap).copy();
         info.kind = 1;
-        info.userData = new ButtonData {m_app, GetTool(b.tool)};
+        info.userData = new ButtonData {m_app, QByteArray(b.tool)};
         info.onExecute = &buttonClicked;
         info.isEnabled = &buttonEnabled;
         info.isChecked = &buttonPressed;
         info.freeUserData = &freeButtonData;
-        ui->AddTaskPanelButton("Annotations", "Comment", info);
+        ui->AddTaskPanelButton("Comment", "Annotations", info);
     }
     return 1;
 }

@@ -2,6 +2,8 @@
 
 #include "annot/markup/line_style_combo.h"
 #include "annot/markup/markup_utils.h"
+#include "editing/dialog_controls.h"
+#include "editing/global_wnd.h"
 #include "editing/undo.h"
 #include "host/app.h"
 #include "host/pe_document.h"
@@ -12,6 +14,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTreeWidget>
@@ -208,10 +211,37 @@ CPDE_MarkupAnnotPropertyAppearance::CPDE_MarkupAnnotPropertyAppearance(IPDE_App*
     m_caption->resize(200, kRowHeight);
     m_sections.push_back({kCaption, {m_caption}});
 
+    // The controls without a text of their own are named after their labels.
+    m_thickness->setAccessibleName(QStringLiteral("Thickness"));
+    m_thicknessSpin->setAccessibleName(QStringLiteral("Thickness arrows"));
+    m_lineStyle->setAccessibleName(QStringLiteral("Line Style"));
+    m_colorButton->setAccessibleName(QStringLiteral("Color"));
+    m_fillButton->setAccessibleName(QStringLiteral("Fill Color"));
+    m_lineStart->setAccessibleName(QStringLiteral("Line Start"));
+    m_lineEnd->setAccessibleName(QStringLiteral("Line End"));
+    m_slider.setAccessibleName(QStringLiteral("Opacity"));
     for (const Section& section : m_sections)
         for (QWidget* w : section.controls)
             w->hide();
     QObject::connect(&m_slider, &QSlider::valueChanged, this, [this] { OnSliderMoved(); });
+    QObject::connect(m_colorButton, &QPushButton::clicked, this, [this] { OnColorButton(); });
+    QObject::connect(m_fillButton, &QPushButton::clicked, this, [this] { OnFillButton(); });
+    // The arrows work as a spin button's: the upper one adds one.
+    QObject::connect(m_thicknessSpin, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderSingleStepAdd ||
+            action == QAbstractSlider::SliderSingleStepSub)
+            m_thicknessSpin->setSliderPosition(
+                std::clamp(2 * m_thicknessSpin->value() - m_thicknessSpin->sliderPosition(),
+                    m_thicknessSpin->minimum(), m_thicknessSpin->maximum()));
+    });
+    QObject::connect(
+        m_thicknessSpin, &QScrollBar::valueChanged, this, [this](int v) { OnThicknessMoved(v); });
+    QObject::connect(m_lineStyle, qOverload<int>(&QComboBox::activated), this,
+        [this](int entry) { OnLineStyleChosen(entry); });
+    QObject::connect(m_lineStart, qOverload<int>(&QComboBox::activated), this,
+        [this](int entry) { OnLineEndingChosen(true, entry); });
+    QObject::connect(m_lineEnd, qOverload<int>(&QComboBox::activated), this,
+        [this](int entry) { OnLineEndingChosen(false, entry); });
 }
 
 CPDE_MarkupAnnotPropertyAppearance::~CPDE_MarkupAnnotPropertyAppearance() = default;
@@ -401,6 +431,98 @@ void CPDE_MarkupAnnotPropertyAppearance::OnSliderMoved()
         return;
     control.SetOpacity(position, 0, nullptr);
     doc->SetModified();
+}
+
+void CPDE_MarkupAnnotPropertyAppearance::change(
+    const std::function<void(CPDE_MarkupAnnotDataControl&)>& apply)
+{
+    IPDE_PEDocument* doc = activeDocument(m_app);
+    if (!doc || m_updating)
+        return;
+    IPDE_Undo* undo = GetUndoInterface(m_app);
+    if (undo)
+        undo->BeginGroup(doc, QStringLiteral("Change Annotations Properties"), 1);
+    {
+        CPDE_MarkupAnnotDataControl control(doc);
+        if (control.CountAnnots() > 0)
+            apply(control);
+    }
+    if (undo)
+        undo->EndGroup(doc, kUndoDocumentStack);
+    doc->SetModified();
+    Refresh();
+}
+
+void CPDE_MarkupAnnotPropertyAppearance::OnColorButton()
+{
+    IGlobalWnd* dialogs = GetGlobalWndInterface(m_app);
+    if (!dialogs || m_updating)
+        return;
+    const QRect anchor(m_colorButton->mapToGlobal(QPoint(0, 0)), m_colorButton->size());
+    COLORREF chosen = m_hasColor ? m_color : 0;
+    if (dialogs->PickColor(this, anchor, chosen, &chosen))
+        change([&](CPDE_MarkupAnnotDataControl& control) { control.SetColor(chosen, 1); });
+}
+
+void CPDE_MarkupAnnotPropertyAppearance::OnFillButton()
+{
+    IGlobalWnd* dialogs = GetGlobalWndInterface(m_app);
+    if (!dialogs || m_updating)
+        return;
+    const QRect anchor(m_fillButton->mapToGlobal(QPoint(0, 0)), m_fillButton->size());
+    COLORREF chosen = m_hasFill ? m_fill : 0xFFFFFF;
+    int none = m_hasFill ? 0 : 1;
+    if (dialogs->PickColorOrNone(this, anchor, none, chosen, &none, &chosen))
+        change([&](CPDE_MarkupAnnotDataControl& control) { control.SetFillColor(chosen, none); });
+}
+
+void CPDE_MarkupAnnotPropertyAppearance::OnThicknessMoved(int width)
+{
+    if (m_updating)
+        return;
+    int common = -1;
+    {
+        IPDE_PEDocument* doc = activeDocument(m_app);
+        if (!doc)
+            return;
+        CPDE_MarkupAnnotDataControl control(doc);
+        if (control.GetCommonBorderWidth(&common) && common == width)
+            return;
+    }
+    change([&](CPDE_MarkupAnnotDataControl& control) { control.SetBorderWidth(width); });
+}
+
+void CPDE_MarkupAnnotPropertyAppearance::OnLineStyleChosen(int entry)
+{
+    if (entry < 0 || entry > 8)
+        return;
+    change([&](CPDE_MarkupAnnotDataControl& control) {
+        if (entry >= 7) {
+            control.SetBorderEffect(1, 0);
+            control.SetCloudIntensity(entry == 7 ? 1 : 2);
+            return;
+        }
+        control.SetBorderEffect(0, 0);
+        if (entry == 0) {
+            control.SetBorderStyle(1);
+            return;
+        }
+        control.SetBorderStyle(2);
+        control.SetDashPattern(m_presets[entry - 1]);
+    });
+}
+
+void CPDE_MarkupAnnotPropertyAppearance::OnLineEndingChosen(bool start, int entry)
+{
+    if (entry < 0)
+        return;
+    const int style = CPDE_MarkupAnnotPages::LineEndingStyle(entry);
+    change([&](CPDE_MarkupAnnotDataControl& control) {
+        if (start)
+            control.SetLineStart(style);
+        else
+            control.SetLineEnd(style);
+    });
 }
 
 LResult CPDE_MarkupAnnotPropertyAppearance::onMessage(MessageId msg, WParam w, LParam l)

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class CPDE_ColorButton;
@@ -107,6 +108,13 @@ public:
 
     // The slider moved: previews the opacity on every selected comment, without undo.
     void OnSliderMoved();
+    // The colour and fill buttons open the colour panel; the thickness arrows, the line-style
+    // and line-ending lists write their choice. Each change is one undo step.
+    void OnColorButton();
+    void OnFillButton();
+    void OnThicknessMoved(int width);
+    void OnLineStyleChosen(int entry);
+    void OnLineEndingChosen(bool start, int entry);
 
     int GetMask() const { return m_mask; }
     BOOL HasCommonColor() const { return m_hasColor; }
@@ -136,6 +144,8 @@ private:
     void selectLineEnding(QComboBox* list, BOOL common, int style);
     void onFocusIn(IPDE_PEDocument* doc);
     void onFocusOut(IPDE_PEDocument* doc);
+    // Runs `apply` on the selected comments inside one undo step, then shows the result.
+    void change(const std::function<void(CPDE_MarkupAnnotDataControl&)>& apply);
 
     CPDE_MarkupAnnotSliderCtrl m_slider;
     IPDE_App* m_app;

@@ -27,10 +27,18 @@ struct NoteToolButtonData {
     CPDE_TextAnnotAnnotHandler* handler;
 };
 
-BOOL buttonEnabled(void* data)
+// The button outlives the module when the host is torn down: the module's objects are used
+// only while it is still loaded.
+const NoteToolButtonData* liveData(void* data)
 {
     auto* d = static_cast<NoteToolButtonData*>(data);
-    IPDE_PEDocument* doc = d && d->app ? d->app->GetActiveDocument() : nullptr;
+    return d && d->app && GetTextAnnotModule(d->app) ? d : nullptr;
+}
+
+BOOL buttonEnabled(void* data)
+{
+    const NoteToolButtonData* d = liveData(data);
+    IPDE_PEDocument* doc = d ? d->app->GetActiveDocument() : nullptr;
     if (!doc || doc->GetXFAType() == 1 || !d->handler)
         return 0;
     return d->handler->CanModify(doc, QByteArray());
@@ -38,14 +46,14 @@ BOOL buttonEnabled(void* data)
 
 BOOL buttonChecked(void* data)
 {
-    auto* d = static_cast<NoteToolButtonData*>(data);
-    return d && d->app && d->tool && d->app->GetCurrentTool() == d->tool ? 1 : 0;
+    const NoteToolButtonData* d = liveData(data);
+    return d && d->tool && d->app->GetCurrentTool() == d->tool ? 1 : 0;
 }
 
 void buttonClicked(void* data)
 {
-    auto* d = static_cast<NoteToolButtonData*>(data);
-    if (d && d->app && d->tool)
+    const NoteToolButtonData* d = liveData(data);
+    if (d && d->tool)
         d->app->SetCurrentTool(d->tool, 1, 0);
 }
 
@@ -105,7 +113,7 @@ BOOL CPDE_TextAnnotModule::LoadToolbarUI()
     info.isEnabled = &buttonEnabled;
     info.isChecked = &buttonChecked;
     info.freeUserData = &freeButtonData;
-    ui->AddTaskPanelButton("Annotations", "Comment", info);
+    ui->AddTaskPanelButton("Comment", "Annotations", info);
     return 1;
 }
 
