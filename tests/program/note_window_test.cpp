@@ -43,7 +43,6 @@ using qx::test::displayMatrix;
 using qx::test::firstPageView;
 using qx::test::PageViewProvider;
 using qx::test::ProgramFixture;
-using qx::widgets::IPWL_NoteItem;
 
 const PWL_FloatRect kNoteRect {20, 110, 200, 290};
 const PWL_FloatRect kIconRect {230, 330, 254, 354};
@@ -125,22 +124,25 @@ public:
     void OnPopupShown(bool) override { log.push_back("shown"); }
     void OnPopupActivated(bool) override { log.push_back("activated"); }
     void OnPopupDestroyed() override { log.push_back("destroyed"); }
-    void OnReplyCreated(IPWL_NoteItem* reply) override { record("created", reply); }
-    void OnReplyDeleting(IPWL_NoteItem* reply) override { record("deleting", reply); }
-    void OnAuthorChanged(IPWL_NoteItem* item) override { record("author", item); }
-    void OnBackgroundColorChanged(IPWL_NoteItem* item) override { record("color", item); }
-    void OnContentsChanged(IPWL_NoteItem* item) override { record("contents", item); }
-    void OnDateTimeChanged(IPWL_NoteItem* item) override { record("date", item); }
-    void OnSubjectChanged(IPWL_NoteItem* item) override { record("subject", item); }
-    void OnItemMenu(IPWL_NoteItem* item, std::int32_t, std::int32_t) override
+    void OnReplyCreated(qx::widgets::IPWL_NoteItem* reply) override { record("created", reply); }
+    void OnReplyDeleting(qx::widgets::IPWL_NoteItem* reply) override { record("deleting", reply); }
+    void OnAuthorChanged(qx::widgets::IPWL_NoteItem* item) override { record("author", item); }
+    void OnBackgroundColorChanged(qx::widgets::IPWL_NoteItem* item) override
+    {
+        record("color", item);
+    }
+    void OnContentsChanged(qx::widgets::IPWL_NoteItem* item) override { record("contents", item); }
+    void OnDateTimeChanged(qx::widgets::IPWL_NoteItem* item) override { record("date", item); }
+    void OnSubjectChanged(qx::widgets::IPWL_NoteItem* item) override { record("subject", item); }
+    void OnItemMenu(qx::widgets::IPWL_NoteItem* item, std::int32_t, std::int32_t) override
     {
         record("itemmenu", item);
     }
     void OnOptionsMenu(std::int32_t, std::int32_t) override { log.push_back("options"); }
-    int CanModify(IPWL_NoteItem*) override { return modifiable; }
+    int CanModify(qx::widgets::IPWL_NoteItem*) override { return modifiable; }
     void SetRopeAnchor(IPDE_PageView*, CPWL_Wnd*) override {}
 
-    void record(const char* what, IPWL_NoteItem* item)
+    void record(const char* what, qx::widgets::IPWL_NoteItem* item)
     {
         log.push_back(what);
         items.push_back(item);
@@ -157,7 +159,7 @@ public:
     PWL_FloatPoint dragFrom;
     int modifiable = 1;
     std::vector<std::string> log;
-    std::vector<IPWL_NoteItem*> items;
+    std::vector<qx::widgets::IPWL_NoteItem*> items;
     std::vector<PWL_DeviceRect> rects;
 };
 
@@ -296,11 +298,11 @@ TEST(ProgramNoteWindow, ANoteWithRepliesShowsOverThePageAndReportsTypingResizing
     EXPECT_TRUE(note->GetRichContents().contains(QStringLiteral("world")));
 
     // A reply to the note takes its author as subject, a reply to it names both authors.
-    IPWL_NoteItem* first = note->CreateReply();
+    qx::widgets::IPWL_NoteItem* first = note->CreateReply();
     ASSERT_NE(first, nullptr);
     first->SetAuthorText(QStringLiteral("Bob"));
     first->SetContents(QStringLiteral("First reply"));
-    IPWL_NoteItem* nested = first->CreateReply();
+    qx::widgets::IPWL_NoteItem* nested = first->CreateReply();
     ASSERT_NE(nested, nullptr);
     nested->SetAuthorText(QStringLiteral("Cy"));
     EXPECT_EQ(first->GetSubjectText(), QStringLiteral("Bob"));
@@ -309,7 +311,7 @@ TEST(ProgramNoteWindow, ANoteWithRepliesShowsOverThePageAndReportsTypingResizing
     EXPECT_EQ(first->GetParentItem(), note);
     EXPECT_EQ(note->GetParentItem(), nullptr);
     EXPECT_TRUE(note->ContainsNoteItem(nested));
-    IPWL_NoteItem* second = note->CreateReply();
+    qx::widgets::IPWL_NoteItem* second = note->CreateReply();
     second->SetAuthorText(QStringLiteral("Dee"));
     EXPECT_EQ(note->CountReplies(), 2);
     EXPECT_EQ(note->GetReply(1), second);
@@ -443,7 +445,7 @@ TEST(ProgramNoteWindow, RepliesRenumberAndTheBarComesWithTooMuchText)
     EXPECT_FLOAT_EQ(note->GetNoteContents()->GetWindowRect().x1, c.x1 - 3);
 
     // Without templates the subjects are the reply string with the index.
-    std::vector<IPWL_NoteItem*> replies;
+    std::vector<qx::widgets::IPWL_NoteItem*> replies;
     for (int i = 0; i < 3; ++i)
         replies.push_back(note->CreateReply());
     EXPECT_EQ(replies[0]->GetSubjectText(), QStringLiteral("Reply 1"));
