@@ -507,6 +507,8 @@ CPE_ToolBtn* CPE_MainToolPane::FindButton(const QByteArray& name) const
 
 void CPE_MainToolPane::LayoutGroups()
 {
+    m_shiftedRow = nullptr;  // the layout places every row afresh
+    m_rowShift = 0;
     QRect client = rect();
     int mid = client.y() + client.height() / 2;
     QRect upper = fromEdges(client.x(), client.y(), rightOf(client), mid);
@@ -541,6 +543,82 @@ void CPE_MainToolPane::LayoutGroups()
         LayoutGroups();
     }
     updateOverflow();
+    updateRowScroll();
+}
+
+void CPE_MainToolPane::updateRowScroll()
+{
+    if (m_shiftedRow) {
+        for (CPE_ToolBtn* b : m_shiftedRow->buttons)
+            b->rect.translate(-m_rowShift, 0);
+        m_shiftedRow->rect.translate(-m_rowShift, 0);
+        m_shiftedRow = nullptr;
+        m_rowShift = 0;
+    }
+    CPE_ToolGroup* row = nullptr;
+    for (CPE_ToolGroup* g : m_groups)
+        for (CPE_ToolBtn* b : g->buttons)
+            if (b->subGroup && b->subGroup->visible && !b->subGroup->buttons.empty())
+                row = b->subGroup;
+    constexpr int kArrow = 18;
+    int left = 0, right = 0;
+    if (row) {
+        left = row->rect.x();
+        for (CPE_ToolBtn* b : row->buttons)
+            if (b->inLayout)
+                right = std::max(right, rightOf(b->rect));
+    }
+    const int room = width() - 2 * kArrow - 4;
+    const int excess = row ? right - left - room : 0;
+    if (excess <= 0) {
+        m_rowScroll = 0;
+        for (QToolButton* arrow : {m_rowBack, m_rowOn})
+            if (arrow)
+                arrow->hide();
+        return;
+    }
+    m_rowScroll = std::clamp(m_rowScroll, 0, excess);
+    m_rowShift = kArrow + 2 - left - m_rowScroll;
+    for (CPE_ToolBtn* b : row->buttons)
+        b->rect.translate(m_rowShift, 0);
+    row->rect.translate(m_rowShift, 0);
+    m_shiftedRow = row;
+    for (CPE_ToolBtn* b : row->buttons)
+        if (m_tooltips.contains(b->toolId))
+            AddTooltip(b);
+    auto make = [this](QToolButton*& arrow, bool forward) {
+        if (arrow)
+            return;
+        arrow = new QToolButton(this);
+        arrow->setObjectName(
+            forward ? QStringLiteral("ToolPaneRowOn") : QStringLiteral("ToolPaneRowBack"));
+        arrow->setText(forward ? QStringLiteral("\u203A") : QStringLiteral("\u2039"));
+        arrow->setToolTip(forward ? QStringLiteral("More tools to the right")
+                                  : QStringLiteral("More tools to the left"));
+        arrow->setAutoRaise(true);
+        arrow->setAutoFillBackground(true);
+        connect(
+            arrow, &QToolButton::clicked, this, [this, forward] { scrollRow(forward ? 1 : -1); });
+    };
+    make(m_rowBack, false);
+    make(m_rowOn, true);
+    const int top = rect().y() + rect().height() / 2 + 6;
+    const int h = std::max(8, row->rect.height() + 2);
+    m_rowBack->setGeometry(0, top, kArrow, h);
+    m_rowOn->setGeometry(width() - kArrow, top, kArrow, h);
+    m_rowBack->setEnabled(m_rowScroll > 0);
+    m_rowOn->setEnabled(m_rowScroll < excess);
+    for (QToolButton* arrow : {m_rowBack, m_rowOn}) {
+        arrow->show();
+        arrow->raise();
+    }
+}
+
+void CPE_MainToolPane::scrollRow(int direction)
+{
+    m_rowScroll += direction * std::max(1, (width() - 40) / 2);
+    updateRowScroll();
+    update();
 }
 
 void CPE_MainToolPane::updateOverflow()
@@ -770,6 +848,8 @@ void CPE_MainToolPane::SwitchCategory(CPE_ToolGroup* g, const QPoint& pt)
             RemoveTooltip(s);
     }
     b->subGroup->SetVisible(1);
+    m_rowScroll = 0;
+    updateRowScroll();
     update();
     for (CPE_ToolBtn* s : b->subGroup->buttons)
         AddTooltip(s);

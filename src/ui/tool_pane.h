@@ -180,6 +180,8 @@ public:
     void DetachUserData(void* data);
     // The button that lists the buttons a narrow pane hides (null until a layout needed it).
     QToolButton* OverflowButton() const { return m_overflow; }
+    // The arrows that scroll a lower row wider than the pane (null until one was needed).
+    QToolButton* RowScrollButton(bool forward) const { return forward ? m_rowOn : m_rowBack; }
 
     qx::platform::LResult onMessage(
         qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l) override;
@@ -213,6 +215,14 @@ private:
     QToolButton* m_overflow = nullptr;
     void updateOverflow();
     void fillOverflowMenu(QMenu* menu);
+    // A lower row wider than the pane scrolls: arrows at its ends move it by half its width.
+    QToolButton* m_rowBack = nullptr;
+    QToolButton* m_rowOn = nullptr;
+    CPE_ToolGroup* m_shiftedRow = nullptr;  // the row moved by m_rowShift since its layout
+    int m_rowShift = 0;
+    int m_rowScroll = 0;
+    void updateRowScroll();
+    void scrollRow(int direction);
     CPE_ToolGroup* m_hotGroup = nullptr;
     int m_trackFlags = 0;
     CPE_MainToolPaneFindDlg* m_findBox = nullptr;

@@ -7,6 +7,10 @@
 #include "journey.h"
 
 #include "editing/cmdlg_color_panel.h"
+#include "host/app_impl.h"
+#include "host/tool.h"
+#include "shell/main_frame.h"
+#include "ui/tool_pane.h"
 
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -20,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QSet>
 #include <QTimer>
 
 #include <memory>
@@ -78,8 +83,38 @@ protected:
     {
         if (!person.IsShown(QStringLiteral("Highlight")))
             ASSERT_TRUE(person.Click(QStringLiteral("Comment")));
-        ASSERT_TRUE(person.IsShown(QStringLiteral("Highlight")));
+        ASSERT_TRUE(person.IsShown(QStringLiteral("Highlight")) ||
+            person.IsShown(QStringLiteral("More tools to the left")));
     }
+    // Whether `name` is on screen clear of the row's scroll arrows.
+    bool clear(const QString& name)
+    {
+        if (!person.IsShown(name))
+            return false;
+        const OnScreen target = person.FindShown(name);
+        for (const QString& arrow : kArrows)
+            if (person.IsShown(arrow)) {
+                const OnScreen a = person.FindShown(arrow);
+                if (a.widget->parentWidget() == target.widget &&
+                    a.widget->geometry().intersects(target.rect))
+                    return false;
+            }
+        return true;
+    }
+    // Scrolls the Comment row with its arrows, right then left, until `name` is clear of them.
+    bool reach(const QString& name)
+    {
+        for (const QString& arrow : kArrows)
+            for (int i = 0; i < 8 && !clear(name); ++i) {
+                if (!person.IsShown(arrow) || !person.FindShown(arrow).enabled)
+                    break;
+                if (!person.Click(arrow))
+                    return false;
+            }
+        return clear(name);
+    }
+    const QString kArrows[2] = {
+        QStringLiteral("More tools to the right"), QStringLiteral("More tools to the left")};
     // Line `line` (0 to 5) dragged over its first `width` points.
     bool dragLine(int line, float width)
     {
@@ -224,7 +259,10 @@ TEST_F(CommentToolsJourney, ARightClickOnSelectedTextOffersTheMarkupCommands)
 TEST_F(CommentToolsJourney, TheShapeNoteAndTextToolsOfTheCommentRow)
 {
     commentRow();
-    auto tool = [&](const char* button) { ASSERT_TRUE(person.Click(QString::fromLatin1(button))); };
+    auto tool = [&](const char* button) {
+        ASSERT_TRUE(reach(QString::fromLatin1(button)));
+        ASSERT_TRUE(person.Click(QString::fromLatin1(button)));
+    };
     tool("Rectangle");
     ASSERT_TRUE(person.DragPage(0, 30, 90, 80, 40));
     tool("Oval");
@@ -511,6 +549,56 @@ TEST_F(CommentToolsJourney, ARectangleLinkToAPageView)
 
 // A distance line found in a file: its end dragged to twice the length, the measurement text
 // follows. No tool makes measurement annotations; they are edited as lines.
+// In the program's own window size the Comment row is wider than the pane: its arrows scroll it,
+// so the free-text tools at its end are reached, and every button of the row shows its image.
+TEST_F(CommentToolsJourney, TheCommentRowAtTheDefaultWindowSizeReachesItsEndAndShowsImages)
+{
+    QWidget* window = person.MainWindow();
+    window->setGeometry(QRect(window->geometry().topLeft(), QSize(1000, 750)));
+    person.Settle();
+    commentRow();
+    CPE_MainToolPane* pane = person.Program().MainFrame()->ToolPane();
+    ASSERT_TRUE(person.IsShown(QStringLiteral("More tools to the right")));
+    const QImage shown = pane->grab().toImage();
+    const qreal scale = shown.devicePixelRatio();
+    // Distinct opaque colours in the button's image area as drawn: a label alone has two.
+    auto colours = [&](const QRect& r) {
+        QSet<QRgb> seen;
+        for (int y = r.top() + 2; y < r.top() + 2 + 24; ++y)
+            for (int x = r.left() + 2; x < r.left() + 2 + 24; ++x)
+                seen.insert(shown.pixel(QPoint(int(x * scale), int(y * scale))) | 0xFF000000u);
+        return int(seen.size());
+    };
+    int drawn = 0;
+    for (const char* name :
+        {"AnnotNote", "AnnotHighlight", "AnnotUnderline", "AnnotStrikeout", "AnnotSquiggly",
+            "AnnotReplace", "AnnotInsert", "AnnotLine", "AnnotArrow", "AnnotOval", "AnnotRectangle",
+            "AnnotPolygon", "AnnotPolyline", "Typewriter", "Textbox", "Callout"}) {
+        SCOPED_TRACE(name);
+        CPE_ToolBtn* button = pane->FindButton(name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->image.isNull());
+        EXPECT_FALSE(button->disabledImage.isNull() && QByteArray(name) != "AnnotNote");
+        if (pane->rect().contains(button->rect) && button->rect.left() > 20 &&
+            button->rect.right() < pane->width() - 20) {
+            EXPECT_GE(colours(button->rect), 3);
+            ++drawn;
+        }
+    }
+    EXPECT_GE(drawn, 6);
+    CPE_AppImpl* host = person.Program().Host();
+    for (const char* tool : {"Text box", "Callout", "Note"}) {
+        SCOPED_TRACE(tool);
+        ASSERT_TRUE(reach(QString::fromLatin1(tool)));
+        ASSERT_TRUE(person.Click(QString::fromLatin1(tool)));
+        person.Settle();
+        IPDE_Tool* current = host->GetCurrentTool();
+        ASSERT_NE(current, nullptr);
+        const QByteArray expected = QByteArray(tool) == "Text box" ? "Textbox" : tool;
+        EXPECT_EQ(current->GetName(), expected);
+    }
+}
+
 TEST(CommentToolsMeasureJourney, DraggingADistanceLinesEndRewritesItsMeasurement)
 {
     ProgramFixture program;

@@ -12,6 +12,7 @@
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "host/tool.h"
+#include "pdfcore/bitmap_qimage.h"
 #include "pdfcore/number_format.h"
 #include "ui/ui_manager.h"
 
@@ -342,12 +343,14 @@ BOOL CPDE_FreeTextAnnotModule::LoadToolbarUI()
     struct Button {
         const char* name;
         const char* caption;
+        int image;
+        int image2;
         IPDE_Tool* tool;
     };
     const Button buttons[] = {
-        {"Typewriter", "Typewriter", m_typewriterTool.get()},
-        {"Textbox", "Text box", m_textBoxTool.get()},
-        {"Callout", "Callout", m_calloutTool.get()},
+        {"Typewriter", "Typewriter", 6902, 6903, m_typewriterTool.get()},
+        {"Textbox", "Text box", 6904, 6905, m_textBoxTool.get()},
+        {"Callout", "Callout", 6906, 6907, m_calloutTool.get()},
     };
     for (const Button& b : buttons) {
         if (!b.tool)
@@ -356,6 +359,10 @@ BOOL CPDE_FreeTextAnnotModule::LoadToolbarUI()
         info.name = b.name;
         info.label = QString::fromLatin1(b.caption);
         info.tooltip = info.label;
+        if (qx::pdfcore::Bitmap* bitmap = m_app->LoadCachedImage(nullptr, b.image))
+            info.image = qx::pdfcore::toQImage(*bitmap).copy();
+        if (qx::pdfcore::Bitmap* bitmap = m_app->LoadCachedImage(nullptr, b.image2))
+            info.image2 = qx::pdfcore::toQImage(*bitmap).copy();
         info.enabledFlag = 0;
         buttonDataPool().push_back(
             std::make_unique<FreeTextToolButtonData>(FreeTextToolButtonData {m_app, b.tool}));

@@ -253,7 +253,7 @@ BOOL CPDE_CommentAnnotModule::LoadToolbarUI()
         {"AnnotHighlight", "Highlight", 33493, 455, 6809, "Highlight"},
         {"AnnotUnderline", "Underline", 33494, 458, 6814, "Underline"},
         {"AnnotStrikeout", "Strikeout", 33495, 461, 6813, "StrikeOut"},
-        {"AnnotSquiggly", "Squiggly", 0, 0, 0, "Squiggly"},
+        {"AnnotSquiggly", "Squiggly", 0, 6900, 6901, "Squiggly"},
         {"AnnotReplace", "Replace", 33496, 464, 6811, "Replace"},
         {"AnnotInsert", "Insert", 33497, 467, 6810, "Caret"},
     };
