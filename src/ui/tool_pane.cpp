@@ -569,7 +569,8 @@ void CPE_MainToolPane::updateRowScroll()
                 right = std::max(right, rightOf(b->rect));
     }
     const int room = width() - 2 * kArrow - 4;
-    const int excess = row ? right - left - room : 0;
+    // Arrows only for a row that does not fit the pane without them.
+    const int excess = row && right > width() ? right - left - room : 0;
     if (excess <= 0) {
         m_rowScroll = 0;
         for (QToolButton* arrow : {m_rowBack, m_rowOn})

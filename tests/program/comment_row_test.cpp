@@ -40,6 +40,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -140,6 +141,10 @@ TEST_F(ProgramCommentRow, TheHighlightButtonIsOnTheRowAndMarksExactlyTheDraggedW
              "AnnotSquiggly", "AnnotReplace", "AnnotInsert", "AnnotLine", "AnnotPolyline"}) {
         CPE_ToolBtn* b = pane->FindButton(name);
         ASSERT_NE(b, nullptr) << name;
+        // A row wider than the pane is scrolled to the button with its arrow.
+        for (int i = 0; i < 4 && !pane->rect().contains(b->rect); ++i)
+            if (QToolButton* on = pane->RowScrollButton(true); on && on->isEnabled())
+                on->click();
         EXPECT_TRUE(pane->rect().contains(b->rect)) << name << " is on screen";
         EXPECT_FALSE(b->label.isEmpty() && b->image.isNull()) << name << " shows something";
         EXPECT_FALSE(b->tooltip.isEmpty()) << name;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolButton>
 
 namespace qx::ui::test {
 namespace {
@@ -501,6 +502,45 @@ TEST_F(ToolPaneTest, SubGroupCentredOnlyWhenNarrowerThanTheRow)
     EXPECT_EQ(sub->rect.x(), (3000 - width) / 2);
     resizeTo(width + 3);
     EXPECT_EQ(sub->rect.x(), 0);
+}
+
+TEST_F(ToolPaneTest, ARowWiderThanThePaneScrollsWithItsArrows)
+{
+    resizeTo(3000);
+    CPE_ToolGroup* sub = button("EditContent")->subGroup;
+    ASSERT_TRUE(sub->visible);
+    const int width = sub->rect.width();
+    ASSERT_GT(width, 60);
+    resizeTo(width + 3);
+    EXPECT_TRUE(!pane->RowScrollButton(true) || pane->RowScrollButton(true)->isHidden())
+        << "a row that fits has no arrows";
+    resizeTo(width - 10);
+    QToolButton* on = pane->RowScrollButton(true);
+    QToolButton* back = pane->RowScrollButton(false);
+    ASSERT_TRUE(on && back);
+    EXPECT_TRUE(!on->isHidden() && !back->isHidden());
+    EXPECT_FALSE(back->isEnabled());
+    CPE_ToolBtn* first = sub->buttons.front();
+    CPE_ToolBtn* last = sub->buttons.back();
+    EXPECT_GE(first->rect.x(), back->geometry().right());
+    EXPECT_GT(last->rect.right(), on->geometry().x());
+    for (int i = 0; i < 10 && on->isEnabled(); ++i)
+        on->click();
+    EXPECT_FALSE(on->isEnabled());
+    EXPECT_TRUE(back->isEnabled());
+    EXPECT_LE(last->rect.right(), on->geometry().x()) << "the row's end is reached";
+    EXPECT_LT(first->rect.x(), 0);
+    for (int i = 0; i < 10 && back->isEnabled(); ++i)
+        back->click();
+    EXPECT_GE(first->rect.x(), back->geometry().right());
+    // A new layout keeps the row where it was scrolled to, not shifted twice.
+    on->click();
+    const int x = first->rect.x();
+    resizeTo(width - 10);
+    EXPECT_EQ(first->rect.x(), x);
+    resizeTo(3000);
+    EXPECT_TRUE(on->isHidden());
+    EXPECT_EQ(sub->rect.x(), (3000 - width) / 2);
 }
 
 }  // namespace
