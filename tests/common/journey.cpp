@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -218,6 +222,23 @@ void partsOf(QWidget* w, QList<Part>& out)
             }
         };
         rows(view->rootIndex());
+    }
+    // A check box or radio button takes a click only on its box and label, not on the empty
+    // rest of its row.
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+        auto* b = static_cast<QAbstractButton*>(w);
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        option.icon = b->icon();
+        option.iconSize = b->iconSize();
+        const bool box = qobject_cast<QCheckBox*>(w) != nullptr;
+        const QRect hit = b->style()->subElementRect(
+            box ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect, &option, b);
+        if (!(hit & w->rect()).isEmpty()) {
+            out.append({w, hit & w->rect(), ownTexts(w), true});
+            return;
+        }
     }
     out.append({w, w->rect(), ownTexts(w), true});
 }

@@ -547,6 +547,37 @@ TEST_F(CommentToolsJourney, ARectangleLinkToAPageView)
     EXPECT_TRUE(dest.isArray() && dest.size() >= 2) << "a destination on the page";
 }
 
+// A rectangle link to a web address: "Open a web link" in the Create Link dialog, Next, the
+// address typed into the URL window; the saved link opens that address.
+TEST_F(CommentToolsJourney, ARectangleLinkToAWebAddress)
+{
+    const QString address = QStringLiteral("https://example.com/qx?page=2");
+    ASSERT_TRUE(person.Click(QStringLiteral("Insert Rectangle Link")));
+    bool asked = false;
+    person.WhenWindowShown([&](QWidget* create) {
+        ASSERT_NE(create, nullptr);
+        EXPECT_TRUE(person.ClickOn(person.FindIn(create, QStringLiteral("Open a web link"))));
+        person.WhenWindowShown([&](QWidget* url) {
+            ASSERT_NE(url, nullptr);
+            asked = true;
+            person.Type(address);
+            EXPECT_TRUE(person.ClickOn(person.FindIn(url, QStringLiteral("OK"))));
+        });
+        EXPECT_TRUE(person.ClickOn(person.FindIn(create, QStringLiteral("Next ..."))));
+    });
+    ASSERT_TRUE(person.DragPage(0, 40, 380, 110, 350));
+    person.Settle();
+    ASSERT_TRUE(asked) << "Next did not ask for the address";
+    EXPECT_FALSE(person.IsShown(QStringLiteral("Set here"))) << "the page-view picker opened";
+
+    const Object annots = saveAndReadBack();
+    const std::vector<Object> links = ofSubtype(annots, "Link");
+    ASSERT_EQ(links.size(), 1u);
+    const Object action = links[0].get("A");
+    EXPECT_TRUE(action.get("S").isName("URI"));
+    EXPECT_EQ(action.get("URI").toBytes(), address.toUtf8());
+}
+
 // A distance line found in a file: its end dragged to twice the length, the measurement text
 // follows. No tool makes measurement annotations; they are edited as lines.
 // In the program's own window size the Comment row is wider than the pane: its arrows scroll it,
