@@ -141,7 +141,60 @@ namespace {
 struct Recording {
     fz_display_list* list = nullptr;  // owned by whoever holds the Recording
     detail::PageSpace space;
+    bool rgbGroupsAsBgr = false;  // see rgbGroupsDrawAsBgr()
 };
+
+// Finds what a display list does with groups of device RGB.
+struct GroupProbe {
+    fz_device super;
+    bool rgbGroup;
+    bool orderMatters;
+};
+
+void probeBeginGroup(
+    fz_context* ctx, fz_device* dev, fz_rect, fz_colorspace* cs, int, int, int blendmode, float)
+{
+    auto* probe = reinterpret_cast<GroupProbe*>(dev);
+    probe->rgbGroup = probe->rgbGroup || cs == fz_device_rgb(ctx);
+    // Hue, saturation, colour and luminosity mix the channels by their order.
+    if ((blendmode & FZ_BLEND_MODEMASK) >= FZ_BLEND_HUE)
+        probe->orderMatters = true;
+}
+
+void probeDefaultColorspaces(fz_context* ctx, fz_device* dev, fz_default_colorspaces* cs)
+{
+    // Device RGB drawn through another space: the group is converted, not reordered.
+    if (cs && fz_default_rgb(ctx, cs) != fz_device_rgb(ctx))
+        reinterpret_cast<GroupProbe*>(dev)->orderMatters = true;
+}
+
+// Whether the list's groups of device RGB can be drawn in the BGR of a bitmap with the same
+// pixels: MuPDF otherwise draws such a group (a page's transparency group, say) in RGB and
+// converts all of it to BGR at its end.
+bool rgbGroupsDrawAsBgr(fz_context* ctx, fz_display_list* list)
+{
+    GroupProbe* probe = fz_new_derived_device(ctx, GroupProbe);
+    probe->rgbGroup = false;
+    probe->orderMatters = false;
+    probe->super.begin_group = probeBeginGroup;
+    probe->super.set_default_colorspaces = probeDefaultColorspaces;
+    bool result = false;
+    fz_try(ctx)
+    {
+        fz_run_display_list(ctx, list, &probe->super, fz_identity, fz_infinite_rect, nullptr);
+        fz_close_device(ctx, &probe->super);
+        result = probe->rgbGroup && !probe->orderMatters;
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, &probe->super);
+    }
+    fz_catch(ctx)
+    {
+        result = false;
+    }
+    return result;
+}
 
 constexpr unsigned kRecordedFlags = RenderAnnotations | RenderFormFields;
 
@@ -183,6 +236,8 @@ Recording record(const Document& document, int pageIndex, unsigned flags, fz_coo
         if ((flags & RenderFormFields) && !aborted(cookie))
             fz_run_page_widgets(ctx, page, dev, fz_identity, cookie);
         fz_close_device(ctx, dev);
+        if (!aborted(cookie))
+            rec.rgbGroupsAsBgr = rgbGroupsDrawAsBgr(ctx, list);
     }
     fz_always(ctx)
     {
@@ -211,6 +266,7 @@ struct PageDrawing::Slot {
     std::timed_mutex mutex;  // held while the page is recorded into it
     fz_display_list* list = nullptr;
     detail::PageSpace space;
+    bool rgbGroupsAsBgr = false;
     std::weak_ptr<detail::DocCore> core;
     int pageIndex = -1;
     unsigned flags = 0;
@@ -263,6 +319,7 @@ Recording obtain(PageDrawing::Slot& slot, const Document& document, int pageInde
         slot.drop();
         slot.list = rec.list;
         slot.space = rec.space;
+        slot.rgbGroupsAsBgr = rec.rgbGroupsAsBgr;
         slot.core = core;
         slot.pageIndex = pageIndex;
         slot.flags = flags;
@@ -274,6 +331,7 @@ Recording obtain(PageDrawing::Slot& slot, const Document& document, int pageInde
     Recording out;
     out.list = fz_keep_display_list(Context::ctx(), slot.list);
     out.space = slot.space;
+    out.rgbGroupsAsBgr = slot.rgbGroupsAsBgr;
     return out;
 }
 
@@ -384,6 +442,7 @@ struct FilterDevice {
     float fore[3];
     float paper[3];
     int maskDepth;  // inside a soft mask's definition colours keep their meaning
+    bool rgbGroupsAsBgr;
 };
 
 FilterDevice* filterOf(fz_device* dev)
@@ -562,6 +621,8 @@ void fEndMask(fz_context* ctx, fz_device* dev)
 void fBeginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated,
     int knockout, int blendmode, float alpha)
 {
+    if (filterOf(dev)->rgbGroupsAsBgr && cs == fz_device_rgb(ctx))
+        cs = fz_device_bgr(ctx);
     fz_begin_group(ctx, filterOf(dev)->target, area, cs, isolated, knockout, blendmode, alpha);
 }
 
@@ -601,13 +662,15 @@ void fEndLayer(fz_context* ctx, fz_device* dev)
     fz_end_layer(ctx, filterOf(dev)->target);
 }
 
-bool needsFilter(const RenderOptions& options)
+bool needsFilter(const RenderOptions& options, bool rgbGroupsAsBgr)
 {
-    return options.colorMode != ColorMode::Normal || (options.flags & RenderThinLines);
+    return options.colorMode != ColorMode::Normal || (options.flags & RenderThinLines) ||
+        rgbGroupsAsBgr;
 }
 
 // Forwards to `target`, which the caller closes and drops itself.
-fz_device* newFilterDevice(fz_context* ctx, fz_device* target, const RenderOptions& options)
+fz_device* newFilterDevice(
+    fz_context* ctx, fz_device* target, const RenderOptions& options, bool rgbGroupsAsBgr)
 {
     FilterDevice* f = fz_new_derived_device(ctx, FilterDevice);
     f->target = target;
@@ -616,6 +679,7 @@ fz_device* newFilterDevice(fz_context* ctx, fz_device* target, const RenderOptio
     toRgb(options.foreground, f->fore);
     toRgb(options.paper, f->paper);
     f->maskDepth = 0;
+    f->rgbGroupsAsBgr = rgbGroupsAsBgr;
     fz_device* d = &f->super;
     d->fill_path = fFillPath;
     d->stroke_path = fStrokePath;
@@ -671,17 +735,19 @@ private:
     int m_graphics;
 };
 
-// Draws band `index` (0 is the area's first) into the matching rows of `pixels` (the area's
-// top-left pixel, rows `stride` bytes apart).
-void drawBand(fz_display_list* list, fz_matrix ctm, std::uint8_t* pixels, int stride,
+// Draws band `index` (0 is the area's first) of the recording into the matching rows of
+// `pixels` (the area's top-left pixel, rows `stride` bytes apart).
+void drawBand(const Recording& rec, fz_matrix ctm, std::uint8_t* pixels, int stride,
     const IntRect& area, int index, const RenderOptions& options, fz_cookie* cookie,
     bool rgb = false)
 {
+    fz_display_list* list = rec.list;
+    const bool groupsAsBgr = !rgb && rec.rgbGroupsAsBgr;
     const auto [y0, y1] = bandRows(area, firstBand(area) + index);
     fz_context* ctx = Context::ctx();
     std::uint8_t* rows = pixels + std::ptrdiff_t(y0 - area.y0) * stride;
     const SmoothingScope smoothing(ctx, options.flags);
-    const bool filter = needsFilter(options);
+    const bool filter = needsFilter(options, groupsAsBgr);
     fz_pixmap* pix = nullptr;
     fz_device* draw = nullptr;
     fz_device* dev = nullptr;
@@ -695,7 +761,7 @@ void drawBand(fz_display_list* list, fz_matrix ctm, std::uint8_t* pixels, int st
         pix->x = area.x0;
         pix->y = y0;
         draw = fz_new_draw_device(ctx, fz_identity, pix);
-        dev = filter ? newFilterDevice(ctx, draw, options) : draw;
+        dev = filter ? newFilterDevice(ctx, draw, options, groupsAsBgr) : draw;
         const fz_rect scissor = {float(area.x0), float(y0), float(area.x1), float(y1)};
         fz_run_display_list(ctx, list, dev, ctm, scissor, cookie);
         if (filter)
@@ -791,7 +857,7 @@ Bitmap renderPage(const Document& document, int pageIndex, const RenderOptions& 
         const auto [y0, y1] = bandRows(area, firstBand(area) + band);
         fillBackground(
             bitmap.scanLine(y0 - area.y0), bitmap.stride(), bitmap.width(), y1 - y0, options);
-        drawBand(rec.list, ctm, bitmap.data(), bitmap.stride(), area, band, options, nullptr);
+        drawBand(rec, ctm, bitmap.data(), bitmap.stride(), area, band, options, nullptr);
     }
     return bitmap;
 }
@@ -824,7 +890,7 @@ void renderPageRgb(const Document& document, int pageIndex, const RenderOptions&
                     std::memcpy(p, rgb, 3);
             }
         }
-        drawBand(rec.list, ctm, target.pixels, target.stride, area, band, options, nullptr, true);
+        drawBand(rec, ctm, target.pixels, target.stride, area, band, options, nullptr, true);
     }
 }
 
@@ -914,7 +980,7 @@ void RenderJob::Private::run()
         for (int band = 0; band < bandCount; ++band) {
             if (cancelled)
                 throwCancelled();
-            drawBand(rec.list, ctm, pixels, stride, a, band, options, &cookie);
+            drawBand(rec, ctm, pixels, stride, a, band, options, &cookie);
             bandsDone.store(band + 1, std::memory_order_release);
             rowsReady.store(
                 bandRows(a, firstBand(a) + band).second - a.y0, std::memory_order_release);
