@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "pdfcore/document.h"
+#include "pdfcore/object_internal.h"
 #include "pdfcore/render_internal.h"
 
 namespace qx::pdfcore {
@@ -27,10 +28,23 @@ void checkPage(const DocLock& lock, const Document& document, int pageIndex)
 
 PageSpace pageSpace(fz_context* ctx, pdf_document* doc, int pageIndex)
 {
+    pdf_obj* pageObj = nullptr;
+    fz_try(ctx)
+    {
+        pageObj = pdf_lookup_page_obj(ctx, doc, pageIndex);
+    }
+    fz_catch(ctx)
+    {
+        throwCaught(ctx, Status::Damaged);
+    }
+    return pageSpaceOf(ctx, pageObj);
+}
+
+PageSpace pageSpaceOf(fz_context* ctx, pdf_obj* pageObj)
+{
     PageSpace space;
     fz_try(ctx)
     {
-        pdf_obj* pageObj = pdf_lookup_page_obj(ctx, doc, pageIndex);
         fz_rect box;
         pdf_page_obj_transform(ctx, pageObj, &box, &space.userToPage);
         space.bounds = fz_transform_rect(box, space.userToPage);
@@ -808,10 +822,29 @@ void dropResourceImages(fz_context* ctx, pdf_obj* resources, pdf_cycle_list* up,
 
 }  // namespace
 
-Matrix pageToDevice(const Document& document, int pageIndex, float zoom, int rotation)
+namespace {
+
+void checkZoom(float zoom, int rotation)
 {
     if (!(zoom > 0) || !std::isfinite(zoom) || rotation % 90 != 0)
         throw PdfError(Status::InvalidArgument, std::string("bad zoom or rotation"));
+}
+
+Matrix viewMatrix(const detail::PageSpace& space, float zoom, int rotation)
+{
+    fz_matrix m = fz_concat(space.userToPage, fz_scale(zoom, zoom));
+    m = fz_concat(m, fz_rotate(float(((rotation % 360) + 360) % 360)));
+    const fz_rect r =
+        fz_transform_rect(space.bounds, fz_concat(fz_invert_matrix(space.userToPage), m));
+    m = fz_concat(m, fz_translate(-r.x0, -r.y0));
+    return detail::fromFz(m);
+}
+
+}  // namespace
+
+Matrix pageToDevice(const Document& document, int pageIndex, float zoom, int rotation)
+{
+    checkZoom(zoom, rotation);
     fz_context* ctx = Context::ctx();
     detail::PageSpace space;
     {
@@ -819,12 +852,20 @@ Matrix pageToDevice(const Document& document, int pageIndex, float zoom, int rot
         detail::checkPage(lock, document, pageIndex);
         space = detail::pageSpace(ctx, lock.doc(), pageIndex);
     }
-    fz_matrix m = fz_concat(space.userToPage, fz_scale(zoom, zoom));
-    m = fz_concat(m, fz_rotate(float(((rotation % 360) + 360) % 360)));
-    const fz_rect r =
-        fz_transform_rect(space.bounds, fz_concat(fz_invert_matrix(space.userToPage), m));
-    m = fz_concat(m, fz_translate(-r.x0, -r.y0));
-    return detail::fromFz(m);
+    return viewMatrix(space, zoom, rotation);
+}
+
+Matrix pageToDeviceOf(const Object& page, float zoom, int rotation)
+{
+    checkZoom(zoom, rotation);
+    if (!page.isDictionary())
+        throw PdfError(Status::InvalidArgument, std::string("no page dictionary"));
+    detail::PageSpace space;
+    {
+        const detail::ObjectGuard guard(page);
+        space = detail::pageSpaceOf(Context::ctx(), detail::ObjectAccess::raw(page));
+    }
+    return viewMatrix(space, zoom, rotation);
 }
 
 IntRect renderArea(const Document& document, int pageIndex, const RenderOptions& options)

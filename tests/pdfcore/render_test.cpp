@@ -633,3 +633,18 @@ TEST(Render, PageGroupsInEveryColourSpaceMatchTheRgbRender)
         EXPECT_EQ(differ, 0) << "of " << view.width() * view.height() << " most " << most;
     }
 }
+
+TEST(Render, PageToDeviceOfADictionaryMatchesTheIndexedOne)
+{
+    Document doc = makeDocument({{kRedRect, "/Rotate 90 /CropBox [10 5 150 90]"}, {kRedRect, ""}});
+    for (int page : {0, 1})
+        for (int rotation : {0, 90, 180, 270}) {
+            SCOPED_TRACE(std::to_string(page) + " at " + std::to_string(rotation));
+            const Matrix a = pageToDevice(doc, page, 1.5f, rotation);
+            const Matrix b = pageToDeviceOf(pageDictionary(doc, page), 1.5f, rotation);
+            for (float v : {a.a - b.a, a.b - b.b, a.c - b.c, a.d - b.d, a.e - b.e, a.f - b.f})
+                EXPECT_EQ(v, 0.0f);
+        }
+    EXPECT_THROW(pageToDeviceOf(Object::integer(3), 1, 0), PdfError);
+    EXPECT_THROW(pageToDeviceOf(pageDictionary(doc, 0), 0, 0), PdfError);
+}
