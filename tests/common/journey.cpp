@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -910,6 +911,15 @@ void Journey::Settle()
     ProgramFixture::ProcessEvents();
     if (m_program.PageWindow())
         m_program.WaitForRendering();
+}
+
+void Journey::Idle()
+{
+    Settle();
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    ProgramFixture::ProcessEvents();
 }
 
 void Journey::Pause()

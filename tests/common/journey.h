@@ -162,6 +162,9 @@ public:
     bool WaitUntil(const std::function<bool()>& condition, int maxMs = 20000);
     // Runs waiting events and waits for the page window to finish drawing.
     void Settle();
+    // Settle, then an idle moment as between a person's actions: the event loop waits for
+    // events once, so that what the program refreshes when idle (toolbar states) is refreshed.
+    void Idle();
     // A person's look at the view: Settle, then wait until the page window has recorded the
     // view in its back/forward history (half a second after it was drawn).
     void Pause();
