@@ -147,8 +147,9 @@ QImage renderWithOther(
     QImage image;
     if (tool == QLatin1String("pdftoppm")) {
         image = runTool(tool,
-            {QStringLiteral("-r"), r, QStringLiteral("-f"), n, QStringLiteral("-l"), n,
-                QStringLiteral("-png"), QStringLiteral("-singlefile"), pdfPath, out},
+            {QStringLiteral("-cropbox"), QStringLiteral("-r"), r, QStringLiteral("-f"), n,
+                QStringLiteral("-l"), n, QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                pdfPath, out},
             out + QStringLiteral(".png"), error);
     } else if (tool == QLatin1String("mutool")) {
         image = runTool(tool,
@@ -158,10 +159,10 @@ QImage renderWithOther(
     } else if (tool == QLatin1String("gs")) {
         image = runTool(tool,
             {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=png16m"),
-                QStringLiteral("-dTextAlphaBits=4"), QStringLiteral("-dGraphicsAlphaBits=4"),
-                QStringLiteral("-r") + r, QStringLiteral("-dFirstPage=") + n,
-                QStringLiteral("-dLastPage=") + n,
+                QStringLiteral("-dSAFER"), QStringLiteral("-dUseCropBox"),
+                QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-dTextAlphaBits=4"),
+                QStringLiteral("-dGraphicsAlphaBits=4"), QStringLiteral("-r") + r,
+                QStringLiteral("-dFirstPage=") + n, QStringLiteral("-dLastPage=") + n,
                 QStringLiteral("-sOutputFile=") + out + QStringLiteral(".png"), pdfPath},
             out + QStringLiteral(".png"), error);
     } else {

@@ -29,8 +29,8 @@ QImage renderOurs(const QString& pdfPath, int page, int dpi);
 // given) receives the picture of the difference. Sizes differing by a few pixels are scaled.
 double pictureDifference(const QImage& a, const QImage& b, QImage* difference = nullptr);
 
-// Page `page` (0-based) of `pdfPath` drawn by "pdftoppm", "mutool" or "gs" at `dpi`; null when
-// the tool is missing or fails (`error`, when given, says why).
+// Page `page` (0-based) of `pdfPath` drawn in its crop box, as viewers show it, by "pdftoppm",
+// "mutool" or "gs" at `dpi`; null when the tool is missing or fails (`error` says why).
 QImage renderWithOther(
     const QString& tool, const QString& pdfPath, int page, int dpi, QString* error = nullptr);
 

@@ -269,43 +269,25 @@ TEST_F(PageCommandsJourney, CropCutsThePageToTheDraggedRectangle)
     });
     person.Key(Qt::Key_Return);
     person.Settle();
-    // The cropped page is compared as the viewers show it, in its crop box: pdftoppm and
-    // Ghostscript are told so, mutool does it by itself.
     IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
     ASSERT_NE(doc, nullptr);
     person.Key(Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(person.WaitUntil([&] { return !doc->IsModified(); }));
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+    // Every renderer draws the cropped page in its crop box.
     const QImage ours = qx::test::renderOurs(path, 0, 72);
     ASSERT_FALSE(ours.isNull());
     EXPECT_NEAR(ours.width(), 220, 4);
     EXPECT_NEAR(ours.height(), 340, 4);
-    QTemporaryDir work;
-    const QString poppler = work.filePath(QStringLiteral("poppler"));
-    const QString ghost = work.filePath(QStringLiteral("gs.png"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
-                  {QStringLiteral("-cropbox"), QStringLiteral("-r"), QStringLiteral("72"),
-                      QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                      QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                      path, poppler}),
-        0);
-    ASSERT_EQ(
-        QProcess::execute(QStringLiteral("gs"),
-            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                QStringLiteral("-dSAFER"), QStringLiteral("-dUseCropBox"),
-                QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-dTextAlphaBits=4"),
-                QStringLiteral("-r72"), QStringLiteral("-dFirstPage=1"),
-                QStringLiteral("-dLastPage=1"), QStringLiteral("-sOutputFile=") + ghost, path}),
-        0);
-    const QImage theirs[] = {QImage(poppler + QStringLiteral(".png")), QImage(ghost),
-        qx::test::renderWithOther(QStringLiteral("mutool"), path, 0, 72)};
-    for (const QImage& picture : theirs) {
-        ASSERT_FALSE(picture.isNull());
-        EXPECT_NEAR(picture.width(), ours.width(), 2);
-        EXPECT_NEAR(picture.height(), ours.height(), 2);
-        EXPECT_LT(
-            qx::test::pictureDifference(ours, picture.convertToFormat(QImage::Format_RGB32)), 0.15);
+    for (const QString tool :
+        {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
+        const QImage picture = qx::test::renderWithOther(tool, path, 0, 72);
+        ASSERT_FALSE(picture.isNull()) << tool.toStdString();
+        EXPECT_NEAR(picture.width(), ours.width(), 2) << tool.toStdString();
+        EXPECT_NEAR(picture.height(), ours.height(), 2) << tool.toStdString();
     }
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0, 72, 0.15))
+        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
     // The page not cropped, in every renderer.
     for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 1))
         EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
