@@ -125,7 +125,7 @@ void PrintViewWithStoredSettings(CPE_View* view)
         IReader_PrintMgr* mgr =
             provider ? qx::view::CreatePrinterMgr(provider, nullptr, QString()) : nullptr;
         if (mgr) {
-            mgr->SetSilent(1);
+            mgr->SetOwnerObject(view);
             mgr->SetPageRange(0, 0, 0);
             ApplyStoredPrintSettings(mgr, app ? app->GetRegistryManager() : nullptr);
             mgr->Print();

@@ -160,8 +160,11 @@ struct PrintServices {
     // (member list, second list, flag): a manager over portfolio members.
     std::function<IReader_PrintMgr*(const QStringList& first, const QStringList& second, int flag)>
         createPrinterMgrEx;
+    // False while the managers cannot show their Print dialog: Print stays disabled.
+    bool printDialog = true;
 };
 void SetPrintServices(PrintServices services);
+// Whether a printing module with its Print dialog is installed.
 bool HasPrintServices();
 // Null while no printing module is installed.
 IReader_PrintMgr* CreatePrinterMgr(

@@ -60,7 +60,7 @@ void SetPrintServices(PrintServices services)
 
 bool HasPrintServices()
 {
-    return bool(printServices().createPrinterMgr);
+    return bool(printServices().createPrinterMgr) && printServices().printDialog;
 }
 
 IReader_PrintMgr* CreatePrinterMgr(
@@ -157,7 +157,7 @@ void CPE_View::PrintDocument(BOOL silent, int firstPage, int lastPage)
     if (firstPage != 0 && lastPage != 0)
         mgr->SetPageRange(3, firstPage + 1, lastPage + 1);
     if (silent)
-        mgr->SetSilent(1);
+        mgr->SetOwnerObject(this);
     runPrintJobs(mgr);
 }
 
@@ -166,7 +166,7 @@ void CPE_View::runPrintJobs(IReader_PrintMgr* mgr)
     killFocusAnnot();
     mgr->Print();
     QString tempPath;
-    while (mgr && mgr->GetSettingValue()) {
+    while (mgr && mgr->IsSummarizeComments()) {
         mgr->Release();
         removeTempFile(tempPath);
         mgr = CreateNextPrintJob(tempPath);
@@ -208,8 +208,8 @@ void CPE_View::printPortfolio(BOOL silent)
     IReader_PrintMgr* mgr = qx::view::CreatePrinterMgrEx(first, second, 0);
     if (!mgr)
         return;
-    mgr->SetupJob(first, QList<QByteArray>(first.size()));
+    mgr->SetFilePasswords(QList<QByteArray>(first.size()), QList<QByteArray>(second.size()));
     if (silent)
-        mgr->SetSilent(1);
+        mgr->SetOwnerObject(this);
     runPrintJobs(mgr);
 }

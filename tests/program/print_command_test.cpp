@@ -37,7 +37,7 @@ using qx::test::ProgramFixture;
 struct PrintLog {
     QStringList calls;
     int managers = 0;
-    int furtherJobs = 0;                 // answered by the next managers' GetSettingValue, one each
+    int furtherJobs = 0;                 // answered by the next managers' IsSummarizeComments, one each
     IPDE_PEDocument* watched = nullptr;  // Print notes whether it has a focused annotation
 };
 using Log = std::shared_ptr<PrintLog>;
@@ -71,11 +71,16 @@ public:
     {
         note(QStringLiteral("range %1 %2 %3").arg(kind).arg(first).arg(second));
     }
-    void SetSilent(int silent) override { note(QStringLiteral("silent %1").arg(silent)); }
-    void SetupJob(const QStringList& members, const QList<QByteArray>& passwords) override
+    void SetOwnerObject(void* owner) override
     {
-        EXPECT_EQ(passwords.size(), members.size());
-        note(QStringLiteral("job ") + members.join(u','));
+        note(QStringLiteral("silent %1").arg(owner ? 1 : 0));
+    }
+    void SetFilePasswords(const QList<QByteArray>& first, const QList<QByteArray>& second) override
+    {
+        QStringList text;
+        for (const QByteArray& password : first + second)
+            text << QString::fromLatin1(password.isEmpty() ? QByteArray("-") : password);
+        note(QStringLiteral("passwords ") + text.join(u','));
     }
     int Print() override
     {
@@ -83,7 +88,7 @@ public:
         note(focused ? QStringLiteral("print focused") : QStringLiteral("print"));
         return 1;
     }
-    int GetSettingValue() override
+    int IsSummarizeComments() override
     {
         if (m_log->furtherJobs <= 0)
             return 0;
@@ -366,7 +371,7 @@ TEST_F(PrintCommandTest, APortfolioPrintsTheHostsMembersOrSaysOnlyPdfFilesPrint)
     log->calls.clear();
     view->PrintDocument(1, 0, 0);
     EXPECT_EQ(log->calls,
-        QStringList({"members a.pdf,b.pdf of a.pdf,b.pdf,c.txt, 0", "1 job a.pdf,b.pdf",
+        QStringList({"members a.pdf,b.pdf of a.pdf,b.pdf,c.txt, 0", "1 passwords -,-,-,-,-",
             "1 silent 1", "1 print", "1 release"}));
     EXPECT_EQ(program.Prompter().count(), 0);
 
