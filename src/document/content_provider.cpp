@@ -183,9 +183,8 @@ int IReader_ContentProviderEx::IsOutsideRightsFilter() const
     if (bytes.isEmpty())
         return 0;
     // The encryption dictionary's filter: "/Filter /QXWebRights" (blanks optional).
-    const QRegularExpression filter(
-        QStringLiteral("/Filter\\s*/%1(?![A-Za-z0-9_.#-])")
-            .arg(QLatin1String(qx::document::kOutsideRightsFilter)));
+    const QRegularExpression filter(QStringLiteral("/Filter\\s*/%1(?![A-Za-z0-9_.#-])")
+                                        .arg(QLatin1String(qx::document::kOutsideRightsFilter)));
     return filter.match(QString::fromLatin1(bytes)).hasMatch() ? 1 : 0;
 }
 
@@ -246,8 +245,8 @@ int IReader_ContentProviderEx::PromptOnParseError(
     }
 }
 
-int IReader_ContentProviderEx::load(const std::function<OpenResult(const QString&)>& open,
-    const QString& password, bool fromStream)
+int IReader_ContentProviderEx::load(
+    const std::function<OpenResult(const QString&)>& open, const QString& password, bool fromStream)
 {
     using namespace qx::document;
     // A stream load maps its parser to a text of its own while it runs.
@@ -292,8 +291,8 @@ int IReader_ContentProviderEx::load(const std::function<OpenResult(const QString
     m_loaded = true;
     m_usedPassword = tried;
     const std::uint32_t user = m_document.permissionBits();
-    m_permissions = fromStream && m_handler ? m_handler->GetPermissions(m_facade, m_permissions)
-                                            : user;
+    m_permissions =
+        fromStream && m_handler ? m_handler->GetPermissions(m_facade, m_permissions) : user;
     return 1;
 }
 

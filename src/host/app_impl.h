@@ -553,8 +553,8 @@ public:
     IReader_PrintEventHandler* GetPrintEventHandler(int position) const
     {
         return position >= 0 && position < CountPrintEventHandlers()
-                   ? m_printEventHandlers[std::size_t(position)]
-                   : nullptr;
+            ? m_printEventHandlers[std::size_t(position)]
+            : nullptr;
     }
     virtual BOOL ReservedOwn1() { return 0; }
     virtual BOOL ReservedOwn2() { return 1; }

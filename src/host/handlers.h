@@ -984,8 +984,8 @@ public:
         const QRect& pageOnDevice, PrintTextItem& out) = 0;
     // Draws over a page once it has been rendered; `pageToDevice` is the page's display
     // matrix (a, b, c, d, e, f).
-    virtual void OnPageRendered(qx::pdfcore::Document* doc, const float (&pageToDevice)[6],
-        int page, QPainter* device) = 0;
+    virtual void OnPageRendered(
+        qx::pdfcore::Document* doc, const float (&pageToDevice)[6], int page, QPainter* device) = 0;
 };
 
 class CReader_RibbonHandler {

@@ -263,4 +263,6 @@ public:
         (void)second;
         return 0;
     }
+    // The job over the lists has finished: files made for them may go.
+    virtual void OnPrintListsDone(IPDE_PEDocument* doc) { (void)doc; }
 };

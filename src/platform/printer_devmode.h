@@ -83,12 +83,12 @@ inline constexpr std::uint16_t kOwnDevModeExtra = 520;
 inline DevMode* devModeOf(QByteArray& block)
 {
     return block.size() >= int(sizeof(DevMode)) ? reinterpret_cast<DevMode*>(block.data())
-                                                 : nullptr;
+                                                : nullptr;
 }
 inline const DevMode* devModeOf(const QByteArray& block)
 {
     return block.size() >= int(sizeof(DevMode)) ? reinterpret_cast<const DevMode*>(block.data())
-                                                 : nullptr;
+                                                : nullptr;
 }
 
 // A block for a device mode with `driverExtra` private bytes: every field zero but dmSize,

@@ -51,7 +51,7 @@ bool hasOption(const cups_dest_t* dest, const char* name)
 // The default media of a queue with its margins; A4 without margins when the queue names none.
 cups_size_t defaultMedia(cups_dest_t* dest, cups_dinfo_t* info)
 {
-    cups_size_t size{};
+    cups_size_t size {};
     if (!info || !cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size)) {
         std::snprintf(size.media, sizeof(size.media), "iso_a4_210x297mm");
         size.width = 21000;
@@ -86,8 +86,7 @@ void setPaper(DevMode* dm, std::int16_t code, int widthHundredths, int lengthHun
     dm->dmPaperSize = code;
     const PaperKind kind = paperKind(code);
     dm->dmPaperWidth = static_cast<std::int16_t>(kind.code ? kind.width : widthHundredths / 10);
-    dm->dmPaperLength =
-        static_cast<std::int16_t>(kind.code ? kind.length : lengthHundredths / 10);
+    dm->dmPaperLength = static_cast<std::int16_t>(kind.code ? kind.length : lengthHundredths / 10);
     setDevModeText(dm->dmFormName, QString::fromLatin1(kind.form));
 }
 
@@ -99,8 +98,8 @@ QByteArray queueDefaults(cups_dest_t* dest)
     DevMode* dm = devModeOf(block);
     setDevModeText(dm->dmDeviceName, QString::fromUtf8(dest->name));
     dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES |
-                   DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX | DM_YRESOLUTION |
-                   DM_COLLATE | DM_FORMNAME;
+        DM_DEFAULTSOURCE | DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX | DM_YRESOLUTION | DM_COLLATE |
+        DM_FORMNAME;
     dm->dmOrientation = DMORIENT_PORTRAIT;
     dm->dmScale = 100;
     dm->dmCopies = 1;
@@ -143,7 +142,7 @@ QByteArray queueDefaults(cups_dest_t* dest)
 bool isOwnPrinterDriver(const QString& driver)
 {
     return driver == QLatin1String("QuorixPDF Printer Driver") ||
-           driver == QLatin1String("Quorix Reader PDF Printer Driver");
+        driver == QLatin1String("Quorix Reader PDF Printer Driver");
 }
 
 bool enumPrinters(std::vector<PrinterInfo>& out)
@@ -218,15 +217,15 @@ QByteArray printerDevMode(const QString& name, int level)
         dm->dmCopies = static_cast<std::int16_t>(std::max(1, optionOf(dest, "copies").toInt()));
     if (hasOption(dest, "print-color-mode"))
         dm->dmColor = optionOf(dest, "print-color-mode") == QLatin1String("monochrome")
-                          ? DMCOLOR_MONOCHROME
-                          : DMCOLOR_COLOR;
+            ? DMCOLOR_MONOCHROME
+            : DMCOLOR_COLOR;
     if (hasOption(dest, "collate"))
         dm->dmCollate =
             optionOf(dest, "collate") == QLatin1String("true") ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
     if (hasOption(dest, "orientation-requested"))
         dm->dmOrientation = optionOf(dest, "orientation-requested") == QLatin1String("4")
-                                ? DMORIENT_LANDSCAPE
-                                : DMORIENT_PORTRAIT;
+            ? DMORIENT_LANDSCAPE
+            : DMORIENT_PORTRAIT;
     return block;
 }
 
@@ -296,13 +295,13 @@ void PrinterDC::ResetDC(const QByteArray& devMode)
 void PrinterDC::measure()
 {
     const DevMode* dm = devModeOf(m_devMode);
-    m_dpiX = dm && (dm->dmFields & DM_PRINTQUALITY) && dm->dmPrintQuality > 0 ? dm->dmPrintQuality
-                                                                              : 300;
-    m_dpiY = dm && (dm->dmFields & DM_YRESOLUTION) && dm->dmYResolution > 0 ? dm->dmYResolution
-                                                                           : m_dpiX;
+    m_dpiX =
+        dm && (dm->dmFields & DM_PRINTQUALITY) && dm->dmPrintQuality > 0 ? dm->dmPrintQuality : 300;
+    m_dpiY =
+        dm && (dm->dmFields & DM_YRESOLUTION) && dm->dmYResolution > 0 ? dm->dmYResolution : m_dpiX;
     // Paper and margins in hundredths of a millimetre.
     int width = 21000, length = 29700, left = 0, top = 0, right = 0, bottom = 0;
-    const PaperKind kind = dm ? paperKind(dm->dmPaperSize) : PaperKind{};
+    const PaperKind kind = dm ? paperKind(dm->dmPaperSize) : PaperKind {};
     if (kind.code) {
         width = kind.width * 10;
         length = kind.length * 10;
@@ -314,13 +313,12 @@ void PrinterDC::measure()
         Dests dests;
         if (cups_dest_t* dest = dests.find(m_queue)) {
             if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
-                cups_size_t size{};
+                cups_size_t size {};
                 const QByteArray media = kind.code ? QByteArray(kind.media) : QByteArray();
-                const bool found =
-                    media.isEmpty()
-                        ? cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size)
-                        : cupsGetDestMediaByName(
-                              CUPS_HTTP_DEFAULT, dest, info, media.constData(), 0, &size);
+                const bool found = media.isEmpty()
+                    ? cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size)
+                    : cupsGetDestMediaByName(
+                          CUPS_HTTP_DEFAULT, dest, info, media.constData(), 0, &size);
                 if (found) {
                     width = size.width;
                     length = size.length;
@@ -333,8 +331,8 @@ void PrinterDC::measure()
             }
         }
     }
-    const bool landscape = dm && (dm->dmFields & DM_ORIENTATION) &&
-                           dm->dmOrientation == DMORIENT_LANDSCAPE;
+    const bool landscape =
+        dm && (dm->dmFields & DM_ORIENTATION) && dm->dmOrientation == DMORIENT_LANDSCAPE;
     if (landscape) {
         std::swap(width, length);
         // The paper turns counter-clockwise: the left margin comes to the bottom.
@@ -480,7 +478,7 @@ int PrinterDC::EndDoc()
     int numOptions = 0;
     cups_option_t* options = nullptr;
     const bool own = isOwnPrinterDriver(m_driver) ||
-                     isOwnPrinterDriver(optionOf(dest, "printer-make-and-model"));
+        isOwnPrinterDriver(optionOf(dest, "printer-make-and-model"));
     for (const auto& [name, value] : jobOptionsOf(m_devMode, own))
         numOptions = cupsAddOption(name.constData(), value.constData(), numOptions, &options);
     const QByteArray title = m_documentName.toUtf8();

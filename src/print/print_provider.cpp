@@ -142,7 +142,7 @@ IReader_PrintEventHandler* CReader_PrintProviderEx::GetPrintEventHandler(int pos
 {
     const std::vector<IReader_PrintEventHandler*> handlers = qx::print::PrintEventHandlers();
     return position >= 0 && position < int(handlers.size()) ? handlers[std::size_t(position)]
-                                                             : nullptr;
+                                                            : nullptr;
 }
 
 int CReader_PrintProviderEx::GetActiveDocumentXFAType()

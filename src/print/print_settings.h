@@ -153,8 +153,8 @@ struct PrintDialogChoices {
 };
 
 // Loads the section into the record and the dialog's variables.
-void LoadPrintSettings(IReader_RegistryManager* settings, PrintSettings& record,
-    PrintDialogChoices& choices);
+void LoadPrintSettings(
+    IReader_RegistryManager* settings, PrintSettings& record, PrintDialogChoices& choices);
 // Saves the record and the dialog's variables into the section.
 void SavePrintSettings(IReader_RegistryManager* settings, const PrintSettings& record,
     const PrintDialogChoices& choices);

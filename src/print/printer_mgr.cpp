@@ -53,15 +53,16 @@ void CPDE_PrinterMgrImpl::BuildForProvider(
     m_autoConfirm = 0;
 }
 
-void CPDE_PrinterMgrImpl::makeEntries(const QStringList& paths,
-    QHash<int, PrintFileEntry*>& map, std::vector<std::unique_ptr<PrintFileEntry>>& owned)
+void CPDE_PrinterMgrImpl::makeEntries(const QStringList& paths, QHash<int, PrintFileEntry*>& map,
+    std::vector<std::unique_ptr<PrintFileEntry>>& owned)
 {
     const int count = int(paths.size());
     map.reserve(count % 2 == 0 ? count + 1 : count);
     for (int i = 0; i < count; ++i) {
         auto entry = std::make_unique<PrintFileEntry>();
         entry->path = paths.at(i);
-        const int slash = int(std::max(entry->path.lastIndexOf(u'/'), entry->path.lastIndexOf(u'\\')));
+        const int slash =
+            int(std::max(entry->path.lastIndexOf(u'/'), entry->path.lastIndexOf(u'\\')));
         entry->name = slash >= 0 ? entry->path.mid(slash + 1) : entry->path;
         entry->processor.SetFileListJob(1);
         map.insert(i, entry.get());
@@ -115,9 +116,9 @@ void CPDE_PrinterMgrImpl::SetFilePasswords(
             entry.processor.LoadFile(entry.path, entry.password);
         }
     }
-    const PrintFileEntry* lead = !m_firstFiles.empty()    ? m_firstFiles.front().get()
-                                 : !m_secondFiles.empty() ? m_secondFiles.front().get()
-                                                          : nullptr;
+    const PrintFileEntry* lead = !m_firstFiles.empty() ? m_firstFiles.front().get()
+        : !m_secondFiles.empty()                       ? m_secondFiles.front().get()
+                                                       : nullptr;
     if (lead) {
         m_processor.SetPath(lead->path);
         m_processor.LoadFile(lead->path, lead->password);
@@ -350,7 +351,8 @@ void CPDE_PrinterMgrImpl::AddPrinterDevMode(const QString& name, const QByteArra
     m_store.AddSuppliedDevMode(name, devMode);
 }
 
-IReader_PrintMgr* CreatePrinterMgr(IReader_PrintProvider* provider, void* owner, const QString& path)
+IReader_PrintMgr* CreatePrinterMgr(
+    IReader_PrintProvider* provider, void* owner, const QString& path)
 {
     auto* mgr = new (std::nothrow) CPDE_PrinterMgrImpl;
     if (mgr)
@@ -358,7 +360,8 @@ IReader_PrintMgr* CreatePrinterMgr(IReader_PrintProvider* provider, void* owner,
     return mgr;
 }
 
-IReader_PrintMgr* CreatePrinterMgrEx(const QStringList& first, const QStringList& second, void* owner)
+IReader_PrintMgr* CreatePrinterMgrEx(
+    const QStringList& first, const QStringList& second, void* owner)
 {
     auto* mgr = new (std::nothrow) CPDE_PrinterMgrImpl;
     if (mgr)

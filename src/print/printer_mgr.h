@@ -123,7 +123,9 @@ private:
 };
 
 // The factories; the caller frees the manager with Release.
-IReader_PrintMgr* CreatePrinterMgr(IReader_PrintProvider* provider, void* owner, const QString& path);
-IReader_PrintMgr* CreatePrinterMgrEx(const QStringList& first, const QStringList& second, void* owner);
+IReader_PrintMgr* CreatePrinterMgr(
+    IReader_PrintProvider* provider, void* owner, const QString& path);
+IReader_PrintMgr* CreatePrinterMgrEx(
+    const QStringList& first, const QStringList& second, void* owner);
 IReader_PrintMgr* CreatePrinterMgrForDocument(
     const QString& path, qx::pdfcore::Document* doc, void* owner);

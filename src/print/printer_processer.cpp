@@ -3,8 +3,8 @@
 #include "host/pe_document.h"
 #include "pdfcore/context.h"
 #include "pdfcore/page.h"
-#include "print/print_host.h"
 #include "platform/prompts.h"
+#include "print/print_host.h"
 
 using qx::pdfcore::Document;
 using qx::pdfcore::Status;
@@ -75,6 +75,8 @@ int CPDE_PrinterProcesser::finishAttach()
     }
     if (m_pageCount < 1) {
         showLoadMessage(kUnsupportedSecurity);
+        m_document = nullptr;
+        m_pageCount = 0;
         return 0;
     }
     m_pageHeights.assign(std::size_t(m_pageCount), 0.f);
@@ -84,8 +86,7 @@ int CPDE_PrinterProcesser::finishAttach()
     std::vector<qx::pdfcore::Object> pages;
     try {
         pages = qx::pdfcore::pageDictionaries(*m_document);
-    } catch (const qx::pdfcore::PdfError&) {
-    }
+    } catch (const qx::pdfcore::PdfError&) {}
     double unit = 1.0;
     for (int i = 0; i < m_pageCount; ++i) {
         const qx::pdfcore::Object page =

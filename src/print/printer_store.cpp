@@ -97,7 +97,8 @@ const qx::platform::PrinterInfo* CPDE_PrinterStore::PrinterInfo(const QString& n
     return entry ? entry->info : nullptr;
 }
 
-BOOL CPDE_PrinterStore::GetDevModeFor(const QString& driver, const QString& printer, QByteArray& out)
+BOOL CPDE_PrinterStore::GetDevModeFor(
+    const QString& driver, const QString& printer, QByteArray& out)
 {
     // The own virtual printers' current document settings come from their user-interface
     // driver, which this system does not have yet: they take the defaults below.

@@ -8,6 +8,7 @@
 #include "platform/prompts.h"
 #include "print/print_host.h"
 #include "print/print_settings.h"
+#include "print/printer_mgr.h"
 #include "print/printer_processer.h"
 #include "print/printer_store.h"
 
@@ -23,10 +24,10 @@ namespace {
 
 // The pages of the job in print order: the record's entries (all pages without any), the odd
 // or even ones of the subset, reversed when asked.
-std::vector<int> jobPages(const qx::print::PrintSettings& s, int pageCount)
+std::vector<int> jobPages(const qx::print::PrintSettings& s, int pageCount, bool useEntries)
 {
     std::vector<int> pages;
-    if (s.PageEntries.empty()) {
+    if (s.PageEntries.empty() || !useEntries) {
         for (int i = 0; i < pageCount; ++i)
             pages.push_back(i);
     } else {
@@ -98,9 +99,11 @@ int CPDE_QuietPrinter::Run()
             m_store->CollateOf(m_printer, s.Collate);
         if (DevMode* dm = devModeOf(entry->devMode)) {
             dm->dmCopies = static_cast<std::int16_t>(std::max(1, s.Copies));
-            dm->dmCollate = s.Collate ? qx::platform::DMCOLLATE_TRUE : qx::platform::DMCOLLATE_FALSE;
+            dm->dmCollate =
+                s.Collate ? qx::platform::DMCOLLATE_TRUE : qx::platform::DMCOLLATE_FALSE;
             dm->dmColor = s.Gray ? qx::platform::DMCOLOR_MONOCHROME : qx::platform::DMCOLOR_COLOR;
-            dm->dmFields |= qx::platform::DM_COPIES | qx::platform::DM_COLLATE | qx::platform::DM_COLOR;
+            dm->dmFields |=
+                qx::platform::DM_COPIES | qx::platform::DM_COLLATE | qx::platform::DM_COLOR;
             s.AppliedMonochrome = s.Gray;
         }
     }
@@ -114,21 +117,50 @@ int CPDE_QuietPrinter::Run()
     s.PrinterOffsetX = dc->GetDeviceCaps(qx::platform::PHYSICALOFFSETX);
     s.PrinterOffsetY = dc->GetDeviceCaps(qx::platform::PHYSICALOFFSETY);
 
-    qx::pdfcore::Document& doc = *m_processor->GetDocument();
-    const std::vector<int> pages = jobPages(s, m_processor->GetPageCount());
+    if (!s.FileListJob)
+        return printDocument(*m_processor) ? 1 : 0;
+    // A file-list job: each file of the selected list (else of the whole list) is one job.
+    const QHash<int, qx::print::PrintFileEntry*>& files =
+        s.SelectedFiles.isEmpty() ? s.AllFiles : s.SelectedFiles;
+    int printed = 0;
+    for (int position = 0; position < int(files.size()); ++position) {
+        qx::print::PrintFileEntry* entry = files.value(position);
+        if (!entry)
+            continue;
+        CPDE_PrinterProcesser& processor = entry->processor;
+        if (!processor.GetDocument()) {
+            processor.SetPath(entry->path);
+            processor.LoadFile(entry->path, entry->password);
+        }
+        if (!processor.GetDocument() || !processor.CanPrint())
+            continue;
+        processor.ResetPageCache();
+        if (printDocument(processor))
+            ++printed;
+    }
+    return printed > 0 ? 1 : 0;
+}
+
+bool CPDE_QuietPrinter::printDocument(CPDE_PrinterProcesser& processor)
+{
+    qx::print::PrintSettings& s = *m_settings;
+    qx::platform::PrinterDC* dc = m_store->DC();
+    qx::pdfcore::Document& doc = *processor.GetDocument();
+    // A file of a list prints all its pages.
+    const std::vector<int> pages = jobPages(s, processor.GetPageCount(), &processor == m_processor);
     if (pages.empty())
-        return 0;
-    const QString title = QFileInfo(m_processor->GetPath()).fileName();
+        return false;
+    const QString title = QFileInfo(processor.GetPath()).fileName();
     if (dc->StartDoc(title.isEmpty() ? QStringLiteral("Document") : title) <= 0)
-        return 0;
+        return false;
     const int areaWidth = dc->GetDeviceCaps(qx::platform::HORZRES);
     const int areaHeight = dc->GetDeviceCaps(qx::platform::VERTRES);
     const double dpi = s.PrinterDpiX > 0 ? s.PrinterDpiX : 300;
     for (int page : pages) {
-        if (!m_processor->GetPage(page))
+        if (!processor.GetPage(page))
             continue;
-        const double pageWidth = m_processor->GetPageWidth(page);
-        const double pageHeight = m_processor->GetPageHeight(page);
+        const double pageWidth = processor.GetPageWidth(page);
+        const double pageHeight = processor.GetPageHeight(page);
         if (pageWidth <= 0 || pageHeight <= 0)
             continue;
         // Turn the page when its orientation differs from the printable area's.
@@ -188,10 +220,10 @@ int CPDE_QuietPrinter::Run()
     m_jobId = dc->EndDoc();
     if (m_jobId <= 0) {
         qx::print::ShowPrintMessage(dc->lastError().isEmpty()
-                                        ? QStringLiteral("The document could not be printed.")
-                                        : dc->lastError(),
+                ? QStringLiteral("The document could not be printed.")
+                : dc->lastError(),
             qx::platform::MB_ICONERROR);
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }

@@ -25,6 +25,9 @@ public:
     const QString& LastPrinter() const { return m_printer; }
 
 private:
+    // One job of the processor's document on the device context made last.
+    bool printDocument(CPDE_PrinterProcesser& processor);
+
     qx::print::PrintSettings* m_settings = nullptr;
     CPDE_PrinterProcesser* m_processor = nullptr;
     CPDE_PrinterStore* m_store = nullptr;

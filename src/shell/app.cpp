@@ -36,6 +36,7 @@
 #include "platform/mnemonic_text.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
+#include "print/portfolio_lists.h"
 #include "print/print_host.h"
 #include "print/print_provider.h"
 #include "print/printer_mgr.h"
@@ -58,8 +59,8 @@
 #include "ui/ui_info.h"
 #include "ui/ui_manager_impl.h"
 #include "ui/visual_manager.h"
-#include "view/form_submit.h"
 #include "view/doc_view_impl.h"
+#include "view/form_submit.h"
 #include "view/hand_tool.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
@@ -444,6 +445,9 @@ void CPE_App::InstallPrintServices()
             handlers.push_back(host->GetPrintEventHandler(i));
         return handlers;
     });
+    // Portfolio members print from a private folder of the embedded files.
+    static CPDE_PortfolioPrintLists portfolioLists;
+    m_host->SetPrintSettingsHandler(&portfolioLists);
     qx::view::PrintServices services;
     services.createProvider = [](CPE_View* view) -> IReader_PrintProvider* {
         return new CReader_PrintProviderEx(view);
@@ -452,8 +456,9 @@ void CPE_App::InstallPrintServices()
                                     const QString& name) {
         return ::CreatePrinterMgr(provider, owner, name);
     };
-    services.createPrinterMgrEx = [](const QStringList& first, const QStringList& second,
-                                      int) { return ::CreatePrinterMgrEx(first, second, nullptr); };
+    services.createPrinterMgrEx = [](const QStringList& first, const QStringList& second, int) {
+        return ::CreatePrinterMgrEx(first, second, nullptr);
+    };
     // The Print dialog is not there yet: Print stays grey, the quiet jobs print.
     services.printDialog = false;
     qx::view::SetPrintServices(std::move(services));
@@ -469,6 +474,8 @@ void CPE_App::InstallPrintServices()
 
 void CPE_App::RemovePrintServices()
 {
+    if (m_host && dynamic_cast<CPDE_PortfolioPrintLists*>(m_host->GetPrintSettingsHandler()))
+        m_host->SetPrintSettingsHandler(nullptr);
     CPE_DocumentImpl::SetPrintMgrFactory({});
     qx::view::SetPrintServices({});
     qx::print::SetPrintEventHandlerSource({});
@@ -796,11 +803,10 @@ void CPE_App::PrintFromCommandLine(const CPE_CommandLine& line)
     mgr->SetPageRange(0, 0, 0);
     qx::shell::ApplyStoredPrintSettings(mgr, registry());
     if (IReader_RegistryManager* r = registry())
-        mgr->SetAutoRotate(std::atoi(
-            r->GetProfileString(QStringLiteral("printer"), QStringLiteral("AutoRotate"),
-                 QStringLiteral("1"))
-                .toLocal8Bit()
-                .constData()));
+        mgr->SetAutoRotate(std::atoi(r->GetProfileString(QStringLiteral("printer"),
+                                          QStringLiteral("AutoRotate"), QStringLiteral("1"))
+                                         .toLocal8Bit()
+                                         .constData()));
     mgr->Print();
     mgr->Release();
 }

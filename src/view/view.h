@@ -12,6 +12,7 @@
 #include "view/view_document.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -304,6 +305,11 @@ private:
     void killFocusAnnot();
     void runPrintJobs(IReader_PrintMgr* mgr);
     void printPortfolio(BOOL silent);
+    // Opens a portfolio member to print it: false (with the message of a load error) when it
+    // does not open, may not be printed or needs XFA rendering. A member name's password is
+    // asked once and kept in `passwords`; `*password` is the one it opened with.
+    bool OpenPortfolioMemberForPrint(
+        const QString& path, QHash<QString, QString>& passwords, QString* password);
 
     BOOL m_toolbarHidden = 0;
     BOOL m_menuBarHidden = 0;

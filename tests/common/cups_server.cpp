@@ -27,7 +27,7 @@ void writeText(const QString& path, const QByteArray& text, bool executable = fa
         file.write(text);
     file.close();
     QFileDevice::Permissions read = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (executable)
         read |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     QFile::setPermissions(path, read);
@@ -35,7 +35,7 @@ void writeText(const QString& path, const QByteArray& text, bool executable = fa
 
 QByteArray ppdText(const QString& makeAndModel, int dpi)
 {
-    QByteArray text = R"(*PPD-Adobe: "4.3"
+    QByteArray text = R"PPD(*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
 *LanguageVersion: English
@@ -85,7 +85,7 @@ QByteArray ppdText(const QString& makeAndModel, int dpi)
 *Duplex DuplexNoTumble/Long Edge: ""
 *Duplex DuplexTumble/Short Edge: ""
 *CloseUI: *Duplex
-)";
+)PPD";
     text.replace("@MODEL@", makeAndModel.toLatin1());
     text.replace("@DPI@", QByteArray::number(dpi));
     return text;
@@ -146,13 +146,13 @@ bool CupsServer::start()
     }
     const QString root = m_dir.path();
     // The filters run as the server's user: the folders must be open to it.
-    QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                    QFileDevice::ExeOther);
+    QFile::setPermissions(root,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+            QFileDevice::ExeOther);
     QDir dir(root);
-    for (const char* sub : {"bin/filter", "bin/backend", "spool", "cache", "state", "tmp", "log",
-             "ppd", "out"})
+    for (const char* sub :
+        {"bin/filter", "bin/backend", "spool", "cache", "state", "tmp", "log", "ppd", "out"})
         dir.mkpath(QString::fromLatin1(sub));
     ::chmod(QFile::encodeName(path(QStringLiteral("out"))).constData(), 01777);
     ::chmod(QFile::encodeName(path(QStringLiteral("tmp"))).constData(), 01777);
@@ -162,38 +162,61 @@ bool CupsServer::start()
     writeText(path(QStringLiteral("bin/filter/qxcopy")),
         "#!/bin/sh\n"
         "# job user title copies options [file]: keeps the job in the output folder.\n"
-        "out='" + out + "'\n"
-        "printf '%s\\n%s\\n' \"$4\" \"$5\" > \"$out/job-$1.args\"\n"
-        "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > \"$out/job-$1.part\"\n"
-        "mv \"$out/job-$1.part\" \"$out/job-$1.pdf\"\n",
+        "out='" +
+            out +
+            "'\n"
+            "printf '%s\\n%s\\n' \"$4\" \"$5\" > \"$out/job-$1.args\"\n"
+            "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > \"$out/job-$1.part\"\n"
+            "mv \"$out/job-$1.part\" \"$out/job-$1.pdf\"\n",
         true);
     const QByteArray r = QFile::encodeName(root);
     writeText(path(QStringLiteral("cupsd.conf")),
         "LogLevel warn\n"
-        "Listen " + r + "/cups.sock\n"
-        "Browsing No\n"
-        "WebInterface No\n"
-        "DefaultAuthType None\n"
-        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-        "<Policy default>\n"
-        "  JobPrivateAccess all\n  JobPrivateValues none\n"
-        "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
-        "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
-        "</Policy>\n");
+        "Listen " +
+            r +
+            "/cups.sock\n"
+            "Browsing No\n"
+            "WebInterface No\n"
+            "DefaultAuthType None\n"
+            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+            "<Policy default>\n"
+            "  JobPrivateAccess all\n  JobPrivateValues none\n"
+            "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
+            "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+            "</Policy>\n");
     writeText(path(QStringLiteral("cups-files.conf")),
-        "ServerRoot " + r + "\n"
-        "ServerBin " + r + "/bin\n"
-        "DataDir /usr/share/cups\n"
-        "RequestRoot " + r + "/spool\n"
-        "CacheDir " + r + "/cache\n"
-        "StateDir " + r + "/state\n"
-        "TempDir " + r + "/tmp\n"
-        "AccessLog " + r + "/log/access_log\n"
-        "ErrorLog " + r + "/log/error_log\n"
-        "PageLog " + r + "/log/page_log\n"
-        "Printcap " + r + "/printcap\n"
-        "FileDevice Yes\n"
-        "SystemGroup root\n");
+        "ServerRoot " + r +
+            "\n"
+            "ServerBin " +
+            r +
+            "/bin\n"
+            "DataDir /usr/share/cups\n"
+            "RequestRoot " +
+            r +
+            "/spool\n"
+            "CacheDir " +
+            r +
+            "/cache\n"
+            "StateDir " +
+            r +
+            "/state\n"
+            "TempDir " +
+            r +
+            "/tmp\n"
+            "AccessLog " +
+            r +
+            "/log/access_log\n"
+            "ErrorLog " +
+            r +
+            "/log/error_log\n"
+            "PageLog " +
+            r +
+            "/log/page_log\n"
+            "Printcap " +
+            r +
+            "/printcap\n"
+            "FileDevice Yes\n"
+            "SystemGroup root\n");
     const QByteArray program = QFile::encodeName(cupsd);
     const QByteArray conf = QFile::encodeName(path(QStringLiteral("cupsd.conf")));
     const QByteArray files = QFile::encodeName(path(QStringLiteral("cups-files.conf")));
@@ -319,8 +342,8 @@ PrintedJob CupsServer::waitForJob(int jobId, int timeoutMs)
 QList<int> CupsServer::printedJobs() const
 {
     QList<int> ids;
-    const QStringList files = QDir(path(QStringLiteral("out")))
-                                  .entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
+    const QStringList files =
+        QDir(path(QStringLiteral("out"))).entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
     for (const QString& file : files)
         ids << file.mid(4, file.size() - 8).toInt();
     std::sort(ids.begin(), ids.end());

@@ -42,7 +42,7 @@ struct PdfSpec {
     float height = 792;
     double userUnit = 0;  // 0: none
     int rotate = 0;
-    QString userPassword;                // encrypted with it when not empty
+    QString userPassword;  // encrypted with it when not empty
     std::uint32_t permissions = 0xFFFFFFFFu;
 };
 
@@ -78,8 +78,8 @@ protected:
     }
     QString read(const char* name)
     {
-        return m_reg->GetProfileString(QStringLiteral("printer"), QString::fromLatin1(name),
-            QStringLiteral("<none>"));
+        return m_reg->GetProfileString(
+            QStringLiteral("printer"), QString::fromLatin1(name), QStringLiteral("<none>"));
     }
     QStringList messages() const
     {

@@ -126,9 +126,8 @@ TEST_F(PrintSettingsRecord, SavingWritesTheResolutionOrZeroAndOnlyThePanelsShown
     EXPECT_EQ(read("ZoomMode"), QStringLiteral("1"));
     EXPECT_EQ(read("LayoutScale"), QStringLiteral("1.000000"));
     // Panels never shown, neither custom scale nor poster: none of their values.
-    for (const char* name :
-        {"PageZoom", "CustomScale", "Margins", "PrintBorder", "PaperSizeByPage", "BookletMargins",
-            "Arrange"})
+    for (const char* name : {"PageZoom", "CustomScale", "Margins", "PrintBorder", "PaperSizeByPage",
+             "BookletMargins", "Arrange"})
         EXPECT_EQ(read(name), QStringLiteral("<none>")) << name;
 
     choices.PrintAsImageFlag = 0;

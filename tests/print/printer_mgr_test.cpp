@@ -21,8 +21,8 @@ protected:
     {
         qx::test::PdfSpec spec;
         spec.pages = pages;
-        auto opened = qx::pdfcore::Document::open(
-            makePdf(QStringLiteral("m%1.pdf").arg(pages), spec));
+        auto opened =
+            qx::pdfcore::Document::open(makePdf(QStringLiteral("m%1.pdf").arg(pages), spec));
         m_docs.push_back(std::make_unique<qx::pdfcore::Document>(opened.document));
         auto* mgr = static_cast<CPDE_PrinterMgrImpl*>(
             CreatePrinterMgrForDocument(QStringLiteral("m.pdf"), m_docs.back().get(), nullptr));

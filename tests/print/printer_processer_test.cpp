@@ -118,8 +118,7 @@ public:
     BOOL AcceptDocument(qx::pdfcore::Document*) override { return ++asked, accept; }
     int CountImageItems(qx::pdfcore::Document*) override { return 0; }
     int CountTextItems(qx::pdfcore::Document*) override { return 0; }
-    BOOL GetImageItem(
-        qx::pdfcore::Document*, int, int, const QRect&, PrintImageItem&) override
+    BOOL GetImageItem(qx::pdfcore::Document*, int, int, const QRect&, PrintImageItem&) override
     {
         return 0;
     }
@@ -257,11 +256,10 @@ TEST_F(PrintProcessor, TheContentProvidersPromptAndPermissionWords)
 
 TEST_F(PrintProcessor, AnOutsideRightsFilterOffersItsAddOnInsteadOfAMessage)
 {
-    const QByteArray body =
-        "%PDF-1.6\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
-        "2 0 obj<</Type/Pages/Kids[]/Count 0>>endobj\n"
-        "3 0 obj<</Filter /@FILTER@ /V 4 /R 4 /Length 128>>endobj\n"
-        "trailer<</Root 1 0 R/Encrypt 3 0 R/ID[<0102><0102>]>>\n%%EOF\n";
+    const QByteArray body = "%PDF-1.6\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                            "2 0 obj<</Type/Pages/Kids[]/Count 0>>endobj\n"
+                            "3 0 obj<</Filter /@FILTER@ /V 4 /R 4 /Length 128>>endobj\n"
+                            "trailer<</Root 1 0 R/Encrypt 3 0 R/ID[<0102><0102>]>>\n%%EOF\n";
     for (const char* filter : {"QXWebRights", "SomeOtherRights"}) {
         SCOPED_TRACE(filter);
         m_prompter.clear();
@@ -270,8 +268,8 @@ TEST_F(PrintProcessor, AnOutsideRightsFilterOffersItsAddOnInsteadOfAMessage)
         IReader_ContentProviderEx provider;
         EXPECT_EQ(provider.LoadFromMemory(bytes, QString(), 0), 0);
         const bool outside = QByteArray(filter) == "QXWebRights";
-        EXPECT_EQ(messages(),
-            outside ? QStringList() : QStringList {qx::document::ProgramText(5392)});
+        EXPECT_EQ(
+            messages(), outside ? QStringList() : QStringList {qx::document::ProgramText(5392)});
     }
 }
 

@@ -134,15 +134,17 @@ TEST_F(PrinterStoreOnCups, APaperChoiceStaysInTheDevModeCopy)
 
     // Unknown and empty names: no device context, and a message only with a provider linked.
     IReader_PrintProvider provider;
-    for (IReader_PrintProvider* linked : {static_cast<IReader_PrintProvider*>(nullptr), &provider}) {
+    for (IReader_PrintProvider* linked :
+        {static_cast<IReader_PrintProvider*>(nullptr), &provider}) {
         m_prompter.clear();
         store.SetProvider(linked);
         EXPECT_EQ(store.CreatePrinterDC(QStringLiteral("Nowhere"), -1, 7), nullptr);
         EXPECT_EQ(store.CreatePrinterDC(QString(), -1, 7), nullptr);
         EXPECT_EQ(store.DC(), nullptr);
-        EXPECT_EQ(messages(), linked ? QStringList({"Could not get the information of printer.",
-                                           "The printer name is invalid.Please re-install it."})
-                                     : QStringList());
+        EXPECT_EQ(messages(),
+            linked ? QStringList({"Could not get the information of printer.",
+                         "The printer name is invalid.Please re-install it."})
+                   : QStringList());
     }
 }
 
@@ -211,8 +213,8 @@ TEST_F(PrinterStoreOnCups, PrintingToFileWritesThePdfInsteadOfAJob)
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(pageCountOf(file.readAll()), 1);
-    EXPECT_EQ(qx::platform::PrinterDC::create({}, QStringLiteral("Nowhere"), QString(), {}),
-        nullptr);
+    EXPECT_EQ(
+        qx::platform::PrinterDC::create({}, QStringLiteral("Nowhere"), QString(), {}), nullptr);
 }
 
 TEST_F(PrinterStoreOnCups, AQuietJobPrintsTheDocumentOrSaysWhyNot)
