@@ -82,8 +82,9 @@ TEST_F(CommandLinePrint, TheFilePrintsOnTheNamedQueueOrTheProgramSaysWhyNot)
         qx::document::ProgramText(5390), QStringLiteral("Format Error: Not a PDF or corrupted."));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.queue && server().queues().isEmpty())
+        if (c.queue && server().queues().isEmpty()) {
             ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest")));
+        }
         const QList<int> before = server().printedJobs();
         ASSERT_TRUE(program.Start({QStringLiteral("/t"), c.file, QStringLiteral("QXTest")}));
         EXPECT_EQ(messages(), c.messages);
