@@ -253,6 +253,20 @@ TEST_F(PrinterStoreOnCups, AQuietJobPrintsTheDocumentOrSaysWhyNot)
     ASSERT_TRUE(printed.found);
     EXPECT_EQ(pageCountOf(printed.document), 3);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+
+    // A second Print of one quiet manager reuses its quiet printer; typed pages print alone.
+    auto opened = qx::pdfcore::Document::open(path);
+    auto* mgr = static_cast<CPDE_PrinterMgrImpl*>(
+        CreatePrinterMgrForDocument(path, &opened.document, &owner));
+    mgr->SetPageRange(3, 2, 3);
+    ASSERT_EQ(mgr->Print(), 1);
+    CPDE_QuietPrinter* quiet = mgr->QuietPrinter();
+    const int firstJob = quiet->LastJobId();
+    ASSERT_EQ(mgr->Print(), 1);
+    EXPECT_EQ(mgr->QuietPrinter(), quiet);
+    EXPECT_NE(quiet->LastJobId(), firstJob);
+    EXPECT_EQ(pageCountOf(server().waitForJob(quiet->LastJobId()).document), 2);
+    mgr->Release();
 }
 
 }  // namespace
