@@ -1,5 +1,6 @@
 #include "print/print_settings.h"
 
+#include "host/print_mgr.h"
 #include "host/registry_manager.h"
 
 #include <algorithm>
@@ -35,13 +36,13 @@ QString fixed6(double value)
 
 int LeadingInt(const QString& text)
 {
-    const QByteArray bytes = text.toLatin1();
+    const QByteArray bytes = text.toLocal8Bit();
     return std::atoi(bytes.constData());
 }
 
 double LeadingReal(const QString& text)
 {
-    const QByteArray bytes = text.toLatin1();
+    const QByteArray bytes = text.toLocal8Bit();
     return std::atof(bytes.constData());
 }
 
@@ -161,6 +162,39 @@ void PrintSettings::AddBlankEntry(int position)
 void PrintSettings::ClearPageEntries()
 {
     PageEntries.clear();
+}
+
+void ApplyStoredPrintSettings(
+    IReader_PrintMgr* mgr, IReader_RegistryManager* settings, bool autoRotate)
+{
+    if (!mgr)
+        return;
+    // The C library's readings: leading digits (0 for text), and a decimal number.
+    auto text = [settings](const char* name, const char* def = "") {
+        return readValue(settings, name, QString::fromLatin1(def));
+    };
+    auto real = [](const QString& value) { return float(LeadingReal(value)); };
+    mgr->SetScaling(LeadingInt(text("ZoomMode")), real(text("LayoutScale", "1.0")));
+    mgr->SetAutoCenter(LeadingInt(text("AutoCenter", "1")));
+    if (autoRotate)
+        mgr->SetAutoRotate(LeadingInt(text("AutoRotate", "1")));
+    mgr->SetGrayscale(LeadingInt(text("Gray", "0")));
+    mgr->SetCollate(LeadingInt(text("Collate", "1")));
+    mgr->SetPageOrder(LeadingInt(text("PageOrder", "0")));
+    mgr->SetPrintWhat(LeadingInt(text("PrintWhat", "1")));
+    const QString mode = text("PagesPerSheetMode");
+    const QString across = text("HorzFacingCount");
+    const QString down = text("VertFacingCount");
+    if (!across.isEmpty() && !down.isEmpty())
+        mgr->SetPagesPerSheet(
+            mode.isEmpty() ? -1 : LeadingInt(mode), LeadingInt(across), LeadingInt(down));
+    mgr->SetPaperSizeByPage(LeadingInt(text("PaperSizeByPage", "0")));
+    if (const QString reverse = text("ReversePages"); !reverse.isEmpty())
+        mgr->SetReversePages(LeadingInt(reverse));
+    if (const QString margins = text("Margins"); !margins.isEmpty())
+        mgr->SetMargins(real(margins));
+    if (const QString image = text("PrintAsImage"); !image.isEmpty())
+        mgr->SetPrintAsImage(LeadingInt(image));
 }
 
 void LoadPrintSettings(

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class IReader_PrintMgr;
 class IReader_RegistryManager;
 class QFont;
 
@@ -158,6 +159,11 @@ void LoadPrintSettings(
 // Saves the record and the dialog's variables into the section.
 void SavePrintSettings(IReader_RegistryManager* settings, const PrintSettings& record,
     const PrintDialogChoices& choices);
+
+// Applies the stored choices of the section to a job without the dialog, in their fixed order
+// (absent optional values are left); `autoRotate` adds "AutoRotate" (command-line printing).
+void ApplyStoredPrintSettings(
+    IReader_PrintMgr* mgr, IReader_RegistryManager* settings, bool autoRotate = false);
 
 // A leading decimal integer of a text (0 when there is none), and a leading decimal number.
 int LeadingInt(const QString& text);

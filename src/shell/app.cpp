@@ -39,9 +39,9 @@
 #include "print/portfolio_lists.h"
 #include "print/print_host.h"
 #include "print/print_provider.h"
+#include "print/print_settings.h"
 #include "print/printer_mgr.h"
 #include "security/protect/protect_module.h"
-#include "shell/batch_print.h"
 #include "shell/child_frame.h"
 #include "shell/doc_properties.h"
 #include "shell/doc_template.h"
@@ -801,12 +801,7 @@ void CPE_App::PrintFromCommandLine(const CPE_CommandLine& line)
     if (!printer.isEmpty())
         mgr->SetPrinterName(printer);
     mgr->SetPageRange(0, 0, 0);
-    qx::shell::ApplyStoredPrintSettings(mgr, registry());
-    if (IReader_RegistryManager* r = registry())
-        mgr->SetAutoRotate(std::atoi(r->GetProfileString(QStringLiteral("printer"),
-                                          QStringLiteral("AutoRotate"), QStringLiteral("1"))
-                                         .toLocal8Bit()
-                                         .constData()));
+    qx::print::ApplyStoredPrintSettings(mgr, registry(), true);
     mgr->Print();
     mgr->Release();
 }
