@@ -128,6 +128,30 @@ TEST_F(PrintJobManager, SettersReachTheRecord)
     EXPECT_TRUE(plain.GetPrinterName().isEmpty());
 }
 
+TEST_F(PrintJobManager, TheStoredChoicesOfAJobWithoutTheDialog)
+{
+    write("ZoomMode", QStringLiteral("2"));
+    write("LayoutScale", QStringLiteral("0.5"));
+    write("AutoRotate", QStringLiteral("0"));
+    write("Gray", QStringLiteral("1"));
+    write("HorzFacingCount", QStringLiteral("3"));
+    for (bool commandLine : {false, true}) {
+        SCOPED_TRACE(commandLine);
+        auto mgr = manager(1);
+        qx::print::ApplyStoredPrintSettings(mgr.get(), m_reg.get(), commandLine);
+        int mode = 0;
+        float scale = 0;
+        mgr->GetScaling(mode, scale);
+        EXPECT_EQ(mode, 2);
+        EXPECT_FLOAT_EQ(scale, 0.5f);
+        EXPECT_EQ(mgr->IsAutoRotate(), commandLine ? 0 : 1) << "only the command line reads it";
+        EXPECT_EQ(mgr->IsGrayscale(), 1);
+        EXPECT_EQ(mgr->IsCollate(), 1) << "\"Collate\" defaults to 1";
+        EXPECT_EQ(mgr->Settings().HorzFacingCount, 2) << "pages per sheet need both counts";
+        EXPECT_EQ(mgr->IsAutoCenter(), 1);
+    }
+}
+
 TEST_F(PrintJobManager, AFileListLoadsItsLeadingFileWithItsPasswordOnceGiven)
 {
     qx::test::PdfSpec locked;
