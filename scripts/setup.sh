@@ -20,6 +20,8 @@ PACKAGES=(
   adwaita-icon-theme
   # tests
   libgtest-dev libgmock-dev qpdf poppler-utils openssl
+  # a private print server and its queue tools for the printing tests
+  cups-daemon cups-client
   # other renderers the interoperability checks compare with
   mupdf-tools ghostscript
   # looking at the program

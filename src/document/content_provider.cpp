@@ -7,6 +7,9 @@
 #include "host/ui_manager.h"
 #include "platform/prompts.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 #include <mutex>
 
 using qx::pdfcore::Document;
@@ -65,6 +68,47 @@ int ShowMessageText(const QString& text, unsigned style)
     return qx::platform::messageBox(text, QString(), style);
 }
 
+namespace {
+
+QHash<IPDE_PEDocument*, DocumentPasswordCallback>& passwordCallbacks()
+{
+    static QHash<IPDE_PEDocument*, DocumentPasswordCallback> callbacks;
+    return callbacks;
+}
+
+}  // namespace
+
+void SetDocumentPasswordCallback(IPDE_PEDocument* doc, DocumentPasswordCallback callback)
+{
+    if (callback)
+        passwordCallbacks().insert(doc, std::move(callback));
+    else
+        passwordCallbacks().remove(doc);
+}
+
+DocumentPasswordCallback DocumentPasswordCallbackOf(IPDE_PEDocument* doc)
+{
+    return passwordCallbacks().value(doc);
+}
+
+int& PasswordPromptFlag()
+{
+    static int flag = 0;
+    return flag;
+}
+
+QHash<const void*, QString>& OpenPasswordTexts()
+{
+    static QHash<const void*, QString> texts;
+    return texts;
+}
+
+QHash<const void*, void*>& ParserSecurityHandlers()
+{
+    static QHash<const void*, void*> handlers;
+    return handlers;
+}
+
 ParseError ParseErrorOf(Status status)
 {
     switch (status) {
@@ -101,12 +145,47 @@ void IReader_ContentProviderEx::SetDocument(const Document& doc)
     m_permissions = doc.isNull() ? 0xFFFFFFFFu : doc.permissionBits();
 }
 
+std::uint32_t IReader_ContentProviderEx::CheckOwnerPermission(std::uint32_t mask)
+{
+    return mask & GetOwnerPermissions();
+}
+
+std::uint32_t IReader_ContentProviderEx::GetOwnerPermissions()
+{
+    return m_handler ? m_handler->GetPermissions(m_facade, m_permissions) : m_secondPermissions;
+}
+
+std::uint32_t IReader_ContentProviderEx::CheckUserPermission(std::uint32_t mask)
+{
+    return mask & GetUserPermissions();
+}
+
+std::uint32_t IReader_ContentProviderEx::GetUserPermissions()
+{
+    return m_handler ? m_handler->GetPermissions(m_facade, m_permissions) : m_permissions;
+}
+
 std::uint32_t IReader_ContentProviderEx::CheckPermission(std::uint32_t mask)
 {
-    std::uint32_t permissions = m_permissions;
     if (m_handler)
-        permissions = m_handler->GetPermissions(m_facade, permissions);
-    return permissions & mask;
+        return mask & m_handler->GetPermissions(m_facade, m_permissions);
+    return mask & m_permissions & m_secondPermissions;
+}
+
+int IReader_ContentProviderEx::IsOutsideRightsFilter() const
+{
+    QByteArray bytes = m_bytes;
+    if (bytes.isEmpty() && !m_sourcePath.isEmpty()) {
+        QFile file(m_sourcePath);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    }
+    if (bytes.isEmpty())
+        return 0;
+    // The encryption dictionary's filter: "/Filter /QXWebRights" (blanks optional).
+    const QRegularExpression filter(QStringLiteral("/Filter\\s*/%1(?![A-Za-z0-9_.#-])")
+                                        .arg(QLatin1String(qx::document::kOutsideRightsFilter)));
+    return filter.match(QString::fromLatin1(bytes)).hasMatch() ? 1 : 0;
 }
 
 int IReader_ContentProviderEx::PromptOnParseError(
@@ -115,6 +194,7 @@ int IReader_ContentProviderEx::PromptOnParseError(
     using namespace qx::document;
     using qx::platform::MB_ICONERROR;
     using qx::platform::MB_ICONINFORMATION;
+    PasswordPromptFlag() = 1;
     switch (error) {
     case kParseFileError:
         ShowProgramMessage(kTextFileError, MB_ICONERROR);
@@ -123,23 +203,41 @@ int IReader_ContentProviderEx::PromptOnParseError(
         ShowProgramMessage(kTextFormatError, MB_ICONERROR);
         return 0;
     case kParsePassword: {
-        if (*firstTry && !givenPassword.isEmpty()) {
+        if (!givenPassword.isEmpty() && *firstTry) {
             *password = givenPassword;
             *firstTry = 0;
             return 1;
         }
-        if (!*firstTry)
-            ShowProgramMessage(kTextWrongPassword, MB_ICONINFORMATION);
         if (!m_promptAllowed)
             return 0;
+        if (const DocumentPasswordCallback callback = DocumentPasswordCallbackOf(m_facade)) {
+            QString supplied;
+            if (callback(m_facade, &supplied, &m_promptAllowed)) {
+                *password = supplied;
+                *firstTry = 0;
+                return 1;
+            }
+        }
+        if (!*firstTry)
+            ShowProgramMessage(kTextWrongPassword, MB_ICONINFORMATION);
         QString typed;
-        if (!AskOpenPassword(m_displayName, &typed))
+        if (!AskOpenPassword(m_displayName, &typed)) {
+            PasswordPromptFlag() = 0;
             return 0;
+        }
         *password = typed;
         *firstTry = 0;
         return 1;
     }
     case kParseSecurity:
+        if (ParserSecurityHandlers().contains(this))
+            return 0;
+        if (IsOutsideRightsFilter()) {
+            if (CPE_AppImpl* app = CPE_AppImpl::Get())
+                app->RegisterAddonDownloadCallback(
+                    QByteArray(kOutsideRightsAddon), nullptr, nullptr);
+            return 0;
+        }
         ShowProgramMessage(kTextUnsupportedSecurity, MB_ICONERROR);
         return 0;
     default:
@@ -147,16 +245,33 @@ int IReader_ContentProviderEx::PromptOnParseError(
     }
 }
 
-int IReader_ContentProviderEx::load(const std::function<OpenResult(const QString&)>& open,
-    const QString& password, bool suppressible)
+int IReader_ContentProviderEx::load(
+    const std::function<OpenResult(const QString&)>& open, const QString& password, bool fromStream)
 {
     using namespace qx::document;
+    // A stream load maps its parser to a text of its own while it runs.
+    struct StreamMapping {
+        const void* parser;
+        bool active;
+        StreamMapping(const void* p, bool on)
+            : parser(p)
+            , active(on)
+        {
+            if (active)
+                OpenPasswordTexts().insert(parser, QString());
+        }
+        ~StreamMapping()
+        {
+            if (active)
+                OpenPasswordTexts().remove(parser);
+        }
+    } mapping(this, fromStream);
     OpenResult result = open(QString());
     QString tried;
     BOOL firstTry = 1;
     while (!result.ok()) {
         const ParseError error = ParseErrorOf(result.status);
-        if (suppressible && m_handler && m_handler->SuppressPasswordPrompt(m_facade))
+        if (fromStream && m_handler && m_handler->SuppressPasswordPrompt(m_facade))
             return 0;
         QString next;
         if (!PromptOnParseError(password, error, &firstTry, &next))
@@ -176,7 +291,8 @@ int IReader_ContentProviderEx::load(const std::function<OpenResult(const QString
     m_loaded = true;
     m_usedPassword = tried;
     const std::uint32_t user = m_document.permissionBits();
-    m_permissions = m_handler ? m_handler->GetPermissions(m_facade, 0xFFFFFFFFu) : user;
+    m_permissions =
+        fromStream && m_handler ? m_handler->GetPermissions(m_facade, m_permissions) : user;
     return 1;
 }
 
@@ -186,6 +302,8 @@ int IReader_ContentProviderEx::LoadFromFile(
     (void)reserved;
     if (path.isEmpty())
         return 0;
+    m_sourcePath = path;
+    m_bytes.clear();
     return load([&path](const QString& pw) { return Document::open(path, pw); }, password, false);
 }
 
@@ -195,8 +313,12 @@ int IReader_ContentProviderEx::LoadFromMemory(
     (void)reserved;
     if (bytes.isEmpty())
         return 0;
-    return load(
+    m_bytes = bytes;
+    m_sourcePath.clear();
+    const int loaded = load(
         [&bytes](const QString& pw) { return Document::openMemory(bytes, pw); }, password, false);
+    m_bytes.clear();
+    return loaded;
 }
 
 int IReader_ContentProviderEx::LoadFromStream(
@@ -212,6 +334,10 @@ int IReader_ContentProviderEx::LoadFromStream(
     if (!handler->ReadContent(m_facade, 0, bytes.data(), size))
         return 0;
     m_handler = handler;
-    return load(
+    m_bytes = bytes;
+    m_sourcePath.clear();
+    const int loaded = load(
         [&bytes](const QString& pw) { return Document::openMemory(bytes, pw); }, password, true);
+    m_bytes.clear();
+    return loaded;
 }

@@ -7,6 +7,7 @@
 #include "pdfcore/document.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -52,6 +53,24 @@ int ShowMessageText(const QString& text, unsigned style);
 // The prompt's code for a PDF-core open status.
 ParseError ParseErrorOf(qx::pdfcore::Status status);
 
+// The filter of the outside web rights-management security handler and the name of its add-on.
+inline constexpr const char* kOutsideRightsFilter = "QXWebRights";
+inline constexpr const char* kOutsideRightsAddon = "QXWebRights";
+
+// The password callback that a module stores for a document: (document, out password, address
+// of the prompt-allowed flag, which it may clear) -> true when it supplied a password.
+using DocumentPasswordCallback = std::function<bool(IPDE_PEDocument*, QString*, BOOL*)>;
+// An empty callback removes the document's.
+void SetDocumentPasswordCallback(IPDE_PEDocument* doc, DocumentPasswordCallback callback);
+DocumentPasswordCallback DocumentPasswordCallbackOf(IPDE_PEDocument* doc);
+
+// The host's password-prompt flag: 1 once a prompt ran, 0 after its dialog was cancelled.
+int& PasswordPromptFlag();
+// The host's tables keyed by parser: the open-password text of a stream load while it runs,
+// and the security handler that took the parser's document.
+QHash<const void*, QString>& OpenPasswordTexts();
+QHash<const void*, void*>& ParserSecurityHandlers();
+
 }  // namespace qx::document
 
 class IReader_ContentProviderEx {
@@ -88,8 +107,15 @@ public:
     void SetOwnerPermissions(std::uint32_t value) { m_secondPermissions = value; }
     std::uint32_t UserPermissions() const { return m_permissions; }
     std::uint32_t OwnerPermissions() const { return m_secondPermissions; }
-    // The permissions (through the handler when there is one) AND the mask.
+    // With a content handler each answers through the handler's word for the document and the
+    // user permissions; without one from the two words (CheckPermission from both).
+    std::uint32_t CheckOwnerPermission(std::uint32_t mask);
+    std::uint32_t GetOwnerPermissions();
+    std::uint32_t CheckUserPermission(std::uint32_t mask);
+    std::uint32_t GetUserPermissions();
     std::uint32_t CheckPermission(std::uint32_t mask);
+    // Whether the file's encryption is the outside web rights-management handler's.
+    int IsOutsideRightsFilter() const;
 
     // The parse-error prompt: 1 retry (with `*password` to try), 0 give up.
     int PromptOnParseError(
@@ -97,9 +123,11 @@ public:
 
 private:
     int load(const std::function<qx::pdfcore::OpenResult(const QString&)>& open,
-        const QString& password, bool suppressible);
+        const QString& password, bool fromStream);
 
     qx::pdfcore::Document m_document;
+    QByteArray m_bytes;    // the file's bytes of a memory or stream load
+    QString m_sourcePath;  // the file of a file load
     bool m_loaded = false;
     QString m_usedPassword;
     QString m_displayName;

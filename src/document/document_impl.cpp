@@ -696,3 +696,23 @@ void CPE_DocumentImpl::ReportDamagedPage()
             qx::document::kTextCorruptedFile, qx::platform::MB_ICONINFORMATION);
     });
 }
+
+namespace {
+
+CPE_DocumentImpl::PrintMgrFactory& printMgrFactory()
+{
+    static CPE_DocumentImpl::PrintMgrFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+IReader_PrintMgr* CPE_DocumentImpl::CreatePrintMgr()
+{
+    return printMgrFactory() ? printMgrFactory()(this) : nullptr;
+}
+
+void CPE_DocumentImpl::SetPrintMgrFactory(PrintMgrFactory factory)
+{
+    printMgrFactory() = std::move(factory);
+}

@@ -201,6 +201,11 @@ public:
         (void)tempPath;
         return nullptr;
     }
+    // A manager for this document's view through the installed factory; null without one.
+    IReader_PrintMgr* CreatePrintMgr() override;
+    using PrintMgrFactory = std::function<IReader_PrintMgr*(CPE_DocumentImpl* doc)>;
+    // Installed by the application with the printing library; empty restores none.
+    static void SetPrintMgrFactory(PrintMgrFactory factory);
     CReader_InterForm* GetReaderInterForm() override { return m_interForm; }
     void SetReaderInterForm(CReader_InterForm* form) override { m_interForm = form; }
     void SetPrivateData(void* key, void* data, PDE_FreeCallback freeCallback) override

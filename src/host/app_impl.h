@@ -548,6 +548,14 @@ public:
     virtual void FireReservedQuery(int value);
     virtual void FireReservedNotify(int value);
     virtual BOOL RegisterPrintEventHandler(IReader_PrintEventHandler* h);
+    int CountPrintEventHandlers() const { return int(m_printEventHandlers.size()); }
+    // Null outside the range.
+    IReader_PrintEventHandler* GetPrintEventHandler(int position) const
+    {
+        return position >= 0 && position < CountPrintEventHandlers()
+            ? m_printEventHandlers[std::size_t(position)]
+            : nullptr;
+    }
     virtual BOOL ReservedOwn1() { return 0; }
     virtual BOOL ReservedOwn2() { return 1; }
     virtual QString& GetCustomProfileValue(QString& out, const QByteArray& key);

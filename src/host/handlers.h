@@ -935,9 +935,57 @@ public:
     }
 };
 
+// The host's print handler: the pages a print request selects. Nothing inside the program
+// installs one.
+class IReader_PrintHandler {
+public:
+    virtual ~IReader_PrintHandler() = default;
+    virtual void ClearPages(std::vector<int>& pages) = 0;
+    // Fills `pages` for the value; 0 when it refuses.
+    virtual BOOL FillPages(int value, std::vector<int>& pages) = 0;
+};
+
+// A content item that a print event handler adds to a page before it prints. Positions are
+// device pixels of the page's rectangle on the device; the transformation applies first.
+struct PrintImageItem {
+    QImage* bitmap = nullptr;  // owned by the handler; alpha becomes a soft mask
+    float x = 0;
+    float y = 0;
+    float opacity = 1;
+    std::uint32_t color = 0;  // RGB, red in the low byte
+    float matrix[6] = {1, 0, 0, 1, 0, 0};
+};
+struct PrintTextItem {
+    QString text;
+    QString faceName;  // an installed font; Helvetica when none can be made
+    bool bold = false;
+    bool italic = false;
+    float fontSize = 12;
+    float x = 0;
+    float y = 0;
+    float opacity = 1;
+    std::uint32_t color = 0;  // RGB, red in the low byte
+    float matrix[6] = {1, 0, 0, 1, 0, 0};
+};
+
+// A component that stamps printed pages. Nothing inside the program implements it; the host
+// keeps the registered handlers (CPE_AppImpl::RegisterPrintEventHandler).
 class IReader_PrintEventHandler {
 public:
     virtual ~IReader_PrintEventHandler() = default;
+    // Whether the handler stamps this document.
+    virtual BOOL AcceptDocument(qx::pdfcore::Document* doc) = 0;
+    virtual int CountImageItems(qx::pdfcore::Document* doc) = 0;
+    virtual int CountTextItems(qx::pdfcore::Document* doc) = 0;
+    // Item `item` for the page; 0 leaves it out.
+    virtual BOOL GetImageItem(qx::pdfcore::Document* doc, int item, int page,
+        const QRect& pageOnDevice, PrintImageItem& out) = 0;
+    virtual BOOL GetTextItem(qx::pdfcore::Document* doc, int item, int page,
+        const QRect& pageOnDevice, PrintTextItem& out) = 0;
+    // Draws over a page once it has been rendered; `pageToDevice` is the page's display
+    // matrix (a, b, c, d, e, f).
+    virtual void OnPageRendered(
+        qx::pdfcore::Document* doc, const float (&pageToDevice)[6], int page, QPainter* device) = 0;
 };
 
 class CReader_RibbonHandler {

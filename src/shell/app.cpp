@@ -36,6 +36,11 @@
 #include "platform/mnemonic_text.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
+#include "print/portfolio_lists.h"
+#include "print/print_host.h"
+#include "print/print_provider.h"
+#include "print/print_settings.h"
+#include "print/printer_mgr.h"
 #include "security/protect/protect_module.h"
 #include "shell/child_frame.h"
 #include "shell/doc_properties.h"
@@ -54,6 +59,7 @@
 #include "ui/ui_info.h"
 #include "ui/ui_manager_impl.h"
 #include "ui/visual_manager.h"
+#include "view/doc_view_impl.h"
 #include "view/form_submit.h"
 #include "view/hand_tool.h"
 #include "view/page_wnd.h"
@@ -300,6 +306,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowTextFind, &CreateFindToolModule);
     m_host->SetModuleFactory(qx::host::kRowSecurity, &CreateSecurityModule);
     InstallViewServices();
+    InstallPrintServices();
     qx::view::UseHostViewHistory(true);
     qx::document::setPageOpsUndoReset(&clearUndoOf);
     // The document loading and the views read the "A" values of the command line.
@@ -413,6 +420,7 @@ int CPE_App::ExitInstance()
     qx::view::SetOpenParameterSource({}, {});
     qx::view::UseHostViewHistory(false);
     RemoveViewServices();
+    RemovePrintServices();
     qx::ui::setProgressBarFactory({});
     qx::shell::setProgressColorSource({});
     qx::view::SetWorkspaceColorSource({});
@@ -426,6 +434,52 @@ int CPE_App::ExitInstance()
     m_host.reset();
     releaseRestartLock();
     return 0;
+}
+
+void CPE_App::InstallPrintServices()
+{
+    qx::print::SetPrintApp(m_host.get());
+    qx::print::SetPrintEventHandlerSource([host = m_host.get()] {
+        std::vector<IReader_PrintEventHandler*> handlers;
+        for (int i = 0, n = host->CountPrintEventHandlers(); i < n; ++i)
+            handlers.push_back(host->GetPrintEventHandler(i));
+        return handlers;
+    });
+    // Portfolio members print from a private folder of the embedded files.
+    static CPDE_PortfolioPrintLists portfolioLists;
+    m_host->SetPrintSettingsHandler(&portfolioLists);
+    qx::view::PrintServices services;
+    services.createProvider = [](CPE_View* view) -> IReader_PrintProvider* {
+        return new CReader_PrintProviderEx(view);
+    };
+    services.createPrinterMgr = [](IReader_PrintProvider* provider, void* owner,
+                                    const QString& name) {
+        return ::CreatePrinterMgr(provider, owner, name);
+    };
+    services.createPrinterMgrEx = [](const QStringList& first, const QStringList& second, int) {
+        return ::CreatePrinterMgrEx(first, second, nullptr);
+    };
+    // The Print dialog is not there yet: Print stays grey, the quiet jobs print.
+    services.printDialog = false;
+    qx::view::SetPrintServices(std::move(services));
+    CPE_DocumentImpl::SetPrintMgrFactory([](CPE_DocumentImpl* doc) -> IReader_PrintMgr* {
+        for (int i = 0, n = doc->CountDocViews(); i < n; ++i)
+            if (auto* impl = dynamic_cast<CPE_DocViewImpl*>(doc->GetDocView(i)))
+                if (CPE_View* view = impl->GetView())
+                    if (IReader_PrintProvider* provider = view->GetPrintProvider())
+                        return ::CreatePrinterMgr(provider, nullptr, QString());
+        return nullptr;
+    });
+}
+
+void CPE_App::RemovePrintServices()
+{
+    if (m_host && dynamic_cast<CPDE_PortfolioPrintLists*>(m_host->GetPrintSettingsHandler()))
+        m_host->SetPrintSettingsHandler(nullptr);
+    CPE_DocumentImpl::SetPrintMgrFactory({});
+    qx::view::SetPrintServices({});
+    qx::print::SetPrintEventHandlerSource({});
+    qx::print::SetPrintApp(nullptr);
 }
 
 void CPE_App::InstallViewServices()
@@ -723,25 +777,33 @@ void CPE_App::PrintFromCommandLine(const CPE_CommandLine& line)
     QString password;
     line.GetSwitchValue(password, QStringLiteral("pwd"), 0, QString());
     QString path;
+    QString printer;
     if (line.HasSwitch(QStringLiteral("p"))) {
         if (line.HasSwitch(QStringLiteral("h")))
             line.GetSwitchValue(path, QStringLiteral("h"), 0, QString());
         else
             line.GetSwitchValue(path, QStringLiteral("p"), 0, QString());
     } else if (line.CountSwitchValues(QStringLiteral("t")) > 0) {
+        // Path, printer, driver and port; the last two are not used.
         line.GetSwitchValue(path, QStringLiteral("t"), 0, QString());
+        line.GetSwitchValue(printer, QStringLiteral("t"), 1, QString());
     }
-    if (path.isEmpty())
+    if (path.isEmpty() || !m_host)
         return;
-    // Printing comes with the print manager: until then the request says so and the document opens.
-    if (!password.isEmpty())
-        PendingOpenPassword() = password;
-    IPE_ShellDocument* document = m_mainFrame ? m_mainFrame->OpenOrActivate(path) : nullptr;
-    if (!document)
+    IPDE_PEDocument* document = m_host->OpenDocumentFile(path, 0, 0, password, 1);
+    qx::pdfcore::Document* core = document ? document->GetPDFDocument() : nullptr;
+    if (!core)
         return;
-    qx::platform::messageBox(
-        QStringLiteral("Printing is not available yet: the document was opened instead."), {},
-        qx::platform::MB_OK | qx::platform::MB_ICONINFORMATION, m_mainFrame);
+    // A quiet job: the manager's owner is the application.
+    IReader_PrintMgr* mgr = ::CreatePrinterMgrForDocument(path, core, this);
+    if (!mgr)
+        return;
+    if (!printer.isEmpty())
+        mgr->SetPrinterName(printer);
+    mgr->SetPageRange(0, 0, 0);
+    qx::print::ApplyStoredPrintSettings(mgr, registry(), true);
+    mgr->Print();
+    mgr->Release();
 }
 
 // ---- Default viewer and the maker's pages ----

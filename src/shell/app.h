@@ -86,6 +86,10 @@ public:
     void InstallDocumentOpenServices();
     void InstallViewServices();
     void RemoveViewServices();
+    // Printing: the view's print provider and managers, the document facade's managers, and
+    // the printing library's host. RemovePrintServices undoes them.
+    void InstallPrintServices();
+    void RemovePrintServices();
 
     // ---- Templates and documents ----
     void CreateDocTemplates();

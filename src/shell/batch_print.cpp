@@ -11,6 +11,7 @@
 #include "host/print_mgr.h"
 #include "host/registry_manager.h"
 #include "platform/prompts.h"
+#include "print/print_settings.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "shell/pdf_document.h"
@@ -22,38 +23,12 @@
 
 #include <QPointer>
 
-#include <cstdlib>
-
 namespace {
 
 constexpr int kTriggerWillPrint = 19;
 constexpr int kTriggerDidPrint = 20;
 constexpr std::uint32_t kPermissionPrint = 4;
 constexpr int kStepPerDocument = 100;
-
-// A value of the section "printer"; empty when absent.
-class StoredPrintSettings {
-public:
-    explicit StoredPrintSettings(IReader_RegistryManager* registry)
-        : m_registry(registry)
-    {}
-    QString text(const char* key, const char* def = "") const
-    {
-        const QString fallback = QString::fromLatin1(def);
-        return m_registry ? m_registry->GetProfileString(
-                                QStringLiteral("printer"), QString::fromLatin1(key), fallback)
-                          : fallback;
-    }
-    // The C library's readings: leading digits (0 for text), and a decimal number.
-    static int integer(const QString& value) { return std::atoi(value.toLocal8Bit().constData()); }
-    static float real(const QString& value)
-    {
-        return float(std::atof(value.toLocal8Bit().constData()));
-    }
-
-private:
-    IReader_RegistryManager* m_registry;
-};
 
 CPE_View* printableView(CPE_ChildFrame* frame, bool* refused)
 {
@@ -71,33 +46,6 @@ CPE_View* printableView(CPE_ChildFrame* frame, bool* refused)
 }  // namespace
 
 namespace qx::shell {
-
-void ApplyStoredPrintSettings(IReader_PrintMgr* mgr, IReader_RegistryManager* registry)
-{
-    if (!mgr)
-        return;
-    const StoredPrintSettings s(registry);
-    using S = StoredPrintSettings;
-    mgr->SetScaling(S::integer(s.text("ZoomMode")), S::real(s.text("LayoutScale", "1.0")));
-    mgr->SetAutoCenter(S::integer(s.text("AutoCenter", "1")));
-    mgr->SetGrayscale(S::integer(s.text("Gray", "0")));
-    mgr->SetCollate(S::integer(s.text("Collate", "1")));
-    mgr->SetPageOrder(S::integer(s.text("PageOrder", "0")));
-    mgr->SetPrintWhat(S::integer(s.text("PrintWhat", "1")));
-    const QString mode = s.text("PagesPerSheetMode");
-    const QString across = s.text("HorzFacingCount");
-    const QString down = s.text("VertFacingCount");
-    if (!across.isEmpty() && !down.isEmpty())
-        mgr->SetPagesPerSheet(
-            mode.isEmpty() ? -1 : S::integer(mode), S::integer(across), S::integer(down));
-    mgr->SetPaperSizeByPage(S::integer(s.text("PaperSizeByPage", "0")));
-    if (const QString reverse = s.text("ReversePages"); !reverse.isEmpty())
-        mgr->SetReversePages(S::integer(reverse));
-    if (const QString margins = s.text("Margins"); !margins.isEmpty())
-        mgr->SetMargins(S::real(margins));
-    if (const QString image = s.text("PrintAsImage"); !image.isEmpty())
-        mgr->SetPrintAsImage(S::integer(image));
-}
 
 void PrintViewWithStoredSettings(CPE_View* view)
 {
@@ -125,9 +73,9 @@ void PrintViewWithStoredSettings(CPE_View* view)
         IReader_PrintMgr* mgr =
             provider ? qx::view::CreatePrinterMgr(provider, nullptr, QString()) : nullptr;
         if (mgr) {
-            mgr->SetSilent(1);
+            mgr->SetOwnerObject(view);
             mgr->SetPageRange(0, 0, 0);
-            ApplyStoredPrintSettings(mgr, app ? app->GetRegistryManager() : nullptr);
+            qx::print::ApplyStoredPrintSettings(mgr, app ? app->GetRegistryManager() : nullptr);
             mgr->Print();
             mgr->Release();
         }

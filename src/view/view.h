@@ -12,6 +12,7 @@
 #include "view/view_document.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -160,8 +161,11 @@ struct PrintServices {
     // (member list, second list, flag): a manager over portfolio members.
     std::function<IReader_PrintMgr*(const QStringList& first, const QStringList& second, int flag)>
         createPrinterMgrEx;
+    // False while the managers cannot show their Print dialog: Print stays disabled.
+    bool printDialog = true;
 };
 void SetPrintServices(PrintServices services);
+// Whether a printing module with its Print dialog is installed.
 bool HasPrintServices();
 // Null while no printing module is installed.
 IReader_PrintMgr* CreatePrinterMgr(
@@ -301,6 +305,11 @@ private:
     void killFocusAnnot();
     void runPrintJobs(IReader_PrintMgr* mgr);
     void printPortfolio(BOOL silent);
+    // Opens a portfolio member to print it: false (with the message of a load error) when it
+    // does not open, may not be printed or needs XFA rendering. A member name's password is
+    // asked once and kept in `passwords`; `*password` is the one it opened with.
+    bool OpenPortfolioMemberForPrint(
+        const QString& path, QHash<QString, QString>& passwords, QString* password);
 
     BOOL m_toolbarHidden = 0;
     BOOL m_menuBarHidden = 0;

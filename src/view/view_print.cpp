@@ -6,11 +6,15 @@
 #include "document/document_impl.h"
 #include "host/app_impl.h"
 #include "host/handlers.h"
+#include "pdfcore/context.h"
+#include "pdfcore/document.h"
+#include "pdfcore/object.h"
 #include "platform/prompts.h"
 #include "view/doc_view_impl.h"
 #include "view/view.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <limits>
 
@@ -42,6 +46,13 @@ CPE_View* firstViewOf(CPE_DocumentImpl* facade)
     return nullptr;
 }
 
+// A member's name: its file name.
+QString memberName(const QString& path)
+{
+    const int slash = int(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')));
+    return slash >= 0 ? path.mid(slash + 1) : path;
+}
+
 void removeTempFile(QString& path)
 {
     if (!path.isEmpty())
@@ -60,7 +71,7 @@ void SetPrintServices(PrintServices services)
 
 bool HasPrintServices()
 {
-    return bool(printServices().createPrinterMgr);
+    return bool(printServices().createPrinterMgr) && printServices().printDialog;
 }
 
 IReader_PrintMgr* CreatePrinterMgr(
@@ -157,7 +168,7 @@ void CPE_View::PrintDocument(BOOL silent, int firstPage, int lastPage)
     if (firstPage != 0 && lastPage != 0)
         mgr->SetPageRange(3, firstPage + 1, lastPage + 1);
     if (silent)
-        mgr->SetSilent(1);
+        mgr->SetOwnerObject(this);
     runPrintJobs(mgr);
 }
 
@@ -166,7 +177,7 @@ void CPE_View::runPrintJobs(IReader_PrintMgr* mgr)
     killFocusAnnot();
     mgr->Print();
     QString tempPath;
-    while (mgr && mgr->GetSettingValue()) {
+    while (mgr && mgr->IsSummarizeComments()) {
         mgr->Release();
         removeTempFile(tempPath);
         mgr = CreateNextPrintJob(tempPath);
@@ -198,18 +209,106 @@ void CPE_View::printPortfolio(BOOL silent)
 {
     CPE_AppImpl* app = CPE_AppImpl::Get();
     IReader_PrintSettingsHandler* handler = app ? app->GetPrintSettingsHandler() : nullptr;
+    IPDE_PEDocument* doc = GetDocFacade();
     QStringList first;
     QStringList second;
-    if (!handler || !handler->GetPrintLists(GetDocFacade(), first, second) ||
+    if (!handler || !handler->GetPrintLists(doc, first, second) ||
         (first.isEmpty() && second.isEmpty())) {
         qx::document::ShowProgramMessage(kTextOnlyPdfPrints, qx::platform::MB_ICONINFORMATION);
         return;
     }
-    IReader_PrintMgr* mgr = qx::view::CreatePrinterMgrEx(first, second, 0);
-    if (!mgr)
+    // The member pass: what opens and may be printed stays, with its password; a password is
+    // asked once per member name.
+    const bool fromFirst = !first.isEmpty();
+    QHash<QString, QString> passwords;
+    QStringList kept;
+    QList<QByteArray> keptPasswords;
+    for (const QString& path : fromFirst ? first : second) {
+        QString password;
+        if (OpenPortfolioMemberForPrint(path, passwords, &password)) {
+            kept << path;
+            keptPasswords << password.toLocal8Bit();
+        }
+    }
+    if (kept.isEmpty()) {
+        qx::document::ShowProgramMessage(kTextOnlyPdfPrints, qx::platform::MB_ICONINFORMATION);
+        handler->OnPrintListsDone(doc);
         return;
-    mgr->SetupJob(first, QList<QByteArray>(first.size()));
-    if (silent)
-        mgr->SetSilent(1);
-    runPrintJobs(mgr);
+    }
+    QList<QByteArray> secondPasswords;
+    for (const QString& path : second)
+        secondPasswords << passwords.value(memberName(path)).toLocal8Bit();
+    IReader_PrintMgr* mgr = fromFirst ? qx::view::CreatePrinterMgrEx(kept, second, 0)
+                                      : qx::view::CreatePrinterMgrEx({}, kept, 0);
+    if (mgr) {
+        if (fromFirst)
+            mgr->SetFilePasswords(keptPasswords, secondPasswords);
+        else
+            mgr->SetFilePasswords({}, keptPasswords);
+        if (silent)
+            mgr->SetOwnerObject(this);
+        runPrintJobs(mgr);
+    }
+    handler->OnPrintListsDone(doc);
+}
+
+bool CPE_View::OpenPortfolioMemberForPrint(
+    const QString& path, QHash<QString, QString>& passwords, QString* password)
+{
+    using qx::pdfcore::Status;
+    const QString name = memberName(path);
+    qx::pdfcore::OpenResult result = qx::pdfcore::Document::open(path);
+    bool triedGiven = false;
+    bool failed = false;
+    while (!result.ok()) {
+        switch (result.status) {
+        case Status::NeedsPassword:
+        case Status::WrongPassword: {
+            if (result.document.isNull())
+                return false;
+            QString candidate;
+            if (!triedGiven && passwords.contains(name)) {
+                triedGiven = true;
+                candidate = passwords.value(name);
+            } else {
+                if (failed)
+                    qx::document::ShowProgramMessage(
+                        qx::document::kTextWrongPassword, qx::platform::MB_ICONINFORMATION);
+                if (!qx::document::AskOpenPassword(name, &candidate))
+                    return false;
+            }
+            if (result.document.authenticate(candidate) != qx::pdfcore::PasswordKind::None) {
+                result.status = Status::Ok;
+                passwords.insert(name, candidate);
+                *password = candidate;
+            } else {
+                failed = true;
+            }
+            break;
+        }
+        case Status::FileError:
+            qx::document::ShowProgramMessage(
+                qx::document::kTextFileError, qx::platform::MB_ICONINFORMATION);
+            return false;
+        case Status::UnsupportedSecurity:
+            qx::document::ShowProgramMessage(
+                qx::document::kTextUnsupportedSecurity, qx::platform::MB_ICONINFORMATION);
+            return false;
+        default:
+            qx::document::ShowProgramMessage(
+                qx::document::kTextFormatError, qx::platform::MB_ICONINFORMATION);
+            return false;
+        }
+    }
+    qx::pdfcore::Document member = result.document;
+    bool printable = (member.permissionBits() & 4u) != 0;
+    try {
+        // An XFA form that must be rendered from its XFA data does not print from here.
+        if (qx::pdfcore::catalog(member).get("NeedsRendering").toBool(false))
+            printable = false;
+    } catch (const qx::pdfcore::PdfError&) {
+        printable = false;
+    }
+    member.close();
+    return printable;
 }

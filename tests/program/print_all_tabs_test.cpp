@@ -47,7 +47,10 @@ public:
         note(QStringLiteral("release"));
         delete this;
     }
-    void SetSilent(int v) override { note(QStringLiteral("silent %1").arg(v)); }
+    void SetOwnerObject(void* owner) override
+    {
+        note(QStringLiteral("silent %1").arg(owner ? 1 : 0));
+    }
     void SetPageRange(int k, int a, int b) override
     {
         note(QStringLiteral("range %1 %2 %3").arg(k).arg(a).arg(b));

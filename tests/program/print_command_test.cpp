@@ -15,6 +15,7 @@
 #include "navigation/thumbnails/thumb_view.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
+#include "pdfcore/save.h"
 #include "platform/prompts.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
@@ -37,7 +38,7 @@ using qx::test::ProgramFixture;
 struct PrintLog {
     QStringList calls;
     int managers = 0;
-    int furtherJobs = 0;                 // answered by the next managers' GetSettingValue, one each
+    int furtherJobs = 0;  // answered by the next managers' IsSummarizeComments, one each
     IPDE_PEDocument* watched = nullptr;  // Print notes whether it has a focused annotation
 };
 using Log = std::shared_ptr<PrintLog>;
@@ -71,11 +72,16 @@ public:
     {
         note(QStringLiteral("range %1 %2 %3").arg(kind).arg(first).arg(second));
     }
-    void SetSilent(int silent) override { note(QStringLiteral("silent %1").arg(silent)); }
-    void SetupJob(const QStringList& members, const QList<QByteArray>& passwords) override
+    void SetOwnerObject(void* owner) override
     {
-        EXPECT_EQ(passwords.size(), members.size());
-        note(QStringLiteral("job ") + members.join(u','));
+        note(QStringLiteral("silent %1").arg(owner ? 1 : 0));
+    }
+    void SetFilePasswords(const QList<QByteArray>& first, const QList<QByteArray>& second) override
+    {
+        QStringList text;
+        for (const QByteArray& password : first + second)
+            text << QString::fromLatin1(password.isEmpty() ? QByteArray("-") : password);
+        note(QStringLiteral("passwords ") + text.join(u','));
     }
     int Print() override
     {
@@ -83,7 +89,7 @@ public:
         note(focused ? QStringLiteral("print focused") : QStringLiteral("print"));
         return 1;
     }
-    int GetSettingValue() override
+    int IsSummarizeComments() override
     {
         if (m_log->furtherJobs <= 0)
             return 0;
@@ -359,16 +365,64 @@ TEST_F(PrintCommandTest, APortfolioPrintsTheHostsMembersOrSaysOnlyPdfFilesPrint)
         EXPECT_EQ(box.flags, unsigned(qx::platform::MB_ICONINFORMATION));
     }
 
-    // The members go to a manager over the two lists.
-    lists.first = QStringList({"a.pdf", "b.pdf"});
-    lists.second = QStringList({"a.pdf", "b.pdf", "c.txt"});
+    // The member pass: a.pdf, a protected b.pdf (its password typed once) and c.txt, which is no
+    // PDF and drops out with its message; the members that remain go to a manager over the lists.
+    const QString a = program.MakePdf(1, QStringLiteral("a.pdf"));
+    const QString b = program.Folder() + QStringLiteral("/b.pdf");
+    {
+        auto opened = qx::pdfcore::Document::openMemory(ProgramFixture::PdfBytes(1));
+        qx::pdfcore::SaveOptions options;
+        options.encryption = qx::pdfcore::Encryption::Aes128;
+        options.userPassword = QStringLiteral("pw");
+        qx::pdfcore::saveToFile(opened.document, b, options);
+    }
+    const QString c = program.Folder() + QStringLiteral("/c.txt");
+    {
+        QFile text(c);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("plain text\n");
+    }
+    int asked = 0;
+    const qx::document::PasswordDialog previous =
+        qx::document::SetPasswordDialog([&asked](const QString& name, QString* password) {
+            ++asked;
+            EXPECT_EQ(name, QStringLiteral("b.pdf"));
+            *password = QStringLiteral("pw");
+            return true;
+        });
+    lists.first = QStringList({a, b, c});
+    lists.second = QStringList({a, b, c});
     program.Prompter().clear();
     log->calls.clear();
     view->PrintDocument(1, 0, 0);
     EXPECT_EQ(log->calls,
-        QStringList({"members a.pdf,b.pdf of a.pdf,b.pdf,c.txt, 0", "1 job a.pdf,b.pdf",
-            "1 silent 1", "1 print", "1 release"}));
-    EXPECT_EQ(program.Prompter().count(), 0);
+        QStringList({QStringLiteral("members %1,%2 of %1,%2,%3, 0").arg(a, b, c),
+            "1 passwords -,pw,-,pw,-", "1 silent 1", "1 print", "1 release"}));
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 1);
+    EXPECT_EQ(program.Prompter().last().text, qx::document::ProgramText(5390));
+
+    // Every member refused: a file that may not be printed and the text file; no job.
+    const QString denied = program.Folder() + QStringLiteral("/nopr.pdf");
+    {
+        auto opened = qx::pdfcore::Document::openMemory(ProgramFixture::PdfBytes(1));
+        qx::pdfcore::SaveOptions options;
+        options.encryption = qx::pdfcore::Encryption::Aes128;
+        options.ownerPassword = QStringLiteral("owner");
+        options.permissions = 0xFFFFFFFFu & ~4u;
+        qx::pdfcore::saveToFile(opened.document, denied, options);
+    }
+    lists.first = QStringList({denied, c});
+    lists.second = lists.first;
+    program.Prompter().clear();
+    log->calls.clear();
+    view->PrintDocument(1, 0, 0);
+    EXPECT_TRUE(log->calls.isEmpty()) << log->calls.join(u'|').toStdString();
+    const auto boxes = program.Prompter().records(qx::platform::PromptKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes.value(0).text, qx::document::ProgramText(5390));
+    EXPECT_EQ(boxes.value(1).text, qx::document::ProgramText(5172));
+    qx::document::SetPasswordDialog(previous);
 
     program.Host()->SetPrintSettingsHandler(nullptr);
     program.Host()->SetDocumentOpenServices(saved);

@@ -641,7 +641,7 @@ void CPDE_ThumbView::printSelection()
     while (mgr) {
         mgr->SetPageList(pages);
         mgr->Print();
-        const bool again = mgr->GetSettingValue() != 0;
+        const bool again = mgr->IsSummarizeComments() != 0;
         CPP_ReleasePrintMgr release(mgr);
         doc->InvokeNotify(&release);
         release.Notify();  // a no-op when the document already ran it

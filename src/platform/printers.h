@@ -1,0 +1,126 @@
+// The installed printers (the queues of the CUPS server that CUPS_SERVER or the client
+// configuration names) and printer device contexts. A device context collects the pages drawn
+// between StartDoc and EndDoc into one PDF and sends it to its queue as one job.
+#pragma once
+
+#include "platform/printer_devmode.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPdfWriter;
+class QBuffer;
+
+namespace qx::platform {
+
+// One installed printer, as the enumeration gives it.
+struct PrinterInfo {
+    QString name;                  // the queue name
+    QString driver;                // its make and model
+    QString port;                  // its device URI
+    std::uint32_t attributes = 0;  // its printer-type bits
+    QByteArray devMode;            // the device mode of the queue's defaults
+};
+
+// Every installed printer, in the server's order; false when the server cannot be asked or
+// has none.
+bool enumPrinters(std::vector<PrinterInfo>& out);
+// Whether any printer is installed.
+bool anyPrinterInstalled();
+// The default printer's name; empty when there is none.
+QString defaultPrinterName();
+// The queue of a printer name: the name itself, or with its blanks as "_" when only that
+// exists; empty when neither does.
+QString queueOfPrinter(const QString& name);
+
+// A printer's device mode at a level: 9 the user's defaults (the user's own options for the
+// queue; empty when the user set none), 8 the queue's defaults. Empty when the printer is
+// unknown.
+QByteArray printerDevMode(const QString& name, int level);
+
+// Whether a make-and-model is one of the program's own virtual PDF printers.
+bool isOwnPrinterDriver(const QString& driver);
+
+// What a device context can be asked.
+enum DeviceCap {
+    HORZRES = 8,
+    VERTRES = 10,
+    LOGPIXELSX = 88,
+    LOGPIXELSY = 90,
+    PHYSICALWIDTH = 110,
+    PHYSICALHEIGHT = 111,
+    PHYSICALOFFSETX = 112,
+    PHYSICALOFFSETY = 113,
+};
+
+// The options a job of this device mode carries to its queue ("copies", "media", "sides",
+// "print-color-mode", "collate"; "qx-devmode" for the own printers' queues).
+QList<QPair<QByteArray, QByteArray>> jobOptionsOf(const QByteArray& devMode, bool ownPrinter);
+
+// A printer device context. Coordinates are device pixels from the printable area's top-left
+// corner, as on paper.
+class PrinterDC {
+public:
+    // Null when the printer is unknown (its queue does not exist) and the port is not "FILE:".
+    static std::unique_ptr<PrinterDC> create(const QString& driver, const QString& device,
+        const QString& port, const QByteArray& devMode);
+    ~PrinterDC();
+    PrinterDC(const PrinterDC&) = delete;
+    PrinterDC& operator=(const PrinterDC&) = delete;
+
+    int GetDeviceCaps(int index) const;
+    const QString& deviceName() const { return m_device; }
+    const QByteArray& devMode() const { return m_devMode; }
+    // Takes a changed device mode (paper, orientation) for the pages still to come.
+    void ResetDC(const QByteArray& devMode);
+
+    // > 0 when the job started. `output` is the file to write instead of a queue; empty asks
+    // for one when the port is "FILE:" (0 when the user cancels).
+    int StartDoc(const QString& documentName, const QString& output = QString());
+    int StartPage();
+    // The painter of the current page; null outside StartPage ... EndPage.
+    QPainter* painter() { return m_painter.get(); }
+    int EndPage();
+    // Sends the document; the job id (> 0), or a value <= 0 on failure.
+    int EndDoc();
+    void AbortDoc();
+    // The id of the last job sent, 0 before.
+    int jobId() const { return m_jobId; }
+    // Why the last job could not be sent; empty after success.
+    const QString& lastError() const { return m_lastError; }
+
+private:
+    PrinterDC() = default;
+    void measure();
+
+    QString m_driver;
+    QString m_device;
+    QString m_queue;
+    QString m_port;
+    QByteArray m_devMode;
+    int m_dpiX = 300;
+    int m_dpiY = 300;
+    int m_width = 0;   // device pixels
+    int m_height = 0;  // device pixels
+    int m_offsetX = 0;
+    int m_offsetY = 0;
+    int m_printableWidth = 0;
+    int m_printableHeight = 0;
+
+    QString m_documentName;
+    QString m_output;
+    std::unique_ptr<QBuffer> m_buffer;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painter;
+    bool m_pageOpen = false;
+    int m_pages = 0;
+    int m_jobId = 0;
+    QString m_lastError;
+};
+
+}  // namespace qx::platform

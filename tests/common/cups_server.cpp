@@ -1,0 +1,353 @@
+#include "cups_server.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qx::test {
+
+namespace {
+
+void writeText(const QString& path, const QByteArray& text, bool executable = false)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text);
+    file.close();
+    QFileDevice::Permissions read = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+        QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (executable)
+        read |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QFile::setPermissions(path, read);
+}
+
+QByteArray ppdText(const QString& makeAndModel, int dpi)
+{
+    QByteArray text = R"PPD(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "QXCOPY.PPD"
+*Manufacturer: "Quorix"
+*Product: "(@MODEL@)"
+*ModelName: "@MODEL@"
+*ShortNickName: "@MODEL@"
+*NickName: "@MODEL@"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter2: "application/pdf application/vnd.cups-pdf 0 qxcopy"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageSize Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageRegion Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "18 18 577 824"
+*ImageableArea Letter/Letter: "18 18 594 774"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+*PaperDimension Letter/Letter: "612 792"
+*OpenUI *Resolution/Resolution: PickOne
+*OrderDependency: 10 AnySetup *Resolution
+*DefaultResolution: @DPI@dpi
+*Resolution @DPI@dpi/@DPI@ dpi: ""
+*CloseUI: *Resolution
+*OpenUI *Duplex/2-Sided Printing: PickOne
+*OrderDependency: 10 AnySetup *Duplex
+*DefaultDuplex: None
+*Duplex None/Off: ""
+*Duplex DuplexNoTumble/Long Edge: ""
+*Duplex DuplexTumble/Short Edge: ""
+*CloseUI: *Duplex
+)PPD";
+    text.replace("@MODEL@", makeAndModel.toLatin1());
+    text.replace("@DPI@", QByteArray::number(dpi));
+    return text;
+}
+
+}  // namespace
+
+QString PrintedJob::option(const QString& name) const
+{
+    const QRegularExpression word(
+        QStringLiteral("(?:^| )%1=([^ ]*)").arg(QRegularExpression::escape(name)));
+    const QRegularExpressionMatch match = word.match(options);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+CupsServer& CupsServer::shared()
+{
+    static CupsServer server;
+    return server;
+}
+
+CupsServer::CupsServer()
+{
+    start();
+}
+
+CupsServer::~CupsServer()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        // cupsd stops within a moment of SIGTERM; SIGKILL after a bound.
+        const QDeadlineTimer deadline(5000);
+        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (deadline.hasExpired()) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, &status, 0);
+                break;
+            }
+            QThread::msleep(10);
+        }
+        m_pid = -1;
+    }
+}
+
+QString CupsServer::socketPath() const
+{
+    return path(QStringLiteral("cups.sock"));
+}
+
+bool CupsServer::start()
+{
+    const QString cupsd = QStandardPaths::findExecutable(
+        QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (cupsd.isEmpty() || !m_dir.isValid()) {
+        m_error = QStringLiteral("cupsd is not installed");
+        return false;
+    }
+    const QString root = m_dir.path();
+    // The filters run as the server's user: the folders must be open to it.
+    QFile::setPermissions(root,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+            QFileDevice::ExeOther);
+    QDir dir(root);
+    for (const char* sub :
+        {"bin/filter", "bin/backend", "spool", "cache", "state", "tmp", "log", "ppd", "out"})
+        dir.mkpath(QString::fromLatin1(sub));
+    ::chmod(QFile::encodeName(path(QStringLiteral("out"))).constData(), 01777);
+    ::chmod(QFile::encodeName(path(QStringLiteral("tmp"))).constData(), 01777);
+    // The scheduler starts its filters through its own helpers.
+    QFile::link(QStringLiteral("/usr/lib/cups/daemon"), path(QStringLiteral("bin/daemon")));
+    const QByteArray out = QFile::encodeName(path(QStringLiteral("out")));
+    writeText(path(QStringLiteral("bin/filter/qxcopy")),
+        "#!/bin/sh\n"
+        "# job user title copies options [file]: keeps the job in the output folder.\n"
+        "out='" +
+            out +
+            "'\n"
+            "printf '%s\\n%s\\n' \"$4\" \"$5\" > \"$out/job-$1.args\"\n"
+            "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > \"$out/job-$1.part\"\n"
+            "mv \"$out/job-$1.part\" \"$out/job-$1.pdf\"\n",
+        true);
+    const QByteArray r = QFile::encodeName(root);
+    writeText(path(QStringLiteral("cupsd.conf")),
+        "LogLevel warn\n"
+        "Listen " +
+            r +
+            "/cups.sock\n"
+            "Browsing No\n"
+            "WebInterface No\n"
+            "DefaultAuthType None\n"
+            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+            "<Policy default>\n"
+            "  JobPrivateAccess all\n  JobPrivateValues none\n"
+            "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
+            "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+            "</Policy>\n");
+    writeText(path(QStringLiteral("cups-files.conf")),
+        "ServerRoot " + r +
+            "\n"
+            "ServerBin " +
+            r +
+            "/bin\n"
+            "DataDir /usr/share/cups\n"
+            "RequestRoot " +
+            r +
+            "/spool\n"
+            "CacheDir " +
+            r +
+            "/cache\n"
+            "StateDir " +
+            r +
+            "/state\n"
+            "TempDir " +
+            r +
+            "/tmp\n"
+            "AccessLog " +
+            r +
+            "/log/access_log\n"
+            "ErrorLog " +
+            r +
+            "/log/error_log\n"
+            "PageLog " +
+            r +
+            "/log/page_log\n"
+            "Printcap " +
+            r +
+            "/printcap\n"
+            "FileDevice Yes\n"
+            "SystemGroup root\n");
+    const QByteArray program = QFile::encodeName(cupsd);
+    const QByteArray conf = QFile::encodeName(path(QStringLiteral("cupsd.conf")));
+    const QByteArray files = QFile::encodeName(path(QStringLiteral("cups-files.conf")));
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The server goes with the test program, also when it crashes.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1);
+        ::execl(program.constData(), program.constData(), "-f", "-c", conf.constData(), "-s",
+            files.constData(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (pid < 0) {
+        m_error = QStringLiteral("cupsd could not be started");
+        return false;
+    }
+    m_pid = pid;
+    qputenv("CUPS_SERVER", QFile::encodeName(socketPath()));
+    // Ready once the socket accepts a connection.
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            m_error = QStringLiteral("cupsd stopped at start");
+            return false;
+        }
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        if (socket.waitForConnected(200))
+            return true;
+        QThread::msleep(10);
+    }
+    m_error = QStringLiteral("cupsd did not open its socket");
+    return false;
+}
+
+bool CupsServer::run(const QString& program, const QStringList& arguments, QString* output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished(2000);
+        m_error = program + QStringLiteral(" did not finish");
+        return false;
+    }
+    const QString text = QString::fromLocal8Bit(process.readAll());
+    if (output)
+        *output = text;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        m_error = program + QStringLiteral(": ") + text;
+        return false;
+    }
+    return true;
+}
+
+bool CupsServer::addQueue(const QString& name, const QString& makeAndModel, bool isDefault, int dpi)
+{
+    if (!running())
+        return false;
+    const QString ppd = path(QStringLiteral("ppd/%1.ppd").arg(name));
+    writeText(ppd, ppdText(makeAndModel, dpi));
+    if (!run(QStringLiteral("lpadmin"),
+            {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                QStringLiteral("file:///dev/null"), QStringLiteral("-P"), ppd}))
+        return false;
+    if (isDefault && !run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name}))
+        return false;
+    return true;
+}
+
+bool CupsServer::removeQueue(const QString& name)
+{
+    return running() && run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name});
+}
+
+QStringList CupsServer::queues()
+{
+    QString text;
+    QStringList names;
+    if (!running() || !run(QStringLiteral("lpstat"), {QStringLiteral("-e")}, &text))
+        return names;
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts))
+        names << line.trimmed();
+    return names;
+}
+
+bool CupsServer::removeAllQueues()
+{
+    bool ok = true;
+    for (const QString& name : queues())
+        ok = removeQueue(name) && ok;
+    return ok;
+}
+
+PrintedJob CupsServer::waitForJob(int jobId, int timeoutMs)
+{
+    PrintedJob job;
+    const QString pdf = path(QStringLiteral("out/job-%1.pdf").arg(jobId));
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!QFile::exists(pdf)) {
+        if (deadline.hasExpired())
+            return job;
+        QThread::msleep(10);
+    }
+    QFile data(pdf);
+    if (data.open(QIODevice::ReadOnly))
+        job.document = data.readAll();
+    QFile args(path(QStringLiteral("out/job-%1.args").arg(jobId)));
+    if (args.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromLocal8Bit(args.readAll()).split(u'\n');
+        job.copies = lines.value(0);
+        job.options = lines.value(1);
+    }
+    job.found = true;
+    return job;
+}
+
+QList<int> CupsServer::printedJobs() const
+{
+    QList<int> ids;
+    const QStringList files =
+        QDir(path(QStringLiteral("out"))).entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
+    for (const QString& file : files)
+        ids << file.mid(4, file.size() - 8).toInt();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+}  // namespace qx::test

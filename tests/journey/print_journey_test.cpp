@@ -1,0 +1,48 @@
+// Printing from the command line as a person does it: "QuorixPDF /t file printer" opens the file,
+// sends it as one job to that printer (a queue of a private CUPS server) and leaves the document
+// open, while File > Print stays grey until the Print dialog exists.
+#include "journey.h"
+
+#include "cups_server.h"
+#include "pdfcore/document.h"
+#include "platform/prompts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qx::test::CupsServer;
+using qx::test::Journey;
+using qx::test::OnScreen;
+using qx::test::ProgramFixture;
+
+TEST(PrintJourney, PrintingToANamedPrinterFromTheCommandLine)
+{
+    CupsServer& server = CupsServer::shared();
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    ASSERT_TRUE(server.removeAllQueues());
+    ASSERT_TRUE(server.addQueue(QStringLiteral("Office_Laser")));
+    ProgramFixture program;
+    Journey person(program);
+    const QString file =
+        person.WriteFile(QStringLiteral("letter.pdf"), ProgramFixture::PdfBytes(2));
+    const QList<int> before = server.printedJobs();
+    // The printer's name as a person types it: its blank finds the queue's "_".
+    ASSERT_TRUE(person.Start({QStringLiteral("/t"), file, QStringLiteral("Office Laser")}));
+    ASSERT_TRUE(
+        ProgramFixture::WaitFor([&] { return server.printedJobs().size() == before.size() + 1; }));
+    const qx::test::PrintedJob job = server.waitForJob(server.printedJobs().last());
+    auto printed = qx::pdfcore::Document::openMemory(job.document);
+    ASSERT_TRUE(printed.ok());
+    EXPECT_EQ(printed.document.pageCount(), 2);
+    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 0);
+    // The document stays open; Print itself waits for its dialog.
+    EXPECT_TRUE(person.FindShown(QStringLiteral("letter.pdf")));
+    ASSERT_TRUE(person.Click(QStringLiteral("File")));
+    const OnScreen entry = person.FindShown(QStringLiteral("Print"));
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry.enabled);
+    person.Key(Qt::Key_Escape);
+}
+
+}  // namespace
