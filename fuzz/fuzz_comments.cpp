@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray bytes = qx::fuzz::bytesOf(data, size);
     const bool fdf = bytes.left(20).contains("%FDF");
-    const QString path =
-        g_session->Write(fdf ? QStringLiteral("comments.fdf") : QStringLiteral("comments.xfdf"), bytes);
+    const QString path = g_session->Write(
+        fdf ? QStringLiteral("comments.fdf") : QStringLiteral("comments.xfdf"), bytes);
     if (path.isEmpty())
         return 0;
     IPDE_PEDocument* doc = g_session->Open();

@@ -47,11 +47,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!form)
         __builtin_trap();
     switch (reader) {
-    case kFdfFile: form->ImportFDFFile(path, 1); break;
-    case kFdfBytes: form->ImportFDFBuffer(bytes); break;
-    case kXfdf: form->ImportXFDFFile(path); break;
-    case kXml: form->ImportXMLFile(path); break;
-    case kText: form->ImportTextFile(path); break;
+    case kFdfFile:
+        form->ImportFDFFile(path, 1);
+        break;
+    case kFdfBytes:
+        form->ImportFDFBuffer(bytes);
+        break;
+    case kXfdf:
+        form->ImportXFDFFile(path);
+        break;
+    case kXml:
+        form->ImportXMLFile(path);
+        break;
+    case kText:
+        form->ImportTextFile(path);
+        break;
     default: {
         // The action as a document names its file: beside the document, as the user agrees.
         const qx::pdfcore::Document& pdf = *doc->GetPDFDocument();

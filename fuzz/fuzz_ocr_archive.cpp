@@ -61,8 +61,8 @@ int strayFiles()
     const QString engine = QFileInfo(qx::shell::OcrEngineFolder()).absoluteFilePath();
     const QString addons = QFileInfo(qx::shell::OcrAddonFolder()).absoluteFilePath();
     int stray = 0;
-    QDirIterator it(g_dir->filePath(QStringLiteral("data")), QDir::Files | QDir::Hidden | QDir::System,
-        QDirIterator::Subdirectories);
+    QDirIterator it(g_dir->filePath(QStringLiteral("data")),
+        QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = QFileInfo(it.next()).absoluteFilePath();
         if (!file.startsWith(engine + QLatin1Char('/')) &&

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     IReader_RegistryManager* settings = g_session->Program().Host()->GetRegistryManager();
     if (!settings)
         __builtin_trap();
-    settings->WriteProfileString(QStringLiteral("Security"), QStringLiteral("PolicyFilePath"), &g_folder);
+    settings->WriteProfileString(
+        QStringLiteral("Security"), QStringLiteral("PolicyFilePath"), &g_folder);
     return 0;
 }
 
@@ -34,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QDir folder(g_folder);
     for (const QString& name : folder.entryList(QDir::Files))
         folder.remove(name);
-    const QString path = g_session->Write(QStringLiteral("policies/MervalonPDE_Policies.xml"),
-        qx::fuzz::bytesOf(data, size));
+    const QString path = g_session->Write(
+        QStringLiteral("policies/MervalonPDE_Policies.xml"), qx::fuzz::bytesOf(data, size));
     if (path.isEmpty())
         return 0;
     IPDE_App* app = g_session->Program().Host();

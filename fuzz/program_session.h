@@ -44,12 +44,15 @@ inline QByteArray SessionPdf()
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << >> "
         "/Annots [4 0 R 5 0 R 6 0 R 7 0 R 10 0 R 11 0 R] >>",
         "<< " + w + "/FT /Tx /T (name) /V (Ann) /Rect [20 340 220 370] >>",
-        "<< " + w + "/FT /Btn /T (agree) /V /Off /AS /Off /Rect [20 300 40 320] "
-                    "/MK << /CA (4) >> >>",
-        "<< " + w + "/FT /Ch /Ff 0 /T (colour) /Opt [(red) (green) [(b) (blue)]] /V (red) "
-                    "/Rect [20 220 220 290] >>",
-        "<< " + w + "/FT /Tx /Ff 33554432 /T (rich) /V (plain) "
-                    "/RV (<body><p>plain <b>bold</b></p></body>) /Rect [20 180 220 210] >>",
+        "<< " + w +
+            "/FT /Btn /T (agree) /V /Off /AS /Off /Rect [20 300 40 320] "
+            "/MK << /CA (4) >> >>",
+        "<< " + w +
+            "/FT /Ch /Ff 0 /T (colour) /Opt [(red) (green) [(b) (blue)]] /V (red) "
+            "/Rect [20 220 220 290] >>",
+        "<< " + w +
+            "/FT /Tx /Ff 33554432 /T (rich) /V (plain) "
+            "/RV (<body><p>plain <b>bold</b></p></body>) /Rect [20 180 220 210] >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << >> >>",
         "<< /Type /Annot /Subtype /Text /Rect [240 340 260 360] /NM (note-1) /T (Ann) "

@@ -550,8 +550,8 @@ TEST(Render, AnImageFileClaimingGigabytesIsRefusedUndecoded)
     const struct {
         QByteArray bytes;
         const char* size;
-    } cases[] = {{huge, "26625 x 26728"}, {frame, "65535 x 33023"},
-        {afterControl, "65534 x 57086"}};
+    } cases[] = {
+        {huge, "26625 x 26728"}, {frame, "65535 x 33023"}, {afterControl, "65534 x 57086"}};
     for (const auto& c : cases) {
         try {
             addImageFile(doc, c.bytes);

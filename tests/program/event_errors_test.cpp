@@ -39,7 +39,8 @@ public:
             return QObject::event(e);
         switch (m_kind) {
         case kCoreError:
-            throw qx::pdfcore::PdfError(qx::pdfcore::Status::Damaged, std::string("cycle in page tree"));
+            throw qx::pdfcore::PdfError(
+                qx::pdfcore::Status::Damaged, std::string("cycle in page tree"));
         case kMemory:
             throw std::bad_alloc();
         default:

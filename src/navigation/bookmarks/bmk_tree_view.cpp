@@ -492,9 +492,9 @@ IPDE_PEDocument* CPDE_BmkPanelTreeView::Document() const
     CBmkPanelHandler* handler = m_owner ? m_owner->GetHandler() : nullptr;
     IPDE_App* app = handler ? handler->GetApp() : nullptr;
     qx::pdfcore::Document* doc = m_owner ? m_owner->GetDocument() : nullptr;
-    return app && doc
-        ? qx::pdfcore::coreCall<IPDE_PEDocument*>(nullptr, [&] { return app->GetDocumentByPDFDoc(doc); })
-        : nullptr;
+    return app && doc ? qx::pdfcore::coreCall<IPDE_PEDocument*>(
+                            nullptr, [&] { return app->GetDocumentByPDFDoc(doc); })
+                      : nullptr;
 }
 
 bool CPDE_BmkPanelTreeView::event(QEvent* event)
