@@ -6,6 +6,7 @@
 
 #include "document/action_handler.h"
 #include "forms/inter_form.h"
+#include "host/app.h"
 #include "pdfcore/object.h"
 
 namespace {
