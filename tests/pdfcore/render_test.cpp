@@ -543,7 +543,7 @@ TEST(Render, AnImageFileClaimingGigabytesIsRefusedUndecoded)
     // A 1 x 1 screen whose frame is 65535 x 33023 pixels.
     QByteArray frame = dot;
     frame.replace(0x20, 4, QByteArray::fromHex("ffffff80"));
-    // A 65534 x 57086 frame after a graphic control extension whose terminator is not zero.
+    // A 65534 x 65502 frame after a graphic control extension whose terminator is not zero.
     QByteArray afterControl = dot;
     afterControl.replace(0x1A, 1, QByteArray::fromHex("2b"));
     afterControl.replace(0x20, 4, QByteArray::fromHex("feffdeff"));
@@ -551,7 +551,7 @@ TEST(Render, AnImageFileClaimingGigabytesIsRefusedUndecoded)
         QByteArray bytes;
         const char* size;
     } cases[] = {
-        {huge, "26625 x 26728"}, {frame, "65535 x 33023"}, {afterControl, "65534 x 57086"}};
+        {huge, "26625 x 26728"}, {frame, "65535 x 33023"}, {afterControl, "65534 x 65502"}};
     for (const auto& c : cases) {
         try {
             addImageFile(doc, c.bytes);
