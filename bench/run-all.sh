@@ -31,6 +31,15 @@ while [ $# -gt 0 ]; do
   esac
 done
 bin=$(cd "$bin" && pwd) || exit 2
+# The peers come from Debian's packages (apt-get, idempotent).
+peers=()
+for t in mutool:mupdf-tools mupdf-x11:mupdf qpdf:qpdf Xvfb:xvfb xdotool:xdotool; do
+  command -v "${t%%:*}" >/dev/null || peers+=("${t#*:}")
+done
+if [ ${#peers[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${peers[@]}" \
+    >/dev/null 2>&1 || echo "run-all: could not install ${peers[*]}; their rows show no peer" >&2
+fi
 work=$(mktemp -d /tmp/qx-run-all.XXXX)
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 xvfb=

@@ -470,6 +470,9 @@ void CPDE_CE_EditToolHandler::SetFormatInfoFormTexts(int editIndex)
         t->EnableAllFeatures(1);
         t->SetFontSize(m_format.fontSize);
         t->SetFontName(display);
+        // The toolbar's font and size boxes show the new values.
+        t->SetFontSizeFlag(1);
+        t->SetFontNameFlag(1);
         t->SetTextColor(m_format.color);
         t->SetCharSpacing(m_format.charSpace);
         t->SetHorzScale(m_format.horzScale);

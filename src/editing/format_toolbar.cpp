@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QLineEdit>
 #include <QtEndian>
 
 #include <cmath>
@@ -299,6 +300,9 @@ void CPDE_FormatToolbarHandler::ShowFontName()
     } else {
         button->SetEditText(name);
     }
+    // A name longer than the box shows from its first letter.
+    if (QLineEdit* edit = list->lineEdit())
+        edit->setCursorPosition(0);
 }
 
 void CPDE_FormatToolbarHandler::ShowFontSize()

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "pdfcore/document.h"
+#include "pdfcore/object_internal.h"
 #include "pdfcore/render_internal.h"
 
 namespace qx::pdfcore {
@@ -27,10 +28,23 @@ void checkPage(const DocLock& lock, const Document& document, int pageIndex)
 
 PageSpace pageSpace(fz_context* ctx, pdf_document* doc, int pageIndex)
 {
+    pdf_obj* pageObj = nullptr;
+    fz_try(ctx)
+    {
+        pageObj = pdf_lookup_page_obj(ctx, doc, pageIndex);
+    }
+    fz_catch(ctx)
+    {
+        throwCaught(ctx, Status::Damaged);
+    }
+    return pageSpaceOf(ctx, pageObj);
+}
+
+PageSpace pageSpaceOf(fz_context* ctx, pdf_obj* pageObj)
+{
     PageSpace space;
     fz_try(ctx)
     {
-        pdf_obj* pageObj = pdf_lookup_page_obj(ctx, doc, pageIndex);
         fz_rect box;
         pdf_page_obj_transform(ctx, pageObj, &box, &space.userToPage);
         space.bounds = fz_transform_rect(box, space.userToPage);
@@ -141,7 +155,60 @@ namespace {
 struct Recording {
     fz_display_list* list = nullptr;  // owned by whoever holds the Recording
     detail::PageSpace space;
+    bool rgbGroupsAsBgr = false;  // see rgbGroupsDrawAsBgr()
 };
+
+// Finds what a display list does with groups of device RGB.
+struct GroupProbe {
+    fz_device super;
+    bool rgbGroup;
+    bool orderMatters;
+};
+
+void probeBeginGroup(
+    fz_context* ctx, fz_device* dev, fz_rect, fz_colorspace* cs, int, int, int blendmode, float)
+{
+    auto* probe = reinterpret_cast<GroupProbe*>(dev);
+    probe->rgbGroup = probe->rgbGroup || cs == fz_device_rgb(ctx);
+    // Hue, saturation, colour and luminosity mix the channels by their order.
+    if ((blendmode & FZ_BLEND_MODEMASK) >= FZ_BLEND_HUE)
+        probe->orderMatters = true;
+}
+
+void probeDefaultColorspaces(fz_context* ctx, fz_device* dev, fz_default_colorspaces* cs)
+{
+    // Device RGB drawn through another space: the group is converted, not reordered.
+    if (cs && fz_default_rgb(ctx, cs) != fz_device_rgb(ctx))
+        reinterpret_cast<GroupProbe*>(dev)->orderMatters = true;
+}
+
+// Whether the list's groups of device RGB can be drawn in the BGR of a bitmap with the same
+// pixels: MuPDF otherwise draws such a group (a page's transparency group, say) in RGB and
+// converts all of it to BGR at its end.
+bool rgbGroupsDrawAsBgr(fz_context* ctx, fz_display_list* list)
+{
+    GroupProbe* probe = fz_new_derived_device(ctx, GroupProbe);
+    probe->rgbGroup = false;
+    probe->orderMatters = false;
+    probe->super.begin_group = probeBeginGroup;
+    probe->super.set_default_colorspaces = probeDefaultColorspaces;
+    bool result = false;
+    fz_try(ctx)
+    {
+        fz_run_display_list(ctx, list, &probe->super, fz_identity, fz_infinite_rect, nullptr);
+        fz_close_device(ctx, &probe->super);
+        result = probe->rgbGroup && !probe->orderMatters;
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, &probe->super);
+    }
+    fz_catch(ctx)
+    {
+        result = false;
+    }
+    return result;
+}
 
 constexpr unsigned kRecordedFlags = RenderAnnotations | RenderFormFields;
 
@@ -183,6 +250,8 @@ Recording record(const Document& document, int pageIndex, unsigned flags, fz_coo
         if ((flags & RenderFormFields) && !aborted(cookie))
             fz_run_page_widgets(ctx, page, dev, fz_identity, cookie);
         fz_close_device(ctx, dev);
+        if (!aborted(cookie))
+            rec.rgbGroupsAsBgr = rgbGroupsDrawAsBgr(ctx, list);
     }
     fz_always(ctx)
     {
@@ -211,6 +280,7 @@ struct PageDrawing::Slot {
     std::timed_mutex mutex;  // held while the page is recorded into it
     fz_display_list* list = nullptr;
     detail::PageSpace space;
+    bool rgbGroupsAsBgr = false;
     std::weak_ptr<detail::DocCore> core;
     int pageIndex = -1;
     unsigned flags = 0;
@@ -263,6 +333,7 @@ Recording obtain(PageDrawing::Slot& slot, const Document& document, int pageInde
         slot.drop();
         slot.list = rec.list;
         slot.space = rec.space;
+        slot.rgbGroupsAsBgr = rec.rgbGroupsAsBgr;
         slot.core = core;
         slot.pageIndex = pageIndex;
         slot.flags = flags;
@@ -274,6 +345,7 @@ Recording obtain(PageDrawing::Slot& slot, const Document& document, int pageInde
     Recording out;
     out.list = fz_keep_display_list(Context::ctx(), slot.list);
     out.space = slot.space;
+    out.rgbGroupsAsBgr = slot.rgbGroupsAsBgr;
     return out;
 }
 
@@ -384,6 +456,7 @@ struct FilterDevice {
     float fore[3];
     float paper[3];
     int maskDepth;  // inside a soft mask's definition colours keep their meaning
+    bool rgbGroupsAsBgr;
 };
 
 FilterDevice* filterOf(fz_device* dev)
@@ -562,6 +635,8 @@ void fEndMask(fz_context* ctx, fz_device* dev)
 void fBeginGroup(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated,
     int knockout, int blendmode, float alpha)
 {
+    if (filterOf(dev)->rgbGroupsAsBgr && cs == fz_device_rgb(ctx))
+        cs = fz_device_bgr(ctx);
     fz_begin_group(ctx, filterOf(dev)->target, area, cs, isolated, knockout, blendmode, alpha);
 }
 
@@ -601,13 +676,15 @@ void fEndLayer(fz_context* ctx, fz_device* dev)
     fz_end_layer(ctx, filterOf(dev)->target);
 }
 
-bool needsFilter(const RenderOptions& options)
+bool needsFilter(const RenderOptions& options, bool rgbGroupsAsBgr)
 {
-    return options.colorMode != ColorMode::Normal || (options.flags & RenderThinLines);
+    return options.colorMode != ColorMode::Normal || (options.flags & RenderThinLines) ||
+        rgbGroupsAsBgr;
 }
 
 // Forwards to `target`, which the caller closes and drops itself.
-fz_device* newFilterDevice(fz_context* ctx, fz_device* target, const RenderOptions& options)
+fz_device* newFilterDevice(
+    fz_context* ctx, fz_device* target, const RenderOptions& options, bool rgbGroupsAsBgr)
 {
     FilterDevice* f = fz_new_derived_device(ctx, FilterDevice);
     f->target = target;
@@ -616,6 +693,7 @@ fz_device* newFilterDevice(fz_context* ctx, fz_device* target, const RenderOptio
     toRgb(options.foreground, f->fore);
     toRgb(options.paper, f->paper);
     f->maskDepth = 0;
+    f->rgbGroupsAsBgr = rgbGroupsAsBgr;
     fz_device* d = &f->super;
     d->fill_path = fFillPath;
     d->stroke_path = fStrokePath;
@@ -671,17 +749,19 @@ private:
     int m_graphics;
 };
 
-// Draws band `index` (0 is the area's first) into the matching rows of `pixels` (the area's
-// top-left pixel, rows `stride` bytes apart).
-void drawBand(fz_display_list* list, fz_matrix ctm, std::uint8_t* pixels, int stride,
+// Draws band `index` (0 is the area's first) of the recording into the matching rows of
+// `pixels` (the area's top-left pixel, rows `stride` bytes apart).
+void drawBand(const Recording& rec, fz_matrix ctm, std::uint8_t* pixels, int stride,
     const IntRect& area, int index, const RenderOptions& options, fz_cookie* cookie,
     bool rgb = false)
 {
+    fz_display_list* list = rec.list;
+    const bool groupsAsBgr = !rgb && rec.rgbGroupsAsBgr;
     const auto [y0, y1] = bandRows(area, firstBand(area) + index);
     fz_context* ctx = Context::ctx();
     std::uint8_t* rows = pixels + std::ptrdiff_t(y0 - area.y0) * stride;
     const SmoothingScope smoothing(ctx, options.flags);
-    const bool filter = needsFilter(options);
+    const bool filter = needsFilter(options, groupsAsBgr);
     fz_pixmap* pix = nullptr;
     fz_device* draw = nullptr;
     fz_device* dev = nullptr;
@@ -695,7 +775,7 @@ void drawBand(fz_display_list* list, fz_matrix ctm, std::uint8_t* pixels, int st
         pix->x = area.x0;
         pix->y = y0;
         draw = fz_new_draw_device(ctx, fz_identity, pix);
-        dev = filter ? newFilterDevice(ctx, draw, options) : draw;
+        dev = filter ? newFilterDevice(ctx, draw, options, groupsAsBgr) : draw;
         const fz_rect scissor = {float(area.x0), float(y0), float(area.x1), float(y1)};
         fz_run_display_list(ctx, list, dev, ctm, scissor, cookie);
         if (filter)
@@ -742,10 +822,29 @@ void dropResourceImages(fz_context* ctx, pdf_obj* resources, pdf_cycle_list* up,
 
 }  // namespace
 
-Matrix pageToDevice(const Document& document, int pageIndex, float zoom, int rotation)
+namespace {
+
+void checkZoom(float zoom, int rotation)
 {
     if (!(zoom > 0) || !std::isfinite(zoom) || rotation % 90 != 0)
         throw PdfError(Status::InvalidArgument, std::string("bad zoom or rotation"));
+}
+
+Matrix viewMatrix(const detail::PageSpace& space, float zoom, int rotation)
+{
+    fz_matrix m = fz_concat(space.userToPage, fz_scale(zoom, zoom));
+    m = fz_concat(m, fz_rotate(float(((rotation % 360) + 360) % 360)));
+    const fz_rect r =
+        fz_transform_rect(space.bounds, fz_concat(fz_invert_matrix(space.userToPage), m));
+    m = fz_concat(m, fz_translate(-r.x0, -r.y0));
+    return detail::fromFz(m);
+}
+
+}  // namespace
+
+Matrix pageToDevice(const Document& document, int pageIndex, float zoom, int rotation)
+{
+    checkZoom(zoom, rotation);
     fz_context* ctx = Context::ctx();
     detail::PageSpace space;
     {
@@ -753,12 +852,20 @@ Matrix pageToDevice(const Document& document, int pageIndex, float zoom, int rot
         detail::checkPage(lock, document, pageIndex);
         space = detail::pageSpace(ctx, lock.doc(), pageIndex);
     }
-    fz_matrix m = fz_concat(space.userToPage, fz_scale(zoom, zoom));
-    m = fz_concat(m, fz_rotate(float(((rotation % 360) + 360) % 360)));
-    const fz_rect r =
-        fz_transform_rect(space.bounds, fz_concat(fz_invert_matrix(space.userToPage), m));
-    m = fz_concat(m, fz_translate(-r.x0, -r.y0));
-    return detail::fromFz(m);
+    return viewMatrix(space, zoom, rotation);
+}
+
+Matrix pageToDeviceOf(const Object& page, float zoom, int rotation)
+{
+    checkZoom(zoom, rotation);
+    if (!page.isDictionary())
+        throw PdfError(Status::InvalidArgument, std::string("no page dictionary"));
+    detail::PageSpace space;
+    {
+        const detail::ObjectGuard guard(page);
+        space = detail::pageSpaceOf(Context::ctx(), detail::ObjectAccess::raw(page));
+    }
+    return viewMatrix(space, zoom, rotation);
 }
 
 IntRect renderArea(const Document& document, int pageIndex, const RenderOptions& options)
@@ -791,7 +898,7 @@ Bitmap renderPage(const Document& document, int pageIndex, const RenderOptions& 
         const auto [y0, y1] = bandRows(area, firstBand(area) + band);
         fillBackground(
             bitmap.scanLine(y0 - area.y0), bitmap.stride(), bitmap.width(), y1 - y0, options);
-        drawBand(rec.list, ctm, bitmap.data(), bitmap.stride(), area, band, options, nullptr);
+        drawBand(rec, ctm, bitmap.data(), bitmap.stride(), area, band, options, nullptr);
     }
     return bitmap;
 }
@@ -824,7 +931,7 @@ void renderPageRgb(const Document& document, int pageIndex, const RenderOptions&
                     std::memcpy(p, rgb, 3);
             }
         }
-        drawBand(rec.list, ctm, target.pixels, target.stride, area, band, options, nullptr, true);
+        drawBand(rec, ctm, target.pixels, target.stride, area, band, options, nullptr, true);
     }
 }
 
@@ -914,7 +1021,7 @@ void RenderJob::Private::run()
         for (int band = 0; band < bandCount; ++band) {
             if (cancelled)
                 throwCancelled();
-            drawBand(rec.list, ctm, pixels, stride, a, band, options, &cookie);
+            drawBand(rec, ctm, pixels, stride, a, band, options, &cookie);
             bandsDone.store(band + 1, std::memory_order_release);
             rowsReady.store(
                 bandRows(a, firstBand(a) + band).second - a.y0, std::memory_order_release);

@@ -27,6 +27,7 @@
 namespace qx::pdfcore {
 
 class Document;
+class Object;
 
 inline constexpr int kRenderBandRows = 2048;
 
@@ -89,6 +90,9 @@ void clearPageImageCache(const Document& document, int pageIndex);
 // the page's /Rotate plus `rotation` (0, 90, 180 or 270 degrees clockwise),
 // the rotated crop box's top-left corner at (0, 0). Throws PdfError.
 Matrix pageToDevice(const Document& document, int pageIndex, float zoom, int rotation = 0);
+// The same for a page dictionary already at hand (from pageDictionary()): no look-up of the
+// page in the page tree. Throws PdfError.
+Matrix pageToDeviceOf(const Object& page, float zoom, int rotation = 0);
 
 // The device area the options select (the size of the bitmap renderPage() returns).
 IntRect renderArea(const Document& document, int pageIndex, const RenderOptions& options);

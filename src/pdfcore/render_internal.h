@@ -29,6 +29,8 @@ void checkPage(const DocLock& lock, const Document& document, int pageIndex);
 
 // The page space of a page. Caller holds the document lock.
 PageSpace pageSpace(fz_context* ctx, pdf_document* doc, int pageIndex);
+// The page space of a page dictionary. Caller holds the document lock.
+PageSpace pageSpaceOf(fz_context* ctx, pdf_obj* pageObj);
 
 // Before a page is run: every image of its resources (and their forms) too large to decode
 // is replaced in MuPDF's store by a transparent 1 x 1 image, so that the rest of the page is

@@ -158,13 +158,26 @@ CPDE_ViewerImpl::CPDE_ViewerImpl(
     }
     m_pages.resize(size_t(m_pageCount));
     const bool uniform = m_uniformSizes && m_pageCount > 0 && m_pageCount >= m_uniformThreshold;
+    // Every page's own size: all dictionaries in one walk of the page tree, as
+    // RecalcPageSizes() reads them.
+    std::vector<Object> dicts;
+    if (!uniform && m_pageCount > 1 && m_provider && !m_provider->IsXFADocument() &&
+        !m_provider->GetPageSizeSource()) {
+        try {
+            dicts = qx::pdfcore::pageDictionaries(PdfDocument());
+        } catch (const PdfError&) {
+            dicts.clear();
+        }
+        if (dicts.size() != size_t(m_pageCount))
+            dicts.clear();
+    }
     for (int i = 0; i < m_pageCount; ++i) {
         auto rec = std::make_unique<CPDE_ToRenderPageImpl>(this, i);
         if (uniform && i > 0) {
             rec->m_widthPts = m_pages[0]->m_widthPts;
             rec->m_heightPts = m_pages[0]->m_heightPts;
         } else {
-            readPageSize(rec.get());
+            readPageSize(rec.get(), dicts.empty() ? nullptr : &dicts[size_t(i)]);
         }
         computePixelSize(rec.get());
         m_pages[size_t(i)] = std::move(rec);
@@ -452,10 +465,13 @@ Matrix CPDE_ViewerImpl::DisplayMatrix(int page, int left, int top, int width, in
 {
     try {
         const Document doc = PdfDocument();
-        const Matrix base =
-            qx::pdfcore::pageToDevice(doc, page, 1.0f, (m_settings.rotation & 3) * 90);
+        if (doc.needsPassword())
+            return {};
+        // One look-up of the page for both: on a flat page tree each walks the whole tree.
+        const qx::pdfcore::Object dict = qx::pdfcore::pageDictionary(doc, page);
+        const Matrix base = qx::pdfcore::pageToDeviceOf(dict, 1.0f, (m_settings.rotation & 3) * 90);
         const qx::pdfcore::Rect box =
-            base.map(qx::pdfcore::pageBox(doc, page, qx::pdfcore::PageBox::Crop));
+            base.map(qx::pdfcore::pageBoxOf(dict, qx::pdfcore::PageBox::Crop));
         if (box.width() <= 0 || box.height() <= 0)
             return {};
         Matrix m = Matrix::concat(

@@ -14,10 +14,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -266,6 +268,9 @@ bool isAbove(const QWidget* top, const QWidget* win)
         return false;
     if (type == Qt::Popup)
         return win->windowType() != Qt::Popup || top == QApplication::activePopupWidget();
+    // A pop-up (a menu, a list opened from a dialog's box) lies above every other window.
+    if (win->windowType() == Qt::Popup)
+        return false;
     if (top->isModal() && !win->isModal())
         return true;
     // A tool window or dialog of `win` stays above it.
@@ -525,6 +530,48 @@ QWidget* Journey::FindWidgetOf(const QMetaObject& type, const QString& what)
     ADD_FAILURE() << "no " << type.className() << " \"" << what.toStdString() << "\" on screen in "
                   << describe(TopWindow()).toStdString();
     return nullptr;
+}
+
+QWidget* Journey::FieldBeside(const QString& label, QWidget* scope)
+{
+    const OnScreen found = Locate(scope, label, Need::Shown);
+    if (!found)
+        return nullptr;
+    const QRect at(found.widget->mapToGlobal(found.rect.topLeft()), found.rect.size());
+    QWidget* best = nullptr;
+    int bestDistance = 0;
+    for (QWidget* w : visibleWidgets(scope ? scope : TopWindow())) {
+        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w) &&
+            !qobject_cast<QComboBox*>(w))
+            continue;
+        // A combo box's own line edit counts as the combo box.
+        if (qobject_cast<QComboBox*>(w->parentWidget()))
+            continue;
+        const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+        const int middle = r.center().y();
+        if (!w->isEnabled() || middle < at.top() - 4 || middle > at.bottom() + 4 ||
+            r.left() < at.right() - 2 || !Obstacle(w, w->rect()).isEmpty())
+            continue;
+        const int distance = r.left() - at.right();
+        if (!best || distance < bestDistance) {
+            best = w;
+            bestDistance = distance;
+        }
+    }
+    if (!best)
+        ADD_FAILURE() << "no field to type into beside \"" << label.toStdString() << "\" in "
+                      << describe(scope ? scope : TopWindow()).toStdString();
+    return best;
+}
+
+bool Journey::TypeBeside(const QString& label, const QString& text, QWidget* scope)
+{
+    QWidget* field = FieldBeside(label, scope);
+    if (!field || !ClickAt(field, field->rect().center()))
+        return false;
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Type(text);
+    return true;
 }
 
 bool Journey::Mouse(QWidget* widget, const QPoint& pt, int kind, Qt::MouseButton button,
@@ -864,6 +911,15 @@ void Journey::Settle()
     ProgramFixture::ProcessEvents();
     if (m_program.PageWindow())
         m_program.WaitForRendering();
+}
+
+void Journey::Idle()
+{
+    Settle();
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    ProgramFixture::ProcessEvents();
 }
 
 void Journey::Pause()

@@ -107,6 +107,9 @@ public:
     {
         return qobject_cast<W*>(FindWidgetOf(W::staticMetaObject, what));
     }
+    // The field a person types into beside a label: the nearest enabled line edit, spin box or
+    // combo box right of the label on its row, in the top window (or `scope`); fails when none.
+    QWidget* FieldBeside(const QString& label, QWidget* scope = nullptr);
 
     // ---- Acting ----
     bool Click(const QString& what, Qt::MouseButton button = Qt::LeftButton,
@@ -141,6 +144,8 @@ public:
     void KeyUp(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Types the text, one key per character, to the focused widget.
     void Type(const QString& text);
+    // Clicks into the field beside the label, selects what it holds and types the text.
+    bool TypeBeside(const QString& label, const QString& text, QWidget* scope = nullptr);
     // Opens the menu bar's menu path.front(), then each sub-menu, and clicks the last entry.
     bool ChooseMenu(const QStringList& path);
     // The entries of that menu bar menu (or sub-menu path) as shown, separators left out; the
@@ -157,6 +162,9 @@ public:
     bool WaitUntil(const std::function<bool()>& condition, int maxMs = 20000);
     // Runs waiting events and waits for the page window to finish drawing.
     void Settle();
+    // Settle, then an idle moment as between a person's actions: the event loop waits for
+    // events once, so that what the program refreshes when idle (toolbar states) is refreshed.
+    void Idle();
     // A person's look at the view: Settle, then wait until the page window has recorded the
     // view in its back/forward history (half a second after it was drawn).
     void Pause();

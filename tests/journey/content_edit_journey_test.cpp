@@ -1,6 +1,7 @@
 // Content editing as a person does it: the "Edit Text & Images" tool, a click into a paragraph,
-// typing, a click beside it and a second click into it; the format window's font box; an image
-// selected with the "Add Image" tool, deleted and the file saved with Ctrl+S.
+// typing, a click beside it and a second click into it; the format window's font box and the
+// format toolbar's font and size boxes; an image selected with the "Add Image" tool, deleted and
+// the file saved with Ctrl+S.
 #include "interop.h"
 #include "journey.h"
 
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QProcess>
+#include <QToolBar>
 
 #include <string>
 #include <vector>
@@ -176,6 +179,47 @@ TEST_F(ContentEditJourney, ADeletedImageLeavesTheSavedPagesResources)
         EXPECT_GT(qRed(red), 200) << tool;
         EXPECT_LT(qGreen(red), 60) << tool;
     }
+}
+
+TEST_F(ContentEditJourney, TheFormatToolbarShowsTheFontAndSizeOfTheTextClickedInto)
+{
+    const QString path = person.WriteFile(QStringLiteral("text.pdf"), contentPdf());
+    ASSERT_TRUE(person.Start({path}));
+    // A typewriter comment typed first brings up the format toolbar.
+    ASSERT_TRUE(person.Click(QStringLiteral("Comment")));
+    for (int i = 0; i < 8 && !person.IsShown(QStringLiteral("Typewriter")); ++i)
+        ASSERT_TRUE(person.Click(QStringLiteral("More tools to the right")));
+    ASSERT_TRUE(person.Click(QStringLiteral("Typewriter")));
+    ASSERT_TRUE(person.ClickPage(0, 250, 380));
+    person.Type(QStringLiteral("Hi"));
+    person.Key(Qt::Key_Escape);
+    person.Idle();
+    const QString fontTip = QStringLiteral("Change font of selected text");
+    const QString sizeTip = QStringLiteral("Change font size of selected text");
+    ASSERT_NE(person.FindWidget<QComboBox>(fontTip), nullptr) << "the format toolbar is shown";
+
+    ASSERT_TRUE(
+        person.ChooseMenu({QStringLiteral("Edit"), QStringLiteral("Edit Text and Images")}));
+    person.Settle();
+    ASSERT_TRUE(person.ClickPage(0, 60, 344));
+    person.Idle();
+    auto* font = person.FindWidget<QComboBox>(fontTip);
+    auto* size = person.FindWidget<QComboBox>(sizeTip);
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(size, nullptr);
+    EXPECT_NE(qobject_cast<QToolBar*>(font->parentWidget()), nullptr);
+    EXPECT_TRUE(font->isEnabled());
+    // The PDF's Times-Roman by the name the font lists give it, shown from its first letter.
+    EXPECT_EQ(font->currentText(), QStringLiteral("Times Roman"));
+    ASSERT_NE(font->lineEdit(), nullptr);
+    EXPECT_EQ(font->lineEdit()->cursorPosition(), 0);
+    EXPECT_EQ(size->currentText(), QStringLiteral("14"));
+
+    // Into the typewriter's text: its Helvetica 9 is shown.
+    ASSERT_TRUE(person.Click(QStringLiteral("Hand tool")));
+    ASSERT_TRUE(person.DoubleClickAt(person.PageWindow(), program.ClientPoint(0, 254, 377)));
+    person.Idle();
+    EXPECT_EQ(font->currentText(), QStringLiteral("Helvetica"));
 }
 
 }  // namespace

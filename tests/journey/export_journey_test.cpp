@@ -1,12 +1,18 @@
-// Exporting page images as a person does: Convert, To PNG, All Pages, a file name typed in the
-// save dialog; one picture per page named after the typed name and the page number.
+// Exporting as a person does: Convert, To PNG, All Pages, a file name typed in the save dialog
+// gives one picture per page named after the typed name and the page number; File > Save As with
+// the TXT type chosen writes the document's text, page by page, and opens the file.
 #include "journey.h"
+
+#include "platform/prompts.h"
+#include "platform/web_address.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QUrl>
 
 namespace {
 
@@ -60,6 +66,59 @@ TEST_F(ExportJourney, ToPngWritesEveryPageUnderTheTypedName)
                 dark += qGray(image.pixel(x, y)) < 80;
         EXPECT_GT(dark, 20) << name.toStdString();
     }
+}
+
+TEST_F(ExportJourney, SaveAsTextWritesEachPagesTextUnderItsBannerAndOpensTheFile)
+{
+    QList<QByteArray> contents;
+    for (const char* line : {"first page words", "second page words", "third page words"})
+        contents.append(QByteArray("BT /F1 14 Tf 40 300 Td (") + line + ") Tj ET\n");
+    const QString pdf =
+        person.WriteFile(QStringLiteral("notes.pdf"), ProgramFixture::PdfBytesOf(contents));
+    const QString out = program.Folder() + QStringLiteral("/notes.txt");
+    QList<QUrl> opened;
+    const qx::platform::ScopedUrlOpener opener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    ASSERT_TRUE(person.Start({pdf}));
+
+    // A first look at the Save As dialog's types, then cancelled.
+    program.Prompter().answerCancel(qx::platform::PromptKind::SaveFile);
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+    person.Settle();
+    const QList<qx::platform::PromptRecord> asked =
+        program.Prompter().records(qx::platform::PromptKind::SaveFile);
+    ASSERT_EQ(asked.size(), 1);
+    const QStringList types = asked.front().filter.split(QStringLiteral(";;"));
+    int txt = -1;
+    for (int i = 0; i < types.size(); ++i)
+        if (types.at(i).startsWith(QStringLiteral("TXT")) && types.at(i).contains(u"*.txt"))
+            txt = i;
+    ASSERT_GE(txt, 0) << asked.front().filter.toStdString();
+
+    // Again, with the TXT type chosen and a name typed.
+    program.Prompter().answerSaveFile(out, txt);
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+    ASSERT_TRUE(person.WaitUntil([&] { return QFile::exists(out); }));
+    person.Settle();
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QByteArray stars(35, '*');
+    QByteArray expected = "\xEF\xBB\xBF";
+    const char* lines[] = {"first page words", "second page words", "third page words"};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            expected += "\r\n";
+        expected += stars + " Page " + QByteArray::number(i + 1) + stars + "\r\n\r\n";
+        expected += QByteArray(lines[i]) + "\r\n";
+    }
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(opened, QList<QUrl> {QUrl::fromLocalFile(out)});
+    // The document stays a PDF on its own file.
+    EXPECT_TRUE(person.MainWindow()->windowTitle().startsWith(QStringLiteral("notes.pdf")))
+        << person.MainWindow()->windowTitle().toStdString();
 }
 
 }  // namespace

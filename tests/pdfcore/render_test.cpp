@@ -561,3 +561,95 @@ TEST(Render, AnImageFileClaimingGigabytesIsRefusedUndecoded)
         }
     }
 }
+
+TEST(Render, PageGroupsInEveryColourSpaceMatchTheRgbRender)
+{
+    // Each page under a transparency group; the view's render (BGRA) and the RGB render of
+    // page images hold the same colours pixel by pixel.
+    const std::string resources = "/ExtGState << /Mul << /BM /Multiply /ca 0.6 >> "
+                                  "/Hue << /BM /Hue >> /Lum << /BM /Luminosity /ca 0.8 >> "
+                                  "/Mask << /SMask << /S /Luminosity /G 5 0 R >> >> "
+                                  "/MaskNoCs << /SMask << /S /Luminosity /G 6 0 R >> >> >>";
+    const std::string calRgb = "/ColorSpace << /DefaultRGB [/CalRGB << /WhitePoint [0.9505 1 "
+                               "1.089] /Gamma [1.8 1.8 1.8] >>] >>";
+    const std::string layered =
+        "0 0 1 rg 100 50 m 100 80 80 95 50 95 c 20 95 5 80 5 50 c 5 20 20 5 50 5 c f\n"
+        "0.2 0.6 0.1 RG 3 w 10 10 m 190 90 l S\n"
+        "BT /F1 17 Tf 0.6 0.1 0.8 rg 30 40 Td (Grouped text gy) Tj ET\n"
+        "/Mul gs 0.9 0.2 0.1 rg 10 10 150 70 re f\n"
+        "0.1 0.7 0.2 0.05 k 50 5 60 90 re f\n"
+        "q /Mask gs 0 0.3 0.9 rg 0 0 200 100 re f Q\n";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string group;
+        std::string moreResources;
+    };
+    const Case cases[] = {
+        {"rgb group", layered, "/CS /DeviceRGB", ""},
+        {"group without a space", layered, "", ""},
+        {"gray group", layered, "/CS /DeviceGray", ""},
+        {"cmyk group", layered, "/CS /DeviceCMYK", ""},
+        {"hue blend", layered + "/Hue gs 0.2 0.9 0.3 rg 30 30 120 50 re f\n", "/CS /DeviceRGB", ""},
+        {"luminosity blend", layered + "/Lum gs 0.8 0.8 0.1 rg 30 30 120 50 re f\n",
+            "/CS /DeviceRGB", ""},
+        {"mask without a space", layered + "q /MaskNoCs gs 1 0 0 rg 0 0 200 100 re f Q\n",
+            "/CS /DeviceRGB", ""},
+        {"default rgb", layered + "0.3 0.6 0.9 rg 100 20 90 60 re f\n", "/CS /DeviceRGB", calRgb},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBytes pdf;
+        const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        const int contents = pdf.addStream(c.content);
+        const std::string ramp = "q 0 0 200 100 re W n 0.9 g 0 0 100 100 re f 0.2 g 100 0 100 "
+                                 "100 re f Q";
+        const int maskGroup = pdf.addStream(ramp,
+            "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group << /S /Transparency "
+            "/CS /DeviceRGB >>");
+        const int maskGroupNoCs = pdf.addStream(ramp,
+            "/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Group << /S /Transparency >>");
+        ASSERT_EQ(maskGroup, 5);
+        ASSERT_EQ(maskGroupNoCs, 6);
+        const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] "
+                                 "/Contents " +
+            std::to_string(contents) + " 0 R /Resources << /Font << /F1 " + std::to_string(font) +
+            " 0 R >> " + resources + " " + c.moreResources + " >> /Group << /S /Transparency " +
+            c.group + " >> >>");
+        pdf.setObject(2, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+        OpenResult opened = Document::openMemory(pdf.bytes());
+        ASSERT_TRUE(opened.ok()) << opened.message.toStdString();
+        const Document& doc = opened.document;
+        const RenderOptions o = at(doc, 2.5f);
+        const Bitmap view = renderPage(doc, 0, o);
+        std::vector<std::uint8_t> rgb(std::size_t(view.width()) * view.height() * 3);
+        renderPageRgb(doc, 0, o, RgbTarget {rgb.data(), view.width() * 3});
+        int differ = 0, most = 0;
+        for (int y = 0; y < view.height(); ++y)
+            for (int x = 0; x < view.width(); ++x) {
+                const std::uint8_t* p = &rgb[(std::size_t(y) * view.width() + x) * 3];
+                const std::uint32_t v = view.pixel(x, y);
+                int d = 0;
+                for (int c = 0; c < 3; ++c)
+                    d = std::max(d, std::abs(int(v >> (16 - 8 * c) & 0xff) - int(p[c])));
+                differ += d > 0;
+                most = std::max(most, d);
+            }
+        EXPECT_EQ(differ, 0) << "of " << view.width() * view.height() << " most " << most;
+    }
+}
+
+TEST(Render, PageToDeviceOfADictionaryMatchesTheIndexedOne)
+{
+    Document doc = makeDocument({{kRedRect, "/Rotate 90 /CropBox [10 5 150 90]"}, {kRedRect, ""}});
+    for (int page : {0, 1})
+        for (int rotation : {0, 90, 180, 270}) {
+            SCOPED_TRACE(std::to_string(page) + " at " + std::to_string(rotation));
+            const Matrix a = pageToDevice(doc, page, 1.5f, rotation);
+            const Matrix b = pageToDeviceOf(pageDictionary(doc, page), 1.5f, rotation);
+            for (float v : {a.a - b.a, a.b - b.b, a.c - b.c, a.d - b.d, a.e - b.e, a.f - b.f})
+                EXPECT_EQ(v, 0.0f);
+        }
+    EXPECT_THROW(pageToDeviceOf(Object::integer(3), 1, 0), PdfError);
+    EXPECT_THROW(pageToDeviceOf(pageDictionary(doc, 0), 0, 0), PdfError);
+}

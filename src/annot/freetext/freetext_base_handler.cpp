@@ -1022,6 +1022,8 @@ void LoadFreeTextFormatTools(IPDE_App* app, CPDE_FreeTextAnnot* annot, IPDE_Form
     }
     tools->SetFontName(name);
     tools->SetFontSize(f->fontSize);
+    tools->SetFontNameFlag(1);
+    tools->SetFontSizeFlag(1);
     tools->SetBold(f->bold, 1);
     tools->SetItalic(f->italic, 1);
     tools->SetTextColor(f->textColor);

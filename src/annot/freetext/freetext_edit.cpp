@@ -336,6 +336,8 @@ void CPDE_FreeTextAnnotEditEx::ShowWordProps(FreeTextFormat* f, const CFVT_WordD
     if (!f->fontName.isEmpty())
         tools->SetFontName(f->fontName);
     tools->SetFontSize(f->fontSize);
+    tools->SetFontNameFlag(1);
+    tools->SetFontSizeFlag(1);
     tools->SetBold(f->bold, f->bold);
     tools->SetItalic(f->italic, f->italic);
     tools->SetTextColor(f->textColor);

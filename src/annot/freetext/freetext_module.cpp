@@ -185,13 +185,16 @@ void CPDE_FreeTextAnnotModule::LoadFormatDefaults()
             tools->AddFontNames(m_addedFonts);
         }
         tools->SetFontName(name);
+        tools->SetFontNameFlag(1);
     }
 
     QString value = read("FontSize", QStringLiteral("9"));
     if (!value.isEmpty())
         f.fontSize = std::clamp(toFloat(value), 0.0f, 300.0f);
-    if (tools)
+    if (tools) {
         tools->SetFontSize(f.fontSize);
+        tools->SetFontSizeFlag(1);
+    }
     if (!(value = read("TextColor")).isEmpty())
         f.textColor = COLORREF(toInt(value));
     if (tools)

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using qx::pdfcore::Rect;
 
@@ -188,9 +189,19 @@ void CPDE_ThumbView::RebuildPages()
     if (m_document && !m_document->isNull()) {
         // A page the core cannot read keeps its place, empty.
         const int count = qx::pdfcore::coreCall(0, [&] { return m_document->pageCount(); });
+        // All dictionaries in one walk of the page tree: page by page, every look-up walks
+        // the tree again.
+        std::vector<qx::pdfcore::Object> dicts =
+            qx::pdfcore::coreCall(std::vector<qx::pdfcore::Object> {},
+                [&] { return qx::pdfcore::pageDictionaries(*m_document); });
+        if (dicts.size() != size_t(count))
+            dicts.clear();
         for (int i = 0; i < count; ++i)
-            m_pageBoxes.push_back(qx::pdfcore::coreCall(qx::pdfcore::Rect {},
-                [&] { return qx::pdfcore::pageBox(*m_document, i, qx::pdfcore::PageBox::Crop); }));
+            m_pageBoxes.push_back(qx::pdfcore::coreCall(qx::pdfcore::Rect {}, [&] {
+                return dicts.empty()
+                    ? qx::pdfcore::pageBox(*m_document, i, qx::pdfcore::PageBox::Crop)
+                    : qx::pdfcore::pageBoxOf(dicts[size_t(i)], qx::pdfcore::PageBox::Crop);
+            }));
     }
     m_pageCount = int(m_pageBoxes.size());
     for (int i = 0; i < m_pageCount; ++i)
