@@ -1,9 +1,10 @@
 // The whole program offscreen: each input is opened from File > Open as what its first bytes
 // say it is (a PDF, an FDF or an XFDF file), with its document, view and panels, and its first
 // page drawn; the program must survive it and close it. Errors of the PDF core must stop at the
-// document and view layers (an escaping one ends the process).
+// document and view layers (one that reaches the event loop is a finding).
 #include "fuzz_common.h"
 #include "program_fixture.h"
+#include "program_session.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "view/page_wnd.h"
@@ -62,5 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qx::test::ProgramFixture::ProcessEvents();
     g_program->Prompter().clear();
     QFile::remove(path);
+    qx::fuzz::TrapOnEscapedError();
     return 0;
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the fuzz targets: small PDF files (sound, incremental, damaged),
 settings files (sound, edited by hand, damaged), language files, comment and form-data files
-(FDF, XFDF), XHTML rich text, paragraph streams, image files, command lines, addresses,
-auto-complete stores, XMP packets and PKCS#12 files (made with the openssl tool when it is
-installed; new keys each run). Run from anywhere; the files
-go to corpus/ beside this script, which is replaced."""
+(FDF, XFDF), form-data files behind a reader byte, annotation clipboard items, security-policy
+stores, add-on archives, XHTML rich text, paragraph streams, image files, command lines,
+addresses, auto-complete stores, XMP packets and PKCS#12 files (made with the openssl tool
+when it is installed; new keys each run). Run from anywhere; the files go to corpus/ beside
+this script, which is replaced."""
+import base64
 import hashlib
 import os
 import shutil
@@ -142,6 +144,14 @@ def lang_seeds():
     write("lang", "unclosed.xml", xml.encode("utf-8")[:200])
 
 
+def fdf_file(objects):
+    """An FDF file of numbered objects (1 is the catalog)."""
+    out = b"%FDF-1.2\n"
+    for i, body in enumerate(objects, 1):
+        out += b"%d 0 obj\n" % i + body + b"\nendobj\n"
+    return out + b"trailer\n<< /Root 1 0 R >>\n%%EOF\n"
+
+
 def exchange_seeds():
     fdf = (b"%FDF-1.2\n1 0 obj\n<< /FDF << /Annots [2 0 R] /Fields [<< /T (name) /V (Ann) >>] "
            b">> >>\nendobj\n2 0 obj\n<< /Type /Annot /Subtype /Square /Rect [10 10 50 50] "
@@ -152,6 +162,156 @@ def exchange_seeds():
             b'color="#FF0000"><contents>note</contents></square></annots><fields><field '
             b'name="name"><value>Ann</value></field></fields></xfdf>\n')
     write("exchange", "comments.xfdf", xfdf)
+    # Pop-up, reply, stamp with its appearance and font, free text with rich text, ink.
+    ap = stream(b"BT /SF 9 Tf 2 5 Td (STAMP) Tj ET", b"/Type /XObject /Subtype /Form "
+                b"/BBox [0 0 40 20] /Resources << /Font << /SF 8 0 R >> >>")
+    write("exchange", "threads.fdf", fdf_file([
+        b"<< /FDF << /Annots [2 0 R 3 0 R 4 0 R 5 0 R 6 0 R 9 0 R] >> >>",
+        b"<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /NM (T1) /Page 0 /C [1 0 0] "
+        b"/Popup 3 0 R /T (Ann) /Contents (Comment) /CreationDate (D:20240101120000Z) >>",
+        b"<< /Type /Annot /Subtype /Popup /Rect [120 100 220 200] /Parent 2 0 R /Page 0 /Open true >>",
+        b"<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /NM (R1) /IRT 2 0 R /Page 0 "
+        b"/Contents (Reply) /RT /R >>",
+        b"<< /Type /Annot /Subtype /Stamp /Rect [30 30 70 50] /NM (ST) /Page 1 /Name /Approved "
+        b"/AP << /N 7 0 R >> >>",
+        b"<< /Type /Annot /Subtype /FreeText /Rect [20 150 200 190] /NM (FT) /Page 0 "
+        b"/DA (/HeBo 12 Tf 0 0 1 rg) /RC (<body><p>rich <b>text</b></p></body>) /Contents (rich text) >>",
+        ap,
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        b"<< /Type /Annot /Subtype /Ink /Rect [10 200 100 300] /NM (IN) /Page 0 "
+        b"/InkList [[10 200 50 250 100 300] [20 210 30 220]] /BS << /W 2 >> >>",
+    ]))
+    write("exchange", "threads.xfdf",
+          b'<?xml version="1.0" encoding="UTF-8"?>\n<xfdf xmlns="http://ns.adobe.com/xfdf/" '
+          b'xml:space="preserve"><annots>'
+          b'<text page="0" rect="100,100,120,120" name="T1" title="Ann" icon="Comment" '
+          b'date="D:20240101120000Z" color="#FF0000"><contents>one&#13;two</contents>'
+          b'<popup page="0" rect="120,100,220,200" open="yes"/></text>'
+          b'<text page="0" rect="100,100,120,120" name="R1" inreplyto="T1" replyType="reply">'
+          b'<contents>Reply</contents></text>'
+          b'<freetext page="0" rect="20,150,200,190" name="FT" width="1">'
+          b'<contents-richtext><body xmlns="http://www.w3.org/1999/xhtml"><p>rich <b>text</b></p>'
+          b'</body></contents-richtext><defaultappearance>/Helv 12 Tf 0 g</defaultappearance>'
+          b'</freetext>'
+          b'<line page="0" rect="10,10,200,200" name="L1" start="10,10" end="200,200" '
+          b'head="OpenArrow" tail="None"/>'
+          b'<polygon page="1" rect="10,10,100,100" name="P1"><vertices>10,10;100,10;50,100'
+          b'</vertices></polygon>'
+          b'<ink page="0" rect="30,60,200,160" name="I1" width="3"><inklist>'
+          b'<gesture>40,70;80,150;120,80</gesture></inklist></ink>'
+          b'<highlight page="0" rect="40,200,160,220" name="H1" '
+          b'coords="40,220,160,220,40,200,160,200"/>'
+          b'</annots></xfdf>\n')
+
+
+def form_data_seeds():
+    """Inputs of qx_fuzz_form_data: a byte choosing the reader, then the file."""
+    fdf = fdf_file([b"<< /FDF << /Fields [<< /T (name) /V (Bea) >> << /T (agree) /V /Yes >> "
+                    b"<< /T (colour) /V (b) >> << /T (rich) /V (new) /RV (<body><p>new <i>rich</i>"
+                    b"</p></body>) >> << /T (missing) /V (x) >>] >> >>"])
+    xfdf = (b'<?xml version="1.0" encoding="UTF-8"?><xfdf xmlns="http://ns.adobe.com/xfdf/">'
+            b'<fields><field name="name"><value>Cid</value></field><field name="agree"><value>Yes'
+            b'</value></field><field name="colour"><value>green</value></field></fields></xfdf>')
+    xml = (b'<?xml version="1.0" encoding="UTF-8"?><fields xmlns:xfdf="http://ns.adobe.com/xfdf-'
+           b'transition/"><name>Dee</name><agree>Yes</agree><colour>red</colour>'
+           b'<rich xfdf:original="rich">plain</rich></fields>')
+    text = b"name\tagree\tcolour\r\nEve\tYes\tgreen\r\n"
+    write("form_data", "fdf_file", b"\x00" + fdf)
+    write("form_data", "fdf_bytes", b"\x01" + fdf)
+    write("form_data", "xfdf", b"\x02" + xfdf)
+    write("form_data", "xml", b"\x03" + xml)
+    write("form_data", "text", b"\x04" + text)
+    # The import-data action: its file's extension is chosen by the byte's sixth parts.
+    for i, body in enumerate([fdf, xfdf, xml, text]):
+        write("form_data", "action_%d" % i, bytes([5 + 6 * i]) + body)
+
+
+def clipboard_item(subtype, entries, extra=b""):
+    return (b'<Annot ObjNum="10"><Type Type="4" Value="Annot"/><Subtype Type="4" Value="' +
+            subtype + b'"/>' + entries + extra + b"</Annot>")
+
+
+def numbers(values):
+    return b"".join(b'<Item Type="2" Value="%d.000000"/>' % v for v in values)
+
+
+def clipboard_seeds():
+    """The annotation clipboard's private format, as Copy writes it."""
+    rect = b'<Rect Type="5">' + numbers([40, 40, 120, 100]) + b"</Rect>"
+    colour = b'<C Type="5"><Item Type="2" Value="1.000000"/>' + numbers([0, 0]) + b"</C>"
+    square = clipboard_item(b"Square", rect + colour + b'<NM Type="3" Value="S1"/>'
+                            b'<T Type="3" Value="Ann"/><Contents Type="3" Value="note"/>'
+                            b'<BS Type="6"><W Type="2" Value="2.000000"/></BS>')
+    write("clipboard", "square.xml", b"<QelPDF>\r\n" + square + b"\r\n</QelPDF>\r\n\0")
+    note = clipboard_item(
+        b"Text", rect + b'<Name Type="4" Value="Comment"/><Contents Type="3" Value="hello"/>'
+        b'<RC Type="3" Value="&lt;body&gt;&lt;p&gt;hello&lt;/p&gt;&lt;/body&gt;"/>',
+        b'<Popup><Type Type="4" Value="Annot"/><Subtype Type="4" Value="Popup"/>' + rect +
+        b'<Open Type="1" Value="1"/></Popup><Reply><Reply><Type Type="4" Value="Annot"/>'
+        b'<Subtype Type="4" Value="Text"/>' + rect + b'<Contents Type="3" Value="answer"/>'
+        b"</Reply></Reply>")
+    write("clipboard", "note_thread.xml", b"<QelPDF>\r\n" + note + b"\r\n</QelPDF>\r\n\0")
+    data = base64.b64encode(b"0 0 1 rg 0 0 40 20 re f")
+    stamp = clipboard_item(
+        b"Stamp", rect + b'<AP Type="6"><N Type="9" ObjNum="12"><N Type="7"><N Type="6">'
+        b'<Type Type="4" Value="XObject"/><Subtype Type="4" Value="Form"/><BBox Type="5">' +
+        numbers([0, 0, 40, 20]) + b'</BBox></N><Stream Type="7" Value="' + data +
+        b'" Size="%d"/></N></N></AP>' % len(data))
+    write("clipboard", "stamp.xml", b"<QelPDF>\r\n" + stamp + b"\r\n</QelPDF>\r\n\0")
+    free = clipboard_item(b"FreeText", rect + b'<DA Type="3" Value="/Helv 12 Tf 0 0 1 rg"/>'
+                          b'<Contents Type="3" Value="typed"/><IT Type="4" Value="FreeTextCallout"/>'
+                          b'<CL Type="5">' + numbers([10, 10, 40, 40, 40, 60]) + b"</CL>")
+    ink = clipboard_item(b"Ink", rect + b'<InkList Type="5"><Item Type="5">' +
+                         numbers([40, 40, 80, 90, 120, 50]) + b"</Item></InkList>")
+    link = (b'<Annot ObjNum="20"><Type Type="4" Value="Annot"/><Subtype Type="4" Value="Link"/>' +
+            rect + b'<A Type="6"><S Type="4" Value="URI"/><URI Type="3" Value="https://example.com"/>'
+            b"</A></Annot>")
+    hexed = clipboard_item(b"Square", rect + b'<Contents Type="3" Value="feff00e9" Hex="1"/>')
+    write("clipboard", "several.xml", b"<QelPDF>\r\n" + b"\r\n".join([free, ink, link, hexed]) +
+          b"\r\n</QelPDF>\r\n\0")
+
+
+def policy_seeds():
+    """The security-policy store; passwords stand in their protected form (any text here)."""
+    def policy(name, kind, extra):
+        return (b"<Policy><PolicyName>" + name + b"</PolicyName><PolicyDesc>d</PolicyDesc><Type>" +
+                kind + b"</Type><Metadata>1</Metadata><Cipher>2</Cipher><KeyBytes>16</KeyBytes>"
+                b"<ModifyDate>2024-01-01T12:00:00</ModifyDate>" + extra + b"</Policy>")
+    write("policies", "MervalonPDE_Policies.xml",
+          b'<?xml version="1.0" encoding="utf-8"?>\n<PolicyLib>' +
+          policy(b"Open", b"0", b"<UserPwd>AAAA</UserPwd><OwnerPwd></OwnerPwd><Permission>-4"
+                 b"</Permission>") +
+          policy(b"Certificates", b"1", b"<MultPermission/>") +
+          b"<Policy><PolicyName>Attachments</PolicyName><AttachmentOnly>1</AttachmentOnly>"
+          b"<Cipher>1</Cipher><KeyBytes>32</KeyBytes></Policy></PolicyLib>\n")
+    write("policies", "empty.xml", b'<?xml version="1.0" encoding="utf-8"?>\n<PolicyLib/>\n')
+
+
+def ocr_archive_seeds():
+    """Add-on archives: files and folders, a compressed item, and items that may not be written
+    (a parent step, an absolute path, a link)."""
+    import io
+    import zipfile
+
+    def item(name, mode=None):
+        info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
+        if mode is not None:
+            info.external_attr = mode << 16
+        return info
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        z.writestr(item("engine/", 0o40755), b"")
+        z.writestr(item("engine/ocr.dat"), b"engine data " * 8)
+        z.writestr(item("readme.txt"), b"stored")
+        z.writestr(item("engine/packed.bin"), b"a" * 2000, compress_type=zipfile.ZIP_DEFLATED)
+    write("ocr_archive", "engine.zip", out.getvalue())
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        z.writestr(item("../outside.txt"), b"no")
+        z.writestr(item("/absolute.txt"), b"no")
+        z.writestr(item("link", 0o120777), b"/etc/passwd")
+        z.writestr(item("kept.txt"), b"yes")
+    write("ocr_archive", "unsafe.zip", out.getvalue())
 
 
 def richtext_seeds():
@@ -258,6 +418,10 @@ if __name__ == "__main__":
     settings_seeds()
     lang_seeds()
     exchange_seeds()
+    form_data_seeds()
+    clipboard_seeds()
+    policy_seeds()
+    ocr_archive_seeds()
     richtext_seeds()
     paragraph_seeds()
     image_seeds()

@@ -1,8 +1,10 @@
 #include "document/document_impl.h"
+
 #include "host/reader_interform.h"
 
 #include "document/annot.h"
 #include "document/content_provider.h"
+#include "document/core_entry.h"
 #include "document/doc_source.h"
 #include "document/document.h"
 #include "document/file_lock.h"
@@ -715,4 +717,24 @@ IReader_PrintMgr* CPE_DocumentImpl::CreatePrintMgr()
 void CPE_DocumentImpl::SetPrintMgrFactory(PrintMgrFactory factory)
 {
     printMgrFactory() = std::move(factory);
+}
+
+void qx::document::ReportCoreError(IPDE_PEDocument* document)
+{
+    // The failed work may have closed the document.
+    CPE_AppImpl* app = CPE_AppImpl::Get();
+    if (!app || !app->IsDocumentOpen(document))
+        document = nullptr;
+    if (auto* impl = dynamic_cast<CPE_DocumentImpl*>(document)) {
+        impl->ReportDamagedPage();
+        return;
+    }
+    static bool reported = false;
+    if (reported)
+        return;
+    reported = true;
+    QTimer::singleShot(0, [] {
+        qx::document::ShowProgramMessage(
+            qx::document::kTextCorruptedFile, qx::platform::MB_ICONINFORMATION);
+    });
 }

@@ -12,6 +12,7 @@
 #include "host/owner_save_filters.h"
 #include "host/preferences.h"
 #include "host/ui_manager.h"
+#include "pdfcore/boundary.h"
 #include "pdfcore/metadata.h"
 #include "pdfcore/save.h"
 #include "platform/paths.h"
@@ -466,14 +467,22 @@ BOOL CPE_Document::writeDocument(const QString& target, const QString& shownPath
     CPE_DocumentImpl* facade = GetFacade();
     if (!facade || !GetDocument())
         return 0;
-    if (commit) {
-        facade->ClearSelection(1);
-        facade->PrepareSave();
-    }
-    writeDates();
     CPE_AppImpl* app = CPE_AppImpl::Get();
-    if (app)
-        app->FireWillSave(facade, willSaveFlag);
+    // What the modules write before the save may meet a damaged object: the save then fails
+    // as a writer error does.
+    const bool prepared = qx::pdfcore::coreRun([&] {
+        if (commit) {
+            facade->ClearSelection(1);
+            facade->PrepareSave();
+        }
+        writeDates();
+        if (app)
+            app->FireWillSave(facade, willSaveFlag);
+    });
+    if (!prepared) {
+        failedSave(WriteResult::WriterError);
+        return 0;
+    }
     DocumentShell& shell = documentShell();
     std::unique_ptr<SaveProgress> progress = showProgress ? shell.CreateSaveProgress() : nullptr;
     const auto startProgress = [&progress] {

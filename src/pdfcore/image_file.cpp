@@ -28,6 +28,12 @@ std::pair<long, long> gifFrameSize(const QByteArray& bytes)
             return {long(at(i + 5) | (at(i + 6) << 8)), long(at(i + 7) | (at(i + 8) << 8))};
         if (block != 0x21)
             break;
+        if (at(i + 1) == 0xF9) {
+            // A graphic control extension is read as its fixed 8 bytes, whatever its
+            // terminator says (as MuPDF reads it).
+            i += 8;
+            continue;
+        }
         i += 2;  // introducer and label, then sub-blocks up to an empty one
         while (i < bytes.size() && at(i) != 0)
             i += at(i) + 1;

@@ -6,6 +6,7 @@
 // has been drawn, the time since the launch and the resident memory are printed and the program
 // ends (for timing start-up as a whole process, without its exit).
 #include "shell/app.h"
+#include "shell/application.h"
 #include "shell/command_line.h"
 #include "shell/main_frame.h"
 #include "shell/shell_hooks.h"
@@ -51,7 +52,7 @@ bool handOverToRunningInstance(QStringList arguments)
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    CPE_Application application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("QuorixSoft"));
     QApplication::setApplicationName(QStringLiteral("QuorixPDF"));
 

@@ -1,5 +1,6 @@
 #include "shell/main_frame.h"
 
+#include "document/core_entry.h"
 #include "document/document.h"
 #include "document/document_impl.h"
 #include "document/merge.h"
@@ -756,6 +757,13 @@ bool CMainFrame::IsCommandEnabled(int id) const
 }
 
 void CMainFrame::OnCommand(int id)
+{
+    CPE_ChildFrame* active = ActiveChildFrame();
+    CPE_View* view = active ? qx::shell::AsDocumentView(active->GetView()) : nullptr;
+    qx::document::RunAtEntry(view ? view->GetDocFacade() : nullptr, [&] { runCommand(id); });
+}
+
+void CMainFrame::runCommand(int id)
 {
     if (OfferCommandToHandlers(id))
         return;

@@ -182,6 +182,7 @@ public:
 
     // ---- Commands ----
     // A menu or posted command (WM_COMMAND): file, view and split commands, else the modules'.
+    // A core error ends the command, and the active document reports itself damaged once.
     void OnCommand(int id);
     // Whether a command of the menus is available now.
     bool IsCommandEnabled(int id) const;
@@ -386,6 +387,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void runCommand(int id);
     void buildMenus();
     // Messages 1045, 1062 and 1070.
     qx::platform::LResult onStartupComplete(qx::platform::WParam w);

@@ -3,6 +3,7 @@
 #include "viewer/text_select.h"
 
 #include "document/annot.h"
+#include "document/core_entry.h"
 #include "document/document_impl.h"
 #include "host/app_impl.h"
 #include "host/handlers.h"
@@ -577,13 +578,24 @@ void CPE_Preview::focusInEvent(QFocusEvent* event)
 
 bool CPE_Preview::event(QEvent* e)
 {
-    noteInputState(e);
-    if (e->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton)
-        OnMiddleButtonDown(static_cast<QMouseEvent*>(e)->position().toPoint());
-    if (m_input && m_input->HandleEvent(e))
-        return true;
-    return CPE_ViewWnd::event(e);
+    // Every event of the page window (painting, input, its timers) enters here: a core error
+    // ends the event, and the document reports itself damaged once.
+    bool handled = true;
+    qx::document::RunAtEntry(documentOrNull(), [&] {
+        noteInputState(e);
+        if (e->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton)
+            OnMiddleButtonDown(static_cast<QMouseEvent*>(e)->position().toPoint());
+        if (m_input && m_input->HandleEvent(e))
+            return;
+        handled = CPE_ViewWnd::event(e);
+    });
+    return handled;
+}
+
+IPDE_PEDocument* CPE_Preview::documentOrNull()
+{
+    return qx::pdfcore::coreCall<IPDE_PEDocument*>(nullptr, [this] { return GetDocument(); });
 }
 
 // ---- Input host ----

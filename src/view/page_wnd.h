@@ -393,6 +393,8 @@ public:
     int GetWindowCursorId() const { return m_cursorId; }
 
 private:
+    // The document, or null while there is none (or it cannot be had).
+    IPDE_PEDocument* documentOrNull();
     std::unique_ptr<CPDE_InputMethod> m_inputMethod;
     void noteInputState(QEvent* e);
     void listenToPageOperations(bool listen);

@@ -1,11 +1,10 @@
 #include "program_fixture.h"
 
-#include "qx_test_app.h"
-
 #include "document/content_provider.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "shell/app.h"
+#include "shell/application.h"
 #include "shell/child_frame.h"
 #include "shell/main_frame.h"
 #include "shell/pdf_document.h"
@@ -22,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <cstdlib>
 
 namespace qx::test {
 
@@ -77,12 +78,25 @@ QByteArray pageContent(int number)
         QByteArray::number(number) + QByteArrayLiteral(") Tj ET\n");
 }
 
+// The program's own application object (with its last-resort catch), once per process; an
+// application made before by other tests stays.
+void ensureProgramApp()
+{
+    if (QCoreApplication::instance())
+        return;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "qx_test";
+    static char* argv[] = {name, nullptr};
+    new CPE_Application(argc, argv);
+}
+
 }  // namespace
 
 ProgramFixture::ProgramFixture()
     : m_prompter(std::make_unique<qx::platform::ScriptedPrompter>())
 {
-    ensureApp();
+    ensureProgramApp();
     qputenv("QX_SETTINGS_DIR", m_dir.filePath(QStringLiteral("settings")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
     // Files the program keeps for the user (identities, add-ons) stay in the fixture's folder.

@@ -543,10 +543,15 @@ TEST(Render, AnImageFileClaimingGigabytesIsRefusedUndecoded)
     // A 1 x 1 screen whose frame is 65535 x 33023 pixels.
     QByteArray frame = dot;
     frame.replace(0x20, 4, QByteArray::fromHex("ffffff80"));
+    // A 65534 x 65502 frame after a graphic control extension whose terminator is not zero.
+    QByteArray afterControl = dot;
+    afterControl.replace(0x1A, 1, QByteArray::fromHex("2b"));
+    afterControl.replace(0x20, 4, QByteArray::fromHex("feffdeff"));
     const struct {
         QByteArray bytes;
         const char* size;
-    } cases[] = {{huge, "26625 x 26728"}, {frame, "65535 x 33023"}};
+    } cases[] = {
+        {huge, "26625 x 26728"}, {frame, "65535 x 33023"}, {afterControl, "65534 x 65502"}};
     for (const auto& c : cases) {
         try {
             addImageFile(doc, c.bytes);

@@ -109,6 +109,8 @@ TEST_F(PolicyStore, ElementsReadBack)
                "<Policy><PolicyName>both</PolicyName><Metadata>1</Metadata>"
                "<AttachmentOnly>1</AttachmentOnly></Policy>"
                "<Policy><Type>1</Type><PolicyName>cert</PolicyName></Policy>"
+               // Comments and text between the policies are no policies.
+               "<!-- edited by hand -->stray text<![CDATA[more]]>"
                "</PolicyLib>");
     CPDE_ProtectorPolicyArray back;
     load(back);

@@ -1,5 +1,6 @@
 #include "navigation/bookmarks/bmk_tree_view.h"
 
+#include "document/core_entry.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "navigation/bookmarks/bmk_panel_handler.h"
@@ -484,6 +485,39 @@ int CPDE_BmkPanelTreeView::loadedIndex(const Object& bookmark) const
         if (m_loaded[i] == bookmark)
             return static_cast<int>(i);
     return -1;
+}
+
+IPDE_PEDocument* CPDE_BmkPanelTreeView::Document() const
+{
+    CBmkPanelHandler* handler = m_owner ? m_owner->GetHandler() : nullptr;
+    IPDE_App* app = handler ? handler->GetApp() : nullptr;
+    qx::pdfcore::Document* doc = m_owner ? m_owner->GetDocument() : nullptr;
+    return app && doc ? qx::pdfcore::coreCall<IPDE_PEDocument*>(
+                            nullptr, [&] { return app->GetDocumentByPDFDoc(doc); })
+                      : nullptr;
+}
+
+bool CPDE_BmkPanelTreeView::event(QEvent* event)
+{
+    bool handled = true;
+    qx::document::RunAtEntry(Document(), [&] { handled = QWidget::event(event); });
+    return handled;
+}
+
+bool CPDE_BmkTreeCtrl::event(QEvent* event)
+{
+    bool handled = true;
+    qx::document::RunAtEntry(m_view ? m_view->Document() : nullptr,
+        [&] { handled = qx::platform::MessageWindowOf<QTreeWidget>::event(event); });
+    return handled;
+}
+
+bool CPDE_BmkTreeCtrl::viewportEvent(QEvent* event)
+{
+    bool handled = true;
+    qx::document::RunAtEntry(m_view ? m_view->Document() : nullptr,
+        [&] { handled = qx::platform::MessageWindowOf<QTreeWidget>::viewportEvent(event); });
+    return handled;
 }
 
 void CPDE_BmkPanelTreeView::Rebuild()

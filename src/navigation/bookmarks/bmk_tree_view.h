@@ -19,6 +19,7 @@
 #include <vector>
 
 class CPDE_BmkPanelTreeView;
+class IPDE_PEDocument;
 class CPDE_BmkPanelWnd;
 class QTreeWidgetItem;
 
@@ -83,6 +84,10 @@ public:
         qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l) override;
 
 protected:
+    // The tree's events and those of its viewport (painting, input) enter here: a core error
+    // ends the event, and the document reports itself damaged once.
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -132,8 +137,11 @@ public:
         bool applyOpenState);
     // Goes to the item's destination or runs its action.
     void Activate(QTreeWidgetItem* item);
+    // The document of the panel; null when there is none.
+    IPDE_PEDocument* Document() const;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

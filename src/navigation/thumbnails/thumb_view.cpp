@@ -1,5 +1,6 @@
 #include "navigation/thumbnails/thumb_view.h"
 
+#include "document/core_entry.h"
 #include "host/app.h"
 #include "host/page_organize_mgr.h"
 #include "host/pe_document.h"
@@ -1070,7 +1071,13 @@ bool CPDE_ThumbView::event(QEvent* event)
             break;
         }
     }
-    return QWidget::event(event);
+    // Painting and input of the panel enter here: a core error ends the event, and the
+    // document reports itself damaged once.
+    bool handled = true;
+    qx::document::RunAtEntry(
+        qx::pdfcore::coreCall<IPDE_PEDocument*>(nullptr, [this] { return document(); }),
+        [&] { handled = QWidget::event(event); });
+    return handled;
 }
 
 void CPDE_ThumbView::wheelEvent(QWheelEvent* event)

@@ -235,6 +235,8 @@ bool CPDE_ProtectorPolicyFile::Load(CPDE_ProtectorPolicyArray& policies)
         return false;
     }
     for (pugi::xml_node node : xml.document_element().children()) {
+        if (node.type() != pugi::node_element)
+            continue;
         CPDE_ProtectorPolicy* policy = nullptr;
         if (node.child("Type").text().as_int(0) == 1) {
             policy = new CPDE_ProtectorCertPolicy(m_app);
