@@ -7,8 +7,8 @@
 #include "document/document.h"
 #include "document/file_lock.h"
 #include "document/page_impl.h"
-#include "host/app_impl.h"
 #include "host/doc_view.h"
+#include "host/host_services.h"
 #include "pdfcore/page.h"
 
 #include <QDateTime>
@@ -189,7 +189,7 @@ int CPE_DocumentImpl::CountCorePages()
 
 IPDE_App* CPE_DocumentImpl::GetApp()
 {
-    return CPE_AppImpl::Get();
+    return qx::host::ProcessApp();
 }
 
 qx::pdfcore::Document* CPE_DocumentImpl::GetPDFDocument()
@@ -321,8 +321,8 @@ BOOL CPE_DocumentImpl::IsFormModified()
 void CPE_DocumentImpl::SetModified()
 {
     ++m_changeCounter;
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
-        app->FireDocumentModified(this);
+    if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
+        events->FireDocumentModified(this);
 }
 
 BOOL CPE_DocumentImpl::IsModified()
@@ -393,9 +393,8 @@ void CPE_DocumentImpl::RestoreFileLock(const QString& path)
 
 namespace {
 
-IReader_SecurityHandler* securityService()
+IReader_SecurityHandler* securityService(IPDE_App* app)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
     return app ? app->GetSecurityHandler() : nullptr;
 }
 
@@ -403,7 +402,7 @@ IReader_SecurityHandler* securityService()
 
 BOOL CPE_DocumentImpl::HasSecurityHandler()
 {
-    if (IReader_SecurityHandler* service = securityService())
+    if (IReader_SecurityHandler* service = securityService(GetApp()))
         return service->HasSecurityMethod(this);
     qx::pdfcore::Document* doc = m_source ? m_source->GetDocument() : nullptr;
     return doc && doc->isEncrypted() ? 1 : 0;
@@ -411,25 +410,25 @@ BOOL CPE_DocumentImpl::HasSecurityHandler()
 
 IReader_SecurityMethod* CPE_DocumentImpl::GetSecurityHandler()
 {
-    IReader_SecurityHandler* service = securityService();
+    IReader_SecurityHandler* service = securityService(GetApp());
     return service ? service->FindSecurityMethod(this) : nullptr;
 }
 
 BOOL CPE_DocumentImpl::IsSecured()
 {
-    IReader_SecurityHandler* service = securityService();
+    IReader_SecurityHandler* service = securityService(GetApp());
     return service ? service->CanChangeSecurity(this) : 0;
 }
 
 BOOL CPE_DocumentImpl::ConfirmChangeSecurity()
 {
-    IReader_SecurityHandler* service = securityService();
+    IReader_SecurityHandler* service = securityService(GetApp());
     return service ? service->ConfirmChangeSecurity(this) : 0;
 }
 
 BOOL CPE_DocumentImpl::RemoveSecurity()
 {
-    IReader_SecurityHandler* service = securityService();
+    IReader_SecurityHandler* service = securityService(GetApp());
     return service ? service->RemoveSecurity(this) : 0;
 }
 
@@ -506,16 +505,16 @@ void CPE_DocumentImpl::SetUserPermissions(std::uint32_t permissions)
 {
     if (m_contentProvider)
         m_contentProvider->SetUserPermissions(permissions);
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
-        app->FirePermissionsChanged(this);
+    if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
+        events->FirePermissionsChanged(this);
 }
 
 void CPE_DocumentImpl::SetOwnerPermissions(std::uint32_t permissions)
 {
     if (m_contentProvider)
         m_contentProvider->SetOwnerPermissions(permissions);
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
-        app->FirePermissionsChanged(this);
+    if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
+        events->FirePermissionsChanged(this);
 }
 
 std::uint32_t CPE_DocumentImpl::GetUserPermissions()
