@@ -29,7 +29,7 @@ protected:
         frame->setCentralWidget(new QWidget);
         frame->resize(900, 600);
         frame->show();
-        mgr = std::make_unique<CPE_NavPanelMgr>();
+        mgr = std::make_unique<CPE_NavPanelMgr>(host.get());
     }
     void TearDown() override
     {
