@@ -4,6 +4,7 @@
 #include "document/content_provider.h"
 #include "document/document_impl.h"
 #include "document/file_lock.h"
+#include "host/app.h"
 #include "host/host_services.h"
 #include "pdfcore/boundary.h"
 #include "pdfcore/metadata.h"

@@ -1,4 +1,5 @@
 #include "document/document_impl.h"
+#include "host/app.h"
 #include "host/reader_interform.h"
 
 #include "document/annot.h"

@@ -4,6 +4,7 @@
 #include "document/document_impl.h"
 
 #include "document/annot.h"
+#include "host/app.h"
 #include "host/doc_view.h"
 #include "host/handlers.h"
 #include "host/host_services.h"

@@ -7,6 +7,7 @@
 #include "document/content_provider.h"
 #include "document/document_impl.h"
 #include "document/file_lock.h"
+#include "host/app.h"
 #include "host/handlers.h"
 #include "host/host_services.h"
 #include "host/owner_save_filters.h"

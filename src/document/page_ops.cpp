@@ -6,6 +6,7 @@
 #include "document/page_impl.h"
 #include "document/page_ops.h"
 #include "document/page_organizer.h"
+#include "host/app.h"
 #include "host/host_services.h"
 #include "host/text_select_tool.h"
 #include "pdfcore/page.h"

@@ -5,7 +5,6 @@
 // after it (null for an application object without it).
 #pragma once
 
-#include "host/app.h"
 #include "host/handlers.h"
 #include "host/host_factories.h"
 #include "host/host_types.h"
@@ -15,8 +14,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <type_traits>
 
 class CPE_Document;
+class IPDE_App;
 class CPE_ViewHistory;
 class IPDE_ClipboardHandler;
 class QPainter;
@@ -191,24 +192,30 @@ public:
 
 namespace qx::host {
 
-inline IPE_HostEvents* HostEvents(IPDE_App* app)
+// Each takes an IPDE_App (a template so that this header needs only its declaration).
+template <class App> IPE_HostEvents* HostEvents(App* app)
 {
+    static_assert(std::is_base_of_v<IPDE_App, App>);
     return dynamic_cast<IPE_HostEvents*>(app);
 }
-inline IPE_HostInput* HostInput(IPDE_App* app)
+template <class App> IPE_HostInput* HostInput(App* app)
 {
+    static_assert(std::is_base_of_v<IPDE_App, App>);
     return dynamic_cast<IPE_HostInput*>(app);
 }
-inline IPE_HostDocuments* HostDocuments(IPDE_App* app)
+template <class App> IPE_HostDocuments* HostDocuments(App* app)
 {
+    static_assert(std::is_base_of_v<IPDE_App, App>);
     return dynamic_cast<IPE_HostDocuments*>(app);
 }
-inline IPE_HostLists* HostLists(IPDE_App* app)
+template <class App> IPE_HostLists* HostLists(App* app)
 {
+    static_assert(std::is_base_of_v<IPDE_App, App>);
     return dynamic_cast<IPE_HostLists*>(app);
 }
-inline IPE_HostWeb* HostWeb(IPDE_App* app)
+template <class App> IPE_HostWeb* HostWeb(App* app)
 {
+    static_assert(std::is_base_of_v<IPDE_App, App>);
     return dynamic_cast<IPE_HostWeb*>(app);
 }
 

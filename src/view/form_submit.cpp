@@ -1,5 +1,6 @@
 #include "view/form_submit.h"
 
+#include "host/app.h"
 #include "host/form_transfer.h"
 #include "host/host_services.h"
 #include "host/lang.h"

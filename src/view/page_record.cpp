@@ -5,6 +5,7 @@
 #include "document/annot_iterator.h"
 #include "document/core_annot.h"
 #include "document/page_impl.h"
+#include "host/app.h"
 #include "host/host_services.h"
 #include "host/shell_routines.h"
 #include "pdfcore/render.h"

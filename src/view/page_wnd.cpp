@@ -4,6 +4,7 @@
 
 #include "document/annot.h"
 #include "document/document_impl.h"
+#include "host/app.h"
 #include "host/handlers.h"
 #include "host/host_services.h"
 #include "host/input_method.h"

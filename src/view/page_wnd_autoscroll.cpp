@@ -1,4 +1,5 @@
 // The page window's part of automatic scrolling (the controller and indicator are in auto_scroll.cpp).
+#include "host/app.h"
 #include "host/host_services.h"
 #include "host/pe_document.h"
 #include "host/tool.h"

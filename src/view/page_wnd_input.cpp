@@ -1,5 +1,6 @@
 #include "view/page_wnd_input.h"
 
+#include "host/app.h"
 #include "host/host_services.h"
 #include "host/pe_document.h"
 #include "host/tool.h"

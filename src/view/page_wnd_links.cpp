@@ -2,6 +2,7 @@
 // cursors, guide dragging and the web and mail links found in the page text.
 #include "view/page_wnd.h"
 
+#include "host/app.h"
 #include "host/host_services.h"
 #include "host/lang.h"
 #include "host/pe_document.h"

@@ -2,6 +2,7 @@
 
 #include "document/doc_source.h"
 #include "document/document_impl.h"
+#include "host/app.h"
 #include "host/handlers.h"
 #include "host/host_services.h"
 #include "host/preferences.h"

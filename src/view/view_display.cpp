@@ -3,6 +3,7 @@
 // the navigation panels, with their update rules.
 #include "view/view.h"
 
+#include "host/app.h"
 #include "host/handlers.h"
 #include "host/host_services.h"
 #include "host/lang.h"

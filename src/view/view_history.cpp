@@ -1,5 +1,6 @@
 #include "view/view_history.h"
 
+#include "host/app.h"
 #include "host/host_services.h"
 #include "host/registry_manager.h"
 

@@ -4,6 +4,7 @@
 #include "document/content_provider.h"
 #include "document/document.h"
 #include "document/document_impl.h"
+#include "host/app.h"
 #include "host/handlers.h"
 #include "host/host_services.h"
 #include "platform/prompts.h"
