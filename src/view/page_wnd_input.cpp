@@ -38,54 +38,54 @@ std::int64_t now()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-BOOL dispatchDocView(IPE_HostInput* app, MouseMsg msg, IPDE_PageView* pv, unsigned flags,
+BOOL dispatchDocView(IPE_HostInput* input, MouseMsg msg, IPDE_PageView* pv, unsigned flags,
     short delta, const QPoint& pt)
 {
-    if (!app || !pv)
+    if (!input || !pv)
         return 0;
     switch (msg) {
     case MouseMsg::LButtonDown:
-        return app->DispatchLButtonDown(pv, flags, pt);
+        return input->DispatchLButtonDown(pv, flags, pt);
     case MouseMsg::LButtonUp:
-        return app->DispatchLButtonUp(pv, flags, pt);
+        return input->DispatchLButtonUp(pv, flags, pt);
     case MouseMsg::LButtonDblClk:
-        return app->DispatchLButtonDblClk(pv, flags, pt);
+        return input->DispatchLButtonDblClk(pv, flags, pt);
     case MouseMsg::MouseMove:
-        return app->DispatchMouseMove(pv, flags, pt);
+        return input->DispatchMouseMove(pv, flags, pt);
     case MouseMsg::RButtonDown:
-        return app->DispatchRButtonDown(pv, flags, pt);
+        return input->DispatchRButtonDown(pv, flags, pt);
     case MouseMsg::RButtonUp:
-        return app->DispatchRButtonUp(pv, flags, pt);
+        return input->DispatchRButtonUp(pv, flags, pt);
     case MouseMsg::RButtonDblClk:
-        return app->DispatchRButtonDblClk(pv, flags, pt);
+        return input->DispatchRButtonDblClk(pv, flags, pt);
     case MouseMsg::Wheel:
-        return app->DispatchMouseWheel(pv, flags, delta, pt);
+        return input->DispatchMouseWheel(pv, flags, delta, pt);
     }
     return 0;
 }
 
-BOOL forwardPointer(IPE_HostInput* app, MouseMsg msg, IPDE_PageView* pv, void* obj, unsigned flags,
-    short delta, const QPoint& pt)
+BOOL forwardPointer(IPE_HostInput* input, MouseMsg msg, IPDE_PageView* pv, void* obj,
+    unsigned flags, short delta, const QPoint& pt)
 {
-    if (!app)
+    if (!input)
         return 0;
     switch (msg) {
     case MouseMsg::LButtonDown:
-        return app->ForwardLButtonDown(pv, obj, flags, pt);
+        return input->ForwardLButtonDown(pv, obj, flags, pt);
     case MouseMsg::LButtonUp:
-        return app->ForwardLButtonUp(pv, obj, flags, pt);
+        return input->ForwardLButtonUp(pv, obj, flags, pt);
     case MouseMsg::LButtonDblClk:
-        return app->ForwardLButtonDblClk(pv, obj, flags, pt);
+        return input->ForwardLButtonDblClk(pv, obj, flags, pt);
     case MouseMsg::MouseMove:
-        return app->ForwardMouseMove(pv, obj, flags, pt);
+        return input->ForwardMouseMove(pv, obj, flags, pt);
     case MouseMsg::RButtonDown:
-        return app->ForwardRButtonDown(pv, obj, flags, pt);
+        return input->ForwardRButtonDown(pv, obj, flags, pt);
     case MouseMsg::RButtonUp:
-        return app->ForwardRButtonUp(pv, obj, flags, pt);
+        return input->ForwardRButtonUp(pv, obj, flags, pt);
     case MouseMsg::RButtonDblClk:
-        return app->ForwardRButtonDblClk(pv, obj, flags, pt);
+        return input->ForwardRButtonDblClk(pv, obj, flags, pt);
     case MouseMsg::Wheel:
-        return app->ForwardMouseWheel(pv, obj, flags, delta, pt);
+        return input->ForwardMouseWheel(pv, obj, flags, delta, pt);
     }
     return 0;
 }
