@@ -129,7 +129,7 @@ TEST_F(PanelStateTest, TheSecondOfThreeTabsIsStoredWithItsPlaceAndActiveOnlyWhil
     // Read back into a new set of panels: the stored values come back, the rectangle too.
     second->SavePanelState();
     const QRect docked = second->restored.dockedRect;
-    CPE_NavPanelMgr other;
+    CPE_NavPanelMgr other(host.get());
     other.CreatePanelBar(frame.get(), QStringLiteral("Pages"));
     PE_PanelInfo info;
     info.name = "Pages";
