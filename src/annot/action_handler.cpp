@@ -4,6 +4,7 @@
 #include "document/document_impl.h"
 #include "host/app.h"
 #include "host/pe_document.h"
+#include "pdfcore/boundary.h"
 #include "pdfcore/navigation.h"
 #include "pdfcore/page.h"
 #include "platform/prompts.h"
@@ -403,7 +404,25 @@ void CPDE_ActionHandlerImpl::doGoToR(const Object& action, IPDE_PEDocument* doc)
         dest.fitType = fitTypeOf(found->kind);
         for (const auto& p : found->params)
             dest.params.push_back(p ? float(*p) : 0.f);
+        const bool hasNull = std::any_of(
+            found->params.begin(), found->params.end(), [](const auto& p) { return !p; });
+        IPDE_DocView* view = target->GetCurrentDocView();
+        if (hasNull && view) {
+            const Object array = qx::pdfcore::coreCall(
+                Object(), [&] { return qx::pdfcore::destinationObject(*targetPdf, *found); });
+            if (!array.isNull()) {
+                view->GoToDest(array);
+                return;
+            }
+        }
     } else if (d.isArray()) {
+        for (int i = 2; i < d.size(); ++i) {
+            if (!d.at(i).isNumber()) {
+                if (IPDE_DocView* view = target->GetCurrentDocView())
+                    view->GoToDest(d);
+                return;
+            }
+        }
         GetDestPageIndex(target, d, &dest.pageIndex);
         GetDestZoomMode(d, &dest.fitType);
         for (int i = 2; i < d.size(); ++i)
@@ -520,6 +539,13 @@ void CPDE_ActionHandlerImpl::goToDestArray(IPDE_PEDocument* target, const Object
     IPDE_DocView* view = target->GetCurrentDocView();
     if (!view)
         return;
+    // A null parameter keeps the view's own value, which only the array itself can say.
+    for (int i = 2; i < dest.size(); ++i) {
+        if (!dest.at(i).isNumber()) {
+            view->GoToDest(dest);
+            return;
+        }
+    }
     PDE_ViewDest vd;
     GetDestPageIndex(target, dest, &vd.pageIndex);
     GetDestZoomMode(dest, &vd.fitType);

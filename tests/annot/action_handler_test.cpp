@@ -268,6 +268,18 @@ TEST_F(ActionTest, RemoteGoToActivatesAnOpenDocumentIgnoringCase)
     EXPECT_EQ(went.fitType, 3);
     EXPECT_EQ(went.params, std::vector<float> {500});
 
+    // A null top keeps the view's own: the array goes to the target's view whole.
+    Object keepTop = Object::newArray(pdf());
+    keepTop.append(Object::integer(1));
+    keepTop.append(Object::name("XYZ"));
+    keepTop.append(Object::null());
+    keepTop.append(Object::null());
+    keepTop.append(Object::null());
+    a.set("D", keepTop);
+    EXPECT_EQ(exec->DoViewAction(0, a, 3, doc(), &view), 1);
+    EXPECT_EQ(others.back().view->views.size(), 1u);
+    EXPECT_EQ(others.back().view->dests, std::vector<int> {1});
+
     // A web address goes to the opener.
     a.set("F", Object::textString(QStringLiteral("https://example.com/doc.pdf")));
     EXPECT_EQ(exec->DoViewAction(0, a, 3, doc(), &view), 1);

@@ -175,6 +175,17 @@ BOOL CPDE_LinkAnnotFiller::OnLButtonUp(
         if (!action.isNull()) {
             RunAction(annot, action);
         } else if (const Object dest = link->GetDestArray(); dest.isArray() && doc) {
+            // A null parameter (an /XYZ top left unchanged) has no number to pass: the view reads
+            // such an array itself rather than going to the page's bottom edge.
+            bool allNumbers = true;
+            for (int i = 2; i < dest.size(); ++i)
+                allNumbers = allNumbers && dest.at(i).isNumber();
+            if (!allNumbers) {
+                if (IPDE_DocView* docView = pageView->GetDocView())
+                    docView->GoToDest(dest);
+                m_pressedAnnot = nullptr;
+                return 1;
+            }
             PDE_ViewDest target;
             for (int i = 2; i < dest.size(); ++i)
                 target.params.push_back(float(dest.at(i).isNumber() ? dest.at(i).toReal() : 0));

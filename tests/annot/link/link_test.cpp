@@ -33,8 +33,10 @@ public:
         last = dest;
         return 1;
     }
+    void GoToDest(const qx::pdfcore::Object& dest) override { arrays.push_back(dest); }
     int calls = 0;
     PDE_ViewDest last;
+    std::vector<qx::pdfcore::Object> arrays;
 };
 
 class FlipPageView : public IPDE_PageView {
@@ -315,6 +317,8 @@ TEST_F(LinkTest, TheFillerRunsTheActionBeforeTheDestination)
               "<< /Type /Annot /Subtype /Link /Rect [100 642 200 692] /Dest [1 /XYZ null null 2] "
               "/A << /S /URI /URI (https://example.com/a) >> >> "
               "<< /Type /Annot /Subtype /Link /Rect [100 542 200 592] /H /I "
+              "/Dest [1 /XYZ 0 500 0] >> "
+              "<< /Type /Annot /Subtype /Link /Rect [100 442 200 492] "
               "/Dest [1 /XYZ null null null] >>"),
         pageWithAnnots("")});
     QList<QUrl> opened;
@@ -335,7 +339,15 @@ TEST_F(LinkTest, TheFillerRunsTheActionBeforeTheDestination)
     ASSERT_EQ(pv.docView.calls, 1);
     EXPECT_EQ(pv.docView.last.pageIndex, 1);
     EXPECT_EQ(pv.docView.last.fitType, 1);
-    EXPECT_EQ(pv.docView.last.params, (std::vector<float> {0, 0, 0}));
+    EXPECT_EQ(pv.docView.last.params, (std::vector<float> {0, 500, 0}));
+    EXPECT_TRUE(pv.docView.arrays.empty());
+
+    // A null top cannot travel as a number (0 is the page's bottom edge): the array goes whole.
+    filler.OnLButtonDown(&pv, link(2), 1, {150, 325});
+    filler.OnLButtonUp(&pv, link(2), 0, {150, 325});
+    EXPECT_EQ(pv.docView.calls, 1);
+    ASSERT_EQ(pv.docView.arrays.size(), 1u);
+    EXPECT_TRUE(pv.docView.arrays[0].at(3).isNull());
 
     // A release outside the link (grown by the border width + 5) cancels the click.
     filler.OnLButtonDown(&pv, link(1), 1, {150, 225});
