@@ -7,6 +7,10 @@ sub-folders without a library of their own), target_link_libraries adds dependen
 INTERFACE libraries forward to theirs. A library may include its own folder and the folders of
 the libraries it depends on, directly or transitively.
 
+The concrete application host (host/app_impl.h) is included only by src/host and src/shell:
+code below the shell reaches the host through the IPDE_App it was given or an interface of
+src/host.
+
 Usage: check_layers.py [root]   (root defaults to the repository holding this script)
 """
 
@@ -17,6 +21,9 @@ import sys
 SOURCE_EXT = (".cpp", ".h", ".hpp", ".cc")
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 CALL_RE = re.compile(r"\b(qx_folder_library|add_library|target_link_libraries)\s*\(([^)]*)\)", re.S)
+# The concrete host and the folders that may include it.
+APP_IMPL = "host/app_impl.h"
+APP_IMPL_FOLDERS = ("host", "shell")
 KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "STATIC", "SHARED", "MODULE", "OBJECT", "NOMOC",
             "LIBS", "EXCLUDE"}
 
@@ -103,6 +110,7 @@ def check(root):
     for dirpath, dirnames, filenames in os.walk(src):
         dirnames.sort()
         rel_dir = os.path.relpath(dirpath, src).replace(os.sep, "/")
+        top = rel_dir.split("/")[0]
         lib = folder_library(owner, rel_dir)
         if lib is None:
             continue
@@ -116,6 +124,12 @@ def check(root):
                 for number, line in enumerate(f, 1):
                     m = INCLUDE_RE.match(line)
                     if not m:
+                        continue
+                    if m.group(1) == APP_IMPL and top not in APP_IMPL_FOLDERS:
+                        shown = os.path.relpath(path, root).replace(os.sep, "/")
+                        faults.append(f"{shown}:{number}: {lib} includes \"{APP_IMPL}\": below "
+                                      "the shell, use the IPDE_App it was given or an "
+                                      "interface of src/host")
                         continue
                     target = included_library(owner, src, m.group(1))
                     if target is None or target in allowed[lib]:

@@ -1,6 +1,6 @@
 #include "annot/action_handler.h"
 
-#include "annot/annot_module.h"
+#include "annot/annot_services.h"
 #include "document/document_impl.h"
 #include "host/app.h"
 #include "host/pe_document.h"

@@ -2,7 +2,7 @@
 
 #include "annot/annot.h"
 #include "annot/annot_handler_mgr.h"
-#include "annot/annot_module.h"
+#include "annot/annot_services.h"
 
 #include "editing/format_tools.h"
 #include "host/app.h"

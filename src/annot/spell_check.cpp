@@ -1,6 +1,6 @@
 #include "annot/spell_check.h"
 
-#include "annot/annot_module.h"
+#include "annot/annot_services.h"
 #include "host/app.h"
 #include "host/registry_manager.h"
 

@@ -1,7 +1,7 @@
 #include "document/content_provider.h"
 
 #include "document/document.h"
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/handlers.h"
 #include "host/lang.h"
 #include "host/ui_manager.h"
@@ -62,7 +62,7 @@ int ShowProgramMessage(unsigned id, unsigned style)
 
 int ShowMessageText(const QString& text, unsigned style)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = qx::host::ProcessApp();
     if (IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr)
         return ui->MessageBox(text, style, QString(), nullptr, 0, nullptr);
     return qx::platform::messageBox(text, QString(), style);
@@ -233,7 +233,7 @@ int IReader_ContentProviderEx::PromptOnParseError(
         if (ParserSecurityHandlers().contains(this))
             return 0;
         if (IsOutsideRightsFilter()) {
-            if (CPE_AppImpl* app = CPE_AppImpl::Get())
+            if (IPDE_App* app = qx::host::ProcessApp())
                 app->RegisterAddonDownloadCallback(
                     QByteArray(kOutsideRightsAddon), nullptr, nullptr);
             return 0;

@@ -4,7 +4,8 @@
 #include "document/content_provider.h"
 #include "document/document_impl.h"
 #include "document/file_lock.h"
-#include "host/app_impl.h"
+#include "host/app.h"
+#include "host/host_services.h"
 #include "pdfcore/boundary.h"
 #include "pdfcore/metadata.h"
 #include "pdfcore/page.h"
@@ -65,13 +66,18 @@ bool copyOver(const QString& from, const QString& to)
 
 CPE_DocRoot::CPE_DocRoot() = default;
 
+IPDE_App* CPE_DocRoot::GetApp() const
+{
+    return qx::host::ProcessApp();
+}
+
 CPE_DocRoot::~CPE_DocRoot()
 {
     if (m_facade) {
-        if (CPE_AppImpl* app = CPE_AppImpl::Get()) {
-            app->FireDocumentClosed(m_facade.get());
-            app->RemoveDocument(m_facade.get());
-        }
+        if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
+            events->FireDocumentClosed(m_facade.get());
+        if (IPE_HostDocuments* docList = qx::host::HostDocuments(GetApp()))
+            docList->RemoveDocument(m_facade.get());
         m_facade.reset();
     }
     m_memoryBlock.clear();
@@ -113,7 +119,7 @@ int CPE_DocRoot::NewDocument(float left, float right, float bottom, float top)
     qx::pdfcore::setInfoText(doc, "Author", qEnvironmentVariable("USER"));
     const QString base = qx::document::ProgramText(qx::document::kTextUntitled);
     QString title = base;
-    if (CPE_AppImpl* app = CPE_AppImpl::Get()) {
+    if (IPDE_App* app = GetApp()) {
         for (int n = 1;; ++n) {
             bool taken = false;
             for (int i = 0; i < app->CountDocuments() && !taken; ++i) {
@@ -214,7 +220,7 @@ int CPE_DocRoot::IsPortfolio()
 {
     if (!m_hasDocument)
         return 0;
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     return app && app->IsPortfolio(&m_document) ? 1 : 0;
 }
 
@@ -227,7 +233,7 @@ int CPE_DocRoot::RunDocumentAction(int trigger)
     if (!aa.isDictionary())
         return 0;
     const Object action = aa.get(kTriggers[trigger - 16]);
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     CPDE_ActionHandler* handler = app ? app->GetActionHandler() : nullptr;
     if (!action.isDictionary() || !handler)
         return 0;
@@ -384,7 +390,7 @@ int CPE_DocSource::ApplyViewerPreferences(IPDE_DocSourceView* view, int fullScre
     if (!root.isDictionary())
         return 0;
     int result = 0;
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     const bool ribbon = app && app->IsRibbonUI();
     const Object prefs = root.get("ViewerPreferences");
     if (prefs.isDictionary()) {
@@ -465,7 +471,7 @@ void CPE_DocSource::RunDocumentJavaScripts()
 {
     if (!m_hasDocument)
         return;
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     CPDE_ActionHandler* handler = app ? app->GetActionHandler() : nullptr;
     if (!handler)
         return;
@@ -487,7 +493,7 @@ int CPE_DocSource::RunOpenAction(IPDE_DocSourceView* view, int noNavigation)
     if (open.isDictionary()) {
         if (navigate)
             view->GoToPage(view->GetStartPage(), nullptr);
-        CPE_AppImpl* app = CPE_AppImpl::Get();
+        IPDE_App* app = GetApp();
         if (CPDE_ActionHandler* handler = app ? app->GetActionHandler() : nullptr)
             handler->DoOpenAction(open, m_facade.get(),
                 m_facade ? m_facade->GetCurrentDocView() : nullptr, noNavigation ? 1 : 0);

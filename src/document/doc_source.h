@@ -20,6 +20,7 @@
 
 class CPE_DocumentImpl;
 class CPE_FileLock;
+class IPDE_App;
 class IInner_ContentProvider;
 class IPDE_DocView;
 class IReader_ContentProviderEx;
@@ -63,6 +64,9 @@ public:
     virtual ~CPE_DocRoot();
     CPE_DocRoot(const CPE_DocRoot&) = delete;
     CPE_DocRoot& operator=(const CPE_DocRoot&) = delete;
+
+    // The application object the document reports to.
+    IPDE_App* GetApp() const;
 
     virtual int AttachDocument(const qx::pdfcore::Document& doc);
     // A blank one-page document; the rectangle is left, right, bottom, top.

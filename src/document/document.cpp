@@ -3,8 +3,9 @@
 #include "document/content_provider.h"
 #include "document/document_impl.h"
 #include "document/file_lock.h"
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/handlers.h"
+#include "host/host_services.h"
 #include "host/preferences.h"
 #include "host/ui_manager.h"
 #include "platform/messages.h"
@@ -44,9 +45,8 @@ std::vector<CPE_Document*>& allDocuments()
     return docs;
 }
 
-int showText(const QString& text, unsigned style, PDE_HWND owner = nullptr)
+int showText(IPDE_App* app, const QString& text, unsigned style, PDE_HWND owner = nullptr)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
     if (IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr)
         return ui->MessageBox(text, style, QString(), nullptr, 0, owner);
     return qx::platform::messageBox(text, QString(), style, owner);
@@ -93,9 +93,10 @@ CPE_Document::~CPE_Document()
 {
     auto& docs = allDocuments();
     docs.erase(std::remove(docs.begin(), docs.end(), this), docs.end());
-    CPE_AppImpl* app = CPE_AppImpl::Get();
-    if (app && GetFacade() && app->GetActiveDocument() == GetFacade())
-        app->SetActiveDocument(nullptr);
+    IPDE_App* app = GetApp();
+    IPE_HostDocuments* docList = qx::host::HostDocuments(app);
+    if (docList && GetFacade() && app->GetActiveDocument() == GetFacade())
+        docList->SetActiveDocument(nullptr);
 }
 
 BOOL CPE_Document::IsOpenInAnyDocument(const QString& path)
@@ -114,25 +115,28 @@ BOOL CPE_Document::IsOpenInAnyDocument(const QString& path)
 
 BOOL CPE_Document::OnOpenDocument(const QString& path)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
+    IPE_HostEvents* events = qx::host::HostEvents(app);
+    IPE_HostDocuments* docList = qx::host::HostDocuments(app);
+    IPE_HostLists* lists = qx::host::HostLists(app);
     DocumentShell& shell = documentShell();
     if (m_embedded && app && app->GetMainWindowHandle() && app->OpenOwnedFile(path) == 1)
         return 1;
     if (m_facade) {
-        if (app)
-            app->RemoveDocument(m_facade.get());
+        if (docList)
+            docList->RemoveDocument(m_facade.get());
         m_facade.reset();
     }
     CPE_DocumentImpl* facade = CreateFacade();
-    if (!path.isEmpty() && app) {
-        for (int i = 0, n = app->CountContentProviders(); i < n; ++i) {
-            IInner_ContentProvider* handler = app->GetContentProvider(i);
+    if (!path.isEmpty() && lists) {
+        for (int i = 0, n = lists->CountContentProviders(); i < n; ++i) {
+            IInner_ContentProvider* handler = lists->GetContentProvider(i);
             if (handler && handler->AcceptDocument(facade, path, m_openMode))
                 SetContentProvider(handler);
         }
     }
-    if (app)
-        app->FireDocumentCreated(facade);
+    if (events)
+        events->FireDocumentCreated(facade);
 
     if (path.isEmpty() && !m_memoryBlock.isEmpty()) {
         if (!LoadDocument(nullptr, m_tempSource))
@@ -166,12 +170,13 @@ BOOL CPE_Document::OnOpenDocument(const QString& path)
         else
             m_embedded = 0;
         if (target.isEmpty() || !QFileInfo::exists(target)) {
-            showText(target + ProgramText(kTextFileNotFound), qx::platform::MB_OK, owner);
+            showText(GetApp(), target + ProgramText(kTextFileNotFound), qx::platform::MB_OK, owner);
             return 0;
         }
         QFile file(target);
         if (!file.open(QIODevice::ReadOnly)) {
-            showText(ProgramText(kTextCannotOpen), qx::platform::MB_ICONEXCLAMATION, owner);
+            showText(
+                GetApp(), ProgramText(kTextCannotOpen), qx::platform::MB_ICONEXCLAMATION, owner);
             return 0;
         }
         file.close();
@@ -179,10 +184,10 @@ BOOL CPE_Document::OnOpenDocument(const QString& path)
         CPE_SessionState& session = thePreferences().sessionState;
         QString password = session.openPassword;
         session.openPassword.clear();
-        if (app) {
+        if (docList) {
             if (password.isEmpty())
-                password = app->GetPendingOpenPassword();
-            app->ClearPendingOpenPassword();
+                password = docList->GetPendingOpenPassword();
+            docList->ClearPendingOpenPassword();
         }
         SetPassword(password);
         const QString preset = m_path;
@@ -195,10 +200,10 @@ BOOL CPE_Document::OnOpenDocument(const QString& path)
             m_path = preset;
     }
     facade->AttachSource(GetProvider());
-    if (app) {
-        app->AddOpenDocument(facade);
-        app->FireDocumentOpened(facade);
-    }
+    if (docList)
+        docList->AddOpenDocument(facade);
+    if (events)
+        events->FireDocumentOpened(facade);
     shell.StopAutoScroll();
     SetTitle(QString());
     return 1;
@@ -209,7 +214,8 @@ BOOL CPE_Document::OpenFormDataFile(int kind, PDE_HWND owner, QString& path)
     if (kind == kOpenXdp)
         return 1;
     if (!QFileInfo::exists(path)) {
-        showText(path + ProgramText(kTextFileNotFound), qx::platform::MB_ICONINFORMATION, owner);
+        showText(GetApp(), path + ProgramText(kTextFileNotFound), qx::platform::MB_ICONINFORMATION,
+            owner);
         return 0;
     }
     QFile file(path);
@@ -226,7 +232,8 @@ BOOL CPE_Document::OpenFormDataFile(int kind, PDE_HWND owner, QString& path)
     }
     if (isUrl(path)) {
         // Downloading into a cache is left to the shell's web support; a URL target is refused.
-        showText(path + ProgramText(kTextFileNotFound), qx::platform::MB_ICONINFORMATION, owner);
+        showText(GetApp(), path + ProgramText(kTextFileNotFound), qx::platform::MB_ICONINFORMATION,
+            owner);
         path.clear();
         return 0;
     }
@@ -262,7 +269,7 @@ QString CPE_Document::ResolveFdfTarget(const QString& fdfPath)
 
 QString CPE_Document::ResolveXfdfTarget(const QString& xfdfPath)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     if (!app || !app->GetMainWindowHandle())
         return {};
     return documentShell().ReadXfdfTarget(xfdfPath);
@@ -270,10 +277,11 @@ QString CPE_Document::ResolveXfdfTarget(const QString& xfdfPath)
 
 BOOL CPE_Document::AttachCoreDocument(const Document& doc, const QString& displayPath)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPE_HostEvents* events = qx::host::HostEvents(GetApp());
+    IPE_HostDocuments* docList = qx::host::HostDocuments(GetApp());
     if (m_facade) {
-        if (app)
-            app->RemoveDocument(m_facade.get());
+        if (docList)
+            docList->RemoveDocument(m_facade.get());
         m_facade.reset();
     }
     CPE_DocumentImpl* facade = CreateFacade();
@@ -281,10 +289,11 @@ BOOL CPE_Document::AttachCoreDocument(const Document& doc, const QString& displa
     if (!AttachDocument(doc))
         return 0;
     facade->AttachSource(GetProvider());
-    if (app) {
-        app->AddOpenDocument(facade);
-        app->FireDocumentCreated(facade);
-        app->FireDocumentOpened(facade);
+    if (docList)
+        docList->AddOpenDocument(facade);
+    if (events) {
+        events->FireDocumentCreated(facade);
+        events->FireDocumentOpened(facade);
     }
     m_embedded = 0;
     facade->SetModified();
@@ -295,7 +304,7 @@ BOOL CPE_Document::AttachCoreDocument(const Document& doc, const QString& displa
 QString CPE_Document::MakeUntitledName()
 {
     const QString base = ProgramText(kTextUntitled);
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = qx::host::ProcessApp();
     QString candidate = base + QStringLiteral(".pdf");
     const auto taken = [app](const QString& name) {
         if (!app)
@@ -335,7 +344,7 @@ void CPE_Document::RefreshTitleAfterChange()
     if (m_embedded)
         return;
     SetTitle(QString());
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     if (app && app->GetMainWindowHandle())
         documentShell().RefreshCaptions(false);
 }
@@ -345,7 +354,7 @@ void CPE_Document::RefreshTitleAfterSave()
     if (m_embedded)
         return;
     SetTitle(QString());
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     if (app && app->GetMainWindowHandle())
         documentShell().RefreshCaptions(true);
 }
@@ -393,7 +402,7 @@ void CPE_Document::OnSourceLost()
     m_sourceLostShown = 1;
     const QString text =
         ProgramText(kTextNoLongerAvailable).replace(QLatin1String("%s"), GetDisplayPath(1, 0));
-    showText(text, qx::platform::MB_ICONEXCLAMATION);
+    showText(GetApp(), text, qx::platform::MB_ICONEXCLAMATION);
 }
 
 // ---- Closing ----
@@ -405,8 +414,8 @@ void CPE_Document::OnCloseDocument()
         shell.LeaveFullScreen();
     if (CPE_DocumentImpl* facade = GetFacade()) {
         facade->SetClosing(1);
-        if (CPE_AppImpl* app = CPE_AppImpl::Get())
-            app->FireDocumentWillClose(facade);
+        if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
+            events->FireDocumentWillClose(facade);
         if (m_contentHandler)
             m_contentHandler->OnDocumentClosed(facade);
     }
@@ -433,7 +442,7 @@ int CPE_Document::AskSaveBeforeClose(BOOL allowCancel)
         remembered = GetDisplayPath(1, 1);
     const unsigned style =
         allowCancel ? (MB_YESNOCANCEL | MB_ICONWARNING) : (MB_YESNO | MB_ICONWARNING);
-    int answer = showText(text, style, shell.ActiveChildFrame());
+    int answer = showText(GetApp(), text, style, shell.ActiveChildFrame());
     if (answer == IDYES) {
         facade->SetSavePrompt(0);
         const BOOL saved = SaveInPlace(nullptr, 1, 1);

@@ -1,5 +1,5 @@
 #include "document/document_impl.h"
-
+#include "host/app.h"
 #include "host/reader_interform.h"
 
 #include "document/annot.h"
@@ -9,8 +9,8 @@
 #include "document/document.h"
 #include "document/file_lock.h"
 #include "document/page_impl.h"
-#include "host/app_impl.h"
 #include "host/doc_view.h"
+#include "host/host_services.h"
 #include "pdfcore/page.h"
 
 #include <QDateTime>
@@ -191,7 +191,7 @@ int CPE_DocumentImpl::CountCorePages()
 
 IPDE_App* CPE_DocumentImpl::GetApp()
 {
-    return CPE_AppImpl::Get();
+    return qx::host::ProcessApp();
 }
 
 qx::pdfcore::Document* CPE_DocumentImpl::GetPDFDocument()
@@ -323,8 +323,8 @@ BOOL CPE_DocumentImpl::IsFormModified()
 void CPE_DocumentImpl::SetModified()
 {
     ++m_changeCounter;
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
-        app->FireDocumentModified(this);
+    if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
+        events->FireDocumentModified(this);
 }
 
 BOOL CPE_DocumentImpl::IsModified()
@@ -395,9 +395,8 @@ void CPE_DocumentImpl::RestoreFileLock(const QString& path)
 
 namespace {
 
-IReader_SecurityHandler* securityService()
+IReader_SecurityHandler* securityService(IPDE_App* app)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
     return app ? app->GetSecurityHandler() : nullptr;
 }
 
@@ -405,7 +404,7 @@ IReader_SecurityHandler* securityService()
 
 BOOL CPE_DocumentImpl::HasSecurityHandler()
 {
-    if (IReader_SecurityHandler* service = securityService())
+    if (IReader_SecurityHandler* service = securityService(GetApp()))
         return service->HasSecurityMethod(this);
     qx::pdfcore::Document* doc = m_source ? m_source->GetDocument() : nullptr;
     return doc && doc->isEncrypted() ? 1 : 0;
@@ -413,25 +412,25 @@ BOOL CPE_DocumentImpl::HasSecurityHandler()
 
 IReader_SecurityMethod* CPE_DocumentImpl::GetSecurityHandler()
 {
-    IReader_SecurityHandler* service = securityService();
+    IReader_SecurityHandler* service = securityService(GetApp());
     return service ? service->FindSecurityMethod(this) : nullptr;
 }
 
 BOOL CPE_DocumentImpl::IsSecured()
 {
-    IReader_SecurityHandler* service = securityService();
+    IReader_SecurityHandler* service = securityService(GetApp());
     return service ? service->CanChangeSecurity(this) : 0;
 }
 
 BOOL CPE_DocumentImpl::ConfirmChangeSecurity()
 {
-    IReader_SecurityHandler* service = securityService();
+    IReader_SecurityHandler* service = securityService(GetApp());
     return service ? service->ConfirmChangeSecurity(this) : 0;
 }
 
 BOOL CPE_DocumentImpl::RemoveSecurity()
 {
-    IReader_SecurityHandler* service = securityService();
+    IReader_SecurityHandler* service = securityService(GetApp());
     return service ? service->RemoveSecurity(this) : 0;
 }
 
@@ -508,16 +507,16 @@ void CPE_DocumentImpl::SetUserPermissions(std::uint32_t permissions)
 {
     if (m_contentProvider)
         m_contentProvider->SetUserPermissions(permissions);
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
-        app->FirePermissionsChanged(this);
+    if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
+        events->FirePermissionsChanged(this);
 }
 
 void CPE_DocumentImpl::SetOwnerPermissions(std::uint32_t permissions)
 {
     if (m_contentProvider)
         m_contentProvider->SetOwnerPermissions(permissions);
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
-        app->FirePermissionsChanged(this);
+    if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
+        events->FirePermissionsChanged(this);
 }
 
 std::uint32_t CPE_DocumentImpl::GetUserPermissions()
@@ -722,7 +721,7 @@ void CPE_DocumentImpl::SetPrintMgrFactory(PrintMgrFactory factory)
 void qx::document::ReportCoreError(IPDE_PEDocument* document)
 {
     // The failed work may have closed the document.
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = qx::host::ProcessApp();
     if (!app || !app->IsDocumentOpen(document))
         document = nullptr;
     if (auto* impl = dynamic_cast<CPE_DocumentImpl*>(document)) {

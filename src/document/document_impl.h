@@ -25,7 +25,6 @@ class CPE_DocSource;
 class CPE_DocumentImpl;
 class CPE_PageImpl;
 class IReader_ContentProviderEx;
-class CPE_AppImpl;
 class IPDE_SelectionHandler;
 class IReader_MousePtHandler;
 

@@ -4,9 +4,10 @@
 #include "document/document_impl.h"
 
 #include "document/annot.h"
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/doc_view.h"
 #include "host/handlers.h"
+#include "host/host_services.h"
 #include "host/tool.h"
 #include "platform/messages.h"
 
@@ -19,35 +20,32 @@ namespace {
 // Message to a view's window: set the focus annotation (wParam) later.
 constexpr qx::platform::MessageId kMsgSetFocusAnnot = qx::platform::WM_USER + 39;
 
-IPDE_SelectionHandler* selectionHandlerNamed(const QByteArray& name)
+IPDE_SelectionHandler* selectionHandlerNamed(IPDE_App* app, const QByteArray& name)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
     return app && !name.isEmpty() ? app->GetSelectionHandlerByName(name) : nullptr;
 }
 
-IReader_CaptureHandler* captureHandlerNamed(const QByteArray& name)
+IReader_CaptureHandler* captureHandlerNamed(IPDE_App* app, const QByteArray& name)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
     return app && !name.isEmpty() ? app->GetCaptureHandlerByName(name) : nullptr;
 }
 
-CReader_AnnotHandlerMgr* annotHandlerMgr()
+CReader_AnnotHandlerMgr* annotHandlerMgr(IPDE_App* app)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
     return app ? app->GetAnnotHandlerMgr() : nullptr;
 }
 
-void fireObjectsChanged()
+void fireObjectsChanged(IPDE_App* app)
 {
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
-        app->FireDocObjectsChanged();
+    if (IPE_HostEvents* events = qx::host::HostEvents(app))
+        events->FireDocObjectsChanged();
 }
 
 }  // namespace
 
 IPDE_SelectionHandler* CPE_DocumentImpl::selectionHandler()
 {
-    return selectionHandlerNamed(m_selectionHandlerName);
+    return selectionHandlerNamed(GetApp(), m_selectionHandlerName);
 }
 
 // ---- Selection ----
@@ -58,7 +56,7 @@ BOOL CPE_DocumentImpl::SetSelection(const QByteArray& handlerName, void* object)
         return 0;
     if (IPDE_SelectionHandler* old = selectionHandler())
         old->OnDeselect(this, m_selectionObject, 1);
-    IPDE_SelectionHandler* handler = selectionHandlerNamed(handlerName);
+    IPDE_SelectionHandler* handler = selectionHandlerNamed(GetApp(), handlerName);
     if (!handler)
         return 0;
     handler->OnSelect(this, object);
@@ -172,11 +170,11 @@ BOOL CPE_DocumentImpl::CanPaste()
     IPDE_SelectionHandler* handler = selectionHandler();
     if (handler && !handler->RefusePaste(this))
         return handler->CanPaste(this);
-    CPE_AppImpl* app = CPE_AppImpl::Get();
-    if (!app)
+    IPE_HostLists* lists = qx::host::HostLists(GetApp());
+    if (!lists)
         return 0;
-    for (int i = 0, n = app->CountClipboardHandlers(); i < n; ++i) {
-        IPDE_ClipboardHandler* h = app->GetClipboardHandler(i);
+    for (int i = 0, n = lists->CountClipboardHandlers(); i < n; ++i) {
+        IPDE_ClipboardHandler* h = lists->GetClipboardHandler(i);
         if (h && h->CanPaste(this))
             return 1;
     }
@@ -190,11 +188,11 @@ void CPE_DocumentImpl::Paste()
         handler->DoPaste(this);
         return;
     }
-    CPE_AppImpl* app = CPE_AppImpl::Get();
-    if (!app)
+    IPE_HostLists* lists = qx::host::HostLists(GetApp());
+    if (!lists)
         return;
-    for (int i = 0, n = app->CountClipboardHandlers(); i < n; ++i) {
-        IPDE_ClipboardHandler* h = app->GetClipboardHandler(i);
+    for (int i = 0, n = lists->CountClipboardHandlers(); i < n; ++i) {
+        IPDE_ClipboardHandler* h = lists->GetClipboardHandler(i);
         if (h && h->CanPaste(this))
             h->DoPaste(this);
     }
@@ -207,7 +205,7 @@ IPDE_SelectionHandler* CPE_DocumentImpl::selectAllHandler(void** object)
         return handler;
     }
     *object = nullptr;
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     IPDE_Tool* tool = app ? app->GetCurrentTool() : nullptr;
     return tool ? tool->GetSelectionHandler() : nullptr;
 }
@@ -271,9 +269,9 @@ BOOL CPE_DocumentImpl::RouteMouseWheel(IPDE_PageView* pv, unsigned nFlags, const
 BOOL CPE_DocumentImpl::SetCapture(const QByteArray& handlerName, void* object)
 {
     if (m_captureObject)
-        if (IReader_CaptureHandler* old = captureHandlerNamed(m_captureHandlerName))
+        if (IReader_CaptureHandler* old = captureHandlerNamed(GetApp(), m_captureHandlerName))
             old->OnCaptureReleased(this, m_captureObject);
-    IReader_CaptureHandler* handler = captureHandlerNamed(handlerName);
+    IReader_CaptureHandler* handler = captureHandlerNamed(GetApp(), handlerName);
     if (!handler)
         return 0;
     handler->OnCaptureSet(this, object);
@@ -286,7 +284,7 @@ void CPE_DocumentImpl::ReleaseCapture()
 {
     if (!m_captureObject)
         return;
-    if (IReader_CaptureHandler* handler = captureHandlerNamed(m_captureHandlerName))
+    if (IReader_CaptureHandler* handler = captureHandlerNamed(GetApp(), m_captureHandlerName))
         handler->OnCaptureReleased(this, m_captureObject);
     m_captureObject = nullptr;
     m_captureHandlerName.clear();
@@ -297,7 +295,7 @@ BOOL CPE_DocumentImpl::RouteCaptureMouse(
 {
     if (!m_captureObject)
         return 0;
-    IReader_CaptureHandler* h = captureHandlerNamed(m_captureHandlerName);
+    IReader_CaptureHandler* h = captureHandlerNamed(GetApp(), m_captureHandlerName);
     if (!h)
         return 0;
     void* obj = m_captureObject;
@@ -330,9 +328,9 @@ void CPE_DocumentImpl::AddSelectedAnnot(CReader_Annot* annot)
     if (std::find(m_selectedAnnots.begin(), m_selectedAnnots.end(), annot) ==
         m_selectedAnnots.end())
         m_selectedAnnots.push_back(annot);
-    if (CReader_AnnotHandlerMgr* mgr = annotHandlerMgr())
+    if (CReader_AnnotHandlerMgr* mgr = annotHandlerMgr(GetApp()))
         mgr->OnAnnotSelected(annot);
-    fireObjectsChanged();
+    fireObjectsChanged(GetApp());
 }
 
 void CPE_DocumentImpl::RemoveSelectedAnnot(CReader_Annot* annot)
@@ -343,23 +341,23 @@ void CPE_DocumentImpl::RemoveSelectedAnnot(CReader_Annot* annot)
     if (it != m_selectedAnnots.end())
         m_selectedAnnots.erase(it);
     annot->SetSelected(0);
-    if (CReader_AnnotHandlerMgr* mgr = annotHandlerMgr())
+    if (CReader_AnnotHandlerMgr* mgr = annotHandlerMgr(GetApp()))
         mgr->OnAnnotDeselected(annot);
-    fireObjectsChanged();
+    fireObjectsChanged(GetApp());
 }
 
 void CPE_DocumentImpl::ClearSelectedAnnots()
 {
     if (m_selectedAnnots.empty())
         return;
-    CReader_AnnotHandlerMgr* mgr = annotHandlerMgr();
+    CReader_AnnotHandlerMgr* mgr = annotHandlerMgr(GetApp());
     for (CReader_Annot* a : m_selectedAnnots) {
         a->SetSelected(0);
         if (mgr)
             mgr->OnAnnotDeselected(a);
     }
     m_selectedAnnots.clear();
-    fireObjectsChanged();
+    fireObjectsChanged(GetApp());
 }
 
 CReader_Annot* CPE_DocumentImpl::GetSelectedAnnot(int index)
@@ -373,7 +371,7 @@ CReader_Annot* CPE_DocumentImpl::GetSelectedAnnot(int index)
 
 BOOL CPE_DocumentImpl::removeFocus(BOOL ask)
 {
-    CReader_AnnotHandlerMgr* mgr = annotHandlerMgr();
+    CReader_AnnotHandlerMgr* mgr = annotHandlerMgr(GetApp());
     if (!m_focusAnnot || !mgr)
         return 0;
     if (ask && !mgr->CanChangeFocus(nullptr, m_focusAnnot))
@@ -405,7 +403,7 @@ BOOL CPE_DocumentImpl::SetFocusAnnot(CReader_Annot* annot, BOOL async)
                     target, kMsgSetFocusAnnot, qx::platform::toWParam(annot), 0);
         return 1;
     }
-    CReader_AnnotHandlerMgr* mgr = annotHandlerMgr();
+    CReader_AnnotHandlerMgr* mgr = annotHandlerMgr(GetApp());
     CReader_Annot* old = m_focusAnnot;
     if (old && !removeFocus(0))
         return 0;
@@ -440,7 +438,7 @@ void CPE_DocumentImpl::SetMouseOverObject(IPDE_PageView* pv, void* object)
         ClearMouseOverItem();
     else
         m_mouseOver.reset();
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     IPDE_Tool* tool = app ? app->GetCurrentTool() : nullptr;
     IReader_MousePtHandler* handler = tool ? tool->GetMousePtHandler() : nullptr;
     if (!handler)
@@ -472,7 +470,7 @@ void CPE_DocumentImpl::SetHoverTarget(void* object)
 
 void CPE_DocumentImpl::ReleaseHoverTarget()
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     IPDE_Tool* tool = app ? app->GetCurrentTool() : nullptr;
     if (m_toolHoverTarget && tool)
         tool->OnMouseLeave(static_cast<IPDE_PageView*>(m_toolHoverTarget));

@@ -7,8 +7,9 @@
 #include "document/content_provider.h"
 #include "document/document_impl.h"
 #include "document/file_lock.h"
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/handlers.h"
+#include "host/host_services.h"
 #include "host/owner_save_filters.h"
 #include "host/preferences.h"
 #include "host/ui_manager.h"
@@ -61,9 +62,8 @@ std::function<QDateTime()>& saveClock()
     return clock;
 }
 
-int showText(const QString& text, unsigned style)
+int showText(IPDE_App* app, const QString& text, unsigned style)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
     if (IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr)
         return ui->MessageBox(text, style, QString(), nullptr, 0, nullptr);
     return qx::platform::messageBox(text, QString(), style);
@@ -256,7 +256,7 @@ QString CPE_Document::AskPdfSavePath()
 
 BOOL CPE_Document::RunSaveProcessor(BOOL allow)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     CPE_DocumentImpl* facade = GetFacade();
     IReader_SaveProcessor* processor = app ? app->GetSaveProcessor() : nullptr;
     if (!allow || !processor || (facade && facade->HasSecurityHandler()))
@@ -437,8 +437,9 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
         // keeps its earlier bytes (and signatures over them).
         if (shared.wroteInFull && !m_wroteInFullShown) {
             m_wroteInFullShown = 1;
-            showText(fillIn(ProgramText(kTextWroteInFull),
-                         {QDir::toNativeSeparators(shownPath.isEmpty() ? target : shownPath)}),
+            showText(GetApp(),
+                fillIn(ProgramText(kTextWroteInFull),
+                    {QDir::toNativeSeparators(shownPath.isEmpty() ? target : shownPath)}),
                 qx::platform::MB_ICONINFORMATION);
         }
         return WriteResult::Done;
@@ -446,8 +447,9 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
     if (shared.status == Status::Aborted)
         return WriteResult::Cancelled;
     if (shared.status == Status::FileError) {
-        showText(cannotWriteText(
-                     shownPath.isEmpty() ? target : shownPath, shared.fileError, shared.message),
+        showText(GetApp(),
+            cannotWriteText(
+                shownPath.isEmpty() ? target : shownPath, shared.fileError, shared.message),
             qx::platform::MB_ICONINFORMATION);
         return WriteResult::Failed;
     }
@@ -467,7 +469,7 @@ BOOL CPE_Document::writeDocument(const QString& target, const QString& shownPath
     CPE_DocumentImpl* facade = GetFacade();
     if (!facade || !GetDocument())
         return 0;
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPE_HostEvents* events = qx::host::HostEvents(GetApp());
     // What the modules write before the save may meet a damaged object: the save then fails
     // as a writer error does.
     const bool prepared = qx::pdfcore::coreRun([&] {
@@ -476,8 +478,8 @@ BOOL CPE_Document::writeDocument(const QString& target, const QString& shownPath
             facade->PrepareSave();
         }
         writeDates();
-        if (app)
-            app->FireWillSave(facade, willSaveFlag);
+        if (events)
+            events->FireWillSave(facade, willSaveFlag);
     });
     if (!prepared) {
         failedSave(WriteResult::WriterError);
@@ -552,8 +554,8 @@ void CPE_Document::reopenFileLock(const QString& path)
 BOOL CPE_Document::AfterSave()
 {
     RefreshTitleAfterSave();
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
-        app->FireDocumentSaved(GetFacade());
+    if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
+        events->FireDocumentSaved(GetFacade());
     return 1;
 }
 
@@ -574,7 +576,7 @@ BOOL CPE_Document::SaveToPath(const QString& path, BOOL rebind, const SaveCallba
         return 0;
     }
     if (const int problem = m_contentHandler ? 0 : targetProblem(path)) {
-        showText(cannotWriteText(path, problem), qx::platform::MB_ICONINFORMATION);
+        showText(GetApp(), cannotWriteText(path, problem), qx::platform::MB_ICONINFORMATION);
         return 0;
     }
     // Saving onto the frame's own path name clears the modified state, but only once the file
@@ -640,7 +642,7 @@ CPE_Document::OutsideAnswer CPE_Document::askIfChangedOutside()
     }
     if (!changed)
         return OutsideAnswer::Unchanged;
-    const int answer = showText(
+    const int answer = showText(GetApp(),
         fillIn(ProgramText(kTextChangedOutside), {QDir::toNativeSeparators(file)}),
         qx::platform::MB_YESNOCANCEL | qx::platform::MB_ICONWARNING | qx::platform::MB_DEFBUTTON3);
     if (answer == qx::platform::IDYES)
@@ -655,7 +657,7 @@ void CPE_Document::showCouldNotSave(const QString& path, int err)
     QString text = ProgramText(kTextCouldNotSave);
     if (err != 0)
         text += QStringLiteral("\n\n") + cannotWriteText(path, err);
-    showText(text, qx::platform::MB_ICONINFORMATION);
+    showText(GetApp(), text, qx::platform::MB_ICONINFORMATION);
 }
 
 BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, BOOL allowProcessor)
@@ -686,7 +688,7 @@ BOOL CPE_Document::SaveInPlace(const SaveCallback& callback, BOOL showProgress, 
         temp = TemporarySaveName(QString(kMaxPath, QLatin1Char('x')));
         const int second = temp.isEmpty() ? problem : targetProblem(temp);
         if (second != 0) {
-            showText(cannotWriteText(shown, second), qx::platform::MB_ICONINFORMATION);
+            showText(GetApp(), cannotWriteText(shown, second), qx::platform::MB_ICONINFORMATION);
             return 0;
         }
     }
@@ -751,8 +753,8 @@ BOOL CPE_Document::finishSaveInPlace(const QString& tempName)
     if (!m_contentHandler)
         QFile::remove(tempName);
     syncPermissions(facade);
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
-        app->FireDocumentSaved(facade);
+    if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
+        events->FireDocumentSaved(facade);
     if (m_noLock) {
         QString copiedTo = m_userPath;
         int err = 0;
@@ -785,15 +787,15 @@ BOOL CPE_Document::SaveToFile(const QString& path, BOOL showProgress, BOOL allow
         return 0;
     }
     if (const int problem = targetProblem(path)) {
-        showText(cannotWriteText(path, problem), qx::platform::MB_ICONINFORMATION);
+        showText(GetApp(), cannotWriteText(path, problem), qx::platform::MB_ICONINFORMATION);
         return 0;
     }
     bool reopenDue = false;
     if (!writeDocument(path, path, 0, 1, showProgress, allowProcessor, 0, &reopenDue))
         return 0;
     RunDocumentAction(18);
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
-        app->FireDocumentSaved(GetFacade());
+    if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
+        events->FireDocumentSaved(GetFacade());
     m_path = path;
     return 1;
 }
@@ -818,13 +820,13 @@ BOOL CPE_Document::DoSaveAs(BOOL showProgress)
     if (!facade || !shell.ActiveViewWindow())
         return 0;
     thePreferences().saveType = 0;
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPE_HostDocuments* docList = qx::host::HostDocuments(GetApp());
     const qx::platform::FileDialogResult chosen =
         askSaveAs(pdfFilter("PDF %1(*.pdf)|*.pdf|") + qx::host::OwnerSaveFilters(),
             QFileInfo(GetDisplayPath(1, 1)).completeBaseName(), shell.ActiveViewWindow());
     if (!chosen.accepted)
         return 0;
-    if (app && app->SaveWithFormatHandler(chosen.filterIndex + 1, chosen.file()))
+    if (docList && docList->SaveWithFormatHandler(chosen.filterIndex + 1, chosen.file()))
         return 1;
     if (thePreferences().saveType != 0)
         return 0;
@@ -845,14 +847,14 @@ void CPE_Document::OnFileSaveAs(BOOL showProgress)
     DocumentShell& shell = documentShell();
     const QString titleSource = m_containerBase.isEmpty() ? GetDisplayPath(1, 0) : m_containerBase;
     thePreferences().saveType = 0;
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPE_HostDocuments* docList = qx::host::HostDocuments(GetApp());
     const qx::platform::FileDialogResult chosen =
         askSaveAs(pdfFilter("PDF %1(*.pdf)|*.pdf|") + qx::host::OwnerSaveFilters(),
             QFileInfo(titleSource).completeBaseName() + QStringLiteral(".pdf"),
             shell.ActiveViewWindow());
     if (!chosen.accepted)
         return;
-    if (app && app->SaveWithFormatHandler(chosen.filterIndex + 1, chosen.file()) == 1)
+    if (docList && docList->SaveWithFormatHandler(chosen.filterIndex + 1, chosen.file()) == 1)
         return;
     const int type = thePreferences().saveType;
     if (type != 0 && type != 11)
@@ -881,11 +883,11 @@ void CPE_Document::SaveCopyTo(const QString& path, BOOL keepBinding, BOOL showPr
 {
     (void)showProgress;  // a copy is written in one call
     CPE_DocumentImpl* facade = GetFacade();
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPE_HostEvents* events = qx::host::HostEvents(GetApp());
     if (!facade)
         return;
-    if (app)
-        app->FireWillSave(facade, 1);
+    if (events)
+        events->FireWillSave(facade, 1);
     bool write = true;
     if (IsOpenInAnyDocument(path)) {
         if (!IsOwnFile(path)) {
@@ -925,7 +927,8 @@ void CPE_Document::SaveCopyTo(const QString& path, BOOL keepBinding, BOOL showPr
         }
         if (!ok) {
             if (err != 0 || !error.isEmpty())
-                showText(cannotWriteText(path, err, error), qx::platform::MB_ICONINFORMATION);
+                showText(
+                    GetApp(), cannotWriteText(path, err, error), qx::platform::MB_ICONINFORMATION);
             else
                 ShowProgramMessage(kTextFailedToSave, qx::platform::MB_ICONINFORMATION);
             return;
@@ -950,8 +953,8 @@ void CPE_Document::SaveCopyTo(const QString& path, BOOL keepBinding, BOOL showPr
     } else {
         postReopen(documentShell().ActiveViewWindow(), path, 0);
     }
-    if (app)
-        app->FireDocumentSaved(facade);
+    if (events)
+        events->FireDocumentSaved(facade);
 }
 
 BOOL CPE_Document::SaveReadOnlyFileAs(BOOL rebind)
@@ -996,7 +999,7 @@ BOOL CPE_Document::SaveToTempFile(QString& path, QString& displayName, BOOL* tem
     path = copy;
     if (QFileInfo(displayName).completeBaseName().isEmpty()) {
         QString product;
-        if (CPE_AppImpl* app = CPE_AppImpl::Get()) {
+        if (IPDE_App* app = GetApp()) {
             QByteArray bytes;
             product = QString::fromUtf8(app->GetProductName(bytes));
         }

@@ -6,8 +6,8 @@
 #include "document/core_annot.h"
 #include "document/document_impl.h"
 #include "host/app.h"
-#include "host/app_impl.h"
 #include "host/handlers.h"
+#include "host/host_services.h"
 #include "host/page_view.h"
 #include "pdfcore/boundary.h"
 #include "pdfcore/page.h"
@@ -135,9 +135,9 @@ BOOL CPE_PageImpl::ParsePage()
     if (m_parsed || !GetPDFPage())
         return 0;
     m_parsed = 1;
-    if (CPE_AppImpl* app = CPE_AppImpl::Get()) {
-        app->FirePageWillLoad(this, 0);
-        app->FirePageLoaded(this, 0);
+    if (IPE_HostEvents* events = qx::host::HostEvents(m_doc ? m_doc->GetApp() : nullptr)) {
+        events->FirePageWillLoad(this, 0);
+        events->FirePageLoaded(this, 0);
     }
     return 1;
 }

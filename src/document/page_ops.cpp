@@ -6,7 +6,8 @@
 #include "document/page_impl.h"
 #include "document/page_ops.h"
 #include "document/page_organizer.h"
-#include "host/app_impl.h"
+#include "host/app.h"
+#include "host/host_services.h"
 #include "host/text_select_tool.h"
 #include "pdfcore/page.h"
 
@@ -17,11 +18,6 @@ using POValue = IReader_POEventHandler::Value;
 namespace {
 
 qx::document::UndoResetHook g_undoReset = nullptr;
-
-CPE_AppImpl* app()
-{
-    return CPE_AppImpl::Get();
-}
 
 POValue value(const void* p)
 {
@@ -86,7 +82,7 @@ struct PageOps {
 
 BOOL CPE_DocumentImpl::DeletePages(int first, int count)
 {
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FireWillDeletePages(this, first, count);
     PageOps ops {this};
     ops.prepare(m_textSelectTool);
@@ -122,7 +118,7 @@ BOOL CPE_DocumentImpl::DeletePages(int first, int count)
             m_pages.erase(m_pages.begin() + std::ptrdiff_t(i));
         }
     }
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FirePagesDeleted(this, removedFirst, done);
     return 1;
 }
@@ -144,7 +140,7 @@ BOOL insertionTail(CPE_DocumentImpl* doc, std::vector<CPE_PageImpl*>& pages,
     }
     if (tool)
         tool->OnPagesChanged();
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(doc->GetApp()))
         a->FirePagesInserted(doc, position, inserted);
     doc->SetModified();
     return 1;
@@ -158,7 +154,7 @@ BOOL CPE_DocumentImpl::InsertPagesFromDocument(int position, qx::pdfcore::Docume
     (void)ask;  // copying fields is decided by a signature service, which nothing installs
     if (!m_pdfDoc || !source || source->isNull() || position < 0 || position > CountCorePages())
         return 0;
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FireWillInsertPages(this, position, POValue(pages.size()));
     PageOps ops {this};
     ops.prepare(m_textSelectTool);
@@ -187,7 +183,7 @@ BOOL CPE_DocumentImpl::InsertPagesFromDocument(int position, qx::pdfcore::Docume
         GetXFAType() != kDynamicXFA)
         pageWidgetCopier()(
             this, position, source, PDE_PageList(pages.begin(), pages.begin() + inserted));
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FirePagesCopied(value(m_pdfDoc), position, value(source), value(&pages), addOutline);
     if (inserted > 0)
         ops.resetUndo();
@@ -199,7 +195,7 @@ BOOL CPE_DocumentImpl::InsertPageDicts(
 {
     if (!m_pdfDoc || position < 0 || position > CountCorePages())
         return 0;
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FireWillInsertPages(this, position, count);
     PageOps ops {this};
     ops.prepare(m_textSelectTool);
@@ -230,7 +226,7 @@ BOOL CPE_DocumentImpl::ExtractPages(const PDE_PageList& pages, qx::pdfcore::Docu
         return 0;
     PageOps ops {this};
     ops.prepare(m_textSelectTool);
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FireWillExtractPages(this, value(&pages), value(target));
     int extracted = 0;
     const int first = target->pageCount();
@@ -245,7 +241,7 @@ BOOL CPE_DocumentImpl::ExtractPages(const PDE_PageList& pages, qx::pdfcore::Docu
     if (extracted == int(pages.size()) && extracted > 0 && !(*target == *m_pdfDoc) &&
         pageWidgetExtractor() && GetXFAType() != kDynamicXFA)
         pageWidgetExtractor()(*target, first, *m_pdfDoc, pages);
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FirePagesExtracted(this, value(&pages), value(target));
     // Every listed page must have made it into the target.
     return !pages.empty() && extracted == int(pages.size());
@@ -254,7 +250,7 @@ BOOL CPE_DocumentImpl::ExtractPages(const PDE_PageList& pages, qx::pdfcore::Docu
 BOOL CPE_DocumentImpl::ReplacePages(
     int first, qx::pdfcore::Document* source, const PDE_PageList& pages)
 {
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FireWillReplacePages(this, first, value(source), value(&pages));
     if (!source || source->isNull() || !m_pdfDoc)
         return 0;
@@ -282,14 +278,14 @@ BOOL CPE_DocumentImpl::ReplacePages(
     }
     if (m_textSelectTool)
         m_textSelectTool->OnPagesChanged();
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FirePagesReplaced(this, first, value(source), value(&pages));
     return 1;
 }
 
 BOOL CPE_DocumentImpl::ExchangePages(int a, int b)
 {
-    if (CPE_AppImpl* host = app())
+    if (IPE_HostEvents* host = qx::host::HostEvents(GetApp()))
         host->FireWillSwapPages(this, a, b);
     const int n = CountCorePages();
     if (!m_pdfDoc || a < 0 || a >= n || b < 0 || b >= n)
@@ -316,7 +312,7 @@ BOOL CPE_DocumentImpl::ExchangePages(int a, int b)
     ops.prepare(m_textSelectTool);
     if (m_textSelectTool)
         m_textSelectTool->OnPagesChanged();
-    if (CPE_AppImpl* host = app())
+    if (IPE_HostEvents* host = qx::host::HostEvents(GetApp()))
         host->FirePagesSwapped(this, a, b);
     return 1;
 }
@@ -349,14 +345,14 @@ BOOL rebuildPage(CPE_DocumentImpl* doc, std::vector<CPE_PageImpl*>& pages, BOOL&
 
 BOOL CPE_DocumentImpl::RotatePage(int index, int quarterTurns)
 {
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FireWillRotatePage(this, index, quarterTurns);
     PageOps ops {this};
     ops.prepare(m_textSelectTool);
     BOOL result = 0;
     if (m_pdfDoc && index >= 0 && index < CountCorePages()) {
         ops.prepare(m_textSelectTool);
-        if (CPE_AppImpl* a = app())
+        if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
             a->FirePageGeometryChanged(this, index, 1);
         Object page;
         if (quarterTurns >= 0) {
@@ -371,7 +367,7 @@ BOOL CPE_DocumentImpl::RotatePage(int index, int quarterTurns)
                 rebuildPage(this, m_pages, m_pageReloadA, m_pageReloadB, m_textSelectTool, index);
         }
     }
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FirePageRotated(this, index, quarterTurns);
     return result;
 }
@@ -379,13 +375,13 @@ BOOL CPE_DocumentImpl::RotatePage(int index, int quarterTurns)
 BOOL CPE_DocumentImpl::SetPageBoxes(
     int index, const qx::pdfcore::Rect* mediaBox, const qx::pdfcore::Rect* cropBox)
 {
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FireWillChangePage(this, index, mediaBox, cropBox);
     PageOps ops {this};
     BOOL result = 0;
     if (m_pdfDoc && index >= 0 && index < CountCorePages()) {
         ops.prepare(m_textSelectTool);
-        if (CPE_AppImpl* a = app())
+        if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
             a->FirePageGeometryChanged(this, index, 1);
         bool ran = false, same = true;
         Object page;
@@ -411,7 +407,7 @@ BOOL CPE_DocumentImpl::SetPageBoxes(
                 rebuildPage(this, m_pages, m_pageReloadA, m_pageReloadB, m_textSelectTool, index);
         }
     }
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FirePageChanged(this, index, mediaBox, cropBox);
     return result;
 }
@@ -419,7 +415,7 @@ BOOL CPE_DocumentImpl::SetPageBoxes(
 BOOL CPE_DocumentImpl::ReloadPage(int index, BOOL stayInPlace)
 {
     (void)stayInPlace;  // positions are kept by the views
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FireWillChangePage(this, index, nullptr, nullptr);
     if (index < 0 || index >= CountCorePages())
         return 0;
@@ -434,7 +430,7 @@ BOOL CPE_DocumentImpl::ReloadPage(int index, BOOL stayInPlace)
         m_pages[size_t(index)] = nullptr;
     }
     SetModified();
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FirePageChanged(this, index, nullptr, nullptr);
     return 1;
 }
@@ -446,7 +442,7 @@ BOOL CPE_DocumentImpl::MovePages(int destination, const PDE_PageList& pages)
     ClearSelectedAnnots();
     if (m_textSelectTool)
         m_textSelectTool->ClearSelection();
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FireWillMovePages(this, destination, value(&pages));
     int ok = 0;
     {
@@ -480,7 +476,7 @@ BOOL CPE_DocumentImpl::MovePages(int destination, const PDE_PageList& pages)
     }
     if (m_textSelectTool)
         m_textSelectTool->OnPagesChanged();
-    if (CPE_AppImpl* a = app())
+    if (IPE_HostEvents* a = qx::host::HostEvents(GetApp()))
         a->FirePagesMoved(this, destination, value(&pages));
     return 1;
 }

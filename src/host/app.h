@@ -891,3 +891,11 @@ public:
         (void)value;
     }
 };
+
+namespace qx::host {
+
+// The application object of the process, or null before it exists and after it is gone: for the
+// host's own roots that are made without one (the document facade, the view, the page window).
+IPDE_App* ProcessApp();
+
+}  // namespace qx::host

@@ -64,6 +64,11 @@ CPE_AppImpl* CPE_AppImpl::Get()
     return s_instance;
 }
 
+IPDE_App* qx::host::ProcessApp()
+{
+    return s_instance;
+}
+
 void CPE_AppImpl::WriteLog(QString text)
 {
     const QString folder = qx::platform::appDataFolder();

@@ -8,6 +8,8 @@
 
 #include "host/app.h"
 #include "host/handlers.h"
+#include "host/host_factories.h"
+#include "host/host_services.h"
 #include "host/module.h"
 #include "host/registry_manager.h"
 #include "pdfcore/bitmap.h"
@@ -22,11 +24,6 @@
 
 class CMainFrame;
 class CPE_DataCollectorImpl;
-class CReader_HandToolHandler;
-class CReader_ZoomToolHandler;
-class CTextLinkMousePtHandler;
-class CLinkAndAnnotMousePtHandler;
-class CGuidesLinkMousePtHandler;
 class CPE_ViewHistory;
 
 namespace qx::platform {
@@ -34,17 +31,6 @@ class MessageTarget;
 }
 
 namespace qx::host {
-
-// Makers of the host's own hand tool and pointer handlers, so that the document view's classes
-// stand in for the plain ones; an empty maker gives the plain object. The host still owns,
-// registers and deletes what they make.
-struct BuiltinToolFactory {
-    std::function<CReader_HandToolHandler*()> handTool;
-    std::function<CTextLinkMousePtHandler*()> textLinkHandler;
-    std::function<CLinkAndAnnotMousePtHandler*(IPDE_App*)> linkAndAnnotHandler;
-    std::function<CGuidesLinkMousePtHandler*()> guidesLinkHandler;
-    std::function<CReader_ZoomToolHandler*()> zoomTool;
-};
 
 // How the program makes the per-file view history: a store with that maximum count, loaded from
 // the registry (the host sees the store only as a pointer).
@@ -57,17 +43,6 @@ inline constexpr unsigned kMsgSwitchTool = 1024 + 32;
 
 // What the host asks of the document code while it switches tools and broadcasts document
 // events; installed by the document model (CPE_AppImpl::SetDocumentServices).
-// How the program makes, initialises and frees the font map of a document (the host sees the
-// map only as a pointer).
-struct FontMapFactory {
-    std::function<CPWL_FontMap*(IPDE_App* app, qx::pdfcore::Document* doc)> create;
-    std::function<void(CPWL_FontMap* map)> initialize;
-    std::function<void(CPWL_FontMap* map)> destroy;
-};
-// Set by the program before the modules load.
-void SetFontMapFactory(FontMapFactory factory);
-const FontMapFactory& GetFontMapFactory();
-
 struct DocumentServices {
     std::function<void(IPDE_PEDocument*)> clearSelection;   // ClearSelection(1)
     std::function<void(IPDE_PEDocument*)> clearFocusAnnot;  // SetFocusAnnot(null, 0)
@@ -94,14 +69,6 @@ struct DocumentOpenServices {
     std::function<bool(qx::pdfcore::Document*)> isPortfolio;
 };
 
-// Moves a payload file to an address for SubmitToURL: (address, payload file, flags, out
-// service number) -> result. The document view installs its transport.
-using FormSubmitRoutine =
-    std::function<int(const QString& address, const QString& payloadPath, int flags, int* service)>;
-// A copy of a document to attach to a mail: its path, or empty when none could be made;
-// *temporary tells whether the caller deletes it afterwards.
-using MailCopyRoutine = std::function<QString(IPDE_PEDocument* doc, bool* temporary)>;
-
 // The site of a host name: its last three labels for a two-label suffix such as "co.kr", its
 // last two for a suffix such as "com", the whole host for one or two labels.
 QString SiteOfHost(const QString& host);
@@ -111,7 +78,12 @@ QStringList BrowserCandidates();
 
 }  // namespace qx::host
 
-class CPE_AppImpl : public IPDE_App {
+class CPE_AppImpl : public IPDE_App,
+                    public IPE_HostEvents,
+                    public IPE_HostInput,
+                    public IPE_HostDocuments,
+                    public IPE_HostLists,
+                    public IPE_HostWeb {
 public:
     CPE_AppImpl();
     ~CPE_AppImpl() override;
@@ -132,7 +104,7 @@ public:
     IReader_UIMgr* GetUIMgr() override { return m_uiMgr; }
     void IncrementNestingCount() override { ++m_nestingCount; }
     void DecrementNestingCount() override { --m_nestingCount; }
-    BOOL IsNestingActive() const { return m_nestingCount > 0; }
+    BOOL IsNestingActive() const override { return m_nestingCount > 0; }
     QString& GetAppTitle(QString& out);
     const QString& GetAppStringA() const { return m_appStringA; }
     const QString& GetAppStringB() const { return m_appStringB; }
@@ -180,13 +152,16 @@ public:
     void RegisterAddonDownloadCallback(
         QByteArray name, void* owner, PDE_AddonDownloadCallback callback) override;
 
-    IPDE_PanelHandler* FindPanelHandler(const QByteArray& name);
-    IPDE_PanelHandler* GetPanelHandler(int index);
-    int CountPanelHandlers() const { return static_cast<int>(m_panels.size()); }
-    IPDE_PanelHandler* FindNavPanelByCommand(int commandId);
+    IPDE_PanelHandler* FindPanelHandler(const QByteArray& name) override;
+    IPDE_PanelHandler* GetPanelHandler(int index) override;
+    int CountPanelHandlers() const override { return static_cast<int>(m_panels.size()); }
+    IPDE_PanelHandler* FindNavPanelByCommand(int commandId) override;
     int CountSelectionHandlers() const;
-    int CountContentProviders() const { return static_cast<int>(m_contentProviders.size()); }
-    IInner_ContentProvider* GetContentProvider(int index) const
+    int CountContentProviders() const override
+    {
+        return static_cast<int>(m_contentProviders.size());
+    }
+    IInner_ContentProvider* GetContentProvider(int index) const override
     {
         return index >= 0 && index < CountContentProviders()
             ? m_contentProviders[static_cast<size_t>(index)]
@@ -194,10 +169,13 @@ public:
     }
     IPDE_SelectionHandler* GetSelectionHandler(int index);
     // The clipboard handlers in registration order (not owned).
-    BOOL RegisterClipboardHandler(IPDE_ClipboardHandler* h);
-    BOOL UnregisterClipboardHandler(IPDE_ClipboardHandler* h);
-    int CountClipboardHandlers() const { return static_cast<int>(m_clipboardHandlers.size()); }
-    IPDE_ClipboardHandler* GetClipboardHandler(int index);
+    BOOL RegisterClipboardHandler(IPDE_ClipboardHandler* h) override;
+    BOOL UnregisterClipboardHandler(IPDE_ClipboardHandler* h) override;
+    int CountClipboardHandlers() const override
+    {
+        return static_cast<int>(m_clipboardHandlers.size());
+    }
+    IPDE_ClipboardHandler* GetClipboardHandler(int index) override;
     IReader_WndProvider* FindNamedHandler(QByteArray name);
     const _AddonDownloadSucCallback* FindAddonCallback(QByteArray name);
 
@@ -227,68 +205,67 @@ public:
     BOOL FireOpenFile(const QString& path);
 
     // Document events.
-    void FireDocumentCreated(IPDE_PEDocument* doc);
-    void FireDocumentOpened(IPDE_PEDocument* doc);
-    void FireDocumentWillClose(IPDE_PEDocument* doc);
-    void FireDocumentClosed(IPDE_PEDocument* doc);
-    void FireWillSave(IPDE_PEDocument* doc, int flag);
-    BOOL FireQueryCloseDocument(IPDE_PEDocument* doc, std::intptr_t argument);
-    void FireDocumentSaved(IPDE_PEDocument* doc);
-    void FireWillChangeView(IPDE_DocView* view, int value);
-    void FireDidChangeView(CPE_Document* doc, int value);
-    void FireFrameLayoutChanged(void* frameValue);
-    void FireDocumentActivated(CPE_Document* doc);
-    void FireFrameUpdated(void* frameValue);
-    void FireDocumentDeactivated(IPDE_PEDocument* doc);
-    void FireWillPrint(void* printTarget);
-    void FireDidPrint(void* printTarget);
-    void FireDocumentModified(IPDE_PEDocument* doc);
-    void FirePermissionsChanged(IPDE_PEDocument* doc);
-    void FireCustomViewerChanged(IPDE_PEDocument* doc, QByteArray name);
-    void FireBeginDraw(IPDE_DocView* view, QPainter* dc);
-    void FireEndDraw(IPDE_DocView* view, QPainter* dc);
-    void FireDocumentFirstShown(void* pageWindowValue);
-    void FireViewCreated(IPDE_DocView* view);
-    void FireViewDestroyed(IPDE_DocView* view);
-    void FireFrameWindowCreated(IPDE_PEDocument* doc, PDE_HWND window);
-    void FireFrameWindowDestroyed(IPDE_PEDocument* doc, PDE_HWND window);
-    void FireDocObjectsChanged();
-    void FireAutoScrollStart(IPDE_DocView* view);
-    void FireAutoScrollStop(IPDE_DocView* view);
+    void FireDocumentCreated(IPDE_PEDocument* doc) override;
+    void FireDocumentOpened(IPDE_PEDocument* doc) override;
+    void FireDocumentWillClose(IPDE_PEDocument* doc) override;
+    void FireDocumentClosed(IPDE_PEDocument* doc) override;
+    void FireWillSave(IPDE_PEDocument* doc, int flag) override;
+    BOOL FireQueryCloseDocument(IPDE_PEDocument* doc, std::intptr_t argument) override;
+    void FireDocumentSaved(IPDE_PEDocument* doc) override;
+    void FireWillChangeView(IPDE_DocView* view, int value) override;
+    void FireDidChangeView(CPE_Document* doc, int value) override;
+    void FireFrameLayoutChanged(void* frameValue) override;
+    void FireDocumentActivated(CPE_Document* doc) override;
+    void FireFrameUpdated(void* frameValue) override;
+    void FireDocumentDeactivated(IPDE_PEDocument* doc) override;
+    void FireWillPrint(void* printTarget) override;
+    void FireDidPrint(void* printTarget) override;
+    void FireDocumentModified(IPDE_PEDocument* doc) override;
+    void FirePermissionsChanged(IPDE_PEDocument* doc) override;
+    void FireCustomViewerChanged(IPDE_PEDocument* doc, QByteArray name) override;
+    void FireBeginDraw(IPDE_DocView* view, QPainter* dc) override;
+    void FireEndDraw(IPDE_DocView* view, QPainter* dc) override;
+    void FireDocumentFirstShown(void* pageWindowValue) override;
+    void FireViewCreated(IPDE_DocView* view) override;
+    void FireViewDestroyed(IPDE_DocView* view) override;
+    void FireFrameWindowCreated(IPDE_PEDocument* doc, PDE_HWND window) override;
+    void FireFrameWindowDestroyed(IPDE_PEDocument* doc, PDE_HWND window) override;
+    void FireDocObjectsChanged() override;
+    void FireAutoScrollStart(IPDE_DocView* view) override;
+    void FireAutoScrollStop(IPDE_DocView* view) override;
     void FireFrameMoved(std::intptr_t v1, std::intptr_t v2, std::intptr_t v3, std::intptr_t v4,
-        std::intptr_t v5, std::intptr_t v6);
+        std::intptr_t v5, std::intptr_t v6) override;
 
     // Page events.
-    void FirePageOpen(IPDE_PageView* pv);
-    void FirePageClose(IPDE_PageView* pv);
-    void FirePageVisible(IPDE_PageView* pv);
-    void FirePageInvisible(IPDE_PageView* pv);
-    void FirePageContentChanged(IPDE_PageView* pv);
-    void FirePageWillLoad(IPDE_PEPage* page, std::intptr_t pageWindowValue);
-    void FirePageLoaded(IPDE_PEPage* page, std::intptr_t pageWindowValue);
+    void FirePageOpen(IPDE_PageView* pv) override;
+    void FirePageClose(IPDE_PageView* pv) override;
+    void FirePageVisible(IPDE_PageView* pv) override;
+    void FirePageInvisible(IPDE_PageView* pv) override;
+    void FirePageContentChanged(IPDE_PageView* pv) override;
+    void FirePageWillLoad(IPDE_PEPage* page, std::intptr_t pageWindowValue) override;
+    void FirePageLoaded(IPDE_PEPage* page, std::intptr_t pageWindowValue) override;
 
     // Page-organizer events.
-    using POValue = IReader_POEventHandler::Value;
-    void FireWillInsertPages(IPDE_PEDocument* doc, int a, POValue b);
-    void FirePagesCopied(POValue a, POValue b, POValue c, POValue d, POValue e);
-    void FirePagesInserted(IPDE_PEDocument* doc, POValue a, int b);
-    void FireWillDeletePages(IPDE_PEDocument* doc, int a, int b);
-    void FirePagesDeleted(IPDE_PEDocument* doc, int a, int b);
-    void FireWillReplacePages(IPDE_PEDocument* doc, POValue a, POValue b, POValue c);
-    void FirePagesReplaced(IPDE_PEDocument* doc, POValue a, POValue b, POValue c);
-    void FireWillSwapPages(IPDE_PEDocument* doc, int a, int b);
-    void FirePagesSwapped(IPDE_PEDocument* doc, int a, int b);
-    void FireWillRotatePage(IPDE_PEDocument* doc, int a, int b);
-    void FirePageRotated(IPDE_PEDocument* doc, int a, int b);
+    void FireWillInsertPages(IPDE_PEDocument* doc, int a, POValue b) override;
+    void FirePagesCopied(POValue a, POValue b, POValue c, POValue d, POValue e) override;
+    void FirePagesInserted(IPDE_PEDocument* doc, POValue a, int b) override;
+    void FireWillDeletePages(IPDE_PEDocument* doc, int a, int b) override;
+    void FirePagesDeleted(IPDE_PEDocument* doc, int a, int b) override;
+    void FireWillReplacePages(IPDE_PEDocument* doc, POValue a, POValue b, POValue c) override;
+    void FirePagesReplaced(IPDE_PEDocument* doc, POValue a, POValue b, POValue c) override;
+    void FireWillSwapPages(IPDE_PEDocument* doc, int a, int b) override;
+    void FirePagesSwapped(IPDE_PEDocument* doc, int a, int b) override;
+    void FireWillRotatePage(IPDE_PEDocument* doc, int a, int b) override;
+    void FirePageRotated(IPDE_PEDocument* doc, int a, int b) override;
     void FireWillChangePage(IPDE_PEDocument* doc, int pageIndex, const qx::pdfcore::Rect* mediaBox,
-        const qx::pdfcore::Rect* cropBox);
+        const qx::pdfcore::Rect* cropBox) override;
     void FirePageChanged(IPDE_PEDocument* doc, int pageIndex, const qx::pdfcore::Rect* mediaBox,
-        const qx::pdfcore::Rect* cropBox);
-    void FireWillExtractPages(IPDE_PEDocument* doc, POValue a, POValue b);
-    void FirePagesExtracted(IPDE_PEDocument* doc, POValue a, POValue b);
-    void FirePageGeometryChanged(IPDE_PEDocument* doc, int a, int b);
-    void FireWillMovePages(IPDE_PEDocument* doc, int a, POValue b);
-    void FirePagesMoved(IPDE_PEDocument* doc, int a, POValue b);
+        const qx::pdfcore::Rect* cropBox) override;
+    void FireWillExtractPages(IPDE_PEDocument* doc, POValue a, POValue b) override;
+    void FirePagesExtracted(IPDE_PEDocument* doc, POValue a, POValue b) override;
+    void FirePageGeometryChanged(IPDE_PEDocument* doc, int a, int b) override;
+    void FireWillMovePages(IPDE_PEDocument* doc, int a, POValue b) override;
+    void FirePagesMoved(IPDE_PEDocument* doc, int a, POValue b) override;
 
     // Document-property dialog.
     void FireDocPropertiesInit(PDE_HWND dialog);
@@ -296,28 +273,33 @@ public:
     void FireDocPropertiesOK();
 
     // Document-view input, before the current tool (stops at the first yes).
-    BOOL DispatchKeyDown(IPDE_DocView* view, unsigned key, unsigned flags);
-    BOOL DispatchKeyUp(IPDE_DocView* view, unsigned key, unsigned flags);
-    BOOL DispatchChar(IPDE_DocView* view, unsigned ch, unsigned flags);
-    BOOL DispatchLButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt);
-    BOOL DispatchLButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt);
-    BOOL DispatchLButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt);
-    BOOL DispatchMouseMove(IPDE_PageView* pv, unsigned flags, const QPoint& pt);
-    BOOL DispatchRButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt);
-    BOOL DispatchRButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt);
-    BOOL DispatchRButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt);
-    BOOL DispatchMouseWheel(IPDE_PageView* pv, unsigned flags, short delta, const QPoint& pt);
+    BOOL DispatchKeyDown(IPDE_DocView* view, unsigned key, unsigned flags) override;
+    BOOL DispatchKeyUp(IPDE_DocView* view, unsigned key, unsigned flags) override;
+    BOOL DispatchChar(IPDE_DocView* view, unsigned ch, unsigned flags) override;
+    BOOL DispatchLButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
+    BOOL DispatchLButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
+    BOOL DispatchLButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
+    BOOL DispatchMouseMove(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
+    BOOL DispatchRButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
+    BOOL DispatchRButtonUp(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
+    BOOL DispatchRButtonDblClk(IPDE_PageView* pv, unsigned flags, const QPoint& pt) override;
+    BOOL DispatchMouseWheel(
+        IPDE_PageView* pv, unsigned flags, short delta, const QPoint& pt) override;
 
     // Mouse input for the current tool's mouse-point handler (0 without a handler or object).
-    BOOL ForwardLButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
-    BOOL ForwardLButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
-    BOOL ForwardLButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
-    BOOL ForwardMouseMove(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
-    BOOL ForwardRButtonDown(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
-    BOOL ForwardRButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
-    BOOL ForwardRButtonDblClk(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt);
+    BOOL ForwardLButtonDown(
+        IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) override;
+    BOOL ForwardLButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) override;
+    BOOL ForwardLButtonDblClk(
+        IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) override;
+    BOOL ForwardMouseMove(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) override;
+    BOOL ForwardRButtonDown(
+        IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) override;
+    BOOL ForwardRButtonUp(IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) override;
+    BOOL ForwardRButtonDblClk(
+        IPDE_PageView* pv, void* obj, unsigned flags, const QPoint& pt) override;
     BOOL ForwardMouseWheel(
-        IPDE_PageView* pv, void* obj, unsigned flags, short delta, const QPoint& pt);
+        IPDE_PageView* pv, void* obj, unsigned flags, short delta, const QPoint& pt) override;
 
     // ---- Tools ----
     BOOL RegisterTool(IPDE_Tool* tool) override;
@@ -330,7 +312,7 @@ public:
     void SetCurrentTool(IPDE_Tool* tool, int parameter, BOOL post) override;
     void SetCurrentToolByName(const QByteArray& name, int parameter) override;
     // The switch itself (what a posted SetCurrentTool runs later).
-    void SwitchTool(IPDE_Tool* tool, int parameter);
+    void SwitchTool(IPDE_Tool* tool, int parameter) override;
     BOOL RegisterBuiltinTools();
     void ReleaseBuiltinTools();
     // Used by the next RegisterBuiltinTools (set before the modules are loaded).
@@ -338,12 +320,12 @@ public:
     {
         m_builtinToolFactory = std::move(factory);
     }
-    IReader_MousePtHandler* GetCurrentMousePtHandler();
+    IReader_MousePtHandler* GetCurrentMousePtHandler() override;
 
     // ---- View history ----
     // The per-file view history, made on the first call with the MaxItemSize preference by the
     // maker the program installed; null without a maker. It lives as long as the host.
-    CPE_ViewHistory* GetViewHistory();
+    CPE_ViewHistory* GetViewHistory() override;
     void SetViewHistoryMaker(qx::host::ViewHistoryMaker maker)
     {
         m_viewHistoryMaker = std::move(maker);
@@ -353,8 +335,8 @@ public:
     IPDE_PEDocument* GetActiveDocument() override { return m_activeDocument; }
     // Makes the document active; a current tool that does not keep across documents gives way
     // to the hand tool.
-    void SetActiveDocument(IPDE_PEDocument* doc);
-    void SetActiveDocumentQuietly(IPDE_PEDocument* doc) { m_activeDocument = doc; }
+    void SetActiveDocument(IPDE_PEDocument* doc) override;
+    void SetActiveDocumentQuietly(IPDE_PEDocument* doc) override { m_activeDocument = doc; }
     void SetDocumentServices(qx::host::DocumentServices services)
     {
         m_documentServices = std::move(services);
@@ -365,8 +347,8 @@ public:
     }
     const qx::host::DocumentOpenServices& GetDocumentOpenServices() const { return m_openServices; }
     // The list of open documents (not owned), in the order they finished opening.
-    void AddOpenDocument(IPDE_PEDocument* doc);
-    void RemoveDocument(IPDE_PEDocument* doc);
+    void AddOpenDocument(IPDE_PEDocument* doc) override;
+    void RemoveDocument(IPDE_PEDocument* doc) override;
     int CountDocuments() override { return static_cast<int>(m_documents.size()); }
     IPDE_PEDocument* GetDocument(int index) override;
     BOOL IsDocumentOpen(IPDE_PEDocument* doc) override;
@@ -383,8 +365,8 @@ public:
     BOOL CloseDocument(
         IPDE_PEDocument* doc, std::uint64_t wparam, BOOL post, std::int64_t lparam) override;
     // The open password the next document open uses (set by OpenDocumentFile).
-    const QString& GetPendingOpenPassword() const { return m_pendingOpenPassword; }
-    void ClearPendingOpenPassword() { m_pendingOpenPassword.clear(); }
+    const QString& GetPendingOpenPassword() const override { return m_pendingOpenPassword; }
+    void ClearPendingOpenPassword() override { m_pendingOpenPassword.clear(); }
 
     // ---- Owner file types ----
     BOOL RegisterOwnerFileTypeHandler(IOwnerFileTypeHandler* h) override;
@@ -392,9 +374,9 @@ public:
     BOOL IsOwnedFileType(QString path) override;
     int OpenOwnedFile(QString path) override;
     BOOL QueryOwnedOpenFlag(QString path);
-    int SendOwnedFileByMail(QString path);
+    int SendOwnedFileByMail(QString path) override;
     // Filter indexes of the save-as dialog: 1 is its PDF entry, the handlers' filters follow.
-    int SaveWithFormatHandler(int filterIndex, QString path);
+    int SaveWithFormatHandler(int filterIndex, QString path) override;
     BOOL HasSaveFormatOptions(int filterIndex);
     int ShowSaveFormatOptions(int filterIndex, PDE_HWND parent);
     int CountOwnerFilters(IOwnerFileTypeHandler* h) const;
@@ -621,13 +603,13 @@ public:
         std::intptr_t value, IPDE_PEDocument* doc, BOOL attach, BOOL formDataAsText) override;
     int SendMail(const QString& to, const QString& subject, int flag) override;
     BOOL IsDocumentActionRestricted() override;
-    BOOL IsWebAccessAllowed(QString address);
+    BOOL IsWebAccessAllowed(QString address) override;
     void ShowWebAccessBlocked(const QString& site);
     BOOL OpenInDefaultBrowser(const QString& address);
     BOOL ParseMailto(const QString& address, QString& to, QString& cc, QString& bcc,
-        QString& subject, QString& body);
+        QString& subject, QString& body) override;
     BOOL WriteFormDataAsText(const QString& fdfPath, const QString& outputPath);
-    void SetFormSubmitRoutine(qx::host::FormSubmitRoutine routine)
+    void SetFormSubmitRoutine(qx::host::FormSubmitRoutine routine) override
     {
         m_formSubmit = std::move(routine);
     }

@@ -37,7 +37,7 @@ CPE_NavPanelMgr::~CPE_NavPanelMgr()
 void CPE_NavPanelMgr::CreatePanelBar(QMainWindow* parent, const QString& caption)
 {
     QSize size(m_panelWidth > 0 ? m_panelWidth : 265, m_panelHeight > 0 ? m_panelHeight : 265);
-    auto* panel = new CPE_DockControlBar(caption, size, kPanelControlId, parent);
+    auto* panel = new CPE_DockControlBar(caption, size, kPanelControlId, parent, m_app);
     QObject::connect(panel, &QObject::destroyed, [this, panel] {
         m_panels.erase(std::remove(m_panels.begin(), m_panels.end(), panel), m_panels.end());
     });

@@ -1,6 +1,6 @@
 #include "ui/nav_panel_bar.h"
 
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/registry_manager.h"
 #include "ui/bar_frame.h"
 #include "ui/mini_frame.h"
@@ -23,10 +23,9 @@ namespace {
 int g_nextTabbedBarId = CPE_DockControlBar::kFirstTabbedBarId;
 const QColor kPanelBackground(251, 251, 251);  // 0xFBFBFB
 
-IReader_RegistryManager* registry()
+IReader_RegistryManager* registryOf(IPDE_App* app)
 {
-    CPE_AppImpl* host = CPE_AppImpl::Get();
-    return host ? host->GetRegistryManager() : nullptr;
+    return app ? app->GetRegistryManager() : nullptr;
 }
 
 // Rectangles are stored as four 32-bit numbers: left, top, right, bottom (right and bottom
@@ -62,19 +61,19 @@ void readInt(IReader_RegistryManager* r, PDE_HKEY key, const QString& name, int&
         member = value;
 }
 
-IReader_BarFrame* mainBarFrame()
+IReader_BarFrame* mainBarFrame(IPDE_App* app)
 {
-    CPE_AppImpl* host = CPE_AppImpl::Get();
-    auto* ui = host ? dynamic_cast<CPE_UIMgrImpl*>(host->GetUIMgr()) : nullptr;
+    auto* ui = app ? dynamic_cast<CPE_UIMgrImpl*>(app->GetUIMgr()) : nullptr;
     return ui ? ui->MainFrame() : nullptr;
 }
 
 }  // namespace
 
 CPE_DockControlBar::CPE_DockControlBar(
-    const QString& caption, const QSize& size, int controlId, QWidget* parent)
+    const QString& caption, const QSize& size, int controlId, QWidget* parent, IPDE_App* app)
     : QWidget(parent)
     , m_controlId(controlId)
+    , m_app(app)
 {
     setWindowTitle(caption);
     resize(size);
@@ -135,7 +134,8 @@ void CPE_DockControlBar::resizeEvent(QResizeEvent* e)
     if (m_info.contentWindow)
         m_info.contentWindow->setGeometry(rect());
     // Every size change of a docked panel in a tabbed bar is stored at once.
-    if (!m_tabBar || m_floating || m_tabBar->isFloating() || !registry() || m_info.name.isEmpty())
+    if (!m_tabBar || m_floating || m_tabBar->isFloating() || !registryOf(m_app) ||
+        m_info.name.isEmpty())
         return;
     const QRect docked = m_tabBar->geometry();
     if (docked.width() > 1) {
@@ -170,9 +170,8 @@ void CPE_DockControlBar::dropEvent(QDropEvent* e)
     // The panel's content object has the first say.
     if (m_info.content && m_info.content->TakeDroppedFiles(e->mimeData()))
         return;
-    CPE_AppImpl* host = CPE_AppImpl::Get();
-    IReader_BarFrame* frame = mainBarFrame();
-    if (!frame || (host && host->IsInPlaceActive()))
+    IReader_BarFrame* frame = mainBarFrame(m_app);
+    if (!frame || (m_app && m_app->IsInPlaceActive()))
         return;
     for (const QUrl& url : e->mimeData()->urls())
         if (url.isLocalFile())
@@ -234,7 +233,7 @@ CPE_PanelStateEntry CPE_DockControlBar::stateToSave() const
 
 BOOL CPE_DockControlBar::SavePanelState()
 {
-    IReader_RegistryManager* r = registry();
+    IReader_RegistryManager* r = registryOf(m_app);
     const QString section = StateSection();
     if (!r || section.isEmpty())
         return 0;
@@ -269,7 +268,7 @@ BOOL CPE_DockControlBar::SavePanelState()
 
 BOOL CPE_DockControlBar::LoadState()
 {
-    IReader_RegistryManager* r = registry();
+    IReader_RegistryManager* r = registryOf(m_app);
     const QString section = StateSection();
     if (!r || section.isEmpty() || r->GetValueCount(section) <= 0)
         return 0;

@@ -13,6 +13,7 @@
 class CPE_TabControlBar;
 class CPE_CloseButton;
 class CPE_NavPanelMgr;
+class IPDE_App;
 class QMainWindow;
 class QMimeData;
 
@@ -71,7 +72,9 @@ struct CPE_PanelStateEntry {
 
 class CPE_DockControlBar : public QWidget {
 public:
-    CPE_DockControlBar(const QString& caption, const QSize& size, int controlId, QWidget* parent);
+    // The panel keeps its state in the settings of `app` (none without one).
+    CPE_DockControlBar(const QString& caption, const QSize& size, int controlId, QWidget* parent,
+        IPDE_App* app = nullptr);
 
     void SetPanelInfo(int id, const QString& tooltip, const QString& title, const QByteArray& name,
         const QImage& image, int kind, QWidget* content, BOOL bottomTab, BOOL tabVisible,
@@ -137,6 +140,7 @@ private:
 
     PE_PanelInfo m_info;
     int m_controlId;
+    IPDE_App* m_app;
     CPE_TabControlBar* m_tabBar = nullptr;
     CPE_CloseButton* m_closeButton = nullptr;
     BOOL m_floating = 0;

@@ -1,7 +1,6 @@
 #include "ui/ui_info.h"
 
 #include "host/app.h"
-#include "host/app_impl.h"
 #include "host/lang.h"
 #include "host/registry_manager.h"
 #include "host/shell_routines.h"
@@ -48,7 +47,7 @@ CBCGUIInfo::CBCGUIInfo(AppHooks hooks)
 
 IPDE_App* CBCGUIInfo::app() const
 {
-    return m_hooks.app ? m_hooks.app() : static_cast<IPDE_App*>(CPE_AppImpl::Get());
+    return m_hooks.app ? m_hooks.app() : qx::host::ProcessApp();
 }
 
 QString& CBCGUIInfo::GetToolBarName(QString& out, int toolbarId)

@@ -2,7 +2,6 @@
 
 #include "document/annot.h"
 #include "host/app.h"
-#include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "view/doc_view_impl.h"
 #include "view/page_view_facade.h"
@@ -153,7 +152,7 @@ QAccessibleInterface* CAccPageProxyObject::parent() const
 
 QAccessibleInterface* CAccPageProxyObject::annotObject(void* annot) const
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = qx::host::ProcessApp();
     CReader_AnnotHandlerMgr* mgr = app ? app->GetAnnotHandlerMgr() : nullptr;
     if (!mgr || !annot)
         return nullptr;

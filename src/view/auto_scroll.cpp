@@ -1,6 +1,7 @@
 #include "view/auto_scroll.h"
 
-#include "host/app_impl.h"
+#include "host/app.h"
+#include "host/host_services.h"
 #include "host/pe_document.h"
 #include "host/tool.h"
 #include "view/page_window.h"
@@ -56,8 +57,8 @@ BOOL AutoScrollController::Start(BOOL keepDirections)
         return 0;
     if (IPDE_PEDocument* doc = owner->GetDocument())
         doc->ClearSelectedAnnots();
-    if (CPE_AppImpl* app = owner->GetApp())
-        app->FireAutoScrollStart(owner->GetDocView());
+    if (IPE_HostEvents* events = qx::host::HostEvents(owner->GetApp()))
+        events->FireAutoScrollStart(owner->GetDocView());
     if (!keepDirections) {
         ChooseDirection(1);
         ChooseDirection(0);
@@ -72,8 +73,8 @@ BOOL AutoScrollController::Stop()
 {
     if (state == 0 || !owner)
         return 0;
-    if (CPE_AppImpl* app = owner->GetApp())
-        app->FireAutoScrollStop(owner->GetDocView());
+    if (IPE_HostEvents* events = qx::host::HostEvents(owner->GetApp()))
+        events->FireAutoScrollStop(owner->GetDocView());
     owner->StopWindowTimer(kTimerAutoScroll);
     state = 0;
     return 1;

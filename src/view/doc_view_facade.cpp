@@ -3,7 +3,7 @@
 
 #include "document/action_handler.h"
 #include "document/annot.h"
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "pdfcore/bitmap_qimage.h"
@@ -164,7 +164,7 @@ namespace {
 
 IPE_AnnotViewDrawer* annotDrawer()
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = qx::host::ProcessApp();
     return app ? dynamic_cast<IPE_AnnotViewDrawer*>(app->GetAnnotHandlerMgr()) : nullptr;
 }
 
@@ -383,7 +383,7 @@ void CPE_DocViewImpl::GoToDest(const qx::pdfcore::Object& dest)
 
 int CPE_DocViewImpl::DoAction(const qx::pdfcore::Object& action)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = qx::host::ProcessApp();
     CPDE_ActionHandler* handler = app ? app->GetActionHandler() : nullptr;
     return handler ? handler->DoViewAction(0, action, 3, m_document, this) : 0;
 }
@@ -522,7 +522,7 @@ QImage CPE_DocViewImpl::CreateSnapshotBitmapFor(int pageIndex, const Rect& rect)
     qx::pdfcore::Document* pdf = m_document ? m_document->GetPDFDocument() : nullptr;
     if (!preview || !pv || !pdf || rect.x0 >= rect.x1 || rect.y0 >= rect.y1)
         return {};
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = qx::host::ProcessApp();
     const qx::view::SnapshotResolution res =
         qx::view::ReadSnapshotResolution(app ? app->GetRegistryManager() : nullptr,
             preview->logicalDpiX(), preview->logicalDpiY(), pv->GetZoom());

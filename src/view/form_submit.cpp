@@ -1,7 +1,8 @@
 #include "view/form_submit.h"
 
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/form_transfer.h"
+#include "host/host_services.h"
 #include "host/lang.h"
 #include "platform/prompts.h"
 
@@ -332,7 +333,7 @@ BOOL FtpPutFile(const QString& payloadPath, const QString& agent, const QString&
 BOOL SubmitFormFile(
     const QString& payloadPath, const QString& address, QByteArray& response, int* service)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = qx::host::ProcessApp();
     QByteArray product;
     if (app)
         app->GetProductName(product);
@@ -372,8 +373,8 @@ BOOL SubmitFormFile(
     switch (found) {
     case kSubmitServiceMail: {
         QString to, cc, bcc, subject, body;
-        if (app)
-            app->ParseMailto(text, to, cc, bcc, subject, body);
+        if (IPE_HostWeb* web = qx::host::HostWeb(app))
+            web->ParseMailto(text, to, cc, bcc, subject, body);
         if (subject.isEmpty() && app) {
             app->LoadString(subject, nullptr, qx::host::kProgramSection, kTextMailSubject);
             subject.replace(QLatin1String("%s"), payload.completeBaseName());
@@ -401,11 +402,12 @@ BOOL SubmitFormFile(
     }
 }
 
-void InstallFormSubmitTransport(CPE_AppImpl* app)
+void InstallFormSubmitTransport(IPDE_App* app)
 {
-    if (!app)
+    IPE_HostWeb* web = qx::host::HostWeb(app);
+    if (!web)
         return;
-    app->SetFormSubmitRoutine(
+    web->SetFormSubmitRoutine(
         [](const QString& address, const QString& payloadPath, int flags, int* service) {
             (void)flags;
             QByteArray response;

@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
-class CPE_AppImpl;
+class IPDE_App;
 
 namespace qx::view {
 
@@ -50,6 +50,6 @@ QByteArray SubmitContentType(const QString& payloadPath);
 QString PercentDecode(const QString& text);
 
 // Makes SubmitFormFile the routine the host's SubmitToURL hands addresses and payloads to.
-void InstallFormSubmitTransport(CPE_AppImpl* app);
+void InstallFormSubmitTransport(IPDE_App* app);
 
 }  // namespace qx::view

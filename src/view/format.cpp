@@ -1,7 +1,7 @@
 #include "view/format.h"
 
 #include "document/content_provider.h"
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/lang.h"
 #include "view/page_window.h"
 
@@ -67,7 +67,7 @@ void CReader_Format::FillZoomComboBox(QComboBox* combo, BOOL withNames) const
         for (unsigned id : {kTextActualSize, kTextFitPage, kTextFitWidth, kTextFitVisible})
             combo->addItem(langText(id));
     }
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = qx::host::ProcessApp();
     for (double zoom : qx::view::kZoomSteps) {
         QString text = FormatZoomPercent(zoom);
         if (app)
@@ -130,7 +130,7 @@ bool qx::view::ZoomChoiceOfText(const QString& text, int nameIndex, int* zoomMod
         return true;
     }
     QString typed = text.trimmed();
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
+    if (IPDE_App* app = qx::host::ProcessApp())
         app->LocalizeDecimalSeparator(&typed, 1);
     const CReader_Format format;
     if (format.NormalizeZoomText(typed, 3).isEmpty())
@@ -151,7 +151,7 @@ bool qx::view::RunZoomComboDialog(QWidget* parent, double currentZoom, int* zoom
     const CReader_Format format;
     format.FillZoomComboBox(combo, 1);
     QString current = format.FormatZoomPercent(currentZoom);
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
+    if (IPDE_App* app = qx::host::ProcessApp())
         app->LocalizeDecimalSeparator(&current, 0);
     combo->setCurrentText(current);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);

@@ -1,7 +1,6 @@
 #include "view/hand_tool.h"
 
 #include "host/app.h"
-#include "host/app_impl.h"
 #include "host/pe_document.h"
 #include "view/doc_view.h"
 #include "view/page_view_facade.h"
@@ -84,8 +83,7 @@ bool CPE_HandTool::fullScreen() const
 {
     if (IPE_ViewFrame* frame = qx::view::MainFrame())
         return frame->IsFullScreen();
-    CPE_AppImpl* app = CPE_AppImpl::Get();
-    return app && app->IsFullScreen();
+    return m_app && m_app->IsFullScreen();
 }
 
 void CPE_HandTool::setCursor(IPE_PageWndInputHost* wnd, bool closed)

@@ -5,8 +5,8 @@
 // sees the mouse: annotations, text links and guide lines.
 #pragma once
 
-#include "host/app_impl.h"
 #include "host/builtin_tools.h"
+#include "host/host_factories.h"
 #include "view/view_cursors.h"
 
 #include <QPoint>

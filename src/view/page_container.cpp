@@ -1,6 +1,6 @@
 #include "view/page_container.h"
 
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/pe_document.h"
 #include "host/preferences.h"
 #include "pdfcore/boundary.h"
@@ -334,7 +334,7 @@ void CPE_ShowView::ShowRulerMenu()
             action->setChecked(true);
         }
     }
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
+    if (IPDE_App* app = (m_view ? m_view->GetApp() : qx::host::ProcessApp()))
         app->LocalizeMenu(0, "QelPDF", &menu, 3276);
     if (QAction* chosen = menu.exec(QCursor::pos()))
         OnCommand(chosen->data().toInt());

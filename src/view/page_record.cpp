@@ -5,7 +5,8 @@
 #include "document/annot_iterator.h"
 #include "document/core_annot.h"
 #include "document/page_impl.h"
-#include "host/app_impl.h"
+#include "host/app.h"
+#include "host/host_services.h"
 #include "host/shell_routines.h"
 #include "pdfcore/render.h"
 #include "view/doc_view_impl.h"
@@ -99,7 +100,7 @@ void PageRecord::SetShown(BOOL value)
 
 void PageRecord::runPageAction(const char* key)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = (owner ? owner->GetApp() : nullptr);
     IPDE_PEPage* page = GetPage();
     CPE_CorePage* core = page ? page->GetPDFPage() : nullptr;
     CPDE_ActionHandler* handler = app ? app->GetActionHandler() : nullptr;
@@ -138,11 +139,11 @@ void PageRecord::UpdateVisibility()
             return;
         runPageAction(shown ? "PV" : "PI");
     }
-    if (CPE_AppImpl* app = CPE_AppImpl::Get()) {
+    if (IPE_HostEvents* events = qx::host::HostEvents((owner ? owner->GetApp() : nullptr))) {
         if (shown)
-            app->FirePageVisible(pageView);
+            events->FirePageVisible(pageView);
         else
-            app->FirePageInvisible(pageView);
+            events->FirePageInvisible(pageView);
     }
 }
 
@@ -153,15 +154,16 @@ void PageRecord::Open()
         return;
     if (IsNotObjectTool())
         runPageAction("O");
-    CPE_AppImpl* app = CPE_AppImpl::Get();
-    if (app && app->IsDocumentOpen(owner->GetDocument()))
-        app->FirePageOpen(pageView);
+    IPDE_App* app = owner ? owner->GetApp() : nullptr;
+    IPE_HostEvents* events = qx::host::HostEvents(app);
+    if (events && app->IsDocumentOpen(owner->GetDocument()))
+        events->FirePageOpen(pageView);
 }
 
 void PageRecord::Close()
 {
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
-        app->FirePageClose(pageView);
+    if (IPE_HostEvents* events = qx::host::HostEvents((owner ? owner->GetApp() : nullptr)))
+        events->FirePageClose(pageView);
     IPDE_PEPage* page = GetPage();
     if (page && !page->IsXFAPage() && IsNotObjectTool())
         runPageAction("C");
@@ -438,7 +440,7 @@ void PageRecord::DrawAnnots(QPainter& dc)
         float(clipBox.right() + 1), float(clipBox.bottom() + 1)});
     dc.save();
     dc.setClipRect(toQRect(pageRect), Qt::IntersectClip);
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = (owner ? owner->GetApp() : nullptr);
     CReader_AnnotHandlerMgr* mgr = app ? app->GetAnnotHandlerMgr() : nullptr;
     auto* drawer = dynamic_cast<IPE_AnnotViewDrawer*>(mgr);
     IPDE_PDViewer* viewer = owner->GetViewer();

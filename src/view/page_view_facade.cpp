@@ -2,7 +2,7 @@
 
 #include "document/annot.h"
 #include "document/annot_iterator.h"
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/input_method.h"
 #include "host/pe_document.h"
 #include "pdfcore/boundary.h"
@@ -289,7 +289,7 @@ float CPE_PageViewImpl::GetZoom()
 
 CReader_Annot* CPE_PageViewImpl::GetAnnotAtPoint(int x, int y, const char* subtype)
 {
-    CPE_AppImpl* app = m_preview ? m_preview->GetApp() : nullptr;
+    IPDE_App* app = m_preview ? m_preview->GetApp() : nullptr;
     auto* drawer = app ? dynamic_cast<IPE_AnnotViewDrawer*>(app->GetAnnotHandlerMgr()) : nullptr;
     if (!drawer || !m_page)
         return nullptr;
@@ -449,7 +449,7 @@ void CPE_PageViewImpl::invalidateDevice(const IntRect& r)
 
 void CPE_PageViewImpl::InvalidateAnnotsBySubtype(const char* subtype)
 {
-    CPE_AppImpl* app = m_preview ? m_preview->GetApp() : nullptr;
+    IPDE_App* app = m_preview ? m_preview->GetApp() : nullptr;
     auto* drawer = app ? dynamic_cast<IPE_AnnotViewDrawer*>(app->GetAnnotHandlerMgr()) : nullptr;
     if (!drawer || !m_page)
         return;
@@ -475,7 +475,7 @@ void CPE_PageViewImpl::InvalidatePageRects(const std::vector<Rect>& rects)
 
 void CPE_PageViewImpl::InvalidateAnnot(CReader_Annot* annot)
 {
-    CPE_AppImpl* app = m_preview ? m_preview->GetApp() : nullptr;
+    IPDE_App* app = m_preview ? m_preview->GetApp() : nullptr;
     auto* drawer = app ? dynamic_cast<IPE_AnnotViewDrawer*>(app->GetAnnotHandlerMgr()) : nullptr;
     IntRect box;
     if (drawer && annot && drawer->GetViewBBox(box, this, annot))

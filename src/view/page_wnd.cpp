@@ -5,8 +5,9 @@
 #include "document/annot.h"
 #include "document/core_entry.h"
 #include "document/document_impl.h"
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/handlers.h"
+#include "host/host_services.h"
 #include "host/input_method.h"
 #include "host/preferences.h"
 #include "host/tool.h"
@@ -117,7 +118,7 @@ CPE_Preview::~CPE_Preview()
     if (GetPageCount() > 0)
         if (PageRecord* record = GetPageRecord(m_openPage))
             record->Close();
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
+    if (IPDE_App* app = GetApp())
         if (IReader_ViewChangeListener* listener = app->GetViewChangeListener())
             listener->OnViewChange();
     freeRecords();
@@ -160,9 +161,9 @@ IPDE_DocView* CPE_Preview::GetDocView()
     return m_view ? m_view->GetDocView() : nullptr;
 }
 
-CPE_AppImpl* CPE_Preview::GetApp()
+IPDE_App* CPE_Preview::GetApp()
 {
-    return CPE_AppImpl::Get();
+    return qx::host::ProcessApp();
 }
 
 IPDE_PEPage* CPE_Preview::GetPage(int page) const
@@ -258,7 +259,7 @@ void qx::view::SetWorkspaceColorSource(std::function<QColor()> source)
 
 void CPE_Preview::fillWorkspace(QImage* bitmap)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     IPDE_PEDocument* doc = GetDocument();
     QColor color = workspaceColorSource() ? workspaceColorSource()() : QColor();
     if (!color.isValid())
@@ -288,14 +289,15 @@ void CPE_Preview::paintEvent(QPaintEvent* event)
 
 void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     IPDE_PEDocument* doc = nullptr;
     try {
         doc = GetDocument();
     } catch (...) {
         return;
     }
-    if (!app || !doc || !app->IsDocumentOpen(doc) || !m_viewer)
+    IPE_HostEvents* events = qx::host::HostEvents(app);
+    if (!events || !doc || !app->IsDocumentOpen(doc) || !m_viewer)
         return;
     if (rect().isEmpty() || !m_positioned)
         return;
@@ -316,14 +318,14 @@ void CPE_Preview::Paint(QPaintDevice* target, const QRect& clipBox)
         QPainter dc(&memory);
         dc.setClipRect(clip);
         IPDE_DocView* docView = GetDocView();
-        app->FireBeginDraw(docView, &dc);
+        events->FireBeginDraw(docView, &dc);
         auto* viewImpl = dynamic_cast<CPE_DocViewImpl*>(docView);
         if (QImage* bitmap = m_viewer->GetRenderedBitmap(viewImpl ? viewImpl->GetViewValue() : 1))
             dc.drawImage(0, 0, *bitmap);
         DrawOverlays(dc);
         if (IPDE_Tool* tool = app->GetCurrentTool())
             tool->Draw(GetPageView(m_currentPage), &dc, &dc, 0);
-        app->FireEndDraw(docView, &dc);
+        events->FireEndDraw(docView, &dc);
         qx::view::PaintXorFigures(dc, this);
     }
     QPainter screen(target);
@@ -380,7 +382,7 @@ void CPE_Preview::OnRenderStarted()
 {
     startTimerOnce(kTimerRender, 0);
     startTimerOnce(kTimerHistory, 500);
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     if (IReader_ViewChangeListener* listener = app ? app->GetViewChangeListener() : nullptr)
         listener->OnViewChange();
     m_rendering = 1;
@@ -461,7 +463,7 @@ void CPE_Preview::OnTimerTick(int id)
         break;
     case kTimerHover:
         stopTimer(id);
-        if (CPE_AppImpl* app = GetApp())
+        if (IPDE_App* app = GetApp())
             if (IPDE_Tool* tool = app->GetCurrentTool())
                 if (IPDE_PageView* pv = PageViewAtPoint(m_lastPointer))
                     tool->OnHover(pv, m_lastPointer);
@@ -492,18 +494,18 @@ void CPE_Preview::notifyNavigationPanels()
 {
     // The navigation panels follow the current page; the first-shown event goes out once per
     // document.
-    if (CPE_AppImpl* host = CPE_AppImpl::Get()) {
+    if (IPE_HostLists* lists = qx::host::HostLists(GetApp())) {
         IPDE_PEDocument* doc = GetDocument();
         qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
-        for (int i = 0; pdf && i < host->CountPanelHandlers(); ++i)
-            if (IPDE_PanelHandler* handler = host->GetPanelHandler(i))
+        for (int i = 0; pdf && i < lists->CountPanelHandlers(); ++i)
+            if (IPDE_PanelHandler* handler = lists->GetPanelHandler(i))
                 if (IPDE_PanelWnd* wnd = handler->GetCurrentPanelWnd(pdf))
                     wnd->OnViewChanged(m_currentPage);
     }
     if (m_document && !m_document->firstShownSent) {
         m_document->firstShownSent = 1;
-        if (CPE_AppImpl* app = CPE_AppImpl::Get())
-            app->FireDocumentFirstShown(GetDocView());
+        if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
+            events->FireDocumentFirstShown(GetDocView());
     }
 }
 
@@ -522,8 +524,8 @@ LResult CPE_Preview::onMessage(MessageId msg, WParam w, LParam l)
     case kMsgPageLoaded: {
         auto* page = qx::platform::fromWParam<IPDE_PEPage>(w);
         PageRecord* record = page ? GetPageRecord(page->GetPageIndex()) : nullptr;
-        if (CPE_AppImpl* app = CPE_AppImpl::Get())
-            app->FirePageLoaded(page, record ? record->shown : 0);
+        if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
+            events->FirePageLoaded(page, record ? record->shown : 0);
         return 1;
     }
     case qx::platform::WM_TIMER:
@@ -835,7 +837,7 @@ void CPE_Preview::UpdatePageVisibility()
 
 void CPE_Preview::InvalidateAnnotsOfSubtype(const QByteArray* subtype)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     auto* drawer = dynamic_cast<IPE_AnnotViewDrawer*>(app ? app->GetAnnotHandlerMgr() : nullptr);
     if (!drawer)
         return;

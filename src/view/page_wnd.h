@@ -29,7 +29,6 @@
 
 class AutoScrollController;
 class CPDE_InputMethod;
-class CPE_AppImpl;
 class CPE_DocMessageCtrl;
 class CPE_PageNumView;
 class CPE_TransparentWnd;
@@ -325,7 +324,7 @@ protected:
 
 public:
     // ---- IPE_PageWndInputHost ----
-    CPE_AppImpl* GetApp() override;
+    IPDE_App* GetApp() override;
     IPDE_PEDocument* GetDocument() override;
     IPDE_DocView* GetDocView() override;
     IPDE_PageView* PageViewAtPoint(const QPoint& pt) override;

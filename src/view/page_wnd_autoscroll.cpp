@@ -1,5 +1,6 @@
 // The page window's part of automatic scrolling (the controller and indicator are in auto_scroll.cpp).
-#include "host/app_impl.h"
+#include "host/app.h"
+#include "host/host_services.h"
 #include "host/pe_document.h"
 #include "host/tool.h"
 #include "view/auto_scroll.h"
@@ -13,11 +14,12 @@ void CPE_Preview::StartAutoScroll()
 {
     if (!m_autoScroll)
         m_autoScroll = std::make_unique<AutoScrollController>(this);
-    if (CPE_AppImpl* app = GetApp()) {
+    IPDE_App* app = GetApp();
+    if (IPE_HostInput* input = qx::host::HostInput(app)) {
         IPDE_Tool* current = app->GetCurrentTool();
         if (!current || current->GetName() != QByteArrayLiteral("Hand"))
             if (IPDE_Tool* hand = app->GetToolByName(QByteArrayLiteral("Hand")))
-                app->SwitchTool(hand, -1);
+                input->SwitchTool(hand, -1);
     }
     m_autoScroll->Start(0);
 }

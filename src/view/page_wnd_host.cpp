@@ -3,7 +3,7 @@
 // page-size tip and the ruler markers.
 #include "view/page_wnd.h"
 
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/handlers.h"
 #include "host/pe_document.h"
 #include "pdfcore/page.h"
@@ -99,7 +99,7 @@ void CPE_Preview::OnPointerPosition(const QPoint& pt)
 bool CPE_Preview::OfferToCaptureHandler(
     MouseMsg msg, IPDE_PageView* pv, void* captured, unsigned flags, short, const QPoint& pt)
 {
-    CPE_AppImpl* app = GetApp();
+    IPDE_App* app = GetApp();
     IPDE_PEDocument* doc = GetDocument();
     if (!app || !doc || !captured)
         return false;
@@ -109,7 +109,7 @@ bool CPE_Preview::OfferToCaptureHandler(
 
 bool CPE_Preview::OfferToSelectionHandler(KeyMsg msg, void* focused, unsigned key, unsigned flags)
 {
-    CPE_AppImpl* app = GetApp();
+    IPDE_App* app = GetApp();
     IPDE_PEDocument* doc = GetDocument();
     if (!app || !doc || !focused)
         return false;

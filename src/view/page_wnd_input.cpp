@@ -1,6 +1,7 @@
 #include "view/page_wnd_input.h"
 
-#include "host/app_impl.h"
+#include "host/app.h"
+#include "host/host_services.h"
 #include "host/pe_document.h"
 #include "host/tool.h"
 #include "view/page_view.h"
@@ -37,54 +38,54 @@ std::int64_t now()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-BOOL dispatchDocView(CPE_AppImpl* app, MouseMsg msg, IPDE_PageView* pv, unsigned flags, short delta,
-    const QPoint& pt)
+BOOL dispatchDocView(IPE_HostInput* input, MouseMsg msg, IPDE_PageView* pv, unsigned flags,
+    short delta, const QPoint& pt)
 {
-    if (!app || !pv)
+    if (!input || !pv)
         return 0;
     switch (msg) {
     case MouseMsg::LButtonDown:
-        return app->DispatchLButtonDown(pv, flags, pt);
+        return input->DispatchLButtonDown(pv, flags, pt);
     case MouseMsg::LButtonUp:
-        return app->DispatchLButtonUp(pv, flags, pt);
+        return input->DispatchLButtonUp(pv, flags, pt);
     case MouseMsg::LButtonDblClk:
-        return app->DispatchLButtonDblClk(pv, flags, pt);
+        return input->DispatchLButtonDblClk(pv, flags, pt);
     case MouseMsg::MouseMove:
-        return app->DispatchMouseMove(pv, flags, pt);
+        return input->DispatchMouseMove(pv, flags, pt);
     case MouseMsg::RButtonDown:
-        return app->DispatchRButtonDown(pv, flags, pt);
+        return input->DispatchRButtonDown(pv, flags, pt);
     case MouseMsg::RButtonUp:
-        return app->DispatchRButtonUp(pv, flags, pt);
+        return input->DispatchRButtonUp(pv, flags, pt);
     case MouseMsg::RButtonDblClk:
-        return app->DispatchRButtonDblClk(pv, flags, pt);
+        return input->DispatchRButtonDblClk(pv, flags, pt);
     case MouseMsg::Wheel:
-        return app->DispatchMouseWheel(pv, flags, delta, pt);
+        return input->DispatchMouseWheel(pv, flags, delta, pt);
     }
     return 0;
 }
 
-BOOL forwardPointer(CPE_AppImpl* app, MouseMsg msg, IPDE_PageView* pv, void* obj, unsigned flags,
-    short delta, const QPoint& pt)
+BOOL forwardPointer(IPE_HostInput* input, MouseMsg msg, IPDE_PageView* pv, void* obj,
+    unsigned flags, short delta, const QPoint& pt)
 {
-    if (!app)
+    if (!input)
         return 0;
     switch (msg) {
     case MouseMsg::LButtonDown:
-        return app->ForwardLButtonDown(pv, obj, flags, pt);
+        return input->ForwardLButtonDown(pv, obj, flags, pt);
     case MouseMsg::LButtonUp:
-        return app->ForwardLButtonUp(pv, obj, flags, pt);
+        return input->ForwardLButtonUp(pv, obj, flags, pt);
     case MouseMsg::LButtonDblClk:
-        return app->ForwardLButtonDblClk(pv, obj, flags, pt);
+        return input->ForwardLButtonDblClk(pv, obj, flags, pt);
     case MouseMsg::MouseMove:
-        return app->ForwardMouseMove(pv, obj, flags, pt);
+        return input->ForwardMouseMove(pv, obj, flags, pt);
     case MouseMsg::RButtonDown:
-        return app->ForwardRButtonDown(pv, obj, flags, pt);
+        return input->ForwardRButtonDown(pv, obj, flags, pt);
     case MouseMsg::RButtonUp:
-        return app->ForwardRButtonUp(pv, obj, flags, pt);
+        return input->ForwardRButtonUp(pv, obj, flags, pt);
     case MouseMsg::RButtonDblClk:
-        return app->ForwardRButtonDblClk(pv, obj, flags, pt);
+        return input->ForwardRButtonDblClk(pv, obj, flags, pt);
     case MouseMsg::Wheel:
-        return app->ForwardMouseWheel(pv, obj, flags, delta, pt);
+        return input->ForwardMouseWheel(pv, obj, flags, delta, pt);
     }
     return 0;
 }
@@ -107,16 +108,16 @@ unsigned mouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 
 void* IPE_PageWndInputHost::HitTestPointer(IPDE_PageView* pv, const QPoint& pt)
 {
-    CPE_AppImpl* app = GetApp();
-    if (!pv || !app || IsAutoScrollRunning())
+    IPE_HostInput* input = qx::host::HostInput(GetApp());
+    if (!pv || !input || IsAutoScrollRunning())
         return nullptr;
-    IReader_MousePtHandler* handler = app->GetCurrentMousePtHandler();
+    IReader_MousePtHandler* handler = input->GetCurrentMousePtHandler();
     return handler ? handler->HitTest(pv, pt) : nullptr;
 }
 
 IPDE_Tool* CPE_PageWndInput::currentTool()
 {
-    CPE_AppImpl* app = m_host->GetApp();
+    IPDE_App* app = m_host->GetApp();
     return app ? app->GetCurrentTool() : nullptr;
 }
 
@@ -129,8 +130,8 @@ bool CPE_PageWndInput::toolTracking()
 bool CPE_PageWndInput::dispatchChain(
     MouseMsg msg, IPDE_PageView* pv, unsigned flags, short delta, const QPoint& pt, bool askHitTest)
 {
-    CPE_AppImpl* app = m_host->GetApp();
-    if (dispatchDocView(app, msg, pv, flags, delta, pt))
+    IPDE_App* app = m_host->GetApp();
+    if (dispatchDocView(qx::host::HostInput(app), msg, pv, flags, delta, pt))
         return true;
     IPDE_PEDocument* doc = m_host->GetDocument();
     if (doc) {
@@ -141,7 +142,7 @@ bool CPE_PageWndInput::dispatchChain(
     }
     if (askHitTest && pv) {
         if (void* obj = m_host->HitTestPointer(pv, pt))
-            return forwardPointer(app, msg, pv, obj, flags, delta, pt);
+            return forwardPointer(qx::host::HostInput(app), msg, pv, obj, flags, delta, pt);
     }
     return false;
 }
@@ -355,8 +356,8 @@ void CPE_PageWndInput::OnMouseMove(unsigned flags, const QPoint& pt)
             tool->OnMouseMove(target, flags, pt);
     } else {
         IPDE_PageView* pv = at ? at : m_pressedView;
-        CPE_AppImpl* app = m_host->GetApp();
-        bool handled = pv && dispatchDocView(app, MouseMsg::MouseMove, pv, flags, 0, pt);
+        IPE_HostInput* input = qx::host::HostInput(m_host->GetApp());
+        bool handled = pv && dispatchDocView(input, MouseMsg::MouseMove, pv, flags, 0, pt);
         if (!handled) {
             IPDE_PEDocument* doc = m_host->GetDocument();
             if (void* captured = doc ? doc->GetCapture() : nullptr)
@@ -365,8 +366,9 @@ void CPE_PageWndInput::OnMouseMove(unsigned flags, const QPoint& pt)
         }
         if (!handled && pv) {
             if (void* obj = m_host->HitTestPointer(pv, pt)) {
-                IReader_MousePtHandler* handler = app ? app->GetCurrentMousePtHandler() : nullptr;
-                handled = forwardPointer(app, MouseMsg::MouseMove, pv, obj, flags, 0, pt);
+                IReader_MousePtHandler* handler =
+                    input ? input->GetCurrentMousePtHandler() : nullptr;
+                handled = forwardPointer(input, MouseMsg::MouseMove, pv, obj, flags, 0, pt);
                 setHoverRecord(handler, obj, pv);
             } else {
                 ClearHoverRecord();
@@ -379,7 +381,7 @@ void CPE_PageWndInput::OnMouseMove(unsigned flags, const QPoint& pt)
 }
 
 QString CPE_PageWndInput::FormatPageSize(
-    CPE_AppImpl* app, float width, float height, const char* format)
+    IPDE_App* app, float width, float height, const char* format)
 {
     int unit = 0;
     QString name;
@@ -420,8 +422,8 @@ void CPE_PageWndInput::updatePageSizeTip(const QPoint& pt)
 void CPE_PageWndInput::OnMouseLeave()
 {
     m_mouseTracked = false;
-    CPE_AppImpl* app = m_host->GetApp();
-    if (!app || !app->IsNestingActive()) {
+    IPE_HostInput* input = qx::host::HostInput(m_host->GetApp());
+    if (!input || !input->IsNestingActive()) {
         SetHoveredPageView(nullptr);
         ClearHoverRecord();
     }
@@ -438,8 +440,8 @@ BOOL CPE_PageWndInput::OnMouseWheel(unsigned flags, short delta, const QPoint& s
     IPDE_PageView* pv = m_host->PageViewAtPoint(pt);
     IPDE_Tool* tool = currentTool();
     if (!toolTracking()) {
-        CPE_AppImpl* app = m_host->GetApp();
-        if (dispatchDocView(app, MouseMsg::Wheel, pv, flags, delta, pt))
+        IPDE_App* app = m_host->GetApp();
+        if (dispatchDocView(qx::host::HostInput(app), MouseMsg::Wheel, pv, flags, delta, pt))
             return 1;
         IPDE_PEDocument* doc = m_host->GetDocument();
         if (void* captured = doc ? doc->GetCapture() : nullptr) {
@@ -451,7 +453,8 @@ BOOL CPE_PageWndInput::OnMouseWheel(unsigned flags, short delta, const QPoint& s
             return 1;
         }
         if (void* obj = m_host->HitTestPointer(pv, pt)) {
-            if (forwardPointer(app, MouseMsg::Wheel, pv, obj, flags, delta, pt))
+            if (forwardPointer(
+                    qx::host::HostInput(app), MouseMsg::Wheel, pv, obj, flags, delta, pt))
                 return 1;
         }
     }
@@ -481,8 +484,8 @@ void CPE_PageWndInput::OnKeyDown(int key, unsigned flags)
         CPDE_SystemHandler::ToggleInsertKey();
     IPDE_Tool* tool = currentTool();
     if (!toolTracking()) {
-        CPE_AppImpl* app = m_host->GetApp();
-        if (app && app->DispatchKeyDown(m_host->GetDocView(), unsigned(key), flags))
+        IPE_HostInput* input = qx::host::HostInput(m_host->GetApp());
+        if (input && input->DispatchKeyDown(m_host->GetDocView(), unsigned(key), flags))
             return;
         IPDE_PEDocument* doc = m_host->GetDocument();
         if (void* focused = doc ? doc->GetSelection() : nullptr) {
@@ -500,8 +503,8 @@ void CPE_PageWndInput::OnKeyUp(int key, unsigned flags)
     IPDE_Tool* tool = currentTool();
     bool handled = false;
     if (!toolTracking()) {
-        CPE_AppImpl* app = m_host->GetApp();
-        handled = app && app->DispatchKeyUp(m_host->GetDocView(), unsigned(key), flags);
+        IPE_HostInput* input = qx::host::HostInput(m_host->GetApp());
+        handled = input && input->DispatchKeyUp(m_host->GetDocView(), unsigned(key), flags);
         IPDE_PEDocument* doc = m_host->GetDocument();
         if (!handled) {
             if (void* focused = doc ? doc->GetSelection() : nullptr)
@@ -525,8 +528,8 @@ void CPE_PageWndInput::OnChar(unsigned ch, int repeat, unsigned flags)
 {
     IPDE_Tool* tool = currentTool();
     if (!toolTracking()) {
-        CPE_AppImpl* app = m_host->GetApp();
-        if (app && app->DispatchChar(m_host->GetDocView(), ch, flags))
+        IPE_HostInput* input = qx::host::HostInput(m_host->GetApp());
+        if (input && input->DispatchChar(m_host->GetDocView(), ch, flags))
             return;
         IPDE_PEDocument* doc = m_host->GetDocument();
         if (void* focused = doc ? doc->GetSelection() : nullptr) {
@@ -596,7 +599,8 @@ bool CPE_PageWndInput::HandleSpaceKey(bool down, int key)
         return false;
     if (m_host->IsAutoScrollRunning() || m_host->IsAutoScrollPaused())
         return false;
-    CPE_AppImpl* app = m_host->GetApp();
+    IPDE_App* app = m_host->GetApp();
+    IPE_HostInput* input = qx::host::HostInput(app);
     if (down) {
         if (!s_spacePressed) {
             s_spacePressed = true;
@@ -607,8 +611,8 @@ bool CPE_PageWndInput::HandleSpaceKey(bool down, int key)
             return true;
         m_spaceHeld = true;
         s_spaceTool = tool;
-        if (app)
-            app->SwitchTool(app->GetToolByName(QByteArrayLiteral("Hand")), 1);
+        if (input)
+            input->SwitchTool(app->GetToolByName(QByteArrayLiteral("Hand")), 1);
         return true;
     }
     if (s_spacePressed && now() - s_spacePressTime < qx::view::kSpaceTapMs) {
@@ -619,8 +623,8 @@ bool CPE_PageWndInput::HandleSpaceKey(bool down, int key)
     s_spacePressed = false;
     s_spacePressTime = 0;
     if (s_spaceTool) {
-        if (app)
-            app->SwitchTool(s_spaceTool, 1);
+        if (input)
+            input->SwitchTool(s_spaceTool, 1);
         s_spaceTool = nullptr;
     }
     m_spaceHeld = false;

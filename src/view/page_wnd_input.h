@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <functional>
 
-class CPE_AppImpl;
+class IPDE_App;
 class IPDE_DocView;
 class IPDE_PageView;
 class IPDE_PEDocument;
@@ -57,7 +57,7 @@ enum class KeyMsg { KeyDown, KeyUp, Char };
 class IPE_PageWndInputHost {
 public:
     virtual ~IPE_PageWndInputHost() = default;
-    virtual CPE_AppImpl* GetApp() = 0;
+    virtual IPDE_App* GetApp() = 0;
     virtual IPDE_PEDocument* GetDocument() = 0;
     virtual IPDE_DocView* GetDocView() = 0;
     // The page view of the page record under the client point, null outside pages.
@@ -280,7 +280,7 @@ public:
     static void SetClock(std::function<std::int64_t()> clock);
 
     // Text of the page-size tip for a page size in points.
-    static QString FormatPageSize(CPE_AppImpl* app, float width, float height, const char* format);
+    static QString FormatPageSize(IPDE_App* app, float width, float height, const char* format);
 
 private:
     IPDE_Tool* currentTool();

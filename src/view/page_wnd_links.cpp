@@ -2,7 +2,8 @@
 // cursors, guide dragging and the web and mail links found in the page text.
 #include "view/page_wnd.h"
 
-#include "host/app_impl.h"
+#include "host/app.h"
+#include "host/host_services.h"
 #include "host/lang.h"
 #include "host/pe_document.h"
 #include "host/preferences.h"
@@ -62,7 +63,7 @@ bool rectContains(const qx::pdfcore::Rect& r, float x, float y)
         y <= std::max(r.y0, r.y1);
 }
 
-QString loadText(CPE_AppImpl* app, int id)
+QString loadText(IPDE_App* app, int id)
 {
     QString text;
     if (app)
@@ -177,10 +178,11 @@ BOOL CPE_Preview::OpenTextLink(const QString& text)
     if (text.isEmpty())
         return 0;
     SetWindowCursor(kCursorLink);
-    CPE_AppImpl* app = GetApp();
+    IPDE_App* app = GetApp();
     if (!IsMailAddress(text)) {
         // The web-access rules decide first; a refusal has told the user.
-        if (app && !app->IsWebAccessAllowed(text))
+        IPE_HostWeb* web = qx::host::HostWeb(app);
+        if (web && !web->IsWebAccessAllowed(text))
             return 1;
         QString address = text;
         address.replace(QChar(0x00AD), QLatin1Char('-'));

@@ -4,7 +4,7 @@
 // shows the remembered place again (the page clamped to the last one).
 #include "view/page_wnd.h"
 
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "view/page_record.h"
 #include "view/page_wnd_pageops.h"
 
@@ -12,7 +12,7 @@
 
 void CPE_Preview::listenToPageOperations(bool listen)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     if (listen && !m_pageOpsListener) {
         m_pageOpsListener = std::make_unique<CPE_PageOpsListener>(this);
         if (app)

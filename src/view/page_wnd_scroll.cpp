@@ -2,7 +2,7 @@
 #include "view/page_wnd.h"
 
 #include "document/document_impl.h"
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/pe_document.h"
 #include "host/preferences.h"
 #include "host/tool.h"
@@ -340,7 +340,7 @@ void CPE_Preview::scrollPositionChanged(int bar, int pos, BOOL quiet)
     SetScrollInfo(bar, info);
     update();
     repaint();
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     IPDE_Tool* tool = app ? app->GetCurrentTool() : nullptr;
     if (tool && tool->GetName() == "Hand" && !tool->IsTracking() && !quiet)
         tool->OnMouseMove(GetPageView(m_currentPage), 0, mapFromGlobal(QCursor::pos()));
@@ -703,7 +703,7 @@ void CPE_Preview::ApplyDisplaySettings()
         options->foreColor = rgbOf(QApplication::palette().color(QPalette::Text));
     }
     m_viewer->Invalidate();
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     int spacing = 8;
     if (app && app->IsFullScreen())
         spacing = 1;

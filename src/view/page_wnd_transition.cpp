@@ -3,7 +3,7 @@
 // page's /Dur starts the timer that advances to the next page.
 #include "view/page_wnd.h"
 
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/handlers.h"
 #include "host/pe_document.h"
 #include "host/preferences.h"
@@ -77,7 +77,7 @@ BOOL CPE_Preview::PlayPageTransition(int page)
     stopTimer(kTimerTransition);
     m_advanceMs = 0;
 
-    CPE_AppImpl* app = GetApp();
+    IPDE_App* app = GetApp();
     if (!inFullScreenView() || !app || app->CountTransHandlers() <= 0)
         return 0;
     const int previous = m_transitionState == 1 ? -1 : m_view->GetCurrentPage();

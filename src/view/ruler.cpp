@@ -1,6 +1,6 @@
 #include "view/ruler.h"
 
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "view/page_window.h"
 
 #include <QMouseEvent>
@@ -69,7 +69,7 @@ unsigned CPE_RulerView::UnitCommandOfPreference(int unitType, unsigned fallback)
 
 unsigned CPE_RulerView::GetUnitCommand()
 {
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
+    if (IPDE_App* app = qx::host::ProcessApp())
         m_unitCommand = UnitCommandOfPreference(app->GetUnitType(), m_unitCommand);
     return m_unitCommand;
 }

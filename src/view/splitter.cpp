@@ -1,6 +1,6 @@
 #include "view/splitter.h"
 
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/handlers.h"
 #include "host/pe_document.h"
 #include "view/auto_scroll.h"
@@ -633,7 +633,7 @@ void CPE_Splitter::SetScrollBarsSuppressed(BOOL suppressed)
 
 bool CPE_Splitter::isFullScreen() const
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = qx::host::ProcessApp();
     return app && app->IsFullScreen();
 }
 

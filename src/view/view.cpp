@@ -2,8 +2,9 @@
 
 #include "document/doc_source.h"
 #include "document/document_impl.h"
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/handlers.h"
+#include "host/host_services.h"
 #include "host/preferences.h"
 #include "pdfcore/boundary.h"
 #include "pdfcore/navigation.h"
@@ -185,9 +186,9 @@ void CPE_View::OnInitialUpdate()
     IPE_ViewFrame* mainFrame = MainFrame() ? MainFrame() : frame;
     if (frame && mainFrame)
         mainFrame->RefreshDocumentTabs();
-    CPE_AppImpl* app = CPE_AppImpl::Get();
-    if (app)
-        app->SetActiveDocumentQuietly(facade);
+    IPDE_App* app = GetApp();
+    if (IPE_HostDocuments* docList = qx::host::HostDocuments(app))
+        docList->SetActiveDocumentQuietly(facade);
     m_docView = new CPE_DocViewImpl(this);
     facade->AddDocView(m_docView);
     m_docView->SetOwnerDocument(facade);
@@ -214,8 +215,8 @@ void CPE_View::OnFirstShow(IPE_ViewFrame* frame)
     CPE_DocumentImpl* facade = m_document->GetFacade();
     if (frame)
         frame->ReportFrameWindowOnce(facade);
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
-        app->FireViewCreated(m_docView);
+    if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
+        events->FireViewCreated(m_docView);
     const BOOL restored = m_copiedPane ? 0 : RestoreFileViewState();
     if (frame && frame->WantsNavPanels())
         frame->CreateNavPanels(facade, 1);
@@ -463,10 +464,11 @@ void CPE_View::OnActivateView(BOOL activate)
         return;
     if (window() && window()->isActiveWindow())
         setFocus();
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
+    IPE_HostDocuments* docList = qx::host::HostDocuments(app);
     IPDE_PEDocument* doc = GetDocFacade();
-    if (app && doc && app->GetActiveDocument() != doc)
-        app->SetActiveDocument(doc);
+    if (docList && doc && app->GetActiveDocument() != doc)
+        docList->SetActiveDocument(doc);
 }
 
 void CPE_View::OnDestroy()
@@ -486,8 +488,8 @@ void CPE_View::OnDestroy()
     if (!facade)
         return;
     SetActiveDocView(facade, nullptr);
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
-        app->FireViewDestroyed(m_docView);
+    if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
+        events->FireViewDestroyed(m_docView);
     delete m_container;
     m_container = nullptr;
     if (m_docView) {
@@ -500,8 +502,8 @@ void CPE_View::OnDestroy()
 void CPE_View::reopenAfterSave(int flag, QString* path)
 {
     // Reopening goes through the document template of the shell; the path is freed here.
-    if (CPE_AppImpl* app = CPE_AppImpl::Get())
-        app->FireWillChangeView(m_docView, flag);
+    if (IPE_HostEvents* events = qx::host::HostEvents(GetApp()))
+        events->FireWillChangeView(m_docView, flag);
     delete path;
 }
 
@@ -526,7 +528,7 @@ IPDE_PDViewer* CPE_View::GetViewer()
 
 IPDE_App* CPE_View::GetApp()
 {
-    return CPE_AppImpl::Get();
+    return qx::host::ProcessApp();
 }
 
 int CPE_View::GetPageCount()
@@ -578,14 +580,14 @@ void CPE_View::GoForwardView()
 void CPE_View::NotifyPanelsOfRotation()
 {
     CPE_Preview* preview = GetPreview();
-    CPE_AppImpl* host = CPE_AppImpl::Get();
+    IPE_HostLists* lists = qx::host::HostLists(GetApp());
     CPE_DocumentImpl* facade = m_document ? m_document->GetFacade() : nullptr;
-    if (!preview || !preview->GetViewer() || !host || !facade)
+    if (!preview || !preview->GetViewer() || !lists || !facade)
         return;
     const int rotation = preview->GetViewer()->GetRotation();
     qx::pdfcore::Document* pdf = facade->GetPDFDocument();
-    for (int i = 0; i < host->CountPanelHandlers(); ++i)
-        if (IPDE_PanelHandler* handler = host->GetPanelHandler(i))
+    for (int i = 0; i < lists->CountPanelHandlers(); ++i)
+        if (IPDE_PanelHandler* handler = lists->GetPanelHandler(i))
             if (IPDE_PanelWnd* wnd = handler->GetCurrentPanelWnd(pdf))
                 wnd->SetRotation(rotation);
 }

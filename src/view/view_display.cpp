@@ -3,8 +3,9 @@
 // the navigation panels, with their update rules.
 #include "view/view.h"
 
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/handlers.h"
+#include "host/host_services.h"
 #include "host/lang.h"
 #include "host/pe_document.h"
 #include "host/preferences.h"
@@ -31,9 +32,8 @@ QString langText(unsigned id)
     return text;
 }
 
-BOOL appInFullScreen()
+BOOL appInFullScreen(IPDE_App* app)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
     return app && app->IsFullScreen();
 }
 
@@ -248,7 +248,7 @@ bool CPE_View::UpdateDisplayCommand(int id, PDE_CmdUI& ui)
         ui.Enable(!(doc && doc->IsEmbedded()));
         return true;
     case kCmdReadMode:
-        if (appInFullScreen()) {
+        if (appInFullScreen(GetApp())) {
             ui.Enable(false);
         } else {
             IPE_ViewFrame* main = mainFrame();
@@ -273,7 +273,7 @@ bool CPE_View::UpdateDisplayCommand(int id, PDE_CmdUI& ui)
         return true;
     }
     if (id >= kCmdToolbarFirst && id <= kCmdToolbarLast) {
-        if (appInFullScreen()) {
+        if (appInFullScreen(GetApp())) {
             ui.Enable(false);
         } else {
             IPE_ViewFrame* main = mainFrame();
@@ -294,9 +294,9 @@ void CPE_View::StopAutoScroll()
 
 void CPE_View::OnFullScreenCommand()
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     if (m_pendingFullScreen == 1) {
-        if (!appInFullScreen()) {
+        if (!appInFullScreen(GetApp())) {
             bool enter = true;
             if (thePreferences().showFullScreenPrompt) {
                 QString product;
@@ -316,7 +316,7 @@ void CPE_View::OnFullScreenCommand()
         m_pendingFullScreen = 0;
         return;
     }
-    if (appInFullScreen()) {
+    if (appInFullScreen(GetApp())) {
         ExitFullScreen();
         return;
     }
@@ -433,7 +433,7 @@ void CPE_View::onPanelsCommand()
         return;
     if (frame->AreAllPanelsHidden()) {
         IPE_ViewFrame* main = mainFrame();
-        if (main && main->IsReadMode() && !appInFullScreen())
+        if (main && main->IsReadMode() && !appInFullScreen(GetApp()))
             main->RestoreToolbars();
         m_panelsShown = 1;
         frame->SetPanelsVisible(1);
@@ -448,8 +448,8 @@ void CPE_View::onPanelToggle(int id)
     IPE_ViewFrame* main = mainFrame();
     if (main && main->IsReadMode())
         main->RestoreToolbars();
-    CPE_AppImpl* app = CPE_AppImpl::Get();
-    IPDE_PanelHandler* handler = app ? app->FindNavPanelByCommand(id) : nullptr;
+    IPE_HostLists* lists = qx::host::HostLists(GetApp());
+    IPDE_PanelHandler* handler = lists ? lists->FindNavPanelByCommand(id) : nullptr;
     IPE_ViewFrame* frame = GetChildFrame();
     if (!handler || !frame)
         return;
@@ -462,8 +462,8 @@ void CPE_View::onPanelToggle(int id)
 
 void CPE_View::updatePanelToggle(int id, PDE_CmdUI& ui)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
-    IPDE_PanelHandler* handler = app ? app->FindNavPanelByCommand(id) : nullptr;
+    IPE_HostLists* lists = qx::host::HostLists(GetApp());
+    IPDE_PanelHandler* handler = lists ? lists->FindNavPanelByCommand(id) : nullptr;
     IPE_ViewFrame* frame = GetChildFrame();
     if (!handler || !frame) {
         ui.SetCheck(false);

@@ -4,7 +4,8 @@
 #include "document/content_provider.h"
 #include "document/document.h"
 #include "document/document_impl.h"
-#include "host/app_impl.h"
+#include "host/app.h"
+#include "host/host_services.h"
 #include "platform/prompts.h"
 #include "view/page_wnd.h"
 #include "view/view.h"
@@ -78,7 +79,7 @@ void CPE_View::OnReload()
     QString text;
     if (facade->IsModified() || doc->IsModified()) {
         QString product;
-        if (CPE_AppImpl* app = CPE_AppImpl::Get())
+        if (IPDE_App* app = GetApp())
             app->GetProductDisplayName(product);
         text = qx::document::ProgramText(kTextChangedOnDiskModified);
         const qsizetype first = text.indexOf(QLatin1String("%s"));
@@ -135,7 +136,7 @@ bool CPE_View::ExecuteFileCommand(int id)
         return true;
     case kCmdOcr:
         // No document converter is registered in this program.
-        if (CPE_AppImpl* app = CPE_AppImpl::Get(); !app || !app->GetConvertEngine())
+        if (IPDE_App* app = GetApp(); !app || !app->GetConvertEngine())
             qx::document::ShowMessageText(QStringLiteral("OCR is NULL"), qx::platform::MB_OK);
         return true;
     case kCmdOcr + 1:
@@ -180,9 +181,10 @@ bool CPE_View::ExecuteFileCommand(int id)
     case kCmdEmail:
         if (doc && doc->GetFacade()) {
             const QString path = doc->GetDisplayPath(1, 0);
-            CPE_AppImpl* app = CPE_AppImpl::Get();
+            IPDE_App* app = GetApp();
+            IPE_HostDocuments* docList = qx::host::HostDocuments(app);
             // A registered owner of the file type mails it its own way.
-            if (!(app && app->GetMainWindowHandle() && app->SendOwnedFileByMail(path) == 1))
+            if (!(docList && app->GetMainWindowHandle() && docList->SendOwnedFileByMail(path) == 1))
                 doc->OnFileSendMail(path);
         }
         return true;
@@ -238,7 +240,7 @@ bool CPE_View::UpdateFileCommand(int id, PDE_CmdUI& ui)
         ui.Enable(true);
         return true;
     case kCmdExit: {
-        CPE_AppImpl* app = CPE_AppImpl::Get();
+        IPDE_App* app = GetApp();
         ui.Enable(!(app && app->IsInPlaceActive()));
         return true;
     }

@@ -1,6 +1,7 @@
 #include "view/view_history.h"
 
-#include "host/app_impl.h"
+#include "host/app.h"
+#include "host/host_services.h"
 #include "host/registry_manager.h"
 
 #include <QFileInfo>
@@ -235,8 +236,8 @@ public:
 private:
     static CPE_ViewHistory* store()
     {
-        CPE_AppImpl* host = CPE_AppImpl::Get();
-        return host ? host->GetViewHistory() : nullptr;
+        IPE_HostDocuments* docList = qx::host::HostDocuments(qx::host::ProcessApp());
+        return docList ? docList->GetViewHistory() : nullptr;
     }
 };
 

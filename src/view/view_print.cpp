@@ -4,8 +4,9 @@
 #include "document/content_provider.h"
 #include "document/document.h"
 #include "document/document_impl.h"
-#include "host/app_impl.h"
+#include "host/app.h"
 #include "host/handlers.h"
+#include "host/host_services.h"
 #include "pdfcore/context.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -118,16 +119,16 @@ void CPE_View::OnFilePrint()
     CPE_DocumentImpl* facade = doc ? doc->GetFacade() : nullptr;
     if (!facade)
         return;
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPE_HostEvents* events = qx::host::HostEvents(GetApp());
     // The handlers hear of this view's document, active or not (printing all tabs).
     IPDE_PEDocument* printed = GetDocFacade();
     doc->RunDocumentAction(kTriggerWillPrint);
-    if (app)
-        app->FireWillPrint(printed);
+    if (events)
+        events->FireWillPrint(printed);
     CPE_View* first = firstViewOf(facade);
     (first ? first : this)->PrintDocument(0, 0, 0);
-    if (app)
-        app->FireDidPrint(printed);
+    if (events)
+        events->FireDidPrint(printed);
     doc->RunDocumentAction(kTriggerDidPrint);
 }
 
@@ -143,7 +144,7 @@ void CPE_View::PrintDocument(BOOL silent, int firstPage, int lastPage)
     IPDE_PEDocument* doc = GetDocFacade();
     if (!doc)
         return;
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     qx::pdfcore::Document* core = GetCoreDocument();
     if (app && core && app->IsPortfolio(core)) {
         printPortfolio(silent);
@@ -154,7 +155,9 @@ void CPE_View::PrintDocument(BOOL silent, int firstPage, int lastPage)
         provider ? qx::view::CreatePrinterMgr(provider, nullptr, QString()) : nullptr;
     if (!mgr)
         return;
-    IPDE_PanelHandler* pages = app ? app->FindPanelHandler(QByteArrayLiteral("Pages")) : nullptr;
+    IPE_HostLists* lists = qx::host::HostLists(app);
+    IPDE_PanelHandler* pages =
+        lists ? lists->FindPanelHandler(QByteArrayLiteral("Pages")) : nullptr;
     if (IPDE_PanelWnd* panel = pages && core ? pages->GetCurrentPanelWnd(core) : nullptr) {
         std::vector<std::uint32_t> selected;
         panel->GetSelectedPages(selected);
@@ -189,7 +192,7 @@ void CPE_View::runPrintJobs(IReader_PrintMgr* mgr)
 
 IReader_PrintMgr* CPE_View::CreateNextPrintJob(QString& tempPath)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     IPDE_PEDocument* active = app ? app->GetActiveDocument() : nullptr;
     IReader_PrintMgr* mgr = active ? active->QueryReservedD(tempPath) : nullptr;
     if (!mgr) {
@@ -207,7 +210,7 @@ IReader_PrintMgr* CPE_View::CreateNextPrintJob(QString& tempPath)
 
 void CPE_View::printPortfolio(BOOL silent)
 {
-    CPE_AppImpl* app = CPE_AppImpl::Get();
+    IPDE_App* app = GetApp();
     IReader_PrintSettingsHandler* handler = app ? app->GetPrintSettingsHandler() : nullptr;
     IPDE_PEDocument* doc = GetDocFacade();
     QStringList first;

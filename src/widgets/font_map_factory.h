@@ -1,7 +1,7 @@
 // The font-map factory the program hands the host.
 #pragma once
 
-#include "host/app_impl.h"
+#include "host/host_factories.h"
 
 namespace qx::widgets {
 

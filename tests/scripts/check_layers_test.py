@@ -28,6 +28,8 @@ CMAKE = {
 
 SOURCES = {
     "src/host/app.h": "#pragma once\n#include <QString>\n",
+    "src/host/app_impl.h": '#pragma once\n#include "host/app.h"\n',
+    "src/host/app_impl.cpp": '#include "host/app_impl.h"\n',
     "src/viewer/text_select.h": '#pragma once\n#include "host/app.h"\n',
     "src/document/document.cpp": '#include "document.h"\n#include "host/app.h"\n',
     "src/document/document.h": "#pragma once\n",
@@ -36,7 +38,8 @@ SOURCES = {
     "src/annot/note/note.cpp": '#include "host/app.h"\n#include "annot/annot.h"\n',
     "src/annot/annot.h": '#pragma once\n#include "view/doc_view.h"\n',
     "src/annot/note/note.h": "#pragma once\n",
-    "src/shell/main.cpp": '#include "annot/note/note.h"\n#include "view/doc_view.h"\n',
+    "src/shell/main.cpp": '#include "annot/note/note.h"\n#include "view/doc_view.h"\n'
+                          '#include "host/app_impl.h"\n',
 }
 
 
@@ -84,6 +87,22 @@ class CheckLayersTest(unittest.TestCase):
                 result = self.run_check(self.make_tree({rel: text}))
                 self.assertEqual(result.returncode, 1, result.stdout)
                 self.assertIn(f"{rel}:{line}:", result.stdout)
+
+    def test_concrete_host_below_the_shell_fails_naming_file_and_line(self):
+        # Every library depends on qx_host, yet only src/host and src/shell include the
+        # concrete host; the fault names the file and line once.
+        cases = [
+            ("src/document/document.cpp", '#include "document.h"\n#include "host/app_impl.h"\n', 2),
+            ("src/annot/note/note.h", '#pragma once\n\n\n#include "host/app_impl.h"\n', 4),
+            ("src/viewer/text_select.h", '#include "host/app_impl.h"\n', 1),
+        ]
+        for rel, text, line in cases:
+            with self.subTest(rel):
+                result = self.run_check(self.make_tree({rel: text}))
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn(f"{rel}:{line}:", result.stdout)
+                self.assertIn("host/app_impl.h", result.stdout)
+                self.assertEqual(result.stdout.count(f"{rel}:"), 1, result.stdout)
 
 
 if __name__ == "__main__":

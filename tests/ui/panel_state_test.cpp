@@ -29,7 +29,7 @@ protected:
         frame->setCentralWidget(new QWidget);
         frame->resize(900, 600);
         frame->show();
-        mgr = std::make_unique<CPE_NavPanelMgr>();
+        mgr = std::make_unique<CPE_NavPanelMgr>(host.get());
     }
     void TearDown() override
     {
@@ -129,7 +129,7 @@ TEST_F(PanelStateTest, TheSecondOfThreeTabsIsStoredWithItsPlaceAndActiveOnlyWhil
     // Read back into a new set of panels: the stored values come back, the rectangle too.
     second->SavePanelState();
     const QRect docked = second->restored.dockedRect;
-    CPE_NavPanelMgr other;
+    CPE_NavPanelMgr other(host.get());
     other.CreatePanelBar(frame.get(), QStringLiteral("Pages"));
     PE_PanelInfo info;
     info.name = "Pages";

@@ -1,6 +1,7 @@
 #include "annot/drawing/drawing_module.h"
 
 #include "annot/annot_module.h"
+#include "annot/drawing/drawing_settings.h"
 #include "annot/drawing/drawing_toolbar.h"
 #include "annot/drawing/ellipse_handler.h"
 #include "annot/drawing/ellipse_tool.h"
@@ -271,4 +272,10 @@ CPDE_DrawingAnnotModule* GetDrawingAnnotModule(IPDE_App* app)
 {
     return app ? dynamic_cast<CPDE_DrawingAnnotModule*>(app->GetModuleByName("jkw_drawingannot"))
                : nullptr;
+}
+
+int DrawingKeepToolSelected(IPDE_App* app)
+{
+    CPDE_DrawingAnnotModule* module = GetDrawingAnnotModule(app);
+    return module ? module->IsKeepToolSelected() : -1;
 }

@@ -3,7 +3,7 @@
 #include "annot/annot_module.h"
 #include "annot/date_time.h"
 #include "annot/drawing/drawing_defaults.h"
-#include "annot/drawing/drawing_module.h"
+#include "annot/drawing/drawing_settings.h"
 #include "annot/drawing/drawing_undo.h"
 #include "annot/drawing/drawing_utils.h"
 #include "annot/markup/markup_annot.h"
@@ -93,8 +93,7 @@ void CPDE_DrawingAnnotToolBase::selectInMarquee(
 
 void CPDE_DrawingAnnotToolBase::leaveUnlessKept()
 {
-    CPDE_DrawingAnnotModule* module = GetDrawingAnnotModule(m_app);
-    if (module && module->IsKeepToolSelected() == 0)
+    if (DrawingKeepToolSelected(m_app) == 0)
         if (IPDE_Tool* annotTool = m_app->GetToolByName("Annot"))
             m_app->SetCurrentTool(annotTool, 1, 0);
 }

@@ -7,8 +7,8 @@
 #include "annot/freetext/typewriter_handler.h"
 #include "editing/format_tools.h"
 #include "host/app.h"
-#include "host/app_impl.h"
 #include "host/handlers.h"
+#include "host/host_services.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "host/tool.h"
@@ -94,8 +94,8 @@ CPDE_FreeTextAnnotModule::~CPDE_FreeTextAnnotModule()
     m_handler.reset();
     m_calloutTool.reset();
     m_textBoxTool.reset();
-    if (auto* host = dynamic_cast<CPE_AppImpl*>(m_app); host && m_typewriterTool)
-        host->UnregisterClipboardHandler(m_typewriterTool->GetPasteHandler());
+    if (IPE_HostLists* lists = qx::host::HostLists(m_app); lists && m_typewriterTool)
+        lists->UnregisterClipboardHandler(m_typewriterTool->GetPasteHandler());
     m_typewriterTool.reset();
 }
 
@@ -120,8 +120,8 @@ BOOL CPDE_FreeTextAnnotModule::Load(PDE_HINSTANCE instance, IPDE_App* app)
         app->RegisterDocEventHandler(m_textBoxTool.get());
         app->RegisterDocEventHandler(m_typewriterTool.get());
         app->RegisterSelectionHandler(m_typewriterTool->GetPasteHandler());
-        if (auto* host = dynamic_cast<CPE_AppImpl*>(app))
-            host->RegisterClipboardHandler(m_typewriterTool->GetPasteHandler());
+        if (IPE_HostLists* lists = qx::host::HostLists(app))
+            lists->RegisterClipboardHandler(m_typewriterTool->GetPasteHandler());
         app->RegisterTool(m_textBoxTool.get());
         app->RegisterTool(m_typewriterTool.get());
         app->RegisterTool(m_calloutTool.get());
