@@ -3,6 +3,7 @@
 #include "ui/caption_tabs.h"
 
 #include "navigation/thumbnails/thumb_view.h"
+#include "shell/button_strip.h"
 #include "shell/main_frame.h"
 #include "shell/tool_pane_page.h"
 #include "ui/goto_page_box.h"
@@ -182,6 +183,15 @@ void partsOf(QWidget* w, QList<Part>& out)
         };
         for (const CPE_ToolGroup* g : pane->Groups())
             group(g);
+    }
+    // A button of an image-and-label strip (the start page's commands and recent files).
+    if (auto* strip = dynamic_cast<CPE_ToolPane*>(w)) {
+        for (int i = 0; i < strip->CountButtons(); ++i) {
+            const CPE_ToolPaneBtn* b = strip->Button(i);
+            const QRect shown = b->m_rect & w->rect();
+            if (b->m_separator == 0 && !shown.isEmpty())
+                out.append({w, shown, {b->m_label}, true});
+        }
     }
     if (auto* page = dynamic_cast<CPDE_ToolPanePage*>(w)) {
         // The task pane's group headers and the items of its expanded groups.
