@@ -12,9 +12,7 @@ qx::fuzz::ProgramSession* g_session = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_session = new qx::fuzz::ProgramSession;
-    if (!g_session->Start())
-        __builtin_trap();
+    g_session = qx::fuzz::StartedSession();
     return 0;
 }
 

@@ -16,9 +16,7 @@ QString g_folder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_session = new qx::fuzz::ProgramSession;
-    if (!g_session->Start())
-        __builtin_trap();
+    g_session = qx::fuzz::StartedSession();
     g_folder = g_session->Program().Folder() + QStringLiteral("/policies");
     QDir().mkpath(g_folder);
     IReader_RegistryManager* settings = g_session->Program().Host()->GetRegistryManager();

@@ -131,4 +131,13 @@ private:
     qx::test::ProgramFixture m_program;
 };
 
+// The program session of a target, started once; an input never runs without it.
+inline ProgramSession* StartedSession()
+{
+    auto* session = new ProgramSession;
+    if (!session->Start())
+        __builtin_trap();
+    return session;
+}
+
 }  // namespace qx::fuzz

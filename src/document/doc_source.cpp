@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
 
@@ -158,51 +160,37 @@ int CPE_DocRoot::NewDocument(float left, float right, float bottom, float top)
 
 float CPE_DocRoot::GetPageWidth(int pageIndex)
 {
-    if (m_contentHandler) {
-        float w = 0, h = 0;
-        if (m_contentHandler->GetPageSize(m_facade.get(), pageIndex, &w, &h))
-            return w;
-    }
-    if (!m_hasDocument)
-        return 0;
-    // 0 for a page the core cannot read.
-    return qx::pdfcore::coreCall(0.0f, [&] {
-        if (pageIndex < 0 || pageIndex >= m_document.pageCount())
-            return 0.0f;
-        const qx::pdfcore::Rect box =
-            qx::pdfcore::pageBox(m_document, pageIndex, qx::pdfcore::PageBox::Crop);
-        const int rotation = qx::pdfcore::pageRotation(m_document, pageIndex);
-        float w = (rotation == 90 || rotation == 270) ? box.height() : box.width();
-        if (w < 0)
-            w = 0;
-        const Object unit = qx::pdfcore::inheritedPageAttribute(
-            qx::pdfcore::pageDictionary(m_document, pageIndex), "UserUnit");
-        return w * static_cast<float>(unit.isNumber() ? unit.toReal() : 1.0);
-    });
+    return pageSize(pageIndex).first;
 }
 
 float CPE_DocRoot::GetPageHeight(int pageIndex)
 {
+    return pageSize(pageIndex).second;
+}
+
+std::pair<float, float> CPE_DocRoot::pageSize(int pageIndex)
+{
     if (m_contentHandler) {
         float w = 0, h = 0;
         if (m_contentHandler->GetPageSize(m_facade.get(), pageIndex, &w, &h))
-            return h;
+            return {w, h};
     }
     if (!m_hasDocument)
-        return 0;
+        return {0.0f, 0.0f};
     // 0 for a page the core cannot read.
-    return qx::pdfcore::coreCall(0.0f, [&] {
+    return qx::pdfcore::coreCall(std::pair<float, float> {0.0f, 0.0f}, [&] {
         if (pageIndex < 0 || pageIndex >= m_document.pageCount())
-            return 0.0f;
+            return std::pair<float, float> {0.0f, 0.0f};
         const qx::pdfcore::Rect box =
             qx::pdfcore::pageBox(m_document, pageIndex, qx::pdfcore::PageBox::Crop);
         const int rotation = qx::pdfcore::pageRotation(m_document, pageIndex);
-        float h = (rotation == 90 || rotation == 270) ? box.width() : box.height();
-        if (h < 0)
-            h = 0;
+        const bool sideways = rotation == 90 || rotation == 270;
+        const float w = std::max(0.0f, sideways ? box.height() : box.width());
+        const float h = std::max(0.0f, sideways ? box.width() : box.height());
         const Object unit = qx::pdfcore::inheritedPageAttribute(
             qx::pdfcore::pageDictionary(m_document, pageIndex), "UserUnit");
-        return h * static_cast<float>(unit.isNumber() ? unit.toReal() : 1.0);
+        const float scale = static_cast<float>(unit.isNumber() ? unit.toReal() : 1.0);
+        return std::pair<float, float> {w * scale, h * scale};
     });
 }
 

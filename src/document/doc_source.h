@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class CPE_DocumentImpl;
 class CPE_FileLock;
@@ -126,6 +127,10 @@ protected:
     std::unique_ptr<CPE_DocumentImpl> m_facade;
     int m_xfaType = 0;
     IInner_ContentProvider* m_contentHandler = nullptr;
+
+private:
+    // The displayed width and height of a page: its crop box turned by /Rotate, times /UserUnit.
+    std::pair<float, float> pageSize(int pageIndex);
 };
 
 class CPE_DocSource : public CPE_DocRoot {

@@ -2,6 +2,7 @@
 // and Ctrl+S; other programs show what was typed in the saved file.
 #include "interop.h"
 #include "journey.h"
+#include "pdf_objects.h"
 
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -33,22 +34,7 @@ QByteArray richFieldPdf()
         "/MK << /BC [0 0 1] >> >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
     };
-    std::string out = "%PDF-1.7\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t off : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-        " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return qx::test::pdfFromObjects(objects);
 }
 
 // Dark pixels of a page drawn at 72 dpi inside the field's rectangle, its border left out.
