@@ -1,0 +1,164 @@
+// CPDE_PrinterBasePrinter: the engine of one print job. Page placement (which pages go on which
+// sheet, their order, size, turn and place, booklets and poster tiles) and the job that sends the
+// placed sheets to the printer; shared by printing without a dialog and the Print dialog.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+class CPDE_PrinterProcesser;
+class CPDE_PrinterStore;
+class IReader_PrintProvider;
+class QDateTime;
+
+namespace qx::print {
+struct PrintSettings;
+struct PrintPageEntry;
+}  // namespace qx::print
+
+// A device rectangle: left and top inside, right and bottom outside.
+struct PrintRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool operator==(const PrintRect&) const = default;
+};
+
+// What a job tells about its progress; every operation does nothing here.
+class CPDE_PrinterProgressEventHandler {
+public:
+    virtual ~CPDE_PrinterProgressEventHandler() = default;
+    // A sheet (or tile) is finished; `done` counts from 0.
+    virtual void OnSheetPrinted(int done, int total) {}
+    // A band of a page printed as an image is finished; `band` counts from 1.
+    virtual void OnBandRendered(int band, int bands) {}
+    // The job is over, in every outcome.
+    virtual void OnJobFinished() {}
+    // A job over a list of files starts the file at `file` (from 0).
+    virtual void OnFileStarted(int file, int files) {}
+};
+
+// Number texts of the print panels.
+class CPDE_PrinterFormat {
+public:
+    // "%lf" with trailing zeros and a trailing "." removed.
+    static QString FormatNumber(double value);
+    static QString TrimNumber(QString text);
+    // Rounded half up to one decimal, always with one: 1.25 "1.3", 2 "2.0".
+    static QString FormatOneDecimal(double value);
+};
+
+// A tile label: the text and where it starts, in device pixels, and the factor by which the
+// device's font is enlarged.
+struct TileLabel {
+    QString text;
+    QPoint origin;
+    int factor = 1;
+};
+
+// A paper the printer offers: its paper code and size in tenths of a millimetre.
+struct PrinterPaper {
+    int code = 0;
+    int width = 0;
+    int length = 0;
+};
+
+class CPDE_PrinterBasePrinter {
+public:
+    virtual ~CPDE_PrinterBasePrinter();
+
+    int Quiet = 0;
+    int ReversePending = 0;
+    std::atomic<int> CancelRequested {0};
+    int ForcePostScript = 0;
+    qx::print::PrintSettings* Settings = nullptr;
+    CPDE_PrinterProcesser* Processor = nullptr;
+    float ViewRect[4] = {0, 0, 0, 0};  // left, top, right, bottom in page space
+    int ViewPage = -1;
+    CPDE_PrinterStore* Store = nullptr;
+    IReader_PrintProvider* Provider = nullptr;
+    CPDE_PrinterProgressEventHandler* ProgressTarget = nullptr;
+    int LastJobStatus = 0;
+    // The printer the job goes to (the store's current printer, else the provider's, else the
+    // system's default).
+    QString PrinterName;
+    // Why the last job failed; empty after success or when nothing is to be said.
+    QString LastError;
+
+    // ---- placement ------------------------------------------------------------------------
+    void Bind(qx::print::PrintSettings& settings, CPDE_PrinterProcesser* processor,
+        CPDE_PrinterStore* store, IReader_PrintProvider* provider);
+    void PrepareEntries();
+    void ReverseSheets();
+    void SetSizesAndRotation();
+    void AutoRotateEntries();
+    void ComputeScales();
+    // The scale of one entry by the sizing mode (after the device context changed paper).
+    double ComputeEntryScale(int entry) const;
+    // The booklet set-up before the entries are prepared: false without a store entry for
+    // `PrinterName` (the job then stops).
+    bool SetUpBooklet();
+    void ImposeBooklet(int count, int subset, int binding);
+    int CountSheets();
+    double EntryScale(int entry) const;
+    int SheetOf(int entry) const;
+    int CellColumn(int entry) const;
+    int CellRow(int entry) const;
+    // Where the entry's page is drawn on its sheet; in poster mode the tile's clip rectangle.
+    PrintRect EntryRect(int entry, int tile) const;
+    QPoint CentringOffsets(int sheet) const;
+    PrintRect ViewClipRect() const;
+    // The paper code for a page on the named printer, or -1; remembered by the processor.
+    int ChoosePaperForPage(const QString& printer, int page);
+    // The paper of `papers` nearest to a page of `width` x `height` points, or -1.
+    static int ChoosePaperFrom(const std::vector<PrinterPaper>& papers, float width, float height);
+    // Whether an annotation of `subtype` with flags `flags` is printed for the choice
+    // `printWhat`; `ocVisible` is false when its optional content is hidden for printing.
+    bool AcceptsAnnotation(const std::string& subtype, int flags, bool ocVisible, int page,
+        void* annot, int printWhat) const;
+    // The border drawn around a page's rectangle, moved in where it would fall off the paper.
+    PrintRect BorderRect(const PrintRect& rect) const;
+
+    // ---- posters --------------------------------------------------------------------------
+    void ComputeTileGrid(qx::print::PrintPageEntry& entry);
+    QPoint PosterOffsets(int entry) const;
+    PrintRect TileSourceRect(int entry, int tile) const;
+    // The cut and joining marks of a tile: polylines in device pixels.
+    std::vector<std::vector<QPoint>> TileMarks(int entry, int tile) const;
+    TileLabel TileLabelFor(int column, int row, int entry, const QString& documentPath,
+        const QDateTime& when) const;
+    // The entry whose tiles hold `tile`, or -1.
+    int EntryOfTile(int tile) const;
+
+    // ---- the job --------------------------------------------------------------------------
+    // Nonzero on success.
+    int RunJob(int copies, int collate);
+    int RunFileListJob(int copies, int collate);
+    // The job the progress dialog runs on its worker thread: RunFileListJob or RunJob.
+    int RunWorker();
+    void ReleaseIfLastUse(int page, int entry);
+    // The changed status of the job in the application's printer's queue when it asks to stop
+    // the job, else 0.
+    int CheckJobStatus(int jobId);
+
+private:
+    struct JobState;
+    bool askPrintEventHandler(int copies);
+    void applyHandlerContent(int entry, int page, const PrintRect& rect);
+    bool openDocument(JobState& job);
+    bool printSheets(JobState& job, int sheetsBefore, int total);
+    void printOnePage(JobState& job, int sheet, int sheets);
+    void printMultiSheet(JobState& job, int sheet, int sheets);
+    void printTile(JobState& job, int tile, int tiles);
+    void renderEntryPage(JobState& job, const PrintRect& rect, int page, int rotation);
+    void drawBorder(JobState& job, const PrintRect& rect);
+    bool changePaperFor(JobState& job, int entry, int collate);
+    int prepareFile(int file);
+};
