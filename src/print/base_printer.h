@@ -36,13 +36,13 @@ class CPDE_PrinterProgressEventHandler {
 public:
     virtual ~CPDE_PrinterProgressEventHandler() = default;
     // A sheet (or tile) is finished; `done` counts from 0.
-    virtual void OnSheetPrinted(int done, int total) {}
+    virtual void OnSheetPrinted(int /*done*/, int /*total*/) {}
     // A band of a page printed as an image is finished; `band` counts from 1.
-    virtual void OnBandRendered(int band, int bands) {}
+    virtual void OnBandRendered(int /*band*/, int /*bands*/) {}
     // The job is over, in every outcome.
     virtual void OnJobFinished() {}
     // A job over a list of files starts the file at `file` (from 0).
-    virtual void OnFileStarted(int file, int files) {}
+    virtual void OnFileStarted(int /*file*/, int /*files*/) {}
 };
 
 // Number texts of the print panels.
@@ -86,6 +86,8 @@ public:
     IReader_PrintProvider* Provider = nullptr;
     CPDE_PrinterProgressEventHandler* ProgressTarget = nullptr;
     int LastJobStatus = 0;
+    // The queue's id of the last job sent, 0 before one.
+    int JobId = 0;
     // The printer the job goes to (the store's current printer, else the provider's, else the
     // system's default).
     QString PrinterName;
