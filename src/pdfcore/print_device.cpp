@@ -14,7 +14,7 @@ bool pageNeedsBackdrop(const Document& document, int pageIndex)
     fz_context* ctx = Context::ctx();
     detail::DocLock lock(detail::coreOf(document));
     detail::checkPage(lock, document, pageIndex);
-    int transparency = 0;
+    volatile int transparency = 0;
     pdf_page* page = nullptr;
     fz_var(page);
     fz_try(ctx)
@@ -237,6 +237,35 @@ void PrintDevice::runForm(const Document& document, const Object& form, const Ma
     }
 }
 
+namespace {
+
+// Places an RGB pixmap of the core into `dest` and drops it.
+void placePixmap(fz_context* ctx, fz_device* dev, fz_pixmap* pix, const IntRect& dest,
+    const fz_matrix& base)
+{
+    const fz_matrix ctm = fz_concat(fz_concat(fz_scale(float(dest.width()), float(dest.height())),
+                                        fz_translate(float(dest.x0), float(dest.y0))),
+        base);
+    fz_image* image = nullptr;
+    fz_var(image);
+    fz_try(ctx)
+    {
+        image = fz_new_image_from_pixmap(ctx, pix, nullptr);
+        fz_fill_image(ctx, dev, image, ctm, 1.0f, fz_default_color_params);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_image(ctx, image);
+        fz_drop_pixmap(ctx, pix);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+}
+
+}  // namespace
+
 void PrintDevice::drawBitmap(const Bitmap& bitmap, const IntRect& dest)
 {
     d->requireSheet();
@@ -245,18 +274,10 @@ void PrintDevice::drawBitmap(const Bitmap& bitmap, const IntRect& dest)
     Impl& s = *d;
     const int w = bitmap.width();
     const int h = bitmap.height();
-    const fz_matrix ctm = fz_concat(
-        fz_concat(fz_scale(float(dest.width()), float(dest.height())),
-            fz_translate(float(dest.x0), float(dest.y0))),
-        s.base);
     fz_context* ctx = Context::ctx();
-    fz_pixmap* pix = nullptr;
-    fz_image* image = nullptr;
-    fz_var(pix);
-    fz_var(image);
     fz_try(ctx)
     {
-        pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0);
+        fz_pixmap* pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0);
         for (int y = 0; y < h; ++y) {
             const std::uint8_t* in = bitmap.scanLine(y);
             unsigned char* out = pix->samples + std::ptrdiff_t(y) * pix->stride;
@@ -268,13 +289,30 @@ void PrintDevice::drawBitmap(const Bitmap& bitmap, const IntRect& dest)
                 out[2] = static_cast<unsigned char>(std::min(255, in[0] + cover));
             }
         }
-        image = fz_new_image_from_pixmap(ctx, pix, nullptr);
-        fz_fill_image(ctx, s.dev, image, ctm, 1.0f, fz_default_color_params);
+        placePixmap(ctx, s.dev, pix, dest, s.base);
     }
-    fz_always(ctx)
+    fz_catch(ctx)
     {
-        fz_drop_image(ctx, image);
-        fz_drop_pixmap(ctx, pix);
+        detail::throwCaught(ctx, Status::Failed);
+    }
+}
+
+void PrintDevice::drawRgb(
+    const std::uint8_t* pixels, int width, int height, int stride, const IntRect& dest)
+{
+    d->requireSheet();
+    if (!pixels || width <= 0 || height <= 0 || stride < width * 3 || dest.isEmpty())
+        return;
+    Impl& s = *d;
+    fz_context* ctx = Context::ctx();
+    fz_try(ctx)
+    {
+        // A copy of the core's own: the caller reuses its pixels for the next band.
+        fz_pixmap* pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), width, height, nullptr, 0);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(pix->samples + std::ptrdiff_t(y) * pix->stride,
+                pixels + std::ptrdiff_t(y) * stride, std::size_t(width) * 3);
+        placePixmap(ctx, s.dev, pix, dest, s.base);
     }
     fz_catch(ctx)
     {

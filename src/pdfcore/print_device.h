@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ public:
     void runForm(const Document& document, const Object& form, const Matrix& formToDevice);
     // Premultiplied BGRA pixels placed opaque (over white) into `dest`.
     void drawBitmap(const Bitmap& bitmap, const IntRect& dest);
+    // Packed R, G, B rows `stride` bytes apart placed into `dest`.
+    void drawRgb(const std::uint8_t* pixels, int width, int height, int stride, const IntRect& dest);
     // A one-pixel black outline and polyline.
     void strokeRect(const IntRect& rect);
     void strokePolyline(const std::vector<Point>& points);

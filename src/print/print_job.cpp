@@ -106,12 +106,12 @@ struct PrintedAnnotation {
     qx::pdfcore::Matrix formToPage;
 };
 
-void toGray(qx::pdfcore::Bitmap& bitmap)
+void toGray(std::uint8_t* pixels, int width, int rows, int stride)
 {
-    for (int y = 0; y < bitmap.height(); ++y) {
-        std::uint8_t* p = bitmap.scanLine(y);
-        for (int x = 0; x < bitmap.width(); ++x, p += 4) {
-            const int level = (p[2] * 77 + p[1] * 150 + p[0] * 29) >> 8;
+    for (int y = 0; y < rows; ++y) {
+        std::uint8_t* p = pixels + std::ptrdiff_t(y) * stride;
+        for (int x = 0; x < width; ++x, p += 3) {
+            const int level = (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
             p[0] = p[1] = p[2] = std::uint8_t(level);
         }
     }
@@ -484,8 +484,12 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
     if (x1 <= x0 || y1 <= y0)
         return;
     CPDE_PrinterProgressEventHandler& progress = ProgressTarget ? *ProgressTarget : silentProgress();
+    const int width = x1 - x0;
     const int height = y1 - y0;
     const int bands = (height + kBandRows - 1) / kBandRows;
+    const int stride = width * 3;
+    // One band's pixels, reused for every band.
+    std::vector<std::uint8_t> pixels(std::size_t(stride) * std::size_t(std::min(height, kBandRows)));
     for (int k = 1; k <= bands && !CancelRequested; ++k) {
         const int top = y0 + (k - 1) * kBandRows;
         const int rows = std::min(kBandRows, y1 - top);
@@ -493,27 +497,24 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
             toDevice, qx::pdfcore::Matrix::translate(float(-x0), float(-top)));
         qx::pdfcore::RenderOptions options;
         options.matrix = toBand;
-        options.clip = qx::pdfcore::IntRect {0, 0, x1 - x0, rows};
-        qx::pdfcore::Bitmap band;
-        if (content) {
-            band = qx::pdfcore::renderPageContentsWithUsage(doc, page, options, "Print");
-        } else {
-            band = qx::pdfcore::Bitmap(x1 - x0, rows);
-            band.fill(0xffffffff);
-        }
-        const qx::pdfcore::PixelTarget target {band.data(), band.width(), band.height(),
-            band.stride()};
+        options.clip = qx::pdfcore::IntRect {0, 0, width, rows};
+        if (content)
+            qx::pdfcore::renderPageContentsRgbWithUsage(
+                doc, page, options, "Print", {pixels.data(), stride});
+        else
+            std::fill(pixels.begin(), pixels.end(), std::uint8_t(0xff));
+        const qx::pdfcore::PixelTarget target {pixels.data(), width, rows, stride, true};
         for (const PrintedAnnotation& a : annotations) {
             try {
                 qx::pdfcore::drawAppearance(doc, a.form,
-                    qx::pdfcore::Matrix::concat(a.formToPage, toBand), target,
-                    {0, 0, band.width(), band.height()});
+                    qx::pdfcore::Matrix::concat(a.formToPage, toBand), target, {0, 0, width, rows});
             } catch (const qx::pdfcore::PdfError&) {
+                // A broken appearance is left out; the page still prints.
             }
         }
         if (s.Gray)
-            toGray(band);
-        device.drawBitmap(band, {x0, top, x1, top + rows});
+            toGray(pixels.data(), width, rows, stride);
+        device.drawRgb(pixels.data(), width, rows, stride, {x0, top, x1, top + rows});
         progress.OnBandRendered(k, bands);
     }
 }

@@ -16,6 +16,20 @@
 
 int CPDE_QuietPrinter::Print()
 {
+    if (!Prepare())
+        return 0;
+    qx::print::PrintSettings& s = *Settings;
+    const int result =
+        s.FileListJob ? RunFileListJob(s.Copies, s.Collate) : RunJob(s.Copies, s.Collate);
+    if (!result)
+        qx::print::ShowPrintMessage(
+            LastError.isEmpty() ? QStringLiteral("The document could not be printed.") : LastError,
+            qx::platform::MB_ICONERROR);
+    return result;
+}
+
+int CPDE_QuietPrinter::Prepare()
+{
     if (!Settings || !Processor || !Store || !Processor->GetDocument())
         return 0;
     qx::print::PrintSettings& s = *Settings;
@@ -81,11 +95,5 @@ int CPDE_QuietPrinter::Print()
         ComputeScales();
     }
     Quiet = 1;
-    const int result =
-        s.FileListJob ? RunFileListJob(s.Copies, s.Collate) : RunJob(s.Copies, s.Collate);
-    if (!result)
-        qx::print::ShowPrintMessage(
-            LastError.isEmpty() ? QStringLiteral("The document could not be printed.") : LastError,
-            qx::platform::MB_ICONERROR);
-    return result;
+    return 1;
 }

@@ -8,6 +8,9 @@ class CPDE_QuietPrinter : public CPDE_PrinterBasePrinter {
 public:
     // The whole job after Bind: 1 when it went to the printer, 0 when it failed.
     int Print();
+    // Everything of Print before the job runs: the printer and its device context, the
+    // placed pages. 0 when the job cannot run.
+    int Prepare();
     // The printer's id of the last job, 0 before one.
     int LastJobId() const { return JobId; }
     const QString& LastPrinter() const { return PrinterName; }
