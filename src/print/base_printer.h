@@ -161,4 +161,18 @@ private:
     void drawBorder(JobState& job, const PrintRect& rect);
     bool changePaperFor(JobState& job, int entry, int collate);
     int prepareFile(int file);
+
+    // ---- placement helpers (placement.cpp) ----------------------------------------------
+    // The view rectangle of the first entry in device pixels at the printer's resolution.
+    struct ViewBox {
+        double x = 0;
+        double y = 0;
+        double width = 0;
+        double height = 0;
+    };
+    ViewBox viewDeviceBox() const;
+    // Reads the printer metrics of the store's device context into the record.
+    void readPrinterMetrics();
+    // The poster tile's clip rectangle (poster.cpp).
+    PrintRect posterTileRect(int entry, int tile) const;
 };
