@@ -535,7 +535,8 @@ std::vector<PaperSize> printerPapers(const QString& name)
         if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, 0, &size))
             continue;
         const std::int16_t code = paperCodeOfSize(size.width, size.length);
-        const PaperSize paper {code ? int(code) : 256, (size.width + 5) / 10, (size.length + 5) / 10};
+        const PaperSize paper {
+            code ? int(code) : 256, (size.width + 5) / 10, (size.length + 5) / 10};
         // The same size listed again (with other margins) is one paper.
         const bool known = std::any_of(papers.begin(), papers.end(), [&paper](const PaperSize& p) {
             return p.code == paper.code && p.width == paper.width && p.length == paper.length;

@@ -132,8 +132,8 @@ public:
     PrintRect TileSourceRect(int entry, int tile) const;
     // The cut and joining marks of a tile: polylines in device pixels.
     std::vector<std::vector<QPoint>> TileMarks(int entry, int tile) const;
-    TileLabel TileLabelFor(int column, int row, int entry, const QString& documentPath,
-        const QDateTime& when) const;
+    TileLabel TileLabelFor(
+        int column, int row, int entry, const QString& documentPath, const QDateTime& when) const;
     // The entry whose tiles hold `tile`, or -1.
     int EntryOfTile(int tile) const;
 

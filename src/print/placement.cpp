@@ -226,8 +226,7 @@ void CPDE_PrinterBasePrinter::Bind(qx::print::PrintSettings& settings,
             if (copies.isInteger() && copies.toInt() >= 1 && copies.toInt() <= 5)
                 settings.Copies = int(copies.toInt());
         }
-    } catch (const qx::pdfcore::PdfError&) {
-    }
+    } catch (const qx::pdfcore::PdfError&) {}
     if (provider)
         settings.OptionalContent = std::make_shared<qx::pdfcore::OCContext>(*doc, "Print");
 }
@@ -310,10 +309,9 @@ void CPDE_PrinterBasePrinter::AutoRotateEntries()
     PrintSettings& s = *Settings;
     if (!s.AutoRotate || s.QuarterTurns != 0 || s.EffectiveZoomMode == 5)
         return;
-    const bool portrait = s.Arrange
-        ? s.PaperWidth / std::max(1, s.HorzFacingCount) <
+    const bool portrait = s.Arrange ? s.PaperWidth / std::max(1, s.HorzFacingCount) <
             s.PaperHeight / std::max(1, s.VertFacingCount)
-        : s.PaperWidth < s.PaperHeight;
+                                    : s.PaperWidth < s.PaperHeight;
     if (s.RangeType == 1) {
         if (s.PageEntries.empty() || isBlank(*s.PageEntries.front()))
             return;
@@ -413,8 +411,8 @@ double CPDE_PrinterBasePrinter::ComputeEntryScale(int entry) const
             const ViewBox view = viewDeviceBox();
             if (view.width <= 0 || view.height <= 0)
                 return 0;
-            double scale = std::min(std::abs(s.PaperHeight / view.height),
-                double(s.PaperWidth) / view.width);
+            double scale =
+                std::min(std::abs(s.PaperHeight / view.height), double(s.PaperWidth) / view.width);
             if (s.EffectiveZoomMode == 2 && scale > 1)
                 scale = 1;
             return scale;
@@ -607,8 +605,9 @@ QPoint CPDE_PrinterBasePrinter::CentringOffsets(int sheet) const
         bw = across(s) * cell.width;
         bh = down(s) * cell.height;
     }
-    const int ox = (s.PaperWidth - 2 * (placeInches(s.SheetGapX, s.PrinterDpiX) + s.PrinterOffsetX) -
-                       cellGapX(s) - bw) /
+    const int ox =
+        (s.PaperWidth - 2 * (placeInches(s.SheetGapX, s.PrinterDpiX) + s.PrinterOffsetX) -
+            cellGapX(s) - bw) /
         2;
     const int oy =
         (s.PaperHeight - 2 * (placeInches(s.SheetGapY, s.PrinterDpiY) + s.PrinterOffsetY) -
@@ -656,8 +655,7 @@ PrintRect CPDE_PrinterBasePrinter::ViewClipRect() const
         return {};
     const QPoint o = CentringOffsets(0);
     const ViewBox view = viewDeviceBox();
-    const double scale =
-        Settings->PageEntries.empty() ? 1.0 : Settings->PageEntries.front()->Scale;
+    const double scale = Settings->PageEntries.empty() ? 1.0 : Settings->PageEntries.front()->Scale;
     return {std::max(o.x(), 0), std::max(o.y(), 0), int(view.width * scale + o.x()),
         int(view.height * scale + o.y())};
 }
@@ -750,9 +748,9 @@ bool CPDE_PrinterBasePrinter::AcceptsAnnotation(const std::string& subtype, int 
     }
     static const char* const kAlways[] = {
         "Movie", "Screen", "PrinterMark", "TrapNet", "Watermark", "3D", "Link"};
-    static const char* const kMarkup[] = {"Text", "FreeText", "Line", "Square", "Circle",
-        "Polygon", "PolyLine", "Highlight", "Underline", "Squiggly", "StrikeOut", "Stamp", "Caret",
-        "Ink", "FileAttachment", "Sound", "RichMedia"};
+    static const char* const kMarkup[] = {"Text", "FreeText", "Line", "Square", "Circle", "Polygon",
+        "PolyLine", "Highlight", "Underline", "Squiggly", "StrikeOut", "Stamp", "Caret", "Ink",
+        "FileAttachment", "Sound", "RichMedia"};
     auto listed = [&subtype](const auto& list) {
         return std::any_of(std::begin(list), std::end(list),
             [&subtype](const char* name) { return subtype == name; });

@@ -123,7 +123,8 @@ void CPDE_PrinterBasePrinter::ComputeTileGrid(qx::print::PrintPageEntry& entry)
             PrinterEntry* printer = Store ? Store->Find(PrinterName) : nullptr;
             if (printer)
                 Store->LoadDevMode(*printer);
-            qx::platform::DevMode* dm = printer ? qx::platform::devModeOf(printer->devMode) : nullptr;
+            qx::platform::DevMode* dm =
+                printer ? qx::platform::devModeOf(printer->devMode) : nullptr;
             if (dm) {
                 dm->dmOrientation = dm->dmOrientation == qx::platform::DMORIENT_LANDSCAPE
                     ? qx::platform::DMORIENT_PORTRAIT
@@ -262,8 +263,7 @@ PrintRect CPDE_PrinterBasePrinter::TileSourceRect(int entry, int tile) const
 std::vector<std::vector<QPoint>> CPDE_PrinterBasePrinter::TileMarks(int entry, int tile) const
 {
     std::vector<std::vector<QPoint>> marks;
-    if (!Settings || !Settings->CutMarks || entry < 0 ||
-        entry >= int(Settings->PageEntries.size()))
+    if (!Settings || !Settings->CutMarks || entry < 0 || entry >= int(Settings->PageEntries.size()))
         return marks;
     const PrintSettings& s = *Settings;
     const PrintPageEntry& e = *s.PageEntries[std::size_t(entry)];

@@ -187,8 +187,8 @@ TEST_F(Placement, BindReadsTheViewAndTheViewerPreferences)
 
 TEST_F(Placement, SubsetsReversalAndPreviewMarks)
 {
-    load({kPlacementLetter, kPlacementLetter, kPlacementLetter, kPlacementLetter,
-        kPlacementLetter});
+    load(
+        {kPlacementLetter, kPlacementLetter, kPlacementLetter, kPlacementLetter, kPlacementLetter});
     const struct {
         int subset, rangeType, zoomMode, reverse, across;
         std::vector<int> pages;
@@ -371,8 +371,8 @@ TEST_F(Placement, TurnsAndSizes)
         {0, 0, 0, 5, 1, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.across << "x" << c.down << " q" << c.quarterTurns
-                                        << " m" << c.zoomMode);
+        SCOPED_TRACE(testing::Message()
+            << c.across << "x" << c.down << " q" << c.quarterTurns << " m" << c.zoomMode);
         entries({0, 1, 2, 3});
         m_settings.Arrange = 0;
         m_settings.SetZoomMode(c.zoomMode);
@@ -523,7 +523,8 @@ TEST_F(Placement, WhatIsPrintedOfTheAnnotations)
     };
     for (const auto& c : cases) {
         provider.widgetAnswer = c.widgetAnswer;
-        EXPECT_EQ(m_engine.AcceptsAnnotation(c.subtype, c.flags, c.visible, 0, nullptr, c.printWhat),
+        EXPECT_EQ(
+            m_engine.AcceptsAnnotation(c.subtype, c.flags, c.visible, 0, nullptr, c.printWhat),
             c.printed)
             << c.subtype << " flags " << c.flags << " PrintWhat " << c.printWhat;
     }
@@ -541,7 +542,7 @@ TEST_F(Placement, PaperNearestToThePage)
         {a4Letter, 595.276f, 841.89f, 9},
         {a4Letter, 841.89f, 595.276f, 9},  // a landscape page pairs the longer sides
         {a4Letter, 612, 792, 1},
-        {a4A3, 612, 792, 8},  // Letter is wider than A4: A3 holds it
+        {a4A3, 612, 792, 8},               // Letter is wider than A4: A3 holds it
         {a4Letter, 841.89f, 1190.55f, 9},  // two papers too small: the nearer
         {{{9, 2100, 2970}, {1, 2159, 2794}}, 841.89f, 1190.55f, 9},
         // A paper short on one side is a candidate when the other side fits exactly, and is
