@@ -465,6 +465,23 @@ TEST_F(Placement, ACurrentViewIsPlacedAndClipped)
     m_settings.SetZoomMode(1);
     place();
     EXPECT_NEAR(entry(0).Scale, 2480.0 / 600, 1e-9);
+    m_settings.SetZoomMode(2);
+    place();
+    EXPECT_EQ(entry(0).Scale, 1.0) << "shrink never enlarges";
+
+    // A landscape view turns on a portrait sheet, a portrait one does not.
+    const struct {
+        float right, top;
+        int rotation;
+    } turns[] = {{216, 144, 3}, {144, 216, 0}};
+    for (const auto& t : turns) {
+        m_engine.ViewRect[2] = t.right;
+        m_engine.ViewRect[3] = t.top;
+        m_settings.AutoRotate = 1;
+        place();
+        EXPECT_EQ(entry(0).Rotation, t.rotation) << t.right;
+        EXPECT_EQ(entry(0).Width, t.rotation ? 792 : 612) << t.right;
+    }
 }
 
 TEST_F(Placement, BordersStayOnThePaper)
