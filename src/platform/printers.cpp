@@ -619,4 +619,34 @@ int jobStatusOf(const QString& printer, int jobId)
     return status;
 }
 
+std::vector<PaperSize> printerPapers(const QString& name)
+{
+    std::vector<PaperSize> papers;
+    const QString queue = queueOfPrinter(name);
+    if (queue.isEmpty())
+        return papers;
+    Dests dests;
+    cups_dest_t* dest = dests.find(queue);
+    cups_dinfo_t* info = dest ? cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest) : nullptr;
+    if (!info)
+        return papers;
+    const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, 0);
+    for (int i = 0; i < count; ++i) {
+        cups_size_t size {};
+        if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, 0, &size))
+            continue;
+        const std::int16_t code = paperCodeOfSize(size.width, size.length);
+        const PaperSize paper {
+            code ? int(code) : 256, (size.width + 5) / 10, (size.length + 5) / 10};
+        // The same size listed again (with other margins) is one paper.
+        const bool known = std::any_of(papers.begin(), papers.end(), [&paper](const PaperSize& p) {
+            return p.code == paper.code && p.width == paper.width && p.length == paper.length;
+        });
+        if (!known)
+            papers.push_back(paper);
+    }
+    cupsFreeDestInfo(info);
+    return papers;
+}
+
 }  // namespace qx::platform

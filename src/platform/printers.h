@@ -162,4 +162,15 @@ enum JobStatus {
 // cannot be read.
 int jobStatusOf(const QString& printer, int jobId);
 
+// A paper a printer offers: its paper size code (256 when no code is known) and its size in
+// tenths of a millimetre.
+struct PaperSize {
+    int code = 0;
+    int width = 0;
+    int length = 0;
+};
+// The papers of a printer's queue in the driver's order; empty when the printer is unknown or
+// names none.
+std::vector<PaperSize> printerPapers(const QString& name);
+
 }  // namespace qx::platform

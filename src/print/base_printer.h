@@ -134,8 +134,8 @@ public:
     PrintRect TileSourceRect(int entry, int tile) const;
     // The cut and joining marks of a tile: polylines in device pixels.
     std::vector<std::vector<QPoint>> TileMarks(int entry, int tile) const;
-    TileLabel TileLabelFor(int column, int row, int entry, const QString& documentPath,
-        const QDateTime& when) const;
+    TileLabel TileLabelFor(
+        int column, int row, int entry, const QString& documentPath, const QDateTime& when) const;
     // The entry whose tiles hold `tile`, or -1.
     int EntryOfTile(int tile) const;
 
@@ -163,4 +163,18 @@ private:
     void drawBorder(JobState& job, const PrintRect& rect);
     bool changePaperFor(JobState& job, int entry, int collate);
     int prepareFile(int file);
+
+    // ---- placement helpers (placement.cpp) ----------------------------------------------
+    // The view rectangle of the first entry in device pixels at the printer's resolution.
+    struct ViewBox {
+        double x = 0;
+        double y = 0;
+        double width = 0;
+        double height = 0;
+    };
+    ViewBox viewDeviceBox() const;
+    // Reads the printer metrics of the store's device context into the record.
+    void readPrinterMetrics();
+    // The poster tile's clip rectangle (poster.cpp).
+    PrintRect posterTileRect(int entry, int tile) const;
 };
