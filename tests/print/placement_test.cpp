@@ -469,6 +469,21 @@ TEST_F(Placement, ACurrentViewIsPlacedAndClipped)
     place();
     EXPECT_EQ(entry(0).Scale, 1.0) << "shrink never enlarges";
 
+    // A poster of the view at half size (its grid follows the page's size): one tile whose
+    // clip holds the scaled view and the sheet gaps, the page moved so that the view's corner
+    // comes first.
+    m_settings.SetZoomMode(5);
+    m_settings.AutoCenter = 0;
+    m_settings.PosterOverlap = 0;
+    m_settings.LayoutScale = 0.5;
+    place();
+    m_engine.ComputeTileGrid(entry(0));
+    ASSERT_EQ(m_engine.CountSheets(), 1);
+    EXPECT_EQ(m_engine.EntryRect(0, 0), PrintRect({0, 0, 312, 162}));
+    EXPECT_EQ(m_engine.TileSourceRect(0, 0), PrintRect({-150, -1350, 1125, 300}));
+    m_settings.AutoCenter = 1;
+    m_settings.SetZoomMode(1);
+
     // A landscape view turns on a portrait sheet, a portrait one does not.
     const struct {
         float right, top;
