@@ -379,7 +379,9 @@ int PrinterDC::GetDeviceCaps(int index) const
 
 int PrinterDC::StartDoc(const QString& documentName, const QString& output)
 {
+    SheetWriter* writer = m_sheetWriter;
     AbortDoc();
+    m_sheetWriter = writer;
     m_lastError.clear();
     m_documentName = documentName;
     m_output = output;

@@ -16,7 +16,9 @@
 
 #include <cups/cups.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
 #include <functional>
 
@@ -55,8 +57,10 @@ QByteArray jobPdf(const std::vector<JobPage>& pages)
             page += " /Annots [" + p.annots.toStdString() + "]";
         page += " >>";
         objects.push_back(page);
-        const std::string content =
-            "BT /F1 36 Tf 72 72 Td (Page " + std::to_string(i + 1) + ") Tj ET\n";
+        // A box in each page's own place, so that the sheets' layout shows in their pictures.
+        const std::string content = "0.6 g " + std::to_string(72 + 20 * i) +
+            " 200 200 300 re f 0 g BT /F1 36 Tf 72 72 Td (Page " + std::to_string(i + 1) +
+            ") Tj ET\n";
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
             content + "endstream");
     }
@@ -101,6 +105,22 @@ protected:
         ASSERT_TRUE(server().removeAllQueues()) << server().error().toStdString();
     }
     static CupsServer& server() { return CupsServer::shared(); }
+    // The jobs printed since `before`, once there are `count` of them (at most 30 s).
+    static QList<int> newJobs(const QList<int>& before, int count)
+    {
+        QList<int> jobs;
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            jobs = server().printedJobs();
+            for (int id : before)
+                jobs.removeAll(id);
+            if (jobs.size() >= count)
+                break;
+            QThread::msleep(20);
+        } while (clock.elapsed() < 30000);
+        return jobs;
+    }
 
     QString pdfFile(const QString& name, const std::vector<JobPage>& pages)
     {
@@ -147,7 +167,8 @@ protected:
         qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
         ASSERT_TRUE(qpdf.waitForFinished(30000));
         EXPECT_EQ(qpdf.exitCode(), 0) << what << ": " << qpdf.readAll().toStdString();
-        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(file, 1))
+        // A4 sheets are no whole number of points: compared finer than 72 dpi.
+        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(file, 0, 150))
             EXPECT_TRUE(r.passed) << what << ": " << r.tool.toStdString() << ": "
                                   << r.message.toStdString();
     }
@@ -225,8 +246,8 @@ TEST_F(PrintJobOnCups, SheetsComeOutInPlacedOrderAndReadAlikeElsewhere)
             [](qx::print::PrintSettings& s) {
                 s.SetZoomMode(3);
                 s.Arrange = 1;
-                s.HorzFacingCount = 1;
-                s.VertFacingCount = 2;
+                s.HorzFacingCount = 2;
+                s.VertFacingCount = 1;
             },
             {"Page 1 Page 2", "Page 3 Page 4", "Page 5"}, false},
         {"booklet", eight, [](qx::print::PrintSettings& s) { s.SetZoomMode(6); },
@@ -431,9 +452,7 @@ TEST_F(PrintJobOnCups, AFileListJobPrintsEachFileAndCancelSkipsOnlyTheCurrentOne
     EXPECT_EQ(engine.Print(), 1);
     EXPECT_EQ(messages(),
         QStringList({"Sorry, printing this document is not allowed.\ndenied.pdf"}));
-    QList<int> jobs = server().printedJobs();
-    for (int id : before)
-        jobs.removeAll(id);
+    QList<int> jobs = newJobs(before, 2);
     ASSERT_EQ(jobs.size(), 2) << "the refused file prints nothing";
     EXPECT_EQ(pageTexts(server().waitForJob(jobs[0]).document),
         QStringList({"Page 1", "Page 2", "Page 3"}));
@@ -453,9 +472,7 @@ TEST_F(PrintJobOnCups, AFileListJobPrintsEachFileAndCancelSkipsOnlyTheCurrentOne
     const QList<int> second = server().printedJobs();
     engine.Bind(settings, &processor, &store, nullptr);
     EXPECT_EQ(engine.Print(), 1);
-    jobs = server().printedJobs();
-    for (int id : second)
-        jobs.removeAll(id);
+    jobs = newJobs(second, 3);
     ASSERT_EQ(jobs.size(), 3);
     EXPECT_EQ(pageTexts(server().waitForJob(jobs[1]).document), QStringList({"Page 1"}));
     EXPECT_EQ(pageTexts(server().waitForJob(jobs[2]).document),
