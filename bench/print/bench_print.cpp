@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kDpi = 300;
-constexpr int kPaperWidth = 2480;   // A4 at 300 dpi
+constexpr int kPaperWidth = 2480;  // A4 at 300 dpi
 constexpr int kPaperHeight = 3508;
 constexpr int kBandRows = 1024;
 
@@ -107,8 +107,8 @@ int main(int argc, char** argv)
         std::size_t bytes = 0;
         if (!run(opened.document, pages, asImage, bytes))
             return 1;
-        std::printf("%s: %d pages in %.1f ms, job %zu bytes\n", asImage ? "image" : "vector",
-            pages, qx::bench::msSince(start), bytes);
+        std::printf("%s: %d pages in %.1f ms, job %zu bytes\n", asImage ? "image" : "vector", pages,
+            qx::bench::msSince(start), bytes);
     }
     return 0;
 }

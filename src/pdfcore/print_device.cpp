@@ -37,7 +37,7 @@ bool pageNeedsBackdrop(const Document& document, int pageIndex)
 struct PrintDevice::Impl {
     fz_buffer* buffer = nullptr;
     fz_document_writer* writer = nullptr;  // owns its output
-    fz_device* dev = nullptr;  // the open sheet's device, owned by the writer
+    fz_device* dev = nullptr;              // the open sheet's device, owned by the writer
     fz_font* font = nullptr;
     fz_matrix base = fz_identity;  // device pixels to the sheet's points
     int clips = 0;
@@ -53,9 +53,7 @@ struct PrintDevice::Impl {
             if (writer && dev)
                 fz_end_page(ctx, writer);
         }
-        fz_catch(ctx)
-        {
-        }
+        fz_catch(ctx) {}
         fz_drop_document_writer(ctx, writer);
         fz_drop_buffer(ctx, buffer);
         fz_drop_font(ctx, font);
@@ -240,8 +238,8 @@ void PrintDevice::runForm(const Document& document, const Object& form, const Ma
 namespace {
 
 // Places an RGB pixmap of the core into `dest` and drops it.
-void placePixmap(fz_context* ctx, fz_device* dev, fz_pixmap* pix, const IntRect& dest,
-    const fz_matrix& base)
+void placePixmap(
+    fz_context* ctx, fz_device* dev, fz_pixmap* pix, const IntRect& dest, const fz_matrix& base)
 {
     const fz_matrix ctm = fz_concat(fz_concat(fz_scale(float(dest.width()), float(dest.height())),
                                         fz_translate(float(dest.x0), float(dest.y0))),

@@ -47,7 +47,8 @@ public:
     // Premultiplied BGRA pixels placed opaque (over white) into `dest`.
     void drawBitmap(const Bitmap& bitmap, const IntRect& dest);
     // Packed R, G, B rows `stride` bytes apart placed into `dest`.
-    void drawRgb(const std::uint8_t* pixels, int width, int height, int stride, const IntRect& dest);
+    void drawRgb(
+        const std::uint8_t* pixels, int width, int height, int stride, const IntRect& dest);
     // A one-pixel black outline and polyline.
     void strokeRect(const IntRect& rect);
     void strokePolyline(const std::vector<Point>& points);

@@ -589,7 +589,8 @@ int jobStatusOf(const QString& printer, int jobId)
     if (queue.isEmpty())
         return -1;
     cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ALL);
+    const int count =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ALL);
     int status = -1;
     for (int i = 0; i < count; ++i) {
         if (jobs[i].id != jobId)

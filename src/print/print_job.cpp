@@ -97,7 +97,8 @@ qx::pdfcore::Matrix pageIntoRect(
     const float sx = area.width() > 0 ? float(rect.width()) / float(area.width()) : 0.f;
     const float sy = area.height() > 0 ? float(rect.height()) / float(area.height()) : 0.f;
     return Matrix::concat(Matrix::concat(m, Matrix::translate(float(-area.x0), float(-area.y0))),
-        Matrix::concat(Matrix::scale(sx, sy), Matrix::translate(float(rect.left), float(rect.top))));
+        Matrix::concat(
+            Matrix::scale(sx, sy), Matrix::translate(float(rect.left), float(rect.top))));
 }
 
 // An annotation of a page that the job prints, with its appearance placed on the page.
@@ -217,7 +218,8 @@ int CPDE_PrinterBasePrinter::RunJob(int copies, int collate)
     CancelRequested = 0;
     ForcePostScript = 0;
     LastError.clear();
-    CPDE_PrinterProgressEventHandler& progress = ProgressTarget ? *ProgressTarget : silentProgress();
+    CPDE_PrinterProgressEventHandler& progress =
+        ProgressTarget ? *ProgressTarget : silentProgress();
     if (!Settings || !Processor || !Processor->GetDocument()) {
         progress.OnJobFinished();
         return 0;
@@ -249,7 +251,8 @@ int CPDE_PrinterBasePrinter::RunJob(int copies, int collate)
 bool CPDE_PrinterBasePrinter::printSheets(JobState& job, int sheetsBefore, int total)
 {
     qx::print::PrintSettings& s = *Settings;
-    CPDE_PrinterProgressEventHandler& progress = ProgressTarget ? *ProgressTarget : silentProgress();
+    CPDE_PrinterProgressEventHandler& progress =
+        ProgressTarget ? *ProgressTarget : silentProgress();
     const int sheets = CountSheets();
     try {
         for (int i = 0; i < sheets; ++i) {
@@ -388,8 +391,8 @@ void CPDE_PrinterBasePrinter::printTile(JobState& job, int tile, int tiles)
         const int k = tile - e.FirstTile;
         const int columns = std::max(1, e.TileColumns);
         if (s.TileLabels) {
-            const TileLabel label = TileLabelFor(k % columns, k / columns, found, job.documentPath,
-                QDateTime::currentDateTime());
+            const TileLabel label = TileLabelFor(
+                k % columns, k / columns, found, job.documentPath, QDateTime::currentDateTime());
             // The device's font: 13 pixels at 96 dpi, enlarged by the label's factor.
             const float size = 13.0f * float(label.factor);
             device.drawText(label.text.toStdString(), float(label.origin.x()),
@@ -483,13 +486,15 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
     const int y1 = std::min(rect.bottom, s.PaperHeight - 2 * s.PrinterOffsetY);
     if (x1 <= x0 || y1 <= y0)
         return;
-    CPDE_PrinterProgressEventHandler& progress = ProgressTarget ? *ProgressTarget : silentProgress();
+    CPDE_PrinterProgressEventHandler& progress =
+        ProgressTarget ? *ProgressTarget : silentProgress();
     const int width = x1 - x0;
     const int height = y1 - y0;
     const int bands = (height + kBandRows - 1) / kBandRows;
     const int stride = width * 3;
     // One band's pixels, reused for every band.
-    std::vector<std::uint8_t> pixels(std::size_t(stride) * std::size_t(std::min(height, kBandRows)));
+    std::vector<std::uint8_t> pixels(
+        std::size_t(stride) * std::size_t(std::min(height, kBandRows)));
     for (int k = 1; k <= bands && !CancelRequested; ++k) {
         const int top = y0 + (k - 1) * kBandRows;
         const int rows = std::min(kBandRows, y1 - top);
@@ -561,7 +566,8 @@ int CPDE_PrinterBasePrinter::RunFileListJob(int copies, int collate)
     CancelRequested = 0;
     ForcePostScript = 0;
     LastError.clear();
-    CPDE_PrinterProgressEventHandler& progress = ProgressTarget ? *ProgressTarget : silentProgress();
+    CPDE_PrinterProgressEventHandler& progress =
+        ProgressTarget ? *ProgressTarget : silentProgress();
     if (!Settings || !Store) {
         progress.OnJobFinished();
         return 0;
@@ -620,8 +626,9 @@ int CPDE_PrinterBasePrinter::RunFileListJob(int copies, int collate)
         }
     }
     if (!refused.isEmpty()) {
-        qx::print::ShowPrintMessage(QStringLiteral("Sorry, printing this document is not allowed.") +
-                QStringLiteral("\n") + refused.join(QStringLiteral("\n")),
+        qx::print::ShowPrintMessage(
+            QStringLiteral("Sorry, printing this document is not allowed.") + QStringLiteral("\n") +
+                refused.join(QStringLiteral("\n")),
             qx::platform::MB_ICONEXCLAMATION);
     }
     progress.OnJobFinished();

@@ -61,54 +61,59 @@ CPDE_PrinterProgressCtrl::CPDE_PrinterProgressCtrl(CPDE_PrinterBasePrinter* engi
     if (m_engine)
         m_engine->ProgressTarget = this;
 
-    setMessageHandler(kSheetPrinted, [this](qx::platform::MessageId, qx::platform::WParam w,
-                                         qx::platform::LParam l) -> qx::platform::LResult {
-        const int done = int(w) + 1;
-        const int total = int(l);
-        m_bar->setRange(0, total);
-        m_bar->setValue(done);
-        QString format;
-        LoadLocalizedStringW(format, kSheetTextId, QByteArrayLiteral("QelPDF"));
-        if (format.isEmpty())
-            format = QStringLiteral("Printing sheet %d of %d: %.0f");
-        const double percent = total > 0 ? double(done) / double(total) * 100.0 : 0.0;
-        m_text->setText(QString::asprintf(format.toUtf8().constData(), done, total, percent) +
-            QStringLiteral("%"));
-        return 0;
-    });
-    setMessageHandler(kBandRendered, [this](qx::platform::MessageId, qx::platform::WParam w,
-                                         qx::platform::LParam l) -> qx::platform::LResult {
-        const int band = int(w);
-        const int bands = int(l);
-        m_bar->setRange(0, bands);
-        m_bar->setValue(band);
-        const int percent = bands > 0 ? int(float(band) / float(bands) * 100.0f) : 0;
-        m_text->setText(QString::asprintf("Flattening : %d", percent) + QStringLiteral("%"));
-        return 0;
-    });
-    setMessageHandler(kFileStarted, [this](qx::platform::MessageId, qx::platform::WParam w,
-                                        qx::platform::LParam) -> qx::platform::LResult {
-        const qx::print::PrintSettings* s = m_engine ? m_engine->Settings : nullptr;
-        const qx::print::PrintFileEntry* file = nullptr;
-        if (s)
-            file = (s->RangeType != 0 ? s->SelectedFiles : s->AllFiles).value(int(w), nullptr);
-        setWindowTitle(file ? m_caption + QStringLiteral(" - '") + file->path + QStringLiteral("'")
-                            : m_caption);
-        return 0;
-    });
-    setMessageHandler(kJobFinished, [this](qx::platform::MessageId, qx::platform::WParam,
-                                        qx::platform::LParam) -> qx::platform::LResult {
-        // The worker has posted its last message: it ends now.
-        joinWorker();
-        if (!m_result && !m_error.isEmpty()) {
-            m_failure = m_error;
-            qx::print::ShowPrintMessage(m_failure, qx::platform::MB_ICONINFORMATION);
-        }
-        if (m_engine)
-            m_engine->ProgressTarget = nullptr;
-        done(QDialog::Rejected);
-        return 0;
-    });
+    setMessageHandler(kSheetPrinted,
+        [this](qx::platform::MessageId, qx::platform::WParam w,
+            qx::platform::LParam l) -> qx::platform::LResult {
+            const int done = int(w) + 1;
+            const int total = int(l);
+            m_bar->setRange(0, total);
+            m_bar->setValue(done);
+            QString format;
+            LoadLocalizedStringW(format, kSheetTextId, QByteArrayLiteral("QelPDF"));
+            if (format.isEmpty())
+                format = QStringLiteral("Printing sheet %d of %d: %.0f");
+            const double percent = total > 0 ? double(done) / double(total) * 100.0 : 0.0;
+            m_text->setText(QString::asprintf(format.toUtf8().constData(), done, total, percent) +
+                QStringLiteral("%"));
+            return 0;
+        });
+    setMessageHandler(kBandRendered,
+        [this](qx::platform::MessageId, qx::platform::WParam w,
+            qx::platform::LParam l) -> qx::platform::LResult {
+            const int band = int(w);
+            const int bands = int(l);
+            m_bar->setRange(0, bands);
+            m_bar->setValue(band);
+            const int percent = bands > 0 ? int(float(band) / float(bands) * 100.0f) : 0;
+            m_text->setText(QString::asprintf("Flattening : %d", percent) + QStringLiteral("%"));
+            return 0;
+        });
+    setMessageHandler(kFileStarted,
+        [this](qx::platform::MessageId, qx::platform::WParam w,
+            qx::platform::LParam) -> qx::platform::LResult {
+            const qx::print::PrintSettings* s = m_engine ? m_engine->Settings : nullptr;
+            const qx::print::PrintFileEntry* file = nullptr;
+            if (s)
+                file = (s->RangeType != 0 ? s->SelectedFiles : s->AllFiles).value(int(w), nullptr);
+            setWindowTitle(file
+                    ? m_caption + QStringLiteral(" - '") + file->path + QStringLiteral("'")
+                    : m_caption);
+            return 0;
+        });
+    setMessageHandler(kJobFinished,
+        [this](qx::platform::MessageId, qx::platform::WParam,
+            qx::platform::LParam) -> qx::platform::LResult {
+            // The worker has posted its last message: it ends now.
+            joinWorker();
+            if (!m_result && !m_error.isEmpty()) {
+                m_failure = m_error;
+                qx::print::ShowPrintMessage(m_failure, qx::platform::MB_ICONINFORMATION);
+            }
+            if (m_engine)
+                m_engine->ProgressTarget = nullptr;
+            done(QDialog::Rejected);
+            return 0;
+        });
 }
 
 CPDE_PrinterProgressCtrl::~CPDE_PrinterProgressCtrl()

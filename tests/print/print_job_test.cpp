@@ -181,8 +181,9 @@ protected:
         QStringList events;
         QString error;
     };
-    Job runQuiet(const QString& path, const std::function<void(qx::print::PrintSettings&)>& configure,
-        ProgressLog* log = nullptr, int pages = -1)
+    Job runQuiet(const QString& path,
+        const std::function<void(qx::print::PrintSettings&)>& configure, ProgressLog* log = nullptr,
+        int pages = -1)
     {
         Job out;
         qx::print::PrintSettings settings;
@@ -275,8 +276,8 @@ TEST_F(PrintJobOnCups, PagesNeedingABackdropPrintAsImagesInBandsExceptOnPosters)
     const QString path = pdfFile(QStringLiteral("tall.pdf"), {tall, JobPage()});
     const Job job = runQuiet(path, [](qx::print::PrintSettings& s) { s.SetZoomMode(0); });
     ASSERT_EQ(job.result, 1) << job.error.toStdString();
-    EXPECT_EQ(job.events, QStringList({"band 1/3", "band 2/3", "band 3/3", "sheet 0/2",
-                              "sheet 1/2", "finished"}));
+    EXPECT_EQ(job.events,
+        QStringList({"band 1/3", "band 2/3", "band 3/3", "sheet 0/2", "sheet 1/2", "finished"}));
     EXPECT_TRUE(drawsImage(job.document, 0));
     EXPECT_FALSE(drawsImage(job.document, 1)) << "an opaque page prints as vector content";
     EXPECT_EQ(pageTexts(job.document), QStringList({"", "Page 2"}));
@@ -320,8 +321,8 @@ TEST_F(PrintJobOnCups, WhatPrintsOfTheAnnotations)
             " /Rect [100 " + y + " 300 " + std::to_string(130 + 60 * i) + "] /F " +
             std::to_string(annots[i].flags) + " /AP << /N " + std::to_string(7 + 2 * i) +
             " 0 R >> >>");
-        const std::string text = std::string("BT /F1 12 Tf 2 10 Td (Mark") + annots[i].subtype +
-            ") Tj ET\n";
+        const std::string text =
+            std::string("BT /F1 12 Tf 2 10 Td (Mark") + annots[i].subtype + ") Tj ET\n";
         objects.push_back("<< /Type /XObject /Subtype /Form /BBox [0 0 200 30] /Resources << /Font "
                           "<< /F1 3 0 R >> >> /Length " +
             std::to_string(text.size()) + " >>\nstream\n" + text + "endstream");
@@ -450,8 +451,8 @@ TEST_F(PrintJobOnCups, AFileListJobPrintsEachFileAndCancelSkipsOnlyTheCurrentOne
     engine.ProgressTarget = &log;
     const QList<int> before = server().printedJobs();
     EXPECT_EQ(engine.Print(), 1);
-    EXPECT_EQ(messages(),
-        QStringList({"Sorry, printing this document is not allowed.\ndenied.pdf"}));
+    EXPECT_EQ(
+        messages(), QStringList({"Sorry, printing this document is not allowed.\ndenied.pdf"}));
     QList<int> jobs = newJobs(before, 2);
     ASSERT_EQ(jobs.size(), 2) << "the refused file prints nothing";
     EXPECT_EQ(pageTexts(server().waitForJob(jobs[0]).document),
@@ -516,8 +517,8 @@ TEST(PrintDevice, SheetsOfContentFormsBitmapsLinesAndText)
     device.beginSheet(1275, 1650, 150, 150, 30, 30);
     EXPECT_THROW(device.beginSheet(1275, 1650, 150, 150, 0, 0), qx::pdfcore::PdfError);
     device.pushClip({0, 0, 1215, 1590});
-    device.runPageContents(opened.document, 0,
-        qx::pdfcore::pageToDevice(opened.document, 0, 150.0f / 72.0f));
+    device.runPageContents(
+        opened.document, 0, qx::pdfcore::pageToDevice(opened.document, 0, 150.0f / 72.0f));
     device.popClip();
     qx::pdfcore::Bitmap band(200, 100);
     band.fill(0xff0000ff);
@@ -538,9 +539,7 @@ TEST(PrintDevice, SheetsOfContentFormsBitmapsLinesAndText)
     EXPECT_FLOAT_EQ(first.width(), 612);
     EXPECT_FLOAT_EQ(first.height(), 792);
     EXPECT_TRUE(qx::pdfcore::pageNeedsBackdrop(
-                    qx::pdfcore::Document::openMemory(jobPdf({JobPage {612, 792, true, {}}}))
-                        .document,
-                    0));
+        qx::pdfcore::Document::openMemory(jobPdf({JobPage {612, 792, true, {}}})).document, 0));
     EXPECT_FALSE(qx::pdfcore::pageNeedsBackdrop(opened.document, 0));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("sheets.pdf"));

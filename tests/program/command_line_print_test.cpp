@@ -163,8 +163,8 @@ TEST_F(CommandLinePrint, ABookletFromTheStoredChoicesComesOutAsLandscapeSidesInF
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(printed);
     }
-    const QStringList sides[] = {{"Page 8", "Page 1"}, {"Page 2", "Page 7"},
-        {"Page 6", "Page 3"}, {"Page 4", "Page 5"}};
+    const QStringList sides[] = {
+        {"Page 8", "Page 1"}, {"Page 2", "Page 7"}, {"Page 6", "Page 3"}, {"Page 4", "Page 5"}};
     for (int side = 0; side < 4; ++side) {
         SCOPED_TRACE(side);
         const qx::pdfcore::Rect box =
