@@ -209,7 +209,7 @@ bool CPDE_PrinterBasePrinter::openDocument(JobState& job)
     }
     job.sheetClip = s.RangeType == 1 && s.ZoomMode != 5;
     job.entry = Store->Find(PrinterName);
-    job.statusTimer.start();
+    LastJobStatus = 0;
     return true;
 }
 
@@ -236,7 +236,12 @@ int CPDE_PrinterBasePrinter::RunJob(int copies, int collate)
     }
     const int sheets = CountSheets();
     const bool ok = printSheets(job, 0, sheets);
-    const int sent = job.dc->EndDoc();
+    // A job deleted in its queue takes no document.
+    int sent = 0;
+    if (job.stoppedByQueue)
+        job.dc->AbortDoc();
+    else
+        sent = job.dc->EndDoc();
     JobId = sent > 0 ? sent : JobId;
     bool result = ok && !job.failed;
     if (sent <= 0 && !job.stoppedByQueue && !(CancelRequested && job.writer.device.sheets() == 0)) {
@@ -264,9 +269,11 @@ bool CPDE_PrinterBasePrinter::printSheets(JobState& job, int sheetsBefore, int t
                 printTile(job, i, sheets);
             else
                 printOnePage(job, i, sheets);
-            // The queue is asked at most five times a second.
-            if (job.jobId > 0 && job.statusTimer.elapsed() >= 200) {
-                job.statusTimer.restart();
+            // The queue is asked at most five times a second, and after the last sheet.
+            if (job.jobId > 0 &&
+                (i == sheets - 1 || !job.statusTimer.isValid() ||
+                    job.statusTimer.elapsed() >= 200)) {
+                job.statusTimer.start();
                 if (CheckJobStatus(job.jobId)) {
                     job.stoppedByQueue = true;
                     break;
@@ -607,7 +614,11 @@ int CPDE_PrinterBasePrinter::RunFileListJob(int copies, int collate)
         }
         const bool printed = printSheets(job, before, total);
         const bool cancelled = CancelRequested != 0;
-        const int sent = job.dc->EndDoc();
+        int sent = 0;
+        if (job.stoppedByQueue)
+            job.dc->AbortDoc();
+        else
+            sent = job.dc->EndDoc();
         if (sent > 0)
             JobId = sent;
         if (!printed || job.failed ||

@@ -20,7 +20,9 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -160,7 +162,7 @@ protected:
                 return true;
         return false;
     }
-    void checkWithOthers(const QByteArray& pdf, const char* what)
+    void checkWithOthers(const QByteArray& pdf, const char* what, int page = 0)
     {
         const QString file = writeFile(QStringLiteral("%1.pdf").arg(QLatin1String(what)), pdf);
         QProcess qpdf;
@@ -168,7 +170,8 @@ protected:
         ASSERT_TRUE(qpdf.waitForFinished(30000));
         EXPECT_EQ(qpdf.exitCode(), 0) << what << ": " << qpdf.readAll().toStdString();
         // A4 sheets are no whole number of points: compared finer than 72 dpi.
-        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(file, 0, 150))
+        for (const qx::test::InteropResult& r :
+            qx::test::compareWithOtherRenderers(file, page, 150))
             EXPECT_TRUE(r.passed) << what << ": " << r.tool.toStdString() << ": "
                                   << r.message.toStdString();
     }
@@ -403,6 +406,58 @@ TEST_F(PrintJobOnCups, ProgressCancelAndTheDocumentsName)
     }
 }
 
+TEST_F(PrintJobOnCups, APosterPrintsOneTilePerSheetWithItsLabelAndMarks)
+{
+    ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest"), QStringLiteral("QX"), true));
+    const QString path = pdfFile(QStringLiteral("poster.pdf"), plainPages(1));
+    const Job job = runQuiet(path, [](qx::print::PrintSettings& s) {
+        s.SetZoomMode(5);
+        s.LayoutScale = 2.0;
+        s.TileLabels = 1;
+        s.CutMarks = 1;
+    });
+    ASSERT_EQ(job.result, 1) << job.error.toStdString();
+    const QStringList tiles = pageTexts(job.document);
+    ASSERT_GE(tiles.size(), 4) << "a page at 200 % takes several sheets";
+    for (int t = 0; t < tiles.size(); ++t)
+        EXPECT_TRUE(tiles[t].contains(QStringLiteral(") -1- poster.pdf ")))
+            << tiles[t].toStdString();
+    EXPECT_TRUE(tiles[0].startsWith(QStringLiteral("(1,1) -1- poster.pdf")))
+        << tiles[0].toStdString();
+    // The tile that shows the page's text reads alike elsewhere (the labels' type is a small
+    // part of it).
+    const auto shown = std::find_if(tiles.begin(), tiles.end(),
+        [](const QString& t) { return t.contains(QStringLiteral("Page 1")); });
+    ASSERT_NE(shown, tiles.end());
+    checkWithOthers(job.document, "poster", int(shown - tiles.begin()));
+}
+
+TEST_F(PrintJobOnCups, DeletingTheJobInTheQueueStopsIt)
+{
+    ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest"), QStringLiteral("QX"), true));
+    const QString path = pdfFile(QStringLiteral("long.pdf"), plainPages(5));
+    ProgressLog log;
+    log.onSheet = [](int done, int) {
+        if (done != 0)
+            return;
+        // The person deletes the job waiting in the queue.
+        cups_job_t* jobs = nullptr;
+        const int count =
+            cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "QXTest", 0, CUPS_WHICHJOBS_ACTIVE);
+        for (int i = 0; i < count; ++i)
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, "QXTest", jobs[i].id, 0);
+        cupsFreeJobs(count, jobs);
+    };
+    const QList<int> before = server().printedJobs();
+    const Job job = runQuiet(path, nullptr, &log);
+    EXPECT_EQ(job.result, 1) << "a job stopped in its queue is no failure";
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+    EXPECT_LT(log.events.size(), 6) << "stopped before the last sheet was reported";
+    EXPECT_EQ(log.events.value(0), QStringLiteral("sheet 0/5"));
+    EXPECT_EQ(log.events.last(), QStringLiteral("finished"));
+    EXPECT_EQ(server().printedJobs(), before) << "nothing reaches the printer";
+}
+
 TEST_F(PrintJobOnCups, APageUsedTwiceStaysLoadedUntilItsLastEntry)
 {
     const QString path = pdfFile(QStringLiteral("two.pdf"), plainPages(2));
@@ -481,29 +536,56 @@ TEST_F(PrintJobOnCups, AFileListJobPrintsEachFileAndCancelSkipsOnlyTheCurrentOne
     EXPECT_TRUE(log.events.contains(QStringLiteral("sheet 5/9"))) << "file 2 counted in full";
 }
 
-TEST_F(PrintJobOnCups, AJobWhosePrinterGoesAwayFailsWithAMessage)
+TEST_F(PrintJobOnCups, AJobThatFailsMidwaySaysSoAndLeavesTheDocumentAsItWas)
 {
-    ASSERT_TRUE(server().addQueue(QStringLiteral("Vanishing"), QStringLiteral("QX"), true));
     const QString path = pdfFile(QStringLiteral("three.pdf"), plainPages(3));
     const QByteArray before = [&] {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         return file.readAll();
     }();
-    ProgressLog log;
-    log.onSheet = [&](int done, int) {
-        if (done == 0)
-            server().removeQueue(QStringLiteral("Vanishing"));
+    const struct {
+        const char* what;
+        std::function<void(int)> afterSheet;
+        int sheetsSent;  // of the job that reached the queue; -1: none
+    } cases[] = {
+        {"the printer goes away",
+            [](int done) {
+                if (done == 0)
+                    server().removeQueue(QStringLiteral("Failing"));
+            },
+            -1},
+        {"an error while printing the sheets",
+            [](int done) {
+                if (done == 1)
+                    throw std::runtime_error("the renderer gave up");
+            },
+            2},
     };
-    const Job job = runQuiet(path, nullptr, &log);
-    EXPECT_EQ(job.result, 0);
-    EXPECT_FALSE(job.error.isEmpty());
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_EQ(messages().front(), job.error);
-    EXPECT_TRUE(log.events.endsWith(QStringLiteral("finished")));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), before) << "the document is left as it was";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_prompter.clear();
+        ASSERT_TRUE(server().addQueue(QStringLiteral("Failing"), QStringLiteral("QX"), true));
+        ProgressLog log;
+        log.onSheet = [&](int done, int) { c.afterSheet(done); };
+        const QList<int> jobsBefore = server().printedJobs();
+        const Job job = runQuiet(path, nullptr, &log);
+        EXPECT_EQ(job.result, 0);
+        EXPECT_FALSE(job.error.isEmpty());
+        EXPECT_EQ(messages(), QStringList({job.error}));
+        EXPECT_TRUE(log.events.endsWith(QStringLiteral("finished")));
+        if (c.sheetsSent >= 0) {
+            EXPECT_TRUE(job.error.contains(QStringLiteral("the renderer gave up")))
+                << job.error.toStdString();
+            const QList<int> jobs = newJobs(jobsBefore, 1);
+            ASSERT_EQ(jobs.size(), 1) << "the sheets printed before still go out";
+            EXPECT_EQ(pageTexts(server().waitForJob(jobs.front()).document).size(), c.sheetsSent);
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before) << "the document is left as it was";
+        server().removeAllQueues();
+    }
 }
 
 TEST(PrintDevice, SheetsOfContentFormsBitmapsLinesAndText)
