@@ -139,6 +139,10 @@ for f in "${files[@]}"; do
     "$bin/qx_bench_page_images '$f' 3 $out/q" "mutool draw -q -r 96 -o $out/m/page%d.png '$f'"
   pair "render 150 dpi (whole process), $name" 1.0 \
     "$bin/qx_bench_render '$f' --dpi 150 --render-only" "mutool draw -q -r 150 '$f'"
+  pair "print, vector path onto 300 dpi sheets, $name" 1.0 \
+    "$bin/qx_bench_print '$f' --vector" "mutool draw -q -r 300 '$f'"
+  pair "print, 300 dpi image bands, $name" 1.0 \
+    "$bin/qx_bench_print '$f' --image" "mutool draw -q -r 300 '$f'"
   pair "search of a word, every page (whole process), $name" 1.0 \
     "$bin/qx_bench_viewer '$f' --search the" "mutool draw -q -F txt -o - '$f' | grep -c the"
   pair "bench start-up to first page, $name" 1.2 \

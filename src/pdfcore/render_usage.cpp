@@ -99,6 +99,22 @@ Bitmap renderPageContentsWithUsage(
 
 namespace {
 
+// The render area's pixels set to the background colour.
+void fillRgb(const IntRect& area, std::uint32_t background, RgbTarget target)
+{
+    const std::uint8_t rgb[3] = {std::uint8_t(background >> 16 & 0xff),
+        std::uint8_t(background >> 8 & 0xff), std::uint8_t(background & 0xff)};
+    for (int y = 0; y < area.height(); ++y) {
+        std::uint8_t* p = target.pixels + std::ptrdiff_t(y) * target.stride;
+        if (rgb[0] == rgb[1] && rgb[1] == rgb[2]) {
+            std::memset(p, rgb[0], std::size_t(area.width()) * 3);
+        } else {
+            for (int x = 0; x < area.width(); ++x, p += 3)
+                std::memcpy(p, rgb, 3);
+        }
+    }
+}
+
 void drawAnnotationsOn(const Document& document, int pageIndex, const Matrix& pageToDevice,
     const IntRect& area, const PixelTarget& target, const std::string& usage)
 {
@@ -147,23 +163,24 @@ void drawPageAnnotations(const Document& document, int pageIndex, const Matrix& 
         {bitmap.data(), bitmap.width(), bitmap.height(), bitmap.stride()}, usage);
 }
 
+void renderPageContentsRgbWithUsage(const Document& document, int pageIndex,
+    const RenderOptions& options, const std::string& usage, RgbTarget target)
+{
+    const IntRect area = checkedArea(document, pageIndex, options, 3);
+    if (!target.pixels || target.stride < area.width() * 3)
+        throw PdfError(Status::InvalidArgument, std::string("no pixels to draw on"));
+    fillRgb(area, options.background, target);
+    runContentsWithUsage(
+        document, pageIndex, options, usage, area, target.pixels, target.stride, true);
+}
+
 void renderPageRgbWithUsage(const Document& document, int pageIndex, const RenderOptions& options,
     const std::string& usage, RgbTarget target)
 {
     const IntRect area = checkedArea(document, pageIndex, options, 3);
     if (!target.pixels || target.stride < area.width() * 3)
         throw PdfError(Status::InvalidArgument, std::string("no pixels to draw on"));
-    const std::uint8_t rgb[3] = {std::uint8_t(options.background >> 16 & 0xff),
-        std::uint8_t(options.background >> 8 & 0xff), std::uint8_t(options.background & 0xff)};
-    for (int y = 0; y < area.height(); ++y) {
-        std::uint8_t* p = target.pixels + std::ptrdiff_t(y) * target.stride;
-        if (rgb[0] == rgb[1] && rgb[1] == rgb[2]) {
-            std::memset(p, rgb[0], std::size_t(area.width()) * 3);
-        } else {
-            for (int x = 0; x < area.width(); ++x, p += 3)
-                std::memcpy(p, rgb, 3);
-        }
-    }
+    fillRgb(area, options.background, target);
     runContentsWithUsage(
         document, pageIndex, options, usage, area, target.pixels, target.stride, true);
     drawAnnotationsOn(document, pageIndex, options.matrix, area,

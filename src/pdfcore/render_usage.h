@@ -17,6 +17,11 @@ namespace qx::pdfcore {
 Bitmap renderPageContentsWithUsage(const Document& document, int pageIndex,
     const RenderOptions& options, const std::string& usage);
 
+// As renderPageContentsWithUsage(), drawn opaque over the options' background straight into
+// `target` (packed R, G, B rows holding the render area). Throws PdfError.
+void renderPageContentsRgbWithUsage(const Document& document, int pageIndex,
+    const RenderOptions& options, const std::string& usage, RgbTarget target);
+
 // Draws the page's annotations (links included; Hidden and NoView ones and those whose
 // optional content `usage` hides left out) from their normal appearance streams onto `bitmap`,
 // which holds the render area `area` of `options.matrix`. An annotation that cannot be drawn

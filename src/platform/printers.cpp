@@ -379,11 +379,16 @@ int PrinterDC::GetDeviceCaps(int index) const
 
 int PrinterDC::StartDoc(const QString& documentName, const QString& output)
 {
+    SheetWriter* writer = m_sheetWriter;
     AbortDoc();
+    m_sheetWriter = writer;
     m_lastError.clear();
     m_documentName = documentName;
     m_output = output;
-    const bool toFile = m_port.compare(QLatin1String("FILE:"), Qt::CaseInsensitive) == 0;
+    const bool toFile = m_port.compare(QLatin1String("FILE:"), Qt::CaseInsensitive) == 0 ||
+        m_output.compare(QLatin1String("FILE:"), Qt::CaseInsensitive) == 0;
+    if (m_output.compare(QLatin1String("FILE:"), Qt::CaseInsensitive) == 0)
+        m_output.clear();
     if (m_output.isEmpty() && toFile) {
         FileDialogRequest request;
         request.caption = QStringLiteral("Print to File");
@@ -394,19 +399,35 @@ int PrinterDC::StartDoc(const QString& documentName, const QString& output)
             return 0;
         m_output = chosen.file();
     }
-    m_buffer = std::make_unique<QBuffer>();
-    m_buffer->open(QIODevice::WriteOnly);
-    m_writer = std::make_unique<QPdfWriter>(m_buffer.get());
-    m_writer->setTitle(documentName);
-    m_writer->setCreator(QStringLiteral("QuorixPDF"));
     m_pages = 0;
-    return 1;
+    int result = 1;
+    if (m_output.isEmpty()) {
+        result = createJob();
+        if (result <= 0)
+            return 0;
+    }
+    if (!m_sheetWriter) {
+        m_buffer = std::make_unique<QBuffer>();
+        m_buffer->open(QIODevice::WriteOnly);
+        m_writer = std::make_unique<QPdfWriter>(m_buffer.get());
+        m_writer->setTitle(documentName);
+        m_writer->setCreator(QStringLiteral("QuorixPDF"));
+    }
+    m_docOpen = true;
+    return result;
 }
 
 int PrinterDC::StartPage()
 {
-    if (!m_writer || m_pageOpen)
+    if (!m_docOpen || m_pageOpen)
         return 0;
+    if (m_sheetWriter) {
+        if (!m_sheetWriter->beginSheet(m_width, m_height, m_dpiX, m_dpiY, m_offsetX, m_offsetY))
+            return 0;
+        m_pageOpen = true;
+        ++m_pages;
+        return 1;
+    }
     // The page size of the current device mode, in points.
     const QPageSize size(QSizeF(m_width * 72.0 / m_dpiX, m_height * 72.0 / m_dpiY),
         QPageSize::Point, QString(), QPageSize::ExactMatch);
@@ -436,34 +457,13 @@ int PrinterDC::EndPage()
     if (!m_pageOpen)
         return 0;
     m_pageOpen = false;
+    if (m_sheetWriter && !m_sheetWriter->endSheet())
+        return 0;
     return 1;
 }
 
-int PrinterDC::EndDoc()
+int PrinterDC::createJob()
 {
-    if (!m_writer)
-        return 0;
-    m_pageOpen = false;
-    if (m_painter) {
-        m_painter->end();
-        m_painter.reset();
-    }
-    m_writer.reset();
-    const QByteArray pdf = m_buffer ? m_buffer->data() : QByteArray();
-    m_buffer.reset();
-    if (m_pages == 0 || pdf.isEmpty()) {
-        m_lastError = QStringLiteral("The document has no pages.");
-        return 0;
-    }
-    if (!m_output.isEmpty()) {
-        QFile file(m_output);
-        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) {
-            m_lastError = file.errorString();
-            return 0;
-        }
-        m_jobId = 1;
-        return m_jobId;
-    }
     Dests dests;
     cups_dest_t* dest = dests.find(m_queue);
     if (!dest) {
@@ -483,26 +483,86 @@ int PrinterDC::EndDoc()
         numOptions = cupsAddOption(name.constData(), value.constData(), numOptions, &options);
     const QByteArray title = m_documentName.toUtf8();
     int job = 0;
-    int result = 0;
     if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest, info, &job, title.constData(), numOptions,
-            options) <= IPP_STATUS_OK_EVENTS_COMPLETE &&
-        job > 0) {
-        if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest, info, job, title.constData(),
-                CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE &&
-            cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(), size_t(pdf.size())) ==
-                HTTP_STATUS_CONTINUE &&
-            cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, info) <=
-                IPP_STATUS_OK_EVENTS_COMPLETE) {
-            result = job;
-        } else {
-            m_lastError = QString::fromUtf8(cupsLastErrorString());
-            cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest, job);
-        }
-    } else {
+            options) > IPP_STATUS_OK_EVENTS_COMPLETE ||
+        job <= 0) {
         m_lastError = QString::fromUtf8(cupsLastErrorString());
+        job = 0;
     }
     cupsFreeOptions(numOptions, options);
     cupsFreeDestInfo(info);
+    m_pendingJob = job;
+    return job;
+}
+
+void PrinterDC::cancelJob()
+{
+    if (m_pendingJob <= 0)
+        return;
+    const QByteArray queue = m_queue.toUtf8();
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), m_pendingJob, 0);
+    m_pendingJob = 0;
+}
+
+int PrinterDC::EndDoc()
+{
+    if (!m_docOpen)
+        return 0;
+    m_docOpen = false;
+    m_pageOpen = false;
+    QByteArray pdf;
+    if (m_sheetWriter) {
+        if (m_pages > 0)
+            pdf = m_sheetWriter->finish();
+        m_sheetWriter = nullptr;
+    } else {
+        if (m_painter) {
+            m_painter->end();
+            m_painter.reset();
+        }
+        m_writer.reset();
+        pdf = m_buffer ? m_buffer->data() : QByteArray();
+        m_buffer.reset();
+    }
+    if (m_pages == 0 || pdf.isEmpty()) {
+        if (m_lastError.isEmpty())
+            m_lastError = QStringLiteral("The document has no pages.");
+        cancelJob();
+        return 0;
+    }
+    if (!m_output.isEmpty()) {
+        QFile file(m_output);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) {
+            m_lastError = file.errorString();
+            return 0;
+        }
+        m_jobId = 1;
+        return m_jobId;
+    }
+    const int job = m_pendingJob;
+    m_pendingJob = 0;
+    Dests dests;
+    cups_dest_t* dest = dests.find(m_queue);
+    cups_dinfo_t* info = dest ? cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest) : nullptr;
+    const QByteArray title = m_documentName.toUtf8();
+    int result = 0;
+    if (!dest) {
+        m_lastError = QStringLiteral("The printer no longer exists.");
+    } else if (!info) {
+        m_lastError = QString::fromUtf8(cupsLastErrorString());
+    } else if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest, info, job, title.constData(),
+                   CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE &&
+        cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(), size_t(pdf.size())) ==
+            HTTP_STATUS_CONTINUE &&
+        cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, info) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+        result = job;
+    } else {
+        m_lastError = QString::fromUtf8(cupsLastErrorString());
+    }
+    if (!result && dest)
+        cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest, job);
+    if (info)
+        cupsFreeDestInfo(info);
     m_jobId = result;
     return result;
 }
@@ -510,12 +570,86 @@ int PrinterDC::EndDoc()
 void PrinterDC::AbortDoc()
 {
     m_pageOpen = false;
+    m_docOpen = false;
     if (m_painter) {
         m_painter->end();
         m_painter.reset();
     }
     m_writer.reset();
     m_buffer.reset();
+    m_sheetWriter = nullptr;
+    cancelJob();
+}
+
+int jobStatusOf(const QString& printer, int jobId)
+{
+    if (jobId <= 0)
+        return -1;
+    const QByteArray queue = queueOfPrinter(printer).toUtf8();
+    if (queue.isEmpty())
+        return -1;
+    cups_job_t* jobs = nullptr;
+    const int count =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ALL);
+    int status = -1;
+    for (int i = 0; i < count; ++i) {
+        if (jobs[i].id != jobId)
+            continue;
+        switch (jobs[i].state) {
+        case IPP_JSTATE_HELD:
+        case IPP_JSTATE_STOPPED:
+            status = JOB_STATUS_PAUSED;
+            break;
+        case IPP_JSTATE_PROCESSING:
+            status = JOB_STATUS_PRINTING;
+            break;
+        case IPP_JSTATE_CANCELED:
+            status = JOB_STATUS_DELETED;
+            break;
+        case IPP_JSTATE_ABORTED:
+            status = JOB_STATUS_ERROR;
+            break;
+        case IPP_JSTATE_COMPLETED:
+            status = JOB_STATUS_PRINTED;
+            break;
+        default:
+            status = 0;
+            break;
+        }
+        break;
+    }
+    cupsFreeJobs(count, jobs);
+    return status;
+}
+
+std::vector<PaperSize> printerPapers(const QString& name)
+{
+    std::vector<PaperSize> papers;
+    const QString queue = queueOfPrinter(name);
+    if (queue.isEmpty())
+        return papers;
+    Dests dests;
+    cups_dest_t* dest = dests.find(queue);
+    cups_dinfo_t* info = dest ? cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest) : nullptr;
+    if (!info)
+        return papers;
+    const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, 0);
+    for (int i = 0; i < count; ++i) {
+        cups_size_t size {};
+        if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, 0, &size))
+            continue;
+        const std::int16_t code = paperCodeOfSize(size.width, size.length);
+        const PaperSize paper {
+            code ? int(code) : 256, (size.width + 5) / 10, (size.length + 5) / 10};
+        // The same size listed again (with other margins) is one paper.
+        const bool known = std::any_of(papers.begin(), papers.end(), [&paper](const PaperSize& p) {
+            return p.code == paper.code && p.width == paper.width && p.length == paper.length;
+        });
+        if (!known)
+            papers.push_back(paper);
+    }
+    cupsFreeDestInfo(info);
+    return papers;
 }
 
 }  // namespace qx::platform

@@ -62,6 +62,20 @@ enum DeviceCap {
 // "print-color-mode", "collate"; "qx-devmode" for the own printers' queues).
 QList<QPair<QByteArray, QByteArray>> jobOptionsOf(const QByteArray& devMode, bool ownPrinter);
 
+// Draws a job's sheets in place of the device context's painter: the device context opens and
+// closes the sheets and sends the document `finish` returns.
+class SheetWriter {
+public:
+    virtual ~SheetWriter() = default;
+    // A sheet of paper `paperWidth` x `paperHeight` device pixels at `dpiX` x `dpiY`, the device
+    // origin at (`offsetX`, `offsetY`) on it; false when it cannot be opened.
+    virtual bool beginSheet(
+        int paperWidth, int paperHeight, int dpiX, int dpiY, int offsetX, int offsetY) = 0;
+    virtual bool endSheet() = 0;
+    // The finished document; empty on failure.
+    virtual QByteArray finish() = 0;
+};
+
 // A printer device context. Coordinates are device pixels from the printable area's top-left
 // corner, as on paper.
 class PrinterDC {
@@ -79,15 +93,21 @@ public:
     // Takes a changed device mode (paper, orientation) for the pages still to come.
     void ResetDC(const QByteArray& devMode);
 
-    // > 0 when the job started. `output` is the file to write instead of a queue; empty asks
-    // for one when the port is "FILE:" (0 when the user cancels).
+    // Sheets from now on are drawn by `writer` (not owned; null for the painter) until EndDoc
+    // or AbortDoc.
+    void setSheetWriter(SheetWriter* writer) { m_sheetWriter = writer; }
+    // > 0 when the job started: the queue's job id (1 for a file). The job is made in the queue
+    // at once and gets its document at EndDoc. `output` is the file to write instead of a
+    // queue; empty asks for one when the port is "FILE:", so does "FILE:" (0 when the user cancels).
     int StartDoc(const QString& documentName, const QString& output = QString());
     int StartPage();
-    // The painter of the current page; null outside StartPage ... EndPage.
+    // The painter of the current page; null outside StartPage ... EndPage and with a sheet
+    // writer.
     QPainter* painter() { return m_painter.get(); }
     int EndPage();
     // Sends the document; the job id (> 0), or a value <= 0 on failure.
     int EndDoc();
+    // Drops the document; a job made in the queue is cancelled.
     void AbortDoc();
     // The id of the last job sent, 0 before.
     int jobId() const { return m_jobId; }
@@ -97,6 +117,9 @@ public:
 private:
     PrinterDC() = default;
     void measure();
+    // Makes the job in the queue; its id, or 0 with the error kept.
+    int createJob();
+    void cancelJob();
 
     QString m_driver;
     QString m_device;
@@ -117,10 +140,37 @@ private:
     std::unique_ptr<QBuffer> m_buffer;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
+    SheetWriter* m_sheetWriter = nullptr;
+    bool m_docOpen = false;
     bool m_pageOpen = false;
     int m_pages = 0;
     int m_jobId = 0;
+    int m_pendingJob = 0;  // made at StartDoc, waiting for its document
     QString m_lastError;
 };
+
+// Job status flags, as a print spooler reports them.
+enum JobStatus {
+    JOB_STATUS_PAUSED = 0x1,
+    JOB_STATUS_ERROR = 0x2,
+    JOB_STATUS_DELETING = 0x4,
+    JOB_STATUS_PRINTING = 0x10,
+    JOB_STATUS_PRINTED = 0x80,
+    JOB_STATUS_DELETED = 0x100,
+};
+// The status of a job in a printer's queue (0 while it waits), or -1 when the printer or the job
+// cannot be read.
+int jobStatusOf(const QString& printer, int jobId);
+
+// A paper a printer offers: its paper size code (256 when no code is known) and its size in
+// tenths of a millimetre.
+struct PaperSize {
+    int code = 0;
+    int width = 0;
+    int length = 0;
+};
+// The papers of a printer's queue in the driver's order; empty when the printer is unknown or
+// names none.
+std::vector<PaperSize> printerPapers(const QString& name);
 
 }  // namespace qx::platform

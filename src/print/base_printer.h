@@ -36,13 +36,13 @@ class CPDE_PrinterProgressEventHandler {
 public:
     virtual ~CPDE_PrinterProgressEventHandler() = default;
     // A sheet (or tile) is finished; `done` counts from 0.
-    virtual void OnSheetPrinted(int done, int total) {}
+    virtual void OnSheetPrinted(int /*done*/, int /*total*/) {}
     // A band of a page printed as an image is finished; `band` counts from 1.
-    virtual void OnBandRendered(int band, int bands) {}
+    virtual void OnBandRendered(int /*band*/, int /*bands*/) {}
     // The job is over, in every outcome.
     virtual void OnJobFinished() {}
     // A job over a list of files starts the file at `file` (from 0).
-    virtual void OnFileStarted(int file, int files) {}
+    virtual void OnFileStarted(int /*file*/, int /*files*/) {}
 };
 
 // Number texts of the print panels.
@@ -86,6 +86,8 @@ public:
     IReader_PrintProvider* Provider = nullptr;
     CPDE_PrinterProgressEventHandler* ProgressTarget = nullptr;
     int LastJobStatus = 0;
+    // The queue's id of the last job sent, 0 before one.
+    int JobId = 0;
     // The printer the job goes to (the store's current printer, else the provider's, else the
     // system's default).
     QString PrinterName;
@@ -132,8 +134,8 @@ public:
     PrintRect TileSourceRect(int entry, int tile) const;
     // The cut and joining marks of a tile: polylines in device pixels.
     std::vector<std::vector<QPoint>> TileMarks(int entry, int tile) const;
-    TileLabel TileLabelFor(int column, int row, int entry, const QString& documentPath,
-        const QDateTime& when) const;
+    TileLabel TileLabelFor(
+        int column, int row, int entry, const QString& documentPath, const QDateTime& when) const;
     // The entry whose tiles hold `tile`, or -1.
     int EntryOfTile(int tile) const;
 
@@ -161,4 +163,18 @@ private:
     void drawBorder(JobState& job, const PrintRect& rect);
     bool changePaperFor(JobState& job, int entry, int collate);
     int prepareFile(int file);
+
+    // ---- placement helpers (placement.cpp) ----------------------------------------------
+    // The view rectangle of the first entry in device pixels at the printer's resolution.
+    struct ViewBox {
+        double x = 0;
+        double y = 0;
+        double width = 0;
+        double height = 0;
+    };
+    ViewBox viewDeviceBox() const;
+    // Reads the printer metrics of the store's device context into the record.
+    void readPrinterMetrics();
+    // The poster tile's clip rectangle (poster.cpp).
+    PrintRect posterTileRect(int entry, int tile) const;
 };

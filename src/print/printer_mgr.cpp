@@ -155,8 +155,8 @@ int CPDE_PrinterMgrImpl::Print()
         if (!m_quietPrinter)
             m_quietPrinter = std::make_unique<CPDE_QuietPrinter>();
         m_settings.FileListJob = m_fileListJob;
-        m_quietPrinter->Init(&m_settings, &m_processor, &m_store, m_provider);
-        return m_quietPrinter->Run();
+        m_quietPrinter->Bind(m_settings, &m_processor, &m_store, m_provider);
+        return m_quietPrinter->Print();
     }
     // The Print dialog comes later: without it a dialog request prints nothing.
     m_settings.FileListJob = m_fileListJob;

@@ -33,19 +33,6 @@ qx::ui::ProgressBarFactory& barFactory()
     return factory;
 }
 
-QProgressBar* makeBar(QWidget* parent, bool smooth)
-{
-    if (const auto& factory = barFactory()) {
-        if (QProgressBar* bar = factory(parent, smooth))
-            return bar;
-    }
-    auto* bar = new QProgressBar(parent);
-    bar->setTextVisible(true);
-    bar->setFormat(QStringLiteral("%p%"));
-    bar->setAlignment(Qt::AlignCenter);
-    return bar;
-}
-
 // The window that owns a window: the window of its parent.
 QWidget* ownerOf(const QWidget* window)
 {
@@ -59,6 +46,19 @@ void setCtrlId(QWidget* w, int id)
 }
 
 }  // namespace
+
+QProgressBar* qx::ui::makeBar(QWidget* parent, bool smooth)
+{
+    if (const auto& factory = barFactory()) {
+        if (QProgressBar* bar = factory(parent, smooth))
+            return bar;
+    }
+    auto* bar = new QProgressBar(parent);
+    bar->setTextVisible(true);
+    bar->setFormat(QStringLiteral("%p%"));
+    bar->setAlignment(Qt::AlignCenter);
+    return bar;
+}
 
 qx::ui::ProgressBarFactory qx::ui::setProgressBarFactory(ProgressBarFactory factory)
 {
@@ -130,7 +130,7 @@ BOOL CPE_ProgressCtrl::Create(QWidget* parent, const QString& title, BOOL smooth
 
     m_label = new CMyStatic(this);
     setCtrlId(m_label, kLabelId);
-    m_bar = makeBar(this, smooth != 0);
+    m_bar = qx::ui::makeBar(this, smooth != 0);
     setCtrlId(m_bar, kBarId);
     m_cancel = new QToolButton(this);
     setCtrlId(m_cancel, kCancelId);

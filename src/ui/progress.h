@@ -44,6 +44,8 @@ namespace qx::ui {
 // bar showing the percentage). The bar gets its show-percentage flag set by the factory.
 using ProgressBarFactory = std::function<QProgressBar*(QWidget* parent, bool smooth)>;
 ProgressBarFactory setProgressBarFactory(ProgressBarFactory factory);
+// A progress bar from the installed factory.
+QProgressBar* makeBar(QWidget* parent, bool smooth);
 
 }  // namespace qx::ui
 

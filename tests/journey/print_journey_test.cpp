@@ -1,13 +1,19 @@
 // Printing from the command line as a person does it: "QuorixPDF /t file printer" opens the file,
 // sends it as one job to that printer (a queue of a private CUPS server) and leaves the document
-// open, while File > Print stays grey until the Print dialog exists.
+// open, while File > Print stays grey until the Print dialog exists; Print All Tabs from a tab's
+// menu sends every open document to the default printer.
 #include "journey.h"
 
 #include "cups_server.h"
+#include "host/preferences.h"
 #include "pdfcore/document.h"
 #include "platform/prompts.h"
 
 #include <gtest/gtest.h>
+
+#include <QMenu>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +49,47 @@ TEST(PrintJourney, PrintingToANamedPrinterFromTheCommandLine)
     ASSERT_TRUE(entry);
     EXPECT_FALSE(entry.enabled);
     person.Key(Qt::Key_Escape);
+}
+
+TEST(PrintJourney, PrintAllTabsFromATabsMenuPrintsEveryDocumentOnTheDefaultPrinter)
+{
+    CupsServer& server = CupsServer::shared();
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    ASSERT_TRUE(server.removeAllQueues());
+    ASSERT_TRUE(server.addQueue(QStringLiteral("Office_Laser"), QStringLiteral("QX"), true));
+    ProgramFixture program;
+    Journey person(program);
+    const QString letter =
+        person.WriteFile(QStringLiteral("letter.pdf"), ProgramFixture::PdfBytes(2));
+    const QString report =
+        person.WriteFile(QStringLiteral("report.pdf"), ProgramFixture::PdfBytes(3));
+    ASSERT_TRUE(person.Start({letter, report}));
+    // The stored preference of a person who prints the tabs without a dialog for each.
+    thePreferences().showBatchPrintSettingPrompt = 0;
+    struct Restore {
+        ~Restore() { thePreferences().showBatchPrintSettingPrompt = 1; }
+    } restore;
+    const QList<int> before = server.printedJobs();
+    // The confirmation: yes.
+    program.Prompter().answerMessageBox(qx::platform::IDYES);
+    person.WhenMenuShown([&](QMenu* menu) {
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(person.ClickOn(person.FindIn(menu, QStringLiteral("Print All Tabs"))));
+    });
+    ASSERT_TRUE(person.Click(QStringLiteral("letter.pdf"), Qt::RightButton));
+    ASSERT_TRUE(
+        ProgramFixture::WaitFor([&] { return server.printedJobs().size() == before.size() + 2; }));
+    QList<int> pages;
+    for (int id : server.printedJobs().mid(before.size())) {
+        auto printed = qx::pdfcore::Document::openMemory(server.waitForJob(id).document);
+        ASSERT_TRUE(printed.ok());
+        pages << printed.document.pageCount();
+    }
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(pages, QList<int>({2, 3}));
+    const auto boxes = program.Prompter().records(qx::platform::PromptKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text, QStringLiteral("Are you sure you want to print all open tabs?"));
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // a damaged file); an encrypted file asks for its password once.
 #include "program_fixture.h"
 
+#include "host/app_impl.h"
+#include "host/registry_manager.h"
+
 #include "cups_server.h"
 #include "document/content_provider.h"
 #include "pdfcore/document.h"
@@ -13,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -131,6 +136,53 @@ TEST_F(CommandLinePrint, AnEncryptedFileAsksForItsPasswordOnce)
     auto opened = qx::pdfcore::Document::openMemory(job.document);
     ASSERT_TRUE(opened.ok()) << "the printed job is not encrypted";
     EXPECT_EQ(opened.document.pageCount(), 3);
+}
+
+TEST_F(CommandLinePrint, ABookletFromTheStoredChoicesComesOutAsLandscapeSidesInFoldOrder)
+{
+    ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest")));
+    const QString file = program.MakePdf(8, QStringLiteral("report.pdf"));
+    // The stored choice of the sizing mode: a booklet.
+    ASSERT_TRUE(program.Start());
+    const QString booklet = QStringLiteral("6");
+    program.Host()->GetRegistryManager()->WriteProfileString(
+        QStringLiteral("printer"), QStringLiteral("ZoomMode"), &booklet);
+    program.Stop();
+    const QList<int> before = server().printedJobs();
+    ASSERT_TRUE(program.Start({QStringLiteral("/t"), file, QStringLiteral("QXTest")}));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+    ASSERT_TRUE(ProgramFixture::WaitFor(
+        [&] { return server().printedJobs().size() == before.size() + 1; }));
+    const QByteArray printed = server().waitForJob(server().printedJobs().last()).document;
+    auto opened = qx::pdfcore::Document::openMemory(printed);
+    ASSERT_TRUE(opened.ok());
+    ASSERT_EQ(opened.document.pageCount(), 4);
+    const QString path = program.Folder() + QStringLiteral("/printed.pdf");
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(printed);
+    }
+    const QStringList sides[] = {
+        {"Page 8", "Page 1"}, {"Page 2", "Page 7"}, {"Page 6", "Page 3"}, {"Page 4", "Page 5"}};
+    for (int side = 0; side < 4; ++side) {
+        SCOPED_TRACE(side);
+        const qx::pdfcore::Rect box =
+            qx::pdfcore::pageBox(opened.document, side, qx::pdfcore::PageBox::Media);
+        EXPECT_GT(box.width(), box.height()) << "a landscape side";
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), QString::number(side + 1), QStringLiteral("-l"),
+                QString::number(side + 1), path, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        QStringList numbers;
+        const QString read = QString::fromUtf8(text.readAllStandardOutput());
+        QRegularExpressionMatchIterator it =
+            QRegularExpression(QStringLiteral("Page \\d")).globalMatch(read);
+        while (it.hasNext())
+            numbers << it.next().captured();
+        EXPECT_EQ(numbers, sides[side]);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+// qx_bench_print FILE [--vector|--image]: prints every page of FILE onto A4 sheets at 300 dpi,
+// fitted, the way a print job draws them: as vector content, as image bands of 1024 rows, or
+// (by default) both, one after the other. Prints the time of each path and the size of the
+// job's document. Compare with `mutool draw -r 300 FILE`.
+#include "bench_clock.h"
+
+#include "pdfcore/print_device.h"
+#include "pdfcore/render.h"
+#include "pdfcore/render_usage.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kDpi = 300;
+constexpr int kPaperWidth = 2480;  // A4 at 300 dpi
+constexpr int kPaperHeight = 3508;
+constexpr int kBandRows = 1024;
+
+// The page fitted into the paper, as device pixels.
+qx::pdfcore::Matrix fitted(const qx::pdfcore::Document& doc, int page, qx::pdfcore::IntRect& area)
+{
+    qx::pdfcore::RenderOptions options;
+    options.matrix = qx::pdfcore::pageToDevice(doc, page, 1.0f);
+    const qx::pdfcore::IntRect box = qx::pdfcore::renderArea(doc, page, options);
+    const float scale = std::min(float(kPaperWidth) / float(std::max(1, box.width())),
+        float(kPaperHeight) / float(std::max(1, box.height())));
+    area = {0, 0, int(box.width() * scale), int(box.height() * scale)};
+    return qx::pdfcore::pageToDevice(doc, page, scale);
+}
+
+void band(const qx::pdfcore::Document& doc, int page, const qx::pdfcore::Matrix& toDevice,
+    int width, int top, int rows, std::vector<std::uint8_t>& pixels)
+{
+    qx::pdfcore::RenderOptions options;
+    options.matrix =
+        qx::pdfcore::Matrix::concat(toDevice, qx::pdfcore::Matrix::translate(0, float(-top)));
+    options.clip = qx::pdfcore::IntRect {0, 0, width, rows};
+    pixels.resize(std::size_t(width) * 3 * std::size_t(rows));
+    qx::pdfcore::renderPageContentsRgbWithUsage(
+        doc, page, options, "Print", {pixels.data(), width * 3});
+}
+
+bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::size_t& bytes)
+{
+    qx::pdfcore::PrintDevice device;
+    std::vector<std::uint8_t> pixels;
+    for (int page = 0; page < pages; ++page) {
+        try {
+            device.beginSheet(kPaperWidth, kPaperHeight, kDpi, kDpi, 0, 0);
+            qx::pdfcore::IntRect area;
+            const qx::pdfcore::Matrix toDevice = fitted(doc, page, area);
+            if (!image) {
+                device.pushClip(area);
+                device.runPageContents(doc, page, toDevice);
+                device.popClip();
+            } else {
+                for (int top = 0; top < area.y1; top += kBandRows) {
+                    const int rows = std::min(kBandRows, area.y1 - top);
+                    band(doc, page, toDevice, area.x1, top, rows, pixels);
+                    device.drawRgb(
+                        pixels.data(), area.x1, rows, area.x1 * 3, {0, top, area.x1, top + rows});
+                }
+            }
+            device.endSheet();
+        } catch (const qx::pdfcore::PdfError& e) {
+            std::fprintf(stderr, "page %d: %s\n", page + 1, e.what());
+            if (device.sheetOpen())
+                device.endSheet();
+        }
+    }
+    try {
+        bytes = std::size_t(device.finish().size());
+    } catch (const qx::pdfcore::PdfError& e) {
+        std::fprintf(stderr, "cannot finish the job: %s\n", e.what());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: qx_bench_print FILE [--vector|--image]\n");
+        return 2;
+    }
+    const bool vector = argc < 3 || std::strcmp(argv[2], "--vector") == 0;
+    const bool image = argc < 3 || std::strcmp(argv[2], "--image") == 0;
+    const qx::pdfcore::OpenResult opened =
+        qx::bench::openOrReport(QString::fromLocal8Bit(argv[1]), QString());
+    if (!opened)
+        return 1;
+    const int pages = qx::bench::countPages(opened.document);
+    if (pages <= 0)
+        return 1;
+    for (const bool asImage : {false, true}) {
+        if ((asImage && !image) || (!asImage && !vector))
+            continue;
+        const auto start = qx::bench::Clock::now();
+        std::size_t bytes = 0;
+        if (!run(opened.document, pages, asImage, bytes))
+            return 1;
+        std::printf("%s: %d pages in %.1f ms, job %zu bytes\n", asImage ? "image" : "vector", pages,
+            qx::bench::msSince(start), bytes);
+    }
+    return 0;
+}

@@ -1,0 +1,444 @@
+#include "pdfcore/print_device.h"
+
+#include "pdfcore/mupdf_internal.h"
+#include "pdfcore/object_internal.h"
+#include "pdfcore/render_internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qx::pdfcore {
+
+bool pageNeedsBackdrop(const Document& document, int pageIndex)
+{
+    fz_context* ctx = Context::ctx();
+    detail::DocLock lock(detail::coreOf(document));
+    detail::checkPage(lock, document, pageIndex);
+    volatile int transparency = 0;
+    pdf_page* page = nullptr;
+    fz_var(page);
+    fz_try(ctx)
+    {
+        // Loading the page sets its flag from /Group and the blending of its resources.
+        page = pdf_load_page(ctx, lock.doc(), pageIndex);
+        transparency = page->transparency;
+    }
+    fz_always(ctx)
+    {
+        fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Damaged);
+    }
+    return transparency != 0;
+}
+
+struct PrintDevice::Impl {
+    fz_buffer* buffer = nullptr;
+    fz_document_writer* writer = nullptr;  // owns its output
+    fz_device* dev = nullptr;              // the open sheet's device, owned by the writer
+    fz_font* font = nullptr;
+    fz_matrix base = fz_identity;  // device pixels to the sheet's points
+    int clips = 0;
+    int sheets = 0;
+    bool finished = false;
+
+    ~Impl()
+    {
+        fz_context* ctx = Context::ctx();
+        fz_try(ctx)
+        {
+            // An unfinished document is thrown away.
+            if (writer && dev)
+                fz_end_page(ctx, writer);
+        }
+        fz_catch(ctx) {}
+        fz_drop_document_writer(ctx, writer);
+        fz_drop_buffer(ctx, buffer);
+        fz_drop_font(ctx, font);
+    }
+
+    void requireSheet() const
+    {
+        if (!dev)
+            throw PdfError(Status::InvalidArgument, std::string("no sheet is open"));
+    }
+
+    fz_path* rectPath(fz_context* ctx, const IntRect& r) const
+    {
+        fz_path* path = fz_new_path(ctx);
+        fz_try(ctx)
+        {
+            fz_rectto(ctx, path, float(r.x0), float(r.y0), float(r.x1), float(r.y1));
+        }
+        fz_catch(ctx)
+        {
+            fz_drop_path(ctx, path);
+            fz_rethrow(ctx);
+        }
+        return path;
+    }
+};
+
+PrintDevice::PrintDevice()
+    : d(std::make_unique<Impl>())
+{}
+
+PrintDevice::~PrintDevice() = default;
+
+bool PrintDevice::sheetOpen() const
+{
+    return d->dev != nullptr;
+}
+
+int PrintDevice::sheets() const
+{
+    return d->sheets;
+}
+
+void PrintDevice::beginSheet(
+    int paperWidth, int paperHeight, int dpiX, int dpiY, int offsetX, int offsetY)
+{
+    if (d->finished || d->dev)
+        throw PdfError(Status::InvalidArgument, std::string("a sheet is open"));
+    if (paperWidth <= 0 || paperHeight <= 0 || dpiX <= 0 || dpiY <= 0)
+        throw PdfError(Status::InvalidArgument, std::string("no paper"));
+    Impl& s = *d;
+    const fz_rect box {0, 0, paperWidth * 72.0f / float(dpiX), paperHeight * 72.0f / float(dpiY)};
+    detail::guarded(
+        [&](fz_context* ctx) {
+            if (!s.writer) {
+                s.buffer = fz_new_buffer(ctx, 1 << 16);
+                s.writer = fz_new_pdf_writer_with_output(
+                    ctx, fz_new_output_with_buffer(ctx, s.buffer), "compress");
+            }
+            s.dev = fz_begin_page(ctx, s.writer, box);
+        },
+        Status::Failed);
+    s.base = fz_concat(fz_translate(float(offsetX), float(offsetY)),
+        fz_scale(72.0f / float(dpiX), 72.0f / float(dpiY)));
+    s.clips = 0;
+    ++s.sheets;
+}
+
+void PrintDevice::endSheet()
+{
+    d->requireSheet();
+    Impl& s = *d;
+    fz_context* ctx = Context::ctx();
+    fz_try(ctx)
+    {
+        while (s.clips > 0) {
+            fz_pop_clip(ctx, s.dev);
+            --s.clips;
+        }
+    }
+    fz_always(ctx)
+    {
+        // The writer drops the sheet's device.
+        s.dev = nullptr;
+        fz_end_page(ctx, s.writer);
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Failed);
+    }
+}
+
+void PrintDevice::pushClip(const IntRect& rect)
+{
+    d->requireSheet();
+    Impl& s = *d;
+    fz_context* ctx = Context::ctx();
+    fz_path* path = nullptr;
+    fz_var(path);
+    fz_try(ctx)
+    {
+        path = s.rectPath(ctx, rect);
+        fz_clip_path(ctx, s.dev, path, 0, s.base, fz_infinite_rect);
+        ++s.clips;
+    }
+    fz_always(ctx)
+    {
+        fz_drop_path(ctx, path);
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Failed);
+    }
+}
+
+void PrintDevice::popClip()
+{
+    d->requireSheet();
+    if (d->clips == 0)
+        return;
+    Impl& s = *d;
+    detail::guarded([&](fz_context* ctx) { fz_pop_clip(ctx, s.dev); });
+    --s.clips;
+}
+
+void PrintDevice::runPageContents(
+    const Document& document, int pageIndex, const Matrix& userToDevice)
+{
+    d->requireSheet();
+    Impl& s = *d;
+    fz_context* ctx = Context::ctx();
+    detail::DocLock lock(detail::coreOf(document));
+    detail::checkPage(lock, document, pageIndex);
+    const detail::PageSpace space = detail::pageSpace(ctx, lock.doc(), pageIndex);
+    const fz_matrix ctm = fz_concat(
+        fz_concat(fz_invert_matrix(space.userToPage), detail::toFz(userToDevice)), s.base);
+    pdf_page* page = nullptr;
+    fz_var(page);
+    fz_try(ctx)
+    {
+        page = pdf_load_page(ctx, lock.doc(), pageIndex);
+        detail::standInForLargeImages(ctx, page);
+        pdf_run_page_contents_with_usage(ctx, page, s.dev, ctm, "Print", nullptr);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Damaged);
+    }
+}
+
+void PrintDevice::runForm(const Document& document, const Object& form, const Matrix& formToDevice)
+{
+    d->requireSheet();
+    Impl& s = *d;
+    detail::DocLock lock(detail::coreOf(document));
+    pdf_obj* xobj = detail::formStreamOf(document, form);
+    const fz_matrix ctm = fz_concat(detail::toFz(formToDevice), s.base);
+    fz_context* ctx = Context::ctx();
+    pdf_processor* proc = nullptr;
+    fz_var(proc);
+    fz_try(ctx)
+    {
+        proc = pdf_new_run_processor(ctx, s.dev, ctm, "Print", nullptr, nullptr, nullptr);
+        // As drawn by "Do": the form's Matrix, BBox clip, resources and group.
+        proc->op_Do_form(ctx, proc, "Fm", xobj, nullptr);
+        pdf_close_processor(ctx, proc);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_processor(ctx, proc);
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Damaged);
+    }
+}
+
+namespace {
+
+// Places an RGB pixmap of the core into `dest` and drops it.
+void placePixmap(
+    fz_context* ctx, fz_device* dev, fz_pixmap* pix, const IntRect& dest, const fz_matrix& base)
+{
+    const fz_matrix ctm = fz_concat(fz_concat(fz_scale(float(dest.width()), float(dest.height())),
+                                        fz_translate(float(dest.x0), float(dest.y0))),
+        base);
+    fz_image* image = nullptr;
+    fz_var(image);
+    fz_try(ctx)
+    {
+        image = fz_new_image_from_pixmap(ctx, pix, nullptr);
+        fz_fill_image(ctx, dev, image, ctm, 1.0f, fz_default_color_params);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_image(ctx, image);
+        fz_drop_pixmap(ctx, pix);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+}
+
+}  // namespace
+
+void PrintDevice::drawBitmap(const Bitmap& bitmap, const IntRect& dest)
+{
+    d->requireSheet();
+    if (bitmap.isNull() || dest.isEmpty())
+        return;
+    Impl& s = *d;
+    const int w = bitmap.width();
+    const int h = bitmap.height();
+    fz_context* ctx = Context::ctx();
+    fz_try(ctx)
+    {
+        fz_pixmap* pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0);
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* in = bitmap.scanLine(y);
+            unsigned char* out = pix->samples + std::ptrdiff_t(y) * pix->stride;
+            for (int x = 0; x < w; ++x, in += 4, out += 3) {
+                // Premultiplied over white: c + (255 - a).
+                const int cover = 255 - in[3];
+                out[0] = static_cast<unsigned char>(std::min(255, in[2] + cover));
+                out[1] = static_cast<unsigned char>(std::min(255, in[1] + cover));
+                out[2] = static_cast<unsigned char>(std::min(255, in[0] + cover));
+            }
+        }
+        placePixmap(ctx, s.dev, pix, dest, s.base);
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Failed);
+    }
+}
+
+void PrintDevice::drawRgb(
+    const std::uint8_t* pixels, int width, int height, int stride, const IntRect& dest)
+{
+    d->requireSheet();
+    if (!pixels || width <= 0 || height <= 0 || stride < width * 3 || dest.isEmpty())
+        return;
+    Impl& s = *d;
+    fz_context* ctx = Context::ctx();
+    fz_try(ctx)
+    {
+        // A copy of the core's own: the caller reuses its pixels for the next band.
+        fz_pixmap* pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), width, height, nullptr, 0);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(pix->samples + std::ptrdiff_t(y) * pix->stride,
+                pixels + std::ptrdiff_t(y) * stride, std::size_t(width) * 3);
+        placePixmap(ctx, s.dev, pix, dest, s.base);
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Failed);
+    }
+}
+
+namespace {
+
+fz_stroke_state* onePixelStroke(fz_context* ctx)
+{
+    fz_stroke_state* stroke = fz_new_stroke_state(ctx);
+    stroke->linewidth = 1.0f;
+    stroke->linejoin = FZ_LINEJOIN_MITER;
+    return stroke;
+}
+
+}  // namespace
+
+void PrintDevice::strokeRect(const IntRect& rect)
+{
+    d->requireSheet();
+    Impl& s = *d;
+    fz_context* ctx = Context::ctx();
+    fz_path* path = nullptr;
+    fz_stroke_state* stroke = nullptr;
+    fz_var(path);
+    fz_var(stroke);
+    const float black[1] = {0};
+    fz_try(ctx)
+    {
+        // The line lies on the pixels' centres, inside the rectangle.
+        path = fz_new_path(ctx);
+        fz_rectto(ctx, path, rect.x0 + 0.5f, rect.y0 + 0.5f, rect.x1 - 0.5f, rect.y1 - 0.5f);
+        stroke = onePixelStroke(ctx);
+        fz_stroke_path(ctx, s.dev, path, stroke, s.base, fz_device_gray(ctx), black, 1.0f,
+            fz_default_color_params);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_stroke_state(ctx, stroke);
+        fz_drop_path(ctx, path);
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Failed);
+    }
+}
+
+void PrintDevice::strokePolyline(const std::vector<Point>& points)
+{
+    d->requireSheet();
+    if (points.size() < 2)
+        return;
+    Impl& s = *d;
+    fz_context* ctx = Context::ctx();
+    fz_path* path = nullptr;
+    fz_stroke_state* stroke = nullptr;
+    fz_var(path);
+    fz_var(stroke);
+    const float black[1] = {0};
+    const Point* p = points.data();
+    const std::size_t n = points.size();
+    fz_try(ctx)
+    {
+        path = fz_new_path(ctx);
+        fz_moveto(ctx, path, p[0].x + 0.5f, p[0].y + 0.5f);
+        for (std::size_t i = 1; i < n; ++i)
+            fz_lineto(ctx, path, p[i].x + 0.5f, p[i].y + 0.5f);
+        stroke = onePixelStroke(ctx);
+        fz_stroke_path(ctx, s.dev, path, stroke, s.base, fz_device_gray(ctx), black, 1.0f,
+            fz_default_color_params);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_stroke_state(ctx, stroke);
+        fz_drop_path(ctx, path);
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Failed);
+    }
+}
+
+void PrintDevice::drawText(const std::string& text, float x, float y, float size)
+{
+    d->requireSheet();
+    if (text.empty() || size <= 0)
+        return;
+    Impl& s = *d;
+    fz_context* ctx = Context::ctx();
+    fz_text* run = nullptr;
+    fz_var(run);
+    const float black[1] = {0};
+    const char* utf8 = text.c_str();
+    fz_try(ctx)
+    {
+        if (!s.font)
+            s.font = fz_new_base14_font(ctx, "Helvetica");
+        run = fz_new_text(ctx);
+        // Glyph space is y up; the device is y down.
+        const fz_matrix trm = fz_concat(fz_scale(size, -size), fz_translate(x, y));
+        fz_show_string(ctx, run, s.font, trm, utf8, 0, 0, FZ_BIDI_LTR, FZ_LANG_UNSET);
+        fz_fill_text(
+            ctx, s.dev, run, s.base, fz_device_gray(ctx), black, 1.0f, fz_default_color_params);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_text(ctx, run);
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Failed);
+    }
+}
+
+QByteArray PrintDevice::finish()
+{
+    Impl& s = *d;
+    if (s.dev)
+        endSheet();
+    if (!s.writer || s.sheets == 0 || s.finished)
+        throw PdfError(Status::InvalidArgument, std::string("the document has no sheets"));
+    s.finished = true;
+    detail::guarded([&](fz_context* ctx) { fz_close_document_writer(ctx, s.writer); });
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(Context::ctx(), s.buffer, &data);
+    return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+}  // namespace qx::pdfcore

@@ -1,0 +1,66 @@
+// The document a print job sends to the printer: sheets of device pixels written as PDF pages,
+// onto which pages are run as vector content (optional content shown for printing), annotation
+// appearances, bitmap bands, lines and text are drawn.
+#pragma once
+
+#include "pdfcore/bitmap.h"
+#include "pdfcore/document.h"
+#include "pdfcore/geometry.h"
+#include "pdfcore/object.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qx::pdfcore {
+
+// Whether the page needs a transparency backdrop: its /Group is a transparency group or its
+// resources blend. Throws PdfError.
+bool pageNeedsBackdrop(const Document& document, int pageIndex);
+
+class PrintDevice {
+public:
+    PrintDevice();
+    ~PrintDevice();
+    PrintDevice(const PrintDevice&) = delete;
+    PrintDevice& operator=(const PrintDevice&) = delete;
+
+    // Opens a sheet: paper of `paperWidth` x `paperHeight` device pixels at `dpiX` x `dpiY`, the
+    // device origin (the printable area's corner) at (`offsetX`, `offsetY`) on it. Throws PdfError.
+    void beginSheet(int paperWidth, int paperHeight, int dpiX, int dpiY, int offsetX, int offsetY);
+    // Closes the sheet (and every clip still open). Throws PdfError.
+    void endSheet();
+    bool sheetOpen() const;
+    int sheets() const;
+
+    // Drawing on the open sheet, in device pixels; each throws PdfError.
+    void pushClip(const IntRect& rect);
+    void popClip();
+    // The page's content with optional content as printing shows it; `userToDevice` maps the
+    // page's user space (PDF units, y up) to device pixels.
+    void runPageContents(const Document& document, int pageIndex, const Matrix& userToDevice);
+    // An appearance form as "Do" draws it; `formToDevice` as for drawAppearance().
+    void runForm(const Document& document, const Object& form, const Matrix& formToDevice);
+    // Premultiplied BGRA pixels placed opaque (over white) into `dest`.
+    void drawBitmap(const Bitmap& bitmap, const IntRect& dest);
+    // Packed R, G, B rows `stride` bytes apart placed into `dest`.
+    void drawRgb(
+        const std::uint8_t* pixels, int width, int height, int stride, const IntRect& dest);
+    // A one-pixel black outline and polyline.
+    void strokeRect(const IntRect& rect);
+    void strokePolyline(const std::vector<Point>& points);
+    // Black text (UTF-8, Latin characters) with its baseline's start at (x, y), `size` pixels high.
+    void drawText(const std::string& text, float x, float y, float size);
+
+    // Ends the document and returns its bytes. Throws PdfError (also without a sheet).
+    QByteArray finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace qx::pdfcore

@@ -1,0 +1,647 @@
+// The job of a print engine: the placed sheets drawn into the job's document and sent to the
+// printer, for one document or a list of files.
+#include "print/base_printer.h"
+
+#include "host/print_mgr.h"
+#include "pdfcore/appearance.h"
+#include "pdfcore/page.h"
+#include "pdfcore/print_device.h"
+#include "pdfcore/render.h"
+#include "pdfcore/render_usage.h"
+#include "pdfcore/textpage.h"
+#include "platform/printer_devmode.h"
+#include "platform/printers.h"
+#include "platform/prompts.h"
+#include "print/print_host.h"
+#include "print/print_settings.h"
+#include "print/printer_mgr.h"
+#include "print/printer_processer.h"
+#include "print/printer_store.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qx::print {
+
+// Draws the job's sheets into a PDF document for the device context to send.
+class JobSheetWriter : public qx::platform::SheetWriter {
+public:
+    qx::pdfcore::PrintDevice device;
+    QString error;
+
+    bool beginSheet(
+        int paperWidth, int paperHeight, int dpiX, int dpiY, int offsetX, int offsetY) override
+    {
+        try {
+            device.beginSheet(paperWidth, paperHeight, dpiX, dpiY, offsetX, offsetY);
+            return true;
+        } catch (const qx::pdfcore::PdfError& e) {
+            error = QString::fromUtf8(e.what());
+            return false;
+        }
+    }
+    bool endSheet() override
+    {
+        try {
+            device.endSheet();
+            return true;
+        } catch (const qx::pdfcore::PdfError& e) {
+            error = QString::fromUtf8(e.what());
+            return false;
+        }
+    }
+    QByteArray finish() override
+    {
+        try {
+            return device.finish();
+        } catch (const qx::pdfcore::PdfError& e) {
+            error = QString::fromUtf8(e.what());
+            return {};
+        }
+    }
+};
+
+}  // namespace qx::print
+
+namespace {
+
+constexpr int kBandRows = 1024;
+const char16_t kNoFileName[] = u"Select a file first!";
+
+CPDE_PrinterProgressEventHandler& silentProgress()
+{
+    static CPDE_PrinterProgressEventHandler none;
+    return none;
+}
+
+qx::pdfcore::IntRect toIntRect(const PrintRect& r)
+{
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+// The page's display transform into `rect`, turned by `rotation` quarter turns clockwise.
+qx::pdfcore::Matrix pageIntoRect(
+    const qx::pdfcore::Document& doc, int page, const PrintRect& rect, int rotation)
+{
+    using qx::pdfcore::Matrix;
+    // Measured at 4 pixels a unit, so that rounding the area costs little.
+    constexpr float kZoom = 4.0f;
+    const Matrix m = qx::pdfcore::pageToDevice(doc, page, kZoom, ((rotation % 4 + 4) % 4) * 90);
+    qx::pdfcore::RenderOptions options;
+    options.matrix = m;
+    const qx::pdfcore::IntRect area = qx::pdfcore::renderArea(doc, page, options);
+    const float sx = area.width() > 0 ? float(rect.width()) / float(area.width()) : 0.f;
+    const float sy = area.height() > 0 ? float(rect.height()) / float(area.height()) : 0.f;
+    return Matrix::concat(Matrix::concat(m, Matrix::translate(float(-area.x0), float(-area.y0))),
+        Matrix::concat(
+            Matrix::scale(sx, sy), Matrix::translate(float(rect.left), float(rect.top))));
+}
+
+// An annotation of a page that the job prints, with its appearance placed on the page.
+struct PrintedAnnotation {
+    qx::pdfcore::Object form;
+    qx::pdfcore::Matrix formToPage;
+};
+
+void toGray(std::uint8_t* pixels, int width, int rows, int stride)
+{
+    for (int y = 0; y < rows; ++y) {
+        std::uint8_t* p = pixels + std::ptrdiff_t(y) * stride;
+        for (int x = 0; x < width; ++x, p += 3) {
+            const int level = (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
+            p[0] = p[1] = p[2] = std::uint8_t(level);
+        }
+    }
+}
+
+}  // namespace
+
+struct CPDE_PrinterBasePrinter::JobState {
+    qx::platform::PrinterDC* dc = nullptr;
+    qx::print::JobSheetWriter writer;
+    int jobId = 0;
+    bool failed = false;          // a sheet could not be started
+    bool stoppedByQueue = false;  // the job was deleted or failed in the queue
+    bool sheetClip = false;       // the view's clip on every sheet
+    PrinterEntry* entry = nullptr;
+    int collate = 0;
+    QString documentPath;
+    QElapsedTimer statusTimer;
+};
+
+int CPDE_PrinterBasePrinter::RunWorker()
+{
+    if (!Settings) {
+        (ProgressTarget ? *ProgressTarget : silentProgress()).OnJobFinished();
+        return 0;
+    }
+    return Settings->FileListJob ? RunFileListJob(Settings->Copies, Settings->Collate)
+                                 : RunJob(Settings->Copies, Settings->Collate);
+}
+
+bool CPDE_PrinterBasePrinter::askPrintEventHandler(int copies)
+{
+    (void)copies;
+    if (!Provider || !Processor)
+        return true;
+    if (!Processor->GetStampHandler())
+        Processor->ChooseStampHandler();
+    // A stamp handler is told of the job by the stamps it adds; none refuses a job.
+    return true;
+}
+
+void CPDE_PrinterBasePrinter::applyHandlerContent(int entry, int page, const PrintRect& rect)
+{
+    (void)entry;
+    (void)page;
+    (void)rect;
+}
+
+void CPDE_PrinterBasePrinter::ReleaseIfLastUse(int page, int entry)
+{
+    if (!Settings || !Processor)
+        return;
+    const auto& entries = Settings->PageEntries;
+    for (std::size_t i = std::size_t(std::max(0, entry + 1)); i < entries.size(); ++i)
+        if (entries[i]->PageIndex == page)
+            return;
+    Processor->RemovePage(page);
+}
+
+int CPDE_PrinterBasePrinter::CheckJobStatus(int jobId)
+{
+    // The job's own queue is watched: deleting the job there stops it.
+    const int status = qx::platform::jobStatusOf(PrinterName, jobId);
+    if (status < 0)
+        return 0;
+    constexpr int kStops = qx::platform::JOB_STATUS_ERROR | qx::platform::JOB_STATUS_DELETING |
+        qx::platform::JOB_STATUS_DELETED;
+    if (status != LastJobStatus && (status & kStops)) {
+        LastJobStatus = 0;
+        return status;
+    }
+    LastJobStatus = status;
+    return 0;
+}
+
+bool CPDE_PrinterBasePrinter::openDocument(JobState& job)
+{
+    qx::print::PrintSettings& s = *Settings;
+    job.dc = Store ? Store->DC() : nullptr;
+    if (!job.dc) {
+        LastError = QStringLiteral("The printer could not be opened.");
+        return false;
+    }
+    job.documentPath = Processor->GetPath();
+    const QString name = QFileInfo(job.documentPath).fileName();
+    job.dc->setSheetWriter(&job.writer);
+    job.jobId = job.dc->StartDoc(name.isEmpty() ? QString::fromUtf16(kNoFileName) : name,
+        s.PrintToFile ? QStringLiteral("FILE:") : QString());
+    if (job.jobId <= 0) {
+        job.dc->setSheetWriter(nullptr);
+        if (!job.dc->lastError().isEmpty())
+            LastError = job.dc->lastError();
+        return false;
+    }
+    job.sheetClip = s.RangeType == 1 && s.ZoomMode != 5;
+    job.entry = Store->Find(PrinterName);
+    LastJobStatus = 0;
+    return true;
+}
+
+int CPDE_PrinterBasePrinter::RunJob(int copies, int collate)
+{
+    CancelRequested = 0;
+    ForcePostScript = 0;
+    LastError.clear();
+    CPDE_PrinterProgressEventHandler& progress =
+        ProgressTarget ? *ProgressTarget : silentProgress();
+    if (!Settings || !Processor || !Processor->GetDocument()) {
+        progress.OnJobFinished();
+        return 0;
+    }
+    if (!askPrintEventHandler(copies)) {
+        progress.OnJobFinished();
+        return 0;
+    }
+    JobState job;
+    job.collate = collate;
+    if (!openDocument(job)) {
+        progress.OnJobFinished();
+        return 0;
+    }
+    const int sheets = CountSheets();
+    const bool ok = printSheets(job, 0, sheets);
+    // A job deleted in its queue takes no document.
+    int sent = 0;
+    if (job.stoppedByQueue)
+        job.dc->AbortDoc();
+    else
+        sent = job.dc->EndDoc();
+    JobId = sent > 0 ? sent : JobId;
+    bool result = ok && !job.failed;
+    if (sent <= 0 && !job.stoppedByQueue && !(CancelRequested && job.writer.device.sheets() == 0)) {
+        result = false;
+        if (LastError.isEmpty())
+            LastError = !job.dc->lastError().isEmpty() ? job.dc->lastError() : job.writer.error;
+    }
+    progress.OnJobFinished();
+    return result ? 1 : 0;
+}
+
+bool CPDE_PrinterBasePrinter::printSheets(JobState& job, int sheetsBefore, int total)
+{
+    qx::print::PrintSettings& s = *Settings;
+    CPDE_PrinterProgressEventHandler& progress =
+        ProgressTarget ? *ProgressTarget : silentProgress();
+    const int sheets = CountSheets();
+    try {
+        for (int i = 0; i < sheets; ++i) {
+            if (CancelRequested)
+                break;
+            if (s.ZoomMode == 3 || s.ZoomMode == 6)
+                printMultiSheet(job, i, sheets);
+            else if (s.EffectiveZoomMode == 5)
+                printTile(job, i, sheets);
+            else
+                printOnePage(job, i, sheets);
+            // The queue is asked at most five times a second, and after the last sheet.
+            if (job.jobId > 0 &&
+                (i == sheets - 1 || !job.statusTimer.isValid() ||
+                    job.statusTimer.elapsed() >= 200)) {
+                job.statusTimer.start();
+                if (CheckJobStatus(job.jobId)) {
+                    job.stoppedByQueue = true;
+                    break;
+                }
+            }
+            progress.OnSheetPrinted(sheetsBefore + i, total);
+        }
+    } catch (const std::exception& e) {
+        // The sheets sent so far still go out; the job is reported failed.
+        if (job.writer.device.sheetOpen())
+            job.dc->EndPage();
+        LastError = QStringLiteral("The document could not be printed: %1")
+                        .arg(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool CPDE_PrinterBasePrinter::changePaperFor(JobState& job, int entry, int collate)
+{
+    qx::print::PrintSettings& s = *Settings;
+    if (!s.PaperSizeByPageActive() || !Provider || !job.entry)
+        return false;
+    const int page = s.PageEntries[std::size_t(entry)]->PageIndex;
+    int code = Processor->GetPaperSize(page);
+    if (code == -1)
+        code = ChoosePaperForPage(PrinterName, page);
+    qx::platform::DevMode* dm = qx::platform::devModeOf(job.entry->devMode);
+    if (code <= 0 || !dm || dm->dmPaperSize == code)
+        return false;
+    dm->dmPaperSize = std::int16_t(code);
+    dm->dmFields |= qx::platform::DM_PAPERSIZE | qx::platform::DM_COLLATE;
+    dm->dmCollate = std::int16_t(collate ? 1 : 0);
+    job.dc->ResetDC(job.entry->devMode);
+    s.PrinterDpiX = job.dc->GetDeviceCaps(qx::platform::LOGPIXELSX);
+    s.PrinterDpiY = job.dc->GetDeviceCaps(qx::platform::LOGPIXELSY);
+    s.PaperWidth = job.dc->GetDeviceCaps(qx::platform::PHYSICALWIDTH);
+    s.PaperHeight = job.dc->GetDeviceCaps(qx::platform::PHYSICALHEIGHT);
+    s.PrinterOffsetX = job.dc->GetDeviceCaps(qx::platform::PHYSICALOFFSETX);
+    s.PrinterOffsetY = job.dc->GetDeviceCaps(qx::platform::PHYSICALOFFSETY);
+    if (s.EffectiveZoomMode <= 2)
+        s.PageEntries[std::size_t(entry)]->Scale = ComputeEntryScale(entry);
+    return true;
+}
+
+void CPDE_PrinterBasePrinter::printOnePage(JobState& job, int sheet, int sheets)
+{
+    (void)sheets;
+    qx::print::PrintSettings& s = *Settings;
+    int found = -1;
+    for (std::size_t i = 0; i < s.PageEntries.size(); ++i) {
+        const qx::print::PrintPageEntry& e = *s.PageEntries[i];
+        if (e.SheetIndex == sheet && e.Included) {
+            found = int(i);
+            break;
+        }
+    }
+    if (found >= 0 && s.PageEntries[std::size_t(found)]->PageIndex >= 0)
+        changePaperFor(job, found, job.collate);
+    if (job.dc->StartPage() <= 0) {
+        job.failed = true;
+        if (LastError.isEmpty())
+            LastError = job.writer.error;
+        return;
+    }
+    if (job.sheetClip)
+        job.writer.device.pushClip(toIntRect(ViewClipRect()));
+    if (found >= 0) {
+        const qx::print::PrintPageEntry& e = *s.PageEntries[std::size_t(found)];
+        if (e.PageIndex >= 0) {
+            const PrintRect rect = EntryRect(found, 0);
+            applyHandlerContent(found, e.PageIndex, rect);
+            renderEntryPage(job, rect, e.PageIndex, e.Rotation);
+            if (!CancelRequested)
+                drawBorder(job, rect);
+        }
+    }
+    job.dc->EndPage();
+    if (found >= 0 && s.PageEntries[std::size_t(found)]->PageIndex >= 0 && !CancelRequested)
+        ReleaseIfLastUse(s.PageEntries[std::size_t(found)]->PageIndex, found);
+}
+
+void CPDE_PrinterBasePrinter::printMultiSheet(JobState& job, int sheet, int sheets)
+{
+    (void)sheets;
+    qx::print::PrintSettings& s = *Settings;
+    if (job.dc->StartPage() <= 0) {
+        job.failed = true;
+        return;
+    }
+    for (std::size_t i = 0; i < s.PageEntries.size() && !CancelRequested; ++i) {
+        const qx::print::PrintPageEntry& e = *s.PageEntries[i];
+        if (e.SheetIndex != sheet || !e.Included || e.PageIndex == -1)
+            continue;
+        const PrintRect rect = EntryRect(int(i), 0);
+        applyHandlerContent(int(i), e.PageIndex, rect);
+        renderEntryPage(job, rect, e.PageIndex, e.Rotation);
+        drawBorder(job, rect);
+        ReleaseIfLastUse(e.PageIndex, int(i));
+    }
+    job.dc->EndPage();
+}
+
+void CPDE_PrinterBasePrinter::printTile(JobState& job, int tile, int tiles)
+{
+    (void)tiles;
+    qx::print::PrintSettings& s = *Settings;
+    if (job.dc->StartPage() <= 0) {
+        job.failed = true;
+        return;
+    }
+    const int found = CancelRequested ? -1 : EntryOfTile(tile);
+    if (found >= 0) {
+        const qx::print::PrintPageEntry& e = *s.PageEntries[std::size_t(found)];
+        qx::pdfcore::PrintDevice& device = job.writer.device;
+        device.pushClip(toIntRect(EntryRect(found, tile)));
+        const PrintRect source = TileSourceRect(found, tile);
+        applyHandlerContent(found, e.PageIndex, source);
+        renderEntryPage(job, source, e.PageIndex, e.Rotation);
+        drawBorder(job, source);
+        device.popClip();
+        const int k = tile - e.FirstTile;
+        const int columns = std::max(1, e.TileColumns);
+        if (s.TileLabels) {
+            const TileLabel label = TileLabelFor(
+                k % columns, k / columns, found, job.documentPath, QDateTime::currentDateTime());
+            // The device's font: 13 pixels at 96 dpi, enlarged by the label's factor.
+            const float size = 13.0f * float(label.factor);
+            device.drawText(label.text.toStdString(), float(label.origin.x()),
+                float(label.origin.y()) + size, size);
+        }
+        for (const std::vector<QPoint>& line : TileMarks(found, tile)) {
+            std::vector<qx::pdfcore::Point> points;
+            points.reserve(line.size());
+            for (const QPoint& p : line)
+                points.push_back({float(p.x()), float(p.y())});
+            device.strokePolyline(points);
+        }
+        if (k == e.TileColumns * e.TileRows - 1)
+            ReleaseIfLastUse(e.PageIndex, found);
+    }
+    job.dc->EndPage();
+}
+
+void CPDE_PrinterBasePrinter::drawBorder(JobState& job, const PrintRect& rect)
+{
+    if (!Settings->PrintBorder)
+        return;
+    job.writer.device.strokeRect(toIntRect(BorderRect(rect)));
+}
+
+void CPDE_PrinterBasePrinter::renderEntryPage(
+    JobState& job, const PrintRect& rect, int page, int rotation)
+{
+    qx::print::PrintSettings& s = *Settings;
+    if (Processor->IsDynamicXFA() || rect.width() <= 0 || rect.height() <= 0)
+        return;
+    if (!Processor->GetPage(page))
+        return;  // a page that cannot be loaded leaves its place empty
+    const qx::pdfcore::Document& doc = *Processor->GetDocument();
+    qx::pdfcore::PrintDevice& device = job.writer.device;
+    const qx::pdfcore::Matrix toDevice = pageIntoRect(doc, page, rect, rotation);
+    const bool backdrop = qx::pdfcore::pageNeedsBackdrop(doc, page);
+    const bool asImage = s.ZoomMode != 5 && (backdrop || s.PrintAsImage);
+
+    // The annotations that print, non-widgets first, then widgets, each in the page's order.
+    std::vector<PrintedAnnotation> annotations;
+    const qx::pdfcore::Object annots = qx::pdfcore::pageDictionary(doc, page).get("Annots");
+    if (annots.isArray()) {
+        const qx::pdfcore::OCContext oc(doc, "Print");
+        std::vector<PrintedAnnotation> widgets;
+        for (int i = 0; i < annots.size(); ++i) {
+            const qx::pdfcore::Object annot = annots.at(i);
+            if (!annot.isDictionary())
+                continue;
+            const std::string subtype = annot.get("Subtype").toName();
+            if (!AcceptsAnnotation(subtype, annot.get("F").toInt(), oc.isVisible(annot.get("OC")),
+                    page, nullptr, s.PrintWhat))
+                continue;
+            const qx::pdfcore::Object form =
+                qx::pdfcore::appearanceStream(annot, qx::pdfcore::AppearanceMode::Normal);
+            const qx::pdfcore::Object r = annot.get("Rect");
+            if (form.isNull() || !r.isArray() || r.size() < 4)
+                continue;
+            const float x0 = float(r.at(0).toReal()), y0 = float(r.at(1).toReal());
+            const float x1 = float(r.at(2).toReal()), y1 = float(r.at(3).toReal());
+            const qx::pdfcore::Rect box {
+                std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+            if (box.isEmpty())
+                continue;
+            PrintedAnnotation printed {form, qx::pdfcore::appearanceToPage(form, box)};
+            (subtype == "Widget" ? widgets : annotations).push_back(std::move(printed));
+        }
+        annotations.insert(annotations.end(), widgets.begin(), widgets.end());
+    }
+    const bool content = s.PrintWhat >= 0 && s.PrintWhat <= 2;
+
+    if (!asImage) {
+        device.pushClip(toIntRect(rect));
+        if (content)
+            device.runPageContents(doc, page, toDevice);
+        for (const PrintedAnnotation& a : annotations) {
+            try {
+                device.runForm(doc, a.form, qx::pdfcore::Matrix::concat(a.formToPage, toDevice));
+            } catch (const qx::pdfcore::PdfError&) {
+                // A broken appearance is left out; the page still prints.
+            }
+        }
+        device.popClip();
+        return;
+    }
+
+    // As an image, in bands of at most kBandRows rows of the part of the page on the paper.
+    const int x0 = std::max(rect.left, 0);
+    const int y0 = std::max(rect.top, 0);
+    const int x1 = std::min(rect.right, s.PaperWidth - 2 * s.PrinterOffsetX);
+    const int y1 = std::min(rect.bottom, s.PaperHeight - 2 * s.PrinterOffsetY);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    CPDE_PrinterProgressEventHandler& progress =
+        ProgressTarget ? *ProgressTarget : silentProgress();
+    const int width = x1 - x0;
+    const int height = y1 - y0;
+    const int bands = (height + kBandRows - 1) / kBandRows;
+    const int stride = width * 3;
+    // One band's pixels, reused for every band.
+    std::vector<std::uint8_t> pixels(
+        std::size_t(stride) * std::size_t(std::min(height, kBandRows)));
+    for (int k = 1; k <= bands && !CancelRequested; ++k) {
+        const int top = y0 + (k - 1) * kBandRows;
+        const int rows = std::min(kBandRows, y1 - top);
+        const qx::pdfcore::Matrix toBand = qx::pdfcore::Matrix::concat(
+            toDevice, qx::pdfcore::Matrix::translate(float(-x0), float(-top)));
+        qx::pdfcore::RenderOptions options;
+        options.matrix = toBand;
+        options.clip = qx::pdfcore::IntRect {0, 0, width, rows};
+        if (content)
+            qx::pdfcore::renderPageContentsRgbWithUsage(
+                doc, page, options, "Print", {pixels.data(), stride});
+        else
+            std::fill(pixels.begin(), pixels.end(), std::uint8_t(0xff));
+        const qx::pdfcore::PixelTarget target {pixels.data(), width, rows, stride, true};
+        for (const PrintedAnnotation& a : annotations) {
+            try {
+                qx::pdfcore::drawAppearance(doc, a.form,
+                    qx::pdfcore::Matrix::concat(a.formToPage, toBand), target, {0, 0, width, rows});
+            } catch (const qx::pdfcore::PdfError&) {
+                // A broken appearance is left out; the page still prints.
+            }
+        }
+        if (s.Gray)
+            toGray(pixels.data(), width, rows, stride);
+        device.drawRgb(pixels.data(), width, rows, stride, {x0, top, x1, top + rows});
+        progress.OnBandRendered(k, bands);
+    }
+}
+
+int CPDE_PrinterBasePrinter::prepareFile(int file)
+{
+    qx::print::PrintSettings& s = *Settings;
+    const QHash<int, qx::print::PrintFileEntry*>& files =
+        s.RangeType == 0 ? s.AllFiles : s.SelectedFiles;
+    qx::print::PrintFileEntry* entry = files.value(file);
+    if (!entry)
+        return -1;
+    CPDE_PrinterProcesser& processor = entry->processor;
+    if (!processor.GetDocument()) {
+        processor.SetPath(entry->path);
+        processor.SetFileListJob(1);
+        processor.LoadFile(entry->path, entry->password);
+    }
+    if (!processor.GetDocument())
+        return -1;
+    s.ClearPageEntries();
+    const int pages = processor.GetPageCount();
+    s.DocumentPageCount = pages;
+    s.PreviewFirstEntry = 0;
+    s.PreviewSheet = 0;
+    Bind(s, &processor, Store, Provider);
+    for (int p = 0; p < pages; ++p)
+        s.AddPageEntry(p);
+    PrepareEntries();
+    SetSizesAndRotation();
+    AutoRotateEntries();
+    if (s.EffectiveZoomMode == 5)
+        for (auto& e : s.PageEntries)
+            if (e->PageIndex != -1)
+                ComputeTileGrid(*e);
+    ComputeScales();
+    s.ComputeSheetCount(int(s.PageEntries.size()));
+    processor.ResetPageCache();
+    return CountSheets();
+}
+
+int CPDE_PrinterBasePrinter::RunFileListJob(int copies, int collate)
+{
+    CancelRequested = 0;
+    ForcePostScript = 0;
+    LastError.clear();
+    CPDE_PrinterProgressEventHandler& progress =
+        ProgressTarget ? *ProgressTarget : silentProgress();
+    if (!Settings || !Store) {
+        progress.OnJobFinished();
+        return 0;
+    }
+    qx::print::PrintSettings& s = *Settings;
+    const int files = int((s.RangeType == 0 ? s.AllFiles : s.SelectedFiles).size());
+    // The sheets of every file, counted first.
+    std::vector<int> sheetsOf(std::size_t(files), -1);
+    int total = 0;
+    for (int f = 0; f < files; ++f) {
+        sheetsOf[std::size_t(f)] = prepareFile(f);
+        total += std::max(0, sheetsOf[std::size_t(f)]);
+    }
+    bool ok = true;
+    int before = 0;
+    QStringList refused;
+    for (int f = 0; f < files; ++f) {
+        if (sheetsOf[std::size_t(f)] < 0)
+            continue;
+        const int sheets = prepareFile(f);
+        // Each file is checked before it prints.
+        if (!Processor->CanPrint()) {
+            refused << QFileInfo(Processor->GetPath()).fileName();
+            before += sheets;
+            continue;
+        }
+        if (!askPrintEventHandler(copies)) {
+            ok = false;
+            break;
+        }
+        progress.OnFileStarted(f, files);
+        JobState job;
+        job.collate = collate;
+        if (!openDocument(job)) {
+            ok = false;
+            break;
+        }
+        const bool printed = printSheets(job, before, total);
+        const bool cancelled = CancelRequested != 0;
+        int sent = 0;
+        if (job.stoppedByQueue)
+            job.dc->AbortDoc();
+        else
+            sent = job.dc->EndDoc();
+        if (sent > 0)
+            JobId = sent;
+        if (!printed || job.failed ||
+            (sent <= 0 && !job.stoppedByQueue && !(cancelled && job.writer.device.sheets() == 0))) {
+            ok = false;
+            if (LastError.isEmpty())
+                LastError = !job.dc->lastError().isEmpty() ? job.dc->lastError() : job.writer.error;
+        }
+        before += sheets;
+        if (cancelled && f < files - 1) {
+            // Cancel skips the rest of this file only.
+            CancelRequested = 0;
+            progress.OnSheetPrinted(before - 1, total);
+        } else if (cancelled) {
+            break;
+        }
+    }
+    if (!refused.isEmpty()) {
+        qx::print::ShowPrintMessage(
+            QStringLiteral("Sorry, printing this document is not allowed.") + QStringLiteral("\n") +
+                refused.join(QStringLiteral("\n")),
+            qx::platform::MB_ICONEXCLAMATION);
+    }
+    progress.OnJobFinished();
+    return ok ? 1 : 0;
+}

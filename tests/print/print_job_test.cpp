@@ -1,0 +1,646 @@
+// Print jobs on a private CUPS server: the job's document as the queue received it (its sheets
+// in placed order, read back with pdftotext), pages printed as images in bands, progress,
+// cancelling, file lists, the queue's own status, and what a failed job says.
+#include "pdfcore/print_device.h"
+#include "print/base_printer.h"
+#include "print/print_settings.h"
+#include "print/printer_mgr.h"
+#include "print/printer_processer.h"
+#include "print/printer_store.h"
+#include "print/quiet_printer.h"
+
+#include "cups_server.h"
+#include "interop.h"
+#include "pdf_objects.h"
+#include "print_fixture.h"
+
+#include <cups/cups.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+using qx::test::CupsServer;
+
+// Options of one page of a hand-made file.
+struct JobPage {
+    float width = 612;
+    float height = 792;
+    bool transparencyGroup = false;
+    QByteArray annots;  // the /Annots array's objects, "<< ... >>" each
+};
+
+// Pages with "Page N" in large type, one file of the given pages.
+QByteArray jobPdf(const std::vector<JobPage>& pages)
+{
+    std::vector<std::string> objects;
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        kids += std::to_string(4 + 2 * i) + " 0 R ";
+    objects.push_back(
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const JobPage& p = pages[i];
+        std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
+            std::to_string(int(p.width)) + " " + std::to_string(int(p.height)) +
+            "] /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(5 + 2 * i) +
+            " 0 R";
+        if (p.transparencyGroup)
+            page += " /Group << /S /Transparency /CS /DeviceRGB >>";
+        if (!p.annots.isEmpty())
+            page += " /Annots [" + p.annots.toStdString() + "]";
+        page += " >>";
+        objects.push_back(page);
+        // A box in each page's own place, so that the sheets' layout shows in their pictures.
+        const std::string content = "0.6 g " + std::to_string(72 + 20 * i) +
+            " 200 200 300 re f 0 g BT /F1 36 Tf 72 72 Td (Page " + std::to_string(i + 1) +
+            ") Tj ET\n";
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
+            content + "endstream");
+    }
+    return qx::test::pdfFromObjects(objects);
+}
+
+std::vector<JobPage> plainPages(int count)
+{
+    return std::vector<JobPage>(std::size_t(count));
+}
+
+// Records what a job reports; `onSheet` runs on each finished sheet.
+struct ProgressLog : CPDE_PrinterProgressEventHandler {
+    QStringList events;
+    std::function<void(int, int)> onSheet;
+    std::function<void(int, int)> onFile;
+    void OnSheetPrinted(int done, int total) override
+    {
+        events << QStringLiteral("sheet %1/%2").arg(done).arg(total);
+        if (onSheet)
+            onSheet(done, total);
+    }
+    void OnBandRendered(int band, int bands) override
+    {
+        events << QStringLiteral("band %1/%2").arg(band).arg(bands);
+    }
+    void OnJobFinished() override { events << QStringLiteral("finished"); }
+    void OnFileStarted(int file, int files) override
+    {
+        events << QStringLiteral("file %1/%2").arg(file).arg(files);
+        if (onFile)
+            onFile(file, files);
+    }
+};
+
+class PrintJobOnCups : public qx::test::PrintFixture {
+protected:
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        ASSERT_TRUE(server().running()) << server().error().toStdString();
+        ASSERT_TRUE(server().removeAllQueues()) << server().error().toStdString();
+    }
+    static CupsServer& server() { return CupsServer::shared(); }
+    // The jobs printed since `before`, once there are `count` of them (at most 30 s).
+    static QList<int> newJobs(const QList<int>& before, int count)
+    {
+        QList<int> jobs;
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            jobs = server().printedJobs();
+            for (int id : before)
+                jobs.removeAll(id);
+            if (jobs.size() >= count)
+                break;
+            QThread::msleep(20);
+        } while (clock.elapsed() < 30000);
+        return jobs;
+    }
+
+    QString pdfFile(const QString& name, const std::vector<JobPage>& pages)
+    {
+        return writeFile(name, jobPdf(pages));
+    }
+    // The text of every page of a PDF as pdftotext reads it, blanks simplified.
+    QStringList pageTexts(const QByteArray& pdf)
+    {
+        const QString file = writeFile(QStringLiteral("read-back.pdf"), pdf);
+        auto opened = qx::pdfcore::Document::openMemory(pdf);
+        if (!opened.ok())
+            return {QStringLiteral("<unreadable>")};
+        QStringList texts;
+        for (int page = 1; page <= opened.document.pageCount(); ++page) {
+            QProcess tool;
+            tool.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                    QString::number(page), file, QStringLiteral("-")});
+            tool.waitForFinished(30000);
+            texts << QString::fromUtf8(tool.readAllStandardOutput()).simplified();
+        }
+        return texts;
+    }
+    static qx::pdfcore::Rect pageSize(const QByteArray& pdf, int page)
+    {
+        auto opened = qx::pdfcore::Document::openMemory(pdf);
+        return qx::pdfcore::pageBox(opened.document, page, qx::pdfcore::PageBox::Media);
+    }
+    // Whether a page of the job's document draws an image (a page printed as a picture).
+    static bool drawsImage(const QByteArray& pdf, int page)
+    {
+        auto opened = qx::pdfcore::Document::openMemory(pdf);
+        const qx::pdfcore::Object xobjects =
+            qx::pdfcore::pageResources(opened.document, page).get("XObject");
+        for (const std::string& key : xobjects.keys())
+            if (xobjects.get(key).get("Subtype").isName("Image"))
+                return true;
+        return false;
+    }
+    void checkWithOthers(const QByteArray& pdf, const char* what, int page = 0)
+    {
+        const QString file = writeFile(QStringLiteral("%1.pdf").arg(QLatin1String(what)), pdf);
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+        ASSERT_TRUE(qpdf.waitForFinished(30000));
+        EXPECT_EQ(qpdf.exitCode(), 0) << what << ": " << qpdf.readAll().toStdString();
+        // A4 sheets are no whole number of points: compared finer than 72 dpi.
+        for (const qx::test::InteropResult& r :
+            qx::test::compareWithOtherRenderers(file, page, 150))
+            EXPECT_TRUE(r.passed) << what << ": " << r.tool.toStdString() << ": "
+                                  << r.message.toStdString();
+    }
+
+    // One quiet job of `path` on the default queue with the record set up by `configure`.
+    struct Job {
+        int result = 0;
+        QByteArray document;
+        QString title;
+        QStringList events;
+        QString error;
+    };
+    Job runQuiet(const QString& path,
+        const std::function<void(qx::print::PrintSettings&)>& configure, ProgressLog* log = nullptr,
+        int pages = -1)
+    {
+        Job out;
+        qx::print::PrintSettings settings;
+        CPDE_PrinterProcesser processor;
+        processor.SetPath(path);
+        if (processor.LoadFile(path, QByteArray()) != 1)
+            return out;
+        processor.ResetPageCache();
+        const int count = pages < 0 ? processor.GetPageCount() : pages;
+        for (int p = 0; p < count; ++p)
+            settings.AddPageEntry(p);
+        settings.DocumentPageCount = processor.GetPageCount();
+        CPDE_PrinterStore store(m_reg.get());
+        CPDE_QuietPrinter engine;
+        engine.Bind(settings, &processor, &store, nullptr);
+        if (configure)
+            configure(settings);
+        ProgressLog own;
+        engine.ProgressTarget = log ? log : &own;
+        const QList<int> before = server().printedJobs();
+        out.result = engine.Print();
+        out.error = engine.LastError;
+        out.events = (log ? log : &own)->events;
+        if (engine.LastJobId() > 0 && !before.contains(engine.LastJobId())) {
+            const qx::test::PrintedJob printed = server().waitForJob(engine.LastJobId());
+            out.document = printed.document;
+            out.title = jobTitle(engine.LastJobId());
+        }
+        return out;
+    }
+    static QString jobTitle(int jobId)
+    {
+        cups_job_t* jobs = nullptr;
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+        QString title;
+        for (int i = 0; i < count; ++i)
+            if (jobs[i].id == jobId)
+                title = QString::fromUtf8(jobs[i].title);
+        cupsFreeJobs(count, jobs);
+        return title;
+    }
+};
+
+TEST_F(PrintJobOnCups, SheetsComeOutInPlacedOrderAndReadAlikeElsewhere)
+{
+    ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest"), QStringLiteral("QX"), true));
+    const QString eight = pdfFile(QStringLiteral("eight.pdf"), plainPages(8));
+    const QString five = pdfFile(QStringLiteral("five.pdf"), plainPages(5));
+    const struct {
+        const char* what;
+        QString file;
+        std::function<void(qx::print::PrintSettings&)> configure;
+        QStringList sheets;  // the text of each printed sheet
+        bool landscape;
+    } cases[] = {
+        {"one page a sheet", five, nullptr, {"Page 1", "Page 2", "Page 3", "Page 4", "Page 5"},
+            false},
+        {"odd pages", five, [](qx::print::PrintSettings& s) { s.PageSubset = 1; },
+            {"Page 1", "Page 3", "Page 5"}, false},
+        {"two a sheet", five,
+            [](qx::print::PrintSettings& s) {
+                s.SetZoomMode(3);
+                s.Arrange = 1;
+                s.HorzFacingCount = 2;
+                s.VertFacingCount = 1;
+            },
+            {"Page 1 Page 2", "Page 3 Page 4", "Page 5"}, false},
+        {"booklet", eight, [](qx::print::PrintSettings& s) { s.SetZoomMode(6); },
+            {"Page 8 Page 1", "Page 2 Page 7", "Page 6 Page 3", "Page 4 Page 5"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Job job = runQuiet(c.file, c.configure);
+        ASSERT_EQ(job.result, 1) << job.error.toStdString();
+        EXPECT_EQ(pageTexts(job.document), c.sheets);
+        const qx::pdfcore::Rect size = pageSize(job.document, 0);
+        EXPECT_EQ(size.width() > size.height(), c.landscape);
+        checkWithOthers(job.document, c.what);
+    }
+}
+
+TEST_F(PrintJobOnCups, PagesNeedingABackdropPrintAsImagesInBandsExceptOnPosters)
+{
+    // 300 dpi: a page 720 points high at actual size is 3000 device rows.
+    ASSERT_TRUE(server().addQueue(QStringLiteral("Fine"), QStringLiteral("QX"), true, 300));
+    JobPage tall;
+    tall.width = 400;
+    tall.height = 720;
+    tall.transparencyGroup = true;
+    const QString path = pdfFile(QStringLiteral("tall.pdf"), {tall, JobPage()});
+    const Job job = runQuiet(path, [](qx::print::PrintSettings& s) { s.SetZoomMode(0); });
+    ASSERT_EQ(job.result, 1) << job.error.toStdString();
+    EXPECT_EQ(job.events,
+        QStringList({"band 1/3", "band 2/3", "band 3/3", "sheet 0/2", "sheet 1/2", "finished"}));
+    EXPECT_TRUE(drawsImage(job.document, 0));
+    EXPECT_FALSE(drawsImage(job.document, 1)) << "an opaque page prints as vector content";
+    EXPECT_EQ(pageTexts(job.document), QStringList({"", "Page 2"}));
+    checkWithOthers(job.document, "bands");
+
+    const Job asked = runQuiet(path, [](qx::print::PrintSettings& s) { s.PrintAsImage = 1; });
+    ASSERT_EQ(asked.result, 1);
+    EXPECT_TRUE(drawsImage(asked.document, 1)) << "print as image";
+
+    const Job poster = runQuiet(path, [](qx::print::PrintSettings& s) { s.SetZoomMode(5); });
+    ASSERT_EQ(poster.result, 1) << poster.error.toStdString();
+    EXPECT_FALSE(drawsImage(poster.document, 0)) << "posters print vector content";
+    EXPECT_EQ(pageTexts(poster.document).value(0), QStringLiteral("Page 1"));
+}
+
+TEST_F(PrintJobOnCups, WhatPrintsOfTheAnnotations)
+{
+    ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest"), QStringLiteral("QX"), true));
+    // Each annotation's appearance writes "Mark" and its subtype.
+    std::vector<std::string> objects;
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.push_back("<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    const struct {
+        const char* subtype;
+        int flags;
+    } annots[] = {{"Highlight", 4}, {"Redact", 4}, {"Link", 4}, {"Text", 4}, {"Stamp", 4},
+        {"Square", 0}, {"Widget", 4}};
+    std::string refs;
+    for (std::size_t i = 0; i < std::size(annots); ++i)
+        refs += std::to_string(6 + 2 * i) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font "
+                      "<< /F1 3 0 R >> >> /Contents 5 0 R /Annots [" +
+        refs + "] >>");
+    const std::string body = "BT /F1 24 Tf 72 720 Td (Body) Tj ET\n";
+    objects.push_back(
+        "<< /Length " + std::to_string(body.size()) + " >>\nstream\n" + body + "endstream");
+    for (std::size_t i = 0; i < std::size(annots); ++i) {
+        const std::string y = std::to_string(100 + 60 * i);
+        objects.push_back(std::string("<< /Type /Annot /Subtype /") + annots[i].subtype +
+            " /Rect [100 " + y + " 300 " + std::to_string(130 + 60 * i) + "] /F " +
+            std::to_string(annots[i].flags) + " /AP << /N " + std::to_string(7 + 2 * i) +
+            " 0 R >> >>");
+        const std::string text =
+            std::string("BT /F1 12 Tf 2 10 Td (Mark") + annots[i].subtype + ") Tj ET\n";
+        objects.push_back("<< /Type /XObject /Subtype /Form /BBox [0 0 200 30] /Resources << /Font "
+                          "<< /F1 3 0 R >> >> /Length " +
+            std::to_string(text.size()) + " >>\nstream\n" + text + "endstream");
+    }
+    const QString path = writeFile(QStringLiteral("annots.pdf"), qx::test::pdfFromObjects(objects));
+    const struct {
+        int printWhat;
+        QStringList shown;
+    } cases[] = {
+        {0, {"Body", "MarkRedact", "MarkLink", "MarkWidget"}},
+        {1, {"Body", "MarkHighlight", "MarkLink", "MarkStamp", "MarkWidget"}},
+        {2, {"Body", "MarkLink", "MarkStamp", "MarkWidget"}},
+        {3, {"MarkWidget"}},
+    };
+    const QStringList all = {"Body", "MarkHighlight", "MarkRedact", "MarkLink", "MarkText",
+        "MarkStamp", "MarkSquare", "MarkWidget"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printWhat);
+        const Job job =
+            runQuiet(path, [&](qx::print::PrintSettings& s) { s.PrintWhat = c.printWhat; });
+        ASSERT_EQ(job.result, 1) << job.error.toStdString();
+        const QString text = pageTexts(job.document).value(0);
+        for (const QString& word : all)
+            EXPECT_EQ(text.contains(word), c.shown.contains(word)) << word.toStdString();
+    }
+}
+
+TEST_F(PrintJobOnCups, ProgressCancelAndTheDocumentsName)
+{
+    ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest"), QStringLiteral("QX"), true));
+    const QString path = pdfFile(QStringLiteral("report.pdf"), plainPages(4));
+    const Job whole = runQuiet(path, nullptr);
+    ASSERT_EQ(whole.result, 1);
+    EXPECT_EQ(whole.events,
+        QStringList({"sheet 0/4", "sheet 1/4", "sheet 2/4", "sheet 3/4", "finished"}));
+    EXPECT_EQ(whole.title, QStringLiteral("report.pdf"));
+
+    // Cancel while sheet 3 prints: sheets 1 and 2 go out whole, the job ends normally.
+    CPDE_QuietPrinter* running = nullptr;
+    ProgressLog log;
+    log.onSheet = [&](int done, int) {
+        if (done == 1 && running)
+            running->CancelRequested = 1;
+    };
+    {
+        qx::print::PrintSettings settings;
+        CPDE_PrinterProcesser processor;
+        processor.SetPath(path);
+        ASSERT_EQ(processor.LoadFile(path, QByteArray()), 1);
+        processor.ResetPageCache();
+        for (int p = 0; p < 4; ++p)
+            settings.AddPageEntry(p);
+        CPDE_PrinterStore store(m_reg.get());
+        CPDE_QuietPrinter engine;
+        running = &engine;
+        engine.Bind(settings, &processor, &store, nullptr);
+        engine.ProgressTarget = &log;
+        EXPECT_EQ(engine.Print(), 1);
+        EXPECT_EQ(log.events, QStringList({"sheet 0/4", "sheet 1/4", "finished"}));
+        EXPECT_EQ(pageTexts(server().waitForJob(engine.LastJobId()).document),
+            QStringList({"Page 1", "Page 2"}));
+    }
+
+    // A document without a path spools under the stand-in name.
+    {
+        auto opened = qx::pdfcore::Document::open(path);
+        qx::print::PrintSettings settings;
+        CPDE_PrinterProcesser processor;
+        ASSERT_EQ(processor.AttachDocument(&opened.document), 1);
+        processor.ResetPageCache();
+        settings.AddPageEntry(0);
+        CPDE_PrinterStore store(m_reg.get());
+        CPDE_QuietPrinter engine;
+        engine.Bind(settings, &processor, &store, nullptr);
+        ASSERT_EQ(engine.Print(), 1);
+        server().waitForJob(engine.LastJobId());
+        EXPECT_EQ(jobTitle(engine.LastJobId()), QStringLiteral("Select a file first!"));
+    }
+}
+
+TEST_F(PrintJobOnCups, APosterPrintsOneTilePerSheetWithItsLabelAndMarks)
+{
+    ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest"), QStringLiteral("QX"), true));
+    const QString path = pdfFile(QStringLiteral("poster.pdf"), plainPages(1));
+    const Job job = runQuiet(path, [](qx::print::PrintSettings& s) {
+        s.SetZoomMode(5);
+        s.LayoutScale = 2.0;
+        s.TileLabels = 1;
+        s.CutMarks = 1;
+    });
+    ASSERT_EQ(job.result, 1) << job.error.toStdString();
+    const QStringList tiles = pageTexts(job.document);
+    ASSERT_GE(tiles.size(), 4) << "a page at 200 % takes several sheets";
+    for (int t = 0; t < tiles.size(); ++t)
+        EXPECT_TRUE(tiles[t].contains(QStringLiteral(") -1- poster.pdf ")))
+            << tiles[t].toStdString();
+    EXPECT_TRUE(tiles[0].startsWith(QStringLiteral("(1,1) -1- poster.pdf")))
+        << tiles[0].toStdString();
+    // The tile that shows the page's text reads alike elsewhere (the labels' type is a small
+    // part of it).
+    const auto shown = std::find_if(tiles.begin(), tiles.end(),
+        [](const QString& t) { return t.contains(QStringLiteral("Page 1")); });
+    ASSERT_NE(shown, tiles.end());
+    checkWithOthers(job.document, "poster", int(shown - tiles.begin()));
+}
+
+TEST_F(PrintJobOnCups, DeletingTheJobInTheQueueStopsIt)
+{
+    ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest"), QStringLiteral("QX"), true));
+    const QString path = pdfFile(QStringLiteral("long.pdf"), plainPages(5));
+    ProgressLog log;
+    log.onSheet = [](int done, int) {
+        if (done != 0)
+            return;
+        // The person deletes the job waiting in the queue.
+        cups_job_t* jobs = nullptr;
+        const int count =
+            cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "QXTest", 0, CUPS_WHICHJOBS_ACTIVE);
+        for (int i = 0; i < count; ++i)
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, "QXTest", jobs[i].id, 0);
+        cupsFreeJobs(count, jobs);
+    };
+    const QList<int> before = server().printedJobs();
+    const Job job = runQuiet(path, nullptr, &log);
+    EXPECT_EQ(job.result, 1) << "a job stopped in its queue is no failure";
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+    EXPECT_LT(log.events.size(), 6) << "stopped before the last sheet was reported";
+    EXPECT_EQ(log.events.value(0), QStringLiteral("sheet 0/5"));
+    EXPECT_EQ(log.events.last(), QStringLiteral("finished"));
+    EXPECT_EQ(server().printedJobs(), before) << "nothing reaches the printer";
+}
+
+TEST_F(PrintJobOnCups, APageUsedTwiceStaysLoadedUntilItsLastEntry)
+{
+    const QString path = pdfFile(QStringLiteral("two.pdf"), plainPages(2));
+    qx::print::PrintSettings settings;
+    CPDE_PrinterProcesser processor;
+    ASSERT_EQ(processor.LoadFile(path, QByteArray()), 1);
+    processor.ResetPageCache();
+    for (int page : {0, 1, 0})
+        settings.AddPageEntry(page);
+    CPDE_QuietPrinter engine;
+    engine.Bind(settings, &processor, nullptr, nullptr);
+    engine.ReleaseIfLastUse(0, 0);
+    EXPECT_NE(processor.GetPage(0), nullptr) << "entry 2 still needs page 1";
+    engine.ReleaseIfLastUse(1, 1);
+    EXPECT_EQ(processor.GetPage(1), nullptr);
+    engine.ReleaseIfLastUse(0, 2);
+    EXPECT_EQ(processor.GetPage(0), nullptr);
+}
+
+TEST_F(PrintJobOnCups, AFileListJobPrintsEachFileAndCancelSkipsOnlyTheCurrentOne)
+{
+    ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest"), QStringLiteral("QX"), true));
+    std::vector<std::unique_ptr<qx::print::PrintFileEntry>> files;
+    qx::print::PrintSettings settings;
+    for (int f = 0; f < 3; ++f) {
+        auto entry = std::make_unique<qx::print::PrintFileEntry>();
+        entry->path = pdfFile(QStringLiteral("file%1.pdf").arg(f + 1), plainPages(3));
+        settings.AllFiles.insert(f, entry.get());
+        files.push_back(std::move(entry));
+    }
+    // The second file may not be printed.
+    {
+        qx::test::PdfSpec denied;
+        denied.pages = 2;
+        denied.permissions = 0xFFFFFFFFu & ~4u;
+        files[1]->path = makePdf(QStringLiteral("denied.pdf"), denied);
+    }
+    settings.FileListJob = 1;
+    settings.RangeType = 0;
+    CPDE_PrinterProcesser processor;
+    ASSERT_EQ(processor.LoadFile(files[0]->path, QByteArray()), 1);
+    CPDE_PrinterStore store(m_reg.get());
+    CPDE_QuietPrinter engine;
+    engine.Bind(settings, &processor, &store, nullptr);
+    ProgressLog log;
+    engine.ProgressTarget = &log;
+    const QList<int> before = server().printedJobs();
+    EXPECT_EQ(engine.Print(), 1);
+    EXPECT_EQ(
+        messages(), QStringList({"Sorry, printing this document is not allowed.\ndenied.pdf"}));
+    QList<int> jobs = newJobs(before, 2);
+    ASSERT_EQ(jobs.size(), 2) << "the refused file prints nothing";
+    EXPECT_EQ(pageTexts(server().waitForJob(jobs[0]).document),
+        QStringList({"Page 1", "Page 2", "Page 3"}));
+    EXPECT_EQ(log.events.filter(QStringLiteral("file")), QStringList({"file 0/3", "file 2/3"}));
+
+    // Cancel on the first sheet of file 2: file 2 stops, file 3 prints whole.
+    m_prompter.clear();
+    files[1]->path = pdfFile(QStringLiteral("middle.pdf"), plainPages(3));
+    files[1]->processor.Reset();
+    int currentFile = -1;
+    log.events.clear();
+    log.onFile = [&](int file, int) { currentFile = file; };
+    log.onSheet = [&](int, int) {
+        if (currentFile == 1)
+            engine.CancelRequested = 1;
+    };
+    const QList<int> second = server().printedJobs();
+    engine.Bind(settings, &processor, &store, nullptr);
+    EXPECT_EQ(engine.Print(), 1);
+    jobs = newJobs(second, 3);
+    ASSERT_EQ(jobs.size(), 3);
+    EXPECT_EQ(pageTexts(server().waitForJob(jobs[1]).document), QStringList({"Page 1"}));
+    EXPECT_EQ(pageTexts(server().waitForJob(jobs[2]).document),
+        QStringList({"Page 1", "Page 2", "Page 3"}));
+    EXPECT_TRUE(log.events.contains(QStringLiteral("sheet 5/9"))) << "file 2 counted in full";
+}
+
+TEST_F(PrintJobOnCups, AJobThatFailsMidwaySaysSoAndLeavesTheDocumentAsItWas)
+{
+    const QString path = pdfFile(QStringLiteral("three.pdf"), plainPages(3));
+    const QByteArray before = [&] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    const struct {
+        const char* what;
+        std::function<void(int)> afterSheet;
+        int sheetsSent;  // of the job that reached the queue; -1: none
+    } cases[] = {
+        {"the printer goes away",
+            [](int done) {
+                if (done == 0)
+                    server().removeQueue(QStringLiteral("Failing"));
+            },
+            -1},
+        {"an error while printing the sheets",
+            [](int done) {
+                if (done == 1)
+                    throw std::runtime_error("the renderer gave up");
+            },
+            2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_prompter.clear();
+        ASSERT_TRUE(server().addQueue(QStringLiteral("Failing"), QStringLiteral("QX"), true));
+        ProgressLog log;
+        log.onSheet = [&](int done, int) { c.afterSheet(done); };
+        const QList<int> jobsBefore = server().printedJobs();
+        const Job job = runQuiet(path, nullptr, &log);
+        EXPECT_EQ(job.result, 0);
+        EXPECT_FALSE(job.error.isEmpty());
+        EXPECT_EQ(messages(), QStringList({job.error}));
+        EXPECT_TRUE(log.events.endsWith(QStringLiteral("finished")));
+        if (c.sheetsSent >= 0) {
+            EXPECT_TRUE(job.error.contains(QStringLiteral("the renderer gave up")))
+                << job.error.toStdString();
+            const QList<int> jobs = newJobs(jobsBefore, 1);
+            ASSERT_EQ(jobs.size(), 1) << "the sheets printed before still go out";
+            EXPECT_EQ(pageTexts(server().waitForJob(jobs.front()).document).size(), c.sheetsSent);
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before) << "the document is left as it was";
+        server().removeAllQueues();
+    }
+}
+
+TEST(PrintDevice, SheetsOfContentFormsBitmapsLinesAndText)
+{
+    auto opened = qx::pdfcore::Document::openMemory(jobPdf(plainPages(1)));
+    ASSERT_TRUE(opened.ok());
+    qx::pdfcore::PrintDevice device;
+    EXPECT_THROW(device.finish(), qx::pdfcore::PdfError) << "no sheets";
+    EXPECT_THROW(device.strokeRect({0, 0, 10, 10}), qx::pdfcore::PdfError) << "no sheet open";
+    // 150 dpi letter paper with a printable area 30 pixels in.
+    device.beginSheet(1275, 1650, 150, 150, 30, 30);
+    EXPECT_THROW(device.beginSheet(1275, 1650, 150, 150, 0, 0), qx::pdfcore::PdfError);
+    device.pushClip({0, 0, 1215, 1590});
+    device.runPageContents(
+        opened.document, 0, qx::pdfcore::pageToDevice(opened.document, 0, 150.0f / 72.0f));
+    device.popClip();
+    qx::pdfcore::Bitmap band(200, 100);
+    band.fill(0xff0000ff);
+    device.drawBitmap(band, {100, 100, 300, 200});
+    device.strokeRect({400, 400, 600, 500});
+    device.strokePolyline({{0, 20}, {20, 20}, {20, 0}});
+    device.drawText("(1,1) -1- label", 40, 40, 20);
+    device.endSheet();
+    device.beginSheet(1650, 1275, 150, 150, 0, 0);
+    device.endSheet();
+    EXPECT_EQ(device.sheets(), 2);
+    const QByteArray pdf = device.finish();
+    auto back = qx::pdfcore::Document::openMemory(pdf);
+    ASSERT_TRUE(back.ok());
+    ASSERT_EQ(back.document.pageCount(), 2);
+    const qx::pdfcore::Rect first =
+        qx::pdfcore::pageBox(back.document, 0, qx::pdfcore::PageBox::Media);
+    EXPECT_FLOAT_EQ(first.width(), 612);
+    EXPECT_FLOAT_EQ(first.height(), 792);
+    EXPECT_TRUE(qx::pdfcore::pageNeedsBackdrop(
+        qx::pdfcore::Document::openMemory(jobPdf({JobPage {612, 792, true, {}}})).document, 0));
+    EXPECT_FALSE(qx::pdfcore::pageNeedsBackdrop(opened.document, 0));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sheets.pdf"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdf);
+    out.close();
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("label"))) << text.toStdString();
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    ASSERT_TRUE(qpdf.waitForFinished(30000));
+    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAll().toStdString();
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(file, 1))
+        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+}
+
+}  // namespace
