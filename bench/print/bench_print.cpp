@@ -6,7 +6,6 @@
 
 #include "pdfcore/print_device.h"
 #include "pdfcore/render.h"
-#include "pdfcore/render_usage.h"
 
 #include <QString>
 
@@ -34,22 +33,23 @@ qx::pdfcore::Matrix fitted(const qx::pdfcore::Document& doc, int page, qx::pdfco
     return qx::pdfcore::pageToDevice(doc, page, scale);
 }
 
+// One band drawn as the job draws it: from the page's drawing, in 70 ms slices.
 void band(const qx::pdfcore::Document& doc, int page, const qx::pdfcore::Matrix& toDevice,
-    int width, int top, int rows, std::vector<std::uint8_t>& pixels)
+    const qx::pdfcore::PageDrawing& drawing, int top, qx::pdfcore::Bitmap& pixels)
 {
+    pixels.fill(0xffffffff);
     qx::pdfcore::RenderOptions options;
     options.matrix =
         qx::pdfcore::Matrix::concat(toDevice, qx::pdfcore::Matrix::translate(0, float(-top)));
-    options.clip = qx::pdfcore::IntRect {0, 0, width, rows};
-    pixels.resize(std::size_t(width) * 3 * std::size_t(rows));
-    qx::pdfcore::renderPageContentsRgbWithUsage(
-        doc, page, options, "Print", {pixels.data(), width * 3});
+    options.clip = qx::pdfcore::IntRect {0, 0, pixels.width(), pixels.height()};
+    options.flags = qx::pdfcore::RenderPrintUsage;
+    qx::pdfcore::RenderJob render(doc, page, options, drawing, {pixels.data(), pixels.stride()});
+    while (render.continueRendering(70) == qx::pdfcore::RenderStatus::ToBeContinued) {}
 }
 
 bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::size_t& bytes)
 {
     qx::pdfcore::PrintDevice device;
-    std::vector<std::uint8_t> pixels;
     for (int page = 0; page < pages; ++page) {
         try {
             device.beginSheet(kPaperWidth, kPaperHeight, kDpi, kDpi, 0, 0);
@@ -60,11 +60,12 @@ bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::size_t& b
                 device.runPageContents(doc, page, toDevice);
                 device.popClip();
             } else {
+                const qx::pdfcore::PageDrawing drawing;
                 for (int top = 0; top < area.y1; top += kBandRows) {
                     const int rows = std::min(kBandRows, area.y1 - top);
-                    band(doc, page, toDevice, area.x1, top, rows, pixels);
-                    device.drawRgb(
-                        pixels.data(), area.x1, rows, area.x1 * 3, {0, top, area.x1, top + rows});
+                    qx::pdfcore::Bitmap pixels(area.x1, rows);
+                    band(doc, page, toDevice, drawing, top, pixels);
+                    device.drawBitmap(pixels, {0, top, area.x1, top + rows});
                 }
             }
             device.endSheet();

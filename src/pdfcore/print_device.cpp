@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace qx::pdfcore {
 
@@ -42,6 +43,7 @@ struct PrintDevice::Impl {
     fz_matrix base = fz_identity;  // device pixels to the sheet's points
     int clips = 0;
     int sheets = 0;
+    std::vector<unsigned char> rgb;  // a band's pixels, reused
     bool finished = false;
 
     ~Impl()
@@ -237,24 +239,47 @@ void PrintDevice::runForm(const Document& document, const Object& form, const Ma
 
 namespace {
 
-// Places an RGB pixmap of the core into `dest` and drops it.
-void placePixmap(
-    fz_context* ctx, fz_device* dev, fz_pixmap* pix, const IntRect& dest, const fz_matrix& base)
+// Places packed RGB rows into `dest` as an image whose data is compressed here, so that the
+// job's document holds each band compressed, not its pixels.
+void placeRgb(fz_context* ctx, fz_device* dev, const unsigned char* rgb, int w, int h,
+    const IntRect& dest, const fz_matrix& base)
 {
     const fz_matrix ctm = fz_concat(fz_concat(fz_scale(float(dest.width()), float(dest.height())),
                                         fz_translate(float(dest.x0), float(dest.y0))),
         base);
+    fz_buffer* buffer = nullptr;
+    fz_compressed_buffer* compressed = nullptr;
     fz_image* image = nullptr;
+    fz_var(buffer);
+    fz_var(compressed);
     fz_var(image);
     fz_try(ctx)
     {
-        image = fz_new_image_from_pixmap(ctx, pix, nullptr);
+        size_t length = 0;
+        unsigned char* data =
+            fz_new_deflated_data(ctx, &length, rgb, size_t(w) * 3 * size_t(h), FZ_DEFLATE_DEFAULT);
+        buffer = fz_new_buffer_from_data(ctx, data, length);
+        compressed =
+            static_cast<fz_compressed_buffer*>(fz_calloc(ctx, 1, sizeof(fz_compressed_buffer)));
+        compressed->params.type = FZ_IMAGE_FLATE;
+        compressed->params.u.flate.columns = w;
+        compressed->params.u.flate.colors = 3;
+        compressed->params.u.flate.predictor = 1;
+        compressed->params.u.flate.bpc = 8;
+        compressed->buffer = buffer;
+        buffer = nullptr;
+        // The image owns the compressed buffer from here on.
+        fz_compressed_buffer* owned = compressed;
+        compressed = nullptr;
+        image = fz_new_image_from_compressed_buffer(
+            ctx, w, h, 8, fz_device_rgb(ctx), 96, 96, 0, 0, nullptr, nullptr, owned, nullptr);
         fz_fill_image(ctx, dev, image, ctm, 1.0f, fz_default_color_params);
     }
     fz_always(ctx)
     {
         fz_drop_image(ctx, image);
-        fz_drop_pixmap(ctx, pix);
+        fz_drop_compressed_buffer(ctx, compressed);
+        fz_drop_buffer(ctx, buffer);
     }
     fz_catch(ctx)
     {
@@ -272,27 +297,20 @@ void PrintDevice::drawBitmap(const Bitmap& bitmap, const IntRect& dest)
     Impl& s = *d;
     const int w = bitmap.width();
     const int h = bitmap.height();
-    fz_context* ctx = Context::ctx();
-    fz_try(ctx)
-    {
-        fz_pixmap* pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0);
-        for (int y = 0; y < h; ++y) {
-            const std::uint8_t* in = bitmap.scanLine(y);
-            unsigned char* out = pix->samples + std::ptrdiff_t(y) * pix->stride;
-            for (int x = 0; x < w; ++x, in += 4, out += 3) {
-                // Premultiplied over white: c + (255 - a).
-                const int cover = 255 - in[3];
-                out[0] = static_cast<unsigned char>(std::min(255, in[2] + cover));
-                out[1] = static_cast<unsigned char>(std::min(255, in[1] + cover));
-                out[2] = static_cast<unsigned char>(std::min(255, in[0] + cover));
-            }
+    s.rgb.resize(std::size_t(w) * 3 * std::size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* in = bitmap.scanLine(y);
+        unsigned char* out = s.rgb.data() + std::ptrdiff_t(y) * w * 3;
+        for (int x = 0; x < w; ++x, in += 4, out += 3) {
+            // Premultiplied over white: c + (255 - a).
+            const int cover = 255 - in[3];
+            out[0] = static_cast<unsigned char>(std::min(255, in[2] + cover));
+            out[1] = static_cast<unsigned char>(std::min(255, in[1] + cover));
+            out[2] = static_cast<unsigned char>(std::min(255, in[0] + cover));
         }
-        placePixmap(ctx, s.dev, pix, dest, s.base);
     }
-    fz_catch(ctx)
-    {
-        detail::throwCaught(ctx, Status::Failed);
-    }
+    const unsigned char* rgb = s.rgb.data();
+    detail::guarded([&](fz_context* ctx) { placeRgb(ctx, s.dev, rgb, w, h, dest, s.base); });
 }
 
 void PrintDevice::drawRgb(
@@ -302,20 +320,16 @@ void PrintDevice::drawRgb(
     if (!pixels || width <= 0 || height <= 0 || stride < width * 3 || dest.isEmpty())
         return;
     Impl& s = *d;
-    fz_context* ctx = Context::ctx();
-    fz_try(ctx)
-    {
-        // A copy of the core's own: the caller reuses its pixels for the next band.
-        fz_pixmap* pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), width, height, nullptr, 0);
+    const unsigned char* rgb = pixels;
+    if (stride != width * 3) {
+        s.rgb.resize(std::size_t(width) * 3 * std::size_t(height));
         for (int y = 0; y < height; ++y)
-            std::memcpy(pix->samples + std::ptrdiff_t(y) * pix->stride,
+            std::memcpy(s.rgb.data() + std::ptrdiff_t(y) * width * 3,
                 pixels + std::ptrdiff_t(y) * stride, std::size_t(width) * 3);
-        placePixmap(ctx, s.dev, pix, dest, s.base);
+        rgb = s.rgb.data();
     }
-    fz_catch(ctx)
-    {
-        detail::throwCaught(ctx, Status::Failed);
-    }
+    detail::guarded(
+        [&](fz_context* ctx) { placeRgb(ctx, s.dev, rgb, width, height, dest, s.base); });
 }
 
 namespace {

@@ -210,7 +210,7 @@ bool rgbGroupsDrawAsBgr(fz_context* ctx, fz_display_list* list)
     return result;
 }
 
-constexpr unsigned kRecordedFlags = RenderAnnotations | RenderFormFields;
+constexpr unsigned kRecordedFlags = RenderAnnotations | RenderFormFields | RenderPrintUsage;
 
 // Reads the page into a display list under the document lock. With a cookie, waiting for
 // the lock and the reading both end early when the cookie is aborted (PdfError Aborted).
@@ -244,7 +244,11 @@ Recording record(const Document& document, int pageIndex, unsigned flags, fz_coo
         detail::standInForLargeImages(ctx, reinterpret_cast<pdf_page*>(page));
         list = fz_new_display_list(ctx, fz_bound_page(ctx, page));
         dev = fz_new_list_device(ctx, list);
-        fz_run_page_contents(ctx, page, dev, fz_identity, cookie);
+        if (flags & RenderPrintUsage)
+            pdf_run_page_contents_with_usage(
+                ctx, reinterpret_cast<pdf_page*>(page), dev, fz_identity, "Print", cookie);
+        else
+            fz_run_page_contents(ctx, page, dev, fz_identity, cookie);
         if ((flags & RenderAnnotations) && !aborted(cookie))
             fz_run_page_annots(ctx, page, dev, fz_identity, cookie);
         if ((flags & RenderFormFields) && !aborted(cookie))

@@ -44,6 +44,7 @@ enum RenderFlag : unsigned {
     RenderThinLines = 1u << 3,    // every stroke one device pixel wide
     RenderNoTextSmoothing = 1u << 4,
     RenderNoPathSmoothing = 1u << 5,
+    RenderPrintUsage = 1u << 6,  // optional content shown as for printing, not for viewing
 };
 
 // How the colours of text, paths and image masks are drawn.

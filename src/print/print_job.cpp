@@ -70,6 +70,7 @@ public:
 namespace {
 
 constexpr int kBandRows = 1024;
+constexpr int kSliceMs = 70;  // a rendering slice between two looks at the cancel flag
 const char16_t kNoFileName[] = u"Select a file first!";
 
 CPDE_PrinterProgressEventHandler& silentProgress()
@@ -107,12 +108,12 @@ struct PrintedAnnotation {
     qx::pdfcore::Matrix formToPage;
 };
 
-void toGray(std::uint8_t* pixels, int width, int rows, int stride)
+void toGray(qx::pdfcore::Bitmap& bitmap)
 {
-    for (int y = 0; y < rows; ++y) {
-        std::uint8_t* p = pixels + std::ptrdiff_t(y) * stride;
-        for (int x = 0; x < width; ++x, p += 3) {
-            const int level = (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        std::uint8_t* p = bitmap.scanLine(y);
+        for (int x = 0; x < bitmap.width(); ++x, p += 4) {
+            const int level = (p[2] * 77 + p[1] * 150 + p[0] * 29) >> 8;
             p[0] = p[1] = p[2] = std::uint8_t(level);
         }
     }
@@ -498,24 +499,41 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
     const int width = x1 - x0;
     const int height = y1 - y0;
     const int bands = (height + kBandRows - 1) / kBandRows;
-    const int stride = width * 3;
-    // One band's pixels, reused for every band.
-    std::vector<std::uint8_t> pixels(
-        std::size_t(stride) * std::size_t(std::min(height, kBandRows)));
+    // The page is read once into its cache entry's drawing; each band is drawn from it in
+    // slices of kSliceMs, the job's cancel flag asked between them.
+    const qx::pdfcore::PageDrawing drawing = Processor->GetPage(page)->Drawing;
+    qx::pdfcore::Bitmap pixels(width, std::min(height, kBandRows));
+    if (pixels.isNull())
+        throw qx::pdfcore::PdfError(
+            qx::pdfcore::Status::OutOfMemory, std::string("cannot allocate the band"));
     for (int k = 1; k <= bands && !CancelRequested; ++k) {
         const int top = y0 + (k - 1) * kBandRows;
         const int rows = std::min(kBandRows, y1 - top);
+        if (rows != pixels.height())
+            pixels = qx::pdfcore::Bitmap(width, rows);
+        pixels.fill(0xffffffff);
         const qx::pdfcore::Matrix toBand = qx::pdfcore::Matrix::concat(
             toDevice, qx::pdfcore::Matrix::translate(float(-x0), float(-top)));
-        qx::pdfcore::RenderOptions options;
-        options.matrix = toBand;
-        options.clip = qx::pdfcore::IntRect {0, 0, width, rows};
-        if (content)
-            qx::pdfcore::renderPageContentsRgbWithUsage(
-                doc, page, options, "Print", {pixels.data(), stride});
-        else
-            std::fill(pixels.begin(), pixels.end(), std::uint8_t(0xff));
-        const qx::pdfcore::PixelTarget target {pixels.data(), width, rows, stride, true};
+        if (content) {
+            qx::pdfcore::RenderOptions options;
+            options.matrix = toBand;
+            options.clip = qx::pdfcore::IntRect {0, 0, width, rows};
+            options.flags = qx::pdfcore::RenderPrintUsage;
+            qx::pdfcore::RenderJob render(
+                doc, page, options, drawing, {pixels.data(), pixels.stride()});
+            qx::pdfcore::RenderStatus status = qx::pdfcore::RenderStatus::ToBeContinued;
+            while ((status = render.continueRendering(kSliceMs)) ==
+                qx::pdfcore::RenderStatus::ToBeContinued) {
+                if (CancelRequested)
+                    render.cancel();
+            }
+            if (status == qx::pdfcore::RenderStatus::Cancelled)
+                break;
+            if (status == qx::pdfcore::RenderStatus::Failed)
+                throw qx::pdfcore::PdfError(
+                    qx::pdfcore::Status::Damaged, std::string("the page could not be drawn"));
+        }
+        const qx::pdfcore::PixelTarget target {pixels.data(), width, rows, pixels.stride()};
         for (const PrintedAnnotation& a : annotations) {
             try {
                 qx::pdfcore::drawAppearance(doc, a.form,
@@ -525,8 +543,8 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
             }
         }
         if (s.Gray)
-            toGray(pixels.data(), width, rows, stride);
-        device.drawRgb(pixels.data(), width, rows, stride, {x0, top, x1, top + rows});
+            toGray(pixels);
+        device.drawBitmap(pixels, {x0, top, x1, top + rows});
         progress.OnBandRendered(k, bands);
     }
 }
