@@ -332,6 +332,86 @@ void PrintDevice::drawRgb(
         [&](fz_context* ctx) { placeRgb(ctx, s.dev, rgb, width, height, dest, s.base); });
 }
 
+void PrintDevice::drawImage(const Bitmap& bitmap, const Matrix& unitToDevice, float opacity)
+{
+    d->requireSheet();
+    if (bitmap.isNull())
+        return;
+    Impl& s = *d;
+    const int w = bitmap.width();
+    const int h = bitmap.height();
+    const fz_matrix ctm = fz_concat(detail::toFz(unitToDevice), s.base);
+    fz_context* ctx = Context::ctx();
+    fz_pixmap* pix = nullptr;
+    fz_image* image = nullptr;
+    fz_var(pix);
+    fz_var(image);
+    fz_try(ctx)
+    {
+        // Premultiplied RGBA, as the core keeps pixels; the document keeps the alpha as the
+        // image's soft mask.
+        pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 1);
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* in = bitmap.scanLine(y);
+            unsigned char* out = pix->samples + std::ptrdiff_t(y) * pix->stride;
+            for (int x = 0; x < w; ++x, in += 4, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = in[3];
+            }
+        }
+        image = fz_new_image_from_pixmap(ctx, pix, nullptr);
+        fz_fill_image(
+            ctx, s.dev, image, ctm, std::clamp(opacity, 0.0f, 1.0f), fz_default_color_params);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_image(ctx, image);
+        fz_drop_pixmap(ctx, pix);
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Failed);
+    }
+}
+
+void PrintDevice::drawTextRun(const std::string& text, const std::string& font,
+    const Matrix& textToDevice, std::uint32_t rgb, float opacity)
+{
+    d->requireSheet();
+    if (text.empty())
+        return;
+    Impl& s = *d;
+    fz_context* ctx = Context::ctx();
+    fz_font* face = nullptr;
+    fz_text* run = nullptr;
+    fz_var(face);
+    fz_var(run);
+    const float colour[3] = {float(rgb >> 16 & 0xff) / 255.0f, float(rgb >> 8 & 0xff) / 255.0f,
+        float(rgb & 0xff) / 255.0f};
+    const char* utf8 = text.c_str();
+    const char* name = font.c_str();
+    const fz_matrix ctm = fz_concat(detail::toFz(textToDevice), s.base);
+    fz_try(ctx)
+    {
+        face = fz_new_base14_font(ctx, name);
+        run = fz_new_text(ctx);
+        fz_show_string(ctx, run, face, fz_identity, utf8, 0, 0, FZ_BIDI_LTR, FZ_LANG_UNSET);
+        fz_fill_text(ctx, s.dev, run, ctm, fz_device_rgb(ctx), colour,
+            std::clamp(opacity, 0.0f, 1.0f), fz_default_color_params);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_text(ctx, run);
+        fz_drop_font(ctx, face);
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Failed);
+    }
+}
+
 namespace {
 
 fz_stroke_state* onePixelStroke(fz_context* ctx)

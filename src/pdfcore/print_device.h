@@ -49,6 +49,14 @@ public:
     // Packed R, G, B rows `stride` bytes apart placed into `dest`.
     void drawRgb(
         const std::uint8_t* pixels, int width, int height, int stride, const IntRect& dest);
+    // Premultiplied BGRA pixels with their alpha, the unit square mapped by `unitToDevice` (image
+    // space, y down: its first row at the top), drawn at `opacity`.
+    void drawImage(const Bitmap& bitmap, const Matrix& unitToDevice, float opacity);
+    // Text (UTF-8, Latin characters) in a standard font ("Helvetica", "Helvetica-Bold", ...) of
+    // one unit, `textToDevice` placing it (text space, y up), in the colour 0xRRGGBB at
+    // `opacity`.
+    void drawTextRun(const std::string& text, const std::string& font, const Matrix& textToDevice,
+        std::uint32_t rgb, float opacity);
     // A one-pixel black outline and polyline.
     void strokeRect(const IntRect& rect);
     void strokePolyline(const std::vector<Point>& points);

@@ -15,6 +15,9 @@ class CPDE_PrinterStore;
 class IReader_PrintProvider;
 class QDateTime;
 
+namespace qx::pdfcore {
+struct Matrix;
+}
 namespace qx::print {
 struct PrintSettings;
 struct PrintPageEntry;
@@ -153,7 +156,8 @@ public:
 private:
     struct JobState;
     bool askPrintEventHandler(int copies);
-    void applyHandlerContent(int entry, int page, const PrintRect& rect);
+    void applyHandlerContent(JobState& job, int entry, int page, const PrintRect& rect);
+    void drawStamps(JobState& job, int page, const qx::pdfcore::Matrix& toDevice);
     bool openDocument(JobState& job);
     bool printSheets(JobState& job, int sheetsBefore, int total);
     void printOnePage(JobState& job, int sheet, int sheets);
