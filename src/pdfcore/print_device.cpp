@@ -424,23 +424,18 @@ fz_stroke_state* onePixelStroke(fz_context* ctx)
 
 }  // namespace
 
-void PrintDevice::strokeRect(const IntRect& rect)
+namespace {
+
+// Strokes `path` (dropped here) one device pixel wide in black.
+void strokeBlack(fz_context* ctx, fz_device* dev, fz_path* path, const fz_matrix& base)
 {
-    d->requireSheet();
-    Impl& s = *d;
-    fz_context* ctx = Context::ctx();
-    fz_path* path = nullptr;
     fz_stroke_state* stroke = nullptr;
-    fz_var(path);
     fz_var(stroke);
     const float black[1] = {0};
     fz_try(ctx)
     {
-        // The line lies on the pixels' centres, inside the rectangle.
-        path = fz_new_path(ctx);
-        fz_rectto(ctx, path, rect.x0 + 0.5f, rect.y0 + 0.5f, rect.x1 - 0.5f, rect.y1 - 0.5f);
         stroke = onePixelStroke(ctx);
-        fz_stroke_path(ctx, s.dev, path, stroke, s.base, fz_device_gray(ctx), black, 1.0f,
+        fz_stroke_path(ctx, dev, path, stroke, base, fz_device_gray(ctx), black, 1.0f,
             fz_default_color_params);
     }
     fz_always(ctx)
@@ -450,8 +445,30 @@ void PrintDevice::strokeRect(const IntRect& rect)
     }
     fz_catch(ctx)
     {
-        detail::throwCaught(ctx, Status::Failed);
+        fz_rethrow(ctx);
     }
+}
+
+}  // namespace
+
+void PrintDevice::strokeRect(const IntRect& rect)
+{
+    d->requireSheet();
+    Impl& s = *d;
+    detail::guarded([&](fz_context* ctx) {
+        // The line lies on the pixels' centres, inside the rectangle.
+        fz_path* path = fz_new_path(ctx);
+        fz_try(ctx)
+        {
+            fz_rectto(ctx, path, rect.x0 + 0.5f, rect.y0 + 0.5f, rect.x1 - 0.5f, rect.y1 - 0.5f);
+        }
+        fz_catch(ctx)
+        {
+            fz_drop_path(ctx, path);
+            fz_rethrow(ctx);
+        }
+        strokeBlack(ctx, s.dev, path, s.base);
+    });
 }
 
 void PrintDevice::strokePolyline(const std::vector<Point>& points)
@@ -460,33 +477,23 @@ void PrintDevice::strokePolyline(const std::vector<Point>& points)
     if (points.size() < 2)
         return;
     Impl& s = *d;
-    fz_context* ctx = Context::ctx();
-    fz_path* path = nullptr;
-    fz_stroke_state* stroke = nullptr;
-    fz_var(path);
-    fz_var(stroke);
-    const float black[1] = {0};
     const Point* p = points.data();
     const std::size_t n = points.size();
-    fz_try(ctx)
-    {
-        path = fz_new_path(ctx);
-        fz_moveto(ctx, path, p[0].x + 0.5f, p[0].y + 0.5f);
-        for (std::size_t i = 1; i < n; ++i)
-            fz_lineto(ctx, path, p[i].x + 0.5f, p[i].y + 0.5f);
-        stroke = onePixelStroke(ctx);
-        fz_stroke_path(ctx, s.dev, path, stroke, s.base, fz_device_gray(ctx), black, 1.0f,
-            fz_default_color_params);
-    }
-    fz_always(ctx)
-    {
-        fz_drop_stroke_state(ctx, stroke);
-        fz_drop_path(ctx, path);
-    }
-    fz_catch(ctx)
-    {
-        detail::throwCaught(ctx, Status::Failed);
-    }
+    detail::guarded([&](fz_context* ctx) {
+        fz_path* path = fz_new_path(ctx);
+        fz_try(ctx)
+        {
+            fz_moveto(ctx, path, p[0].x + 0.5f, p[0].y + 0.5f);
+            for (std::size_t i = 1; i < n; ++i)
+                fz_lineto(ctx, path, p[i].x + 0.5f, p[i].y + 0.5f);
+        }
+        fz_catch(ctx)
+        {
+            fz_drop_path(ctx, path);
+            fz_rethrow(ctx);
+        }
+        strokeBlack(ctx, s.dev, path, s.base);
+    });
 }
 
 void PrintDevice::drawText(const std::string& text, float x, float y, float size)

@@ -153,6 +153,10 @@ public:
     // the job, else 0.
     int CheckJobStatus(int jobId);
 
+protected:
+    // Reads the printer metrics of the store's device context into the record.
+    void readPrinterMetrics();
+
 private:
     struct JobState;
     bool askPrintEventHandler(int copies);
@@ -177,8 +181,6 @@ private:
         double height = 0;
     };
     ViewBox viewDeviceBox() const;
-    // Reads the printer metrics of the store's device context into the record.
-    void readPrinterMetrics();
     // The poster tile's clip rectangle (poster.cpp).
     PrintRect posterTileRect(int entry, int tile) const;
 };

@@ -403,13 +403,9 @@ bool CPDE_PrinterBasePrinter::changePaperFor(JobState& job, int entry, int colla
     dm->dmPaperSize = std::int16_t(code);
     dm->dmFields |= qx::platform::DM_PAPERSIZE | qx::platform::DM_COLLATE;
     dm->dmCollate = std::int16_t(collate ? 1 : 0);
+    // The job's device context is the store's.
     job.dc->ResetDC(job.entry->devMode);
-    s.PrinterDpiX = job.dc->GetDeviceCaps(qx::platform::LOGPIXELSX);
-    s.PrinterDpiY = job.dc->GetDeviceCaps(qx::platform::LOGPIXELSY);
-    s.PaperWidth = job.dc->GetDeviceCaps(qx::platform::PHYSICALWIDTH);
-    s.PaperHeight = job.dc->GetDeviceCaps(qx::platform::PHYSICALHEIGHT);
-    s.PrinterOffsetX = job.dc->GetDeviceCaps(qx::platform::PHYSICALOFFSETX);
-    s.PrinterOffsetY = job.dc->GetDeviceCaps(qx::platform::PHYSICALOFFSETY);
+    readPrinterMetrics();
     if (s.EffectiveZoomMode <= 2)
         s.PageEntries[std::size_t(entry)]->Scale = ComputeEntryScale(entry);
     return true;

@@ -101,15 +101,8 @@ struct ProgressLog : CPDE_PrinterProgressEventHandler {
     }
 };
 
-class PrintJobOnCups : public qx::test::PrintFixture {
+class PrintJobOnCups : public qx::test::CupsPrintFixture {
 protected:
-    void SetUp() override
-    {
-        PrintFixture::SetUp();
-        ASSERT_TRUE(server().running()) << server().error().toStdString();
-        ASSERT_TRUE(server().removeAllQueues()) << server().error().toStdString();
-    }
-    static CupsServer& server() { return CupsServer::shared(); }
     // The jobs printed since `before`, once there are `count` of them (at most 30 s).
     static QList<int> newJobs(const QList<int>& before, int count)
     {
