@@ -376,7 +376,7 @@ void PrintDevice::drawImage(const Bitmap& bitmap, const Matrix& unitToDevice, fl
     }
 }
 
-void PrintDevice::drawTextRun(const std::string& text, const std::string& font,
+void PrintDevice::drawTextRun(const std::string& text, const FontProgram& font,
     const Matrix& textToDevice, std::uint32_t rgb, float opacity)
 {
     d->requireSheet();
@@ -384,18 +384,15 @@ void PrintDevice::drawTextRun(const std::string& text, const std::string& font,
         return;
     Impl& s = *d;
     fz_context* ctx = Context::ctx();
-    fz_font* face = nullptr;
+    fz_font* face = font.raw();
     fz_text* run = nullptr;
-    fz_var(face);
     fz_var(run);
     const float colour[3] = {float(rgb >> 16 & 0xff) / 255.0f, float(rgb >> 8 & 0xff) / 255.0f,
         float(rgb & 0xff) / 255.0f};
     const char* utf8 = text.c_str();
-    const char* name = font.c_str();
     const fz_matrix ctm = fz_concat(detail::toFz(textToDevice), s.base);
     fz_try(ctx)
     {
-        face = fz_new_base14_font(ctx, name);
         run = fz_new_text(ctx);
         fz_show_string(ctx, run, face, fz_identity, utf8, 0, 0, FZ_BIDI_LTR, FZ_LANG_UNSET);
         fz_fill_text(ctx, s.dev, run, ctm, fz_device_rgb(ctx), colour,
@@ -404,7 +401,6 @@ void PrintDevice::drawTextRun(const std::string& text, const std::string& font,
     fz_always(ctx)
     {
         fz_drop_text(ctx, run);
-        fz_drop_font(ctx, face);
     }
     fz_catch(ctx)
     {

@@ -148,7 +148,7 @@ struct PageStamps {
     };
     struct Text {
         std::string text;
-        std::string font;
+        std::shared_ptr<qx::pdfcore::FontProgram> font;
         qx::pdfcore::Matrix toPage;  // text space to page space
         std::uint32_t rgb = 0;
         float opacity = 1;
@@ -228,9 +228,17 @@ void CPDE_PrinterBasePrinter::applyHandlerContent(
         PrintTextItem item;
         if (!handler->GetTextItem(doc, i, page, onDevice, item) || item.text.isEmpty())
             continue;
-        // The standard font of the item's style stands in for the installed face.
-        const char* font = item.bold ? (item.italic ? "Helvetica-BoldOblique" : "Helvetica-Bold")
-                                     : (item.italic ? "Helvetica-Oblique" : "Helvetica");
+        // The installed face the item names, else Helvetica of the item's style.
+        std::shared_ptr<qx::pdfcore::FontProgram> font;
+        if (!item.faceName.isEmpty())
+            font = qx::pdfcore::FontProgram::fromFontconfig(
+                item.faceName.toStdString(), item.bold, item.italic, 0);
+        if (!font)
+            font = qx::pdfcore::FontProgram::base14(item.bold
+                    ? (item.italic ? "Helvetica-BoldOblique" : "Helvetica-Bold")
+                    : (item.italic ? "Helvetica-Oblique" : "Helvetica"));
+        if (!font)
+            continue;
         const qx::pdfcore::Matrix matrix =
             qx::pdfcore::Matrix::concat(qx::pdfcore::Matrix::scale(item.fontSize, item.fontSize),
                 itemMatrix(item.matrix, item.x, item.y));
@@ -253,8 +261,8 @@ void CPDE_PrinterBasePrinter::drawStamps(
             qx::pdfcore::Matrix::concat(flip, qx::pdfcore::Matrix::concat(image.toPage, toDevice)),
             image.opacity);
     for (const qx::print::PageStamps::Text& text : found->second.texts)
-        device.drawTextRun(text.text, text.font, qx::pdfcore::Matrix::concat(text.toPage, toDevice),
-            text.rgb, text.opacity);
+        device.drawTextRun(text.text, *text.font,
+            qx::pdfcore::Matrix::concat(text.toPage, toDevice), text.rgb, text.opacity);
 }
 
 void CPDE_PrinterBasePrinter::ReleaseIfLastUse(int page, int entry)

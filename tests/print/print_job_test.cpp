@@ -450,6 +450,7 @@ public:
     BOOL GetTextItem(qx::pdfcore::Document*, int, int, const QRect&, PrintTextItem& out) override
     {
         out.text = QStringLiteral("Stamped copy");
+        out.faceName = QStringLiteral("DejaVu Sans");
         out.fontSize = 24;
         out.x = 300;
         out.y = 560;
