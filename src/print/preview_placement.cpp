@@ -265,8 +265,8 @@ PrintRect CPDE_PrinterBasePrinter::PreviewTileRect(int column, int row, QSize ar
     const int oy = u.tileOverlapY;
     const int w = area.width();
     const int h = area.height();
-    return {(w - ox) * column / across, (h - oy) * row / down, ox + (w - ox) * (column + 1) / across,
-        oy + (h - oy) * (row + 1) / down};
+    return {(w - ox) * column / across, (h - oy) * row / down,
+        ox + (w - ox) * (column + 1) / across, oy + (h - oy) * (row + 1) / down};
 }
 
 QPoint CPDE_PrinterBasePrinter::PreviewTileAt(QPoint point, QSize area) const

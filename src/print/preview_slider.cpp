@@ -211,7 +211,8 @@ void CPDE_PrinterPageRangeEdit::OnTextChanged()
         if (auto* owner = dynamic_cast<qx::platform::MessageTarget*>(parentWidget())) {
             const int id = property("qx_ctrl_id").toInt();
             owner->sendMessage(qx::platform::MessageId(NotifyMessage),
-                qx::platform::WParam((id & 0xffff) | (kEnChange << 16)), qx::platform::toLParam(this));
+                qx::platform::WParam((id & 0xffff) | (kEnChange << 16)),
+                qx::platform::toLParam(this));
         }
     if (Updating)
         return;

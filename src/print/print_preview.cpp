@@ -129,7 +129,8 @@ CPDE_PrinterPreview::~CPDE_PrinterPreview()
         RenderJobs.pop_back();
 }
 
-void CPDE_PrinterPreview::Attach(qx::print::PrintSettings* settings, CPDE_PrinterBasePrinter* dialog)
+void CPDE_PrinterPreview::Attach(
+    qx::print::PrintSettings* settings, CPDE_PrinterBasePrinter* dialog)
 {
     Settings = settings;
     Printer = dialog;
@@ -355,9 +356,8 @@ std::unique_ptr<PreviewRenderJob> CPDE_PrinterPreview::CreateRenderJob(
     }
     const qx::pdfcore::Document& doc = *Printer->Processor->GetDocument();
     try {
-        job->PageMatrix =
-            qx::pdfcore::Matrix::concat(previewPageMatrix(doc, page, rect, rotation),
-                qx::pdfcore::Matrix::translate(-float(inside.x0), -float(inside.y0)));
+        job->PageMatrix = qx::pdfcore::Matrix::concat(previewPageMatrix(doc, page, rect, rotation),
+            qx::pdfcore::Matrix::translate(-float(inside.x0), -float(inside.y0)));
     } catch (const qx::pdfcore::PdfError&) {
         job->Finished = true;
         return job;
@@ -392,7 +392,8 @@ std::unique_ptr<PreviewRenderJob> CPDE_PrinterPreview::CreateRenderJob(
 void CPDE_PrinterPreview::finishJob(PreviewRenderJob& job)
 {
     job.Finished = true;
-    if (job.Bitmap.isNull() || !Printer || !Printer->Processor || !Printer->Processor->GetDocument())
+    if (job.Bitmap.isNull() || !Printer || !Printer->Processor ||
+        !Printer->Processor->GetDocument())
         return;
     const qx::pdfcore::Document& doc = *Printer->Processor->GetDocument();
     const qx::pdfcore::PixelTarget target {
@@ -402,8 +403,8 @@ void CPDE_PrinterPreview::finishJob(PreviewRenderJob& job)
         for (const auto& [form, formToPage] :
             previewAnnotations(*Printer, doc, job.PageIndex, *Settings)) {
             try {
-                qx::pdfcore::drawAppearance(
-                    doc, form, qx::pdfcore::Matrix::concat(formToPage, job.PageMatrix), target, all);
+                qx::pdfcore::drawAppearance(doc, form,
+                    qx::pdfcore::Matrix::concat(formToPage, job.PageMatrix), target, all);
             } catch (const qx::pdfcore::PdfError&) {
                 // A broken appearance is left out.
             }
@@ -473,10 +474,10 @@ void CPDE_PrinterPreview::composeJobs()
         if (job->Bitmap.isNull())
             break;
         const int rows = job->Finished ? job->Bitmap.height()
-            : job->Renderer                ? job->Renderer->rowsReady()
-                                           : 0;
-        copyPixels(job->Bitmap, std::min(rows, job->Bitmap.height()), job->Position, gray,
-            BackBuffer);
+            : job->Renderer            ? job->Renderer->rowsReady()
+                                       : 0;
+        copyPixels(
+            job->Bitmap, std::min(rows, job->Bitmap.height()), job->Position, gray, BackBuffer);
     }
 }
 
@@ -519,8 +520,8 @@ void CPDE_PrinterPreview::paintEvent(QPaintEvent* event)
             r.top += r.top <= 0 ? 1 : 0;
             r.right -= r.right >= area.width() ? 1 : 0;
             r.bottom -= r.bottom >= area.height() ? 1 : 0;
-            painter.drawRect(
-                QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)).translated(area.topLeft()));
+            painter.drawRect(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1))
+                                 .translated(area.topLeft()));
             if (!s.Arrange)
                 break;
         }

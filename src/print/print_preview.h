@@ -25,11 +25,11 @@ struct PrintPageEntry;
 struct PreviewRenderJob {
     int Entry = -1;
     int PageIndex = -1;
-    QPoint Position;                // the bitmap's top-left corner on the back buffer
-    qx::pdfcore::Bitmap Bitmap;     // null when the page lies outside the preview area
+    QPoint Position;                 // the bitmap's top-left corner on the back buffer
+    qx::pdfcore::Bitmap Bitmap;      // null when the page lies outside the preview area
     qx::pdfcore::Matrix PageMatrix;  // page space to the bitmap's pixels
     std::unique_ptr<qx::pdfcore::RenderJob> Renderer;  // null when nothing renders
-    bool Finished = false;                               // the image is complete
+    bool Finished = false;                             // the image is complete
 };
 
 class CPDE_PrinterPreview : public qx::platform::MessageWindowOf<QWidget> {

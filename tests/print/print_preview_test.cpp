@@ -115,8 +115,9 @@ protected:
     // Runs the event loop until the preview has rendered every page and stopped its timer.
     void renderFully()
     {
-        for (int i = 0; i < 20000 && (m_preview->NeedsRender || m_preview->RenderJobCount() > 0 ||
-                            m_preview->RenderTimerRunning());
+        for (int i = 0; i < 20000 &&
+             (m_preview->NeedsRender || m_preview->RenderJobCount() > 0 ||
+                 m_preview->RenderTimerRunning());
              ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         ASSERT_EQ(m_preview->NeedsRender, 0);
@@ -208,7 +209,8 @@ TEST_F(PrintPreview, RendersThePageIntoTheBackBufferInColourOrGray)
     m_settings.Gray = 1;
     m_preview->RebuildPreview();
     renderFully();
-    for (const QRgb c : {pixelAt(150, 600), pixelAt(450, 200), pixelAt(150, 200), pixelAt(450, 600)})
+    for (const QRgb c :
+        {pixelAt(150, 600), pixelAt(450, 200), pixelAt(150, 200), pixelAt(450, 600)})
         EXPECT_TRUE(isGray(c)) << std::hex << c;
     EXPECT_LT(qGray(pixelAt(450, 200)), 200) << "the red image is a gray, not white";
     EXPECT_LT(qGray(pixelAt(450, 600)), 200) << "the blue widget is a gray, not white";
