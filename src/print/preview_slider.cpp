@@ -36,6 +36,24 @@ double leadingNumber(const QString& text)
     return ok ? value : 0.0;
 }
 
+// The keys the numeric box swallows, pressed and released.
+bool swallowedKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The text's leading integer, 0 when there is none.
 int leadingInteger(const QString& text)
 {
@@ -298,26 +316,14 @@ void CPDE_PrinterPageRangeEdit::OnVScroll(int code)
 
 void CPDE_PrinterPageRangeEdit::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_End:
-    case Qt::Key_Home:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
+    if (swallowedKey(event->key()) ||
+        (event->key() == Qt::Key_Right && cursorPosition() >= int(text().size()))) {
         event->accept();
         return;
-    case Qt::Key_Right:
-        if (cursorPosition() >= int(text().size())) {
-            event->accept();
-            return;
-        }
+    }
+    if (event->key() == Qt::Key_Right) {
         QLineEdit::keyPressEvent(event);
         return;
-    default:
-        break;
     }
     if (event->modifiers() & Qt::ControlModifier) {
         CPDE_CMDlg_NumberEdit::keyPressEvent(event);
@@ -338,18 +344,8 @@ void CPDE_PrinterPageRangeEdit::keyPressEvent(QKeyEvent* event)
 
 void CPDE_PrinterPageRangeEdit::keyReleaseEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_End:
-    case Qt::Key_Home:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
+    if (swallowedKey(event->key()))
         event->accept();
-        return;
-    default:
+    else
         QLineEdit::keyReleaseEvent(event);
-    }
 }
