@@ -349,6 +349,38 @@ TEST_F(PrintPreview, PosterTilesCoverTheAreaAndFindThePointsInThem)
     EXPECT_NEAR(m_settings.PageEntries.front()->SecondFactor, 1.0, 1e-9);
 }
 
+TEST_F(PrintPreview, PaintsTheBordersTheChosenAndHoverTilesAndTheSheetFrame)
+{
+    m_settings.SetZoomMode(1);
+    m_settings.PrintBorder = 1;
+    layOut();
+    renderFully();
+    const PrintRect page = m_preview->EntryRect(0);
+    QImage shown = m_preview->grab().toImage();
+    EXPECT_EQ(shown.pixel(page.left + 1, page.top + 100), qRgb(0, 0, 0)) << "the border";
+    const QImage window = m_window->grab().toImage();
+    const QRect control = m_preview->geometry();
+    EXPECT_EQ(window.pixel(control.left() - 2, control.top() + 50), qRgb(102, 102, 102));
+    EXPECT_EQ(window.pixel(control.left() + 50, control.bottom() + 3), qRgb(102, 102, 102));
+    EXPECT_NE(window.pixel(control.left() - 4, control.top() + 50), qRgb(102, 102, 102));
+
+    poster(3, 2);
+    layOut();
+    renderFully();
+    QTest::mouseClick(m_preview, Qt::LeftButton, {}, tileCentre(1, 0));
+    QTest::mouseMove(m_preview, tileCentre(0, 1));
+    shown = m_preview->grab().toImage();
+    const QRect chosen = m_preview->TileRect(1, 0);
+    const QRect hover = m_preview->TileRect(0, 1);
+    EXPECT_EQ(shown.pixel(chosen.center().x(), chosen.bottom() + 1), qRgb(96, 96, 96));
+    EXPECT_EQ(shown.pixel(hover.right() + 1, hover.center().y()), qRgb(128, 128, 128));
+    // The mouse leaving the control clears the hover tile.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(m_preview, &leave);
+    EXPECT_EQ(m_settings.HoverTileColumn, -1);
+    EXPECT_EQ(m_settings.SelectedTileColumn, 1);
+}
+
 // ---- the slider -----------------------------------------------------------------------------
 
 TEST_F(PrintPreview, SliderTellsItsOwnerOnceOfEachReleaseOfTheMouseOrAnArrow)
@@ -384,6 +416,20 @@ TEST_F(PrintPreview, SliderTellsItsOwnerOnceOfEachReleaseOfTheMouseOrAnArrow)
 }
 
 // ---- the numeric box ------------------------------------------------------------------------
+
+// An application whose unit names are "pt", "in", "cm", "pc" and "mm".
+class PreviewUnitApp : public qx::test::PrintTestApp {
+public:
+    PreviewUnitApp()
+        : PrintTestApp(nullptr)
+    {}
+    QString& GetUnitName(QString& out, int unit) override
+    {
+        static const char* const kNames[] = {"pt", "in", "cm", "pc", "mm"};
+        out = unit >= 0 && unit < 5 ? QString::fromLatin1(kNames[unit]) : QString();
+        return out;
+    }
+};
 
 class PrintPreviewEdit : public qx::test::PrintFixture {
 protected:
@@ -533,14 +579,25 @@ TEST_F(PrintPreviewEdit, UnitStepsAndNumbersFollowedByTheUnit)
         m_edit->SetRealStepForUnit(0.25);
         EXPECT_DOUBLE_EQ(m_edit->RealStep, c.step) << c.unit;
     }
+    PreviewUnitApp app;
+    m_edit->SetApp(&app);
     m_edit->Unit = 1;
-    reals(0, 10, 1);
-    m_edit->ShowRealWithUnit(2.5);
-    EXPECT_EQ(m_edit->text(), QStringLiteral("2.500"));
-    m_edit->setText(QStringLiteral("2x5"));
-    EXPECT_EQ(m_edit->text(), QStringLiteral("2.500"));
+    const struct {
+        const char* text;
+        double value;  // 2.5 shown before
+    } cases[] = {{"3.25in", 3.25}, {"3.25 in", 3.25}, {"3in5", 2.5}, {"2x5", 2.5}, {"4", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        reals(0, 10, 1);
+        m_edit->ShowRealWithUnit(2.5);
+        EXPECT_EQ(m_edit->text(), QStringLiteral("2.500"));
+        m_edit->setText(QString::fromLatin1(c.text));
+        loseFocus();
+        EXPECT_DOUBLE_EQ(m_edit->GetRealValue(), c.value);
+    }
     m_edit->ShowRealWithUnit(20);
     EXPECT_DOUBLE_EQ(m_edit->GetRealValue(), 10) << "held to the bounds";
+    m_edit->SetApp(nullptr);
 }
 
 }  // namespace
