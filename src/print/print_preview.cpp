@@ -380,12 +380,10 @@ std::unique_ptr<PreviewRenderJob> CPDE_PrinterPreview::CreateRenderJob(
         job->Renderer = std::make_unique<qx::pdfcore::RenderJob>(doc, page, RenderOptions,
             cached ? cached->Drawing : qx::pdfcore::PageDrawing(),
             qx::pdfcore::RenderTarget {job->Bitmap.data(), job->Bitmap.stride()});
-        if (job->Renderer->continueRendering(kRenderSliceMs) !=
-            qx::pdfcore::RenderStatus::ToBeContinued)
-            finishJob(*job);
     } catch (const std::exception&) {
-        finishJob(*job);
+        // Without a renderer the job ends at once with the page's annotations.
     }
+    continueJob(*job);
     return job;
 }
 
@@ -445,16 +443,30 @@ void CPDE_PrinterPreview::OnRenderTimer()
             RenderJobs.erase(RenderJobs.begin() + i);
             continue;
         }
-        qx::pdfcore::RenderStatus status = qx::pdfcore::RenderStatus::Failed;
-        try {
-            status = job.Renderer->continueRendering(kRenderSliceMs);
-        } catch (const std::exception&) {
-            status = qx::pdfcore::RenderStatus::Failed;
-        }
-        if (status != qx::pdfcore::RenderStatus::ToBeContinued)
-            finishJob(job);
+        continueJob(job);
     }
     repaint();
+}
+
+void CPDE_PrinterPreview::renderAtOnce()
+{
+    // No timer runs for these documents: their pages' own content is drawn whole.
+    for (const auto& job : RenderJobs)
+        while (!job->Finished)
+            continueJob(*job);
+}
+
+void CPDE_PrinterPreview::continueJob(PreviewRenderJob& job)
+{
+    qx::pdfcore::RenderStatus status = qx::pdfcore::RenderStatus::Failed;
+    try {
+        if (job.Renderer)
+            status = job.Renderer->continueRendering(kRenderSliceMs);
+    } catch (const std::exception&) {
+        status = qx::pdfcore::RenderStatus::Failed;
+    }
+    if (status != qx::pdfcore::RenderStatus::ToBeContinued)
+        finishJob(job);
 }
 
 qx::platform::LResult CPDE_PrinterPreview::onMessage(
@@ -500,6 +512,8 @@ void CPDE_PrinterPreview::paintEvent(QPaintEvent* event)
         StartRendering();
         if (!dynamicXfa())
             setWindowTimer(kRenderTimer, 0);
+        else
+            renderAtOnce();
     }
     composeJobs();
     QRect clip(1, 1, area.width(), area.height());

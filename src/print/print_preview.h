@@ -110,6 +110,9 @@ private:
     void finishJob(PreviewRenderJob& job);
     void stampEntryPage(int entry, int page, const PrintRect& rect);
     void composeJobs();
+    void renderAtOnce();
+    // One slice of a job's render; the job is finished once its render has ended.
+    void continueJob(PreviewRenderJob& job);
     void drawTileGrid(QPainter& painter);
     bool posterMouse() const;
     bool dynamicXfa() const;

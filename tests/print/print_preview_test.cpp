@@ -4,8 +4,11 @@
 // the numeric box's bounds, parsing and keyboard filter.
 #include "print/print_preview.h"
 
+#include "host/handlers.h"
+#include "host/print_mgr.h"
 #include "platform/messages.h"
 #include "print/preview_slider.h"
+#include "print/print_host.h"
 #include "print/print_settings.h"
 #include "print/printer_processer.h"
 
@@ -14,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -56,6 +60,38 @@ QByteArray previewPdf()
     objects.push_back(form("0 0 1"));
     return qx::test::pdfFromObjects(objects);
 }
+
+// A view's print data for the preview: a dynamic XFA form or not.
+class PreviewProvider : public IReader_PrintProvider {
+public:
+    int IsDynamicXFA() override { return dynamicXfa; }
+    int dynamicXfa = 0;
+};
+
+// A print event handler that marks the top-left corner of every page image it is given.
+class PreviewMarker : public IReader_PrintEventHandler {
+public:
+    BOOL AcceptDocument(qx::pdfcore::Document*) override { return 1; }
+    int CountImageItems(qx::pdfcore::Document*) override { return 0; }
+    int CountTextItems(qx::pdfcore::Document*) override { return 0; }
+    BOOL GetImageItem(qx::pdfcore::Document*, int, int, const QRect&, PrintImageItem&) override
+    {
+        return 0;
+    }
+    BOOL GetTextItem(qx::pdfcore::Document*, int, int, const QRect&, PrintTextItem&) override
+    {
+        return 0;
+    }
+    void OnPageRendered(
+        qx::pdfcore::Document* doc, const float (&)[6], int page, QPainter* device) override
+    {
+        pages.push_back(page);
+        documents.push_back(doc);
+        device->fillRect(QRect(0, 0, 20, 20), QColor(255, 0, 255));
+    }
+    std::vector<int> pages;
+    std::vector<qx::pdfcore::Document*> documents;
+};
 
 // The owner of the small controls: counts the messages it is sent.
 class PreviewOwner : public qx::platform::MessageWindowOf<QWidget> {
@@ -379,6 +415,76 @@ TEST_F(PrintPreview, PaintsTheBordersTheChosenAndHoverTilesAndTheSheetFrame)
     QCoreApplication::sendEvent(m_preview, &leave);
     EXPECT_EQ(m_settings.HoverTileColumn, -1);
     EXPECT_EQ(m_settings.SelectedTileColumn, 1);
+}
+
+TEST_F(PrintPreview, TheCurrentViewOfALandscapePageIsShownTurned)
+{
+    const struct {
+        int autoRotate;
+        int rangeType;
+        bool selectedGraphic;
+        float width;
+        float height;
+        bool turned;
+    } cases[] = {
+        {1, 1, false, 792, 612, true},
+        {1, 1, false, 612, 612, true},
+        {0, 1, false, 792, 612, false},
+        {1, 0, false, 792, 612, false},
+        {1, 1, true, 792, 612, false},
+        {1, 1, false, 612, 792, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        m_settings.AutoRotate = c.autoRotate;
+        m_settings.RangeType = c.rangeType;
+        m_preview->SetSelectedGraphic(c.selectedGraphic);
+        m_settings.PageEntries.front()->Width = c.width;
+        m_settings.PageEntries.front()->Height = c.height;
+        EXPECT_EQ(m_preview->ViewTurned(), c.turned);
+        // The area takes the turned sheet's proportions, centred.
+        EXPECT_EQ(m_preview->PreviewArea(),
+            c.turned ? QRect(0, (528 - 408 * 2550 / 3300) / 2, 408, 408 * 2550 / 3300)
+                     : QRect(0, 0, 408, 528));
+    }
+    // A sheet wider than tall is not turned.
+    m_preview->SetSelectedGraphic(false);
+    m_settings.PageEntries.front()->Width = 792;
+    m_settings.PageEntries.front()->Height = 612;
+    m_preview->SetSheetSize(11, 8.5);
+    EXPECT_FALSE(m_preview->ViewTurned());
+}
+
+TEST_F(PrintPreview, PrintEventHandlersDrawOnEachPageImage)
+{
+    PreviewMarker marker;
+    qx::print::SetPrintEventHandlerSource(
+        [&marker] { return std::vector<IReader_PrintEventHandler*> {&marker}; });
+    PreviewProvider provider;
+    m_engine.Bind(m_settings, &m_processor, nullptr, &provider);
+    m_settings.SetZoomMode(1);
+    layOut();
+    renderFully();
+    qx::print::SetPrintEventHandlerSource(nullptr);
+    EXPECT_EQ(marker.pages, std::vector<int>({0}));
+    EXPECT_EQ(marker.documents, std::vector<qx::pdfcore::Document*>({m_processor.GetDocument()}));
+    const PrintRect page = m_preview->EntryRect(0);
+    EXPECT_EQ(m_preview->BackBufferImage().pixel(std::max(1, page.left) + 5, page.top + 5),
+        qRgb(255, 0, 255));
+}
+
+TEST_F(PrintPreview, ADynamicFormRendersWithoutTheTimer)
+{
+    renderFully();
+    PreviewProvider provider;
+    provider.dynamicXfa = 1;
+    m_processor.SetProvider(&provider);
+    m_settings.SetZoomMode(1);
+    layOut();
+    m_preview->repaint();
+    m_processor.SetProvider(nullptr);
+    EXPECT_FALSE(m_preview->RenderTimerRunning());
+    EXPECT_LT(qGray(pixelAt(150, 600)), 30) << "the page's content is drawn";
 }
 
 // ---- the slider -----------------------------------------------------------------------------
