@@ -248,8 +248,8 @@ PrintRect CPDE_PrinterBasePrinter::PreviewTileSourceRect(
         x -= view.x * scale;
         y -= view.y * scale;
     }
-    x -= column * (area.width() - 2 * int(u.offsetX) - u.overlapX);
-    y -= row * (area.height() - 2 * int(u.offsetY) - u.overlapY);
+    x -= column * (area.width() - 2 * u.offsetX - u.overlapX);
+    y -= row * (area.height() - 2 * u.offsetY - u.overlapY);
     return {int(x), int(y), int(x + u.px(e.Width) * scale), int(y + u.py(e.Height) * scale)};
 }
 

@@ -383,6 +383,13 @@ TEST_F(PrintPreview, PosterTilesCoverTheAreaAndFindThePointsInThem)
     m_settings.LayoutScale = 2.0;
     layOut();
     EXPECT_NEAR(m_settings.PageEntries.front()->SecondFactor, 1.0, 1e-9);
+    // Zoomed on a tile, the page moves by whole tiles less the overlap: none here.
+    m_settings.AutoCenter = 0;
+    m_settings.PosterOverlap = 0;
+    m_settings.SelectedTileColumn = 1;
+    m_settings.SelectedTileRow = 1;
+    m_preview->TileZoomed = 1;
+    EXPECT_EQ(m_preview->EntryRect(0), PrintRect({-408, -528, -408 + 816, -528 + 1056}));
 }
 
 TEST_F(PrintPreview, PaintsTheBordersTheChosenAndHoverTilesAndTheSheetFrame)
