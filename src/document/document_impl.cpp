@@ -487,6 +487,15 @@ void CPE_DocumentImpl::SetSnapshotArea(
     m_snapshotPage = pageIndex;
 }
 
+int CPE_DocumentImpl::GetSnapshotArea(std::array<float, 4>& area, int& pageIndex)
+{
+    if (!m_snapshotWindow)
+        return 0;
+    std::copy(std::begin(m_snapshotArea), std::end(m_snapshotArea), area.begin());
+    pageIndex = m_snapshotPage;
+    return 1;
+}
+
 BOOL CPE_DocumentImpl::IsRendering()
 {
     // The page windows' rendering, not the pages' flags: those stay set while a page is in sight.

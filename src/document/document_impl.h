@@ -163,6 +163,8 @@ public:
     BOOL IsValidDocView(IPDE_DocView* view) override;
     void SetSnapshotArea(
         PDE_HWND window, float left, float right, float bottom, float top, int pageIndex) override;
+    PDE_HWND GetSnapshotWindow() override { return m_snapshotWindow; }
+    int GetSnapshotArea(std::array<float, 4>& area, int& pageIndex) override;
     QString GetPassword() override;
     // Asked of the security service when there is one; without it, whether the file is
     // encrypted.

@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+
 #include <cstdint>
 #include <vector>
 
@@ -479,6 +481,16 @@ public:
     virtual PDE_HWND GetChildFrameHwnd() { return nullptr; }
     virtual int PrepareSave() { return 0; }
     virtual BOOL CheckFileAvailable() { return 0; }
+
+    // The window of the snapshot area set last (null without one) and the area (left, right,
+    // bottom, top in page space) with its page; 1 when there is an area.
+    virtual PDE_HWND GetSnapshotWindow() { return nullptr; }
+    virtual int GetSnapshotArea(std::array<float, 4>& area, int& pageIndex)
+    {
+        (void)area;
+        (void)pageIndex;
+        return 0;
+    }
 };
 
 class IPDE_PEPage {

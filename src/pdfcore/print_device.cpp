@@ -332,6 +332,82 @@ void PrintDevice::drawRgb(
         [&](fz_context* ctx) { placeRgb(ctx, s.dev, rgb, width, height, dest, s.base); });
 }
 
+void PrintDevice::drawImage(const Bitmap& bitmap, const Matrix& unitToDevice, float opacity)
+{
+    d->requireSheet();
+    if (bitmap.isNull())
+        return;
+    Impl& s = *d;
+    const int w = bitmap.width();
+    const int h = bitmap.height();
+    const fz_matrix ctm = fz_concat(detail::toFz(unitToDevice), s.base);
+    fz_context* ctx = Context::ctx();
+    fz_pixmap* pix = nullptr;
+    fz_image* image = nullptr;
+    fz_var(pix);
+    fz_var(image);
+    fz_try(ctx)
+    {
+        // Premultiplied RGBA, as the core keeps pixels; the document keeps the alpha as the
+        // image's soft mask.
+        pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 1);
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* in = bitmap.scanLine(y);
+            unsigned char* out = pix->samples + std::ptrdiff_t(y) * pix->stride;
+            for (int x = 0; x < w; ++x, in += 4, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = in[3];
+            }
+        }
+        image = fz_new_image_from_pixmap(ctx, pix, nullptr);
+        fz_fill_image(
+            ctx, s.dev, image, ctm, std::clamp(opacity, 0.0f, 1.0f), fz_default_color_params);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_image(ctx, image);
+        fz_drop_pixmap(ctx, pix);
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Failed);
+    }
+}
+
+void PrintDevice::drawTextRun(const std::string& text, const FontProgram& font,
+    const Matrix& textToDevice, std::uint32_t rgb, float opacity)
+{
+    d->requireSheet();
+    if (text.empty())
+        return;
+    Impl& s = *d;
+    fz_context* ctx = Context::ctx();
+    fz_font* face = font.raw();
+    fz_text* run = nullptr;
+    fz_var(run);
+    const float colour[3] = {float(rgb >> 16 & 0xff) / 255.0f, float(rgb >> 8 & 0xff) / 255.0f,
+        float(rgb & 0xff) / 255.0f};
+    const char* utf8 = text.c_str();
+    const fz_matrix ctm = fz_concat(detail::toFz(textToDevice), s.base);
+    fz_try(ctx)
+    {
+        run = fz_new_text(ctx);
+        fz_show_string(ctx, run, face, fz_identity, utf8, 0, 0, FZ_BIDI_LTR, FZ_LANG_UNSET);
+        fz_fill_text(ctx, s.dev, run, ctm, fz_device_rgb(ctx), colour,
+            std::clamp(opacity, 0.0f, 1.0f), fz_default_color_params);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_text(ctx, run);
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Failed);
+    }
+}
+
 namespace {
 
 fz_stroke_state* onePixelStroke(fz_context* ctx)
@@ -344,23 +420,18 @@ fz_stroke_state* onePixelStroke(fz_context* ctx)
 
 }  // namespace
 
-void PrintDevice::strokeRect(const IntRect& rect)
+namespace {
+
+// Strokes `path` (dropped here) one device pixel wide in black.
+void strokeBlack(fz_context* ctx, fz_device* dev, fz_path* path, const fz_matrix& base)
 {
-    d->requireSheet();
-    Impl& s = *d;
-    fz_context* ctx = Context::ctx();
-    fz_path* path = nullptr;
     fz_stroke_state* stroke = nullptr;
-    fz_var(path);
     fz_var(stroke);
     const float black[1] = {0};
     fz_try(ctx)
     {
-        // The line lies on the pixels' centres, inside the rectangle.
-        path = fz_new_path(ctx);
-        fz_rectto(ctx, path, rect.x0 + 0.5f, rect.y0 + 0.5f, rect.x1 - 0.5f, rect.y1 - 0.5f);
         stroke = onePixelStroke(ctx);
-        fz_stroke_path(ctx, s.dev, path, stroke, s.base, fz_device_gray(ctx), black, 1.0f,
+        fz_stroke_path(ctx, dev, path, stroke, base, fz_device_gray(ctx), black, 1.0f,
             fz_default_color_params);
     }
     fz_always(ctx)
@@ -370,8 +441,30 @@ void PrintDevice::strokeRect(const IntRect& rect)
     }
     fz_catch(ctx)
     {
-        detail::throwCaught(ctx, Status::Failed);
+        fz_rethrow(ctx);
     }
+}
+
+}  // namespace
+
+void PrintDevice::strokeRect(const IntRect& rect)
+{
+    d->requireSheet();
+    Impl& s = *d;
+    detail::guarded([&](fz_context* ctx) {
+        // The line lies on the pixels' centres, inside the rectangle.
+        fz_path* path = fz_new_path(ctx);
+        fz_try(ctx)
+        {
+            fz_rectto(ctx, path, rect.x0 + 0.5f, rect.y0 + 0.5f, rect.x1 - 0.5f, rect.y1 - 0.5f);
+        }
+        fz_catch(ctx)
+        {
+            fz_drop_path(ctx, path);
+            fz_rethrow(ctx);
+        }
+        strokeBlack(ctx, s.dev, path, s.base);
+    });
 }
 
 void PrintDevice::strokePolyline(const std::vector<Point>& points)
@@ -380,33 +473,23 @@ void PrintDevice::strokePolyline(const std::vector<Point>& points)
     if (points.size() < 2)
         return;
     Impl& s = *d;
-    fz_context* ctx = Context::ctx();
-    fz_path* path = nullptr;
-    fz_stroke_state* stroke = nullptr;
-    fz_var(path);
-    fz_var(stroke);
-    const float black[1] = {0};
     const Point* p = points.data();
     const std::size_t n = points.size();
-    fz_try(ctx)
-    {
-        path = fz_new_path(ctx);
-        fz_moveto(ctx, path, p[0].x + 0.5f, p[0].y + 0.5f);
-        for (std::size_t i = 1; i < n; ++i)
-            fz_lineto(ctx, path, p[i].x + 0.5f, p[i].y + 0.5f);
-        stroke = onePixelStroke(ctx);
-        fz_stroke_path(ctx, s.dev, path, stroke, s.base, fz_device_gray(ctx), black, 1.0f,
-            fz_default_color_params);
-    }
-    fz_always(ctx)
-    {
-        fz_drop_stroke_state(ctx, stroke);
-        fz_drop_path(ctx, path);
-    }
-    fz_catch(ctx)
-    {
-        detail::throwCaught(ctx, Status::Failed);
-    }
+    detail::guarded([&](fz_context* ctx) {
+        fz_path* path = fz_new_path(ctx);
+        fz_try(ctx)
+        {
+            fz_moveto(ctx, path, p[0].x + 0.5f, p[0].y + 0.5f);
+            for (std::size_t i = 1; i < n; ++i)
+                fz_lineto(ctx, path, p[i].x + 0.5f, p[i].y + 0.5f);
+        }
+        fz_catch(ctx)
+        {
+            fz_drop_path(ctx, path);
+            fz_rethrow(ctx);
+        }
+        strokeBlack(ctx, s.dev, path, s.base);
+    });
 }
 
 void PrintDevice::drawText(const std::string& text, float x, float y, float size)

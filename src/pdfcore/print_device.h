@@ -5,6 +5,7 @@
 
 #include "pdfcore/bitmap.h"
 #include "pdfcore/document.h"
+#include "pdfcore/font.h"
 #include "pdfcore/geometry.h"
 #include "pdfcore/object.h"
 
@@ -49,6 +50,13 @@ public:
     // Packed R, G, B rows `stride` bytes apart placed into `dest`.
     void drawRgb(
         const std::uint8_t* pixels, int width, int height, int stride, const IntRect& dest);
+    // Premultiplied BGRA pixels with their alpha, the unit square mapped by `unitToDevice` (image
+    // space, y down: its first row at the top), drawn at `opacity`.
+    void drawImage(const Bitmap& bitmap, const Matrix& unitToDevice, float opacity);
+    // Text (UTF-8) in `font` at one unit, `textToDevice` placing it (text space, y up), in the
+    // colour 0xRRGGBB at `opacity`. The job's document embeds the font unless it is standard.
+    void drawTextRun(const std::string& text, const FontProgram& font, const Matrix& textToDevice,
+        std::uint32_t rgb, float opacity);
     // A one-pixel black outline and polyline.
     void strokeRect(const IntRect& rect);
     void strokePolyline(const std::vector<Point>& points);

@@ -16,6 +16,9 @@ class CPDE_PrinterStore;
 class IReader_PrintProvider;
 class QDateTime;
 
+namespace qx::pdfcore {
+struct Matrix;
+}
 namespace qx::print {
 struct PrintSettings;
 struct PrintPageEntry;
@@ -151,10 +154,15 @@ public:
     // the job, else 0.
     int CheckJobStatus(int jobId);
 
+protected:
+    // Reads the printer metrics of the store's device context into the record.
+    void readPrinterMetrics();
+
 private:
     struct JobState;
     bool askPrintEventHandler(int copies);
-    void applyHandlerContent(int entry, int page, const PrintRect& rect);
+    void applyHandlerContent(JobState& job, int entry, int page, const PrintRect& rect);
+    void drawStamps(JobState& job, int page, const qx::pdfcore::Matrix& toDevice);
     bool openDocument(JobState& job);
     bool printSheets(JobState& job, int sheetsBefore, int total);
     void printOnePage(JobState& job, int sheet, int sheets);
@@ -174,8 +182,6 @@ private:
         double height = 0;
     };
     ViewBox viewDeviceBox() const;
-    // Reads the printer metrics of the store's device context into the record.
-    void readPrinterMetrics();
     // The poster tile's clip rectangle (poster.cpp).
     PrintRect posterTileRect(int entry, int tile) const;
 

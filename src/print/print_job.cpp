@@ -21,9 +21,12 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 
 namespace qx::print {
 
@@ -108,6 +111,19 @@ struct PrintedAnnotation {
     qx::pdfcore::Matrix formToPage;
 };
 
+// An item's transformation, then its position (page space).
+qx::pdfcore::Matrix itemMatrix(const float (&m)[6], float x, float y)
+{
+    return qx::pdfcore::Matrix::concat(
+        {m[0], m[1], m[2], m[3], m[4], m[5]}, qx::pdfcore::Matrix::translate(x, y));
+}
+
+// A handler's colour (red in the low byte) as 0xRRGGBB.
+std::uint32_t rgbOf(std::uint32_t color)
+{
+    return (color & 0xff) << 16 | (color & 0xff00) | (color >> 16 & 0xff);
+}
+
 void toGray(qx::pdfcore::Bitmap& bitmap)
 {
     for (int y = 0; y < bitmap.height(); ++y) {
@@ -121,6 +137,28 @@ void toGray(qx::pdfcore::Bitmap& bitmap)
 
 }  // namespace
 
+// The items a stamp handler added to a page, in page space.
+namespace qx::print {
+
+struct PageStamps {
+    struct Image {
+        qx::pdfcore::Bitmap bitmap;
+        qx::pdfcore::Matrix toPage;  // the unit square to page space
+        float opacity = 1;
+    };
+    struct Text {
+        std::string text;
+        std::shared_ptr<qx::pdfcore::FontProgram> font;
+        qx::pdfcore::Matrix toPage;  // text space to page space
+        std::uint32_t rgb = 0;
+        float opacity = 1;
+    };
+    std::vector<Image> images;
+    std::vector<Text> texts;
+};
+
+}  // namespace qx::print
+
 struct CPDE_PrinterBasePrinter::JobState {
     qx::platform::PrinterDC* dc = nullptr;
     qx::print::JobSheetWriter writer;
@@ -132,6 +170,7 @@ struct CPDE_PrinterBasePrinter::JobState {
     int collate = 0;
     QString documentPath;
     QElapsedTimer statusTimer;
+    std::map<int, qx::print::PageStamps> stamps;  // by page
 };
 
 int CPDE_PrinterBasePrinter::RunWorker()
@@ -155,11 +194,75 @@ bool CPDE_PrinterBasePrinter::askPrintEventHandler(int copies)
     return true;
 }
 
-void CPDE_PrinterBasePrinter::applyHandlerContent(int entry, int page, const PrintRect& rect)
+void CPDE_PrinterBasePrinter::applyHandlerContent(
+    JobState& job, int entry, int page, const PrintRect& rect)
 {
     (void)entry;
-    (void)page;
-    (void)rect;
+    if (!Provider || !Processor || Processor->IsDynamicXFA() || job.stamps.count(page))
+        return;
+    if (!Processor->GetStampHandler())
+        Processor->ChooseStampHandler();
+    IReader_PrintEventHandler* handler = Processor->GetStampHandler();
+    qx::pdfcore::Document* doc = Processor->GetDocument();
+    if (!handler || !doc)
+        return;
+    // The page is stamped once a job: its items, asked for with its first rectangle, go with the
+    // page wherever it is drawn.
+    qx::print::PageStamps& stamps = job.stamps[page];
+    const QRect onDevice(rect.left, rect.top, rect.width(), rect.height());
+    for (int i = 0, n = handler->CountImageItems(doc); i < n; ++i) {
+        PrintImageItem item;
+        if (!handler->GetImageItem(doc, i, page, onDevice, item) || !item.bitmap ||
+            item.bitmap->isNull())
+            continue;
+        const QImage image = item.bitmap->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        qx::pdfcore::Bitmap bitmap(image.width(), image.height());
+        if (bitmap.isNull())
+            continue;
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(bitmap.scanLine(y), image.constScanLine(y), std::size_t(bitmap.stride()));
+        stamps.images.push_back(
+            {std::move(bitmap), itemMatrix(item.matrix, item.x, item.y), item.opacity});
+    }
+    for (int i = 0, n = handler->CountTextItems(doc); i < n; ++i) {
+        PrintTextItem item;
+        if (!handler->GetTextItem(doc, i, page, onDevice, item) || item.text.isEmpty())
+            continue;
+        // The installed face the item names, else Helvetica of the item's style.
+        std::shared_ptr<qx::pdfcore::FontProgram> font;
+        if (!item.faceName.isEmpty())
+            font = qx::pdfcore::FontProgram::fromFontconfig(
+                item.faceName.toStdString(), item.bold, item.italic, 0);
+        if (!font)
+            font = qx::pdfcore::FontProgram::base14(item.bold
+                    ? (item.italic ? "Helvetica-BoldOblique" : "Helvetica-Bold")
+                    : (item.italic ? "Helvetica-Oblique" : "Helvetica"));
+        if (!font)
+            continue;
+        const qx::pdfcore::Matrix matrix =
+            qx::pdfcore::Matrix::concat(qx::pdfcore::Matrix::scale(item.fontSize, item.fontSize),
+                itemMatrix(item.matrix, item.x, item.y));
+        stamps.texts.push_back(
+            {item.text.toStdString(), font, matrix, rgbOf(item.color), item.opacity});
+    }
+}
+
+void CPDE_PrinterBasePrinter::drawStamps(
+    JobState& job, int page, const qx::pdfcore::Matrix& toDevice)
+{
+    const auto found = job.stamps.find(page);
+    if (found == job.stamps.end())
+        return;
+    qx::pdfcore::PrintDevice& device = job.writer.device;
+    // An image's first row is at the top of its unit square.
+    const qx::pdfcore::Matrix flip {1, 0, 0, -1, 0, 1};
+    for (const qx::print::PageStamps::Image& image : found->second.images)
+        device.drawImage(image.bitmap,
+            qx::pdfcore::Matrix::concat(flip, qx::pdfcore::Matrix::concat(image.toPage, toDevice)),
+            image.opacity);
+    for (const qx::print::PageStamps::Text& text : found->second.texts)
+        device.drawTextRun(text.text, *text.font,
+            qx::pdfcore::Matrix::concat(text.toPage, toDevice), text.rgb, text.opacity);
 }
 
 void CPDE_PrinterBasePrinter::ReleaseIfLastUse(int page, int entry)
@@ -308,13 +411,9 @@ bool CPDE_PrinterBasePrinter::changePaperFor(JobState& job, int entry, int colla
     dm->dmPaperSize = std::int16_t(code);
     dm->dmFields |= qx::platform::DM_PAPERSIZE | qx::platform::DM_COLLATE;
     dm->dmCollate = std::int16_t(collate ? 1 : 0);
+    // The job's device context is the store's.
     job.dc->ResetDC(job.entry->devMode);
-    s.PrinterDpiX = job.dc->GetDeviceCaps(qx::platform::LOGPIXELSX);
-    s.PrinterDpiY = job.dc->GetDeviceCaps(qx::platform::LOGPIXELSY);
-    s.PaperWidth = job.dc->GetDeviceCaps(qx::platform::PHYSICALWIDTH);
-    s.PaperHeight = job.dc->GetDeviceCaps(qx::platform::PHYSICALHEIGHT);
-    s.PrinterOffsetX = job.dc->GetDeviceCaps(qx::platform::PHYSICALOFFSETX);
-    s.PrinterOffsetY = job.dc->GetDeviceCaps(qx::platform::PHYSICALOFFSETY);
+    readPrinterMetrics();
     if (s.EffectiveZoomMode <= 2)
         s.PageEntries[std::size_t(entry)]->Scale = ComputeEntryScale(entry);
     return true;
@@ -346,7 +445,7 @@ void CPDE_PrinterBasePrinter::printOnePage(JobState& job, int sheet, int sheets)
         const qx::print::PrintPageEntry& e = *s.PageEntries[std::size_t(found)];
         if (e.PageIndex >= 0) {
             const PrintRect rect = EntryRect(found, 0);
-            applyHandlerContent(found, e.PageIndex, rect);
+            applyHandlerContent(job, found, e.PageIndex, rect);
             renderEntryPage(job, rect, e.PageIndex, e.Rotation);
             if (!CancelRequested)
                 drawBorder(job, rect);
@@ -370,7 +469,7 @@ void CPDE_PrinterBasePrinter::printMultiSheet(JobState& job, int sheet, int shee
         if (e.SheetIndex != sheet || !e.Included || e.PageIndex == -1)
             continue;
         const PrintRect rect = EntryRect(int(i), 0);
-        applyHandlerContent(int(i), e.PageIndex, rect);
+        applyHandlerContent(job, int(i), e.PageIndex, rect);
         renderEntryPage(job, rect, e.PageIndex, e.Rotation);
         drawBorder(job, rect);
         ReleaseIfLastUse(e.PageIndex, int(i));
@@ -392,7 +491,7 @@ void CPDE_PrinterBasePrinter::printTile(JobState& job, int tile, int tiles)
         qx::pdfcore::PrintDevice& device = job.writer.device;
         device.pushClip(toIntRect(EntryRect(found, tile)));
         const PrintRect source = TileSourceRect(found, tile);
-        applyHandlerContent(found, e.PageIndex, source);
+        applyHandlerContent(job, found, e.PageIndex, source);
         renderEntryPage(job, source, e.PageIndex, e.Rotation);
         drawBorder(job, source);
         device.popClip();
@@ -474,8 +573,10 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
 
     if (!asImage) {
         device.pushClip(toIntRect(rect));
-        if (content)
+        if (content) {
             device.runPageContents(doc, page, toDevice);
+            drawStamps(job, page, toDevice);
+        }
         for (const PrintedAnnotation& a : annotations) {
             try {
                 device.runForm(doc, a.form, qx::pdfcore::Matrix::concat(a.formToPage, toDevice));
@@ -546,6 +647,11 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
             toGray(pixels);
         device.drawBitmap(pixels, {x0, top, x1, top + rows});
         progress.OnBandRendered(k, bands);
+    }
+    if (content && !CancelRequested) {
+        device.pushClip(toIntRect(rect));
+        drawStamps(job, page, toDevice);
+        device.popClip();
     }
 }
 

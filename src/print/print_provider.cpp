@@ -59,6 +59,19 @@ QRect CReader_PrintProviderEx::GetPageViewRect(int page)
         QPoint(int(std::ceil(rect.x1)) - 1, int(std::ceil(rect.y1)) - 1));
 }
 
+PDE_HWND CReader_PrintProviderEx::GetSnapshotWindow()
+{
+    IPDE_PEDocument* doc = document();
+    return doc ? doc->GetSnapshotWindow() : nullptr;
+}
+
+int CReader_PrintProviderEx::GetSelectedArea(std::array<float, 4>& area, int& page, int reserved)
+{
+    (void)reserved;
+    IPDE_PEDocument* doc = document();
+    return doc ? doc->GetSnapshotArea(area, page) : 0;
+}
+
 QString CReader_PrintProviderEx::GetDocumentName()
 {
     IPDE_PEDocument* doc = document();

@@ -21,6 +21,8 @@ public:
     PDE_HWND GetViewWindow() override;
     int GetCurrentPage() override;
     QRect GetPageViewRect(int page) override;
+    PDE_HWND GetSnapshotWindow() override;
+    int GetSelectedArea(std::array<float, 4>& area, int& page, int reserved) override;
     QString GetDocumentName() override;
     int GetLayoutMode() override;
     int GetViewRotation() override;

@@ -70,13 +70,7 @@ int CPDE_QuietPrinter::Prepare()
     }
     if (!Store->CreatePrinterDC(PrinterName, -1, qx::platform::DMBIN_AUTO))
         return 0;
-    qx::platform::PrinterDC* dc = Store->DC();
-    s.PrinterDpiX = dc->GetDeviceCaps(qx::platform::LOGPIXELSX);
-    s.PrinterDpiY = dc->GetDeviceCaps(qx::platform::LOGPIXELSY);
-    s.PaperWidth = dc->GetDeviceCaps(qx::platform::PHYSICALWIDTH);
-    s.PaperHeight = dc->GetDeviceCaps(qx::platform::PHYSICALHEIGHT);
-    s.PrinterOffsetX = dc->GetDeviceCaps(qx::platform::PHYSICALOFFSETX);
-    s.PrinterOffsetY = dc->GetDeviceCaps(qx::platform::PHYSICALOFFSETY);
+    readPrinterMetrics();
 
     if (!s.FileListJob) {
         // Without a range every page prints.

@@ -1,5 +1,7 @@
 #include "widgets/timer.h"
 
+#include "pdfcore/boundary.h"
+
 #include <map>
 
 namespace {
@@ -48,8 +50,15 @@ void CPWL_Timer::TimerCallback(qx::platform::TimerId id)
     const auto it = timerTable().find(id);
     if (it == timerTable().end())
         return;
-    if (CPWL_TimerHandler* handler = it->second->m_pAttached)
-        handler->TimerProc();
+    CPWL_TimerHandler* handler = it->second->m_pAttached;
+    if (!handler)
+        return;
+    // A core error ends the tick there and stops the timer, which would fail on every tick.
+    if (!qx::pdfcore::coreRun([handler] { handler->TimerProc(); })) {
+        const auto still = timerTable().find(id);
+        if (still != timerTable().end())
+            still->second->Stop();
+    }
 }
 
 int CPWL_Timer::RunningTimerCount()

@@ -2,6 +2,7 @@
 // scripted prompter that records the message boxes, and hand-made PDF files.
 #pragma once
 
+#include "cups_server.h"
 #include "host/app.h"
 #include "host/registry_manager.h"
 #include "host/shell_routines.h"
@@ -125,6 +126,18 @@ protected:
     std::unique_ptr<PrintTestApp> m_app;
     qx::platform::ScriptedPrompter m_prompter;
     qx::platform::Prompter* m_previousPrompter = nullptr;
+};
+
+// The fixture on the tests' private CUPS server, with no queue at the start.
+class CupsPrintFixture : public PrintFixture {
+protected:
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        ASSERT_TRUE(server().running()) << server().error().toStdString();
+        ASSERT_TRUE(server().removeAllQueues()) << server().error().toStdString();
+    }
+    static CupsServer& server() { return CupsServer::shared(); }
 };
 
 }  // namespace qx::test

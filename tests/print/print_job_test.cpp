@@ -1,6 +1,8 @@
 // Print jobs on a private CUPS server: the job's document as the queue received it (its sheets
 // in placed order, read back with pdftotext), pages printed as images in bands, progress,
 // cancelling, file lists, the queue's own status, and what a failed job says.
+#include "host/handlers.h"
+#include "host/print_mgr.h"
 #include "pdfcore/print_device.h"
 #include "print/base_printer.h"
 #include "print/print_settings.h"
@@ -17,6 +19,7 @@
 #include <cups/cups.h>
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 
@@ -98,15 +101,8 @@ struct ProgressLog : CPDE_PrinterProgressEventHandler {
     }
 };
 
-class PrintJobOnCups : public qx::test::PrintFixture {
+class PrintJobOnCups : public qx::test::CupsPrintFixture {
 protected:
-    void SetUp() override
-    {
-        PrintFixture::SetUp();
-        ASSERT_TRUE(server().running()) << server().error().toStdString();
-        ASSERT_TRUE(server().removeAllQueues()) << server().error().toStdString();
-    }
-    static CupsServer& server() { return CupsServer::shared(); }
     // The jobs printed since `before`, once there are `count` of them (at most 30 s).
     static QList<int> newJobs(const QList<int>& before, int count)
     {
@@ -430,6 +426,87 @@ TEST_F(PrintJobOnCups, APosterPrintsOneTilePerSheetWithItsLabelAndMarks)
         [](const QString& t) { return t.contains(QStringLiteral("Page 1")); });
     ASSERT_NE(shown, tiles.end());
     checkWithOthers(job.document, "poster", int(shown - tiles.begin()));
+}
+
+// A stamp handler that puts a picture and a line of text on every page, counting its calls.
+class StampingHandler : public IReader_PrintEventHandler {
+public:
+    int imageCalls = 0;
+    QImage picture {20, 10, QImage::Format_ARGB32};
+    StampingHandler() { picture.fill(QColor(200, 0, 0)); }
+    BOOL AcceptDocument(qx::pdfcore::Document*) override { return 1; }
+    int CountImageItems(qx::pdfcore::Document*) override { return 1; }
+    int CountTextItems(qx::pdfcore::Document*) override { return 1; }
+    BOOL GetImageItem(qx::pdfcore::Document*, int, int, const QRect&, PrintImageItem& out) override
+    {
+        ++imageCalls;
+        out.bitmap = &picture;
+        out.x = 300;
+        out.y = 600;
+        const float size[6] = {200, 0, 0, 100, 0, 0};
+        std::copy(std::begin(size), std::end(size), out.matrix);
+        return 1;
+    }
+    BOOL GetTextItem(qx::pdfcore::Document*, int, int, const QRect&, PrintTextItem& out) override
+    {
+        out.text = QStringLiteral("Stamped copy");
+        out.faceName = QStringLiteral("DejaVu Sans");
+        out.fontSize = 24;
+        out.x = 300;
+        out.y = 560;
+        out.color = 0xff0000;  // blue: red is the low byte
+        return 1;
+    }
+    void OnPageRendered(qx::pdfcore::Document*, const float (&)[6], int, QPainter*) override {}
+};
+
+class StampingProvider : public IReader_PrintProvider {
+public:
+    explicit StampingProvider(IReader_PrintEventHandler* handler)
+        : m_handler(handler)
+    {}
+    int CountPrintEventHandlers() override { return 1; }
+    IReader_PrintEventHandler* GetPrintEventHandler(int) override { return m_handler; }
+    int CanPrint() override { return 1; }
+
+private:
+    IReader_PrintEventHandler* m_handler;
+};
+
+TEST_F(PrintJobOnCups, AStampHandlersItemsPrintOnEveryPageAskedForOnce)
+{
+    ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest"), QStringLiteral("QX"), true));
+    const QString path = pdfFile(QStringLiteral("stamped.pdf"), plainPages(2));
+    StampingHandler handler;
+    StampingProvider provider(&handler);
+    for (const bool asImage : {false, true}) {
+        SCOPED_TRACE(asImage ? "pages as images" : "vector pages");
+        handler.imageCalls = 0;
+        qx::print::PrintSettings settings;
+        settings.PrintAsImage = asImage;
+        CPDE_PrinterProcesser processor;
+        processor.SetPath(path);
+        ASSERT_EQ(processor.LoadFile(path, QByteArray()), 1);
+        processor.SetProvider(&provider);
+        processor.ResetPageCache();
+        // Page 1 twice: it is stamped once.
+        for (int page : {0, 1, 0})
+            settings.AddPageEntry(page);
+        CPDE_PrinterStore store(m_reg.get());
+        CPDE_QuietPrinter engine;
+        engine.Bind(settings, &processor, &store, &provider);
+        ASSERT_EQ(engine.Print(), 1) << engine.LastError.toStdString();
+        EXPECT_EQ(handler.imageCalls, 2);
+        const QByteArray printed = server().waitForJob(engine.LastJobId()).document;
+        const QStringList texts = pageTexts(printed);
+        ASSERT_EQ(texts.size(), 3);
+        for (int sheet = 0; sheet < 3; ++sheet) {
+            EXPECT_TRUE(texts[sheet].contains(QStringLiteral("Stamped copy")))
+                << texts[sheet].toStdString();
+            EXPECT_TRUE(drawsImage(printed, sheet));
+        }
+        checkWithOthers(printed, asImage ? "stamped-image" : "stamped");
+    }
 }
 
 TEST_F(PrintJobOnCups, DeletingTheJobInTheQueueStopsIt)

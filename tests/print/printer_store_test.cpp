@@ -16,15 +16,8 @@ namespace {
 using qx::platform::devModeOf;
 using qx::test::CupsServer;
 
-class PrinterStoreOnCups : public qx::test::PrintFixture {
+class PrinterStoreOnCups : public qx::test::CupsPrintFixture {
 protected:
-    void SetUp() override
-    {
-        PrintFixture::SetUp();
-        ASSERT_TRUE(server().running()) << server().error().toStdString();
-        ASSERT_TRUE(server().removeAllQueues()) << server().error().toStdString();
-    }
-    static CupsServer& server() { return CupsServer::shared(); }
     void addQueues()
     {
         ASSERT_TRUE(server().addQueue(QStringLiteral("Alpha_Laser"), QStringLiteral("A Laser")))

@@ -91,16 +91,7 @@ TEST_F(ProgressDialogTest, TheTextsFollowTheJobsMessages)
     EXPECT_EQ(engine.ProgressTarget, nullptr);
 }
 
-class ProgressDialogOnCups : public qx::test::PrintFixture {
-protected:
-    void SetUp() override
-    {
-        PrintFixture::SetUp();
-        ASSERT_TRUE(server().running()) << server().error().toStdString();
-        ASSERT_TRUE(server().removeAllQueues());
-    }
-    static CupsServer& server() { return CupsServer::shared(); }
-};
+class ProgressDialogOnCups : public qx::test::CupsPrintFixture {};
 
 TEST_F(ProgressDialogOnCups, AJobRunsOnTheWorkerAndAFailureIsShownAfterIt)
 {

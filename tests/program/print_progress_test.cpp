@@ -1,11 +1,13 @@
-// The print progress dialog over the running program: a print manager's job on the document open
-// in the window runs on the dialog's worker thread; Cancel, clicked while sheet 3 prints, leaves
-// sheets 1 and 2 whole in the queue's job.
+// Printing over the running program: a print manager's job on the document open in the window
+// runs on the progress dialog's worker thread, and Cancel, clicked while sheet 3 prints, leaves
+// sheets 1 and 2 whole in the queue's job; the view's print provider answers with the document's
+// snapshot area.
 #include "program_fixture.h"
 
 #include "cups_server.h"
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
+#include "print/print_provider.h"
 #include "print/printer_mgr.h"
 #include "print/progress_dialog.h"
 #include "print/quiet_printer.h"
@@ -18,6 +20,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
+
+#include <array>
 
 #include <semaphore>
 
@@ -90,6 +95,25 @@ TEST(PrintProgress, CancelWhileSheetThreePrintsKeepsSheetsOneAndTwoWhole)
     ASSERT_TRUE(printed.ok());
     EXPECT_EQ(printed.document.pageCount(), 2);
     mgr->Release();
+}
+
+TEST(PrintProvider, TheSnapshotAreaOfTheViewsDocument)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(2));
+    CReader_PrintProviderEx provider(program.ActiveView());
+    std::array<float, 4> area {};
+    int page = -1;
+    EXPECT_EQ(provider.GetSnapshotWindow(), nullptr);
+    EXPECT_EQ(provider.GetSelectedArea(area, page, 0), 0);
+    IPDE_PEDocument* doc = program.ActiveView()->GetDocFacade();
+    QWidget window;
+    doc->SetSnapshotArea(&window, 10, 200, 100, 300, 1);
+    EXPECT_EQ(provider.GetSnapshotWindow(), &window);
+    ASSERT_EQ(provider.GetSelectedArea(area, page, 0), 1);
+    EXPECT_EQ(area, (std::array<float, 4> {10, 200, 100, 300}));
+    EXPECT_EQ(page, 1);
+    doc->SetSnapshotArea(nullptr, 0, 0, 0, 0, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "pdfcore/context.h"
 #include "platform/messages.h"
 #include "qx_test_app.h"
 #include "widget_fixture.h"
@@ -26,7 +27,34 @@ private:
     int* counter_;
 };
 
+// Raises the core's error on every tick.
+class FailingHandler : public CPWL_TimerHandler {
+public:
+    int ticks = 0;
+    void TimerProc() override
+    {
+        ++ticks;
+        throw qx::pdfcore::PdfError(qx::pdfcore::Status::Damaged, std::string("damaged page"));
+    }
+    IPDE_PlatformHandler* GetSystemHandler() const override { return nullptr; }
+};
+
 }  // namespace
+
+TEST(WidgetTimer, ACoreErrorEndsTheTickAndStopsTheTimer)
+{
+    qx::test::ensureApp();
+    const int running = CPWL_Timer::RunningTimerCount();
+    FailingHandler h;
+    const auto id = h.BeginTimer(1000);
+    ASSERT_NE(id, 0u);
+    EXPECT_NO_THROW(CPWL_Timer::TimerCallback(id));
+    EXPECT_EQ(h.ticks, 1);
+    EXPECT_EQ(CPWL_Timer::RunningTimerCount(), running) << "stopped";
+    EXPECT_FALSE(qx::platform::hasThreadTimer(id));
+    CPWL_Timer::TimerCallback(id);
+    EXPECT_EQ(h.ticks, 1);
+}
 
 TEST(WidgetTimer, EndBeforeBeginAndRestart)
 {

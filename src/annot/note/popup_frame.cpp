@@ -6,6 +6,7 @@
 #include "annot/note/popup_mgr.h"
 #include "annot/note/popup_rope.h"
 #include "annot/spell_check.h"
+#include "document/core_entry.h"
 #include "host/app.h"
 #include "host/data_collector.h"
 #include "host/input_method.h"
@@ -934,6 +935,14 @@ QImage CPopup_Note_Frame::CreateSnapshot()
 }
 
 // ---- Events ----
+
+bool CPopup_Note_Frame::event(QEvent* event)
+{
+    bool handled = true;
+    if (!qx::pdfcore::coreRun([&] { handled = QWidget::event(event); }))
+        qx::document::ReportCoreError(GetDocument());
+    return handled;
+}
 
 void CPopup_Note_Frame::paintEvent(QPaintEvent*)
 {

@@ -198,6 +198,8 @@ public:
     void OnAddUndo(CPWL_EditCtrl* edit) override;
 
 protected:
+    // Every event of the frame runs at the core's entry: a core error ends it there.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
