@@ -326,10 +326,10 @@ void CPDE_PrinterPreview::stampEntryPage(int entry, int page, const PrintRect& r
     (void)rect;
 }
 
-std::unique_ptr<PreviewRenderJob> CPDE_PrinterPreview::CreateRenderJob(
+std::unique_ptr<PageRenderJob> CPDE_PrinterPreview::CreateRenderJob(
     int entry, int page, const PrintRect& rect, int rotation)
 {
-    auto job = std::make_unique<PreviewRenderJob>();
+    auto job = std::make_unique<PageRenderJob>();
     job->Entry = entry;
     job->PageIndex = page;
     const PrintSettings& s = *Settings;
@@ -387,7 +387,7 @@ std::unique_ptr<PreviewRenderJob> CPDE_PrinterPreview::CreateRenderJob(
     return job;
 }
 
-void CPDE_PrinterPreview::finishJob(PreviewRenderJob& job)
+void CPDE_PrinterPreview::finishJob(PageRenderJob& job)
 {
     job.Finished = true;
     if (job.Bitmap.isNull() || !Printer || !Printer->Processor ||
@@ -438,7 +438,7 @@ void CPDE_PrinterPreview::OnRenderTimer()
         return;
     }
     for (int i = int(RenderJobs.size()) - 1; i >= 0; --i) {
-        PreviewRenderJob& job = *RenderJobs[std::size_t(i)];
+        PageRenderJob& job = *RenderJobs[std::size_t(i)];
         if (job.Finished || !job.Renderer) {
             RenderJobs.erase(RenderJobs.begin() + i);
             continue;
@@ -456,7 +456,7 @@ void CPDE_PrinterPreview::renderAtOnce()
             continueJob(*job);
 }
 
-void CPDE_PrinterPreview::continueJob(PreviewRenderJob& job)
+void CPDE_PrinterPreview::continueJob(PageRenderJob& job)
 {
     qx::pdfcore::RenderStatus status = qx::pdfcore::RenderStatus::Failed;
     try {

@@ -22,7 +22,7 @@ struct PrintPageEntry;
 }  // namespace qx::print
 
 // One page image of the preview: where it goes on the back buffer and its render.
-struct PreviewRenderJob {
+struct PageRenderJob {
     int Entry = -1;
     int PageIndex = -1;
     QPoint Position;                 // the bitmap's top-left corner on the back buffer
@@ -82,7 +82,7 @@ public:
     CPDE_PrinterBasePrinter* Printer = nullptr;
     QColor TextColour {124, 124, 124};
     int NeedsRender = 1;
-    std::vector<std::unique_ptr<PreviewRenderJob>> RenderJobs;
+    std::vector<std::unique_ptr<PageRenderJob>> RenderJobs;
     qx::pdfcore::RenderOptions RenderOptions;
     QImage BackBuffer;
     int TileZoomed = 0;
@@ -105,14 +105,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::unique_ptr<PreviewRenderJob> CreateRenderJob(
+    std::unique_ptr<PageRenderJob> CreateRenderJob(
         int entry, int page, const PrintRect& rect, int rotation);
-    void finishJob(PreviewRenderJob& job);
+    void finishJob(PageRenderJob& job);
     void stampEntryPage(int entry, int page, const PrintRect& rect);
     void composeJobs();
     void renderAtOnce();
     // One slice of a job's render; the job is finished once its render has ended.
-    void continueJob(PreviewRenderJob& job);
+    void continueJob(PageRenderJob& job);
     void drawTileGrid(QPainter& painter);
     bool posterMouse() const;
     bool dynamicXfa() const;
