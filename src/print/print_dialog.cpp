@@ -5,6 +5,7 @@
 #include "platform/printers.h"
 #include "platform/prompts.h"
 #include "print/print_host.h"
+#include "print/print_preview.h"
 #include "print/printer_processer.h"
 #include "print/printer_store.h"
 #include "print/progress_dialog.h"
@@ -176,7 +177,18 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
     auto* previewGrid = new QGridLayout(preview);
     previewGrid->addWidget(new QLabel(QStringLiteral("Paper:"), preview), 0, 0);
     m_paper = new QLabel(QStringLiteral("0.0 X 0.0 Inches"), preview);
-    previewGrid->addWidget(m_paper, 0, 1);
+    previewGrid->addWidget(m_paper, 0, 1, 1, 3);
+    m_preview = new CPDE_PrinterPreview(preview);
+    m_preview->setMinimumSize(280, 360);
+    m_preview->setAccessibleName(QStringLiteral("Preview"));
+    previewGrid->addWidget(m_preview, 1, 0, 1, 4);
+    m_previous = new QPushButton(QStringLiteral("<"), preview);
+    m_next = new QPushButton(QStringLiteral(">"), preview);
+    m_sheet = new QLabel(preview);
+    m_sheet->setAlignment(Qt::AlignCenter);
+    previewGrid->addWidget(m_previous, 2, 0);
+    previewGrid->addWidget(m_sheet, 2, 1, 1, 2);
+    previewGrid->addWidget(m_next, 2, 3);
     layout->addWidget(preview, 1, 1, 3, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -189,6 +201,26 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
     layout->addLayout(buttons, 4, 0, 1, 2);
 
     connect(m_print, &QPushButton::clicked, this, &CPDE_PrinterDlg::accept);
+    connect(m_previous, &QPushButton::clicked, this, [this] { showSheet(-1); });
+    connect(m_next, &QPushButton::clicked, this, [this] { showSheet(1); });
+    connect(m_preview, &CPDE_PrinterPreview::PreviewRefreshRequested, this,
+        &CPDE_PrinterDlg::refreshPreview);
+    for (QCheckBox* box : {m_gray, m_reverse, m_autoRotate, m_autoCenter})
+        connect(box, &QCheckBox::toggled, this, [this] {
+            if (!Settings)
+                return;
+            Settings->Gray = m_gray->isChecked();
+            Settings->ReversePages = m_reverse->isChecked();
+            Settings->AutoRotate = m_autoRotate->isChecked();
+            Settings->AutoCenter = m_autoCenter->isChecked();
+            refreshPreview();
+        });
+    connect(m_printWhat, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (Settings && index >= 0) {
+            Settings->PrintWhat = index <= 3 ? index : 0;
+            refreshPreview();
+        }
+    });
     connect(cancel, &QPushButton::clicked, this, &CPDE_PrinterDlg::reject);
     connect(m_printers, &QComboBox::currentTextChanged, this,
         [this](const QString& name) { selectPrinter(name); });
@@ -197,10 +229,11 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
             if (on)
                 onRangeChanged();
         });
-    connect(m_range, &QLineEdit::textChanged, this, [this] { rebuildEntries(); });
+    connect(m_range, &QLineEdit::textChanged, this, [this] { refreshPreview(); });
     connect(m_subset, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (Settings)
             Settings->PageSubset = index == 1 || index == 2 ? index : 0;
+        refreshPreview();
     });
     connect(m_modes, &QButtonGroup::idClicked, this, &CPDE_PrinterDlg::onSizingMode);
     connect(m_summarize, &QPushButton::clicked, this, [this] {
@@ -305,6 +338,56 @@ void CPDE_PrinterDlg::OnInitDialog()
     m_summarize->setEnabled(!s.FileListJob && !s.DocumentFromPath);
     const int mode = s.ZoomMode == 6 ? 3 : s.ZoomMode == 3 ? 2 : s.ZoomMode == 5 ? 1 : 0;
     m_modes->button(mode)->setChecked(true);
+    m_preview->Attach(&s, this);
+    m_ready = true;
+    refreshPreview();
+}
+
+void CPDE_PrinterDlg::placeEntries()
+{
+    qx::print::PrintSettings& s = *Settings;
+    rebuildEntries();
+    if (s.ZoomMode == 6 && !SetUpBooklet())
+        return;
+    PrepareEntries();
+    SetSizesAndRotation();
+    AutoRotateEntries();
+    if (s.ZoomMode == 5 && !s.FileListJob)
+        for (auto& e : s.PageEntries)
+            if (e->PageIndex != -1)
+                ComputeTileGrid(*e);
+    ComputeScales();
+}
+
+void CPDE_PrinterDlg::refreshPreview()
+{
+    if (!m_ready || !Settings || !Processor)
+        return;
+    const int keep = Settings->PreviewSheet;
+    placeEntries();
+    const int sheets = std::max(1, CountSheets());
+    showSheet(std::clamp(keep, 0, sheets - 1) - Settings->PreviewSheet);
+}
+
+void CPDE_PrinterDlg::showSheet(int step)
+{
+    if (!Settings || !m_preview->Settings)
+        return;
+    qx::print::PrintSettings& s = *Settings;
+    const int sheets = std::max(1, CountSheets());
+    s.PreviewSheet = std::clamp(s.PreviewSheet + step, 0, sheets - 1);
+    const int perSheet = s.EffectiveZoomMode == 5 ? 1 : std::max(1, s.PagesPerSheet(2));
+    s.PreviewFirstEntry = s.PreviewSheet * perSheet;
+    for (auto& e : s.PageEntries)
+        e->OnPreviewSheet = 0;
+    for (int i = s.PreviewFirstEntry;
+         i < int(s.PageEntries.size()) && i < s.PreviewFirstEntry + perSheet; ++i)
+        s.PageEntries[std::size_t(i)]->OnPreviewSheet = 1;
+    m_sheet->setText(QStringLiteral("%1 / %2").arg(s.PreviewSheet + 1).arg(sheets));
+    m_previous->setEnabled(s.PreviewSheet > 0);
+    m_next->setEnabled(s.PreviewSheet + 1 < sheets);
+    m_preview->RebuildPreview();
+    m_preview->update();
 }
 
 bool CPDE_PrinterDlg::selectPrinter(const QString& name)
@@ -333,6 +416,7 @@ bool CPDE_PrinterDlg::selectPrinter(const QString& name)
         }
     }
     m_paper->setText(paperText(*Settings));
+    refreshPreview();
     return true;
 }
 
@@ -356,7 +440,7 @@ void CPDE_PrinterDlg::onRangeChanged()
                                        : 0;
     m_range->setEnabled(s.RangeType == 3);
     m_subset->setEnabled(s.RangeType == 0 || s.RangeType == 3);
-    rebuildEntries();
+    refreshPreview();
 }
 
 void CPDE_PrinterDlg::rebuildEntries()
@@ -413,6 +497,7 @@ void CPDE_PrinterDlg::onSizingMode(int mode)
             s.Arrange = 0;
         break;
     }
+    refreshPreview();
 }
 
 bool CPDE_PrinterDlg::validate()
@@ -427,8 +512,8 @@ bool CPDE_PrinterDlg::validate()
     }
     const int copies = m_copies->value();
     if (copies >= 10 &&
-        qx::print::ShowPrintMessage(QStringLiteral("Do you really want to print %1 copies?")
-                                        .arg(copies),
+        qx::print::ShowPrintMessage(
+            QStringLiteral("Do you really want to print %1 copies?").arg(copies),
             qx::platform::MB_YESNO | qx::platform::MB_ICONEXCLAMATION) != qx::platform::IDYES)
         return false;
     return true;
@@ -465,16 +550,7 @@ bool CPDE_PrinterDlg::prepareJob()
         return false;
     }
     readPrinterMetrics();
-    if (s.ZoomMode == 6 && !SetUpBooklet())
-        return false;
-    PrepareEntries();
-    SetSizesAndRotation();
-    AutoRotateEntries();
-    if (s.ZoomMode == 5 && !s.FileListJob)
-        for (auto& e : s.PageEntries)
-            if (e->PageIndex != -1)
-                ComputeTileGrid(*e);
-    ComputeScales();
+    placeEntries();
     return true;
 }
 

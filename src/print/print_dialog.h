@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class CPDE_PrinterPreview;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -48,6 +49,11 @@ private:
     void onRangeChanged();
     void rebuildEntries();
     void onSizingMode(int mode);
+    // The entries made afresh from the range and placed for the chosen printer and mode.
+    void placeEntries();
+    // The entries placed again and the preview drawn anew for the previewed sheet.
+    void refreshPreview();
+    void showSheet(int step);
     bool validate();
     bool prepareJob();
 
@@ -68,6 +74,11 @@ private:
     QComboBox* m_printWhat = nullptr;
     QPushButton* m_summarize = nullptr;
     QLabel* m_paper = nullptr;
+    QLabel* m_sheet = nullptr;
+    QPushButton* m_previous = nullptr;
+    QPushButton* m_next = nullptr;
+    CPDE_PrinterPreview* m_preview = nullptr;
+    bool m_ready = false;  // the preview may be drawn
     QPushButton* m_print = nullptr;
     int m_jobResult = 0;
     bool m_monochrome = false;  // the printer's device mode says monochrome

@@ -112,8 +112,8 @@ TEST(PrintJourney, CtrlPPrintsTheTypedPagesWithTheCopiesChosen)
         ASSERT_TRUE(person.Click(QStringLiteral("Print")));
     });
     person.Key(Qt::Key_P, Qt::ControlModifier);
-    ASSERT_TRUE(ProgramFixture::WaitFor(
-        [&] { return server.printedJobs().size() == before.size() + 1; }));
+    ASSERT_TRUE(
+        ProgramFixture::WaitFor([&] { return server.printedJobs().size() == before.size() + 1; }));
     EXPECT_TRUE(shown);
     const qx::test::PrintedJob job = server.waitForJob(server.printedJobs().last());
     EXPECT_EQ(job.copies, QStringLiteral("2"));
