@@ -2,12 +2,24 @@
 // fitted, the way a print job draws them: as vector content, as image bands of 1024 rows, or
 // (by default) both, one after the other. Prints the time of each path and the size of the
 // job's document. Compare with `mutool draw -r 300 FILE`.
+// qx_bench_print --preview FILE: the Print dialog's preview of the file's heaviest sheet (the
+// page with the most content bytes) on A4 at 600 dpi, fitted into 400 x 566 pixels: the time of
+// the first paint (it starts the page's render) and the maximum and median of the render
+// timer's ticks until the image is complete. A tick should stay near the 70 ms slice.
 #include "bench_clock.h"
 
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
 #include "pdfcore/print_device.h"
 #include "pdfcore/render.h"
+#include "print/base_printer.h"
+#include "print/print_preview.h"
+#include "print/print_settings.h"
+#include "print/printer_processer.h"
 
+#include <QApplication>
 #include <QString>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -84,12 +96,95 @@ bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::size_t& b
     return true;
 }
 
+// The page whose content streams are the longest.
+int heaviestPage(const qx::pdfcore::Document& doc, int pages)
+{
+    int heaviest = 0;
+    long long most = -1;
+    for (int page = 0; page < pages; ++page) {
+        long long bytes = 0;
+        try {
+            const qx::pdfcore::Object contents =
+                qx::pdfcore::pageDictionary(doc, page).get("Contents");
+            if (contents.isArray()) {
+                for (int i = 0; i < contents.size(); ++i)
+                    bytes += contents.at(i).get("Length").toInt();
+            } else {
+                bytes = contents.get("Length").toInt();
+            }
+        } catch (const qx::pdfcore::PdfError&) {
+            continue;
+        }
+        if (bytes > most) {
+            most = bytes;
+            heaviest = page;
+        }
+    }
+    return heaviest;
+}
+
+int preview(int argc, char** argv, const char* path)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CPDE_PrinterProcesser processor;
+    if (processor.LoadFile(QString::fromLocal8Bit(path), QByteArray()) != 1)
+        return 1;
+    const int page = heaviestPage(*processor.GetDocument(), processor.GetPageCount());
+    qx::print::PrintSettings settings;
+    CPDE_PrinterBasePrinter engine;
+    engine.Bind(settings, &processor, nullptr, nullptr);
+    settings.PrinterDpiX = settings.PrinterDpiY = 600;
+    settings.PaperWidth = 4960;  // A4 at 600 dpi
+    settings.PaperHeight = 7016;
+    settings.ScreenDpiX = settings.ScreenDpiY = 96;
+    settings.AddPageEntry(page);
+    engine.PrepareEntries();
+    engine.SetSizesAndRotation();
+    engine.AutoRotateEntries();
+    engine.ComputeScales();
+    const QSize paper = engine.PreviewPaperSize();
+    settings.PreviewZoom = std::min(400.0 / paper.width(), 566.0 / paper.height());
+    QWidget window;
+    window.resize(480, 640);
+    auto* control = new CPDE_PrinterPreview(&window);
+    control->setGeometry(40, 40, int(paper.width() * settings.PreviewZoom),
+        int(paper.height() * settings.PreviewZoom));
+    control->Attach(&settings, &engine);
+    window.show();
+    for (int i = 0; i < 100 && !window.windowHandle()->isExposed(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    control->RebuildPreview();
+    const auto first = qx::bench::Clock::now();
+    control->repaint();
+    const double firstMs = qx::bench::msSince(first);
+    std::vector<double> ticks;
+    const auto start = qx::bench::Clock::now();
+    while (control->RenderTimerRunning() && ticks.size() < 100000) {
+        const auto tick = qx::bench::Clock::now();
+        control->OnRenderTimer();
+        ticks.push_back(qx::bench::msSince(tick));
+    }
+    const double totalMs = qx::bench::msSince(start);
+    std::vector<double> sorted = ticks;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    const double most = sorted.empty() ? 0 : sorted.back();
+    std::printf("preview: page %d, first paint %.1f ms, %zu ticks in %.1f ms, tick max %.1f ms, "
+                "median %.1f ms\n",
+        page + 1, firstMs, ticks.size(), totalMs, most, median);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "--preview") == 0)
+        return preview(argc, argv, argv[2]);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qx_bench_print FILE [--vector|--image]\n");
+        std::fprintf(stderr, "usage: qx_bench_print FILE [--vector|--image] | --preview FILE\n");
         return 2;
     }
     const bool vector = argc < 3 || std::strcmp(argv[2], "--vector") == 0;

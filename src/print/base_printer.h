@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -183,4 +184,31 @@ private:
     ViewBox viewDeviceBox() const;
     // The poster tile's clip rectangle (poster.cpp).
     PrintRect posterTileRect(int entry, int tile) const;
+
+public:
+    // ---- the placement in screen pixels, for the preview (preview_placement.cpp) ----------
+    // A preview area of `area` pixels stands for the whole paper (in poster mode, zoomed on a
+    // tile, for one tile); lengths in printer pixels become screen pixels (`ScreenDpiX`,
+    // `ScreenDpiY`), and margins, gaps, offsets and overlaps are then multiplied by
+    // `PreviewZoom`.
+
+    // The paper in screen pixels, before the preview's zoom.
+    QSize PreviewPaperSize() const;
+    // The preview's scale of an entry by the sizing mode; with `turned` the area shows the
+    // sheet turned a quarter turn (the paper's sides exchanged).
+    double PreviewEntryScale(int entry, QSize area, bool turned) const;
+    // Where the entry's page lies on the preview area when drawn at `scale`.
+    PrintRect PreviewEntryRect(int entry, QSize area, double scale) const;
+    // The origin of a poster page on a preview area that stands for one tile.
+    QPoint PreviewPosterOffsets(int entry, QSize area, double scale) const;
+    // The poster page at `scale` placed for the tile (column, row) of the grid.
+    PrintRect PreviewTileSourceRect(int entry, int column, int row, QSize area, double scale) const;
+    // Tile (column, row) of the poster grid (`TilesAcross` x `TilesDown`) over the area, and
+    // the tile under a point of it.
+    PrintRect PreviewTileRect(int column, int row, QSize area) const;
+    QPoint PreviewTileAt(QPoint point, QSize area) const;
+
+private:
+    // The view rectangle of the first entry in device pixels at a resolution.
+    ViewBox viewBoxAt(int dpiX, int dpiY) const;
 };

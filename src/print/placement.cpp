@@ -344,6 +344,11 @@ void CPDE_PrinterBasePrinter::AutoRotateEntries()
 
 CPDE_PrinterBasePrinter::ViewBox CPDE_PrinterBasePrinter::viewDeviceBox() const
 {
+    return Settings ? viewBoxAt(Settings->PrinterDpiX, Settings->PrinterDpiY) : ViewBox();
+}
+
+CPDE_PrinterBasePrinter::ViewBox CPDE_PrinterBasePrinter::viewBoxAt(int dpiX, int dpiY) const
+{
     ViewBox box;
     if (!Settings || !Processor || Settings->PageEntries.empty())
         return box;
@@ -373,8 +378,8 @@ CPDE_PrinterBasePrinter::ViewBox CPDE_PrinterBasePrinter::viewDeviceBox() const
     };
     const auto a = map(ViewRect[0], ViewRect[1]);
     const auto b = map(ViewRect[2], ViewRect[3]);
-    const double kx = s.PrinterDpiX / 72.0;
-    const double ky = s.PrinterDpiY / 72.0;
+    const double kx = dpiX / 72.0;
+    const double ky = dpiY / 72.0;
     box.x = std::min(a.first, b.first) * kx;
     box.y = std::min(a.second, b.second) * ky;
     box.width = std::abs(a.first - b.first) * kx;

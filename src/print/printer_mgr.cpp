@@ -2,6 +2,7 @@
 
 #include "platform/prompts.h"
 #include "print/print_host.h"
+#include "print/print_dialog.h"
 #include "print/quiet_printer.h"
 
 #include <new>
@@ -15,6 +16,7 @@ CPDE_PrinterMgrImpl::CPDE_PrinterMgrImpl()
 CPDE_PrinterMgrImpl::~CPDE_PrinterMgrImpl()
 {
     m_quietPrinter.reset();
+    m_dialog.reset();
     if (m_wrapper)
         m_wrapper->Release();
     m_wrapper = nullptr;
@@ -158,9 +160,13 @@ int CPDE_PrinterMgrImpl::Print()
         m_quietPrinter->Bind(m_settings, &m_processor, &m_store, m_provider);
         return m_quietPrinter->Print();
     }
-    // The Print dialog comes later: without it a dialog request prints nothing.
     m_settings.FileListJob = m_fileListJob;
-    return -1;
+    if (!m_dialog)
+        m_dialog = std::make_unique<CPDE_PrinterDlg>(m_provider ? m_provider->GetParentWindow() : nullptr);
+    m_dialog->Bind(m_settings, &m_processor, &m_store, m_provider);
+    if (m_dialog->DoModal() != QDialog::Accepted)
+        return 0;
+    return m_dialog->JobResult() ? 1 : 0;
 }
 
 void CPDE_PrinterMgrImpl::ResetJob()

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class CPDE_PrinterDlg;
 class CPDE_QuietPrinter;
 
 namespace qx::print {
@@ -99,6 +100,7 @@ public:
     CPDE_PrinterProcesser& Processor() { return m_processor; }
     IReader_PrintProvider* Provider() const { return m_provider; }
     CPDE_QuietPrinter* QuietPrinter() const { return m_quietPrinter.get(); }
+    CPDE_PrinterDlg* Dialog() const { return m_dialog.get(); }
     const QString& ReservedText() const { return m_reservedText; }
     int AutoConfirm() const { return m_autoConfirm; }
 
@@ -114,6 +116,7 @@ private:
     CPDE_PrinterProcesser m_processor;
     void* m_quietOwner = nullptr;
     std::unique_ptr<CPDE_QuietPrinter> m_quietPrinter;
+    std::unique_ptr<CPDE_PrinterDlg> m_dialog;
     qx::print::PrintSettings m_settings;
     IReader_PrintProvider* m_provider = nullptr;
     IReader_DocumentWrapper* m_wrapper = nullptr;

@@ -459,8 +459,6 @@ void CPE_App::InstallPrintServices()
     services.createPrinterMgrEx = [](const QStringList& first, const QStringList& second, int) {
         return ::CreatePrinterMgrEx(first, second, nullptr);
     };
-    // The Print dialog is not there yet: Print stays grey, the quiet jobs print.
-    services.printDialog = false;
     qx::view::SetPrintServices(std::move(services));
     CPE_DocumentImpl::SetPrintMgrFactory([](CPE_DocumentImpl* doc) -> IReader_PrintMgr* {
         for (int i = 0, n = doc->CountDocViews(); i < n; ++i)

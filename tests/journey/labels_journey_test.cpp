@@ -1,5 +1,5 @@
 // What a person reads and sees on the controls: no label of the main window or its dialogs shows
-// a literal mnemonic marker, the Print entries are grey alike while no printing module is there,
+// a literal mnemonic marker, the Print entries are on alike,
 // a form field without an appearance shows its value, and the buttons show their images.
 #include "journey.h"
 
@@ -68,26 +68,19 @@ TEST_F(LabelsJourney, TheMainWindowAndItsDialogsShowNoMarkers)
     EXPECT_TRUE(seen.isEmpty()) << seen.join(u'|').toStdString();
 }
 
-TEST_F(LabelsJourney, PrintIsGreyEverywhereWithoutAPrintingModule)
+TEST_F(LabelsJourney, PrintIsOnAlikeOnTheToolbarAndInTheFileMenu)
 {
     ASSERT_TRUE(
         person.Start({person.WriteFile(QStringLiteral("print.pdf"), ProgramFixture::PdfBytes(2))}));
     const OnScreen button = person.FindShown(QStringLiteral("Print"));
     ASSERT_TRUE(button);
-    EXPECT_FALSE(button.enabled);
+    EXPECT_TRUE(button.enabled);
     ASSERT_TRUE(person.Click(QStringLiteral("File")));
     const OnScreen entry = person.FindShown(QStringLiteral("Print"));
     ASSERT_TRUE(entry);
-    EXPECT_FALSE(entry.enabled);
+    EXPECT_TRUE(entry.enabled);
     person.Key(Qt::Key_Escape);
     person.Key(Qt::Key_Escape);
-    // Neither the button nor the shortcut opens anything.
-    const int before = program.Prompter().count(qx::platform::PromptKind::MessageBox);
-    person.ClickOn(button);
-    person.Key(Qt::Key_P, Qt::ControlModifier);
-    person.Settle();
-    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), before);
-    EXPECT_EQ(person.TopWindow(), person.MainWindow());
 }
 
 TEST_F(LabelsJourney, AFieldWithoutAppearanceShowsItsValue)

@@ -1,7 +1,7 @@
-// Printing from the command line as a person does it: "QuorixPDF /t file printer" opens the file,
-// sends it as one job to that printer (a queue of a private CUPS server) and leaves the document
-// open, while File > Print stays grey until the Print dialog exists; Print All Tabs from a tab's
-// menu sends every open document to the default printer.
+// Printing as a person does it: "QuorixPDF /t file printer" opens the file, sends it as one job to
+// that printer (a queue of a private CUPS server) and leaves the document open; Ctrl+P opens the
+// Print dialog, where typed pages and copies go out as one job; Print All Tabs from a tab's menu
+// sends every open document to the default printer.
 #include "journey.h"
 
 #include "cups_server.h"
@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -42,13 +44,8 @@ TEST(PrintJourney, PrintingToANamedPrinterFromTheCommandLine)
     ASSERT_TRUE(printed.ok());
     EXPECT_EQ(printed.document.pageCount(), 2);
     EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 0);
-    // The document stays open; Print itself waits for its dialog.
+    // The document stays open.
     EXPECT_TRUE(person.FindShown(QStringLiteral("letter.pdf")));
-    ASSERT_TRUE(person.Click(QStringLiteral("File")));
-    const OnScreen entry = person.FindShown(QStringLiteral("Print"));
-    ASSERT_TRUE(entry);
-    EXPECT_FALSE(entry.enabled);
-    person.Key(Qt::Key_Escape);
 }
 
 TEST(PrintJourney, PrintAllTabsFromATabsMenuPrintsEveryDocumentOnTheDefaultPrinter)
@@ -90,6 +87,54 @@ TEST(PrintJourney, PrintAllTabsFromATabsMenuPrintsEveryDocumentOnTheDefaultPrint
     const auto boxes = program.Prompter().records(qx::platform::PromptKind::MessageBox);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes.front().text, QStringLiteral("Are you sure you want to print all open tabs?"));
+}
+
+TEST(PrintJourney, CtrlPPrintsTheTypedPagesWithTheCopiesChosen)
+{
+    CupsServer& server = CupsServer::shared();
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    ASSERT_TRUE(server.removeAllQueues());
+    ASSERT_TRUE(server.addQueue(QStringLiteral("Office_Laser"), QStringLiteral("QX"), true));
+    ProgramFixture program;
+    Journey person(program);
+    ASSERT_TRUE(person.Start(
+        {person.WriteFile(QStringLiteral("report.pdf"), ProgramFixture::PdfBytes(10))}));
+    const QList<int> before = server.printedJobs();
+    bool shown = false;
+    person.WhenWindowShown([&](QWidget* dialog) {
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->windowTitle() == QLatin1String("Print");
+        ASSERT_TRUE(shown) << dialog->windowTitle().toStdString();
+        EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("Office_Laser")));
+        ASSERT_TRUE(person.Click(QStringLiteral("Pages")));
+        ASSERT_TRUE(person.TypeBeside(QStringLiteral("Pages"), QStringLiteral("1-3,5"), dialog));
+        ASSERT_TRUE(person.TypeBeside(QStringLiteral("Copies:"), QStringLiteral("2"), dialog));
+        ASSERT_TRUE(person.Click(QStringLiteral("Print")));
+    });
+    person.Key(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(
+        ProgramFixture::WaitFor([&] { return server.printedJobs().size() == before.size() + 1; }));
+    EXPECT_TRUE(shown);
+    const qx::test::PrintedJob job = server.waitForJob(server.printedJobs().last());
+    EXPECT_EQ(job.copies, QStringLiteral("2"));
+    auto printed = qx::pdfcore::Document::openMemory(job.document);
+    ASSERT_TRUE(printed.ok());
+    ASSERT_EQ(printed.document.pageCount(), 4);
+    const QString path = person.WriteFile(QStringLiteral("printed.pdf"), job.document);
+    QStringList numbers;
+    for (int sheet = 1; sheet <= 4; ++sheet) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), QString::number(sheet), QStringLiteral("-l"),
+                QString::number(sheet), path, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString read = QString::fromUtf8(text.readAllStandardOutput());
+        const QRegularExpressionMatch number =
+            QRegularExpression(QStringLiteral("Page (\\d+)")).match(read);
+        numbers << number.captured(1);
+    }
+    EXPECT_EQ(numbers, QStringList({"1", "2", "3", "5"}));
+    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 0);
 }
 
 }  // namespace

@@ -243,6 +243,7 @@ TEST_F(PrintCommandTest, ThePrintActionsAndEventsSurroundOneJobOfTheWholeDocumen
     program.Host()->GetActionHandler()->AddPluginHandler(new ActionRecorder(log));
 
     // No printing module: Print is grey and does nothing.
+    qx::view::SetPrintServices({});
     EXPECT_FALSE(enabled());
     EXPECT_FALSE(program.MainFrame()->IsCommandEnabled(kCmdFilePrint));
     program.MainFrame()->OnCommand(kCmdFilePrint);
