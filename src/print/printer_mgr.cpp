@@ -1,8 +1,8 @@
 #include "print/printer_mgr.h"
 
 #include "platform/prompts.h"
-#include "print/print_host.h"
 #include "print/print_dialog.h"
+#include "print/print_host.h"
 #include "print/quiet_printer.h"
 
 #include <new>
@@ -162,7 +162,8 @@ int CPDE_PrinterMgrImpl::Print()
     }
     m_settings.FileListJob = m_fileListJob;
     if (!m_dialog)
-        m_dialog = std::make_unique<CPDE_PrinterDlg>(m_provider ? m_provider->GetParentWindow() : nullptr);
+        m_dialog =
+            std::make_unique<CPDE_PrinterDlg>(m_provider ? m_provider->GetParentWindow() : nullptr);
     m_dialog->Bind(m_settings, &m_processor, &m_store, m_provider);
     if (m_dialog->DoModal() != QDialog::Accepted)
         return 0;
