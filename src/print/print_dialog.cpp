@@ -4,6 +4,7 @@
 #include "platform/printer_devmode.h"
 #include "platform/printers.h"
 #include "platform/prompts.h"
+#include "print/preview_slider.h"
 #include "print/print_host.h"
 #include "print/print_preview.h"
 #include "print/printer_processer.h"
@@ -22,7 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSpinBox>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -114,8 +115,9 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
     m_properties->setEnabled(false);
     printerGrid->addWidget(m_properties, 0, 2);
     printerGrid->addWidget(new QLabel(QStringLiteral("Copies:"), printer), 1, 0);
-    m_copies = new QSpinBox(printer);
-    m_copies->setRange(1, 10000);
+    m_copies = new CPDE_PrinterPageRangeEdit(printer);
+    m_copies->IntMin = 1;
+    m_copies->IntMax = 10000;
     m_copies->setAccessibleName(QStringLiteral("Copies"));
     printerGrid->addWidget(m_copies, 1, 1);
     m_gray = new QCheckBox(QStringLiteral("Print in grayscale(black and white)"), printer);
@@ -186,9 +188,14 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
     m_next = new QPushButton(QStringLiteral(">"), preview);
     m_sheet = new QLabel(preview);
     m_sheet->setAlignment(Qt::AlignCenter);
-    previewGrid->addWidget(m_previous, 2, 0);
-    previewGrid->addWidget(m_sheet, 2, 1, 1, 2);
-    previewGrid->addWidget(m_next, 2, 3);
+    m_slider = new CPDE_PrinterSilderCtrl(preview);
+    m_slider->setOrientation(Qt::Horizontal);
+    m_slider->setSingleStep(1);
+    m_slider->setAccessibleName(QStringLiteral("Sheet"));
+    previewGrid->addWidget(m_slider, 2, 0, 1, 4);
+    previewGrid->addWidget(m_previous, 3, 0);
+    previewGrid->addWidget(m_sheet, 3, 1, 1, 2);
+    previewGrid->addWidget(m_next, 3, 3);
     layout->addWidget(preview, 1, 1, 3, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -202,6 +209,20 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
 
     connect(m_print, &QPushButton::clicked, this, &CPDE_PrinterDlg::accept);
     connect(m_previous, &QPushButton::clicked, this, [this] { showSheet(-1); });
+    // The slider shows its sheet once let go, or at once when moved by the keys.
+    auto fromSlider = [this] {
+        if (Settings && !m_slider->isSliderDown())
+            showSheet(m_slider->value() - 1 - Settings->PreviewSheet);
+    };
+    connect(m_slider, &QSlider::sliderReleased, this, fromSlider);
+    connect(m_slider, &QSlider::valueChanged, this, fromSlider);
+    // Page Up and Page Down show the sheet before and after, wherever the focus is.
+    auto* up = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
+    up->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(up, &QShortcut::activated, this, [this] { showSheet(-1); });
+    auto* down = new QShortcut(QKeySequence(Qt::Key_PageDown), this);
+    down->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(down, &QShortcut::activated, this, [this] { showSheet(1); });
     connect(m_next, &QPushButton::clicked, this, [this] { showSheet(1); });
     connect(m_preview, &CPDE_PrinterPreview::PreviewRefreshRequested, this,
         &CPDE_PrinterDlg::refreshPreview);
@@ -320,7 +341,7 @@ void CPDE_PrinterDlg::OnInitDialog()
     radio->setChecked(true);
     onRangeChanged();
     m_subset->setCurrentIndex(std::clamp(s.PageSubset, 0, 2));
-    m_copies->setValue(std::clamp(s.Copies, 1, 10000));
+    m_copies->ShowInt(std::clamp(s.Copies, 1, 10000));
     s.Collate = 0;
     s.CollateGiven = 1;
     m_gray->setChecked(s.Gray);
@@ -384,6 +405,11 @@ void CPDE_PrinterDlg::showSheet(int step)
          i < int(s.PageEntries.size()) && i < s.PreviewFirstEntry + perSheet; ++i)
         s.PageEntries[std::size_t(i)]->OnPreviewSheet = 1;
     m_sheet->setText(QStringLiteral("%1 / %2").arg(s.PreviewSheet + 1).arg(sheets));
+    {
+        const QSignalBlocker quiet(m_slider);
+        m_slider->setRange(1, sheets);
+        m_slider->setValue(s.PreviewSheet + 1);
+    }
     m_previous->setEnabled(s.PreviewSheet > 0);
     m_next->setEnabled(s.PreviewSheet + 1 < sheets);
     m_preview->RebuildPreview();
@@ -510,7 +536,15 @@ bool CPDE_PrinterDlg::validate()
             QStringLiteral("Please enter a valid range."), qx::platform::MB_ICONEXCLAMATION);
         return false;
     }
-    const int copies = m_copies->value();
+    bool number = false;
+    const int copies = m_copies->text().trimmed().toInt(&number);
+    if (!number || copies < 1 || copies > 10000) {
+        qx::print::ShowPrintMessage(
+            QStringLiteral("The value of 'copies' cannot be empty. Please enter a value."),
+            qx::platform::MB_OK);
+        m_copies->ShowInt(1);
+        return false;
+    }
     if (copies >= 10 &&
         qx::print::ShowPrintMessage(
             QStringLiteral("Do you really want to print %1 copies?").arg(copies),
@@ -522,7 +556,7 @@ bool CPDE_PrinterDlg::validate()
 bool CPDE_PrinterDlg::prepareJob()
 {
     qx::print::PrintSettings& s = *Settings;
-    s.Copies = m_copies->value();
+    s.Copies = std::clamp(m_copies->text().trimmed().toInt(), 1, 10000);
     s.CopiesGiven = 1;
     s.Gray = m_gray->isChecked();
     s.ReversePages = m_reverse->isChecked();

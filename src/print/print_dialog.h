@@ -20,7 +20,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
+class CPDE_PrinterPageRangeEdit;
+class CPDE_PrinterSilderCtrl;
 
 class CPDE_PrinterDlg : public QDialog, public CPDE_PrinterBasePrinter {
     Q_OBJECT
@@ -59,7 +60,7 @@ private:
 
     QComboBox* m_printers = nullptr;
     QPushButton* m_properties = nullptr;
-    QSpinBox* m_copies = nullptr;
+    CPDE_PrinterPageRangeEdit* m_copies = nullptr;
     QCheckBox* m_gray = nullptr;
     QRadioButton* m_all = nullptr;
     QRadioButton* m_current = nullptr;
@@ -75,6 +76,7 @@ private:
     QPushButton* m_summarize = nullptr;
     QLabel* m_paper = nullptr;
     QLabel* m_sheet = nullptr;
+    CPDE_PrinterSilderCtrl* m_slider = nullptr;
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
     CPDE_PrinterPreview* m_preview = nullptr;

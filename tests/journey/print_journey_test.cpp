@@ -108,6 +108,17 @@ TEST(PrintJourney, CtrlPPrintsTheTypedPagesWithTheCopiesChosen)
         EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("Office_Laser")));
         ASSERT_TRUE(person.Click(QStringLiteral("Pages")));
         ASSERT_TRUE(person.TypeBeside(QStringLiteral("Pages"), QStringLiteral("1-3,5"), dialog));
+        // Page Down and Page Up step through the sheets in the preview.
+        EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("1 / 4")));
+        person.Key(Qt::Key_PageDown);
+        EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("2 / 4")));
+        person.Key(Qt::Key_PageUp);
+        EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("1 / 4")));
+        // No copies: the dialog says so, stays, and the box reads 1 again.
+        ASSERT_TRUE(person.TypeBeside(QStringLiteral("Copies:"), QStringLiteral("0"), dialog));
+        ASSERT_TRUE(person.Click(QStringLiteral("Print")));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 1);
         ASSERT_TRUE(person.TypeBeside(QStringLiteral("Copies:"), QStringLiteral("2"), dialog));
         ASSERT_TRUE(person.Click(QStringLiteral("Print")));
     });
@@ -134,7 +145,10 @@ TEST(PrintJourney, CtrlPPrintsTheTypedPagesWithTheCopiesChosen)
         numbers << number.captured(1);
     }
     EXPECT_EQ(numbers, QStringList({"1", "2", "3", "5"}));
-    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 0);
+    const auto boxes = program.Prompter().records(qx::platform::PromptKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text,
+        QStringLiteral("The value of 'copies' cannot be empty. Please enter a value."));
 }
 
 }  // namespace
