@@ -12,17 +12,35 @@
 #include "cups_server.h"
 #include "print_fixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <semaphore>
+
 namespace {
 
 using qx::test::CupsServer;
 
 class ProgressDialogTest : public qx::test::PrintFixture {};
+
+// Holds the job's last message until the test lets it go: the dialog stays up meanwhile.
+class HeldProgress : public CPDE_PrinterProgressCtrl {
+public:
+    using CPDE_PrinterProgressCtrl::CPDE_PrinterProgressCtrl;
+    // A test that stops early still lets the worker end.
+    ~HeldProgress() override { gate.release(); }
+    std::counting_semaphore<2> gate {0};
+    void OnJobFinished() override
+    {
+        gate.acquire();
+        CPDE_PrinterProgressCtrl::OnJobFinished();
+    }
+};
 
 QPushButton* cancelButton(QDialog& dialog)
 {
@@ -40,7 +58,7 @@ TEST_F(ProgressDialogTest, TheTextsFollowTheJobsMessages)
     file.path = QStringLiteral("/tmp/second.pdf");
     settings.AllFiles.insert(1, &file);
     engine.Settings = &settings;
-    CPDE_PrinterProgressCtrl dialog(&engine, nullptr);
+    HeldProgress dialog(&engine, nullptr);
     EXPECT_EQ(engine.ProgressTarget, &dialog);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Progress"));
     EXPECT_EQ(dialog.statusText()->text(), QStringLiteral("Printing..."));
@@ -85,8 +103,14 @@ TEST_F(ProgressDialogTest, TheTextsFollowTheJobsMessages)
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_EQ(engine.CancelRequested.load(), 1);
     EXPECT_TRUE(dialog.isVisible());
-    dialog.OnJobFinished();
-    qx::platform::deliverPostedMessages(&dialog);
+    // The job ends (it has no document): its last message closes the dialog.
+    dialog.gate.release();
+    QElapsedTimer clock;
+    clock.start();
+    while (dialog.isVisible() && clock.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        qx::platform::deliverPostedMessages(&dialog);
+    }
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(engine.ProgressTarget, nullptr);
 }
