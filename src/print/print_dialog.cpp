@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -159,6 +160,12 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
         sizingGrid->addWidget(button, 0, i);
     }
     m_modes->setExclusive(true);
+    m_panels = new QStackedWidget(sizing);
+    m_panels->addWidget(makeSizePanel());
+    m_panels->addWidget(makePosterPanel());
+    m_panels->addWidget(makeMultiplePanel());
+    m_panels->addWidget(makeBookletPanel());
+    sizingGrid->addWidget(m_panels, 4, 0, 1, 4);
     m_autoRotate = new QCheckBox(QStringLiteral("Auto-rotate pages within each sheet"), sizing);
     m_autoCenter = new QCheckBox(QStringLiteral("Auto-center pages within each sheet"), sizing);
     sizingGrid->addWidget(new QLabel(QStringLiteral("Orientation:"), sizing), 1, 0, 1, 4);
@@ -268,6 +275,256 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
     });
 }
 
+namespace {
+
+CPDE_PrinterPageRangeEdit* realBox(QWidget* parent, double low, double high, double value)
+{
+    auto* box = new CPDE_PrinterPageRangeEdit(parent);
+    box->RealMode = 1;
+    box->RealMin = low;
+    box->RealMax = high;
+    box->SetRealStep(0.1);
+    box->ShowReal(value);
+    return box;
+}
+
+CPDE_PrinterPageRangeEdit* intBox(QWidget* parent, int low, int high, int value)
+{
+    auto* box = new CPDE_PrinterPageRangeEdit(parent);
+    box->IntMin = low;
+    box->IntMax = high;
+    box->ShowInt(value);
+    return box;
+}
+
+}  // namespace
+
+QWidget* CPDE_PrinterDlg::makeSizePanel()
+{
+    auto* panel = new QWidget;
+    auto* grid = new QGridLayout(panel);
+    m_sizeChoice = new QButtonGroup(panel);
+    const struct {
+        const char* text;
+        int scale;
+    } choices[] = {
+        {"Fit", 1}, {"Actual size", 0}, {"Shrink oversiezed pags", 2}, {"Custom Scales:", 4}};
+    for (int i = 0; i < 4; ++i) {
+        auto* radio = new QRadioButton(QString::fromLatin1(choices[i].text), panel);
+        m_sizeChoice->addButton(radio, choices[i].scale);
+        grid->addWidget(radio, i, 0);
+    }
+    m_customScale = realBox(panel, 0.1, 800, 100);
+    m_customScale->setAccessibleName(QStringLiteral("Custom Scales:"));
+    grid->addWidget(m_customScale, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("%"), panel), 3, 2);
+    m_paperByPage = new QCheckBox(QStringLiteral("Choose pager source by PDF page size"), panel);
+    grid->addWidget(m_paperByPage, 4, 0, 1, 3);
+    connect(m_sizeChoice, &QButtonGroup::idClicked, this, [this](int scale) {
+        if (!Settings)
+            return;
+        Settings->SetPageScale(scale);
+        m_customScale->setVisible(scale == 4);
+        m_paperByPage->setVisible(scale != 4);
+        if (scale == 4)
+            Settings->LayoutScale = Choices.CustomScalePercent / 100.0;
+        Settings->SetZoomMode(scale);
+        Settings->LastZoomMode = scale;
+        refreshPreview();
+    });
+    connect(m_customScale, &QLineEdit::textChanged, this, [this] {
+        const double v = m_customScale->GetRealValue();
+        if (!Settings || v / 100 == 0 || v / 100 == Settings->LayoutScale)
+            return;
+        Settings->LayoutScale = v / 100;
+        Choices.CustomScalePercent = v;
+        refreshPreview();
+    });
+    connect(m_paperByPage, &QCheckBox::toggled, this, [this](bool on) {
+        if (Settings) {
+            Settings->PaperSizeByPage = on;
+            refreshPreview();
+        }
+    });
+    return panel;
+}
+
+QWidget* CPDE_PrinterDlg::makePosterPanel()
+{
+    auto* panel = new QWidget;
+    auto* grid = new QGridLayout(panel);
+    grid->addWidget(new QLabel(QStringLiteral("Tile Scale:"), panel), 0, 0);
+    m_posterScale = realBox(panel, 0.1, 800, 100);
+    m_posterScale->setAccessibleName(QStringLiteral("Tile Scale:"));
+    grid->addWidget(m_posterScale, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("%"), panel), 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Overlap:"), panel), 1, 0);
+    m_overlap = realBox(panel, 0, 2, 0.005);
+    m_overlap->SetRealStep(0.001);
+    m_overlap->setAccessibleName(QStringLiteral("Overlap:"));
+    grid->addWidget(m_overlap, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("in"), panel), 1, 2);
+    m_cutMarks = new QCheckBox(QStringLiteral("Cut marks"), panel);
+    m_labels = new QCheckBox(QStringLiteral("Labels"), panel);
+    grid->addWidget(m_cutMarks, 2, 0);
+    grid->addWidget(m_labels, 2, 1);
+    grid->addWidget(new QCheckBox(QStringLiteral("Tile only large pages"), panel), 3, 0, 1, 3);
+    connect(m_cutMarks, &QCheckBox::toggled, this, [this](bool on) {
+        if (Settings) {
+            Settings->CutMarks = on;
+            refreshPreview();
+        }
+    });
+    connect(m_labels, &QCheckBox::toggled, this, [this](bool on) {
+        if (Settings) {
+            Settings->TileLabels = on;
+            refreshPreview();
+        }
+    });
+    connect(m_overlap, &QLineEdit::textChanged, this, [this] {
+        const double x = m_overlap->GetRealValue();
+        if (Settings && x >= 0 && x != Settings->PosterOverlap) {
+            Settings->PosterOverlap = x;
+            refreshPreview();
+        }
+    });
+    connect(m_posterScale, &QLineEdit::textChanged, this, [this] {
+        const double v = m_posterScale->GetRealValue();
+        if (!Settings || v / 100 == 0 || v / 100 == Settings->LayoutScale)
+            return;
+        Settings->LayoutScale = v / 100;
+        Choices.PosterScalePercent = v;
+        refreshPreview();
+    });
+    return panel;
+}
+
+QWidget* CPDE_PrinterDlg::makeMultiplePanel()
+{
+    auto* panel = new QWidget;
+    auto* grid = new QGridLayout(panel);
+    grid->addWidget(new QLabel(QStringLiteral("Pages per sheet:"), panel), 0, 0);
+    m_perSheet = new QComboBox(panel);
+    m_perSheet->addItems({QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("6"),
+        QStringLiteral("9"), QStringLiteral("16"), QStringLiteral("Custom Scale")});
+    m_perSheet->setAccessibleName(QStringLiteral("Pages per sheet:"));
+    grid->addWidget(m_perSheet, 0, 1, 1, 3);
+    m_across = intBox(panel, 1, 99, 2);
+    m_down = intBox(panel, 1, 99, 1);
+    grid->addWidget(m_across, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("by"), panel), 1, 2);
+    grid->addWidget(m_down, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Pages order:"), panel), 2, 0);
+    m_order = new QComboBox(panel);
+    m_order->addItems({QStringLiteral("Horizontal"), QStringLiteral("Horizontal Reversed"),
+        QStringLiteral("Vertical"), QStringLiteral("Vertical Reversed")});
+    m_order->setAccessibleName(QStringLiteral("Pages order:"));
+    grid->addWidget(m_order, 2, 1, 1, 3);
+    m_border = new QCheckBox(QStringLiteral("Print page border"), panel);
+    grid->addWidget(m_border, 3, 0, 1, 4);
+    connect(m_perSheet, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!Settings || index < 0)
+            return;
+        qx::print::PrintSettings& s = *Settings;
+        const int choice = index >= 1 && index <= 5 ? index : 0;
+        s.PagesPerSheetMode = choice;
+        int across = s.HorzFacingCount;
+        int down = s.VertFacingCount;
+        s.GridForChoice(s.Arrange, choice, across, down);
+        m_across->ShowInt(across);
+        m_down->ShowInt(down);
+        s.HorzFacingCount = across;
+        s.VertFacingCount = down;
+        m_across->setEnabled(choice == 5);
+        m_down->setEnabled(choice == 5);
+        refreshPreview();
+    });
+    // Counts typed for the custom choice go into the record.
+    for (CPDE_PrinterPageRangeEdit* box : {m_across, m_down})
+        connect(box, &QLineEdit::textChanged, this, [this] {
+            if (!Settings || Settings->PagesPerSheetMode != 5)
+                return;
+            Settings->HorzFacingCount = std::clamp(m_across->text().toInt(), 1, 99);
+            Settings->VertFacingCount = std::clamp(m_down->text().toInt(), 1, 99);
+            refreshPreview();
+        });
+    connect(m_order, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!Settings)
+            return;
+        const int choice = index >= 1 && index <= 3 ? index : 0;
+        Choices.PageOrderChoice = choice;
+        Settings->PageOrder = choice;
+        refreshPreview();
+    });
+    connect(m_border, &QCheckBox::toggled, this, [this](bool on) {
+        if (Settings) {
+            Settings->PrintBorder = on;
+            refreshPreview();
+        }
+    });
+    return panel;
+}
+
+QWidget* CPDE_PrinterDlg::makeBookletPanel()
+{
+    auto* panel = new QWidget;
+    auto* grid = new QGridLayout(panel);
+    grid->addWidget(new QLabel(QStringLiteral("Booklet subset:"), panel), 0, 0);
+    m_bookletSubset = new QComboBox(panel);
+    m_bookletSubset->addItems({QStringLiteral("Both sides"), QStringLiteral("Front side only"),
+        QStringLiteral("Back side only")});
+    m_bookletSubset->setAccessibleName(QStringLiteral("Booklet subset:"));
+    grid->addWidget(m_bookletSubset, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Binding:"), panel), 1, 0);
+    m_binding = new QComboBox(panel);
+    m_binding->addItems({QStringLiteral("Left"), QStringLiteral("Right")});
+    m_binding->setAccessibleName(QStringLiteral("Binding:"));
+    grid->addWidget(m_binding, 1, 1);
+    connect(m_bookletSubset, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (Settings && index >= 0 && index <= 2) {
+            Settings->BookletSubset = index;
+            refreshPreview();
+        }
+    });
+    connect(m_binding, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!Settings || index < 0 || index > 1)
+            return;
+        Settings->BookletBinding = index == 0 ? 1 : 0;
+        Settings->PreviewFirstEntry = 0;
+        Settings->PreviewSheet = 0;
+        refreshPreview();
+    });
+    return panel;
+}
+
+void CPDE_PrinterDlg::showPanelValues()
+{
+    const qx::print::PrintSettings& s = *Settings;
+    const QSignalBlocker a(m_sizeChoice), b(m_customScale), c(m_paperByPage), d(m_posterScale),
+        e(m_cutMarks), f(m_labels), g(m_perSheet), h(m_across), i(m_down), j(m_order), k(m_border),
+        l(m_bookletSubset), m(m_binding), n(m_overlap);
+    const int scale = s.ZoomMode == 0 || s.ZoomMode == 2 || s.ZoomMode == 4 ? s.ZoomMode : 1;
+    if (QAbstractButton* radio = m_sizeChoice->button(scale))
+        radio->setChecked(true);
+    m_customScale->ShowReal(Choices.CustomScalePercent);
+    m_customScale->setVisible(scale == 4);
+    m_paperByPage->setVisible(scale != 4);
+    m_paperByPage->setChecked(s.PaperSizeByPage);
+    m_posterScale->ShowReal(Choices.PosterScalePercent);
+    m_overlap->ShowReal(s.PosterOverlap);
+    m_cutMarks->setChecked(s.CutMarks);
+    m_labels->setChecked(s.TileLabels);
+    m_perSheet->setCurrentIndex(std::clamp(s.PagesPerSheetMode, 0, 5));
+    m_across->ShowInt(s.HorzFacingCount);
+    m_down->ShowInt(s.VertFacingCount);
+    m_across->setEnabled(s.PagesPerSheetMode == 5);
+    m_down->setEnabled(s.PagesPerSheetMode == 5);
+    m_order->setCurrentIndex(std::clamp(s.PageOrder, 0, 3));
+    m_border->setChecked(s.PrintBorder);
+    m_bookletSubset->setCurrentIndex(std::clamp(s.BookletSubset, 0, 2));
+    m_binding->setCurrentIndex(s.BookletBinding == 0 ? 1 : 0);
+}
+
 CPDE_PrinterDlg::~CPDE_PrinterDlg() = default;
 
 int CPDE_PrinterDlg::DoModal()
@@ -359,6 +616,8 @@ void CPDE_PrinterDlg::OnInitDialog()
     m_summarize->setEnabled(!s.FileListJob && !s.DocumentFromPath);
     const int mode = s.ZoomMode == 6 ? 3 : s.ZoomMode == 3 ? 2 : s.ZoomMode == 5 ? 1 : 0;
     m_modes->button(mode)->setChecked(true);
+    m_panels->setCurrentIndex(mode);
+    showPanelValues();
     m_preview->Attach(&s, this);
     m_ready = true;
     refreshPreview();
@@ -432,6 +691,8 @@ bool CPDE_PrinterDlg::selectPrinter(const QString& name)
     }
     setEnabledAll(true);
     readPrinterMetrics();
+    if (PrinterEntry* entry = Store->Find(name))
+        m_chosenDevMode = entry->devMode;
     m_monochrome = false;
     if (PrinterEntry* entry = Store->Find(name)) {
         if (const qx::platform::DevMode* dm = qx::platform::devModeOf(entry->devMode)) {
@@ -497,7 +758,18 @@ void CPDE_PrinterDlg::onSizingMode(int mode)
 {
     if (!Settings)
         return;
+    m_panels->setCurrentIndex(std::clamp(mode, 0, 3));
     qx::print::PrintSettings& s = *Settings;
+    // Leaving a booklet gives the printer back its own orientation and sides.
+    if (s.ZoomMode == 6 && mode != 3 && !m_chosenDevMode.isEmpty()) {
+        if (PrinterEntry* entry = Store ? Store->Find(PrinterName) : nullptr) {
+            entry->devMode = m_chosenDevMode;
+            if (Store->CreatePrinterDC(PrinterName, -1, qx::platform::DMBIN_AUTO))
+                readPrinterMetrics();
+        }
+        s.Arrange = 0;
+        s.HorzFacingCount = std::max(1, s.HorzFacingCount);
+    }
     switch (mode) {
     case 1:
         s.SetZoomMode(5);

@@ -7,6 +7,7 @@
 #include "print/base_printer.h"
 #include "print/print_settings.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QString>
 
@@ -20,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QStackedWidget;
 class CPDE_PrinterPageRangeEdit;
 class CPDE_PrinterSilderCtrl;
 
@@ -50,6 +52,12 @@ private:
     void onRangeChanged();
     void rebuildEntries();
     void onSizingMode(int mode);
+    QWidget* makeSizePanel();
+    QWidget* makePosterPanel();
+    QWidget* makeMultiplePanel();
+    QWidget* makeBookletPanel();
+    // The panels' controls shown from the record.
+    void showPanelValues();
     // The entries made afresh from the range and placed for the chosen printer and mode.
     void placeEntries();
     // The entries placed again and the preview drawn anew for the previewed sheet.
@@ -70,6 +78,22 @@ private:
     QComboBox* m_subset = nullptr;
     QCheckBox* m_reverse = nullptr;
     QButtonGroup* m_modes = nullptr;
+    // The sizing panels, one a mode, shown in the mode's place.
+    QStackedWidget* m_panels = nullptr;
+    QButtonGroup* m_sizeChoice = nullptr;
+    CPDE_PrinterPageRangeEdit* m_customScale = nullptr;
+    QCheckBox* m_paperByPage = nullptr;
+    CPDE_PrinterPageRangeEdit* m_posterScale = nullptr;
+    CPDE_PrinterPageRangeEdit* m_overlap = nullptr;
+    QCheckBox* m_cutMarks = nullptr;
+    QCheckBox* m_labels = nullptr;
+    QComboBox* m_perSheet = nullptr;
+    CPDE_PrinterPageRangeEdit* m_across = nullptr;
+    CPDE_PrinterPageRangeEdit* m_down = nullptr;
+    QComboBox* m_order = nullptr;
+    QCheckBox* m_border = nullptr;
+    QComboBox* m_bookletSubset = nullptr;
+    QComboBox* m_binding = nullptr;
     QCheckBox* m_autoRotate = nullptr;
     QCheckBox* m_autoCenter = nullptr;
     QComboBox* m_printWhat = nullptr;
@@ -83,5 +107,7 @@ private:
     bool m_ready = false;  // the preview may be drawn
     QPushButton* m_print = nullptr;
     int m_jobResult = 0;
-    bool m_monochrome = false;  // the printer's device mode says monochrome
+    bool m_monochrome = false;
+    QByteArray
+        m_chosenDevMode;  // the printer's device mode as chosen, before a booklet turned it  // the printer's device mode says monochrome
 };

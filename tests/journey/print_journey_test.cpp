@@ -7,6 +7,7 @@
 #include "cups_server.h"
 #include "host/preferences.h"
 #include "pdfcore/document.h"
+#include "pdfcore/page.h"
 #include "platform/prompts.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,14 @@ TEST(PrintJourney, CtrlPPrintsTheTypedPagesWithTheCopiesChosen)
         EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("2 / 4")));
         person.Key(Qt::Key_PageUp);
         EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("1 / 4")));
+        // Each sizing mode shows its panel.
+        ASSERT_TRUE(person.Click(QStringLiteral("Multiple")));
+        EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("Pages per sheet:")));
+        ASSERT_TRUE(person.Click(QStringLiteral("Booklet")));
+        EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("Booklet subset:")));
+        ASSERT_TRUE(person.Click(QStringLiteral("Size")));
+        EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("Actual size")));
+        EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("1 / 4")));
         // No copies: the dialog says so, stays, and the box reads 1 again.
         ASSERT_TRUE(person.TypeBeside(QStringLiteral("Copies:"), QStringLiteral("0"), dialog));
         ASSERT_TRUE(person.Click(QStringLiteral("Print")));
@@ -131,6 +140,10 @@ TEST(PrintJourney, CtrlPPrintsTheTypedPagesWithTheCopiesChosen)
     auto printed = qx::pdfcore::Document::openMemory(job.document);
     ASSERT_TRUE(printed.ok());
     ASSERT_EQ(printed.document.pageCount(), 4);
+    const qx::pdfcore::Rect sheet =
+        qx::pdfcore::pageBox(printed.document, 0, qx::pdfcore::PageBox::Media);
+    EXPECT_LT(sheet.width(), sheet.height())
+        << "the booklet tried on the way left the paper upright";
     const QString path = person.WriteFile(QStringLiteral("printed.pdf"), job.document);
     QStringList numbers;
     for (int sheet = 1; sheet <= 4; ++sheet) {
