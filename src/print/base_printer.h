@@ -3,6 +3,9 @@
 // placed sheets to the printer; shared by printing without a dialog and the Print dialog.
 #pragma once
 
+#include "pdfcore/geometry.h"
+#include "pdfcore/object.h"
+
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -17,7 +20,7 @@ class IReader_PrintProvider;
 class QDateTime;
 
 namespace qx::pdfcore {
-struct Matrix;
+class Document;
 }
 namespace qx::print {
 struct PrintSettings;
@@ -129,6 +132,20 @@ public:
     // `printWhat`; `ocVisible` is false when its optional content is hidden for printing.
     bool AcceptsAnnotation(const std::string& subtype, int flags, bool ocVisible, int page,
         void* annot, int printWhat) const;
+    // The page's display transform into `rect`, turned by `rotation` quarter turns clockwise
+    // (the page's own /Rotate first); an empty page maps onto nothing. Throws PdfError.
+    static qx::pdfcore::Matrix PageToRect(
+        const qx::pdfcore::Document& doc, int page, const PrintRect& rect, int rotation);
+    // An annotation's normal appearance that prints, with its form-to-page matrix.
+    struct PrintedAppearance {
+        qx::pdfcore::Object form;
+        qx::pdfcore::Matrix formToPage;
+    };
+    // The appearances of the page's annotations that `PrintWhat` prints, the non-widgets first
+    // and then the widgets, each in the page's order. Throws PdfError when the page cannot be
+    // read.
+    std::vector<PrintedAppearance> PrintedAppearances(
+        const qx::pdfcore::Document& doc, int page) const;
     // The border drawn around a page's rectangle, moved in where it would fall off the paper.
     PrintRect BorderRect(const PrintRect& rect) const;
 

@@ -7,6 +7,9 @@
 #include "pdfcore/appearance.h"
 #include "pdfcore/context.h"
 #include "pdfcore/object.h"
+#include "pdfcore/page.h"
+#include "pdfcore/render.h"
+#include "pdfcore/textpage.h"
 #include "platform/printer_devmode.h"
 #include "platform/printers.h"
 #include "print/print_settings.h"
@@ -19,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -215,8 +219,10 @@ void CPDE_PrinterBasePrinter::Bind(qx::print::PrintSettings& settings,
         ViewPage = 0;
     }
     qx::pdfcore::Document* doc = processor ? processor->GetDocument() : nullptr;
-    if (!doc || !doc->isOpen())
+    if (!doc || !doc->isOpen()) {
+        settings.OptionalContent.reset();
         return;
+    }
     try {
         const qx::pdfcore::Object prefs = qx::pdfcore::catalog(*doc).get("ViewerPreferences");
         if (prefs.isDictionary()) {
@@ -227,8 +233,11 @@ void CPDE_PrinterBasePrinter::Bind(qx::print::PrintSettings& settings,
                 settings.Copies = int(copies.toInt());
         }
     } catch (const qx::pdfcore::PdfError&) {}
+    // A context of the document bound before never applies to this one.
     if (provider)
         settings.OptionalContent = std::make_shared<qx::pdfcore::OCContext>(*doc, "Print");
+    else
+        settings.OptionalContent.reset();
 }
 
 // ---- entries --------------------------------------------------------------------------------
@@ -772,6 +781,62 @@ bool CPDE_PrinterBasePrinter::AcceptsAnnotation(const std::string& subtype, int 
     default:
         return false;
     }
+}
+
+qx::pdfcore::Matrix CPDE_PrinterBasePrinter::PageToRect(
+    const qx::pdfcore::Document& doc, int page, const PrintRect& rect, int rotation)
+{
+    using qx::pdfcore::Matrix;
+    // Measured at 4 pixels a unit, so that rounding the area costs little.
+    constexpr float kZoom = 4.0f;
+    const Matrix m = qx::pdfcore::pageToDevice(doc, page, kZoom, ((rotation % 4 + 4) % 4) * 90);
+    qx::pdfcore::RenderOptions options;
+    options.matrix = m;
+    const qx::pdfcore::IntRect area = qx::pdfcore::renderArea(doc, page, options);
+    const float sx = area.width() > 0 ? float(rect.width()) / float(area.width()) : 0.f;
+    const float sy = area.height() > 0 ? float(rect.height()) / float(area.height()) : 0.f;
+    return Matrix::concat(Matrix::concat(m, Matrix::translate(float(-area.x0), float(-area.y0))),
+        Matrix::concat(
+            Matrix::scale(sx, sy), Matrix::translate(float(rect.left), float(rect.top))));
+}
+
+std::vector<CPDE_PrinterBasePrinter::PrintedAppearance> CPDE_PrinterBasePrinter::PrintedAppearances(
+    const qx::pdfcore::Document& doc, int page) const
+{
+    std::vector<PrintedAppearance> shown;
+    std::vector<PrintedAppearance> widgets;
+    const qx::pdfcore::Object annots = qx::pdfcore::pageDictionary(doc, page).get("Annots");
+    if (!annots.isArray() || !Settings)
+        return shown;
+    // The record's context for printing, else one made for this page.
+    std::shared_ptr<qx::pdfcore::OCContext> oc =
+        std::static_pointer_cast<qx::pdfcore::OCContext>(Settings->OptionalContent);
+    if (!oc)
+        oc = std::make_shared<qx::pdfcore::OCContext>(doc, "Print");
+    for (int i = 0; i < annots.size(); ++i) {
+        const qx::pdfcore::Object annot = annots.at(i);
+        if (!annot.isDictionary())
+            continue;
+        const std::string subtype = annot.get("Subtype").toName();
+        if (!AcceptsAnnotation(subtype, int(annot.get("F").toInt()), oc->isVisible(annot.get("OC")),
+                page, nullptr, Settings->PrintWhat))
+            continue;
+        const qx::pdfcore::Object form =
+            qx::pdfcore::appearanceStream(annot, qx::pdfcore::AppearanceMode::Normal);
+        const qx::pdfcore::Object r = annot.get("Rect");
+        if (form.isNull() || !r.isArray() || r.size() < 4)
+            continue;
+        const float x0 = float(r.at(0).toReal()), y0 = float(r.at(1).toReal());
+        const float x1 = float(r.at(2).toReal()), y1 = float(r.at(3).toReal());
+        const qx::pdfcore::Rect box {
+            std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+        if (box.isEmpty())
+            continue;
+        PrintedAppearance printed {form, qx::pdfcore::appearanceToPage(form, box)};
+        (subtype == "Widget" ? widgets : shown).push_back(std::move(printed));
+    }
+    shown.insert(shown.end(), widgets.begin(), widgets.end());
+    return shown;
 }
 
 PrintRect CPDE_PrinterBasePrinter::BorderRect(const PrintRect& rect) const

@@ -87,30 +87,6 @@ qx::pdfcore::IntRect toIntRect(const PrintRect& r)
     return {r.left, r.top, r.right, r.bottom};
 }
 
-// The page's display transform into `rect`, turned by `rotation` quarter turns clockwise.
-qx::pdfcore::Matrix pageIntoRect(
-    const qx::pdfcore::Document& doc, int page, const PrintRect& rect, int rotation)
-{
-    using qx::pdfcore::Matrix;
-    // Measured at 4 pixels a unit, so that rounding the area costs little.
-    constexpr float kZoom = 4.0f;
-    const Matrix m = qx::pdfcore::pageToDevice(doc, page, kZoom, ((rotation % 4 + 4) % 4) * 90);
-    qx::pdfcore::RenderOptions options;
-    options.matrix = m;
-    const qx::pdfcore::IntRect area = qx::pdfcore::renderArea(doc, page, options);
-    const float sx = area.width() > 0 ? float(rect.width()) / float(area.width()) : 0.f;
-    const float sy = area.height() > 0 ? float(rect.height()) / float(area.height()) : 0.f;
-    return Matrix::concat(Matrix::concat(m, Matrix::translate(float(-area.x0), float(-area.y0))),
-        Matrix::concat(
-            Matrix::scale(sx, sy), Matrix::translate(float(rect.left), float(rect.top))));
-}
-
-// An annotation of a page that the job prints, with its appearance placed on the page.
-struct PrintedAnnotation {
-    qx::pdfcore::Object form;
-    qx::pdfcore::Matrix formToPage;
-};
-
 // An item's transformation, then its position (page space).
 qx::pdfcore::Matrix itemMatrix(const float (&m)[6], float x, float y)
 {
@@ -535,40 +511,11 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
         return;  // a page that cannot be loaded leaves its place empty
     const qx::pdfcore::Document& doc = *Processor->GetDocument();
     qx::pdfcore::PrintDevice& device = job.writer.device;
-    const qx::pdfcore::Matrix toDevice = pageIntoRect(doc, page, rect, rotation);
+    const qx::pdfcore::Matrix toDevice = PageToRect(doc, page, rect, rotation);
     const bool backdrop = qx::pdfcore::pageNeedsBackdrop(doc, page);
     const bool asImage = s.ZoomMode != 5 && (backdrop || s.PrintAsImage);
 
-    // The annotations that print, non-widgets first, then widgets, each in the page's order.
-    std::vector<PrintedAnnotation> annotations;
-    const qx::pdfcore::Object annots = qx::pdfcore::pageDictionary(doc, page).get("Annots");
-    if (annots.isArray()) {
-        const qx::pdfcore::OCContext oc(doc, "Print");
-        std::vector<PrintedAnnotation> widgets;
-        for (int i = 0; i < annots.size(); ++i) {
-            const qx::pdfcore::Object annot = annots.at(i);
-            if (!annot.isDictionary())
-                continue;
-            const std::string subtype = annot.get("Subtype").toName();
-            if (!AcceptsAnnotation(subtype, annot.get("F").toInt(), oc.isVisible(annot.get("OC")),
-                    page, nullptr, s.PrintWhat))
-                continue;
-            const qx::pdfcore::Object form =
-                qx::pdfcore::appearanceStream(annot, qx::pdfcore::AppearanceMode::Normal);
-            const qx::pdfcore::Object r = annot.get("Rect");
-            if (form.isNull() || !r.isArray() || r.size() < 4)
-                continue;
-            const float x0 = float(r.at(0).toReal()), y0 = float(r.at(1).toReal());
-            const float x1 = float(r.at(2).toReal()), y1 = float(r.at(3).toReal());
-            const qx::pdfcore::Rect box {
-                std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-            if (box.isEmpty())
-                continue;
-            PrintedAnnotation printed {form, qx::pdfcore::appearanceToPage(form, box)};
-            (subtype == "Widget" ? widgets : annotations).push_back(std::move(printed));
-        }
-        annotations.insert(annotations.end(), widgets.begin(), widgets.end());
-    }
+    const std::vector<PrintedAppearance> annotations = PrintedAppearances(doc, page);
     const bool content = s.PrintWhat >= 0 && s.PrintWhat <= 2;
 
     if (!asImage) {
@@ -577,7 +524,7 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
             device.runPageContents(doc, page, toDevice);
             drawStamps(job, page, toDevice);
         }
-        for (const PrintedAnnotation& a : annotations) {
+        for (const PrintedAppearance& a : annotations) {
             try {
                 device.runForm(doc, a.form, qx::pdfcore::Matrix::concat(a.formToPage, toDevice));
             } catch (const qx::pdfcore::PdfError&) {
@@ -635,7 +582,7 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
                     qx::pdfcore::Status::Damaged, std::string("the page could not be drawn"));
         }
         const qx::pdfcore::PixelTarget target {pixels.data(), width, rows, pixels.stride()};
-        for (const PrintedAnnotation& a : annotations) {
+        for (const PrintedAppearance& a : annotations) {
             try {
                 qx::pdfcore::drawAppearance(doc, a.form,
                     qx::pdfcore::Matrix::concat(a.formToPage, toBand), target, {0, 0, width, rows});

@@ -23,69 +23,6 @@ namespace {
 using qx::print::PrintPageEntry;
 using qx::print::PrintSettings;
 
-// The page's display transform into `rect` of the preview, turned by `rotation` quarter turns.
-qx::pdfcore::Matrix previewPageMatrix(
-    const qx::pdfcore::Document& doc, int page, const PrintRect& rect, int rotation)
-{
-    using qx::pdfcore::Matrix;
-    // The page measured at 4 pixels a unit, then stretched onto the rectangle.
-    const Matrix unit = qx::pdfcore::pageToDevice(doc, page, 4.0f, ((rotation % 4 + 4) % 4) * 90);
-    qx::pdfcore::RenderOptions measure;
-    measure.matrix = unit;
-    const qx::pdfcore::IntRect box = qx::pdfcore::renderArea(doc, page, measure);
-    if (box.isEmpty())
-        return unit;
-    const Matrix stretch = Matrix::scale(
-        float(rect.width()) / float(box.width()), float(rect.height()) / float(box.height()));
-    return Matrix::concat(Matrix::concat(unit, Matrix::translate(-float(box.x0), -float(box.y0))),
-        Matrix::concat(stretch, Matrix::translate(float(rect.left), float(rect.top))));
-}
-
-// The appearances of the page's annotations that the choice `printWhat` prints, non-widgets
-// first, each with its form-to-page matrix.
-std::vector<std::pair<qx::pdfcore::Object, qx::pdfcore::Matrix>> previewAnnotations(
-    const CPDE_PrinterBasePrinter& engine, const qx::pdfcore::Document& doc, int page,
-    const PrintSettings& s)
-{
-    std::vector<std::pair<qx::pdfcore::Object, qx::pdfcore::Matrix>> shown;
-    const qx::pdfcore::Object annots = qx::pdfcore::pageDictionary(doc, page).get("Annots");
-    if (!annots.isArray())
-        return shown;
-    std::shared_ptr<qx::pdfcore::OCContext> oc =
-        std::static_pointer_cast<qx::pdfcore::OCContext>(s.OptionalContent);
-    if (!oc)
-        oc = std::make_shared<qx::pdfcore::OCContext>(doc, "Print");
-    std::size_t widgetsFrom = 0;
-    for (int i = 0; i < annots.size(); ++i) {
-        const qx::pdfcore::Object annot = annots.at(i);
-        if (!annot.isDictionary())
-            continue;
-        const std::string subtype = annot.get("Subtype").toName();
-        if (!engine.AcceptsAnnotation(subtype, int(annot.get("F").toInt()),
-                oc->isVisible(annot.get("OC")), page, nullptr, s.PrintWhat))
-            continue;
-        const qx::pdfcore::Object form =
-            qx::pdfcore::appearanceStream(annot, qx::pdfcore::AppearanceMode::Normal);
-        const qx::pdfcore::Object r = annot.get("Rect");
-        if (form.isNull() || !r.isArray() || r.size() < 4)
-            continue;
-        const float xs[2] = {float(r.at(0).toReal()), float(r.at(2).toReal())};
-        const float ys[2] = {float(r.at(1).toReal()), float(r.at(3).toReal())};
-        const qx::pdfcore::Rect box {std::min(xs[0], xs[1]), std::min(ys[0], ys[1]),
-            std::max(xs[0], xs[1]), std::max(ys[0], ys[1])};
-        if (box.isEmpty())
-            continue;
-        auto item = std::make_pair(form, qx::pdfcore::appearanceToPage(form, box));
-        if (subtype == "Widget") {
-            shown.push_back(std::move(item));
-        } else {
-            shown.insert(shown.begin() + std::ptrdiff_t(widgetsFrom), std::move(item));
-            ++widgetsFrom;
-        }
-    }
-    return shown;
-}
-
 // Copies `rows` rows of a job's pixels onto the back buffer at `at`, in gray with `gray`.
 void copyPixels(const qx::pdfcore::Bitmap& from, int rows, QPoint at, bool gray, QImage& to)
 {
@@ -356,7 +293,8 @@ std::unique_ptr<PageRenderJob> CPDE_PrinterPreview::CreateRenderJob(
     }
     const qx::pdfcore::Document& doc = *Printer->Processor->GetDocument();
     try {
-        job->PageMatrix = qx::pdfcore::Matrix::concat(previewPageMatrix(doc, page, rect, rotation),
+        job->PageMatrix = qx::pdfcore::Matrix::concat(
+            CPDE_PrinterBasePrinter::PageToRect(doc, page, rect, rotation),
             qx::pdfcore::Matrix::translate(-float(inside.x0), -float(inside.y0)));
     } catch (const qx::pdfcore::PdfError&) {
         job->Finished = true;
@@ -398,8 +336,7 @@ void CPDE_PrinterPreview::finishJob(PageRenderJob& job)
         job.Bitmap.data(), job.Bitmap.width(), job.Bitmap.height(), job.Bitmap.stride()};
     const qx::pdfcore::IntRect all {0, 0, job.Bitmap.width(), job.Bitmap.height()};
     try {
-        for (const auto& [form, formToPage] :
-            previewAnnotations(*Printer, doc, job.PageIndex, *Settings)) {
+        for (const auto& [form, formToPage] : Printer->PrintedAppearances(doc, job.PageIndex)) {
             try {
                 qx::pdfcore::drawAppearance(doc, form,
                     qx::pdfcore::Matrix::concat(formToPage, job.PageMatrix), target, all);

@@ -25,12 +25,20 @@ using qx::test::Journey;
 using qx::test::OnScreen;
 using qx::test::ProgramFixture;
 
-TEST(PrintJourney, PrintingToANamedPrinterFromTheCommandLine)
-{
+// The tests' private CUPS server with one queue, "Office_Laser", the default printer.
+class PrintJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.running()) << server.error().toStdString();
+        ASSERT_TRUE(server.removeAllQueues());
+        ASSERT_TRUE(server.addQueue(QStringLiteral("Office_Laser"), QStringLiteral("QX"), true));
+    }
     CupsServer& server = CupsServer::shared();
-    ASSERT_TRUE(server.running()) << server.error().toStdString();
-    ASSERT_TRUE(server.removeAllQueues());
-    ASSERT_TRUE(server.addQueue(QStringLiteral("Office_Laser")));
+};
+
+TEST_F(PrintJourney, PrintingToANamedPrinterFromTheCommandLine)
+{
     ProgramFixture program;
     Journey person(program);
     const QString file =
@@ -49,12 +57,8 @@ TEST(PrintJourney, PrintingToANamedPrinterFromTheCommandLine)
     EXPECT_TRUE(person.FindShown(QStringLiteral("letter.pdf")));
 }
 
-TEST(PrintJourney, PrintAllTabsFromATabsMenuPrintsEveryDocumentOnTheDefaultPrinter)
+TEST_F(PrintJourney, PrintAllTabsFromATabsMenuPrintsEveryDocumentOnTheDefaultPrinter)
 {
-    CupsServer& server = CupsServer::shared();
-    ASSERT_TRUE(server.running()) << server.error().toStdString();
-    ASSERT_TRUE(server.removeAllQueues());
-    ASSERT_TRUE(server.addQueue(QStringLiteral("Office_Laser"), QStringLiteral("QX"), true));
     ProgramFixture program;
     Journey person(program);
     const QString letter =
@@ -90,12 +94,8 @@ TEST(PrintJourney, PrintAllTabsFromATabsMenuPrintsEveryDocumentOnTheDefaultPrint
     EXPECT_EQ(boxes.front().text, QStringLiteral("Are you sure you want to print all open tabs?"));
 }
 
-TEST(PrintJourney, CtrlPPrintsTheTypedPagesWithTheCopiesChosen)
+TEST_F(PrintJourney, CtrlPPrintsTheTypedPagesWithTheCopiesChosen)
 {
-    CupsServer& server = CupsServer::shared();
-    ASSERT_TRUE(server.running()) << server.error().toStdString();
-    ASSERT_TRUE(server.removeAllQueues());
-    ASSERT_TRUE(server.addQueue(QStringLiteral("Office_Laser"), QStringLiteral("QX"), true));
     ProgramFixture program;
     Journey person(program);
     ASSERT_TRUE(person.Start(
