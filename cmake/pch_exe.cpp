@@ -1,0 +1,5 @@
+// The program that compiles the programs' precompiled header.
+int main()
+{
+    return 0;
+}
