@@ -148,6 +148,17 @@ TEST(ProgramSignatureModuleTest, TheModuleAndItsServices)
     module->ClearPageBitmaps();
     ASSERT_NE(module->GetPageBitmap(page), nullptr);
     EXPECT_EQ(module->GetPageRenderCount(), renders + 2);
+
+    // A render that does not finish in its slice leaves null, and null stays.
+    module->ClearPageBitmaps();
+    module->SetPageRenderSlice(0);
+    EXPECT_EQ(module->GetPageBitmap(page), nullptr);
+    EXPECT_EQ(module->GetPageBitmap(page), nullptr);
+    EXPECT_EQ(module->GetPageRenderCount(), renders + 3);
+    module->SetPageRenderSlice(kPageRenderSliceMs);
+    EXPECT_EQ(module->GetPageBitmap(page), nullptr) << "until the cache is emptied";
+    module->ClearPageBitmaps();
+    EXPECT_NE(module->GetPageBitmap(page), nullptr);
 }
 
 TEST(ProgramSignatureModuleTest, StandardStyleWrittenIntoAWidgetShowsEverywhere)

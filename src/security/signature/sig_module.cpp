@@ -18,12 +18,6 @@
 
 using qx::pdfcore::Bitmap;
 
-namespace {
-
-constexpr int kPageRenderSliceMs = 500;
-
-}  // namespace
-
 CSG_Module* CSG_Module::Create(IPDE_App* app)
 {
     if (app) {
@@ -265,7 +259,7 @@ const Bitmap* CSG_Module::GetPageBitmap(CPE_CorePage* page)
         options.background = 0xffffffff;
         qx::pdfcore::RenderJob job(doc, index, options);
         ++m_pageRenders;
-        if (job.continueRendering(kPageRenderSliceMs) == qx::pdfcore::RenderStatus::Done)
+        if (job.continueRendering(m_pageRenderSliceMs) == qx::pdfcore::RenderStatus::Done)
             result = std::make_unique<Bitmap>(job.takeBitmap());
         else
             job.cancel();

@@ -27,6 +27,7 @@ inline constexpr unsigned kSigMessageError = 16;
 inline constexpr unsigned kSigMessageInformation = 64;
 // The status the platform gives an operation the user cancelled.
 inline constexpr int kSigStatusCancelled = 1223;
+inline constexpr int kPageRenderSliceMs = 500;
 
 class CSG_Module : public IPDE_Module, public ISG_SignatureModule, public ISignature3Handler {
 public:
@@ -90,6 +91,8 @@ public:
     void ClearPageBitmaps();
     // The number of page renders started (for the cache's users to tell a kept bitmap).
     int GetPageRenderCount() const { return m_pageRenders; }
+    // How long a page render may take before it is given up (500 ms).
+    void SetPageRenderSlice(int ms) { m_pageRenderSliceMs = ms; }
     CPDE_UndoImpl* GetUndo();
 
     int GetLastSignStatus() const { return m_lastSignStatus; }
@@ -105,6 +108,7 @@ private:
     std::unique_ptr<CSG_SigHandlersMgr> m_handlersMgr;
     std::map<CPE_CorePage*, std::unique_ptr<qx::pdfcore::Bitmap>> m_pageBitmaps;
     int m_pageRenders = 0;
+    int m_pageRenderSliceMs = kPageRenderSliceMs;
     void* m_outsideSigner = nullptr;
     // Field objects made on first use for signature widgets.
     std::vector<std::unique_ptr<CSG_SignatureF>> m_fields;
