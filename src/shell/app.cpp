@@ -42,6 +42,7 @@
 #include "print/print_settings.h"
 #include "print/printer_mgr.h"
 #include "security/protect/protect_module.h"
+#include "security/signature/sig_module.h"
 #include "shell/child_frame.h"
 #include "shell/doc_properties.h"
 #include "shell/doc_template.h"
@@ -305,6 +306,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowPageOrganizer, &CreatePageOrganizerModule);
     m_host->SetModuleFactory(qx::host::kRowTextFind, &CreateFindToolModule);
     m_host->SetModuleFactory(qx::host::kRowSecurity, &CreateSecurityModule);
+    m_host->SetModuleFactory(qx::host::kRowSignature, &CreateSignatureModule);
     InstallViewServices();
     InstallPrintServices();
     qx::view::UseHostViewHistory(true);

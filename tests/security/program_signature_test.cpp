@@ -104,6 +104,7 @@ public:
         : m_app(app)
     {}
     IPDE_App* GetApp() override { return m_app; }
+    ISG_SignatureHandlersMgr* GetHandlersMgr() override { return nullptr; }
     int CountSignatures(IPDE_PEDocument* document) override
     {
         return int(ofDocument(document).size());
@@ -257,7 +258,7 @@ TEST(ProgramSignatureTest, SignedFieldHitTestsUnderTheHandAndVerifies)
     EXPECT_EQ(VerifySignatureOfFile(&verifier, field->GetValueDict(), changed, &raw), 1);
     std::unique_ptr<CSG_PKIVerifyResult> invalid(raw);
     ASSERT_TRUE(invalid);
-    EXPECT_EQ(invalid->m_bError, 1);
+    EXPECT_EQ(invalid->m_nState, kSigStateInvalid);
     ASSERT_EQ(invalid->m_CertStore.Count(), 1);
     EXPECT_EQ(*invalid->m_CertStore.First(), s.cert);
 }

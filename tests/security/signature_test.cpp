@@ -1,5 +1,6 @@
 // The signature building blocks on their own: the certificate store and its texts, and the
 // detached-signature verifier on PDFs signed here over their /ByteRange.
+#include "qx_test_app.h"
 #include "signed_pdf.h"
 
 #include "pdfcore/document.h"
@@ -9,11 +10,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QPixmap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -260,7 +265,7 @@ TEST(SignatureVerifierTest, SignedRangesVerifyAndAChangedByteDoesNot)
         std::unique_ptr<CSG_PKIVerifyResult> result;
         EXPECT_EQ(verify(s, &result), 0) << zeroTail;
         ASSERT_TRUE(result);
-        EXPECT_EQ(result->m_bError, 0);
+        EXPECT_EQ(result->m_nState, kSigStateValid);
         ASSERT_EQ(result->m_CertStore.Count(), 1);
         EXPECT_EQ(*result->m_CertStore.First(), cert);
 
@@ -271,7 +276,7 @@ TEST(SignatureVerifierTest, SignedRangesVerifyAndAChangedByteDoesNot)
         s.file = changed;
         EXPECT_EQ(verify(s, &result), 1) << zeroTail;
         ASSERT_TRUE(result);
-        EXPECT_EQ(result->m_bError, 1);
+        EXPECT_EQ(result->m_nState, kSigStateInvalid);
         ASSERT_EQ(result->m_CertStore.Count(), 1);
         EXPECT_EQ(*result->m_CertStore.First(), cert);
     }
@@ -317,7 +322,7 @@ TEST(SignatureVerifierTest, BadInputIsNotValid)
     EXPECT_EQ(handler.Verify(junk, 5, 1, ranges, lengths, &raw), 1);
     std::unique_ptr<CSG_PKIVerifyResult> result(raw);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->m_bError, 1);
+    EXPECT_EQ(result->m_nState, kSigStateInvalid);
     EXPECT_EQ(result->m_CertStore.Count(), 0);
     EXPECT_EQ(handler.Verify(nullptr, 0, 0, nullptr, nullptr, nullptr), 1);
 
@@ -327,6 +332,203 @@ TEST(SignatureVerifierTest, BadInputIsNotValid)
     s.file.chop(100);
     std::unique_ptr<CSG_PKIVerifyResult> cut;
     EXPECT_EQ(verify(s, &cut), 1);
+}
+
+// Ranges of a byte string cut in two, as verification takes them.
+struct TwoRanges {
+    explicit TwoRanges(const QByteArray& bytes)
+        : data(bytes)
+    {
+        const int half = int(data.size()) / 2;
+        ranges[0] = reinterpret_cast<const std::uint8_t*>(data.constData());
+        ranges[1] = ranges[0] + half;
+        lengths[0] = half;
+        lengths[1] = int(data.size()) - half;
+    }
+    QByteArray data;
+    const std::uint8_t* ranges[2];
+    int lengths[2];
+};
+
+TEST(SignatureVerifierTest, Sha1MessagesCarryTheDigestOfTheRanges)
+{
+    const Certificate cert = makeCertificate(testKey(), {});
+    const TwoRanges signedBytes(QByteArrayLiteral("%PDF-1.7 the bytes before and after /Contents"));
+    const struct {
+        QByteArray message;
+        BOOL answer;
+        int state;
+        int certificates;
+    } cases[] = {
+        {cmsSignSha1(cert, testKey(), signedBytes.data), 0, kSigStateValid, 1},
+        // Zero padding after the message, as /Contents holds it.
+        {cmsSignSha1(cert, testKey(), signedBytes.data) + QByteArray(100, '\0'), 0, kSigStateValid,
+            1},
+        // Intact, but the digest is of other bytes.
+        {cmsSignSha1(cert, testKey(), signedBytes.data, true), 1, kSigStateInvalid, 1},
+        // A detached message carries no digest.
+        {cmsSign(cert, testKey(), signedBytes.data), 1, kSigStateInvalid, 1},
+        {QByteArray("\x30\x03\x02\x01\x00", 5), 1, kSigStateInvalid, 0},
+    };
+    CSG_SHA1Handler handler;
+    for (const auto& c : cases) {
+        CSG_PKIVerifyResult* raw = nullptr;
+        EXPECT_EQ(handler.Verify(reinterpret_cast<const std::uint8_t*>(c.message.constData()),
+                      int(c.message.size()), 2, signedBytes.ranges, signedBytes.lengths, &raw),
+            c.answer);
+        std::unique_ptr<CSG_PKIVerifyResult> result(raw);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->m_nState, c.state);
+        EXPECT_EQ(result->m_pHandler, &handler);
+        EXPECT_EQ(result->m_CertStore.Count(), c.certificates);
+    }
+    // Changed signed bytes against the intact message.
+    const QByteArray message = cmsSignSha1(cert, testKey(), signedBytes.data);
+    const TwoRanges other(QByteArrayLiteral("%PDF-1.7 the bytes before and after /Contentz"));
+    EXPECT_EQ(handler.Verify(reinterpret_cast<const std::uint8_t*>(message.constData()),
+                  int(message.size()), 2, other.ranges, other.lengths, nullptr),
+        1);
+
+    const OpenedSignature s = openSigned(qx::forms::test::makePdf({"<< /Type /Catalog >>"}));
+    for (const char* name : {"adbe.pkcs7.sha1", "adbe.pkcs7.detached"}) {
+        Object signature = Object::newDictionary(s.doc);
+        signature.set("SubFilter", Object::name(name));
+        const BOOL mine = QByteArray(name) == kSubFilterSha1 ? 1 : 0;
+        EXPECT_EQ(handler.CanHandle(signature), mine) << name;
+        EXPECT_EQ(handler.IsSubFilterSupported(name), mine) << name;
+    }
+    EXPECT_EQ(handler.GetSubFilter(), QByteArray("adbe.pkcs7.sha1"));
+}
+
+// A handler that takes every dictionary, to tell registration from look-up.
+class AnyHandler : public CSG_DefaultHandler {
+public:
+    explicit AnyHandler(int* deleted)
+        : m_deleted(deleted)
+    {}
+    ~AnyHandler() override { ++*m_deleted; }
+
+private:
+    int* m_deleted;
+};
+
+TEST(SignatureVerifierTest, HandlerManagerMapsNamesAndKeepsTheListInOrder)
+{
+    const OpenedSignature s = openSigned(qx::forms::test::makePdf({"<< /Type /Catalog >>"}));
+    int deleted = 0;
+    {
+        CSG_SigHandlersMgr manager;
+        Object detached = Object::newDictionary(s.doc);
+        detached.set("SubFilter", Object::name(kSubFilterDetached));
+        EXPECT_EQ(manager.FindHandler(detached), nullptr) << "empty list";
+        manager.RegisterDefaultHandlers();
+        ASSERT_NE(manager.GetDefaultHandler(), nullptr);
+        ASSERT_EQ(manager.CountHandlers(), 2);
+        EXPECT_EQ(manager.GetHandler(0)->GetSubFilter(), QByteArray(kSubFilterDetached));
+        EXPECT_EQ(manager.GetHandler(1)->GetSubFilter(), QByteArray(kSubFilterSha1));
+        EXPECT_EQ(manager.FindHandlerByName(kSubFilterDetached), manager.GetHandler(0));
+        EXPECT_EQ(manager.FindHandlerByName(kSubFilterSha1), manager.GetHandler(1));
+        EXPECT_EQ(manager.FindHandlerByName("ADBE.PKCS7.SHA1"), nullptr);
+        EXPECT_EQ(manager.FindHandlerByName("Default Handler"), nullptr) << "kept apart";
+        EXPECT_EQ(manager.FindHandler(detached), manager.GetHandler(0));
+        Object sha1 = Object::newDictionary(s.doc);
+        sha1.set("SubFilter", Object::name(kSubFilterSha1));
+        EXPECT_EQ(manager.FindHandler(sha1), manager.GetHandler(1));
+        Object unknown = Object::newDictionary(s.doc);
+        unknown.set("SubFilter", Object::name("ETSI.CAdES.detached"));
+        EXPECT_EQ(manager.FindHandler(unknown), nullptr);
+
+        // A second handler under a name: the first comes back and the map names the second;
+        // the list holds both.
+        ISG_SignatureHandler* first = manager.GetHandler(1);
+        auto* second = new AnyHandler(&deleted);
+        EXPECT_EQ(manager.RegisterHandler(kSubFilterSha1, second), first);
+        EXPECT_EQ(manager.FindHandlerByName(kSubFilterSha1), second);
+        EXPECT_EQ(manager.RegisterHandler("mine", second), nullptr);
+        manager.AddHandler(second);
+        ASSERT_EQ(manager.CountHandlers(), 3);
+        EXPECT_EQ(manager.GetHandler(1), first);
+        EXPECT_EQ(manager.GetHandler(2), second);
+        // In list order: the detached handler still comes first for its own dictionaries.
+        EXPECT_EQ(manager.FindHandler(detached), manager.GetHandler(0));
+        EXPECT_EQ(manager.FindHandler(unknown), second);
+    }
+    EXPECT_EQ(deleted, 1) << "a handler both mapped and listed is deleted once";
+}
+
+TEST_F(SignatureStoreTest, ResultIconsFollowStateTrustAndValidity)
+{
+    qx::test::ensureApp();
+    const Certificate known = makeCertificate(testKey(), CertRequest().name("Known"));
+    const Certificate expired = makeCertificate(
+        testKey(), CertRequest().name("Old").serialNo("\x07").validity(-7200, -3600));
+    const Certificate stranger =
+        makeCertificate(testKey(), CertRequest().name("Stranger").serialNo("\x09"));
+    for (const Certificate& cert : {known, expired})
+        ASSERT_FALSE(qx::platform::addToUserStore(QStringLiteral("My"), cert, testKey(),
+            GetCertificateDisplayName(cert, 0), qx::platform::AddMode::AddNew)
+                         .isEmpty());
+    const struct {
+        int state;
+        std::vector<Certificate> certs;
+        BOOL certification;
+        int icon;
+    } cases[] = {
+        {kSigStateValid, {known}, 0, kSigIconValid},
+        {kSigStateValid, {known}, 1, kSigIconCertified},
+        {kSigStateValidChanged, {known}, 0, kSigIconValidChanged},
+        {kSigStateValidChanged, {known}, 1, kSigIconCertified},
+        {kSigStateValid, {expired}, 0, kSigIconExpired},
+        {kSigStateValid, {expired}, 1, kSigIconExpired},
+        {kSigStateValid, {known, stranger}, 0, kSigIconUnknown},
+        {kSigStateValid, {stranger}, 1, kSigIconUnknown},
+        // No signer named: nothing to trust.
+        {kSigStateValid, {}, 0, kSigIconUnknown},
+        {kSigStateUnknown, {known}, 0, kSigIconUnknown},
+        {kSigStateInvalid, {known}, 0, kSigIconInvalid},
+        {kSigStateRangeError, {}, 0, kSigIconInvalid},
+        {kSigStateUnsafe, {known}, 1, kSigIconInvalid},
+        {2, {known}, 0, -1},
+        {7, {known}, 0, -1},
+    };
+    std::vector<int> asked;
+    CSG_PKIIconsProvider icons([&](int index, int size) {
+        asked.push_back(index);
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::red);
+        return QIcon(pixmap);
+    });
+    for (const auto& c : cases) {
+        CSG_PKIVerifyResult result;
+        result.m_CertStore.Open();
+        for (const Certificate& cert : c.certs)
+            result.m_CertStore.AddCertificate(cert);
+        result.m_nState = c.state;
+        EXPECT_EQ(GetResultIconIndex(&result, c.certification), c.icon)
+            << c.state << " " << c.certs.size() << " " << c.certification;
+        asked.clear();
+        const QIcon icon = icons.GetResultIcon(&result, c.certification, 16);
+        EXPECT_EQ(icon.isNull(), c.icon < 0);
+        EXPECT_EQ(asked, c.icon < 0 ? std::vector<int>() : std::vector<int> {c.icon});
+    }
+    CSG_PKIVerifyResult empty;
+    empty.m_CertStore.Open();
+    EXPECT_EQ(empty.AreCertificatesTrusted(), 0);
+    EXPECT_EQ(empty.IsAnyCertificateExpired(), 0);
+    QString name = QStringLiteral("unchanged");
+    EXPECT_EQ(empty.GetSignerName(name, 1), 0);
+    EXPECT_EQ(name, QStringLiteral("unchanged"));
+    empty.m_CertStore.AddCertificate(expired);
+    EXPECT_EQ(empty.IsAnyCertificateExpired(), 1);
+    EXPECT_EQ(empty.GetSignerName(name, 1), 1);
+    EXPECT_EQ(name, QStringLiteral("Old"));
+
+    for (const auto& [state, index] : std::vector<std::pair<int, int>> {
+             {0, kSigIconUnsigned}, {1, kSigIconUnsigned}, {2, kSigIconUnknown}, {3, -1}}) {
+        EXPECT_EQ(GetStateIconIndex(state), index) << state;
+        EXPECT_EQ(icons.GetStateIcon(state, 16).isNull(), index < 0) << state;
+    }
+    EXPECT_TRUE(CSG_PKIIconsProvider().GetStateIcon(0, 16).isNull()) << "no icon source";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/cms.h>
+#include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -91,6 +92,31 @@ inline QByteArray cmsSign(
         static const unsigned char zeros[2] = {0, 0};
         CMS_unsigned_add1_attr_by_txt(si, "1.3.6.1.4.1.55555.1", V_ASN1_OCTET_STRING, zeros, 2);
     }
+    unsigned char* der = nullptr;
+    const int length = cms ? i2d_CMS_ContentInfo(cms, &der) : 0;
+    const QByteArray bytes(reinterpret_cast<const char*>(der), length > 0 ? length : 0);
+    OPENSSL_free(der);
+    CMS_ContentInfo_free(cms);
+    BIO_free(in);
+    X509_free(x);
+    return bytes;
+}
+
+// A CMS message (DER) whose encapsulated content is the SHA-1 digest of `data`, as
+// "adbe.pkcs7.sha1" signatures carry it; with `wrongDigest` one bit of the digest is flipped
+// before signing, so the message is intact but names other bytes.
+inline QByteArray cmsSignSha1(const Certificate& cert, const PrivateKey& key,
+    const QByteArray& data, bool wrongDigest = false)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(data.constData(), size_t(data.size()), digest, &size, EVP_sha1(), nullptr);
+    if (wrongDigest)
+        digest[0] ^= 1;
+    const auto* p = reinterpret_cast<const unsigned char*>(cert.der().constData());
+    X509* x = d2i_X509(nullptr, &p, cert.der().size());
+    BIO* in = BIO_new_mem_buf(digest, int(size));
+    CMS_ContentInfo* cms = CMS_sign(x, key.handle(), nullptr, in, CMS_BINARY);
     unsigned char* der = nullptr;
     const int length = cms ? i2d_CMS_ContentInfo(cms, &der) : 0;
     const QByteArray bytes(reinterpret_cast<const char*>(der), length > 0 ? length : 0);

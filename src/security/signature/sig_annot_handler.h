@@ -15,6 +15,7 @@
 
 class CSG_AnnotHandler;
 class CSG_PKIVerifyResult;
+class ISG_SignatureHandlersMgr;
 
 // The signature field object of a widget: its field's value and the result of verifying it.
 class CSG_SignatureF {
@@ -46,6 +47,8 @@ class ISG_SignatureModule {
 public:
     virtual ~ISG_SignatureModule() = default;
     virtual IPDE_App* GetApp() = 0;
+    // The handlers by sub-filter that verification finds.
+    virtual ISG_SignatureHandlersMgr* GetHandlersMgr() = 0;
     // The document's signature fields.
     virtual int CountSignatures(IPDE_PEDocument* document) = 0;
     virtual CSG_SignatureF* GetSignature(IPDE_PEDocument* document, int index) = 0;

@@ -3,9 +3,12 @@
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -49,7 +52,99 @@ CSG_Certificate certificateOf(X509* x)
     return CSG_Certificate::fromDer(bytes);
 }
 
+IPDE_App* g_signatureHost = nullptr;
+
+// The signer's certificate from the message's own certificates into the result's store.
+void addSignerCertificate(CMS_ContentInfo* cms, CSG_PKIVerifyResult* out)
+{
+    if (!out || CMS_set1_signers_certs(cms, nullptr, 0) <= 0)
+        return;
+    STACK_OF(CMS_SignerInfo)* infos = CMS_get0_SignerInfos(cms);
+    if (!infos || sk_CMS_SignerInfo_num(infos) <= 0)
+        return;
+    X509* signer = nullptr;
+    CMS_SignerInfo_get0_algs(sk_CMS_SignerInfo_value(infos, 0), nullptr, &signer, nullptr, nullptr);
+    out->m_CertStore.AddCertificate(certificateOf(signer));
+}
+
+CSG_PKIVerifyResult* newResult(ISG_SignatureHandler* handler, CSG_PKIVerifyResult** result)
+{
+    if (!result)
+        return nullptr;
+    auto* out = new CSG_PKIVerifyResult();
+    *result = out;
+    out->m_pHandler = handler;
+    out->m_CertStore.Open();
+    out->m_nState = kSigStateInvalid;
+    return out;
+}
+
+bool rangesReadable(int rangeCount, const std::uint8_t* const* ranges, const int* lengths)
+{
+    if (rangeCount < 0 || (rangeCount > 0 && (!ranges || !lengths)))
+        return false;
+    for (int i = 0; i < rangeCount; ++i) {
+        if (lengths[i] < 0 || (lengths[i] > 0 && !ranges[i]))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+IPDE_App* GetSignatureHost()
+{
+    return g_signatureHost;
+}
+
+void SetSignatureHost(IPDE_App* app)
+{
+    g_signatureHost = app;
+}
+
+CSG_PKIVerifyResult::CSG_PKIVerifyResult(IPDE_App* app)
+    : m_CertStore(app ? app : g_signatureHost)
+    , m_app(app)
+{}
+
+IPDE_App* CSG_PKIVerifyResult::host() const
+{
+    return m_app ? m_app : g_signatureHost;
+}
+
+BOOL CSG_PKIVerifyResult::AreCertificatesTrusted() const
+{
+    if (!m_CertStore.First())
+        return 0;
+    for (const CSG_Certificate* cert = m_CertStore.First(); cert; cert = m_CertStore.Next(cert)) {
+        if (!IsCertificateKnown(host(), *cert))
+            return 0;
+    }
+    return 1;
+}
+
+BOOL CSG_PKIVerifyResult::IsAnyCertificateExpired() const
+{
+    for (const CSG_Certificate* cert = m_CertStore.First(); cert; cert = m_CertStore.Next(cert)) {
+        if (IsOutsideValidity(*cert))
+            return 1;
+    }
+    return 0;
+}
+
+BOOL CSG_PKIVerifyResult::GetSignerName(QString& out, BOOL withEmail) const
+{
+    const CSG_Certificate* first = m_CertStore.First();
+    if (!first)
+        return 0;
+    out = GetCertificateDisplayName(*first, withEmail);
+    return 1;
+}
+
+BOOL CSG_DefaultHandler::IsSignedByCurrentUser(CSG_PKIVerifyResult* result)
+{
+    return result && result->IsSignedByCurrentUser(GetSignatureHost()) ? 1 : 0;
+}
 
 BOOL CSG_DefaultHandler::Verify(const std::uint8_t* contents, int contentsLength, int rangeCount,
     const std::uint8_t* const* ranges, const int* lengths, CSG_PKIVerifyResult** result)
@@ -110,16 +205,8 @@ BOOL CSG_AdobePPKLiteHandler::Verify(const std::uint8_t* contents, int contentsL
     int rangeCount, const std::uint8_t* const* ranges, const int* lengths,
     CSG_PKIVerifyResult** result)
 {
-    CSG_PKIVerifyResult* out = nullptr;
-    if (result) {
-        out = new CSG_PKIVerifyResult();
-        *result = out;
-        out->m_pHandler = this;
-        out->m_CertStore.Open();
-        out->m_bError = 1;
-    }
-    if (!contents || contentsLength <= 0 || rangeCount < 0 ||
-        (rangeCount > 0 && (!ranges || !lengths)))
+    CSG_PKIVerifyResult* out = newResult(this, result);
+    if (!contents || contentsLength <= 0 || !rangesReadable(rangeCount, ranges, lengths))
         return 1;
     std::vector<std::uint8_t> signature(static_cast<size_t>(contentsLength), 0);
     int size = contentsLength;
@@ -131,20 +218,11 @@ BOOL CSG_AdobePPKLiteHandler::Verify(const std::uint8_t* contents, int contentsL
         ERR_clear_error();
         return 1;
     }
-    // The signer's certificate from the message's own certificates, kept whatever the answer.
-    if (out && CMS_set1_signers_certs(cms.get(), nullptr, 0) > 0) {
-        STACK_OF(CMS_SignerInfo)* infos = CMS_get0_SignerInfos(cms.get());
-        if (infos && sk_CMS_SignerInfo_num(infos) > 0) {
-            X509* signer = nullptr;
-            CMS_SignerInfo_get0_algs(
-                sk_CMS_SignerInfo_value(infos, 0), nullptr, &signer, nullptr, nullptr);
-            out->m_CertStore.AddCertificate(certificateOf(signer));
-        }
-    }
+    // The signer's certificate, kept whatever the answer.
+    addSignerCertificate(cms.get(), out);
     std::unique_ptr<BIO, BioFree> content(BIO_new(BIO_s_mem()));
     for (int i = 0; i < rangeCount; ++i) {
-        if (lengths[i] < 0 || (lengths[i] > 0 && !ranges[i]) ||
-            (lengths[i] > 0 && BIO_write(content.get(), ranges[i], lengths[i]) != lengths[i]))
+        if (lengths[i] > 0 && BIO_write(content.get(), ranges[i], lengths[i]) != lengths[i])
             return 1;
     }
     const int ok = CMS_verify(cms.get(), nullptr, nullptr, content.get(), nullptr,
@@ -153,7 +231,7 @@ BOOL CSG_AdobePPKLiteHandler::Verify(const std::uint8_t* contents, int contentsL
     if (ok != 1)
         return 1;
     if (out)
-        out->m_bError = 0;
+        out->m_nState = kSigStateValid;
     return 0;
 }
 
@@ -178,16 +256,159 @@ BOOL VerifySignatureOfFile(ISG_SignatureHandler* handler, const qx::pdfcore::Obj
         lengths.push_back(static_cast<int>(length));
     }
     if (ranges.empty()) {
-        if (result) {
-            auto* out = new CSG_PKIVerifyResult();
-            out->m_pHandler = handler;
-            out->m_bError = 1;
-            out->m_CertStore.Open();
-            *result = out;
-        }
+        newResult(handler, result);
         return 1;
     }
     return handler->Verify(reinterpret_cast<const std::uint8_t*>(contents.constData()),
         static_cast<int>(contents.size()), static_cast<int>(ranges.size()), ranges.data(),
         lengths.data(), result);
+}
+
+BOOL CSG_SHA1Handler::CanHandle(const qx::pdfcore::Object& signature)
+{
+    return signature.get("SubFilter").isName(kSubFilterSha1) ? 1 : 0;
+}
+
+BOOL CSG_SHA1Handler::IsSubFilterSupported(const QByteArray& name)
+{
+    return name == kSubFilterSha1 ? 1 : 0;
+}
+
+BOOL CSG_SHA1Handler::Verify(const std::uint8_t* contents, int contentsLength, int rangeCount,
+    const std::uint8_t* const* ranges, const int* lengths, CSG_PKIVerifyResult** result)
+{
+    CSG_PKIVerifyResult* out = newResult(this, result);
+    if (!contents || contentsLength <= 0 || !rangesReadable(rangeCount, ranges, lengths))
+        return 1;
+    const unsigned char* p = contents;
+    std::unique_ptr<CMS_ContentInfo, CmsFree> cms(d2i_CMS_ContentInfo(nullptr, &p, contentsLength));
+    if (!cms) {
+        ERR_clear_error();
+        return 1;
+    }
+    addSignerCertificate(cms.get(), out);
+    std::unique_ptr<BIO, BioFree> decoded(BIO_new(BIO_s_mem()));
+    const int ok = CMS_verify(cms.get(), nullptr, nullptr, nullptr, decoded.get(),
+        CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY);
+    ERR_clear_error();
+    if (ok != 1)
+        return 1;
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(decoded.get(), &data);
+
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    EVP_MD_CTX* md = EVP_MD_CTX_new();
+    bool hashed = md && EVP_DigestInit_ex(md, EVP_sha1(), nullptr) == 1;
+    for (int i = 0; hashed && i < rangeCount; ++i)
+        hashed = lengths[i] == 0 || EVP_DigestUpdate(md, ranges[i], size_t(lengths[i])) == 1;
+    hashed = hashed && EVP_DigestFinal_ex(md, digest, &digestLength) == 1;
+    EVP_MD_CTX_free(md);
+    if (!hashed || size != long(digestLength) ||
+        !std::equal(digest, digest + digestLength, reinterpret_cast<const unsigned char*>(data)))
+        return 1;
+    if (out)
+        out->m_nState = kSigStateValid;
+    return 0;
+}
+
+CSG_SigHandlersMgr::CSG_SigHandlersMgr() = default;
+
+CSG_SigHandlersMgr::~CSG_SigHandlersMgr()
+{
+    std::set<ISG_SignatureHandler*> owned(m_list.begin(), m_list.end());
+    for (const auto& [name, handler] : m_map)
+        owned.insert(handler);
+    owned.insert(m_defaultHandler);
+    for (ISG_SignatureHandler* handler : owned)
+        delete handler;
+}
+
+void CSG_SigHandlersMgr::RegisterDefaultHandlers()
+{
+    if (!m_defaultHandler)
+        m_defaultHandler = new CSG_DefaultHandler();
+    ISG_SignatureHandler* detached = new CSG_AdobePPKLiteHandler();
+    RegisterHandler(detached->GetSubFilter(), detached);
+    ISG_SignatureHandler* sha1 = new CSG_SHA1Handler();
+    RegisterHandler(sha1->GetSubFilter(), sha1);
+    AddHandler(detached);
+    AddHandler(sha1);
+}
+
+ISG_SignatureHandler* CSG_SigHandlersMgr::FindHandler(const qx::pdfcore::Object& signature)
+{
+    for (ISG_SignatureHandler* handler : m_list) {
+        if (handler && handler->CanHandle(signature))
+            return handler;
+    }
+    return nullptr;
+}
+
+void CSG_SigHandlersMgr::AddHandler(ISG_SignatureHandler* handler)
+{
+    if (handler)
+        m_list.push_back(handler);
+}
+
+ISG_SignatureHandler* CSG_SigHandlersMgr::RegisterHandler(
+    const QByteArray& name, ISG_SignatureHandler* handler)
+{
+    ISG_SignatureHandler*& slot = m_map[name];
+    ISG_SignatureHandler* previous = slot;
+    slot = handler;
+    return previous;
+}
+
+ISG_SignatureHandler* CSG_SigHandlersMgr::FindHandlerByName(const QByteArray& name)
+{
+    const auto it = m_map.find(name);
+    return it == m_map.end() ? nullptr : it->second;
+}
+
+int GetStateIconIndex(int state)
+{
+    if (state == 0 || state == 1)
+        return kSigIconUnsigned;
+    return state == 2 ? kSigIconUnknown : -1;
+}
+
+int GetResultIconIndex(const CSG_PKIVerifyResult* result, BOOL certification)
+{
+    if (!result)
+        return -1;
+    switch (result->m_nState) {
+    case kSigStateValid:
+    case kSigStateValidChanged:
+        if (!result->AreCertificatesTrusted())
+            return kSigIconUnknown;
+        if (result->IsAnyCertificateExpired())
+            return kSigIconExpired;
+        if (certification)
+            return kSigIconCertified;
+        return result->m_nState == kSigStateValid ? kSigIconValid : kSigIconValidChanged;
+    case kSigStateUnknown:
+        return kSigIconUnknown;
+    case kSigStateInvalid:
+    case kSigStateRangeError:
+    case kSigStateUnsafe:
+        return kSigIconInvalid;
+    default:
+        return -1;
+    }
+}
+
+QIcon CSG_PKIIconsProvider::icon(int index, int size) const
+{
+    return index >= 0 && m_source ? m_source(index, size) : QIcon();
+}
+
+QIcon CSG_PKIIconsProvider::GetStateIcon(int state, int size)
+{
+    return icon(GetStateIconIndex(state), size);
+}
+
+QIcon CSG_PKIIconsProvider::GetResultIcon(CSG_PKIVerifyResult* result, BOOL certification, int size)
+{
+    return icon(GetResultIconIndex(result, certification), size);
 }

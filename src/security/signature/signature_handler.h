@@ -1,7 +1,10 @@
 // Signature handlers: the interface each sub-filter's handler implements (ISG_SignatureHandler),
 // the base handler with its defaults (CSG_DefaultHandler), the verification result
-// (CSG_PKIVerifyResult) and the handler of "adbe.pkcs7.detached" (CSG_AdobePPKLiteHandler), which
-// checks the PKCS#7 message of /Contents over the /ByteRange bytes with OpenSSL.
+// (ISG_VerifyResult, CSG_PKIVerifyResult), the handler of "adbe.pkcs7.detached"
+// (CSG_AdobePPKLiteHandler), which checks the PKCS#7 message of /Contents over the /ByteRange
+// bytes with OpenSSL, the handler of "adbe.pkcs7.sha1" (CSG_SHA1Handler), whose message carries
+// the SHA-1 digest of those bytes, the manager that maps sub-filters to handlers
+// (CSG_SigHandlersMgr) and the status icons of results (CSG_PKIIconsProvider).
 #pragma once
 
 #include "host/host_types.h"
@@ -9,9 +12,13 @@
 #include "security/signature/cert_store.h"
 
 #include <QByteArray>
+#include <QIcon>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
 
 class CSG_PKIVerifyResult;
 
@@ -24,7 +31,8 @@ public:
     virtual BOOL CanHandle(const qx::pdfcore::Object& signature) = 0;
     virtual BOOL Reserved4() = 0;
     virtual BOOL Reserved5() = 0;
-    virtual BOOL Reserved6() = 0;
+    // The result's signer is among the user's signing certificates.
+    virtual BOOL IsSignedByCurrentUser(CSG_PKIVerifyResult* result) = 0;
     virtual QByteArray GetSubFilter() = 0;
     virtual BOOL IsSubFilterSupported(const QByteArray& name) = 0;
     // 0 when the signature is valid, 1 when not. `ranges`/`lengths` are the signed bytes; with
@@ -49,7 +57,7 @@ public:
     }
     BOOL Reserved4() override { return 0; }
     BOOL Reserved5() override { return 0; }
-    BOOL Reserved6() override { return 0; }
+    BOOL IsSignedByCurrentUser(CSG_PKIVerifyResult* result) override;
     QByteArray GetSubFilter() override { return QByteArrayLiteral("Default Handler"); }
     BOOL IsSubFilterSupported(const QByteArray& name) override
     {
@@ -66,19 +74,48 @@ public:
         const std::uint8_t* contents, int contentsLength, std::uint8_t* buffer, int* size) override;
 };
 
-// What a verification found: the handler, whether it failed, and the signer's certificate.
-class CSG_PKIVerifyResult {
+// Result states.
+inline constexpr int kSigStateValid = 0;
+inline constexpr int kSigStateInvalid = 1;
+inline constexpr int kSigStateUnknown = 3;
+inline constexpr int kSigStateRangeError = 4;
+inline constexpr int kSigStateValidChanged = 5;
+inline constexpr int kSigStateUnsafe = 6;
+
+// What a verification found: its state, the handler that made it and the "Last Checked" text.
+class ISG_VerifyResult {
 public:
-    explicit CSG_PKIVerifyResult(IPDE_App* app = nullptr)
-        : m_CertStore(app)
-    {}
+    virtual ~ISG_VerifyResult() = default;
+    void Release() { delete this; }
 
+    int m_nState = kSigStateInvalid;
     ISG_SignatureHandler* m_pHandler = nullptr;
-    BOOL m_bError = 0;
-    CSG_CertStore m_CertStore;
+    QString m_sText;
+};
 
+// A result with the signer certificates met while verifying.
+class CSG_PKIVerifyResult : public ISG_VerifyResult {
+public:
+    // `app` reaches the digital-ID store; without it the program's signature host is used.
+    explicit CSG_PKIVerifyResult(IPDE_App* app = nullptr);
+
+    CSG_CertStore m_CertStore;
+    int m_nReserved1 = 0;
+    int m_nReserved2 = 1;
+
+    // Every certificate is known to the user (a system store or the digital-ID store); 0 for an
+    // empty store, which names no signer that could be trusted.
+    BOOL AreCertificatesTrusted() const;
+    // Some certificate is outside its validity period now.
+    BOOL IsAnyCertificateExpired() const;
+    // The first certificate's display name (with "<address>" when asked); 0 for an empty store.
+    BOOL GetSignerName(QString& out, BOOL withEmail) const;
     // One of the result's certificates is among the user's signing certificates.
     BOOL IsSignedByCurrentUser(IPDE_App* app) const;
+
+private:
+    IPDE_App* host() const;
+    IPDE_App* m_app;
 };
 
 inline constexpr char kSubFilterDetached[] = "adbe.pkcs7.detached";
@@ -92,6 +129,107 @@ public:
         const std::uint8_t* const* ranges, const int* lengths,
         CSG_PKIVerifyResult** result) override;
 };
+
+inline constexpr char kSubFilterSha1[] = "adbe.pkcs7.sha1";
+
+// The message's encapsulated content is the SHA-1 digest of the signed ranges joined in order.
+class CSG_SHA1Handler : public CSG_DefaultHandler {
+public:
+    BOOL CanHandle(const qx::pdfcore::Object& signature) override;
+    QByteArray GetSubFilter() override { return QByteArray(kSubFilterSha1); }
+    BOOL IsSubFilterSupported(const QByteArray& name) override;
+    BOOL Verify(const std::uint8_t* contents, int contentsLength, int rangeCount,
+        const std::uint8_t* const* ranges, const int* lengths,
+        CSG_PKIVerifyResult** result) override;
+};
+
+class ISG_SignatureHandlersMgr {
+public:
+    // The first handler of the list that takes the dictionary; null when none does.
+    virtual ISG_SignatureHandler* FindHandler(const qx::pdfcore::Object& signature) = 0;
+    // Appends the handler to the list.
+    virtual void AddHandler(ISG_SignatureHandler* handler) = 0;
+    // Maps the name to the handler; the handler that was mapped before, or null.
+    virtual ISG_SignatureHandler* RegisterHandler(
+        const QByteArray& name, ISG_SignatureHandler* handler) = 0;
+    // Exact, case-sensitive name; null for an unknown one.
+    virtual ISG_SignatureHandler* FindHandlerByName(const QByteArray& name) = 0;
+    virtual ~ISG_SignatureHandlersMgr() = default;
+};
+
+// Owns every handler it was given, in the map or in the list (a handler replaced in the map
+// stays in the list and stays owned), and the default handler apart from both.
+class CSG_SigHandlersMgr : public ISG_SignatureHandlersMgr {
+public:
+    CSG_SigHandlersMgr();
+    ~CSG_SigHandlersMgr() override;
+    CSG_SigHandlersMgr(const CSG_SigHandlersMgr&) = delete;
+    CSG_SigHandlersMgr& operator=(const CSG_SigHandlersMgr&) = delete;
+
+    // The default handler, then "adbe.pkcs7.detached" and "adbe.pkcs7.sha1" under their names
+    // and in the list in that order.
+    void RegisterDefaultHandlers();
+
+    ISG_SignatureHandler* FindHandler(const qx::pdfcore::Object& signature) override;
+    void AddHandler(ISG_SignatureHandler* handler) override;
+    ISG_SignatureHandler* RegisterHandler(
+        const QByteArray& name, ISG_SignatureHandler* handler) override;
+    ISG_SignatureHandler* FindHandlerByName(const QByteArray& name) override;
+
+    ISG_SignatureHandler* GetDefaultHandler() const { return m_defaultHandler; }
+    int CountHandlers() const { return int(m_list.size()); }
+    ISG_SignatureHandler* GetHandler(int index) const
+    {
+        return index >= 0 && index < CountHandlers() ? m_list[size_t(index)] : nullptr;
+    }
+
+private:
+    std::map<QByteArray, ISG_SignatureHandler*> m_map;
+    std::vector<ISG_SignatureHandler*> m_list;
+    ISG_SignatureHandler* m_defaultHandler = nullptr;
+};
+
+// Status icon indexes of signature fields and results.
+inline constexpr int kSigIconUnsigned = 0;
+inline constexpr int kSigIconUnknown = 1;
+inline constexpr int kSigIconValid = 3;
+inline constexpr int kSigIconValidChanged = 4;
+inline constexpr int kSigIconExpired = 5;
+inline constexpr int kSigIconInvalid = 6;
+inline constexpr int kSigIconCertified = 7;
+
+// The icon index of a field state (0 or 1 unsigned, 2 not verified); -1 for no icon.
+int GetStateIconIndex(int state);
+// The icon index of a result; -1 for no icon.
+int GetResultIconIndex(const CSG_PKIVerifyResult* result, BOOL certification);
+
+class ISG_IconsProvider {
+public:
+    virtual QIcon GetStateIcon(int state, int size) = 0;
+    virtual QIcon GetResultIcon(CSG_PKIVerifyResult* result, BOOL certification, int size) = 0;
+    virtual ~ISG_IconsProvider() = default;
+};
+
+// The icons come from a source that answers an icon index and size (the signature UI
+// manager's images); without one every icon is null.
+class CSG_PKIIconsProvider : public ISG_IconsProvider {
+public:
+    using IconSource = std::function<QIcon(int index, int size)>;
+    explicit CSG_PKIIconsProvider(IconSource source = {})
+        : m_source(std::move(source))
+    {}
+    QIcon GetStateIcon(int state, int size) override;
+    QIcon GetResultIcon(CSG_PKIVerifyResult* result, BOOL certification, int size) override;
+
+private:
+    QIcon icon(int index, int size) const;
+    IconSource m_source;
+};
+
+// The host that the signature module was made for (null before); results made without a host
+// reach the digital-ID store through it.
+IPDE_App* GetSignatureHost();
+void SetSignatureHost(IPDE_App* app);
 
 // Verifies the signature dictionary `signature` of the file `fileBytes` over its /ByteRange with
 // the handler; 1 (not valid) for ranges outside the file or without /Contents.
