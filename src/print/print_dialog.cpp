@@ -257,7 +257,7 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
     m_previewArea = new PreviewArea(m_previewGroup, [this] { LayoutPreviewArea(); });
     previewGrid->addWidget(m_previewArea, 3, 0, 1, 4);
     m_preview = new CPDE_PrinterPreview(m_previewArea);
-    m_preview->setAccessibleName(QStringLiteral("Preview"));
+    m_preview->setAccessibleName(QStringLiteral("Sheet preview"));
     m_previous = new QPushButton(QStringLiteral("<"), m_previewGroup);
     m_next = new QPushButton(QStringLiteral(">"), m_previewGroup);
     m_slider = new CPDE_PrinterSilderCtrl(m_previewGroup);
