@@ -288,7 +288,7 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
     buttons->addStretch(1);
     m_print = new QPushButton(QStringLiteral("Print"), this);
     m_print->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     buttons->addWidget(m_print);
     buttons->addWidget(cancel);
     layout->addLayout(buttons, 4, 0, 1, 2);
@@ -647,7 +647,7 @@ void CPDE_PrinterDlg::setEnabledAll(bool enabled)
     // The controls themselves; their groups stay enabled so that one of them can be again.
     for (QWidget* w : findChildren<QWidget*>())
         if (!qobject_cast<CPDE_PrinterPanel*>(w) && !qobject_cast<QGroupBox*>(w) && w != m_panels &&
-            w != m_previewArea && w != m_preview)
+            w != m_previewArea && w != m_preview && w != m_cancel)
             w->setEnabled(enabled);
     for (CPDE_PrinterPanel* panel : findChildren<CPDE_PrinterPanel*>())
         panel->EnableAll(enabled);

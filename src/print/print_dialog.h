@@ -163,6 +163,7 @@ private:
     bool m_ready = false;  // the preview may be drawn
     bool m_initialised = false;
     QPushButton* m_print = nullptr;
+    QPushButton* m_cancel = nullptr;
     int m_jobResult = 0;
     bool m_monochrome = false;  // the printer's device mode says monochrome
     // The printer's sides as chosen, before a booklet set its own.

@@ -262,4 +262,41 @@ TEST_F(PrintJourney, TwoPagesPerSheetPrintTwoSheetsAndTheNextPrintOpensInMultipl
     EXPECT_EQ(server.printedJobs().size(), before.size() + 1);
 }
 
+TEST_F(PrintJourney, AQueueDeletedWhileTheDialogIsOpenIsReportedAndTheDialogStays)
+{
+    ProgramFixture program;
+    Journey person(program);
+    ASSERT_TRUE(person.Start(
+        {person.WriteFile(QStringLiteral("report.pdf"), ProgramFixture::PdfBytes(3))}));
+    const QList<int> before = server.printedJobs();
+    bool stayed = false;
+    bool listUsable = false;
+    bool printDisabled = false;
+    person.WhenWindowShown([&](QWidget* dialog) {
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(person.FindIn(dialog, QStringLiteral("Office_Laser")));
+        // Someone removes the queue (lpadmin -x) while the dialog is open.
+        ASSERT_TRUE(server.removeQueue(QStringLiteral("Office_Laser")));
+        ASSERT_TRUE(person.Click(QStringLiteral("Print")));
+        person.Settle();
+        stayed = dialog->isVisible();
+        const OnScreen printers = person.FindIn(dialog, QStringLiteral("Printer"));
+        listUsable = printers.widget && printers.widget->isEnabled();
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            if (button->text() == QLatin1String("Print"))
+                printDisabled = !button->isEnabled();
+        ASSERT_TRUE(person.Click(QStringLiteral("Cancel")));
+    });
+    person.Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(listUsable);
+    EXPECT_TRUE(printDisabled);
+    const auto boxes = program.Prompter().records(qx::platform::PromptKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text,
+        QStringLiteral("The current printing driver is not available. Please reinstall this "
+                       "printing driver or choose other printing drivers!"));
+    EXPECT_EQ(server.printedJobs(), before);
+}
+
 }  // namespace

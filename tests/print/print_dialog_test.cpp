@@ -144,7 +144,7 @@ TEST(PrintDialogLabels, ScaleAndSizeReadAsTheDialogShowsThem)
 class PrintDialogOnCups : public qx::test::CupsPrintFixture {
 protected:
     void open(int pages, const QString& queue = QStringLiteral("QXTest"),
-        const QString& driver = QStringLiteral("QX"))
+        const QString& driver = QStringLiteral("QX"), IReader_PrintProvider* provider = nullptr)
     {
         if (!queue.isEmpty()) {
             ASSERT_TRUE(server().addQueue(queue, driver, true));
@@ -159,7 +159,7 @@ protected:
         settings.ShowProgress = 0;
         store = std::make_unique<CPDE_PrinterStore>(m_reg.get());
         dialog = std::make_unique<CPDE_PrinterDlg>(nullptr);
-        dialog->Bind(settings, &processor, store.get(), nullptr);
+        dialog->Bind(settings, &processor, store.get(), provider);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     }
@@ -427,6 +427,7 @@ TEST_F(PrintDialogOnCups, WithoutAPrinterEveryControlIsDisabled)
     }
     EXPECT_FALSE(find(QStringLiteral("Copies"))->isEnabled());
     EXPECT_FALSE(find(QStringLiteral("Printer"))->isEnabled());
+    EXPECT_TRUE(find(QStringLiteral("Cancel"))->isEnabled());
     click(QStringLiteral("Print"));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->JobResult(), 0);
@@ -492,6 +493,42 @@ TEST_F(PrintDialogOnCups, PropertiesWriteTheQueuesOptionsOrKeepTheDeviceModeWhen
     EXPECT_TRUE(messages().front().startsWith(
         QStringLiteral("The current printing driver is not available.")));
     EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(PrintDialogOnCups, OnePageFallsBackToSizeAndAllPagesBringTheMultipleModeBack)
+{
+    LabelProvider labels;
+    ASSERT_NO_FATAL_FAILURE(open(10, QStringLiteral("QXTest"), QStringLiteral("QX"), &labels));
+    // The range text names the first and last page by their labels.
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("Page range"))->text(), QStringLiteral("i-x"));
+    click(QStringLiteral("Multiple"));
+    ASSERT_EQ(settings.ZoomMode, 3);
+    click(QStringLiteral("Current page"));
+    EXPECT_NE(settings.ZoomMode, 3);
+    EXPECT_EQ(settings.LastZoomMode, 3);
+    EXPECT_FALSE(find(QStringLiteral("Multiple"))->isEnabled());
+    EXPECT_FALSE(find(QStringLiteral("Booklet"))->isEnabled());
+    click(QStringLiteral("Pages"));
+    type(QStringLiteral("Page range"), QStringLiteral("ii-iv"));
+    EXPECT_EQ(settings.ZoomMode, 3);
+    EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("Multiple"))->isChecked());
+    ASSERT_EQ(settings.PageEntries.size(), 3u);
+    EXPECT_EQ(settings.PageEntries[0]->PageIndex, 1);
+}
+
+TEST_F(PrintDialogOnCups, EscapeInAPanelCancelsTheDialogAndEnterDoesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(open(2));
+    click(QStringLiteral("Multiple"));
+    QWidget* order = find(QStringLiteral("Pages order:"));
+    ASSERT_NE(order, nullptr);
+    order->setFocus();
+    QTest::keyClick(find(QStringLiteral("Pages across")), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->JobResult(), 0);
+    QTest::keyClick(order, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
 }
 
 }  // namespace
