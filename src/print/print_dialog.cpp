@@ -575,6 +575,10 @@ BOOL CPDE_PrinterDlg::OnInitDialog()
         const QSignalBlocker quiet(box);
         box->setChecked(value);
     }
+    if (s.OfferCommentChoices) {
+        const QSignalBlocker quiet(m_printWhat);
+        m_printWhat->setCurrentIndex(std::clamp(s.PrintWhat, 0, 3));
+    }
     if (s.ReversePages)
         ReversePending = 1;
     m_ready = true;

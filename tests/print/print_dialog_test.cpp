@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -529,6 +530,36 @@ TEST_F(PrintDialogOnCups, EscapeInAPanelCancelsTheDialogAndEnterDoesNothing)
     QTest::keyClick(order, Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(PrintDialogOnCups, ThePosterOverlapIsInTheUsersUnitAndDropDownsStayInTheDialog)
+{
+    const int unit = thePreferences().unitType;
+    thePreferences().unitType = 4;
+    struct Restore {
+        int unit;
+        ~Restore() { thePreferences().unitType = unit; }
+    } restore {unit};
+    ASSERT_TRUE(server().addQueue(
+        QStringLiteral("A_queue_with_a_name_far_longer_than_any_printer_list_is_wide_at_first_"
+                       "sight_and_then_some_more_letters"),
+        QStringLiteral("QX"), false));
+    ASSERT_NO_FATAL_FAILURE(open(2));
+    click(QStringLiteral("Poster"));
+    auto* overlap = find<CPDE_PrinterPageRangeEdit>(QStringLiteral("Overlap:"));
+    ASSERT_NE(overlap, nullptr);
+    EXPECT_EQ(overlap->Unit, 4);
+    EXPECT_NEAR(overlap->RealMax, 50.8, 1e-9);
+    bool millimetres = false;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        millimetres = millimetres || (label->isVisible() && label->text() == QLatin1String("mm"));
+    EXPECT_TRUE(millimetres);
+    // The printer list's drop-down is widened for the long name, within the dialog.
+    auto* printers = find<QComboBox>(QStringLiteral("Printer"));
+    ASSERT_NE(printers, nullptr);
+    const int left = printers->mapTo(dialog.get(), QPoint(0, 0)).x();
+    EXPECT_GE(printers->view()->minimumWidth(), printers->width());
+    EXPECT_LE(left + printers->view()->minimumWidth(), dialog->contentsRect().right());
 }
 
 }  // namespace
