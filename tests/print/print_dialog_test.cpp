@@ -447,7 +447,9 @@ TEST_F(PrintDialogOnCups, AQueueDeletedWhileTheDialogIsOpenIsReportedAndNothingI
                                     "reinstall this printing driver or choose other printing "
                                     "drivers!")}));
     EXPECT_TRUE(find(QStringLiteral("Printer"))->isEnabled());
-    EXPECT_FALSE(find(QStringLiteral("Print"))->isEnabled());
+    EXPECT_TRUE(find(QStringLiteral("Cancel"))->isEnabled());
+    for (const char* text : {"Print", "<", ">", "&Properties", "Size"})
+        EXPECT_FALSE(find(QString::fromLatin1(text))->isEnabled()) << text;
     EXPECT_EQ(server().printedJobs(), before);
 }
 
