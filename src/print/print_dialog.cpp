@@ -1152,6 +1152,15 @@ void CPDE_PrinterDlg::LayoutPreviewArea()
         height = s.TilesDown * paperH - overlapY * (s.TilesDown - 1);
         width = s.TilesAcross * paperW - overlapX * (s.TilesAcross - 1);
     }
+    // The sheet in the user's unit, as the preview reads it.
+    const int unit = std::clamp(GetUnitType(), 0, 4);
+    double sheetW = ConvertUnit(float(double(s.PaperWidth) / s.PrinterDpiX), 1, unit);
+    double sheetH = ConvertUnit(float(double(s.PaperHeight) / s.PrinterDpiY), 1, unit);
+    if (s.ZoomMode == 5 && !s.OptionalContent) {
+        sheetW = s.TilesAcross * sheetW - (s.TilesAcross - 1) * s.PosterOverlap;
+        sheetH = s.TilesDown * sheetH - (s.TilesDown - 1) * s.PosterOverlap;
+    }
+    m_preview->SetSheetSize(sheetW, sheetH);
     if (width <= 0 || height <= 0)
         return;
     const double availableW = m_previewArea->width() - 20 * sx;
