@@ -1,16 +1,22 @@
 #include "print/print_dialog.h"
 
+#include "editing/cmdlg_edits.h"
 #include "host/print_mgr.h"
+#include "host/registry_manager_globals.h"
+#include "host/shell_routines.h"
 #include "platform/printer_devmode.h"
 #include "platform/printers.h"
 #include "platform/prompts.h"
 #include "print/preview_slider.h"
 #include "print/print_host.h"
+#include "print/print_options.h"
+#include "print/print_panels.h"
 #include "print/print_preview.h"
 #include "print/printer_processer.h"
 #include "print/printer_store.h"
 #include "print/progress_dialog.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,15 +26,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -43,19 +54,44 @@ int tokenNumber(const QString& token)
     return ok ? n : 0;
 }
 
-// The paper of the device context in inches, as the dialog's label shows it.
-QString paperText(const qx::print::PrintSettings& s)
+// A token of a range text with page labels: the page number (from 1) of a label the provider
+// knows, else the token's leading number.
+int labelNumber(IReader_PrintProvider* provider, const QString& token)
 {
-    if (s.PrinterDpiX <= 0 || s.PrinterDpiY <= 0)
-        return QStringLiteral("0.0 X 0.0 Inches");
-    return QStringLiteral("%1 X %2 Inches")
-        .arg(CPDE_PrinterFormat::FormatOneDecimal(double(s.PaperWidth) / s.PrinterDpiX),
-            CPDE_PrinterFormat::FormatOneDecimal(double(s.PaperHeight) / s.PrinterDpiY));
+    const QString text = token.trimmed();
+    const int page = provider->GetPageValue(text);
+    if (page >= 0)
+        return page + 1;
+    return qx::print::LeadingInt(text);
 }
+
+// The placeholder in which the preview window is placed and centred by the dialog.
+class PreviewArea : public QWidget {
+public:
+    explicit PreviewArea(QWidget* parent, std::function<void()> laidOut)
+        : QWidget(parent)
+        , m_laidOut(std::move(laidOut))
+    {
+        setMinimumSize(280, 360);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (m_laidOut)
+            m_laidOut();
+    }
+
+private:
+    std::function<void()> m_laidOut;
+};
 
 }  // namespace
 
-bool CPDE_PrinterDlg::ParsePageRange(const QString& text, int pages, std::vector<int>& out)
+bool CPDE_PrinterDlg::ParsePageRange(const QString& text, int pages, std::vector<int>& out,
+    IReader_PrintProvider* provider, QString* translated)
 {
     out.clear();
     auto all = [&] {
@@ -65,18 +101,43 @@ bool CPDE_PrinterDlg::ParsePageRange(const QString& text, int pages, std::vector
     };
     if (text.isEmpty() || text.startsWith(u'-') || text.startsWith(u',') || text.endsWith(u'-'))
         return all();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+    const bool labels = provider && provider->GetActiveDocumentFlag();
+    QString numbers = text;
+    if (labels) {
+        // Each token's labels become page numbers.
+        QStringList parts;
+        for (const QString& token : text.split(u',')) {
+            const qsizetype dash = token.indexOf(u'-', 1);
+            if (dash < 0) {
+                const int n = labelNumber(provider, token);
+                if (n < 1 || n > pages)
+                    return all();
+                parts << QString::asprintf("%d", n);
+                continue;
+            }
+            const int a = labelNumber(provider, token.left(dash));
+            const int b = labelNumber(provider, token.mid(dash + 1));
+            if (a < 1 || b < 1 || a > pages || b > pages || std::abs(a - b) >= pages)
+                return all();
+            parts << QString::asprintf("%d-%d", a, b);
+        }
+        numbers = parts.join(u',');
+        if (translated)
+            *translated = numbers;
+    }
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        const QChar c = numbers.at(i);
         if (c.isDigit() || c == u' ')
             continue;
         if (c != u',' && c != u'-')
             return all();
         // A separator has a digit or a blank on both sides.
         auto fits = [](QChar n) { return n.isDigit() || n == u' '; };
-        if (i == 0 || i + 1 >= text.size() || !fits(text.at(i - 1)) || !fits(text.at(i + 1)))
+        if (i == 0 || i + 1 >= numbers.size() || !fits(numbers.at(i - 1)) ||
+            !fits(numbers.at(i + 1)))
             return all();
     }
-    const QStringList tokens = text.split(u',');
+    const QStringList tokens = numbers.split(u',');
     std::vector<int> pagesOut;
     for (const QString& token : tokens) {
         const qsizetype dash = token.indexOf(u'-');
@@ -99,7 +160,8 @@ bool CPDE_PrinterDlg::ParsePageRange(const QString& text, int pages, std::vector
 }
 
 CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
-    : QDialog(parent)
+    : MessageWindowOf(
+          kId, parent, qx::print::PrintApp(), nullptr, QByteArrayLiteral("QelPDF"), 1, 0, 1)
 {
     setWindowTitle(QStringLiteral("Print"));
     setModal(true);
@@ -112,13 +174,12 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
     m_printers->setAccessibleName(QStringLiteral("Printer"));
     printerGrid->addWidget(m_printers, 0, 1);
     m_properties = new QPushButton(QStringLiteral("&Properties"), printer);
-    // The queue's own options come with the printer's options dialog.
-    m_properties->setEnabled(false);
     printerGrid->addWidget(m_properties, 0, 2);
     printerGrid->addWidget(new QLabel(QStringLiteral("Copies:"), printer), 1, 0);
     m_copies = new CPDE_PrinterPageRangeEdit(printer);
     m_copies->IntMin = 1;
     m_copies->IntMax = 10000;
+    m_copies->NotifyMessage = 768;
     m_copies->setAccessibleName(QStringLiteral("Copies"));
     printerGrid->addWidget(m_copies, 1, 1);
     m_gray = new QCheckBox(QStringLiteral("Print in grayscale(black and white)"), printer);
@@ -161,10 +222,7 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
     }
     m_modes->setExclusive(true);
     m_panels = new QStackedWidget(sizing);
-    m_panels->addWidget(makeSizePanel());
-    m_panels->addWidget(makePosterPanel());
-    m_panels->addWidget(makeMultiplePanel());
-    m_panels->addWidget(makeBookletPanel());
+    m_panels->setMinimumHeight(120);
     sizingGrid->addWidget(m_panels, 4, 0, 1, 4);
     m_autoRotate = new QCheckBox(QStringLiteral("Auto-rotate pages within each sheet"), sizing);
     m_autoCenter = new QCheckBox(QStringLiteral("Auto-center pages within each sheet"), sizing);
@@ -182,71 +240,109 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
     commentsRow->addWidget(m_summarize);
     layout->addWidget(comments, 3, 0);
 
-    auto* preview = new QGroupBox(QStringLiteral("Preview"), this);
-    auto* previewGrid = new QGridLayout(preview);
-    previewGrid->addWidget(new QLabel(QStringLiteral("Paper:"), preview), 0, 0);
-    m_paper = new QLabel(QStringLiteral("0.0 X 0.0 Inches"), preview);
-    previewGrid->addWidget(m_paper, 0, 1, 1, 3);
-    m_preview = new CPDE_PrinterPreview(preview);
-    m_preview->setMinimumSize(280, 360);
-    m_preview->setAccessibleName(QStringLiteral("Preview"));
-    previewGrid->addWidget(m_preview, 1, 0, 1, 4);
-    m_previous = new QPushButton(QStringLiteral("<"), preview);
-    m_next = new QPushButton(QStringLiteral(">"), preview);
-    m_sheet = new QLabel(preview);
-    m_sheet->setAlignment(Qt::AlignCenter);
-    m_slider = new CPDE_PrinterSilderCtrl(preview);
+    m_previewGroup = new QGroupBox(QStringLiteral("Preview"), this);
+    auto* previewGrid = new QGridLayout(m_previewGroup);
+    previewGrid->addWidget(new QLabel(QStringLiteral("Scale:"), m_previewGroup), 0, 0);
+    m_scale = new QLineEdit(m_previewGroup);
+    m_scale->setReadOnly(true);
+    m_scale->setAccessibleName(QStringLiteral("Scale:"));
+    previewGrid->addWidget(m_scale, 0, 1, 1, 3);
+    previewGrid->addWidget(new QLabel(QStringLiteral("Page:"), m_previewGroup), 1, 0);
+    m_pageSize = new QLabel(QStringLiteral("0.0 X 0.0 Inches"), m_previewGroup);
+    previewGrid->addWidget(m_pageSize, 1, 1, 1, 3);
+    m_paperCaption = new QLabel(QStringLiteral("Paper:"), m_previewGroup);
+    previewGrid->addWidget(m_paperCaption, 2, 0);
+    m_paper = new QLabel(QStringLiteral("0.0 X 0.0 Inches"), m_previewGroup);
+    previewGrid->addWidget(m_paper, 2, 1, 1, 3);
+    m_previewArea = new PreviewArea(m_previewGroup, [this] { LayoutPreviewArea(); });
+    previewGrid->addWidget(m_previewArea, 3, 0, 1, 4);
+    m_preview = new CPDE_PrinterPreview(m_previewArea);
+    m_preview->setAccessibleName(QStringLiteral("Sheet preview"));
+    m_previous = new QPushButton(QStringLiteral("<"), m_previewGroup);
+    m_next = new QPushButton(QStringLiteral(">"), m_previewGroup);
+    m_slider = new CPDE_PrinterSilderCtrl(m_previewGroup);
     m_slider->setOrientation(Qt::Horizontal);
     m_slider->setSingleStep(1);
     m_slider->setAccessibleName(QStringLiteral("Sheet"));
-    previewGrid->addWidget(m_slider, 2, 0, 1, 4);
-    previewGrid->addWidget(m_previous, 3, 0);
-    previewGrid->addWidget(m_sheet, 3, 1, 1, 2);
-    previewGrid->addWidget(m_next, 3, 3);
-    layout->addWidget(preview, 1, 1, 3, 1);
+    m_slider->SetOwner(this);
+    // The read-only number of the previewed sheet beside the slider, and the count of sheets.
+    m_sheet = new CPDE_PrinterPageRangeEdit(m_previewGroup);
+    m_sheet->setReadOnly(true);
+    m_sheet->IntMin = 1;
+    m_sheet->IntMax = 1;
+    m_sheet->setAccessibleName(QStringLiteral("Sheet number"));
+    m_sheet->setMaximumWidth(56);
+    m_sheets = new QLabel(m_previewGroup);
+    previewGrid->addWidget(m_slider, 4, 0, 1, 4);
+    previewGrid->addWidget(m_previous, 5, 0);
+    auto* numberRow = new QHBoxLayout;
+    numberRow->addStretch(1);
+    numberRow->addWidget(m_sheet);
+    numberRow->addWidget(m_sheets);
+    numberRow->addStretch(1);
+    previewGrid->addLayout(numberRow, 5, 1, 1, 2);
+    previewGrid->addWidget(m_next, 5, 3);
+    layout->addWidget(m_previewGroup, 1, 1, 3, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_print = new QPushButton(QStringLiteral("Print"), this);
     m_print->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     buttons->addWidget(m_print);
     buttons->addWidget(cancel);
     layout->addLayout(buttons, 4, 0, 1, 2);
 
     connect(m_print, &QPushButton::clicked, this, &CPDE_PrinterDlg::accept);
-    connect(m_previous, &QPushButton::clicked, this, [this] { showSheet(-1); });
-    // The slider shows its sheet once let go, or at once when moved by the keys.
-    auto fromSlider = [this] {
-        if (Settings && !m_slider->isSliderDown())
-            showSheet(m_slider->value() - 1 - Settings->PreviewSheet);
-    };
-    connect(m_slider, &QSlider::sliderReleased, this, fromSlider);
-    connect(m_slider, &QSlider::valueChanged, this, fromSlider);
+    connect(m_properties, &QPushButton::clicked, this, &CPDE_PrinterDlg::OnPrinterProperties);
+    connect(m_previous, &QPushButton::clicked, this, &CPDE_PrinterDlg::ShowPreviousSheet);
+    connect(m_next, &QPushButton::clicked, this, &CPDE_PrinterDlg::ShowNextSheet);
     // Page Up and Page Down show the sheet before and after, wherever the focus is.
     auto* up = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
     up->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(up, &QShortcut::activated, this, [this] { showSheet(-1); });
+    connect(up, &QShortcut::activated, this, &CPDE_PrinterDlg::ShowPreviousSheet);
     auto* down = new QShortcut(QKeySequence(Qt::Key_PageDown), this);
     down->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(down, &QShortcut::activated, this, [this] { showSheet(1); });
-    connect(m_next, &QPushButton::clicked, this, [this] { showSheet(1); });
+    connect(down, &QShortcut::activated, this, &CPDE_PrinterDlg::ShowNextSheet);
     connect(m_preview, &CPDE_PrinterPreview::PreviewRefreshRequested, this,
-        &CPDE_PrinterDlg::refreshPreview);
-    for (QCheckBox* box : {m_gray, m_reverse, m_autoRotate, m_autoCenter})
-        connect(box, &QCheckBox::toggled, this, [this] {
-            if (!Settings)
-                return;
-            Settings->Gray = m_gray->isChecked();
-            Settings->ReversePages = m_reverse->isChecked();
-            Settings->AutoRotate = m_autoRotate->isChecked();
-            Settings->AutoCenter = m_autoCenter->isChecked();
-            refreshPreview();
-        });
+        &CPDE_PrinterDlg::RefreshPreview);
+    connect(m_copies, &QLineEdit::textChanged, this, [this] {
+        if (Settings)
+            Settings->Copies = m_copies->GetIntValue();
+    });
+    connect(m_gray, &QCheckBox::toggled, this, [this](bool on) {
+        if (!Settings)
+            return;
+        Settings->Gray = on;
+        RefreshPreview();
+    });
+    connect(m_autoCenter, &QCheckBox::toggled, this, [this](bool on) {
+        if (!Settings)
+            return;
+        Settings->AutoCenter = on;
+        RefreshPreview();
+    });
+    connect(m_autoRotate, &QCheckBox::toggled, this, [this](bool on) {
+        if (!Settings)
+            return;
+        Settings->AutoRotate = on;
+        if (Settings->ZoomMode == 5)
+            setOrientation(Settings->PrinterOrientation);
+        RefreshPreview();
+    });
+    connect(m_reverse, &QCheckBox::toggled, this, [this](bool on) {
+        if (!Settings)
+            return;
+        Settings->ReversePages = on;
+        ReversePending = on;
+        Settings->PreviewFirstEntry = 0;
+        Settings->PreviewSheet = 0;
+        RefreshPreview();
+    });
     connect(m_printWhat, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (Settings && index >= 0) {
-            Settings->PrintWhat = index <= 3 ? index : 0;
-            refreshPreview();
+            Settings->PrintWhat = index >= 1 && index <= 3 ? index : 0;
+            RefreshPreview();
         }
     });
     connect(cancel, &QPushButton::clicked, this, &CPDE_PrinterDlg::reject);
@@ -257,13 +353,21 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
             if (on)
                 onRangeChanged();
         });
-    connect(m_range, &QLineEdit::textChanged, this, [this] { refreshPreview(); });
-    connect(m_subset, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (Settings)
-            Settings->PageSubset = index == 1 || index == 2 ? index : 0;
-        refreshPreview();
+    connect(m_range, &QLineEdit::textChanged, this, [this] {
+        if (!Settings)
+            return;
+        Settings->PreviewFirstEntry = 0;
+        Settings->PreviewSheet = 0;
+        ApplySizingMode();
     });
-    connect(m_modes, &QButtonGroup::idClicked, this, &CPDE_PrinterDlg::onSizingMode);
+    connect(m_subset, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!Settings)
+            return;
+        Settings->PageSubset = index == 1 || index == 2 ? index : 0;
+        ReversePending = 1;
+        onRangeChanged();
+    });
+    connect(m_modes, &QButtonGroup::idClicked, this, &CPDE_PrinterDlg::onModeButton);
     connect(m_summarize, &QPushButton::clicked, this, [this] {
         if (qx::print::ShowPrintMessage(
                 QStringLiteral(
@@ -275,257 +379,31 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
     });
 }
 
-namespace {
-
-CPDE_PrinterPageRangeEdit* realBox(QWidget* parent, double low, double high, double value)
-{
-    auto* box = new CPDE_PrinterPageRangeEdit(parent);
-    box->RealMode = 1;
-    box->RealMin = low;
-    box->RealMax = high;
-    box->SetRealStep(0.1);
-    box->ShowReal(value);
-    return box;
-}
-
-CPDE_PrinterPageRangeEdit* intBox(QWidget* parent, int low, int high, int value)
-{
-    auto* box = new CPDE_PrinterPageRangeEdit(parent);
-    box->IntMin = low;
-    box->IntMax = high;
-    box->ShowInt(value);
-    return box;
-}
-
-}  // namespace
-
-QWidget* CPDE_PrinterDlg::makeSizePanel()
-{
-    auto* panel = new QWidget;
-    auto* grid = new QGridLayout(panel);
-    m_sizeChoice = new QButtonGroup(panel);
-    const struct {
-        const char* text;
-        int scale;
-    } choices[] = {
-        {"Fit", 1}, {"Actual size", 0}, {"Shrink oversiezed pags", 2}, {"Custom Scales:", 4}};
-    for (int i = 0; i < 4; ++i) {
-        auto* radio = new QRadioButton(QString::fromLatin1(choices[i].text), panel);
-        m_sizeChoice->addButton(radio, choices[i].scale);
-        grid->addWidget(radio, i, 0);
-    }
-    m_customScale = realBox(panel, 0.1, 800, 100);
-    m_customScale->setAccessibleName(QStringLiteral("Custom Scales:"));
-    grid->addWidget(m_customScale, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("%"), panel), 3, 2);
-    m_paperByPage = new QCheckBox(QStringLiteral("Choose pager source by PDF page size"), panel);
-    grid->addWidget(m_paperByPage, 4, 0, 1, 3);
-    connect(m_sizeChoice, &QButtonGroup::idClicked, this, [this](int scale) {
-        if (!Settings)
-            return;
-        Settings->SetPageScale(scale);
-        m_customScale->setVisible(scale == 4);
-        m_paperByPage->setVisible(scale != 4);
-        if (scale == 4)
-            Settings->LayoutScale = Choices.CustomScalePercent / 100.0;
-        Settings->SetZoomMode(scale);
-        Settings->LastZoomMode = scale;
-        refreshPreview();
-    });
-    connect(m_customScale, &QLineEdit::textChanged, this, [this] {
-        const double v = m_customScale->GetRealValue();
-        if (!Settings || v / 100 == 0 || v / 100 == Settings->LayoutScale)
-            return;
-        Settings->LayoutScale = v / 100;
-        Choices.CustomScalePercent = v;
-        refreshPreview();
-    });
-    connect(m_paperByPage, &QCheckBox::toggled, this, [this](bool on) {
-        if (Settings) {
-            Settings->PaperSizeByPage = on;
-            refreshPreview();
-        }
-    });
-    return panel;
-}
-
-QWidget* CPDE_PrinterDlg::makePosterPanel()
-{
-    auto* panel = new QWidget;
-    auto* grid = new QGridLayout(panel);
-    grid->addWidget(new QLabel(QStringLiteral("Tile Scale:"), panel), 0, 0);
-    m_posterScale = realBox(panel, 0.1, 800, 100);
-    m_posterScale->setAccessibleName(QStringLiteral("Tile Scale:"));
-    grid->addWidget(m_posterScale, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("%"), panel), 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Overlap:"), panel), 1, 0);
-    m_overlap = realBox(panel, 0, 2, 0.005);
-    m_overlap->SetRealStep(0.001);
-    m_overlap->setAccessibleName(QStringLiteral("Overlap:"));
-    grid->addWidget(m_overlap, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("in"), panel), 1, 2);
-    m_cutMarks = new QCheckBox(QStringLiteral("Cut marks"), panel);
-    m_labels = new QCheckBox(QStringLiteral("Labels"), panel);
-    grid->addWidget(m_cutMarks, 2, 0);
-    grid->addWidget(m_labels, 2, 1);
-    grid->addWidget(new QCheckBox(QStringLiteral("Tile only large pages"), panel), 3, 0, 1, 3);
-    connect(m_cutMarks, &QCheckBox::toggled, this, [this](bool on) {
-        if (Settings) {
-            Settings->CutMarks = on;
-            refreshPreview();
-        }
-    });
-    connect(m_labels, &QCheckBox::toggled, this, [this](bool on) {
-        if (Settings) {
-            Settings->TileLabels = on;
-            refreshPreview();
-        }
-    });
-    connect(m_overlap, &QLineEdit::textChanged, this, [this] {
-        const double x = m_overlap->GetRealValue();
-        if (Settings && x >= 0 && x != Settings->PosterOverlap) {
-            Settings->PosterOverlap = x;
-            refreshPreview();
-        }
-    });
-    connect(m_posterScale, &QLineEdit::textChanged, this, [this] {
-        const double v = m_posterScale->GetRealValue();
-        if (!Settings || v / 100 == 0 || v / 100 == Settings->LayoutScale)
-            return;
-        Settings->LayoutScale = v / 100;
-        Choices.PosterScalePercent = v;
-        refreshPreview();
-    });
-    return panel;
-}
-
-QWidget* CPDE_PrinterDlg::makeMultiplePanel()
-{
-    auto* panel = new QWidget;
-    auto* grid = new QGridLayout(panel);
-    grid->addWidget(new QLabel(QStringLiteral("Pages per sheet:"), panel), 0, 0);
-    m_perSheet = new QComboBox(panel);
-    m_perSheet->addItems({QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("6"),
-        QStringLiteral("9"), QStringLiteral("16"), QStringLiteral("Custom Scale")});
-    m_perSheet->setAccessibleName(QStringLiteral("Pages per sheet:"));
-    grid->addWidget(m_perSheet, 0, 1, 1, 3);
-    m_across = intBox(panel, 1, 99, 2);
-    m_down = intBox(panel, 1, 99, 1);
-    grid->addWidget(m_across, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("by"), panel), 1, 2);
-    grid->addWidget(m_down, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Pages order:"), panel), 2, 0);
-    m_order = new QComboBox(panel);
-    m_order->addItems({QStringLiteral("Horizontal"), QStringLiteral("Horizontal Reversed"),
-        QStringLiteral("Vertical"), QStringLiteral("Vertical Reversed")});
-    m_order->setAccessibleName(QStringLiteral("Pages order:"));
-    grid->addWidget(m_order, 2, 1, 1, 3);
-    m_border = new QCheckBox(QStringLiteral("Print page border"), panel);
-    grid->addWidget(m_border, 3, 0, 1, 4);
-    connect(m_perSheet, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!Settings || index < 0)
-            return;
-        qx::print::PrintSettings& s = *Settings;
-        const int choice = index >= 1 && index <= 5 ? index : 0;
-        s.PagesPerSheetMode = choice;
-        int across = s.HorzFacingCount;
-        int down = s.VertFacingCount;
-        s.GridForChoice(s.Arrange, choice, across, down);
-        m_across->ShowInt(across);
-        m_down->ShowInt(down);
-        s.HorzFacingCount = across;
-        s.VertFacingCount = down;
-        m_across->setEnabled(choice == 5);
-        m_down->setEnabled(choice == 5);
-        refreshPreview();
-    });
-    // Counts typed for the custom choice go into the record.
-    for (CPDE_PrinterPageRangeEdit* box : {m_across, m_down})
-        connect(box, &QLineEdit::textChanged, this, [this] {
-            if (!Settings || Settings->PagesPerSheetMode != 5)
-                return;
-            Settings->HorzFacingCount = std::clamp(m_across->text().toInt(), 1, 99);
-            Settings->VertFacingCount = std::clamp(m_down->text().toInt(), 1, 99);
-            refreshPreview();
-        });
-    connect(m_order, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!Settings)
-            return;
-        const int choice = index >= 1 && index <= 3 ? index : 0;
-        Choices.PageOrderChoice = choice;
-        Settings->PageOrder = choice;
-        refreshPreview();
-    });
-    connect(m_border, &QCheckBox::toggled, this, [this](bool on) {
-        if (Settings) {
-            Settings->PrintBorder = on;
-            refreshPreview();
-        }
-    });
-    return panel;
-}
-
-QWidget* CPDE_PrinterDlg::makeBookletPanel()
-{
-    auto* panel = new QWidget;
-    auto* grid = new QGridLayout(panel);
-    grid->addWidget(new QLabel(QStringLiteral("Booklet subset:"), panel), 0, 0);
-    m_bookletSubset = new QComboBox(panel);
-    m_bookletSubset->addItems({QStringLiteral("Both sides"), QStringLiteral("Front side only"),
-        QStringLiteral("Back side only")});
-    m_bookletSubset->setAccessibleName(QStringLiteral("Booklet subset:"));
-    grid->addWidget(m_bookletSubset, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Binding:"), panel), 1, 0);
-    m_binding = new QComboBox(panel);
-    m_binding->addItems({QStringLiteral("Left"), QStringLiteral("Right")});
-    m_binding->setAccessibleName(QStringLiteral("Binding:"));
-    grid->addWidget(m_binding, 1, 1);
-    connect(m_bookletSubset, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (Settings && index >= 0 && index <= 2) {
-            Settings->BookletSubset = index;
-            refreshPreview();
-        }
-    });
-    connect(m_binding, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!Settings || index < 0 || index > 1)
-            return;
-        Settings->BookletBinding = index == 0 ? 1 : 0;
-        Settings->PreviewFirstEntry = 0;
-        Settings->PreviewSheet = 0;
-        refreshPreview();
-    });
-    return panel;
-}
-
-void CPDE_PrinterDlg::showPanelValues()
-{
-    const qx::print::PrintSettings& s = *Settings;
-    const QSignalBlocker a(m_sizeChoice), b(m_customScale), c(m_paperByPage), d(m_posterScale),
-        e(m_cutMarks), f(m_labels), g(m_perSheet), h(m_across), i(m_down), j(m_order), k(m_border),
-        l(m_bookletSubset), m(m_binding), n(m_overlap);
-    const int scale = s.ZoomMode == 0 || s.ZoomMode == 2 || s.ZoomMode == 4 ? s.ZoomMode : 1;
-    if (QAbstractButton* radio = m_sizeChoice->button(scale))
-        radio->setChecked(true);
-    m_customScale->ShowReal(Choices.CustomScalePercent);
-    m_customScale->setVisible(scale == 4);
-    m_paperByPage->setVisible(scale != 4);
-    m_paperByPage->setChecked(s.PaperSizeByPage);
-    m_posterScale->ShowReal(Choices.PosterScalePercent);
-    m_overlap->ShowReal(s.PosterOverlap);
-    m_cutMarks->setChecked(s.CutMarks);
-    m_labels->setChecked(s.TileLabels);
-    m_perSheet->setCurrentIndex(std::clamp(s.PagesPerSheetMode, 0, 5));
-    m_across->ShowInt(s.HorzFacingCount);
-    m_down->ShowInt(s.VertFacingCount);
-    m_across->setEnabled(s.PagesPerSheetMode == 5);
-    m_down->setEnabled(s.PagesPerSheetMode == 5);
-    m_order->setCurrentIndex(std::clamp(s.PageOrder, 0, 3));
-    m_border->setChecked(s.PrintBorder);
-    m_bookletSubset->setCurrentIndex(std::clamp(s.BookletSubset, 0, 2));
-    m_binding->setCurrentIndex(s.BookletBinding == 0 ? 1 : 0);
-}
-
 CPDE_PrinterDlg::~CPDE_PrinterDlg() = default;
+
+qx::platform::LResult CPDE_PrinterDlg::onMessage(
+    qx::platform::MessageId msg, qx::platform::WParam w, qx::platform::LParam l)
+{
+    if (msg == CPDE_PrinterSilderCtrl::kMouseReleased ||
+        msg == CPDE_PrinterSilderCtrl::kArrowReleased) {
+        fromSlider();
+        return 0;
+    }
+    return MessageWindowOf::onMessage(msg, w, l);
+}
+
+void CPDE_PrinterDlg::fromSlider()
+{
+    if (!Settings)
+        return;
+    qx::print::PrintSettings& s = *Settings;
+    const int position = m_slider->value();
+    if (position == s.SliderPosition)
+        return;
+    s.PreviewFirstEntry = position * std::max(1, s.PagesPerSheet(2));
+    s.PreviewSheet = position;
+    RefreshPreview();
+}
 
 int CPDE_PrinterDlg::DoModal()
 {
@@ -534,16 +412,66 @@ int CPDE_PrinterDlg::DoModal()
     return exec();
 }
 
-void CPDE_PrinterDlg::OnInitDialog()
+void CPDE_PrinterDlg::showEvent(QShowEvent* event)
 {
-    if (!Settings || !Processor || !Store)
+    // Each run of the dialog starts afresh.
+    if (!m_initialised) {
+        m_jobResult = 0;
+        OnInitDialog();
+    }
+    MessageWindowOf::showEvent(event);
+}
+
+void CPDE_PrinterDlg::done(int result)
+{
+    m_initialised = false;
+    MessageWindowOf::done(result);
+}
+
+bool CPDE_PrinterDlg::DecimalComma() const
+{
+    return Provider && qx::editing::IsDecimalCommaLanguage(qx::print::PrintApp());
+}
+
+void CPDE_PrinterDlg::WidenDropDown(QComboBox* list)
+{
+    if (!list || !list->view())
         return;
+    const QFontMetrics metrics(list->view()->font());
+    const int padding = 20 * list->logicalDpiX() / 96;
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(list->itemText(i)));
+    const int needed = widest + padding;
+    const int current = std::max(list->width(), list->view()->minimumWidth());
+    if (needed <= current)
+        return;
+    int limit = needed;
+    if (QWidget* parent = list->window(); parent && parent != list) {
+        const int left = list->mapTo(parent, QPoint(0, 0)).x();
+        limit = std::max(list->width(), parent->contentsRect().right() - left - padding);
+    }
+    list->view()->setMinimumWidth(std::min(needed, limit));
+}
+
+BOOL CPDE_PrinterDlg::OnInitDialog()
+{
+    if (m_initialised)
+        return 1;
+    m_initialised = true;
+    CPDE_Dialog::OnInitDialog();
+    if (!Settings || !Processor || !Store)
+        return 1;
     qx::print::PrintSettings& s = *Settings;
+    m_ready = false;
+    m_preview->Attach(&s, this);
     const QScreen* screen = QGuiApplication::primaryScreen();
     s.ScreenDpiX = screen ? int(screen->logicalDotsPerInchX()) : 96;
     s.ScreenDpiY = screen ? int(screen->logicalDotsPerInchY()) : 96;
     s.PreviewFirstEntry = 0;
-    qx::print::LoadPrintSettings(qx::print::PrintSettingsStore(), s, Choices);
+    s.SizingTab = -1;
+    s.OrientationFlipped = 0;
+    KeepMode = 0;
 
     Store->Refresh();
     QStringList names;
@@ -563,21 +491,22 @@ void CPDE_PrinterDlg::OnInitDialog()
             index = 0;
         m_printers->setCurrentIndex(index);
     }
+    WidenDropDown(m_printers);
     if (names.isEmpty()) {
         setEnabledAll(false);
-        return;
+        return 1;
     }
     if (!selectPrinter(m_printers->currentText()))
-        return;
+        return 1;
 
     // The view's choices exist only with a view.
     const bool withView = Provider || s.DocumentFromPath;
     m_view->setVisible(withView);
     m_current->setVisible(withView);
-    if (s.PageEntries.empty())
-        for (int p = 0; p < Processor->GetPageCount(); ++p)
-            s.AddPageEntry(p);
     s.DocumentPageCount = Processor->GetPageCount();
+    if (s.PageEntries.empty())
+        for (int p = 0; p < s.DocumentPageCount; ++p)
+            s.AddPageEntry(p);
     QString rangeText;
     if (s.RangeType == 3 && !s.PageEntries.empty()) {
         QStringList numbers;
@@ -585,104 +514,89 @@ void CPDE_PrinterDlg::OnInitDialog()
             numbers << QString::number(e->PageIndex + 1);
         rangeText = numbers.join(u',');
     } else {
-        rangeText = QStringLiteral("1-%1").arg(s.DocumentPageCount);
+        QString from = QStringLiteral("1");
+        QString to = QString::asprintf("%ld", long(s.DocumentPageCount));
+        // With page labels the first and last page's labels stand for their numbers.
+        if (Provider && Provider->GetActiveDocumentFlag() && s.DocumentPageCount > 0) {
+            from = Provider->GetPageText(0);
+            to = Provider->GetPageText(s.DocumentPageCount - 1);
+        }
+        rangeText = from + u'-' + to;
     }
     {
         const QSignalBlocker quietRange(m_range);
         m_range->setText(rangeText);
     }
-    QRadioButton* radio = s.RangeType == 3 ? m_pages
-        : s.RangeType == 1                 ? m_view
-        : s.RangeType == 2                 ? m_current
-                                           : m_all;
-    radio->setChecked(true);
-    onRangeChanged();
-    m_subset->setCurrentIndex(std::clamp(s.PageSubset, 0, 2));
-    m_copies->ShowInt(std::clamp(s.Copies, 1, 10000));
+    {
+        const QSignalBlocker a(m_all), b(m_view), c(m_current), d(m_pages);
+        QRadioButton* radio = s.RangeType == 3 ? m_pages
+            : s.RangeType == 1                 ? m_view
+            : s.RangeType == 2                 ? m_current
+                                               : m_all;
+        radio->setChecked(true);
+    }
+    m_range->setEnabled(s.RangeType == 3);
+    m_subset->setEnabled(s.RangeType == 0 || s.RangeType == 3);
+    {
+        const QSignalBlocker quiet(m_subset);
+        m_subset->setCurrentIndex(std::clamp(s.PageSubset, 0, 2));
+    }
+    WidenDropDown(m_subset);
+    {
+        const QSignalBlocker quiet(m_copies);
+        m_copies->ShowInt(std::clamp(s.Copies, 1, 10000));
+    }
     s.Collate = 0;
     s.CollateGiven = 1;
-    m_gray->setChecked(s.Gray);
-    m_reverse->setChecked(s.ReversePages);
-    m_autoRotate->setChecked(s.AutoRotate);
-    m_autoCenter->setChecked(s.AutoCenter);
-    m_printWhat->clear();
-    if (s.OfferCommentChoices) {
-        m_printWhat->addItems({QStringLiteral("Document"), QStringLiteral("Document and Markups"),
-            QStringLiteral("Document and Stamps"), QStringLiteral("Form field only")});
-        m_printWhat->setCurrentIndex(std::clamp(s.PrintWhat, 0, 3));
-    } else {
-        m_printWhat->addItem(QStringLiteral("Document"));
+    for (auto [box, value] : {std::pair {m_gray, s.Gray}, std::pair {m_reverse, s.ReversePages},
+             std::pair {m_autoRotate, s.AutoRotate}, std::pair {m_autoCenter, s.AutoCenter}}) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(value);
     }
-    m_summarize->setEnabled(!s.FileListJob && !s.DocumentFromPath);
-    const int mode = s.ZoomMode == 6 ? 3 : s.ZoomMode == 3 ? 2 : s.ZoomMode == 5 ? 1 : 0;
-    m_modes->button(mode)->setChecked(true);
-    m_panels->setCurrentIndex(mode);
-    showPanelValues();
-    m_preview->Attach(&s, this);
-    m_ready = true;
-    refreshPreview();
-}
-
-void CPDE_PrinterDlg::placeEntries()
-{
-    qx::print::PrintSettings& s = *Settings;
-    rebuildEntries();
-    if (s.ZoomMode == 6 && !SetUpBooklet())
-        return;
-    PrepareEntries();
-    SetSizesAndRotation();
-    AutoRotateEntries();
-    if (s.ZoomMode == 5 && !s.FileListJob)
-        for (auto& e : s.PageEntries)
-            if (e->PageIndex != -1)
-                ComputeTileGrid(*e);
-    ComputeScales();
-}
-
-void CPDE_PrinterDlg::refreshPreview()
-{
-    if (!m_ready || !Settings || !Processor)
-        return;
-    const int keep = Settings->PreviewSheet;
-    placeEntries();
-    const int sheets = std::max(1, CountSheets());
-    showSheet(std::clamp(keep, 0, sheets - 1) - Settings->PreviewSheet);
-}
-
-void CPDE_PrinterDlg::showSheet(int step)
-{
-    if (!Settings || !m_preview->Settings)
-        return;
-    qx::print::PrintSettings& s = *Settings;
-    const int sheets = std::max(1, CountSheets());
-    s.PreviewSheet = std::clamp(s.PreviewSheet + step, 0, sheets - 1);
-    const int perSheet = s.EffectiveZoomMode == 5 ? 1 : std::max(1, s.PagesPerSheet(2));
-    s.PreviewFirstEntry = s.PreviewSheet * perSheet;
-    for (auto& e : s.PageEntries)
-        e->OnPreviewSheet = 0;
-    for (int i = s.PreviewFirstEntry;
-         i < int(s.PageEntries.size()) && i < s.PreviewFirstEntry + perSheet; ++i)
-        s.PageEntries[std::size_t(i)]->OnPreviewSheet = 1;
-    m_sheet->setText(QStringLiteral("%1 / %2").arg(s.PreviewSheet + 1).arg(sheets));
     {
-        const QSignalBlocker quiet(m_slider);
-        m_slider->setRange(1, sheets);
-        m_slider->setValue(s.PreviewSheet + 1);
+        const QSignalBlocker quiet(m_printWhat);
+        m_printWhat->clear();
+        if (s.OfferCommentChoices) {
+            m_printWhat->addItems(
+                {QStringLiteral("Document"), QStringLiteral("Document and Markups"),
+                    QStringLiteral("Document and Stamps"), QStringLiteral("Form field only")});
+            m_printWhat->setCurrentIndex(std::clamp(s.PrintWhat, 0, 3));
+        } else {
+            m_printWhat->addItem(QStringLiteral("Document"));
+        }
     }
-    m_previous->setEnabled(s.PreviewSheet > 0);
-    m_next->setEnabled(s.PreviewSheet + 1 < sheets);
-    m_preview->RebuildPreview();
-    m_preview->update();
+    WidenDropDown(m_printWhat);
+    m_summarize->setEnabled(!s.FileListJob && !s.DocumentFromPath);
+
+    // The saved choices, then the mode they name.
+    qx::print::LoadPrintSettings(qx::print::PrintSettingsStore(), s, Choices);
+    for (auto [box, value] : {std::pair {m_gray, s.Gray}, std::pair {m_reverse, s.ReversePages},
+             std::pair {m_autoRotate, s.AutoRotate}, std::pair {m_autoCenter, s.AutoCenter}}) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(value);
+    }
+    if (s.OfferCommentChoices) {
+        const QSignalBlocker quiet(m_printWhat);
+        m_printWhat->setCurrentIndex(std::clamp(s.PrintWhat, 0, 3));
+    }
+    if (s.ReversePages)
+        ReversePending = 1;
+    m_ready = true;
+    SelectModeFromSettings();
+    return 1;
 }
 
 bool CPDE_PrinterDlg::selectPrinter(const QString& name)
 {
     if (!Store || !Settings || name.isEmpty())
         return false;
+    qx::print::PrintSettings& s = *Settings;
     Store->SetCurrentPrinter(name);
     PrinterName = name;
     if (PrinterEntry* entry = Store->Find(name))
         Store->LoadDevMode(*entry);
+    if (s.ZoomMode == 6 && devMode())
+        ApplyBookletOrientation();
     if (!Store->CreatePrinterDC(name, -1, qx::platform::DMBIN_AUTO)) {
         qx::print::ShowPrintMessage(QString::fromLatin1(kDriverMissing), qx::platform::MB_OK);
         setEnabledAll(false);
@@ -691,29 +605,58 @@ bool CPDE_PrinterDlg::selectPrinter(const QString& name)
     }
     setEnabledAll(true);
     readPrinterMetrics();
-    if (PrinterEntry* entry = Store->Find(name))
-        m_chosenDevMode = entry->devMode;
     m_monochrome = false;
-    if (PrinterEntry* entry = Store->Find(name)) {
-        if (const qx::platform::DevMode* dm = qx::platform::devModeOf(entry->devMode)) {
-            Settings->PrinterOrientation = dm->dmOrientation == 2 ? 2 : 1;
-            Settings->PrinterPaperSize = dm->dmPaperSize;
-            m_monochrome = (dm->dmFields & qx::platform::DM_COLOR) &&
-                dm->dmColor == qx::platform::DMCOLOR_MONOCHROME;
+    if (qx::platform::DevMode* dm = devMode()) {
+        s.Copies = dm->dmFields & qx::platform::DM_COPIES ? std::max<int>(1, dm->dmCopies) : 1;
+        const QSignalBlocker quiet(m_copies);
+        m_copies->ShowInt(std::clamp(s.Copies, 1, 10000));
+        m_monochrome = (dm->dmFields & qx::platform::DM_COLOR) &&
+            dm->dmColor == qx::platform::DMCOLOR_MONOCHROME;
+        m_chosenDuplex = dm->dmDuplex;
+        if (dm->dmFields & qx::platform::DM_DUPLEX) {
+            if (s.ZoomMode == 6) {
+                dm->dmDuplex = qx::platform::DMDUP_VERTICAL;
+                s.Duplex = 2;
+            } else if (dm->dmDuplex != 1) {
+                s.Duplex = dm->dmDuplex;
+            }
+        } else {
+            s.Duplex = 1;
         }
+        if (s.ZoomMode != 6)
+            s.PrinterOrientation = dm->dmOrientation == 2 ? 2 : 1;
+        s.PrinterPaperSize = dm->dmPaperSize;
     }
-    m_paper->setText(paperText(*Settings));
-    refreshPreview();
+    s.CopiesGiven = 1;
+    s.Collate = 0;
+    s.CollateGiven = 1;
+    // In multiple-pages mode the paper starts from the printer's own orientation again.
+    if (s.ZoomMode == 3) {
+        if (PrinterEntry* entry = Store->Find(name); entry && devMode()) {
+            devMode()->dmOrientation = static_cast<std::int16_t>(entry->orientation == 2 ? 2 : 1);
+            s.PrinterOrientation = devMode()->dmOrientation;
+            s.OrientationFlipped = 0;
+            remakeDC();
+        }
+        if (m_multiplePanel)
+            m_multiplePanel->RecomputeGrid();
+    }
+    if (m_ready)
+        RefreshPreview();
     return true;
 }
 
 void CPDE_PrinterDlg::setEnabledAll(bool enabled)
 {
+    // The controls themselves; their groups stay enabled so that one of them can be again.
     for (QWidget* w : findChildren<QWidget*>())
-        if (w != m_properties)
+        if (!qobject_cast<CPDE_PrinterPanel*>(w) && !qobject_cast<QGroupBox*>(w) && w != m_panels &&
+            w != m_previewArea && w != m_preview && w != m_cancel)
             w->setEnabled(enabled);
-    // The view's choice asks for a view; the range box for "Pages".
+    for (CPDE_PrinterPanel* panel : findChildren<CPDE_PrinterPanel*>())
+        panel->EnableAll(enabled);
     m_range->setEnabled(enabled && m_pages->isChecked());
+    m_sheet->setEnabled(true);
 }
 
 void CPDE_PrinterDlg::onRangeChanged()
@@ -727,7 +670,38 @@ void CPDE_PrinterDlg::onRangeChanged()
                                        : 0;
     m_range->setEnabled(s.RangeType == 3);
     m_subset->setEnabled(s.RangeType == 0 || s.RangeType == 3);
-    refreshPreview();
+    ReversePending = 1;
+    s.PreviewFirstEntry = 0;
+    s.PreviewSheet = 0;
+    const bool single = s.RangeType == 1 || s.RangeType == 2;
+    QAbstractButton* multiple = m_modes->button(2);
+    QAbstractButton* booklet = m_modes->button(3);
+    if (single) {
+        // One page: no multiple pages, no booklet; their mode is kept for later.
+        if (s.LastZoomMode == 3 || s.LastZoomMode == 6)
+            KeepMode = 0;
+        multiple->setEnabled(false);
+        booklet->setEnabled(false);
+        if ((s.ZoomMode == 3 || s.ZoomMode == 6) && !KeepMode) {
+            s.SetPageScale(1);
+            m_modes->button(0)->setChecked(true);
+            ShowSizingPanel(0);
+            if (m_scalePanel)
+                m_scalePanel->SyncRadios(1);
+            SwitchSizingMode(1, true);
+            return;
+        }
+        ApplySizingMode();
+        return;
+    }
+    multiple->setEnabled(m_print->isEnabled());
+    booklet->setEnabled(m_print->isEnabled());
+    if (s.LastZoomMode == s.ZoomMode) {
+        ApplySizingMode();
+    } else {
+        s.ZoomMode = s.LastZoomMode;
+        SelectModeFromSettings();
+    }
 }
 
 void CPDE_PrinterDlg::rebuildEntries()
@@ -736,9 +710,6 @@ void CPDE_PrinterDlg::rebuildEntries()
         return;
     qx::print::PrintSettings& s = *Settings;
     s.ClearPageEntries();
-    s.PreviewFirstEntry = 0;
-    s.PreviewSheet = 0;
-    ReversePending = 1;
     const int pages = Processor->GetPageCount();
     if (s.RangeType == 1 || s.RangeType == 2) {
         s.AddPageEntry(std::clamp(Provider ? Provider->GetCurrentPage() : 0, 0, pages - 1));
@@ -746,7 +717,7 @@ void CPDE_PrinterDlg::rebuildEntries()
     }
     std::vector<int> list;
     if (s.RangeType == 3)
-        ParsePageRange(m_range->text(), pages, list);
+        ParsePageRange(m_range->text(), pages, list, Provider);
     else
         for (int p = 0; p < pages; ++p)
             list.push_back(p);
@@ -754,48 +725,594 @@ void CPDE_PrinterDlg::rebuildEntries()
         s.AddPageEntry(page);
 }
 
-void CPDE_PrinterDlg::onSizingMode(int mode)
+// ---- sizing modes ---------------------------------------------------------------------------
+
+qx::platform::DevMode* CPDE_PrinterDlg::devMode()
+{
+    PrinterEntry* entry = Store ? Store->Find(PrinterName) : nullptr;
+    return entry ? qx::platform::devModeOf(entry->devMode) : nullptr;
+}
+
+bool CPDE_PrinterDlg::remakeDC(int paper)
+{
+    if (!Store || !Store->CreatePrinterDC(PrinterName, paper, qx::platform::DMBIN_AUTO))
+        return false;
+    readPrinterMetrics();
+    return true;
+}
+
+void CPDE_PrinterDlg::setOrientation(int orientation)
+{
+    qx::platform::DevMode* dm = devMode();
+    if (!dm || dm->dmOrientation == orientation)
+        return;
+    dm->dmOrientation = static_cast<std::int16_t>(orientation);
+    dm->dmFields |= qx::platform::DM_ORIENTATION;
+    remakeDC();
+}
+
+void CPDE_PrinterDlg::ShowSizingPanel(int index)
+{
+    CPDE_PrinterPanel* panel = nullptr;
+    switch (index) {
+    case 0:
+        if (!m_scalePanel)
+            m_scalePanel = new CPDE_PrinterScaleDlg(this);
+        panel = m_scalePanel;
+        Choices.SizePanel = true;
+        break;
+    case 1:
+        if (!m_posterPanel)
+            m_posterPanel = new CPDE_PrinterTileLargeDlg(this);
+        panel = m_posterPanel;
+        break;
+    case 2:
+        if (!m_multiplePanel)
+            m_multiplePanel = new CPDE_PrinterMultipleDlg(this);
+        panel = m_multiplePanel;
+        Choices.MultiplePanel = true;
+        break;
+    case 3:
+        if (!m_bookletPanel)
+            m_bookletPanel = new CPDE_PrinterBookletDlg(this);
+        panel = m_bookletPanel;
+        Choices.BookletPanel = true;
+        break;
+    default:
+        return;
+    }
+    if (m_panels->indexOf(panel) < 0)
+        m_panels->addWidget(panel);
+    m_panels->setCurrentWidget(panel);
+    panel->show();
+    if (!m_print->isEnabled())
+        panel->EnableAll(false);
+}
+
+void CPDE_PrinterDlg::onModeButton(int index)
 {
     if (!Settings)
         return;
-    m_panels->setCurrentIndex(std::clamp(mode, 0, 3));
     qx::print::PrintSettings& s = *Settings;
-    // Leaving a booklet gives the printer back its own orientation and sides.
-    if (s.ZoomMode == 6 && mode != 3 && !m_chosenDevMode.isEmpty()) {
-        if (PrinterEntry* entry = Store ? Store->Find(PrinterName) : nullptr) {
-            entry->devMode = m_chosenDevMode;
-            if (Store->CreatePrinterDC(PrinterName, -1, qx::platform::DMBIN_AUTO))
-                readPrinterMetrics();
+    ShowSizingPanel(index);
+    switch (index) {
+    case 0:
+        if (s.SizingTab == 1 && m_scalePanel) {
+            m_scalePanel->SyncRadios(s.PageScale);
+            return;
         }
-        s.Arrange = 0;
-        s.HorzFacingCount = std::max(1, s.HorzFacingCount);
-    }
-    switch (mode) {
+        Applying = true;
+        s.PreviewFirstEntry = 0;
+        s.PreviewSheet = 0;
+        m_scalePanel->SyncRadios(s.PageScale);
+        s.SetSizingTab(1);
+        ApplySizingMode();
+        Applying = false;
+        break;
     case 1:
-        s.SetZoomMode(5);
-        s.LayoutScale = Choices.PosterScalePercent / 100.0;
+        SwitchSizingMode(5, false);
         break;
     case 2:
-        s.SetZoomMode(3);
-        if (s.HorzFacingCount * s.VertFacingCount < 2) {
-            s.HorzFacingCount = 2;
-            s.VertFacingCount = 1;
-        }
+        SwitchSizingMode(3, false);
         break;
     case 3:
-        s.SetZoomMode(6);
+        SwitchSizingMode(6, false);
         break;
     default:
-        // Size: the page's sizing choice of the record (fit unless the user chose another).
-        if (s.ZoomMode == 3 || s.ZoomMode == 5 || s.ZoomMode == 6)
-            s.SetZoomMode(s.LastZoomMode >= 0 && s.LastZoomMode <= 4 && s.LastZoomMode != 3
-                    ? s.LastZoomMode
-                    : 1);
-        if (s.ZoomMode != 3)
-            s.Arrange = 0;
         break;
     }
-    refreshPreview();
+}
+
+void CPDE_PrinterDlg::SwitchSizingMode(int mode, bool force)
+{
+    if (!Settings)
+        return;
+    qx::print::PrintSettings& s = *Settings;
+    const int tab = mode == 6 ? 4 : mode == 3 ? 3 : mode == 5 ? 2 : 1;
+    if (tab != 1 && tab == s.SizingTab && !force)
+        return;
+    s.SetSizingTab(tab);
+    Applying = true;
+    s.PreviewFirstEntry = 0;
+    s.PreviewSheet = 0;
+    ApplySizingMode();
+    Applying = false;
+}
+
+void CPDE_PrinterDlg::ApplySizingMode()
+{
+    if (!Settings)
+        return;
+    qx::print::PrintSettings& s = *Settings;
+    const int m = s.ZoomMode;
+    const int e = s.EffectiveZoomMode;
+    s.Arrange = 0;
+    if (Applying)
+        UpdateSizingControls();
+    s.PrintBorder = 0;
+    if (s.OrientationFlipped != 0) {
+        if (qx::platform::DevMode* dm = devMode())
+            setOrientation(dm->dmOrientation == 1 ? 2 : 1);
+        s.OrientationFlipped = 0;
+    }
+    if (e == 6) {
+        setOrientation(s.PrinterOrientation);
+        // The printer's own sides again.
+        if (qx::platform::DevMode* dm = devMode(); dm && m_chosenDuplex > 0) {
+            dm->dmDuplex = static_cast<std::int16_t>(m_chosenDuplex);
+            s.Duplex = m_chosenDuplex;
+        }
+    } else if (e == 5) {
+        setOrientation(s.PrinterOrientation);
+    }
+    const int tab = s.SizingTab;
+    const int c = tab == 4 ? 6 : tab == 3 ? 3 : tab == 2 ? 5 : tab == 1 ? s.PageScale : m;
+    DefaultPaper = c == 3 || c == 5 || c == 6 || (c == 4 && s.PaperSizeByPageActive()) ? 1 : 0;
+    switch (c) {
+    case 0:
+    case 1:
+    case 2:
+        s.SetZoomMode(c);
+        if (m_scalePanel)
+            m_scalePanel->ShowPaperBox(true);
+        break;
+    case 3:
+        if (m_multiplePanel) {
+            s.PrintBorder = m_multiplePanel->BorderBox();
+            s.PageOrder = Choices.PageOrderChoice;
+            if (s.PageOrder <= 3)
+                m_multiplePanel->SelectOrder(s.PageOrder);
+            s.Margins = float(m_multiplePanel->Margin());
+        }
+        s.SetZoomMode(3);
+        s.Arrange = 1;
+        if (Applying)
+            UpdateSizingControls();
+        s.PreviewFirstEntry = 0;
+        s.PreviewSheet = 0;
+        if (m_multiplePanel) {
+            m_multiplePanel->CheckBorder(s.PrintBorder != 0);
+            // The grid of the pages-per-sheet choice; it refreshes the preview itself.
+            if (KeepMode)
+                s.LastZoomMode = s.ZoomMode;
+            else
+                KeepMode = 1;
+            m_multiplePanel->RecomputeGrid();
+            return;
+        }
+        break;
+    case 4:
+        s.SetZoomMode(4);
+        s.LayoutScale = Choices.CustomScalePercent / 100.0;
+        if (m_scalePanel) {
+            m_scalePanel->ShowScaleBox(true);
+            m_scalePanel->SetScaleValue(Choices.CustomScalePercent);
+        }
+        break;
+    case 5:
+        s.SetZoomMode(5);
+        s.LayoutScale = Choices.PosterScalePercent / 100.0;
+        if (m_posterPanel)
+            m_posterPanel->SetScaleValue(Choices.PosterScalePercent);
+        break;
+    case 6:
+        if (m_bookletPanel)
+            s.Margins = float(m_bookletPanel->Margin());
+        s.PageOrder = 0;
+        s.SetZoomMode(6);
+        s.Arrange = 1;
+        if (Applying)
+            UpdateSizingControls();
+        ApplyBookletOrientation();
+        if (qx::platform::DevMode* dm = devMode()) {
+            dm->dmDuplex =
+                s.BookletSubset == 0 ? qx::platform::DMDUP_VERTICAL : qx::platform::DMDUP_SIMPLEX;
+            dm->dmFields |= qx::platform::DM_DUPLEX;
+            s.Duplex = dm->dmDuplex;
+        }
+        remakeDC();
+        s.VertFacingCount = 1;
+        s.HorzFacingCount = 2;
+        break;
+    default:
+        break;
+    }
+    if (KeepMode)
+        s.LastZoomMode = s.ZoomMode;
+    else
+        KeepMode = 1;
+    RefreshPreview();
+}
+
+void CPDE_PrinterDlg::UpdateSizingControls()
+{
+    if (!Settings)
+        return;
+    const qx::print::PrintSettings& s = *Settings;
+    if (m_scalePanel && s.ZoomMode != 4)
+        m_scalePanel->ShowScaleBox(false);
+    if (m_multiplePanel && s.Arrange == 1 && s.EffectiveZoomMode != 6)
+        m_multiplePanel->EnableCounts(s.PagesPerSheetMode == 5 && m_print->isEnabled());
+}
+
+void CPDE_PrinterDlg::AdjustTwoUpOrientation(int choice)
+{
+    if (!Settings || Settings->ZoomMode != 3)
+        return;
+    qx::print::PrintSettings& s = *Settings;
+    qx::platform::DevMode* dm = devMode();
+    if (!dm)
+        return;
+    if (choice != 0) {
+        if (s.OrientationFlipped || dm->dmOrientation != s.PrinterOrientation) {
+            setOrientation(s.PrinterOrientation);
+            s.OrientationFlipped = 0;
+            std::swap(s.HorzFacingCount, s.VertFacingCount);
+        }
+        return;
+    }
+    const bool customShort = dm->dmPaperSize == 256 && dm->dmPaperLength < dm->dmPaperWidth;
+    if (dm->dmOrientation == 1 && s.PrinterOrientation == 1) {
+        setOrientation(2);
+        s.OrientationFlipped = customShort ? 1 : 2;
+    } else if (dm->dmOrientation == 2 && s.PrinterOrientation == 2) {
+        setOrientation(1);
+        s.OrientationFlipped = customShort ? 2 : 1;
+    }
+}
+
+void CPDE_PrinterDlg::ApplyBookletOrientation()
+{
+    qx::platform::DevMode* dm = devMode();
+    if (!dm)
+        return;
+    dm->dmOrientation = dm->dmPaperSize == 256 && dm->dmPaperLength < dm->dmPaperWidth
+        ? qx::platform::DMORIENT_PORTRAIT
+        : qx::platform::DMORIENT_LANDSCAPE;
+    dm->dmFields |= qx::platform::DM_ORIENTATION;
+}
+
+void CPDE_PrinterDlg::SelectModeFromSettings()
+{
+    if (!Settings)
+        return;
+    qx::print::PrintSettings& s = *Settings;
+    auto check = [this](int index) {
+        const QSignalBlocker quiet(m_modes);
+        m_modes->button(index)->setChecked(true);
+    };
+    if (s.ZoomMode == 6 && !s.FileListJob) {
+        check(3);
+        s.SetSizingTab(4);
+        ShowSizingPanel(3);
+        SwitchSizingMode(6, true);
+    } else if (s.ZoomMode == 3) {
+        check(2);
+        s.SetSizingTab(3);
+        ShowSizingPanel(2);
+        SwitchSizingMode(3, true);
+    } else if (s.ZoomMode == 5) {
+        check(1);
+        s.SetSizingTab(2);
+        ShowSizingPanel(1);
+        SwitchSizingMode(5, true);
+    } else {
+        if (s.ZoomMode == 0 || s.ZoomMode == 1 || s.ZoomMode == 2 || s.ZoomMode == 4)
+            s.SetPageScale(s.ZoomMode);
+        check(0);
+        s.SetSizingTab(-1);
+        onModeButton(0);
+    }
+}
+
+void CPDE_PrinterDlg::placeEntries()
+{
+    qx::print::PrintSettings& s = *Settings;
+    rebuildEntries();
+    if (s.ZoomMode == 6) {
+        s.PageOrder = 0;
+        s.Arrange = 1;
+        s.VertFacingCount = 1;
+        s.HorzFacingCount = 2;
+        ImposeBooklet(int(s.PageEntries.size()), s.BookletSubset, s.BookletBinding);
+    }
+    PrepareEntries();
+    SetSizesAndRotation();
+    AutoRotateEntries();
+    if (s.ZoomMode == 5 && !s.FileListJob)
+        for (auto& e : s.PageEntries)
+            if (e->PageIndex != -1)
+                ComputeTileGrid(*e);
+    ComputeScales();
+}
+
+void CPDE_PrinterDlg::RefreshPreview()
+{
+    if (!m_ready || !Settings || !Processor || !Store || !Store->Find(PrinterName))
+        return;
+    qx::print::PrintSettings& s = *Settings;
+    // The paper for the preview.
+    if (s.PaperSizeByPageActive()) {
+        const int entry = std::clamp(s.PreviewFirstEntry, 0, int(s.PageEntries.size()) - 1);
+        const int page = s.PageEntries.empty() ? 0 : s.PageEntries[std::size_t(entry)]->PageIndex;
+        const int paper = page >= 0 ? ChoosePaperForPage(PrinterName, page) : -1;
+        remakeDC(paper);
+    } else if (DefaultPaper) {
+        DefaultPaper = 0;
+        remakeDC(s.PrinterPaperSize);
+    }
+    const int sheet = s.PreviewSheet;
+    const int first = s.PreviewFirstEntry;
+    s.PreviewFirstEntry = first;
+    placeEntries();
+    const int n = int(s.PageEntries.size());
+    const int p = std::max(1, s.PagesPerSheet(2));
+    const int sheets = n > 0 ? (n + p - 1) / p : 0;
+    s.PreviewSheet = std::clamp(sheet, 0, std::max(0, sheets - 1));
+    s.PreviewFirstEntry = s.PreviewSheet * p;
+    for (int i = 0; i < n; ++i)
+        s.PageEntries[std::size_t(i)]->OnPreviewSheet =
+            i >= s.PreviewFirstEntry && i < s.PreviewFirstEntry + p ? 1 : 0;
+    LayoutPreviewArea();
+    m_preview->RebuildPreview();
+    m_preview->update();
+    m_reverse->setEnabled(m_print->isEnabled() && n >= 2);
+    const int last = p * (sheets - 1);
+    m_previous->setEnabled(m_print->isEnabled() && n >= 2 && s.PreviewFirstEntry > 0);
+    m_next->setEnabled(m_print->isEnabled() && n >= 2 && s.PreviewFirstEntry < last);
+    const QSignalBlocker quiet(m_slider);
+    if (n == 0) {
+        m_slider->setRange(0, 0);
+        m_slider->setValue(0);
+        s.SliderPosition = 0;
+        m_sheet->setText(QString());
+        m_sheets->setText(QString());
+        return;
+    }
+    s.ComputeSheetCount(n);
+    showLabels();
+    m_slider->setRange(0, std::max(0, sheets - 1));
+    s.SliderPosition = s.PreviewSheet;
+    m_slider->setValue(s.PreviewSheet);
+    m_sheet->IntMax = std::max(1, sheets);
+    m_sheet->ShowInt(s.PreviewSheet + 1);
+    m_sheets->setText(QStringLiteral("/ %1").arg(sheets));
+}
+
+void CPDE_PrinterDlg::ShowPreviousSheet()
+{
+    if (!Settings)
+        return;
+    qx::print::PrintSettings& s = *Settings;
+    const int p = std::max(1, s.PagesPerSheet(2));
+    if (s.PreviewFirstEntry > 0) {
+        s.PreviewFirstEntry -= p;
+        s.PreviewSheet -= 1;
+    }
+    RefreshPreview();
+}
+
+void CPDE_PrinterDlg::ShowNextSheet()
+{
+    if (!Settings)
+        return;
+    qx::print::PrintSettings& s = *Settings;
+    const int p = std::max(1, s.PagesPerSheet(2));
+    const int n = int(s.PageEntries.size());
+    const int last = p * ((n + p - 1) / p - 1);
+    if (s.PreviewFirstEntry < last) {
+        s.PreviewFirstEntry += p;
+        s.PreviewSheet += 1;
+    }
+    RefreshPreview();
+}
+
+void CPDE_PrinterDlg::LayoutPreviewArea()
+{
+    if (!Settings || !m_previewArea || !m_preview)
+        return;
+    qx::print::PrintSettings& s = *Settings;
+    if (s.PrinterDpiX <= 0 || s.PrinterDpiY <= 0 || s.ScreenDpiX <= 0 || s.ScreenDpiY <= 0)
+        return;
+    const double sx = s.ScreenDpiX / 96.0;
+    const double sy = s.ScreenDpiY / 96.0;
+    const int paperH = int(double(s.PaperHeight) / s.PrinterDpiY * s.ScreenDpiY);
+    const int paperW = int(double(s.PaperWidth) / s.PrinterDpiX * s.ScreenDpiX);
+    double height = paperH;
+    double width = paperW;
+    if (s.ZoomMode == 5 && !s.OptionalContent) {
+        for (auto& e : s.PageEntries)
+            if (e->PageIndex != -1 && e->OnPreviewSheet) {
+                m_preview->ComputeTileGrid(*e);
+                break;
+            }
+        const double points = ConvertUnit(float(s.PosterOverlap), GetUnitType(), 0);
+        const double overlapX = points * s.ScreenDpiX / 72;
+        const double overlapY = points * s.ScreenDpiY / 72;
+        height = s.TilesDown * paperH - overlapY * (s.TilesDown - 1);
+        width = s.TilesAcross * paperW - overlapX * (s.TilesAcross - 1);
+    }
+    // The sheet in the user's unit, as the preview reads it.
+    const int unit = std::clamp(GetUnitType(), 0, 4);
+    double sheetW = ConvertUnit(float(double(s.PaperWidth) / s.PrinterDpiX), 1, unit);
+    double sheetH = ConvertUnit(float(double(s.PaperHeight) / s.PrinterDpiY), 1, unit);
+    if (s.ZoomMode == 5 && !s.OptionalContent) {
+        sheetW = s.TilesAcross * sheetW - (s.TilesAcross - 1) * s.PosterOverlap;
+        sheetH = s.TilesDown * sheetH - (s.TilesDown - 1) * s.PosterOverlap;
+    }
+    m_preview->SetSheetSize(sheetW, sheetH);
+    if (width <= 0 || height <= 0)
+        return;
+    const double availableW = m_previewArea->width() - 20 * sx;
+    const double availableH = m_previewArea->height() - 20 * sy;
+    s.PreviewZoom = std::max(0.01, std::min(availableW / width, availableH / height));
+    const int w = int(width * s.PreviewZoom);
+    const int h = int(height * s.PreviewZoom);
+    const int left = int(10 * sx + (availableW - w) / 2);
+    const int top = int(10 * sy + (availableH - h) / 2);
+    m_preview->setGeometry(left, top, w, h);
+}
+
+QString CPDE_PrinterDlg::ScaleLabelText(double scale, bool comma)
+{
+    QString text = CPDE_PrinterFormat::TrimNumber(QString::asprintf("%0.2lf", scale * 100));
+    if (comma)
+        text.replace(u'.', u',');
+    return text + u'%';
+}
+
+QString CPDE_PrinterDlg::SizeLabelText(
+    double widthInches, double heightInches, int unit, bool comma)
+{
+    auto one = [&](double inches) {
+        const double value = ConvertUnit(float(inches), 1, unit);
+        // Rounded half up at the hundredths to one decimal.
+        const double rounded = std::floor(value * 10 + 0.5) / 10;
+        QString text = CPDE_PrinterFormat::TrimNumber(QString::asprintf("%lf", rounded));
+        if (!text.contains(u'.'))
+            text += QStringLiteral(".0");
+        if (comma)
+            text.replace(u'.', u',');
+        return text;
+    };
+    QString name;
+    GetMeasureUnitName(name, unit);
+    return one(widthInches) + QStringLiteral(" x ") + one(heightInches) + u' ' + name;
+}
+
+void CPDE_PrinterDlg::showLabels()
+{
+    qx::print::PrintSettings& s = *Settings;
+    const bool comma = DecimalComma();
+    const int unit = std::clamp(GetUnitType(), 0, 4);
+    const double scale = Processor ? EntryScale(s.PreviewFirstEntry) : s.LayoutScale;
+    const QString scaleText = ScaleLabelText(scale, comma);
+    m_scale->setText(scaleText);
+    if (m_scalePanel && s.ZoomMode != 4 && s.ZoomMode != 5)
+        m_scalePanel->SetScaleText(scaleText);
+    m_pageSize->clear();
+    for (int i = std::max(0, s.PreviewFirstEntry); i < int(s.PageEntries.size()); ++i) {
+        const int page = s.PageEntries[std::size_t(i)]->PageIndex;
+        if (page < 0)
+            continue;
+        double w = Processor->GetPageWidth(page);
+        double h = Processor->GetPageHeight(page);
+        if (s.RangeType == 1 && ViewRect[2] > ViewRect[0]) {
+            w = std::abs(ViewRect[2] - ViewRect[0]);
+            h = std::abs(ViewRect[3] - ViewRect[1]);
+        }
+        m_pageSize->setText(SizeLabelText(w / 72, h / 72, unit, comma));
+        break;
+    }
+    if (s.PrinterDpiX > 0 && s.PrinterDpiY > 0)
+        m_paper->setText(SizeLabelText(double(s.PaperWidth) / s.PrinterDpiX,
+            double(s.PaperHeight) / s.PrinterDpiY, unit, comma));
+}
+
+// ---- properties -----------------------------------------------------------------------------
+
+void CPDE_PrinterDlg::OnPrinterProperties()
+{
+    if (!Settings || !Store)
+        return;
+    qx::print::PrintSettings& s = *Settings;
+    PrinterEntry* entry = Store->Find(PrinterName);
+    if (!entry)
+        return;
+    // A copy of its own: the device mode is written through a pointer below.
+    const QByteArray before(entry->devMode.constData(), entry->devMode.size());
+    qx::platform::DevMode* dm = devMode();
+    if (!dm)
+        return;
+    const bool turned = s.ZoomMode == 6 || s.ZoomMode == 5 || s.ZoomMode == 3;
+    const int orientation = dm->dmOrientation;
+    dm->dmCollate = qx::platform::DMCOLLATE_FALSE;
+    dm->dmCopies = static_cast<std::int16_t>(std::clamp(m_copies->GetIntValue(), 1, 10000));
+    dm->dmPaperSize = static_cast<std::int16_t>(s.PrinterPaperSize);
+    if (turned)
+        dm->dmOrientation = static_cast<std::int16_t>(s.PrinterOrientation);
+    const QString driver = entry->info ? entry->info->driver : QString();
+    QByteArray chosen = entry->devMode;
+    const int result = qx::print::DocumentProperties(this, PrinterName, driver, chosen);
+    if (result < 0) {
+        // The driver could not show its properties: the device mode stays as it was.
+        entry->devMode = before;
+        qx::print::ShowPrintMessage(QString::fromLatin1(kDriverMissing), qx::platform::MB_OK);
+        return;
+    }
+    if (result != qx::platform::IDOK) {
+        entry->devMode = before;
+        if (s.ZoomMode == 3 || s.ZoomMode == 5)
+            if (qx::platform::DevMode* back = devMode())
+                back->dmOrientation = static_cast<std::int16_t>(orientation);
+        return;
+    }
+    entry->devMode = chosen;
+    dm = devMode();
+    if (!dm)
+        return;
+    if (dm->dmCopies > 0) {
+        const QSignalBlocker quiet(m_copies);
+        m_copies->ShowInt(std::clamp<int>(dm->dmCopies, 1, 10000));
+        s.Copies = m_copies->GetIntValue();
+    }
+    if (dm->dmDuplex != 1)
+        s.Duplex = dm->dmDuplex;
+    m_chosenDuplex = dm->dmDuplex;
+    if (dm->dmColor == qx::platform::DMCOLOR_MONOCHROME)
+        m_monochrome = true;
+    else if (dm->dmColor == qx::platform::DMCOLOR_COLOR)
+        m_monochrome = false;
+    s.AppliedMonochrome = m_monochrome;
+    const int paperBefore = s.PrinterPaperSize;
+    s.PrinterPaperSize = dm->dmPaperSize;
+    entry->orientation = dm->dmOrientation;
+    s.PrinterOrientation = dm->dmOrientation == qx::platform::DMORIENT_PORTRAIT ? 1 : 2;
+    s.OrientationFlipped = 0;
+    if (s.ZoomMode == 6)
+        ApplyBookletOrientation();
+    remakeDC();
+    LayoutPreviewArea();
+    if (paperBefore != s.PrinterPaperSize)
+        m_preview->update();
+    if (s.ZoomMode == 3 && m_multiplePanel)
+        m_multiplePanel->RecomputeGrid();
+    else
+        RefreshPreview();
+}
+
+// ---- Print ----------------------------------------------------------------------------------
+
+bool CPDE_PrinterDlg::ScaleTextValid(const QString& typed, bool comma)
+{
+    QString text = typed.trimmed();
+    if (text.endsWith(u'%'))
+        text.chop(1);
+    if (comma)
+        FixDecimalSeparator(&text, 1);
+    bool ok = false;
+    const double percent = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && percent > 0 && percent <= 800;
 }
 
 bool CPDE_PrinterDlg::validate()
@@ -803,7 +1320,8 @@ bool CPDE_PrinterDlg::validate()
     qx::print::PrintSettings& s = *Settings;
     std::vector<int> pages;
     if (s.RangeType == 3 &&
-        !ParsePageRange(m_range->text(), Processor ? Processor->GetPageCount() : 0, pages)) {
+        !ParsePageRange(
+            m_range->text(), Processor ? Processor->GetPageCount() : 0, pages, Provider)) {
         qx::print::ShowPrintMessage(
             QStringLiteral("Please enter a valid range."), qx::platform::MB_ICONEXCLAMATION);
         return false;
@@ -819,9 +1337,25 @@ bool CPDE_PrinterDlg::validate()
     }
     if (copies >= 10 &&
         qx::print::ShowPrintMessage(
-            QStringLiteral("Do you really want to print %1 copies?").arg(copies),
+            QString::asprintf("Do you really want to print %ld copies?", long(copies)),
             qx::platform::MB_YESNO | qx::platform::MB_ICONEXCLAMATION) != qx::platform::IDYES)
         return false;
+    // The scale typed in the custom-scale or the poster box.
+    CPDE_PrinterPageRangeEdit* box = s.ZoomMode == 4 && m_scalePanel ? m_scalePanel->ScaleBox()
+        : s.ZoomMode == 5 && m_posterPanel                           ? m_posterPanel->ScaleBox()
+                                                                     : nullptr;
+    if (box && !ScaleTextValid(box->text(), Provider != nullptr)) {
+        qx::print::ShowPrintMessage(
+            QString::asprintf("Page zoom must be between %.1f%% and %d%% ", 0.1, 800),
+            qx::platform::MB_ICONEXCLAMATION);
+        box->setFocus();
+        return false;
+    }
+    if (!(EntryScale(s.PreviewFirstEntry) > 0) && !s.PageEntries.empty()) {
+        qx::print::ShowPrintMessage(QStringLiteral("Please enter a different scale value."),
+            qx::platform::MB_ICONEXCLAMATION);
+        return false;
+    }
     return true;
 }
 
@@ -837,25 +1371,37 @@ bool CPDE_PrinterDlg::prepareJob()
     s.PrintWhat = m_printWhat->currentIndex() >= 1 && m_printWhat->currentIndex() <= 3
         ? m_printWhat->currentIndex()
         : 0;
+    if (m_multiplePanel)
+        Choices.MultipleBorderBox = m_multiplePanel->BorderBox();
+    if (m_scalePanel)
+        Choices.PaperSourceBox = m_scalePanel->PaperSourceBox;
     qx::print::SavePrintSettings(qx::print::PrintSettingsStore(), s, Choices);
     PrinterEntry* entry = Store->Find(PrinterName);
     if (entry) {
         Store->ComputePclFlag(*entry);
-        if (qx::platform::DevMode* dm = qx::platform::devModeOf(entry->devMode)) {
+        if (qx::platform::DevMode* dm = devMode()) {
             dm->dmCopies = static_cast<std::int16_t>(s.Copies);
             dm->dmCollate = qx::platform::DMCOLLATE_FALSE;
             dm->dmColor =
                 m_monochrome ? qx::platform::DMCOLOR_MONOCHROME : qx::platform::DMCOLOR_COLOR;
             dm->dmFields |=
                 qx::platform::DM_COPIES | qx::platform::DM_COLLATE | qx::platform::DM_COLOR;
+            // A booklet prints both sides turned on the short edge, or one side.
+            if (s.ZoomMode == 6) {
+                dm->dmDuplex = s.BookletSubset != 0 ? qx::platform::DMDUP_SIMPLEX
+                                                    : qx::platform::DMDUP_HORIZONTAL;
+                dm->dmFields |= qx::platform::DM_DUPLEX;
+            }
         }
         s.AppliedMonochrome = m_monochrome;
     }
-    if (!Store->CreatePrinterDC(PrinterName, -1, qx::platform::DMBIN_AUTO)) {
+    if (!entry || !remakeDC()) {
+        // The queue went away: the dialog stays, another printer can be chosen.
         qx::print::ShowPrintMessage(QString::fromLatin1(kDriverMissing), qx::platform::MB_OK);
+        setEnabledAll(false);
+        m_printers->setEnabled(true);
         return false;
     }
-    readPrinterMetrics();
     placeEntries();
     return true;
 }
@@ -881,7 +1427,14 @@ void CPDE_PrinterDlg::accept()
     }
     if (Provider)
         Provider->ReservedC();
-    if (PrinterEntry* entry = Store->Find(PrinterName))
+    if (PrinterEntry* entry = Store->Find(PrinterName)) {
+        // The printer goes back to its own orientation (and paper) for the application.
+        if (qx::platform::DevMode* dm = devMode()) {
+            dm->dmOrientation = static_cast<std::int16_t>(entry->orientation == 2 ? 2 : 1);
+            if (Settings->PaperSizeByPageActive() && Settings->PrinterPaperSize != -1)
+                dm->dmPaperSize = static_cast<std::int16_t>(Settings->PrinterPaperSize);
+        }
         qx::print::appPrintSetup() = {PrinterName, entry->devMode};
+    }
     QDialog::accept();
 }

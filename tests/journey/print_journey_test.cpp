@@ -4,6 +4,8 @@
 // sends every open document to the default printer.
 #include "journey.h"
 
+#include "interop.h"
+
 #include "cups_server.h"
 #include "host/preferences.h"
 #include "pdfcore/document.h"
@@ -12,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -110,11 +114,12 @@ TEST_F(PrintJourney, CtrlPPrintsTheTypedPagesWithTheCopiesChosen)
         ASSERT_TRUE(person.Click(QStringLiteral("Pages")));
         ASSERT_TRUE(person.TypeBeside(QStringLiteral("Pages"), QStringLiteral("1-3,5"), dialog));
         // Page Down and Page Up step through the sheets in the preview.
-        EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("1 / 4")));
+        EXPECT_EQ(person.TextOf(QStringLiteral("Sheet number")), QStringLiteral("1"));
+        EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("/ 4")));
         person.Key(Qt::Key_PageDown);
-        EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("2 / 4")));
+        EXPECT_EQ(person.TextOf(QStringLiteral("Sheet number")), QStringLiteral("2"));
         person.Key(Qt::Key_PageUp);
-        EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("1 / 4")));
+        EXPECT_EQ(person.TextOf(QStringLiteral("Sheet number")), QStringLiteral("1"));
         // Each sizing mode shows its panel.
         ASSERT_TRUE(person.Click(QStringLiteral("Multiple")));
         EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("Pages per sheet:")));
@@ -122,7 +127,8 @@ TEST_F(PrintJourney, CtrlPPrintsTheTypedPagesWithTheCopiesChosen)
         EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("Booklet subset:")));
         ASSERT_TRUE(person.Click(QStringLiteral("Size")));
         EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("Actual size")));
-        EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("1 / 4")));
+        EXPECT_EQ(person.TextOf(QStringLiteral("Sheet number")), QStringLiteral("1"));
+        EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("/ 4")));
         // No copies: the dialog says so, stays, and the box reads 1 again.
         ASSERT_TRUE(person.TypeBeside(QStringLiteral("Copies:"), QStringLiteral("0"), dialog));
         ASSERT_TRUE(person.Click(QStringLiteral("Print")));
@@ -162,6 +168,135 @@ TEST_F(PrintJourney, CtrlPPrintsTheTypedPagesWithTheCopiesChosen)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes.front().text,
         QStringLiteral("The value of 'copies' cannot be empty. Please enter a value."));
+}
+
+// The text pdftotext reads on one sheet of a printed file.
+QString sheetText(const QString& path, int sheet)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+        {QStringLiteral("-f"), QString::number(sheet), QStringLiteral("-l"), QString::number(sheet),
+            path, QStringLiteral("-")});
+    text.waitForFinished(30000);
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+TEST_F(PrintJourney, TwoPagesPerSheetPrintTwoSheetsAndTheNextPrintOpensInMultipleAgain)
+{
+    ProgramFixture program;
+    Journey person(program);
+    ASSERT_TRUE(person.Start(
+        {person.WriteFile(QStringLiteral("report.pdf"), ProgramFixture::PdfBytes(10))}));
+    const QList<int> before = server.printedJobs();
+    QImage preview;
+    person.WhenWindowShown([&](QWidget* dialog) {
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->windowTitle(), QLatin1String("Print"));
+        ASSERT_TRUE(person.Click(QStringLiteral("Pages")));
+        ASSERT_TRUE(person.TypeBeside(QStringLiteral("Pages"), QStringLiteral("1-3,5"), dialog));
+        ASSERT_TRUE(person.TypeBeside(QStringLiteral("Copies:"), QStringLiteral("2"), dialog));
+        ASSERT_TRUE(person.Click(QStringLiteral("Multiple")));
+        auto* perSheet = person.FindWidget<QComboBox>(QStringLiteral("Pages per sheet:"));
+        ASSERT_NE(perSheet, nullptr);
+        ASSERT_TRUE(person.ClickAt(perSheet, perSheet->rect().center()));
+        person.Settle();
+        person.Key(Qt::Key_Home);
+        person.Key(Qt::Key_Return);
+        person.Settle();
+        ASSERT_EQ(perSheet->currentText(), QStringLiteral("2"));
+        // The sheet lies on its side with two pages on it: two sheets for the four pages.
+        QWidget* sheet = person.FindWidget<QWidget>(QStringLiteral("Sheet preview"));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_GT(sheet->width(), sheet->height());
+        EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("/ 2")));
+        EXPECT_EQ(person.TextOf(QStringLiteral("Sheet number")), QStringLiteral("1"));
+        person.Settle();
+        preview = sheet->grab().toImage();
+        ASSERT_TRUE(person.Click(QStringLiteral("Print")));
+    });
+    person.Key(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(
+        ProgramFixture::WaitFor([&] { return server.printedJobs().size() == before.size() + 1; }));
+    const qx::test::PrintedJob job = server.waitForJob(server.printedJobs().last());
+    EXPECT_EQ(job.copies, QStringLiteral("2"));
+    auto printed = qx::pdfcore::Document::openMemory(job.document);
+    ASSERT_TRUE(printed.ok());
+    ASSERT_EQ(printed.document.pageCount(), 2);
+    const qx::pdfcore::Rect paper =
+        qx::pdfcore::pageBox(printed.document, 0, qx::pdfcore::PageBox::Media);
+    EXPECT_GT(paper.width(), paper.height());
+    const QString path = person.WriteFile(QStringLiteral("printed.pdf"), job.document);
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+    const QString first = sheetText(path, 1);
+    const QString second = sheetText(path, 2);
+    EXPECT_TRUE(
+        first.contains(QStringLiteral("Page 1")) && first.contains(QStringLiteral("Page 2")))
+        << first.toStdString();
+    EXPECT_TRUE(
+        second.contains(QStringLiteral("Page 3")) && second.contains(QStringLiteral("Page 5")))
+        << second.toStdString();
+    // pdftoppm draws the first sheet as the preview showed it.
+    ASSERT_FALSE(preview.isNull());
+    const int dpi = std::max(1, int(72.0 * preview.width() / paper.width() + 0.5));
+    const QImage other = qx::test::renderWithOther(QStringLiteral("pdftoppm"), path, 0, dpi);
+    ASSERT_FALSE(other.isNull());
+    // Compared where the ink lies, not letter by letter: the preview's text is tiny.
+    const QSize coarse = preview.size() / 4;
+    EXPECT_LT(qx::test::pictureDifference(
+                  preview.scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                  other.scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+        0.3);
+
+    // The next Print dialog opens in the mode of the last print.
+    bool multiple = false;
+    person.WhenWindowShown([&](QWidget* dialog) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(person.FindIn(dialog, QStringLiteral("Pages per sheet:")));
+        auto* button = qobject_cast<QAbstractButton*>(
+            person.FindIn(dialog, QStringLiteral("Multiple")).widget);
+        multiple = button && button->isChecked();
+        ASSERT_TRUE(person.Click(QStringLiteral("Cancel")));
+    });
+    person.Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(multiple);
+    EXPECT_EQ(server.printedJobs().size(), before.size() + 1);
+}
+
+TEST_F(PrintJourney, AQueueDeletedWhileTheDialogIsOpenIsReportedAndTheDialogStays)
+{
+    ProgramFixture program;
+    Journey person(program);
+    ASSERT_TRUE(person.Start(
+        {person.WriteFile(QStringLiteral("report.pdf"), ProgramFixture::PdfBytes(3))}));
+    const QList<int> before = server.printedJobs();
+    bool stayed = false;
+    bool listUsable = false;
+    bool printDisabled = false;
+    person.WhenWindowShown([&](QWidget* dialog) {
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(person.FindIn(dialog, QStringLiteral("Office_Laser")));
+        // Someone removes the queue (lpadmin -x) while the dialog is open.
+        ASSERT_TRUE(server.removeQueue(QStringLiteral("Office_Laser")));
+        ASSERT_TRUE(person.Click(QStringLiteral("Print")));
+        person.Settle();
+        stayed = dialog->isVisible();
+        const OnScreen printers = person.FindIn(dialog, QStringLiteral("Printer"));
+        listUsable = printers.widget && printers.widget->isEnabled();
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            if (button->text() == QLatin1String("Print"))
+                printDisabled = !button->isEnabled();
+        ASSERT_TRUE(person.Click(QStringLiteral("Cancel")));
+    });
+    person.Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(listUsable);
+    EXPECT_TRUE(printDisabled);
+    const auto boxes = program.Prompter().records(qx::platform::PromptKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text,
+        QStringLiteral("The current printing driver is not available. Please reinstall this "
+                       "printing driver or choose other printing drivers!"));
+    EXPECT_EQ(server.printedJobs(), before);
 }
 
 }  // namespace

@@ -1,11 +1,47 @@
-// The Print dialog's page-range text: what it prints on a 10-page document and what it refuses.
+// The Print dialog: the page-range text (with and without page labels), the labels of scale and
+// size, and, over a queue of the tests' CUPS server, the sizing modes with what they do to the
+// printer's device mode, the navigation, the input checks, the printer's properties, the state
+// without a printer and a queue that goes away while the dialog is open.
 #include "print/print_dialog.h"
+
+#include "host/preferences.h"
+#include "host/print_mgr.h"
+#include "platform/printer_devmode.h"
+#include "platform/prompts.h"
+#include "print/preview_slider.h"
+#include "print/print_options.h"
+#include "print/print_panels.h"
+#include "print/print_settings.h"
+#include "print/printer_processer.h"
+#include "print/printer_store.h"
+
+#include "print_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
+
+// Page labels "i", "ii", ... "x" for a 10-page document.
+class LabelProvider : public IReader_PrintProvider {
+public:
+    int GetActiveDocumentFlag() override { return 1; }
+    QString GetPageText(int page) override { return kLabels[page]; }
+    int GetPageValue(const QString& text) override { return int(kLabels.indexOf(text)); }
+    const QStringList kLabels = {"i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix", "x"};
+};
 
 TEST(PrintDialogRange, TheTextGivesThePagesInOrderOrAllPagesWhenInvalid)
 {
@@ -36,6 +72,496 @@ TEST(PrintDialogRange, TheTextGivesThePagesInOrderOrAllPagesWhenInvalid)
         EXPECT_EQ(CPDE_PrinterDlg::ParsePageRange(QString::fromLatin1(c.text), 10, pages), c.valid);
         EXPECT_EQ(pages, c.pages);
     }
+}
+
+TEST(PrintDialogRange, PageLabelsReadAsTheirPagesAndNumbersStillCount)
+{
+    LabelProvider labels;
+    const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const struct {
+        const char* text;
+        bool valid;
+        std::vector<int> pages;
+        const char* translated;
+    } cases[] = {
+        {"i-iii,v", true, {0, 1, 2, 4}, "1-3,5"},
+        {"iii-i", true, {2, 1, 0}, "3-1"},
+        {"x", true, {9}, "10"},
+        {"2-4", true, {1, 2, 3}, "2-4"},
+        {"xi", false, all, ""},
+        {"i-xx", false, all, ""},
+        {"-i", false, all, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<int> pages;
+        QString translated;
+        EXPECT_EQ(CPDE_PrinterDlg::ParsePageRange(
+                      QString::fromLatin1(c.text), 10, pages, &labels, &translated),
+            c.valid);
+        EXPECT_EQ(pages, c.pages);
+        if (c.valid)
+            EXPECT_EQ(translated, QString::fromLatin1(c.translated));
+    }
+}
+
+TEST(PrintDialogLabels, ScaleAndSizeReadAsTheDialogShowsThem)
+{
+    qx::test::ensureApp();
+    const struct {
+        double scale;
+        bool comma;
+        const char* text;
+    } scales[] = {
+        {0.5, false, "50%"},
+        {0.125, false, "12.5%"},
+        {0.125, true, "12,5%"},
+        {1, false, "100%"},
+        {0.3333, false, "33.33%"},
+    };
+    for (const auto& c : scales)
+        EXPECT_EQ(CPDE_PrinterDlg::ScaleLabelText(c.scale, c.comma), QString::fromLatin1(c.text))
+            << c.scale;
+    const struct {
+        double width;
+        double height;
+        int unit;
+        bool comma;
+        const char* text;
+    } sizes[] = {
+        {8.5, 11, 1, false, "8.5 x 11.0 inch"},
+        {8.5, 11, 1, true, "8,5 x 11,0 inch"},
+        {8.5, 11, 0, false, "612.0 x 792.0 points"},
+        {8.27, 11.69, 4, false, "210.1 x 296.9 mm"},
+        {1.025, 2, 1, false, "1.0 x 2.0 inch"},
+    };
+    for (const auto& c : sizes)
+        EXPECT_EQ(CPDE_PrinterDlg::SizeLabelText(c.width, c.height, c.unit, c.comma),
+            QString::fromLatin1(c.text))
+            << c.text;
+}
+
+// A Print dialog over a file of the fixture, bound to its job and shown (not run modally).
+class PrintDialogOnCups : public qx::test::CupsPrintFixture {
+protected:
+    void open(int pages, const QString& queue = QStringLiteral("QXTest"),
+        const QString& driver = QStringLiteral("QX"), IReader_PrintProvider* provider = nullptr)
+    {
+        if (!queue.isEmpty()) {
+            ASSERT_TRUE(server().addQueue(queue, driver, true));
+        }
+        qx::test::PdfSpec spec;
+        spec.pages = pages;
+        const QString path = makePdf(QStringLiteral("doc.pdf"), spec);
+        processor.SetPath(path);
+        ASSERT_EQ(processor.LoadFile(path, QByteArray()), 1);
+        processor.ResetPageCache();
+        settings.DocumentPageCount = processor.GetPageCount();
+        settings.ShowProgress = 0;
+        store = std::make_unique<CPDE_PrinterStore>(m_reg.get());
+        dialog = std::make_unique<CPDE_PrinterDlg>(nullptr);
+        dialog->Bind(settings, &processor, store.get(), provider);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        CupsPrintFixture::TearDown();
+    }
+    // The visible control with this text or accessible name.
+    template <class T = QWidget> T* find(const QString& text)
+    {
+        for (T* w : dialog->findChildren<T*>()) {
+            if (!w->isVisibleTo(dialog.get()))
+                continue;
+            QString shown;
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                shown = b->text();
+            if (shown == text || w->accessibleName() == text)
+                return w;
+        }
+        return nullptr;
+    }
+    void click(const QString& text)
+    {
+        QAbstractButton* button = find<QAbstractButton>(text);
+        ASSERT_NE(button, nullptr) << text.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void choose(const QString& list, int index)
+    {
+        QComboBox* box = find<QComboBox>(list);
+        ASSERT_NE(box, nullptr) << list.toStdString();
+        box->setCurrentIndex(index);
+    }
+    void type(const QString& box, const QString& text)
+    {
+        QLineEdit* edit = find<QLineEdit>(box);
+        ASSERT_NE(edit, nullptr) << box.toStdString();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    const qx::platform::DevMode* devMode()
+    {
+        PrinterEntry* entry = store->Find(dialog->PrinterName);
+        return entry ? qx::platform::devModeOf(entry->devMode) : nullptr;
+    }
+
+    qx::print::PrintSettings settings;
+    CPDE_PrinterProcesser processor;
+    std::unique_ptr<CPDE_PrinterStore> store;
+    std::unique_ptr<CPDE_PrinterDlg> dialog;
+};
+
+TEST_F(PrintDialogOnCups, TwoPerSheetTurnsThePaperAndSizeGivesItBack)
+{
+    ASSERT_NO_FATAL_FAILURE(open(10));
+    ASSERT_NE(devMode(), nullptr);
+    EXPECT_EQ(devMode()->dmOrientation, qx::platform::DMORIENT_PORTRAIT);
+    click(QStringLiteral("Multiple"));
+    choose(QStringLiteral("Pages per sheet:"), 0);
+    EXPECT_EQ(devMode()->dmOrientation, qx::platform::DMORIENT_LANDSCAPE);
+    EXPECT_EQ(settings.OrientationFlipped, 2);
+    EXPECT_EQ(settings.HorzFacingCount, 2);
+    EXPECT_EQ(settings.VertFacingCount, 1);
+    EXPECT_GT(settings.PaperWidth, settings.PaperHeight);
+    EXPECT_EQ(settings.SheetCount, 5);
+    // Six per sheet on the portrait printer: 2 across, 3 down, upright paper.
+    choose(QStringLiteral("Pages per sheet:"), 2);
+    EXPECT_EQ(devMode()->dmOrientation, qx::platform::DMORIENT_PORTRAIT);
+    EXPECT_EQ(settings.HorzFacingCount, 2);
+    EXPECT_EQ(settings.VertFacingCount, 3);
+    choose(QStringLiteral("Pages per sheet:"), 0);
+    click(QStringLiteral("Size"));
+    EXPECT_EQ(devMode()->dmOrientation, qx::platform::DMORIENT_PORTRAIT);
+    EXPECT_EQ(settings.OrientationFlipped, 0);
+    EXPECT_EQ(settings.ZoomMode, 1);
+    EXPECT_EQ(settings.SheetCount, 10);
+}
+
+TEST_F(PrintDialogOnCups, SixPerSheetOnALandscapePrinterIsThreeAcrossTwoDown)
+{
+    ASSERT_NO_FATAL_FAILURE(open(10));
+    // The printer's properties: landscape.
+    QTimer::singleShot(0, [] {
+        auto* options = qobject_cast<CPDE_PrinterOptionsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(options, nullptr);
+        options->OrientationList()->setCurrentIndex(1);
+        options->accept();
+    });
+    click(QStringLiteral("&Properties"));
+    EXPECT_EQ(devMode()->dmOrientation, qx::platform::DMORIENT_LANDSCAPE);
+    EXPECT_EQ(settings.PrinterOrientation, 2);
+    click(QStringLiteral("Multiple"));
+    choose(QStringLiteral("Pages per sheet:"), 2);
+    EXPECT_EQ(settings.HorzFacingCount, 3);
+    EXPECT_EQ(settings.VertFacingCount, 2);
+    // Two per sheet on it: the sheet turns upright and the pages stack.
+    choose(QStringLiteral("Pages per sheet:"), 0);
+    EXPECT_EQ(devMode()->dmOrientation, qx::platform::DMORIENT_PORTRAIT);
+    EXPECT_EQ(settings.HorzFacingCount, 1);
+    EXPECT_EQ(settings.VertFacingCount, 2);
+}
+
+TEST_F(PrintDialogOnCups, PosterTwiceAppliesOnceAndSizeAgainOnlySynchronises)
+{
+    ASSERT_NO_FATAL_FAILURE(open(3));
+    click(QStringLiteral("Poster"));
+    EXPECT_EQ(settings.ZoomMode, 5);
+    EXPECT_EQ(settings.SizingTab, 2);
+    click(QStringLiteral(">"));
+    ASSERT_EQ(settings.PreviewSheet, 1);
+    click(QStringLiteral("Poster"));
+    EXPECT_EQ(settings.PreviewSheet, 1) << "a second press applied the mode again";
+    click(QStringLiteral("Size"));
+    EXPECT_EQ(settings.PreviewSheet, 0);
+    click(QStringLiteral(">"));
+    click(QStringLiteral("Size"));
+    EXPECT_EQ(settings.PreviewSheet, 1) << "Size again re-applied the mode";
+}
+
+TEST_F(PrintDialogOnCups, ABookletPreviewsLongEdgeAndPrintsShortEdge)
+{
+    ASSERT_NO_FATAL_FAILURE(open(4));
+    const int sides = devMode()->dmDuplex;
+    click(QStringLiteral("Booklet"));
+    EXPECT_EQ(settings.ZoomMode, 6);
+    EXPECT_EQ(devMode()->dmOrientation, qx::platform::DMORIENT_LANDSCAPE);
+    EXPECT_EQ(devMode()->dmDuplex, qx::platform::DMDUP_VERTICAL);
+    EXPECT_EQ(settings.Duplex, 2);
+    choose(QStringLiteral("Booklet subset:"), 1);
+    EXPECT_EQ(devMode()->dmDuplex, qx::platform::DMDUP_SIMPLEX);
+    choose(QStringLiteral("Binding:"), 1);
+    EXPECT_EQ(settings.BookletBinding, 0);
+    choose(QStringLiteral("Binding:"), 0);
+    EXPECT_EQ(settings.BookletBinding, 1);
+    choose(QStringLiteral("Booklet subset:"), 0);
+    const QList<int> before = server().printedJobs();
+    click(QStringLiteral("Print"));
+    ASSERT_EQ(dialog->JobResult(), 1) << dialog->LastError.toStdString();
+    ASSERT_FALSE(before.contains(dialog->JobId));
+    const qx::test::PrintedJob job = server().waitForJob(dialog->JobId);
+    EXPECT_EQ(job.option(QStringLiteral("sides")), QStringLiteral("two-sided-short-edge"));
+    auto printed = qx::pdfcore::Document::openMemory(job.document);
+    ASSERT_TRUE(printed.ok());
+    EXPECT_EQ(printed.document.pageCount(), 2);
+    // The next dialog opens in the booklet again; leaving it gives the printer its sides back.
+    dialog->show();
+    EXPECT_EQ(settings.ZoomMode, 6);
+    click(QStringLiteral("Size"));
+    EXPECT_EQ(devMode()->dmDuplex, sides);
+    EXPECT_EQ(devMode()->dmOrientation, qx::platform::DMORIENT_PORTRAIT);
+}
+
+TEST_F(PrintDialogOnCups, TheSheetsStepByThePagesOnASheetAndFollowTheSlider)
+{
+    ASSERT_NO_FATAL_FAILURE(open(10));
+    click(QStringLiteral("Pages"));
+    type(QStringLiteral("Page range"), QStringLiteral("1-5"));
+    click(QStringLiteral("Multiple"));
+    choose(QStringLiteral("Pages per sheet:"), 1);
+    ASSERT_EQ(settings.PagesPerSheet(2), 4);
+    for (int i = 0; i < 3; ++i)
+        click(QStringLiteral(">"));
+    EXPECT_EQ(settings.PreviewFirstEntry, 4);
+    EXPECT_EQ(settings.PreviewSheet, 1);
+    EXPECT_FALSE(find(QStringLiteral(">"))->isEnabled());
+    QLineEdit* number = find<QLineEdit>(QStringLiteral("Sheet number"));
+    ASSERT_NE(number, nullptr);
+    EXPECT_TRUE(number->isReadOnly());
+    EXPECT_EQ(number->text(), QStringLiteral("2"));
+    // The slider's arrow keys: its message moves the preview.
+    auto* slider = find<CPDE_PrinterSilderCtrl>(QStringLiteral("Sheet"));
+    ASSERT_NE(slider, nullptr);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Left);
+    EXPECT_EQ(settings.PreviewSheet, 0);
+    EXPECT_EQ(settings.PreviewFirstEntry, 0);
+    EXPECT_EQ(number->text(), QStringLiteral("1"));
+    // Page Down wherever the focus is.
+    QTest::keyClick(find(QStringLiteral("Page range")), Qt::Key_PageDown);
+    EXPECT_EQ(settings.PreviewSheet, 1);
+}
+
+TEST_F(PrintDialogOnCups, TheLabelsShowScalePageAndPaperInTheUsersUnit)
+{
+    const int unit = thePreferences().unitType;
+    thePreferences().unitType = 1;
+    struct Restore {
+        int unit;
+        ~Restore() { thePreferences().unitType = unit; }
+    } restore {unit};
+    ASSERT_NO_FATAL_FAILURE(open(2));
+    auto labelled = [&](const QString& text) {
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text() == text)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(labelled(QStringLiteral("8.5 x 11.0 inch")));
+    click(QStringLiteral("Actual size"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("Scale:"))->text(), QStringLiteral("100%"));
+}
+
+TEST_F(PrintDialogOnCups, CopiesAndScalesAreCheckedOnPrint)
+{
+    ASSERT_NO_FATAL_FAILURE(open(2));
+    const QList<int> before = server().printedJobs();
+    m_prompter.answerMessageBox(qx::platform::IDNO);
+    type(QStringLiteral("Copies"), QStringLiteral(" 12 "));
+    click(QStringLiteral("Print"));
+    type(QStringLiteral("Copies"), QString());
+    click(QStringLiteral("Print"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("Copies"))->text(), QStringLiteral("1"));
+    click(QStringLiteral("Custom Scales:"));
+    EXPECT_EQ(settings.ZoomMode, 4);
+    type(QStringLiteral("Custom Scales:"), QStringLiteral("0"));
+    click(QStringLiteral("Print"));
+    EXPECT_TRUE(dialog->isVisible());
+    const QStringList expected = {QStringLiteral("Do you really want to print 12 copies?"),
+        QStringLiteral("The value of 'copies' cannot be empty. Please enter a value."),
+        QStringLiteral("Page zoom must be between 0.1% and 800% ")};
+    EXPECT_EQ(messages(), expected);
+    EXPECT_EQ(server().printedJobs(), before);
+    // Above 800 the box holds 800, which prints.
+    type(QStringLiteral("Custom Scales:"), QStringLiteral("800.5"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("Custom Scales:"))->text(), QStringLiteral("800"));
+    EXPECT_DOUBLE_EQ(settings.LayoutScale, 8);
+    click(QStringLiteral("Print"));
+    EXPECT_EQ(messages().size(), expected.size()) << "800 was refused";
+    EXPECT_EQ(dialog->JobResult(), 1);
+}
+
+TEST(PrintDialogScale, TheScaleTextMustBeAPercentAboveZeroAndAtMost800)
+{
+    qx::test::ensureApp();
+    const struct {
+        const char* text;
+        bool comma;
+        bool valid;
+    } cases[] = {
+        {"800", false, true},
+        {"800.5", false, false},
+        {"0", false, false},
+        {"0.1", false, true},
+        {"50%", false, true},
+        {" 12.5 ", false, true},
+        {"", false, false},
+        {"abc", false, false},
+        {"-5", false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CPDE_PrinterDlg::ScaleTextValid(QString::fromLatin1(c.text), c.comma), c.valid)
+            << c.text;
+}
+
+TEST_F(PrintDialogOnCups, WithoutAPrinterEveryControlIsDisabled)
+{
+    ASSERT_NO_FATAL_FAILURE(open(2, QString()));
+    for (const char* text : {"Print", "Size", "Multiple", "&Properties", "All", "Reverse pages",
+             "Summarize Comments", ">", "<"}) {
+        QAbstractButton* button = find<QAbstractButton>(QString::fromLatin1(text));
+        ASSERT_NE(button, nullptr) << text;
+        EXPECT_FALSE(button->isEnabled()) << text;
+    }
+    EXPECT_FALSE(find(QStringLiteral("Copies"))->isEnabled());
+    EXPECT_FALSE(find(QStringLiteral("Printer"))->isEnabled());
+    EXPECT_TRUE(find(QStringLiteral("Cancel"))->isEnabled());
+    click(QStringLiteral("Print"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->JobResult(), 0);
+}
+
+TEST_F(PrintDialogOnCups, AQueueDeletedWhileTheDialogIsOpenIsReportedAndNothingIsSent)
+{
+    ASSERT_NO_FATAL_FAILURE(open(2));
+    ASSERT_TRUE(server().removeQueue(QStringLiteral("QXTest")));
+    const QList<int> before = server().printedJobs();
+    click(QStringLiteral("Print"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->JobResult(), 0);
+    EXPECT_EQ(messages(),
+        QStringList({QStringLiteral("The current printing driver is not available. Please "
+                                    "reinstall this printing driver or choose other printing "
+                                    "drivers!")}));
+    EXPECT_TRUE(find(QStringLiteral("Printer"))->isEnabled());
+    EXPECT_TRUE(find(QStringLiteral("Cancel"))->isEnabled());
+    for (const char* text : {"Print", "<", ">", "&Properties", "Size"})
+        EXPECT_FALSE(find(QString::fromLatin1(text))->isEnabled()) << text;
+    EXPECT_EQ(server().printedJobs(), before);
+}
+
+TEST_F(PrintDialogOnCups, PropertiesWriteTheQueuesOptionsOrKeepTheDeviceModeWhenTheyFail)
+{
+    ASSERT_NO_FATAL_FAILURE(open(2));
+    // Our dialog over the queue's options: colour and sides into the device mode.
+    QTimer::singleShot(0, [] {
+        auto* options = qobject_cast<CPDE_PrinterOptionsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(options, nullptr);
+        options->ColourList()->setCurrentIndex(1);
+        options->SidesList()->setCurrentIndex(1);
+        options->accept();
+    });
+    click(QStringLiteral("&Properties"));
+    EXPECT_EQ(devMode()->dmColor, qx::platform::DMCOLOR_MONOCHROME);
+    EXPECT_EQ(devMode()->dmDuplex, qx::platform::DMDUP_VERTICAL);
+    EXPECT_EQ(settings.Duplex, 2);
+    // Cancelled: nothing changes.
+    QTimer::singleShot(0, [] {
+        auto* options = qobject_cast<CPDE_PrinterOptionsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(options, nullptr);
+        options->ColourList()->setCurrentIndex(0);
+        options->reject();
+    });
+    click(QStringLiteral("&Properties"));
+    EXPECT_EQ(devMode()->dmColor, qx::platform::DMCOLOR_MONOCHROME);
+    EXPECT_TRUE(messages().isEmpty());
+
+    // The own driver's queue without its property sheet: the driver message, the same device
+    // mode.
+    ASSERT_TRUE(server().addQueue(
+        QStringLiteral("QuorixPDF"), QStringLiteral("QuorixPDF Printer Driver"), false));
+    dialog->reject();
+    dialog->show();
+    choose(QStringLiteral("Printer"),
+        find<QComboBox>(QStringLiteral("Printer"))->findText(QStringLiteral("QuorixPDF")));
+    ASSERT_EQ(dialog->PrinterName, QStringLiteral("QuorixPDF"));
+    const QByteArray kept = store->Find(QStringLiteral("QuorixPDF"))->devMode;
+    EXPECT_TRUE(messages().isEmpty());
+    click(QStringLiteral("&Properties"));
+    EXPECT_EQ(store->Find(QStringLiteral("QuorixPDF"))->devMode, kept);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().front().startsWith(
+        QStringLiteral("The current printing driver is not available.")));
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(PrintDialogOnCups, OnePageFallsBackToSizeAndAllPagesBringTheMultipleModeBack)
+{
+    LabelProvider labels;
+    ASSERT_NO_FATAL_FAILURE(open(10, QStringLiteral("QXTest"), QStringLiteral("QX"), &labels));
+    // The range text names the first and last page by their labels.
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("Page range"))->text(), QStringLiteral("i-x"));
+    click(QStringLiteral("Multiple"));
+    ASSERT_EQ(settings.ZoomMode, 3);
+    click(QStringLiteral("Current page"));
+    EXPECT_NE(settings.ZoomMode, 3);
+    EXPECT_EQ(settings.LastZoomMode, 3);
+    EXPECT_FALSE(find(QStringLiteral("Multiple"))->isEnabled());
+    EXPECT_FALSE(find(QStringLiteral("Booklet"))->isEnabled());
+    click(QStringLiteral("Pages"));
+    type(QStringLiteral("Page range"), QStringLiteral("ii-iv"));
+    EXPECT_EQ(settings.ZoomMode, 3);
+    EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("Multiple"))->isChecked());
+    ASSERT_EQ(settings.PageEntries.size(), 3u);
+    EXPECT_EQ(settings.PageEntries[0]->PageIndex, 1);
+}
+
+TEST_F(PrintDialogOnCups, EscapeInAPanelCancelsTheDialogAndEnterDoesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(open(2));
+    click(QStringLiteral("Multiple"));
+    QWidget* order = find(QStringLiteral("Pages order:"));
+    ASSERT_NE(order, nullptr);
+    order->setFocus();
+    QTest::keyClick(find(QStringLiteral("Pages across")), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->JobResult(), 0);
+    QTest::keyClick(order, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(PrintDialogOnCups, ThePosterOverlapIsInTheUsersUnitAndDropDownsStayInTheDialog)
+{
+    const int unit = thePreferences().unitType;
+    thePreferences().unitType = 4;
+    struct Restore {
+        int unit;
+        ~Restore() { thePreferences().unitType = unit; }
+    } restore {unit};
+    ASSERT_TRUE(server().addQueue(
+        QStringLiteral("A_queue_with_a_name_far_longer_than_any_printer_list_is_wide_at_first_"
+                       "sight_and_then_some_more_letters"),
+        QStringLiteral("QX"), false));
+    ASSERT_NO_FATAL_FAILURE(open(2));
+    click(QStringLiteral("Poster"));
+    auto* overlap = find<CPDE_PrinterPageRangeEdit>(QStringLiteral("Overlap:"));
+    ASSERT_NE(overlap, nullptr);
+    EXPECT_EQ(overlap->Unit, 4);
+    EXPECT_NEAR(overlap->RealMax, 50.8, 1e-9);
+    bool millimetres = false;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        millimetres = millimetres || (label->isVisible() && label->text() == QLatin1String("mm"));
+    EXPECT_TRUE(millimetres);
+    // The printer list's drop-down is widened for the long name, within the dialog.
+    auto* printers = find<QComboBox>(QStringLiteral("Printer"));
+    ASSERT_NE(printers, nullptr);
+    const int left = printers->mapTo(dialog.get(), QPoint(0, 0)).x();
+    EXPECT_GE(printers->view()->minimumWidth(), printers->width());
+    EXPECT_LE(left + printers->view()->minimumWidth(), dialog->contentsRect().right());
 }
 
 }  // namespace
