@@ -203,7 +203,8 @@ void CFXC_CoreModule::FindFontFaceLoose(QString& out, const QString& name)
     out.clear();
     const QString wanted = withoutBlanksAndDashes(name);
     for (const FXC_FontFacePair& p : GetFontFaceList()) {
-        if (withoutBlanksAndDashes(p.first) == wanted || withoutBlanksAndDashes(p.second) == wanted) {
+        if (withoutBlanksAndDashes(p.first) == wanted ||
+            withoutBlanksAndDashes(p.second) == wanted) {
             out = p.first;
             return;
         }
@@ -306,8 +307,8 @@ std::intptr_t addPage(UiPropSheetInfo* info, CFXC_PropertyPage* page, HINSTANCE 
         record.pszTitle = title;
     }
     record.lParam = 0;
-    return info->pfnComPropSheet(
-        info->hComPropSheet, CPSFUNC_ADD_PROPSHEETPAGEW, UiLParam(reinterpret_cast<std::intptr_t>(&record)), 0);
+    return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PROPSHEETPAGEW,
+        UiLParam(reinterpret_cast<std::intptr_t>(&record)), 0);
 }
 
 }  // namespace
@@ -333,8 +334,9 @@ std::int32_t DocumentPropertySheets(UiPropSheetInfo* info, UiDocumentPropertyHea
         FXC_DEVMODE result {};
         if (!FillDefaultDevMode(&result.pub, printer))
             return 0;
-        if (header->fMode & DM_IN_BUFFER)
-            MergeDevMode(&result.pub, static_cast<const DevMode*>(header->pdmIn), printer);
+        const auto* in = static_cast<const DevMode*>(header->pdmIn);
+        if ((header->fMode & DM_IN_BUFFER) && in && in->dmSize >= sizeof(DevMode))
+            MergeDevMode(&result.pub, in, printer);
         if (header->fMode & DM_OUT_BUFFER) {
             if (header->cbOut < kFullDevModeSize)
                 return 0;  // the buffer cannot hold the device mode
@@ -355,13 +357,14 @@ std::int32_t DocumentPropertySheets(UiPropSheetInfo* info, UiDocumentPropertyHea
         return 0;
     printerInfo->printer = header->hPrinter;
     std::memset(printerInfo->printerName, 0, sizeof(printerInfo->printerName));
-    const QString name = header->pszPrinterName ? QString::fromUtf16(header->pszPrinterName,
-                                                      qsizetype(std::min<std::uint32_t>(
-                                                          wideLength(header->pszPrinterName), 255)))
-                                                : QString();
+    const QString name = header->pszPrinterName
+        ? QString::fromUtf16(header->pszPrinterName,
+              qsizetype(std::min<std::uint32_t>(wideLength(header->pszPrinterName), 255)))
+        : QString();
     copyWide(printerInfo->printerName, 256, name);
     printerInfo->allAccess = CFXC_Printer::Open(name, true);
-    auto* out = header->cbOut >= kFullDevModeSize ? static_cast<FXC_DEVMODE*>(header->pdmOut) : nullptr;
+    auto* out =
+        header->cbOut >= kFullDevModeSize ? static_cast<FXC_DEVMODE*>(header->pdmOut) : nullptr;
     core->SetDevMode(out);
     printerInfo->noOutputDevMode = out ? 0 : 1;
     if (out) {

@@ -30,7 +30,7 @@ public:
 
 // The printer of the current property sheet.
 struct FXC_PrinterInfo {
-    HANDLE printer = nullptr;               // as the caller gave it
+    HANDLE printer = nullptr;                 // as the caller gave it
     std::unique_ptr<CFXC_Printer> allAccess;  // opened by name with all access; null on failure
     BOOL saveAsDefault = 0;
     BOOL noOutputDevMode = 0;

@@ -178,7 +178,8 @@ FX_DWORD CFXC_DataExchange::ReadString(
 {
     if (!out || size == 0)
         return 0;
-    const FX_DWORD read = GetPrivateProfileStringW(section, key, def ? def : u"", out, size, path());
+    const FX_DWORD read =
+        GetPrivateProfileStringW(section, key, def ? def : u"", out, size, path());
     // The first and the last unit (the brackets) go.
     const FX_DWORD n = wideLength(out);
     if (n <= 2) {
@@ -222,7 +223,8 @@ FX_DWORD CFXC_DataExchange::ReadFloat(
     return read;
 }
 
-BOOL CFXC_DataExchange::WriteAnsiString(const char16_t* section, const char16_t* key, const char* text)
+BOOL CFXC_DataExchange::WriteAnsiString(
+    const char16_t* section, const char16_t* key, const char* text)
 {
     const QString value = QString::fromUtf8(text ? text : "");
     return WritePrivateProfileStringW(

@@ -32,19 +32,20 @@ public:
     // The path held, 260 units, empty when none.
     virtual const char16_t* GetFilePath() = 0;
     // Stores "[" + text + "]".
-    virtual BOOL WriteString(const char16_t* section, const char16_t* key, const char16_t* text) = 0;
+    virtual BOOL WriteString(
+        const char16_t* section, const char16_t* key, const char16_t* text) = 0;
     // Reads at most size - 1 units and removes the first and the last; the count read.
     virtual FX_DWORD ReadString(const char16_t* section, const char16_t* key, char16_t* out,
         const char16_t* def, FX_DWORD size) = 0;
     virtual BOOL WriteInt(const char16_t* section, const char16_t* key, int value) = 0;
-    virtual FX_DWORD ReadInt(
-        const char16_t* section, const char16_t* key, int& value, int def) = 0;
+    virtual FX_DWORD ReadInt(const char16_t* section, const char16_t* key, int& value, int def) = 0;
     // The value truncated toward zero.
     virtual BOOL WriteFloat(const char16_t* section, const char16_t* key, float value) = 0;
     virtual FX_DWORD ReadFloat(
         const char16_t* section, const char16_t* key, float& value, float def) = 0;
     // Byte strings in the system code page (UTF-8), stored without brackets.
-    virtual BOOL WriteAnsiString(const char16_t* section, const char16_t* key, const char* text) = 0;
+    virtual BOOL WriteAnsiString(
+        const char16_t* section, const char16_t* key, const char* text) = 0;
     virtual FX_DWORD ReadAnsiString(const char16_t* section, const char16_t* key, char* out,
         const char* def, FX_DWORD size) = 0;
     virtual BOOL WriteStruct(
@@ -78,7 +79,8 @@ public:
         const char* def, FX_DWORD size) override;
     BOOL WriteStruct(
         const char16_t* section, const char16_t* key, const void* data, FX_DWORD size) override;
-    BOOL ReadStruct(const char16_t* section, const char16_t* key, void* out, FX_DWORD size) override;
+    BOOL ReadStruct(
+        const char16_t* section, const char16_t* key, void* out, FX_DWORD size) override;
     BOOL Reserved16() override { return 0; }  // reserved: nothing to do
     BOOL Reserved17() override { return 0; }  // reserved: nothing to do
 

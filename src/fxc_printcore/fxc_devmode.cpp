@@ -59,7 +59,8 @@ void FindFormByName(
     const auto forms = printer->EnumForms();
     if (!forms)
         return;
-    const QString wanted = QString::fromUtf16(name, qsizetype(std::min<std::uint32_t>(wideLength(name), 32)));
+    const QString wanted =
+        QString::fromUtf16(name, qsizetype(std::min<std::uint32_t>(wideLength(name), 32)));
     for (const FXC_Form& form : *forms) {
         if (form.name.compare(wanted, Qt::CaseInsensitive) == 0) {
             length = form.length;
@@ -143,7 +144,8 @@ BOOL FillDefaultDevMode(DevMode* dm, CFXC_Printer* printer)
     dm->dmCollate = 0;
     if (dm->dmPaperSize == 256) {
         setCustomFormName(dm, core->GetLanguage());
-        dm->dmPaperLength = std::int16_t(ReadUserDwordSetting(u"PaperLength", FX_DWORD(paper.length)));
+        dm->dmPaperLength =
+            std::int16_t(ReadUserDwordSetting(u"PaperLength", FX_DWORD(paper.length)));
         dm->dmPaperWidth = std::int16_t(ReadUserDwordSetting(u"PaperWidth", FX_DWORD(paper.width)));
     } else {
         char16_t form[33] = {};
@@ -242,7 +244,8 @@ BOOL ConvertDevMode(const char16_t* printerName, const DevMode* in, DevMode* out
         return 0;
     }
     const QString name = printerName
-        ? QString::fromUtf16(printerName, qsizetype(std::min<std::uint32_t>(wideLength(printerName), 256)))
+        ? QString::fromUtf16(
+              printerName, qsizetype(std::min<std::uint32_t>(wideLength(printerName), 256)))
         : QString();
     std::unique_ptr<CFXC_Printer> printer = CFXC_Printer::Open(name);
     if (!printer) {

@@ -135,7 +135,8 @@ bool CFXC_Language::LoadLanguageFile(const QString& folder)
     return true;
 }
 
-QString CFXC_Language::Lookup(const QString& section, const QString& id, const QString& control) const
+QString CFXC_Language::Lookup(
+    const QString& section, const QString& id, const QString& control) const
 {
     if (!m_doc || section.isEmpty() || id.isEmpty())
         return QString();
@@ -196,7 +197,8 @@ BOOL CFXC_Language::LocalizeDialog(HWND window, int dialogId)
     QList<QWidget*> windows {window};
     windows += window->findChildren<QWidget*>();
     for (QWidget* w : windows) {
-        const QString text = Lookup(QStringLiteral("Dialogs"), dialog, QString::number(GetDlgCtrlID(w)));
+        const QString text =
+            Lookup(QStringLiteral("Dialogs"), dialog, QString::number(GetDlgCtrlID(w)));
         if (!text.isEmpty())
             setWindowText(w, text);
     }

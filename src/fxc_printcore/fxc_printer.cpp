@@ -62,7 +62,8 @@ std::optional<std::vector<FXC_Form>> CFXC_Printer::EnumForms() const
         return std::nullopt;
     }
     std::vector<FXC_Form> forms;
-    const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+    const int count =
+        cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count; ++i) {
         cups_size_t size {};
         if (!cupsGetDestMediaByIndex(

@@ -46,8 +46,7 @@ bool writeFile(const QString& file, const QByteArray& data)
 {
     if (file.isEmpty())
         return false;
-    const int fd =
-        ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};

@@ -38,7 +38,10 @@ public:
     void RemovePage(CFXC_PropertyPage* page) override;
     void SetHostHandle(void* handle) override { m_host = handle; }
     void* GetHostHandle() override { return m_host; }
-    void SetHostCallback(qx::platform::UiComPropSheetProc callback) override { m_callback = callback; }
+    void SetHostCallback(qx::platform::UiComPropSheetProc callback) override
+    {
+        m_callback = callback;
+    }
     qx::platform::UiComPropSheetProc GetHostCallback() override { return m_callback; }
     HWND GetPageWindow(int pageId) override;
     int GetFirstPagePosition() override { return m_pages.empty() ? 0 : 1; }

@@ -22,7 +22,7 @@ namespace qx::fxc {
 namespace {
 
 constexpr char kMessagesName[] = "fxcMessages";
-constexpr char kMsgResultProperty[] = "fxcMsgResult";
+using qx::platform::kMsgResultProperty;
 
 std::map<HWND, CFXC_Window*>& windowMap()
 {
@@ -505,8 +505,8 @@ void CFXC_Dialog::Attach()
             new FocusForwarder(window, edit, EN_SETFOCUS, EN_KILLFOCUS);
         } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(control)) {
             if (auto* box = qobject_cast<QSpinBox*>(spin))
-                QObject::connect(box, &QSpinBox::valueChanged, window,
-                    [send, box] { send(EN_CHANGE, box); });
+                QObject::connect(
+                    box, &QSpinBox::valueChanged, window, [send, box] { send(EN_CHANGE, box); });
             new FocusForwarder(window, spin, EN_SETFOCUS, EN_KILLFOCUS);
         } else if (auto* list = qobject_cast<QListWidget*>(control)) {
             QObject::connect(list, &QListWidget::currentRowChanged, window,
@@ -592,9 +592,8 @@ BOOL ChooseFile(bool open, const QString& filter, char16_t* out, const QString& 
     request.defaultSuffix = defaultExtension;
     if (!open)
         request.fileName = initialName;
-    const qx::platform::FileDialogResult chosen = open
-        ? qx::platform::openFileDialog(request)
-        : qx::platform::saveFileDialog(request);
+    const qx::platform::FileDialogResult chosen =
+        open ? qx::platform::openFileDialog(request) : qx::platform::saveFileDialog(request);
     if (!chosen.accepted || chosen.file().isEmpty() || !out)
         return 0;
     copyWide(out, 520, chosen.file());

@@ -10,8 +10,8 @@
 
 #include <QColor>
 #include <QPointer>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
 #include <cstdint>
 #include <map>

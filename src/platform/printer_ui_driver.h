@@ -96,6 +96,9 @@ inline constexpr std::uint32_t PSN_RESET = std::uint32_t(-203);
 inline constexpr std::intptr_t PSNRET_NOERROR = 0;
 inline constexpr std::intptr_t PSNRET_INVALID = 1;
 
+// The window property that holds a page's message result (DWLP_MSGRESULT).
+inline constexpr char kMsgResultProperty[] = "qxMsgResult";
+
 // The exports' names and types.
 inline constexpr char kDrvDocumentPropertySheets[] = "DrvDocumentPropertySheets";
 inline constexpr char kDrvDevicePropertySheets[] = "DrvDevicePropertySheets";

@@ -1,5 +1,7 @@
 #include "platform/printers.h"
 
+#include "platform/printer_ui_library.h"
+
 #include "platform/prompts.h"
 
 #include <cups/cups.h>
@@ -198,8 +200,16 @@ QByteArray printerDevMode(const QString& name, int level)
     if (!dest)
         return {};
     QByteArray block = queueDefaults(dest);
-    if (level != 9)
+    if (level != 9) {
+        // The own printers' defaults come from their user-interface driver when it is there.
+        if (isOwnPrinterDriver(optionOf(dest, "printer-make-and-model")))
+            if (PrinterUiLibrary* driver = PrinterUiLibrary::shared()) {
+                const QByteArray own = driver->documentDevMode(QString::fromUtf8(dest->name));
+                if (!own.isEmpty())
+                    return own;
+            }
         return block;
+    }
     // The user's own choices for the queue (lpoptions).
     static const char* const kUserOptions[] = {
         "media", "sides", "copies", "print-color-mode", "collate", "orientation-requested"};

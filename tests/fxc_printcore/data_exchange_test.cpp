@@ -51,10 +51,11 @@ TEST_F(DataExchange, ANewFileIsPrivateAndHoldsTheEmptyStringTable)
 {
     const QFileInfo info(file);
     EXPECT_EQ(info.absolutePath(), SettingsFolder());
-    EXPECT_TRUE(info.fileName().contains(QRegularExpression(QStringLiteral("^FXCPrivate_[0-9a-f]+\\.ini$"))))
+    EXPECT_TRUE(info.fileName().contains(
+        QRegularExpression(QStringLiteral("^FXCPrivate_[0-9a-f]+\\.ini$"))))
         << info.fileName().toStdString();
-    const QByteArray expected = QByteArray("\xFF\xFE", 2) + utf16(QStringLiteral("[StringTable]")) +
-        QByteArray("\0\0", 2);
+    const QByteArray expected =
+        QByteArray("\xFF\xFE", 2) + utf16(QStringLiteral("[StringTable]")) + QByteArray("\0\0", 2);
     EXPECT_EQ(expected.size(), 2 + 28) << "the mark, then the text and its zero in 28 bytes";
     EXPECT_EQ(readAll(file), expected);
     struct stat st {};
@@ -62,7 +63,8 @@ TEST_F(DataExchange, ANewFileIsPrivateAndHoldsTheEmptyStringTable)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(QFile::encodeName(SettingsFolder()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(SettingsFolder()).absolutePath()).constData(), &st), 0);
+    ASSERT_EQ(
+        ::stat(QFile::encodeName(QFileInfo(SettingsFolder()).absolutePath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(store.FileExists());
 
@@ -82,10 +84,10 @@ TEST_F(DataExchange, ValuesAreWrittenAsTheProfileFunctionsReadThem)
     const unsigned char key[2] = {0xAB, 0x01};
     ASSERT_TRUE(store.WriteStruct(u"Security", u"PDFKey", key, 2));
     ASSERT_TRUE(store.WriteInt(u"General", u"PDFVersion", 15));  // replaced in place
-    const QString expected = QStringLiteral(
-        "[StringTable]") + QChar(0) + QStringLiteral("\r\n[DocumentInfo]\r\nTitle=[Quarterly report]\r\n"
-        "[General]\r\nPDFVersion=15\r\n[WaterMark]\r\nWatermarkScale=12\r\n"
-        "[Security]\r\nPDFKey=AB01AC\r\n");
+    const QString expected = QStringLiteral("[StringTable]") + QChar(0) +
+        QStringLiteral("\r\n[DocumentInfo]\r\nTitle=[Quarterly report]\r\n"
+                       "[General]\r\nPDFVersion=15\r\n[WaterMark]\r\nWatermarkScale=12\r\n"
+                       "[Security]\r\nPDFKey=AB01AC\r\n");
     EXPECT_EQ(readAll(file), QByteArray("\xFF\xFE", 2) + utf16(expected));
     unsigned char back[2] = {};
     EXPECT_TRUE(store.ReadStruct(u"Security", u"PDFKey", back, 2));
@@ -181,7 +183,8 @@ TEST_F(DataExchange, OnlyTheUsersOwnSettingsFileIsTaken)
     const QString outside = Folder() + QStringLiteral("/FXCPrivate_1.ini");
     QFile(file).copy(outside);
     const QString link = folder + QStringLiteral("/FXCPrivate_link.ini");
-    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(link).constData()), 0);
     const QString wrongName = folder + QStringLiteral("/settings.ini");
     QFile(file).copy(wrongName);
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/FXCPrivate_dir.ini")));
@@ -193,7 +196,8 @@ TEST_F(DataExchange, OnlyTheUsersOwnSettingsFileIsTaken)
         {file, true, "the file made here"},
         {other, true, "another own settings file of the folder"},
         {outside, false, "a file outside the settings folder"},
-        {folder + QStringLiteral("/../BrevikPDF Creator/FXCPrivate_other.ini"), true, "the folder by another spelling"},
+        {folder + QStringLiteral("/../BrevikPDF Creator/FXCPrivate_other.ini"), true,
+            "the folder by another spelling"},
         {folder + QStringLiteral("/../FXCPrivate_other.ini"), false, "a path leaving the folder"},
         {link, false, "a symbolic link"},
         {wrongName, false, "another name"},
@@ -221,8 +225,10 @@ TEST_F(FxcFixture, PerUserValuesAreReadByExactNameAndType)
 {
     SettingsStore& settings = SettingsStore::instance();
     const QString key = UserSettingsKey();
-    EXPECT_TRUE(key.startsWith(QLatin1String("Software\\Zazezuvuzi\\BrevikPDF\\PDFCreator\\PrintData\\")));
-    ASSERT_EQ(settings.setString(HKEY_CURRENT_USER, key, QStringLiteral("PDFA1B"), QStringLiteral("1")),
+    EXPECT_TRUE(
+        key.startsWith(QLatin1String("Software\\Zazezuvuzi\\BrevikPDF\\PDFCreator\\PrintData\\")));
+    ASSERT_EQ(
+        settings.setString(HKEY_CURRENT_USER, key, QStringLiteral("PDFA1B"), QStringLiteral("1")),
         qx::platform::Status::Ok);
     ASSERT_TRUE(WriteUserDwordSetting(u"DPI", 600));
     ASSERT_TRUE(WriteUserDwordSetting(u"UOM", 5));
@@ -245,7 +251,7 @@ TEST_F(FxcFixture, PerUserValuesAreReadByExactNameAndType)
     EXPECT_EQ(QString::fromUtf16(folder), QStringLiteral("/home"));
     QStringList stored;
     settings.getMultiString(HKEY_CURRENT_USER, key, QStringLiteral("Folder"), &stored);
-    EXPECT_EQ(stored, QStringList{QStringLiteral("/home/out/")});
+    EXPECT_EQ(stored, QStringList {QStringLiteral("/home/out/")});
     ReadUserMultiStringSetting(u"DPI", folder, 6, u"none");
     EXPECT_EQ(QString::fromUtf16(folder), QStringLiteral("none"));
 }
@@ -275,10 +281,12 @@ TEST_F(FxcFixture, ThePaperDefaultsFollowTheLocale)
 TEST_F(FxcFixture, FontFacesAreStoredPerQueueOnlyWithAllAccess)
 {
     EXPECT_EQ(EncodeFontFaces({}), QByteArray("\x04\0\0\0", 4));
-    const QByteArray two = EncodeFontFaces({QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    const QByteArray two =
+        EncodeFontFaces({QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     EXPECT_EQ(two.size(), 4 + 12 + 24);
-    EXPECT_EQ(DecodeFontFaces(two), (QStringList{QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")}));
-    CFXC_Printer::SetFormsForTesting(std::vector<FXC_Form>{});
+    EXPECT_EQ(DecodeFontFaces(two),
+        (QStringList {QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")}));
+    CFXC_Printer::SetFormsForTesting(std::vector<FXC_Form> {});
     auto reading = CFXC_Printer::Open(QStringLiteral("QueueA"));
     auto writing = CFXC_Printer::Open(QStringLiteral("QueueA"), true);
     auto other = CFXC_Printer::Open(QStringLiteral("QueueB"), true);

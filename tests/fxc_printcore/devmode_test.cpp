@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         FxcFixture::SetUp();
-        CFXC_Printer::SetFormsForTesting(std::vector<FXC_Form>{
+        CFXC_Printer::SetFormsForTesting(std::vector<FXC_Form> {
             {QStringLiteral("Letter"), 2159, 2794, 1},
             {QStringLiteral("A4"), 2100, 2970, 9},
             {QStringLiteral("Envelope Wide"), 2500, 1200, 256},
@@ -121,8 +121,8 @@ TEST_F(DevModes, MergingTakesWhatTheInputSelects)
         std::uint32_t gdiPunt;
         std::int16_t quality;
         std::int16_t expected;
-    } qualities[] = {{1, 600, 300}, {0, 600, 600}, {1, 50, 300}, {0, 50, 300}, {1, 150, 150},
-        {0, 72, 72}};
+    } qualities[] = {
+        {1, 600, 300}, {0, 600, 600}, {1, 50, 300}, {0, 50, 300}, {1, 150, 150}, {0, 72, 72}};
     for (const auto& c : qualities) {
         SCOPED_TRACE(testing::Message() << c.gdiPunt << " " << c.quality);
         WriteUserDwordSetting(u"GDIPunt", c.gdiPunt);
@@ -207,8 +207,7 @@ TEST_F(DevModes, ConversionWritesTheWholeDeviceMode)
         {CDM_CONVERT, 740, true, 0x0300, u"QXPdf", 0, 740, ERROR_INVALID_PARAMETER,
             "an output of another version"},
         {CDM_CONVERT351, 740, true, 0x0300, u"QXPdf", 1, 740, 0, "the old conversion"},
-        {CDM_CONVERT, 740, false, 0x0401, u"QXPdf", 0, 740, ERROR_INVALID_PARAMETER,
-            "no input"},
+        {CDM_CONVERT, 740, false, 0x0401, u"QXPdf", 0, 740, ERROR_INVALID_PARAMETER, "no input"},
         {3, 740, true, 0x0401, u"QXPdf", 0, 740, 0, "an unknown mode"},
     };
     for (const auto& c : cases) {
@@ -235,7 +234,8 @@ TEST_F(DevModes, ConversionWritesTheWholeDeviceMode)
     CFXC_Printer::SetFormsForTesting(std::nullopt);
     FXC_DEVMODE out {};
     std::int32_t size = 740;
-    EXPECT_EQ(ConvertDevMode(u"NoSuchQueue", nullptr, &out.pub, &size, CDM_DRIVER_DEFAULT, path), 0);
+    EXPECT_EQ(
+        ConvertDevMode(u"NoSuchQueue", nullptr, &out.pub, &size, CDM_DRIVER_DEFAULT, path), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
@@ -285,7 +285,8 @@ TEST_F(DevModes, CapabilitiesAnswerByTheTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.capability);
-        EXPECT_EQ(DeviceCapabilities(printer.get(), u"QXPdf", c.capability, nullptr, c.dm), c.expected);
+        EXPECT_EQ(
+            DeviceCapabilities(printer.get(), u"QXPdf", c.capability, nullptr, c.dm), c.expected);
     }
     std::uint16_t papers[3] = {};
     EXPECT_EQ(DeviceCapabilities(printer.get(), nullptr, DC_PAPERS, papers, nullptr), 3u);
@@ -306,7 +307,8 @@ TEST_F(DevModes, CapabilitiesAnswerByTheTable)
     EXPECT_EQ(DeviceCapabilities(printer.get(), nullptr, DC_BINNAMES, bin, nullptr), 1u);
     EXPECT_EQ(QString::fromUtf16(bin), QStringLiteral("Virtual Bin"));
     std::int32_t resolution[2] = {};
-    EXPECT_EQ(DeviceCapabilities(printer.get(), nullptr, DC_ENUMRESOLUTIONS, resolution, nullptr), 1u);
+    EXPECT_EQ(
+        DeviceCapabilities(printer.get(), nullptr, DC_ENUMRESOLUTIONS, resolution, nullptr), 1u);
     EXPECT_EQ(resolution[0], 300);
     EXPECT_EQ(resolution[1], 300);
     EXPECT_EQ(DeviceCapabilities(nullptr, nullptr, DC_PAPERS, nullptr, nullptr), 0xFFFFFFFFu);
