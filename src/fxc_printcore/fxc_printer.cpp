@@ -72,8 +72,9 @@ std::optional<std::vector<FXC_Form>> CFXC_Printer::EnumForms() const
         FXC_Form form;
         const pwg_media_t* pwg = pwgMediaForPWG(size.media);
         form.name = QString::fromUtf8(pwg && pwg->ppd ? pwg->ppd : size.media);
-        form.width = size.width / 10;
-        form.length = size.length / 10;
+        // A named medium has its exact size; the queue's may be rounded to points.
+        form.width = (pwg && pwg->width > 0 ? pwg->width : size.width) / 10;
+        form.length = (pwg && pwg->length > 0 ? pwg->length : size.length) / 10;
         std::int16_t code = qx::platform::paperCodeOfMedia(QString::fromUtf8(size.media));
         if (!code)
             code = qx::platform::paperCodeOfSize(size.width, size.length);
