@@ -1,5 +1,7 @@
 #include "platform/printers.h"
 
+#include "platform/printer_ui_library.h"
+
 #include "platform/prompts.h"
 
 #include <cups/cups.h>
@@ -197,7 +199,13 @@ QByteArray printerDevMode(const QString& name, int level)
     cups_dest_t* dest = dests.find(queueOfPrinter(name));
     if (!dest)
         return {};
-    QByteArray block = queueDefaults(dest);
+    QByteArray block;
+    // The own printers' device mode comes from their user-interface driver when it is there.
+    if (isOwnPrinterDriver(optionOf(dest, "printer-make-and-model")))
+        if (PrinterUiLibrary* driver = PrinterUiLibrary::shared())
+            block = driver->documentDevMode(QString::fromUtf8(dest->name));
+    if (block.isEmpty())
+        block = queueDefaults(dest);
     if (level != 9)
         return block;
     // The user's own choices for the queue (lpoptions).
