@@ -30,7 +30,8 @@ CFXC_PrintModule*& thePrintModule()
 
 std::optional<std::vector<QString>>& faceNamesForTesting(CFXC_CoreModule* core)
 {
-    static std::map<CFXC_CoreModule*, std::optional<std::vector<QString>>> names;
+    // Never destroyed: the unload at process exit runs after static destructors.
+    static auto& names = *new std::map<CFXC_CoreModule*, std::optional<std::vector<QString>>>;
     return names[core];
 }
 

@@ -48,7 +48,7 @@ std::u16string decimal(long value)
 
 QString& userKey()
 {
-    static QString key;
+    static auto& key = *new QString;  // outlives the unload at process exit
     return key;
 }
 

@@ -12,7 +12,7 @@ namespace {
 thread_local std::uint32_t t_lastError = 0;
 std::optional<std::vector<FXC_Form>>& formsForTesting()
 {
-    static std::optional<std::vector<FXC_Form>> forms;
+    static auto& forms = *new std::optional<std::vector<FXC_Form>>;  // outlives the unload
     return forms;
 }
 

@@ -26,7 +26,7 @@ using qx::platform::kMsgResultProperty;
 
 std::map<HWND, CFXC_Window*>& windowMap()
 {
-    static std::map<HWND, CFXC_Window*> map;
+    static auto& map = *new std::map<HWND, CFXC_Window*>;  // outlives the unload at exit
     return map;
 }
 

@@ -137,6 +137,9 @@ TEST(ProgramSignatureModuleTest, TheModuleAndItsServices)
     ASSERT_NE(doc, nullptr);
     CPE_CorePage* page = doc->GetPage(0)->GetPDFPage();
     ASSERT_NE(page, nullptr);
+    // A slice no loaded machine runs out of, so that only the zero slice below leaves null.
+    constexpr int kGenerousSliceMs = 60000;
+    module->SetPageRenderSlice(kGenerousSliceMs);
     const int renders = module->GetPageRenderCount();
     const qx::pdfcore::Bitmap* bitmap = module->GetPageBitmap(page);
     ASSERT_NE(bitmap, nullptr);
@@ -155,7 +158,7 @@ TEST(ProgramSignatureModuleTest, TheModuleAndItsServices)
     EXPECT_EQ(module->GetPageBitmap(page), nullptr);
     EXPECT_EQ(module->GetPageBitmap(page), nullptr);
     EXPECT_EQ(module->GetPageRenderCount(), renders + 3);
-    module->SetPageRenderSlice(kPageRenderSliceMs);
+    module->SetPageRenderSlice(kGenerousSliceMs);
     EXPECT_EQ(module->GetPageBitmap(page), nullptr) << "until the cache is emptied";
     module->ClearPageBitmaps();
     EXPECT_NE(module->GetPageBitmap(page), nullptr);
