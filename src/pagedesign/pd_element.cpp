@@ -380,6 +380,8 @@ std::unique_ptr<qx::pdfcore::FormObject> CPDE_PDArtElement::CreateElementForm(
         auto form = std::make_unique<qx::pdfcore::FormObject>();
         form->form = Object::newStream(doc, QByteArray(), qx::pdfcore::StreamEncoding::None, dict);
         form->bbox = {10, 10, 100, 100};
+        // The resource name the page content draws it by; a taken name gets a fresh suffix.
+        form->name = privateName.toStdString();
         return form;
     } catch (...) {
         return nullptr;
