@@ -4,6 +4,7 @@
 
 #include "../pdfcore/pdfcore_fixture.h"
 #include "interop.h"
+#include "undo_steps.h"
 
 #include "pdfcore/save.h"
 
@@ -190,7 +191,9 @@ TEST_F(PageDesignStorage, ASettingsStreamThatCannotBeReadStillCountsAsFound)
         TestStampElement element(doc.get(), &settings, module.GetUIMgr());
         ASSERT_EQ(element.Apply(true), kResultDone);
         Object form;
-        for (const auto& o : qx::pdfcore::readPageObjects(*doc->GetPDFDocument(), 1).objects())
+        const qx::pdfcore::PageObjectList objects =
+            qx::pdfcore::readPageObjects(*doc->GetPDFDocument(), 1);
+        for (const auto& o : objects.objects())
             if (auto* f = dynamic_cast<qx::pdfcore::FormObject*>(o.get()))
                 form = f->form;
         ASSERT_TRUE(form.isStream());
@@ -243,12 +246,11 @@ TEST_F(PageDesignStorage, ApplyOnAnOpenDocumentIsOneUndoStep)
     EXPECT_EQ(countForms(pdf, 2), 1);
     EXPECT_GT(doc->modified, 0);
     ASSERT_TRUE(undo()->CanUndo(doc.get()));
-    QString name;
-    undo()->GetUndoTextFor(name, doc.get());
-    EXPECT_TRUE(name.contains(QStringLiteral("Add 'Watermark'"))) << name.toStdString();
+    EXPECT_EQ(qx::test::nextUndoStepName(&app, doc.get()), QStringLiteral("Add 'Watermark'"));
     EXPECT_EQ(app.ui.progress.texts.back(), QStringLiteral("Adding..."));
     // The form refers to the element's optional content.
-    for (const auto& o : qx::pdfcore::readPageObjects(pdf, 0).objects())
+    const qx::pdfcore::PageObjectList objects = qx::pdfcore::readPageObjects(pdf, 0);
+    for (const auto& o : objects.objects())
         if (auto* f = dynamic_cast<qx::pdfcore::FormObject*>(o.get()))
             if (CPDE_PDArtElement::IsElementFormObject(f, "Watermark"))
                 EXPECT_EQ(f->form.get("OC").objectNumber(), element.GetOC().objectNumber());
@@ -317,9 +319,7 @@ TEST_F(PageDesignStorage, UpdateTouchesThePagesOfTheRange)
         updater.boxContent = "0 0 1 rg 20 20 60 30 re f";
         EXPECT_EQ(updater.Update(), kResultDone);
         EXPECT_EQ(updater.touched, c.touched) << c.even << c.odd;
-        QString name;
-        undo()->GetUndoTextFor(name, doc.get());
-        EXPECT_TRUE(name.contains(QStringLiteral("Update 'Watermark'"))) << name.toStdString();
+        EXPECT_EQ(qx::test::nextUndoStepName(&app, doc.get()), QStringLiteral("Update 'Watermark'"));
         EXPECT_EQ(countForms(*doc->GetPDFDocument(), 1), 1);
         undo()->Undo(doc.get());
         EXPECT_EQ(countForms(*doc->GetPDFDocument(), 1), 1);
@@ -336,17 +336,15 @@ TEST_F(PageDesignStorage, AFailedUpdatePageTakesBackTheEarlierPages)
     TestStampElement updater(doc.get(), &settings, module.GetUIMgr());
     updater.boxContent = "0 0 1 rg 20 20 60 30 re f";
     updater.failAt = 2;
-    const int steps = undo()->CanUndo(doc.get());
+    const int steps = qx::test::undoStepCount(&app, doc.get());
     EXPECT_EQ(updater.Update(), kResultFailed);
     EXPECT_EQ(updater.touched, (std::vector<int> {0, 1, 2}));
     // Page 1 and 2 got back their first form (content equal to before the update).
     EXPECT_EQ(qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0).get("Contents").readDecoded(),
         before);
     EXPECT_EQ(countForms(*doc->GetPDFDocument(), 1), 1);
-    EXPECT_EQ(undo()->CanUndo(doc.get()), steps);
-    QString name;
-    undo()->GetUndoTextFor(name, doc.get());
-    EXPECT_TRUE(name.contains(QStringLiteral("Add 'Watermark'"))) << name.toStdString();
+    EXPECT_EQ(qx::test::undoStepCount(&app, doc.get()), steps);
+    EXPECT_EQ(qx::test::nextUndoStepName(&app, doc.get()), QStringLiteral("Add 'Watermark'"));
     EXPECT_EQ(app.ui.progress.texts.back(),
         QStringLiteral("Please wait, this operation is rolled back... ..."));
 }
@@ -376,9 +374,7 @@ TEST_F(PageDesignStorage, RemoveAsksFindsAndIsOneUndoStep)
     EXPECT_EQ(remover.Remove(false), kResultDone);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(countForms(*doc->GetPDFDocument(), i), 0) << i;
-    QString name;
-    undo()->GetUndoTextFor(name, doc.get());
-    EXPECT_TRUE(name.contains(QStringLiteral("Remove 'Watermark'"))) << name.toStdString();
+    EXPECT_EQ(qx::test::nextUndoStepName(&app, doc.get()), QStringLiteral("Remove 'Watermark'"));
     // The forms' XObject entries went with them.
     EXPECT_EQ(qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0)
                   .get("Resources")
