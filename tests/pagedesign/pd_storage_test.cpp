@@ -319,7 +319,8 @@ TEST_F(PageDesignStorage, UpdateTouchesThePagesOfTheRange)
         updater.boxContent = "0 0 1 rg 20 20 60 30 re f";
         EXPECT_EQ(updater.Update(), kResultDone);
         EXPECT_EQ(updater.touched, c.touched) << c.even << c.odd;
-        EXPECT_EQ(qx::test::nextUndoStepName(&app, doc.get()), QStringLiteral("Update 'Watermark'"));
+        EXPECT_EQ(
+            qx::test::nextUndoStepName(&app, doc.get()), QStringLiteral("Update 'Watermark'"));
         EXPECT_EQ(countForms(*doc->GetPDFDocument(), 1), 1);
         undo()->Undo(doc.get());
         EXPECT_EQ(countForms(*doc->GetPDFDocument(), 1), 1);

@@ -305,7 +305,8 @@ TEST_F(PageDesignUndo, RemovingHeadersAndFootersIsNamedWithTheDoubledAmpersand)
     ASSERT_EQ(adder.Apply(true), kResultDone);
     TestStampElement remover(doc.get(), &settings, module.GetUIMgr(), kKindHeaderFooter);
     ASSERT_EQ(remover.Remove(true), kResultDone);
-    EXPECT_EQ(qx::test::nextUndoStepName(&app, doc.get()), QStringLiteral("Remove 'Header&&Footer'"));
+    EXPECT_EQ(
+        qx::test::nextUndoStepName(&app, doc.get()), QStringLiteral("Remove 'Header&&Footer'"));
 }
 
 }  // namespace
