@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the PNG images of the page-design tool-pane buttons into png/.
 
-Each button has a 16 x 16 and a 32 x 32 image: a page with the band or mark of its element.
+Each button has two 16 x 16 images, its own and the greyed one the tool pane shows while the
+button is disabled: a page with the band or mark of its element.
 Run from this folder; the images are committed, so the build does not need Python.
 """
 import os
@@ -22,7 +23,20 @@ BUTTONS = {
 }
 
 
-def draw(size, kind, mark):
+GREY = (170, 170, 170, 255)
+
+
+def draw(size, kind, mark, greyed=False):
+    global EDGE
+    edge = EDGE
+    if greyed:
+        mark, EDGE = GREY, GREY
+    img = draw_page(size, kind, mark)
+    EDGE = edge
+    return img
+
+
+def draw_page(size, kind, mark):
     img = theme.Image(size, size, CLEAR)
     s = size // 16
     img.rect(2 * s, 1 * s, 14 * s, 15 * s, PAPER)
@@ -46,7 +60,7 @@ def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'png')
     os.makedirs(out, exist_ok=True)
     for kind, (small, large, mark) in BUTTONS.items():
-        draw(32, kind, mark).write(os.path.join(out, '%d.png' % large))
+        draw(16, kind, mark, greyed=True).write(os.path.join(out, '%d.png' % large))
         draw(16, kind, mark).write(os.path.join(out, '%d.png' % small))
 
 
