@@ -9,6 +9,7 @@
 #include "host/registry_manager.h"
 #include "host/ui_manager.h"
 #include "pagedesign/pd_settings.h"
+#include "pdfcore/appearance.h"
 #include "pdfcore/bitmap_qimage.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -433,9 +434,10 @@ void RefreshDocumentViews(IPDE_PEDocument* document, bool resetOC)
         if (!view)
             continue;
         view->Invalidate();
-        // The views read the optional-content states of the document at each draw, so a
-        // changed group takes effect with the repaint.
-        (void)resetOC;
+        // The view's optional-content states are read again from the document.
+        if (resetOC)
+            if (qx::pdfcore::OCContext* oc = view->GetOCContext())
+                *oc = qx::pdfcore::OCContext(oc->document());
         if (IPDE_PageView* pageView = view->GetCurrentPageView())
             if (QWidget* window = pageView->GetWindow())
                 window->update();
