@@ -123,7 +123,10 @@ private:
         if (object.isNull() || resources_.isNull())
             return name;
         const std::string key = std::string(category) + '/' + name;
-        if (checked_.count(key))
+        // A name checked for another object does not stand for this one.
+        if (auto it = checked_.find(key); it != checked_.end() &&
+            (it->second == object ||
+                (object.objectNumber() && it->second.objectNumber() == object.objectNumber())))
             return name;
         Object cat = resources_.get(category);
         if (cat.isNull()) {
@@ -135,7 +138,7 @@ private:
             (present.objectNumber() && present.objectNumber() == object.objectNumber())) {
             if (present.isNull())
                 cat.set(name, object);
-            checked_.insert(key);
+            checked_[key] = object;
             return name;
         }
         for (int i = 1;; ++i) {
@@ -144,7 +147,7 @@ private:
             if (there.isNull())
                 cat.set(fresh, object);
             if (there.isNull() || there == object) {
-                checked_.insert(std::string(category) + '/' + fresh);
+                checked_[std::string(category) + '/' + fresh] = object;
                 return fresh;
             }
         }
@@ -506,7 +509,7 @@ private:
     std::string out_;
     std::vector<ContentMark> open_;
     std::vector<const ClipEntry*> clips_;
-    std::unordered_set<std::string> checked_;
+    std::unordered_map<std::string, Object> checked_;
     std::unordered_set<std::string> usedXObjects_;
     bool formWithoutResources_ = false;
     std::unordered_map<const fz_image*, Object> images_;

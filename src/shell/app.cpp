@@ -31,6 +31,7 @@
 #include "navigation/bookmarks/bmk_panel_module.h"
 #include "navigation/search/find_tool_module.h"
 #include "navigation/thumbnails/pages_panel_module.h"
+#include "pagedesign/pd_module.h"
 #include "pages/po_module.h"
 #include "pdfcore/document.h"
 #include "platform/mnemonic_text.h"
@@ -303,6 +304,7 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_host->SetModuleFactory(qx::host::kRowBookmarkPanel, &CreateBmkPanelModule);
     m_host->SetModuleFactory(qx::host::kRowExport, &CreateExportModule);
     m_host->SetModuleFactory(qx::host::kRowTextSelect, &CreateTextSelModule);
+    m_host->SetModuleFactory(qx::host::kRowPageDesign, &CreatePageDesignModule);
     m_host->SetModuleFactory(qx::host::kRowPageOrganizer, &CreatePageOrganizerModule);
     m_host->SetModuleFactory(qx::host::kRowTextFind, &CreateFindToolModule);
     m_host->SetModuleFactory(qx::host::kRowSecurity, &CreateSecurityModule);

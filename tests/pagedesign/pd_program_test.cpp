@@ -1,0 +1,188 @@
+// The page-design module in the running program: its four buttons under the Edit head of the
+// tool pane with their menus and enabled states, the log texts of the commands, and an element
+// applied to the open document that Edit > Undo and Redo take back and bring again, kept by
+// Save and reopen.
+#include "pd_test_support.h"
+
+#include "edit_menu.h"
+#include "interop.h"
+#include "program_fixture.h"
+#include "saved_file_check.h"
+#include "tool_pane_click.h"
+
+#include "host/app_impl.h"
+#include "platform/paths.h"
+#include "shell/main_frame.h"
+#include "shell/shell_commands.h"
+#include "ui/tool_pane.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+using qx::test::ProgramFixture;
+using namespace qx::pagedesign::test;
+
+class PageDesignProgram : public ::testing::Test {
+protected:
+    CPE_ToolBtn* button(const QByteArray& name)
+    {
+        CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
+        return pane ? pane->FindButton(name) : nullptr;
+    }
+    // The entries of a button's menu, choosing `choose` when given.
+    QStringList menuOf(const QByteArray& name, const QString& choose = {})
+    {
+        CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
+        CPE_ToolBtn* b = button(name);
+        if (!pane || !b)
+            return {};
+        return program.CaptureMenu(
+            [&] { QTest::mouseClick(pane, Qt::LeftButton, Qt::NoModifier, b->rect.center()); },
+            choose);
+    }
+    void showEditRow()
+    {
+        CPE_ToolBtn* b = button("Watermark");
+        if (b && b->visible)
+            return;
+        qx::test::clickToolPaneButton(program, "EditContent");
+    }
+    QString logText() const
+    {
+        QFile f(qx::platform::appDataFolder() + QStringLiteral("/log/Kavro_LogFile.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
+
+    ProgramFixture program;
+};
+
+TEST_F(PageDesignProgram, TheEditHeadShowsTheFourButtonsWithTheirMenus)
+{
+    ASSERT_TRUE(program.OpenPdf(3));
+    QDir().mkpath(qx::platform::appDataFolder() + QStringLiteral("/log"));
+    showEditRow();
+    struct Row {
+        const char* name;
+        const char* tooltip;
+        QStringList menu;
+        const char* removeLog;
+    } rows[] = {
+        {"Header and Footer", "Edit Header and Footer", {"&Add...", "&Update...", "&Remove..."},
+            "PageDesigner:RemoveHeaderFooter"},
+        {"Background", "Edit Background", {"&Add...", "&Update...", "&Remove..."},
+            "PageDesigner:RemoveBackGround"},
+        {"Watermark", "Edit Watermark", {"&Add...", "&Update...", "&Remove..."},
+            "PageDesigner:RemoveWaterMark"},
+        {"Bates Number", "Edit Bates Numbering", {"&Add...", "&Remove..."},
+            "PageDesigner:RemoveBatesNumber"},
+    };
+    for (const Row& row : rows) {
+        CPE_ToolBtn* b = button(row.name);
+        ASSERT_NE(b, nullptr) << row.name;
+        EXPECT_TRUE(b->visible) << row.name;
+        EXPECT_FALSE(b->image.isNull()) << row.name;
+        EXPECT_EQ(b->tooltip, QString::fromLatin1(row.tooltip));
+        EXPECT_TRUE(b->QueryEnabled()) << row.name;
+        EXPECT_EQ(menuOf(row.name), row.menu) << row.name;
+        menuOf(row.name, QStringLiteral("&Remove..."));
+        EXPECT_TRUE(logText().contains(QString::fromLatin1(row.removeLog))) << row.name;
+    }
+    menuOf("Watermark", QStringLiteral("&Add..."));
+    menuOf("Header and Footer", QStringLiteral("&Update..."));
+    menuOf("Bates Number", QStringLiteral("&Add..."));
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("PageDesigner:AddWaterMark")));
+    EXPECT_TRUE(log.contains(QStringLiteral("AddHeaderFooter")));
+    EXPECT_TRUE(log.contains(QStringLiteral("PageDesigner:AddBatesNumber")));
+    // Nothing changed the document.
+    EXPECT_FALSE(program.Host()->GetActiveDocument()->IsModified());
+}
+
+TEST_F(PageDesignProgram, ButtonsAreGreyedWithoutModifyPermissionAndDuringASearch)
+{
+    ASSERT_TRUE(program.OpenPdf(2));
+    showEditRow();
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->SetSearchRunning(1);
+    for (const char* name : {"Header and Footer", "Background", "Watermark"})
+        EXPECT_FALSE(button(name)->QueryEnabled()) << name;
+    EXPECT_TRUE(button("Bates Number")->QueryEnabled());
+    doc->SetSearchRunning(0);
+    EXPECT_TRUE(button("Watermark")->QueryEnabled());
+
+    // A file that forbids changes.
+    const QString plain = program.MakePdf(2, QStringLiteral("plain.pdf"));
+    const QString locked = program.Folder() + QStringLiteral("/locked.pdf");
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("qpdf"),
+            {QStringLiteral("--encrypt"), QString(), QStringLiteral("owner"), QStringLiteral("256"),
+                QStringLiteral("--modify=none"), QStringLiteral("--"), plain, locked}),
+        0);
+    ASSERT_TRUE(program.Open(locked));
+    for (const char* name : {"Header and Footer", "Background", "Watermark"})
+        EXPECT_FALSE(button(name)->QueryEnabled()) << name;
+    EXPECT_TRUE(button("Bates Number")->QueryEnabled());
+}
+
+TEST_F(PageDesignProgram, AnAppliedElementIsOneStepOfEditUndoAndIsSaved)
+{
+    ASSERT_TRUE(program.OpenPdf(3));
+    showEditRow();
+    IPDE_App* app = program.Host();
+    IPDE_PEDocument* doc = app->GetActiveDocument();
+    auto* module = dynamic_cast<CPDE_PageDesignModule*>(app->GetModuleByName("PageDesign"));
+    ASSERT_NE(module, nullptr);
+    // The factory gives the loaded module again.
+    EXPECT_EQ(CreatePageDesignModule(nullptr, app), module);
+
+    TestSettings settings;
+    {
+        TestStampElement element(doc, &settings, module->GetUIMgr());
+        element.withOC = true;
+        ASSERT_EQ(element.Apply(false), qx::pagedesign::kResultDone);
+    }
+    ASSERT_TRUE(program.WaitForRendering());
+    const qx::pdfcore::Document& pdf = *doc->GetPDFDocument();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(countForms(pdf, i), 1) << i;
+    EXPECT_EQ(
+        qx::test::EditMenuText(program, kCmdEditUndo), QStringLiteral("&Undo Add 'Watermark'"));
+
+    program.MainFrame()->OnCommand(kCmdEditUndo);
+    ASSERT_TRUE(program.WaitForRendering());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(countForms(pdf, i), 0) << i;
+    EXPECT_EQ(
+        qx::test::EditMenuText(program, kCmdEditRedo), QStringLiteral("&Redo Add 'Watermark'"));
+    program.MainFrame()->OnCommand(kCmdEditRedo);
+    ASSERT_TRUE(program.WaitForRendering());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(countForms(pdf, i), 1) << i;
+
+    const QString saved = qx::test::SaveChecked(program, doc, QStringLiteral("stamped.pdf"));
+    // Ghostscript draws the element as well.
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(saved, 0, 72))
+        if (r.tool == QLatin1String("gs")) {
+            EXPECT_TRUE(r.ran);
+            EXPECT_TRUE(r.passed) << r.message.toStdString();
+        }
+    ASSERT_TRUE(program.Open(saved));
+    IPDE_PEDocument* reopened = app->GetActiveDocument();
+    ASSERT_NE(reopened, doc);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(countForms(*reopened->GetPDFDocument(), i), 1) << i;
+    // The red box shows in the view at the element's place.
+    const QImage shown = qx::test::renderOurs(saved, 0, 72);
+    const QColor inside = shown.pixelColor(50, 400 - 35);
+    EXPECT_GT(inside.red(), 200);
+    EXPECT_LT(inside.green(), 60);
+}
+
+}  // namespace
