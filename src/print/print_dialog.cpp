@@ -43,6 +43,15 @@
 
 namespace {
 
+// Texts of the string table.
+constexpr unsigned kTextManyCopies = 5150;
+constexpr unsigned kTextInvalidRange = 5268;
+constexpr unsigned kTextOddPages = 5375;
+constexpr unsigned kTextEvenPages = 5376;
+constexpr unsigned kTextAllInRange = 5379;
+constexpr unsigned kTextDocument = 19870;  // then 19871 to 19873, the other choices
+constexpr unsigned kTextSummarize = 33402;
+
 const char kDriverMissing[] = "The current printing driver is not available. Please reinstall "
                               "this printing driver or choose other printing drivers!";
 
@@ -202,8 +211,8 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
     rangeGrid->addWidget(new QLabel(QStringLiteral("e.g:1-5 or 1,4,7,8,10,...."), range), 4, 1);
     rangeGrid->addWidget(new QLabel(QStringLiteral("Odd or Even Pages:"), range), 5, 0);
     m_subset = new QComboBox(range);
-    m_subset->addItems({QStringLiteral("All pages in range"), QStringLiteral("Odd pages only"),
-        QStringLiteral("Even pages only")});
+    m_subset->addItems({qx::print::PrintText(kTextAllInRange), qx::print::PrintText(kTextOddPages),
+        qx::print::PrintText(kTextEvenPages)});
     m_subset->setAccessibleName(QStringLiteral("Odd or Even Pages:"));
     rangeGrid->addWidget(m_subset, 5, 1);
     m_reverse = new QCheckBox(QStringLiteral("Reverse pages"), range);
@@ -369,9 +378,7 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
     });
     connect(m_modes, &QButtonGroup::idClicked, this, &CPDE_PrinterDlg::onModeButton);
     connect(m_summarize, &QPushButton::clicked, this, [this] {
-        if (qx::print::ShowPrintMessage(
-                QStringLiteral(
-                    "Do you want to print the summarized comments in the current document?"),
+        if (qx::print::ShowPrintMessage(qx::print::PrintText(kTextSummarize),
                 qx::platform::MB_YESNO | qx::platform::MB_ICONQUESTION) != qx::platform::IDYES)
             return;
         Settings->SummarizeComments = 1;
@@ -557,12 +564,11 @@ BOOL CPDE_PrinterDlg::OnInitDialog()
         const QSignalBlocker quiet(m_printWhat);
         m_printWhat->clear();
         if (s.OfferCommentChoices) {
-            m_printWhat->addItems(
-                {QStringLiteral("Document"), QStringLiteral("Document and Markups"),
-                    QStringLiteral("Document and Stamps"), QStringLiteral("Form field only")});
+            for (unsigned id = kTextDocument; id < kTextDocument + 4; ++id)
+                m_printWhat->addItem(qx::print::PrintText(id));
             m_printWhat->setCurrentIndex(std::clamp(s.PrintWhat, 0, 3));
         } else {
-            m_printWhat->addItem(QStringLiteral("Document"));
+            m_printWhat->addItem(qx::print::PrintText(kTextDocument));
         }
     }
     WidenDropDown(m_printWhat);
@@ -1323,7 +1329,7 @@ bool CPDE_PrinterDlg::validate()
         !ParsePageRange(
             m_range->text(), Processor ? Processor->GetPageCount() : 0, pages, Provider)) {
         qx::print::ShowPrintMessage(
-            QStringLiteral("Please enter a valid range."), qx::platform::MB_ICONEXCLAMATION);
+            qx::print::PrintText(kTextInvalidRange), qx::platform::MB_ICONEXCLAMATION);
         return false;
     }
     bool number = false;
@@ -1337,7 +1343,8 @@ bool CPDE_PrinterDlg::validate()
     }
     if (copies >= 10 &&
         qx::print::ShowPrintMessage(
-            QString::asprintf("Do you really want to print %ld copies?", long(copies)),
+            QString::asprintf(
+                qx::print::PrintText(kTextManyCopies).toUtf8().constData(), long(copies)),
             qx::platform::MB_YESNO | qx::platform::MB_ICONEXCLAMATION) != qx::platform::IDYES)
         return false;
     // The scale typed in the custom-scale or the poster box.

@@ -1,6 +1,8 @@
 #include "print/print_host.h"
 
 #include "host/app.h"
+#include "host/registry_manager_globals.h"
+#include "host/string_table.h"
 #include "host/ui_manager.h"
 #include "platform/prompts.h"
 
@@ -52,6 +54,15 @@ int ShowPrintMessage(const QString& text, unsigned style)
     if (IReader_UIMgr* ui = app() ? app()->GetUIMgr() : nullptr)
         return ui->MessageBox(text, style, QString(), nullptr, 0, nullptr);
     return qx::platform::messageBox(text, QString(), style);
+}
+
+QString PrintText(unsigned id)
+{
+    QString text;
+    LoadLocalizedStringW(text, id, QByteArrayLiteral("QelPDF"));
+    if (text.isEmpty())
+        text = qx::host::LoadResourceString(id);
+    return text;
 }
 
 }  // namespace qx::print

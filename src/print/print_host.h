@@ -20,6 +20,8 @@ IReader_RegistryManager* PrintSettingsStore();
 // The UI manager's message box with the product's name as caption (a plain message box
 // without a UI manager); the button that closed it.
 int ShowPrintMessage(const QString& text, unsigned style);
+// Text `id` of section "QelPDF": the language file's, else the program's string table.
+QString PrintText(unsigned id);
 
 // The print event handlers registered with the host, in registration order.
 using PrintEventHandlerSource = std::function<std::vector<IReader_PrintEventHandler*>()>;

@@ -21,6 +21,13 @@ namespace {
 
 constexpr int kNotify = 768;
 
+// Texts of the string table.
+constexpr unsigned kTextLeft = 19874;
+constexpr unsigned kTextRight = 19875;
+constexpr unsigned kTextBothSides = 19876;  // then "Front side only", "Back side only"
+constexpr unsigned kTextCustomScale = 19879;
+constexpr unsigned kTextHorizontal = 19880;  // then the other three orders
+
 QRadioButton* radio(QWidget* panel, const char* text)
 {
     return new QRadioButton(QString::fromLatin1(text), panel);
@@ -309,7 +316,7 @@ CPDE_PrinterMultipleDlg::CPDE_PrinterMultipleDlg(CPDE_PrinterDlg* owner)
     grid->addWidget(new QLabel(QStringLiteral("Pages per sheet:"), this), 0, 0);
     m_perSheet = new QComboBox(this);
     m_perSheet->addItems({QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("6"),
-        QStringLiteral("9"), QStringLiteral("16"), QStringLiteral("Custom Scale")});
+        QStringLiteral("9"), QStringLiteral("16"), qx::print::PrintText(kTextCustomScale)});
     m_perSheet->setAccessibleName(QStringLiteral("Pages per sheet:"));
     grid->addWidget(m_perSheet, 0, 1, 1, 3);
     auto countBox = [this](int value) {
@@ -330,8 +337,8 @@ CPDE_PrinterMultipleDlg::CPDE_PrinterMultipleDlg(CPDE_PrinterDlg* owner)
     grid->addWidget(m_down, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Pages order:"), this), 2, 0);
     m_order = new QComboBox(this);
-    m_order->addItems({QStringLiteral("Horizontal"), QStringLiteral("Horizontal Reversed"),
-        QStringLiteral("Vertical"), QStringLiteral("Vertical Reversed")});
+    for (unsigned id = kTextHorizontal; id < kTextHorizontal + 4; ++id)
+        m_order->addItem(qx::print::PrintText(id));
     m_order->setAccessibleName(QStringLiteral("Pages order:"));
     grid->addWidget(m_order, 2, 1, 1, 3);
     m_border = new QCheckBox(QStringLiteral("Print page border"), this);
@@ -448,13 +455,13 @@ CPDE_PrinterBookletDlg::CPDE_PrinterBookletDlg(CPDE_PrinterDlg* owner)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Booklet subset:"), this), 0, 0);
     m_subset = new QComboBox(this);
-    m_subset->addItems({QStringLiteral("Both sides"), QStringLiteral("Front side only"),
-        QStringLiteral("Back side only")});
+    for (unsigned id = kTextBothSides; id < kTextBothSides + 3; ++id)
+        m_subset->addItem(qx::print::PrintText(id));
     m_subset->setAccessibleName(QStringLiteral("Booklet subset:"));
     grid->addWidget(m_subset, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Binding:"), this), 1, 0);
     m_binding = new QComboBox(this);
-    m_binding->addItems({QStringLiteral("Left"), QStringLiteral("Right")});
+    m_binding->addItems({qx::print::PrintText(kTextLeft), qx::print::PrintText(kTextRight)});
     m_binding->setAccessibleName(QStringLiteral("Binding:"));
     grid->addWidget(m_binding, 1, 1);
     m_margin = 0.2;
