@@ -1,8 +1,7 @@
 #include "print/print_host.h"
 
 #include "host/app.h"
-#include "host/registry_manager_globals.h"
-#include "host/string_table.h"
+#include "host/lang.h"
 #include "host/ui_manager.h"
 #include "platform/prompts.h"
 
@@ -56,13 +55,15 @@ int ShowPrintMessage(const QString& text, unsigned style)
     return qx::platform::messageBox(text, QString(), style);
 }
 
+void SetCtrlId(QWidget* widget, int id)
+{
+    qx::host::SetDlgCtrlID(widget, id);
+}
+
 QString PrintText(unsigned id)
 {
     QString text;
-    LoadLocalizedStringW(text, id, QByteArrayLiteral("QelPDF"));
-    if (text.isEmpty())
-        text = qx::host::LoadResourceString(id);
-    return text;
+    return LoadLangString(text, QByteArrayLiteral("QelPDF"), id);
 }
 
 }  // namespace qx::print
