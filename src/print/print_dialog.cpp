@@ -43,6 +43,15 @@
 
 namespace {
 
+// Texts of the string table.
+constexpr unsigned kTextManyCopies = 5150;
+constexpr unsigned kTextInvalidRange = 5268;
+constexpr unsigned kTextOddPages = 5375;
+constexpr unsigned kTextEvenPages = 5376;
+constexpr unsigned kTextAllInRange = 5379;
+constexpr unsigned kTextDocument = 19870;  // then 19871 to 19873, the other choices
+constexpr unsigned kTextSummarize = 33402;
+
 const char kDriverMissing[] = "The current printing driver is not available. Please reinstall "
                               "this printing driver or choose other printing drivers!";
 
@@ -167,46 +176,55 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
     setModal(true);
     auto* layout = new QGridLayout(this);
 
-    auto* printer = new QGroupBox(this);
+    auto* printer = qx::print::WithCtrlId(new QGroupBox(this), 1668);
     auto* printerGrid = new QGridLayout(printer);
-    printerGrid->addWidget(new QLabel(QStringLiteral("Printer:"), printer), 0, 0);
-    m_printers = new QComboBox(printer);
+    printerGrid->addWidget(
+        qx::print::WithCtrlId(new QLabel(QStringLiteral("Printer:"), printer), 1669), 0, 0);
+    m_printers = qx::print::WithCtrlId(new QComboBox(printer), 1670);
     m_printers->setAccessibleName(QStringLiteral("Printer"));
     printerGrid->addWidget(m_printers, 0, 1);
-    m_properties = new QPushButton(QStringLiteral("&Properties"), printer);
+    m_properties =
+        qx::print::WithCtrlId(new QPushButton(QStringLiteral("&Properties"), printer), 1671);
     printerGrid->addWidget(m_properties, 0, 2);
-    printerGrid->addWidget(new QLabel(QStringLiteral("Copies:"), printer), 1, 0);
-    m_copies = new CPDE_PrinterPageRangeEdit(printer);
+    printerGrid->addWidget(
+        qx::print::WithCtrlId(new QLabel(QStringLiteral("Copies:"), printer), 1673), 1, 0);
+    m_copies = qx::print::WithCtrlId(new CPDE_PrinterPageRangeEdit(printer), 1674);
     m_copies->IntMin = 1;
     m_copies->IntMax = 10000;
     m_copies->NotifyMessage = 768;
     m_copies->setAccessibleName(QStringLiteral("Copies"));
     printerGrid->addWidget(m_copies, 1, 1);
-    m_gray = new QCheckBox(QStringLiteral("Print in grayscale(black and white)"), printer);
+    m_gray = qx::print::WithCtrlId(
+        new QCheckBox(QStringLiteral("Print in grayscale(black and white)"), printer), 1675);
     printerGrid->addWidget(m_gray, 2, 0, 1, 3);
     layout->addWidget(printer, 0, 0, 1, 2);
 
-    auto* range = new QGroupBox(QStringLiteral("Pages to Print"), this);
+    auto* range =
+        qx::print::WithCtrlId(new QGroupBox(QStringLiteral("Pages to Print"), this), 1676);
     auto* rangeGrid = new QGridLayout(range);
-    m_all = new QRadioButton(QStringLiteral("All"), range);
-    m_view = new QRadioButton(QStringLiteral("Current View"), range);
-    m_current = new QRadioButton(QStringLiteral("Current page"), range);
-    m_pages = new QRadioButton(QStringLiteral("Pages"), range);
-    m_range = new QLineEdit(range);
+    m_all = qx::print::WithCtrlId(new QRadioButton(QStringLiteral("All"), range), 1677);
+    m_view = qx::print::WithCtrlId(new QRadioButton(QStringLiteral("Current View"), range), 1681);
+    m_current =
+        qx::print::WithCtrlId(new QRadioButton(QStringLiteral("Current page"), range), 1678);
+    m_pages = qx::print::WithCtrlId(new QRadioButton(QStringLiteral("Pages"), range), 1679);
+    m_range = qx::print::WithCtrlId(new QLineEdit(range), 1680);
     m_range->setAccessibleName(QStringLiteral("Page range"));
     rangeGrid->addWidget(m_all, 0, 0);
     rangeGrid->addWidget(m_view, 1, 0);
     rangeGrid->addWidget(m_current, 2, 0);
     rangeGrid->addWidget(m_pages, 3, 0);
     rangeGrid->addWidget(m_range, 3, 1);
-    rangeGrid->addWidget(new QLabel(QStringLiteral("e.g:1-5 or 1,4,7,8,10,...."), range), 4, 1);
-    rangeGrid->addWidget(new QLabel(QStringLiteral("Odd or Even Pages:"), range), 5, 0);
-    m_subset = new QComboBox(range);
-    m_subset->addItems({QStringLiteral("All pages in range"), QStringLiteral("Odd pages only"),
-        QStringLiteral("Even pages only")});
+    rangeGrid->addWidget(qx::print::WithCtrlId(
+                             new QLabel(QStringLiteral("e.g:1-5 or 1,4,7,8,10,...."), range), 1705),
+        4, 1);
+    rangeGrid->addWidget(
+        qx::print::WithCtrlId(new QLabel(QStringLiteral("Odd or Even Pages:"), range), 1682), 5, 0);
+    m_subset = qx::print::WithCtrlId(new QComboBox(range), 1683);
+    m_subset->addItems({qx::print::PrintText(kTextAllInRange), qx::print::PrintText(kTextOddPages),
+        qx::print::PrintText(kTextEvenPages)});
     m_subset->setAccessibleName(QStringLiteral("Odd or Even Pages:"));
     rangeGrid->addWidget(m_subset, 5, 1);
-    m_reverse = new QCheckBox(QStringLiteral("Reverse pages"), range);
+    m_reverse = qx::print::WithCtrlId(new QCheckBox(QStringLiteral("Reverse pages"), range), 1684);
     rangeGrid->addWidget(m_reverse, 6, 0, 1, 2);
     layout->addWidget(range, 1, 0);
 
@@ -215,58 +233,69 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
     m_modes = new QButtonGroup(this);
     const char* modes[] = {"Size", "Poster", "Multiple", "Booklet"};
     for (int i = 0; i < 4; ++i) {
-        auto* button = new QPushButton(QString::fromLatin1(modes[i]), sizing);
+        auto* button =
+            qx::print::WithCtrlId(new QPushButton(QString::fromLatin1(modes[i]), sizing), 1687 + i);
         button->setCheckable(true);
         m_modes->addButton(button, i);
         sizingGrid->addWidget(button, 0, i);
     }
     m_modes->setExclusive(true);
-    m_panels = new QStackedWidget(sizing);
+    m_panels = qx::print::WithCtrlId(new QStackedWidget(sizing), 1686);
     m_panels->setMinimumHeight(120);
     sizingGrid->addWidget(m_panels, 4, 0, 1, 4);
-    m_autoRotate = new QCheckBox(QStringLiteral("Auto-rotate pages within each sheet"), sizing);
-    m_autoCenter = new QCheckBox(QStringLiteral("Auto-center pages within each sheet"), sizing);
-    sizingGrid->addWidget(new QLabel(QStringLiteral("Orientation:"), sizing), 1, 0, 1, 4);
+    m_autoRotate = qx::print::WithCtrlId(
+        new QCheckBox(QStringLiteral("Auto-rotate pages within each sheet"), sizing), 1693);
+    m_autoCenter = qx::print::WithCtrlId(
+        new QCheckBox(QStringLiteral("Auto-center pages within each sheet"), sizing), 1694);
+    sizingGrid->addWidget(
+        qx::print::WithCtrlId(new QLabel(QStringLiteral("Orientation:"), sizing), 1692), 1, 0, 1,
+        4);
     sizingGrid->addWidget(m_autoRotate, 2, 0, 1, 4);
     sizingGrid->addWidget(m_autoCenter, 3, 0, 1, 4);
     layout->addWidget(sizing, 2, 0);
 
     auto* comments = new QGroupBox(QStringLiteral("Comments && Forms"), this);
     auto* commentsRow = new QHBoxLayout(comments);
-    m_printWhat = new QComboBox(comments);
+    m_printWhat = qx::print::WithCtrlId(new QComboBox(comments), 1696);
     m_printWhat->setAccessibleName(QStringLiteral("Comments && Forms"));
     commentsRow->addWidget(m_printWhat);
-    m_summarize = new QPushButton(QStringLiteral("Summarize Comments"), comments);
+    m_summarize = qx::print::WithCtrlId(
+        new QPushButton(QStringLiteral("Summarize Comments"), comments), 1697);
     commentsRow->addWidget(m_summarize);
     layout->addWidget(comments, 3, 0);
 
-    m_previewGroup = new QGroupBox(QStringLiteral("Preview"), this);
+    m_previewGroup = qx::print::WithCtrlId(new QGroupBox(QStringLiteral("Preview"), this), 1698);
     auto* previewGrid = new QGridLayout(m_previewGroup);
-    previewGrid->addWidget(new QLabel(QStringLiteral("Scale:"), m_previewGroup), 0, 0);
-    m_scale = new QLineEdit(m_previewGroup);
+    previewGrid->addWidget(
+        qx::print::WithCtrlId(new QLabel(QStringLiteral("Scale:"), m_previewGroup), 1706), 0, 0);
+    m_scale = qx::print::WithCtrlId(new QLineEdit(m_previewGroup), 1707);
     m_scale->setReadOnly(true);
     m_scale->setAccessibleName(QStringLiteral("Scale:"));
     previewGrid->addWidget(m_scale, 0, 1, 1, 3);
-    previewGrid->addWidget(new QLabel(QStringLiteral("Page:"), m_previewGroup), 1, 0);
-    m_pageSize = new QLabel(QStringLiteral("0.0 X 0.0 Inches"), m_previewGroup);
+    previewGrid->addWidget(
+        qx::print::WithCtrlId(new QLabel(QStringLiteral("Page:"), m_previewGroup), 1708), 1, 0);
+    m_pageSize =
+        qx::print::WithCtrlId(new QLabel(QStringLiteral("0.0 X 0.0 Inches"), m_previewGroup), 1709);
     previewGrid->addWidget(m_pageSize, 1, 1, 1, 3);
-    m_paperCaption = new QLabel(QStringLiteral("Paper:"), m_previewGroup);
+    m_paperCaption =
+        qx::print::WithCtrlId(new QLabel(QStringLiteral("Paper:"), m_previewGroup), 1710);
     previewGrid->addWidget(m_paperCaption, 2, 0);
-    m_paper = new QLabel(QStringLiteral("0.0 X 0.0 Inches"), m_previewGroup);
+    m_paper =
+        qx::print::WithCtrlId(new QLabel(QStringLiteral("0.0 X 0.0 Inches"), m_previewGroup), 1699);
     previewGrid->addWidget(m_paper, 2, 1, 1, 3);
     m_previewArea = new PreviewArea(m_previewGroup, [this] { LayoutPreviewArea(); });
     previewGrid->addWidget(m_previewArea, 3, 0, 1, 4);
-    m_preview = new CPDE_PrinterPreview(m_previewArea);
+    m_preview = qx::print::WithCtrlId(new CPDE_PrinterPreview(m_previewArea), 1700);
     m_preview->setAccessibleName(QStringLiteral("Sheet preview"));
-    m_previous = new QPushButton(QStringLiteral("<"), m_previewGroup);
-    m_next = new QPushButton(QStringLiteral(">"), m_previewGroup);
-    m_slider = new CPDE_PrinterSilderCtrl(m_previewGroup);
+    m_previous = qx::print::WithCtrlId(new QPushButton(QStringLiteral("<"), m_previewGroup), 1703);
+    m_next = qx::print::WithCtrlId(new QPushButton(QStringLiteral(">"), m_previewGroup), 1704);
+    m_slider = qx::print::WithCtrlId(new CPDE_PrinterSilderCtrl(m_previewGroup), 1701);
     m_slider->setOrientation(Qt::Horizontal);
     m_slider->setSingleStep(1);
     m_slider->setAccessibleName(QStringLiteral("Sheet"));
     m_slider->SetOwner(this);
     // The read-only number of the previewed sheet beside the slider, and the count of sheets.
-    m_sheet = new CPDE_PrinterPageRangeEdit(m_previewGroup);
+    m_sheet = qx::print::WithCtrlId(new CPDE_PrinterPageRangeEdit(m_previewGroup), 1702);
     m_sheet->setReadOnly(true);
     m_sheet->IntMin = 1;
     m_sheet->IntMax = 1;
@@ -286,9 +315,10 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    m_print = new QPushButton(QStringLiteral("Print"), this);
+    m_print = qx::print::WithCtrlId(new QPushButton(QStringLiteral("Print"), this), 1);
     m_print->setDefault(true);
-    auto* cancel = m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = m_cancel =
+        qx::print::WithCtrlId(new QPushButton(QStringLiteral("Cancel"), this), 2);
     buttons->addWidget(m_print);
     buttons->addWidget(cancel);
     layout->addLayout(buttons, 4, 0, 1, 2);
@@ -369,9 +399,7 @@ CPDE_PrinterDlg::CPDE_PrinterDlg(QWidget* parent)
     });
     connect(m_modes, &QButtonGroup::idClicked, this, &CPDE_PrinterDlg::onModeButton);
     connect(m_summarize, &QPushButton::clicked, this, [this] {
-        if (qx::print::ShowPrintMessage(
-                QStringLiteral(
-                    "Do you want to print the summarized comments in the current document?"),
+        if (qx::print::ShowPrintMessage(qx::print::PrintText(kTextSummarize),
                 qx::platform::MB_YESNO | qx::platform::MB_ICONQUESTION) != qx::platform::IDYES)
             return;
         Settings->SummarizeComments = 1;
@@ -557,12 +585,11 @@ BOOL CPDE_PrinterDlg::OnInitDialog()
         const QSignalBlocker quiet(m_printWhat);
         m_printWhat->clear();
         if (s.OfferCommentChoices) {
-            m_printWhat->addItems(
-                {QStringLiteral("Document"), QStringLiteral("Document and Markups"),
-                    QStringLiteral("Document and Stamps"), QStringLiteral("Form field only")});
+            for (unsigned id = kTextDocument; id < kTextDocument + 4; ++id)
+                m_printWhat->addItem(qx::print::PrintText(id));
             m_printWhat->setCurrentIndex(std::clamp(s.PrintWhat, 0, 3));
         } else {
-            m_printWhat->addItem(QStringLiteral("Document"));
+            m_printWhat->addItem(qx::print::PrintText(kTextDocument));
         }
     }
     WidenDropDown(m_printWhat);
@@ -1323,7 +1350,7 @@ bool CPDE_PrinterDlg::validate()
         !ParsePageRange(
             m_range->text(), Processor ? Processor->GetPageCount() : 0, pages, Provider)) {
         qx::print::ShowPrintMessage(
-            QStringLiteral("Please enter a valid range."), qx::platform::MB_ICONEXCLAMATION);
+            qx::print::PrintText(kTextInvalidRange), qx::platform::MB_ICONEXCLAMATION);
         return false;
     }
     bool number = false;
@@ -1337,7 +1364,8 @@ bool CPDE_PrinterDlg::validate()
     }
     if (copies >= 10 &&
         qx::print::ShowPrintMessage(
-            QString::asprintf("Do you really want to print %ld copies?", long(copies)),
+            QString::asprintf(
+                qx::print::PrintText(kTextManyCopies).toUtf8().constData(), long(copies)),
             qx::platform::MB_YESNO | qx::platform::MB_ICONEXCLAMATION) != qx::platform::IDYES)
         return false;
     // The scale typed in the custom-scale or the poster box.

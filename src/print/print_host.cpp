@@ -1,6 +1,7 @@
 #include "print/print_host.h"
 
 #include "host/app.h"
+#include "host/lang.h"
 #include "host/ui_manager.h"
 #include "platform/prompts.h"
 
@@ -52,6 +53,17 @@ int ShowPrintMessage(const QString& text, unsigned style)
     if (IReader_UIMgr* ui = app() ? app()->GetUIMgr() : nullptr)
         return ui->MessageBox(text, style, QString(), nullptr, 0, nullptr);
     return qx::platform::messageBox(text, QString(), style);
+}
+
+void SetCtrlId(QWidget* widget, int id)
+{
+    qx::host::SetDlgCtrlID(widget, id);
+}
+
+QString PrintText(unsigned id)
+{
+    QString text;
+    return LoadLangString(text, QByteArrayLiteral("QelPDF"), id);
 }
 
 }  // namespace qx::print

@@ -21,9 +21,16 @@ namespace {
 
 constexpr int kNotify = 768;
 
-QRadioButton* radio(QWidget* panel, const char* text)
+// Texts of the string table.
+constexpr unsigned kTextLeft = 19874;
+constexpr unsigned kTextRight = 19875;
+constexpr unsigned kTextBothSides = 19876;  // then "Front side only", "Back side only"
+constexpr unsigned kTextCustomScale = 19879;
+constexpr unsigned kTextHorizontal = 19880;  // then the other three orders
+
+QRadioButton* radio(QWidget* panel, const char* text, int id)
 {
-    return new QRadioButton(QString::fromLatin1(text), panel);
+    return qx::print::WithCtrlId(new QRadioButton(QString::fromLatin1(text), panel), id);
 }
 
 }  // namespace
@@ -82,18 +89,20 @@ CPDE_PrinterScaleDlg::CPDE_PrinterScaleDlg(CPDE_PrinterDlg* owner)
     const struct {
         const char* text;
         int scale;
-    } choices[] = {
-        {"Fit", 1}, {"Actual size", 0}, {"Shrink oversiezed pags", 2}, {"Custom Scales:", 4}};
+        int id;
+    } choices[] = {{"Fit", 1, 1716}, {"Actual size", 0, 1717}, {"Shrink oversiezed pags", 2, 1718},
+        {"Custom Scales:", 4, 1719}};
     for (int i = 0; i < 4; ++i) {
-        QRadioButton* button = radio(this, choices[i].text);
+        QRadioButton* button = radio(this, choices[i].text, choices[i].id);
         m_choices->addButton(button, choices[i].scale);
         grid->addWidget(button, i, 0);
     }
-    m_scale = realBox(0.1, 800, 100, 0.1);
+    m_scale = qx::print::WithCtrlId(realBox(0.1, 800, 100, 0.1), 1720);
     m_scale->setAccessibleName(QStringLiteral("Custom Scales:"));
     grid->addWidget(m_scale, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("%"), this), 3, 2);
-    m_paper = new QCheckBox(QStringLiteral("Choose pager source by PDF page size"), this);
+    m_paper = qx::print::WithCtrlId(
+        new QCheckBox(QStringLiteral("Choose pager source by PDF page size"), this), 1722);
     grid->addWidget(m_paper, 4, 0, 1, 3);
 
     qx::print::PrintSettings* s = Owner ? Owner->Settings : nullptr;
@@ -191,12 +200,14 @@ CPDE_PrinterTileLargeDlg::CPDE_PrinterTileLargeDlg(CPDE_PrinterDlg* owner)
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Tile Scale:"), this), 0, 0);
-    m_scale = realBox(0.1, 800, 100, 0.1);
+    grid->addWidget(
+        qx::print::WithCtrlId(new QLabel(QStringLiteral("Tile Scale:"), this), 1725), 0, 0);
+    m_scale = qx::print::WithCtrlId(realBox(0.1, 800, 100, 0.1), 1726);
     m_scale->setAccessibleName(QStringLiteral("Tile Scale:"));
     grid->addWidget(m_scale, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("%"), this), 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Overlap:"), this), 1, 0);
+    grid->addWidget(
+        qx::print::WithCtrlId(new QLabel(QStringLiteral("Overlap:"), this), 1728), 1, 0);
     // The overlap in the user's unit: 0 to 2 inches, 0.005 inch at first.
     const int unit = std::clamp(GetUnitType(), 0, 4);
     const bool comma = Owner && Owner->Provider;
@@ -208,7 +219,7 @@ CPDE_PrinterTileLargeDlg::CPDE_PrinterTileLargeDlg(CPDE_PrinterDlg* owner)
         FixDecimalSeparator(&back, 1);
         return back.toDouble();
     };
-    m_overlap = new CPDE_PrinterPageRangeEdit(this);
+    m_overlap = qx::print::WithCtrlId(new CPDE_PrinterPageRangeEdit(this), 1729);
     m_overlap->RealMode = 1;
     m_overlap->Unit = unit;
     m_overlap->RealMin = inUnit(0);
@@ -222,13 +233,15 @@ CPDE_PrinterTileLargeDlg::CPDE_PrinterTileLargeDlg(CPDE_PrinterDlg* owner)
     grid->addWidget(m_overlap, 1, 1);
     QString unitName;
     GetMeasureUnitName(unitName, unit);
-    m_unit = new QLabel(unit == 1 || unitName.isEmpty() ? QStringLiteral("in") : unitName, this);
+    m_unitText = unit == 1 || unitName.isEmpty() ? QStringLiteral("in") : unitName;
+    m_unit = qx::print::WithCtrlId(new QLabel(m_unitText, this), 1730);
     grid->addWidget(m_unit, 1, 2);
-    m_cutMarks = new QCheckBox(QStringLiteral("Cut marks"), this);
-    m_labels = new QCheckBox(QStringLiteral("Labels"), this);
+    m_cutMarks = qx::print::WithCtrlId(new QCheckBox(QStringLiteral("Cut marks"), this), 1731);
+    m_labels = qx::print::WithCtrlId(new QCheckBox(QStringLiteral("Labels"), this), 1732);
     grid->addWidget(m_cutMarks, 2, 0);
     grid->addWidget(m_labels, 2, 1);
-    m_largeOnly = new QCheckBox(QStringLiteral("Tile only large pages"), this);
+    m_largeOnly =
+        qx::print::WithCtrlId(new QCheckBox(QStringLiteral("Tile only large pages"), this), 1733);
     grid->addWidget(m_largeOnly, 3, 0, 1, 3);
     if (s) {
         CutMarksBox = s->CutMarks;
@@ -283,6 +296,13 @@ void CPDE_PrinterTileLargeDlg::SetScaleValue(double percent)
     m_scale->ShowReal(percent);
 }
 
+BOOL CPDE_PrinterTileLargeDlg::OnInitDialog()
+{
+    CPDE_PrinterPanel::OnInitDialog();
+    m_unit->setText(m_unitText);
+    return 1;
+}
+
 QString CPDE_PrinterTileLargeDlg::ScaleText() const
 {
     return m_scale->text();
@@ -306,10 +326,11 @@ CPDE_PrinterMultipleDlg::CPDE_PrinterMultipleDlg(CPDE_PrinterDlg* owner)
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Pages per sheet:"), this), 0, 0);
-    m_perSheet = new QComboBox(this);
+    grid->addWidget(
+        qx::print::WithCtrlId(new QLabel(QStringLiteral("Pages per sheet:"), this), 1737), 0, 0);
+    m_perSheet = qx::print::WithCtrlId(new QComboBox(this), 1738);
     m_perSheet->addItems({QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("6"),
-        QStringLiteral("9"), QStringLiteral("16"), QStringLiteral("Custom Scale")});
+        QStringLiteral("9"), QStringLiteral("16"), qx::print::PrintText(kTextCustomScale)});
     m_perSheet->setAccessibleName(QStringLiteral("Pages per sheet:"));
     grid->addWidget(m_perSheet, 0, 1, 1, 3);
     auto countBox = [this](int value) {
@@ -321,20 +342,22 @@ CPDE_PrinterMultipleDlg::CPDE_PrinterMultipleDlg(CPDE_PrinterDlg* owner)
         return box;
     };
     qx::print::PrintSettings* s = Owner ? Owner->Settings : nullptr;
-    m_across = countBox(s ? s->HorzFacingCount : 2);
+    m_across = qx::print::WithCtrlId(countBox(s ? s->HorzFacingCount : 2), 1739);
     m_across->setAccessibleName(QStringLiteral("Pages across"));
-    m_down = countBox(s ? s->VertFacingCount : 1);
+    m_down = qx::print::WithCtrlId(countBox(s ? s->VertFacingCount : 1), 1741);
     m_down->setAccessibleName(QStringLiteral("Pages down"));
     grid->addWidget(m_across, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("by"), this), 1, 2);
+    grid->addWidget(qx::print::WithCtrlId(new QLabel(QStringLiteral("by"), this), 1740), 1, 2);
     grid->addWidget(m_down, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Pages order:"), this), 2, 0);
-    m_order = new QComboBox(this);
-    m_order->addItems({QStringLiteral("Horizontal"), QStringLiteral("Horizontal Reversed"),
-        QStringLiteral("Vertical"), QStringLiteral("Vertical Reversed")});
+    grid->addWidget(
+        qx::print::WithCtrlId(new QLabel(QStringLiteral("Pages order:"), this), 1742), 2, 0);
+    m_order = qx::print::WithCtrlId(new QComboBox(this), 1743);
+    for (unsigned id = kTextHorizontal; id < kTextHorizontal + 4; ++id)
+        m_order->addItem(qx::print::PrintText(id));
     m_order->setAccessibleName(QStringLiteral("Pages order:"));
     grid->addWidget(m_order, 2, 1, 1, 3);
-    m_border = new QCheckBox(QStringLiteral("Print page border"), this);
+    m_border =
+        qx::print::WithCtrlId(new QCheckBox(QStringLiteral("Print page border"), this), 1744);
     grid->addWidget(m_border, 3, 0, 1, 4);
     if (s) {
         m_perSheet->setCurrentIndex(std::clamp(s->PagesPerSheetMode, 0, 5));
@@ -446,15 +469,16 @@ CPDE_PrinterBookletDlg::CPDE_PrinterBookletDlg(CPDE_PrinterDlg* owner)
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Booklet subset:"), this), 0, 0);
-    m_subset = new QComboBox(this);
-    m_subset->addItems({QStringLiteral("Both sides"), QStringLiteral("Front side only"),
-        QStringLiteral("Back side only")});
+    grid->addWidget(
+        qx::print::WithCtrlId(new QLabel(QStringLiteral("Booklet subset:"), this), 2764), 0, 0);
+    m_subset = qx::print::WithCtrlId(new QComboBox(this), 2765);
+    for (unsigned id = kTextBothSides; id < kTextBothSides + 3; ++id)
+        m_subset->addItem(qx::print::PrintText(id));
     m_subset->setAccessibleName(QStringLiteral("Booklet subset:"));
     grid->addWidget(m_subset, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Binding:"), this), 1, 0);
-    m_binding = new QComboBox(this);
-    m_binding->addItems({QStringLiteral("Left"), QStringLiteral("Right")});
+    m_binding = qx::print::WithCtrlId(new QComboBox(this), 2767);
+    m_binding->addItems({qx::print::PrintText(kTextLeft), qx::print::PrintText(kTextRight)});
     m_binding->setAccessibleName(QStringLiteral("Binding:"));
     grid->addWidget(m_binding, 1, 1);
     m_margin = 0.2;

@@ -76,6 +76,10 @@ public:
     CPDE_PrinterPageRangeEdit* ScaleBox() const { return m_scale; }
     CPDE_PrinterPageRangeEdit* OverlapBox() const { return m_overlap; }
 
+protected:
+    // The base re-texts the panel; the unit label then shows the user's unit again.
+    BOOL OnInitDialog() override;
+
     int CutMarksBox = 0;
     int LabelsBox = 0;
 
@@ -83,6 +87,7 @@ private:
     CPDE_PrinterPageRangeEdit* m_scale;
     CPDE_PrinterPageRangeEdit* m_overlap;
     QLabel* m_unit;
+    QString m_unitText;
     QCheckBox* m_cutMarks;
     QCheckBox* m_labels;
     QCheckBox* m_largeOnly;

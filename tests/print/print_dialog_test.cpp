@@ -4,6 +4,8 @@
 // without a printer and a queue that goes away while the dialog is open.
 #include "print/print_dialog.h"
 
+#include "host/arc4.h"
+#include "host/lang.h"
 #include "host/preferences.h"
 #include "host/print_mgr.h"
 #include "platform/printer_devmode.h"
@@ -23,8 +25,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -565,3 +570,217 @@ TEST_F(PrintDialogOnCups, ThePosterOverlapIsInTheUsersUnitAndDropDownsStayInTheD
 }
 
 }  // namespace
+
+namespace {
+
+// The widget under `root` with control id `id`, or null.
+QWidget* withCtrlId(QWidget* root, int id)
+{
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (qx::host::GetDlgCtrlID(w) == id)
+            return w;
+    return nullptr;
+}
+
+QString shownText(const QWidget* w)
+{
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title();
+    return {};
+}
+
+}  // namespace
+
+TEST_F(PrintDialogOnCups, EveryControlCarriesItsIdAndTheLanguageFileReTextsIt)
+{
+    // A language file with some of the dialog's, the panels' and the lists' texts.
+    QTemporaryDir dir;
+    QByteArray xml = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<Language><QelPDF>
+  <Strings>
+    <s id="5379" text="Alle Seiten im Bereich"/>
+    <s id="19870" text="Dokument"/>
+    <s id="19876" text="Beide Seiten"/>
+    <s id="19880" text="Waagerecht"/>
+  </Strings>
+  <Dialogs>
+    <d id="1665"><c id="1677" text="Alle"/><c id="1" text="Drucken"/><c id="1698" text="Vorschau"/></d>
+    <d id="1715"><c id="1716" text="Anpassen"/></d>
+    <d id="1724"><c id="1731" text="Schnittmarken"/><c id="1730" text="Zoll"/></d>
+    <d id="1736"><c id="1744" text="Seitenrahmen drucken"/></d>
+    <d id="2763"><c id="2764" text="Teilmenge:"/></d>
+  </Dialogs>
+</QelPDF></Language>
+)xml";
+    qx::host::arc4Crypt(xml, qx::host::kLanguageFileKey);
+    const QString path = dir.filePath(QStringLiteral("de.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml);
+    file.close();
+    const int unit = thePreferences().unitType;
+    thePreferences().unitType = 4;
+    struct Reset {
+        int unit;
+        ~Reset()
+        {
+            qx::host::ResetLanguageState();
+            qx::editing::setDialogHooks({});
+            thePreferences().unitType = unit;
+        }
+    } reset {unit};
+
+    // English first: every control of the dialog and its panels by its id.
+    ASSERT_NO_FATAL_FAILURE(open(10));
+    for (const char* mode : {"Poster", "Multiple", "Booklet", "Size"})
+        click(QString::fromLatin1(mode));
+    QWidget* roots[] = {dialog.get(), dialog->ScalePanel(), dialog->PosterPanel(),
+        dialog->MultiplePanel(), dialog->BookletPanel()};
+    const struct {
+        int root;  // 0 the dialog, 1 Size, 2 Poster, 3 Multiple, 4 Booklet
+        int id;
+        const char* text;  // null: no text to compare
+    } controls[] = {
+        {0, 1, "Print"},
+        {0, 2, "Cancel"},
+        {0, 1668, ""},
+        {0, 1669, "Printer:"},
+        {0, 1670, nullptr},
+        {0, 1671, "&Properties"},
+        {0, 1673, "Copies:"},
+        {0, 1674, nullptr},
+        {0, 1675, "Print in grayscale(black and white)"},
+        {0, 1676, "Pages to Print"},
+        {0, 1677, "All"},
+        {0, 1678, "Current page"},
+        {0, 1679, "Pages"},
+        {0, 1680, nullptr},
+        {0, 1681, "Current View"},
+        {0, 1682, "Odd or Even Pages:"},
+        {0, 1683, nullptr},
+        {0, 1684, "Reverse pages"},
+        {0, 1686, nullptr},
+        {0, 1687, "Size"},
+        {0, 1688, "Poster"},
+        {0, 1689, "Multiple"},
+        {0, 1690, "Booklet"},
+        {0, 1692, "Orientation:"},
+        {0, 1693, "Auto-rotate pages within each sheet"},
+        {0, 1694, "Auto-center pages within each sheet"},
+        {0, 1696, nullptr},
+        {0, 1697, "Summarize Comments"},
+        {0, 1698, "Preview"},
+        {0, 1699, nullptr},
+        {0, 1700, nullptr},
+        {0, 1701, nullptr},
+        {0, 1702, nullptr},
+        {0, 1703, "<"},
+        {0, 1704, ">"},
+        {0, 1705, "e.g:1-5 or 1,4,7,8,10,...."},
+        {0, 1706, "Scale:"},
+        {0, 1707, nullptr},
+        {0, 1708, "Page:"},
+        {0, 1709, nullptr},
+        {0, 1710, "Paper:"},
+        {1, 1716, "Fit"},
+        {1, 1717, "Actual size"},
+        {1, 1718, "Shrink oversiezed pags"},
+        {1, 1719, "Custom Scales:"},
+        {1, 1720, nullptr},
+        {1, 1722, "Choose pager source by PDF page size"},
+        {2, 1725, "Tile Scale:"},
+        {2, 1726, nullptr},
+        {2, 1728, "Overlap:"},
+        {2, 1729, nullptr},
+        {2, 1730, nullptr},
+        {2, 1731, "Cut marks"},
+        {2, 1732, "Labels"},
+        {2, 1733, "Tile only large pages"},
+        {3, 1737, "Pages per sheet:"},
+        {3, 1738, nullptr},
+        {3, 1739, nullptr},
+        {3, 1740, "by"},
+        {3, 1741, nullptr},
+        {3, 1742, "Pages order:"},
+        {3, 1743, nullptr},
+        {3, 1744, "Print page border"},
+        {4, 2764, "Booklet subset:"},
+        {4, 2765, nullptr},
+        {4, 2767, nullptr},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.id);
+        ASSERT_NE(roots[c.root], nullptr);
+        QWidget* w = withCtrlId(roots[c.root], c.id);
+        ASSERT_NE(w, nullptr);
+        if (c.text)
+            EXPECT_EQ(shownText(w), QString::fromLatin1(c.text));
+    }
+    // The lists' English texts come from the string table.
+    auto* subset = qobject_cast<QComboBox*>(withCtrlId(dialog.get(), 1683));
+    ASSERT_NE(subset, nullptr);
+    EXPECT_EQ(subset->itemText(0), QStringLiteral("All pages in range"));
+    EXPECT_EQ(subset->itemText(2), QStringLiteral("Even pages only"));
+    auto* order = qobject_cast<QComboBox*>(withCtrlId(dialog->MultiplePanel(), 1743));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->itemText(3), QStringLiteral("Vertical Reversed"));
+    auto* binding = qobject_cast<QComboBox*>(withCtrlId(dialog->BookletPanel(), 2767));
+    ASSERT_NE(binding, nullptr);
+    EXPECT_EQ(binding->itemText(1), QStringLiteral("Right"));
+
+    // With the language file, applied as the program applies it when a dialog starts: the
+    // controls found by their ids take its texts, the lists its strings; texts it does not have
+    // stay English.
+    dialog.reset();
+    SetLanguageTree(LoadLanguageXml(path));
+    qx::editing::DialogHooks hooks;
+    hooks.localizeDialog = [](IPDE_App*, CFX_ResourceMgr*, const QByteArray& section,
+                               QWidget* window,
+                               int id) { TranslateDialogWindow(section, window, unsigned(id)); };
+    qx::editing::setDialogHooks(hooks);
+    dialog = std::make_unique<CPDE_PrinterDlg>(nullptr);
+    dialog->Bind(settings, &processor, store.get(), nullptr);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    for (const char* mode : {"Poster", "Multiple", "Booklet", "Size"})
+        click(QString::fromLatin1(mode));
+    const struct {
+        QWidget* root;
+        int id;
+        const char* text;
+    } texts[] = {
+        {dialog.get(), 1677, "Alle"},
+        {dialog.get(), 1, "Drucken"},
+        {dialog.get(), 1698, "Vorschau"},
+        {dialog.get(), 1678, "Current page"},
+        {dialog->ScalePanel(), 1716, "Anpassen"},
+        {dialog->PosterPanel(), 1731, "Schnittmarken"},
+        {dialog->MultiplePanel(), 1744, "Seitenrahmen drucken"},
+        {dialog->BookletPanel(), 2764, "Teilmenge:"},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.id);
+        QWidget* w = withCtrlId(t.root, t.id);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(shownText(w), QString::fromUtf8(t.text));
+    }
+    subset = qobject_cast<QComboBox*>(withCtrlId(dialog.get(), 1683));
+    ASSERT_NE(subset, nullptr);
+    EXPECT_EQ(subset->itemText(0), QStringLiteral("Alle Seiten im Bereich"));
+    EXPECT_EQ(subset->itemText(1), QStringLiteral("Odd pages only"));
+    auto* printWhat = qobject_cast<QComboBox*>(withCtrlId(dialog.get(), 1696));
+    ASSERT_NE(printWhat, nullptr);
+    EXPECT_EQ(printWhat->itemText(0), QStringLiteral("Dokument"));
+    order = qobject_cast<QComboBox*>(withCtrlId(dialog->MultiplePanel(), 1743));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->itemText(0), QStringLiteral("Waagerecht"));
+    auto* sides = qobject_cast<QComboBox*>(withCtrlId(dialog->BookletPanel(), 2765));
+    ASSERT_NE(sides, nullptr);
+    EXPECT_EQ(sides->itemText(0), QStringLiteral("Beide Seiten"));
+    // The poster's unit label keeps the user's unit.
+    EXPECT_EQ(shownText(withCtrlId(dialog->PosterPanel(), 1730)), QStringLiteral("mm"));
+}
