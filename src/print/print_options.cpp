@@ -1,8 +1,10 @@
 #include "print/print_options.h"
 
 #include "platform/printer_devmode.h"
+#include "platform/printer_ui_library.h"
 #include "platform/printers.h"
 #include "platform/prompts.h"
+#include "platform/property_sheet_host.h"
 #include "print/print_host.h"
 
 #include <QComboBox>
@@ -31,9 +33,27 @@ void SetOwnDriverProperties(OwnDriverProperties sheet)
 
 int RunOwnDriverProperties(QWidget* parent, const QString& printer, QByteArray& devMode)
 {
-    if (!ownSheet())
+    if (ownSheet())
+        return ownSheet()(parent, printer, devMode);
+    // The user-interface driver's document pages in the program's property-sheet host.
+    qx::platform::PrinterUiLibrary* library = qx::platform::PrinterUiLibrary::shared();
+    if (!library || !library->documentPropertySheets)
         return -1;
-    return ownSheet()(parent, printer, devMode);
+    qx::platform::UiHandle handle = library->openPrinter(printer);
+    if (!handle)
+        return -1;
+    QByteArray edited = devMode;
+    qx::platform::PropertySheetHost sheet(parent);
+    sheet.setWindowTitle(QStringLiteral("%1 Properties").arg(printer));
+    int result = -1;
+    if (sheet.begin(library->documentPropertySheets, handle, printer, edited) &&
+        sheet.pageCount() > 0)
+        result = sheet.exec() == QDialog::Accepted ? qx::platform::IDOK : qx::platform::IDCANCEL;
+    sheet.end();
+    library->closePrinter(handle);
+    if (result == qx::platform::IDOK)
+        devMode = edited;
+    return result;
 }
 
 int DocumentProperties(

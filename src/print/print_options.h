@@ -20,9 +20,10 @@ namespace qx::print {
 // driver's properties could not be shown.
 using OwnDriverProperties =
     std::function<int(QWidget* parent, const QString& printer, QByteArray& devMode)>;
-// Installed by the program once the driver's property-sheet host is there; empty until then.
+// Replaces the sheet below (tests).
 void SetOwnDriverProperties(OwnDriverProperties sheet);
-// The own driver's property sheet, or a negative value while none is installed.
+// The own driver's property sheet: the pages of the user-interface driver library in the
+// property-sheet host; negative when the library, the queue or any page is missing.
 int RunOwnDriverProperties(QWidget* parent, const QString& printer, QByteArray& devMode);
 
 // The document properties of `printer` (make and model `driver`) over `devMode`: the own

@@ -152,16 +152,34 @@ TEST(ProgramSignatureModuleTest, TheModuleAndItsServices)
     ASSERT_NE(module->GetPageBitmap(page), nullptr);
     EXPECT_EQ(module->GetPageRenderCount(), renders + 2);
 
-    // A render that does not finish in its slice leaves null, and null stays.
+    // A render that does not finish in its slice leaves null, and null stays: a page of
+    // 100000 rectangles, which no machine draws in no time (a blank page may finish at once).
+    std::string rects;
+    for (int i = 0; i < 100000; ++i)
+        rects += std::to_string(i % 300) + " " + std::to_string(i % 400) + " 1 1 re f\n";
+    const QByteArray heavy = qx::forms::test::makePdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(rects.size()) + " >>\nstream\n" + rects + "endstream",
+    });
+    const QString heavyPath = program.Folder() + QStringLiteral("/heavy.pdf");
+    QFile heavyFile(heavyPath);
+    ASSERT_TRUE(heavyFile.open(QIODevice::WriteOnly));
+    heavyFile.write(heavy);
+    heavyFile.close();
+    ASSERT_TRUE(program.Open(heavyPath));
+    CPE_CorePage* heavyPage = program.ActiveView()->GetDocFacade()->GetPage(0)->GetPDFPage();
+    ASSERT_NE(heavyPage, nullptr);
     module->ClearPageBitmaps();
     module->SetPageRenderSlice(0);
-    EXPECT_EQ(module->GetPageBitmap(page), nullptr);
-    EXPECT_EQ(module->GetPageBitmap(page), nullptr);
+    EXPECT_EQ(module->GetPageBitmap(heavyPage), nullptr);
+    EXPECT_EQ(module->GetPageBitmap(heavyPage), nullptr);
     EXPECT_EQ(module->GetPageRenderCount(), renders + 3);
     module->SetPageRenderSlice(kGenerousSliceMs);
-    EXPECT_EQ(module->GetPageBitmap(page), nullptr) << "until the cache is emptied";
+    EXPECT_EQ(module->GetPageBitmap(heavyPage), nullptr) << "until the cache is emptied";
     module->ClearPageBitmaps();
-    EXPECT_NE(module->GetPageBitmap(page), nullptr);
+    EXPECT_NE(module->GetPageBitmap(heavyPage), nullptr);
 }
 
 TEST(ProgramSignatureModuleTest, StandardStyleWrittenIntoAWidgetShowsEverywhere)
