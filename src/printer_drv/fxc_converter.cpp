@@ -131,8 +131,10 @@ QString CFXC_Converter::FreeUntitledName(const QString& folder)
         base += u'/';
     for (int i = 1; i <= 65536; ++i) {
         const QString name = base + QStringLiteral("Untitled%1.pdf").arg(i);
+        // Only names that exist are passed over; a folder that cannot be looked into gives its
+        // first name, whose creation then fails.
         struct stat st {};
-        if (::lstat(QFile::encodeName(name).constData(), &st) != 0 && errno == ENOENT)
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0)
             return name;
     }
     return {};
