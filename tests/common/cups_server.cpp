@@ -180,6 +180,7 @@ bool CupsServer::start()
         true);
     const QByteArray r = QFile::encodeName(root);
     dir.mkpath(QStringLiteral("settings"));
+    dir.mkpath(QStringLiteral("data"));
     writeText(path(QStringLiteral("cupsd.conf")),
         "LogLevel info\n"
         "Listen " +
@@ -238,7 +239,7 @@ bool CupsServer::start()
             "SystemGroup root\n"
             // The settings store of the backends and filters.
             "SetEnv QX_SETTINGS_DIR " +
-            r + "/settings\n");
+            r + "/settings\nSetEnv XDG_DATA_HOME " + r + "/data\n");
     const QByteArray program = QFile::encodeName(cupsd);
     const QByteArray conf = QFile::encodeName(path(QStringLiteral("cupsd.conf")));
     const QByteArray files = QFile::encodeName(path(QStringLiteral("cups-files.conf")));

@@ -55,8 +55,10 @@ public:
     // system's filters linked, `ppdText` (the install script's PPD), the "quorixpdf" policy.
     bool addPdfPrinterQueue(const QString& name, const QString& backend, const QString& driver,
         const QByteArray& ppdText);
-    // The server's settings folder (QX_SETTINGS_DIR of its backends and filters).
+    // The settings folder of the server's backends and filters (QX_SETTINGS_DIR).
     QString settingsFolder() const { return path(QStringLiteral("settings")); }
+    // Their data folder (XDG_DATA_HOME).
+    QString dataFolder() const { return path(QStringLiteral("data")); }
     // Runs `program` (lp, lpstat...) against the server; its exit code, -1 when it did not finish.
     int runClient(const QString& program, const QStringList& arguments, QString* output = nullptr,
         const QString& asUser = {});

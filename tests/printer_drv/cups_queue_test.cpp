@@ -6,6 +6,7 @@
 #include "cups_server.h"
 
 #include "fxc_printcore/fxc_data_exchange.h"
+#include "fxc_printcore/fxc_devmode.h"
 #include "platform/settings_store.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,9 @@ protected:
         QDir().mkpath(out);
         // The job's user (this test's) writes into the test's folder.
         m_oldSettings = qgetenv("QX_SETTINGS_DIR");
+        m_oldData = qgetenv("XDG_DATA_HOME");
         qputenv("QX_SETTINGS_DIR", server().settingsFolder().toUtf8());
+        qputenv("XDG_DATA_HOME", server().dataFolder().toUtf8());
         qx::platform::SettingsStore::resetInstance();
         ASSERT_TRUE(CreateUserSettingsKey());
         ASSERT_TRUE(WriteUserMultiStringSetting(u"Folder", out.toStdU16String().c_str()));
@@ -90,6 +93,7 @@ protected:
     {
         server().removeQueue(kQueue);
         qputenv("QX_SETTINGS_DIR", m_oldSettings);
+        qputenv("XDG_DATA_HOME", m_oldData);
         qx::platform::SettingsStore::resetInstance();
     }
     // Prints the file; the job's id (0 when lp refused it) and lp's answer.
@@ -109,6 +113,7 @@ protected:
     QTemporaryDir m_dir;
     QString out;
     QByteArray m_oldSettings;
+    QByteArray m_oldData;
 };
 
 TEST_F(PdfPrinterQueue, PostScriptAndPdfJobsKeepTheirPageSizes)
@@ -159,6 +164,46 @@ TEST_F(PdfPrinterQueue, PostScriptAndPdfJobsKeepTheirPageSizes)
         EXPECT_NEAR(size.width(), 612, 1.5);
         EXPECT_NEAR(size.height(), 792, 1.5);
     }
+}
+
+TEST_F(PdfPrinterQueue, JobDeviceModeNamesItsSettingsFile)
+{
+    // The printing program's device mode travels as "qx-devmode"; its private part names the
+    // settings file whose document information the driver writes.
+    CFXC_DataExchange settings;
+    ASSERT_EQ(settings.CreateSettingsFile(), 1);
+    ASSERT_TRUE(settings.WriteInt(u"DocumentInfo", u"IsAddDocInfo", 1));
+    ASSERT_TRUE(settings.WriteString(u"DocumentInfo", u"Title", u"Quarterly (report)"));
+    ASSERT_TRUE(settings.WriteString(u"DocumentInfo", u"Author", u"Ann \u00c9lise"));
+    FXC_DEVMODE dm {};
+    dm.pub.dmSize = 220;
+    dm.pub.dmDriverExtra = 520;
+    dm.pub.dmFields = qx::platform::DM_PRINTQUALITY;
+    dm.pub.dmPrintQuality = 600;
+    std::copy_n(settings.GetFilePath(), 259, dm.filePath);
+    const QByteArray option = QByteArray(reinterpret_cast<const char*>(&dm), sizeof dm).toBase64();
+    const QString pdf = m_dir.filePath(QStringLiteral("a.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sPAPERSIZE=a4"),
+            QStringLiteral("-o"), pdf, QStringLiteral("-c"), QStringLiteral("showpage")},
+        &code);
+    const int job = print(
+        pdf, {QStringLiteral("-o"), QStringLiteral("qx-devmode=") + QString::fromLatin1(option)});
+    ASSERT_GT(job, 0);
+    ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+    ASSERT_TRUE(QFile::exists(outFile(1))) << server().errorLog().toStdString();
+    const QString info = runTool(QStringLiteral("pdfinfo"), {outFile(1)});
+    EXPECT_TRUE(info.contains(QStringLiteral("Title:           Quarterly (report)")))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Author:          Ann \u00c9lise")))
+        << info.toStdString();
+    // 600 dpi becomes 300 with the raster fallback; the page keeps its size.
+    const QList<QSizeF> sizes = pageSizes(outFile(1));
+    ASSERT_EQ(sizes.size(), 1);
+    EXPECT_NEAR(sizes[0].width(), 595, 1.5);
+    settings.DeleteSettingsFile();
 }
 
 TEST_F(PdfPrinterQueue, DamagedJobIsCancelledAndTheQueueGoesOn)

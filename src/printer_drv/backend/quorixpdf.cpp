@@ -108,8 +108,7 @@ bool becomeUser(const char* name)
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("USER", user.c_str(), 1);
     ::setenv("LOGNAME", user.c_str(), 1);
-    ::unsetenv("XDG_CONFIG_HOME");
-    ::unsetenv("XDG_DATA_HOME");
+    // The server's own environment (its SetEnv) stays; the runtime folder is the user's.
     ::unsetenv("XDG_RUNTIME_DIR");
     const std::string runtime = "/run/user/" + std::to_string(uid);
     struct stat st {};
