@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <lcms2.h>
 #include <openssl/rand.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +120,11 @@ void CFXC_Converter::ResetJob()
 {
     m_pages.clear();
     m_offsets.clear();
+    m_handOver = FXC_HandOver();
+    if (m_handOverFd >= 0)
+        ::close(m_handOverFd);
+    m_handOverFd = -1;
+    m_claimed = false;
     dirtyRects.ClearRects();
     clipRects.ClearRects();
     imageRects.ClearRects();
@@ -257,6 +263,107 @@ void CFXC_Converter::WriteObject(std::uint32_t number, const CFXC_Object* value)
     writeRaw(FormatIndirectObject(number, value));
 }
 
+void CFXC_Converter::writeNamedDestinations(std::uint32_t& namesObject)
+{
+    CFXC_Array names;
+    for (const auto& [name, dest] : m_handOver.dests) {
+        // Destinations of pages the job did not write are left out.
+        if (dest.page < 1 || dest.page > int(m_pages.size()))
+            continue;
+        const int top = m_pageHeightPt - dest.y;
+        names.Append(std::make_unique<CFXC_Literal>(WrapAnsiString(name)));
+        names.Append(std::make_unique<CFXC_Literal>("[" + std::to_string(m_pages[dest.page - 1]) +
+            " 0 R /XYZ 0 " + std::to_string(top >= 0 && top <= m_pageHeightPt ? top : 0) +
+            " null]"));
+    }
+    if (names.Count() == 0)
+        return;
+    const std::uint32_t arrayObject = NewObjectNumber();
+    WriteObject(arrayObject, &names);
+    CFXC_Dictionary node;
+    node.SetReference("/Names", arrayObject);
+    const std::uint32_t nodeObject = NewObjectNumber();
+    WriteObject(nodeObject, &node);
+    CFXC_Dictionary dests;
+    dests.SetReference("/Dests", nodeObject);
+    namesObject = NewObjectNumber();
+    WriteObject(namesObject, &dests);
+}
+
+void CFXC_Converter::writeOutlines(std::uint32_t& outlinesObject)
+{
+    const int n = int(m_handOver.outlines.size());
+    if (n == 0)
+        return;
+    const std::uint32_t base = m_counter + 1;
+    m_counter += std::uint32_t(n);
+    // Indexes outside the records name nothing.
+    auto valid = [n](int index) { return index >= 0 && index < n; };
+    CFXC_Dictionary root;
+    root.SetLiteral("/Type", "/Outlines");
+    const FXC_Outline& top = m_handOver.outlines[0];
+    if (valid(top.first))
+        root.SetReference("/First", base + std::uint32_t(top.first));
+    if (valid(top.last))
+        root.SetReference("/Last", base + std::uint32_t(top.last));
+    WriteObject(base, &root);
+    for (int i = 1; i < n; ++i) {
+        const FXC_Outline& item = m_handOver.outlines[std::size_t(i)];
+        CFXC_Dictionary entry;
+        entry.SetText("/Title", item.title);
+        entry.SetLiteral("/Dest", WrapAnsiString(item.dest));
+        entry.SetReference("/Parent", base + std::uint32_t(valid(item.parent) ? item.parent : 0));
+        const std::pair<const char*, int> links[] = {{"/Prev", item.prev}, {"/Next", item.next},
+            {"/First", item.first}, {"/Last", item.last}};
+        for (const auto& [key, index] : links)
+            if (valid(index) && index != i)
+                entry.SetReference(key, base + std::uint32_t(index));
+        WriteObject(base + std::uint32_t(i), &entry);
+    }
+    outlinesObject = base;
+}
+
+bool CFXC_Converter::claimHandOver()
+{
+    // Only a block of the job's own user, never through a link.
+    const int fd = ::shm_open(kHandOverName, O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || !S_ISREG(st.st_mode) ||
+        st.st_size < 20) {
+        // Another user's block (or none that can be read): the job does not run on it.
+        ::close(fd);
+        m_handOverRefused = true;
+        return false;
+    }
+    void* view =
+        ::mmap(nullptr, std::size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (view == MAP_FAILED) {
+        ::close(fd);
+        return false;
+    }
+    auto* block = static_cast<unsigned char*>(view);
+    if (block[12] || block[13] || block[14] || block[15]) {
+        ::munmap(view, std::size_t(st.st_size));
+        ::close(fd);
+        return false;
+    }
+    block[12] = 1;
+    ReadHandOver(block, std::size_t(st.st_size), m_handOver);
+    ::munmap(view, std::size_t(st.st_size));
+    const QString path = QString::fromStdU16String(m_handOver.path);
+    if (path.isEmpty() || !openOutput(path, false)) {
+        // The block stays claimed; the job chooses its own file.
+        m_handOver = FXC_HandOver();
+        ::close(fd);
+        return false;
+    }
+    m_handOverFd = fd;
+    m_claimed = true;
+    return true;
+}
+
 int CFXC_Converter::StartDocument(const char16_t* documentName)
 {
     (void)documentName;
@@ -267,7 +374,8 @@ int CFXC_Converter::StartDocument(const char16_t* documentName)
     skip = false;
     if (!GetCoreModule())
         return 0;
-    if (!chooseOutput()) {
+    m_handOverRefused = false;
+    if (!claimHandOver() && (m_handOverRefused || !chooseOutput())) {
         m_failed = true;
         return 0;
     }
@@ -326,7 +434,45 @@ int CFXC_Converter::FinishPage()
     m_content.clear();
     const std::string resources = "<</Font <<>> /Shading <<>> /XObject <<>> /ColorSpace <</CS1 " +
         std::to_string(m_colorSpaceObject) + " 0 R>> >>";
+    const int pageNumber = int(m_pages.size()) + 1;
+    std::string annots = "[";
+    const auto range = m_handOver.links.equal_range(pageNumber);
+    for (auto it = range.first; it != range.second; ++it) {
+        const FXC_Link& link = it->second;
+        const std::string target = WrapAnsiString(link.target);
+        CFXC_Dictionary annot;
+        if (link.kind == 0) {
+            annot.SetLiteral("/Dest", target);
+        } else {
+            CFXC_Dictionary action;
+            if (link.kind == 2) {
+                action.SetLiteral("/S", "/URI");
+                action.SetLiteral("/URI", target);
+            } else if (link.kind == 3) {
+                // The action's name up to the first blank, as a name.
+                std::string name = ToAnsi(link.target);
+                name = name.substr(0, name.find_first_of(" \t\r\n"));
+                action.SetLiteral("/S", "/Named");
+                action.SetLiteral("/N", "/" + EscapeName(name));
+            } else {
+                action.SetLiteral("/S", "/Launch");
+                action.SetLiteral("/F", target);
+            }
+            const std::uint32_t actionObject = NewObjectNumber();
+            WriteObject(actionObject, &action);
+            annot.SetReference("/A", actionObject);
+        }
+        annot.SetLiteral("/Subtype", "/Link");
+        annot.SetLiteral("/Rect", LinkRect(link.left, link.top, link.right, link.bottom));
+        annot.SetLiteral("/Border", "[0 0 0]");
+        const std::uint32_t annotObject = NewObjectNumber();
+        WriteObject(annotObject, &annot);
+        annots += std::to_string(annotObject) + " 0 R ";
+    }
+    annots += "]";
     CFXC_Dictionary page;
+    if (!m_handOver.links.empty())
+        page.SetLiteral("/Annots", annots);
     page.SetLiteral("/Type", "/Page");
     page.SetReference("/Parent", m_pagesObject);
     page.SetReference("/Contents", contentObject);
@@ -346,10 +492,14 @@ int CFXC_Converter::EndDocument()
 {
     if (m_fd < 0 && m_outputPath.isEmpty())
         return 0;
+    std::uint32_t namesObject = 0;
+    std::uint32_t outlinesObject = 0;
     if (m_pages.empty()) {
         BeginPage();
         FinishPage();
     }
+    writeNamedDestinations(namesObject);
+    writeOutlines(outlinesObject);
     CFXC_Dictionary pages;
     pages.SetLiteral("/Type", "/Pages");
     std::string kids = "[";
@@ -363,6 +513,10 @@ int CFXC_Converter::EndDocument()
     CFXC_Dictionary catalog;
     catalog.SetLiteral("/Type", "/Catalog");
     catalog.SetReference("/Pages", m_pagesObject);
+    if (namesObject)
+        catalog.SetReference("/Names", namesObject);
+    if (outlinesObject)
+        catalog.SetReference("/Outlines", outlinesObject);
     std::uint32_t metadataObject = 0;
     if (m_pdfa1b) {
         metadataObject = NewObjectNumber();
@@ -484,6 +638,97 @@ int CFXC_Converter::EndDocument()
     ResetJob();
     settings.deleteTree(qx::platform::HKEY_CURRENT_USER, kFinishedKey);
     return 1;
+}
+
+}  // namespace qx::fxc
+
+namespace qx::fxc {
+
+namespace {
+
+// A cursor over the block that never reads past its end.
+class BlockReader {
+public:
+    BlockReader(const unsigned char* data, std::size_t size)
+        : m_data(data)
+        , m_size(size)
+    {}
+    std::size_t position() const { return m_pos; }
+    bool int32(int& value)
+    {
+        if (m_size - m_pos < 4)
+            return false;
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | m_data[m_pos + std::size_t(i)];
+        value = static_cast<int>(v);
+        m_pos += 4;
+        return true;
+    }
+    bool string(std::u16string& value)
+    {
+        value.clear();
+        while (m_size - m_pos >= 2) {
+            const char16_t unit = char16_t(m_data[m_pos] | (m_data[m_pos + 1] << 8));
+            m_pos += 2;
+            if (unit == 0)
+                return true;
+            value += unit;
+        }
+        return false;
+    }
+
+private:
+    const unsigned char* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+};
+
+}  // namespace
+
+bool ReadHandOver(const unsigned char* block, std::size_t size, FXC_HandOver& out)
+{
+    out = FXC_HandOver();
+    BlockReader reader(block, size);
+    int destSize = 0, outlineSize = 0, linkSize = 0, claimed = 0;
+    if (!reader.int32(destSize) || !reader.int32(outlineSize) || !reader.int32(linkSize) ||
+        !reader.int32(claimed))
+        return false;
+    bool whole = true;
+    auto part = [&](int partSize, auto readRecord) {
+        const std::size_t start = reader.position();
+        while (whole && partSize > 0 && reader.position() - start < std::size_t(partSize))
+            whole = readRecord();
+    };
+    part(destSize, [&] {
+        std::u16string name;
+        FXC_NamedDest dest;
+        if (!reader.string(name) || !reader.int32(dest.page) || !reader.int32(dest.y))
+            return false;
+        out.dests.emplace(name, dest);  // a name met twice keeps its first record
+        return true;
+    });
+    part(outlineSize, [&] {
+        FXC_Outline item;
+        if (!reader.string(item.title) || !reader.string(item.dest) || !reader.int32(item.parent) ||
+            !reader.int32(item.prev) || !reader.int32(item.next) || !reader.int32(item.first) ||
+            !reader.int32(item.last))
+            return false;
+        out.outlines.push_back(std::move(item));
+        return true;
+    });
+    part(linkSize, [&] {
+        FXC_Link link;
+        if (!reader.string(link.target) || !reader.int32(link.kind) || !reader.int32(link.left) ||
+            !reader.int32(link.top) || !reader.int32(link.right) || !reader.int32(link.bottom) ||
+            !reader.int32(link.page))
+            return false;
+        out.links.emplace(link.page, std::move(link));
+        return true;
+    });
+    if (whole && reader.int32(out.totalPages))
+        reader.string(out.path);
+    return true;
 }
 
 }  // namespace qx::fxc

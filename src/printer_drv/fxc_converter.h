@@ -10,12 +10,42 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace qx::fxc {
 
 class CFXC_PDevice;
+
+// What the printing program hands over in the shared block "/QuorixPDF Printer map data".
+struct FXC_NamedDest {
+    int page = 0;  // 1-based
+    int y = 0;     // points from the top
+};
+struct FXC_Outline {
+    std::u16string title;
+    std::u16string dest;
+    int parent = -1, prev = -1, next = -1, first = -1, last = -1;
+};
+struct FXC_Link {
+    std::u16string target;
+    int kind = 0;  // 0 named destination, 2 URI, 3 named action, else launch
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int page = 0;
+};
+struct FXC_HandOver {
+    std::map<std::u16string, FXC_NamedDest> dests;
+    std::vector<FXC_Outline> outlines;
+    std::multimap<int, FXC_Link> links;
+    int totalPages = 0;
+    std::u16string path;
+};
+// Reads a hand-over block of `size` bytes: every read stays inside the block; a record that
+// overruns its part's size is read whole when the block holds it, and reading stops at the
+// first record the block does not hold. False when the block is shorter than its header.
+bool ReadHandOver(const unsigned char* block, std::size_t size, FXC_HandOver& out);
+inline constexpr const char* kHandOverName = "/QuorixPDF Printer map data";
 
 class CFXC_Converter {
 public:
@@ -27,8 +57,10 @@ public:
     void TakeSettings(const CFXC_PDevice& device);
     // Empties the lists of a finished job.
     void ResetJob();
-    // Chooses and creates the output file and writes the header and the colour space; 0 when
-    // the file cannot be made or there is no settings core.
+    // Claims the printing program's hand-over block (its output path, destinations, outlines
+    // and links), else chooses and creates the output file; writes the header and the colour
+    // space. 0 when the file cannot be made, the block is another user's, or there is no
+    // settings core.
     int StartDocument(const char16_t* documentName);
     int BeginPage();
     int FinishPage();
@@ -60,6 +92,9 @@ public:
 
 private:
     bool openOutput(const QString& path, bool exclusive);
+    bool claimHandOver();
+    void writeNamedDestinations(std::uint32_t& namesObject);
+    void writeOutlines(std::uint32_t& outlinesObject);
     bool chooseOutput();
     void writeRaw(const std::string& bytes);
     void fail();
@@ -96,6 +131,12 @@ private:
     std::uint32_t m_colorSpaceObject = 2;
     std::vector<std::uint32_t> m_pages;
     std::string m_content;
+
+    // Hand-over.
+    int m_handOverFd = -1;
+    bool m_claimed = false;
+    bool m_handOverRefused = false;
+    FXC_HandOver m_handOver;
 };
 
 // The sRGB IEC61966-2.1 profile, version 2.1.
