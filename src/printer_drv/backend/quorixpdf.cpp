@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,13 @@ constexpr std::size_t kMaxJobBytes = std::size_t(1) << 31;
 #ifndef QX_DRIVER_INSTALL_DIR
 #define QX_DRIVER_INSTALL_DIR "/usr/local/lib/quorixpdf"
 #endif
+
+// Set by SIGTERM (cupsd cancelling the job): the job stops between pages and removes its file.
+volatile std::sig_atomic_t g_cancelled = 0;
+void onTerminate(int)
+{
+    g_cancelled = 1;
+}
 
 int cancelJob(const char* message)
 {
@@ -346,13 +354,17 @@ int printJob(const qx::pdfcore::Document& document, const FXC_DEVMODE& base, con
             }
             started = true;
         }
+        if (g_cancelled) {
+            release();
+            return cancelJob("The job was cancelled");
+        }
         std::fprintf(stderr, "PAGE: %d 1\n", i + 1);
         if (!hooks.startPage(surface) || !hooks.sendPage(surface)) {
             release();
             return cancelJob("A page could not be written");
         }
     }
-    const BOOL done = started && hooks.endDoc(SurfaceObject(current->surface), 0);
+    const BOOL done = !g_cancelled && started && hooks.endDoc(SurfaceObject(current->surface), 0);
     release();
     if (!done)
         return cancelJob("The PDF file could not be written");
@@ -372,6 +384,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Usage: %s job-id user title copies options [file]\n", argv[0]);
         return kBackendFailed;
     }
+    std::signal(SIGTERM, onTerminate);
+    std::signal(SIGPIPE, SIG_IGN);
     QByteArray data;
     if (!readJob(argc, argv, data))
         return cancelJob("The job could not be read");
