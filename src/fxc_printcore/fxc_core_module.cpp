@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <array>
 #include <cstring>
 
 namespace qx::fxc {
@@ -246,10 +247,40 @@ void DeletePrintModule()
     delete thePrintModule();
 }
 
-std::vector<FXC_PluginFactory>& UiPluginFactories()
+namespace {
+
+std::array<FXC_PluginFactory, 4>& pluginFactories()
 {
-    static std::vector<FXC_PluginFactory> factories;
+    static std::array<FXC_PluginFactory, 4> factories {};
     return factories;
+}
+
+std::vector<FXC_PluginFactory> factoriesInOrder(std::initializer_list<FXC_Plugin> order)
+{
+    std::vector<FXC_PluginFactory> out;
+    for (FXC_Plugin plugin : order)
+        if (FXC_PluginFactory f = pluginFactories()[std::size_t(plugin)])
+            out.push_back(f);
+    return out;
+}
+
+}  // namespace
+
+void SetPluginFactory(FXC_Plugin plugin, FXC_PluginFactory factory)
+{
+    pluginFactories()[std::size_t(plugin)] = factory;
+}
+
+std::vector<FXC_PluginFactory> UiPluginFactories()
+{
+    return factoriesInOrder(
+        {FXC_Plugin::Base, FXC_Plugin::Watermark, FXC_Plugin::HeadFoot, FXC_Plugin::Security});
+}
+
+std::vector<FXC_PluginFactory> DriverPluginFactories()
+{
+    return factoriesInOrder(
+        {FXC_Plugin::HeadFoot, FXC_Plugin::Watermark, FXC_Plugin::Base, FXC_Plugin::Security});
 }
 
 // ---- Load, unload and the property-sheet exports ----
@@ -271,7 +302,7 @@ void LoadUiDriver(const QString& libraryFolder)
     core->GetDataExchange(0)->CreateSettingsFile();
     core->GetLanguage()->SetInstance(module->Instance());
     for (FXC_PluginFactory make : UiPluginFactories())
-        if (IFXC_PluginModule* plugin = make ? make(module->Instance()) : nullptr)
+        if (IFXC_PluginModule* plugin = make(module->Instance()))
             core->RegisterPlugin(plugin);
     int position = core->GetFirstPluginPosition();
     while (position) {

@@ -132,12 +132,17 @@ private:
 CFXC_PrintModule* GetPrintModule();
 void DeletePrintModule();
 
-// A plug-in's registration: made by `make` on first use, given the instance and registered;
-// 0 when the plug-in or the core cannot be had.
+// A plug-in's registration function: the plug-in made on first use and given the instance;
+// null when it cannot be had (it is then not registered).
 using FXC_PluginFactory = IFXC_PluginModule* (*)(HINSTANCE instance);
-// The plug-ins a user-interface driver library registers, in order (the base, watermark,
-// header/footer and security plug-ins add themselves here).
-std::vector<FXC_PluginFactory>& UiPluginFactories();
+// The plug-ins of the subsystem. The user-interface driver registers them in this order, the
+// graphics driver as header/footer, watermark, base, security.
+enum class FXC_Plugin { Base, Watermark, HeadFoot, Security };
+// Sets the registration function of a plug-in (null: none); each plug-in sets its own.
+void SetPluginFactory(FXC_Plugin plugin, FXC_PluginFactory factory);
+// The registration functions set, in the user-interface driver's or the graphics driver's order.
+std::vector<FXC_PluginFactory> UiPluginFactories();
+std::vector<FXC_PluginFactory> DriverPluginFactories();
 
 // ---- The user-interface driver's load, unload and exports ----
 // At load: the core, a new settings file, the plug-ins registered, their pages made and their

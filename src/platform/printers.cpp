@@ -199,17 +199,15 @@ QByteArray printerDevMode(const QString& name, int level)
     cups_dest_t* dest = dests.find(queueOfPrinter(name));
     if (!dest)
         return {};
-    QByteArray block = queueDefaults(dest);
-    if (level != 9) {
-        // The own printers' defaults come from their user-interface driver when it is there.
-        if (isOwnPrinterDriver(optionOf(dest, "printer-make-and-model")))
-            if (PrinterUiLibrary* driver = PrinterUiLibrary::shared()) {
-                const QByteArray own = driver->documentDevMode(QString::fromUtf8(dest->name));
-                if (!own.isEmpty())
-                    return own;
-            }
+    QByteArray block;
+    // The own printers' device mode comes from their user-interface driver when it is there.
+    if (isOwnPrinterDriver(optionOf(dest, "printer-make-and-model")))
+        if (PrinterUiLibrary* driver = PrinterUiLibrary::shared())
+            block = driver->documentDevMode(QString::fromUtf8(dest->name));
+    if (block.isEmpty())
+        block = queueDefaults(dest);
+    if (level != 9)
         return block;
-    }
     // The user's own choices for the queue (lpoptions).
     static const char* const kUserOptions[] = {
         "media", "sides", "copies", "print-color-mode", "collate", "orientation-requested"};

@@ -46,6 +46,10 @@ IFXC_PluginModule* makeSecond(HINSTANCE)
 {
     return new Plugin(*g_log, QStringLiteral("second"));
 }
+IFXC_PluginModule* makeNone(HINSTANCE)
+{
+    return nullptr;
+}
 
 class CoreModule : public FxcFixture {
 protected:
@@ -54,7 +58,9 @@ protected:
         if (GetCoreModule())
             GetCoreModule()->Release();
         DeletePrintModule();
-        UiPluginFactories().clear();
+        for (FXC_Plugin plugin :
+            {FXC_Plugin::Base, FXC_Plugin::Watermark, FXC_Plugin::HeadFoot, FXC_Plugin::Security})
+            SetPluginFactory(plugin, nullptr);
         FxcFixture::TearDown();
     }
 };
@@ -63,7 +69,12 @@ TEST_F(CoreModule, LoadMakesTheFileAndThePluginsUnloadEndsThem)
 {
     QStringList log;
     g_log = &log;
-    UiPluginFactories() = {&makeFirst, &makeSecond};
+    // Set out of order; the security plug-in cannot be had.
+    SetPluginFactory(FXC_Plugin::HeadFoot, &makeSecond);
+    SetPluginFactory(FXC_Plugin::Base, &makeFirst);
+    SetPluginFactory(FXC_Plugin::Security, &makeNone);
+    EXPECT_EQ(DriverPluginFactories(),
+        (std::vector<FXC_PluginFactory> {&makeSecond, &makeFirst, &makeNone}));
     LoadUiDriver(Folder());
     IFXC_CoreModule* core = GetCoreModule();
     ASSERT_NE(core, nullptr);
