@@ -132,6 +132,10 @@ void AttachDriver()
         return;
     core->GetLanguage()->SetInstance(module->Instance());
     core->GetFontFaceList();
+    // Header and footer, watermark, base, security: the order post-processing runs them in.
+    for (FXC_PluginFactory make : DriverPluginFactories())
+        if (IFXC_PluginModule* plugin = make ? make(module->Instance()) : nullptr)
+            core->RegisterPlugin(plugin);
 }
 
 void DetachDriver()

@@ -75,7 +75,8 @@ inline constexpr int kHookCount = 28;
 ddi::DRVFN* HookTable();
 
 // ---- Load and unload of the driver library ----
-// The settings core for the driver's module, its language instance, the font face pairs.
+// The settings core for the driver's module, its language instance, the font face pairs and
+// the plug-ins in the driver's order.
 void AttachDriver();
 void DetachDriver();
 
