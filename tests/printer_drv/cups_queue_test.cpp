@@ -258,8 +258,12 @@ TEST_F(PdfPrinterQueue, NoJobUnderAnotherUsersName)
     // Printed as itself, the job runs as that user, who cannot write here: cancelled, no file.
     const int own = print(pdf, {}, &answer, QStringLiteral("nobody"));
     ASSERT_GT(own, 0) << answer.toStdString();
-    ASSERT_FALSE(server().waitForJobEnd(own).isEmpty());
+    const QString end = server().waitForJobEnd(own);
+    ASSERT_FALSE(end.isEmpty());
     EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    // The driver ran as that user: it found no folder of its own to write in.
+    EXPECT_TRUE(end.contains(QStringLiteral("The PDF file could not be created")))
+        << end.toStdString() << server().errorLog().toStdString();
 }
 
 }  // namespace
