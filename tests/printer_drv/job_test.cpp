@@ -2,6 +2,7 @@
 // PDF/A-1b's identifier and metadata, link rectangles, the rectangle lists, and the jobs that
 // fail without leaving a file.
 #include "drv_fixture.h"
+#include "interop.h"
 
 #include <QFile>
 #include <QProcess>
@@ -90,6 +91,9 @@ TEST_F(Jobs, HeaderXrefAndTrailer)
         const qsizetype xref = pdf.lastIndexOf("xref\n0 ", startxref - 1);
         EXPECT_EQ(pdf.mid(startxref + 10).split('\n').value(0).toLongLong(), xref);
         EXPECT_TRUE(qpdfCheck(path));
+        // The other renderers draw the (empty) page as we do.
+        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0))
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
     }
 }
 
