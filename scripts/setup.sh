@@ -21,7 +21,7 @@ PACKAGES=(
   # tests
   libgtest-dev libgmock-dev qpdf poppler-utils openssl
   # a private print server and its queue tools for the printing tests
-  cups-daemon cups-client
+  cups-daemon cups-client cups-filters
   # other renderers the interoperability checks compare with
   mupdf-tools ghostscript
   # looking at the program

@@ -1,5 +1,8 @@
 #include "platform/strings.h"
 
+#include <cerrno>
+#include <iconv.h>
+
 #include <atomic>
 #include <cstdlib>
 
@@ -235,10 +238,76 @@ void setSystemCodePage(unsigned codePage)
     g_codePage.store(codePage == CP_LATIN1 || codePage == CP_UTF8 ? codePage : CP_ACP);
 }
 
+bool isWindowsCodePage(unsigned codePage)
+{
+    switch (codePage) {
+    case 874:
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+        return true;
+    default:
+        return codePage >= 1250 && codePage <= 1258;
+    }
+}
+
+namespace {
+
+// One conversion through iconv; a sequence that does not convert gives `replacement` (in the
+// target's units) and sets `lossy`.
+std::string convertWithIconv(std::string_view in, const char* to, const char* from,
+    std::string_view replacement, std::size_t unit, bool* lossy)
+{
+    std::string out;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return out;
+    char* src = const_cast<char*>(in.data());
+    std::size_t left = in.size();
+    char buffer[256];
+    while (left > 0) {
+        char* dst = buffer;
+        std::size_t room = sizeof buffer;
+        const std::size_t r = iconv(cd, &src, &left, &dst, &room);
+        out.append(buffer, std::size_t(dst - buffer));
+        if (r == std::size_t(-1)) {
+            if (errno == E2BIG)
+                continue;
+            // EILSEQ or EINVAL: one unit of the input is passed over.
+            out.append(replacement);
+            if (lossy)
+                *lossy = true;
+            const std::size_t skip = std::min(left, unit);
+            src += skip;
+            left -= skip;
+        }
+    }
+    char* dst = buffer;
+    std::size_t room = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &dst, &room);
+    out.append(buffer, std::size_t(dst - buffer));
+    iconv_close(cd);
+    return out;
+}
+
+std::string iconvName(unsigned codePage)
+{
+    return "CP" + std::to_string(codePage);
+}
+
+}  // namespace
+
 QString toWide(std::string_view bytes, unsigned codePage)
 {
     if (codePage == CP_ACP)
         codePage = systemCodePage();
+    if (isWindowsCodePage(codePage)) {
+        const std::string utf16 = convertWithIconv(bytes, "UTF-16LE", iconvName(codePage).c_str(),
+            std::string_view("\xFD\xFF", 2), 1, nullptr);
+        return QString::fromUtf16(
+            reinterpret_cast<const char16_t*>(utf16.data()), qsizetype(utf16.size() / 2));
+    }
     if (codePage == CP_LATIN1)
         return fromLatin1(bytes);
     return fromUtf8(bytes);
@@ -250,6 +319,13 @@ std::string toMultiByte(const QString& s, unsigned codePage, bool* lossy)
         codePage = systemCodePage();
     if (codePage == CP_LATIN1)
         return toLatin1(s, '?', lossy);
+    if (isWindowsCodePage(codePage)) {
+        if (lossy)
+            *lossy = false;
+        const std::string_view units(
+            reinterpret_cast<const char*>(s.utf16()), std::size_t(s.size()) * 2);
+        return convertWithIconv(units, iconvName(codePage).c_str(), "UTF-16LE", "?", 2, lossy);
+    }
     std::string out = toUtf8(s);
     if (lossy) {
         bool lost = false;

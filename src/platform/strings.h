@@ -54,10 +54,14 @@ unsigned systemCodePage();
 // Sets the system code page (CP_UTF8 or CP_LATIN1; CP_ACP goes back to the locale's). Tests.
 void setSystemCodePage(unsigned codePage);
 
-// Bytes in `codePage` (CP_ACP: the system code page) to a wide string, and back. An unknown code
-// page is treated as UTF-8. `lossy` (if given) tells whether a character could not be encoded.
+// Bytes in `codePage` (CP_ACP: the system code page) to a wide string, and back. The Windows
+// code pages 874, 932, 936, 949, 950 and 1250-1258 convert through iconv (a byte sequence they do
+// not define gives U+FFFD, a character they cannot encode '?'); an unknown code page is treated as
+// UTF-8. `lossy` (if given) tells whether a character could not be encoded.
 QString toWide(std::string_view bytes, unsigned codePage = CP_ACP);
 std::string toMultiByte(const QString& s, unsigned codePage = CP_ACP, bool* lossy = nullptr);
+// Whether the code page is one of the Windows code pages above.
+bool isWindowsCodePage(unsigned codePage);
 
 // std::string <-> QByteArray (bytes kept, zeros included).
 inline QByteArray toByteArray(std::string_view s)

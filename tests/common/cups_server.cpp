@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -159,6 +160,13 @@ bool CupsServer::start()
     ::chmod(QFile::encodeName(path(QStringLiteral("tmp"))).constData(), 01777);
     // The scheduler starts its filters through its own helpers.
     QFile::link(QStringLiteral("/usr/lib/cups/daemon"), path(QStringLiteral("bin/daemon")));
+    // The system's filters (PostScript to PDF for the virtual printer's queue) beside ours.
+    QString serverBin;
+    if (run(QStringLiteral("cups-config"), {QStringLiteral("--serverbin")}, &serverBin)) {
+        const QDir filters(serverBin.trimmed() + QStringLiteral("/filter"));
+        for (const QString& filter : filters.entryList(QDir::Files | QDir::System))
+            QFile::link(filters.filePath(filter), path(QStringLiteral("bin/filter/") + filter));
+    }
     const QByteArray out = QFile::encodeName(path(QStringLiteral("out")));
     writeText(path(QStringLiteral("bin/filter/qxcopy")),
         "#!/bin/sh\n"
@@ -171,18 +179,29 @@ bool CupsServer::start()
             "mv \"$out/job-$1.part\" \"$out/job-$1.pdf\"\n",
         true);
     const QByteArray r = QFile::encodeName(root);
+    dir.mkpath(QStringLiteral("settings"));
+    dir.mkpath(QStringLiteral("data"));
     writeText(path(QStringLiteral("cupsd.conf")),
-        "LogLevel warn\n"
+        "LogLevel info\n"
         "Listen " +
             r +
             "/cups.sock\n"
             "Browsing No\n"
             "WebInterface No\n"
-            "DefaultAuthType None\n"
+            "DefaultAuthType Basic\n"
             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
             "<Policy default>\n"
             "  JobPrivateAccess all\n  JobPrivateValues none\n"
             "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
+            "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+            "</Policy>\n"
+            // The virtual printer's queue: jobs only from users the server knows by their
+            // credentials (the backend becomes the job's user).
+            "<Policy quorixpdf>\n"
+            "  JobPrivateAccess default\n  JobPrivateValues default\n"
+            "  <Limit Create-Job Print-Job Print-URI Validate-Job Send-Document>\n"
+            "    AuthType Default\n    Require valid-user\n    Order deny,allow\n"
+            "  </Limit>\n"
             "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
             "</Policy>\n");
     writeText(path(QStringLiteral("cups-files.conf")),
@@ -217,7 +236,10 @@ bool CupsServer::start()
             r +
             "/printcap\n"
             "FileDevice Yes\n"
-            "SystemGroup root\n");
+            "SystemGroup root\n"
+            // The settings store of the backends and filters.
+            "SetEnv QX_SETTINGS_DIR " +
+            r + "/settings\nSetEnv XDG_DATA_HOME " + r + "/data\n");
     const QByteArray program = QFile::encodeName(cupsd);
     const QByteArray conf = QFile::encodeName(path(QStringLiteral("cupsd.conf")));
     const QByteArray files = QFile::encodeName(path(QStringLiteral("cups-files.conf")));
@@ -349,6 +371,102 @@ QList<int> CupsServer::printedJobs() const
         ids << file.mid(4, file.size() - 8).toInt();
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+bool CupsServer::addPdfPrinterQueue(
+    const QString& name, const QString& backend, const QString& driver, const QByteArray& ppdText)
+{
+    if (!running())
+        return false;
+    // cupsd runs a backend that others may not execute as root.
+    const QString ownBackend = path(QStringLiteral("bin/backend/quorixpdf"));
+    QFile::remove(ownBackend);
+    if (!QFile::copy(backend, ownBackend) ||
+        ::chmod(QFile::encodeName(ownBackend).constData(), 0700) != 0) {
+        m_error = QStringLiteral("the backend could not be copied");
+        return false;
+    }
+    QDir().mkpath(path(QStringLiteral("bin/lib")));
+    QFile::remove(path(QStringLiteral("bin/lib/libqel_pnx_drv.so")));
+    if (!QFile::link(driver, path(QStringLiteral("bin/lib/libqel_pnx_drv.so")))) {
+        m_error = QStringLiteral("the driver could not be linked");
+        return false;
+    }
+    const QString ppd = path(QStringLiteral("ppd/%1.ppd").arg(name));
+    writeText(ppd, ppdText);
+    return run(QStringLiteral("lpadmin"),
+        {QStringLiteral("-p"), name, QStringLiteral("-D"), QStringLiteral("QuorixPDF Printer"),
+            QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("quorixpdf:/"),
+            QStringLiteral("-P"), ppd, QStringLiteral("-o"),
+            QStringLiteral("printer-error-policy=abort-job"), QStringLiteral("-o"),
+            QStringLiteral("printer-is-shared=false"), QStringLiteral("-o"),
+            QStringLiteral("printer-op-policy=quorixpdf")});
+}
+
+int CupsServer::runClient(
+    const QString& program, const QStringList& arguments, QString* output, const QString& asUser)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    if (asUser.isEmpty()) {
+        process.start(program, arguments);
+    } else {
+        // As another user (the server's socket is open to all).
+        const passwd* pw = ::getpwnam(asUser.toLocal8Bit().constData());
+        if (!pw)
+            return -1;
+        process.start(QStringLiteral("setpriv"),
+            QStringList {QStringLiteral("--reuid=%1").arg(pw->pw_uid),
+                QStringLiteral("--regid=%1").arg(pw->pw_gid), QStringLiteral("--clear-groups"),
+                program} +
+                arguments);
+    }
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished(2000);
+        return -1;
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QString CupsServer::errorLog() const
+{
+    QFile log(path(QStringLiteral("log/error_log")));
+    return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+}
+
+int CupsServer::jobIdOf(const QString& lpOutput)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("request id is \\S+-(\\d+)")).match(lpOutput);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QString CupsServer::waitForJobEnd(int jobId, int timeoutMs)
+{
+    // The job's control file names its state once the job ended (ipp job-state 7, 8, 9).
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QString text;
+        if (runClient(QStringLiteral("lpstat"),
+                {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o")},
+                &text) == 0) {
+            const QRegularExpression line(
+                QStringLiteral("^\\S+-%1\\s").arg(jobId), QRegularExpression::MultilineOption);
+            if (line.match(text).hasMatch()) {
+                QString state;
+                runClient(QStringLiteral("lpstat"),
+                    {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-l"),
+                        QStringLiteral("-o")},
+                    &state);
+                return state;
+            }
+        }
+        QThread::msleep(50);
+    }
+    return {};
 }
 
 }  // namespace qx::test

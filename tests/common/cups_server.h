@@ -49,6 +49,27 @@ public:
     // The ids of the jobs whose output exists, in order.
     QList<int> printedJobs() const;
 
+    // ---- The virtual printer's queue ----
+    // A queue on the backend `quorixpdf`: the built backend copied with mode 0700 (so that the
+    // server runs it as root and it becomes the job's user), the driver library beside it, the
+    // system's filters linked, `ppdText` (the install script's PPD), the "quorixpdf" policy.
+    bool addPdfPrinterQueue(const QString& name, const QString& backend, const QString& driver,
+        const QByteArray& ppdText);
+    // The settings folder of the server's backends and filters (QX_SETTINGS_DIR).
+    QString settingsFolder() const { return path(QStringLiteral("settings")); }
+    // Their data folder (XDG_DATA_HOME).
+    QString dataFolder() const { return path(QStringLiteral("data")); }
+    // Runs `program` (lp, lpstat...) against the server; its exit code, -1 when it did not finish.
+    int runClient(const QString& program, const QStringList& arguments, QString* output = nullptr,
+        const QString& asUser = {});
+    // What `lpstat -l -W completed -o` says once the job ended, waiting at most `timeoutMs`;
+    // empty when it did not end in time.
+    QString waitForJobEnd(int jobId, int timeoutMs = 60000);
+    // The server's error log (what backends and filters said), for failure messages.
+    QString errorLog() const;
+    // The id in lp's "request id is QUEUE-N" answer; 0 when none.
+    static int jobIdOf(const QString& lpOutput);
+
 private:
     CupsServer();
     bool start();

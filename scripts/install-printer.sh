@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Installs the virtual PDF printer "QuorixPDF Printer" on the system's CUPS (run as root):
+# the backend quorixpdf (mode 0700, so that cupsd runs it as root and it becomes the job's
+# user), the driver library libqel_pnx_drv.so, the "quorixpdf" policy (jobs only from users the
+# server knows), a PPD and the queue QuorixPDF_Printer. --remove takes all of it away again.
+# --ppd writes the PPD to standard output and changes nothing.
+#
+#   sudo scripts/install-printer.sh [--remove] [build folder]
+set -euo pipefail
+
+QUEUE="QuorixPDF_Printer"
+LIBDIR="/usr/local/lib/quorixpdf"
+POLICY_BEGIN="# QuorixPDF Printer policy: begin"
+POLICY_END="# QuorixPDF Printer policy: end"
+
+ppd() {
+  cat <<'PPD'
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "QXPDF.PPD"
+*Manufacturer: "QuorixSoft"
+*Product: "(QuorixPDF Printer)"
+*ModelName: "QuorixPDF Printer"
+*ShortNickName: "QuorixPDF Printer"
+*NickName: "QuorixPDF Printer Driver"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter2: "application/pdf application/pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageSize Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageSize Legal/Legal: "<</PageSize[612 1008]>>setpagedevice"
+*PageSize A3/A3: "<</PageSize[842 1191]>>setpagedevice"
+*PageSize A5/A5: "<</PageSize[420 595]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageRegion Letter/Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageRegion Legal/Legal: "<</PageSize[612 1008]>>setpagedevice"
+*PageRegion A3/A3: "<</PageSize[842 1191]>>setpagedevice"
+*PageRegion A5/A5: "<</PageSize[420 595]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "0 0 595 842"
+*ImageableArea Letter/Letter: "0 0 612 792"
+*ImageableArea Legal/Legal: "0 0 612 1008"
+*ImageableArea A3/A3: "0 0 842 1191"
+*ImageableArea A5/A5: "0 0 420 595"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+*PaperDimension Letter/Letter: "612 792"
+*PaperDimension Legal/Legal: "612 1008"
+*PaperDimension A3/A3: "842 1191"
+*PaperDimension A5/A5: "420 595"
+*OpenUI *Resolution/Resolution: PickOne
+*OrderDependency: 10 AnySetup *Resolution
+*DefaultResolution: 300dpi
+*Resolution 300dpi/300 dpi: ""
+*CloseUI: *Resolution
+PPD
+}
+
+policy() {
+  cat <<POLICY
+$POLICY_BEGIN
+<Policy quorixpdf>
+  JobPrivateAccess default
+  JobPrivateValues default
+  SubscriptionPrivateAccess default
+  SubscriptionPrivateValues default
+  <Limit Create-Job Print-Job Print-URI Validate-Job Send-Document>
+    AuthType Default
+    Require valid-user
+    Order deny,allow
+  </Limit>
+  <Limit Cancel-Job CUPS-Authenticate-Job Hold-Job Release-Job Restart-Job Set-Job-Attributes>
+    Require user @OWNER @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+$POLICY_END
+POLICY
+}
+
+remove_policy() {
+  local conf="$1"
+  if grep -qF "$POLICY_BEGIN" "$conf"; then
+    sed -i "/^$POLICY_BEGIN\$/,/^$POLICY_END\$/d" "$conf"
+  fi
+}
+
+case "${1:-}" in
+  --ppd)
+    ppd
+    exit 0
+    ;;
+esac
+
+if [ "$(id -u)" != "0" ]; then
+  echo "install-printer.sh: run as root (sudo)" >&2
+  exit 1
+fi
+
+SERVERBIN="$(cups-config --serverbin)"
+SERVERROOT="$(cups-config --serverroot)"
+CONF="$SERVERROOT/cupsd.conf"
+BACKEND="$SERVERBIN/backend/quorixpdf"
+
+if [ "${1:-}" = "--remove" ]; then
+  lpadmin -x "$QUEUE" 2>/dev/null || true
+  rm -f "$BACKEND"
+  rm -rf "$LIBDIR"
+  if [ -f "$CONF" ]; then
+    remove_policy "$CONF"
+  fi
+  systemctl restart cups 2>/dev/null || service cups restart 2>/dev/null || true
+  echo "QuorixPDF Printer removed"
+  exit 0
+fi
+
+BUILD="${1:-$(cd "$(dirname "$0")/.." && pwd)/build}"
+for f in "$BUILD/bin/quorixpdf" "$BUILD/lib/libqel_pnx_drv.so"; do
+  if [ ! -f "$f" ]; then
+    echo "install-printer.sh: $f is missing; build the targets quorixpdf and qel_pnx_drv" >&2
+    exit 1
+  fi
+done
+
+install -d -m 0755 "$LIBDIR"
+install -m 0644 "$BUILD/lib/libqel_pnx_drv.so" "$LIBDIR/libqel_pnx_drv.so"
+install -m 0700 -o root -g root "$BUILD/bin/quorixpdf" "$BACKEND"
+
+remove_policy "$CONF"
+policy >> "$CONF"
+systemctl restart cups 2>/dev/null || service cups restart 2>/dev/null || true
+# The server answers once it is back.
+for _ in $(seq 1 50); do
+  lpstat -r >/dev/null 2>&1 && break
+  sleep 0.2
+done
+
+PPDFILE="$(mktemp)"
+trap 'rm -f "$PPDFILE"' EXIT
+ppd > "$PPDFILE"
+lpadmin -p "$QUEUE" -D "QuorixPDF Printer" -E -v quorixpdf:/ -P "$PPDFILE" \
+  -o printer-error-policy=abort-job -o printer-is-shared=false -o printer-op-policy=quorixpdf
+echo "QuorixPDF Printer installed: lp -d $QUEUE file.ps writes ~/Documents/QuorixPDF/Untitled1.pdf"

@@ -1,0 +1,734 @@
+#include "printer_drv/fxc_converter.h"
+
+#include "fxc_printcore/fxc_core_module.h"
+#include "fxc_printcore/fxc_data_exchange.h"
+#include "platform/settings_store.h"
+#include "printer_drv/fxc_pdevice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <lcms2.h>
+#include <openssl/rand.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qx::fxc {
+
+using qx::platform::SettingsStore;
+using qx::platform::Status;
+
+namespace {
+
+const QString kCallerKey = QStringLiteral("Software\\Quorixsoft\\PDFCreator");
+const QString kFinishedKey = QStringLiteral("Software\\QuorixPDF\\PDFCreator");
+constexpr const char* kProducer = "QuorixPDF Creator Version 3.1.4.0824";
+
+std::string xmlEscaped(const std::u16string& text)
+{
+    std::string out;
+    for (const char c : ToAnsi(text)) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+const std::string& SrgbProfile()
+{
+    static const std::string profile = [] {
+        std::string bytes;
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        if (!srgb)
+            return bytes;
+        cmsSetProfileVersion(srgb, 2.1);
+        cmsUInt32Number size = 0;
+        if (cmsSaveProfileToMem(srgb, nullptr, &size) && size > 0) {
+            bytes.resize(size);
+            if (!cmsSaveProfileToMem(srgb, bytes.data(), &size))
+                bytes.clear();
+        }
+        cmsCloseProfile(srgb);
+        return bytes;
+    }();
+    return profile;
+}
+
+std::string RandomDocumentId()
+{
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        return {};
+    std::string hex;
+    char digits[3];
+    for (const unsigned char b : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", b);
+        hex += digits;
+    }
+    return hex;
+}
+
+CFXC_Converter::~CFXC_Converter()
+{
+    ResetJob();
+    if (m_fd >= 0) {
+        // A job that never ended leaves no partial file.
+        fail();
+    }
+}
+
+void CFXC_Converter::TakeSettings(const CFXC_PDevice& device)
+{
+    const FXC_GeneralSettings& s = device.settings;
+    m_showDialog = s.showDialog != 0;
+    m_pageWidthPx = device.pageWidth;
+    m_pageHeightPx = device.pageHeight;
+    const int dpi = device.devMode.dmPrintQuality > 0 ? device.devMode.dmPrintQuality : 300;
+    m_scale = 72.0 / dpi;
+    m_imageCompress = s.imageCompress;
+    m_deviceName = device.deviceName;
+    m_folder = QString::fromUtf16(s.folder);
+    m_overwrite = s.overwrite;
+    m_useDefFileName = s.useDefFileName;
+    m_openFile = s.openFile;
+    m_fontEmbed = s.fontEmbed;
+    m_pdfVersion = s.pdfVersion;
+    m_gdiPunt = s.gdiPunt;
+    m_fontWarnMsg = s.fontWarnMsg;
+    m_mergeImages = s.mergeImages;
+    m_pdfa1b = s.pdfa1b != 0;
+    m_pageWidthPt = device.devMode.dmPaperWidth * 72 / 254;
+    m_pageHeightPt = device.devMode.dmPaperLength * 72 / 254;
+    if (m_pdfa1b)
+        m_fontEmbed = 2;
+}
+
+void CFXC_Converter::ResetJob()
+{
+    m_pages.clear();
+    m_offsets.clear();
+    m_handOver = FXC_HandOver();
+    if (m_handOverFd >= 0)
+        ::close(m_handOverFd);
+    m_handOverFd = -1;
+    m_claimed = false;
+    dirtyRects.ClearRects();
+    clipRects.ClearRects();
+    imageRects.ClearRects();
+}
+
+QString CFXC_Converter::FreeUntitledName(const QString& folder)
+{
+    QString base = folder;
+    if (!base.isEmpty() && !base.endsWith(u'/'))
+        base += u'/';
+    for (int i = 1; i <= 65536; ++i) {
+        const QString name = base + QStringLiteral("Untitled%1.pdf").arg(i);
+        // Only names that exist are passed over; a folder that cannot be looked into gives its
+        // first name, whose creation then fails.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0)
+            return name;
+    }
+    return {};
+}
+
+QString CFXC_Converter::DocumentsOutputFolder()
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath() + QStringLiteral("/Documents");
+    const QString folder = documents + QStringLiteral("/QuorixPDF");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool CFXC_Converter::openOutput(const QString& path, bool exclusive)
+{
+    // Never through a link; a free name is taken exclusively.
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
+    m_fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
+    if (m_fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    m_outputPath = path;
+    return true;
+}
+
+bool CFXC_Converter::chooseOutput()
+{
+    SettingsStore& store = SettingsStore::instance();
+    QString handed;
+    if (store.getString(qx::platform::HKEY_CURRENT_USER, kCallerKey, QStringLiteral("FileName"),
+            &handed) == Status::Ok &&
+        !handed.isEmpty()) {
+        store.deleteTree(qx::platform::HKEY_CURRENT_USER, kCallerKey);
+        if (!openOutput(handed, false))
+            return false;
+    } else {
+        QString name;
+        // A name taken between the look and the creation is looked for again.
+        for (int attempt = 0; attempt < 8 && m_fd < 0; ++attempt) {
+            name.clear();
+            if (!m_folder.isEmpty())
+                name = FreeUntitledName(m_folder);
+            if (name.isEmpty())
+                name = FreeUntitledName(DocumentsOutputFolder());
+            if (name.isEmpty() || (!openOutput(name, true) && errno != EEXIST))
+                return false;
+        }
+        if (m_fd < 0)
+            return false;
+    }
+    store.createKey(qx::platform::HKEY_CURRENT_USER, kCallerKey);
+    store.setString(
+        qx::platform::HKEY_CURRENT_USER, kCallerKey, QStringLiteral("FileNameDest"), m_outputPath);
+    return true;
+}
+
+void CFXC_Converter::writeRaw(const std::string& bytes)
+{
+    if (m_fd < 0) {
+        m_failed = true;
+        return;
+    }
+    std::size_t done = 0;
+    while (!m_failed && done < bytes.size()) {
+        const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            m_failed = true;
+        else
+            done += std::size_t(n);
+    }
+    m_offset += bytes.size();
+}
+
+void CFXC_Converter::closeFile()
+{
+    if (m_fd >= 0) {
+        if (::fsync(m_fd) != 0 && errno != EINVAL)
+            m_failed = true;
+        if (::close(m_fd) != 0)
+            m_failed = true;
+        m_fd = -1;
+    }
+}
+
+void CFXC_Converter::fail()
+{
+    m_failed = true;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_outputPath.isEmpty()) {
+        QFile::remove(m_outputPath);
+        SettingsStore& store = SettingsStore::instance();
+        QString dest;
+        if (store.getString(qx::platform::HKEY_CURRENT_USER, kCallerKey,
+                QStringLiteral("FileNameDest"), &dest) == Status::Ok &&
+            dest == m_outputPath)
+            store.deleteValue(
+                qx::platform::HKEY_CURRENT_USER, kCallerKey, QStringLiteral("FileNameDest"));
+    }
+}
+
+void CFXC_Converter::WriteObject(std::uint32_t number, const CFXC_Object* value)
+{
+    if (number == 0)
+        return;
+    if (m_offsets.size() < number)
+        m_offsets.resize(number, 0);
+    m_offsets[number - 1] = m_offset;
+    writeRaw(FormatIndirectObject(number, value));
+}
+
+void CFXC_Converter::writeNamedDestinations(std::uint32_t& namesObject)
+{
+    CFXC_Array names;
+    for (const auto& [name, dest] : m_handOver.dests) {
+        // Destinations of pages the job did not write are left out.
+        if (dest.page < 1 || dest.page > int(m_pages.size()))
+            continue;
+        const int top = m_pageHeightPt - dest.y;
+        names.Append(std::make_unique<CFXC_Literal>(WrapAnsiString(name)));
+        names.Append(std::make_unique<CFXC_Literal>("[" + std::to_string(m_pages[dest.page - 1]) +
+            " 0 R /XYZ 0 " + std::to_string(top >= 0 && top <= m_pageHeightPt ? top : 0) +
+            " null]"));
+    }
+    if (names.Count() == 0)
+        return;
+    const std::uint32_t arrayObject = NewObjectNumber();
+    WriteObject(arrayObject, &names);
+    CFXC_Dictionary node;
+    node.SetReference("/Names", arrayObject);
+    const std::uint32_t nodeObject = NewObjectNumber();
+    WriteObject(nodeObject, &node);
+    CFXC_Dictionary dests;
+    dests.SetReference("/Dests", nodeObject);
+    namesObject = NewObjectNumber();
+    WriteObject(namesObject, &dests);
+}
+
+void CFXC_Converter::writeOutlines(std::uint32_t& outlinesObject)
+{
+    const int n = int(m_handOver.outlines.size());
+    if (n == 0)
+        return;
+    const std::uint32_t base = m_counter + 1;
+    m_counter += std::uint32_t(n);
+    // Indexes outside the records name nothing.
+    auto valid = [n](int index) { return index >= 0 && index < n; };
+    CFXC_Dictionary root;
+    root.SetLiteral("/Type", "/Outlines");
+    const FXC_Outline& top = m_handOver.outlines[0];
+    if (valid(top.first))
+        root.SetReference("/First", base + std::uint32_t(top.first));
+    if (valid(top.last))
+        root.SetReference("/Last", base + std::uint32_t(top.last));
+    WriteObject(base, &root);
+    for (int i = 1; i < n; ++i) {
+        const FXC_Outline& item = m_handOver.outlines[std::size_t(i)];
+        CFXC_Dictionary entry;
+        entry.SetText("/Title", item.title);
+        entry.SetLiteral("/Dest", WrapAnsiString(item.dest));
+        entry.SetReference("/Parent", base + std::uint32_t(valid(item.parent) ? item.parent : 0));
+        const std::pair<const char*, int> links[] = {{"/Prev", item.prev}, {"/Next", item.next},
+            {"/First", item.first}, {"/Last", item.last}};
+        for (const auto& [key, index] : links)
+            if (valid(index) && index != i)
+                entry.SetReference(key, base + std::uint32_t(index));
+        WriteObject(base + std::uint32_t(i), &entry);
+    }
+    outlinesObject = base;
+}
+
+bool CFXC_Converter::claimHandOver()
+{
+    // Only a block of the job's own user, never through a link.
+    const int fd = ::shm_open(kHandOverName, O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || !S_ISREG(st.st_mode) ||
+        st.st_size < 20) {
+        // Another user's block (or none that can be read): the job does not run on it.
+        ::close(fd);
+        m_handOverRefused = true;
+        return false;
+    }
+    void* view =
+        ::mmap(nullptr, std::size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (view == MAP_FAILED) {
+        ::close(fd);
+        return false;
+    }
+    auto* block = static_cast<unsigned char*>(view);
+    if (block[12] || block[13] || block[14] || block[15]) {
+        ::munmap(view, std::size_t(st.st_size));
+        ::close(fd);
+        return false;
+    }
+    block[12] = 1;
+    ReadHandOver(block, std::size_t(st.st_size), m_handOver);
+    ::munmap(view, std::size_t(st.st_size));
+    const QString path = QString::fromStdU16String(m_handOver.path);
+    if (path.isEmpty() || !openOutput(path, false)) {
+        // The block stays claimed; the job chooses its own file.
+        m_handOver = FXC_HandOver();
+        ::close(fd);
+        return false;
+    }
+    m_handOverFd = fd;
+    m_claimed = true;
+    return true;
+}
+
+int CFXC_Converter::StartDocument(const char16_t* documentName)
+{
+    (void)documentName;
+    m_failed = false;
+    m_outputPath.clear();
+    m_pages.clear();
+    m_offsets.clear();
+    skip = false;
+    if (!GetCoreModule())
+        return 0;
+    m_handOverRefused = false;
+    if (!claimHandOver() && (m_handOverRefused || !chooseOutput())) {
+        m_failed = true;
+        return 0;
+    }
+    m_counter = 0;
+    m_offset = 0;
+    std::string header = "%PDF-1.";
+    const std::uint32_t version = m_pdfVersion >= 13 && m_pdfVersion <= 17 ? m_pdfVersion : 14;
+    header += char('0' + version - 10);
+    header += '\n';
+    if (m_pdfa1b)
+        header += "%\x81\x82\x83\x84\n";
+    header += "\x8E\x9D\xA3\xB4\xC5\xD6\xE7\xF8\n";
+    writeRaw(header);
+    m_pagesObject = NewObjectNumber();
+    m_colorSpaceObject = NewObjectNumber();
+    const std::uint32_t profileObject = NewObjectNumber();
+    m_offsets.resize(m_counter, 0);
+    m_offsets[m_colorSpaceObject - 1] = m_offset;
+    writeRaw(std::to_string(m_colorSpaceObject) + " 0 obj\n[/ICCBased " +
+        std::to_string(profileObject) + " 0 R]\nendobj\n");
+    CFXC_Stream profile;
+    profile.Dictionary().SetNumber("/N", 3);
+    profile.Dictionary().SetLiteral("/Filter", "/FlateDecode");
+    profile.SetData(FlateEncode(SrgbProfile().data(), SrgbProfile().size()));
+    WriteObject(profileObject, &profile);
+    if (m_failed) {
+        fail();
+        return 0;
+    }
+    return 1;
+}
+
+int CFXC_Converter::BeginPage()
+{
+    m_content = "/CS1 cs /CS1 CS ";
+    return 1;
+}
+
+std::string CFXC_Converter::LinkRect(int left, int top, int right, int bottom) const
+{
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "[%d %d %d %d]", left, m_pageHeightPt - bottom, right,
+        m_pageHeightPt - top);
+    return buffer;
+}
+
+int CFXC_Converter::FinishPage()
+{
+    if (skip)
+        return 1;
+    CFXC_Stream content;
+    content.Dictionary().SetLiteral("/Filter", "/FlateDecode");
+    content.SetData(FlateEncode(m_content.data(), m_content.size()));
+    const std::uint32_t contentObject = NewObjectNumber();
+    WriteObject(contentObject, &content);
+    m_content.clear();
+    const std::string resources = "<</Font <<>> /Shading <<>> /XObject <<>> /ColorSpace <</CS1 " +
+        std::to_string(m_colorSpaceObject) + " 0 R>> >>";
+    const int pageNumber = int(m_pages.size()) + 1;
+    std::string annots = "[";
+    const auto range = m_handOver.links.equal_range(pageNumber);
+    for (auto it = range.first; it != range.second; ++it) {
+        const FXC_Link& link = it->second;
+        const std::string target = WrapAnsiString(link.target);
+        CFXC_Dictionary annot;
+        if (link.kind == 0) {
+            annot.SetLiteral("/Dest", target);
+        } else {
+            CFXC_Dictionary action;
+            if (link.kind == 2) {
+                action.SetLiteral("/S", "/URI");
+                action.SetLiteral("/URI", target);
+            } else if (link.kind == 3) {
+                // The action's name up to the first blank, as a name.
+                std::string name = ToAnsi(link.target);
+                name = name.substr(0, name.find_first_of(" \t\r\n"));
+                action.SetLiteral("/S", "/Named");
+                action.SetLiteral("/N", "/" + EscapeName(name));
+            } else {
+                action.SetLiteral("/S", "/Launch");
+                action.SetLiteral("/F", target);
+            }
+            const std::uint32_t actionObject = NewObjectNumber();
+            WriteObject(actionObject, &action);
+            annot.SetReference("/A", actionObject);
+        }
+        annot.SetLiteral("/Subtype", "/Link");
+        annot.SetLiteral("/Rect", LinkRect(link.left, link.top, link.right, link.bottom));
+        annot.SetLiteral("/Border", "[0 0 0]");
+        const std::uint32_t annotObject = NewObjectNumber();
+        WriteObject(annotObject, &annot);
+        annots += std::to_string(annotObject) + " 0 R ";
+    }
+    annots += "]";
+    CFXC_Dictionary page;
+    if (!m_handOver.links.empty())
+        page.SetLiteral("/Annots", annots);
+    page.SetLiteral("/Type", "/Page");
+    page.SetReference("/Parent", m_pagesObject);
+    page.SetReference("/Contents", contentObject);
+    page.SetLiteral("/Resources", resources);
+    page.SetNumber("/PageIndex", double(m_pages.size() + 1));
+    char box[96];
+    std::snprintf(
+        box, sizeof box, "[0 0 %g %g]", m_pageWidthPx * m_scale, m_pageHeightPx * m_scale);
+    page.SetLiteral("/MediaBox", box);
+    const std::uint32_t pageObject = NewObjectNumber();
+    WriteObject(pageObject, &page);
+    m_pages.push_back(pageObject);
+    return 1;
+}
+
+int CFXC_Converter::EndDocument()
+{
+    if (m_fd < 0 && m_outputPath.isEmpty())
+        return 0;
+    std::uint32_t namesObject = 0;
+    std::uint32_t outlinesObject = 0;
+    if (m_pages.empty()) {
+        BeginPage();
+        FinishPage();
+    }
+    writeNamedDestinations(namesObject);
+    writeOutlines(outlinesObject);
+    CFXC_Dictionary pages;
+    pages.SetLiteral("/Type", "/Pages");
+    std::string kids = "[";
+    for (const std::uint32_t page : m_pages)
+        kids += std::to_string(page) + " 0 R ";
+    kids += "]";
+    pages.SetLiteral("/Kids", kids);
+    pages.SetNumber("/Count", double(m_pages.size()));
+    WriteObject(m_pagesObject, &pages);
+
+    CFXC_Dictionary catalog;
+    catalog.SetLiteral("/Type", "/Catalog");
+    catalog.SetReference("/Pages", m_pagesObject);
+    if (namesObject)
+        catalog.SetReference("/Names", namesObject);
+    if (outlinesObject)
+        catalog.SetReference("/Outlines", outlinesObject);
+    std::uint32_t metadataObject = 0;
+    if (m_pdfa1b) {
+        metadataObject = NewObjectNumber();
+        catalog.SetReference("/Metadata", metadataObject);
+    }
+    const std::uint32_t catalogObject = NewObjectNumber();
+    WriteObject(catalogObject, &catalog);
+
+    IFXC_CoreModule* core = GetCoreModule();
+    IFXC_DataExchange* store = core ? core->GetDataExchange(0) : nullptr;
+    if (!store) {
+        fail();
+        return 0;
+    }
+    std::u16string info[5];
+    const char16_t* keys[5] = {u"Title", u"Subject", u"Author", u"KeyWords", u"Creator"};
+    int addInfo = 0;
+    store->ReadInt(u"DocumentInfo", u"IsAddDocInfo", addInfo, 0);
+    if (addInfo) {
+        for (int i = 0; i < 5; ++i) {
+            char16_t buffer[261] = {};
+            store->ReadString(u"DocumentInfo", keys[i], buffer, u"", 261);
+            info[i] = buffer;
+        }
+    }
+    const std::time_t now = std::time(nullptr);
+    CFXC_Dictionary document;
+    document.SetLiteral("/Producer", std::string("(") + kProducer + ")");
+    document.SetText("/Title", info[0]);
+    document.SetText("/Subject", info[1]);
+    document.SetText("/Author", info[2]);
+    document.SetText("/Keywords", info[3]);
+    document.SetText("/Creator", info[4]);
+    document.SetLiteral("/CreationDate", FormatPdfDate(now));
+    const std::uint32_t infoObject = NewObjectNumber();
+    WriteObject(infoObject, &document);
+
+    if (m_pdfa1b) {
+        const std::string xmp =
+            std::string("<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n") +
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+            " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+            "  <rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
+            "   <pdfaid:part>1</pdfaid:part>\n   <pdfaid:conformance>B</pdfaid:conformance>\n"
+            "  </rdf:Description>\n"
+            "  <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+            "   <dc:creator><rdf:Seq><rdf:li>" +
+            xmlEscaped(info[2]) +
+            "</rdf:li></rdf:Seq></dc:creator>\n"
+            "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" +
+            xmlEscaped(info[0]) +
+            "</rdf:li></rdf:Alt></dc:title>\n"
+            "   <dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" +
+            xmlEscaped(info[1]) +
+            "</rdf:li></rdf:Alt></dc:description>\n"
+            "   <dc:subject><rdf:Bag><rdf:li>" +
+            xmlEscaped(info[3]) +
+            "</rdf:li></rdf:Bag></dc:subject>\n"
+            "  </rdf:Description>\n"
+            "  <rdf:Description rdf:about=\"\" xmlns:xap=\"http://ns.adobe.com/xap/1.0/\">\n"
+            "   <xap:CreatorTool>" +
+            xmlEscaped(info[4]) +
+            "</xap:CreatorTool>\n"
+            "   <xap:CreateDate>" +
+            FormatXmpDate(now) +
+            "</xap:CreateDate>\n"
+            "  </rdf:Description>\n"
+            "  <rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
+            "   <pdf:Producer>" +
+            kProducer +
+            "</pdf:Producer>\n"
+            "   <pdf:Keywords>" +
+            xmlEscaped(info[3]) +
+            "</pdf:Keywords>\n"
+            "  </rdf:Description>\n"
+            " </rdf:RDF>\n"
+            "</x:xmpmeta>\n"
+            "<?xpacket end=\"w\"?>";
+        CFXC_Stream metadata;
+        metadata.Dictionary().SetLiteral("/Type", "/Metadata");
+        metadata.Dictionary().SetLiteral("/Subtype", "/XML");
+        metadata.SetData(xmp);
+        WriteObject(metadataObject, &metadata);
+    }
+
+    const std::uint64_t xrefOffset = m_offset;
+    std::string xref = "xref\n0 " + std::to_string(m_counter + 1) + "\n0000000000 65536 f\r\n";
+    m_offsets.resize(m_counter, 0);
+    char entry[32];
+    for (std::uint32_t n = 1; n <= m_counter; ++n) {
+        const std::uint64_t offset = m_offsets[n - 1];
+        std::snprintf(entry, sizeof entry, "%010llu 00000 %c\r\n",
+            static_cast<unsigned long long>(offset), offset ? 'n' : 'f');
+        xref += entry;
+    }
+    char trailer[256];
+    const std::string id = m_pdfa1b ? RandomDocumentId() : std::string();
+    if (!id.empty())
+        std::snprintf(trailer, sizeof trailer,
+            "trailer\n<</Size %u /Root %u 0 R /Info %u 0 R /ID "
+            "[<%s><%s>]>>\nstartxref\n%llu\n%%%%EOF",
+            m_counter + 1, catalogObject, infoObject, id.c_str(), id.c_str(),
+            static_cast<unsigned long long>(xrefOffset));
+    else
+        std::snprintf(trailer, sizeof trailer,
+            "trailer\n<</Size %u /Root %u 0 R /Info %u 0 R>>\nstartxref\n%llu\n%%%%EOF",
+            m_counter + 1, catalogObject, infoObject, static_cast<unsigned long long>(xrefOffset));
+    xref += trailer;
+    writeRaw(xref);
+    closeFile();
+    if (m_failed) {
+        fail();
+        return 0;
+    }
+    SettingsStore& settings = SettingsStore::instance();
+    settings.createKey(qx::platform::HKEY_CURRENT_USER, kFinishedKey);
+    settings.setString(
+        qx::platform::HKEY_CURRENT_USER, kFinishedKey, QStringLiteral("FileName"), m_outputPath);
+    ResetJob();
+    settings.deleteTree(qx::platform::HKEY_CURRENT_USER, kFinishedKey);
+    return 1;
+}
+
+}  // namespace qx::fxc
+
+namespace qx::fxc {
+
+namespace {
+
+// A cursor over the block that never reads past its end.
+class BlockReader {
+public:
+    BlockReader(const unsigned char* data, std::size_t size)
+        : m_data(data)
+        , m_size(size)
+    {}
+    std::size_t position() const { return m_pos; }
+    bool int32(int& value)
+    {
+        if (m_size - m_pos < 4)
+            return false;
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | m_data[m_pos + std::size_t(i)];
+        value = static_cast<int>(v);
+        m_pos += 4;
+        return true;
+    }
+    bool string(std::u16string& value)
+    {
+        value.clear();
+        while (m_size - m_pos >= 2) {
+            const char16_t unit = char16_t(m_data[m_pos] | (m_data[m_pos + 1] << 8));
+            m_pos += 2;
+            if (unit == 0)
+                return true;
+            value += unit;
+        }
+        return false;
+    }
+
+private:
+    const unsigned char* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+};
+
+}  // namespace
+
+bool ReadHandOver(const unsigned char* block, std::size_t size, FXC_HandOver& out)
+{
+    out = FXC_HandOver();
+    BlockReader reader(block, size);
+    int destSize = 0, outlineSize = 0, linkSize = 0, claimed = 0;
+    if (!reader.int32(destSize) || !reader.int32(outlineSize) || !reader.int32(linkSize) ||
+        !reader.int32(claimed))
+        return false;
+    bool whole = true;
+    auto part = [&](int partSize, auto readRecord) {
+        const std::size_t start = reader.position();
+        while (whole && partSize > 0 && reader.position() - start < std::size_t(partSize))
+            whole = readRecord();
+    };
+    part(destSize, [&] {
+        std::u16string name;
+        FXC_NamedDest dest;
+        if (!reader.string(name) || !reader.int32(dest.page) || !reader.int32(dest.y))
+            return false;
+        out.dests.emplace(name, dest);  // a name met twice keeps its first record
+        return true;
+    });
+    part(outlineSize, [&] {
+        FXC_Outline item;
+        if (!reader.string(item.title) || !reader.string(item.dest) || !reader.int32(item.parent) ||
+            !reader.int32(item.prev) || !reader.int32(item.next) || !reader.int32(item.first) ||
+            !reader.int32(item.last))
+            return false;
+        out.outlines.push_back(std::move(item));
+        return true;
+    });
+    part(linkSize, [&] {
+        FXC_Link link;
+        if (!reader.string(link.target) || !reader.int32(link.kind) || !reader.int32(link.left) ||
+            !reader.int32(link.top) || !reader.int32(link.right) || !reader.int32(link.bottom) ||
+            !reader.int32(link.page))
+            return false;
+        out.links.emplace(link.page, std::move(link));
+        return true;
+    });
+    if (whole && reader.int32(out.totalPages))
+        reader.string(out.path);
+    return true;
+}
+
+}  // namespace qx::fxc

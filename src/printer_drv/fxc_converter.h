@@ -1,0 +1,147 @@
+// The graphics driver's job record (`CFXC_Converter`): the output file choice, the file header,
+// the page objects, and at the end of the job the page tree, catalog, document information,
+// XMP metadata for PDF/A-1b, cross-reference table and trailer. A job whose output cannot be
+// made or written fails and leaves no file behind.
+#pragma once
+
+#include "printer_drv/fxc_pdf_object.h"
+#include "printer_drv/fxc_rect_list.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qx::fxc {
+
+class CFXC_PDevice;
+
+// What the printing program hands over in the shared block "/QuorixPDF Printer map data".
+struct FXC_NamedDest {
+    int page = 0;  // 1-based
+    int y = 0;     // points from the top
+};
+struct FXC_Outline {
+    std::u16string title;
+    std::u16string dest;
+    int parent = -1, prev = -1, next = -1, first = -1, last = -1;
+};
+struct FXC_Link {
+    std::u16string target;
+    int kind = 0;  // 0 named destination, 2 URI, 3 named action, else launch
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int page = 0;
+};
+struct FXC_HandOver {
+    std::map<std::u16string, FXC_NamedDest> dests;
+    std::vector<FXC_Outline> outlines;
+    std::multimap<int, FXC_Link> links;
+    int totalPages = 0;
+    std::u16string path;
+};
+// Reads a hand-over block of `size` bytes: every read stays inside the block; a record that
+// overruns its part's size is read whole when the block holds it, and reading stops at the
+// first record the block does not hold. False when the block is shorter than its header.
+bool ReadHandOver(const unsigned char* block, std::size_t size, FXC_HandOver& out);
+inline constexpr const char* kHandOverName = "/QuorixPDF Printer map data";
+
+class CFXC_Converter {
+public:
+    CFXC_Converter() = default;
+    ~CFXC_Converter();
+    CFXC_Converter(const CFXC_Converter&) = delete;
+    CFXC_Converter& operator=(const CFXC_Converter&) = delete;
+
+    void TakeSettings(const CFXC_PDevice& device);
+    // Empties the lists of a finished job.
+    void ResetJob();
+    // Claims the printing program's hand-over block (its output path, destinations, outlines
+    // and links), else chooses and creates the output file; writes the header and the colour
+    // space. 0 when the file cannot be made, the block is another user's, or there is no
+    // settings core.
+    int StartDocument(const char16_t* documentName);
+    int BeginPage();
+    int FinishPage();
+    // 1 when the file is complete; 0 (and no file) after any failed write.
+    int EndDocument();
+
+    // Records the offset and writes one indirect object.
+    void WriteObject(std::uint32_t number, const CFXC_Object* value);
+    std::uint32_t NewObjectNumber() { return ++m_counter; }
+
+    // The output file choice: the handed-over "FileName", else Folder, else "QuorixPDF" in the
+    // user's documents; the first free "Untitled%d.pdf". Empty when no name is free.
+    static QString FreeUntitledName(const QString& folder);
+    static QString DocumentsOutputFolder();
+
+    bool skip = false;
+    // The rectangle lists of the page converter.
+    CFXC_RectList dirtyRects, clipRects, imageRects;
+
+    const QString& OutputPath() const { return m_outputPath; }
+    bool Failed() const { return m_failed; }
+    std::uint64_t FileOffset() const { return m_offset; }
+    const std::vector<std::uint64_t>& Offsets() const { return m_offsets; }
+    int PageCount() const { return int(m_pages.size()); }
+    double PageWidthPoints() const { return m_pageWidthPt; }
+    double PageHeightPoints() const { return m_pageHeightPt; }
+    // A link rectangle of the hand-over (points from the top left) on the page.
+    std::string LinkRect(int left, int top, int right, int bottom) const;
+
+private:
+    bool openOutput(const QString& path, bool exclusive);
+    bool claimHandOver();
+    void writeNamedDestinations(std::uint32_t& namesObject);
+    void writeOutlines(std::uint32_t& outlinesObject);
+    bool chooseOutput();
+    void writeRaw(const std::string& bytes);
+    void fail();
+    void closeFile();
+
+    // Settings snapshot.
+    bool m_showDialog = true;
+    QString m_folder;
+    std::uint32_t m_overwrite = 1;
+    std::uint32_t m_useDefFileName = 1;
+    std::uint32_t m_openFile = 1;
+    std::uint32_t m_imageCompress = 1;
+    std::uint32_t m_pdfVersion = 14;
+    std::uint32_t m_fontEmbed = 2;
+    std::uint32_t m_fontWarnMsg = 1;
+    std::uint32_t m_gdiPunt = 1;
+    std::uint32_t m_mergeImages = 1;
+    bool m_pdfa1b = false;
+    std::u16string m_deviceName;
+    int m_pageWidthPx = 0;
+    int m_pageHeightPx = 0;
+    double m_scale = 72.0 / 300;
+    int m_pageWidthPt = 0;
+    int m_pageHeightPt = 0;
+
+    // Output.
+    int m_fd = -1;
+    QString m_outputPath;
+    bool m_failed = false;
+    std::uint32_t m_counter = 0;
+    std::uint64_t m_offset = 0;
+    std::vector<std::uint64_t> m_offsets;
+    std::uint32_t m_pagesObject = 1;
+    std::uint32_t m_colorSpaceObject = 2;
+    std::vector<std::uint32_t> m_pages;
+    std::string m_content;
+
+    // Hand-over.
+    int m_handOverFd = -1;
+    bool m_claimed = false;
+    bool m_handOverRefused = false;
+    FXC_HandOver m_handOver;
+};
+
+// The sRGB IEC61966-2.1 profile, version 2.1.
+const std::string& SrgbProfile();
+// 32 lower-case hexadecimal digits from the random source; empty when it fails.
+std::string RandomDocumentId();
+
+}  // namespace qx::fxc

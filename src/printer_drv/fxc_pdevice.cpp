@@ -1,0 +1,434 @@
+#include "printer_drv/fxc_pdevice.h"
+
+#include "fxc_printcore/fxc_core_module.h"
+#include "fxc_printcore/fxc_data_exchange.h"
+#include "fxc_printcore/fxc_language.h"
+#include "printer_drv/fxc_converter.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace qx::fxc {
+
+using namespace qx::ddi;
+
+namespace {
+
+template <class Result, class Call> Result guarded(Result failure, Call call) noexcept
+{
+    try {
+        return call();
+    } catch (...) {
+        return failure;
+    }
+}
+
+CFXC_PDevice* deviceOf(DHPDEV handle)
+{
+    return static_cast<CFXC_PDevice*>(handle);
+}
+
+void paintWhite(HSURF surface)
+{
+    if (SURFOBJ* so = EngLockSurface(surface)) {
+        if (so->pvBits)
+            std::memset(so->pvBits, 0xFF, so->cjBits);
+        EngUnlockSurface(so);
+    }
+}
+
+}  // namespace
+
+FXC_GeneralSettings ReadGeneralSettings()
+{
+    FXC_GeneralSettings s;
+    ReadUserMultiStringSetting(u"Folder", s.folder, 261, u"");
+    s.overwrite = ReadUserDwordSetting(u"Overwrite", 1);
+    s.useDefFileName = ReadUserDwordSetting(u"UseDefFileName", 1);
+    s.openFile = ReadUserDwordSetting(u"OpenFile", 1);
+    s.gdiPunt = ReadUserDwordSetting(u"GDIPunt", 1);
+    s.imageCompress = ReadUserDwordSetting(u"ImageCompress", 1);
+    s.ignoreBackground = ReadUserDwordSetting(u"IgnoreBackground", 0);
+    s.mergeImages = ReadUserDwordSetting(u"MergeImages", 1);
+    s.pdfa1b = ReadUserDwordSetting(u"PDFA1B", 0);
+    s.pdfVersion = ReadUserDwordSetting(u"PDFVersion", 14);
+    s.showDialog = ReadUserDwordSetting(u"ShowDialog", 1);
+    s.bitmapFontSize = ReadUserDwordSetting(u"BitmapFontSize", 100);
+    s.fontEmbed = ReadUserDwordSetting(u"FontEmbed", 2);
+    s.fontWarnMsg = ReadUserDwordSetting(u"FontWarnMsg", 1);
+    return s;
+}
+
+CFXC_PDevice::~CFXC_PDevice() = default;
+
+CFXC_PDevice* DeviceOf(const SURFOBJ* surface)
+{
+    return surface ? deviceOf(surface->dhpdev) : nullptr;
+}
+
+int ResolvedResolution(int value, bool gdiPunt)
+{
+    if (value < 72)
+        return 300;
+    if (gdiPunt && value > 300)
+        return 300;
+    return value;
+}
+
+void PagePixels(int paperWidth, int paperLength, int dpi, bool landscape, int& width, int& height)
+{
+    width = int(paperWidth / 10.0 / 25.4 * dpi);
+    height = int(paperLength / 10.0 / 25.4 * dpi);
+    if (height < width)
+        std::swap(width, height);
+    if (landscape)
+        std::swap(width, height);
+}
+
+void FillGdiInfo(const CFXC_PDevice& device, GDIINFO& info)
+{
+    std::memset(&info, 0, sizeof info);
+    const int dpi = device.devMode.dmPrintQuality;
+    const int scale = device.devMode.dmScale > 0 ? device.devMode.dmScale : 100;
+    const int w = device.pageWidth;
+    const int h = device.pageHeight;
+    info.ulVersion = 0x5001;
+    info.ulTechnology = 2;
+    info.ulHorzSize = ULONG(double(w) / dpi * 25.4 * 100 / scale);
+    info.ulVertSize = ULONG(double(h) / dpi * 25.4 * 100 / scale);
+    info.ulHorzRes = ULONG(w);
+    info.ulVertRes = ULONG(h);
+    info.cBitsPixel = 24;
+    info.cPlanes = 1;
+    info.ulNumColors = 512;
+    info.ulLogPixelsX = ULONG(scale * dpi / 100);
+    info.ulLogPixelsY = info.ulLogPixelsX;
+    info.ulAspectX = ULONG(dpi);
+    info.ulAspectY = ULONG(dpi);
+    info.ulAspectXY = ULONG(std::sqrt(2.0 * dpi * dpi) + 0.5);
+    info.xStyleStep = 1;
+    info.yStyleStep = 1;
+    info.denStyleStep = dpi / 12;
+    info.szlPhysSize = {w, h};
+    info.ulDevicePelsDPI = ULONG(dpi);
+}
+
+void FillDevInfo(const CFXC_PDevice& device, DEVINFO& info)
+{
+    std::memset(&info, 0, sizeof info);
+    info.flGraphicsCaps = kGraphicsCaps;
+    info.iDitherFormat = BMF_24BPP;
+    info.flGraphicsCaps2 = kGraphicsCaps2;
+    info.hpalDefault = device.palette;
+}
+
+// ---- Load and unload ----
+
+void AttachDriver()
+{
+    CFXC_PrintModule* module = GetPrintModule();
+    IFXC_CoreModule* core = GetCoreModuleInstance(module->Instance());
+    if (!core)
+        return;
+    core->GetLanguage()->SetInstance(module->Instance());
+    core->GetFontFaceList();
+    // Header and footer, watermark, base, security: the order post-processing runs them in.
+    for (FXC_PluginFactory make : DriverPluginFactories())
+        if (IFXC_PluginModule* plugin = make ? make(module->Instance()) : nullptr)
+            core->RegisterPlugin(plugin);
+}
+
+void DetachDriver()
+{
+    if (IFXC_CoreModule* core = GetCoreModule())
+        core->Release();
+    DeletePrintModule();
+}
+
+// ---- Entry points ----
+
+BOOL EnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* data)
+{
+    (void)engineVersion;
+    if (size < sizeof(DRVENABLEDATA) || !data) {
+        EngSetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    data->iDriverVersion = DDI_DRIVER_VERSION_NT5;
+    data->c = kHookCount;
+    data->pdrvfn = HookTable();
+    return 1;
+}
+
+BOOL QueryDriverInfo(ULONG mode, void* buffer, ULONG size, ULONG* needed)
+{
+    if (mode == DRVQUERY_USERMODE && buffer && size >= 4) {
+        *static_cast<ULONG*>(buffer) = 1;
+        return 1;
+    }
+    if (needed)
+        *needed = 4;
+    EngSetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+}
+
+// ---- Hooks ----
+
+DHPDEV DrvEnablePDEV(const void* devMode, const char16_t* logAddress, ULONG, HSURF*, ULONG,
+    ULONG* gdiInfo, ULONG, DEVINFO* devInfo, HDEV hdev, const char16_t* deviceName, HANDLE hDriver)
+{
+    return guarded(DHPDEV(nullptr), [&]() -> DHPDEV {
+        auto device = std::make_unique<CFXC_PDevice>();
+        device->settings = ReadGeneralSettings();
+        // A device mode shorter than it declares reads as none.
+        const auto* dm = static_cast<const FXC_DEVMODE*>(devMode);
+        if (dm && dm->pub.dmSize >= sizeof(DevMode)) {
+            CopyPublicDevMode(&device->devMode, &dm->pub);
+            if (dm->pub.dmDriverExtra >= kDevModeExtra) {
+                std::memcpy(device->filePath, dm->filePath, sizeof device->filePath);
+                device->filePath[259] = 0;
+            }
+        } else {
+            device->devMode.dmSize = sizeof(DevMode);
+            device->devMode.dmPrintQuality = 300;
+            device->devMode.dmYResolution = 300;
+            device->devMode.dmScale = 100;
+            device->devMode.dmOrientation = 1;
+        }
+        if (IFXC_CoreModule* core = GetCoreModule())
+            if (IFXC_DataExchange* store = core->GetDataExchange(0))
+                store->SetFilePath(device->filePath);
+        const bool punt = device->settings.gdiPunt != 0;
+        device->devMode.dmPrintQuality =
+            std::int16_t(ResolvedResolution(device->devMode.dmPrintQuality, punt));
+        device->devMode.dmYResolution =
+            std::int16_t(ResolvedResolution(device->devMode.dmYResolution, punt));
+        if (deviceName)
+            device->deviceName = deviceName;
+        if (logAddress)
+            device->logAddress = logAddress;
+        device->hdev = hdev;
+        device->hDriver = hDriver;
+        int length = 0;
+        int width = 0;
+        GetDevModePaperSize(FromHandle(hDriver), &device->devMode, length, width);
+        device->devMode.dmPaperLength = std::int16_t(length);
+        device->devMode.dmPaperWidth = std::int16_t(width);
+        PagePixels(width, length, device->devMode.dmPrintQuality,
+            device->devMode.dmOrientation == qx::platform::DMORIENT_LANDSCAPE, device->pageWidth,
+            device->pageHeight);
+        device->palette = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
+        if (devInfo)
+            FillDevInfo(*device, *devInfo);
+        if (gdiInfo)
+            FillGdiInfo(*device, *reinterpret_cast<GDIINFO*>(gdiInfo));
+        return device.release();
+    });
+}
+
+void DrvCompletePDEV(DHPDEV handle, HDEV hdev)
+{
+    if (CFXC_PDevice* device = deviceOf(handle))
+        device->hdev = hdev;
+}
+
+BOOL DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle)
+{
+    return guarded(BOOL(0), [&]() -> BOOL {
+        CFXC_PDevice* oldDevice = deviceOf(oldHandle);
+        CFXC_PDevice* newDevice = deviceOf(newHandle);
+        if (oldDevice && newDevice && oldDevice->job) {
+            newDevice->job = std::move(oldDevice->job);
+            if (!newDevice->surface) {
+                newDevice->surface = oldDevice->surface;
+                oldDevice->surface = nullptr;
+            }
+            newDevice->job->TakeSettings(*newDevice);
+        }
+        return 1;
+    });
+}
+
+void DrvDisablePDEV(DHPDEV handle)
+{
+    guarded(0, [&] {
+        CFXC_PDevice* device = deviceOf(handle);
+        if (device) {
+            device->job.reset();
+            EngDeletePalette(device->palette);
+            delete device;
+        }
+        return 0;
+    });
+}
+
+HSURF DrvEnableSurface(DHPDEV handle)
+{
+    return guarded(HSURF(nullptr), [&]() -> HSURF {
+        CFXC_PDevice* device = deviceOf(handle);
+        if (!device)
+            return nullptr;
+        const SIZEL size {device->pageWidth, device->pageHeight};
+        HSURF surface = nullptr;
+        if (device->settings.gdiPunt) {
+            const LONG stride = (device->pageWidth * 3 + 3) & ~3;
+            surface = EngCreateBitmap(size, stride, BMF_24BPP, 0, nullptr);
+            if (surface) {
+                paintWhite(surface);
+            } else {
+                // Too large for the raster fallback: the device draws without it.
+                IFXC_CoreModule* core = GetCoreModule();
+                if (!core || !core->GetLanguage())
+                    return nullptr;
+                device->settings.gdiPunt = 0;
+            }
+        }
+        if (!surface)
+            surface = EngCreateDeviceSurface(device, size, BMF_24BPP);
+        if (!surface)
+            return nullptr;
+        EngBindDevice(device->hdev, device);
+        EngAssociateSurface(surface, device->hdev, kSurfaceHooks);
+        if (SURFOBJ* so = EngLockSurface(surface)) {
+            so->dhpdev = device;
+            EngUnlockSurface(so);
+        }
+        if (device->surface)
+            EngDeleteSurface(device->surface);
+        device->surface = surface;
+        return surface;
+    });
+}
+
+void DrvDisableSurface(DHPDEV handle)
+{
+    if (CFXC_PDevice* device = deviceOf(handle)) {
+        EngDeleteSurface(device->surface);
+        device->surface = nullptr;
+    }
+}
+
+BOOL DrvStartDoc(SURFOBJ* surface, const char16_t* documentName, ULONG jobId)
+{
+    return guarded(BOOL(0), [&]() -> BOOL {
+        CFXC_PDevice* device = DeviceOf(surface);
+        if (!device)
+            return 0;
+        if (!device->job) {
+            device->job = std::make_unique<CFXC_Converter>();
+            device->job->TakeSettings(*device);
+            return device->job->StartDocument(documentName);
+        }
+        if (jobId == 0)
+            return 1;
+        device->job->ResetJob();
+        device->job->TakeSettings(*device);
+        device->job->skip = false;
+        return device->job->StartDocument(documentName);
+    });
+}
+
+BOOL DrvEndDoc(SURFOBJ* surface, FLONG)
+{
+    return guarded(BOOL(0), [&]() -> BOOL {
+        CFXC_PDevice* device = DeviceOf(surface);
+        // The job's result: a job whose file could not be made or written fails.
+        return device && device->job ? device->job->EndDocument() : 0;
+    });
+}
+
+BOOL DrvStartPage(SURFOBJ* surface)
+{
+    return guarded(BOOL(0), [&]() -> BOOL {
+        CFXC_PDevice* device = DeviceOf(surface);
+        if (!device || !device->job)
+            return 0;
+        if (device->settings.gdiPunt && device->surface)
+            paintWhite(device->surface);
+        return device->job->BeginPage();
+    });
+}
+
+BOOL DrvSendPage(SURFOBJ* surface)
+{
+    return guarded(BOOL(0), [&]() -> BOOL {
+        CFXC_PDevice* device = DeviceOf(surface);
+        return device && device->job ? device->job->FinishPage() : 0;
+    });
+}
+
+ULONG DrvEscape(SURFOBJ*, ULONG escape, ULONG inSize, void* in, ULONG, void*)
+{
+    constexpr ULONG QUERYESCSUPPORT = 8;
+    if (escape == QUERYESCSUPPORT) {
+        if (!in || inSize < 4)
+            return 0;
+        ULONG queried = 0;
+        std::memcpy(&queried, in, 4);
+        return queried == 6001 || queried == 6002 ? 1 : 0;
+    }
+    return escape >= 6001 && escape <= 6003 ? 1 : 0;
+}
+
+void DrvDisableDriver() {}
+
+namespace {
+
+// Drawing hooks: page content is converted by the page converter; until it is there they draw
+// nothing and succeed.
+BOOL drawNothing()
+{
+    return 1;
+}
+BOOL queryDeviceSupport()
+{
+    return 0;
+}
+ULONG glyphMode()
+{
+    return 2;  // FO_PATHOBJ
+}
+
+template <class F> PFN fn(F f)
+{
+    return reinterpret_cast<PFN>(f);
+}
+
+}  // namespace
+
+DRVFN* HookTable()
+{
+    static DRVFN table[kHookCount] = {
+        {INDEX_DrvDisableDriver, fn(&DrvDisableDriver)},
+        {INDEX_DrvEnablePDEV, fn(&DrvEnablePDEV)},
+        {INDEX_DrvResetPDEV, fn(&DrvResetPDEV)},
+        {INDEX_DrvCompletePDEV, fn(&DrvCompletePDEV)},
+        {INDEX_DrvDisablePDEV, fn(&DrvDisablePDEV)},
+        {INDEX_DrvEnableSurface, fn(&DrvEnableSurface)},
+        {INDEX_DrvDisableSurface, fn(&DrvDisableSurface)},
+        {INDEX_DrvEscape, fn(&DrvEscape)},
+        {INDEX_DrvLineTo, fn(&drawNothing)},
+        {INDEX_DrvStrokePath, fn(&drawNothing)},
+        {INDEX_DrvStrokeAndFillPath, fn(&drawNothing)},
+        {INDEX_DrvFillPath, fn(&drawNothing)},
+        {INDEX_DrvCopyBits, fn(&drawNothing)},
+        {INDEX_DrvRealizeBrush, fn(&drawNothing)},
+        {INDEX_DrvPlgBlt, fn(&drawNothing)},
+        {INDEX_DrvBitBlt, fn(&drawNothing)},
+        {INDEX_DrvStretchBlt, fn(&drawNothing)},
+        {INDEX_DrvStretchBltROP, fn(&drawNothing)},
+        {INDEX_DrvAlphaBlend, fn(&drawNothing)},
+        {INDEX_DrvGradientFill, fn(&drawNothing)},
+        {INDEX_DrvTransparentBlt, fn(&drawNothing)},
+        {INDEX_DrvGetGlyphMode, fn(&glyphMode)},
+        {INDEX_DrvTextOut, fn(&drawNothing)},
+        {INDEX_DrvSendPage, fn(&DrvSendPage)},
+        {INDEX_DrvStartPage, fn(&DrvStartPage)},
+        {INDEX_DrvStartDoc, fn(&DrvStartDoc)},
+        {INDEX_DrvEndDoc, fn(&DrvEndDoc)},
+        {INDEX_DrvQueryDeviceSupport, fn(&queryDeviceSupport)},
+    };
+    return table;
+}
+
+}  // namespace qx::fxc

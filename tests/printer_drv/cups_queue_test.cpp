@@ -1,0 +1,270 @@
+// The virtual printer as printing programs use it: a private CUPS server with the queue the
+// install script makes, on the built backend and driver; `lp` of Ghostscript PostScript (A4 and
+// A4 landscape) and of a PDF writes Untitled1.pdf, Untitled2.pdf... with the pages' sizes; a
+// damaged job is cancelled with "ERROR:" and no file while the queue goes on; a user may not
+// print under another user's name.
+#include "cups_server.h"
+
+#include "fxc_printcore/fxc_data_exchange.h"
+#include "fxc_printcore/fxc_devmode.h"
+#include "platform/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSizeF>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace qx::fxc::test {
+namespace {
+
+using qx::test::CupsServer;
+
+const QString kQueue = QStringLiteral("QuorixPDF_Printer");
+
+QString runTool(const QString& program, const QStringList& arguments, int* code = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    if (code)
+        *code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+// The pages' sizes in points as pdfinfo gives them.
+QList<QSizeF> pageSizes(const QString& pdf)
+{
+    QList<QSizeF> sizes;
+    const QString text = runTool(QStringLiteral("pdfinfo"),
+        {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("99"),
+            pdf});
+    const QRegularExpression line(
+        QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    auto it = line.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return sizes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class PdfPrinterQueue : public ::testing::Test {
+protected:
+    static CupsServer& server() { return CupsServer::shared(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server().running()) << server().error().toStdString();
+        ASSERT_TRUE(m_dir.isValid());
+        out = m_dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        // The job's user (this test's) writes into the test's folder.
+        m_oldSettings = qgetenv("QX_SETTINGS_DIR");
+        m_oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("QX_SETTINGS_DIR", server().settingsFolder().toUtf8());
+        qputenv("XDG_DATA_HOME", server().dataFolder().toUtf8());
+        qx::platform::SettingsStore::resetInstance();
+        ASSERT_TRUE(CreateUserSettingsKey());
+        ASSERT_TRUE(WriteUserMultiStringSetting(u"Folder", out.toStdU16String().c_str()));
+        int code = 0;
+        const QString ppd = runTool(QStringLiteral("bash"),
+            {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), QStringLiteral("--ppd")},
+            &code);
+        ASSERT_EQ(code, 0);
+        ASSERT_TRUE(ppd.contains(QStringLiteral("*NickName: \"QuorixPDF Printer Driver\"")));
+        ASSERT_TRUE(server().addPdfPrinterQueue(
+            kQueue, QStringLiteral(QX_BACKEND), QStringLiteral(QX_DRIVER_LIBRARY), ppd.toUtf8()))
+            << server().error().toStdString();
+    }
+    void TearDown() override
+    {
+        server().removeQueue(kQueue);
+        qputenv("QX_SETTINGS_DIR", m_oldSettings);
+        qputenv("XDG_DATA_HOME", m_oldData);
+        qx::platform::SettingsStore::resetInstance();
+    }
+    // Prints the file; the job's id (0 when lp refused it) and lp's answer.
+    int print(const QString& file, const QStringList& options = {}, QString* answer = nullptr,
+        const QString& asUser = {})
+    {
+        QString text;
+        server().runClient(QStringLiteral("lp"),
+            QStringList {QStringLiteral("-d"), kQueue} + options + QStringList {file}, &text,
+            asUser);
+        if (answer)
+            *answer = text;
+        return CupsServer::jobIdOf(text);
+    }
+    QString outFile(int n) const { return out + QStringLiteral("/Untitled%1.pdf").arg(n); }
+
+    QTemporaryDir m_dir;
+    QString out;
+    QByteArray m_oldSettings;
+    QByteArray m_oldData;
+};
+
+TEST_F(PdfPrinterQueue, PostScriptAndPdfJobsKeepTheirPageSizes)
+{
+    const QString ps = m_dir.filePath(QStringLiteral("a4.ps"));
+    writeFile(ps,
+        "%!PS-Adobe-3.0\n%%Pages: 2\n%%EndComments\n"
+        "%%Page: 1 1\n<< /PageSize [595 842] >> setpagedevice\n"
+        "/Helvetica findfont 24 scalefont setfont 72 720 moveto (Portrait) show showpage\n"
+        "%%Page: 2 2\n<< /PageSize [842 595] >> setpagedevice\n"
+        "/Helvetica findfont 24 scalefont setfont 72 500 moveto (Landscape) show showpage\n"
+        "%%EOF\n");
+    const int psJob = print(ps);
+    ASSERT_GT(psJob, 0);
+    const QString psEnd = server().waitForJobEnd(psJob);
+    ASSERT_FALSE(psEnd.isEmpty());
+    ASSERT_TRUE(QFile::exists(outFile(1)))
+        << psEnd.toStdString() << server().errorLog().toStdString();
+    int code = 0;
+    runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), outFile(1)}, &code);
+    EXPECT_EQ(code, 0);
+    const QList<QSizeF> psSizes = pageSizes(outFile(1));
+    ASSERT_EQ(psSizes.size(), 2);
+    EXPECT_NEAR(psSizes[0].width(), 595, 1.5);
+    EXPECT_NEAR(psSizes[0].height(), 842, 1.5);
+    EXPECT_NEAR(psSizes[1].width(), 842, 1.5);
+    EXPECT_NEAR(psSizes[1].height(), 595, 1.5);
+
+    // A PDF goes through unchanged: its Letter page stays Letter.
+    const QString pdf = m_dir.filePath(QStringLiteral("letter.pdf"));
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-dDEVICEWIDTHPOINTS=612"),
+            QStringLiteral("-dDEVICEHEIGHTPOINTS=792"), QStringLiteral("-dFIXEDMEDIA"),
+            QStringLiteral("-o"), pdf, QStringLiteral("-c"),
+            QStringLiteral("showpage showpage showpage")},
+        &code);
+    ASSERT_EQ(code, 0);
+    const int pdfJob = print(pdf);
+    ASSERT_GT(pdfJob, 0);
+    ASSERT_FALSE(server().waitForJobEnd(pdfJob).isEmpty());
+    ASSERT_TRUE(QFile::exists(outFile(2)));
+    runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), outFile(2)}, &code);
+    EXPECT_EQ(code, 0);
+    const QList<QSizeF> pdfSizes = pageSizes(outFile(2));
+    ASSERT_EQ(pdfSizes.size(), 3);
+    for (const QSizeF& size : pdfSizes) {
+        EXPECT_NEAR(size.width(), 612, 1.5);
+        EXPECT_NEAR(size.height(), 792, 1.5);
+    }
+}
+
+TEST_F(PdfPrinterQueue, JobDeviceModeNamesItsSettingsFile)
+{
+    // The printing program's device mode travels as "qx-devmode"; its private part names the
+    // settings file whose document information the driver writes.
+    CFXC_DataExchange settings;
+    ASSERT_EQ(settings.CreateSettingsFile(), 1);
+    ASSERT_TRUE(settings.WriteInt(u"DocumentInfo", u"IsAddDocInfo", 1));
+    ASSERT_TRUE(settings.WriteString(u"DocumentInfo", u"Title", u"Quarterly (report)"));
+    ASSERT_TRUE(settings.WriteString(u"DocumentInfo", u"Author", u"Ann \u00c9lise"));
+    FXC_DEVMODE dm {};
+    dm.pub.dmSize = 220;
+    dm.pub.dmDriverExtra = 520;
+    dm.pub.dmFields = qx::platform::DM_PRINTQUALITY;
+    dm.pub.dmPrintQuality = 600;
+    std::copy_n(settings.GetFilePath(), 259, dm.filePath);
+    const QByteArray option = QByteArray(reinterpret_cast<const char*>(&dm), sizeof dm).toBase64();
+    const QString pdf = m_dir.filePath(QStringLiteral("a.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sPAPERSIZE=a4"),
+            QStringLiteral("-o"), pdf, QStringLiteral("-c"), QStringLiteral("showpage")},
+        &code);
+    const int job = print(
+        pdf, {QStringLiteral("-o"), QStringLiteral("qx-devmode=") + QString::fromLatin1(option)});
+    ASSERT_GT(job, 0);
+    ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+    ASSERT_TRUE(QFile::exists(outFile(1))) << server().errorLog().toStdString();
+    const QString info = runTool(QStringLiteral("pdfinfo"), {outFile(1)});
+    EXPECT_TRUE(info.contains(QStringLiteral("Title:           Quarterly (report)")))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Author:          Ann \u00c9lise")))
+        << info.toStdString();
+    // 600 dpi becomes 300 with the raster fallback; the page keeps its size.
+    const QList<QSizeF> sizes = pageSizes(outFile(1));
+    ASSERT_EQ(sizes.size(), 1);
+    EXPECT_NEAR(sizes[0].width(), 595, 1.5);
+    settings.DeleteSettingsFile();
+}
+
+TEST_F(PdfPrinterQueue, DamagedJobIsCancelledAndTheQueueGoesOn)
+{
+    const QString damaged = m_dir.filePath(QStringLiteral("damaged.pdf"));
+    writeFile(damaged, "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 9 0 R >>\n%%EOF\n");
+    const int bad =
+        print(damaged, {QStringLiteral("-o"), QStringLiteral("document-format=application/pdf")});
+    ASSERT_GT(bad, 0);
+    const QString state = server().waitForJobEnd(bad);
+    ASSERT_FALSE(state.isEmpty());
+    EXPECT_FALSE(QFile::exists(outFile(1)));
+    // The backend's "ERROR:" message is the job's status.
+    EXPECT_TRUE(state.contains(QStringLiteral("The job is damaged"))) << state.toStdString();
+    EXPECT_TRUE(server().errorLog().contains(QStringLiteral("The job is damaged")));
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+
+    // The queue takes the next job.
+    const QString pdf = m_dir.filePath(QStringLiteral("a.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sPAPERSIZE=a4"),
+            QStringLiteral("-o"), pdf, QStringLiteral("-c"), QStringLiteral("showpage")},
+        &code);
+    const int good = print(pdf);
+    ASSERT_GT(good, 0);
+    ASSERT_FALSE(server().waitForJobEnd(good).isEmpty());
+    EXPECT_TRUE(QFile::exists(outFile(1)));
+}
+
+TEST_F(PdfPrinterQueue, NoJobUnderAnotherUsersName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to play another user";
+    const QString pdf = m_dir.filePath(QStringLiteral("a.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-o"), pdf, QStringLiteral("-c"),
+            QStringLiteral("showpage")},
+        &code);
+    QFile::setPermissions(m_dir.path(),
+        QFile::permissions(m_dir.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    QFile::setPermissions(pdf, QFile::permissions(pdf) | QFileDevice::ReadOther);
+    QString answer;
+    EXPECT_EQ(print(pdf, {QStringLiteral("-U"), QStringLiteral("root")}, &answer,
+                  QStringLiteral("nobody")),
+        0);
+    EXPECT_TRUE(answer.contains(QStringLiteral("Unauthorized"), Qt::CaseInsensitive))
+        << answer.toStdString();
+    // Printed as itself, the job runs as that user, who cannot write here: cancelled, no file.
+    const int own = print(pdf, {}, &answer, QStringLiteral("nobody"));
+    ASSERT_GT(own, 0) << answer.toStdString();
+    const QString end = server().waitForJobEnd(own);
+    ASSERT_FALSE(end.isEmpty());
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    // The driver ran as that user: it found no folder of its own to write in.
+    EXPECT_TRUE(end.contains(QStringLiteral("The PDF file could not be created")))
+        << end.toStdString() << server().errorLog().toStdString();
+}
+
+}  // namespace
+}  // namespace qx::fxc::test

@@ -1,0 +1,227 @@
+// The driver's job record: the output name, the header, the cross-reference table and trailer,
+// PDF/A-1b's identifier and metadata, link rectangles, the rectangle lists, and the jobs that
+// fail without leaving a file.
+#include "drv_fixture.h"
+#include "interop.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <sys/stat.h>
+
+namespace qx::fxc::test {
+namespace {
+
+using namespace qx::ddi;
+using qx::platform::SettingsStore;
+
+class Jobs : public DrvFixture {
+protected:
+    void SetUp() override
+    {
+        m_oldHome = qgetenv("HOME");
+        DrvFixture::SetUp();
+        qputenv("HOME", Folder().toUtf8());
+    }
+    void TearDown() override
+    {
+        DrvFixture::TearDown();
+        qputenv("HOME", m_oldHome);
+    }
+    // Prints `pages` pages on a device of that paper; the job's result.
+    BOOL print(int pages, int width = 2100, int length = 2970, bool landscape = false)
+    {
+        CFXC_PDevice* device = makeDevice(devMode(width, length, 300, landscape));
+        if (!device)
+            return 0;
+        SURFOBJ* surface = surfaceOf(device);
+        if (!DrvStartDoc(surface, u"doc", 1))
+            return 0;
+        for (int i = 0; i < pages; ++i)
+            if (!DrvStartPage(surface) || !DrvSendPage(surface))
+                return 0;
+        last = device->job.get();
+        return DrvEndDoc(surface, 0);
+    }
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static bool qpdfCheck(const QString& path)
+    {
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+        return qpdf.waitForFinished(20000) && qpdf.exitCode() == 0;
+    }
+    CFXC_Converter* last = nullptr;
+    QByteArray m_oldHome;
+};
+
+TEST_F(Jobs, HeaderXrefAndTrailer)
+{
+    const struct {
+        std::uint32_t version;
+        std::uint32_t pdfa;
+        int header;
+        const char* start;
+    } cases[] = {{15, 0, 18, "%PDF-1.5\n"}, {14, 1, 24, "%PDF-1.4\n%\x81\x82\x83\x84\n"},
+        {17, 0, 18, "%PDF-1.7\n"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteUserDwordSetting(u"PDFVersion", c.version));
+        ASSERT_TRUE(WriteUserDwordSetting(u"PDFA1B", c.pdfa));
+        ASSERT_EQ(print(0), 1);
+        const QString path = out + QStringLiteral("/Untitled%1.pdf").arg(++n);
+        const QByteArray pdf = read(path);
+        ASSERT_FALSE(pdf.isEmpty()) << path.toStdString();
+        EXPECT_TRUE(pdf.startsWith(c.start));
+        EXPECT_EQ(pdf.mid(c.header - 9, 9), QByteArray("\x8E\x9D\xA3\xB4\xC5\xD6\xE7\xF8\n"));
+        EXPECT_EQ(pdf.mid(c.header, 8), QByteArray("2 0 obj\n"));
+        EXPECT_TRUE(pdf.contains("xref\n0 "));
+        EXPECT_TRUE(pdf.contains("\n0000000000 65536 f\r\n"));
+        EXPECT_TRUE(pdf.endsWith("%%EOF"));
+        EXPECT_EQ(pdf.contains("/ID ["), c.pdfa != 0);
+        EXPECT_EQ(pdf.contains("/Metadata"), c.pdfa != 0);
+        EXPECT_EQ(pdf.contains("pdfaid:conformance>B<"), c.pdfa != 0);
+        EXPECT_TRUE(pdf.contains("/Producer (QuorixPDF Creator Version 3.1.4.0824)"));
+        // A job without pages has one empty page.
+        EXPECT_TRUE(pdf.contains("/Count 1"));
+        const qsizetype startxref = pdf.lastIndexOf("startxref\n");
+        const qsizetype xref = pdf.lastIndexOf("xref\n0 ", startxref - 1);
+        EXPECT_EQ(pdf.mid(startxref + 10).split('\n').value(0).toLongLong(), xref);
+        EXPECT_TRUE(qpdfCheck(path));
+        // The other renderers draw the (empty) page as we do.
+        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0))
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    }
+}
+
+TEST_F(Jobs, PageSizesAndObjectOffsets)
+{
+    ASSERT_EQ(print(2, 2100, 2970, true), 1);
+    const QByteArray pdf = read(out + QStringLiteral("/Untitled1.pdf"));
+    EXPECT_EQ(pdf.count("/MediaBox [0 0 841.68 595.2]"), 2);
+    EXPECT_TRUE(pdf.contains("/Count 2"));
+    EXPECT_TRUE(last->Offsets().empty());  // emptied at the end of the job
+}
+
+TEST_F(Jobs, UntitledNames)
+{
+    const struct {
+        std::vector<int> existing;
+        const char* chosen;
+    } cases[] = {{{}, "Untitled1.pdf"}, {{1, 2}, "Untitled3.pdf"}, {{2}, "Untitled1.pdf"},
+        {{1, 3}, "Untitled2.pdf"}};
+    for (const auto& c : cases) {
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        for (const int i : c.existing)
+            QFile(out + QStringLiteral("/Untitled%1.pdf").arg(i)).open(QIODevice::WriteOnly);
+        EXPECT_EQ(CFXC_Converter::FreeUntitledName(out), out + u'/' + QLatin1String(c.chosen));
+        ASSERT_EQ(print(1), 1);
+        EXPECT_EQ(last->OutputPath(), out + u'/' + QLatin1String(c.chosen));
+        EXPECT_GT(read(last->OutputPath()).size(), 100);
+    }
+}
+
+TEST_F(Jobs, HandedOverNameAndDocumentsFolder)
+{
+    SettingsStore& store = SettingsStore::instance();
+    const QString key = QStringLiteral("Software\\Quorixsoft\\PDFCreator");
+    const QString handed = Folder() + QStringLiteral("/chosen.pdf");
+    ASSERT_EQ(store.createKey(qx::platform::HKEY_CURRENT_USER, key), qx::platform::Status::Ok);
+    store.setString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"), handed);
+    ASSERT_EQ(print(1), 1);
+    EXPECT_TRUE(qpdfCheck(handed));
+    QString value;
+    EXPECT_NE(
+        store.getString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"), &value),
+        qx::platform::Status::Ok);
+    ASSERT_EQ(store.getString(
+                  qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileNameDest"), &value),
+        qx::platform::Status::Ok);
+    EXPECT_EQ(value, handed);
+
+    // Without Folder: "QuorixPDF" in the documents folder.
+    ASSERT_TRUE(WriteUserMultiStringSetting(u"Folder", u""));
+    ASSERT_EQ(print(1), 1);
+    EXPECT_EQ(last->OutputPath(), Folder() + QStringLiteral("/Documents/QuorixPDF/Untitled1.pdf"));
+    EXPECT_TRUE(qpdfCheck(last->OutputPath()));
+}
+
+TEST_F(Jobs, FailedJobsLeaveNoFile)
+{
+    // A folder that cannot hold files (a file stands in its way).
+    QFile(Folder() + QStringLiteral("/plain")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(WriteUserMultiStringSetting(
+        u"Folder", (Folder() + QStringLiteral("/plain/sub")).toStdU16String().c_str()));
+    EXPECT_EQ(print(1), 0);
+    // A handed-over name that is a link is not followed.
+    ASSERT_TRUE(WriteUserMultiStringSetting(u"Folder", out.toStdU16String().c_str()));
+    const QString target = Folder() + QStringLiteral("/target");
+    QFile(target).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(target, Folder() + QStringLiteral("/link.pdf")));
+    SettingsStore& store = SettingsStore::instance();
+    const QString key = QStringLiteral("Software\\Quorixsoft\\PDFCreator");
+    store.createKey(qx::platform::HKEY_CURRENT_USER, key);
+    store.setString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"),
+        Folder() + QStringLiteral("/link.pdf"));
+    EXPECT_EQ(print(1), 0);
+    EXPECT_EQ(read(target).size(), 0);
+    QString value;
+    EXPECT_NE(store.getString(
+                  qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileNameDest"), &value),
+        qx::platform::Status::Ok);
+    // Without the settings core the document does not start.
+    DetachDriver();
+    EXPECT_EQ(print(1), 0);
+    AttachDriver();
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(Jobs, LinkRectangleFromTheTop)
+{
+    ASSERT_EQ(print(0, 2159, 2794 + 1), 1);  // 792 points high
+    EXPECT_EQ(last->PageHeightPoints(), 792);
+    EXPECT_EQ(last->LinkRect(10, 100, 50, 120), "[10 672 50 692]");
+}
+
+TEST(RectLists, MergeTable)
+{
+    const struct {
+        std::vector<FXC_Rect> in;
+        std::vector<FXC_Rect> out;
+    } cases[] = {
+        {{}, {}},
+        {{{0, 0, 10, 10}}, {{0, 0, 10, 10}}},
+        {{{0, 0, 10, 10}, {10, 0, 20, 10}}, {{0, 0, 20, 10}}},
+        {{{0, 0, 10, 10}, {5, 5, 15, 15}}, {{0, 0, 10, 10}, {5, 5, 15, 15}}},
+        {{{0, 0, 10, 10}, {0, 10, 10, 20}}, {{0, 0, 10, 20}}},
+        {{{0, 0, 4, 4}, {8, 0, 12, 4}, {0, 0, 4, 4}}, {{0, 0, 4, 4}, {8, 0, 12, 4}}},
+    };
+    for (const auto& c : cases) {
+        CFXC_RectList list;
+        for (const FXC_Rect& r : c.in)
+            list.AppendRect(r);
+        list.MergeRects();
+        EXPECT_EQ(list.Rects(), c.out) << c.in.size();
+    }
+    CFXC_RectList many;
+    for (int i = 0; i < 501; ++i)
+        many.AppendRect({i * 2, i, i * 2 + 1, i + 1});
+    EXPECT_GE(many.Capacity(), 512u);
+    many.MergeRects();
+    ASSERT_EQ(many.Count(), 1u);
+    EXPECT_EQ(many.Rects()[0], (FXC_Rect {0, 0, 1001, 501}));
+    CFXC_RectList grown;
+    for (int i = 0; i < 257; ++i)
+        grown.AppendRect({0, 0, 1, 1});
+    EXPECT_EQ(grown.Capacity(), 512u);
+    grown.ClearRects();
+    EXPECT_EQ(grown.Count(), 0u);
+    EXPECT_EQ(grown.Capacity(), 512u);
+}
+
+}  // namespace
+}  // namespace qx::fxc::test
