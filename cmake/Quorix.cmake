@@ -85,9 +85,15 @@ function(qx_setup_target target)
   endif()
 endfunction()
 
-# qx_add_test(<name> SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
+# qx_add_test(<name> [LOCK <resource>] SOURCES ... LIBS ...): a GoogleTest program registered
+# with CTest; with LOCK its tests never run at the same time as one another (a system-wide
+# resource such as a named shared-memory block).
 function(qx_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LOCK" "SOURCES;LIBS" ${ARGN})
+  set(lock "")
+  if(T_LOCK)
+    set(lock RESOURCE_LOCK ${T_LOCK})
+  endif()
   add_executable(${name} ${T_SOURCES})
   qx_setup_target(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
@@ -97,8 +103,9 @@ function(qx_add_test name)
     NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QX_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
-               TIMEOUT 300)
+    # One environment entry only: the discovery script writes each list entry as an argument of
+    # its own, so a second entry became a property name and the properties after it were lost.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${lock})
 endfunction()
 
 # Every sub-folder with a CMakeLists.txt is one subsystem.
@@ -134,10 +141,10 @@ function(qx_folder_library name)
   target_link_libraries(${name} PUBLIC ${L_LIBS})
 endfunction()
 
-# qx_folder_tests(<name> LIBS <libs...>): every *_test.cpp of the folder in one test program,
-# made once the libraries it tests exist.
+# qx_folder_tests(<name> [LOCK <resource>] LIBS <libs...>): every *_test.cpp of the folder in
+# one test program, made once the libraries it tests exist.
 function(qx_folder_tests name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LOCK" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
@@ -147,7 +154,11 @@ function(qx_folder_tests name)
       return()
     endif()
   endforeach()
-  qx_add_test(${name} SOURCES ${sources} LIBS ${T_LIBS})
+  set(lock "")
+  if(T_LOCK)
+    set(lock LOCK ${T_LOCK})
+  endif()
+  qx_add_test(${name} ${lock} SOURCES ${sources} LIBS ${T_LIBS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
