@@ -3,11 +3,13 @@
 #include "qx_test_app.h"
 #include "signed_pdf.h"
 
+#include "host/pe_document.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/revisions.h"
 #include "security/signature/sig_detector.h"
 #include "security/signature/sig_module.h"
+#include "security/signature/sig_signatures.h"
 #include "security/signature/sig_value.h"
 
 #include <QTimeZone>
@@ -364,6 +366,100 @@ TEST(SignatureDetector, ObjectsEqualWithinTolerance)
         CSG_DMDetector::ObjectsEqual(array({2, 0, 0, 2, 0, 0}), array({1, 0, 0, 1, 0, 0})));
     EXPECT_FALSE(CSG_DMDetector::ObjectsEqual(array({0, 0, 100, 50}), Object::integer(1)));
     EXPECT_TRUE(CSG_DMDetector::ObjectsEqual(Object::name("A"), Object::name("A")));
+}
+
+}  // namespace
+
+namespace {
+
+// A document facade over an open PDF-core document with permissions and save flags.
+class FacadeOf : public IPDE_PEDocument {
+public:
+    explicit FacadeOf(Document document)
+        : m_document(std::move(document))
+    {}
+    qx::pdfcore::Document* GetPDFDocument() override { return &m_document; }
+    std::uint32_t GetUserPermissions() override { return m_permissions; }
+    void SetUserPermissions(std::uint32_t permissions) override { m_permissions = permissions; }
+    std::uint32_t CheckPermission(std::uint32_t mask) override { return mask & m_permissions; }
+    void SetSaveFlags(std::uint32_t flags) override { m_saveFlags = flags; }
+    std::uint32_t GetSaveFlags() override { return m_saveFlags; }
+    void SetSkipPrepareSave(BOOL skip) override { m_skip = skip; }
+    BOOL GetSkipPrepareSave() override { return m_skip; }
+    void SetModified() override { ++m_modified; }
+
+    Document m_document;
+    std::uint32_t m_permissions = 0xFFFFFFFCu;
+    std::uint32_t m_saveFlags = 0;
+    BOOL m_skip = 0;
+    int m_modified = 0;
+};
+
+TEST(SignatureCollection, FilingPermissionsAndSigFlags)
+{
+    HandlersOnly module;
+    struct Case {
+        int level;
+        std::uint32_t removed;
+    } cases[] = {{0, 0x408}, {1, 0x528}, {2, 0x428}, {3, 0x408}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        FacadeOf facade(open(signedPdf(
+            testCert(), testKey(), c.level ? certifiedLayout(c.level) : SignedPdfLayout {})));
+        CSG_Signatures signatures(&facade);
+        EXPECT_EQ(signatures.Load(&module, 1), 2);
+        ASSERT_EQ(signatures.CountSigned(), 1);
+        EXPECT_EQ(signatures.CountUnsigned(), 1);
+        CSG_SignatureF* field = signatures.GetSigned(0);
+        ASSERT_NE(field->FindSignatureV(), nullptr);
+        EXPECT_EQ(field->FindSignatureV()->GetVerifyResult()->m_nState, kSigStateValid);
+        EXPECT_EQ(signatures.GetPermissions(), facade.m_permissions & ~c.removed);
+        EXPECT_EQ(signatures.CanSign(0), c.level ? 0 : 1);
+        EXPECT_EQ(CSG_Signatures::DeriveSkipPrepareSave(facade.m_document), c.level == 2 ? 1 : 0);
+        EXPECT_EQ(signatures.FindField(qx::pdfcore::objectByNumber(facade.m_document, 4)), field);
+    }
+
+    // Clearing the last signed field gives the permissions back and sets /SigFlags 1.
+    FacadeOf facade(open(signedPdf(testCert(), testKey(), certifiedLayout(2))));
+    CSG_Signatures signatures(&facade);
+    signatures.Load(&module, 0);
+    CSG_SignatureF* field = signatures.GetSigned(0);
+    signatures.OnFieldSigned(field);
+    EXPECT_EQ(facade.m_saveFlags, kSaveIncremental);
+    EXPECT_EQ(facade.m_skip, 1);
+    field->GetFieldDict().remove("V");
+    signatures.OnFieldSigned(field);
+    EXPECT_EQ(signatures.CountSigned(), 0);
+    EXPECT_EQ(signatures.GetPermissions(), facade.m_permissions);
+    const Object form = qx::pdfcore::catalog(facade.m_document).get("AcroForm");
+    EXPECT_EQ(form.get("SigFlags").toInt(), 1);
+    EXPECT_EQ(facade.m_saveFlags, 0u);
+    EXPECT_EQ(facade.m_skip, 0);
+
+    // Removing the last field removes /SigFlags.
+    std::unique_ptr<CSG_SignatureF> first(signatures.RemoveField(signatures.GetUnsigned(0)));
+    EXPECT_TRUE(form.contains("SigFlags"));
+    std::unique_ptr<CSG_SignatureF> second(signatures.RemoveField(signatures.GetUnsigned(0)));
+    EXPECT_FALSE(form.contains("SigFlags"));
+    EXPECT_EQ(signatures.CountFields(), 0);
+    EXPECT_EQ(facade.m_modified, 2);
+}
+
+TEST(SignatureCollection, UniqueNamesAndNewForm)
+{
+    FacadeOf facade(Document::createBlank());
+    CSG_Signatures signatures(&facade);
+    Object form = signatures.GetInterForm();
+    ASSERT_TRUE(form.isDictionary());
+    EXPECT_EQ(form.get("Fields").size(), 0);
+    EXPECT_EQ(signatures.MakeUniqueName(nullptr), QStringLiteral("Signature_0"));
+    Object field = Object::addIndirect(facade.m_document, Object::newDictionary(facade.m_document));
+    field.set("T", Object::textString(QStringLiteral("Signature_0")));
+    form.get("Fields").append(field);
+    EXPECT_EQ(signatures.MakeUniqueName(nullptr), QStringLiteral("Signature_1"));
+    const QString base = QStringLiteral("Approval");
+    EXPECT_EQ(signatures.MakeUniqueName(&base), QStringLiteral("Approval_0"));
+    EXPECT_EQ(signatures.Load(nullptr, 0), 0);
 }
 
 }  // namespace

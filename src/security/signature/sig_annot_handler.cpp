@@ -6,6 +6,7 @@
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "host/tool.h"
+#include "security/signature/sig_value.h"
 #include "security/signature/signature_handler.h"
 #include "view/page_view.h"
 
@@ -47,18 +48,42 @@ CSG_SignatureF::CSG_SignatureF(CPDE_Annot* annot)
     : m_annot(annot)
 {}
 
+CSG_SignatureF::CSG_SignatureF(const Object& widget, IPDE_PEDocument* document)
+    : m_annot(nullptr)
+    , m_widget(widget)
+    , m_document(document)
+{}
+
 CSG_SignatureF::~CSG_SignatureF() = default;
+
+Object CSG_SignatureF::GetWidgetDict() const
+{
+    return m_widget.isDictionary() || !m_annot ? m_widget : m_annot->GetAnnotDict();
+}
+
+IPDE_PEDocument* CSG_SignatureF::GetDocument() const
+{
+    IPDE_PEDocument* document = documentOf(m_annot);
+    return document ? document : m_document;
+}
+
+CSG_SignatureV* CSG_SignatureF::GetSignatureV()
+{
+    if (!m_value)
+        m_value = std::make_unique<CSG_SignatureV>(this);
+    return m_value.get();
+}
 
 Object CSG_SignatureF::GetFieldDict() const
 {
-    Object dict = m_annot ? m_annot->GetAnnotDict() : Object();
+    Object dict = GetWidgetDict();
     // Parents are followed a bounded number of times, so a looping /Parent chain ends.
     for (int depth = 0; depth < 32 && dict.isDictionary(); ++depth) {
         if (dict.contains("FT"))
             return dict;
         dict = dict.get("Parent");
     }
-    return m_annot ? m_annot->GetAnnotDict() : Object();
+    return GetWidgetDict();
 }
 
 Object CSG_SignatureF::GetValueDict() const
@@ -69,8 +94,12 @@ Object CSG_SignatureF::GetValueDict() const
 
 BOOL CSG_SignatureF::IsSigned() const
 {
+    // A placeholder value (null /Contents, a name for /ByteRange) is not a signature.
     const Object value = GetValueDict();
-    return value.contains("Contents") && value.contains("ByteRange") ? 1 : 0;
+    const Object contents = value.get("Contents");
+    return contents.isString() && !contents.toBytes().isEmpty() && value.get("ByteRange").isArray()
+        ? 1
+        : 0;
 }
 
 BOOL CSG_SignatureF::IsReadOnly() const

@@ -15,15 +15,29 @@
 
 class CSG_AnnotHandler;
 class CSG_PKIVerifyResult;
+class CSG_SignatureV;
 class ISG_SignatureHandlersMgr;
 
 // The signature field object of a widget: its field's value and the result of verifying it.
 class CSG_SignatureF {
 public:
     explicit CSG_SignatureF(CPDE_Annot* annot);
+    // The field of a widget dictionary of the document, before any annotation object exists.
+    CSG_SignatureF(const qx::pdfcore::Object& widget, IPDE_PEDocument* document);
     ~CSG_SignatureF();
 
     CPDE_Annot* GetAnnot() const { return m_annot; }
+    // The annotation object of the widget, while it exists (null when it goes).
+    void SetAnnot(CPDE_Annot* annot) { m_annot = annot; }
+    // The widget dictionary (the annotation's when there is one).
+    qx::pdfcore::Object GetWidgetDict() const;
+    // The annotation's document, else the one given.
+    IPDE_PEDocument* GetDocument() const;
+    // The value object, made on first use (an unsigned field then gets a placeholder /V until
+    // the value object goes).
+    CSG_SignatureV* GetSignatureV();
+    CSG_SignatureV* FindSignatureV() const { return m_value.get(); }
+    BOOL IsUnsigned() const { return IsSigned() ? 0 : 1; }
     // The field dictionary (the widget or the nearest parent with /FT) and its /V dictionary.
     qx::pdfcore::Object GetFieldDict() const;
     qx::pdfcore::Object GetValueDict() const;
@@ -39,7 +53,10 @@ public:
 
 private:
     CPDE_Annot* m_annot;
+    qx::pdfcore::Object m_widget;
+    IPDE_PEDocument* m_document = nullptr;
     std::unique_ptr<CSG_PKIVerifyResult> m_result;
+    std::unique_ptr<CSG_SignatureV> m_value;
 };
 
 // What the handler needs of the signature module.

@@ -21,9 +21,7 @@ namespace {
 
 IPDE_PEDocument* documentOf(CSG_SignatureF* field)
 {
-    CPDE_Annot* annot = field ? field->GetAnnot() : nullptr;
-    IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
-    return page ? page->GetDocument() : nullptr;
+    return field ? field->GetDocument() : nullptr;
 }
 
 int pieceOf(const QByteArray& text, int from, int count)

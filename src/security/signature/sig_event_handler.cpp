@@ -1,0 +1,128 @@
+#include "security/signature/sig_event_handler.h"
+
+#include "annot/annot.h"
+#include "host/app.h"
+#include "host/page_view.h"
+#include "host/pe_document.h"
+#include "pdfcore/revisions.h"
+#include "security/signature/sig_module.h"
+#include "security/signature/sig_value.h"
+
+using qx::pdfcore::Document;
+using qx::pdfcore::Object;
+
+CSG_EventHandler::CSG_EventHandler() = default;
+
+CSG_EventHandler::~CSG_EventHandler()
+{
+    IPDE_App* app = m_module ? m_module->GetApp() : nullptr;
+    if (app) {
+        app->UnregisterDocEventHandler(this);
+        if (app->GetSignatureCheck() == this)
+            app->SetSignatureCheck(nullptr);
+    }
+}
+
+BOOL CSG_EventHandler::Initialize(CSG_Module* module)
+{
+    m_module = module;
+    IPDE_App* app = module ? module->GetApp() : nullptr;
+    if (!app)
+        return 1;
+    if (!app->RegisterDocEventHandler(this))
+        return 0;
+    app->SetSignatureCheck(this);
+    return 1;
+}
+
+void CSG_EventHandler::OnDocumentOpened(IPDE_PEDocument* document)
+{
+    if (!document || m_sigsMgr.Find(document))
+        return;
+    auto collection = std::make_unique<CSG_Signatures>(document);
+    collection->SetIconsProvider(&m_icons);
+    collection->SetStatusMonitor(this);
+    collection->Load(m_module, m_module && m_module->IsOpenWithCheck());
+    CSG_Signatures* signatures = collection.get();
+    m_sigsMgr.Add(document, std::move(collection));
+    const Document* pdf = document->GetPDFDocument();
+    if (signatures->CountSigned() > 0) {
+        if (pdf)
+            document->SetSkipPrepareSave(CSG_Signatures::DeriveSkipPrepareSave(*pdf));
+        document->SetUserPermissions(signatures->GetPermissions());
+        document->SetSaveFlags(CSG_Signatures::IncrementalSaveFlags(document));
+    }
+    if (HasValidUsageRights(pdf)) {
+        document->SetUserPermissions(document->GetUserPermissions() & ~kPermModifyAssemble);
+        document->SetSaveFlags(CSG_Signatures::IncrementalSaveFlags(document));
+    }
+}
+
+void CSG_EventHandler::OnDocumentClosed(IPDE_PEDocument* document)
+{
+    std::unique_ptr<CSG_Signatures> collection = m_sigsMgr.Remove(document);
+    if (collection) {
+        m_closing = document;
+        collection.reset();
+    }
+}
+
+void CSG_EventHandler::OnDocumentModified(IPDE_PEDocument* document)
+{
+    if (CSG_Signatures* collection = m_sigsMgr.Find(document))
+        collection->InvalidateVerifications();
+    if (m_module)
+        m_module->ClearPageBitmaps();
+}
+
+void CSG_EventHandler::OnFieldChanged(CSG_SignatureF* field)
+{
+    CPDE_Annot* annot = field ? field->GetAnnot() : nullptr;
+    IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
+    if (!page)
+        return;
+    for (int i = 0; i < page->CountPageViews(); ++i) {
+        if (IPDE_PageView* view = page->GetPageView(i))
+            view->InvalidateAnnot(annot);
+    }
+}
+
+BOOL CSG_EventHandler::IsSigned(const Document* document)
+{
+    if (!document || !document->isOpen())
+        return 0;
+    const Object flags = qx::pdfcore::catalog(*document).get("AcroForm").get("SigFlags");
+    if (flags.isInteger() && flags.toInt() == 3)
+        return 1;
+    return HasValidUsageRights(document);
+}
+
+BOOL CSG_EventHandler::HasValidUsageRights(const Document* document)
+{
+    if (!document || !document->isOpen())
+        return 0;
+    const Object rights = qx::pdfcore::catalog(*document).get("Perms").get("UR3");
+    if (!rights.isDictionary())
+        return 0;
+    const QByteArray file = qx::pdfcore::loadedFileBytes(*document);
+    qint64 range[4];
+    if (!CSG_SignatureV::ReadByteRange(rights, file.size(), range) ||
+        rights.get("Contents").toBytes().isEmpty())
+        return 0;
+    ISG_SignatureHandlersMgr* handlers = m_module ? m_module->GetHandlersMgr() : nullptr;
+    if (!handlers)
+        return 0;
+    const QByteArray subFilter = QByteArray::fromStdString(rights.get("SubFilter").toName());
+    auto verifies = [&](ISG_SignatureHandler* handler) {
+        CSG_PKIVerifyResult* result = nullptr;
+        const BOOL bad = VerifySignatureOfFile(handler, rights, file, &result);
+        std::unique_ptr<CSG_PKIVerifyResult> owned(result);
+        return handler && !bad;
+    };
+    if (ISG_SignatureHandler* handler = handlers->FindHandlerByName(subFilter))
+        return handler->IsSubFilterSupported(subFilter) && verifies(handler) ? 1 : 0;
+    return verifies(handlers->FindHandlerByName(kSubFilterDetached)) ||
+            verifies(handlers->FindHandlerByName(kSubFilterSha1))
+        ? 1
+        : 0;
+}
