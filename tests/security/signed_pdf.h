@@ -141,6 +141,8 @@ struct SignedPdfLayout {
     std::string subFilter = "adbe.pkcs7.detached";
     bool sha1 = false;    // the message carries the SHA-1 digest (cmsSignSha1)
     int firstOffset = 0;  // the first /ByteRange offset
+    // Object 7 the empty text field "name" at [20 365 280 395], object 8 its font.
+    bool textField = false;
 };
 
 // Object 4 the signed field "signed" (value 5), object 6 the unsigned field "empty" with the
@@ -151,11 +153,14 @@ inline QByteArray signedPdf(
 {
     const std::string widget = "/Type /Annot /Subtype /Widget /FT /Sig /F 4 /P 3 0 R ";
     const std::string placeholder(size_t(kContentsBytes) * 2, '0');
-    QByteArray pdf = qx::forms::test::makePdf({
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 6 0 R] /SigFlags 3 >> " +
-            layout.catalogExtra + " >>",
+    const std::string text = layout.textField ? " 7 0 R" : "";
+    const std::string form =
+        layout.textField ? " /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 8 0 R >> >>" : "";
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 6 0 R" + text +
+            "] /SigFlags 3" + form + " >> " + layout.catalogExtra + " >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R 6 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R 6 0 R" + text + "] >>",
         "<< " + widget + "/T (signed) /Rect [20 300 140 360] /V 5 0 R >>",
         "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /" + layout.subFilter + " " +
             layout.sigExtra +
@@ -163,7 +168,14 @@ inline QByteArray signedPdf(
             "> >>",
         "<< " + widget + "/T (empty) /Ff " + std::to_string(layout.emptyFlags) +
             " /Rect [160 300 280 360] >>",
-    });
+    };
+    if (layout.textField) {
+        objects.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /F 4 /P 3 0 R /T (name) "
+                          "/Rect [20 365 280 395] /DA (/Helv 14 Tf 0 g) /MK << /BC [0 0 1] >> >>");
+        objects.push_back(
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    }
+    QByteArray pdf = qx::forms::test::makePdf(objects);
     const int lt = int(pdf.indexOf("/Contents <")) + 10;
     const int gt = lt + kContentsBytes * 2 + 2;
     const int range = int(pdf.indexOf("[XXXXXXXXXX"));
