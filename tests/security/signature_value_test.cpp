@@ -463,3 +463,99 @@ TEST(SignatureCollection, UniqueNamesAndNewForm)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SignatureField, PageOfTheWidget)
+{
+    FacadeOf facade(open(signedPdf(testCert(), testKey())));
+    CSG_SignatureF onPage(qx::pdfcore::objectByNumber(facade.m_document, 4), &facade);
+    EXPECT_EQ(onPage.GetPageIndex(), 0);
+    EXPECT_EQ(onPage.GetFullName(), QStringLiteral("signed"));
+    Object widget = qx::pdfcore::objectByNumber(facade.m_document, 6);
+    widget.remove("P");
+    CSG_SignatureF noPage(widget, &facade);
+    EXPECT_EQ(noPage.GetPageIndex(), -1);
+    EXPECT_EQ(noPage.GetPage(), nullptr);
+    widget.set("P", Object::integer(3));
+    EXPECT_EQ(noPage.GetPageIndex(), -1) << "not a reference";
+}
+
+TEST(SignatureField, LocksOnlySetReadOnly)
+{
+    // Fields a (read-only by its author), b and c; the lock of the signed field names b.
+    struct Case {
+        const char* action;
+        const char* fields;  // the lock's /Fields, or null for none
+        int a, b, c;         // /Ff bit 1 afterwards
+    } cases[] = {
+        {"All", nullptr, 1, 1, 1},
+        {"Include", "[(b)]", 1, 1, 0},
+        {"Include", "[]", 1, 0, 0},
+        {"Exclude", "[(a) (b)]", 1, 0, 1},
+        {"Exclude", nullptr, 1, 0, 0},
+        {"Other", "[(b)]", 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + (c.fields ? c.fields : "-"));
+        const std::string lock = std::string("/Lock << /Type /SigFieldLock /Action /") + c.action +
+            (c.fields ? std::string(" /Fields ") + c.fields : std::string()) + " >>";
+        const QByteArray pdf = qx::forms::test::makePdf({
+            "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R] >> >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>",
+            "<< /FT /Tx /T (a) /Ff 1 >>",
+            "<< /FT /Tx /T (b) >>",
+            "<< /FT /Tx /T (c) /Ff 4096 >>",
+            "<< /Type /Annot /Subtype /Widget /FT /Sig /T (sig) /P 3 0 R " + lock + " >>",
+        });
+        FacadeOf facade(open(pdf));
+        CSG_SignatureF field(qx::pdfcore::objectByNumber(facade.m_document, 7), &facade);
+        EXPECT_EQ(field.ApplyLock(), 1);
+        auto readOnly = [&](int number) {
+            return int(
+                qx::pdfcore::objectByNumber(facade.m_document, number).get("Ff").toInt() & 1);
+        };
+        EXPECT_EQ(readOnly(4), c.a);
+        EXPECT_EQ(readOnly(5), c.b);
+        EXPECT_EQ(readOnly(6), c.c);
+        EXPECT_EQ(qx::pdfcore::objectByNumber(facade.m_document, 6).get("Ff").toInt() & 4096, 4096);
+    }
+}
+
+TEST(SignatureField, ClearingWidensByTheLevel)
+{
+    HandlersOnly module;
+    struct Case {
+        int level;  // 0: no certification
+        std::uint32_t widened;
+    } cases[] = {{0, 0x408}, {2, 0x428}, {1, 0x528}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        FacadeOf facade(open(signedPdf(
+            testCert(), testKey(), c.level ? certifiedLayout(c.level) : SignedPdfLayout {})));
+        facade.m_permissions = 0xFFFFF000u;
+        CSG_Signatures signatures(&facade);
+        signatures.Load(&module, 0);
+        ASSERT_EQ(signatures.CountSigned(), 1);
+        CSG_SignatureF* field = signatures.GetSigned(0);
+        Object widget = field->GetWidgetDict();
+        widget.set("F", Object::integer(4 | 128));
+        widget.set("Ff", Object::integer(1));
+        widget.set("Lock", Object::newDictionary(facade.m_document));
+        const std::uint32_t before = facade.m_permissions;
+        // No signature is left, so the widened permissions stay.
+        field->ClearSignature();
+        EXPECT_EQ(signatures.CountSigned(), 0);
+        EXPECT_TRUE(widget.get("V").isNull());
+        EXPECT_FALSE(widget.contains("Lock"));
+        EXPECT_EQ(widget.get("F").toInt(), 4);
+        EXPECT_EQ(widget.get("Ff").toInt() & 1, 0);
+        EXPECT_TRUE(qx::pdfcore::catalog(facade.m_document).get("Perms").isNull());
+        EXPECT_EQ(
+            qx::pdfcore::catalog(facade.m_document).get("AcroForm").get("SigFlags").toInt(), 1);
+        EXPECT_EQ(facade.m_permissions, before | c.widened);
+    }
+}
+
+}  // namespace

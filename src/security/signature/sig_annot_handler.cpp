@@ -2,10 +2,14 @@
 
 #include <QPainter>
 
+#include <functional>
+
 #include "forms/inter_form.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "host/tool.h"
+#include "pdfcore/page.h"
+#include "security/signature/sig_signatures.h"
 #include "security/signature/sig_value.h"
 #include "security/signature/signature_handler.h"
 #include "view/page_view.h"
@@ -72,6 +76,135 @@ CSG_SignatureV* CSG_SignatureF::GetSignatureV()
     if (!m_value)
         m_value = std::make_unique<CSG_SignatureV>(this);
     return m_value.get();
+}
+
+int CSG_SignatureF::GetPageIndex() const
+{
+    const Object page = GetWidgetDict().get("P");
+    if (!page.isIndirect() || !page.isDictionary())
+        return -1;
+    return qx::pdfcore::pageIndexOf(page.document(), page);
+}
+
+IPDE_PEPage* CSG_SignatureF::GetPage() const
+{
+    const int index = GetPageIndex();
+    IPDE_PEDocument* document = GetDocument();
+    if (index < 0 || !document || index >= document->GetPageCount())
+        return nullptr;
+    return document->GetPage(index);
+}
+
+QString CSG_SignatureF::GetFullName() const
+{
+    return CSG_SignatureV::FullFieldName(GetFieldDict());
+}
+
+BOOL CSG_SignatureF::IsSignatureWidget(CPDE_Annot* annot)
+{
+    if (!annot || !annot->GetAnnotDict().get("Subtype").isName("Widget"))
+        return 0;
+    return annot->GetKindName() == "Signature" ? 1 : 0;
+}
+
+int CSG_SignatureF::ApplyLock()
+{
+    const Object widget = GetWidgetDict();
+    const Object lock = widget.get("Lock");
+    if (lock.isDictionary()) {
+        ApplyLockDictionary(lock);
+        return 1;
+    }
+    return widget.get("AA").get("F").isNull() ? 0 : 1;
+}
+
+void CSG_SignatureF::ApplyLockDictionary(const Object& lock)
+{
+    const Object root = GetWidgetDict().document().isNull()
+        ? Object()
+        : qx::pdfcore::catalog(GetWidgetDict().document());
+    const Object fields = root.get("AcroForm").get("Fields");
+    // Every terminal field with its full name.
+    std::vector<std::pair<QString, Object>> all;
+    std::function<void(const Object&, int)> walk = [&](const Object& node, int depth) {
+        if (depth > 32 || !node.isDictionary())
+            return;
+        const Object kids = node.get("Kids");
+        bool hasFieldKids = false;
+        for (int i = 0; i < kids.size(); ++i)
+            hasFieldKids = hasFieldKids || kids.at(i).contains("T");
+        if (!hasFieldKids) {
+            all.emplace_back(CSG_SignatureV::FullFieldName(node), node);
+            return;
+        }
+        for (int i = 0; i < kids.size(); ++i)
+            walk(kids.at(i), depth + 1);
+    };
+    for (int i = 0; i < fields.size(); ++i)
+        walk(fields.at(i), 0);
+    const Object action = lock.get("Action");
+    const Object names = lock.get("Fields");
+    auto listed = [&](const QString& name) {
+        for (int i = 0; i < names.size(); ++i)
+            if (names.at(i).toText() == name)
+                return true;
+        return false;
+    };
+    auto setReadOnly = [](Object field) {
+        field.set("Ff", Object::integer(field.get("Ff").toInt() | 1));
+    };
+    if (action.isName("All")) {
+        for (auto& [name, field] : all)
+            setReadOnly(field);
+    } else if (action.isName("Include")) {
+        for (auto& [name, field] : all)
+            if (listed(name))
+                setReadOnly(field);
+    } else if (action.isName("Exclude")) {
+        if (!names.isArray())
+            return;
+        for (auto& [name, field] : all)
+            if (!listed(name))
+                setReadOnly(field);
+    } else {
+        return;
+    }
+    GetSignatureV()->SetPermissionLevel(kSigLevelLockApplied);
+}
+
+void CSG_SignatureF::ClearSignature()
+{
+    IPDE_PEDocument* document = GetDocument();
+    Object widget = GetWidgetDict();
+    Object field = GetFieldDict();
+    if (document) {
+        CSG_SignatureV value(field, nullptr);
+        const int level = value.GetPermissionLevel();
+        std::uint32_t widen = 0x408;
+        if (level == kSigLevelFormFill)
+            widen |= 0x20;
+        else if (level != kSigLevelAnnotations)
+            widen |= 0x120;
+        document->SetUserPermissions(document->GetUserPermissions() | widen);
+    }
+    if (field.get("V").isDictionary()) {
+        if (!m_value)
+            m_value = std::make_unique<CSG_SignatureV>(this);
+        m_value->RemoveValue();
+    }
+    m_value.reset();
+    m_result.reset();
+    if (widget.get("AP").isDictionary())
+        widget.remove("AP");
+    widget.remove("Lock");
+    if (!isDynamicXfa(document)) {
+        field.set("Ff", Object::integer(field.get("Ff").toInt() & ~1));
+        widget.set("F", Object::integer(widget.get("F").toInt() & ~128));
+        if (m_collection)
+            m_collection->OnFieldSigned(this);
+    }
+    if (document && m_collection)
+        document->SetUserPermissions(m_collection->GetPermissions());
 }
 
 Object CSG_SignatureF::GetFieldDict() const

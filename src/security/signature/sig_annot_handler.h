@@ -16,6 +16,7 @@
 class CSG_AnnotHandler;
 class CSG_PKIVerifyResult;
 class CSG_SignatureV;
+class CSG_Signatures;
 class ISG_SignatureHandlersMgr;
 
 // The signature field object of a widget: its field's value and the result of verifying it.
@@ -38,6 +39,25 @@ public:
     CSG_SignatureV* GetSignatureV();
     CSG_SignatureV* FindSignatureV() const { return m_value.get(); }
     BOOL IsUnsigned() const { return IsSigned() ? 0 : 1; }
+    // The collection that files the field, or null.
+    void SetCollection(CSG_Signatures* collection) { m_collection = collection; }
+    CSG_Signatures* GetCollection() const { return m_collection; }
+    // The document's index of the page /P names; -1 without /P or when it is no page.
+    int GetPageIndex() const;
+    // The page of that index, null when there is none.
+    IPDE_PEPage* GetPage() const;
+    // The field's full name: the /T of it and its parents joined by ".".
+    QString GetFullName() const;
+    // Applies the widget's /Lock (1), or answers 1 for a widget with /AA /F; else 0.
+    int ApplyLock();
+    // Sets ReadOnly on the fields the lock names ("All", "Include" listed, "Exclude" unlisted);
+    // a lock never clears ReadOnly a field already has.
+    void ApplyLockDictionary(const qx::pdfcore::Object& lock);
+    // Takes the signature off the field: its value, signed appearance and /Lock go, the field is
+    // editable again, and the permissions are recomputed by the collection.
+    void ClearSignature();
+    // An annotation of subtype "Widget" whose kind is "Signature".
+    static BOOL IsSignatureWidget(CPDE_Annot* annot);
     // The field dictionary (the widget or the nearest parent with /FT) and its /V dictionary.
     qx::pdfcore::Object GetFieldDict() const;
     qx::pdfcore::Object GetValueDict() const;
@@ -55,6 +75,7 @@ private:
     CPDE_Annot* m_annot;
     qx::pdfcore::Object m_widget;
     IPDE_PEDocument* m_document = nullptr;
+    CSG_Signatures* m_collection = nullptr;
     std::unique_ptr<CSG_PKIVerifyResult> m_result;
     std::unique_ptr<CSG_SignatureV> m_value;
 };

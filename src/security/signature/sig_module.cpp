@@ -122,7 +122,9 @@ void CSG_Module::RemoveSignature(CPDE_Annot* annot)
 void CSG_Module::ClearSignature(CSG_SignatureF* field)
 {
     // Without the document's signature collection only the verification is dropped.
-    if (field)
+    if (field && field->GetCollection())
+        field->ClearSignature();
+    else if (field)
         field->SetVerifyResult(nullptr);
 }
 

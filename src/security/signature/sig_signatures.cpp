@@ -97,6 +97,7 @@ CSG_SignatureF* CSG_Signatures::AddFieldObject(const Object& widget)
     if (slot)
         return slot.get();
     slot = std::make_unique<CSG_SignatureF>(widget, m_document);
+    slot->SetCollection(this);
     (slot->IsSigned() ? m_signed : m_unsigned).push_back(slot.get());
     if (m_notify && m_monitor)
         m_monitor->OnCollectionChanged(this);
@@ -120,6 +121,7 @@ CSG_SignatureF* CSG_Signatures::RemoveField(CSG_SignatureF* field)
     CSG_SignatureF* out = found->second.release();
     m_fields.erase(found);
     unfile(out);
+    out->SetCollection(nullptr);
     if (m_fields.empty()) {
         Object form = qx::pdfcore::catalog(pdf()).get("AcroForm");
         if (form.isDictionary())
@@ -140,6 +142,7 @@ std::unique_ptr<CSG_SignatureF> CSG_Signatures::DetachField(const Object& widget
     std::unique_ptr<CSG_SignatureF> out = std::move(found->second);
     m_fields.erase(found);
     unfile(out.get());
+    out->SetCollection(nullptr);
     if (m_notify && m_monitor)
         m_monitor->OnCollectionChanged(this);
     return out;
