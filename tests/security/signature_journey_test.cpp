@@ -7,9 +7,11 @@
 #include "signed_pdf.h"
 
 #include "host/app_impl.h"
+#include "host/host_services.h"
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
+#include "pdfcore/page.h"
 #include "security/signature/sig_event_handler.h"
 #include "security/signature/sig_module.h"
 #include "security/signature/sig_signatures.h"
@@ -25,6 +27,7 @@ namespace {
 
 using namespace qx::security::test;
 using qx::pdfcore::Document;
+using qx::pdfcore::Object;
 using qx::test::Journey;
 using qx::test::ProgramFixture;
 
@@ -108,6 +111,30 @@ TEST(SignatureProgram, CertifiedDocumentOpensNarrowedAndDropsBitmapsWhenModified
     doc->SetModified();
     module->GetPageBitmap(core);
     EXPECT_EQ(module->GetPageRenderCount(), renders + 1);
+
+    // Inserted pages' signature widgets are filed; deleting the pages takes them out.
+    EXPECT_EQ(doc->CheckPermission(0x400), 0u) << "assembling is refused";
+    doc->SetUserPermissions(doc->GetUserPermissions() | 0x408u);
+    // (A page with two signature widgets, inserted in the core and announced as the page
+    // organizer does.)
+    Document& pdf = *doc->GetPDFDocument();
+    qx::pdfcore::insertBlankPage(pdf, 1, {0, 0, 300, 400});
+    Object annots = Object::newArray(pdf);
+    for (const char* name : {"more", "last"}) {
+        Object widget = Object::addIndirect(pdf, Object::newDictionary(pdf));
+        widget.set("Type", Object::name("Annot"));
+        widget.set("Subtype", Object::name("Widget"));
+        widget.set("FT", Object::name("Sig"));
+        widget.set("T", Object::textString(QString::fromLatin1(name)));
+        widget.set("P", qx::pdfcore::pageDictionary(pdf, 1));
+        annots.append(widget);
+    }
+    qx::pdfcore::pageDictionary(pdf, 1).set("Annots", annots);
+    qx::host::HostEvents(program.Host())->FirePagesInserted(doc, 1, 1);
+    EXPECT_EQ(signatures->CountFields(), 4);
+    EXPECT_EQ(signatures->CountUnsigned(), 3);
+    ASSERT_TRUE(doc->DeletePages(1, 1));
+    EXPECT_EQ(signatures->CountFields(), 2);
 
     // Closing forgets the collection.
     program.Stop();

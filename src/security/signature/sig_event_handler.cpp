@@ -4,9 +4,13 @@
 #include "host/app.h"
 #include "host/page_view.h"
 #include "host/pe_document.h"
+#include "pdfcore/page.h"
 #include "pdfcore/revisions.h"
 #include "security/signature/sig_module.h"
 #include "security/signature/sig_value.h"
+
+#include <algorithm>
+#include <vector>
 
 using qx::pdfcore::Document;
 using qx::pdfcore::Object;
@@ -18,6 +22,7 @@ CSG_EventHandler::~CSG_EventHandler()
     IPDE_App* app = m_module ? m_module->GetApp() : nullptr;
     if (app) {
         app->UnregisterDocEventHandler(this);
+        app->UnregisterPOEventHandler(this);
         if (app->GetSignatureCheck() == this)
             app->SetSignatureCheck(nullptr);
     }
@@ -29,7 +34,7 @@ BOOL CSG_EventHandler::Initialize(CSG_Module* module)
     IPDE_App* app = module ? module->GetApp() : nullptr;
     if (!app)
         return 1;
-    if (!app->RegisterDocEventHandler(this))
+    if (!app->RegisterDocEventHandler(this) || !app->RegisterPOEventHandler(this))
         return 0;
     app->SetSignatureCheck(this);
     return 1;
@@ -85,6 +90,93 @@ void CSG_EventHandler::OnFieldChanged(CSG_SignatureF* field)
         if (IPDE_PageView* view = page->GetPageView(i))
             view->InvalidateAnnot(annot);
     }
+}
+
+namespace {
+
+// The signature widgets of the pages [first, first + count), from the last annotation to the
+// first.
+std::vector<Object> signatureWidgets(IPDE_PEDocument* document, int first, int count)
+{
+    std::vector<Object> out;
+    const Document* pdf = document ? document->GetPDFDocument() : nullptr;
+    if (!pdf || !pdf->isOpen())
+        return out;
+    const int pages = pdf->pageCount();
+    for (int index = std::max(first, 0); index < first + count && index < pages; ++index) {
+        const Object annots = qx::pdfcore::pageDictionary(*pdf, index).get("Annots");
+        for (int i = annots.size() - 1; i >= 0; --i) {
+            const Object annot = annots.at(i);
+            if (annot.get("Subtype").isName("Widget") && annot.get("FT").isName("Sig"))
+                out.push_back(annot);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void CSG_EventHandler::fileWidgets(IPDE_PEDocument* document, int first, int count)
+{
+    CSG_Signatures* collection = m_sigsMgr.Find(document);
+    if (!collection)
+        return;
+    for (const Object& widget : signatureWidgets(document, first, count))
+        collection->AddFieldObject(widget);
+}
+
+void CSG_EventHandler::detachWidgets(IPDE_PEDocument* document, int first, int count)
+{
+    CSG_Signatures* collection = m_sigsMgr.Find(document);
+    if (!collection)
+        return;
+    collection->SetNotify(0);
+    for (const Object& widget : signatureWidgets(document, first, count))
+        collection->DetachField(widget);
+    collection->SetNotify(1);
+}
+
+void CSG_EventHandler::clearFocus(IPDE_PEDocument* document)
+{
+    if (m_sigsMgr.Find(document))
+        document->SetFocusAnnot(nullptr, 0);
+}
+
+void CSG_EventHandler::OnPagesInserted(IPDE_PEDocument* document, Value position, int count)
+{
+    fileWidgets(document, int(position), count);
+}
+
+void CSG_EventHandler::OnWillDeletePages(IPDE_PEDocument* document, int first, int count)
+{
+    clearFocus(document);
+    // The field objects would outlive their pages otherwise.
+    detachWidgets(document, first, count);
+}
+
+void CSG_EventHandler::OnWillSwapPages(IPDE_PEDocument* document, int a, int b)
+{
+    (void)a;
+    (void)b;
+    clearFocus(document);
+}
+
+void CSG_EventHandler::OnWillRotatePage(IPDE_PEDocument* document, int index, int rotation)
+{
+    (void)index;
+    (void)rotation;
+    clearFocus(document);
+}
+
+void CSG_EventHandler::OnPageRotated(IPDE_PEDocument* document, int index, int rotation)
+{
+    (void)rotation;
+    fileWidgets(document, index, 1);
+}
+
+void CSG_EventHandler::OnPageGeometryChanged(IPDE_PEDocument* document, int first, int count)
+{
+    detachWidgets(document, first, count);
 }
 
 BOOL CSG_EventHandler::IsSigned(const Document* document)

@@ -23,6 +23,7 @@ public:
 
 class CSG_EventHandler : public IReader_DocEventHandler,
                          public ISG_StatusMonitor,
+                         public IReader_POEventHandler,
                          public ISignatureCheck {
 public:
     CSG_EventHandler();
@@ -42,6 +43,16 @@ public:
     void OnCollectionChanged(CSG_Signatures* collection) override { (void)collection; }
     void OnFieldChanged(CSG_SignatureF* field) override;
 
+    // IReader_POEventHandler: signature widgets of inserted or changed pages are filed; those of
+    // pages about to be deleted or rewritten are taken out; the focus is cleared before a change.
+    void OnPagesInserted(IPDE_PEDocument* document, Value position, int count) override;
+    void OnWillDeletePages(IPDE_PEDocument* document, int first, int count) override;
+    void OnWillSwapPages(IPDE_PEDocument* document, int a, int b) override;
+    void OnWillRotatePage(IPDE_PEDocument* document, int index, int rotation) override;
+    void OnPageRotated(IPDE_PEDocument* document, int index, int rotation) override;
+    void OnPageGeometryChanged(IPDE_PEDocument* document, int first, int count) override;
+    void Release() override {}
+
     // ISignatureCheck: /SigFlags 3, or valid usage rights.
     BOOL IsSigned(const qx::pdfcore::Document* document) override;
 
@@ -51,6 +62,10 @@ public:
     BOOL HasValidUsageRights(const qx::pdfcore::Document* document);
 
 private:
+    void fileWidgets(IPDE_PEDocument* document, int first, int count);
+    void detachWidgets(IPDE_PEDocument* document, int first, int count);
+    void clearFocus(IPDE_PEDocument* document);
+
     CSG_SigsMgr m_sigsMgr;
     CSG_PKIIconsProvider m_icons;
     CSG_Module* m_module = nullptr;
