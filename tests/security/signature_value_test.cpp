@@ -7,6 +7,7 @@
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/revisions.h"
+#include "pdfcore/save.h"
 #include "security/signature/sig_detector.h"
 #include "security/signature/sig_module.h"
 #include "security/signature/sig_signatures.h"
@@ -58,6 +59,13 @@ Document open(const QByteArray& bytes)
     qx::pdfcore::OpenResult r = Document::openMemory(bytes);
     EXPECT_TRUE(r.ok()) << r.message.toStdString();
     return r.document;
+}
+
+int stateAfterOpen(const QByteArray& bytes, ISG_SignatureModule* module)
+{
+    Document doc = open(bytes);
+    CSG_SignatureV value(qx::pdfcore::objectByNumber(doc, 4), nullptr);
+    return value.Verify(module);
 }
 
 // An update that adds a text annotation (object 7) to the page.
@@ -555,6 +563,52 @@ TEST(SignatureField, ClearingWidensByTheLevel)
         EXPECT_EQ(
             qx::pdfcore::catalog(facade.m_document).get("AcroForm").get("SigFlags").toInt(), 1);
         EXPECT_EQ(facade.m_permissions, before | c.widened);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class ModifiedFacade : public FacadeOf {
+public:
+    using FacadeOf::FacadeOf;
+    BOOL IsModified() override { return 1; }
+};
+
+TEST(SignatureValueVerify, ModifiedOpenDocumentIsCheckedAsItWouldBeSaved)
+{
+    HandlersOnly module;
+    struct Case {
+        const char* name;
+        void (*change)(const Document&);
+        int state;
+    } cases[] = {
+        {"field changed",
+            [](const Document& d) {
+                qx::pdfcore::objectByNumber(d, 6).set("TU", Object::textString(QStringLiteral("x")));
+            },
+            kSigStateValidChanged},
+        {"page changed",
+            [](const Document& d) {
+                qx::pdfcore::objectByNumber(d, 3).set("Rotate", Object::integer(90));
+            },
+            kSigStateInvalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray signedBytes = signedPdf(testCert(), testKey(), certifiedLayout(2));
+        ModifiedFacade facade(open(signedBytes));
+        c.change(facade.m_document);
+        CSG_SignatureV value(qx::pdfcore::objectByNumber(facade.m_document, 4), &facade);
+        EXPECT_EQ(value.Verify(&module), c.state);
+        const QByteArray saved = qx::pdfcore::saveToMemory(facade.m_document, [] {
+            qx::pdfcore::SaveOptions o;
+            o.incremental = true;
+            return o;
+        }());
+        EXPECT_TRUE(saved.startsWith(signedBytes));
+        EXPECT_EQ(stateAfterOpen(saved, &module), c.state);
     }
 }
 
