@@ -6,6 +6,8 @@
 #include "program_fixture.h"
 #include "signed_pdf.h"
 
+#include "annot/annot.h"
+#include "annot/annot_handler_mgr.h"
 #include "host/app_impl.h"
 #include "host/host_services.h"
 #include "host/pe_document.h"
@@ -99,11 +101,31 @@ TEST(SignatureProgram, CertifiedDocumentOpensNarrowedAndDropsBitmapsWhenModified
     EXPECT_EQ(signatures->CountUnsigned(), 1);
     EXPECT_EQ(program.Host()->GetSignatureCheck()->IsSigned(doc->GetPDFDocument()), 1);
 
-    // A modification drops the page bitmaps: the next request renders again.
+    // The forms module routes signature widgets to the module's field handler, which refuses to
+    // delete the signed field; its field object is the collection's.
     IPDE_PEPage* page = doc->GetPage(0);
     ASSERT_NE(page, nullptr);
     CPE_CorePage* core = page->GetPDFPage();
     ASSERT_NE(core, nullptr);
+    auto widget = [&](int number) {
+        return dynamic_cast<CPDE_Annot*>(
+            page->FindAnnotByDict(qx::pdfcore::objectByNumber(*doc->GetPDFDocument(), number)));
+    };
+    CPDE_Annot* signedWidget = widget(4);
+    CPDE_Annot* emptyWidget = widget(6);
+    ASSERT_NE(signedWidget, nullptr);
+    ASSERT_NE(emptyWidget, nullptr);
+    auto* handlers = dynamic_cast<CPDE_AnnotHandlerMgr*>(program.Host()->GetAnnotHandlerMgr());
+    ASSERT_NE(handlers, nullptr);
+    IPDE_AnnotHandler* forms = handlers->GetHandlerForAnnot(signedWidget);
+    ASSERT_NE(forms, nullptr);
+    program.Host()->SetCurrentToolByName(QByteArrayLiteral("Hand"), 0);
+    EXPECT_EQ(forms->IsInteractive(signedWidget), 1);
+    EXPECT_EQ(module->GetEventHandler()->GetAnnotHandler()->CanDelete(signedWidget), 0);
+    EXPECT_EQ(module->GetEventHandler()->GetAnnotHandler()->CanDelete(emptyWidget), 1);
+    EXPECT_EQ(module->FindSignature(signedWidget), signatures->GetSigned(0));
+
+    // A modification drops the page bitmaps: the next request renders again.
     module->GetPageBitmap(core);
     const int renders = module->GetPageRenderCount();
     module->GetPageBitmap(core);

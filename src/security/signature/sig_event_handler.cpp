@@ -1,6 +1,7 @@
 #include "security/signature/sig_event_handler.h"
 
 #include "annot/annot.h"
+#include "forms/base_form.h"
 #include "host/app.h"
 #include "host/page_view.h"
 #include "host/pe_document.h"
@@ -21,6 +22,11 @@ CSG_EventHandler::~CSG_EventHandler()
 {
     IPDE_App* app = m_module ? m_module->GetApp() : nullptr;
     if (app) {
+        // The forms module lets go of the field handler (it is gone already at teardown).
+        if (IBaseForm* forms = GetBaseFormInterface(app)) {
+            forms->SetSignatureHandler(nullptr);
+            forms->SetFormNotify(nullptr);
+        }
         app->UnregisterDocEventHandler(this);
         app->UnregisterPOEventHandler(this);
         if (app->GetSignatureCheck() == this)
@@ -37,6 +43,11 @@ BOOL CSG_EventHandler::Initialize(CSG_Module* module)
     if (!app->RegisterDocEventHandler(this) || !app->RegisterPOEventHandler(this))
         return 0;
     app->SetSignatureCheck(this);
+    m_annotHandler = std::make_unique<CSG_AnnotHandler>(module);
+    if (IBaseForm* forms = GetBaseFormInterface(app)) {
+        forms->SetSignatureHandler(m_annotHandler.get());
+        forms->SetFormNotify(m_annotHandler.get());
+    }
     return 1;
 }
 

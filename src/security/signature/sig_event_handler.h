@@ -57,6 +57,7 @@ public:
     BOOL IsSigned(const qx::pdfcore::Document* document) override;
 
     CSG_SigsMgr* GetSigsMgr() { return &m_sigsMgr; }
+    CSG_AnnotHandler* GetAnnotHandler() const { return m_annotHandler.get(); }
     BOOL IsClosingDocument(IPDE_PEDocument* document) const { return document == m_closing; }
     // The catalog's /Perms /UR3 verifies over ranges inside the file.
     BOOL HasValidUsageRights(const qx::pdfcore::Document* document);
@@ -68,6 +69,7 @@ private:
 
     CSG_SigsMgr m_sigsMgr;
     CSG_PKIIconsProvider m_icons;
+    std::unique_ptr<CSG_AnnotHandler> m_annotHandler;
     CSG_Module* m_module = nullptr;
     IPDE_PEDocument* m_closing = nullptr;
 };
