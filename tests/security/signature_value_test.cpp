@@ -427,6 +427,20 @@ TEST(SignatureCollection, FilingPermissionsAndSigFlags)
         EXPECT_EQ(signatures.FindField(qx::pdfcore::objectByNumber(facade.m_document, 4)), field);
     }
 
+    // A signable field: the unsigned one, unless it is read-only or filling is not allowed.
+    {
+        FacadeOf plain(open(signedPdf(testCert(), testKey())));
+        CSG_Signatures list(&plain);
+        list.Load(&module, 0);
+        EXPECT_EQ(list.HasSignableField(), 1);
+        plain.m_permissions &= ~0x100u;
+        EXPECT_EQ(list.HasSignableField(), 0);
+        FacadeOf readOnly(open(signedPdf(testCert(), testKey(), false, 1)));
+        CSG_Signatures none(&readOnly);
+        none.Load(&module, 0);
+        EXPECT_EQ(none.HasSignableField(), 0);
+    }
+
     // Clearing the last signed field gives the permissions back and sets /SigFlags 1.
     FacadeOf facade(open(signedPdf(testCert(), testKey(), certifiedLayout(2))));
     CSG_Signatures signatures(&facade);
@@ -586,7 +600,8 @@ TEST(SignatureValueVerify, ModifiedOpenDocumentIsCheckedAsItWouldBeSaved)
     } cases[] = {
         {"field changed",
             [](const Document& d) {
-                qx::pdfcore::objectByNumber(d, 6).set("TU", Object::textString(QStringLiteral("x")));
+                qx::pdfcore::objectByNumber(d, 6).set(
+                    "TU", Object::textString(QStringLiteral("x")));
             },
             kSigStateValidChanged},
         {"page changed",

@@ -293,6 +293,16 @@ BOOL CSG_Signatures::CanSign(BOOL allowXfa) const
     return !perms.isDictionary() || !perms.contains("DocMDP") ? 1 : 0;
 }
 
+BOOL CSG_Signatures::HasSignableField() const
+{
+    if (!m_document || !m_document->CheckPermission(256))
+        return 0;
+    for (CSG_SignatureF* field : m_unsigned)
+        if (!field->IsReadOnly())
+            return 1;
+    return 0;
+}
+
 CSG_Signatures* CSG_SigsMgr::Find(IPDE_PEDocument* document) const
 {
     auto found = m_map.find(document);

@@ -83,6 +83,8 @@ public:
 
     BOOL CanAddFields() const;
     BOOL CanSign(BOOL allowXfa) const;
+    // Signing is allowed and some unsigned field has a widget that is not read-only.
+    BOOL HasSignableField() const;
 
     // 1 when some top-level field of the form is a signature whose value's level is exactly 2.
     static BOOL DeriveSkipPrepareSave(const qx::pdfcore::Document& document);
