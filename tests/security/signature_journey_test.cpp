@@ -17,6 +17,7 @@
 #include "security/signature/sig_event_handler.h"
 #include "security/signature/sig_module.h"
 #include "security/signature/sig_signatures.h"
+#include "security/signature/sig_style.h"
 #include "security/signature/sig_value.h"
 #include "view/view.h"
 
@@ -157,6 +158,20 @@ TEST(SignatureProgram, CertifiedDocumentOpensNarrowedAndDropsBitmapsWhenModified
     EXPECT_EQ(signatures->CountUnsigned(), 3);
     ASSERT_TRUE(doc->DeletePages(1, 1));
     EXPECT_EQ(signatures->CountFields(), 2);
+
+    // A styled appearance generated twice: one /N, drawn over the former one (/Fm0).
+    Object unsigned6 = qx::pdfcore::objectByNumber(*doc->GetPDFDocument(), 6);
+    CSG_SignatureF styled(unsigned6, doc);
+    std::unique_ptr<tagSG_SIGSTYLE> style = CSG_SigStyleData(module).CreateDefaultStyle();
+    ASSERT_TRUE(style);
+    styled.SetAppearanceStyle(*style);
+    styled.GenerateAppearance(module);
+    const int first = unsigned6.get("AP").get("N").objectNumber();
+    styled.GenerateAppearance(module);
+    const Object normal = unsigned6.get("AP").get("N");
+    EXPECT_EQ(unsigned6.get("AP").size(), 1);
+    EXPECT_EQ(normal.get("Resources").get("XObject").get("Fm0").objectNumber(), first);
+    EXPECT_TRUE(normal.readDecoded().contains("/Fm0 Do"));
 
     // Closing forgets the collection.
     program.Stop();

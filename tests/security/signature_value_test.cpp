@@ -11,6 +11,7 @@
 #include "security/signature/sig_detector.h"
 #include "security/signature/sig_module.h"
 #include "security/signature/sig_signatures.h"
+#include "security/signature/sig_style.h"
 #include "security/signature/sig_value.h"
 
 #include <QTimeZone>
@@ -625,6 +626,40 @@ TEST(SignatureValueVerify, ModifiedOpenDocumentIsCheckedAsItWouldBeSaved)
         EXPECT_TRUE(saved.startsWith(signedBytes));
         EXPECT_EQ(stateAfterOpen(saved, &module), c.state);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SignatureField, GeneratingKeepsTheFormerAppearanceAsBackground)
+{
+    FacadeOf facade(open(signedPdf(Certificate(), testKey())));
+    Object widget = qx::pdfcore::objectByNumber(facade.m_document, 6);
+    CSG_SignatureF field(widget, &facade);
+    field.GenerateAppearance(nullptr);
+    const Object first = widget.get("AP").get("N");
+    ASSERT_TRUE(first.isStream());
+    EXPECT_EQ(first.get("BBox").at(2).toReal(), 120);
+    EXPECT_EQ(first.get("BBox").at(3).toReal(), 60);
+    EXPECT_TRUE(first.readDecoded().isEmpty());
+    field.GenerateAppearance(nullptr);
+    const Object second = widget.get("AP").get("N");
+    EXPECT_EQ(widget.get("AP").size(), 1) << "one /N";
+    EXPECT_NE(second.objectNumber(), first.objectNumber());
+    EXPECT_EQ(
+        second.get("Resources").get("XObject").get("Fm0").objectNumber(), first.objectNumber());
+    EXPECT_EQ(second.readDecoded(), QByteArray("q 1 0 0 1 0 0 cm /Fm0 Do Q"));
+    EXPECT_EQ(facade.m_modified, 2);
+
+    widget.set("MK", Object::newDictionary(facade.m_document));
+    widget.get("MK").set("R", Object::integer(-270));
+    EXPECT_EQ(field.GetRotation(), 90);
+    tagSG_SIGSTYLE style;
+    style.bShowName = 1;
+    field.SetAppearanceStyle(style);
+    ASSERT_NE(field.GetAppearanceStyle(), nullptr);
+    EXPECT_EQ(field.GetAppearanceStyle()->bShowName, 1);
 }
 
 }  // namespace

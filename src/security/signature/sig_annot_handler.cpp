@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <cmath>
 #include <functional>
 
 #include "forms/inter_form.h"
@@ -9,7 +10,9 @@
 #include "host/pe_document.h"
 #include "host/tool.h"
 #include "pdfcore/page.h"
+#include "security/signature/sig_preview.h"
 #include "security/signature/sig_signatures.h"
+#include "security/signature/sig_style.h"
 #include "security/signature/sig_value.h"
 #include "security/signature/signature_handler.h"
 #include "view/page_view.h"
@@ -59,6 +62,103 @@ CSG_SignatureF::CSG_SignatureF(const Object& widget, IPDE_PEDocument* document)
 {}
 
 CSG_SignatureF::~CSG_SignatureF() = default;
+
+void CSG_SignatureF::SetAppearanceStyle(const tagSG_SIGSTYLE& style)
+{
+    if (!m_style)
+        m_style = std::make_unique<tagSG_SIGSTYLE>();
+    m_style->nTextDirection = style.nTextDirection;
+    m_style->nIconType = style.nIconType;
+    m_style->sTitle = style.sTitle;
+    m_style->bShowDN = style.bShowDN;
+    m_style->bShowDate = style.bShowDate;
+    m_style->bShowLabels = style.bShowLabels;
+    m_style->bShowLocation = style.bShowLocation;
+    m_style->bShowLogo = style.bShowLogo;
+    m_style->bShowName = style.bShowName;
+    m_style->bShowReason = style.bShowReason;
+    m_style->pImage = style.pImage ? std::make_unique<qx::pdfcore::Bitmap>(*style.pImage) : nullptr;
+    m_style->nOpacity = style.nOpacity;
+    m_style->nTextColor = style.nTextColor;
+    m_style->sFontName = style.sFontName;
+    m_style->nReserved = style.nReserved;
+}
+
+int CSG_SignatureF::GetRotation() const
+{
+    const int r = int(GetWidgetDict().get("MK").get("R").toInt()) % 360;
+    return ((r < 0 ? r + 360 : r) / 90) * 90;
+}
+
+namespace {
+
+class NoWindowOwner : public ISG_PreviewOwner {
+public:
+    PDE_HWND GetWindow() override { return nullptr; }
+    void OnPreviewChanged(float, float, float, float) override {}
+};
+
+}  // namespace
+
+void CSG_SignatureF::GenerateAppearance(CSG_Module* module)
+{
+    Object widget = GetWidgetDict();
+    const qx::pdfcore::Document document = widget.document();
+    if (!widget.isDictionary() || document.isNull())
+        return;
+    const Object rect = widget.get("Rect");
+    const float w = std::fabs(float(rect.at(2).toReal() - rect.at(0).toReal()));
+    const float h = std::fabs(float(rect.at(3).toReal() - rect.at(1).toReal()));
+    Object ap = widget.get("AP");
+    Object oldNormal;
+    if (ap.isDictionary()) {
+        oldNormal = ap.get("N");
+        ap.remove("N");
+    } else {
+        ap = Object::newDictionary(document);
+        widget.set("AP", ap);
+    }
+    Object dict = Object::newDictionary(document);
+    dict.set("Type", Object::name("XObject"));
+    dict.set("Subtype", Object::name("Form"));
+    Object bbox = Object::newArray(document);
+    for (float v : {0.f, 0.f, w, h})
+        bbox.append(Object::real(v));
+    dict.set("BBox", bbox);
+    Object resources = Object::newDictionary(document);
+    Object xobjects = Object::newDictionary(document);
+    resources.set("XObject", xobjects);
+    dict.set("Resources", resources);
+    QByteArray content;
+    if (oldNormal.isStream()) {
+        xobjects.set("Fm0", oldNormal);
+        content = "q 1 0 0 1 0 0 cm /Fm0 Do Q";
+    }
+    const Object stream =
+        Object::newStream(document, content, qx::pdfcore::StreamEncoding::None, dict);
+    if (m_style) {
+        // The preview is laid out upright: a quarter turn swaps width and height.
+        const int rotation = isDynamicXfa(GetDocument()) ? 0 : GetRotation();
+        const bool quarter = (rotation / 90) % 2 == 1;
+        const PWL_FloatRect box {0, 0, quarter ? h : w, quarter ? w : h};
+        CSG_SignaturePreview preview(new NoWindowOwner, true, GetDocument(), module);
+        if (preview.Create(m_style->sFontName, box)) {
+            preview.ApplyStyle(*m_style);
+            QString text;
+            if (m_value && m_value->GetLocation(text))
+                preview.SetLocation(&text);
+            if (m_value && m_value->GetReason(text))
+                preview.SetReason(&text);
+            preview.WriteAppearance(stream, GetAppearanceRotationMatrix(rotation, {0, 0, w, h}));
+            const QByteArray da = widget.get("DA").toBytes();
+            if (!da.isEmpty())
+                widget.set("DA", Object::string(preview.ApplyTextColorToDA(da)));
+        }
+    }
+    ap.set("N", stream);
+    if (IPDE_PEDocument* facade = GetDocument())
+        facade->SetModified();
+}
 
 Object CSG_SignatureF::GetWidgetDict() const
 {

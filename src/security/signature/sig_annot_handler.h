@@ -17,6 +17,8 @@ class CSG_AnnotHandler;
 class CSG_PKIVerifyResult;
 class CSG_SignatureV;
 class CSG_Signatures;
+class CSG_Module;
+struct tagSG_SIGSTYLE;
 class ISG_SignatureHandlersMgr;
 
 // The signature field object of a widget: its field's value and the result of verifying it.
@@ -56,6 +58,14 @@ public:
     // Takes the signature off the field: its value, signed appearance and /Lock go, the field is
     // editable again, and the permissions are recomputed by the collection.
     void ClearSignature();
+    // A copy of the style (the image cloned) for the field's appearance.
+    void SetAppearanceStyle(const tagSG_SIGSTYLE& style);
+    const tagSG_SIGSTYLE* GetAppearanceStyle() const { return m_style.get(); }
+    // A new normal appearance over the box of /Rect: the former /N stays as its background
+    // (/Fm0), the style's preview is drawn over it turned by the widget's rotation.
+    void GenerateAppearance(CSG_Module* module);
+    // /MK /R as 0, 90, 180 or 270.
+    int GetRotation() const;
     // An annotation of subtype "Widget" whose kind is "Signature".
     static BOOL IsSignatureWidget(CPDE_Annot* annot);
     // The field dictionary (the widget or the nearest parent with /FT) and its /V dictionary.
@@ -78,6 +88,7 @@ private:
     CSG_Signatures* m_collection = nullptr;
     std::unique_ptr<CSG_PKIVerifyResult> m_result;
     std::unique_ptr<CSG_SignatureV> m_value;
+    std::unique_ptr<tagSG_SIGSTYLE> m_style;
 };
 
 // What the handler needs of the signature module.
