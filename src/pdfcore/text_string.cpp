@@ -111,7 +111,7 @@ QByteArray encodeTextString(const QString& text)
     return encodeUtf16BE(text);
 }
 
-QByteArray formatPdfDate(const QDateTime& dateTime)
+QByteArray formatPdfDate(const QDateTime& dateTime, bool zeroOffsetZ)
 {
     const QDateTime dt = dateTime.isValid() ? dateTime : QDateTime::currentDateTime();
     const int offset = dt.offsetFromUtc();  // seconds east of UTC
@@ -121,7 +121,9 @@ QByteArray formatPdfDate(const QDateTime& dateTime)
     int n = std::snprintf(buf, sizeof buf, "D:%04d%02d%02d%02d%02d%02d", d.year(), d.month(),
         d.day(), t.hour(), t.minute(), t.second());
     QByteArray out(buf, n);
-    if (offset == 0 && dt.timeSpec() == Qt::UTC) {
+    if (offset == 0 && zeroOffsetZ) {
+        out.append("Z00'00'");
+    } else if (offset == 0 && dt.timeSpec() == Qt::UTC) {
         out.append('Z');
     } else {
         const int a = offset < 0 ? -offset : offset;

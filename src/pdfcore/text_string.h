@@ -22,8 +22,9 @@ std::optional<QByteArray> encodePdfDocEncoding(const QString& text);
 QByteArray encodePdfDocEncodingLossy(const QString& text, char replacement = '?');
 QString decodePdfDocEncoding(const QByteArray& bytes);
 
-// "D:YYYYMMDDHHmmSS+HH'mm'" ("Z" for UTC), from the date-time's own offset.
-QByteArray formatPdfDate(const QDateTime& dateTime);
+// "D:YYYYMMDDHHmmSS+HH'mm'" ("Z" for UTC), from the date-time's own offset. With `zeroOffsetZ`
+// an offset of 0 is written "Z00'00'" whatever the time spec.
+QByteArray formatPdfDate(const QDateTime& dateTime, bool zeroOffsetZ = false);
 // Parses "D:YYYY[MM[DD[HH[mm[SS]]]]][Z|+HH['mm']|-HH['mm']]" (the "D:" prefix optional, a
 // trailing apostrophe tolerated). No zone means local time. nullopt on malformed input.
 std::optional<QDateTime> parsePdfDate(const QByteArray& text);

@@ -327,6 +327,11 @@ TEST(ProgramSignatureTest, SignedFieldsRefuseChanges)
     ASSERT_NE(emptyField, nullptr);
     EXPECT_EQ(s.handler->IsInteractive(emptyField), 1) << "unsigned, not read-only";
 
+    // The signed document lost modify and assemble on opening; with them given back the
+    // selection alone decides.
+    EXPECT_EQ(s.doc->GetUserPermissions() & 0x408u, 0u);
+    s.doc->SetUserPermissions(s.doc->GetUserPermissions() | 0x408u);
+
     // Through the forms module, as the dispatcher asks for the field's kind.
     IPDE_AnnotHandler* widgets = s.annots->GetHandlerForAnnot(signedField);
     ASSERT_NE(widgets, nullptr);

@@ -17,7 +17,10 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qx::security::test {
 
@@ -129,38 +132,118 @@ inline QByteArray cmsSignSha1(const Certificate& cert, const PrivateKey& key,
 
 inline constexpr int kContentsBytes = 4096;
 
+// How signedPdf lays out its file.
+struct SignedPdfLayout {
+    bool zeroTail = false;
+    int emptyFlags = 0;
+    std::string sigExtra;      // more entries of the signature dictionary (object 5)
+    std::string catalogExtra;  // more entries of the catalog
+    std::string subFilter = "adbe.pkcs7.detached";
+    bool sha1 = false;    // the message carries the SHA-1 digest (cmsSignSha1)
+    int firstOffset = 0;  // the first /ByteRange offset
+    // Object 7 the empty text field "name" at [20 365 280 395], object 8 its font.
+    bool textField = false;
+};
+
 // Object 4 the signed field "signed" (value 5), object 6 the unsigned field "empty" with the
-// field flags `emptyFlags`; both on the one 300 x 400 page, at [20 300 140 360] and
+// field flags `emptyFlags`; both on the one 300 x 400 page (object 3), at [20 300 140 360] and
 // [160 300 280 360]. Without `cert` the value stays unsigned placeholder bytes.
 inline QByteArray signedPdf(
-    const Certificate& cert, const PrivateKey& key, bool zeroTail = false, int emptyFlags = 0)
+    const Certificate& cert, const PrivateKey& key, const SignedPdfLayout& layout)
 {
     const std::string widget = "/Type /Annot /Subtype /Widget /FT /Sig /F 4 /P 3 0 R ";
     const std::string placeholder(size_t(kContentsBytes) * 2, '0');
-    QByteArray pdf = qx::forms::test::makePdf({
-        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 6 0 R] /SigFlags 3 >> >>",
+    const std::string text = layout.textField ? " 7 0 R" : "";
+    const std::string form =
+        layout.textField ? " /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 8 0 R >> >>" : "";
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 6 0 R" + text +
+            "] /SigFlags 3" + form + " >> " + layout.catalogExtra + " >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R 6 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R 6 0 R" + text + "] >>",
         "<< " + widget + "/T (signed) /Rect [20 300 140 360] /V 5 0 R >>",
-        "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /ByteRange [0 "
-        "XXXXXXXXXX XXXXXXXXXX XXXXXXXXXX] /Contents <" +
-            placeholder + "> >>",
-        "<< " + widget + "/T (empty) /Ff " + std::to_string(emptyFlags) +
+        "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /" + layout.subFilter + " " +
+            layout.sigExtra +
+            " /ByteRange [XXXXXXXXXX XXXXXXXXXX XXXXXXXXXX XXXXXXXXXX] /Contents <" + placeholder +
+            "> >>",
+        "<< " + widget + "/T (empty) /Ff " + std::to_string(layout.emptyFlags) +
             " /Rect [160 300 280 360] >>",
-    });
+    };
+    if (layout.textField) {
+        objects.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /F 4 /P 3 0 R /T (name) "
+                          "/Rect [20 365 280 395] /DA (/Helv 14 Tf 0 g) /MK << /BC [0 0 1] >> >>");
+        objects.push_back(
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    }
+    QByteArray pdf = qx::forms::test::makePdf(objects);
     const int lt = int(pdf.indexOf("/Contents <")) + 10;
     const int gt = lt + kContentsBytes * 2 + 2;
-    const int range = int(pdf.indexOf("[0 XXXXXXXXXX"));
-    const QByteArray numbers = QByteArray::number(lt).leftJustified(10, ' ') + ' ' +
+    const int range = int(pdf.indexOf("[XXXXXXXXXX"));
+    const int first = layout.firstOffset;
+    const QByteArray numbers = QByteArray::number(first).leftJustified(10, ' ') + ' ' +
+        QByteArray::number(lt - first).leftJustified(10, ' ') + ' ' +
         QByteArray::number(gt).leftJustified(10, ' ') + ' ' +
         QByteArray::number(int(pdf.size()) - gt).leftJustified(10, ' ');
-    pdf.replace(range + 3, numbers.size(), numbers);
+    pdf.replace(range + 1, numbers.size(), numbers);
     if (cert.isNull())
         return pdf;
-    const QByteArray signature = cmsSign(cert, key, pdf.left(lt) + pdf.mid(gt), zeroTail);
+    const QByteArray data = pdf.mid(first, lt - first) + pdf.mid(gt);
+    const QByteArray signature =
+        layout.sha1 ? cmsSignSha1(cert, key, data) : cmsSign(cert, key, data, layout.zeroTail);
     const QByteArray hex = signature.toHex();
     pdf.replace(lt + 1, hex.size(), hex);
     return pdf;
+}
+
+inline QByteArray signedPdf(
+    const Certificate& cert, const PrivateKey& key, bool zeroTail = false, int emptyFlags = 0)
+{
+    SignedPdfLayout layout;
+    layout.zeroTail = zeroTail;
+    layout.emptyFlags = emptyFlags;
+    return signedPdf(cert, key, layout);
+}
+
+// The signature dictionary entries and catalog entries of a certification at `level`.
+inline SignedPdfLayout certifiedLayout(int level)
+{
+    SignedPdfLayout layout;
+    layout.sigExtra = "/Reference [<< /Type /SigRef /TransformMethod /DocMDP /TransformParams "
+                      "<< /P " +
+        std::to_string(level) + " /Type /TransformParams /V /1.2 >> >>]";
+    layout.catalogExtra = "/Perms << /DocMDP 5 0 R >>";
+    return layout;
+}
+
+// Appends an incremental update that defines `objects` (number, body) and, when `xrefOnly` holds
+// (number, offset) pairs, cross-reference entries at those offsets without objects; the trailer
+// keeps /Root 1 0 R and `trailerExtra`.
+inline QByteArray appendRevision(const QByteArray& pdf,
+    const std::vector<std::pair<int, std::string>>& objects,
+    const std::vector<std::pair<int, int>>& xrefOnly = {}, const std::string& trailerExtra = {})
+{
+    const qsizetype startAt = pdf.lastIndexOf("startxref");
+    const int previous = pdf.mid(startAt + 9).trimmed().split('\n').value(0).toInt();
+    const qsizetype sizeAt = pdf.lastIndexOf("/Size ");
+    int size = pdf.mid(sizeAt + 6, 12).split(' ').value(0).toInt();
+    QByteArray out = pdf;
+    std::vector<std::pair<int, int>> entries = xrefOnly;
+    for (const auto& [number, body] : objects) {
+        entries.emplace_back(number, int(out.size()));
+        out += QByteArray::number(number) + " 0 obj\n" + QByteArray::fromStdString(body) +
+            "\nendobj\n";
+    }
+    const int xref = int(out.size());
+    out += "xref\n";
+    for (const auto& [number, offset] : entries) {
+        size = std::max(size, number + 1);
+        out += QByteArray::number(number) + " 1\n" +
+            QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+    out += "trailer\n<< /Size " + QByteArray::number(size) + " /Root 1 0 R /Prev " +
+        QByteArray::number(previous) + " " + QByteArray::fromStdString(trailerExtra) +
+        " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
 }
 
 }  // namespace qx::security::test

@@ -2,10 +2,18 @@
 
 #include <QPainter>
 
+#include <cmath>
+#include <functional>
+
 #include "forms/inter_form.h"
 #include "host/app.h"
 #include "host/pe_document.h"
 #include "host/tool.h"
+#include "pdfcore/page.h"
+#include "security/signature/sig_preview.h"
+#include "security/signature/sig_signatures.h"
+#include "security/signature/sig_style.h"
+#include "security/signature/sig_value.h"
 #include "security/signature/signature_handler.h"
 #include "view/page_view.h"
 
@@ -47,18 +55,268 @@ CSG_SignatureF::CSG_SignatureF(CPDE_Annot* annot)
     : m_annot(annot)
 {}
 
+CSG_SignatureF::CSG_SignatureF(const Object& widget, IPDE_PEDocument* document)
+    : m_annot(nullptr)
+    , m_widget(widget)
+    , m_document(document)
+{}
+
 CSG_SignatureF::~CSG_SignatureF() = default;
+
+void CSG_SignatureF::SetAppearanceStyle(const tagSG_SIGSTYLE& style)
+{
+    if (!m_style)
+        m_style = std::make_unique<tagSG_SIGSTYLE>();
+    m_style->nTextDirection = style.nTextDirection;
+    m_style->nIconType = style.nIconType;
+    m_style->sTitle = style.sTitle;
+    m_style->bShowDN = style.bShowDN;
+    m_style->bShowDate = style.bShowDate;
+    m_style->bShowLabels = style.bShowLabels;
+    m_style->bShowLocation = style.bShowLocation;
+    m_style->bShowLogo = style.bShowLogo;
+    m_style->bShowName = style.bShowName;
+    m_style->bShowReason = style.bShowReason;
+    m_style->pImage = style.pImage ? std::make_unique<qx::pdfcore::Bitmap>(*style.pImage) : nullptr;
+    m_style->nOpacity = style.nOpacity;
+    m_style->nTextColor = style.nTextColor;
+    m_style->sFontName = style.sFontName;
+    m_style->nReserved = style.nReserved;
+}
+
+int CSG_SignatureF::GetRotation() const
+{
+    const int r = int(GetWidgetDict().get("MK").get("R").toInt()) % 360;
+    return ((r < 0 ? r + 360 : r) / 90) * 90;
+}
+
+namespace {
+
+class NoWindowOwner : public ISG_PreviewOwner {
+public:
+    PDE_HWND GetWindow() override { return nullptr; }
+    void OnPreviewChanged(float, float, float, float) override {}
+};
+
+}  // namespace
+
+void CSG_SignatureF::GenerateAppearance(CSG_Module* module)
+{
+    Object widget = GetWidgetDict();
+    const qx::pdfcore::Document document = widget.document();
+    if (!widget.isDictionary() || document.isNull())
+        return;
+    const Object rect = widget.get("Rect");
+    const float w = std::fabs(float(rect.at(2).toReal() - rect.at(0).toReal()));
+    const float h = std::fabs(float(rect.at(3).toReal() - rect.at(1).toReal()));
+    Object ap = widget.get("AP");
+    Object oldNormal;
+    if (ap.isDictionary()) {
+        oldNormal = ap.get("N");
+        ap.remove("N");
+    } else {
+        ap = Object::newDictionary(document);
+        widget.set("AP", ap);
+    }
+    Object dict = Object::newDictionary(document);
+    dict.set("Type", Object::name("XObject"));
+    dict.set("Subtype", Object::name("Form"));
+    Object bbox = Object::newArray(document);
+    for (float v : {0.f, 0.f, w, h})
+        bbox.append(Object::real(v));
+    dict.set("BBox", bbox);
+    Object resources = Object::newDictionary(document);
+    Object xobjects = Object::newDictionary(document);
+    resources.set("XObject", xobjects);
+    dict.set("Resources", resources);
+    QByteArray content;
+    if (oldNormal.isStream()) {
+        xobjects.set("Fm0", oldNormal);
+        content = "q 1 0 0 1 0 0 cm /Fm0 Do Q";
+    }
+    const Object stream =
+        Object::newStream(document, content, qx::pdfcore::StreamEncoding::None, dict);
+    if (m_style) {
+        // The preview is laid out upright: a quarter turn swaps width and height.
+        const int rotation = isDynamicXfa(GetDocument()) ? 0 : GetRotation();
+        const bool quarter = (rotation / 90) % 2 == 1;
+        const PWL_FloatRect box {0, 0, quarter ? h : w, quarter ? w : h};
+        CSG_SignaturePreview preview(new NoWindowOwner, true, GetDocument(), module);
+        if (preview.Create(m_style->sFontName, box)) {
+            preview.ApplyStyle(*m_style);
+            QString text;
+            if (m_value && m_value->GetLocation(text))
+                preview.SetLocation(&text);
+            if (m_value && m_value->GetReason(text))
+                preview.SetReason(&text);
+            preview.WriteAppearance(stream, GetAppearanceRotationMatrix(rotation, {0, 0, w, h}));
+            const QByteArray da = widget.get("DA").toBytes();
+            if (!da.isEmpty())
+                widget.set("DA", Object::string(preview.ApplyTextColorToDA(da)));
+        }
+    }
+    ap.set("N", stream);
+    if (IPDE_PEDocument* facade = GetDocument())
+        facade->SetModified();
+}
+
+Object CSG_SignatureF::GetWidgetDict() const
+{
+    return m_widget.isDictionary() || !m_annot ? m_widget : m_annot->GetAnnotDict();
+}
+
+IPDE_PEDocument* CSG_SignatureF::GetDocument() const
+{
+    IPDE_PEDocument* document = documentOf(m_annot);
+    return document ? document : m_document;
+}
+
+CSG_SignatureV* CSG_SignatureF::GetSignatureV()
+{
+    if (!m_value)
+        m_value = std::make_unique<CSG_SignatureV>(this);
+    return m_value.get();
+}
+
+int CSG_SignatureF::GetPageIndex() const
+{
+    const Object page = GetWidgetDict().get("P");
+    if (!page.isIndirect() || !page.isDictionary())
+        return -1;
+    return qx::pdfcore::pageIndexOf(page.document(), page);
+}
+
+IPDE_PEPage* CSG_SignatureF::GetPage() const
+{
+    const int index = GetPageIndex();
+    IPDE_PEDocument* document = GetDocument();
+    if (index < 0 || !document || index >= document->GetPageCount())
+        return nullptr;
+    return document->GetPage(index);
+}
+
+QString CSG_SignatureF::GetFullName() const
+{
+    return CSG_SignatureV::FullFieldName(GetFieldDict());
+}
+
+BOOL CSG_SignatureF::IsSignatureWidget(CPDE_Annot* annot)
+{
+    if (!annot || !annot->GetAnnotDict().get("Subtype").isName("Widget"))
+        return 0;
+    return annot->GetKindName() == "Signature" ? 1 : 0;
+}
+
+int CSG_SignatureF::ApplyLock()
+{
+    const Object widget = GetWidgetDict();
+    const Object lock = widget.get("Lock");
+    if (lock.isDictionary()) {
+        ApplyLockDictionary(lock);
+        return 1;
+    }
+    return widget.get("AA").get("F").isNull() ? 0 : 1;
+}
+
+void CSG_SignatureF::ApplyLockDictionary(const Object& lock)
+{
+    const Object root = GetWidgetDict().document().isNull()
+        ? Object()
+        : qx::pdfcore::catalog(GetWidgetDict().document());
+    const Object fields = root.get("AcroForm").get("Fields");
+    // Every terminal field with its full name.
+    std::vector<std::pair<QString, Object>> all;
+    std::function<void(const Object&, int)> walk = [&](const Object& node, int depth) {
+        if (depth > 32 || !node.isDictionary())
+            return;
+        const Object kids = node.get("Kids");
+        bool hasFieldKids = false;
+        for (int i = 0; i < kids.size(); ++i)
+            hasFieldKids = hasFieldKids || kids.at(i).contains("T");
+        if (!hasFieldKids) {
+            all.emplace_back(CSG_SignatureV::FullFieldName(node), node);
+            return;
+        }
+        for (int i = 0; i < kids.size(); ++i)
+            walk(kids.at(i), depth + 1);
+    };
+    for (int i = 0; i < fields.size(); ++i)
+        walk(fields.at(i), 0);
+    const Object action = lock.get("Action");
+    const Object names = lock.get("Fields");
+    auto listed = [&](const QString& name) {
+        for (int i = 0; i < names.size(); ++i)
+            if (names.at(i).toText() == name)
+                return true;
+        return false;
+    };
+    auto setReadOnly = [](Object field) {
+        field.set("Ff", Object::integer(field.get("Ff").toInt() | 1));
+    };
+    if (action.isName("All")) {
+        for (auto& [name, field] : all)
+            setReadOnly(field);
+    } else if (action.isName("Include")) {
+        for (auto& [name, field] : all)
+            if (listed(name))
+                setReadOnly(field);
+    } else if (action.isName("Exclude")) {
+        if (!names.isArray())
+            return;
+        for (auto& [name, field] : all)
+            if (!listed(name))
+                setReadOnly(field);
+    } else {
+        return;
+    }
+    GetSignatureV()->SetPermissionLevel(kSigLevelLockApplied);
+}
+
+void CSG_SignatureF::ClearSignature()
+{
+    IPDE_PEDocument* document = GetDocument();
+    Object widget = GetWidgetDict();
+    Object field = GetFieldDict();
+    if (document) {
+        CSG_SignatureV value(field, nullptr);
+        const int level = value.GetPermissionLevel();
+        std::uint32_t widen = 0x408;
+        if (level == kSigLevelFormFill)
+            widen |= 0x20;
+        else if (level != kSigLevelAnnotations)
+            widen |= 0x120;
+        document->SetUserPermissions(document->GetUserPermissions() | widen);
+    }
+    if (field.get("V").isDictionary()) {
+        if (!m_value)
+            m_value = std::make_unique<CSG_SignatureV>(this);
+        m_value->RemoveValue();
+    }
+    m_value.reset();
+    m_result.reset();
+    if (widget.get("AP").isDictionary())
+        widget.remove("AP");
+    widget.remove("Lock");
+    if (!isDynamicXfa(document)) {
+        field.set("Ff", Object::integer(field.get("Ff").toInt() & ~1));
+        widget.set("F", Object::integer(widget.get("F").toInt() & ~128));
+        if (m_collection)
+            m_collection->OnFieldSigned(this);
+    }
+    if (document && m_collection)
+        document->SetUserPermissions(m_collection->GetPermissions());
+}
 
 Object CSG_SignatureF::GetFieldDict() const
 {
-    Object dict = m_annot ? m_annot->GetAnnotDict() : Object();
+    Object dict = GetWidgetDict();
     // Parents are followed a bounded number of times, so a looping /Parent chain ends.
     for (int depth = 0; depth < 32 && dict.isDictionary(); ++depth) {
         if (dict.contains("FT"))
             return dict;
         dict = dict.get("Parent");
     }
-    return m_annot ? m_annot->GetAnnotDict() : Object();
+    return GetWidgetDict();
 }
 
 Object CSG_SignatureF::GetValueDict() const
@@ -69,8 +327,12 @@ Object CSG_SignatureF::GetValueDict() const
 
 BOOL CSG_SignatureF::IsSigned() const
 {
+    // A placeholder value (null /Contents, a name for /ByteRange) is not a signature.
     const Object value = GetValueDict();
-    return value.contains("Contents") && value.contains("ByteRange") ? 1 : 0;
+    const Object contents = value.get("Contents");
+    return contents.isString() && !contents.toBytes().isEmpty() && value.get("ByteRange").isArray()
+        ? 1
+        : 0;
 }
 
 BOOL CSG_SignatureF::IsReadOnly() const

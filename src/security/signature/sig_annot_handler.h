@@ -15,15 +15,59 @@
 
 class CSG_AnnotHandler;
 class CSG_PKIVerifyResult;
+class CSG_SignatureV;
+class CSG_Signatures;
+class CSG_Module;
+struct tagSG_SIGSTYLE;
 class ISG_SignatureHandlersMgr;
 
 // The signature field object of a widget: its field's value and the result of verifying it.
 class CSG_SignatureF {
 public:
     explicit CSG_SignatureF(CPDE_Annot* annot);
+    // The field of a widget dictionary of the document, before any annotation object exists.
+    CSG_SignatureF(const qx::pdfcore::Object& widget, IPDE_PEDocument* document);
     ~CSG_SignatureF();
 
     CPDE_Annot* GetAnnot() const { return m_annot; }
+    // The annotation object of the widget, while it exists (null when it goes).
+    void SetAnnot(CPDE_Annot* annot) { m_annot = annot; }
+    // The widget dictionary (the annotation's when there is one).
+    qx::pdfcore::Object GetWidgetDict() const;
+    // The annotation's document, else the one given.
+    IPDE_PEDocument* GetDocument() const;
+    // The value object, made on first use (an unsigned field then gets a placeholder /V until
+    // the value object goes).
+    CSG_SignatureV* GetSignatureV();
+    CSG_SignatureV* FindSignatureV() const { return m_value.get(); }
+    BOOL IsUnsigned() const { return IsSigned() ? 0 : 1; }
+    // The collection that files the field, or null.
+    void SetCollection(CSG_Signatures* collection) { m_collection = collection; }
+    CSG_Signatures* GetCollection() const { return m_collection; }
+    // The document's index of the page /P names; -1 without /P or when it is no page.
+    int GetPageIndex() const;
+    // The page of that index, null when there is none.
+    IPDE_PEPage* GetPage() const;
+    // The field's full name: the /T of it and its parents joined by ".".
+    QString GetFullName() const;
+    // Applies the widget's /Lock (1), or answers 1 for a widget with /AA /F; else 0.
+    int ApplyLock();
+    // Sets ReadOnly on the fields the lock names ("All", "Include" listed, "Exclude" unlisted);
+    // a lock never clears ReadOnly a field already has.
+    void ApplyLockDictionary(const qx::pdfcore::Object& lock);
+    // Takes the signature off the field: its value, signed appearance and /Lock go, the field is
+    // editable again, and the permissions are recomputed by the collection.
+    void ClearSignature();
+    // A copy of the style (the image cloned) for the field's appearance.
+    void SetAppearanceStyle(const tagSG_SIGSTYLE& style);
+    const tagSG_SIGSTYLE* GetAppearanceStyle() const { return m_style.get(); }
+    // A new normal appearance over the box of /Rect: the former /N stays as its background
+    // (/Fm0), the style's preview is drawn over it turned by the widget's rotation.
+    void GenerateAppearance(CSG_Module* module);
+    // /MK /R as 0, 90, 180 or 270.
+    int GetRotation() const;
+    // An annotation of subtype "Widget" whose kind is "Signature".
+    static BOOL IsSignatureWidget(CPDE_Annot* annot);
     // The field dictionary (the widget or the nearest parent with /FT) and its /V dictionary.
     qx::pdfcore::Object GetFieldDict() const;
     qx::pdfcore::Object GetValueDict() const;
@@ -39,7 +83,12 @@ public:
 
 private:
     CPDE_Annot* m_annot;
+    qx::pdfcore::Object m_widget;
+    IPDE_PEDocument* m_document = nullptr;
+    CSG_Signatures* m_collection = nullptr;
     std::unique_ptr<CSG_PKIVerifyResult> m_result;
+    std::unique_ptr<CSG_SignatureV> m_value;
+    std::unique_ptr<tagSG_SIGSTYLE> m_style;
 };
 
 // What the handler needs of the signature module.

@@ -10,6 +10,7 @@
 #include "pdfcore/context.h"
 #include "pdfcore/page.h"
 #include "pdfcore/render.h"
+#include "security/signature/sig_event_handler.h"
 
 #include <QDir>
 
@@ -40,6 +41,7 @@ CSG_Module::~CSG_Module()
 {
     if (m_app && m_app->GetSignature3Handler() == this)
         m_app->SetSignature3Handler(nullptr);
+    m_eventHandler.reset();
     m_handlersMgr.reset();
     m_fields.clear();
     ClearPageBitmaps();
@@ -52,6 +54,9 @@ BOOL CSG_Module::Init()
     // The UI manager and the event handler of the signature side join here as they are built.
     m_handlersMgr = std::make_unique<CSG_SigHandlersMgr>();
     m_handlersMgr->RegisterDefaultHandlers();
+    m_eventHandler = std::make_unique<CSG_EventHandler>();
+    if (!m_eventHandler->Initialize(this))
+        return 0;
     if (m_app)
         m_app->SetSignature3Handler(this);
     SetSignatureHost(m_app);
@@ -89,6 +94,13 @@ CSG_SignatureF* CSG_Module::FindSignature(CPDE_Annot* annot)
 {
     if (!annot || annot->GetKindName() != "Signature")
         return nullptr;
+    IPDE_PEPage* page = annot->GetPage();
+    CSG_Signatures* collection =
+        m_eventHandler && page ? m_eventHandler->GetSigsMgr()->Find(page->GetDocument()) : nullptr;
+    if (CSG_SignatureF* filed = collection ? collection->FindFieldByAnnot(annot) : nullptr) {
+        filed->SetAnnot(annot);
+        return filed;
+    }
     for (const auto& field : m_fields) {
         if (field->GetAnnot() == annot)
             return field.get();
@@ -99,13 +111,20 @@ CSG_SignatureF* CSG_Module::FindSignature(CPDE_Annot* annot)
 
 void CSG_Module::RemoveSignature(CPDE_Annot* annot)
 {
+    IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
+    CSG_Signatures* collection =
+        m_eventHandler && page ? m_eventHandler->GetSigsMgr()->Find(page->GetDocument()) : nullptr;
+    if (CSG_SignatureF* filed = collection ? collection->FindFieldByAnnot(annot) : nullptr)
+        filed->SetAnnot(nullptr);
     std::erase_if(m_fields, [&](const auto& field) { return field->GetAnnot() == annot; });
 }
 
 void CSG_Module::ClearSignature(CSG_SignatureF* field)
 {
     // Without the document's signature collection only the verification is dropped.
-    if (field)
+    if (field && field->GetCollection())
+        field->ClearSignature();
+    else if (field)
         field->SetVerifyResult(nullptr);
 }
 

@@ -19,6 +19,7 @@
 
 class CPE_CorePage;
 class CPDE_UndoImpl;
+class CSG_EventHandler;
 
 inline constexpr char kSignatureModuleName[] = "Signature";
 inline constexpr char kSignatureSection[] = "Signature";
@@ -94,6 +95,7 @@ public:
     // How long a page render may take before it is given up (500 ms).
     void SetPageRenderSlice(int ms) { m_pageRenderSliceMs = ms; }
     CPDE_UndoImpl* GetUndo();
+    CSG_EventHandler* GetEventHandler() const { return m_eventHandler.get(); }
 
     int GetLastSignStatus() const { return m_lastSignStatus; }
     void SetLastSignStatus(int status) { m_lastSignStatus = status; }
@@ -106,11 +108,12 @@ private:
     IPDE_App* m_app;
     int m_lastSignStatus = 0;
     std::unique_ptr<CSG_SigHandlersMgr> m_handlersMgr;
+    std::unique_ptr<CSG_EventHandler> m_eventHandler;
     std::map<CPE_CorePage*, std::unique_ptr<qx::pdfcore::Bitmap>> m_pageBitmaps;
     int m_pageRenders = 0;
     int m_pageRenderSliceMs = kPageRenderSliceMs;
     void* m_outsideSigner = nullptr;
-    // Field objects made on first use for signature widgets.
+    // Field objects made on first use for widgets that no document collection holds.
     std::vector<std::unique_ptr<CSG_SignatureF>> m_fields;
 };
 

@@ -1,0 +1,36 @@
+// The revisions of a loaded file: its bytes as read, the objects a byte region of it defines,
+// the deep comparison of objects and the check of its signed revisions.
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <vector>
+
+#include "pdfcore/document.h"
+#include "pdfcore/object.h"
+
+namespace qx::pdfcore {
+
+// The bytes the document was read from (the file as loaded or last saved); empty for a
+// document without any, such as a blank one.
+QByteArray loadedFileBytes(const Document& document);
+
+// The numbers of the indirect objects whose definitions begin in [begin, end) of the loaded
+// file, by the offsets of its cross-reference sections (every revision's), ascending and each
+// once. An object kept in an object stream counts where that stream is defined.
+std::vector<int> objectNumbersInRegion(const Document& document, int64_t begin, int64_t end);
+
+// The values are equal through every level (references compared by what they name, streams by
+// their dictionaries).
+bool objectsDeepEqual(const Object& a, const Object& b);
+
+// The number of the indirect object the value is (a reference, or the resolved object itself);
+// 0 for a direct value inside another object.
+int indirectNumberOf(const Object& value);
+
+// The file has more than one revision and a later one changes what a signature of an earlier
+// one locks.
+bool hasUnsafeSignature(const Document& document);
+
+}  // namespace qx::pdfcore
