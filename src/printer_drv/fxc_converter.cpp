@@ -2,7 +2,9 @@
 
 #include "fxc_printcore/fxc_core_module.h"
 #include "fxc_printcore/fxc_data_exchange.h"
+#include "fxc_printcore/fxc_language.h"
 #include "platform/settings_store.h"
+#include "printer_drv/fxc_job_log.h"
 #include "printer_drv/fxc_pdevice.h"
 
 #include <QDir>
@@ -125,6 +127,7 @@ void CFXC_Converter::ResetJob()
         ::close(m_handOverFd);
     m_handOverFd = -1;
     m_claimed = false;
+    m_status.Close();
     dirtyRects.ClearRects();
     clipRects.ClearRects();
     imageRects.ClearRects();
@@ -366,18 +369,28 @@ bool CFXC_Converter::claimHandOver()
 
 int CFXC_Converter::StartDocument(const char16_t* documentName)
 {
-    (void)documentName;
+    m_documentName = documentName ? QString::fromUtf16(documentName) : QString();
     m_failed = false;
     m_outputPath.clear();
     m_pages.clear();
     m_offsets.clear();
     skip = false;
-    if (!GetCoreModule())
+    m_status.Close();
+    if (!GetCoreModule()) {
+        logFailure("no settings core");
         return 0;
+    }
     m_handOverRefused = false;
-    if (!claimHandOver() && (m_handOverRefused || !chooseOutput())) {
-        m_failed = true;
-        return 0;
+    if (!claimHandOver()) {
+        if (m_handOverRefused || !chooseOutput()) {
+            m_failed = true;
+            logFailure(m_handOverRefused ? "the hand-over block is another user's"
+                                         : "the output file cannot be made");
+            return 0;
+        }
+        // The driver's own status window: the agent's dialog, when the dialog is wanted.
+        if (m_showDialog)
+            m_status.Open();
     }
     m_counter = 0;
     m_offset = 0;
@@ -403,13 +416,50 @@ int CFXC_Converter::StartDocument(const char16_t* documentName)
     WriteObject(profileObject, &profile);
     if (m_failed) {
         fail();
+        logFailure("the output file cannot be written");
         return 0;
     }
     return 1;
 }
 
+QString CFXC_Converter::statusString(int id, const char16_t* builtIn) const
+{
+    IFXC_CoreModule* core = GetCoreModule();
+    IFXC_Language* language = core ? core->GetLanguage() : nullptr;
+    char16_t buffer[260] = {};
+    if (language && language->LoadString(id, buffer, 260) && buffer[0])
+        return QString::fromUtf16(buffer);
+    return QString::fromUtf16(builtIn);
+}
+
+void CFXC_Converter::postStatus(const QString& text, int percentage)
+{
+    if (!m_status.IsOpen() || !m_showDialog)
+        return;
+    m_status.SetText(text);
+    if (percentage >= 1 && percentage <= 100)
+        m_status.SetPos(percentage);
+}
+
+void CFXC_Converter::logFailure(const char* reason)
+{
+    WriteJobLog(
+        QStringLiteral("\"%1\" not printed: %2").arg(m_documentName, QLatin1String(reason)));
+}
+
 int CFXC_Converter::BeginPage()
 {
+    if (!skip) {
+        const int written = int(m_pages.size());
+        QString text = statusString(3219, u"Printing page %d");
+        text.replace(QStringLiteral("%d"), QString::number(written + 1));
+        int percentage = 0;
+        if (m_claimed)
+            percentage = m_handOver.totalPages > 0 ? written * 30 / m_handOver.totalPages + 70 : 0;
+        else
+            percentage = (written * 5) % 110;
+        postStatus(text, percentage);
+    }
     m_content = "/CS1 cs /CS1 CS ";
     return 1;
 }
@@ -529,6 +579,7 @@ int CFXC_Converter::EndDocument()
     IFXC_DataExchange* store = core ? core->GetDataExchange(0) : nullptr;
     if (!store) {
         fail();
+        logFailure("no settings core");
         return 0;
     }
     std::u16string info[5];
@@ -629,13 +680,21 @@ int CFXC_Converter::EndDocument()
     closeFile();
     if (m_failed) {
         fail();
+        logFailure("the output file cannot be written");
+        m_status.Close();
         return 0;
     }
+    const int pageCount = int(m_pages.size());
     SettingsStore& settings = SettingsStore::instance();
     settings.createKey(qx::platform::HKEY_CURRENT_USER, kFinishedKey);
     settings.setString(
         qx::platform::HKEY_CURRENT_USER, kFinishedKey, QStringLiteral("FileName"), m_outputPath);
+    postStatus(statusString(3220, u"Finish..."), 100);
+    m_status.Finished();
     ResetJob();
+    WriteJobLog(QStringLiteral("\"%1\" printed to %2, %3 page(s)")
+                    .arg(m_documentName, m_outputPath)
+                    .arg(pageCount));
     settings.deleteTree(qx::platform::HKEY_CURRENT_USER, kFinishedKey);
     return 1;
 }

@@ -6,6 +6,7 @@
 
 #include "printer_drv/fxc_pdf_object.h"
 #include "printer_drv/fxc_rect_list.h"
+#include "printer_drv/fxc_status_channel.h"
 
 #include <QString>
 
@@ -99,6 +100,11 @@ private:
     void writeRaw(const std::string& bytes);
     void fail();
     void closeFile();
+    // The job log's line for a job that did not make its file.
+    void logFailure(const char* reason);
+    // The status text and percentage, when the status window is known and the dialog wanted.
+    void postStatus(const QString& text, int percentage);
+    QString statusString(int id, const char16_t* builtIn) const;
 
     // Settings snapshot.
     bool m_showDialog = true;
@@ -137,6 +143,10 @@ private:
     bool m_claimed = false;
     bool m_handOverRefused = false;
     FXC_HandOver m_handOver;
+
+    // The status window: the printing program's or the per-user agent's dialog.
+    CFXC_StatusChannel m_status;
+    QString m_documentName;
 };
 
 // The sRGB IEC61966-2.1 profile, version 2.1.

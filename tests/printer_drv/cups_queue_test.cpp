@@ -8,6 +8,7 @@
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "fxc_printcore/fxc_devmode.h"
 #include "platform/settings_store.h"
+#include "printer_drv/fxc_job_log.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,13 @@ TEST_F(PdfPrinterQueue, PostScriptAndPdfJobsKeepTheirPageSizes)
         EXPECT_NEAR(size.width(), 612, 1.5);
         EXPECT_NEAR(size.height(), 792, 1.5);
     }
+    // The job's user's log names both files.
+    QFile log(qx::fxc::JobLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lines.contains(QStringLiteral(" printed to %1, 2 page(s)\r\n").arg(outFile(1))))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral(" printed to %1, 3 page(s)\r\n").arg(outFile(2))));
 }
 
 TEST_F(PdfPrinterQueue, JobDeviceModeNamesItsSettingsFile)

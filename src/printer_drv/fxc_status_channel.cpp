@@ -1,0 +1,94 @@
+#include "printer_drv/fxc_status_channel.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace qx::fxc {
+
+std::string CFXC_StatusChannel::SocketPath()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || runtime[0] != '/')
+        return {};
+    std::string path = std::string(runtime) + "/" + kStatusSocketName;
+    if (path.size() >= sizeof(sockaddr_un::sun_path))
+        return {};
+    return path;
+}
+
+bool CFXC_StatusChannel::Open()
+{
+    Close();
+    const std::string path = SocketPath();
+    if (path.empty())
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // Only a listener of the job's own user hears the job.
+    ucred peer {};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid()) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+void CFXC_StatusChannel::send(const std::string& line)
+{
+    if (m_fd < 0)
+        return;
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n =
+            ::send(m_fd, line.data() + done, line.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // Gone or not reading: the rest of the job's messages are lost.
+            Close();
+            return;
+        }
+        done += std::size_t(n);
+    }
+}
+
+void CFXC_StatusChannel::SetText(const QString& text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    send("3001 " + line.toStdString() + "\n");
+}
+
+void CFXC_StatusChannel::SetPos(int percentage)
+{
+    send("3002 " + std::to_string(percentage) + "\n");
+}
+
+void CFXC_StatusChannel::Finished()
+{
+    send(std::to_string(kStatusFinished) + "\n");
+}
+
+void CFXC_StatusChannel::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+}  // namespace qx::fxc

@@ -1,0 +1,40 @@
+// The job's status window on Linux: a local socket "QuorixPDF Creator - converting status." in
+// the user's runtime folder, on which the printing program or the per-user agent listens. The
+// driver connects at the start of a job and writes one line per message: "3001 <text>" (the
+// status text), "3002 <percentage>" and, when the file is complete, "1124". Messages to a
+// listener that went away are lost without effect; the job never waits for the listener.
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+namespace qx::fxc {
+
+inline constexpr const char* kStatusSocketName = "QuorixPDF Creator - converting status.";
+inline constexpr int kStatusFinished = 1124;
+
+class CFXC_StatusChannel {
+public:
+    CFXC_StatusChannel() = default;
+    ~CFXC_StatusChannel() { Close(); }
+    CFXC_StatusChannel(const CFXC_StatusChannel&) = delete;
+    CFXC_StatusChannel& operator=(const CFXC_StatusChannel&) = delete;
+
+    // The socket's path in $XDG_RUNTIME_DIR; empty without a runtime folder or when the path
+    // does not fit a socket address.
+    static std::string SocketPath();
+    // Connects to a listener of the job's own user; false when none listens.
+    bool Open();
+    bool IsOpen() const { return m_fd >= 0; }
+    void SetText(const QString& text);
+    void SetPos(int percentage);
+    void Finished();
+    void Close();
+
+private:
+    void send(const std::string& line);
+    int m_fd = -1;
+};
+
+}  // namespace qx::fxc

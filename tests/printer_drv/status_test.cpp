@@ -1,0 +1,180 @@
+// The job's status window and its log: the texts and percentages a listener on the status
+// socket reads while the driver prints, the end-of-file message, jobs without a listener, and
+// the job log's lines for printed and failed jobs.
+#include "drv_fixture.h"
+
+#include "printer_drv/fxc_job_log.h"
+#include "printer_drv/fxc_status_channel.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace qx::fxc::test {
+namespace {
+
+using namespace qx::ddi;
+
+class Status : public DrvFixture {
+protected:
+    void SetUp() override
+    {
+        m_oldHome = qgetenv("HOME");
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        DrvFixture::SetUp();
+        qputenv("HOME", Folder().toUtf8());
+        const QString runtime = Folder() + QStringLiteral("/run");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    }
+    void TearDown() override
+    {
+        if (m_listener >= 0)
+            ::close(m_listener);
+        DrvFixture::TearDown();
+        qputenv("HOME", m_oldHome);
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+    }
+    // Listens on the status socket as the printing program or the agent does.
+    void listen()
+    {
+        const std::string path = CFXC_StatusChannel::SocketPath();
+        ASSERT_FALSE(path.empty());
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(m_listener, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        ASSERT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(m_listener, 4), 0);
+    }
+    // What the driver wrote on its connection, after the job closed it; "none" when it never
+    // connected.
+    QString heard()
+    {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            return QStringLiteral("none");
+        QByteArray bytes;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, n);
+        ::close(fd);
+        return QString::fromUtf8(bytes);
+    }
+    BOOL print(int pages)
+    {
+        CFXC_PDevice* device = makeDevice(devMode(2100, 2970));
+        if (!device)
+            return 0;
+        SURFOBJ* surface = surfaceOf(device);
+        if (!DrvStartDoc(surface, u"Report", 1))
+            return 0;
+        for (int i = 0; i < pages; ++i)
+            if (!DrvStartPage(surface) || !DrvSendPage(surface))
+                return 0;
+        last = device->job.get();
+        return DrvEndDoc(surface, 0);
+    }
+    static QStringList logLines()
+    {
+        QFile file(JobLogPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    CFXC_Converter* last = nullptr;
+    int m_listener = -1;
+    QByteArray m_oldHome, m_oldRuntime;
+};
+
+TEST_F(Status, ListenerReadsTheJobsTextsInOrder)
+{
+    struct Case {
+        int pages;
+        bool dialog;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Page 1 posts no percentage ((0 x 5) mod 110), page 2 posts 5.
+        {3, true,
+            "3001 Printing page 1\n3001 Printing page 2\n3002 5\n3001 Printing page 3\n"
+            "3002 10\n3001 Finish...\n3002 100\n1124\n"},
+        // A job without pages prints its one empty page.
+        {0, true, "3001 Printing page 1\n3001 Finish...\n3002 100\n1124\n"},
+        // Without the status dialog the job has no status window.
+        {2, false, "none"},
+    };
+    listen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pages);
+        ASSERT_TRUE(WriteUserDwordSetting(u"ShowDialog", c.dialog ? 1 : 0));
+        ASSERT_EQ(print(c.pages), 1);
+        EXPECT_EQ(heard(), QString::fromLatin1(c.expected));
+        EXPECT_TRUE(QFile::exists(last->OutputPath()));
+    }
+}
+
+TEST_F(Status, JobsGoOnWithoutAListener)
+{
+    // Nobody listens: the job is written all the same.
+    ASSERT_EQ(print(2), 1);
+    EXPECT_TRUE(QFile::exists(last->OutputPath()));
+    // A listener that goes away during the job loses the messages, not the job.
+    listen();
+    CFXC_PDevice* device = makeDevice(devMode(2100, 2970));
+    ASSERT_NE(device, nullptr);
+    SURFOBJ* surface = surfaceOf(device);
+    ASSERT_TRUE(DrvStartDoc(surface, u"Report", 1));
+    ::close(m_listener);
+    m_listener = -1;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(DrvStartPage(surface) && DrvSendPage(surface));
+    EXPECT_EQ(DrvEndDoc(surface, 0), 1);
+    EXPECT_EQ(device->job->PageCount(), 0);  // reset after the job
+}
+
+TEST_F(Status, JobLogNamesPrintedAndFailedJobs)
+{
+    ASSERT_EQ(print(2), 1);
+    const QString printed = last->OutputPath();
+    // A folder that cannot hold files fails the next job.
+    QFile(Folder() + QStringLiteral("/plain")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(WriteUserMultiStringSetting(
+        u"Folder", (Folder() + QStringLiteral("/plain/sub")).toStdU16String().c_str()));
+    EXPECT_EQ(print(1), 0);
+
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 2);
+    const QRegularExpression stamp(
+        QStringLiteral("^[ \\d]{4}-[ \\d]\\d-[ \\d]\\d [ \\d]\\d:[ \\d]\\d:[ \\d]\\d {7}"));
+    for (const QString& line : lines)
+        EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
+    EXPECT_TRUE(
+        lines[0].endsWith(QStringLiteral("\"Report\" printed to %1, 2 page(s)").arg(printed)));
+    EXPECT_TRUE(lines[1].endsWith(
+        QStringLiteral("\"Report\" not printed: the output file cannot be made")));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(JobLogPath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // The log is never written through a link.
+    const QString target = Folder() + QStringLiteral("/elsewhere");
+    QFile(target).open(QIODevice::WriteOnly);
+    QFile::remove(JobLogPath());
+    ASSERT_TRUE(QFile::link(target, JobLogPath()));
+    EXPECT_FALSE(WriteJobLog(QStringLiteral("x")));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), 0);
+}
+
+}  // namespace
+}  // namespace qx::fxc::test
