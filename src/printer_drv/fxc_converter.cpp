@@ -364,6 +364,8 @@ bool CFXC_Converter::claimHandOver()
     }
     m_handOverFd = fd;
     m_claimed = true;
+    // The printing program's status window.
+    m_status.Open();
     return true;
 }
 
@@ -692,6 +694,12 @@ int CFXC_Converter::EndDocument()
     postStatus(statusString(3220, u"Finish..."), 100);
     m_status.Finished();
     ResetJob();
+    // Opening the file is the agent's: without one the job ends all the same.
+    if (m_openFile) {
+        CFXC_StatusChannel agent;
+        if (!agent.Open() || !agent.OpenFile(m_outputPath))
+            WriteJobLog(QStringLiteral("%1 not opened: no agent listens").arg(m_outputPath));
+    }
     WriteJobLog(QStringLiteral("\"%1\" printed to %2, %3 page(s)")
                     .arg(m_documentName, m_outputPath)
                     .arg(pageCount));

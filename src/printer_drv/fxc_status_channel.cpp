@@ -84,6 +84,14 @@ void CFXC_StatusChannel::Finished()
     send(std::to_string(kStatusFinished) + "\n");
 }
 
+bool CFXC_StatusChannel::OpenFile(const QString& path)
+{
+    if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')))
+        return false;
+    send("OpenFile " + path.toStdString() + "\n");
+    return IsOpen();
+}
+
 void CFXC_StatusChannel::Close()
 {
     if (m_fd >= 0)

@@ -1,7 +1,8 @@
 // The job's status window on Linux: a local socket "QuorixPDF Creator - converting status." in
 // the user's runtime folder, on which the printing program or the per-user agent listens. The
 // driver connects at the start of a job and writes one line per message: "3001 <text>" (the
-// status text), "3002 <percentage>" and, when the file is complete, "1124". Messages to a
+// status text), "3002 <percentage>" and, when the file is complete, "1124"; a connection of its
+// own asks to open the finished file ("OpenFile <path>"). Messages to a
 // listener that went away are lost without effect; the job never waits for the listener.
 #pragma once
 
@@ -30,6 +31,8 @@ public:
     void SetText(const QString& text);
     void SetPos(int percentage);
     void Finished();
+    // Asks the listener to open the finished file: "OpenFile <path>"; false when not sent.
+    bool OpenFile(const QString& path);
     void Close();
 
 private:

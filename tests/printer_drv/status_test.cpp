@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -100,26 +101,55 @@ TEST_F(Status, ListenerReadsTheJobsTextsInOrder)
     struct Case {
         int pages;
         bool dialog;
+        bool open;
         const char* expected;
     };
     const Case cases[] = {
         // Page 1 posts no percentage ((0 x 5) mod 110), page 2 posts 5.
-        {3, true,
+        {3, true, false,
             "3001 Printing page 1\n3001 Printing page 2\n3002 5\n3001 Printing page 3\n"
             "3002 10\n3001 Finish...\n3002 100\n1124\n"},
         // A job without pages prints its one empty page.
-        {0, true, "3001 Printing page 1\n3001 Finish...\n3002 100\n1124\n"},
+        {0, true, false, "3001 Printing page 1\n3001 Finish...\n3002 100\n1124\n"},
         // Without the status dialog the job has no status window.
-        {2, false, "none"},
+        {2, false, false, "none"},
+        // Opening the file is asked for on a connection of its own, dialog or not.
+        {1, false, true, "none"},
     };
     listen();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pages);
         ASSERT_TRUE(WriteUserDwordSetting(u"ShowDialog", c.dialog ? 1 : 0));
+        ASSERT_TRUE(WriteUserDwordSetting(u"OpenFile", c.open ? 1 : 0));
         ASSERT_EQ(print(c.pages), 1);
+        if (c.open)
+            EXPECT_EQ(heard(), QStringLiteral("OpenFile %1\n").arg(last->OutputPath()));
         EXPECT_EQ(heard(), QString::fromLatin1(c.expected));
         EXPECT_TRUE(QFile::exists(last->OutputPath()));
     }
+}
+
+// A claimed hand-over block: the printing program's window gets 70 to 100 percent.
+TEST_F(Status, PrintingProgramsWindowGetsTheClaimedProgress)
+{
+    const std::u16string path = (Folder() + QStringLiteral("/handed.pdf")).toStdU16String();
+    QByteArray block(16, '\0');
+    const std::int32_t total = 3;
+    block.append(reinterpret_cast<const char*>(&total), 4);
+    block.append(reinterpret_cast<const char*>(path.c_str()), int(2 * (path.size() + 1)));
+    const int fd = ::shm_open(kHandOverName, O_CREAT | O_EXCL | O_RDWR, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, block.constData(), std::size_t(block.size())), block.size());
+    ::close(fd);
+    ASSERT_TRUE(WriteUserDwordSetting(u"OpenFile", 0));
+    listen();
+    const BOOL printed = print(3);
+    ::shm_unlink(kHandOverName);
+    ASSERT_EQ(printed, 1);
+    EXPECT_EQ(last->OutputPath(), QString::fromStdU16String(path));
+    EXPECT_EQ(heard(),
+        QStringLiteral("3001 Printing page 1\n3002 70\n3001 Printing page 2\n3002 80\n"
+                       "3001 Printing page 3\n3002 90\n3001 Finish...\n3002 100\n1124\n"));
 }
 
 TEST_F(Status, JobsGoOnWithoutAListener)
@@ -151,15 +181,17 @@ TEST_F(Status, JobLogNamesPrintedAndFailedJobs)
         u"Folder", (Folder() + QStringLiteral("/plain/sub")).toStdU16String().c_str()));
     EXPECT_EQ(print(1), 0);
 
+    // No agent opens the file: the log says so and the job is done.
     const QStringList lines = logLines();
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 3);
     const QRegularExpression stamp(
         QStringLiteral("^[ \\d]{4}-[ \\d]\\d-[ \\d]\\d [ \\d]\\d:[ \\d]\\d:[ \\d]\\d {7}"));
     for (const QString& line : lines)
         EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("%1 not opened: no agent listens").arg(printed)));
     EXPECT_TRUE(
-        lines[0].endsWith(QStringLiteral("\"Report\" printed to %1, 2 page(s)").arg(printed)));
-    EXPECT_TRUE(lines[1].endsWith(
+        lines[1].endsWith(QStringLiteral("\"Report\" printed to %1, 2 page(s)").arg(printed)));
+    EXPECT_TRUE(lines[2].endsWith(
         QStringLiteral("\"Report\" not printed: the output file cannot be made")));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(JobLogPath()).constData(), &st), 0);
