@@ -2,8 +2,10 @@
 # Installs the virtual PDF printer "QuorixPDF Printer" on the system's CUPS (run as root):
 # the backend quorixpdf (mode 0700, so that cupsd runs it as root and it becomes the job's
 # user), the driver library libqel_pnx_drv.so, the "quorixpdf" policy (jobs only from users the
-# server knows), a PPD and the queue QuorixPDF_Printer. --remove takes all of it away again.
-# --ppd writes the PPD to standard output and changes nothing.
+# server knows), a PPD, the queue QuorixPDF_Printer and the per-user agent qel_pnx_agent (status
+# dialog, opening the finished file) with its autostart entry. --remove takes all of it away.
+# --ppd and --autostart write the PPD or the agent's autostart entry to standard output and
+# change nothing.
 #
 #   sudo scripts/install-printer.sh [--remove] [build folder]
 set -euo pipefail
@@ -12,6 +14,19 @@ QUEUE="QuorixPDF_Printer"
 LIBDIR="/usr/local/lib/quorixpdf"
 POLICY_BEGIN="# QuorixPDF Printer policy: begin"
 POLICY_END="# QuorixPDF Printer policy: end"
+AGENT="/usr/local/bin/qel_pnx_agent"
+AUTOSTART="/etc/xdg/autostart/qel_pnx_agent.desktop"
+
+autostart() {
+  cat <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=QuorixPDF Printer status
+Exec=$AGENT
+NoDisplay=true
+X-GNOME-Autostart-enabled=true
+DESKTOP
+}
 
 ppd() {
   cat <<'PPD'
@@ -110,6 +125,10 @@ case "${1:-}" in
     ppd
     exit 0
     ;;
+  --autostart)
+    autostart
+    exit 0
+    ;;
 esac
 
 if [ "$(id -u)" != "0" ]; then
@@ -124,7 +143,7 @@ BACKEND="$SERVERBIN/backend/quorixpdf"
 
 if [ "${1:-}" = "--remove" ]; then
   lpadmin -x "$QUEUE" 2>/dev/null || true
-  rm -f "$BACKEND"
+  rm -f "$BACKEND" "$AGENT" "$AUTOSTART"
   rm -rf "$LIBDIR"
   if [ -f "$CONF" ]; then
     remove_policy "$CONF"
@@ -135,9 +154,9 @@ if [ "${1:-}" = "--remove" ]; then
 fi
 
 BUILD="${1:-$(cd "$(dirname "$0")/.." && pwd)/build}"
-for f in "$BUILD/bin/quorixpdf" "$BUILD/lib/libqel_pnx_drv.so"; do
+for f in "$BUILD/bin/quorixpdf" "$BUILD/lib/libqel_pnx_drv.so" "$BUILD/bin/qel_pnx_agent"; do
   if [ ! -f "$f" ]; then
-    echo "install-printer.sh: $f is missing; build the targets quorixpdf and qel_pnx_drv" >&2
+    echo "install-printer.sh: $f is missing; build the targets quorixpdf, qel_pnx_drv and qel_pnx_agent" >&2
     exit 1
   fi
 done
@@ -145,6 +164,10 @@ done
 install -d -m 0755 "$LIBDIR"
 install -m 0644 "$BUILD/lib/libqel_pnx_drv.so" "$LIBDIR/libqel_pnx_drv.so"
 install -m 0700 -o root -g root "$BUILD/bin/quorixpdf" "$BACKEND"
+install -m 0755 "$BUILD/bin/qel_pnx_agent" "$AGENT"
+install -d -m 0755 "$(dirname "$AUTOSTART")"
+autostart > "$AUTOSTART"
+chmod 0644 "$AUTOSTART"
 
 remove_policy "$CONF"
 policy >> "$CONF"

@@ -3,11 +3,16 @@
 // the job log's lines for printed and failed jobs.
 #include "drv_fixture.h"
 
+#include "printer_drv/agent/fxc_status_agent.h"
 #include "printer_drv/fxc_job_log.h"
 #include "printer_drv/fxc_status_channel.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <cstring>
 #include <fcntl.h>
@@ -122,8 +127,9 @@ TEST_F(Status, ListenerReadsTheJobsTextsInOrder)
         ASSERT_TRUE(WriteUserDwordSetting(u"ShowDialog", c.dialog ? 1 : 0));
         ASSERT_TRUE(WriteUserDwordSetting(u"OpenFile", c.open ? 1 : 0));
         ASSERT_EQ(print(c.pages), 1);
-        if (c.open)
+        if (c.open) {
             EXPECT_EQ(heard(), QStringLiteral("OpenFile %1\n").arg(last->OutputPath()));
+        }
         EXPECT_EQ(heard(), QString::fromLatin1(c.expected));
         EXPECT_TRUE(QFile::exists(last->OutputPath()));
     }
@@ -206,6 +212,84 @@ TEST_F(Status, JobLogNamesPrintedAndFailedJobs)
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.size(), 0);
+}
+
+// The agent: dialog 3000 while a job prints, the finished file opened.
+TEST_F(Status, AgentShowsTheDialogAndOpensTheFile)
+{
+    QStringList opened;
+    CFXC_StatusAgent agent([&opened](const QString& path) { opened << path; });
+    CFXC_StatusDialog& dialog = agent.Dialog();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("BrevikPDF Creator - converting status"));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("3001"))->text(),
+        QStringLiteral("Converting, please wait..."));
+    QPushButton* hide = dialog.findChild<QPushButton*>(QStringLiteral("3003"));
+    ASSERT_NE(hide, nullptr);
+    EXPECT_EQ(hide->text(), QStringLiteral("Hide"));
+
+    const QString file = Folder() + QStringLiteral("/done.pdf");
+    QFile(file).open(QIODevice::WriteOnly);
+    struct Step {
+        const char* line;
+        bool visible;
+        const char* text;
+        int progress;
+    };
+    const Step steps[] = {
+        {"3001 Printing page 1", true, "Printing page 1", 0},
+        {"3002 5", true, "Printing page 1", 5},
+        {"3002 0", true, "Printing page 1", 5},  // only 1 to 100
+        {"3002 101", true, "Printing page 1", 5},
+        {"3002 x", true, "Printing page 1", 5},
+        {"3001 Finish...", true, "Finish...", 5},
+        {"3002 100", true, "Finish...", 100},
+        {"1124", false, "Finish...", 0},
+        {"unknown", false, "Finish...", 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.line);
+        agent.HandleLine(QString::fromLatin1(step.line));
+        EXPECT_EQ(dialog.isVisible(), step.visible);
+        EXPECT_EQ(dialog.StatusText(), QString::fromLatin1(step.text));
+        EXPECT_EQ(dialog.Progress(), step.progress);
+    }
+    // Hidden by the person, the dialog stays hidden until the job ends.
+    agent.HandleLine(QStringLiteral("3001 Printing page 1"));
+    ASSERT_TRUE(dialog.isVisible());
+    QTest::mouseClick(hide, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    agent.HandleLine(QStringLiteral("3001 Printing page 2"));
+    EXPECT_FALSE(dialog.isVisible());
+    agent.HandleLine(QStringLiteral("1124"));
+    agent.HandleLine(QStringLiteral("3001 Printing page 1"));
+    EXPECT_TRUE(dialog.isVisible());
+    agent.HandleLine(QStringLiteral("1124"));
+    // Only a file that exists, named by its whole path, is opened.
+    agent.HandleLine(QStringLiteral("OpenFile done.pdf"));
+    agent.HandleLine(QStringLiteral("OpenFile ") + Folder() + QStringLiteral("/missing.pdf"));
+    agent.HandleLine(QStringLiteral("OpenFile ") + Folder());
+    agent.HandleLine(QStringLiteral("OpenFile ") + file);
+    EXPECT_EQ(opened, QStringList {file});
+}
+
+TEST_F(Status, AgentHearsARealJob)
+{
+    QStringList opened;
+    CFXC_StatusAgent agent([&opened](const QString& path) { opened << path; });
+    ASSERT_TRUE(agent.Listen());
+    // One agent a user.
+    CFXC_StatusAgent second;
+    EXPECT_FALSE(second.Listen());
+    ASSERT_TRUE(WriteUserDwordSetting(u"ShowDialog", 1));
+    ASSERT_TRUE(WriteUserDwordSetting(u"OpenFile", 1));
+    ASSERT_EQ(print(2), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(opened, QStringList {last->OutputPath()}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(agent.Connections(), 0, 20000);
+    EXPECT_FALSE(agent.Dialog().isVisible());
+    EXPECT_EQ(agent.Dialog().StatusText(), QStringLiteral("Finish..."));
+    // The job's log has no "not opened" line.
+    for (const QString& line : logLines())
+        EXPECT_FALSE(line.contains(QStringLiteral("not opened"))) << line.toStdString();
 }
 
 }  // namespace
