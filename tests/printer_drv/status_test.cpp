@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -290,6 +291,22 @@ TEST_F(Status, AgentHearsARealJob)
     // The job's log has no "not opened" line.
     for (const QString& line : logLines())
         EXPECT_FALSE(line.contains(QStringLiteral("not opened"))) << line.toStdString();
+}
+
+// The install script's autostart entry starts the installed agent with the session.
+TEST(AgentAutostart, EntryStartsTheInstalledAgent)
+{
+    QProcess script;
+    script.start(QStringLiteral("bash"),
+        {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"),
+            QStringLiteral("--autostart")});
+    ASSERT_TRUE(script.waitForFinished(20000));
+    ASSERT_EQ(script.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(script.readAllStandardOutput()).split(u'\n');
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], QStringLiteral("[Desktop Entry]"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Type=Application")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=/usr/local/bin/qel_pnx_agent")));
 }
 
 }  // namespace
