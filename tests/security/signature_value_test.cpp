@@ -172,6 +172,77 @@ TEST(SignatureValueVerify, HandlersBySubFilter)
     }
 }
 
+// An outside signer that answers as told and keeps what it was given.
+class TestSigner : public ISG_OutsideSigner {
+public:
+    int Sign(const Certificate*, const std::uint8_t*, int, QByteArray*) override { return 0; }
+    int Verify(const std::uint8_t* signature, int signatureLength, const std::uint8_t* data,
+        int dataLength) override
+    {
+        ++calls;
+        this->signature = QByteArray(reinterpret_cast<const char*>(signature), signatureLength);
+        this->data = QByteArray(reinterpret_cast<const char*>(data), dataLength);
+        return answer;
+    }
+    int answer = 0;
+    int calls = 0;
+    QByteArray signature;
+    QByteArray data;
+};
+
+class WithOutsideSigner : public HandlersOnly {
+public:
+    void* GetOutsideSigner() const override { return signer; }
+    ISG_OutsideSigner* signer = nullptr;
+};
+
+TEST(SignatureValueVerify, OutsideSignerDecides)
+{
+    struct Case {
+        const char* name;
+        std::string subFilter;
+        int answer;
+        int state;
+        int calls;
+    } cases[] = {
+        {"accepted", "adbe.pkcs7.detached", 0, kSigStateValid, 1},
+        {"refused over a valid signature", "adbe.pkcs7.detached", 1, kSigStateInvalid, 1},
+        {"sha1 sub-filter", "adbe.pkcs7.sha1", 0, kSigStateValid, 1},
+        {"no handler for the sub-filter", "x.unknown", 0, kSigStateUnknown, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignedPdfLayout layout;
+        layout.subFilter = c.subFilter;
+        layout.sha1 = c.subFilter == "adbe.pkcs7.sha1";
+        const QByteArray bytes = signedPdf(testCert(), testKey(), layout);
+        Document doc = open(bytes);
+        TestSigner signer;
+        signer.answer = c.answer;
+        WithOutsideSigner module;
+        module.signer = &signer;
+        CSG_SignatureV value(qx::pdfcore::objectByNumber(doc, 4), nullptr);
+        EXPECT_EQ(value.Verify(&module), c.state);
+        EXPECT_EQ(signer.calls, c.calls);
+        ASSERT_NE(value.GetVerifyResult(), nullptr);
+        if (!c.calls) {
+            EXPECT_EQ(value.GetVerifyResult()->m_sText, QStringLiteral("Never"));
+            continue;
+        }
+        // The two signed ranges joined, and the signature without its zero padding but one.
+        const Object range = value.GetDict().get("ByteRange");
+        const QByteArray signedBytes = bytes.mid(range.at(0).toInt(), range.at(1).toInt()) +
+            bytes.mid(range.at(2).toInt(), range.at(3).toInt());
+        EXPECT_EQ(signer.data, signedBytes);
+        const QByteArray contents = value.GetDict().get("Contents").toBytes();
+        ASSERT_GT(signer.signature.size(), 1);
+        EXPECT_TRUE(contents.startsWith(signer.signature));
+        EXPECT_EQ(signer.signature.back(), '\0');
+        EXPECT_NE(signer.signature[signer.signature.size() - 2], '\0');
+        EXPECT_LT(signer.signature.size(), contents.size()) << "the padding is cut";
+    }
+}
+
 TEST(SignatureValueVerify, TamperedBytesAndUnreadableRanges)
 {
     HandlersOnly module;

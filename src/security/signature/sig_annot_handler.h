@@ -126,6 +126,8 @@ public:
     virtual IPDE_App* GetApp() = 0;
     // The handlers by sub-filter that verification finds.
     virtual ISG_SignatureHandlersMgr* GetHandlersMgr() = 0;
+    // The object in the outside-signer slot (an ISG_OutsideSigner), or null.
+    virtual void* GetOutsideSigner() const { return nullptr; }
     // The document's signature fields.
     virtual int CountSignatures(IPDE_PEDocument* document) = 0;
     virtual CSG_SignatureF* GetSignature(IPDE_PEDocument* document, int index) = 0;
