@@ -165,6 +165,22 @@ TEST(SignaturePlacement, FieldsPlacedNamedLinkedAndCopied)
             EXPECT_FALSE(lists(form.get("Fields"), placed->GetWidgetDict()));
         }
 
+        // Without a page given, the page of /P; with neither, nothing is placed.
+        Object onP = Object::newDictionary(pdf);
+        onP.set("Subtype", Object::name("Widget"));
+        onP.set("FT", Object::name("Sig"));
+        onP.set("Rect", numbers(pdf, 10, 10, 60, 40));
+        onP.set("P", qx::pdfcore::pageDictionary(pdf, 0));
+        CSG_SignatureF* byP = signatures.AddFieldDicts(onP, nullptr, Object(), 0, 0, nullptr);
+        ASSERT_NE(byP, nullptr);
+        EXPECT_EQ(byP->GetPageIndex(), 0);
+        Object nowhere = Object::newDictionary(pdf);
+        nowhere.set("Subtype", Object::name("Widget"));
+        nowhere.set("FT", Object::name("Sig"));
+        nowhere.set("T", Object::textString(QStringLiteral("Nowhere")));
+        EXPECT_EQ(signatures.AddFieldDicts(nowhere, nullptr, Object(), 0, 0, nullptr), nullptr);
+        EXPECT_FALSE(lists(form.get("Fields"), nowhere));
+
         // A copy: every entry but /T, /Rect, /Parent and /V, at the end of the page.
         const int before = qx::pdfcore::pageDictionary(pdf, 0).get("Annots").size();
         CSG_SignatureF* copy =
@@ -181,7 +197,7 @@ TEST(SignaturePlacement, FieldsPlacedNamedLinkedAndCopied)
         ASSERT_EQ(annots.size(), before + 1);
         EXPECT_EQ(annots.at(before).objectNumber(), copied.objectNumber());
         EXPECT_TRUE(lists(form.get("Fields"), copied));
-        EXPECT_EQ(signatures.CountFields(), 6);
+        EXPECT_EQ(signatures.CountFields(), 7);
         EXPECT_EQ(signatures.AddWidgetCopy(nullptr, {0, 0, 1, 1}, QStringLiteral("x")), nullptr);
 
         // Saved: qpdf and the renderers read it; the fields are there again when reopened.
@@ -190,8 +206,8 @@ TEST(SignaturePlacement, FieldsPlacedNamedLinkedAndCopied)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         qx::pdfcore::OpenResult reopened = Document::openMemory(file.readAll());
         ASSERT_TRUE(reopened.ok());
-        EXPECT_EQ(qx::pdfcore::catalog(reopened.document).get("AcroForm").get("Fields").size(), 6);
-        EXPECT_EQ(qx::pdfcore::pageDictionary(reopened.document, 0).get("Annots").size(), 6);
+        EXPECT_EQ(qx::pdfcore::catalog(reopened.document).get("AcroForm").get("Fields").size(), 7);
+        EXPECT_EQ(qx::pdfcore::pageDictionary(reopened.document, 0).get("Annots").size(), 7);
     }
 }
 

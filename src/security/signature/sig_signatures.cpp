@@ -121,10 +121,22 @@ BOOL CSG_Signatures::hasFieldNamed(const QString& name) const
 CPDE_Annot* CSG_Signatures::PlaceWidget(Object& widget, IPDE_PEPage* page, const Object& fieldDict,
     BOOL rename, BOOL xfa, const QString* name)
 {
-    (void)name;
     const Document document = pdf();
     Object form = GetInterForm();
     if (!form.isDictionary() || !widget.isDictionary())
+        return nullptr;
+    // The page; nothing is placed without one.
+    if (page) {
+        const int index = page->GetPageIndex();
+        if (index >= 0 && index < document.pageCount())
+            widget.set("P", qx::pdfcore::pageDictionary(document, index));
+    } else {
+        const int index = qx::pdfcore::pageIndexOf(document, widget.get("P"));
+        page = index >= 0 && m_document && index < m_document->GetPageCount()
+            ? m_document->GetPage(index)
+            : nullptr;
+    }
+    if (!page)
         return nullptr;
     // The widget becomes indirect first, so that the field dictionary may be the widget itself.
     if (!widget.isIndirect())
@@ -146,20 +158,6 @@ CPDE_Annot* CSG_Signatures::PlaceWidget(Object& widget, IPDE_PEPage* page, const
         const QString base = t.toText();
         field.set("T", Object::textString(MakeUniqueName(&base)));
     }
-
-    // The page.
-    if (page) {
-        const int index = page->GetPageIndex();
-        if (index >= 0 && index < document.pageCount())
-            widget.set("P", qx::pdfcore::pageDictionary(document, index));
-    } else {
-        const int index = qx::pdfcore::pageIndexOf(document, widget.get("P"));
-        page = index >= 0 && m_document && index < m_document->GetPageCount()
-            ? m_document->GetPage(index)
-            : nullptr;
-    }
-    if (!page)
-        return nullptr;
 
     // Every parent lists its child in /Kids, the top field is in /Fields.
     Object child = widget;
@@ -201,7 +199,10 @@ CPDE_Annot* CSG_Signatures::PlaceWidget(Object& widget, IPDE_PEPage* page, const
         }
         return nullptr;
     }
-    if (!xfa) {
+    if (xfa) {
+        if (name && !name->isEmpty())
+            widget.set("TM", Object::textString(*name));
+    } else {
         // The widget turns with its page and the current view.
         int rotation = 0;
         if (CPE_CorePage* core = page->GetPDFPage()) {
@@ -302,7 +303,7 @@ CSG_SignatureF* CSG_Signatures::AddWidgetCopy(
     for (float v : {rect.x0, rect.y0, rect.x1, rect.y1})
         box.append(Object::real(v));
     widget.set("Rect", box);
-    return AddFieldDicts(widget, page, widget, 0, 0, nullptr);
+    return AddFieldDicts(widget, page, Object(), 0, 0, nullptr);
 }
 
 void CSG_Signatures::unfile(CSG_SignatureF* field)
