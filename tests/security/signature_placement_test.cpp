@@ -12,7 +12,10 @@
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
 #include "security/signature/sig_annot_handler.h"
+#include "security/signature/sig_module.h"
+#include "security/signature/sig_preview.h"
 #include "security/signature/sig_signatures.h"
+#include "security/signature/sig_style.h"
 #include "view/view.h"
 
 #include <QFile>
@@ -236,6 +239,46 @@ TEST(SignaturePlacement, CopyOfASignedWidgetIsUnsigned)
     EXPECT_EQ(signatures.CountSigned(), 1);
     EXPECT_EQ(signatures.CountUnsigned(), 2);
     saveAndCheck(program, doc, QStringLiteral("copied.pdf"));
+}
+
+}  // namespace
+
+namespace {
+
+// The field's preview lies over the widget's box, turned upright: a quarter turn swaps width and
+// height.
+TEST(SignaturePlacement, PreviewOverTheWidgetsBox)
+{
+    ProgramFixture program;
+    IPDE_PEDocument* doc = openFile(program,
+        qx::forms::test::makePdf({
+            "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R] >>",
+            "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Signature_0) /F 4 /P 3 0 R "
+            "/Rect [50 100 250 150] >>",
+        }));
+    ASSERT_NE(doc, nullptr);
+    CSG_Module* module = GetSignatureModule(program.Host());
+    ASSERT_NE(module, nullptr);
+    Object widget = qx::pdfcore::objectByNumber(*doc->GetPDFDocument(), 4);
+    CSG_SignatureF field(widget, doc);
+    EXPECT_EQ(field.CreatePreview(nullptr, doc, module), nullptr) << "no style";
+    field.SetAppearanceStyle(tagSG_SIGSTYLE {});
+    struct Case {
+        int rotation;
+        qx::pdfcore::Rect box;
+    } cases[] = {{0, {0, 0, 200, 50}}, {90, {0, 0, 50, 200}}, {180, {0, 0, 200, 50}},
+        {270, {0, 0, 50, 200}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        Object mk = Object::newDictionary(*doc->GetPDFDocument());
+        mk.set("R", Object::integer(c.rotation));
+        widget.set("MK", mk);
+        std::unique_ptr<CSG_SignaturePreview> preview(field.CreatePreview(nullptr, doc, module));
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->GetRect(), c.box);
+    }
 }
 
 }  // namespace
