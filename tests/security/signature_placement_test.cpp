@@ -246,7 +246,7 @@ TEST(SignaturePlacement, CopyOfASignedWidgetIsUnsigned)
 namespace {
 
 // The field's preview lies over the widget's box, turned upright: a quarter turn swaps width and
-// height.
+// height; its text has the colour of the widget's default appearance.
 TEST(SignaturePlacement, PreviewOverTheWidgetsBox)
 {
     ProgramFixture program;
@@ -279,6 +279,13 @@ TEST(SignaturePlacement, PreviewOverTheWidgetsBox)
         ASSERT_NE(preview, nullptr);
         EXPECT_EQ(preview->GetRect(), c.box);
     }
+
+    // The style takes the text colour of the widget's default appearance.
+    EXPECT_EQ(field.GetAppearanceStyle()->nTextColor, 0);
+    widget.set("DA", Object::string("/Helv 0 Tf 1 0 0 rg"));
+    std::unique_ptr<CSG_SignaturePreview> red(field.CreatePreview(nullptr, doc, module));
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(field.GetAppearanceStyle()->nTextColor, 0x0000FF);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
 
+#include "forms/appearance.h"
 #include "forms/inter_form.h"
 #include "host/app.h"
 #include "host/doc_view.h"
@@ -147,6 +149,18 @@ CSG_SignaturePreview* CSG_SignatureF::CreatePreview(
     const int rotation = isDynamicXfa(GetDocument()) ? 0 : GetRotation();
     if ((rotation / 90) % 2 == 1)
         std::swap(w, h);
+    // The style takes the text colour of the widget's default appearance.
+    QByteArray da = GetWidgetDict().get("DA").toBytes();
+    if (da.isEmpty())
+        da = GetFieldDict().get("DA").toBytes();
+    const qx::forms::DefaultAppearance appearance = qx::forms::ParseDefaultAppearance(da);
+    if (appearance.hasColor) {
+        int type = 0;
+        float r = 0, g = 0, b = 0;
+        ConvertColorToRGB(appearance.color, type, r, g, b);
+        auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+        m_style->nTextColor = byte(r) | (byte(g) << 8) | (byte(b) << 16);
+    }
     auto preview = std::make_unique<CSG_SignaturePreview>(
         new CSG_FlexiblePreviewOwner(pageView), true, document, module);
     if (!preview->Create(m_style->sFontName, PWL_FloatRect {0, 0, w, h}))

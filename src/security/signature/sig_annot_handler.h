@@ -77,8 +77,8 @@ public:
     // (/Fm0), the style's preview is drawn over it turned by the widget's rotation.
     void GenerateAppearance(CSG_Module* module);
     // The style's preview over the widget's box (width and height swapped for a quarter turn)
-    // for the page view (may be null); null without a style or when it cannot be made. The
-    // caller deletes it.
+    // for the page view (may be null); the style takes the text colour of the widget's /DA.
+    // Null without a style or when it cannot be made. The caller deletes it.
     CSG_SignaturePreview* CreatePreview(
         IPDE_PageView* pageView, IPDE_PEDocument* document, CSG_Module* module);
     // Makes the widget the focus annotation of its page, repaints the former focus widget and
