@@ -126,7 +126,10 @@ TEST(ProgramSignatureModuleTest, TheModuleAndItsServices)
     EXPECT_EQ(host->GetSignature3Handler(), module);
     EXPECT_EQ(host->CallSignature3Handler(nullptr), 0);
     EXPECT_EQ(module->GetOutsideSigner(), nullptr);
-    int signer = 0;
+    struct NoSigner : ISG_OutsideSigner {
+        int Sign(const Certificate*, const std::uint8_t*, int, QByteArray*) override { return 1; }
+        int Verify(const std::uint8_t*, int, const std::uint8_t*, int) override { return 1; }
+    } signer;
     EXPECT_EQ(host->CallSignature3Handler(&signer), 1);
     EXPECT_EQ(module->GetOutsideSigner(), &signer);
     EXPECT_EQ(host->CallSignature3Handler(nullptr), 0);

@@ -3,6 +3,9 @@
 #include "qx_test_app.h"
 #include "signed_pdf.h"
 
+#include "annot/annot.h"
+#include "document/core_annot.h"
+#include "host/doc_view.h"
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -165,6 +169,77 @@ TEST(SignatureValueVerify, HandlersBySubFilter)
             EXPECT_EQ(value.GetVerifyResult()->m_sText, QStringLiteral("Never"));
             EXPECT_FALSE(value.IsVerified());
         }
+    }
+}
+
+// An outside signer that answers as told and keeps what it was given.
+class TestSigner : public ISG_OutsideSigner {
+public:
+    int Sign(const Certificate*, const std::uint8_t*, int, QByteArray*) override { return 0; }
+    int Verify(const std::uint8_t* signature, int signatureLength, const std::uint8_t* data,
+        int dataLength) override
+    {
+        ++calls;
+        this->signature = QByteArray(reinterpret_cast<const char*>(signature), signatureLength);
+        this->data = QByteArray(reinterpret_cast<const char*>(data), dataLength);
+        return answer;
+    }
+    int answer = 0;
+    int calls = 0;
+    QByteArray signature;
+    QByteArray data;
+};
+
+class WithOutsideSigner : public HandlersOnly {
+public:
+    void* GetOutsideSigner() const override { return signer; }
+    ISG_OutsideSigner* signer = nullptr;
+};
+
+TEST(SignatureValueVerify, OutsideSignerDecides)
+{
+    struct Case {
+        const char* name;
+        std::string subFilter;
+        int answer;
+        int state;
+        int calls;
+    } cases[] = {
+        {"accepted", "adbe.pkcs7.detached", 0, kSigStateValid, 1},
+        {"refused over a valid signature", "adbe.pkcs7.detached", 1, kSigStateInvalid, 1},
+        {"sha1 sub-filter", "adbe.pkcs7.sha1", 0, kSigStateValid, 1},
+        {"no handler for the sub-filter", "x.unknown", 0, kSigStateUnknown, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignedPdfLayout layout;
+        layout.subFilter = c.subFilter;
+        layout.sha1 = c.subFilter == "adbe.pkcs7.sha1";
+        const QByteArray bytes = signedPdf(testCert(), testKey(), layout);
+        Document doc = open(bytes);
+        TestSigner signer;
+        signer.answer = c.answer;
+        WithOutsideSigner module;
+        module.signer = &signer;
+        CSG_SignatureV value(qx::pdfcore::objectByNumber(doc, 4), nullptr);
+        EXPECT_EQ(value.Verify(&module), c.state);
+        EXPECT_EQ(signer.calls, c.calls);
+        ASSERT_NE(value.GetVerifyResult(), nullptr);
+        if (!c.calls) {
+            EXPECT_EQ(value.GetVerifyResult()->m_sText, QStringLiteral("Never"));
+            continue;
+        }
+        // The two signed ranges joined, and the signature without its zero padding but one.
+        const Object range = value.GetDict().get("ByteRange");
+        const QByteArray signedBytes = bytes.mid(range.at(0).toInt(), range.at(1).toInt()) +
+            bytes.mid(range.at(2).toInt(), range.at(3).toInt());
+        EXPECT_EQ(signer.data, signedBytes);
+        const QByteArray contents = value.GetDict().get("Contents").toBytes();
+        ASSERT_GT(signer.signature.size(), 1);
+        EXPECT_TRUE(contents.startsWith(signer.signature));
+        EXPECT_EQ(signer.signature.back(), '\0');
+        EXPECT_NE(signer.signature[signer.signature.size() - 2], '\0');
+        EXPECT_LT(signer.signature.size(), contents.size()) << "the padding is cut";
     }
 }
 
@@ -660,6 +735,169 @@ TEST(SignatureField, GeneratingKeepsTheFormerAppearanceAsBackground)
     field.SetAppearanceStyle(style);
     ASSERT_NE(field.GetAppearanceStyle(), nullptr);
     EXPECT_EQ(field.GetAppearanceStyle()->bShowName, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The icon operations asked of the provider: 's' state, 'r' result.
+class RecordingIcons : public ISG_IconsProvider {
+public:
+    QIcon GetStateIcon(int state, int size) override
+    {
+        asked = 's';
+        this->state = state;
+        this->size = size;
+        return QIcon();
+    }
+    QIcon GetResultIcon(CSG_PKIVerifyResult* result, BOOL certification, int size) override
+    {
+        asked = 'r';
+        this->result = result;
+        this->certification = certification;
+        this->size = size;
+        return QIcon();
+    }
+    char asked = 0;
+    int state = -1;
+    int size = 0;
+    CSG_PKIVerifyResult* result = nullptr;
+    BOOL certification = -1;
+};
+
+TEST(SignatureField, StatusIconFromTheProvider)
+{
+    HandlersOnly module;
+    for (int level : {0, 2}) {
+        SCOPED_TRACE(level);
+        FacadeOf facade(open(
+            signedPdf(testCert(), testKey(), level ? certifiedLayout(level) : SignedPdfLayout {})));
+        CSG_Signatures signatures(&facade);
+        signatures.Load(&module, 0);
+        ASSERT_EQ(signatures.CountSigned(), 1);
+        ASSERT_EQ(signatures.CountUnsigned(), 1);
+        CSG_SignatureF* unsigned_ = signatures.GetUnsigned(0);
+        CSG_SignatureF* signed_ = signatures.GetSigned(0);
+        RecordingIcons icons;
+        signed_->GetStatusIcon(16);
+        EXPECT_EQ(icons.asked, 0) << "no provider";
+
+        signatures.SetIconsProvider(&icons);
+        unsigned_->GetStatusIcon(16);
+        EXPECT_EQ(icons.asked, 's');
+        EXPECT_EQ(icons.state, 0);
+        EXPECT_EQ(icons.size, 16);
+        // Prepared: a signing certificate and a style.
+        unsigned_->GetSignatureV()->SetSigner(testCert());
+        EXPECT_EQ(unsigned_->IsPreparedForSigning(), 0) << "no style yet";
+        unsigned_->SetAppearanceStyle(tagSG_SIGSTYLE {});
+        EXPECT_EQ(unsigned_->IsPreparedForSigning(), 1);
+        unsigned_->GetStatusIcon(24);
+        EXPECT_EQ(icons.state, 1);
+
+        signed_->GetStatusIcon(16);
+        EXPECT_EQ(icons.asked, 's') << "signed, not verified";
+        EXPECT_EQ(icons.state, 2);
+        signed_->GetSignatureV()->Verify(&module);
+        signed_->GetStatusIcon(32);
+        EXPECT_EQ(icons.asked, 'r');
+        EXPECT_EQ(icons.result, signed_->GetSignatureV()->GetVerifyResult());
+        EXPECT_NE(icons.result, nullptr);
+        EXPECT_EQ(icons.certification, level ? 1 : 0);
+        EXPECT_EQ(icons.size, 32);
+    }
+}
+
+class FocusPage : public IPDE_PEPage {
+public:
+    BOOL IsParsed() override { return parsed; }
+    BOOL ParsePage() override
+    {
+        parsed = 1;
+        return 1;
+    }
+    CReader_Annot* FindAnnotByDict(const Object& dict) override
+    {
+        for (CPDE_Annot* annot : annots)
+            if (annot->GetAnnotDict().objectNumber() == dict.objectNumber())
+                return annot;
+        return nullptr;
+    }
+    CReader_Annot* GetFocusAnnot() override { return focus; }
+    BOOL SetFocusAnnot(CReader_Annot* annot) override
+    {
+        focus = annot;
+        return 1;
+    }
+    int InvalidateRectsInOtherViews(
+        IPDE_PageView* skip, const std::vector<qx::pdfcore::Rect>& rects) override
+    {
+        EXPECT_EQ(skip, nullptr);
+        invalidated.insert(invalidated.end(), rects.begin(), rects.end());
+        return 1;
+    }
+    BOOL parsed = 0;
+    std::vector<CPDE_Annot*> annots;
+    CReader_Annot* focus = nullptr;
+    std::vector<qx::pdfcore::Rect> invalidated;
+};
+
+class GoToView : public IPDE_DocView {
+public:
+    BOOL GoToAnnot(CReader_Annot* annot) override
+    {
+        reached.push_back(annot);
+        return 1;
+    }
+    std::vector<CReader_Annot*> reached;
+};
+
+class ViewsFacade : public FacadeOf {
+public:
+    using FacadeOf::FacadeOf;
+    int GetPageCount() override { return 1; }
+    IPDE_PEPage* GetPage(int index) override { return index == 0 ? &page : nullptr; }
+    int CountDocViews() override { return int(views.size()); }
+    IPDE_DocView* GetDocView(int index) override { return views[size_t(index)]; }
+    FocusPage page;
+    std::vector<IPDE_DocView*> views;
+};
+
+TEST(SignatureField, GoingToTheField)
+{
+    ViewsFacade facade(open(signedPdf(testCert(), testKey())));
+    GoToView first, second;
+    facade.views = {&first, &second};
+    const Object signedWidget = qx::pdfcore::objectByNumber(facade.m_document, 4);
+    const Object otherWidget = qx::pdfcore::objectByNumber(facade.m_document, 6);
+    CPE_CoreAnnot signedCore(signedWidget), otherCore(otherWidget);
+    CPDE_Annot signedAnnot(&signedCore, &facade.page), otherAnnot(&otherCore, &facade.page);
+
+    // Not among the page's annotations: nothing changes but the page is parsed.
+    CSG_SignatureF field(signedWidget, &facade);
+    field.GoToField();
+    EXPECT_EQ(facade.page.parsed, 1);
+    EXPECT_EQ(facade.page.focus, nullptr);
+    EXPECT_TRUE(first.reached.empty());
+
+    // A focused widget before: both rectangles repainted, every view goes to the field.
+    facade.page.annots = {&signedAnnot, &otherAnnot};
+    facade.page.focus = &otherAnnot;
+    field.GoToField();
+    EXPECT_EQ(facade.page.focus, &signedAnnot);
+    ASSERT_EQ(facade.page.invalidated.size(), 1u);
+    EXPECT_EQ(facade.page.invalidated[0], signedAnnot.GetRect().united(otherAnnot.GetRect()));
+    EXPECT_EQ(first.reached, std::vector<CReader_Annot*> {&signedAnnot});
+    EXPECT_EQ(second.reached, std::vector<CReader_Annot*> {&signedAnnot});
+
+    // Without /P: no page, nothing happens.
+    Object widget = otherWidget;
+    widget.remove("P");
+    CSG_SignatureF noPage(widget, &facade);
+    noPage.GoToField();
+    EXPECT_EQ(facade.page.focus, &signedAnnot);
+    EXPECT_EQ(first.reached.size(), 1u);
 }
 
 }  // namespace

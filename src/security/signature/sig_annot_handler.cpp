@@ -2,11 +2,15 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
+#include "forms/appearance.h"
 #include "forms/inter_form.h"
 #include "host/app.h"
+#include "host/doc_view.h"
 #include "host/pe_document.h"
 #include "host/tool.h"
 #include "pdfcore/page.h"
@@ -61,7 +65,34 @@ CSG_SignatureF::CSG_SignatureF(const Object& widget, IPDE_PEDocument* document)
     , m_document(document)
 {}
 
+CSG_SignatureF::CSG_SignatureF(CSG_Signatures* collection)
+    : m_annot(nullptr)
+    , m_document(collection ? collection->GetDocument() : nullptr)
+    , m_collection(collection)
+{
+    const qx::pdfcore::Document* pdf = m_document ? m_document->GetPDFDocument() : nullptr;
+    if (!pdf || !pdf->isOpen())
+        return;
+    m_widget = Object::newDictionary(*pdf);
+    m_widget.set("Type", Object::name("Annot"));
+    m_widget.set("Subtype", Object::name("Widget"));
+    m_widget.set("FT", Object::name("Sig"));
+    m_widget.set("MK", Object::newDictionary(*pdf));
+    m_widget.set("F", Object::integer(4));
+}
+
 CSG_SignatureF::~CSG_SignatureF() = default;
+
+void CSG_SignatureF::SetRect(const qx::pdfcore::Rect& rect)
+{
+    Object widget = GetWidgetDict();
+    if (!widget.isDictionary())
+        return;
+    Object box = Object::newArray(widget.document());
+    for (float v : {rect.x0, rect.y0, rect.x1, rect.y1})
+        box.append(Object::real(v));
+    widget.set("Rect", box);
+}
 
 void CSG_SignatureF::SetAppearanceStyle(const tagSG_SIGSTYLE& style)
 {
@@ -90,15 +121,60 @@ int CSG_SignatureF::GetRotation() const
     return ((r < 0 ? r + 360 : r) / 90) * 90;
 }
 
+PDE_HWND CSG_FlexiblePreviewOwner::GetWindow()
+{
+    return m_pageView ? m_pageView->GetWindow() : nullptr;
+}
+
 namespace {
 
-class NoWindowOwner : public ISG_PreviewOwner {
-public:
-    PDE_HWND GetWindow() override { return nullptr; }
-    void OnPreviewChanged(float, float, float, float) override {}
-};
+// Width and height of the widget's /Rect.
+void widgetSize(const Object& widget, float& w, float& h)
+{
+    const Object rect = widget.get("Rect");
+    w = std::fabs(float(rect.at(2).toReal() - rect.at(0).toReal()));
+    h = std::fabs(float(rect.at(3).toReal() - rect.at(1).toReal()));
+}
 
 }  // namespace
+
+CSG_SignaturePreview* CSG_SignatureF::CreatePreview(
+    IPDE_PageView* pageView, IPDE_PEDocument* document, CSG_Module* module)
+{
+    if (!m_style)
+        return nullptr;
+    float w = 0, h = 0;
+    widgetSize(GetWidgetDict(), w, h);
+    // The preview is laid out upright: a quarter turn swaps width and height.
+    const int rotation = isDynamicXfa(GetDocument()) ? 0 : GetRotation();
+    if ((rotation / 90) % 2 == 1)
+        std::swap(w, h);
+    // The style takes the text colour of the widget's default appearance.
+    QByteArray da = GetWidgetDict().get("DA").toBytes();
+    if (da.isEmpty())
+        da = GetFieldDict().get("DA").toBytes();
+    const qx::forms::DefaultAppearance appearance = qx::forms::ParseDefaultAppearance(da);
+    if (appearance.hasColor) {
+        int type = 0;
+        float r = 0, g = 0, b = 0;
+        ConvertColorToRGB(appearance.color, type, r, g, b);
+        auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+        m_style->nTextColor = byte(r) | (byte(g) << 8) | (byte(b) << 16);
+    }
+    auto preview = std::make_unique<CSG_SignaturePreview>(
+        new CSG_FlexiblePreviewOwner(pageView), true, document, module);
+    if (!preview->Create(m_style->sFontName, PWL_FloatRect {0, 0, w, h}))
+        return nullptr;
+    preview->ApplyStyle(*m_style);
+    if (m_value)
+        preview->SetCertificate(m_value->GetCertificate());
+    QString text;
+    if (m_value && m_value->GetLocation(text))
+        preview->SetLocation(&text);
+    if (m_value && m_value->GetReason(text))
+        preview->SetReason(&text);
+    return preview.release();
+}
 
 void CSG_SignatureF::GenerateAppearance(CSG_Module* module)
 {
@@ -106,9 +182,8 @@ void CSG_SignatureF::GenerateAppearance(CSG_Module* module)
     const qx::pdfcore::Document document = widget.document();
     if (!widget.isDictionary() || document.isNull())
         return;
-    const Object rect = widget.get("Rect");
-    const float w = std::fabs(float(rect.at(2).toReal() - rect.at(0).toReal()));
-    const float h = std::fabs(float(rect.at(3).toReal() - rect.at(1).toReal()));
+    float w = 0, h = 0;
+    widgetSize(widget, w, h);
     Object ap = widget.get("AP");
     Object oldNormal;
     if (ap.isDictionary()) {
@@ -136,28 +211,57 @@ void CSG_SignatureF::GenerateAppearance(CSG_Module* module)
     }
     const Object stream =
         Object::newStream(document, content, qx::pdfcore::StreamEncoding::None, dict);
-    if (m_style) {
-        // The preview is laid out upright: a quarter turn swaps width and height.
-        const int rotation = isDynamicXfa(GetDocument()) ? 0 : GetRotation();
-        const bool quarter = (rotation / 90) % 2 == 1;
-        const PWL_FloatRect box {0, 0, quarter ? h : w, quarter ? w : h};
-        CSG_SignaturePreview preview(new NoWindowOwner, true, GetDocument(), module);
-        if (preview.Create(m_style->sFontName, box)) {
-            preview.ApplyStyle(*m_style);
-            QString text;
-            if (m_value && m_value->GetLocation(text))
-                preview.SetLocation(&text);
-            if (m_value && m_value->GetReason(text))
-                preview.SetReason(&text);
-            preview.WriteAppearance(stream, GetAppearanceRotationMatrix(rotation, {0, 0, w, h}));
-            const QByteArray da = widget.get("DA").toBytes();
-            if (!da.isEmpty())
-                widget.set("DA", Object::string(preview.ApplyTextColorToDA(da)));
-        }
+    const int rotation = isDynamicXfa(GetDocument()) ? 0 : GetRotation();
+    if (std::unique_ptr<CSG_SignaturePreview> preview {
+            CreatePreview(nullptr, GetDocument(), module)}) {
+        preview->WriteAppearance(stream, GetAppearanceRotationMatrix(rotation, {0, 0, w, h}));
+        const QByteArray da = widget.get("DA").toBytes();
+        if (!da.isEmpty())
+            widget.set("DA", Object::string(preview->ApplyTextColorToDA(da)));
     }
     ap.set("N", stream);
     if (IPDE_PEDocument* facade = GetDocument())
         facade->SetModified();
+}
+
+void CSG_SignatureF::GoToField()
+{
+    IPDE_PEPage* page = GetPage();
+    if (!page)
+        return;
+    if (!page->IsParsed())
+        page->ParsePage();
+    auto* annot = dynamic_cast<CPDE_Annot*>(page->FindAnnotByDict(GetWidgetDict()));
+    if (!annot)
+        return;
+    qx::pdfcore::Rect area = annot->GetRect();
+    auto* focus = dynamic_cast<CPDE_Annot*>(page->GetFocusAnnot());
+    if (focus && focus->GetAnnotDict().get("Subtype").isName("Widget"))
+        area = area.united(focus->GetRect());
+    page->SetFocusAnnot(annot);
+    page->InvalidateRectsInOtherViews(nullptr, {area});
+    IPDE_PEDocument* document = GetDocument();
+    for (int i = 0, n = document ? document->CountDocViews() : 0; i < n; ++i) {
+        if (IPDE_DocView* view = document->GetDocView(i))
+            view->GoToAnnot(annot);
+    }
+}
+
+BOOL CSG_SignatureF::IsPreparedForSigning() const
+{
+    return m_value && !m_value->HasSignatureData() && m_value->GetCertificate() && m_style ? 1 : 0;
+}
+
+QIcon CSG_SignatureF::GetStatusIcon(int size)
+{
+    ISG_IconsProvider* icons = m_collection ? m_collection->GetIconsProvider() : nullptr;
+    if (!icons)
+        return QIcon();
+    if (IsUnsigned())
+        return icons->GetStateIcon(IsPreparedForSigning() ? 1 : 0, size);
+    if (m_value && m_value->IsVerified() && m_value->GetVerifyResult())
+        return icons->GetResultIcon(m_value->GetVerifyResult(), m_value->IsCertification(), size);
+    return icons->GetStateIcon(2, size);
 }
 
 Object CSG_SignatureF::GetWidgetDict() const

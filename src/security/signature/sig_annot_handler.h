@@ -9,6 +9,7 @@
 #include "forms/base_form.h"
 #include "pdfcore/object.h"
 
+#include <QIcon>
 #include <QImage>
 
 #include <memory>
@@ -18,6 +19,7 @@ class CSG_PKIVerifyResult;
 class CSG_SignatureV;
 class CSG_Signatures;
 class CSG_Module;
+class CSG_SignaturePreview;
 struct tagSG_SIGSTYLE;
 class ISG_SignatureHandlersMgr;
 
@@ -27,6 +29,9 @@ public:
     explicit CSG_SignatureF(CPDE_Annot* annot);
     // The field of a widget dictionary of the document, before any annotation object exists.
     CSG_SignatureF(const qx::pdfcore::Object& widget, IPDE_PEDocument* document);
+    // A field being created: a new direct widget (/Type /Annot, /Subtype /Widget, /FT /Sig, an
+    // empty /MK, /F 4) in the collection's document, without /Rect, /P or /T.
+    explicit CSG_SignatureF(CSG_Signatures* collection);
     ~CSG_SignatureF();
 
     CPDE_Annot* GetAnnot() const { return m_annot; }
@@ -44,6 +49,13 @@ public:
     // The collection that files the field, or null.
     void SetCollection(CSG_Signatures* collection) { m_collection = collection; }
     CSG_Signatures* GetCollection() const { return m_collection; }
+    // The widget dictionary once it became indirect.
+    void SetWidgetDict(const qx::pdfcore::Object& widget) { m_widget = widget; }
+    // Writes /Rect as the rectangle's four numbers.
+    void SetRect(const qx::pdfcore::Rect& rect);
+    // Set when the collection placed the widget of a new field.
+    void SetNewlyCreated(BOOL created) { m_newlyCreated = created; }
+    BOOL IsNewlyCreated() const { return m_newlyCreated; }
     // The document's index of the page /P names; -1 without /P or when it is no page.
     int GetPageIndex() const;
     // The page of that index, null when there is none.
@@ -64,6 +76,21 @@ public:
     // A new normal appearance over the box of /Rect: the former /N stays as its background
     // (/Fm0), the style's preview is drawn over it turned by the widget's rotation.
     void GenerateAppearance(CSG_Module* module);
+    // The style's preview over the widget's box (width and height swapped for a quarter turn)
+    // for the page view (may be null); the style takes the text colour of the widget's /DA.
+    // Null without a style or when it cannot be made. The caller deletes it.
+    CSG_SignaturePreview* CreatePreview(
+        IPDE_PageView* pageView, IPDE_PEDocument* document, CSG_Module* module);
+    // Makes the widget the focus annotation of its page, repaints the former focus widget and
+    // the field in the page's other views and brings the field into every view of the document.
+    // Nothing without a page or annotation.
+    void GoToField();
+    // The icon of the field's state from the collection's icon provider (null without one):
+    // unsigned 0 or 1 (prepared for signing), signed and verified the result's icon, signed and
+    // not verified 2.
+    QIcon GetStatusIcon(int size);
+    // There is a value, not signed, with a signing certificate, and the field has a style.
+    BOOL IsPreparedForSigning() const;
     // /MK /R as 0, 90, 180 or 270.
     int GetRotation() const;
     // An annotation of subtype "Widget" whose kind is "Signature".
@@ -89,6 +116,7 @@ private:
     std::unique_ptr<CSG_PKIVerifyResult> m_result;
     std::unique_ptr<CSG_SignatureV> m_value;
     std::unique_ptr<tagSG_SIGSTYLE> m_style;
+    BOOL m_newlyCreated = 0;
 };
 
 // What the handler needs of the signature module.
@@ -98,6 +126,8 @@ public:
     virtual IPDE_App* GetApp() = 0;
     // The handlers by sub-filter that verification finds.
     virtual ISG_SignatureHandlersMgr* GetHandlersMgr() = 0;
+    // The object in the outside-signer slot (an ISG_OutsideSigner), or null.
+    virtual void* GetOutsideSigner() const { return nullptr; }
     // The document's signature fields.
     virtual int CountSignatures(IPDE_PEDocument* document) = 0;
     virtual CSG_SignatureF* GetSignature(IPDE_PEDocument* document, int index) = 0;

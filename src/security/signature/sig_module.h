@@ -63,7 +63,7 @@ public:
     int Call(void* argument) override { return SetOutsideSigner(argument); }
     // 0 for null (nothing changes), else stores the object and answers 1.
     int SetOutsideSigner(void* signer);
-    void* GetOutsideSigner() const { return m_outsideSigner; }
+    void* GetOutsideSigner() const override { return m_outsideSigner; }
 
     // Preferences of the section "Signature".
     BOOL IsInstantlySign();

@@ -23,6 +23,7 @@
 class CSG_Module;
 class CPWL_FontMap;
 class IPDE_PEDocument;
+class IPDE_PageView;
 
 // Creation flags of the appearance windows.
 inline constexpr std::uint32_t kSigImageFlags = 0x84000000;
@@ -40,6 +41,19 @@ public:
     // The preview must be repainted (left, right, bottom, top).
     virtual void OnPreviewChanged(float left, float right, float bottom, float top) = 0;
     virtual ~ISG_PreviewOwner() = default;
+};
+
+// The owner of a field's preview drawn for a page view: its window (none without a page view).
+class CSG_FlexiblePreviewOwner : public ISG_PreviewOwner {
+public:
+    explicit CSG_FlexiblePreviewOwner(IPDE_PageView* pageView)
+        : m_pageView(pageView)
+    {}
+    PDE_HWND GetWindow() override;
+    void OnPreviewChanged(float, float, float, float) override {}
+
+private:
+    IPDE_PageView* m_pageView;
 };
 
 class CSG_Label : public CPWL_Label {

@@ -1,13 +1,18 @@
 #include "security/signature/sig_signatures.h"
 
+#include "annot/annot.h"
+#include "document/core_annot.h"
 #include "host/app.h"
+#include "host/doc_view.h"
 #include "host/pe_document.h"
 #include "host/string_table.h"
+#include "pdfcore/object_copier.h"
 #include "pdfcore/page.h"
 #include "pdfcore/revisions.h"
 #include "security/signature/sig_value.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 using qx::pdfcore::Document;
@@ -102,6 +107,203 @@ CSG_SignatureF* CSG_Signatures::AddFieldObject(const Object& widget)
     if (m_notify && m_monitor)
         m_monitor->OnCollectionChanged(this);
     return slot.get();
+}
+
+BOOL CSG_Signatures::hasFieldNamed(const QString& name) const
+{
+    std::set<QString> names;
+    const Object fields = qx::pdfcore::catalog(pdf()).get("AcroForm").get("Fields");
+    for (int i = 0; i < fields.size(); ++i)
+        collectNames(fields.at(i), QString(), names, 0);
+    return names.count(name) ? 1 : 0;
+}
+
+CPDE_Annot* CSG_Signatures::PlaceWidget(Object& widget, IPDE_PEPage* page, const Object& fieldDict,
+    BOOL rename, BOOL xfa, const QString* name)
+{
+    const Document document = pdf();
+    Object form = GetInterForm();
+    if (!form.isDictionary() || !widget.isDictionary())
+        return nullptr;
+    // The page; nothing is placed without one.
+    if (page) {
+        const int index = page->GetPageIndex();
+        if (index >= 0 && index < document.pageCount())
+            widget.set("P", qx::pdfcore::pageDictionary(document, index));
+    } else {
+        const int index = qx::pdfcore::pageIndexOf(document, widget.get("P"));
+        page = index >= 0 && m_document && index < m_document->GetPageCount()
+            ? m_document->GetPage(index)
+            : nullptr;
+    }
+    if (!page)
+        return nullptr;
+    // The widget becomes indirect first, so that the field dictionary may be the widget itself.
+    if (!widget.isIndirect())
+        widget = Object::addIndirect(document, widget);
+    Object field = fieldDict;
+    if (!field.isDictionary()) {
+        field = widget;
+        for (int depth = 0; depth < 32 && field.isDictionary() && !field.contains("FT"); ++depth)
+            field = field.get("Parent");
+        if (!field.isDictionary())
+            field = widget;
+    }
+
+    // The name: a free "<base>_<n>" without /T, or when renaming or the name is taken.
+    const Object t = field.get("T");
+    if (!t.isString()) {
+        field.set("T", Object::textString(MakeUniqueName(nullptr)));
+    } else if (rename || hasFieldNamed(CSG_SignatureV::FullFieldName(field))) {
+        const QString base = t.toText();
+        field.set("T", Object::textString(MakeUniqueName(&base)));
+    }
+
+    // Every parent lists its child in /Kids, the top field is in /Fields.
+    Object child = widget;
+    Object parent = widget.get("Parent");
+    for (int depth = 0; depth < 32 && parent.isDictionary(); ++depth) {
+        Object kids = parent.get("Kids");
+        if (!kids.isArray()) {
+            kids = Object::newArray(document);
+            parent.set("Kids", kids);
+        }
+        bool listed = false;
+        for (int i = 0; i < kids.size() && !listed; ++i)
+            listed = kids.at(i).objectNumber() == child.objectNumber();
+        if (!listed)
+            kids.append(child);
+        child = parent;
+        parent = parent.get("Parent");
+    }
+    Object fields = form.get("Fields");
+    if (!fields.isArray()) {
+        fields = Object::newArray(document);
+        form.set("Fields", fields);
+    }
+    bool listed = false;
+    for (int i = 0; i < fields.size() && !listed; ++i)
+        listed = fields.at(i).objectNumber() == child.objectNumber();
+    if (!listed)
+        fields.append(child);
+
+    auto* annot = dynamic_cast<CPDE_Annot*>(
+        xfa ? page->ImportAnnotDict(widget) : page->AddAnnotDict(widget, -1));
+    if (!annot) {
+        // Not on the page: the field leaves the form again.
+        for (int i = fields.size() - 1; !listed && i >= 0; --i) {
+            if (fields.at(i).objectNumber() == child.objectNumber()) {
+                fields.removeAt(i);
+                break;
+            }
+        }
+        return nullptr;
+    }
+    if (xfa) {
+        if (name && !name->isEmpty())
+            widget.set("TM", Object::textString(*name));
+    } else {
+        // The widget turns with its page and the current view.
+        int rotation = 0;
+        if (CPE_CorePage* core = page->GetPDFPage()) {
+            const Object rotate = core->dictionary().get("Rotate");
+            if (rotate.isNumber())
+                rotation = int(rotate.toInt());
+        }
+        if (IPDE_DocView* view = m_document ? m_document->GetCurrentDocView() : nullptr)
+            rotation += view->GetRotation() * 90;
+        rotation = ((rotation % 360) + 360) % 360;
+        Object mk = widget.get("MK");
+        if (!mk.isDictionary()) {
+            mk = Object::newDictionary(document);
+            widget.set("MK", mk);
+        }
+        mk.set("R", Object::integer(rotation));
+    }
+    return annot;
+}
+
+CSG_SignatureF* CSG_Signatures::fileNew(std::unique_ptr<CSG_SignatureF> field)
+{
+    const Object widget = field->GetWidgetDict();
+    // The appearance is generated at a normalised size and then shown at the widget's own.
+    const Object rect = widget.get("Rect");
+    const float x0 = float(rect.at(0).toReal()), y0 = float(rect.at(1).toReal());
+    const float w = std::fabs(float(rect.at(2).toReal()) - x0);
+    const float h = std::fabs(float(rect.at(3).toReal()) - y0);
+    if (w > 0 && h > 0) {
+        const float factor = h / 150 > w / 200 ? 200 / w : 150 / h;
+        const qx::pdfcore::Rect original {x0, y0, x0 + w, y0 + h};
+        field->SetRect({x0, y0, x0 + w * factor, y0 + h * factor});
+        field->GenerateAppearance(nullptr);
+        field->SetRect(original);
+    }
+    if (CPDE_Annot* annot = field->GetAnnot())
+        annot->ClearCachedAppearance();
+    field->SetNewlyCreated(1);
+    field->SetCollection(this);
+    CSG_SignatureF* filed = field.get();
+    m_fields[qx::pdfcore::indirectNumberOf(widget)] = std::move(field);
+    (filed->IsSigned() ? m_signed : m_unsigned).push_back(filed);
+    if (m_monitor)
+        m_monitor->OnCollectionChanged(this);
+    return filed;
+}
+
+CPDE_Annot* CSG_Signatures::AddField(std::unique_ptr<CSG_SignatureF> field, IPDE_PEPage* page,
+    BOOL rename, BOOL xfa, const QString* name)
+{
+    CPDE_Annot* annot = nullptr;
+    if (field) {
+        Object widget = field->GetWidgetDict();
+        annot = PlaceWidget(widget, page, Object(), rename, xfa, name);
+        if (annot) {
+            field->SetWidgetDict(widget);
+            field->SetAnnot(annot);
+            fileNew(std::move(field));
+        }
+    }
+    if (m_document)
+        m_document->SetModified();
+    return annot;
+}
+
+CSG_SignatureF* CSG_Signatures::AddFieldDicts(const Object& widgetDict, IPDE_PEPage* page,
+    const Object& fieldDict, BOOL rename, BOOL xfa, const QString* name)
+{
+    Object widget = widgetDict;
+    CPDE_Annot* annot = PlaceWidget(widget, page, fieldDict, rename, xfa, name);
+    CSG_SignatureF* filed = nullptr;
+    if (annot) {
+        auto field = std::make_unique<CSG_SignatureF>(widget, m_document);
+        field->SetAnnot(annot);
+        filed = fileNew(std::move(field));
+    }
+    if (m_document)
+        m_document->SetModified();
+    return filed;
+}
+
+CSG_SignatureF* CSG_Signatures::AddWidgetCopy(
+    CPDE_Annot* source, const qx::pdfcore::Rect& rect, const QString& name)
+{
+    const Document document = pdf();
+    IPDE_PEPage* page = source ? source->GetPage() : nullptr;
+    const Object from = source ? source->GetAnnotDict() : Object();
+    if (!page || !from.isDictionary() || !document.isOpen())
+        return nullptr;
+    Object widget = Object::newDictionary(document);
+    // A signed source's value is not shared: the copy is an unsigned field.
+    for (const std::string& key : from.keys()) {
+        if (key != "T" && key != "Rect" && key != "Parent" && key != "V")
+            widget.set(key, qx::pdfcore::cloneDirect(document, from.get(key)));
+    }
+    widget.set("T", Object::textString(name));
+    Object box = Object::newArray(document);
+    for (float v : {rect.x0, rect.y0, rect.x1, rect.y1})
+        box.append(Object::real(v));
+    widget.set("Rect", box);
+    return AddFieldDicts(widget, page, Object(), 0, 0, nullptr);
 }
 
 void CSG_Signatures::unfile(CSG_SignatureF* field)

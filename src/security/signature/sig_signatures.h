@@ -55,6 +55,20 @@ public:
     int Load(ISG_SignatureModule* module, BOOL verify);
     // A new field object for the widget, filed in the list that fits it.
     CSG_SignatureF* AddFieldObject(const qx::pdfcore::Object& widget);
+    // Places the field object's widget on the page (null: the page of its /P) as a new field
+    // and files the object; the widget's annotation, or null when it could not be placed (the
+    // object is then deleted). The document is marked modified in every case.
+    CPDE_Annot* AddField(std::unique_ptr<CSG_SignatureF> field, IPDE_PEPage* page, BOOL rename,
+        BOOL xfa, const QString* name = nullptr);
+    // The same for a widget dictionary and its field dictionary (null: the widget or its first
+    // parent with /FT); the new field object or null.
+    CSG_SignatureF* AddFieldDicts(const qx::pdfcore::Object& widget, IPDE_PEPage* page,
+        const qx::pdfcore::Object& fieldDict, BOOL rename, BOOL xfa, const QString* name = nullptr);
+    // A new unsigned field named `name` whose widget copies every entry of the source widget but
+    // /T, /Rect, /Parent and /V, at `rect` at the end of the source's page; null when it cannot
+    // be made.
+    CSG_SignatureF* AddWidgetCopy(
+        CPDE_Annot* source, const qx::pdfcore::Rect& rect, const QString& name);
     // Takes the field out of the collection (the caller deletes it); /SigFlags goes with the
     // last field; the document is marked modified.
     CSG_SignatureF* RemoveField(CSG_SignatureF* field);
@@ -94,6 +108,12 @@ public:
 private:
     qx::pdfcore::Document pdf() const;
     void unfile(CSG_SignatureF* field);
+    // Names the field, links it to its page, parents and /Fields, adds the widget to the page
+    // and generates its appearance at a normalised size; the annotation or null.
+    CPDE_Annot* PlaceWidget(qx::pdfcore::Object& widget, IPDE_PEPage* page,
+        const qx::pdfcore::Object& fieldDict, BOOL rename, BOOL xfa, const QString* name);
+    CSG_SignatureF* fileNew(std::unique_ptr<CSG_SignatureF> field);
+    BOOL hasFieldNamed(const QString& name) const;
 
     IPDE_PEDocument* m_document;
     std::map<int, std::unique_ptr<CSG_SignatureF>> m_fields;  // by widget object number

@@ -423,7 +423,31 @@ int CSG_SignatureV::Verify(ISG_SignatureModule* module)
     CSG_PKIVerifyResult* made = nullptr;
     BOOL failed = 1;
     bool usable = true;
-    if (handler && handler->IsSubFilterSupported(subFilter)) {
+    auto* outside = module ? static_cast<ISG_OutsideSigner*>(module->GetOutsideSigner()) : nullptr;
+    if (outside) {
+        // The outside signer decides over the joined ranges; the detached handler only makes
+        // the result object.
+        usable = handler && handler->IsSubFilterSupported(subFilter);
+        if (usable) {
+            const QByteArray data = file.mid(range[0], range[1]) + file.mid(range[2], range[3]);
+            QByteArray signature = m_dict.get("Contents").toBytes();
+            int length = int(signature.size());
+            while (length > 0 && signature[length - 1] == 0)
+                --length;
+            if (length < signature.size())
+                ++length;  // one zero byte kept
+            signature.truncate(length);
+            if (ISG_SignatureHandler* detached =
+                    handlers ? handlers->FindHandlerByName(kSubFilterDetached) : nullptr)
+                VerifySignatureOfFile(detached, m_dict, file, &made);
+            failed =
+                outside->Verify(reinterpret_cast<const std::uint8_t*>(signature.constData()),
+                    int(signature.size()), reinterpret_cast<const std::uint8_t*>(data.constData()),
+                    int(data.size())) != 0
+                ? 1
+                : 0;
+        }
+    } else if (handler && handler->IsSubFilterSupported(subFilter)) {
         failed = VerifySignatureOfFile(handler, m_dict, file, &made);
     } else if (handler) {
         usable = false;

@@ -143,6 +143,19 @@ public:
         CSG_PKIVerifyResult** result) override;
 };
 
+// An outside component that signs and verifies in the program's place, plugged into the
+// module's outside-signer slot.
+class ISG_OutsideSigner {
+public:
+    virtual ~ISG_OutsideSigner() = default;
+    // Signs the data with the certificate; a status code (0 success).
+    virtual int Sign(const qx::platform::Certificate* certificate, const std::uint8_t* data,
+        int length, QByteArray* signature) = 0;
+    // Nonzero when the signature does not verify over the data.
+    virtual int Verify(const std::uint8_t* signature, int signatureLength, const std::uint8_t* data,
+        int dataLength) = 0;
+};
+
 class ISG_SignatureHandlersMgr {
 public:
     // The first handler of the list that takes the dictionary; null when none does.
