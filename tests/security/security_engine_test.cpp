@@ -38,10 +38,12 @@ void expectSoundFile(const QString& path, const QString& password)
     const int check = run(QStringLiteral("qpdf"),
         {QStringLiteral("--check"), QStringLiteral("--password=") + password, path});
     EXPECT_TRUE(check == 0 || check == 3) << path.toStdString() << " qpdf " << check;
+    // A picture of its own: tests running side by side drew into one shared file.
+    QTemporaryDir drawn;
+    ASSERT_TRUE(drawn.isValid());
     EXPECT_EQ(run(QStringLiteral("mutool"),
                   {QStringLiteral("draw"), QStringLiteral("-p"), password, QStringLiteral("-o"),
-                      QDir::temp().filePath(QStringLiteral("qx-security-draw.png")), path,
-                      QStringLiteral("1")}),
+                      drawn.filePath(QStringLiteral("page.png")), path, QStringLiteral("1")}),
         0)
         << path.toStdString();
 }
