@@ -208,7 +208,10 @@ BOOL PageRecord::GetPageMatrix(Matrix& out) const
     IntRect r;
     GetPageRect(r);
     if (auto* impl = dynamic_cast<CPDE_ViewerImpl*>(viewer)) {
-        out = impl->DisplayMatrix(pageIndex, r.x0, r.y0, r.width(), r.height());
+        const CPE_CorePage* core = page->GetPDFPage();
+        out = core->index() == pageIndex && core->dictionary().isDictionary()
+            ? impl->DisplayMatrixOf(core->dictionary(), r.x0, r.y0, r.width(), r.height())
+            : impl->DisplayMatrix(pageIndex, r.x0, r.y0, r.width(), r.height());
         return 1;
     }
     IPDE_PEDocument* doc = owner->GetDocument();

@@ -467,8 +467,17 @@ Matrix CPDE_ViewerImpl::DisplayMatrix(int page, int left, int top, int width, in
         const Document doc = PdfDocument();
         if (doc.needsPassword())
             return {};
-        // One look-up of the page for both: on a flat page tree each walks the whole tree.
-        const qx::pdfcore::Object dict = qx::pdfcore::pageDictionary(doc, page);
+        // On a flat page tree each look-up walks the whole tree: one for the matrix and the box.
+        return DisplayMatrixOf(qx::pdfcore::pageDictionary(doc, page), left, top, width, height);
+    } catch (const PdfError&) {
+        return {};
+    }
+}
+
+Matrix CPDE_ViewerImpl::DisplayMatrixOf(
+    const qx::pdfcore::Object& dict, int left, int top, int width, int height)
+{
+    try {
         const Matrix base = qx::pdfcore::pageToDeviceOf(dict, 1.0f, (m_settings.rotation & 3) * 90);
         const qx::pdfcore::Rect box =
             base.map(qx::pdfcore::pageBoxOf(dict, qx::pdfcore::PageBox::Crop));

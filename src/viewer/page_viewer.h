@@ -284,6 +284,9 @@ public:
     // Page space to client pixels for a page shown in the given rectangle at the view rotation
     // (identity for a page without a PDF page object).
     qx::pdfcore::Matrix DisplayMatrix(int page, int left, int top, int width, int height);
+    // The same for a page whose dictionary the caller holds (no look-up in the page tree).
+    qx::pdfcore::Matrix DisplayMatrixOf(
+        const qx::pdfcore::Object& page, int left, int top, int width, int height);
     // The content box of a page in pixels at zoom 1.0 (computed once); false when it has none.
     bool PageContentBox(int page, IntRect& box);
     bool IsDirty() const { return m_dirty; }

@@ -10,6 +10,8 @@
 #include "annot/markup/comment_module.h"
 #include "annot/markup/comment_notify.h"
 #include "annot/markup/comment_tools.h"
+#include "annot/markup/markup_popup.h"
+#include "annot/note/note_window.h"
 #include "editing/undo.h"
 #include "host/app_impl.h"
 #include "host/data_collector.h"
@@ -421,3 +423,38 @@ TEST(ProgramTextMarkupCaret, TheCaretFollowsTheDirectionOfItsText)
 }
 
 }  // namespace
+
+TEST_F(TextMarkup, AClosedNoteGetsItsWindowWhenFirstShown)
+{
+    open(3);
+    select(0, 1);
+    CPDE_CommentAnnotToolHandler* tool = module->GetTool("Highlight");
+    ASSERT_TRUE(tool->CreateFromSelection(doc));
+    engine->ClearSelection();
+    const std::vector<CPDE_CommentAnnot*> made = comments(1);
+    ASSERT_EQ(made.size(), 1u);
+    CPDE_CommentAnnot* highlight = made[0];
+    CPDE_MarkupAnnotPopup* popup = highlight->GetPopup(0);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->IsOpen());
+    IPDE_PageView* view = doc->GetPage(1)->GetPageView(0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(popup->FindNoteWindow(view), nullptr) << "a closed note builds no window";
+
+    // Opened, the window is made and filled from the comment.
+    highlight->ShowPopup(1, nullptr, 0);
+    EXPECT_TRUE(popup->IsOpen());
+    IPopup_Note* note = popup->FindNoteWindow(view);
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->IsVisible());
+    QString author;
+    highlight->GetAuthor(&author);
+    ASSERT_NE(note->GetRootItem(), nullptr);
+    EXPECT_EQ(note->GetRootItem()->GetAuthor(), author);
+
+    // Closed again, the window stays and hides.
+    highlight->ShowPopup(0, nullptr, 0);
+    EXPECT_FALSE(popup->IsOpen());
+    ASSERT_EQ(popup->FindNoteWindow(view), note);
+    EXPECT_FALSE(note->IsVisible());
+}

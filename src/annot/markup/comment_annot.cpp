@@ -376,6 +376,11 @@ void CPDE_CommentAnnot::ShowPopup(int open, IPDE_PageView* view, BOOL activate)
         popup = GetPopup(1);
         if (!popup)
             return;
+        if (!open) {
+            // A closed note gets its windows when it is first shown.
+            popup->SetOpen(0);
+            return;
+        }
         COLORREF color = 0;
         if (!GetColor(&color))
             color = MakeColorRef(0, 0, 255);
