@@ -202,6 +202,9 @@ inproc "XFDF import of 10000 comments" 500 " ms" "$bin/qx_bench_xfdf --runs 3" \
 inproc "highlighting a 200-page selection vs the core's text" 3.0 " ms" \
   "$bin/qx_bench_markup --runs 3" 's/^CreateFromSelection *median *\([0-9.]*\).*/\1/p' \
   's/^core text extraction *median *\([0-9.]*\).*/\1/p'
+inproc "verifying a signature over 40 revisions vs one plain open" 1.0 " ms" \
+  "$bin/qx_bench_signatures --runs 3" 's/^verify with change detection *median *\([0-9.]*\).*/\1/p' \
+  's/^plain open *median *\([0-9.]*\).*/\1/p'
 inproc "scroll step of 200 px at 1920x1080, frame time" 16 " ms" \
   "QT_QPA_PLATFORM=offscreen $bin/qx_bench_viewer '$first' --scroll" \
   's/^scroll frame: median \([0-9.]*\) ms.*/\1/p'
