@@ -246,7 +246,7 @@ TEST(SignaturePlacement, CopyOfASignedWidgetIsUnsigned)
 namespace {
 
 // The field's preview lies over the widget's box, turned upright: a quarter turn swaps width and
-// height; its text has the colour of the widget's default appearance.
+// height; its text has the colour and font of the widget's default appearance.
 TEST(SignaturePlacement, PreviewOverTheWidgetsBox)
 {
     ProgramFixture program;
@@ -286,6 +286,19 @@ TEST(SignaturePlacement, PreviewOverTheWidgetsBox)
     std::unique_ptr<CSG_SignaturePreview> red(field.CreatePreview(nullptr, doc, module));
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(field.GetAppearanceStyle()->nTextColor, 0x0000FF);
+    // ... and its font: the face the form's resources give the name, else the name itself.
+    EXPECT_EQ(field.GetAppearanceStyle()->sFontName, QStringLiteral("Helv"));
+    Object font = Object::newDictionary(*doc->GetPDFDocument());
+    font.set("BaseFont", Object::name("Times-Roman"));
+    Object fonts = Object::newDictionary(*doc->GetPDFDocument());
+    fonts.set("TiRo", font);
+    Object dr = Object::newDictionary(*doc->GetPDFDocument());
+    dr.set("Font", fonts);
+    qx::pdfcore::catalog(*doc->GetPDFDocument()).get("AcroForm").set("DR", dr);
+    widget.set("DA", Object::string("/TiRo 9 Tf 0 g"));
+    std::unique_ptr<CSG_SignaturePreview> times(field.CreatePreview(nullptr, doc, module));
+    ASSERT_NE(times, nullptr);
+    EXPECT_EQ(field.GetAppearanceStyle()->sFontName, QStringLiteral("Times-Roman"));
 }
 
 }  // namespace

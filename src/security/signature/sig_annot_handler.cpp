@@ -154,6 +154,17 @@ CSG_SignaturePreview* CSG_SignatureF::CreatePreview(
     if (da.isEmpty())
         da = GetFieldDict().get("DA").toBytes();
     const qx::forms::DefaultAppearance appearance = qx::forms::ParseDefaultAppearance(da);
+    // ... and its font: the face the form's resources name for it, else the resource name.
+    if (!appearance.fontName.isEmpty()) {
+        const Object base = qx::pdfcore::catalog(GetWidgetDict().document())
+                                .get("AcroForm")
+                                .get("DR")
+                                .get("Font")
+                                .get(appearance.fontName.toStdString())
+                                .get("BaseFont");
+        m_style->sFontName = QString::fromLatin1(
+            base.isName() ? QByteArray(base.toName().c_str()) : appearance.fontName);
+    }
     if (appearance.hasColor) {
         int type = 0;
         float r = 0, g = 0, b = 0;
