@@ -18,8 +18,12 @@
 #include "security/signature/sig_style.h"
 #include "view/view.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QPaintEvent>
 #include <QProcess>
+#include <QRegion>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -299,6 +303,66 @@ TEST(SignaturePlacement, PreviewOverTheWidgetsBox)
     std::unique_ptr<CSG_SignaturePreview> times(field.CreatePreview(nullptr, doc, module));
     ASSERT_NE(times, nullptr);
     EXPECT_EQ(field.GetAppearanceStyle()->sFontName, QStringLiteral("Times-Roman"));
+}
+
+}  // namespace
+
+namespace {
+
+// Records the regions painted in a window.
+class PaintSpy : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+    QRegion painted;
+};
+
+// A page rectangle is repainted over its device box, grown by 4 pixels when asked, in the given
+// page view or, without one, in the page's view of each document view.
+TEST(SignaturePlacement, RepaintingAPageRectangle)
+{
+    ProgramFixture program;
+    IPDE_PEDocument* doc = openFile(program,
+        qx::forms::test::makePdf({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>",
+        }));
+    ASSERT_NE(doc, nullptr);
+    IPDE_PEPage* page = doc->GetPage(0);
+    IPDE_PageView* view = page ? page->GetPageView(0) : nullptr;
+    ASSERT_NE(view, nullptr);
+    QWidget* window = view->GetWindow();
+    ASSERT_NE(window, nullptr);
+    const qx::pdfcore::Rect rect {50, 340, 250, 380};
+    qx::pdfcore::IntRect device;
+    ASSERT_TRUE(view->PageRectToDevice(rect, &device));
+    const QRect box(QPoint(device.x0, device.y0), QPoint(device.x1 - 1, device.y1 - 1));
+    ASSERT_TRUE(window->rect().contains(box.adjusted(-5, -5, 5, 5))) << "on screen";
+    QCoreApplication::processEvents();
+
+    struct Case {
+        IPDE_PageView* view;
+        BOOL inflate;
+        QRect expected;
+    } cases[] = {
+        {view, 0, box},
+        {view, 1, box.adjusted(-4, -4, 4, 4)},
+        {nullptr, 1, box.adjusted(-4, -4, 4, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inflate + (c.view ? 0 : 10));
+        PaintSpy spy;
+        window->installEventFilter(&spy);
+        CSG_SignatureF::InvalidatePageRect(rect, page, c.view, c.inflate);
+        QCoreApplication::processEvents();
+        window->removeEventFilter(&spy);
+        EXPECT_EQ(spy.painted.boundingRect(), c.expected);
+    }
 }
 
 }  // namespace

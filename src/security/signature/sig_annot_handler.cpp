@@ -1,6 +1,7 @@
 #include "security/signature/sig_annot_handler.h"
 
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +138,29 @@ void widgetSize(const Object& widget, float& w, float& h)
 }
 
 }  // namespace
+
+void CSG_SignatureF::InvalidatePageRect(
+    const qx::pdfcore::Rect& rect, IPDE_PEPage* page, IPDE_PageView* pageView, BOOL inflate)
+{
+    if (pageView) {
+        qx::pdfcore::IntRect device;
+        QWidget* window = pageView->GetWindow();
+        if (!window || !pageView->PageRectToDevice(rect, &device))
+            return;
+        const int grow = inflate ? 4 : 0;
+        window->update(QRect(QPoint(device.x0 - grow, device.y0 - grow),
+            QPoint(device.x1 - 1 + grow, device.y1 - 1 + grow)));
+        return;
+    }
+    IPDE_PEDocument* document = page ? page->GetDocument() : nullptr;
+    if (!document)
+        return;
+    for (int i = 0; i < document->CountDocViews(); ++i) {
+        IPDE_PageView* view = page->GetPageViewOfDocView(document->GetDocView(i));
+        if (view && document->IsValidPage(page) && document->IsValidPageView(view))
+            InvalidatePageRect(rect, page, view, inflate);
+    }
+}
 
 CSG_SignaturePreview* CSG_SignatureF::CreatePreview(
     IPDE_PageView* pageView, IPDE_PEDocument* document, CSG_Module* module)

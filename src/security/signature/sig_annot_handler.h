@@ -95,6 +95,10 @@ public:
     int GetRotation() const;
     // An annotation of subtype "Widget" whose kind is "Signature".
     static BOOL IsSignatureWidget(CPDE_Annot* annot);
+    // Repaints the page rectangle (grown by 4 pixels when `inflate`) in the page view, or in the
+    // page's view of every document view of its document when `pageView` is null.
+    static void InvalidatePageRect(
+        const qx::pdfcore::Rect& rect, IPDE_PEPage* page, IPDE_PageView* pageView, BOOL inflate);
     // The field dictionary (the widget or the nearest parent with /FT) and its /V dictionary.
     qx::pdfcore::Object GetFieldDict() const;
     qx::pdfcore::Object GetValueDict() const;

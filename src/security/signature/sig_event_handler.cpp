@@ -93,14 +93,17 @@ void CSG_EventHandler::OnDocumentModified(IPDE_PEDocument* document)
 
 void CSG_EventHandler::OnFieldChanged(CSG_SignatureF* field)
 {
+    // The tools that work with the handler repaint it themselves; XFA fields draw elsewhere.
+    if (m_annotHandler && m_annotHandler->IsToolSupported(QByteArrayLiteral("Signature")))
+        return;
     CPDE_Annot* annot = field ? field->GetAnnot() : nullptr;
     IPDE_PEPage* page = annot ? annot->GetPage() : nullptr;
-    if (!page)
+    IPDE_PEDocument* document = field->GetDocument();
+    if (!page || (document && document->GetXFAType() == 1))
         return;
-    for (int i = 0; i < page->CountPageViews(); ++i) {
+    for (int i = 0; i < page->CountPageViews(); ++i)
         if (IPDE_PageView* view = page->GetPageView(i))
-            view->InvalidateAnnot(annot);
-    }
+            CSG_SignatureF::InvalidatePageRect(annot->GetRect(), page, view, 1);
 }
 
 namespace {
