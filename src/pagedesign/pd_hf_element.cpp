@@ -140,6 +140,13 @@ IFX_Edit_FontMap* CPDE_PDHeaderFooterElement::GetFontMap()
 
 namespace {
 
+QByteArray bareFace(const std::string& face)
+{
+    QByteArray out = QByteArray::fromStdString(face).toLower();
+    out.replace(' ', "").replace('-', "");
+    return out;
+}
+
 // An edit with the settings' font and size holding the text; null without a font map.
 IFX_Edit* makeEdit(IFX_Edit_FontMap* fontMap, const _tagPDE_PD_HAFSETTINGS& s,
     const QString& text, const Rect* plate, bool embed)
@@ -155,8 +162,16 @@ IFX_Edit* makeEdit(IFX_Edit_FontMap* fontMap, const _tagPDE_PD_HAFSETTINGS& s,
     const int first = text.isEmpty() ? 0 : int(text.at(0).unicode());
     const std::string face = s.fontName.toLocal8Bit().toStdString();
     int index = fontMap->GetWordFontIndex(first, face, 0, 1, embed ? 1 : 0, 0);
-    if (index == -1)
-        index = fontMap->GetWordFontIndex(first, "Helvetica", 0, 1, embed ? 1 : 0, 0);
+    // The map answers an unknown face with another one that shows the character: a face it
+    // cannot give becomes Helvetica, unless Helvetica lacks the character.
+    std::string given;
+    if (index >= 0)
+        fontMap->GetFontFaceName(given, index);
+    if (index == -1 || bareFace(given) != bareFace(face)) {
+        const int helvetica = fontMap->GetFontIndex("Helvetica", 1, 0, 1, embed ? 1 : 0, 0);
+        if (index == -1 || (helvetica >= 0 && (first == 0 || fontMap->CanShowChar(helvetica, first))))
+            index = helvetica;
+    }
     edit->SetFontMap(fontMap, index < 0 ? 0 : index);
     if (plate)
         edit->SetPlateRect(*plate);
