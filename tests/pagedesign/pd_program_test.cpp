@@ -11,10 +11,13 @@
 #include "tool_pane_click.h"
 
 #include "host/app_impl.h"
+#include "pagedesign/pd_hf_element.h"
+#include "pdfcore/save.h"
 #include "platform/paths.h"
 #include "shell/main_frame.h"
 #include "shell/shell_commands.h"
 #include "ui/tool_pane.h"
+#include "platform/prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +186,80 @@ TEST_F(PageDesignProgram, AnAppliedElementIsOneStepOfEditUndoAndIsSaved)
     const QColor inside = shown.pixelColor(50, 400 - 35);
     EXPECT_GT(inside.red(), 200);
     EXPECT_LT(inside.green(), 60);
+}
+
+// A file carrying page-content and print-fixed header/footer boxes, made on a core document as
+// batch runs do: Remove asks, takes both kinds from every page at once, and Edit > Undo brings
+// them back; a file without any says so.
+TEST_F(PageDesignProgram, HeaderAndFooterRemoveTakesBothKindsAndUndoBringsThemBack)
+{
+    ASSERT_TRUE(program.Start());
+    auto* module =
+        dynamic_cast<CPDE_PageDesignModule*>(program.Host()->GetModuleByName("PageDesign"));
+    ASSERT_NE(module, nullptr);
+    const qx::pdfcore::Document made = makePdf(3);
+    for (int fixed : {0, 1}) {
+        CPDE_PDHeaderFooterElement element(made, module->GetUIMgr());
+        element.Settings().fixedPrint = fixed;
+        (fixed ? element.Settings().footerRight : element.Settings().headerLeft) =
+            fixed ? QStringLiteral("Confidential") : QStringLiteral("Page <<1>>");
+        ASSERT_EQ(element.Apply(true), qx::pagedesign::kResultDone);
+    }
+    const QString path = program.Folder() + QStringLiteral("/stamped.pdf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qx::pdfcore::saveToMemory(made));
+    }
+    ASSERT_TRUE(program.Open(path));
+    showEditRow();
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    const qx::pdfcore::Document& pdf = *doc->GetPDFDocument();
+    auto fixedAnnots = [&](int page) {
+        const qx::pdfcore::Object annots = qx::pdfcore::pageDictionary(pdf, page).get("Annots");
+        int n = 0;
+        for (int i = 0; i < annots.size(); ++i)
+            n += annots.at(i).get("Subtype").toName() == "HeaderFooter" ? 1 : 0;
+        return n;
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(countForms(pdf, i, "Header"), 1) << i;
+        EXPECT_EQ(fixedAnnots(i), 1) << i;
+    }
+
+    // No is left alone.
+    program.Prompter().answerMessageBox(qx::platform::IDNO);
+    menuOf("Header and Footer", QStringLiteral("&Remove..."));
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("Do you want to permanently remove the header and footer from this file?"));
+    EXPECT_EQ(countForms(pdf, 0, "Header"), 1);
+
+    program.Prompter().answerMessageBox(qx::platform::IDYES);
+    menuOf("Header and Footer", QStringLiteral("&Remove..."));
+    ASSERT_TRUE(program.WaitForRendering());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(countForms(pdf, i, "Header"), 0) << i;
+        EXPECT_EQ(fixedAnnots(i), 0) << i;
+    }
+    EXPECT_TRUE(doc->IsModified());
+    const QString saved = qx::test::SaveChecked(program, doc, QStringLiteral("removed.pdf"));
+
+    program.MainFrame()->OnCommand(kCmdEditUndo);
+    ASSERT_TRUE(program.WaitForRendering());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(countForms(pdf, i, "Header"), 1) << i;
+        EXPECT_EQ(fixedAnnots(i), 1) << i;
+    }
+    qx::test::SaveChecked(program, doc, QStringLiteral("restored.pdf"));
+
+    // The file saved after the removal has none left.
+    ASSERT_TRUE(program.Open(saved));
+    const int before = program.Prompter().count(qx::platform::PromptKind::MessageBox);
+    menuOf("Header and Footer", QStringLiteral("&Remove..."));
+    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), before + 1);
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("QuorixPDF can't find any headers and footers in this file."));
 }
 
 }  // namespace
