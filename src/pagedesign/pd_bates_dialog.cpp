@@ -79,8 +79,8 @@ void CPDE_PDStepEdit::focusOutEvent(QFocusEvent* event)
 // ---- dialog ----
 
 CPDE_PDBatesNumberingOptDlg::CPDE_PDBatesNumberingOptDlg(CPDE_PD_UIMgr* owner, QWidget* parent)
-    : CPDE_DialogEx(2697, parent, owner ? owner->GetApp() : nullptr, nullptr, QByteArrayLiteral("QelPDF"),
-          1, 0, 1)
+    : CPDE_DialogEx(2697, parent, owner ? owner->GetApp() : nullptr, nullptr,
+          QByteArrayLiteral("QelPDF"), 1, 0, 1)
     , m_owner(owner)
     , m_digits(withId(new CPDE_PDStepEdit(this), 2701))
     , m_start(withId(new CPDE_PDStepEdit(this), 2704))
@@ -98,8 +98,10 @@ CPDE_PDBatesNumberingOptDlg::CPDE_PDBatesNumberingOptDlg(CPDE_PD_UIMgr* owner, Q
     grid->addWidget(withId(new QLabel(QStringLiteral("Suffix:"), this), 2708), 3, 0);
     grid->addWidget(m_suffix, 3, 1);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = withId(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), 1);
-    m_cancel = withId(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole), 2);
+    QPushButton* ok =
+        withId(buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), 1);
+    m_cancel =
+        withId(buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole), 2);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &CPDE_PDBatesNumberingOptDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -137,7 +139,8 @@ void CPDE_PDBatesNumberingOptDlg::UpdateData(bool save)
 void CPDE_PDBatesNumberingOptDlg::showRangeMessage(int textId, std::int64_t low, std::int64_t high)
 {
     QString text = CPDE_PDStringLoader::LoadText(m_owner ? m_owner->GetModule() : nullptr, textId);
-    const QString marker = textId == kStartRangeText ? QStringLiteral("%I64d") : QStringLiteral("%d");
+    const QString marker =
+        textId == kStartRangeText ? QStringLiteral("%I64d") : QStringLiteral("%d");
     for (std::int64_t value : {low, high}) {
         const int at = text.indexOf(marker);
         if (at >= 0)

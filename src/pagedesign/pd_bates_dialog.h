@@ -47,8 +47,8 @@ public:
     // The Bates macro text of the accepted values; false (out unchanged) unless OK closed it.
     bool GetMacroText(QString& out) const;
     // "<<Bates Number#digits#start#prefix#suffix>>" without trailing empty parts.
-    static QString MacroText(int digits, std::int64_t start, const QString& prefix,
-        const QString& suffix);
+    static QString MacroText(
+        int digits, std::int64_t start, const QString& prefix, const QString& suffix);
 
     // Reads (true) or writes (false) digits, prefix and suffix from or to their edits.
     void UpdateData(bool save);

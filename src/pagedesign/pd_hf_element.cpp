@@ -148,8 +148,8 @@ QByteArray bareFace(const std::string& face)
 }
 
 // An edit with the settings' font and size holding the text; null without a font map.
-IFX_Edit* makeEdit(IFX_Edit_FontMap* fontMap, const _tagPDE_PD_HAFSETTINGS& s,
-    const QString& text, const Rect* plate, bool embed)
+IFX_Edit* makeEdit(IFX_Edit_FontMap* fontMap, const _tagPDE_PD_HAFSETTINGS& s, const QString& text,
+    const Rect* plate, bool embed)
 {
     if (!fontMap)
         return nullptr;
@@ -169,7 +169,8 @@ IFX_Edit* makeEdit(IFX_Edit_FontMap* fontMap, const _tagPDE_PD_HAFSETTINGS& s,
         fontMap->GetFontFaceName(given, index);
     if (index == -1 || bareFace(given) != bareFace(face)) {
         const int helvetica = fontMap->GetFontIndex("Helvetica", 1, 0, 1, embed ? 1 : 0, 0);
-        if (index == -1 || (helvetica >= 0 && (first == 0 || fontMap->CanShowChar(helvetica, first))))
+        if (index == -1 ||
+            (helvetica >= 0 && (first == 0 || fontMap->CanShowChar(helvetica, first))))
             index = helvetica;
     }
     edit->SetFontMap(fontMap, index < 0 ? 0 : index);
@@ -203,8 +204,7 @@ Rect CPDE_PDHeaderFooterElement::BuildBoxForm(const QString& text, qx::pdfcore::
         const qx::pdfcore::Document doc = form.form.document();
         form.form.set("BBox", rectArray(doc, box));
         qx::pdfcore::writeFormObjects(doc, form.form, form.content);
-    } catch (...) {
-    }
+    } catch (...) {}
     return box;
 }
 
@@ -410,8 +410,8 @@ bool CPDE_PDHeaderFooterElement::IsOCGRegistered(const Object& group)
     const Object ocgs = qx::pdfcore::catalog(*pdf).get("OCProperties").get("OCGs");
     for (int i = 0; i < ocgs.size(); ++i) {
         const Object entry = ocgs.at(i);
-        if (entry == group || (entry.objectNumber() > 0 &&
-                                  entry.objectNumber() == group.objectNumber()))
+        if (entry == group ||
+            (entry.objectNumber() > 0 && entry.objectNumber() == group.objectNumber()))
             return true;
     }
     return false;
@@ -431,8 +431,7 @@ void CPDE_PDHeaderFooterElement::registerGroup(const Object& group)
         (void)order;
         (void)rbGroups;
         ocgs.append(group);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void CPDE_PDHeaderFooterElement::BeginAdd()
@@ -698,8 +697,7 @@ void CPDE_PDHeaderFooterElement::OnFoundAnnot(
                 if (auto* form = dynamic_cast<qx::pdfcore::FormObject*>(
                         qx::pagedesign::CloneWithArtifactMark(*list.at(0)).release()))
                     m_boxForms[size_t(i)].reset(form);
-        } catch (...) {
-        }
+        } catch (...) {}
         ++index;
         next = NextOwnAnnot(page, &index, true);
     }

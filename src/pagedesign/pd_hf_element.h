@@ -33,14 +33,15 @@ public:
     int UpdatePage(IPDE_PEPage* page) override;
     int RemoveFromPage(IPDE_PEPage* page) override;
     int FindOnPage(IPDE_PEPage* page, int* foundKind, void** found) override;
-    void OnFoundAnnot(CReader_Annot* annot, int position, IPDE_PEPage* page, void* context) override;
+    void OnFoundAnnot(
+        CReader_Annot* annot, int position, IPDE_PEPage* page, void* context) override;
     void OnFoundPageObject(qx::pdfcore::PageObject* object, int position, CPDE_PDPageContent* page,
         void* context) override;
     // One print-fixed annotation for one box on an open page; its index.
     virtual int AddBoxAnnot(const QString& text, int box, IPDE_PEPage* page, CReader_Annot** out,
         std::unique_ptr<qx::pdfcore::FormObject>& slot);
-    virtual int FillBoxAnnot(qx::pdfcore::Object annot, const QString& text, int box,
-        int pageIndex, CPDE_PDPageContent* page, std::unique_ptr<qx::pdfcore::FormObject>& slot);
+    virtual int FillBoxAnnot(qx::pdfcore::Object annot, const QString& text, int box, int pageIndex,
+        CPDE_PDPageContent* page, std::unique_ptr<qx::pdfcore::FormObject>& slot);
     virtual int AddBoxPageObject(const QString& text, int box, CPDE_PDPageContent* page,
         int pageIndex, qx::pdfcore::PageObject** out,
         std::unique_ptr<qx::pdfcore::FormObject>& slot);

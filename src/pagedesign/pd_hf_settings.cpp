@@ -49,7 +49,8 @@ bool allDigits(const QString& s)
 
 bool isTrue(const char* value)
 {
-    return value && QString::fromUtf8(value).compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+    return value &&
+        QString::fromUtf8(value).compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -125,11 +126,17 @@ bool ReadDateElement(const pugi::xml_node& element, QString& name)
         const int format = ReadInt(child.attribute("format").value());
         const char* n = child.name();
         if (std::strcmp(n, "Year") == 0)
-            out += format == 2 ? QStringLiteral("yy") : format == 4 ? QStringLiteral("yyyy") : QString();
+            out += format == 2 ? QStringLiteral("yy")
+                : format == 4  ? QStringLiteral("yyyy")
+                               : QString();
         else if (std::strcmp(n, "Month") == 0)
-            out += format == 1 ? QStringLiteral("m") : format == 2 ? QStringLiteral("mm") : QString();
+            out += format == 1 ? QStringLiteral("m")
+                : format == 2  ? QStringLiteral("mm")
+                               : QString();
         else if (std::strcmp(n, "Day") == 0)
-            out += format == 1 ? QStringLiteral("d") : format == 2 ? QStringLiteral("dd") : QString();
+            out += format == 1 ? QStringLiteral("d")
+                : format == 2  ? QStringLiteral("dd")
+                               : QString();
     }
     name = out;
     return true;
@@ -474,8 +481,8 @@ bool _tagPDE_PD_HAFSETTINGS::ReadXML(const char* data, int length, CPDE_PageDesi
             for (pugi::xml_attribute a : e.attributes()) {
                 const char* an = a.name();
                 if (std::strcmp(an, "name") == 0 && *a.value())
-                    fontName = DisplayNameFromFaceName(
-                        QString::fromUtf8(a.value()).toLocal8Bit(), module);
+                    fontName =
+                        DisplayNameFromFaceName(QString::fromUtf8(a.value()).toLocal8Bit(), module);
                 else if (std::strcmp(an, "size") == 0 && *a.value())
                     fontSize = float(ReadDouble(a.value()));
                 else if (std::strcmp(an, "underline") == 0 && isTrue(a.value()))
@@ -516,7 +523,8 @@ bool _tagPDE_PD_HAFSETTINGS::ReadXML(const char* data, int length, CPDE_PageDesi
             static const char* const kPlaces[3] = {"Left", "Center", "Right"};
             for (pugi::xml_node box : e.children()) {
                 for (int p = 0; p < 3; ++p)
-                    if (box.type() == pugi::node_element && std::strcmp(box.name(), kPlaces[p]) == 0)
+                    if (box.type() == pugi::node_element &&
+                        std::strcmp(box.name(), kPlaces[p]) == 0)
                         BoxText(row + p) = ReadBoxXML(box);
             }
         }

@@ -124,7 +124,8 @@ TEST_F(BatesOptions, OutOfRangeValuesAreRefusedWithTheirMessages)
     for (const QString& start : {QStringLiteral("1000"), QStringLiteral("0001")}) {
         typeInto(dialog->StartEdit(), start);
         QTest::keyClick(dialog->StartEdit(), Qt::Key_Tab);
-        EXPECT_EQ(lastMessage(), QStringLiteral("The value must be between 1 and 999.")) << start.toStdString();
+        EXPECT_EQ(lastMessage(), QStringLiteral("The value must be between 1 and 999."))
+            << start.toStdString();
         EXPECT_EQ(dialog->StartEdit()->Text(), QStringLiteral("1"));
         EXPECT_EQ(dialog->startNumber, 1);
     }

@@ -128,7 +128,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(program.Start());
-        module = dynamic_cast<CPDE_PageDesignModule*>(program.Host()->GetModuleByName("PageDesign"));
+        module =
+            dynamic_cast<CPDE_PageDesignModule*>(program.Host()->GetModuleByName("PageDesign"));
         ASSERT_NE(module, nullptr);
     }
     // The element forms of a page: object numbers of their form streams.
@@ -138,8 +139,8 @@ protected:
         const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(doc, page);
         for (const auto& o : list.objects())
             if (CPDE_PDArtElement::IsElementFormObject(o.get(), name))
-                out.push_back(static_cast<const qx::pdfcore::FormObject*>(o.get())
-                                  ->form.objectNumber());
+                out.push_back(
+                    static_cast<const qx::pdfcore::FormObject*>(o.get())->form.objectNumber());
         return out;
     }
     static QStringList markTexts(const Document& doc, int page)
@@ -163,7 +164,8 @@ protected:
             if (a.get("Subtype").toName() != "HeaderFooter")
                 continue;
             EXPECT_EQ(a.get("F").toInt(), kFixedPrintFlags);
-            const qx::pdfcore::Object fm = a.get("AP").get("N").get("Resources").get("XObject").get("Fm0");
+            const qx::pdfcore::Object fm =
+                a.get("AP").get("N").get("Resources").get("XObject").get("Fm0");
             out.push_back(fm.objectNumber());
         }
         return out;
@@ -224,14 +226,14 @@ TEST_F(HeaderFooterElement, PageIndependentBoxesShareOneFormAndPageNumbersGetOne
                 (QStringList {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
                     QStringLiteral("Page 2 of 3"), QStringLiteral("A & B")}));
         // The optional-content group of the element is registered and shown.
-        const qx::pdfcore::Object ocgs =
-            qx::pdfcore::catalog(doc).get("OCProperties").get("OCGs");
+        const qx::pdfcore::Object ocgs = qx::pdfcore::catalog(doc).get("OCProperties").get("OCGs");
         ASSERT_GE(ocgs.size(), 1);
         EXPECT_EQ(ocgs.at(ocgs.size() - 1).get("Name").toText(), QStringLiteral("Headers/Footers"));
-        EXPECT_EQ(ocgs.at(ocgs.size() - 1).get("Usage").get("PageElement").get("Subtype").toName(),
-            "HF");
+        EXPECT_EQ(
+            ocgs.at(ocgs.size() - 1).get("Usage").get("PageElement").get("Subtype").toName(), "HF");
 
-        const QString path = save(doc, fixed ? QStringLiteral("fixed.pdf") : QStringLiteral("content.pdf"));
+        const QString path =
+            save(doc, fixed ? QStringLiteral("fixed.pdf") : QStringLiteral("content.pdf"));
         expectRenderedAlike(path);
         // Red ink in the footer band, where the page number is.
         const QImage shown = qx::test::renderOurs(path, 1, 72);

@@ -105,7 +105,8 @@ TEST(HeaderFooterSettings, WritesTheWholeDocumentByteForByte)
     s.footerCenter = QStringLiteral("Page <<1 of n>>");
     s.footerRight = QStringLiteral("<<yyyy-mm-dd>>");
     const QByteArray xml = xmlOf(s);
-    EXPECT_TRUE(xml.contains("<Page offset=\"3\"><PageIndex format=\"1\" /></Page><Header>")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<Page offset=\"3\"><PageIndex format=\"1\" /></Page><Header>"))
+        << xml.constData();
     EXPECT_TRUE(xml.contains(
         "<Footer><Left></Left><Center>Page <Page offset=\"3\"><PageIndex format=\"1\" />of"
         "<PageTotalNum format=\"n\"/></Page></Center><Right><Date><Year format=\"4\" />-"
@@ -131,7 +132,8 @@ TEST(HeaderFooterSettings, BoxTextsWriteTheirTokensAndReadBackTheSame)
             "<Page offset=\"0\">Page<PageIndex format=\"1\" />of<PageTotalNum "
             "format=\"n\"/></Page> &quot;q&quot;",
             nullptr},
-        {"<<mm/yy>>", "<Date><Month format=\"2\" />/<Year format=\"2\" /><Day format=\"0\" /></Date>",
+        {"<<mm/yy>>",
+            "<Date><Month format=\"2\" />/<Year format=\"2\" /><Day format=\"0\" /></Date>",
             nullptr},
         {"  lead and trail  ", "  lead and trail  ", nullptr},
         {"<<M/D>>", "&lt;&lt;M/D>>", nullptr},
@@ -186,7 +188,8 @@ TEST(HeaderFooterSettings, ReadsTheFieldsBackAndKeepsWhatIsMissing)
         {"<HeaderFooterSettings version=\"8.0\"><Margin top=\"1\"", false},
         {"", false},
         {"<Other version=\"9\"><Margin top=\"1\"/></Other>", true},
-        {"<HeaderFooterSettings version=\"8.0\"><Margin top=\"1\" left=\"\"/></HeaderFooterSettings>",
+        {"<HeaderFooterSettings version=\"8.0\"><Margin top=\"1\" "
+         "left=\"\"/></HeaderFooterSettings>",
             true},
     };
     for (const Case& c : versions) {
@@ -382,8 +385,8 @@ TEST(HeaderFooterMacros, BatesNumbersContinueFromOneFileToTheNext)
     // Two tokens of one series show one number; another series counts on its own.
     _tagPDE_PD_HAFSETTINGS two(nullptr);
     two.ContinueBatesFrom(&first);
-    EXPECT_EQ(two.ExpandMacros(token + u' ' + token + QStringLiteral(" <<Bates Number#3#1>>"), 1,
-                  3, false),
+    EXPECT_EQ(two.ExpandMacros(
+                  token + u' ' + token + QStringLiteral(" <<Bates Number#3#1>>"), 1, 3, false),
         QStringLiteral("000116 000116 002"));
     EXPECT_EQ(two.batesCounters.size(), 2u);
     // A counter that used no number hands on its base.

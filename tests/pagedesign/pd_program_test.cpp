@@ -14,10 +14,10 @@
 #include "pagedesign/pd_hf_element.h"
 #include "pdfcore/save.h"
 #include "platform/paths.h"
+#include "platform/prompts.h"
 #include "shell/main_frame.h"
 #include "shell/shell_commands.h"
 #include "ui/tool_pane.h"
-#include "platform/prompts.h"
 
 #include <gtest/gtest.h>
 
