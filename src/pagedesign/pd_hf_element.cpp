@@ -3,6 +3,7 @@
 #include "document/annot.h"
 #include "document/core_annot.h"
 #include "host/app.h"
+#include "host/host_factories.h"
 #include "host/pe_document.h"
 #include "pagedesign/pd_module.h"
 #include "pagedesign/pd_page_content.h"
@@ -99,7 +100,18 @@ CPDE_PDHeaderFooterElement::CPDE_PDHeaderFooterElement(
     , m_hfSettings(owner ? owner->GetModule() : nullptr)
 {}
 
-CPDE_PDHeaderFooterElement::~CPDE_PDHeaderFooterElement() = default;
+CPDE_PDHeaderFooterElement::~CPDE_PDHeaderFooterElement()
+{
+    for (auto& slot : m_boxForms)
+        slot.reset();
+    if (m_ownFontMap) {
+        const qx::host::FontMapFactory& factory = qx::host::GetFontMapFactory();
+        if (factory.destroy)
+            factory.destroy(m_ownFontMap);
+        else
+            delete m_ownFontMap;
+    }
+}
 
 bool CPDE_PDHeaderFooterElement::IsOwnAnnot(CReader_Annot* annot)
 {
@@ -127,12 +139,25 @@ int CPDE_PDHeaderFooterElement::FindOnPage(IPDE_PEPage* page, int* foundKind, vo
 
 IFX_Edit_FontMap* CPDE_PDHeaderFooterElement::GetFontMap()
 {
-    if (!m_fontMap) {
-        IPDE_App* app = GetOwner() ? GetOwner()->GetApp() : nullptr;
-        qx::pdfcore::Document* doc = GetCoreDocument();
-        if (app && doc)
-            m_fontMap = app->GetFontMap(doc);
+    if (m_fontMap)
+        return m_fontMap;
+    IPDE_App* app = GetOwner() ? GetOwner()->GetApp() : nullptr;
+    qx::pdfcore::Document* doc = GetCoreDocument();
+    if (!app || !doc)
+        return nullptr;
+    if (IsOpenDocument()) {
+        m_fontMap = app->GetFontMap(doc);
+        return m_fontMap;
     }
+    // The host keeps its maps by document address until the document closes in the program; a
+    // document of a batch run lives with this element, so the element keeps its own map.
+    const qx::host::FontMapFactory& factory = qx::host::GetFontMapFactory();
+    if (!factory.create)
+        return nullptr;
+    m_ownFontMap = factory.create(app, doc);
+    if (m_ownFontMap && factory.initialize)
+        factory.initialize(m_ownFontMap);
+    m_fontMap = m_ownFontMap;
     return m_fontMap;
 }
 

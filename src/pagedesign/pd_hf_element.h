@@ -13,6 +13,7 @@
 #include <array>
 #include <memory>
 
+class CPWL_FontMap;
 class IFX_Edit_FontMap;
 class CPDE_PDPageContent;
 
@@ -80,6 +81,7 @@ protected:
 
     _tagPDE_PD_HAFSETTINGS m_hfSettings;
     IFX_Edit_FontMap* m_fontMap = nullptr;
+    CPWL_FontMap* m_ownFontMap = nullptr;  // for a document not open in the program
     std::int32_t m_rebuild = 0;
     std::array<std::unique_ptr<qx::pdfcore::FormObject>, qx::pagedesign::kHFBoxCount> m_boxForms;
 };

@@ -262,4 +262,40 @@ TEST_F(PageDesignProgram, HeaderAndFooterRemoveTakesBothKindsAndUndoBringsThemBa
         QStringLiteral("QuorixPDF can't find any headers and footers in this file."));
 }
 
+// The element applied to the open document, page content and print-fixed alike: one Edit > Undo
+// step takes every box away again, and the saved file passes the checks.
+TEST_F(PageDesignProgram, HeaderAndFooterBoxesAddedToTheOpenDocumentAreOneUndoStep)
+{
+    for (int fixed : {0, 1}) {
+        ASSERT_TRUE(program.OpenPdf(2));
+        IPDE_App* app = program.Host();
+        IPDE_PEDocument* doc = app->GetActiveDocument();
+        auto* module = dynamic_cast<CPDE_PageDesignModule*>(app->GetModuleByName("PageDesign"));
+        ASSERT_NE(module, nullptr);
+        {
+            CPDE_PDHeaderFooterElement element(doc, module->GetUIMgr());
+            element.Settings().fixedPrint = fixed;
+            element.Settings().headerRight = QStringLiteral("<<1/n>>");
+            element.Settings().footerLeft = QStringLiteral("Draft");
+            ASSERT_EQ(element.Apply(false), qx::pagedesign::kResultDone) << fixed;
+        }
+        ASSERT_TRUE(program.WaitForRendering());
+        const qx::pdfcore::Document& pdf = *doc->GetPDFDocument();
+        auto annots = [&](int page) {
+            return qx::pdfcore::pageDictionary(pdf, page).get("Annots").size();
+        };
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(countForms(pdf, i, "Header"), fixed ? 0 : 2) << fixed << " " << i;
+            EXPECT_EQ(annots(i), fixed ? 2 : 0) << fixed << " " << i;
+        }
+        qx::test::SaveChecked(program, doc, QStringLiteral("added%1.pdf").arg(fixed));
+        program.MainFrame()->OnCommand(kCmdEditUndo);
+        ASSERT_TRUE(program.WaitForRendering());
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(countForms(pdf, i, "Header"), 0) << fixed << " " << i;
+            EXPECT_EQ(annots(i), 0) << fixed << " " << i;
+        }
+    }
+}
+
 }  // namespace
