@@ -345,4 +345,27 @@ TEST_F(HeaderFooterElement, BatesNumbersContinueAcrossTheFilesOfARun)
     EXPECT_EQ(bates.ContinueNumbering(&header), 0);
 }
 
+TEST_F(HeaderFooterElement, ShrinkScalesTheContentBetweenTheMargins)
+{
+    const Document doc = makePdf(1);
+    {
+        HF element(doc, module->GetUIMgr());
+        element.Settings().shrink = 1;
+        element.Settings().footerCenter = QStringLiteral("<<1>>");
+        ASSERT_EQ(element.Apply(true), kResultDone);
+    }
+    // The grey bar 40..260 x 200..220 of the 300 x 400 page, scaled by 328 / 400 about the
+    // page's middle and lifted by the bottom margin.
+    const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(doc, 0);
+    const qx::pdfcore::PageObject* bar = nullptr;
+    for (const auto& o : list.objects())
+        if (o->type() == qx::pdfcore::PageObjectType::Path && !bar)
+            bar = o.get();
+    ASSERT_NE(bar, nullptr);
+    const float s = 328.0f / 400.0f;
+    expectRect(bar->bounds(), 40 * s + 150 * (1 - s), 200 * s + 36, 260 * s + 150 * (1 - s),
+        220 * s + 36, "shrunk bar");
+    EXPECT_EQ(formsOf(doc, 0, "Header").size(), 1u);
+}
+
 }  // namespace
