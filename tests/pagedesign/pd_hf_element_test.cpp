@@ -368,4 +368,38 @@ TEST_F(HeaderFooterElement, ShrinkScalesTheContentBetweenTheMargins)
     EXPECT_EQ(formsOf(doc, 0, "Header").size(), 1u);
 }
 
+TEST_F(HeaderFooterElement, OnATurnedPageBothKindsReadAcrossTheShownTopAndRenderAlike)
+{
+    for (int fixed : {0, 1}) {
+        const Document doc = makePdf(2);
+        qx::pdfcore::pageDictionary(doc, 1).set("Rotate", qx::pdfcore::Object::integer(90));
+        {
+            HF element(doc, module->GetUIMgr());
+            element.Settings().fixedPrint = fixed;
+            element.Settings().fontName = QStringLiteral("Helvetica");
+            element.Settings().fontSize = 14;
+            element.Settings().color = 0x0000ff;
+            element.Settings().headerLeft = QStringLiteral("HEADER");
+            ASSERT_EQ(element.Apply(true), kResultDone);
+        }
+        const QString path = save(doc, QStringLiteral("turned%1.pdf").arg(fixed));
+        expectRenderedAlike(path);
+        // Shown 400 wide and 300 high: the red text starts 72 from the left, its lower edge 36
+        // below the top, and it is wider than high (it reads across).
+        const QImage shown = qx::test::renderOurs(path, 1, 72);
+        ASSERT_EQ(shown.width(), 400);
+        QRect ink;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 100)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        ASSERT_FALSE(ink.isEmpty()) << fixed;
+        EXPECT_NEAR(ink.left(), 72, 3) << fixed;
+        EXPECT_NEAR(ink.bottom(), 36, 5) << fixed;
+        EXPECT_GT(ink.width(), 2 * ink.height()) << fixed;
+    }
+}
+
 }  // namespace

@@ -288,6 +288,15 @@ TEST_F(PageDesignProgram, HeaderAndFooterBoxesAddedToTheOpenDocumentAreOneUndoSt
             EXPECT_EQ(countForms(pdf, i, "Header"), fixed ? 0 : 2) << fixed << " " << i;
             EXPECT_EQ(annots(i), fixed ? 2 : 0) << fixed << " " << i;
         }
+        {
+            // A new element finds the boxes and reads their settings back.
+            CPDE_PDHeaderFooterElement found(doc, module->GetUIMgr());
+            EXPECT_EQ(found.FindInDocument(nullptr, false), qx::pagedesign::kFindFound);
+            EXPECT_EQ(found.Settings().headerRight, QStringLiteral("<<1/n>>"));
+            EXPECT_EQ(found.Settings().footerLeft, QStringLiteral("Draft"));
+            EXPECT_EQ(found.Settings().fixedPrint, fixed);
+            EXPECT_FALSE(found.GetOC().isNull());
+        }
         qx::test::SaveChecked(program, doc, QStringLiteral("added%1.pdf").arg(fixed));
         program.MainFrame()->OnCommand(kCmdEditUndo);
         ASSERT_TRUE(program.WaitForRendering());
