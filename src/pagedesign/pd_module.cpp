@@ -8,6 +8,7 @@
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "host/ui_manager.h"
+#include "pagedesign/pd_hf_element.h"
 #include "pagedesign/pd_settings.h"
 #include "pdfcore/appearance.h"
 #include "pdfcore/bitmap_qimage.h"
@@ -298,7 +299,13 @@ void CPDE_PD_UIMgr::RunRemove(int row)
     IPDE_PEDocument* doc = app->GetActiveDocument();
     if (row != kPDRowWatermark || doc)
         app->WriteLog(qx::pagedesign::CommandLogText(row, true));
-    // Each kind's element carries out its own removal; the kinds come with their elements.
+    // Each kind's element carries out its own removal; the other kinds come with their elements.
+    if (row == kPDRowHeaderFooter && doc) {
+        CPDE_PDHeaderFooterElement element(doc, this);
+        const int result = element.Remove(false);
+        if (result == qx::pagedesign::kResultDone || result == qx::pagedesign::kResultCancelled)
+            qx::pagedesign::RefreshDocumentViews(doc, false);
+    }
 }
 
 // The settings dialogs come with their kinds.

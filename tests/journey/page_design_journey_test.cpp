@@ -1,7 +1,8 @@
 // The page-design buttons as a person meets them: the Edit head of the tool pane shows Header and
 // Footer, Background, Watermark and Bates Numbering; each opens its menu of Add, Update and
 // Remove (Bates numbering: Add and Remove). The settings dialogs and the Bates file list come
-// with their element kinds, so choosing an entry leaves the document as it was. A file that
+// with their element kinds, so choosing an entry other than Header&Footer > Remove... leaves the
+// document as it was. A file that
 // forbids changes greys the three element buttons; Bates numbering stays available.
 #include "journey.h"
 
@@ -78,11 +79,13 @@ TEST_F(PageDesignJourney, TheEditHeadOffersAddUpdateAndRemoveForEachKind)
     EXPECT_EQ(MenuOf(QStringLiteral("Bates Numbering")),
         (QStringList {QStringLiteral("Add..."), QStringLiteral("Remove...")}));
 
-    // Each entry can be chosen; none of them changes the document yet, nor asks anything.
+    // Each entry can be chosen; none of them changes the document yet, nor asks anything
+    // (Header&Footer > Remove... has its own journey).
     const int before = program.Prompter().count(qx::platform::PromptKind::MessageBox);
     for (const QString& name : kButtons)
         for (const QString& entry : {QStringLiteral("Add..."), QStringLiteral("Remove...")})
-            MenuOf(name, entry);
+            if (name != kButtons.first() || entry != QLatin1String("Remove..."))
+                MenuOf(name, entry);
     MenuOf(QStringLiteral("Watermark"), QStringLiteral("Update..."));
     EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), before);
     EXPECT_EQ(person.TabTitles(), QStringList {QStringLiteral("letter.pdf")});

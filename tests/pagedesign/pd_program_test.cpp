@@ -11,7 +11,10 @@
 #include "tool_pane_click.h"
 
 #include "host/app_impl.h"
+#include "pagedesign/pd_hf_element.h"
+#include "pdfcore/save.h"
 #include "platform/paths.h"
+#include "platform/prompts.h"
 #include "shell/main_frame.h"
 #include "shell/shell_commands.h"
 #include "ui/tool_pane.h"
@@ -183,6 +186,125 @@ TEST_F(PageDesignProgram, AnAppliedElementIsOneStepOfEditUndoAndIsSaved)
     const QColor inside = shown.pixelColor(50, 400 - 35);
     EXPECT_GT(inside.red(), 200);
     EXPECT_LT(inside.green(), 60);
+}
+
+// A file carrying page-content and print-fixed header/footer boxes, made on a core document as
+// batch runs do: Remove asks, takes both kinds from every page at once, and Edit > Undo brings
+// them back; a file without any says so.
+TEST_F(PageDesignProgram, HeaderAndFooterRemoveTakesBothKindsAndUndoBringsThemBack)
+{
+    ASSERT_TRUE(program.Start());
+    auto* module =
+        dynamic_cast<CPDE_PageDesignModule*>(program.Host()->GetModuleByName("PageDesign"));
+    ASSERT_NE(module, nullptr);
+    const qx::pdfcore::Document made = makePdf(3);
+    for (int fixed : {0, 1}) {
+        CPDE_PDHeaderFooterElement element(made, module->GetUIMgr());
+        element.Settings().fixedPrint = fixed;
+        (fixed ? element.Settings().footerRight : element.Settings().headerLeft) =
+            fixed ? QStringLiteral("Confidential") : QStringLiteral("Page <<1>>");
+        ASSERT_EQ(element.Apply(true), qx::pagedesign::kResultDone);
+    }
+    const QString path = program.Folder() + QStringLiteral("/stamped.pdf");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qx::pdfcore::saveToMemory(made));
+    }
+    ASSERT_TRUE(program.Open(path));
+    showEditRow();
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    const qx::pdfcore::Document& pdf = *doc->GetPDFDocument();
+    auto fixedAnnots = [&](int page) {
+        const qx::pdfcore::Object annots = qx::pdfcore::pageDictionary(pdf, page).get("Annots");
+        int n = 0;
+        for (int i = 0; i < annots.size(); ++i)
+            n += annots.at(i).get("Subtype").toName() == "HeaderFooter" ? 1 : 0;
+        return n;
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(countForms(pdf, i, "Header"), 1) << i;
+        EXPECT_EQ(fixedAnnots(i), 1) << i;
+    }
+
+    // No is left alone.
+    program.Prompter().answerMessageBox(qx::platform::IDNO);
+    menuOf("Header and Footer", QStringLiteral("&Remove..."));
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("Do you want to permanently remove the header and footer from this file?"));
+    EXPECT_EQ(countForms(pdf, 0, "Header"), 1);
+
+    program.Prompter().answerMessageBox(qx::platform::IDYES);
+    menuOf("Header and Footer", QStringLiteral("&Remove..."));
+    ASSERT_TRUE(program.WaitForRendering());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(countForms(pdf, i, "Header"), 0) << i;
+        EXPECT_EQ(fixedAnnots(i), 0) << i;
+    }
+    EXPECT_TRUE(doc->IsModified());
+    const QString saved = qx::test::SaveChecked(program, doc, QStringLiteral("removed.pdf"));
+
+    program.MainFrame()->OnCommand(kCmdEditUndo);
+    ASSERT_TRUE(program.WaitForRendering());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(countForms(pdf, i, "Header"), 1) << i;
+        EXPECT_EQ(fixedAnnots(i), 1) << i;
+    }
+    qx::test::SaveChecked(program, doc, QStringLiteral("restored.pdf"));
+
+    // The file saved after the removal has none left.
+    ASSERT_TRUE(program.Open(saved));
+    const int before = program.Prompter().count(qx::platform::PromptKind::MessageBox);
+    menuOf("Header and Footer", QStringLiteral("&Remove..."));
+    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), before + 1);
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("QuorixPDF can't find any headers and footers in this file."));
+}
+
+// The element applied to the open document, page content and print-fixed alike: one Edit > Undo
+// step takes every box away again, and the saved file passes the checks.
+TEST_F(PageDesignProgram, HeaderAndFooterBoxesAddedToTheOpenDocumentAreOneUndoStep)
+{
+    for (int fixed : {0, 1}) {
+        ASSERT_TRUE(program.OpenPdf(2));
+        IPDE_App* app = program.Host();
+        IPDE_PEDocument* doc = app->GetActiveDocument();
+        auto* module = dynamic_cast<CPDE_PageDesignModule*>(app->GetModuleByName("PageDesign"));
+        ASSERT_NE(module, nullptr);
+        {
+            CPDE_PDHeaderFooterElement element(doc, module->GetUIMgr());
+            element.Settings().fixedPrint = fixed;
+            element.Settings().headerRight = QStringLiteral("<<1/n>>");
+            element.Settings().footerLeft = QStringLiteral("Draft");
+            ASSERT_EQ(element.Apply(false), qx::pagedesign::kResultDone) << fixed;
+        }
+        ASSERT_TRUE(program.WaitForRendering());
+        const qx::pdfcore::Document& pdf = *doc->GetPDFDocument();
+        auto annots = [&](int page) {
+            return qx::pdfcore::pageDictionary(pdf, page).get("Annots").size();
+        };
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(countForms(pdf, i, "Header"), fixed ? 0 : 2) << fixed << " " << i;
+            EXPECT_EQ(annots(i), fixed ? 2 : 0) << fixed << " " << i;
+        }
+        {
+            // A new element finds the boxes and reads their settings back.
+            CPDE_PDHeaderFooterElement found(doc, module->GetUIMgr());
+            EXPECT_EQ(found.FindInDocument(nullptr, false), qx::pagedesign::kFindFound);
+            EXPECT_EQ(found.Settings().headerRight, QStringLiteral("<<1/n>>"));
+            EXPECT_EQ(found.Settings().footerLeft, QStringLiteral("Draft"));
+            EXPECT_EQ(found.Settings().fixedPrint, fixed);
+            EXPECT_FALSE(found.GetOC().isNull());
+        }
+        qx::test::SaveChecked(program, doc, QStringLiteral("added%1.pdf").arg(fixed));
+        program.MainFrame()->OnCommand(kCmdEditUndo);
+        ASSERT_TRUE(program.WaitForRendering());
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(countForms(pdf, i, "Header"), 0) << fixed << " " << i;
+            EXPECT_EQ(annots(i), 0) << fixed << " " << i;
+        }
+    }
 }
 
 }  // namespace

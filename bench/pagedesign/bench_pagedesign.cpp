@@ -1,0 +1,91 @@
+// Page design on a document that is not open, as batch runs work: "Page <<1>> of <<n>>" in the
+// header and a date footer applied to 1000 generated pages, then the document saved to memory.
+// The target is under 5 s for apply and save together. Exits 1 when it is missed.
+//
+//   qx_bench_pagedesign --header [pages]
+
+#include "host/app_impl.h"
+#include "pagedesign/pd_hf_element.h"
+#include "pagedesign/pd_module.h"
+#include "pdfcore/document.h"
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
+#include "pdfcore/save.h"
+#include "viewer/platform_handler.h"
+#include "widgets/font_map_factory.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+qx::pdfcore::Document makeDocument(int pages)
+{
+    using qx::pdfcore::Object;
+    qx::pdfcore::Document doc = qx::pdfcore::Document::createBlank();
+    for (int i = 0; i < pages; ++i) {
+        qx::pdfcore::insertBlankPage(doc, i, {0, 0, 612, 792});
+        Object page = qx::pdfcore::pageDictionary(doc, i);
+        page.set("Contents",
+            Object::newStream(doc, "0.5 g 72 300 468 200 re f 0 0 1 RG 72 72 m 540 720 l S"));
+    }
+    return doc;
+}
+
+int runHeader(int pages)
+{
+    qx::host::SetFontMapFactory(qx::widgets::fontMapFactory());
+    CPE_AppImpl app;
+    app.SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
+    app.LoadModules();
+    CPDE_PageDesignModule module;
+    module.Load(nullptr, &app);
+    CPDE_PD_UIMgr owner(&module);
+
+    const qx::pdfcore::Document doc = makeDocument(pages);
+    auto start = Clock::now();
+    int result = 0;
+    {
+        CPDE_PDHeaderFooterElement element(doc, &owner);
+        element.Settings().headerCenter = QStringLiteral("Page <<1>> of <<n>>");
+        element.Settings().footerRight = QStringLiteral("<<dd.mm.yyyy>>");
+        result = element.Apply(true);
+    }
+    const double apply = msSince(start);
+    start = Clock::now();
+    const QByteArray saved = qx::pdfcore::saveToMemory(doc);
+    const double save = msSince(start);
+    std::printf("pages: %d, result %d, file %lld bytes\n", pages, result,
+        static_cast<long long>(saved.size()));
+    std::printf("apply: %.0f ms\n", apply);
+    std::printf("save:  %.0f ms\n", save);
+    std::printf("total: %.0f ms (target under 5000)\n", apply + save);
+    app.Teardown();
+    return result == 1 && apply + save < 5000 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication qapp(argc, argv);
+    QTemporaryDir dir;
+    ::setenv("QX_SETTINGS_DIR", dir.path().toLocal8Bit().constData(), 0);
+    if (argc > 1 && std::strcmp(argv[1], "--header") == 0)
+        return runHeader(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 1000);
+    std::fprintf(stderr, "usage: qx_bench_pagedesign --header [pages]\n");
+    return 2;
+}

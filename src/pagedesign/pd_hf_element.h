@@ -1,0 +1,104 @@
+// The header/footer page element: up to six text boxes laid out by the rich-text engine into
+// element forms (private name "Header"), placed by the margins in the page's display
+// orientation, either as Artifact page content or as print-fixed "HeaderFooter" annotations,
+// under the optional-content group "Headers/Footers". The Bates numbering element is the same
+// drawing with its forms marked "BatesN".
+#pragma once
+
+#include "pagedesign/pd_element.h"
+#include "pagedesign/pd_hf_settings.h"
+
+#include "pdfcore/geometry.h"
+
+#include <array>
+#include <memory>
+
+class CPWL_FontMap;
+class IFX_Edit_FontMap;
+class CPDE_PDPageContent;
+
+class CPDE_PDHeaderFooterElement : public CPDE_PDArtElement {
+public:
+    CPDE_PDHeaderFooterElement(const qx::pdfcore::Document& coreDocument, CPDE_PD_UIMgr* owner);
+    CPDE_PDHeaderFooterElement(IPDE_PEDocument* document, CPDE_PD_UIMgr* owner);
+    ~CPDE_PDHeaderFooterElement() override;
+
+    bool IsOwnAnnot(CReader_Annot* annot) override;
+    bool IsOwnPageObject(const qx::pdfcore::PageObject* object) override;
+    int GetKind() override { return qx::pagedesign::kKindHeaderFooter; }
+    void EndSession() override;
+    void BeginAdd() override;
+    int AddToCorePage(CPDE_PDPageContent* page, int pageIndex, CPE_CoreAnnotList* annots) override;
+    int AddToPage(IPDE_PEPage* page) override;
+    // Changing an element in place is not offered yet: nothing changes.
+    int UpdatePage(IPDE_PEPage* page) override;
+    int RemoveFromPage(IPDE_PEPage* page) override;
+    int FindOnPage(IPDE_PEPage* page, int* foundKind, void** found) override;
+    void OnFoundAnnot(
+        CReader_Annot* annot, int position, IPDE_PEPage* page, void* context) override;
+    void OnFoundPageObject(qx::pdfcore::PageObject* object, int position, CPDE_PDPageContent* page,
+        void* context) override;
+    // One print-fixed annotation for one box on an open page; its index.
+    virtual int AddBoxAnnot(const QString& text, int box, IPDE_PEPage* page, CReader_Annot** out,
+        std::unique_ptr<qx::pdfcore::FormObject>& slot);
+    virtual int FillBoxAnnot(qx::pdfcore::Object annot, const QString& text, int box, int pageIndex,
+        CPDE_PDPageContent* page, std::unique_ptr<qx::pdfcore::FormObject>& slot);
+    virtual int AddBoxPageObject(const QString& text, int box, CPDE_PDPageContent* page,
+        int pageIndex, qx::pdfcore::PageObject** out,
+        std::unique_ptr<qx::pdfcore::FormObject>& slot);
+
+    _tagPDE_PD_HAFSETTINGS& Settings() { return m_hfSettings; }
+
+    // Lays the expanded text out into the form (its objects, BBox and stream); the text box.
+    qx::pdfcore::Rect BuildBoxForm(const QString& text, qx::pdfcore::FormObject& form);
+    qx::pdfcore::Rect MeasureBox(const QString& text);
+    IFX_Edit_FontMap* GetFontMap();
+
+    // Placement: boxes are (x0 left, y0 bottom, x1 right, y1 top).
+    static qx::pdfcore::Matrix GetBoxMatrix(const _tagPDE_PD_HAFSETTINGS& settings,
+        const qx::pdfcore::Rect& textBox, const qx::pdfcore::Object& page, int box);
+    static qx::pdfcore::Matrix GetShrinkMatrix(
+        const _tagPDE_PD_HAFSETTINGS& settings, const qx::pdfcore::Object& page);
+    static qx::pdfcore::Rect GetFixedPrintRect(const _tagPDE_PD_HAFSETTINGS& settings,
+        const qx::pdfcore::Rect& textBox, const qx::pdfcore::Object& page, int box);
+    static qx::pdfcore::Rect GetAppearanceBox(const qx::pdfcore::Rect& textBox,
+        const qx::pdfcore::Object& page, qx::pdfcore::Matrix& matrix);
+    static qx::pdfcore::Matrix GetPlacementMatrix(
+        const qx::pdfcore::Rect& textBox, const qx::pdfcore::Object& page);
+
+    qx::pdfcore::Object CreateHeaderFooterOCG();
+    bool IsOCGRegistered(const qx::pdfcore::Object& group);
+
+protected:
+    // The box's form object and its text box: the shared one of the slot, a page's own one, or
+    // a new shared one stored in the slot.
+    std::unique_ptr<qx::pdfcore::FormObject> makeBoxForm(const QString& text, int pageIndex,
+        int pageCount, bool withOC, std::unique_ptr<qx::pdfcore::FormObject>& slot,
+        qx::pdfcore::Rect& textBox, QString& expanded);
+    void shrinkContent(CPDE_PDPageContent* page);
+    void registerGroup(const qx::pdfcore::Object& group);
+    void adoptFound();
+
+    _tagPDE_PD_HAFSETTINGS m_hfSettings;
+    IFX_Edit_FontMap* m_fontMap = nullptr;
+    CPWL_FontMap* m_ownFontMap = nullptr;  // for a document not open in the program
+    std::int32_t m_rebuild = 0;
+    std::array<std::unique_ptr<qx::pdfcore::FormObject>, qx::pagedesign::kHFBoxCount> m_boxForms;
+};
+
+class CPDE_PDBatesNumberingElement : public CPDE_PDHeaderFooterElement {
+public:
+    using CPDE_PDHeaderFooterElement::CPDE_PDHeaderFooterElement;
+
+    bool IsOwnAnnot(CReader_Annot* annot) override;
+    bool IsOwnPageObject(const qx::pdfcore::PageObject* object) override;
+    int GetKind() override { return qx::pagedesign::kKindBates; }
+    int RemoveFromPage(IPDE_PEPage* page) override;
+    int AddBoxPageObject(const QString& text, int box, CPDE_PDPageContent* page, int pageIndex,
+        qx::pdfcore::PageObject** out, std::unique_ptr<qx::pdfcore::FormObject>& slot) override;
+
+    // Takes over the numbering of the previous file's element; 0 when it is no Bates element.
+    int ContinueNumbering(CPDE_PDArtElement* previous);
+    // The first and last numbers used, zero-padded and joined; empty without a counter.
+    QString GetBatesRangeText(const QString& separator);
+};
