@@ -217,11 +217,14 @@ CSG_CfgStyleDlg::CSG_CfgStyleDlg(CSG_SigStyleData* styles, CSG_Module* module, Q
     connect(m_browse, &QPushButton::clicked, this, &CSG_CfgStyleDlg::OnBrowse);
     connect(m_upDown, &CSG_OpacityUpDown::deltaPos, this, &CSG_CfgStyleDlg::OnOpacityDeltaPos);
     connect(m_opacitySlider, &QSlider::valueChanged, this, &CSG_CfgStyleDlg::onSliderMoved);
-    m_opacityEdit->installEventFilter(new FocusOutFilter(this, [this] { onOpacityEditLeft(); }));
+    m_editFilter = new FocusOutFilter(this, [this] { onOpacityEditLeft(); });
+    m_opacityEdit->installEventFilter(m_editFilter);
 }
 
 CSG_CfgStyleDlg::~CSG_CfgStyleDlg()
 {
+    // The edit loses its focus while it is destroyed; the dialog no longer listens then.
+    delete m_editFilter;
     // The preview may point at the browsed image; it goes first.
     delete m_preview;
     m_preview = nullptr;

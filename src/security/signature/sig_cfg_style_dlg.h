@@ -99,6 +99,7 @@ private:
     QSlider* m_opacitySlider;
     CPDE_CMDlg_NumberEdit* m_opacityEdit;
     CSG_OpacityUpDown* m_upDown;
+    QObject* m_editFilter = nullptr;
     QCheckBox* m_showName;
     QCheckBox* m_showLocation;
     QCheckBox* m_showDN;
