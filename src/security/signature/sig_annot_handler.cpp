@@ -866,26 +866,27 @@ QColor fromColorRef(COLORREF color)
 
 }  // namespace
 
-void DrawFieldFrame(const qx::pdfcore::IntRect& rect, COLORREF color, QPainter* dc)
+void DrawFieldFrame(const qx::pdfcore::IntRect& rect, COLORREF color, QPainter* dc, bool dotted)
 {
     if (!dc || rect.isEmpty())
         return;
     dc->save();
     dc->resetTransform();
     dc->setRenderHint(QPainter::Antialiasing, false);
-    dc->setPen(QPen(fromColorRef(color), 0));
+    dc->setPen(QPen(fromColorRef(color), 0, dotted ? Qt::DotLine : Qt::SolidLine));
     dc->setBrush(Qt::NoBrush);
     // The outline lies inside the rectangle: its right and bottom edges are exclusive.
     dc->drawRect(QRect(rect.x0, rect.y0, rect.width() - 1, rect.height() - 1));
     dc->restore();
 }
 
-void FillFieldHighlight(const qx::pdfcore::IntRect& rect, QPainter* device)
+void FillFieldHighlight(
+    const qx::pdfcore::IntRect& rect, QPainter* device, COLORREF color, int alpha)
 {
     if (!device || rect.isEmpty())
         return;
-    QColor tint = fromColorRef(kFieldHighlightColor);
-    tint.setAlpha(kFieldHighlightAlpha);
+    QColor tint = fromColorRef(color);
+    tint.setAlpha(alpha);
     device->save();
     device->resetTransform();
     device->fillRect(QRect(rect.x0, rect.y0, rect.width(), rect.height()), tint);
