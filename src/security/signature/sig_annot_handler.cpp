@@ -400,6 +400,23 @@ void CSG_SignatureF::ClearSignature()
     m_result.reset();
     if (widget.get("AP").isDictionary())
         widget.remove("AP");
+    // A blank normal appearance, so that every reader shows the unsigned field alike rather than
+    // making up one of its own.
+    if (const qx::pdfcore::Document pdf = widget.document();
+        widget.isDictionary() && !pdf.isNull()) {
+        float w = 0, h = 0;
+        widgetSize(widget, w, h);
+        Object form = Object::newDictionary(pdf);
+        form.set("Type", Object::name("XObject"));
+        form.set("Subtype", Object::name("Form"));
+        Object bbox = Object::newArray(pdf);
+        for (float v : {0.f, 0.f, w, h})
+            bbox.append(Object::real(v));
+        form.set("BBox", bbox);
+        Object ap = Object::newDictionary(pdf);
+        ap.set("N", Object::newStream(pdf, QByteArray(), qx::pdfcore::StreamEncoding::None, form));
+        widget.set("AP", ap);
+    }
     widget.remove("Lock");
     if (!isDynamicXfa(document)) {
         field.set("Ff", Object::integer(field.get("Ff").toInt() & ~1));
