@@ -141,6 +141,9 @@ BOOL CSG_SigCheckStatusDlg::OnInitDialog()
     m_report = ReportText(app, facts);
     QString shown = m_report;
     m_text->setText(shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // The wrapped report is given the height it needs at its width.
+    m_text->setMinimumHeight(m_text->heightForWidth(m_text->minimumWidth()));
+    adjustSize();
     CSG_PKIVerifyResult* result = value ? value->GetVerifyResult() : nullptr;
     const int kind = m_field && m_field->IsUnsigned()
         ? GetStateIconIndex(m_field->IsPreparedForSigning() ? 1 : 0)
