@@ -15,6 +15,7 @@
 #include "pdfcore/object.h"
 #include "pdfcore/save.h"
 #include "platform/cert_keys.h"
+#include "platform/prompts.h"
 #include "security/signature/sig_annot_handler.h"
 #include "security/signature/sig_check_status_dlg.h"
 #include "security/signature/sig_event_handler.h"
@@ -384,7 +385,24 @@ TEST(ProgramSignatureFieldTest, PropertiesFromTheStatusDialog)
             row2 = d.GetRow(1).text;
             row2Icon = d.GetRow(1).icon;
             note = d.NeedsTrustNote() == 1;
-            EXPECT_TRUE(d.findChild<QPushButton*>(QStringLiteral("20153"))->isEnabled());
+            // The icons: the field's status from the first set, the rows from the second; each
+            // control takes its bitmap's size.
+            const std::pair<const char*, int> icons[] = {
+                {"20157", 16}, {"20174", 24}, {"20177", 24}};
+            for (const auto& [id, size] : icons) {
+                auto* icon = d.findChild<CSG_Static*>(QString::fromLatin1(id));
+                ASSERT_NE(icon, nullptr) << id;
+                ASSERT_NE(icon->GetBitmap(), nullptr) << id;
+                EXPECT_EQ(icon->size(), QSize(size, size)) << id;
+            }
+            auto* show = d.findChild<QPushButton*>(QStringLiteral("20153"));
+            ASSERT_TRUE(show->isEnabled());
+            s.program.Prompter().clear();
+            show->click();
+            ASSERT_EQ(s.program.Prompter().count(), 1);
+            EXPECT_TRUE(s.program.Prompter().last().text.startsWith(
+                QStringLiteral("Issued to: Ann Lee\nIssued by: Ann Lee\nValid from ")))
+                << s.program.Prompter().last().text.toStdString();
         });
     ASSERT_TRUE(shown);
     EXPECT_EQ(signer, QStringLiteral("Ann Lee<ann@example.org>"));
