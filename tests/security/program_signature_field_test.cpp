@@ -125,6 +125,9 @@ struct FieldSession {
     CSG_Filler* filler = nullptr;
     std::vector<int> events;
     TriggerLog* log = nullptr;
+    // Set before start: the value's sub-filter, and a signed byte changed after signing.
+    std::string subFilter = "adbe.pkcs7.detached";
+    bool tamper = false;
 
     // The signed document (the certificate in the user's own store when asked); with `actions`
     // a later revision gives both fields actions for every trigger and the unsigned one a hint.
@@ -133,7 +136,10 @@ struct FieldSession {
         cert = makeCertificate(testKey(), CertRequest().mail("ann@example.org"));
         SignedPdfLayout layout;
         layout.firstOffset = firstOffset;
+        layout.subFilter = subFilter;
         file = signedPdf(cert, testKey(), layout);
+        if (tamper)
+            file[int(file.indexOf("/T (empty)")) + 4] = 'E';
         if (actions) {
             const std::string aa =
                 " /AA << /E 9 0 R /X 9 0 R /D 9 0 R /U 9 0 R /Fo 9 0 R /Bl 9 0 R >>";
@@ -245,6 +251,20 @@ TEST(ProgramSignatureFieldTest, ClickValidatesAndShowsTheStatus)
         EXPECT_EQ(s.filler->IsPressed(), 0);
         EXPECT_EQ(s.doc->GetFocusAnnot(), nullptr) << "the button-up takes the focus away";
     }
+}
+
+TEST(ProgramSignatureFieldTest, AMissingHandlerIsReportedInPlaceOfTheStatus)
+{
+    FieldSession s;
+    s.subFilter = "x.unknown";
+    s.tamper = true;  // no handler verifies it in place of the missing one
+    ASSERT_TRUE(s.start(false));
+    s.program.Prompter().clear();
+    EXPECT_TRUE(s.clickForReport(s.signedPoint()).isEmpty()) << "no status dialog";
+    ASSERT_EQ(s.program.Prompter().count(), 1);
+    EXPECT_EQ(s.program.Prompter().last().text,
+        QStringLiteral("The 'Adobe.PPKLite' signature handler could not be found."));
+    EXPECT_EQ(s.field(4)->GetSignatureV()->GetVerifyResult()->m_nState, kSigStateUnknown);
 }
 
 TEST(ProgramSignatureFieldTest, TriggersAroundTheClick)
