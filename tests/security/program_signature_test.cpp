@@ -15,6 +15,7 @@
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "security/signature/sig_annot_handler.h"
+#include "security/signature/sig_filler.h"
 #include "security/signature/sign_prompt.h"
 #include "security/signature/signature_handler.h"
 #include "shell/main_frame.h"
@@ -38,64 +39,6 @@ namespace {
 
 using namespace qx::security::test;
 using qx::test::ProgramFixture;
-
-constexpr COLORREF kFrameColor = MakeColorRef(255, 0, 0);
-
-// Stands in for the signature module's filler: unsigned fields get the tint, signed ones a frame.
-class FrameFiller : public IPDE_AnnotFiller {
-public:
-    explicit FrameFiller(ISG_SignatureModule* module)
-        : m_module(module)
-    {}
-    IntRect* GetViewBBox(IntRect* out, IPDE_PageView* pageView, CPDE_Annot* annot) override
-    {
-        *out = {};
-        pageView->PageRectToDevice(annot->GetRect(), out);
-        return out;
-    }
-    void OnDraw(const PDE_AnnotDrawArgs& args) override
-    {
-        ++draws;
-        IntRect rect;
-        args.pageView->PageRectToDevice(args.annot->GetRect(), &rect);
-        CSG_SignatureF* field = m_module->FindSignature(args.annot);
-        if (field && field->IsSigned())
-            DrawFieldFrame(rect, kFrameColor, args.device);
-        else
-            FillFieldHighlight(rect, args.device);
-    }
-    void OnCreate(CPDE_Annot*) override {}
-    void OnLoad(CPDE_Annot*) override {}
-    void OnRelease(CPDE_Annot*) override {}
-    void OnMouseEnter(IPDE_PageView*, CPDE_Annot*) override {}
-    void OnMouseLeave(IPDE_PageView*, CPDE_Annot*) override {}
-    BOOL OnLButtonDown(IPDE_PageView*, CPDE_Annot*, unsigned, const QPoint&) override { return 0; }
-    BOOL OnLButtonUp(IPDE_PageView*, CPDE_Annot*, unsigned, const QPoint&) override { return 0; }
-    BOOL OnLButtonDblClk(IPDE_PageView*, CPDE_Annot*, unsigned, const QPoint&) override
-    {
-        return 0;
-    }
-    BOOL OnMouseMove(IPDE_PageView*, CPDE_Annot*, unsigned, const QPoint&) override { return 0; }
-    BOOL OnMouseWheel(IPDE_PageView*, CPDE_Annot*, unsigned, short, const QPoint&) override
-    {
-        return 0;
-    }
-    BOOL OnRButtonDown(IPDE_PageView*, CPDE_Annot*, unsigned, const QPoint&) override { return 0; }
-    BOOL OnRButtonUp(IPDE_PageView*, CPDE_Annot*, unsigned, const QPoint&) override { return 0; }
-    BOOL OnRButtonDblClk(IPDE_PageView*, CPDE_Annot*, unsigned, const QPoint&) override
-    {
-        return 0;
-    }
-    void OnDeselected(CPDE_Annot*) override {}
-    void OnSelected(CPDE_Annot*) override {}
-    BOOL OnSetFocus(CPDE_Annot*) override { return 0; }
-    BOOL OnKillFocus(CPDE_Annot*) override { return 0; }
-
-    int draws = 0;
-
-private:
-    ISG_SignatureModule* m_module;
-};
 
 // Stands in for the signature module: one field object per signature widget, made on first use.
 class FieldList : public ISG_SignatureModule {
@@ -129,13 +72,13 @@ public:
         std::erase_if(m_fields, [&](const auto& f) { return f->GetAnnot() == annot; });
     }
     void ClearSignature(CSG_SignatureF* field) override { cleared.push_back(field); }
-    IPDE_AnnotFiller* CreateFiller(CSG_AnnotHandler*) override
+    IPDE_AnnotFiller* CreateFiller(CSG_AnnotHandler* handler) override
     {
-        return filler = new FrameFiller(this);
+        return filler = new CSG_Filler(handler, this);
     }
     IPDE_AnnotDesigner* CreateDesigner(CSG_AnnotHandler*) override { return nullptr; }
 
-    FrameFiller* filler = nullptr;
+    CSG_Filler* filler = nullptr;
     std::vector<CSG_SignatureF*> cleared;
 
 private:
@@ -263,7 +206,7 @@ TEST(ProgramSignatureTest, SignedFieldHitTestsUnderTheHandAndVerifies)
     EXPECT_EQ(*invalid->m_CertStore.First(), s.cert);
 }
 
-TEST(ProgramSignatureTest, PageWindowShowsTheTintAndTheFrame)
+TEST(ProgramSignatureTest, PageWindowTintsOnlyTheUnsignedField)
 {
     SignedSession s;
     ASSERT_TRUE(s.start(0));
@@ -275,7 +218,6 @@ TEST(ProgramSignatureTest, PageWindowShowsTheTintAndTheFrame)
     ASSERT_TRUE(s.program.WaitForRendering());
     const QImage shot = s.program.PageWindow()->grab().toImage();
     ASSERT_NE(s.module->filler, nullptr);
-    EXPECT_GT(s.module->filler->draws, 0);
 
     // The unsigned field: white under RGB(0, 50, 255) at alpha 40.
     const QPoint inside = s.program.ClientPoint(0, 220, 330);
@@ -284,13 +226,11 @@ TEST(ProgramSignatureTest, PageWindowShowsTheTintAndTheFrame)
     EXPECT_NEAR(tint.green(), 223, 3);
     EXPECT_EQ(tint.blue(), 255);
 
-    // The signed field: a one-pixel frame, the inside left as the page.
+    // The signed field without the focus: no tint and no focus rectangle, the page shows.
     qx::pdfcore::IntRect box;
     ASSERT_TRUE(s.pageView->PageRectToDevice(s.widget(4)->GetRect(), &box));
     const int midY = (box.y0 + box.y1) / 2;
-    EXPECT_EQ(shot.pixel(box.x0, midY) & 0xffffff, 0xff0000u);
-    EXPECT_EQ(shot.pixel(box.x1 - 1, midY) & 0xffffff, 0xff0000u);
-    EXPECT_EQ(shot.pixel((box.x0 + box.x1) / 2, box.y0) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(shot.pixel(box.x0, midY) & 0xffffff, 0xffffffu);
     EXPECT_EQ(shot.pixel(box.x0 + 3, midY) & 0xffffff, 0xffffffu);
 }
 
@@ -374,7 +314,6 @@ TEST(ProgramSignatureTest, SignedFieldsRefuseChanges)
     RestrictedPage page(&restricted);
     CPDE_Annot xfaField(nullptr, &page);
     EXPECT_EQ(s.handler->IsInteractive(&xfaField), 0);
-    const int draws = s.module->filler->draws;
     QImage canvas(20, 20, QImage::Format_ARGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
@@ -384,7 +323,6 @@ TEST(ProgramSignatureTest, SignedFieldsRefuseChanges)
     s.handler->DrawInCurrentView(args);
     s.handler->DrawInOtherView(args);
     painter.end();
-    EXPECT_EQ(s.module->filler->draws, draws);
     EXPECT_EQ(canvas.pixel(10, 10) & 0xffffff, 0xffffffu);
 }
 

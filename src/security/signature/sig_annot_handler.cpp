@@ -435,6 +435,23 @@ void CSG_SignatureF::ClearSignature()
     m_result.reset();
     if (widget.get("AP").isDictionary())
         widget.remove("AP");
+    // A blank normal appearance, so that every reader shows the unsigned field alike rather than
+    // making up one of its own.
+    if (const qx::pdfcore::Document pdf = widget.document();
+        widget.isDictionary() && !pdf.isNull()) {
+        float w = 0, h = 0;
+        widgetSize(widget, w, h);
+        Object form = Object::newDictionary(pdf);
+        form.set("Type", Object::name("XObject"));
+        form.set("Subtype", Object::name("Form"));
+        Object bbox = Object::newArray(pdf);
+        for (float v : {0.f, 0.f, w, h})
+            bbox.append(Object::real(v));
+        form.set("BBox", bbox);
+        Object ap = Object::newDictionary(pdf);
+        ap.set("N", Object::newStream(pdf, QByteArray(), qx::pdfcore::StreamEncoding::None, form));
+        widget.set("AP", ap);
+    }
     widget.remove("Lock");
     if (!isDynamicXfa(document)) {
         field.set("Ff", Object::integer(field.get("Ff").toInt() & ~1));
@@ -901,26 +918,27 @@ QColor fromColorRef(COLORREF color)
 
 }  // namespace
 
-void DrawFieldFrame(const qx::pdfcore::IntRect& rect, COLORREF color, QPainter* dc)
+void DrawFieldFrame(const qx::pdfcore::IntRect& rect, COLORREF color, QPainter* dc, bool dotted)
 {
     if (!dc || rect.isEmpty())
         return;
     dc->save();
     dc->resetTransform();
     dc->setRenderHint(QPainter::Antialiasing, false);
-    dc->setPen(QPen(fromColorRef(color), 0));
+    dc->setPen(QPen(fromColorRef(color), 0, dotted ? Qt::DotLine : Qt::SolidLine));
     dc->setBrush(Qt::NoBrush);
     // The outline lies inside the rectangle: its right and bottom edges are exclusive.
     dc->drawRect(QRect(rect.x0, rect.y0, rect.width() - 1, rect.height() - 1));
     dc->restore();
 }
 
-void FillFieldHighlight(const qx::pdfcore::IntRect& rect, QPainter* device)
+void FillFieldHighlight(
+    const qx::pdfcore::IntRect& rect, QPainter* device, COLORREF color, int alpha)
 {
     if (!device || rect.isEmpty())
         return;
-    QColor tint = fromColorRef(kFieldHighlightColor);
-    tint.setAlpha(kFieldHighlightAlpha);
+    QColor tint = fromColorRef(color);
+    tint.setAlpha(alpha);
     device->save();
     device->resetTransform();
     device->fillRect(QRect(rect.x0, rect.y0, rect.width(), rect.height()), tint);

@@ -147,6 +147,13 @@ public:
     virtual IPDE_AnnotDesigner* CreateDesigner(CSG_AnnotHandler* handler) = 0;
 };
 
+// Told after a field command changed a signature field (validated, signed, cleared).
+class ISG_AnnotChangeListener {
+public:
+    virtual ~ISG_AnnotChangeListener() = default;
+    virtual void OnAnnotChanged(CPDE_Annot* annot) = 0;
+};
+
 class CSG_AnnotHandler : public IPDE_AnnotHandler, public IBF_FormNotify {
 public:
     explicit CSG_AnnotHandler(ISG_SignatureModule* module);
@@ -231,6 +238,9 @@ public:
 
     IPDE_AnnotFiller* GetFiller() const { return m_filler.get(); }
     IPDE_AnnotDesigner* GetDesigner() const { return m_designer.get(); }
+    // The optional listener of field commands; not owned.
+    void SetChangeListener(ISG_AnnotChangeListener* listener) { m_changeListener = listener; }
+    ISG_AnnotChangeListener* GetChangeListener() const { return m_changeListener; }
 
 private:
     IPDE_App* app() const;
@@ -241,14 +251,24 @@ private:
     std::unique_ptr<IPDE_AnnotFiller> m_filler;
     std::unique_ptr<IPDE_AnnotDesigner> m_designer;
     ISG_SignatureModule* m_module;
+    ISG_AnnotChangeListener* m_changeListener = nullptr;
 };
 
-// Outlines the device rectangle with a solid one-pixel pen of the colour, filling nothing.
-void DrawFieldFrame(const qx::pdfcore::IntRect& rect, COLORREF color, QPainter* dc);
-// Fills the device rectangle with the tint of unsigned signature fields.
-void FillFieldHighlight(const qx::pdfcore::IntRect& rect, QPainter* device);
 inline constexpr int kFieldHighlightAlpha = 40;
 inline constexpr COLORREF kFieldHighlightColor = MakeColorRef(0, 50, 255);
+// The tint of a pressed field that has the focus, and the colour of the focus rectangle.
+inline constexpr int kFieldPressedAlpha = 0x96;
+inline constexpr COLORREF kFieldPressedColor = MakeColorRef(0, 0x32, 0);
+inline constexpr COLORREF kFieldFocusColor = MakeColorRef(0, 0, 0);
+
+// Outlines the device rectangle with a one-pixel pen of the colour (dotted for a focus
+// rectangle), filling nothing.
+void DrawFieldFrame(
+    const qx::pdfcore::IntRect& rect, COLORREF color, QPainter* dc, bool dotted = false);
+// Fills the device rectangle with a translucent tint, by default that of unsigned signature
+// fields.
+void FillFieldHighlight(const qx::pdfcore::IntRect& rect, QPainter* device,
+    COLORREF color = kFieldHighlightColor, int alpha = kFieldHighlightAlpha);
 
 // The colours of a bitmap placed at an offset.
 class CSG_AssistToolColorSource : public CPDE_AnnotImageSrc {

@@ -11,6 +11,7 @@
 #include "pdfcore/page.h"
 #include "pdfcore/render.h"
 #include "security/signature/sig_event_handler.h"
+#include "security/signature/sig_filler.h"
 
 #include <QDir>
 
@@ -130,8 +131,7 @@ void CSG_Module::ClearSignature(CSG_SignatureF* field)
 
 IPDE_AnnotFiller* CSG_Module::CreateFiller(CSG_AnnotHandler* handler)
 {
-    (void)handler;
-    return nullptr;
+    return new CSG_Filler(handler, this);
 }
 
 IPDE_AnnotDesigner* CSG_Module::CreateDesigner(CSG_AnnotHandler* handler)
