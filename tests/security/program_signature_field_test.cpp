@@ -287,7 +287,10 @@ TEST(ProgramSignatureFieldTest, TriggersAroundTheClick)
     s.events.clear();
     s.clickForReport(s.signedPoint());
     EXPECT_EQ(buttons(), (std::vector<int> {kSigTriggerDown, kStatusShown, kSigTriggerUp}));
-    EXPECT_EQ(s.events.front(), kSigTriggerFocus);
+    // The pointer may enter the field first; the focus comes before the button.
+    const auto focus = std::find(s.events.begin(), s.events.end(), kSigTriggerFocus);
+    ASSERT_NE(focus, s.events.end());
+    EXPECT_LT(focus, std::find(s.events.begin(), s.events.end(), kSigTriggerDown));
     EXPECT_NE(std::find(s.events.begin(), s.events.end(), kSigTriggerBlur), s.events.end());
 
     // An unsigned field: only down, no status; a mouse-enter arriving meanwhile is ignored.
