@@ -123,6 +123,7 @@ void CPDE_PD_DynamicPreview::buildRegions()
     }
     m_upperRegion = upper;
     m_lowerRegion = lower;
+    m_regionSize = size();
 }
 
 QColor CPDE_PD_DynamicPreview::backgroundColor() const
@@ -137,6 +138,8 @@ QColor CPDE_PD_DynamicPreview::backgroundColor() const
 void CPDE_PD_DynamicPreview::paintEvent(QPaintEvent* event)
 {
     (void)event;
+    if (m_regionSize != size())
+        buildRegions();
     QImage buffer(size(), QImage::Format_ARGB32_Premultiplied);
     buffer.fill(backgroundColor());
     if (m_previewPage) {
@@ -206,14 +209,16 @@ void CPDE_PD_DynamicPreview::paintSplit(QPainter& painter)
         pagePainter.translate(-frame.topLeft());
         drawPage(pagePainter);
     }
-    painter.setClipping(false);
+    // Each copy under its own clip; the painter's state is put back after each.
     const int half = frame.height() / 2;
+    painter.save();
     if (m_upperRegion.boundingRect().height() < half)
         painter.setClipRegion(m_upperRegion);
     painter.drawImage(0, 0, page);
-    painter.setClipping(false);
+    painter.restore();
+    painter.save();
     if (m_lowerRegion.boundingRect().height() < half)
         painter.setClipRegion(m_lowerRegion);
     painter.drawImage(0, height() - page.height(), page);
-    painter.setClipping(false);
+    painter.restore();
 }

@@ -78,5 +78,6 @@ private:
     bool m_splitMode = false;
     QRegion m_upperRegion;
     QRegion m_lowerRegion;
+    QSize m_regionSize;  // the client size the regions were built for
     CPDE_PageDesignModule* m_module;
 };
