@@ -797,6 +797,7 @@ CPDE_PDExistElementDlg::CPDE_PDExistElementDlg(CPDE_PageDesignModule* module, QW
     buttons->addWidget(update);
     buttons->addWidget(add);
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addLayout(top);
     layout->addLayout(buttons);
 }
@@ -804,16 +805,16 @@ CPDE_PDExistElementDlg::CPDE_PDExistElementDlg(CPDE_PageDesignModule* module, QW
 void CPDE_PDExistElementDlg::SetKindName(const QString& name)
 {
     m_kindName = name;
-    if (m_initialised)
-        showTexts();
+    // Shown at once, so that the dialog takes the size of its texts.
+    showTexts();
 }
 
 BOOL CPDE_PDExistElementDlg::OnInitDialog()
 {
     CPDE_DialogEx::OnInitDialog();
     localize(m_module, this, 2448);
-    m_initialised = true;
     showTexts();
+    adjustSize();
     return 1;
 }
 

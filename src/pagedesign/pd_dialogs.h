@@ -210,7 +210,6 @@ private:
     QString m_kindName;
     QLabel* m_question;
     QLabel* m_note;
-    bool m_initialised = false;
 };
 
 class CPDE_PDGetNameOfSetDlg : public CPDE_DialogEx {

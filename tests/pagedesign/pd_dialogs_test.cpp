@@ -435,6 +435,34 @@ TEST_F(PositionPanel, DistancesFromTypingAndSpinsAreLimitedAndNotified)
     EXPECT_EQ(panel->GetHorizontalFrom(), 0);
 }
 
+TEST_F(PDDialogs, PositionPanelHandsEscAndEnterToItsOwner)
+{
+    struct Case {
+        Qt::Key key;
+        int result;
+    } cases[] = {{Qt::Key_Escape, QDialog::Rejected}, {Qt::Key_Return, QDialog::Accepted}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        QDialog owner;
+        auto* ok = new QPushButton(QStringLiteral("OK"), &owner);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &owner, &QDialog::accept);
+        ok->move(0, 160);
+        auto* panel = new CPDE_PDPositionAndRangeDlg(&module, &owner);
+        ASSERT_TRUE(panel->CreatePanel(&owner, QRect(0, 0, 560, 150)));
+        int finished = -1;
+        QObject::connect(&owner, &QDialog::finished, [&](int r) { finished = r; });
+        owner.show();
+        panel->FocusVerticalDistance();
+        auto* edit = byId<QLineEdit>(panel, 2495);
+        EXPECT_EQ(edit->selectedText(), edit->text());
+        QTest::keyClick(edit, c.key);
+        EXPECT_EQ(finished, c.result);
+        // The panel itself stays.
+        EXPECT_FALSE(panel->isHidden());
+    }
+}
+
 // ---- existing element, preset name ----
 
 TEST_F(PDDialogs, ExistingElementAsksByKind)
