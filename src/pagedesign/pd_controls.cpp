@@ -175,14 +175,15 @@ double CPDE_PDNumberEdit::GetDecimalValue()
 void CPDE_PDNumberEdit::keyPressEvent(QKeyEvent* event)
 {
     const QChar ch = qx::editing::TypedChar(event);
+    // Clipboard and editing keys, and every key with Ctrl held, as the standard edit has them.
     if (ch.isNull() || (event->modifiers() & Qt::ControlModifier)) {
-        CPDE_CMDlg_CustomEdit::keyPressEvent(event);
+        StandardKey(event);
         return;
     }
     // The language's own separator is admitted too, and read as a point on leaving.
     const bool separator = ch == u'.' || (ch == u',' && m_mode == kDecimal && decimalComma());
     if (isAsciiDigit(ch) || ch == QChar(8) || ch == u'-' || separator) {
-        CPDE_CMDlg_CustomEdit::keyPressEvent(event);
+        StandardKey(event);
         return;
     }
     event->accept();
