@@ -254,6 +254,8 @@ void CPDE_PDPageRangeDlg::SetRange(int start, int end, int even, int odd)
 BOOL CPDE_PDPageRangeDlg::OnInitDialog()
 {
     CPDE_DialogEx::OnInitDialog();
+    // A new dialog tells its owner again, whatever an earlier owner answered.
+    g_pageRangeNotify = 1;
     m_subset->clear();
     m_subset->addItem(text(kTextAllInRange, "All pages in range"));
     m_subset->addItem(text(kTextEvenOnly, "Even pages only"));

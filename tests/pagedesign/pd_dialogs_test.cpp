@@ -273,6 +273,18 @@ TEST_F(PDDialogs, PageRangeOwnerAnsweringZeroGetsNoFurtherNotices)
     dialog.DoModal();
     EXPECT_EQ(owner.rangeNotices, 1);
     EXPECT_EQ(qx::pagedesign::PageRangeNotifyFlag(), 0);
+
+    // The next dialog's owner is told again.
+    OwnerWindow next;
+    CPDE_PDPageRangeDlg second(&module, &next);
+    second.pageCount = 4;
+    second.SetRange(-1, -1, 0, 0);
+    script.steps.push_back([&](QDialog* d) {
+        QTest::mouseClick(byId<QRadioButton>(d, 2420), Qt::LeftButton);
+        QTest::mouseClick(byId<QPushButton>(d, 1), Qt::LeftButton);
+    });
+    second.DoModal();
+    EXPECT_GE(next.rangeNotices, 2);
 }
 
 // ---- password ----
