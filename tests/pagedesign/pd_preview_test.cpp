@@ -367,7 +367,7 @@ TEST_F(DynamicPreview, BackgroundIsTheThemeColourOfTheDialogElseTheShadow)
         const QImage shot = preview->grab().toImage();
         const QColor expected =
             themed ? qx::ui::fromColorRef(0x00336699) : preview->palette().color(QPalette::Dark);
-        EXPECT_EQ(QColor(shot.pixel(1, 1)), expected);
+        EXPECT_EQ(QColor(shot.pixel(1, 1)).rgb(), expected.rgb());
         // The page sits in the middle on white with its frame.
         const QRect page = preview->GetPreviewPage()->GetRect();
         EXPECT_EQ(QColor(shot.pixel(page.left() + 2, page.top() + 2)), QColor(Qt::white));
