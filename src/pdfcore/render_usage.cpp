@@ -14,6 +14,7 @@ namespace qx::pdfcore {
 namespace {
 
 constexpr int kAnnotHidden = 1 << 1;
+constexpr int kAnnotPrint = 1 << 2;
 constexpr int kAnnotNoView = 1 << 5;
 
 std::uint32_t premultipliedOpaque(std::uint32_t argb)
@@ -116,7 +117,7 @@ void fillRgb(const IntRect& area, std::uint32_t background, RgbTarget target)
 }
 
 void drawAnnotationsOn(const Document& document, int pageIndex, const Matrix& pageToDevice,
-    const IntRect& area, const PixelTarget& target, const std::string& usage)
+    const IntRect& area, const PixelTarget& target, const std::string& usage, bool forPrint = false)
 {
     const Object annots = pageDictionary(document, pageIndex).get("Annots");
     if (!annots.isArray())
@@ -130,7 +131,9 @@ void drawAnnotationsOn(const Document& document, int pageIndex, const Matrix& pa
             const Object annot = annots.at(i);
             if (!annot.isDictionary() || annot.get("Subtype").isName("Popup"))
                 continue;
-            if (annot.get("F").toInt() & (kAnnotHidden | kAnnotNoView))
+            const int flags = annot.get("F").toInt();
+            if (forPrint ? (flags & kAnnotHidden) || !(flags & kAnnotPrint)
+                         : (flags & (kAnnotHidden | kAnnotNoView)))
                 continue;
             if (!oc.isVisible(annot.get("OC")))
                 continue;
@@ -155,12 +158,12 @@ void drawAnnotationsOn(const Document& document, int pageIndex, const Matrix& pa
 }  // namespace
 
 void drawPageAnnotations(const Document& document, int pageIndex, const Matrix& pageToDevice,
-    const IntRect& area, Bitmap& bitmap, const std::string& usage)
+    const IntRect& area, Bitmap& bitmap, const std::string& usage, bool forPrint)
 {
     if (bitmap.isNull())
         return;
     drawAnnotationsOn(document, pageIndex, pageToDevice, area,
-        {bitmap.data(), bitmap.width(), bitmap.height(), bitmap.stride()}, usage);
+        {bitmap.data(), bitmap.width(), bitmap.height(), bitmap.stride()}, usage, forPrint);
 }
 
 void renderPageContentsRgbWithUsage(const Document& document, int pageIndex,

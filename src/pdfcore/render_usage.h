@@ -24,10 +24,12 @@ void renderPageContentsRgbWithUsage(const Document& document, int pageIndex,
 
 // Draws the page's annotations (links included; Hidden and NoView ones and those whose
 // optional content `usage` hides left out) from their normal appearance streams onto `bitmap`,
-// which holds the render area `area` of `options.matrix`. An annotation that cannot be drawn
-// is left out. Throws PdfError when the page cannot be read.
+// which holds the render area `area` of `options.matrix`. With `forPrint` the annotations are
+// chosen as for printing: only those with the Print flag, Hidden ones left out, NoView ones
+// drawn. An annotation that cannot be drawn is left out. Throws PdfError when the page cannot
+// be read.
 void drawPageAnnotations(const Document& document, int pageIndex, const Matrix& pageToDevice,
-    const IntRect& area, Bitmap& bitmap, const std::string& usage);
+    const IntRect& area, Bitmap& bitmap, const std::string& usage, bool forPrint = false);
 
 // As renderPageWithUsage(), drawn opaque over the options' background (its alpha ignored)
 // straight into `target`, which holds the render area: no alpha channel and no conversion from
