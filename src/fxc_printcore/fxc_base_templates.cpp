@@ -59,6 +59,7 @@ void buildGeneral(QWidget* d)
     auto* resolution = ctl(d, 1710, new QComboBox(d));
     resolution->setEditable(true);
     resolution->setInsertPolicy(QComboBox::NoInsert);
+    resolution->setCompleter(nullptr);
     resolution->setAccessibleName(QStringLiteral("Resolution"));
     row->addRow(QStringLiteral("Resolution (dpi):"), resolution);
     auto* version = ctl(d, 1717, new QComboBox(d));

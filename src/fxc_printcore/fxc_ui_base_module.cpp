@@ -127,17 +127,14 @@ void enable(const CFXC_Dialog* page, int id, bool on)
 // Passes digits and backspace (and, when asked, one "."), plus the keys that move the focus.
 class NumberKeyFilter : public QObject {
 public:
-    NumberKeyFilter(QLineEdit* edit, bool decimal, std::function<void()> focusLost = {})
+    NumberKeyFilter(QWidget* edit, bool decimal)
         : QObject(edit)
         , m_decimal(decimal)
-        , m_focusLost(std::move(focusLost))
     {
         edit->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusOut && m_focusLost)
-            m_focusLost();
         if (event->type() != QEvent::KeyPress)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
@@ -148,6 +145,13 @@ public:
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Escape:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Delete:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
             return false;
         default:
             break;
@@ -155,15 +159,14 @@ public:
         const QString text = key->text();
         if (text.size() == 1 && text[0].isDigit() && text[0].unicode() < 128)
             return false;
-        if (m_decimal && text == QStringLiteral(".") &&
-            !static_cast<QLineEdit*>(watched)->text().contains(u'.'))
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (m_decimal && text == QStringLiteral(".") && edit && !edit->text().contains(u'.'))
             return false;
         return true;  // dropped
     }
 
 private:
     bool m_decimal;
-    std::function<void()> m_focusLost;
 };
 
 // Runs `action` when the button of the frame is clicked, before the frame sees it; a false
@@ -400,7 +403,8 @@ BOOL CFXC_GeneralPage::OnInitDialog()
         list->setEditText(QString::number(dm ? dm->pub.dmPrintQuality : resolution));
         if (QLineEdit* edit = list->lineEdit(); edit && !edit->property("fxcFiltered").toBool()) {
             edit->setProperty("fxcFiltered", true);
-            new NumberKeyFilter(edit, false, [this] { FilterResolution(true); });
+            new NumberKeyFilter(edit, false);
+            new NumberKeyFilter(list, false);
             QObject::connect(
                 edit, &QLineEdit::textEdited, edit, [this] { FilterResolution(false); });
         }
@@ -438,6 +442,14 @@ BOOL CFXC_GeneralPage::OnClicked(HWND, int id)
     default:
         return 0;
     }
+}
+
+BOOL CFXC_GeneralPage::OnKillFocus(HWND, int id)
+{
+    if (id != 1710)
+        return 0;
+    FilterResolution(true);
+    return 1;
 }
 
 BOOL CFXC_GeneralPage::OnSelChange(HWND, int id)
@@ -549,7 +561,7 @@ bool CFXC_LayoutPage::ReadEdits(int unitOfEdits, int& w, int& l) const
     return true;
 }
 
-void CFXC_LayoutPage::UpdatePreview(bool fillEdits)
+void CFXC_LayoutPage::UpdatePreview(bool fillEdits, int readUnit)
 {
     QComboBox* forms = combo(this, 1802);
     QComboBox* units = combo(this, 1807);
@@ -565,7 +577,8 @@ void CFXC_LayoutPage::UpdatePreview(bool fillEdits)
         width = w;
     } else if (forms->currentIndex() == 0) {
         int w = 0, l = 0;
-        if (ReadEdits(shownUnit, w, l) && w >= 10 && w <= 99999 && l >= 10 && l <= 99999) {
+        if (ReadEdits(readUnit < 0 ? shownUnit : readUnit, w, l) && w >= 10 && w <= 99999 &&
+            l >= 10 && l <= 99999) {
             width = w;
             length = l;
             paperSize = 256;
@@ -666,28 +679,47 @@ BOOL CFXC_LayoutPage::OnInitDialog()
     return 1;
 }
 
+bool CFXC_LayoutPage::ClampEdit(int id, bool lower)
+{
+    QLineEdit* edit = lineEdit(this, id);
+    if (!edit || edit->text().isEmpty() || !CustomSelected())
+        return false;
+    const int u = std::clamp(shownUnit, 0, 2);
+    const double value = edit->text().toDouble();
+    double clamped = value;
+    if (lower && value < kUnitMin[u] - 0.000001)
+        clamped = kUnitMin[u];
+    else if (value > kUnitMax[u] + 0.000001)
+        clamped = kUnitMax[u];
+    const QString text = QString::asprintf("%.2f", clamped);
+    if (clamped == value || text == edit->text())
+        return false;
+    m_updating = true;
+    edit->setText(text);
+    m_updating = false;
+    return true;
+}
+
 BOOL CFXC_LayoutPage::OnEditChange(HWND, int id)
 {
     if ((id != 1814 && id != 1815) || m_updating)
         return 0;
-    if (CustomSelected()) {
-        QLineEdit* edit = lineEdit(this, id);
-        const int u = std::clamp(shownUnit, 0, 2);
-        const double value = edit->text().toDouble();
-        double clamped = value;
-        if (value < kUnitMin[u] - 0.000001)
-            clamped = kUnitMin[u];
-        else if (value > kUnitMax[u] + 0.000001)
-            clamped = kUnitMax[u];
-        const QString text = QString::asprintf("%.2f", clamped);
-        if (clamped != value && text != edit->text()) {
-            m_updating = true;
-            edit->setText(text);
-            m_updating = false;
-        }
-    }
+    // Too large a value is clamped at once; too small a one when the edit is left, so that a
+    // value can be typed digit by digit.
+    ClampEdit(id, false);
     UpdatePreview(false);
     SendPaperSize();
+    return 1;
+}
+
+BOOL CFXC_LayoutPage::OnKillFocus(HWND, int id)
+{
+    if ((id != 1814 && id != 1815) || m_updating)
+        return 0;
+    if (ClampEdit(id, true)) {
+        UpdatePreview(false);
+        SendPaperSize();
+    }
     return 1;
 }
 
@@ -714,13 +746,8 @@ BOOL CFXC_LayoutPage::OnSelChange(HWND, int id)
     if (id == 1807) {
         m_updating = true;
         // Read in the unit shown so far, shown in the new one.
-        int w = 0, l = 0;
-        if (CustomSelected() && ReadEdits(shownUnit, w, l) && w > 0 && l > 0) {
-            width = w;
-            length = l;
-        }
+        UpdatePreview(true, shownUnit);
         shownUnit = std::clamp(combo(this, 1807)->currentIndex(), 0, 2);
-        UpdatePreview(true);
         m_updating = false;
         return 1;
     }

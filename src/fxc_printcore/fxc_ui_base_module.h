@@ -28,6 +28,7 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnClicked(HWND control, int id) override;
     BOOL OnSelChange(HWND control, int id) override;
+    BOOL OnKillFocus(HWND control, int id) override;
     BOOL OnApply(int id, NMHDR* header) override;
     void LoadDefaults();
     void SaveDefaults();
@@ -59,6 +60,7 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnClicked(HWND control, int id) override;
     BOOL OnEditChange(HWND control, int id) override;
+    BOOL OnKillFocus(HWND control, int id) override;
     BOOL OnSelChange(HWND control, int id) override;
     BOOL OnApply(int id, NMHDR* header) override;
     void LoadDefaults();
@@ -72,9 +74,13 @@ protected:
 
 private:
     bool CustomSelected() const;
+    // Clamps the edit's value to the unit's range (the lower end only when asked); true when
+    // the text changed.
+    bool ClampEdit(int id, bool lower);
     // The edits in a unit, in tenths of a millimetre.
     bool ReadEdits(int unitOfEdits, int& w, int& l) const;
-    void UpdatePreview(bool fillEdits);
+    // Reads the custom size in `readUnit` (-1: the unit shown) and shows the combo's unit.
+    void UpdatePreview(bool fillEdits, int readUnit = -1);
     void SendPaperSize();
     bool m_updating = false;
 };
