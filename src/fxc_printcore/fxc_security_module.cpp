@@ -144,12 +144,11 @@ bool aboveLatin1(const QString& text)
     return false;
 }
 
-// Makes a child dialog a part of the page, under its combo.
+// Places a child dialog in the page, under its combo.
 void embed(HWND child, HWND page)
 {
     if (!child || !page)
         return;
-    child->setWindowFlags(Qt::Widget);
     if (QLayout* layout = page->layout())
         layout->addWidget(child);
 }
@@ -196,10 +195,29 @@ void ClearEncryption()
     removeKeys({u"UserPassword", u"OwnerPassword", u"PDFKey"});
 }
 
+// ---- Child dialogs ----
+
+HWND CFXC_ChildDialog::CreateChild()
+{
+    if (m_hWnd)
+        return m_hWnd;
+    auto* window = new QWidget(m_hParent);
+    SetBeingCreated(this);
+    m_ownsWindow = true;
+    FirstMessageProc(window, WM_INITDIALOG, 0, 0);
+    if (m_hWnd != window) {
+        delete window;
+        m_ownsWindow = false;
+        return nullptr;
+    }
+    m_ownedWindow = window;
+    return window;
+}
+
 // ---- Password dialog ----
 
 CFXC_PSWDlg::CFXC_PSWDlg(HINSTANCE instance, HWND parent)
-    : CFXC_Dialog(instance, parent, 1200)
+    : CFXC_ChildDialog(instance, parent, 1200)
 {}
 
 void CFXC_PSWDlg::EnablePermissionControls(bool on)
@@ -393,7 +411,7 @@ bool CFXC_PSWDlg::Save()
 // ---- Certificate dialog ----
 
 CFXC_CertificateDlg::CFXC_CertificateDlg(HINSTANCE instance, HWND parent)
-    : CFXC_Dialog(instance, parent, 1100)
+    : CFXC_ChildDialog(instance, parent, 1100)
 {}
 
 CFXC_CertificateDlg::~CFXC_CertificateDlg()
@@ -805,9 +823,9 @@ BOOL CFXC_SecurityPage::OnInitDialog()
             types->setEnabled(!generalPdfA() && generalVersion() >= 14);
     }
     m_certificates = std::make_unique<CFXC_CertificateDlg>(m_hInstance, m_hWnd);
-    embed(m_certificates->Create(), m_hWnd);
+    embed(m_certificates->CreateChild(), m_hWnd);
     m_passwords = std::make_unique<CFXC_PSWDlg>(m_hInstance, m_hWnd);
-    embed(m_passwords->Create(), m_hWnd);
+    embed(m_passwords->CreateChild(), m_hWnd);
     setIndex(this, 1302, 0);
     encryptType = 0;
     ShowChild(0);

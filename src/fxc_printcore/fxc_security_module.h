@@ -23,7 +23,16 @@ namespace qx::fxc {
 // Writes "EncryptType" 0 and removes the passwords and the key from the settings file.
 void ClearEncryption();
 
-class CFXC_PSWDlg : public CFXC_Dialog {
+// A dialog made as a child widget of its parent (a part of the page, never a window of its own).
+class CFXC_ChildDialog : public CFXC_Dialog {
+public:
+    using CFXC_Dialog::CFXC_Dialog;
+    // Makes the window from the template inside the parent and sends it WM_INITDIALOG; null
+    // when it cannot be made.
+    HWND CreateChild();
+};
+
+class CFXC_PSWDlg : public CFXC_ChildDialog {
 public:
     CFXC_PSWDlg(HINSTANCE instance, HWND parent);
     BOOL OnInitDialog() override;
@@ -44,7 +53,7 @@ private:
     void EnablePermissionControls(bool on);
 };
 
-class CFXC_CertificateDlg : public CFXC_Dialog {
+class CFXC_CertificateDlg : public CFXC_ChildDialog {
 public:
     CFXC_CertificateDlg(HINSTANCE instance, HWND parent);
     ~CFXC_CertificateDlg() override;

@@ -50,6 +50,7 @@ TEST(PrinterPropertiesJourney, PdfAAndAPasswordOnTheQuorixPdfPrintersTabs)
     ASSERT_TRUE(person.Start(
         {person.WriteFile(QStringLiteral("report.pdf"), ProgramFixture::PdfBytes(2))}));
     bool sheetShown = false;
+    bool mismatchShown = false;
     QString afterOk;
     person.WhenWindowShown([&](QWidget* print) {
         ASSERT_EQ(print->windowTitle(), QStringLiteral("Print"));
@@ -89,24 +90,28 @@ TEST(PrinterPropertiesJourney, PdfAAndAPasswordOnTheQuorixPdfPrintersTabs)
             // A repeat that differs: the sheet says so and stays.
             ASSERT_TRUE(person.Click(QStringLiteral("Confirm Open Password")));
             person.Type(QStringLiteral("u2"));
-            ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+            // The driver's own message box, answered as a person does.
+            person.WhenWindowShown([&](QWidget* box) {
+                mismatchShown =
+                    bool(person.FindIn(box, QStringLiteral("Passwords entered does not match.")));
+                ASSERT_TRUE(person.ClickOn(person.FindIn(box, QStringLiteral("OK"))));
+            });
+            ASSERT_TRUE(person.ClickOn(person.FindIn(sheet, QStringLiteral("OK"))));
             person.Settle();
             EXPECT_TRUE(sheet->isVisible());
             ASSERT_TRUE(person.Click(QStringLiteral("Confirm Open Password")));
             person.Type(QStringLiteral("u1"));
-            ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+            ASSERT_TRUE(person.ClickOn(person.FindIn(sheet, QStringLiteral("OK"))));
         });
         ASSERT_TRUE(person.Click(QStringLiteral("Properties")));
         person.Settle();
         afterOk = securitySection(program);
-        ASSERT_TRUE(person.Click(QStringLiteral("Cancel")));
+        ASSERT_TRUE(person.ClickOn(person.FindIn(print, QStringLiteral("Cancel"))));
     });
     person.Key(Qt::Key_P, Qt::ControlModifier);
     person.Settle();
     EXPECT_TRUE(sheetShown);
-    const auto boxes = program.Prompter().records(qx::platform::PromptKind::MessageBox);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes.front().text, QStringLiteral("Passwords entered does not match."));
+    EXPECT_TRUE(mismatchShown);
     EXPECT_TRUE(afterOk.contains(QStringLiteral("EncryptType=1"))) << afterOk.toStdString();
     EXPECT_TRUE(afterOk.contains(QStringLiteral("UserPassword=[u1]"))) << afterOk.toStdString();
     const QString afterCancel = securitySection(program);
