@@ -805,13 +805,9 @@ BOOL CFXC_SecurityPage::OnInitDialog()
         if (QWidget* owner = frame->parentWidget();
             owner && !owner->property("fxcOwnerHooked").toBool()) {
             owner->setProperty("fxcOwnerHooked", true);
-            // The owner's Cancel or close: no encryption for a job that is not printed.
-            for (QPushButton* button : owner->window()->findChildren<QPushButton*>())
-                if (button->text() == QStringLiteral("Cancel") && button->window() != frame)
-                    InstallButtonHook(button, [] {
-                        ClearEncryption();
-                        return true;
-                    });
+            // The owner cancelled or closed: no encryption for a job that is not printed.
+            if (auto* dialog = qobject_cast<QDialog*>(owner->window()))
+                QObject::connect(dialog, &QDialog::rejected, dialog, [] { ClearEncryption(); });
         }
     }
     if (QComboBox* types = comboOf(this, 1302)) {

@@ -5,6 +5,7 @@
 #include "fxc_printcore/fxc_list_helpers.h"
 #include "fxc_printcore/fxc_profile.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QDesktopServices>
@@ -169,18 +170,38 @@ private:
     bool m_decimal;
 };
 
-// Runs `action` when the button of the frame is clicked, before the frame sees it; a false
-// answer swallows the click.
+// Runs `action` when the button of the frame is clicked, or pressed as the frame's default
+// button with Return, before the frame sees it; a false answer swallows the click.
 class ButtonHook : public QObject {
 public:
     ButtonHook(QPushButton* button, std::function<bool()> action)
         : QObject(button)
+        , m_button(button)
         , m_action(std::move(action))
     {
         button->installEventFilter(this);
+        if (QWidget* frame = button->window(); frame && frame != button)
+            frame->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched != m_button) {
+            if (event->type() != QEvent::KeyPress || !m_button)
+                return false;
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (!enter || key->modifiers() & ~Qt::KeypadModifier)
+                return false;
+            // The frame presses its default button, else the focused one.
+            QPushButton* pressed = nullptr;
+            for (QPushButton* b : static_cast<QWidget*>(watched)->findChildren<QPushButton*>())
+                if (b->isDefault() && b->isVisible() && b->isEnabled())
+                    pressed = b;
+            if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                focused && focused->autoDefault() && focused->window() == watched)
+                pressed = focused;
+            return pressed == m_button && !m_action();
+        }
         auto* button = static_cast<QPushButton*>(watched);
         bool click = false;
         if (event->type() == QEvent::MouseButtonRelease) {
@@ -198,6 +219,7 @@ public:
     }
 
 private:
+    QPointer<QPushButton> m_button;
     std::function<bool()> m_action;
 };
 

@@ -107,6 +107,7 @@ protected:
         owner = std::make_unique<QDialog>();
         auto* layout = new QVBoxLayout(owner.get());
         ownerCancel = new QPushButton(QStringLiteral("Cancel"), owner.get());
+        QObject::connect(ownerCancel, &QPushButton::clicked, owner.get(), &QDialog::reject);
         layout->addWidget(ownerCancel);
         owner->show();
         host = new PropertySheetHost(owner.get());
@@ -289,6 +290,9 @@ TEST_F(PropertyPages, TheLayoutEditsClampAndConvert)
     WriteUserDwordSetting(u"UOM", 0);
     UIBaseModule()->Layout()->LoadDefaults();
     open();
+    EXPECT_EQ(ctl<QComboBox>(kLayoutPage, 1802)->currentText(), QStringLiteral("A4"))
+        << "the locale's form";
+    EXPECT_FALSE(ctl<QLineEdit>(kLayoutPage, 1815)->isEnabled());
     choose(kLayoutPage, 1802, 0);
     EXPECT_EQ(ctl<QComboBox>(kLayoutPage, 1802)->currentText(), QStringLiteral("Custom-size Form"));
     EXPECT_EQ(ctl<QComboBox>(kLayoutPage, 1802)->itemText(1), QStringLiteral("A4"));
@@ -407,6 +411,10 @@ TEST_F(PropertyPages, PasswordChecksKeepTheSheetOpen)
     };
     open();
     choose(kSecurityPage, 1302, 1);
+    // Return presses the default OK button: the same checks.
+    QTest::keyClick(ctl<QWidget>(kSecurityPage, 1302), Qt::Key_Return);
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_EQ(boxes(), QStringList {LoadText(2217)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompter.clear();
