@@ -346,6 +346,23 @@ TEST_F(PropertyPages, OkWithSaveAsDefaultWritesThePerUserValues)
     EXPECT_EQ(fileValue(u"Security", u"EncryptType"), QStringLiteral("0"));
 }
 
+TEST_F(PropertyPages, CancelOrSaveAsDefaultOffWritesNoPerUserValue)
+{
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel);
+        open();
+        click(kGeneralPage, 1704);
+        if (!cancel)
+            click(kGeneralPage, 1713);
+        QTest::mouseClick(
+            hostButton(cancel ? QStringLiteral("Cancel") : QStringLiteral("OK")), Qt::LeftButton);
+        EXPECT_FALSE(host->isVisible());
+        EXPECT_EQ(ReadUserDwordSetting(u"Overwrite", 7), 7u);
+        host->end();
+        owner.reset();
+    }
+}
+
 TEST_F(PropertyPages, SecurityFollowsVersionAndPdfA)
 {
     open();
