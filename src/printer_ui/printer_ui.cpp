@@ -5,6 +5,8 @@
 #include "fxc_printcore/fxc_core_module.h"
 #include "fxc_printcore/fxc_devmode.h"
 #include "fxc_printcore/fxc_language.h"
+#include "fxc_printcore/fxc_security_module.h"
+#include "fxc_printcore/fxc_ui_base_module.h"
 
 #include <memory>
 
@@ -25,6 +27,8 @@ template <class Result, class Call> Result guarded(Result failure, Call call) no
 __attribute__((constructor)) void loadLibrary()
 {
     guarded(0, [] {
+        SetPluginFactory(FXC_Plugin::Base, &RegisterUIBaseModule);
+        SetPluginFactory(FXC_Plugin::Security, &RegisterSecurityModule);
         LoadUiDriver(ModuleFolder());
         return 0;
     });

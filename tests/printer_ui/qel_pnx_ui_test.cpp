@@ -6,16 +6,24 @@
 #include "qx_test_app.h"
 
 #include "fxc_printcore/fxc_core_module.h"
+#include "fxc_printcore/fxc_profile.h"
 #include "fxc_printcore/fxc_window.h"
 #include "platform/property_sheet_host.h"
 #include "platform/settings_store.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -33,54 +41,6 @@ template <class F> F symbol(void* library, const char* name)
 {
     return reinterpret_cast<F>(::dlsym(library, name));
 }
-
-// A page of the test registered with the library's core.
-class TestPage : public qx::fxc::CFXC_PropertyPage {
-public:
-    TestPage(IFXC_CoreModule* core, int id)
-        : CFXC_PropertyPage(resources.Instance(), nullptr, 4000 + id)
-        , m_core(core)
-        , m_id(id)
-    {
-        resources.AddTemplate(4000 + id, [id](QWidget* dialog) {
-            auto* layout = new QVBoxLayout(dialog);
-            auto* label = new QLabel(QStringLiteral("Contents of page %1").arg(id), dialog);
-            qx::fxc::SetDlgCtrlID(label, 1100);
-            layout->addWidget(label);
-        });
-    }
-    int GetPageId() override { return m_id; }
-    void RegisterPageProc() override
-    {
-        s_pages[m_id] = this;
-        m_core->GetPropertyProcMap()->SetPageProc(m_id, m_id == 1 ? &Proc<1> : &Proc<5>);
-    }
-    template <int Id>
-    static std::intptr_t Proc(void* window, std::uint32_t msg, qx::fxc::WPARAM w, qx::fxc::LPARAM l)
-    {
-        auto* hwnd = static_cast<QWidget*>(window);
-        if (!FromHandle(hwnd))
-            SetBeingCreated(s_pages[Id]);
-        return std::intptr_t(FirstOrCommon(hwnd, msg, w, l));
-    }
-    static qx::fxc::LRESULT FirstOrCommon(
-        QWidget* w, std::uint32_t msg, qx::fxc::WPARAM wp, qx::fxc::LPARAM lp)
-    {
-        return FromHandle(w) ? CommonWindowProc(w, msg, wp, lp) : FirstMessageProc(w, msg, wp, lp);
-    }
-    static inline qx::fxc::CFXC_Resources resources;
-    static inline std::map<int, TestPage*> s_pages;
-
-protected:
-    QString BuiltInTitle() const override
-    {
-        return m_id == 1 ? QStringLiteral("About") : QStringLiteral("General");
-    }
-
-private:
-    IFXC_CoreModule* m_core;
-    int m_id;
-};
 
 class PrinterUiLibrary : public ::testing::Test {
 protected:
@@ -102,8 +62,9 @@ protected:
         QFile language(folder + QStringLiteral("/creator_language_de.xml"));
         ASSERT_TRUE(language.open(QIODevice::WriteOnly));
         language.write(
-            R"(<Language><Dialogs><Dialog id="4005" text="Allgemein">)"
-            R"(<Control id="1100" text="Inhalt\nder Seite"/></Dialog></Dialogs></Language>)");
+            R"(<Language><Dialogs><Dialog id="1700" text="Allgemein">)"
+            R"(<Control id="1704" text="Ohne Nachfrage überschreiben"/></Dialog></Dialogs>)"
+            R"(</Language>)");
     }
     void TearDown() override
     {
@@ -144,7 +105,7 @@ TEST_F(PrinterUiLibrary, ASettingsFileLivesAsLongAsTheLibrary)
     ASSERT_NE(getCore, nullptr);
     ASSERT_NE(getCore(), nullptr);
     EXPECT_EQ(QString::fromUtf16(getCore()->GetDataExchange(0)->GetFilePath()), file);
-    EXPECT_EQ(getCore()->GetFirstPluginPosition(), 0) << "no plug-ins are built into it yet";
+    EXPECT_NE(getCore()->GetFirstPluginPosition(), 0) << "its plug-ins registered at load";
 
     auto open = symbol<UiOpenPrinterProc>(m_library, kDrvOpenPrinter);
     auto close = symbol<UiClosePrinterProc>(m_library, kDrvClosePrinter);
@@ -206,15 +167,11 @@ TEST_F(PrinterUiLibrary, ASettingsFileLivesAsLongAsTheLibrary)
     EXPECT_TRUE(settingsFiles().isEmpty()) << "deleted at unload";
 }
 
-TEST_F(PrinterUiLibrary, TheHostShowsTheRegisteredPages)
+TEST_F(PrinterUiLibrary, TheHostShowsThePlugInsPages)
 {
     load();
     IFXC_CoreModule* core = symbol<IFXC_CoreModule* (*)()>(m_library, "GetCoreModule")();
     ASSERT_NE(core, nullptr);
-    TestPage about(core, 1);
-    TestPage general(core, 5);
-    core->GetPropertySheet()->AddPage(&about);
-    core->GetPropertySheet()->AddPage(&general);
     auto open = symbol<UiOpenPrinterProc>(m_library, kDrvOpenPrinter);
     UiHandle printer = open(u"QXPdf", 0);
     PropertySheetHost host;
@@ -222,21 +179,78 @@ TEST_F(PrinterUiLibrary, TheHostShowsTheRegisteredPages)
     ASSERT_TRUE(
         host.begin(symbol<UiDocumentPropertySheetsProc>(m_library, kDrvDocumentPropertySheets),
             printer, QStringLiteral("QXPdf"), devMode));
-    ASSERT_EQ(host.pageCount(), 2);
-    EXPECT_EQ(host.pageTitle(0), QStringLiteral("General"));
-    EXPECT_EQ(host.pageTitle(1), QStringLiteral("About")) << "the About page last";
-    char16_t title[64] = {};
-    EXPECT_EQ(core->GetLanguage()->GetDialogText(4005, title, 64), 1);
-    EXPECT_EQ(QString::fromUtf16(title), QStringLiteral("Allgemein"))
-        << "the language file beside the library";
+    QStringList titles;
+    for (int i = 0; i < host.pageCount(); ++i)
+        titles << host.pageTitle(i);
+    // The other plug-ins' pages come between Document Info and Security.
+    const QStringList own = {QStringLiteral("Allgemein"), QStringLiteral("Layout"),
+        QStringLiteral("Fonts"), QStringLiteral("DocumentInfo"), QStringLiteral("Security"),
+        QStringLiteral("About")};
+    QStringList seen;
+    for (const QString& t : titles)
+        if (own.contains(t))
+            seen << t;
+    EXPECT_EQ(seen, own) << titles.join(u',').toStdString();
+    EXPECT_EQ(titles.last(), QStringLiteral("About")) << "the About page last";
     EXPECT_EQ(core->GetPrinterInfo()->noOutputDevMode, 0);
     EXPECT_EQ(QString::fromUtf16(core->GetPrinterInfo()->printerName), QStringLiteral("QXPdf"));
-    auto* label = host.page(0)->findChild<QLabel*>();
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), QStringLiteral("Contents of page 5"));
+    QCheckBox* overwrite = nullptr;
+    for (QCheckBox* box : host.page(0)->findChildren<QCheckBox*>())
+        if (box->text() == QStringLiteral("Ohne Nachfrage überschreiben"))
+            overwrite = box;
+    EXPECT_NE(overwrite, nullptr) << "the language file beside the library";
     const auto* dm = reinterpret_cast<const FXC_DEVMODE*>(devMode.constData());
-    EXPECT_EQ(QString::fromUtf16(dm->filePath),
-        QString::fromUtf16(core->GetDataExchange(0)->GetFilePath()));
+    const QString file = QString::fromUtf16(core->GetDataExchange(0)->GetFilePath());
+    EXPECT_EQ(QString::fromUtf16(dm->filePath), file);
+
+    // PDF/A-1b embeds every font and leaves no encryption; then password encryption.
+    auto* tabs = host.tabs();
+    auto find = [&](const QString& title) -> QWidget* {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == title) {
+                tabs->setCurrentIndex(i);
+                return tabs->widget(i);
+            }
+        return nullptr;
+    };
+    auto control = [](QWidget* page, int id) { return qx::fxc::GetDlgItem(page, id); };
+    host.show();
+    QWidget* general = find(QStringLiteral("Allgemein"));
+    ASSERT_NE(general, nullptr);
+    qobject_cast<QAbstractButton*>(control(general, 1712))->click();
+    QWidget* fonts = find(QStringLiteral("Fonts"));
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(control(fonts, 1602))->isChecked());
+    QWidget* security = find(QStringLiteral("Security"));
+    auto* types = qobject_cast<QComboBox*>(control(security, 1302));
+    EXPECT_FALSE(types->isEnabled());
+    find(QStringLiteral("Allgemein"));
+    qobject_cast<QAbstractButton*>(control(general, 1712))->click();
+    find(QStringLiteral("Security"));
+    EXPECT_TRUE(types->isEnabled());
+    types->setCurrentIndex(1);
+    for (int box : {1202, 1208})
+        qobject_cast<QAbstractButton*>(control(security, box))->click();
+    const std::pair<int, const char*> texts[] = {
+        {1204, "u1"}, {1206, "u1"}, {1210, "o1"}, {1212, "o1"}};
+    for (const auto& [id, text] : texts)
+        qobject_cast<QLineEdit*>(control(security, id))->setText(QString::fromUtf8(text));
+    qobject_cast<QComboBox*>(control(security, 1214))->setCurrentIndex(0);
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : host.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("OK"))
+            ok = b;
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(host.result(), QDialog::Accepted);
+    auto value = [&file](const char16_t* key) {
+        char16_t out[64] = {};
+        qx::fxc::GetPrivateProfileStringW(u"Security", key, u"", out, 64, file);
+        return QString::fromUtf16(out);
+    };
+    EXPECT_EQ(value(u"EncryptType"), QStringLiteral("1"));
+    EXPECT_EQ(value(u"UserPassword"), QStringLiteral("[u1]"));
+    EXPECT_EQ(value(u"OwnerPassword"), QStringLiteral("[o1]"));
+    EXPECT_EQ(value(u"PrintAllow"), QStringLiteral("0"));
     EXPECT_EQ(host.end(), 1);
     symbol<UiClosePrinterProc>(m_library, kDrvClosePrinter)(printer);
 }
