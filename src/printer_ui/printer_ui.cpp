@@ -4,7 +4,9 @@
 
 #include "fxc_printcore/fxc_core_module.h"
 #include "fxc_printcore/fxc_devmode.h"
+#include "fxc_printcore/fxc_headfoot_plugin.h"
 #include "fxc_printcore/fxc_language.h"
+#include "fxc_printcore/fxc_watermark_plugin.h"
 
 #include <memory>
 
@@ -25,6 +27,8 @@ template <class Result, class Call> Result guarded(Result failure, Call call) no
 __attribute__((constructor)) void loadLibrary()
 {
     guarded(0, [] {
+        SetPluginFactory(FXC_Plugin::Watermark, &RegisterWaterMarkModule);
+        SetPluginFactory(FXC_Plugin::HeadFoot, &RegisterHeadFootModule);
         LoadUiDriver(ModuleFolder());
         return 0;
     });
