@@ -573,6 +573,13 @@ BOOL CFXC_HeadFootPage::OnApply(int, NMHDR*)
     return 1;
 }
 
+void CFXC_HeadFootPage::OnDestroy()
+{
+    m_initialised = false;
+    m_preview = {};
+    CFXC_PropertyPageOf::OnDestroy();
+}
+
 BOOL CFXC_HeadFootPage::WindowProc(
     HWND window, std::uint32_t msg, WPARAM w, LPARAM l, LRESULT& result)
 {

@@ -45,6 +45,8 @@ public:
     BOOL OnSelChange(HWND control, int id) override;
     BOOL OnSetFocus(HWND control, int id) override;
     BOOL OnApply(int id, NMHDR* header) override;
+    // Drops the preview with the window, while the PDF core is surely alive.
+    void OnDestroy() override;
     BOOL WindowProc(HWND window, std::uint32_t msg, WPARAM w, LPARAM l, LRESULT& result) override;
 
     FXC_HeadFootValues& Edited() { return m_edited; }

@@ -830,6 +830,13 @@ BOOL CFXC_WaterMarkPage::OnApply(int, NMHDR*)
     return 1;
 }
 
+void CFXC_WaterMarkPage::OnDestroy()
+{
+    m_initialised = false;
+    m_preview = {};
+    CFXC_PropertyPageOf::OnDestroy();
+}
+
 BOOL CFXC_WaterMarkPage::WindowProc(
     HWND window, std::uint32_t msg, WPARAM w, LPARAM l, LRESULT& result)
 {

@@ -57,6 +57,8 @@ public:
     BOOL OnEditChange(HWND control, int id) override;
     BOOL OnSelChange(HWND control, int id) override;
     BOOL OnApply(int id, NMHDR* header) override;
+    // Drops the preview with the window, while the PDF core is surely alive.
+    void OnDestroy() override;
     BOOL WindowProc(HWND window, std::uint32_t msg, WPARAM w, LPARAM l, LRESULT& result) override;
 
     FXC_WatermarkValues& Edited() { return m_edited; }

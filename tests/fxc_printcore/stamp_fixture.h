@@ -71,15 +71,16 @@ inline int QpdfCheck(const QString& path)
     return qpdf.exitStatus() == QProcess::NormalExit ? qpdf.exitCode() : -1;
 }
 
-// The text of a page (0-based) as pdftotext or mutool reads it.
+// The text of a page (0-based) as pdftotext (in content order, so that a turned line stays one
+// word) or mutool reads it.
 inline QString PageText(const QString& tool, const QString& path, int page)
 {
     QProcess process;
     const QString number = QString::number(page + 1);
     if (tool == QLatin1String("pdftotext"))
         process.start(tool,
-            {QStringLiteral("-f"), number, QStringLiteral("-l"), number, path,
-                QStringLiteral("-")});
+            {QStringLiteral("-raw"), QStringLiteral("-f"), number, QStringLiteral("-l"), number,
+                path, QStringLiteral("-")});
     else
         process.start(QStringLiteral("mutool"),
             {QStringLiteral("draw"), QStringLiteral("-F"), QStringLiteral("txt"),
