@@ -214,7 +214,7 @@ void CFXC_HeadFootPage::BuildTemplate(QWidget* dialog)
     for (int i = 0; i < 3; ++i) {
         tg->addWidget(new QLabel(QString::fromLatin1(titles[i]), texts), 1, i);
         auto* edit = new QLineEdit(texts);
-        edit->setAccessibleName(QString::fromLatin1(titles[i]));
+        edit->setAccessibleName(QString::fromLatin1(titles[i]) + QStringLiteral(" text"));
         tg->addWidget(id(edit, kColumnEdits[i]), 2, i);
     }
     for (int i = 0; i < 2; ++i) {
