@@ -13,6 +13,8 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace qx::fxc {
 
@@ -127,7 +129,22 @@ bool FaceCoversCharacter(const QString& face, char16_t c)
 {
     if (face.isEmpty())
         return false;
-    auto program = qx::pdfcore::FontProgram::fromFontconfig(face.toStdString(), false, false, 1);
+    // The face each name resolves to, looked up once: a stamping run asks for every character
+    // of every text. Kept to the end of the process (never destroyed after the PDF core).
+    static std::mutex mutex;
+    static auto& programs = *new std::map<QString, std::shared_ptr<qx::pdfcore::FontProgram>>;
+    std::shared_ptr<qx::pdfcore::FontProgram> program;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        auto it = programs.find(face);
+        if (it == programs.end())
+            it = programs
+                     .emplace(face,
+                         qx::pdfcore::FontProgram::fromFontconfig(
+                             face.toStdString(), false, false, 1))
+                     .first;
+        program = it->second;
+    }
     return program && program->glyphOfUnicode(char32_t(c)) != 0;
 }
 
