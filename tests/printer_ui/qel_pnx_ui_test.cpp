@@ -5,8 +5,12 @@
 #include "cups_server.h"
 #include "qx_test_app.h"
 
+#include "../fxc_printcore/stamp_fixture.h"
+
 #include "fxc_printcore/fxc_core_module.h"
 #include "fxc_printcore/fxc_profile.h"
+#include "fxc_printcore/fxc_headfoot_plugin.h"
+#include "fxc_printcore/fxc_watermark_plugin.h"
 #include "fxc_printcore/fxc_window.h"
 #include "platform/property_sheet_host.h"
 #include "platform/settings_store.h"
@@ -16,6 +20,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -253,6 +258,97 @@ TEST_F(PrinterUiLibrary, TheHostShowsThePlugInsPages)
     EXPECT_EQ(value(u"PrintAllow"), QStringLiteral("0"));
     EXPECT_EQ(host.end(), 1);
     symbol<UiClosePrinterProc>(m_library, kDrvClosePrinter)(printer);
+}
+
+// The sheet as a printing program shows it sets a watermark and a footer; the graphics driver's
+// copy of the plug-ins (this test's own settings core) stamps a finished 3-page PDF from the
+// document store the sheet wrote, in the driver's order.
+TEST_F(PrinterUiLibrary, TheSheetsWatermarkAndFooterAreStampedOnTheFinishedPdf)
+{
+    load();
+    IFXC_CoreModule* core = symbol<IFXC_CoreModule* (*)()>(m_library, "GetCoreModule")();
+    ASSERT_NE(core, nullptr);
+    UiHandle printer = symbol<UiOpenPrinterProc>(m_library, kDrvOpenPrinter)(u"QXPdf", 0);
+    ASSERT_NE(printer, nullptr);
+    {
+        PropertySheetHost host;
+        QByteArray devMode;
+        ASSERT_TRUE(
+            host.begin(symbol<UiDocumentPropertySheetsProc>(m_library, kDrvDocumentPropertySheets),
+                printer, QStringLiteral("QXPdf"), devMode));
+        host.show();
+        auto control = [&](int page, int id) { return qx::fxc::GetDlgItem(host.page(page), id); };
+        auto click = [&](int page, int id) {
+            host.tabs()->setCurrentIndex(page);
+            qobject_cast<QAbstractButton*>(control(page, id))->click();
+        };
+        auto type = [&](int page, int id, const QString& text) {
+            host.tabs()->setCurrentIndex(page);
+            qobject_cast<QLineEdit*>(control(page, id))->setText(text);
+        };
+        ASSERT_EQ(host.pageTitle(0), QStringLiteral("Watermarks"));
+        click(0, 2101);
+        click(0, 2103);
+        type(0, 2114, QStringLiteral("DRAFT"));
+        type(0, 2122, QStringLiteral("45"));
+        ASSERT_EQ(host.pageTitle(1), QStringLiteral("Headers/Footers"));
+        click(1, 2001);
+        click(1, 2012);
+        type(1, 2017, QStringLiteral("<<page 1>>"));
+        host.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(host.result(), QDialog::Accepted);
+        EXPECT_EQ(host.end(), 1);
+    }
+    symbol<UiClosePrinterProc>(m_library, kDrvClosePrinter)(printer);
+    const QString store = QString::fromUtf16(core->GetDataExchange(0)->GetFilePath());
+
+    // The driver's side: its own core on the job's settings file, its plug-ins in its order.
+    qx::fxc::CFXC_Resources resources;
+    IFXC_CoreModule* driver = qx::fxc::GetCoreModuleInstance(resources.Instance());
+    ASSERT_NE(driver, core);
+    driver->GetDataExchange(0)->SetFilePath(store.toStdU16String().c_str());
+    ASSERT_EQ(QString::fromUtf16(driver->GetDataExchange(0)->GetFilePath()), store);
+    driver->GetPrinterInfo();
+    qx::fxc::SetPluginFactory(qx::fxc::FXC_Plugin::Watermark, &qx::fxc::RegisterWaterMarkModule);
+    qx::fxc::SetPluginFactory(qx::fxc::FXC_Plugin::HeadFoot, &qx::fxc::RegisterHeadFootModule);
+    for (qx::fxc::FXC_PluginFactory make : qx::fxc::DriverPluginFactories())
+        if (qx::fxc::IFXC_PluginModule* plugin = make(resources.Instance()))
+            driver->RegisterPlugin(plugin);
+    qx::pdfcore::Document document = qx::fxc::test::MakeStampPdf({3});
+    int position = driver->GetFirstPluginPosition();
+    int enabled = 0;
+    while (position) {
+        qx::fxc::IFXC_PluginModule* plugin = driver->GetNextPlugin(position);
+        if (plugin->IsEnabled()) {
+            ++enabled;
+            plugin->ProcessDocument(&document, 0, 0);
+        }
+    }
+    EXPECT_EQ(enabled, 2);
+    const QString path = qx::fxc::test::SaveStamped(document, m_dir.path() + "/job.pdf");
+    EXPECT_EQ(qx::fxc::test::QpdfCheck(path), 0);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        for (const QString& tool : {QStringLiteral("pdftotext"), QStringLiteral("mutool")}) {
+            const QString text = qx::fxc::test::PageText(tool, path, i);
+            // pdftotext gives a turned word a letter a line.
+            EXPECT_TRUE(QString(text).remove(u'\n').contains(QStringLiteral("DRAFT")))
+                << tool.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("page %1").arg(i + 1))) << tool.toStdString();
+        }
+        const qx::pdfcore::Object xobjects = qx::pdfcore::pageResources(document, i).get("XObject");
+        int withSettings = 0;
+        for (const std::string& key : xobjects.keys())
+            withSettings += xobjects.get(key)
+                                .getPath("PieceInfo/ADBE_CompoundType/DocSettings")
+                                .readDecoded()
+                                .startsWith("\xEF\xBB\xBF<?xml");
+        EXPECT_EQ(withSettings, 2) << "the watermark and the footer, each with its settings";
+        qx::fxc::test::ExpectRenderedAlike(path, i);
+    }
+    driver->Release();
+    qx::fxc::SetPluginFactory(qx::fxc::FXC_Plugin::Watermark, nullptr);
+    qx::fxc::SetPluginFactory(qx::fxc::FXC_Plugin::HeadFoot, nullptr);
 }
 
 }  // namespace
