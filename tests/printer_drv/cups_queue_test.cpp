@@ -4,6 +4,7 @@
 // damaged job is cancelled with "ERROR:" and no file while the queue goes on; a user may not
 // print under another user's name.
 #include "cups_server.h"
+#include "interop.h"
 
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "fxc_printcore/fxc_devmode.h"
@@ -272,6 +273,102 @@ TEST_F(PdfPrinterQueue, NoJobUnderAnotherUsersName)
     // The driver ran as that user: it found no folder of its own to write in.
     EXPECT_TRUE(end.contains(QStringLiteral("The PDF file could not be created")))
         << end.toStdString() << server().errorLog().toStdString();
+}
+
+// One A4 page of drawing: filled and stroked shapes, a clip, dashes, an RGB photo, a 1-bit scan,
+// a turned image, an axial shading and (where the interpreter allows it) a translucent square.
+QByteArray shapesPostScript()
+{
+    QByteArray photo, scan;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            photo += QByteArray::number(x * 32, 16).rightJustified(2, '0') +
+                QByteArray::number(y * 32, 16).rightJustified(2, '0') +
+                QByteArray::number(255 - x * 16, 16).rightJustified(2, '0');
+    for (int y = 0; y < 16; ++y)
+        scan += (y / 4) % 2 ? "F0F0" : "0F0F";
+    return "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n"
+           "<< /PageSize [595 842] >> setpagedevice\n"
+           "1 0 0 setrgbcolor 72 650 150 100 rectfill\n"
+           "0 0 1 setrgbcolor 6 setlinewidth 260 650 moveto 400 760 lineto 540 650 lineto "
+           "closepath stroke\n"
+           "gsave 72 450 moveto 222 450 lineto 147 600 lineto closepath clip "
+           "0 0.6 0 setrgbcolor 72 450 150 150 rectfill grestore\n"
+           "gsave [18 9] 0 setdash 5 setlinewidth 0 setgray 260 520 moveto 540 520 lineto "
+           "stroke grestore\n"
+           "gsave 72 260 translate 150 150 scale 8 8 8 [8 0 0 -8 0 8] {<" +
+        photo +
+        ">} false 3 colorimage grestore\n"
+        "gsave 260 260 translate 120 120 scale 16 16 1 [16 0 0 -16 0 16] {<" +
+        scan +
+        ">} image grestore\n"
+        "gsave 470 260 translate 30 rotate 80 80 scale 8 8 8 [8 0 0 -8 0 8] {<" +
+        photo +
+        ">} false 3 colorimage grestore\n"
+        "gsave 72 60 moveto 300 60 lineto 300 200 lineto 72 200 lineto closepath clip "
+        "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [72 0 300 0] /Extend [true true] "
+        "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0 1] /N 1 >> >> shfill "
+        "grestore\n"
+        "/.setfillconstantalpha where { pop gsave 0.5 .setfillconstantalpha 1 0 1 setrgbcolor "
+        "360 60 150 150 rectfill grestore } if\n"
+        "showpage\n%%EOF\n";
+}
+
+TEST_F(PdfPrinterQueue, ShapesImagesShadingsAndTransparencyReachTheFile)
+{
+    const QString ps = m_dir.filePath(QStringLiteral("shapes.ps"));
+    writeFile(ps, shapesPostScript());
+    const QString pdf = m_dir.filePath(QStringLiteral("shapes.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-dALLOWPSTRANSPARENCY"), QStringLiteral("-sDEVICE=pdfwrite"),
+            QStringLiteral("-o"), pdf, ps},
+        &code);
+    ASSERT_EQ(code, 0);
+    const QImage input = qx::test::renderWithOther(QStringLiteral("pdftoppm"), pdf, 0, 40);
+    ASSERT_FALSE(input.isNull());
+    // The translucent square's middle: pink over white in the input.
+    const QRgb pink = input.pixel(435 * 40 / 72, (842 - 135) * 40 / 72);
+    ASSERT_GT(qGreen(pink), 100);
+    ASSERT_LT(qGreen(pink), 200);
+
+    const struct {
+        const char* name;
+        bool postScript;
+        int gdiPunt;
+        bool transparencyKept;
+    } cases[] = {{"PDF with the raster fallback", false, 1, true},
+        {"PDF without the raster fallback", false, 0, false}, {"PostScript", true, 1, false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteUserDwordSetting(u"GDIPunt", FX_DWORD(c.gdiPunt)));
+        const int job = print(c.postScript ? ps : pdf);
+        ASSERT_GT(job, 0);
+        ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+        const QString written = outFile(++n);
+        ASSERT_TRUE(QFile::exists(written)) << server().errorLog().toStdString();
+        runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), written}, &code);
+        EXPECT_EQ(code, 0);
+        for (const QString tool :
+            {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
+            const QImage printed = qx::test::renderWithOther(tool, written, 0, 40);
+            ASSERT_FALSE(printed.isNull()) << tool.toStdString();
+            EXPECT_LT(qx::test::pictureDifference(input, printed), c.transparencyKept ? 0.08 : 0.2)
+                << tool.toStdString();
+            const QRgb at = printed.pixel(435 * 40 / 72, (842 - 135) * 40 / 72);
+            if (c.transparencyKept)
+                EXPECT_NEAR(qGreen(at), qGreen(pink), 40) << tool.toStdString();
+            else if (!c.postScript)
+                EXPECT_GT(qGreen(at), 230) << tool.toStdString() << ": the square is missing";
+        }
+        QFile file(written);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.contains("/Subtype /Image"));
+        EXPECT_EQ(bytes.contains("/ShadingType 4"), c.gdiPunt == 0);
+    }
 }
 
 }  // namespace
