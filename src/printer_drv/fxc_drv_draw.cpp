@@ -96,10 +96,7 @@ BOOL DrvFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush
         const RECTL bounds = pathBounds(path);
         job->SetClip(surface, clip, &bounds);
         const std::size_t dirty = job->dirtyRects.Count();
-        // A fill's mix is the same for the foreground and the background.
-        const MIX fillMix = (mix & 0xFF) | (mix & 0xFF) << 8;
-        job->DrawPath(
-            surface, path, nullptr, nullptr, brush, brushOrigin, nullptr, fillMix, options);
+        job->DrawPath(surface, path, nullptr, nullptr, brush, brushOrigin, nullptr, mix, options);
         if (raster(job, surface) && job->dirtyRects.Count() > dirty)
             EngFillPath(surface, path, clip, brush, brushOrigin, mix, options);
         return 1;
