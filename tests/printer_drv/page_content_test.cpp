@@ -232,6 +232,29 @@ TEST_F(PageContent, UnconvertedMixesAndTheRasterFallback)
     }
 }
 
+TEST_F(PageContent, TransparentAreasAreCutOutWithTheRasterFallbackOnly)
+{
+    for (const bool punt : {true, false}) {
+        SCOPED_TRACE(punt ? "raster fallback" : "no raster fallback");
+        SURFOBJ* surface = startPage(punt);
+        ASSERT_NE(surface, nullptr);
+        // A source with its own alpha, as the backend hands over a group's area.
+        Bitmap group(40, 30, BMF_32BPP);
+        std::memset(group.so->pvBits, 0x80, group.so->cjBits);
+        RECTL from {0, 0, 40, 30};
+        RECTL to {100, 200, 140, 230};
+        BLENDOBJ blend {{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}};
+        ASSERT_TRUE(DrvAlphaBlend(surface, group.so, nullptr, nullptr, &to, &from, &blend));
+        EXPECT_EQ(job->dirtyRects.Count(), punt ? 1u : 0u);
+        EXPECT_EQ(job->PendingImages(), 0u);
+        const QByteArray pdf = finish(surface);
+        ASSERT_FALSE(pdf.isEmpty());
+        // The page end writes the cut-out.
+        EXPECT_EQ(pdf.contains("/Subtype /Image"), punt);
+        EXPECT_TRUE(qpdfCheck());
+    }
+}
+
 TEST_F(PageContent, BadInputDropsTheDrawing)
 {
     SURFOBJ* surface = startPage(false);
