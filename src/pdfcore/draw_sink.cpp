@@ -326,11 +326,15 @@ void fillImage(
     fz_var(pix);
     fz_var(rgb);
     bool ok = true;
+    // JPEG bytes passed through need no pixels.
+    const bool decode = image.jpeg.empty();
     fz_try(ctx)
     {
-        pix = fz_get_pixmap_from_image(ctx, img, nullptr, nullptr, nullptr, nullptr);
-        const bool grey = pix->n - pix->alpha == 1 && fz_colorspace_is_gray(ctx, pix->colorspace);
-        if (!grey || pix->alpha)
+        if (decode)
+            pix = fz_get_pixmap_from_image(ctx, img, nullptr, nullptr, nullptr, nullptr);
+        const bool grey =
+            pix && pix->n - pix->alpha == 1 && fz_colorspace_is_gray(ctx, pix->colorspace);
+        if (pix && (!grey || pix->alpha))
             rgb = fz_convert_pixmap(
                 ctx, pix, fz_device_rgb(ctx), nullptr, nullptr, fz_default_color_params, 0);
     }
@@ -338,7 +342,7 @@ void fillImage(
     {
         ok = false;
     }
-    if (ok) {
+    if (ok && pix) {
         fz_pixmap* use = rgb ? rgb : pix;
         const int w = use->w, h = use->h, comps = use->n;
         if (rgb) {
