@@ -1,8 +1,8 @@
-// qx_bench_printer FILE [--gdipunt 0|1]: prints FILE (a PDF) through the virtual printer without
-// cupsd: the CUPS backend `quorixpdf` run on the file as the current user, the driver writing
-// into a private folder. Prints the job's time and the size of the written PDF, then the time of
-// `gs -sDEVICE=pdfwrite` and `mutool convert` on the same file for comparison (target: within
-// Ghostscript's time).
+// qx_bench_printer FILE [--gdipunt 0|1] [--keep PATH]: prints FILE (a PDF) through the virtual
+// printer without cupsd: the CUPS backend `quorixpdf` run on the file as the current user, the
+// driver writing into a private folder. Prints the job's time and the size of the written PDF,
+// then the time of `gs -sDEVICE=pdfwrite` and `mutool convert` on the same file for comparison
+// (target: within Ghostscript's time). With --keep the written PDF is copied to PATH.
 #include "bench_clock.h"
 
 #include "fxc_printcore/fxc_data_exchange.h"
@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -40,13 +41,18 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qx_bench_printer FILE [--gdipunt 0|1]\n");
+        std::fprintf(stderr, "usage: qx_bench_printer FILE [--gdipunt 0|1] [--keep PATH]\n");
         return 2;
     }
     const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     unsigned gdiPunt = 1;
-    if (argc >= 4 && std::strcmp(argv[2], "--gdipunt") == 0)
-        gdiPunt = unsigned(std::atoi(argv[3]));
+    QString keep;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--gdipunt") == 0)
+            gdiPunt = unsigned(std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--keep") == 0)
+            keep = QString::fromLocal8Bit(argv[i + 1]);
+    }
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
@@ -70,6 +76,10 @@ int main(int argc, char** argv)
     if (ours < 0 || !written.exists()) {
         std::fprintf(stderr, "the job failed\n");
         return 1;
+    }
+    if (!keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(written.filePath(), keep);
     }
     std::printf(
         "virtual printer  %10.1f ms  %lld bytes\n", ours, static_cast<long long>(written.size()));
