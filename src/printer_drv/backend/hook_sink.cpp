@@ -129,11 +129,15 @@ PATHOBJ* MakePathObject(const DrawPath& path)
     return out;
 }
 
-DrawPath DashedPath(const DrawPath& path, const std::vector<double>& dash, double phase)
+DrawPath DashedPath(const DrawPath& path, const std::vector<double>& given, double phase)
 {
+    // Negative lengths count as none.
+    std::vector<double> dash;
     double total = 0;
-    for (const double d : dash)
-        total += std::max(0.0, d);
+    for (const double d : given) {
+        dash.push_back(std::max(0.0, d));
+        total += dash.back();
+    }
     if (dash.empty() || total <= 0)
         return path;
     // Flattened subpaths.

@@ -60,7 +60,8 @@ private:
 
 // The path in FIX points; null when memory is short.
 ddi::PATHOBJ* MakePathObject(const qx::pdfcore::DrawPath& path);
-// The path cut into its dashes (curves flattened); the path itself without dashes.
+// The path cut into its dashes (curves flattened); the path itself without dashes. Negative
+// lengths count as none.
 qx::pdfcore::DrawPath DashedPath(
     const qx::pdfcore::DrawPath& path, const std::vector<double>& dash, double phase);
 
