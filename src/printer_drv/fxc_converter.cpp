@@ -463,6 +463,7 @@ int CFXC_Converter::BeginPage()
         postStatus(text, percentage);
     }
     m_content = "/CS1 cs /CS1 CS ";
+    resetPageState();
     return 1;
 }
 
@@ -474,18 +475,29 @@ std::string CFXC_Converter::LinkRect(int left, int top, int right, int bottom) c
     return buffer;
 }
 
-int CFXC_Converter::FinishPage()
+int CFXC_Converter::FinishPage(ddi::SURFOBJ* surface)
 {
     if (skip)
         return 1;
+    FlushPendingImages(surface);
+    if (m_clipId != 0) {
+        m_content += "Q ";
+        m_clipId = 0;
+        m_clipText.clear();
+    }
     CFXC_Stream content;
     content.Dictionary().SetLiteral("/Filter", "/FlateDecode");
     content.SetData(FlateEncode(m_content.data(), m_content.size()));
     const std::uint32_t contentObject = NewObjectNumber();
     WriteObject(contentObject, &content);
     m_content.clear();
-    const std::string resources = "<</Font <<>> /Shading <<>> /XObject <<>> /ColorSpace <</CS1 " +
-        std::to_string(m_colorSpaceObject) + " 0 R>> >>";
+    std::string shadings, images;
+    for (const std::uint32_t n : m_pageShadings)
+        shadings += "/Sh" + std::to_string(n) + " " + std::to_string(n) + " 0 R ";
+    for (const std::uint32_t n : m_pageImages)
+        images += "/Im" + std::to_string(n) + " " + std::to_string(n) + " 0 R ";
+    const std::string resources = "<</Font <<>> /Shading <<" + shadings + ">> /XObject <<" +
+        images + ">> /ColorSpace <</CS1 " + std::to_string(m_colorSpaceObject) + " 0 R>> >>";
     const int pageNumber = int(m_pages.size()) + 1;
     std::string annots = "[";
     const auto range = m_handOver.links.equal_range(pageNumber);

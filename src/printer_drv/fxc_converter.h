@@ -4,6 +4,7 @@
 // made or written fails and leaves no file behind.
 #pragma once
 
+#include "platform/ddi/ddi_draw.h"
 #include "printer_drv/fxc_pdf_object.h"
 #include "printer_drv/fxc_rect_list.h"
 #include "printer_drv/fxc_status_channel.h"
@@ -18,6 +19,22 @@
 namespace qx::fxc {
 
 class CFXC_PDevice;
+
+// One image waiting to be written: R, G, B rows of width x 3 bytes (24 bits per pixel) or the
+// source's packed palette rows (1, 4 or 8), top row first.
+struct FXC_ImageRecord {
+    std::uint32_t number = 0;
+    std::vector<std::uint8_t> data;
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 24;
+    std::vector<ddi::ULONG> palette;  // 0x00BBGGRR
+};
+// The image of the source rectangle of a surface (palette sources through the colour
+// translation's table, a grey ramp without one); false for an empty rectangle, a source without
+// rows or a rectangle outside the source.
+bool MakeImageRecord(
+    const ddi::SURFOBJ* source, ddi::XLATEOBJ* xlate, const ddi::RECTL& rect, FXC_ImageRecord& out);
 
 // What the printing program hands over in the shared block "/QuorixPDF Printer map data".
 struct FXC_NamedDest {
@@ -64,7 +81,9 @@ public:
     // settings core.
     int StartDocument(const char16_t* documentName);
     int BeginPage();
-    int FinishPage();
+    // Writes what is pending (the dirty regions cut out of `surface` with the raster fallback),
+    // closes the clip and writes the page.
+    int FinishPage(ddi::SURFOBJ* surface = nullptr);
     // 1 when the file is complete; 0 (and no file) after any failed write.
     int EndDocument();
 
@@ -76,6 +95,46 @@ public:
     // user's documents; the first free "Untitled%d.pdf". Empty when no name is free.
     static QString FreeUntitledName(const QString& folder);
     static QString DocumentsOutputFolder();
+
+    // ---- Page content (device pixels, y down, become points on the page) ----
+    // Writes, changes or closes the clip; clips never nest.
+    void SetClip(ddi::SURFOBJ* surface, ddi::CLIPOBJ* clip, const ddi::RECTL* bounds);
+    // 1 when converted: BLACKNESS, WHITENESS, PATCOPY and NOTPATCOPY of a solid brush.
+    int FillSolidRect(
+        ddi::SURFOBJ* surface, const ddi::RECTL& rect, ddi::BRUSHOBJ* brush, ddi::ROP4 rop4);
+    void DrawLine(ddi::SURFOBJ* surface, ddi::LONG x1, ddi::LONG y1, ddi::LONG x2, ddi::LONG y2,
+        ddi::BRUSHOBJ* brush, ddi::MIX mix);
+    void DrawPath(ddi::SURFOBJ* surface, ddi::PATHOBJ* path, ddi::XFORMOBJ* xform,
+        ddi::BRUSHOBJ* stroke, ddi::BRUSHOBJ* fill, const ddi::POINTL* brushOrigin,
+        ddi::LINEATTRS* line, ddi::MIX mix, ddi::FLONG options);
+    std::string BuildPathText(ddi::PATHOBJ* path, bool deviceTransform) const;
+    void SetStrokeColor(ddi::ULONG color);
+    void SetFillColor(ddi::ULONG color);
+    void SetLineWidth(double width);
+    void SetDash(const std::string& text);
+    // Closes the text state's open text object (none while text is not converted).
+    void EndText() {}
+
+    void DrawImage(
+        ddi::SURFOBJ* source, ddi::XLATEOBJ* xlate, const ddi::RECTL& dst, const ddi::RECTL& src);
+    void DrawImageParallelogram(ddi::SURFOBJ* source, ddi::XLATEOBJ* xlate,
+        const ddi::POINTFIX* points, const ddi::RECTL& src);
+    void DrawGradient(const ddi::TRIVERTEX* vertices, ddi::ULONG vertexCount, const void* mesh,
+        ddi::ULONG meshCount, const ddi::RECTL& bounds, ddi::ULONG mode);
+    void DrawJpeg(const void* bytes, std::size_t size, const ddi::RECTL& dst);
+    // Writes the pending images, or with the raster fallback the dirty regions cut out of the
+    // surface (only emptied without a surface).
+    void FlushPendingImages(ddi::SURFOBJ* surface);
+    void AddDirtyRect(const ddi::RECTL& rect);
+    void AddDirtyLine(ddi::LONG x1, ddi::LONG y1, ddi::LONG x2, ddi::LONG y2);
+    void WriteImageObject(const FXC_ImageRecord& image);
+    void PlaceImage(FXC_ImageRecord& image, const ddi::RECTL& dst, std::string& content);
+
+    bool RasterFallback() const { return m_gdiPunt != 0; }
+    // The page's content so far.
+    const std::string& Content() const { return m_content; }
+    std::size_t PendingImages() const { return m_pending.size(); }
+    std::uint32_t LastObjectNumber() const { return m_counter; }
 
     bool skip = false;
     // The rectangle lists of the page converter.
@@ -105,6 +164,13 @@ private:
     // The status text and percentage, when the status window is known and the dialog wanted.
     void postStatus(const QString& text, int percentage);
     QString statusString(int id, const char16_t* builtIn) const;
+    // Page content helpers.
+    double px(double x) const { return x * m_scale; }
+    double py(double y) const { return (m_pageHeightPx - y) * m_scale; }
+    void resetCache();
+    void resetPageState();
+    void mergePendingImages();
+    void placeNewImage(FXC_ImageRecord& image, double x, double y, double w, double h);
 
     // Settings snapshot.
     bool m_showDialog = true;
@@ -137,6 +203,20 @@ private:
     std::uint32_t m_colorSpaceObject = 2;
     std::vector<std::uint32_t> m_pages;
     std::string m_content;
+
+    // Page drawing state.
+    int m_clipId = 0;
+    std::string m_clipText;
+    ddi::ULONG m_strokeColor = 0;
+    bool m_strokeSet = false;
+    ddi::ULONG m_fillColor = 0;
+    bool m_fillSet = false;
+    double m_lineWidth = 0;
+    bool m_lineWidthSet = false;
+    std::string m_dash;
+    std::vector<FXC_ImageRecord> m_pending;
+    std::vector<std::uint32_t> m_pageImages;
+    std::vector<std::uint32_t> m_pageShadings;
 
     // Hand-over.
     int m_handOverFd = -1;

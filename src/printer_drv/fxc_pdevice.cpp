@@ -4,6 +4,7 @@
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "fxc_printcore/fxc_language.h"
 #include "printer_drv/fxc_converter.h"
+#include "printer_drv/fxc_drv_draw.h"
 
 #include <cmath>
 #include <cstring>
@@ -353,7 +354,10 @@ BOOL DrvSendPage(SURFOBJ* surface)
 {
     return guarded(BOOL(0), [&]() -> BOOL {
         CFXC_PDevice* device = DeviceOf(surface);
-        return device && device->job ? device->job->FinishPage() : 0;
+        return device && device->job
+            ? device->job->FinishPage(
+                  device->settings.gdiPunt ? EngLockSurface(device->surface) : nullptr)
+            : 0;
     });
 }
 
@@ -374,8 +378,7 @@ void DrvDisableDriver() {}
 
 namespace {
 
-// Drawing hooks: page content is converted by the page converter; until it is there they draw
-// nothing and succeed.
+// The hooks that do not draw yet (text, brush realisation) succeed.
 BOOL drawNothing()
 {
     return 1;
@@ -407,19 +410,19 @@ DRVFN* HookTable()
         {INDEX_DrvEnableSurface, fn(&DrvEnableSurface)},
         {INDEX_DrvDisableSurface, fn(&DrvDisableSurface)},
         {INDEX_DrvEscape, fn(&DrvEscape)},
-        {INDEX_DrvLineTo, fn(&drawNothing)},
-        {INDEX_DrvStrokePath, fn(&drawNothing)},
-        {INDEX_DrvStrokeAndFillPath, fn(&drawNothing)},
-        {INDEX_DrvFillPath, fn(&drawNothing)},
-        {INDEX_DrvCopyBits, fn(&drawNothing)},
+        {INDEX_DrvLineTo, fn(&DrvLineTo)},
+        {INDEX_DrvStrokePath, fn(&DrvStrokePath)},
+        {INDEX_DrvStrokeAndFillPath, fn(&DrvStrokeAndFillPath)},
+        {INDEX_DrvFillPath, fn(&DrvFillPath)},
+        {INDEX_DrvCopyBits, fn(&DrvCopyBits)},
         {INDEX_DrvRealizeBrush, fn(&drawNothing)},
-        {INDEX_DrvPlgBlt, fn(&drawNothing)},
-        {INDEX_DrvBitBlt, fn(&drawNothing)},
-        {INDEX_DrvStretchBlt, fn(&drawNothing)},
-        {INDEX_DrvStretchBltROP, fn(&drawNothing)},
-        {INDEX_DrvAlphaBlend, fn(&drawNothing)},
-        {INDEX_DrvGradientFill, fn(&drawNothing)},
-        {INDEX_DrvTransparentBlt, fn(&drawNothing)},
+        {INDEX_DrvPlgBlt, fn(&DrvPlgBlt)},
+        {INDEX_DrvBitBlt, fn(&DrvBitBlt)},
+        {INDEX_DrvStretchBlt, fn(&DrvStretchBlt)},
+        {INDEX_DrvStretchBltROP, fn(&DrvStretchBltROP)},
+        {INDEX_DrvAlphaBlend, fn(&DrvAlphaBlend)},
+        {INDEX_DrvGradientFill, fn(&DrvGradientFill)},
+        {INDEX_DrvTransparentBlt, fn(&DrvTransparentBlt)},
         {INDEX_DrvGetGlyphMode, fn(&glyphMode)},
         {INDEX_DrvTextOut, fn(&drawNothing)},
         {INDEX_DrvSendPage, fn(&DrvSendPage)},

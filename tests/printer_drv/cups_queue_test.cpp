@@ -4,6 +4,8 @@
 // damaged job is cancelled with "ERROR:" and no file while the queue goes on; a user may not
 // print under another user's name.
 #include "cups_server.h"
+#include "interop.h"
+#include "shapes_job.h"
 
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "fxc_printcore/fxc_devmode.h"
@@ -272,6 +274,63 @@ TEST_F(PdfPrinterQueue, NoJobUnderAnotherUsersName)
     // The driver ran as that user: it found no folder of its own to write in.
     EXPECT_TRUE(end.contains(QStringLiteral("The PDF file could not be created")))
         << end.toStdString() << server().errorLog().toStdString();
+}
+
+TEST_F(PdfPrinterQueue, ShapesImagesShadingsAndTransparencyReachTheFile)
+{
+    const QString ps = m_dir.filePath(QStringLiteral("shapes.ps"));
+    writeFile(ps, shapesPostScript());
+    const QString pdf = m_dir.filePath(QStringLiteral("shapes.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-dALLOWPSTRANSPARENCY"), QStringLiteral("-sDEVICE=pdfwrite"),
+            QStringLiteral("-o"), pdf, ps},
+        &code);
+    ASSERT_EQ(code, 0);
+    const QImage input = qx::test::renderWithOther(QStringLiteral("pdftoppm"), pdf, 0, 40);
+    ASSERT_FALSE(input.isNull());
+    // The translucent square's middle: pink over white in the input.
+    const QRgb pink = input.pixel(435 * 40 / 72, (842 - 135) * 40 / 72);
+    ASSERT_GT(qGreen(pink), 100);
+    ASSERT_LT(qGreen(pink), 200);
+
+    const struct {
+        const char* name;
+        bool postScript;
+        int gdiPunt;
+        bool transparencyKept;
+    } cases[] = {{"PDF with the raster fallback", false, 1, true},
+        {"PDF without the raster fallback", false, 0, false}, {"PostScript", true, 1, false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteUserDwordSetting(u"GDIPunt", FX_DWORD(c.gdiPunt)));
+        const int job = print(c.postScript ? ps : pdf);
+        ASSERT_GT(job, 0);
+        ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+        const QString written = outFile(++n);
+        ASSERT_TRUE(QFile::exists(written)) << server().errorLog().toStdString();
+        runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), written}, &code);
+        EXPECT_EQ(code, 0);
+        for (const QString tool :
+            {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
+            const QImage printed = qx::test::renderWithOther(tool, written, 0, 40);
+            ASSERT_FALSE(printed.isNull()) << tool.toStdString();
+            EXPECT_LT(qx::test::pictureDifference(input, printed), c.transparencyKept ? 0.08 : 0.2)
+                << tool.toStdString();
+            const QRgb at = printed.pixel(435 * 40 / 72, (842 - 135) * 40 / 72);
+            if (c.transparencyKept)
+                EXPECT_NEAR(qGreen(at), qGreen(pink), 40) << tool.toStdString();
+            else if (!c.postScript)
+                EXPECT_GT(qGreen(at), 230) << tool.toStdString() << ": the square is missing";
+        }
+        QFile file(written);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.contains("/Subtype /Image"));
+        EXPECT_EQ(bytes.contains("/ShadingType 4"), c.gdiPunt == 0);
+    }
 }
 
 }  // namespace

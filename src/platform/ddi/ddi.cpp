@@ -1,4 +1,5 @@
 #include "platform/ddi/ddi.h"
+#include "platform/ddi/ddi_draw.h"
 
 #include <cstring>
 #include <map>
@@ -16,6 +17,7 @@ struct Surface {
     SURFOBJ obj {};
     std::vector<BYTE> bits;
     FLONG hooks = 0;
+    std::shared_ptr<const EngDrawing> drawing;
 };
 
 struct Palette {
@@ -124,6 +126,36 @@ HBITMAP EngCreateBitmap(SIZEL size, LONG stride, ULONG format, FLONG flags, void
     return surface;
 }
 
+HBITMAP EngCreateCompressedBitmap(SIZEL size, ULONG format, const void* data, ULONG bytes)
+{
+    if ((format != BMF_JPEG && format != BMF_PNG) || size.cx <= 0 || size.cy <= 0 || !data ||
+        bytes == 0) {
+        EngSetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto* surface = new (std::nothrow) Surface;
+    if (!surface) {
+        EngSetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    try {
+        const auto* first = static_cast<const BYTE*>(data);
+        surface->bits.assign(first, first + bytes);
+    } catch (const std::bad_alloc&) {
+        delete surface;
+        EngSetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    SURFOBJ& so = surface->obj;
+    so.hsurf = surface;
+    so.sizlBitmap = size;
+    so.cjBits = bytes;
+    so.pvBits = surface->bits.data();
+    so.iBitmapFormat = format;
+    so.iType = STYPE_BITMAP;
+    return surface;
+}
+
 HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL size, ULONG format)
 {
     auto* surface = new (std::nothrow) Surface;
@@ -174,6 +206,17 @@ BOOL EngDeleteSurface(HSURF handle)
 {
     delete surfaceOf(handle);
     return handle != nullptr;
+}
+
+void EngSetSurfaceDrawing(HSURF handle, std::shared_ptr<const EngDrawing> drawing)
+{
+    if (Surface* surface = surfaceOf(handle))
+        surface->drawing = std::move(drawing);
+}
+
+const EngDrawing* EngSurfaceDrawing(const SURFOBJ* surface)
+{
+    return surface && surface->hsurf ? surfaceOf(surface->hsurf)->drawing.get() : nullptr;
 }
 
 HPALETTE EngCreatePalette(

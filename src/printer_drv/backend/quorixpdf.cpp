@@ -8,9 +8,12 @@
 
 #include "fxc_printcore/fxc_devmode.h"
 #include "pdfcore/document.h"
+#include "pdfcore/draw_sink.h"
 #include "pdfcore/page.h"
 #include "platform/ddi/ddi.h"
+#include "printer_drv/backend/hook_sink.h"
 #include "printer_drv/fxc_drv_hooks.h"
+#include "printer_drv/fxc_job_log.h"
 
 #include <QByteArray>
 #include <QString>
@@ -232,6 +235,8 @@ struct Hooks {
     qx::fxc::PFN_DrvEndDoc endDoc = nullptr;
     qx::fxc::PFN_DrvStartPage startPage = nullptr;
     qx::fxc::PFN_DrvSendPage sendPage = nullptr;
+    qx::fxc::FXC_DrawHooks draw;
+    bool drawing = false;
 };
 
 bool readHooks(const DRVENABLEDATA& data, Hooks& hooks)
@@ -273,6 +278,7 @@ bool readHooks(const DRVENABLEDATA& data, Hooks& hooks)
             break;
         }
     }
+    hooks.drawing = hooks.draw.Read(data);
     return hooks.enablePDEV && hooks.completePDEV && hooks.resetPDEV && hooks.disablePDEV &&
         hooks.enableSurface && hooks.disableSurface && hooks.startDoc && hooks.endDoc &&
         hooks.startPage && hooks.sendPage;
@@ -282,7 +288,26 @@ bool readHooks(const DRVENABLEDATA& data, Hooks& hooks)
 struct EngineDevice {
     DHPDEV driver = nullptr;
     HSURF surface = nullptr;
+    int dpi = 300;
 };
+
+// The page's drawing through the driver's hooks. A page the PDF core cannot run keeps what was
+// drawn; the job log names it.
+void drawPage(const qx::pdfcore::Document& document, int index, const Hooks& hooks,
+    EngineDevice& engine, const std::u16string& title)
+{
+    if (!hooks.drawing)
+        return;
+    try {
+        qx::fxc::CFXC_HookSink sink(hooks.draw, SurfaceObject(engine.surface));
+        qx::pdfcore::runPageToSink(document, index, engine.dpi, sink);
+    } catch (...) {
+        std::fprintf(stderr, "WARNING: page %d could not be drawn whole\n", index + 1);
+        qx::fxc::WriteJobLog(QStringLiteral("\"%1\" page %2 could not be drawn whole")
+                                 .arg(QString::fromStdU16String(title))
+                                 .arg(index + 1));
+    }
+}
 
 int printJob(const qx::pdfcore::Document& document, const FXC_DEVMODE& base, const Hooks& hooks,
     const std::u16string& title, ULONG jobId, const std::u16string& queue)
@@ -308,6 +333,7 @@ int printJob(const qx::pdfcore::Document& document, const FXC_DEVMODE& base, con
             reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, engine.get(), queue.c_str(), nullptr);
         if (!engine->driver)
             return nullptr;
+        engine->dpi = gdi.ulAspectX > 0 ? int(gdi.ulAspectX) : 300;
         engines.push_back(std::move(engine));
         return engines.back().get();
     };
@@ -359,7 +385,12 @@ int printJob(const qx::pdfcore::Document& document, const FXC_DEVMODE& base, con
             return cancelJob("The job was cancelled");
         }
         std::fprintf(stderr, "PAGE: %d 1\n", i + 1);
-        if (!hooks.startPage(surface) || !hooks.sendPage(surface)) {
+        if (!hooks.startPage(surface)) {
+            release();
+            return cancelJob("A page could not be written");
+        }
+        drawPage(document, i, hooks, *current, title);
+        if (!hooks.sendPage(surface)) {
             release();
             return cancelJob("A page could not be written");
         }

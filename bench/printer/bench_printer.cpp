@@ -1,0 +1,95 @@
+// qx_bench_printer FILE [--gdipunt 0|1] [--keep PATH]: prints FILE (a PDF) through the virtual
+// printer without cupsd: the CUPS backend `quorixpdf` run on the file as the current user, the
+// driver writing into a private folder. Prints the job's time and the size of the written PDF,
+// then the time of `gs -sDEVICE=pdfwrite` and `mutool convert` on the same file for comparison
+// (target: within Ghostscript's time). With --keep the written PDF is copied to PATH.
+#include "bench_clock.h"
+
+#include "fxc_printcore/fxc_data_exchange.h"
+#include "platform/settings_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// The wall time of a program run in ms; -1 when it did not run or failed.
+double timed(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto start = qx::bench::Clock::now();
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return -1;
+    return qx::bench::msSince(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: qx_bench_printer FILE [--gdipunt 0|1] [--keep PATH]\n");
+        return 2;
+    }
+    const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    unsigned gdiPunt = 1;
+    QString keep;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--gdipunt") == 0)
+            gdiPunt = unsigned(std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--keep") == 0)
+            keep = QString::fromLocal8Bit(argv[i + 1]);
+    }
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    qputenv("QX_SETTINGS_DIR", dir.filePath(QStringLiteral("settings")).toUtf8());
+    qx::platform::SettingsStore::resetInstance();
+    if (!qx::fxc::CreateUserSettingsKey() ||
+        !qx::fxc::WriteUserMultiStringSetting(u"Folder", out.toStdU16String().c_str()) ||
+        !qx::fxc::WriteUserDwordSetting(u"GDIPunt", gdiPunt) ||
+        !qx::fxc::WriteUserDwordSetting(u"OpenFile", 0) ||
+        !qx::fxc::WriteUserDwordSetting(u"ShowDialog", 0)) {
+        std::fprintf(stderr, "the driver's settings cannot be written\n");
+        return 1;
+    }
+    const passwd* pw = ::getpwuid(::geteuid());
+    const QString user = QString::fromLocal8Bit(pw ? pw->pw_name : "root");
+    const double ours = timed(QStringLiteral(QX_BACKEND),
+        {QStringLiteral("1"), user, QStringLiteral("bench"), QStringLiteral("1"), QString(), file});
+    const QFileInfo written(out + QStringLiteral("/Untitled1.pdf"));
+    if (ours < 0 || !written.exists()) {
+        std::fprintf(stderr, "the job failed\n");
+        return 1;
+    }
+    if (!keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(written.filePath(), keep);
+    }
+    std::printf(
+        "virtual printer  %10.1f ms  %lld bytes\n", ours, static_cast<long long>(written.size()));
+    const double gs = timed(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-o"),
+            dir.filePath(QStringLiteral("gs.pdf")), file});
+    const double mutool = timed(QStringLiteral("mutool"),
+        {QStringLiteral("convert"), QStringLiteral("-o"), dir.filePath(QStringLiteral("mu.pdf")),
+            file});
+    std::printf("gs pdfwrite      %10.1f ms\nmutool convert   %10.1f ms\n", gs, mutool);
+    return 0;
+}

@@ -1,0 +1,78 @@
+// A page run as drawing calls: the page's content (optional content as printing shows it) goes
+// through a device that hands a `DrawSink` its paths with their fill rule or stroke, sRGB
+// colours, clips, images (decoded pixels or their JPEG bytes), shadings as triangles and the
+// areas that need transparency, all in device pixels (y down). Each call comes with a renderer
+// that paints the page's look over a device rectangle onto a 24-bit buffer.
+#pragma once
+
+#include "pdfcore/document.h"
+#include "pdfcore/geometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qx::pdfcore {
+
+struct DrawPath {
+    enum Verb : std::uint8_t { Move, Line, Curve, Close };
+    std::vector<Verb> verbs;
+    std::vector<double> points;  // x, y pairs: one for Move and Line, three for Curve
+    bool isRectangle(IntRect* rect = nullptr) const;
+    Rect bounds() const;
+};
+
+struct DrawStroke {
+    double width = 1;      // device pixels (the line width times the transform's expansion)
+    double userWidth = 1;  // the line width before the transform
+    double matrix[4] = {1, 0, 0, 1};  // the transform's linear part (user to device)
+    bool uniform = true;              // the transform scales both axes alike
+    int cap = 0;                      // 0 butt, 1 round, 2 square
+    int join = 0;                     // 0 miter, 1 round, 2 bevel
+    double miterLimit = 10;
+    std::vector<double> dash;  // device pixels; empty for solid lines
+    double dashPhase = 0;
+};
+
+struct DrawImage {
+    int width = 0;
+    int height = 0;
+    // Rows top first: 1 bit per pixel (0 black) or 8 bits grey, or R, G, B.
+    int bitsPerPixel = 24;
+    std::vector<std::uint8_t> pixels;
+    std::string jpeg;     // the image's own JPEG bytes when it can be passed through
+    Matrix unitToDevice;  // the unit square (image space, first row at the top) to device
+};
+
+struct DrawTriangle {
+    double x[3];
+    double y[3];
+    std::uint32_t rgb[3];  // 0xRRGGBB
+};
+
+// Paints the page's look over the rectangle (device pixels) onto `rgb`, whose first byte is
+// the rectangle's top-left pixel and rows are `stride` bytes apart.
+using DrawRender = std::function<void(std::uint8_t* rgb, int stride, const IntRect& area)>;
+
+class DrawSink {
+public:
+    virtual ~DrawSink() = default;
+    virtual void fillPath(const DrawPath& path, bool evenOdd, std::uint32_t rgb) = 0;
+    virtual void strokePath(const DrawPath& path, const DrawStroke& stroke, std::uint32_t rgb) = 0;
+    // Clips nest: every push is matched by a pop.
+    virtual void pushClip(const DrawPath& path, bool evenOdd) = 0;
+    virtual void popClip() = 0;
+    virtual void image(const DrawImage& image, const DrawRender& render) = 0;
+    virtual void shading(const std::vector<DrawTriangle>& triangles, const IntRect& bounds,
+        const DrawRender& render) = 0;
+    // A group, soft mask, blend mode or translucent drawing over the area; what it holds is not
+    // handed over on its own.
+    virtual void transparentArea(const IntRect& area, const DrawRender& render) = 0;
+};
+
+// Runs the page at `dpi` (device pixels from the crop box's top-left corner) through the sink.
+// Throws PdfError when the page cannot be run; what the sink was handed stays.
+void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink& sink);
+
+}  // namespace qx::pdfcore

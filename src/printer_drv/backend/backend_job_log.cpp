@@ -1,0 +1,3 @@
+// The backend's own copy of the driver's job log (the library's sources are compiled in its
+// batches, not on their own).
+#include "printer_drv/fxc_job_log.cpp"

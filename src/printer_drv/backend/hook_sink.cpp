@@ -1,0 +1,439 @@
+#include "printer_drv/backend/hook_sink.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace qx::fxc {
+
+using namespace qx::ddi;
+using qx::pdfcore::DrawPath;
+using qx::pdfcore::IntRect;
+
+namespace {
+
+constexpr MIX kCopyPen = 0x0D0D;
+
+ULONG gdiColor(std::uint32_t rgb)
+{
+    return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+}
+
+POINTFIX fixPoint(double x, double y)
+{
+    return POINTFIX {FixOf(x), FixOf(y)};
+}
+
+// Paints the page's look onto the destination surface.
+class RenderDrawing : public EngDrawing {
+public:
+    explicit RenderDrawing(qx::pdfcore::DrawRender render)
+        : m_render(std::move(render))
+    {}
+    void Render(SURFOBJ* target, const RECTL& b) const override
+    {
+        if (!target || !target->pvScan0 || target->iBitmapFormat != BMF_24BPP)
+            return;
+        auto* first = static_cast<std::uint8_t*>(target->pvScan0) +
+            std::ptrdiff_t(b.top) * target->lDelta + std::ptrdiff_t(b.left) * 3;
+        m_render(first, int(target->lDelta), IntRect {b.left, b.top, b.right, b.bottom});
+    }
+
+private:
+    qx::pdfcore::DrawRender m_render;
+};
+
+struct SurfaceDeleter {
+    void operator()(SURFOBJ* s) const
+    {
+        if (s)
+            EngDeleteSurface(s->hsurf);
+    }
+};
+using SurfacePtr = std::unique_ptr<SURFOBJ, SurfaceDeleter>;
+
+SurfacePtr makeBitmap(LONG width, LONG height, ULONG format)
+{
+    HBITMAP bitmap = EngCreateBitmap(SIZEL {width, height}, 0, format, 0, nullptr);
+    return SurfacePtr(bitmap ? EngLockSurface(bitmap) : nullptr);
+}
+
+struct PathDeleter {
+    void operator()(PATHOBJ* p) const { EngDeletePath(p); }
+};
+
+}  // namespace
+
+bool FXC_DrawHooks::Read(const DRVENABLEDATA& data)
+{
+    for (ULONG i = 0; i < data.c; ++i) {
+        const DRVFN& f = data.pdrvfn[i];
+        switch (f.iFunc) {
+        case INDEX_DrvStrokePath:
+            strokePath = reinterpret_cast<decltype(strokePath)>(f.pfn);
+            break;
+        case INDEX_DrvFillPath:
+            fillPath = reinterpret_cast<decltype(fillPath)>(f.pfn);
+            break;
+        case INDEX_DrvStretchBlt:
+            stretchBlt = reinterpret_cast<decltype(stretchBlt)>(f.pfn);
+            break;
+        case INDEX_DrvPlgBlt:
+            plgBlt = reinterpret_cast<decltype(plgBlt)>(f.pfn);
+            break;
+        case INDEX_DrvAlphaBlend:
+            alphaBlend = reinterpret_cast<decltype(alphaBlend)>(f.pfn);
+            break;
+        case INDEX_DrvGradientFill:
+            gradientFill = reinterpret_cast<decltype(gradientFill)>(f.pfn);
+            break;
+        default:
+            break;
+        }
+    }
+    return strokePath && fillPath && stretchBlt && plgBlt && alphaBlend && gradientFill;
+}
+
+PATHOBJ* MakePathObject(const DrawPath& path)
+{
+    PATHOBJ* out = EngCreatePath();
+    if (!out)
+        return nullptr;
+    std::size_t p = 0;
+    for (const DrawPath::Verb verb : path.verbs) {
+        switch (verb) {
+        case DrawPath::Move:
+            PATHOBJ_bMoveTo(out, fixPoint(path.points[p], path.points[p + 1]));
+            p += 2;
+            break;
+        case DrawPath::Line: {
+            const POINTFIX pt = fixPoint(path.points[p], path.points[p + 1]);
+            PATHOBJ_bPolyLineTo(out, &pt, 1);
+            p += 2;
+            break;
+        }
+        case DrawPath::Curve: {
+            const POINTFIX pts[3] = {fixPoint(path.points[p], path.points[p + 1]),
+                fixPoint(path.points[p + 2], path.points[p + 3]),
+                fixPoint(path.points[p + 4], path.points[p + 5])};
+            PATHOBJ_bPolyBezierTo(out, pts, 3);
+            p += 6;
+            break;
+        }
+        case DrawPath::Close:
+            PATHOBJ_bCloseFigure(out);
+            break;
+        }
+    }
+    return out;
+}
+
+DrawPath DashedPath(const DrawPath& path, const std::vector<double>& given, double phase)
+{
+    // Negative lengths count as none.
+    std::vector<double> dash;
+    double total = 0;
+    for (const double d : given) {
+        dash.push_back(std::max(0.0, d));
+        total += dash.back();
+    }
+    if (dash.empty() || total <= 0)
+        return path;
+    // Flattened subpaths.
+    std::vector<std::vector<std::pair<double, double>>> subs;
+    std::vector<bool> closed;
+    std::size_t p = 0;
+    for (const DrawPath::Verb verb : path.verbs) {
+        if (verb == DrawPath::Move) {
+            subs.push_back({{path.points[p], path.points[p + 1]}});
+            closed.push_back(false);
+            p += 2;
+        } else if (verb == DrawPath::Line) {
+            if (subs.empty()) {
+                subs.emplace_back();
+                closed.push_back(false);
+            }
+            subs.back().emplace_back(path.points[p], path.points[p + 1]);
+            p += 2;
+        } else if (verb == DrawPath::Curve) {
+            if (subs.empty() || subs.back().empty()) {
+                p += 6;
+                continue;
+            }
+            const auto p0 = subs.back().back();
+            const double* c = &path.points[p];
+            for (int k = 1; k <= 16; ++k) {
+                const double t = k / 16.0, u = 1 - t;
+                subs.back().emplace_back(u * u * u * p0.first + 3 * u * u * t * c[0] +
+                        3 * u * t * t * c[2] + t * t * t * c[4],
+                    u * u * u * p0.second + 3 * u * u * t * c[1] + 3 * u * t * t * c[3] +
+                        t * t * t * c[5]);
+            }
+            p += 6;
+        } else if (!subs.empty()) {
+            closed.back() = true;
+        }
+    }
+    DrawPath out;
+    for (std::size_t s = 0; s < subs.size(); ++s) {
+        auto pts = subs[s];
+        if (closed[s] && !pts.empty())
+            pts.push_back(pts.front());
+        // Where the dash pattern starts.
+        std::size_t index = 0;
+        double left = std::fmod(std::max(0.0, phase), total);
+        while (left >= dash[index]) {
+            left -= dash[index];
+            index = (index + 1) % dash.size();
+        }
+        double remaining = dash[index] - left;
+        bool on = index % 2 == 0;
+        bool drawing = false;
+        for (std::size_t i = 1; i < pts.size(); ++i) {
+            double x0 = pts[i - 1].first, y0 = pts[i - 1].second;
+            const double x1 = pts[i].first, y1 = pts[i].second;
+            double length = std::hypot(x1 - x0, y1 - y0);
+            while (length > 0) {
+                const double step = std::min(length, remaining);
+                const double t = step / length;
+                const double xn = x0 + (x1 - x0) * t, yn = y0 + (y1 - y0) * t;
+                if (on) {
+                    if (!drawing) {
+                        out.verbs.push_back(DrawPath::Move);
+                        out.points.insert(out.points.end(), {x0, y0});
+                        drawing = true;
+                    }
+                    out.verbs.push_back(DrawPath::Line);
+                    out.points.insert(out.points.end(), {xn, yn});
+                }
+                length -= step;
+                remaining -= step;
+                x0 = xn;
+                y0 = yn;
+                if (remaining <= 1e-9) {
+                    index = (index + 1) % dash.size();
+                    remaining = dash[index];
+                    on = !on;
+                    drawing = false;
+                    if (remaining <= 0)
+                        remaining = 1e-9;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+CFXC_HookSink::CFXC_HookSink(const FXC_DrawHooks& hooks, SURFOBJ* surface)
+    : m_hooks(hooks)
+    , m_surface(surface)
+    , m_clip(EngCreateClip())
+{
+    if (m_clip && surface)
+        EngSetClipTrivial(m_clip, RECTL {0, 0, surface->sizlBitmap.cx, surface->sizlBitmap.cy});
+}
+
+CFXC_HookSink::~CFXC_HookSink()
+{
+    EngDeleteClip(m_clip);
+}
+
+void CFXC_HookSink::updateClip()
+{
+    if (!m_clip || !m_surface)
+        return;
+    const RECTL page {0, 0, m_surface->sizlBitmap.cx, m_surface->sizlBitmap.cy};
+    m_clippedOut = false;
+    if (m_clips.empty()) {
+        EngSetClipTrivial(m_clip, page);
+        return;
+    }
+    RECTL bounds = page;
+    const ClipEntry* complex = nullptr;
+    for (const ClipEntry& e : m_clips) {
+        const qx::pdfcore::Rect b = e.path.bounds();
+        const RECTL r = e.rectangle ? RECTL {e.rect.x0, e.rect.y0, e.rect.x1, e.rect.y1}
+                                    : RECTL {LONG(std::floor(b.x0)), LONG(std::floor(b.y0)),
+                                          LONG(std::ceil(b.x1)), LONG(std::ceil(b.y1))};
+        bounds = RECTL {std::max(bounds.left, r.left), std::max(bounds.top, r.top),
+            std::min(bounds.right, r.right), std::min(bounds.bottom, r.bottom)};
+        if (!e.rectangle)
+            complex = &e;
+    }
+    if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) {
+        m_clippedOut = true;
+        return;
+    }
+    if (!complex) {
+        EngSetClipRect(m_clip, bounds);
+        return;
+    }
+    // The innermost path clip within the bounds of all.
+    std::unique_ptr<PATHOBJ, PathDeleter> path(MakePathObject(complex->path));
+    EngSetClipPath(m_clip, path.get());
+    m_clip->rclBounds = bounds;
+}
+
+void CFXC_HookSink::pushClip(const DrawPath& path, bool)
+{
+    ClipEntry entry;
+    entry.path = path;
+    entry.rectangle = path.isRectangle(&entry.rect);
+    m_clips.push_back(std::move(entry));
+    updateClip();
+}
+
+void CFXC_HookSink::popClip()
+{
+    if (!m_clips.empty())
+        m_clips.pop_back();
+    updateClip();
+}
+
+void CFXC_HookSink::fillPath(const DrawPath& path, bool evenOdd, std::uint32_t rgb)
+{
+    if (m_clippedOut || path.verbs.empty())
+        return;
+    std::unique_ptr<PATHOBJ, PathDeleter> po(MakePathObject(path));
+    if (!po)
+        return;
+    BRUSHOBJ brush {gdiColor(rgb), nullptr, 0};
+    POINTL origin {0, 0};
+    m_hooks.fillPath(m_surface, po.get(), m_clip, &brush, &origin, kCopyPen,
+        evenOdd ? FP_ALTERNATEMODE : FP_WINDINGMODE);
+}
+
+void CFXC_HookSink::strokePath(
+    const DrawPath& path, const qx::pdfcore::DrawStroke& stroke, std::uint32_t rgb)
+{
+    if (m_clippedOut || path.verbs.empty())
+        return;
+    const DrawPath dashed = DashedPath(path, stroke.dash, stroke.dashPhase);
+    if (dashed.verbs.empty())
+        return;
+    std::unique_ptr<PATHOBJ, PathDeleter> po(MakePathObject(dashed));
+    if (!po)
+        return;
+    BRUSHOBJ brush {gdiColor(rgb), nullptr, 0};
+    POINTL origin {0, 0};
+    LINEATTRS line {};
+    line.fl = LA_GEOMETRIC;
+    line.iEndCap = stroke.cap == 1 ? ENDCAP_ROUND : stroke.cap == 2 ? ENDCAP_SQUARE : ENDCAP_BUTT;
+    line.iJoin = stroke.join == 1 ? JOIN_ROUND : stroke.join == 2 ? JOIN_BEVEL : JOIN_MITER;
+    line.eMiterLimit = FLOATL(stroke.miterLimit);
+    XFORMOBJ* xform = nullptr;
+    if (stroke.uniform) {
+        line.elWidth.e = FLOATL(stroke.width);
+    } else {
+        line.elWidth.e = FLOATL(stroke.userWidth);
+        xform = EngCreateXform(XFORML {FLOATL(stroke.matrix[0]), FLOATL(stroke.matrix[1]),
+            FLOATL(stroke.matrix[2]), FLOATL(stroke.matrix[3]), 0, 0});
+    }
+    m_hooks.strokePath(m_surface, po.get(), m_clip, xform, &brush, &origin, &line, kCopyPen);
+    EngDeleteXform(xform);
+}
+
+void CFXC_HookSink::image(
+    const qx::pdfcore::DrawImage& image, const qx::pdfcore::DrawRender& render)
+{
+    if (m_clippedOut || image.width <= 0 || image.height <= 0)
+        return;
+    SurfacePtr source;
+    ULONG table[256];
+    XLATEOBJ xlate {};
+    if (!image.jpeg.empty()) {
+        HBITMAP bitmap = EngCreateCompressedBitmap(SIZEL {image.width, image.height}, BMF_JPEG,
+            image.jpeg.data(), ULONG(image.jpeg.size()));
+        source = SurfacePtr(bitmap ? EngLockSurface(bitmap) : nullptr);
+    } else {
+        const ULONG format = image.bitsPerPixel == 1 ? BMF_1BPP
+            : image.bitsPerPixel == 8                ? BMF_8BPP
+                                                     : BMF_24BPP;
+        source = makeBitmap(image.width, image.height, format);
+        if (source) {
+            const std::size_t row =
+                (std::size_t(image.width) * std::size_t(image.bitsPerPixel) + 7) / 8;
+            for (int y = 0; y < image.height && (y + 1) * row <= image.pixels.size(); ++y)
+                std::memcpy(static_cast<std::uint8_t*>(source->pvScan0) +
+                        std::ptrdiff_t(y) * source->lDelta,
+                    image.pixels.data() + std::size_t(y) * row, row);
+            if (image.bitsPerPixel != 24) {
+                const ULONG entries = image.bitsPerPixel == 1 ? 2 : 256;
+                for (ULONG i = 0; i < entries; ++i) {
+                    const ULONG g = i * 255 / (entries - 1);
+                    table[i] = g | g << 8 | g << 16;
+                }
+                xlate.flXlate = XO_TABLE;
+                xlate.cEntries = entries;
+                xlate.pulXlate = table;
+            }
+        }
+    }
+    if (!source)
+        return;
+    EngSetSurfaceDrawing(source->hsurf, std::make_shared<RenderDrawing>(render));
+    const qx::pdfcore::Matrix& m = image.unitToDevice;
+    RECTL from {0, 0, image.width, image.height};
+    if (std::fabs(m.b) < 1e-4 && std::fabs(m.c) < 1e-4 && m.a > 0 && m.d > 0) {
+        RECTL to {LONG(std::lround(m.e)), LONG(std::lround(m.f)), LONG(std::lround(m.e + m.a)),
+            LONG(std::lround(m.f + m.d))};
+        if (to.right == to.left)
+            ++to.right;
+        if (to.bottom == to.top)
+            ++to.bottom;
+        m_hooks.stretchBlt(m_surface, source.get(), nullptr, m_clip,
+            xlate.flXlate ? &xlate : nullptr, nullptr, nullptr, &to, &from, nullptr, 3);
+        return;
+    }
+    POINTFIX points[3] = {
+        fixPoint(m.e, m.f), fixPoint(m.e + m.a, m.f + m.b), fixPoint(m.e + m.c, m.f + m.d)};
+    m_hooks.plgBlt(m_surface, source.get(), nullptr, m_clip, xlate.flXlate ? &xlate : nullptr,
+        nullptr, nullptr, points, &from, nullptr, 3);
+}
+
+void CFXC_HookSink::shading(const std::vector<qx::pdfcore::DrawTriangle>& triangles,
+    const IntRect& bounds, const qx::pdfcore::DrawRender&)
+{
+    if (m_clippedOut || triangles.empty() || bounds.isEmpty())
+        return;
+    std::vector<TRIVERTEX> vertices;
+    std::vector<GRADIENT_TRIANGLE> mesh;
+    vertices.reserve(triangles.size() * 3);
+    mesh.reserve(triangles.size());
+    for (const auto& t : triangles) {
+        const ULONG first = ULONG(vertices.size());
+        for (int i = 0; i < 3; ++i) {
+            const std::uint32_t c = t.rgb[i];
+            vertices.push_back(TRIVERTEX {LONG(std::lround(t.x[i])), LONG(std::lround(t.y[i])),
+                USHORT((c >> 16 & 0xFF) * 257), USHORT((c >> 8 & 0xFF) * 257),
+                USHORT((c & 0xFF) * 257), 0xFFFF});
+        }
+        mesh.push_back(GRADIENT_TRIANGLE {first, first + 1, first + 2});
+    }
+    RECTL box {bounds.x0, bounds.y0, bounds.x1, bounds.y1};
+    m_hooks.gradientFill(m_surface, m_clip, nullptr, vertices.data(), ULONG(vertices.size()),
+        mesh.data(), ULONG(mesh.size()), &box, nullptr, GRADIENT_FILL_TRIANGLE);
+}
+
+void CFXC_HookSink::transparentArea(const IntRect& area, const qx::pdfcore::DrawRender& render)
+{
+    if (m_clippedOut || !m_surface)
+        return;
+    const IntRect clipped {std::max(area.x0, 0), std::max(area.y0, 0),
+        std::min(area.x1, int(m_surface->sizlBitmap.cx)),
+        std::min(area.y1, int(m_surface->sizlBitmap.cy))};
+    if (clipped.isEmpty())
+        return;
+    // The source paints the page's look; its own pixels stay transparent.
+    SurfacePtr source = makeBitmap(clipped.width(), clipped.height(), BMF_32BPP);
+    if (!source)
+        return;
+    EngSetSurfaceDrawing(source->hsurf, std::make_shared<RenderDrawing>(render));
+    RECTL to {clipped.x0, clipped.y0, clipped.x1, clipped.y1};
+    RECTL from {0, 0, clipped.width(), clipped.height()};
+    BLENDOBJ blend {{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}};
+    m_hooks.alphaBlend(m_surface, source.get(), m_clip, nullptr, &to, &from, &blend);
+}
+
+}  // namespace qx::fxc

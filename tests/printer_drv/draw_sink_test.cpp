@@ -1,0 +1,130 @@
+// The PDF core's drawing sink: a page's fills with their rule and sRGB colour, strokes with width
+// and dashes, nested clips, a 1-bit image as packed bits, an axial shading as triangles and a
+// translucent fill as a transparent area, in device pixels (y down) at the asked resolution;
+// each call's renderer paints the page's look.
+#include "pdfcore/draw_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QList>
+
+#include <string>
+#include <vector>
+
+namespace qx::fxc::test {
+namespace {
+
+using namespace qx::pdfcore;
+
+// A one-page PDF of 100 x 100 points with the content and resources given.
+QByteArray onePage(const QByteArray& content, const QByteArray& resources)
+{
+    const QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources " + resources +
+            " /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+            "\nendstream"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype at : offsets)
+        pdf += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+        " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+struct Recorder : DrawSink {
+    void fillPath(const DrawPath& path, bool evenOdd, std::uint32_t rgb) override
+    {
+        const Rect b = path.bounds();
+        events.push_back(std::string(evenOdd ? "fill* " : "fill ") + std::to_string(rgb) + " " +
+            std::to_string(int(b.x0)) + " " + std::to_string(int(b.y0)) + " " +
+            std::to_string(int(b.x1)) + " " + std::to_string(int(b.y1)));
+    }
+    void strokePath(const DrawPath&, const DrawStroke& stroke, std::uint32_t rgb) override
+    {
+        events.push_back("stroke " + std::to_string(rgb) + " w" +
+            std::to_string(int(stroke.width)) + " dashes" + std::to_string(stroke.dash.size()) +
+            " " + std::to_string(int(stroke.dash.empty() ? 0 : stroke.dash[0])));
+    }
+    void pushClip(const DrawPath& path, bool) override
+    {
+        IntRect r;
+        events.push_back(path.isRectangle(&r) ? "clip " + std::to_string(r.x0) + " " +
+                    std::to_string(r.y0) + " " + std::to_string(r.x1) + " " + std::to_string(r.y1)
+                                              : std::string("clip path"));
+    }
+    void popClip() override { events.push_back("pop"); }
+    void image(const DrawImage& image, const DrawRender&) override
+    {
+        events.push_back("image " + std::to_string(image.width) + "x" +
+            std::to_string(image.height) + " bpp" + std::to_string(image.bitsPerPixel) + " " +
+            std::to_string(image.pixels.empty() ? -1 : image.pixels[0]));
+    }
+    void shading(const std::vector<DrawTriangle>& triangles, const IntRect& bounds,
+        const DrawRender& render) override
+    {
+        events.push_back("shading " + std::to_string(bounds.x0) + " " + std::to_string(bounds.y0) +
+            " " + std::to_string(bounds.x1) + " " + std::to_string(bounds.y1));
+        triangleCount = triangles.size();
+        if (!triangles.empty()) {
+            firstColor = triangles.front().rgb[0];
+        }
+        // The renderer paints the page's look: the shading's left end is red.
+        std::vector<std::uint8_t> rgb(3 * 4, 0);
+        render(rgb.data(), 6, IntRect {bounds.x0, bounds.y0, bounds.x0 + 2, bounds.y0 + 2});
+        rendered = std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
+    }
+    void transparentArea(const IntRect& area, const DrawRender&) override
+    {
+        events.push_back("transparent " + std::to_string(area.x0) + " " + std::to_string(area.y0) +
+            " " + std::to_string(area.x1) + " " + std::to_string(area.y1));
+    }
+    std::vector<std::string> events;
+    std::size_t triangleCount = 0;
+    std::uint32_t firstColor = 0;
+    std::uint32_t rendered = 0;
+};
+
+TEST(DrawSink, PageDrawingInDevicePixels)
+{
+    const QByteArray content = "1 0 0 rg 10 10 20 20 re f\n"
+                               "0 0 1 RG 2 w [4 2] 0 d 50 50 m 90 50 l S\n"
+                               "q 0 0 50 50 re W n 0 1 0 rg 0 0 100 100 re f* Q\n"
+                               "q 20 0 0 20 60 60 cm BI /W 8 /H 2 /BPC 1 /CS /G ID \xF0\x0F EI Q\n"
+                               "q 0 80 100 20 re W n /Sh0 sh Q\n"
+                               "/GS0 gs 1 0 1 rg 70 0 20 20 re f\n";
+    const QByteArray resources =
+        "<< /ExtGState << /GS0 << /ca 0.5 >> >> /Shading << /Sh0 << /ShadingType 2 /ColorSpace "
+        "/DeviceRGB /Coords [0 0 100 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] "
+        "/C1 [0 0 1] /N 1 >> >> >> >>";
+    OpenResult opened = Document::openMemory(onePage(content, resources));
+    ASSERT_EQ(opened.status, Status::Ok) << opened.message.toStdString();
+    Recorder sink;
+    // 144 dpi: two pixels a point.
+    runPageToSink(opened.document, 0, 144, sink);
+    const std::vector<std::string> expected = {"fill 16711680 20 140 60 180",
+        "stroke 255 w4 dashes2 8", "clip 0 100 100 200", "fill* 65280 0 0 200 200", "pop",
+        "image 8x2 bpp1 240", "clip 0 0 200 40", "shading 0 0 200 40", "pop",
+        "transparent 140 160 180 200"};
+    EXPECT_EQ(sink.events, expected);
+    EXPECT_GT(sink.triangleCount, 0u);
+    EXPECT_EQ(sink.firstColor >> 16, 0xFFu);  // red at the start
+    EXPECT_GT(sink.rendered >> 16, 0xE0u);
+    EXPECT_LT(sink.rendered & 0xFF, 0x20u);
+
+    // A page that cannot be run throws; what was handed over stays.
+    Recorder none;
+    EXPECT_ANY_THROW(runPageToSink(opened.document, 3, 72, none));
+}
+
+}  // namespace
+}  // namespace qx::fxc::test

@@ -1,0 +1,208 @@
+// The backend's drawing sink as the engine: paths in FIX points with mix 0x0D0D and the fill
+// rule, colours as 0x00BBGGRR, dashes cut by the host, geometric lines with a transform only for
+// non-uniform scales, one clip object whose iUniq changes with the clip, and images through
+// DrvStretchBlt (palette sources for 1-bit images) or DrvPlgBlt when turned.
+#include "platform/ddi/ddi_draw.h"
+#include "printer_drv/backend/hook_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qx::fxc::test {
+namespace {
+
+using namespace qx::ddi;
+using qx::pdfcore::DrawImage;
+using qx::pdfcore::DrawPath;
+using qx::pdfcore::DrawStroke;
+
+// What the hooks were handed.
+struct Call {
+    const char* hook = "";
+    MIX mix = 0;
+    FLONG options = 0;
+    ULONG color = 0;
+    BYTE complexity = 0;
+    ULONG uniq = 0;
+    RECTL clipBounds {};
+    bool xform = false;
+    float width = 0;
+    ULONG format = 0;
+    ULONG moves = 0;
+};
+std::vector<Call> g_calls;
+
+Call record(const char* hook, CLIPOBJ* clip)
+{
+    Call c;
+    c.hook = hook;
+    if (clip) {
+        c.complexity = clip->iDComplexity;
+        c.uniq = clip->iUniq;
+        c.clipBounds = clip->rclBounds;
+    }
+    return c;
+}
+
+ULONG moves(PATHOBJ* path)
+{
+    ULONG n = 0;
+    PATHDATA data {};
+    PATHOBJ_vEnumStart(path);
+    bool more = true;
+    while (more) {
+        more = PATHOBJ_bEnum(path, &data);
+        n += (data.flags & PD_BEGINSUBPATH) ? 1 : 0;
+    }
+    return n;
+}
+
+FXC_DrawHooks hooks()
+{
+    FXC_DrawHooks h;
+    h.fillPath = [](SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL*, MIX mix,
+                     FLONG options) -> BOOL {
+        Call c = record("fill", clip);
+        c.mix = mix;
+        c.options = options;
+        c.color = brush->iSolidColor;
+        c.moves = moves(path);
+        g_calls.push_back(c);
+        return 1;
+    };
+    h.strokePath = [](SURFOBJ*, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
+                       POINTL*, LINEATTRS* line, MIX mix) -> BOOL {
+        Call c = record("stroke", clip);
+        c.mix = mix;
+        c.color = brush->iSolidColor;
+        c.xform = xform != nullptr;
+        c.width = line->elWidth.e;
+        c.moves = moves(path);
+        g_calls.push_back(c);
+        return 1;
+    };
+    h.stretchBlt = [](SURFOBJ*, SURFOBJ* src, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ*, void*, POINTL*,
+                       RECTL*, RECTL*, POINTL*, ULONG) -> BOOL {
+        Call c = record("stretch", clip);
+        c.format = src->iBitmapFormat;
+        g_calls.push_back(c);
+        return 1;
+    };
+    h.plgBlt = [](SURFOBJ*, SURFOBJ* src, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ*, void*, POINTL*,
+                   POINTFIX*, RECTL*, POINTL*, ULONG) -> BOOL {
+        Call c = record("plg", clip);
+        c.format = src->iBitmapFormat;
+        g_calls.push_back(c);
+        return 1;
+    };
+    h.alphaBlend = [](SURFOBJ*, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ*, RECTL*, RECTL*,
+                       BLENDOBJ*) -> BOOL {
+        g_calls.push_back(record("alpha", clip));
+        return 1;
+    };
+    h.gradientFill = [](SURFOBJ*, CLIPOBJ* clip, XLATEOBJ*, TRIVERTEX*, ULONG, void*, ULONG, RECTL*,
+                         POINTL*, ULONG) -> BOOL {
+        g_calls.push_back(record("gradient", clip));
+        return 1;
+    };
+    return h;
+}
+
+DrawPath polyline(std::initializer_list<double> xy, bool closed)
+{
+    DrawPath p;
+    for (std::size_t i = 0; i < xy.size() / 2; ++i)
+        p.verbs.push_back(i == 0 ? DrawPath::Move : DrawPath::Line);
+    p.points.assign(xy.begin(), xy.end());
+    if (closed)
+        p.verbs.push_back(DrawPath::Close);
+    return p;
+}
+
+TEST(HookSink, PathsClipsAndImagesBecomeHookCalls)
+{
+    g_calls.clear();
+    HBITMAP page = EngCreateBitmap(SIZEL {200, 200}, 0, BMF_24BPP, 0, nullptr);
+    SURFOBJ* surface = EngLockSurface(page);
+    {
+        CFXC_HookSink sink(hooks(), surface);
+        const DrawPath square = polyline({10, 10, 50, 10, 50, 50, 10, 50}, true);
+        sink.fillPath(square, true, 0x112233);
+        sink.pushClip(polyline({0, 0, 100, 0, 100, 100, 0, 100}, true), false);
+        sink.fillPath(square, false, 0x112233);
+        sink.pushClip(polyline({0, 0, 100, 0, 0, 80}, true), false);
+        DrawStroke stroke;
+        stroke.width = 4;
+        stroke.dash = {10, 5};
+        sink.strokePath(polyline({0, 20, 100, 20}, false), stroke, 0xFF0000);
+        sink.popClip();
+        sink.popClip();
+        DrawStroke squeezed;
+        squeezed.uniform = false;
+        squeezed.userWidth = 1.5;
+        squeezed.matrix[0] = 4;
+        squeezed.matrix[3] = 2;
+        sink.strokePath(polyline({0, 0, 10, 10}, false), squeezed, 0);
+        DrawImage scan;
+        scan.width = 16;
+        scan.height = 2;
+        scan.bitsPerPixel = 1;
+        scan.pixels.assign(4, 0xF0);
+        scan.unitToDevice = {30, 0, 0, 20, 5, 5};
+        sink.image(scan, {});
+        DrawImage turned = scan;
+        turned.bitsPerPixel = 24;
+        turned.pixels.assign(16 * 2 * 3, 0x80);
+        turned.unitToDevice = {20, 10, -10, 20, 50, 50};
+        sink.image(turned, {});
+    }
+    EngDeleteSurface(page);
+    ASSERT_EQ(g_calls.size(), 6u);
+    const Call& first = g_calls[0];
+    EXPECT_STREQ(first.hook, "fill");
+    EXPECT_EQ(first.mix, 0x0D0Du);
+    EXPECT_EQ(first.options, FP_ALTERNATEMODE);
+    EXPECT_EQ(first.color, 0x332211u);
+    EXPECT_EQ(first.complexity, DC_TRIVIAL);
+    EXPECT_EQ(g_calls[1].options, FP_WINDINGMODE);
+    EXPECT_EQ(g_calls[1].complexity, DC_RECT);
+    EXPECT_EQ(g_calls[1].clipBounds.right, 100);
+    // The path clip within the rectangle: complex, a new iUniq; the dashes cut here.
+    const Call& dashed = g_calls[2];
+    EXPECT_STREQ(dashed.hook, "stroke");
+    EXPECT_EQ(dashed.complexity, DC_COMPLEX);
+    EXPECT_NE(dashed.uniq, g_calls[1].uniq);
+    EXPECT_EQ(dashed.moves, 7u);
+    EXPECT_FALSE(dashed.xform);
+    EXPECT_EQ(dashed.width, 4.0f);
+    EXPECT_EQ(dashed.color, 0x0000FFu);
+    // A non-uniform scale: the user width under a transform; the clips are gone.
+    EXPECT_TRUE(g_calls[3].xform);
+    EXPECT_EQ(g_calls[3].width, 1.5f);
+    EXPECT_EQ(g_calls[3].complexity, DC_TRIVIAL);
+    EXPECT_STREQ(g_calls[4].hook, "stretch");
+    EXPECT_EQ(g_calls[4].format, BMF_1BPP);
+    EXPECT_STREQ(g_calls[5].hook, "plg");
+    EXPECT_EQ(g_calls[5].format, BMF_24BPP);
+}
+
+TEST(HookSink, DashesCutByTheHost)
+{
+    const DrawPath line = polyline({0, 0, 100, 0}, false);
+    const struct {
+        std::vector<double> dash;
+        double phase;
+        std::size_t pieces;
+    } cases[] = {{{}, 0, 1}, {{10, 5}, 0, 7}, {{10, 5}, 12, 7}, {{0, 0}, 0, 1}, {{10, -5}, 0, 10}};
+    for (const auto& c : cases) {
+        const DrawPath cut = DashedPath(line, c.dash, c.phase);
+        std::size_t pieces = 0;
+        for (const DrawPath::Verb v : cut.verbs)
+            pieces += v == DrawPath::Move ? 1 : 0;
+        EXPECT_EQ(pieces, c.pieces) << c.dash.size() << " " << c.phase;
+    }
+}
+
+}  // namespace
+}  // namespace qx::fxc::test

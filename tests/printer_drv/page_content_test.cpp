@@ -1,0 +1,549 @@
+// The page converter through the driver's drawing hooks: clips, colour and width caches, paint
+// operators, unconverted mixes and the raster fallback's dirty regions; images (palette at once,
+// RGB pending, merged at 500), compression choices, JPEG sources, parallelograms and gradient
+// meshes; bad input that drops a drawing.
+#include "drv_fixture.h"
+
+#include "platform/ddi/ddi_draw.h"
+#include "printer_drv/fxc_drv_draw.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <zlib.h>
+
+#include <cmath>
+#include <memory>
+
+namespace qx::fxc::test {
+namespace {
+
+using namespace qx::ddi;
+
+struct PathDeleter {
+    void operator()(PATHOBJ* p) const { EngDeletePath(p); }
+};
+using PathPtr = std::unique_ptr<PATHOBJ, PathDeleter>;
+
+// A closed polygon of device pixels.
+PathPtr polygon(std::initializer_list<std::pair<double, double>> points)
+{
+    PathPtr path(EngCreatePath());
+    auto it = points.begin();
+    PATHOBJ_bMoveTo(path.get(), {FixOf(it->first), FixOf(it->second)});
+    for (++it; it != points.end(); ++it) {
+        const POINTFIX p {FixOf(it->first), FixOf(it->second)};
+        PATHOBJ_bPolyLineTo(path.get(), &p, 1);
+    }
+    PATHOBJ_bCloseFigure(path.get());
+    return path;
+}
+
+int occurrences(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+struct Bitmap {
+    explicit Bitmap(LONG w, LONG h, ULONG format)
+    {
+        handle = EngCreateBitmap(SIZEL {w, h}, 0, format, 0, nullptr);
+        so = handle ? EngLockSurface(handle) : nullptr;
+    }
+    ~Bitmap() { EngDeleteSurface(handle); }
+    HSURF handle = nullptr;
+    SURFOBJ* so = nullptr;
+};
+
+class PageContent : public DrvFixture {
+protected:
+    void SetUp() override
+    {
+        m_oldHome = qgetenv("HOME");
+        DrvFixture::SetUp();
+        qputenv("HOME", Folder().toUtf8());
+    }
+    void TearDown() override
+    {
+        DrvFixture::TearDown();
+        qputenv("HOME", m_oldHome);
+    }
+    // A started A4 page at 300 dpi with the raster fallback on or off.
+    SURFOBJ* startPage(bool gdiPunt, bool imageCompress = true, bool mergeImages = true)
+    {
+        EXPECT_TRUE(WriteUserDwordSetting(u"GDIPunt", gdiPunt ? 1 : 0));
+        EXPECT_TRUE(WriteUserDwordSetting(u"ImageCompress", imageCompress ? 1 : 0));
+        EXPECT_TRUE(WriteUserDwordSetting(u"MergeImages", mergeImages ? 1 : 0));
+        device = makeDevice(devMode(2100, 2970));
+        if (!device)
+            return nullptr;
+        SURFOBJ* surface = surfaceOf(device);
+        if (!surface || !DrvStartDoc(surface, u"doc", 1) || !DrvStartPage(surface))
+            return nullptr;
+        job = device->job.get();
+        return surface;
+    }
+    // Ends the page and the job; the file's bytes.
+    QByteArray finish(SURFOBJ* surface)
+    {
+        path.clear();
+        if (!DrvSendPage(surface) || !DrvEndDoc(surface, 0))
+            return {};
+        path = job->OutputPath();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    bool qpdfCheck() const
+    {
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+        return qpdf.waitForFinished(20000) && qpdf.exitCode() == 0;
+    }
+    std::string content() const { return job->Content(); }
+
+    CFXC_PDevice* device = nullptr;
+    CFXC_Converter* job = nullptr;
+    QString path;
+    QByteArray m_oldHome;
+};
+
+TEST_F(PageContent, ColourCacheClipsAndPaintOperators)
+{
+    SURFOBJ* surface = startPage(false);
+    ASSERT_NE(surface, nullptr);
+    PathPtr square = polygon({{100, 100}, {200, 100}, {200, 200}, {100, 200}});
+    BRUSHOBJ red {0x0000FF, nullptr, 0};
+    POINTL origin {0, 0};
+    // Two equal fills write their colour once.
+    ASSERT_TRUE(DrvFillPath(surface, square.get(), nullptr, &red, &origin, 0x0D0D, FP_WINDINGMODE));
+    ASSERT_TRUE(DrvFillPath(surface, square.get(), nullptr, &red, &origin, 0x0D0D, FP_WINDINGMODE));
+    EXPECT_EQ(occurrences(content(), " sc "), 1) << content();
+    EXPECT_NE(content().find("1 0 0 sc "), std::string::npos);
+
+    // A clip change closes the former clip and writes the new one; the cache starts again.
+    CLIPOBJ* clip = EngCreateClip();
+    PathPtr triangle = polygon({{0, 0}, {600, 0}, {0, 600}});
+    EngSetClipPath(clip, triangle.get());
+    ASSERT_TRUE(DrvFillPath(surface, square.get(), clip, &red, &origin, 0x0D0D, FP_WINDINGMODE));
+    const std::string first = content();
+    EXPECT_NE(first.find("q 0 697.68 144 144 re W* n 0 841.68 m 144 841.68 l 0 697.68 l h W* n\n"),
+        std::string::npos)
+        << first;
+    PathPtr other = polygon({{0, 0}, {900, 0}, {0, 900}});
+    EngSetClipPath(clip, other.get());
+    ASSERT_TRUE(DrvFillPath(surface, square.get(), clip, &red, &origin, 0x0D0D, FP_WINDINGMODE));
+    const std::string second = content().substr(first.size());
+    EXPECT_EQ(second.rfind("Q q ", 0), 0u) << second;
+    EXPECT_NE(second.find("W* n\n0.24 w [] 0 d 1 0 0 sc "), std::string::npos) << second;
+    // A rectangle clip holding the drawing is not written; leaving the clip writes "Q ".
+    EngSetClipRect(clip, RECTL {0, 0, 1000, 1000});
+    const std::size_t before = content().size();
+    ASSERT_TRUE(DrvFillPath(surface, square.get(), clip, &red, &origin, 0x0D0D, FP_WINDINGMODE));
+    EXPECT_EQ(content().substr(before, 2), "Q ");
+    EXPECT_EQ(occurrences(content().substr(before), "q "), 0);
+    EngDeleteClip(clip);
+
+    // Paint operators.
+    const struct {
+        const char* name;
+        int hook;  // 0 fill, 1 stroke, 2 stroke and fill
+        FLONG options;
+        const char* ending;
+    } cases[] = {{"alternate fill", 0, FP_ALTERNATEMODE, "f* \n"},
+        {"winding fill", 0, FP_WINDINGMODE, "f \n"}, {"stroke", 1, 0, "S \n"},
+        {"winding stroke and fill", 2, FP_WINDINGMODE, "B \n"},
+        {"alternate stroke and fill", 2, FP_ALTERNATEMODE, "B* \n"}};
+    LINEATTRS line {};
+    line.fl = LA_GEOMETRIC;
+    line.elWidth.e = 4;
+    line.iJoin = JOIN_MITER;
+    line.eMiterLimit = 10;
+    for (const auto& c : cases) {
+        if (c.hook == 0)
+            DrvFillPath(surface, square.get(), nullptr, &red, &origin, 0x0D0D, c.options);
+        else if (c.hook == 1)
+            DrvStrokePath(surface, square.get(), nullptr, nullptr, &red, &origin, &line, 0x0D0D);
+        else
+            DrvStrokeAndFillPath(surface, square.get(), nullptr, nullptr, &red, &line, &red,
+                &origin, 0x0D0D, c.options);
+        const std::string text = content();
+        EXPECT_EQ(text.substr(text.size() - std::string(c.ending).size()), c.ending) << c.name;
+    }
+    EXPECT_NE(content().find("0.96 w 0.96 w 1 J 0 j 10 M 1 0 0 SC "), std::string::npos)
+        << content();
+    finish(surface);
+    EXPECT_TRUE(qpdfCheck());
+}
+
+TEST_F(PageContent, DevicePixelsBecomePoints)
+{
+    // At 300 dpi on a page 3300 pixels high, (300, 300) is (72, 720).
+    CFXC_PDevice page;
+    page.devMode.dmPrintQuality = 300;
+    page.pageWidth = 2550;
+    page.pageHeight = 3300;
+    CFXC_Converter converter;
+    converter.TakeSettings(page);
+    PathPtr path(EngCreatePath());
+    PATHOBJ_bMoveTo(path.get(), {FixOf(300), FixOf(300)});
+    const POINTFIX curve[3] = {
+        {FixOf(600), FixOf(300)}, {FixOf(600), FixOf(600)}, {FixOf(300), FixOf(600)}};
+    PATHOBJ_bPolyBezierTo(path.get(), curve, 3);
+    PATHOBJ_bCloseFigure(path.get());
+    EXPECT_EQ(converter.BuildPathText(path.get(), true), "72 720 m 144 720 144 648 72 648 c h ");
+    EXPECT_EQ(converter.BuildPathText(path.get(), false), "300 300 m 600 300 600 600 300 600 c h ");
+    EXPECT_EQ(converter.BuildPathText(nullptr, true), "");
+}
+
+TEST_F(PageContent, UnconvertedMixesAndTheRasterFallback)
+{
+    for (const bool punt : {false, true}) {
+        SCOPED_TRACE(punt ? "raster fallback" : "no raster fallback");
+        SURFOBJ* surface = startPage(punt);
+        ASSERT_NE(surface, nullptr);
+        BRUSHOBJ black {0, nullptr, 0};
+        BRUSHOBJ hatched {0xFFFFFFFF, nullptr, 0};
+        const std::size_t start = content().size();
+        // XOR pen lines, hatched PATCOPY rectangles and the no-op mix write nothing.
+        ASSERT_TRUE(DrvLineTo(surface, nullptr, &black, 10, 10, 200, 10, nullptr, R2_NOP));
+        ASSERT_TRUE(DrvLineTo(surface, nullptr, &black, 10, 10, 200, 300, nullptr, R2_XORPEN));
+        RECTL box {50, 60, 150, 160};
+        ASSERT_TRUE(DrvBitBlt(surface, nullptr, nullptr, nullptr, nullptr, &box, nullptr, nullptr,
+            &hatched, nullptr, 0xF0F0));
+        EXPECT_EQ(content().size(), start) << content();
+        EXPECT_EQ(job->dirtyRects.Count(), punt ? 2u : 0u);
+        if (punt) {
+            EXPECT_EQ(job->dirtyRects.Rects()[0], (FXC_Rect {10, 10, 200, 300}));
+            EXPECT_EQ(job->dirtyRects.Rects()[1], (FXC_Rect {50, 60, 150, 160}));
+        }
+        // The next vector operator writes the dirty regions first, cut out of the raster.
+        ASSERT_TRUE(DrvLineTo(surface, nullptr, &black, 0, 0, 100, 0, nullptr, R2_COPYPEN));
+        const std::string text = content().substr(start);
+        // The rectangle inside the line's merges into it: one cut-out.
+        EXPECT_EQ(occurrences(text, " Do Q\n"), punt ? 1 : 0) << text;
+        EXPECT_NE(text.find("0.12 841.56 m 24.12 841.56 l S "), std::string::npos) << text;
+        EXPECT_EQ(job->dirtyRects.Count(), 0u);
+        const QByteArray pdf = finish(surface);
+        ASSERT_FALSE(pdf.isEmpty());
+        EXPECT_TRUE(qpdfCheck());
+    }
+}
+
+TEST_F(PageContent, TransparentAreasAreCutOutWithTheRasterFallbackOnly)
+{
+    for (const bool punt : {true, false}) {
+        SCOPED_TRACE(punt ? "raster fallback" : "no raster fallback");
+        SURFOBJ* surface = startPage(punt);
+        ASSERT_NE(surface, nullptr);
+        // A source with its own alpha, as the backend hands over a group's area.
+        Bitmap group(40, 30, BMF_32BPP);
+        std::memset(group.so->pvBits, 0x80, group.so->cjBits);
+        RECTL from {0, 0, 40, 30};
+        RECTL to {100, 200, 140, 230};
+        BLENDOBJ blend {{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}};
+        ASSERT_TRUE(DrvAlphaBlend(surface, group.so, nullptr, nullptr, &to, &from, &blend));
+        EXPECT_EQ(job->dirtyRects.Count(), punt ? 1u : 0u);
+        EXPECT_EQ(job->PendingImages(), 0u);
+        const QByteArray pdf = finish(surface);
+        ASSERT_FALSE(pdf.isEmpty());
+        // The page end writes the cut-out.
+        EXPECT_EQ(pdf.contains("/Subtype /Image"), punt);
+        EXPECT_TRUE(qpdfCheck());
+    }
+}
+
+TEST_F(PageContent, BadInputDropsTheDrawing)
+{
+    SURFOBJ* surface = startPage(false);
+    ASSERT_NE(surface, nullptr);
+    BRUSHOBJ black {0, nullptr, 0};
+    POINTL origin {0, 0};
+    PathPtr empty(EngCreatePath());
+    RECTL box {0, 0, 10, 10};
+    RECTL none {0, 0, 0, 0};
+    Bitmap zero(1, 1, BMF_24BPP);
+    const std::size_t start = content().size();
+    EXPECT_FALSE(DrvFillPath(surface, nullptr, nullptr, &black, &origin, 0x0D0D, FP_WINDINGMODE));
+    EXPECT_FALSE(
+        DrvFillPath(nullptr, empty.get(), nullptr, &black, &origin, 0x0D0D, FP_WINDINGMODE));
+    EXPECT_FALSE(DrvStretchBlt(
+        surface, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &box, &box, nullptr, 3));
+    EXPECT_FALSE(DrvGradientFill(
+        surface, nullptr, nullptr, nullptr, 0, nullptr, 0, &box, nullptr, GRADIENT_FILL_TRIANGLE));
+    // An empty path, a zero-size source rectangle and an empty gradient draw nothing.
+    EXPECT_TRUE(
+        DrvFillPath(surface, empty.get(), nullptr, &black, &origin, 0x0D0D, FP_WINDINGMODE));
+    EXPECT_TRUE(DrvStretchBlt(
+        surface, zero.so, nullptr, nullptr, nullptr, nullptr, nullptr, &box, &none, nullptr, 3));
+    TRIVERTEX v[2] = {{0, 0, 0, 0, 0, 0}, {10, 10, 0, 0, 0, 0}};
+    GRADIENT_RECT r {0, 1};
+    EXPECT_TRUE(DrvGradientFill(
+        surface, nullptr, nullptr, v, 2, &r, 1, &none, nullptr, GRADIENT_FILL_RECT_H));
+    EXPECT_EQ(job->PendingImages(), 0u);
+    EXPECT_EQ(content().substr(start).find("Do"), std::string::npos);
+    EXPECT_EQ(content().substr(start).find(" sh "), std::string::npos);
+    finish(surface);
+    EXPECT_TRUE(qpdfCheck());
+}
+
+TEST_F(PageContent, PaletteImagesAtOnceRgbImagesPendingAndMerged)
+{
+    SURFOBJ* surface = startPage(false);
+    ASSERT_NE(surface, nullptr);
+    Bitmap rgb(4, 4, BMF_24BPP);
+    std::memset(rgb.so->pvBits, 0x80, rgb.so->cjBits);
+    RECTL from {0, 0, 4, 4};
+    RECTL to {100, 100, 140, 140};
+    ASSERT_TRUE(DrvStretchBlt(
+        surface, rgb.so, nullptr, nullptr, nullptr, nullptr, nullptr, &to, &from, nullptr, 3));
+    EXPECT_EQ(job->PendingImages(), 1u);
+    // A 1-bit image is placed at once, pending RGB images waiting.
+    Bitmap mono(16, 2, BMF_1BPP);
+    ULONG table[2] = {0x000000, 0xFFFFFF};
+    XLATEOBJ xlate {0, XO_TABLE, 0, 0, 2, table};
+    RECTL monoFrom {0, 0, 16, 2};
+    RECTL monoTo {200, 200, 360, 220};
+    ASSERT_TRUE(DrvStretchBlt(surface, mono.so, nullptr, nullptr, &xlate, nullptr, nullptr, &monoTo,
+        &monoFrom, nullptr, 3));
+    EXPECT_EQ(occurrences(content(), " Do Q\n"), 1);
+    EXPECT_EQ(job->PendingImages(), 1u);
+    // Without a colour translation a palette source takes a grey ramp.
+    Bitmap grey(4, 1, BMF_4BPP);
+    RECTL greyFrom {0, 0, 4, 1};
+    ASSERT_TRUE(DrvStretchBlt(
+        surface, grey.so, nullptr, nullptr, nullptr, nullptr, nullptr, &to, &greyFrom, nullptr, 3));
+    // 498 more RGB blits and a line: 499 separate images.
+    for (int i = 0; i < 498; ++i)
+        ASSERT_TRUE(DrvStretchBlt(
+            surface, rgb.so, nullptr, nullptr, nullptr, nullptr, nullptr, &to, &from, nullptr, 3));
+    EXPECT_EQ(job->PendingImages(), 499u);
+    BRUSHOBJ black {0, nullptr, 0};
+    ASSERT_TRUE(DrvLineTo(surface, nullptr, &black, 0, 0, 10, 0, nullptr, R2_COPYPEN));
+    EXPECT_EQ(occurrences(content(), " Do Q\n"), 501);
+    EXPECT_EQ(job->PendingImages(), 0u);
+    // The 500th blit merges all into one image on a white canvas.
+    const std::size_t start = content().size();
+    for (int i = 0; i < 500; ++i) {
+        RECTL at {
+            LONG(i % 25) * 10, LONG(i / 25) * 10, LONG(i % 25) * 10 + 10, LONG(i / 25) * 10 + 10};
+        ASSERT_TRUE(DrvStretchBlt(
+            surface, rgb.so, nullptr, nullptr, nullptr, nullptr, nullptr, &at, &from, nullptr, 3));
+    }
+    EXPECT_EQ(job->PendingImages(), 0u);
+    const std::string merged = content().substr(start);
+    EXPECT_EQ(occurrences(merged, " Do Q\n"), 1) << merged.substr(0, 200);
+    EXPECT_EQ(merged.rfind("q\n0 ", 0), 0u) << merged.substr(0, 200);
+    EXPECT_NE(merged.find(" re\nW n\n60 0 0 48 0 793.68 cm\n/Im"), std::string::npos) << merged;
+    const QByteArray pdf = finish(surface);
+    EXPECT_TRUE(pdf.contains("/ColorSpace [/Indexed 2 0 R 1 <000000FFFFFF> ]"));
+    EXPECT_TRUE(pdf.contains("/BitsPerComponent 1"));
+    EXPECT_TRUE(pdf.contains("[/Indexed 2 0 R 15 <000000111111222222"));
+    EXPECT_TRUE(qpdfCheck());
+}
+
+TEST_F(PageContent, ImageCompressionChoices)
+{
+    // A flat image and one of noise, with and without ImageCompress.
+    std::vector<std::uint8_t> flat(64 * 64 * 3, 0x40);
+    std::vector<std::uint8_t> noise(64 * 64 * 3);
+    std::uint32_t seed = 12345;
+    for (auto& b : noise) {
+        seed = seed * 1103515245 + 12345;
+        b = std::uint8_t(seed >> 16);
+    }
+    for (const bool compress : {true, false}) {
+        SURFOBJ* surface = startPage(false, compress);
+        ASSERT_NE(surface, nullptr);
+        std::vector<std::string> expected;
+        for (const auto* pixels : {&flat, &noise}) {
+            Bitmap source(64, 64, BMF_24BPP);
+            for (int y = 0; y < 64; ++y)
+                std::memcpy(static_cast<std::uint8_t*>(source.so->pvScan0) + y * source.so->lDelta,
+                    pixels->data() + y * 64 * 3, 64 * 3);
+            RECTL from {0, 0, 64, 64};
+            RECTL to {0, 0, 64, 64};
+            ASSERT_TRUE(DrvStretchBlt(surface, source.so, nullptr, nullptr, nullptr, nullptr,
+                nullptr, &to, &from, nullptr, 3));
+            if (compress) {
+                const std::string jpeg = DctEncode(pixels->data(), pixels->size(), 64, 64);
+                expected.push_back(FlateEncode(jpeg.data(), jpeg.size()).size() + 20 < jpeg.size()
+                        ? "/Filter [/FlateDecode /DCTDecode]"
+                        : "/Filter /DCTDecode");
+            } else {
+                expected.push_back(
+                    FlateEncode(pixels->data(), pixels->size()).size() < pixels->size()
+                        ? "/Filter /FlateDecode"
+                        : "");
+            }
+        }
+        const QByteArray pdf = finish(surface);
+        ASSERT_FALSE(pdf.isEmpty());
+        // The two image dictionaries in their order.
+        QList<QByteArray> dicts;
+        for (qsizetype at = pdf.indexOf("/Subtype /Image"); at >= 0;
+             at = pdf.indexOf("/Subtype /Image", at + 1)) {
+            const qsizetype open = pdf.lastIndexOf("<<", at);
+            dicts << pdf.mid(open, pdf.indexOf(">>\nstream", at) - open);
+        }
+        ASSERT_EQ(dicts.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            if (expected[std::size_t(i)].empty())
+                EXPECT_FALSE(dicts[i].contains("/Filter")) << dicts[i].toStdString();
+            else
+                EXPECT_TRUE(dicts[i].contains(expected[std::size_t(i)].c_str()))
+                    << dicts[i].toStdString();
+            EXPECT_TRUE(dicts[i].contains("/BitsPerComponent 8"));
+        }
+        if (!compress)
+            EXPECT_TRUE(expected[1].empty()) << "noise shrinks under Flate";
+        EXPECT_TRUE(qpdfCheck());
+    }
+}
+
+// A JPEG header up to its scan: `components` of 1, 3 or 4, with an Adobe marker of `transform`.
+QByteArray jpegHeader(int components, int transform)
+{
+    QByteArray j("\xFF\xD8", 2);
+    if (transform >= 0) {
+        j += QByteArray("\xFF\xEE\x00\x0E"
+                        "Adobe\x00\x64\x00\x00\x00\x00",
+            15);
+        j += char(transform);
+    }
+    j += QByteArray("\xFF\xC0", 2);
+    j += char(0);
+    j += char(8 + 3 * components);
+    j += QByteArray("\x08\x00\x10\x00\x20", 5);  // 8 bits, 16 high, 32 wide
+    j += char(components);
+    for (int c = 1; c <= components; ++c) {
+        j += char(c);
+        j += char(0x11);
+        j += char(0);
+    }
+    j += QByteArray("\xFF\xDA", 2);
+    j += char(0);
+    j += char(6 + 2 * components);
+    j += char(components);
+    for (int c = 1; c <= components; ++c) {
+        j += char(c);
+        j += char(0);
+    }
+    j += QByteArray("\x00\x3F\x00", 3);
+    j += QByteArray("\x00\x00\xFF\xD9", 4);
+    return j;
+}
+
+TEST_F(PageContent, JpegSourcesPassThrough)
+{
+    const struct {
+        const char* name;
+        int components;
+        int transform;
+        const char* space;
+        bool decode;
+    } cases[] = {{"grey", 1, -1, "/ColorSpace [/Indexed 2 0 R 255 <000000010101", false},
+        {"colour", 3, -1, "/ColorSpace 2 0 R", false},
+        {"Adobe CMYK", 4, 0, "/ColorSpace /DeviceCMYK", true},
+        {"Adobe YCCK", 4, 2, "/ColorSpace /DeviceCMYK", true}};
+    SURFOBJ* surface = startPage(false);
+    ASSERT_NE(surface, nullptr);
+    std::vector<QByteArray> headers;
+    for (const auto& c : cases) {
+        headers.push_back(jpegHeader(c.components, c.transform));
+        HBITMAP jpeg = EngCreateCompressedBitmap(
+            SIZEL {32, 16}, BMF_JPEG, headers.back().constData(), ULONG(headers.back().size()));
+        ASSERT_NE(jpeg, nullptr);
+        RECTL from {0, 0, 32, 16};
+        RECTL to {300, 300, 620, 460};
+        ASSERT_TRUE(DrvStretchBlt(surface, SurfaceObject(jpeg), nullptr, nullptr, nullptr, nullptr,
+            nullptr, &to, &from, nullptr, 3));
+        EngDeleteSurface(jpeg);
+    }
+    // PNG sources and damaged JPEGs draw nothing.
+    HBITMAP png = EngCreateCompressedBitmap(SIZEL {1, 1}, BMF_PNG, "\x89PNG", 4);
+    HBITMAP damaged = EngCreateCompressedBitmap(SIZEL {1, 1}, BMF_JPEG, "\xFF\xD8\xFF", 3);
+    RECTL one {0, 0, 1, 1};
+    ASSERT_TRUE(DrvStretchBlt(surface, SurfaceObject(png), nullptr, nullptr, nullptr, nullptr,
+        nullptr, &one, &one, nullptr, 3));
+    ASSERT_TRUE(DrvStretchBlt(surface, SurfaceObject(damaged), nullptr, nullptr, nullptr, nullptr,
+        nullptr, &one, &one, nullptr, 3));
+    EngDeleteSurface(png);
+    EngDeleteSurface(damaged);
+    EXPECT_EQ(occurrences(content(), " Do Q\n"), 4);
+    EXPECT_NE(content().find("q 76.8 0 0 38.4 72 731.28 cm /Im"), std::string::npos) << content();
+    const QByteArray pdf = finish(surface);
+    QList<QByteArray> dicts;
+    for (qsizetype at = pdf.indexOf("/Subtype /Image"); at >= 0;
+         at = pdf.indexOf("/Subtype /Image", at + 1)) {
+        const qsizetype open = pdf.lastIndexOf("<<", at);
+        dicts << pdf.mid(open, pdf.indexOf(">>\nstream", at) - open);
+    }
+    ASSERT_EQ(dicts.size(), 4);
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(dicts[int(i)].contains(cases[i].space))
+            << dicts[int(i)].left(120).toStdString();
+        EXPECT_EQ(dicts[int(i)].contains("/Decode [1 0 1 0 1 0 1 0]"), cases[i].decode);
+        EXPECT_TRUE(dicts[int(i)].contains("/Width 32"));
+        EXPECT_TRUE(dicts[int(i)].contains("/Height 16"));
+        EXPECT_TRUE(dicts[int(i)].contains("/Filter /DCTDecode"));
+        EXPECT_TRUE(pdf.contains(headers[i]));
+    }
+}
+
+TEST_F(PageContent, ParallelogramsAndGradientMeshes)
+{
+    SURFOBJ* surface = startPage(false);
+    ASSERT_NE(surface, nullptr);
+    Bitmap rgb(8, 8, BMF_24BPP);
+    RECTL from {0, 0, 8, 8};
+    // Turned by 30 degrees about (500, 500): two "cm", the second a shear.
+    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    POINTFIX turned[3] = {{FixOf(500), FixOf(500)}, {FixOf(500 + 200 * c), FixOf(500 - 200 * s)},
+        {FixOf(500 + 100 * s), FixOf(500 + 100 * c)}};
+    ASSERT_TRUE(DrvPlgBlt(
+        surface, rgb.so, nullptr, nullptr, nullptr, nullptr, nullptr, turned, &from, nullptr, 3));
+    const std::string text = content();
+    const std::size_t first = text.find(" cm ");
+    ASSERT_NE(first, std::string::npos);
+    const std::size_t second = text.find(" cm ", first + 1);
+    ASSERT_NE(second, std::string::npos) << text;
+    const std::string shear = text.substr(first + 4, second - first - 4);
+    EXPECT_EQ(shear.rfind("1 ", 0), 0u) << shear;
+    EXPECT_NE(shear, "1 0 0 1 0 0");
+    EXPECT_EQ(shear.substr(shear.size() - 6), " 1 0 0") << shear;
+
+    // A horizontal rectangle gradient: four vertices, 24 bytes.
+    TRIVERTEX v[2] = {{100, 200, 0xFF00, 0, 0, 0}, {300, 400, 0, 0, 0xFF00, 0}};
+    GRADIENT_RECT r {0, 1};
+    RECTL bounds {100, 200, 300, 400};
+    ASSERT_TRUE(DrvGradientFill(
+        surface, nullptr, nullptr, v, 2, &r, 1, &bounds, nullptr, GRADIENT_FILL_RECT_H));
+    EXPECT_NE(content().find("q 0.24 0 0 -0.24 24 793.68 cm  BX /Sh"), std::string::npos)
+        << content();
+    EXPECT_NE(content().find(" sh EX Q \n"), std::string::npos);
+    const QByteArray pdf = finish(surface);
+    const qsizetype at = pdf.indexOf("/ShadingType 4");
+    ASSERT_GE(at, 0);
+    const qsizetype open = pdf.lastIndexOf("<<", at);
+    const QByteArray dict = pdf.mid(open, pdf.indexOf("stream\n", at) - open);
+    EXPECT_TRUE(dict.contains("/Decode [0 200 0 200 0 1 0 1 0 1]")) << dict.toStdString();
+    const qsizetype data = pdf.indexOf("stream\n", at) + 7;
+    const QByteArray packed = pdf.mid(data, pdf.indexOf("\nendstream", data) - data);
+    unsigned char mesh[64];
+    uLongf size = sizeof mesh;
+    ASSERT_EQ(uncompress(mesh, &size, reinterpret_cast<const Bytef*>(packed.constData()),
+                  uLong(packed.size())),
+        Z_OK);
+    ASSERT_EQ(size, 24u);
+    const unsigned char expected[24] = {
+        0, 0, 0, 0xFF, 0, 0, 0, 0, 255, 0xFF, 0, 0, 0, 255, 0, 0, 0, 0xFF, 1, 255, 255, 0, 0, 0xFF};
+    EXPECT_EQ(std::memcmp(mesh, expected, 24), 0);
+    EXPECT_TRUE(qpdfCheck());
+}
+
+}  // namespace
+}  // namespace qx::fxc::test
