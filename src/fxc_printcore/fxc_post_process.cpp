@@ -189,15 +189,16 @@ PostProcessResult RunPostProcessing(
         if (IFXC_PluginModule* plugin = core->GetNextPlugin(position);
             plugin && plugin->IsEnabled())
             anyEnabled = true;
-    if (!anyEnabled) {
-        startProxy(proxy, output);
-        return PostProcessResult::Done;
-    }
     IFXC_DataExchange* store = core->GetDataExchange(0);
-    // Protection asked for and not given would leave the file readable: the job fails instead.
     int asked = 0;
     if (store)
         store->ReadInt(kSecurity, u"EncryptType", asked, 0);
+    // A job that asks for protection is encrypted even when no plug-in claims it.
+    if (!anyEnabled && asked != 1 && asked != 2) {
+        startProxy(proxy, output);
+        return PostProcessResult::Done;
+    }
+    // Protection asked for and not given would leave the file readable: the job fails instead.
     auto failProtected = [&](PostProcessResult otherwise) {
         if (asked != 1 && asked != 2)
             return otherwise;

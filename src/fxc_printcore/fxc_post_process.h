@@ -27,7 +27,8 @@ enum class PostProcessResult {
 // The proxy program: "QelPrinter_Proxy" in the folder of the library holding this code.
 QString ProxyProgramPath();
 
-// Runs the post-processing on the written file `output` with the process's settings core.
+// Runs the post-processing on the written file `output` with the process's settings core. The
+// file is reparsed when a plug-in is enabled or the job's settings ask for encryption.
 // `proxy` is the program started at the end ("-o", "1", "-c", output), waited for; an empty
 // path or one that cannot be started is passed over.
 PostProcessResult RunPostProcessing(

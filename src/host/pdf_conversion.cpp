@@ -77,7 +77,10 @@ int convertWithCreator(const QString& libraryPath, const QString& source, const 
     setFileInfo(creator, reinterpret_cast<const char16_t*>(source.utf16()),
         reinterpret_cast<const char16_t*>(output.utf16()), 1, 1, 1);
     setPrinter(creator, kPdfPrinterName);
-    run(creator);  // whether a file came is seen by looking for it
+    // Whether a file came is seen by looking for it; a conversion that failed leaves no path
+    // behind for the next job someone prints.
+    if (run(creator) != 0)
+        dropHandOver();
     destroy(creator);
     closeLibrary(library);
     return kConversionDone;
