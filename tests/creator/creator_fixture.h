@@ -2,6 +2,7 @@
 // the tools the tests read its files with.
 #pragma once
 
+#include "cups_server.h"
 #include "platform/settings_store.h"
 #include "qx_test_app.h"
 
@@ -103,7 +104,9 @@ protected:
         qputenv("QX_SETTINGS_DIR", m_oldSettings);
         qx::platform::SettingsStore::resetInstance();
     }
-    virtual QString settingsFolder() const { return m_dir.filePath(QStringLiteral("settings")); }
+    // One folder for the whole program, the print server's: the library, once loaded, keeps the
+    // settings store it opened first.
+    QString settingsFolder() const { return qx::test::CupsServer::shared().settingsFolder(); }
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;

@@ -51,13 +51,13 @@ TEST_F(CreatorExports, NullCreatorsAreIgnoredAndFileInfoHandsTheOutputOver)
     void* creator = library.createCreator();
     ASSERT_NE(creator, nullptr);
     const QString output = path(QStringLiteral("wanted.pdf"));
-    library.setFileInfo(creator, u"a.jpg", reinterpret_cast<const char16_t*>(output.utf16()), 1,
-        1, 1);
+    library.setFileInfo(
+        creator, u"a.jpg", reinterpret_cast<const char16_t*>(output.utf16()), 1, 1, 1);
     library.destroyCreator(creator);
     QString stored;
-    ASSERT_EQ(qx::platform::SettingsStore::instance().getString(qx::platform::HKEY_CURRENT_USER,
-                  QStringLiteral("Software\\QuorixPDF\\PDFCreator"), QStringLiteral("FileName"),
-                  &stored),
+    ASSERT_EQ(
+        qx::platform::SettingsStore::instance().getString(qx::platform::HKEY_CURRENT_USER,
+            QStringLiteral("Software\\QuorixPDF\\PDFCreator"), QStringLiteral("FileName"), &stored),
         qx::platform::Status::Ok);
     EXPECT_EQ(stored, output);
 }
@@ -142,7 +142,8 @@ TEST_F(CreatorExports, ImagesBecomeOnePagePdfs)
         }
         EXPECT_EQ(pdf::infoText(opened.document, "Producer"), QStringLiteral("QuorixPDF"));
         EXPECT_EQ(pdf::infoText(opened.document, "Author"), pdf::loginUserName());
-        EXPECT_TRUE(pdf::infoText(opened.document, "CreationDate").startsWith(QStringLiteral("D:")));
+        EXPECT_TRUE(
+            pdf::infoText(opened.document, "CreationDate").startsWith(QStringLiteral("D:")));
         int code = 0;
         runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), output}, &code);
         EXPECT_EQ(code, 0);
@@ -162,7 +163,8 @@ TEST_F(CreatorExports, ImagePagesRenderAlikeInOtherReaders)
         ASSERT_FALSE(ours.isNull());
         EXPECT_GT(qRed(ours.pixel(ours.width() / 4, ours.height() / 4)), 150);
         EXPECT_GT(qBlue(ours.pixel(ours.width() * 3 / 4, ours.height() * 3 / 4)), 120);
-        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(output, 0, 36)) {
+        for (const qx::test::InteropResult& r :
+            qx::test::compareWithOtherRenderers(output, 0, 36)) {
             EXPECT_TRUE(r.ran) << r.tool.toStdString();
             EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
         }

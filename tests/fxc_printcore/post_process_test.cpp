@@ -224,7 +224,8 @@ TEST_F(PostProcessing, PasswordSecurityFollowsTheJobsSettings)
         store->WriteString(u"Security", u"OwnerPassword", c.owner);
         ASSERT_EQ(RunPostProcessing(core, output, proxy), PostProcessResult::Done);
         // Every plug-in in order, enabled or not.
-        EXPECT_EQ(log, (QStringList {QStringLiteral("head-foot 1 0"), QStringLiteral("security 1 0")}));
+        EXPECT_EQ(
+            log, (QStringList {QStringLiteral("head-foot 1 0"), QStringLiteral("security 1 0")}));
         expectSecretsErased();
         EXPECT_EQ(proxyLog(), proxyCall());
 
@@ -238,11 +239,13 @@ TEST_F(PostProcessing, PasswordSecurityFollowsTheJobsSettings)
         EXPECT_TRUE(info.encrypted);
         EXPECT_EQ(info.cipher, c.written);
         EXPECT_EQ(info.keyBytes, 16);
-        EXPECT_EQ(owner.isEmpty() ? info.p : (info.p & 0xF3C), owner.isEmpty() ? -4 : c.permissions);
+        EXPECT_EQ(
+            owner.isEmpty() ? info.p : (info.p & 0xF3C), owner.isEmpty() ? -4 : c.permissions);
         EXPECT_EQ(pdf::pageDictionary(opened.document, 0).get("Contents").readDecoded(), kContent);
         EXPECT_EQ(pdf::infoText(opened.document, "Title"), QStringLiteral("Quarterly figures"));
         if (user.isEmpty())
-            for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(output, 0)) {
+            for (const qx::test::InteropResult& r :
+                qx::test::compareWithOtherRenderers(output, 0)) {
                 EXPECT_TRUE(r.ran) << r.tool.toStdString();
                 EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
             }
@@ -267,7 +270,8 @@ TEST_F(PostProcessing, CertificateSecurityWritesTheRecipientsAndTheJobKey)
     for (int n = 0; n < 100000; ++n) {
         seed.replace(0, 4, QByteArray::number(n).rightJustified(4, '0').right(4));
         seed[4] = char(n >> 12);
-        key = QCryptographicHash::hash(seed + envelopes[0] + envelopes[1], QCryptographicHash::Sha1);
+        key =
+            QCryptographicHash::hash(seed + envelopes[0] + envelopes[1], QCryptographicHash::Sha1);
         if (key[0] == 0)
             break;
     }
