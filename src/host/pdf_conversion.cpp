@@ -77,13 +77,13 @@ int convertWithCreator(const QString& libraryPath, const QString& source, const 
     setFileInfo(creator, reinterpret_cast<const char16_t*>(source.utf16()),
         reinterpret_cast<const char16_t*>(output.utf16()), 1, 1, 1);
     setPrinter(creator, kPdfPrinterName);
-    // Whether a file came is seen by looking for it; a conversion that failed leaves no path
-    // behind for the next job someone prints.
-    if (run(creator) != 0)
+    // A conversion that failed leaves no path behind for the next job someone prints.
+    const int result = run(creator);
+    if (result != 0)
         dropHandOver();
     destroy(creator);
     closeLibrary(library);
-    return kConversionDone;
+    return result == 0 ? kConversionDone : kConversionFailed;
 }
 
 PDE_HMODULE openLibrary(const QString& path)

@@ -129,4 +129,20 @@ TEST_F(CreatePdfJourney, FromFilesOpensEachConvertedFileInATab)
     }
 }
 
+TEST_F(CreatePdfJourney, AFileThatCannotBeConvertedIsToldAndOpensNothing)
+{
+    const QString broken =
+        person.WriteFile(QStringLiteral("broken.docx"), QByteArray("PK\x03\x04 cut short", 15));
+    ASSERT_TRUE(person.Start());
+    program.Prompter().answerOpenFile({broken});
+    ASSERT_TRUE(person.Click(QStringLiteral("Create PDFs")));
+    ASSERT_TRUE(person.WaitUntil(
+        [&] { return program.Prompter().count(qx::platform::PromptKind::MessageBox) == 1; },
+        120000));
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("\"%1\" could not be converted to PDF.").arg(broken));
+    person.Settle();
+    EXPECT_TRUE(person.TabTitles().isEmpty());
+}
+
 }  // namespace
