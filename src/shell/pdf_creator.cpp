@@ -215,7 +215,7 @@ void CPE_PDFCreator::convertNext()
         QFile::copy(entry.source, entry.output);
     }
     // The conversion failed and wrote nothing: told at once, not waited for.
-    if (answer == 3) {
+    if (answer == 3 && !QFileInfo::exists(entry.output)) {
         giveUpEntry(QStringLiteral("\"%1\" could not be converted to PDF.")
                         .arg(QDir::toNativeSeparators(entry.source)));
         return;
