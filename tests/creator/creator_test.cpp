@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 
 namespace qx::creator::test {
 namespace {
@@ -86,6 +87,30 @@ TEST_F(CreatorExports, WithoutTheOfficeProgramEachKindHasItsAnswer)
     }
     qputenv("PATH", oldPath);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.pdf"))));
+}
+
+TEST(NewDocumentInfo, NeedsAnInfoDictionaryAndGivesThePageTree)
+{
+    pdf::Document bare = pdf::Document::createBlank();
+    EXPECT_EQ(pdf::InitNewDocumentInfo(bare), 0);
+    EXPECT_FALSE(pdf::infoDictionary(bare).isDictionary());
+
+    pdf::Document doc = pdf::Document::createBlank();
+    pdf::infoDictionary(doc, true);
+    pdf::catalog(doc).remove("Pages");
+    ASSERT_EQ(pdf::InitNewDocumentInfo(doc), 1);
+    EXPECT_EQ(pdf::infoText(doc, "Producer"), QStringLiteral("QuorixPDF"));
+    EXPECT_EQ(pdf::infoText(doc, "Author"), pdf::loginUserName());
+    const QString created = pdf::infoText(doc, "CreationDate");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^D:\\d{14}$")).match(created).hasMatch())
+        << created.toStdString();
+    EXPECT_EQ(pdf::infoText(doc, "ModDate"), created);
+    EXPECT_TRUE(pdf::catalog(doc).get("Type").isName("Catalog"));
+    const pdf::Object pages = pdf::catalog(doc).get("Pages");
+    EXPECT_TRUE(pages.isIndirect());
+    EXPECT_TRUE(pages.get("Type").isName("Pages"));
+    EXPECT_EQ(pages.get("Kids").size(), 0);
+    EXPECT_EQ(pages.get("Count").toInt(-1), 0);
 }
 
 QImage testPicture(int width, int height)
