@@ -34,9 +34,9 @@ QString ProxyProgramPath();
 PostProcessResult RunPostProcessing(
     IFXC_CoreModule* core, const QString& output, const QString& proxy);
 
-// The certificate encryption dictionary: /Filter /Adobe.PubSec, /SubFilter /adbe.pkcs7.s5,
-// /V 4, /R 131102, the default crypt filter (/AESV2 or /V2) with the envelopes as /Recipients
-// in order, /StmF and /StrF, /EncryptMetadata.
+// A job's certificate encryption as read from its settings. It is written as /Filter
+// /Adobe.PubSec, /SubFilter /adbe.pkcs7.s5, /V 4, /R 131102, the default crypt filter (/AESV2 or
+// /V2) with the envelopes as /Recipients in order, /StmF and /StrF, /EncryptMetadata.
 struct PublicKeySettings {
     bool aes = false;
     bool encryptMetadata = true;
