@@ -24,6 +24,9 @@ PACKAGES=(
   cups-daemon cups-client cups-filters
   # other renderers the interoperability checks compare with
   mupdf-tools ghostscript
+  # the office documents the creation library converts (LibreOffice, headless), and the peer
+  # of its image benchmark
+  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui img2pdf
   # looking at the program
   xvfb xauth
 )

@@ -1,12 +1,7 @@
 #include "host/pdf_conversion.h"
 
 #include <dlfcn.h>
-#include <pwd.h>
-#include <unistd.h>
 
-#include <vector>
-
-#include <QDateTime>
 #include <QFile>
 
 #include "host/app_impl.h"
@@ -28,14 +23,7 @@ bool isTiffSource(const QString& source)
 
 QString currentUserName()
 {
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
-    passwd entry {};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
-        !found->pw_name)
-        return {};
-    return QString::fromLocal8Bit(found->pw_name).left(260);
+    return qx::pdfcore::loginUserName();
 }
 
 int convertTiffToPdf(const QString& source, const QString& output)
@@ -46,15 +34,8 @@ int convertTiffToPdf(const QString& source, const QString& output)
         return kConversionFailed;
     try {
         pdf::Document doc = pdf::Document::createBlank();
-        const QDateTime now = QDateTime::currentDateTime();
-        const QDate d = now.date();
-        const QTime t = now.time();
-        const QString date = QString::asprintf("D:%04d%02d%02d%02d%02d%02d", d.year(), d.month(),
-            d.day(), t.hour(), t.minute(), t.second());
-        pdf::setInfoText(doc, "Producer", QStringLiteral("QuorixPDF"));
-        pdf::setInfoText(doc, "Author", currentUserName());
-        pdf::setInfoText(doc, "CreationDate", date);
-        pdf::setInfoText(doc, "ModDate", date);
+        pdf::infoDictionary(doc, true);
+        pdf::InitNewDocumentInfo(doc);
         pdf::insertImagePage(
             doc, 0, image, float(image.width()) * 72 / 96, float(image.height()) * 72 / 96);
         pdf::SaveOptions options;
@@ -96,10 +77,13 @@ int convertWithCreator(const QString& libraryPath, const QString& source, const 
     setFileInfo(creator, reinterpret_cast<const char16_t*>(source.utf16()),
         reinterpret_cast<const char16_t*>(output.utf16()), 1, 1, 1);
     setPrinter(creator, kPdfPrinterName);
-    run(creator);  // whether a file came is seen by looking for it
+    // A conversion that failed leaves no path behind for the next job someone prints.
+    const int result = run(creator);
+    if (result != 0)
+        dropHandOver();
     destroy(creator);
     closeLibrary(library);
-    return kConversionDone;
+    return result == 0 ? kConversionDone : kConversionFailed;
 }
 
 PDE_HMODULE openLibrary(const QString& path)

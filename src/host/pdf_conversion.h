@@ -30,7 +30,8 @@ enum PdfConversionResult : int {
     kConversionDone = 0,       // converted, or handed over to the creation library
     kConversionNoLibrary = 1,  // the library did not load or lacks an export
     kConversionNoCreator = 2,  // the library made no creator record
-    kConversionFailed = 3,     // a TIFF that could not be read or written; no file written
+    kConversionFailed = 3,     // a TIFF that could not be read or written, or a file the
+                               // library could not convert; no file written
 };
 
 // True when the text after the last "." (not the first character) is "TIFF" in any case.
@@ -43,7 +44,7 @@ QString currentUserName();
 int convertTiffToPdf(const QString& source, const QString& output);
 
 // Hands `source` to the creation library at `libraryPath`. The hand-over value must be written
-// before; it is removed again when the library or its creator record fails.
+// before; it is removed again when the library, its creator record or the conversion fails.
 int convertWithCreator(const QString& libraryPath, const QString& source, const QString& output);
 
 // dlopen / dlclose of a library by path; null or false on failure.

@@ -1,6 +1,49 @@
 #include "pdfcore/metadata.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
 namespace qx::pdfcore {
+
+QString loginUserName()
+{
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_name)
+        return {};
+    return QString::fromLocal8Bit(found->pw_name).left(260);
+}
+
+int InitNewDocumentInfo(const Document& document)
+{
+    Object root = catalog(document);
+    Object info = infoDictionary(document);
+    if (!root.isDictionary() || !info.isDictionary())
+        return 0;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const QString date = QString::asprintf("D:%04d%02d%02d%02d%02d%02d", d.year(), d.month(),
+        d.day(), t.hour(), t.minute(), t.second());
+    info.set("Producer", Object::textString(QStringLiteral("QuorixPDF")));
+    info.set("Author", Object::textString(loginUserName()));
+    info.set("CreationDate", Object::textString(date));
+    info.set("ModDate", Object::textString(date));
+    root.set("Type", Object::name("Catalog"));
+    if (!root.contains("Pages")) {
+        Object pages = Object::newDictionary(document);
+        pages.set("Type", Object::name("Pages"));
+        pages.set("Kids", Object::newArray(document));
+        pages.set("Count", Object::integer(0));
+        root.set("Pages", Object::addIndirect(document, pages));
+    }
+    return 1;
+}
 
 Object infoDictionary(const Document& document, bool create)
 {

@@ -3,6 +3,7 @@
 #include "fxc_printcore/fxc_core_module.h"
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "fxc_printcore/fxc_language.h"
+#include "fxc_printcore/fxc_post_process.h"
 #include "platform/settings_store.h"
 #include "printer_drv/fxc_job_log.h"
 #include "printer_drv/fxc_pdevice.h"
@@ -706,6 +707,12 @@ int CFXC_Converter::EndDocument()
     postStatus(statusString(3220, u"Finish..."), 100);
     m_status.Finished();
     ResetJob();
+    if (RunPostProcessing(GetCoreModule(), m_outputPath, ProxyProgramPath()) ==
+        PostProcessResult::OutputFailed) {
+        logFailure("the stamped or protected file cannot be written");
+        settings.deleteTree(qx::platform::HKEY_CURRENT_USER, kFinishedKey);
+        return 0;
+    }
     // Opening the file is the agent's: without one the job ends all the same.
     if (m_openFile) {
         CFXC_StatusChannel agent;

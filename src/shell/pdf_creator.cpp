@@ -214,6 +214,12 @@ void CPE_PDFCreator::convertNext()
         QFile::remove(entry.output);
         QFile::copy(entry.source, entry.output);
     }
+    // The conversion failed and wrote nothing: told at once, not waited for.
+    if (answer == 3 && !QFileInfo::exists(entry.output)) {
+        giveUpEntry(QStringLiteral("\"%1\" could not be converted to PDF.")
+                        .arg(QDir::toNativeSeparators(entry.source)));
+        return;
+    }
     if (IsPrintedLater(extension)) {
         // No printing was started: the output will never come.
         if (answer == 1 || answer == 2) {

@@ -58,9 +58,10 @@ TEST_F(ProgramConversion, TiffOpensAsOnePageAndOtherFilesNeedTheLibrary)
     ASSERT_TRUE(m_program.Open(output));
     EXPECT_EQ(m_program.PageCount(), 1);
 
-    // The program folder has no creation library: 1, and no stale hand-over value.
+    // The creation library beside the program cannot read a missing image: 3, and no stale
+    // hand-over value.
     const QString letter = m_program.Folder() + QLatin1String("/letter.tif");
-    EXPECT_EQ(m_program.Host()->ConvertToPDF(letter, letter + QLatin1String(".pdf"), 0), 1);
+    EXPECT_EQ(m_program.Host()->ConvertToPDF(letter, letter + QLatin1String(".pdf"), 0), 3);
     EXPECT_FALSE(SettingsStore::instance().valueExists(HKEY_CURRENT_USER,
         QString::fromUtf16(qx::host::kPdfCreatorKey),
         QString::fromUtf16(qx::host::kPdfCreatorFileName)));

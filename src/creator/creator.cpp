@@ -1,0 +1,227 @@
+#include "creator/creator.h"
+
+#include "pdfcore/document.h"
+#include "pdfcore/image_file.h"
+#include "pdfcore/metadata.h"
+#include "pdfcore/number_format.h"
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
+#include "pdfcore/save.h"
+#include "platform/printers.h"
+#include "platform/settings_store.h"
+
+#include <cups/cups.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+namespace qx::creator {
+
+namespace {
+
+struct RouteRow {
+    const char* extension;
+    Route route;
+};
+
+// The extension table; "tif" joins the images, as the program's Create PDF dialog offers it.
+constexpr RouteRow kRoutes[] = {
+    {"doc", Route::Word},
+    {"docx", Route::Word},
+    {"rtf", Route::Rtf},
+    {"xls", Route::Excel},
+    {"xlsx", Route::Excel},
+    {"ppt", Route::PowerPoint},
+    {"pptx", Route::PowerPoint},
+    {"txt", Route::Text},
+    {"gif", Route::Image},
+    {"png", Route::Image},
+    {"jpg", Route::Image},
+    {"jpeg", Route::Image},
+    {"bmp", Route::Image},
+    {"ciff", Route::Image},
+    {"tif", Route::Image},
+};
+
+constexpr float kDefaultWidth = 612;
+constexpr float kDefaultHeight = 792;
+
+int officeRoute(const CorbelleCreator& creator, int notStarted)
+{
+    QTemporaryDir work;
+    if (!work.isValid())
+        return kCreateFailed;
+    bool started = false;
+    const QString pdf = ConvertWithOffice(creator.source, work.path(), started);
+    if (!started)
+        return notStarted;
+    if (pdf.isEmpty())
+        return kCreateFailed;
+    return PrintToQueue(creator.printer, pdf, QFileInfo(creator.source).fileName());
+}
+
+}  // namespace
+
+Route RouteOf(const QString& extension)
+{
+    for (const RouteRow& row : kRoutes)
+        if (extension.compare(QLatin1String(row.extension), Qt::CaseInsensitive) == 0)
+            return row.route;
+    return Route::None;
+}
+
+void SetFileInfo(CorbelleCreator& creator, const QString& source, const QString& output,
+    std::uint8_t flag1, std::uint8_t flag2, std::uint8_t flag3)
+{
+    creator.source = source;
+    creator.output = output;
+    creator.flags[0] = flag1;
+    creator.flags[1] = flag2;
+    creator.flags[2] = flag3;
+    using qx::platform::SettingsStore;
+    SettingsStore& store = SettingsStore::instance();
+    const QString key = QString::fromUtf16(kCreatorKey);
+    store.createKey(qx::platform::HKEY_CURRENT_USER, key);
+    store.setString(
+        qx::platform::HKEY_CURRENT_USER, key, QString::fromUtf16(kCreatorFileName), output);
+}
+
+int Create(const CorbelleCreator& creator)
+{
+    if (creator.source.isEmpty())
+        return kCreateBadExtension;
+    const qsizetype dot = creator.source.lastIndexOf(u'.');
+    if (dot < 0)
+        return kCreateNoExtension;
+    switch (RouteOf(creator.source.mid(dot + 1))) {
+    case Route::None:
+        return kCreateBadExtension;
+    case Route::Text:
+        if (!QFileInfo(creator.source).isReadable())
+            return kCreateFailed;
+        return PrintToQueue(creator.printer, creator.source, QFileInfo(creator.source).fileName());
+    case Route::Rtf:
+    case Route::Word:
+        return officeRoute(creator, kCreateNoWord);
+    case Route::Excel:
+        return officeRoute(creator, kCreateNoExcel);
+    case Route::PowerPoint:
+        return officeRoute(creator, kCreateNoPowerPoint);
+    case Route::Image:
+        return CreateFromImage(creator.source, creator.output);
+    }
+    return kCreateBadExtension;
+}
+
+int CreateFromImage(const QString& source, const QString& output)
+{
+    namespace pdf = qx::pdfcore;
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        return kCreateFailed;
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty() || file.error() != QFileDevice::NoError)
+        return kCreateFailed;
+    try {
+        pdf::Document doc = pdf::Document::createBlank();
+        pdf::infoDictionary(doc, true);
+        pdf::InitNewDocumentInfo(doc);
+        const pdf::ImageFile image = pdf::addImageFile(doc, bytes);
+        float width = kDefaultWidth;
+        float height = kDefaultHeight;
+        if (source.right(4).compare(QLatin1String(".jpg"), Qt::CaseInsensitive) == 0) {
+            width = float(image.width);
+            height = float(image.height);
+        }
+        const std::string w = pdf::formatG(width);
+        const std::string h = pdf::formatG(height);
+        const std::string content = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q";
+        pdf::Object box = pdf::Object::newArray(doc);
+        for (float v : {0.f, 0.f, width, height})
+            box.append(pdf::Object::real(v));
+        pdf::Object xobjects = pdf::Object::newDictionary(doc);
+        xobjects.set("Im0", image.xobject);
+        pdf::Object resources = pdf::Object::newDictionary(doc);
+        resources.set("XObject", xobjects);
+        pdf::Object page = pdf::Object::newDictionary(doc);
+        page.set("Type", pdf::Object::name("Page"));
+        page.set("MediaBox", box);
+        page.set("CropBox", box);
+        page.set("Resources", resources);
+        page.set("Contents", pdf::Object::newStream(doc, QByteArray::fromStdString(content)));
+        pdf::insertPage(doc, 0, pdf::Object::addIndirect(doc, page));
+        pdf::saveToFile(doc, output);
+    } catch (const pdf::PdfError&) {
+        return kCreateFailed;
+    }
+    return kCreateDone;
+}
+
+int PrintToQueue(const QString& printer, const QString& file, const QString& title, int timeoutMs)
+{
+    const QString queue = qx::platform::queueOfPrinter(printer);
+    if (queue.isEmpty())
+        return kCreateFailed;
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(),
+        QFile::encodeName(file).constData(), title.toUtf8().constData(), 0, nullptr);
+    if (job <= 0)
+        return kCreateFailed;
+    const QDeadlineTimer deadline(timeoutMs);
+    using namespace qx::platform;
+    while (!deadline.hasExpired()) {
+        const int status = jobStatusOf(queue, job);
+        if (status == JOB_STATUS_PRINTED)
+            return kCreateDone;
+        if (status < 0 || status == JOB_STATUS_DELETED || status == JOB_STATUS_ERROR)
+            return kCreateFailed;
+        QThread::msleep(100);
+    }
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), job, 0);
+    return kCreateFailed;
+}
+
+QString OfficeProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
+}
+
+QString ConvertWithOffice(
+    const QString& source, const QString& folder, bool& started, int timeoutMs)
+{
+    started = false;
+    const QString program = OfficeProgram();
+    if (program.isEmpty())
+        return {};
+    const QString profile = folder + QStringLiteral("/profile");
+    const QString out = folder + QStringLiteral("/out");
+    QDir().mkpath(out);
+    QProcess office;
+    office.setProcessChannelMode(QProcess::MergedChannels);
+    office.start(program,
+        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+            QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+            QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), out,
+            source});
+    if (!office.waitForStarted(30000))
+        return {};
+    started = true;
+    if (!office.waitForFinished(timeoutMs)) {
+        office.kill();
+        office.waitForFinished(5000);
+        return {};
+    }
+    const QString pdf = out + u'/' + QFileInfo(source).completeBaseName() + QStringLiteral(".pdf");
+    if (office.exitStatus() != QProcess::NormalExit || !QFileInfo(pdf).isFile() ||
+        QFileInfo(pdf).size() == 0)
+        return {};
+    return pdf;
+}
+
+}  // namespace qx::creator

@@ -1,0 +1,66 @@
+// The PDF creation library's conversion of one file into a PDF: text files printed to the
+// virtual printer's queue (CUPS makes the PDF that the driver takes), office documents
+// converted by LibreOffice and that PDF printed to the queue, images made into a one-page PDF
+// here. The driver writes the output path the caller handed over.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace qx::creator {
+
+// Results of Create.
+enum CreateResult : int {
+    kCreateDone = 0,
+    kCreateBadExtension = -1,  // empty source, or an extension not in the table
+    kCreateNoExtension = -2,   // no "." in the source path
+    kCreateFailed = -3,        // the file could not be converted or printed; no file written
+    kCreateNoWord = -4,        // the office program for text documents cannot be started
+    kCreateNoExcel = -5,       // ... for spreadsheets
+    kCreateNoPowerPoint = -6,  // ... for presentations
+};
+
+enum class Route { None = 0, Text = 1, Rtf = 2, Word = 3, Excel = 4, PowerPoint = 5, Image = 6 };
+
+// The route of an extension (the text after the last "."), case ignored; None when not listed.
+Route RouteOf(const QString& extension);
+
+// The creator record of the exports.
+struct CorbelleCreator {
+    QString source;
+    QString output;
+    std::uint8_t flags[3] = {0, 0, 0};  // kept; nothing depends on them
+    QString printer;
+};
+
+// The settings key and value the output path is written to.
+inline constexpr char16_t kCreatorKey[] = u"Software\\QuorixPDF\\PDFCreator";
+inline constexpr char16_t kCreatorFileName[] = u"FileName";
+
+// Stores the paths and flags and writes the output path to "FileName" under kCreatorKey.
+void SetFileInfo(CorbelleCreator& creator, const QString& source, const QString& output,
+    std::uint8_t flag1, std::uint8_t flag2, std::uint8_t flag3);
+
+// Converts the record's source; returns when the print job ended (bounded). See CreateResult.
+int Create(const CorbelleCreator& creator);
+
+// The image route alone: the image as one page, a ".jpg" at its pixel size, any other image
+// stretched over 612 x 792; kCreateFailed (nothing written) when the file cannot be read.
+int CreateFromImage(const QString& source, const QString& output);
+
+// Prints `file` to the printer's queue and waits at most `timeoutMs` for the job to end;
+// kCreateDone when it completed, kCreateFailed otherwise.
+int PrintToQueue(
+    const QString& printer, const QString& file, const QString& title, int timeoutMs = 300000);
+
+// The office program ("soffice" on PATH); empty when it is not installed.
+QString OfficeProgram();
+
+// Converts an office document to PDF in `folder` with the office program, bounded by
+// `timeoutMs`, in a private user profile; the PDF's path, empty when no PDF came. `started` is
+// false when the program could not be started.
+QString ConvertWithOffice(
+    const QString& source, const QString& folder, bool& started, int timeoutMs = 240000);
+
+}  // namespace qx::creator

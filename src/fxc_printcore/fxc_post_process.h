@@ -1,0 +1,47 @@
+// The end of a print job after the PDF file is written: the printer's plug-ins stamp it, the
+// security settings of the job encrypt it (passwords, or certificate recipients), the secrets
+// are erased from the job's settings, and the proxy program beside the driver gets the path.
+#pragma once
+
+#include "fxc_printcore/fxc_core_module.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace qx::fxc {
+
+// The /P value of the permission settings (PrintAllow 0-2, ChangeAllow 0-4, TextAccess and
+// CopyContext 0-1; other values leave their bits unchanged).
+std::int32_t PermissionBits(int printAllow, int changeAllow, int textAccess, int copyContext);
+
+// What the run did.
+enum class PostProcessResult {
+    Done,         // rewritten or left as it was; the proxy program was started
+    Skipped,      // no settings core, the file did not parse, or no store: nothing more done
+    OutputFailed  // the protected or stamped file could not be written: the output was removed
+};
+
+// The proxy program: "QelPrinter_Proxy" in the folder of the library holding this code.
+QString ProxyProgramPath();
+
+// Runs the post-processing on the written file `output` with the process's settings core. The
+// file is reparsed when a plug-in is enabled or the job's settings ask for encryption.
+// `proxy` is the program started at the end ("-o", "1", "-c", output), waited for; an empty
+// path or one that cannot be started is passed over.
+PostProcessResult RunPostProcessing(
+    IFXC_CoreModule* core, const QString& output, const QString& proxy);
+
+// A job's certificate encryption as read from its settings. It is written as /Filter
+// /Adobe.PubSec, /SubFilter /adbe.pkcs7.s5, /V 4, /R 131102, the default crypt filter (/AESV2 or
+// /V2) with the envelopes as /Recipients in order, /StmF and /StrF, /EncryptMetadata.
+struct PublicKeySettings {
+    bool aes = false;
+    bool encryptMetadata = true;
+    QByteArray fileKey;  // 16 bytes
+    std::vector<QByteArray> envelopes;
+};
+
+}  // namespace qx::fxc

@@ -1,0 +1,215 @@
+// The creation library's exports: the extension table and its results, the output path handed
+// over in the settings store, and images made into one-page PDFs (a ".jpg" embedded unchanged at
+// its pixel size, other images stretched over a Letter page; unreadable images write nothing).
+#include "creator_fixture.h"
+#include "interop.h"
+
+#include "pdfcore/document.h"
+#include "pdfcore/metadata.h"
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+
+namespace qx::creator::test {
+namespace {
+
+namespace pdf = qx::pdfcore;
+
+using CreatorExports = CreatorFixture;
+
+TEST_F(CreatorExports, SourcesOutsideTheTableAreRefusedWithoutAFile)
+{
+    struct Case {
+        const char* source;
+        int result;
+    };
+    const Case cases[] = {
+        {"", -1},
+        {"archive.tar.gz", -1},
+        {"README", -2},
+        {"page.html", -1},
+    };
+    for (const Case& c : cases) {
+        const QString output = path(QStringLiteral("out.pdf"));
+        const QString source = *c.source ? path(QString::fromLatin1(c.source)) : QString();
+        EXPECT_EQ(library.convert(source, output), c.result) << c.source;
+        EXPECT_FALSE(QFile::exists(output)) << c.source;
+    }
+    EXPECT_EQ(library.convert(QStringLiteral("README"), path(QStringLiteral("o.pdf"))), -2);
+}
+
+TEST_F(CreatorExports, NullCreatorsAreIgnoredAndFileInfoHandsTheOutputOver)
+{
+    library.setFileInfo(nullptr, u"a.jpg", u"b.pdf", 1, 1, 1);
+    library.setPrinterName(nullptr, u"QuorixPDF Printer");
+    library.destroyCreator(nullptr);
+    EXPECT_EQ(library.create(nullptr), -1);
+
+    void* creator = library.createCreator();
+    ASSERT_NE(creator, nullptr);
+    const QString output = path(QStringLiteral("wanted.pdf"));
+    library.setFileInfo(
+        creator, u"a.jpg", reinterpret_cast<const char16_t*>(output.utf16()), 1, 1, 1);
+    library.destroyCreator(creator);
+    QString stored;
+    ASSERT_EQ(
+        qx::platform::SettingsStore::instance().getString(qx::platform::HKEY_CURRENT_USER,
+            QStringLiteral("Software\\QuorixPDF\\PDFCreator"), QStringLiteral("FileName"), &stored),
+        qx::platform::Status::Ok);
+    EXPECT_EQ(stored, output);
+}
+
+TEST_F(CreatorExports, WithoutTheOfficeProgramEachKindHasItsAnswer)
+{
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", path(QStringLiteral("empty-bin")).toUtf8());
+    struct Case {
+        const char* source;
+        int result;
+    };
+    const Case cases[] = {
+        {"report.DOCX", -4},
+        {"old.doc", -4},
+        {"letter.rtf", -4},
+        {"sheet.xlsx", -5},
+        {"sheet.xls", -5},
+        {"slides.pptx", -6},
+        {"slides.ppt", -6},
+    };
+    for (const Case& c : cases) {
+        const QString source = path(QString::fromLatin1(c.source));
+        writeFile(source, "content");
+        EXPECT_EQ(library.convert(source, path(QStringLiteral("out.pdf"))), c.result) << c.source;
+    }
+    qputenv("PATH", oldPath);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.pdf"))));
+}
+
+TEST(NewDocumentInfo, NeedsAnInfoDictionaryAndGivesThePageTree)
+{
+    pdf::Document bare = pdf::Document::createBlank();
+    EXPECT_EQ(pdf::InitNewDocumentInfo(bare), 0);
+    EXPECT_FALSE(pdf::infoDictionary(bare).isDictionary());
+
+    pdf::Document doc = pdf::Document::createBlank();
+    pdf::infoDictionary(doc, true);
+    pdf::catalog(doc).remove("Pages");
+    ASSERT_EQ(pdf::InitNewDocumentInfo(doc), 1);
+    EXPECT_EQ(pdf::infoText(doc, "Producer"), QStringLiteral("QuorixPDF"));
+    EXPECT_EQ(pdf::infoText(doc, "Author"), pdf::loginUserName());
+    const QString created = pdf::infoText(doc, "CreationDate");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^D:\\d{14}$")).match(created).hasMatch())
+        << created.toStdString();
+    EXPECT_EQ(pdf::infoText(doc, "ModDate"), created);
+    EXPECT_TRUE(pdf::catalog(doc).get("Type").isName("Catalog"));
+    const pdf::Object pages = pdf::catalog(doc).get("Pages");
+    EXPECT_TRUE(pages.isIndirect());
+    EXPECT_TRUE(pages.get("Type").isName("Pages"));
+    EXPECT_EQ(pages.get("Kids").size(), 0);
+    EXPECT_EQ(pages.get("Count").toInt(-1), 0);
+}
+
+QImage testPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height / 2, QColor(200, 30, 30));
+    painter.fillRect(width / 2, height / 2, width / 2, height / 2, QColor(20, 40, 180));
+    return image;
+}
+
+// The first page's image XObject.
+pdf::Object pageImage(const pdf::Document& doc)
+{
+    return pdf::pageDictionary(doc, 0).getPath("Resources/XObject/Im0");
+}
+
+TEST_F(CreatorExports, ImagesBecomeOnePagePdfs)
+{
+    struct Case {
+        const char* name;
+        const char* format;
+        float width, height;  // the page
+        bool embedsFileBytes;
+    };
+    const Case cases[] = {
+        {"photo.jpg", "JPEG", 160, 120, true},
+        {"PHOTO2.JPG", "JPEG", 160, 120, true},
+        {"photo.jpeg", "JPEG", 612, 792, false},
+        {"photo.png", "PNG", 612, 792, false},
+        {"scan.bmp", "BMP", 612, 792, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(testPicture(160, 120).save(source, c.format));
+        const QString output = path(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        ASSERT_EQ(library.convert(source, output), 0);
+        pdf::OpenResult opened = pdf::Document::open(output);
+        ASSERT_TRUE(opened.ok());
+        ASSERT_EQ(opened.document.pageCount(), 1);
+        const pdf::Rect media = pdf::pageBox(opened.document, 0, pdf::PageBox::Media);
+        EXPECT_FLOAT_EQ(media.width(), c.width);
+        EXPECT_FLOAT_EQ(media.height(), c.height);
+        const pdf::Rect crop = pdf::pageBox(opened.document, 0, pdf::PageBox::Crop);
+        EXPECT_FLOAT_EQ(crop.width(), c.width);
+        const pdf::Object image = pageImage(opened.document);
+        ASSERT_TRUE(image.isStream());
+        EXPECT_EQ(image.get("Width").toInt(), 160);
+        if (c.embedsFileBytes) {
+            EXPECT_TRUE(image.get("Filter").isName("DCTDecode"));
+            EXPECT_EQ(image.readRaw(), readFile(source));
+        }
+        EXPECT_EQ(pdf::infoText(opened.document, "Producer"), QStringLiteral("QuorixPDF"));
+        EXPECT_EQ(pdf::infoText(opened.document, "Author"), pdf::loginUserName());
+        EXPECT_TRUE(
+            pdf::infoText(opened.document, "CreationDate").startsWith(QStringLiteral("D:")));
+        int code = 0;
+        runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), output}, &code);
+        EXPECT_EQ(code, 0);
+    }
+}
+
+TEST_F(CreatorExports, ImagePagesRenderAlikeInOtherReaders)
+{
+    for (const char* name : {"photo.jpg", "photo.png"}) {
+        SCOPED_TRACE(name);
+        const QString source = path(QString::fromLatin1(name));
+        ASSERT_TRUE(testPicture(160, 120).save(source));
+        const QString output = source + QStringLiteral(".pdf");
+        ASSERT_EQ(library.convert(source, output), 0);
+        // The stretched picture: red top left, blue bottom right over the whole page.
+        const QImage ours = qx::test::renderOurs(output, 0, 36);
+        ASSERT_FALSE(ours.isNull());
+        EXPECT_GT(qRed(ours.pixel(ours.width() / 4, ours.height() / 4)), 150);
+        EXPECT_GT(qBlue(ours.pixel(ours.width() * 3 / 4, ours.height() * 3 / 4)), 120);
+        for (const qx::test::InteropResult& r :
+            qx::test::compareWithOtherRenderers(output, 0, 36)) {
+            EXPECT_TRUE(r.ran) << r.tool.toStdString();
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+        }
+    }
+}
+
+TEST_F(CreatorExports, UnreadableImagesAnswerFailureAndWriteNothing)
+{
+    writeFile(path(QStringLiteral("broken.png")), "not a picture at all");
+    writeFile(path(QStringLiteral("broken.jpg")), "\xff\xd8 not a JPEG");
+    writeFile(path(QStringLiteral("empty.jpg")), "");
+    writeFile(path(QStringLiteral("broken.tif")), "II*\0 cut short");
+    // "tif" takes the image route too: a broken one answers as a broken image, not as unknown.
+    for (const char* name :
+        {"broken.png", "broken.jpg", "empty.jpg", "missing.jpg", "missing.gif", "broken.tif"}) {
+        const QString output = path(QString::fromLatin1(name) + QStringLiteral(".pdf"));
+        EXPECT_EQ(library.convert(path(QString::fromLatin1(name)), output), -3) << name;
+        EXPECT_FALSE(QFile::exists(output)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace qx::creator::test

@@ -1,0 +1,149 @@
+// Creating PDFs from other files as a person does it: "Create PDFs" on the start page, the files
+// chosen in the desktop's file dialog (a JPEG photo, a PNG scan, a Word report, text notes and a
+// TIFF), each converted file opened in a tab of its own: the photo and the scan by the creation
+// library itself, the report and the notes printed to the virtual printer's queue of the tests'
+// print server, the TIFF by the program.
+#include "journey.h"
+
+#include "../creator/word_document.h"
+#include "cups_server.h"
+#include "fxc_printcore/fxc_data_exchange.h"
+#include "pdfcore/document.h"
+#include "pdfcore/page.h"
+#include "platform/image_writers.h"
+#include "platform/prompts.h"
+#include "platform/settings_store.h"
+#include "shell/main_frame.h"
+#include "shell/pdf_creator.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+using qx::test::CupsServer;
+using qx::test::Journey;
+using qx::test::ProgramFixture;
+
+const QString kQueue = QStringLiteral("QuorixPDF_Printer");
+
+QString runTool(const QString& program, const QStringList& arguments, int* code = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(60000);
+    if (code)
+        *code = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromLocal8Bit(process.readAll());
+}
+
+class CreatePdfJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.running()) << server.error().toStdString();
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+            GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+        // The program and the printer's backend share one settings store.
+        qputenv("QX_SETTINGS_DIR", server.settingsFolder().toUtf8());
+        qputenv("XDG_DATA_HOME", server.dataFolder().toUtf8());
+        qx::platform::SettingsStore::resetInstance();
+        ASSERT_TRUE(qx::fxc::CreateUserSettingsKey());
+        int code = 0;
+        const QString ppd = runTool(QStringLiteral("bash"),
+            {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), QStringLiteral("--ppd")},
+            &code);
+        ASSERT_EQ(code, 0);
+        ASSERT_TRUE(server.addPdfPrinterQueue(
+            kQueue, QStringLiteral(QX_BACKEND), QStringLiteral(QX_DRIVER_LIBRARY), ppd.toUtf8()))
+            << server.error().toStdString();
+    }
+    void TearDown() override
+    {
+        server.removeQueue(kQueue);
+        program.Stop();
+    }
+    CupsServer& server = CupsServer::shared();
+    ProgramFixture program;
+    Journey person {program};
+};
+
+TEST_F(CreatePdfJourney, FromFilesOpensEachConvertedFileInATab)
+{
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(0, 0, 100, 75, QColor(30, 120, 200));
+    const QString photo = program.Folder() + QStringLiteral("/photo.jpg");
+    const QString scan = program.Folder() + QStringLiteral("/scan.png");
+    ASSERT_TRUE(picture.save(photo, "JPEG"));
+    ASSERT_TRUE(picture.save(scan, "PNG"));
+    const QString report = person.WriteFile(QStringLiteral("report.docx"),
+        qx::creator::test::wordDocument(
+            {QStringLiteral("Annual report"), QStringLiteral("Sales rose in spring")}));
+    const QString notes = person.WriteFile(QStringLiteral("notes.txt"), "Call the printer\n");
+    qx::platform::PageImage image;
+    image.width = 300;
+    image.height = 200;
+    image.pixels.assign(std::size_t(300) * 200 * 3, 70);
+    const QString tiff = program.Folder() + QStringLiteral("/fax.tiff");
+    ASSERT_TRUE(qx::platform::writeTiff({&image}, {{}}, tiff));
+
+    ASSERT_TRUE(person.Start());
+    program.Prompter().answerOpenFile({photo, scan, report, notes, tiff});
+    ASSERT_TRUE(person.Click(QStringLiteral("Create PDFs")));
+    ASSERT_TRUE(person.WaitUntil([&] { return person.TabTitles().size() == 5; }, 240000))
+        << person.TabTitles().join(u',').toStdString() << server.errorLog().toStdString();
+    person.Settle();
+    const QStringList titles = person.TabTitles();
+    for (const char* title : {"photo", "scan", "report", "notes", "fax"})
+        EXPECT_TRUE(std::any_of(titles.begin(), titles.end(),
+            [&](const QString& t) { return t.startsWith(QLatin1String(title)); }))
+            << title << " in " << titles.join(u',').toStdString();
+    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 0);
+
+    // The files behind the tabs: the photo at its pixel size, the scan on a Letter page, the
+    // report and the notes as the printer wrote them.
+    const auto& entries = program.MainFrame()->PDFCreator()->Entries();
+    ASSERT_EQ(entries.size(), 5u);
+    const float sizes[][2] = {{200, 150}, {612, 792}};
+    for (int i = 0; i < 2; ++i) {
+        qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(entries[i].output);
+        ASSERT_TRUE(opened.ok()) << i;
+        const qx::pdfcore::Rect box =
+            qx::pdfcore::pageBox(opened.document, 0, qx::pdfcore::PageBox::Media);
+        EXPECT_FLOAT_EQ(box.width(), sizes[i][0]);
+        EXPECT_FLOAT_EQ(box.height(), sizes[i][1]);
+    }
+    for (const _WILLBE_CREATEFILES_INFO& entry : entries) {
+        int code = 0;
+        runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), entry.output}, &code);
+        EXPECT_EQ(code, 0) << entry.source.toStdString();
+        const QString info = runTool(QStringLiteral("pdfinfo"), {entry.output});
+        EXPECT_TRUE(info.simplified().contains(QStringLiteral("Pages: 1")))
+            << entry.source.toStdString() << info.toStdString();
+        QFile::remove(entry.output);
+    }
+}
+
+TEST_F(CreatePdfJourney, AFileThatCannotBeConvertedIsToldAndOpensNothing)
+{
+    const QString broken =
+        person.WriteFile(QStringLiteral("broken.docx"), QByteArray("PK\x03\x04 cut short", 15));
+    ASSERT_TRUE(person.Start());
+    program.Prompter().answerOpenFile({broken});
+    ASSERT_TRUE(person.Click(QStringLiteral("Create PDFs")));
+    ASSERT_TRUE(person.WaitUntil(
+        [&] { return program.Prompter().count(qx::platform::PromptKind::MessageBox) == 1; },
+        120000));
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("\"%1\" could not be converted to PDF.").arg(broken));
+    person.Settle();
+    EXPECT_TRUE(person.TabTitles().isEmpty());
+}
+
+}  // namespace
