@@ -1,9 +1,12 @@
 #include "printer_drv/fxc_status_channel.h"
 
+#include <QUrl>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -90,6 +93,42 @@ bool CFXC_StatusChannel::OpenFile(const QString& path)
         return false;
     send("OpenFile " + path.toStdString() + "\n");
     return IsOpen();
+}
+
+int CFXC_StatusChannel::MessageBox(const QString& caption, const QString& text, unsigned style)
+{
+    if (!IsOpen() && !Open())
+        return -1;
+    send("MessageBox " + std::to_string(style) + " " +
+        QUrl::toPercentEncoding(caption).toStdString() + "\t" +
+        QUrl::toPercentEncoding(text).toStdString() + "\n");
+    // The answer comes when the person closes the box: no time limit.
+    std::string line;
+    char c = 0;
+    while (m_fd >= 0) {
+        pollfd p {m_fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        const ssize_t n = ready > 0 ? ::recv(m_fd, &c, 1, 0) : -1;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0 || line.size() > 64)
+            break;
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        const std::string prefix = "MessageBoxResult ";
+        Close();
+        if (line.rfind(prefix, 0) != 0)
+            return -1;
+        char* end = nullptr;
+        const long button = std::strtol(line.c_str() + prefix.size(), &end, 10);
+        return end && *end == 0 && button > 0 && button < 100 ? int(button) : -1;
+    }
+    Close();
+    return -1;
 }
 
 void CFXC_StatusChannel::Close()

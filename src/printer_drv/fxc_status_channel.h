@@ -3,7 +3,9 @@
 // driver connects at the start of a job and writes one line per message: "3001 <text>" (the
 // status text), "3002 <percentage>" and, when the file is complete, "1124"; a connection of its
 // own asks to open the finished file ("OpenFile <path>"). Messages to a
-// listener that went away are lost without effect; the job never waits for the listener.
+// listener that went away are lost without effect; the job never waits for the listener, except
+// for a message box: "MessageBox <style> <caption>\t<text>" (both percent-encoded) on a connection
+// of its own, answered by "MessageBoxResult <button>" when the person closes it.
 #pragma once
 
 #include <QString>
@@ -33,6 +35,10 @@ public:
     void Finished();
     // Asks the listener to open the finished file: "OpenFile <path>"; false when not sent.
     bool OpenFile(const QString& path);
+    // Asks the listener to show a message box (MB_* style) and waits until it is closed: the
+    // button pressed (IDOK, IDCANCEL, IDYES, ...), or -1 when none listens or the listener goes
+    // away before answering.
+    int MessageBox(const QString& caption, const QString& text, unsigned style);
     void Close();
 
 private:

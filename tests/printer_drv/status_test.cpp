@@ -5,22 +5,28 @@
 
 #include "printer_drv/agent/fxc_status_agent.h"
 #include "printer_drv/fxc_job_log.h"
+#include "printer_drv/fxc_message_box.h"
 #include "printer_drv/fxc_status_channel.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qx::fxc::test {
@@ -291,6 +297,74 @@ TEST_F(Status, AgentHearsARealJob)
     // The job's log has no "not opened" line.
     for (const QString& line : logLines())
         EXPECT_FALSE(line.contains(QStringLiteral("not opened"))) << line.toStdString();
+}
+
+// The driver's message boxes are shown by the agent, which answers with the button pressed; the
+// driver waits for it. Without an agent the job goes on as if OK was pressed.
+TEST_F(Status, DriverMessageBoxesAreShownByTheAgent)
+{
+    const QString text = QStringLiteral("Arial font can't be embedded.\n100% \tsure?");
+    EXPECT_EQ(ShowMessageBoxOnThread(nullptr, text, QStringLiteral("unused"), 0), 1)
+        << "no agent: IDOK";
+
+    CFXC_StatusAgent agent([](const QString&) {});
+    ASSERT_TRUE(agent.Listen());
+    struct Case {
+        unsigned style;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButton press;  // NoButton: Escape
+        int answer;
+    } cases[] = {
+        {0x34 | kMbSetForeground, QMessageBox::Warning, QMessageBox::No, 7},
+        {0x24, QMessageBox::Question, QMessageBox::Yes, 6},
+        {0x01, QMessageBox::NoIcon, QMessageBox::NoButton, 2},
+        {0x40, QMessageBox::Information, QMessageBox::Ok, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        std::atomic<int> answer {-2};
+        std::thread driver([&] {
+            answer = ShowMessageBoxOnThread(nullptr, text, QStringLiteral("unused"), c.style);
+        });
+        QPointer<QMessageBox> box;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                        box = b;
+                return box != nullptr;
+            }(),
+            20000);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("BrevikPDF Creator"));
+        EXPECT_EQ(box->text(), text);
+        EXPECT_EQ(box->icon(), c.icon);
+        EXPECT_EQ(answer.load(), -2) << "the driver waits for the person";
+        if (c.press == QMessageBox::NoButton)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            QTest::mouseClick(box->button(c.press), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.load() != -2, 20000);
+        driver.join();
+        EXPECT_EQ(answer.load(), c.answer);
+        QTRY_VERIFY_WITH_TIMEOUT(!box, 20000);
+    }
+    // The narrow form converts from the ANSI code page.
+    std::atomic<int> answer {-2};
+    std::thread driver([&] { answer = ShowMessageBoxOnThreadA(nullptr, "Plain text", "", 0); });
+    QPointer<QMessageBox> box;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                    box = b;
+            return box != nullptr;
+        }(),
+        20000);
+    EXPECT_EQ(box->text(), QStringLiteral("Plain text"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.load() != -2, 20000);
+    driver.join();
+    EXPECT_EQ(answer.load(), 1);
 }
 
 // The install script's autostart entry starts the installed agent with the session.

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -122,8 +124,13 @@ void CFXC_StatusAgent::accept()
         }
         ++m_connections;
         QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+            const QPointer<QLocalSocket> guard(socket);
+            const Reply reply = [guard](const QByteArray& line) {
+                if (guard)
+                    guard->write(line), guard->flush();
+            };
             while (socket->canReadLine())
-                HandleLine(QString::fromUtf8(socket->readLine()).chopped(1));
+                HandleLine(QString::fromUtf8(socket->readLine()).chopped(1), reply);
             // A line longer than any message is not one.
             if (socket->bytesAvailable() > 8192)
                 socket->abort();
@@ -135,7 +142,97 @@ void CFXC_StatusAgent::accept()
     }
 }
 
-void CFXC_StatusAgent::HandleLine(const QString& line)
+namespace {
+
+// Win32 message-box styles and answers.
+QMessageBox::StandardButtons buttonsOf(unsigned style)
+{
+    using B = QMessageBox;
+    switch (style & 0xF) {
+    case 1:
+        return B::Ok | B::Cancel;
+    case 2:
+        return B::Abort | B::Retry | B::Ignore;
+    case 3:
+        return B::Yes | B::No | B::Cancel;
+    case 4:
+        return B::Yes | B::No;
+    case 5:
+        return B::Retry | B::Cancel;
+    default:
+        return B::Ok;
+    }
+}
+
+QMessageBox::Icon iconOf(unsigned style)
+{
+    switch (style & 0xF0) {
+    case 0x10:
+        return QMessageBox::Critical;
+    case 0x20:
+        return QMessageBox::Question;
+    case 0x30:
+        return QMessageBox::Warning;
+    case 0x40:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+int answerOf(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return 1;
+    case QMessageBox::Cancel:
+        return 2;
+    case QMessageBox::Abort:
+        return 3;
+    case QMessageBox::Retry:
+        return 4;
+    case QMessageBox::Ignore:
+        return 5;
+    case QMessageBox::Yes:
+        return 6;
+    case QMessageBox::No:
+        return 7;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+void CFXC_StatusAgent::showMessageBox(const QString& argument, const Reply& reply)
+{
+    const int blank = argument.indexOf(QLatin1Char(' '));
+    const int tab = argument.indexOf(QLatin1Char('\t'), blank + 1);
+    bool ok = false;
+    const unsigned style = argument.left(blank).toUInt(&ok);
+    if (!ok || blank < 0 || tab < 0)
+        return;
+    const QString caption =
+        QUrl::fromPercentEncoding(argument.mid(blank + 1, tab - blank - 1).toUtf8());
+    const QString text = QUrl::fromPercentEncoding(argument.mid(tab + 1).toUtf8());
+    auto* box = new QMessageBox(iconOf(style), caption, text, buttonsOf(style));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box, [box, reply] {
+        int answer = answerOf(box->standardButton(box->clickedButton()));
+        // Closed without a button: Cancel where there is one, else the only button.
+        if (!answer)
+            answer = box->standardButtons() & QMessageBox::Cancel ? 2
+                : box->standardButtons() & QMessageBox::No        ? 7
+                                                                  : 1;
+        if (reply)
+            reply("MessageBoxResult " + QByteArray::number(answer) + "\n");
+    });
+    box->open();
+    box->raise();
+    box->activateWindow();
+}
+
+void CFXC_StatusAgent::HandleLine(const QString& line, const Reply& reply)
 {
     const int blank = line.indexOf(QLatin1Char(' '));
     const QString command = blank < 0 ? line : line.left(blank);
@@ -156,6 +253,8 @@ void CFXC_StatusAgent::HandleLine(const QString& line)
         m_dialog->hide();
         m_dialog->SetProgress(0);
         m_hidden = false;
+    } else if (command == QLatin1String("MessageBox")) {
+        showMessageBox(argument, reply);
     } else if (command == QLatin1String("OpenFile")) {
         const QFileInfo file(argument);
         if (file.isAbsolute() && file.isFile())

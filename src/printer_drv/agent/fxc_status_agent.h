@@ -40,14 +40,17 @@ public:
 
     // Listens on the socket; false when there is no runtime folder or another agent listens.
     bool Listen();
-    // One line of the driver: "3001 <text>", "3002 <percentage>", "1124" or "OpenFile <path>".
-    void HandleLine(const QString& line);
+    // One line of the driver: "3001 <text>", "3002 <percentage>", "1124", "OpenFile <path>" or
+    // "MessageBox <style> <caption>\t<text>", whose box answers through `reply` when closed.
+    using Reply = std::function<void(const QByteArray&)>;
+    void HandleLine(const QString& line, const Reply& reply = {});
     CFXC_StatusDialog& Dialog() { return *m_dialog; }
     // Jobs whose connection is still open.
     int Connections() const { return m_connections; }
 
 private:
     void accept();
+    void showMessageBox(const QString& argument, const Reply& reply);
     Opener m_opener;
     QLocalServer* m_server = nullptr;
     CFXC_StatusDialog* m_dialog = nullptr;
