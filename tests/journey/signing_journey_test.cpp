@@ -1,0 +1,122 @@
+// Signing a document as a person does: with a digital ID (a PKCS#12 file) in the user's "My"
+// folder, "Place Signature" on the Sign page, the prompt confirmed, a box dragged on page 1, the
+// ID picked in Sign Document and Sign pressed; the save proposal is report_signed.pdf, and the
+// written file is sound and holds a signature pdfsig finds valid over the whole document.
+#include "form_files.h"
+#include "journey.h"
+
+#include "host/app_impl.h"
+#include "host/registry_manager.h"
+#include "platform/cert_keys.h"
+#include "platform/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+using qx::test::Journey;
+using qx::test::ProgramFixture;
+
+QString pdfsig(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfsig"), {path});
+    process.waitForFinished(20000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class SigningJourney : public ::testing::Test {
+protected:
+    // A signing ID for "Ann Signer" as a PKCS#12 file without password in "My".
+    void AddId()
+    {
+        const qx::platform::PrivateKey key = qx::platform::PrivateKey::generateRsa(2048);
+        qx::platform::SelfSignedRequest request;
+        request.subject = {{QStringLiteral("CN"), QStringLiteral("Ann Signer")}};
+        const qx::platform::Certificate cert = qx::platform::createSelfSigned(key, request);
+        const QString folder = qx::platform::userStoreFolder(QStringLiteral("My"));
+        ASSERT_FALSE(folder.isEmpty());
+        QFile file(folder + QStringLiteral("/ann.p12"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(qx::platform::exportPkcs12(cert, key, QString()));
+    }
+
+    // Place Signature, the prompt, a box dragged on page 1, Sign in the dialog.
+    void PlaceAndSign(float x0, float y0, float x1, float y1, QStringList* signAs = nullptr)
+    {
+        ASSERT_TRUE(person.Click(QStringLiteral("Sign")));
+        person.Settle();
+        person.WhenWindowShown([&](QWidget* prompt) {
+            ASSERT_NE(prompt, nullptr);
+            EXPECT_TRUE(
+                person.ClickOn(person.FindIn(prompt, QStringLiteral("Drag New Signature Rectangle"))));
+        });
+        ASSERT_TRUE(person.Click(QStringLiteral("Place Signature")));
+        person.Settle();
+        person.WhenWindowShown([&](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_TRUE(person.IsShown(QStringLiteral("Sign Document")) ||
+                dialog->windowTitle() == QStringLiteral("Sign Document"));
+            if (signAs)
+                if (auto* box = dialog->findChild<QComboBox*>(QStringLiteral("20194")))
+                    for (int i = 0; i < box->count(); ++i)
+                        signAs->append(box->itemText(i));
+            EXPECT_TRUE(person.ClickOn(person.FindIn(dialog, QStringLiteral("Sign"))));
+        });
+        ASSERT_TRUE(person.DragPage(0, x0, y0, x1, y1));
+        person.Settle();
+    }
+
+    ProgramFixture program;
+    Journey person {program};
+};
+
+TEST_F(SigningJourney, PlacingASignatureSignsIntoTheProposedFileAndASecondOneAppends)
+{
+    ASSERT_TRUE(person.Start());
+    AddId();
+    program.Host()->GetRegistryManager()->WriteProfileInt(
+        QStringLiteral("Signature"), QStringLiteral("NameSigned"), 1);
+    const QString path = person.WriteFile(QStringLiteral("report.pdf"), ProgramFixture::PdfBytes(1));
+    ASSERT_TRUE(program.Open(path));
+    const QString signedPath = QFileInfo(path).absolutePath() + QStringLiteral("/report_signed.pdf");
+    program.Prompter().answerSaveFile(signedPath);
+    QStringList signAs;
+    PlaceAndSign(40, 200, 240, 260, &signAs);
+    ASSERT_FALSE(signAs.isEmpty());
+    EXPECT_EQ(signAs.first(), QStringLiteral("Ann Signer"));
+    EXPECT_TRUE(signAs.contains(QStringLiteral("Refresh ID List")));
+    EXPECT_TRUE(signAs.contains(QStringLiteral("New ID...")));
+    ASSERT_TRUE(person.WaitUntil([&] { return QFileInfo::exists(signedPath); }));
+    bool proposed = false;
+    for (const qx::platform::PromptRecord& r : program.Prompter().records())
+        proposed |= r.fileName == QStringLiteral("report_signed.pdf");
+    EXPECT_TRUE(proposed) << "the save dialog proposes report_signed.pdf";
+    qx::test::ExpectSoundFile(signedPath, 1);
+    const QString first = pdfsig(signedPath);
+    EXPECT_TRUE(first.contains(QStringLiteral("Signature is Valid."))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Total document signed"))) << first.toStdString();
+
+    // The signed file is shown; a second signature into it appends and keeps the first valid.
+    ASSERT_TRUE(person.WaitUntil([&] {
+        IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+        return doc && QFileInfo(doc->GetFilePath(1, 1)) == QFileInfo(signedPath);
+    }));
+    ASSERT_TRUE(program.WaitForRendering());
+    const qint64 before = QFileInfo(signedPath).size();
+    program.Prompter().answerSaveFile(signedPath);
+    PlaceAndSign(40, 60, 240, 120);
+    ASSERT_TRUE(person.WaitUntil([&] { return QFileInfo(signedPath).size() > before; }));
+    qx::test::ExpectSoundFile(signedPath, 1);
+    const QString both = pdfsig(signedPath);
+    EXPECT_EQ(both.count(QStringLiteral("Signature is Valid.")), 2) << both.toStdString();
+    EXPECT_TRUE(both.contains(QStringLiteral("Not total document signed"))) << both.toStdString();
+}
+
+}  // namespace
