@@ -54,8 +54,8 @@ protected:
         person.Settle();
         person.WhenWindowShown([&](QWidget* prompt) {
             ASSERT_NE(prompt, nullptr);
-            EXPECT_TRUE(
-                person.ClickOn(person.FindIn(prompt, QStringLiteral("Drag New Signature Rectangle"))));
+            EXPECT_TRUE(person.ClickOn(
+                person.FindIn(prompt, QStringLiteral("Drag New Signature Rectangle"))));
         });
         ASSERT_TRUE(person.Click(QStringLiteral("Place Signature")));
         person.Settle();
@@ -83,9 +83,11 @@ TEST_F(SigningJourney, PlacingASignatureSignsIntoTheProposedFileAndASecondOneApp
     AddId();
     program.Host()->GetRegistryManager()->WriteProfileInt(
         QStringLiteral("Signature"), QStringLiteral("NameSigned"), 1);
-    const QString path = person.WriteFile(QStringLiteral("report.pdf"), ProgramFixture::PdfBytes(1));
+    const QString path =
+        person.WriteFile(QStringLiteral("report.pdf"), ProgramFixture::PdfBytes(1));
     ASSERT_TRUE(program.Open(path));
-    const QString signedPath = QFileInfo(path).absolutePath() + QStringLiteral("/report_signed.pdf");
+    const QString signedPath =
+        QFileInfo(path).absolutePath() + QStringLiteral("/report_signed.pdf");
     program.Prompter().answerSaveFile(signedPath);
     QStringList signAs;
     PlaceAndSign(40, 200, 240, 260, &signAs);

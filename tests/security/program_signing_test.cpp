@@ -5,19 +5,20 @@
 #include "signed_pdf.h"
 
 #include "host/app_impl.h"
+#include "host/doc_view.h"
 #include "host/pe_document.h"
 #include "platform/cert_keys.h"
 #include "platform/prompts.h"
 #include "security/signature/sig_event_handler.h"
 #include "security/signature/sig_module.h"
-#include "security/signature/sig_signatures.h"
 #include "security/signature/sig_sign_doc_dlg.h"
+#include "security/signature/sig_signatures.h"
 #include "security/signature/sig_signing.h"
-#include "host/doc_view.h"
 #include "view/view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -121,8 +122,9 @@ TEST_F(ProgramSigning, EachModeShowsItsControls)
         EXPECT_EQ(dialog.GetSignAsBox()->itemText(0), QStringLiteral("Ann Lee"));
         EXPECT_EQ(dialog.GetSignAsBox()->count(), 3) << "the ID, Refresh ID List, New ID...";
         EXPECT_EQ(dialog.GetReasonBox()->count(), 6);
-        if (c.actions)
+        if (c.actions) {
             EXPECT_EQ(dialog.GetActionsBox()->count(), 3);
+        }
         dialog.GetSignButton()->click();
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_FALSE(settings.certificate.isNull());
@@ -156,42 +158,45 @@ TEST_F(ProgramSigning, RefusedSigningsLeaveTheFilesAsTheyWere)
     struct Case {
         const char* name;
         long notAfter;  // seconds from now
-        bool readOnlyTarget;
+        bool cannotWrite;
         int message;
     };
     const Case cases[] = {
         {"expired certificate", -60, false, 20278},
-        {"read-only target", 3600, true, 20264},
+        {"target that cannot be written", 3600, true, 20264},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(qx::platform::userStoreFolder(QStringLiteral("My")) + QStringLiteral("/id.p12"));
+        QFile::remove(
+            qx::platform::userStoreFolder(QStringLiteral("My")) + QStringLiteral("/id.p12"));
         addId(makeCertificate(idKey(), CertRequest().validity(-7200, c.notAfter)));
+        // A target that cannot be opened for writing, even by root: a folder of that name.
         const QString target = program.Folder() + QStringLiteral("/target.pdf");
+        QDir(target).removeRecursively();
         QFile::remove(target);
-        QFile(target).open(QIODevice::WriteOnly);
-        QFile::setPermissions(target,
-            c.readOnlyTarget ? QFileDevice::ReadOwner : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (c.cannotWrite)
+            ASSERT_TRUE(QDir().mkpath(target));
+        else
+            QFile(target).open(QIODevice::WriteOnly);
         const QByteArray before = readFile(target);
         program.Prompter().clear();
         program.Prompter().answerSaveFile(target);
-        if (c.readOnlyTarget)
+        if (c.cannotWrite)
             program.Prompter().answerCancel(qx::platform::PromptKind::SaveFile);
         SignInDialog();
         CSG_SignatureC signing(module, 0);
         const int fields = collection()->CountFields();
         SG_PLACEMENT placement;
         placement.rect = {40, 200, 240, 260};
-        IPDE_PageView* pageView = document->GetCurrentDocView()
-            ? document->GetCurrentDocView()->GetPageView(0)
-            : nullptr;
+        IPDE_PageView* pageView =
+            document->GetCurrentDocView() ? document->GetCurrentDocView()->GetPageView(0) : nullptr;
         ASSERT_NE(pageView, nullptr);
         EXPECT_FALSE(signing.PlaceField(document, pageView, placement, 0, nullptr, 0));
         EXPECT_EQ(messagesWith(programText(c.message)), 1);
         EXPECT_EQ(collection()->CountFields(), fields) << "no field is left";
         EXPECT_EQ(readFile(target), before);
         EXPECT_EQ(readFile(path), original);
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(QFileInfo(target).isDir(), c.cannotWrite);
     }
 }
 

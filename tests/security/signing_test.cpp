@@ -35,14 +35,14 @@ const PrivateKey& signingKey()
 // /Contents of `digits` "0" and, unless `placeholder` is off, the /ByteRange name.
 QByteArray placeholderPdf(int digits, bool placeholder = true)
 {
-    const std::string range = placeholder ? std::string("/") + kByteRangePlaceholder
-                                          : std::string("[0 0 0 0]");
+    const std::string range =
+        placeholder ? std::string("/") + kByteRangePlaceholder : std::string("[0 0 0 0]");
     return qx::forms::test::makePdf({
         "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] /SigFlags 3 >> >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [5 0 R] >>",
-        "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /ByteRange " +
-            range + " /Contents (" + std::string(size_t(digits), '0') + ") >>",
+        "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /ByteRange " + range +
+            " /Contents (" + std::string(size_t(digits), '0') + ") >>",
         "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Signature_0) /Rect [10 10 210 60] "
         "/P 3 0 R /F 132 /V 4 0 R >>",
     });
@@ -114,8 +114,8 @@ TEST(SigningPatch, ByteRangeAndDigitsFillThePlaceholders)
         ASSERT_TRUE(opened.ok());
         CSG_AdobePPKLiteHandler verifier;
         CSG_PKIVerifyResult* raw = nullptr;
-        EXPECT_EQ(VerifySignatureOfFile(&verifier, qx::pdfcore::objectByNumber(opened.document, 4),
-                      p.bytes, &raw),
+        EXPECT_EQ(VerifySignatureOfFile(
+                      &verifier, qx::pdfcore::objectByNumber(opened.document, 4), p.bytes, &raw),
             0);
         delete raw;
     }
@@ -181,15 +181,16 @@ TEST(SigningPatch, SignatureIsSha256WithSignedAttributesAndPdfsigAcceptsIt)
     const QString out = QString::fromUtf8(pdfsig.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QStringLiteral("Signature is Valid."))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Total document signed"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("SHA256"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Signing Hash Algorithm: SHA-256")))
+        << out.toStdString();
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
 }
 
 TEST(SigningCommand, OutputProposalAddsSignedOnlyWhenAsked)
 {
     CSG_SignatureC signing(nullptr);
-    EXPECT_EQ(signing.ProposeOutputName(QStringLiteral("/d/report.pdf")),
-        QStringLiteral("/d/report.pdf"))
+    EXPECT_EQ(
+        signing.ProposeOutputName(QStringLiteral("/d/report.pdf")), QStringLiteral("/d/report.pdf"))
         << "without the module's NameSigned the document's own path";
     EXPECT_EQ(CSG_SignatureV::ToHex(QByteArray::fromHex("00ff1a")), QByteArray("00FF1A"));
 }

@@ -5,6 +5,7 @@
 #include "host/lang.h"
 #include "host/registry_manager.h"
 #include "platform/cert_viewer.h"
+#include "security/signature/sig_cfg_style_dlg.h"
 #include "security/signature/sig_ctrl.h"
 #include "security/signature/sig_module.h"
 #include "security/signature/sig_preview.h"
@@ -64,15 +65,12 @@ IPDE_App* appOf(CSG_Module* module)
 
 }  // namespace
 
-// Until the style dialog is plugged in, making a new style counts as cancelled.
 bool RunCreateStyleDialog(
     QWidget* parent, CSG_Module* module, tagSG_SIGSTYLE& style, CSG_SigStyleData& styles)
 {
-    (void)parent;
-    (void)module;
-    (void)style;
-    (void)styles;
-    return false;
+    CSG_CfgStyleDlg dialog(&styles, module, parent);
+    dialog.SetStyle(&style);
+    return dialog.DoModal() == QDialog::Accepted;
 }
 
 CSG_SignDocDlg::CSG_SignDocDlg(

@@ -41,8 +41,8 @@ struct tagSG_SIGNDOCINFO {
     std::unique_ptr<tagSG_SIGSTYLE> style;  // null in mode 2
 };
 
-// Runs the dialog that makes a new appearance style on `style` (just added to `styles`); false
-// when it was cancelled.
+// Runs the Configure Signature Style dialog on `style` (just added to `styles`); false when it
+// was cancelled.
 bool RunCreateStyleDialog(
     QWidget* parent, CSG_Module* module, tagSG_SIGSTYLE& style, CSG_SigStyleData& styles);
 

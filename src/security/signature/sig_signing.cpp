@@ -430,8 +430,10 @@ BOOL CSG_SignatureC::PlaceField(IPDE_PEDocument* document, IPDE_PageView* pageVi
     }
     const BOOL signedOk = Sign(placed, settings, out, 1);
     if (!signedOk) {
-        if (CSG_SignatureF* removed = collection->RemoveField(placed))
-            m_module->RemoveSignature(removed->GetAnnot());
+        // The field goes again: out of the collection, its widget off the page.
+        std::unique_ptr<CSG_SignatureF> removed(collection->RemoveField(placed));
+        if (annot && page->DeleteAnnot(annot))
+            document->SetModified();
     }
     finish(signedOk, placed);
     setTool("Hand");
