@@ -7,6 +7,9 @@
 #include "host/app_impl.h"
 #include "host/doc_view.h"
 #include "host/pe_document.h"
+#include "host/registry_manager.h"
+#include "pdfcore/document.h"
+#include "pdfcore/object.h"
 #include "platform/cert_keys.h"
 #include "platform/prompts.h"
 #include "security/signature/sig_event_handler.h"
@@ -14,15 +17,21 @@
 #include "security/signature/sig_sign_doc_dlg.h"
 #include "security/signature/sig_signatures.h"
 #include "security/signature/sig_signing.h"
+#include "security/signature/sig_ui_mgr.h"
 #include "view/view.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -138,14 +147,14 @@ TEST_F(ProgramSigning, EachModeShowsItsControls)
     }
 }
 
-TEST_F(ProgramSigning, WithoutCertificateSignIsRefusedAndNewIdStaysUnchosen)
+TEST_F(ProgramSigning, WithoutCertificateSignIsDisabledAndRefused)
 {
     tagSG_SIGNDOCINFO settings;
     CSG_SignDocDlg dialog(&settings, kSignDocModeSign, module, nullptr);
     dialog.show();
     EXPECT_EQ(dialog.GetSignAsBox()->itemText(0), QString());
     EXPECT_FALSE(dialog.GetSignButton()->isEnabled());
-    // Choosing "New ID..." with no wizard answer keeps the dialog without certificate.
+    // Sign without a certificate: message 20271 and the dialog stays.
     dialog.GetSignButton()->setEnabled(true);
     dialog.GetSignButton()->click();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -198,6 +207,145 @@ TEST_F(ProgramSigning, RefusedSigningsLeaveTheFilesAsTheyWere)
         EXPECT_EQ(readFile(path), original);
         EXPECT_EQ(QFileInfo(target).isDir(), c.cannotWrite);
     }
+}
+
+TEST_F(ProgramSigning, PlacingWithoutInstantSigningLeavesAPreparedFieldAndNotesItUntilTicked)
+{
+    addId(makeCertificate(idKey(), {}));
+    module->SetInstantlySign(0);
+    module->SetShowPESPDialog(1);
+    SignInDialog();
+    IPDE_PageView* pageView =
+        document->GetCurrentDocView() ? document->GetCurrentDocView()->GetPageView(0) : nullptr;
+    ASSERT_NE(pageView, nullptr);
+    const QByteArray original = readFile(path);
+    // The note each time until it is closed with its box ticked; then no more.
+    struct Step {
+        int checkState;
+        int notes;
+        BOOL showAfter;
+    };
+    const Step steps[] = {{0, 1, 1}, {1, 1, 0}, {0, 0, 0}};
+    for (const Step& step : steps) {
+        program.Prompter().clear();
+        program.Prompter().answerMessageBox(qx::platform::IDOK, step.checkState);
+        SG_PLACEMENT placement;
+        placement.rect = {40, 200, 240, 260};
+        const int before = collection()->CountUnsigned();
+        CSG_SignatureC signing(module, 0);
+        EXPECT_TRUE(signing.PlaceField(document, pageView, placement, 0, nullptr, 0));
+        EXPECT_EQ(messagesWith(programText(20263)), step.notes);
+        EXPECT_EQ(module->IsShowPESPDialog(), step.showAfter);
+        ASSERT_EQ(collection()->CountUnsigned(), before + 1);
+        EXPECT_TRUE(collection()->GetUnsigned(before)->IsPreparedForSigning());
+        EXPECT_TRUE(signing.GetOutputPath().isEmpty()) << "nothing is written";
+    }
+    EXPECT_EQ(readFile(path), original);
+}
+
+TEST_F(ProgramSigning, CertifyingInvisiblyWritesDocMdpAndThenCertifyingIsOff)
+{
+    addId(makeCertificate(idKey(), {}));
+    SG_UIMGR* ui = module->GetUIMgr();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_TRUE(ui->CanCertify());
+    SignInDialog();
+    const QString target = program.Folder() + QStringLiteral("/certified.pdf");
+    program.Prompter().answerSaveFile(target);
+    CSG_SignatureC signing(module, 2);
+    ASSERT_TRUE(signing.CertifyInvisible(0));
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(target);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_TRUE(qx::pdfcore::catalog(opened.document).getPath("Perms/DocMDP").isDictionary());
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), target}), 0);
+    QProcess pdfsig;
+    pdfsig.start(QStringLiteral("pdfsig"), {target});
+    ASSERT_TRUE(pdfsig.waitForFinished(20000));
+    const QString out = QString::fromUtf8(pdfsig.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("Signature is Valid."))) << out.toStdString();
+
+    // The certified file takes the document's place; both certify entries are off.
+    CSG_SignatureC::ReopenSigned(module, document, target);
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] {
+        IPDE_PEDocument* active = program.Host()->GetActiveDocument();
+        return active && QFileInfo(active->GetFilePath(1, 1)) == QFileInfo(target);
+    }));
+    EXPECT_FALSE(ui->CanCertify());
+    const std::unique_ptr<QMenu> menu = ui->CreateMenu(true);
+    ASSERT_EQ(menu->actions().size(), 2);
+    for (QAction* action : menu->actions())
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+}
+
+TEST_F(ProgramSigning, StoredTextsComeBackAndAnEmptiedLocationKeepsTheStoredOne)
+{
+    addId(makeCertificate(idKey(), {}));
+    IReader_RegistryManager* registry = program.Host()->GetRegistryManager();
+    const QString section = QStringLiteral("Signature");
+    const QString stored = QStringLiteral("i HAVE reviewed");
+    registry->WriteProfileString(section, QStringLiteral("Reason"), &stored);
+    registry->WriteProfileInt(section, QStringLiteral("ReasonIndex"), -1);
+    const QString here = QStringLiteral("Berlin");
+    registry->WriteProfileString(section, QStringLiteral("Location"), &here);
+    {
+        tagSG_SIGNDOCINFO settings;
+        CSG_SignDocDlg dialog(&settings, kSignDocModeSign, module, nullptr);
+        dialog.show();
+        EXPECT_EQ(dialog.GetReasonBox()->currentIndex(), 1) << "a stored prefix picks the entry";
+        EXPECT_EQ(dialog.GetLocationEdit()->text(), here);
+        dialog.GetLocationEdit()->clear();
+        dialog.GetReasonBox()->setEditText(QStringLiteral("Typed reason"));
+        dialog.GetSignButton()->click();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(registry->GetProfileString(section, QStringLiteral("Location"), QString()), here);
+    tagSG_SIGNDOCINFO settings;
+    CSG_SignDocDlg dialog(&settings, kSignDocModeSign, module, nullptr);
+    dialog.show();
+    EXPECT_EQ(dialog.GetReasonBox()->currentText(), QStringLiteral("Typed reason"));
+}
+
+TEST_F(ProgramSigning, SignDocumentAsksOnceForTwoSignableFieldsAndNoSignsNone)
+{
+    addId(makeCertificate(idKey(), {}));
+    module->SetInstantlySign(0);
+    module->SetShowPESPDialog(0);
+    SignInDialog();
+    IPDE_PageView* pageView =
+        document->GetCurrentDocView() ? document->GetCurrentDocView()->GetPageView(0) : nullptr;
+    ASSERT_NE(pageView, nullptr);
+    for (float bottom : {200.0f, 100.0f}) {
+        SG_PLACEMENT placement;
+        placement.rect = {40, bottom, 240, bottom + 60};
+        CSG_SignatureC signing(module, 0);
+        ASSERT_TRUE(signing.PlaceField(document, pageView, placement, 0, nullptr, 0));
+    }
+    SG_UIMGR* ui = module->GetUIMgr();
+    ASSERT_TRUE(ui->CanSignDocument());
+    const QString target = program.Folder() + QStringLiteral("/first.pdf");
+    struct Case {
+        int answer;
+        bool signs;
+    };
+    for (const Case& c : {Case {qx::platform::IDNO, false}, Case {qx::platform::IDYES, true}}) {
+        SCOPED_TRACE(c.answer);
+        program.Prompter().clear();
+        program.Prompter().answerMessageBox(c.answer);
+        program.Prompter().answerSaveFile(target);
+        // The sign prompt is confirmed as it opens.
+        QTimer::singleShot(0, [] {
+            if (auto* prompt = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                prompt->accept();
+        });
+        ui->SignDocument();
+        EXPECT_EQ(messagesWith(programText(20091)), 1);
+        EXPECT_EQ(QFileInfo::exists(target), c.signs);
+    }
+    QProcess pdfsig;
+    pdfsig.start(QStringLiteral("pdfsig"), {target});
+    ASSERT_TRUE(pdfsig.waitForFinished(20000));
+    const QString out = QString::fromUtf8(pdfsig.readAllStandardOutput());
+    EXPECT_EQ(out.count(QStringLiteral("Signature is Valid.")), 1) << out.toStdString();
 }
 
 }  // namespace

@@ -338,7 +338,7 @@ void CSG_SignDocDlg::InitTexts()
     ShowPasswordRow(cert && FindDigitalIDFile(app, *cert, nullptr, nullptr));
     SetIssuerText(cert);
     if (m_mode != kSignDocModeCertifyInvisible && m_chosen)
-        chooseStyle(m_chosen);
+        chooseStyle(m_chosen, false);
     if (cert)
         m_preview->SetCertificate(cert);
 }
@@ -376,7 +376,7 @@ void CSG_SignDocDlg::SetIssuerText(const CSG_Certificate* cert)
     m_issuer->setText(CutIssuerText(issuer, QFontMetrics(font()), kIssuerWidth));
 }
 
-void CSG_SignDocDlg::chooseStyle(tagSG_SIGSTYLE* style)
+void CSG_SignDocDlg::chooseStyle(tagSG_SIGSTYLE* style, bool resetReason)
 {
     m_chosen = style;
     if (!style)
@@ -387,7 +387,8 @@ void CSG_SignDocDlg::chooseStyle(tagSG_SIGSTYLE* style)
     m_preview->update();
     m_location->setEnabled(style->bShowLocation != 0);
     m_reason->setEnabled(style->bShowReason != 0);
-    m_reason->setCurrentIndex(style->bShowReason ? 0 : -1);
+    if (resetReason)
+        m_reason->setCurrentIndex(style->bShowReason ? 0 : -1);
 }
 
 void CSG_SignDocDlg::OnSignAsChanged(int index)
@@ -431,7 +432,7 @@ void CSG_SignDocDlg::OnStyleChanged(int index)
         }
     }
     const int data = m_styles->currentData().toInt();
-    chooseStyle(data < 0 ? m_builtIn.get() : m_styleList->GetAt(data));
+    chooseStyle(data < 0 ? m_builtIn.get() : m_styleList->GetAt(data), true);
 }
 
 void CSG_SignDocDlg::OnInfo()

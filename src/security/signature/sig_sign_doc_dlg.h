@@ -88,7 +88,9 @@ private:
     void OnStyleChanged(int index);
     void OnInfo();
     void OnSign();
-    void chooseStyle(tagSG_SIGSTYLE* style);
+    // The style becomes the chosen one and the preview's; the location and reason boxes follow
+    // what it shows (with `resetReason` the reason list goes to its first entry or none).
+    void chooseStyle(tagSG_SIGSTYLE* style, bool resetReason);
     void SaveReasonLocation();
 
     tagSG_SIGNDOCINFO* m_settings;
