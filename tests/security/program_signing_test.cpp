@@ -12,11 +12,13 @@
 #include "pdfcore/object.h"
 #include "platform/cert_keys.h"
 #include "platform/prompts.h"
+#include "security/signature/sig_annot_handler.h"
 #include "security/signature/sig_event_handler.h"
 #include "security/signature/sig_module.h"
 #include "security/signature/sig_sign_doc_dlg.h"
 #include "security/signature/sig_signatures.h"
 #include "security/signature/sig_signing.h"
+#include "security/signature/sig_tool.h"
 #include "security/signature/sig_ui_mgr.h"
 #include "view/view.h"
 
@@ -346,6 +348,64 @@ TEST_F(ProgramSigning, SignDocumentAsksOnceForTwoSignableFieldsAndNoSignsNone)
     ASSERT_TRUE(pdfsig.waitForFinished(20000));
     const QString out = QString::fromUtf8(pdfsig.readAllStandardOutput());
     EXPECT_EQ(out.count(QStringLiteral("Signature is Valid.")), 1) << out.toStdString();
+}
+
+TEST_F(ProgramSigning, CertifyingAFieldAsksInTheModeItsWidgetNeeds)
+{
+    addId(makeCertificate(idKey(), {}));
+    IPDE_PageView* pageView =
+        document->GetCurrentDocView() ? document->GetCurrentDocView()->GetPageView(0) : nullptr;
+    ASSERT_NE(pageView, nullptr);
+    int mode = -1;
+    CSG_SignatureC::SetDialogRunner([&mode](CSG_SignDocDlg& dialog) {
+        mode = dialog.GetMode();
+        return false;
+    });
+    struct Case {
+        const char* name;
+        int flags;  // the widget's /F
+        BOOL certify;
+        int expected;
+    };
+    const Case cases[] = {
+        {"sign", 4, 0, kSignDocModeSign},
+        {"certify a shown widget", 4, 1, kSignDocModeCertifyVisible},
+        {"certify a hidden widget", 2, 1, kSignDocModeCertifyInvisible},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SG_PLACEMENT placement;
+        placement.rect = {40, 200, 240, 260};
+        CSG_SignatureC placing(module, 1);
+        ASSERT_TRUE(placing.PlaceField(document, pageView, placement, 1, nullptr, 0));
+        CSG_SignatureF* field = collection()->GetUnsigned(collection()->CountUnsigned() - 1);
+        field->GetWidgetDict().set("F", qx::pdfcore::Object::integer(c.flags));
+        mode = -1;
+        CSG_SignatureC signing(module, c.certify ? 2 : 0);
+        EXPECT_FALSE(signing.SignField(field, c.certify, 0));
+        EXPECT_EQ(mode, c.expected);
+    }
+}
+
+TEST_F(ProgramSigning, AStillClickWithTheToolCreatesNothing)
+{
+    addId(makeCertificate(idKey(), {}));
+    int dialogs = 0;
+    CSG_SignatureC::SetDialogRunner([&dialogs](CSG_SignDocDlg&) {
+        ++dialogs;
+        return false;
+    });
+    CSG_ToolHandler* tool = module->GetUIMgr()->GetTool();
+    tool->SetMode(0);
+    tool->Activate();
+    ASSERT_TRUE(tool->IsCurrent());
+    program.Click(program.ClientPoint(0, 100, 300));
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(dialogs, 0) << "no box, no field";
+    program.Drag(program.ClientPoint(0, 40, 320), program.ClientPoint(0, 200, 370));
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(dialogs, 1) << "a dragged box asks for the signer";
+    EXPECT_EQ(collection()->CountFields(), 0) << "cancelled: no field is left";
 }
 
 }  // namespace
