@@ -20,6 +20,8 @@ QString joined(const QList<QPair<QString, QString>>& entries)
 
 QString usageText(int byte)
 {
+    if (byte < 0)
+        return QStringLiteral("(no key usage extension)");
     static const char* const kNames[] = {"Digital Signature", "Non-Repudiation", "Key Encipherment",
         "Data Encipherment", "Key Agreement", "Certificate Signing", "CRL Signing",
         "Encipher Only"};
@@ -27,7 +29,7 @@ QString usageText(int byte)
     for (int bit = 0; bit < 8; ++bit)
         if (byte & (0x80 >> bit))
             names << QString::fromLatin1(kNames[bit]);
-    return names.isEmpty() ? QStringLiteral("(any)") : names.join(QStringLiteral(", "));
+    return names.isEmpty() ? QStringLiteral("(none)") : names.join(QStringLiteral(", "));
 }
 
 }  // namespace

@@ -210,6 +210,7 @@ BOOL CSG_SignDocDlg::OnInitDialog()
         setWindowTitle(dialogText(m_module, kTextCertifyCaption));
     }
     InitTexts();
+    adjustSize();
     return 1;
 }
 
