@@ -32,6 +32,15 @@ QString usageText(int byte)
     return names.isEmpty() ? QStringLiteral("(none)") : names.join(QStringLiteral(", "));
 }
 
+// The serial number's own bytes, without the DER INTEGER's tag and length.
+QString serialText(const QByteArray& der)
+{
+    QByteArray value = der;
+    if (value.size() >= 2 && value[0] == 0x02 && static_cast<unsigned char>(value[1]) < 0x80)
+        value = value.mid(2);
+    return QString::fromLatin1(value.toHex(' ').toUpper());
+}
+
 }  // namespace
 
 CertificateViewer::CertificateViewer(const Certificate& cert, const QString& title, QWidget* parent)
@@ -45,8 +54,7 @@ CertificateViewer::CertificateViewer(const Certificate& cert, const QString& tit
         {QStringLiteral("Issued by"), cert.issuerSimpleName()},
         {QStringLiteral("Subject"), joined(cert.subjectEntries())},
         {QStringLiteral("Issuer"), joined(cert.issuerEntries())},
-        {QStringLiteral("Serial number"),
-            QString::fromLatin1(cert.serialNumberDer().toHex(' ').toUpper())},
+        {QStringLiteral("Serial number"), serialText(cert.serialNumberDer())},
         {QStringLiteral("Valid from"), cert.notBefore().toString(format)},
         {QStringLiteral("Valid to"), cert.notAfter().toString(format)},
         {QStringLiteral("Signature algorithm"), cert.signatureAlgorithm()},

@@ -408,4 +408,33 @@ TEST_F(ProgramSigning, AStillClickWithTheToolCreatesNothing)
     EXPECT_EQ(collection()->CountFields(), 0) << "cancelled: no field is left";
 }
 
+TEST_F(ProgramSigning, CreateNewStyleCancelledSelectsTheFirstEntryAndWritesNothing)
+{
+    addId(makeCertificate(idKey(), {}));
+    tagSG_SIGNDOCINFO settings;
+    auto dialog = std::make_unique<CSG_SignDocDlg>(&settings, kSignDocModeSign, module, nullptr);
+    dialog->show();
+    QComboBox* styles = dialog->GetStyleBox();
+    ASSERT_EQ(styles->count(), 2);
+    EXPECT_EQ(styles->itemText(0), QStringLiteral("Standard Style"));
+    EXPECT_EQ(styles->itemText(1), QStringLiteral("Create New Style"));
+    bool styleDialogShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* style = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        styleDialogShown = style && style != dialog.get();
+        if (style)
+            style->reject();
+    });
+    styles->setCurrentIndex(1);
+    emit styles->activated(1);
+    EXPECT_TRUE(styleDialogShown);
+    EXPECT_EQ(styles->count(), 2);
+    EXPECT_EQ(styles->currentIndex(), 0);
+    QString folder;
+    const QString file =
+        module->GetSignatureFolder(folder) + QString::fromLatin1(kSigStyleFileName);
+    dialog.reset();
+    EXPECT_FALSE(QFileInfo::exists(file)) << "no style was kept, so none is saved";
+}
+
 }  // namespace

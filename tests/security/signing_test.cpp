@@ -5,6 +5,7 @@
 
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
+#include "platform/cert_viewer.h"
 #include "security/signature/sig_sign_doc_dlg.h"
 #include "security/signature/sig_signing.h"
 #include "security/signature/sig_tool.h"
@@ -241,6 +242,35 @@ TEST(SigningDialog, IssuerKeepsTenCharactersAndReasonsMatchByPrefix)
         QStringLiteral("I have reviewed this document")});
     EXPECT_EQ(CSG_SignDocDlg::FindPrefix(&reasons, QStringLiteral("i HAVE rev")), 1);
     EXPECT_EQ(CSG_SignDocDlg::FindPrefix(&reasons, QStringLiteral("Approved")), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SigningCertificateView, ShowsTheCertificatesRows)
+{
+    struct Case {
+        QByteArray usage;
+        QString usageLine;
+    };
+    const Case cases[] = {
+        {"digitalSignature,nonRepudiation",
+            QStringLiteral("Key usage: Digital Signature, Non-Repudiation")},
+        {QByteArray(), QStringLiteral("Key usage: (no key usage extension)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.usage.toStdString());
+        const Certificate cert = makeCertificate(
+            signingKey(), CertRequest().name(QStringLiteral("Ann Lee")).usage(c.usage));
+        const qx::platform::CertificateViewer viewer(cert, QString());
+        EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Certificate"));
+        const QStringList lines = viewer.text().split(u'\n');
+        EXPECT_EQ(lines.value(0), QStringLiteral("Issued to: Ann Lee"));
+        EXPECT_EQ(lines.value(1), QStringLiteral("Issued by: Ann Lee"));
+        EXPECT_EQ(lines.value(4), QStringLiteral("Serial number: 01 02"));
+        EXPECT_TRUE(lines.contains(c.usageLine)) << viewer.text().toStdString();
+    }
 }
 
 }  // namespace

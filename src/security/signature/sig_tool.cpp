@@ -79,7 +79,10 @@ void CSG_ToolHandler::Activate()
         return;
     IPDE_Tool* current = app->GetCurrentTool();
     m_previous = current == this ? m_previous : current;
+    // Making the tool current again deactivates it first, which forgets the mode.
+    const int mode = m_mode;
     app->SetCurrentTool(this, 0, 0);
+    m_mode = mode;
 }
 
 BOOL CSG_ToolHandler::IsCurrent()
