@@ -8,6 +8,8 @@
 
 #include "host/app_impl.h"
 #include "host/registry_manager.h"
+#include "pdfcore/document.h"
+#include "pdfcore/object.h"
 #include "platform/cert_keys.h"
 #include "platform/prompts.h"
 
@@ -63,7 +65,9 @@ protected:
     }
 
     // Place Signature, the prompt, a box dragged on page 1, Sign in the dialog.
-    void PlaceAndSign(float x0, float y0, float x1, float y1, QStringList* signAs = nullptr)
+    void PlaceAndSign(float x0, float y0, float x1, float y1, QStringList* signAs = nullptr,
+        const QString& button = QStringLiteral("Place Signature"),
+        const QString& entry = QStringLiteral("Place Signature..."))
     {
         ASSERT_TRUE(person.Click(QStringLiteral("Sign")));
         person.Settle();
@@ -75,14 +79,13 @@ protected:
                 EXPECT_TRUE(person.ClickOn(
                     person.FindIn(prompt, QStringLiteral("Drag New Signature Rectangle"))));
             });
-            EXPECT_TRUE(person.ClickOn(person.FindIn(menu, QStringLiteral("Place Signature..."))));
+            EXPECT_TRUE(person.ClickOn(person.FindIn(menu, entry)));
         });
-        ASSERT_TRUE(person.Click(QStringLiteral("Place Signature")));
+        ASSERT_TRUE(person.Click(button));
         person.Settle();
         person.WhenWindowShown([&](QWidget* dialog) {
             ASSERT_NE(dialog, nullptr);
-            EXPECT_TRUE(person.IsShown(QStringLiteral("Sign Document")) ||
-                dialog->windowTitle() == QStringLiteral("Sign Document"));
+            title = dialog->windowTitle();
             if (signAs)
                 if (auto* box = dialog->findChild<QComboBox*>(QStringLiteral("20194")))
                     for (int i = 0; i < box->count(); ++i)
@@ -95,6 +98,7 @@ protected:
 
     ProgramFixture program;
     Journey person {program};
+    QString title;  // of the last signing dialog
 };
 
 TEST_F(SigningJourney, PlacingASignatureSignsIntoTheProposedFileAndASecondOneAppends)
@@ -111,6 +115,7 @@ TEST_F(SigningJourney, PlacingASignatureSignsIntoTheProposedFileAndASecondOneApp
     program.Prompter().answerSaveFile(signedPath);
     QStringList signAs;
     PlaceAndSign(40, 330, 240, 390, &signAs);
+    EXPECT_EQ(title, QStringLiteral("Sign Document"));
     ASSERT_FALSE(signAs.isEmpty());
     EXPECT_EQ(signAs.first(), QStringLiteral("Ann Signer"));
     EXPECT_TRUE(signAs.contains(QStringLiteral("Refresh ID List")));
@@ -139,6 +144,31 @@ TEST_F(SigningJourney, PlacingASignatureSignsIntoTheProposedFileAndASecondOneApp
     const QString both = pdfsig(signedPath);
     EXPECT_EQ(both.count(QStringLiteral("Signature is Valid.")), 2) << both.toStdString();
     EXPECT_TRUE(both.contains(QStringLiteral("Not total document signed"))) << both.toStdString();
+}
+
+TEST_F(SigningJourney, CertifyingWithAVisibleSignatureLocksTheDocument)
+{
+    ASSERT_TRUE(person.Start());
+    AddId();
+    const QString path = person.WriteFile(QStringLiteral("plan.pdf"), ProgramFixture::PdfBytes(1));
+    ASSERT_TRUE(program.Open(path));
+    const QString certified = QFileInfo(path).absolutePath() + QStringLiteral("/certified.pdf");
+    program.Prompter().answerSaveFile(certified);
+    PlaceAndSign(40, 330, 240, 390, nullptr, QStringLiteral("Sign & Certify"),
+        QStringLiteral("Certify (Visible)"));
+    EXPECT_EQ(title, QStringLiteral("Certify Document"));
+    ASSERT_TRUE(person.WaitUntil([&] { return QFileInfo::exists(certified); }));
+    qx::test::ExpectSoundFile(certified, 1);
+    const QString out = pdfsig(certified);
+    EXPECT_TRUE(out.contains(QStringLiteral("Signature is Valid."))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Total document signed"))) << out.toStdString();
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(certified);
+    ASSERT_TRUE(opened.ok());
+    const qx::pdfcore::Object docMdp =
+        qx::pdfcore::catalog(opened.document).getPath("Perms/DocMDP");
+    ASSERT_TRUE(docMdp.isDictionary());
+    EXPECT_EQ(docMdp.getPath("Reference").at(0).getPath("TransformParams/P").toInt(), 1)
+        << "the first permitted action: no changes";
 }
 
 }  // namespace

@@ -140,9 +140,8 @@ void SG_UIMGR::LoadToolbarUI()
     for (const Row& row : kRows) {
         PDE_ToolPaneButtonInfo info;
         info.name = row.name;
-        info.label = commandText(m_impl->module, row.label)
-                         .replace(QStringLiteral("&&"), QStringLiteral("&"));
-        info.tooltip = info.label;
+        info.label = commandText(m_impl->module, row.label);
+        info.tooltip = QString(info.label).replace(QStringLiteral("&&"), QStringLiteral("&"));
         info.enabledFlag = 3;
         info.userData = new ButtonData {this, row.certify};
         info.onExecute = onExecute;
