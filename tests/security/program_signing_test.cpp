@@ -437,4 +437,46 @@ TEST_F(ProgramSigning, CreateNewStyleCancelledSelectsTheFirstEntryAndWritesNothi
     EXPECT_FALSE(QFileInfo::exists(file)) << "no style was kept, so none is saved";
 }
 
+TEST_F(ProgramSigning, AFailedSigningRestoresTheTargetAndSaysSo)
+{
+    addId(makeCertificate(idKey(), {}));
+    // Signed with a key that is not the certificate's: no signature can be made.
+    const PrivateKey wrong = PrivateKey::generateRsa(2048);
+    CSG_SignatureC::SetDialogRunner([&wrong](CSG_SignDocDlg& dialog) {
+        dialog.show();
+        dialog.GetSignButton()->click();
+        dialog.GetSettings()->key = wrong;
+        return dialog.result() == QDialog::Accepted;
+    });
+    IPDE_PageView* pageView =
+        document->GetCurrentDocView() ? document->GetCurrentDocView()->GetPageView(0) : nullptr;
+    ASSERT_NE(pageView, nullptr);
+    struct Case {
+        const char* name;
+        bool existed;
+    };
+    for (const Case& c : {Case {"new file", false}, Case {"file there before", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString target = program.Folder() + QStringLiteral("/failed.pdf");
+        QFile::remove(target);
+        if (c.existed) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("before");
+        }
+        program.Prompter().clear();
+        program.Prompter().answerSaveFile(target);
+        SG_PLACEMENT placement;
+        placement.rect = {40, 200, 240, 260};
+        CSG_SignatureC signing(module, 0);
+        EXPECT_FALSE(signing.PlaceField(document, pageView, placement, 0, nullptr, 0));
+        EXPECT_EQ(messagesWith(programText(20309)), 1) << "the failure is reported";
+        EXPECT_EQ(QFileInfo::exists(target), c.existed);
+        if (c.existed)
+            EXPECT_EQ(readFile(target), QByteArray("before"));
+        EXPECT_EQ(collection()->CountFields(), 0) << "the placed field goes again";
+        EXPECT_TRUE(signing.GetTempPath().isEmpty()) << "the kept copy is removed";
+    }
+}
+
 }  // namespace

@@ -57,6 +57,7 @@ public:
 
     BOOL OnInitDialog() override;
     int GetMode() const { return m_mode; }
+    tagSG_SIGNDOCINFO* GetSettings() const { return m_settings; }
 
     // The controls, for the code and the tests that look at them.
     QComboBox* GetSignAsBox() const { return m_signAs; }
