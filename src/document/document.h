@@ -145,6 +145,8 @@ public:
     int AskSaveBeforeClose(BOOL allowCancel);
     BOOL CheckFileAvailable();
     void RequestReload();
+    // While set, full saves write every object on its own (no object streams).
+    void SetPlainObjects(bool plain) { m_plainObjects = plain; }
     void SetTitle(const QString& title);
     const QString& GetTitle() const { return m_title; }
     void RefreshTitleAfterChange();
@@ -240,4 +242,5 @@ private:
     BOOL m_sourceLostShown = 0;
     // The user was told that an incremental save had to write the whole file.
     BOOL m_wroteInFullShown = 0;
+    bool m_plainObjects = false;
 };

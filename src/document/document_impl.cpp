@@ -204,10 +204,9 @@ int CPE_DocumentImpl::GetXFAType()
     return m_source ? m_source->GetXFAType() : -1;
 }
 
-BOOL CPE_DocumentImpl::SaveDocument(const QString& path, int a, int b, int c, int d, int e)
+BOOL CPE_DocumentImpl::SaveDocument(const QString& path, PDE_SaveDoneCallback callback,
+    std::uintptr_t userData, int c, int d, int e)
 {
-    (void)a;
-    (void)b;
     (void)c;
     (void)d;
     (void)e;
@@ -215,7 +214,14 @@ BOOL CPE_DocumentImpl::SaveDocument(const QString& path, int a, int b, int c, in
     if (!document || path.isEmpty())
         return 0;
     const BOOL modified = IsModified();
-    const BOOL written = document->SaveToPath(path, 0, nullptr, 0, 0, 1);
+    CPE_Document::SaveCallback done;
+    if (callback)
+        done = [callback, userData](IPDE_PEDocument* doc, const QString& written) {
+            callback(doc, written, userData);
+        };
+    document->SetPlainObjects(callback != nullptr);
+    const BOOL written = document->SaveToPath(path, 0, done, 0, 0, 1);
+    document->SetPlainObjects(false);
     if (modified && !IsModified())
         SetModified();
     return written;

@@ -104,8 +104,11 @@ public:
     qx::pdfcore::Document* GetPDFDocument() override;
     int GetXFAType() override;
     BOOL RemoveStaticXFA() override;
-    // Writes a copy to `path`; the document stays bound to its file and keeps its changes.
-    BOOL SaveDocument(const QString& path, int a, int b, int c, int d, int e) override;
+    // Writes a copy to `path`; the document stays bound to its file and keeps its changes. With a
+    // callback every object is written on its own (no object streams) and the callback gets
+    // the written file before it is put in place.
+    BOOL SaveDocument(const QString& path, PDE_SaveDoneCallback callback, std::uintptr_t userData,
+        int c, int d, int e) override;
 
     const qx::pdfcore::Document* GetParser() override;
     int GetPageCount() override { return m_pageCount; }

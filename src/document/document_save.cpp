@@ -339,7 +339,8 @@ CPE_Document::WriteResult CPE_Document::runWriter(const QString& target, const Q
     qx::pdfcore::SaveOptions options;
     options.incremental = (flags & kSaveIncremental) != 0;
     // An incremental update is appended with the kind of cross-reference the file already has.
-    options.objectStreams = !options.incremental && (flags & kSaveObjectStreams) != 0;
+    options.objectStreams =
+        !options.incremental && !m_plainObjects && (flags & kSaveObjectStreams) != 0;
 
     // Shared with the worker: a step it reports waits until this thread has answered it.
     struct Shared {

@@ -54,6 +54,10 @@ using PDE_FreeCallback = void (*)(void* data);
 // What an OLE container update hands back: (document, path, data, user data).
 using PDE_ContainerCallback = void (*)(
     class IPDE_PEDocument* doc, const QString& path, void* data, std::uintptr_t userData);
+// Told by IPDE_PEDocument::SaveDocument once the file is written: (document, written path, user
+// data), before it is put in place.
+using PDE_SaveDoneCallback = void (*)(
+    class IPDE_PEDocument* doc, const QString& path, std::uintptr_t userData);
 // Receives the temporary file of IPDE_PEDocument::SaveWithCallback.
 using PDE_SaveCallback = BOOL (*)(
     class IPDE_PEDocument* doc, const QString& tempPath, std::uintptr_t a, std::uintptr_t b);
@@ -147,11 +151,12 @@ public:
         return {};
     }
     virtual void* GetScriptContext() { return nullptr; }
-    virtual BOOL SaveDocument(const QString& path, int a, int b, int c, int d, int e)
+    virtual BOOL SaveDocument(const QString& path, PDE_SaveDoneCallback callback,
+        std::uintptr_t userData, int c, int d, int e)
     {
         (void)path;
-        (void)a;
-        (void)b;
+        (void)callback;
+        (void)userData;
         (void)c;
         (void)d;
         (void)e;

@@ -77,6 +77,35 @@ std::vector<int> objectNumbersInRegion(const Document& document, int64_t begin, 
     return out;
 }
 
+bool objectInLoadedFile(const Document& document, int number, int64_t* offset, QByteArray* raw)
+{
+    int64_t at = -1;
+    {
+        DocLock l(detail::coreOf(document));
+        pdf_document* doc = l.doc();
+        detail::tryGuarded([&](fz_context* ctx) {
+            if (number <= 0 || number >= pdf_xref_len(ctx, doc))
+                return;
+            pdf_xref_entry* e = pdf_get_xref_entry_no_null(ctx, doc, number);
+            if (e && e->type == 'n' && e->ofs > 0)
+                at = e->ofs;
+        });
+    }
+    if (at < 0)
+        return false;
+    const QByteArray bytes = loadedFileBytes(document);
+    if (at >= bytes.size())
+        return false;
+    const qsizetype end = bytes.indexOf("endobj", qsizetype(at));
+    if (end < 0)
+        return false;
+    if (offset)
+        *offset = at;
+    if (raw)
+        *raw = bytes.mid(qsizetype(at), end + 6 - qsizetype(at));
+    return true;
+}
+
 bool objectsDeepEqual(const Object& a, const Object& b)
 {
     pdf_obj* x = detail::ObjectAccess::raw(a);

@@ -21,6 +21,11 @@ QByteArray loadedFileBytes(const Document& document);
 // once. An object kept in an object stream counts where that stream is defined.
 std::vector<int> objectNumbersInRegion(const Document& document, int64_t begin, int64_t end);
 
+// Where the latest definition of indirect object `number` begins in the bytes the document was
+// read from, and those bytes up to and including its "endobj"; false when the object is not
+// stored there on its own (free, in an object stream, or no bytes were read).
+bool objectInLoadedFile(const Document& document, int number, int64_t* offset, QByteArray* raw);
+
 // The values are equal through every level (references compared by what they name, streams by
 // their dictionaries).
 bool objectsDeepEqual(const Object& a, const Object& b);

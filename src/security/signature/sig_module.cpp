@@ -12,6 +12,7 @@
 #include "pdfcore/render.h"
 #include "security/signature/sig_event_handler.h"
 #include "security/signature/sig_filler.h"
+#include "security/signature/sig_ui_mgr.h"
 
 #include <QDir>
 
@@ -42,6 +43,7 @@ CSG_Module::~CSG_Module()
 {
     if (m_app && m_app->GetSignature3Handler() == this)
         m_app->SetSignature3Handler(nullptr);
+    m_uiMgr.reset();
     m_eventHandler.reset();
     m_handlersMgr.reset();
     m_fields.clear();
@@ -61,7 +63,16 @@ BOOL CSG_Module::Init()
     if (m_app)
         m_app->SetSignature3Handler(this);
     SetSignatureHost(m_app);
+    m_uiMgr = std::make_unique<SG_UIMGR>();
+    m_uiMgr->Create(this);
     return m_handlersMgr ? 1 : 0;
+}
+
+BOOL CSG_Module::LoadToolbarUI()
+{
+    if (m_uiMgr)
+        m_uiMgr->LoadToolbarUI();
+    return 1;
 }
 
 BOOL CSG_Module::Load(PDE_HINSTANCE instance, IPDE_App* app)

@@ -20,6 +20,7 @@
 class CPE_CorePage;
 class CPDE_UndoImpl;
 class CSG_EventHandler;
+class SG_UIMGR;
 
 inline constexpr char kSignatureModuleName[] = "Signature";
 inline constexpr char kSignatureSection[] = "Signature";
@@ -45,7 +46,7 @@ public:
     void Release() override { delete this; }
     QByteArray GetName() override { return QByteArray(kSignatureModuleName); }
     BOOL LoadFrameUI() override { return 1; }
-    BOOL LoadToolbarUI() override { return 1; }
+    BOOL LoadToolbarUI() override;
     void Reserved() override {}
 
     // ISG_SignatureModule
@@ -96,6 +97,8 @@ public:
     void SetPageRenderSlice(int ms) { m_pageRenderSliceMs = ms; }
     CPDE_UndoImpl* GetUndo();
     CSG_EventHandler* GetEventHandler() const { return m_eventHandler.get(); }
+    // The commands, the "Sign" buttons and the Signature tool; made with the module.
+    SG_UIMGR* GetUIMgr() const { return m_uiMgr.get(); }
 
     int GetLastSignStatus() const { return m_lastSignStatus; }
     void SetLastSignStatus(int status) { m_lastSignStatus = status; }
@@ -109,6 +112,7 @@ private:
     int m_lastSignStatus = 0;
     std::unique_ptr<CSG_SigHandlersMgr> m_handlersMgr;
     std::unique_ptr<CSG_EventHandler> m_eventHandler;
+    std::unique_ptr<SG_UIMGR> m_uiMgr;
     std::map<CPE_CorePage*, std::unique_ptr<qx::pdfcore::Bitmap>> m_pageBitmaps;
     int m_pageRenders = 0;
     int m_pageRenderSliceMs = kPageRenderSliceMs;

@@ -128,6 +128,13 @@ void CSG_SignatureV::SetSigner(const qx::platform::Certificate& certificate)
     setText("Name", &name);
 }
 
+void CSG_SignatureV::SetSigner(
+    const qx::platform::Certificate& certificate, const qx::platform::PrivateKey& key)
+{
+    SetSigner(certificate);
+    GetSigningRecord()->key = key;
+}
+
 void CSG_SignatureV::SetReason(const QString* reason)
 {
     setText("Reason", reason && !reason->isEmpty() ? reason : nullptr);

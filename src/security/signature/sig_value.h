@@ -5,6 +5,7 @@
 
 #include "host/host_types.h"
 #include "pdfcore/object.h"
+#include "platform/cert_keys.h"
 #include "platform/cert_store.h"
 #include "security/signature/signature_handler.h"
 
@@ -27,12 +28,22 @@ inline constexpr int kSigLevelLockApplied = 5;
 // The placeholder /ByteRange is written with until the signed file is laid out.
 inline constexpr char kByteRangePlaceholder[] = "A123456789012345678901234567890123B";
 inline constexpr int kNeverTextId = 20012;
+// The digits reserved for /Contents when no size is known (4 x 8192).
+inline constexpr int kDefaultPlaceholderLength = 32768;
+// What PatchAndSign found and did.
+enum class SG_PatchResult {
+    Signed,
+    NoPlaceholders,  // the bytes do not parse or lack a placeholder: nothing written
+    SignFailed,      // no signature could be made: nothing written
+    TooLong,         // the signature needs more digits than are reserved: nothing written
+};
 
 // What signing needs until the value is signed.
 struct CSG_SigningRecord {
     qx::platform::Certificate certificate;
-    int placeholderLength = 0;  // hexadecimal digits reserved for /Contents
-    int level = -1;             // 1-4; any other value writes no permissions
+    qx::platform::PrivateKey key;  // the certificate's key, opened when the signer was chosen
+    int placeholderLength = 0;     // hexadecimal digits reserved for /Contents
+    int level = -1;                // 1-4; any other value writes no permissions
 };
 
 // The signing time of /M; the offset is hours in the upper and minutes in the lower 16 bits.
@@ -66,6 +77,9 @@ public:
 
     // Stores the certificate and writes /Name (its simple display name).
     void SetSigner(const qx::platform::Certificate& certificate);
+    // The same with the key that signs for it.
+    void SetSigner(
+        const qx::platform::Certificate& certificate, const qx::platform::PrivateKey& key);
     // Null text removes the key.
     void SetReason(const QString* reason);
     void SetLocation(const QString* location);
@@ -98,6 +112,25 @@ public:
     // The change detector's answer (CSG_DMDetector::Detect) for this value.
     int DetectChanges();
 
+    // Signing. WriteAndSave writes the signing entries with their placeholders, saves the
+    // document in full (or appended, for a document with signatures) to `outputPath` and signs
+    // the written file; 0 when the save or the signing failed (the reason in GetPatchResult).
+    BOOL WriteAndSave(const QString& outputPath, const QDateTime& when);
+    // 4 x the size of a detached signature with the record's certificate and key, else 32768.
+    int EstimateSignatureSize();
+    // Reads the file, patches and signs it in memory and writes it back when signed.
+    BOOL PatchFile(const QString& path);
+    // Fills in /ByteRange [0 C B L] and the signature's hexadecimal digits in the written bytes.
+    SG_PatchResult PatchAndSign(QByteArray& bytes);
+    SG_PatchResult GetPatchResult() const { return m_patchResult; }
+
+    // A detached CMS signature (SHA-256, with signed attributes) of the ranges, upper-case
+    // hexadecimal; empty on failure.
+    static QByteArray SignDetached(const QByteArray& data, const qx::platform::Certificate& cert,
+        const qx::platform::PrivateKey& key);
+    // "0123456789ABCDEF", the high half of each byte first.
+    static QByteArray ToHex(const QByteArray& bytes);
+
     void RemoveValue();
     BOOL IsVerified() const { return m_verified; }
     void MarkUnverified();
@@ -123,5 +156,6 @@ private:
     qx::pdfcore::Object m_dict;
     BOOL m_verified = 0;
     std::unique_ptr<CSG_SigningRecord> m_record;
+    SG_PatchResult m_patchResult = SG_PatchResult::NoPlaceholders;
     std::unique_ptr<CSG_PKIVerifyResult> m_result;
 };

@@ -1,0 +1,174 @@
+// Signing a document as a person does: with a digital ID (a PKCS#12 file) in the user's "My"
+// folder, "Place Signature" on the Sign page, the prompt confirmed, a box dragged on page 1, the
+// ID picked in Sign Document and Sign pressed; the save proposal is report_signed.pdf, and the
+// written file is sound and holds a signature pdfsig finds valid over the whole document.
+#include "form_files.h"
+#include "interop.h"
+#include "journey.h"
+
+#include "host/app_impl.h"
+#include "host/registry_manager.h"
+#include "pdfcore/document.h"
+#include "pdfcore/object.h"
+#include "platform/cert_keys.h"
+#include "platform/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+
+namespace {
+
+using qx::test::Journey;
+using qx::test::ProgramFixture;
+
+QString pdfsig(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfsig"), {path});
+    process.waitForFinished(20000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// qpdf accepts the file and mutool and Ghostscript draw its page as we do. pdftoppm is left out
+// for a page with two appearances: its substitute for Helvetica differs in the small print of
+// the two signature texts by just over the comparison's threshold.
+void expectSoundWithTwoAppearances(const QString& path)
+{
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0)) {
+        EXPECT_TRUE(r.ran) << r.tool.toStdString() << " " << r.message.toStdString();
+        if (r.tool != QLatin1String("pdftoppm"))
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    }
+}
+
+class SigningJourney : public ::testing::Test {
+protected:
+    // A signing ID for "Ann Signer" as a PKCS#12 file without password in "My".
+    void AddId()
+    {
+        const qx::platform::PrivateKey key = qx::platform::PrivateKey::generateRsa(2048);
+        qx::platform::SelfSignedRequest request;
+        request.subject = {{QStringLiteral("CN"), QStringLiteral("Ann Signer")}};
+        const qx::platform::Certificate cert = qx::platform::createSelfSigned(key, request);
+        const QString folder = qx::platform::userStoreFolder(QStringLiteral("My"));
+        ASSERT_FALSE(folder.isEmpty());
+        QFile file(folder + QStringLiteral("/ann.p12"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(qx::platform::exportPkcs12(cert, key, QString()));
+    }
+
+    // Place Signature, the prompt, a box dragged on page 1, Sign in the dialog.
+    void PlaceAndSign(float x0, float y0, float x1, float y1, QStringList* signAs = nullptr,
+        const QString& button = QStringLiteral("Place Signature"),
+        const QString& entry = QStringLiteral("Place Signature..."))
+    {
+        ASSERT_TRUE(person.Click(QStringLiteral("Sign")));
+        person.Settle();
+        // The button offers its drop-down: "Place Signature..." in it, then the prompt.
+        person.WhenMenuShown([&](QMenu* menu) {
+            ASSERT_NE(menu, nullptr);
+            person.WhenWindowShown([&](QWidget* prompt) {
+                ASSERT_NE(prompt, nullptr);
+                EXPECT_TRUE(person.ClickOn(
+                    person.FindIn(prompt, QStringLiteral("Drag New Signature Rectangle"))));
+            });
+            EXPECT_TRUE(person.ClickOn(person.FindIn(menu, entry)));
+        });
+        ASSERT_TRUE(person.Click(button));
+        person.Settle();
+        person.WhenWindowShown([&](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            if (signAs)
+                if (auto* box = dialog->findChild<QComboBox*>(QStringLiteral("20194")))
+                    for (int i = 0; i < box->count(); ++i)
+                        signAs->append(box->itemText(i));
+            EXPECT_TRUE(person.ClickOn(person.FindIn(dialog, QStringLiteral("Sign"))));
+        });
+        ASSERT_TRUE(person.DragPage(0, x0, y0, x1, y1));
+        person.Settle();
+    }
+
+    ProgramFixture program;
+    Journey person {program};
+    QString title;  // of the last signing dialog
+};
+
+TEST_F(SigningJourney, PlacingASignatureSignsIntoTheProposedFileAndASecondOneAppends)
+{
+    ASSERT_TRUE(person.Start());
+    AddId();
+    program.Host()->GetRegistryManager()->WriteProfileInt(
+        QStringLiteral("Signature"), QStringLiteral("NameSigned"), 1);
+    const QString path =
+        person.WriteFile(QStringLiteral("report.pdf"), ProgramFixture::PdfBytes(1));
+    ASSERT_TRUE(program.Open(path));
+    const QString signedPath =
+        QFileInfo(path).absolutePath() + QStringLiteral("/report_signed.pdf");
+    program.Prompter().answerSaveFile(signedPath);
+    QStringList signAs;
+    PlaceAndSign(40, 330, 240, 390, &signAs);
+    EXPECT_EQ(title, QStringLiteral("Sign Document"));
+    ASSERT_FALSE(signAs.isEmpty());
+    EXPECT_EQ(signAs.first(), QStringLiteral("Ann Signer"));
+    EXPECT_TRUE(signAs.contains(QStringLiteral("Refresh ID List")));
+    EXPECT_TRUE(signAs.contains(QStringLiteral("New ID...")));
+    ASSERT_TRUE(person.WaitUntil([&] { return QFileInfo::exists(signedPath); }));
+    bool proposed = false;
+    for (const qx::platform::PromptRecord& r : program.Prompter().records())
+        proposed |= r.fileName == QStringLiteral("report_signed.pdf");
+    EXPECT_TRUE(proposed) << "the save dialog proposes report_signed.pdf";
+    qx::test::ExpectSoundFile(signedPath, 1);
+    const QString first = pdfsig(signedPath);
+    EXPECT_TRUE(first.contains(QStringLiteral("Signature is Valid."))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Total document signed"))) << first.toStdString();
+
+    // The signed file is shown; a second signature into it appends and keeps the first valid.
+    ASSERT_TRUE(person.WaitUntil([&] {
+        IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+        return doc && QFileInfo(doc->GetFilePath(1, 1)) == QFileInfo(signedPath);
+    }));
+    ASSERT_TRUE(program.WaitForRendering());
+    const qint64 before = QFileInfo(signedPath).size();
+    program.Prompter().answerSaveFile(signedPath);
+    PlaceAndSign(40, 240, 240, 290);
+    ASSERT_TRUE(person.WaitUntil([&] { return QFileInfo(signedPath).size() > before; }));
+    expectSoundWithTwoAppearances(signedPath);
+    const QString both = pdfsig(signedPath);
+    EXPECT_EQ(both.count(QStringLiteral("Signature is Valid.")), 2) << both.toStdString();
+    EXPECT_TRUE(both.contains(QStringLiteral("Not total document signed"))) << both.toStdString();
+}
+
+TEST_F(SigningJourney, CertifyingWithAVisibleSignatureLocksTheDocument)
+{
+    ASSERT_TRUE(person.Start());
+    AddId();
+    const QString path = person.WriteFile(QStringLiteral("plan.pdf"), ProgramFixture::PdfBytes(1));
+    ASSERT_TRUE(program.Open(path));
+    const QString certified = QFileInfo(path).absolutePath() + QStringLiteral("/certified.pdf");
+    program.Prompter().answerSaveFile(certified);
+    PlaceAndSign(40, 330, 240, 390, nullptr, QStringLiteral("Sign & Certify"),
+        QStringLiteral("Certify (Visible)"));
+    EXPECT_EQ(title, QStringLiteral("Certify Document"));
+    ASSERT_TRUE(person.WaitUntil([&] { return QFileInfo::exists(certified); }));
+    qx::test::ExpectSoundFile(certified, 1);
+    const QString out = pdfsig(certified);
+    EXPECT_TRUE(out.contains(QStringLiteral("Signature is Valid."))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Total document signed"))) << out.toStdString();
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(certified);
+    ASSERT_TRUE(opened.ok());
+    const qx::pdfcore::Object docMdp =
+        qx::pdfcore::catalog(opened.document).getPath("Perms/DocMDP");
+    ASSERT_TRUE(docMdp.isDictionary());
+    EXPECT_EQ(docMdp.getPath("Reference").at(0).getPath("TransformParams/P").toInt(), 1)
+        << "the first permitted action: no changes";
+}
+
+}  // namespace
