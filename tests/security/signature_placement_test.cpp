@@ -6,6 +6,8 @@
 
 #include "annot/annot.h"
 #include "document/core_annot.h"
+#include "host/app_impl.h"
+#include "host/page_view.h"
 #include "host/pe_document.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
