@@ -8,8 +8,8 @@
 #include "../fxc_printcore/stamp_fixture.h"
 
 #include "fxc_printcore/fxc_core_module.h"
-#include "fxc_printcore/fxc_profile.h"
 #include "fxc_printcore/fxc_headfoot_plugin.h"
+#include "fxc_printcore/fxc_profile.h"
 #include "fxc_printcore/fxc_watermark_plugin.h"
 #include "fxc_printcore/fxc_window.h"
 #include "platform/property_sheet_host.h"
