@@ -29,6 +29,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -484,8 +485,7 @@ TEST_F(PrintDialogOnCups, PropertiesWriteTheQueuesOptionsOrKeepTheDeviceModeWhen
     EXPECT_EQ(devMode()->dmColor, qx::platform::DMCOLOR_MONOCHROME);
     EXPECT_TRUE(messages().isEmpty());
 
-    // The own driver's queue without its property sheet: the driver message, the same device
-    // mode.
+    // The own driver's queue: its property sheet; cancelled, the same device mode, no message.
     ASSERT_TRUE(server().addQueue(
         QStringLiteral("QuorixPDF"), QStringLiteral("QuorixPDF Printer Driver"), false));
     dialog->reject();
@@ -495,11 +495,24 @@ TEST_F(PrintDialogOnCups, PropertiesWriteTheQueuesOptionsOrKeepTheDeviceModeWhen
     ASSERT_EQ(dialog->PrinterName, QStringLiteral("QuorixPDF"));
     const QByteArray kept = store->Find(QStringLiteral("QuorixPDF"))->devMode;
     EXPECT_TRUE(messages().isEmpty());
+    QStringList tabs;
+    std::function<void()> cancelSheet = [&] {
+        auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!sheet || sheet == dialog.get()) {
+            QTimer::singleShot(10, cancelSheet);
+            return;
+        }
+        if (auto* pages = sheet->findChild<QTabWidget*>())
+            for (int i = 0; i < pages->count(); ++i)
+                tabs << pages->tabText(i);
+        sheet->reject();
+    };
+    QTimer::singleShot(0, cancelSheet);
     click(QStringLiteral("&Properties"));
+    EXPECT_TRUE(tabs.contains(QStringLiteral("Security"))) << tabs.join(u',').toStdString();
+    EXPECT_EQ(tabs.value(tabs.size() - 1), QStringLiteral("About"));
     EXPECT_EQ(store->Find(QStringLiteral("QuorixPDF"))->devMode, kept);
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages().front().startsWith(
-        QStringLiteral("The current printing driver is not available.")));
+    EXPECT_TRUE(messages().isEmpty());
     EXPECT_TRUE(dialog->isVisible());
 }
 

@@ -286,15 +286,23 @@ TEST_F(PrinterUiLibrary, TheSheetsWatermarkAndFooterAreStampedOnTheFinishedPdf)
             host.tabs()->setCurrentIndex(page);
             qobject_cast<QLineEdit*>(control(page, id))->setText(text);
         };
-        ASSERT_EQ(host.pageTitle(0), QStringLiteral("Watermarks"));
-        click(0, 2101);
-        click(0, 2103);
-        type(0, 2114, QStringLiteral("DRAFT"));
-        type(0, 2122, QStringLiteral("45"));
-        ASSERT_EQ(host.pageTitle(1), QStringLiteral("Headers/Footers"));
-        click(1, 2001);
-        click(1, 2012);
-        type(1, 2017, QStringLiteral("<<page 1>>"));
+        auto pageNamed = [&](const QString& title) {
+            for (int i = 0; i < host.pageCount(); ++i)
+                if (host.pageTitle(i) == title)
+                    return i;
+            return -1;
+        };
+        const int marks = pageNamed(QStringLiteral("Watermarks"));
+        ASSERT_GE(marks, 0);
+        click(marks, 2101);
+        click(marks, 2103);
+        type(marks, 2114, QStringLiteral("DRAFT"));
+        type(marks, 2122, QStringLiteral("45"));
+        const int lines = pageNamed(QStringLiteral("Headers/Footers"));
+        ASSERT_GE(lines, 0);
+        click(lines, 2001);
+        click(lines, 2012);
+        type(lines, 2017, QStringLiteral("<<page 1>>"));
         host.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         EXPECT_EQ(host.result(), QDialog::Accepted);
         EXPECT_EQ(host.end(), 1);

@@ -1,6 +1,7 @@
 // Signing written bytes: the byte range filled in over the name placeholder, the signature's
 // digits in the reserved gap (the rest of it kept "0"), refusals that leave the bytes alone,
 // and the output dialog's proposal.
+#include "qx_test_app.h"
 #include "signed_pdf.h"
 
 #include "pdfcore/document.h"
@@ -224,6 +225,7 @@ TEST(SigningTool, DoubleClickBoxKeepsItsSizeInsideThePage)
 
 TEST(SigningDialog, IssuerKeepsTenCharactersAndReasonsMatchByPrefix)
 {
+    qx::test::ensureApp();
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(9);
     const QFontMetrics metrics(font);
@@ -250,6 +252,7 @@ namespace {
 
 TEST(SigningCertificateView, ShowsTheCertificatesRows)
 {
+    qx::test::ensureApp();
     struct Case {
         QByteArray usage;
         QString usageLine;
