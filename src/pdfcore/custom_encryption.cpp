@@ -119,29 +119,8 @@ void encryptObjects(fz_context* ctx, pdf_document* doc, const Keying& k, bool en
                 const bool metadata =
                     pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Metadata));
                 if (!metadata || encryptMetadata) {
-                    fz_buffer* raw = pdf_load_raw_stream_number(ctx, doc, num);
-                    unsigned char* data = nullptr;
-                    const size_t len = fz_buffer_storage(ctx, raw, &data);
-                    const QByteArray sealed = encrypt(ctx, k, num, gen,
-                        QByteArray(reinterpret_cast<const char*>(data), qsizetype(len)));
-                    fz_drop_buffer(ctx, raw);
-                    fz_buffer* buf = fz_new_buffer_from_copied_data(ctx,
-                        reinterpret_cast<const unsigned char*>(sealed.constData()),
-                        static_cast<size_t>(sealed.size()));
-                    pdf_obj* ref = pdf_new_indirect(ctx, doc, num, gen);
-                    fz_try(ctx)
-                    {
-                        pdf_update_stream(ctx, doc, ref, buf, 1);
-                    }
-                    fz_always(ctx)
-                    {
-                        pdf_drop_obj(ctx, ref);
-                        fz_drop_buffer(ctx, buf);
-                    }
-                    fz_catch(ctx)
-                    {
-                        fz_rethrow(ctx);
-                    }
+                    detail::replaceRawStream(ctx, doc, num, gen,
+                        [&](const QByteArray& raw) { return encrypt(ctx, k, num, gen, raw); });
                 }
             }
         }

@@ -78,6 +78,38 @@ Document DocumentAccess::adopt(pdf_document* doc, QString path, QByteArray memor
     return Document(handle);
 }
 
+void replaceRawStream(fz_context* ctx, pdf_document* doc, int num, int gen,
+    const std::function<QByteArray(const QByteArray&)>& change)
+{
+    fz_buffer* raw = pdf_load_raw_stream_number(ctx, doc, num);
+    unsigned char* data = nullptr;
+    const size_t len = fz_buffer_storage(ctx, raw, &data);
+    QByteArray changed;
+    try {
+        changed = change(QByteArray(reinterpret_cast<const char*>(data), qsizetype(len)));
+    } catch (...) {
+        fz_drop_buffer(ctx, raw);
+        throw;
+    }
+    fz_drop_buffer(ctx, raw);
+    fz_buffer* buf = fz_new_buffer_from_copied_data(
+        ctx, reinterpret_cast<const unsigned char*>(changed.constData()), size_t(changed.size()));
+    pdf_obj* ref = pdf_new_indirect(ctx, doc, num, gen);
+    fz_try(ctx)
+    {
+        pdf_update_stream(ctx, doc, ref, buf, 1);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, ref);
+        fz_drop_buffer(ctx, buf);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+}
+
 pdf_document* openWithStream(fz_context* ctx, fz_stream* stm)
 {
     pdf_document* d = nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -80,6 +81,11 @@ QByteArray mupdfPassword(int revision, const QString& password);
 struct StandardSecurity;
 // The standard security values of an encrypted document (caller holds the lock).
 StandardSecurity standardSecurityOf(fz_context* ctx, pdf_document* doc);
+
+// Replaces the raw (still filtered) bytes of stream object `num` by what `change` makes of them;
+// for use inside guarded() or fz_try.
+void replaceRawStream(fz_context* ctx, pdf_document* doc, int num, int gen,
+    const std::function<QByteArray(const QByteArray&)>& change);
 
 // The number of pages of an unlocked document, as Document::pageCount() gives it.
 int pageCountOf(pdf_document* doc);

@@ -233,30 +233,9 @@ void decryptObjects(fz_context* ctx, pdf_document* doc, const Handler& h)
                         pdf_name_eq(ctx, type, PDF_NAME(EmbeddedFile)) ? h.files : h.streams;
                     if (!xrefStream && !(metadata && !h.encryptMetadata) &&
                         f.cipher != Cipher::None) {
-                        fz_buffer* raw = pdf_load_raw_stream_number(ctx, doc, num);
-                        unsigned char* data = nullptr;
-                        const size_t len = fz_buffer_storage(ctx, raw, &data);
-                        const QByteArray plain = decrypt(ctx, h, f, num, gen,
-                            QByteArray(
-                                reinterpret_cast<const char*>(data), static_cast<qsizetype>(len)));
-                        fz_drop_buffer(ctx, raw);
-                        fz_buffer* buf = fz_new_buffer_from_copied_data(ctx,
-                            reinterpret_cast<const unsigned char*>(plain.constData()),
-                            static_cast<size_t>(plain.size()));
-                        pdf_obj* ref = pdf_new_indirect(ctx, doc, num, gen);
-                        fz_try(ctx)
-                        {
-                            pdf_update_stream(ctx, doc, ref, buf, 1);
-                        }
-                        fz_always(ctx)
-                        {
-                            pdf_drop_obj(ctx, ref);
-                            fz_drop_buffer(ctx, buf);
-                        }
-                        fz_catch(ctx)
-                        {
-                            fz_rethrow(ctx);
-                        }
+                        detail::replaceRawStream(ctx, doc, num, gen, [&](const QByteArray& raw) {
+                            return decrypt(ctx, h, f, num, gen, raw);
+                        });
                     }
                     if (!xrefStream)
                         decryptStrings(ctx, h, obj, num, gen, 0);
