@@ -9,6 +9,7 @@
 
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "fxc_printcore/fxc_devmode.h"
+#include "fxc_printcore/fxc_printer.h"
 #include "platform/settings_store.h"
 #include "printer_drv/fxc_job_log.h"
 
@@ -411,6 +412,32 @@ TEST_F(PdfPrinterQueue, JobSettingsStampAndProtectTheFinishedFile)
         settings.ReadString(u"Security", u"UserPassword", left, u"", 260);
         EXPECT_EQ(left[0], u'\0');
         settings.DeleteSettingsFile();
+    }
+}
+
+TEST_F(PdfPrinterQueue, FormsCarryTheirPaperNames)
+{
+    // The queue prints to the paper's edges, so CUPS names its media "..._borderless"; the forms
+    // still read as the papers the settings store by name.
+    const std::unique_ptr<CFXC_Printer> printer = CFXC_Printer::Open(kQueue);
+    ASSERT_NE(printer, nullptr);
+    const std::optional<std::vector<FXC_Form>> forms = printer->EnumForms();
+    ASSERT_TRUE(forms.has_value());
+    const struct {
+        QString name;
+        int width, length, paper;
+    } expected[] = {{QStringLiteral("A5"), 1480, 2100, 11}, {QStringLiteral("A4"), 2100, 2970, 9},
+        {QStringLiteral("Letter"), 2159, 2794, 1}, {QStringLiteral("Legal"), 2159, 3556, 5},
+        {QStringLiteral("A3"), 2970, 4200, 8}};
+    ASSERT_EQ(forms->size(), std::size(expected));
+    for (const auto& paper : expected) {
+        SCOPED_TRACE(paper.name.toStdString());
+        const auto form = std::find_if(
+            forms->begin(), forms->end(), [&](const FXC_Form& f) { return f.name == paper.name; });
+        ASSERT_NE(form, forms->end());
+        EXPECT_EQ(form->width, paper.width);
+        EXPECT_EQ(form->length, paper.length);
+        EXPECT_EQ(form->paper, paper.paper);
     }
 }
 
