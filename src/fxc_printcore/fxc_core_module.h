@@ -140,6 +140,8 @@ using FXC_PluginFactory = IFXC_PluginModule* (*)(HINSTANCE instance);
 enum class FXC_Plugin { Base, Watermark, HeadFoot, Security };
 // Sets the registration function of a plug-in (null: none); each plug-in sets its own.
 void SetPluginFactory(FXC_Plugin plugin, FXC_PluginFactory factory);
+// Sets the registration functions of all four plug-ins (each driver library does so at load).
+void SetPrinterPluginFactories();
 // The registration functions set, in the user-interface driver's or the graphics driver's order.
 std::vector<FXC_PluginFactory> UiPluginFactories();
 std::vector<FXC_PluginFactory> DriverPluginFactories();

@@ -2,6 +2,8 @@
 
 #include "platform/printer_devmode.h"
 
+#include <QByteArray>
+
 #include <cups/cups.h>
 #include <cups/pwg.h>
 
@@ -14,6 +16,20 @@ std::optional<std::vector<FXC_Form>>& formsForTesting()
 {
     static auto& forms = *new std::optional<std::vector<FXC_Form>>;  // outlives the unload
     return forms;
+}
+
+// The medium's self-describing name without what CUPS adds after its size ("_borderless" when
+// the queue prints to the edges, a type or source): "iso_a4_210x297mm".
+QByteArray mediumKey(const char* media)
+{
+    const QByteArray name(media);
+    qsizetype at = -1;
+    for (int part = 0; part < 3; ++part) {
+        at = name.indexOf('_', at + 1);
+        if (at < 0)
+            return name;
+    }
+    return name.left(at);
 }
 
 }  // namespace
@@ -70,12 +86,13 @@ std::optional<std::vector<FXC_Form>> CFXC_Printer::EnumForms() const
                 CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
             continue;
         FXC_Form form;
-        const pwg_media_t* pwg = pwgMediaForPWG(size.media);
+        const QByteArray key = mediumKey(size.media);
+        const pwg_media_t* pwg = pwgMediaForPWG(key.constData());
         form.name = QString::fromUtf8(pwg && pwg->ppd ? pwg->ppd : size.media);
         // A named medium has its exact size; the queue's may be rounded to points.
         form.width = (pwg && pwg->width > 0 ? pwg->width : size.width) / 10;
         form.length = (pwg && pwg->length > 0 ? pwg->length : size.length) / 10;
-        std::int16_t code = qx::platform::paperCodeOfMedia(QString::fromUtf8(size.media));
+        std::int16_t code = qx::platform::paperCodeOfMedia(QString::fromUtf8(key));
         if (!code)
             code = qx::platform::paperCodeOfSize(size.width, size.length);
         form.paper = code ? code : 256;

@@ -707,8 +707,11 @@ int CFXC_Converter::EndDocument()
     postStatus(statusString(3220, u"Finish..."), 100);
     m_status.Finished();
     ResetJob();
-    if (RunPostProcessing(GetCoreModule(), m_outputPath, ProxyProgramPath()) ==
-        PostProcessResult::OutputFailed) {
+    // Stamps and protection come from the job's own settings file: a job without one (a plain
+    // `lp`) keeps its file as written, where the header/footer's "on when unset" would rewrite it.
+    if (store->FileExists() &&
+        RunPostProcessing(core, m_outputPath, ProxyProgramPath()) ==
+            PostProcessResult::OutputFailed) {
         logFailure("the stamped or protected file cannot be written");
         settings.deleteTree(qx::platform::HKEY_CURRENT_USER, kFinishedKey);
         return 0;

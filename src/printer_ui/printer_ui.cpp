@@ -4,11 +4,7 @@
 
 #include "fxc_printcore/fxc_core_module.h"
 #include "fxc_printcore/fxc_devmode.h"
-#include "fxc_printcore/fxc_headfoot_plugin.h"
 #include "fxc_printcore/fxc_language.h"
-#include "fxc_printcore/fxc_security_module.h"
-#include "fxc_printcore/fxc_ui_base_module.h"
-#include "fxc_printcore/fxc_watermark_plugin.h"
 
 #include <memory>
 
@@ -29,10 +25,7 @@ template <class Result, class Call> Result guarded(Result failure, Call call) no
 __attribute__((constructor)) void loadLibrary()
 {
     guarded(0, [] {
-        SetPluginFactory(FXC_Plugin::Base, &RegisterUIBaseModule);
-        SetPluginFactory(FXC_Plugin::Watermark, &RegisterWaterMarkModule);
-        SetPluginFactory(FXC_Plugin::HeadFoot, &RegisterHeadFootModule);
-        SetPluginFactory(FXC_Plugin::Security, &RegisterSecurityModule);
+        SetPrinterPluginFactories();
         LoadUiDriver(ModuleFolder());
         return 0;
     });

@@ -9,6 +9,7 @@
 
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "fxc_printcore/fxc_devmode.h"
+#include "fxc_printcore/fxc_printer.h"
 #include "platform/settings_store.h"
 #include "printer_drv/fxc_job_log.h"
 
@@ -112,6 +113,19 @@ protected:
         return CupsServer::jobIdOf(text);
     }
     QString outFile(int n) const { return out + QStringLiteral("/Untitled%1.pdf").arg(n); }
+    // The "qx-devmode" option of a printing program whose device mode names `settings`.
+    static QString deviceModeOption(CFXC_DataExchange& settings, int dpi = 300)
+    {
+        FXC_DEVMODE dm {};
+        dm.pub.dmSize = 220;
+        dm.pub.dmDriverExtra = 520;
+        dm.pub.dmFields = qx::platform::DM_PRINTQUALITY;
+        dm.pub.dmPrintQuality = std::int16_t(dpi);
+        std::copy_n(settings.GetFilePath(), 259, dm.filePath);
+        return QStringLiteral("qx-devmode=") +
+            QString::fromLatin1(
+                QByteArray(reinterpret_cast<const char*>(&dm), sizeof dm).toBase64());
+    }
 
     QTemporaryDir m_dir;
     QString out;
@@ -185,13 +199,6 @@ TEST_F(PdfPrinterQueue, JobDeviceModeNamesItsSettingsFile)
     ASSERT_TRUE(settings.WriteInt(u"DocumentInfo", u"IsAddDocInfo", 1));
     ASSERT_TRUE(settings.WriteString(u"DocumentInfo", u"Title", u"Quarterly (report)"));
     ASSERT_TRUE(settings.WriteString(u"DocumentInfo", u"Author", u"Ann \u00c9lise"));
-    FXC_DEVMODE dm {};
-    dm.pub.dmSize = 220;
-    dm.pub.dmDriverExtra = 520;
-    dm.pub.dmFields = qx::platform::DM_PRINTQUALITY;
-    dm.pub.dmPrintQuality = 600;
-    std::copy_n(settings.GetFilePath(), 259, dm.filePath);
-    const QByteArray option = QByteArray(reinterpret_cast<const char*>(&dm), sizeof dm).toBase64();
     const QString pdf = m_dir.filePath(QStringLiteral("a.pdf"));
     int code = 0;
     runTool(QStringLiteral("gs"),
@@ -199,8 +206,7 @@ TEST_F(PdfPrinterQueue, JobDeviceModeNamesItsSettingsFile)
             QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sPAPERSIZE=a4"),
             QStringLiteral("-o"), pdf, QStringLiteral("-c"), QStringLiteral("showpage")},
         &code);
-    const int job = print(
-        pdf, {QStringLiteral("-o"), QStringLiteral("qx-devmode=") + QString::fromLatin1(option)});
+    const int job = print(pdf, {QStringLiteral("-o"), deviceModeOption(settings, 600)});
     ASSERT_GT(job, 0);
     ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
     ASSERT_TRUE(QFile::exists(outFile(1))) << server().errorLog().toStdString();
@@ -330,6 +336,108 @@ TEST_F(PdfPrinterQueue, ShapesImagesShadingsAndTransparencyReachTheFile)
         const QByteArray bytes = file.readAll();
         EXPECT_TRUE(bytes.contains("/Subtype /Image"));
         EXPECT_EQ(bytes.contains("/ShadingType 4"), c.gdiPunt == 0);
+    }
+}
+
+TEST_F(PdfPrinterQueue, JobSettingsStampAndProtectTheFinishedFile)
+{
+    // The job's settings file asks for a turned text watermark and a page-number footer; the
+    // second job also for a password to open.
+    const QString pdf = m_dir.filePath(QStringLiteral("two.pdf"));
+    int code = 0;
+    runTool(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sPAPERSIZE=a4"),
+            QStringLiteral("-o"), pdf, QStringLiteral("-c"), QStringLiteral("showpage showpage")},
+        &code);
+    ASSERT_EQ(code, 0);
+    const struct {
+        const char* name;
+        QString userPassword;
+    } cases[] = {{"stamped", {}}, {"stamped and protected", QStringLiteral("u1")}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFXC_DataExchange settings;
+        ASSERT_EQ(settings.CreateSettingsFile(), 1);
+        settings.WriteInt(u"WaterMark", u"AddWatermark", 1);
+        settings.WriteInt(u"WaterMark", u"WatermarkType", 0);
+        settings.WriteString(u"WaterMark", u"WatermarkText", u"DRAFT");
+        settings.WriteString(u"WaterMark", u"WatermarkFontName", u"DejaVu Sans");
+        settings.WriteInt(u"WaterMark", u"WatermarkFontSize", 60);
+        settings.WriteInt(u"WaterMark", u"TextRotation", 45);
+        settings.WriteInt(u"WaterMark", u"WatermarkXoffset", 500);
+        settings.WriteInt(u"WaterMark", u"WatermarkYoffset", 1000);
+        settings.WriteInt(u"HeadAndFoot", u"AddHeadfoot", 1);
+        settings.WriteInt(u"HeadAndFoot", u"HeadfootColor", 0);
+        settings.WriteString(u"HeadAndFoot", u"HeadfootFontname", u"DejaVu Sans");
+        settings.WriteString(u"HeadAndFoot", u"FootCenter", u"<<page 1>>");
+        if (!c.userPassword.isEmpty()) {
+            settings.WriteInt(u"Security", u"EncryptType", 1);
+            settings.WriteString(
+                u"Security", u"UserPassword", c.userPassword.toStdU16String().c_str());
+        }
+        const int job = print(pdf, {QStringLiteral("-o"), deviceModeOption(settings)});
+        ASSERT_GT(job, 0);
+        ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+        const QString written = outFile(++n);
+        ASSERT_TRUE(QFile::exists(written)) << server().errorLog().toStdString();
+        QStringList password;
+        if (!c.userPassword.isEmpty()) {
+            runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), written}, &code);
+            EXPECT_NE(code, 0) << "opens without the password";
+            runTool(QStringLiteral("qpdf"),
+                {QStringLiteral("--password=wrong"), QStringLiteral("--check"), written}, &code);
+            EXPECT_NE(code, 0) << "opens with a wrong password";
+            password = {QStringLiteral("-upw"), c.userPassword};
+        }
+        const QString check = runTool(QStringLiteral("qpdf"),
+            {QStringLiteral("--password=") + c.userPassword, QStringLiteral("--check"), written},
+            &code);
+        EXPECT_EQ(code, 0) << check.toStdString();
+        for (int page = 1; page <= 2; ++page) {
+            const QString text = runTool(QStringLiteral("pdftotext"),
+                password +
+                    QStringList {QStringLiteral("-raw"), QStringLiteral("-f"),
+                        QString::number(page), QStringLiteral("-l"), QString::number(page), written,
+                        QStringLiteral("-")});
+            EXPECT_TRUE(text.contains(QStringLiteral("page %1").arg(page))) << text.toStdString();
+            // In content order the turned letters come out one by one: joined they read the mark.
+            QString joined = text;
+            joined.remove(QRegularExpression(QStringLiteral("\\s")));
+            EXPECT_TRUE(joined.contains(QStringLiteral("DRAFT"))) << text.toStdString();
+        }
+        // The password is one job's: the settings file no longer holds it.
+        char16_t left[260] = {};
+        settings.ReadString(u"Security", u"UserPassword", left, u"", 260);
+        EXPECT_EQ(left[0], u'\0');
+        settings.DeleteSettingsFile();
+    }
+}
+
+TEST_F(PdfPrinterQueue, FormsCarryTheirPaperNames)
+{
+    // The queue prints to the paper's edges, so CUPS names its media "..._borderless"; the forms
+    // still read as the papers the settings store by name.
+    const std::unique_ptr<CFXC_Printer> printer = CFXC_Printer::Open(kQueue);
+    ASSERT_NE(printer, nullptr);
+    const std::optional<std::vector<FXC_Form>> forms = printer->EnumForms();
+    ASSERT_TRUE(forms.has_value());
+    const struct {
+        QString name;
+        int width, length, paper;
+    } expected[] = {{QStringLiteral("A5"), 1480, 2100, 11}, {QStringLiteral("A4"), 2100, 2970, 9},
+        {QStringLiteral("Letter"), 2159, 2794, 1}, {QStringLiteral("Legal"), 2159, 3556, 5},
+        {QStringLiteral("A3"), 2970, 4200, 8}};
+    ASSERT_EQ(forms->size(), std::size(expected));
+    for (const auto& paper : expected) {
+        SCOPED_TRACE(paper.name.toStdString());
+        const auto form = std::find_if(
+            forms->begin(), forms->end(), [&](const FXC_Form& f) { return f.name == paper.name; });
+        ASSERT_NE(form, forms->end());
+        EXPECT_EQ(form->width, paper.width);
+        EXPECT_EQ(form->length, paper.length);
+        EXPECT_EQ(form->paper, paper.paper);
     }
 }
 
