@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -40,6 +41,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace qx::test {
 
@@ -54,18 +56,24 @@ const bool kScreenConfigured = [] {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
         return false;
-    const QString path = QDir::temp().filePath(
-        QStringLiteral("qx-journey-screen-%1.json").arg(QCoreApplication::applicationPid()));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QStringLiteral("{\"screens\": [{\"name\": \"journey\", \"x\": 0, \"y\": 0, "
-                              "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
-                              "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
-                   .arg(kScreen.width())
-                   .arg(kScreen.height())
-                   .toUtf8());
-    file.close();
+    // One file a user, shared by the journey programs (they all describe the same screen).
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("qx-journey-screen-%1.json").arg(::getuid()));
+    const QByteArray screen =
+        QStringLiteral("{\"screens\": [{\"name\": \"journey\", \"x\": 0, \"y\": 0, "
+                       "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                       "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+            .arg(kScreen.width())
+            .arg(kScreen.height())
+            .toUtf8();
+    QFile existing(path);
+    if (!existing.open(QIODevice::ReadOnly) || existing.readAll() != screen) {
+        existing.close();
+        QSaveFile file(path);  // written beside and renamed over: programs start side by side
+        if (!file.open(QIODevice::WriteOnly) || file.write(screen) != screen.size() ||
+            !file.commit())
+            return false;
+    }
     ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toLocal8Bit().constData(), 1);
     return true;
 }();
