@@ -33,6 +33,33 @@ bool raster(CFXC_Converter* job, SURFOBJ* surface)
     return job->RasterFallback() && surface && surface->pvScan0;
 }
 
+// With "IgnoreBackground" on, drawing that reads the destination is left out.
+bool ignoresBackground(SURFOBJ* surface)
+{
+    const CFXC_PDevice* device = DeviceOf(surface);
+    return device && device->settings.ignoreBackground != 0;
+}
+
+// A truth table reads the destination when its even bits (destination 0) differ from its odd
+// ones (destination 1).
+bool tableReadsDestination(unsigned table)
+{
+    return (table & 0x55) != ((table >> 1) & 0x55);
+}
+
+// A blit's ROP4: its low byte is the ROP3 truth table.
+bool blitReadsDestination(ROP4 rop4)
+{
+    return tableReadsDestination(rop4 & 0xFF);
+}
+
+// A mix's low byte is an R2_ code, whose truth table is the code less one.
+bool mixReadsDestination(MIX mix)
+{
+    const unsigned code = mix & 0xFF;
+    return code >= 1 && code <= 16 && tableReadsDestination((code - 1) & 0x0F);
+}
+
 RECTL pathBounds(PATHOBJ* path)
 {
     RECTFX b {};
@@ -73,6 +100,8 @@ BOOL DrvStrokePath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xfo
     POINTL* brushOrigin, LINEATTRS* line, MIX mix)
 {
     return guarded([&]() -> BOOL {
+        if (ignoresBackground(surface) && mixReadsDestination(mix))
+            return 1;
         CFXC_Converter* job = jobOf(surface);
         if (!job || !path)
             return 0;
@@ -90,6 +119,8 @@ BOOL DrvFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush
     POINTL* brushOrigin, MIX mix, FLONG options)
 {
     return guarded([&]() -> BOOL {
+        if (ignoresBackground(surface) && mixReadsDestination(mix))
+            return 1;
         CFXC_Converter* job = jobOf(surface);
         if (!job || !path)
             return 0;
@@ -107,6 +138,8 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* surface, PATHOBJ* path, CLIPOBJ* clip, XFORMO
     BRUSHOBJ* stroke, LINEATTRS* line, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options)
 {
     return guarded([&]() -> BOOL {
+        if (ignoresBackground(surface) && mixReadsDestination(mix))
+            return 1;
         CFXC_Converter* job = jobOf(surface);
         if (!job || !path)
             return 0;
@@ -125,6 +158,8 @@ BOOL DrvLineTo(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ* brush, LONG x1, LONG y
     RECTL* bounds, MIX mix)
 {
     return guarded([&]() -> BOOL {
+        if (ignoresBackground(surface) && mixReadsDestination(mix))
+            return 1;
         CFXC_Converter* job = jobOf(surface);
         if (!job)
             return 0;
@@ -145,6 +180,8 @@ BOOL DrvBitBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOB
     ROP4 rop4)
 {
     return guarded([&]() -> BOOL {
+        if (ignoresBackground(dst) && blitReadsDestination(rop4))
+            return 1;
         CFXC_Converter* job = jobOf(dst);
         if (!job || !dstRect)
             return 0;
@@ -232,6 +269,8 @@ BOOL DrvStretchBltROP(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, 
     void*, POINTL*, RECTL* dstRect, RECTL* srcRect, POINTL*, ULONG mode, BRUSHOBJ* brush, ROP4 rop4)
 {
     return guarded([&]() -> BOOL {
+        if (ignoresBackground(dst) && blitReadsDestination(rop4))
+            return 1;
         if (!srcRect)
             return 0;
         const ULONG kind = (rop4 >> 2) & 7;
@@ -288,6 +327,8 @@ BOOL DrvAlphaBlend(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, R
     RECTL* srcRect, BLENDOBJ* blend)
 {
     return guarded([&]() -> BOOL {
+        if (ignoresBackground(dst))
+            return 1;
         if (!srcRect)
             return 0;
         struct Args {
@@ -314,6 +355,8 @@ BOOL DrvTransparentBlt(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlat
     RECTL* srcRect, ULONG transparent, ULONG)
 {
     return guarded([&]() -> BOOL {
+        if (ignoresBackground(dst))
+            return 1;
         if (!srcRect)
             return 0;
         struct Args {
@@ -338,6 +381,8 @@ BOOL DrvGradientFill(SURFOBJ* dst, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* ve
     ULONG vertexCount, void* mesh, ULONG meshCount, RECTL* bounds, POINTL*, ULONG mode)
 {
     return guarded([&]() -> BOOL {
+        if (ignoresBackground(dst))
+            return 1;
         CFXC_Converter* job = jobOf(dst);
         if (!job || !bounds || !vertices || !mesh)
             return 0;

@@ -639,7 +639,9 @@ void CFXC_Converter::AddDirtyRect(const RECTL& rect)
 
 void CFXC_Converter::AddDirtyLine(LONG x1, LONG y1, LONG x2, LONG y2)
 {
-    AddDirtyRect(RECTL {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+    // A horizontal or vertical line still covers one row or column of pixels.
+    AddDirtyRect(RECTL {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + (x1 == x2 ? 1 : 0),
+        std::max(y1, y2) + (y1 == y2 ? 1 : 0)});
 }
 
 void CFXC_Converter::DrawImageParallelogram(

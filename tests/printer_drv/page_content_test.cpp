@@ -8,7 +8,9 @@
 #include "printer_drv/fxc_drv_draw.h"
 
 #include <QFile>
+
 #include <QProcess>
+#include <functional>
 
 #include <zlib.h>
 
@@ -230,6 +232,67 @@ TEST_F(PageContent, UnconvertedMixesAndTheRasterFallback)
         ASSERT_FALSE(pdf.isEmpty());
         EXPECT_TRUE(qpdfCheck());
     }
+}
+
+// With IgnoreBackground, drawing whose raster operation reads the destination is left out, as
+// are gradients; copies are drawn. (The raster fallback is on, so what the converter does not
+// write still shows as a dirty region.)
+TEST_F(PageContent, IgnoreBackgroundLeavesOutWhatReadsTheDestination)
+{
+    for (const bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore ? "IgnoreBackground" : "drawn");
+        ASSERT_TRUE(WriteUserDwordSetting(u"IgnoreBackground", ignore ? 1 : 0));
+        SURFOBJ* surface = startPage(true);
+        ASSERT_NE(surface, nullptr);
+        BRUSHOBJ red {0x0000FF, nullptr, 0};
+        RECTL box {50, 60, 150, 160};
+        auto fill = [&](ROP4 rop) {
+            return DrvBitBlt(surface, nullptr, nullptr, nullptr, nullptr, &box, nullptr, nullptr,
+                &red, nullptr, rop);
+        };
+        auto line = [&](MIX mix) {
+            return DrvLineTo(surface, nullptr, &red, 1000, 3000, 1200, 3200, nullptr, mix);
+        };
+        TRIVERTEX corners[2] = {{10, 10, 0xFF00, 0, 0, 0xFF00}, {110, 60, 0, 0, 0xFF00, 0xFF00}};
+        GRADIENT_RECT rect {0, 1};
+        RECTL bounds {10, 10, 110, 60};
+        POINTL origin {0, 0};
+        const struct {
+            const char* what;
+            std::function<BOOL()> draw;
+            bool leftOut;
+        } cases[] = {
+            {"SRCCOPY", [&] { return fill(0xCCCC); }, false},
+            {"PATCOPY", [&] { return fill(0xF0F0); }, false},
+            {"SRCAND", [&] { return fill(0x8888); }, true},
+            {"R2_COPYPEN", [&] { return line(R2_COPYPEN); }, false},
+            {"R2_XORPEN", [&] { return line(R2_XORPEN); }, true},
+            {"horizontal R2_XORPEN",
+                [&] {
+                    return DrvLineTo(
+                        surface, nullptr, &red, 100, 3400, 900, 3400, nullptr, R2_XORPEN);
+                },
+                true},
+            {"gradient",
+                [&] {
+                    return DrvGradientFill(surface, nullptr, nullptr, corners, 2, &rect, 1, &bounds,
+                        &origin, GRADIENT_FILL_RECT_H);
+                },
+                true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::size_t text = content().size();
+            const std::size_t dirty = job->dirtyRects.Count();
+            ASSERT_TRUE(c.draw());
+            const bool drawn = content().size() > text || job->dirtyRects.Count() > dirty ||
+                job->PendingImages() > 0;
+            EXPECT_EQ(drawn, !(ignore && c.leftOut)) << content().substr(text);
+        }
+        EXPECT_FALSE(finish(surface).isEmpty());
+        EXPECT_TRUE(qpdfCheck());
+    }
+    ASSERT_TRUE(WriteUserDwordSetting(u"IgnoreBackground", 0));
 }
 
 TEST_F(PageContent, TransparentAreasAreCutOutWithTheRasterFallbackOnly)
