@@ -223,6 +223,27 @@ TEST(SigningTool, DoubleClickBoxKeepsItsSizeInsideThePage)
     }
 }
 
+TEST(SigningTool, GridSnappingMovesTheEdgesOutward)
+{
+    const qx::pdfcore::IntRect page {0, 0, 600, 800};
+    const std::vector<int> xs {100, 200, 300}, ys {150, 250};
+    struct Case {
+        const char* name;
+        QPoint a, b;
+        qx::pdfcore::IntRect expected;
+    };
+    const Case cases[] = {
+        {"between lines", {120, 160}, {280, 240}, {100, 150, 300, 250}},
+        {"dragged up and left", {280, 240}, {120, 160}, {100, 150, 300, 250}},
+        {"on a line it stays", {100, 150}, {200, 250}, {100, 150, 200, 250}},
+        {"no line before or after: the page's edges", {50, 100}, {350, 300}, {0, 0, 600, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CSG_ToolHandler::SnapOutward(c.a, c.b, xs, ys, page), c.expected);
+    }
+}
+
 TEST(SigningDialog, IssuerKeepsTenCharactersAndReasonsMatchByPrefix)
 {
     qx::test::ensureApp();

@@ -145,6 +145,11 @@ BOOL CSG_ToolHandler::OnMouseMove(IPDE_PageView* pv, unsigned flags, const QPoin
     const QPoint clamped(
         std::clamp(pt.x(), page.x0, page.x1), std::clamp(pt.y(), page.y0, page.y1));
     m_rect = normalised(*m_start, clamped);
+    IPDE_Annot* annots = GetBaseAnnotInterface(m_module->GetApp());
+    std::vector<int> xs, ys;
+    if (annots && annots->IsGridSnapEnabled() && pt != m_down &&
+        annots->GetGridLines(m_pageView, &xs, &ys))
+        m_rect = SnapOutward(*m_start, clamped, xs, ys, page);
     repaint(m_pageView);
     return 1;
 }
@@ -170,6 +175,30 @@ BOOL CSG_ToolHandler::OnLButtonUp(IPDE_PageView* pv, unsigned flags, const QPoin
     if (!rect.isEmpty() && moved)
         createField(view, rect);
     return 1;
+}
+
+IntRect CSG_ToolHandler::SnapOutward(const QPoint& a, const QPoint& b, const std::vector<int>& xs,
+    const std::vector<int>& ys, const IntRect& page)
+{
+    const IntRect r = normalised(a, b);
+    const auto before = [](const std::vector<int>& lines, int at, int edge) {
+        int best = edge;
+        bool found = false;
+        for (int line : lines)
+            if (line <= at && (!found || line > best))
+                best = line, found = true;
+        return best;
+    };
+    const auto after = [](const std::vector<int>& lines, int at, int edge) {
+        int best = edge;
+        bool found = false;
+        for (int line : lines)
+            if (line >= at && (!found || line < best))
+                best = line, found = true;
+        return best;
+    };
+    return {before(xs, r.x0, page.x0), before(ys, r.y0, page.y0), after(xs, r.x1, page.x1),
+        after(ys, r.y1, page.y1)};
 }
 
 IntRect CSG_ToolHandler::DoubleClickRect(

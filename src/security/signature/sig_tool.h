@@ -3,6 +3,8 @@
 // the field there and signs or certifies with it.
 #pragma once
 
+#include <vector>
+
 #include "host/tool.h"
 #include "pdfcore/geometry.h"
 
@@ -47,6 +49,11 @@ public:
     BOOL IsCurrent();
     // The rectangle a double click at `pt` gives: `RectWidth` x `RectHeight` times the zoom,
     // shifted inside the page rectangle.
+    // The rectangle spanned by two points, its edges moved outward to the grid lines: left and
+    // top to the nearest line at or before, right and bottom at or after; the page's edges where
+    // no line lies on a side.
+    static qx::pdfcore::IntRect SnapOutward(const QPoint& a, const QPoint& b,
+        const std::vector<int>& xs, const std::vector<int>& ys, const qx::pdfcore::IntRect& page);
     static qx::pdfcore::IntRect DoubleClickRect(
         const QPoint& pt, int width, int height, float zoom, const qx::pdfcore::IntRect& page);
 
