@@ -245,6 +245,42 @@ TEST_F(ProgramSigning, PlacingWithoutInstantSigningLeavesAPreparedFieldAndNotesI
     EXPECT_EQ(readFile(path), original);
 }
 
+// A new field takes the stored widget defaults: border and fill colours, the text's colour and
+// size, flags and border.
+TEST_F(ProgramSigning, ANewFieldTakesTheStoredWidgetDefaults)
+{
+    IReader_RegistryManager* registry = program.Host()->GetRegistryManager();
+    ASSERT_NE(registry, nullptr);
+    const QString section = QStringLiteral("Annotation\\Widget\\Signature");
+    const std::pair<const char*, int> values[] = {{"HasBorderColor", 1}, {"BorderColor", 0x0000FF},
+        {"HasFillColor", 1}, {"FillColor", 0xFF0000}, {"FontColor", 0x00FF00}, {"FontSize", 12},
+        {"LineThickness", 2}, {"LineStyle", 1}, {"Flag", 6}};
+    for (const auto& [name, value] : values)
+        registry->WriteProfileInt(section, QString::fromLatin1(name), value);
+    IPDE_PageView* pageView =
+        document->GetCurrentDocView() ? document->GetCurrentDocView()->GetPageView(0) : nullptr;
+    ASSERT_NE(pageView, nullptr);
+    SG_PLACEMENT placement;
+    placement.rect = {40, 200, 240, 260};
+    const int before = collection()->CountUnsigned();
+    CSG_SignatureC signing(module, 1);
+    ASSERT_TRUE(signing.PlaceField(document, pageView, placement, 1, nullptr, 0)) << "a field only";
+    ASSERT_EQ(collection()->CountUnsigned(), before + 1);
+    const qx::pdfcore::Object widget = collection()->GetUnsigned(before)->GetWidgetDict();
+    const qx::pdfcore::Object mk = widget.get("MK");
+    ASSERT_EQ(mk.get("BC").size(), 3);
+    EXPECT_DOUBLE_EQ(mk.get("BC").at(0).toReal(), 1.0) << "red";
+    EXPECT_DOUBLE_EQ(mk.get("BC").at(2).toReal(), 0.0);
+    ASSERT_EQ(mk.get("BG").size(), 3);
+    EXPECT_DOUBLE_EQ(mk.get("BG").at(2).toReal(), 1.0) << "blue";
+    EXPECT_EQ(widget.get("DA").toBytes(), QByteArrayLiteral("/Helv 12 Tf 0 1 0 rg"));
+    EXPECT_EQ(widget.get("F").toInt(), 6);
+    EXPECT_EQ(widget.get("BS").get("W").toInt(), 2);
+    EXPECT_TRUE(widget.get("BS").get("S").isName("D"));
+    for (const auto& [name, value] : values)
+        registry->DeleteValue(section, QString::fromLatin1(name));
+}
+
 TEST_F(ProgramSigning, CertifyingInvisiblyWritesDocMdpAndThenCertifyingIsOff)
 {
     addId(makeCertificate(idKey(), {}));

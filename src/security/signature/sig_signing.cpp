@@ -1,5 +1,7 @@
 #include "security/signature/sig_signing.h"
 
+#include "forms/appearance.h"
+
 #include "annot/annot.h"
 #include "host/app.h"
 #include "host/page_view.h"
@@ -483,6 +485,32 @@ void CSG_SignatureC::ApplyWidgetDefaults(CPDE_Annot* annot)
     const int style = read("LineStyle", 0);
     border.set("S", Object::name(kStyles[style >= 0 && style < 5 ? style : 0]));
     widget.set("BS", border);
+
+    // Colours: the control's border and background (MK), the default appearance's text.
+    const auto rgb = [&widget](int colorRef) {
+        Object array = Object::newArray(widget.document());
+        for (int shift : {0, 8, 16})
+            array.append(Object::real(double((colorRef >> shift) & 0xFF) / 255.0));
+        return array;
+    };
+    Object mk = widget.get("MK");
+    if (!mk.isDictionary()) {
+        mk = Object::newDictionary(widget.document());
+        widget.set("MK", mk);
+    }
+    if (read("HasBorderColor", 0))
+        mk.set("BC", rgb(read("BorderColor", 0)));
+    if (read("HasFillColor", 0))
+        mk.set("BG", rgb(read("FillColor", 0)));
+    // The font: the appearance keeps its own, else the form's Helvetica resource.
+    const qx::forms::DefaultAppearance old =
+        qx::forms::ParseDefaultAppearance(widget.get("DA").toBytes());
+    const QByteArray font = old.fontName.isEmpty() ? QByteArrayLiteral("Helv") : old.fontName;
+    const int color = read("FontColor", 0);
+    const auto part = [](int v) { return QByteArray::number(double(v & 0xFF) / 255.0, 'g', 4); };
+    widget.set("DA",
+        Object::string("/" + font + " " + QByteArray::number(std::max(0, read("FontSize", 0))) +
+            " Tf " + part(color) + " " + part(color >> 8) + " " + part(color >> 16) + " rg"));
 }
 
 BOOL CSG_SignatureC::CertifyInvisible(BOOL prepare)
