@@ -8,6 +8,7 @@
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "host/ui_manager.h"
+#include "pagedesign/pd_hf_dialog.h"
 #include "pagedesign/pd_hf_element.h"
 #include "pagedesign/pd_settings.h"
 #include "pdfcore/appearance.h"
@@ -315,7 +316,12 @@ void CPDE_PD_UIMgr::OpenBackgroundDialog(int mode)
 }
 void CPDE_PD_UIMgr::OpenHeaderFooterDialog(int mode)
 {
-    (void)mode;
+    IPDE_App* app = GetApp();
+    IPDE_PEDocument* doc = app ? app->GetActiveDocument() : nullptr;
+    if (!doc)
+        return;
+    CPDE_PDHeaderFooterSettingsDlg dialog(doc, this, mode, app->GetMainWindowHandle());
+    dialog.RunHeaderFooterDialog(0);
 }
 void CPDE_PD_UIMgr::OpenWatermarkDialog(int mode)
 {
