@@ -143,13 +143,13 @@ struct T1Cipher {
     std::uint8_t Decrypt(std::uint8_t c)
     {
         const std::uint8_t p = std::uint8_t(c ^ (r >> 8));
-        r = std::uint16_t((c + r) * kCipherC1 + kCipherC2);
+        r = std::uint16_t((std::uint32_t(c) + r) * kCipherC1 + kCipherC2);
         return p;
     }
     std::uint8_t Encrypt(std::uint8_t p)
     {
         const std::uint8_t c = std::uint8_t(p ^ (r >> 8));
-        r = std::uint16_t((c + r) * kCipherC1 + kCipherC2);
+        r = std::uint16_t((std::uint32_t(c) + r) * kCipherC1 + kCipherC2);
         return c;
     }
 };

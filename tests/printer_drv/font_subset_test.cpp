@@ -702,7 +702,7 @@ Bytes Encrypt(const Bytes& plain, std::uint16_t key)
     std::uint16_t r = key;
     for (std::uint8_t p : plain) {
         const std::uint8_t c = std::uint8_t(p ^ (r >> 8));
-        r = std::uint16_t((c + r) * 52845 + 22719);
+        r = std::uint16_t((std::uint32_t(c) + r) * 52845u + 22719u);
         out.push_back(c);
     }
     return out;
@@ -714,7 +714,7 @@ Bytes Decrypt(const Bytes& cipher, std::uint16_t key)
     std::uint16_t r = key;
     for (std::uint8_t c : cipher) {
         out.push_back(std::uint8_t(c ^ (r >> 8)));
-        r = std::uint16_t((c + r) * 52845 + 22719);
+        r = std::uint16_t((std::uint32_t(c) + r) * 52845u + 22719u);
     }
     return out;
 }
@@ -995,6 +995,17 @@ TEST(Type1Subset, GlyphOrderIsFreeTypes)
         }
         EXPECT_EQ(s.GlyphIndexOfName("no such glyph"), -1);
         EXPECT_EQ(s.GlyphName(s.GlyphCount()), "");
+        if (c.expected.empty())
+            continue;
+        // The subset writes .notdef first (the font's own, or "0 333 hsbw endchar").
+        const T1Result r = SubsetType1(c.font, {"B", "A"});
+        ASSERT_EQ(r.build, 0);
+        EXPECT_EQ(r.keptNames, (std::vector<std::string> {".notdef", "B", "A"}));
+        Face subset(r.output);
+        ASSERT_TRUE(subset.ok()) << subset.error;
+        EXPECT_EQ(subset.GlyphName(0), ".notdef");
+        EXPECT_EQ(Outline(subset, 0),
+            c.expected.size() == 5 ? Outline(face, 0) : "adv 333 lsb 0 contours 0:");
     }
 }
 
