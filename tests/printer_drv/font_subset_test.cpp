@@ -836,7 +836,7 @@ std::string Zeros()
 {
     std::string z;
     for (int i = 0; i < 8; ++i)
-        z += std::string(64, '0') + "\n";
+        z.append(64, '0').push_back('\n');
     return z;
 }
 
