@@ -1,18 +1,13 @@
-#include "fxc_printcore/fxc_core_module.h"
-#include "fxc_printcore/fxc_language.h"
 #include "printer_drv/fxc_charsets.h"
 #include "printer_drv/fxc_converter.h"
 #include "printer_drv/fxc_font.h"
 #include "printer_drv/fxc_font_subset.h"
-#include "printer_drv/fxc_message_box.h"
 #include "printer_drv/fxc_pdf_object.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
-
-#include <QString>
 
 #include <cstdio>
 #include <cstring>
@@ -32,23 +27,6 @@ bool isCjkCharset(int charset)
 int glyphIndex(HGLYPH glyph)
 {
     return glyph == HGLYPH_INVALID || glyph > 0x7FFFFFFF ? -1 : int(glyph);
-}
-
-void warnNotEmbedded(CFXC_Converter* job, const std::string& fontName)
-{
-    if (!job->FontWarnMsg())
-        return;
-    IFXC_CoreModule* core = GetCoreModule();
-    IFXC_Language* language = core ? core->GetLanguage() : nullptr;
-    if (!language)
-        return;
-    char16_t buffer[512] = {};
-    QString text = language->LoadString(3207, buffer, 512) && buffer[0]
-        ? QString::fromUtf16(buffer)
-        : QStringLiteral("%s font can't be embedded. The results depend on the availability of "
-                         "fonts in the environment.");
-    text.replace(QStringLiteral("%s"), QString::fromStdString(fontName));
-    ShowMessageBoxOnThreadA(nullptr, text.toStdString(), std::string(), kMbSetForeground);
 }
 
 // The three sections of a Type 1 program (PFB segments or PFA text), without PFB headers;
@@ -367,7 +345,8 @@ void CFXC_CIDEmbedSubFont::WriteSubFont()
     const bool written = WriteFontFile();
     if (!written) {
         m_fileKind = 0;
-        warnNotEmbedded(m_job, m_owner->FontName());
+        if (m_job->FontWarnMsg())
+            ShowFontEmbedWarning(m_owner->FontName());
     }
     const std::uint32_t descriptor = m_job->NewObjectNumber();
     const std::uint32_t toUnicode = m_job->NewObjectNumber();

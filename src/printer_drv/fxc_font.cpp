@@ -89,7 +89,9 @@ bool fullNameMatches(FT_Face face, const std::string& name)
     return false;
 }
 
-void showEmbedWarning(const std::string& fontName)
+}  // namespace
+
+void ShowFontEmbedWarning(const std::string& fontName)
 {
     IFXC_CoreModule* core = GetCoreModule();
     IFXC_Language* language = core ? core->GetLanguage() : nullptr;
@@ -103,8 +105,6 @@ void showEmbedWarning(const std::string& fontName)
     text.replace(QStringLiteral("%s"), QString::fromStdString(fontName));
     ShowMessageBoxOnThreadA(nullptr, text.toStdString(), std::string(), kMbSetForeground);
 }
-
-}  // namespace
 
 // ---- CFXC_Font ----
 
@@ -339,7 +339,7 @@ CFXC_Font* FontForFontObj(CFXC_Converter* job, FONTOBJ* fo)
             return job->Fonts().back().get();
         }
         if (job->FontWarnMsg())
-            showEmbedWarning(name);
+            ShowFontEmbedWarning(name);
     }
     std::unique_ptr<CFXC_Font> font;
     if (ifi && ifi->jWinCharSet == SYMBOL_CHARSET)

@@ -99,6 +99,9 @@ protected:
 std::string FontNameOfMetrics(const ddi::IFIMETRICS* ifi);
 // The font resource of the job for the font object; made and loaded on first use.
 CFXC_Font* FontForFontObj(CFXC_Converter* job, ddi::FONTOBJ* fo);
+// Warning 3207 with the font's name through the driver's message box; nothing without the
+// settings core.
+void ShowFontEmbedWarning(const std::string& fontName);
 // The FFaces value (a 32-bit size, then NUL-terminated UTF-16 names) lists the family name.
 bool IsListedFace(const std::string& ffaces, const std::u16string& family);
 
