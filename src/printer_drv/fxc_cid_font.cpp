@@ -449,6 +449,108 @@ int CFXC_CIDEmbedT1Font::MapGlyph(int glyph)
     return glyph <= 0 ? 0 : m_subsetter->KeepGlyph(glyph);
 }
 
+int CFXC_CIDEmbedT1Font::EncodeGlyph(char16_t u, int glyph, int& length, int& width)
+{
+    length = 1;
+    if (glyph < 0)
+        return -1;
+    if (m_simple.empty()) {
+        m_simple.push_back({});
+        m_simple.back().number = m_job->NewObjectNumber();
+    }
+    const auto known = m_codes.find(glyph);
+    if (known != m_codes.end()) {
+        const Simple& font = m_simple[known->second.first];
+        m_current = font.number;
+        width = font.widths[std::size_t(known->second.second - 1)];
+        return known->second.second;
+    }
+    width = m_owner->GlyphWidth(HGLYPH(glyph));
+    const std::string name = m_subsetter->GlyphName(glyph);
+    if (name.empty() || name == ".notdef" || MapGlyph(glyph) == 0) {
+        m_current = m_simple.back().number;
+        return 0;
+    }
+    if (m_simple.back().names.size() >= 255) {
+        m_simple.push_back({});
+        m_simple.back().number = m_job->NewObjectNumber();
+    }
+    Simple& font = m_simple.back();
+    font.names.push_back(name);
+    font.chars.push_back(u);
+    font.widths.push_back(width);
+    const int code = int(font.names.size());
+    m_codes[glyph] = {m_simple.size() - 1, code};
+    m_current = font.number;
+    return code;
+}
+
+std::string CFXC_CIDEmbedT1Font::SimpleToUnicodeText(const Simple& font)
+{
+    std::string text = "/CIDInit /ProcSet findresource begin \n12 dict begin \nbegincmap \n"
+                       "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def \n"
+                       "/CMapName /Adobe-Identity-UCS def \n/CMapType 2 def \n"
+                       "1 begincodespacerange \n<00> <FF> \nendcodespacerange \n";
+    std::vector<std::pair<int, char16_t>> pairs;
+    for (std::size_t i = 0; i < font.chars.size(); ++i)
+        if (font.chars[i])
+            pairs.push_back({int(i + 1), font.chars[i]});
+    char line[32];
+    for (std::size_t i = 0; i < pairs.size(); i += 100) {
+        const std::size_t n = std::min<std::size_t>(100, pairs.size() - i);
+        text += std::to_string(n) + " beginbfchar \n";
+        for (std::size_t k = i; k < i + n; ++k) {
+            std::snprintf(line, sizeof line, "<%02X><%04X> \n", unsigned(pairs[k].first),
+                unsigned(pairs[k].second));
+            text += line;
+        }
+        text += "endbfchar \n";
+    }
+    return text + "endcmap \nCMapName currentdict /CMap defineresource pop \nend \nend \n";
+}
+
+void CFXC_CIDEmbedT1Font::WriteSubFont()
+{
+    if (m_simple.empty())
+        return;
+    const bool written = WriteFontFile();
+    if (!written) {
+        m_fileKind = 0;
+        if (m_job->FontWarnMsg())
+            ShowFontEmbedWarning(m_owner->FontName());
+    }
+    const std::uint32_t descriptor = m_job->NewObjectNumber();
+    m_owner->WriteFontDescriptor(descriptor, 0);
+    const std::string base = "/" + EscapeName(m_owner->BaseFontName());
+    for (const Simple& simple : m_simple) {
+        const std::uint32_t toUnicode = m_job->NewObjectNumber();
+        CFXC_Dictionary font;
+        font.SetLiteral("/Type", "/Font");
+        font.SetLiteral("/Subtype", "/Type1");
+        font.SetLiteral("/BaseFont", base);
+        std::string encoding = "<</Type /Encoding /Differences [1";
+        for (const std::string& name : simple.names)
+            encoding += " /" + EscapeName(name);
+        font.SetLiteral("/Encoding", encoding + "] >>");
+        font.SetReference("/FontDescriptor", descriptor);
+        font.SetNumber("/FirstChar", 1);
+        font.SetNumber("/LastChar", double(simple.names.size()));
+        std::string widths = "[";
+        for (const int w : simple.widths)
+            widths += std::to_string(w) + " ";
+        font.SetLiteral("/Widths", widths + "]");
+        font.SetReference("/ToUnicode", toUnicode);
+        m_job->WriteObject(simple.number, &font);
+        const std::string cmap = SimpleToUnicodeText(simple);
+        CFXC_Stream stream;
+        stream.Dictionary().SetLiteral("/Filter", "/FlateDecode");
+        stream.SetData(FlateEncode(cmap.data(), cmap.size()));
+        m_job->WriteObject(toUnicode, &stream);
+    }
+    if (written && m_fileStream)
+        m_job->WriteObject(m_fileNumber, m_fileStream.get());
+}
+
 bool CFXC_CIDEmbedT1Font::WriteFontFile()
 {
     auto stream = std::make_unique<CFXC_Stream>();
@@ -461,14 +563,9 @@ bool CFXC_CIDEmbedT1Font::WriteFontFile()
         lengths[0] = m_subsetter->Length1();
         lengths[1] = m_subsetter->Length2();
         lengths[2] = m_subsetter->Length3();
-    } else {
-        // The whole program gives the glyphs their own indices: usable only when every kept
-        // glyph kept its index.
-        for (const FXC_CIDEntry& e : m_entries)
-            if (e.cid != e.glyph)
-                return false;
-        if (!type1Sections(m_owner->FontFile(), program, lengths))
-            return false;
+    } else if (!type1Sections(m_owner->FontFile(), program, lengths)) {
+        // Glyphs are reached by name, so the whole program serves as well as its subset.
+        return false;
     }
     stream->Dictionary().SetNumber("/Length1", lengths[0]);
     stream->Dictionary().SetNumber("/Length2", lengths[1]);

@@ -280,15 +280,34 @@ private:
     CFXC_TTSubsetter* m_subsetter;
 };
 
+// A Type 1 program is name-keyed: its glyphs are shown through simple Type 1 fonts of up to 255
+// codes each, encoded by glyph name, which every reader takes (a Type 1 program is no CIDFont).
 class CFXC_CIDEmbedT1Font : public CFXC_CIDEmbedSubFont {
 public:
     CFXC_CIDEmbedT1Font(CFXC_CIDEmbedFont* owner, CFXC_T1Subsetter* subsetter);
+    // One-byte codes in the simple font that GetFontNumber names afterwards.
+    int EncodeGlyph(char16_t u, int glyph, int& length, int& width) override;
+    std::uint32_t GetFontNumber(bool) override { return m_current; }
+    void WriteSubFont() override;
     int GetFontFileKind() override { return m_fileKind; }
     int MapGlyph(int glyph) override;
     bool WriteFontFile() override;
 
+    struct Simple {
+        std::uint32_t number = 0;
+        std::vector<std::string> names;  // code 1 first
+        std::vector<char16_t> chars;
+        std::vector<int> widths;
+    };
+    const std::vector<Simple>& SimpleFonts() const { return m_simple; }
+    // The ToUnicode CMap text of one simple font.
+    static std::string SimpleToUnicodeText(const Simple& font);
+
 private:
     CFXC_T1Subsetter* m_subsetter;
+    std::vector<Simple> m_simple;
+    std::map<int, std::pair<std::size_t, int>> m_codes;  // glyph: simple font, code
+    std::uint32_t m_current = 0;
 };
 
 class CFXC_CIDEmbedOTFont : public CFXC_CIDEmbedSubFont {

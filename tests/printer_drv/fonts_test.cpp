@@ -419,7 +419,7 @@ TEST_F(Fonts, StandardFacesOfModeThreeAreNamedAndOtherTextEmbedded)
         EXPECT_NE(content.find("(Caf\xE9 "), std::string::npos) << content;
         const std::string file = finish(surface);
         EXPECT_TRUE(qpdfCheck());
-        EXPECT_NE(file.find("/BaseFont /Helvetica /Encoding /WinAnsiEncoding /Subtype /Type1"),
+        EXPECT_NE(file.find("/BaseFont /Helvetica \n/Encoding /WinAnsiEncoding \n/Subtype /Type1 "),
             std::string::npos);
         EXPECT_EQ(file.find("/FontFile2") != std::string::npos, greek);
         EXPECT_EQ(file.find("/Subtype /Type0") != std::string::npos, greek);
@@ -494,8 +494,11 @@ TEST_F(Fonts, Type1AndCffProgramsAreEmbedded)
 {
     SURFOBJ* surface = startPage(2);
     ASSERT_NE(surface, nullptr);
+    // Both programs are "Nimbus Sans": unique names keep them apart.
+    FontObjectOptions cffName;
+    cffName.faceName = u"Nimbus Sans CFF";
     TestFontObject type1(readFontFile(kUrwType1), {});
-    TestFontObject cff(readFontFile(kUrwCff), {});
+    TestFontObject cff(readFontFile(kUrwCff), cffName);
     TestFontObject trueType(readFontFile(kDejaVu), {});
     ASSERT_TRUE(type1.ok() && cff.ok() && trueType.ok());
     show(surface, type1, u"Type 1 text", 300, 600);
@@ -504,8 +507,18 @@ TEST_F(Fonts, Type1AndCffProgramsAreEmbedded)
     auto* t1 = font<CFXC_CIDEmbedFont>(0);
     auto* ot = font<CFXC_CIDEmbedFont>(1);
     ASSERT_TRUE(t1 && ot);
-    ASSERT_NE(dynamic_cast<CFXC_CIDEmbedT1Font*>(t1->SubFont()), nullptr);
-    ASSERT_NE(dynamic_cast<CFXC_CIDEmbedOTFont*>(ot->SubFont()), nullptr);
+    auto* t1Sub = dynamic_cast<CFXC_CIDEmbedT1Font*>(t1->SubFont());
+    ASSERT_NE(t1Sub, nullptr);
+    // Name-keyed glyphs in one simple font: "Type 1 text" has eight distinct glyphs.
+    ASSERT_EQ(t1Sub->SimpleFonts().size(), 1u);
+    EXPECT_EQ(t1Sub->SimpleFonts()[0].names.size(), 8u);
+    EXPECT_EQ(t1Sub->SimpleFonts()[0].names[0], "T");
+    EXPECT_NE(CFXC_CIDEmbedT1Font::SimpleToUnicodeText(t1Sub->SimpleFonts()[0])
+                  .find("8 beginbfchar \n<01><0054> \n"),
+        std::string::npos);
+    const std::uint32_t t1Font = t1Sub->SimpleFonts()[0].number;
+    ASSERT_NE(dynamic_cast<CFXC_CIDEmbedOTFont*>(ot->SubFont()), nullptr)
+        << typeid(*ot->SubFont()).name();
     const std::uint32_t t1File = t1->SubFont()->GetFontFileNumber();
     const std::uint32_t cffFile = ot->SubFont()->GetFontFileNumber();
     const std::uint32_t ttFile = font<CFXC_CIDEmbedFont>(2)->SubFont()->GetFontFileNumber();
@@ -515,6 +528,9 @@ TEST_F(Fonts, Type1AndCffProgramsAreEmbedded)
     EXPECT_NE(file.find("/FontFile3 " + std::to_string(cffFile) + " 0 R"), std::string::npos);
     EXPECT_NE(objectText(cffFile).find("/Subtype /CIDFontType0C"), std::string::npos);
     EXPECT_NE(objectText(t1File).find("/Length1"), std::string::npos);
+    EXPECT_NE(objectText(t1Font).find("/Differences [ 1 /T /y /p /e /space /one /t /x ]"),
+        std::string::npos)
+        << objectText(t1Font);
     for (const std::uint32_t number : {t1File, cffFile, ttFile})
         EXPECT_TRUE(loadsInFreeType(streamData(number))) << number;
     for (const qx::test::InteropResult& result :
