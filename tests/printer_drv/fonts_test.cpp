@@ -11,12 +11,23 @@
 #include "printer_drv/fxc_drv_draw.h"
 #include "printer_drv/fxc_font.h"
 #include "printer_drv/fxc_glyph_names.h"
+#include "printer_drv/fxc_status_channel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 namespace qx::fxc::test {
 namespace {
@@ -46,18 +57,107 @@ std::u16string cmapCharacters(const TestFontObject& font, char16_t from, int ste
     return text;
 }
 
+// Answers the driver's message boxes on the status socket with OK and keeps their texts.
+class MessageBoxAnswerer {
+public:
+    bool start(const std::string& path)
+    {
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        if (m_listener < 0 ||
+            ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_listener, 8) != 0)
+            return false;
+        m_thread = std::thread([this] { run(); });
+        return true;
+    }
+    ~MessageBoxAnswerer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    QStringList texts()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_texts;
+    }
+
+private:
+    void run()
+    {
+        std::vector<std::pair<int, std::string>> clients;
+        while (!m_stop) {
+            std::vector<pollfd> fds {{m_listener, POLLIN, 0}};
+            for (const auto& c : clients)
+                fds.push_back({c.first, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), 50) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd >= 0)
+                    clients.push_back({fd, {}});
+            }
+            for (std::size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP)))
+                    continue;
+                auto& client = clients[i - 1];
+                char buffer[4096];
+                const ssize_t n = ::read(client.first, buffer, sizeof buffer);
+                if (n <= 0) {
+                    ::close(client.first);
+                    client.first = -1;
+                    continue;
+                }
+                client.second.append(buffer, std::size_t(n));
+                for (std::size_t end; (end = client.second.find('\n')) != std::string::npos;) {
+                    const std::string line = client.second.substr(0, end);
+                    client.second.erase(0, end + 1);
+                    if (line.rfind("MessageBox ", 0) != 0)
+                        continue;
+                    {
+                        std::lock_guard<std::mutex> guard(m_lock);
+                        m_texts << QUrl::fromPercentEncoding(
+                            QByteArray::fromStdString(line.substr(line.find('\t') + 1)));
+                    }
+                    const char answer[] = "MessageBoxResult 1\n";
+                    (void)::write(client.first, answer, sizeof answer - 1);
+                }
+            }
+            std::erase_if(clients, [](const auto& c) { return c.first < 0; });
+        }
+        for (const auto& c : clients)
+            ::close(c.first);
+    }
+    int m_listener = -1;
+    std::thread m_thread;
+    std::atomic<bool> m_stop {false};
+    std::mutex m_lock;
+    QStringList m_texts;
+};
+
 class Fonts : public DrvFixture {
 protected:
     void SetUp() override
     {
         m_oldHome = qgetenv("HOME");
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
         DrvFixture::SetUp();
         qputenv("HOME", Folder().toUtf8());
+        const QString runtime = Folder() + QStringLiteral("/run");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     }
     void TearDown() override
     {
         DrvFixture::TearDown();
         qputenv("HOME", m_oldHome);
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
     }
     SURFOBJ* startPage(int fontEmbed)
     {
@@ -150,7 +250,7 @@ protected:
     CFXC_PDevice* device = nullptr;
     CFXC_Converter* job = nullptr;
     QString path;
-    QByteArray m_oldHome;
+    QByteArray m_oldHome, m_oldRuntime;
 };
 
 TEST(FontObjects, MetricsNamesGlyphSetsAndGlyphRunBatches)
@@ -589,6 +689,34 @@ TEST_F(Fonts, BadFontProgramsKeepTheJobGoing)
     EXPECT_NE(file.find("/FontFile2 " + std::to_string(whole) + " 0 R"), std::string::npos);
     EXPECT_EQ(file.find("/CIDToGIDMap /Identity"), std::string::npos);
     EXPECT_EQ(occurrences(file, "/Type /Page "), 1);
+}
+
+TEST_F(Fonts, AFontThatCannotBeEmbeddedWarnsOnce)
+{
+    MessageBoxAnswerer agent;
+    ASSERT_TRUE(agent.start(CFXC_StatusChannel::SocketPath()));
+    SURFOBJ* surface = startPage(2);
+    ASSERT_NE(surface, nullptr);
+    std::vector<std::uint8_t> bytes = readFontFile(kDejaVu);
+    ASSERT_TRUE(patchFsType(bytes, 0x0002));
+    FontObjectOptions options;
+    options.faceName = u"Probe Refused";
+    TestFontObject refused(std::move(bytes), options);
+    TestFontObject allowed(readFontFile(kDejaVu));
+    for (int page = 0; page < 2; ++page) {
+        show(surface, refused, u"one", 300, 600);
+        show(surface, allowed, u"two", 300, 700);
+        show(surface, refused, u"three", 300, 800);
+        ASSERT_TRUE(DrvSendPage(surface));
+        ASSERT_TRUE(DrvStartPage(surface));
+    }
+    finish(surface);
+    EXPECT_TRUE(qpdfCheck());
+    const QStringList texts = agent.texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(texts[0],
+        QStringLiteral("Probe Refused font can't be embedded. The results depend on the "
+                       "availability of fonts in the environment."));
 }
 
 }  // namespace
