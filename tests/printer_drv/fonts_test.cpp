@@ -36,6 +36,7 @@ using namespace qx::ddi;
 
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kUrwType1 = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+const char* const kCollection = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 const char* const kUrwCff = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
 
 int occurrences(const std::string& text, const std::string& part)
@@ -717,6 +718,61 @@ TEST_F(Fonts, AFontThatCannotBeEmbeddedWarnsOnce)
     EXPECT_EQ(texts[0],
         QStringLiteral("Probe Refused font can't be embedded. The results depend on the "
                        "availability of fonts in the environment."));
+}
+
+TEST_F(Fonts, CollectionFacesAndCjkText)
+{
+    const std::vector<std::uint8_t> bytes = readFontFile(kCollection);
+    if (bytes.empty())
+        GTEST_SKIP() << "no font collection installed";
+    for (const int fontEmbed : {0, 2}) {
+        SCOPED_TRACE(fontEmbed);
+        SURFOBJ* surface = startPage(fontEmbed);
+        ASSERT_NE(surface, nullptr);
+        FontObjectOptions mono;
+        mono.faceName = u"WenQuanYi Micro Hei Mono";
+        mono.faceIndex = 1;
+        mono.charset = 128;
+        TestFontObject face(bytes, mono);
+        ASSERT_TRUE(face.ok());
+        show(surface, face, u"\u65E5\u672C");
+        // The vertical face writes its CJK characters with the rotated matrix.
+        mono.type |= FO_VERT_FACE;
+        mono.faceName = u"@WenQuanYi Micro Hei Mono";
+        TestFontObject vertical(bytes, mono);
+        show(surface, vertical, u"\u65E5", 300, 900);
+        ASSERT_EQ(job->Fonts().size(), 2u) << "a leading @ names another unique font";
+        EXPECT_EQ(job->Fonts()[0]->FaceIndex(), 1);
+        EXPECT_EQ(job->Fonts()[0]->FontName(), "WenQuanYi Micro Hei Mono");
+        std::uint32_t program = 0;
+        if (fontEmbed == 2) {
+            auto* embedded = font<CFXC_CIDEmbedFont>(0);
+            ASSERT_NE(embedded, nullptr);
+            EXPECT_TRUE(embedded->SubFont()->Cjk());
+            program = embedded->SubFont()->GetFontFileNumber();
+        } else {
+            auto* simple = font<CFXC_UnicodeFont>(0);
+            ASSERT_NE(simple, nullptr);
+            ASSERT_EQ(simple->SubFonts().size(), 1u);
+            EXPECT_EQ(simple->SubFonts()[0]->Charset(), 128);
+            // UCS-2 codes, high byte first.
+            EXPECT_NE(pageText().find("(\x65\xE5\x67\x2C)"), std::string::npos);
+        }
+        const std::string file = finish(surface);
+        EXPECT_TRUE(qpdfCheck());
+        if (fontEmbed == 2) {
+            EXPECT_TRUE(loadsInFreeType(streamData(program)));
+            EXPECT_NE(file.find("/Identity-H"), std::string::npos);
+            EXPECT_NE(file.find("/Identity-V"), std::string::npos);
+        } else {
+            EXPECT_NE(file.find("/UniJIS-UCS2-H"), std::string::npos);
+            EXPECT_NE(file.find("/UniJIS-UCS2-V"), std::string::npos);
+            EXPECT_NE(file.find("/Ordering (Japan1) /Supplement 5"), std::string::npos);
+        }
+        for (ddi::DHPDEV d : devices)
+            DrvDisableSurface(d), DrvDisablePDEV(d);
+        devices.clear();
+    }
 }
 
 }  // namespace
