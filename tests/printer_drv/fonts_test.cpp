@@ -526,6 +526,10 @@ TEST_F(Fonts, StandardFacesOfModeThreeAreNamedAndOtherTextEmbedded)
         EXPECT_EQ(file.find("/Subtype /Type0") != std::string::npos, greek);
         if (greek)
             EXPECT_TRUE(loadsInFreeType(streamData(fontFile)));
+        for (const qx::test::InteropResult& result :
+            qx::test::compareWithOtherRenderers(path, 0, 72, 0.15))
+            EXPECT_TRUE(result.passed || !result.ran)
+                << result.tool.toStdString() << ": " << result.message.toStdString();
         for (ddi::DHPDEV d : devices)
             DrvDisableSurface(d), DrvDisablePDEV(d);
         devices.clear();
@@ -769,6 +773,32 @@ TEST_F(Fonts, CollectionFacesAndCjkText)
             EXPECT_NE(file.find("/UniJIS-UCS2-V"), std::string::npos);
             EXPECT_NE(file.find("/Ordering (Japan1) /Supplement 5"), std::string::npos);
         }
+        for (ddi::DHPDEV d : devices)
+            DrvDisableSurface(d), DrvDisablePDEV(d);
+        devices.clear();
+    }
+}
+
+TEST_F(Fonts, ModeOneEmbedsTheListedFamiliesOnly)
+{
+    const QByteArray listed =
+        EncodeFontFaces({QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    struct Case {
+        std::string ffaces;
+        bool embedded;
+    } cases[] = {
+        {std::string(listed.constData(), std::size_t(listed.size())), true},
+        {std::string(), false},
+    };
+    for (const Case& c : cases) {
+        SURFOBJ* surface = startPage(1);
+        ASSERT_NE(surface, nullptr);
+        job->SetFontFaces(c.ffaces);
+        TestFontObject face(readFontFile(kDejaVu));
+        show(surface, face, u"Listed");
+        EXPECT_EQ(font<CFXC_CIDEmbedFont>(0) != nullptr, c.embedded);
+        finish(surface);
+        EXPECT_TRUE(qpdfCheck());
         for (ddi::DHPDEV d : devices)
             DrvDisableSurface(d), DrvDisablePDEV(d);
         devices.clear();
