@@ -6,6 +6,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
@@ -142,12 +143,18 @@ bool CFXC_CIDEmbedFont::ChooseEmbedding()
     m_t1.reset();
     if (m_fsType == 2 || !m_face)
         return false;
+    std::vector<std::uint8_t> cff;
     FT_ULong length = 0;
-    if (FT_Load_Sfnt_Table(m_face, TTAG_CFF, 0, nullptr, &length) != 0 || length == 0)
-        return false;
-    std::vector<std::uint8_t> cff(length);
-    if (FT_Load_Sfnt_Table(m_face, TTAG_CFF, 0, cff.data(), &length) != 0)
-        return false;
+    if (!FT_IS_SFNT(m_face) && std::strcmp(FT_Get_Font_Format(m_face), "CFF") == 0) {
+        // A bare CFF program (a PDF's embedded Type1C or CIDFontType0C font) is its own table.
+        cff = m_file;
+    } else {
+        if (FT_Load_Sfnt_Table(m_face, TTAG_CFF, 0, nullptr, &length) != 0 || length == 0)
+            return false;
+        cff.resize(length);
+        if (FT_Load_Sfnt_Table(m_face, TTAG_CFF, 0, cff.data(), &length) != 0)
+            return false;
+    }
     m_subFont = std::make_unique<CFXC_CIDEmbedOTFont>(this, std::move(cff));
     return true;
 }

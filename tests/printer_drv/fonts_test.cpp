@@ -609,6 +609,23 @@ TEST_F(Fonts, Type1AndCffProgramsAreEmbedded)
     show(surface, type1, u"Type 1 text", 300, 600);
     show(surface, cff, u"CFF text", 300, 800);
     show(surface, trueType, u"TrueType \u0416\u03B1", 300, 1000);
+    // The "CFF " table alone, as a PDF embeds a Type1C font.
+    FT_ULong cffLength = 0;
+    ASSERT_EQ(
+        FT_Load_Sfnt_Table(cff.face, FT_MAKE_TAG('C', 'F', 'F', ' '), 0, nullptr, &cffLength), 0);
+    std::vector<std::uint8_t> table(cffLength);
+    ASSERT_EQ(
+        FT_Load_Sfnt_Table(cff.face, FT_MAKE_TAG('C', 'F', 'F', ' '), 0, table.data(), &cffLength),
+        0);
+    FontObjectOptions bareName;
+    bareName.faceName = u"Nimbus Sans Bare";
+    TestFontObject bare(readFontFile(kUrwCff), bareName);
+    bare.handOver(table);
+    show(surface, bare, u"Bare CFF", 300, 1200);
+    auto* bareFont = font<CFXC_CIDEmbedFont>(3);
+    ASSERT_NE(bareFont, nullptr);
+    ASSERT_NE(dynamic_cast<CFXC_CIDEmbedOTFont*>(bareFont->SubFont()), nullptr);
+    const std::uint32_t bareFile = bareFont->SubFont()->GetFontFileNumber();
     auto* t1 = font<CFXC_CIDEmbedFont>(0);
     auto* ot = font<CFXC_CIDEmbedFont>(1);
     ASSERT_TRUE(t1 && ot);
@@ -636,7 +653,8 @@ TEST_F(Fonts, Type1AndCffProgramsAreEmbedded)
     EXPECT_NE(objectText(t1Font).find("/Differences [ 1 /T /y /p /e /space /one /t /x ]"),
         std::string::npos)
         << objectText(t1Font);
-    for (const std::uint32_t number : {t1File, cffFile, ttFile})
+    EXPECT_EQ(streamData(bareFile).size(), table.size());
+    for (const std::uint32_t number : {t1File, cffFile, ttFile, bareFile})
         EXPECT_TRUE(loadsInFreeType(streamData(number))) << number;
     for (const qx::test::InteropResult& result :
         qx::test::compareWithOtherRenderers(path, 0, 72, 0.15))
