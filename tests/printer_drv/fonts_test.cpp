@@ -327,6 +327,8 @@ TEST(FontObjects, ListedFacesAndGlyphNames)
     EXPECT_STREQ(StandardGlyphName(0x20AC), "Euro");
     EXPECT_STREQ(StandardGlyphName(0x0416), "Zhecyrillic");
     EXPECT_EQ(StandardGlyphName(0x4E00), nullptr);
+    const std::uint8_t code[] = {0x28, 0x41, 0x5C, 0x0A, 0x29, 0xE9};
+    EXPECT_EQ(EscapeCodeBytes(code, 6), "\\050A\\134\\012\\051\xE9");
 }
 
 TEST_F(Fonts, GlyphModeFollowsTheEmbeddingSettings)
