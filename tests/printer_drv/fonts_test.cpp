@@ -225,6 +225,16 @@ protected:
             return {};
         return qpdf.readAllStandardOutput().toStdString();
     }
+    // The page's text as pdftotext reads it (empty when the tool is missing).
+    std::string extractedText() const
+    {
+        QProcess tool;
+        tool.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+        if (!tool.waitForFinished(20000) || tool.exitCode() != 0)
+            return {};
+        return tool.readAllStandardOutput().toStdString();
+    }
     // The font program loads in FreeType with more than its .notdef.
     static bool loadsInFreeType(const std::string& program)
     {
@@ -437,6 +447,9 @@ TEST_F(Fonts, SimpleFontsChooseCharsetsAndSubFonts)
     EXPECT_NE(file.find("/Differences [1 "), std::string::npos);
     EXPECT_EQ(file.find("/FontFile"), std::string::npos);
     EXPECT_EQ(occurrences(file, "/Type /FontDescriptor"), 2);
+    const std::string words = extractedText();
+    for (const char* line : {"Hello", "\u0416a", "Hi", "\u0100\u0101"})
+        EXPECT_NE(words.find(line), std::string::npos) << line << " in " << words;
 }
 
 TEST_F(Fonts, GlyphsAtTheirAdvanceShareAStringAnOffsetAddsOneNumber)
@@ -656,6 +669,9 @@ TEST_F(Fonts, Type1AndCffProgramsAreEmbedded)
         std::string::npos)
         << objectText(t1Font);
     EXPECT_EQ(streamData(bareFile).size(), table.size());
+    const std::string words = extractedText();
+    for (const char* line : {"Type 1 text", "CFF text", "TrueType \u0416\u03B1", "Bare CFF"})
+        EXPECT_NE(words.find(line), std::string::npos) << line << " in " << words;
     for (const std::uint32_t number : {t1File, cffFile, ttFile, bareFile})
         EXPECT_TRUE(loadsInFreeType(streamData(number))) << number;
     for (const qx::test::InteropResult& result :
