@@ -248,6 +248,14 @@ int CFXC_CIDEmbedSubFont::EncodeGlyph(char16_t u, int glyph, int& length, int& w
         return -1;
     if (isCjkCharset(m_owner->CurrentCharset()))
         m_cjk = true;
+    // A glyph without a character is listed once, however often it is shown.
+    if (u == 0) {
+        const auto it = m_bareGlyphs.find(glyph);
+        if (it != m_bareGlyphs.end()) {
+            width = m_entries[it->second].width;
+            return m_entries[it->second].cid;
+        }
+    }
     width = m_owner->GlyphWidth(HGLYPH(glyph));
     const int cid = MapGlyph(glyph);
     if (cid == 0)
@@ -255,6 +263,8 @@ int CFXC_CIDEmbedSubFont::EncodeGlyph(char16_t u, int glyph, int& length, int& w
     m_entries.push_back({glyph, cid, u, width});
     if (u != 0)
         m_map[u] = m_entries.size() - 1;
+    else
+        m_bareGlyphs[glyph] = m_entries.size() - 1;
     return cid;
 }
 

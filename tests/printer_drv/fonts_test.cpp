@@ -579,6 +579,22 @@ TEST_F(Fonts, ToUnicodeMapsAndWidths)
         EXPECT_EQ(sub->Entries()[8].cid, 5);
         EXPECT_EQ(sub->Entries()[8].unicode, 0x0391);
     }
+    // Glyphs without characters (a font without a glyph set) are listed once each.
+    FontObjectOptions bareName;
+    bareName.faceName = u"Probe Bare";
+    TestFontObject bareFont(readFontFile(kDejaVu), bareName);
+    bareFont.record.glyphSet = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        TestGlyphRun bare(bareFont, u"xyx", 300, 750);
+        bare.record.so.flAccel |= SO_GLYPHINDEX_TEXTOUT;
+        bare.record.so.pwszOrg = nullptr;
+        BRUSHOBJ brush {0, nullptr, 0};
+        ASSERT_TRUE(DrvTextOut(surface, bare.so(), bareFont.fo(), nullptr, nullptr, nullptr, &brush,
+            nullptr, nullptr, 0x0D0D));
+    }
+    ASSERT_EQ(job->Fonts().size(), 2u);
+    EXPECT_EQ(font<CFXC_CIDEmbedFont>(1)->SubFont()->Entries().size(), 3u);
+    EXPECT_EQ(occurrences(font<CFXC_CIDEmbedFont>(1)->SubFont()->ToUnicodeText(), "beginbf"), 0);
 
     FontObjectOptions options;
     options.faceName = u"Probe Many";
@@ -586,7 +602,7 @@ TEST_F(Fonts, ToUnicodeMapsAndWidths)
     const std::u16string text = cmapCharacters(many, 0x21, 2, 250);
     ASSERT_EQ(text.size(), 250u);
     show(surface, many, text, 300, 800);
-    cmap = font<CFXC_CIDEmbedFont>(1)->SubFont()->ToUnicodeText();
+    cmap = font<CFXC_CIDEmbedFont>(2)->SubFont()->ToUnicodeText();
     EXPECT_EQ(occurrences(cmap, "100 beginbfchar \n"), 2);
     EXPECT_EQ(occurrences(cmap, "\n50 beginbfchar \n"), 1);
     EXPECT_EQ(occurrences(cmap, "beginbfchar"), 3);
@@ -598,7 +614,7 @@ TEST_F(Fonts, ToUnicodeMapsAndWidths)
     japanese.charset = 128;
     TestFontObject cjk(readFontFile(kDejaVu), japanese);
     show(surface, cjk, u"AAB", 300, 900);
-    auto* cjkSub = font<CFXC_CIDEmbedFont>(2)->SubFont();
+    auto* cjkSub = font<CFXC_CIDEmbedFont>(3)->SubFont();
     EXPECT_TRUE(cjkSub->Cjk());
     EXPECT_EQ(cjkSub->WidthsLiteral().rfind("[0 0 ", 0), 0u) << cjkSub->WidthsLiteral();
 
