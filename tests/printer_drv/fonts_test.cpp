@@ -857,5 +857,46 @@ TEST_F(Fonts, ModeOneEmbedsTheListedFamiliesOnly)
     }
 }
 
+TEST_F(Fonts, TheFontTransformGivesTheTextMatrix)
+{
+    SURFOBJ* surface = startPage(0);
+    ASSERT_NE(surface, nullptr);
+    TestFontObject face(readFontFile(kDejaVu));
+    ASSERT_TRUE(face.ok());
+    // 12 points at 300 dpi: 50 pixels to the em.
+    const float e = float(50.0 / face.unitsPerEm);
+    struct Case {
+        XFORML xform;
+        FLONG simulation;
+        const char* matrix;
+        const char* mode;
+    } cases[] = {
+        {{e, 0, 0, e, 0, 0}, 0, "12 0 0 12 0 0 Tm ", "0 Tr "},
+        {{0, -e, e, 0, 0, 0}, 0, "0 12 -12 0 0 0 Tm ", "0 Tr "},
+        {{e, 0, 0, e, 0, 0}, FO_SIM_ITALIC, "12 0 4.104 12 0 0 Tm ", "0 Tr "},
+        {{e, 0, 0, e, 0, 0}, FO_SIM_BOLD, "12 0 0 12 0 0 Tm ", "2 Tr "},
+    };
+    for (const Case& c : cases) {
+        XFORMOBJ* xform = EngCreateXform(c.xform);
+        face.record.xform = xform;
+        face.record.fo.flFontType = FO_TYPE_TRUETYPE | c.simulation;
+        job->EndText();
+        const std::size_t before = job->Content().size();
+        show(surface, face, u"Tm", 600, 600);
+        const std::string text = pageText().substr(before);
+        EXPECT_NE(text.find(c.matrix), std::string::npos) << text;
+        EXPECT_NE(text.find(c.mode), std::string::npos) << text;
+        face.record.xform = nullptr;
+        EngDeleteXform(xform);
+    }
+    // The glyph origin lands where the device put it: (600, 600) pixels at 300 dpi is
+    // (144, 697.68) points on an A4 page of 3507 pixels, or (12, 58.14) in text space.
+    const std::string text = job->Content();
+    EXPECT_NE(text.find("12 0 0 12 0 0 Tm /F"), std::string::npos);
+    EXPECT_NE(text.find("12 58.14 TD [("), std::string::npos) << text;
+    finish(surface);
+    EXPECT_TRUE(qpdfCheck());
+}
+
 }  // namespace
 }  // namespace qx::fxc::test
