@@ -898,5 +898,28 @@ TEST_F(Fonts, TheFontTransformGivesTheTextMatrix)
     EXPECT_TRUE(qpdfCheck());
 }
 
+TEST_F(Fonts, SymbolFontsWriteTheLowByte)
+{
+    SURFOBJ* surface = startPage(0);
+    ASSERT_NE(surface, nullptr);
+    FontObjectOptions symbol;
+    symbol.faceName = u"Probe Symbol";
+    symbol.charset = SYMBOL_CHARSET;
+    TestFontObject face(readFontFile(kDejaVu), symbol);
+    ASSERT_TRUE(face.ok());
+    TestGlyphRun run(face, u"\uF041\uF028", 300, 600);
+    BRUSHOBJ brush {0, nullptr, 0};
+    ASSERT_TRUE(DrvTextOut(
+        surface, run.so(), face.fo(), nullptr, nullptr, nullptr, &brush, nullptr, nullptr, 0x0D0D));
+    ASSERT_NE(font<CFXC_SymbolFont>(0), nullptr);
+    const std::string content = pageText();
+    EXPECT_NE(content.find("[(A"), std::string::npos) << content;
+    EXPECT_NE(content.find("(\\050)]TJ"), std::string::npos) << content;
+    const std::string file = finish(surface);
+    EXPECT_TRUE(qpdfCheck());
+    EXPECT_NE(file.find("/Flags 4 "), std::string::npos);
+    EXPECT_EQ(file.find("/Encoding"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qx::fxc::test
