@@ -604,6 +604,9 @@ BOOL CSG_AnnotHandler::HitTest(IPDE_PageView* pageView, CPDE_Annot* annot, const
 {
     if (!pageView || !annot)
         return 0;
+    // In form design the grips, which reach out of the rectangle, count; signed fields do not.
+    if (m_designer && isDesignTool(false))
+        return m_designer->GetDragHandleAt(pageView, annot, point) != 0 ? 1 : 0;
     IntRect box;
     if (!pageView->PageRectToDevice(annot->GetRect(), &box))
         return 0;

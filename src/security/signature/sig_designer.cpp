@@ -123,12 +123,6 @@ COLORREF colorRefOf(const Object& array)
     return byte(r) | (byte(g) << 8) | (byte(b) << 16);
 }
 
-CSG_Signatures* collectionOf(CSG_Module* module, IPDE_PEDocument* document)
-{
-    CSG_EventHandler* events = module ? module->GetEventHandler() : nullptr;
-    return events && document ? events->GetSigsMgr()->Find(document) : nullptr;
-}
-
 // The nearest of the lines to v; ties keep the one met first.
 int nearestLine(int v, const std::vector<int>& lines)
 {
@@ -184,6 +178,20 @@ int PageRotation(IPDE_PEPage* page)
         return 0;
     const int r = int(core->dictionary().get("Rotate").toInt()) % 360;
     return r < 0 ? r + 360 : r;
+}
+
+void SetFieldFullName(const Object& widget, const QString& fullName)
+{
+    Object field = CSG_SignatureF(widget, nullptr).GetFieldDict();
+    if (!field.isDictionary() || fullName.isEmpty())
+        return;
+    const Object parent = field.get("Parent");
+    const QString prefix =
+        parent.isDictionary() ? CSG_SignatureV::FullFieldName(parent) : QString();
+    QString t = fullName;
+    if (!prefix.isEmpty() && fullName.startsWith(prefix + u'.'))
+        t = fullName.mid(prefix.size() + 1);
+    field.set("T", Object::textString(t));
 }
 
 void ResetFieldAppearance(CPDE_Annot* annot)
@@ -1015,8 +1023,7 @@ void CSG_Designer::ApplyCopies()
                 if (!m_namesUnchanged) {
                     addUndo(document, new CSG_RenameUndRdoItem(planned.annot, m_module));
                     NotifyFieldWillChange(app(), planned.annot);
-                    if (auto* widget = dynamic_cast<CBF_Widget*>(planned.annot))
-                        widget->RenameField(name);
+                    SetFieldFullName(planned.annot->GetAnnotDict(), name);
                     NotifyFieldChanged(app(), planned.annot);
                 }
                 continue;

@@ -234,6 +234,9 @@ CSG_SignatureF* TakeFieldOffPage(CSG_Signatures* collection, CSG_SignatureF* fie
 bool IsInFieldTree(const qx::pdfcore::Document& document, const qx::pdfcore::Object& dict);
 // The /Rotate of a page as 0, 90, 180 or 270.
 int PageRotation(IPDE_PEPage* page);
+// Gives the field of the widget the full name: its /T becomes the name less the parents' full
+// name (the whole name when it does not start with it).
+void SetFieldFullName(const qx::pdfcore::Object& widget, const QString& fullName);
 // Rebuilds the widget's appearance at its rectangle (an empty value) and drops its cache.
 void ResetFieldAppearance(CPDE_Annot* annot);
 

@@ -194,12 +194,11 @@ CSG_RenameUndRdoItem::CSG_RenameUndRdoItem(CPDE_Annot* annot, CSG_Module* module
 
 void CSG_RenameUndRdoItem::swapName()
 {
-    auto* widget =
-        m_page ? dynamic_cast<CBF_Widget*>(m_page->FindAnnotByDict(m_widget)) : nullptr;
-    if (!widget)
+    CReader_Annot* annot = m_page ? m_page->FindAnnotByDict(m_widget) : nullptr;
+    if (!annot)
         return;
     const QString current = fullNameOf(m_widget);
-    widget->RenameField(m_name);
+    SetFieldFullName(m_widget, m_name);
     m_name = current;
-    m_page->InvalidateAnnotInOtherViews(nullptr, widget);
+    m_page->InvalidateAnnotInOtherViews(nullptr, annot);
 }

@@ -57,7 +57,7 @@ public:
 
 // A field moved or resized: Redo sets the new rectangle, Undo the old one, each on the page where
 // the field then lies (the target page when it went to another page).
-class CSG_MoveUndoRedItem : public IPDE_UndoItem {
+class CSG_MoveUndoRedItem final : public IPDE_UndoItem {
 public:
     CSG_MoveUndoRedItem(CPDE_Annot* annot, CSG_Module* module);
 
@@ -86,7 +86,7 @@ private:
 };
 
 // A field renamed: Undo and Redo both swap the field's name with the stored one.
-class CSG_RenameUndRdoItem : public IPDE_UndoItem {
+class CSG_RenameUndRdoItem final : public IPDE_UndoItem {
 public:
     CSG_RenameUndRdoItem(CPDE_Annot* annot, CSG_Module* module);
 
