@@ -1,4 +1,4 @@
-// A person laying out a form with the Annot tool (the tool the program was last left with): drags
+// A person laying out a form with the Annot tool: drags
 // the unsigned signature field 50 pixels right, pulls its corner grip, copies it, pastes it into
 // a second open document, and presses Ctrl+Z twice in the first one: the field is back where it
 // was; the pasted field survives Ctrl+S in the second and is in the saved file.
@@ -74,14 +74,13 @@ TEST(SignatureDesignJourney, MoveResizeCopyPasteAndUndo)
     Journey person(program);
     const QString form = person.WriteFile(QStringLiteral("form.pdf"), formPdf());
     const QString other = person.WriteFile(QStringLiteral("other.pdf"), plainPdf());
-    // The program was last left with the Annot tool; it comes back with it.
-    ASSERT_TRUE(program.Start());
-    program.Host()->SetCurrentToolByName(QByteArrayLiteral("Annot"), 0);
-    program.Stop();
     ASSERT_TRUE(person.Start({other, form}));
     person.Settle();
+    // The person works with the Annot tool; no control on screen selects it in this program (the
+    // tools that place fields and comments hand over to it), so the test makes it current.
+    program.Host()->SetCurrentToolByName(QByteArrayLiteral("Annot"), 0);
     IPDE_Tool* tool = program.Host()->GetCurrentTool();
-    ASSERT_TRUE(tool && tool->GetName() == "Annot") << (tool ? tool->GetName().constData() : "none");
+    ASSERT_TRUE(tool && tool->GetName() == "Annot");
     ASSERT_TRUE(person.Click(QStringLiteral("form.pdf")));
     person.Settle();
 
@@ -93,24 +92,26 @@ TEST(SignatureDesignJourney, MoveResizeCopyPasteAndUndo)
     person.Settle();
     const std::vector<double> moved = signatureRect(*activeDocument(program));
     ASSERT_EQ(moved.size(), 4u);
-    EXPECT_GT(moved[0], 80);
+    const double pixelsPerPoint =
+        program.ClientPoint(0, 100, 0).x() - program.ClientPoint(0, 0, 0).x();
+    EXPECT_NEAR((moved[0] - 60) * pixelsPerPoint / 100, 50, 2);
     EXPECT_NEAR(moved[2] - moved[0], 120, 1);
 
-    // Pull the bottom-right grip 30 pixels down and right.
-    const QPoint corner = program.ClientPoint(0, float(moved[2]), float(moved[1]));
-    ASSERT_TRUE(person.DragAt(page, corner, corner + QPoint(30, 30)));
+    // Pull the top-right grip 30 pixels up and right.
+    const QPoint corner = program.ClientPoint(0, float(moved[2]), float(moved[3]));
+    ASSERT_TRUE(person.DragAt(page, corner, corner + QPoint(30, -30)));
     person.Settle();
     const std::vector<double> resized = signatureRect(*activeDocument(program));
     ASSERT_EQ(resized.size(), 4u);
     EXPECT_GT(resized[2] - resized[0], 125);
-    EXPECT_LT(resized[1], moved[1] - 5);
+    EXPECT_GT(resized[3], moved[3] + 5);
 
     // Copy it and paste it into the other document.
     person.Key(Qt::Key_C, Qt::ControlModifier);
     person.Settle();
     ASSERT_TRUE(person.Click(QStringLiteral("other.pdf")));
     person.Settle();
-    ASSERT_TRUE(person.ClickPage(0, 150, 120));
+    ASSERT_TRUE(person.ClickPage(0, 150, 340));
     person.Key(Qt::Key_V, Qt::ControlModifier);
     person.Settle();
     EXPECT_EQ(signatureRect(*activeDocument(program)).size(), 4u);

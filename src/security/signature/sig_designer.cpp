@@ -777,6 +777,8 @@ CPDE_Annot* CSG_Designer::PasteFromClipboard(
     CPDE_Annot* annot = field ? field->GetAnnot() : nullptr;
     if (!annot)
         return nullptr;
+    // The record carries no appearance: the copy's is built from its own colours and border.
+    ResetFieldAppearance(annot);
     CSG_SignatureF::InvalidatePageRect(annot->GetRect(), target, nullptr, 1);
     addUndo(document, new CSG_CreateUndoRedoItem(field, field->GetCollection(), m_module));
     NotifyFieldChanged(app(), annot);

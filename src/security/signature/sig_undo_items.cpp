@@ -105,6 +105,9 @@ void CSG_CreateUndoRedoItem::addField()
         m_field = nullptr;
         return;
     }
+    // Unsigned, the field's look is rebuilt at its rectangle.
+    if (!m_field->IsSigned())
+        ResetFieldAppearance(annot);
     CSG_SignatureF::InvalidatePageRect(annot->GetRect(), annot->GetPage(), nullptr, 1);
     NotifyFieldChanged(appOf(m_module), annot);
 }
