@@ -62,6 +62,16 @@ std::vector<double> signatureRect(const qx::pdfcore::Document& document)
     return {};
 }
 
+// Clicks the tab of the document (its title, with " *" once modified).
+bool clickTab(Journey& person, const QString& name)
+{
+    for (const QString& title : person.TabTitles())
+        if (title == name || title == name + QStringLiteral(" *"))
+            return person.Click(title);
+    ADD_FAILURE() << "no tab " << name.toStdString();
+    return false;
+}
+
 qx::pdfcore::Document* activeDocument(ProgramFixture& program)
 {
     IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
@@ -81,7 +91,7 @@ TEST(SignatureDesignJourney, MoveResizeCopyPasteAndUndo)
     program.Host()->SetCurrentToolByName(QByteArrayLiteral("Annot"), 0);
     IPDE_Tool* tool = program.Host()->GetCurrentTool();
     ASSERT_TRUE(tool && tool->GetName() == "Annot");
-    ASSERT_TRUE(person.Click(QStringLiteral("form.pdf")));
+    ASSERT_TRUE(clickTab(person, QStringLiteral("form.pdf")));
     person.Settle();
 
     // Drag the field 50 pixels to the right.
@@ -109,7 +119,7 @@ TEST(SignatureDesignJourney, MoveResizeCopyPasteAndUndo)
     // Copy it and paste it into the other document.
     person.Key(Qt::Key_C, Qt::ControlModifier);
     person.Settle();
-    ASSERT_TRUE(person.Click(QStringLiteral("other.pdf")));
+    ASSERT_TRUE(clickTab(person, QStringLiteral("other.pdf")));
     person.Settle();
     ASSERT_TRUE(person.ClickPage(0, 150, 340));
     person.Key(Qt::Key_V, Qt::ControlModifier);
@@ -117,7 +127,7 @@ TEST(SignatureDesignJourney, MoveResizeCopyPasteAndUndo)
     EXPECT_EQ(signatureRect(*activeDocument(program)).size(), 4u);
 
     // Two undos in the first document: the field is back at its rectangle.
-    ASSERT_TRUE(person.Click(QStringLiteral("form.pdf")));
+    ASSERT_TRUE(clickTab(person, QStringLiteral("form.pdf")));
     person.Settle();
     person.Key(Qt::Key_Z, Qt::ControlModifier);
     person.Settle();
@@ -130,7 +140,7 @@ TEST(SignatureDesignJourney, MoveResizeCopyPasteAndUndo)
         EXPECT_NEAR(back[size_t(k)], want[k], 0.5) << k;
 
     // The pasted field is saved with the other document.
-    ASSERT_TRUE(person.Click(QStringLiteral("other.pdf")));
+    ASSERT_TRUE(clickTab(person, QStringLiteral("other.pdf")));
     person.Settle();
     person.Key(Qt::Key_S, Qt::ControlModifier);
     person.Settle();
