@@ -11,6 +11,8 @@
 #include "annot/annot.h"
 #include "annot/note/clipboard_module.h"
 #include "editing/undo.h"
+#include "forms/base_form.h"
+#include "forms/widget.h"
 #include "host/app_impl.h"
 #include "host/clipboard.h"
 #include "host/doc_view.h"
@@ -24,8 +26,6 @@
 #include "pdfcore/page.h"
 #include "pdfcore/revisions.h"
 #include "pdfcore/save.h"
-#include "forms/base_form.h"
-#include "forms/widget.h"
 #include "security/signature/sig_annot_handler.h"
 #include "security/signature/sig_designer.h"
 #include "security/signature/sig_event_handler.h"
@@ -96,10 +96,8 @@ TEST(SignatureDesigner, ResizeMovesTheGripsEdgesAndStopsAtThePage)
         IntRect want;
     };
     const Case cases[] = {
-        {2, {-10, -20}, {90, 80, 200, 160}},
-        {3, {0, -20}, {100, 80, 200, 160}},
-        {6, {30, 40}, {100, 100, 230, 200}},
-        {9, {-30, 0}, {70, 100, 200, 160}},
+        {2, {-10, -20}, {90, 80, 200, 160}}, {3, {0, -20}, {100, 80, 200, 160}},
+        {6, {30, 40}, {100, 100, 230, 200}}, {9, {-30, 0}, {70, 100, 200, 160}},
         {6, {500, 900}, {100, 100, 300, 400}},  // beyond the page edge: stops at it
         {2, {-500, -500}, {0, 0, 200, 160}},
         {6, {-150, 0}, {50, 100, 100, 160}},  // dragged past the other edge: normalised
@@ -121,8 +119,8 @@ TEST(SignatureDesigner, GridSnappingPrefersPageEdgesOnTies)
     };
     const Case cases[] = {
         {{60, 90}, {50, 100}},
-        {{25, 25}, {0, 0}},       // halfway between the edge and a line: the edge
-        {{75, 75}, {100, 100}},   // halfway between two lines: the later line
+        {{25, 25}, {0, 0}},      // halfway between the edge and a line: the edge
+        {{75, 75}, {100, 100}},  // halfway between two lines: the later line
         {{290, 390}, {300, 400}},
     };
     for (const Case& c : cases)
@@ -275,11 +273,10 @@ void expectRendersAlike(const QString& path, const Rect& field, QRgb fill)
         }
     EXPECT_TRUE(mutoolRan);
     QString error;
-    const QImage poppler = qx::test::renderWithOther(QStringLiteral("pdftoppm"), path, 0, 72, &error);
+    const QImage poppler =
+        qx::test::renderWithOther(QStringLiteral("pdftoppm"), path, 0, 72, &error);
     ASSERT_FALSE(poppler.isNull()) << error.toStdString();
-    const auto at = [&](float x, float y) {
-        return poppler.pixel(int(x), int(400 - y));
-    };
+    const auto at = [&](float x, float y) { return poppler.pixel(int(x), int(400 - y)); };
     const QRgb inside = at((field.x0 + field.x1) / 2, (field.y0 + field.y1) / 2 + 8);
     EXPECT_LT(std::abs(qRed(inside) - qRed(fill)) + std::abs(qGreen(inside) - qGreen(fill)) +
             std::abs(qBlue(inside) - qBlue(fill)),
@@ -299,7 +296,9 @@ TEST(SignatureDesignerProgram, HitTestDrawsUnderTheAnnotToolAndHandsTheXfaHandle
     ASSERT_TRUE(pv && sig);
     IntRect box;
     pv->PageRectToDevice(sig->GetRect(), &box);
-    EXPECT_EQ(s.designer->GetDragHandleAt(pv, sig, QPoint((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2)), 1);
+    EXPECT_EQ(
+        s.designer->GetDragHandleAt(pv, sig, QPoint((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2)),
+        1);
     EXPECT_EQ(s.designer->GetDragHandleAt(pv, sig, {box.x1, box.y1}), 2 + 4);
     EXPECT_EQ(s.designer->GetDragHandleAt(pv, sig, {box.x0 - 20, box.y0}), 0);
     QString title;
@@ -339,10 +338,8 @@ TEST(SignatureDesignerProgram, MovesOntoARotatedPageAndBackAndUndoRestoresPageAn
         int rotation;
     };
     auto rotationOf = [&] {
-        return int(qx::pdfcore::objectByNumber(*doc->GetPDFDocument(), 4)
-                       .get("MK")
-                       .get("R")
-                       .toInt());
+        return int(
+            qx::pdfcore::objectByNumber(*doc->GetPDFDocument(), 4).get("MK").get("R").toInt());
     };
     s.designer->MoveAnnotToPage(first, second, sig, old, target);
     EXPECT_EQ(fieldNames(doc, 1), QStringList {QStringLiteral("Sig")});
@@ -392,8 +389,7 @@ TEST(SignatureDesignerProgram, DefaultsAndTheDesignerMenu)
         int lineThickness;
     };
     const Case cases[] = {
-        {sig, 1, 1, 0, 0, 2},
-        {other, 0, 1, 255, 10, 1},  // no BC: HasBorderColor 0
+        {sig, 1, 1, 0, 0, 2}, {other, 0, 1, 255, 10, 1},  // no BC: HasBorderColor 0
     };
     for (const Case& c : cases) {
         s.select(doc, c.annot);
@@ -453,8 +449,8 @@ TEST(SignatureDesignerProgram, PlannedCopiesAreNamedByRowAndColumnAndUndoAsOneSt
     plan.annot = other;
     plan.columns = 3;
     for (int k = 0; k < 5; ++k)
-        plan.rects.push_back(Rect {10.f + 60 * (k % 3), 300.f - 50 * (k / 3),
-            60.f + 60 * (k % 3), 340.f - 50 * (k / 3)});
+        plan.rects.push_back(Rect {
+            10.f + 60 * (k % 3), 300.f - 50 * (k / 3), 60.f + 60 * (k % 3), 340.f - 50 * (k / 3)});
     s.designer->OnCopiesChanged({plan}, 0, 1);
     EXPECT_TRUE(s.designer->HasActiveCopiesPlan());
     s.designer->ApplyCopies();
@@ -608,9 +604,8 @@ TEST(SignatureDesignerProgram, BadClipboardDataPastesNothing)
     ASSERT_TRUE(s.start());
     IPDE_PEDocument* doc = s.open(s.write(QStringLiteral("design.pdf"), designPdf()));
     ASSERT_NE(doc, nullptr);
-    const QByteArray before = qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0)
-                                  .get("Annots")
-                                  .toBytes();
+    const QByteArray before =
+        qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0).get("Annots").toBytes();
     const int fields = formFieldCount(doc);
     CSG_Serializer serializer(s.module);
     pugi::xml_document tree;
@@ -644,8 +639,8 @@ TEST(SignatureDesignerProgram, BadClipboardDataPastesNothing)
     QGuiApplication::clipboard()->setMimeData(mime);
     EXPECT_EQ(s.designer->QuerySelectionCapability("Signature"), 0);
     s.program.Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0).get("Annots").toBytes(),
-        before);
+    EXPECT_EQ(
+        qx::pdfcore::pageDictionary(*doc->GetPDFDocument(), 0).get("Annots").toBytes(), before);
     EXPECT_EQ(formFieldCount(doc), fields);
 }
 
@@ -655,8 +650,8 @@ TEST(SignatureDesignerProgram, PasteOfARecordWhoseNumberNowNamesAnotherObjectMak
     ASSERT_TRUE(s.start());
     IPDE_PEDocument* doc = s.open(s.write(QStringLiteral("design.pdf"), designPdf()));
     ASSERT_NE(doc, nullptr);
-    CSG_SignatureF* field = s.collection(doc)->FindField(
-        qx::pdfcore::objectByNumber(*doc->GetPDFDocument(), 4));
+    CSG_SignatureF* field =
+        s.collection(doc)->FindField(qx::pdfcore::objectByNumber(*doc->GetPDFDocument(), 4));
     ASSERT_NE(field, nullptr);
     CSG_Serializer serializer(s.module);
     pugi::xml_document tree;
@@ -718,7 +713,9 @@ TEST(SignatureDesignerProgram, ASignedFieldIsNotMovedDeletedOrCopiedAndStaysVali
     IPDE_PageView* pv = s.pageView(doc, 0);
     IntRect box;
     pv->PageRectToDevice(before, &box);
-    EXPECT_EQ(s.designer->GetDragHandleAt(pv, signedField, QPoint((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2)), 0);
+    EXPECT_EQ(s.designer->GetDragHandleAt(
+                  pv, signedField, QPoint((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2)),
+        0);
     EXPECT_EQ(s.designer->CanModify(signedField), 0);
 
     // Dragged, pulled by its corner, deleted and copied: nothing happens.

@@ -11,16 +11,15 @@
 #include "host/app.h"
 #include "host/clipboard.h"
 #include "host/doc_view.h"
+#include "host/lang.h"
 #include "host/page_view.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
-#include "host/lang.h"
 #include "host/string_table.h"
 #include "host/tool.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
 #include "pdfcore/revisions.h"
-#include "widgets/widget_color.h"
 #include "security/signature/sig_event_handler.h"
 #include "security/signature/sig_module.h"
 #include "security/signature/sig_serializer.h"
@@ -28,6 +27,7 @@
 #include "security/signature/sig_signing.h"
 #include "security/signature/sig_undo_items.h"
 #include "security/signature/sig_value.h"
+#include "widgets/widget_color.h"
 
 #include <QFontDatabase>
 #include <QMenu>
@@ -535,8 +535,8 @@ BOOL CSG_Designer::OnMouseMove(
     return 1;
 }
 
-QPoint CSG_Designer::SnapPoint(const QPoint& point, const IntRect& page,
-    const std::vector<int>& xs, const std::vector<int>& ys)
+QPoint CSG_Designer::SnapPoint(const QPoint& point, const IntRect& page, const std::vector<int>& xs,
+    const std::vector<int>& ys)
 {
     // The page's edges win ties (left before right, top before bottom); among grid lines the one
     // met first scanning from the last to the first.
@@ -547,8 +547,8 @@ QPoint CSG_Designer::SnapPoint(const QPoint& point, const IntRect& page,
     return QPoint(nearestLine(point.x(), xLines), nearestLine(point.y(), yLines));
 }
 
-CPDE_Annot::IntRect CSG_Designer::ResizedRect(const IntRect& rect, int handle,
-    const QPoint& press, const QPoint& current, const IntRect& page)
+CPDE_Annot::IntRect CSG_Designer::ResizedRect(const IntRect& rect, int handle, const QPoint& press,
+    const QPoint& current, const IntRect& page)
 {
     const int grip = handle - 2;
     const int dx = current.x() - press.x();
@@ -590,8 +590,8 @@ void CSG_Designer::OnDragging(IPDE_PageView* pageView, CPDE_Annot* annot, int ha
     if (!pageView || !fieldOf(annot) || handle < 2 || handle > 9)
         return;
     const IntRect next = resizeRect(pageView, annot, handle, press, current);
-    const IntRect before =
-        first ? deviceRect(pageView, annot->GetRect()) : resizeRect(pageView, annot, handle, press, previous);
+    const IntRect before = first ? deviceRect(pageView, annot->GetRect())
+                                 : resizeRect(pageView, annot, handle, press, previous);
     if (IPDE_Annot* services = GetBaseAnnotInterface(app())) {
         services->ClearDragMarks();
         services->AddDragMarkRect(pageView, next);
@@ -650,8 +650,8 @@ void CSG_Designer::applyDeviceRect(
     RefreshTabOrder(app(), page);
 }
 
-void CSG_Designer::MoveAnnotToPage(IPDE_PageView* source, IPDE_PageView* target,
-    CPDE_Annot* annot, const IntRect& oldRect, const IntRect& newRect)
+void CSG_Designer::MoveAnnotToPage(IPDE_PageView* source, IPDE_PageView* target, CPDE_Annot* annot,
+    const IntRect& oldRect, const IntRect& newRect)
 {
     CSG_SignatureF* field = fieldOf(annot);
     IPDE_PEPage* from = source ? source->GetPage() : nullptr;
@@ -839,8 +839,8 @@ void CSG_Designer::AddContextMenuItems(QMenu* menu, IPDE_PageView* pageView)
             added->setEnabled(false);
         else if (id == kCmdUseAsDefaults)
             added->setEnabled(document->CountSelectedAnnots() == 1);
-        QObject::connect(added, &QAction::triggered, menu,
-            [this, pageView, id] { OnCommand(pageView, id); });
+        QObject::connect(
+            added, &QAction::triggered, menu, [this, pageView, id] { OnCommand(pageView, id); });
     }
 }
 
@@ -1013,8 +1013,10 @@ void CSG_Designer::ApplyCopies()
             const Rect& rect = planned.rects[k];
             if (k == 0) {
                 const Rect now = planned.annot->GetRect();
-                if (std::fabs(now.x0 - rect.x0) > 0.0001f || std::fabs(now.y0 - rect.y0) > 0.0001f ||
-                    std::fabs(now.x1 - rect.x1) > 0.0001f || std::fabs(now.y1 - rect.y1) > 0.0001f) {
+                if (std::fabs(now.x0 - rect.x0) > 0.0001f ||
+                    std::fabs(now.y0 - rect.y0) > 0.0001f ||
+                    std::fabs(now.x1 - rect.x1) > 0.0001f ||
+                    std::fabs(now.y1 - rect.y1) > 0.0001f) {
                     planned.annot->SetRect(rect);
                     ResetFieldAppearance(planned.annot);
                     auto* item = new CSG_MoveUndoRedItem(planned.annot, m_module);

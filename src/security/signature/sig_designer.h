@@ -200,10 +200,10 @@ private:
     CSG_SignatureF* fieldOf(CPDE_Annot* annot) const;
     void addUndo(IPDE_PEDocument* document, IPDE_UndoItem* item);
     // The resize rectangle for a point, snapped when grid snapping is on.
-    IntRect resizeRect(IPDE_PageView* pageView, CPDE_Annot* annot, int handle,
-        const QPoint& press, QPoint point);
-    void applyDeviceRect(IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& oldRect,
-        const IntRect& newRect);
+    IntRect resizeRect(
+        IPDE_PageView* pageView, CPDE_Annot* annot, int handle, const QPoint& press, QPoint point);
+    void applyDeviceRect(
+        IPDE_PageView* pageView, CPDE_Annot* annot, const IntRect& oldRect, const IntRect& newRect);
     BOOL anySelectedLocked(IPDE_PEDocument* document);
 
     CSG_AnnotHandler* m_handler;

@@ -94,8 +94,8 @@ BOOL CSG_Module::LoadToolbarUI()
         m_uiMgr->LoadToolbarUI();
     IReader_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
     if (ui && !m_menuAdded)
-        m_menuAdded =
-            ui->AddContextMenuAddition(QByteArrayLiteral("Annot"), &addDesignerMenuItems, this) != 0;
+        m_menuAdded = ui->AddContextMenuAddition(
+                          QByteArrayLiteral("Annot"), &addDesignerMenuItems, this) != 0;
     return 1;
 }
 

@@ -48,8 +48,8 @@ CSG_CreateUndoRedoItem::CSG_CreateUndoRedoItem(
     : CSG_CreateUndoRedoItem(field, collection, module, 0, kTextCreateSignature)
 {}
 
-CSG_CreateUndoRedoItem::CSG_CreateUndoRedoItem(CSG_SignatureF* field,
-    CSG_Signatures* collection, CSG_Module* module, BOOL owned, int nameId)
+CSG_CreateUndoRedoItem::CSG_CreateUndoRedoItem(
+    CSG_SignatureF* field, CSG_Signatures* collection, CSG_Module* module, BOOL owned, int nameId)
     : m_field(field)
     , m_collection(collection)
     , m_owned(owned)
@@ -127,9 +127,8 @@ CSG_MoveUndoRedItem::CSG_MoveUndoRedItem(CPDE_Annot* annot, CSG_Module* module)
 
 CPDE_Annot* CSG_MoveUndoRedItem::findAnnot() const
 {
-    CPDE_Annot* annot = m_sourcePage
-        ? dynamic_cast<CPDE_Annot*>(m_sourcePage->FindAnnotByDict(m_widget))
-        : nullptr;
+    CPDE_Annot* annot =
+        m_sourcePage ? dynamic_cast<CPDE_Annot*>(m_sourcePage->FindAnnotByDict(m_widget)) : nullptr;
     if (!annot && m_targetPage)
         annot = dynamic_cast<CPDE_Annot*>(m_targetPage->FindAnnotByDict(m_widget));
     return annot;

@@ -61,8 +61,7 @@ public:
     void OnShowPopup(IPDE_PageView*, CPDE_Annot*) override {}
     void OnHidePopup(IPDE_PageView*, CPDE_Annot*) override {}
     int GetDragHandleAt(IPDE_PageView*, CPDE_Annot*, const QPoint&) override { return 0; }
-    BOOL OnMoveFeedback(
-        IPDE_PageView*, CPDE_Annot*, const IntRect&, const IntRect&, BOOL) override
+    BOOL OnMoveFeedback(IPDE_PageView*, CPDE_Annot*, const IntRect&, const IntRect&, BOOL) override
     {
         return 0;
     }
@@ -70,13 +69,9 @@ public:
         BOOL) override
     {}
     void OnDragEnd(IPDE_PageView*, CPDE_Annot*, const IntRect&, const IntRect&) override {}
-    void OnDragVertex(
-        IPDE_PageView*, CPDE_Annot*, int, const QPoint&, const QPoint&) override
-    {}
+    void OnDragVertex(IPDE_PageView*, CPDE_Annot*, int, const QPoint&, const QPoint&) override {}
     void OnDragFinish(IPDE_PageView*, CPDE_Annot*, const IntRect&, const IntRect&) override {}
-    void OnDragRelease(
-        IPDE_PageView*, CPDE_Annot*, int, const QPoint&, const QPoint&) override
-    {}
+    void OnDragRelease(IPDE_PageView*, CPDE_Annot*, int, const QPoint&, const QPoint&) override {}
     void MoveAnnotToPage(
         IPDE_PageView*, IPDE_PageView*, CPDE_Annot*, const IntRect&, const IntRect&) override
     {}
