@@ -10,6 +10,7 @@
 
 #include "annot/annot.h"
 #include "annot/note/clipboard_module.h"
+#include "editing/format_tools.h"
 #include "editing/undo.h"
 #include "forms/base_form.h"
 #include "forms/widget.h"
@@ -740,6 +741,58 @@ TEST(SignatureDesignerProgram, ASignedFieldIsNotMovedDeletedOrCopiedAndStaysVali
     ASSERT_TRUE(pdfsig.waitForFinished(30000));
     const QString out = QString::fromUtf8(pdfsig.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QStringLiteral("Signature is Valid."))) << out.toStdString();
+}
+
+// The font functions of new signature fields: the host's UI font (as the format tools' list
+// names it) at size 9; the character set a face of the list offers; a form font made once.
+TEST(SignatureDesignerProgram, FontFunctionsGiveTheUiFontAndMakeTheFormFontOnce)
+{
+    Session s;
+    ASSERT_TRUE(s.start());
+    IPDE_App* app = s.program.Host();
+    QString ui;
+    app->GetUIFontName(ui);
+    QString expected = ui;
+    if (IPDE_FormatTools* tools = GetFormatTools(app)) {
+        QString found = ui;
+        if (tools->NormalizeFontName(found) && !found.isEmpty())
+            expected = found;
+    }
+    QString face;
+    EXPECT_EQ(SG_GetDefaultFont(app, face), 9);
+    EXPECT_FALSE(face.isEmpty());
+    EXPECT_EQ(face, expected);
+
+    // A character set that the first face offers is kept; one that no face offers is not.
+    IPDE_Toolbar* toolbar = GetToolbarInterface(app);
+    IPDE_SysFont* list = toolbar ? toolbar->GetSysFont() : nullptr;
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->GetCount(), 0);
+    QString first, english;
+    list->GetAt(0, first, english);
+    CPDE_FormatToolLogFontsImpl fonts;
+    list->EnumFaceStyles(first, &fonts);
+    ASSERT_FALSE(fonts.fonts.empty());
+    const int offered = fonts.fonts.front().lfCharSet;
+    EXPECT_EQ(SG_ChooseCharset(app, offered), offered);
+    EXPECT_NE(SG_ChooseCharset(app, 250), 250);
+
+    // The form font: made and filed in /DR once, found again by its name.
+    IPDE_PEDocument* doc = s.open(s.write(QStringLiteral("fonts.pdf"), plainPdf()));
+    ASSERT_NE(doc, nullptr);
+    const QByteArray key = SG_GetFormFont(app, QString(), doc);
+    ASSERT_FALSE(key.isEmpty());
+    const Object dr = qx::pdfcore::catalog(*doc->GetPDFDocument()).get("AcroForm").get("DR");
+    const Object font = dr.get("Font").get(key.toStdString());
+    ASSERT_TRUE(font.isDictionary());
+    EXPECT_TRUE(font.get("Subtype").isName("TrueType"));
+    EXPECT_EQ(QString::fromStdString(font.get("BaseFont").toName()), QString(face).remove(u' '));
+    EXPECT_EQ(SG_GetFormFont(app, face, doc), key);
+    EXPECT_EQ(dr.get("Font").keys().size(), 1u);
+    // The file stays sound with the new resource.
+    const QString saved = s.program.Folder() + QStringLiteral("/fonts-saved.pdf");
+    qx::pdfcore::saveToFile(*doc->GetPDFDocument(), saved);
+    EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), saved}), 0);
 }
 
 }  // namespace
