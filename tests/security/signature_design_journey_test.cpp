@@ -1,4 +1,4 @@
-// A person laying out a form with the Annot tool: drags
+// A person laying out a form with the Annot tool (a placed note hands over to it): drags
 // the unsigned signature field 50 pixels right, pulls its corner grip, copies it, pastes it into
 // a second open document, and presses Ctrl+Z twice in the first one: the field is back where it
 // was; the pasted field survives Ctrl+S in the second and is in the saved file.
@@ -7,6 +7,7 @@
 #include "program_fixture.h"
 
 #include "host/app_impl.h"
+#include "host/registry_manager.h"
 #include "host/tool.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -86,13 +87,20 @@ TEST(SignatureDesignJourney, MoveResizeCopyPasteAndUndo)
     const QString other = person.WriteFile(QStringLiteral("other.pdf"), plainPdf());
     ASSERT_TRUE(person.Start({other, form}));
     person.Settle();
-    // The person works with the Annot tool; no control on screen selects it in this program (the
-    // tools that place fields and comments hand over to it), so the test makes it current.
-    program.Host()->SetCurrentToolByName(QByteArrayLiteral("Annot"), 0);
-    IPDE_Tool* tool = program.Host()->GetCurrentTool();
-    ASSERT_TRUE(tool && tool->GetName() == "Annot");
+    // The person keeps no comment tool selected: a placed note hands over to the Annot tool,
+    // which no control on screen selects directly.
+    program.Host()->GetRegistryManager()->WriteProfileInt(
+        QStringLiteral("Keep Tool"), QStringLiteral("Keep Tool Selected"), 0);
     ASSERT_TRUE(clickTab(person, QStringLiteral("form.pdf")));
     person.Settle();
+    if (!person.IsShown(QStringLiteral("Highlight")))
+        ASSERT_TRUE(person.Click(QStringLiteral("Comment")));
+    person.Settle();
+    ASSERT_TRUE(person.Click(QStringLiteral("Note")));
+    ASSERT_TRUE(person.ClickPage(0, 20, 380));
+    person.Settle();
+    IPDE_Tool* tool = program.Host()->GetCurrentTool();
+    ASSERT_TRUE(tool && tool->GetName() == "Annot");
 
     // Drag the field 50 pixels to the right.
     QWidget* page = person.PageWindow();
