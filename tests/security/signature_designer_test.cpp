@@ -445,6 +445,12 @@ TEST(SignatureDesignerProgram, PlannedCopiesAreNamedByRowAndColumnAndUndoAsOneSt
     ASSERT_NE(other, nullptr);
     // Rename the field "Sig" so that the plan is named after it.
     s.select(doc, other);
+    // The menu's command: the common dialogs' multiple-copies dialog answers 0, nothing is
+    // copied and no plan stays.
+    s.designer->OnCommand(s.pageView(doc, 0), 20317);
+    EXPECT_FALSE(s.designer->HasActiveCopiesPlan());
+    EXPECT_EQ(fieldNames(doc, 0).size(), 2);
+    EXPECT_TRUE(doc->IsModified());
     s.designer->BeginCopiesPlan(s.pageView(doc, 0));
     SG_FieldCopies plan;
     plan.annot = other;

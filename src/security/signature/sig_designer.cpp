@@ -4,6 +4,7 @@
 #include "annot/annot_services.h"
 #include "document/core_annot.h"
 #include "editing/format_tools.h"
+#include "editing/global_wnd.h"
 #include "editing/property_box.h"
 #include "editing/undo.h"
 #include "forms/appearance.h"
@@ -979,10 +980,19 @@ void CSG_Designer::OnCreateCopies(IPDE_PageView* pageView)
     int rotation = PageRotation(page);
     if (rotation < 0)
         rotation += 360;
-    (void)rotation;
-    // The multiple-copies dialog of the common dialogs answers 0 in this program: nothing is
-    // copied, the plan goes again.
-    const int answer = 0;
+    // The common dialogs' multiple-copies dialog (nine arguments: parent, the plan's listener,
+    // the field list, the page's left, bottom, right and top, 0, the rotation) reports its plan
+    // through IFieldMulCopiesNotify; in this program it answers 0 and nothing is copied.
+    std::vector<SG_FieldCopies> list = m_plan;
+    IntRect device;
+    pageView->GetPageRect(device);
+    Rect box = pageRect(pageView, device);
+    int zero = 0;
+    IGlobalWnd* dialogs = GetGlobalWndInterface(app());
+    const BOOL answer = dialogs
+        ? dialogs->ReservedD(pageView->GetWindow(), static_cast<IFieldMulCopiesNotify*>(this),
+              &list, &box.x0, &box.y0, &box.x1, &box.y1, &zero, &rotation)
+        : 0;
     if (answer)
         ApplyCopies();
     if (QWidget* window = pageView->GetWindow())
