@@ -1081,7 +1081,10 @@ void CPDE_PDHeaderFooterSettingsDlg::OnSavePreset()
     const QString folder = presetFolder();
     if (!QDir().mkpath(folder))
         return;
-    const QString path = folder + u'/' + name + QStringLiteral(".xml");
+    // A replaced preset keeps its own file, whatever the case of the name typed.
+    const QString existing = m_presets->itemData(index).toString();
+    const QString path =
+        existing.isEmpty() ? folder + u'/' + name + QStringLiteral(".xml") : existing;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
