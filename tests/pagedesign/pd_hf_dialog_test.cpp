@@ -328,6 +328,10 @@ TEST_F(HeaderFooterDialog, SavingUnderAnExistingNameAsksAndAPresetWithoutAKeywor
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QByteArray xml = file.readAll();
             EXPECT_EQ(xml.contains("HeaderRight=\"Copy\""), answer == qx::platform::IDYES);
+            // The page choice shown is written even when the range was never opened.
+            if (answer == qx::platform::IDYES)
+                EXPECT_TRUE(xml.endsWith("AllPages=\"1\" OddEven=\"All pages in range\"/>"))
+                    << xml.constData();
             EXPECT_EQ(list->currentText(),
                 answer == qx::platform::IDYES ? QStringLiteral("Mine") : list->itemText(0));
         }
