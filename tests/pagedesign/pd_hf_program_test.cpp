@@ -181,6 +181,7 @@ TEST_F(HeaderFooterProgram, AddOnAFileWithOneOffersAddNewWithDefaultsOrUpdateExi
         {"Update Existing", "Update Header and Footers", "Draft", "14", "50"},
     };
     for (const Case& c : cases) {
+        bool seenFilter = false;
         script.steps.push_back([&](QDialog* exist) {
             QPushButton* chosen = nullptr;
             for (QPushButton* b : exist->findChildren<QPushButton*>())
@@ -194,10 +195,25 @@ TEST_F(HeaderFooterProgram, AddOnAFileWithOneOffersAddNewWithDefaultsOrUpdateExi
             EXPECT_EQ(byId<QPlainTextEdit>(dialog, 2644)->toPlainText(), QLatin1String(c.box));
             EXPECT_EQ(byId<QComboBox>(dialog, 2635)->currentText(), QLatin1String(c.size));
             EXPECT_EQ(byId<CPDE_PDNumberEdit>(dialog, 2639)->text(), QLatin1String(c.top));
+            // Only while updating does the preview leave the found boxes out.
+            auto* hf = dynamic_cast<CPDE_PDHeaderFooterSettingsDlg*>(dialog);
+            ASSERT_NE(hf, nullptr);
+            const qx::pdfcore::PageObjectList list =
+                qx::pdfcore::readPageObjects(*doc->GetPDFDocument(), 0);
+            int boxes = 0, others = 0;
+            for (const auto& o : list.objects()) {
+                const bool box = CPDE_PDArtElement::IsElementFormObject(o.get(), "Header");
+                (box ? boxes : others) += 1;
+                EXPECT_EQ(hf->ShowPageObject(o.get()), !box || !hf->IsUpdateMode()) << c.button;
+            }
+            EXPECT_EQ(boxes, 1);
+            EXPECT_GT(others, 0);
+            seenFilter = true;
             byId<QPushButton>(dialog, 2)->click();
         });
         choose(QStringLiteral("&Add..."));
         EXPECT_TRUE(script.steps.empty()) << c.button;
+        ASSERT_TRUE(seenFilter) << c.button;
         // Cancel changes nothing.
         EXPECT_EQ(boxTexts(0), QStringList {QStringLiteral("Draft")}) << c.button;
         EXPECT_EQ(qx::test::EditMenuText(program, kCmdEditUndo), undo) << c.button;
