@@ -93,12 +93,12 @@ TEST_F(Background, SettingsXMLAndItsVersions)
     _tagPDE_PD_BGSETTINGS s(&module);
     EXPECT_EQ(xml(s).toStdString(),
         std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><BackgroundSettings "
-                   "version=\"8.0\"><Scale value=\"-1.00\"/><Rotation value=\"0.00\"/><Opacity "
-                   "value=\"1.00\"/><Location ontop=\"0\"/><Color b=\"1.000000\" r=\"1.000000\" "
-                   "g=\"1.000000\"/><Alignment unit=\"1\" horizvalue=\"0.000000\" "
-                   "vertvalue=\"0.000000\" horizalign=\"1\" vertalign=\"1\"/><Appearance "
-                   "onscreen=\"1\" onprint=\"1\"/><PageRange end=\"-1\" start=\"-1\" even=\"-1\" "
-                   "odd=\"-1\" /></BackgroundSettings>"));
+                    "version=\"8.0\"><Scale value=\"-1.00\"/><Rotation value=\"0.00\"/><Opacity "
+                    "value=\"1.00\"/><Location ontop=\"0\"/><Color b=\"1.000000\" r=\"1.000000\" "
+                    "g=\"1.000000\"/><Alignment unit=\"1\" horizvalue=\"0.000000\" "
+                    "vertvalue=\"0.000000\" horizalign=\"1\" vertalign=\"1\"/><Appearance "
+                    "onscreen=\"1\" onprint=\"1\"/><PageRange end=\"-1\" start=\"-1\" even=\"-1\" "
+                    "odd=\"-1\" /></BackgroundSettings>"));
     s.source.path = QStringLiteral("/home/someone/secret/logo.png");
     const QByteArray withFile = xml(s);
     EXPECT_TRUE(withFile.contains("<SourceFile name=\"CurrentImage\"/>"));
@@ -433,6 +433,88 @@ TEST_F(Background, RelativeScaleIsLimitedToItsRange)
         EXPECT_NEAR(dialog.Settings().scale, c.scale, 1e-6);
     }
     dialog.done(0);
+}
+
+TEST_F(Background, TheDialogSearchesFirstAndChecksItsSourceOnOK)
+{
+    qx::test::DialogScript script;
+    script.modalOnly = true;  // the position panel is a child dialog
+    // Update asked for on a document without a background: No shows nothing.
+    {
+        auto doc = openDoc(makePdf(2));
+        app.ui.messages.clear();
+        app.ui.answers = {qx::platform::IDNO};
+        CPDE_PDBackgroundSettingsDlg dialog(doc.get(), 1, &module, nullptr);
+        EXPECT_EQ(dialog.DoModal(), qx::platform::IDCANCEL);
+        EXPECT_EQ(app.ui.messages,
+            QStringList {QStringLiteral("There is no background  in this file. Would you like to "
+                                        "repace it with a new one? ")});
+        EXPECT_TRUE(script.shown.isEmpty());
+    }
+    // Add on a document with one: Add New starts from the defaults.
+    auto doc = openDoc(makePdf(2));
+    {
+        CPDE_PD_BackgroundElement element(doc.get(), module.GetUIMgr());
+        element.Settings().color = 0x00FF00;
+        element.Settings().opacity = 0.3f;
+        ASSERT_EQ(element.Apply(false), kResultDone);
+    }
+    const QString logo = dir.filePath(QStringLiteral("logo.png"));
+    {
+        QImage picture(30, 20, QImage::Format_ARGB32);
+        picture.fill(Qt::blue);
+        ASSERT_TRUE(picture.save(logo));
+    }
+    const QString bad = dir.filePath(QStringLiteral("bad.png"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no picture");
+    }
+    script.steps.push_back([](QDialog* exists) { exists->reject(); });
+    script.steps.push_back([&](QDialog* d) {
+        auto* dialog = dynamic_cast<CPDE_PDBackgroundSettingsDlg*>(d);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->UpdateMode(), 0);
+        _tagPDE_PD_BGSETTINGS& s = dialog->Settings();
+        EXPECT_EQ(s.color, 0xFFFFFFu);
+        EXPECT_FLOAT_EQ(s.opacity, 1.0f);
+        EXPECT_FLOAT_EQ(s.scale, -1.0f);
+        // The file source in absolute mode; the colour source goes back to relative.
+        dialog->OnSourceFile();
+        auto* relative = qx::test::DialogScript::findById<QCheckBox>(d, 2549);
+        relative->setChecked(false);
+        dialog->OnRelativeToggled();
+        EXPECT_FLOAT_EQ(s.scale, 1.0f);
+        dialog->OnSourceColor();
+        EXPECT_TRUE(relative->isChecked());
+        EXPECT_FLOAT_EQ(s.scale, -1.0f);
+        // A file that does not load keeps the one before.
+        dialog->OnSourceFile();
+        dialog->ChooseFile(logo);
+        EXPECT_EQ(s.source.path, logo);
+        EXPECT_EQ(s.source.kind, 1);
+        app.ui.messages.clear();
+        dialog->ChooseFile(bad);
+        EXPECT_EQ(s.source.path, logo);
+        EXPECT_EQ(app.ui.messages.size(), 1);
+        // OK once the file is gone asks; Yes stays in the dialog, No closes it as Cancel.
+        ASSERT_TRUE(QFile::remove(logo));
+        app.ui.messages.clear();
+        app.ui.answers = {qx::platform::IDYES, qx::platform::IDNO};
+        dialog->OnOK();
+        EXPECT_TRUE(d->isVisible());
+        dialog->OnOK();
+        EXPECT_EQ(app.ui.messages.size(), 2);
+        EXPECT_EQ(app.ui.messages.value(0),
+            QStringLiteral("The source file you specified is no exist. Please try again."));
+    });
+    CPDE_PDBackgroundSettingsDlg dialog(doc.get(), 0, &module, nullptr);
+    EXPECT_EQ(dialog.DoModal(), qx::platform::IDCANCEL);
+    EXPECT_EQ(script.shown.size(), 2);
+    EXPECT_TRUE(app.log.contains(QStringLiteral("PageDesigner:BackgroundDlg:OnOK [IDNO]")));
+    // Nothing changed in the document.
+    EXPECT_EQ(formNumbers(*doc->GetPDFDocument()).size(), 1u);
 }
 
 }  // namespace
