@@ -385,6 +385,85 @@ TEST_F(Background, AnImageBackgroundOnTurnedPagesRendersAlikeElsewhere)
     EXPECT_EQ(view.GetSource()->GetWidth(), 100);
 }
 
+TEST_F(Background, APageOfAPdfLiesUnderEveryPageAndRendersAlikeElsewhere)
+{
+    // The source's second page: a green square over the usual text.
+    Document source = makePdf(2);
+    Object second = qx::pdfcore::pageDictionary(source, 1);
+    Object parts = Object::newArray(source);
+    parts.append(second.get("Contents"));
+    parts.append(Object::newStream(source, "0 0.8 0 rg 100 150 100 100 re f"));
+    second.set("Contents", parts);
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    const QString locked = dir.filePath(QStringLiteral("locked.pdf"));
+    qx::pdfcore::SaveOptions encryption;
+    encryption.encryption = qx::pdfcore::Encryption::Aes128;
+    encryption.userPassword = QStringLiteral("user");
+    encryption.ownerPassword = QStringLiteral("owner");
+    for (const auto& [path, options] :
+        {std::pair {plain, qx::pdfcore::SaveOptions()}, std::pair {locked, encryption}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qx::pdfcore::saveToMemory(source, options));
+    }
+    struct Case {
+        const char* name;
+        QString path;
+        QByteArray password;
+    } cases[] = {
+        {"a plain PDF", plain, {}}, {"an encrypted PDF with its password", locked, "user"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document pdf = makePdf(3);
+        auto doc = openDoc(pdf);
+        CPDE_PD_BackgroundElement element(doc.get(), module.GetUIMgr());
+        element.Settings().sourceType = 3;
+        element.Settings().source = {c.path, c.password, 1, 2};
+        element.Settings().opacity = 0.7f;
+        ASSERT_EQ(element.Apply(false), kResultDone);
+        const std::set<int> forms = formNumbers(pdf);
+        ASSERT_EQ(forms.size(), 1u);
+        const Object form = Object::reference(pdf, *forms.begin());
+        EXPECT_TRUE(form.get("Group").get("K").toBool());
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(formPositions(pdf, p), std::vector<int> {0}) << p;
+        // Our view: the square shows through at seven tenths under the page's own text.
+        qx::pdfcore::RenderOptions options;
+        options.matrix = qx::pdfcore::pageToDevice(pdf, 2, 1);
+        options.clip = qx::pdfcore::IntRect {0, 0, 300, 400};
+        const qx::pdfcore::Bitmap shown = qx::pdfcore::renderPageWithUsage(pdf, 2, options, "View");
+        ASSERT_FALSE(shown.isNull());
+        const std::uint32_t square = shown.pixel(150, 200);  // device y from the top
+        EXPECT_GT(int((square >> 8) & 0xff), int((square >> 16) & 0xff) + 80) << std::hex << square;
+        EXPECT_EQ(shown.pixel(5, 5) & 0xffffff, 0xffffffu);
+
+        const QString path = dir.filePath(QStringLiteral("paged.pdf"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qx::pdfcore::saveToMemory(pdf));
+        f.close();
+        EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 2, 72)) {
+            EXPECT_TRUE(r.ran) << r.tool.toStdString();
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+        }
+        // Found again: other content than one image, shown in the preview from its form.
+        qx::pdfcore::OpenResult reopened = Document::open(path);
+        ASSERT_TRUE(reopened.ok());
+        auto again = openDoc(reopened.document);
+        CPDE_PD_BackgroundElement found(again.get(), module.GetUIMgr());
+        CPDE_PDBackgroundView view;
+        view.settings = &found.Settings();
+        ASSERT_EQ(found.FindInDocument(static_cast<IPDE_PDFoundNotify*>(&view), false), kFindFound);
+        EXPECT_EQ(found.Settings().sourceType, 3);
+        EXPECT_EQ(found.Settings().source.kind, 2);
+        EXPECT_EQ(found.Settings().source.path, QStringLiteral("CurrentImage"));
+        ASSERT_NE(view.GetSource(), nullptr);
+        EXPECT_EQ(view.GetSource()->GetWidth(), 300);
+        EXPECT_EQ(view.GetSource()->GetHeight(), 400);
+    }
+}
+
 TEST_F(Background, NotPrintedShowsOnScreenOnly)
 {
     Document pdf = makePdf(1);

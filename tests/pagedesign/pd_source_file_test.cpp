@@ -2,6 +2,7 @@
 // and password, the image and page forms of the import, and the renaming of form resources.
 #include "pd_test_support.h"
 
+#include "../pdfcore/pdfcore_fixture.h"
 #include "dialog_script.h"
 #include "interop.h"
 
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -89,6 +91,20 @@ TEST_F(PDSourceFile, LoadsImagesAndPagesAndRefusesWhatItCannotShow)
     const QString bare = write(QStringLiteral("noextension"), "hello");
     const QString badImage = write(QStringLiteral("bad.jpg"), "not an image");
     const QString notPdf = write(QStringLiteral("bad.pdf"), "plain text, not a PDF at all");
+    // A folder that looks like a PDF cannot be read as a file.
+    const QString folder = dir.filePath(QStringLiteral("folder.pdf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pageless =
+        write(QStringLiteral("pageless.pdf"), qx::pdfcore::test::MiniPdf().bytes());
+    auto encryptedBy = [&](const QString& name, const std::string& filter) {
+        qx::pdfcore::test::MiniPdf mini = qx::pdfcore::test::MiniPdf::withPages(1);
+        const int enc = mini.add("<< /Filter /" + filter + " /V 4 /R 4 /Length 128 >>");
+        mini.setTrailerExtra("/Encrypt " + std::to_string(enc) +
+            " 0 R /ID [<00112233445566778899AABBCCDDEEFF> <00112233445566778899AABBCCDDEEFF>]");
+        return write(name, mini.bytes());
+    };
+    const QString foreign = encryptedBy(QStringLiteral("foreign.pdf"), "FooSecurity");
+    const QString certificate = encryptedBy(QStringLiteral("certificate.pdf"), "Adobe.PubSec");
     struct Case {
         const char* name;
         QString path;
@@ -104,6 +120,13 @@ TEST_F(PDSourceFile, LoadsImagesAndPagesAndRefusesWhatItCannotShow)
         {"no extension", bare, -1, {}, 0},
         {"undecodable image", badImage, -1, kDamaged, 0},
         {"not a PDF", notPdf, -1, QStringLiteral("not a PDF or corrupted."), 0},
+        {"a PDF that cannot be read", folder, -1,
+            QStringLiteral("File can not be found or corrupted."), 0},
+        {"a PDF without pages", pageless, -1, kDamaged, 0},
+        {"an unsupported security handler", foreign, -1,
+            QStringLiteral("This file is encrypted by an unsupported security handler. "), 0},
+        {"certificate security", certificate, -1,
+            QStringLiteral("You have no permission to access this encrypted file. "), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
