@@ -140,6 +140,14 @@ TEST_F(BackgroundProgram, AddThroughTheDialogIsOneUndoStepAndUpdateFindsIt)
     ASSERT_TRUE(program.WaitForRendering());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(backgroundsOn(reopened, i), 0) << i;
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("Do you want to permanently remove the background from this file?"));
+    // Again on the document without one: told, nothing changes.
+    choose(QStringLiteral("&Remove..."));
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("QuorixPDF can't find any backgrounds in this file."));
+    EXPECT_EQ(
+        qx::test::EditMenuText(program, kCmdEditUndo), QStringLiteral("&Undo Remove 'Background'"));
 }
 
 }  // namespace
