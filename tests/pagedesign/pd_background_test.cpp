@@ -20,9 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -594,6 +597,97 @@ TEST_F(Background, TheDialogSearchesFirstAndChecksItsSourceOnOK)
     EXPECT_TRUE(app.log.contains(QStringLiteral("PageDesigner:BackgroundDlg:OnOK [IDNO]")));
     // Nothing changed in the document.
     EXPECT_EQ(formNumbers(*doc->GetPDFDocument()).size(), 1u);
+}
+
+TEST_F(Background, PresetsAreSavedReplacedOnlyWhenAskedChosenAndDeleted)
+{
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());
+    qx::test::DialogScript script;
+    script.modalOnly = true;
+    auto doc = openDoc(makePdf(2));
+    CPDE_PDBackgroundSettingsDlg dialog(doc.get(), 0, &module, nullptr);
+    dialog.show();
+    QApplication::processEvents();
+    auto* presets = qx::test::DialogScript::findById<QComboBox>(&dialog, 2553);
+    auto* remove = qx::test::DialogScript::findById<QPushButton>(&dialog, 2554);
+    auto* opacity = qx::test::DialogScript::findById<CPDE_PDNumberEdit>(&dialog, 2540);
+    ASSERT_TRUE(presets && remove && opacity);
+    EXPECT_EQ(presets->itemText(0), QStringLiteral("[None specified]"));
+    EXPECT_FALSE(remove->isEnabled());
+    auto typeOpacity = [&](const char* value) {
+        opacity->setFocus();
+        opacity->selectAll();
+        QTest::keyClicks(opacity, QString::fromLatin1(value));
+    };
+    auto saveAs = [&](const QString& name) {
+        script.steps.push_back([name](QDialog* d) {
+            QTest::keyClicks(qx::test::DialogScript::findById<QLineEdit>(d, 2724), name);
+            qx::test::DialogScript::findById<QPushButton>(d, 1)->click();
+        });
+        dialog.OnSaveSettings();
+    };
+    auto fileText = [&]() {
+        QFile f(presets->itemData(presets->findText(QStringLiteral("Green"))).toString());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    dialog.Settings().color = 0x00FF00;
+    typeOpacity("40");
+    saveAs(QStringLiteral("Green"));
+    ASSERT_EQ(presets->currentText(), QStringLiteral("Green"));
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_TRUE(fileText().contains("Opacity=\"40"));
+
+    // The same name again: No keeps the file, Yes rewrites it.
+    typeOpacity("80");
+    struct Case {
+        const char* name;
+        int answer;
+        const char* opacity;
+    } cases[] = {{"kept", qx::platform::IDNO, "Opacity=\"40"},
+        {"replaced", qx::platform::IDYES, "Opacity=\"80"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.ui.messages.clear();
+        app.ui.answers = {c.answer};
+        saveAs(QStringLiteral("Green"));
+        EXPECT_EQ(app.ui.messages,
+            QStringList {QStringLiteral("This settings name already exists. Do you want to "
+                                        "replace the exist setting?")});
+        EXPECT_TRUE(fileText().contains(c.opacity)) << fileText().constData();
+        EXPECT_EQ(presets->count(), 2);
+    }
+
+    // "[None specified]" brings the defaults back; the preset its values.
+    presets->setCurrentIndex(0);
+    dialog.OnPresetChosen();
+    EXPECT_EQ(dialog.Settings().color, 0xFFFFFFu);
+    EXPECT_FLOAT_EQ(dialog.Settings().opacity, 1.0f);
+    EXPECT_EQ(opacity->GetDecimalValue(), 100);
+    EXPECT_FALSE(remove->isEnabled());
+    presets->setCurrentIndex(1);
+    dialog.OnPresetChosen();
+    EXPECT_EQ(dialog.Settings().color, 0x00FF00u);
+    EXPECT_FLOAT_EQ(dialog.Settings().opacity, 0.8f);
+    EXPECT_EQ(opacity->GetDecimalValue(), 80);
+    EXPECT_TRUE(remove->isEnabled());
+
+    // Delete asks with the name; Yes takes the file and the entry.
+    const QString file = presets->itemData(1).toString();
+    app.ui.messages.clear();
+    app.ui.answers = {qx::platform::IDYES};
+    dialog.OnDeletePreset();
+    EXPECT_EQ(app.ui.messages,
+        QStringList {QStringLiteral("Are you sure you want to delete the setting Green?")});
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(presets->count(), 1);
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_EQ(dialog.Settings().color, 0x00FF00u);  // the settings stay
+    dialog.done(0);
+    if (oldHome.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldHome);
 }
 
 }  // namespace
