@@ -1085,8 +1085,8 @@ void CPDE_PDBackgroundSettingsDlg::OnDeletePreset()
     if (index <= 0)
         return;
     const QString name = m_presets->itemText(index);
-    const QString question =
-        text(4545, "Are you sure you want to delete the setting %s?").replace(QStringLiteral("%s"), name);
+    const QString question = text(4545, "Are you sure you want to delete the setting %s?")
+                                 .replace(QStringLiteral("%s"), name);
     CPDE_PD_UIMgr* ui = m_module ? m_module->GetUIMgr() : nullptr;
     if (!ui ||
         ui->MessageBox(question, qx::platform::MB_YESNO | qx::platform::MB_ICONQUESTION, QString(),
