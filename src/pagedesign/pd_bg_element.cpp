@@ -250,7 +250,10 @@ int CPDE_PD_BackgroundElement::BuildPageObject(
             m_currentImage = newForm(nullptr);
             if (!m_currentImage)
                 return -1;
-            ImportSourceIntoForm(*m_currentImage, m_bgSettings.source);
+            // A source that does not import leaves an empty box: nothing is drawn.
+            const Rect imported = ImportSourceIntoForm(*m_currentImage, m_bgSettings.source);
+            m_currentImage->bbox = imported;
+            m_currentImage->form.set("BBox", boxArray(doc, imported));
         }
         box = m_currentImage->bbox;
         object = cloneForm(*m_currentImage);

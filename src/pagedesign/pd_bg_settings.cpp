@@ -169,8 +169,13 @@ qx::pdfcore::Matrix& _tagPDE_PD_BGSETTINGS::GetPlacementMatrixOnBox(qx::pdfcore:
     out = qx::pdfcore::Matrix();
     qx::pagedesign::RotateAboutCentre(rotation, out, contentBox);
     float s = scale;
-    if (scale < 0 && sourceType != 0)
-        s = scale * qx::pagedesign::FitScale(out, contentBox, pageBox);
+    if (scale < 0 && sourceType != 0) {
+        // Content that did not import has no size to fit: it is placed at zero size.
+        const qx::pdfcore::Rect r = out.map(contentBox);
+        s = r.width() > 0 && r.height() > 0
+            ? scale * qx::pagedesign::FitScale(out, contentBox, pageBox)
+            : 0;
+    }
     qx::pagedesign::ScaleAbs(out, s);
     alignment.ApplyAlignment(out, contentBox, pageBox);
     return out;

@@ -231,7 +231,22 @@ TEST_F(BackgroundJourney, ColourThenLogoThenUpdateAfterReopening)
         ASSERT_TRUE(person.Click(QStringLiteral("Cancel")));
     });
     person.Idle();
-    EXPECT_EQ(Backgrounds(qx::pdfcore::readPageObjects(Pdf(), 0)).size(), 1u);
+    const auto kept = Backgrounds(qx::pdfcore::readPageObjects(Pdf(), 0));
+    ASSERT_EQ(kept.size(), 1u);
+    const int logoForm = kept[0]->form.objectNumber();
+
+    // Updated without a new file: the logo stays, now at 60 %.
+    ChooseFromButton(QStringLiteral("Update..."), [&](QWidget* window) {
+        TypeInto(window, QStringLiteral("Opacity"), QStringLiteral("60"));
+        ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+    });
+    person.Idle();
+    for (int p = 0; p < 10; ++p) {
+        const auto found = Backgrounds(qx::pdfcore::readPageObjects(Pdf(), p));
+        ASSERT_EQ(found.size(), 1u) << p;
+        EXPECT_EQ(found[0]->form.objectNumber(), logoForm) << "the logo's form kept on " << p + 1;
+        EXPECT_NEAR(found[0]->general.fillAlpha, 0.6, 0.001) << p;
+    }
 }
 
 }  // namespace

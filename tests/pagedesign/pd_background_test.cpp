@@ -186,6 +186,14 @@ TEST_F(Background, EqualityEmptinessAndPlacement)
         EXPECT_NEAR((placed.x0 + placed.x1) / 2, 306, 0.01);
         EXPECT_NEAR((placed.y0 + placed.y1) / 2, 396, 0.01);
     }
+    // Content without a size (it did not import) is placed at zero size, with finite numbers.
+    _tagPDE_PD_BGSETTINGS file(&module);
+    file.sourceType = 3;
+    Matrix empty;
+    file.GetPlacementMatrix(empty, {}, page);
+    for (float v : {empty.a, empty.b, empty.c, empty.d, empty.e, empty.f})
+        EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(empty.a, 0);
 }
 
 TEST_F(Background, PresetsReadBackTheirScaleAndSealTheirPassword)
@@ -464,6 +472,52 @@ TEST_F(Background, APageOfAPdfLiesUnderEveryPageAndRendersAlikeElsewhere)
         ASSERT_NE(view.GetSource(), nullptr);
         EXPECT_EQ(view.GetSource()->GetWidth(), 300);
         EXPECT_EQ(view.GetSource()->GetHeight(), 400);
+    }
+}
+
+TEST_F(Background, ASourceThatDoesNotImportDrawsNothingAndKeepsTheFileValid)
+{
+    const QString gone = dir.filePath(QStringLiteral("gone.pdf"));
+    const QString broken = dir.filePath(QStringLiteral("broken.pdf"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.7 nothing more");
+    }
+    struct Case {
+        const char* name;
+        QString path;
+        int kind;
+    } cases[] = {{"a file gone since it was chosen", gone, 2}, {"a damaged PDF", broken, 2},
+        {"an image that does not decode", broken, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document pdf = makePdf(2);
+        auto doc = openDoc(pdf);
+        CPDE_PD_BackgroundElement element(doc.get(), module.GetUIMgr());
+        element.Settings().sourceType = 3;
+        element.Settings().source = {c.path, {}, 0, c.kind};
+        element.Apply(false);
+        const QString path = dir.filePath(QStringLiteral("empty.pdf"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qx::pdfcore::saveToMemory(pdf));
+        f.close();
+        EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
+        const QByteArray content =
+            qx::pdfcore::pageDictionary(pdf, 0).get("Contents").readDecoded();
+        EXPECT_FALSE(content.contains("nan")) << content.constData();
+        EXPECT_FALSE(content.contains("inf")) << content.constData();
+        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0, 72)) {
+            EXPECT_TRUE(r.ran) << r.tool.toStdString();
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+        }
+        qx::pdfcore::RenderOptions options;
+        options.matrix = qx::pdfcore::pageToDevice(pdf, 0, 1);
+        options.clip = qx::pdfcore::IntRect {0, 0, 300, 400};
+        const qx::pdfcore::Bitmap shown = qx::pdfcore::renderPageWithUsage(pdf, 0, options, "View");
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.pixel(5, 5) & 0xffffff, 0xffffffu);
     }
 }
 
