@@ -90,6 +90,7 @@ CPDE_PDSourceFile::~CPDE_PDSourceFile()
 void CPDE_PDSourceFile::Clear()
 {
     m_bitmap = Bitmap();
+    m_type = -1;
     if (m_pdf.isOpen())
         m_pdf = Document();
     m_password.clear();

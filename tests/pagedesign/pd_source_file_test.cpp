@@ -148,6 +148,7 @@ TEST_F(PDSourceFile, LoadsImagesAndPagesAndRefusesWhatItCannotShow)
     EXPECT_EQ(source.Load(badImage, &module), -1);
     EXPECT_TRUE(source.GetBitmap().isNull());
     EXPECT_EQ(source.GetPageCount(), 0);
+    EXPECT_EQ(source.GetType(), -1);
 }
 
 TEST_F(PDSourceFile, ImagesKeepTheirTransparency)
