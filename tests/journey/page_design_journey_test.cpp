@@ -86,11 +86,12 @@ TEST_F(PageDesignJourney, TheEditHeadOffersAddUpdateAndRemoveForEachKind)
         (QStringList {QStringLiteral("Add..."), QStringLiteral("Remove...")}));
 
     // Each entry can be chosen; none of them changes the document yet, nor asks anything
-    // (Header&Footer > Remove... has its own journey).
+    // (Header&Footer > Remove... and Background have their own journeys).
     const int before = program.Prompter().count(qx::platform::PromptKind::MessageBox);
     for (const QString& name : kButtons)
         for (const QString& entry : {QStringLiteral("Add..."), QStringLiteral("Remove...")})
-            if (name != kButtons.first() || entry != QLatin1String("Remove...")) {
+            if ((name != kButtons.first() || entry != QLatin1String("Remove...")) &&
+                name != QLatin1String("Background")) {
                 // Header&Footer > Add... opens its settings dialog, which Cancel closes.
                 bool dialog = false;
                 std::function<void(QWidget*)> cancel;
