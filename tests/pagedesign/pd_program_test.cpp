@@ -4,6 +4,7 @@
 // Save and reopen.
 #include "pd_test_support.h"
 
+#include "dialog_script.h"
 #include "edit_menu.h"
 #include "interop.h"
 #include "program_fixture.h"
@@ -96,7 +97,12 @@ TEST_F(PageDesignProgram, TheEditHeadShowsTheFourButtonsWithTheirMenus)
         menuOf(row.name, QStringLiteral("&Remove..."));
         EXPECT_TRUE(logText().contains(QString::fromLatin1(row.removeLog))) << row.name;
     }
-    menuOf("Watermark", QStringLiteral("&Add..."));
+    {
+        // The watermark dialog opens and is cancelled.
+        qx::test::DialogScript script;
+        menuOf("Watermark", QStringLiteral("&Add..."));
+        EXPECT_EQ(script.shown, QList<QByteArray> {"CPDE_PDWatermarkSettingsDlg"});
+    }
     menuOf("Header and Footer", QStringLiteral("&Update..."));
     menuOf("Bates Number", QStringLiteral("&Add..."));
     const QString log = logText();

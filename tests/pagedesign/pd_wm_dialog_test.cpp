@@ -1,0 +1,235 @@
+// The watermark dialog in the running program: the rotation radios follow the typed angle, the
+// size list switches to absolute scale, limits of the scale edits, fixed print takes the
+// location, an empty text asks before anything is done, Update without a watermark asks to add
+// one, and Watermark > Add from the tool pane driven through the dialog's widgets puts the
+// watermark on every page as one Undo step.
+#include "pd_test_support.h"
+
+#include "dialog_script.h"
+#include "edit_menu.h"
+#include "program_fixture.h"
+#include "tool_pane_click.h"
+
+#include "host/app_impl.h"
+#include "pagedesign/pd_controls.h"
+#include "pagedesign/pd_wm_dialog.h"
+#include "pagedesign/pd_wm_element.h"
+#include "platform/prompts.h"
+#include "shell/main_frame.h"
+#include "shell/shell_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+using namespace qx::pagedesign;
+using namespace qx::pagedesign::test;
+using qx::test::DialogScript;
+using qx::test::ProgramFixture;
+
+using Dlg = CPDE_PDWatermarkSettingsDlg;
+
+template <class T> T* byId(QWidget* dialog, int id)
+{
+    return DialogScript::findById<T>(dialog, id);
+}
+
+void typeInto(QWidget* edit, const QString& text)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+int watermarksOn(IPDE_PEDocument* doc, int page)
+{
+    return countForms(*doc->GetPDFDocument(), page, "Watermark");
+}
+
+class WatermarkDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.OpenPdf(3));
+        module =
+            dynamic_cast<CPDE_PageDesignModule*>(program.Host()->GetModuleByName("PageDesign"));
+        ASSERT_NE(module, nullptr);
+        doc = program.Host()->GetActiveDocument();
+    }
+    std::unique_ptr<Dlg> shown(int mode = 0)
+    {
+        auto dialog = std::make_unique<Dlg>(doc, module, mode, program.MainFrame());
+        dialog->show();
+        ProgramFixture::ProcessEvents();
+        return dialog;
+    }
+
+    ProgramFixture program;
+    CPDE_PageDesignModule* module = nullptr;
+    IPDE_PEDocument* doc = nullptr;
+};
+
+TEST_F(WatermarkDialog, TheRotationRadioFollowsTheTypedAngle)
+{
+    std::unique_ptr<Dlg> dialog = shown();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Add Watermark"));
+    EXPECT_TRUE(byId<QRadioButton>(dialog.get(), 2587)->isChecked());
+    EXPECT_EQ(byId<QRadioButton>(dialog.get(), 2588)->text(), QString::fromUtf8("&45\u00B0"));
+    auto* edit = byId<CPDE_PDNumberEdit>(dialog.get(), 2590);
+    struct Case {
+        const char* typed;
+        int radio;
+        float rotation;
+    } cases[] = {{"45", 2588, 45}, {"45.5", 2589, 45.5f}, {"-45", 2586, -45}, {"0", 2587, 0}};
+    for (const Case& c : cases) {
+        typeInto(edit, QString::fromLatin1(c.typed));
+        EXPECT_TRUE(byId<QRadioButton>(dialog.get(), c.radio)->isChecked()) << c.typed;
+        EXPECT_FLOAT_EQ(dialog->Settings().rotation, c.rotation) << c.typed;
+    }
+    byId<QRadioButton>(dialog.get(), 2586)->click();
+    EXPECT_FLOAT_EQ(dialog->Settings().rotation, -45);
+    EXPECT_EQ(edit->GetDecimalValue(), -45);
+}
+
+TEST_F(WatermarkDialog, SizesAndScalesKeepToTheirModesAndLimits)
+{
+    std::unique_ptr<Dlg> dialog = shown();
+    auto* relative = byId<QCheckBox>(dialog.get(), 2596);
+    ASSERT_TRUE(relative->isChecked());
+    EXPECT_FLOAT_EQ(dialog->Settings().scale, -0.5f);
+    // A relative scale is limited to 1 .. 100 percent.
+    auto* relativeEdit = byId<CPDE_PDNumberEdit>(dialog.get(), 2597);
+    typeInto(relativeEdit, QStringLiteral("150"));
+    EXPECT_FLOAT_EQ(dialog->Settings().scale, -1.0f);
+    typeInto(relativeEdit, QStringLiteral("0"));
+    relativeEdit->clearFocus();
+    EXPECT_FLOAT_EQ(dialog->Settings().scale, -0.01f);
+    // Choosing 36 from the size list turns to absolute scale: the size alone sizes the text.
+    auto* sizes = byId<QComboBox>(dialog.get(), 2572);
+    const int at = sizes->findText(QStringLiteral("36"));
+    ASSERT_GE(at, 0);
+    sizes->setCurrentIndex(at);
+    emit sizes->activated(at);
+    EXPECT_FALSE(relative->isChecked());
+    EXPECT_FLOAT_EQ(dialog->Settings().scale, 1.0f);
+    EXPECT_FLOAT_EQ(dialog->Settings().fontSize, 36.0f);
+    EXPECT_FALSE(relativeEdit->isEnabled());
+    // Typing a size below 1 gives 8.
+    sizes->lineEdit()->setFocus();
+    QTest::keyClick(sizes->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(sizes->lineEdit(), QStringLiteral("0"));
+    EXPECT_EQ(sizes->currentText(), QStringLiteral("8"));
+    EXPECT_FLOAT_EQ(dialog->Settings().fontSize, 8.0f);
+    // Back to relative: the size list empties and the scale comes from the edit.
+    relative->click();
+    EXPECT_TRUE(sizes->currentText().isEmpty());
+    EXPECT_FLOAT_EQ(dialog->Settings().scale, -0.01f);
+}
+
+TEST_F(WatermarkDialog, FixedPrintTakesTheLocationOnTop)
+{
+    std::unique_ptr<Dlg> dialog = shown();
+    byId<QRadioButton>(dialog.get(), 2600)->click();
+    EXPECT_EQ(dialog->Settings().onTop, 0);
+    DialogScript script;
+    script.steps.push_back([](QDialog* options) {
+        byId<QCheckBox>(options, 2447)->setChecked(true);
+        byId<QCheckBox>(options, 2446)->setChecked(false);
+        byId<QPushButton>(options, 1)->click();
+    });
+    byId<QPushButton>(dialog.get(), 2609)->click();
+    EXPECT_EQ(script.shown, QList<QByteArray> {"CPDE_PDWatermarkAppOptDlg"});
+    EXPECT_EQ(dialog->Settings().fixedPrint, 1);
+    EXPECT_EQ(dialog->Settings().onScreen, 0);
+    EXPECT_EQ(dialog->Settings().onTop, 1);
+    EXPECT_FALSE(byId<QRadioButton>(dialog.get(), 2600)->isEnabled());
+    EXPECT_FALSE(byId<QRadioButton>(dialog.get(), 2601)->isEnabled());
+    EXPECT_TRUE(byId<QRadioButton>(dialog.get(), 2601)->isChecked());
+}
+
+TEST_F(WatermarkDialog, AnEmptyTextAsksAndUpdateWithoutAWatermarkOffersToAdd)
+{
+    {
+        std::unique_ptr<Dlg> dialog = shown();
+        program.Prompter().answerMessageBox(qx::platform::IDNO);
+        byId<QPushButton>(dialog.get(), 1)->click();
+        EXPECT_EQ(
+            program.Prompter().last().text, QStringLiteral("The watermark content is empty."));
+        EXPECT_TRUE(dialog->isVisible());
+        program.Prompter().answerMessageBox(qx::platform::IDYES);
+        byId<QPushButton>(dialog.get(), 1)->click();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), qx::platform::IDCANCEL);
+    }
+    EXPECT_EQ(watermarksOn(doc, 0), 0);
+
+    program.Prompter().answerMessageBox(qx::platform::IDNO);
+    Dlg update(doc, module, 1, program.MainFrame());
+    DialogScript script;
+    EXPECT_EQ(update.RunWatermarkDialog(), 0);
+    EXPECT_TRUE(script.shown.isEmpty());
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("There is no watermark in this file. Would you like to add a new one? "));
+}
+
+TEST_F(WatermarkDialog, AddFromTheToolPaneStampsEveryPageAsOneUndoStep)
+{
+    CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
+    CPE_ToolBtn* button = pane->FindButton("Watermark");
+    ASSERT_NE(button, nullptr);
+    if (!button->visible)
+        qx::test::clickToolPaneButton(program, "EditContent");
+    DialogScript script;
+    bool filled = false;
+    script.steps.push_back([&](QDialog* dialog) {
+        typeInto(byId<QWidget>(dialog, 2568), QStringLiteral("CONFIDENTIAL"));
+        typeInto(byId<CPDE_PDNumberEdit>(dialog, 2597), QStringLiteral("50"));
+        byId<QRadioButton>(dialog, 2588)->click();
+        typeInto(byId<CPDE_PDNumberEdit>(dialog, 2594), QStringLiteral("30"));
+        auto* wm = dynamic_cast<Dlg*>(dialog);
+        filled = wm && wm->Settings().text == QStringLiteral("CONFIDENTIAL") &&
+            std::fabs(wm->Settings().opacity - 0.3f) < 0.001f && wm->Settings().rotation == 45;
+        byId<QPushButton>(dialog, 1)->click();
+    });
+    qx::test::clickToolPaneButton(program, "Watermark");
+    EXPECT_TRUE(filled);
+    EXPECT_EQ(script.shown, QList<QByteArray> {"CPDE_PDWatermarkSettingsDlg"});
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(watermarksOn(doc, page), 1) << page;
+    EXPECT_EQ(
+        qx::test::EditMenuText(program, kCmdEditUndo), QStringLiteral("&Undo Add 'Watermark'"));
+    program.MainFrame()->OnCommand(kCmdEditUndo);
+    ASSERT_TRUE(program.WaitForRendering());
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(watermarksOn(doc, page), 0) << page;
+    program.MainFrame()->OnCommand(kCmdEditRedo);
+    ASSERT_TRUE(program.WaitForRendering());
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(watermarksOn(doc, page), 1) << page;
+
+    // Add again on a document that has one: the existing-element question, "Update Existing",
+    // then the dialog in update mode with the found settings.
+    DialogScript again;
+    QString title;
+    QString shownText;
+    again.steps.push_back([](QDialog* exist) { byId<QPushButton>(exist, 1)->click(); });
+    again.steps.push_back([&](QDialog* dialog) {
+        title = dialog->windowTitle();
+        if (auto* edit = byId<QPlainTextEdit>(dialog, 2568))
+            shownText = edit->toPlainText();
+        dialog->reject();
+    });
+    qx::test::clickToolPaneButton(program, "Watermark");
+    EXPECT_EQ(again.shown.size(), 2);
+    EXPECT_EQ(title, QStringLiteral("Update Watermark"));
+    EXPECT_EQ(shownText, QStringLiteral("CONFIDENTIAL"));
+}
+
+}  // namespace
