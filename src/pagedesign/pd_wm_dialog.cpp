@@ -61,6 +61,14 @@ QString pdText(CPDE_PageDesignModule* module, int id, const char* fallback)
     return loaded.isEmpty() ? QString::fromUtf8(fallback) : loaded;
 }
 
+// While the user types, an edit emptied for a new value is left alone.
+bool typedNothing(const QLineEdit* edit)
+{
+    QString t = edit->text();
+    t.remove(u'%').remove(QChar(0xB0));
+    return t.trimmed().isEmpty() || t == QLatin1String("-");
+}
+
 bool isCurrentImage(const QString& path)
 {
     return path.compare(QLatin1String(kCurrentImage), Qt::CaseInsensitive) == 0;
@@ -516,6 +524,9 @@ bool CPDE_PDWatermarkSettingsDlg::ShowPageObject(const qx::pdfcore::PageObject* 
 BOOL CPDE_PDWatermarkSettingsDlg::OnInitDialog()
 {
     CPDE_DialogEx::OnInitDialog();
+    // The language file's texts first: the values shown below are the settings'.
+    if (IPDE_App* app = appOf(m_module))
+        app->LocalizeDialog(nullptr, QByteArray(kSection), this, 2565);
     m_filling = true;
     setWindowTitle(m_updateMode ? text(4454, "Update Watermark") : text(4453, "Add Watermark"));
     // Fonts: the standard ones, a separator, then the system's faces.
@@ -575,8 +586,6 @@ BOOL CPDE_PDWatermarkSettingsDlg::OnInitDialog()
         collapsePreview(true);
     loadPresets();
     m_initialised = 1;
-    if (IPDE_App* app = appOf(m_module))
-        app->LocalizeDialog(nullptr, QByteArray(kSection), this, 2565);
     return 1;
 }
 
@@ -888,6 +897,8 @@ void CPDE_PDWatermarkSettingsDlg::OnRelativeEdit(bool leaving)
 {
     if (!m_initialised || m_filling || !m_relative->isChecked())
         return;
+    if (!leaving && typedNothing(m_relativeEdit))
+        return;
     const double raw = editValue(m_relativeEdit);
     const double value = std::clamp(raw, 1.0, 100.0);
     if (value != raw)
@@ -902,6 +913,8 @@ void CPDE_PDWatermarkSettingsDlg::OnRelativeEdit(bool leaving)
 void CPDE_PDWatermarkSettingsDlg::OnAbsoluteEdit(bool leaving)
 {
     if (!m_initialised || m_filling || m_relative->isChecked() || !m_fileRadio->isChecked())
+        return;
+    if (!leaving && typedNothing(m_absoluteEdit))
         return;
     const double raw = editValue(m_absoluteEdit);
     const double value = std::clamp(raw, 0.0, 100.0);
@@ -934,6 +947,8 @@ void CPDE_PDWatermarkSettingsDlg::OnRotationEdit(bool leaving)
 {
     if (!m_initialised || m_filling)
         return;
+    if (!leaving && typedNothing(m_rotationEdit))
+        return;
     const double raw = editValue(m_rotationEdit);
     const double value = std::clamp(raw, -100000.0, 100000.0);
     if (value != raw)
@@ -957,8 +972,9 @@ void CPDE_PDWatermarkSettingsDlg::OnRotationRadio(float degrees)
 
 void CPDE_PDWatermarkSettingsDlg::OnOpacityEdit(bool leaving)
 {
-    (void)leaving;
     if (!m_initialised || m_filling)
+        return;
+    if (!leaving && typedNothing(m_opacityEdit))
         return;
     const double raw = editValue(m_opacityEdit);
     const double value = std::clamp(raw, 0.0, 100.0);

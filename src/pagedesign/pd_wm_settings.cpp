@@ -308,7 +308,7 @@ QByteArray WriteWatermarkPreset(const PDE_WARTEMARK_SETTINS& s, const PDE_WM_PRE
         text("strFileName", s.source.path);
         integer(QStringLiteral("SourcenType"), s.source.kind);
         if (s.source.kind == 2) {
-            const QByteArray sealed = qx::platform::protectData(s.source.password.toUtf8());
+            const QByteArray sealed = qx::platform::protectData(s.source.password);
             text("strPassword", QString::fromLatin1(sealed.toBase64()));
             integer(QStringLiteral("nPage"), s.source.pageIndex);
         }
@@ -373,7 +373,7 @@ bool ReadWatermarkPreset(const QByteArray& data, PDE_WARTEMARK_SETTINS& s, PDE_W
             const std::optional<QByteArray> plain = stored.isEmpty()
                 ? std::optional<QByteArray>(QByteArray())
                 : qx::platform::unprotectData(QByteArray::fromBase64(stored));
-            s.source.password = plain ? QString::fromUtf8(*plain) : QString::fromUtf8(stored);
+            s.source.password = plain ? *plain : stored;
             s.source.pageIndex = integer(QStringLiteral("nPage"));
         }
     } else {

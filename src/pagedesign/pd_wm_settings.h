@@ -17,20 +17,22 @@ namespace qx::pdfcore {
 class Object;
 }
 
-// The source file of a background or watermark: `kind` 1 an image (in a watermark also a
-// single image of an existing watermark), 2 a PDF page (or the form content of an existing
-// watermark).
+// The source file of a background or watermark: `kind` -1 not loaded, 1 an image (in a
+// watermark also a single image of an existing watermark), 2 a PDF page (or the form content
+// of an existing watermark). The same record as the background's source-file record; the two
+// become one when both kinds meet.
 struct PDE_PD_SOURCEFILE {
     QString path;
-    QString password;
+    QByteArray password;
     std::int32_t pageIndex = 0;
-    std::int32_t kind = 0;
+    std::int32_t kind = -1;
 
-    bool operator==(const PDE_PD_SOURCEFILE& o) const
+    bool operator==(const PDE_PD_SOURCEFILE& other) const
     {
-        return pageIndex == o.pageIndex && kind == o.kind && path == o.path &&
-            password == o.password;
+        return pageIndex == other.pageIndex && kind == other.kind && path == other.path &&
+            password == other.password;
     }
+    bool operator!=(const PDE_PD_SOURCEFILE& other) const { return !(*this == other); }
 };
 
 namespace qx::pagedesign {

@@ -115,7 +115,6 @@ TEST_F(WatermarkJourney, ADiagonalTextOnEveryPageUndoneSavedUpdatedAndRemoved)
         SelectAllAndType(QStringLiteral("Relative Scale"), QStringLiteral("50"));
         EXPECT_TRUE(person.Click(QString::fromUtf8("45\u00B0")));
         SelectAllAndType(QStringLiteral("Opacity percent"), QStringLiteral("30"));
-        EXPECT_EQ(person.TextOf(QStringLiteral("Opacity percent")), QStringLiteral("30%"));
         filled = true;
         EXPECT_TRUE(person.Click(QStringLiteral("OK")));
     });

@@ -100,6 +100,7 @@ TEST_F(PageDesignProgram, TheEditHeadShowsTheFourButtonsWithTheirMenus)
     {
         // The watermark dialog opens and is cancelled.
         qx::test::DialogScript script;
+        script.modalOnly = true;
         menuOf("Watermark", QStringLiteral("&Add..."));
         EXPECT_EQ(script.shown, QList<QByteArray> {"CPDE_PDWatermarkSettingsDlg"});
     }

@@ -139,6 +139,7 @@ TEST_F(WatermarkDialog, FixedPrintTakesTheLocationOnTop)
     byId<QRadioButton>(dialog.get(), 2600)->click();
     EXPECT_EQ(dialog->Settings().onTop, 0);
     DialogScript script;
+    script.modalOnly = true;
     script.steps.push_back([](QDialog* options) {
         byId<QCheckBox>(options, 2447)->setChecked(true);
         byId<QCheckBox>(options, 2446)->setChecked(false);
@@ -173,6 +174,7 @@ TEST_F(WatermarkDialog, AnEmptyTextAsksAndUpdateWithoutAWatermarkOffersToAdd)
     program.Prompter().answerMessageBox(qx::platform::IDNO);
     Dlg update(doc, module, 1, program.MainFrame());
     DialogScript script;
+    script.modalOnly = true;
     EXPECT_EQ(update.RunWatermarkDialog(), 0);
     EXPECT_TRUE(script.shown.isEmpty());
     EXPECT_EQ(program.Prompter().last().text,
@@ -186,9 +188,10 @@ TEST_F(WatermarkDialog, AddFromTheToolPaneStampsEveryPageAsOneUndoStep)
     ASSERT_NE(button, nullptr);
     if (!button->visible)
         qx::test::clickToolPaneButton(program, "EditContent");
-    DialogScript script;
+    auto script = std::make_unique<DialogScript>();
+    script->modalOnly = true;
     bool filled = false;
-    script.steps.push_back([&](QDialog* dialog) {
+    script->steps.push_back([&](QDialog* dialog) {
         typeInto(byId<QWidget>(dialog, 2568), QStringLiteral("CONFIDENTIAL"));
         typeInto(byId<CPDE_PDNumberEdit>(dialog, 2597), QStringLiteral("50"));
         byId<QRadioButton>(dialog, 2588)->click();
@@ -198,9 +201,17 @@ TEST_F(WatermarkDialog, AddFromTheToolPaneStampsEveryPageAsOneUndoStep)
             std::fabs(wm->Settings().opacity - 0.3f) < 0.001f && wm->Settings().rotation == 45;
         byId<QPushButton>(dialog, 1)->click();
     });
-    qx::test::clickToolPaneButton(program, "Watermark");
+    // The button opens its menu: Add.
+    auto chooseAdd = [&] {
+        return program.CaptureMenu(
+            [&] { qx::test::clickToolPaneButton(program, "Watermark"); }, QStringLiteral("&Add..."));
+    };
+    EXPECT_EQ(chooseAdd(),
+        (QStringList {QStringLiteral("&Add..."), QStringLiteral("&Update..."),
+            QStringLiteral("&Remove...")}));
     EXPECT_TRUE(filled);
-    EXPECT_EQ(script.shown, QList<QByteArray> {"CPDE_PDWatermarkSettingsDlg"});
+    EXPECT_EQ(script->shown, QList<QByteArray> {"CPDE_PDWatermarkSettingsDlg"});
+    script.reset();
     for (int page = 0; page < 3; ++page)
         EXPECT_EQ(watermarksOn(doc, page), 1) << page;
     EXPECT_EQ(
@@ -217,6 +228,7 @@ TEST_F(WatermarkDialog, AddFromTheToolPaneStampsEveryPageAsOneUndoStep)
     // Add again on a document that has one: the existing-element question, "Update Existing",
     // then the dialog in update mode with the found settings.
     DialogScript again;
+    again.modalOnly = true;
     QString title;
     QString shownText;
     again.steps.push_back([](QDialog* exist) { byId<QPushButton>(exist, 1)->click(); });
@@ -226,8 +238,9 @@ TEST_F(WatermarkDialog, AddFromTheToolPaneStampsEveryPageAsOneUndoStep)
             shownText = edit->toPlainText();
         dialog->reject();
     });
-    qx::test::clickToolPaneButton(program, "Watermark");
-    EXPECT_EQ(again.shown.size(), 2);
+    chooseAdd();
+    EXPECT_EQ(again.shown,
+        (QList<QByteArray> {"CPDE_PDExistElementDlg", "CPDE_PDWatermarkSettingsDlg"}));
     EXPECT_EQ(title, QStringLiteral("Update Watermark"));
     EXPECT_EQ(shownText, QStringLiteral("CONFIDENTIAL"));
 }

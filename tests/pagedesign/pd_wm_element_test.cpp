@@ -79,7 +79,9 @@ protected:
         s.onTop = onTop;
         s.fixedPrint = fixed;
     }
-    QString save(const QString& name)
+    // Turned pages: pdftoppm places every glyph of a turned page a little apart from MuPDF,
+    // the page's own text as much as the watermark, so they are compared at 0.2.
+    QString save(const QString& name, double threshold = 0.15)
     {
         const QString path = program.Folder() + u'/' + name;
         QFile f(path);
@@ -87,7 +89,7 @@ protected:
         f.write(qx::pdfcore::saveToMemory(pdf()));
         f.close();
         EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
-        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0, 72)) {
+        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0, 72, threshold)) {
             EXPECT_TRUE(r.ran) << r.tool.toStdString();
             EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
         }
@@ -124,7 +126,7 @@ TEST_F(WatermarkElement, OnTopAndBehindTheContentEveryPageSharesOneForm)
             auto found = forms(page);
             ASSERT_EQ(found.size(), size_t(onTop ? 1 : 2)) << page;
             // The newest watermark: last over the content, first under it.
-            const auto& [position, object] = onTop ? found.front() : found.front();
+            const auto& [position, object] = found.front();
             const auto* form = static_cast<const FormObject*>(object.get());
             EXPECT_EQ(position, onTop ? objectCount(page) - 1 : 0) << page;
             ASSERT_FALSE(form->marks.empty());
@@ -151,8 +153,9 @@ TEST_F(WatermarkElement, OnTopAndBehindTheContentEveryPageSharesOneForm)
         EXPECT_EQ(g.get("Name").toText(), QStringLiteral("Watermark"));
         EXPECT_EQ(g.get("Usage").get("PageElement").get("Subtype").toName(), onTop ? "FG" : "BG");
         EXPECT_EQ(g.get("Usage").get("Print").get("PrintState").toName(), "ON");
-        if (onTop)
+        if (onTop) {
             EXPECT_GT(redInk(save(QStringLiteral("ontop.pdf"))), 100);
+        }
     }
     save(QStringLiteral("both.pdf"));
 }
@@ -162,9 +165,9 @@ TEST_F(WatermarkElement, FixedPrintIsAnAnnotationThatDrawsTheSharedForm)
     {
         WM element(doc, module->GetUIMgr());
         text(element, QStringLiteral("COPY"), 1, 1);
-        element.Settings().onScreen = 0;
         ASSERT_EQ(element.Apply(true), kResultDone);
     }
+    save(QStringLiteral("fixed.pdf"));
     const QRegularExpression format(
         QStringLiteral("^q\\r\\n (-?\\d+\\.\\d{6} ){6}cm \\r\\n/GS0 gs\\r\\n/Fm0 Do\\r\\nQ$"));
     int shared = -1;
@@ -191,8 +194,17 @@ TEST_F(WatermarkElement, FixedPrintIsAnAnnotationThatDrawsTheSharedForm)
         EXPECT_NEAR((rect.at(0).toReal() + rect.at(2).toReal()) / 2, 150, 0.05);
         EXPECT_NEAR((rect.at(1).toReal() + rect.at(3).toReal()) / 2, 200, 0.05);
     }
+    // Hidden on screen: an update of the usage alone.
+    EXPECT_EQ(group().get("Usage").get("View").get("ViewState").toName(), "ON");
+    {
+        WM element(doc, module->GetUIMgr());
+        ASSERT_EQ(element.FindInDocument(nullptr, false), kFindFound);
+        EXPECT_EQ(element.Settings().fixedPrint, 1);
+        element.Settings().onScreen = 0;
+        ASSERT_EQ(element.Update(), kResultDone);
+    }
     EXPECT_EQ(group().get("Usage").get("View").get("ViewState").toName(), "OFF");
-    save(QStringLiteral("fixed.pdf"));
+    EXPECT_EQ(annots(1).size(), 1u);
 }
 
 TEST_F(WatermarkElement, UpdatesKeepOrRenewTheFormAndRemoveTakesBothKinds)
@@ -322,7 +334,7 @@ TEST_F(WatermarkElement, TurnedPagesShowItUprightAndAnUnknownFontBecomesHelvetic
                         QByteArray::fromStdString(t->text.font->baseFont()).contains("Helvetica"));
         EXPECT_TRUE(helvetica) << c.page;
     }
-    save(QStringLiteral("turned.pdf"));
+    save(QStringLiteral("turned.pdf"), 0.2);
 }
 
 }  // namespace

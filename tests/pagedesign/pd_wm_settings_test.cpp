@@ -150,7 +150,7 @@ TEST(WatermarkSettings, EqualityToleratesSmallAnglesButNotSizes)
     b.fontSize = 24.0001f;
     EXPECT_FALSE(a.Equals(&b));
     b.fontSize = 24;
-    b.source.password = QStringLiteral("x");
+    b.source.password = "x";
     EXPECT_FALSE(a.Equals(&b));
     std::unique_ptr<_tagPDE_PD_SETTINGS> copy(b.Clone());
     EXPECT_TRUE(b.Equals(copy.get()));
@@ -223,13 +223,13 @@ TEST(WatermarkSettings, PresetsKeepTheirFieldsAndSealThePassword)
     pdf.source.path = QStringLiteral("/files/logo.pdf");
     pdf.source.kind = 2;
     pdf.source.pageIndex = 3;
-    pdf.source.password = QStringLiteral("open sesame");
+    pdf.source.password = "open sesame";
     const QByteArray sealed = qx::pagedesign::WriteWatermarkPreset(pdf, fields);
     EXPECT_FALSE(sealed.contains("open sesame"));
     EXPECT_FALSE(sealed.contains("strContent"));
     PDE_WARTEMARK_SETTINS pdfBack(nullptr);
     ASSERT_TRUE(qx::pagedesign::ReadWatermarkPreset(sealed, pdfBack, backFields));
-    EXPECT_EQ(pdfBack.source.password, QStringLiteral("open sesame"));
+    EXPECT_EQ(pdfBack.source.password, QByteArray("open sesame"));
     EXPECT_EQ(pdfBack.source.pageIndex, 3);
     EXPECT_EQ(pdfBack.source.path, pdf.source.path);
 
@@ -238,7 +238,7 @@ TEST(WatermarkSettings, PresetsKeepTheirFieldsAndSealThePassword)
     const int at = plain.indexOf("strPassword=\"") + 13;
     plain = plain.left(at) + "typed" + plain.mid(plain.indexOf('"', at));
     ASSERT_TRUE(qx::pagedesign::ReadWatermarkPreset(plain, pdfBack, backFields));
-    EXPECT_EQ(pdfBack.source.password, QStringLiteral("typed"));
+    EXPECT_EQ(pdfBack.source.password, QByteArray("typed"));
     EXPECT_FALSE(qx::pagedesign::ReadWatermarkPreset("<Background nType=\"0\"/>", pdfBack, fields));
 }
 
