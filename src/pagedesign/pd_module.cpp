@@ -8,6 +8,8 @@
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "host/ui_manager.h"
+#include "pagedesign/pd_bg_dialog.h"
+#include "pagedesign/pd_bg_element.h"
 #include "pagedesign/pd_hf_element.h"
 #include "pagedesign/pd_settings.h"
 #include "pagedesign/pd_wm_dialog.h"
@@ -308,6 +310,12 @@ void CPDE_PD_UIMgr::RunRemove(int row)
         if (result == qx::pagedesign::kResultDone || result == qx::pagedesign::kResultCancelled)
             qx::pagedesign::RefreshDocumentViews(doc, false);
     }
+    if (row == kPDRowBackground && doc) {
+        CPDE_PD_BackgroundElement element(doc, this);
+        const int result = element.Remove(false);
+        if (result == qx::pagedesign::kResultDone || result == qx::pagedesign::kResultCancelled)
+            qx::pagedesign::RefreshDocumentViews(doc, true);
+    }
     if (row == kPDRowWatermark && doc) {
         CPDE_PDWatermarkElement element(doc, this);
         const int result = element.Remove(false);
@@ -319,7 +327,12 @@ void CPDE_PD_UIMgr::RunRemove(int row)
 // The settings dialogs come with their kinds.
 void CPDE_PD_UIMgr::OpenBackgroundDialog(int mode)
 {
-    (void)mode;
+    IPDE_App* app = GetApp();
+    IPDE_PEDocument* doc = app ? app->GetActiveDocument() : nullptr;
+    if (!doc)
+        return;
+    CPDE_PDBackgroundSettingsDlg dialog(doc, mode, m_module, app->GetMainWindowHandle());
+    dialog.DoModal();
 }
 void CPDE_PD_UIMgr::OpenHeaderFooterDialog(int mode)
 {

@@ -425,6 +425,14 @@ CPDE_PDWatermarkSettingsDlg::CPDE_PDWatermarkSettingsDlg(
     });
     connect(
         m_previewPage, &QLineEdit::textEdited, this, &CPDE_PDWatermarkSettingsDlg::OnPreviewPage);
+    connect(m_pageNumber, &QLineEdit::textEdited, this, [this] { OnSourcePage(false); });
+    connect(m_pageNumber, &QLineEdit::editingFinished, this, [this] { OnSourcePage(true); });
+    connect(m_pageSpin, &CPDE_PDSpinButtons::stepped, this, [this](int d) {
+        if (!m_pageNumber->isEnabled())
+            return;
+        m_pageNumber->setText(QString::number(m_pageNumber->text().toInt() + d));
+        OnSourcePage(true);
+    });
     connect(m_behind, &QRadioButton::clicked, this, [this] { OnLocation(0); });
     connect(m_onTop, &QRadioButton::clicked, this, [this] { OnLocation(1); });
     m_behind->installEventFilter(this);
@@ -850,16 +858,36 @@ void CPDE_PDWatermarkSettingsDlg::OnBrowse()
     const QString previous = s.source.path;
     s.source.path = path;
     m_fileName->setText(QFileInfo(path).fileName());
-    if (!m_view->LoadSource(m_module)) {
+    if (!m_view->LoadSource(m_module, this)) {
         s.source.path = previous;
         m_fileName->setText(previous.isEmpty() ? QString() : QFileInfo(previous).fileName());
         return;
     }
+    s.source.pageIndex = 0;
     const bool pages = s.source.kind == 2 && m_view->GetSourcePageCount() > 1;
     m_pageNumber->setEnabled(pages);
     m_pageSpin->setEnabled(pages);
     m_pageNumber->setText(QStringLiteral("1"));
     RefreshPreview();
+}
+
+void CPDE_PDWatermarkSettingsDlg::OnSourcePage(bool leaving)
+{
+    if (!m_initialised || m_filling)
+        return;
+    if (!leaving && m_pageNumber->text().trimmed().isEmpty())
+        return;
+    PDE_WARTEMARK_SETTINS& s = Settings();
+    const bool pdf = s.source.kind == 2 && m_view->GetSourceLoader();
+    const int count = pdf ? std::max(m_view->GetSourcePageCount(), 1) : 1;
+    const int raw = m_pageNumber->text().toInt();
+    const int value = std::clamp(raw, 1, count);
+    if (value != raw || m_pageNumber->text() != QString::number(value))
+        m_pageNumber->setText(QString::number(value));
+    if (pdf && value - 1 != s.source.pageIndex) {
+        m_view->SetSourcePage(value - 1);
+        RefreshPreview();
+    }
 }
 
 // ---- scale ----
@@ -1233,8 +1261,10 @@ void CPDE_PDWatermarkSettingsDlg::applyPreset(const QString& path)
                     qx::platform::MB_ICONINFORMATION, QString(), nullptr, 0, this);
         } else {
             m_fileName->setText(QFileInfo(s.source.path).fileName());
-            m_view->LoadSource(m_module);
+            m_view->LoadSource(m_module, this);
             const bool pdf = s.source.kind == 2;
+            if (pdf && s.source.pageIndex > 0)
+                m_view->SetSourcePage(s.source.pageIndex);
             m_pageNumber->setEnabled(pdf);
             m_pageSpin->setEnabled(pdf);
             m_pageNumber->setText(QString::number(pdf ? s.source.pageIndex + 1 : 1));

@@ -94,6 +94,7 @@ public:
     void OnSizeFocus(bool entering);
     void OnColor();
     void OnUnderline();
+    void OnSourcePage(bool leaving);
     void OnBrowse();
     void OnRelative();
     void OnRelativeEdit(bool leaving);

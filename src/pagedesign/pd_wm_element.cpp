@@ -4,10 +4,12 @@
 #include "document/core_annot.h"
 #include "host/app.h"
 #include "host/pe_document.h"
+#include "pagedesign/pd_bg_element.h"
 #include "pagedesign/pd_dynamic_preview.h"
 #include "pagedesign/pd_page_content.h"
 #include "pagedesign/pd_preview_page.h"
 #include "pagedesign/pd_undo.h"
+#include "pdfcore/image_bitmap.h"
 #include "pdfcore/number_format.h"
 #include "pdfcore/page.h"
 #include "platform/render_device.h"
@@ -255,8 +257,12 @@ FormObject* CPDE_PDWatermarkElement::keptForm()
     if (m_wmSettings.sourceType == kWatermarkText) {
         BuildTextContent(*form);
     } else {
-        // The file content comes through the source-file import.
-        return nullptr;
+        PDE_PD_SOURCEFILE source = m_wmSettings.source;
+        if (source.kind < 0)
+            source.kind = ClassifyByExtension(source.path);
+        const Rect box = ImportSourceIntoForm(*form, source);
+        if (box.x0 >= box.x1 || box.y0 >= box.y1)
+            return nullptr;
     }
     m_keptForm = std::move(form);
     return m_keptForm.get();
@@ -526,9 +532,21 @@ void CPDE_PDWatermarkElement::OnFoundPageObject(
         s.sourceType = kWatermarkText;
     } else {
         s.sourceType = kWatermarkFile;
-        const auto* form = dynamic_cast<const FormObject*>(object);
-        s.source.kind = FormHoldsSingleImage(form) == 1 ? 1 : 2;
-        (void)context;
+        auto* form = dynamic_cast<FormObject*>(object);
+        qx::pdfcore::Bitmap bitmap;
+        if (FormHoldsSingleImage(form) == 1) {
+            s.source.kind = 1;
+            const auto* image = static_cast<const qx::pdfcore::ImageObject*>(form->content.at(0));
+            try {
+                bitmap = qx::pdfcore::loadImageBitmap(form->form.document(), image->xobject);
+            } catch (...) {}
+        } else {
+            s.source.kind = 2;
+            if (form)
+                bitmap = RenderObjectsToBitmap(*form);
+        }
+        if (context && !bitmap.isNull())
+            static_cast<IPDE_PDFoundNotify*>(context)->OnFoundImage(bitmap);
     }
     CPDE_PDArtElement::OnFoundPageObject(object, position, page, context);
     s.scale = std::clamp(s.scale, -1.0f, 1.0f);
@@ -669,24 +687,39 @@ void CPDE_PDWatermarkView::PreDraw(QWidget* preview, QPainter* device)
 
 void CPDE_PDWatermarkView::OnFoundImage(const qx::pdfcore::Bitmap& bitmap)
 {
-    (void)bitmap;
+    auto loader = std::make_unique<CPDE_PDSourceFile>();
+    loader->Attach(bitmap, 1);
+    m_loader = std::move(loader);
 }
 
-bool CPDE_PDWatermarkView::LoadSource(CPDE_PageDesignModule* module)
+bool CPDE_PDWatermarkView::LoadSource(CPDE_PageDesignModule* module, QWidget* parent)
 {
-    (void)module;
-    return false;
+    if (!m_wmSettings || m_wmSettings->sourceType != kWatermarkFile ||
+        m_wmSettings->source.path.isEmpty() ||
+        m_wmSettings->source.path.compare(QLatin1String(kCurrentImage), Qt::CaseInsensitive) == 0)
+        return false;
+    auto loader = std::make_unique<CPDE_PDSourceFile>();
+    const int kind = loader->Load(m_wmSettings->source.path, module ? module : m_context, parent);
+    if (kind < 0)
+        return false;
+    m_loader = std::move(loader);
+    m_wmSettings->source.kind = kind;
+    if (kind == 2)
+        m_wmSettings->source.password = m_loader->GetPassword();
+    return true;
 }
 
 void CPDE_PDWatermarkView::SetSourcePage(int pageIndex)
 {
+    if (m_loader)
+        m_loader->SelectPage(pageIndex);
     if (m_wmSettings)
         m_wmSettings->source.pageIndex = pageIndex;
 }
 
 int CPDE_PDWatermarkView::GetSourcePageCount() const
 {
-    return 1;
+    return m_loader ? m_loader->GetPageCount() : 0;
 }
 
 void CPDE_PDWatermarkView::DrawPreview(QWidget* preview, QPainter* device)
@@ -736,6 +769,21 @@ void CPDE_PDWatermarkView::DrawTextPreview(QWidget* preview, QPainter* device)
 
 void CPDE_PDWatermarkView::DrawSourcePreview(QWidget* preview, QPainter* device)
 {
-    (void)preview;
-    (void)device;
+    auto* dynamic = qobject_cast<CPDE_PD_DynamicPreview*>(preview);
+    CPDE_PDPreviewPage* page = dynamic ? dynamic->GetPreviewPage() : nullptr;
+    IPDE_App* app = m_context ? m_context->GetApp() : nullptr;
+    IPDE_PEDocument* doc = app ? app->GetActiveDocument() : nullptr;
+    qx::pdfcore::Document* pdf = doc ? doc->GetPDFDocument() : nullptr;
+    if (!page || !pdf || !m_loader || m_loader->GetBitmap().isNull())
+        return;
+    try {
+        const Rect box {0, 0, float(m_loader->GetWidth()), float(m_loader->GetHeight())};
+        Matrix m;
+        m_wmSettings->GetPlacementMatrix(m, box,
+            qx::pdfcore::pageDictionary(*pdf, page->GetPageIndex()),
+            kPlaceRotate | kPlaceScale | kPlaceAlign);
+        m = Matrix::concat(m, page->GetPageMatrix(true));
+        m_loader->SetRect(box);
+        m_loader->Draw(m, m_wmSettings->opacity, device);
+    } catch (...) {}
 }

@@ -95,9 +95,9 @@ public:
     void PostDraw(QWidget* preview, QPainter* device) override;
     void PreDraw(QWidget* preview, QPainter* device) override;
     void OnFoundImage(const qx::pdfcore::Bitmap& bitmap) override;
-    bool LoadSource(CPDE_PageDesignModule* module);
+    bool LoadSource(CPDE_PageDesignModule* module, QWidget* parent = nullptr);
     void SetSourcePage(int pageIndex);
-    CPDE_PDSourceFile* GetSourceLoader() const { return m_loader; }
+    CPDE_PDSourceFile* GetSourceLoader() const { return m_loader.get(); }
     int GetSourcePageCount() const;
 
     void DrawPreview(QWidget* preview, QPainter* device);
@@ -105,7 +105,7 @@ public:
     void DrawSourcePreview(QWidget* preview, QPainter* device);
 
 private:
-    CPDE_PDSourceFile* m_loader = nullptr;
+    std::unique_ptr<CPDE_PDSourceFile> m_loader;
     PDE_WARTEMARK_SETTINS* m_wmSettings;
     CPDE_PageDesignModule* m_context;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pagedesign/pd_settings.h"
+#include "pagedesign/pd_source_file.h"
 
 #include "pdfcore/geometry.h"
 
@@ -17,24 +18,6 @@ namespace qx::pdfcore {
 class Object;
 }
 
-// The source file of a background or watermark: `kind` -1 not loaded, 1 an image (in a
-// watermark also a single image of an existing watermark), 2 a PDF page (or the form content
-// of an existing watermark). The same record as the background's source-file record; the two
-// become one when both kinds meet.
-struct PDE_PD_SOURCEFILE {
-    QString path;
-    QByteArray password;
-    std::int32_t pageIndex = 0;
-    std::int32_t kind = -1;
-
-    bool operator==(const PDE_PD_SOURCEFILE& other) const
-    {
-        return pageIndex == other.pageIndex && kind == other.kind && path == other.path &&
-            password == other.password;
-    }
-    bool operator!=(const PDE_PD_SOURCEFILE& other) const { return !(*this == other); }
-};
-
 namespace qx::pagedesign {
 
 // Watermark source types.
@@ -44,8 +27,6 @@ inline constexpr int kWatermarkFile = 3;
 inline constexpr int kPlaceRotate = 1;
 inline constexpr int kPlaceScale = 2;
 inline constexpr int kPlaceAlign = 4;
-// The name a placed file watermark's content goes by.
-inline constexpr char kCurrentImage[] = "CurrentImage";
 
 // The PDF font type ("Type1", "TrueType", "Type3", "Type0") the core gives the face when it
 // adds it (normal weight, default character set) to a document; empty when it cannot.

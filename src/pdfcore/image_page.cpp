@@ -67,7 +67,7 @@ fz_pixmap* decodeFirstImage(const QByteArray& bytes)
 
 }  // namespace
 
-Bitmap loadFirstImage(const QString& path)
+Bitmap loadFirstImage(const QString& path, bool keepAlpha)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -89,12 +89,13 @@ Bitmap loadFirstImage(const QString& path)
         const unsigned char* in = pix->samples + std::size_t(y) * pix->stride;
         std::uint8_t* out = bitmap.scanLine(y);
         for (int x = 0; x < pix->w; ++x, in += n, out += 4) {
-            // MuPDF's alpha is premultiplied: over white each channel gains 255 - alpha.
-            const int white = pix->alpha ? 255 - in[3] : 0;
+            // MuPDF's alpha is premultiplied, as ours: kept, or over white each channel gains
+            // 255 - alpha.
+            const int white = pix->alpha && !keepAlpha ? 255 - in[3] : 0;
             out[0] = std::uint8_t(in[2] + white);
             out[1] = std::uint8_t(in[1] + white);
             out[2] = std::uint8_t(in[0] + white);
-            out[3] = 255;
+            out[3] = pix->alpha && keepAlpha ? in[3] : 255;
         }
     }
     fz_drop_pixmap(Context::ctx(), pix);

@@ -9,9 +9,10 @@
 
 namespace qx::pdfcore {
 
-// The first image of the file (a TIFF's first subimage; any other format MuPDF reads), opaque
-// over white; a null bitmap when the file cannot be read or holds no image MuPDF decodes.
-Bitmap loadFirstImage(const QString& path);
+// The first image of the file (a TIFF's first subimage, a GIF's first frame; any other format
+// MuPDF reads), opaque over white or, with `keepAlpha`, with its own transparency; a null bitmap
+// when the file cannot be read or holds no image MuPDF decodes.
+Bitmap loadFirstImage(const QString& path, bool keepAlpha = false);
 
 // Inserts at `index` (0..pageCount) a page whose MediaBox and CropBox are [0 0 width height] and
 // whose content draws `bitmap` as the image XObject /Im0 over the whole page. Throws PdfError

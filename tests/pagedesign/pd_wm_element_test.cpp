@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -89,7 +90,8 @@ protected:
         f.write(qx::pdfcore::saveToMemory(pdf()));
         f.close();
         EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}), 0);
-        for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(path, 0, 72, threshold)) {
+        for (const qx::test::InteropResult& r :
+            qx::test::compareWithOtherRenderers(path, 0, 72, threshold)) {
             EXPECT_TRUE(r.ran) << r.tool.toStdString();
             EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
         }
@@ -335,6 +337,80 @@ TEST_F(WatermarkElement, TurnedPagesShowItUprightAndAnUnknownFontBecomesHelvetic
         EXPECT_TRUE(helvetica) << c.page;
     }
     save(QStringLiteral("turned.pdf"), 0.2);
+}
+
+TEST_F(WatermarkElement, FileWatermarksImportAnImageOrAPdfPageAndShowItAgainWhenFound)
+{
+    QImage logo(100, 50, QImage::Format_ARGB32);
+    logo.fill(QColor(255, 0, 0));
+    const QString png = program.Folder() + QStringLiteral("/logo.png");
+    ASSERT_TRUE(logo.save(png));
+    const QString source = program.Folder() + QStringLiteral("/source.pdf");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qx::pdfcore::saveToMemory(makePdf(2)));
+    }
+    struct Case {
+        const char* what;
+        QString path;
+        int kind;
+        int pageIndex;
+    } cases[] = {{"image", png, 1, 0}, {"pdf page", source, 2, 1}};
+    for (const Case& c : cases) {
+        {
+            WM element(doc, module->GetUIMgr());
+            PDE_WARTEMARK_SETTINS& s = element.Settings();
+            s.sourceType = kWatermarkFile;
+            s.source = {c.path, {}, c.pageIndex, c.kind};
+            s.scale = -0.5f;
+            s.rotation = 0;
+            s.opacity = 0.5f;
+            ASSERT_EQ(element.Apply(true), kResultDone) << c.what;
+        }
+        int shared = -1;
+        for (int page = 0; page < 3; ++page) {
+            auto found = forms(page);
+            ASSERT_EQ(found.size(), 1u) << c.what << page;
+            const auto* form = static_cast<const FormObject*>(found[0].second.get());
+            EXPECT_FALSE(form->content.objects().empty()) << c.what;
+            EXPECT_GT(form->bbox.width(), 10) << c.what;
+            EXPECT_TRUE(form->form.get("Group").get("S").isName("Transparency")) << c.what;
+            EXPECT_TRUE(form->form.get("PieceInfo")
+                            .get("ADBE_CompoundType")
+                            .get("DocSettings")
+                            .readDecoded()
+                            .contains("<SourceFile name=\"CurrentImage\""))
+                << c.what;
+            if (shared < 0)
+                shared = form->form.objectNumber();
+            EXPECT_EQ(form->form.objectNumber(), shared) << c.what;
+        }
+        if (c.kind == 1)
+            EXPECT_GT(redInk(save(QStringLiteral("image.pdf"))), 100);
+        else
+            save(QStringLiteral("page.pdf"));
+        // Found again: the content goes to the preview as a bitmap of the form.
+        WM element(doc, module->GetUIMgr());
+        CPDE_PDWatermarkView view(&element.Settings(), module);
+        ASSERT_EQ(
+            element.FindInDocument(static_cast<IPDE_PDFoundNotify*>(&view), false), kFindFound)
+            << c.what;
+        EXPECT_EQ(element.Settings().sourceType, kWatermarkFile) << c.what;
+        EXPECT_EQ(element.Settings().source.kind, c.kind) << c.what;
+        ASSERT_NE(view.GetSourceLoader(), nullptr) << c.what;
+        EXPECT_GT(view.GetSourceLoader()->GetWidth(), 10) << c.what;
+        // Updating a found file watermark keeps its form.
+        element.Settings().opacity = 0.8f;
+        ASSERT_EQ(element.Update(), kResultDone) << c.what;
+        auto after = forms(0);
+        ASSERT_EQ(after.size(), 1u) << c.what;
+        EXPECT_EQ(
+            static_cast<const FormObject*>(after[0].second.get())->form.objectNumber(), shared)
+            << c.what;
+        ASSERT_EQ(WM(doc, module->GetUIMgr()).Remove(true), kResultDone) << c.what;
+        EXPECT_TRUE(forms(0).empty()) << c.what;
+    }
 }
 
 }  // namespace
