@@ -80,12 +80,12 @@ TEST_F(PageDesignJourney, TheEditHeadOffersAddUpdateAndRemoveForEachKind)
         (QStringList {QStringLiteral("Add..."), QStringLiteral("Remove...")}));
 
     // Each entry can be chosen; none of them changes the document yet, nor asks anything
-    // (Header&Footer > Remove... and the Watermark entries have their own journeys).
+    // (Header&Footer > Remove..., Background and Watermark have their own journeys).
     const int before = program.Prompter().count(qx::platform::PromptKind::MessageBox);
     for (const QString& name : kButtons)
         for (const QString& entry : {QStringLiteral("Add..."), QStringLiteral("Remove...")})
             if ((name != kButtons.first() || entry != QLatin1String("Remove...")) &&
-                name != QLatin1String("Watermark"))
+                name != QLatin1String("Background") && name != QLatin1String("Watermark"))
                 MenuOf(name, entry);
     EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), before);
     EXPECT_EQ(person.TabTitles(), QStringList {QStringLiteral("letter.pdf")});
