@@ -839,7 +839,9 @@ void CPDE_PDWatermarkSettingsDlg::OnBrowse()
     if (IGlobalWnd* common = annot ? annot->GetCommonControls() : nullptr) {
         int answer = 0;
         int keep = 0;
-        if (!common->ConfirmLargeFile(nullptr, path, 1, &answer, 1, &keep, 250, 30))
+        // Over the limits it asks: only Yes takes the file.
+        if (!common->ConfirmLargeFile(nullptr, path, 1, &answer, 1, &keep, 250, 30) &&
+            answer != qx::platform::IDYES)
             return;
     }
     if (ClassifyByExtension(path) == 2 && app) {

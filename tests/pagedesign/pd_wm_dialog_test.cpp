@@ -1,8 +1,9 @@
 // The watermark dialog in the running program: the rotation radios follow the typed angle, the
 // size list switches to absolute scale, limits of the scale edits, fixed print takes the
 // location, an empty text asks before anything is done, Update without a watermark asks to add
-// one, and Watermark > Add from the tool pane driven through the dialog's widgets puts the
-// watermark on every page as one Undo step.
+// one, a source file that cannot be taken keeps the one before, and Watermark > Add from the
+// tool pane driven through the dialog's widgets puts the watermark on every page as one Undo
+// step.
 #include "pd_test_support.h"
 
 #include "dialog_script.h"
@@ -14,6 +15,7 @@
 #include "pagedesign/pd_controls.h"
 #include "pagedesign/pd_wm_dialog.h"
 #include "pagedesign/pd_wm_element.h"
+#include "pdfcore/save.h"
 #include "platform/prompts.h"
 #include "shell/main_frame.h"
 #include "shell/shell_commands.h"
@@ -22,6 +24,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -181,6 +187,78 @@ TEST_F(WatermarkDialog, AnEmptyTextAsksAndUpdateWithoutAWatermarkOffersToAdd)
         QStringLiteral("There is no watermark in this file. Would you like to add a new one? "));
 }
 
+// Browse: a file that cannot load, a portfolio and a large file declined at the question keep
+// the source chosen before; a large file answered Yes is taken.
+TEST_F(WatermarkDialog, ASourceThatCannotBeTakenKeepsThePreviousOne)
+{
+    const QString folder = program.Folder() + u'/';
+    QImage logo(40, 20, QImage::Format_ARGB32);
+    logo.fill(QColor(200, 20, 20));
+    ASSERT_TRUE(logo.save(folder + QStringLiteral("logo.png")));
+    {
+        QFile broken(folder + QStringLiteral("broken.png"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not an image");
+    }
+    {
+        const Document portfolio = Document::openMemory(ProgramFixture::PdfBytes(2)).document;
+        qx::pdfcore::catalog(portfolio).set("Collection", Object::newDictionary(portfolio));
+        QFile out(folder + QStringLiteral("portfolio.pdf"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(qx::pdfcore::saveToMemory(portfolio));
+    }
+    // Over the 30 MB limit: the image followed by zeros.
+    ASSERT_TRUE(
+        QFile::copy(folder + QStringLiteral("logo.png"), folder + QStringLiteral("large.png")));
+    {
+        QFile large(folder + QStringLiteral("large.png"));
+        ASSERT_TRUE(large.resize(31 * 1048576));
+    }
+
+    std::unique_ptr<Dlg> dialog = shown();
+    byId<QRadioButton>(dialog.get(), 2575)->click();
+    EXPECT_EQ(dialog->Settings().sourceType, kWatermarkFile);
+    auto browse = [&](const QString& name) {
+        program.Prompter().answerOpenFile({folder + name});
+        byId<QPushButton>(dialog.get(), 2577)->click();
+        ProgramFixture::ProcessEvents();
+    };
+    auto* fileName = byId<QLineEdit>(dialog.get(), 2576);
+    browse(QStringLiteral("logo.png"));
+    ASSERT_EQ(dialog->Settings().source.path, folder + QStringLiteral("logo.png"));
+    EXPECT_EQ(fileName->text(), QStringLiteral("logo.png"));
+
+    const struct {
+        const char* file;
+        int answer;  // to the question that comes, 0 when none is asked
+        const char* asked;
+        bool taken;
+    } cases[] = {
+        {"broken.png", 0, nullptr, false},
+        {"portfolio.pdf", 0, "This file is a Portfolio file, please select a single PDF! ", false},
+        {"large.png", qx::platform::IDNO, nullptr, false},
+        {"large.png", qx::platform::IDYES, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        const int before = program.Prompter().count(qx::platform::PromptKind::MessageBox);
+        if (c.answer)
+            program.Prompter().answerMessageBox(c.answer);
+        browse(QString::fromLatin1(c.file));
+        const QString kept =
+            c.taken ? folder + QString::fromLatin1(c.file) : folder + QStringLiteral("logo.png");
+        EXPECT_EQ(dialog->Settings().source.path, kept) << c.file;
+        EXPECT_EQ(fileName->text(), QFileInfo(kept).fileName()) << c.file;
+        if (c.asked)
+            EXPECT_EQ(program.Prompter().last().text, QString::fromLatin1(c.asked)) << c.file;
+        if (c.answer) {
+            EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), before + 1)
+                << c.file;
+            EXPECT_EQ(program.Prompter().pendingAnswers(), 0) << c.file;
+        }
+    }
+    EXPECT_EQ(dialog->Settings().source.kind, 1);
+}
+
 TEST_F(WatermarkDialog, AddFromTheToolPaneStampsEveryPageAsOneUndoStep)
 {
     CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
@@ -203,8 +281,8 @@ TEST_F(WatermarkDialog, AddFromTheToolPaneStampsEveryPageAsOneUndoStep)
     });
     // The button opens its menu: Add.
     auto chooseAdd = [&] {
-        return program.CaptureMenu(
-            [&] { qx::test::clickToolPaneButton(program, "Watermark"); }, QStringLiteral("&Add..."));
+        return program.CaptureMenu([&] { qx::test::clickToolPaneButton(program, "Watermark"); },
+            QStringLiteral("&Add..."));
     };
     EXPECT_EQ(chooseAdd(),
         (QStringList {QStringLiteral("&Add..."), QStringLiteral("&Update..."),
@@ -239,8 +317,8 @@ TEST_F(WatermarkDialog, AddFromTheToolPaneStampsEveryPageAsOneUndoStep)
         dialog->reject();
     });
     chooseAdd();
-    EXPECT_EQ(again.shown,
-        (QList<QByteArray> {"CPDE_PDExistElementDlg", "CPDE_PDWatermarkSettingsDlg"}));
+    EXPECT_EQ(
+        again.shown, (QList<QByteArray> {"CPDE_PDExistElementDlg", "CPDE_PDWatermarkSettingsDlg"}));
     EXPECT_EQ(title, QStringLiteral("Update Watermark"));
     EXPECT_EQ(shownText, QStringLiteral("CONFIDENTIAL"));
 }
