@@ -33,6 +33,14 @@ namespace {
 
 const QByteArray kName = QByteArrayLiteral("Watermark");
 
+// The page with its annotations read: a page the view has not shown yet lists none before.
+IPDE_PEPage* withAnnots(IPDE_PEPage* page)
+{
+    if (page)
+        page->GetPDFPage();
+    return page;
+}
+
 Object childOf(Object parent, const char* key)
 {
     if (!parent.isDictionary())
@@ -178,7 +186,7 @@ void CPDE_PDWatermarkElement::EndSession()
 
 int CPDE_PDWatermarkElement::FindOnPage(IPDE_PEPage* page, int* foundKind, void** found)
 {
-    return FindOwnOnPage(page, true, foundKind, found);
+    return FindOwnOnPage(withAnnots(page), true, foundKind, found);
 }
 
 int CPDE_PDWatermarkElement::AddToCorePage(
@@ -628,7 +636,7 @@ int CPDE_PDWatermarkElement::UpdatePageContent(IPDE_PEPage* page)
 
 int CPDE_PDWatermarkElement::UpdateFixedPrintAnnot(IPDE_PEPage* page)
 {
-    RemoveOwnAnnots(page);
+    RemoveOwnAnnots(withAnnots(page));
     const int at = AddFixedPrintWatermark(nullptr, page);
     if (at < 0)
         return kResultFailed;
@@ -647,7 +655,7 @@ int CPDE_PDWatermarkElement::UpdatePage(IPDE_PEPage* page)
         annots = UpdateFixedPrintAnnot(page);
     } else {
         objects = UpdatePageContent(page);
-        annots = RemoveOwnAnnots(page);
+        annots = RemoveOwnAnnots(withAnnots(page));
     }
     if (objects == kResultFailed || annots == kResultFailed)
         return kResultFailed;
@@ -657,7 +665,7 @@ int CPDE_PDWatermarkElement::UpdatePage(IPDE_PEPage* page)
 int CPDE_PDWatermarkElement::RemoveFromPage(IPDE_PEPage* page)
 {
     const int objects = CPDE_PDArtElement::RemoveFromPage(page);
-    const int annots = RemoveOwnAnnots(page);
+    const int annots = RemoveOwnAnnots(withAnnots(page));
     if (objects == kResultCancelled)
         return objects;
     return objects == kResultDone || annots ? kResultDone : kResultNone;

@@ -299,6 +299,67 @@ TEST_F(WatermarkElement, UpdatesKeepOrRenewTheFormAndRemoveTakesBothKinds)
     save(QStringLiteral("removed.pdf"));
 }
 
+// A file saved with watermarks of both kinds and opened again: the search and Remove find them
+// on every page, also on pages the view has not loaded yet.
+TEST_F(WatermarkElement, OnAFileOpenedAgainEveryPageIsSearchedAndCleared)
+{
+    constexpr int kLong = 8;
+    QList<QByteArray> contents;
+    for (int i = 0; i < kLong; ++i)
+        contents << "BT /F1 24 Tf 72 700 Td (Page) Tj ET\n";
+    const QString blank = program.Folder() + QStringLiteral("/long.pdf");
+    {
+        QFile f(blank);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ProgramFixture::PdfBytesOf(contents, "[0 0 612 792]"));
+    }
+    ASSERT_TRUE(program.Open(blank));
+    doc = program.Host()->GetActiveDocument();
+    // A fixed-print watermark on the last page only, then one in the content of every page.
+    QStringList saved;
+    for (int fixed : {1, 0}) {
+        WM element(doc, module->GetUIMgr());
+        text(element, fixed ? QStringLiteral("FIXED") : QStringLiteral("CONTENT"), 1, fixed);
+        if (fixed)
+            element.Settings().start = element.Settings().end = kLong - 1;
+        ASSERT_EQ(element.Apply(true), kResultDone);
+        // Thin ink on a large page: pdftoppm's edges weigh more, as on turned pages.
+        saved << save(fixed ? QStringLiteral("fixed-last.pdf") : QStringLiteral("both.pdf"), 0.2);
+    }
+    int copies = 0;
+    auto reopen = [&](const QString& path) {
+        const QString copy = program.Folder() + QStringLiteral("/again%1.pdf").arg(++copies);
+        ASSERT_TRUE(QFile::copy(path, copy));
+        ASSERT_TRUE(program.Open(copy));
+        doc = program.Host()->GetActiveDocument();
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(annots(kLong - 1).size(), 1u);
+        ASSERT_FALSE(doc->GetPage(kLong - 1)->IsParsed());
+    };
+    // The search finds the annotation of a page the view has not loaded.
+    reopen(saved[0]);
+    {
+        WM element(doc, module->GetUIMgr());
+        ASSERT_EQ(element.FindInDocument(nullptr, false), kFindFound);
+        EXPECT_EQ(element.Settings().fixedPrint, 1);
+        EXPECT_EQ(element.Settings().text, QStringLiteral("FIXED"));
+        ASSERT_EQ(element.Remove(true), kResultDone);
+    }
+    EXPECT_TRUE(annots(kLong - 1).empty());
+
+    // As the Remove command does it: the search, the question, then the removal of both kinds.
+    reopen(saved[1]);
+    program.Prompter().answerMessageBox(qx::platform::IDYES);
+    {
+        WM element(doc, module->GetUIMgr());
+        ASSERT_EQ(element.Remove(false), kResultDone);
+    }
+    for (int page = 0; page < kLong; ++page) {
+        EXPECT_TRUE(forms(page).empty()) << page;
+        EXPECT_TRUE(annots(page).empty()) << page;
+    }
+}
+
 TEST_F(WatermarkElement, TurnedPagesShowItUprightAndAnUnknownFontBecomesHelvetica)
 {
     // The rotation is inherited from the page tree; one page turns itself the other way.
