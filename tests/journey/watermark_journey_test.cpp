@@ -1,9 +1,10 @@
-// Watermarks as a person adds them: on a four-page file, Watermark > Add..., the text
+// Watermarks as a person adds them: on an eight-page file, Watermark > Add..., the text
 // "CONFIDENTIAL" at 50 % of the page, turned by 45 degrees at 30 % opacity, OK: every page shows
 // the grey diagonal text over its content at once; Edit > Undo and Redo; saved and reopened,
 // Watermark > Update... shows the settings again, and the fixed-print option of "Appearance
-// Options..." turns it into Watermark annotations on every page; Watermark > Remove... takes both
-// kinds away. Every saved file checks with qpdf and renders alike elsewhere.
+// Options..." turns it into Watermark annotations on every page; opened once more, Watermark >
+// Remove... takes them from every page. Every saved file checks with qpdf and renders alike
+// elsewhere.
 #include "interop.h"
 #include "journey.h"
 
@@ -38,7 +39,7 @@ using qx::test::ProgramFixture;
 const QString kEditRowHead = QStringLiteral("Edit\nClick to show the Editting buttons");
 const QString kFixedPrint = QStringLiteral("Keep position and size of watermark text constant "
                                            "when printing on different page sizes");
-constexpr int kPages = 4;
+constexpr int kPages = 8;
 
 class WatermarkJourney : public ::testing::Test {
 protected:
@@ -155,6 +156,19 @@ protected:
         }
     }
 
+    // File > Open of the file, until it is the document shown.
+    void OpenAgain(const QString& path)
+    {
+        program.Prompter().answerOpenFile({path});
+        ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+        ASSERT_TRUE(person.WaitUntil([&] {
+            IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+            return doc && QFileInfo(doc->GetFilePath(1, 1)) == QFileInfo(path) &&
+                program.PageCount() == kPages;
+        }));
+        person.Settle();
+    }
+
     ProgramFixture program;
     Journey person {program};
 };
@@ -204,14 +218,7 @@ TEST_F(WatermarkJourney, TextAddedUndoneSavedUpdatedToFixedPrintAndRemoved)
     // Opened again as another file: Update shows it, and fixed print moves it into annotations.
     const QString copy = program.Folder() + QStringLiteral("/again.pdf");
     ASSERT_TRUE(QFile::copy(file, copy));
-    program.Prompter().answerOpenFile({copy});
-    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
-    ASSERT_TRUE(person.WaitUntil([&] {
-        IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
-        return doc && QFileInfo(doc->GetFilePath(1, 1)) == QFileInfo(copy) &&
-            program.PageCount() == kPages;
-    }));
-    person.Settle();
+    OpenAgain(copy);
     ShowEditRow();
     ChooseFromButton(QStringLiteral("Update..."), [&](QWidget* window) {
         EXPECT_EQ(window->windowTitle(), QStringLiteral("Update Watermark"));
@@ -247,7 +254,13 @@ TEST_F(WatermarkJourney, TextAddedUndoneSavedUpdatedToFixedPrintAndRemoved)
         << "the annotation shows the text";
     SaveAndCheck(copy);
 
-    // Remove asks, and Yes takes the watermark from every page.
+    // Opened once more, Remove asks, and Yes takes the watermark from every page, also from
+    // those not shown yet.
+    const QString third = program.Folder() + QStringLiteral("/third.pdf");
+    ASSERT_TRUE(QFile::copy(copy, third));
+    OpenAgain(third);
+    ShowEditRow();
+    EXPECT_FALSE(program.Host()->GetActiveDocument()->GetPage(kPages - 1)->IsParsed());
     program.Prompter().answerMessageBox(qx::platform::IDYES);
     bool asked = false;
     person.WhenMenuShown([&](QMenu* menu) {
@@ -265,7 +278,7 @@ TEST_F(WatermarkJourney, TextAddedUndoneSavedUpdatedToFixedPrintAndRemoved)
         EXPECT_EQ(on.annots, 0) << p;
     }
     EXPECT_LT(GreyOverWhite(before, person.ShownPage()), added / 10);
-    SaveAndCheck(copy);
+    SaveAndCheck(third);
 }
 
 }  // namespace
