@@ -1,7 +1,7 @@
 // The watermark dialog in the running program: the rotation radios follow the typed angle, the
 // size list switches to absolute scale, limits of the scale edits, fixed print takes the
 // location, an empty text asks before anything is done, Update without a watermark asks to add
-// one, a source file that cannot be taken keeps the one before, and Watermark > Add from the
+// one, Enter and Tab, a source file that cannot be taken keeps the one before, and Watermark > Add from the
 // tool pane driven through the dialog's widgets puts the watermark on every page as one Undo
 // step.
 #include "pd_test_support.h"
@@ -22,12 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -185,6 +187,36 @@ TEST_F(WatermarkDialog, AnEmptyTextAsksAndUpdateWithoutAWatermarkOffersToAdd)
     EXPECT_TRUE(script.shown.isEmpty());
     EXPECT_EQ(program.Prompter().last().text,
         QStringLiteral("There is no watermark in this file. Would you like to add a new one? "));
+}
+
+// Keys: Enter in the text starts a new line, Tab from a location radio goes to the vertical
+// distance, Enter in the rotation edit runs OK.
+TEST_F(WatermarkDialog, EnterAndTabKeys)
+{
+    std::unique_ptr<Dlg> dialog = shown();
+    auto* text = byId<QPlainTextEdit>(dialog.get(), 2568);
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("TOP"));
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, QStringLiteral("SECRET"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->Settings().text, QStringLiteral("TOP\nSECRET"));
+
+    auto* onTop = byId<QRadioButton>(dialog.get(), 2601);
+    onTop->setFocus();
+    QTest::keyClick(onTop, Qt::Key_Tab);
+    auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused, byId<QLineEdit>(dialog.get(), 2495));
+    EXPECT_EQ(focused->selectedText(), focused->text());
+
+    auto* rotation = byId<CPDE_PDNumberEdit>(dialog.get(), 2590);
+    rotation->setFocus();
+    QTest::keyClick(rotation, Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), qx::platform::IDOK);
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(watermarksOn(doc, page), 1) << page;
 }
 
 // Browse: a file that cannot load, a portfolio and a large file declined at the question keep
