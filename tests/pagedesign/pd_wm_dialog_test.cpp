@@ -1,9 +1,9 @@
 // The watermark dialog in the running program: the rotation radios follow the typed angle, the
 // size list switches to absolute scale, limits of the scale edits, fixed print takes the
 // location, an empty text asks before anything is done, Update without a watermark asks to add
-// one, Enter and Tab, a source file that cannot be taken keeps the one before, and Watermark > Add from the
-// tool pane driven through the dialog's widgets puts the watermark on every page as one Undo
-// step.
+// one, Enter and Tab, presets, a source file that cannot be taken keeps the one before, and
+// Watermark > Add from the tool pane driven through the dialog's widgets puts the watermark on
+// every page as one Undo step.
 #include "pd_test_support.h"
 
 #include "dialog_script.h"
@@ -217,6 +217,82 @@ TEST_F(WatermarkDialog, EnterAndTabKeys)
     EXPECT_EQ(dialog->result(), qx::platform::IDOK);
     for (int page = 0; page < 3; ++page)
         EXPECT_EQ(watermarksOn(doc, page), 1) << page;
+}
+
+// Presets: saved under a name, "[None specified]" resets, choosing the name brings the values
+// back; saving again under that name asks (No keeps the file), Delete asks and removes it.
+TEST_F(WatermarkDialog, PresetsSaveLoadReplaceAndDelete)
+{
+    std::unique_ptr<Dlg> dialog = shown();
+    auto* presets = byId<QComboBox>(dialog.get(), 2611);
+    auto* remove = byId<QPushButton>(dialog.get(), 2612);
+    EXPECT_EQ(presets->itemText(0), QStringLiteral("[None specified]"));
+    EXPECT_FALSE(remove->isEnabled());
+    typeInto(byId<QWidget>(dialog.get(), 2568), QStringLiteral("DRAFT"));
+    byId<QRadioButton>(dialog.get(), 2586)->click();
+    typeInto(byId<CPDE_PDNumberEdit>(dialog.get(), 2594), QStringLiteral("20"));
+    byId<QRadioButton>(dialog.get(), 2600)->click();
+    auto saveAs = [&](const QString& name) {
+        DialogScript script;
+        script.modalOnly = true;
+        script.steps.push_back([name](QDialog* d) {
+            typeInto(byId<QLineEdit>(d, 2724), name);
+            byId<QPushButton>(d, 1)->click();
+        });
+        byId<QPushButton>(dialog.get(), 2613)->click();
+    };
+    saveAs(QStringLiteral("Draft marks"));
+    ASSERT_EQ(presets->count(), 2);
+    EXPECT_EQ(presets->currentText(), QStringLiteral("Draft marks"));
+    EXPECT_TRUE(remove->isEnabled());
+    const QString file = presets->itemData(1).toString();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    saved.close();
+    EXPECT_TRUE(bytes.startsWith("<WaterMark ")) << bytes.constData();
+
+    auto choose = [&](int index) {
+        presets->setCurrentIndex(index);
+        emit presets->activated(index);
+        ProgramFixture::ProcessEvents();
+    };
+    choose(0);
+    EXPECT_TRUE(dialog->Settings().text.isEmpty());
+    EXPECT_FLOAT_EQ(dialog->Settings().rotation, 0);
+    EXPECT_FLOAT_EQ(dialog->Settings().opacity, 0.5f);
+    EXPECT_EQ(dialog->Settings().onTop, 1);
+    EXPECT_FALSE(remove->isEnabled());
+    choose(1);
+    EXPECT_EQ(dialog->Settings().text, QStringLiteral("DRAFT"));
+    EXPECT_EQ(byId<QPlainTextEdit>(dialog.get(), 2568)->toPlainText(), QStringLiteral("DRAFT"));
+    EXPECT_FLOAT_EQ(dialog->Settings().rotation, -45);
+    EXPECT_TRUE(byId<QRadioButton>(dialog.get(), 2586)->isChecked());
+    EXPECT_NEAR(dialog->Settings().opacity, 0.2f, 0.0001f);
+    EXPECT_EQ(dialog->Settings().onTop, 0);
+    EXPECT_FLOAT_EQ(dialog->Settings().scale, -0.5f);
+
+    // The same name again: No leaves the file as it was.
+    typeInto(byId<QWidget>(dialog.get(), 2568), QStringLiteral("OTHER"));
+    program.Prompter().answerMessageBox(qx::platform::IDNO);
+    saveAs(QStringLiteral("Draft marks"));
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("This settings name already exists. Do you want to replace the exist "
+                       "setting?"));
+    EXPECT_EQ(presets->count(), 2);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), bytes);
+    saved.close();
+
+    program.Prompter().answerMessageBox(qx::platform::IDYES);
+    remove->click();
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("Are you sure you want to delete the setting Draft marks?"));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(presets->count(), 1);
+    EXPECT_EQ(presets->currentIndex(), 0);
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_EQ(dialog->Settings().text, QStringLiteral("OTHER"));
 }
 
 // Browse: a file that cannot load, a portfolio and a large file declined at the question keep
