@@ -518,6 +518,9 @@ bool CPDE_PDWatermarkSettingsDlg::ShowAnnot(CPE_CoreAnnot* annot)
     if (m_updateMode != 1 || !annot || !m_document || !m_preview)
         return true;
     IPDE_PEPage* page = m_document->GetPage(m_preview->GetPageIndex());
+    // A page the view has not shown yet reads its annotations first.
+    if (page)
+        page->GetPDFPage();
     CReader_Annot* own = page ? page->FindAnnotByDict(annot->dictionary()) : nullptr;
     return !(own && m_element->IsOwnAnnot(own));
 }

@@ -1,9 +1,9 @@
 // The watermark dialog in the running program: the rotation radios follow the typed angle, the
 // size list switches to absolute scale, limits of the scale edits, fixed print takes the
 // location, an empty text asks before anything is done, Update without a watermark asks to add
-// one, Enter and Tab, presets, a source file that cannot be taken keeps the one before, and
-// Watermark > Add from the tool pane driven through the dialog's widgets puts the watermark on
-// every page as one Undo step.
+// one, Enter and Tab, presets, the update preview without the document's watermark, a source
+// file that cannot be taken keeps the one before, and Watermark > Add from the tool pane driven
+// through the dialog's widgets puts the watermark on every page as one Undo step.
 #include "pd_test_support.h"
 
 #include "dialog_script.h"
@@ -293,6 +293,36 @@ TEST_F(WatermarkDialog, PresetsSaveLoadReplaceAndDelete)
     EXPECT_EQ(presets->currentIndex(), 0);
     EXPECT_FALSE(remove->isEnabled());
     EXPECT_EQ(dialog->Settings().text, QStringLiteral("OTHER"));
+}
+
+// The preview of an update leaves out the document's watermarks of both kinds; that of an Add
+// shows them.
+TEST_F(WatermarkDialog, TheUpdatePreviewLeavesOutTheWatermarksOfTheDocument)
+{
+    for (int fixed : {0, 1}) {
+        CPDE_PDWatermarkElement element(doc, module->GetUIMgr());
+        element.Settings().text = QStringLiteral("SHOWN");
+        element.Settings().fixedPrint = fixed;
+        ASSERT_EQ(element.Apply(true), kResultDone);
+    }
+    IPDE_PEPage* page = doc->GetPage(0);
+    ASSERT_EQ(page->CountAnnots(), 1);
+    CPE_CoreAnnot* annot = page->GetAnnot(0)->GetPDFAnnot();
+    ASSERT_NE(annot, nullptr);
+    const qx::pdfcore::PageObjectList list =
+        qx::pdfcore::readPageObjects(*doc->GetPDFDocument(), 0);
+    const qx::pdfcore::PageObject* form = nullptr;
+    const qx::pdfcore::PageObject* text = nullptr;
+    for (const auto& o : list.objects())
+        (CPDE_PDArtElement::IsElementFormObject(o.get(), "Watermark") ? form : text) = o.get();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(text, nullptr);
+    for (int mode : {0, 1}) {
+        std::unique_ptr<Dlg> dialog = shown(mode);
+        EXPECT_EQ(dialog->ShowAnnot(annot), mode == 0) << mode;
+        EXPECT_EQ(dialog->ShowPageObject(form), mode == 0) << mode;
+        EXPECT_TRUE(dialog->ShowPageObject(text)) << mode;
+    }
 }
 
 // Browse: a file that cannot load, a portfolio and a large file declined at the question keep
