@@ -3,10 +3,17 @@
 // The target is under 5 s for apply and save together. Exits 1 when it is missed.
 //
 //   qx_bench_pagedesign --header [pages]
+//
+// A text watermark (one shared form) applied to 1000 generated pages of a document open in the
+// program, then saved; the target is under 2 s.
+//
+//   qx_bench_pagedesign --watermark [pages]
 
 #include "host/app_impl.h"
+#include "host/pe_document.h"
 #include "pagedesign/pd_hf_element.h"
 #include "pagedesign/pd_module.h"
+#include "pagedesign/pd_wm_element.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
@@ -21,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -76,6 +85,78 @@ int runHeader(int pages)
     return result == 1 && apply + save < 5000 ? 0 : 1;
 }
 
+// A document open in the program, as far as the watermark flow needs one.
+class BenchPage : public IPDE_PEPage {
+public:
+    BenchPage(IPDE_PEDocument* doc, int index)
+        : m_doc(doc)
+        , m_index(index)
+    {}
+    IPDE_PEDocument* GetDocument() override { return m_doc; }
+    int GetPageIndex() override { return m_index; }
+
+private:
+    IPDE_PEDocument* m_doc;
+    int m_index;
+};
+
+class BenchDocument : public IPDE_PEDocument {
+public:
+    BenchDocument(IPDE_App* app, qx::pdfcore::Document doc)
+        : m_app(app)
+        , m_doc(std::move(doc))
+    {
+        for (int i = 0; i < m_doc.pageCount(); ++i)
+            m_pages.push_back(std::make_unique<BenchPage>(this, i));
+    }
+    IPDE_App* GetApp() override { return m_app; }
+    qx::pdfcore::Document* GetPDFDocument() override { return &m_doc; }
+    int GetPageCount() override { return int(m_pages.size()); }
+    IPDE_PEPage* GetPage(int index) override
+    {
+        return index >= 0 && index < int(m_pages.size()) ? m_pages[size_t(index)].get() : nullptr;
+    }
+
+private:
+    IPDE_App* m_app;
+    qx::pdfcore::Document m_doc;
+    std::vector<std::unique_ptr<BenchPage>> m_pages;
+};
+
+int runWatermark(int pages)
+{
+    qx::host::SetFontMapFactory(qx::widgets::fontMapFactory());
+    CPE_AppImpl app;
+    app.SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
+    app.LoadModules();
+    CPDE_PageDesignModule module;
+    module.Load(nullptr, &app);
+    CPDE_PD_UIMgr owner(&module);
+
+    BenchDocument doc(&app, makeDocument(pages));
+    auto start = Clock::now();
+    int result = 0;
+    {
+        CPDE_PDWatermarkElement element(&doc, &owner);
+        element.Settings().text = QStringLiteral("CONFIDENTIAL");
+        element.Settings().fontName = QStringLiteral("Helvetica");
+        element.Settings().rotation = 45;
+        element.Settings().opacity = 0.3f;
+        result = element.Apply(true);
+    }
+    const double apply = msSince(start);
+    start = Clock::now();
+    const QByteArray saved = qx::pdfcore::saveToMemory(*doc.GetPDFDocument());
+    const double save = msSince(start);
+    std::printf("pages: %d, result %d, file %lld bytes\n", pages, result,
+        static_cast<long long>(saved.size()));
+    std::printf("apply: %.0f ms\n", apply);
+    std::printf("save:  %.0f ms\n", save);
+    std::printf("total: %.0f ms (target under 2000)\n", apply + save);
+    app.Teardown();
+    return result == 1 && apply + save < 2000 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -86,6 +167,8 @@ int main(int argc, char** argv)
     ::setenv("QX_SETTINGS_DIR", dir.path().toLocal8Bit().constData(), 0);
     if (argc > 1 && std::strcmp(argv[1], "--header") == 0)
         return runHeader(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 1000);
-    std::fprintf(stderr, "usage: qx_bench_pagedesign --header [pages]\n");
+    if (argc > 1 && std::strcmp(argv[1], "--watermark") == 0)
+        return runWatermark(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 1000);
+    std::fprintf(stderr, "usage: qx_bench_pagedesign --header|--watermark [pages]\n");
     return 2;
 }

@@ -57,8 +57,12 @@ std::unique_ptr<qx::pdfcore::FormObject> cloneForm(const qx::pdfcore::PageObject
     return std::unique_ptr<qx::pdfcore::FormObject>(form);
 }
 
+}  // namespace
+
+namespace qx::pagedesign {
+
 // The form's objects drawn inside its box on a page of a scratch document.
-qx::pdfcore::Bitmap renderForm(const qx::pdfcore::FormObject& form)
+qx::pdfcore::Bitmap RenderObjectsToBitmap(const qx::pdfcore::FormObject& form)
 {
     try {
         const Rect box = form.bbox;
@@ -83,10 +87,6 @@ qx::pdfcore::Bitmap renderForm(const qx::pdfcore::FormObject& form)
         return {};
     }
 }
-
-}  // namespace
-
-namespace qx::pagedesign {
 
 Rect ColourBox(const Object& page)
 {
@@ -484,7 +484,7 @@ void CPDE_PD_BackgroundElement::OnFoundPageObject(
             } catch (...) {}
             m_bgSettings.source.kind = 1;
         } else {
-            bitmap = renderForm(*form);
+            bitmap = qx::pagedesign::RenderObjectsToBitmap(*form);
             m_bgSettings.source.kind = 2;
         }
         if (context && !bitmap.isNull())

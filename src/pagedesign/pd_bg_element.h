@@ -17,6 +17,11 @@
 #include <map>
 #include <memory>
 
+namespace qx::pagedesign {
+// The form's objects drawn inside its box on a page of a scratch document; null on failure.
+qx::pdfcore::Bitmap RenderObjectsToBitmap(const qx::pdfcore::FormObject& form);
+}  // namespace qx::pagedesign
+
 class CPDE_PD_BackgroundElement : public CPDE_PDArtElement {
 public:
     CPDE_PD_BackgroundElement(IPDE_PEDocument* document, CPDE_PD_UIMgr* owner);

@@ -13,6 +13,8 @@
 #include "pagedesign/pd_hf_dialog.h"
 #include "pagedesign/pd_hf_element.h"
 #include "pagedesign/pd_settings.h"
+#include "pagedesign/pd_wm_dialog.h"
+#include "pagedesign/pd_wm_element.h"
 #include "pdfcore/appearance.h"
 #include "pdfcore/bitmap_qimage.h"
 #include "pdfcore/document.h"
@@ -315,6 +317,12 @@ void CPDE_PD_UIMgr::RunRemove(int row)
         if (result == qx::pagedesign::kResultDone || result == qx::pagedesign::kResultCancelled)
             qx::pagedesign::RefreshDocumentViews(doc, true);
     }
+    if (row == kPDRowWatermark && doc) {
+        CPDE_PDWatermarkElement element(doc, this);
+        const int result = element.Remove(false);
+        if (result == qx::pagedesign::kResultDone || result == qx::pagedesign::kResultCancelled)
+            qx::pagedesign::RefreshDocumentViews(doc, true);
+    }
 }
 
 // The settings dialogs come with their kinds.
@@ -338,7 +346,12 @@ void CPDE_PD_UIMgr::OpenHeaderFooterDialog(int mode)
 }
 void CPDE_PD_UIMgr::OpenWatermarkDialog(int mode)
 {
-    (void)mode;
+    IPDE_App* app = GetApp();
+    IPDE_PEDocument* doc = app ? app->GetActiveDocument() : nullptr;
+    if (!doc)
+        return;
+    CPDE_PDWatermarkSettingsDlg dialog(doc, m_module, mode, app->GetMainWindowHandle());
+    dialog.RunWatermarkDialog();
 }
 
 // ---- module ----

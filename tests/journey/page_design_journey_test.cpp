@@ -86,12 +86,12 @@ TEST_F(PageDesignJourney, TheEditHeadOffersAddUpdateAndRemoveForEachKind)
         (QStringList {QStringLiteral("Add..."), QStringLiteral("Remove...")}));
 
     // Each entry can be chosen; none of them changes the document yet, nor asks anything
-    // (Header&Footer > Remove... and Background have their own journeys).
+    // (Header&Footer > Remove..., Background and Watermark have their own journeys).
     const int before = program.Prompter().count(qx::platform::PromptKind::MessageBox);
     for (const QString& name : kButtons)
         for (const QString& entry : {QStringLiteral("Add..."), QStringLiteral("Remove...")})
             if ((name != kButtons.first() || entry != QLatin1String("Remove...")) &&
-                name != QLatin1String("Background")) {
+                name != QLatin1String("Background") && name != QLatin1String("Watermark")) {
                 // Header&Footer > Add... opens its settings dialog, which Cancel closes.
                 bool dialog = false;
                 std::function<void(QWidget*)> cancel;
@@ -106,7 +106,6 @@ TEST_F(PageDesignJourney, TheEditHeadOffersAddUpdateAndRemoveForEachKind)
                     EXPECT_TRUE(dialog);
                 }
             }
-    MenuOf(QStringLiteral("Watermark"), QStringLiteral("Update..."));
     EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), before);
     EXPECT_EQ(person.TabTitles(), QStringList {QStringLiteral("letter.pdf")});
 }

@@ -4,6 +4,7 @@
 // Save and reopen.
 #include "pd_test_support.h"
 
+#include "dialog_script.h"
 #include "edit_menu.h"
 #include "interop.h"
 #include "program_fixture.h"
@@ -96,7 +97,13 @@ TEST_F(PageDesignProgram, TheEditHeadShowsTheFourButtonsWithTheirMenus)
         menuOf(row.name, QStringLiteral("&Remove..."));
         EXPECT_TRUE(logText().contains(QString::fromLatin1(row.removeLog))) << row.name;
     }
-    menuOf("Watermark", QStringLiteral("&Add..."));
+    {
+        // The watermark dialog opens and is cancelled.
+        qx::test::DialogScript script;
+        script.modalOnly = true;
+        menuOf("Watermark", QStringLiteral("&Add..."));
+        EXPECT_EQ(script.shown, QList<QByteArray> {"CPDE_PDWatermarkSettingsDlg"});
+    }
     // Update finds no header/footer and asks whether to add one; No opens nothing.
     program.Prompter().answerMessageBox(qx::platform::IDNO);
     menuOf("Header and Footer", QStringLiteral("&Update..."));
