@@ -592,7 +592,9 @@ void CPDE_PDBackgroundSettingsDlg::ChooseFile(const QString& path)
     if (IGlobalWnd* dialogs = GetGlobalWndInterface(app)) {
         int answer = 0;
         int keep = 0;
-        if (!dialogs->ConfirmLargeFile(nullptr, path, 1, &answer, 1, &keep, 250, 30))
+        // Over the limits it asks: only Yes takes the file.
+        if (!dialogs->ConfirmLargeFile(nullptr, path, 1, &answer, 1, &keep, 250, 30) &&
+            answer != qx::platform::IDYES)
             return;
     }
     if (qx::pagedesign::ClassifyByExtension(path) == 2 && app) {

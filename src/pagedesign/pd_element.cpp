@@ -669,6 +669,9 @@ qx::pdfcore::PageObject* CPDE_PDArtElement::NextOwnPageObject(
 CReader_Annot* CPDE_PDArtElement::NextOwnAnnot(IPDE_PEPage* page, int* index, bool matchOC)
 {
     int from = index && *index > 0 ? *index : 0;
+    // A page not shown yet lists its annotations once loaded.
+    if (page)
+        page->GetPDFPage();
     const int count = page ? page->CountAnnots() : 0;
     for (int i = from; i < count; ++i) {
         CReader_Annot* annot = page->GetAnnot(i);
@@ -889,6 +892,7 @@ int CPDE_PDArtElement::RemoveOwnAnnots(IPDE_PEPage* page)
 {
     if (!page)
         return 0;
+    page->GetPDFPage();
     auto* record = new CPDE_PDAnnotRemoveUndoLisener(page);
     for (int i = page->CountAnnots() - 1; i >= 0; --i) {
         CReader_Annot* annot = page->GetAnnot(i);

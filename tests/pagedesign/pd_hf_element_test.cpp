@@ -403,3 +403,28 @@ TEST_F(HeaderFooterElement, OnATurnedPageBothKindsReadAcrossTheShownTopAndRender
 }
 
 }  // namespace
+
+TEST_F(HeaderFooterElement, OnAFileOpenedAgainEveryPageIsSearchedAndCleared)
+{
+    constexpr int kLong = 8;
+    const QString path = [&] {
+        const Document stamped = makePdf(kLong);
+        HF element(stamped, module->GetUIMgr());
+        element.Settings().fixedPrint = 1;
+        element.Settings().footerCenter = QStringLiteral("<<1>>");
+        EXPECT_EQ(element.Apply(true), kResultDone);
+        return save(stamped, QStringLiteral("fixed-footers.pdf"));
+    }();
+    ASSERT_TRUE(program.Open(path));
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    const Document& pdf = *doc->GetPDFDocument();
+    ASSERT_FALSE(doc->GetPage(kLong - 1)->IsParsed());
+    {
+        HF element(doc, module->GetUIMgr());
+        ASSERT_EQ(element.Remove(true), kResultDone);
+    }
+    // Pages the view has not loaded lose their boxes too.
+    for (int page = 0; page < kLong; ++page)
+        EXPECT_TRUE(fixedFormsOf(pdf, page).empty()) << page;
+}
