@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 
@@ -151,3 +153,43 @@ TEST_F(BackgroundProgram, AddThroughTheDialogIsOneUndoStepAndUpdateFindsIt)
 }
 
 }  // namespace
+
+// A file over the size limits asks first: No keeps the source chosen before, Yes takes it.
+TEST_F(BackgroundProgram, ALargeFileIsTakenOnlyWhenTheQuestionIsAnsweredYes)
+{
+    ASSERT_TRUE(program.OpenPdf(1));
+    showEditRow();
+    const QString folder = program.Folder() + u'/';
+    QImage logo(40, 20, QImage::Format_ARGB32);
+    logo.fill(QColor(20, 20, 200));
+    ASSERT_TRUE(logo.save(folder + QStringLiteral("logo.png")));
+    ASSERT_TRUE(
+        QFile::copy(folder + QStringLiteral("logo.png"), folder + QStringLiteral("large.png")));
+    {
+        QFile large(folder + QStringLiteral("large.png"));
+        ASSERT_TRUE(large.resize(31 * 1048576));
+    }
+    bool ran = false;
+    script.steps.push_back([&](QDialog* d) {
+        CPDE_PDBackgroundSettingsDlg* dialog = dialogOf(d);
+        ASSERT_NE(dialog, nullptr);
+        ran = true;
+        dialog->OnSourceFile();
+        dialog->ChooseFile(folder + QStringLiteral("logo.png"));
+        const struct {
+            int answer;
+            const char* kept;
+        } cases[] = {{qx::platform::IDNO, "logo.png"}, {qx::platform::IDYES, "large.png"}};
+        for (const auto& c : cases) {
+            const int before = program.Prompter().count(qx::platform::PromptKind::MessageBox);
+            program.Prompter().answerMessageBox(c.answer);
+            dialog->ChooseFile(folder + QStringLiteral("large.png"));
+            EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), before + 1);
+            EXPECT_EQ(dialog->Settings().source.path, folder + QString::fromLatin1(c.kept))
+                << c.answer;
+        }
+        d->reject();
+    });
+    choose(QStringLiteral("&Add..."));
+    EXPECT_TRUE(ran);
+}
