@@ -291,6 +291,11 @@ std::shared_ptr<const DrawFont> drawFontOf(fz_context* ctx, fz_font* font)
             const std::size_t size = fz_buffer_storage(ctx, font->buffer, &data);
             out->program.assign(reinterpret_cast<const char*>(data), size);
             out->digest = fnv1a(data, size);
+            // A standard font the PDF names without a program: MuPDF's built-in one serves.
+            int length = 0;
+            const unsigned char* builtin = fz_lookup_base14_font(ctx, font->name, &length);
+            if (builtin && builtin == data)
+                out->substitute = true;
         }
         out->face = detail::fontFaceOf(ctx, font);
         out->faceIndex = out->face.faceIndex;

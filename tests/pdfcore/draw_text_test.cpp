@@ -183,6 +183,7 @@ TEST(DrawText, SpansCarryTheirFontsGlyphsAndMatrices)
     EXPECT_LT(dejavu.face.descender, 0);
     EXPECT_FALSE(dejavu.face.fixedPitch);
     EXPECT_NE(dejavu.digest, 0u);
+    EXPECT_FALSE(dejavu.substitute);
     // The Type 1 program has no OS/2: its cap height and weight come from the outlines and
     // its font information.
     const DrawFont& roman = *sink.spans[2].text.font;
@@ -230,6 +231,7 @@ TEST(DrawText, RenderModesGiveFillsStrokesOrNothing)
             // Without an embedded program the font that stands in is handed over, named as
             // the PDF names it.
             EXPECT_EQ(s.text.font->name, "Helvetica");
+            EXPECT_TRUE(s.text.font->substitute);
             EXPECT_FALSE(s.text.font->program.empty());
             EXPECT_TRUE(s.text.font->face.valid);
             ASSERT_EQ(s.text.glyphs.size(), 2u);
