@@ -1,0 +1,247 @@
+// Text printed for real: `lp -d QuorixPDF_Printer text.pdf` on the tests' private print server,
+// the job in embedded TrueType, Type 1, CFF and CJK fonts, Greek and Cyrillic and a Type 3 font.
+// The printed PDF passes qpdf, gives the same words in pdftotext (the Type 3 glyphs become
+// drawings), places every character MuPDF's structured text finds within half a point of the
+// input's, embeds its fonts as subsets, and looks like the input in pdftoppm, mutool and
+// Ghostscript. A Word document made into a PDF by the program's Create PDF route (LibreOffice,
+// then the virtual printer) shows its text.
+#include "cups_server.h"
+#include "interop.h"
+#include "text_job.h"
+
+#include "../creator/word_document.h"
+#include "fxc_printcore/fxc_data_exchange.h"
+#include "pdfcore/document.h"
+#include "pdfcore/textpage.h"
+#include "platform/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+
+namespace qx::fxc::test {
+namespace {
+
+using qx::test::CupsServer;
+
+const QString kQueue = QStringLiteral("QuorixPDF_Printer");
+
+QString tool(const QString& program, const QStringList& arguments, int* code = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.waitForFinished(120000);
+    if (code)
+        *code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAll());
+}
+
+QStringList wordsOf(const QString& pdf)
+{
+    const QString text = tool(QStringLiteral("pdftotext"),
+        {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// The characters of page 1 that are not blanks, in reading order.
+std::vector<qx::pdfcore::TextChar> charsOf(const QString& pdf, bool withType3)
+{
+    QFile file(pdf);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::openMemory(file.readAll());
+    if (!opened)
+        return {};
+    std::vector<qx::pdfcore::TextChar> out;
+    const qx::pdfcore::TextPage page = qx::pdfcore::TextPage::load(opened.document, 0);
+    for (const auto& c : page.chars())
+        if (c.unicode != U' ' && (withType3 || !(c.font && c.font->type3)))
+            out.push_back(c);
+    return out;
+}
+
+class PrintedText : public ::testing::Test {
+protected:
+    static CupsServer& server() { return CupsServer::shared(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server().running()) << server().error().toStdString();
+        ASSERT_TRUE(m_dir.isValid());
+        out = m_dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        m_oldSettings = qgetenv("QX_SETTINGS_DIR");
+        m_oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("QX_SETTINGS_DIR", server().settingsFolder().toUtf8());
+        qputenv("XDG_DATA_HOME", server().dataFolder().toUtf8());
+        qx::platform::SettingsStore::resetInstance();
+        ASSERT_TRUE(CreateUserSettingsKey());
+        ASSERT_TRUE(WriteUserMultiStringSetting(u"Folder", out.toStdU16String().c_str()));
+        int code = 0;
+        const QString ppd = tool(QStringLiteral("bash"),
+            {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), QStringLiteral("--ppd")},
+            &code);
+        ASSERT_EQ(code, 0);
+        ASSERT_TRUE(server().addPdfPrinterQueue(
+            kQueue, QStringLiteral(QX_BACKEND), QStringLiteral(QX_DRIVER_LIBRARY), ppd.toUtf8()))
+            << server().error().toStdString();
+    }
+    void TearDown() override
+    {
+        server().removeQueue(kQueue);
+        qputenv("QX_SETTINGS_DIR", m_oldSettings);
+        qputenv("XDG_DATA_HOME", m_oldData);
+        qx::platform::SettingsStore::resetInstance();
+    }
+    // Prints the file with lp; the written PDF, empty when the job failed.
+    QString print(const QString& file)
+    {
+        QString answer;
+        server().runClient(QStringLiteral("lp"), {QStringLiteral("-d"), kQueue, file}, &answer);
+        const int job = CupsServer::jobIdOf(answer);
+        EXPECT_GT(job, 0) << answer.toStdString();
+        if (job <= 0 || server().waitForJobEnd(job, 120000).isEmpty())
+            return {};
+        const QString written = out + QStringLiteral("/Untitled1.pdf");
+        return QFile::exists(written) ? written : QString();
+    }
+
+    QTemporaryDir m_dir;
+    QString out;
+    QByteArray m_oldSettings;
+    QByteArray m_oldData;
+};
+
+TEST_F(PrintedText, TextKeepsItsWordsPlacesFontsAndLook)
+{
+    const QByteArray job = textJobPdf(2);
+    ASSERT_FALSE(job.isEmpty()) << "DejaVu or URW fonts missing (scripts/setup.sh)";
+    const QString input = m_dir.filePath(QStringLiteral("text.pdf"));
+    {
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(job);
+    }
+    const QString printed = print(input);
+    ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+    int code = 0;
+    const QString check = tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
+    EXPECT_EQ(code, 0) << check.toStdString();
+
+    // Each page looks like the input in each renderer, and alike in all of them.
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        for (const QString renderer :
+            {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
+            QString error;
+            const QImage before = qx::test::renderWithOther(renderer, input, page, 72, &error);
+            const QImage after = qx::test::renderWithOther(renderer, printed, page, 72, &error);
+            ASSERT_FALSE(before.isNull() || after.isNull())
+                << renderer.toStdString() << ": " << error.toStdString();
+            EXPECT_LT(qx::test::pictureDifference(before, after), 0.1) << renderer.toStdString();
+        }
+        for (const qx::test::InteropResult& r :
+            qx::test::compareWithOtherRenderers(printed, page, 72)) {
+            EXPECT_TRUE(r.ran) << r.tool.toStdString();
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+        }
+    }
+
+    // The same words (the Type 3 line is drawn, not written, in the printed file).
+    QStringList expected = wordsOf(input);
+    expected.removeAll(QStringLiteral("ABBA"));
+    ASSERT_FALSE(expected.isEmpty());
+    const QStringList words = wordsOf(printed);
+    EXPECT_EQ(words.join(u' ').toStdString(), expected.join(u' ').toStdString());
+
+    // Every character where the input has it.
+    const std::vector<qx::pdfcore::TextChar> want = charsOf(input, false);
+    const std::vector<qx::pdfcore::TextChar> got = charsOf(printed, true);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].unicode, want[i].unicode);
+        EXPECT_NEAR(got[i].origin.x, want[i].origin.x, 0.5);
+        EXPECT_NEAR(got[i].origin.y, want[i].origin.y, 0.5);
+    }
+
+    // Embedded subsets, one set for both pages.
+    const QString fonts = tool(QStringLiteral("pdffonts"), {printed});
+    const QStringList rows = fonts.split(u'\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_GE(rows.size(), 5) << fonts.toStdString();
+    for (const QString& row : rows) {
+        const QStringList cells = row.split(QRegularExpression(QStringLiteral("\\s+")));
+        ASSERT_GE(cells.size(), 7) << row.toStdString();
+        const int emb = int(cells.size()) - 5;
+        EXPECT_EQ(cells[emb], QStringLiteral("yes")) << row.toStdString();
+        EXPECT_EQ(cells[emb + 1], QStringLiteral("yes")) << row.toStdString();
+    }
+}
+
+// The creation library, loaded as the program loads it for Create PDF ▸ From File….
+struct CreationLibrary {
+    void* handle = dlopen(QX_CORBELLE, RTLD_NOW | RTLD_LOCAL);
+    ~CreationLibrary()
+    {
+        if (handle)
+            dlclose(handle);
+    }
+    int convert(const QString& source, const QString& output)
+    {
+        auto create = reinterpret_cast<void* (*)()>(dlsym(handle, "CreateCreator"));
+        auto setFileInfo =
+            reinterpret_cast<void (*)(void*, const char16_t*, const char16_t*, int, int, int)>(
+                dlsym(handle, "SetFileInfo"));
+        auto setPrinter =
+            reinterpret_cast<void (*)(void*, const char16_t*)>(dlsym(handle, "SetPrinterName"));
+        auto run = reinterpret_cast<int (*)(void*)>(dlsym(handle, "Create"));
+        auto destroy = reinterpret_cast<void (*)(void*)>(dlsym(handle, "DestroyCreator"));
+        if (!create || !setFileInfo || !setPrinter || !run || !destroy)
+            return 1000;
+        void* creator = create();
+        setFileInfo(creator, reinterpret_cast<const char16_t*>(source.utf16()),
+            reinterpret_cast<const char16_t*>(output.utf16()), 1, 1, 1);
+        setPrinter(creator, u"QuorixPDF Printer");
+        const int result = run(creator);
+        destroy(creator);
+        return result;
+    }
+};
+
+TEST_F(PrintedText, AConvertedWordDocumentShowsItsText)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    CreationLibrary library;
+    ASSERT_TRUE(library.handle) << dlerror();
+    const QString source = m_dir.filePath(QStringLiteral("letter.docx"));
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(qx::creator::test::wordDocument(
+            {QStringLiteral("Dear customer"), QStringLiteral("Your order ships on Monday")}));
+    }
+    const QString output = m_dir.filePath(QStringLiteral("letter.pdf"));
+    // What the program does before it calls the library: the output path for the driver.
+    auto& store = qx::platform::SettingsStore::instance();
+    const QString key = QStringLiteral("Software\\Quorixsoft\\PDFCreator");
+    store.createKey(qx::platform::HKEY_CURRENT_USER, key);
+    store.setString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"), output);
+    ASSERT_EQ(library.convert(source, output), 0) << server().errorLog().toStdString();
+    store.deleteTree(qx::platform::HKEY_CURRENT_USER, key);
+    ASSERT_TRUE(QFile::exists(output)) << server().errorLog().toStdString();
+    EXPECT_EQ(wordsOf(output).join(u' ').toStdString(), "Dear customer Your order ships on Monday");
+    const QString fonts = tool(QStringLiteral("pdffonts"), {output});
+    EXPECT_TRUE(fonts.contains(QStringLiteral(" yes "))) << fonts.toStdString();
+}
+
+}  // namespace
+}  // namespace qx::fxc::test
