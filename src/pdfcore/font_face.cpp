@@ -230,6 +230,14 @@ void readInto(FT_Face face, FontFace& out)
             out.avgCharWidth = n > 0 ? int(sum / n) : out.maxAdvance / 2;
         }
     }
+    if (!FT_IS_SFNT(face)) {
+        out.advances.reserve(std::size_t(std::max(0L, face->num_glyphs)));
+        for (FT_Long g = 0; g < face->num_glyphs; ++g)
+            out.advances.push_back(
+                FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0
+                    ? int(face->glyph->metrics.horiAdvance)
+                    : 0);
+    }
     if (kept)
         FT_Set_Charmap(face, kept);
     if (out.capHeight == 0)

@@ -37,6 +37,8 @@ struct FontFace {
     bool symbolCmap = false;  // a Microsoft Symbol cmap and no Unicode one
     int glyphCount = 0;
     std::vector<std::pair<char32_t, int>> cmap;  // Unicode (or symbol code) → glyph, ascending
+    // Advance widths in font units by glyph, for programs without sfnt tables (Type 1, bare CFF).
+    std::vector<int> advances;
 };
 
 // The face `index` of the font program; not valid when FreeType cannot read it.
