@@ -86,15 +86,15 @@ const char* kHelvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>
 
 TEST(DrawText, SpansCarryTheirFontsGlyphsAndMatrices)
 {
-    const QByteArray bytes = qx::fxc::test::textJobPdf(1);
+    const QByteArray bytes = qx::fxc::test::textjob::textJobPdf(1);
     ASSERT_FALSE(bytes.isEmpty()) << "DejaVu or URW fonts missing (scripts/setup.sh)";
     Document doc = openBytes(bytes);
     TextRecorder sink;
     runPageToSink(doc, 0, 72, sink);
 
-    const bool cjk = QFile::exists(QString::fromLatin1(qx::fxc::test::kMicroHei));
-    const std::vector<qx::fxc::test::TextJobSpan> lines =
-        qx::fxc::test::textJobSpans(qx::fxc::test::textJobLines(cjk));
+    const bool cjk = QFile::exists(QString::fromLatin1(qx::fxc::test::textjob::kMicroHei));
+    const std::vector<qx::fxc::test::textjob::TextJobSpan> lines =
+        qx::fxc::test::textjob::textJobSpans(qx::fxc::test::textjob::textJobLines(cjk));
     struct Expected {
         const char* resource;
         DrawFont::Kind kind;
@@ -172,7 +172,7 @@ TEST(DrawText, SpansCarryTheirFontsGlyphsAndMatrices)
 
     // The TrueType program is the embedded file, and FreeType reads its OS/2 values.
     const DrawFont& dejavu = *sink.spans[0].text.font;
-    EXPECT_EQ(dejavu.program, qx::fxc::test::readFontFile(qx::fxc::test::kDejaVu));
+    EXPECT_EQ(dejavu.program, qx::fxc::test::textjob::readFontFile(qx::fxc::test::textjob::kDejaVu));
     EXPECT_TRUE(dejavu.face.family == u"DejaVu Sans");
     EXPECT_TRUE(dejavu.face.fullName == u"DejaVu Sans");
     EXPECT_EQ(dejavu.face.unitsPerEm, 2048);
@@ -307,7 +307,7 @@ TEST(DrawText, FontFacesReadFromBytes)
     EXPECT_FALSE(readFontFace("not a font").valid);
     EXPECT_FALSE(readFontFace({}).valid);
     const FontFace mono = readFontFace(
-        qx::fxc::test::readFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"));
+        qx::fxc::test::textjob::readFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"));
     ASSERT_TRUE(mono.valid);
     EXPECT_TRUE(mono.fixedPitch);
     EXPECT_EQ(mono.weight, 700);
@@ -315,7 +315,7 @@ TEST(DrawText, FontFacesReadFromBytes)
     EXPECT_TRUE(mono.style == u"Bold");
     EXPECT_TRUE(mono.fullName == u"DejaVu Sans Mono Bold");
     // A collection's second face.
-    const std::string ttc = qx::fxc::test::readFontFile(qx::fxc::test::kMicroHei);
+    const std::string ttc = qx::fxc::test::textjob::readFontFile(qx::fxc::test::textjob::kMicroHei);
     if (!ttc.empty()) {
         const FontFace second = readFontFace(ttc, 1);
         ASSERT_TRUE(second.valid);

@@ -21,7 +21,8 @@
 #include <string>
 #include <vector>
 
-namespace qx::fxc::test {
+// In a namespace of its own: other test headers of this folder share the folder namespace.
+namespace qx::fxc::test::textjob {
 
 inline std::string readFontFile(const char* path)
 {
@@ -441,4 +442,4 @@ inline QByteArray textJobPdf(int pages, int extraLines = 0)
     return QByteArray(pdf.data(), qsizetype(pdf.size()));
 }
 
-}  // namespace qx::fxc::test
+}  // namespace qx::fxc::test::textjob

@@ -22,6 +22,8 @@
 namespace qx::fxc::test {
 namespace {
 
+using namespace qx::fxc::test::textjob;
+
 using namespace qx::ddi;
 using qx::pdfcore::DrawFont;
 
@@ -391,6 +393,44 @@ TEST(TextFonts, BareType1ProgramsBecomePfb)
     font.program = readFontFile(kDejaVu);
     font.face = qx::pdfcore::readFontFace(font.program);
     EXPECT_TRUE(EngineFontProgram(font) == font.program);
+}
+
+TEST(TextFonts, BareCffProgramsBecomeOpenType)
+{
+    const std::string otf = readFontFile(kNimbusSans);
+    ASSERT_FALSE(otf.empty());
+    DrawFont font;
+    font.kind = DrawFont::Cff;
+    font.name = "NimbusSans-Regular";
+    font.program = sfntTable(otf, "CFF ");
+    font.face = qx::pdfcore::readFontFace(font.program);
+    ASSERT_TRUE(font.face.valid);
+    ASSERT_EQ(font.face.format, "CFF");
+    ASSERT_EQ(font.face.advances.size(), std::size_t(font.face.glyphCount));
+    const std::string wrapped = EngineFontProgram(font);
+    ASSERT_EQ(wrapped.compare(0, 4, "OTTO"), 0);
+    // The CFF table is the program; the file sums to the sfnt constant.
+    EXPECT_TRUE(sfntTable(wrapped, "CFF ") == font.program);
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i + 3 < wrapped.size(); i += 4)
+        sum += be32(wrapped, i);
+    EXPECT_EQ(wrapped.size() % 4, 0u);
+    EXPECT_EQ(sum, 0xB1B0AFBAu);
+    // FreeType reads the same glyphs, characters and widths.
+    const qx::pdfcore::FontFace face = qx::pdfcore::readFontFace(wrapped);
+    ASSERT_TRUE(face.valid);
+    EXPECT_TRUE(face.hasOs2);
+    EXPECT_EQ(face.fsType, 0);
+    EXPECT_EQ(face.glyphCount, font.face.glyphCount);
+    EXPECT_EQ(face.unitsPerEm, font.face.unitsPerEm);
+    EXPECT_TRUE(face.cmap == font.face.cmap);
+    const std::vector<int> widths = sfntAdvances(wrapped), original = sfntAdvances(otf);
+    ASSERT_EQ(widths.size(), original.size());
+    EXPECT_TRUE(widths == original);
+    // An OpenType program stays as it is.
+    font.program = otf;
+    font.face = qx::pdfcore::readFontFace(otf);
+    EXPECT_TRUE(EngineFontProgram(font) == otf);
 }
 
 TEST_F(TextOut, GlyphsWithoutCharactersMakeAGlyphIndexCall)

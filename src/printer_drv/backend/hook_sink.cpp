@@ -285,9 +285,246 @@ constexpr std::pair<char32_t, BYTE> kCharsetProbes[] = {{U'A', 0}, {0x0104, 238}
 
 }  // namespace
 
+namespace {
+
+void put16(std::string& out, long v)
+{
+    out.push_back(char(v >> 8 & 0xFF));
+    out.push_back(char(v & 0xFF));
+}
+void put32(std::string& out, std::uint32_t v)
+{
+    put16(out, long(v >> 16));
+    put16(out, long(v & 0xFFFF));
+}
+
+std::uint32_t tableSum(const std::string& data)
+{
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < data.size(); i += 4) {
+        std::uint32_t word = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            word = word << 8 | (i + k < data.size() ? std::uint8_t(data[i + k]) : 0);
+        sum += word;
+    }
+    return sum;
+}
+
+// A format 4 Unicode cmap: one segment per run of consecutive characters on consecutive glyphs.
+std::string cmapTable(const std::vector<std::pair<char32_t, int>>& map)
+{
+    struct Segment {
+        std::uint32_t first, last;
+        int glyph;
+    };
+    std::vector<Segment> segments;
+    for (const auto& [ch, glyph] : map) {
+        if (ch >= 0xFFFF || glyph <= 0)
+            continue;
+        if (!segments.empty() && segments.back().last + 1 == ch &&
+            segments.back().glyph + int(ch - segments.back().first) == glyph)
+            segments.back().last = ch;
+        else
+            segments.push_back({ch, ch, glyph});
+        if (segments.size() >= 8000)
+            break;
+    }
+    segments.push_back({0xFFFF, 0xFFFF, 1});
+    const long n = long(segments.size());
+    int log = 0;
+    while ((2L << log) <= n)
+        ++log;
+    std::string sub;
+    put16(sub, 4);
+    put16(sub, 16 + 8 * n);
+    put16(sub, 0);
+    put16(sub, 2 * n);
+    put16(sub, 2L << log);
+    put16(sub, log);
+    put16(sub, 2 * n - (2L << log));
+    for (const Segment& g : segments)
+        put16(sub, long(g.last));
+    put16(sub, 0);
+    for (const Segment& g : segments)
+        put16(sub, long(g.first));
+    for (const Segment& g : segments)
+        put16(sub, g.first == 0xFFFF ? 1 : long((g.glyph - long(g.first)) & 0xFFFF));
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        put16(sub, 0);
+    std::string out;
+    put16(out, 0);
+    put16(out, 1);
+    put16(out, 3);
+    put16(out, 1);
+    put32(out, 12);
+    return out + sub;
+}
+
+std::string nameTable(const std::vector<std::pair<int, std::u16string>>& names)
+{
+    std::string strings;
+    std::string records;
+    for (const auto& [id, text] : names) {
+        put16(records, 3);
+        put16(records, 1);
+        put16(records, 0x409);
+        put16(records, id);
+        put16(records, long(text.size() * 2));
+        put16(records, long(strings.size()));
+        for (const char16_t c : text)
+            put16(strings, c);
+    }
+    std::string out;
+    put16(out, 0);
+    put16(out, long(names.size()));
+    put16(out, long(6 + records.size()));
+    return out + records + strings;
+}
+
+// A bare CFF program in an OpenType file, as font programs reach drivers: the CFF table with
+// the sfnt tables FreeType and the subsetters read (head, hhea, hmtx, maxp, cmap, name, OS/2,
+// post) made from the face.
+std::string openTypeOfCff(const qx::pdfcore::DrawFont& font)
+{
+    const qx::pdfcore::FontFace& f = font.face;
+    const long glyphs = long(std::min<std::size_t>(f.advances.size(), 0xFFFF));
+    const long em = f.unitsPerEm > 0 ? f.unitsPerEm : 1000;
+    const bool bold = f.weight >= 600 || font.bold;
+    const bool italic = (f.fsSelection & 1) || font.italic;
+    std::map<std::string, std::string> tables;
+    tables["CFF "] = font.program;
+    std::string& head = tables["head"];
+    put32(head, 0x00010000);
+    put32(head, 0x00010000);
+    put32(head, 0);  // checkSumAdjustment, set last
+    put32(head, 0x5F0F3CF5);
+    put16(head, 3);
+    put16(head, em);
+    head.append(16, '\0');  // created, modified
+    put16(head, f.xMin);
+    put16(head, f.yMin);
+    put16(head, f.xMax);
+    put16(head, f.yMax);
+    put16(head, (bold ? 1 : 0) | (italic ? 2 : 0));
+    put16(head, 3);
+    put16(head, 2);
+    put16(head, 0);
+    put16(head, 0);
+    int maxAdvance = 0;
+    for (long g = 0; g < glyphs; ++g)
+        maxAdvance = std::max(maxAdvance, f.advances[std::size_t(g)]);
+    std::string& hhea = tables["hhea"];
+    put32(hhea, 0x00010000);
+    put16(hhea, f.ascender);
+    put16(hhea, f.descender);
+    put16(hhea, f.lineGap);
+    put16(hhea, maxAdvance);
+    put16(hhea, std::min(0, f.xMin));
+    put16(hhea, 0);
+    put16(hhea, f.xMax);
+    put16(hhea, 1);
+    put16(hhea, 0);
+    put16(hhea, 0);
+    hhea.append(8, '\0');
+    put16(hhea, 0);
+    put16(hhea, glyphs);
+    std::string& hmtx = tables["hmtx"];
+    for (long g = 0; g < glyphs; ++g) {
+        put16(hmtx, std::max(0, f.advances[std::size_t(g)]));
+        put16(hmtx, 0);
+    }
+    std::string& maxp = tables["maxp"];
+    put32(maxp, 0x00005000);
+    put16(maxp, glyphs);
+    tables["cmap"] = cmapTable(f.cmap);
+    const std::u16string family = withoutSubsetTag(f.family.empty() ? utf16(font.name) : f.family);
+    const std::u16string full = withoutSubsetTag(f.fullName.empty() ? family : f.fullName);
+    std::u16string ps = withoutSubsetTag(f.postscriptName.empty() ? full : f.postscriptName);
+    std::replace(ps.begin(), ps.end(), u' ', u'-');
+    tables["name"] = nameTable(
+        {{1, family}, {2, f.style.empty() ? u"Regular" : f.style}, {3, full}, {4, full}, {6, ps}});
+    std::string& os2 = tables["OS/2"];
+    put16(os2, 4);
+    put16(os2, f.avgCharWidth);
+    put16(os2, f.weight > 0 ? f.weight : 400);
+    put16(os2, 5);
+    put16(os2, 0);  // fsType: installable, a program the PDF embedded
+    for (const long v : {em * 65 / 100, em * 60 / 100, 0L, em * 14 / 100, em * 65 / 100,
+             em * 60 / 100, 0L, em * 48 / 100})
+        put16(os2, v);
+    put16(os2, f.strikeoutSize);
+    put16(os2, f.strikeoutPosition);
+    put16(os2, f.familyClass);
+    os2.append(reinterpret_cast<const char*>(f.panose), 10);
+    os2.append(16, '\0');  // Unicode ranges
+    os2 += "QXPF";
+    put16(os2, (italic ? 1 : 0) | (bold ? 0x20 : 0) | (!bold && !italic ? 0x40 : 0));
+    long first = 0xFFFF, last = 0;
+    for (const auto& [ch, glyph] : f.cmap) {
+        first = std::min(first, long(std::min<char32_t>(ch, 0xFFFF)));
+        last = std::max(last, long(std::min<char32_t>(ch, 0xFFFF)));
+    }
+    put16(os2, f.cmap.empty() ? 0 : first);
+    put16(os2, f.cmap.empty() ? 0 : last);
+    put16(os2, f.ascender);
+    put16(os2, f.descender);
+    put16(os2, f.lineGap);
+    put16(os2, std::max(0, f.winAscent));
+    put16(os2, std::max(0, f.winDescent));
+    put32(os2, f.codePages[0]);
+    put32(os2, f.codePages[1]);
+    put16(os2, f.xHeight);
+    put16(os2, f.capHeight);
+    put16(os2, 0);
+    put16(os2, 32);
+    put16(os2, 0);
+    std::string& post = tables["post"];
+    put32(post, 0x00030000);
+    put32(post, std::uint32_t(std::lround(f.italicAngle * 65536.0)));
+    put16(post, f.underlinePosition);
+    put16(post, f.underlineSize);
+    put32(post, f.fixedPitch ? 1 : 0);
+    post.append(16, '\0');
+
+    // The file: directory in tag order, tables 4-aligned, the whole summing to 0xB1B0AFBA.
+    const long count = long(tables.size());
+    int log = 0;
+    while ((2L << log) <= count)
+        ++log;
+    std::string out;
+    put32(out, 0x4F54544F);  // "OTTO"
+    put16(out, count);
+    put16(out, 16L << log);
+    put16(out, log);
+    put16(out, count * 16 - (16L << log));
+    std::string data;
+    std::size_t headAt = 0;
+    const std::size_t start = 12 + std::size_t(count) * 16;
+    for (const auto& [tag, table] : tables) {
+        out += tag;
+        put32(out, tableSum(table));
+        put32(out, std::uint32_t(start + data.size()));
+        put32(out, std::uint32_t(table.size()));
+        if (tag == "head")
+            headAt = start + data.size();
+        data += table;
+        data.append((4 - data.size() % 4) % 4, '\0');
+    }
+    out += data;
+    const std::uint32_t adjust = 0xB1B0AFBAu - tableSum(out);
+    for (int k = 0; k < 4; ++k)
+        out[headAt + 8 + std::size_t(k)] = char(adjust >> (24 - 8 * k) & 0xFF);
+    return out;
+}
+
+}  // namespace
+
 std::string EngineFontProgram(const qx::pdfcore::DrawFont& font)
 {
     const std::string& p = font.program;
+    if (font.kind == qx::pdfcore::DrawFont::Cff && font.face.format == "CFF" &&
+        !font.face.advances.empty() && p.size() > 4 && p.compare(0, 4, "OTTO") != 0)
+        return openTypeOfCff(font);
     if (font.kind != qx::pdfcore::DrawFont::Type1 || font.face.format != "Type 1" || p.empty() ||
         std::uint8_t(p[0]) == 0x80)
         return p;

@@ -39,7 +39,8 @@ struct FXC_DrawHooks {
 };
 
 // A font program as the engine hands it to a driver: a bare Type 1 program (clear text, eexec
-// part in binary or hexadecimal, zeros) rewrapped as PFB; others unchanged.
+// part in binary or hexadecimal, zeros) rewrapped as PFB, a bare CFF program wrapped as
+// OpenType; others unchanged.
 std::string EngineFontProgram(const qx::pdfcore::DrawFont& font);
 
 // The metrics GDI would give the font: names in UTF-16 (face name the full name, the unique
