@@ -172,7 +172,8 @@ TEST(DrawText, SpansCarryTheirFontsGlyphsAndMatrices)
 
     // The TrueType program is the embedded file, and FreeType reads its OS/2 values.
     const DrawFont& dejavu = *sink.spans[0].text.font;
-    EXPECT_EQ(dejavu.program, qx::fxc::test::textjob::readFontFile(qx::fxc::test::textjob::kDejaVu));
+    EXPECT_EQ(
+        dejavu.program, qx::fxc::test::textjob::readFontFile(qx::fxc::test::textjob::kDejaVu));
     EXPECT_TRUE(dejavu.face.family == u"DejaVu Sans");
     EXPECT_TRUE(dejavu.face.fullName == u"DejaVu Sans");
     EXPECT_EQ(dejavu.face.unitsPerEm, 2048);
@@ -306,8 +307,8 @@ TEST(DrawText, FontFacesReadFromBytes)
 {
     EXPECT_FALSE(readFontFace("not a font").valid);
     EXPECT_FALSE(readFontFace({}).valid);
-    const FontFace mono = readFontFace(
-        qx::fxc::test::textjob::readFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"));
+    const FontFace mono = readFontFace(qx::fxc::test::textjob::readFontFile(
+        "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"));
     ASSERT_TRUE(mono.valid);
     EXPECT_TRUE(mono.fixedPitch);
     EXPECT_EQ(mono.weight, 700);
