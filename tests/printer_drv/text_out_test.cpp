@@ -433,6 +433,39 @@ TEST(TextFonts, BareCffProgramsBecomeOpenType)
     EXPECT_TRUE(EngineFontProgram(font) == otf);
 }
 
+TEST_F(TextOut, TurnedAndSlantedTextKeepsItsMatrix)
+{
+    // The driver writes (eM11, eM21, eM12, eM22) × em × 72 / dpi as the text matrix.
+    struct Case {
+        const char* tm;
+        double a, b, c, d;
+    } cases[] = {{"20 0 0 20", 20, 0, 0, 20}, {"0 20 -20 0", 0, 20, -20, 0},
+        {"20 0 5 20", 20, 0, 5, 20}, {"14.14 14.14 -14.14 14.14", 14.14, 14.14, -14.14, 14.14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tm);
+        const std::string content = std::string("BT /F 1 Tf ") + c.tm + " 50 50 Tm (Hi) Tj ET";
+        const std::string body =
+            "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+            "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+            "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font "
+            "<< /F 4 0 R >> >> /Contents 5 0 R >> endobj\n"
+            "4 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> endobj\n"
+            "5 0 obj << /Length " +
+            std::to_string(content.size()) + " >> stream\n" + content +
+            "\nendstream endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+        g_texts.clear();
+        CFXC_EngineFonts fonts;
+        run(QByteArray(body.data(), qsizetype(body.size())), textHooks(), fonts);
+        ASSERT_EQ(g_texts.size(), 1u);
+        const TextCall& t = g_texts[0];
+        const double k = t.unitsPerEm * 72.0 / 300.0;
+        EXPECT_NEAR(t.xform.eM11 * k, c.a, 0.01);
+        EXPECT_NEAR(t.xform.eM21 * k, c.b, 0.01);
+        EXPECT_NEAR(t.xform.eM12 * k, c.c, 0.01);
+        EXPECT_NEAR(t.xform.eM22 * k, c.d, 0.01);
+    }
+}
+
 TEST_F(TextOut, GlyphsWithoutCharactersMakeAGlyphIndexCall)
 {
     const std::string content = "BT /F 20 Tf 10 40 Td (AB) Tj ET";
