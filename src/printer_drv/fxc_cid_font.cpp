@@ -6,6 +6,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
@@ -142,12 +143,18 @@ bool CFXC_CIDEmbedFont::ChooseEmbedding()
     m_t1.reset();
     if (m_fsType == 2 || !m_face)
         return false;
+    std::vector<std::uint8_t> cff;
     FT_ULong length = 0;
-    if (FT_Load_Sfnt_Table(m_face, TTAG_CFF, 0, nullptr, &length) != 0 || length == 0)
-        return false;
-    std::vector<std::uint8_t> cff(length);
-    if (FT_Load_Sfnt_Table(m_face, TTAG_CFF, 0, cff.data(), &length) != 0)
-        return false;
+    if (!FT_IS_SFNT(m_face) && std::strcmp(FT_Get_Font_Format(m_face), "CFF") == 0) {
+        // A bare CFF program (a PDF's embedded Type1C or CIDFontType0C font) is its own table.
+        cff = m_file;
+    } else {
+        if (FT_Load_Sfnt_Table(m_face, TTAG_CFF, 0, nullptr, &length) != 0 || length == 0)
+            return false;
+        cff.resize(length);
+        if (FT_Load_Sfnt_Table(m_face, TTAG_CFF, 0, cff.data(), &length) != 0)
+            return false;
+    }
     m_subFont = std::make_unique<CFXC_CIDEmbedOTFont>(this, std::move(cff));
     return true;
 }
@@ -241,6 +248,14 @@ int CFXC_CIDEmbedSubFont::EncodeGlyph(char16_t u, int glyph, int& length, int& w
         return -1;
     if (isCjkCharset(m_owner->CurrentCharset()))
         m_cjk = true;
+    // A glyph without a character is listed once, however often it is shown.
+    if (u == 0) {
+        const auto it = m_bareGlyphs.find(glyph);
+        if (it != m_bareGlyphs.end()) {
+            width = m_entries[it->second].width;
+            return m_entries[it->second].cid;
+        }
+    }
     width = m_owner->GlyphWidth(HGLYPH(glyph));
     const int cid = MapGlyph(glyph);
     if (cid == 0)
@@ -248,6 +263,8 @@ int CFXC_CIDEmbedSubFont::EncodeGlyph(char16_t u, int glyph, int& length, int& w
     m_entries.push_back({glyph, cid, u, width});
     if (u != 0)
         m_map[u] = m_entries.size() - 1;
+    else
+        m_bareGlyphs[glyph] = m_entries.size() - 1;
     return cid;
 }
 

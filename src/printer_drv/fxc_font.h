@@ -262,6 +262,7 @@ protected:
     bool m_cjk = false;
     std::vector<FXC_CIDEntry> m_entries;
     std::map<char16_t, std::size_t> m_map;
+    std::map<int, std::size_t> m_bareGlyphs;  // glyph shown without a character: its entry
     // The kind the descriptor names, fixed when the file is built.
     int m_fileKind = 0;
     std::unique_ptr<CFXC_Stream> m_fileStream;

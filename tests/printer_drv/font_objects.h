@@ -69,6 +69,7 @@ struct FontObjectOptions {
     double points = 12;
     int dpi = 300;
     ddi::FLONG type = ddi::FO_TYPE_TRUETYPE;
+    long faceIndex = 0;  // in a collection
 };
 
 class TestFontObject {
@@ -79,7 +80,8 @@ public:
         if (FT_Init_FreeType(&m_library) != 0)
             return;
         if (file.empty() ||
-            FT_New_Memory_Face(m_library, file.data(), FT_Long(file.size()), 0, &face) != 0) {
+            FT_New_Memory_Face(
+                m_library, file.data(), FT_Long(file.size()), options.faceIndex, &face) != 0) {
             face = nullptr;
             return;
         }

@@ -11,12 +11,23 @@
 #include "printer_drv/fxc_drv_draw.h"
 #include "printer_drv/fxc_font.h"
 #include "printer_drv/fxc_glyph_names.h"
+#include "printer_drv/fxc_status_channel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 namespace qx::fxc::test {
 namespace {
@@ -25,6 +36,7 @@ using namespace qx::ddi;
 
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kUrwType1 = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+const char* const kCollection = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 const char* const kUrwCff = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
 
 int occurrences(const std::string& text, const std::string& part)
@@ -46,18 +58,107 @@ std::u16string cmapCharacters(const TestFontObject& font, char16_t from, int ste
     return text;
 }
 
+// Answers the driver's message boxes on the status socket with OK and keeps their texts.
+class MessageBoxAnswerer {
+public:
+    bool start(const std::string& path)
+    {
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        if (m_listener < 0 ||
+            ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_listener, 8) != 0)
+            return false;
+        m_thread = std::thread([this] { run(); });
+        return true;
+    }
+    ~MessageBoxAnswerer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    QStringList texts()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_texts;
+    }
+
+private:
+    void run()
+    {
+        std::vector<std::pair<int, std::string>> clients;
+        while (!m_stop) {
+            std::vector<pollfd> fds {{m_listener, POLLIN, 0}};
+            for (const auto& c : clients)
+                fds.push_back({c.first, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), 50) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd >= 0)
+                    clients.push_back({fd, {}});
+            }
+            for (std::size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP)))
+                    continue;
+                auto& client = clients[i - 1];
+                char buffer[4096];
+                const ssize_t n = ::read(client.first, buffer, sizeof buffer);
+                if (n <= 0) {
+                    ::close(client.first);
+                    client.first = -1;
+                    continue;
+                }
+                client.second.append(buffer, std::size_t(n));
+                for (std::size_t end; (end = client.second.find('\n')) != std::string::npos;) {
+                    const std::string line = client.second.substr(0, end);
+                    client.second.erase(0, end + 1);
+                    if (line.rfind("MessageBox ", 0) != 0)
+                        continue;
+                    {
+                        std::lock_guard<std::mutex> guard(m_lock);
+                        m_texts << QUrl::fromPercentEncoding(
+                            QByteArray::fromStdString(line.substr(line.find('\t') + 1)));
+                    }
+                    const char answer[] = "MessageBoxResult 1\n";
+                    (void)::write(client.first, answer, sizeof answer - 1);
+                }
+            }
+            std::erase_if(clients, [](const auto& c) { return c.first < 0; });
+        }
+        for (const auto& c : clients)
+            ::close(c.first);
+    }
+    int m_listener = -1;
+    std::thread m_thread;
+    std::atomic<bool> m_stop {false};
+    std::mutex m_lock;
+    QStringList m_texts;
+};
+
 class Fonts : public DrvFixture {
 protected:
     void SetUp() override
     {
         m_oldHome = qgetenv("HOME");
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
         DrvFixture::SetUp();
         qputenv("HOME", Folder().toUtf8());
+        const QString runtime = Folder() + QStringLiteral("/run");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     }
     void TearDown() override
     {
         DrvFixture::TearDown();
         qputenv("HOME", m_oldHome);
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
     }
     SURFOBJ* startPage(int fontEmbed)
     {
@@ -124,6 +225,16 @@ protected:
             return {};
         return qpdf.readAllStandardOutput().toStdString();
     }
+    // The page's text as pdftotext reads it (empty when the tool is missing).
+    std::string extractedText() const
+    {
+        QProcess tool;
+        tool.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+        if (!tool.waitForFinished(20000) || tool.exitCode() != 0)
+            return {};
+        return tool.readAllStandardOutput().toStdString();
+    }
     // The font program loads in FreeType with more than its .notdef.
     static bool loadsInFreeType(const std::string& program)
     {
@@ -150,7 +261,7 @@ protected:
     CFXC_PDevice* device = nullptr;
     CFXC_Converter* job = nullptr;
     QString path;
-    QByteArray m_oldHome;
+    QByteArray m_oldHome, m_oldRuntime;
 };
 
 TEST(FontObjects, MetricsNamesGlyphSetsAndGlyphRunBatches)
@@ -226,6 +337,8 @@ TEST(FontObjects, ListedFacesAndGlyphNames)
     EXPECT_STREQ(StandardGlyphName(0x20AC), "Euro");
     EXPECT_STREQ(StandardGlyphName(0x0416), "Zhecyrillic");
     EXPECT_EQ(StandardGlyphName(0x4E00), nullptr);
+    const std::uint8_t code[] = {0x28, 0x41, 0x5C, 0x0A, 0x29, 0xE9};
+    EXPECT_EQ(EscapeCodeBytes(code, 6), "\\050A\\134\\012\\051\xE9");
 }
 
 TEST_F(Fonts, GlyphModeFollowsTheEmbeddingSettings)
@@ -334,6 +447,9 @@ TEST_F(Fonts, SimpleFontsChooseCharsetsAndSubFonts)
     EXPECT_NE(file.find("/Differences [1 "), std::string::npos);
     EXPECT_EQ(file.find("/FontFile"), std::string::npos);
     EXPECT_EQ(occurrences(file, "/Type /FontDescriptor"), 2);
+    const std::string words = extractedText();
+    for (const char* line : {"Hello", "\u0416a", "Hi", "\u0100\u0101"})
+        EXPECT_NE(words.find(line), std::string::npos) << line << " in " << words;
 }
 
 TEST_F(Fonts, GlyphsAtTheirAdvanceShareAStringAnOffsetAddsOneNumber)
@@ -425,6 +541,10 @@ TEST_F(Fonts, StandardFacesOfModeThreeAreNamedAndOtherTextEmbedded)
         EXPECT_EQ(file.find("/Subtype /Type0") != std::string::npos, greek);
         if (greek)
             EXPECT_TRUE(loadsInFreeType(streamData(fontFile)));
+        for (const qx::test::InteropResult& result :
+            qx::test::compareWithOtherRenderers(path, 0, 72, 0.15))
+            EXPECT_TRUE(result.passed || !result.ran)
+                << result.tool.toStdString() << ": " << result.message.toStdString();
         for (ddi::DHPDEV d : devices)
             DrvDisableSurface(d), DrvDisablePDEV(d);
         devices.clear();
@@ -459,6 +579,22 @@ TEST_F(Fonts, ToUnicodeMapsAndWidths)
         EXPECT_EQ(sub->Entries()[8].cid, 5);
         EXPECT_EQ(sub->Entries()[8].unicode, 0x0391);
     }
+    // Glyphs without characters (a font without a glyph set) are listed once each.
+    FontObjectOptions bareName;
+    bareName.faceName = u"Probe Bare";
+    TestFontObject bareFont(readFontFile(kDejaVu), bareName);
+    bareFont.record.glyphSet = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        TestGlyphRun bare(bareFont, u"xyx", 300, 750);
+        bare.record.so.flAccel |= SO_GLYPHINDEX_TEXTOUT;
+        bare.record.so.pwszOrg = nullptr;
+        BRUSHOBJ brush {0, nullptr, 0};
+        ASSERT_TRUE(DrvTextOut(surface, bare.so(), bareFont.fo(), nullptr, nullptr, nullptr, &brush,
+            nullptr, nullptr, 0x0D0D));
+    }
+    ASSERT_EQ(job->Fonts().size(), 2u);
+    EXPECT_EQ(font<CFXC_CIDEmbedFont>(1)->SubFont()->Entries().size(), 3u);
+    EXPECT_EQ(occurrences(font<CFXC_CIDEmbedFont>(1)->SubFont()->ToUnicodeText(), "beginbf"), 0);
 
     FontObjectOptions options;
     options.faceName = u"Probe Many";
@@ -466,7 +602,7 @@ TEST_F(Fonts, ToUnicodeMapsAndWidths)
     const std::u16string text = cmapCharacters(many, 0x21, 2, 250);
     ASSERT_EQ(text.size(), 250u);
     show(surface, many, text, 300, 800);
-    cmap = font<CFXC_CIDEmbedFont>(1)->SubFont()->ToUnicodeText();
+    cmap = font<CFXC_CIDEmbedFont>(2)->SubFont()->ToUnicodeText();
     EXPECT_EQ(occurrences(cmap, "100 beginbfchar \n"), 2);
     EXPECT_EQ(occurrences(cmap, "\n50 beginbfchar \n"), 1);
     EXPECT_EQ(occurrences(cmap, "beginbfchar"), 3);
@@ -478,7 +614,7 @@ TEST_F(Fonts, ToUnicodeMapsAndWidths)
     japanese.charset = 128;
     TestFontObject cjk(readFontFile(kDejaVu), japanese);
     show(surface, cjk, u"AAB", 300, 900);
-    auto* cjkSub = font<CFXC_CIDEmbedFont>(2)->SubFont();
+    auto* cjkSub = font<CFXC_CIDEmbedFont>(3)->SubFont();
     EXPECT_TRUE(cjkSub->Cjk());
     EXPECT_EQ(cjkSub->WidthsLiteral().rfind("[0 0 ", 0), 0u) << cjkSub->WidthsLiteral();
 
@@ -504,6 +640,23 @@ TEST_F(Fonts, Type1AndCffProgramsAreEmbedded)
     show(surface, type1, u"Type 1 text", 300, 600);
     show(surface, cff, u"CFF text", 300, 800);
     show(surface, trueType, u"TrueType \u0416\u03B1", 300, 1000);
+    // The "CFF " table alone, as a PDF embeds a Type1C font.
+    FT_ULong cffLength = 0;
+    ASSERT_EQ(
+        FT_Load_Sfnt_Table(cff.face, FT_MAKE_TAG('C', 'F', 'F', ' '), 0, nullptr, &cffLength), 0);
+    std::vector<std::uint8_t> table(cffLength);
+    ASSERT_EQ(
+        FT_Load_Sfnt_Table(cff.face, FT_MAKE_TAG('C', 'F', 'F', ' '), 0, table.data(), &cffLength),
+        0);
+    FontObjectOptions bareName;
+    bareName.faceName = u"Nimbus Sans Bare";
+    TestFontObject bare(readFontFile(kUrwCff), bareName);
+    bare.handOver(table);
+    show(surface, bare, u"Bare CFF", 300, 1200);
+    auto* bareFont = font<CFXC_CIDEmbedFont>(3);
+    ASSERT_NE(bareFont, nullptr);
+    ASSERT_NE(dynamic_cast<CFXC_CIDEmbedOTFont*>(bareFont->SubFont()), nullptr);
+    const std::uint32_t bareFile = bareFont->SubFont()->GetFontFileNumber();
     auto* t1 = font<CFXC_CIDEmbedFont>(0);
     auto* ot = font<CFXC_CIDEmbedFont>(1);
     ASSERT_TRUE(t1 && ot);
@@ -531,7 +684,11 @@ TEST_F(Fonts, Type1AndCffProgramsAreEmbedded)
     EXPECT_NE(objectText(t1Font).find("/Differences [ 1 /T /y /p /e /space /one /t /x ]"),
         std::string::npos)
         << objectText(t1Font);
-    for (const std::uint32_t number : {t1File, cffFile, ttFile})
+    EXPECT_EQ(streamData(bareFile).size(), table.size());
+    const std::string words = extractedText();
+    for (const char* line : {"Type 1 text", "CFF text", "TrueType \u0416\u03B1", "Bare CFF"})
+        EXPECT_NE(words.find(line), std::string::npos) << line << " in " << words;
+    for (const std::uint32_t number : {t1File, cffFile, ttFile, bareFile})
         EXPECT_TRUE(loadsInFreeType(streamData(number))) << number;
     for (const qx::test::InteropResult& result :
         qx::test::compareWithOtherRenderers(path, 0, 72, 0.15))
@@ -589,6 +746,179 @@ TEST_F(Fonts, BadFontProgramsKeepTheJobGoing)
     EXPECT_NE(file.find("/FontFile2 " + std::to_string(whole) + " 0 R"), std::string::npos);
     EXPECT_EQ(file.find("/CIDToGIDMap /Identity"), std::string::npos);
     EXPECT_EQ(occurrences(file, "/Type /Page "), 1);
+}
+
+TEST_F(Fonts, AFontThatCannotBeEmbeddedWarnsOnce)
+{
+    MessageBoxAnswerer agent;
+    ASSERT_TRUE(agent.start(CFXC_StatusChannel::SocketPath()));
+    SURFOBJ* surface = startPage(2);
+    ASSERT_NE(surface, nullptr);
+    std::vector<std::uint8_t> bytes = readFontFile(kDejaVu);
+    ASSERT_TRUE(patchFsType(bytes, 0x0002));
+    FontObjectOptions options;
+    options.faceName = u"Probe Refused";
+    TestFontObject refused(std::move(bytes), options);
+    TestFontObject allowed(readFontFile(kDejaVu));
+    for (int page = 0; page < 2; ++page) {
+        show(surface, refused, u"one", 300, 600);
+        show(surface, allowed, u"two", 300, 700);
+        show(surface, refused, u"three", 300, 800);
+        ASSERT_TRUE(DrvSendPage(surface));
+        ASSERT_TRUE(DrvStartPage(surface));
+    }
+    finish(surface);
+    EXPECT_TRUE(qpdfCheck());
+    const QStringList texts = agent.texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(texts[0],
+        QStringLiteral("Probe Refused font can't be embedded. The results depend on the "
+                       "availability of fonts in the environment."));
+}
+
+TEST_F(Fonts, CollectionFacesAndCjkText)
+{
+    const std::vector<std::uint8_t> bytes = readFontFile(kCollection);
+    if (bytes.empty())
+        GTEST_SKIP() << "no font collection installed";
+    for (const int fontEmbed : {0, 2}) {
+        SCOPED_TRACE(fontEmbed);
+        SURFOBJ* surface = startPage(fontEmbed);
+        ASSERT_NE(surface, nullptr);
+        FontObjectOptions mono;
+        mono.faceName = u"WenQuanYi Micro Hei Mono";
+        mono.faceIndex = 1;
+        mono.charset = 128;
+        TestFontObject face(bytes, mono);
+        ASSERT_TRUE(face.ok());
+        show(surface, face, u"\u65E5\u672C");
+        // The vertical face writes its CJK characters with the rotated matrix.
+        mono.type |= FO_VERT_FACE;
+        mono.faceName = u"@WenQuanYi Micro Hei Mono";
+        TestFontObject vertical(bytes, mono);
+        show(surface, vertical, u"\u65E5", 300, 900);
+        ASSERT_EQ(job->Fonts().size(), 2u) << "a leading @ names another unique font";
+        EXPECT_EQ(job->Fonts()[0]->FaceIndex(), 1);
+        EXPECT_EQ(job->Fonts()[0]->FontName(), "WenQuanYi Micro Hei Mono");
+        std::uint32_t program = 0;
+        if (fontEmbed == 2) {
+            auto* embedded = font<CFXC_CIDEmbedFont>(0);
+            ASSERT_NE(embedded, nullptr);
+            EXPECT_TRUE(embedded->SubFont()->Cjk());
+            program = embedded->SubFont()->GetFontFileNumber();
+        } else {
+            auto* simple = font<CFXC_UnicodeFont>(0);
+            ASSERT_NE(simple, nullptr);
+            ASSERT_EQ(simple->SubFonts().size(), 1u);
+            EXPECT_EQ(simple->SubFonts()[0]->Charset(), 128);
+            // UCS-2 codes, high byte first.
+            EXPECT_NE(pageText().find("(\x65\xE5\x67\x2C)"), std::string::npos);
+        }
+        const std::string file = finish(surface);
+        EXPECT_TRUE(qpdfCheck());
+        if (fontEmbed == 2) {
+            EXPECT_TRUE(loadsInFreeType(streamData(program)));
+            EXPECT_NE(file.find("/Identity-H"), std::string::npos);
+            EXPECT_NE(file.find("/Identity-V"), std::string::npos);
+        } else {
+            EXPECT_NE(file.find("/UniJIS-UCS2-H"), std::string::npos);
+            EXPECT_NE(file.find("/UniJIS-UCS2-V"), std::string::npos);
+            EXPECT_NE(file.find("/Ordering (Japan1) /Supplement 5"), std::string::npos);
+        }
+        for (ddi::DHPDEV d : devices)
+            DrvDisableSurface(d), DrvDisablePDEV(d);
+        devices.clear();
+    }
+}
+
+TEST_F(Fonts, ModeOneEmbedsTheListedFamiliesOnly)
+{
+    const QByteArray listed =
+        EncodeFontFaces({QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    struct Case {
+        std::string ffaces;
+        bool embedded;
+    } cases[] = {
+        {std::string(listed.constData(), std::size_t(listed.size())), true},
+        {std::string(), false},
+    };
+    for (const Case& c : cases) {
+        SURFOBJ* surface = startPage(1);
+        ASSERT_NE(surface, nullptr);
+        job->SetFontFaces(c.ffaces);
+        TestFontObject face(readFontFile(kDejaVu));
+        show(surface, face, u"Listed");
+        EXPECT_EQ(font<CFXC_CIDEmbedFont>(0) != nullptr, c.embedded);
+        finish(surface);
+        EXPECT_TRUE(qpdfCheck());
+        for (ddi::DHPDEV d : devices)
+            DrvDisableSurface(d), DrvDisablePDEV(d);
+        devices.clear();
+    }
+}
+
+TEST_F(Fonts, TheFontTransformGivesTheTextMatrix)
+{
+    SURFOBJ* surface = startPage(0);
+    ASSERT_NE(surface, nullptr);
+    TestFontObject face(readFontFile(kDejaVu));
+    ASSERT_TRUE(face.ok());
+    // 12 points at 300 dpi: 50 pixels to the em.
+    const float e = float(50.0 / face.unitsPerEm);
+    struct Case {
+        XFORML xform;
+        FLONG simulation;
+        const char* matrix;
+        const char* mode;
+    } cases[] = {
+        {{e, 0, 0, e, 0, 0}, 0, "12 0 0 12 0 0 Tm ", "0 Tr "},
+        {{0, -e, e, 0, 0, 0}, 0, "0 12 -12 0 0 0 Tm ", "0 Tr "},
+        {{e, 0, 0, e, 0, 0}, FO_SIM_ITALIC, "12 0 4.104 12 0 0 Tm ", "0 Tr "},
+        {{e, 0, 0, e, 0, 0}, FO_SIM_BOLD, "12 0 0 12 0 0 Tm ", "2 Tr "},
+    };
+    for (const Case& c : cases) {
+        XFORMOBJ* xform = EngCreateXform(c.xform);
+        face.record.xform = xform;
+        face.record.fo.flFontType = FO_TYPE_TRUETYPE | c.simulation;
+        job->EndText();
+        const std::size_t before = job->Content().size();
+        show(surface, face, u"Tm", 600, 600);
+        const std::string text = pageText().substr(before);
+        EXPECT_NE(text.find(c.matrix), std::string::npos) << text;
+        EXPECT_NE(text.find(c.mode), std::string::npos) << text;
+        face.record.xform = nullptr;
+        EngDeleteXform(xform);
+    }
+    // The glyph origin lands where the device put it: (600, 600) pixels at 300 dpi is
+    // (144, 697.68) points on an A4 page of 3507 pixels, or (12, 58.14) in text space.
+    const std::string text = job->Content();
+    EXPECT_NE(text.find("12 0 0 12 0 0 Tm /F"), std::string::npos);
+    EXPECT_NE(text.find("12 58.14 TD [("), std::string::npos) << text;
+    finish(surface);
+    EXPECT_TRUE(qpdfCheck());
+}
+
+TEST_F(Fonts, SymbolFontsWriteTheLowByte)
+{
+    SURFOBJ* surface = startPage(0);
+    ASSERT_NE(surface, nullptr);
+    FontObjectOptions symbol;
+    symbol.faceName = u"Probe Symbol";
+    symbol.charset = SYMBOL_CHARSET;
+    TestFontObject face(readFontFile(kDejaVu), symbol);
+    ASSERT_TRUE(face.ok());
+    TestGlyphRun run(face, u"\uF041\uF028", 300, 600);
+    BRUSHOBJ brush {0, nullptr, 0};
+    ASSERT_TRUE(DrvTextOut(
+        surface, run.so(), face.fo(), nullptr, nullptr, nullptr, &brush, nullptr, nullptr, 0x0D0D));
+    ASSERT_NE(font<CFXC_SymbolFont>(0), nullptr);
+    const std::string content = pageText();
+    EXPECT_NE(content.find("[(A"), std::string::npos) << content;
+    EXPECT_NE(content.find("(\\050)]TJ"), std::string::npos) << content;
+    const std::string file = finish(surface);
+    EXPECT_TRUE(qpdfCheck());
+    EXPECT_NE(file.find("/Flags 4 "), std::string::npos);
+    EXPECT_EQ(file.find("/Encoding"), std::string::npos);
 }
 
 }  // namespace

@@ -186,9 +186,15 @@ struct EngFontObject {
     FONTOBJ fo {};
     const IFIMETRICS* ifi = nullptr;
     const FD_GLYPHSET* glyphSet = nullptr;
-    // The transform from notional font units to device pixels; null for none.
+    // The transform from notional font units to device pixels, in row-vector form with the
+    // notional y axis pointing down like the device's: an upright face of S pixels to the em has
+    // eM11 = eM22 = S / fwdUnitsPerEm, and a face turned counter-clockwise by t on the page has
+    // eM12 = -sin t and eM21 = +sin t (times S / fwdUnitsPerEm). From a PDF glyph-space-to-device
+    // matrix G (glyph y up): eM11 = G11 / u, eM12 = G12 / u, eM21 = -G21 / u, eM22 = -G22 / u.
+    // Null for none.
     XFORMOBJ* xform = nullptr;
-    // The font program (TrueType, OpenType, a TrueType collection, a PFB Type 1); null for none.
+    // The font program (TrueType, OpenType, one face of a TrueType collection by the face's
+    // full name, a PFB or PFA Type 1, a bare CFF); null for none.
     const void* fontFile = nullptr;
     ULONG fontFileSize = 0;
 };
