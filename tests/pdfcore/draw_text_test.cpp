@@ -155,11 +155,11 @@ TEST(DrawText, SpansCarryTheirFontsGlyphsAndMatrices)
                 EXPECT_EQ(g.id, it->second);
             }
         }
-        // 14 points at 72 dpi, y down, the first glyph at (56, y).
+        // The job's size at 72 dpi, y down, the first glyph at (56, y).
         ASSERT_FALSE(s.text.glyphs.empty());
         const Matrix& m = s.text.glyphs.front().matrix;
-        EXPECT_NEAR(m.a, 14, 1e-3);
-        EXPECT_NEAR(m.d, -14, 1e-3);
+        EXPECT_NEAR(m.a, qx::fxc::test::textjob::kTextJobSize, 1e-3);
+        EXPECT_NEAR(m.d, -qx::fxc::test::textjob::kTextJobSize, 1e-3);
         EXPECT_NEAR(m.b, 0, 1e-3);
         EXPECT_NEAR(m.c, 0, 1e-3);
         EXPECT_NEAR(m.e, 56, 1e-3);
@@ -198,7 +198,8 @@ TEST(DrawText, SpansCarryTheirFontsGlyphsAndMatrices)
     runPageToSink(doc, 0, 144, again);
     ASSERT_EQ(again.spans.size(), sink.spans.size());
     EXPECT_EQ(again.spans[0].text.font.get(), sink.spans[0].text.font.get());
-    EXPECT_NEAR(again.spans[0].text.glyphs.front().matrix.a, 28, 1e-3);
+    EXPECT_NEAR(again.spans[0].text.glyphs.front().matrix.a,
+        2 * qx::fxc::test::textjob::kTextJobSize, 1e-3);
 }
 
 TEST(DrawText, RenderModesGiveFillsStrokesOrNothing)

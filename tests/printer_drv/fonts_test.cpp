@@ -873,6 +873,11 @@ TEST_F(Fonts, TheFontTransformGivesTheTextMatrix)
     } cases[] = {
         {{e, 0, 0, e, 0, 0}, 0, "12 0 0 12 0 0 Tm ", "0 Tr "},
         {{0, -e, e, 0, 0, 0}, 0, "0 12 -12 0 0 0 Tm ", "0 Tr "},
+        // Notional y points down: a forward slant is a negative eM21, a rising baseline a
+        // negative eM12.
+        {{e, 0, -0.4f * e, e, 0, 0}, 0, "12 0 4.8 12 0 0 Tm ", "0 Tr "},
+        {{e, -e / 3, 0, e, 0, 0}, 0, "12 4 0 12 0 0 Tm ", "0 Tr "},
+        {{e, 0, -0.4f * e, e, 0, 0}, FO_SIM_ITALIC, "12 0 8.904 12 0 0 Tm ", "0 Tr "},
         {{e, 0, 0, e, 0, 0}, FO_SIM_ITALIC, "12 0 4.104 12 0 0 Tm ", "0 Tr "},
         {{e, 0, 0, e, 0, 0}, FO_SIM_BOLD, "12 0 0 12 0 0 Tm ", "2 Tr "},
     };

@@ -179,13 +179,13 @@ TEST_F(PrintedText, TextFontsAreEmbeddedSubsets)
     }
     // Subsets: the input embeds the programs whole (the CJK face alone is 4.6 MB).
     EXPECT_LT(QFileInfo(printed).size() * 4, QFileInfo(input).size());
-    // pdffonts marks a subset by a six-letter tag before the name; the driver's subsets end
-    // their names with "+WBGK" instead.
+    // The driver's subsets end their names with "+WBGK" (pdffonts's "sub" column looks for a
+    // six-letter tag before the name, so it says "no"), and every font maps its codes to
+    // Unicode.
     for (const QString& row : rows) {
         const QStringList cells = row.split(QRegularExpression(QStringLiteral("\\s+")));
-        if (cells[cells.size() - 4] != QStringLiteral("yes"))
-            GTEST_SKIP() << "pdffonts does not see the subsets' names (suffix \"+WBGK\"): "
-                         << row.toStdString();
+        EXPECT_TRUE(row.left(36).trimmed().endsWith(QStringLiteral("+WBGK"))) << row.toStdString();
+        EXPECT_EQ(cells[cells.size() - 3], QStringLiteral("yes")) << row.toStdString();
     }
 }
 
@@ -193,39 +193,84 @@ TEST_F(PrintedText, TextPagesLookLikeTheInput)
 {
     const QString printed = printTextJob();
     ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
-    // Each page looks like the input in each renderer, and alike in all of them. Poppler puts
-    // glyphs on whole pixels at 72 dpi: the printed page's quarter-point offsets (A4 in tenths
-    // of a millimetre, device pixels at 300 dpi) move whole lines by a pixel there, so an unmet
-    // Poppler check is reported as skipped.
-    QStringList poppler;
+    // Each page looks like the input in each renderer, and alike in all of them.
     for (int page = 0; page < 2; ++page) {
         SCOPED_TRACE(page);
-        for (const QString renderer :
+        for (const QString& renderer :
             {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
             QString error;
             const QImage before = qx::test::renderWithOther(renderer, input, page, 72, &error);
             const QImage after = qx::test::renderWithOther(renderer, printed, page, 72, &error);
             ASSERT_FALSE(before.isNull() || after.isNull())
                 << renderer.toStdString() << ": " << error.toStdString();
-            const double difference = qx::test::pictureDifference(before, after);
-            if (renderer == QStringLiteral("pdftoppm") && difference >= 0.1)
-                poppler << QStringLiteral("page %1 against the input: %2")
-                               .arg(page + 1)
-                               .arg(difference);
-            else
-                EXPECT_LT(difference, 0.1) << renderer.toStdString();
+            EXPECT_LT(qx::test::pictureDifference(before, after), 0.1) << renderer.toStdString();
         }
         for (const qx::test::InteropResult& r :
             qx::test::compareWithOtherRenderers(printed, page, 72)) {
             EXPECT_TRUE(r.ran) << r.tool.toStdString();
-            if (r.tool == QStringLiteral("pdftoppm") && !r.passed)
-                poppler << r.message;
-            else
-                EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
         }
     }
-    if (!poppler.isEmpty())
-        GTEST_SKIP() << "pdftoppm: " << poppler.join(QStringLiteral("; ")).toStdString();
+}
+
+TEST_F(PrintedText, SlantedTurnedAndStretchedTextKeepsItsShape)
+{
+    // Text matrices with unequal off-diagonal elements tell a transposed font transform from
+    // GDI's own (ddi_font.h): slanted both ways, sheared upwards, turned, stretched. The lines
+    // start on whole device pixels (300 dpi from the page's top).
+    const std::string content = "BT /F 1 Tf 24 0 9.6 24 60 758 Tm (Slanted forward) Tj "
+                                "24 0 -9.6 24 60 698 Tm (Slanted back) Tj "
+                                "24 8 0 24 60 620 Tm (Sheared up) Tj "
+                                "20.78 12 -12 20.78 324 526 Tm (Turned) Tj "
+                                "36 0 0 14 60 422 Tm (Stretched wide) Tj "
+                                "12 0 0 30 60 344 Tm (Stretched tall) Tj ET";
+    const std::string objects[] = {"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F 4 0 R "
+        ">> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+    std::string body = "%PDF-1.4\n";
+    std::string xref = "xref\n0 6\n0000000000 65535 f \n";
+    for (int i = 0; i < 5; ++i) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", body.size());
+        xref += entry;
+        body += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t start = body.size();
+    body += xref + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(start) +
+        "\n%%EOF\n";
+    input = m_dir.filePath(QStringLiteral("shapes.pdf"));
+    {
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(body.data(), qint64(body.size()));
+    }
+    const QString printed = print(input);
+    ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+    // Every character where the input has it.
+    const std::vector<qx::pdfcore::TextChar> want = charsOf(input, false);
+    const std::vector<qx::pdfcore::TextChar> got = charsOf(printed, false);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].unicode, want[i].unicode);
+        EXPECT_NEAR(got[i].origin.x, want[i].origin.x, 0.5);
+        EXPECT_NEAR(got[i].origin.y, want[i].origin.y, 0.5);
+    }
+    // At 72 dpi the printed page (594.96 by 841.68 points) gives pictures of the input's size.
+    for (const QString& renderer :
+        {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
+        QString error;
+        const QImage before = qx::test::renderWithOther(renderer, input, 0, 72, &error);
+        const QImage after = qx::test::renderWithOther(renderer, printed, 0, 72, &error);
+        ASSERT_FALSE(before.isNull() || after.isNull())
+            << renderer.toStdString() << ": " << error.toStdString();
+        const double difference = qx::test::pictureDifference(before, after);
+        EXPECT_LT(difference, 0.1) << renderer.toStdString();
+    }
 }
 
 // The creation library, loaded as the program loads it for Create PDF ▸ From File….

@@ -202,6 +202,14 @@ inline std::vector<TextJobLine> textJobLines(bool cjk, int extra = 0)
     return lines;
 }
 
+// The first baseline (points from the page's bottom) and the size of the text. Poppler puts a
+// glyph's origin on the whole pixel above it at 72 dpi, so a line a hair above a pixel boundary
+// moves by a pixel: the lines lie where the printed page's device pixels (300 dpi, from the top
+// of an A4 page 841.68 points high) and the written text-space numbers (thousandths of the
+// size) are exact, and on whole points of the input.
+inline constexpr double kTextJobTop = 800;
+inline constexpr double kTextJobSize = 12;
+
 // The lines as the PDF core hands them over: consecutive lines in one font are one span.
 struct TextJobSpan {
     std::string font;
@@ -212,7 +220,7 @@ struct TextJobSpan {
 inline std::vector<TextJobSpan> textJobSpans(const std::vector<TextJobLine>& lines)
 {
     std::vector<TextJobSpan> spans;
-    double y = 800;
+    double y = kTextJobTop;
     for (const TextJobLine& line : lines) {
         if (!spans.empty() && spans.back().font == line.font)
             spans.back().text += line.text;
@@ -220,7 +228,7 @@ inline std::vector<TextJobSpan> textJobSpans(const std::vector<TextJobLine>& lin
             spans.push_back({line.font, line.text, y, line.type3});
         y -= 24;
         if (y < 40)
-            y = 800;
+            y = kTextJobTop;
     }
     return spans;
 }
@@ -396,11 +404,12 @@ inline QByteArray textJobPdf(int pages, int extraLines = 0)
 
     const std::vector<TextJobLine> lines = textJobLines(cjk, extraLines);
     std::string content = "BT\n";
-    double y = 800;
+    double y = kTextJobTop;
     for (const TextJobLine& line : lines) {
         const auto& [object, bytes] = fonts[line.font];
         (void)object;
-        content += "/" + line.font + " 14 Tf 1 0 0 1 56 " + std::to_string(int(y)) + " Tm <";
+        content += "/" + line.font + " " + std::to_string(int(kTextJobSize)) + " Tf 1 0 0 1 56 " +
+            std::to_string(int(y)) + " Tm <";
         for (const char32_t c : line.text) {
             char hex[8];
             if (bytes == 2) {
@@ -413,7 +422,7 @@ inline QByteArray textJobPdf(int pages, int extraLines = 0)
         content += "> Tj\n";
         y -= 24;
         if (y < 40)
-            y = 800;
+            y = kTextJobTop;
     }
     content += "ET\n";
     const int contents = stream(content, "");

@@ -168,10 +168,10 @@ TEST_F(TextOut, EachSpanIsOneTextOutOverItsFontObject)
         ASSERT_EQ(c.glyphs.size(), line.text.size());
         EXPECT_NEAR(c.glyphs[0].ptl.x, 56 * scale, 1);
         EXPECT_NEAR(c.glyphs[0].ptl.y, (842 - y) * scale, 1);
-        // 14 points at 300 dpi over the em, y down in notional space as in device space.
+        // The job's size at 300 dpi over the em, y down in notional space as in device space.
         ASSERT_GT(c.unitsPerEm, 0);
-        EXPECT_NEAR(c.xform.eM11, 14 * scale / c.unitsPerEm, 1e-5);
-        EXPECT_NEAR(c.xform.eM22, 14 * scale / c.unitsPerEm, 1e-5);
+        EXPECT_NEAR(c.xform.eM11, kTextJobSize * scale / c.unitsPerEm, 1e-5);
+        EXPECT_NEAR(c.xform.eM22, kTextJobSize * scale / c.unitsPerEm, 1e-5);
         EXPECT_NEAR(c.xform.eM12, 0, 1e-6);
         EXPECT_NEAR(c.xform.eM21, 0, 1e-6);
         // The glyph handles are the program's glyph ids.
@@ -435,7 +435,8 @@ TEST(TextFonts, BareCffProgramsBecomeOpenType)
 
 TEST_F(TextOut, TurnedAndSlantedTextKeepsItsMatrix)
 {
-    // The driver writes (eM11, eM21, eM12, eM22) × em × 72 / dpi as the text matrix.
+    // GDI's notional-to-device transform (notional y down, device y down) of a PDF text
+    // matrix [a b c d] (page y up) is (a, -b, -c, d) × 300 / 72 / em.
     struct Case {
         const char* tm;
         double a, b, c, d;
@@ -460,8 +461,8 @@ TEST_F(TextOut, TurnedAndSlantedTextKeepsItsMatrix)
         const TextCall& t = g_texts[0];
         const double k = t.unitsPerEm * 72.0 / 300.0;
         EXPECT_NEAR(t.xform.eM11 * k, c.a, 0.01);
-        EXPECT_NEAR(t.xform.eM21 * k, c.b, 0.01);
-        EXPECT_NEAR(t.xform.eM12 * k, c.c, 0.01);
+        EXPECT_NEAR(t.xform.eM12 * k, -c.b, 0.01);
+        EXPECT_NEAR(t.xform.eM21 * k, -c.c, 0.01);
         EXPECT_NEAR(t.xform.eM22 * k, c.d, 0.01);
     }
 }

@@ -732,11 +732,11 @@ CFXC_EngineFonts::Realisation* CFXC_EngineFonts::Realise(const qx::pdfcore::Draw
     fo.ulStyleSize = ULONG(std::lround(std::hypot(matrix.c, matrix.d) * 72.0 / std::max(dpi, 1)));
     r->object.ifi = face->metrics.get();
     r->object.glyphSet = face->glyphs.get();
-    // Notional space (font units, y down) to device pixels, in the element order the driver
-    // reads back as the text matrix (eM11, eM21, eM12, eM22) over the em; rotations and scales
-    // are GDI's own matrix.
-    r->object.xform = EngCreateXform(XFORML {FLOATL(matrix.a / em), FLOATL(matrix.c / em),
-        FLOATL(-matrix.b / em), FLOATL(-matrix.d / em), 0, 0});
+    // Notional space (font units, y down) to device pixels as GDI hands it (ddi_font.h): from the
+    // glyph-space-to-device matrix G, eM11 = G11 / u, eM12 = G12 / u, eM21 = -G21 / u,
+    // eM22 = -G22 / u.
+    r->object.xform = EngCreateXform(XFORML {FLOATL(matrix.a / em), FLOATL(matrix.b / em),
+        FLOATL(-matrix.c / em), FLOATL(-matrix.d / em), 0, 0});
     r->object.fontFile = face->program.empty() ? nullptr : face->program.data();
     r->object.fontFileSize = ULONG(face->program.size());
     if (hooks.getGlyphMode)
