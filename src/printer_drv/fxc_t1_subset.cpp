@@ -143,13 +143,13 @@ struct T1Cipher {
     std::uint8_t Decrypt(std::uint8_t c)
     {
         const std::uint8_t p = std::uint8_t(c ^ (r >> 8));
-        r = std::uint16_t((c + r) * kCipherC1 + kCipherC2);
+        r = std::uint16_t((std::uint32_t(c) + r) * kCipherC1 + kCipherC2);
         return p;
     }
     std::uint8_t Encrypt(std::uint8_t p)
     {
         const std::uint8_t c = std::uint8_t(p ^ (r >> 8));
-        r = std::uint16_t((c + r) * kCipherC1 + kCipherC2);
+        r = std::uint16_t((std::uint32_t(c) + r) * kCipherC1 + kCipherC2);
         return c;
     }
 };
@@ -166,18 +166,18 @@ void T1Reserve(Bytes& out, std::size_t extra)
     out.reserve(cap);
 }
 
-struct T1Glyph {
-    std::string name;
-    std::size_t start = 0;  // of the still-encrypted charstring bytes
-    std::size_t length = 0;
-    bool builtin = false;  // the added .notdef, whose bytes are held apart
-    int newIndex = 0;
-    bool scanning = false;
-};
-
 }  // namespace
 
 struct CFXC_T1Subsetter::Impl {
+    struct T1Glyph {
+        std::string name;
+        std::size_t start = 0;  // of the still-encrypted charstring bytes
+        std::size_t length = 0;
+        bool builtin = false;  // the added .notdef, whose bytes are held apart
+        int newIndex = 0;
+        bool scanning = false;
+    };
+
     bool open = false;
     Bytes clear;    // the clear-text part
     Bytes priv;     // the decrypted private part, its four leading bytes included

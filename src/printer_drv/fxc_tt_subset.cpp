@@ -54,13 +54,6 @@ std::uint32_t TtChecksum(const std::uint8_t* p, std::size_t n)
     return sum;
 }
 
-struct TtRecord {
-    std::uint32_t tag = 0;
-    std::uint32_t checksum = 0;
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-};
-
 enum class TtHandler { Glyf, Head, Hhea, Hmtx, Vhea, Vmtx, Loca, Maxp, Copy };
 
 struct TtTableSpec {
@@ -100,6 +93,13 @@ void TtReserve(std::vector<std::uint8_t>& out, std::size_t extra)
 }  // namespace
 
 struct CFXC_TTSubsetter::Impl {
+    struct TtRecord {
+        std::uint32_t tag = 0;
+        std::uint32_t checksum = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
+
     FontReadFn read;
     bool open = false;
     std::vector<TtRecord> tables;
@@ -293,7 +293,8 @@ bool CFXC_TTSubsetter::Impl::Loca()
 }
 
 // Copies a table whole and sets the 16-bit value at `at` (none when `at` is past the end).
-bool CFXC_TTSubsetter::Impl::CopyPatched(const TtRecord& r, std::uint32_t at, std::uint16_t value)
+bool CFXC_TTSubsetter::Impl::CopyPatched(
+    const Impl::TtRecord& r, std::uint32_t at, std::uint16_t value)
 {
     const std::size_t start = out.size();
     if (!Append(r.offset, r.length))
@@ -429,8 +430,8 @@ int CFXC_TTSubsetter::Open(int faceIndex, FontReadFn reader)
                 return -1;
             fresh.tables.push_back({TtGet32(b), TtGet32(b + 4), TtGet32(b + 8), TtGet32(b + 12)});
         }
-        const TtRecord* head = fresh.Find(TtTag("head"));
-        const TtRecord* maxp = fresh.Find(TtTag("maxp"));
+        const Impl::TtRecord* head = fresh.Find(TtTag("head"));
+        const Impl::TtRecord* maxp = fresh.Find(TtTag("maxp"));
         if (!head || !maxp || !fresh.Find(TtTag("glyf")) || head->length < 54 || maxp->length < 6)
             return -1;
         std::uint32_t magic = 0;
@@ -440,7 +441,7 @@ int CFXC_TTSubsetter::Open(int faceIndex, FontReadFn reader)
             !fresh.Read16(std::uint64_t(maxp->offset) + 4, fresh.numGlyphs) || fresh.numGlyphs == 0)
             return -1;
         fresh.locFormat = locFormat;
-        if (const TtRecord* os2 = fresh.Find(TtTag("OS/2"))) {
+        if (const Impl::TtRecord* os2 = fresh.Find(TtTag("OS/2"))) {
             if (os2->length < 10 || !fresh.Read16(std::uint64_t(os2->offset) + 8, fresh.fsType))
                 fresh.fsType = 0;
         }
