@@ -294,7 +294,7 @@ TEST(TextFonts, MetricsComeFromTheProgram)
         SCOPED_TRACE(c.path);
         DrawFont font;
         font.kind = c.kind;
-        font.program = readFontFile(c.path);
+        font.program = textjob::readFontFile(c.path);
         ASSERT_FALSE(font.program.empty());
         font.face = qx::pdfcore::readFontFace(font.program);
         ASSERT_TRUE(font.face.valid);
@@ -333,7 +333,7 @@ TEST(TextFonts, MetricsComeFromTheProgram)
 
 TEST(TextFonts, BareType1ProgramsBecomePfb)
 {
-    const std::string pfa = readFontFile(kNimbusRoman);
+    const std::string pfa = textjob::readFontFile(kNimbusRoman);
     ASSERT_FALSE(pfa.empty());
     int l1 = 0, l2 = 0, l3 = 0;
     const std::string sections = type1Sections(pfa, l1, l2, l3);
@@ -390,14 +390,14 @@ TEST(TextFonts, BareType1ProgramsBecomePfb)
     font.program = fromBinary;
     EXPECT_TRUE(EngineFontProgram(font) == fromBinary);
     font.kind = DrawFont::TrueType;
-    font.program = readFontFile(kDejaVu);
+    font.program = textjob::readFontFile(kDejaVu);
     font.face = qx::pdfcore::readFontFace(font.program);
     EXPECT_TRUE(EngineFontProgram(font) == font.program);
 }
 
 TEST(TextFonts, BareCffProgramsBecomeOpenType)
 {
-    const std::string otf = readFontFile(kNimbusSans);
+    const std::string otf = textjob::readFontFile(kNimbusSans);
     ASSERT_FALSE(otf.empty());
     DrawFont font;
     font.kind = DrawFont::Cff;
