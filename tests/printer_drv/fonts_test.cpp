@@ -894,6 +894,21 @@ TEST_F(Fonts, TheFontTransformGivesTheTextMatrix)
         face.record.xform = nullptr;
         EngDeleteXform(xform);
     }
+    {
+        // A vertical face turns its characters from U+0100 on a quarter turn, slant and all.
+        XFORMOBJ* xform = EngCreateXform(XFORML {e, 0, -0.4f * e, e, 0, 0});
+        face.record.xform = xform;
+        face.record.fo.flFontType = FO_TYPE_TRUETYPE | FO_VERT_FACE;
+        job->EndText();
+        const std::size_t before = job->Content().size();
+        show(surface, face, u"T\u03A9", 600, 600);
+        const std::string text = pageText().substr(before);
+        EXPECT_NE(text.find("12 0 4.8 12 0 0 Tm "), std::string::npos) << text;
+        EXPECT_NE(text.find("0 12 -12 4.8 0 0 Tm "), std::string::npos) << text;
+        face.record.xform = nullptr;
+        face.record.fo.flFontType = FO_TYPE_TRUETYPE;
+        EngDeleteXform(xform);
+    }
     // The glyph origin lands where the device put it: (600, 600) pixels at 300 dpi is
     // (144, 697.68) points on an A4 page of 3507 pixels, or (12, 58.14) in text space.
     const std::string text = job->Content();
