@@ -26,6 +26,8 @@ PACKAGES=(
   cups-daemon cups-client cups-filters
   # other renderers the interoperability checks compare with
   mupdf-tools ghostscript
+  # a small CJK font for the printed-text tests
+  fonts-wqy-microhei
   # the office documents the creation library converts (LibreOffice, headless), and the peer
   # of its image benchmark
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui img2pdf

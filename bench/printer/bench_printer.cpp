@@ -1,9 +1,12 @@
-// qx_bench_printer FILE [--gdipunt 0|1] [--keep PATH]: prints FILE (a PDF) through the virtual
-// printer without cupsd: the CUPS backend `quorixpdf` run on the file as the current user, the
-// driver writing into a private folder. Prints the job's time and the size of the written PDF,
-// then the time of `gs -sDEVICE=pdfwrite` and `mutool convert` on the same file for comparison
-// (target: within Ghostscript's time). With --keep the written PDF is copied to PATH.
+// qx_bench_printer FILE|--text [--gdipunt 0|1] [--keep PATH]: prints FILE (a PDF) through the
+// virtual printer without cupsd: the CUPS backend `quorixpdf` run on the file as the current
+// user, the driver writing into a private folder. Prints the job's time and the size of the
+// written PDF, then the time of `gs -sDEVICE=pdfwrite` and `mutool convert` on the same file for
+// comparison (target: within Ghostscript's time). With --keep the written PDF is copied to PATH.
+// --text prints a generated job of 200 pages of text in embedded TrueType, Type 1, CFF, CJK and
+// Type 3 fonts (the fonts subset and embedded by the driver).
 #include "bench_clock.h"
+#include "text_job.h"
 
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "platform/settings_store.h"
@@ -41,10 +44,24 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qx_bench_printer FILE [--gdipunt 0|1] [--keep PATH]\n");
+        std::fprintf(stderr, "usage: qx_bench_printer FILE|--text [--gdipunt 0|1] [--keep PATH]\n");
         return 2;
     }
-    const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    if (std::strcmp(argv[1], "--text") == 0) {
+        const QByteArray job = qx::fxc::test::textjob::textJobPdf(200, 24);
+        file = dir.filePath(QStringLiteral("text.pdf"));
+        QFile out(file);
+        if (job.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(job) != job.size()) {
+            std::fprintf(stderr, "the text job cannot be made (fonts of scripts/setup.sh)\n");
+            return 1;
+        }
+        out.close();
+        std::printf("text job         %lld bytes, 200 pages\n", static_cast<long long>(job.size()));
+    }
     unsigned gdiPunt = 1;
     QString keep;
     for (int i = 2; i + 1 < argc; i += 2) {
@@ -53,9 +70,6 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--keep") == 0)
             keep = QString::fromLocal8Bit(argv[i + 1]);
     }
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
     const QString out = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     qputenv("QX_SETTINGS_DIR", dir.filePath(QStringLiteral("settings")).toUtf8());

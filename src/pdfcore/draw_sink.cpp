@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 
 namespace qx::pdfcore {
 
@@ -58,6 +60,24 @@ Rect DrawPath::bounds() const
     return r;
 }
 
+void DrawSink::fillText(const DrawText& text, std::uint32_t rgb)
+{
+    if (text.outline) {
+        const DrawPath path = text.outline();
+        if (!path.verbs.empty())
+            fillPath(path, false, rgb);
+    }
+}
+
+void DrawSink::strokeText(const DrawText& text, const DrawStroke& stroke, std::uint32_t rgb)
+{
+    if (text.outline) {
+        const DrawPath path = text.outline();
+        if (!path.verbs.empty())
+            strokePath(path, stroke, rgb);
+    }
+}
+
 namespace {
 
 struct SinkDevice {
@@ -68,6 +88,8 @@ struct SinkDevice {
     int hidden;                 // depth of transparency whose content is not handed over
     std::vector<int>* kinds;    // the clip stack: 0 a clip handed over, 1 an ignored one, 2 a mask
     std::vector<bool>* groups;  // the group stack: whether the group is a transparent area
+    int recolour;               // > 0 while a Type 3 glyph without colours of its own runs
+    std::uint32_t textRgb;      // the colour such a glyph takes
 };
 
 SinkDevice* sinkOf(fz_device* dev)
@@ -171,20 +193,12 @@ void fillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
         return;
     }
     const DrawPath p = pathOf(ctx, path, ctm);
-    const std::uint32_t rgb = rgbOf(ctx, cs, color, params);
+    const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
     safely([&] { s->sink->fillPath(p, evenOdd != 0, rgb); });
 }
 
-void strokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* st,
-    fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
+DrawStroke strokeOf(const fz_stroke_state* st, fz_matrix ctm)
 {
-    SinkDevice* s = sinkOf(dev);
-    if (s->hidden > 0)
-        return;
-    if (alpha < 1) {
-        transparent(s, fz_bound_path(ctx, path, st, ctm));
-        return;
-    }
     DrawStroke stroke;
     const float expansion = fz_matrix_expansion(ctm);
     stroke.userWidth = st->linewidth;
@@ -201,9 +215,240 @@ void strokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
     for (int i = 0; i < st->dash_len; ++i)
         stroke.dash.push_back(st->dash_list[i] * expansion);
     stroke.dashPhase = st->dash_phase * expansion;
+    return stroke;
+}
+
+void strokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* st,
+    fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
+{
+    SinkDevice* s = sinkOf(dev);
+    if (s->hidden > 0)
+        return;
+    if (alpha < 1) {
+        transparent(s, fz_bound_path(ctx, path, st, ctm));
+        return;
+    }
+    const DrawStroke stroke = strokeOf(st, ctm);
     const DrawPath p = pathOf(ctx, path, ctm);
-    const std::uint32_t rgb = rgbOf(ctx, cs, color, params);
+    const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
     safely([&] { s->sink->strokePath(p, stroke, rgb); });
+}
+
+// The fonts handed over, each with a reference to its MuPDF font so that the key stays its own.
+struct FontCache {
+    std::mutex mutex;
+    std::unordered_map<fz_font*, std::shared_ptr<const DrawFont>> fonts;
+    std::uint64_t next = 1;
+};
+
+FontCache& fontCache()
+{
+    static FontCache* cache = new FontCache;  // lives as long as the process
+    return *cache;
+}
+
+std::uint64_t fnv1a(const unsigned char* data, std::size_t size)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= data[i];
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+std::string withoutSubsetTag(const char* name)
+{
+    std::string n = name ? name : "";
+    if (n.size() > 7 && n[6] == '+' &&
+        std::all_of(n.begin(), n.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; }))
+        n.erase(0, 7);
+    return n;
+}
+
+std::shared_ptr<const DrawFont> drawFontOf(fz_context* ctx, fz_font* font)
+{
+    constexpr std::size_t kKept = 512;
+    FontCache& cache = fontCache();
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        const auto it = cache.fonts.find(font);
+        if (it != cache.fonts.end())
+            return it->second;
+    }
+    auto out = std::make_shared<DrawFont>();
+    out->name = withoutSubsetTag(font->name);
+    out->bold = font->flags.is_bold;
+    out->italic = font->flags.is_italic;
+    out->serif = font->flags.is_serif;
+    out->monospaced = font->flags.is_mono;
+    out->substitute = font->flags.ft_substitute;
+    if (font->t3procs) {
+        out->kind = DrawFont::Type3;
+    } else {
+        if (font->buffer) {
+            unsigned char* data = nullptr;
+            const std::size_t size = fz_buffer_storage(ctx, font->buffer, &data);
+            out->program.assign(reinterpret_cast<const char*>(data), size);
+            out->digest = fnv1a(data, size);
+            // A standard font the PDF names without a program: MuPDF's built-in one serves.
+            int length = 0;
+            const unsigned char* builtin = fz_lookup_base14_font(ctx, font->name, &length);
+            if (builtin && builtin == data)
+                out->substitute = true;
+        }
+        out->face = detail::fontFaceOf(ctx, font);
+        out->faceIndex = out->face.faceIndex;
+        const std::string& format = out->face.format;
+        out->kind = format == "TrueType" ? DrawFont::TrueType
+            : format == "CFF"            ? DrawFont::Cff
+                                         : DrawFont::Type1;
+    }
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.fonts.size() >= kKept) {
+        for (auto& [key, value] : cache.fonts)
+            fz_drop_font(ctx, key);
+        cache.fonts.clear();
+    }
+    out->id = cache.next++;
+    cache.fonts.emplace(fz_keep_font(ctx, font), out);
+    return out;
+}
+
+DrawText textOf(fz_context* ctx, const fz_text_span* span, fz_matrix ctm, int mode)
+{
+    DrawText text;
+    text.font = drawFontOf(ctx, span->font);
+    text.renderMode = mode;
+    text.vertical = span->wmode != 0;
+    text.glyphs.reserve(std::size_t(span->len));
+    for (int i = 0; i < span->len; ++i) {
+        const fz_text_item& item = span->items[i];
+        if (item.gid < 0)
+            continue;  // a further character of the glyph before
+        fz_matrix trm = span->trm;
+        trm.e = item.x;
+        trm.f = item.y;
+        DrawGlyph glyph;
+        glyph.id = item.gid;
+        glyph.unicode =
+            item.ucs > 0 && item.ucs != 0xFFFD && item.ucs <= 0x10FFFF ? char32_t(item.ucs) : 0;
+        glyph.matrix = detail::fromFz(fz_concat(trm, ctm));
+        text.glyphs.push_back(glyph);
+    }
+    text.outline = [ctx, span, ctm] {
+        DrawPath out;
+        fz_font* font = span->font;
+        for (int i = 0; i < span->len; ++i) {
+            const fz_text_item& item = span->items[i];
+            if (item.gid < 0)
+                continue;
+            fz_matrix trm = span->trm;
+            trm.e = item.x;
+            trm.f = item.y;
+            trm = fz_concat(trm, ctm);
+            fz_path* path = nullptr;
+            fz_try(ctx)
+            {
+                path = fz_outline_glyph(ctx, font, item.gid, trm);
+            }
+            fz_catch(ctx)
+            {
+                path = nullptr;
+            }
+            if (!path)
+                continue;
+            const DrawPath glyph = pathOf(ctx, path, fz_identity);
+            fz_drop_path(ctx, path);
+            out.verbs.insert(out.verbs.end(), glyph.verbs.begin(), glyph.verbs.end());
+            out.points.insert(out.points.end(), glyph.points.begin(), glyph.points.end());
+        }
+        return out;
+    };
+    return text;
+}
+
+// A Type 3 span: each glyph's drawing, in the text's colour unless the glyph has its own.
+void runType3(
+    fz_context* ctx, SinkDevice* s, const fz_text_span* span, fz_matrix ctm, std::uint32_t rgb)
+{
+    fz_font* font = span->font;
+    for (int i = 0; i < span->len; ++i) {
+        const fz_text_item& item = span->items[i];
+        if (item.gid < 0 || item.gid > 255)
+            continue;
+        fz_matrix trm = span->trm;
+        trm.e = item.x;
+        trm.f = item.y;
+        const unsigned flags = font->t3flags ? font->t3flags[item.gid] : 0;
+        const bool own = (flags & FZ_DEVFLAG_COLOR) && !(flags & FZ_DEVFLAG_MASK);
+        const std::uint32_t keptRgb = s->textRgb;
+        if (!own) {
+            ++s->recolour;
+            s->textRgb = rgb;
+        }
+        fz_try(ctx)
+        {
+            fz_run_t3_glyph(ctx, font, item.gid, fz_concat(trm, ctm), &s->super);
+        }
+        fz_catch(ctx)
+        {
+            // that glyph is left out
+        }
+        if (!own) {
+            --s->recolour;
+            s->textRgb = keptRgb;
+        }
+    }
+}
+
+void fillText(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+    fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
+{
+    SinkDevice* s = sinkOf(dev);
+    if (s->hidden > 0)
+        return;
+    if (alpha < 1) {
+        transparent(s, fz_bound_text(ctx, text, nullptr, ctm));
+        return;
+    }
+    const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
+    for (const fz_text_span* span = text->head; span; span = span->next) {
+        if (span->font->t3procs) {
+            runType3(ctx, s, span, ctm, rgb);
+            continue;
+        }
+        safely([&] {
+            const DrawText t = textOf(ctx, span, ctm, 0);
+            if (!t.glyphs.empty())
+                s->sink->fillText(t, rgb);
+        });
+    }
+}
+
+void strokeText(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* st,
+    fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha, fz_color_params params)
+{
+    SinkDevice* s = sinkOf(dev);
+    if (s->hidden > 0)
+        return;
+    if (alpha < 1) {
+        transparent(s, fz_bound_text(ctx, text, st, ctm));
+        return;
+    }
+    const std::uint32_t rgb = s->recolour > 0 ? s->textRgb : rgbOf(ctx, cs, color, params);
+    const DrawStroke stroke = strokeOf(st, ctm);
+    for (const fz_text_span* span = text->head; span; span = span->next) {
+        if (span->font->t3procs) {
+            runType3(ctx, s, span, ctm, rgb);
+            continue;
+        }
+        safely([&] {
+            const DrawText t = textOf(ctx, span, ctm, 1);
+            if (!t.glyphs.empty())
+                s->sink->strokeText(t, stroke, rgb);
+        });
+    }
 }
 
 void pushBoundsClip(SinkDevice* s, fz_rect box)
@@ -508,8 +753,12 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         dev->hidden = 0;
         dev->kinds = &kinds;
         dev->groups = &groups;
+        dev->recolour = 0;
+        dev->textRgb = 0;
         dev->super.fill_path = fillPath;
         dev->super.stroke_path = strokePath;
+        dev->super.fill_text = fillText;
+        dev->super.stroke_text = strokeText;
         dev->super.clip_path = clipPath;
         dev->super.clip_stroke_path = clipStrokePath;
         dev->super.clip_text = clipText;

@@ -2,14 +2,18 @@
 // through a device that hands a `DrawSink` its paths with their fill rule or stroke, sRGB
 // colours, clips, images (decoded pixels or their JPEG bytes), shadings as triangles and the
 // areas that need transparency, all in device pixels (y down). Each call comes with a renderer
-// that paints the page's look over a device rectangle onto a 24-bit buffer.
+// that paints the page's look over a device rectangle onto a 24-bit buffer. Text comes as spans
+// of glyphs in one font; Type 3 glyphs come as the drawing of their procedures, and invisible
+// text is not handed over.
 #pragma once
 
 #include "pdfcore/document.h"
+#include "pdfcore/font_face.h"
 #include "pdfcore/geometry.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +55,41 @@ struct DrawTriangle {
     std::uint32_t rgb[3];  // 0xRRGGBB
 };
 
+// The font of a text span: its program as the PDF core uses it (the embedded one, else the
+// font that stands in) and what the PDF says of it.
+struct DrawFont {
+    enum Kind : std::uint8_t { TrueType, Type1, Cff, Type3 };
+    std::uint64_t id = 0;      // the same for every span of this font while the core keeps it
+    std::uint64_t digest = 0;  // of the program's bytes (FNV-1a)
+    Kind kind = TrueType;
+    std::string
+        program;  // the font file (TrueType or OpenType, bare CFF, Type 1); empty for Type 3
+    int faceIndex = 0;
+    std::string name;  // the PDF's font name (without a subset tag)
+    bool bold = false;
+    bool italic = false;
+    bool serif = false;
+    bool monospaced = false;
+    bool substitute = false;  // the program stands in for a font the PDF does not embed
+    FontFace face;            // what FreeType reads of the program; not valid for Type 3
+};
+
+struct DrawGlyph {
+    int id = 0;            // the glyph in the font program
+    char32_t unicode = 0;  // 0 when the PDF gives the glyph no character
+    // Glyph space (one unit per em, y up) to device pixels; e, f the glyph's origin.
+    Matrix matrix;
+};
+
+struct DrawText {
+    std::shared_ptr<const DrawFont> font;
+    int renderMode = 0;  // 0 filled, 1 stroked (a text both filled and stroked comes twice)
+    bool vertical = false;
+    std::vector<DrawGlyph> glyphs;
+    // The glyphs' outlines in device pixels; callable only during the call that hands it over.
+    std::function<DrawPath()> outline;
+};
+
 // Paints the page's look over the rectangle (device pixels) onto `rgb`, whose first byte is
 // the rectangle's top-left pixel and rows are `stride` bytes apart.
 using DrawRender = std::function<void(std::uint8_t* rgb, int stride, const IntRect& area)>;
@@ -69,6 +108,9 @@ public:
     // A group, soft mask, blend mode or translucent drawing over the area; what it holds is not
     // handed over on its own.
     virtual void transparentArea(const IntRect& area, const DrawRender& render) = 0;
+    // Text spans; by default their outlines are filled or stroked.
+    virtual void fillText(const DrawText& text, std::uint32_t rgb);
+    virtual void strokeText(const DrawText& text, const DrawStroke& stroke, std::uint32_t rgb);
 };
 
 // Runs the page at `dpi` (device pixels from the crop box's top-left corner) through the sink.

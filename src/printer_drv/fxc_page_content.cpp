@@ -822,13 +822,16 @@ void CFXC_Converter::DrawText(SURFOBJ* surface, STROBJ* text, FONTOBJ* fo, BRUSH
         const double C = m.eM21 * units * m_scale;
         const double D = m.eM22 * units * m_scale;
         const double k = (fo->flFontType & FO_SIM_ITALIC) ? 0.342 : 0;
-        const double up[4] = {A, C, B + k * A, D + k * C};
-        const double turned[4] = {-(C - k * D), A - k * B, -D, B};
+        // Glyph space (y up) to page space (y up) is (A, -B, -C, D); a simulated italic shears
+        // glyph space first, and the rotated matrix turns it a quarter turn for vertical faces.
+        // (0 - x keeps a zero unsigned.)
+        const double up[4] = {A, 0 - B, k * A - C, D - k * B};
+        const double turned[4] = {B + k * D, A + k * C, 0 - D, 0 - C};
         std::copy(up, up + 4, upright);
         std::copy(turned, turned + 4, rotated);
         vertical = (fo->flFontType & FO_VERT_FACE) != 0;
         if (fo->flFontType & FO_SIM_BOLD) {
-            bold = C != 0 ? std::fabs(C) * 0.02 : std::fabs(D) * 0.02;
+            bold = B != 0 ? std::fabs(B) * 0.02 : std::fabs(D) * 0.02;
             if (bold > 0)
                 SetLineWidth(bold);
         }

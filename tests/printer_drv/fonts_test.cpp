@@ -873,6 +873,11 @@ TEST_F(Fonts, TheFontTransformGivesTheTextMatrix)
     } cases[] = {
         {{e, 0, 0, e, 0, 0}, 0, "12 0 0 12 0 0 Tm ", "0 Tr "},
         {{0, -e, e, 0, 0, 0}, 0, "0 12 -12 0 0 0 Tm ", "0 Tr "},
+        // Notional y points down: a forward slant is a negative eM21, a rising baseline a
+        // negative eM12.
+        {{e, 0, -0.4f * e, e, 0, 0}, 0, "12 0 4.8 12 0 0 Tm ", "0 Tr "},
+        {{e, -e / 3, 0, e, 0, 0}, 0, "12 4 0 12 0 0 Tm ", "0 Tr "},
+        {{e, 0, -0.4f * e, e, 0, 0}, FO_SIM_ITALIC, "12 0 8.904 12 0 0 Tm ", "0 Tr "},
         {{e, 0, 0, e, 0, 0}, FO_SIM_ITALIC, "12 0 4.104 12 0 0 Tm ", "0 Tr "},
         {{e, 0, 0, e, 0, 0}, FO_SIM_BOLD, "12 0 0 12 0 0 Tm ", "2 Tr "},
     };
@@ -887,6 +892,21 @@ TEST_F(Fonts, TheFontTransformGivesTheTextMatrix)
         EXPECT_NE(text.find(c.matrix), std::string::npos) << text;
         EXPECT_NE(text.find(c.mode), std::string::npos) << text;
         face.record.xform = nullptr;
+        EngDeleteXform(xform);
+    }
+    {
+        // A vertical face turns its characters from U+0100 on a quarter turn, slant and all.
+        XFORMOBJ* xform = EngCreateXform(XFORML {e, 0, -0.4f * e, e, 0, 0});
+        face.record.xform = xform;
+        face.record.fo.flFontType = FO_TYPE_TRUETYPE | FO_VERT_FACE;
+        job->EndText();
+        const std::size_t before = job->Content().size();
+        show(surface, face, u"T\u03A9", 600, 600);
+        const std::string text = pageText().substr(before);
+        EXPECT_NE(text.find("12 0 4.8 12 0 0 Tm "), std::string::npos) << text;
+        EXPECT_NE(text.find("0 12 -12 4.8 0 0 Tm "), std::string::npos) << text;
+        face.record.xform = nullptr;
+        face.record.fo.flFontType = FO_TYPE_TRUETYPE;
         EngDeleteXform(xform);
     }
     // The glyph origin lands where the device put it: (600, 600) pixels at 300 dpi is

@@ -1,8 +1,10 @@
 #include "printer_drv/backend/hook_sink.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace qx::fxc {
@@ -87,6 +89,12 @@ bool FXC_DrawHooks::Read(const DRVENABLEDATA& data)
             break;
         case INDEX_DrvGradientFill:
             gradientFill = reinterpret_cast<decltype(gradientFill)>(f.pfn);
+            break;
+        case INDEX_DrvTextOut:
+            textOut = reinterpret_cast<decltype(textOut)>(f.pfn);
+            break;
+        case INDEX_DrvGetGlyphMode:
+            getGlyphMode = reinterpret_cast<decltype(getGlyphMode)>(f.pfn);
             break;
         default:
             break;
@@ -225,10 +233,525 @@ DrawPath DashedPath(const DrawPath& path, const std::vector<double>& given, doub
     return out;
 }
 
-CFXC_HookSink::CFXC_HookSink(const FXC_DrawHooks& hooks, SURFOBJ* surface)
+namespace {
+
+std::string pfbSegment(int type, const std::string& data)
+{
+    std::string out = {char(0x80), char(type)};
+    const auto n = std::uint32_t(data.size());
+    for (int i = 0; i < 4; ++i)
+        out.push_back(char(n >> (8 * i) & 0xFF));
+    return out + data;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = char(c | 0x20);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+std::u16string withoutSubsetTag(std::u16string name)
+{
+    if (name.size() > 7 && name[6] == u'+' &&
+        std::all_of(
+            name.begin(), name.begin() + 6, [](char16_t c) { return c >= u'A' && c <= u'Z'; }))
+        name.erase(0, 7);
+    return name;
+}
+
+std::u16string utf16(const std::string& latin)
+{
+    std::u16string out;
+    for (const unsigned char c : latin)
+        out.push_back(char16_t(c));
+    return out;
+}
+
+FWORD fword(long v)
+{
+    return FWORD(std::clamp(v, -32768L, 32767L));
+}
+
+// The Windows charsets of the OpenType code-page bits, in bit order.
+constexpr std::pair<int, BYTE> kCodePageCharsets[] = {{0, 0}, {1, 238}, {2, 204}, {3, 161},
+    {4, 162}, {5, 177}, {6, 178}, {7, 186}, {8, 163}, {16, 222}, {17, 128}, {18, 134}, {19, 129},
+    {20, 136}, {21, 130}, {31, SYMBOL_CHARSET}};
+// For fonts without code pages: a character each charset needs.
+constexpr std::pair<char32_t, BYTE> kCharsetProbes[] = {{U'A', 0}, {0x0104, 238}, {0x0416, 204},
+    {0x0394, 161}, {0x011E, 162}, {0x05D0, 177}, {0x0627, 178}, {0x0172, 186}, {0x1EA0, 163},
+    {0x0E01, 222}, {0x3042, 128}, {0x4E2A, 134}, {0xAC00, 129}, {0x500B, 136}};
+
+}  // namespace
+
+namespace {
+
+void put16(std::string& out, long v)
+{
+    out.push_back(char(v >> 8 & 0xFF));
+    out.push_back(char(v & 0xFF));
+}
+void put32(std::string& out, std::uint32_t v)
+{
+    put16(out, long(v >> 16));
+    put16(out, long(v & 0xFFFF));
+}
+
+std::uint32_t tableSum(const std::string& data)
+{
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < data.size(); i += 4) {
+        std::uint32_t word = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            word = word << 8 | (i + k < data.size() ? std::uint8_t(data[i + k]) : 0);
+        sum += word;
+    }
+    return sum;
+}
+
+// A format 4 Unicode cmap: one segment per run of consecutive characters on consecutive glyphs.
+std::string cmapTable(const std::vector<std::pair<char32_t, int>>& map)
+{
+    struct Segment {
+        std::uint32_t first, last;
+        int glyph;
+    };
+    std::vector<Segment> segments;
+    for (const auto& [ch, glyph] : map) {
+        if (ch >= 0xFFFF || glyph <= 0)
+            continue;
+        if (!segments.empty() && segments.back().last + 1 == ch &&
+            segments.back().glyph + int(ch - segments.back().first) == glyph)
+            segments.back().last = ch;
+        else
+            segments.push_back({ch, ch, glyph});
+        if (segments.size() >= 8000)
+            break;
+    }
+    segments.push_back({0xFFFF, 0xFFFF, 1});
+    const long n = long(segments.size());
+    int log = 0;
+    while ((2L << log) <= n)
+        ++log;
+    std::string sub;
+    put16(sub, 4);
+    put16(sub, 16 + 8 * n);
+    put16(sub, 0);
+    put16(sub, 2 * n);
+    put16(sub, 2L << log);
+    put16(sub, log);
+    put16(sub, 2 * n - (2L << log));
+    for (const Segment& g : segments)
+        put16(sub, long(g.last));
+    put16(sub, 0);
+    for (const Segment& g : segments)
+        put16(sub, long(g.first));
+    for (const Segment& g : segments)
+        put16(sub, g.first == 0xFFFF ? 1 : long((g.glyph - long(g.first)) & 0xFFFF));
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        put16(sub, 0);
+    std::string out;
+    put16(out, 0);
+    put16(out, 1);
+    put16(out, 3);
+    put16(out, 1);
+    put32(out, 12);
+    return out + sub;
+}
+
+std::string nameTable(const std::vector<std::pair<int, std::u16string>>& names)
+{
+    std::string strings;
+    std::string records;
+    for (const auto& [id, text] : names) {
+        put16(records, 3);
+        put16(records, 1);
+        put16(records, 0x409);
+        put16(records, id);
+        put16(records, long(text.size() * 2));
+        put16(records, long(strings.size()));
+        for (const char16_t c : text)
+            put16(strings, c);
+    }
+    std::string out;
+    put16(out, 0);
+    put16(out, long(names.size()));
+    put16(out, long(6 + records.size()));
+    return out + records + strings;
+}
+
+// A bare CFF program in an OpenType file, as font programs reach drivers: the CFF table with
+// the sfnt tables FreeType and the subsetters read (head, hhea, hmtx, maxp, cmap, name, OS/2,
+// post) made from the face.
+std::string openTypeOfCff(const qx::pdfcore::DrawFont& font)
+{
+    const qx::pdfcore::FontFace& f = font.face;
+    const long glyphs = long(std::min<std::size_t>(f.advances.size(), 0xFFFF));
+    const long em = f.unitsPerEm > 0 ? f.unitsPerEm : 1000;
+    const bool bold = f.weight >= 600 || font.bold;
+    const bool italic = (f.fsSelection & 1) || font.italic;
+    std::map<std::string, std::string> tables;
+    tables["CFF "] = font.program;
+    std::string& head = tables["head"];
+    put32(head, 0x00010000);
+    put32(head, 0x00010000);
+    put32(head, 0);  // checkSumAdjustment, set last
+    put32(head, 0x5F0F3CF5);
+    put16(head, 3);
+    put16(head, em);
+    head.append(16, '\0');  // created, modified
+    put16(head, f.xMin);
+    put16(head, f.yMin);
+    put16(head, f.xMax);
+    put16(head, f.yMax);
+    put16(head, (bold ? 1 : 0) | (italic ? 2 : 0));
+    put16(head, 3);
+    put16(head, 2);
+    put16(head, 0);
+    put16(head, 0);
+    int maxAdvance = 0;
+    for (long g = 0; g < glyphs; ++g)
+        maxAdvance = std::max(maxAdvance, f.advances[std::size_t(g)]);
+    std::string& hhea = tables["hhea"];
+    put32(hhea, 0x00010000);
+    put16(hhea, f.ascender);
+    put16(hhea, f.descender);
+    put16(hhea, f.lineGap);
+    put16(hhea, maxAdvance);
+    put16(hhea, std::min(0, f.xMin));
+    put16(hhea, 0);
+    put16(hhea, f.xMax);
+    put16(hhea, 1);
+    put16(hhea, 0);
+    put16(hhea, 0);
+    hhea.append(8, '\0');
+    put16(hhea, 0);
+    put16(hhea, glyphs);
+    std::string& hmtx = tables["hmtx"];
+    for (long g = 0; g < glyphs; ++g) {
+        put16(hmtx, std::max(0, f.advances[std::size_t(g)]));
+        put16(hmtx, 0);
+    }
+    std::string& maxp = tables["maxp"];
+    put32(maxp, 0x00005000);
+    put16(maxp, glyphs);
+    tables["cmap"] = cmapTable(f.cmap);
+    const std::u16string family = withoutSubsetTag(f.family.empty() ? utf16(font.name) : f.family);
+    const std::u16string full = withoutSubsetTag(f.fullName.empty() ? family : f.fullName);
+    std::u16string ps = withoutSubsetTag(f.postscriptName.empty() ? full : f.postscriptName);
+    std::replace(ps.begin(), ps.end(), u' ', u'-');
+    tables["name"] = nameTable(
+        {{1, family}, {2, f.style.empty() ? u"Regular" : f.style}, {3, full}, {4, full}, {6, ps}});
+    std::string& os2 = tables["OS/2"];
+    put16(os2, 4);
+    put16(os2, f.avgCharWidth);
+    put16(os2, f.weight > 0 ? f.weight : 400);
+    put16(os2, 5);
+    put16(os2, 0);  // fsType: installable, a program the PDF embedded
+    for (const long v : {em * 65 / 100, em * 60 / 100, 0L, em * 14 / 100, em * 65 / 100,
+             em * 60 / 100, 0L, em * 48 / 100})
+        put16(os2, v);
+    put16(os2, f.strikeoutSize);
+    put16(os2, f.strikeoutPosition);
+    put16(os2, f.familyClass);
+    os2.append(reinterpret_cast<const char*>(f.panose), 10);
+    os2.append(16, '\0');  // Unicode ranges
+    os2 += "QXPF";
+    put16(os2, (italic ? 1 : 0) | (bold ? 0x20 : 0) | (!bold && !italic ? 0x40 : 0));
+    long first = 0xFFFF, last = 0;
+    for (const auto& [ch, glyph] : f.cmap) {
+        first = std::min(first, long(std::min<char32_t>(ch, 0xFFFF)));
+        last = std::max(last, long(std::min<char32_t>(ch, 0xFFFF)));
+    }
+    put16(os2, f.cmap.empty() ? 0 : first);
+    put16(os2, f.cmap.empty() ? 0 : last);
+    put16(os2, f.ascender);
+    put16(os2, f.descender);
+    put16(os2, f.lineGap);
+    put16(os2, std::max(0, f.winAscent));
+    put16(os2, std::max(0, f.winDescent));
+    put32(os2, f.codePages[0]);
+    put32(os2, f.codePages[1]);
+    put16(os2, f.xHeight);
+    put16(os2, f.capHeight);
+    put16(os2, 0);
+    put16(os2, 32);
+    put16(os2, 0);
+    std::string& post = tables["post"];
+    put32(post, 0x00030000);
+    put32(post, std::uint32_t(std::lround(f.italicAngle * 65536.0)));
+    put16(post, f.underlinePosition);
+    put16(post, f.underlineSize);
+    put32(post, f.fixedPitch ? 1 : 0);
+    post.append(16, '\0');
+
+    // The file: directory in tag order, tables 4-aligned, the whole summing to 0xB1B0AFBA.
+    const long count = long(tables.size());
+    int log = 0;
+    while ((2L << log) <= count)
+        ++log;
+    std::string out;
+    put32(out, 0x4F54544F);  // "OTTO"
+    put16(out, count);
+    put16(out, 16L << log);
+    put16(out, log);
+    put16(out, count * 16 - (16L << log));
+    std::string data;
+    std::size_t headAt = 0;
+    const std::size_t start = 12 + std::size_t(count) * 16;
+    for (const auto& [tag, table] : tables) {
+        out += tag;
+        put32(out, tableSum(table));
+        put32(out, std::uint32_t(start + data.size()));
+        put32(out, std::uint32_t(table.size()));
+        if (tag == "head")
+            headAt = start + data.size();
+        data += table;
+        data.append((4 - data.size() % 4) % 4, '\0');
+    }
+    out += data;
+    const std::uint32_t adjust = 0xB1B0AFBAu - tableSum(out);
+    for (int k = 0; k < 4; ++k)
+        out[headAt + 8 + std::size_t(k)] = char(adjust >> (24 - 8 * k) & 0xFF);
+    return out;
+}
+
+}  // namespace
+
+std::string EngineFontProgram(const qx::pdfcore::DrawFont& font)
+{
+    const std::string& p = font.program;
+    if (font.kind == qx::pdfcore::DrawFont::Cff && font.face.format == "CFF" &&
+        !font.face.advances.empty() && p.size() > 4 && p.compare(0, 4, "OTTO") != 0)
+        return openTypeOfCff(font);
+    if (font.kind != qx::pdfcore::DrawFont::Type1 || font.face.format != "Type 1" || p.empty() ||
+        std::uint8_t(p[0]) == 0x80)
+        return p;
+    const std::size_t eexec = p.find("eexec");
+    if (eexec == std::string::npos)
+        return p;
+    // The clear part ends with "eexec" and one line end (or blank).
+    std::size_t at = eexec + 5;
+    if (at < p.size() && p[at] == '\r')
+        ++at;
+    if (at < p.size() && p[at] == '\n')
+        ++at;
+    else if (at == eexec + 5 && at < p.size() && (p[at] == ' ' || p[at] == '\t'))
+        ++at;
+    // The trailer: the zeros before "cleartomark" and what follows.
+    std::size_t end = p.size();
+    std::string trailer;
+    const std::size_t mark = p.rfind("cleartomark");
+    if (mark != std::string::npos && mark > at) {
+        end = mark;
+        while (
+            end > at && (p[end - 1] == '0' || std::isspace(static_cast<unsigned char>(p[end - 1]))))
+            --end;
+        trailer = p.substr(end);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            trailer += std::string(64, '0') + "\n";
+        trailer += "cleartomark\n";
+    }
+    std::string binary = p.substr(at, end - at);
+    // Hexadecimal eexec text (the first four bytes hex digits) becomes binary.
+    if (binary.size() >= 4 &&
+        std::all_of(binary.begin(), binary.begin() + 4, [](char c) { return hexValue(c) >= 0; })) {
+        std::string decoded;
+        int high = -1;
+        for (const char c : binary) {
+            const int v = hexValue(c);
+            if (v < 0)
+                continue;
+            if (high < 0) {
+                high = v;
+            } else {
+                decoded.push_back(char(high << 4 | v));
+                high = -1;
+            }
+        }
+        binary = std::move(decoded);
+    }
+    return pfbSegment(1, p.substr(0, at)) + pfbSegment(2, binary) + pfbSegment(1, trailer) +
+        std::string {char(0x80), char(3)};
+}
+
+IfiMetricsBlock MakeFontMetrics(const qx::pdfcore::DrawFont& font)
+{
+    const qx::pdfcore::FontFace& f = font.face;
+    IFIMETRICS m {};
+    const long em = f.unitsPerEm > 0 ? f.unitsPerEm : 1000;
+    // Charsets: the code pages, else the characters the font maps.
+    std::vector<BYTE> charsets;
+    for (const auto& [bit, charset] : kCodePageCharsets)
+        if (f.codePages[bit / 32] >> (bit % 32) & 1)
+            charsets.push_back(charset);
+    if (charsets.empty()) {
+        for (const auto& [ch, charset] : kCharsetProbes)
+            if (std::binary_search(f.cmap.begin(), f.cmap.end(), std::pair<char32_t, int>(ch, 0),
+                    [](const auto& a, const auto& b) { return a.first < b.first; }))
+                charsets.push_back(charset);
+    }
+    if (f.symbolCmap) {
+        charsets.erase(
+            std::remove(charsets.begin(), charsets.end(), SYMBOL_CHARSET), charsets.end());
+        charsets.insert(charsets.begin(), SYMBOL_CHARSET);
+    }
+    if (charsets.empty())
+        charsets.push_back(0);
+    BYTE list[16];
+    std::memset(list, DEFAULT_CHARSET, sizeof list);
+    for (std::size_t i = 0; i < charsets.size() && i < 15; ++i)
+        list[i] = charsets[i];
+    m.jWinCharSet = charsets.front();
+    // Pitch and family.
+    const bool fixed = f.fixedPitch || font.monospaced;
+    BYTE family = FF_DONTCARE;
+    const int familyClass = f.familyClass >> 8;
+    if (fixed)
+        family = FF_MODERN;
+    else if (f.panose[0] == 2 && f.panose[1] >= 11 && f.panose[1] <= 15)
+        family = FF_SWISS;
+    else if (f.panose[0] == 2 && f.panose[1] >= 2 && f.panose[1] <= 10)
+        family = FF_ROMAN;
+    else if (f.panose[0] == 3)
+        family = FF_SCRIPT;
+    else if (f.panose[0] == 4 || f.panose[0] == 5)
+        family = FF_DECORATIVE;
+    else if ((familyClass >= 1 && familyClass <= 5) || familyClass == 7)
+        family = FF_ROMAN;
+    else if (familyClass == 8)
+        family = FF_SWISS;
+    else if (familyClass == 10)
+        family = FF_SCRIPT;
+    else if (familyClass == 9 || familyClass == 12)
+        family = FF_DECORATIVE;
+    else
+        family = font.serif ? FF_ROMAN : FF_SWISS;
+    m.jWinPitchAndFamily = BYTE(family | (fixed ? FIXED_PITCH : VARIABLE_PITCH));
+    // Weight and style: the program's, with the PDF's flags for a program without OS/2.
+    m.usWinWeight = USHORT(f.weight > 0 ? f.weight : 400);
+    m.fsSelection = USHORT(f.fsSelection);
+    if (!f.hasOs2) {
+        if (font.bold && m.usWinWeight < 600)
+            m.usWinWeight = 700;
+        if (font.bold)
+            m.fsSelection = USHORT((m.fsSelection & ~0x40) | FM_SEL_BOLD);
+        if (font.italic)
+            m.fsSelection = USHORT((m.fsSelection & ~0x40) | FM_SEL_ITALIC);
+    }
+    m.fsType = USHORT(f.fsType);
+    m.lItalicAngle = LONG(std::lround(f.italicAngle * 10));
+    m.fwdUnitsPerEm = fword(em);
+    m.fwdLowestPPEm = 3;
+    m.fwdWinAscender = fword(f.winAscent);
+    m.fwdWinDescender = fword(f.winDescent);
+    m.fwdMacAscender = fword(f.ascender);
+    m.fwdMacDescender = fword(f.descender);
+    m.fwdMacLineGap = fword(f.lineGap);
+    m.fwdTypoAscender = fword(f.ascender);
+    m.fwdTypoDescender = fword(f.descender);
+    m.fwdTypoLineGap = fword(f.lineGap);
+    m.fwdAveCharWidth = fword(f.avgCharWidth);
+    m.fwdMaxCharInc = fword(f.maxAdvance);
+    m.fwdCapHeight = fword(f.capHeight);
+    m.fwdXHeight = fword(f.xHeight);
+    m.fwdSubscriptXSize = m.fwdSuperscriptXSize = fword(em * 65 / 100);
+    m.fwdSubscriptYSize = m.fwdSuperscriptYSize = fword(em * 60 / 100);
+    m.fwdSubscriptYOffset = fword(em * 14 / 100);
+    m.fwdSuperscriptYOffset = fword(em * 48 / 100);
+    m.fwdUnderscoreSize = fword(f.underlineSize);
+    m.fwdUnderscorePosition = fword(f.underlinePosition);
+    m.fwdStrikeoutSize = fword(f.strikeoutSize);
+    m.fwdStrikeoutPosition = fword(f.strikeoutPosition);
+    for (const auto& [ch, glyph] : f.cmap) {
+        if (ch > 0xFFFF)
+            break;
+        if (m.wcFirstChar == 0)
+            m.wcFirstChar = WCHAR(ch);
+        m.wcLastChar = WCHAR(ch);
+    }
+    m.wcDefaultChar = m.wcFirstChar;
+    m.wcBreakChar = u' ';
+    m.rclFontBox = RECTL {f.xMin, f.yMax, f.xMax, f.yMin};
+    // Names: the program's; a program standing in for another font takes that font's name.
+    std::u16string familyName = withoutSubsetTag(f.family);
+    std::u16string face = withoutSubsetTag(f.fullName);
+    std::u16string unique = withoutSubsetTag(f.uniqueName);
+    if (font.substitute || face.empty()) {
+        face = utf16(font.name);
+        familyName = utf16(font.name.substr(0, font.name.find(',')));
+        unique = face;
+    }
+    char digest[24];
+    std::snprintf(digest, sizeof digest, "#%016llx", static_cast<unsigned long long>(font.digest));
+    unique += utf16(digest);
+    return IfiMetricsBlock(m, familyName, withoutSubsetTag(f.style), face, unique, list);
+}
+
+CFXC_EngineFonts::~CFXC_EngineFonts()
+{
+    for (auto& [key, r] : m_realisations)
+        EngDeleteXform(r->object.xform);
+}
+
+CFXC_EngineFonts::Realisation* CFXC_EngineFonts::Realise(const qx::pdfcore::DrawFont& font,
+    const qx::pdfcore::Matrix& matrix, int dpi, DHPDEV device, const FXC_DrawHooks& hooks)
+{
+    std::unique_ptr<Face>& face = m_faces[font.id];
+    if (!face) {
+        face = std::make_unique<Face>();
+        face->program = EngineFontProgram(font);
+        face->metrics = MakeFontMetrics(font);
+        std::vector<std::pair<WCHAR, HGLYPH>> pairs;
+        pairs.reserve(font.face.cmap.size());
+        for (const auto& [ch, glyph] : font.face.cmap)
+            if (ch <= 0xFFFF)
+                pairs.emplace_back(WCHAR(ch), HGLYPH(glyph));
+        face->glyphs = FdGlyphSetBlock(std::move(pairs));
+        face->index = m_next++;
+        face->maxAdvance = font.face.maxAdvance;
+    }
+    auto key = std::make_tuple(font.id, std::lround(matrix.a * 1000), std::lround(matrix.b * 1000),
+        std::lround(matrix.c * 1000), std::lround(matrix.d * 1000));
+    std::unique_ptr<Realisation>& r = m_realisations[key];
+    if (r)
+        return r.get();
+    r = std::make_unique<Realisation>();
+    const double em = font.face.unitsPerEm > 0 ? font.face.unitsPerEm : 1000;
+    FONTOBJ& fo = r->object.fo;
+    fo.iUniq = m_next++;
+    fo.iFace = face->index;
+    fo.cxMax = ULONG(std::lround(face->maxAdvance * std::hypot(matrix.a, matrix.b) / em));
+    fo.flFontType =
+        font.kind == qx::pdfcore::DrawFont::TrueType ? FO_TYPE_TRUETYPE : FO_TYPE_OPENTYPE;
+    fo.iTTUniq = face->index;
+    fo.iFile = face->index;
+    fo.sizLogResPpi = SIZEL {dpi, dpi};
+    fo.ulStyleSize = ULONG(std::lround(std::hypot(matrix.c, matrix.d) * 72.0 / std::max(dpi, 1)));
+    r->object.ifi = face->metrics.get();
+    r->object.glyphSet = face->glyphs.get();
+    // Notional space (font units, y down) to device pixels as GDI hands it (ddi_font.h): from the
+    // glyph-space-to-device matrix G, eM11 = G11 / u, eM12 = G12 / u, eM21 = -G21 / u,
+    // eM22 = -G22 / u.
+    r->object.xform = EngCreateXform(XFORML {FLOATL(matrix.a / em), FLOATL(matrix.b / em),
+        FLOATL(-matrix.c / em), FLOATL(-matrix.d / em), 0, 0});
+    r->object.fontFile = face->program.empty() ? nullptr : face->program.data();
+    r->object.fontFileSize = ULONG(face->program.size());
+    if (hooks.getGlyphMode)
+        r->glyphMode = hooks.getGlyphMode(device, &fo);
+    return r.get();
+}
+
+CFXC_HookSink::CFXC_HookSink(
+    const FXC_DrawHooks& hooks, SURFOBJ* surface, CFXC_EngineFonts* fonts, int dpi)
     : m_hooks(hooks)
     , m_surface(surface)
     , m_clip(EngCreateClip())
+    , m_ownFonts(fonts ? nullptr : std::make_unique<CFXC_EngineFonts>())
+    , m_fonts(fonts ? fonts : m_ownFonts.get())
+    , m_dpi(dpi)
 {
     if (m_clip && surface)
         EngSetClipTrivial(m_clip, RECTL {0, 0, surface->sizlBitmap.cx, surface->sizlBitmap.cy});
@@ -414,6 +937,53 @@ void CFXC_HookSink::shading(const std::vector<qx::pdfcore::DrawTriangle>& triang
     RECTL box {bounds.x0, bounds.y0, bounds.x1, bounds.y1};
     m_hooks.gradientFill(m_surface, m_clip, nullptr, vertices.data(), ULONG(vertices.size()),
         mesh.data(), ULONG(mesh.size()), &box, nullptr, GRADIENT_FILL_TRIANGLE);
+}
+
+void CFXC_HookSink::fillText(const qx::pdfcore::DrawText& text, std::uint32_t rgb)
+{
+    if (m_clippedOut || text.glyphs.empty() || !text.font)
+        return;
+    const qx::pdfcore::DrawFont& font = *text.font;
+    CFXC_EngineFonts::Realisation* realised = nullptr;
+    if (m_hooks.textOut && !font.program.empty() && font.face.valid)
+        realised = m_fonts->Realise(font, text.glyphs.front().matrix, m_dpi,
+            m_surface ? m_surface->dhpdev : nullptr, m_hooks);
+    if (!realised || realised->glyphMode == FO_PATHOBJ) {
+        // The outlines, as the engine draws a font the driver takes as paths.
+        DrawSink::fillText(text, rgb);
+        return;
+    }
+    EngStrObject str;
+    std::vector<GLYPHPOS> positions;
+    std::u16string chars;
+    positions.reserve(text.glyphs.size());
+    chars.reserve(text.glyphs.size() + 1);
+    bool glyphIndex = false;
+    const double size = std::hypot(text.glyphs.front().matrix.c, text.glyphs.front().matrix.d);
+    constexpr LONG kMost = std::numeric_limits<LONG>::max();
+    RECTL box {kMost, kMost, -kMost, -kMost};
+    for (const qx::pdfcore::DrawGlyph& g : text.glyphs) {
+        const POINTL at {LONG(std::lround(g.matrix.e)), LONG(std::lround(g.matrix.f))};
+        positions.push_back(GLYPHPOS {HGLYPH(g.id), nullptr, at});
+        if (g.unicode == 0 || g.unicode > 0xFFFF)
+            glyphIndex = true;
+        chars.push_back(char16_t(g.unicode <= 0xFFFF ? g.unicode : 0));
+        box.left = std::min(box.left, at.x);
+        box.top = std::min(box.top, LONG(at.y - size));
+        box.right = std::max(box.right, LONG(at.x + size));
+        box.bottom = std::max(box.bottom, LONG(at.y + size / 4));
+    }
+    chars.push_back(0);
+    str.so.cGlyphs = ULONG(positions.size());
+    str.so.flAccel =
+        (text.vertical ? SO_VERTICAL : SO_HORIZONTAL) | (glyphIndex ? SO_GLYPHINDEX_TEXTOUT : 0);
+    str.so.rclBkGround = box;
+    str.so.pgp = positions.data();
+    str.so.pwszOrg = glyphIndex ? nullptr : chars.data();
+    BRUSHOBJ fore {gdiColor(rgb), nullptr, 0};
+    POINTL origin {0, 0};
+    m_hooks.textOut(m_surface, &str.so, &realised->object.fo, m_clip, nullptr, nullptr, &fore,
+        nullptr, &origin, kCopyPen);
 }
 
 void CFXC_HookSink::transparentArea(const IntRect& area, const qx::pdfcore::DrawRender& render)

@@ -3,13 +3,22 @@
 // geometric lines with a transform for non-uniform scales), images (24-bit, grey or 1-bit
 // sources, JPEG bytes as BMF_JPEG; DrvPlgBlt when turned or flipped), shadings as gradient
 // triangles, one clip object per call (a new iUniq on each change), and transparent areas as
-// an alpha blend whose source paints the page's look.
+// an alpha blend whose source paints the page's look. Text spans become one DrvTextOut each
+// over the engine's font object of the span's font (its program, metrics synthesised from the
+// program, the glyph set of its character map and the span's transform); the driver's glyph
+// mode is asked once per font realisation, and a font it wants as paths, stroked text and a
+// driver without a text hook get the glyph outlines as paths.
 #pragma once
 
 #include "pdfcore/draw_sink.h"
 #include "platform/ddi/ddi_draw.h"
+#include "platform/ddi/ddi_font.h"
 #include "printer_drv/fxc_drv_draw.h"
 
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace qx::fxc {
@@ -21,13 +30,62 @@ struct FXC_DrawHooks {
     decltype(&DrvPlgBlt) plgBlt = nullptr;
     decltype(&DrvAlphaBlend) alphaBlend = nullptr;
     decltype(&DrvGradientFill) gradientFill = nullptr;
-    // Takes the hooks from the driver's table; false when one is missing.
+    // Text hooks; without them text is drawn as paths.
+    ddi::BOOL (*textOut)(ddi::SURFOBJ*, ddi::STROBJ*, ddi::FONTOBJ*, ddi::CLIPOBJ*, ddi::RECTL*,
+        ddi::RECTL*, ddi::BRUSHOBJ*, ddi::BRUSHOBJ*, ddi::POINTL*, ddi::MIX) = nullptr;
+    ddi::ULONG (*getGlyphMode)(ddi::DHPDEV, ddi::FONTOBJ*) = nullptr;
+    // Takes the hooks from the driver's table; false when a drawing hook is missing.
     bool Read(const ddi::DRVENABLEDATA& data);
+};
+
+// A font program as the engine hands it to a driver: a bare Type 1 program (clear text, eexec
+// part in binary or hexadecimal, zeros) rewrapped as PFB, a bare CFF program wrapped as
+// OpenType; others unchanged.
+std::string EngineFontProgram(const qx::pdfcore::DrawFont& font);
+
+// The metrics GDI would give the font: names in UTF-16 (face name the full name, the unique
+// name telling programs apart), units per em, typographic ascent and descent, cap height,
+// weight, fsType, fsSelection, charset and charset list from the code pages (else the
+// characters the font maps), pitch and family from PANOSE, the family class or the PDF's flags.
+ddi::IfiMetricsBlock MakeFontMetrics(const qx::pdfcore::DrawFont& font);
+
+// The engine's fonts of one job: one face record per font, one font object per face and
+// transform, kept until the job ends (drivers keep pointers to them).
+class CFXC_EngineFonts {
+public:
+    CFXC_EngineFonts() = default;
+    ~CFXC_EngineFonts();
+    CFXC_EngineFonts(const CFXC_EngineFonts&) = delete;
+    CFXC_EngineFonts& operator=(const CFXC_EngineFonts&) = delete;
+
+    struct Realisation {
+        ddi::EngFontObject object;
+        ddi::ULONG glyphMode = ddi::FO_HGLYPHS;
+    };
+    // The font object of the font under the glyph matrix (glyph space of one em to device
+    // pixels) at `dpi`; the driver's glyph mode is asked on its first use with `device`.
+    Realisation* Realise(const qx::pdfcore::DrawFont& font, const qx::pdfcore::Matrix& matrix,
+        int dpi, ddi::DHPDEV device, const FXC_DrawHooks& hooks);
+
+private:
+    struct Face {
+        std::string program;
+        ddi::IfiMetricsBlock metrics;
+        ddi::FdGlyphSetBlock glyphs;
+        ddi::ULONG index = 0;
+        int maxAdvance = 0;
+    };
+    std::map<std::uint64_t, std::unique_ptr<Face>> m_faces;
+    std::map<std::tuple<std::uint64_t, long, long, long, long>, std::unique_ptr<Realisation>>
+        m_realisations;
+    ddi::ULONG m_next = 1;
 };
 
 class CFXC_HookSink : public qx::pdfcore::DrawSink {
 public:
-    CFXC_HookSink(const FXC_DrawHooks& hooks, ddi::SURFOBJ* surface);
+    // Text goes through `fonts` (the job's; the sink keeps its own when null) at `dpi`.
+    CFXC_HookSink(const FXC_DrawHooks& hooks, ddi::SURFOBJ* surface,
+        CFXC_EngineFonts* fonts = nullptr, int dpi = 300);
     ~CFXC_HookSink() override;
     CFXC_HookSink(const CFXC_HookSink&) = delete;
     CFXC_HookSink& operator=(const CFXC_HookSink&) = delete;
@@ -42,6 +100,7 @@ public:
         const qx::pdfcore::IntRect& bounds, const qx::pdfcore::DrawRender& render) override;
     void transparentArea(
         const qx::pdfcore::IntRect& area, const qx::pdfcore::DrawRender& render) override;
+    void fillText(const qx::pdfcore::DrawText& text, std::uint32_t rgb) override;
 
 private:
     struct ClipEntry {
@@ -56,6 +115,9 @@ private:
     ddi::CLIPOBJ* m_clip;
     std::vector<ClipEntry> m_clips;
     bool m_clippedOut = false;
+    std::unique_ptr<CFXC_EngineFonts> m_ownFonts;
+    CFXC_EngineFonts* m_fonts;
+    int m_dpi;
 };
 
 // The path in FIX points; null when memory is short.

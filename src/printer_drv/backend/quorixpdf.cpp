@@ -294,12 +294,12 @@ struct EngineDevice {
 // The page's drawing through the driver's hooks. A page the PDF core cannot run keeps what was
 // drawn; the job log names it.
 void drawPage(const qx::pdfcore::Document& document, int index, const Hooks& hooks,
-    EngineDevice& engine, const std::u16string& title)
+    EngineDevice& engine, qx::fxc::CFXC_EngineFonts& fonts, const std::u16string& title)
 {
     if (!hooks.drawing)
         return;
     try {
-        qx::fxc::CFXC_HookSink sink(hooks.draw, SurfaceObject(engine.surface));
+        qx::fxc::CFXC_HookSink sink(hooks.draw, SurfaceObject(engine.surface), &fonts, engine.dpi);
         qx::pdfcore::runPageToSink(document, index, engine.dpi, sink);
     } catch (...) {
         std::fprintf(stderr, "WARNING: page %d could not be drawn whole\n", index + 1);
@@ -313,6 +313,8 @@ int printJob(const qx::pdfcore::Document& document, const FXC_DEVMODE& base, con
     const std::u16string& title, ULONG jobId, const std::u16string& queue)
 {
     const int pages = document.pageCount();
+    // The job's fonts outlive its devices: drivers keep what the font objects point at.
+    qx::fxc::CFXC_EngineFonts fonts;
     std::vector<std::unique_ptr<EngineDevice>> engines;
     EngineDevice* current = nullptr;
     Paper paper;
@@ -389,7 +391,7 @@ int printJob(const qx::pdfcore::Document& document, const FXC_DEVMODE& base, con
             release();
             return cancelJob("A page could not be written");
         }
-        drawPage(document, i, hooks, *current, title);
+        drawPage(document, i, hooks, *current, fonts, title);
         if (!hooks.sendPage(surface)) {
             release();
             return cancelJob("A page could not be written");

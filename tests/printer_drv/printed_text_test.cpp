@@ -1,0 +1,334 @@
+// Text printed for real: `lp -d QuorixPDF_Printer text.pdf` on the tests' private print server,
+// the job in embedded TrueType, Type 1, CFF and CJK fonts, Greek and Cyrillic and a Type 3 font.
+// The printed PDF passes qpdf, gives the same words in pdftotext (the Type 3 glyphs become
+// drawings), places every character MuPDF's structured text finds within half a point of the
+// input's, embeds its fonts as subsets, and looks like the input in pdftoppm, mutool and
+// Ghostscript. A Word document made into a PDF by the program's Create PDF route (LibreOffice,
+// then the virtual printer) shows its text.
+#include "cups_server.h"
+#include "interop.h"
+#include "text_job.h"
+
+#include "../creator/word_document.h"
+#include "fxc_printcore/fxc_data_exchange.h"
+#include "pdfcore/document.h"
+#include "pdfcore/textpage.h"
+#include "platform/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+
+namespace qx::fxc::test {
+namespace {
+
+using namespace qx::fxc::test::textjob;
+
+using qx::test::CupsServer;
+
+const QString kQueue = QStringLiteral("QuorixPDF_Printer");
+
+QString tool(const QString& program, const QStringList& arguments, int* code = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.waitForFinished(120000);
+    if (code)
+        *code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAll());
+}
+
+QStringList wordsOf(const QString& pdf)
+{
+    const QString text = tool(QStringLiteral("pdftotext"),
+        {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// The characters of page 1 that are not blanks, in reading order.
+std::vector<qx::pdfcore::TextChar> charsOf(const QString& pdf, bool withType3)
+{
+    QFile file(pdf);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    qx::pdfcore::OpenResult opened = qx::pdfcore::Document::openMemory(file.readAll());
+    if (!opened)
+        return {};
+    std::vector<qx::pdfcore::TextChar> out;
+    const qx::pdfcore::TextPage page = qx::pdfcore::TextPage::load(opened.document, 0);
+    for (const auto& c : page.chars())
+        if (c.unicode != U' ' && (withType3 || !(c.font && c.font->type3)))
+            out.push_back(c);
+    return out;
+}
+
+class PrintedText : public ::testing::Test {
+protected:
+    static CupsServer& server() { return CupsServer::shared(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server().running()) << server().error().toStdString();
+        ASSERT_TRUE(m_dir.isValid());
+        out = m_dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(out);
+        m_oldSettings = qgetenv("QX_SETTINGS_DIR");
+        m_oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("QX_SETTINGS_DIR", server().settingsFolder().toUtf8());
+        qputenv("XDG_DATA_HOME", server().dataFolder().toUtf8());
+        qx::platform::SettingsStore::resetInstance();
+        ASSERT_TRUE(CreateUserSettingsKey());
+        ASSERT_TRUE(WriteUserMultiStringSetting(u"Folder", out.toStdU16String().c_str()));
+        int code = 0;
+        const QString ppd = tool(QStringLiteral("bash"),
+            {QStringLiteral(QX_SOURCE_DIR "/scripts/install-printer.sh"), QStringLiteral("--ppd")},
+            &code);
+        ASSERT_EQ(code, 0);
+        ASSERT_TRUE(server().addPdfPrinterQueue(
+            kQueue, QStringLiteral(QX_BACKEND), QStringLiteral(QX_DRIVER_LIBRARY), ppd.toUtf8()))
+            << server().error().toStdString();
+    }
+    void TearDown() override
+    {
+        server().removeQueue(kQueue);
+        qputenv("QX_SETTINGS_DIR", m_oldSettings);
+        qputenv("XDG_DATA_HOME", m_oldData);
+        qx::platform::SettingsStore::resetInstance();
+    }
+    // Prints the file with lp; the written PDF, empty when the job failed.
+    QString print(const QString& file)
+    {
+        QString answer;
+        server().runClient(QStringLiteral("lp"), {QStringLiteral("-d"), kQueue, file}, &answer);
+        const int job = CupsServer::jobIdOf(answer);
+        EXPECT_GT(job, 0) << answer.toStdString();
+        if (job <= 0 || server().waitForJobEnd(job, 120000).isEmpty())
+            return {};
+        const QString written = out + QStringLiteral("/Untitled1.pdf");
+        return QFile::exists(written) ? written : QString();
+    }
+
+    // Writes the two-page text job as `input` and prints it; the written PDF.
+    QString printTextJob()
+    {
+        const QByteArray job = textJobPdf(2);
+        EXPECT_FALSE(job.isEmpty()) << "DejaVu or URW fonts missing (scripts/setup.sh)";
+        input = m_dir.filePath(QStringLiteral("text.pdf"));
+        QFile file(input);
+        if (job.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(job) != job.size())
+            return {};
+        file.close();
+        return print(input);
+    }
+
+    QTemporaryDir m_dir;
+    QString out;
+    QString input;
+    QByteArray m_oldSettings;
+    QByteArray m_oldData;
+};
+
+TEST_F(PrintedText, TextKeepsItsWordsAndPlaces)
+{
+    const QString printed = printTextJob();
+    ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+    int code = 0;
+    const QString check = tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printed}, &code);
+    EXPECT_EQ(code, 0) << check.toStdString();
+
+    // The same words (the Type 3 line is drawn, not written, in the printed file).
+    QStringList expected = wordsOf(input);
+    expected.removeAll(QStringLiteral("ABBA"));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(wordsOf(printed).join(u' ').toStdString(), expected.join(u' ').toStdString());
+
+    // Every character where the input has it.
+    const std::vector<qx::pdfcore::TextChar> want = charsOf(input, false);
+    const std::vector<qx::pdfcore::TextChar> got = charsOf(printed, true);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].unicode, want[i].unicode);
+        EXPECT_NEAR(got[i].origin.x, want[i].origin.x, 0.5);
+        EXPECT_NEAR(got[i].origin.y, want[i].origin.y, 0.5);
+    }
+}
+
+TEST_F(PrintedText, TextFontsAreEmbeddedSubsets)
+{
+    const QString printed = printTextJob();
+    ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+    // One set of fonts for both pages, every one embedded.
+    const QString fonts = tool(QStringLiteral("pdffonts"), {printed});
+    const QStringList rows = fonts.split(u'\n', Qt::SkipEmptyParts).mid(2);
+    const bool cjk = QFile::exists(QString::fromLatin1(kMicroHei));
+    EXPECT_EQ(rows.size(), cjk ? 5 : 4) << fonts.toStdString();
+    for (const QString& row : rows) {
+        const QStringList cells = row.split(QRegularExpression(QStringLiteral("\\s+")));
+        ASSERT_GE(cells.size(), 7) << row.toStdString();
+        EXPECT_EQ(cells[cells.size() - 5], QStringLiteral("yes")) << row.toStdString();
+    }
+    // Subsets: the input embeds the programs whole (the CJK face alone is 4.6 MB).
+    EXPECT_LT(QFileInfo(printed).size() * 4, QFileInfo(input).size());
+    // The driver's subsets end their names with "+WBGK" (pdffonts's "sub" column looks for a
+    // six-letter tag before the name, so it says "no"), and every font maps its codes to
+    // Unicode.
+    for (const QString& row : rows) {
+        const QStringList cells = row.split(QRegularExpression(QStringLiteral("\\s+")));
+        EXPECT_TRUE(row.left(36).trimmed().endsWith(QStringLiteral("+WBGK"))) << row.toStdString();
+        EXPECT_EQ(cells[cells.size() - 3], QStringLiteral("yes")) << row.toStdString();
+    }
+}
+
+TEST_F(PrintedText, TextPagesLookLikeTheInput)
+{
+    const QString printed = printTextJob();
+    ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+    // Each page looks like the input in each renderer, and alike in all of them.
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        for (const QString& renderer :
+            {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
+            QString error;
+            const QImage before = qx::test::renderWithOther(renderer, input, page, 72, &error);
+            const QImage after = qx::test::renderWithOther(renderer, printed, page, 72, &error);
+            ASSERT_FALSE(before.isNull() || after.isNull())
+                << renderer.toStdString() << ": " << error.toStdString();
+            EXPECT_LT(qx::test::pictureDifference(before, after), 0.1) << renderer.toStdString();
+        }
+        for (const qx::test::InteropResult& r :
+            qx::test::compareWithOtherRenderers(printed, page, 72)) {
+            EXPECT_TRUE(r.ran) << r.tool.toStdString();
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+        }
+    }
+}
+
+TEST_F(PrintedText, SlantedTurnedAndStretchedTextKeepsItsShape)
+{
+    // Text matrices with unequal off-diagonal elements tell a transposed font transform from
+    // GDI's own (ddi_font.h): slanted both ways, sheared upwards, turned, stretched. The lines
+    // start on whole device pixels (300 dpi from the page's top).
+    const std::string content = "BT /F 1 Tf 24 0 9.6 24 60 758 Tm (Slanted forward) Tj "
+                                "24 0 -9.6 24 60 698 Tm (Slanted back) Tj "
+                                "24 8 0 24 60 620 Tm (Sheared up) Tj "
+                                "20.78 12 -12 20.78 324 526 Tm (Turned) Tj "
+                                "36 0 0 14 60 422 Tm (Stretched wide) Tj "
+                                "12 0 0 30 60 344 Tm (Stretched tall) Tj ET";
+    const std::string objects[] = {"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F 4 0 R "
+        ">> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+    std::string body = "%PDF-1.4\n";
+    std::string xref = "xref\n0 6\n0000000000 65535 f \n";
+    for (int i = 0; i < 5; ++i) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", body.size());
+        xref += entry;
+        body += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t start = body.size();
+    body += xref + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(start) +
+        "\n%%EOF\n";
+    input = m_dir.filePath(QStringLiteral("shapes.pdf"));
+    {
+        QFile file(input);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(body.data(), qint64(body.size()));
+    }
+    const QString printed = print(input);
+    ASSERT_FALSE(printed.isEmpty()) << server().errorLog().toStdString();
+    // Every character where the input has it.
+    const std::vector<qx::pdfcore::TextChar> want = charsOf(input, false);
+    const std::vector<qx::pdfcore::TextChar> got = charsOf(printed, false);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].unicode, want[i].unicode);
+        EXPECT_NEAR(got[i].origin.x, want[i].origin.x, 0.5);
+        EXPECT_NEAR(got[i].origin.y, want[i].origin.y, 0.5);
+    }
+    // At 72 dpi the printed page (594.96 by 841.68 points) gives pictures of the input's size.
+    for (const QString& renderer :
+        {QStringLiteral("pdftoppm"), QStringLiteral("mutool"), QStringLiteral("gs")}) {
+        QString error;
+        const QImage before = qx::test::renderWithOther(renderer, input, 0, 72, &error);
+        const QImage after = qx::test::renderWithOther(renderer, printed, 0, 72, &error);
+        ASSERT_FALSE(before.isNull() || after.isNull())
+            << renderer.toStdString() << ": " << error.toStdString();
+        const double difference = qx::test::pictureDifference(before, after);
+        EXPECT_LT(difference, 0.1) << renderer.toStdString();
+    }
+}
+
+// The creation library, loaded as the program loads it for Create PDF ▸ From File….
+struct CreationLibrary {
+    void* handle = dlopen(QX_CORBELLE, RTLD_NOW | RTLD_LOCAL);
+    ~CreationLibrary()
+    {
+        if (handle)
+            dlclose(handle);
+    }
+    int convert(const QString& source, const QString& output)
+    {
+        auto create = reinterpret_cast<void* (*)()>(dlsym(handle, "CreateCreator"));
+        auto setFileInfo =
+            reinterpret_cast<void (*)(void*, const char16_t*, const char16_t*, int, int, int)>(
+                dlsym(handle, "SetFileInfo"));
+        auto setPrinter =
+            reinterpret_cast<void (*)(void*, const char16_t*)>(dlsym(handle, "SetPrinterName"));
+        auto run = reinterpret_cast<int (*)(void*)>(dlsym(handle, "Create"));
+        auto destroy = reinterpret_cast<void (*)(void*)>(dlsym(handle, "DestroyCreator"));
+        if (!create || !setFileInfo || !setPrinter || !run || !destroy)
+            return 1000;
+        void* creator = create();
+        setFileInfo(creator, reinterpret_cast<const char16_t*>(source.utf16()),
+            reinterpret_cast<const char16_t*>(output.utf16()), 1, 1, 1);
+        setPrinter(creator, u"QuorixPDF Printer");
+        const int result = run(creator);
+        destroy(creator);
+        return result;
+    }
+};
+
+TEST_F(PrintedText, AConvertedWordDocumentShowsItsText)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "soffice (LibreOffice) is not installed";
+    CreationLibrary library;
+    ASSERT_TRUE(library.handle) << dlerror();
+    const QString source = m_dir.filePath(QStringLiteral("letter.docx"));
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(qx::creator::test::wordDocument(
+            {QStringLiteral("Dear customer"), QStringLiteral("Your order ships on Monday")}));
+    }
+    const QString output = m_dir.filePath(QStringLiteral("letter.pdf"));
+    // What the program does before it calls the library: the output path for the driver.
+    auto& store = qx::platform::SettingsStore::instance();
+    const QString key = QStringLiteral("Software\\Quorixsoft\\PDFCreator");
+    store.createKey(qx::platform::HKEY_CURRENT_USER, key);
+    store.setString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"), output);
+    ASSERT_EQ(library.convert(source, output), 0) << server().errorLog().toStdString();
+    store.deleteTree(qx::platform::HKEY_CURRENT_USER, key);
+    ASSERT_TRUE(QFile::exists(output)) << server().errorLog().toStdString();
+    EXPECT_EQ(wordsOf(output).join(u' ').toStdString(), "Dear customer Your order ships on Monday");
+    const QString fonts = tool(QStringLiteral("pdffonts"), {output});
+    EXPECT_TRUE(fonts.contains(QStringLiteral(" yes "))) << fonts.toStdString();
+}
+
+}  // namespace
+}  // namespace qx::fxc::test
