@@ -75,6 +75,11 @@ protected:
                 return line.mid(6).trimmed().toInt();
         return -1;
     }
+    // The words pdftotext reads, one space apart.
+    static QString wordsOf(const QString& pdf)
+    {
+        return runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+    }
     QByteArray m_oldData;
 };
 
@@ -88,6 +93,7 @@ TEST_F(CreatorQueue, TextFilesArePrintedToTheHandedOverPath)
     ASSERT_EQ(library.convert(source, output), 0) << server().errorLog().toStdString();
     ASSERT_TRUE(QFile::exists(output)) << server().errorLog().toStdString();
     EXPECT_EQ(pagesOf(output), 1);
+    EXPECT_EQ(wordsOf(output).toStdString(), "Shopping notes apples and pears");
     int code = 0;
     runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), output}, &code);
     EXPECT_EQ(code, 0);
@@ -112,6 +118,7 @@ TEST_F(CreatorQueue, OfficeDocumentsAreConvertedAndPrinted)
     // Create returned when the job ended: the file is there.
     ASSERT_TRUE(QFile::exists(output)) << server().errorLog().toStdString();
     EXPECT_EQ(pagesOf(output), 1);
+    EXPECT_EQ(wordsOf(output).toStdString(), "Quarterly report Revenue grew in every region");
     int code = 0;
     runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), output}, &code);
     EXPECT_EQ(code, 0);

@@ -126,6 +126,13 @@ TEST_F(CreatePdfJourney, FromFilesOpensEachConvertedFileInATab)
         const QString info = runTool(QStringLiteral("pdfinfo"), {entry.output});
         EXPECT_TRUE(info.simplified().contains(QStringLiteral("Pages: 1")))
             << entry.source.toStdString() << info.toStdString();
+        // The printed routes keep their words as text.
+        const QString words =
+            runTool(QStringLiteral("pdftotext"), {entry.output, QStringLiteral("-")}).simplified();
+        if (entry.source == report)
+            EXPECT_EQ(words.toStdString(), "Annual report Sales rose in spring");
+        else if (entry.source == notes)
+            EXPECT_EQ(words.toStdString(), "Call the printer");
         QFile::remove(entry.output);
     }
 }

@@ -10,6 +10,7 @@
 #include "pagedesign/pd_element.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page_objects.h"
+#include "platform/prompts.h"
 
 #include <gtest/gtest.h>
 
