@@ -4,6 +4,7 @@
 // Save and reopen.
 #include "pd_test_support.h"
 
+#include "dialog_script.h"
 #include "edit_menu.h"
 #include "interop.h"
 #include "program_fixture.h"
@@ -70,6 +71,7 @@ TEST_F(PageDesignProgram, TheEditHeadShowsTheFourButtonsWithTheirMenus)
     ASSERT_TRUE(program.OpenPdf(3));
     QDir().mkpath(qx::platform::appDataFolder() + QStringLiteral("/log"));
     showEditRow();
+    qx::test::DialogScript script;  // the Bates file list is cancelled
     struct Row {
         const char* name;
         const char* tooltip;
