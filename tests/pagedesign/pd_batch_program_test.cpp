@@ -10,6 +10,7 @@
 
 #include "host/app_impl.h"
 #include "pagedesign/pd_batch_job.h"
+#include "pagedesign/pd_hf_element.h"
 #include "pagedesign/pd_hf_settings.h"
 #include "pdfcore/save.h"
 #include "platform/prompts.h"

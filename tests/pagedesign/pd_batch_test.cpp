@@ -423,9 +423,9 @@ TEST_F(BatesDialogs, OutputOptionsLayoutsOverwriteGuardAndForbiddenCharacters)
 
     // Same folder, kept names: unchecking Overwrite is refused; with a prefix it is taken.
     CPDE_PDOutputDlg dialog(module->GetUIMgr(), program.MainFrame());
-    DialogScript script;
+    auto script = std::make_unique<DialogScript>();
     QString desktopShown;
-    script.steps.push_back([&](QDialog* d) {
+    script->steps.push_back([&](QDialog* d) {
         auto* overwrite = control<QCheckBox>(d, 2484);
         ASSERT_TRUE(overwrite->isChecked());
         overwrite->click();
@@ -461,6 +461,7 @@ TEST_F(BatesDialogs, OutputOptionsLayoutsOverwriteGuardAndForbiddenCharacters)
         control<QPushButton>(d, 1)->click();
     });
     ASSERT_EQ(dialog.DoModal(0), qx::platform::IDOK);
+    script.reset();
     EXPECT_EQ(desktopShown, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     EXPECT_EQ(dialog.logFolder, desktopShown);
     EXPECT_EQ(dialog.namePrefix, QStringLiteral("B_1. a"));
