@@ -3,6 +3,7 @@
 #include "host/pe_document.h"
 #include "pagedesign/pd_batch_dialogs.h"
 #include "pagedesign/pd_element.h"
+#include "pagedesign/pd_hf_dialog.h"
 #include "pagedesign/pd_hf_element.h"
 #include "pagedesign/pd_hf_settings.h"
 #include "pagedesign/pd_module.h"
@@ -269,8 +270,17 @@ int RunBatesSettingsDialog(CPDE_PD_UIMgr* owner, IPDE_PEDocument* document,
 {
     if (settingsRunner())
         return settingsRunner()(owner, document, coreDocument, parent, out);
-    // The header/footer settings dialog comes with its own kind.
-    return qx::platform::IDCANCEL;
+    std::unique_ptr<CPDE_PDHeaderFooterSettingsDlg> dialog;
+    if (document)
+        dialog = std::make_unique<CPDE_PDHeaderFooterSettingsDlg>(document, owner, parent);
+    else if (coreDocument)
+        dialog = std::make_unique<CPDE_PDHeaderFooterSettingsDlg>(*coreDocument, owner, parent);
+    if (!dialog)
+        return qx::platform::IDCANCEL;
+    const int answer = dialog->RunHeaderFooterDialog(1);
+    if (answer == qx::platform::IDOK)
+        out.CopyPageRange(&dialog->GetSettings());
+    return answer == qx::platform::IDOK ? qx::platform::IDOK : qx::platform::IDCANCEL;
 }
 
 void RunAddBatesNumbering(CPDE_PD_UIMgr* owner, BatchFileList& entries,

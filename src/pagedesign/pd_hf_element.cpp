@@ -210,6 +210,12 @@ IFX_Edit* makeEdit(IFX_Edit_FontMap* fontMap, const _tagPDE_PD_HAFSETTINGS& s, c
 
 }  // namespace
 
+IFX_Edit* CPDE_PDHeaderFooterElement::CreateBoxEdit(IFX_Edit_FontMap* fontMap,
+    const _tagPDE_PD_HAFSETTINGS& settings, const QString& text, bool embed)
+{
+    return makeEdit(fontMap, settings, text, nullptr, embed);
+}
+
 Rect CPDE_PDHeaderFooterElement::BuildBoxForm(const QString& text, qx::pdfcore::FormObject& form)
 {
     IFX_Edit* edit = makeEdit(GetFontMap(), m_hfSettings, text, &form.bbox, m_hfSettings.embedFont);
@@ -672,12 +678,6 @@ int CPDE_PDHeaderFooterElement::AddToPage(IPDE_PEPage* page)
         GetUndoItem(-1)->AddRecord(record);
     }
     return qx::pagedesign::kResultDone;
-}
-
-int CPDE_PDHeaderFooterElement::UpdatePage(IPDE_PEPage* page)
-{
-    (void)page;
-    return qx::pagedesign::kResultNone;
 }
 
 int CPDE_PDHeaderFooterElement::RemoveFromPage(IPDE_PEPage* page)

@@ -14,8 +14,10 @@
 #include <memory>
 
 class CPWL_FontMap;
+class IFX_Edit;
 class IFX_Edit_FontMap;
 class CPDE_PDPageContent;
+class CPDE_PDUpdateUndoLisener;
 
 class CPDE_PDHeaderFooterElement : public CPDE_PDArtElement {
 public:
@@ -30,8 +32,20 @@ public:
     void BeginAdd() override;
     int AddToCorePage(CPDE_PDPageContent* page, int pageIndex, CPE_CoreAnnotList* annots) override;
     int AddToPage(IPDE_PEPage* page) override;
-    // Changing an element in place is not offered yet: nothing changes.
+    // The in-place update: kept forms and reuse decided once, each page's boxes reused, moved
+    // or replaced, the kept forms refreshed at the end.
+    void BeginUpdate() override;
     int UpdatePage(IPDE_PEPage* page) override;
+    bool EndUpdate(int arg) override;
+    bool FontChanged();
+    int RemoveStalePageObjects(CPDE_PDPageContent* page, CPDE_PDUpdateUndoLisener* record);
+    int RemoveStaleAnnots(IPDE_PEPage* page);
+    bool UpdateAnnotGeometry(CReader_Annot*& annot, int box, IPDE_PEPage* page, int& index);
+    bool IsRebuilding() const { return m_rebuild != 0; }
+    bool HoldsBoxForm(int box) const
+    {
+        return box >= 0 && box < qx::pagedesign::kHFBoxCount && m_boxForms[size_t(box)];
+    }
     int RemoveFromPage(IPDE_PEPage* page) override;
     int FindOnPage(IPDE_PEPage* page, int* foundKind, void** found) override;
     void OnFoundAnnot(
@@ -53,6 +67,10 @@ public:
     qx::pdfcore::Rect BuildBoxForm(const QString& text, qx::pdfcore::FormObject& form);
     qx::pdfcore::Rect MeasureBox(const QString& text);
     IFX_Edit_FontMap* GetFontMap();
+    // An edit holding the text in the settings' font and size (Helvetica for a font the map
+    // cannot give); null without a font map. The caller deletes it.
+    static IFX_Edit* CreateBoxEdit(IFX_Edit_FontMap* fontMap,
+        const _tagPDE_PD_HAFSETTINGS& settings, const QString& text, bool embed);
 
     // Placement: boxes are (x0 left, y0 bottom, x1 right, y1 top).
     static qx::pdfcore::Matrix GetBoxMatrix(const _tagPDE_PD_HAFSETTINGS& settings,
@@ -78,12 +96,18 @@ protected:
     void shrinkContent(CPDE_PDPageContent* page);
     void registerGroup(const qx::pdfcore::Object& group);
     void adoptFound();
+    int updatePageContent(IPDE_PEPage* page);
+    int updateFixedPrint(IPDE_PEPage* page);
+    // Scales the page's other objects from the found shrink to the new one; whether it did.
+    bool reshrinkContent(CPDE_PDPageContent* page);
 
     _tagPDE_PD_HAFSETTINGS m_hfSettings;
     IFX_Edit_FontMap* m_fontMap = nullptr;
     CPWL_FontMap* m_ownFontMap = nullptr;  // for a document not open in the program
     std::int32_t m_rebuild = 0;
     std::array<std::unique_ptr<qx::pdfcore::FormObject>, qx::pagedesign::kHFBoxCount> m_boxForms;
+    // The found forms that the update keeps (their dictionaries are refreshed at its end).
+    std::array<bool, qx::pagedesign::kHFBoxCount> m_keptForms {};
 };
 
 class CPDE_PDBatesNumberingElement : public CPDE_PDHeaderFooterElement {

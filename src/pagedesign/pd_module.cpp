@@ -10,6 +10,7 @@
 #include "host/ui_manager.h"
 #include "pagedesign/pd_batch_job.h"
 #include "pagedesign/pd_file_list_dialog.h"
+#include "pagedesign/pd_hf_dialog.h"
 #include "pagedesign/pd_hf_element.h"
 #include "pagedesign/pd_settings.h"
 #include "pdfcore/appearance.h"
@@ -349,7 +350,12 @@ void CPDE_PD_UIMgr::OpenBackgroundDialog(int mode)
 }
 void CPDE_PD_UIMgr::OpenHeaderFooterDialog(int mode)
 {
-    (void)mode;
+    IPDE_App* app = GetApp();
+    IPDE_PEDocument* doc = app ? app->GetActiveDocument() : nullptr;
+    if (!doc)
+        return;
+    CPDE_PDHeaderFooterSettingsDlg dialog(doc, this, mode, app->GetMainWindowHandle());
+    dialog.RunHeaderFooterDialog(0);
 }
 void CPDE_PD_UIMgr::OpenWatermarkDialog(int mode)
 {

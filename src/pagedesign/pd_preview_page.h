@@ -57,6 +57,7 @@ public:
     }
     const qx::pdfcore::Matrix& GetDisplayMatrix() const { return m_displayMatrix; }
     bool HasPage() const { return m_page != nullptr; }
+    const CPE_CorePage* GetCorePage() const { return m_page; }
     const qx::pdfcore::Bitmap& GetBitmap() const { return m_bitmap; }
 
 private:

@@ -1,8 +1,8 @@
 // The page-design buttons as a person meets them: the Edit head of the tool pane shows Header and
 // Footer, Background, Watermark and Bates Numbering; each opens its menu of Add, Update and
-// Remove (Bates numbering: Add and Remove). The settings dialogs and the Bates file list come
-// with their element kinds, so choosing an entry other than Header&Footer > Remove... leaves the
-// document as it was. A file that
+// Remove (Bates numbering: Add and Remove). Header&Footer > Add... opens its settings dialog;
+// the other settings dialogs and the Bates file list come with their element kinds, so choosing
+// another entry (or cancelling the dialog) leaves the document as it was. A file that
 // forbids changes greys the three element buttons; Bates numbering stays available.
 #include "journey.h"
 
@@ -85,8 +85,20 @@ TEST_F(PageDesignJourney, TheEditHeadOffersAddUpdateAndRemoveForEachKind)
     // (Bates Numbering opens its file list or removes numbers: its own journey.)
     for (const QString& name : kButtons.mid(0, 3))
         for (const QString& entry : {QStringLiteral("Add..."), QStringLiteral("Remove...")})
-            if (name != kButtons.first() || entry != QLatin1String("Remove..."))
+            if (name != kButtons.first() || entry != QLatin1String("Remove...")) {
+                // Header&Footer > Add... opens its settings dialog, which Cancel closes.
+                bool dialog = false;
+                if (name == kButtons.first())
+                    person.WhenWindowShown([&](QWidget* window) {
+                        dialog = true;
+                        EXPECT_TRUE(
+                            person.ClickOn(person.FindIn(window, QStringLiteral("Cancel"))));
+                    });
                 MenuOf(name, entry);
+                if (name == kButtons.first()) {
+                    EXPECT_TRUE(dialog);
+                }
+            }
     MenuOf(QStringLiteral("Watermark"), QStringLiteral("Update..."));
     EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), before);
     EXPECT_EQ(person.TabTitles(), QStringList {QStringLiteral("letter.pdf")});

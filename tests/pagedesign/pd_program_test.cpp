@@ -99,6 +99,8 @@ TEST_F(PageDesignProgram, TheEditHeadShowsTheFourButtonsWithTheirMenus)
         EXPECT_TRUE(logText().contains(QString::fromLatin1(row.removeLog))) << row.name;
     }
     menuOf("Watermark", QStringLiteral("&Add..."));
+    // Update finds no header/footer and asks whether to add one; No opens nothing.
+    program.Prompter().answerMessageBox(qx::platform::IDNO);
     menuOf("Header and Footer", QStringLiteral("&Update..."));
     menuOf("Bates Number", QStringLiteral("&Add..."));
     const QString log = logText();

@@ -1,0 +1,174 @@
+// Adding and updating headers and footers as a person does: Header&Footer > Add... opens the
+// settings dialog, a click into Center Footer Text and Insert Page Number put the page number
+// there, OK numbers every page at once; Edit > Undo and Redo take the numbers away and back; the
+// saved file, opened again, shows the same values in Header&Footer > Update..., and a bottom
+// margin of 1 inch moves every number in one step.
+#include "journey.h"
+
+#include "host/app_impl.h"
+#include "pagedesign/pd_element.h"
+#include "pdfcore/document.h"
+#include "pdfcore/page_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+namespace {
+
+using qx::test::Journey;
+using qx::test::ProgramFixture;
+
+const QString kEditRowHead = QStringLiteral("Edit\nClick to show the Editting buttons");
+
+class HeaderFooterAddJourney : public ::testing::Test {
+protected:
+    void ShowEditRow()
+    {
+        if (!person.IsShown(QStringLiteral("Watermark"))) {
+            ASSERT_TRUE(person.Click(kEditRowHead));
+        }
+        ASSERT_TRUE(
+            person.WaitUntil([this] { return person.IsShown(QStringLiteral("Watermark")); }));
+    }
+    void ChooseFromButton(const QString& button, const QString& entry)
+    {
+        bool shown = false;
+        person.WhenMenuShown([&](QMenu* menu) {
+            shown = true;
+            EXPECT_TRUE(person.ClickOn(person.FindIn(menu, entry)));
+        });
+        EXPECT_TRUE(person.Click(button));
+        person.Settle();
+        EXPECT_TRUE(shown);
+    }
+    // The texts and heights of the header/footer boxes of a page of the shown document.
+    std::vector<std::pair<QString, float>> BoxesOn(int page)
+    {
+        std::vector<std::pair<QString, float>> out;
+        IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+        if (!doc)
+            return out;
+        const qx::pdfcore::PageObjectList list =
+            qx::pdfcore::readPageObjects(*doc->GetPDFDocument(), page);
+        for (const auto& o : list.objects()) {
+            if (!CPDE_PDArtElement::IsElementFormObject(o.get(), "Header"))
+                continue;
+            QString text;
+            for (const auto& mark : o->marks)
+                if (mark.tag == "Artifact" && mark.properties.isDictionary())
+                    text = QString::fromLocal8Bit(mark.properties.get("Contents").toBytes());
+            out.emplace_back(text, o->ctm.f);
+        }
+        return out;
+    }
+    QString EditEntry(const QString& start)
+    {
+        for (const QString& entry : person.MenuEntries({QStringLiteral("Edit")}))
+            if (entry.startsWith(start))
+                return entry;
+        return {};
+    }
+    // Ink in the bottom band of the shown page, where the footer is.
+    static int InkOfBottom(const QImage& page)
+    {
+        int ink = 0;
+        for (int y = page.height() * 7 / 8; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                ink += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+        return ink;
+    }
+
+    ProgramFixture program;
+    Journey person {program};
+};
+
+TEST_F(HeaderFooterAddJourney, PageNumbersAddedUndoneSavedAndMovedByTheBottomMargin)
+{
+    const QString path =
+        person.WriteFile(QStringLiteral("letter.pdf"), ProgramFixture::PdfBytes(3));
+    ASSERT_TRUE(person.Start({path}));
+    ShowEditRow();
+    person.Idle();
+    const int inkBefore = InkOfBottom(person.GrabPage());
+
+    bool dialog = false;
+    person.WhenWindowShown([&](QWidget* window) {
+        dialog = true;
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Add Headers and Footers"));
+        auto* box = person.FindWidget<QPlainTextEdit>(QStringLiteral("Center Footer Text"));
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(person.ClickAt(box->viewport(), box->viewport()->rect().center()));
+        ASSERT_TRUE(person.Click(QStringLiteral("Insert Page Number")));
+        EXPECT_EQ(box->toPlainText(), QStringLiteral("<<1>> "));
+        ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+    });
+    ChooseFromButton(QStringLiteral("Header&Footer"), QStringLiteral("Add..."));
+    ASSERT_TRUE(dialog);
+    person.Idle();
+    for (int i = 0; i < 3; ++i) {
+        const auto boxes = BoxesOn(i);
+        ASSERT_EQ(boxes.size(), 1u) << i;
+        EXPECT_EQ(boxes[0].first, QString::number(i + 1) + u' ') << i;
+    }
+    EXPECT_GT(InkOfBottom(person.GrabPage()), inkBefore);
+
+    const QString undo = EditEntry(QStringLiteral("Undo"));
+    EXPECT_EQ(undo, QStringLiteral("Undo Add 'Header&Footer'"));
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("Edit"), undo}));
+    person.Idle();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(BoxesOn(i).empty()) << i;
+    EXPECT_EQ(InkOfBottom(person.GrabPage()), inkBefore);
+    const QString redo = EditEntry(QStringLiteral("Redo"));
+    EXPECT_EQ(redo, QStringLiteral("Redo Add 'Header&Footer'"));
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("Edit"), redo}));
+    person.Idle();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(BoxesOn(i).size(), 1u) << i;
+
+    // Saved, closed and opened again.
+    const QString saved = program.Folder() + QStringLiteral("/numbered.pdf");
+    program.Prompter().answerSaveFile(saved);
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+    ASSERT_TRUE(person.WaitUntil([&] { return QFileInfo::exists(saved); }));
+    person.Settle();
+    person.Key(Qt::Key_W, Qt::ControlModifier);
+    person.Settle();
+    program.Prompter().answerOpenFile({saved});
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+    ASSERT_TRUE(person.WaitUntil([this] { return program.PageCount() == 3; }));
+    person.Settle();
+    for (int i = 0; i < 3; ++i) {
+        const auto boxes = BoxesOn(i);
+        ASSERT_EQ(boxes.size(), 1u) << i;
+        EXPECT_NEAR(boxes[0].second, 36, 0.5f) << i;
+    }
+
+    dialog = false;
+    person.WhenWindowShown([&](QWidget* window) {
+        dialog = true;
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Update Header and Footers"));
+        auto* box = person.FindWidget<QPlainTextEdit>(QStringLiteral("Center Footer Text"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->toPlainText(), QStringLiteral("<<1>> "));
+        EXPECT_TRUE(person.IsShown(QStringLiteral("Margin (Inches)")));
+        EXPECT_EQ(person.TextOf(QStringLiteral("Bottom")), QStringLiteral("0.5"));
+        ASSERT_TRUE(person.TypeBeside(QStringLiteral("Bottom:"), QStringLiteral("1")));
+        ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+    });
+    ChooseFromButton(QStringLiteral("Header&Footer"), QStringLiteral("Update..."));
+    ASSERT_TRUE(dialog);
+    person.Idle();
+    for (int i = 0; i < 3; ++i) {
+        const auto boxes = BoxesOn(i);
+        ASSERT_EQ(boxes.size(), 1u) << i;
+        EXPECT_EQ(boxes[0].first, QString::number(i + 1) + u' ') << i;
+        EXPECT_NEAR(boxes[0].second, 72, 0.5f) << i;
+    }
+    EXPECT_EQ(EditEntry(QStringLiteral("Undo")), QStringLiteral("Undo Update 'Header&Footer'"));
+}
+
+}  // namespace
