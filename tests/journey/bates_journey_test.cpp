@@ -59,54 +59,56 @@ TEST_F(BatesJourney, ThreeFilesAreNumberedOnIntoTheTargetFolderWithALog)
         person.WaitUntil([&] { return person.IsShown(QStringLiteral("Bates Numbering")); }));
 
     bool listShown = false, outputShown = false, settingsShown = false, optionsShown = false;
-    person.WhenWindowShown([&](QWidget* files) {
-        listShown = true;
-        EXPECT_EQ(files->windowTitle(), QStringLiteral("Add Bates Numbering"));
-        program.Prompter().answerOpenFile(paths);
-        person.WhenMenuShown([&](QMenu* menu) {
-            ASSERT_TRUE(person.ClickOn(person.FindIn(menu, QStringLiteral("Add Files..."))));
-        });
-        ASSERT_TRUE(person.Click(QStringLiteral("Add Files...")));
-        ASSERT_TRUE(person.WaitUntil([&] {
-            return person.IsShown(QStringLiteral("first.pdf")) &&
-                person.IsShown(QStringLiteral("third.pdf"));
-        }));
-        person.WhenWindowShown([&](QWidget* output) {
-            outputShown = true;
-            EXPECT_EQ(output->windowTitle(), QStringLiteral("Output Options"));
-            ASSERT_TRUE(person.Click(QStringLiteral("A Folder on My Computer")));
-            program.Prompter().answerFolder(out);
-            ASSERT_TRUE(person.Click(QStringLiteral("Browse...")));
-            ASSERT_TRUE(person.Click(
-                QStringLiteral("Replace file names with starting and ending Bates number "
-                               "(e.g.000100-000115.pdf)")));
-            ASSERT_TRUE(person.Click(QStringLiteral("Create log file")));
-            program.Prompter().answerFolder(logs);
-            ASSERT_TRUE(person.Click(QStringLiteral("Change log file location")));
-            EXPECT_TRUE(person.IsShown(logs));
-            ASSERT_TRUE(person.Click(QStringLiteral("OK")));
-        });
-        ASSERT_TRUE(person.Click(QStringLiteral("Output...")));
-        ASSERT_TRUE(person.WaitUntil([&] { return outputShown; }));
-        // The header/footer settings of the batch.
-        person.WhenWindowShown([&](QWidget*) {
-            settingsShown = true;
-            ASSERT_TRUE(person.Click(QStringLiteral("Right Footer Text")));
-            person.WhenWindowShown([&](QWidget*) {
-                optionsShown = true;
-                EXPECT_TRUE(
-                    person.TypeBeside(QStringLiteral("Number of Digits:"), QStringLiteral("6")));
-                EXPECT_TRUE(
-                    person.TypeBeside(QStringLiteral("Start Number:"), QStringLiteral("1")));
+    // Bates Numbering > Add... opens the file list (a person's later windows are watched for
+    // just before the action that opens them).
+    person.WhenMenuShown([&](QMenu* menu) {
+        person.WhenWindowShown([&](QWidget* files) {
+            listShown = true;
+            EXPECT_EQ(files->windowTitle(), QStringLiteral("Add Bates Numbering"));
+            program.Prompter().answerOpenFile(paths);
+            person.WhenMenuShown([&](QMenu* addMenu) {
+                ASSERT_TRUE(person.ClickOn(person.FindIn(addMenu, QStringLiteral("Add Files..."))));
+            });
+            ASSERT_TRUE(person.Click(QStringLiteral("Add Files...")));
+            ASSERT_TRUE(person.WaitUntil([&] {
+                return person.IsShown(QStringLiteral("first.pdf")) &&
+                    person.IsShown(QStringLiteral("third.pdf"));
+            }));
+            person.WhenWindowShown([&](QWidget* output) {
+                outputShown = true;
+                EXPECT_EQ(output->windowTitle(), QStringLiteral("Output Options"));
+                ASSERT_TRUE(person.Click(QStringLiteral("A Folder on My Computer")));
+                program.Prompter().answerFolder(out);
+                ASSERT_TRUE(person.Click(QStringLiteral("Browse...")));
+                ASSERT_TRUE(person.Click(
+                    QStringLiteral("Replace file names with starting and ending Bates number "
+                                   "(e.g.000100-000115.pdf)")));
+                ASSERT_TRUE(person.Click(QStringLiteral("Create log file")));
+                program.Prompter().answerFolder(logs);
+                ASSERT_TRUE(person.Click(QStringLiteral("Change log file location")));
+                EXPECT_TRUE(person.IsShown(logs));
                 ASSERT_TRUE(person.Click(QStringLiteral("OK")));
             });
-            ASSERT_TRUE(person.Click(QStringLiteral("Insert Bates Number...")));
-            ASSERT_TRUE(person.WaitUntil([&] { return optionsShown; }));
+            ASSERT_TRUE(person.Click(QStringLiteral("Output...")));
+            ASSERT_TRUE(person.WaitUntil([&] { return outputShown; }));
+            // The header/footer settings of the batch.
+            person.WhenWindowShown([&](QWidget*) {
+                settingsShown = true;
+                ASSERT_TRUE(person.Click(QStringLiteral("Right Footer Text")));
+                person.WhenWindowShown([&](QWidget*) {
+                    optionsShown = true;
+                    EXPECT_TRUE(person.TypeBeside(
+                        QStringLiteral("Number of Digits:"), QStringLiteral("6")));
+                    EXPECT_TRUE(
+                        person.TypeBeside(QStringLiteral("Start Number:"), QStringLiteral("1")));
+                    ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+                });
+                ASSERT_TRUE(person.Click(QStringLiteral("Insert Bates Number...")));
+                ASSERT_TRUE(person.WaitUntil([&] { return optionsShown; }));
+                ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+            });
             ASSERT_TRUE(person.Click(QStringLiteral("OK")));
         });
-        ASSERT_TRUE(person.Click(QStringLiteral("OK")));
-    });
-    person.WhenMenuShown([&](QMenu* menu) {
         ASSERT_TRUE(person.ClickOn(person.FindIn(menu, QStringLiteral("Add..."))));
     });
     ASSERT_TRUE(person.Click(QStringLiteral("Bates Numbering")));

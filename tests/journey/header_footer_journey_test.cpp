@@ -5,6 +5,7 @@
 #include "journey.h"
 
 #include "host/app_impl.h"
+#include "host/pe_document.h"
 #include "pagedesign/pd_hf_element.h"
 #include "pagedesign/pd_module.h"
 #include "pdfcore/document.h"

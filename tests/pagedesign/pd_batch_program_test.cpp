@@ -72,15 +72,6 @@ TEST_F(BatesProgram, BatesNumberButtonNumbersThreeFilesIntoTheTargetFolderWithAL
         paths << in + QStringLiteral("/file%1.pdf").arg(i + 1);
         qx::pdfcore::saveToFile(makePdf(pages[i]), paths.last());
     }
-    // The header/footer settings of the batch: Bates numbers of 6 digits from 1, right footer.
-    qx::pagedesign::SetBatesSettingsRunner(
-        [](CPDE_PD_UIMgr*, IPDE_PEDocument*, qx::pdfcore::Document* core, QWidget*,
-            _tagPDE_PD_HAFSETTINGS& out) {
-            EXPECT_NE(core, nullptr);
-            out.footerRight = QStringLiteral("<<Bates Number#6#1>>");
-            return qx::platform::IDOK;
-        });
-
     DialogScript script;
     QString title;
     script.steps.push_back([&](QDialog* files) {
@@ -105,6 +96,21 @@ TEST_F(BatesProgram, BatesNumberButtonNumbersThreeFilesIntoTheTargetFolderWithAL
         control<QPushButton>(output, 2487)->click();
         control<QPushButton>(output, 1)->click();
     });
+    // The header/footer settings in batch mode: Bates numbers of 6 digits from 1 in the right
+    // footer.
+    script.steps.push_back([&](QDialog* settings) {
+        QWidget* rightFooter = control<QWidget>(settings, 2649);
+        settings->activateWindow();
+        QTest::mouseClick(rightFooter, Qt::LeftButton);
+        QPushButton* insert = control<QPushButton>(settings, 2652);
+        EXPECT_TRUE(insert->isVisible());
+        insert->click();
+        control<QPushButton>(settings, 1)->click();
+    });
+    script.steps.push_back([&](QDialog* options) {
+        EXPECT_EQ(options->windowTitle(), QStringLiteral("Bates Numbering Options"));
+        control<QPushButton>(options, 1)->click();
+    });
     CPE_MainToolPane* pane = program.MainFrame()->ToolPane();
     CPE_ToolBtn* bates = pane->FindButton("Bates Number");
     ASSERT_NE(bates, nullptr);
@@ -112,10 +118,11 @@ TEST_F(BatesProgram, BatesNumberButtonNumbersThreeFilesIntoTheTargetFolderWithAL
     program.CaptureMenu(
         [&] { QTest::mouseClick(pane, Qt::LeftButton, Qt::NoModifier, bates->rect.center()); },
         QStringLiteral("&Add..."));
-    qx::pagedesign::SetBatesSettingsRunner({});
 
     EXPECT_EQ(title, QStringLiteral("Add Bates Numbering"));
-    EXPECT_EQ(script.shown, QList<QByteArray>({"CPDE_AddFilesDlg", "CPDE_PDOutputDlg"}));
+    EXPECT_EQ(script.shown,
+        QList<QByteArray>({"CPDE_AddFilesDlg", "CPDE_PDOutputDlg", "CPDE_PDHeaderFooterSettingsDlg",
+            "CPDE_PDBatesNumberingOptDlg"}));
     EXPECT_EQ(program.Prompter().last().text,
         QStringLiteral("Bates Number has been successfully applied to 3 of 3 PDF file."));
     EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),

@@ -7,11 +7,13 @@
 #include "dialog_script.h"
 #include "program_fixture.h"
 
+#include "editing/dialog_controls.h"
 #include "host/app_impl.h"
 #include "host/preferences.h"
 #include "pagedesign/pd_bates_dialog.h"
 #include "pagedesign/pd_controls.h"
 #include "pagedesign/pd_dialogs.h"
+#include "pagedesign/pd_dynamic_preview.h"
 #include "pagedesign/pd_hf_dialog.h"
 #include "pagedesign/pd_hf_element.h"
 #include "pagedesign/pd_hf_settings.h"
@@ -24,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
