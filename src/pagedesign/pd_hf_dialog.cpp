@@ -729,8 +729,9 @@ void CPDE_PDHeaderFooterSettingsDlg::onBoxChanged(int box)
 
 CPDE_PDBoxTextEdit* CPDE_PDHeaderFooterSettingsDlg::currentBox() const
 {
+    // The focused box, also when the window is not active.
     for (CPDE_PDBoxTextEdit* edit : m_boxes)
-        if (edit->hasFocus())
+        if (edit->hasFocus() || edit == focusWidget())
             return edit;
     for (CPDE_PDBoxTextEdit* edit : m_boxes)
         if (edit == lastTextBox)

@@ -8,6 +8,7 @@
 #include "host/pe_document.h"
 #include "pagedesign/pd_page_content.h"
 #include "pagedesign/pd_undo.h"
+#include "pdfcore/number_format.h"
 
 #include <cmath>
 #include <set>
@@ -20,9 +21,11 @@ namespace {
 
 constexpr float kTolerance = 0.0001f;
 
+// Equal within the tolerance, or as the content stream writes them.
 bool near(float a, float b)
 {
-    return std::fabs(a - b) <= kTolerance;
+    return std::fabs(a - b) <= kTolerance ||
+        qx::pdfcore::formatFloat(a) == qx::pdfcore::formatFloat(b);
 }
 
 bool sameMatrix(const Matrix& m, const Matrix& n)

@@ -672,8 +672,18 @@ void CMainFrame::updateUndoActionText(QAction* action, bool redo)
     CPE_View* view = frame ? qx::shell::AsDocumentView(frame->GetView()) : nullptr;
     IPDE_PEDocument* doc = view ? view->GetDocFacade() : nullptr;
     auto* undo = doc ? dynamic_cast<CPDE_UndoImpl*>(GetUndoInterface(CPE_AppImpl::Get())) : nullptr;
-    QString name = undo ? undo->NextStepName(doc, redo) : QString();
-    name.replace(u'&', QStringLiteral("&&"));
+    const QString step = undo ? undo->NextStepName(doc, redo) : QString();
+    // A lone "&" of the name is shown as itself; a name's "&&" (a label's "&", as in
+    // "Update 'Header&&Footer'") already is.
+    QString name;
+    for (qsizetype i = 0; i < step.size(); ++i) {
+        name += step[i];
+        if (step[i] != u'&')
+            continue;
+        if (i + 1 < step.size() && step[i + 1] == u'&')
+            ++i;
+        name += u'&';
+    }
     action->setText(withShortcutText(action, name.isEmpty() ? base : base + u' ' + name));
 }
 

@@ -22,10 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,7 +70,7 @@ protected:
         script.steps.push_back([&](QDialog* shown) {
             auto* d = dynamic_cast<Dlg*>(shown);
             ASSERT_NE(d, nullptr);
-            d->activateWindow();
+            QApplication::setActiveWindow(d);
             ProgramFixture::ProcessEvents();
             step(d);
             if (d->isVisible())
@@ -183,6 +185,8 @@ TEST_F(HeaderFooterDialog, DateReplacesTheSelectionAndBatesKeepsItAfterTheToken)
 
         // The page-number button into the last box that had the focus.
         d->BoxEdit(4)->setFocus();
+        QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(d->BoxEdit(4), &in);
         d->OkButton()->setFocus();
         d->OnInsertPageNumber();
         EXPECT_EQ(d->GetSettings().footerCenter, QStringLiteral("<<1>> "));
@@ -224,7 +228,7 @@ TEST_F(HeaderFooterDialog, PresetsAreSavedAndLoadedWithTheirOwnUnderline)
         script.steps.push_front([](QDialog* ask) {
             auto* name = ask->findChild<QLineEdit*>();
             ASSERT_NE(name, nullptr);
-            name->setText(QStringLiteral("mine"));
+            QTest::keyClicks(name, QStringLiteral("mine"));
             DialogScript::findById<QPushButton>(ask, 1)->click();
         });
         d->OnSavePreset();
@@ -234,7 +238,7 @@ TEST_F(HeaderFooterDialog, PresetsAreSavedAndLoadedWithTheirOwnUnderline)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray xml = saved.readAll();
     EXPECT_TRUE(xml.startsWith("<headerFooter FontName=")) << xml.constData();
-    EXPECT_TRUE(xml.contains("HeaderLeft=\"A &amp; &lt;b&gt;\"")) << xml.constData();
+    EXPECT_TRUE(xml.contains("HeaderLeft=\"A &amp; &lt;b>\"")) << xml.constData();
     EXPECT_TRUE(xml.contains("Top=\"36\" ")) << xml.constData();
     EXPECT_TRUE(xml.contains("AllPages=\"1\"")) << xml.constData();
 

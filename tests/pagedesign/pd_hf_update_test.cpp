@@ -104,7 +104,7 @@ protected:
 TEST_F(HeaderFooterUpdate, UnchangedSettingsChangeNoPageAndLeaveNoUndoStep)
 {
     for (int box : {0, 4}) {
-        ASSERT_TRUE(program.OpenPdf(3));
+        ASSERT_TRUE(program.Open(program.MakePdf(3, QStringLiteral("box%1.pdf").arg(box))));
         doc = program.Host()->GetActiveDocument();
         apply([box](_tagPDE_PD_HAFSETTINGS& s) { s.BoxText(box) = QStringLiteral("Page <<1>>"); });
         const QString step = undoText();
@@ -211,29 +211,34 @@ TEST_F(HeaderFooterUpdate, SwitchingToFixedPrintShowsTheKeptFormInOneAnnotationP
 
 TEST_F(HeaderFooterUpdate, ShrinkIsAppliedOnceWhateverTheNumberOfUpdates)
 {
-    // The grey bar of the page (40 200 220 20 re f) before and after each flow.
+    // The page's first text ("alpha beta gamma delta" at 40, 300) before and after each flow.
     auto barBounds = [this] {
         const qx::pdfcore::PageObjectList list = qx::pdfcore::readPageObjects(pdf(), 0);
         for (const auto& o : list.objects())
-            if (o->type() == qx::pdfcore::PageObjectType::Path)
-                return o->bounds();
-        return qx::pdfcore::Rect {};
+            if (o->type() == qx::pdfcore::PageObjectType::Text)
+                return o->ctm.map(
+                    static_cast<const qx::pdfcore::TextObject*>(o.get())->textMatrix.map(
+                        qx::pdfcore::Point {0, 0}));
+        return qx::pdfcore::Point {};
     };
+    const qx::pdfcore::Point original = barBounds();
+    EXPECT_NEAR(original.x, 40, 0.05f);
     apply([](_tagPDE_PD_HAFSETTINGS& s) {
         s.headerLeft = QStringLiteral("Draft");
         s.shrink = 1;
     });
-    const qx::pdfcore::Rect shrunk = barBounds();
+    const qx::pdfcore::Point shrunk = barBounds();
+    EXPECT_GT(shrunk.x, 41);
     update([](_tagPDE_PD_HAFSETTINGS& s) { s.headerLeft = QStringLiteral("Final"); });
     update([](_tagPDE_PD_HAFSETTINGS& s) { s.headerLeft = QStringLiteral("Final!"); });
-    const qx::pdfcore::Rect again = barBounds();
-    EXPECT_NEAR(again.x0, shrunk.x0, 0.01f);
-    EXPECT_NEAR(again.y1, shrunk.y1, 0.01f);
+    const qx::pdfcore::Point again = barBounds();
+    EXPECT_NEAR(again.x, shrunk.x, 0.01f);
+    EXPECT_NEAR(again.y, shrunk.y, 0.01f);
     // Switching shrink off gives the page its own size back.
     update([](_tagPDE_PD_HAFSETTINGS& s) { s.shrink = 0; });
-    const qx::pdfcore::Rect plain = barBounds();
-    EXPECT_NEAR(plain.x0, 40, 0.05f);
-    EXPECT_NEAR(plain.x1, 260, 0.05f);
+    const qx::pdfcore::Point plain = barBounds();
+    EXPECT_NEAR(plain.x, original.x, 0.05f);
+    EXPECT_NEAR(plain.y, original.y, 0.05f);
 }
 
 TEST_F(HeaderFooterUpdate, AMissingBoxObjectIsPlacedAgainAndNoNewBoxIsTakenForAnOldOne)
