@@ -3,9 +3,9 @@
 settings files (sound, edited by hand, damaged), language files, comment and form-data files
 (FDF, XFDF), form-data files behind a reader byte, annotation clipboard items, security-policy
 stores, add-on archives, XHTML rich text, paragraph streams, image files, command lines,
-addresses, auto-complete stores, XMP packets and PKCS#12 files (made with the openssl tool
-when it is installed; new keys each run). Run from anywhere; the files go to corpus/ beside
-this script, which is replaced."""
+addresses, auto-complete stores, XMP packets, small TrueType and Type 1 fonts, and PKCS#12
+files (made with the openssl tool when it is installed; new keys each run). Run from anywhere;
+the files go to corpus/ beside this script, which is replaced."""
 import base64
 import hashlib
 import os
@@ -412,6 +412,130 @@ def pkcs12_seeds():
         write("pkcs12", "cert.der", der)
 
 
+def sfnt(tables):
+    """A font file of the tables (a dict of tag to bytes), each 4-aligned."""
+    import struct
+    out = bytearray(struct.pack(">IHHHH", 0x00010000, len(tables), 0, 0, 0))
+    out += bytes(16 * len(tables))
+    for i, tag in enumerate(sorted(tables)):
+        data = tables[tag]
+        at = len(out)
+        out += data + bytes(-len(data) % 4)
+        padded = data + bytes(-len(data) % 4)
+        checksum = sum(struct.unpack(">%dI" % (len(padded) // 4), padded)) & 0xFFFFFFFF
+        out[12 + 16 * i:28 + 16 * i] = struct.pack(">4sIII", tag.encode(), checksum, at, len(data))
+    return bytes(out)
+
+
+def simple_glyph(points):
+    import struct
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    g = struct.pack(">hhhhhHH", 1, min(xs), min(ys), max(xs), max(ys), len(points) - 1, 0)
+    g += bytes([1]) * len(points)
+    for values in (xs, ys):
+        last = 0
+        for v in values:
+            g += struct.pack(">h", v - last)
+            last = v
+    return g + bytes(len(g) % 2)
+
+
+def truetype_font(short_offsets):
+    """Glyphs: a square, a space, a triangle, a composite of both with a scale and a matrix."""
+    import struct
+    glyphs = [simple_glyph([(100, 0), (100, 700), (500, 700), (500, 0)]), b"",
+              simple_glyph([(0, 0), (300, 600), (600, 0)])]
+    glyphs.append(struct.pack(">hhhhh", -1, 0, 0, 900, 800)
+                  + struct.pack(">HHhhH", 0x0001 | 0x0002 | 0x0008 | 0x0020, 2, 300, 100, 0x2000)
+                  + struct.pack(">HHbbhhhh", 0x0002 | 0x0080, 0, 10, 20, 0x4000, 0, 0, 0x4000))
+    glyf, loca = b"", b""
+    for g in glyphs + [b""]:
+        loca += struct.pack(">H", len(glyf) // 2) if short_offsets else struct.pack(">I", len(glyf))
+        glyf += g
+    head = struct.pack(">IIIIHH16xhhhhHHhhh", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 11, 1000,
+                       0, 0, 900, 800, 0, 8, 2, 0 if short_offsets else 1, 0)
+    maxp = struct.pack(">IH13H", 0x00010000, len(glyphs), 64, 4, 64, 4, 2, 0, 0, 0, 0, 0, 0, 4, 2)
+    hhea = struct.pack(">I15hH", 0x00010000, 800, -200, 0, 1000, 0, 0, 900, 1, 0, 0, 0, 0, 0, 0,
+                       0, 2)
+    hmtx = struct.pack(">hhhhhh", 600, 100, 250, 0, 0, 0)
+    os2 = struct.pack(">HhHHH", 0, 500, 400, 5, 0x0008) + bytes(68)
+    return sfnt({"glyf": glyf, "loca": loca, "head": head, "maxp": maxp, "hhea": hhea,
+                 "hmtx": hmtx, "vhea": hhea, "vmtx": hmtx, "OS/2": os2, "name": b"\0\0\0\0\0\6",
+                 "cvt ": b"\0\0", "prep": b"\xb0\0"})
+
+
+def eexec_encrypt(data, key):
+    out = bytearray()
+    for p in data:
+        c = p ^ (key >> 8)
+        out.append(c)
+        key = ((c + key) * 52845 + 22719) & 0xFFFF
+    return bytes(out)
+
+
+def type1_fonts():
+    """A small Type 1 font with a seac glyph: binary eexec text, PFB and PFA."""
+    def charstring(ops):
+        out = bytearray(4)
+        for op in ops:
+            if isinstance(op, bytes):
+                out += op
+            elif -107 <= op <= 107:
+                out.append(op + 139)
+            elif op >= 108:
+                out += bytes([(op - 108) // 256 + 247, (op - 108) % 256])
+            else:
+                out += bytes([(-op - 108) // 256 + 251, (-op - 108) % 256])
+        return eexec_encrypt(bytes(out), 4330)
+    hsbw, rmoveto, rlineto, closepath, endchar, seac = (b"\x0d", b"\x15", b"\x05", b"\x09",
+                                                         b"\x0e", b"\x0c\x06")
+    glyphs = [("B", [60, 620, hsbw, 0, 0, rmoveto, 0, 700, rlineto, 400, 0, rlineto, closepath,
+                     endchar]),
+              (".notdef", [0, 500, hsbw, endchar]),
+              ("A", [20, 600, hsbw, 0, 0, rmoveto, 280, 700, rlineto, 280, -700, rlineto,
+                     closepath, endchar]),
+              ("acute", [0, 300, hsbw, 100, 750, rmoveto, 100, 150, rlineto, closepath, endchar]),
+              ("Aacute", [20, 600, hsbw, 20, 150, 0, 65, 194, seac])]
+    clear = (b"%!PS-AdobeFont-1.0: FuzzSmall 001\n11 dict begin\n/FontName /FuzzSmall def\n"
+             b"/PaintType 0 def\n/FontType 1 def\n/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
+             b"/FontBBox {0 0 1000 1000} readonly def\n/Encoding StandardEncoding def\n"
+             b"currentdict end\ncurrentfile eexec\n")
+    private = (b"\1\2\3\4dup /Private 8 dict dup begin\n"
+               b"/-|{string currentfile exch readstring pop}executeonly def\n"
+               b"/|-{noaccess def}executeonly def\n/|{noaccess put}executeonly def\n"
+               b"/lenIV 4 def\n/password 5839 def\n/BlueValues [] def\n"
+               b"2 index /CharStrings %d dict dup begin\n" % len(glyphs))
+    for name, ops in glyphs:
+        cs = charstring(ops)
+        private += b"/%s %d -| " % (name.encode(), len(cs)) + cs + b" |-\n"
+    private += (b"end\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\n"
+                b"mark currentfile closefile\n")
+    cipher = eexec_encrypt(private, 55665)
+    trailer = (b"0" * 64 + b"\n") * 8 + b"cleartomark\n"
+
+    def segment(kind, data):
+        return bytes([0x80, kind]) + len(data).to_bytes(4, "little") + data
+    hexed = b"".join(cipher[i:i + 32].hex().encode() + b"\n" for i in range(0, len(cipher), 32))
+    return {"small.t1": clear + cipher + b"\n" + trailer,
+            "small.pfb": segment(1, clear) + segment(2, cipher) + segment(1, trailer) + b"\x80\x03",
+            "small.pfa": clear + hexed + trailer}
+
+
+def font_seeds():
+    write("font", "small-short-loca.ttf", truetype_font(True))
+    long_offsets = truetype_font(False)
+    write("font", "small-long-loca.ttf", long_offsets)
+    import struct
+    collection = bytearray(struct.pack(">4sIIII", b"ttcf", 0x00010000, 2, 20, 20))
+    face = bytearray(long_offsets)
+    for i in range(struct.unpack(">H", face[4:6])[0]):
+        at = 12 + 16 * i + 8
+        face[at:at + 4] = struct.pack(">I", struct.unpack(">I", face[at:at + 4])[0] + 20)
+    write("font", "small.ttc", bytes(collection + face))
+    for name, data in type1_fonts().items():
+        write("font", name, data)
+
+
 if __name__ == "__main__":
     shutil.rmtree(OUT, ignore_errors=True)
     pdf_seeds()
@@ -429,3 +553,4 @@ if __name__ == "__main__":
     auto_complete_seeds()
     xmp_seeds()
     pkcs12_seeds()
+    font_seeds()

@@ -14,6 +14,8 @@ PACKAGES=(
   # other platform services
   libssl-dev libcups2-dev libarchive-dev libpugixml-dev libcurl4-openssl-dev
   libfontconfig-dev fonts-dejavu-core
+  # Type 1 fonts the font subsetters are tested with
+  fonts-urw-base35
   # spell checking and its English dictionary
   libhunspell-dev hunspell-en-us
   # the tool pane's icons (freedesktop icon names)

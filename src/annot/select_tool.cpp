@@ -86,6 +86,9 @@ BOOL CPDE_AnnotSelectToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flag
         doc->ClearSelection(1);
         doc->SetFocusAnnot(nullptr, 0);
     }
+    // The page clicked with this tool takes annotation commands (Paste) from now on.
+    if (doc->GetSelectionHandlerName() != "Annotation")
+        doc->SetSelection(QByteArrayLiteral("Annotation"), nullptr);
     if (m_mgr)
         m_mgr->DragMark().Clear();
     const IntRect page = pageRectOf(pv);

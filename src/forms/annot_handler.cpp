@@ -1,6 +1,7 @@
 #include "forms/annot_handler.h"
 
 #include "annot/annot.h"
+#include "annot/note/annot_clipboard.h"
 #include "document/core_annot.h"
 #include "forms/inter_form.h"
 #include "forms/module.h"
@@ -587,7 +588,10 @@ void CBF_AnnotHandler::FlipAnnot(CPDE_Annot* annot, int direction)
 CPDE_Annot* CBF_AnnotHandler::PasteFromClipboard(
     pugi::xml_node item, IPDE_PEPage* target, const Rect& targetRect)
 {
-    const QByteArray kind = QByteArray(item.attribute("type").as_string());
+    // The item's kind: its "type", else the field type it records ("Signature" for /FT /Sig).
+    QByteArray kind = QByteArray(item.attribute("type").as_string());
+    if (kind.isEmpty())
+        kind = GetClipboardItemIntent(item);
     switch (routeKind(kind, false)) {
     case Route::Signature:
         return m_signature->PasteFromClipboard(item, target, targetRect);

@@ -4,6 +4,7 @@
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "fxc_printcore/fxc_language.h"
 #include "fxc_printcore/fxc_post_process.h"
+#include "fxc_printcore/fxc_printer.h"
 #include "platform/settings_store.h"
 #include "printer_drv/fxc_job_log.h"
 #include "printer_drv/fxc_pdevice.h"
@@ -117,10 +118,17 @@ void CFXC_Converter::TakeSettings(const CFXC_PDevice& device)
     m_pageHeightPt = device.devMode.dmPaperLength * 72 / 254;
     if (m_pdfa1b)
         m_fontEmbed = 2;
+    m_text.SetPageScale(m_scale, m_pageHeightPx);
+    QByteArray faces;
+    m_fontFaces.clear();
+    if (device.hDriver && GetPrinterDriverData(FromHandle(device.hDriver), u"FFaces", faces))
+        m_fontFaces.assign(faces.constData(), std::size_t(faces.size()));
 }
 
 void CFXC_Converter::ResetJob()
 {
+    m_fonts.clear();
+    m_fontFaces.clear();
     m_pages.clear();
     m_offsets.clear();
     m_handOver = FXC_HandOver();
@@ -481,6 +489,7 @@ int CFXC_Converter::FinishPage(ddi::SURFOBJ* surface)
     if (skip)
         return 1;
     FlushPendingImages(surface);
+    EndText();
     if (m_clipId != 0) {
         m_content += "Q ";
         m_clipId = 0;
@@ -492,13 +501,16 @@ int CFXC_Converter::FinishPage(ddi::SURFOBJ* surface)
     const std::uint32_t contentObject = NewObjectNumber();
     WriteObject(contentObject, &content);
     m_content.clear();
-    std::string shadings, images;
+    std::string fonts, shadings, images;
+    for (const std::uint32_t n : m_pageFonts)
+        fonts += "/F" + std::to_string(n) + " " + std::to_string(n) + " 0 R ";
     for (const std::uint32_t n : m_pageShadings)
         shadings += "/Sh" + std::to_string(n) + " " + std::to_string(n) + " 0 R ";
     for (const std::uint32_t n : m_pageImages)
         images += "/Im" + std::to_string(n) + " " + std::to_string(n) + " 0 R ";
-    const std::string resources = "<</Font <<>> /Shading <<" + shadings + ">> /XObject <<" +
-        images + ">> /ColorSpace <</CS1 " + std::to_string(m_colorSpaceObject) + " 0 R>> >>";
+    const std::string resources = "<</Font <<" + fonts + ">> /Shading <<" + shadings +
+        ">> /XObject <<" + images + ">> /ColorSpace <</CS1 " + std::to_string(m_colorSpaceObject) +
+        " 0 R>> >>";
     const int pageNumber = int(m_pages.size()) + 1;
     std::string annots = "[";
     const auto range = m_handOver.links.equal_range(pageNumber);
@@ -574,6 +586,8 @@ int CFXC_Converter::EndDocument()
     pages.SetLiteral("/Kids", kids);
     pages.SetNumber("/Count", double(m_pages.size()));
     WriteObject(m_pagesObject, &pages);
+    for (const auto& font : m_fonts)
+        font->WriteFont();
 
     CFXC_Dictionary catalog;
     catalog.SetLiteral("/Type", "/Catalog");

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "platform/ddi/ddi_draw.h"
+#include "platform/ddi/ddi_font.h"
+#include "printer_drv/fxc_font.h"
 #include "printer_drv/fxc_pdf_object.h"
 #include "printer_drv/fxc_rect_list.h"
 #include "printer_drv/fxc_status_channel.h"
@@ -13,6 +15,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,8 +115,22 @@ public:
     void SetFillColor(ddi::ULONG color);
     void SetLineWidth(double width);
     void SetDash(const std::string& text);
-    // Closes the text state's open text object (none while text is not converted).
-    void EndText() {}
+    // Closes the text state's open text object; nothing when none is open.
+    void EndText() { m_text.EndText(m_content); }
+    // One text call: the opaque rectangle, then each glyph through the text state.
+    void DrawText(ddi::SURFOBJ* surface, ddi::STROBJ* text, ddi::FONTOBJ* font,
+        ddi::BRUSHOBJ* foreground, ddi::BRUSHOBJ* opaque, const ddi::RECTL* opaqueRect);
+
+    // ---- Fonts ----
+    std::vector<std::unique_ptr<CFXC_Font>>& Fonts() { return m_fonts; }
+    std::uint32_t FontEmbed() const { return m_fontEmbed; }
+    bool FontWarnMsg() const { return m_fontWarnMsg != 0; }
+    // The printer's "FFaces" value (empty when it has none).
+    const std::string& FontFaces() const { return m_fontFaces; }
+    void SetFontFaces(std::string value) { m_fontFaces = std::move(value); }
+    CFXC_TextState& TextState() { return m_text; }
+    // The font numbers the page's content names.
+    const std::vector<std::uint32_t>& PageFonts() const { return m_pageFonts; }
 
     void DrawImage(
         ddi::SURFOBJ* source, ddi::XLATEOBJ* xlate, const ddi::RECTL& dst, const ddi::RECTL& src);
@@ -217,6 +234,12 @@ private:
     std::vector<FXC_ImageRecord> m_pending;
     std::vector<std::uint32_t> m_pageImages;
     std::vector<std::uint32_t> m_pageShadings;
+    std::vector<std::uint32_t> m_pageFonts;
+
+    // Fonts and text.
+    std::vector<std::unique_ptr<CFXC_Font>> m_fonts;
+    std::string m_fontFaces;
+    CFXC_TextState m_text;
 
     // Hand-over.
     int m_handOverFd = -1;

@@ -399,4 +399,43 @@ BOOL DrvGradientFill(SURFOBJ* dst, CLIPOBJ* clip, XLATEOBJ* xlate, TRIVERTEX* ve
     });
 }
 
+BOOL DrvTextOut(SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL*,
+    RECTL* opaqueRect, BRUSHOBJ* foreground, BRUSHOBJ* opaque, POINTL*, MIX)
+{
+    return guarded([&]() -> BOOL {
+        CFXC_Converter* job = jobOf(surface);
+        if (!job)
+            return 1;
+        job->SetClip(surface, clip, nullptr);
+        job->DrawText(surface, text, font, foreground, opaque, opaqueRect);
+        return 1;
+    });
+}
+
+ULONG DrvGetGlyphMode(DHPDEV handle, FONTOBJ* font)
+{
+    try {
+        if (!font || font->flFontType == 0)
+            return FO_PATHOBJ;
+        const IFIMETRICS* ifi = FONTOBJ_pifi(font);
+        if (!(font->flFontType & FO_TYPE_TRUETYPE) || !ifi || ifi->fsType != 2)
+            return FO_HGLYPHS;
+        const CFXC_PDevice* device = static_cast<const CFXC_PDevice*>(handle);
+        if (!device)
+            return FO_HGLYPHS;
+        if (device->settings.pdfa1b || device->settings.fontEmbed == 2)
+            return FO_PATHOBJ;
+        if (device->settings.fontEmbed == 1) {
+            const CFXC_Converter* job = device->job.get();
+            return job &&
+                    IsListedFace(job->FontFaces(), IFIMETRICS_String(ifi, ifi->dpwszFamilyName))
+                ? FO_PATHOBJ
+                : FO_HGLYPHS;
+        }
+        return FO_HGLYPHS;
+    } catch (...) {
+        return FO_HGLYPHS;
+    }
+}
+
 }  // namespace qx::fxc

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/ddi/ddi_draw.h"
+#include "platform/ddi/ddi_font.h"
 
 namespace qx::fxc {
 
@@ -41,5 +42,12 @@ ddi::BOOL DrvTransparentBlt(ddi::SURFOBJ* dst, ddi::SURFOBJ* src, ddi::CLIPOBJ* 
 ddi::BOOL DrvGradientFill(ddi::SURFOBJ* dst, ddi::CLIPOBJ* clip, ddi::XLATEOBJ* xlate,
     ddi::TRIVERTEX* vertices, ddi::ULONG vertexCount, void* mesh, ddi::ULONG meshCount,
     ddi::RECTL* bounds, ddi::POINTL* ditherOrigin, ddi::ULONG mode);
+
+// Text: the clip without bounds, then the glyphs through the job's fonts and text state.
+ddi::BOOL DrvTextOut(ddi::SURFOBJ* surface, ddi::STROBJ* text, ddi::FONTOBJ* font,
+    ddi::CLIPOBJ* clip, ddi::RECTL* extra, ddi::RECTL* opaqueRect, ddi::BRUSHOBJ* foreground,
+    ddi::BRUSHOBJ* opaque, ddi::POINTL* brushOrigin, ddi::MIX mix);
+// FO_PATHOBJ or FO_HGLYPHS: outlines for fonts of restricted licence that the job embeds.
+ddi::ULONG DrvGetGlyphMode(ddi::DHPDEV device, ddi::FONTOBJ* font);
 
 }  // namespace qx::fxc

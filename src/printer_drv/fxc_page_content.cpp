@@ -210,6 +210,7 @@ void CFXC_Converter::resetPageState()
     m_pending.clear();
     m_pageImages.clear();
     m_pageShadings.clear();
+    m_pageFonts.clear();
     dirtyRects.ClearRects();
     clipRects.ClearRects();
     imageRects.ClearRects();
@@ -780,6 +781,89 @@ void CFXC_Converter::DrawGradient(const TRIVERTEX* vertices, ULONG vertexCount, 
     m_pageShadings.push_back(number);
     m_content += "q " + num(m_scale) + " 0 0 -" + num(m_scale) + " " + num(px(bounds.left)) + " " +
         num(py(bounds.top)) + " cm  BX /Sh" + std::to_string(number) + " sh EX Q \n";
+}
+
+// ---- Text ----
+
+void CFXC_Converter::DrawText(SURFOBJ* surface, STROBJ* text, FONTOBJ* fo, BRUSHOBJ* foreground,
+    BRUSHOBJ* opaque, const RECTL* opaqueRect)
+{
+    if (skip || !text || !fo)
+        return;
+    FlushPendingImages(surface);
+    if (opaque && opaqueRect) {
+        EndText();
+        const ULONG color = BRUSHOBJ_ulGetBrushColor(opaque) & 0xFFFFFF;
+        SetFillColor(color);
+        SetStrokeColor(color);
+        const RECTL& r = *opaqueRect;
+        m_content += num(px(r.left)) + " " + num(py(r.bottom)) + " " + num(px(r.right - r.left)) +
+            " " + num(px(r.bottom - r.top)) + " re f ";
+    }
+    if (m_fillSet)
+        m_text.SetColor(m_fillColor);
+    const ULONG color = BRUSHOBJ_ulGetBrushColor(foreground) & 0xFFFFFF;
+    // The text state writes the colour inside the text object.
+    m_strokeColor = m_fillColor = color;
+    m_strokeSet = m_fillSet = true;
+
+    const IFIMETRICS* ifi = FONTOBJ_pifi(fo);
+    const double units = ifi && ifi->fwdUnitsPerEm > 0 ? ifi->fwdUnitsPerEm : 1000;
+    double upright[4] = {1, 0, 0, 1};
+    double rotated[4] = {1, 0, 0, 1};
+    double size = 1;
+    double bold = 0;
+    bool vertical = false;
+    if (XFORMOBJ* xo = FONTOBJ_pxoGetXform(fo)) {
+        XFORML m {};
+        XFORMOBJ_iGetXform(xo, &m);
+        const double A = m.eM11 * units * m_scale;
+        const double B = m.eM12 * units * m_scale;
+        const double C = m.eM21 * units * m_scale;
+        const double D = m.eM22 * units * m_scale;
+        const double k = (fo->flFontType & FO_SIM_ITALIC) ? 0.342 : 0;
+        const double up[4] = {A, C, B + k * A, D + k * C};
+        const double turned[4] = {-(C - k * D), A - k * B, -D, B};
+        std::copy(up, up + 4, upright);
+        std::copy(turned, turned + 4, rotated);
+        vertical = (fo->flFontType & FO_VERT_FACE) != 0;
+        if (fo->flFontType & FO_SIM_BOLD) {
+            bold = C != 0 ? std::fabs(C) * 0.02 : std::fabs(D) * 0.02;
+            if (bold > 0)
+                SetLineWidth(bold);
+        }
+    } else if (fo->ulStyleSize) {
+        size = fo->ulStyleSize;
+    } else {
+        const double maxInc = ifi ? ifi->fwdMaxCharInc : 0;
+        size = fo->cxMax * units / (maxInc + 1) * m_scale;
+    }
+    CFXC_Font* font = FontForFontObj(this, fo);
+    const bool ownText = text->pwszOrg && !(text->flAccel & SO_GLYPHINDEX_TEXTOUT);
+    bool turned = vertical;
+    std::uint32_t previous = 0;
+    ULONG index = 0;
+    STROBJ_vEnumStart(text);
+    BOOL more = 0;
+    do {
+        ULONG count = 0;
+        GLYPHPOS* glyphs = nullptr;
+        more = STROBJ_bEnumPositionsOnly(text, &count, &glyphs);
+        for (ULONG i = 0; i < count && glyphs; ++i, ++index) {
+            const GLYPHPOS& g = glyphs[i];
+            const char16_t code = ownText && index < text->cGlyphs ? text->pwszOrg[index]
+                                                                   : font->GlyphCodeForHandle(g.hg);
+            if (vertical)
+                turned = code >= 256;
+            const double* matrix = turned ? rotated : upright;
+            const std::uint32_t number = m_text.ShowGlyph(code, g.hg, color, matrix[0], matrix[1],
+                matrix[2], matrix[3], font, size, g.ptl.x, g.ptl.y, bold, turned);
+            if (number && number != previous &&
+                std::find(m_pageFonts.begin(), m_pageFonts.end(), number) == m_pageFonts.end())
+                m_pageFonts.push_back(number);
+            previous = number;
+        }
+    } while (more);
 }
 
 }  // namespace qx::fxc

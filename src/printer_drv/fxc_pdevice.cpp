@@ -378,7 +378,7 @@ void DrvDisableDriver() {}
 
 namespace {
 
-// The hooks that do not draw yet (text, brush realisation) succeed.
+// Brush realisation succeeds without a realised brush.
 BOOL drawNothing()
 {
     return 1;
@@ -386,10 +386,6 @@ BOOL drawNothing()
 BOOL queryDeviceSupport()
 {
     return 0;
-}
-ULONG glyphMode()
-{
-    return 2;  // FO_PATHOBJ
 }
 
 template <class F> PFN fn(F f)
@@ -423,8 +419,8 @@ DRVFN* HookTable()
         {INDEX_DrvAlphaBlend, fn(&DrvAlphaBlend)},
         {INDEX_DrvGradientFill, fn(&DrvGradientFill)},
         {INDEX_DrvTransparentBlt, fn(&DrvTransparentBlt)},
-        {INDEX_DrvGetGlyphMode, fn(&glyphMode)},
-        {INDEX_DrvTextOut, fn(&drawNothing)},
+        {INDEX_DrvGetGlyphMode, fn(&DrvGetGlyphMode)},
+        {INDEX_DrvTextOut, fn(&DrvTextOut)},
         {INDEX_DrvSendPage, fn(&DrvSendPage)},
         {INDEX_DrvStartPage, fn(&DrvStartPage)},
         {INDEX_DrvStartDoc, fn(&DrvStartDoc)},

@@ -74,6 +74,7 @@ BOOL CPDE_Clipboard::Open(int forWrite)
     }
     m_formatSet = true;
     readFormat(mime->data(QLatin1String(kFormat)));
+    m_readText = XmlText();
     return 1;
 }
 
@@ -98,8 +99,9 @@ BOOL CPDE_Clipboard::Close()
 {
     if (m_formatSet && m_tree) {
         m_tree->document_element().set_name(kRootTag);
-        // Every format is replaced on a write, so a read puts back only what it changed.
-        if (m_mode || m_removed) {
+        // Every format is replaced on a write, so a read puts back only what it changed (items
+        // dropped, or items that a paste recorded itself in).
+        if (m_mode || m_removed || XmlText() != m_readText) {
             const QByteArray text = XmlText();
             if (!text.isEmpty())
                 putOnClipboard(text);
@@ -108,6 +110,7 @@ BOOL CPDE_Clipboard::Close()
     if (m_open && m_mode)
         qx::annot::note::ClipboardFiles::removeAllExcept(namedFiles(m_tree.get()));
     m_tree.reset();
+    m_readText.clear();
     m_formatSet = false;
     m_removed = false;
     const BOOL wasOpen = m_open ? 1 : 0;

@@ -51,6 +51,7 @@ private:
     int m_mode = 1;            // nonzero for a write transaction
     bool m_open = false;
     bool m_removed = false;  // a read transaction dropped items
+    QByteArray m_readText;   // the items' text as a read transaction found them
 };
 
 class CPDE_ClipboardModule : public IPDE_Module, public IPDE_Clipboard {

@@ -15,6 +15,7 @@
 #include "host/pe_document.h"
 #include "host/tool.h"
 #include "pdfcore/page.h"
+#include "security/signature/sig_designer.h"
 #include "security/signature/sig_preview.h"
 #include "security/signature/sig_signatures.h"
 #include "security/signature/sig_style.h"
@@ -542,10 +543,19 @@ BOOL CSG_AnnotHandler::IsInteractive(CPDE_Annot* annot)
     return name == "Annot" || name == "Hand" || name == "Signature" ? 1 : 0;
 }
 
+bool CSG_AnnotHandler::isDesignTool(bool withSignatureTool) const
+{
+    IPDE_Tool* tool = app() ? app()->GetCurrentTool() : nullptr;
+    const QByteArray name = tool ? tool->GetName() : QByteArray();
+    return name == "Annot" || (withSignatureTool && name == "Signature");
+}
+
 BOOL CSG_AnnotHandler::IsToolSupported(const QByteArray& kind)
 {
+    // Under the "Annot" tool the framework selects, moves and resizes fields through the
+    // designer.
     (void)kind;
-    return 0;
+    return m_designer && isDesignTool(false) ? 1 : 0;
 }
 
 BOOL CSG_AnnotHandler::CanResize(const QByteArray& kind)
@@ -594,6 +604,9 @@ BOOL CSG_AnnotHandler::HitTest(IPDE_PageView* pageView, CPDE_Annot* annot, const
 {
     if (!pageView || !annot)
         return 0;
+    // In form design the grips, which reach out of the rectangle, count; signed fields do not.
+    if (m_designer && isDesignTool(false))
+        return m_designer->GetDragHandleAt(pageView, annot, point) != 0 ? 1 : 0;
     IntRect box;
     if (!pageView->PageRectToDevice(annot->GetRect(), &box))
         return 0;
@@ -610,7 +623,9 @@ void CSG_AnnotHandler::DrawInCurrentView(const PDE_AnnotDrawArgs& args)
     if (isDynamicXfa(page ? page->GetDocument() : nullptr))
         return;
     args.annot->DrawAppearance(args.device, args.matrix, 0, nullptr);
-    if (m_filler)
+    if (m_designer && isDesignTool(true))
+        m_designer->OnDraw(args);
+    else if (m_filler)
         m_filler->OnDraw(args);
 }
 
@@ -643,18 +658,26 @@ void CSG_AnnotHandler::OnReleaseAnnot(CPDE_Annot* annot)
         m_filler->OnRelease(annot);
 }
 
-// Pointer events go to the filler, its answer passed back.
-#define QX_TO_FILLER(call) return m_filler ? m_filler->call : 0;
+// Pointer events go to the designer under the "Annot" tool, else to the filler; the answer is
+// passed back.
+#define QX_TO_FILLER(call)                                                                         \
+    if (m_designer && isDesignTool(false))                                                         \
+        return m_designer->call;                                                                   \
+    return m_filler ? m_filler->call : 0;
 
 void CSG_AnnotHandler::OnMouseEnter(IPDE_PageView* pageView, CPDE_Annot* annot)
 {
-    if (m_filler)
+    if (m_designer && isDesignTool(false))
+        m_designer->OnMouseEnter(pageView, annot);
+    else if (m_filler)
         m_filler->OnMouseEnter(pageView, annot);
 }
 
 void CSG_AnnotHandler::OnMouseLeave(IPDE_PageView* pageView, CPDE_Annot* annot)
 {
-    if (m_filler)
+    if (m_designer && isDesignTool(false))
+        m_designer->OnMouseLeave(pageView, annot);
+    else if (m_filler)
         m_filler->OnMouseLeave(pageView, annot);
 }
 
@@ -683,11 +706,14 @@ BOOL CSG_AnnotHandler::OnRButtonUp(IPDE_PageView* pageView, CPDE_Annot* annot, u
 BOOL CSG_AnnotHandler::OnRButtonDblClk(IPDE_PageView* pageView, CPDE_Annot* annot, unsigned nFlags,
     const QPoint& point) {QX_TO_FILLER(OnRButtonDblClk(pageView, annot, nFlags, point))}
 
-BOOL CSG_AnnotHandler::OnSetFocus(CPDE_Annot* annot) {QX_TO_FILLER(OnSetFocus(annot))}
+BOOL CSG_AnnotHandler::OnSetFocus(CPDE_Annot* annot)
+{
+    return m_filler ? m_filler->OnSetFocus(annot) : 0;
+}
 
 BOOL CSG_AnnotHandler::OnKillFocus(CPDE_Annot* annot)
 {
-    QX_TO_FILLER(OnKillFocus(annot))
+    return m_filler ? m_filler->OnKillFocus(annot) : 0;
 }
 
 #undef QX_TO_FILLER
@@ -726,10 +752,9 @@ void CSG_AnnotHandler::OnHidePopup(IPDE_PageView* pageView, CPDE_Annot* annot)
 int CSG_AnnotHandler::GetDragHandleAt(
     IPDE_PageView* pageView, CPDE_Annot* annot, const QPoint& point)
 {
-    (void)pageView;
-    (void)annot;
-    (void)point;
-    return 0;
+    // Only the designer moves and resizes fields.
+    return m_designer && isDesignTool(false) ? m_designer->GetDragHandleAt(pageView, annot, point)
+                                             : 0;
 }
 
 BOOL CSG_AnnotHandler::OnMoveFeedback(IPDE_PageView* pageView, CPDE_Annot* annot,
@@ -844,6 +869,8 @@ CPDE_Annot* CSG_AnnotHandler::PasteFromClipboard(
 BOOL CSG_AnnotHandler::CanDelete(CPDE_Annot* annot)
 {
     // The designer's rule: a signed field stays.
+    if (auto* designer = dynamic_cast<CSG_Designer*>(m_designer.get()))
+        return designer->CanModify(annot);
     return annot && !isSignedField(annot) ? 1 : 0;
 }
 

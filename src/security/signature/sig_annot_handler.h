@@ -244,6 +244,8 @@ public:
 
 private:
     IPDE_App* app() const;
+    // The current tool is "Annot" (or, when asked, "Signature").
+    bool isDesignTool(bool withSignatureTool) const;
     bool isSignedField(CPDE_Annot* annot);
     bool isSignedByCurrentUser(CSG_SignatureF* field);
     bool isLocked(CSG_SignatureF* field, IPDE_PEDocument* document);

@@ -8,6 +8,7 @@
 #include "pdfcore/page.h"
 #include "pdfcore/revisions.h"
 #include "security/signature/sig_module.h"
+#include "security/signature/sig_serializer.h"
 #include "security/signature/sig_value.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ CSG_EventHandler::~CSG_EventHandler()
         if (IBaseForm* forms = GetBaseFormInterface(app)) {
             forms->SetSignatureHandler(nullptr);
             forms->SetFormNotify(nullptr);
+            if (forms->GetXFASignatureHandler() == m_xfaHandler.get())
+                forms->SetXFASignatureHandler(nullptr);
         }
         app->UnregisterDocEventHandler(this);
         app->UnregisterPOEventHandler(this);
@@ -44,9 +47,11 @@ BOOL CSG_EventHandler::Initialize(CSG_Module* module)
         return 0;
     app->SetSignatureCheck(this);
     m_annotHandler = std::make_unique<CSG_AnnotHandler>(module);
+    m_xfaHandler = std::make_unique<CSG_XFAAnnotHandler>(module);
     if (IBaseForm* forms = GetBaseFormInterface(app)) {
         forms->SetSignatureHandler(m_annotHandler.get());
         forms->SetFormNotify(m_annotHandler.get());
+        forms->SetXFASignatureHandler(m_xfaHandler.get());
     }
     return 1;
 }
@@ -76,6 +81,9 @@ void CSG_EventHandler::OnDocumentOpened(IPDE_PEDocument* document)
 
 void CSG_EventHandler::OnDocumentClosed(IPDE_PEDocument* document)
 {
+    // Signature-field copies placed in the document leave the clipboard with it.
+    if (m_module)
+        RemoveClipboardCopiesOf(m_module->GetApp(), m_module, document);
     std::unique_ptr<CSG_Signatures> collection = m_sigsMgr.Remove(document);
     if (collection) {
         m_closing = document;

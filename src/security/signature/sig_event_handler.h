@@ -8,6 +8,7 @@
 #include "host/handlers.h"
 #include "pdfcore/document.h"
 #include "security/signature/sig_signatures.h"
+#include "security/signature/sig_xfa_handler.h"
 #include "security/signature/signature_handler.h"
 
 #include <memory>
@@ -58,6 +59,8 @@ public:
 
     CSG_SigsMgr* GetSigsMgr() { return &m_sigsMgr; }
     CSG_AnnotHandler* GetAnnotHandler() const { return m_annotHandler.get(); }
+    // The handler of XFA signature widgets, handed to the forms module.
+    CSG_XFAAnnotHandler* GetXFAHandler() const { return m_xfaHandler.get(); }
     BOOL IsClosingDocument(IPDE_PEDocument* document) const { return document == m_closing; }
     // The catalog's /Perms /UR3 verifies over ranges inside the file.
     BOOL HasValidUsageRights(const qx::pdfcore::Document* document);
@@ -70,6 +73,7 @@ private:
     CSG_SigsMgr m_sigsMgr;
     CSG_PKIIconsProvider m_icons;
     std::unique_ptr<CSG_AnnotHandler> m_annotHandler;
+    std::unique_ptr<CSG_XFAAnnotHandler> m_xfaHandler;
     CSG_Module* m_module = nullptr;
     IPDE_PEDocument* m_closing = nullptr;
 };

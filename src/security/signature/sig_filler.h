@@ -13,6 +13,7 @@ class CPDE_Annot;
 class CSG_AnnotHandler;
 class CSG_Module;
 class CSG_SignatureF;
+class IPDE_App;
 class ISG_SignatureModule;
 class QWidget;
 

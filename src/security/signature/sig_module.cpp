@@ -10,11 +10,13 @@
 #include "pdfcore/context.h"
 #include "pdfcore/page.h"
 #include "pdfcore/render.h"
+#include "security/signature/sig_designer.h"
 #include "security/signature/sig_event_handler.h"
 #include "security/signature/sig_filler.h"
 #include "security/signature/sig_ui_mgr.h"
 
 #include <QDir>
+#include <QMenu>
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +41,26 @@ CSG_Module::CSG_Module(IPDE_App* app)
     : m_app(app)
 {}
 
+namespace {
+
+// The "Designer" entries of the annotation menu, for a selection with a signature field.
+void addDesignerMenuItems(void* data, QMenu* menu, const QByteArray& context)
+{
+    (void)context;
+    auto* module = static_cast<CSG_Module*>(data);
+    CSG_EventHandler* events = module ? module->GetEventHandler() : nullptr;
+    CSG_AnnotHandler* handler = events ? events->GetAnnotHandler() : nullptr;
+    if (auto* designer = handler ? dynamic_cast<CSG_Designer*>(handler->GetDesigner()) : nullptr)
+        designer->AddContextMenuItems(menu, nullptr);
+}
+
+}  // namespace
+
 CSG_Module::~CSG_Module()
 {
+    if (m_app && m_menuAdded)
+        if (IReader_UIMgr* ui = m_app->GetUIMgr())
+            ui->RemoveContextMenuAddition(QByteArrayLiteral("Annot"), &addDesignerMenuItems);
     if (m_app && m_app->GetSignature3Handler() == this)
         m_app->SetSignature3Handler(nullptr);
     m_uiMgr.reset();
@@ -72,6 +92,10 @@ BOOL CSG_Module::LoadToolbarUI()
 {
     if (m_uiMgr)
         m_uiMgr->LoadToolbarUI();
+    IReader_UIMgr* ui = m_app ? m_app->GetUIMgr() : nullptr;
+    if (ui && !m_menuAdded)
+        m_menuAdded = ui->AddContextMenuAddition(
+                          QByteArrayLiteral("Annot"), &addDesignerMenuItems, this) != 0;
     return 1;
 }
 
@@ -147,8 +171,7 @@ IPDE_AnnotFiller* CSG_Module::CreateFiller(CSG_AnnotHandler* handler)
 
 IPDE_AnnotDesigner* CSG_Module::CreateDesigner(CSG_AnnotHandler* handler)
 {
-    (void)handler;
-    return nullptr;
+    return new CSG_Designer(handler, this);
 }
 
 int CSG_Module::SetOutsideSigner(void* signer)

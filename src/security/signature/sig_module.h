@@ -117,6 +117,7 @@ private:
     int m_pageRenders = 0;
     int m_pageRenderSliceMs = kPageRenderSliceMs;
     void* m_outsideSigner = nullptr;
+    bool m_menuAdded = false;
     // Field objects made on first use for widgets that no document collection holds.
     std::vector<std::unique_ptr<CSG_SignatureF>> m_fields;
 };
