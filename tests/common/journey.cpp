@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -310,9 +311,10 @@ QWindow* keyWindow(const Journey& j)
 
 class WindowWatch : public QObject {
 public:
-    WindowWatch(std::function<void(QWidget*)> step, bool menus)
+    WindowWatch(std::function<void(QWidget*)> step, bool menus, bool dialogsOnly = false)
         : m_step(std::move(step))
         , m_menus(menus)
+        , m_dialogsOnly(dialogsOnly)
     {
         qApp->installEventFilter(this);
     }
@@ -336,6 +338,8 @@ protected:
                     return false;
         if (!m_menus && type == Qt::Popup)
             return false;
+        if (m_dialogsOnly && !qobject_cast<QDialog*>(w))
+            return false;
         qApp->removeEventFilter(this);
         QPointer<QWidget> shown = w;
         auto step = std::move(m_step);
@@ -353,6 +357,7 @@ protected:
 private:
     std::function<void(QWidget*)> m_step;
     bool m_menus;
+    bool m_dialogsOnly;
 };
 
 // Keys pressed through KeyDown and not yet released, for every journey of the program.
@@ -911,6 +916,11 @@ QStringList Journey::MenuEntries(const QStringList& path)
 void Journey::WhenWindowShown(std::function<void(QWidget*)> step)
 {
     m_windowWatch = std::make_unique<WindowWatch>(std::move(step), false);
+}
+
+void Journey::WhenDialogShown(std::function<void(QWidget*)> step)
+{
+    m_windowWatch = std::make_unique<WindowWatch>(std::move(step), false, true);
 }
 
 void Journey::WhenMenuShown(std::function<void(QMenu*)> step)

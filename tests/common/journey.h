@@ -155,6 +155,8 @@ public:
     // event loop; the step acts on it through this layer. Set it before the action that opens
     // the window.
     void WhenWindowShown(std::function<void(QWidget* window)> step);
+    // Likewise for the next dialog, passing over the progress windows shown before it.
+    void WhenDialogShown(std::function<void(QWidget* window)> step);
     // Likewise for the next pop-up menu that is not one of the menu bar's (a context menu, a
     // button's drop-down menu).
     void WhenMenuShown(std::function<void(QMenu* menu)> step);

@@ -6,6 +6,7 @@
 #include "journey.h"
 
 #include "host/app_impl.h"
+#include "host/pe_document.h"
 #include "pagedesign/pd_element.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page_objects.h"
@@ -13,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <functional>
 
 namespace {
 
@@ -33,11 +36,14 @@ protected:
         ASSERT_TRUE(
             person.WaitUntil([this] { return person.IsShown(QStringLiteral("Watermark")); }));
     }
-    void ChooseFromButton(const QString& button, const QString& entry)
+    // Chooses the entry of the button's menu; `dialog` acts in the window it opens.
+    void ChooseFromButton(
+        const QString& button, const QString& entry, const std::function<void(QWidget*)>& dialog)
     {
         bool shown = false;
         person.WhenMenuShown([&](QMenu* menu) {
             shown = true;
+            person.WhenDialogShown(dialog);
             EXPECT_TRUE(person.ClickOn(person.FindIn(menu, entry)));
         });
         EXPECT_TRUE(person.Click(button));
@@ -71,13 +77,25 @@ protected:
                 return entry;
         return {};
     }
-    // Ink in the bottom band of the shown page, where the footer is.
-    static int InkOfBottom(const QImage& page)
+    // Ink of the shown first page where the centre footer stands (page space 135..165 across,
+    // 30..50 up).
+    int InkOfFooter()
     {
+        // Scrolled down as a person does until the first page's foot is in the window.
+        for (int i = 0; i < 40; ++i) {
+            const int y = program.ClientPoint(0, 150, 30).y();
+            if (y > 0 && y < person.PageWindow()->height() - 20)
+                break;
+            EXPECT_TRUE(person.WheelPage(y <= 0 ? 1 : -1));
+            person.Settle();
+        }
+        const QImage shown = person.GrabPage();
+        const QPoint a = program.ClientPoint(0, 135, 50), b = program.ClientPoint(0, 165, 30);
         int ink = 0;
-        for (int y = page.height() * 7 / 8; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x)
-                ink += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+        for (int y = std::min(a.y(), b.y()); y <= std::max(a.y(), b.y()); ++y)
+            for (int x = std::min(a.x(), b.x()); x <= std::max(a.x(), b.x()); ++x)
+                if (shown.rect().contains(x, y))
+                    ink += qGray(shown.pixel(x, y)) < 160 ? 1 : 0;
         return ink;
     }
 
@@ -92,20 +110,20 @@ TEST_F(HeaderFooterAddJourney, PageNumbersAddedUndoneSavedAndMovedByTheBottomMar
     ASSERT_TRUE(person.Start({path}));
     ShowEditRow();
     person.Idle();
-    const int inkBefore = InkOfBottom(person.GrabPage());
+    const int inkBefore = InkOfFooter();
 
     bool dialog = false;
-    person.WhenWindowShown([&](QWidget* window) {
-        dialog = true;
-        EXPECT_EQ(window->windowTitle(), QStringLiteral("Add Headers and Footers"));
-        auto* box = person.FindWidget<QPlainTextEdit>(QStringLiteral("Center Footer Text"));
-        ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(person.ClickAt(box->viewport(), box->viewport()->rect().center()));
-        ASSERT_TRUE(person.Click(QStringLiteral("Insert Page Number")));
-        EXPECT_EQ(box->toPlainText(), QStringLiteral("<<1>> "));
-        ASSERT_TRUE(person.Click(QStringLiteral("OK")));
-    });
-    ChooseFromButton(QStringLiteral("Header&Footer"), QStringLiteral("Add..."));
+    ChooseFromButton(
+        QStringLiteral("Header&Footer"), QStringLiteral("Add..."), [&](QWidget* window) {
+            dialog = true;
+            EXPECT_EQ(window->windowTitle(), QStringLiteral("Add Headers and Footers"));
+            auto* box = person.FindWidget<QPlainTextEdit>(QStringLiteral("Center Footer Text"));
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(person.ClickAt(box->viewport(), box->viewport()->rect().center()));
+            ASSERT_TRUE(person.Click(QStringLiteral("Insert Page Number")));
+            EXPECT_EQ(box->toPlainText(), QStringLiteral("<<1>> "));
+            ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+        });
     ASSERT_TRUE(dialog);
     person.Idle();
     for (int i = 0; i < 3; ++i) {
@@ -113,7 +131,7 @@ TEST_F(HeaderFooterAddJourney, PageNumbersAddedUndoneSavedAndMovedByTheBottomMar
         ASSERT_EQ(boxes.size(), 1u) << i;
         EXPECT_EQ(boxes[0].first, QString::number(i + 1) + u' ') << i;
     }
-    EXPECT_GT(InkOfBottom(person.GrabPage()), inkBefore);
+    EXPECT_GT(InkOfFooter(), inkBefore);
 
     const QString undo = EditEntry(QStringLiteral("Undo"));
     EXPECT_EQ(undo, QStringLiteral("Undo Add 'Header&Footer'"));
@@ -121,7 +139,7 @@ TEST_F(HeaderFooterAddJourney, PageNumbersAddedUndoneSavedAndMovedByTheBottomMar
     person.Idle();
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(BoxesOn(i).empty()) << i;
-    EXPECT_EQ(InkOfBottom(person.GrabPage()), inkBefore);
+    EXPECT_EQ(InkOfFooter(), inkBefore);
     const QString redo = EditEntry(QStringLiteral("Redo"));
     EXPECT_EQ(redo, QStringLiteral("Redo Add 'Header&Footer'"));
     ASSERT_TRUE(person.ChooseMenu({QStringLiteral("Edit"), redo}));
@@ -148,18 +166,18 @@ TEST_F(HeaderFooterAddJourney, PageNumbersAddedUndoneSavedAndMovedByTheBottomMar
     }
 
     dialog = false;
-    person.WhenWindowShown([&](QWidget* window) {
-        dialog = true;
-        EXPECT_EQ(window->windowTitle(), QStringLiteral("Update Header and Footers"));
-        auto* box = person.FindWidget<QPlainTextEdit>(QStringLiteral("Center Footer Text"));
-        ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->toPlainText(), QStringLiteral("<<1>> "));
-        EXPECT_TRUE(person.IsShown(QStringLiteral("Margin (Inches)")));
-        EXPECT_EQ(person.TextOf(QStringLiteral("Bottom")), QStringLiteral("0.5"));
-        ASSERT_TRUE(person.TypeBeside(QStringLiteral("Bottom:"), QStringLiteral("1")));
-        ASSERT_TRUE(person.Click(QStringLiteral("OK")));
-    });
-    ChooseFromButton(QStringLiteral("Header&Footer"), QStringLiteral("Update..."));
+    ChooseFromButton(
+        QStringLiteral("Header&Footer"), QStringLiteral("Update..."), [&](QWidget* window) {
+            dialog = true;
+            EXPECT_EQ(window->windowTitle(), QStringLiteral("Update Header and Footers"));
+            auto* box = person.FindWidget<QPlainTextEdit>(QStringLiteral("Center Footer Text"));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->toPlainText(), QStringLiteral("<<1>> "));
+            EXPECT_TRUE(person.IsShown(QStringLiteral("Margin (Inches)")));
+            EXPECT_EQ(person.TextOf(QStringLiteral("Bottom")), QStringLiteral("0.5"));
+            ASSERT_TRUE(person.TypeBeside(QStringLiteral("Bottom:"), QStringLiteral("1")));
+            ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+        });
     ASSERT_TRUE(dialog);
     person.Idle();
     for (int i = 0; i < 3; ++i) {

@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QProcess>
 
+#include <functional>
+
 namespace {
 
 using qx::test::Journey;
@@ -36,7 +38,9 @@ protected:
             person.WaitUntil([this] { return person.IsShown(QStringLiteral("Watermark")); }));
     }
     // Clicks the button and reads its menu; chooses `choose` or closes the menu with Escape.
-    QStringList MenuOf(const QString& button, const QString& choose = {})
+    // `dialog` acts in the window the entry opens.
+    QStringList MenuOf(const QString& button, const QString& choose = {},
+        const std::function<void(QWidget*)>& dialog = {})
     {
         QStringList entries;
         bool shown = false;
@@ -45,6 +49,8 @@ protected:
             for (QAction* a : menu->actions())
                 if (!a->isSeparator())
                     entries << Journey::Plain(a->text());
+            if (dialog)
+                person.WhenDialogShown(dialog);
             if (choose.isEmpty())
                 person.Key(Qt::Key_Escape);
             else
@@ -88,13 +94,14 @@ TEST_F(PageDesignJourney, TheEditHeadOffersAddUpdateAndRemoveForEachKind)
             if (name != kButtons.first() || entry != QLatin1String("Remove...")) {
                 // Header&Footer > Add... opens its settings dialog, which Cancel closes.
                 bool dialog = false;
+                std::function<void(QWidget*)> cancel;
                 if (name == kButtons.first())
-                    person.WhenWindowShown([&](QWidget* window) {
+                    cancel = [&](QWidget* window) {
                         dialog = true;
                         EXPECT_TRUE(
                             person.ClickOn(person.FindIn(window, QStringLiteral("Cancel"))));
-                    });
-                MenuOf(name, entry);
+                    };
+                MenuOf(name, entry, cancel);
                 if (name == kButtons.first()) {
                     EXPECT_TRUE(dialog);
                 }
