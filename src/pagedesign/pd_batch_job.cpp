@@ -168,8 +168,9 @@ bool CPDE_PDBatchJobMgr::SaveResult(
     }
     if (IPDE_PEDocument* document = element->GetDocument()) {
         qx::pagedesign::RefreshDocumentViews(document, true);
-        const BOOL saved = target == source ? document->SaveWithCallback(nullptr, 0, 0, 0)
-                                            : document->SaveDocument(target, nullptr, 0, 0, 0, 0);
+        // A save that fails, in place or to another file, is an error of the file.
+        const BOOL saved = target == source ? document->SaveWithCallback(nullptr, 0, 0, 1)
+                                            : document->SaveDocument(target, nullptr, 0, 0, 1, 1);
         if (!saved) {
             addError(errors, BatchError::kNotWritten, source, target);
             return false;

@@ -510,6 +510,8 @@ bool CPDE_AddFilesDlg::CheckParser(qx::pdfcore::Document* parser, bool quiet)
 
 void CPDE_AddFilesDlg::UpdateButtons()
 {
+    if (isVisible() && !m_list->hasFocus())
+        m_list->setFocus();
     QList<int> rows = m_list->SelectedRows();
     std::sort(rows.begin(), rows.end());
     QPushButton* up = Button(kIdMoveUp);

@@ -1,6 +1,7 @@
 // The Bates numbering batch run: result names from the output options and the Bates numbers,
-// the log "Bates.log", the files left out (wrong password), kind 1 and kind 2 errors, writing in
-// place and the remove run; the "Output Options", "Warnings and Errors" and "Open PDF Files"
+// the log "Bates.log", the files left out (wrong password, unparsable, not converted), kind 1 and
+// kind 2 errors, writing in place, Cancel in the progress window, open documents in the batch
+// and the remove run; the "Output Options", "Warnings and Errors" and "Open PDF Files"
 // dialogs; the file list's checks, duplicate message, move buttons and removal.
 #include "pd_test_support.h"
 
@@ -17,9 +18,11 @@
 #include "pdfcore/save.h"
 #include "platform/prompts.h"
 #include "platform/strings.h"
+#include "ui/progress.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -33,6 +36,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -387,6 +391,193 @@ TEST_F(BatesBatch, TheRemoveRunTakesTheNumbersOffAndLeavesFilesWithoutAlone)
         EXPECT_EQ(countForms(opened.document, page, "BatesN"), 0);
     }
     expectWrittenWell(first);
+}
+
+TEST_F(BatesBatch, FilesThatCannotBeReadOrWrittenAreLeftOutCountedAndReported)
+{
+    enum Trouble { Unparsable, WordFile, FolderAtTarget, MissingFolder };
+    struct Case {
+        const char* what;
+        Trouble trouble;
+        QStringList written;
+        const char* summary;
+        int errorKind;  // of the one error, 0 for none
+    } cases[] = {
+        {"not a PDF inside", Unparsable, {"other.pdf", "third.pdf"}, "2 of 3", 0},
+        {"a Word file without its PDF", WordFile, {"other.pdf", "third.pdf"}, "2 of 3", 0},
+        {"a folder where the result goes", FolderAtTarget, {"other.pdf", "third.pdf"}, "2 of 3", 2},
+        {"the target folder is gone", MissingFolder, {}, "0 of 3", 2},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        const QString in = folder(QStringLiteral("bad_in%1").arg(run));
+        const QString out = folder(QStringLiteral("bad_out%1").arg(run++));
+        QString middle = in + QStringLiteral("/report.pdf");
+        if (c.trouble == Unparsable || c.trouble == WordFile) {
+            if (c.trouble == WordFile)
+                middle = in + QStringLiteral("/report.docx");
+            QFile file(middle);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("PK this is no PDF at all");
+        } else {
+            writePdf(middle, 2);
+        }
+        if (c.trouble == FolderAtTarget)
+            QDir().mkpath(out + QStringLiteral("/report.pdf"));
+        const QByteArray middleBytes = bytesOf(middle);
+        BatchFileList list = entriesOf({writePdf(in + QStringLiteral("/other.pdf"), 1), middle,
+            writePdf(in + QStringLiteral("/third.pdf"), 1)});
+        list[1]->converted = c.trouble == WordFile ? 1 : 0;
+        BatchOutputOptions options;
+        options.targetFolder = c.trouble == MissingFolder ? out + QStringLiteral("/gone") : out;
+        QStringList heads;
+        runAdd(list, options, [&](QDialog* d) {
+            auto* tree = static_cast<CPDE_PDErrorDlg*>(d)->Tree();
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                heads << tree->topLevelItem(i)->text(0);
+        });
+        EXPECT_EQ(files(out), c.written) << c.what;
+        EXPECT_EQ(messages().last(),
+            QStringLiteral("Bates Number has been successfully applied to %1 PDF file.")
+                .arg(QLatin1String(c.summary)))
+            << c.what;
+        EXPECT_EQ(errorDialogs, c.errorKind ? 1 : 0) << c.what;
+        if (c.errorKind == 2) {
+            EXPECT_FALSE(heads.isEmpty()) << c.what;
+            for (const QString& head : heads)
+                EXPECT_TRUE(head.startsWith(QStringLiteral("The file is read-only"))) << c.what;
+        }
+        // Nothing half-written, the sources as they were.
+        EXPECT_EQ(bytesOf(middle), middleBytes) << c.what;
+        EXPECT_FALSE(QFileInfo(out + QStringLiteral("/gone")).exists()) << c.what;
+        for (const QString& name : files(out))
+            EXPECT_EQ(QProcess::execute(
+                          QStringLiteral("qpdf"), {QStringLiteral("--check"), out + u'/' + name}),
+                0)
+                << c.what;
+    }
+}
+
+// Presses Cancel in every progress window once `when` holds.
+class CancelProgressWhen : public QObject {
+public:
+    explicit CancelProgressWhen(std::function<bool()> when)
+        : m_when(std::move(when))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (!m_when())
+                return;
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* progress = dynamic_cast<CPE_ProgressCtrl*>(w);
+                    progress && !progress->IsStopped()) {
+                    progress->OnCancel();
+                    ++cancelled;
+                }
+        });
+        m_timer.start(0);
+    }
+    int cancelled = 0;
+
+private:
+    std::function<bool()> m_when;
+    QTimer m_timer;
+};
+
+TEST_F(BatesBatch, CancelInTheProgressWindowKeepsTheFilesWrittenAndStillReports)
+{
+    const QString in = folder(QStringLiteral("in"));
+    const QString out = folder(QStringLiteral("out"));
+    // The first file's result is there already and overwriting is off: a kind 1 error.
+    writePdf(out + QStringLiteral("/a.pdf"), 1);
+    BatchFileList list = entriesOf({writePdf(in + QStringLiteral("/a.pdf"), 2),
+        writePdf(in + QStringLiteral("/b.pdf"), 2), writePdf(in + QStringLiteral("/c.pdf"), 3)});
+    BatchOutputOptions options;
+    options.targetFolder = out;
+    options.overwrite = 0;
+    // Cancel while the third file is numbered, once the second is written.
+    CancelProgressWhen cancel([&] { return QFileInfo::exists(out + QStringLiteral("/b.pdf")); });
+    QStringList heads;
+    runAdd(list, options, [&](QDialog* d) {
+        auto* tree = static_cast<CPDE_PDErrorDlg*>(d)->Tree();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            heads << tree->topLevelItem(i)->text(0);
+    });
+    EXPECT_GE(cancel.cancelled, 1);
+    EXPECT_EQ(files(out), QStringList({QStringLiteral("a.pdf"), QStringLiteral("b.pdf")}));
+    EXPECT_EQ(messages().last(),
+        QStringLiteral("Bates Number has been successfully applied to 1 of 3 PDF file."));
+    EXPECT_EQ(heads,
+        QStringList(
+            {QStringLiteral("Fail to save. Save would require overwriting existing file.")}));
+    EXPECT_TRUE(textOf(out + QStringLiteral("/b.pdf")).contains(QStringLiteral("000003")));
+    expectWrittenWell(out + QStringLiteral("/b.pdf"));
+}
+
+TEST_F(BatesBatch, OpenDocumentsAreNumberedInTheEditorSavedAndLeftUnmodified)
+{
+    const QString in = folder(QStringLiteral("in"));
+    const QString out = folder(QStringLiteral("out"));
+    const QString a = writePdf(in + QStringLiteral("/a.pdf"), 3);
+    const QString b = writePdf(in + QStringLiteral("/b.pdf"), 2);
+    ASSERT_TRUE(program.Open(a));
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    ASSERT_NE(doc, nullptr);
+    const QByteArray sourceBytes = bytesOf(a);
+
+    // To another folder: the open document, last in the list, is the settings' preview; its
+    // pages carry the numbers, it is saved to the target and no longer counts as changed.
+    BatchFileList list = entriesOf({b, a});
+    list[1]->document = doc;
+    BatchOutputOptions options;
+    options.targetFolder = out;
+    options.nameFromBates = 1;
+    runAdd(list, options);
+    EXPECT_TRUE(previewOpen);
+    EXPECT_EQ(messages().last(),
+        QStringLiteral("Bates Number has been successfully applied to 2 of 2 PDF file."));
+    EXPECT_EQ(files(out),
+        QStringList({QStringLiteral("000001-000002.pdf"), QStringLiteral("000003-000005.pdf")}));
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(countForms(*doc->GetPDFDocument(), page, "BatesN"), 1) << page;
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(bytesOf(a), sourceBytes);
+    const QString numbered = out + QStringLiteral("/000003-000005.pdf");
+    for (const char* number : {"000003", "000004", "000005"})
+        EXPECT_TRUE(textOf(numbered).contains(QLatin1String(number))) << number;
+    expectWrittenWell(numbered);
+
+    // In place: the open document is saved over its own file.
+    list = entriesOf({a});
+    list[0]->document = doc;
+    runAdd(list, BatchOutputOptions());
+    EXPECT_EQ(messages().last(),
+        QStringLiteral("Bates Number has been successfully applied to 1 of 1 PDF file."));
+    EXPECT_NE(bytesOf(a), sourceBytes);
+    EXPECT_EQ(errorDialogs, 0);
+    expectWrittenWell(a);
+
+    // A save of the open document that fails, to a folder that is gone or in place over a file
+    // that is gone, is a kind 2 error and is not counted.
+    for (bool inPlace : {false, true}) {
+        list = entriesOf({a});
+        list[0]->document = doc;
+        BatchOutputOptions gone;
+        if (inPlace)
+            ASSERT_TRUE(QFile::remove(a));
+        else
+            gone.targetFolder = out + QStringLiteral("/gone");
+        QStringList heads;
+        runAdd(list, gone, [&](QDialog* d) {
+            auto* tree = static_cast<CPDE_PDErrorDlg*>(d)->Tree();
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                heads << tree->topLevelItem(i)->text(0);
+        });
+        EXPECT_TRUE(messages().contains(
+            QStringLiteral("Bates Number has been successfully applied to 0 of 1 PDF file.")))
+            << inPlace;
+        ASSERT_EQ(heads.size(), 1) << inPlace;
+        EXPECT_TRUE(heads[0].startsWith(QStringLiteral("The file is read-only"))) << inPlace;
+    }
 }
 
 // ---- dialogs ----
