@@ -19,6 +19,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using qx::host::GetDlgCtrlID;
 using qx::host::SetDlgCtrlID;
 using qx::platform::IDCANCEL;
@@ -117,29 +119,31 @@ CPDE_PDOutputDlg::CPDE_PDOutputDlg(CPDE_PD_UIMgr* owner, QWidget* parent)
     for (QGroupBox* g : {m_targetGroup, m_namingGroup, m_logGroup})
         g->lower();
 
-    m_targetGroup->setGeometry(10, 8, 540, 112);
-    m_sameFolder->setGeometry(24, 32, 500, 22);
-    m_otherFolder->setGeometry(24, 58, 300, 22);
-    m_browse->setGeometry(420, 55, 116, 28);
-    m_folderEdit->setGeometry(24, 86, 512, 24);
-    m_namingGroup->setGeometry(10, 128, 540, 192);
-    m_keepNames->setGeometry(24, 152, 500, 22);
-    m_addToNames->setGeometry(24, 178, 500, 22);
+    // As wide as the longest choice needs; the right-hand controls keep to the right edge.
+    const int w = std::max(kOutputWidth, m_fromBates->sizeHint().width() + 48);
+    m_targetGroup->setGeometry(10, 8, w - 20, 112);
+    m_sameFolder->setGeometry(24, 32, w - 60, 22);
+    m_otherFolder->setGeometry(24, 58, w - 260, 22);
+    m_browse->setGeometry(w - 140, 55, 116, 28);
+    m_folderEdit->setGeometry(24, 86, w - 48, 24);
+    m_namingGroup->setGeometry(10, 128, w - 20, 192);
+    m_keepNames->setGeometry(24, 152, w - 60, 22);
+    m_addToNames->setGeometry(24, 178, w - 60, 22);
     m_beforeLabel->setGeometry(44, 202, 150, 18);
     m_afterLabel->setGeometry(334, 202, 150, 18);
     m_prefixEdit->setGeometry(44, 222, 150, 24);
     m_originalLabel->setGeometry(198, 222, 132, 24);
     m_suffixEdit->setGeometry(334, 222, 150, 24);
     m_pdfLabel->setGeometry(488, 222, 40, 24);
-    m_fromBates->setGeometry(24, 254, 520, 28);
+    m_fromBates->setGeometry(24, 254, w - 40, 28);
     m_overwrite->setGeometry(24, 289, 400, 22);
-    m_logGroup->setGeometry(10, 328, 540, 90);
+    m_logGroup->setGeometry(10, 328, w - 20, 90);
     m_createLog->setGeometry(24, 352, 240, 24);
-    m_changeLog->setGeometry(300, 350, 236, 28);
-    m_logLabel->setGeometry(24, 384, 512, 24);
-    m_ok->setGeometry(350, 430, 96, 28);
-    m_cancel->setGeometry(454, 430, 96, 28);
-    setFixedSize(kOutputWidth, kOutputHeight);
+    m_changeLog->setGeometry(w - 260, 350, 236, 28);
+    m_logLabel->setGeometry(24, 384, w - 48, 24);
+    m_ok->setGeometry(w - 210, 430, 96, 28);
+    m_cancel->setGeometry(w - 106, 430, 96, 28);
+    setFixedSize(w, kOutputHeight);
 
     connect(m_sameFolder, &QRadioButton::clicked, this, &CPDE_PDOutputDlg::OnSameFolder);
     connect(m_otherFolder, &QRadioButton::clicked, this, &CPDE_PDOutputDlg::OnOtherFolder);
