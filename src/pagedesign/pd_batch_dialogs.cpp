@@ -57,7 +57,7 @@ template <class W> W* withId(W* widget, int id)
 
 // Layout of the output dialog, in pixels.
 constexpr int kOutputWidth = 560;
-constexpr int kOutputHeight = 470;
+constexpr int kOutputHeight = 448;
 constexpr int kBatesRowHeight = 35;
 constexpr int kLogPartHeight = 105;
 
@@ -137,12 +137,12 @@ CPDE_PDOutputDlg::CPDE_PDOutputDlg(CPDE_PD_UIMgr* owner, QWidget* parent)
     m_pdfLabel->setGeometry(488, 222, 40, 24);
     m_fromBates->setGeometry(24, 254, w - 40, 28);
     m_overwrite->setGeometry(24, 289, 400, 22);
-    m_logGroup->setGeometry(10, 328, w - 20, 90);
-    m_createLog->setGeometry(24, 352, 240, 24);
-    m_changeLog->setGeometry(w - 260, 350, 236, 28);
-    m_logLabel->setGeometry(24, 384, w - 48, 24);
-    m_ok->setGeometry(w - 210, 430, 96, 28);
-    m_cancel->setGeometry(w - 106, 430, 96, 28);
+    m_logGroup->setGeometry(10, 326, w - 20, 72);
+    m_createLog->setGeometry(24, 346, 240, 24);
+    m_changeLog->setGeometry(w - 260, 344, 236, 28);
+    m_logLabel->setGeometry(24, 372, w - 48, 22);
+    m_ok->setGeometry(w - 210, 408, 96, 28);
+    m_cancel->setGeometry(w - 106, 408, 96, 28);
     setFixedSize(w, kOutputHeight);
 
     connect(m_sameFolder, &QRadioButton::clicked, this, &CPDE_PDOutputDlg::OnSameFolder);
