@@ -94,6 +94,10 @@ QStringList presetKeywords()
     return out;
 }
 
+// The odd/even choices as presets write them.
+const int kChoiceIds[] = {4411, 4417, 4418};
+const char* const kChoiceTexts[] = {"All pages in range", "Even pages only", "Odd pages only"};
+
 const char* const kBoxAttributes[qx::pagedesign::kHFBoxCount] = {
     "HeaderLeft", "HeaderCenter", "HeaderRight", "FooterLeft", "FooterCenter", "FooterRight"};
 
@@ -650,6 +654,10 @@ void CPDE_PDHeaderFooterSettingsDlg::showUnderline()
 
 void CPDE_PDHeaderFooterSettingsDlg::LoadControls()
 {
+    // The page choice of the settings shown, so a preset saved now holds it.
+    allPages = settings->start < 0 && settings->end < 0 ? 1 : 0;
+    oddEvenChoice = settings->even && !settings->odd ? 1 : settings->odd && !settings->even ? 2 : 0;
+    oddEvenText = text(kChoiceIds[oddEvenChoice], kChoiceTexts[oddEvenChoice]);
     m_filling = true;
     const int count = pageCount();
     for (int i = 0; i < count; ++i)
@@ -949,9 +957,6 @@ void CPDE_PDHeaderFooterSettingsDlg::OnPageRangeOptions()
     }
     allPages = dialog.allPages;
     oddEvenChoice = dialog.subset;
-    static const int kChoiceIds[] = {4411, 4417, 4418};
-    static const char* const kChoiceTexts[] = {
-        "All pages in range", "Even pages only", "Odd pages only"};
     const int choice = oddEvenChoice >= 0 && oddEvenChoice <= 2 ? oddEvenChoice : 0;
     oddEvenText = text(kChoiceIds[choice], kChoiceTexts[choice]);
     settings->even = oddEvenChoice == 1 ? 1 : oddEvenChoice == 2 ? 0 : 1;
@@ -1048,9 +1053,6 @@ void CPDE_PDHeaderFooterSettingsDlg::freePresetData()
 void CPDE_PDHeaderFooterSettingsDlg::resetToDefaults()
 {
     settings->Reset(owner);
-    allPages = 1;
-    oddEvenChoice = 0;
-    oddEvenText.clear();
     LoadControls();
     m_delete->setEnabled(false);
     ApplyPreviewShrink();
@@ -1081,7 +1083,10 @@ void CPDE_PDHeaderFooterSettingsDlg::OnSavePreset()
     const QString folder = presetFolder();
     if (!QDir().mkpath(folder))
         return;
-    const QString path = folder + u'/' + name + QStringLiteral(".xml");
+    // A replaced preset keeps its own file, whatever the case of the name typed.
+    const QString existing = m_presets->itemData(index).toString();
+    const QString path =
+        existing.isEmpty() ? folder + u'/' + name + QStringLiteral(".xml") : existing;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
@@ -1191,10 +1196,8 @@ void CPDE_PDHeaderFooterSettingsDlg::OnPresetChosen(int index)
             s.end = last;
     }
     oddEvenText = str("OddEven");
-    const int ids[] = {4411, 4417, 4418};
-    const char* const texts[] = {"All pages in range", "Even pages only", "Odd pages only"};
     for (int c = 0; c < 3; ++c)
-        if (text(ids[c], texts[c]) == oddEvenText) {
+        if (text(kChoiceIds[c], kChoiceTexts[c]) == oddEvenText) {
             oddEvenChoice = c;
             break;
         }

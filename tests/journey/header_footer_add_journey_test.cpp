@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <functional>
 
 namespace {
@@ -69,6 +69,22 @@ protected:
             out.emplace_back(text, o->ctm.f);
         }
         return out;
+    }
+    // The text pdftotext reads in the saved file at the page's centre footer, `low` to `high`
+    // points up (null when the tool is missing).
+    static QString FooterTextOf(const QString& file, int page, int low, int high)
+    {
+        QProcess tool;
+        const QString number = QString::number(page + 1);
+        tool.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), number, QStringLiteral("-l"), number, QStringLiteral("-x"),
+                QStringLiteral("120"), QStringLiteral("-y"), QString::number(400 - high),
+                QStringLiteral("-W"), QStringLiteral("60"), QStringLiteral("-H"),
+                QString::number(high - low), file, QStringLiteral("-")});
+        if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+            return {};
+        const QString text = QString::fromUtf8(tool.readAllStandardOutput()).simplified();
+        return text.isNull() ? QStringLiteral("") : text;
     }
     QString EditEntry(const QString& start)
     {
@@ -163,6 +179,10 @@ TEST_F(HeaderFooterAddJourney, PageNumbersAddedUndoneSavedAndMovedByTheBottomMar
         const auto boxes = BoxesOn(i);
         ASSERT_EQ(boxes.size(), 1u) << i;
         EXPECT_NEAR(boxes[0].second, 36, 0.5f) << i;
+        // Each page draws its own number, not the first page's.
+        const QString drawn = FooterTextOf(saved, i, 25, 55);
+        if (!drawn.isNull())
+            EXPECT_EQ(drawn, QString::number(i + 1)) << i;
     }
 
     dialog = false;
@@ -187,6 +207,17 @@ TEST_F(HeaderFooterAddJourney, PageNumbersAddedUndoneSavedAndMovedByTheBottomMar
         EXPECT_NEAR(boxes[0].second, 72, 0.5f) << i;
     }
     EXPECT_EQ(EditEntry(QStringLiteral("Undo")), QStringLiteral("Undo Update 'Header&Footer'"));
+
+    // Saved again, the numbers stand an inch up and none at half an inch.
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save")}));
+    person.Settle();
+    for (int i = 0; i < 3; ++i) {
+        const QString moved = FooterTextOf(saved, i, 62, 90);
+        if (moved.isNull())
+            continue;
+        EXPECT_EQ(moved, QString::number(i + 1)) << i;
+        EXPECT_EQ(FooterTextOf(saved, i, 25, 55), QString()) << i;
+    }
 }
 
 }  // namespace

@@ -295,6 +295,104 @@ TEST_F(HeaderFooterDialog, PresetsAreSavedAndLoadedWithTheirOwnUnderline)
     });
 }
 
+TEST_F(HeaderFooterDialog, SavingUnderAnExistingNameAsksAndAPresetWithoutAKeywordIsRefused)
+{
+    writePreset(QStringLiteral("Mine"), presetXml(0));
+    // Drops the keyword "OddEven".
+    QByteArray noKeyword = presetXml(0);
+    noKeyword.replace(" OddEven=\"Odd pages only\"", "");
+    writePreset(QStringLiteral("short"), noKeyword);
+    auto saveAs = [&](Dlg* d, const QString& name) {
+        script.steps.push_front([name](QDialog* ask) {
+            auto* edit = ask->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            QTest::keyClicks(edit, name);
+            DialogScript::findById<QPushButton>(ask, 1)->click();
+        });
+        d->OnSavePreset();
+    };
+    runAdd([&](Dlg* d) {
+        QComboBox* list = d->PresetList();
+        const int entries = list->count();
+        d->BoxEdit(2)->setPlainText(QStringLiteral("Copy"));
+        // No keeps the file; Yes selects the entry and rewrites it.
+        for (int answer : {qx::platform::IDNO, qx::platform::IDYES}) {
+            list->setCurrentIndex(0);
+            program.Prompter().answerMessageBox(answer);
+            saveAs(d, QStringLiteral("mine"));
+            EXPECT_EQ(program.Prompter().last().text,
+                QStringLiteral("This settings name already exists. Do you want to replace the "
+                               "exist setting?"));
+            EXPECT_EQ(list->count(), entries);
+            QFile file(presets + QStringLiteral("/Mine.xml"));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray xml = file.readAll();
+            EXPECT_EQ(xml.contains("HeaderRight=\"Copy\""), answer == qx::platform::IDYES);
+            // The page choice shown is written even when the range was never opened.
+            if (answer == qx::platform::IDYES)
+                EXPECT_TRUE(xml.endsWith("AllPages=\"1\" OddEven=\"All pages in range\"/>"))
+                    << xml.constData();
+            EXPECT_EQ(list->currentText(),
+                answer == qx::platform::IDYES ? QStringLiteral("Mine") : list->itemText(0));
+        }
+        // Without one of its keywords a preset gives the defaults.
+        const int i = list->findText(QStringLiteral("short"));
+        ASSERT_GT(i, 0);
+        list->setCurrentIndex(i);
+        d->OnPresetChosen(i);
+        EXPECT_EQ(d->GetSettings().fontName, QStringLiteral("Helvetica"));
+        EXPECT_EQ(d->GetSettings().headerLeft, QString());
+        EXPECT_EQ(d->GetSettings().bottomMargin, 36.0f);
+    });
+}
+
+TEST_F(HeaderFooterDialog, APageRangeOfNoPageIsRefusedAndTheFormatSwapsTheInsertButtons)
+{
+    runAdd([&](Dlg* d) {
+        d->BoxEdit(0)->setPlainText(QStringLiteral("Draft"));
+        // The second page only, odd pages only: no page at all.
+        _tagPDE_PD_HAFSETTINGS& s = d->GetSettings();
+        s.start = 1;
+        s.end = 1;
+        s.even = 0;
+        s.odd = 1;
+        const int messages = program.Prompter().count(qx::platform::PromptKind::MessageBox);
+        d->OkButton()->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), messages + 1);
+        EXPECT_EQ(program.Prompter().last().text,
+            QStringLiteral("The page selection is not valid. Please select a valid page range."));
+    });
+    EXPECT_FALSE(doc->IsModified());
+
+    // In batch mode the Bates button stands in the page-number button's place until a page
+    // style is chosen.
+    Dlg batch(doc, module->GetUIMgr(), nullptr);
+    script.steps.push_back([&](QDialog* shown) {
+        auto* d = dynamic_cast<Dlg*>(shown);
+        ASSERT_NE(d, nullptr);
+        auto* page = DialogScript::findById<QPushButton>(d, 2651);
+        auto* bates = DialogScript::findById<QPushButton>(d, 2652);
+        ASSERT_TRUE(page && bates);
+        EXPECT_EQ(d->GetSettings().pageNumberStyle, qx::pagedesign::kPageStyleBates);
+        EXPECT_TRUE(bates->isVisible());
+        EXPECT_FALSE(page->isVisible());
+        script.steps.push_front([](QDialog* format) {
+            auto* f = dynamic_cast<CPDE_HF_PageNumDataFormatDlg*>(format);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->PageList()->count(), 6);
+            f->PageList()->setCurrentIndex(0);
+            DialogScript::findById<QPushButton>(f, 1)->click();
+        });
+        d->OnPageNumberFormat();
+        EXPECT_EQ(d->GetSettings().pageNumberStyle, 0);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_FALSE(bates->isVisible());
+        d->reject();
+    });
+    EXPECT_EQ(batch.RunHeaderFooterDialog(1), qx::platform::IDCANCEL);
+}
+
 TEST_F(HeaderFooterDialog, TheFormatDialogOffersFiveStylesOrSixWithBates)
 {
     for (int bates : {0, 1}) {

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -143,6 +145,80 @@ TEST_F(HeaderFooterProgram, AddPutsPageNumbersOnEveryPageAndUpdateMovesThemInOne
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(boxBottom(i), 72, 0.5f) << i;
     qx::test::SaveChecked(program, doc, QStringLiteral("updated.pdf"));
+}
+
+TEST_F(HeaderFooterProgram, AddOnAFileWithOneOffersAddNewWithDefaultsOrUpdateExisting)
+{
+    ASSERT_TRUE(program.OpenPdf(2));
+    thePreferences().unitType = 0;
+    showEditRow();
+    IPDE_PEDocument* doc = program.Host()->GetActiveDocument();
+    script.steps.push_back([](QDialog* dialog) {
+        byId<QPlainTextEdit>(dialog, 2644)->setPlainText(QStringLiteral("Draft"));
+        auto* size = byId<QComboBox>(dialog, 2635);
+        size->lineEdit()->setFocus();
+        size->lineEdit()->selectAll();
+        QTest::keyClicks(size->lineEdit(), QStringLiteral("14"));
+        auto* top = byId<CPDE_PDNumberEdit>(dialog, 2639);
+        top->setFocus();
+        top->selectAll();
+        QTest::keyClicks(top, QStringLiteral("50"));
+        byId<QPushButton>(dialog, 1)->click();
+    });
+    choose(QStringLiteral("&Add..."));
+    ASSERT_TRUE(program.WaitForRendering());
+    ASSERT_EQ(boxTexts(0), QStringList {QStringLiteral("Draft")});
+    const QString undo = qx::test::EditMenuText(program, kCmdEditUndo);
+
+    struct Case {
+        const char* button;
+        const char* title;
+        const char* box;
+        const char* size;
+        const char* top;
+    } cases[] = {
+        {"Add New", "Add Headers and Footers", "", "9", "36"},
+        {"Update Existing", "Update Header and Footers", "Draft", "14", "50"},
+    };
+    for (const Case& c : cases) {
+        bool seenFilter = false;
+        script.steps.push_back([&](QDialog* exist) {
+            QPushButton* chosen = nullptr;
+            for (QPushButton* b : exist->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String(c.button))
+                    chosen = b;
+            ASSERT_NE(chosen, nullptr) << c.button;
+            chosen->click();
+        });
+        script.steps.push_back([&](QDialog* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), QLatin1String(c.title));
+            EXPECT_EQ(byId<QPlainTextEdit>(dialog, 2644)->toPlainText(), QLatin1String(c.box));
+            EXPECT_EQ(byId<QComboBox>(dialog, 2635)->currentText(), QLatin1String(c.size));
+            EXPECT_EQ(byId<CPDE_PDNumberEdit>(dialog, 2639)->text(), QLatin1String(c.top));
+            // Only while updating does the preview leave the found boxes out.
+            auto* hf = dynamic_cast<CPDE_PDHeaderFooterSettingsDlg*>(dialog);
+            ASSERT_NE(hf, nullptr);
+            const qx::pdfcore::PageObjectList list =
+                qx::pdfcore::readPageObjects(*doc->GetPDFDocument(), 0);
+            int boxes = 0, others = 0;
+            for (const auto& o : list.objects()) {
+                const bool box = CPDE_PDArtElement::IsElementFormObject(o.get(), "Header");
+                (box ? boxes : others) += 1;
+                EXPECT_EQ(hf->ShowPageObject(o.get()), !box || !hf->IsUpdateMode()) << c.button;
+            }
+            EXPECT_EQ(boxes, 1);
+            EXPECT_GT(others, 0);
+            seenFilter = true;
+            byId<QPushButton>(dialog, 2)->click();
+        });
+        choose(QStringLiteral("&Add..."));
+        EXPECT_TRUE(script.steps.empty()) << c.button;
+        ASSERT_TRUE(seenFilter) << c.button;
+        // Cancel changes nothing.
+        EXPECT_EQ(boxTexts(0), QStringList {QStringLiteral("Draft")}) << c.button;
+        EXPECT_EQ(qx::test::EditMenuText(program, kCmdEditUndo), undo) << c.button;
+    }
+    EXPECT_TRUE(doc->IsModified());
 }
 
 TEST_F(HeaderFooterProgram, AnUpdateWithoutAHeaderFooterAsksAndAnEmptyOneCannotBeApplied)
