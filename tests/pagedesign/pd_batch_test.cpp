@@ -2,7 +2,7 @@
 // the log "Bates.log", the files left out (wrong password, unparsable, not converted), kind 1 and
 // kind 2 errors, writing in place, Cancel in the progress window, open documents in the batch
 // and the remove run; the "Output Options", "Warnings and Errors" and "Open PDF Files"
-// dialogs; the file list's checks, duplicate message, move buttons and removal.
+// dialogs; the file list's checks, duplicate message, open files, move buttons and removal.
 #include "pd_test_support.h"
 
 #include "dialog_script.h"
@@ -812,6 +812,47 @@ TEST_F(BatesFileList, RefusedAndRepeatedFilesAddNoRowAndSayWhy)
     ASSERT_EQ(dialog->entries.size(), 4u);
     EXPECT_EQ(dialog->entries[0]->path, plain);
     EXPECT_EQ(dialog->entries[1]->password, QByteArray("pw"));
+}
+
+TEST_F(BatesFileList, OpenFilesAreAddedWithTheirDocumentsAfterChangesAreSavedOrKept)
+{
+    const QString in = folder(QStringLiteral("in"));
+    const QString second = writePdf(in + QStringLiteral("/second.pdf"), 2);
+    ASSERT_TRUE(program.Open(second));
+    IPDE_PEDocument* secondDoc = program.Host()->GetActiveDocument();
+    ASSERT_NE(secondDoc, nullptr);
+    // Changes that are not saved are asked about: Cancel leaves the document out, OK saves it.
+    for (int answer : {qx::platform::IDCANCEL, qx::platform::IDOK}) {
+        auto dialog = open();
+        secondDoc->SetModified();
+        ASSERT_TRUE(secondDoc->IsModified());
+        const QByteArray before = bytesOf(second);
+        DialogScript script;
+        script.steps.push_back([](QDialog* d) {
+            QTreeWidget* list = static_cast<CSelectOpenFilesDlg*>(d)->List();
+            EXPECT_EQ(list->topLevelItemCount(), 1);
+            DialogScript::findById<QPushButton>(d, 1)->click();
+        });
+        program.Prompter().answerMessageBox(answer);
+        dialog->OnAddOpenFiles();
+        EXPECT_EQ(program.Prompter().last().text,
+            QStringLiteral("second.pdf needs to be saved. Do you want to save changes and "
+                           "continue?"));
+        QStringList rows;
+        for (int i = 0; i < dialog->List()->topLevelItemCount(); ++i)
+            rows << QFileInfo(dialog->RowEntry(i)->path).fileName() +
+                    (dialog->RowEntry(i)->document ? QStringLiteral(" open") : QString());
+        if (answer == qx::platform::IDOK) {
+            EXPECT_EQ(rows, QStringList({QStringLiteral("second.pdf open")}));
+            EXPECT_FALSE(secondDoc->IsModified());
+            EXPECT_NE(bytesOf(second), before);
+            EXPECT_TRUE(enabled(*dialog, 1));
+        } else {
+            EXPECT_TRUE(rows.isEmpty());
+            EXPECT_TRUE(secondDoc->IsModified());
+            EXPECT_EQ(bytesOf(second), before);
+        }
+    }
 }
 
 TEST_F(BatesFileList, MoveButtonsFollowTheSelectionAndRemovalSelectsTheRowBefore)
