@@ -392,6 +392,15 @@ Rect CPDE_PDHeaderFooterElement::GetAppearanceBox(
     }
 }
 
+QByteArray CPDE_PDHeaderFooterElement::BoxAppearanceContent(
+    const Matrix& m, const std::string& name)
+{
+    QByteArray content = "1 0 0 1 0 0 cm q\r\n ";
+    content += fmt(m.a) + ' ' + fmt(m.b) + ' ' + fmt(m.c) + ' ' + fmt(m.d) + ' ' + fmt(m.e) + ' ' +
+        fmt(m.f) + " cm /" + QByteArray::fromStdString(name) + " Do\r\nQ";
+    return content;
+}
+
 Matrix CPDE_PDHeaderFooterElement::GetPlacementMatrix(const Rect& textBox, const Object& page)
 {
     Rect d;
@@ -586,11 +595,8 @@ int CPDE_PDHeaderFooterElement::FillBoxAnnot(Object annot, const QString& text, 
             ++n;
         const std::string name = "Fm" + std::to_string(n);
         xobjects.set(name, form->form);
-        const Matrix& m = form->ctm;
-        QByteArray content = "1 0 0 1 0 0 cm q\r\n ";
-        content += fmt(m.a) + ' ' + fmt(m.b) + ' ' + fmt(m.c) + ' ' + fmt(m.d) + ' ' + fmt(m.e) +
-            ' ' + fmt(m.f) + " cm /" + QByteArray::fromStdString(name) + " Do\r\nQ";
-        appearance.writeStream(content, qx::pdfcore::StreamEncoding::None);
+        appearance.writeStream(
+            BoxAppearanceContent(form->ctm, name), qx::pdfcore::StreamEncoding::None);
     } catch (...) {
         return 0;
     }

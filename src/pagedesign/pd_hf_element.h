@@ -83,6 +83,9 @@ public:
         const qx::pdfcore::Object& page, qx::pdfcore::Matrix& matrix);
     static qx::pdfcore::Matrix GetPlacementMatrix(
         const qx::pdfcore::Rect& textBox, const qx::pdfcore::Object& page);
+    // The content of a box annotation's appearance: the form XObject `name` placed by `placement`.
+    static QByteArray BoxAppearanceContent(
+        const qx::pdfcore::Matrix& placement, const std::string& name);
 
     qx::pdfcore::Object CreateHeaderFooterOCG();
     bool IsOCGRegistered(const qx::pdfcore::Object& group);

@@ -98,6 +98,28 @@ bool contentsEqual(const qx::pdfcore::PageObject* object, const QString& expande
     return artifactContents(object, contents, has) && has && contents == expanded.toLocal8Bit();
 }
 
+// A box appearance's content placed anew by an update, both ways.
+class AppearanceContentRecord : public CPDE_PDUndoLisener {
+public:
+    AppearanceContentRecord(Object stream, QByteArray before, QByteArray after)
+        : m_stream(std::move(stream))
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+    {}
+    void Undo(CPDE_PDUndoContext&) override { write(m_before); }
+    void Redo(CPDE_PDUndoContext&) override { write(m_after); }
+
+private:
+    void write(const QByteArray& content)
+    {
+        try {
+            m_stream.writeStream(content, qx::pdfcore::StreamEncoding::None);
+        } catch (...) {}
+    }
+    Object m_stream;
+    QByteArray m_before, m_after;
+};
+
 int annotNumber(CReader_Annot* annot)
 {
     CPE_CoreAnnot* core = annot ? annot->GetPDFAnnot() : nullptr;
@@ -471,8 +493,20 @@ bool CPDE_PDHeaderFooterElement::UpdateAnnotGeometry(
             normal.set("Matrix", matrixArray(doc, apMatrix));
             changed = true;
         }
-        if (!sameMatrix(GetPlacementMatrix(textBox, pageDict), form->ctm))
+        // A page of another size or turn places the form anew inside the appearance.
+        const Matrix placement = GetPlacementMatrix(textBox, pageDict);
+        if (!sameMatrix(placement, form->ctm)) {
+            const Object xobjects = normal.get("Resources").get("XObject");
+            for (const std::string& name : xobjects.keys())
+                if (xobjects.get(name).objectNumber() == form->form.objectNumber()) {
+                    const QByteArray before = normal.readDecoded();
+                    const QByteArray after = BoxAppearanceContent(placement, name);
+                    normal.writeStream(after, qx::pdfcore::StreamEncoding::None);
+                    GetUndoItem(-1)->AddRecord(new AppearanceContentRecord(normal, before, after));
+                    break;
+                }
             changed = true;
+        }
     } catch (...) {
         return changed;
     }

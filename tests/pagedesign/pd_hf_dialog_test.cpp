@@ -391,6 +391,26 @@ TEST_F(HeaderFooterDialog, APageRangeOfNoPageIsRefusedAndTheFormatSwapsTheInsert
         d->reject();
     });
     EXPECT_EQ(batch.RunHeaderFooterDialog(1), qx::platform::IDCANCEL);
+
+    // On a file that is not open: its own pages in the preview, its page count for the range.
+    const qx::pdfcore::Document closed =
+        qx::pdfcore::Document::open(program.MakePdf(5, QStringLiteral("closed.pdf"))).document;
+    ASSERT_TRUE(closed.isOpen());
+    Dlg onFile(closed, module->GetUIMgr(), nullptr);
+    script.steps.push_back([&](QDialog* shown) {
+        auto* d = dynamic_cast<Dlg*>(shown);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->GetElement(), nullptr);
+        EXPECT_EQ(d->Preview()->GetPageCount(), 5);
+        auto* page = DialogScript::findById<QLineEdit>(d, 2656);
+        type(page, QStringLiteral("9"));
+        EXPECT_EQ(page->text(), QStringLiteral("5"));
+        EXPECT_EQ(d->Preview()->GetPageIndex(), 4);
+        d->BoxEdit(5)->setPlainText(QStringLiteral("x"));
+        d->OkButton()->click();
+    });
+    EXPECT_EQ(onFile.RunHeaderFooterDialog(1), qx::platform::IDOK);
+    EXPECT_EQ(onFile.GetSettings().footerRight, QStringLiteral("x"));
 }
 
 TEST_F(HeaderFooterDialog, TheFormatDialogOffersFiveStylesOrSixWithBates)

@@ -207,6 +207,39 @@ TEST_F(HeaderFooterUpdate, SwitchingToFixedPrintShowsTheKeptFormInOneAnnotationP
     ASSERT_EQ(moved.size(), 2u);
     EXPECT_EQ(moved[0].objectNumber(), kept);
     EXPECT_GT(moved[0].get("Rect").at(1).toReal(), 400);
+
+    // A quarter turn of a page places the kept form anew inside each appearance.
+    const QByteArray uprightContent = fixedAnnots(2)[0].get("AP").get("N").readDecoded();
+    Object turned = qx::pdfcore::pageDictionary(pdf(), 2);
+    turned.set("Rotate", Object::integer(90));
+    EXPECT_EQ(update([](_tagPDE_PD_HAFSETTINGS&) {}), qx::pagedesign::kResultDone);
+    const std::vector<Object> placed = fixedAnnots(2);
+    ASSERT_EQ(placed.size(), 2u);
+    for (const Object& annot : placed) {
+        const Object normal = annot.get("AP").get("N");
+        const Object fm = normal.get("Resources").get("XObject").get("Fm0");
+        const Object bbox = fm.get("BBox");
+        ASSERT_EQ(bbox.size(), 4);
+        const qx::pdfcore::Rect textBox {float(bbox.at(0).toReal()), float(bbox.at(1).toReal()),
+            float(bbox.at(2).toReal()), float(bbox.at(3).toReal())};
+        const QByteArray wanted =
+            HF::BoxAppearanceContent(HF::GetPlacementMatrix(textBox, turned), "Fm0");
+        EXPECT_EQ(normal.readDecoded(), wanted);
+        EXPECT_NE(wanted,
+            HF::BoxAppearanceContent(
+                HF::GetPlacementMatrix(textBox, qx::pdfcore::pageDictionary(pdf(), 0)), "Fm0"));
+    }
+    // Undo puts the old placement back, Redo the new one.
+    const QByteArray turnedContent = placed[0].get("AP").get("N").readDecoded();
+    program.MainFrame()->OnCommand(kCmdEditUndo);
+    EXPECT_EQ(fixedAnnots(2)[0].get("AP").get("N").readDecoded(), uprightContent);
+    program.MainFrame()->OnCommand(kCmdEditRedo);
+    EXPECT_EQ(fixedAnnots(2)[0].get("AP").get("N").readDecoded(), turnedContent);
+    const QString again = qx::test::SaveChecked(program, doc, QStringLiteral("turned.pdf"));
+    for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(again, 2, 144)) {
+        EXPECT_TRUE(r.ran) << r.tool.toStdString();
+        EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+    }
 }
 
 TEST_F(HeaderFooterUpdate, ShrinkIsAppliedOnceWhateverTheNumberOfUpdates)
