@@ -8,10 +8,18 @@
 // program, then saved; the target is under 2 s.
 //
 //   qx_bench_pagedesign --watermark [pages]
+//
+// The Bates batch run without dialogs over generated files (10 of 100 pages): each file opened,
+// numbered on from the one before, written to a target folder under its Bates range and logged.
+// The target is under 5 s.
+//
+//   qx_bench_pagedesign --bates [files] [pages]
 
 #include "host/app_impl.h"
 #include "host/pe_document.h"
+#include "pagedesign/pd_batch_job.h"
 #include "pagedesign/pd_hf_element.h"
+#include "pagedesign/pd_hf_settings.h"
 #include "pagedesign/pd_module.h"
 #include "pagedesign/pd_wm_element.h"
 #include "pdfcore/document.h"
@@ -22,6 +30,7 @@
 #include "widgets/font_map_factory.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -157,18 +166,50 @@ int runWatermark(int pages)
     return result == 1 && apply + save < 2000 ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int runBates(int files, int pages)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication qapp(argc, argv);
+    qx::host::SetFontMapFactory(qx::widgets::fontMapFactory());
+    CPE_AppImpl app;
+    app.SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
+    app.LoadModules();
+    CPDE_PageDesignModule module;
+    module.Load(nullptr, &app);
+    CPDE_PD_UIMgr owner(&module);
+
     QTemporaryDir dir;
-    ::setenv("QX_SETTINGS_DIR", dir.path().toLocal8Bit().constData(), 0);
-    if (argc > 1 && std::strcmp(argv[1], "--header") == 0)
-        return runHeader(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 1000);
-    if (argc > 1 && std::strcmp(argv[1], "--watermark") == 0)
-        return runWatermark(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 1000);
-    std::fprintf(stderr, "usage: qx_bench_pagedesign --header|--watermark [pages]\n");
-    return 2;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(in);
+    QDir().mkpath(out);
+    BatchFileList entries;
+    for (int i = 0; i < files; ++i) {
+        auto entry = std::make_unique<BatchFileEntry>();
+        entry->path = in + QStringLiteral("/file%1.pdf").arg(i);
+        qx::pdfcore::saveToFile(makeDocument(pages), entry->path);
+        entries.push_back(std::move(entry));
+    }
+    _tagPDE_PD_HAFSETTINGS settings(&module);
+    settings.fontName = QStringLiteral("Helvetica");
+    settings.fontSize = 10;
+    settings.footerRight = QStringLiteral("<<Bates Number#6#1>>");
+    BatchOutputOptions options;
+    options.targetFolder = out;
+    options.logFolder = out;
+    options.nameFromBates = 1;
+
+    const auto start = Clock::now();
+    BatchErrorList errors;
+    int done = 0;
+    {
+        CPF_BatchJobTemplate<CPDE_PDBatesNumberingElement> job;
+        job.BuildElements(entries, &owner);
+        done = job.ApplyToAll(settings, options, errors);
+    }
+    const double total = msSince(start);
+    const int written = int(QDir(out).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
+    std::printf("files: %d of %d pages, done %d, written %d, errors %d\n", files, pages, done,
+        written, int(errors.size()));
+    std::printf("total: %.0f ms (target under 5000)\n", total);
+    app.Teardown();
+    return done == files && written == files && total < 5000 ? 0 : 1;
 }

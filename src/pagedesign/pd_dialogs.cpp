@@ -498,7 +498,7 @@ void CPDE_PDPasswordDlg::accept()
 }
 
 int PromptPasswordAndOpen(qx::pdfcore::Document* parser, CPDE_PageDesignModule* module,
-    QWidget* parent, const QString& path)
+    QWidget* parent, const QString& path, QByteArray* passwordOut)
 {
     if (!parser)
         return 0;
@@ -515,6 +515,8 @@ int PromptPasswordAndOpen(qx::pdfcore::Document* parser, CPDE_PageDesignModule* 
             qx::pdfcore::OpenResult result = qx::pdfcore::Document::open(path, password);
             if (result.ok()) {
                 *parser = result.document;
+                if (passwordOut)
+                    *passwordOut = dialog.GetPassword();
                 return 1;
             }
             if (result.status != qx::pdfcore::Status::NeedsPassword &&
@@ -522,8 +524,11 @@ int PromptPasswordAndOpen(qx::pdfcore::Document* parser, CPDE_PageDesignModule* 
                 return 0;
             wrong = true;
         }
-        if (!wrong)
+        if (!wrong) {
+            if (passwordOut)
+                *passwordOut = dialog.GetPassword();
             return 1;
+        }
         message(module, pdText(module, 4460, "Invalid password. Please input again."),
             qx::platform::MB_ICONERROR, parent);
     }

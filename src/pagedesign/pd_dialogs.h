@@ -140,9 +140,10 @@ private:
 };
 
 // Asks for the password of the file up to three times; 1 when it opened, else 0. A `parser`
-// that holds the locked file is unlocked; an empty one gets the file opened with the password.
+// that holds the locked file is unlocked; an empty one gets the file opened with the password,
+// which `password` receives when given.
 int PromptPasswordAndOpen(qx::pdfcore::Document* parser, CPDE_PageDesignModule* module,
-    QWidget* parent, const QString& path);
+    QWidget* parent, const QString& path, QByteArray* password = nullptr);
 
 class CPDE_PDPositionAndRangeDlg : public CPDE_DialogEx {
     Q_OBJECT

@@ -8,8 +8,10 @@
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
 #include "host/ui_manager.h"
+#include "pagedesign/pd_batch_job.h"
 #include "pagedesign/pd_bg_dialog.h"
 #include "pagedesign/pd_bg_element.h"
+#include "pagedesign/pd_file_list_dialog.h"
 #include "pagedesign/pd_hf_dialog.h"
 #include "pagedesign/pd_hf_element.h"
 #include "pagedesign/pd_settings.h"
@@ -19,6 +21,7 @@
 #include "pdfcore/bitmap_qimage.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
+#include "platform/prompts.h"
 #include "ui/progress.h"
 #include "ui/ui_types.h"
 
@@ -275,7 +278,7 @@ void CPDE_PD_UIMgr::RunAdd(int row, int mode)
         return;
     app->WriteLog(qx::pagedesign::CommandLogText(row, false));
     if (row == kPDRowBates) {
-        // The file list of the batch run comes with the Bates numbering.
+        RunBatesBatch(0);
         return;
     }
     IPDE_PEDocument* doc = app->GetActiveDocument();
@@ -305,6 +308,19 @@ void CPDE_PD_UIMgr::RunRemove(int row)
     if (row != kPDRowWatermark || doc)
         app->WriteLog(qx::pagedesign::CommandLogText(row, true));
     // Each kind's element carries out its own removal; the other kinds come with their elements.
+    if (row == kPDRowBates) {
+        if (!doc) {
+            RunBatesBatch(1);
+            return;
+        }
+        if (!qx::pagedesign::CheckOpenDocumentForBates(m_module, doc, nullptr, false))
+            return;
+        CPDE_PDBatesNumberingElement element(doc, this);
+        const int result = element.Remove(false);
+        if (result == qx::pagedesign::kResultDone || result == qx::pagedesign::kResultCancelled)
+            qx::pagedesign::RefreshDocumentViews(doc, false);
+        return;
+    }
     if (row == kPDRowHeaderFooter && doc) {
         CPDE_PDHeaderFooterElement element(doc, this);
         const int result = element.Remove(false);
@@ -323,6 +339,24 @@ void CPDE_PD_UIMgr::RunRemove(int row)
         if (result == qx::pagedesign::kResultDone || result == qx::pagedesign::kResultCancelled)
             qx::pagedesign::RefreshDocumentViews(doc, true);
     }
+}
+
+void CPDE_PD_UIMgr::RunBatesBatch(int mode)
+{
+    IPDE_App* app = GetApp();
+    auto* parent = app ? static_cast<QWidget*>(app->GetMainWindowHandle()) : nullptr;
+    if (!parent)
+        return;
+    const CPDE_PDStringLoader strings(app);
+    QString title = strings.LoadText(mode == 0 ? 4468 : 4463);
+    title.replace(QLatin1String("%s"), strings.LoadText(4489));
+    CPDE_AddFilesDlg files(m_module, parent);
+    if (files.DoModal(title, mode) != qx::platform::IDOK)
+        return;
+    if (mode == 0)
+        qx::pagedesign::RunAddBatesNumbering(this, files.entries, files.output, parent);
+    else
+        qx::pagedesign::RunRemoveBatesNumbering(this, files.entries, files.output, parent);
 }
 
 // The settings dialogs come with their kinds.

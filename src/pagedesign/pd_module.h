@@ -116,6 +116,8 @@ public:
     void OpenBackgroundDialog(int mode);
     void OpenHeaderFooterDialog(int mode);
     void OpenWatermarkDialog(int mode);
+    // The file list and the Bates batch run: mode 0 adds numbers, 1 removes them.
+    void RunBatesBatch(int mode);
 
     // Enabled state of a row's button.
     BOOL IsRowEnabled(int row);

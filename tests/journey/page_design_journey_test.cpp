@@ -88,7 +88,8 @@ TEST_F(PageDesignJourney, TheEditHeadOffersAddUpdateAndRemoveForEachKind)
     // Each entry can be chosen; none of them changes the document yet, nor asks anything
     // (Header&Footer > Remove..., Background and Watermark have their own journeys).
     const int before = program.Prompter().count(qx::platform::PromptKind::MessageBox);
-    for (const QString& name : kButtons)
+    // (Bates Numbering opens its file list or removes numbers: its own journey.)
+    for (const QString& name : kButtons.mid(0, 3))
         for (const QString& entry : {QStringLiteral("Add..."), QStringLiteral("Remove...")})
             if ((name != kButtons.first() || entry != QLatin1String("Remove...")) &&
                 name != QLatin1String("Background") && name != QLatin1String("Watermark")) {

@@ -71,6 +71,7 @@ TEST_F(PageDesignProgram, TheEditHeadShowsTheFourButtonsWithTheirMenus)
     ASSERT_TRUE(program.OpenPdf(3));
     QDir().mkpath(qx::platform::appDataFolder() + QStringLiteral("/log"));
     showEditRow();
+    qx::test::DialogScript script;  // the Bates file list is cancelled
     struct Row {
         const char* name;
         const char* tooltip;
