@@ -213,3 +213,23 @@ int runBates(int files, int pages)
     app.Teardown();
     return done == files && written == files && total < 5000 ? 0 : 1;
 }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication qapp(argc, argv);
+    QTemporaryDir dir;
+    ::setenv("QX_SETTINGS_DIR", dir.path().toLocal8Bit().constData(), 0);
+    if (argc > 1 && std::strcmp(argv[1], "--header") == 0)
+        return runHeader(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 1000);
+    if (argc > 1 && std::strcmp(argv[1], "--watermark") == 0)
+        return runWatermark(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 1000);
+    if (argc > 1 && std::strcmp(argv[1], "--bates") == 0)
+        return runBates(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 10,
+            argc > 3 ? std::max(std::atoi(argv[3]), 1) : 100);
+    std::fprintf(stderr,
+        "usage: qx_bench_pagedesign --header|--watermark [pages] | --bates [files] [pages]\n");
+    return 2;
+}
