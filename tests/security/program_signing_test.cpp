@@ -516,3 +516,45 @@ TEST_F(ProgramSigning, AFailedSigningRestoresTheTargetAndSaysSo)
 }
 
 }  // namespace
+
+TEST_F(ProgramSigning, AnEncryptedDocumentIsSignedAndStaysEncrypted)
+{
+    addId(makeCertificate(idKey(), {}));
+    const struct {
+        const char* bits;
+        const char* method;
+    } cases[] = {{"128", "AESv2"}, {"256", "AESv3"}};
+    for (const auto& c : cases) {
+        const QString bits = QString::fromLatin1(c.bits);
+        const QString locked = program.Folder() + QStringLiteral("/locked%1.pdf").arg(bits);
+        QStringList encrypt = {
+            QStringLiteral("--encrypt"), QString(), QStringLiteral("owner"), bits};
+        if (bits == QLatin1String("128"))
+            encrypt << QStringLiteral("--use-aes=y");
+        encrypt << QStringLiteral("--") << path << locked;
+        ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"), encrypt), 0);
+        ASSERT_TRUE(program.Open(locked));
+        document = program.Host()->GetActiveDocument();
+        ASSERT_NE(document, nullptr);
+        SignInDialog();
+        const QString target = program.Folder() + QStringLiteral("/signed%1.pdf").arg(bits);
+        program.Prompter().answerSaveFile(target);
+        CSG_SignatureC signing(module, 2);
+        ASSERT_TRUE(signing.CertifyInvisible(0)) << c.bits;
+        EXPECT_EQ(
+            QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), target}), 0);
+        QProcess encryption;
+        encryption.start(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), target});
+        ASSERT_TRUE(encryption.waitForFinished(20000));
+        const QString shown = QString::fromUtf8(encryption.readAllStandardOutput());
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(c.method))) << shown.toStdString();
+        // The signature's value is written in the clear, so readers verify it.
+        QProcess pdfsig;
+        pdfsig.start(QStringLiteral("pdfsig"), {target});
+        ASSERT_TRUE(pdfsig.waitForFinished(20000));
+        const QString out = QString::fromUtf8(pdfsig.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QStringLiteral("Signature is Valid.")))
+            << c.bits << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("Total document signed"))) << out.toStdString();
+    }
+}
