@@ -277,6 +277,10 @@ TEST_F(ProgramSigning, ANewFieldTakesTheStoredWidgetDefaults)
     EXPECT_EQ(widget.get("F").toInt(), 6);
     EXPECT_EQ(widget.get("BS").get("W").toInt(), 2);
     EXPECT_TRUE(widget.get("BS").get("S").isName("D"));
+    // The appearance is drawn in those colours.
+    const QByteArray look = widget.getPath("AP/N").readDecoded();
+    EXPECT_TRUE(look.contains("0 0 1 rg")) << look.toStdString();
+    EXPECT_TRUE(look.contains("1 0 0 RG")) << look.toStdString();
     for (const auto& [name, value] : values)
         registry->DeleteValue(section, QString::fromLatin1(name));
 }

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/prompts.h"
 #include "security/signature/sig_annot_handler.h"
+#include "security/signature/sig_designer.h"
 #include "security/signature/sig_event_handler.h"
 #include "security/signature/sig_module.h"
 #include "security/signature/sig_signatures.h"
@@ -452,6 +453,8 @@ BOOL CSG_SignatureC::CreateField(std::unique_ptr<CSG_SignatureF> field, IPDE_PEP
         return 0;
     }
     ApplyWidgetDefaults(annot);
+    // The look follows the colours and border just set.
+    ResetFieldAppearance(annot);
     if (IPDE_PEDocument* document = collection->GetDocument()) {
         document->SetModified();
         document->ClearSelectedAnnots();
