@@ -8,6 +8,8 @@
 #include "host/doc_view.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
+#include "host/ui_manager.h"
+#include "host/ui_types.h"
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 #include "platform/cert_keys.h"
@@ -107,6 +109,24 @@ protected:
     QString path;
     IPDE_PEDocument* document = nullptr;
 };
+
+TEST_F(ProgramSigning, TheSignPageButtonsCarryTheirTextsAndImages)
+{
+    IReader_UIMgr* ui = program.Host()->GetUIMgr();
+    ASSERT_NE(ui, nullptr);
+    const struct {
+        const char* name;
+        const char* label;
+    } rows[] = {
+        {"Place Signature", "Place Signature"}, {"CertifywithCertificate", "Sign && Certify"}};
+    for (const auto& row : rows) {
+        PDE_ToolPaneButtonInfo* button = ui->FindTaskPanelButton("Sign", "Sign", row.name);
+        ASSERT_NE(button, nullptr) << row.name;
+        EXPECT_EQ(button->label, QString::fromLatin1(row.label));
+        EXPECT_EQ(button->image.size(), QSize(32, 32)) << row.name;
+        EXPECT_EQ(button->image2.size(), QSize(32, 32)) << row.name;
+    }
+}
 
 TEST_F(ProgramSigning, EachModeShowsItsControls)
 {

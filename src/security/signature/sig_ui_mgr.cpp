@@ -4,6 +4,7 @@
 #include "host/pe_document.h"
 #include "host/ui_manager.h"
 #include "host/ui_types.h"
+#include "pdfcore/bitmap_qimage.h"
 #include "platform/prompts.h"
 #include "security/signature/sig_event_handler.h"
 #include "security/signature/sig_module.h"
@@ -132,14 +133,23 @@ void SG_UIMGR::LoadToolbarUI()
         const char* name;
         int label;
         bool certify;
+        int image;
+        int image2;
     };
     static constexpr Row kRows[] = {
-        {"Place Signature", kTextPlaceSignature, false},
-        {"CertifywithCertificate", kTextSignCertify, true},
+        {"Place Signature", kTextPlaceSignature, false, 20104, 6795},
+        {"CertifywithCertificate", kTextSignCertify, true, 20128, 6796},
+    };
+    IPDE_App* app = m_impl->app();
+    const auto image = [app](int id) {
+        qx::pdfcore::Bitmap* bitmap = app->LoadCachedImage(nullptr, id);
+        return bitmap ? qx::pdfcore::toQImage(*bitmap).copy() : QImage();
     };
     for (const Row& row : kRows) {
         PDE_ToolPaneButtonInfo info;
         info.name = row.name;
+        info.image = image(row.image);
+        info.image2 = image(row.image2);
         info.label = commandText(m_impl->module, row.label);
         info.tooltip = QString(info.label).replace(QStringLiteral("&&"), QStringLiteral("&"));
         info.enabledFlag = 3;
