@@ -6,6 +6,7 @@
 #include "fxc_printcore/fxc_ui_base_module.h"
 
 #include "platform/cert_keys.h"
+#include "platform/cert_viewer.h"
 #include "platform/prompts.h"
 
 #include <QComboBox>
@@ -623,14 +624,7 @@ void CFXC_CertificateDlg::Details()
     if (!first)
         return;
     const Row* row = reinterpret_cast<Row*>(ListViewItemData(list, first - 1));
-    const Certificate& c = row->cert;
-    const QString text =
-        QStringLiteral("Issued to: %1\nIssued by: %2\nValid from %3 to %4\n"
-                       "Serial number: %5")
-            .arg(c.simpleName(), c.issuerSimpleName(), c.notBefore().toString(Qt::ISODate),
-                c.notAfter().toString(Qt::ISODate),
-                qx::platform::upperHex(c.serialNumberDer().mid(2)));
-    qx::platform::messageBox(text, QStringLiteral("Certificate"), qx::platform::MB_OK, m_hWnd);
+    qx::platform::showCertificate(row->cert, m_hWnd);
 }
 
 BOOL CFXC_CertificateDlg::OnClicked(HWND, int id)

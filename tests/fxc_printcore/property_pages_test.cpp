@@ -15,9 +15,11 @@
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
+#include "platform/cert_viewer.h"
 #include "platform/prompts.h"
 #include "platform/property_sheet_host.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -28,6 +30,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -577,6 +580,18 @@ TEST_F(CertificatePages, EnvelopesOpenToSeedAndPermissionsAndTheKeyCoversThem)
     EXPECT_EQ(list()->topLevelItem(0)->text(0), QStringLiteral("Ann Lee"));
     EXPECT_EQ(prompter.records(PromptKind::OpenFile).last().filter,
         QStringLiteral("PKCS12 Certificate file (*.cer)"));
+    // "Details..." shows the selected row's certificate in the certificate viewer.
+    select(0);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* viewer =
+                qobject_cast<qx::platform::CertificateViewer*>(QApplication::activeModalWidget())) {
+            shown = viewer->text();
+            viewer->reject();
+        }
+    });
+    click(kSecurityPage, 1111);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Ann Lee"))) << shown.toStdString();
 
     // Ann and Bob: everything allowed (the choices shown for a new row); Cy: copying only.
     for (int row : {0, 1}) {
