@@ -17,9 +17,11 @@
 #include "security/signature/sig_annot_handler.h"
 #include "security/signature/sig_event_handler.h"
 #include "security/signature/sig_module.h"
+#include "security/signature/sig_pref_page.h"
 #include "security/signature/sig_sign_doc_dlg.h"
 #include "security/signature/sig_signatures.h"
 #include "security/signature/sig_signing.h"
+#include "security/signature/sig_style.h"
 #include "security/signature/sig_tool.h"
 #include "security/signature/sig_ui_mgr.h"
 #include "view/view.h"
@@ -32,6 +34,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -581,4 +584,28 @@ TEST_F(ProgramSigning, AnEncryptedDocumentIsSignedAndStaysEncrypted)
             << c.bits << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("Total document signed"))) << out.toStdString();
     }
+}
+
+TEST_F(ProgramSigning, ThePreferencePageShowsTheOptionsAndTheStoredStyles)
+{
+    {
+        CSG_SigStyleData styles(module);
+        styles.Load();
+        styles.AddNewStyle()->sTitle = QStringLiteral("Initials");
+        ASSERT_TRUE(styles.Save());
+    }
+    CSG_BasePreDlg* page = module->GetUIMgr()->GetPreferencePage();
+    ASSERT_NE(page, nullptr);
+    module->SetOpenWithCheck(0);
+    page->LoadSettings();
+    QStringList titles;
+    for (int i = 0; i < page->StyleList()->count(); ++i)
+        titles << page->StyleList()->item(i)->text();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Initials"))) << titles.join(u',').toStdString();
+    EXPECT_EQ(page->OptionBox(0)->isChecked(), bool(module->IsInstantlySign()));
+    EXPECT_FALSE(page->OptionBox(2)->isChecked());
+    page->OptionBox(2)->setChecked(true);
+    EXPECT_TRUE(page->ApplySettings());
+    EXPECT_TRUE(module->IsOpenWithCheck());
+    module->SetOpenWithCheck(0);
 }

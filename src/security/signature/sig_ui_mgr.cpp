@@ -8,12 +8,14 @@
 #include "platform/prompts.h"
 #include "security/signature/sig_event_handler.h"
 #include "security/signature/sig_module.h"
+#include "security/signature/sig_pref_page.h"
 #include "security/signature/sig_signatures.h"
 #include "security/signature/sig_signing.h"
 #include "security/signature/sig_tool.h"
 #include "security/signature/sign_prompt.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 
 namespace {
@@ -35,6 +37,7 @@ QString commandText(CSG_Module* module, int id)
 struct tagSG_UIMGRIMPL {
     CSG_Module* module = nullptr;
     std::unique_ptr<CSG_ToolHandler> tool;
+    std::unique_ptr<CSG_BasePreDlg> preferencePage;
     BOOL contextMenu = 0;
 
     IPDE_App* app() const { return module ? module->GetApp() : nullptr; }
@@ -114,9 +117,22 @@ BOOL SG_UIMGR::Create(CSG_Module* module)
     m_impl = std::make_unique<tagSG_UIMGRIMPL>();
     m_impl->module = module;
     m_impl->tool = std::make_unique<CSG_ToolHandler>(module);
-    if (IPDE_App* app = m_impl->app())
+    if (IPDE_App* app = m_impl->app()) {
         app->RegisterTool(m_impl->tool.get());
+        // The page is a widget: only where the program runs with its windows.
+        IReader_UIMgr* ui = app->GetUIMgr();
+        if (ui && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            m_impl->preferencePage = std::make_unique<CSG_BasePreDlg>(module, nullptr);
+            ui->AddPreferencePage(nullptr, QString::fromLatin1(kSignaturePreferencePage),
+                m_impl->preferencePage.get());
+        }
+    }
     return 1;
+}
+
+CSG_BasePreDlg* SG_UIMGR::GetPreferencePage() const
+{
+    return m_impl ? m_impl->preferencePage.get() : nullptr;
 }
 
 CSG_ToolHandler* SG_UIMGR::GetTool() const

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class CSG_BasePreDlg;
 class CSG_Module;
 class CSG_SignatureF;
 class CSG_ToolHandler;
@@ -35,6 +36,8 @@ public:
     // Adds the two buttons to the "Sign" page.
     void LoadToolbarUI();
     CSG_ToolHandler* GetTool() const;
+    // The signature preference page; null without a windowed program.
+    CSG_BasePreDlg* GetPreferencePage() const;
 
     // The commands (button click or menu entry).
     void PlaceSignature();
