@@ -4,6 +4,7 @@
 #include "program_fixture.h"
 #include "signed_pdf.h"
 
+#include "editing/digital_id_store.h"
 #include "host/app_impl.h"
 #include "host/doc_view.h"
 #include "host/pe_document.h"
@@ -184,6 +185,54 @@ TEST_F(ProgramSigning, WithoutCertificateSignIsDisabledAndRefused)
     dialog.GetSignButton()->click();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(messagesWith(programText(20271)), 1);
+}
+
+TEST_F(ProgramSigning, NewIdCancelledAndAWrongIdPasswordAreRefusedAtSign)
+{
+    tagSG_SIGNDOCINFO settings;
+    CSG_SignDocDlg dialog(&settings, kSignDocModeSign, module, nullptr);
+    dialog.show();
+    // "New ID...": the wizard's first page is cancelled; Sign then says 20271.
+    QComboBox* signAs = dialog.GetSignAsBox();
+    QTimer::singleShot(0, [] {
+        if (auto* page = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            page->reject();
+    });
+    signAs->setCurrentIndex(signAs->count() - 1);
+    emit signAs->activated(signAs->count() - 1);
+    dialog.GetSignButton()->setEnabled(true);
+    dialog.GetSignButton()->click();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(messagesWith(programText(20271)), 1);
+
+    // A digital ID file of the program's store: no password 20102, a wrong one 20308.
+    const qx::platform::Certificate cert = makeCertificate(idKey(), {});
+    const QString idFile = program.Folder() + QStringLiteral("/mine.pfx");
+    {
+        QFile file(idFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(qx::platform::exportPkcs12(cert, idKey(), QStringLiteral("right")));
+    }
+    {
+        qx::platform::CertStore ids;
+        ids.add(cert, qx::platform::AddMode::AddNew);
+        ASSERT_TRUE(DigitalIDStore().AddIDs(idFile, QStringLiteral("right"), &ids));
+    }
+    tagSG_SIGNDOCINFO second;
+    CSG_SignDocDlg withId(&second, kSignDocModeSign, module, nullptr);
+    withId.show();
+    ASSERT_TRUE(withId.GetPasswordEdit()->isVisible());
+    for (const auto& [typed, text] :
+        {std::pair {QString(), 20102}, {QStringLiteral("wrong"), 20308}}) {
+        withId.GetPasswordEdit()->setText(typed);
+        withId.GetSignButton()->click();
+        EXPECT_NE(withId.result(), QDialog::Accepted);
+        EXPECT_EQ(messagesWith(programText(text)), 1) << text;
+    }
+    withId.GetPasswordEdit()->setText(QStringLiteral("right"));
+    withId.GetSignButton()->click();
+    EXPECT_EQ(withId.result(), QDialog::Accepted);
+    EXPECT_FALSE(second.key.isNull());
 }
 
 TEST_F(ProgramSigning, RefusedSigningsLeaveTheFilesAsTheyWere)
