@@ -129,10 +129,11 @@ TEST_F(CreatePdfJourney, FromFilesOpensEachConvertedFileInATab)
         // The printed routes keep their words as text.
         const QString words =
             runTool(QStringLiteral("pdftotext"), {entry.output, QStringLiteral("-")}).simplified();
-        if (entry.source == report)
+        if (entry.source == report) {
             EXPECT_EQ(words.toStdString(), "Annual report Sales rose in spring");
-        else if (entry.source == notes)
+        } else if (entry.source == notes) {
             EXPECT_EQ(words.toStdString(), "Call the printer");
+        }
         QFile::remove(entry.output);
     }
 }
