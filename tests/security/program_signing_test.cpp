@@ -5,6 +5,7 @@
 #include "signed_pdf.h"
 
 #include "editing/digital_id_store.h"
+#include "forms/base_form.h"
 #include "host/app_impl.h"
 #include "host/doc_view.h"
 #include "host/pe_document.h"
@@ -502,6 +503,9 @@ TEST_F(ProgramSigning, CertifyingAFieldAsksInTheModeItsWidgetNeeds)
 TEST_F(ProgramSigning, AStillClickWithTheToolCreatesNothing)
 {
     addId(makeCertificate(idKey(), {}));
+    // Without the designer assist, which could find a box in the text under the pointer.
+    ASSERT_NE(GetBaseFormInterface(program.Host()), nullptr);
+    GetBaseFormInterface(program.Host())->SetDesignerAssist(false);
     int dialogs = 0;
     CSG_SignatureC::SetDialogRunner([&dialogs](CSG_SignDocDlg&) {
         ++dialogs;

@@ -1,11 +1,13 @@
 // Signing written bytes: the byte range filled in over the name placeholder, the signature's
 // digits in the reserved gap (the rest of it kept "0"), refusals that leave the bytes alone,
 // and the output dialog's proposal.
+#include "pdf_objects.h"
 #include "qx_test_app.h"
 #include "signed_pdf.h"
 
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
+#include "pdfcore/page.h"
 #include "platform/cert_viewer.h"
 #include "security/signature/sig_sign_doc_dlg.h"
 #include "security/signature/sig_signing.h"
@@ -241,6 +243,35 @@ TEST(SigningTool, GridSnappingMovesTheEdgesOutward)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CSG_ToolHandler::SnapOutward(c.a, c.b, xs, ys, page), c.expected);
+    }
+}
+
+TEST(SigningTool, PageBitmapOffsetIsTheCropBoxCornerInTheMediaBox)
+{
+    struct Case {
+        const char* name;
+        const char* boxes;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"no crop box", "/MediaBox [0 0 300 400]", {0, 0}},
+        {"crop box equal to the media box", "/MediaBox [0 0 300 400] /CropBox [0 0 300 400]",
+            {0, 0}},
+        {"rounded", "/MediaBox [0 0 300 400] /CropBox [10.4 20.6 200 300]", {10, 21}},
+        {"corners given the other way", "/MediaBox [0 0 300 400] /CropBox [200 300 10.4 20.6]",
+            {10, 21}},
+        {"media box away from the origin", "/MediaBox [5 5 305 405] /CropBox [15 25 100 100]",
+            {10, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string page = std::string("<< /Type /Page /Parent 2 0 R ") + c.boxes + " >>";
+        qx::pdfcore::OpenResult opened =
+            Document::openMemory(qx::test::pdfFromObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page}));
+        ASSERT_TRUE(opened.ok());
+        EXPECT_EQ(CSG_ToolHandler::CropOffset(qx::pdfcore::pageDictionary(opened.document, 0)),
+            c.expected);
     }
 }
 

@@ -1,10 +1,15 @@
 #include "security/signature/sig_tool.h"
 
 #include "annot/annot_services.h"
+#include "document/core_annot.h"
+#include "forms/base_form.h"
 #include "host/app.h"
 #include "host/page_view.h"
 #include "host/pe_document.h"
 #include "host/registry_manager.h"
+#include "pdfcore/bitmap.h"
+#include "pdfcore/object.h"
+#include "pdfcore/page.h"
 #include "security/signature/sig_detector.h"
 #include "security/signature/sig_event_handler.h"
 #include "security/signature/sig_module.h"
@@ -12,16 +17,54 @@
 #include "security/signature/sig_signing.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
+#include <QTransform>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 using qx::pdfcore::IntRect;
 
 namespace {
 
 constexpr int kRepaintGrow = 5;
+constexpr int kHoverDelayMs = 7;
+
+IntRect inflated(const IntRect& r, int by)
+{
+    return {r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by};
+}
+
+IntRect united(const IntRect& a, const IntRect& b)
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// Whether the page-space point lies in the /Rect of one of the page's widgets.
+bool onWidget(const qx::pdfcore::Object& pageDict, float x, float y)
+{
+    const qx::pdfcore::Object annots = pageDict.get("Annots");
+    for (int i = 0; i < annots.size(); ++i) {
+        const qx::pdfcore::Object annot = annots.at(i);
+        if (!annot.get("Subtype").isName("Widget"))
+            continue;
+        const qx::pdfcore::Object rect = annot.get("Rect");
+        if (rect.size() < 4)
+            continue;
+        const double x0 = rect.at(0).toReal(), y0 = rect.at(1).toReal();
+        const double x1 = rect.at(2).toReal(), y1 = rect.at(3).toReal();
+        if (x >= std::min(x0, x1) && x <= std::max(x0, x1) && y >= std::min(y0, y1) &&
+            y <= std::max(y0, y1))
+            return true;
+    }
+    return false;
+}
 
 IntRect normalised(const QPoint& a, const QPoint& b)
 {
@@ -41,7 +84,11 @@ CSG_Signatures* activeCollection(CSG_Module* module)
 
 CSG_ToolHandler::CSG_ToolHandler(CSG_Module* module)
     : m_module(module)
-{}
+{
+    m_recognition.SetBitmapSource(&m_source);
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { OnTimer(); });
+}
 
 void CSG_ToolHandler::OnActivate(int parameter)
 {
@@ -55,6 +102,8 @@ void CSG_ToolHandler::OnDeactivate()
     m_pageView = nullptr;
     m_rect.reset();
     m_start.reset();
+    m_timer.stop();
+    clearHover();
 }
 
 BOOL CSG_ToolHandler::KeepOnDocumentSwitch()
@@ -104,6 +153,118 @@ void CSG_ToolHandler::repaint(IPDE_PageView* pv) const
         window->update();
 }
 
+void CSG_ToolHandler::repaintRect(IPDE_PageView* pv, const IntRect& rect) const
+{
+    if (QWidget* window = pv ? pv->GetWindow() : nullptr)
+        window->update(QRect(rect.x0, rect.y0, rect.width(), rect.height()));
+}
+
+bool CSG_ToolHandler::designerAssist() const
+{
+    IBaseForm* forms = m_module ? GetBaseFormInterface(m_module->GetApp()) : nullptr;
+    return forms && forms->IsDesignerAssist();
+}
+
+void CSG_ToolHandler::clearHover()
+{
+    if (!m_found.isEmpty()) {
+        if (IPDE_Annot* annots = GetBaseAnnotInterface(m_module->GetApp()))
+            annots->ClearDragMarks();
+        repaintRect(m_hoverView, inflated(m_found, kRepaintGrow));
+        m_found = {};
+    }
+    m_hover = {};
+    m_hoverState = 0;
+    m_hoverView = nullptr;
+}
+
+QPoint CSG_ToolHandler::CropOffset(const qx::pdfcore::Object& pageDict)
+{
+    const qx::pdfcore::Object crop = pageDict.get("CropBox");
+    if (crop.size() < 4)
+        return {};
+    const qx::pdfcore::Rect media = qx::pdfcore::pageBoxOf(pageDict, qx::pdfcore::PageBox::Media);
+    const double left = std::min(crop.at(0).toReal(), crop.at(2).toReal());
+    const double bottom = std::min(crop.at(1).toReal(), crop.at(3).toReal());
+    const double dx = left - std::min(media.x0, media.x1);
+    const double dy = bottom - std::min(media.y0, media.y1);
+    if (dx == 0 && dy == 0)
+        return {};
+    return {int(dx + 0.5), int(dy + 0.5)};
+}
+
+bool CSG_ToolHandler::loadSource(IPDE_PageView* pv, QPoint* mediaOrigin)
+{
+    IPDE_PEPage* page = pv->GetPage();
+    CPE_CorePage* core = page ? page->GetPDFPage() : nullptr;
+    const qx::pdfcore::Bitmap* bitmap = core ? m_module->GetPageBitmap(core) : nullptr;
+    if (!bitmap || bitmap->isNull())
+        return false;
+    const qx::pdfcore::Object& dict = core->dictionary();
+    const qx::pdfcore::Rect media = qx::pdfcore::pageBoxOf(dict, qx::pdfcore::PageBox::Media);
+    *mediaOrigin = QPoint(int(std::floor(std::min(media.x0, media.x1))),
+        int(std::floor(std::min(media.y0, media.y1))));
+    if (bitmap == m_sourceBitmap && m_module->GetPageRenderCount() == m_sourceRenders)
+        return true;
+    // The bitmap is drawn upright and top row first; the source reads page space, rows from
+    // the bottom.
+    const QImage drawn(bitmap->data(), bitmap->width(), bitmap->height(), bitmap->stride(),
+        QImage::Format_ARGB32_Premultiplied);
+    QImage upright = drawn;
+    if (const int rotation = qx::pdfcore::pageRotationOf(dict))
+        upright = drawn.transformed(QTransform().rotate(-rotation));
+    const QPoint offset = CropOffset(dict);
+    m_source.Init(upright.mirrored(false, true), offset.x(), offset.y());
+    m_sourceBitmap = bitmap;
+    m_sourceRenders = m_module->GetPageRenderCount();
+    return true;
+}
+
+void CSG_ToolHandler::OnTimer()
+{
+    m_timer.stop();
+    IPDE_PageView* pv = m_hoverView;
+    if (!pv)
+        return;
+    IPDE_PEPage* page = pv->GetPage();
+    CPE_CorePage* core = page ? page->GetPDFPage() : nullptr;
+    float px = 0, py = 0;
+    pv->DevicePointToPage(m_hover.x(), m_hover.y(), &px, &py);
+    if (core && onWidget(core->dictionary(), px, py)) {
+        clearHover();
+        return;
+    }
+    if (m_hoverState == 1) {
+        QPoint origin;
+        if (!loadSource(pv, &origin))
+            return;
+        IntRect box;
+        const int sx = int(px - float(origin.x()) + 0.5f);
+        const int sy = int(py - float(origin.y()) + 0.5f);
+        if (!m_recognition.FindFigureBounds(sx, sy, &box) ||
+            std::abs(float(box.width()) * float(box.height())) > kMaxFoundArea) {
+            clearHover();
+            return;
+        }
+        const IntRect n = normalised({box.x0, box.y0}, {box.x1, box.y1});
+        const qx::pdfcore::Rect grown {float(n.x0 + origin.x()), float(n.y0 + origin.y()),
+            float(n.x1 + 1 + origin.x()), float(n.y1 + 1 + origin.y())};
+        IntRect device;
+        pv->PageRectToDevice(grown, &device);
+        if (device != m_found) {
+            IPDE_Annot* annots = GetBaseAnnotInterface(m_module->GetApp());
+            if (annots && !m_found.isEmpty())
+                annots->ClearDragMarks();
+            const IntRect old = m_found;
+            m_found = device;
+            if (annots)
+                annots->AddDragMarkRect(pv, device);
+            repaintRect(pv, inflated(united(old, device), kRepaintGrow));
+        }
+    }
+    m_hoverState = 0;
+}
+
 BOOL CSG_ToolHandler::OnLButtonDown(IPDE_PageView* pv, unsigned flags, const QPoint& pt)
 {
     (void)flags;
@@ -138,6 +299,17 @@ BOOL CSG_ToolHandler::OnMouseMove(IPDE_PageView* pv, unsigned flags, const QPoin
         if (const QCursor* cursor = annots->GetCursor(2))
             if (QWidget* window = pv ? pv->GetWindow() : nullptr)
                 window->setCursor(*cursor);
+    if (designerAssist()) {
+        if (!IsTracking()) {
+            m_hoverView = pv;
+            m_hover = pt;
+            m_hoverState = 1;
+            m_timer.stop();
+            m_timer.start(kHoverDelayMs);
+        } else if (m_hoverView && pt != m_hover) {
+            clearHover();
+        }
+    }
     if (!m_rect || !m_start || !m_pageView)
         return 0;
     IntRect page;
@@ -168,12 +340,17 @@ BOOL CSG_ToolHandler::OnLButtonUp(IPDE_PageView* pv, unsigned flags, const QPoin
         rect = rect.intersected(page);
     }
     m_start.reset();
+    const bool assist = designerAssist();
+    if (assist && !m_found.isEmpty())
+        rect = m_found;
     const bool moved = pt != m_down;
     m_rect.reset();
     m_pageView = nullptr;
     repaint(view);
-    if (!rect.isEmpty() && moved)
+    if (!rect.isEmpty() && (assist || moved)) {
+        clearHover();
         createField(view, rect);
+    }
     return 1;
 }
 
@@ -224,6 +401,8 @@ BOOL CSG_ToolHandler::OnLButtonDblClk(IPDE_PageView* pv, unsigned flags, const Q
     m_start.reset();
     if (!pv || !onPage(pv, pt))
         return 0;
+    if (designerAssist())
+        return 1;
     IPDE_App* app = m_module->GetApp();
     IReader_RegistryManager* registry = app ? app->GetRegistryManager() : nullptr;
     const QString section = QString::fromLatin1(kWidgetSignatureSection);

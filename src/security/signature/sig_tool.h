@@ -1,19 +1,27 @@
-// CSG_ToolHandler: the tool "Signature", with which the user drags out (or double-clicks) the
-// box of a new visible signature on a page; the box goes to the signing command, which places
-// the field there and signs or certifies with it.
+// CSG_ToolHandler: the tool "Signature", with which the user drags out (or double-clicks, or
+// lets the designer assist find) the box of a new visible signature on a page; the box goes to
+// the signing command, which places the field there and signs or certifies with it.
 #pragma once
 
 #include <vector>
 
+#include "annot/edit_input.h"
 #include "host/tool.h"
 #include "pdfcore/geometry.h"
+#include "security/signature/sig_annot_handler.h"
 
 #include <QPoint>
+#include <QTimer>
 
 #include <optional>
 
 class CSG_Module;
 class IPDE_PageView;
+
+namespace qx::pdfcore {
+class Bitmap;
+class Object;
+}  // namespace qx::pdfcore
 
 inline constexpr char kSignatureToolName[] = "Signature";
 // The tint of the box being drawn (ARGB).
@@ -56,8 +64,27 @@ public:
         const std::vector<int>& xs, const std::vector<int>& ys, const qx::pdfcore::IntRect& page);
     static qx::pdfcore::IntRect DoubleClickRect(
         const QPoint& pt, int width, int height, float zoom, const qx::pdfcore::IntRect& page);
+    // Where the page bitmap (the crop box drawn at one pixel per point) lies in the media box:
+    // the crop box's lower-left corner less the media box's, rounded; (0, 0) without a
+    // `CropBox`.
+    static QPoint CropOffset(const qx::pdfcore::Object& pageDict);
+    // Device rectangles whose page area is larger are never offered as a found box.
+    static constexpr float kMaxFoundArea = 40000;
+
+    // The box found under the pointer with the designer assist (device space); empty when none.
+    const qx::pdfcore::IntRect& GetFoundRect() const { return m_found; }
+    // A hover waits for its box finding.
+    bool IsHoverPending() const { return m_hoverState != 0 || m_timer.isActive(); }
+    // The box finding the 7 ms hover timer runs.
+    void OnTimer();
 
 private:
+    bool designerAssist() const;
+    void clearHover();
+    // Feeds the page's cached bitmap (turned upright, rows from the bottom) to the source.
+    bool loadSource(IPDE_PageView* pv, QPoint* mediaOrigin);
+    void repaintRect(IPDE_PageView* pv, const qx::pdfcore::IntRect& rect) const;
+
     bool onPage(IPDE_PageView* pv, const QPoint& pt) const;
     void createField(IPDE_PageView* pv, const qx::pdfcore::IntRect& rect);
     void repaint(IPDE_PageView* pv) const;
@@ -69,4 +96,14 @@ private:
     std::optional<QPoint> m_start;
     QPoint m_down;
     int m_mode = -1;
+
+    CSG_AssistToolColorSource m_source;
+    CPDE_AnnotFigureRecognition m_recognition;
+    const qx::pdfcore::Bitmap* m_sourceBitmap = nullptr;
+    int m_sourceRenders = -1;
+    QPoint m_hover;
+    int m_hoverState = 0;
+    IPDE_PageView* m_hoverView = nullptr;
+    qx::pdfcore::IntRect m_found;
+    QTimer m_timer;
 };
