@@ -170,12 +170,15 @@ void CSG_ToolHandler::clearHover()
     if (!m_found.isEmpty()) {
         if (IPDE_Annot* annots = GetBaseAnnotInterface(m_module->GetApp()))
             annots->ClearDragMarks();
-        repaintRect(m_hoverView, inflated(m_found, kRepaintGrow));
+        const IntRect r = inflated(m_found, kRepaintGrow);
+        if (m_hoverWindow)
+            m_hoverWindow->update(QRect(r.x0, r.y0, r.width(), r.height()));
         m_found = {};
     }
     m_hover = {};
     m_hoverState = 0;
     m_hoverView = nullptr;
+    m_hoverWindow = nullptr;
 }
 
 QPoint CSG_ToolHandler::CropOffset(const qx::pdfcore::Object& pageDict)
@@ -226,6 +229,10 @@ void CSG_ToolHandler::OnTimer()
     IPDE_PageView* pv = m_hoverView;
     if (!pv)
         return;
+    if (!m_hoverWindow) {
+        clearHover();
+        return;
+    }
     IPDE_PEPage* page = pv->GetPage();
     CPE_CorePage* core = page ? page->GetPDFPage() : nullptr;
     float px = 0, py = 0;
@@ -301,7 +308,10 @@ BOOL CSG_ToolHandler::OnMouseMove(IPDE_PageView* pv, unsigned flags, const QPoin
                 window->setCursor(*cursor);
     if (designerAssist()) {
         if (!IsTracking()) {
+            if (pv != m_hoverView)
+                clearHover();
             m_hoverView = pv;
+            m_hoverWindow = pv ? pv->GetWindow() : nullptr;
             m_hover = pt;
             m_hoverState = 1;
             m_timer.stop();

@@ -11,7 +11,9 @@
 #include "security/signature/sig_annot_handler.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <optional>
 
@@ -104,6 +106,8 @@ private:
     QPoint m_hover;
     int m_hoverState = 0;
     IPDE_PageView* m_hoverView = nullptr;
+    // The hover page view's window, to tell when it is gone.
+    QPointer<QWidget> m_hoverWindow;
     qx::pdfcore::IntRect m_found;
     QTimer m_timer;
 };
