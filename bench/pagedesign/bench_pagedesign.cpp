@@ -62,21 +62,32 @@ qx::pdfcore::Document makeDocument(int pages)
     return doc;
 }
 
+// The program's modules as the page-design flows need them.
+struct FontMapSetUp {
+    FontMapSetUp() { qx::host::SetFontMapFactory(qx::widgets::fontMapFactory()); }
+};
+
+struct BenchHost : FontMapSetUp {
+    BenchHost()
+    {
+        app.SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
+        app.LoadModules();
+        module.Load(nullptr, &app);
+    }
+    CPE_AppImpl app;
+    CPDE_PageDesignModule module;
+    CPDE_PD_UIMgr owner {&module};
+};
+
 int runHeader(int pages)
 {
-    qx::host::SetFontMapFactory(qx::widgets::fontMapFactory());
-    CPE_AppImpl app;
-    app.SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
-    app.LoadModules();
-    CPDE_PageDesignModule module;
-    module.Load(nullptr, &app);
-    CPDE_PD_UIMgr owner(&module);
+    BenchHost host;
 
     const qx::pdfcore::Document doc = makeDocument(pages);
     auto start = Clock::now();
     int result = 0;
     {
-        CPDE_PDHeaderFooterElement element(doc, &owner);
+        CPDE_PDHeaderFooterElement element(doc, &host.owner);
         element.Settings().headerCenter = QStringLiteral("Page <<1>> of <<n>>");
         element.Settings().footerRight = QStringLiteral("<<dd.mm.yyyy>>");
         result = element.Apply(true);
@@ -90,7 +101,7 @@ int runHeader(int pages)
     std::printf("apply: %.0f ms\n", apply);
     std::printf("save:  %.0f ms\n", save);
     std::printf("total: %.0f ms (target under 5000)\n", apply + save);
-    app.Teardown();
+    host.app.Teardown();
     return result == 1 && apply + save < 5000 ? 0 : 1;
 }
 
@@ -134,19 +145,13 @@ private:
 
 int runWatermark(int pages)
 {
-    qx::host::SetFontMapFactory(qx::widgets::fontMapFactory());
-    CPE_AppImpl app;
-    app.SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
-    app.LoadModules();
-    CPDE_PageDesignModule module;
-    module.Load(nullptr, &app);
-    CPDE_PD_UIMgr owner(&module);
+    BenchHost host;
 
-    BenchDocument doc(&app, makeDocument(pages));
+    BenchDocument doc(&host.app, makeDocument(pages));
     auto start = Clock::now();
     int result = 0;
     {
-        CPDE_PDWatermarkElement element(&doc, &owner);
+        CPDE_PDWatermarkElement element(&doc, &host.owner);
         element.Settings().text = QStringLiteral("CONFIDENTIAL");
         element.Settings().fontName = QStringLiteral("Helvetica");
         element.Settings().rotation = 45;
@@ -162,19 +167,13 @@ int runWatermark(int pages)
     std::printf("apply: %.0f ms\n", apply);
     std::printf("save:  %.0f ms\n", save);
     std::printf("total: %.0f ms (target under 2000)\n", apply + save);
-    app.Teardown();
+    host.app.Teardown();
     return result == 1 && apply + save < 2000 ? 0 : 1;
 }
 
 int runBates(int files, int pages)
 {
-    qx::host::SetFontMapFactory(qx::widgets::fontMapFactory());
-    CPE_AppImpl app;
-    app.SetModuleFactory(qx::host::kRowSysHandle, &CreateSysHandleModule);
-    app.LoadModules();
-    CPDE_PageDesignModule module;
-    module.Load(nullptr, &app);
-    CPDE_PD_UIMgr owner(&module);
+    BenchHost host;
 
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in"));
@@ -188,7 +187,7 @@ int runBates(int files, int pages)
         qx::pdfcore::saveToFile(makeDocument(pages), entry->path);
         entries.push_back(std::move(entry));
     }
-    _tagPDE_PD_HAFSETTINGS settings(&module);
+    _tagPDE_PD_HAFSETTINGS settings(&host.module);
     settings.fontName = QStringLiteral("Helvetica");
     settings.fontSize = 10;
     settings.footerRight = QStringLiteral("<<Bates Number#6#1>>");
@@ -202,7 +201,7 @@ int runBates(int files, int pages)
     int done = 0;
     {
         CPF_BatchJobTemplate<CPDE_PDBatesNumberingElement> job;
-        job.BuildElements(entries, &owner);
+        job.BuildElements(entries, &host.owner);
         done = job.ApplyToAll(settings, options, errors);
     }
     const double total = msSince(start);
@@ -210,7 +209,7 @@ int runBates(int files, int pages)
     std::printf("files: %d of %d pages, done %d, written %d, errors %d\n", files, pages, done,
         written, int(errors.size()));
     std::printf("total: %.0f ms (target under 5000)\n", total);
-    app.Teardown();
+    host.app.Teardown();
     return done == files && written == files && total < 5000 ? 0 : 1;
 }
 

@@ -196,19 +196,7 @@ void CFXC_CIDEmbedFont::WriteFont()
 void CFXC_CIDEmbedFont::WriteFontDescriptor(std::uint32_t number, int missingWidth)
 {
     CFXC_Dictionary dict;
-    dict.SetLiteral("/Type", "/FontDescriptor");
-    dict.SetLiteral("/FontName", "/" + EscapeName(BaseFontName()));
-    char box[96];
-    std::snprintf(box, sizeof box, "[%d %d %d %d]", m_left, m_bottom, m_right, m_top);
-    dict.SetLiteral("/FontBBox", box);
-    dict.SetNumber("/Flags", m_flags);
-    dict.SetNumber("/ItalicAngle", m_italicAngle);
-    dict.SetNumber("/Ascent", m_ascent);
-    dict.SetNumber("/Descent", m_descent);
-    dict.SetNumber("/CapHeight", m_capHeight);
-    dict.SetNumber("/StemV", m_stemV);
-    if (missingWidth != 0)
-        dict.SetNumber("/MissingWidth", missingWidth);
+    FillFontDescriptor(dict, BaseFontName(), missingWidth);
     const std::uint32_t file = m_subFont ? m_subFont->GetFontFileNumber() : 0;
     const int kind = m_subFont ? m_subFont->GetFontFileKind() : 0;
     if (file && kind == 2)

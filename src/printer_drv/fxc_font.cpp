@@ -273,11 +273,11 @@ char16_t CFXC_Font::GlyphCodeForHandle(HGLYPH glyph) const
     return 0;
 }
 
-void CFXC_Font::WriteFontDescriptor(std::uint32_t number, int missingWidth)
+void CFXC_Font::FillFontDescriptor(
+    CFXC_Dictionary& dict, const std::string& fontName, int missingWidth) const
 {
-    CFXC_Dictionary dict;
     dict.SetLiteral("/Type", "/FontDescriptor");
-    dict.SetLiteral("/FontName", "/" + EscapeName(m_fontName));
+    dict.SetLiteral("/FontName", "/" + EscapeName(fontName));
     char box[96];
     std::snprintf(box, sizeof box, "[%d %d %d %d]", m_left, m_bottom, m_right, m_top);
     dict.SetLiteral("/FontBBox", box);
@@ -289,6 +289,12 @@ void CFXC_Font::WriteFontDescriptor(std::uint32_t number, int missingWidth)
     dict.SetNumber("/StemV", m_stemV);
     if (missingWidth != 0)
         dict.SetNumber("/MissingWidth", missingWidth);
+}
+
+void CFXC_Font::WriteFontDescriptor(std::uint32_t number, int missingWidth)
+{
+    CFXC_Dictionary dict;
+    FillFontDescriptor(dict, m_fontName, missingWidth);
     m_job->WriteObject(number, &dict);
 }
 

@@ -74,6 +74,9 @@ public:
 
 protected:
     int scaled(int length) const;
+    // The descriptor's entries every font writes: type, name, box, flags and metrics.
+    void FillFontDescriptor(
+        CFXC_Dictionary& dict, const std::string& fontName, int missingWidth) const;
 
     CFXC_Converter* m_job;
     std::string m_fontName;
