@@ -206,6 +206,15 @@ QList<int> xlistctrl::SelectedRows() const
     return rows;
 }
 
+void xlistctrl::SelectOnlyRow(int row)
+{
+    clearSelection();
+    if (QTreeWidgetItem* item = topLevelItem(row)) {
+        item->setSelected(true);
+        setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    }
+}
+
 BOOL xlistctrl::MoveSelectionUp()
 {
     const QList<int> rows = SelectedRows();

@@ -61,6 +61,9 @@ public:
 
     // The selected row indexes, ascending.
     QList<int> SelectedRows() const;
+    // Clears the selection, then selects that row and makes it current; nothing more when the
+    // row does not exist.
+    void SelectOnlyRow(int row);
     QString RowPath(int row) const;
 
     void SetAcceptedExtensions(const QString& text) { m_accepted = text; }

@@ -550,12 +550,7 @@ void CPDE_AddFilesDlg::OnRemove()
         m_rowEntries.erase(item);
         delete item;
     }
-    const int select = std::max(0, rows.first() - 1);
-    m_list->clearSelection();
-    if (QTreeWidgetItem* item = m_list->topLevelItem(select)) {
-        item->setSelected(true);
-        m_list->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-    }
+    m_list->SelectOnlyRow(std::max(0, rows.first() - 1));
     UpdateButtons();
 }
 

@@ -396,12 +396,7 @@ void CPE_AddMergeFilesDlg::OnRemove()
         m_rowEntries.remove(item);
         delete item;
     }
-    const int select = std::max(0, rows.first() - 1);
-    m_list->clearSelection();
-    if (QTreeWidgetItem* item = m_list->topLevelItem(select)) {
-        item->setSelected(true);
-        m_list->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-    }
+    m_list->SelectOnlyRow(std::max(0, rows.first() - 1));
     UpdateButtons();
 }
 
