@@ -62,6 +62,7 @@ void band(const qx::pdfcore::Document& doc, int page, const qx::pdfcore::Matrix&
 bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::size_t& bytes)
 {
     qx::pdfcore::PrintDevice device;
+    qx::pdfcore::Bitmap pixels;
     for (int page = 0; page < pages; ++page) {
         try {
             device.beginSheet(kPaperWidth, kPaperHeight, kDpi, kDpi, 0, 0);
@@ -75,7 +76,9 @@ bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::size_t& b
                 const qx::pdfcore::PageDrawing drawing;
                 for (int top = 0; top < area.y1; top += kBandRows) {
                     const int rows = std::min(kBandRows, area.y1 - top);
-                    qx::pdfcore::Bitmap pixels(area.x1, rows);
+                    // One band's pixels reused, as the job keeps them.
+                    if (pixels.width() != area.x1 || pixels.height() != rows)
+                        pixels = qx::pdfcore::Bitmap(area.x1, rows);
                     band(doc, page, toDevice, drawing, top, pixels);
                     device.drawBitmap(pixels, {0, top, area.x1, top + rows});
                 }

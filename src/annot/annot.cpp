@@ -11,15 +11,16 @@
 #include "view/page_view.h"
 
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QWidget>
 
-#include <openssl/rand.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 using qx::pdfcore::Document;
 using qx::pdfcore::IntRect;
@@ -169,21 +170,29 @@ Object WriteAnnotAppearanceStream(const Document& document, Object annotDict,
 
 QString CreateAnnotName()
 {
+    // A version 4 UUID: unique, not secret, so the process's seeded generator serves.
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
     unsigned char b[16];
-    if (RAND_bytes(b, sizeof b) != 1)
-        return {};
+    std::memcpy(b, words, sizeof b);
     b[6] = (b[6] & 0x0f) | 0x40;  // version 4
     b[8] = (b[8] & 0x3f) | 0x80;  // RFC 4122 variant
-    char text[37];
-    std::snprintf(text, sizeof text,
-        "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1], b[2],
-        b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-    return QString::fromLatin1(text);
+    static const char kHex[] = "0123456789abcdef";
+    char text[36];
+    char* out = text;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *out++ = '-';
+        *out++ = kHex[b[i] >> 4];
+        *out++ = kHex[b[i] & 15];
+    }
+    return QString::fromLatin1(text, sizeof text);
 }
 
 namespace {
 
-QString loginName()
+// The user's login name; the process's user does not change, so it is read once.
+QString readLoginName()
 {
     std::vector<char> buffer(1024);
     passwd entry {};
@@ -192,6 +201,12 @@ QString loginName()
         buffer.size() < 65536)
         buffer.resize(buffer.size() * 2);
     return found && found->pw_name ? QString::fromLocal8Bit(found->pw_name) : QString();
+}
+
+const QString& loginName()
+{
+    static const QString name = readLoginName();
+    return name;
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ struct PrintDevice::Impl {
     fz_matrix base = fz_identity;  // device pixels to the sheet's points
     int clips = 0;
     int sheets = 0;
-    std::vector<unsigned char> rgb;  // a band's pixels, reused
+    std::vector<unsigned char> scratch;  // a part of a band as R, G, B, reused
     bool finished = false;
 
     ~Impl()
@@ -239,14 +239,11 @@ void PrintDevice::runForm(const Document& document, const Object& form, const Ma
 
 namespace {
 
-// Places packed RGB rows into `dest` as an image whose data is compressed here, so that the
-// job's document holds each band compressed, not its pixels.
-void placeRgb(fz_context* ctx, fz_device* dev, const unsigned char* rgb, int w, int h,
-    const IntRect& dest, const fz_matrix& base)
+// Places packed RGB rows into the rectangle that `ctm` maps the unit square to, as an image
+// whose data is compressed here, so that the job's document holds each band compressed.
+void placeRgb(
+    fz_context* ctx, fz_device* dev, const unsigned char* rgb, int w, int h, const fz_matrix& ctm)
 {
-    const fz_matrix ctm = fz_concat(fz_concat(fz_scale(float(dest.width()), float(dest.height())),
-                                        fz_translate(float(dest.x0), float(dest.y0))),
-        base);
     fz_buffer* buffer = nullptr;
     fz_compressed_buffer* compressed = nullptr;
     fz_image* image = nullptr;
@@ -256,8 +253,8 @@ void placeRgb(fz_context* ctx, fz_device* dev, const unsigned char* rgb, int w, 
     fz_try(ctx)
     {
         size_t length = 0;
-        unsigned char* data =
-            fz_new_deflated_data(ctx, &length, rgb, size_t(w) * 3 * size_t(h), FZ_DEFLATE_DEFAULT);
+        unsigned char* data = fz_new_deflated_data(
+            ctx, &length, rgb, size_t(w) * 3 * size_t(h), FZ_DEFLATE_BEST_SPEED);
         buffer = fz_new_buffer_from_data(ctx, data, length);
         compressed =
             static_cast<fz_compressed_buffer*>(fz_calloc(ctx, 1, sizeof(fz_compressed_buffer)));
@@ -287,6 +284,111 @@ void placeRgb(fz_context* ctx, fz_device* dev, const unsigned char* rgb, int w, 
     }
 }
 
+bool whiteBytes(const unsigned char* p, size_t n)
+{
+    size_t i = 0;
+    for (std::uint64_t v; i + 8 <= n; i += 8) {
+        std::memcpy(&v, p + i, 8);
+        if (v != ~std::uint64_t(0))
+            return false;
+    }
+    for (; i < n; ++i)
+        if (p[i] != 0xff)
+            return false;
+    return true;
+}
+
+// Rows this close together stay in one image rather than two.
+constexpr int kJoinRows = 24;
+
+// A band of `h` rows of `w` pixels, `stride` bytes apart: packed R, G, B, or premultiplied
+// B, G, R, A shown over white.
+struct BandPixels {
+    const unsigned char* data;
+    int w, h;
+    std::ptrdiff_t stride;
+    bool bgra;
+
+    int bytesPerPixel() const { return bgra ? 4 : 3; }
+    const unsigned char* row(int y) const { return data + std::ptrdiff_t(y) * stride; }
+    bool white(const unsigned char* p) const
+    {
+        return p[0] == 0xff && p[1] == 0xff && p[2] == 0xff && (!bgra || p[3] == 0xff);
+    }
+    // Rows [top, top + ch) from column `left`, `cw` wide, as packed R, G, B into `out`.
+    void copyRgb(int top, int left, int cw, int ch, unsigned char* out) const
+    {
+        for (int r = 0; r < ch; ++r, out += std::ptrdiff_t(cw) * 3) {
+            const unsigned char* in = row(top + r) + std::ptrdiff_t(left) * bytesPerPixel();
+            if (!bgra) {
+                std::memcpy(out, in, size_t(cw) * 3);
+                continue;
+            }
+            unsigned char* o = out;
+            for (int x = 0; x < cw; ++x, in += 4, o += 3) {
+                // Premultiplied over white: c + (255 - a).
+                const int cover = 255 - in[3];
+                o[0] = static_cast<unsigned char>(std::min(255, in[2] + cover));
+                o[1] = static_cast<unsigned char>(std::min(255, in[1] + cover));
+                o[2] = static_cast<unsigned char>(std::min(255, in[0] + cover));
+            }
+        }
+    }
+};
+
+// Places a band into `dest`. White paper takes no ink: only the runs of rows that hold
+// something are placed, each cut to the columns that do, so a page of text sends (and
+// compresses) a fraction of its pixels.
+void placeBand(fz_context* ctx, fz_device* dev, const BandPixels& band, const IntRect& dest,
+    const fz_matrix& base, std::vector<unsigned char>& scratch)
+{
+    const int bpp = band.bytesPerPixel();
+    const size_t rowBytes = size_t(band.w) * size_t(bpp);
+    const float sx = float(dest.width()) / float(band.w);
+    const float sy = float(dest.height()) / float(band.h);
+    int y = 0;
+    while (y < band.h) {
+        while (y < band.h && whiteBytes(band.row(y), rowBytes))
+            ++y;
+        if (y == band.h)
+            break;
+        const int top = y;
+        int bottom = y + 1;  // past the run's last row that holds something
+        for (int gap = 0; y < band.h && gap < kJoinRows; ++y) {
+            if (whiteBytes(band.row(y), rowBytes)) {
+                ++gap;
+            } else {
+                gap = 0;
+                bottom = y + 1;
+            }
+        }
+        y = bottom;
+        int left = band.w, right = 0;
+        for (int r = top; r < bottom; ++r) {
+            const unsigned char* p = band.row(r);
+            int a = 0;
+            while (a < left && band.white(p + a * bpp))
+                ++a;
+            left = std::min(left, a);
+            int b = band.w;
+            while (b > right && band.white(p + (b - 1) * bpp))
+                --b;
+            right = std::max(right, b);
+        }
+        if (right <= left)
+            continue;
+        const int cw = right - left;
+        const int ch = bottom - top;
+        scratch.resize(size_t(cw) * 3 * size_t(ch));
+        band.copyRgb(top, left, cw, ch, scratch.data());
+        const fz_matrix ctm = fz_concat(
+            fz_concat(fz_scale(float(cw) * sx, float(ch) * sy),
+                fz_translate(float(dest.x0) + float(left) * sx, float(dest.y0) + float(top) * sy)),
+            base);
+        placeRgb(ctx, dev, scratch.data(), cw, ch, ctm);
+    }
+}
+
 }  // namespace
 
 void PrintDevice::drawBitmap(const Bitmap& bitmap, const IntRect& dest)
@@ -295,22 +397,9 @@ void PrintDevice::drawBitmap(const Bitmap& bitmap, const IntRect& dest)
     if (bitmap.isNull() || dest.isEmpty())
         return;
     Impl& s = *d;
-    const int w = bitmap.width();
-    const int h = bitmap.height();
-    s.rgb.resize(std::size_t(w) * 3 * std::size_t(h));
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* in = bitmap.scanLine(y);
-        unsigned char* out = s.rgb.data() + std::ptrdiff_t(y) * w * 3;
-        for (int x = 0; x < w; ++x, in += 4, out += 3) {
-            // Premultiplied over white: c + (255 - a).
-            const int cover = 255 - in[3];
-            out[0] = static_cast<unsigned char>(std::min(255, in[2] + cover));
-            out[1] = static_cast<unsigned char>(std::min(255, in[1] + cover));
-            out[2] = static_cast<unsigned char>(std::min(255, in[0] + cover));
-        }
-    }
-    const unsigned char* rgb = s.rgb.data();
-    detail::guarded([&](fz_context* ctx) { placeRgb(ctx, s.dev, rgb, w, h, dest, s.base); });
+    const BandPixels band {
+        bitmap.data(), bitmap.width(), bitmap.height(), std::ptrdiff_t(bitmap.stride()), true};
+    detail::guarded([&](fz_context* ctx) { placeBand(ctx, s.dev, band, dest, s.base, s.scratch); });
 }
 
 void PrintDevice::drawRgb(
@@ -320,16 +409,8 @@ void PrintDevice::drawRgb(
     if (!pixels || width <= 0 || height <= 0 || stride < width * 3 || dest.isEmpty())
         return;
     Impl& s = *d;
-    const unsigned char* rgb = pixels;
-    if (stride != width * 3) {
-        s.rgb.resize(std::size_t(width) * 3 * std::size_t(height));
-        for (int y = 0; y < height; ++y)
-            std::memcpy(s.rgb.data() + std::ptrdiff_t(y) * width * 3,
-                pixels + std::ptrdiff_t(y) * stride, std::size_t(width) * 3);
-        rgb = s.rgb.data();
-    }
-    detail::guarded(
-        [&](fz_context* ctx) { placeRgb(ctx, s.dev, rgb, width, height, dest, s.base); });
+    const BandPixels band {pixels, width, height, stride, false};
+    detail::guarded([&](fz_context* ctx) { placeBand(ctx, s.dev, band, dest, s.base, s.scratch); });
 }
 
 void PrintDevice::drawImage(const Bitmap& bitmap, const Matrix& unitToDevice, float opacity)

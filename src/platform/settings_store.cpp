@@ -20,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QVarLengthArray>
 #include <QtDebug>
 
 #include <cerrno>
@@ -130,6 +131,27 @@ QString fold(const QString& s)
     return s.toCaseFolded();
 }
 
+// Case folding without an allocation for the usual ASCII names: false when `s` holds other
+// characters (the caller then takes fold()).
+using FoldBuffer = QVarLengthArray<char16_t, 64>;
+bool foldAscii(QStringView s, FoldBuffer& out)
+{
+    out.resize(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= 0x80)
+            return false;
+        out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    return true;
+}
+
+// Orders folded names as QString does (by UTF-16 code units) and finds them by view.
+struct FoldedLess {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const { return a.compare(b) < 0; }
+};
+
 struct Value {
     QString name;
     QString folded;
@@ -138,19 +160,25 @@ struct Value {
 
 struct Node {
     QString name;
-    std::map<QString, std::unique_ptr<Node>> children;  // folded name -> node
-    std::vector<Value> values;                          // creation order
+    std::map<QString, std::unique_ptr<Node>, FoldedLess> children;  // folded name -> node
+    std::vector<Value> values;                                      // creation order
 
-    Node* child(const QString& n) const
+    Node* child(QStringView n) const
     {
-        auto it = children.find(fold(n));
+        FoldBuffer buffer;
+        const auto it = foldAscii(n, buffer)
+            ? children.find(QStringView(buffer.data(), buffer.size()))
+            : children.find(fold(n.toString()));
         return it == children.end() ? nullptr : it->second.get();
     }
     Value* value(const QString& n)
     {
-        const QString f = fold(n);
+        FoldBuffer buffer;
+        QString folded;
+        const QStringView f =
+            foldAscii(n, buffer) ? QStringView(buffer.data(), buffer.size()) : (folded = fold(n));
         for (Value& v : values)
-            if (v.folded == f)
+            if (QStringView(v.folded) == f)
                 return &v;
         return nullptr;
     }
@@ -164,12 +192,17 @@ QStringList components(const QString& normalised)
 Node* findNode(Node* root, const QString& normalised)
 {
     Node* n = root;
-    for (const QString& c : components(normalised)) {
-        n = n->child(c);
-        if (!n)
-            return nullptr;
+    if (normalised.isEmpty())
+        return n;
+    const QStringView path(normalised);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = path.indexOf(u'\\', start);
+        n = n->child(path.mid(start, end < 0 ? -1 : end - start));
+        if (!n || end < 0)
+            return n;
+        start = end + 1;
     }
-    return n;
 }
 
 Node* makeNode(Node* root, const QString& normalised, bool* created)

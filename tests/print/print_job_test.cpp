@@ -24,6 +24,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 
@@ -718,6 +719,68 @@ TEST(PrintDevice, SheetsOfContentFormsBitmapsLinesAndText)
     EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAll().toStdString();
     for (const qx::test::InteropResult& r : qx::test::compareWithOtherRenderers(file, 1))
         EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+}
+
+// A band's white rows and columns take no ink: only what holds something is placed, each part
+// cut to its columns, and the sheet reads back as the band's pixels over white.
+TEST(PrintDevice, ABandPlacesOnlyWhatHoldsSomethingAndReadsBackAsItsPixels)
+{
+    // 72 dpi: one device pixel is one point of the sheet.
+    constexpr int kW = 200, kH = 300;
+    qx::pdfcore::Bitmap band(kW, kH);
+    band.fill(0xffffffff);
+    auto fill = [&](int x0, int y0, int x1, int y1, std::uint32_t bgra) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                std::memcpy(band.scanLine(y) + x * 4, &bgra, 4);
+    };
+    fill(20, 10, 60, 30, 0xffcc2010);      // opaque
+    fill(100, 200, 150, 260, 0x80000080);  // blue at half cover, premultiplied
+    fill(55, 40, 58, 41, 0xff000000);      // a dot close under the first block joins its image
+    struct Case {
+        const char* name;
+        bool empty;
+        int images;
+    };
+    for (const Case& c : {Case {"two parts", false, 2}, Case {"all white", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        qx::pdfcore::Bitmap white(kW, kH);
+        white.fill(0xffffffff);
+        const qx::pdfcore::Bitmap& placed = c.empty ? white : band;
+        qx::pdfcore::PrintDevice device;
+        device.beginSheet(kW, kH, 72, 72, 0, 0);
+        device.drawBitmap(placed, {0, 0, kW, kH});
+        device.endSheet();
+        auto back = qx::pdfcore::Document::openMemory(device.finish());
+        ASSERT_TRUE(back.ok());
+        std::vector<std::pair<int, int>> sizes;
+        const qx::pdfcore::Object xobjects =
+            qx::pdfcore::pageDictionary(back.document, 0).getPath("Resources/XObject");
+        for (const std::string& key : xobjects.keys()) {
+            const qx::pdfcore::Object image = xobjects.get(key);
+            sizes.emplace_back(int(image.get("Width").toInt()), int(image.get("Height").toInt()));
+        }
+        std::sort(sizes.begin(), sizes.end());
+        ASSERT_EQ(int(sizes.size()), c.images);
+        if (c.images == 2) {
+            EXPECT_EQ(sizes[0], std::make_pair(40, 31)) << "the block with the dot under it";
+            EXPECT_EQ(sizes[1], std::make_pair(50, 60));
+        }
+        qx::pdfcore::RenderOptions options;
+        options.matrix = qx::pdfcore::pageToDevice(back.document, 0, 1.0f);
+        const qx::pdfcore::Bitmap drawn = qx::pdfcore::renderPage(back.document, 0, options);
+        ASSERT_EQ(drawn.width(), kW);
+        ASSERT_EQ(drawn.height(), kH);
+        int worst = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const std::uint8_t* a = placed.scanLine(y) + x * 4;
+                const std::uint8_t* b = drawn.scanLine(y) + x * 4;
+                for (int k = 0; k < 3; ++k)
+                    worst = std::max(worst, std::abs(int(a[k]) + 255 - int(a[3]) - int(b[k])));
+            }
+        EXPECT_LE(worst, 2);
+    }
 }
 
 }  // namespace
