@@ -216,6 +216,15 @@ pair "merge two files + split off half vs qpdf --pages" 1.0 \
 inproc "split into 10-page parts vs qpdf --split-pages=10" 1.0 " ms" \
   "$bin/qx_bench_organizer --split '$first' $out/q" 's/^split: .* in \([0-9.]*\) ms.*/\1/p' \
   's/^qpdf --split-pages=10: \([0-9.]*\) ms.*/\1/p'
+if want "AES-256 save"; then
+  name=$(basename "$first")
+  inproc "AES-256 save, $name vs qpdf --encrypt" 1.0 " ms" \
+    "$bin/qx_bench_organizer --encrypt '$first' $out/q" \
+    's/^encrypt: .* AES-256 in \([0-9.]*\) ms.*/\1/p' 's/^encrypt: .* qpdf --encrypt done in \([0-9]*\) ms.*/\1/p'
+  stat -c %s "$out/q/qx_encrypted.pdf" >"$work/a" 2>/dev/null
+  stat -c %s "$out/q/qpdf_encrypted.pdf" >"$work/b" 2>/dev/null
+  row "AES-256 save size, $name vs qpdf --encrypt" "$work/a" "$work/b" 1.1 " B"
+fi
 inproc "rich-text keystroke in 5000 characters" 1 " ms" "$bin/qx_bench_richtext" \
   's/^keystroke: *\([0-9.]*\) ms.*/\1/p'
 inproc "free-text appearance vs its rich-text layout" 2.0 " ms" "$bin/qx_bench_freetext" \
