@@ -287,9 +287,9 @@ void placeRgb(
 bool whiteBytes(const unsigned char* p, size_t n)
 {
     size_t i = 0;
-    for (std::uint64_t v; i + 8 <= n; i += 8) {
-        std::memcpy(&v, p + i, 8);
-        if (v != ~std::uint64_t(0))
+    for (std::uint64_t v[4]; i + 32 <= n; i += 32) {
+        std::memcpy(v, p + i, 32);
+        if ((v[0] & v[1] & v[2] & v[3]) != ~std::uint64_t(0))
             return false;
     }
     for (; i < n; ++i)
@@ -313,7 +313,12 @@ struct BandPixels {
     const unsigned char* row(int y) const { return data + std::ptrdiff_t(y) * stride; }
     bool white(const unsigned char* p) const
     {
-        return p[0] == 0xff && p[1] == 0xff && p[2] == 0xff && (!bgra || p[3] == 0xff);
+        if (bgra) {
+            std::uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v == 0xffffffffu;
+        }
+        return (p[0] & p[1] & p[2]) == 0xff;
     }
     // Rows [top, top + ch) from column `left`, `cw` wide, as packed R, G, B into `out`.
     void copyRgb(int top, int left, int cw, int ch, unsigned char* out) const
@@ -326,6 +331,12 @@ struct BandPixels {
             }
             unsigned char* o = out;
             for (int x = 0; x < cw; ++x, in += 4, o += 3) {
+                if (in[3] == 0xff) {
+                    o[0] = in[2];
+                    o[1] = in[1];
+                    o[2] = in[0];
+                    continue;
+                }
                 // Premultiplied over white: c + (255 - a).
                 const int cover = 255 - in[3];
                 o[0] = static_cast<unsigned char>(std::min(255, in[2] + cover));
