@@ -202,8 +202,11 @@ BOOL CPE_NavPanelMgr::DockPanels(QMainWindow* frame, BOOL restored)
                 bar->ShowBar(1, 0);
                 ShowPanel(pref, 1);
             } else {
-                bar->ShowBar(1, 0);
+                // Collapsed before it is shown: a collapsed bar makes no panel content, which
+                // would otherwise be built (the Pages panel reads every page) before the first
+                // page is drawn.
                 bar->Collapse(nullptr, 0);
+                bar->ShowBar(1, 0);
             }
             CPE_PanelTabWnd* strip = bar->TabWnd();
             for (int i = CountPanels() - 1; i >= 0; --i) {
@@ -269,12 +272,13 @@ BOOL CPE_NavPanelMgr::DockPanels(QMainWindow* frame, BOOL restored)
             p->markedShown = 1;
         if (anchor && anchor->TabbedBar()) {
             CPE_TabControlBar* bar = anchor->TabbedBar();
-            bar->ShowBar(1, 0);
             if (m_layoutRestored && toExpand && toExpand->TabbedBar() == bar) {
+                bar->ShowBar(1, 0);
                 bar->TabWnd()->SetActiveTab(bar->TabWnd()->FindTab(toExpand));
                 bar->Expand(toExpand, 0);
             } else {
-                bar->Collapse(nullptr, 0);
+                bar->Collapse(nullptr, 0);  // before showing, as above
+                bar->ShowBar(1, 0);
             }
             CPE_PanelTabWnd* strip = bar->TabWnd();
             for (int i = CountPanels() - 1; i >= 0; --i) {

@@ -139,10 +139,13 @@ TEST_F(NavPanelTest, OpeningPreferenceDecidesCollapse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pref);
         mgr = std::make_unique<CPE_NavPanelMgr>();
+        content.created = 0;
         addPanels();
         dock(c.pref);
         EXPECT_EQ(bar()->IsCollapsed() != 0, c.collapsed);
         EXPECT_EQ(bar()->width(), c.collapsed ? 45 : 265);
+        // A collapsed bar builds no panel content (the Pages panel would read every page).
+        EXPECT_EQ(content.created > 0, !c.collapsed) << content.created;
         EXPECT_EQ(mgr->IsPanelHidden(c.pref) == 0, !c.collapsed);
         if (!c.collapsed) {
             EXPECT_EQ(bar()->ActivePanel()->Info().name, QByteArray(c.pref));
