@@ -184,35 +184,32 @@ void CMainFrame::PaintCaption(QPainter& dc)
     if (!drawsCaption())
         return;
     layoutCaption();
-    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        for (const QRect& r : {m_captionBand, m_borders[0], m_borders[1], m_borders[2]})
-            p.fillRect(r, kBandColor);
-        const bool maximized = isMaximized();
-        const int images[3] = {
-            kMinimizeImage, maximized ? kRestoreImage : kMaximizeImage, kCloseImage};
-        for (int b = kMinimizeButton; b <= kCloseButton; ++b) {
-            const QRect& r = m_captionButtons[b];
-            p.fillRect(r, b == m_hotButton ? kHotButtonColor : kBandColor);
-            const QImage picture = programImage(images[b]);
-            if (picture.isNull())
-                drawGlyph(p, r, b, maximized);
-            else
-                p.drawImage(r.topLeft(), picture);
-        }
-        const QImage icon = programImage(kProgramIcon);
-        if (!icon.isNull())
-            p.drawImage(m_captionIcon, icon);
-        p.setFont(titleFont());
-        p.setPen(Qt::black);
-        p.drawText(m_captionTitle, Qt::AlignCenter | Qt::TextSingleLine, windowTitle());
-        p.setPen(QPen(kOutlineColor, 1));
-        p.drawLine(0, m_captionBand.bottom(), width() - 1, m_captionBand.bottom());
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    // Straight onto the window: the widget is painted double-buffered already.
+    QPainter& p = dc;
+    p.save();
+    for (const QRect& r : {m_captionBand, m_borders[0], m_borders[1], m_borders[2]})
+        p.fillRect(r, kBandColor);
+    const bool maximized = isMaximized();
+    const int images[3] = {kMinimizeImage, maximized ? kRestoreImage : kMaximizeImage, kCloseImage};
+    for (int b = kMinimizeButton; b <= kCloseButton; ++b) {
+        const QRect& r = m_captionButtons[b];
+        p.fillRect(r, b == m_hotButton ? kHotButtonColor : kBandColor);
+        const QImage picture = programImage(images[b]);
+        if (picture.isNull())
+            drawGlyph(p, r, b, maximized);
+        else
+            p.drawImage(r.topLeft(), picture);
     }
-    dc.drawImage(0, 0, image);
+    const QImage icon = programImage(kProgramIcon);
+    if (!icon.isNull())
+        p.drawImage(m_captionIcon, icon);
+    p.setFont(titleFont());
+    p.setPen(Qt::black);
+    p.drawText(m_captionTitle, Qt::AlignCenter | Qt::TextSingleLine, windowTitle());
+    p.setPen(QPen(kOutlineColor, 1));
+    p.drawLine(0, m_captionBand.bottom(), width() - 1, m_captionBand.bottom());
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.restore();
 }
 
 void CMainFrame::paintEvent(QPaintEvent* event)
