@@ -1,10 +1,21 @@
 #include "annot/date_time.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 namespace {
+
+// Brings the time zone up to date at most once a second: tzset() reads the zone file's status
+// each time it is called, and comments are dated by the hundred.
+void refreshTimeZone()
+{
+    static std::atomic<std::time_t> last {0};
+    const std::time_t now = std::time(nullptr);
+    if (last.exchange(now) != now)
+        tzset();
+}
 
 bool isDigit(char c)
 {
@@ -78,7 +89,7 @@ void fillSystemTime(const std::tm& t, PDE_SystemTime& st)
 
 PDE_SystemTime GetLocalSystemTime()
 {
-    tzset();
+    refreshTimeZone();
     const std::time_t now = std::time(nullptr);
     std::tm t {};
     localtime_r(&now, &t);
@@ -156,7 +167,7 @@ CPDE_DateTime& CPDE_DateTime::FromSystemTime(const PDE_SystemTime& st)
     minute = std::uint8_t(st.wMinute);
     second = std::uint8_t(st.wSecond);
     // The offset in force at that local time, daylight saving and minutes included.
-    tzset();
+    refreshTimeZone();
     std::tm t = toTm(*this);
     std::time_t when = 0;
     if (localToTime(t, when)) {
@@ -171,7 +182,7 @@ CPDE_DateTime& CPDE_DateTime::FromSystemTime(const PDE_SystemTime& st)
 
 CPDE_DateTime& CPDE_DateTime::SetCurrentTime()
 {
-    tzset();
+    refreshTimeZone();
     const std::time_t now = std::time(nullptr);
     std::tm t {};
     localtime_r(&now, &t);
@@ -351,7 +362,7 @@ CPDE_DateTime CPDE_DateTime::ToLocal() const
     std::tm utc = toTm(out);
     utc.tm_isdst = 0;
     const std::time_t when = timegm(&utc);
-    tzset();
+    refreshTimeZone();
     std::tm local {};
     if (localtime_r(&when, &local))
         out.AddSeconds(std::int32_t(local.tm_gmtoff));

@@ -401,11 +401,25 @@ void CPDE_MarkupAnnotHandler::DrawDragRect(
 
 // ---- Loading ----
 
+namespace {
+
+// A text markup still without quadrilaterals (one being made) would get an appearance that
+// draws nothing; it gets its own once they are set.
+bool isTextMarkupWithoutQuads(CPDE_Annot* annot)
+{
+    const QByteArray kind = annot->GetSubtype();
+    return (kind == "Highlight" || kind == "Underline" || kind == "StrikeOut" ||
+               kind == "Squiggly") &&
+        !annot->GetAnnotDict().get("QuadPoints").isArray();
+}
+
+}  // namespace
+
 void CPDE_MarkupAnnotHandler::OnAnnotLoaded(CPDE_Annot* annot)
 {
     if (!annot)
         return;
-    if (!annot->HasAppearance())
+    if (!annot->HasAppearance() && !isTextMarkupWithoutQuads(annot))
         annot->UpdateAppearance();
     if (CPDE_MarkupAnnot* markup = asMarkup(annot))
         markup->OnLoaded();

@@ -239,9 +239,7 @@ BOOL CPDE_MarkupAnnotEventHandlerMgr::IsAnnotInDocumentSet(CPDE_Annot* annot)
     const auto it = m_documents.find(documentOf(annot));
     if (!annot || it == m_documents.end())
         return 0;
-    const qx::pdfcore::Object dict = annot->GetAnnotDict();
-    const auto& set = it->second.annots;
-    return std::find(set.begin(), set.end(), dict) != set.end() ? 1 : 0;
+    return it->second.keys.count(qx::pdfcore::identityKey(annot->GetAnnotDict())) ? 1 : 0;
 }
 
 void CPDE_MarkupAnnotEventHandlerMgr::AddAnnotToDocumentSet(CPDE_Annot* annot)
@@ -249,7 +247,9 @@ void CPDE_MarkupAnnotEventHandlerMgr::AddAnnotToDocumentSet(CPDE_Annot* annot)
     const auto it = m_documents.find(documentOf(annot));
     if (!annot || it == m_documents.end() || IsAnnotInDocumentSet(annot))
         return;
-    it->second.annots.push_back(annot->GetAnnotDict());
+    const qx::pdfcore::Object dict = annot->GetAnnotDict();
+    it->second.keys.insert(qx::pdfcore::identityKey(dict));
+    it->second.annots.push_back(dict);
 }
 
 // ---- Page-organizer events ----

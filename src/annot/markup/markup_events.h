@@ -7,6 +7,7 @@
 
 #include "host/handlers.h"
 #include "pdfcore/object.h"
+#include "pdfcore/object_identity.h"
 
 #include <map>
 #include <memory>
@@ -71,6 +72,7 @@ private:
 
     struct DocumentRecord {
         std::vector<qx::pdfcore::Object> annots;
+        std::set<std::pair<int, std::uintptr_t>> keys;  // identityKey() of each of annots
         int flag = 1;
     };
 
