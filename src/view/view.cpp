@@ -1,5 +1,6 @@
 #include "view/view.h"
 
+#include "document/core_entry.h"
 #include "document/doc_source.h"
 #include "document/document_impl.h"
 #include "host/app.h"
@@ -221,9 +222,17 @@ void CPE_View::OnFirstShow(IPE_ViewFrame* frame)
     if (frame && frame->WantsNavPanels())
         frame->CreateNavPanels(facade, 1);
     if (!m_splitPane && !m_copiedPane)
-        if (CPE_DocSource* source = m_document->GetSource())
+        if (CPE_DocSource* source = m_document->GetSource()) {
+            qx::pdfcore::clearBoundaryError();
             qx::pdfcore::coreCall(
                 0, [&] { return source->ApplyViewerPreferences(m_sourceView.get(), 0); });
+            // A first page the core cannot read is told of once, as a page the document cannot
+            // load is.
+            if (!qx::pdfcore::lastBoundaryError().isEmpty()) {
+                qx::pdfcore::clearBoundaryError();
+                qx::document::ReportCoreError(facade);
+            }
+        }
     postMessage(kMsgFirstShow, WParam(restored));
     if (!restored)
         GoToPage(m_currentPage, nullptr);

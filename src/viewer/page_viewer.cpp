@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "pdfcore/bitmap_qimage.h"
+#include "pdfcore/boundary.h"
 #include "pdfcore/navigation.h"
 #include "pdfcore/page.h"
 #include "pdfcore/render.h"
@@ -277,11 +278,9 @@ void CPDE_ViewerImpl::readPageSize(CPDE_ToRenderPageImpl* page, const Object* di
     }
     Object own;
     if (!dict) {
-        try {
-            own = qx::pdfcore::pageDictionary(PdfDocument(), page->m_index);
-        } catch (const PdfError&) {
-            own = Object();
-        }
+        // A page that cannot be read has no size; its error is kept for the window to tell.
+        own = qx::pdfcore::coreCall(
+            Object(), [&] { return qx::pdfcore::pageDictionary(PdfDocument(), page->m_index); });
         dict = &own;
     }
     sizeOfDictionary(*dict, page->m_widthPts, page->m_heightPts);
