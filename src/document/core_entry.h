@@ -15,6 +15,17 @@ namespace qx::document {
 // document, once per program.
 void ReportCoreError(IPDE_PEDocument* document);
 
+// Reports for `document` a core error that a boundary call noted (answering with its fallback)
+// since the last clearBoundaryError(), and forgets it; true when there was one.
+inline bool ReportNotedCoreError(IPDE_PEDocument* document)
+{
+    if (qx::pdfcore::lastBoundaryError().isEmpty())
+        return false;
+    qx::pdfcore::clearBoundaryError();
+    ReportCoreError(document);
+    return true;
+}
+
 // Runs `f()`; on a core error the error is reported for `document` and the answer is false.
 template <class F> bool RunAtEntry(IPDE_PEDocument* document, F&& f) noexcept
 {

@@ -223,7 +223,9 @@ void CPE_Preview::CreateViewer()
         return;
     qx::pdfcore::clearBoundaryError();
     m_viewer = ::CreateViewer(provider, 0, m_largeDocOption, m_largeDocThreshold);
-    reportUnreadablePages();
+    // A page the viewer could not read for its size is told of once, as a page the document
+    // cannot load is.
+    qx::document::ReportNotedCoreError(doc);
     if (!m_viewer)
         return;
     InitViewerSettings();
@@ -475,22 +477,12 @@ void CPE_Preview::OnTimerTick(int id)
     }
 }
 
-// A page the viewer could not read when it took the page sizes is told of once, as a page the
-// document cannot load is.
-void CPE_Preview::reportUnreadablePages()
-{
-    if (qx::pdfcore::lastBoundaryError().isEmpty())
-        return;
-    qx::pdfcore::clearBoundaryError();
-    qx::document::ReportCoreError(GetDocument());
-}
-
 void CPE_Preview::recalcSizesOnce()
 {
     qx::pdfcore::clearBoundaryError();
     if (m_viewer)
         m_viewer->RecalcPageSizes();
-    reportUnreadablePages();
+    qx::document::ReportNotedCoreError(GetDocument());
     postMessage(kMsgRelayout);
     m_sizesRecalculated = 1;
 }

@@ -413,7 +413,6 @@ private:
     void onLayoutChanged();
     void onCurrentPageChanged(int page);
     void recalcSizesOnce();
-    void reportUnreadablePages();
     void relayoutKeepingPoint();
     void notifyNavigationPanels();
     // Closes and deletes every record; the slots stay (empty), freeRecords also drops them.

@@ -228,10 +228,7 @@ void CPE_View::OnFirstShow(IPE_ViewFrame* frame)
                 0, [&] { return source->ApplyViewerPreferences(m_sourceView.get(), 0); });
             // A first page the core cannot read is told of once, as a page the document cannot
             // load is.
-            if (!qx::pdfcore::lastBoundaryError().isEmpty()) {
-                qx::pdfcore::clearBoundaryError();
-                qx::document::ReportCoreError(facade);
-            }
+            qx::document::ReportNotedCoreError(facade);
         }
     postMessage(kMsgFirstShow, WParam(restored));
     if (!restored)
