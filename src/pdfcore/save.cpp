@@ -5,12 +5,12 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <cstring>
+#include <stdexcept>
 #include <unordered_set>
 #include <vector>
 
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFWriter.hh>
+#include <qpdf/qpdf-c.h>
 
 #include "pdfcore/document_internal.h"
 #include "pdfcore/standard_security.h"
@@ -90,27 +90,88 @@ void step(const SaveOptions& options, int percent)
         throw PdfError(Status::Aborted, std::string("the save was cancelled"));
 }
 
-// Forwards qpdf's percentages (mapped into 50-95) and remembers a stop.
-class QpdfProgress : public QPDFWriter::ProgressReporter {
+// One qpdf session, through qpdf's C interface.
+class Qpdf {
 public:
-    explicit QpdfProgress(const SaveOptions& options)
-        : options_(options)
-    {}
-    void reportProgress(int percent) override
+    Qpdf()
+        : q_(qpdf_init())
     {
-        if (options_.progress && !options_.progress(50 + percent * 45 / 100)) {
-            aborted = true;
+        if (!q_)
+            throw PdfError(Status::Failed, std::string("qpdf could not be loaded"));
+        qpdf_set_suppress_warnings(q_, QPDF_TRUE);
+    }
+    ~Qpdf() { qpdf_cleanup(&q_); }
+    Qpdf(const Qpdf&) = delete;
+    Qpdf& operator=(const Qpdf&) = delete;
+    operator qpdf_data() const { return q_; }
+
+    // Throws what qpdf reports when `code` holds an error.
+    void check(QPDF_ERROR_CODE code, const char* what) const
+    {
+        if (!(code & QPDF_ERRORS))
+            return;
+        const qpdf_error e = qpdf_get_error(q_);
+        throw PdfError(Status::Failed,
+            std::string(what) + ": " + (e ? qpdf_get_error_full_text(q_, e) : "qpdf failed"));
+    }
+    // Reads `pdf`, which must outlive the session.
+    void read(const QByteArray& pdf, const char* password, const char* what) const
+    {
+        check(qpdf_read_memory(q_, "document", pdf.constData(),
+                  static_cast<unsigned long long>(pdf.size()), password),
+            what);
+    }
+    QByteArray written() const
+    {
+        return QByteArray(reinterpret_cast<const char*>(qpdf_get_buffer(q_)),
+            static_cast<qsizetype>(qpdf_get_buffer_length(q_)));
+    }
+    // Whether the file read holds security with an RC4 crypt filter (V 4).
+    bool hasRc4CryptFilter() const
+    {
+        const qpdf_oh encrypt = qpdf_oh_get_key_if_dict(q_, qpdf_get_trailer(q_), "/Encrypt");
+        int v = 0;
+        if (!qpdf_oh_get_value_as_int(q_, qpdf_oh_get_key_if_dict(q_, encrypt, "/V"), &v) || v < 4)
+            return false;
+        const qpdf_oh filters = qpdf_oh_get_key_if_dict(q_, encrypt, "/CF");
+        for (const char* use : {"/StmF", "/StrF", "/EFF"}) {
+            const char* name = nullptr;
+            size_t length = 0;
+            if (!qpdf_oh_get_value_as_name(
+                    q_, qpdf_oh_get_key_if_dict(q_, encrypt, use), &name, &length))
+                continue;
+            const qpdf_oh filter = qpdf_oh_get_key_if_dict(q_, filters, name);
+            const char* method = nullptr;
+            if (qpdf_oh_get_value_as_name(
+                    q_, qpdf_oh_get_key_if_dict(q_, filter, "/CFM"), &method, &length) &&
+                !std::strcmp(method, "/V2"))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    qpdf_data q_;
+};
+
+// Forwards qpdf's percentages (mapped into 50-95) and remembers a stop.
+struct QpdfProgress {
+    const SaveOptions& options;
+    bool aborted = false;
+
+    static void report(int percent, void* data)
+    {
+        auto* self = static_cast<QpdfProgress*>(data);
+        if (self->options.progress && !self->options.progress(50 + percent * 45 / 100)) {
+            self->aborted = true;
+            // qpdf's C interface catches it and returns an error.
             throw std::runtime_error("cancelled");
         }
     }
-    bool aborted = false;
-
-private:
-    const SaveOptions& options_;
 };
 
-// Has `w` write the standard security `s` (revisions 4 and 6).
-void setSecurity(QPDFWriter& w, const PendingSecurity& s)
+// Has `q` write the standard security `s` (revisions 4 and 6).
+void setSecurity(const Qpdf& q, const PendingSecurity& s)
 {
     const auto p = static_cast<uint32_t>(s.permissions);
     const QByteArray user = s.userPassword.toUtf8();
@@ -119,14 +180,16 @@ void setSecurity(QPDFWriter& w, const PendingSecurity& s)
     const qpdf_r3_print_e print = (p & 0x804u) == 0x804u ? qpdf_r3p_full
         : (p & 0x4u)                                     ? qpdf_r3p_low
                                                          : qpdf_r3p_none;
-    const bool access = p & 0x200u, extract = p & 0x10u, assemble = p & 0x400u,
-               annotate = p & 0x20u, fill = p & 0x100u, modify = p & 0x8u;
+    const QPDF_BOOL access = (p & 0x200u) != 0, extract = (p & 0x10u) != 0,
+                    assemble = (p & 0x400u) != 0, annotate = (p & 0x20u) != 0,
+                    fill = (p & 0x100u) != 0, modify = (p & 0x8u) != 0,
+                    metadata = s.encryptMetadata;
     if (s.encryption == Encryption::Aes256)
-        w.setR6EncryptionParameters(user.constData(), owner.constData(), access, extract, assemble,
-            annotate, fill, modify, print, s.encryptMetadata);
+        qpdf_set_r6_encryption_parameters2(q, user.constData(), owner.constData(), access, extract,
+            assemble, annotate, fill, modify, print, metadata);
     else
-        w.setR4EncryptionParametersInsecure(user.constData(), owner.constData(), access, extract,
-            assemble, annotate, fill, modify, print, s.encryptMetadata,
+        qpdf_set_r4_encryption_parameters_insecure(q, user.constData(), owner.constData(), access,
+            extract, assemble, annotate, fill, modify, print, metadata,
             s.encryption != Encryption::Rc4_40 && s.encryption != Encryption::Rc4_128);
 }
 
@@ -135,58 +198,42 @@ void setSecurity(QPDFWriter& w, const PendingSecurity& s)
 QByteArray withObjectStreams(const QByteArray& pdf, const QByteArray& password,
     const SaveOptions& options, const PendingSecurity* security)
 {
-    auto reporter = std::make_shared<QpdfProgress>(options);
-    try {
-        QPDF q;
-        q.setSuppressWarnings(true);
-        q.processMemoryFile(
-            "document", pdf.constData(), static_cast<size_t>(pdf.size()), password.constData());
-        // qpdf copies crypt-filter security (V 4) as AES whatever its cipher: RC4 is not kept.
-        int r = 0, p = 0, v = 0;
-        QPDF::encryption_method_e streams = QPDF::e_none, strings = QPDF::e_none,
-                                  files = QPDF::e_none;
-        if (!security && q.isEncrypted(r, p, v, streams, strings, files) && v >= 4 &&
-            (streams == QPDF::e_rc4 || strings == QPDF::e_rc4 || files == QPDF::e_rc4))
-            throw PdfError(Status::Failed, std::string("the RC4 crypt filters would become AES"));
-        QPDFWriter w(q);
-        w.setOutputMemory();
-        w.setObjectStreamMode(qpdf_o_generate);
-        w.setDecodeLevel(qpdf_dl_none);
-        if (security)
-            setSecurity(w, *security);
-        else
-            w.setPreserveEncryption(true);
-        if (options.progress)
-            w.registerProgressReporter(reporter);
-        w.write();
-        auto buffer = w.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()),
-            static_cast<qsizetype>(buffer->getSize()));
-    } catch (const std::exception& e) {
-        if (reporter->aborted)
-            throw PdfError(Status::Aborted, std::string("the save was cancelled"));
-        throw PdfError(Status::Failed, std::string("writing object streams failed: ") + e.what());
+    QpdfProgress progress {options};
+    const char* what = "writing object streams failed";
+    const Qpdf q;
+    q.read(pdf, password.constData(), what);
+    // qpdf copies crypt-filter security (V 4) as AES whatever its cipher: RC4 is not kept.
+    if (!security && q.hasRc4CryptFilter())
+        throw PdfError(Status::Failed, std::string("the RC4 crypt filters would become AES"));
+    q.check(qpdf_init_write_memory(q), what);
+    qpdf_set_object_stream_mode(q, qpdf_o_generate);
+    qpdf_set_decode_level(q, qpdf_dl_none);
+    if (security)
+        setSecurity(q, *security);
+    else
+        qpdf_set_preserve_encryption(q, QPDF_TRUE);
+    if (options.progress)
+        qpdf_register_progress_reporter(q, &QpdfProgress::report, &progress);
+    const QPDF_ERROR_CODE code = qpdf_write(q);
+    if (progress.aborted) {
+        qpdf_get_error(q);  // taken, so that qpdf does not print it
+        throw PdfError(Status::Aborted, std::string("the save was cancelled"));
     }
+    q.check(code, what);
+    return q.written();
 }
 
 // Writes `pdf` (unencrypted) again encrypted by qpdf, for what MuPDF does not write: the
 // metadata left unencrypted.
 QByteArray encryptedByQpdf(const QByteArray& pdf, const PendingSecurity& s)
 {
-    try {
-        QPDF q;
-        q.setSuppressWarnings(true);
-        q.processMemoryFile("document", pdf.constData(), static_cast<size_t>(pdf.size()));
-        QPDFWriter w(q);
-        w.setOutputMemory();
-        setSecurity(w, s);
-        w.write();
-        auto buffer = w.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()),
-            static_cast<qsizetype>(buffer->getSize()));
-    } catch (const std::exception& e) {
-        throw PdfError(Status::Failed, std::string("encrypting failed: ") + e.what());
-    }
+    const char* what = "encrypting failed";
+    const Qpdf q;
+    q.read(pdf, "", what);
+    q.check(qpdf_init_write_memory(q), what);
+    setSecurity(q, s);
+    q.check(qpdf_write(q), what);
+    return q.written();
 }
 
 // Puts new passwords over the file key of the document's revision 5-6 security: its Encrypt

@@ -149,7 +149,8 @@ void CPDE_TextPageImpl::build(const qx::pdfcore::TextPage& text)
     m_chars.clear();
     m_objects.clear();
     const auto& core = m_core.chars();
-    m_chars.reserve(core.size() + m_core.lines().size());
+    // Each line but the last ends in a carriage return and a line feed.
+    m_chars.reserve(core.size() + 2 * m_core.lines().size());
     m_coreToIndex.assign(core.size(), -1);
     const auto& lines = m_core.lines();
     for (std::size_t l = 0; l < lines.size(); ++l) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -367,6 +369,36 @@ TEST(Save, ObjectStreamsWithAndWithoutEncryption)
     EXPECT_TRUE(out.contains("/ObjStm"));
     expectSound(out, QStringLiteral("secret"));
     EXPECT_EQ(Document::openMemory(out, QStringLiteral("secret")).document.pageCount(), 2);
+}
+
+// The progress of a save that writes object streams runs on through the rewrite, and a stop
+// during the rewrite stops the save.
+TEST(Save, ObjectStreamsReportProgressAndStopWhenTold)
+{
+    const QByteArray src = MiniPdf::withPages(3).bytes();
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        Document d = openBytes(src);
+        SaveOptions o;
+        o.objectStreams = true;
+        std::vector<int> seen;
+        o.progress = [&](int percent) {
+            seen.push_back(percent);
+            return !(stop && percent > 50);
+        };
+        QByteArray out;
+        EXPECT_EQ(errorOf([&] { out = saveToMemory(d, o); }), stop ? Status::Aborted : Status::Ok);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int p) { return p > 50 && p <= 95; }))
+            << "the rewrite reports its share";
+        if (stop) {
+            EXPECT_GT(seen.back(), 50) << "nothing is reported after the stop";
+            continue;
+        }
+        EXPECT_TRUE(out.contains("/ObjStm"));
+        expectSound(out);
+    }
 }
 
 // The entries of qpdf's cross-reference listing that lie in object streams.
