@@ -35,15 +35,28 @@ std::tm toTm(const CPDE_DateTime& v)
     return t;
 }
 
-// mktime answers -1 both for failure and for the second before 1970 (UTC): tell them apart.
+// The instant whose local time is `t`, as mktime finds it, without its look at the zone file on
+// every call (glibc's mktime runs tzset each time; refreshTimeZone does, at most once a second).
+// The fields are read as UTC, then moved by the offset in force, found twice so that an instant
+// beside a daylight-saving change takes the offset on its own side. timegm answers -1 both for
+// failure and for the second before 1970 (UTC): the normalised fields tell them apart.
 bool localToTime(std::tm t, std::time_t& out)
 {
     const std::tm in = t;
-    out = std::mktime(&t);
-    if (out != std::time_t(-1))
-        return true;
-    return t.tm_year == in.tm_year && t.tm_mon == in.tm_mon && t.tm_mday == in.tm_mday &&
-        t.tm_hour == in.tm_hour && t.tm_min == in.tm_min && t.tm_sec == in.tm_sec;
+    const std::time_t wall = timegm(&t);
+    if (wall == std::time_t(-1) &&
+        !(t.tm_year == in.tm_year && t.tm_mon == in.tm_mon && t.tm_mday == in.tm_mday &&
+            t.tm_hour == in.tm_hour && t.tm_min == in.tm_min && t.tm_sec == in.tm_sec))
+        return false;
+    std::time_t when = wall;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::tm local {};
+        if (!localtime_r(&when, &local))
+            return false;
+        when = wall - local.tm_gmtoff;
+    }
+    out = when;
+    return true;
 }
 
 // Moves to the first day of the next month.

@@ -663,6 +663,9 @@ private:
     IPDE_PEDocument* m_activeDocument = nullptr;
     bool m_modulesLoaded = false;
     CReader_RegistryManager m_registryManager;  // HKEY_CURRENT_USER, no key open until first use
+    // The identity as last read, and the settings' change count then (0: never read).
+    PDE_IdentityInfo m_identity;
+    std::uint64_t m_identityChanges = 0;
     int m_reservedValue1 = 0;
     int m_reservedValue2 = 0;
     int m_reservedValue3 = 0;

@@ -5,6 +5,7 @@
 #include "host/preferences.h"
 #include "host/shell_routines.h"
 #include "pdfcore/bitmap.h"
+#include "platform/settings_store.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -172,6 +173,14 @@ void CPE_AppImpl::GetIdentity(PDE_IdentityInfo& identity)
 {
     const QString section = QStringLiteral("Settins\\Identity");
     IReader_RegistryManager* r = GetRegistryManager();
+    // Every comment made asks for it: read again only once the settings have changed.
+    const bool own = r == &m_registryManager;
+    const std::uint64_t changes =
+        own ? m_registryManager.store().changeCount(qx::platform::HKEY_CURRENT_USER) : 0;
+    if (own && changes == m_identityChanges) {
+        identity = m_identity;
+        return;
+    }
     auto read = [&](const char* name) {
         return r ? r->GetProfileString(section, QString::fromLatin1(name), QString()) : QString();
     };
@@ -180,6 +189,14 @@ void CPE_AppImpl::GetIdentity(PDE_IdentityInfo& identity)
     identity.organizationName = read("OrganizationName");
     identity.organizationUnit = read("OrganizationUnit");
     identity.emailAddress = read("EmailAddress");
+    if (own) {
+        m_identity = identity;
+        // What the reads themselves changed (a damaged file set aside) is read again next time.
+        m_identityChanges =
+            m_registryManager.store().changeCount(qx::platform::HKEY_CURRENT_USER) == changes
+            ? changes
+            : 0;
+    }
 }
 
 QString& CPE_AppImpl::FormatDateTime(QString& out, const QDateTime& time)

@@ -23,14 +23,18 @@
 #include <QVarLengthArray>
 #include <QtDebug>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qx::platform {
@@ -610,6 +614,12 @@ QString envFolder(const char* name)
 // ---------------------------------------------------------------------------------------------
 
 struct SettingsStore::Impl {
+    static std::uint64_t nextChangeBase()
+    {
+        static std::atomic<std::uint64_t> base {0};
+        return base.fetch_add(std::uint64_t(1) << 32) + 1;
+    }
+
     struct RootState {
         Root root = Root::CurrentUser;
         QString folder, file, lockFile;
@@ -619,6 +629,13 @@ struct SettingsStore::Impl {
         // The file the tree was read from (or written as) is kept open, so that its inode cannot be
         // reused by a later file while we compare stamps: same inode, size and times = same file.
         int pinFd = -1;
+        // A watch on the folder: while it tells of no change, the tree is as current as the file
+        // (see unchangedSinceLastLook). -1: none; every read looks at the file.
+        int watchFd = -1;
+        bool lookAgain = false;   // the watch began after the last look
+        bool neverWatch = false;  // the file is a symbolic link: its target changes unseen
+        // Grows with every change of the tree; counts of different stores never meet.
+        std::uint64_t changes = nextChangeBase();
         bool blocked = false;  // file unreadable/damaged and not moved aside: no writes
         int lockFd = -1;
         int lockDepth = 0;  // nested lock holders (batches, one mutation)
@@ -707,13 +724,102 @@ struct SettingsStore::Impl {
         rs.blocked = true;  // never write over what could not be read
     }
 
+    // --- watching ------------------------------------------------------------------------------
+    static void unwatch(RootState& rs)
+    {
+        if (rs.watchFd >= 0)
+            ::close(rs.watchFd);
+        rs.watchFd = -1;
+    }
+
+    // Starts watching the root's folder for every change made through it (a replace, a write in
+    // place, a removal), unless it lies on a network file system, whose other clients' changes
+    // the watch does not see.
+    static bool watchFolder(RootState& rs)
+    {
+        const QByteArray folder = QFile::encodeName(rs.folder);
+        struct statfs fs {};
+        if (rs.neverWatch || ::statfs(folder.constData(), &fs) != 0)
+            return false;
+        switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x6969:      // NFS
+        case 0x517B:      // SMB
+        case 0xFF534D42:  // CIFS
+        case 0xFE534D42:  // SMB2
+        case 0x65735546:  // FUSE
+        case 0x5346414F:  // AFS
+        case 0x00C36400:  // Ceph
+        case 0x01021997:  // 9P
+        case 0x73757245:  // Coda
+        case 0x564C:      // NCP
+            return false;
+        default:
+            break;
+        }
+        const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd < 0)
+            return false;
+        constexpr uint32_t events = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE |
+            IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+        if (::inotify_add_watch(fd, folder.constData(), events) < 0) {
+            ::close(fd);
+            return false;
+        }
+        rs.watchFd = fd;
+        return true;
+    }
+
+    // Whether the watch tells that the file cannot have changed since the tree was read: the
+    // kernel queues a change's event before the call that made it returns, so a change another
+    // process has finished is always told here. Takes the events told.
+    static bool unchangedSinceLastLook(RootState& rs)
+    {
+        if (rs.watchFd < 0)
+            return false;
+        bool told = std::exchange(rs.lookAgain, false) || !rs.stamp.valid;
+        alignas(inotify_event) char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(rs.watchFd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            told = true;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                // The folder went, moved or too much happened: watched again once the file has
+                // changed.
+                if (e->mask & (IN_IGNORED | IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF)) {
+                    unwatch(rs);
+                    return false;
+                }
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+        return !told;
+    }
+
     // Brings the tree up to date with the file. `locked`: the caller holds the root's lock.
     void refresh(RootState& rs, bool locked)
     {
+        if (unchangedSinceLastLook(rs))
+            return;
         int err = 0;
         const Stamp now = stampOf(rs.file, &err);
+        // A watch begun after this look: the next read looks once more.
+        if (rs.watchFd < 0 && !(now == rs.stamp) && watchFolder(rs))
+            rs.lookAgain = true;
         if (now == rs.stamp)
             return;
+        ++rs.changes;
+        if (now.exists && rs.watchFd >= 0) {
+            struct stat link {};
+            if (::lstat(QFile::encodeName(rs.file).constData(), &link) == 0 &&
+                S_ISLNK(link.st_mode)) {
+                rs.neverWatch = true;
+                unwatch(rs);
+            }
+        }
         if (!now.exists) {
             pin(rs, -1);
             rs.tree = std::make_unique<Node>();
@@ -818,6 +924,9 @@ struct SettingsStore::Impl {
         if (fd >= 0 && ::fstat(fd, &st) == 0) {
             pin(rs, fd);
             rs.stamp = stampFrom(st);
+            // The folder may be new: watched from now on, after one more look.
+            if (rs.watchFd < 0 && watchFolder(rs))
+                rs.lookAgain = true;
         } else {
             if (fd >= 0)
                 ::close(fd);
@@ -881,8 +990,10 @@ struct SettingsStore::Impl {
                 return Status::IoError;
             bool changed = false;
             const Status st = f(rs.tree.get(), &changed);
-            if (changed)
+            if (changed) {
                 rs.dirty = true;
+                ++rs.changes;
+            }
             return st;
         }
         if (lock(rs) != Status::Ok)
@@ -895,6 +1006,7 @@ struct SettingsStore::Impl {
             bool changed = false;
             st = f(rs.tree.get(), &changed);
             if (changed) {
+                ++rs.changes;
                 const Status ws = write(rs);
                 if (ws != Status::Ok)
                     st = ws;
@@ -1050,6 +1162,7 @@ SettingsStore::~SettingsStore()
             ::close(rs.lockFd);
         if (rs.pinFd >= 0)
             ::close(rs.pinFd);
+        Impl::unwatch(rs);
     }
 }
 
@@ -1424,12 +1537,20 @@ void SettingsStore::setDamageHandler(std::function<void(const DamageReport&)> ha
     g_damageHandler = std::move(handler);
 }
 
+std::uint64_t SettingsStore::changeCount(Root root)
+{
+    const Root r = root == Root::LocalMachine ? Root::LocalMachine : Root::CurrentUser;
+    return d->read(r, [&](Node*) { return d->state(r).changes; });
+}
+
 void SettingsStore::invalidate()
 {
     std::lock_guard<std::recursive_mutex> g(d->mutex);
     for (auto& rs : d->roots)
-        if (rs.batchDepth == 0)
+        if (rs.batchDepth == 0) {
             rs.stamp = Stamp();
+            ++rs.changes;
+        }
 }
 
 // ---------------------------------------------------------------------------------------------

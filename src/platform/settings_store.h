@@ -196,6 +196,10 @@ public:
     // is unlocked again (after the batch, when found inside one). An empty function removes it.
     static void setDamageHandler(std::function<void(const DamageReport&)> handler);
 
+    // A number that changes whenever the root's values may have (by this store or another, read
+    // as a read brings them up to date): what was read while it stays the same still holds.
+    std::uint64_t changeCount(Root root);
+
     // Drops the in-memory copies; the next access reads the files again.
     void invalidate();
 

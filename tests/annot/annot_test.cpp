@@ -5,6 +5,8 @@
 
 #include "annot/date_time.h"
 #include "host/pe_document.h"
+#include "host/registry_manager.h"
+#include "platform/settings_store.h"
 
 #include <QRegularExpression>
 
@@ -184,6 +186,22 @@ TEST_F(AnnotObjectTest, AuthorModeRestrictsEditingToTheUsersOwnAnnotations)
     app->GetIdentity(identity);
     EXPECT_EQ(identity.name, name);
     EXPECT_EQ(identity.emailAddress, mail);
+    // Another program's change is read at the next ask, and so is a change back.
+    {
+        qx::platform::SettingsStore other;
+        const QString key = QStringLiteral("Software\\") + qx::host::AppRegistryKey() + u'\\' +
+            qx::host::AppProfileName() + u'\\' + section;
+        ASSERT_EQ(other.setString(qx::platform::HKEY_CURRENT_USER, key,
+                      QStringLiteral("IdentityName"), QStringLiteral("Eve")),
+            qx::platform::Status::Ok);
+        app->GetIdentity(identity);
+        EXPECT_EQ(identity.name, QStringLiteral("Eve"));
+        ASSERT_EQ(other.setString(
+                      qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("IdentityName"), name),
+            qx::platform::Status::Ok);
+        app->GetIdentity(identity);
+        EXPECT_EQ(identity.name, name);
+    }
 
     open({pageWithAnnots(
         "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /T (Ada(ADA@example.org)) >>"

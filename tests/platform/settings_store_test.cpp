@@ -10,12 +10,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "test_app.h"
 
@@ -467,6 +470,68 @@ TEST_F(SettingsStoreTest, PersistsAcrossReopenAndSeesOtherWriters)
     EXPECT_EQ(files,
         (QStringList {QStringLiteral("HKEY_CURRENT_USER.qxreg"),
             QStringLiteral("HKEY_CURRENT_USER.qxreg.lock")}));
+}
+
+// A store that has read the file sees, at its next read, every change made to the file by other
+// means: written in place, replaced, removed, its folder made again, or, once the file is a link,
+// the link's target written.
+TEST_F(SettingsStoreTest, ChangesMadeToTheFileOtherwiseAreSeenAtTheNextRead)
+{
+    const QString folder = tmp.path() + QStringLiteral("/user");
+    const QString outside = tmp.path() + QStringLiteral("/outside.qxreg");
+    auto version = [&](const char* value) {
+        SettingsStore writer;
+        EXPECT_EQ(writer.setString(
+                      Root::CurrentUser, kApp, QStringLiteral("V"), QString::fromLatin1(value)),
+            Status::Ok);
+        return readAll(userFile());
+    };
+    const QByteArray one = version("one"), two = version("two");
+    ASSERT_FALSE(one.isEmpty());
+    ASSERT_FALSE(two.isEmpty());
+    struct Step {
+        std::function<bool()> change;
+        const char* expected;
+    };
+    const std::pair<const char*, std::vector<Step>> cases[] = {
+        {"written in place", {{[&] { return writeFile(userFile(), two); }, "two"}}},
+        {"replaced",
+            {{[&] {
+                  const QString next = folder + QStringLiteral("/next");
+                  return writeFile(next, two) &&
+                      ::rename(QFile::encodeName(next).constData(),
+                          QFile::encodeName(userFile()).constData()) == 0;
+              },
+                "two"}}},
+        {"removed", {{[&] { return QFile::remove(userFile()); }, ""}}},
+        {"folder made again",
+            {{[&] {
+                  return QDir(folder).removeRecursively() && QDir().mkpath(folder) &&
+                      writeFile(userFile(), two);
+              },
+                "two"}}},
+        {"a link, then its target written",
+            {{[&] {
+                  return writeFile(outside, one) && QFile::remove(userFile()) &&
+                      QFile::link(outside, userFile());
+              },
+                 "one"},
+                {[&] { return writeFile(outside, two); }, "two"}}},
+    };
+    for (const auto& [name, steps] : cases) {
+        SCOPED_TRACE(name);
+        QFile::remove(userFile());
+        ASSERT_TRUE(writeFile(userFile(), one));
+        SettingsStore reader;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(reader.readString(Root::CurrentUser, kApp, QStringLiteral("V")),
+                QStringLiteral("one"));
+        for (const Step& step : steps) {
+            ASSERT_TRUE(step.change());
+            EXPECT_EQ(reader.readString(Root::CurrentUser, kApp, QStringLiteral("V")),
+                QString::fromLatin1(step.expected));
+        }
+    }
 }
 
 TEST_F(SettingsStoreTest, MachineRootReadOnlyUnlessMoved)
