@@ -1,5 +1,6 @@
 #include "pdfcore/context.h"
 
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 
@@ -105,13 +106,40 @@ void keepHeapTop()
 #endif
 }
 
+void* allocate(void*, size_t size)
+{
+    return std::malloc(size);
+}
+
+// MuPDF grows some blocks a little at a time: a document's cross-reference table by one entry
+// for every object made, copied whole each time it cannot grow in place. A block of 4 KB or more
+// that outgrows its room is given half as much again, so that the next steps fit; a block is
+// shrunk only when it would keep less than half its room.
+void* reallocate(void*, void* old, size_t size)
+{
+    if (!old || size < 4096)
+        return std::realloc(old, size);
+    const size_t room = malloc_usable_size(old);
+    if (size <= room)
+        return size < room / 2 ? std::realloc(old, size) : old;
+    if (void* grown = std::realloc(old, size + size / 2))
+        return grown;
+    return std::realloc(old, size);
+}
+
+void release(void*, void* block)
+{
+    std::free(block);
+}
+
 // Never dropped: documents and objects may outlive static destructors.
 fz_context* baseContext()
 {
     static fz_context* base = [] {
         keepHeapTop();
         static fz_locks_context locks {nullptr, lockFn, unlockFn};
-        fz_context* ctx = fz_new_context(nullptr, &locks, kImageCacheLimit);
+        static fz_alloc_context memory {nullptr, allocate, reallocate, release};
+        fz_context* ctx = fz_new_context(&memory, &locks, kImageCacheLimit);
         if (!ctx)
             return static_cast<fz_context*>(nullptr);
         installCallbacks(ctx);

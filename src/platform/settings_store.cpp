@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -596,6 +597,8 @@ bool readFd(int fd, QByteArray* out)
 }
 
 std::mutex g_handlerMutex;
+// Forks of the process so far (counted in the child).
+std::atomic<unsigned> g_forks {0};
 std::function<void(const DamageReport&)> g_damageHandler;
 
 const char* rootFileName(Root r)
@@ -634,6 +637,7 @@ struct SettingsStore::Impl {
         int watchFd = -1;
         bool lookAgain = false;   // the watch began after the last look
         bool neverWatch = false;  // the file is a symbolic link: its target changes unseen
+        unsigned watchForks = 0;  // forks() when the watch began: a child shares its events
         // Grows with every change of the tree; counts of different stores never meet.
         std::uint64_t changes = nextChangeBase();
         bool blocked = false;  // file unreadable/damaged and not moved aside: no writes
@@ -765,7 +769,13 @@ struct SettingsStore::Impl {
             ::close(fd);
             return false;
         }
+        static const bool counted = [] {
+            ::pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1); });
+            return true;
+        }();
+        (void)counted;
         rs.watchFd = fd;
+        rs.watchForks = g_forks.load();
         return true;
     }
 
@@ -776,6 +786,11 @@ struct SettingsStore::Impl {
     {
         if (rs.watchFd < 0)
             return false;
+        // A forked child would take the parent's events: it looks at the file itself.
+        if (rs.watchForks != g_forks.load()) {
+            unwatch(rs);
+            return false;
+        }
         bool told = std::exchange(rs.lookAgain, false) || !rs.stamp.valid;
         alignas(inotify_event) char buf[4096];
         for (;;) {

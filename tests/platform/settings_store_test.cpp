@@ -534,6 +534,32 @@ TEST_F(SettingsStoreTest, ChangesMadeToTheFileOtherwiseAreSeenAtTheNextRead)
     }
 }
 
+// A child forked from a process that reads the settings reads them as well without taking from
+// the parent what tells it of a change.
+TEST_F(SettingsStoreTest, AForkedChildsReadsLeaveTheParentToSeeChanges)
+{
+    SettingsStore parent, other;
+    ASSERT_EQ(other.setString(Root::CurrentUser, kApp, QStringLiteral("V"), QStringLiteral("one")),
+        Status::Ok);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(
+            parent.readString(Root::CurrentUser, kApp, QStringLiteral("V")), QStringLiteral("one"));
+    ASSERT_EQ(other.setString(Root::CurrentUser, kApp, QStringLiteral("V"), QStringLiteral("two")),
+        Status::Ok);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(
+            parent.readString(Root::CurrentUser, kApp, QStringLiteral("V")) == QStringLiteral("two")
+                ? 0
+                : 1);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child read the change";
+    EXPECT_EQ(
+        parent.readString(Root::CurrentUser, kApp, QStringLiteral("V")), QStringLiteral("two"));
+}
+
 TEST_F(SettingsStoreTest, MachineRootReadOnlyUnlessMoved)
 {
     env->set(QString());  // QX_SETTINGS_DIR unset
