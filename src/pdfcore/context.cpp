@@ -4,9 +4,7 @@
 #include <deque>
 #include <mutex>
 
-#ifdef __GLIBC__
 #include <malloc.h>
-#endif
 
 #include "pdfcore/mupdf_internal.h"
 #include "pdfcore/render.h"
