@@ -4,11 +4,372 @@
 #include "pdfcore/object_internal.h"
 #include "pdfcore/render_internal.h"
 
+#include <zlib.h>
+
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace qx::pdfcore {
+
+namespace {
+
+bool whiteBytes(const unsigned char* p, size_t n)
+{
+    size_t i = 0;
+    for (std::uint64_t v[4]; i + 32 <= n; i += 32) {
+        std::memcpy(v, p + i, 32);
+        if ((v[0] & v[1] & v[2] & v[3]) != ~std::uint64_t(0))
+            return false;
+    }
+    for (; i < n; ++i)
+        if (p[i] != 0xff)
+            return false;
+    return true;
+}
+
+// Rows this close together stay in one image rather than two.
+constexpr int kJoinRows = 24;
+
+}  // namespace
+
+namespace bands {
+
+// A band of `h` rows of `w` pixels, `stride` bytes apart: packed R, G, B, or premultiplied
+// B, G, R, A shown over white.
+struct BandPixels {
+    const unsigned char* data;
+    int w, h;
+    std::ptrdiff_t stride;
+    bool bgra;
+
+    int bytesPerPixel() const { return bgra ? 4 : 3; }
+    const unsigned char* row(int y) const { return data + std::ptrdiff_t(y) * stride; }
+    bool white(const unsigned char* p) const
+    {
+        if (bgra) {
+            std::uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v == 0xffffffffu;
+        }
+        return (p[0] & p[1] & p[2]) == 0xff;
+    }
+    // Whether every pixel of the rows [top, top + ch) from column `left`, `cw` wide, has equal
+    // red, green and blue (premultiplied over white keeps them equal).
+    bool gray(int top, int left, int cw, int ch) const
+    {
+        const int bpp = bytesPerPixel();
+        for (int r = 0; r < ch; ++r) {
+            const unsigned char* in = row(top + r) + std::ptrdiff_t(left) * bpp;
+            unsigned differ = 0;
+            for (int x = 0; x < cw; ++x, in += bpp)
+                differ |= unsigned(in[0] ^ in[1]) | unsigned(in[1] ^ in[2]);
+            if (differ)
+                return false;
+        }
+        return true;
+    }
+    // Row `y` from column `left`, `cw` wide, as packed R, G, B, or as gray, into `out`.
+    void convertRow(int y, int left, int cw, bool asGray, unsigned char* out) const
+    {
+        const unsigned char* in = row(y) + std::ptrdiff_t(left) * bytesPerPixel();
+        if (!bgra) {
+            if (!asGray) {
+                std::memcpy(out, in, size_t(cw) * 3);
+                return;
+            }
+            for (int x = 0; x < cw; ++x, in += 3)
+                out[x] = in[0];
+            return;
+        }
+        // Premultiplied over white: c + (255 - a).
+        auto over = [](unsigned c, unsigned a) {
+            return static_cast<unsigned char>(std::min(255u, c + 255u - a));
+        };
+        if (asGray) {
+            for (int x = 0; x < cw; ++x)
+                out[x] = over(in[4 * x], in[4 * x + 3]);
+            return;
+        }
+        for (int x = 0; x < cw; ++x, in += 4, out += 3) {
+            out[0] = over(in[2], in[3]);
+            out[1] = over(in[1], in[3]);
+            out[2] = over(in[0], in[3]);
+        }
+    }
+};
+
+// A part of a band: its rows converted to gray or R, G, B, where it goes, and once packed,
+// its rows compressed.
+struct Part {
+    // Bytes whose growth leaves them unset: every row is written before it is read.
+    struct Rows {
+        std::unique_ptr<unsigned char[]> data;
+        size_t size = 0, room = 0;
+        void resize(size_t n)
+        {
+            if (n > room) {
+                data = std::make_unique_for_overwrite<unsigned char[]>(n);
+                room = n;
+            }
+            size = n;
+        }
+    } rows;
+    std::vector<unsigned char> packed;
+    int w = 0, h = 0, colors = 3;
+    fz_matrix ctm = fz_identity;
+    bool done = false;
+    bool failed = false;
+};
+
+// Compresses `n` bytes at `data` into `out` with zlib's fastest level (these are long runs of
+// white between inked rows), through one stream kept for the calling thread.
+bool deflateInto(const unsigned char* data, size_t n, std::vector<unsigned char>& out)
+{
+    thread_local struct Stream {
+        z_stream z {};
+        bool ready = false;
+        std::vector<unsigned char> room;
+        ~Stream()
+        {
+            if (ready)
+                deflateEnd(&z);
+        }
+    } s;
+    const int status = s.ready
+        ? deflateReset(&s.z)
+        : deflateInit2(&s.z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    if (status != Z_OK)
+        return false;
+    s.ready = true;
+    s.z.next_in = const_cast<Bytef*>(data);
+    s.z.avail_in = 0;
+    size_t left = n;
+    for (;;) {
+        if (s.room.size() - s.z.total_out < 4096)
+            s.room.resize(std::max<size_t>(s.room.size() * 2, 1 << 16));
+        // zlib counts in 32 bits: the input and the room are given a gigabyte at a time.
+        const size_t in = std::min<size_t>(left, 1u << 30);
+        s.z.avail_in += uInt(in);
+        left -= in;
+        s.z.next_out = s.room.data() + s.z.total_out;
+        s.z.avail_out = uInt(std::min<size_t>(s.room.size() - s.z.total_out, 1u << 30));
+        const int result = deflate(&s.z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+        if (result == Z_STREAM_END)
+            break;
+        if (result != Z_OK && result != Z_BUF_ERROR)
+            return false;
+    }
+    out.assign(s.room.begin(), s.room.begin() + std::ptrdiff_t(s.z.total_out));
+    return true;
+}
+
+// Compresses the parts of bands on worker threads while the next band is drawn; the parts are
+// placed in the order they came.
+class Packer {
+public:
+    Packer()
+    {
+        m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+        m_pool.setExpiryTimeout(-1);
+    }
+    ~Packer() { m_pool.waitForDone(); }
+
+    // Rows to convert a part into, reusing those of parts placed before.
+    std::unique_ptr<Part> newPart()
+    {
+        std::unique_ptr<Part> part = std::make_unique<Part>();
+        if (!m_spare.empty()) {
+            part->rows = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        return part;
+    }
+
+    void submit(fz_context* ctx, fz_device* dev, std::unique_ptr<Part> part)
+    {
+        Part* raw = part.get();
+        m_pending.push_back(std::move(part));
+        m_pool.start([this, raw] {
+            const bool ok = deflateInto(raw->rows.data.get(), raw->rows.size, raw->packed);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            raw->failed = !ok;
+            raw->done = true;
+            m_changed.notify_all();
+        });
+        // Enough parts queued: the oldest is placed before more are made.
+        while (m_pending.size() > size_t(2 * m_pool.maxThreadCount()))
+            placeOldest(ctx, dev);
+    }
+
+    bool pending() const { return !m_pending.empty(); }
+
+    // Places every queued part, waiting for those still being compressed.
+    void placeAll(fz_context* ctx, fz_device* dev)
+    {
+        while (!m_pending.empty())
+            placeOldest(ctx, dev);
+    }
+
+private:
+    void placeOldest(fz_context* ctx, fz_device* dev);
+
+    std::deque<std::unique_ptr<Part>> m_pending;
+    std::vector<Part::Rows> m_spare;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QThreadPool m_pool;  // last: its end waits for the workers before the rest goes
+};
+
+}  // namespace bands
+
+namespace {
+
+using bands::BandPixels;
+using bands::Packer;
+using bands::Part;
+
+// Places an image of `colors` channels whose `length` bytes are compressed in `packed`.
+void placePacked(fz_context* ctx, fz_device* dev, const unsigned char* packed, size_t length, int w,
+    int h, int colors, const fz_matrix& ctm)
+{
+    fz_buffer* buffer = nullptr;
+    fz_compressed_buffer* compressed = nullptr;
+    fz_image* image = nullptr;
+    fz_var(buffer);
+    fz_var(compressed);
+    fz_var(image);
+    fz_try(ctx)
+    {
+        buffer = fz_new_buffer_from_copied_data(ctx, packed, length);
+        compressed =
+            static_cast<fz_compressed_buffer*>(fz_calloc(ctx, 1, sizeof(fz_compressed_buffer)));
+        compressed->params.type = FZ_IMAGE_FLATE;
+        compressed->params.u.flate.columns = w;
+        compressed->params.u.flate.colors = colors;
+        compressed->params.u.flate.predictor = 1;
+        compressed->params.u.flate.bpc = 8;
+        compressed->buffer = buffer;
+        buffer = nullptr;
+        // The image owns the compressed buffer from here on.
+        fz_compressed_buffer* owned = compressed;
+        compressed = nullptr;
+        image = fz_new_image_from_compressed_buffer(ctx, w, h, 8,
+            colors == 1 ? fz_device_gray(ctx) : fz_device_rgb(ctx), 96, 96, 0, 0, nullptr, nullptr,
+            owned, nullptr);
+        fz_fill_image(ctx, dev, image, ctm, 1.0f, fz_default_color_params);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_image(ctx, image);
+        fz_drop_compressed_buffer(ctx, compressed);
+        fz_drop_buffer(ctx, buffer);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+}
+
+}  // namespace
+
+void bands::Packer::placeOldest(fz_context* ctx, fz_device* dev)
+{
+    std::unique_ptr<Part> part = std::move(m_pending.front());
+    m_pending.pop_front();
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return part->done; });
+    }
+    if (m_spare.size() < 8) {
+        m_spare.push_back(std::move(part->rows));
+    }
+    if (part->failed)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot compress the band");
+    placePacked(ctx, dev, part->packed.data(), part->packed.size(), part->w, part->h, part->colors,
+        part->ctm);
+}
+
+namespace {
+
+// Queues rows [top, top + ch) of `band` from column `left`, `cw` wide, to be placed into the
+// rectangle that `ctm` maps the unit square to, as an image compressed on a worker (gray when
+// every pixel is), so that the job's document holds each part compressed.
+void placeImage(fz_context* ctx, fz_device* dev, Packer& packer, const BandPixels& band, int top,
+    int left, int cw, int ch, const fz_matrix& ctm)
+{
+    std::unique_ptr<Part> part = packer.newPart();
+    const bool asGray = band.gray(top, left, cw, ch);
+    part->w = cw;
+    part->h = ch;
+    part->colors = asGray ? 1 : 3;
+    part->ctm = ctm;
+    const size_t rowBytes = size_t(cw) * size_t(part->colors);
+    part->rows.resize(rowBytes * size_t(ch));
+    for (int r = 0; r < ch; ++r)
+        band.convertRow(top + r, left, cw, asGray, part->rows.data.get() + rowBytes * size_t(r));
+    packer.submit(ctx, dev, std::move(part));
+}
+
+// Places a band into `dest`. White paper takes no ink: only the runs of rows that hold
+// something are placed, each cut to the columns that do, so a page of text sends (and
+// compresses) a fraction of its pixels.
+void placeBand(fz_context* ctx, fz_device* dev, const BandPixels& band, const IntRect& dest,
+    const fz_matrix& base, Packer& packer)
+{
+    const int bpp = band.bytesPerPixel();
+    const size_t rowBytes = size_t(band.w) * size_t(bpp);
+    const float sx = float(dest.width()) / float(band.w);
+    const float sy = float(dest.height()) / float(band.h);
+    int y = 0;
+    while (y < band.h) {
+        while (y < band.h && whiteBytes(band.row(y), rowBytes))
+            ++y;
+        if (y == band.h)
+            break;
+        const int top = y;
+        int bottom = y + 1;  // past the run's last row that holds something
+        for (int gap = 0; y < band.h && gap < kJoinRows; ++y) {
+            if (whiteBytes(band.row(y), rowBytes)) {
+                ++gap;
+            } else {
+                gap = 0;
+                bottom = y + 1;
+            }
+        }
+        y = bottom;
+        int left = band.w, right = 0;
+        for (int r = top; r < bottom; ++r) {
+            const unsigned char* p = band.row(r);
+            int a = 0;
+            while (a < left && band.white(p + a * bpp))
+                ++a;
+            left = std::min(left, a);
+            int b = band.w;
+            while (b > right && band.white(p + (b - 1) * bpp))
+                --b;
+            right = std::max(right, b);
+        }
+        if (right <= left)
+            continue;
+        const int cw = right - left;
+        const int ch = bottom - top;
+        const fz_matrix ctm = fz_concat(
+            fz_concat(fz_scale(float(cw) * sx, float(ch) * sy),
+                fz_translate(float(dest.x0) + float(left) * sx, float(dest.y0) + float(top) * sy)),
+            base);
+        placeImage(ctx, dev, packer, band, top, left, cw, ch, ctm);
+    }
+}
+
+}  // namespace
 
 bool pageNeedsBackdrop(const Document& document, int pageIndex)
 {
@@ -43,7 +404,7 @@ struct PrintDevice::Impl {
     fz_matrix base = fz_identity;  // device pixels to the sheet's points
     int clips = 0;
     int sheets = 0;
-    std::vector<unsigned char> scratch;  // a part of a band as R, G, B, reused
+    bands::Packer packer;  // compresses the bands' images
     bool finished = false;
 
     ~Impl()
@@ -65,6 +426,15 @@ struct PrintDevice::Impl {
     {
         if (!dev)
             throw PdfError(Status::InvalidArgument, std::string("no sheet is open"));
+    }
+
+    // Requires the open sheet and places the bands queued on it: what is drawn next goes over
+    // them.
+    void drawNext()
+    {
+        requireSheet();
+        if (packer.pending())
+            detail::guarded([&](fz_context* ctx) { packer.placeAll(ctx, dev); });
     }
 
     fz_path* rectPath(fz_context* ctx, const IntRect& r) const
@@ -131,6 +501,7 @@ void PrintDevice::endSheet()
     fz_context* ctx = Context::ctx();
     fz_try(ctx)
     {
+        s.packer.placeAll(ctx, s.dev);
         while (s.clips > 0) {
             fz_pop_clip(ctx, s.dev);
             --s.clips;
@@ -150,7 +521,7 @@ void PrintDevice::endSheet()
 
 void PrintDevice::pushClip(const IntRect& rect)
 {
-    d->requireSheet();
+    d->drawNext();
     Impl& s = *d;
     fz_context* ctx = Context::ctx();
     fz_path* path = nullptr;
@@ -173,7 +544,7 @@ void PrintDevice::pushClip(const IntRect& rect)
 
 void PrintDevice::popClip()
 {
-    d->requireSheet();
+    d->drawNext();
     if (d->clips == 0)
         return;
     Impl& s = *d;
@@ -184,7 +555,7 @@ void PrintDevice::popClip()
 void PrintDevice::runPageContents(
     const Document& document, int pageIndex, const Matrix& userToDevice)
 {
-    d->requireSheet();
+    d->drawNext();
     Impl& s = *d;
     fz_context* ctx = Context::ctx();
     detail::DocLock lock(detail::coreOf(document));
@@ -212,7 +583,7 @@ void PrintDevice::runPageContents(
 
 void PrintDevice::runForm(const Document& document, const Object& form, const Matrix& formToDevice)
 {
-    d->requireSheet();
+    d->drawNext();
     Impl& s = *d;
     detail::DocLock lock(detail::coreOf(document));
     pdf_obj* xobj = detail::formStreamOf(document, form);
@@ -237,171 +608,6 @@ void PrintDevice::runForm(const Document& document, const Object& form, const Ma
     }
 }
 
-namespace {
-
-// Places packed RGB rows into the rectangle that `ctm` maps the unit square to, as an image
-// whose data is compressed here, so that the job's document holds each band compressed.
-void placeRgb(
-    fz_context* ctx, fz_device* dev, const unsigned char* rgb, int w, int h, const fz_matrix& ctm)
-{
-    fz_buffer* buffer = nullptr;
-    fz_compressed_buffer* compressed = nullptr;
-    fz_image* image = nullptr;
-    fz_var(buffer);
-    fz_var(compressed);
-    fz_var(image);
-    fz_try(ctx)
-    {
-        size_t length = 0;
-        unsigned char* data = fz_new_deflated_data(
-            ctx, &length, rgb, size_t(w) * 3 * size_t(h), FZ_DEFLATE_BEST_SPEED);
-        buffer = fz_new_buffer_from_data(ctx, data, length);
-        compressed =
-            static_cast<fz_compressed_buffer*>(fz_calloc(ctx, 1, sizeof(fz_compressed_buffer)));
-        compressed->params.type = FZ_IMAGE_FLATE;
-        compressed->params.u.flate.columns = w;
-        compressed->params.u.flate.colors = 3;
-        compressed->params.u.flate.predictor = 1;
-        compressed->params.u.flate.bpc = 8;
-        compressed->buffer = buffer;
-        buffer = nullptr;
-        // The image owns the compressed buffer from here on.
-        fz_compressed_buffer* owned = compressed;
-        compressed = nullptr;
-        image = fz_new_image_from_compressed_buffer(
-            ctx, w, h, 8, fz_device_rgb(ctx), 96, 96, 0, 0, nullptr, nullptr, owned, nullptr);
-        fz_fill_image(ctx, dev, image, ctm, 1.0f, fz_default_color_params);
-    }
-    fz_always(ctx)
-    {
-        fz_drop_image(ctx, image);
-        fz_drop_compressed_buffer(ctx, compressed);
-        fz_drop_buffer(ctx, buffer);
-    }
-    fz_catch(ctx)
-    {
-        fz_rethrow(ctx);
-    }
-}
-
-bool whiteBytes(const unsigned char* p, size_t n)
-{
-    size_t i = 0;
-    for (std::uint64_t v[4]; i + 32 <= n; i += 32) {
-        std::memcpy(v, p + i, 32);
-        if ((v[0] & v[1] & v[2] & v[3]) != ~std::uint64_t(0))
-            return false;
-    }
-    for (; i < n; ++i)
-        if (p[i] != 0xff)
-            return false;
-    return true;
-}
-
-// Rows this close together stay in one image rather than two.
-constexpr int kJoinRows = 24;
-
-// A band of `h` rows of `w` pixels, `stride` bytes apart: packed R, G, B, or premultiplied
-// B, G, R, A shown over white.
-struct BandPixels {
-    const unsigned char* data;
-    int w, h;
-    std::ptrdiff_t stride;
-    bool bgra;
-
-    int bytesPerPixel() const { return bgra ? 4 : 3; }
-    const unsigned char* row(int y) const { return data + std::ptrdiff_t(y) * stride; }
-    bool white(const unsigned char* p) const
-    {
-        if (bgra) {
-            std::uint32_t v;
-            std::memcpy(&v, p, 4);
-            return v == 0xffffffffu;
-        }
-        return (p[0] & p[1] & p[2]) == 0xff;
-    }
-    // Rows [top, top + ch) from column `left`, `cw` wide, as packed R, G, B into `out`.
-    void copyRgb(int top, int left, int cw, int ch, unsigned char* out) const
-    {
-        for (int r = 0; r < ch; ++r, out += std::ptrdiff_t(cw) * 3) {
-            const unsigned char* in = row(top + r) + std::ptrdiff_t(left) * bytesPerPixel();
-            if (!bgra) {
-                std::memcpy(out, in, size_t(cw) * 3);
-                continue;
-            }
-            unsigned char* o = out;
-            for (int x = 0; x < cw; ++x, in += 4, o += 3) {
-                if (in[3] == 0xff) {
-                    o[0] = in[2];
-                    o[1] = in[1];
-                    o[2] = in[0];
-                    continue;
-                }
-                // Premultiplied over white: c + (255 - a).
-                const int cover = 255 - in[3];
-                o[0] = static_cast<unsigned char>(std::min(255, in[2] + cover));
-                o[1] = static_cast<unsigned char>(std::min(255, in[1] + cover));
-                o[2] = static_cast<unsigned char>(std::min(255, in[0] + cover));
-            }
-        }
-    }
-};
-
-// Places a band into `dest`. White paper takes no ink: only the runs of rows that hold
-// something are placed, each cut to the columns that do, so a page of text sends (and
-// compresses) a fraction of its pixels.
-void placeBand(fz_context* ctx, fz_device* dev, const BandPixels& band, const IntRect& dest,
-    const fz_matrix& base, std::vector<unsigned char>& scratch)
-{
-    const int bpp = band.bytesPerPixel();
-    const size_t rowBytes = size_t(band.w) * size_t(bpp);
-    const float sx = float(dest.width()) / float(band.w);
-    const float sy = float(dest.height()) / float(band.h);
-    int y = 0;
-    while (y < band.h) {
-        while (y < band.h && whiteBytes(band.row(y), rowBytes))
-            ++y;
-        if (y == band.h)
-            break;
-        const int top = y;
-        int bottom = y + 1;  // past the run's last row that holds something
-        for (int gap = 0; y < band.h && gap < kJoinRows; ++y) {
-            if (whiteBytes(band.row(y), rowBytes)) {
-                ++gap;
-            } else {
-                gap = 0;
-                bottom = y + 1;
-            }
-        }
-        y = bottom;
-        int left = band.w, right = 0;
-        for (int r = top; r < bottom; ++r) {
-            const unsigned char* p = band.row(r);
-            int a = 0;
-            while (a < left && band.white(p + a * bpp))
-                ++a;
-            left = std::min(left, a);
-            int b = band.w;
-            while (b > right && band.white(p + (b - 1) * bpp))
-                --b;
-            right = std::max(right, b);
-        }
-        if (right <= left)
-            continue;
-        const int cw = right - left;
-        const int ch = bottom - top;
-        scratch.resize(size_t(cw) * 3 * size_t(ch));
-        band.copyRgb(top, left, cw, ch, scratch.data());
-        const fz_matrix ctm = fz_concat(
-            fz_concat(fz_scale(float(cw) * sx, float(ch) * sy),
-                fz_translate(float(dest.x0) + float(left) * sx, float(dest.y0) + float(top) * sy)),
-            base);
-        placeRgb(ctx, dev, scratch.data(), cw, ch, ctm);
-    }
-}
-
-}  // namespace
-
 void PrintDevice::drawBitmap(const Bitmap& bitmap, const IntRect& dest)
 {
     d->requireSheet();
@@ -410,7 +616,7 @@ void PrintDevice::drawBitmap(const Bitmap& bitmap, const IntRect& dest)
     Impl& s = *d;
     const BandPixels band {
         bitmap.data(), bitmap.width(), bitmap.height(), std::ptrdiff_t(bitmap.stride()), true};
-    detail::guarded([&](fz_context* ctx) { placeBand(ctx, s.dev, band, dest, s.base, s.scratch); });
+    detail::guarded([&](fz_context* ctx) { placeBand(ctx, s.dev, band, dest, s.base, s.packer); });
 }
 
 void PrintDevice::drawRgb(
@@ -421,12 +627,12 @@ void PrintDevice::drawRgb(
         return;
     Impl& s = *d;
     const BandPixels band {pixels, width, height, stride, false};
-    detail::guarded([&](fz_context* ctx) { placeBand(ctx, s.dev, band, dest, s.base, s.scratch); });
+    detail::guarded([&](fz_context* ctx) { placeBand(ctx, s.dev, band, dest, s.base, s.packer); });
 }
 
 void PrintDevice::drawImage(const Bitmap& bitmap, const Matrix& unitToDevice, float opacity)
 {
-    d->requireSheet();
+    d->drawNext();
     if (bitmap.isNull())
         return;
     Impl& s = *d;
@@ -471,7 +677,7 @@ void PrintDevice::drawImage(const Bitmap& bitmap, const Matrix& unitToDevice, fl
 void PrintDevice::drawTextRun(const std::string& text, const FontProgram& font,
     const Matrix& textToDevice, std::uint32_t rgb, float opacity)
 {
-    d->requireSheet();
+    d->drawNext();
     if (text.empty())
         return;
     Impl& s = *d;
@@ -541,7 +747,7 @@ void strokeBlack(fz_context* ctx, fz_device* dev, fz_path* path, const fz_matrix
 
 void PrintDevice::strokeRect(const IntRect& rect)
 {
-    d->requireSheet();
+    d->drawNext();
     Impl& s = *d;
     detail::guarded([&](fz_context* ctx) {
         // The line lies on the pixels' centres, inside the rectangle.
@@ -561,7 +767,7 @@ void PrintDevice::strokeRect(const IntRect& rect)
 
 void PrintDevice::strokePolyline(const std::vector<Point>& points)
 {
-    d->requireSheet();
+    d->drawNext();
     if (points.size() < 2)
         return;
     Impl& s = *d;
@@ -586,7 +792,7 @@ void PrintDevice::strokePolyline(const std::vector<Point>& points)
 
 void PrintDevice::drawText(const std::string& text, float x, float y, float size)
 {
-    d->requireSheet();
+    d->drawNext();
     if (text.empty() || size <= 0)
         return;
     Impl& s = *d;

@@ -27,6 +27,8 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -722,7 +724,8 @@ TEST(PrintDevice, SheetsOfContentFormsBitmapsLinesAndText)
 }
 
 // A band's white rows and columns take no ink: only what holds something is placed, each part
-// cut to its columns, and the sheet reads back as the band's pixels over white.
+// cut to its columns, a part whose pixels are all gray is placed as gray, and the sheet reads
+// back as the band's pixels over white.
 TEST(PrintDevice, ABandPlacesOnlyWhatHoldsSomethingAndReadsBackAsItsPixels)
 {
     // 72 dpi: one device pixel is one point of the sheet.
@@ -737,12 +740,14 @@ TEST(PrintDevice, ABandPlacesOnlyWhatHoldsSomethingAndReadsBackAsItsPixels)
     fill(20, 10, 60, 30, 0xffcc2010);      // opaque
     fill(100, 200, 150, 260, 0x80000080);  // blue at half cover, premultiplied
     fill(55, 40, 58, 41, 0xff000000);      // a dot close under the first block joins its image
+    fill(30, 100, 90, 130, 0xff555555);    // gray
+    fill(40, 110, 50, 120, 0xc0000000);    // black at three quarters cover, still gray
     struct Case {
         const char* name;
         bool empty;
         int images;
     };
-    for (const Case& c : {Case {"two parts", false, 2}, Case {"all white", true, 0}}) {
+    for (const Case& c : {Case {"three parts", false, 3}, Case {"all white", true, 0}}) {
         SCOPED_TRACE(c.name);
         qx::pdfcore::Bitmap white(kW, kH);
         white.fill(0xffffffff);
@@ -753,18 +758,21 @@ TEST(PrintDevice, ABandPlacesOnlyWhatHoldsSomethingAndReadsBackAsItsPixels)
         device.endSheet();
         auto back = qx::pdfcore::Document::openMemory(device.finish());
         ASSERT_TRUE(back.ok());
-        std::vector<std::pair<int, int>> sizes;
+        std::vector<std::tuple<int, int, std::string>> sizes;
         const qx::pdfcore::Object xobjects =
             qx::pdfcore::pageDictionary(back.document, 0).getPath("Resources/XObject");
         for (const std::string& key : xobjects.keys()) {
             const qx::pdfcore::Object image = xobjects.get(key);
-            sizes.emplace_back(int(image.get("Width").toInt()), int(image.get("Height").toInt()));
+            sizes.emplace_back(int(image.get("Width").toInt()), int(image.get("Height").toInt()),
+                image.get("ColorSpace").toName());
         }
         std::sort(sizes.begin(), sizes.end());
         ASSERT_EQ(int(sizes.size()), c.images);
-        if (c.images == 2) {
-            EXPECT_EQ(sizes[0], std::make_pair(40, 31)) << "the block with the dot under it";
-            EXPECT_EQ(sizes[1], std::make_pair(50, 60));
+        if (c.images == 3) {
+            EXPECT_EQ(sizes[0], std::make_tuple(40, 31, std::string("DeviceRGB")))
+                << "the block with the dot under it";
+            EXPECT_EQ(sizes[1], std::make_tuple(50, 60, std::string("DeviceRGB")));
+            EXPECT_EQ(sizes[2], std::make_tuple(60, 30, std::string("DeviceGray")));
         }
         qx::pdfcore::RenderOptions options;
         options.matrix = qx::pdfcore::pageToDevice(back.document, 0, 1.0f);
