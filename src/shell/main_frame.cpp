@@ -1,5 +1,7 @@
 #include "shell/main_frame.h"
 
+#include "platform/local_socket.h"
+
 #include "document/core_entry.h"
 #include "document/document.h"
 #include "document/document_impl.h"

@@ -25,6 +25,9 @@ class CPE_ChildFrame;
 class CPE_StartupWnd;
 class IReader_AppEventHandler;
 class CPE_InstallOCRDlg;
+namespace qx::platform {
+class LocalServer;
+}  // namespace qx::platform
 namespace qx::shell {
 class OcrDialogRelay;
 class OcrDownloadWorker;
@@ -58,7 +61,6 @@ namespace qx::view {
 struct PDE_CmdUI;
 }
 class QTabWidget;
-class QLocalServer;
 class QPainter;
 class QVBoxLayout;
 class QMimeData;
@@ -501,7 +503,7 @@ private:
     int m_hotButton = kNoCaptionButton;
     int m_pressedButton = kNoCaptionButton;
     // Messages from other processes.
-    QLocalServer* m_commandServer = nullptr;
+    std::unique_ptr<qx::platform::LocalServer> m_commandServer;
     QStringList m_deferredPaths;
     std::vector<std::unique_ptr<CPE_CommandLine>> m_deferredLines;
     bool m_deferredPending = false;

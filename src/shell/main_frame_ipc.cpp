@@ -7,6 +7,7 @@
 #include "host/file_association.h"
 #include "host/handlers.h"
 #include "host/registry_manager.h"
+#include "platform/local_socket.h"
 #include "shell/app.h"
 #include "shell/child_frame.h"
 
@@ -14,12 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,19 +55,6 @@ bool isPrivateFolder(const QString& folder)
     if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
-}
-
-// The peer of a connected local socket runs as this user.
-bool peerIsThisUser(const QLocalSocket* socket)
-{
-    const qintptr fd = socket->socketDescriptor();
-    if (fd < 0)
-        return false;
-    struct ucred credentials {};
-    socklen_t length = sizeof credentials;
-    if (::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
-    return credentials.uid == ::getuid();
 }
 
 bool isViewActive(const CMainFrame* frame)
@@ -116,22 +101,12 @@ bool SendCommandLine(const QStringList& arguments)
     const QString path = CommandLineServerPath();
     if (path.isEmpty())
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(2000))
-        return false;
     const QString text = JoinCommandLineText(arguments);
     QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     bytes.append(2, '\0');
     if (bytes.size() > kMaxTextBytes)
         return false;
-    if (socket.write(bytes) != bytes.size())
-        return false;
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(2000))
-            return false;
-    socket.disconnectFromServer();
-    return true;
+    return qx::platform::sendToLocalServer(path, bytes, 2000);
 }
 
 void SetProcessStarter(ProcessStarter starter)
@@ -150,63 +125,15 @@ bool CMainFrame::StartCommandLineServer()
     const QString path = qx::shell::CommandLineServerPath();
     if (path.isEmpty())
         return false;
-    {
-        // Another instance already listens: it keeps the socket.
-        QLocalSocket probe;
-        probe.connectToServer(path);
-        if (probe.waitForConnected(200)) {
-            probe.abort();
-            return false;
-        }
-    }
-    QLocalServer::removeServer(path);
-    m_commandServer = new QLocalServer(this);
-    m_commandServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_commandServer->listen(path)) {
-        delete m_commandServer;
-        m_commandServer = nullptr;
+    // Another instance already listens: it keeps the socket.
+    if (qx::platform::localServerListens(path, 200))
         return false;
-    }
-    connect(m_commandServer, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_commandServer->nextPendingConnection()) {
-            // Only processes of this user may hand over work; others are closed unread.
-            if (!peerIsThisUser(socket)) {
-                socket->abort();
-                socket->deleteLater();
-                continue;
-            }
-            // One text per connection: everything the peer wrote until it closed.
-            struct Transfer {
-                QByteArray bytes;
-                bool dropped = false;
-                bool done = false;
-            };
-            auto transfer = std::make_shared<Transfer>();
-            auto take = [socket, transfer] {
-                if (transfer->dropped || transfer->done)
-                    return;
-                transfer->bytes.append(socket->readAll());
-                if (transfer->bytes.size() > kMaxTextBytes) {
-                    transfer->dropped = true;
-                    transfer->bytes.clear();
-                    socket->abort();
-                }
-            };
-            auto finish = [this, socket, transfer, take] {
-                take();
-                if (transfer->done)
-                    return;
-                transfer->done = true;
-                socket->deleteLater();
-                if (!transfer->dropped)
-                    OnCopyData(transfer->bytes);
-            };
-            connect(socket, &QLocalSocket::readyRead, this, take);
-            connect(socket, &QLocalSocket::disconnected, this, finish);
-            if (socket->state() != QLocalSocket::ConnectedState)
-                finish();
-        }
-    });
+    // One text per connection, from processes of this user only.
+    auto server = std::make_unique<qx::platform::LocalServer>(
+        kMaxTextBytes, [this](const QByteArray& bytes) { OnCopyData(bytes); });
+    if (!server->listen(path))
+        return false;
+    m_commandServer = std::move(server);
     return true;
 }
 
@@ -217,11 +144,7 @@ bool CMainFrame::IsCommandLineServerListening() const
 
 void CMainFrame::stopCommandLineServer()
 {
-    if (!m_commandServer)
-        return;
-    m_commandServer->close();
-    delete m_commandServer;
-    m_commandServer = nullptr;
+    m_commandServer.reset();
 }
 
 // ---- Received texts ----
