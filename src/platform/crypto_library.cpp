@@ -18,8 +18,9 @@ extern "C" __attribute__((visibility("hidden"))) void* qx_crypto_bind(void** slo
     if (!function) {
         // The library is part of the installation: without it nothing can be signed, encrypted
         // or checked, and the call cannot be answered.
-        std::fprintf(stderr, "QuorixPDF: the OpenSSL library (%s) or its function %s could not be "
-                             "loaded.\n",
+        std::fprintf(stderr,
+            "QuorixPDF: the OpenSSL library (%s) or its function %s could not be "
+            "loaded.\n",
             QX_CRYPTO_SONAME, name);
         std::abort();
     }
