@@ -1,5 +1,10 @@
 #include "pdfcore/document.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <unordered_set>
 #include <vector>
@@ -317,6 +322,88 @@ std::optional<OpenResult> openPublicKey(
     return r;
 }
 
+// A file read through one window of its bytes. Reading a document's objects seeks to each of
+// them for a few hundred bytes; a seek inside the window moves in it, so opening and walking a
+// document takes a system call per window rather than two per object.
+struct FileWindow {
+    int fd = -1;
+    std::int64_t start = 0;  // the file offset of the window's first byte
+    size_t length = 0;
+    unsigned char bytes[64 * 1024];
+};
+
+int nextWindow(fz_context* ctx, fz_stream* stm, size_t)
+{
+    auto* w = static_cast<FileWindow*>(stm->state);
+    ssize_t n = 0;
+    do {
+        n = ::pread(w->fd, w->bytes, sizeof w->bytes, off_t(stm->pos));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "read error: %s", std::strerror(errno));
+    w->start = stm->pos;
+    w->length = size_t(n);
+    stm->rp = w->bytes;
+    stm->wp = w->bytes + n;
+    stm->pos += n;
+    if (n == 0)
+        return EOF;
+    return *stm->rp++;
+}
+
+void seekWindow(fz_context* ctx, fz_stream* stm, std::int64_t offset, int whence)
+{
+    auto* w = static_cast<FileWindow*>(stm->state);
+    if (whence == SEEK_CUR) {
+        offset += stm->pos - (stm->wp - stm->rp);
+    } else if (whence == SEEK_END) {
+        const off_t end = ::lseek(w->fd, 0, SEEK_END);
+        if (end < 0)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "cannot seek: %s", std::strerror(errno));
+        offset += end;
+    }
+    if (offset < 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot seek: %s", std::strerror(EINVAL));
+    if (offset >= w->start && offset < w->start + std::int64_t(w->length)) {
+        stm->rp = w->bytes + (offset - w->start);
+        stm->wp = w->bytes + w->length;
+        stm->pos = w->start + std::int64_t(w->length);
+    } else {
+        stm->rp = stm->wp = w->bytes;
+        stm->pos = offset;
+    }
+}
+
+void dropWindow(fz_context* ctx, void* state)
+{
+    auto* w = static_cast<FileWindow*>(state);
+    ::close(w->fd);
+    fz_free(ctx, w);
+}
+
+fz_stream* openFileWindow(fz_context* ctx, const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot open file '%s': %s", path, std::strerror(errno));
+    FileWindow* w = nullptr;
+    fz_try(ctx)
+    {
+        w = static_cast<FileWindow*>(fz_malloc(ctx, sizeof(FileWindow)));
+    }
+    fz_catch(ctx)
+    {
+        ::close(fd);
+        fz_rethrow(ctx);
+    }
+    w->fd = fd;
+    w->start = 0;
+    w->length = 0;
+    fz_stream* stm = fz_new_stream(ctx, w, nextWindow, dropWindow);  // drops `w` on failure
+    stm->seek = seekWindow;
+    return stm;
+}
+
 OpenResult openStream(QString path, QByteArray memory, const QString& password)
 {
     pdf_document* doc = nullptr;
@@ -328,7 +415,7 @@ OpenResult openStream(QString path, QByteArray memory, const QString& password)
         doc = guarded([&](fz_context* ctx) {
             return detail::openWithStream(ctx,
                 fromMemory ? fz_open_memory(ctx, data, len)
-                           : fz_open_file(ctx, fsPath.constData()));
+                           : openFileWindow(ctx, fsPath.constData()));
         });
     } catch (const PdfError& e) {
         if (e.code() == Status::OutOfMemory)

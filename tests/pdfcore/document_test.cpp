@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "pdfcore/object.h"
+#include "pdfcore/page.h"
 #include "pdfcore/save.h"
 #include "pdfcore_fixture.h"
 
@@ -131,6 +132,61 @@ TEST(DocumentOpen, FromFileKeepsPath)
     EXPECT_FALSE(r.document.isEncrypted());
     EXPECT_EQ(r.document.permissionBits(), 0xFFFFFFFFu);
     EXPECT_EQ(r.document.authenticatedAs(), PasswordKind::Owner);
+}
+
+// A file is read through a window of its bytes: objects before, inside and after it, a file
+// that ends inside it, and the scan of a damaged file all read as the same bytes from memory.
+TEST(DocumentOpen, AFileReadsAsTheSameBytesFromMemory)
+{
+    MiniPdf big;
+    std::string kids;
+    constexpr int kPages = 90;
+    for (int i = 0; i < kPages; ++i) {
+        // About 3 KB of content a page: the file spans several windows.
+        std::string text;
+        for (int line = 0; line < 60; ++line)
+            text += "BT /F1 9 Tf 10 " + std::to_string(line) + " Td (page " + std::to_string(i) +
+                " line " + std::to_string(line) + ") Tj ET\n";
+        const int content = big.addStream(text);
+        const int page = big.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents " +
+            std::to_string(content) + " 0 R >>");
+        kids += std::to_string(page) + " 0 R ";
+    }
+    big.setObject(
+        2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>");
+    const QByteArray whole = big.bytes();
+    ASSERT_GT(whole.size(), 3 * 64 * 1024);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool repaired;
+    };
+    const Case cases[] = {{"whole", whole, false},
+        {"cut before its cross-reference table", whole.left(whole.indexOf("xref\n0 ")), true},
+        {"small", MiniPdf::withPages(2).bytes(), false}};
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("f.pdf"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        const OpenResult file = Document::open(path);
+        const OpenResult memory = Document::openMemory(c.bytes);
+        ASSERT_TRUE(file.ok()) << file.message.toStdString();
+        ASSERT_TRUE(memory.ok());
+        EXPECT_EQ(file.document.wasRepaired(), c.repaired);
+        ASSERT_EQ(file.document.pageCount(), memory.document.pageCount());
+        // Backwards, then forwards: seeks land before and after what was read last.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int k = 0; k < file.document.pageCount(); ++k) {
+                const int i = pass == 0 ? file.document.pageCount() - 1 - k : k;
+                EXPECT_EQ(pageDictionary(file.document, i).get("Contents").readDecoded(),
+                    pageDictionary(memory.document, i).get("Contents").readDecoded())
+                    << "page " << i;
+            }
+    }
 }
 
 TEST(DocumentCreate, BlankHasEmptyPageTree)
