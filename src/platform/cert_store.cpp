@@ -92,6 +92,14 @@ Certificate Certificate::fromPem(const QByteArray& pem)
     return cert;
 }
 
+Certificate Certificate::fromX509(const X509* x)
+{
+    Certificate cert;
+    if (x)
+        cert.m_der = detail::encodeDer(x, i2d_X509);
+    return cert;
+}
+
 QByteArray Certificate::toPem() const
 {
     return isNull() ? QByteArray() : detail::pemBlock("CERTIFICATE", m_der);

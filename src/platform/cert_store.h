@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+struct x509_st;  // OpenSSL's X509
+
 namespace qx::platform {
 
 // Properties the program gives certificates.
@@ -27,6 +29,8 @@ public:
     static Certificate fromDer(const QByteArray& der);
     // The first certificate of a PEM text; null when there is none.
     static Certificate fromPem(const QByteArray& pem);
+    // A certificate OpenSSL has already read (an X509*); null for null.
+    static Certificate fromX509(const ::x509_st* x);
 
     bool isNull() const { return m_der.isEmpty(); }
     const QByteArray& der() const { return m_der; }

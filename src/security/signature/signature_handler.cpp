@@ -41,17 +41,6 @@ struct BioFree {
     void operator()(BIO* bio) const { BIO_free(bio); }
 };
 
-CSG_Certificate certificateOf(X509* x)
-{
-    unsigned char* der = nullptr;
-    const int length = x ? i2d_X509(x, &der) : 0;
-    if (length <= 0)
-        return {};
-    const QByteArray bytes(reinterpret_cast<const char*>(der), length);
-    OPENSSL_free(der);
-    return CSG_Certificate::fromDer(bytes);
-}
-
 IPDE_App* g_signatureHost = nullptr;
 
 // The signer's certificate from the message's own certificates into the result's store.
@@ -64,7 +53,7 @@ void addSignerCertificate(CMS_ContentInfo* cms, CSG_PKIVerifyResult* out)
         return;
     X509* signer = nullptr;
     CMS_SignerInfo_get0_algs(sk_CMS_SignerInfo_value(infos, 0), nullptr, &signer, nullptr, nullptr);
-    out->m_CertStore.AddCertificate(certificateOf(signer));
+    out->m_CertStore.AddCertificate(CSG_Certificate::fromX509(signer));
 }
 
 CSG_PKIVerifyResult* newResult(ISG_SignatureHandler* handler, CSG_PKIVerifyResult** result)
