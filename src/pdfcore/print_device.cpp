@@ -156,9 +156,11 @@ bool deflateInto(const unsigned char* data, size_t n, std::vector<unsigned char>
         if (s.room.size() - s.z.total_out < 4096)
             s.room.resize(std::max<size_t>(s.room.size() * 2, 1 << 16));
         // zlib counts in 32 bits: the input and the room are given a gigabyte at a time.
-        const size_t in = std::min<size_t>(left, 1u << 30);
-        s.z.avail_in += uInt(in);
-        left -= in;
+        if (s.z.avail_in == 0 && left > 0) {
+            const size_t in = std::min<size_t>(left, 1u << 30);
+            s.z.avail_in = uInt(in);
+            left -= in;
+        }
         s.z.next_out = s.room.data() + s.z.total_out;
         s.z.avail_out = uInt(std::min<size_t>(s.room.size() - s.z.total_out, 1u << 30));
         const int result = deflate(&s.z, left == 0 ? Z_FINISH : Z_NO_FLUSH);

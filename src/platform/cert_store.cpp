@@ -87,9 +87,7 @@ Certificate Certificate::fromPem(const QByteArray& pem)
     if (!bio)
         return {};
     X509Ptr x(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), &X509_free);
-    Certificate cert;
-    cert.m_der = detail::encodeDer(x.get(), i2d_X509);
-    return cert;
+    return fromX509(x.get());
 }
 
 Certificate Certificate::fromX509(const X509* x)
