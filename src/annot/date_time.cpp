@@ -271,6 +271,28 @@ CPDE_DateTime& CPDE_DateTime::FromPDFDateString(const QByteArray& text)
 
 QByteArray CPDE_DateTime::ToPDFDateString() const
 {
+    const int tz = std::abs(int(tzHour));
+    if (year >= 0 && year <= 9999 && month <= 99 && day <= 99 && hour <= 99 && minute <= 99 &&
+        second <= 99 && tz <= 99 && tzMinute <= 99) {
+        // Every field fits its width: the digits are written directly (each comment made
+        // writes its dates).
+        char text[23] = "D:";
+        char* p = text + 2;
+        const auto put = [&p](int value, int width) {
+            for (int i = width - 1; i >= 0; --i, value /= 10)
+                p[i] = char('0' + value % 10);
+            p += width;
+        };
+        put(year, 4);
+        for (int v : {int(month), int(day), int(hour), int(minute), int(second)})
+            put(v, 2);
+        *p++ = tzHour < 0 ? '-' : '+';
+        put(tz, 2);
+        *p++ = '\'';
+        put(tzMinute, 2);
+        *p++ = '\'';
+        return QByteArray(text, int(p - text));
+    }
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "D:%04d%02d%02d%02d%02d%02d%c%02d'%02d'", int(year),
         int(month), int(day), int(hour), int(minute), int(second), tzHour < 0 ? '-' : '+',

@@ -1,8 +1,10 @@
 #include "pdfcore/context.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include <malloc.h>
 
@@ -55,13 +57,50 @@ namespace {
 
 std::mutex g_locks[FZ_LOCK_MAX];
 
+// MuPDF takes its allocation lock around every block it allocates or frees and every reference
+// it counts, each held for a few instructions: a lock whose release is a plain store costs half
+// a mutex's two atomic operations. A thread that finds it held spins briefly, then yields.
+class AllocLock {
+public:
+    void lock()
+    {
+        int spins = 0;
+        while (held_.exchange(true, std::memory_order_acquire)) {
+            while (held_.load(std::memory_order_relaxed)) {
+                if (++spins < 100)
+                    pause();
+                else
+                    std::this_thread::yield();
+            }
+        }
+    }
+    void unlock() { held_.store(false, std::memory_order_release); }
+
+private:
+    static void pause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    std::atomic<bool> held_ {false};
+};
+
+AllocLock g_allocLock;
+
 void lockFn(void*, int lock)
 {
-    g_locks[lock].lock();
+    if (lock == FZ_LOCK_ALLOC)
+        g_allocLock.lock();
+    else
+        g_locks[lock].lock();
 }
 void unlockFn(void*, int lock)
 {
-    g_locks[lock].unlock();
+    if (lock == FZ_LOCK_ALLOC)
+        g_allocLock.unlock();
+    else
+        g_locks[lock].unlock();
 }
 
 constexpr size_t kMaxMessages = 200;

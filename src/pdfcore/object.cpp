@@ -44,15 +44,17 @@ ObjectGuard::ObjectGuard(const Object& object)
     ObjectAccess::refresh(object);
 }
 
-ObjectGuard::ObjectGuard(const std::shared_ptr<DocCore>& core)
-    : core_(core)
+ObjectGuard::ObjectGuard(DocCore* core)
 {
-    if (!core_)
+    if (!core)
         return;
-    lock_ = std::unique_lock<std::recursive_mutex>(core_->mutex);
-    if (!core_->doc)
+    core->mutex.lock();
+    if (!core->doc) {
+        core->mutex.unlock();
         throw PdfError(
             Status::DocumentClosed, std::string("the object's document has been closed"));
+    }
+    core_ = core;
 }
 
 }  // namespace detail
@@ -346,22 +348,51 @@ bool Object::toBool(bool fallback) const
     return pdf_to_bool(Context::ctx(), obj_) != 0;
 }
 
+namespace {
+
+struct Number {
+    bool isNumber = false;
+    bool isInt = false;
+    int64_t i = 0;
+    double real = 0;
+};
+
+// The number an object holds, read under the lock the caller holds.
+Number numberOf(pdf_obj* o)
+{
+    return guarded([&](fz_context* ctx) {
+        Number n;
+        if (pdf_is_int(ctx, o)) {
+            n.isNumber = n.isInt = true;
+            n.i = pdf_to_int64(ctx, o);
+            n.real = static_cast<double>(n.i);
+        } else if (pdf_is_real(ctx, o)) {
+            n.isNumber = true;
+            n.i = pdf_to_int64(ctx, o);
+            n.real = pdf_to_real(ctx, o);
+        }
+        return n;
+    });
+}
+
+}  // namespace
+
 int64_t Object::toInt(int64_t fallback) const
 {
-    if (!isNumber())
+    if (!obj_)
         return fallback;
     ObjectGuard g(*this);
-    return pdf_to_int64(Context::ctx(), obj_);
+    const Number n = numberOf(obj_);
+    return n.isNumber ? n.i : fallback;
 }
 
 double Object::toReal(double fallback) const
 {
-    if (!isNumber())
+    if (!obj_)
         return fallback;
     ObjectGuard g(*this);
-    fz_context* ctx = Context::ctx();
-    return pdf_is_int(ctx, obj_) ? static_cast<double>(pdf_to_int64(ctx, obj_))
-                                 : pdf_to_real(ctx, obj_);
+    const Number n = numberOf(obj_);
+    return n.isNumber ? n.real : fallback;
 }
 
 std::string Object::toName() const
@@ -449,12 +480,21 @@ void Object::set(int index, const Object& value)
 void Object::append(const Object& value)
 {
     ObjectGuard g(*this);
-    ObjectGuard gv(value.core_);
-    if (!isArray())
+    ObjectGuard gv(value.core_ != core_ ? value.core_.get() : nullptr);
+    if (!obj_)
         throw PdfError(Status::InvalidArgument, std::string("not an array"));
     pdf_obj* v = valueFor(*this, value, "array append");
     pdf_obj* o = obj_;
-    guarded([&](fz_context* ctx) { pdf_array_push(ctx, o, v); }, Status::InvalidArgument);
+    const bool array = guarded(
+        [&](fz_context* ctx) {
+            if (!pdf_is_array(ctx, o))
+                return false;
+            pdf_array_push(ctx, o, v);
+            return true;
+        },
+        Status::InvalidArgument);
+    if (!array)
+        throw PdfError(Status::InvalidArgument, std::string("not an array"));
 }
 
 void Object::insert(int index, const Object& value)
@@ -498,15 +538,31 @@ bool Object::contains(std::string_view key) const
 void Object::set(std::string_view key, const Object& value)
 {
     ObjectGuard g(*this);
-    ObjectGuard gv(value.core_);
-    if (!isDictionary())
-        throw PdfError(Status::InvalidArgument, std::string("not a dictionary"));
-    if (key.empty())
-        throw PdfError(Status::InvalidArgument, std::string("empty dictionary key"));
+    ObjectGuard gv(value.core_ != core_ ? value.core_.get() : nullptr);
+    const auto notDictionary = [] {
+        return PdfError(Status::InvalidArgument, std::string("not a dictionary"));
+    };
+    if (!obj_)
+        throw notDictionary();
+    if (key.empty() || (value.core_ && value.core_ != core_)) {
+        if (!isDictionary())
+            throw notDictionary();
+        if (key.empty())
+            throw PdfError(Status::InvalidArgument, std::string("empty dictionary key"));
+    }
     pdf_obj* v = valueFor(*this, value, "dictionary set");
     const std::string k(key);
     pdf_obj* o = obj_;
-    guarded([&](fz_context* ctx) { pdf_dict_puts(ctx, o, k.c_str(), v); }, Status::InvalidArgument);
+    const bool dictionary = guarded(
+        [&](fz_context* ctx) {
+            if (!pdf_is_dict(ctx, o))
+                return false;
+            pdf_dict_puts(ctx, o, k.c_str(), v);
+            return true;
+        },
+        Status::InvalidArgument);
+    if (!dictionary)
+        throw notDictionary();
 }
 
 void Object::remove(std::string_view key)

@@ -24,17 +24,27 @@ struct ObjectAccess {
     static void refresh(const Object& o);
 };
 
-// Holds the document lock of an object, if it has a document, and checks it is still open.
+// Holds the document lock of an object, if it has a document, and checks it is still open. The
+// guard lives in a scope where the object or document it was made from holds the core.
 class ObjectGuard {
 public:
-    explicit ObjectGuard(const std::shared_ptr<DocCore>& core);
+    explicit ObjectGuard(const std::shared_ptr<DocCore>& core)
+        : ObjectGuard(core.get())
+    {}
+    explicit ObjectGuard(DocCore* core);
     // Also brings a trailer handle up to date.
     explicit ObjectGuard(const Object& object);
+    ObjectGuard(const ObjectGuard&) = delete;
+    ObjectGuard& operator=(const ObjectGuard&) = delete;
+    ~ObjectGuard()
+    {
+        if (core_)
+            core_->mutex.unlock();
+    }
     pdf_document* doc() const { return core_ ? core_->doc : nullptr; }
 
 private:
-    std::shared_ptr<DocCore> core_;
-    std::unique_lock<std::recursive_mutex> lock_;
+    DocCore* core_ = nullptr;
 };
 
 // The stream of a form XObject of `document`, under the document lock the caller holds; throws

@@ -1,5 +1,6 @@
 #include "pdfcore/page.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -40,24 +41,67 @@ void checkIndex(const Document& document, int index, bool allowEnd = false)
             QStringLiteral("page index %1 out of range (%2 pages)").arg(index).arg(n));
 }
 
-std::optional<Rect> toRect(const Object& a)
+// The four numbers of a rectangle array, under the lock the caller holds (inside guarded()).
+struct RectNumbers {
+    bool ok = false;
+    double v[4] = {};
+};
+
+RectNumbers rectNumbers(fz_context* ctx, pdf_obj* array)
 {
-    if (!a.isArray() || a.size() != 4)
-        return std::nullopt;
-    double v[4];
+    RectNumbers out;
+    if (!pdf_is_array(ctx, array) || pdf_array_len(ctx, array) != 4)
+        return out;
     for (int i = 0; i < 4; ++i) {
-        const Object e = a.at(i);
-        if (!e.isNumber())
-            return std::nullopt;
-        v[i] = e.toReal();
+        pdf_obj* e = pdf_array_get(ctx, array, i);
+        if (pdf_is_int(ctx, e))
+            out.v[i] = static_cast<double>(pdf_to_int64(ctx, e));
+        else if (pdf_is_real(ctx, e))
+            out.v[i] = pdf_to_real(ctx, e);
+        else
+            return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+std::optional<Rect> rectOf(const RectNumbers& n)
+{
+    if (!n.ok)
+        return std::nullopt;
+    const double* v = n.v;
+    for (int i = 0; i < 4; ++i)
         if (!std::isfinite(v[i]))
             return std::nullopt;
-    }
     Rect r {float(std::min(v[0], v[2])), float(std::min(v[1], v[3])), float(std::max(v[0], v[2])),
         float(std::max(v[1], v[3]))};
     if (r.isEmpty())
         return std::nullopt;
     return r;
+}
+
+// The value of `key` on the page or the nearest page tree node above it that has one (a null
+// value counts as none); borrowed, under the lock the caller holds (inside guarded()).
+pdf_obj* inheritedValue(fz_context* ctx, pdf_obj* page, const char* key)
+{
+    constexpr int kMaxDepth = 64;
+    int seen[kMaxDepth];
+    int count = 0;
+    pdf_obj* node = page;
+    for (int depth = 0; depth < kMaxDepth && pdf_is_dict(ctx, node); ++depth) {
+        if (pdf_is_indirect(ctx, node)) {
+            const int num = pdf_to_num(ctx, node);
+            if (std::find(seen, seen + count, num) != seen + count)
+                break;
+            seen[count++] = num;
+        }
+        pdf_obj* v = pdf_dict_gets(ctx, node, key);
+        pdf_obj* value = pdf_resolve_indirect_chain(ctx, v);
+        if (value && value != PDF_NULL)
+            return v;
+        node = pdf_dict_get(ctx, node, PDF_NAME(Parent));
+    }
+    return nullptr;
 }
 
 Object rectArray(const Document& d, const Rect& r)
@@ -70,19 +114,35 @@ Object rectArray(const Document& d, const Rect& r)
 
 Rect boxOf(const Object& page, PageBox box)
 {
+    struct Boxes {
+        RectNumbers media, crop, own;
+    };
+    Boxes b;
+    if (pdf_obj* p = ObjectAccess::raw(page)) {
+        const detail::ObjectGuard lock(page);
+        b = guarded([&](fz_context* ctx) {
+            Boxes out;
+            out.media = rectNumbers(ctx, inheritedValue(ctx, p, "MediaBox"));
+            if (box != PageBox::Media)
+                out.crop = rectNumbers(ctx, inheritedValue(ctx, p, "CropBox"));
+            if (box != PageBox::Media && box != PageBox::Crop)
+                out.own = rectNumbers(ctx, pdf_dict_gets(ctx, p, boxKey(box)));
+            return out;
+        });
+    }
     const Rect letter {0, 0, 612, 792};
-    const Rect media = toRect(inheritedPageAttribute(page, "MediaBox")).value_or(letter);
+    const Rect media = rectOf(b.media).value_or(letter);
     if (box == PageBox::Media)
         return media;
     auto clip = [&](const Rect& r, const Rect& fallback) {
         const Rect c = r.intersected(media);
         return c.isEmpty() ? fallback : c;
     };
-    const std::optional<Rect> crop0 = toRect(inheritedPageAttribute(page, "CropBox"));
+    const std::optional<Rect> crop0 = rectOf(b.crop);
     const Rect crop = crop0 ? clip(*crop0, media) : media;
     if (box == PageBox::Crop)
         return crop;
-    const std::optional<Rect> r = toRect(page.get(boxKey(box)));
+    const std::optional<Rect> r = rectOf(b.own);
     return r ? clip(*r, crop) : crop;
 }
 
@@ -353,17 +413,14 @@ int pageIndexOf(const Document& document, const Object& page)
 
 Object inheritedPageAttribute(const Object& page, std::string_view key)
 {
-    Object node = page;
-    std::set<int> seen;
-    for (int depth = 0; depth < 64 && node.isDictionary(); ++depth) {
-        if (node.isIndirect() && !seen.insert(node.objectNumber()).second)
-            break;
-        Object v = node.get(key);
-        if (!v.isNull())
-            return v;
-        node = node.get("Parent");
-    }
-    return {};
+    pdf_obj* start = ObjectAccess::raw(page);
+    if (!start)
+        return {};
+    const detail::ObjectGuard lock(page);
+    const std::string k(key);
+    pdf_obj* found = guarded(
+        [&](fz_context* ctx) { return pdf_keep_obj(ctx, inheritedValue(ctx, start, k.c_str())); });
+    return ObjectAccess::adopt(found, ObjectAccess::core(page));
 }
 
 Object pageResources(const Document& document, int index)

@@ -475,6 +475,9 @@ void CPE_PageViewImpl::InvalidatePageRects(const std::vector<Rect>& rects)
 
 void CPE_PageViewImpl::InvalidateAnnot(CReader_Annot* annot)
 {
+    // The annotations of a page not shown are not drawn: nothing on screen to draw again.
+    if (!IsVisible())
+        return;
     IPDE_App* app = m_preview ? m_preview->GetApp() : nullptr;
     auto* drawer = app ? dynamic_cast<IPE_AnnotViewDrawer*>(app->GetAnnotHandlerMgr()) : nullptr;
     IntRect box;

@@ -72,6 +72,15 @@ TEST(DateTimeTest, WritesTheOffsetWithItsSignAndMagnitude)
     v.tzHour = 0;
     v.tzMinute = 0;
     EXPECT_EQ(v.ToPDFDateString(), QByteArray("D:20240229235958+00'00'"));
+    // Fields wider than their places are written whole.
+    CPDE_DateTime wide = v;
+    wide.year = 7;
+    wide.month = 200;
+    wide.tzHour = -12;
+    EXPECT_EQ(wide.ToPDFDateString(), QByteArray("D:000720029235958-12'00'"));
+    wide.year = -5;
+    wide.month = 1;
+    EXPECT_EQ(wide.ToPDFDateString(), QByteArray("D:-0050129235958-12'00'"));
     // What is written reads back the same.
     v.tzHour = 5;
     v.tzMinute = 45;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <QFile>
@@ -217,6 +218,19 @@ TEST(DocumentHandle, SharedAndClosable)
         EXPECT_EQ(e.code(), Status::DocumentClosed);
     }
     EXPECT_THROW(a.pageCount(), PdfError);
+    for (const auto& [what, act] : std::vector<std::pair<const char*, std::function<void()>>> {
+             {"set", [&] { page.set("K", Object::integer(1)); }},
+             {"append", [&] { page.append(Object::integer(1)); }},
+             {"toReal", [&] { (void)page.toReal(); }},
+         }) {
+        SCOPED_TRACE(what);
+        try {
+            act();
+            FAIL() << "no error after close";
+        } catch (const PdfError& e) {
+            EXPECT_EQ(e.code(), Status::DocumentClosed);
+        }
+    }
     // The last handle going closes it too.
     Object kept;
     {

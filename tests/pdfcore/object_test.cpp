@@ -75,6 +75,13 @@ TEST(Object, DictionariesArraysAndIndirects)
     EXPECT_THROW(arr.set(5, Object::null()), PdfError);
     EXPECT_THROW(arr.removeAt(-1), PdfError);
     EXPECT_THROW(Object::integer(1).set("K", Object::null()), PdfError);
+    EXPECT_THROW(dict.append(Object::integer(1)), PdfError);
+    EXPECT_THROW(Object().append(Object::integer(1)), PdfError);
+    EXPECT_THROW(Object::newArray(d).set("K", Object::null()), PdfError);
+    EXPECT_THROW(dict.set("", Object::null()), PdfError);
+    EXPECT_EQ(Object::real(6.0).toInt(), 6);
+    EXPECT_DOUBLE_EQ(Object().toReal(1.5), 1.5);
+    EXPECT_DOUBLE_EQ(Object::name("N").toReal(1.5), 1.5);
 
     // Indirect objects resolve through references; the handle stays the same object.
     Object ref = Object::addIndirect(d, dict);
@@ -82,6 +89,13 @@ TEST(Object, DictionariesArraysAndIndirects)
     EXPECT_GT(ref.objectNumber(), 0);
     EXPECT_EQ(Object::reference(d, ref.objectNumber()).get("A").toInt(), 2);
     ref.set("C", arr);
+    // Numbers and containers are reached through references.
+    Object number = Object::addIndirect(d, Object::real(4.25));
+    EXPECT_DOUBLE_EQ(number.toReal(), 4.25);
+    EXPECT_EQ(number.toInt(), 4);
+    Object list = Object::addIndirect(d, Object::newArray(d));
+    list.append(number);
+    EXPECT_EQ(list.size(), 1);
     EXPECT_EQ(objectByNumber(d, ref.objectNumber()).getPath("C/0").toInt(), 2);
     EXPECT_EQ(ref, objectByNumber(d, ref.objectNumber()));
     EXPECT_TRUE(objectByNumber(d, 100000).isNull());

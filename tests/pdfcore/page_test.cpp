@@ -74,6 +74,27 @@ TEST(Pages, InheritedAttributesAndBoxes)
     bare.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     bare.add("<< /Type /Page /Parent 2 0 R >>");
     EXPECT_EQ(pageBox(open(bare), 0, PageBox::Media), (Rect {0, 0, 612, 792}));
+
+    // A null value counts as none; boxes and their numbers may be references; a loop of parents
+    // ends the search.
+    MiniPdf odd;
+    odd.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 80 90] >>");
+    odd.add("<< /Type /Page /Parent 2 0 R /MediaBox null /CropBox 4 0 R /Rotate null >>");
+    odd.add("[5 0 R 0 70 80]");
+    odd.add("10");
+    MiniPdf loop;
+    loop.setObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    loop.add("<< /Type /Page /Parent 4 0 R >>");
+    loop.add("<< /Type /Pages /Parent 5 0 R >>");
+    loop.add("<< /Type /Pages /Parent 4 0 R /Rotate 90 >>");
+    loop.add("<< /Type /Pages /Parent 4 0 R >>");
+    Document o = open(odd);
+    EXPECT_EQ(pageBox(o, 0, PageBox::Media), (Rect {0, 0, 80, 90}));
+    EXPECT_EQ(pageBox(o, 0, PageBox::Crop), (Rect {10, 0, 70, 80}));
+    EXPECT_EQ(pageRotation(o, 0), 0);
+    Document l = open(loop);
+    EXPECT_EQ(pageRotation(l, 0), 90);
+    EXPECT_EQ(pageBox(l, 0, PageBox::Media), (Rect {0, 0, 612, 792}));
 }
 
 TEST(Pages, InsertDeleteMove)

@@ -137,6 +137,38 @@ TEST_F(TextMarkup, ASelectionBecomesOneCommentPerPageInOneGroup)
         for (int page = low; page <= high; ++page)
             EXPECT_TRUE(comments(page).empty()) << page;
     }
+
+    // Every comment of a selection has the author and dates of a new comment: the current
+    // tool's author where the tool has one of its own, else the identity's.
+    const QString ada = QStringLiteral("Ada"), grace = QStringLiteral("Grace");
+    settings()->WriteProfileString(
+        QStringLiteral("Settins\\Identity"), QStringLiteral("IdentityName"), &ada);
+    CPDE_CommentAnnotToolHandler* highlight = module->GetTool("Highlight");
+    const auto authors = [&] {
+        QStringList out;
+        for (int page = 1; page <= 3; ++page) {
+            const std::vector<CPDE_CommentAnnot*> made = comments(page);
+            if (made.size() != 1)
+                return QStringList {};
+            const Object dict = made[0]->GetAnnotDict();
+            EXPECT_TRUE(dict.get("CreationDate").toBytes().startsWith("D:")) << page;
+            EXPECT_EQ(dict.get("CreationDate").toBytes(), dict.get("M").toBytes()) << page;
+            out.append(dict.get("T").toText());
+        }
+        return out;
+    };
+    select(1, 3);
+    ASSERT_TRUE(highlight->CreateFromSelection(doc));
+    engine->ClearSelection();
+    EXPECT_EQ(authors(), QStringList({"Ada", "Ada", "Ada"}));
+    undo->Undo(doc);
+    program.Host()->SetCurrentTool(highlight, 1, 0);
+    settings()->WriteProfileString(
+        QStringLiteral("Comments"), QStringLiteral("Highlight_Author"), &grace);
+    select(1, 3);
+    ASSERT_TRUE(highlight->CreateFromSelection(doc));
+    engine->ClearSelection();
+    EXPECT_EQ(authors(), QStringList({"Grace", "Grace", "Grace"}));
 }
 
 TEST_F(TextMarkup, AReplaceMakesAGroupedStrikeOutAndCaretThenPlainStrikeOuts)

@@ -336,6 +336,12 @@ BOOL CPDE_CommentAnnotToolHandler::CreateFromSelection(IPDE_PEDocument* document
         return 1;
     }
     std::vector<CPDE_Annot*> made;
+    m_batchAuthor = newCommentAuthor();
+    m_batch = true;
+    struct BatchEnd {
+        bool& batch;
+        ~BatchEnd() { batch = false; }
+    } batchEnd {m_batch};
     for (int i = 0, page = first; i < count; ++i, page += step) {
         CFX_QuadArray quads;
         engine->GetPageSelectionCharRects(page, quads);
@@ -457,13 +463,29 @@ CPDE_CommentAnnot* CPDE_CommentAnnotToolHandler::startComment(
     GetSubjectText(subject);
     Object dict = annot->GetAnnotDict();
     dict.set("Subj", Object::textString(subject));
-    if (IPDE_Markup* markup = GetMarkupInterface(m_app))
+    if (m_batch) {
+        if (m_batchAuthor)
+            dict.set("T", Object::textString(*m_batchAuthor));
+    } else if (IPDE_Markup* markup = GetMarkupInterface(m_app)) {
         dict.set("T", Object::textString(markup->GetDefaultAuthor()));
+    }
     return annot;
+}
+
+std::optional<QString> CPDE_CommentAnnotToolHandler::newCommentAuthor()
+{
+    CPDE_CommentAnnotModule* m = module();
+    if (IPDE_Tool* current = m && m_app ? m_app->GetCurrentTool() : nullptr)
+        return m->GetToolDefaultAuthor(current->GetName());
+    if (IPDE_Markup* markup = GetMarkupInterface(m_app))
+        return markup->GetDefaultAuthor();
+    return std::nullopt;
 }
 
 void CPDE_CommentAnnotToolHandler::applyToolAuthor(CPDE_Annot* annot)
 {
+    if (m_batch)
+        return;  // startComment gave it the batch's author
     CPDE_CommentAnnotModule* m = module();
     if (IPDE_Tool* current = m && m_app ? m_app->GetCurrentTool() : nullptr)
         annot->SetAuthor(m->GetToolDefaultAuthor(current->GetName()));

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class CPDE_Annot;
@@ -91,8 +92,14 @@ protected:
     void finishComment(IPDE_PEPage* page, CPDE_Annot* annot);
     qx::pdfcore::Matrix caretMatrix(const CPDE_TextCaret& caret, int page);
 
+    // The author a new comment ends with: the current tool's, else the default one.
+    std::optional<QString> newCommentAuthor();
+
     IPDE_App* m_app;
     BOOL m_tracking = 0;
+    // While one action comments on many pages: the author, read once for all of them.
+    bool m_batch = false;
+    std::optional<QString> m_batchAuthor;
     IReader_TextSelectTool* m_textSelect = nullptr;
     int m_pageCount = 0;
     int m_result = 0;
