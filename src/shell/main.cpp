@@ -5,6 +5,7 @@
 // QX_BENCH_FIRST_PAGE=<launch time, nanoseconds since the epoch (date +%s%N)>: once that page
 // has been drawn, the time since the launch and the resident memory are printed and the program
 // ends (for timing start-up as a whole process, without its exit).
+#include "platform/session_bus.h"
 #include "shell/app.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
@@ -52,6 +53,7 @@ bool handOverToRunningInstance(QStringList arguments)
 
 int main(int argc, char** argv)
 {
+    qx::platform::skipUnreachableSessionBus();
     CPE_Application application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("QuorixSoft"));
     QApplication::setApplicationName(QStringLiteral("QuorixPDF"));
