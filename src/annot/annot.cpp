@@ -284,10 +284,7 @@ void CPDE_Annot::SetRect(const Rect& rect)
     Object dict = GetAnnotDict();
     if (dict.isNull())
         return;
-    Object r = Object::newArray(dict.document(), 4);
-    for (float v : {rect.x0, rect.y0, rect.x1, rect.y1})
-        r.append(Object::real(v));
-    dict.set("Rect", r);
+    dict.set("Rect", Object::realArray(dict.document(), {rect.x0, rect.y0, rect.x1, rect.y1}));
 }
 
 void CPDE_Annot::SetFlags(int flags)

@@ -252,10 +252,7 @@ CReader_Annot* CPE_PageImpl::CreateAnnot(const QByteArray& subtype, const qx::pd
     if (!pdf || !GetPDFPage())
         return nullptr;
     Object dict = Object::newDictionary(*pdf);
-    Object box = Object::newArray(*pdf);
-    for (float v : {rect.x0, rect.y0, rect.x1, rect.y1})
-        box.append(Object::real(v));
-    dict.set("Rect", box);
+    dict.set("Rect", Object::realArray(*pdf, {rect.x0, rect.y0, rect.x1, rect.y1}));
     dict.set("Subtype", Object::name(subtype.toStdString()));
     dict.set("P", m_page->dictionary());
     return AddAnnot(subtype, dict, -1);

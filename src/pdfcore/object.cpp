@@ -189,6 +189,18 @@ Object Object::newArray(const Document& document, int capacity)
         detail::coreOf(document));
 }
 
+Object Object::realArray(const Document& document, std::initializer_list<double> values)
+{
+    return realArray(document, values.begin(), int(values.size()));
+}
+
+Object Object::realArray(const Document& document, const double* values, int count)
+{
+    Object array = newArray(document, std::max(count, 1));
+    array.appendReals(values, count);
+    return array;
+}
+
 Object Object::newDictionary(const Document& document, int capacity)
 {
     detail::DocLock l(detail::coreOf(document));
@@ -303,7 +315,8 @@ bool Object::isNumber() const
 
 bool Object::isName(std::string_view name) const
 {
-    return isName() && toName() == name;
+    // toName() is empty for what is no name, and no name is empty but the empty one.
+    return name.empty() ? isName() && toName().empty() : toName() == name;
 }
 bool Object::isDictionary() const
 {
@@ -397,19 +410,30 @@ double Object::toReal(double fallback) const
 
 std::string Object::toName() const
 {
-    if (!isName())
+    if (!obj_)
         return {};
     ObjectGuard g(*this);
-    return pdf_to_name(Context::ctx(), obj_);
+    pdf_obj* o = obj_;
+    const char* name = guarded(
+        [&](fz_context* ctx) { return pdf_is_name(ctx, o) ? pdf_to_name(ctx, o) : nullptr; });
+    return name ? std::string(name) : std::string();
 }
 
 QByteArray Object::toBytes() const
 {
-    if (!isString())
+    if (!obj_)
         return {};
     ObjectGuard g(*this);
-    fz_context* ctx = Context::ctx();
-    return QByteArray(pdf_to_str_buf(ctx, obj_), static_cast<qsizetype>(pdf_to_str_len(ctx, obj_)));
+    pdf_obj* o = obj_;
+    struct Bytes {
+        const char* data = nullptr;
+        size_t size = 0;
+    };
+    const Bytes b = guarded([&](fz_context* ctx) {
+        return pdf_is_string(ctx, o) ? Bytes {pdf_to_str_buf(ctx, o), pdf_to_str_len(ctx, o)}
+                                     : Bytes {};
+    });
+    return b.data ? QByteArray(b.data, static_cast<qsizetype>(b.size)) : QByteArray();
 }
 
 QString Object::toText() const
@@ -493,6 +517,24 @@ void Object::append(const Object& value)
             return true;
         },
         Status::InvalidArgument);
+    if (!array)
+        throw PdfError(Status::InvalidArgument, std::string("not an array"));
+}
+
+void Object::appendReals(const double* values, int count)
+{
+    ObjectGuard g(*this);
+    pdf_obj* o = obj_;
+    const bool array = o &&
+        guarded(
+            [&](fz_context* ctx) {
+                if (!pdf_is_array(ctx, o))
+                    return false;
+                for (int i = 0; i < count; ++i)
+                    pdf_array_push_real(ctx, o, values[i]);
+                return true;
+            },
+            Status::InvalidArgument);
     if (!array)
         throw PdfError(Status::InvalidArgument, std::string("not an array"));
 }

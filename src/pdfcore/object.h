@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,9 @@ public:
     static Object date(const QDateTime& dateTime);
     // Containers and streams belong to a document.
     static Object newArray(const Document& document, int capacity = 4);
+    // An array of these numbers (as real() makes them), made in one step.
+    static Object realArray(const Document& document, std::initializer_list<double> values);
+    static Object realArray(const Document& document, const double* values, int count);
     static Object newDictionary(const Document& document, int capacity = 4);
     // A new indirect stream object with `dictionary`'s entries (may be null); returns its reference.
     static Object newStream(const Document& document, const QByteArray& data,
@@ -102,6 +106,8 @@ public:
     Object at(int index) const;  // null when out of range
     void set(int index, const Object& value);
     void append(const Object& value);
+    // Appends these numbers as real() makes them, in one step.
+    void appendReals(const double* values, int count);
     void insert(int index, const Object& value);
     void removeAt(int index);
 

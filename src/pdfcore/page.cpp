@@ -106,10 +106,7 @@ pdf_obj* inheritedValue(fz_context* ctx, pdf_obj* page, const char* key)
 
 Object rectArray(const Document& d, const Rect& r)
 {
-    Object a = Object::newArray(d, 4);
-    for (float v : {r.x0, r.y0, r.x1, r.y1})
-        a.append(Object::real(v));
-    return a;
+    return Object::realArray(d, {r.x0, r.y0, r.x1, r.y1});
 }
 
 Rect boxOf(const Object& page, PageBox box)

@@ -45,6 +45,18 @@ TEST(Object, TypesAndValues)
     EXPECT_EQ(Object::name("X").toInt(42), 42);
     EXPECT_EQ(Object::integer(1).toName(), "");
     EXPECT_FALSE(Object::string("x").toBool());
+    EXPECT_TRUE(Object::integer(1).toBytes().isNull());
+    EXPECT_TRUE(Object::string(QByteArray()).toBytes().isEmpty());
+    EXPECT_TRUE(Object::name("Type").isName("Type"));
+    EXPECT_FALSE(Object::name("Type").isName("Typ"));
+    EXPECT_FALSE(Object::string("Type").isName("Type"));
+    EXPECT_FALSE(Object::integer(0).isName(""));
+    EXPECT_FALSE(Object().isName(""));
+    // Through a reference.
+    const Object named = Object::addIndirect(d, Object::name("Annot"));
+    EXPECT_EQ(named.toName(), "Annot");
+    EXPECT_TRUE(named.isName("Annot"));
+    EXPECT_EQ(Object::addIndirect(d, Object::string("abc")).toBytes(), QByteArray("abc"));
 }
 
 TEST(Object, DictionariesArraysAndIndirects)

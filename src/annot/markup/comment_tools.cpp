@@ -387,12 +387,11 @@ void CPDE_CommentAnnotToolHandler::MergeQuads(
 {
     if (quads.empty())
         return;
+    std::vector<double> values;
     auto emitLine = [&](const CFX_Quad& q) {
         const Point &a = q[0], &b = q[1], &c = q[2], &d = q[3];
-        if (numbers) {
-            for (float v : {a.x, d.y, b.x, c.y, d.x, a.y, c.x, b.y})
-                numbers->append(Object::real(v));
-        }
+        if (numbers)
+            values.insert(values.end(), {a.x, d.y, b.x, c.y, d.x, a.y, c.x, b.y});
         for (const Point& p : q) {
             bounds.x0 = std::min(bounds.x0, p.x);
             bounds.y0 = std::min(bounds.y0, p.y);
@@ -414,6 +413,8 @@ void CPDE_CommentAnnotToolHandler::MergeQuads(
         }
     }
     emitLine(line);
+    if (numbers)
+        numbers->appendReals(values.data(), int(values.size()));
 }
 
 void CPDE_CommentAnnotToolHandler::SetDefaultBorder(CPDE_Annot* annot)
@@ -455,13 +456,18 @@ CPDE_CommentAnnot* CPDE_CommentAnnotToolHandler::startComment(
     auto* annot = dynamic_cast<CPDE_CommentAnnot*>(page->CreateAnnot(subtype, Rect {}));
     if (!annot)
         return nullptr;
-    CPDE_DateTime now;
-    now.SetCurrentTime();
-    annot->SetCreationDate(now);
-    annot->SetModificationDate(now);
+    Object dict = annot->GetAnnotDict();
+    // Made now: the modification date the page gave it on taking it is its creation date too.
+    if (const Object made = dict.get("M"); made.isString()) {
+        dict.set("CreationDate", made);
+    } else {
+        CPDE_DateTime now;
+        now.SetCurrentTime();
+        annot->SetCreationDate(now);
+        annot->SetModificationDate(now);
+    }
     QString subject;
     GetSubjectText(subject);
-    Object dict = annot->GetAnnotDict();
     dict.set("Subj", Object::textString(subject));
     if (m_batch) {
         if (m_batchAuthor)

@@ -24,18 +24,12 @@ const char* modeKey(int mode)
 
 Object rectArray(const Document& doc, const qx::pdfcore::Rect& r)
 {
-    Object a = Object::newArray(doc, 4);
-    for (float v : {r.x0, r.y0, r.x1, r.y1})
-        a.append(Object::real(v));
-    return a;
+    return Object::realArray(doc, {r.x0, r.y0, r.x1, r.y1});
 }
 
 Object matrixArray(const Document& doc, const qx::pdfcore::Matrix& m)
 {
-    Object a = Object::newArray(doc, 6);
-    for (float v : {m.a, m.b, m.c, m.d, m.e, m.f})
-        a.append(Object::real(v));
-    return a;
+    return Object::realArray(doc, {m.a, m.b, m.c, m.d, m.e, m.f});
 }
 
 // The dictionary under `key` of `parent`, made and stored when missing.
