@@ -1,4 +1,4 @@
-// Exporting as a person does: Convert, To PNG, All Pages, a file name typed in the save dialog
+// Exporting as a person does: Convert, To PNG (or To TIFF), All Pages, a file name typed in the save dialog
 // gives one picture per page named after the typed name and the page number; File > Save As with
 // the TXT type chosen writes the document's text, page by page, and opens the file.
 #include "journey.h"
@@ -25,46 +25,68 @@ protected:
     Journey person {program};
 };
 
-TEST_F(ExportJourney, ToPngWritesEveryPageUnderTheTypedName)
+TEST_F(ExportJourney, ToPngAndTiffWriteEveryPageUnderTheTypedName)
 {
     const QString pdf = person.WriteFile(QStringLiteral("report.pdf"), ProgramFixture::PdfBytes(3));
-    const QString out = program.Folder() + QStringLiteral("/pictures");
-    ASSERT_TRUE(QDir().mkpath(out));
     ASSERT_TRUE(person.Start({pdf}));
-
-    // The save dialog: the folder and name typed over the proposed one, then Enter.
-    const auto saveStep = [this, out](QWidget*) {
-        person.Key(Qt::Key_A, Qt::ControlModifier);
-        person.Type(out + QStringLiteral("/report.png"));
-        person.Key(Qt::Key_Return);
+    // Pictures are one file a page; a TIFF holds every page in one file.
+    const struct {
+        const char* command;
+        const char* typed;
+        QStringList files;
+    } cases[] = {
+        {"To PNG", "report.png",
+            {"reportpng_Page1.png", "reportpng_Page2.png", "reportpng_Page3.png"}},
+        {"To TIFF", "report.tiff", {"reporttiff.tiff"}},
     };
-    // The range dialog: All Pages, OK.
-    const auto rangeStep = [this, saveStep](QWidget*) {
-        ASSERT_TRUE(person.Click(QStringLiteral("All Pages")));
-        person.WhenWindowShown(saveStep);
-        ASSERT_TRUE(person.Click(QStringLiteral("OK")));
-    };
-    person.WhenMenuShown([this, rangeStep](QMenu* menu) {
-        ASSERT_NE(menu, nullptr);
-        person.WhenWindowShown(rangeStep);
-        ASSERT_TRUE(person.ClickOn(person.FindIn(menu, QStringLiteral("To PNG"))));
-    });
-    ASSERT_TRUE(person.Click(QStringLiteral("Convert")));
-    const QStringList expected {
-        "reportpng_Page1.png", "reportpng_Page2.png", "reportpng_Page3.png"};
-    ASSERT_TRUE(person.WaitUntil([&] {
-        return QDir(out).entryList(QDir::Files, QDir::Name) == expected;
-    })) << QDir(out).entryList(QDir::Files).join(u'|').toStdString();
-    // Each picture is its page: "Page 2" is drawn on the second.
-    for (const QString& name : expected) {
-        const QImage image(out + u'/' + name);
-        ASSERT_FALSE(image.isNull()) << name.toStdString();
-        EXPECT_GT(image.width(), 100);
-        int dark = 0;
-        for (int y = 0; y < image.height(); y += 2)
-            for (int x = 0; x < image.width(); x += 2)
-                dark += qGray(image.pixel(x, y)) < 80;
-        EXPECT_GT(dark, 20) << name.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString out = program.Folder() + QStringLiteral("/pictures-") + c.typed;
+        ASSERT_TRUE(QDir().mkpath(out));
+        // The save dialog: the folder and name typed over the proposed one, then Enter.
+        const QString typed = out + u'/' + QString::fromLatin1(c.typed);
+        const auto saveStep = [this, typed](QWidget*) {
+            person.Key(Qt::Key_A, Qt::ControlModifier);
+            person.Type(typed);
+            person.Key(Qt::Key_Return);
+        };
+        // The range dialog: All Pages, OK.
+        const auto rangeStep = [this, saveStep](QWidget*) {
+            ASSERT_TRUE(person.Click(QStringLiteral("All Pages")));
+            person.WhenWindowShown(saveStep);
+            ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+        };
+        const QString command = QString::fromLatin1(c.command);
+        person.WhenMenuShown([this, rangeStep, command](QMenu* menu) {
+            ASSERT_NE(menu, nullptr);
+            person.WhenWindowShown(rangeStep);
+            ASSERT_TRUE(person.ClickOn(person.FindIn(menu, command)));
+        });
+        ASSERT_TRUE(person.Click(QStringLiteral("Convert")));
+        const QStringList& expected = c.files;
+        ASSERT_TRUE(person.WaitUntil([&] {
+            return QDir(out).entryList(QDir::Files, QDir::Name) == expected;
+        })) << QDir(out).entryList(QDir::Files).join(u'|').toStdString();
+        for (const QString& name : expected) {
+            QFile file(out + u'/' + name);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            const QByteArray head = file.read(8);
+            if (name.endsWith(QStringLiteral(".tiff"))) {
+                // A little-endian TIFF of some size (the toolkit here reads no TIFF).
+                EXPECT_TRUE(head.startsWith(QByteArray("II*\0", 4))) << name.toStdString();
+                EXPECT_GT(file.size(), 3000) << name.toStdString();
+                continue;
+            }
+            // Each picture is its page: "Page 2" is drawn on the second.
+            const QImage image(out + u'/' + name);
+            ASSERT_FALSE(image.isNull()) << name.toStdString();
+            EXPECT_GT(image.width(), 100);
+            int dark = 0;
+            for (int y = 0; y < image.height(); y += 2)
+                for (int x = 0; x < image.width(); x += 2)
+                    dark += qGray(image.pixel(x, y)) < 80;
+            EXPECT_GT(dark, 20) << name.toStdString();
+        }
     }
 }
 
