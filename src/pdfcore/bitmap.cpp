@@ -262,6 +262,11 @@ void Bitmap::fill(std::uint32_t argb)
         return;
     const std::uint8_t px[4] = {std::uint8_t(argb), std::uint8_t(argb >> 8),
         std::uint8_t(argb >> 16), std::uint8_t(argb >> 24)};
+    if (px[0] == px[1] && px[0] == px[2] && px[0] == px[3]) {
+        // White or clear: one byte everywhere, written without reading a row back.
+        std::memset(m_data.get(), px[0], byteCount());
+        return;
+    }
     std::uint8_t* row = m_data.get();
     for (int x = 0; x < m_width; ++x)
         std::memcpy(row + std::size_t(x) * 4, px, 4);

@@ -21,6 +21,18 @@ bool allPixels(const Bitmap& b, std::uint32_t argb)
 
 }  // namespace
 
+TEST(Bitmap, FillSetsEveryPixel)
+{
+    // Colours of one repeated byte and of several.
+    for (const std::uint32_t argb : {0xffffffffu, 0x00000000u, 0x80808080u, 0xff112233u}) {
+        SCOPED_TRACE(argb);
+        Bitmap b = Bitmap::uninitialised(37, 5);
+        b.fill(0x12345678u);
+        b.fill(argb);
+        EXPECT_TRUE(allPixels(b, argb));
+    }
+}
+
 // Page-sized pixel blocks are reused by the next bitmap of about their size, which then
 // behaves as a fresh one: zeroed when asked, copies and moves independent.
 TEST(Bitmap, FreedPixelsServeTheNextBitmapOfTheirSize)
