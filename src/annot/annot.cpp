@@ -271,11 +271,10 @@ Object CPDE_Annot::GetAnnotDict()
 
 Rect CPDE_Annot::GetRect()
 {
-    const Object r = GetAnnotDict().get("Rect");
-    if (r.size() < 4)
+    double v[4];
+    if (GetAnnotDict().get("Rect").readReals(v, 4) < 4)
         return {};
-    const float x0 = float(r.at(0).toReal()), y0 = float(r.at(1).toReal());
-    const float x1 = float(r.at(2).toReal()), y1 = float(r.at(3).toReal());
+    const float x0 = float(v[0]), y0 = float(v[1]), x1 = float(v[2]), y1 = float(v[3]);
     return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }
 
@@ -351,21 +350,17 @@ void CPDE_Annot::SetModifiedDate(const PDE_SystemTime& time)
 
 BOOL CPDE_Annot::GetColor(COLORREF* out)
 {
-    const Object c = GetAnnotDict().get("C");
-    if (!c.isArray())
-        return 0;
-    const int n = c.size();
+    double c[4];
+    const int n = GetAnnotDict().get("C").readReals(c, 4);
     if (n == 1) {
-        const int g = toChannel(c.at(0).toReal());
+        const int g = toChannel(c[0]);
         *out = MakeColorRef(g, g, g);
     } else if (n == 3) {
-        *out = MakeColorRef(
-            toChannel(c.at(0).toReal()), toChannel(c.at(1).toReal()), toChannel(c.at(2).toReal()));
+        *out = MakeColorRef(toChannel(c[0]), toChannel(c[1]), toChannel(c[2]));
     } else if (n == 4) {
-        const double k = c.at(3).toReal();
+        const double k = c[3];
         auto channel = [k](double v) { return int((1 - std::min(1.0, v + k)) * 255); };
-        *out = MakeColorRef(
-            channel(c.at(0).toReal()), channel(c.at(1).toReal()), channel(c.at(2).toReal()));
+        *out = MakeColorRef(channel(c[0]), channel(c[1]), channel(c[2]));
     } else {
         return 0;
     }

@@ -251,7 +251,8 @@ CReader_Annot* CPE_PageImpl::CreateAnnot(const QByteArray& subtype, const qx::pd
     qx::pdfcore::Document* pdf = m_doc->GetPDFDocument();
     if (!pdf || !GetPDFPage())
         return nullptr;
-    Object dict = Object::newDictionary(*pdf);
+    // Room for the keys a new comment gets (author, dates, name, colour, appearance, ...).
+    Object dict = Object::newDictionary(*pdf, 20);
     dict.set("Rect", Object::realArray(*pdf, {rect.x0, rect.y0, rect.x1, rect.y1}));
     dict.set("Subtype", Object::name(subtype.toStdString()));
     dict.set("P", m_page->dictionary());

@@ -8,24 +8,40 @@
 
 namespace qx::pdfcore {
 
-std::string formatReal(double value, int precision, bool trimZeros)
+namespace {
+
+// formatReal's text in `buf` (room for 400 bytes); its length.
+size_t writeReal(char* buf, double value, int precision, bool trimZeros)
 {
     if (!std::isfinite(value))
         value = 0;
     precision = std::clamp(precision, 0, 17);
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
-    std::string s(buf, res.ptr);
-    if (trimZeros && s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0')
-            s.pop_back();
-        if (!s.empty() && s.back() == '.')
-            s.pop_back();
+    char* end = std::to_chars(buf, buf + 400, value, std::chars_format::fixed, precision).ptr;
+    if (trimZeros && precision > 0) {
+        while (end[-1] == '0')
+            --end;
+        if (end[-1] == '.')
+            --end;
     }
-    if (s == "-0" ||
-        (s.size() > 1 && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos))
-        s.erase(0, 1);
-    return s;
+    if (buf[0] == '-' && std::all_of(buf + 1, end, [](char c) { return c == '0' || c == '.'; })) {
+        std::copy(buf + 1, end, buf);
+        --end;
+    }
+    return size_t(end - buf);
+}
+
+}  // namespace
+
+std::string formatReal(double value, int precision, bool trimZeros)
+{
+    char buf[400];
+    return std::string(buf, writeReal(buf, value, precision, trimZeros));
+}
+
+void appendReal(QByteArray& out, double value, int precision, bool trimZeros)
+{
+    char buf[400];
+    out.append(buf, qsizetype(writeReal(buf, value, precision, trimZeros)));
 }
 
 std::string formatFloat(float value)

@@ -10,6 +10,8 @@ namespace qx::pdfcore {
 // `value` with `precision` digits after the point ("%.*f" in the C locale). With trimZeros,
 // trailing zeros and a trailing point go ("1.50" -> "1.5", "2.00" -> "2"); "-0" becomes "0".
 std::string formatReal(double value, int precision, bool trimZeros = true);
+// Appends formatReal's text.
+void appendReal(QByteArray& out, double value, int precision, bool trimZeros = true);
 
 // The core's float form of content-stream numbers: the magnitude is scaled by 10 (at most six
 // times) until its rounded value reaches 100000, then written as plain decimal without exponent

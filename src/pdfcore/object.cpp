@@ -4,6 +4,9 @@
 #include "pdfcore/object_internal.h"
 #include "pdfcore/text_string.h"
 
+#include <array>
+#include <cstdint>
+
 namespace qx::pdfcore {
 
 using detail::DocCore;
@@ -75,6 +78,65 @@ struct Buffer {
         return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(len));
     }
 };
+
+// MuPDF's built-in names by their text. A built-in name is a constant (no object is made for
+// it) and a dictionary finds it by comparing pointers, where a key given as text is compared
+// with strcmp against every key of the dictionary.
+class KnownNames {
+public:
+    KnownNames()
+    {
+        struct Entry {
+            const char* text;
+            intptr_t name;
+        };
+#define PDF_MAKE_NAME(STRING, NAME) {STRING, PDF_ENUM_NAME_##NAME},
+        static constexpr Entry kEntries[] = {
+#include "mupdf/pdf/name-table.h"
+        };
+#undef PDF_MAKE_NAME
+        static_assert(std::size(kEntries) * 2 < kSlots);
+        for (const Entry& e : kEntries) {
+            size_t at = slotOf(e.text);
+            while (slots_[at].name)
+                at = (at + 1) & (kSlots - 1);
+            slots_[at] = {e.text, reinterpret_cast<pdf_obj*>(e.name)};
+        }
+    }
+
+    // The constant for `text`, null when MuPDF has none.
+    pdf_obj* find(std::string_view text) const
+    {
+        for (size_t at = slotOf(text); slots_[at].name; at = (at + 1) & (kSlots - 1)) {
+            if (slots_[at].text == text)
+                return slots_[at].name;
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t kSlots = 2048;
+    struct Slot {
+        std::string_view text;
+        pdf_obj* name = nullptr;
+    };
+
+    static size_t slotOf(std::string_view text)
+    {
+        uint64_t h = 14695981039346656037ull;  // FNV-1a
+        for (char c : text)
+            h = (h ^ uint8_t(c)) * 1099511628211ull;
+        return size_t(h ^ (h >> 29)) & (kSlots - 1);
+    }
+
+    std::array<Slot, kSlots> slots_ {};
+};
+
+pdf_obj* knownName(std::string_view text)
+{
+    static const KnownNames names;
+    return names.find(text);
+}
 
 // An fz_buffer with a copy of `data`, compressed with Flate when asked.
 fz_buffer* makeBuffer(const QByteArray& data, StreamEncoding encoding)
@@ -159,6 +221,8 @@ Object Object::real(double value)
 
 Object Object::name(std::string_view name)
 {
+    if (pdf_obj* known = knownName(name))
+        return Object(known, nullptr);
     const std::string n(name);
     return Object(guarded([&](fz_context* ctx) { return pdf_new_name(ctx, n.c_str()); }), nullptr);
 }
@@ -521,6 +585,29 @@ void Object::append(const Object& value)
         throw PdfError(Status::InvalidArgument, std::string("not an array"));
 }
 
+int Object::readReals(double* out, int count, int first) const
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = 0;
+    if (!obj_)
+        return 0;
+    ObjectGuard g(*this);
+    pdf_obj* o = obj_;
+    return guarded([&](fz_context* ctx) {
+        if (!pdf_is_array(ctx, o))
+            return 0;
+        const int n = pdf_array_len(ctx, o);
+        for (int i = 0; i < count && first >= 0 && first + i < n; ++i) {
+            pdf_obj* e = pdf_array_get(ctx, o, first + i);
+            if (pdf_is_int(ctx, e))
+                out[i] = static_cast<double>(pdf_to_int64(ctx, e));
+            else if (pdf_is_real(ctx, e))
+                out[i] = pdf_to_real(ctx, e);
+        }
+        return n;
+    });
+}
+
 void Object::appendReals(const double* values, int count)
 {
     ObjectGuard g(*this);
@@ -564,8 +651,14 @@ Object Object::get(std::string_view key) const
     if (!obj_)
         return {};
     ObjectGuard g(*this);
-    const std::string k(key);
     pdf_obj* o = obj_;
+    if (pdf_obj* known = knownName(key)) {
+        return Object(guarded([&](fz_context* ctx) {
+            return pdf_keep_obj(ctx, pdf_dict_get(ctx, o, known));
+        }),
+            core_);
+    }
+    const std::string k(key);
     return Object(guarded([&](fz_context* ctx) {
         return pdf_keep_obj(ctx, pdf_dict_gets(ctx, o, k.c_str()));
     }),
@@ -593,13 +686,17 @@ void Object::set(std::string_view key, const Object& value)
             throw PdfError(Status::InvalidArgument, std::string("empty dictionary key"));
     }
     pdf_obj* v = valueFor(*this, value, "dictionary set");
-    const std::string k(key);
+    pdf_obj* known = knownName(key);
+    const std::string k(known ? std::string_view() : key);
     pdf_obj* o = obj_;
     const bool dictionary = guarded(
         [&](fz_context* ctx) {
             if (!pdf_is_dict(ctx, o))
                 return false;
-            pdf_dict_puts(ctx, o, k.c_str(), v);
+            if (known)
+                pdf_dict_put(ctx, o, known, v);
+            else
+                pdf_dict_puts(ctx, o, k.c_str(), v);
             return true;
         },
         Status::InvalidArgument);

@@ -106,6 +106,9 @@ public:
     Object at(int index) const;  // null when out of range
     void set(int index, const Object& value);
     void append(const Object& value);
+    // `count` elements of an array from `first` on as toReal() reads them (0 for what is no
+    // number or past the end), in one step; the array's size (0 for what is no array).
+    int readReals(double* out, int count, int first = 0) const;
     // Appends these numbers as real() makes them, in one step.
     void appendReals(const double* values, int count);
     void insert(int index, const Object& value);

@@ -50,3 +50,38 @@ TEST(FormatFloat, CFormsIgnoreTheProcessLocale)
     std::setlocale(LC_NUMERIC, saved.c_str());
     (void)comma;
 }
+
+TEST(FormatReal, FixedPlacesWithOrWithoutTrailingZeros)
+{
+    struct Case {
+        double value;
+        int precision;
+        bool trim;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1.5, 2, true, "1.5"},
+        {2.0, 3, true, "2"},
+        {2.0, 3, false, "2.000"},
+        {12.0, 0, true, "12"},
+        {100.0, 2, true, "100"},  // zeros before the point stay
+        {-0.0001, 2, true, "0"},
+        {-0.0001, 3, false, "0.000"},  // no negative zero
+        {-0.0, 0, false, "0"},
+        {-1.25, 1, false, "-1.2"},
+        {-0.5, 3, false, "-0.500"},
+        {0.1234567, 3, false, "0.123"},
+        {7.0, 25, true, "7"},  // precision is held to 17
+        {std::nan(""), 2, false, "0.00"},
+        {-std::numeric_limits<double>::infinity(), 1, true, "0"},
+    };
+    QByteArray appended = "x";
+    std::string expected = "x";
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatReal(c.value, c.precision, c.trim), c.text)
+            << c.value << ' ' << c.precision;
+        appendReal(appended, c.value, c.precision, c.trim);
+        expected += c.text;
+    }
+    EXPECT_EQ(appended.toStdString(), expected);
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
+#include <algorithm>
+#include <vector>
 
 #include "pdfcore/number_format.h"
 #include "pdfcore/save.h"
@@ -108,6 +110,21 @@ TEST(Object, DictionariesArraysAndIndirects)
     Object list = Object::addIndirect(d, Object::newArray(d));
     list.append(number);
     EXPECT_EQ(list.size(), 1);
+    // Numbers read and written in one step: what is no number, or past the end, reads as 0.
+    list.appendReals(std::vector<double> {1.5, -2}.data(), 2);
+    list.append(Object::name("N"));
+    list.append(Object::integer(7));
+    double read[6] = {9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(list.readReals(read, 6), 5);
+    const double expected[6] = {4.25, 1.5, -2, 0, 7, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_DOUBLE_EQ(read[i], expected[i]) << i;
+    EXPECT_EQ(list.readReals(read, 2, 3), 5);
+    EXPECT_DOUBLE_EQ(read[0], 0);
+    EXPECT_DOUBLE_EQ(read[1], 7);
+    EXPECT_EQ(Object::integer(1).readReals(read, 2), 0);
+    EXPECT_DOUBLE_EQ(read[0], 0);
+    EXPECT_EQ(Object::realArray(d, {1, 2, 3}).size(), 3);
     EXPECT_EQ(objectByNumber(d, ref.objectNumber()).getPath("C/0").toInt(), 2);
     EXPECT_EQ(ref, objectByNumber(d, ref.objectNumber()));
     EXPECT_TRUE(objectByNumber(d, 100000).isNull());
@@ -121,6 +138,40 @@ TEST(Object, DictionariesArraysAndIndirects)
     } catch (const PdfError& e) {
         EXPECT_EQ(e.code(), Status::InvalidArgument);
     }
+}
+
+TEST(Object, BuiltInAndOwnNamesAlikeAsKeysAndValues)
+{
+    // Names MuPDF has as constants and names of the file's own, near ones among them; the keys
+    // are also read back after a save, where the parser made them.
+    const std::vector<std::string> keys = {
+        "Type", "QuadPoints", "1.2", "Adobe.PPKLite", "MyOwnKey", "Typ", "TypeX", "Z"};
+    Document d = Document::createBlank();
+    Object dict = Object::newDictionary(d);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        dict.set(keys[i], Object::integer(int64_t(i)));
+        dict.set(keys[i], Object::name(keys[i]));  // replaces, never adds
+    }
+    catalog(d).set("Extra", Object::addIndirect(d, dict));
+    OpenResult reopened = Document::openMemory(saveToMemory(d, {}));
+    ASSERT_TRUE(reopened);
+    for (const Object& read : {dict, catalog(reopened.document).get("Extra")}) {
+        EXPECT_EQ(read.size(), int(keys.size()));
+        for (const std::string& key : keys) {
+            SCOPED_TRACE(key);
+            EXPECT_TRUE(read.get(key).isName(key));
+            EXPECT_EQ(read.get(key).toName(), key);
+        }
+        // Keys that are the beginning of a longer text.
+        EXPECT_FALSE(read.contains(std::string_view("Typo", 2)));
+        EXPECT_TRUE(read.contains(std::string_view("Type", 3)));
+        EXPECT_TRUE(read.contains(std::string_view("TypeX", 4)));
+    }
+    std::vector<std::string> sorted = dict.keys();
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> expected = keys;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
 }
 
 TEST(Object, StreamsRawDecodedAndRewritten)

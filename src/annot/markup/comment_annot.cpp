@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+using qx::pdfcore::appendReal;
 using qx::pdfcore::formatReal;
 using qx::pdfcore::Object;
 
@@ -172,22 +174,42 @@ BOOL CPDE_CommentAnnot::AppendQuadPaths(QByteArray& content)
     if (!quads.isArray())
         return 0;
     const int count = quads.size() / 8;
-    for (int i = 0; i < count; ++i)
-        AppendQuadPath(content, quads, i);
+    std::vector<double> read(size_t(count) * 8);
+    quads.readReals(read.data(), count * 8);
+    const QByteArray subtype = GetSubtype();
+    content.reserve(content.size() + count * 80);
+    for (int i = 0; i < count; ++i) {
+        float v[8];
+        std::copy_n(read.data() + 8 * i, 8, v);
+        appendQuad(content, subtype, v);
+    }
     return 1;
 }
 
 BOOL CPDE_CommentAnnot::AppendQuadPath(QByteArray& content, const Object& quadPoints, int index)
 {
+    double read[8];
+    quadPoints.readReals(read, 8, 8 * index);
     float v[8];
-    for (int k = 0; k < 8; ++k)
-        v[k] = float(quadPoints.at(8 * index + k).toReal());
+    std::copy_n(read, 8, v);
+    return appendQuad(content, GetSubtype(), v);
+}
+
+BOOL CPDE_CommentAnnot::appendQuad(QByteArray& content, const QByteArray& subtype, const float v[8])
+{
     const float x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3], x3 = v[4], y3 = v[5], x4 = v[6],
                 y4 = v[7];
-    const QByteArray subtype = GetSubtype();
+    const auto point = [&](float x, float y, const char* op) {
+        appendReal(content, x, 3, false);
+        content += ' ';
+        appendReal(content, y, 3, false);
+        content += op;
+    };
     const auto line = [&](float w, float ax, float ay, float bx, float by) {
-        content += fixed(w, 3) + " w " + fixed(ax, 3) + ' ' + fixed(ay, 3) + " m " + fixed(bx, 3) +
-            ' ' + fixed(by, 3) + " l S\n";
+        appendReal(content, w, 3, false);
+        content += " w ";
+        point(ax, ay, " m ");
+        point(bx, by, " l S\n");
     };
     if (subtype == "Underline") {
         const float w = std::max(1.0f, std::fabs(y4 - y2) * 0.125f);
@@ -201,9 +223,10 @@ BOOL CPDE_CommentAnnot::AppendQuadPath(QByteArray& content, const Object& quadPo
         return 1;
     }
     if (subtype == "Highlight") {
-        content += fixed(x1, 3) + ' ' + fixed(y1, 3) + " m ";
-        for (const auto& [x, y] : {std::pair {x2, y2}, {x4, y4}, {x3, y3}})
-            content += fixed(x, 3) + ' ' + fixed(y, 3) + " l ";
+        point(x1, y1, " m ");
+        point(x2, y2, " l ");
+        point(x4, y4, " l ");
+        point(x3, y3, " l ");
         content += "h f\n";
         return 1;
     }

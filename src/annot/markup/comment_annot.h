@@ -43,5 +43,8 @@ public:
     const Matrix& GetCaretMatrix() const { return m_caretMatrix; }
 
 private:
+    // The path of one quadrilateral (x1 y1 .. x4 y4) for a comment of this subtype.
+    BOOL appendQuad(QByteArray& content, const QByteArray& subtype, const float v[8]);
+
     Matrix m_caretMatrix;
 };
