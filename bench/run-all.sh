@@ -144,7 +144,7 @@ for f in "${files[@]}"; do
   pair "print, 300 dpi image bands, $name" 1.0 \
     "$bin/qx_bench_print '$f' --image" "mutool draw -q -r 300 '$f'"
   pair "search of a word, every page (whole process), $name" 1.0 \
-    "$bin/qx_bench_viewer '$f' --search the" "mutool draw -q -F txt -o - '$f' | grep -c the"
+    "$bin/qx_bench_search '$f' the" "mutool draw -q -F txt -o - '$f' | grep -c the"
   pair "bench start-up to first page, $name" 1.2 \
     "$bin/qx_bench_viewer '$f' --startup" "mutool draw -q -r 96 -o /dev/null '$f' 1"
 done

@@ -9,11 +9,6 @@
 // recalculation the window does in its idle time, and makes no GUI application object (the
 // viewer's path to the first picture needs none), so that the whole process can be timed
 // against that command.
-//
-// --search WORD walks the text search's steps through every page instead: a step sets up one
-// page's text and find session, or finds one further match, as the find box's search does on
-// the user-interface thread between two messages; it prints the matches, the total time and
-// the longest step (the longest the window waits).
 
 #include <algorithm>
 #include <chrono>
@@ -33,7 +28,6 @@
 #include "pdfcore/page.h"
 #include "pdfcore/render.h"
 #include "viewer/page_viewer.h"
-#include "viewer/text_page.h"
 
 #include "../pdfcore/bench_clock.h"
 
@@ -42,53 +36,11 @@ using namespace qx::bench;
 
 namespace {
 
-// The find box's search through every page, one step at a time.
-int timeSearch(const Document& doc, const QString& word)
-{
-    const int pages = countPages(doc);
-    if (pages < 0)
-        return 2;
-    // One step: a page's set-up, or one further match.
-    int matches = 0, steps = 0;
-    double longest = 0;
-    int longestPage = 0;
-    const auto start = Clock::now();
-    const double cpu = cpuMs();
-    auto timed = [&](int page, const auto& step) {
-        const auto stepStart = Clock::now();
-        const bool found = step();
-        const double ms = msSince(stepStart);
-        ++steps;
-        if (ms > longest) {
-            longest = ms;
-            longestPage = page;
-        }
-        return found;
-    };
-    for (int i = 0; i < pages; ++i) {
-        IReader_TextPage* text = nullptr;
-        bool found = timed(i, [&] {
-            text = CreateTextPage(doc, i);
-            return text && text->FindFirst(0, word, 0, 0) && text->GetMatchStart() >= 0;
-        });
-        while (found) {
-            ++matches;
-            found = timed(i, [&] { return text->FindNext() != 0; });
-        }
-        if (text)
-            text->Release();
-    }
-    std::printf("search     %d matches in %d steps, %.1f ms; longest step %.2f ms (page %d);"
-                " cpu %.1f ms\n",
-        matches, steps, msSince(start), longest, longestPage + 1, cpuMs() - cpu);
-    return 0;
-}
-
 int usage()
 {
     std::fprintf(stderr,
         "usage: qx_bench_viewer FILE [--fit-width] [--password PASSWORD] [--scroll] [--panes]\n"
-        "                       [--thumbnails] [--startup] [--search WORD]\n"
+        "                       [--thumbnails] [--startup]\n"
         "  Renders every page through the viewer in a 1920x1080 window and with the\n"
         "  PDF core alone at the same zoom, printing the time per page and in all.\n"
         "  --scroll instead scrolls a continuous fit-width view through 100 pages and\n"
@@ -98,8 +50,7 @@ int usage()
         "  --thumbnails instead times the first screen of thumbnails (a 300x800 pages\n"
         "  panel at 0.125, 96 dpi) from creating its viewer until every page in sight\n"
         "  is drawn.\n"
-        "  --startup stops after timing start-up.\n"
-        "  --search WORD instead times the text search's steps through every page.\n");
+        "  --startup stops after timing start-up.\n");
     return 1;
 }
 
@@ -110,13 +61,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM",
         qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                              : qgetenv("QT_QPA_PLATFORM"));
-    // The viewer's path to its first picture, and the search, need no GUI application object:
-    // --startup and --search make none, so that the process holds what that path loads and
-    // runs, as mutool's does.
+    // The viewer's path to its first picture needs no GUI application object: --startup makes
+    // none, so that the process holds what that path loads and runs, as mutool's does.
     std::optional<QGuiApplication> app;
-    if (std::none_of(argv + 1, argv + argc, [](const char* a) {
-            return !std::strcmp(a, "--startup") || !std::strcmp(a, "--search");
-        }))
+    if (std::none_of(
+            argv + 1, argv + argc, [](const char* a) { return !std::strcmp(a, "--startup"); }))
         app.emplace(argc, argv);
     QString path;
     QString password;
@@ -125,7 +74,6 @@ int main(int argc, char** argv)
     bool panes = false;
     bool thumbnails = false;
     bool startupOnly = false;
-    QString searchWord;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--fit-width"))
             zoomMode = 4;
@@ -137,8 +85,6 @@ int main(int argc, char** argv)
             thumbnails = true;
         else if (!std::strcmp(argv[i], "--startup"))
             startupOnly = true;
-        else if (!std::strcmp(argv[i], "--search") && i + 1 < argc && argv[i + 1][0])
-            searchWord = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--password") && i + 1 < argc)
             password = QString::fromLocal8Bit(argv[++i]);
         else if (argv[i][0] == '-' || !path.isEmpty())
@@ -153,8 +99,6 @@ int main(int argc, char** argv)
     OpenResult opened = openOrReport(path, password);
     if (!opened)
         return 2;
-    if (!searchWord.isEmpty())
-        return timeSearch(opened.document, searchWord);
     qx::viewer::DocumentContentProvider provider(opened.document);
     IPDE_PDViewer* viewer = CreateViewer(&provider, 0, 1, 400);
     if (!viewer)
