@@ -157,10 +157,10 @@ if want "program start" || want "resident"; then
   export DISPLAY=$disp
   for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
   mkdir -p "$work/home"; chmod 700 "$work/home"
-  ours_start() {  # file: prints ms and resident kB, as the program tells them
+  ours_start() {  # file [program]: prints ms and resident kB, as the program tells them
     local o
     o=$(HOME=$work/home XDG_RUNTIME_DIR=$work/home QX_BENCH_FIRST_PAGE=$(now) \
-      timeout 60 "$bin/QuorixPDF" "$1" 2>/dev/null)
+      timeout 60 "$bin/${2:-QuorixPDF}" "$1" 2>/dev/null)
     sed -n 's/.*after \([0-9.]*\) ms.*VmRSS: \([0-9]*\) kB.*/\1 \2/p' <<<"$o"
   }
   peer_start() {  # file: until the viewer's window is shown
@@ -193,6 +193,25 @@ if want "program start" || want "resident"; then
       row "resident memory after opening, $name" "$work/a" "$work/b" 1.3 " MB"
     fi
   done
+  # The toolkit's floor: a Qt Widgets window with a page and nothing else, against the same
+  # viewer on the first long file. Where it misses a target, no Qt Widgets program meets it.
+  if [ -x "$bin/qx_bench_toolkit_floor" ]; then
+    f=${long[0]}
+    ours_start "$f" qx_bench_toolkit_floor >/dev/null; peer_start "$f" >/dev/null
+    : >"$work/ta"; : >"$work/tb"; : >"$work/ra"; : >"$work/rb"
+    for i in $(seq "$runs"); do
+      read -r t r <<<"$(ours_start "$f" qx_bench_toolkit_floor)"
+      echo "$t" >>"$work/ta"; echo "$r" >>"$work/ra"
+      read -r t r <<<"$(peer_start "$f")"; echo "$t" >>"$work/tb"; echo "$r" >>"$work/rb"
+    done
+    want "program start" && row "floor: empty Qt Widgets window, start to first paint" \
+      "$work/ta" "$work/tb" 1.2 " ms"
+    if want "resident"; then
+      awk '{printf "%.1f\n", $1/1024}' "$work/ra" >"$work/a"
+      awk '{printf "%.1f\n", $1/1024}' "$work/rb" >"$work/b"
+      row "floor: empty Qt Widgets window, resident memory" "$work/a" "$work/b" 1.3 " MB"
+    fi
+  fi
 fi
 
 # ---- in-process benches: their own peer or their stated target
