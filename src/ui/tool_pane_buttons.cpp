@@ -1,6 +1,7 @@
 // The groups and buttons of the main tool pane and the operations of its built-in buttons.
 #include "ui/find_box.h"
 #include "ui/goto_page_box.h"
+#include "ui/theme_image_cache.h"
 #include "ui/tool_pane.h"
 #include "ui/tool_pane_host.h"
 #include "ui/ui_manager.h"
@@ -315,20 +316,22 @@ QImage themeImage(int resourceId)
         return true;
     }();
     (void)themeChosen;
-    for (const ThemeImage& entry : kThemeImages) {
-        if (entry.resourceId != resourceId)
-            continue;
-        for (const char* name : entry.names) {
-            const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
-            if (icon.isNull())
+    return qx::ui::programThemeImages(kThemeIconSize).image(resourceId, [resourceId]() -> QImage {
+        for (const ThemeImage& entry : kThemeImages) {
+            if (entry.resourceId != resourceId)
                 continue;
-            return icon
-                .pixmap(QSize(kThemeIconSize, kThemeIconSize),
-                    entry.disabled ? QIcon::Disabled : QIcon::Normal)
-                .toImage();
+            for (const char* name : entry.names) {
+                const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+                if (icon.isNull())
+                    continue;
+                return icon
+                    .pixmap(QSize(kThemeIconSize, kThemeIconSize),
+                        entry.disabled ? QIcon::Disabled : QIcon::Normal)
+                    .toImage();
+            }
         }
-    }
-    return {};
+        return {};
+    });
 }
 
 QString langText(int id)
@@ -560,4 +563,6 @@ void CPE_MainToolPane::BuildGroups()
         this);
     mainMenu->AddButton(menuButton);
     finish(mainMenu);
+    // The next start reads the theme's images from the cache instead of the theme.
+    qx::ui::programThemeImages(kThemeIconSize).save();
 }

@@ -103,6 +103,9 @@ ProgramFixture::ProgramFixture()
     m_hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
     m_oldDataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
+    m_hadCacheHome = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    m_oldCacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", m_dir.filePath(QStringLiteral("cache")).toUtf8());
     // Each program reads and writes its own settings, not those of an earlier one.
     qx::platform::SettingsStore::resetInstance();
     qx::platform::setPrompter(m_prompter.get());
@@ -118,6 +121,10 @@ ProgramFixture::~ProgramFixture()
         qputenv("XDG_DATA_HOME", m_oldDataHome);
     else
         qunsetenv("XDG_DATA_HOME");
+    if (m_hadCacheHome)
+        qputenv("XDG_CACHE_HOME", m_oldCacheHome);
+    else
+        qunsetenv("XDG_CACHE_HOME");
 }
 
 QByteArray ProgramFixture::PdfBytes(int pages)

@@ -104,6 +104,8 @@ private:
     std::unique_ptr<qx::platform::ScriptedPrompter> m_prompter;
     QByteArray m_oldDataHome;
     bool m_hadDataHome = false;
+    QByteArray m_oldCacheHome;
+    bool m_hadCacheHome = false;
     std::unique_ptr<CPE_App> m_app;
 };
 
