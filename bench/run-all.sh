@@ -177,41 +177,31 @@ if want "program start" || want "resident"; then
     kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
     echo "$(ms "$t0" "$t1") $rss"
   }
-  for f in "${long[@]}"; do
-    name=$(basename "$f"); pages=$(qpdf --show-npages "$f")
-    ours_start "$f" >/dev/null; peer_start "$f" >/dev/null
+  start_rows() {  # file program start-job memory-job: interleaved with the viewer on file
+    local f=$1 program=$2 i t r
+    ours_start "$f" "$program" >/dev/null; peer_start "$f" >/dev/null
     : >"$work/ta"; : >"$work/tb"; : >"$work/ra"; : >"$work/rb"
     for i in $(seq "$runs"); do
-      read -r t r <<<"$(ours_start "$f")"; echo "$t" >>"$work/ta"; echo "$r" >>"$work/ra"
+      read -r t r <<<"$(ours_start "$f" "$program")"; echo "$t" >>"$work/ta"; echo "$r" >>"$work/ra"
       read -r t r <<<"$(peer_start "$f")"; echo "$t" >>"$work/tb"; echo "$r" >>"$work/rb"
     done
-    want "program start" && row "program start to first page shown, $name ($pages p)" \
-      "$work/ta" "$work/tb" 1.2 " ms"
+    want "program start" && row "$3" "$work/ta" "$work/tb" 1.2 " ms"
     if want "resident"; then
       awk '{printf "%.1f\n", $1/1024}' "$work/ra" >"$work/a"
       awk '{printf "%.1f\n", $1/1024}' "$work/rb" >"$work/b"
-      row "resident memory after opening, $name" "$work/a" "$work/b" 1.3 " MB"
+      row "$4" "$work/a" "$work/b" 1.3 " MB"
     fi
+  }
+  for f in "${long[@]}"; do
+    name=$(basename "$f"); pages=$(qpdf --show-npages "$f")
+    start_rows "$f" QuorixPDF "program start to first page shown, $name ($pages p)" \
+      "resident memory after opening, $name"
   done
   # The toolkit's floor: a Qt Widgets window with a page and nothing else, against the same
   # viewer on the first long file. Where it misses a target, no Qt Widgets program meets it.
-  if [ -x "$bin/qx_bench_toolkit_floor" ]; then
-    f=${long[0]}
-    ours_start "$f" qx_bench_toolkit_floor >/dev/null; peer_start "$f" >/dev/null
-    : >"$work/ta"; : >"$work/tb"; : >"$work/ra"; : >"$work/rb"
-    for i in $(seq "$runs"); do
-      read -r t r <<<"$(ours_start "$f" qx_bench_toolkit_floor)"
-      echo "$t" >>"$work/ta"; echo "$r" >>"$work/ra"
-      read -r t r <<<"$(peer_start "$f")"; echo "$t" >>"$work/tb"; echo "$r" >>"$work/rb"
-    done
-    want "program start" && row "floor: empty Qt Widgets window, start to first paint" \
-      "$work/ta" "$work/tb" 1.2 " ms"
-    if want "resident"; then
-      awk '{printf "%.1f\n", $1/1024}' "$work/ra" >"$work/a"
-      awk '{printf "%.1f\n", $1/1024}' "$work/rb" >"$work/b"
-      row "floor: empty Qt Widgets window, resident memory" "$work/a" "$work/b" 1.3 " MB"
-    fi
-  fi
+  [ -x "$bin/qx_bench_toolkit_floor" ] && start_rows "${long[0]}" qx_bench_toolkit_floor \
+    "floor: empty Qt Widgets window, start to first paint" \
+    "floor: empty Qt Widgets window, resident memory"
 fi
 
 # ---- in-process benches: their own peer or their stated target
