@@ -45,15 +45,15 @@ qx::pdfcore::Matrix fitted(const qx::pdfcore::Document& doc, int page, qx::pdfco
     return qx::pdfcore::pageToDevice(doc, page, scale);
 }
 
-// One band drawn as the job draws it: from the page's drawing, in 70 ms slices.
+// One band drawn as the job draws it: from the page's drawing, in 70 ms slices, into the first
+// `rows` rows of `pixels` (white before).
 void band(const qx::pdfcore::Document& doc, int page, const qx::pdfcore::Matrix& toDevice,
-    const qx::pdfcore::PageDrawing& drawing, int top, qx::pdfcore::Bitmap& pixels)
+    const qx::pdfcore::PageDrawing& drawing, int top, int rows, qx::pdfcore::Bitmap& pixels)
 {
-    pixels.fill(0xffffffff);
     qx::pdfcore::RenderOptions options;
     options.matrix =
         qx::pdfcore::Matrix::concat(toDevice, qx::pdfcore::Matrix::translate(0, float(-top)));
-    options.clip = qx::pdfcore::IntRect {0, 0, pixels.width(), pixels.height()};
+    options.clip = qx::pdfcore::IntRect {0, 0, pixels.width(), rows};
     options.flags = qx::pdfcore::RenderPrintUsage;
     qx::pdfcore::RenderJob render(doc, page, options, drawing, {pixels.data(), pixels.stride()});
     while (render.continueRendering(70) == qx::pdfcore::RenderStatus::ToBeContinued) {}
@@ -62,6 +62,8 @@ void band(const qx::pdfcore::Document& doc, int page, const qx::pdfcore::Matrix&
 bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::size_t& bytes)
 {
     qx::pdfcore::PrintDevice device;
+    // One band's pixels kept from page to page, as the job keeps them: white between bands, the
+    // device whitening what it places.
     qx::pdfcore::Bitmap pixels;
     for (int page = 0; page < pages; ++page) {
         try {
@@ -74,13 +76,15 @@ bool run(const qx::pdfcore::Document& doc, int pages, bool image, std::size_t& b
                 device.popClip();
             } else {
                 const qx::pdfcore::PageDrawing drawing;
+                const int bandRows = std::min(kBandRows, area.y1);
+                if (pixels.width() != area.x1 || pixels.height() < bandRows) {
+                    pixels = qx::pdfcore::Bitmap(area.x1, bandRows);
+                    pixels.fill(0xffffffff);
+                }
                 for (int top = 0; top < area.y1; top += kBandRows) {
                     const int rows = std::min(kBandRows, area.y1 - top);
-                    // One band's pixels reused, as the job keeps them.
-                    if (pixels.width() != area.x1 || pixels.height() != rows)
-                        pixels = qx::pdfcore::Bitmap(area.x1, rows);
-                    band(doc, page, toDevice, drawing, top, pixels);
-                    device.drawBitmap(pixels, {0, top, area.x1, top + rows});
+                    band(doc, page, toDevice, drawing, top, rows, pixels);
+                    device.drawBand(pixels, rows, {0, top, area.x1, top + rows});
                 }
             }
             device.endSheet();

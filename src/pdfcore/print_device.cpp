@@ -6,13 +6,19 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -21,18 +27,41 @@ namespace qx::pdfcore {
 
 namespace {
 
-bool whiteBytes(const unsigned char* p, size_t n)
+constexpr std::uint64_t kWhiteWord = ~std::uint64_t(0);
+
+std::uint64_t load64(const unsigned char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Whether the 32 bytes at `p` are all 0xff.
+bool white32(const unsigned char* p)
+{
+    return (load64(p) & load64(p + 8) & load64(p + 16) & load64(p + 24)) == kWhiteWord;
+}
+
+// The first byte of p[0, n) that is not 0xff, or n.
+size_t firstInked(const unsigned char* p, size_t n)
 {
     size_t i = 0;
-    for (std::uint64_t v[4]; i + 32 <= n; i += 32) {
-        std::memcpy(v, p + i, 32);
-        if ((v[0] & v[1] & v[2] & v[3]) != ~std::uint64_t(0))
-            return false;
-    }
-    for (; i < n; ++i)
-        if (p[i] != 0xff)
-            return false;
-    return true;
+    while (i + 32 <= n && white32(p + i))
+        i += 32;
+    while (i < n && p[i] == 0xff)
+        ++i;
+    return i;
+}
+
+// One past the last byte of p[0, n) that is not 0xff, or 0.
+size_t lastInked(const unsigned char* p, size_t n)
+{
+    size_t i = n;
+    while (i >= 32 && white32(p + i - 32))
+        i -= 32;
+    while (i > 0 && p[i - 1] == 0xff)
+        --i;
+    return i;
 }
 
 // Rows this close together stay in one image rather than two.
@@ -42,6 +71,12 @@ constexpr int kJoinRows = 24;
 
 namespace bands {
 
+// The pixels [first, last) of a row that hold everything in it but white; empty when white.
+struct Span {
+    int first = 0, last = 0;
+    bool empty() const { return last <= first; }
+};
+
 // A band of `h` rows of `w` pixels, `stride` bytes apart: packed R, G, B, or premultiplied
 // B, G, R, A shown over white.
 struct BandPixels {
@@ -49,61 +84,129 @@ struct BandPixels {
     int w, h;
     std::ptrdiff_t stride;
     bool bgra;
+    unsigned char* whiten = nullptr;  // the same pixels, when those placed are made white after
 
     int bytesPerPixel() const { return bgra ? 4 : 3; }
     const unsigned char* row(int y) const { return data + std::ptrdiff_t(y) * stride; }
-    bool white(const unsigned char* p) const
+    Span span(int y) const
     {
-        if (bgra) {
-            std::uint32_t v;
-            std::memcpy(&v, p, 4);
-            return v == 0xffffffffu;
-        }
-        return (p[0] & p[1] & p[2]) == 0xff;
+        const unsigned char* p = row(y);
+        const size_t n = size_t(w) * size_t(bytesPerPixel());
+        const size_t a = firstInked(p, n);
+        if (a == n)
+            return {};
+        const size_t b = a + lastInked(p + a, n - a);
+        const size_t bpp = size_t(bytesPerPixel());
+        return {int(a / bpp), int((b - 1) / bpp + 1)};
     }
-    // Whether every pixel of the rows [top, top + ch) from column `left`, `cw` wide, has equal
-    // red, green and blue (premultiplied over white keeps them equal).
-    bool gray(int top, int left, int cw, int ch) const
+    // Row `y` from column `left`, `cw` wide, as gray into `out`, unless a pixel's red, green and
+    // blue differ (premultiplied over white keeps equal ones equal): then false.
+    bool grayRow(int y, int left, int cw, unsigned char* out) const
     {
-        const int bpp = bytesPerPixel();
-        for (int r = 0; r < ch; ++r) {
-            const unsigned char* in = row(top + r) + std::ptrdiff_t(left) * bpp;
-            unsigned differ = 0;
-            for (int x = 0; x < cw; ++x, in += bpp)
+        const unsigned char* in = row(y) + std::ptrdiff_t(left) * bytesPerPixel();
+        unsigned differ = 0;
+        if (!bgra) {
+            for (int x = 0; x < cw; ++x, in += 3) {
                 differ |= unsigned(in[0] ^ in[1]) | unsigned(in[1] ^ in[2]);
-            if (differ)
-                return false;
+                out[x] = in[0];
+            }
+            return differ == 0;
         }
-        return true;
+        int x = 0;
+#if defined(__SSE2__)
+        // Sixteen pixels at a time: blue plus 255 - alpha, saturated, is the gray.
+        const __m128i low = _mm_set1_epi32(0xff);
+        const __m128i lowTwo = _mm_set1_epi32(0xffff);
+        const __m128i ones = _mm_set1_epi32(-1);
+        __m128i diff = _mm_setzero_si128();
+        for (; x + 16 <= cw; x += 16, in += 64) {
+            __m128i g[4];
+            for (int k = 0; k < 4; ++k) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * k));
+                diff = _mm_or_si128(
+                    diff, _mm_and_si128(_mm_xor_si128(v, _mm_srli_epi32(v, 8)), lowTwo));
+                const __m128i clear = _mm_srli_epi32(_mm_xor_si128(v, ones), 24);
+                g[k] = _mm_and_si128(_mm_adds_epu8(v, clear), low);
+            }
+            const __m128i packed =
+                _mm_packus_epi16(_mm_packs_epi32(g[0], g[1]), _mm_packs_epi32(g[2], g[3]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), packed);
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xffff)
+            return false;
+#endif
+        for (; x < cw; ++x, in += 4) {
+            std::uint32_t v;
+            std::memcpy(&v, in, 4);
+            differ |= (v ^ (v >> 8)) & 0xffffu;
+            out[x] = over(v & 0xff, v >> 24);
+        }
+        return differ == 0;
     }
-    // Row `y` from column `left`, `cw` wide, as packed R, G, B, or as gray, into `out`.
-    void convertRow(int y, int left, int cw, bool asGray, unsigned char* out) const
+    // Makes row `y` from column `left`, `cw` wide, white, when the band is to be whitened.
+    void whitenRow(int y, int left, int cw) const
+    {
+        if (whiten)
+            std::memset(
+                whiten + std::ptrdiff_t(y) * stride + std::ptrdiff_t(left) * bytesPerPixel(), 0xff,
+                size_t(cw) * size_t(bytesPerPixel()));
+    }
+    // Row `y` from column `left`, `cw` wide, as packed R, G, B into `out`.
+    void rgbRow(int y, int left, int cw, unsigned char* out) const
     {
         const unsigned char* in = row(y) + std::ptrdiff_t(left) * bytesPerPixel();
         if (!bgra) {
-            if (!asGray) {
-                std::memcpy(out, in, size_t(cw) * 3);
-                return;
-            }
-            for (int x = 0; x < cw; ++x, in += 3)
-                out[x] = in[0];
+            std::memcpy(out, in, size_t(cw) * 3);
             return;
         }
-        // Premultiplied over white: c + (255 - a).
-        auto over = [](unsigned c, unsigned a) {
-            return static_cast<unsigned char>(std::min(255u, c + 255u - a));
-        };
-        if (asGray) {
-            for (int x = 0; x < cw; ++x)
-                out[x] = over(in[4 * x], in[4 * x + 3]);
-            return;
+        int x = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time, over white as in grayRow(), their red, green and blue packed
+        // into twelve bytes; the two bytes written past them belong to the next pixel.
+        const __m128i ones = _mm_set1_epi32(-1);
+        const __m128i low = _mm_set1_epi32(0xff);
+        const __m128i three = _mm_set1_epi64x(0xffffff);
+        for (; x + 5 <= cw; x += 4, in += 16, out += 12) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i clear = _mm_srli_epi32(_mm_xor_si128(v, ones), 24);
+            const __m128i s = _mm_adds_epu8(v,
+                _mm_or_si128(
+                    clear, _mm_or_si128(_mm_slli_epi32(clear, 8), _mm_slli_epi32(clear, 16))));
+            // R, G, B in each lane's low three bytes, then two lanes to six bytes.
+            const __m128i rgb = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(s, 16), low),
+                _mm_or_si128(_mm_and_si128(s, _mm_set1_epi32(0xff00)),
+                    _mm_slli_epi32(_mm_and_si128(s, low), 16)));
+            const __m128i six = _mm_or_si128(
+                _mm_and_si128(rgb, three), _mm_andnot_si128(three, _mm_srli_epi64(rgb, 8)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), six);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6), _mm_srli_si128(six, 8));
         }
-        for (int x = 0; x < cw; ++x, in += 4, out += 3) {
+#endif
+        for (; x < cw; ++x, in += 4, out += 3) {
             out[0] = over(in[2], in[3]);
             out[1] = over(in[1], in[3]);
             out[2] = over(in[0], in[3]);
         }
     }
+
+private:
+    // Premultiplied over white: c + (255 - a).
+    static unsigned char over(unsigned c, unsigned a)
+    {
+        return static_cast<unsigned char>(std::min(255u, c + 255u - a));
+    }
+};
+
+// A sheet of the job's document: its page's device, resources and content. An ended sheet
+// becomes a page once the parts queued for it are placed.
+struct Sheet {
+    fz_device* dev = nullptr;
+    pdf_obj* resources = nullptr;
+    fz_buffer* contents = nullptr;
+    fz_rect box = fz_empty_rect;
+    int clips = 0;
+    int parts = 0;  // queued and not placed yet
+    bool ended = false;
 };
 
 // A part of a band: its rows converted to gray or R, G, B, where it goes, and once packed,
@@ -116,15 +219,33 @@ struct Part {
         void resize(size_t n)
         {
             if (n > room) {
-                data = std::make_unique_for_overwrite<unsigned char[]>(n);
-                room = n;
+                // The old bytes go before the new are taken.
+                data.reset();
+                room = 0;
+                data = std::make_unique_for_overwrite<unsigned char[]>(roomFor(n));
+                room = roomFor(n);
             }
             size = n;
         }
+        // As resize(), keeping the bytes there are.
+        void grow(size_t n)
+        {
+            if (n > room) {
+                std::unique_ptr<unsigned char[]> more =
+                    std::make_unique_for_overwrite<unsigned char[]>(roomFor(n));
+                std::memcpy(more.get(), data.get(), size);
+                data = std::move(more);
+                room = roomFor(n);
+            }
+            size = n;
+        }
+        // In steps of powers of two, so that the room suits later parts.
+        static size_t roomFor(size_t n) { return std::bit_ceil(std::max<size_t>(n, 1 << 16)); }
     } rows;
     std::vector<unsigned char> packed;
     int w = 0, h = 0, colors = 3;
     fz_matrix ctm = fz_identity;
+    Sheet* sheet = nullptr;
     bool done = false;
     bool failed = false;
 };
@@ -174,7 +295,7 @@ bool deflateInto(const unsigned char* data, size_t n, std::vector<unsigned char>
 }
 
 // Compresses the parts of bands on worker threads while the next band is drawn; the parts are
-// placed in the order they came.
+// placed into their sheets in the order they came.
 class Packer {
 public:
     Packer()
@@ -184,20 +305,37 @@ public:
     }
     ~Packer() { m_pool.waitForDone(); }
 
-    // Rows to convert a part into, reusing those of parts placed before.
-    std::unique_ptr<Part> newPart()
+    // Called once the last part of an ended sheet is placed.
+    std::function<void()> sheetDone;
+
+    // A part whose rows hold `bytes`, reusing the room of parts placed before: the smallest
+    // that is large enough, else the largest.
+    std::unique_ptr<Part> newPart(size_t bytes)
     {
         std::unique_ptr<Part> part = std::make_unique<Part>();
         if (!m_spare.empty()) {
-            part->rows = std::move(m_spare.back());
+            size_t best = 0;
+            for (size_t i = 1; i < m_spare.size(); ++i) {
+                const size_t room = m_spare[i].room, bestRoom = m_spare[best].room;
+                const bool fits = room >= bytes, bestFits = bestRoom >= bytes;
+                if (fits != bestFits ? fits : (fits ? room < bestRoom : room > bestRoom))
+                    best = i;
+            }
+            m_spareBytes -= m_spare[best].room;
+            part->rows = std::move(m_spare[best]);
+            m_spare[best] = std::move(m_spare.back());
             m_spare.pop_back();
         }
+        part->rows.resize(bytes);
         return part;
     }
 
-    void submit(fz_context* ctx, fz_device* dev, std::unique_ptr<Part> part)
+    // Queues `part` for its sheet. Throws PdfError (placing an older part).
+    void submit(std::unique_ptr<Part> part)
     {
         Part* raw = part.get();
+        ++raw->sheet->parts;
+        m_bytes += raw->rows.size;
         m_pending.push_back(std::move(part));
         m_pool.start([this, raw] {
             const bool ok = deflateInto(raw->rows.data.get(), raw->rows.size, raw->packed);
@@ -206,25 +344,55 @@ public:
             raw->done = true;
             m_changed.notify_all();
         });
-        // Enough parts queued: the oldest is placed before more are made.
-        while (m_pending.size() > size_t(2 * m_pool.maxThreadCount()))
-            placeOldest(ctx, dev);
+        // Those compressed are placed; while too much is queued, the oldest are waited for.
+        while (!m_pending.empty() &&
+            (m_pending.size() > kMostParts || m_bytes > kMostBytes || oldestDone()))
+            placeOldest();
     }
 
     bool pending() const { return !m_pending.empty(); }
+    // The compressed bytes of the parts placed so far.
+    size_t placedBytes() const { return m_placed; }
 
-    // Places every queued part, waiting for those still being compressed.
-    void placeAll(fz_context* ctx, fz_device* dev)
+    // Places every queued part, waiting for those still being compressed. Throws PdfError.
+    void placeAll()
     {
         while (!m_pending.empty())
-            placeOldest(ctx, dev);
+            placeOldest();
     }
 
 private:
-    void placeOldest(fz_context* ctx, fz_device* dev);
+    // What may wait to be compressed and placed: a few bands' parts, so that drawing seldom
+    // waits for the workers.
+    static constexpr size_t kMostParts = 64;
+    static constexpr size_t kMostBytes = size_t(16) << 20;
+
+    void placeOldest();
+    bool oldestDone()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pending.front()->done;
+    }
+
+    // Keeps `rows` for a later part, within kMostBytes of room kept, the smallest going first.
+    void recycle(Part::Rows&& rows)
+    {
+        m_spareBytes += rows.room;
+        m_spare.push_back(std::move(rows));
+        while (m_spareBytes > kMostBytes) {
+            const auto smallest = std::min_element(m_spare.begin(), m_spare.end(),
+                [](const Part::Rows& a, const Part::Rows& b) { return a.room < b.room; });
+            m_spareBytes -= smallest->room;
+            *smallest = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+    }
 
     std::deque<std::unique_ptr<Part>> m_pending;
+    size_t m_bytes = 0;  // of the rows queued
+    size_t m_placed = 0;
     std::vector<Part::Rows> m_spare;
+    size_t m_spareBytes = 0;  // their room
     std::mutex m_mutex;
     std::condition_variable m_changed;
     QThreadPool m_pool;  // last: its end waits for the workers before the rest goes
@@ -282,21 +450,27 @@ void placePacked(fz_context* ctx, fz_device* dev, const unsigned char* packed, s
 
 }  // namespace
 
-void bands::Packer::placeOldest(fz_context* ctx, fz_device* dev)
+void bands::Packer::placeOldest()
 {
     std::unique_ptr<Part> part = std::move(m_pending.front());
     m_pending.pop_front();
+    m_bytes -= part->rows.size;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [&] { return part->done; });
     }
-    if (m_spare.size() < 8) {
-        m_spare.push_back(std::move(part->rows));
-    }
+    Sheet& sheet = *part->sheet;
+    --sheet.parts;
+    recycle(std::move(part->rows));
     if (part->failed)
-        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot compress the band");
-    placePacked(ctx, dev, part->packed.data(), part->packed.size(), part->w, part->h, part->colors,
-        part->ctm);
+        throw PdfError(Status::Failed, std::string("cannot compress the band"));
+    detail::guarded([&](fz_context* ctx) {
+        placePacked(ctx, sheet.dev, part->packed.data(), part->packed.size(), part->w, part->h,
+            part->colors, part->ctm);
+    });
+    m_placed += part->packed.size();
+    if (sheet.ended && sheet.parts == 0 && sheetDone)
+        sheetDone();
 }
 
 namespace {
@@ -304,70 +478,74 @@ namespace {
 // Queues rows [top, top + ch) of `band` from column `left`, `cw` wide, to be placed into the
 // rectangle that `ctm` maps the unit square to, as an image compressed on a worker (gray when
 // every pixel is), so that the job's document holds each part compressed.
-void placeImage(fz_context* ctx, fz_device* dev, Packer& packer, const BandPixels& band, int top,
-    int left, int cw, int ch, const fz_matrix& ctm)
+void placeImage(Packer& packer, bands::Sheet& sheet, const BandPixels& band, int top, int left,
+    int cw, int ch, const fz_matrix& ctm)
 {
-    std::unique_ptr<Part> part = packer.newPart();
-    const bool asGray = band.gray(top, left, cw, ch);
+    std::unique_ptr<Part> part = packer.newPart(size_t(cw) * size_t(ch));
+    part->sheet = &sheet;
     part->w = cw;
     part->h = ch;
-    part->colors = asGray ? 1 : 3;
     part->ctm = ctm;
-    const size_t rowBytes = size_t(cw) * size_t(part->colors);
-    part->rows.resize(rowBytes * size_t(ch));
-    for (int r = 0; r < ch; ++r)
-        band.convertRow(top + r, left, cw, asGray, part->rows.data.get() + rowBytes * size_t(r));
-    packer.submit(ctx, dev, std::move(part));
+    part->colors = 1;
+    // As gray until a row is not; each row whitened once read.
+    unsigned char* out = part->rows.data.get();
+    int r = 0;
+    for (; r < ch && band.grayRow(top + r, left, cw, out + size_t(cw) * size_t(r)); ++r)
+        band.whitenRow(top + r, left, cw);
+    if (r < ch) {
+        // The rows before are gray: their red, green and blue are their gray.
+        part->colors = 3;
+        part->rows.grow(size_t(cw) * 3 * size_t(ch));
+        out = part->rows.data.get();
+        for (size_t i = size_t(cw) * size_t(r); i-- > 0;)
+            out[3 * i] = out[3 * i + 1] = out[3 * i + 2] = out[i];
+        for (; r < ch; ++r) {
+            band.rgbRow(top + r, left, cw, out + size_t(cw) * 3 * size_t(r));
+            band.whitenRow(top + r, left, cw);
+        }
+    }
+    packer.submit(std::move(part));
 }
 
-// Places a band into `dest`. White paper takes no ink: only the runs of rows that hold
-// something are placed, each cut to the columns that do, so a page of text sends (and
-// compresses) a fraction of its pixels.
-void placeBand(fz_context* ctx, fz_device* dev, const BandPixels& band, const IntRect& dest,
-    const fz_matrix& base, Packer& packer)
+// Places a band into `dest` on `sheet`, `spans` the room for its rows' spans. White paper takes
+// no ink: only the runs of rows that hold something are placed, each cut to the columns that
+// do, so a page of text sends (and compresses) a fraction of its pixels. Throws PdfError.
+void placeBand(const BandPixels& band, const IntRect& dest, const fz_matrix& base, Packer& packer,
+    bands::Sheet& sheet, std::vector<bands::Span>& spans)
 {
-    const int bpp = band.bytesPerPixel();
-    const size_t rowBytes = size_t(band.w) * size_t(bpp);
+    spans.resize(size_t(band.h));
+    for (int y = 0; y < band.h; ++y)
+        spans[size_t(y)] = band.span(y);
     const float sx = float(dest.width()) / float(band.w);
     const float sy = float(dest.height()) / float(band.h);
     int y = 0;
     while (y < band.h) {
-        while (y < band.h && whiteBytes(band.row(y), rowBytes))
+        while (y < band.h && spans[size_t(y)].empty())
             ++y;
         if (y == band.h)
             break;
         const int top = y;
         int bottom = y + 1;  // past the run's last row that holds something
+        int left = band.w, right = 0;
         for (int gap = 0; y < band.h && gap < kJoinRows; ++y) {
-            if (whiteBytes(band.row(y), rowBytes)) {
+            const bands::Span& s = spans[size_t(y)];
+            if (s.empty()) {
                 ++gap;
             } else {
                 gap = 0;
                 bottom = y + 1;
+                left = std::min(left, s.first);
+                right = std::max(right, s.last);
             }
         }
         y = bottom;
-        int left = band.w, right = 0;
-        for (int r = top; r < bottom; ++r) {
-            const unsigned char* p = band.row(r);
-            int a = 0;
-            while (a < left && band.white(p + a * bpp))
-                ++a;
-            left = std::min(left, a);
-            int b = band.w;
-            while (b > right && band.white(p + (b - 1) * bpp))
-                --b;
-            right = std::max(right, b);
-        }
-        if (right <= left)
-            continue;
         const int cw = right - left;
         const int ch = bottom - top;
         const fz_matrix ctm = fz_concat(
             fz_concat(fz_scale(float(cw) * sx, float(ch) * sy),
                 fz_translate(float(dest.x0) + float(left) * sx, float(dest.y0) + float(top) * sy)),
             base);
-        placeImage(ctx, dev, packer, band, top, left, cw, ch, ctm);
+        placeImage(packer, sheet, band, top, left, cw, ch, ctm);
     }
 }
 
@@ -398,45 +576,101 @@ bool pageNeedsBackdrop(const Document& document, int pageIndex)
     return transparency != 0;
 }
 
+namespace {
+
+// Drops what `sheet` holds.
+void dropSheet(fz_context* ctx, bands::Sheet& sheet)
+{
+    if (sheet.dev) {
+        fz_try(ctx)
+        {
+            fz_close_device(ctx, sheet.dev);
+        }
+        fz_catch(ctx) {}
+    }
+    fz_drop_device(ctx, sheet.dev);
+    pdf_drop_obj(ctx, sheet.resources);
+    fz_drop_buffer(ctx, sheet.contents);
+    sheet.dev = nullptr;
+    sheet.resources = nullptr;
+    sheet.contents = nullptr;
+}
+
+// Closes the clips still open on `sheet` and adds it to `doc` as its last page; what the
+// sheet holds is dropped either way.
+void addPage(fz_context* ctx, pdf_document* doc, bands::Sheet& sheet)
+{
+    pdf_obj* page = nullptr;
+    fz_var(page);
+    fz_try(ctx)
+    {
+        for (; sheet.clips > 0; --sheet.clips)
+            fz_pop_clip(ctx, sheet.dev);
+        fz_close_device(ctx, sheet.dev);
+        page = pdf_add_page(ctx, doc, sheet.box, 0, sheet.resources, sheet.contents);
+        pdf_insert_page(ctx, doc, -1, page);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, page);
+        dropSheet(ctx, sheet);
+    }
+    fz_catch(ctx)
+    {
+        fz_rethrow(ctx);
+    }
+}
+
+}  // namespace
+
 struct PrintDevice::Impl {
-    fz_buffer* buffer = nullptr;
-    fz_document_writer* writer = nullptr;  // owns its output
-    fz_device* dev = nullptr;              // the open sheet's device, owned by the writer
+    pdf_document* doc = nullptr;  // the job's document
+    // The sheets not yet added as pages, in order: the open one last.
+    std::deque<std::unique_ptr<bands::Sheet>> sheets;
+    bands::Sheet* open = nullptr;
     fz_font* font = nullptr;
     fz_matrix base = fz_identity;  // device pixels to the sheet's points
-    int clips = 0;
-    int sheets = 0;
-    bands::Packer packer;  // compresses the bands' images
+    int sheetCount = 0;
     bool finished = false;
+    std::vector<bands::Span> spans;  // a band's rows
+    bands::Packer packer;            // compresses the bands' images
 
     ~Impl()
     {
         fz_context* ctx = Context::ctx();
-        fz_try(ctx)
-        {
-            // An unfinished document is thrown away.
-            if (writer && dev)
-                fz_end_page(ctx, writer);
-        }
-        fz_catch(ctx) {}
-        fz_drop_document_writer(ctx, writer);
-        fz_drop_buffer(ctx, buffer);
+        // An unfinished document is thrown away, its sheets before it.
+        for (const std::unique_ptr<bands::Sheet>& sheet : sheets)
+            dropSheet(ctx, *sheet);
+        pdf_drop_document(ctx, doc);
         fz_drop_font(ctx, font);
     }
 
     void requireSheet() const
     {
-        if (!dev)
+        if (!open)
             throw PdfError(Status::InvalidArgument, std::string("no sheet is open"));
     }
 
-    // Requires the open sheet and places the bands queued on it: what is drawn next goes over
-    // them.
+    fz_device* dev() const { return open->dev; }
+
+    // Adds the ended sheets whose parts are all placed as pages, in order. Throws PdfError.
+    void addEnded()
+    {
+        while (!sheets.empty() && sheets.front()->ended && sheets.front()->parts == 0) {
+            const std::unique_ptr<bands::Sheet> sheet = std::move(sheets.front());
+            sheets.pop_front();
+            detail::guarded([&](fz_context* ctx) { addPage(ctx, doc, *sheet); });
+        }
+    }
+
+    // Requires the open sheet and places the bands queued: what is drawn next goes over them.
     void drawNext()
     {
         requireSheet();
-        if (packer.pending())
-            detail::guarded([&](fz_context* ctx) { packer.placeAll(ctx, dev); });
+        if (packer.pending()) {
+            packer.placeAll();
+            addEnded();
+        }
     }
 
     fz_path* rectPath(fz_context* ctx, const IntRect& r) const
@@ -457,68 +691,62 @@ struct PrintDevice::Impl {
 
 PrintDevice::PrintDevice()
     : d(std::make_unique<Impl>())
-{}
+{
+    // A sheet becomes a page as soon as its bands are placed, so that the document's objects
+    // come in the same order whenever the workers finish.
+    d->packer.sheetDone = [s = d.get()] { s->addEnded(); };
+}
 
 PrintDevice::~PrintDevice() = default;
 
 bool PrintDevice::sheetOpen() const
 {
-    return d->dev != nullptr;
+    return d->open != nullptr;
 }
 
 int PrintDevice::sheets() const
 {
-    return d->sheets;
+    return d->sheetCount;
 }
 
 void PrintDevice::beginSheet(
     int paperWidth, int paperHeight, int dpiX, int dpiY, int offsetX, int offsetY)
 {
-    if (d->finished || d->dev)
+    if (d->finished || d->open)
         throw PdfError(Status::InvalidArgument, std::string("a sheet is open"));
     if (paperWidth <= 0 || paperHeight <= 0 || dpiX <= 0 || dpiY <= 0)
         throw PdfError(Status::InvalidArgument, std::string("no paper"));
     Impl& s = *d;
-    const fz_rect box {0, 0, paperWidth * 72.0f / float(dpiX), paperHeight * 72.0f / float(dpiY)};
-    detail::guarded(
-        [&](fz_context* ctx) {
-            if (!s.writer) {
-                s.buffer = fz_new_buffer(ctx, 1 << 16);
-                s.writer = fz_new_pdf_writer_with_output(
-                    ctx, fz_new_output_with_buffer(ctx, s.buffer), "compress");
-            }
-            s.dev = fz_begin_page(ctx, s.writer, box);
-        },
-        Status::Failed);
+    s.sheets.push_back(std::make_unique<bands::Sheet>());
+    bands::Sheet& made = *s.sheets.back();
+    made.box = {0, 0, paperWidth * 72.0f / float(dpiX), paperHeight * 72.0f / float(dpiY)};
+    fz_context* ctx = Context::ctx();
+    fz_try(ctx)
+    {
+        if (!s.doc)
+            s.doc = pdf_create_document(ctx);
+        made.dev = pdf_page_write(ctx, s.doc, made.box, &made.resources, &made.contents);
+    }
+    fz_catch(ctx)
+    {
+        dropSheet(ctx, made);
+        s.sheets.pop_back();
+        detail::throwCaught(ctx, Status::Failed);
+    }
+    s.open = &made;
     s.base = fz_concat(fz_translate(float(offsetX), float(offsetY)),
         fz_scale(72.0f / float(dpiX), 72.0f / float(dpiY)));
-    s.clips = 0;
-    ++s.sheets;
+    ++s.sheetCount;
 }
 
 void PrintDevice::endSheet()
 {
     d->requireSheet();
     Impl& s = *d;
-    fz_context* ctx = Context::ctx();
-    fz_try(ctx)
-    {
-        s.packer.placeAll(ctx, s.dev);
-        while (s.clips > 0) {
-            fz_pop_clip(ctx, s.dev);
-            --s.clips;
-        }
-    }
-    fz_always(ctx)
-    {
-        // The writer drops the sheet's device.
-        s.dev = nullptr;
-        fz_end_page(ctx, s.writer);
-    }
-    fz_catch(ctx)
-    {
-        detail::throwCaught(ctx, Status::Failed);
-    }
+    // The sheet becomes a page (its clips closed) once its bands are placed.
+    s.open->ended = true;
+    s.open = nullptr;
+    s.addEnded();
 }
 
 void PrintDevice::pushClip(const IntRect& rect)
@@ -531,8 +759,8 @@ void PrintDevice::pushClip(const IntRect& rect)
     fz_try(ctx)
     {
         path = s.rectPath(ctx, rect);
-        fz_clip_path(ctx, s.dev, path, 0, s.base, fz_infinite_rect);
-        ++s.clips;
+        fz_clip_path(ctx, s.dev(), path, 0, s.base, fz_infinite_rect);
+        ++s.open->clips;
     }
     fz_always(ctx)
     {
@@ -547,11 +775,11 @@ void PrintDevice::pushClip(const IntRect& rect)
 void PrintDevice::popClip()
 {
     d->drawNext();
-    if (d->clips == 0)
-        return;
     Impl& s = *d;
-    detail::guarded([&](fz_context* ctx) { fz_pop_clip(ctx, s.dev); });
-    --s.clips;
+    if (s.open->clips == 0)
+        return;
+    detail::guarded([&](fz_context* ctx) { fz_pop_clip(ctx, s.dev()); });
+    --s.open->clips;
 }
 
 void PrintDevice::runPageContents(
@@ -571,7 +799,7 @@ void PrintDevice::runPageContents(
     {
         page = pdf_load_page(ctx, lock.doc(), pageIndex);
         detail::standInForLargeImages(ctx, page);
-        pdf_run_page_contents_with_usage(ctx, page, s.dev, ctm, "Print", nullptr);
+        pdf_run_page_contents_with_usage(ctx, page, s.dev(), ctm, "Print", nullptr);
     }
     fz_always(ctx)
     {
@@ -595,7 +823,7 @@ void PrintDevice::runForm(const Document& document, const Object& form, const Ma
     fz_var(proc);
     fz_try(ctx)
     {
-        proc = pdf_new_run_processor(ctx, s.dev, ctm, "Print", nullptr, nullptr, nullptr);
+        proc = pdf_new_run_processor(ctx, s.dev(), ctm, "Print", nullptr, nullptr, nullptr);
         // As drawn by "Do": the form's Matrix, BBox clip, resources and group.
         proc->op_Do_form(ctx, proc, "Fm", xobj, nullptr);
         pdf_close_processor(ctx, proc);
@@ -618,7 +846,34 @@ void PrintDevice::drawBitmap(const Bitmap& bitmap, const IntRect& dest)
     Impl& s = *d;
     const BandPixels band {
         bitmap.data(), bitmap.width(), bitmap.height(), std::ptrdiff_t(bitmap.stride()), true};
-    detail::guarded([&](fz_context* ctx) { placeBand(ctx, s.dev, band, dest, s.base, s.packer); });
+    placeBand(band, dest, s.base, s.packer, *s.open, s.spans);
+    s.addEnded();
+}
+
+void PrintDevice::drawBand(Bitmap& band, int rows, const IntRect& dest)
+{
+    d->requireSheet();
+    rows = std::min(rows, band.height());
+    if (band.isNull() || rows <= 0)
+        return;
+    Impl& s = *d;
+    const auto whitenAll = [&] {
+        std::memset(band.data(), 0xff, size_t(band.stride()) * size_t(rows));
+    };
+    if (dest.isEmpty()) {
+        whitenAll();
+        return;
+    }
+    BandPixels pixels {band.data(), band.width(), rows, std::ptrdiff_t(band.stride()), true};
+    pixels.whiten = band.data();
+    try {
+        placeBand(pixels, dest, s.base, s.packer, *s.open, s.spans);
+        s.addEnded();
+    } catch (...) {
+        // What was left unplaced is whitened too.
+        whitenAll();
+        throw;
+    }
 }
 
 void PrintDevice::drawRgb(
@@ -629,7 +884,8 @@ void PrintDevice::drawRgb(
         return;
     Impl& s = *d;
     const BandPixels band {pixels, width, height, stride, false};
-    detail::guarded([&](fz_context* ctx) { placeBand(ctx, s.dev, band, dest, s.base, s.packer); });
+    placeBand(band, dest, s.base, s.packer, *s.open, s.spans);
+    s.addEnded();
 }
 
 void PrintDevice::drawImage(const Bitmap& bitmap, const Matrix& unitToDevice, float opacity)
@@ -663,7 +919,7 @@ void PrintDevice::drawImage(const Bitmap& bitmap, const Matrix& unitToDevice, fl
         }
         image = fz_new_image_from_pixmap(ctx, pix, nullptr);
         fz_fill_image(
-            ctx, s.dev, image, ctm, std::clamp(opacity, 0.0f, 1.0f), fz_default_color_params);
+            ctx, s.dev(), image, ctm, std::clamp(opacity, 0.0f, 1.0f), fz_default_color_params);
     }
     fz_always(ctx)
     {
@@ -695,7 +951,7 @@ void PrintDevice::drawTextRun(const std::string& text, const FontProgram& font,
     {
         run = fz_new_text(ctx);
         fz_show_string(ctx, run, face, fz_identity, utf8, 0, 0, FZ_BIDI_LTR, FZ_LANG_UNSET);
-        fz_fill_text(ctx, s.dev, run, ctm, fz_device_rgb(ctx), colour,
+        fz_fill_text(ctx, s.dev(), run, ctm, fz_device_rgb(ctx), colour,
             std::clamp(opacity, 0.0f, 1.0f), fz_default_color_params);
     }
     fz_always(ctx)
@@ -763,7 +1019,7 @@ void PrintDevice::strokeRect(const IntRect& rect)
             fz_drop_path(ctx, path);
             fz_rethrow(ctx);
         }
-        strokeBlack(ctx, s.dev, path, s.base);
+        strokeBlack(ctx, s.dev(), path, s.base);
     });
 }
 
@@ -788,7 +1044,7 @@ void PrintDevice::strokePolyline(const std::vector<Point>& points)
             fz_drop_path(ctx, path);
             fz_rethrow(ctx);
         }
-        strokeBlack(ctx, s.dev, path, s.base);
+        strokeBlack(ctx, s.dev(), path, s.base);
     });
 }
 
@@ -812,7 +1068,7 @@ void PrintDevice::drawText(const std::string& text, float x, float y, float size
         const fz_matrix trm = fz_concat(fz_scale(size, -size), fz_translate(x, y));
         fz_show_string(ctx, run, s.font, trm, utf8, 0, 0, FZ_BIDI_LTR, FZ_LANG_UNSET);
         fz_fill_text(
-            ctx, s.dev, run, s.base, fz_device_gray(ctx), black, 1.0f, fz_default_color_params);
+            ctx, s.dev(), run, s.base, fz_device_gray(ctx), black, 1.0f, fz_default_color_params);
     }
     fz_always(ctx)
     {
@@ -824,18 +1080,63 @@ void PrintDevice::drawText(const std::string& text, float x, float y, float size
     }
 }
 
+namespace {
+
+// MuPDF's output appending to a QByteArray.
+void appendBytes(fz_context* ctx, void* state, const void* data, size_t n)
+{
+    bool held = true;
+    try {
+        static_cast<QByteArray*>(state)->append(static_cast<const char*>(data), qsizetype(n));
+    } catch (...) {
+        held = false;
+    }
+    if (!held)
+        fz_throw(ctx, FZ_ERROR_MEMORY, "cannot hold the document");
+}
+
+int64_t bytesSoFar(fz_context*, void* state)
+{
+    return static_cast<QByteArray*>(state)->size();
+}
+
+}  // namespace
+
 QByteArray PrintDevice::finish()
 {
     Impl& s = *d;
-    if (s.dev)
+    if (s.open)
         endSheet();
-    if (!s.writer || s.sheets == 0 || s.finished)
+    if (!s.doc || s.sheetCount == 0 || s.finished)
         throw PdfError(Status::InvalidArgument, std::string("the document has no sheets"));
     s.finished = true;
-    detail::guarded([&](fz_context* ctx) { fz_close_document_writer(ctx, s.writer); });
-    unsigned char* data = nullptr;
-    const size_t size = fz_buffer_storage(Context::ctx(), s.buffer, &data);
-    return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+    s.packer.placeAll();
+    s.addEnded();
+    // Written straight into the bytes returned, with room for the images and then some.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(s.packer.placedBytes() + (size_t(1) << 16)));
+    detail::guarded(
+        [&](fz_context* ctx) {
+            fz_output* out = fz_new_output(ctx, 1 << 16, &bytes, appendBytes, nullptr, nullptr);
+            out->tell = bytesSoFar;
+            fz_try(ctx)
+            {
+                pdf_write_options options {};
+                pdf_parse_write_options(ctx, &options, "compress");
+                pdf_write_document(ctx, s.doc, out, &options);
+                fz_close_output(ctx, out);
+            }
+            fz_always(ctx)
+            {
+                fz_drop_output(ctx, out);
+            }
+            fz_catch(ctx)
+            {
+                fz_rethrow(ctx);
+            }
+        },
+        Status::Failed);
+    return bytes;
 }
 
 }  // namespace qx::pdfcore

@@ -32,7 +32,9 @@ public:
     // Opens a sheet: paper of `paperWidth` x `paperHeight` device pixels at `dpiX` x `dpiY`, the
     // device origin (the printable area's corner) at (`offsetX`, `offsetY`) on it. Throws PdfError.
     void beginSheet(int paperWidth, int paperHeight, int dpiX, int dpiY, int offsetX, int offsetY);
-    // Closes the sheet (and every clip still open). Throws PdfError.
+    // Ends the sheet: it becomes the document's next page (every clip still open closed) once
+    // the bands drawn on it are placed, which may be after the next sheet began. Throws
+    // PdfError.
     void endSheet();
     bool sheetOpen() const;
     int sheets() const;
@@ -47,6 +49,10 @@ public:
     void runForm(const Document& document, const Object& form, const Matrix& formToDevice);
     // Premultiplied BGRA pixels placed opaque (over white) into `dest`.
     void drawBitmap(const Bitmap& bitmap, const IntRect& dest);
+    // As drawBitmap() for the first `rows` rows of `band`, which are all white after, also when
+    // placing them fails: only the pixels that were not are written. For one band's pixels
+    // drawn over again and again without filling them anew.
+    void drawBand(Bitmap& band, int rows, const IntRect& dest);
     // Packed R, G, B rows `stride` bytes apart placed into `dest`.
     void drawRgb(
         const std::uint8_t* pixels, int width, int height, int stride, const IntRect& dest);

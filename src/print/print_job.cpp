@@ -100,9 +100,10 @@ std::uint32_t rgbOf(std::uint32_t color)
     return (color & 0xff) << 16 | (color & 0xff00) | (color >> 16 & 0xff);
 }
 
-void toGray(qx::pdfcore::Bitmap& bitmap)
+// The first `rows` rows of `bitmap` as gray.
+void toGray(qx::pdfcore::Bitmap& bitmap, int rows)
 {
-    for (int y = 0; y < bitmap.height(); ++y) {
+    for (int y = 0; y < rows; ++y) {
         std::uint8_t* p = bitmap.scanLine(y);
         for (int x = 0; x < bitmap.width(); ++x, p += 4) {
             const int level = (p[2] * 77 + p[1] * 150 + p[0] * 29) >> 8;
@@ -147,6 +148,10 @@ struct CPDE_PrinterBasePrinter::JobState {
     QString documentPath;
     QElapsedTimer statusTimer;
     std::map<int, qx::print::PageStamps> stamps;  // by page
+    // The pixels of a page's bands as an image, kept from page to page: white between bands
+    // (the device whitens what it places) unless `bandDirty`.
+    qx::pdfcore::Bitmap band;
+    bool bandDirty = false;
 };
 
 int CPDE_PrinterBasePrinter::RunWorker()
@@ -550,16 +555,24 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
     // The page is read once into its cache entry's drawing; each band is drawn from it in
     // slices of kSliceMs, the job's cancel flag asked between them.
     const qx::pdfcore::PageDrawing drawing = Processor->GetPage(page)->Drawing;
-    qx::pdfcore::Bitmap pixels(width, std::min(height, kBandRows));
-    if (pixels.isNull())
-        throw qx::pdfcore::PdfError(
-            qx::pdfcore::Status::OutOfMemory, std::string("cannot allocate the band"));
+    qx::pdfcore::Bitmap& pixels = job.band;
+    if (pixels.width() != width || pixels.height() < std::min(height, kBandRows)) {
+        pixels = qx::pdfcore::Bitmap();  // the old pixels go before the new are taken
+        pixels = qx::pdfcore::Bitmap(width, std::min(height, kBandRows));
+        if (pixels.isNull())
+            throw qx::pdfcore::PdfError(
+                qx::pdfcore::Status::OutOfMemory, std::string("cannot allocate the band"));
+        job.bandDirty = true;
+    }
+    if (job.bandDirty) {
+        pixels.fill(0xffffffff);
+        job.bandDirty = false;
+    }
     for (int k = 1; k <= bands && !CancelRequested; ++k) {
         const int top = y0 + (k - 1) * kBandRows;
         const int rows = std::min(kBandRows, y1 - top);
-        if (rows != pixels.height())
-            pixels = qx::pdfcore::Bitmap(width, rows);
-        pixels.fill(0xffffffff);
+        // Drawn into the first `rows` rows; white again once placed.
+        job.bandDirty = true;
         const qx::pdfcore::Matrix toBand = qx::pdfcore::Matrix::concat(
             toDevice, qx::pdfcore::Matrix::translate(float(-x0), float(-top)));
         if (content) {
@@ -591,11 +604,13 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
             }
         }
         if (s.Gray)
-            toGray(pixels);
-        device.drawBitmap(pixels, {x0, top, x1, top + rows});
+            toGray(pixels, rows);
+        device.drawBand(pixels, rows, {x0, top, x1, top + rows});
+        job.bandDirty = false;
         progress.OnBandRendered(k, bands);
     }
-    if (content && !CancelRequested) {
+    // Without stamps no clip is drawn: the bands' images stay queued while the next is drawn.
+    if (content && !CancelRequested && job.stamps.count(page) != 0) {
         device.pushClip(toIntRect(rect));
         drawStamps(job, page, toDevice);
         device.popClip();

@@ -725,40 +725,66 @@ TEST(PrintDevice, SheetsOfContentFormsBitmapsLinesAndText)
 
 // A band's white rows and columns take no ink: only what holds something is placed, each part
 // cut to its columns, a part whose pixels are all gray is placed as gray, and the sheet reads
-// back as the band's pixels over white.
+// back as the band's pixels over white. Drawn as a band, the rows drawn are white after and
+// those past them stay as they were.
 TEST(PrintDevice, ABandPlacesOnlyWhatHoldsSomethingAndReadsBackAsItsPixels)
 {
     // 72 dpi: one device pixel is one point of the sheet.
     constexpr int kW = 200, kH = 300;
-    qx::pdfcore::Bitmap band(kW, kH);
-    band.fill(0xffffffff);
-    auto fill = [&](int x0, int y0, int x1, int y1, std::uint32_t bgra) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                std::memcpy(band.scanLine(y) + x * 4, &bgra, 4);
+    struct Fill {
+        int x0, y0, x1, y1;
+        std::uint32_t bgra;
     };
-    fill(20, 10, 60, 30, 0xffcc2010);      // opaque
-    fill(100, 200, 150, 260, 0x80000080);  // blue at half cover, premultiplied
-    fill(55, 40, 58, 41, 0xff000000);      // a dot close under the first block joins its image
-    fill(30, 100, 90, 130, 0xff555555);    // gray
-    fill(40, 110, 50, 120, 0xc0000000);    // black at three quarters cover, still gray
+    const std::vector<Fill> threeParts = {
+        {20, 10, 60, 30, 0xffcc2010},      // opaque
+        {100, 200, 150, 260, 0x80000080},  // blue at half cover, premultiplied
+        {55, 40, 58, 41, 0xff000000},      // a dot close under the first block joins its image
+        {30, 100, 90, 130, 0xff555555},    // gray
+        {40, 110, 50, 120, 0xc0000000},    // black at three quarters cover, still gray
+    };
+    // Gray rows, then coloured ones in the same image: the gray rows are placed as R, G, B.
+    const std::vector<Fill> grayThenColour = {
+        {20, 50, 50, 70, 0xff808080},
+        {50, 50, 80, 70, 0xff303030},
+        {40, 70, 60, 80, 0xff2040c0},
+    };
+    using Image = std::tuple<int, int, std::string>;
+    const Image rgb31 {40, 31, "DeviceRGB"};  // the block with the dot under it
+    const Image gray30 {60, 30, "DeviceGray"};
     struct Case {
         const char* name;
-        bool empty;
-        int images;
+        std::vector<Fill> fills;
+        bool asBand;
+        int rows;
+        std::vector<Image> images;
     };
-    for (const Case& c : {Case {"three parts", false, 3}, Case {"all white", true, 0}}) {
+    const Case cases[] = {
+        {"three parts", threeParts, false, kH, {rgb31, {50, 60, "DeviceRGB"}, gray30}},
+        {"three parts as a band", threeParts, true, kH, {rgb31, {50, 60, "DeviceRGB"}, gray30}},
+        {"a band's first rows", threeParts, true, 230, {rgb31, {50, 30, "DeviceRGB"}, gray30}},
+        {"gray rows, then colour", grayThenColour, true, kH, {{60, 30, "DeviceRGB"}}},
+        {"all white", {}, false, kH, {}},
+        {"all white as a band", {}, true, kH, {}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        qx::pdfcore::Bitmap white(kW, kH);
-        white.fill(0xffffffff);
-        const qx::pdfcore::Bitmap& placed = c.empty ? white : band;
+        qx::pdfcore::Bitmap band(kW, kH);
+        band.fill(0xffffffff);
+        for (const Fill& f : c.fills)
+            for (int y = f.y0; y < f.y1; ++y)
+                for (int x = f.x0; x < f.x1; ++x)
+                    std::memcpy(band.scanLine(y) + x * 4, &f.bgra, 4);
+        const qx::pdfcore::Bitmap placed = band;
         qx::pdfcore::PrintDevice device;
         device.beginSheet(kW, kH, 72, 72, 0, 0);
-        device.drawBitmap(placed, {0, 0, kW, kH});
+        if (c.asBand)
+            device.drawBand(band, c.rows, {0, 0, kW, c.rows});
+        else
+            device.drawBitmap(band, {0, 0, kW, kH});
         device.endSheet();
         auto back = qx::pdfcore::Document::openMemory(device.finish());
         ASSERT_TRUE(back.ok());
-        std::vector<std::tuple<int, int, std::string>> sizes;
+        std::vector<Image> sizes;
         const qx::pdfcore::Object xobjects =
             qx::pdfcore::pageDictionary(back.document, 0).getPath("Resources/XObject");
         for (const std::string& key : xobjects.keys()) {
@@ -767,27 +793,72 @@ TEST(PrintDevice, ABandPlacesOnlyWhatHoldsSomethingAndReadsBackAsItsPixels)
                 image.get("ColorSpace").toName());
         }
         std::sort(sizes.begin(), sizes.end());
-        ASSERT_EQ(int(sizes.size()), c.images);
-        if (c.images == 3) {
-            EXPECT_EQ(sizes[0], std::make_tuple(40, 31, std::string("DeviceRGB")))
-                << "the block with the dot under it";
-            EXPECT_EQ(sizes[1], std::make_tuple(50, 60, std::string("DeviceRGB")));
-            EXPECT_EQ(sizes[2], std::make_tuple(60, 30, std::string("DeviceGray")));
-        }
+        EXPECT_EQ(sizes, c.images);
         qx::pdfcore::RenderOptions options;
         options.matrix = qx::pdfcore::pageToDevice(back.document, 0, 1.0f);
         const qx::pdfcore::Bitmap drawn = qx::pdfcore::renderPage(back.document, 0, options);
         ASSERT_EQ(drawn.width(), kW);
         ASSERT_EQ(drawn.height(), kH);
-        int worst = 0;
+        int worst = 0, unwhitened = 0, changedPast = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
                 const std::uint8_t* a = placed.scanLine(y) + x * 4;
                 const std::uint8_t* b = drawn.scanLine(y) + x * 4;
+                // Rows past those drawn leave the sheet white.
                 for (int k = 0; k < 3; ++k)
-                    worst = std::max(worst, std::abs(int(a[k]) + 255 - int(a[3]) - int(b[k])));
+                    worst = std::max(worst,
+                        std::abs((y < c.rows ? int(a[k]) + 255 - int(a[3]) : 255) - int(b[k])));
+                if (c.asBand) {
+                    const std::uint32_t now = band.pixel(x, y);
+                    if (y < c.rows)
+                        unwhitened += now != 0xffffffffu;
+                    else
+                        changedPast += now != placed.pixel(x, y);
+                }
             }
         EXPECT_LE(worst, 2);
+        EXPECT_EQ(unwhitened, 0);
+        EXPECT_EQ(changedPast, 0);
+    }
+}
+
+// A sheet may end while its bands are still being compressed: each becomes its page, in order,
+// with its own images under what was drawn over them.
+TEST(PrintDevice, SheetsEndedBeforeTheirBandsArePlacedBecomeTheirPagesInOrder)
+{
+    constexpr int kW = 120, kH = 160, kSheets = 4;
+    const std::uint32_t colours[kSheets] = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xff404040};
+    auto blockOf = [](int i) {
+        return qx::pdfcore::IntRect {10 + 20 * i, 10 + 30 * i, 30 + 20 * i, 30 + 30 * i};
+    };
+    qx::pdfcore::PrintDevice device;
+    qx::pdfcore::Bitmap band(kW, kH);
+    band.fill(0xffffffff);
+    for (int i = 0; i < kSheets; ++i) {
+        device.beginSheet(kW, kH, 72, 72, 0, 0);
+        const qx::pdfcore::IntRect r = blockOf(i);
+        for (int y = r.y0; y < r.y1; ++y)
+            for (int x = r.x0; x < r.x1; ++x)
+                std::memcpy(band.scanLine(y) + x * 4, &colours[i], 4);
+        device.drawBand(band, kH, {0, 0, kW, kH});
+        if (i == 1)
+            device.strokeRect({0, 0, kW, kH});
+        device.endSheet();
+    }
+    auto back = qx::pdfcore::Document::openMemory(device.finish());
+    ASSERT_TRUE(back.ok());
+    ASSERT_EQ(back.document.pageCount(), kSheets);
+    for (int page = 0; page < kSheets; ++page) {
+        SCOPED_TRACE(page);
+        qx::pdfcore::RenderOptions options;
+        options.matrix = qx::pdfcore::pageToDevice(back.document, page, 1.0f);
+        const qx::pdfcore::Bitmap drawn = qx::pdfcore::renderPage(back.document, page, options);
+        for (int i = 0; i < kSheets; ++i) {
+            const qx::pdfcore::IntRect r = blockOf(i);
+            const std::uint32_t at = drawn.pixel((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+            EXPECT_EQ(at, i == page ? colours[i] : 0xffffffffu) << "block " << i;
+        }
+        EXPECT_EQ(drawn.pixel(0, kH / 2) == 0xffffffffu, page != 1) << "the outline over the band";
     }
 }
 
