@@ -10,11 +10,11 @@
 
 #include <cstdio>
 
+#include "platform/process_status.h"
 #include "platform/session_bus.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
@@ -35,13 +35,8 @@ protected:
         QTimer::singleShot(0, [] {
             const double ms = double(QDateTime::currentMSecsSinceEpoch()) -
                 qgetenv("QX_BENCH_FIRST_PAGE").toDouble() / 1e6;
-            QByteArray resident;
-            QFile status(QStringLiteral("/proc/self/status"));
-            if (status.open(QIODevice::ReadOnly))
-                for (const QByteArray& line : status.readAll().split('\n'))
-                    if (line.startsWith("VmRSS:"))
-                        resident = line.simplified();
-            std::printf("first page shown after %.0f ms, %s\n", ms, resident.constData());
+            std::printf("first page shown after %.0f ms, %s\n", ms,
+                qx::platform::residentMemoryLine().constData());
             std::fflush(stdout);
             QApplication::exit(0);
         });

@@ -5,6 +5,7 @@
 // QX_BENCH_FIRST_PAGE=<launch time, nanoseconds since the epoch (date +%s%N)>: once that page
 // has been drawn, the time since the launch and the resident memory are printed and the program
 // ends (for timing start-up as a whole process, without its exit).
+#include "platform/process_status.h"
 #include "platform/session_bus.h"
 #include "shell/app.h"
 #include "shell/application.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSessionManager>
@@ -75,13 +75,8 @@ int main(int argc, char** argv)
     if (const QByteArray launch = qgetenv("QX_BENCH_FIRST_PAGE"); !launch.isEmpty()) {
         qx::shell::SetFirstPageRenderedListener([launch](QWidget*) {
             const double ms = double(QDateTime::currentMSecsSinceEpoch()) - launch.toDouble() / 1e6;
-            QByteArray resident;
-            QFile status(QStringLiteral("/proc/self/status"));
-            if (status.open(QIODevice::ReadOnly))
-                for (const QByteArray& line : status.readAll().split('\n'))
-                    if (line.startsWith("VmRSS:"))
-                        resident = line.simplified();
-            std::printf("first page shown after %.0f ms, %s\n", ms, resident.constData());
+            std::printf("first page shown after %.0f ms, %s\n", ms,
+                qx::platform::residentMemoryLine().constData());
             std::fflush(stdout);
             QApplication::exit(0);  // the event loop ends before the work queued after the page
         });

@@ -10,7 +10,6 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
 #include <map>
 #include <memory>
 
