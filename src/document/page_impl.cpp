@@ -61,6 +61,7 @@ CPE_PageImpl::~CPE_PageImpl()
             if (m_doc->m_captureObject == a)
                 m_doc->m_captureObject = nullptr;
             removeOne(m_doc->m_selectedAnnots, a);
+            forgetInViews(a);
             if (mgr)
                 mgr->ReleaseAnnotObject(a);
             else
@@ -289,6 +290,15 @@ void CPE_PageImpl::setModifiedFor(CReader_Annot* annot)
         m_annotsModified = 1;
 }
 
+void CPE_PageImpl::forgetInViews(CReader_Annot* annot)
+{
+    // A copy: a leave may make a view of this page go.
+    const std::vector<IPDE_PageView*> views = m_pageViews;
+    for (IPDE_PageView* pv : views)
+        if (HasPageView(pv))
+            pv->ForgetObject(static_cast<CDataType*>(annot));
+}
+
 void CPE_PageImpl::AttachAnnot(CReader_Annot* annot)
 {
     if (!annot)
@@ -315,6 +325,7 @@ int CPE_PageImpl::MoveAnnotToPage(IPDE_PEPage* target, CReader_Annot* annot)
     if (!target || !annot || !IsPageAnnot(annot))
         return 0;
     setModifiedFor(annot);
+    forgetInViews(annot);
     removeOne(m_annots, annot);
     CPE_CoreAnnot* core = annot->GetPDFAnnot();
     if (core && m_annotList)
@@ -350,6 +361,7 @@ BOOL CPE_PageImpl::DeleteAnnot(CReader_Annot* annot)
         m_doc->RemoveSelectedAnnot(annot);
     if (m_doc->GetCapture() == annot)
         m_doc->ReleaseCapture();
+    forgetInViews(annot);
     removeFromTabOrder(annot);
     removeOne(m_annots, annot);
     if (CReader_AnnotHandlerMgr* mgr = handlerMgr())

@@ -101,6 +101,8 @@ private:
     // at `position` of the list (and the arrays).
     CReader_Annot* insertAnnotDict(const qx::pdfcore::Object& dict, int position);
     void setModifiedFor(CReader_Annot* annot);
+    // The page views of this page let go of an annotation that goes or leaves the page.
+    void forgetInViews(CReader_Annot* annot);
     void removeFromTabOrder(CReader_Annot* annot);
     void recomputeTabRange();
     void insertByTabOrder(CReader_Annot* annot, int order);

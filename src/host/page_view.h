@@ -165,4 +165,7 @@ public:
     virtual IPDE_InputMethod* GetInputMethod() { return nullptr; }
     virtual void* GetAccessibleObject() { return nullptr; }
     virtual IPDE_DocView* GetDocView() { return nullptr; }
+    // An object of this page that pointer handlers report (an annotation) is about to go or to
+    // leave the page: the window's pointer state lets go of it.
+    virtual void ForgetObject(void* object) { (void)object; }
 };

@@ -165,6 +165,14 @@ CPE_PageViewImpl::~CPE_PageViewImpl()
         m_accessible->Disconnect();
 }
 
+void CPE_PageViewImpl::ForgetObject(void* object)
+{
+    if (m_preview) {
+        if (CPE_PageWndInput* input = m_preview->GetInput())
+            input->ForgetObject(object);
+    }
+}
+
 CPE_PageWindow* CPE_PageViewImpl::GetPreviewWnd() const
 {
     return m_preview;

@@ -78,6 +78,7 @@ public:
     IntRect& GetPageCellRect(IntRect& out) override;
     void* GetAccessibleObject() override;
     IPDE_DocView* GetDocView() override;
+    void ForgetObject(void* object) override;
 
     // ---- Own slots ----
     CPE_PageWindow* GetPreviewWnd() const;

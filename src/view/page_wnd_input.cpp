@@ -330,6 +330,12 @@ void CPE_PageWndInput::ForgetPageView(IPDE_PageView* pv)
         m_hover = {};
 }
 
+void CPE_PageWndInput::ForgetObject(void* object)
+{
+    if (object && m_hover.object == object)
+        ClearHoverRecord();
+}
+
 void CPE_PageWndInput::OnMouseMove(unsigned flags, const QPoint& pt)
 {
     m_mouseTracked = true;

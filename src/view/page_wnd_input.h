@@ -262,6 +262,10 @@ public:
     void ResetHoverState();
     // Drops every reference to a page view that is going away.
     void ForgetPageView(IPDE_PageView* pv);
+    // The object under the pointer is about to go (deleted, moved to another page, its page
+    // closed): its handler hears the pointer leave it while it still exists, and the hover
+    // record lets go of it.
+    void ForgetObject(void* object);
 
     // Wheel lines per notch; -1 scrolls by pages.
     void SetWheelLines(int lines) { m_wheelLines = lines; }
