@@ -8,7 +8,10 @@
 #include "host/host_services.h"
 #include "host/preferences.h"
 #include "host/ui_manager.h"
+#include "pdfcore/context.h"
+#include "pdfcore/object.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 
 #include <QDir>
@@ -18,6 +21,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using qx::pdfcore::Document;
@@ -27,10 +34,11 @@ using namespace qx::document;
 namespace {
 
 constexpr unsigned kTextFileNotFound = 5430;
-constexpr unsigned kTextCannotOpen = 61697;
 constexpr unsigned kTextFailedToSave = 61698;
 constexpr unsigned kTextSaveChanges = 5046;
 constexpr unsigned kTextNoLongerAvailable = 6125;
+constexpr unsigned kTextSourceUnreadable = 62406;
+constexpr unsigned kTextCannotRead = 62407;
 
 DocumentShell*& installedShell()
 {
@@ -50,6 +58,22 @@ int showText(IPDE_App* app, const QString& text, unsigned style, PDE_HWND owner 
     if (IReader_UIMgr* ui = app ? app->GetUIMgr() : nullptr)
         return ui->MessageBox(text, style, QString(), nullptr, 0, owner);
     return qx::platform::messageBox(text, QString(), style, owner);
+}
+
+// Why the file cannot be opened for reading (an errno value), 0 when it can.
+int readProblem(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
 }
 
 bool isUrl(const QString& path)
@@ -173,13 +197,15 @@ BOOL CPE_Document::OnOpenDocument(const QString& path)
             showText(GetApp(), target + ProgramText(kTextFileNotFound), qx::platform::MB_OK, owner);
             return 0;
         }
-        QFile file(target);
-        if (!file.open(QIODevice::ReadOnly)) {
-            showText(
-                GetApp(), ProgramText(kTextCannotOpen), qx::platform::MB_ICONEXCLAMATION, owner);
+        // What keeps the file from being read is said: a folder, a file without read access.
+        if (const int err = readProblem(target)) {
+            showText(GetApp(),
+                ProgramText(kTextCannotRead)
+                    .replace(QLatin1String("%1"), QDir::toNativeSeparators(target))
+                    .replace(QLatin1String("%2"), qx::platform::systemErrorText(err)),
+                qx::platform::MB_ICONEXCLAMATION, owner);
             return 0;
         }
-        file.close();
         // The password of the "pwd" switch serves the first document opened after it only.
         CPE_SessionState& session = thePreferences().sessionState;
         QString password = session.openPassword;
@@ -372,10 +398,44 @@ BOOL CPE_Document::CheckFileAvailable()
         return 1;
     QFile file(lock->Path());
     if (QFileInfo::exists(lock->Path()) && file.open(QIODevice::ReadOnly) &&
-        file.read(10).size() == 10)
+        file.read(10).size() == 10 && !lock->ChangedOutside())
         return 1;
-    ShowProgramMessage(kTextFailedToSave, qx::platform::MB_ICONINFORMATION);
+    // The file was removed, replaced or made unreadable since it was opened. The document reads
+    // it through the handle it opened it with, which stays good: every object is read through it
+    // now, so that what the save writes is known to be whole.
+    QString problem;
+    if (sourceReadable(&problem))
+        return 1;
+    showText(GetApp(),
+        ProgramText(kTextSourceUnreadable)
+            .replace(QLatin1String("%1"), QDir::toNativeSeparators(GetDisplayPath(1, 0)))
+            .replace(QLatin1String("%2"), problem),
+        qx::platform::MB_ICONEXCLAMATION);
     return 0;
+}
+
+bool CPE_Document::sourceReadable(QString* problem)
+{
+    Document* doc = GetDocument();
+    if (!doc || !doc->isOpen())
+        return true;
+    try {
+        const int count = qx::pdfcore::objectCount(*doc);
+        for (int number = 1; number < count; ++number) {
+            const Object object = qx::pdfcore::objectByNumber(*doc, number);
+            if (object.isStream())
+                (void)object.readRaw();
+            else
+                (void)object.resolvedType();
+        }
+    } catch (const qx::pdfcore::PdfError& e) {
+        *problem = e.message();
+        return false;
+    } catch (const std::exception& e) {
+        *problem = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
 }
 
 void CPE_Document::postReopen(PDE_HWND window, const QString& path, std::uint64_t wParam)

@@ -143,6 +143,9 @@ public:
     QString GetDisplayPath(BOOL ignoreContainer, BOOL current);
     // IDYES, IDNO or IDCANCEL.
     int AskSaveBeforeClose(BOOL allowCancel);
+    // Whether the document can be saved: its file is as it was, or, when it was removed,
+    // replaced or made unreadable since, every object still reads through the open handle (else
+    // the person is told what cannot be read).
     BOOL CheckFileAvailable();
     void RequestReload();
     // While set, full saves write every object on its own (no object streams).
@@ -209,6 +212,8 @@ public:
     static void SetSaveAsDialog(SaveAsDialog dialog);
 
 private:
+    // Every object of the open document reads (streams included); else why not.
+    bool sourceReadable(QString* problem);
     enum class WriteResult { Done, Failed, Cancelled, WriterError };
     enum class OutsideAnswer { Unchanged, Overwrite, SaveElsewhere, Cancel };
     // The shared steps of the writing ops: commit (W2) when asked, dates, announcement,

@@ -641,7 +641,8 @@ CPE_Document::OutsideAnswer CPE_Document::askIfChangedOutside()
         file = m_path;
         changed = m_fileLock->ChangedOutside();
     }
-    if (!changed)
+    // A file removed since holds nothing to lose: the save writes it anew.
+    if (!changed || !QFileInfo::exists(file))
         return OutsideAnswer::Unchanged;
     const int answer = showText(GetApp(),
         fillIn(ProgramText(kTextChangedOutside), {QDir::toNativeSeparators(file)}),

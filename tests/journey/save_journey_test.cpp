@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,6 +86,78 @@ TEST_F(SaveJourney, SaveAsSaveAsACopyAndASecondSaveEachWriteWhereThePersonExpect
     EXPECT_EQ(Value(copy, "third"), QString());
     for (const QString& path : {as, copy})
         qx::test::ExpectSoundFile(path);
+}
+
+// The open file removed, replaced by another file, or made unreadable after it was opened: an
+// edit is still saved with Ctrl+S (into the file's place, or, when that cannot be written, where
+// the person chooses after being told), and Save As to a new name works as well.
+TEST_F(SaveJourney, WorkIsSavedAfterTheOpenFileWasRemovedReplacedOrMadeUnreadable)
+{
+    enum class Fate { Removed, Replaced, Unreadable };
+    for (const Fate fate : {Fate::Removed, Fate::Replaced, Fate::Unreadable}) {
+        SCOPED_TRACE(int(fate));
+        const QString name = QStringLiteral("gone%1.pdf").arg(int(fate));
+        const QString form = person.WriteFile(name, qx::test::FormFilesPdf());
+        const QString elsewhere =
+            program.Folder() + QStringLiteral("/elsewhere%1.pdf").arg(int(fate));
+        if (!program.IsRunning()) {
+            ASSERT_TRUE(person.Start({form}));
+        } else {
+            program.Prompter().answerOpenFile({form});
+            ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+            ASSERT_TRUE(person.WaitUntil([&] { return Caption().startsWith(name); }));
+        }
+        Fill(355, QStringLiteral("kept"));
+        switch (fate) {
+        case Fate::Removed:
+            ASSERT_TRUE(QFile::remove(form));
+            break;
+        case Fate::Replaced: {
+            // Another program writes a new file and renames it over the old one.
+            const QString other =
+                person.WriteFile(QStringLiteral("other.pdf"), ProgramFixture::PdfBytes(1));
+            ASSERT_EQ(
+                ::rename(QFile::encodeName(other).constData(), QFile::encodeName(form).constData()),
+                0);
+            break;
+        }
+        case Fate::Unreadable:
+            ASSERT_EQ(::chmod(QFile::encodeName(form).constData(), 0), 0);
+            break;
+        }
+        program.Prompter().clear();
+        // Replaced: asked whether to overwrite the other program's file, yes. Unreadable: where
+        // the file cannot be written (not for the superuser) the person is told and chooses
+        // another name.
+        if (fate == Fate::Replaced)
+            program.Prompter().answerMessageBox(qx::platform::IDYES);
+        if (fate == Fate::Unreadable)
+            program.Prompter().answerSaveFile(elsewhere);
+        person.Key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(person.WaitUntil([&] { return !ActiveDocument()->IsModified(); }))
+            << program.Prompter().last().text.toStdString();
+        for (const qx::platform::PromptRecord& r : program.Prompter().records())
+            EXPECT_FALSE(r.text.contains(QStringLiteral("Failed to save"))) << r.text.toStdString();
+        const QString saved = QFileInfo::exists(elsewhere) ? elsewhere : form;
+        ::chmod(QFile::encodeName(form).constData(), 0600);
+        EXPECT_EQ(Value(saved, "first"), QStringLiteral("kept"));
+        qx::test::ExpectSoundFile(saved);
+
+        if (fate == Fate::Removed) {
+            // Removed again, then Save As to a new name: the tab moves to it.
+            ASSERT_TRUE(QFile::remove(form));
+            Fill(305, QStringLiteral("more"));
+            const QString as = program.Folder() + QStringLiteral("/new-name.pdf");
+            program.Prompter().answerSaveFile(as);
+            ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Save As")}));
+            ASSERT_TRUE(person.WaitUntil([&] {
+                return Caption().startsWith(QStringLiteral("new-name.pdf"));
+            })) << Caption().toStdString();
+            EXPECT_EQ(Value(as, "first"), QStringLiteral("kept"));
+            EXPECT_EQ(Value(as, "second"), QStringLiteral("more"));
+            qx::test::ExpectSoundFile(as);
+        }
+    }
 }
 
 }  // namespace
