@@ -429,9 +429,12 @@ int qx::ui::VirtualKeyFromQt(int qtKey, bool keypad)
 PDE_KeyStroke qx::ui::KeyStrokeOf(int qtKey, Qt::KeyboardModifiers mods)
 {
     PDE_KeyStroke stroke;
-    stroke.key = VirtualKeyFromQt(qtKey, mods & Qt::KeypadModifier);
+    const bool keypad = mods & Qt::KeypadModifier;
+    stroke.key = VirtualKeyFromQt(qtKey, keypad);
     stroke.ctrl = mods & Qt::ControlModifier;
-    stroke.shift = mods & Qt::ShiftModifier;
+    // "+" of the main keyboard's "=/+" key is typed with Shift: it is still that key's plus,
+    // which zooms in with Ctrl as the keypad's does (Ctrl+Shift+keypad plus keeps its command).
+    stroke.shift = (mods & Qt::ShiftModifier) && !(qtKey == Qt::Key_Plus && !keypad);
     stroke.alt = mods & Qt::AltModifier;
     stroke.altGr = mods & Qt::GroupSwitchModifier;
     return stroke;

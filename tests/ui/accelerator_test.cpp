@@ -83,6 +83,27 @@ TEST_F(AcceleratorTest, KeypadKeysAreNormalised)
         EXPECT_EQ(accel().LookupKey({c.key, true, false, false, false}), c.command) << c.key;
 }
 
+// Qt's keys as the keyboards give them: the main keyboard's "=/+" key is "=" alone and "+" with
+// Shift, both zoom in with Ctrl; the keypad's plus zooms in, and rotates with Ctrl+Shift.
+TEST_F(AcceleratorTest, BothPlusKeysOfTheMainKeyboardZoomInWithCtrl)
+{
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        int command;
+    } cases[] = {
+        {Qt::Key_Equal, Qt::ControlModifier, 3237},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, 3237},
+        {Qt::Key_Plus, Qt::ControlModifier, 3237},  // a layout with an unshifted "+"
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 3237},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier | Qt::KeypadModifier, 3239},
+        {Qt::Key_Minus, Qt::ControlModifier, 3238},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(accel().LookupKey(qx::ui::KeyStrokeOf(c.key, c.mods)), c.command)
+            << c.key << " " << int(c.mods);
+}
+
 TEST_F(AcceleratorTest, OnlyFunctionKeysArePostedWithoutCtrlOrAlt)
 {
     accel().SetCustomAccelerator(4010, PackAccel(QX_FVIRTKEY, 'G'));
