@@ -5,6 +5,8 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -154,6 +156,17 @@ void CPE_TabList::placeTabs()
     }
 }
 
+bool CPE_TabList::Overflows() const
+{
+    return !m_tabs.empty() && Count() * (m_tabWidth + 2) - 2 > m_rowRight - m_startX;
+}
+
+bool CPE_TabList::CanScrollRight() const
+{
+    const int total = Count() * (m_tabWidth + 2) - 2;
+    return m_offset > std::min(0, (m_rowRight - m_startX) - total);
+}
+
 void CPE_TabList::Scroll(int dx)
 {
     if (m_tabs.empty())
@@ -285,6 +298,32 @@ CPE_CaptionTabStrip::CPE_CaptionTabStrip(IPE_CaptionTabsHost* host, QWidget* par
     setObjectName(QStringLiteral("DocumentTabs"));
     setMouseTracking(true);
     setFixedHeight(kCaptionHeight);
+    const struct {
+        QToolButton** button;
+        Qt::ArrowType arrow;
+        const char* tip;
+        int direction;
+    } arrows[] = {
+        {&m_scrollLeft, Qt::LeftArrow, "Scroll tabs left", 1},
+        {&m_scrollRight, Qt::RightArrow, "Scroll tabs right", -1},
+    };
+    for (const auto& a : arrows) {
+        auto* button = new QToolButton(this);
+        button->setArrowType(a.arrow);
+        button->setAutoRaise(true);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTip(QString::fromLatin1(a.tip));
+        button->setAccessibleName(QString::fromLatin1(a.tip));
+        button->hide();
+        const int direction = a.direction;
+        connect(button, &QToolButton::clicked, this, [this, direction] {
+            m_tabs.Scroll(direction * (m_tabs.TabWidth() + 2));
+            placeArrows();
+            update();
+        });
+        *a.button = button;
+    }
     setLayoutValues();
 }
 
@@ -296,6 +335,25 @@ void CPE_CaptionTabStrip::setLayoutValues()
         kTabWidth, height() - inset, 14, inset, window() ? window()->width() : width(), height());
     m_tabs.SetRowRight(width() - 4);
     m_tabs.Layout();
+    if (m_tabs.Overflows()) {
+        m_tabs.SetRowRight(width() - 4 - 2 * (height() - inset));
+        m_tabs.Layout();
+    }
+    placeArrows();
+}
+
+void CPE_CaptionTabStrip::placeArrows()
+{
+    if (!m_scrollLeft || !m_scrollRight)
+        return;
+    const bool shown = m_tabs.Overflows();
+    const int side = m_tabs.Height();
+    m_scrollLeft->setGeometry(width() - 2 * side - 2, m_tabs.Top(), side, side);
+    m_scrollRight->setGeometry(width() - side - 2, m_tabs.Top(), side, side);
+    m_scrollLeft->setEnabled(m_tabs.CanScrollLeft());
+    m_scrollRight->setEnabled(m_tabs.CanScrollRight());
+    m_scrollLeft->setVisible(shown);
+    m_scrollRight->setVisible(shown);
 }
 
 bool CPE_CaptionTabStrip::event(QEvent* event)
@@ -317,6 +375,17 @@ bool CPE_CaptionTabStrip::event(QEvent* event)
 
 void CPE_CaptionTabStrip::paintEvent(QPaintEvent*)
 {
+    // Tabs came or went since the last layout: the arrows follow, once this paint is done.
+    const bool roomForArrows = m_tabs.RowRight() < width() - 4;
+    if (m_scrollLeft &&
+        (m_tabs.Overflows() != m_scrollLeft->isVisible() ||
+            roomForArrows != m_scrollLeft->isVisible() ||
+            m_tabs.CanScrollLeft() != m_scrollLeft->isEnabled() ||
+            m_tabs.CanScrollRight() != m_scrollRight->isEnabled()))
+        QTimer::singleShot(0, this, [this] {
+            setLayoutValues();
+            update();
+        });
     QPainter painter(this);
     m_tabs.DrawAll(painter);
 }
@@ -356,6 +425,7 @@ void CPE_CaptionTabStrip::wheelEvent(QWheelEvent* event)
     const int steps = (delta.x() ? delta.x() : delta.y()) / 120;
     if (steps) {
         m_tabs.Scroll(steps * (m_tabs.TabWidth() + 2));
+        placeArrows();
         update();
     }
     event->accept();

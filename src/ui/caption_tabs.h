@@ -14,6 +14,7 @@
 #include <vector>
 
 class QPainter;
+class QToolButton;
 
 // A document window as its tab sees it.
 class IPE_TabDocWindow {
@@ -70,6 +71,11 @@ public:
     // Scrolls the row by `dx` pixels (kept within the row), as the wheel does.
     void Scroll(int dx);
     int Offset() const { return m_offset; }
+    // Whether the row is wider than its room, and whether it can scroll towards its start
+    // (left) or its end.
+    bool Overflows() const;
+    bool CanScrollLeft() const { return m_offset < 0; }
+    bool CanScrollRight() const;
     int TabWidth() const { return m_tabWidth; }
     static constexpr int kMinTabWidth = 96;
     // A new active tab for the window, titled by it; the previously active tab becomes normal.
@@ -140,7 +146,12 @@ protected:
 
 private:
     void setLayoutValues();
+    // A row wider than the strip gets two arrows at its right end that scroll it a tab at a
+    // time; they go when the row fits again.
+    void placeArrows();
 
     IPE_CaptionTabsHost* m_host;
     CPE_TabList m_tabs;
+    QToolButton* m_scrollLeft = nullptr;
+    QToolButton* m_scrollRight = nullptr;
 };

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -38,6 +39,18 @@ QWidget* ownerOf(const QWidget* window)
 {
     QWidget* parent = window ? window->parentWidget() : nullptr;
     return parent ? parent->window() : nullptr;
+}
+
+// The theme's text colour when it reads on the background, else white or black, whichever
+// stands out more (the theme's text and background colours are both dark).
+QColor readableOn(const QColor& background, const QColor& text)
+{
+    const auto luma = [](const QColor& c) {
+        return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+    };
+    if (std::abs(luma(background) - luma(text)) >= 0.45)
+        return text;
+    return luma(background) < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 void setCtrlId(QWidget* w, int id)
@@ -75,7 +88,7 @@ CMyStatic::CMyStatic(QWidget* parent)
 {
     const qx::ui::ThemeProgressColors colors = qx::ui::themeProgressColors();
     QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, colors.text);
+    pal.setColor(QPalette::WindowText, readableOn(colors.background, colors.text));
     pal.setColor(QPalette::Window, colors.background);
     setPalette(pal);
     setAutoFillBackground(false);

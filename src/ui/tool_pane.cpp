@@ -110,9 +110,11 @@ QSize CPE_ToolBtn::Measure() const
         return {3, 32};
     if (window)
         return {2 + window->width(), 2 + window->height()};
+    // The image's place, the same for the enabled and the grey image (which may come in
+    // another size from the icon theme): a label after it is never cut.
+    const QSize slot = ImageSlot();
     int w = 2;
-    if (!image.isNull())
-        w += image.width();
+    w += slot.width();
     w += 2;
     if (!label.isEmpty()) {
         QFontMetrics fm(g_labelFont ? *g_labelFont : QFont());
@@ -121,11 +123,16 @@ QSize CPE_ToolBtn::Measure() const
     w += 2;
     if (onDropDown)
         w += 18;
-    int h = 2 + (image.isNull() ? 0 : image.height()) + 2;
+    int h = 2 + slot.height() + 2;
     // Without an image the label sets the height, else it would be clipped away.
-    if (image.isNull() && !label.isEmpty())
+    if (slot.isEmpty() && !label.isEmpty())
         h = 2 + QFontMetrics(g_labelFont ? *g_labelFont : QFont()).height() + 2;
     return {w, h};
+}
+
+QSize CPE_ToolBtn::ImageSlot() const
+{
+    return image.isNull() ? disabledImage.size() : image.size();
 }
 
 void CPE_ToolBtn::SetState(int s, BOOL repaint)
@@ -196,10 +203,12 @@ void CPE_ToolBtn::Draw(QPainter& dc)
             QPolygon({QPoint(l, t), QPoint(r, t), QPoint(r, b), QPoint(l, b), QPoint(l, t)}));
     }
     QRect content = rect.adjusted(2, 2, -2, -2);
-    const QImage& img = state == Disabled ? disabledImage : image;
-    if (!img.isNull()) {
-        dc.drawImage(content.topLeft(), img);
-        content.setLeft(content.left() + img.width() + 2);
+    const QImage& img = state == Disabled && !disabledImage.isNull() ? disabledImage : image;
+    const QSize slot = ImageSlot();
+    if (!slot.isEmpty()) {
+        if (!img.isNull())
+            dc.drawImage(QRect(content.topLeft(), slot), img);
+        content.setLeft(content.left() + slot.width() + 2);
     }
     if (!label.isEmpty()) {
         if (g_labelFont)

@@ -53,6 +53,8 @@ public:
         PDE_FreeUserDataProc release, void* userData);
     // Width and height of the button in the pane's label font.
     QSize Measure() const;
+    // The place of the button's image: the enabled image's size (the grey one is drawn in it).
+    QSize ImageSlot() const;
     void SetState(int state, BOOL repaint);
     void SetVisible(BOOL visible);
     void Click();

@@ -3,10 +3,13 @@
 #include "ui_test_env.h"
 
 #include "ui/progress.h"
+#include "ui/visual_manager.h"
 
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QToolButton>
+
+#include <cmath>
 
 using namespace qx::ui::test;
 
@@ -198,5 +201,22 @@ TEST_F(ProgressTest, ProgressWindowGoneWithItsOwnerLeavesASafeObject)
     p->SetPos(5);
     EXPECT_EQ(p->GetPos(), 0);
     EXPECT_EQ(p->IsCancelled(), 1);
+    mgr->DestroyProgress(p);
+}
+
+// The theme's progress text is dark on a dark grey: the label's text stands out of its
+// background all the same ("Saving File..." must be readable).
+TEST_F(ProgressTest, TheLabelsTextReadsOnTheWindowsBackground)
+{
+    CReader_UIProgressEx* p = create();
+    p->SetText(QStringLiteral("Saving File..."));
+    const QWidget* label = p->Window()->Label();
+    const auto luma = [](const QColor& c) {
+        return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+    };
+    const QColor text = label->palette().color(QPalette::WindowText);
+    const QColor background = qx::ui::themeProgressColors().background;
+    EXPECT_GE(std::abs(luma(text) - luma(background)), 0.45)
+        << text.name().toStdString() << " on " << background.name().toStdString();
     mgr->DestroyProgress(p);
 }
