@@ -348,7 +348,8 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     // OLE embedding and automation have no counterpart here: their switches change nothing.
     m_host->FireFrameCreated();
     m_host->FireFrameShown();
-    m_mainFrame->resize(1000, 750);
+    if (!m_mainFrame->RestoreWindowPlacement(m_host->GetRegistryManager()))
+        m_mainFrame->resize(1000, 750);
     m_mainFrame->show();
     // Other processes of this user hand their command lines to this window.
     m_mainFrame->StartCommandLineServer();

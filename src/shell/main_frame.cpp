@@ -335,13 +335,16 @@ BOOL CMainFrame::LoadFrame()
         h->LoadModules();
         h->LoadModuleFrameUI();
         h->LoadModuleToolbars();
-        // The tool of the last run, when it is one of the two that keep.
+        // The tool of the last run, now that the modules registered theirs (the preferences
+        // are read before).
         if (IReader_RegistryManager* registry = h->GetRegistryManager()) {
-            const QString tool = registry->GetProfileString(QStringLiteral("CmnSettings\\General"),
-                QStringLiteral("CurrentTool"), QStringLiteral("Hand"));
-            if (tool == QLatin1String("Hand") || tool == QLatin1String("Select Text"))
-                if (IPDE_Tool* t = h->GetToolByName(tool.toUtf8()))
-                    h->SetCurrentTool(t, 0, 0);
+            const QString tool = registry->GetProfileString(QStringLiteral("Settings\\Commn"),
+                QStringLiteral("LastTool"), QStringLiteral("Hand"));
+            IPDE_Tool* t = h->GetToolByName(tool.toUtf8());
+            if (!t)
+                t = h->GetToolByName(QByteArrayLiteral("Hand"));
+            if (t)
+                h->SetCurrentTool(t, 0, 0);
         }
     }
     loadAccelerators();
@@ -1134,10 +1137,22 @@ bool CMainFrame::ActivateOpenDocument(const QString& path, BOOL activate, BOOL r
 
 namespace {
 
-// Asks for the PDF that form data belongs to; empty when cancelled.
-QString locateFormTarget(QWidget* parent, const QString& initialName)
+// Asks for the PDF that the form data of `dataPath` belongs to, saying why first; empty when
+// cancelled.
+QString locateFormTarget(QWidget* parent, const QString& dataPath, const QString& initialName)
 {
+    const QString dataName = QFileInfo(dataPath).fileName();
+    QString text = qx::shell::ShellText(62410,
+        "The form data file \"%1\" does not say which PDF form it belongs to, and no open "
+        "document has its fields.\n\nChoose the PDF form to fill with its data.");
+    text.replace(QLatin1String("\\n"), QLatin1String("\n")).replace(QLatin1String("%1"), dataName);
+    if (qx::platform::messageBox(text, qx::shell::ShellText(62411, "Import Form Data"),
+            qx::platform::MB_OKCANCEL | qx::platform::MB_ICONQUESTION,
+            parent) != qx::platform::IDOK)
+        return {};
     qx::platform::FileDialogRequest request;
+    request.caption = qx::shell::ShellText(62412, "Choose the PDF Form for \"%1\"")
+                          .replace(QLatin1String("%1"), dataName);
     request.filter = qx::platform::qtFilterFromWindows(
         QStringLiteral("PDF %1 (*.pdf)|*.PDF|").arg(qx::shell::ShellText(5435, "Files")));
     request.folder = qx::shell::LastOpenFolder();
@@ -1174,10 +1189,13 @@ int CMainFrame::OpenFdfData(const QString& path, IPE_ShellDocument** out)
     QString pdf = target.isEmpty() ? QString() : qx::shell::ResolveFormDataTarget(target, path);
     IPE_ShellDocument* document =
         !pdf.isEmpty() && QFileInfo(pdf).isFile() ? OpenOrActivate(pdf) : nullptr;
+    // Data that does not name its form goes to the open document whose form has its fields.
+    if (!document)
+        document = openFormWithFieldsOf(path);
     if (!document) {
         const QString title =
             ::GetPathTitle(target.isEmpty() ? path : qx::shell::FileSpecToPath(target));
-        pdf = locateFormTarget(this, title + QStringLiteral(".pdf"));
+        pdf = locateFormTarget(this, path, title + QStringLiteral(".pdf"));
         if (pdf.isEmpty())
             return 0;
         document = OpenOrActivate(pdf);
@@ -1188,6 +1206,29 @@ int CMainFrame::OpenFdfData(const QString& path, IPE_ShellDocument** out)
     if (out)
         *out = document;
     return 1;
+}
+
+IPE_ShellDocument* CMainFrame::openFormWithFieldsOf(const QString& fdfPath)
+{
+    CPE_MultiDocTemplate* t = pdfTemplate();
+    const QStringList names = qx::shell::ReadFdfFieldNames(fdfPath);
+    if (!t || names.isEmpty())
+        return nullptr;
+    auto matches = [&names](CPE_ChildFrame* frame) {
+        IPE_ShellDocument* document = frame ? frame->GetDocument() : nullptr;
+        IPDE_PEDocument* facade = document ? document->GetFacade() : nullptr;
+        const qx::pdfcore::Document* core = facade ? facade->GetPDFDocument() : nullptr;
+        return core && qx::shell::FormHasFields(*core, names);
+    };
+    // The active document first, then the others in the order they opened.
+    CPE_ChildFrame* found = matches(ActiveChildFrame()) ? ActiveChildFrame() : nullptr;
+    for (CPE_ChildFrame* frame : t->Frames())
+        if (!found && matches(frame))
+            found = frame;
+    if (!found)
+        return nullptr;
+    ActivateChildFrame(found);
+    return found->GetDocument();
 }
 
 int CMainFrame::OpenXfdfData(const QString& path, IPE_ShellDocument** out)
@@ -1204,7 +1245,7 @@ int CMainFrame::OpenXfdfData(const QString& path, IPE_ShellDocument** out)
     if (!document) {
         const QString title =
             ::GetPathTitle(target.isEmpty() ? path : qx::shell::FileSpecToPath(target));
-        pdf = locateFormTarget(this, title + QStringLiteral(".pdf"));
+        pdf = locateFormTarget(this, path, title + QStringLiteral(".pdf"));
         if (pdf.isEmpty() || !(document = OpenOrActivate(pdf)))
             return 0;
     }
@@ -1217,9 +1258,11 @@ int CMainFrame::OpenXfdfData(const QString& path, IPE_ShellDocument** out)
 void CMainFrame::OnFileOpen()
 {
     qx::platform::FileDialogRequest request;
-    QString filter = QStringLiteral("PDF %1 (*.pdf)|*.PDF|%2 (*.fdf)|*.FDF|")
-                         .arg(qx::shell::ShellText(5435, "Files"),
-                             qx::shell::ShellText(5201, "Form Data Files"));
+    QString filter =
+        QStringLiteral(
+            "PDF %1 (*.pdf)|*.PDF|%2 (*.fdf)|*.FDF|XFDF %1 (*.xfdf)|*.XFDF|%3 (*.*)|*.*|")
+            .arg(qx::shell::ShellText(5435, "Files"), qx::shell::ShellText(5201, "Form Data Files"),
+                qx::shell::ShellText(5192, "All Files"));
     request.filter = qx::platform::qtFilterFromWindows(filter);
     request.folder = qx::shell::LastOpenFolder();
     request.defaultSuffix = QStringLiteral("pdf");
@@ -1325,6 +1368,58 @@ bool CMainFrame::CloseAllFrames()
     return true;
 }
 
+void CMainFrame::SaveWindowPlacement(IReader_RegistryManager* registry)
+{
+    if (!registry || isFullScreen())
+        return;
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    if (!normal.isValid())
+        return;
+    const QString placement = QStringLiteral("%1,%2,%3,%4,%5")
+                                  .arg(normal.x())
+                                  .arg(normal.y())
+                                  .arg(normal.width())
+                                  .arg(normal.height())
+                                  .arg(isMaximized() ? 1 : 0);
+    registry->WriteProfileString(
+        QStringLiteral("Windows"), QStringLiteral("WindowPlacement"), &placement);
+}
+
+bool CMainFrame::RestoreWindowPlacement(IReader_RegistryManager* registry)
+{
+    const QStringList parts = registry
+        ? registry
+              ->GetProfileString(QStringLiteral("Windows"), QStringLiteral("WindowPlacement"), {})
+              .split(u',')
+        : QStringList();
+    if (parts.size() != 5)
+        return false;
+    int v[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        bool ok = false;
+        v[i] = parts.at(i).trimmed().toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    QRect normal(v[0], v[1], v[2], v[3]);
+    if (normal.width() < 200 || normal.height() < 150)
+        return false;
+    // A rectangle no screen shows any more comes back on the primary screen.
+    const QScreen* screen = QGuiApplication::screenAt(normal.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        normal.setSize(normal.size().boundedTo(area.size()));
+        if (!area.contains(normal.center()))
+            normal.moveCenter(area.center());
+    }
+    setGeometry(normal);
+    if (v[4] == 1)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    return true;
+}
+
 void CMainFrame::SaveReopenTable()
 {
     CPE_Preferences& prefs = thePreferences();
@@ -1397,10 +1492,20 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // A band that a display mode hid keeps the state saved before.
     if (m_toolReBar && host() && !m_toolPaneHiddenByMode)
         m_toolReBar->SaveState(host()->GetRegistryManager());
+    // The tool current now is the one the next start begins with.
+    IPDE_Tool* lastTool = host() ? host()->GetCurrentTool() : nullptr;
+    const QByteArray lastToolName = lastTool ? lastTool->GetName() : QByteArray();
     if (!CloseAllFrames()) {
         m_closing = false;
         event->ignore();
         return;
+    }
+    if (IReader_RegistryManager* registry = host() ? host()->GetRegistryManager() : nullptr) {
+        const QString toolName = QString::fromUtf8(lastToolName);
+        if (!toolName.isEmpty())
+            registry->WriteProfileString(
+                QStringLiteral("Settings\\Commn"), QStringLiteral("LastTool"), &toolName);
+        SaveWindowPlacement(registry);
     }
     if (app)
         app->WriteRecentFileList();

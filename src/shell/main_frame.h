@@ -22,6 +22,7 @@
 #include <vector>
 
 class CPE_ChildFrame;
+class IReader_RegistryManager;
 class CPE_StartupWnd;
 class IReader_AppEventHandler;
 class CPE_InstallOCRDlg;
@@ -129,6 +130,9 @@ public:
     // Form data: opens the PDF the data names (asking for it when missing); 1 when opened.
     int OpenFdfData(const QString& path, IPE_ShellDocument** out);
     int OpenXfdfData(const QString& path, IPE_ShellDocument** out);
+    // The open document whose form has every field an FDF file gives a value to (the active
+    // one first), activated; null when none.
+    IPE_ShellDocument* openFormWithFieldsOf(const QString& fdfPath);
     // Activates (or, without activate, closes) the document window of the path.
     bool ActivateOpenDocument(const QString& path, BOOL activate, BOOL redraw);
     // Command 57601.
@@ -212,6 +216,10 @@ public:
     bool CloseAllFrames();
     // The open documents into the reopen table (the last session of the preferences).
     void SaveReopenTable();
+    // The main window's normal rectangle and whether it is maximized, under "Windows"
+    // "WindowPlacement"; restored before the window is shown (false when none is stored).
+    void SaveWindowPlacement(IReader_RegistryManager* registry);
+    bool RestoreWindowPlacement(IReader_RegistryManager* registry);
     // Reopens the documents of the reopen table and activates the one that was active.
     void RestoreReopenTable();
     // A session end: true when every document closed.

@@ -120,6 +120,62 @@ QString ReadFdfTarget(const QString& fdfPath, bool* readable)
     return {};
 }
 
+namespace {
+
+// The full names of the fields of `fields` and their kids, below `prefix`; `terminal` keeps only
+// the fields without kids that have names of their own.
+void collectFieldNames(const pdfcore::Object& fields, const QString& prefix, bool terminal,
+    QStringList* out, int depth)
+{
+    if (!fields.isArray() || depth > 32)
+        return;
+    for (int i = 0; i < fields.size(); ++i) {
+        const pdfcore::Object field = fields.at(i);
+        const pdfcore::Object t = field.get("T");
+        const QString name = !t.isString() ? prefix
+            : prefix.isEmpty()             ? t.toText()
+                                           : prefix + u'.' + t.toText();
+        const pdfcore::Object kids = field.get("Kids");
+        if ((!terminal || !kids.isArray()) && t.isString())
+            out->append(name);
+        collectFieldNames(kids, name, terminal, out, depth + 1);
+    }
+}
+
+}  // namespace
+
+QStringList ReadFdfFieldNames(const QString& fdfPath)
+{
+    QStringList names;
+    pdfcore::OpenResult opened = pdfcore::Document::open(fdfPath);
+    if (!opened.document.isOpen())
+        return names;
+    try {
+        const pdfcore::Object fields = pdfcore::trailer(opened.document).getPath("Root/FDF/Fields");
+        collectFieldNames(fields, QString(), true, &names, 0);
+    } catch (...) {
+        names.clear();
+    }
+    return names;
+}
+
+bool FormHasFields(const pdfcore::Document& document, const QStringList& names)
+{
+    if (names.isEmpty() || !document.isOpen())
+        return false;
+    QStringList own;
+    try {
+        collectFieldNames(
+            pdfcore::catalog(document).get("AcroForm").get("Fields"), QString(), false, &own, 0);
+    } catch (...) {
+        return false;
+    }
+    for (const QString& name : names)
+        if (!own.contains(name))
+            return false;
+    return true;
+}
+
 QString ReadXfdfTarget(const QString& xfdfPath, bool* readable)
 {
     QString root;

@@ -4,6 +4,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+namespace qx::pdfcore {
+class Document;
+}
 
 namespace qx::shell {
 
@@ -26,6 +31,11 @@ QString ResolveShortcut(const QString& path);
 QString ReadFdfTarget(const QString& fdfPath, bool* readable);
 // The href of the first "f" element below the root "xfdf"; `readable` false when unreadable.
 QString ReadXfdfTarget(const QString& xfdfPath, bool* readable);
+// The full names of the fields an FDF file gives values to (nested /Kids joined with "."),
+// empty when it has none or cannot be read.
+QStringList ReadFdfFieldNames(const QString& fdfPath);
+// Whether the document's form has a field of every one of these full names (false for none).
+bool FormHasFields(const pdfcore::Document& document, const QStringList& names);
 // A PDF file specification path as a local path: "/c/dir/name" keeps its form on this system,
 // backslashes become slashes.
 QString FileSpecToPath(const QString& fileSpec);

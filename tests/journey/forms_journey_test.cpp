@@ -66,6 +66,68 @@ TEST_F(FormsJourney, AnFdfChosenInFileOpenFillsTheOpenFormAndIsSavedWithIt)
     EXPECT_EQ(qx::test::PageAnnotsOf(saved.document, 0, "Square").size(), 1u);
 }
 
+// FDF data that does not name its form (as pdftk's generate_fdf writes it, then edited), chosen
+// in File > Open while the form is open: the open form takes it, nothing is asked and no second
+// tab opens. Data whose fields no open form has is asked about, with a text and a caption that
+// say what is wanted. The Open dialog lists PDF, FDF, XFDF and all files.
+TEST_F(FormsJourney, AnFdfWithoutItsFormsNameFillsTheOpenFormItBelongsTo)
+{
+    const QString form = person.WriteFile(QStringLiteral("form.pdf"), qx::test::FormFilesPdf());
+    const QString fdf = person.WriteFile(QStringLiteral("generated.fdf"),
+        "%FDF-1.2\n%\xe2\xe3\xcf\xd3\n1 0 obj \n<<\n/FDF \n<<\n/Fields [\n<<\n/V (Edited)\n/T "
+        "(first)\n>> \n<<\n/V ()\n/T (second)\n>> \n<<\n/V (Too)\n/T (third)\n>>]\n>>\n>>\n"
+        "endobj \ntrailer\n\n<<\n/Root 1 0 R\n>>\n%%EOF\n");
+    const QString stranger = person.WriteFile(QStringLiteral("stranger.fdf"),
+        "%FDF-1.2\n1 0 obj\n<< /FDF << /Fields [<< /T (nowhere) /V (x) >>] >> >>\nendobj\n"
+        "trailer\n<< /Root 1 0 R >>\n%%EOF\n");
+    ASSERT_TRUE(person.Start({form}));
+    program.Prompter().clear();
+    program.Prompter().answerOpenFile({fdf});
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+    ASSERT_TRUE(person.WaitUntil([&] {
+        return ActiveDocument() &&
+            qx::test::FormFieldValue(*ActiveDocument()->GetPDFDocument(), "first") ==
+            QLatin1String("Edited");
+    }));
+    person.Settle();
+    EXPECT_EQ(qx::test::FormFieldValue(*ActiveDocument()->GetPDFDocument(), "third"),
+        QStringLiteral("Too"));
+    EXPECT_EQ(person.TabTitles().size(), 1) << person.TabTitles().join(u',').toStdString();
+    EXPECT_TRUE(person.MainWindow()->windowTitle().startsWith(QStringLiteral("form.pdf")))
+        << person.MainWindow()->windowTitle().toStdString();
+    ASSERT_EQ(program.Prompter().count(), 1) << "only the Open dialog was shown";
+    const QString filter = program.Prompter().records(qx::platform::PromptKind::OpenFile)[0].filter;
+    for (const char* pattern : {"*.pdf", "*.fdf", "*.xfdf", "(*)"})
+        EXPECT_TRUE(filter.contains(QLatin1String(pattern), Qt::CaseInsensitive))
+            << pattern << " in " << filter.toStdString();
+
+    // Data for no open form: the person is told what is asked, then picks the open form.
+    program.Prompter().clear();
+    program.Prompter().answerOpenFile({stranger});
+    program.Prompter().answerMessageBox(qx::platform::IDOK);
+    program.Prompter().answerOpenFile({form});
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Open")}));
+    person.Settle();
+    const QList<qx::platform::PromptRecord> asked =
+        program.Prompter().records(qx::platform::PromptKind::MessageBox);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("stranger.fdf")))
+        << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("does not say which PDF form")));
+    EXPECT_FALSE(asked[0].caption.isEmpty());
+    const QList<qx::platform::PromptRecord> dialogs =
+        program.Prompter().records(qx::platform::PromptKind::OpenFile);
+    ASSERT_EQ(dialogs.size(), 2);
+    EXPECT_TRUE(dialogs[1].caption.contains(QStringLiteral("stranger.fdf")))
+        << dialogs[1].caption.toStdString();
+    EXPECT_EQ(person.TabTitles().size(), 1) << "the open form was taken, not opened again";
+
+    qx::pdfcore::OpenResult saved = SaveAndRead(form);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(qx::test::FormFieldValue(saved.document, "first"), QStringLiteral("Edited"));
+    EXPECT_EQ(qx::test::FormFieldValue(saved.document, "third"), QStringLiteral("Too"));
+}
+
 TEST_F(FormsJourney, AnXfdfOnTheCommandLineOpensItsPdfWithItsValuesAndComments)
 {
     const QString form = person.WriteFile(QStringLiteral("form.pdf"), qx::test::FormFilesPdf());

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -199,8 +200,10 @@ CPDE_MarkupAnnotPropertyAppearance::CPDE_MarkupAnnotPropertyAppearance(IPDE_App*
     m_slider.setRange(0, 100);
     m_slider.setValue(100);
     m_slider.resize(120, kRowHeight);
+    // The percentage may be typed as well: Enter or leaving the box sets it.
     m_opacityField = new QLineEdit(this);
-    m_opacityField->setReadOnly(true);
+    m_opacityField->setValidator(new QIntValidator(0, 100, m_opacityField));
+    m_opacityField->setAccessibleName(QStringLiteral("Opacity percent"));
     m_opacityField->resize(40, kRowHeight);
     m_opacityUnit = new QLabel(QStringLiteral("%"), this);
     m_opacityUnit->resize(16, kRowHeight - kUnitDrop);
@@ -224,6 +227,8 @@ CPDE_MarkupAnnotPropertyAppearance::CPDE_MarkupAnnotPropertyAppearance(IPDE_App*
         for (QWidget* w : section.controls)
             w->hide();
     QObject::connect(&m_slider, &QSlider::valueChanged, this, [this] { OnSliderMoved(); });
+    QObject::connect(
+        m_opacityField, &QLineEdit::editingFinished, this, [this] { OnOpacityTyped(); });
     QObject::connect(m_colorButton, &QPushButton::clicked, this, [this] { OnColorButton(); });
     QObject::connect(m_fillButton, &QPushButton::clicked, this, [this] { OnFillButton(); });
     // The arrows work as a spin button's: the upper one adds one.
@@ -430,6 +435,31 @@ void CPDE_MarkupAnnotPropertyAppearance::OnSliderMoved()
     if (control.GetCommonOpacity(&common) && common == position)
         return;
     control.SetOpacity(position, 0, nullptr);
+    doc->SetModified();
+}
+
+void CPDE_MarkupAnnotPropertyAppearance::OnOpacityTyped()
+{
+    IPDE_PEDocument* doc = activeDocument(m_app);
+    bool ok = false;
+    const int typed = m_opacityField->text().toInt(&ok);
+    if (!doc || m_updating || m_writingText || !ok || typed < 0 || typed > 100)
+        return;
+    m_updating = 1;
+    m_slider.setValue(typed);
+    m_updating = 0;
+    CPDE_MarkupAnnotDataControl control(doc);
+    int common = 0;
+    if (control.CountAnnots() == 0 || (control.GetCommonOpacity(&common) && common == typed))
+        return;
+    PDE_MarkupOriginals originals;
+    control.CollectOriginals(originals);
+    IPDE_Undo* undo = GetUndoInterface(m_app);
+    if (undo)
+        undo->BeginGroup(doc, QStringLiteral("Change Annotations Properties"), 1);
+    control.SetOpacity(typed, 1, &originals);
+    if (undo)
+        undo->EndGroup(doc, kUndoDocumentStack);
     doc->SetModified();
 }
 

@@ -108,6 +108,8 @@ public:
 
     // The slider moved: previews the opacity on every selected comment, without undo.
     void OnSliderMoved();
+    // A percentage typed into the opacity box (Enter or leaving it), as one undo step.
+    void OnOpacityTyped();
     // The colour and fill buttons open the colour panel; the thickness arrows, the line-style
     // and line-ending lists write their choice. Each change is one undo step.
     void OnColorButton();
