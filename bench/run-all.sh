@@ -234,6 +234,11 @@ if want "AES-256 save"; then
   stat -c %s "$out/q/qpdf_encrypted.pdf" >"$work/b" 2>/dev/null
   row "AES-256 save size, $name vs qpdf --encrypt" "$work/a" "$work/b" 1.1 " B"
 fi
+# 30 documents (the files in turn) opened, looked through and closed, against a fresh start with
+# one of them open: the resident memory after closing as a ratio.
+inproc "resident memory, 30 documents opened and closed vs one open" 1.2 "x" \
+  "QT_QPA_PLATFORM=offscreen $bin/qx_bench_memory --count 30 $(printf "'%s' " "${files[@]}")" \
+  's/^after closing all: .* MB, \([0-9.]*\) of a fresh start.*/\1/p'
 inproc "rich-text keystroke in 5000 characters" 1 " ms" "$bin/qx_bench_richtext" \
   's/^keystroke: *\([0-9.]*\) ms.*/\1/p'
 inproc "free-text appearance vs its rich-text layout" 2.0 " ms" "$bin/qx_bench_freetext" \

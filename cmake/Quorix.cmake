@@ -98,6 +98,11 @@ function(qx_add_test name)
   qx_setup_target(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # The sanitizer tree builds and registers only the test programs of its leg.
+  if(QX_SANITIZE AND NOT name IN_LIST QX_SANITIZE_TESTS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES

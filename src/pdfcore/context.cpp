@@ -228,6 +228,17 @@ QStringList Context::takeMessages()
     return out;
 }
 
+void Context::releaseMemory(bool emptyStore)
+{
+    fz_context* c = ctx();
+    fz_purge_glyph_cache(c);
+    if (emptyStore)
+        fz_empty_store(c);
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 void Context::clearMessages()
 {
     if (t_context.ctx)

@@ -54,6 +54,10 @@ public:
     static QStringList takeMessages();
     // Drop collected messages of this thread.
     static void clearMessages();
+    // Gives back what the documents closed so far left behind: MuPDF's cached glyphs, its
+    // whole store of decoded resources when `emptyStore` (no document is open), and the heap's
+    // free memory, to the system.
+    static void releaseMemory(bool emptyStore);
 };
 
 }  // namespace qx::pdfcore

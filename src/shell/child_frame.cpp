@@ -4,6 +4,7 @@
 #include "host/handlers.h"
 #include "host/pe_document.h"
 #include "pdfcore/bitmap_qimage.h"
+#include "pdfcore/context.h"
 #include "shell/app.h"
 #include "shell/doc_template.h"
 #include "shell/main_frame.h"
@@ -414,6 +415,16 @@ void CPE_ChildFrame::destroyFrame()
     if (m_mainFrame)
         m_mainFrame->RemoveChildFrame(this);
     hide();
+    // Once the frame and its document are gone, what they held goes back to the system; the
+    // PDF core's whole store when no document is left open.
+    connect(
+        this, &QObject::destroyed, qApp,
+        [] {
+            CPE_App* app = CPE_App::Get();
+            CPE_AppImpl* host = app ? app->Host() : nullptr;
+            qx::pdfcore::Context::releaseMemory(!host || host->CountDocuments() == 0);
+        },
+        Qt::QueuedConnection);
     deleteLater();
 }
 

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The sanitizer leg: the program, its journeys, its program tests and the replay of the random
+# journeys' kept sequences, built with AddressSanitizer (leak checking on) and
+# UndefinedBehaviorSanitizer into build-asan/ (Ninja, ccache shared with build/'s clones), then
+# run. Any report fails the test that made it.
+#
+# usage: scripts/test-sanitizers.sh [--build-only] [CTEST ARGUMENTS...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_only=0
+if [ "${1:-}" = "--build-only" ]; then
+  build_only=1
+  shift
+fi
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-25G}
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=true
+if [ ! -f build-asan/build.ninja ]; then
+  # Light optimisation with line tables: short builds, readable reports.
+  cmake -S . -B build-asan -G Ninja -DQX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O1 -g1 -DNDEBUG"
+fi
+cmake --build build-asan -j"${QX_JOBS:-$(nproc)}" --target QuorixPDF test_program test_journey \
+  test_journey_printer qx_random_journeys
+[ "$build_only" = 1 ] && exit 0
+source scripts/sanitizer-env.sh
+export QT_QPA_PLATFORM=offscreen
+cd build-asan
+ctest --output-on-failure -j"$(nproc)" --timeout 900 -E '^(fuzz_replay_|scripts\.)' "$@"
