@@ -134,7 +134,8 @@ TEST(SignatureValueVerify, StatesOfSignedAndUpdatedFiles)
         Document doc = open(pdf);
         CSG_SignatureV value(qx::pdfcore::objectByNumber(doc, 4), nullptr);
         EXPECT_EQ(value.GetPermissionLevel(), c.level ? c.level : 3);
-        EXPECT_EQ(value.Verify(&module), c.state);
+        EXPECT_EQ(value.Verify(&module), c.state)
+            << value.GetVerifyResult()->m_sReason.toStdString();
         ASSERT_NE(value.GetVerifyResult(), nullptr);
         EXPECT_EQ(value.GetVerifyResult()->m_nState, c.state);
         EXPECT_TRUE(value.IsVerified());
@@ -411,12 +412,14 @@ TEST(SignatureDetector, AnswersOnUpdates)
                     once, {{7, "<< /Producer (two) >>"}, {8, "<< /A 1 >>"}}, {}, "/Info 7 0 R");
             },
             2},
+        // An update whose cross-reference reaches into the gap is no update of its own: the
+        // signed revision shows the same, and unsigned data follows it.
         {"object in the gap", 0, 0,
             [](const QByteArray& pdf) {
                 const int inGap = int(pdf.indexOf("/Contents <")) + 20;
                 return appendRevision(pdf, {}, {{7, inGap}});
             },
-            -1},
+            5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -427,7 +430,8 @@ TEST(SignatureDetector, AnswersOnUpdates)
             pdf = c.update(pdf);
         Document doc = open(pdf);
         CSG_DMDetector detector(doc, nullptr);
-        EXPECT_EQ(detector.Detect(qx::pdfcore::objectByNumber(doc, 5)), c.answer);
+        EXPECT_EQ(detector.Detect(qx::pdfcore::objectByNumber(doc, 5)), c.answer)
+            << detector.GetReason().toStdString();
     }
 }
 
