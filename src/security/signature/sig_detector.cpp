@@ -520,6 +520,7 @@ int CSG_DMDetector::Detect(const Object& signature)
         }
         if (level >= 0)
             m_level = level;
+        m_plain = level < 0;
     }
     const int answer = CheckChanges(m_level, revision);
     revision.close();
@@ -576,6 +577,22 @@ bool CSG_DMDetector::judge(
         }
         if (is(acroForm))
             return true;
+        // After a plain signature pages may be added: a node of the page tree keeps its
+        // entries and its former kids in their order.
+        if (m_plain && old.get("Type").isName("Pages") && current.get("Type").isName("Pages") &&
+            sameExcept(current, old, {"Kids", "Count"})) {
+            const Object oldKids = old.get("Kids");
+            const Object newKids = current.get("Kids");
+            int at = 0;
+            for (int i = 0; i < oldKids.size(); ++i) {
+                const int kid = qx::pdfcore::indirectNumberOf(oldKids.at(i));
+                while (at < newKids.size() && qx::pdfcore::indirectNumberOf(newKids.at(at)) != kid)
+                    ++at;
+                if (kid == 0 || at++ >= newKids.size())
+                    return false;
+            }
+            return current.get("Count").toInt() >= old.get("Count").toInt();
+        }
         if (is(catalog)) {
             if (!old.isDictionary())
                 return false;

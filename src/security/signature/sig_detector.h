@@ -73,6 +73,7 @@ private:
     qx::pdfcore::Document m_document;
     IPDE_PEDocument* m_facade;
     int m_level = 3;
+    bool m_plain = false;  // the signature names no permissions (an approval signature)
     int m_signatureNumber = 0;
     QString m_reason;
     std::map<int, qx::pdfcore::Object> m_changed;
