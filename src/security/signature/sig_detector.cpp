@@ -385,7 +385,11 @@ SG_ByteRangeCheck CSG_DMDetector::CheckByteRange(
         return fail("The byte range reaches beyond the end of the file.");
     check.signedEnd = r[2] + r[3];
     bool revisionEnd = false;
-    for (const qx::pdfcore::XrefSection& section : qx::pdfcore::fileLayout(document).sections) {
+    // The sections as the bytes themselves give them (an open document that was saved may keep
+    // sections of its own making).
+    const Document fresh = ParseRevision(file, nullptr);
+    const qx::pdfcore::FileLayout layout = qx::pdfcore::fileLayout(fresh.isNull() ? document : fresh);
+    for (const qx::pdfcore::XrefSection& section : layout.sections) {
         // The end of the "%%EOF" line, or just after "%%EOF".
         const qint64 bare = bareEnd(file, section.end);
         if (check.signedEnd <= section.end && check.signedEnd >= bare &&
@@ -455,6 +459,10 @@ int CSG_DMDetector::Detect(const Object& signature)
     if (file.isEmpty())
         return 0;
     m_signatureNumber = SignatureObjectNumber(signature);
+    // The file as its bytes read now (an open document that was saved may keep sections and
+    // objects of its own making).
+    if (const Document fresh = ParseRevision(file, m_facade); !fresh.isNull())
+        m_document = fresh;
     const SG_ByteRangeCheck check =
         CheckByteRange(m_document, signature, m_signatureNumber, file);
     if (!check.ok()) {
