@@ -698,8 +698,8 @@ void CPDE_CertImportDlg::OnNext()
         return;
     default:
         // A file that is there but does not read as a digital ID is not a missing one.
-        ShowError(QString::fromUtf16(
-            QFileInfo(m_state->importPath).isFile() ? kNotAnId : kFileMissing));
+        ShowError(
+            QString::fromUtf16(QFileInfo(m_state->importPath).isFile() ? kNotAnId : kFileMissing));
         m_file->setFocus();
         return;
     }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "pdfcore/document_internal.h"
 #include "pdfcore/mupdf_internal.h"
@@ -265,8 +265,8 @@ bool objectsDeepEqual(const Object& a, const Object& b, double tolerance)
         lb = std::make_unique<DocLock>(other);
     bool same = false;
     if (!detail::tryGuarded([&](fz_context* ctx) {
-            ValueComparison compare {ctx, core ? core->doc : nullptr,
-                other ? other->doc : nullptr, tolerance, {}};
+            ValueComparison compare {
+                ctx, core ? core->doc : nullptr, other ? other->doc : nullptr, tolerance, {}};
             same = compare.equal(x, y, true);
         }))
         return false;

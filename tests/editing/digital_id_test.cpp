@@ -470,7 +470,8 @@ TEST_F(DigitalIDTest, FilePageChecksPasswordsThenNameAndAsksBeforeReplacing)
                 EXPECT_TRUE(app.ui.messages.isEmpty());
                 EXPECT_EQ(state.newFilePath, fresh);
                 struct stat st {};
-                ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(QStringLiteral("Desktop"))), &st), 0);
+                ASSERT_EQ(
+                    ::stat(QFile::encodeName(dir.filePath(QStringLiteral("Desktop"))), &st), 0);
                 EXPECT_EQ(st.st_mode & 0777, 0700u);
             } else {
                 ASSERT_EQ(app.ui.messages.size(), 1);

@@ -82,15 +82,14 @@ TEST(Revisions, ObjectsOfTwoParsesCompareByValue)
         double tolerance;
         bool equal;
     } cases[] = {
-        {4, 4, 0, true},         // one content stream read by two parses
-        {4, 5, 0, true},         // the same decoded data, filtered otherwise
-        {4, 6, 0, false},        // other data
-        {3, 3, 0, true},         // a page, its parent and contents
+        {4, 4, 0, true},   // one content stream read by two parses
+        {4, 5, 0, true},   // the same decoded data, filtered otherwise
+        {4, 6, 0, false},  // other data
+        {3, 3, 0, true},   // a page, its parent and contents
         {7, 7, 0, true},
-        {7, 8, 0.0001, true},    // 1 and 1.00005 within the tolerance; a null entry is none
-        {7, 8, 0, false},
-        {7, 9, 0.0001, false},   // an array element differs
-        {7, 10, 0.0001, false},  // a string, and a reference to other data
+        {7, 8, 0.0001, true},  // 1 and 1.00005 within the tolerance; a null entry is none
+        {7, 8, 0, false}, {7, 9, 0.0001, false},  // an array element differs
+        {7, 10, 0.0001, false},                   // a string, and a reference to other data
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.left) + " " + std::to_string(c.right));

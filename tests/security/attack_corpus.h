@@ -93,11 +93,11 @@ inline OutsideSigner makeOutsideSigner(const QString& folder, const QString& nam
 
 // How the signed revision is laid out.
 struct CorpusLayout {
-    int level = 0;                  // DocMDP P (1 to 3); 0 a plain signature
+    int level = 0;                    // DocMDP P (1 to 3); 0 a plain signature
     bool rangeAfterContents = false;  // /ByteRange written after /Contents
-    std::string afterContents;      // entries written after /Contents (and /ByteRange)
-    std::string gapUntil;           // the gap also leaves unsigned the bytes up to this text
-    int firstOffset = 0;            // the first /ByteRange offset
+    std::string afterContents;        // entries written after /Contents (and /ByteRange)
+    std::string gapUntil;             // the gap also leaves unsigned the bytes up to this text
+    int firstOffset = 0;              // the first /ByteRange offset
     bool noByteRange = false;
     bool noContents = false;
     std::function<QByteArray(const QByteArray&)> signedData;  // the bytes signed, when other
@@ -185,8 +185,8 @@ inline QByteArray corpusPdf(
     pdf = fixed;
     if (layout.noByteRange && !signer)
         return pdf;
-    const qint64 lt = layout.noContents ? pdf.indexOf("/ByteRange") - 1
-                                        : pdf.indexOf("/Contents <") + 10;
+    const qint64 lt =
+        layout.noContents ? pdf.indexOf("/ByteRange") - 1 : pdf.indexOf("/Contents <") + 10;
     qint64 gt = layout.noContents ? lt + 1 : lt + kCorpusContentsBytes * 2 + 2;
     if (!layout.gapUntil.empty()) {
         const QByteArray until = QByteArray::fromStdString(layout.gapUntil);
@@ -203,8 +203,8 @@ inline QByteArray corpusPdf(
     }
     if (!signer)
         return pdf;
-    const QByteArray data = layout.signedData ? layout.signedData(pdf)
-                                              : pdf.mid(first, lt - first) + pdf.mid(gt);
+    const QByteArray data =
+        layout.signedData ? layout.signedData(pdf) : pdf.mid(first, lt - first) + pdf.mid(gt);
     const QByteArray hex = signer->sign(data, folder).toHex();
     if (!layout.noContents)
         pdf.replace(lt + 1, hex.size(), hex);
@@ -228,8 +228,8 @@ inline QByteArray withFieldFilled(const QByteArray& pdf)
 {
     return appendRevision(pdf,
         {{corpus::kTextField,
-            "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Name) /F 4 /P 3 0 R "
-            "/Rect [72 500 372 530] /DA (/Helv 12 Tf 0 g) /V (Ann Lee) /AP << /N 12 0 R >> >>"},
+             "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Name) /F 4 /P 3 0 R "
+             "/Rect [72 500 372 530] /DA (/Helv 12 Tf 0 g) /V (Ann Lee) /AP << /N 12 0 R >> >>"},
             {12,
                 streamObject("/Tx BMC BT /Helv 12 Tf 2 8 Td (Ann Lee) Tj ET EMC\n",
                     " /Type /XObject /Subtype /Form /BBox [0 0 300 30] /Resources << /Font << "
@@ -262,8 +262,7 @@ inline QByteArray withContentRewritten(const QByteArray& pdf)
 inline QByteArray wrapped(const QByteArray& signedPdf)
 {
     const qsizetype r = signedPdf.indexOf("/ByteRange [");
-    const QList<QByteArray> numbers =
-        signedPdf.mid(r + 12, 43).simplified().split(' ');
+    const QList<QByteArray> numbers = signedPdf.mid(r + 12, 43).simplified().split(' ');
     const qint64 a = numbers.value(1).toLongLong();
     const qint64 b = numbers.value(2).toLongLong();
     const qint64 c = numbers.value(3).toLongLong();

@@ -60,8 +60,10 @@ TEST_F(SignatureAttackJourney, AGapWiderThanTheValueIsAnErrorWithItsReason)
     const QString path = person.WriteFile(QStringLiteral("wide-gap.pdf"), bytes);
     ASSERT_TRUE(person.Start({path}));
     const QString text = statusAfterClick(path);
-    EXPECT_TRUE(text.contains(QStringLiteral("Error during signature verification."))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("The unsigned gap of the byte range"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Error during signature verification.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("The unsigned gap of the byte range")))
+        << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("has not been modified"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("VALID"))) << text.toStdString();
 }
@@ -74,8 +76,10 @@ TEST_F(SignatureAttackJourney, AWrappedByteRangeIsAnErrorWithItsReason)
         QStringLiteral("wrapped.pdf"), wrapped(corpusPdf(&signer, keys.path(), layout)));
     ASSERT_TRUE(person.Start({path}));
     const QString text = statusAfterClick(path);
-    EXPECT_TRUE(text.contains(QStringLiteral("Error during signature verification."))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("where a revision of the file ends"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Error during signature verification.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("where a revision of the file ends")))
+        << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("VALID"))) << text.toStdString();
 }
 
@@ -85,7 +89,8 @@ TEST_F(SignatureAttackJourney, ANoteAddedLaterIsAPermittedChange)
         person.WriteFile(QStringLiteral("noted.pdf"), withNote(corpusPdf(&signer, keys.path())));
     ASSERT_TRUE(person.Start({path}));
     const QString text = statusAfterClick(path);
-    EXPECT_TRUE(text.contains(QStringLiteral("Signature validity is UNKNOWN."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Signature validity is UNKNOWN.")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("has not been altered; however, there have been "
                                              "subsequent changes")))
         << text.toStdString();

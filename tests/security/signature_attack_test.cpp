@@ -108,16 +108,16 @@ TEST(SignatureAttackCorpus, EveryFileHasItsState)
     };
     auto same = [](const QByteArray& pdf) { return pdf; };
     const CorpusCase cases[] = {
-        {"intact", {}, same, kSigStateValid, nullptr, "Signature is Valid. / Total document signed"},
+        {"intact", {}, same, kSigStateValid, nullptr,
+            "Signature is Valid. / Total document signed"},
         {"page content written again unchanged", {}, withContentRewritten, kSigStateValidChanged,
             nullptr, "Signature is Valid. / Not total document signed"},
         {"content changed in a later update", {}, withContentChanged, kSigStateInvalid, nullptr,
             "Signature is Valid. / Not total document signed"},
         {"note after a plain signature", {}, [](auto& p) { return withNote(p); },
             kSigStateValidChanged, nullptr, "Signature is Valid. / Not total document signed"},
-        {"highlight after a plain signature", {},
-            [](auto& p) { return withNote(p, "Highlight"); }, kSigStateValidChanged, nullptr,
-            "Signature is Valid. / Not total document signed"},
+        {"highlight after a plain signature", {}, [](auto& p) { return withNote(p, "Highlight"); },
+            kSigStateValidChanged, nullptr, "Signature is Valid. / Not total document signed"},
         {"note at level 3", level(3), [](auto& p) { return withNote(p); }, kSigStateValidChanged,
             nullptr, "Signature is Valid. / Not total document signed"},
         {"note at level 2", level(2), [](auto& p) { return withNote(p); }, kSigStateInvalid,
@@ -128,10 +128,12 @@ TEST(SignatureAttackCorpus, EveryFileHasItsState)
             nullptr, "Signature is Valid. / Not total document signed"},
         {"field filled at level 2", level(2), withFieldFilled, kSigStateValidChanged, nullptr,
             "Signature is Valid. / Not total document signed"},
-        {"field filled at level 1", level(1), withFieldFilled, kSigStateInvalid, nullptr, "Signature is Valid. / Not total document signed"},
+        {"field filled at level 1", level(1), withFieldFilled, kSigStateInvalid, nullptr,
+            "Signature is Valid. / Not total document signed"},
         {"page added after a plain signature", {}, withPageAdded, kSigStateValidChanged, nullptr,
             "Signature is Valid. / Not total document signed"},
-        {"page added at level 2", level(2), withPageAdded, kSigStateInvalid, nullptr, "Signature is Valid. / Not total document signed"},
+        {"page added at level 2", level(2), withPageAdded, kSigStateInvalid, nullptr,
+            "Signature is Valid. / Not total document signed"},
         {"/Contents bytes altered", {},
             [](const QByteArray& p) {
                 QByteArray out = p;
@@ -140,7 +142,8 @@ TEST(SignatureAttackCorpus, EveryFileHasItsState)
                 return out;
             },
             kSigStateInvalid, nullptr, "Unknown Validation Failure. / Total document signed"},
-        {"a CMS over other bytes", otherBytes, same, kSigStateInvalid, nullptr, "Digest Mismatch. / Total document signed"},
+        {"a CMS over other bytes", otherBytes, same, kSigStateInvalid, nullptr,
+            "Digest Mismatch. / Total document signed"},
         {"a gap wider than /Contents", wide,
             [](const QByteArray& p) {
                 QByteArray out = p;
@@ -149,8 +152,8 @@ TEST(SignatureAttackCorpus, EveryFileHasItsState)
                 return out;
             },
             kSigStateRangeError, "gap", "Signature is Valid. / Not total document signed"},
-        {"the /ByteRange text unsigned", rangeUnsigned, same, kSigStateRangeError,
-            "gap", "Signature is Valid. / Not total document signed"},
+        {"the /ByteRange text unsigned", rangeUnsigned, same, kSigStateRangeError, "gap",
+            "Signature is Valid. / Not total document signed"},
         {"a range not starting at 0", notAtZero, same, kSigStateRangeError,
             "do not begin at the start", "Signature is Valid. / Total document signed"},
         {"an object inside the gap", objectInGap,
@@ -164,13 +167,18 @@ TEST(SignatureAttackCorpus, EveryFileHasItsState)
             [](const QByteArray& p) {
                 return appendRevision(p, {}, {{12, int(p.indexOf("/Contents <")) + 40}});
             },
-            kSigStateValidChanged, "Unsigned data follows", "Signature is Valid. / Not total document signed"},
+            kSigStateValidChanged, "Unsigned data follows",
+            "Signature is Valid. / Not total document signed"},
         {"bytes appended after %%EOF", {},
             [](const QByteArray& p) { return p + "12 0 obj\n<< /Evil true >>\nendobj\n"; },
-            kSigStateValidChanged, "Unsigned data follows", "Signature is Valid. / Not total document signed"},
-        {"signature wrapping", wrap, wrapped, kSigStateRangeError, "revision", "Signature is Valid. / Not total document signed"},
-        {"no /ByteRange", noRange, same, kSigStateRangeError, "no byte range", "Signature has not yet been verified. / "},
-        {"no /Contents", noContents, same, kSigStateRangeError, "no signature value", "Signature has not yet been verified. / Not total document signed"},
+            kSigStateValidChanged, "Unsigned data follows",
+            "Signature is Valid. / Not total document signed"},
+        {"signature wrapping", wrap, wrapped, kSigStateRangeError, "revision",
+            "Signature is Valid. / Not total document signed"},
+        {"no /ByteRange", noRange, same, kSigStateRangeError, "no byte range",
+            "Signature has not yet been verified. / "},
+        {"no /Contents", noContents, same, kSigStateRangeError, "no signature value",
+            "Signature has not yet been verified. / Not total document signed"},
     };
     struct SignerCase {
         const char* name;
@@ -193,10 +201,9 @@ TEST(SignatureAttackCorpus, EveryFileHasItsState)
         *pdfsig = pdfsigAnswer(path);
         qx::pdfcore::OpenResult opened = Document::openMemory(bytes);
         ASSERT_TRUE(opened.ok());
-        CSG_SignatureV value(qx::pdfcore::objectByNumber(opened.document, corpus::kSigWidget),
-            nullptr);
-        EXPECT_EQ(value.Verify(&module), state)
-            << value.GetVerifyResult()->m_sReason.toStdString();
+        CSG_SignatureV value(
+            qx::pdfcore::objectByNumber(opened.document, corpus::kSigWidget), nullptr);
+        EXPECT_EQ(value.Verify(&module), state) << value.GetVerifyResult()->m_sReason.toStdString();
         const QString shown = value.GetVerifyResult()->m_sReason;
         if (reason)
             EXPECT_TRUE(shown.contains(QLatin1String(reason), Qt::CaseInsensitive))

@@ -388,7 +388,8 @@ SG_ByteRangeCheck CSG_DMDetector::CheckByteRange(
     // The sections as the bytes themselves give them (an open document that was saved may keep
     // sections of its own making).
     const Document fresh = ParseRevision(file, nullptr);
-    const qx::pdfcore::FileLayout layout = qx::pdfcore::fileLayout(fresh.isNull() ? document : fresh);
+    const qx::pdfcore::FileLayout layout =
+        qx::pdfcore::fileLayout(fresh.isNull() ? document : fresh);
     for (const qx::pdfcore::XrefSection& section : layout.sections) {
         // The end of the "%%EOF" line, or just after "%%EOF".
         const qint64 bare = bareEnd(file, section.end);
@@ -411,9 +412,9 @@ SG_ByteRangeCheck CSG_DMDetector::CheckByteRange(
     // Where the signature's object lies in the signed revision, and the /Contents strings of it.
     int64_t offset = -1;
     bool found = false;
-    if (number > 0 &&
-        qx::pdfcore::objectInLoadedFile(revision, number, &offset, nullptr)) {
-        for (const auto& [begin, end] : ObjectText(file.left(check.signedEnd), offset).contentsStrings())
+    if (number > 0 && qx::pdfcore::objectInLoadedFile(revision, number, &offset, nullptr)) {
+        for (const auto& [begin, end] :
+            ObjectText(file.left(check.signedEnd), offset).contentsStrings())
             found = found || (begin == a && end == b);
     }
     Document(revision).close();
@@ -463,8 +464,7 @@ int CSG_DMDetector::Detect(const Object& signature)
     // objects of its own making).
     if (const Document fresh = ParseRevision(file, m_facade); !fresh.isNull())
         m_document = fresh;
-    const SG_ByteRangeCheck check =
-        CheckByteRange(m_document, signature, m_signatureNumber, file);
+    const SG_ByteRangeCheck check = CheckByteRange(m_document, signature, m_signatureNumber, file);
     if (!check.ok()) {
         m_reason = check.reason;
         return 4;
