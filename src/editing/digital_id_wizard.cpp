@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -34,6 +35,7 @@ constexpr char16_t kCaption[] = u"Add Digital ID";
 constexpr char16_t kPfxFilter[] = u"Digital ID Files (*.pfx)|*.pfx||";
 constexpr char16_t kFileMissing[] = u"File or folder does not exist.";
 constexpr char16_t kEnterPassword[] = u"Enter a password to open the digital ID file.";
+constexpr char16_t kNotAnId[] = u"The file is not a digital ID file, or it is damaged.";
 
 QByteArray readWholeFile(const QString& path)
 {
@@ -613,6 +615,18 @@ void CPDE_FinishCreateCertDlg::OnNext()
             return;
         }
     }
+    // A folder that does not exist yet (a fresh home has no Desktop) is made, the user's own.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        if (!QDir().mkpath(folder) ||
+            !QFile::setPermissions(
+                folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            ShowError(QStringLiteral("The folder %1 does not exist and cannot be created.")
+                          .arg(QDir::toNativeSeparators(folder)));
+            m_file->setFocus();
+            return;
+        }
+    }
     m_state->newFilePassword = password;
     m_state->newFilePath = path;
     done(kIdOk);
@@ -683,7 +697,9 @@ void CPDE_CertImportDlg::OnNext()
         m_password->setFocus();
         return;
     default:
-        ShowError(QString::fromUtf16(kFileMissing));
+        // A file that is there but does not read as a digital ID is not a missing one.
+        ShowError(
+            QString::fromUtf16(QFileInfo(m_state->importPath).isFile() ? kNotAnId : kFileMissing));
         m_file->setFocus();
         return;
     }

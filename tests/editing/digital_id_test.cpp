@@ -452,6 +452,35 @@ TEST_F(DigitalIDTest, FilePageChecksPasswordsThenNameAndAsksBeforeReplacing)
         EXPECT_TRUE(state.newFilePath.isEmpty());
     }
 
+    // A folder that does not exist (a fresh home has no Desktop) is made, the user's own; one
+    // that cannot be made is named.
+    {
+        const QString fresh = dir.filePath(QStringLiteral("Desktop/new.pfx"));
+        ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("plain")), "a file"));
+        for (const QString& file : {fresh, dir.filePath(QStringLiteral("plain/sub/new.pfx"))}) {
+            DigitalIDWizardState state;
+            CPDE_FinishCreateCertDlg page(&app, &state, nullptr);
+            page.show();
+            setText(&page, 20239, file);
+            setText(&page, 1003, QStringLiteral("secret1"));
+            setText(&page, 1004, QStringLiteral("secret1"));
+            app.ui.messages.clear();
+            click(&page, 1);
+            if (file == fresh) {
+                EXPECT_TRUE(app.ui.messages.isEmpty());
+                EXPECT_EQ(state.newFilePath, fresh);
+                struct stat st {};
+                ASSERT_EQ(
+                    ::stat(QFile::encodeName(dir.filePath(QStringLiteral("Desktop"))), &st), 0);
+                EXPECT_EQ(st.st_mode & 0777, 0700u);
+            } else {
+                ASSERT_EQ(app.ui.messages.size(), 1);
+                EXPECT_TRUE(app.ui.messages[0].contains(QStringLiteral("cannot be created")));
+                EXPECT_TRUE(page.isVisible());
+            }
+        }
+    }
+
     // An existing file is replaced only after a Yes.
     ASSERT_TRUE(writeFile(target, "another digital ID"));
     for (const int answer : {qx::platform::IDNO, qx::platform::IDYES}) {
@@ -596,6 +625,7 @@ TEST_F(DigitalIDTest, ImportPageVerifiesTheFileAndKeepsAWrongPasswordOnThePage)
 
     const QString missing = QStringLiteral("File or folder does not exist.");
     const QString enter = QStringLiteral("Enter a password to open the digital ID file.");
+    const QString notAnId = QStringLiteral("The file is not a digital ID file, or it is damaged.");
     const struct {
         QString file;
         QString password;
@@ -606,8 +636,9 @@ TEST_F(DigitalIDTest, ImportPageVerifiesTheFileAndKeepsAWrongPasswordOnThePage)
         {pfx, QStringLiteral("secret1"), 1, QString(), 0},
         {pfx, QStringLiteral("wrong"), 0, enter, 1003},
         {dir.filePath(QStringLiteral("none.pfx")), QStringLiteral("secret1"), -1, missing, 20251},
-        {empty, QStringLiteral("secret1"), -1, missing, 20251},
-        {damaged, QStringLiteral("secret1"), -1, missing, 20251},
+        // A file that is there but truncated or empty is no missing one.
+        {empty, QStringLiteral("secret1"), -1, notAnId, 20251},
+        {damaged, QStringLiteral("secret1"), -1, notAnId, 20251},
         {QString(), QStringLiteral("secret1"), 2, missing, 20251},
         {pfx, QString(), 2, enter, 1003},
     };

@@ -9,6 +9,7 @@
 #include "pdfcore/document.h"
 #include "pdfcore/image_bitmap.h"
 #include "pdfcore/page.h"
+#include "security/signature/sig_ctrl.h"
 #include "security/signature/sig_module.h"
 #include "security/signature/sig_preview.h"
 #include "security/signature/sig_style.h"
@@ -20,6 +21,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <QApplication>
+
+#include <QResizeEvent>
 
 #include <gtest/gtest.h>
 
@@ -553,6 +558,25 @@ TEST_F(AppearanceLayoutTest, TextColourOfTheDefaultAppearance)
     };
     for (const auto& c : cases)
         EXPECT_EQ(p->ApplyTextColorToDA(c.da), c.want) << c.da.constData();
+}
+
+// The control makes its preview again at each new size; the reason and location it was given
+// (a preselected reason, a remembered location) stay.
+TEST_F(AppearanceLayoutTest, TheControlKeepsReasonAndLocationWhenItIsSized)
+{
+    CSG_SignatureCtrl control(&m_module, QStringLiteral("Helvetica"));
+    const QString reason = QStringLiteral("I approve this document");
+    const QString location = QStringLiteral("Lisbon");
+    control.GetPreview()->SetReason(&reason, false);
+    control.GetPreview()->SetLocation(&location, false);
+    control.resize(300, 110);
+    control.show();
+    QResizeEvent resized(QSize(320, 120), QSize(300, 110));
+    QApplication::sendEvent(&control, &resized);
+    const CSG_SigAppearanceSettings& s = control.GetPreview()->GetSettings();
+    ASSERT_TRUE(s.pReason && s.pLocation);
+    EXPECT_EQ(*s.pReason, reason);
+    EXPECT_EQ(*s.pLocation, location);
 }
 
 }  // namespace

@@ -97,11 +97,18 @@ TEST(SignatureDesigner, ResizeMovesTheGripsEdgesAndStopsAtThePage)
         IntRect want;
     };
     const Case cases[] = {
-        {2, {-10, -20}, {90, 80, 200, 160}}, {3, {0, -20}, {100, 80, 200, 160}},
-        {6, {30, 40}, {100, 100, 230, 200}}, {9, {-30, 0}, {70, 100, 200, 160}},
+        {2, {-10, -20}, {90, 80, 200, 160}},
+        {3, {0, -20}, {100, 80, 200, 160}},
+        {6, {30, 40}, {100, 100, 230, 200}},
+        {9, {-30, 0}, {70, 100, 200, 160}},
         {6, {500, 900}, {100, 100, 300, 400}},  // beyond the page edge: stops at it
         {2, {-500, -500}, {0, 0, 200, 160}},
         {6, {-150, 0}, {50, 100, 100, 160}},  // dragged past the other edge: normalised
+        // Every other grip moves its own edges only.
+        {4, {10, -20}, {100, 80, 210, 160}},
+        {5, {15, 7}, {100, 100, 215, 160}},
+        {7, {9, 25}, {100, 100, 200, 185}},
+        {8, {-10, 20}, {90, 100, 200, 180}},
     };
     for (const Case& c : cases) {
         const IntRect got = CSG_Designer::ResizedRect(rect, c.handle, {0, 0}, c.to, page);
@@ -734,6 +741,7 @@ TEST(SignatureDesignerProgram, ASignedFieldIsNotMovedDeletedOrCopiedAndStaysVali
     s.program.Key(Qt::Key_Delete);
     s.program.Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(signatureRecordsOnClipboard(s.program.Host()), 0);
+    s.designer->DeleteAnnot(signedField);  // the designer's own deletion refuses it too
     CPDE_Annot* still = s.widget(doc, 0, 4);
     ASSERT_NE(still, nullptr);
     EXPECT_TRUE(near(still->GetRect(), before));

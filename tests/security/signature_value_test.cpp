@@ -134,7 +134,8 @@ TEST(SignatureValueVerify, StatesOfSignedAndUpdatedFiles)
         Document doc = open(pdf);
         CSG_SignatureV value(qx::pdfcore::objectByNumber(doc, 4), nullptr);
         EXPECT_EQ(value.GetPermissionLevel(), c.level ? c.level : 3);
-        EXPECT_EQ(value.Verify(&module), c.state);
+        EXPECT_EQ(value.Verify(&module), c.state)
+            << value.GetVerifyResult()->m_sReason.toStdString();
         ASSERT_NE(value.GetVerifyResult(), nullptr);
         EXPECT_EQ(value.GetVerifyResult()->m_nState, c.state);
         EXPECT_TRUE(value.IsVerified());
@@ -315,6 +316,77 @@ TEST(SignatureValueEntries, SigningTimeZones)
     EXPECT_EQ(t.second, 5);
     EXPECT_EQ(short(offset >> 16), -1);
     EXPECT_EQ(offset & 0xFFFF, 0);
+    Object(value.GetDict()).set("M", Object::string("D:20260701123005+05'30'"));
+    value.GetSigningTime(t, offset);
+    EXPECT_EQ(short(offset >> 16), 5);
+    EXPECT_EQ(offset & 0xFFFF, 30);
+}
+
+TEST(SignatureValueEntries, LevelsReferencesAndWhatCountsAsSigned)
+{
+    Document doc = Document::createBlank();
+    auto reference = [&](const char* method, int p) {
+        Object r = Object::newDictionary(doc);
+        r.set("TransformMethod", Object::name(method));
+        Object params = Object::newDictionary(doc);
+        params.set("P", Object::integer(p));
+        r.set("TransformParams", params);
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, int>> references;
+        int level;
+        bool certification;
+    } cases[] = {
+        {"DocMDP 3 and FieldMDP 1", {{"DocMDP", 3}, {"FieldMDP", 1}}, 1, true},
+        {"FieldMDP 2 and DocMDP 1", {{"FieldMDP", 2}, {"DocMDP", 1}}, 1, true},
+        {"FieldMDP alone", {{"FieldMDP", 2}}, 2, false},
+        {"none", {}, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object field = Object::addIndirect(doc, Object::newDictionary(doc));
+        Object sig = Object::newDictionary(doc);
+        Object refs = Object::newArray(doc);
+        for (const auto& [method, p] : c.references)
+            refs.append(reference(method, p));
+        sig.set("Reference", refs);
+        field.set("V", sig);
+        CSG_SignatureV value(field, nullptr);
+        EXPECT_EQ(value.GetPermissionLevel(), c.level);
+        EXPECT_EQ(value.IsCertification() != 0, c.certification);
+    }
+    // A placeholder value is unsigned; a value with anything more is a signature, broken or not.
+    struct Signed {
+        const char* name;
+        Object contents;
+        Object byteRange;
+        bool isSigned;
+    };
+    Object range = Object::newArray(doc);
+    for (int n : {0, 10, 20, 30})
+        range.append(Object::integer(n));
+    const Signed values[] = {
+        {"zero /Contents, name /ByteRange", Object::string(QByteArray(64, '\0')),
+            Object::name(kByteRangePlaceholder), false},
+        {"no /Contents, no /ByteRange", Object(), Object(), false},
+        {"a value without /ByteRange", Object::string("\x30\x82"), Object(), true},
+        {"a /ByteRange without /Contents", Object(), range, true},
+    };
+    for (const Signed& v : values) {
+        SCOPED_TRACE(v.name);
+        Object field = Object::addIndirect(doc, Object::newDictionary(doc));
+        Object sig = Object::addIndirect(doc, Object::newDictionary(doc));
+        sig.set("Type", Object::name("Sig"));
+        if (!v.contents.isNull())
+            sig.set("Contents", v.contents);
+        if (!v.byteRange.isNull())
+            sig.set("ByteRange", v.byteRange);
+        field.set("V", sig);
+        EXPECT_EQ(CSG_SignatureF(field, nullptr).IsSigned() != 0, v.isSigned);
+        EXPECT_EQ(CSG_SignatureV::CarriesSignatureData(sig), v.isSigned);
+    }
 }
 
 TEST(SignatureValueEntries, NewDictionaryAndLevels)
@@ -387,6 +459,24 @@ TEST(SignatureValueEntries, NewDictionaryAndLevels)
     EXPECT_EQ(other.get("Lock").get("P").toInt(), 1);
     EXPECT_TRUE(qx::pdfcore::catalog(doc).get("Perms").isNull());
     EXPECT_EQ(value.GetPermissionLevel(), 1);
+
+    // Level 1: DocMDP P 1 and a Lock "All"; level 3: DocMDP P 3 and Perms /DocMDP.
+    for (int level : {1, 3}) {
+        SCOPED_TRACE(level);
+        Document d = Document::createBlank();
+        Object f = Object::addIndirect(d, Object::newDictionary(d));
+        f.set("T", Object::textString(QStringLiteral("cert")));
+        CSG_SignatureV certifying(f, nullptr);
+        certifying.SetPermissionLevel(level);
+        certifying.WriteSigningEntries(QDateTime::currentDateTime());
+        const Object docMdp = certifying.GetDict().get("Reference").at(0);
+        EXPECT_TRUE(docMdp.get("TransformMethod").isName("DocMDP"));
+        EXPECT_EQ(docMdp.get("TransformParams").get("P").toInt(), level);
+        EXPECT_EQ(qx::pdfcore::catalog(d).get("Perms").get("DocMDP").objectNumber(),
+            certifying.GetDict().objectNumber());
+        EXPECT_TRUE(f.get("Lock").get("Action").isName(level == 1 ? "All" : "Include"));
+        EXPECT_EQ(certifying.GetPermissionLevel(), level);
+    }
 }
 
 TEST(SignatureDetector, AnswersOnUpdates)
@@ -400,6 +490,7 @@ TEST(SignatureDetector, AnswersOnUpdates)
     } cases[] = {
         {"nothing after", 0, 0, nullptr, 0},
         {"first offset not 0", 0, 1, nullptr, 4},
+        {"first offset not 0, permitted changes after it", 3, 1, withLaterAnnotation, 4},
         {"annotation at level 3", 3, 0, withLaterAnnotation, 2},
         {"annotation at level 2", 2, 0, withLaterAnnotation, 3},
         {"annotation at level 1", 1, 0, withLaterAnnotation, 3},
@@ -411,12 +502,14 @@ TEST(SignatureDetector, AnswersOnUpdates)
                     once, {{7, "<< /Producer (two) >>"}, {8, "<< /A 1 >>"}}, {}, "/Info 7 0 R");
             },
             2},
+        // An update whose cross-reference reaches into the gap is no update of its own: the
+        // signed revision shows the same, and unsigned data follows it.
         {"object in the gap", 0, 0,
             [](const QByteArray& pdf) {
                 const int inGap = int(pdf.indexOf("/Contents <")) + 20;
                 return appendRevision(pdf, {}, {{7, inGap}});
             },
-            -1},
+            5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -427,7 +520,8 @@ TEST(SignatureDetector, AnswersOnUpdates)
             pdf = c.update(pdf);
         Document doc = open(pdf);
         CSG_DMDetector detector(doc, nullptr);
-        EXPECT_EQ(detector.Detect(qx::pdfcore::objectByNumber(doc, 5)), c.answer);
+        EXPECT_EQ(detector.Detect(qx::pdfcore::objectByNumber(doc, 5)), c.answer)
+            << detector.GetReason().toStdString();
     }
 }
 

@@ -42,7 +42,9 @@ struct CertRequest {
     CertRequest& serialNo(const QByteArray& v) { return serial = v, *this; }
 };
 
-inline Certificate makeCertificate(const PrivateKey& key, const CertRequest& r)
+// Self-signed, or issued by `issuer` (its certificate and key) when one is given.
+inline Certificate makeCertificate(const PrivateKey& key, const CertRequest& r,
+    const Certificate& issuer = {}, const PrivateKey& issuerKey = {})
 {
     X509* x = X509_new();
     X509_set_version(x, 2);
@@ -58,12 +60,17 @@ inline Certificate makeCertificate(const PrivateKey& key, const CertRequest& r)
         reinterpret_cast<const unsigned char*>(cn.constData()), -1, -1, 0);
     X509_NAME_add_entry_by_txt(
         name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Example"), -1, -1, 0);
-    X509_set_issuer_name(x, name);
+    X509* issuerX509 = nullptr;
+    if (!issuer.isNull()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(issuer.der().constData());
+        issuerX509 = d2i_X509(nullptr, &p, issuer.der().size());
+    }
+    X509_set_issuer_name(x, issuerX509 ? X509_get_subject_name(issuerX509) : name);
     X509_set_pubkey(x, key.handle());
     auto addExt = [&](int nid, const QByteArray& value) {
         X509V3_CTX ctx;
         X509V3_set_ctx_nodb(&ctx);
-        X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
+        X509V3_set_ctx(&ctx, issuerX509 ? issuerX509 : x, x, nullptr, nullptr, 0);
         X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.constData());
         X509_add_ext(x, ext, -1);
         X509_EXTENSION_free(ext);
@@ -72,7 +79,8 @@ inline Certificate makeCertificate(const PrivateKey& key, const CertRequest& r)
         addExt(NID_key_usage, r.keyUsage);
     if (!r.email.isEmpty())
         addExt(NID_subject_alt_name, "email:" + r.email);
-    X509_sign(x, key.handle(), EVP_sha256());
+    X509_sign(x, issuerX509 ? issuerKey.handle() : key.handle(), EVP_sha256());
+    X509_free(issuerX509);
     unsigned char* der = nullptr;
     const int length = i2d_X509(x, &der);
     const QByteArray bytes(reinterpret_cast<const char*>(der), length);

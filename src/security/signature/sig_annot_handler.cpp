@@ -484,12 +484,9 @@ Object CSG_SignatureF::GetValueDict() const
 
 BOOL CSG_SignatureF::IsSigned() const
 {
-    // A placeholder value (null /Contents, a name for /ByteRange) is not a signature.
-    const Object value = GetValueDict();
-    const Object contents = value.get("Contents");
-    return contents.isString() && !contents.toBytes().isEmpty() && value.get("ByteRange").isArray()
-        ? 1
-        : 0;
+    // A placeholder value (no or all-zero /Contents, a name for /ByteRange) is not a signature;
+    // anything more is one, broken or not, and shows its status.
+    return CSG_SignatureV::CarriesSignatureData(GetValueDict()) ? 1 : 0;
 }
 
 BOOL CSG_SignatureF::IsReadOnly() const

@@ -262,6 +262,9 @@ inline constexpr COLORREF kFieldHighlightColor = MakeColorRef(0, 50, 255);
 inline constexpr int kFieldPressedAlpha = 0x96;
 inline constexpr COLORREF kFieldPressedColor = MakeColorRef(0, 0x32, 0);
 inline constexpr COLORREF kFieldFocusColor = MakeColorRef(0, 0, 0);
+// The tint and frame of a signature known to be broken or invalid.
+inline constexpr int kFieldBrokenAlpha = 60;
+inline constexpr COLORREF kFieldBrokenColor = MakeColorRef(0xD0, 0, 0);
 
 // Outlines the device rectangle with a one-pixel pen of the colour (dotted for a focus
 // rectangle), filling nothing.

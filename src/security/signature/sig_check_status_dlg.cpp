@@ -116,6 +116,9 @@ QString CSG_SigCheckStatusDlg::ReportText(IPDE_App* app, const SG_ResultFacts& f
     default:
         break;
     }
+    // The reason of a broken signature, or the line that unsigned data follows.
+    if (!f.reason.isEmpty())
+        text += QStringLiteral("\r\n") + d + f.reason;
     if (f.hasCertificates) {
         text += gap + d;
         if (f.byCurrentUser)

@@ -27,6 +27,17 @@ CSG_SignatureCtrl::~CSG_SignatureCtrl()
 
 void CSG_SignatureCtrl::createPreview()
 {
+    // The reason and location given to the former preview stay (a dialog sets them before it
+    // is shown at its size).
+    std::unique_ptr<QString> reason;
+    std::unique_ptr<QString> location;
+    if (m_preview) {
+        const CSG_SigAppearanceSettings& former = m_preview->GetSettings();
+        if (former.pReason)
+            reason = std::make_unique<QString>(*former.pReason);
+        if (former.pLocation)
+            location = std::make_unique<QString>(*former.pLocation);
+    }
     m_preview = std::make_unique<CSG_SignaturePreview>(this, false, nullptr, m_module);
     m_preview->Create(m_fontName, {1, 0, float(width() - 1), float(height() - 2)});
     if (m_cert)
@@ -35,6 +46,10 @@ void CSG_SignatureCtrl::createPreview()
         const std::unique_ptr<tagSG_SIGSTYLE> style = std::move(m_style);
         ApplyStyle(*style);
     }
+    if (reason)
+        m_preview->SetReason(reason.get(), false);
+    if (location)
+        m_preview->SetLocation(location.get(), false);
 }
 
 void CSG_SignatureCtrl::ApplyStyle(const tagSG_SIGSTYLE& style)

@@ -5,6 +5,7 @@
 #include "pdfcore/revisions.h"
 #include "security/signature/sig_value.h"
 
+#include <cctype>
 #include <cmath>
 #include <set>
 
@@ -101,6 +102,173 @@ bool sameExcept(const Object& a, const Object& b, std::initializer_list<std::str
     return true;
 }
 
+bool isWhite(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+bool isDelimiter(char c)
+{
+    return isWhite(c) || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' ||
+        c == '{' || c == '}' || c == '/' || c == '%';
+}
+
+// The end of a revision without its end of line.
+qint64 bareEnd(const QByteArray& file, qint64 end)
+{
+    end = std::min<qint64>(end, file.size());
+    while (end > 0 && (file[end - 1] == '\n' || file[end - 1] == '\r'))
+        --end;
+    return end;
+}
+
+// A small reader of one object's text, enough to find where the values of its dictionaries lie.
+class ObjectText {
+public:
+    enum Kind { End, DictOpen, DictClose, ArrayOpen, ArrayClose, Hex, String, Name, Other };
+    struct Token {
+        Kind kind = End;
+        qint64 begin = 0;
+        qint64 end = 0;
+        QByteArray text;
+    };
+
+    ObjectText(const QByteArray& bytes, qint64 from)
+        : m_bytes(bytes)
+        , m_at(from)
+    {}
+
+    // The spans of the hexadecimal strings that are a /Contents value of a dictionary in the
+    // object "N G obj value endobj" at the start.
+    std::vector<std::pair<qint64, qint64>> contentsStrings()
+    {
+        for (int i = 0; i < 3; ++i)
+            if (next().kind != Other)
+                return {};
+        value(next(), 0);
+        return m_ok ? m_found : std::vector<std::pair<qint64, qint64>>();
+    }
+
+private:
+    Token next()
+    {
+        const qint64 n = m_bytes.size();
+        while (m_at < n) {
+            if (isWhite(m_bytes[m_at])) {
+                ++m_at;
+            } else if (m_bytes[m_at] == '%') {
+                while (m_at < n && m_bytes[m_at] != '\n' && m_bytes[m_at] != '\r')
+                    ++m_at;
+            } else {
+                break;
+            }
+        }
+        Token t;
+        t.begin = m_at;
+        if (m_at >= n)
+            return t;
+        const char c = m_bytes[m_at];
+        auto two = [&](char d) { return m_at + 1 < n && m_bytes[m_at + 1] == d; };
+        if (c == '<' && two('<')) {
+            t.kind = DictOpen;
+            m_at += 2;
+        } else if (c == '>' && two('>')) {
+            t.kind = DictClose;
+            m_at += 2;
+        } else if (c == '[' || c == ']') {
+            t.kind = c == '[' ? ArrayOpen : ArrayClose;
+            ++m_at;
+        } else if (c == '<') {
+            t.kind = Hex;
+            for (++m_at; m_at < n && m_bytes[m_at] != '>'; ++m_at)
+                if (!isWhite(m_bytes[m_at]) &&
+                    !std::isxdigit(static_cast<unsigned char>(m_bytes[m_at])))
+                    t.kind = Other;  // no hexadecimal string
+            if (m_at >= n)
+                return Token {};
+            ++m_at;
+        } else if (c == '(') {
+            t.kind = String;
+            int depth = 0;
+            for (; m_at < n; ++m_at) {
+                if (m_bytes[m_at] == '\\')
+                    ++m_at;
+                else if (m_bytes[m_at] == '(')
+                    ++depth;
+                else if (m_bytes[m_at] == ')' && --depth == 0)
+                    break;
+            }
+            if (m_at >= n)
+                return Token {};
+            ++m_at;
+        } else {
+            t.kind = c == '/' ? Name : Other;
+            ++m_at;
+            while (m_at < n && !isDelimiter(m_bytes[m_at]))
+                ++m_at;
+        }
+        t.end = m_at;
+        t.text = m_bytes.mid(t.begin, t.end - t.begin);
+        return t;
+    }
+
+    static bool isInteger(const Token& t)
+    {
+        if (t.kind != Other || t.text.isEmpty())
+            return false;
+        for (char c : t.text)
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                return false;
+        return true;
+    }
+
+    void value(const Token& t, int depth)
+    {
+        if (depth > 64 || t.kind == End || t.kind == DictClose || t.kind == ArrayClose) {
+            m_ok = false;
+            return;
+        }
+        if (t.kind == DictOpen) {
+            while (m_ok) {
+                const Token key = next();
+                if (key.kind == DictClose)
+                    return;
+                if (key.kind != Name) {
+                    m_ok = false;
+                    return;
+                }
+                const Token v = next();
+                if (key.text == "/Contents" && v.kind == Hex)
+                    m_found.emplace_back(v.begin, v.end);
+                value(v, depth + 1);
+            }
+            return;
+        }
+        if (t.kind == ArrayOpen) {
+            while (m_ok) {
+                const Token v = next();
+                if (v.kind == ArrayClose)
+                    return;
+                value(v, depth + 1);
+            }
+            return;
+        }
+        if (isInteger(t)) {
+            // "N G R" is one value.
+            const qint64 at = m_at;
+            const Token g = next();
+            const Token r = next();
+            if (!(isInteger(g) && r.kind == Other && r.text == "R"))
+                m_at = at;
+        }
+    }
+
+    const QByteArray& m_bytes;
+    qint64 m_at;
+    bool m_ok = true;
+    std::vector<std::pair<qint64, qint64>> m_found;
+};
+
 }  // namespace
 
 CSG_DMDetector::CSG_DMDetector(const Document& document, IPDE_PEDocument* facade)
@@ -133,15 +301,8 @@ bool CSG_DMDetector::RefersTo(const Object& container, int number)
 
 BOOL CSG_DMDetector::ObjectsEqual(const Object& a, const Object& b)
 {
-    if (a.isStream()) {
-        if (!b.isStream() || !qx::pdfcore::objectsDeepEqual(a.resolved(), b.resolved()))
-            return 0;
-        try {
-            return a.readDecoded() == b.readDecoded() ? 1 : 0;
-        } catch (...) {
-            return a.readRaw() == b.readRaw() ? 1 : 0;
-        }
-    }
+    if (a.isStream() || b.isStream())
+        return qx::pdfcore::objectsDeepEqual(a, b, kTolerance) ? 1 : 0;
     if (a.isArray()) {
         if (!b.isArray())
             return 0;
@@ -152,12 +313,12 @@ BOOL CSG_DMDetector::ObjectsEqual(const Object& a, const Object& b)
         const bool aIdentity = readMatrix(a, ma);
         const bool bIdentity = readMatrix(b, mb);
         if (aIdentity)
-            return qx::pdfcore::objectsDeepEqual(a.resolved(), b.resolved()) ? 1 : 0;
+            return qx::pdfcore::objectsDeepEqual(a, b, kTolerance) ? 1 : 0;
         if (bIdentity)
             return 0;
         return near(ma, mb, 6) ? 1 : 0;
     }
-    return qx::pdfcore::objectsDeepEqual(a.resolved(), b.resolved()) ? 1 : 0;
+    return qx::pdfcore::objectsDeepEqual(a, b, kTolerance) ? 1 : 0;
 }
 
 void CSG_DMDetector::scan(qint64 begin, qint64 end)
@@ -169,39 +330,188 @@ void CSG_DMDetector::scan(qint64 begin, qint64 end)
     }
 }
 
+int CSG_DMDetector::SignatureObjectNumber(const Object& signature, const Object& field)
+{
+    if (const int number = qx::pdfcore::indirectNumberOf(signature))
+        return number;
+    return qx::pdfcore::indirectNumberOf(field);
+}
+
+Document CSG_DMDetector::ParseCoveredRevision(
+    const QByteArray& file, const qint64 (&range)[4], IPDE_PEDocument* facade)
+{
+    const qint64 a = range[1];
+    const qint64 b = range[2];
+    const qint64 end = range[2] + range[3];
+    if (range[0] != 0 || a + 2 > b || end > file.size() || file[a] != '<' || file[b - 1] != '>')
+        return Document();
+    // The gap holds hexadecimal digits only, so the covered bytes alone decide what is read.
+    for (qint64 i = a + 1; i < b - 1; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(file[i])) && !isWhite(file[i]))
+            return Document();
+    return ParseRevision(file.left(end), facade);
+}
+
+SG_ByteRangeCheck CSG_DMDetector::CheckByteRange(
+    const Document& document, const Object& signature, int number, const QByteArray& file)
+{
+    SG_ByteRangeCheck check;
+    auto fail = [&](const char* reason) {
+        check.reason = QString::fromUtf8(reason);
+        return check;
+    };
+    const Object byteRange = signature.get("ByteRange");
+    const Object contents = signature.get("Contents");
+    if (byteRange.isNull())
+        return fail("The signature has no byte range.");
+    if (contents.isNull())
+        return fail("The signature has no signature value (/Contents).");
+    if (!contents.isString())
+        return fail("The signature value is not a string.");
+    if (!byteRange.isArray() || byteRange.size() != 4)
+        return fail("The byte range is not four numbers.");
+    for (int i = 0; i < 4; ++i) {
+        const Object n = byteRange.at(i);
+        if (!n.isInteger() || n.toInt() < 0)
+            return fail("The byte range is not four non-negative integers.");
+        check.range[i] = n.toInt();
+    }
+    const qint64* r = check.range;
+    if (r[0] != 0)
+        return fail("The signed bytes do not begin at the start of the file.");
+    if (r[1] >= r[2])
+        return fail("The byte ranges overlap or leave no room for the signature value.");
+    if (r[2] + r[3] > file.size())
+        return fail("The byte range reaches beyond the end of the file.");
+    check.signedEnd = r[2] + r[3];
+    bool revisionEnd = false;
+    // The sections as the bytes themselves give them (an open document that was saved may keep
+    // sections of its own making).
+    const Document fresh = ParseRevision(file, nullptr);
+    const qx::pdfcore::FileLayout layout =
+        qx::pdfcore::fileLayout(fresh.isNull() ? document : fresh);
+    for (const qx::pdfcore::XrefSection& section : layout.sections) {
+        // The end of the "%%EOF" line, or just after "%%EOF".
+        const qint64 bare = bareEnd(file, section.end);
+        if (check.signedEnd <= section.end && check.signedEnd >= bare &&
+            file.mid(bare - 5, 5) == "%%EOF")
+            revisionEnd = true;
+    }
+    if (!revisionEnd)
+        return fail("The signed bytes do not end where a revision of the file ends.");
+    const qint64 a = r[1];
+    const qint64 b = r[2];
+    if (file[a] != '<' || file[b - 1] != '>')
+        return fail("The unsigned gap of the byte range is not the signature value.");
+    for (qint64 i = a + 1; i < b - 1; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(file[i])) && !isWhite(file[i]))
+            return fail("The unsigned gap of the byte range is not the signature value.");
+    const Document revision = ParseCoveredRevision(file, check.range, nullptr);
+    if (revision.isNull())
+        return fail("The signed revision cannot be read.");
+    // Where the signature's object lies in the signed revision, and the /Contents strings of it.
+    int64_t offset = -1;
+    bool found = false;
+    if (number > 0 && qx::pdfcore::objectInLoadedFile(revision, number, &offset, nullptr)) {
+        for (const auto& [begin, end] :
+            ObjectText(file.left(check.signedEnd), offset).contentsStrings())
+            found = found || (begin == a && end == b);
+    }
+    Document(revision).close();
+    if (!found)
+        return fail("The unsigned gap of the byte range is not exactly this signature's value.");
+    return check;
+}
+
+bool CSG_DMDetector::updatesAccountedFor(
+    qint64 signedEnd, qint64 fileSize, const QByteArray& file) const
+{
+    const qx::pdfcore::FileLayout layout = qx::pdfcore::fileLayout(m_document);
+    if (layout.repaired)
+        return false;
+    // The sections written after the signed revision, in file order, each an update of its own.
+    std::vector<const qx::pdfcore::XrefSection*> later;
+    for (const qx::pdfcore::XrefSection& section : layout.sections)
+        if (bareEnd(file, section.end) > signedEnd)
+            later.push_back(&section);
+    std::sort(later.begin(), later.end(), [](auto* x, auto* y) { return x->end < y->end; });
+    qint64 last = signedEnd;
+    for (const qx::pdfcore::XrefSection* section : later) {
+        if (section->end == last)
+            return false;
+        for (const auto& [number, offset] : section->objects)
+            if (number > 0 && (offset < last || offset >= section->end))
+                return false;
+        last = section->end;
+    }
+    for (qint64 i = last; i < fileSize; ++i)
+        if (!isWhite(file[i]))
+            return false;
+    return true;
+}
+
 int CSG_DMDetector::Detect(const Object& signature)
 {
+    m_reason.clear();
+    m_changed.clear();
     if (!m_document.isOpen())
         return 0;
     const QByteArray file = qx::pdfcore::loadedFileBytes(m_document);
     if (file.isEmpty())
         return 0;
-    qint64 range[4];
-    if (!CSG_SignatureV::ReadByteRange(signature, file.size(), range))
+    m_signatureNumber = SignatureObjectNumber(signature);
+    // The file as its bytes read now (an open document that was saved may keep sections and
+    // objects of its own making).
+    if (const Document fresh = ParseRevision(file, m_facade); !fresh.isNull())
+        m_document = fresh;
+    const SG_ByteRangeCheck check = CheckByteRange(m_document, signature, m_signatureNumber, file);
+    if (!check.ok()) {
+        m_reason = check.reason;
         return 4;
-    // The signed revision: the file up to the end of the last range, the gap included.
-    const qint64 gapBegin = range[0] + range[1];
-    if (!qx::pdfcore::objectNumbersInRegion(m_document, gapBegin, range[2]).empty())
-        return -1;
-    const qint64 signedEnd = range[2] + range[3];
+    }
+    const qint64 signedEnd = check.signedEnd;
+    Document revision = ParseCoveredRevision(file, check.range, m_facade);
+    if (revision.isNull()) {
+        m_reason = QStringLiteral("The signed revision cannot be read.");
+        return 4;
+    }
+    if (!updatesAccountedFor(signedEnd, file.size(), file)) {
+        // What follows is no chain of updates: everything the signed revision shows must be
+        // as it was.
+        bool same = ObjectsEqual(qx::pdfcore::catalog(m_document), qx::pdfcore::catalog(revision));
+        for (int n = 1, count = qx::pdfcore::objectCount(revision); same && n < count; ++n) {
+            const Object old = qx::pdfcore::objectByNumber(revision, n);
+            if (!old.resolved().isNull())
+                same = ObjectsEqual(qx::pdfcore::objectByNumber(m_document, n), old);
+        }
+        revision.close();
+        if (!same) {
+            m_reason = QStringLiteral(
+                "Bytes after the signed revision that are no well-formed update change it.");
+            return 3;
+        }
+        m_reason = QStringLiteral("Unsigned data follows the signed revision of the document.");
+        return 5;
+    }
     scan(signedEnd, file.size());
-    if (m_changed.empty())
-        return range[0] == 0 ? 0 : 4;
-    const Document revision = ParseRevision(file.left(signedEnd), m_facade);
-    if (revision.isNull())
-        return 4;
+    if (m_changed.empty()) {
+        revision.close();
+        return 0;
+    }
     const int revisionObjects = qx::pdfcore::objectCount(revision);
     const int infoNumber = qx::pdfcore::trailer(revision).get("Info").objectNumber();
     for (auto it = m_changed.begin(); it != m_changed.end();) {
         const bool present = it->first < revisionObjects &&
-            !qx::pdfcore::objectByNumber(revision, it->first).isNull();
+            !qx::pdfcore::objectByNumber(revision, it->first).resolved().isNull();
         if (!present || (infoNumber > 0 && it->first == infoNumber))
             it = m_changed.erase(it);
         else
             ++it;
     }
-    if (m_changed.empty())
+    if (m_changed.empty()) {
+        revision.close();
         return 2;
+    }
     m_level = 3;
     {
         // The level of the dictionary as CSG_SignatureV reads it.
@@ -218,12 +528,11 @@ int CSG_DMDetector::Detect(const Object& signature)
         }
         if (level >= 0)
             m_level = level;
+        m_plain = level < 0;
     }
     const int answer = CheckChanges(m_level, revision);
-    Document(revision).close();
-    if (answer == -1)
-        return 3;
-    return range[0] == 0 ? 2 : 4;
+    revision.close();
+    return answer == -1 ? 3 : 2;
 }
 
 bool CSG_DMDetector::judge(
@@ -276,6 +585,22 @@ bool CSG_DMDetector::judge(
         }
         if (is(acroForm))
             return true;
+        // After a plain signature pages may be added: a node of the page tree keeps its
+        // entries and its former kids in their order.
+        if (m_plain && old.get("Type").isName("Pages") && current.get("Type").isName("Pages") &&
+            sameExcept(current, old, {"Kids", "Count"})) {
+            const Object oldKids = old.get("Kids");
+            const Object newKids = current.get("Kids");
+            int at = 0;
+            for (int i = 0; i < oldKids.size(); ++i) {
+                const int kid = qx::pdfcore::indirectNumberOf(oldKids.at(i));
+                while (at < newKids.size() && qx::pdfcore::indirectNumberOf(newKids.at(at)) != kid)
+                    ++at;
+                if (kid == 0 || at++ >= newKids.size())
+                    return false;
+            }
+            return current.get("Count").toInt() >= old.get("Count").toInt();
+        }
         if (is(catalog)) {
             if (!old.isDictionary())
                 return false;
@@ -313,6 +638,9 @@ int CSG_DMDetector::CheckChanges(int level, const Document& signedRevision)
         const Object old = qx::pdfcore::objectByNumber(signedRevision, number);
         if (ObjectsEqual(current, old))
             continue;
+        // The signature itself never changes.
+        if (m_signatureNumber > 0 && number == m_signatureNumber)
+            return -1;
         if (!judge(number, current, old, level, signedRevision))
             return -1;
         permitted = true;

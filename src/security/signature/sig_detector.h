@@ -6,9 +6,20 @@
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
 
+#include <QString>
+
 #include <map>
 
 class IPDE_PEDocument;
+
+// What the byte-range rule found: the ranges and where the signed revision ends, or why the
+// byte range cannot be trusted.
+struct SG_ByteRangeCheck {
+    QString reason;  // empty when the byte range passes
+    qint64 range[4] = {0, 0, 0, 0};
+    qint64 signedEnd = 0;
+    bool ok() const { return reason.isEmpty(); }
+};
 
 class CSG_DMDetector {
 public:
@@ -16,10 +27,29 @@ public:
     CSG_DMDetector(const qx::pdfcore::Document& document, IPDE_PEDocument* facade);
     virtual ~CSG_DMDetector();
 
-    // -1 a gap of the byte range holds an indirect object; 0 nothing written after the
-    // signature; 2 only permitted changes or new objects; 3 a change not permitted; 4 the signed
-    // revision does not parse or the byte range does not begin at offset 0.
+    // 0 nothing written after the signature; 2 only well-formed updates with permitted changes
+    // or new objects; 3 a change not permitted, or bytes after the signed revision that are no
+    // well-formed update and change what it shows; 4 the byte range fails CheckByteRange or the
+    // signed revision does not parse; 5 bytes after the signed revision that are no well-formed
+    // update (or an update defining objects outside itself) but change nothing it shows.
     int Detect(const qx::pdfcore::Object& signature);
+    // Why the last Detect answered 4 or 5; empty otherwise.
+    const QString& GetReason() const { return m_reason; }
+
+    // The byte range of `signature` (the dictionary of indirect object `number` or inside it) in
+    // `file`, the bytes `document` was read from, before any cryptography: exactly four
+    // non-negative integers [0 a b c] with a < b, the gap [a, b) exactly the /Contents
+    // hexadecimal string of this dictionary as the signed revision is parsed, and b + c the end
+    // of a revision of the file.
+    static SG_ByteRangeCheck CheckByteRange(const qx::pdfcore::Document& document,
+        const qx::pdfcore::Object& signature, int number, const QByteArray& file);
+    // The signed revision parsed from the covered bytes alone: the file up to b + c, the gap's
+    // digits read as zeros; null when it does not parse.
+    static qx::pdfcore::Document ParseCoveredRevision(
+        const QByteArray& file, const qint64 (&range)[4], IPDE_PEDocument* facade);
+    // The number of the indirect object that holds the signature dictionary.
+    static int SignatureObjectNumber(
+        const qx::pdfcore::Object& signature, const qx::pdfcore::Object& field = {});
     // -1 a change is not permitted, 0 no change, 1 permitted changes only.
     int CheckChanges(int level, const qx::pdfcore::Document& signedRevision);
 
@@ -35,11 +65,16 @@ public:
 
 private:
     void scan(qint64 begin, qint64 end);
+    // The later updates are well-formed and define objects only inside themselves.
+    bool updatesAccountedFor(qint64 signedEnd, qint64 fileSize, const QByteArray& file) const;
     bool judge(int number, const qx::pdfcore::Object& current, const qx::pdfcore::Object& old,
         int level, const qx::pdfcore::Document& signedRevision);
 
     qx::pdfcore::Document m_document;
     IPDE_PEDocument* m_facade;
     int m_level = 3;
+    bool m_plain = false;  // the signature names no permissions (an approval signature)
+    int m_signatureNumber = 0;
+    QString m_reason;
     std::map<int, qx::pdfcore::Object> m_changed;
 };

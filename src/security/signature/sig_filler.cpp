@@ -173,6 +173,21 @@ const qx::pdfcore::Bitmap* CSG_FieldCommands::GetIcon(CSG_Module* module, int ki
 
 // ---- The filler ----
 
+bool CSG_Filler::ShowsBroken(CSG_SignatureF* field)
+{
+    CSG_SignatureV* value = field ? field->GetSignatureV() : nullptr;
+    if (!value)
+        return false;
+    const qx::pdfcore::Object dict = value->GetDict();
+    if (!dict.get("ByteRange").isArray() || !dict.get("Contents").isString())
+        return true;
+    const CSG_PKIVerifyResult* result = value->GetVerifyResult();
+    if (!value->IsVerified() || !result)
+        return false;
+    return result->m_nState == kSigStateInvalid || result->m_nState == kSigStateRangeError ||
+        result->m_nState == kSigStateUnsafe;
+}
+
 CSG_Filler::CSG_Filler(CSG_AnnotHandler* handler, ISG_SignatureModule* module)
     : m_handler(handler)
     , m_module(module)
@@ -220,6 +235,11 @@ void CSG_Filler::OnDraw(const PDE_AnnotDrawArgs& args)
     QPainter* device = args.device ? args.device : args.dc;
     if (field->IsUnsigned() && !field->IsPreparedForSigning())
         FillFieldHighlight(rect, device);
+    else if (!field->IsUnsigned() && ShowsBroken(field)) {
+        // Whatever its appearance says, a broken signature is not drawn as a sound one.
+        FillFieldHighlight(rect, device, kFieldBrokenColor, kFieldBrokenAlpha);
+        DrawFieldFrame(rect, kFieldBrokenColor, device);
+    }
     IPDE_PEDocument* document = documentOf(args.annot);
     if (document && document->GetFocusAnnot() == args.annot) {
         if (m_pressed)

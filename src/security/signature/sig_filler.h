@@ -58,6 +58,9 @@ public:
 
 class CSG_Filler : public IPDE_AnnotFiller, public CPWL_TimerHandler {
 public:
+    // The field's signature is known to be broken or invalid: a value without a /ByteRange
+    // array or a /Contents string, or a verification that found it so.
+    static bool ShowsBroken(CSG_SignatureF* field);
     CSG_Filler(CSG_AnnotHandler* handler, ISG_SignatureModule* module);
     ~CSG_Filler() override;
 

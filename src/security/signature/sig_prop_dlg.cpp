@@ -65,6 +65,7 @@ SG_ResultFacts SG_ResultFacts::Of(CSG_SignatureV* value, IPDE_App* app)
         return f;
     f.hasResult = true;
     f.state = r->m_nState;
+    f.reason = r->m_sReason;
     f.hasHandler = r->m_pHandler != nullptr;
     f.hasCertificates = r->m_CertStore.Count() > 0;
     if (f.hasCertificates) {
@@ -328,6 +329,8 @@ void CSG_SigPropDlg::FillValiditySummary(const SG_ResultFacts& f)
         m_rows[0].icon = -1;
         break;
     }
+    if (!f.reason.isEmpty())
+        m_rows[0].text += QLatin1Char('\n') + f.reason;
     if (!f.hasHandler) {
         m_rows[1] = {text(20043), 2};
     } else if (f.hasCertificates) {

@@ -43,6 +43,7 @@ struct SG_ResultFacts {
     bool byCurrentUser = false;
     bool expired = false;  // a certificate is outside its validity period
     bool certification = false;
+    QString reason;  // why the signature is broken, or that unsigned data follows
 
     static SG_ResultFacts Of(CSG_SignatureV* value, IPDE_App* app);
 };

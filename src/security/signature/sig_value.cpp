@@ -168,12 +168,24 @@ const qx::platform::Certificate* CSG_SignatureV::GetCertificate() const
     return m_record && !m_record->certificate.isNull() ? &m_record->certificate : nullptr;
 }
 
+bool CSG_SignatureV::CarriesSignatureData(const Object& dict)
+{
+    if (!dict.isDictionary())
+        return false;
+    if (dict.get("ByteRange").isArray())
+        return true;
+    const Object contents = dict.get("Contents");
+    if (contents.isNull())
+        return false;
+    if (!contents.isString())
+        return true;
+    const QByteArray bytes = contents.toBytes();
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return c != 0; });
+}
+
 BOOL CSG_SignatureV::HasSignatureData() const
 {
-    const Object contents = m_dict.get("Contents");
-    return contents.isString() && !contents.toBytes().isEmpty() && m_dict.get("ByteRange").isArray()
-        ? 1
-        : 0;
+    return CarriesSignatureData(m_dict) ? 1 : 0;
 }
 
 int CSG_SignatureV::GetPermissionLevel() const
@@ -351,20 +363,27 @@ int CSG_SignatureV::CheckSignedRevision()
     if (!HasSignatureData())
         return document.isOpen() && CSG_DMDetector::IsUnsafeSignatureDocument(document) ? 1 : 0;
     const QByteArray file = qx::pdfcore::loadedFileBytes(document);
-    qint64 range[4];
-    if (!ReadByteRange(m_dict, file.size(), range))
+    const SG_ByteRangeCheck check = CSG_DMDetector::CheckByteRange(
+        document, m_dict, CSG_DMDetector::SignatureObjectNumber(m_dict, m_fieldDict), file);
+    if (!check.ok())
         return -1;
-    if (!qx::pdfcore::objectNumbersInRegion(document, range[0] + range[1], range[2]).empty())
+    Document revision = CSG_DMDetector::ParseCoveredRevision(file, check.range, m_document);
+    if (revision.isNull())
         return -1;
-    return CheckSignedRevisionBytes(m_document, file.left(range[2] + range[3]));
+    const int answer = CSG_DMDetector::IsUnsafeSignatureDocument(revision) ? 1 : 0;
+    revision.close();
+    return answer;
 }
 
-int CSG_SignatureV::DetectChanges()
+int CSG_SignatureV::DetectChanges(QString* reason)
 {
     const Document document = m_dict.document();
     if (!m_document || !m_document->IsModified()) {
         CSG_DMDetector detector(document, m_document);
-        return detector.Detect(m_dict);
+        const int answer = detector.Detect(m_dict);
+        if (reason)
+            *reason = detector.GetReason();
+        return answer;
     }
     // The modified document as it would be saved, in a private temporary copy.
     const QString path =
@@ -380,10 +399,12 @@ int CSG_SignatureV::DetectChanges()
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         Document copy = CSG_DMDetector::ParseRevision(bytes, m_document);
         if (!copy.isNull()) {
-            const Object signature =
-                qx::pdfcore::objectByNumber(copy, qx::pdfcore::indirectNumberOf(m_dict));
+            const Object signature = qx::pdfcore::objectByNumber(
+                copy, CSG_DMDetector::SignatureObjectNumber(m_dict, m_fieldDict));
             CSG_DMDetector detector(copy, m_document);
             answer = signature.isDictionary() ? detector.Detect(signature) : 4;
+            if (reason)
+                *reason = detector.GetReason();
             copy.close();
         }
     } catch (const qx::pdfcore::PdfError&) {
@@ -393,12 +414,13 @@ int CSG_SignatureV::DetectChanges()
     return answer;
 }
 
-int CSG_SignatureV::finish(int state, bool verified, const QString& text)
+int CSG_SignatureV::finish(int state, bool verified, const QString& text, const QString& reason)
 {
     if (!m_result)
         m_result = std::make_unique<CSG_PKIVerifyResult>();
     m_result->m_nState = state;
     m_result->m_sText = text;
+    m_result->m_sReason = reason;
     if (verified)
         m_verified = 1;
     return state;
@@ -419,10 +441,12 @@ int CSG_SignatureV::Verify(ISG_SignatureModule* module)
     const Document document = m_dict.document();
     const QByteArray file =
         document.isOpen() ? qx::pdfcore::loadedFileBytes(document) : QByteArray();
-    qint64 range[4];
-    // An unreadable /ByteRange or /Contents: the signed revision cannot be read.
-    if (!ReadByteRange(m_dict, file.size(), range))
-        return finish(kSigStateRangeError, true, now());
+    // The byte range before any cryptography.
+    const SG_ByteRangeCheck check = CSG_DMDetector::CheckByteRange(
+        document, m_dict, CSG_DMDetector::SignatureObjectNumber(m_dict, m_fieldDict), file);
+    if (!check.ok())
+        return finish(kSigStateRangeError, true, now(), check.reason);
+    const qint64(&range)[4] = check.range;
     const bool unsafe = CheckSignedRevision() == 1;
     ISG_SignatureHandlersMgr* handlers = module ? module->GetHandlersMgr() : nullptr;
     const QByteArray subFilter = QByteArray::fromStdString(m_dict.get("SubFilter").toName());
@@ -489,13 +513,15 @@ int CSG_SignatureV::Verify(ISG_SignatureModule* module)
         return finish(unsafe ? kSigStateUnsafe : kSigStateUnknown, unsafe, never);
     }
     int state = kSigStateValid;
+    QString reason;
     if (unsafe) {
         state = kSigStateUnsafe;
     } else if (failed) {
         state = kSigStateInvalid;
     } else {
-        switch (DetectChanges()) {
+        switch (DetectChanges(&reason)) {
         case 2:
+        case 5:
             state = kSigStateValidChanged;
             break;
         case 3:
@@ -510,7 +536,7 @@ int CSG_SignatureV::Verify(ISG_SignatureModule* module)
             break;
         }
     }
-    return finish(state, true, now());
+    return finish(state, true, now(), reason);
 }
 
 void CSG_SignatureV::RemoveValue()

@@ -89,8 +89,10 @@ public:
     const qx::platform::Certificate* GetCertificate() const;
     CSG_PKIVerifyResult* GetVerifyResult() const { return m_result.get(); }
 
-    // /Contents is a non-empty string and /ByteRange an array.
+    // The dictionary is more than the placeholder signing writes (a missing or all-zero
+    // /Contents and no /ByteRange array): a signature, possibly a broken one.
     BOOL HasSignatureData() const;
+    static bool CarriesSignatureData(const qx::pdfcore::Object& dict);
     // The smallest /P of the FieldMDP and DocMDP references; 3 without any.
     int GetPermissionLevel() const;
     BOOL IsCertification() const;
@@ -109,8 +111,8 @@ public:
     // unsafe signature among the revisions, 0 otherwise.
     int CheckSignedRevision();
     int CheckSignedRevisionBytes(IPDE_PEDocument* document, const QByteArray& bytes);
-    // The change detector's answer (CSG_DMDetector::Detect) for this value.
-    int DetectChanges();
+    // The change detector's answer (CSG_DMDetector::Detect) for this value, and its reason.
+    int DetectChanges(QString* reason = nullptr);
 
     // Signing. WriteAndSave writes the signing entries with their placeholders, saves the
     // document in full (or appended, for a document with signatures) to `outputPath` and signs
@@ -148,7 +150,7 @@ private:
     BOOL readText(const char* key, QString& out) const;
     void setText(const char* key, const QString* text);
     qx::pdfcore::Object newTransformParams(int level) const;
-    int finish(int state, bool verified, const QString& text);
+    int finish(int state, bool verified, const QString& text, const QString& reason = {});
 
     CSG_SignatureF* m_field = nullptr;
     IPDE_PEDocument* m_document = nullptr;

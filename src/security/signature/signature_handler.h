@@ -91,6 +91,9 @@ public:
     int m_nState = kSigStateInvalid;
     ISG_SignatureHandler* m_pHandler = nullptr;
     QString m_sText;
+    // Why the signature is broken (state 4), or that unsigned data follows (state 5); empty
+    // otherwise.
+    QString m_sReason;
 };
 
 // A result with the signer certificates met while verifying.

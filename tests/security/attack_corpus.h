@@ -1,0 +1,280 @@
+// Signed files with real pages (two pages with content streams, a font, resources, a form with a
+// signature and a text field), signed by the openssl command over bytes laid out here, and the
+// crafted variants an attacker makes of them: one file per class of attack or permitted change.
+#pragma once
+
+#include "signed_pdf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <openssl/pem.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qx::security::test {
+
+// A signer for the openssl command: its certificate and key as PEM files in a private folder.
+struct OutsideSigner {
+    Certificate cert;
+    PrivateKey key;
+    QString certPem;
+    QString keyPem;
+    QString chainPem;  // the issuer's certificate when it is not self-signed
+
+    // "openssl cms -sign" over `data`, detached, DER; empty on failure.
+    QByteArray sign(const QByteArray& data, const QString& folder) const
+    {
+        const QString in = folder + QStringLiteral("/data.bin");
+        const QString out = folder + QStringLiteral("/sig.der");
+        QFile file(in);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+            return {};
+        file.close();
+        QStringList args = {QStringLiteral("cms"), QStringLiteral("-sign"),
+            QStringLiteral("-binary"), QStringLiteral("-md"), QStringLiteral("sha256"),
+            QStringLiteral("-outform"), QStringLiteral("DER"), QStringLiteral("-signer"), certPem,
+            QStringLiteral("-inkey"), keyPem, QStringLiteral("-in"), in, QStringLiteral("-out"),
+            out};
+        if (!chainPem.isEmpty())
+            args << QStringLiteral("-certfile") << chainPem;
+        if (QProcess::execute(QStringLiteral("openssl"), args) != 0)
+            return {};
+        QFile result(out);
+        const QByteArray der = result.open(QIODevice::ReadOnly) ? result.readAll() : QByteArray();
+        QFile::remove(in);
+        QFile::remove(out);
+        return der;
+    }
+};
+
+inline bool writePem(const QString& path, const std::function<int(BIO*)>& write)
+{
+    BIO* bio = BIO_new(BIO_s_mem());
+    write(bio);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    QFile file(path);
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(data, size) == size;
+    BIO_free(bio);
+    return ok;
+}
+
+// A signer whose files are written into `folder` under `name`; with `issuer` its certificate is
+// issued by that one (whose certificate goes along as the chain).
+inline OutsideSigner makeOutsideSigner(const QString& folder, const QString& name,
+    const CertRequest& request, const OutsideSigner* issuer = nullptr)
+{
+    OutsideSigner s;
+    s.key = PrivateKey::generateRsa(2048);
+    s.cert = issuer ? makeCertificate(s.key, request, issuer->cert, issuer->key)
+                    : makeCertificate(s.key, request);
+    s.certPem = folder + QLatin1Char('/') + name + QStringLiteral("-cert.pem");
+    s.keyPem = folder + QLatin1Char('/') + name + QStringLiteral("-key.pem");
+    writePem(s.certPem, [&](BIO* bio) {
+        const auto* p = reinterpret_cast<const unsigned char*>(s.cert.der().constData());
+        X509* x = d2i_X509(nullptr, &p, s.cert.der().size());
+        const int ok = PEM_write_bio_X509(bio, x);
+        X509_free(x);
+        return ok;
+    });
+    writePem(s.keyPem, [&](BIO* bio) {
+        return PEM_write_bio_PrivateKey(bio, s.key.handle(), nullptr, nullptr, 0, nullptr, nullptr);
+    });
+    if (issuer)
+        s.chainPem = issuer->certPem;
+    return s;
+}
+
+// How the signed revision is laid out.
+struct CorpusLayout {
+    int level = 0;                    // DocMDP P (1 to 3); 0 a plain signature
+    bool rangeAfterContents = false;  // /ByteRange written after /Contents
+    std::string afterContents;        // entries written after /Contents (and /ByteRange)
+    std::string gapUntil;             // the gap also leaves unsigned the bytes up to this text
+    int firstOffset = 0;              // the first /ByteRange offset
+    bool noByteRange = false;
+    bool noContents = false;
+    std::function<QByteArray(const QByteArray&)> signedData;  // the bytes signed, when other
+};
+
+inline constexpr int kCorpusContentsBytes = 8192;
+
+// Object numbers of the corpus files.
+namespace corpus {
+inline constexpr int kCatalog = 1, kPages = 2, kPage1 = 3, kSigWidget = 4, kSigValue = 5,
+                     kContent1 = 6, kPage2 = 7, kContent2 = 8, kFont = 9, kSigAppearance = 10,
+                     kTextField = 11;
+}
+
+inline std::string pageDict(int contents, const std::string& annots)
+{
+    return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+        std::to_string(contents) + " 0 R /Resources << /Font << /F1 9 0 R >> >>" +
+        (annots.empty() ? std::string() : " /Annots [" + annots + "]") + " >>";
+}
+
+inline const char kPage1Text[] = "BT /F1 24 Tf 72 720 Td (I OWE 100 EUR) Tj ET\n";
+
+inline std::string streamObject(const QByteArray& data, const std::string& extra = {})
+{
+    return "<< /Length " + std::to_string(data.size()) + extra + " >>\nstream\n" +
+        data.toStdString() + "\nendstream";
+}
+
+// The signed two-page file, signed by `signer` (unsigned placeholder bytes without one).
+inline QByteArray corpusPdf(
+    const OutsideSigner* signer, const QString& folder, const CorpusLayout& layout = {})
+{
+    const std::string placeholder(size_t(kCorpusContentsBytes) * 2, '0');
+    const std::string range = "/ByteRange [XXXXXXXXXX XXXXXXXXXX XXXXXXXXXX XXXXXXXXXX]";
+    std::string sig = "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached ";
+    if (layout.level)
+        sig += "/Reference [<< /Type /SigRef /TransformMethod /DocMDP /TransformParams << /P " +
+            std::to_string(layout.level) + " /Type /TransformParams /V /1.2 >> >>] ";
+    if (!layout.noByteRange && !layout.rangeAfterContents)
+        sig += range + " ";
+    if (!layout.noContents)
+        sig += "/Contents <" + placeholder + ">";
+    if (!layout.noByteRange && layout.rangeAfterContents)
+        sig += " " + range;
+    sig += layout.afterContents + " >>";
+    const std::string perms = layout.level ? " /Perms << /DocMDP 5 0 R >>" : "";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 11 0 R] /SigFlags 3 /DA "
+        "(/Helv 0 Tf 0 g) /DR << /Font << /Helv 9 0 R >> >> >>" +
+            perms + " >>",
+        "<< /Type /Pages /Kids [3 0 R 7 0 R] /Count 2 >>",
+        pageDict(6, "4 0 R 11 0 R"),
+        "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Approval) /F 4 /P 3 0 R "
+        "/Rect [72 600 272 660] /V 5 0 R /AP << /N 10 0 R >> >>",
+        "@SIG@",
+        streamObject(kPage1Text),
+        pageDict(8, ""),
+        streamObject("BT /F1 18 Tf 72 720 Td (Page two of the contract) Tj ET\n"),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        streamObject("BT /F1 10 Tf 4 40 Td (Digitally signed by Outside Signer) Tj ET\n",
+            " /Type /XObject /Subtype /Form /BBox [0 0 200 60] /Resources << /Font << /F1 9 0 R "
+            ">> >>"),
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Name) /F 4 /P 3 0 R /Rect [72 500 372 530] "
+        "/DA (/Helv 12 Tf 0 g) >>",
+    };
+    QByteArray pdf = qx::forms::test::makePdf(objects);
+    // The signature object's text in place of its placeholder, offsets after it moved along.
+    const qsizetype at = pdf.indexOf("@SIG@");
+    const QByteArray sigBytes = QByteArray::fromStdString(sig);
+    const qsizetype shift = sigBytes.size() - 5;
+    pdf.replace(at, 5, sigBytes);
+    const qsizetype xref = pdf.lastIndexOf("\nxref\n") + 1;
+    QList<QByteArray> lines = pdf.mid(xref).split('\n');
+    for (int i = 3; i < lines.size(); ++i) {
+        if (lines[i].size() != 19 || !lines[i].endsWith(" n "))
+            continue;
+        const qint64 offset = lines[i].left(10).toLongLong();
+        if (offset > at)
+            lines[i] = QByteArray::number(offset + shift).rightJustified(10, '0') + " 00000 n ";
+    }
+    QByteArray fixed = pdf.left(xref) + lines.join('\n');
+    const qsizetype start = fixed.lastIndexOf("startxref\n");
+    fixed = fixed.left(start) + "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    pdf = fixed;
+    if (layout.noByteRange && !signer)
+        return pdf;
+    const qint64 lt =
+        layout.noContents ? pdf.indexOf("/ByteRange") - 1 : pdf.indexOf("/Contents <") + 10;
+    qint64 gt = layout.noContents ? lt + 1 : lt + kCorpusContentsBytes * 2 + 2;
+    if (!layout.gapUntil.empty()) {
+        const QByteArray until = QByteArray::fromStdString(layout.gapUntil);
+        gt = pdf.indexOf(until, gt) + until.size();
+    }
+    const qint64 first = layout.firstOffset;
+    if (!layout.noByteRange) {
+        const QByteArray numbers = QByteArray::number(first).leftJustified(10, ' ') + ' ' +
+            QByteArray::number(lt - first).leftJustified(10, ' ') + ' ' +
+            QByteArray::number(gt).leftJustified(10, ' ') + ' ' +
+            QByteArray::number(pdf.size() - gt).leftJustified(10, ' ');
+        const qsizetype r = pdf.indexOf("[XXXXXXXXXX");
+        pdf.replace(r + 1, numbers.size(), numbers);
+    }
+    if (!signer)
+        return pdf;
+    const QByteArray data =
+        layout.signedData ? layout.signedData(pdf) : pdf.mid(first, lt - first) + pdf.mid(gt);
+    const QByteArray hex = signer->sign(data, folder).toHex();
+    if (!layout.noContents)
+        pdf.replace(lt + 1, hex.size(), hex);
+    return pdf;
+}
+
+// An incremental update of the corpus file: a new note on page 1 (object `number`).
+inline QByteArray withNote(const QByteArray& pdf, const char* subtype = "Text")
+{
+    const std::string extra = std::string(subtype) == "Highlight"
+        ? " /QuadPoints [72 715 250 715 72 745 250 745] /C [1 1 0]"
+        : " /Contents (Please check the amount) /Name /Comment";
+    return appendRevision(pdf,
+        {{corpus::kPage1, pageDict(6, "4 0 R 11 0 R 12 0 R")},
+            {12,
+                "<< /Type /Annot /Subtype /" + std::string(subtype) +
+                    " /Rect [72 715 250 745] /F 4 /P 3 0 R" + extra + " >>"}});
+}
+
+inline QByteArray withFieldFilled(const QByteArray& pdf)
+{
+    return appendRevision(pdf,
+        {{corpus::kTextField,
+             "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Name) /F 4 /P 3 0 R "
+             "/Rect [72 500 372 530] /DA (/Helv 12 Tf 0 g) /V (Ann Lee) /AP << /N 12 0 R >> >>"},
+            {12,
+                streamObject("/Tx BMC BT /Helv 12 Tf 2 8 Td (Ann Lee) Tj ET EMC\n",
+                    " /Type /XObject /Subtype /Form /BBox [0 0 300 30] /Resources << /Font << "
+                    "/Helv 9 0 R >> >>")}});
+}
+
+inline QByteArray withPageAdded(const QByteArray& pdf)
+{
+    return appendRevision(pdf,
+        {{corpus::kPages, "<< /Type /Pages /Kids [3 0 R 7 0 R 12 0 R] /Count 3 >>"},
+            {12, pageDict(13, "")},
+            {13, streamObject("BT /F1 18 Tf 72 720 Td (An added page) Tj ET\n")}});
+}
+
+inline QByteArray withContentChanged(const QByteArray& pdf)
+{
+    return appendRevision(
+        pdf, {{corpus::kContent1, streamObject("BT /F1 24 Tf 72 720 Td (I OWE 1M EUR) Tj ET\n")}});
+}
+
+// The same page 1 content written again in a later update: nothing the signature covers changed.
+inline QByteArray withContentRewritten(const QByteArray& pdf)
+{
+    return appendRevision(pdf, {{corpus::kContent1, streamObject(kPage1Text)}});
+}
+
+// Signature wrapping: the signed second range copied to the end of the file and /ByteRange
+// (written after /Contents, so in that range) pointed at the copy, while the original place of
+// the range now shows changed bytes.
+inline QByteArray wrapped(const QByteArray& signedPdf)
+{
+    const qsizetype r = signedPdf.indexOf("/ByteRange [");
+    const QList<QByteArray> numbers = signedPdf.mid(r + 12, 43).simplified().split(' ');
+    const qint64 a = numbers.value(1).toLongLong();
+    const qint64 b = numbers.value(2).toLongLong();
+    const qint64 c = numbers.value(3).toLongLong();
+    QByteArray out = signedPdf;
+    const QByteArray moved = QByteArray::number(0).leftJustified(10, ' ') + ' ' +
+        QByteArray::number(a).leftJustified(10, ' ') + ' ' +
+        QByteArray::number(signedPdf.size()).leftJustified(10, ' ') + ' ' +
+        QByteArray::number(c).leftJustified(10, ' ');
+    out.replace(r + 12, moved.size(), moved);
+    const qsizetype text = out.indexOf("(I OWE 100 EUR)");
+    out.replace(text, 15, "(I OWE 900 EUR)");
+    return out + signedPdf.mid(b, c);
+}
+
+}  // namespace qx::security::test

@@ -1,0 +1,236 @@
+// The attack corpus: files signed by the openssl command over bytes laid out by the test and
+// crafted as an attacker would (later updates, altered values, gaps wider than the value,
+// wrapped ranges, appended bytes, missing entries, doubtful signers), each with the state the
+// program gives it and, where it has one, pdfsig's answer beside it.
+#include "attack_corpus.h"
+
+#include "pdfcore/document.h"
+#include "pdfcore/object.h"
+#include "security/signature/sig_module.h"
+#include "security/signature/sig_value.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qx::security::test;
+using qx::pdfcore::Document;
+using qx::pdfcore::Object;
+
+// The handlers of the module, nothing else.
+class HandlersOnly : public ISG_SignatureModule {
+public:
+    HandlersOnly() { m_handlers.RegisterDefaultHandlers(); }
+    IPDE_App* GetApp() override { return nullptr; }
+    ISG_SignatureHandlersMgr* GetHandlersMgr() override { return &m_handlers; }
+    int CountSignatures(IPDE_PEDocument*) override { return 0; }
+    CSG_SignatureF* GetSignature(IPDE_PEDocument*, int) override { return nullptr; }
+    CSG_SignatureF* FindSignature(CPDE_Annot*) override { return nullptr; }
+    void RemoveSignature(CPDE_Annot*) override {}
+    void ClearSignature(CSG_SignatureF*) override {}
+    IPDE_AnnotFiller* CreateFiller(CSG_AnnotHandler*) override { return nullptr; }
+    IPDE_AnnotDesigner* CreateDesigner(CSG_AnnotHandler*) override { return nullptr; }
+
+    CSG_SigHandlersMgr m_handlers;
+};
+
+// pdfsig's validation line and whether it finds the whole document signed; empty when it
+// finds no signature.
+QString pdfsigAnswer(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfsig"), {path});
+    process.waitForFinished(30000);
+    QString validation;
+    QString total;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n')) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1String("- Signature Validation: ")))
+            validation = t.mid(24);
+        else if (t.endsWith(QLatin1String("document signed")))
+            total = t.mid(2);
+    }
+    return validation.isEmpty() ? QString() : validation + QStringLiteral(" / ") + total;
+}
+
+struct CorpusCase {
+    const char* name;
+    CorpusLayout layout;
+    std::function<QByteArray(const QByteArray&)> craft;  // after signing
+    int state;
+    const char* reason;  // a part of the reason shown, or null for none
+    // pdfsig's validation and coverage lines; it checks the digest over the ranges but not what
+    // lies outside them, so it finds many of the attacks "Valid" and "Not total".
+    const char* pdfsig;
+};
+
+TEST(SignatureAttackCorpus, EveryFileHasItsState)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString dir = folder.path();
+    const OutsideSigner signer =
+        makeOutsideSigner(dir, QStringLiteral("signer"), CertRequest().name("Outside Signer"));
+    const OutsideSigner expired = makeOutsideSigner(dir, QStringLiteral("expired"),
+        CertRequest().name("Expired Signer").validity(-90 * 86400, -30 * 86400));
+    const OutsideSigner authority = makeOutsideSigner(dir, QStringLiteral("ca"),
+        CertRequest().name("Unknown Authority").usage("keyCertSign, cRLSign"));
+    const OutsideSigner issued = makeOutsideSigner(dir, QStringLiteral("issued"),
+        CertRequest().name("Issued Signer").serialNo(QByteArray::fromHex("0203")), &authority);
+
+    CorpusLayout wide;
+    wide.afterContents = " /M (D:20260301120000Z00'00') /Name (Outside Signer) /Reason (I agree "
+                         "to pay 100 EUR)";
+    wide.gapUntil = "EUR)";
+    CorpusLayout rangeUnsigned;
+    rangeUnsigned.rangeAfterContents = true;
+    rangeUnsigned.gapUntil = "]";
+    CorpusLayout notAtZero;
+    notAtZero.firstOffset = 9;
+    CorpusLayout objectInGap;
+    objectInGap.gapUntil = "ET\n\nendstream\nendobj\n";
+    CorpusLayout otherBytes;
+    otherBytes.signedData = [](const QByteArray& pdf) { return pdf + "other bytes"; };
+    CorpusLayout noRange;
+    noRange.noByteRange = true;
+    noRange.signedData = [](const QByteArray& pdf) { return pdf; };
+    CorpusLayout noContents;
+    noContents.noContents = true;
+    CorpusLayout wrap;
+    wrap.rangeAfterContents = true;
+    auto level = [](int p) {
+        CorpusLayout l;
+        l.level = p;
+        return l;
+    };
+    auto same = [](const QByteArray& pdf) { return pdf; };
+    const CorpusCase cases[] = {
+        {"intact", {}, same, kSigStateValid, nullptr,
+            "Signature is Valid. / Total document signed"},
+        {"page content written again unchanged", {}, withContentRewritten, kSigStateValidChanged,
+            nullptr, "Signature is Valid. / Not total document signed"},
+        {"content changed in a later update", {}, withContentChanged, kSigStateInvalid, nullptr,
+            "Signature is Valid. / Not total document signed"},
+        {"note after a plain signature", {}, [](auto& p) { return withNote(p); },
+            kSigStateValidChanged, nullptr, "Signature is Valid. / Not total document signed"},
+        {"highlight after a plain signature", {}, [](auto& p) { return withNote(p, "Highlight"); },
+            kSigStateValidChanged, nullptr, "Signature is Valid. / Not total document signed"},
+        {"note at level 3", level(3), [](auto& p) { return withNote(p); }, kSigStateValidChanged,
+            nullptr, "Signature is Valid. / Not total document signed"},
+        {"note at level 2", level(2), [](auto& p) { return withNote(p); }, kSigStateInvalid,
+            nullptr, "Signature is Valid. / Not total document signed"},
+        {"note at level 1", level(1), [](auto& p) { return withNote(p); }, kSigStateInvalid,
+            nullptr, "Signature is Valid. / Not total document signed"},
+        {"field filled after a plain signature", {}, withFieldFilled, kSigStateValidChanged,
+            nullptr, "Signature is Valid. / Not total document signed"},
+        {"field filled at level 2", level(2), withFieldFilled, kSigStateValidChanged, nullptr,
+            "Signature is Valid. / Not total document signed"},
+        {"field filled at level 1", level(1), withFieldFilled, kSigStateInvalid, nullptr,
+            "Signature is Valid. / Not total document signed"},
+        {"page added after a plain signature", {}, withPageAdded, kSigStateValidChanged, nullptr,
+            "Signature is Valid. / Not total document signed"},
+        {"page added at level 2", level(2), withPageAdded, kSigStateInvalid, nullptr,
+            "Signature is Valid. / Not total document signed"},
+        {"/Contents bytes altered", {},
+            [](const QByteArray& p) {
+                QByteArray out = p;
+                const qsizetype at = out.indexOf("/Contents <") + 400;
+                out[at] = out[at] == 'a' ? 'b' : 'a';
+                return out;
+            },
+            kSigStateInvalid, nullptr, "Unknown Validation Failure. / Total document signed"},
+        {"a CMS over other bytes", otherBytes, same, kSigStateInvalid, nullptr,
+            "Digest Mismatch. / Total document signed"},
+        {"a gap wider than /Contents", wide,
+            [](const QByteArray& p) {
+                QByteArray out = p;
+                out.replace("(I agree to pay 100 EUR)", "(I agree to pay 1M  EUR)");
+                out.replace("D:20260301", "D:20200301");
+                return out;
+            },
+            kSigStateRangeError, "gap", "Signature is Valid. / Not total document signed"},
+        {"the /ByteRange text unsigned", rangeUnsigned, same, kSigStateRangeError, "gap",
+            "Signature is Valid. / Not total document signed"},
+        {"a range not starting at 0", notAtZero, same, kSigStateRangeError,
+            "do not begin at the start", "Signature is Valid. / Total document signed"},
+        {"an object inside the gap", objectInGap,
+            [](const QByteArray& p) {
+                QByteArray out = p;
+                out.replace("(I OWE 100 EUR)", "(I OWE 900 EUR)");
+                return out;
+            },
+            kSigStateRangeError, "gap", "Signature is Valid. / Not total document signed"},
+        {"a later xref reaching into the gap", {},
+            [](const QByteArray& p) {
+                return appendRevision(p, {}, {{12, int(p.indexOf("/Contents <")) + 40}});
+            },
+            kSigStateValidChanged, "Unsigned data follows",
+            "Signature is Valid. / Not total document signed"},
+        {"bytes appended after %%EOF", {},
+            [](const QByteArray& p) { return p + "12 0 obj\n<< /Evil true >>\nendobj\n"; },
+            kSigStateValidChanged, "Unsigned data follows",
+            "Signature is Valid. / Not total document signed"},
+        {"signature wrapping", wrap, wrapped, kSigStateRangeError, "revision",
+            "Signature is Valid. / Not total document signed"},
+        {"no /ByteRange", noRange, same, kSigStateRangeError, "no byte range",
+            "Signature has not yet been verified. / "},
+        {"no /Contents", noContents, same, kSigStateRangeError, "no signature value",
+            "Signature has not yet been verified. / Not total document signed"},
+    };
+    struct SignerCase {
+        const char* name;
+        const OutsideSigner* signer;
+        bool expired;
+    };
+    const SignerCase signers[] = {
+        {"expired signer", &expired, true},
+        {"signer issued by an unknown authority", &issued, false},
+        {"self-signed signer", &signer, false},
+    };
+    HandlersOnly module;
+    auto check = [&](const char* name, const QByteArray& bytes, int state, const char* reason,
+                     QString* pdfsig, bool* expiredSigner, bool* trusted) {
+        SCOPED_TRACE(name);
+        const QString path = dir + QStringLiteral("/file.pdf");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        *pdfsig = pdfsigAnswer(path);
+        qx::pdfcore::OpenResult opened = Document::openMemory(bytes);
+        ASSERT_TRUE(opened.ok());
+        CSG_SignatureV value(
+            qx::pdfcore::objectByNumber(opened.document, corpus::kSigWidget), nullptr);
+        EXPECT_EQ(value.Verify(&module), state) << value.GetVerifyResult()->m_sReason.toStdString();
+        const QString shown = value.GetVerifyResult()->m_sReason;
+        if (reason)
+            EXPECT_TRUE(shown.contains(QLatin1String(reason), Qt::CaseInsensitive))
+                << shown.toStdString();
+        else
+            EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+        if (expiredSigner)
+            *expiredSigner = value.GetVerifyResult()->IsAnyCertificateExpired() != 0;
+        if (trusted)
+            *trusted = value.GetVerifyResult()->AreCertificatesTrusted() != 0;
+    };
+    for (const CorpusCase& c : cases) {
+        const QByteArray bytes = c.craft(corpusPdf(&signer, dir, c.layout));
+        QString pdfsig;
+        check(c.name, bytes, c.state, c.reason, &pdfsig, nullptr, nullptr);
+        EXPECT_EQ(pdfsig, QString::fromUtf8(c.pdfsig)) << c.name;
+    }
+    for (const SignerCase& c : signers) {
+        const QByteArray bytes = corpusPdf(c.signer, dir);
+        QString pdfsig;
+        bool expiredSigner = false;
+        bool trusted = true;
+        check(c.name, bytes, kSigStateValid, nullptr, &pdfsig, &expiredSigner, &trusted);
+        EXPECT_EQ(expiredSigner, c.expired) << c.name;
+        EXPECT_FALSE(trusted) << c.name;
+        EXPECT_EQ(pdfsig, QStringLiteral("Signature is Valid. / Total document signed")) << c.name;
+    }
+}
+
+}  // namespace
