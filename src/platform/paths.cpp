@@ -334,8 +334,8 @@ QString privateResultsFolder()
     while (parent.size() > 1 && parent.endsWith(u'/'))
         parent.chop(1);
     removeLeftResults(parent);
-    QByteArray templ =
-        toLocal(parent + u'/' + resultsPrefix() + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+    QByteArray templ = toLocal(
+        parent + u'/' + resultsPrefix() + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
     if (!::mkdtemp(templ.data()) || !isPrivateFolder(templ))
         return {};
     g_resultsFolder = fromLocal(templ.constData());
