@@ -412,6 +412,45 @@ def pkcs12_seeds():
         write("pkcs12", "cert.der", der)
 
 
+# The bytes qx_fuzz_signature verifies its input over.
+SIGNED_PART = b"%PDF-1.7 signed bytes"
+
+
+def cms_seeds():
+    """CMS messages made by openssl: signed data over the signature target's bytes (detached,
+    attached, RSASSA-PSS, SHA-1 and SHA-256) and enveloped data (AES-256, AES-128 and 3DES) for
+    the recipients target, which opens them with a key of its own (so for nobody)."""
+    import subprocess
+    import tempfile
+    if shutil.which("openssl") is None:
+        return
+    with tempfile.TemporaryDirectory() as tmp:
+        key, cert, data = (os.path.join(tmp, n) for n in ("k.pem", "c.pem", "data"))
+        with open(data, "wb") as f:
+            f.write(SIGNED_PART)
+
+        def cms(*args):
+            return subprocess.run(["openssl", "cms", *args], check=True,
+                                  capture_output=True).stdout
+        try:
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                            key, "-out", cert, "-subj", "/CN=Fuzz Signer", "-days", "1"],
+                           check=True, capture_output=True)
+            sign = ["-sign", "-binary", "-in", data, "-signer", cert, "-inkey", key,
+                    "-outform", "DER"]
+            write("cms", "signed-detached.p7s", cms(*sign))
+            write("cms", "signed-detached-sha1.p7s", cms(*sign, "-md", "sha1"))
+            write("cms", "signed-attached.p7s", cms(*sign, "-nodetach"))
+            write("cms", "signed-pss.p7s", cms(*sign, "-keyopt", "rsa_padding_mode:pss"))
+            write("cms", "signed-no-attributes.p7s", cms(*sign, "-noattr"))
+            encrypt = ["-encrypt", "-binary", "-in", data, "-outform", "DER"]
+            write("cms", "enveloped-aes256.p7m", cms(*encrypt, "-aes256", cert))
+            write("cms", "enveloped-aes128.p7m", cms(*encrypt, "-aes128", cert))
+            write("cms", "enveloped-3des.p7m", cms(*encrypt, "-des3", cert))
+        except (OSError, subprocess.CalledProcessError):
+            return
+
+
 def sfnt(tables):
     """A font file of the tables (a dict of tag to bytes), each 4-aligned."""
     import struct
@@ -553,4 +592,5 @@ if __name__ == "__main__":
     auto_complete_seeds()
     xmp_seeds()
     pkcs12_seeds()
+    cms_seeds()
     font_seeds()

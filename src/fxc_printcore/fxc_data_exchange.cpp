@@ -3,6 +3,7 @@
 #include "fxc_printcore/fxc_printer.h"
 #include "fxc_printcore/fxc_profile.h"
 
+#include "platform/data_protection.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 
@@ -65,6 +66,30 @@ QString printerDataKey(const CFXC_Printer* printer)
 }
 
 }  // namespace
+
+QString SealSecret(const QString& plain)
+{
+    if (plain.isEmpty())
+        return {};
+    QByteArray bytes = plain.toUtf8();
+    const QByteArray sealed = qx::platform::protectData(bytes);
+    bytes.fill('\0');
+    return sealed.isEmpty() ? QString()
+                            : QStringLiteral("sealed:") + QString::fromLatin1(sealed.toBase64());
+}
+
+QString OpenSecret(const QString& stored)
+{
+    if (!stored.startsWith(QLatin1String("sealed:")))
+        return stored;
+    std::optional<QByteArray> plain =
+        qx::platform::unprotectData(QByteArray::fromBase64(stored.mid(7).toLatin1()));
+    if (!plain)
+        return {};
+    const QString text = QString::fromUtf8(*plain);
+    plain->fill('\0');
+    return text;
+}
 
 QString SettingsFolder()
 {

@@ -89,6 +89,14 @@ private:
     char16_t m_path[260] = {};
 };
 
+// ---- Secrets in the settings file ----
+// The stored form of a document password: "sealed:" + Base64 of the user's data protection
+// (platform/data_protection.h); empty for an empty password and when it cannot be sealed.
+QString SealSecret(const QString& plain);
+// The password of a stored form: a sealed one opened (empty when it does not open), an older
+// plain value as it stands.
+QString OpenSecret(const QString& stored);
+
 // The settings folder: userDataFolder()/"BrevikPDF/BrevikPDF Creator".
 QString SettingsFolder();
 // Whether `path` is a settings file that SetFilePath accepts.

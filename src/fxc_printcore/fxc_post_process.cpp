@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -34,9 +36,11 @@ std::int32_t setOrClear(std::int32_t bits, std::int32_t set, std::int32_t clear)
 
 QString readText(IFXC_DataExchange* store, const char16_t* key)
 {
-    char16_t buffer[257] = {};
-    store->ReadString(kSecurity, key, buffer, u"", 257);
-    return QString::fromUtf16(buffer);
+    char16_t buffer[1024] = {};
+    store->ReadString(kSecurity, key, buffer, u"", 1024);
+    QString text = QString::fromUtf16(buffer);
+    std::fill(std::begin(buffer), std::end(buffer), char16_t(0));
+    return text;
 }
 
 int readInt(IFXC_DataExchange* store, const char16_t* key, int def)
@@ -91,6 +95,17 @@ void eraseSecrets(IFXC_DataExchange* store)
     const unsigned char zero[2] = {0, 0};
     store->WriteStruct(kSecurity, u"PDFKey", zero, 2);
 }
+
+}  // namespace
+
+void EraseJobSecrets(IFXC_CoreModule* core)
+{
+    if (IFXC_DataExchange* store = core ? core->GetDataExchange(0) : nullptr)
+        if (store->GetFilePath()[0])
+            eraseSecrets(store);
+}
+
+namespace {
 
 void startProxy(const QString& proxy, const QString& output)
 {
@@ -233,8 +248,8 @@ PostProcessResult RunPostProcessing(
             const int changeAllow = readInt(store, u"ChangeAllow", 4);
             const int printAllow = readInt(store, u"PrintAllow", 2);
             pdf::PendingSecurity security;
-            security.userPassword = readText(store, u"UserPassword");
-            security.ownerPassword = readText(store, u"OwnerPassword");
+            security.userPassword = OpenSecret(readText(store, u"UserPassword"));
+            security.ownerPassword = OpenSecret(readText(store, u"OwnerPassword"));
             if (!security.userPassword.isEmpty() || !security.ownerPassword.isEmpty()) {
                 security.encryption = aes ? pdf::Encryption::Aes128 : pdf::Encryption::Rc4_128;
                 security.permissions = security.ownerPassword.isEmpty()

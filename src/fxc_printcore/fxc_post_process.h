@@ -24,6 +24,10 @@ enum class PostProcessResult {
     OutputFailed  // the protected or stamped file could not be written: the output was removed
 };
 
+// Erases the job's passwords and document key from its settings file (a job that fails or is
+// cancelled keeps none of them).
+void EraseJobSecrets(IFXC_CoreModule* core);
+
 // The proxy program: "QelPrinter_Proxy" in the folder of the library holding this code.
 QString ProxyProgramPath();
 

@@ -403,8 +403,18 @@ bool CFXC_PSWDlg::Save()
     writeInt(u"Cipher", aes);
     writeInt(u"OpenPurview", openRequired);
     writeInt(u"Permission", permissionRequired);
-    writeString(u"UserPassword", openPassword);
-    writeString(u"OwnerPassword", permissionPassword);
+    // The passwords rest sealed for the user, never in the clear.
+    const QString sealedOpen = SealSecret(openPassword);
+    const QString sealedPermission = SealSecret(permissionPassword);
+    if ((!openPassword.isEmpty() && sealedOpen.isEmpty()) ||
+        (!permissionPassword.isEmpty() && sealedPermission.isEmpty())) {
+        qx::platform::messageBox(
+            QStringLiteral("The passwords could not be stored safely for this job."), {},
+            qx::platform::MB_OK | qx::platform::MB_ICONERROR, m_hWnd);
+        return false;
+    }
+    writeString(u"UserPassword", sealedOpen);
+    writeString(u"OwnerPassword", sealedPermission);
     removeKeys({u"PDFKey"});
     return true;
 }

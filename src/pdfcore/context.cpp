@@ -143,16 +143,78 @@ void keepHeapTop()
 #endif
 }
 
+}  // namespace
+
+thread_local MemoryBound* t_bound = nullptr;
+
+struct MemoryBoundAccess {
+    // Whether `grow` more bytes fit; marks the bound exceeded when not.
+    static bool fits(MemoryBound* b, size_t grow)
+    {
+        if (b->used_ + std::int64_t(grow) <= b->limit_)
+            return true;
+        b->exceeded_ = true;
+        return false;
+    }
+    static void count(MemoryBound* b, std::int64_t delta)
+    {
+        b->used_ += delta;
+        if (b->used_ > b->peak_)
+            b->peak_ = b->used_;
+    }
+};
+
+MemoryBound::MemoryBound(std::size_t limit)
+    : limit_(std::int64_t(limit))
+    , outer_(t_bound)
+{
+    t_bound = this;
+}
+
+MemoryBound::~MemoryBound()
+{
+    t_bound = outer_;
+}
+
+namespace {
+
 void* allocate(void*, size_t size)
 {
-    return std::malloc(size);
+    MemoryBound* bound = t_bound;
+    if (!bound)
+        return std::malloc(size);
+    if (!MemoryBoundAccess::fits(bound, size))
+        return nullptr;
+    void* block = std::malloc(size);
+    if (block)
+        MemoryBoundAccess::count(bound, std::int64_t(malloc_usable_size(block)));
+    return block;
 }
 
 // MuPDF grows some blocks a little at a time: a document's cross-reference table by one entry
 // for every object made, copied whole each time it cannot grow in place. A block of 4 KB or more
 // that outgrows its room is given half as much again, so that the next steps fit; a block is
 // shrunk only when it would keep less than half its room.
+void* reallocateUnbound(void* old, size_t size);
+
 void* reallocate(void*, void* old, size_t size)
+{
+    MemoryBound* bound = t_bound;
+    if (!bound)
+        return reallocateUnbound(old, size);
+    const size_t before = old ? malloc_usable_size(old) : 0;
+    if (size > before && !MemoryBoundAccess::fits(bound, size - before))
+        return nullptr;
+    void* block = reallocateUnbound(old, size);
+    if (block)
+        MemoryBoundAccess::count(
+            bound, std::int64_t(malloc_usable_size(block)) - std::int64_t(before));
+    else if (size == 0)
+        MemoryBoundAccess::count(bound, -std::int64_t(before));
+    return block;
+}
+
+void* reallocateUnbound(void* old, size_t size)
 {
     if (!old || size < 4096)
         return std::realloc(old, size);
@@ -166,6 +228,8 @@ void* reallocate(void*, void* old, size_t size)
 
 void release(void*, void* block)
 {
+    if (MemoryBound* bound = t_bound; bound && block)
+        MemoryBoundAccess::count(bound, -std::int64_t(malloc_usable_size(block)));
     std::free(block);
 }
 

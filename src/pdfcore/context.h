@@ -1,6 +1,8 @@
 // Process-wide MuPDF context, one clone per thread, and the error type of the PDF core.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -58,6 +60,33 @@ public:
     // whole store of decoded resources when `emptyStore` (no document is open), and the heap's
     // free memory, to the system.
     static void releaseMemory(bool emptyStore);
+};
+
+// The memory one page's reading or drawing may take through MuPDF's allocator.
+inline constexpr std::size_t kPageMemoryLimit = std::size_t(768) << 20;
+
+// While it lives, what MuPDF allocates on this thread counts against `limit` bytes (what it
+// frees meanwhile counts back); an allocation past the limit fails, so MuPDF ends the work with
+// its out-of-memory error after giving back what its caches hold. Bounds nest: the innermost
+// one counts.
+class MemoryBound {
+public:
+    explicit MemoryBound(std::size_t limit = kPageMemoryLimit);
+    ~MemoryBound();
+    MemoryBound(const MemoryBound&) = delete;
+    MemoryBound& operator=(const MemoryBound&) = delete;
+    // An allocation was refused.
+    bool exceeded() const { return exceeded_; }
+    // The most counted at once.
+    std::size_t peak() const { return std::size_t(peak_ > 0 ? peak_ : 0); }
+
+private:
+    friend struct MemoryBoundAccess;
+    std::int64_t limit_;
+    std::int64_t used_ = 0;
+    std::int64_t peak_ = 0;
+    bool exceeded_ = false;
+    MemoryBound* outer_;
 };
 
 }  // namespace qx::pdfcore

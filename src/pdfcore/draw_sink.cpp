@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <unordered_map>
 
 namespace qx::pdfcore {
@@ -738,6 +739,9 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
             // what was drawn stays
         }
     };
+    // The page's reading is bounded as the viewer's is.
+    std::optional<MemoryBound> bound;
+    bound.emplace();
     fz_try(ctx)
     {
         page = pdf_load_page(ctx, lock.doc(), pageIndex);
@@ -746,6 +750,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
         listDev = fz_new_list_device(ctx, list);
         pdf_run_page_contents_with_usage(ctx, page, listDev, ctm, "Print", nullptr);
         fz_close_device(ctx, listDev);
+        bound.reset();
         dev = fz_new_derived_device(ctx, SinkDevice);
         dev->sink = &sink;
         dev->list = list;
@@ -787,6 +792,7 @@ void runPageToSink(const Document& document, int pageIndex, double dpi, DrawSink
     }
     fz_catch(ctx)
     {
+        bound.reset();
         detail::throwCaught(ctx, Status::Damaged);
     }
 }

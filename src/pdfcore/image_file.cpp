@@ -4,6 +4,7 @@
 #include "pdfcore/mupdf_internal.h"
 #include "pdfcore/object_internal.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace qx::pdfcore {
@@ -42,7 +43,74 @@ std::pair<long, long> gifFrameSize(const QByteArray& bytes)
     return {0, 0};
 }
 
+std::uint32_t le(const QByteArray& bytes, qsizetype at, int n)
+{
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | uchar(bytes[at + i]);
+    return v;
+}
+
 }  // namespace
+
+QString bmpProblem(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("BM") && !bytes.startsWith("BA"))
+        return {};
+    if (bytes.startsWith("BA"))
+        return QStringLiteral("BMP bitmap arrays are not read");
+    const auto size = std::uint64_t(bytes.size());
+    if (size < 14 + 4)
+        return QStringLiteral("BMP file header cut short");
+    const std::uint64_t offBits = le(bytes, 10, 4);
+    const std::uint32_t infoSize = le(bytes, 14, 4);
+    const bool core = infoSize == 12;
+    if (!(core || infoSize == 16 || infoSize == 40 || infoSize == 52 || infoSize == 56 ||
+            infoSize == 64 || infoSize == 108 || infoSize == 124))
+        return QStringLiteral("BMP information header of unknown size %1").arg(infoSize);
+    if (14 + std::uint64_t(infoSize) > size)
+        return QStringLiteral("BMP information header cut short");
+    const std::int64_t width =
+        core ? std::int64_t(le(bytes, 18, 2)) : std::int64_t(std::int32_t(le(bytes, 18, 4)));
+    const std::int64_t rawHeight =
+        core ? std::int64_t(le(bytes, 20, 2)) : std::int64_t(std::int32_t(le(bytes, 22, 4)));
+    const std::int64_t height = rawHeight < 0 ? -rawHeight : rawHeight;
+    const std::uint32_t bits = core ? le(bytes, 24, 2) : le(bytes, 28, 2);
+    const std::uint32_t compression = core || infoSize < 20 ? 0 : le(bytes, 30, 4);
+    if (width <= 0 || height <= 0)
+        return QStringLiteral("BMP of no pixels");
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return QStringLiteral("BMP of %1 bits per pixel").arg(bits);
+    // 0 RGB, 1 RLE8, 2 RLE4, 3 bit fields, 6 bit fields with alpha.
+    if (compression != 0 && compression != 1 && compression != 2 && compression != 3 &&
+        compression != 6)
+        return QStringLiteral("BMP compression %1 is not read").arg(compression);
+    if ((compression == 1 && bits != 8) || (compression == 2 && bits != 4))
+        return QStringLiteral("BMP run-length compression of %1 bits per pixel").arg(bits);
+    std::uint64_t headerEnd = 14 + std::uint64_t(infoSize);
+    // Bit masks after a 40-byte header.
+    if (infoSize == 40 && (compression == 3 || compression == 6))
+        headerEnd += compression == 3 ? 12 : 16;
+    if (bits <= 8) {
+        std::uint64_t colors = core || infoSize < 36 ? 0 : le(bytes, 46, 4);
+        if (colors == 0 || colors > (1u << bits))
+            colors = 1u << bits;
+        headerEnd += colors * (core ? 3 : 4);
+    }
+    if (headerEnd > size)
+        return QStringLiteral("BMP palette or bit masks cut short");
+    if (offBits < 14 + std::uint64_t(infoSize) || offBits >= size)
+        return QStringLiteral("BMP without pixel data");
+    if (compression == 0 || compression == 3 || compression == 6) {
+        const std::uint64_t stride = (std::uint64_t(width) * bits + 31) / 32 * 4;
+        if (double(stride) * double(height) > double(size - offBits))
+            return QStringLiteral("BMP pixel rows cut short (%1 x %2 pixels in %3 bytes)")
+                .arg(width)
+                .arg(height)
+                .arg(size - offBits);
+    }
+    return {};
+}
 
 ImageFile addImageFile(const Document& document, const QByteArray& bytes)
 {
@@ -50,6 +118,8 @@ ImageFile addImageFile(const Document& document, const QByteArray& bytes)
     detail::DocLock lock(core);
     if (bytes.isEmpty())
         throw PdfError(Status::InvalidArgument, std::string("empty image file"));
+    if (const QString problem = bmpProblem(bytes); !problem.isEmpty())
+        throw PdfError(Status::InvalidArgument, problem);
     if (const auto [w, h] = gifFrameSize(bytes); double(w) * double(h) > kMaxImageFilePixels)
         throw PdfError(Status::InvalidArgument,
             QStringLiteral("image too large (%1 x %2 pixels)").arg(w).arg(h));

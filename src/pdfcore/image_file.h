@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include "pdfcore/document.h"
 #include "pdfcore/object.h"
@@ -19,6 +20,14 @@ struct ImageFile {
 // Adds the image of the file's bytes to the document. Throws PdfError when the bytes hold no
 // image MuPDF decodes, or one wider or higher than 65,536 pixels or of more than 2^28 pixels
 // (refused before it is decoded).
+// (A BMP file whose headers, palette or pixel rows do not fit the file is refused before MuPDF
+// reads it.)
 ImageFile addImageFile(const Document& document, const QByteArray& bytes);
+
+// Why the bytes, a BMP file ("BM" or "BA"), cannot be handed to MuPDF's BMP reader: a file
+// header, information header, palette, bit masks or pixel rows (uncompressed) that run past the
+// file's end, an unknown header size, bit depth or compression, or no pixel data at all. Empty
+// for a sound BMP and for bytes that are no BMP.
+QString bmpProblem(const QByteArray& bytes);
 
 }  // namespace qx::pdfcore

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "pdfcore/document_internal.h"
+#include "pdfcore/image_file.h"
 #include "pdfcore/mupdf_internal.h"
 #include "pdfcore/number_format.h"
 
@@ -73,7 +74,7 @@ Bitmap loadFirstImage(const QString& path, bool keepAlpha)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || !bmpProblem(bytes).isEmpty())
         return {};
     fz_pixmap* pix = nullptr;
     try {

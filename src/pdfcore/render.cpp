@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "pdfcore/document.h"
@@ -238,6 +239,9 @@ Recording record(const Document& document, int pageIndex, unsigned flags, fz_coo
     fz_var(page);
     fz_var(dev);
     fz_var(list);
+    // A hostile page (10^7 "q" in a few kilobytes) stops at the bound and shows what it read.
+    std::optional<MemoryBound> bound;
+    bound.emplace();
     fz_try(ctx)
     {
         page = fz_load_page(ctx, &lock.doc()->super, pageIndex);
@@ -264,11 +268,18 @@ Recording record(const Document& document, int pageIndex, unsigned flags, fz_coo
     }
     fz_catch(ctx)
     {
-        fz_drop_display_list(ctx, list);
-        if (aborted(cookie))
-            throwCancelled();
-        detail::throwCaught(ctx, Status::Damaged);
+        const bool partial = bound->exceeded() && list && !aborted(cookie);
+        bound.reset();
+        if (!partial) {
+            fz_drop_display_list(ctx, list);
+            if (aborted(cookie))
+                throwCancelled();
+            detail::throwCaught(ctx, Status::Damaged);
+        }
+        fz_warn(ctx, "the page needs more than %d MB to be read: it is shown in part",
+            int(kPageMemoryLimit >> 20));
     }
+    bound.reset();
     if (aborted(cookie)) {
         // Part of the page only: never kept.
         fz_drop_display_list(ctx, list);

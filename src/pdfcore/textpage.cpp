@@ -1,6 +1,7 @@
 #include "pdfcore/textpage.h"
 
 #include <mutex>
+#include <optional>
 
 #include <algorithm>
 #include <cmath>
@@ -247,6 +248,8 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
         fz_var(page);
         fz_var(stext);
         fz_var(dev);
+        std::optional<MemoryBound> bound;
+        bound.emplace();
         fz_try(ctx)
         {
             if (cancel.cancelled())
@@ -268,9 +271,11 @@ TextPage TextPage::load(const Document& document, int pageIndex, TextCancel& can
         }
         fz_catch(ctx)
         {
+            bound.reset();
             fz_drop_stext_page(ctx, stext);
             detail::throwCaught(ctx, Status::Damaged);
         }
+        bound.reset();
         text.page = stext;
     }
 

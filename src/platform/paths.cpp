@@ -6,12 +6,17 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qx::platform {
 
@@ -243,6 +248,141 @@ QString makeTempFile(const QString& prefix, const QString& suffix)
         return {};
     ::close(fd);
     return fromLocal(templ.constData());
+}
+
+namespace {
+
+QString resultsPrefix()
+{
+    return QStringLiteral("QuorixPDF-%1-").arg(::geteuid());
+}
+
+// A real folder (no link) of this user's that nobody else may enter.
+bool isPrivateFolder(const QByteArray& path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 0077) == 0;
+}
+
+// Removes a folder's entries (files and folders, never following a link) and the folder.
+void removeTree(const QByteArray& path)
+{
+    if (DIR* dir = ::opendir(path.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const QByteArray child = path + '/' + name;
+            struct stat st {};
+            if (::lstat(child.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+                removeTree(child);
+            else
+                ::unlink(child.constData());
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(path.constData());
+}
+
+// The folders a crashed process of this user left in `parent`.
+void removeLeftResults(const QString& parent)
+{
+    const QByteArray prefix = toLocal(resultsPrefix());
+    const QByteArray base = toLocal(parent);
+    DIR* dir = ::opendir(base.constData());
+    if (!dir)
+        return;
+    std::vector<QByteArray> gone;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        const QByteArray rest = name.mid(prefix.size());
+        const qsizetype dash = rest.indexOf('-');
+        bool ok = false;
+        const long pid = dash > 0 ? rest.left(dash).toLong(&ok) : 0;
+        if (!ok || pid <= 0 || pid == long(::getpid()))
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;  // still running (or not ours to ask)
+        const QByteArray path = base + '/' + name;
+        if (isPrivateFolder(path))
+            gone.push_back(path);
+    }
+    ::closedir(dir);
+    for (const QByteArray& path : gone)
+        removeTree(path);
+}
+
+std::mutex g_resultsMutex;
+QString g_resultsFolder;
+
+}  // namespace
+
+QString privateResultsFolder()
+{
+    std::lock_guard<std::mutex> lock(g_resultsMutex);
+    if (!g_resultsFolder.isEmpty()) {
+        if (isPrivateFolder(toLocal(g_resultsFolder)))
+            return g_resultsFolder;
+        g_resultsFolder.clear();
+    }
+    QString parent = envPath("XDG_RUNTIME_DIR");
+    if (parent.isEmpty() || !parent.startsWith(u'/') || !isPrivateFolder(toLocal(parent)))
+        parent = tempFolder();
+    while (parent.size() > 1 && parent.endsWith(u'/'))
+        parent.chop(1);
+    removeLeftResults(parent);
+    QByteArray templ = toLocal(
+        parent + u'/' + resultsPrefix() + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
+    if (!::mkdtemp(templ.data()) || !isPrivateFolder(templ))
+        return {};
+    g_resultsFolder = fromLocal(templ.constData());
+    return g_resultsFolder;
+}
+
+QString privateResultName(const QString& suffix)
+{
+    const QString folder = privateResultsFolder();
+    unsigned char bytes[16];
+    if (folder.isEmpty() || ::getrandom(bytes, sizeof bytes, 0) != ssize_t(sizeof bytes))
+        return {};
+    return folder + u'/' +
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), 16).toHex()) + suffix;
+}
+
+bool isInPrivateResultsFolder(const QString& path)
+{
+    if (!path.startsWith(u'/') || path.endsWith(u'/'))
+        return false;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString folder = path.left(slash);
+    const QString name = path.mid(slash + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        folder.isEmpty())
+        return false;
+    const QString folderName = folder.mid(folder.lastIndexOf(u'/') + 1);
+    if (!folderName.startsWith(resultsPrefix()) || folder.contains(QLatin1String("/../")) ||
+        folder.endsWith(QLatin1String("/..")) || folder.contains(QLatin1String("/./")))
+        return false;
+    return isPrivateFolder(toLocal(folder));
+}
+
+void removeLeftPrivateResults()
+{
+    const QString runtime = envPath("XDG_RUNTIME_DIR");
+    if (runtime.startsWith(u'/') && isPrivateFolder(toLocal(runtime)))
+        removeLeftResults(runtime);
+    removeLeftResults(tempFolder());
+}
+
+void removePrivateResultsFolder()
+{
+    std::lock_guard<std::mutex> lock(g_resultsMutex);
+    if (!g_resultsFolder.isEmpty() && isPrivateFolder(toLocal(g_resultsFolder)))
+        removeTree(toLocal(g_resultsFolder));
+    g_resultsFolder.clear();
 }
 
 namespace {

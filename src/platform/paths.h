@@ -35,6 +35,25 @@ QString tempFolder();
 // folder) whose folder must exist. The file is created with mode 0600 and left in place.
 QString makeTempFile(const QString& prefix, const QString& suffix = {});
 
+// This process's private folder for temporary results (converted files, Create PDFs and Combine
+// results): "QuorixPDF-<uid>-<pid>-XXXXXX" made by mkdtemp (mode 0700) in $XDG_RUNTIME_DIR when
+// that is a folder of the user's own that nobody else may enter, else in tempFolder(); made on
+// first use and checked (a real folder of this user's, mode 0700) at every call; empty when none
+// can be had. The first use also removes the folders of this kind that processes of the user
+// which no longer run left behind (a crash).
+QString privateResultsFolder();
+// A new unpredictable path in privateResultsFolder() (32 random hexadecimal digits + suffix),
+// not created; the writer creates it exclusively. Empty without the folder.
+QString privateResultName(const QString& suffix);
+// Whether `path` names an entry right inside a private results folder of this user's (the
+// program's, for the printer's driver): its folder's name is "QuorixPDF-<uid>-...", the folder
+// is no link, belongs to the user and has mode 0700.
+bool isInPrivateResultsFolder(const QString& path);
+// Removes this process's results folder with everything in it (at the program's end).
+void removePrivateResultsFolder();
+// Removes the results folders of this user's processes that no longer run (at the start).
+void removeLeftPrivateResults();
+
 // The system's text for an errno value ("No space left on device", "Read-only file system"...).
 QString systemErrorText(int err);
 

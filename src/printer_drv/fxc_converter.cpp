@@ -5,6 +5,7 @@
 #include "fxc_printcore/fxc_language.h"
 #include "fxc_printcore/fxc_post_process.h"
 #include "fxc_printcore/fxc_printer.h"
+#include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "printer_drv/fxc_job_log.h"
 #include "printer_drv/fxc_pdevice.h"
@@ -193,8 +194,13 @@ bool CFXC_Converter::chooseOutput()
             &handed) == Status::Ok &&
         !handed.isEmpty()) {
         store.deleteTree(qx::platform::HKEY_CURRENT_USER, kCallerKey);
-        if (!openOutput(handed, false))
+    }
+    if (!handed.isEmpty() && qx::platform::isInPrivateResultsFolder(handed)) {
+        // The program's own results folder: a new file there, never one that someone put in
+        // its place.
+        if (!openOutput(handed, true))
             return false;
+        ::fchmod(m_fd, 0600);
     } else {
         QString name;
         // A name taken between the look and the creation is looked for again.
@@ -249,6 +255,8 @@ void CFXC_Converter::closeFile()
 void CFXC_Converter::fail()
 {
     m_failed = true;
+    // A job that ends without its file (cancelled, failed) leaves no password behind.
+    EraseJobSecrets(GetCoreModule());
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -282,10 +290,10 @@ void CFXC_Converter::writeNamedDestinations(std::uint32_t& namesObject)
         // Destinations of pages the job did not write are left out.
         if (dest.page < 1 || dest.page > int(m_pages.size()))
             continue;
-        const int top = m_pageHeightPt - dest.y;
+        const double top = m_pageHeightPt - dest.y;
         names.Append(std::make_unique<CFXC_Literal>(WrapAnsiString(name)));
         names.Append(std::make_unique<CFXC_Literal>("[" + std::to_string(m_pages[dest.page - 1]) +
-            " 0 R /XYZ 0 " + std::to_string(top >= 0 && top <= m_pageHeightPt ? top : 0) +
+            " 0 R /XYZ 0 " + std::to_string(top >= 0 && top <= m_pageHeightPt ? int(top) : 0) +
             " null]"));
     }
     if (names.Count() == 0)
@@ -335,18 +343,22 @@ void CFXC_Converter::writeOutlines(std::uint32_t& outlinesObject)
     outlinesObject = base;
 }
 
+std::string HandOverName(long uid)
+{
+    return std::string(kHandOverName) + "-" + std::to_string(uid < 0 ? long(::geteuid()) : uid);
+}
+
 bool CFXC_Converter::claimHandOver()
 {
-    // Only a block of the job's own user, never through a link.
-    const int fd = ::shm_open(kHandOverName, O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+    // Only a block of the job's own user, never through a link; another user's block under the
+    // same name is no block at all.
+    const int fd = ::shm_open(HandOverName().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
     if (fd < 0)
         return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || !S_ISREG(st.st_mode) ||
-        st.st_size < 20) {
-        // Another user's block (or none that can be read): the job does not run on it.
+        (st.st_mode & 0077) != 0 || st.st_size < 20) {
         ::close(fd);
-        m_handOverRefused = true;
         return false;
     }
     void* view =
@@ -391,12 +403,10 @@ int CFXC_Converter::StartDocument(const char16_t* documentName)
         logFailure("no settings core");
         return 0;
     }
-    m_handOverRefused = false;
     if (!claimHandOver()) {
-        if (m_handOverRefused || !chooseOutput()) {
+        if (!chooseOutput()) {
             m_failed = true;
-            logFailure(m_handOverRefused ? "the hand-over block is another user's"
-                                         : "the output file cannot be made");
+            logFailure("the output file cannot be made");
             return 0;
         }
         // The driver's own status window: the agent's dialog, when the dialog is wanted.
@@ -787,6 +797,58 @@ private:
     std::size_t m_pos = 0;
 };
 
+// The records reachable from the first one through First and Next, each once, in the order of
+// a depth-first walk, with their links renumbered and made to agree; a link that closes a
+// cycle or names a record already placed ends its chain.
+std::vector<FXC_Outline> OutlineTree(std::vector<FXC_Outline> records)
+{
+    const int n = int(records.size());
+    if (n == 0)
+        return {};
+    std::vector<FXC_Outline> tree;
+    std::vector<int> placed(std::size_t(n), -1);
+    auto valid = [n](int index) { return index >= 0 && index < n; };
+    FXC_Outline root;
+    root.title = std::move(records[0].title);
+    root.dest = std::move(records[0].dest);
+    tree.push_back(std::move(root));
+    placed[0] = 0;
+    // (record, new index of its parent)
+    std::vector<std::pair<int, int>> pending;
+    auto pushChildren = [&](int record, int parent) {
+        std::vector<int> chain;
+        for (int c = records[std::size_t(record)].first; valid(c) && placed[std::size_t(c)] == -1;
+             c = records[std::size_t(c)].next) {
+            placed[std::size_t(c)] = -2;  // seen in a chain
+            chain.push_back(c);
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            pending.emplace_back(*it, parent);
+    };
+    pushChildren(0, 0);
+    while (!pending.empty()) {
+        const auto [record, parent] = pending.back();
+        pending.pop_back();
+        const int index = int(tree.size());
+        placed[std::size_t(record)] = index;
+        FXC_Outline item;
+        item.title = std::move(records[std::size_t(record)].title);
+        item.dest = std::move(records[std::size_t(record)].dest);
+        item.parent = parent;
+        FXC_Outline& up = tree[std::size_t(parent)];
+        if (up.last >= 0) {
+            tree[std::size_t(up.last)].next = index;
+            item.prev = up.last;
+        } else {
+            up.first = index;
+        }
+        up.last = index;
+        tree.push_back(std::move(item));
+        pushChildren(record, index);
+    }
+    return tree;
+}
+
 }  // namespace
 
 bool ReadHandOver(const unsigned char* block, std::size_t size, FXC_HandOver& out)
@@ -798,6 +860,9 @@ bool ReadHandOver(const unsigned char* block, std::size_t size, FXC_HandOver& ou
         !reader.int32(claimed))
         return false;
     bool whole = true;
+    auto inRange = [](int v) {
+        return v >= -kHandOverCoordinateLimit && v <= kHandOverCoordinateLimit;
+    };
     auto part = [&](int partSize, auto readRecord) {
         const std::size_t start = reader.position();
         while (whole && partSize > 0 && reader.position() - start < std::size_t(partSize))
@@ -808,7 +873,8 @@ bool ReadHandOver(const unsigned char* block, std::size_t size, FXC_HandOver& ou
         FXC_NamedDest dest;
         if (!reader.string(name) || !reader.int32(dest.page) || !reader.int32(dest.y))
             return false;
-        out.dests.emplace(name, dest);  // a name met twice keeps its first record
+        if (inRange(dest.y))
+            out.dests.emplace(name, dest);  // a name met twice keeps its first record
         return true;
     });
     part(outlineSize, [&] {
@@ -826,9 +892,11 @@ bool ReadHandOver(const unsigned char* block, std::size_t size, FXC_HandOver& ou
             !reader.int32(link.top) || !reader.int32(link.right) || !reader.int32(link.bottom) ||
             !reader.int32(link.page))
             return false;
-        out.links.emplace(link.page, std::move(link));
+        if (inRange(link.left) && inRange(link.top) && inRange(link.right) && inRange(link.bottom))
+            out.links.emplace(link.page, std::move(link));
         return true;
     });
+    out.outlines = OutlineTree(std::move(out.outlines));
     if (whole && reader.int32(out.totalPages))
         reader.string(out.path);
     return true;

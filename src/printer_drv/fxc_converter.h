@@ -39,7 +39,8 @@ struct FXC_ImageRecord {
 bool MakeImageRecord(
     const ddi::SURFOBJ* source, ddi::XLATEOBJ* xlate, const ddi::RECTL& rect, FXC_ImageRecord& out);
 
-// What the printing program hands over in the shared block "/QuorixPDF Printer map data".
+// What the printing program hands over in the user's shared block "/QuorixPDF Printer map
+// data-<uid>" (HandOverName()).
 struct FXC_NamedDest {
     int page = 0;  // 1-based
     int y = 0;     // points from the top
@@ -64,9 +65,17 @@ struct FXC_HandOver {
 };
 // Reads a hand-over block of `size` bytes: every read stays inside the block; a record that
 // overruns its part's size is read whole when the block holds it, and reading stops at the
-// first record the block does not hold. False when the block is shorter than its header.
+// first record the block does not hold. Destinations and links with a coordinate beyond
+// kHandOverCoordinateLimit are left out; the outlines keep the tree reachable from the first
+// record through First and Next, each record once (no cycle), renumbered in that order with
+// their Parent, Prev, Next, First and Last made to agree. False when the block is shorter than
+// its header.
 bool ReadHandOver(const unsigned char* block, std::size_t size, FXC_HandOver& out);
+inline constexpr int kHandOverCoordinateLimit = 1 << 20;
 inline constexpr const char* kHandOverName = "/QuorixPDF Printer map data";
+// The block's name for the user `uid` (the job's own user by default): kHandOverName + "-" +
+// uid. A block of that name owned by someone else is passed over.
+std::string HandOverName(long uid = -1);
 
 class CFXC_Converter {
 public:
@@ -80,8 +89,8 @@ public:
     void ResetJob();
     // Claims the printing program's hand-over block (its output path, destinations, outlines
     // and links), else chooses and creates the output file; writes the header and the colour
-    // space. 0 when the file cannot be made, the block is another user's, or there is no
-    // settings core.
+    // space. A block of another user is passed over, as if there were none. 0 when the file
+    // cannot be made or there is no settings core.
     int StartDocument(const char16_t* documentName);
     int BeginPage();
     // Writes what is pending (the dirty regions cut out of `surface` with the raster fallback),
@@ -94,8 +103,10 @@ public:
     void WriteObject(std::uint32_t number, const CFXC_Object* value);
     std::uint32_t NewObjectNumber() { return ++m_counter; }
 
-    // The output file choice: the handed-over "FileName", else Folder, else "QuorixPDF" in the
-    // user's documents; the first free "Untitled%d.pdf". Empty when no name is free.
+    // The output file choice: the handed-over "FileName" when it names a new file in the
+    // program's private results folder (made exclusively, never through a link), else Folder,
+    // else "QuorixPDF" in the user's documents; the first free "Untitled%d.pdf". Empty when no
+    // name is free.
     static QString FreeUntitledName(const QString& folder);
     static QString DocumentsOutputFolder();
 
@@ -244,7 +255,6 @@ private:
     // Hand-over.
     int m_handOverFd = -1;
     bool m_claimed = false;
-    bool m_handOverRefused = false;
     FXC_HandOver m_handOver;
 
     // The status window: the printing program's or the per-user agent's dialog.

@@ -35,6 +35,7 @@
 #include "pages/po_module.h"
 #include "pdfcore/document.h"
 #include "platform/mnemonic_text.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 #include "platform/settings_store.h"
 #include "print/portfolio_lists.h"
@@ -236,6 +237,8 @@ BOOL CPE_App::InitInstance(const QStringList& arguments)
     m_arguments = arguments;
     if (m_rawCommandLine.isEmpty())
         m_rawCommandLine = arguments.mid(1).join(u' ');
+    // What an ended run of the program left in its private results folder goes.
+    qx::platform::removeLeftPrivateResults();
 
     // Settings root, language, custom profile, application name, preferences.
     qx::host::SetAppRegistryNames(QStringLiteral("QuorixSoft"), QStringLiteral("QuorixPDF"));
@@ -410,6 +413,8 @@ int CPE_App::ExitInstance()
         m_mainFrame = nullptr;
         delete frame;
     }
+    // The converted files shown in tabs go with the program.
+    qx::platform::removePrivateResultsFolder();
     if (m_commandLine && !m_commandLine->GetUnregisterFlag() && m_previewPages != 0)
         if (IReader_RegistryManager* r = registry())
             r->WriteProfileInt(

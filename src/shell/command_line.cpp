@@ -103,6 +103,26 @@ int CPE_CommandLine::Parse(int count, const QStringList& arguments)
     return static_cast<int>(m_switches.size());
 }
 
+void WipePasswordArguments(int argc, char** argv)
+{
+    if (!argv)
+        return;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!argv[i] || !argv[i + 1])
+            continue;
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (!CPE_CommandLine::IsSwitchArgument(argument) || argument.mid(1) != QLatin1String("pwd"))
+            continue;
+        if (CPE_CommandLine::IsSwitchArgument(QString::fromLocal8Bit(argv[i + 1])))
+            continue;
+        // volatile: the stores are not dropped as dead.
+        volatile char* value = argv[i + 1];
+        for (; *value; ++value)
+            *value = '\0';
+        ++i;
+    }
+}
+
 void CPE_CommandLine::CopyFrom(const CPE_CommandLine& other)
 {
     m_unregister = other.m_unregister;

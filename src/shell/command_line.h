@@ -68,6 +68,11 @@ private:
     QString m_rawArgument;
 };
 
+// Overwrites, in place, the value of every "pwd" switch in the process's own arguments (the
+// memory /proc/<pid>/cmdline shows), as Parse would take it; argv keeps its count. Call it once
+// the arguments have been copied.
+void WipePasswordArguments(int argc, char** argv);
+
 // The open password for the next document that opens (the "pwd" switch and the modules' open
 // calls set it; the document takes it and clears it).
 QString& PendingOpenPassword();

@@ -58,7 +58,11 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("QuorixSoft"));
     QApplication::setApplicationName(QStringLiteral("QuorixPDF"));
 
-    if (handOverToRunningInstance(QApplication::arguments()))
+    // The arguments are taken once; a password given with -pwd then leaves the process's
+    // command line, which every local user can read.
+    const QStringList arguments = QApplication::arguments();
+    WipePasswordArguments(argc, argv);
+    if (handOverToRunningInstance(arguments))
         return 0;
 
     CPE_App app;
@@ -90,7 +94,7 @@ int main(int argc, char** argv)
             manager.release();
         });
 
-    if (!app.InitInstance(QApplication::arguments()))
+    if (!app.InitInstance(arguments))
         return 1;
     const int result = QApplication::exec();
     app.ExitInstance();

@@ -46,8 +46,6 @@ void CMainFrame::CombineFiles()
     creator->SetOpenResults(false);
     m_combineNotify = std::make_unique<CPDE_CombineNotify>(this);
     creator->SetNotification(m_combineNotify.get());
-    const QString folder = QDir::tempPath() + u'/';
-    const auto seconds = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
     const std::vector<CPE_MergeFileEntryPtr>& entries = m_addMergeDlg->Entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         CPE_MergeFileEntry& entry = *entries[i];
@@ -55,7 +53,16 @@ void CMainFrame::CombineFiles()
             continue;
         _WILLBE_CREATEFILES_INFO job;
         job.source = entry.path;
-        job.output = CPE_PDFCreator::OutputName(folder, seconds, int(i));
+        job.output = CPE_PDFCreator::NewOutputName();
+        if (job.output.isEmpty()) {
+            creator->Clear();
+            creator->SetNotification(nullptr);
+            creator->SetOpenResults(true);
+            m_combineNotify.reset();
+            qx::shell::ShowDialogMessage(
+                CPE_PDFCreator::NoResultsFolderText(), MB_ICONWARNING, this);
+            return;
+        }
         job.title = baseTitle(entry.path);
         entry.convertedPath = job.output;
         entry.title = job.title;

@@ -5,6 +5,7 @@
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
 #include "pdfcore/save.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 #include "shell/blank_page_dlg.h"
 #include "shell/shell_dialogs.h"
@@ -58,10 +59,9 @@ QString CPE_PDFCreator::TitleOf(const QString& path)
     return path.mid(slash + 1, dot - slash - 1);
 }
 
-QString CPE_PDFCreator::OutputName(const QString& folder, std::uint32_t time, int number)
+QString CPE_PDFCreator::NewOutputName()
 {
-    return QString::asprintf("%s%u", folder.toUtf8().constData(), time) +
-        QString::asprintf("%d.pdf", number);
+    return qx::platform::privateResultName(QStringLiteral(".pdf"));
 }
 
 QString CPE_PDFCreator::ExtensionOf(const QString& path)
@@ -84,6 +84,12 @@ QString CPE_PDFCreator::OpenFilter()
     for (const auto& entry : kFilterDefaults)
         filter += qx::shell::ShellText(QByteArray(entry[0]).toUInt(), entry[1]);
     return filter;
+}
+
+QString CPE_PDFCreator::NoResultsFolderText()
+{
+    return QStringLiteral(
+        "The private folder for the converted files could not be made. No file was converted.");
 }
 
 std::int64_t CPE_PDFCreator::now() const
@@ -151,11 +157,15 @@ void CPE_PDFCreator::QueueFiles(const QStringList& paths)
     if (!CheckIdle())
         return;
     Clear();
-    const auto time = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
-    const QString folder = QDir::tempPath() + QLatin1Char('/');
-    int number = 1;
-    for (const QString& path : paths)
-        Add({path, OutputName(folder, time, number++), TitleOf(path)});
+    for (const QString& path : paths) {
+        const QString output = NewOutputName();
+        if (output.isEmpty()) {
+            Clear();
+            qx::shell::ShowDialogMessage(NoResultsFolderText(), kIconExclamation, m_frame);
+            return;
+        }
+        Add({path, output, TitleOf(path)});
+    }
     m_openResults = true;
     m_notify = nullptr;
     Start();
@@ -210,12 +220,13 @@ void CPE_PDFCreator::convertNext()
                 .replace(QLatin1String("%s"), QDir::toNativeSeparators(entry.source)));
     const int answer = m_host ? m_host->ConvertToPDF(entry.source, entry.output, 1) : 2;
     const QString extension = ExtensionOf(entry.source);
-    if (extension.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0) {
+    bool failed = answer == 3;
+    // A PDF is copied to its new name, never over a file that is there.
+    if (extension.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        failed = !QFile::copy(entry.source, entry.output);
+    // The conversion failed: told at once, not waited for; whatever it left is no result.
+    if (failed) {
         QFile::remove(entry.output);
-        QFile::copy(entry.source, entry.output);
-    }
-    // The conversion failed and wrote nothing: told at once, not waited for.
-    if (answer == 3 && !QFileInfo::exists(entry.output)) {
         giveUpEntry(QStringLiteral("\"%1\" could not be converted to PDF.")
                         .arg(QDir::toNativeSeparators(entry.source)));
         return;

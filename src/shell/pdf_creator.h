@@ -82,8 +82,11 @@ public:
 
     // The text between the last separator and the last "." of the path; empty without ".".
     static QString TitleOf(const QString& path);
-    // The folder (with its separator), the time and the running number: "<folder><t><n>.pdf".
-    static QString OutputName(const QString& folder, std::uint32_t time, int number);
+    // A new unpredictable "<32 hexadecimal digits>.pdf" in the program's private results folder
+    // (not created: the conversion makes it exclusively); empty when that folder cannot be had.
+    static QString NewOutputName();
+    // The message when NewOutputName has no folder.
+    static QString NoResultsFolderText();
     // The text after the last "." (the whole path without one).
     static QString ExtensionOf(const QString& path);
     // Files that another program prints to PDF after the conversion call returned.

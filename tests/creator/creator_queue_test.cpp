@@ -10,6 +10,7 @@
 
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "fxc_printcore/fxc_devmode.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 
@@ -88,7 +89,8 @@ TEST_F(CreatorQueue, TextFilesArePrintedToTheHandedOverPath)
     const QString before = defaultPrinter();
     const QString source = path(QStringLiteral("notes.txt"));
     writeFile(source, "Shopping notes\napples and pears\n");
-    const QString output = path(QStringLiteral("notes result.pdf"));
+    const QString output =
+        qx::platform::privateResultName(QStringLiteral(".pdf"));  // the program's results folder
     handOver(output);
     ASSERT_EQ(library.convert(source, output), 0) << server().errorLog().toStdString();
     ASSERT_TRUE(QFile::exists(output)) << server().errorLog().toStdString();
@@ -112,7 +114,8 @@ TEST_F(CreatorQueue, OfficeDocumentsAreConvertedAndPrinted)
     writeFile(source,
         wordDocument(
             {QStringLiteral("Quarterly report"), QStringLiteral("Revenue grew in every region")}));
-    const QString output = path(QStringLiteral("report.pdf"));
+    const QString output =
+        qx::platform::privateResultName(QStringLiteral(".pdf"));  // the program's results folder
     handOver(output);
     ASSERT_EQ(library.convert(source, output), 0) << server().errorLog().toStdString();
     // Create returned when the job ended: the file is there.
@@ -131,7 +134,8 @@ TEST_F(CreatorQueue, OfficeDocumentsAreConvertedAndPrinted)
     // A document the office program cannot load: failure, no file, no job.
     const QString broken = path(QStringLiteral("broken.docx"));
     writeFile(broken, QByteArray("PK\x03\x04 cut short", 15));
-    const QString none = path(QStringLiteral("broken.pdf"));
+    const QString none =
+        qx::platform::privateResultName(QStringLiteral(".pdf"));  // the program's results folder
     handOver(none);
     EXPECT_EQ(library.convert(broken, none), -3);
     EXPECT_FALSE(QFile::exists(none));
@@ -175,7 +179,8 @@ TEST_F(CreatorQueue, AJobAskingForAPasswordIsProtectedAndHandedToTheProxy)
                            "show showpage")},
         &code);
     ASSERT_EQ(code, 0);
-    const QString output = path(QStringLiteral("sealed letter.pdf"));
+    const QString output =
+        qx::platform::privateResultName(QStringLiteral(".pdf"));  // the program's results folder
     handOver(output);
     QString answer;
     server().runClient(QStringLiteral("lp"),

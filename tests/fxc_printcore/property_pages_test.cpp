@@ -7,6 +7,7 @@
 #include "../security/cert_pdf.h"
 
 #include "fxc_printcore/fxc_core_module.h"
+#include "fxc_printcore/fxc_data_exchange.h"
 #include "fxc_printcore/fxc_profile.h"
 #include "fxc_printcore/fxc_security_module.h"
 #include "fxc_printcore/fxc_ui_base_module.h"
@@ -476,11 +477,18 @@ TEST_F(PropertyPages, PasswordEncryptionWritesTheSectionAndTheFileOpensWithIt)
     ASSERT_EQ(host->result(), QDialog::Accepted);
     const std::pair<const char16_t*, const char*> expected[] = {{u"EncryptType", "1"},
         {u"OpenPurview", "1"}, {u"Permission", "1"}, {u"PrintAllow", "0"}, {u"ChangeAllow", "0"},
-        {u"CopyContext", "0"}, {u"TextAccess", "0"}, {u"Cipher", "1"}, {u"EncryptMetadata", "0"},
-        {u"UserPassword", "[u1]"}, {u"OwnerPassword", "[o1]"}};
+        {u"CopyContext", "0"}, {u"TextAccess", "0"}, {u"Cipher", "1"}, {u"EncryptMetadata", "0"}};
     for (const auto& [key, value] : expected)
         EXPECT_EQ(fileValue(u"Security", key), QString::fromUtf8(value))
             << QString::fromUtf16(key).toStdString();
+    // The passwords rest sealed for the user.
+    for (const auto& [key, password] :
+        {std::pair {u"UserPassword", "u1"}, std::pair {u"OwnerPassword", "o1"}}) {
+        const QString stored = fileValue(u"Security", key);
+        ASSERT_TRUE(stored.startsWith(QStringLiteral("[sealed:"))) << stored.toStdString();
+        EXPECT_EQ(
+            qx::fxc::OpenSecret(stored.mid(1, stored.size() - 2)), QString::fromUtf8(password));
+    }
 
     // What the graphics driver does with the section, through the core.
     qx::pdfcore::Document doc = qx::pdfcore::Document::createBlank();

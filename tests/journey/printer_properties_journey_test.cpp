@@ -113,7 +113,9 @@ TEST(PrinterPropertiesJourney, PdfAAndAPasswordOnTheQuorixPdfPrintersTabs)
     EXPECT_TRUE(sheetShown);
     EXPECT_TRUE(mismatchShown);
     EXPECT_TRUE(afterOk.contains(QStringLiteral("EncryptType=1"))) << afterOk.toStdString();
-    EXPECT_TRUE(afterOk.contains(QStringLiteral("UserPassword=[u1]"))) << afterOk.toStdString();
+    // The password rests sealed, never in the clear.
+    EXPECT_TRUE(afterOk.contains(QStringLiteral("UserPassword=[sealed:"))) << afterOk.toStdString();
+    EXPECT_FALSE(afterOk.contains(QStringLiteral("UserPassword=[u1]"))) << afterOk.toStdString();
     const QString afterCancel = securitySection(program);
     EXPECT_TRUE(afterCancel.contains(QStringLiteral("EncryptType=0"))) << afterCancel.toStdString();
     EXPECT_FALSE(afterCancel.contains(QStringLiteral("UserPassword"))) << "no password kept";

@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -254,4 +256,97 @@ TEST_F(PathsTest, CanonicalPaths)
         d + QStringLiteral("/real/sub/../sub/file.pdf")));
     EXPECT_TRUE(samePath(d + QStringLiteral("/alias/x.pdf"), d + QStringLiteral("/real/x.pdf")));
     EXPECT_FALSE(samePath(d + QStringLiteral("/real/a.pdf"), d + QStringLiteral("/real/b.pdf")));
+}
+
+// The private results folder: made with mkdtemp in the user's runtime folder (or the temporary
+// folder when the runtime folder is not private), unpredictable names inside, only real 0700
+// folders of the user's own accepted, the folders of ended processes removed, the process's own
+// removed at its end.
+TEST_F(PathsTest, PrivateResultsFolderIsTheUsersOwn)
+{
+    const QString runtime = dir() + QStringLiteral("/runtime");
+    const QString temp = dir() + QStringLiteral("/temp");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime);
+    ScopedEnv tempEnv("TMPDIR", temp);
+    removePrivateResultsFolder();
+
+    // A crashed run's folder (its process is gone) and a running one's.
+    const QString prefix = QStringLiteral("QuorixPDF-%1-").arg(::geteuid());
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const QString left = runtime + u'/' + prefix + QString::number(child) + QStringLiteral("-abc");
+    const QString running =
+        runtime + u'/' + prefix + QString::number(::getppid()) + QStringLiteral("-abc");
+    for (const QString& folder : {left, running}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        ASSERT_TRUE(writeFile(folder + QStringLiteral("/result.pdf"), "%PDF"));
+    }
+
+    const QString folder = privateResultsFolder();
+    ASSERT_TRUE(folder.startsWith(runtime + u'/' + prefix + QString::number(::getpid()) + u'-'))
+        << folder.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(running + QStringLiteral("/result.pdf")));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(privateResultsFolder(), folder);
+
+    const QString a = privateResultName(QStringLiteral(".pdf"));
+    const QString b = privateResultName(QStringLiteral(".pdf"));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.pdf$"))
+                    .match(QFileInfo(a).fileName())
+                    .hasMatch())
+        << a.toStdString();
+    EXPECT_EQ(QFileInfo(a).absolutePath(), folder);
+    EXPECT_FALSE(QFileInfo::exists(a));  // the writer makes it
+    EXPECT_TRUE(isInPrivateResultsFolder(a));
+    EXPECT_TRUE(isInPrivateResultsFolder(running + QStringLiteral("/result.pdf")));
+
+    // Names that are not inside such a folder.
+    const QString open = runtime + u'/' + prefix + QStringLiteral("1-open");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+    const QString link = runtime + u'/' + prefix + QStringLiteral("1-link");
+    ASSERT_TRUE(QFile::link(folder, link));
+    const QString other = runtime + QStringLiteral("/QuorixPDF-99999-1-x");
+    ASSERT_TRUE(QDir().mkpath(other));
+    ASSERT_EQ(::chmod(QFile::encodeName(other).constData(), 0700), 0);
+    for (const QString& path : {runtime + QStringLiteral("/a.pdf"), open + QStringLiteral("/a.pdf"),
+             link + QStringLiteral("/a.pdf"), other + QStringLiteral("/a.pdf"),
+             folder + QStringLiteral("/../x/a.pdf"), folder + u'/', QStringLiteral("a.pdf")})
+        EXPECT_FALSE(isInPrivateResultsFolder(path)) << path.toStdString();
+    if (::geteuid() == 0) {
+        // Another user's folder under this user's name is not this user's.
+        const QString stranger =
+            runtime + u'/' + prefix + QString::number(child) + QStringLiteral("-x");
+        ASSERT_TRUE(QDir().mkpath(stranger));
+        ASSERT_EQ(::chmod(QFile::encodeName(stranger).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(stranger).constData(), 65534, 65534), 0);
+        EXPECT_FALSE(isInPrivateResultsFolder(stranger + QStringLiteral("/a.pdf")));
+        removeLeftPrivateResults();
+        EXPECT_TRUE(QFileInfo::exists(stranger));
+    }
+
+    // The program's end takes the folder and what is in it.
+    ASSERT_TRUE(writeFile(a, "%PDF"));
+    removePrivateResultsFolder();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+
+    // A runtime folder others may enter is passed over for the temporary folder.
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0755), 0);
+    const QString fallback = privateResultsFolder();
+    EXPECT_TRUE(fallback.startsWith(temp + u'/' + prefix)) << fallback.toStdString();
+    removePrivateResultsFolder();
+    EXPECT_FALSE(QFileInfo::exists(fallback));
 }

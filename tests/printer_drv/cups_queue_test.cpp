@@ -190,6 +190,55 @@ TEST_F(PdfPrinterQueue, PostScriptAndPdfJobsKeepTheirPageSizes)
     EXPECT_TRUE(lines.contains(QStringLiteral(" printed to %1, 3 page(s)\r\n").arg(outFile(2))));
 }
 
+// Pages up to PDF's 14,400 points: larger than a device mode's 3276.7 mm they are scaled down
+// with their aspect and orientation kept, and the job log says so; a page that fits keeps its size.
+TEST_F(PdfPrinterQueue, PagesUpTo14400PointsKeepTheirShape)
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    const QByteArray objects[] = {"<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 5 0 R 6 0 R] /Count 3 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] /Contents 4 0 R >>",
+        "<< /Length 30 >>\nstream\n0 0 1 rg 0 0 7200 7200 re f\n\nendstream",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 10] /Contents 4 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9000 4000] /Contents 4 0 R >>"};
+    for (int i = 0; i < 6; ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 7\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf +=
+        "trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    const QString file = m_dir.filePath(QStringLiteral("huge.pdf"));
+    writeFile(file, pdf);
+    const int job = print(file);
+    ASSERT_GT(job, 0);
+    ASSERT_FALSE(server().waitForJobEnd(job).isEmpty());
+    ASSERT_TRUE(QFile::exists(outFile(1))) << server().errorLog().toStdString();
+    int code = 0;
+    runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), outFile(1)}, &code);
+    EXPECT_EQ(code, 0);
+    const QList<QSizeF> sizes = pageSizes(outFile(1));
+    ASSERT_EQ(sizes.size(), 3);
+    // 3276.7 mm is 9288 points.
+    EXPECT_NEAR(sizes[0].width(), 9288, 2);
+    EXPECT_NEAR(sizes[0].height(), sizes[0].width(), 1.5);
+    EXPECT_NEAR(sizes[1].width(), 9288, 2);
+    EXPECT_LT(sizes[1].height(), 10);  // still landscape
+    EXPECT_NEAR(sizes[2].width(), 9000, 1.5);
+    EXPECT_NEAR(sizes[2].height(), 4000, 1.5);
+    QFile log(qx::fxc::JobLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lines.contains(QStringLiteral("page 1 is larger than 3276.7 mm: scaled to 64.5%")))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("page 2 is larger than 3276.7 mm")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("page 3 is larger")));
+}
+
 TEST_F(PdfPrinterQueue, JobDeviceModeNamesItsSettingsFile)
 {
     // The printing program's device mode travels as "qx-devmode"; its private part names the

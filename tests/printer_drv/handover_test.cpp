@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <climits>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -68,13 +69,13 @@ class HandOver : public DrvFixture {
 protected:
     void TearDown() override
     {
-        ::shm_unlink(kHandOverName);
+        ::shm_unlink(HandOverName().c_str());
         DrvFixture::TearDown();
     }
     void share(const QByteArray& bytes, uid_t owner = ::geteuid())
     {
-        ::shm_unlink(kHandOverName);
-        const int fd = ::shm_open(kHandOverName, O_CREAT | O_EXCL | O_RDWR, 0600);
+        ::shm_unlink(HandOverName().c_str());
+        const int fd = ::shm_open(HandOverName().c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())), bytes.size());
         if (owner != ::geteuid())
@@ -83,7 +84,7 @@ protected:
     }
     QByteArray shared()
     {
-        const int fd = ::shm_open(kHandOverName, O_RDONLY, 0);
+        const int fd = ::shm_open(HandOverName().c_str(), O_RDONLY, 0);
         QByteArray bytes(64, '\0');
         if (fd >= 0) {
             bytes.resize(qsizetype(::read(fd, bytes.data(), std::size_t(bytes.size()))));
@@ -155,13 +156,63 @@ TEST_F(HandOver, ClaimedOrForeignBlocks)
     ASSERT_EQ(print(1), 1);
     EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/x.pdf")));
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("/Untitled1.pdf")));
+    // The name carries the user's id.
+    EXPECT_EQ(HandOverName(1234), std::string(kHandOverName) + "-1234");
+    EXPECT_EQ(HandOverName(), std::string(kHandOverName) + "-" + std::to_string(::geteuid()));
+    // A block others may write is no block of ours either.
+    share(block({}, {}, {}, 1, (Folder() + QStringLiteral("/w.pdf")).toStdU16String()));
+    {
+        const int fd = ::shm_open(HandOverName().c_str(), O_RDWR, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::fchmod(fd, 0666), 0);
+        ::close(fd);
+    }
+    ASSERT_EQ(print(1), 1);
+    EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/w.pdf")));
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/Untitled2.pdf")));
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give the block to another user";
-    // Another user's block fails the job.
+    // Another user's block under the job's name is passed over: the job chooses its own file
+    // and leaves the stranger's block as it was.
     share(block({}, {}, {}, 1, (Folder() + QStringLiteral("/y.pdf")).toStdU16String()), 65534);
-    EXPECT_EQ(print(1), 0);
+    EXPECT_EQ(print(1), 1);
     EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/y.pdf")));
-    EXPECT_FALSE(QFile::exists(out + QStringLiteral("/Untitled2.pdf")));
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/Untitled3.pdf")));
+    EXPECT_EQ(shared().at(12), '\0');
+}
+
+TEST(HandOverBlocks, OutOfRangeCoordinatesAndOutlineCycles)
+{
+    // A link at INT_MIN, a destination beyond the limit; outlines 1 -> 2 -> 1 in a Next cycle,
+    // 3 its own first child, 4 reached from nowhere.
+    const QByteArray bytes = block({{u"Far", {1, INT_MIN}}, {u"Near", {1, 10}}},
+        {{u"", u"", -1, -1, -1, 1, 2}, {u"One", u"", 0, -1, 2, 3, 3},
+            {u"Two", u"", 0, 1, 1, -1, -1}, {u"Three", u"", 1, -1, -1, 3, 3},
+            {u"Lost", u"", 0, -1, -1, -1, -1}},
+        {{u"u", 2, 0, 0, 10, INT_MIN, 1}, {u"v", 2, INT_MAX, 0, 10, 10, 1},
+            {u"w", 2, 0, 0, 10, 10, 1}},
+        1, u"/p.pdf");
+    FXC_HandOver h;
+    ASSERT_TRUE(ReadHandOver(
+        reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()), h));
+    EXPECT_EQ(h.dests.size(), 1u);
+    EXPECT_EQ(h.dests.count(u"Near"), 1u);
+    ASSERT_EQ(h.links.size(), 1u);
+    EXPECT_EQ(h.links.begin()->second.target, u"w");
+    ASSERT_EQ(h.outlines.size(), 4u);  // the root, One, Three, Two
+    const std::u16string titles[] = {u"", u"One", u"Three", u"Two"};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(h.outlines[i].title, titles[i]);
+    const auto& o = h.outlines;
+    EXPECT_EQ(o[0].first, 1);
+    EXPECT_EQ(o[0].last, 3);
+    EXPECT_EQ(o[1].next, 3);
+    EXPECT_EQ(o[3].prev, 1);
+    EXPECT_EQ(o[3].next, -1);
+    EXPECT_EQ(o[1].first, 2);
+    EXPECT_EQ(o[1].last, 2);
+    EXPECT_EQ(o[2].parent, 1);
+    EXPECT_EQ(o[2].first, -1);  // its own child no more
 }
 
 TEST(HandOverBlocks, BoundedReading)

@@ -2,7 +2,9 @@
 // PDF/A-1b's identifier and metadata, link rectangles, the rectangle lists, and the jobs that
 // fail without leaving a file.
 #include "drv_fixture.h"
+
 #include "interop.h"
+#include "platform/paths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -129,11 +131,15 @@ TEST_F(Jobs, HandedOverNameAndDocumentsFolder)
 {
     SettingsStore& store = SettingsStore::instance();
     const QString key = QStringLiteral("Software\\Quorixsoft\\PDFCreator");
-    const QString handed = Folder() + QStringLiteral("/chosen.pdf");
+    const QString handed = qx::platform::privateResultName(QStringLiteral(".pdf"));
+    ASSERT_FALSE(handed.isEmpty());
     ASSERT_EQ(store.createKey(qx::platform::HKEY_CURRENT_USER, key), qx::platform::Status::Ok);
     store.setString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"), handed);
     ASSERT_EQ(print(1), 1);
     EXPECT_TRUE(qpdfCheck(handed));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(handed).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);
     QString value;
     EXPECT_NE(
         store.getString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"), &value),
@@ -142,6 +148,25 @@ TEST_F(Jobs, HandedOverNameAndDocumentsFolder)
                   qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileNameDest"), &value),
         qx::platform::Status::Ok);
     EXPECT_EQ(value, handed);
+
+    // A name planted in the results folder before the job receives nothing: the job fails.
+    const QString planted = qx::platform::privateResultName(QStringLiteral(".pdf"));
+    {
+        QFile file(planted);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("planted");
+    }
+    store.createKey(qx::platform::HKEY_CURRENT_USER, key);
+    store.setString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"), planted);
+    EXPECT_EQ(print(1), 0);
+    EXPECT_EQ(read(planted), QByteArray("planted"));
+    // A name outside the results folder is not taken: the job writes its own file.
+    const QString outside = Folder() + QStringLiteral("/chosen.pdf");
+    store.createKey(qx::platform::HKEY_CURRENT_USER, key);
+    store.setString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"), outside);
+    ASSERT_EQ(print(1), 1);
+    EXPECT_FALSE(QFile::exists(outside));
+    EXPECT_EQ(last->OutputPath(), out + QStringLiteral("/Untitled1.pdf"));
 
     // Without Folder: "QuorixPDF" in the documents folder.
     ASSERT_TRUE(WriteUserMultiStringSetting(u"Folder", u""));
@@ -161,12 +186,12 @@ TEST_F(Jobs, FailedJobsLeaveNoFile)
     ASSERT_TRUE(WriteUserMultiStringSetting(u"Folder", out.toStdU16String().c_str()));
     const QString target = Folder() + QStringLiteral("/target");
     QFile(target).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(QFile::link(target, Folder() + QStringLiteral("/link.pdf")));
+    const QString link = qx::platform::privateResultName(QStringLiteral(".pdf"));
+    ASSERT_TRUE(QFile::link(target, link));
     SettingsStore& store = SettingsStore::instance();
     const QString key = QStringLiteral("Software\\Quorixsoft\\PDFCreator");
     store.createKey(qx::platform::HKEY_CURRENT_USER, key);
-    store.setString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"),
-        Folder() + QStringLiteral("/link.pdf"));
+    store.setString(qx::platform::HKEY_CURRENT_USER, key, QStringLiteral("FileName"), link);
     EXPECT_EQ(print(1), 0);
     EXPECT_EQ(read(target).size(), 0);
     QString value;

@@ -13,6 +13,7 @@
 #include "fxc_printcore/fxc_data_exchange.h"
 #include "pdfcore/document.h"
 #include "pdfcore/textpage.h"
+#include "platform/paths.h"
 #include "platform/settings_store.h"
 
 #include <gtest/gtest.h>
@@ -316,7 +317,7 @@ TEST_F(PrintedText, AConvertedWordDocumentShowsItsText)
         file.write(qx::creator::test::wordDocument(
             {QStringLiteral("Dear customer"), QStringLiteral("Your order ships on Monday")}));
     }
-    const QString output = m_dir.filePath(QStringLiteral("letter.pdf"));
+    const QString output = qx::platform::privateResultName(QStringLiteral(".pdf"));
     // What the program does before it calls the library: the output path for the driver.
     auto& store = qx::platform::SettingsStore::instance();
     const QString key = QStringLiteral("Software\\Quorixsoft\\PDFCreator");

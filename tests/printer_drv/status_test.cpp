@@ -150,14 +150,14 @@ TEST_F(Status, PrintingProgramsWindowGetsTheClaimedProgress)
     const std::int32_t total = 3;
     block.append(reinterpret_cast<const char*>(&total), 4);
     block.append(reinterpret_cast<const char*>(path.c_str()), int(2 * (path.size() + 1)));
-    const int fd = ::shm_open(kHandOverName, O_CREAT | O_EXCL | O_RDWR, 0600);
+    const int fd = ::shm_open(HandOverName().c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, block.constData(), std::size_t(block.size())), block.size());
     ::close(fd);
     ASSERT_TRUE(WriteUserDwordSetting(u"OpenFile", 0));
     listen();
     const BOOL printed = print(3);
-    ::shm_unlink(kHandOverName);
+    ::shm_unlink(HandOverName().c_str());
     ASSERT_EQ(printed, 1);
     EXPECT_EQ(last->OutputPath(), QString::fromStdU16String(path));
     EXPECT_EQ(heard(),

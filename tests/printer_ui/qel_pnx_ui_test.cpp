@@ -8,6 +8,7 @@
 #include "../fxc_printcore/stamp_fixture.h"
 
 #include "fxc_printcore/fxc_core_module.h"
+#include "fxc_printcore/fxc_data_exchange.h"
 #include "fxc_printcore/fxc_headfoot_plugin.h"
 #include "fxc_printcore/fxc_profile.h"
 #include "fxc_printcore/fxc_watermark_plugin.h"
@@ -248,13 +249,15 @@ TEST_F(PrinterUiLibrary, TheHostShowsThePlugInsPages)
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(host.result(), QDialog::Accepted);
     auto value = [&file](const char16_t* key) {
-        char16_t out[64] = {};
-        qx::fxc::GetPrivateProfileStringW(u"Security", key, u"", out, 64, file);
+        char16_t out[1024] = {};
+        qx::fxc::GetPrivateProfileStringW(u"Security", key, u"", out, 1024, file);
         return QString::fromUtf16(out);
     };
     EXPECT_EQ(value(u"EncryptType"), QStringLiteral("1"));
-    EXPECT_EQ(value(u"UserPassword"), QStringLiteral("[u1]"));
-    EXPECT_EQ(value(u"OwnerPassword"), QStringLiteral("[o1]"));
+    // Sealed for the user, never in the clear.
+    EXPECT_EQ(qx::fxc::OpenSecret(value(u"UserPassword").mid(1).chopped(1)), QStringLiteral("u1"));
+    EXPECT_EQ(qx::fxc::OpenSecret(value(u"OwnerPassword").mid(1).chopped(1)), QStringLiteral("o1"));
+    EXPECT_TRUE(value(u"UserPassword").startsWith(QStringLiteral("[sealed:")));
     EXPECT_EQ(value(u"PrintAllow"), QStringLiteral("0"));
     EXPECT_EQ(host.end(), 1);
     symbol<UiClosePrinterProc>(m_library, kDrvClosePrinter)(printer);

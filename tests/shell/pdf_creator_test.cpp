@@ -5,12 +5,16 @@
 #include "host/app.h"
 #include "pdfcore/document.h"
 #include "pdfcore/page.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 #include "qx_test_app.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -61,6 +65,10 @@ protected:
         creator.Start();
     }
     static QByteArray pdf() { return CPE_PDFCreator::BlankDocumentBytes(200, 300); }
+    static QByteArray BlankDocumentBytesOf(float width)
+    {
+        return CPE_PDFCreator::BlankDocumentBytes(width, width);
+    }
     QTemporaryDir dir;
     RecordingHost host;
     Notes notes;
@@ -77,10 +85,6 @@ TEST(PdfCreatorNames, TitlesOutputsAndPrintedTypes)
     for (const auto& [path, title] : titles)
         EXPECT_EQ(CPE_PDFCreator::TitleOf(QString::fromUtf8(path)), QString::fromUtf8(title))
             << path;
-    EXPECT_EQ(CPE_PDFCreator::OutputName(QStringLiteral("/tmp/"), 1700000000u, 1),
-        QStringLiteral("/tmp/17000000001.pdf"));
-    EXPECT_EQ(CPE_PDFCreator::OutputName(QStringLiteral("/tmp/"), 1700000000u, 2),
-        QStringLiteral("/tmp/17000000002.pdf"));
     for (const char* e : {"txt", "PPTX", "ppt", "xls", "XlsX"})
         EXPECT_TRUE(CPE_PDFCreator::IsPrintedLater(QString::fromUtf8(e))) << e;
     for (const char* e : {"docx", "pdf", "tiff", "html", "/a/b"})
@@ -88,20 +92,49 @@ TEST(PdfCreatorNames, TitlesOutputsAndPrintedTypes)
     EXPECT_EQ(CPE_PDFCreator::ExtensionOf(QStringLiteral("/a/b")), QStringLiteral("/a/b"));
 }
 
-TEST_F(PdfCreator, FilesOfOneSecondGetRunningNumbers)
+TEST_F(PdfCreator, OutputsAreUnpredictableNamesInThePrivateFolder)
 {
     creator.QueueFiles(
         {QStringLiteral("/x/a.docx"), QStringLiteral("/x/b"), QStringLiteral("/x/c.pdf")});
     ASSERT_EQ(creator.Entries().size(), 3u);
-    const QString first = creator.Entries()[0].output;
-    const QString folder = QDir::tempPath() + u'/';
-    ASSERT_TRUE(first.startsWith(folder));
-    ASSERT_TRUE(first.endsWith(QStringLiteral("1.pdf")));
-    const QString stamp = first.mid(folder.size(), first.size() - folder.size() - 5);
-    EXPECT_EQ(creator.Entries()[1].output, folder + stamp + QStringLiteral("2.pdf"));
-    EXPECT_EQ(creator.Entries()[2].output, folder + stamp + QStringLiteral("3.pdf"));
+    const QString folder = qx::platform::privateResultsFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QSet<QString> names;
+    for (const _WILLBE_CREATEFILES_INFO& entry : creator.Entries()) {
+        EXPECT_EQ(QFileInfo(entry.output).absolutePath(), folder) << entry.output.toStdString();
+        EXPECT_TRUE(qx::platform::isInPrivateResultsFolder(entry.output));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.pdf$"))
+                        .match(QFileInfo(entry.output).fileName())
+                        .hasMatch());
+        names.insert(entry.output);
+    }
+    EXPECT_EQ(names.size(), 3);
     EXPECT_EQ(creator.Entries()[1].title, QString());
     EXPECT_TRUE(creator.IsRunning());
+}
+
+// A conversion that failed opens nothing, whatever stands at its output's name; a PDF is never
+// copied over a file that is there.
+TEST_F(PdfCreator, PlantedOutputsAreNeverOpened)
+{
+    QFile source(dir.filePath(QStringLiteral("given.pdf")));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(pdf());
+    source.close();
+    for (const char* name : {"letter.docx", "given.pdf"}) {
+        queue({name});
+        host.answer = 3;
+        QFile planted(dir.filePath(QStringLiteral("out1.pdf")));
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        planted.write(BlankDocumentBytesOf(100));
+        planted.close();
+        host.opened.clear();
+        prompter.clear();
+        creator.OnTimer(kTimerCreateNext);
+        EXPECT_TRUE(host.opened.isEmpty()) << name;
+        EXPECT_EQ(prompter.count(PromptKind::MessageBox), 1) << name;
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out1.pdf")))) << name;
+    }
 }
 
 TEST_F(PdfCreator, DocxOpensAtOnceAndXlsxOnceItsOutputParses)

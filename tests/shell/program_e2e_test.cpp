@@ -8,6 +8,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // One page of 200 x 200 points with a black 100-point square; MuPDF rebuilds the missing table.
@@ -59,6 +65,66 @@ TEST(Program, OpensAPdfAndDrawsItsFirstPage)
     // The square is 100 points at 96 dpi: about 133 x 133 pixels, with white page around it.
     EXPECT_GT(black, 120 * 120);
     EXPECT_GT(white, 10000);
+}
+
+// The password of -pwd opens the document and is gone from /proc/<pid>/cmdline by the time the
+// first page shows. The picture goes into a FIFO, so the program waits at that point until the
+// test has read its command line.
+TEST(Program, PasswordSwitchLeavesNoPasswordInTheCommandLine)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    const QString pdf = dir.filePath(QStringLiteral("locked.pdf"));
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kPdf);
+    }
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("qpdf"),
+            {QStringLiteral("--encrypt"), QStringLiteral("Hush-7731"), QStringLiteral("owner-1"),
+                QStringLiteral("256"), QStringLiteral("--"), plain, pdf}),
+        0);
+    const QString fifo = dir.filePath(QStringLiteral("window.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QX_SETTINGS_DIR"), dir.filePath(QStringLiteral("settings")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.insert(QStringLiteral("QX_TEST_SNAPSHOT"), fifo);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/QuorixPDF"),
+        {QStringLiteral("-pwd"), QStringLiteral("Hush-7731"), pdf});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    // A one-page pipe: the program waits in its write until the test reads, so it is still
+    // running while its command line is read.
+    ::fcntl(fd, F_SETPIPE_SZ, 4096);
+    // The first bytes of the picture: the page was drawn, so the password opened it.
+    pollfd p {fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 120000), 1) << "no page was drawn";
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(program.processId()));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    const QByteArray text = cmdline.readAll();
+    EXPECT_TRUE(text.contains("-pwd")) << text.constData();
+    EXPECT_TRUE(text.contains(QFile::encodeName(pdf)));
+    EXPECT_FALSE(text.contains("Hush")) << text.constData();
+    // The rest of the picture lets the program end.
+    ::fcntl(fd, F_SETFL, 0);
+    QByteArray png;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;)
+        if (n > 0)
+            png.append(buffer, n);
+        else if (errno != EINTR)
+            break;
+    ::close(fd);
+    ASSERT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().constData();
+    EXPECT_FALSE(QImage::fromData(png, "PNG").isNull());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -199,11 +200,16 @@ FXC_DEVMODE jobDevMode(const char* options)
     return dm;
 }
 
-// The page's paper in tenths of a millimetre, portrait, and whether it lies landscape.
+// The largest paper a device mode holds: 3276.7 mm (its sizes are 16-bit tenths of a millimetre).
+constexpr int kLargestPaper = 32767;
+
+// The page's paper in tenths of a millimetre, portrait, and whether it lies landscape; a page
+// larger than a device mode holds is scaled down with its aspect kept (`scale` below 1).
 struct Paper {
     int width = 0;
     int length = 0;
     bool landscape = false;
+    double scale = 1;
     bool operator==(const Paper&) const = default;
 };
 
@@ -216,11 +222,15 @@ Paper paperOf(const qx::pdfcore::Document& document, int index)
     if (qx::pdfcore::pageRotation(document, index) % 180 != 0)
         std::swap(w, h);
     Paper paper;
-    const int wide = int(std::lround(w * 254.0 / 72.0));
-    const int high = int(std::lround(h * 254.0 / 72.0));
-    paper.landscape = wide > high;
-    paper.width = std::min(wide, high);
-    paper.length = std::max(wide, high);
+    // PDF's pages are at most 14,400 points (50,800 tenths of a millimetre) a side.
+    const double wide = std::clamp(w * 254.0 / 72.0, 1.0, 1e6);
+    const double high = std::clamp(h * 254.0 / 72.0, 1.0, 1e6);
+    paper.landscape = std::lround(wide) > std::lround(high);
+    const double longer = std::max(wide, high);
+    if (std::lround(longer) > kLargestPaper)
+        paper.scale = kLargestPaper / longer;
+    paper.width = std::max(1, int(std::lround(std::min(wide, high) * paper.scale)));
+    paper.length = std::min(kLargestPaper, int(std::lround(longer * paper.scale)));
     return paper;
 }
 
@@ -289,6 +299,7 @@ struct EngineDevice {
     DHPDEV driver = nullptr;
     HSURF surface = nullptr;
     int dpi = 300;
+    double scale = 1;  // the page drawn smaller to fit the paper
 };
 
 // The page's drawing through the driver's hooks. A page the PDF core cannot run keeps what was
@@ -300,7 +311,7 @@ void drawPage(const qx::pdfcore::Document& document, int index, const Hooks& hoo
         return;
     try {
         qx::fxc::CFXC_HookSink sink(hooks.draw, SurfaceObject(engine.surface), &fonts, engine.dpi);
-        qx::pdfcore::runPageToSink(document, index, engine.dpi, sink);
+        qx::pdfcore::runPageToSink(document, index, engine.dpi * engine.scale, sink);
     } catch (...) {
         std::fprintf(stderr, "WARNING: page %d could not be drawn whole\n", index + 1);
         qx::fxc::WriteJobLog(QStringLiteral("\"%1\" page %2 could not be drawn whole")
@@ -336,6 +347,7 @@ int printJob(const qx::pdfcore::Document& document, const FXC_DEVMODE& base, con
         if (!engine->driver)
             return nullptr;
         engine->dpi = gdi.ulAspectX > 0 ? int(gdi.ulAspectX) : 300;
+        engine->scale = p.scale;
         engines.push_back(std::move(engine));
         return engines.back().get();
     };
@@ -350,6 +362,15 @@ int printJob(const qx::pdfcore::Document& document, const FXC_DEVMODE& base, con
     };
     for (int i = 0; i < pages; ++i) {
         const Paper size = paperOf(document, i);
+        if (size.scale < 1) {
+            std::fprintf(stderr, "WARNING: page %d is larger than 3276.7 mm: scaled to %.1f%%\n",
+                i + 1, size.scale * 100);
+            qx::fxc::WriteJobLog(
+                QStringLiteral("\"%1\" page %2 is larger than 3276.7 mm: scaled to %3%")
+                    .arg(QString::fromStdU16String(title))
+                    .arg(i + 1)
+                    .arg(size.scale * 100, 0, 'f', 1));
+        }
         if (!current || !(size == paper)) {
             EngineDevice* next = makeDevice(size);
             if (!next) {

@@ -198,7 +198,7 @@ CSG_CfgStyleDlg::CSG_CfgStyleDlg(CSG_SigStyleData* styles, CSG_Module* module, Q
         {m_showReason, &CSG_SignaturePreview::ShowReason},
     };
     for (const auto& [box, show] : boxes) {
-        connect(box, &QCheckBox::clicked, this, [this, box, show = show] {
+        connect(box, &QCheckBox::clicked, this, [this, box = box, show = show] {
             (m_preview->GetPreview()->*show)(box->isChecked(), true);
             m_preview->update();
         });
