@@ -12,6 +12,7 @@
 #include "print/quiet_printer.h"
 
 #include "cups_server.h"
+#include "font_pages.h"
 #include "interop.h"
 #include "pdf_objects.h"
 #include "print_fixture.h"
@@ -175,6 +176,30 @@ protected:
                                   << r.message.toStdString();
     }
 
+    // As checkWithOthers(), each other renderer's difference from ours at most that of the
+    // input (drawn alike elsewhere, text to a pixel) and a little.
+    void checkLikeTheInput(const QByteArray& input, const QByteArray& pdf, const char* what)
+    {
+        const QString file = writeFile(QStringLiteral("%1.pdf").arg(QLatin1String(what)), pdf);
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+        ASSERT_TRUE(qpdf.waitForFinished(30000));
+        EXPECT_EQ(qpdf.exitCode(), 0) << what << ": " << qpdf.readAll().toStdString();
+        const QString inputFile =
+            writeFile(QStringLiteral("%1-input.pdf").arg(QLatin1String(what)), input);
+        const std::vector<qx::test::InteropResult> base =
+            qx::test::compareWithOtherRenderers(inputFile, 0, 150, 1.0);
+        for (const qx::test::InteropResult& r :
+            qx::test::compareWithOtherRenderers(file, 0, 150, 1.0)) {
+            double limit = 0.15;
+            for (const qx::test::InteropResult& b : base)
+                if (b.tool == r.tool && b.ran)
+                    limit = std::max(limit, b.difference + 0.05);
+            EXPECT_TRUE(r.ran) << what << ": " << r.tool.toStdString();
+            EXPECT_LE(r.difference, limit) << what << ": " << r.tool.toStdString();
+        }
+    }
+
     // One quiet job of `path` on the default queue with the record set up by `configure`.
     struct Job {
         int result = 0;
@@ -264,6 +289,27 @@ TEST_F(PrintJobOnCups, SheetsComeOutInPlacedOrderAndReadAlikeElsewhere)
         const qx::pdfcore::Rect size = pageSize(job.document, 0);
         EXPECT_EQ(size.width() > size.height(), c.landscape);
         checkWithOthers(job.document, c.what);
+    }
+}
+
+TEST_F(PrintJobOnCups, EveryFontKeepsItsKindAndReadsAndDrawsAlikeElsewhere)
+{
+    ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest"), QStringLiteral("QX"), true));
+    for (const qx::test::FontPage& page : {qx::test::type1Page(), qx::test::cidCffPage(),
+             qx::test::trueTypePage(), qx::test::type3Page()}) {
+        SCOPED_TRACE(page.kind.toStdString());
+        ASSERT_FALSE(page.pdf.isEmpty()) << "missing: " << page.missingWhat.toStdString();
+        const QString input = writeFile(QStringLiteral("input.pdf"), page.pdf);
+        ASSERT_EQ(qx::test::pdffonts(input).types, QStringList {page.kind});
+        const Job job = runQuiet(input, nullptr);
+        ASSERT_EQ(job.result, 1) << job.error.toStdString();
+        const QString printed = writeFile(QStringLiteral("printed.pdf"), job.document);
+        const qx::test::FontList fonts = qx::test::pdffonts(printed);
+        EXPECT_EQ(fonts.types, QStringList {page.kind});
+        EXPECT_FALSE(fonts.warnings.contains(QStringLiteral("Mismatch")))
+            << fonts.warnings.toStdString();
+        EXPECT_EQ(pageTexts(job.document), QStringList {page.words});
+        checkLikeTheInput(page.pdf, job.document, "fonts");
     }
 }
 
