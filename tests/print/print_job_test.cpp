@@ -313,6 +313,41 @@ TEST_F(PrintJobOnCups, EveryFontKeepsItsKindAndReadsAndDrawsAlikeElsewhere)
     }
 }
 
+TEST_F(PrintJobOnCups, OptionalContentPrintsAsPrintingShowsIt)
+{
+    ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest"), QStringLiteral("QX"), true));
+    // "Screen" is on for viewing and off for printing, "Paper" the other way round, "Both" on
+    // for either; the catalog's view configuration applies the print state when printing.
+    const std::string content = "BT /F1 36 Tf 72 600 Td /OC /S BDC (Screen) Tj EMC 0 -60 Td "
+                                "/OC /P BDC (Paper) Tj EMC 0 -60 Td /OC /B BDC (Both) Tj EMC ET\n";
+    const QByteArray pdf = qx::test::pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R 7 0 R] /D << /ON [5 0 "
+        "R 7 0 R] /OFF [6 0 R] /AS [<< /Event /Print /Category [/Print] /OCGs [5 0 R 6 0 R 7 0 R] "
+        ">>] >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 8 0 R >> "
+        "/Properties << /S 5 0 R /P 6 0 R /B 7 0 R >> >> /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+        "<< /Type /OCG /Name (Screen) /Usage << /Print << /PrintState /OFF >> >> >>",
+        "<< /Type /OCG /Name (Paper) /Usage << /Print << /PrintState /ON >> >> >>",
+        "<< /Type /OCG /Name (Both) >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    });
+    const Job job = runQuiet(writeFile(QStringLiteral("layers.pdf"), pdf), nullptr);
+    ASSERT_EQ(job.result, 1) << job.error.toStdString();
+    EXPECT_EQ(pageTexts(job.document), QStringList {QStringLiteral("Paper Both")});
+    // Ghostscript, which queues filter through, prints the same.
+    QProcess gs;
+    gs.start(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dNOPAUSE"),
+            QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=txtwrite"),
+            QStringLiteral("-sOutputFile=-"),
+            writeFile(QStringLiteral("layers.pdf"), job.document)});
+    ASSERT_TRUE(gs.waitForFinished(60000));
+    EXPECT_EQ(
+        QString::fromUtf8(gs.readAllStandardOutput()).simplified(), QStringLiteral("Paper Both"));
+}
+
 TEST_F(PrintJobOnCups, PagesNeedingABackdropPrintAsImagesInBandsExceptOnPosters)
 {
     // 300 dpi: a page 720 points high at actual size is 3000 device rows.
