@@ -3,7 +3,9 @@
 // cancelling, file lists, the queue's own status, and what a failed job says.
 #include "host/handlers.h"
 #include "host/print_mgr.h"
+#include "pdfcore/bitmap_qimage.h"
 #include "pdfcore/print_device.h"
+#include "pdfcore/render.h"
 #include "print/base_printer.h"
 #include "print/print_settings.h"
 #include "print/printer_mgr.h"
@@ -205,6 +207,7 @@ protected:
         int result = 0;
         QByteArray document;
         QString title;
+        QString colorMode;  // the job's print-color-mode
         QStringList events;
         QString error;
     };
@@ -237,6 +240,7 @@ protected:
         if (engine.LastJobId() > 0 && !before.contains(engine.LastJobId())) {
             const qx::test::PrintedJob printed = server().waitForJob(engine.LastJobId());
             out.document = printed.document;
+            out.colorMode = printed.option(QStringLiteral("print-color-mode"));
             out.title = jobTitle(engine.LastJobId());
         }
         return out;
@@ -346,6 +350,54 @@ TEST_F(PrintJobOnCups, OptionalContentPrintsAsPrintingShowsIt)
     ASSERT_TRUE(gs.waitForFinished(60000));
     EXPECT_EQ(
         QString::fromUtf8(gs.readAllStandardOutput()).simplified(), QStringLiteral("Paper Both"));
+}
+
+TEST_F(PrintJobOnCups, InGrayscaleTheQueueIsAskedForGrayAndEveryPageIsGray)
+{
+    ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest"), QStringLiteral("QX"), true));
+    // A red box and blue text.
+    const std::string content = "1 0 0 rg 72 400 300 200 re f 0 0 1 rg BT /F1 36 Tf 72 300 Td "
+                                "(Blue) Tj ET\n";
+    const QString path = writeFile(QStringLiteral("colour.pdf"),
+        qx::test::pdfFromObjects(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 "
+                "0 R >> >> /Contents 4 0 R >>",
+                "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                    "endstream",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+    for (const int gray : {0, 1}) {
+        SCOPED_TRACE(gray);
+        const Job job = runQuiet(path, [&](qx::print::PrintSettings& s) { s.Gray = gray; });
+        ASSERT_EQ(job.result, 1) << job.error.toStdString();
+        EXPECT_EQ(job.colorMode, gray ? QStringLiteral("monochrome") : QStringLiteral("color"));
+        auto opened = qx::pdfcore::Document::openMemory(job.document);
+        ASSERT_TRUE(opened.ok());
+        const qx::pdfcore::Object xobjects =
+            qx::pdfcore::pageResources(opened.document, 0).get("XObject");
+        QStringList images;
+        for (const std::string& key : xobjects.keys())
+            if (xobjects.get(key).get("Subtype").isName("Image"))
+                images << QString::fromStdString(xobjects.get(key).get("ColorSpace").toName());
+        if (gray) {
+            ASSERT_FALSE(images.isEmpty()) << "printed as gray bands";
+            EXPECT_EQ(images.count(QStringLiteral("DeviceGray")), images.size());
+        } else {
+            EXPECT_TRUE(images.isEmpty()) << "printed as vector content";
+        }
+        // Nothing on the sheet has colour: red, green and blue alike in every pixel.
+        qx::pdfcore::RenderOptions options;
+        options.matrix = qx::pdfcore::pageToDevice(opened.document, 0, 0.5f);
+        const QImage drawn =
+            qx::pdfcore::toQImage(qx::pdfcore::renderPage(opened.document, 0, options));
+        bool coloured = false;
+        for (int y = 0; y < drawn.height() && !coloured; ++y)
+            for (int x = 0; x < drawn.width() && !coloured; ++x) {
+                const QRgb c = drawn.pixel(x, y);
+                coloured = std::abs(qRed(c) - qGreen(c)) > 8 || std::abs(qGreen(c) - qBlue(c)) > 8;
+            }
+        EXPECT_EQ(coloured, !gray);
+    }
 }
 
 TEST_F(PrintJobOnCups, PagesNeedingABackdropPrintAsImagesInBandsExceptOnPosters)
