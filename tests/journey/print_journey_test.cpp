@@ -336,6 +336,36 @@ TEST_F(PrintJourney, ReversedPagesAndGrayscaleComeOutAsThePreviewShowsThem)
     }
 }
 
+TEST_F(PrintJourney, APosterAtThriceTheSizePrintsOnMoreTilesEachWay)
+{
+    ProgramFixture program;
+    Journey person(program);
+    ASSERT_TRUE(person.Start(
+        {person.WriteFile(QStringLiteral("poster.pdf"), ProgramFixture::PdfBytes(1))}));
+    const QList<int> before = server.printedJobs();
+    QList<int> tiles;
+    for (const char* scale : {"100", "300"}) {
+        SCOPED_TRACE(scale);
+        person.WhenWindowShown([&](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(person.Click(QStringLiteral("Poster")));
+            ASSERT_TRUE(person.TypeBeside(
+                QStringLiteral("Tile Scale:"), QString::fromLatin1(scale), dialog));
+            ASSERT_TRUE(person.Click(QStringLiteral("Print")));
+        });
+        person.Key(Qt::Key_P, Qt::ControlModifier);
+        ASSERT_TRUE(ProgramFixture::WaitFor(
+            [&] { return server.printedJobs().size() == before.size() + tiles.size() + 1; }));
+        auto printed = qx::pdfcore::Document::openMemory(
+            server.waitForJob(server.printedJobs().last()).document);
+        ASSERT_TRUE(printed.ok());
+        tiles << printed.document.pageCount();
+    }
+    // A page of 300 x 400 points on Letter: one tile whole, at 900 x 1200 two each way.
+    ASSERT_EQ(tiles.size(), 2);
+    EXPECT_GE(tiles[1], 4 * tiles[0]) << tiles[0] << " then " << tiles[1];
+}
+
 TEST_F(PrintJourney, AQueueDeletedWhileTheDialogIsOpenIsReportedAndTheDialogStays)
 {
     ProgramFixture program;
