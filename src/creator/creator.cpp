@@ -31,15 +31,19 @@ struct RouteRow {
     Route route;
 };
 
-// The extension table; "tif" joins the images, as the program's Create PDF dialog offers it.
+// The extension table; "tif" and "tiff" join the images, as the program's Create PDF dialog
+// offers them, and the OpenDocument files go to the office converter of their kind.
 constexpr RouteRow kRoutes[] = {
     {"doc", Route::Word},
     {"docx", Route::Word},
+    {"odt", Route::Word},
     {"rtf", Route::Rtf},
     {"xls", Route::Excel},
     {"xlsx", Route::Excel},
+    {"ods", Route::Excel},
     {"ppt", Route::PowerPoint},
     {"pptx", Route::PowerPoint},
+    {"odp", Route::PowerPoint},
     {"txt", Route::Text},
     {"gif", Route::Image},
     {"png", Route::Image},
@@ -48,6 +52,7 @@ constexpr RouteRow kRoutes[] = {
     {"bmp", Route::Image},
     {"ciff", Route::Image},
     {"tif", Route::Image},
+    {"tiff", Route::Image},
 };
 
 constexpr float kDefaultWidth = 612;
@@ -179,8 +184,11 @@ int PrintToQueue(const QString& printer, const QString& file, const QString& tit
         const int status = jobStatusOf(queue, job);
         if (status == JOB_STATUS_PRINTED)
             return kCreateDone;
-        if (status < 0 || status == JOB_STATUS_DELETED || status == JOB_STATUS_ERROR)
+        if (status < 0 || (status & (JOB_STATUS_DELETED | JOB_STATUS_DELETING)))
             return kCreateFailed;
+        // A job in error or stopped goes no further: it fails now and leaves the queue.
+        if (status & (JOB_STATUS_ERROR | JOB_STATUS_PAUSED))
+            break;
         QThread::msleep(100);
     }
     cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), job, 0);

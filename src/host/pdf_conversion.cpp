@@ -77,10 +77,10 @@ int convertWithCreator(const QString& libraryPath, const QString& source, const 
     setFileInfo(creator, reinterpret_cast<const char16_t*>(source.utf16()),
         reinterpret_cast<const char16_t*>(output.utf16()), 1, 1, 1);
     setPrinter(creator, kPdfPrinterName);
-    // A conversion that failed leaves no path behind for the next job someone prints.
+    // No conversion leaves a path behind for the next job someone prints: one that failed, nor
+    // one that made its file without the printer (an image), nor one whose job took the path.
     const int result = run(creator);
-    if (result != 0)
-        dropHandOver();
+    dropHandOver();
     destroy(creator);
     closeLibrary(library);
     return result == 0 ? kConversionDone : kConversionFailed;

@@ -1,6 +1,7 @@
 #include "pdfcore/print_device.h"
 
 #include "pdfcore/mupdf_internal.h"
+#include "pdfcore/object_copier.h"
 #include "pdfcore/object_internal.h"
 #include "pdfcore/render_internal.h"
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -624,7 +626,15 @@ void addPage(fz_context* ctx, pdf_document* doc, bands::Sheet& sheet)
 }  // namespace
 
 struct PrintDevice::Impl {
-    pdf_document* doc = nullptr;  // the job's document
+    Document job;                 // the job's document, made with its first sheet
+    pdf_document* doc = nullptr;  // its MuPDF document
+    // Pages and forms are copied into the job's document as form XObjects with their own
+    // resources, so that fonts, images and patterns stay as they are; one copier per source
+    // document, so that what its pages share is copied once.
+    std::unique_ptr<ObjectCopier> copier;
+    std::weak_ptr<detail::DocCore> copierSource;
+    std::map<int, int> pageForms;  // source page index -> form object of the job
+    std::map<int, bool> ocgs;      // optional content group of the job -> hidden in print
     // The sheets not yet added as pages, in order: the open one last.
     std::deque<std::unique_ptr<bands::Sheet>> sheets;
     bands::Sheet* open = nullptr;
@@ -641,7 +651,7 @@ struct PrintDevice::Impl {
         // An unfinished document is thrown away, its sheets before it.
         for (const std::unique_ptr<bands::Sheet>& sheet : sheets)
             dropSheet(ctx, *sheet);
-        pdf_drop_document(ctx, doc);
+        copier.reset();
         fz_drop_font(ctx, font);
     }
 
@@ -652,6 +662,17 @@ struct PrintDevice::Impl {
     }
 
     fz_device* dev() const { return open->dev; }
+
+    // The copier of objects of `source` into the job's document. Caller holds its lock.
+    ObjectCopier& copierFor(const Document& source);
+    // Notes the print visibility of the optional content groups of `source` copied so far.
+    void noteOptionalContent(fz_context* ctx, pdf_document* source);
+    // Draws the job's form `form` on the open sheet with `ctm`, clipped to `area` in the space
+    // "Do" draws it in. Throws PdfError.
+    void placeForm(int form, const fz_rect& area, const fz_matrix& ctm);
+    // Gives the job's document the optional content its copies use, each group on or off as
+    // printing shows it.
+    void writeOptionalContent(fz_context* ctx);
 
     // Adds the ended sheets whose parts are all placed as pages, in order. Throws PdfError.
     void addEnded()
@@ -689,6 +710,20 @@ struct PrintDevice::Impl {
     }
 };
 
+void PrintDevice::Impl::writeOptionalContent(fz_context* ctx)
+{
+    pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Root));
+    pdf_obj* properties = pdf_dict_put_dict(ctx, root, PDF_NAME(OCProperties), 2);
+    pdf_obj* all = pdf_dict_put_array(ctx, properties, PDF_NAME(OCGs), int(ocgs.size()));
+    pdf_obj* config = pdf_dict_put_dict(ctx, properties, PDF_NAME(D), 2);
+    pdf_obj* on = pdf_dict_put_array(ctx, config, PDF_NAME(ON), 1);
+    pdf_obj* off = pdf_dict_put_array(ctx, config, PDF_NAME(OFF), 1);
+    for (const auto& [number, hidden] : ocgs) {
+        pdf_array_push_drop(ctx, all, pdf_new_indirect(ctx, doc, number, 0));
+        pdf_array_push_drop(ctx, hidden ? off : on, pdf_new_indirect(ctx, doc, number, 0));
+    }
+}
+
 PrintDevice::PrintDevice()
     : d(std::make_unique<Impl>())
 {
@@ -717,14 +752,16 @@ void PrintDevice::beginSheet(
     if (paperWidth <= 0 || paperHeight <= 0 || dpiX <= 0 || dpiY <= 0)
         throw PdfError(Status::InvalidArgument, std::string("no paper"));
     Impl& s = *d;
+    if (!s.doc) {
+        s.job = Document::createBlank();
+        s.doc = detail::coreOf(s.job)->doc;
+    }
     s.sheets.push_back(std::make_unique<bands::Sheet>());
     bands::Sheet& made = *s.sheets.back();
     made.box = {0, 0, paperWidth * 72.0f / float(dpiX), paperHeight * 72.0f / float(dpiY)};
     fz_context* ctx = Context::ctx();
     fz_try(ctx)
     {
-        if (!s.doc)
-            s.doc = pdf_create_document(ctx);
         made.dev = pdf_page_write(ctx, s.doc, made.box, &made.resources, &made.contents);
     }
     fz_catch(ctx)
@@ -782,6 +819,68 @@ void PrintDevice::popClip()
     --s.open->clips;
 }
 
+namespace {
+
+// The rectangle `m` maps `r` to.
+fz_rect mapped(const fz_rect& r, const fz_matrix& m)
+{
+    return fz_transform_rect(r, m);
+}
+
+}  // namespace
+
+ObjectCopier& PrintDevice::Impl::copierFor(const Document& source)
+{
+    const std::shared_ptr<detail::DocCore> core = detail::coreOf(source);
+    if (!copier || copierSource.lock() != core) {
+        copier = std::make_unique<ObjectCopier>(job);
+        copierSource = core;
+        pageForms.clear();
+    }
+    return *copier;
+}
+
+void PrintDevice::Impl::noteOptionalContent(fz_context* ctx, pdf_document* source)
+{
+    pdf_obj* groups = pdf_dict_getp(ctx, pdf_trailer(ctx, source), "Root/OCProperties/OCGs");
+    const int n = pdf_array_len(ctx, groups);
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* group = pdf_array_get(ctx, groups, i);
+        const int copied = pdf_is_indirect(ctx, group) ? copier->mapped(pdf_to_num(ctx, group)) : 0;
+        if (copied > 0 && !ocgs.count(copied))
+            ocgs[copied] = pdf_is_ocg_hidden(ctx, source, nullptr, "Print", group) != 0;
+    }
+}
+
+void PrintDevice::Impl::placeForm(int form, const fz_rect& area, const fz_matrix& ctm)
+{
+    fz_context* ctx = Context::ctx();
+    fz_path* path = nullptr;
+    fz_var(path);
+    fz_try(ctx)
+    {
+        char name[48];
+        fz_snprintf(name, sizeof name, "XObject/QxForm%d", form);
+        pdf_dict_putp_drop(ctx, open->resources, name, pdf_new_indirect(ctx, doc, form, 0));
+        // Clipping to the form's area ends the text open on the device and gives the content
+        // the device's matrix, so that the form is drawn with `ctm` and the device's state is
+        // back as it was after it.
+        path = fz_new_path(ctx);
+        fz_rectto(ctx, path, area.x0, area.y0, area.x1, area.y1);
+        fz_clip_path(ctx, open->dev, path, 0, ctm, fz_infinite_rect);
+        fz_append_printf(ctx, open->contents, "/QxForm%d Do\n", form);
+        fz_pop_clip(ctx, open->dev);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_path(ctx, path);
+    }
+    fz_catch(ctx)
+    {
+        detail::throwCaught(ctx, Status::Failed);
+    }
+}
+
 void PrintDevice::runPageContents(
     const Document& document, int pageIndex, const Matrix& userToDevice)
 {
@@ -791,24 +890,75 @@ void PrintDevice::runPageContents(
     detail::DocLock lock(detail::coreOf(document));
     detail::checkPage(lock, document, pageIndex);
     const detail::PageSpace space = detail::pageSpace(ctx, lock.doc(), pageIndex);
-    const fz_matrix ctm = fz_concat(
-        fz_concat(fz_invert_matrix(space.userToPage), detail::toFz(userToDevice)), s.base);
-    pdf_page* page = nullptr;
-    fz_var(page);
-    fz_try(ctx)
-    {
-        page = pdf_load_page(ctx, lock.doc(), pageIndex);
-        detail::standInForLargeImages(ctx, page);
-        pdf_run_page_contents_with_usage(ctx, page, s.dev(), ctm, "Print", nullptr);
+    // The form is drawn in the page's user space; its box is the crop box there.
+    const fz_matrix ctm = fz_concat(detail::toFz(userToDevice), s.base);
+    const fz_rect box = mapped(space.bounds, fz_invert_matrix(space.userToPage));
+    ObjectCopier& copier = s.copierFor(document);
+    int form = 0;
+    if (const auto known = s.pageForms.find(pageIndex); known != s.pageForms.end()) {
+        form = known->second;
+    } else {
+        // The page's content as one form of its crop box, with its resources and group.
+        pdf_obj* resources = nullptr;
+        pdf_obj* group = nullptr;
+        fz_buffer* content = nullptr;
+        pdf_page* page = nullptr;
+        fz_var(resources);
+        fz_var(group);
+        fz_var(content);
+        fz_var(page);
+        fz_try(ctx)
+        {
+            page = pdf_load_page(ctx, lock.doc(), pageIndex);
+            resources = pdf_keep_obj(ctx, pdf_page_resources(ctx, page));
+            group = pdf_keep_obj(ctx, pdf_page_group(ctx, page));
+            content = fz_new_buffer(ctx, 1024);
+            pdf_obj* contents = pdf_page_contents(ctx, page);
+            const int parts = pdf_is_array(ctx, contents) ? pdf_array_len(ctx, contents) : 1;
+            for (int i = 0; i < parts; ++i) {
+                pdf_obj* part =
+                    pdf_is_array(ctx, contents) ? pdf_array_get(ctx, contents, i) : contents;
+                if (!pdf_is_stream(ctx, part))
+                    continue;
+                fz_buffer* bytes = pdf_load_stream(ctx, part);
+                fz_append_buffer(ctx, content, bytes);
+                fz_drop_buffer(ctx, bytes);
+                fz_append_byte(ctx, content, '\n');
+            }
+        }
+        fz_always(ctx)
+        {
+            fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
+        }
+        fz_catch(ctx)
+        {
+            pdf_drop_obj(ctx, resources);
+            pdf_drop_obj(ctx, group);
+            fz_drop_buffer(ctx, content);
+            detail::throwCaught(ctx, Status::Damaged);
+        }
+        const std::shared_ptr<detail::DocCore> core = detail::coreOf(document);
+        const Object sourceResources = detail::ObjectAccess::adopt(resources, core);
+        const Object sourceGroup = detail::ObjectAccess::adopt(group, core);
+        struct Held {
+            fz_buffer* buffer;
+            ~Held() { fz_drop_buffer(Context::ctx(), buffer); }
+        } held {content};
+        const Object copiedResources = copier.copy(sourceResources);
+        const Object copiedGroup = copier.copy(sourceGroup);
+        form = detail::guarded([&](fz_context* c) {
+            pdf_obj* xobj = pdf_new_xobject(c, s.doc, box, fz_identity,
+                detail::ObjectAccess::raw(copiedResources), held.buffer);
+            if (!copiedGroup.isNull())
+                pdf_dict_put(c, xobj, PDF_NAME(Group), detail::ObjectAccess::raw(copiedGroup));
+            const int number = pdf_to_num(c, xobj);
+            pdf_drop_obj(c, xobj);
+            return number;
+        });
+        s.pageForms[pageIndex] = form;
+        detail::guarded([&](fz_context* c) { s.noteOptionalContent(c, lock.doc()); });
     }
-    fz_always(ctx)
-    {
-        fz_drop_page(ctx, reinterpret_cast<fz_page*>(page));
-    }
-    fz_catch(ctx)
-    {
-        detail::throwCaught(ctx, Status::Damaged);
-    }
+    s.placeForm(form, box, ctm);
 }
 
 void PrintDevice::runForm(const Document& document, const Object& form, const Matrix& formToDevice)
@@ -818,24 +968,20 @@ void PrintDevice::runForm(const Document& document, const Object& form, const Ma
     detail::DocLock lock(detail::coreOf(document));
     pdf_obj* xobj = detail::formStreamOf(document, form);
     const fz_matrix ctm = fz_concat(detail::toFz(formToDevice), s.base);
-    fz_context* ctx = Context::ctx();
-    pdf_processor* proc = nullptr;
-    fz_var(proc);
-    fz_try(ctx)
-    {
-        proc = pdf_new_run_processor(ctx, s.dev(), ctm, "Print", nullptr, nullptr, nullptr);
-        // As drawn by "Do": the form's Matrix, BBox clip, resources and group.
-        proc->op_Do_form(ctx, proc, "Fm", xobj, nullptr);
-        pdf_close_processor(ctx, proc);
-    }
-    fz_always(ctx)
-    {
-        pdf_drop_processor(ctx, proc);
-    }
-    fz_catch(ctx)
-    {
-        detail::throwCaught(ctx, Status::Damaged);
-    }
+    // Where the form draws: its BBox through its Matrix, as "Do" draws it.
+    const fz_rect area = detail::guarded([&](fz_context* c) {
+        return mapped(pdf_dict_get_rect(c, xobj, PDF_NAME(BBox)),
+            pdf_dict_get_matrix(c, xobj, PDF_NAME(Matrix)));
+    });
+    const int number = detail::guarded([&](fz_context* c) {
+        return pdf_is_indirect(c, xobj) ? pdf_to_num(c, xobj) : pdf_obj_parent_num(c, xobj);
+    });
+    const int copied =
+        number > 0 ? s.copierFor(document).copyIndirect(Object::reference(document, number)) : 0;
+    if (copied <= 0)
+        throw PdfError(Status::Damaged, std::string("the form cannot be copied"));
+    detail::guarded([&](fz_context* c) { s.noteOptionalContent(c, lock.doc()); });
+    s.placeForm(copied, area, ctm);
 }
 
 void PrintDevice::drawBitmap(const Bitmap& bitmap, const IntRect& dest)
@@ -1112,6 +1258,8 @@ QByteArray PrintDevice::finish()
     s.finished = true;
     s.packer.placeAll();
     s.addEnded();
+    if (!s.ocgs.empty())
+        detail::guarded([&](fz_context* ctx) { s.writeOptionalContent(ctx); });
     // Written straight into the bytes returned, with room for the images and then some.
     QByteArray bytes;
     bytes.reserve(qsizetype(s.packer.placedBytes() + (size_t(1) << 16)));

@@ -1,6 +1,7 @@
 // The document a print job sends to the printer: sheets of device pixels written as PDF pages,
-// onto which pages are run as vector content (optional content shown for printing), annotation
-// appearances, bitmap bands, lines and text are drawn.
+// onto which pages and annotation appearances are placed as form XObjects copied with their
+// resources (each font, image and pattern as it is; optional content on or off as printing
+// shows it), and bitmap bands, lines and text are drawn.
 #pragma once
 
 #include "pdfcore/bitmap.h"
@@ -42,8 +43,9 @@ public:
     // Drawing on the open sheet, in device pixels; each throws PdfError.
     void pushClip(const IntRect& rect);
     void popClip();
-    // The page's content with optional content as printing shows it; `userToDevice` maps the
-    // page's user space (PDF units, y up) to device pixels.
+    // The page's content in its crop box, with optional content as printing shows it;
+    // `userToDevice` maps the page's user space (PDF units, y up) to device pixels. A page
+    // placed again uses the same form.
     void runPageContents(const Document& document, int pageIndex, const Matrix& userToDevice);
     // An appearance form as "Do" draws it; `formToDevice` as for drawAppearance().
     void runForm(const Document& document, const Object& form, const Matrix& formToDevice);

@@ -473,8 +473,8 @@ bool CPDE_PrinterBasePrinter::SetUpBooklet()
             ? qx::platform::DMORIENT_PORTRAIT
             : qx::platform::DMORIENT_LANDSCAPE;
         dm->dmDuplex = duplex;
+        // For this job only: the printer's own orientation stays as it was.
         dm->dmFields |= qx::platform::DM_ORIENTATION | qx::platform::DM_DUPLEX;
-        printer->orientation = dm->dmOrientation;
     }
     s.Duplex = duplex;
     if (Store->CreatePrinterDC(PrinterName, -1, qx::platform::DMBIN_AUTO))

@@ -129,8 +129,8 @@ void CPDE_PrinterBasePrinter::ComputeTileGrid(qx::print::PrintPageEntry& entry)
                 dm->dmOrientation = dm->dmOrientation == qx::platform::DMORIENT_LANDSCAPE
                     ? qx::platform::DMORIENT_PORTRAIT
                     : qx::platform::DMORIENT_LANDSCAPE;
+                // For this job only: the printer's own orientation stays as it was.
                 dm->dmFields |= qx::platform::DM_ORIENTATION;
-                printer->orientation = dm->dmOrientation;
                 if (Store->CreatePrinterDC(PrinterName, -1, qx::platform::DMBIN_AUTO))
                     readPrinterMetrics();
                 grid = turned;

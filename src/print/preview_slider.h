@@ -46,6 +46,8 @@ public:
     void SetRealStepForUnit(double step);
     int GetIntValue() const { return IntValue; }
     double GetRealValue() const { return RealValue; }
+    // The value as typed so far, before the box leaves it shown as its value.
+    double GetTypedRealValue() const { return RealPending; }
     void ShowInt(int value);
     void ShowReal(double value);
     void ShowRealWithUnit(double value);

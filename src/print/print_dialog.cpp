@@ -750,6 +750,8 @@ void CPDE_PrinterDlg::rebuildEntries()
             list.push_back(p);
     for (int page : list)
         s.AddPageEntry(page);
+    // Fresh entries are in document order: "Reverse pages" turns them again.
+    ReversePending = 1;
 }
 
 // ---- sizing modes ---------------------------------------------------------------------------
@@ -1410,8 +1412,9 @@ bool CPDE_PrinterDlg::prepareJob()
         if (qx::platform::DevMode* dm = devMode()) {
             dm->dmCopies = static_cast<std::int16_t>(s.Copies);
             dm->dmCollate = qx::platform::DMCOLLATE_FALSE;
-            dm->dmColor =
-                m_monochrome ? qx::platform::DMCOLOR_MONOCHROME : qx::platform::DMCOLOR_COLOR;
+            // "Print in grayscale" asks the queue for gray too.
+            dm->dmColor = m_monochrome || s.Gray ? qx::platform::DMCOLOR_MONOCHROME
+                                                 : qx::platform::DMCOLOR_COLOR;
             dm->dmFields |=
                 qx::platform::DM_COPIES | qx::platform::DM_COLLATE | qx::platform::DM_COLOR;
             // A booklet prints both sides turned on the short edge, or one side.
@@ -1421,7 +1424,7 @@ bool CPDE_PrinterDlg::prepareJob()
                 dm->dmFields |= qx::platform::DM_DUPLEX;
             }
         }
-        s.AppliedMonochrome = m_monochrome;
+        s.AppliedMonochrome = m_monochrome || s.Gray;
     }
     if (!entry || !remakeDC()) {
         // The queue went away: the dialog stays, another printer can be chosen.

@@ -518,7 +518,8 @@ void CPDE_PrinterBasePrinter::renderEntryPage(
     qx::pdfcore::PrintDevice& device = job.writer.device;
     const qx::pdfcore::Matrix toDevice = PageToRect(doc, page, rect, rotation);
     const bool backdrop = qx::pdfcore::pageNeedsBackdrop(doc, page);
-    const bool asImage = s.ZoomMode != 5 && (backdrop || s.PrintAsImage);
+    // Gray prints as gray bands: vector content keeps its colours.
+    const bool asImage = s.ZoomMode != 5 && (backdrop || s.PrintAsImage || s.Gray);
 
     const std::vector<PrintedAppearance> annotations = PrintedAppearances(doc, page);
     const bool content = s.PrintWhat >= 0 && s.PrintWhat <= 2;

@@ -125,7 +125,7 @@ CPDE_PrinterScaleDlg::CPDE_PrinterScaleDlg(CPDE_PrinterDlg* owner)
     connect(m_scale, &QLineEdit::textChanged, this, [this] {
         if (!Owner || !Owner->Settings)
             return;
-        const double v = m_scale->GetRealValue();
+        const double v = m_scale->GetTypedRealValue();
         if (v / 100 == 0 || v / 100 == Owner->Settings->LayoutScale)
             return;
         Owner->Settings->LayoutScale = v / 100;
@@ -265,7 +265,7 @@ CPDE_PrinterTileLargeDlg::CPDE_PrinterTileLargeDlg(CPDE_PrinterDlg* owner)
     connect(m_overlap, &QLineEdit::textChanged, this, [this] {
         if (!Owner || !Owner->Settings)
             return;
-        const double x = m_overlap->GetRealValue();
+        const double x = m_overlap->GetTypedRealValue();
         if (x >= 0 && x != Owner->Settings->PosterOverlap) {
             Owner->Settings->PosterOverlap = x;
             Owner->RefreshPreview();
@@ -274,7 +274,7 @@ CPDE_PrinterTileLargeDlg::CPDE_PrinterTileLargeDlg(CPDE_PrinterDlg* owner)
     connect(m_scale, &QLineEdit::textChanged, this, [this] {
         if (!Owner || !Owner->Settings)
             return;
-        const double v = m_scale->GetRealValue();
+        const double v = m_scale->GetTypedRealValue();
         if (v / 100 == 0 || v / 100 == Owner->Settings->LayoutScale)
             return;
         Owner->Settings->LayoutScale = v / 100;

@@ -2,6 +2,7 @@
 // over in the settings store, and images made into one-page PDFs (a ".jpg" embedded unchanged at
 // its pixel size, other images stretched over a Letter page; unreadable images write nothing).
 #include "creator_fixture.h"
+#include "deep_tiff.h"
 #include "interop.h"
 
 #include "pdfcore/document.h"
@@ -79,6 +80,10 @@ TEST_F(CreatorExports, WithoutTheOfficeProgramEachKindHasItsAnswer)
         {"sheet.xls", -5},
         {"slides.pptx", -6},
         {"slides.ppt", -6},
+        // OpenDocument files go to the same converter.
+        {"notes.odt", -4},
+        {"table.ods", -5},
+        {"show.odp", -6},
     };
     for (const Case& c : cases) {
         const QString source = path(QString::fromLatin1(c.source));
@@ -188,6 +193,30 @@ TEST_F(CreatorExports, ImagePagesRenderAlikeInOtherReaders)
         ASSERT_FALSE(ours.isNull());
         EXPECT_GT(qRed(ours.pixel(ours.width() / 4, ours.height() / 4)), 150);
         EXPECT_GT(qBlue(ours.pixel(ours.width() * 3 / 4, ours.height() * 3 / 4)), 120);
+        for (const qx::test::InteropResult& r :
+            qx::test::compareWithOtherRenderers(output, 0, 36)) {
+            EXPECT_TRUE(r.ran) << r.tool.toStdString();
+            EXPECT_TRUE(r.passed) << r.tool.toStdString() << ": " << r.message.toStdString();
+        }
+    }
+}
+
+TEST_F(CreatorExports, SixteenBitTiffsKeepTheirColours)
+{
+    for (const char* name : {"deep.tif", "deep.tiff"}) {
+        SCOPED_TRACE(name);
+        const QString source = path(QString::fromLatin1(name));
+        writeFile(source, qx::test::sixteenBitTiff(64, 48));
+        const QString output = source + QStringLiteral(".pdf");
+        ASSERT_EQ(library.convert(source, output), 0);
+        const QImage ours = qx::test::renderOurs(output, 0, 36);
+        ASSERT_FALSE(ours.isNull());
+        const QRgb left = ours.pixel(ours.width() / 4, ours.height() / 2);
+        const QRgb right = ours.pixel(ours.width() * 3 / 4, ours.height() / 2);
+        EXPECT_NEAR(qRed(left), 0xb0, 12);
+        EXPECT_NEAR(qGreen(left), 0x10, 12);
+        EXPECT_NEAR(qBlue(right), 0xb0, 12);
+        EXPECT_NEAR(qRed(right), 0x10, 12);
         for (const qx::test::InteropResult& r :
             qx::test::compareWithOtherRenderers(output, 0, 36)) {
             EXPECT_TRUE(r.ran) << r.tool.toStdString();

@@ -8,10 +8,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "deep_tiff.h"
 #include "host/pdf_conversion.h"
+#include "pdfcore/bitmap_qimage.h"
 #include "pdfcore/metadata.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "pdfcore/render.h"
 #include "platform/image_writers.h"
 #include "platform/settings_store.h"
 
@@ -116,6 +119,46 @@ TEST_F(PdfConversion, TiffBecomesOnePageFilledByTheImage)
     EXPECT_EQ(pdf::infoText(doc, "ModDate"), created);
 }
 
+TEST_F(PdfConversion, SixteenBitTiffKeepsItsColours)
+{
+    const struct {
+        const char* what;
+        qx::test::DeepTiff kind;
+    } cases[] = {
+        {"RGB, little-endian", {false, 3}},
+        {"RGB, big-endian", {true, 3}},
+        {"RGB and alpha", {false, 4}},
+        {"gray", {true, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = path("deep.tiff");
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(qx::test::sixteenBitTiff(64, 48, c.kind));
+        file.close();
+        const QString output = path("deep.pdf");
+        ASSERT_EQ(convertTiffToPdf(source, output), kConversionDone);
+        const qx::pdfcore::Document doc = qx::pdfcore::Document::open(output).document;
+        ASSERT_TRUE(doc.isOpen());
+        qx::pdfcore::RenderOptions options;
+        options.matrix = qx::pdfcore::pageToDevice(doc, 0, 1.0f);
+        const QImage ours = qx::pdfcore::toQImage(qx::pdfcore::renderPage(doc, 0, options));
+        ASSERT_FALSE(ours.isNull());
+        const QRgb left = ours.pixel(ours.width() / 4, ours.height() / 2);
+        const QRgb right = ours.pixel(ours.width() * 3 / 4, ours.height() / 2);
+        if (c.kind.samples == 1) {
+            EXPECT_NEAR(qGreen(left), 0x30, 12);
+            EXPECT_NEAR(qGreen(right), 0xc0, 12);
+        } else {
+            EXPECT_NEAR(qRed(left), 0xb0, 12);
+            EXPECT_NEAR(qGreen(left), 0x10, 12);
+            EXPECT_NEAR(qBlue(right), 0xb0, 12);
+            EXPECT_NEAR(qRed(right), 0x10, 12);
+        }
+    }
+}
+
 TEST_F(PdfConversion, UnreadableOrUnwritableTiffWritesNothing)
 {
     QFile bad(path("bad.tiff"));
@@ -143,7 +186,9 @@ TEST_F(PdfConversion, CreatorLibraryGetsTheCallsInOrder)
             QStringLiteral("SetFileInfo creator %1 %2 111").arg(source, output),
             QStringLiteral("SetPrinterName QuorixPDF Printer"), QStringLiteral("Create"),
             QStringLiteral("DestroyCreator")}));
-    EXPECT_EQ(handOver(), output);  // the printer driver takes it
+    // The printer driver took it during the conversion's job; what is left goes, so that it
+    // never steers a later job.
+    EXPECT_EQ(handOver(), QString());
 }
 
 TEST_F(PdfConversion, FailuresAnswerAndDropTheHandOverValue)

@@ -262,6 +262,110 @@ TEST_F(PrintJourney, TwoPagesPerSheetPrintTwoSheetsAndTheNextPrintOpensInMultipl
     EXPECT_EQ(server.printedJobs().size(), before.size() + 1);
 }
 
+TEST_F(PrintJourney, ReversedPagesAndGrayscaleComeOutAsThePreviewShowsThem)
+{
+    ProgramFixture program;
+    Journey person(program);
+    ASSERT_TRUE(person.Start(
+        {person.WriteFile(QStringLiteral("report.pdf"), ProgramFixture::PdfBytes(5))}));
+    const QList<int> before = server.printedJobs();
+    // Pages 1 to 3 in reverse: the preview's first sheet is page 3, and so is the job's.
+    QImage preview;
+    person.WhenWindowShown([&](QWidget* dialog) {
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(person.Click(QStringLiteral("Pages")));
+        ASSERT_TRUE(person.TypeBeside(QStringLiteral("Pages"), QStringLiteral("1-3"), dialog));
+        ASSERT_TRUE(person.Click(QStringLiteral("Reverse pages")));
+        person.Settle();
+        QWidget* sheet = person.FindWidget<QWidget>(QStringLiteral("Sheet preview"));
+        ASSERT_NE(sheet, nullptr);
+        preview = sheet->grab().toImage();
+        ASSERT_TRUE(person.Click(QStringLiteral("Print")));
+    });
+    person.Key(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(
+        ProgramFixture::WaitFor([&] { return server.printedJobs().size() == before.size() + 1; }));
+    const qx::test::PrintedJob reversed = server.waitForJob(server.printedJobs().last());
+    const QString path = person.WriteFile(QStringLiteral("reversed.pdf"), reversed.document);
+    QStringList order;
+    for (int sheet = 1; sheet <= 3; ++sheet)
+        order << QRegularExpression(QStringLiteral("Page \\d+"))
+                     .match(sheetText(path, sheet))
+                     .captured(0);
+    EXPECT_EQ(order, QStringList({"Page 3", "Page 2", "Page 1"}));
+    EXPECT_EQ(reversed.option(QStringLiteral("print-color-mode")), QStringLiteral("color"));
+    ASSERT_FALSE(preview.isNull());
+    const qx::pdfcore::Rect paper =
+        qx::pdfcore::pageBox(qx::pdfcore::Document::openMemory(reversed.document).document, 0,
+            qx::pdfcore::PageBox::Media);
+    const int dpi = std::max(1, int(72.0 * preview.width() / paper.width() + 0.5));
+    const QImage first = qx::test::renderWithOther(QStringLiteral("pdftoppm"), path, 0, dpi);
+    ASSERT_FALSE(first.isNull());
+    const QSize coarse = preview.size() / 4;
+    EXPECT_LT(qx::test::pictureDifference(
+                  preview.scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                  first.scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+        0.3)
+        << "the preview's first sheet is the job's";
+
+    // In grayscale: the queue is asked for gray and the sheets are gray pictures.
+    person.WhenWindowShown([&](QWidget* dialog) {
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(person.Click(QStringLiteral("Print in grayscale(black and white)")));
+        ASSERT_TRUE(person.Click(QStringLiteral("Print")));
+    });
+    person.Key(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(
+        ProgramFixture::WaitFor([&] { return server.printedJobs().size() == before.size() + 2; }));
+    const qx::test::PrintedJob gray = server.waitForJob(server.printedJobs().last());
+    EXPECT_EQ(gray.option(QStringLiteral("print-color-mode")), QStringLiteral("monochrome"));
+    auto printed = qx::pdfcore::Document::openMemory(gray.document);
+    ASSERT_TRUE(printed.ok());
+    ASSERT_GT(printed.document.pageCount(), 0);
+    for (int sheet = 0; sheet < printed.document.pageCount(); ++sheet) {
+        const qx::pdfcore::Object xobjects =
+            qx::pdfcore::pageResources(printed.document, sheet).get("XObject");
+        int images = 0, grayImages = 0;
+        for (const std::string& key : xobjects.keys())
+            if (xobjects.get(key).get("Subtype").isName("Image")) {
+                ++images;
+                grayImages += xobjects.get(key).get("ColorSpace").isName("DeviceGray");
+            }
+        EXPECT_GT(images, 0) << sheet;
+        EXPECT_EQ(grayImages, images) << sheet;
+    }
+}
+
+TEST_F(PrintJourney, APosterAtThriceTheSizePrintsOnMoreTilesEachWay)
+{
+    ProgramFixture program;
+    Journey person(program);
+    ASSERT_TRUE(person.Start(
+        {person.WriteFile(QStringLiteral("poster.pdf"), ProgramFixture::PdfBytes(1))}));
+    const QList<int> before = server.printedJobs();
+    QList<int> tiles;
+    for (const char* scale : {"100", "300"}) {
+        SCOPED_TRACE(scale);
+        person.WhenWindowShown([&](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(person.Click(QStringLiteral("Poster")));
+            ASSERT_TRUE(person.TypeBeside(
+                QStringLiteral("Tile Scale:"), QString::fromLatin1(scale), dialog));
+            ASSERT_TRUE(person.Click(QStringLiteral("Print")));
+        });
+        person.Key(Qt::Key_P, Qt::ControlModifier);
+        ASSERT_TRUE(ProgramFixture::WaitFor(
+            [&] { return server.printedJobs().size() == before.size() + tiles.size() + 1; }));
+        auto printed = qx::pdfcore::Document::openMemory(
+            server.waitForJob(server.printedJobs().last()).document);
+        ASSERT_TRUE(printed.ok());
+        tiles << printed.document.pageCount();
+    }
+    // A page of 300 x 400 points on Letter: one tile whole, at 900 x 1200 two each way.
+    ASSERT_EQ(tiles.size(), 2);
+    EXPECT_GE(tiles[1], 4 * tiles[0]) << tiles[0] << " then " << tiles[1];
+}
+
 TEST_F(PrintJourney, AQueueDeletedWhileTheDialogIsOpenIsReportedAndTheDialogStays)
 {
     ProgramFixture program;

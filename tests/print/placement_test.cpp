@@ -848,6 +848,8 @@ TEST_F(PlacementOnCups, TheBookletSetUpTurnsThePaperAndPrintsBothSides)
         EXPECT_EQ(m_settings.VertFacingCount, 1);
         EXPECT_EQ(m_settings.Duplex, subset ? 1 : 3);
         EXPECT_EQ(orientation(), 2);
+        EXPECT_EQ(m_store.Find(m_engine.PrinterName)->orientation, 1)
+            << "the printer's own orientation, to which it goes back after the job";
         EXPECT_GT(m_settings.PaperWidth, m_settings.PaperHeight) << "metrics read again";
         // Three pages and a blank: the sides (blank, 1) and (2, 3) as page numbers.
         EXPECT_EQ(order(), subset ? std::vector<int>({-1, 0}) : std::vector<int>({-1, 0, 1, 2}));
@@ -876,6 +878,7 @@ TEST_F(PlacementOnCups, APosterTurnsThePaperOnlyForFewerTiles)
         EXPECT_EQ(entry(0).TileColumns, c.columns);
         EXPECT_EQ(entry(0).TileRows, c.rows);
         EXPECT_EQ(orientation(), c.orientation);
+        EXPECT_EQ(m_store.Find(m_engine.PrinterName)->orientation, 1) << "its own, for later jobs";
         EXPECT_EQ(m_settings.PaperWidth > m_settings.PaperHeight, c.orientation == 2);
     }
 }

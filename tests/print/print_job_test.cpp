@@ -3,7 +3,9 @@
 // cancelling, file lists, the queue's own status, and what a failed job says.
 #include "host/handlers.h"
 #include "host/print_mgr.h"
+#include "pdfcore/bitmap_qimage.h"
 #include "pdfcore/print_device.h"
+#include "pdfcore/render.h"
 #include "print/base_printer.h"
 #include "print/print_settings.h"
 #include "print/printer_mgr.h"
@@ -12,6 +14,7 @@
 #include "print/quiet_printer.h"
 
 #include "cups_server.h"
+#include "font_pages.h"
 #include "interop.h"
 #include "pdf_objects.h"
 #include "print_fixture.h"
@@ -175,11 +178,36 @@ protected:
                                   << r.message.toStdString();
     }
 
+    // As checkWithOthers(), each other renderer's difference from ours at most that of the
+    // input (drawn alike elsewhere, text to a pixel) and a little.
+    void checkLikeTheInput(const QByteArray& input, const QByteArray& pdf, const char* what)
+    {
+        const QString file = writeFile(QStringLiteral("%1.pdf").arg(QLatin1String(what)), pdf);
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+        ASSERT_TRUE(qpdf.waitForFinished(30000));
+        EXPECT_EQ(qpdf.exitCode(), 0) << what << ": " << qpdf.readAll().toStdString();
+        const QString inputFile =
+            writeFile(QStringLiteral("%1-input.pdf").arg(QLatin1String(what)), input);
+        const std::vector<qx::test::InteropResult> base =
+            qx::test::compareWithOtherRenderers(inputFile, 0, 150, 1.0);
+        for (const qx::test::InteropResult& r :
+            qx::test::compareWithOtherRenderers(file, 0, 150, 1.0)) {
+            double limit = 0.15;
+            for (const qx::test::InteropResult& b : base)
+                if (b.tool == r.tool && b.ran)
+                    limit = std::max(limit, b.difference + 0.05);
+            EXPECT_TRUE(r.ran) << what << ": " << r.tool.toStdString();
+            EXPECT_LE(r.difference, limit) << what << ": " << r.tool.toStdString();
+        }
+    }
+
     // One quiet job of `path` on the default queue with the record set up by `configure`.
     struct Job {
         int result = 0;
         QByteArray document;
         QString title;
+        QString colorMode;  // the job's print-color-mode
         QStringList events;
         QString error;
     };
@@ -212,6 +240,7 @@ protected:
         if (engine.LastJobId() > 0 && !before.contains(engine.LastJobId())) {
             const qx::test::PrintedJob printed = server().waitForJob(engine.LastJobId());
             out.document = printed.document;
+            out.colorMode = printed.option(QStringLiteral("print-color-mode"));
             out.title = jobTitle(engine.LastJobId());
         }
         return out;
@@ -264,6 +293,110 @@ TEST_F(PrintJobOnCups, SheetsComeOutInPlacedOrderAndReadAlikeElsewhere)
         const qx::pdfcore::Rect size = pageSize(job.document, 0);
         EXPECT_EQ(size.width() > size.height(), c.landscape);
         checkWithOthers(job.document, c.what);
+    }
+}
+
+TEST_F(PrintJobOnCups, EveryFontKeepsItsKindAndReadsAndDrawsAlikeElsewhere)
+{
+    ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest"), QStringLiteral("QX"), true));
+    for (const qx::test::FontPage& page : {qx::test::type1Page(), qx::test::cidCffPage(),
+             qx::test::trueTypePage(), qx::test::type3Page()}) {
+        SCOPED_TRACE(page.kind.toStdString());
+        ASSERT_FALSE(page.pdf.isEmpty()) << "missing: " << page.missingWhat.toStdString();
+        const QString input = writeFile(QStringLiteral("input.pdf"), page.pdf);
+        ASSERT_EQ(qx::test::pdffonts(input).types, QStringList {page.kind});
+        const Job job = runQuiet(input, nullptr);
+        ASSERT_EQ(job.result, 1) << job.error.toStdString();
+        const QString printed = writeFile(QStringLiteral("printed.pdf"), job.document);
+        const qx::test::FontList fonts = qx::test::pdffonts(printed);
+        EXPECT_EQ(fonts.types, QStringList {page.kind});
+        EXPECT_FALSE(fonts.warnings.contains(QStringLiteral("Mismatch")))
+            << fonts.warnings.toStdString();
+        EXPECT_EQ(pageTexts(job.document), QStringList {page.words});
+        checkLikeTheInput(page.pdf, job.document, "fonts");
+    }
+}
+
+TEST_F(PrintJobOnCups, OptionalContentPrintsAsPrintingShowsIt)
+{
+    ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest"), QStringLiteral("QX"), true));
+    // "Screen" is on for viewing and off for printing, "Paper" the other way round, "Both" on
+    // for either; the catalog's view configuration applies the print state when printing.
+    const std::string content = "BT /F1 36 Tf 72 600 Td /OC /S BDC (Screen) Tj EMC 0 -60 Td "
+                                "/OC /P BDC (Paper) Tj EMC 0 -60 Td /OC /B BDC (Both) Tj EMC ET\n";
+    const QByteArray pdf = qx::test::pdfFromObjects({
+        "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R 7 0 R] /D << /ON [5 0 "
+        "R 7 0 R] /OFF [6 0 R] /AS [<< /Event /Print /Category [/Print] /OCGs [5 0 R 6 0 R 7 0 R] "
+        ">>] >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 8 0 R >> "
+        "/Properties << /S 5 0 R /P 6 0 R /B 7 0 R >> >> /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+        "<< /Type /OCG /Name (Screen) /Usage << /Print << /PrintState /OFF >> >> >>",
+        "<< /Type /OCG /Name (Paper) /Usage << /Print << /PrintState /ON >> >> >>",
+        "<< /Type /OCG /Name (Both) >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    });
+    const Job job = runQuiet(writeFile(QStringLiteral("layers.pdf"), pdf), nullptr);
+    ASSERT_EQ(job.result, 1) << job.error.toStdString();
+    EXPECT_EQ(pageTexts(job.document), QStringList {QStringLiteral("Paper Both")});
+    // Ghostscript, which queues filter through, prints the same.
+    QProcess gs;
+    gs.start(QStringLiteral("gs"),
+        {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dNOPAUSE"),
+            QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=txtwrite"),
+            QStringLiteral("-sOutputFile=-"),
+            writeFile(QStringLiteral("layers.pdf"), job.document)});
+    ASSERT_TRUE(gs.waitForFinished(60000));
+    EXPECT_EQ(
+        QString::fromUtf8(gs.readAllStandardOutput()).simplified(), QStringLiteral("Paper Both"));
+}
+
+TEST_F(PrintJobOnCups, InGrayscaleTheQueueIsAskedForGrayAndEveryPageIsGray)
+{
+    ASSERT_TRUE(server().addQueue(QStringLiteral("QXTest"), QStringLiteral("QX"), true));
+    // A red box and blue text.
+    const std::string content = "1 0 0 rg 72 400 300 200 re f 0 0 1 rg BT /F1 36 Tf 72 300 Td "
+                                "(Blue) Tj ET\n";
+    const QString path = writeFile(QStringLiteral("colour.pdf"),
+        qx::test::pdfFromObjects(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 "
+                "0 R >> >> /Contents 4 0 R >>",
+                "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                    "endstream",
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+    for (const int gray : {0, 1}) {
+        SCOPED_TRACE(gray);
+        const Job job = runQuiet(path, [&](qx::print::PrintSettings& s) { s.Gray = gray; });
+        ASSERT_EQ(job.result, 1) << job.error.toStdString();
+        EXPECT_EQ(job.colorMode, gray ? QStringLiteral("monochrome") : QStringLiteral("color"));
+        auto opened = qx::pdfcore::Document::openMemory(job.document);
+        ASSERT_TRUE(opened.ok());
+        const qx::pdfcore::Object xobjects =
+            qx::pdfcore::pageResources(opened.document, 0).get("XObject");
+        QStringList images;
+        for (const std::string& key : xobjects.keys())
+            if (xobjects.get(key).get("Subtype").isName("Image"))
+                images << QString::fromStdString(xobjects.get(key).get("ColorSpace").toName());
+        if (gray) {
+            ASSERT_FALSE(images.isEmpty()) << "printed as gray bands";
+            EXPECT_EQ(images.count(QStringLiteral("DeviceGray")), images.size());
+        } else {
+            EXPECT_TRUE(images.isEmpty()) << "printed as vector content";
+        }
+        // Nothing on the sheet has colour: red, green and blue alike in every pixel.
+        qx::pdfcore::RenderOptions options;
+        options.matrix = qx::pdfcore::pageToDevice(opened.document, 0, 0.5f);
+        const QImage drawn =
+            qx::pdfcore::toQImage(qx::pdfcore::renderPage(opened.document, 0, options));
+        bool coloured = false;
+        for (int y = 0; y < drawn.height() && !coloured; ++y)
+            for (int x = 0; x < drawn.width() && !coloured; ++x) {
+                const QRgb c = drawn.pixel(x, y);
+                coloured = std::abs(qRed(c) - qGreen(c)) > 8 || std::abs(qGreen(c) - qBlue(c)) > 8;
+            }
+        EXPECT_EQ(coloured, !gray);
     }
 }
 
