@@ -863,7 +863,7 @@ void CPE_App::OnHomePage()
 
 void CPE_App::OnFilePrintSetup()
 {
-    CPE_PrinterStore store(m_host ? m_host->GetRegistryManager() : nullptr);
+    CPDE_PrinterStore store(m_host ? m_host->GetRegistryManager() : nullptr);
     store.Refresh();
     qx::print::AppPrintSetup& setup = qx::print::appPrintSetup();
     QString printer = setup.printer.isEmpty() ? QString() : store.NormalizeName(setup.printer);

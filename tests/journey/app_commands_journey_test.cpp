@@ -4,6 +4,7 @@
 #include "journey.h"
 
 #include "cups_server.h"
+#include "platform/prompts.h"
 #include "platform/web_address.h"
 
 #include <gtest/gtest.h>

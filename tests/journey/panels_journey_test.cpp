@@ -53,12 +53,12 @@ TEST_F(PanelsJourney, BookmarksFloatDockRightAndStayThereAfterARestart)
         person.WriteFile(QStringLiteral("panels.pdf"), ProgramFixture::PdfBytes(3));
     ASSERT_TRUE(person.Start({path}));
     const int middle = person.MainWindow()->mapToGlobal(person.MainWindow()->rect().center()).x();
-    ASSERT_TRUE(person.Click(QStringLiteral("Bookmarks")));
+    ASSERT_TRUE(person.Click(QStringLiteral("Bookmark")));
     person.Settle();
 
     // Float: the panel leaves the main window for a frame of its own.
-    ASSERT_TRUE(ChooseFromMenuOf(person.Find(QStringLiteral("Bookmarks")), QStringLiteral("Float")));
-    QWidget* floating = person.WindowWith(QStringLiteral("Bookmarks"));
+    ASSERT_TRUE(ChooseFromMenuOf(person.Find(QStringLiteral("Bookmark")), QStringLiteral("Float")));
+    QWidget* floating = person.WindowWith(QStringLiteral("Bookmark"));
     ASSERT_NE(floating, nullptr);
     ASSERT_NE(floating, person.MainWindow());
     EXPECT_TRUE(floating->isWindow());
@@ -67,9 +67,9 @@ TEST_F(PanelsJourney, BookmarksFloatDockRightAndStayThereAfterARestart)
 
     // Dock Right: the panel's tab is back in the main window, at its right side.
     ASSERT_TRUE(ChooseFromMenuOf(
-        person.FindIn(floating, QStringLiteral("Bookmarks")), QStringLiteral("Dock Right")));
+        person.FindIn(floating, QStringLiteral("Bookmark")), QStringLiteral("Dock Right")));
     person.Settle();
-    OnScreen bookmarks = person.Find(QStringLiteral("Bookmarks"));
+    OnScreen bookmarks = person.Find(QStringLiteral("Bookmark"));
     ASSERT_TRUE(bookmarks);
     EXPECT_GT(ScreenCentre(bookmarks).x(), middle);
     ASSERT_NE(BarOf(bookmarks), nullptr);
@@ -79,7 +79,7 @@ TEST_F(PanelsJourney, BookmarksFloatDockRightAndStayThereAfterARestart)
     program.Stop();
     ASSERT_TRUE(person.Start({path}));
     person.Settle();
-    bookmarks = person.Find(QStringLiteral("Bookmarks"));
+    bookmarks = person.Find(QStringLiteral("Bookmark"));
     ASSERT_TRUE(bookmarks);
     EXPECT_GT(ScreenCentre(bookmarks).x(),
         person.MainWindow()->mapToGlobal(person.MainWindow()->rect().center()).x());
@@ -93,7 +93,7 @@ TEST_F(PanelsJourney, BookmarksFloatDockRightAndStayThereAfterARestart)
 
     // Dock Left puts the panel back among the others, in their bar.
     ASSERT_TRUE(ChooseFromMenuOf(bookmarks, QStringLiteral("Dock Left")));
-    bookmarks = person.Find(QStringLiteral("Bookmarks"));
+    bookmarks = person.Find(QStringLiteral("Bookmark"));
     ASSERT_TRUE(bookmarks);
     EXPECT_LT(ScreenCentre(bookmarks).x(),
         person.MainWindow()->mapToGlobal(person.MainWindow()->rect().center()).x());
