@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -272,6 +273,8 @@ void CPE_TabControlBar::Collapse(CPE_TabControlBar*, BOOL)
     if (m_collapsed)
         return;
     m_collapsed = 1;
+    if (isFloating())
+        m_expandedWhileFloating = 0;
     int active = m_strip->GetActiveTab();
     UpdateCaptionButtons(0);
     if (active < 0 || m_strip->IsBottomTab(active)) {
@@ -303,6 +306,8 @@ void CPE_TabControlBar::Expand(CPE_DockControlBar* panel, BOOL)
     if (CPE_PanelBarGlobals::lastPanelWidth == 0)
         CPE_PanelBarGlobals::lastPanelWidth = kDefaultWidth;
     m_collapsed = 0;
+    if (isFloating())
+        m_expandedWhileFloating = 1;
     SetBarWidth(CPE_PanelBarGlobals::lastPanelWidth);
     UpdateCaptionButtons(0);
     m_strip->SetActiveTab(restore >= 0 ? restore : m_strip->GetActiveTab());
@@ -603,9 +608,21 @@ void CPE_TabControlBar::OnTopLevelChanged(bool floating)
         setFloating(false);
         return;
     }
-    if (floating)
+    if (floating) {
+        m_expandedWhileFloating = !m_collapsed;
         if (CPE_DockControlBar* p = ActivePanel())
             p->EnsureContent();
+    } else if (m_expandedWhileFloating) {
+        m_expandedWhileFloating = 0;
+        // Docked by a drag: the frame gives it its narrow size hint first; it keeps the panel
+        // width it had.
+        QTimer::singleShot(0, this, [this] {
+            if (!isFloating() && m_frame && !m_destroying) {
+                Expand(ActivePanel(), 0);
+                SaveState();
+            }
+        });
+    }
     SaveState();
 }
 

@@ -159,6 +159,7 @@ private:
     BOOL m_maximized = 0;
     BOOL m_collapsedBeforeMaximize = 1;
     BOOL m_destroying = 0;
+    BOOL m_expandedWhileFloating = 0;  // expanded when it last floated: docking keeps it so
     int m_controlId;
     std::unique_ptr<QMenu> m_contextMenu;
 };
