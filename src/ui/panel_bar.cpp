@@ -148,6 +148,13 @@ CPE_TabControlBar::CPE_TabControlBar(CPE_NavPanelMgr* mgr, QMainWindow* frame, i
     setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     QObject::connect(
         this, &QDockWidget::topLevelChanged, this, [this](bool on) { OnTopLevelChanged(on); });
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(300);
+    QObject::connect(m_saveTimer, &QTimer::timeout, this, [this] {
+        if (isFloating())
+            SaveState();
+    });
     QObject::connect(this, &QDockWidget::dockLocationChanged, this, [this] {
         if (!isFloating())
             SaveState();
@@ -377,6 +384,15 @@ void CPE_TabControlBar::resizeEvent(QResizeEvent* e)
 {
     QDockWidget::resizeEvent(e);
     OnSize(width(), height());
+    if (isFloating() && m_saveTimer)
+        m_saveTimer->start();
+}
+
+void CPE_TabControlBar::moveEvent(QMoveEvent* e)
+{
+    QDockWidget::moveEvent(e);
+    if (isFloating() && m_saveTimer)
+        m_saveTimer->start();
 }
 
 void CPE_TabControlBar::OnSize(int w, int h)

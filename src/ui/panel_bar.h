@@ -16,6 +16,7 @@
 
 class QMainWindow;
 class QMenu;
+class QTimer;
 class CPE_DockControlBar;
 class CPE_NavPanelMgr;
 class CPE_PanelTabWnd;
@@ -138,6 +139,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
@@ -162,4 +164,5 @@ private:
     BOOL m_expandedWhileFloating = 0;  // expanded when it last floated: docking keeps it so
     int m_controlId;
     std::unique_ptr<QMenu> m_contextMenu;
+    QTimer* m_saveTimer = nullptr;  // a floating bar's place is stored once it rests
 };
