@@ -1,5 +1,5 @@
-#include "contentedit/ce_settings.h"
 #include "contentedit/ce_edit_tool.h"
+#include "contentedit/ce_settings.h"
 
 #include "contentedit/ce_image_tool.h"
 

@@ -1,8 +1,8 @@
 // The edit-text tool as the document's selection handler: the application's Copy, Cut, Paste,
 // Delete, Select All and Deselect All act on the text of the open content edit; the context
 // menu on the right button offers spelling suggestions, Undo, Redo and the same commands.
-#include "contentedit/ce_settings.h"
 #include "contentedit/ce_edit_tool.h"
+#include "contentedit/ce_settings.h"
 
 #include "contentedit/ce_image_tool.h"
 #include "contentedit/ce_para_rich_edit.h"

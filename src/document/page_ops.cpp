@@ -5,10 +5,10 @@
 #include "document/document_impl.h"
 #include "document/page_impl.h"
 #include "document/page_ops.h"
-#include "host/reader_interform.h"
 #include "document/page_organizer.h"
 #include "host/app.h"
 #include "host/host_services.h"
+#include "host/reader_interform.h"
 #include "host/text_select_tool.h"
 #include "pdfcore/page.h"
 

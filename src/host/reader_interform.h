@@ -14,7 +14,7 @@ class CPE_CorePage;
 namespace qx::pdfcore {
 class InterForm;
 class Object;
-}
+}  // namespace qx::pdfcore
 
 class CReader_InterForm {
 public:

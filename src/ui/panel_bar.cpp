@@ -544,8 +544,8 @@ void CPE_TabControlBar::DockAtSide(Qt::DockWidgetArea side, const QRect* rect)
     if (!m_frame->findChild<CSlider*>(QString(), Qt::FindDirectChildrenOnly))
         new CSlider(m_frame);
     int w = rect && rect->isValid() ? rect->width()
-        : m_collapsed                ? kCollapsedWidth
-                                     : std::max(CPE_PanelBarGlobals::lastPanelWidth, kDefaultWidth);
+        : m_collapsed               ? kCollapsedWidth
+                                    : std::max(CPE_PanelBarGlobals::lastPanelWidth, kDefaultWidth);
     w = std::max(w, GetMinSize().width());
     show();
     m_frame->resizeDocks({this}, {w}, Qt::Horizontal);
@@ -563,16 +563,16 @@ CPE_TabControlBar* CPE_TabControlBar::FloatTab(CPE_DockControlBar* panel, const 
             r = QRect(*globalPos - QPoint(20, 20), QSize(kDefaultWidth, kDefaultWidth));
         return FloatBar(r) ? this : nullptr;
     }
-    CPE_TabControlBar* bar = m_mgr ? m_mgr->MakeTabbedBar()
-                                   : CPE_DockControlBar::CreateTabbedBar(nullptr, m_frame);
+    CPE_TabControlBar* bar =
+        m_mgr ? m_mgr->MakeTabbedBar() : CPE_DockControlBar::CreateTabbedBar(nullptr, m_frame);
     RemovePanel(panel);
     bar->AddPanel(panel);
     bar->m_strip->SetActiveTab(0);
     panel->markedShown = 1;
     if (m_frame)
         m_frame->addDockWidget(Qt::LeftDockWidgetArea, bar);
-    const QPoint at = globalPos ? *globalPos - QPoint(20, 20)
-                                : mapToGlobal(QPoint(width() + 20, 40));
+    const QPoint at =
+        globalPos ? *globalPos - QPoint(20, 20) : mapToGlobal(QPoint(width() + 20, 40));
     bar->FloatBar(QRect(at, QSize(kDefaultWidth, kDefaultWidth)));
     bar->Expand(panel, 0);
     if (!IsHorizontal())

@@ -160,7 +160,8 @@ TEST_F(BatesJourney, NumberingIntoTheSourceFilesIsAskedFirst)
                 ASSERT_TRUE(person.ClickOn(person.FindIn(addMenu, QStringLiteral("Add Files..."))));
             });
             ASSERT_TRUE(person.Click(QStringLiteral("Add Files...")));
-            ASSERT_TRUE(person.WaitUntil([&] { return person.IsShown(QStringLiteral("second.pdf")); }));
+            ASSERT_TRUE(
+                person.WaitUntil([&] { return person.IsShown(QStringLiteral("second.pdf")); }));
             // The default output options (the source folder, overwriting) replace the sources:
             // No keeps the list open.
             const int boxes = program.Prompter().count(qx::platform::PromptKind::MessageBox);
@@ -174,9 +175,8 @@ TEST_F(BatesJourney, NumberingIntoTheSourceFilesIsAskedFirst)
             person.WhenWindowShown([&](QWidget*) {
                 settingsShown = true;
                 ASSERT_TRUE(person.Click(QStringLiteral("Right Footer Text")));
-                person.WhenWindowShown([&](QWidget*) {
-                    ASSERT_TRUE(person.Click(QStringLiteral("OK")));
-                });
+                person.WhenWindowShown(
+                    [&](QWidget*) { ASSERT_TRUE(person.Click(QStringLiteral("OK"))); });
                 ASSERT_TRUE(person.Click(QStringLiteral("Insert Bates Number...")));
                 ASSERT_TRUE(person.Click(QStringLiteral("OK")));
             });

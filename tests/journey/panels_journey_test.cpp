@@ -21,9 +21,8 @@ protected:
     bool ChooseFromMenuOf(const OnScreen& target, const QString& entry)
     {
         bool chosen = false;
-        person.WhenMenuShown([&](QMenu* menu) {
-            chosen = person.ClickOn(person.FindIn(menu, entry));
-        });
+        person.WhenMenuShown(
+            [&](QMenu* menu) { chosen = person.ClickOn(person.FindIn(menu, entry)); });
         if (!person.ClickOn(target, Qt::RightButton))
             return false;
         person.Settle();
