@@ -1,4 +1,5 @@
 #include "contentedit/ce_edit_tool.h"
+#include "contentedit/ce_settings.h"
 
 #include "contentedit/ce_image_tool.h"
 
@@ -898,6 +899,8 @@ BOOL CPDE_CE_EditToolHandler::HandleChar(unsigned ch, bool shift, bool ctrl, boo
     }
     if (ch == 9 || ch == 10 || ch == 27)
         return 0;
+    if (!ctrl || alt)
+        m_typingSettings = qx::contentedit::ReadTypingSettings(m_app);
     if (ctrl && !alt) {
         if (ch != 26)
             return 0;

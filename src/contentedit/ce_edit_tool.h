@@ -5,6 +5,7 @@
 
 #include "contentedit/ce_format_info.h"
 #include "contentedit/ce_para_store.h"
+#include "contentedit/ce_settings.h"
 #include "contentedit/ce_tools.h"
 #include "pdfcore/geometry.h"
 
@@ -186,6 +187,8 @@ protected:
     QPointer<QWidget> m_editWindow;  // the page window of the edit; gone with its document
     int m_tracking = 0;
     FormatInfo m_format;
+    // The typing settings read at the last typed or pasted text.
+    qx::contentedit::TypingSettings m_typingSettings;
     CPDE_CE_ImageEditToolHandler* m_imageDelegate = nullptr;
     std::unique_ptr<CPDE_CE_ParaRichEdit> m_richEdit;
     qx::pdfcore::Document* m_pdfDocument = nullptr;

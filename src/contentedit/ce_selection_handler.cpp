@@ -2,6 +2,7 @@
 // Delete, Select All and Deselect All act on the text of the open content edit; the context
 // menu on the right button offers spelling suggestions, Undo, Redo and the same commands.
 #include "contentedit/ce_edit_tool.h"
+#include "contentedit/ce_settings.h"
 
 #include "contentedit/ce_image_tool.h"
 #include "contentedit/ce_para_rich_edit.h"
@@ -105,6 +106,7 @@ void CPDE_CE_EditToolHandler::PasteText()
     IPDE_PlatformHandler* platform = GetSystemHandler(m_app);
     const QString text = platform ? platform->GetClipboardText(pv->GetWindow()) : QString();
     if (!text.isEmpty()) {
+        m_typingSettings = qx::contentedit::ReadTypingSettings(m_app);
         IPDE_DocView* view = pv->GetDocView();
         IPDE_PEDocument* doc = view ? view->GetDocument() : nullptr;
         IPDE_Undo* undo = doc ? GetUndoInterface(m_app) : nullptr;

@@ -63,6 +63,19 @@ int ReadMPDirectionEnabled(IPDE_App* app)
     return readDirection(app, "MPDirectionEnabled");
 }
 
+TypingSettings ReadTypingSettings(IPDE_App* app)
+{
+    TypingSettings out;
+    IReader_RegistryManager* reg = app ? app->GetRegistryManager() : nullptr;
+    if (!reg)
+        return out;
+    const QString section = QString::fromLatin1(kEditingSection);
+    out.contentColor =
+        reg->GetProfileInt(section, QStringLiteral("EditContentColor"), out.contentColor);
+    out.contentUse = reg->GetProfileInt(section, QStringLiteral("EditContentUse"), out.contentUse);
+    return out;
+}
+
 bool IsRightToLeftTextInForce(IPDE_App* app)
 {
     return ReadMPDirection(app) != 0 && ReadMPDirectionEnabled(app) != 0;

@@ -364,12 +364,17 @@ BOOL CPE_PageImpl::DeleteAnnot(CReader_Annot* annot)
     forgetInViews(annot);
     removeFromTabOrder(annot);
     removeOne(m_annots, annot);
+    const Object dict = core ? core->dictionary() : Object();
     if (CReader_AnnotHandlerMgr* mgr = handlerMgr())
         mgr->ReleaseAnnotObject(annot);
     else
         delete annot;
     if (core && m_annotList)
         m_annotList->Destroy(core);
+    // A widget's control goes with it, so that the form neither draws nor finds it again.
+    if (dict.isDictionary() && dict.get("Subtype").isName("Widget"))
+        if (CReader_InterForm* form = m_doc->GetReaderInterForm())
+            form->RemoveWidgetControl(dict);
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "document/page_organizer.h"
 #include "host/app.h"
 #include "host/host_services.h"
+#include "host/reader_interform.h"
 #include "host/text_select_tool.h"
 #include "pdfcore/page.h"
 
@@ -25,6 +26,15 @@ POValue value(const void* p)
 }
 
 constexpr int kDynamicXFA = 1;
+
+// The form forgets the controls of the widgets the organizer takes out.
+void watchWidgets(CPE_PageOrganizerMgr& mgr, IPDE_PEDocument* doc)
+{
+    mgr.SetWidgetRemoved([doc](const qx::pdfcore::Object& widget) {
+        if (CReader_InterForm* form = doc ? doc->GetReaderInterForm() : nullptr)
+            form->RemoveWidgetControl(widget);
+    });
+}
 
 }  // namespace
 
@@ -91,6 +101,7 @@ BOOL CPE_DocumentImpl::DeletePages(int first, int count)
     int done = 0;
     {
         CPE_PageOrganizerMgr mgr(*m_pdfDoc);
+        watchWidgets(mgr, this);
         mgr.Init(Document(), 0);
         for (int i = first + count - 1; i >= first; --i) {
             if (!mgr.DeletePage(i))
@@ -161,6 +172,7 @@ BOOL CPE_DocumentImpl::InsertPagesFromDocument(int position, qx::pdfcore::Docume
     int inserted = 0;
     {
         CPE_PageOrganizerMgr mgr(*m_pdfDoc);
+        watchWidgets(mgr, this);
         if (mgr.Init(*source, 0)) {
             for (size_t i = 0; i < pages.size(); ++i) {
                 if (GetXFAType() == kDynamicXFA) {
@@ -202,6 +214,7 @@ BOOL CPE_DocumentImpl::InsertPageDicts(
     int inserted = 0;
     {
         CPE_PageOrganizerMgr mgr(*m_pdfDoc);
+        watchWidgets(mgr, this);
         mgr.Init(*m_pdfDoc, 0);
         const int n = std::min(count, int(pageDicts.size()));
         for (int i = 0; i < n; ++i) {
@@ -232,6 +245,7 @@ BOOL CPE_DocumentImpl::ExtractPages(const PDE_PageList& pages, qx::pdfcore::Docu
     const int first = target->pageCount();
     {
         CPE_PageOrganizerMgr mgr(*m_pdfDoc);
+        watchWidgets(mgr, this);
         if (mgr.Init(*target, 1))
             for (uint16_t p : pages)
                 extracted += mgr.ExtractPage(p);
@@ -259,6 +273,7 @@ BOOL CPE_DocumentImpl::ReplacePages(
     int changed = 0;
     {
         CPE_PageOrganizerMgr mgr(*m_pdfDoc);
+        watchWidgets(mgr, this);
         if (mgr.Init(*source, 0))
             for (size_t i = 0; i < pages.size(); ++i)
                 if (!mgr.ReplacePage(first + int(i), pages[i]).isNull())
@@ -295,6 +310,7 @@ BOOL CPE_DocumentImpl::ExchangePages(int a, int b)
     int ok = 0;
     {
         CPE_PageOrganizerMgr mgr(*m_pdfDoc);
+        watchWidgets(mgr, this);
         mgr.Init(Document(), 0);
         ok = mgr.ExchangePages(a, b);
         mgr.ReleaseMap();
@@ -357,6 +373,7 @@ BOOL CPE_DocumentImpl::RotatePage(int index, int quarterTurns)
         Object page;
         if (quarterTurns >= 0) {
             CPE_PageOrganizerMgr mgr(*m_pdfDoc);
+            watchWidgets(mgr, this);
             mgr.Init(Document(), 0);
             page = mgr.SetRotate(index, quarterTurns);
             mgr.ReleaseMap();
@@ -387,6 +404,7 @@ BOOL CPE_DocumentImpl::SetPageBoxes(
         Object page;
         {
             CPE_PageOrganizerMgr mgr(*m_pdfDoc);
+            watchWidgets(mgr, this);
             mgr.Init(Document(), 0);
             auto step = [&](const Object& result) {
                 if (result.isNull() || (ran && result != page))
@@ -447,6 +465,7 @@ BOOL CPE_DocumentImpl::MovePages(int destination, const PDE_PageList& pages)
     int ok = 0;
     {
         CPE_PageOrganizerMgr mgr(*m_pdfDoc);
+        watchWidgets(mgr, this);
         mgr.Init(Document(), 0);
         ok = mgr.MovePages(destination, pages);
         mgr.ReleaseMap();

@@ -211,7 +211,8 @@ int CPE_PageOrganizerMgr::DeletePage(int index)
         if (target_.isNull() || index < 0 || index >= target_.pageCount())
             return 0;
         if (!forms::acroForm(target_).isNull())
-            forms::removePageWidgets(target_, qx::pdfcore::pageDictionary(target_, index));
+            forms::removePageWidgets(
+                target_, qx::pdfcore::pageDictionary(target_, index), widgetRemoved_);
         qx::pdfcore::deletePage(target_, index);
         return 1;
     } catch (const PdfError&) {
@@ -382,7 +383,7 @@ Object CPE_PageOrganizerMgr::ReplacePage(int targetIndex, int sourceIndex)
             !qx::pdfcore::inheritedPageAttribute(source, "Resources").isDictionary())
             return {};
         if (!forms::acroForm(target_).isNull())
-            forms::removePageWidgets(target_, page);
+            forms::removePageWidgets(target_, page, widgetRemoved_);
         removeAllButTypeAndParent(page);
         ensureCopier(target_, other_);
         if (!CopyPage(source, page))

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,11 @@ public:
     int Init(const qx::pdfcore::Document& other, int newTarget);
     void ReleaseMap();
 
+    // Told of every widget the operations take out of the target (deleted or replaced pages).
+    void SetWidgetRemoved(std::function<void(const qx::pdfcore::Object&)> removed)
+    {
+        widgetRemoved_ = std::move(removed);
+    }
     // Removes the page and its form controls. 0 for an invalid index.
     int DeletePage(int index);
     // A new page at the index with the entries of `pageDict` (a dictionary of the target);
@@ -78,6 +84,7 @@ private:
     std::unique_ptr<qx::document::PageCopier> copier_;
     std::vector<qx::pdfcore::Object> clashingFields_;
     std::vector<qx::pdfcore::Object> pageControls_;
+    std::function<void(const qx::pdfcore::Object&)> widgetRemoved_;
     int hasClashingFields_ = 0;
     qx::pdfcore::Object pendingPage_;
     int skipSignatures_ = 0;

@@ -137,13 +137,17 @@ void removeWidget(const pdfcore::Document& document, Object widget)
     }
 }
 
-void removePageWidgets(const pdfcore::Document& document, Object page)
+void removePageWidgets(const pdfcore::Document& document, Object page,
+    const std::function<void(const pdfcore::Object&)>& removed)
 {
     Object annots = page.get("Annots");
     for (int i = annots.size() - 1; i >= 0; --i) {
         Object annot = annots.at(i);
-        if (isWidget(annot))
+        if (isWidget(annot)) {
             removeWidget(document, annot);
+            if (removed)
+                removed(annot);
+        }
     }
 }
 

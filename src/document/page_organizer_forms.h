@@ -2,6 +2,8 @@
 // renaming and removing widgets.
 #pragma once
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@ bool isValidFieldName(
 // Removes a widget from the form; a field left without kids is removed in turn.
 void removeWidget(const pdfcore::Document& document, pdfcore::Object widget);
 // Removes every widget of the page from the document's form.
-void removePageWidgets(const pdfcore::Document& document, pdfcore::Object page);
+// `removed` (when set) is told of every widget taken out.
+void removePageWidgets(const pdfcore::Document& document, pdfcore::Object page,
+    const std::function<void(const pdfcore::Object&)>& removed = {});
 
 }  // namespace qx::document::forms

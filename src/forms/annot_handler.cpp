@@ -216,6 +216,7 @@ void CBF_AnnotHandler::ReleaseAnnotObject(CPDE_Annot* annot)
         if (CPDF_FormControl* control =
                 widget->GetInterForm()->GetInterForm()->controlByWidget(widget->GetAnnotDict()))
             widget->GetInterForm()->ForgetWidget(control);
+        widget->GetInterForm()->ForgetWidgetAnnot(widget);
     }
     IPDE_PEDocument* doc = annot && annot->GetPage() ? annot->GetPage()->GetDocument() : nullptr;
     if (std::vector<CPDE_Annot*>* list = RegeneratedWidgets(doc, m_module, false))

@@ -86,11 +86,14 @@ CPDE_Annot* CBF_InterForm::FindWidgetAnnot(CPDF_FormControl* control)
         return nullptr;
     const Object widget = control->widget();
     IPDE_PEPage* page = nullptr;
+    // /P names the page only while the page's /Annots still holds the widget.
     const Object p = widget.get("P");
     if (p.isDictionary()) {
         const int index = qx::pdfcore::pageIndexOf(*pdf, p);
-        if (index >= 0)
-            page = m_document->GetPage(index);
+        const Object annots = index >= 0 ? p.get("Annots") : Object();
+        for (int a = 0; a < annots.size() && !page; ++a)
+            if (sameDict(annots.at(a), widget))
+                page = m_document->GetPage(index);
     }
     if (!page) {
         const std::vector<Object> pages = qx::pdfcore::pageDictionaries(*pdf);
@@ -118,6 +121,22 @@ CPDE_Annot* CBF_InterForm::FindWidgetAnnot(CPDF_FormControl* control)
         return nullptr;
     m_widgets[control] = object;
     return object;
+}
+
+void CBF_InterForm::ForgetWidgetAnnot(const CPDE_Annot* widget)
+{
+    for (auto it = m_widgets.begin(); it != m_widgets.end();)
+        it = it->second == widget ? m_widgets.erase(it) : std::next(it);
+}
+
+void CBF_InterForm::RemoveWidgetControl(const qx::pdfcore::Object& widget)
+{
+    CPDF_InterForm* form = GetInterForm();
+    CPDF_FormControl* control = form ? form->controlByWidget(widget) : nullptr;
+    if (!control)
+        return;
+    m_widgets.erase(control);
+    form->removeControl(widget);
 }
 
 int CBF_InterForm::RenameControl(CPDF_FormControl*& control, const QString& name)

@@ -54,6 +54,9 @@ public:
     CPDE_Annot* FindWidgetAnnot(CPDF_FormControl* control);
     void AddWidget(CPDF_FormControl* control, CPDE_Annot* widget) { m_widgets[control] = widget; }
     void ForgetWidget(CPDF_FormControl* control) { m_widgets.erase(control); }
+    // Every control entry whose widget object is `widget`.
+    void ForgetWidgetAnnot(const CPDE_Annot* widget);
+    void RemoveWidgetControl(const qx::pdfcore::Object& widget) override;
     int RenameControl(CPDF_FormControl*& control, const QString& name);
     void ResetFieldAppearance(CPDF_FormField* field, const QString* value, BOOL valueChanged);
     void UpdateField(CPDF_FormField* field);

@@ -40,6 +40,7 @@ class IReader_TransHandler;
 class IReader_WndProvider;
 class IReader_StartPageEventHandler;
 class IReader_ViewChangeListener;
+class IReader_ThumbnailView;
 class IReader_JSRuntimeProvider;
 class IReader_JSRuntime;
 class IReader_SecurityHandler;
@@ -66,6 +67,7 @@ class CPE_CommandLine;
 class CPWL_FontMap;
 class QIODevice;
 class QMenu;
+class QPainter;
 
 namespace qx::pdfcore {
 class Bitmap;
@@ -556,6 +558,17 @@ public:
     virtual int GetReservedValue3() { return 0; }
     virtual void Reserved19() {}
     virtual BOOL Reserved20() { return 0; }
+    // Draw hooks of the thumbnail view, before and after it draws its decorations.
+    virtual void Reserved203(IReader_ThumbnailView* view, QPainter* dc)
+    {
+        (void)view;
+        (void)dc;
+    }
+    virtual void Reserved204(IReader_ThumbnailView* view, QPainter* dc)
+    {
+        (void)view;
+        (void)dc;
+    }
     virtual void SetViewChangeListener(IReader_ViewChangeListener* l) { (void)l; }
     virtual IReader_ViewChangeListener* GetViewChangeListener() { return nullptr; }
     virtual IReader_RegistryManager* GetRegistryManager() { return nullptr; }

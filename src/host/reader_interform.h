@@ -13,7 +13,8 @@ class CPE_CorePage;
 
 namespace qx::pdfcore {
 class InterForm;
-}
+class Object;
+}  // namespace qx::pdfcore
 
 class CReader_InterForm {
 public:
@@ -36,6 +37,9 @@ public:
     virtual std::uint32_t GetHighlightColor() { return 0; }
     // Called by the page facade after it has loaded a page.
     virtual void RepairFieldsArray(CPE_CorePage* page) { (void)page; }
+    // A widget left the document (its annotation deleted, its page removed or replaced): its
+    // control, and its field when no control is left, go from the form.
+    virtual void RemoveWidgetControl(const qx::pdfcore::Object& widget) { (void)widget; }
     virtual BOOL ImportFromXFDF(const QString& path)
     {
         (void)path;

@@ -7,6 +7,7 @@
 #include "host/pe_document.h"
 #include "host/ui_manager.h"
 #include "pagedesign/pd_batch_dialogs.h"
+#include "pagedesign/pd_batch_job.h"
 #include "pagedesign/pd_dialogs.h"
 #include "pagedesign/pd_module.h"
 #include "pdfcore/document.h"
@@ -587,6 +588,28 @@ void CPDE_AddFilesDlg::accept()
         entry->document = row->document;
         entry->converted = row->converted;
         entries.push_back(std::move(entry));
+    }
+    // Output into the source folder under the source names replaces the originals: asked
+    // first, No returns to the list.
+    if (output.overwrite && !output.nameFromBates) {
+        QStringList replaced;
+        for (const auto& entry : entries) {
+            const QFileInfo source(entry->path);
+            const QFileInfo target(CPDE_PDBatchJobMgr::MakeTargetPath(entry->path, output));
+            if (source.exists() && target.absoluteFilePath() == source.absoluteFilePath())
+                replaced.append(source.fileName());
+        }
+        if (!replaced.isEmpty()) {
+            QString question = QStringLiteral(
+                "These files will be replaced by the numbered files:\n%s\n\nDo you want to "
+                "replace them?");
+            question.replace(QLatin1String("%s"), replaced.join(u'\n'));
+            if (showMessage(m_module, this, question,
+                    qx::platform::MB_YESNO | qx::platform::MB_ICONWARNING) != qx::platform::IDYES) {
+                entries.clear();
+                return;
+            }
+        }
     }
     done(IDOK);
 }

@@ -619,6 +619,32 @@ FormControl* InterForm::addControl(const Object& widget)
     return controlByWidget(widget);
 }
 
+bool InterForm::removeControl(const Object& widget)
+{
+    FormControl* control = controlByWidget(widget);
+    if (!control)
+        return false;
+    FormField* field = control->field();
+    if (const long long key = keyOf(widget); key >= 0) {
+        m_controlByKey.erase(key);
+        m_seen.erase(key);
+    }
+    auto& controls = field->m_controls;
+    controls.erase(std::remove_if(controls.begin(), controls.end(),
+                       [control](const auto& c) { return c.get() == control; }),
+        controls.end());
+    if (!controls.empty())
+        return true;
+    if (const long long key = keyOf(field->dictionary()); key >= 0) {
+        m_fieldByKey.erase(key);
+        m_seen.erase(key);
+    }
+    m_fields.erase(std::remove_if(m_fields.begin(), m_fields.end(),
+                       [field](const auto& f) { return f.get() == field; }),
+        m_fields.end());
+    return true;
+}
+
 void InterForm::fixPageFields(const Object& page)
 {
     Object annots = page.get("Annots");

@@ -226,6 +226,9 @@ public:
     // The control of a widget that is not in the tree yet: added under its field (the widget or
     // an ancestor with /FT); null when neither has /FT.
     FormControl* addControl(const Object& widget);
+    // Forgets the control of a widget that left the document (and its field when that was the
+    // field's last control); pointers to them are no longer valid. False when none was known.
+    bool removeControl(const Object& widget);
     // Takes in the widgets of a page that the tree does not know.
     void fixPageFields(const Object& page);
 

@@ -40,9 +40,11 @@
 #include "platform/settings_store.h"
 #include "print/portfolio_lists.h"
 #include "print/print_host.h"
+#include "print/print_options.h"
 #include "print/print_provider.h"
 #include "print/print_settings.h"
 #include "print/printer_mgr.h"
+#include "print/printer_store.h"
 #include "security/protect/protect_module.h"
 #include "security/signature/sig_module.h"
 #include "shell/child_frame.h"
@@ -858,6 +860,36 @@ void CPE_App::OnSupportPage()
 {
     OpenURLInBrowser(
         m_mainFrame, qx::shell::MakerSiteHost() + QStringLiteral("/support"), 1, false);
+}
+
+void CPE_App::OnHomePage()
+{
+    OpenURLInBrowser(m_mainFrame, qx::shell::MakerSiteHost() + QStringLiteral("/"), 1, false);
+}
+
+void CPE_App::OnFilePrintSetup()
+{
+    CPDE_PrinterStore store(m_host ? m_host->GetRegistryManager() : nullptr);
+    store.Refresh();
+    qx::print::AppPrintSetup& setup = qx::print::appPrintSetup();
+    QString printer = setup.printer.isEmpty() ? QString() : store.NormalizeName(setup.printer);
+    if (printer.isEmpty() || !store.Find(printer))
+        printer = store.DefaultPrinterName();
+    PrinterEntry* entry = store.Find(printer);
+    if (!entry || !entry->info) {
+        qx::platform::messageBox(QStringLiteral("No printer is installed."), {},
+            qx::platform::MB_OK | qx::platform::MB_ICONWARNING, m_mainFrame);
+        return;
+    }
+    QByteArray devMode = setup.printer == printer && !setup.devMode.isEmpty()
+        ? QByteArray(setup.devMode.constData(), setup.devMode.size())
+        : QByteArray();
+    if (devMode.isEmpty() && !store.GetDevModeFor(entry->info->driver, printer, devMode))
+        devMode = entry->info->devMode;
+    devMode = qx::platform::copyDevMode(devMode);
+    if (qx::print::DocumentProperties(m_mainFrame, printer, entry->info->driver, devMode) ==
+        qx::platform::IDOK)
+        setup = {printer, devMode};
 }
 
 // ---- Templates and documents ----

@@ -118,6 +118,11 @@ public:
     void RegisterIfNotDefault(int answer);
     // Command 33374.
     void OnSupportPage();
+    // Command 3245: the maker's home page in the browser.
+    void OnHomePage();
+    // Command 57606: the printer and paper set-up of the application's printer (the default
+    // queue until a job chose another), kept for the next Print dialog.
+    void OnFilePrintSetup();
 
     // ---- State ----
     CPE_AppHost* Host() const { return m_host.get(); }

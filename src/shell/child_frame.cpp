@@ -205,6 +205,7 @@ CPE_ChildFrame::CPE_ChildFrame(CMainFrame* mainFrame, std::unique_ptr<IPE_ShellD
     };
     m_splitter->SetHooks(std::move(hooks));
     m_dockSite->setCentralWidget(m_splitter);
+    m_splitter->installEventFilter(this);
     layout->addWidget(m_dockSite);
     m_panelMgr = std::make_unique<CPE_NavPanelMgr>(CPE_AppImpl::Get());
     m_panelMgr->SetLayoutStore(panelLayouts());
@@ -557,6 +558,41 @@ void CPE_ChildFrame::HideStartWindow()
 void CPE_ChildFrame::closeEvent(QCloseEvent* event)
 {
     event->setAccepted(CloseFrame() != 0);
+}
+
+bool CPE_ChildFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_splitter && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        AdjustClientArea();
+    return qx::platform::MessageWindowOf<QWidget>::eventFilter(watched, event);
+}
+
+void CPE_ChildFrame::AdjustClientArea()
+{
+    if (!m_splitter || !m_splitter->isVisible())
+        return;
+    const QRect area(m_splitter->mapTo(this, QPoint(0, 0)), m_splitter->size());
+    if (area == m_clientArea)
+        return;
+    m_clientArea = area;
+    IPDE_PEDocument* facade = m_document ? m_document->GetFacade() : nullptr;
+    if (CPE_AppImpl* host = CPE_AppImpl::Get(); host && facade)
+        host->FireFrameMoved(reinterpret_cast<std::intptr_t>(facade),
+            reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(this)), area.left(), area.top(),
+            area.left() + area.width(), area.top() + area.height());
+}
+
+void CPE_ChildFrame::UpdatePanelsForDocument()
+{
+    CPE_AppImpl* host = CPE_AppImpl::Get();
+    IPDE_PEDocument* facade = m_document ? m_document->GetFacade() : nullptr;
+    qx::pdfcore::Document* pdf = facade ? facade->GetPDFDocument() : nullptr;
+    if (!host || !pdf || !m_panelMgr)
+        return;
+    for (int i = 0; i < host->CountPanelHandlers(); ++i)
+        if (IPDE_PanelHandler* handler = host->GetPanelHandler(i))
+            if (CPE_DockControlBar* pane = m_panelMgr->FindPanel(handler->GetName()))
+                handler->SetCurrentPanelWnd(pdf, pane);
 }
 
 // ---- Navigation panels ----

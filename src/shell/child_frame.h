@@ -73,6 +73,12 @@ public:
     QMainWindow* DockSite() const { return m_dockSite; }
     BOOL PanelsCreated() const { return m_panelsCreated; }
     int PanelMode() const { return m_panelMode; }
+    // On activation: every registered panel handler with a panel in this frame takes the
+    // frame's panel window as the document's current one.
+    void UpdatePanelsForDocument();
+    // The views' place in the frame after a layout change, told to the document event handlers
+    // (OnFrameMoved with the document, the frame and the rectangle in frame coordinates).
+    void AdjustClientArea();
 
     // Every child frame of the process, in creation order.
     static const QList<CPE_ChildFrame*>& AllFrames();
@@ -140,6 +146,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createFirstView();
@@ -158,6 +165,7 @@ private:
     QMainWindow* m_dockSite = nullptr;
     std::unique_ptr<CPE_NavPanelMgr> m_panelMgr;
     std::vector<std::unique_ptr<PanelContent>> m_panelContents;
+    QRect m_clientArea;  // the views' rectangle last told
     BOOL m_panelsCreated = 0;
     int m_panelMode = 0;
     int m_displayState = 0;

@@ -981,6 +981,8 @@ void CMainFrame::onTabChanged(int index)
     if (auto* pdf = frame ? dynamic_cast<CPE_ShellPdfDocument*>(frame->GetDocument()) : nullptr;
         pdf && facade)
         h->FireDocumentActivated(pdf->GetDocument());
+    if (frame)
+        frame->UpdatePanelsForDocument();
     if (frame && frame->GetView())
         frame->GetView()->setFocus();
     showActivePageIndicator();

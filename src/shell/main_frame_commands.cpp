@@ -75,6 +75,8 @@ enum : int {
     kCmdFeedback = 3269,
     kCmdSetDefaultViewer = 3241,
     kCmdSupport = 33374,
+    kCmdHomePage = 3245,
+    kCmdPrintSetup = 57606,
     kCmdDynamicFirst = 46000,
     kCmdDynamicLast = 49000,
     kCmdDynamicExtraFirst = 60001,
@@ -395,6 +397,7 @@ const MainMenuEntry kMainMenu[] = {
     {1, kCmdEmail, "&Email..."},
     {1, 0, nullptr},
     {1, kCmdFilePrint, "&Print", nullptr, QKeySequence::Print},
+    {1, kCmdPrintSetup, "Print Set&up..."},
     {1, kCmdProperties, "Proper&ties"},
     {1, 0, nullptr},
     {1, kCmdAppExit, "E&xit", nullptr, QKeySequence::Quit},
@@ -470,6 +473,7 @@ const MainMenuEntry kMainMenu[] = {
     {0, kSubMenu, "&Help", "Help"},
     {1, 3241, "&Set to Default PDF Reader"},
     {1, kCmdFeedback, "Feedback"},
+    {1, kCmdHomePage, "&Home Page"},
     {1, 33374, "S&upport"},
     {1, kCmdAppAbout, "&About"},
 };
@@ -720,6 +724,14 @@ bool CMainFrame::RunFrameCommand(int id)
         if (CPE_App* app = CPE_App::Get())
             app->OnSupportPage();
         return true;
+    case kCmdHomePage:
+        if (CPE_App* app = CPE_App::Get())
+            app->OnHomePage();
+        return true;
+    case kCmdPrintSetup:
+        if (CPE_App* app = CPE_App::Get())
+            app->OnFilePrintSetup();
+        return true;
     default:
         break;
     }
@@ -863,6 +875,8 @@ bool CMainFrame::UpdateFrameCommand(int id, qx::view::PDE_CmdUI& ui) const
         return true;
     }
     case kCmdSupport:
+    case kCmdHomePage:
+    case kCmdPrintSetup:
         return true;
     case kCmdStartOpen:
     case kCmdStartEditContent:

@@ -225,19 +225,23 @@ BOOL CPE_NavPanelMgr::DockPanels(QMainWindow* frame, BOOL restored)
         auto isPlaced = [&](CPE_DockControlBar* p) {
             return std::find(placed.begin(), placed.end(), p) != placed.end();
         };
+        // Bars docked at the right or floating, with the panel each should show.
+        std::vector<std::pair<CPE_DockControlBar*, CPE_DockControlBar*>> others;
         for (CPE_DockControlBar* p : m_panels) {
             const CPE_PanelStateEntry& e = p->restored;
             if (isPlaced(p) || (e.groupId != 0 && e.position > 1))
                 continue;
-            // A floating panel gets no floating frame: it is docked like the others.
-            if (anchor) {
+            const bool floating = e.floating && e.floatingRect.isValid();
+            const bool right = !floating && e.alignment == QX_PANEL_ALIGN_RIGHT;
+            const bool own = floating || right;
+            if (anchor && !own) {
                 anchor->TabbedBar()->AddPanel(p);
             } else {
                 CPE_TabControlBar* bar = NewTabbedBar();
                 bar->AddPanel(p);
-                frame->addDockWidget(Qt::LeftDockWidgetArea, bar);
+                frame->addDockWidget(right ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea, bar);
                 frame->resizeDocks({bar}, {width}, Qt::Horizontal);
-                if (e.alignment == QX_PANEL_ALIGN_LEFT || e.alignment == 0)
+                if (!own)
                     anchor = p;
             }
             placed.push_back(p);
@@ -252,8 +256,13 @@ BOOL CPE_NavPanelMgr::DockPanels(QMainWindow* frame, BOOL restored)
                         if (m->restored.active && m->restored.tabbed && m->Info().tabVisible)
                             groupActive = m;
                     }
-            if (groupActive && !toExpand)
+            if (own) {
+                if (floating)
+                    p->TabbedBar()->setFloating(true);
+                others.emplace_back(p, groupActive ? groupActive : p);
+            } else if (groupActive && !toExpand) {
                 toExpand = groupActive;
+            }
         }
         // Members whose group head was not saved join the anchor's bar rather than being lost.
         for (CPE_DockControlBar* p : m_panels)
@@ -286,6 +295,17 @@ BOOL CPE_NavPanelMgr::DockPanels(QMainWindow* frame, BOOL restored)
                 if (p->TabbedBar() == bar && !p->Info().tabVisible)
                     strip->ShowTab(strip->FindTab(p), 0, 0, 0);
             }
+            SetTabIcons(bar);
+        }
+        for (const auto& [head, show] : others) {
+            CPE_TabControlBar* bar = head->TabbedBar();
+            if (!bar)
+                continue;
+            if (bar->isFloating())
+                bar->FloatBar(head->restored.floatingRect);
+            bar->ShowBar(1, 0);
+            bar->TabWnd()->SetActiveTab(bar->TabWnd()->FindTab(show));
+            bar->Expand(show, 0);
             SetTabIcons(bar);
         }
     }
@@ -425,6 +445,8 @@ void CPE_NavPanelMgr::ResetPanels()
             strip->ShowTab(tab, 0, 0, 0);
     }
     strip->RecalcLayout();
+    if (bar->DockSide() != Qt::LeftDockWidgetArea)
+        bar->DockAtSide(Qt::LeftDockWidgetArea);
     if (!bar->IsCollapsed())
         bar->Collapse(nullptr, 0);
 }

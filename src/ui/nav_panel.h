@@ -1,7 +1,7 @@
 // CPE_NavPanelMgr: the navigation panels of one document frame. It holds one docking panel per
 // registered panel handler, docks them as tabs of one tabbed bar at the left of the frame
-// (collapsed to its tab strip unless a panel is asked for), restores a per-document arrangement
-// and serves the show, hide, collapse and reset requests.
+// (collapsed to its tab strip unless a panel is asked for), restores a saved arrangement (bars
+// docked left or right or floating) and serves the show, hide, collapse and reset requests.
 #pragma once
 
 #include "host/host_types.h"
@@ -72,6 +72,8 @@ public:
     BOOL LoadPanelStates();
     void ClearSavedStates();
     void RemoveAllPanels();
+    // A new tabbed bar of the frame, kept by the manager.
+    CPE_TabControlBar* MakeTabbedBar() { return NewTabbedBar(); }
 
     // Wiring by the frame.
     void SetLayoutStore(IPE_PanelLayoutStore* store) { m_store = store; }

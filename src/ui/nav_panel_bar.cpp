@@ -358,6 +358,14 @@ BOOL CPE_DockControlBar::Capture(CPE_PanelStateEntry& e) const
     e.dockedRect = outer->geometry();
     e.floatingRect = hasRestored ? restored.floatingRect : QRect();
     e.alignment = QX_PANEL_ALIGN_LEFT;
+    if (m_tabBar && m_tabBar->isFloating()) {
+        e.floating = 1;
+        e.floatingRect = m_tabBar->geometry();
+        if (hasRestored)
+            e.alignment = restored.alignment ? restored.alignment : QX_PANEL_ALIGN_LEFT;
+    } else if (m_tabBar && m_tabBar->DockSide() == Qt::RightDockWidgetArea) {
+        e.alignment = QX_PANEL_ALIGN_RIGHT;
+    }
     e.visible = m_tabBar ? !m_tabBar->isHidden() : !isHidden();
     e.dockValue1 = hasRestored ? restored.dockValue1 : 0;
     e.dockValue2 = hasRestored ? restored.dockValue2 : 0;

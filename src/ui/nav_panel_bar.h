@@ -48,8 +48,9 @@ struct PE_PanelInfo {
     int index = -1;  // registration index
 };
 
-// The docking alignment of a panel docked at the left side.
+// The docking alignment of a panel docked at the left or the right side.
 inline constexpr int QX_PANEL_ALIGN_LEFT = 0x1000;
+inline constexpr int QX_PANEL_ALIGN_RIGHT = 0x4000;
 
 // The saved arrangement of one panel (kept per document by the view history).
 struct CPE_PanelStateEntry {

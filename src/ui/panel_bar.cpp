@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -143,8 +144,21 @@ CPE_TabControlBar::CPE_TabControlBar(CPE_NavPanelMgr* mgr, QMainWindow* frame, i
     , m_frame(frame)
     , m_controlId(controlId)
 {
-    setFeatures(QDockWidget::NoDockWidgetFeatures);
-    setAllowedAreas(Qt::LeftDockWidgetArea);
+    setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    QObject::connect(
+        this, &QDockWidget::topLevelChanged, this, [this](bool on) { OnTopLevelChanged(on); });
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(300);
+    QObject::connect(m_saveTimer, &QTimer::timeout, this, [this] {
+        if (isFloating())
+            SaveState();
+    });
+    QObject::connect(this, &QDockWidget::dockLocationChanged, this, [this] {
+        if (!isFloating())
+            SaveState();
+    });
     setMinimumSize(GetMinSize());
     m_strip = new CPE_PanelTabWnd(this);
     m_strip->setMinimumSize(GetMinSize().width(), 0);
@@ -266,9 +280,10 @@ void CPE_TabControlBar::Collapse(CPE_TabControlBar*, BOOL)
     if (m_collapsed)
         return;
     m_collapsed = 1;
+    if (isFloating())
+        m_expandedWhileFloating = 0;
     int active = m_strip->GetActiveTab();
     UpdateCaptionButtons(0);
-    // A bar squeezed horizontally would float here; the bar has no floating frame, so it stays.
     if (active < 0 || m_strip->IsBottomTab(active)) {
         for (int i = 0; i < m_strip->GetTabsNum(); ++i)
             if (!m_strip->IsBottomTab(i) && m_strip->TabAt(i).visible) {
@@ -298,6 +313,8 @@ void CPE_TabControlBar::Expand(CPE_DockControlBar* panel, BOOL)
     if (CPE_PanelBarGlobals::lastPanelWidth == 0)
         CPE_PanelBarGlobals::lastPanelWidth = kDefaultWidth;
     m_collapsed = 0;
+    if (isFloating())
+        m_expandedWhileFloating = 1;
     SetBarWidth(CPE_PanelBarGlobals::lastPanelWidth);
     UpdateCaptionButtons(0);
     m_strip->SetActiveTab(restore >= 0 ? restore : m_strip->GetActiveTab());
@@ -367,6 +384,15 @@ void CPE_TabControlBar::resizeEvent(QResizeEvent* e)
 {
     QDockWidget::resizeEvent(e);
     OnSize(width(), height());
+    if (isFloating() && m_saveTimer)
+        m_saveTimer->start();
+}
+
+void CPE_TabControlBar::moveEvent(QMoveEvent* e)
+{
+    QDockWidget::moveEvent(e);
+    if (isFloating() && m_saveTimer)
+        m_saveTimer->start();
 }
 
 void CPE_TabControlBar::OnSize(int w, int h)
@@ -430,13 +456,29 @@ int CPE_TabControlBar::ShowContextMenu(const QPoint& globalPos)
         };
         add(3179, QStringLiteral("S&how Navigation Panel Buttons"));
         add(3180, QStringLiteral("&Reset All Panels"));
+        m_contextMenu->addSeparator();
+        add(kCmdFloat, QStringLiteral("&Float"));
+        add(kCmdDockLeft, QStringLiteral("Dock &Left"));
+        add(kCmdDockRight, QStringLiteral("Dock &Right"));
     }
     IPDE_App* app = m_mgr ? m_mgr->App() : nullptr;
     if (!app)
         return 0;
     app->LocalizeMenu(1, QByteArrayLiteral("QelPDF"), m_contextMenu.get(), 3188);
+    const Qt::DockWidgetArea side = DockSide();
+    for (QAction* a : m_contextMenu->actions()) {
+        const int id = qx::ui::commandIdOf(a);
+        if (id == kCmdFloat)
+            a->setEnabled(side != Qt::NoDockWidgetArea && CanFloat());
+        else if (id == kCmdDockLeft)
+            a->setEnabled(side != Qt::LeftDockWidgetArea);
+        else if (id == kCmdDockRight)
+            a->setEnabled(side != Qt::RightDockWidgetArea);
+    }
     int id = app->ShowContextMenu(
         m_contextMenu.get(), globalPos.x(), globalPos.y(), 1, m_frame, nullptr, 0);
+    if (RunOwnCommand(id))
+        return 0;
     if (id && m_mgr)
         qx::platform::sendMessage(
             m_mgr->CommandTarget(), WM_COMMAND, static_cast<qx::platform::WParam>(id), 0);
@@ -447,4 +489,183 @@ void CPE_TabControlBar::contextMenuEvent(QContextMenuEvent* e)
 {
     ShowContextMenu(e->globalPos());
     e->accept();
+}
+
+// ---- Floating and docking ----
+
+BOOL CPE_TabControlBar::CanFloat() const
+{
+    IPDE_App* app = m_mgr ? m_mgr->App() : nullptr;
+    return app && app->IsInPlaceActive() ? 0 : 1;
+}
+
+Qt::DockWidgetArea CPE_TabControlBar::DockSide() const
+{
+    if (isFloating() || !m_frame)
+        return Qt::NoDockWidgetArea;
+    return m_frame->dockWidgetArea(const_cast<CPE_TabControlBar*>(this));
+}
+
+BOOL CPE_TabControlBar::FloatBar(const QRect& floatingRect)
+{
+    if (!CanFloat())
+        return 0;
+    if (CPE_DockControlBar* p = ActivePanel())
+        p->EnsureContent();
+    const QRect before = isVisible() ? QRect(mapToGlobal(QPoint(0, 0)), size()) : QRect();
+    setFloating(true);
+    QRect r = floatingRect;
+    if (!r.isValid() || r.width() < GetMinSize().width() || r.height() < GetMinSize().height()) {
+        const int w = std::max(CPE_PanelBarGlobals::lastPanelWidth, kDefaultWidth);
+        const QPoint at = before.isValid() ? before.topLeft() + QPoint(40, 40)
+            : m_frame                      ? m_frame->mapToGlobal(QPoint(80, 80))
+                                           : QPoint(80, 80);
+        r = QRect(at, QSize(w, std::max(before.height() * 2 / 3, 360)));
+    }
+    setGeometry(r);
+    show();
+    raise();
+    if (m_collapsed && r.width() > 50) {
+        m_collapsed = 0;
+        UpdateCaptionButtons(0);
+    }
+    SaveState();
+    return 1;
+}
+
+void CPE_TabControlBar::DockAtSide(Qt::DockWidgetArea side, const QRect* rect)
+{
+    if (!m_frame || (side != Qt::LeftDockWidgetArea && side != Qt::RightDockWidgetArea))
+        return;
+    m_frame->setUpdatesEnabled(false);
+    setFloating(false);
+    m_frame->removeDockWidget(this);
+    m_frame->addDockWidget(side, this);
+    if (!m_frame->findChild<CSlider*>(QString(), Qt::FindDirectChildrenOnly))
+        new CSlider(m_frame);
+    int w = rect && rect->isValid() ? rect->width()
+        : m_collapsed               ? kCollapsedWidth
+                                    : std::max(CPE_PanelBarGlobals::lastPanelWidth, kDefaultWidth);
+    w = std::max(w, GetMinSize().width());
+    show();
+    m_frame->resizeDocks({this}, {w}, Qt::Horizontal);
+    m_frame->setUpdatesEnabled(true);
+    SaveState();
+}
+
+CPE_TabControlBar* CPE_TabControlBar::FloatTab(CPE_DockControlBar* panel, const QPoint* globalPos)
+{
+    if (!panel || panel->TabbedBar() != this || !CanFloat())
+        return nullptr;
+    if (m_strip->GetTabsNum() <= 1) {
+        QRect r;
+        if (globalPos)
+            r = QRect(*globalPos - QPoint(20, 20), QSize(kDefaultWidth, kDefaultWidth));
+        return FloatBar(r) ? this : nullptr;
+    }
+    CPE_TabControlBar* bar =
+        m_mgr ? m_mgr->MakeTabbedBar() : CPE_DockControlBar::CreateTabbedBar(nullptr, m_frame);
+    RemovePanel(panel);
+    bar->AddPanel(panel);
+    bar->m_strip->SetActiveTab(0);
+    panel->markedShown = 1;
+    if (m_frame)
+        m_frame->addDockWidget(Qt::LeftDockWidgetArea, bar);
+    const QPoint at =
+        globalPos ? *globalPos - QPoint(20, 20) : mapToGlobal(QPoint(width() + 20, 40));
+    bar->FloatBar(QRect(at, QSize(kDefaultWidth, kDefaultWidth)));
+    bar->Expand(panel, 0);
+    if (!IsHorizontal())
+        Collapse(nullptr, 0);
+    SaveState();
+    return bar;
+}
+
+void CPE_TabControlBar::AddTab(CPE_TabControlBar* other)
+{
+    if (!other || other == this)
+        return;
+    CPE_PanelTabWnd* strip = other->TabWnd();
+    CPE_DockControlBar* active = other->ActivePanel();
+    while (strip->GetTabsNum() > 0) {
+        CPE_DockControlBar* p = strip->GetTabWnd(0);
+        if (!p) {
+            strip->RemoveTab(0);
+            continue;
+        }
+        AddPanel(p);
+        p->markedShown = 1;
+    }
+    other->hide();
+    other->deleteLater();
+    if (active) {
+        m_strip->SetActiveTab(m_strip->FindTab(active));
+        if (m_collapsed)
+            Expand(active, 0);
+    }
+    m_strip->RecalcLayout();
+    SaveState();
+}
+
+void CPE_TabControlBar::SaveState()
+{
+    if (m_destroying)
+        return;
+    for (int i = 0; i < m_strip->GetTabsNum(); ++i)
+        if (CPE_DockControlBar* p = m_strip->GetTabWnd(i))
+            p->SavePanelState();
+}
+
+void CPE_TabControlBar::OnTopLevelChanged(bool floating)
+{
+    if (m_destroying)
+        return;
+    if (floating && !CanFloat()) {
+        setFloating(false);
+        return;
+    }
+    if (floating) {
+        m_expandedWhileFloating = !m_collapsed;
+        if (CPE_DockControlBar* p = ActivePanel())
+            p->EnsureContent();
+    } else if (m_expandedWhileFloating) {
+        m_expandedWhileFloating = 0;
+        // Docked by a drag: the frame gives it its narrow size hint first; it keeps the panel
+        // width it had.
+        QTimer::singleShot(0, this, [this] {
+            if (!isFloating() && m_frame && !m_destroying) {
+                Expand(ActivePanel(), 0);
+                SaveState();
+            }
+        });
+    }
+    SaveState();
+}
+
+bool CPE_TabControlBar::RunOwnCommand(int id)
+{
+    switch (id) {
+    case kCmdFloat:
+        if (CPE_DockControlBar* p = ActivePanel(); p && m_strip->GetTabsNum() > 1)
+            FloatTab(p);
+        else
+            FloatBar();
+        return true;
+    case kCmdDockLeft:
+    case kCmdDockRight: {
+        const Qt::DockWidgetArea side =
+            id == kCmdDockLeft ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea;
+        // A bar of the same panels already docked there takes this bar's panels as tabs.
+        for (CPE_TabControlBar* other : g_bars)
+            if (other != this && other->m_mgr == m_mgr && other->m_frame == m_frame &&
+                other->DockSide() == side && !other->isHidden()) {
+                other->AddTab(this);
+                return true;
+            }
+        DockAtSide(side);
+        return true;
+    }
+    default:
+        return false;
+    }
 }

@@ -1,7 +1,8 @@
 // The tabbed panel bar: a docking bar at the left of a document frame holding navigation panels
 // as tabs of its tab strip. It collapses to the 45-pixel tab column and expands again, maximises
 // over the frame width and restores, and remembers the last expanded size application-wide.
-// The bar creates no floating frame: requests to float it leave it docked.
+// It floats in a frame of its own and docks at the left or right side of the frame, by dragging
+// its caption or by its context menu; a panel torn off its strip floats in a bar of its own.
 #pragma once
 
 #include "host/host_types.h"
@@ -15,6 +16,7 @@
 
 class QMainWindow;
 class QMenu;
+class QTimer;
 class CPE_DockControlBar;
 class CPE_NavPanelMgr;
 class CPE_PanelTabWnd;
@@ -87,6 +89,30 @@ public:
     BOOL IsHorizontal() const { return 0; }
     CPE_PanelBtn* CaptionButton(int kind) const;
 
+    // Context-menu commands of the bar's own (after the panel commands' separator).
+    static constexpr int kCmdFloat = 3193;
+    static constexpr int kCmdDockLeft = 3194;
+    static constexpr int kCmdDockRight = 3195;
+
+    // False while the active document is shown in place.
+    BOOL CanFloat() const;
+    // Floats the bar in its own frame (its recent floating rectangle when it has one); the
+    // active panel's content is made first.
+    BOOL FloatBar(const QRect& floatingRect = {});
+    // Docks the bar at the frame's left or right side (Qt::LeftDockWidgetArea or
+    // Qt::RightDockWidgetArea) with at least its minimum width; `rect` (when valid) gives its
+    // width.
+    void DockAtSide(Qt::DockWidgetArea side, const QRect* rect = nullptr);
+    // Floats one panel of a strip with more than one tab in a new bar of its own, at
+    // `globalPos` when given; a bar with one panel floats itself. The new (or this) bar.
+    CPE_TabControlBar* FloatTab(CPE_DockControlBar* panel, const QPoint* globalPos = nullptr);
+    // Moves the panels of `other` into this bar and destroys `other`.
+    void AddTab(CPE_TabControlBar* other);
+    // The side the bar is docked at; Qt::NoDockWidgetArea while floating.
+    Qt::DockWidgetArea DockSide() const;
+    // Every panel of the bar writes its state to the settings (after a layout change).
+    void SaveState();
+
     void AddPanel(CPE_DockControlBar* panel);
     void RemovePanel(CPE_DockControlBar* panel);
     CPE_DockControlBar* ActivePanel() const;
@@ -113,9 +139,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    // Runs one of the bar's own context-menu commands; false for other ids.
+    bool RunOwnCommand(int id);
+    void OnTopLevelChanged(bool floating);
     bool HasSlider() const;
     bool ManagerDocked() const;
     void SetBarWidth(int width);
@@ -131,6 +161,8 @@ private:
     BOOL m_maximized = 0;
     BOOL m_collapsedBeforeMaximize = 1;
     BOOL m_destroying = 0;
+    BOOL m_expandedWhileFloating = 0;  // expanded when it last floated: docking keeps it so
     int m_controlId;
     std::unique_ptr<QMenu> m_contextMenu;
+    QTimer* m_saveTimer = nullptr;  // a floating bar's place is stored once it rests
 };

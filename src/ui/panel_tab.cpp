@@ -3,6 +3,7 @@
 #include "ui/nav_panel_bar.h"
 #include "ui/panel_bar.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,7 +19,52 @@ CPE_PanelTabWnd::CPE_PanelTabWnd(CPE_TabControlBar* bar)
     setMinimumSize(0, 0);
 }
 
-CPE_PanelTabWnd::~CPE_PanelTabWnd() = default;
+CPE_PanelTabWnd::~CPE_PanelTabWnd()
+{
+    CleanUp();
+}
+
+BOOL CPE_PanelTabWnd::StartTabDrag(int index, const QPoint& globalPos)
+{
+    if (GetTabsNum() <= 1 || index < 0 || index >= GetTabsNum() || !m_bar)
+        return 0;
+    const Tab& t = m_tabs[static_cast<std::size_t>(index)];
+    if (!t.detachable || !t.window)
+        return 0;
+    return m_bar->FloatTab(t.window, &globalPos) ? 1 : 0;
+}
+
+void CPE_PanelTabWnd::HideSingleTab(BOOL)
+{
+    if (GetTabsNum() == 1 && !m_tabs.front().visible) {
+        m_tabs.front().visible = true;
+        RecalcLayout();
+    }
+}
+
+void CPE_PanelTabWnd::CleanUp()
+{
+    m_tabs.clear();
+    m_active = -1;
+    m_pressed = -1;
+    m_dragged = -1;
+    m_highlighted = -1;
+}
+
+void CPE_PanelTabWnd::AdjustScroll()
+{
+    if (m_tabs.empty()) {
+        m_scrollOffset = 0;
+        return;
+    }
+    const int limit = std::max(0, m_totalHeight - height());
+    const int offset = std::clamp(m_scrollOffset, 0, limit);
+    if (offset != m_scrollOffset) {
+        m_scrollOffset = offset;
+        RecalcTabs();
+        update();
+    }
+}
 
 QRect CPE_PanelTabWnd::ContentArea() const
 {
@@ -81,6 +127,7 @@ void CPE_PanelTabWnd::RecalcLayout()
         if (t.visible)
             PlacePage(t.window);
     RecalcTabs();
+    AdjustScroll();
     update();
 }
 
@@ -389,6 +436,17 @@ void CPE_PanelTabWnd::mouseMoveEvent(QMouseEvent* e)
             m_pressed = -1;
         m_highlighted = i;
         update();
+    }
+    // Dragging a tab out of the tab column tears its panel off.
+    const int distance = QApplication::startDragDistance();
+    if ((e->buttons() & Qt::LeftButton) && m_dragged >= 0 && GetTabsNum() > 1 &&
+        (pt.x() > kColumnWidth + distance * 4 || pt.x() < -distance * 4 || pt.y() < -distance * 4 ||
+            pt.y() > height() + distance * 4)) {
+        const int dragged = m_dragged;
+        m_dragged = -1;
+        m_pressed = -1;
+        StartTabDrag(dragged, e->globalPosition().toPoint());
+        return;
     }
     // Dragging a tab over another one swaps the two; the dragged tab stays pressed.
     if ((e->buttons() & Qt::LeftButton) && m_dragged >= 0 && GetTabsNum() > 1 && i >= 0 &&

@@ -52,6 +52,15 @@ public:
     BOOL IsBottomTab(int index) const;
     void OnTabClick(int index, int* outFlag);
     void RecalcTabs();
+    // Tears the tab's panel off into a floating bar of its own at the pointer; 0 (nothing
+    // happens) for a strip with one tab or a tab that cannot be detached.
+    BOOL StartTabDrag(int index, const QPoint& globalPos);
+    // A single tab is always kept visible, whatever the flag.
+    void HideSingleTab(BOOL flag);
+    // Empties the tab list (the panels belong to their manager); the active index becomes -1.
+    void CleanUp();
+    // Keeps the scroll offset of the tab column within the tabs' height.
+    void AdjustScroll();
 
     int GetTabsNum() const { return static_cast<int>(m_tabs.size()); }
     int GetVisibleTabsNum() const;

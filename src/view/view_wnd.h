@@ -76,6 +76,16 @@ public:
     // Quarter turns of the view rotation.
     static int RotateClockwise(int rotation) { return (rotation + 1) & 3; }
     static int RotateCounterclockwise(int rotation) { return (rotation + 3) & 3; }
+    // A page side (0 to 3) after a quarter turn (rotation 1) or a quarter turn back (2);
+    // rotation 0 answers 0, any other side or rotation gives the side unchanged.
+    static int RotateSide(int side, int rotation)
+    {
+        if (rotation == 0)
+            return 0;
+        if (side < 0 || side > 3 || (rotation != 1 && rotation != 2))
+            return side;
+        return rotation == 1 ? (side + 1) & 3 : (side + 3) & 3;
+    }
 
     // A one-pixel frame and a three-pixel black drop shadow around a page rectangle.
     static void DrawPageFrame(QPainter& dc, const qx::pdfcore::IntRect& page);

@@ -132,4 +132,72 @@ TEST_F(BatesJourney, ThreeFilesAreNumberedOnIntoTheTargetFolderWithALog)
     EXPECT_EQ(person.TabTitles(), QStringList {QStringLiteral("letter.pdf")});
 }
 
+TEST_F(BatesJourney, NumberingIntoTheSourceFilesIsAskedFirst)
+{
+    const QString letter =
+        person.WriteFile(QStringLiteral("letter.pdf"), ProgramFixture::PdfBytes(1));
+    const QStringList paths = {
+        person.WriteFile(QStringLiteral("first.pdf"), ProgramFixture::PdfBytes(2)),
+        person.WriteFile(QStringLiteral("second.pdf"), ProgramFixture::PdfBytes(1))};
+    QFile original(paths.first());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    ASSERT_TRUE(person.Start({letter}));
+    const QString editHead = QStringLiteral("Edit\nClick to show the Editting buttons");
+    if (!person.IsShown(QStringLiteral("Bates Numbering"))) {
+        ASSERT_TRUE(person.Click(editHead));
+    }
+    ASSERT_TRUE(
+        person.WaitUntil([&] { return person.IsShown(QStringLiteral("Bates Numbering")); }));
+
+    bool askedAndStayed = false, settingsShown = false;
+    QString question;
+    person.WhenMenuShown([&](QMenu* menu) {
+        person.WhenWindowShown([&](QWidget* files) {
+            program.Prompter().answerOpenFile(paths);
+            person.WhenMenuShown([&](QMenu* addMenu) {
+                ASSERT_TRUE(person.ClickOn(person.FindIn(addMenu, QStringLiteral("Add Files..."))));
+            });
+            ASSERT_TRUE(person.Click(QStringLiteral("Add Files...")));
+            ASSERT_TRUE(
+                person.WaitUntil([&] { return person.IsShown(QStringLiteral("second.pdf")); }));
+            // The default output options (the source folder, overwriting) replace the sources:
+            // No keeps the list open.
+            const int boxes = program.Prompter().count(qx::platform::PromptKind::MessageBox);
+            program.Prompter().answerMessageBox(qx::platform::IDNO);
+            ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+            person.Settle();
+            ASSERT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), boxes + 1);
+            question = program.Prompter().last().text;
+            askedAndStayed = files->isVisible() && person.IsShown(QStringLiteral("first.pdf"));
+            // Yes goes on to the header and footer settings.
+            person.WhenWindowShown([&](QWidget*) {
+                settingsShown = true;
+                ASSERT_TRUE(person.Click(QStringLiteral("Right Footer Text")));
+                person.WhenWindowShown(
+                    [&](QWidget*) { ASSERT_TRUE(person.Click(QStringLiteral("OK"))); });
+                ASSERT_TRUE(person.Click(QStringLiteral("Insert Bates Number...")));
+                ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+            });
+            program.Prompter().answerMessageBox(qx::platform::IDYES);
+            ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+        });
+        ASSERT_TRUE(person.ClickOn(person.FindIn(menu, QStringLiteral("Add..."))));
+    });
+    ASSERT_TRUE(person.Click(QStringLiteral("Bates Numbering")));
+    ASSERT_TRUE(person.WaitUntil([&] { return settingsShown; }));
+    person.Settle();
+    EXPECT_TRUE(askedAndStayed);
+    EXPECT_TRUE(question.contains(QStringLiteral("first.pdf"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("second.pdf"))) << question.toStdString();
+    EXPECT_EQ(program.Prompter().last().text,
+        QStringLiteral("Bates Number has been successfully applied to 2 of 2 PDF file."));
+    // Replaced in place, as asked.
+    QFile numbered(paths.first());
+    ASSERT_TRUE(numbered.open(QIODevice::ReadOnly));
+    EXPECT_NE(numbered.readAll(), before);
+    EXPECT_TRUE(textOf(paths.first()).contains(QLatin1String("000001")));
+}
+
 }  // namespace

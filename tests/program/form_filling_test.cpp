@@ -11,10 +11,12 @@
 
 #include "annot/annot_handler_mgr.h"
 #include "document/action_handler.h"
+#include "document/core_annot.h"
 #include "editing/undo.h"
 #include "forms/field_filler.h"
 #include "forms/form_filler.h"
 #include "forms/highlight.h"
+#include "forms/inter_form.h"
 #include "forms/module.h"
 #include "forms/text_field.h"
 #include "forms/widget.h"
@@ -637,3 +639,69 @@ TEST(ProgramFormFilling, EditCommandsReachTheFieldButNeverCopyAPassword)
 }
 
 }  // namespace
+
+namespace {
+
+// Dark pixels the page window shows inside a rectangle of the first page (page space).
+int shownInk(ProgramFixture& program, float x0, float y0, float x1, float y1)
+{
+    program.PageWindow()->repaint();
+    const QImage shot = program.PageWindow()->grab().toImage();
+    const QRect box = QRect(program.ClientPoint(0, x0, y1), program.ClientPoint(0, x1, y0))
+                          .normalized()
+                          .intersected(shot.rect());
+    int ink = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (qGray(shot.pixel(x, y)) < 128)
+                ++ink;
+    return ink;
+}
+
+}  // namespace
+
+TEST(ProgramFormFilling, ARemovedFieldLeavesNoControlToDrawOrClick)
+{
+    FormSession s;
+    ASSERT_TRUE(s.start());
+    CBF_Widget* name = s.widget(4);
+    ASSERT_NE(name, nullptr);
+    s.clickInto(name, 30, 360);
+    s.type(QStringLiteral("Ada"));
+    s.clickBeside();
+    ASSERT_EQ(name->GetValue(), QStringLiteral("Ada"));
+    ASSERT_GT(shownInk(s.program, 22, 342, 218, 378), 0);
+
+    // The field goes as the signature designer takes one off: out of /Fields, its widget
+    // annotation deleted from the page.
+    auto* form = dynamic_cast<CBF_InterForm*>(s.doc->GetReaderInterForm());
+    ASSERT_NE(form, nullptr);
+    const Object widget = qx::pdfcore::objectByNumber(*s.doc->GetPDFDocument(), 4);
+    Object fields = qx::pdfcore::catalog(*s.doc->GetPDFDocument()).get("AcroForm").get("Fields");
+    for (int i = fields.size() - 1; i >= 0; --i)
+        if (fields.at(i).objectNumber() == 4)
+            fields.removeAt(i);
+    IPDE_PEPage* page = s.doc->GetPage(0);
+    ASSERT_TRUE(page->DeleteAnnot(name));
+    EXPECT_EQ(form->GetInterForm()->controlByWidget(widget), nullptr);
+    EXPECT_EQ(form->GetInterForm()->fieldByFullName(QStringLiteral("name")), nullptr);
+    EXPECT_NE(form->GetInterForm()->fieldByFullName(QStringLiteral("city")), nullptr);
+
+    // Resetting the form rebuilds every field's look; the removed one does not come back.
+    Object reset = Object::newDictionary(*s.doc->GetPDFDocument());
+    reset.set("S", Object::name("ResetForm"));
+    form->ResetFields(reset);
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(page->FindAnnotByDict(widget), nullptr);
+    const Object annots = page->GetPDFPage()->dictionary().get("Annots");
+    for (int i = 0; i < annots.size(); ++i)
+        EXPECT_NE(annots.at(i).objectNumber(), 4);
+    EXPECT_EQ(shownInk(s.program, 22, 342, 218, 378), 0);
+    // A click where it was opens nothing.
+    s.program.Click(s.program.ClientPoint(0, 30, 360));
+    ProgramFixture::ProcessEvents();
+    EXPECT_EQ(s.doc->GetFocusAnnot(), nullptr);
+    // A widget put back on its page (as undo does) is taken in again.
+    page->AddAnnotDict(widget, -1);
+    EXPECT_NE(form->GetInterForm()->controlByWidget(widget), nullptr);
+}

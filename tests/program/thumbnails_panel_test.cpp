@@ -220,4 +220,36 @@ TEST(ProgramThumbnails, DeleteKeyRemovesTheSelectedPagesAndTheBandFollowsTheRule
     EXPECT_EQ(view->Selection().Focus(), -1);
 }
 
+TEST(ProgramThumbnails, TheViewIsFoundThroughTheDocumentViewAsAThumbnailView)
+{
+    ProgramFixture program;
+    ASSERT_TRUE(program.OpenPdf(30));
+    program.ActiveFrame()->ShowNavPanel("ShowHideThumbnails", 1);
+    CPDE_ThumbView* view = nullptr;
+    ASSERT_TRUE(ProgramFixture::WaitFor([&] {
+        view = thumbsOf(program);
+        return view && view->isVisible() && view->CountVisiblePages() > 0;
+    }));
+    IPDE_DocView* docView = program.ActiveView()->GetDocFacade()->GetCurrentDocView();
+    ASSERT_NE(docView, nullptr);
+    auto* thumbs = static_cast<IReader_ThumbnailView*>(docView->GetUserData());
+    ASSERT_EQ(thumbs, static_cast<IReader_ThumbnailView*>(view));
+    EXPECT_EQ(thumbs->CountPages(), 30);
+    // The displayed run starts at the first page; not all thirty fit.
+    const int shown = thumbs->CountVisiblePages();
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 30);
+    int first = -5, last = -5;
+    thumbs->GetVisibleRange(&first, &last);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, shown - 1);
+    QRect r;
+    EXPECT_EQ(thumbs->GetPageRect(r, 0), view->PageRect(0));
+    EXPECT_FALSE(r.isEmpty());
+    EXPECT_TRUE(thumbs->GetPageRect(r, 30).isEmpty());
+    EXPECT_TRUE(thumbs->GetPageRect(r, -1).isEmpty());
+    EXPECT_NE(thumbs->GetCorePage(0), nullptr);
+    EXPECT_EQ(thumbs->GetCorePage(31), nullptr);
+}
+
 }  // namespace

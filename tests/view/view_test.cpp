@@ -18,6 +18,7 @@
 #include "view/page_record.h"
 #include "view/page_view_facade.h"
 #include "view/page_wnd.h"
+#include "view/view_wnd.h"
 #include "viewer/page_viewer.h"
 
 #include "../viewer/viewer_fixture.h"
@@ -952,3 +953,15 @@ TEST_F(ViewTest, FullScreenFitsOnePageAndRestoresTheLayoutAndZoom)
 }
 
 }  // namespace
+
+TEST(ViewWndRotateSide, QuarterTurnsMoveTheSidesAndOtherValuesStay)
+{
+    struct Case {
+        int side, rotation, expected;
+    };
+    for (const Case& c : {Case {0, 1, 1}, Case {1, 1, 2}, Case {2, 1, 3}, Case {3, 1, 0},
+             Case {0, 2, 3}, Case {1, 2, 0}, Case {2, 2, 1}, Case {3, 2, 2}, Case {3, 0, 0},
+             Case {2, 0, 0}, Case {5, 1, 5}, Case {-1, 2, -1}, Case {2, 3, 2}})
+        EXPECT_EQ(CPE_ViewWnd::RotateSide(c.side, c.rotation), c.expected)
+            << c.side << ' ' << c.rotation;
+}

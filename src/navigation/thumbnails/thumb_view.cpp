@@ -117,11 +117,21 @@ CPDE_ThumbView::CPDE_ThumbView(
         if (m_viewer)
             repaint();
     });
+    // Other code finds the view through the document view it follows.
+    IPDE_App* app = m_panel ? m_panel->GetApp() : nullptr;
+    IPDE_PEDocument* active = app ? app->GetActiveDocument() : nullptr;
+    if (IPDE_DocView* view = active ? active->GetCurrentDocView() : nullptr)
+        view->SetUserData(static_cast<IReader_ThumbnailView*>(this));
 }
 
 CPDE_ThumbView::~CPDE_ThumbView()
 {
     m_renderTimer.stop();
+    IPDE_App* app = m_panel ? m_panel->GetApp() : nullptr;
+    if (IPDE_PEDocument* doc = document(); doc && app && app->IsDocumentOpen(doc))
+        if (IPDE_DocView* view = doc->GetCurrentDocView();
+            view && view->GetUserData() == static_cast<IReader_ThumbnailView*>(this))
+            view->SetUserData(nullptr);
     if (IPDE_PEDocument* doc = document()) {
         doc->SetSelectedPages(nullptr);
         doc->SetPageState(kPageStateKey, 0);
@@ -316,6 +326,47 @@ QRect CPDE_ThumbView::CellRect(int page) const
     qx::pdfcore::IntRect r;
     m_viewer->GetPage(page)->GetCellRect(r);
     return toQRect(r);
+}
+
+QRect& CPDE_ThumbView::GetPageRect(QRect& out, int page)
+{
+    out = PageRect(page);
+    return out;
+}
+
+void CPDE_ThumbView::GetVisibleRange(int* first, int* last)
+{
+    const int count = int(m_pages.size());
+    int i = 0;
+    while (i < count && !m_pages[size_t(i)].displayed)
+        ++i;
+    if (i >= count)
+        return;
+    if (first)
+        *first = i;
+    while (i + 1 < count && m_pages[size_t(i + 1)].displayed)
+        ++i;
+    if (i + 1 < count && last)
+        *last = i;
+}
+
+CPE_CorePage* CPDE_ThumbView::GetCorePage(int page)
+{
+    IPDE_App* app = m_panel ? m_panel->GetApp() : nullptr;
+    IPDE_PEDocument* doc = app ? app->GetActiveDocument() : nullptr;
+    IPDE_DocView* view = doc ? doc->GetCurrentDocView() : nullptr;
+    IPDE_PageView* pageView = view ? view->GetPageView(page) : nullptr;
+    IPDE_PEPage* pePage = pageView ? pageView->GetPage() : nullptr;
+    if (!pePage)
+        return nullptr;
+    pePage->ParsePage();
+    return pePage->GetPDFPage();
+}
+
+int CPDE_ThumbView::CountVisiblePages()
+{
+    return int(std::count_if(
+        m_pages.begin(), m_pages.end(), [](const CPP_ViewPage& p) { return p.displayed != 0; }));
 }
 
 QRect CPDE_ThumbView::PageRect(int page) const
@@ -1133,6 +1184,8 @@ void CPDE_ThumbView::paintEvent(QPaintEvent* event)
     painter.setClipRect(event->rect() & client);
     if (const QImage* bitmap = m_viewer->GetRenderedBitmap(1))
         painter.drawImage(0, 0, *bitmap);
+    if (app)
+        app->Reserved203(this, &painter);
 
     for (int i = 0; i < m_pageCount; ++i) {
         const QRect cell = CellRect(i);
@@ -1177,5 +1230,7 @@ void CPDE_ThumbView::paintEvent(QPaintEvent* event)
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
         painter.drawRect(QRect(m_anchor, m_last).normalized());
     }
+    if (app)
+        app->Reserved204(this, &painter);
     m_refresh = false;
 }

@@ -4,6 +4,7 @@
 // which renders progressively while the main view is idle.
 #pragma once
 
+#include "host/thumbnail_view.h"
 #include "navigation/thumbnails/thumb_selection.h"
 #include "pdfcore/geometry.h"
 
@@ -34,7 +35,7 @@ struct CPP_ViewPage {
     int displayed = 0;
 };
 
-class CPDE_ThumbView : public QWidget {
+class CPDE_ThumbView : public QWidget, public IReader_ThumbnailView {
 public:
     static constexpr int kMsgShowCurrent = 1127;  // WM_USER+103
     static constexpr int kCmdZoomIn = 10304;
@@ -88,7 +89,12 @@ public:
     int ShowCurrentPage(bool followView);
     void ScrollPageIntoView(int page);
 
-    int CountPages() const { return m_pageCount; }
+    int CountPages() const override { return m_pageCount; }
+    // IReader_ThumbnailView.
+    QRect& GetPageRect(QRect& out, int page) override;
+    void GetVisibleRange(int* first, int* last) override;
+    CPE_CorePage* GetCorePage(int page) override;
+    int CountVisiblePages() override;
     int CurrentPage() const { return m_currentPage; }
     double Zoom() const;
     int ScrollY() const;

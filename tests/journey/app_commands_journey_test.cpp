@@ -1,0 +1,85 @@
+// The application's own commands as a person uses them: Help > Home Page opens the maker's home
+// page through the desktop's browser handler (a recorder here); File > Print Setup... sets up
+// the default printer's paper and orientation, which the next Print dialog's Properties show.
+#include "journey.h"
+
+#include "cups_server.h"
+#include "platform/prompts.h"
+#include "platform/web_address.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QUrl>
+
+namespace {
+
+using qx::test::CupsServer;
+using qx::test::Journey;
+using qx::test::ProgramFixture;
+
+TEST(AppCommandsJourney, HomePageOpensTheMakersHomePageInTheBrowser)
+{
+    ProgramFixture program;
+    Journey person(program);
+    QList<QUrl> opened;
+    const qx::platform::ScopedUrlOpener opener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    ASSERT_TRUE(person.Start());
+    EXPECT_TRUE(person.MenuEntries({QStringLiteral("Help")}).contains(QStringLiteral("Home Page")));
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("Help"), QStringLiteral("Home Page")}));
+    person.Settle();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://www.quorixpdf.com/")));
+    EXPECT_EQ(program.Prompter().count(qx::platform::PromptKind::MessageBox), 0);
+}
+
+TEST(AppCommandsJourney, PrintSetupChoosesTheDefaultPrintersOrientationForTheNextPrint)
+{
+    CupsServer& server = CupsServer::shared();
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    ASSERT_TRUE(server.removeAllQueues());
+    ASSERT_TRUE(server.addQueue(QStringLiteral("Office_Laser"), QStringLiteral("QX"), true));
+    ProgramFixture program;
+    Journey person(program);
+    ASSERT_TRUE(person.Start(
+        {person.WriteFile(QStringLiteral("letter.pdf"), ProgramFixture::PdfBytes(1))}));
+
+    bool setupShown = false;
+    person.WhenWindowShown([&](QWidget* sheet) {
+        setupShown = true;
+        EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Office_Laser Properties"));
+        auto* orientation = person.FindWidget<QComboBox>(QStringLiteral("Orientation:"));
+        ASSERT_NE(orientation, nullptr);
+        EXPECT_EQ(orientation->currentText(), QStringLiteral("Portrait"));
+        ASSERT_TRUE(person.Click(QStringLiteral("Orientation:")));
+        person.Key(Qt::Key_Down);
+        person.Key(Qt::Key_Return);
+        EXPECT_EQ(orientation->currentText(), QStringLiteral("Landscape"));
+        ASSERT_TRUE(person.Click(QStringLiteral("OK")));
+    });
+    ASSERT_TRUE(person.ChooseMenu({QStringLiteral("File"), QStringLiteral("Print Setup...")}));
+    ASSERT_TRUE(person.WaitUntil([&] { return setupShown; }));
+    person.Settle();
+
+    // The Print dialog's Properties show the set-up orientation.
+    QString shownThen;
+    person.WhenDialogShown([&](QWidget* print) {
+        EXPECT_EQ(print->windowTitle(), QStringLiteral("Print"));
+        person.WhenWindowShown([&](QWidget*) {
+            auto* orientation = person.FindWidget<QComboBox>(QStringLiteral("Orientation:"));
+            if (orientation)
+                shownThen = orientation->currentText();
+            EXPECT_TRUE(person.Click(QStringLiteral("Cancel")));
+        });
+        EXPECT_TRUE(person.Click(QStringLiteral("Properties")));
+        EXPECT_TRUE(person.Click(QStringLiteral("Cancel")));
+    });
+    person.Key(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(person.WaitUntil([&] { return !shownThen.isEmpty(); }));
+    EXPECT_EQ(shownThen, QStringLiteral("Landscape"));
+}
+
+}  // namespace
