@@ -529,6 +529,44 @@ TEST(Render, AnOverLargeImageIsSkippedAndTheRestDrawn)
     }
 }
 
+TEST(Render, AnImageOfMoreThanTwoHundredMillionPixelsIsDrawnAtTheSizeShown)
+{
+    // 16400 x 16400 one-bit pixels (2^28 and more), the left half black: 33 MB to decode, a
+    // few kilobytes on disk.
+    constexpr int side = 16400;
+    const QByteArray row = QByteArray(side / 16, '\0') + QByteArray(side / 16, '\xff');
+    const QByteArray packed = qCompress(row.repeated(side), 9).mid(4);  // zlib, no length
+    int image = 0;
+    Document doc =
+        makeDocument({{kRedRect + "\nq 100 0 0 100 100 0 cm /Im1 Do Q", ""}}, [&](PdfBytes& pdf) {
+            image = pdf.addStream(packed.toStdString(),
+                "/Type /XObject /Subtype /Image /Width " + std::to_string(side) + " /Height " +
+                    std::to_string(side) +
+                    " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode");
+        });
+    Object resources = pageDictionary(doc, 0).get("Resources");
+    resources.set("XObject", Object::newDictionary(doc));
+    resources.get("XObject").set("Im1", Object::reference(doc, image));
+    for (const float zoom : {0.25f, 1.0f, 3.0f}) {
+        SCOPED_TRACE(zoom);
+        const Bitmap b = renderPage(doc, 0, at(doc, zoom));
+        const auto px = [&](float x, float y) { return b.pixel(int(x * zoom), int(y * zoom)); };
+        EXPECT_EQ(px(50, 75), kRed);
+        EXPECT_EQ(px(125, 50), 0xff000000u);  // the image's black half
+        EXPECT_EQ(px(175, 50), kWhite);
+        // Banded, as the view draws a page.
+        RenderJob job(doc, 0, at(doc, zoom));
+        while (job.continueRendering(0) == RenderStatus::ToBeContinued) {}
+        EXPECT_TRUE(job.bitmap() == b);
+    }
+    // A part of the page far closer than the whole image could be held decoded.
+    RenderOptions close = at(doc, 60);
+    close.clip = IntRect {8900, 2000, 9100, 2200};  // around the halves' border
+    const Bitmap part = renderPage(doc, 0, close);
+    EXPECT_EQ(part.pixel(50, 100), 0xff000000u);
+    EXPECT_EQ(part.pixel(150, 100), kWhite);
+}
+
 TEST(Render, AnImageFileClaimingGigabytesIsRefusedUndecoded)
 {
     // A 1 x 1 GIF, and the same picture on a logical screen of 26625 x 26728 pixels.
