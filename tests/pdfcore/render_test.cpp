@@ -10,6 +10,7 @@
 #include "pdfcore/image_file.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "pdfcore/render_usage.h"
 #include "pdfcore/textpage.h"
 #include "pdfcore_fixture.h"
 
@@ -554,10 +555,22 @@ TEST(Render, AnImageOfMoreThanTwoHundredMillionPixelsIsDrawnAtTheSizeShown)
         EXPECT_EQ(px(50, 75), kRed);
         EXPECT_EQ(px(125, 50), 0xff000000u);  // the image's black half
         EXPECT_EQ(px(175, 50), kWhite);
-        // Banded, as the view draws a page.
+        // Banded, as the view draws a page; opaque RGB, as page images and exports are.
         RenderJob job(doc, 0, at(doc, zoom));
         while (job.continueRendering(0) == RenderStatus::ToBeContinued) {}
         EXPECT_TRUE(job.bitmap() == b);
+        std::vector<std::uint8_t> rgb(std::size_t(b.width()) * b.height() * 3);
+        RenderOptions opaque = at(doc, zoom);
+        opaque.background = kWhite;
+        renderPageRgb(doc, 0, opaque, RgbTarget {rgb.data(), b.width() * 3});
+        const auto grey = [&](float x, float y) {
+            return rgb[(std::size_t(y * zoom) * b.width() + std::size_t(x * zoom)) * 3 + 1];
+        };
+        EXPECT_EQ(grey(125, 50), 0);
+        EXPECT_EQ(grey(175, 50), 255);
+        std::vector<std::uint8_t> usage(rgb.size());
+        renderPageRgbWithUsage(doc, 0, opaque, "Export", RgbTarget {usage.data(), b.width() * 3});
+        EXPECT_TRUE(usage == rgb);
     }
     // A part of the page far closer than the whole image could be held decoded.
     RenderOptions close = at(doc, 60);
