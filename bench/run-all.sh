@@ -33,9 +33,11 @@ done
 bin=$(cd "$bin" && pwd) || exit 2
 # The peers come from Debian's packages (apt-get, idempotent).
 peers=()
-for t in mutool:mupdf-tools mupdf-x11:mupdf qpdf:qpdf Xvfb:xvfb xdotool:xdotool; do
+for t in mutool:mupdf-tools mupdf-x11:mupdf qpdf:qpdf Xvfb:xvfb xdotool:xdotool gs:ghostscript \
+  python3:python3; do
   command -v "${t%%:*}" >/dev/null || peers+=("${t#*:}")
 done
+[ -x /usr/bin/time ] || peers+=(time)
 if [ ${#peers[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${peers[@]}" \
     >/dev/null 2>&1 || echo "run-all: could not install ${peers[*]}; their rows show no peer" >&2
@@ -139,19 +141,21 @@ for f in "${files[@]}"; do
     "$bin/qx_bench_page_images '$f' 3 $out/q" "mutool draw -q -r 96 -o $out/m/page%d.png '$f'"
   pair "render 150 dpi (whole process), $name" 1.0 \
     "$bin/qx_bench_render '$f' --dpi 150 --render-only" "mutool draw -q -r 150 '$f'"
-  pair "print, vector path onto 300 dpi sheets, $name" 1.0 \
-    "$bin/qx_bench_print '$f' --vector" "mutool draw -q -r 300 '$f'"
+  pair "print, vector path vs gs pdfwrite, $name" 1.0 \
+    "$bin/qx_bench_print '$f' --vector" \
+    "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=/dev/null '$f'"
   pair "print, 300 dpi image bands, $name" 1.0 \
     "$bin/qx_bench_print '$f' --image" "mutool draw -q -r 300 '$f'"
   pair "search of a word, every page (whole process), $name" 1.0 \
     "$bin/qx_bench_search '$f' the" "mutool draw -q -F txt -o - '$f' | grep -c the"
+  # Without -o mutool draws the page and encodes nothing.
   pair "bench start-up to first page, $name" 1.2 \
-    "$bin/qx_bench_viewer '$f' --startup" "mutool draw -q -r 96 -o /dev/null '$f' 1"
+    "$bin/qx_bench_viewer '$f' --startup" "mutool draw -q -r 96 '$f' 1"
 done
 
 # ---- the real program against the MuPDF X11 viewer, under Xvfb
 viewer=$(command -v mupdf-x11 || command -v mupdf)
-if want "program start" || want "resident"; then
+if want "program start" || want "resident" || want "10000 annotations"; then
   for n in $(seq 90 120); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
   Xvfb "$disp" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
   export DISPLAY=$disp
@@ -177,7 +181,7 @@ if want "program start" || want "resident"; then
     kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
     echo "$(ms "$t0" "$t1") $rss"
   }
-  start_rows() {  # file program start-job memory-job: interleaved with the viewer on file
+  start_rows() {  # file program start-job memory-job [start-target]: interleaved with the viewer
     local f=$1 program=$2 i t r
     ours_start "$f" "$program" >/dev/null; peer_start "$f" >/dev/null
     : >"$work/ta"; : >"$work/tb"; : >"$work/ra"; : >"$work/rb"
@@ -185,8 +189,8 @@ if want "program start" || want "resident"; then
       read -r t r <<<"$(ours_start "$f" "$program")"; echo "$t" >>"$work/ta"; echo "$r" >>"$work/ra"
       read -r t r <<<"$(peer_start "$f")"; echo "$t" >>"$work/tb"; echo "$r" >>"$work/rb"
     done
-    want "program start" && row "$3" "$work/ta" "$work/tb" 1.2 " ms"
-    if want "resident"; then
+    want "$3" && row "$3" "$work/ta" "$work/tb" "${5:-1.2}" " ms"
+    if want "$4"; then
       awk '{printf "%.1f\n", $1/1024}' "$work/ra" >"$work/a"
       awk '{printf "%.1f\n", $1/1024}' "$work/rb" >"$work/b"
       row "$4" "$work/a" "$work/b" 1.3 " MB"
@@ -194,12 +198,23 @@ if want "program start" || want "resident"; then
   }
   for f in "${long[@]}"; do
     name=$(basename "$f"); pages=$(qpdf --show-npages "$f")
+    want "program start to first page shown, $name" || want "resident memory after opening, $name" ||
+      continue
     start_rows "$f" QuorixPDF "program start to first page shown, $name ($pages p)" \
       "resident memory after opening, $name"
   done
+  # A page of 10000 annotations, each with its own appearance (notes with pop-ups and replies
+  # among them), made by the annotation bench.
+  if [ -x "$bin/qx_bench_annot" ] && { want "program start to first page shown, 10000 annotations" ||
+    want "resident memory after opening, 10000 annotations"; }; then
+    "$bin/qx_bench_annot" --annots 10000 --runs 1 --keep "$work/annots10000.pdf" >/dev/null 2>&1
+    [ -s "$work/annots10000.pdf" ] && start_rows "$work/annots10000.pdf" QuorixPDF \
+      "program start to first page shown, 10000 annotations" \
+      "resident memory after opening, 10000 annotations" 1.5
+  fi
   # The toolkit's floor: a Qt Widgets window with a page and nothing else, against the same
   # viewer on the first long file. Where it misses a target, no Qt Widgets program meets it.
-  [ -x "$bin/qx_bench_toolkit_floor" ] && start_rows "${long[0]}" qx_bench_toolkit_floor \
+  [ -x "$bin/qx_bench_toolkit_floor" ] && want "floor: empty Qt Widgets window" && start_rows "${long[0]}" qx_bench_toolkit_floor \
     "floor: empty Qt Widgets window, start to first paint" \
     "floor: empty Qt Widgets window, resident memory"
 fi
@@ -222,16 +237,16 @@ half=$(( ($(qpdf --show-npages "$a") + $(qpdf --show-npages "$b")) / 2 ))
 pair "merge two files + split off half vs qpdf --pages" 1.0 \
   "$bin/qx_bench_organizer '$a' '$b' $out/q" \
   "qpdf --empty --pages '$a' '$b' -- $out/m/m.pdf && qpdf $out/m/m.pdf --pages . 1-$half -- $out/m/h.pdf"
-inproc "split into 10-page parts vs qpdf --split-pages=10" 1.0 " ms" \
-  "$bin/qx_bench_organizer --split '$first' $out/q" 's/^split: .* in \([0-9.]*\) ms.*/\1/p' \
-  's/^qpdf --split-pages=10: \([0-9.]*\) ms.*/\1/p'
+pair "split into 10-page parts vs qpdf --split-pages=10" 1.0 \
+  "$bin/qx_bench_organizer --split '$first' $out/q --alone" \
+  "rm -rf $out/m/split; mkdir -p $out/m/split; qpdf --split-pages=10 '$first' $out/m/split/part.pdf"
 if want "AES-256 save"; then
   name=$(basename "$first")
-  inproc "AES-256 save, $name vs qpdf --encrypt" 1.0 " ms" \
-    "$bin/qx_bench_organizer --encrypt '$first' $out/q" \
-    's/^encrypt: .* AES-256 in \([0-9.]*\) ms.*/\1/p' 's/^encrypt: .* qpdf --encrypt done in \([0-9]*\) ms.*/\1/p'
+  pair "AES-256 save, $name vs qpdf --encrypt" 1.0 \
+    "$bin/qx_bench_organizer --encrypt '$first' $out/q --alone" \
+    "qpdf --encrypt user owner 256 -- '$first' $out/m/qpdf_encrypted.pdf"
   stat -c %s "$out/q/qx_encrypted.pdf" >"$work/a" 2>/dev/null
-  stat -c %s "$out/q/qpdf_encrypted.pdf" >"$work/b" 2>/dev/null
+  stat -c %s "$out/m/qpdf_encrypted.pdf" >"$work/b" 2>/dev/null
   row "AES-256 save size, $name vs qpdf --encrypt" "$work/a" "$work/b" 1.1 " B"
 fi
 # 30 documents (the files in turn) opened, looked through and closed, against a fresh start with
@@ -239,6 +254,48 @@ fi
 inproc "resident memory, 30 documents opened and closed vs one open" 1.2 "x" \
   "QT_QPA_PLATFORM=offscreen $bin/qx_bench_memory --count 30 $(printf "'%s' " "${files[@]}")" \
   's/^after closing all: .* MB, \([0-9.]*\) of a fresh start.*/\1/p'
+# A page of one 17320 x 17320 grey scan (300 megapixels, 1 MB of Flate on disk) drawn at 96 dpi.
+if want "page image 96 dpi, a 300-megapixel scan" ||
+  want "peak memory, page image 96 dpi, a 300-megapixel scan"; then
+  scan=$work/scan300.pdf
+  python3 - "$scan" <<'EOF'
+import sys, zlib
+side = 17320
+c = zlib.compressobj(6)
+rows = [bytes(((x // 64 + k) % 2) * 200 for x in range(side)) for k in range(2)]
+data = b"".join(c.compress(rows[(y // 64) % 2]) for y in range(side)) + c.flush()
+content = b"q 612 0 0 792 0 0 cm /Im1 Do Q"
+objs = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 4 0 R"
+        b" >> >> /Contents 5 0 R >>",
+        b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray "
+        b"/BitsPerComponent 8 /Filter /FlateDecode /Length %d >>\nstream\n" % (side, side, len(data))
+        + data + b"\nendstream",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
+pdf, offsets = bytearray(b"%PDF-1.7\n"), []
+for i, o in enumerate(objs):
+    offsets.append(len(pdf))
+    pdf += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
+xref = len(pdf)
+pdf += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+pdf += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+pdf += b"trailer << /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+open(sys.argv[1], "wb").write(pdf)
+EOF
+  pair "page image 96 dpi, a 300-megapixel scan" 1.5 \
+    "$bin/qx_bench_page_images '$scan' 3 $out/q" "mutool draw -q -r 96 -o $out/m/scan%d.png '$scan'"
+  if want "peak memory, page image 96 dpi, a 300-megapixel scan"; then
+    : >"$work/a"; : >"$work/b"
+    for i in $(seq "$runs"); do
+      /usr/bin/time -f %M -o "$work/t" "$bin/qx_bench_page_images" "$scan" 3 "$out/q" >/dev/null 2>&1
+      awk '{printf "%.1f\n", $1/1024}' "$work/t" >>"$work/a"
+      /usr/bin/time -f %M -o "$work/t" mutool draw -q -r 96 -o "$out/m/scan%d.png" "$scan" \
+        >/dev/null 2>&1
+      awk '{printf "%.1f\n", $1/1024}' "$work/t" >>"$work/b"
+    done
+    row "peak memory, page image 96 dpi, a 300-megapixel scan" "$work/a" "$work/b" 1.5 " MB"
+  fi
+fi
 inproc "rich-text keystroke in 5000 characters" 1 " ms" "$bin/qx_bench_richtext" \
   's/^keystroke: *\([0-9.]*\) ms.*/\1/p'
 inproc "free-text appearance vs its rich-text layout" 2.0 " ms" "$bin/qx_bench_freetext" \

@@ -1,9 +1,10 @@
 // Draws a page of 1000 annotations (each with its own appearance stream, a third of them
 // translucent, a third with a blend mode) through the annotation dispatcher, as the page window's
 // drawing pass does, and compares with `mutool draw` of the same page and with the PDF core's own
-// rendering of the page with its annotations.
+// rendering of the page with its annotations. With --annots N the page holds N of them, every
+// tenth a note with a pop-up and every tenth a reply to the one before it.
 //
-//   qx_bench_annot [--dpi N] [--runs N] [--keep FILE]
+//   qx_bench_annot [--annots N] [--dpi N] [--runs N] [--keep FILE]
 
 #include "annot/annot_module.h"
 #include "document/doc_source.h"
@@ -45,8 +46,8 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// A page of 612 x 792 points with 1000 squares in a 25 x 40 grid.
-QByteArray buildPage()
+// A page of 612 x 792 points with `count` squares in a grid of 25 columns (1000 fill the page).
+QByteArray buildPage(int count)
 {
     const QByteArray base = "%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
                             "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
@@ -57,19 +58,29 @@ QByteArray buildPage()
         return {};
     Document& doc = opened.document;
     Object page = qx::pdfcore::pageDictionary(doc, 0);
-    page.set("Annots", Object::newArray(doc, 1000));
+    page.set("Annots", Object::newArray(doc, count));
     Object annots = page.get("Annots");
     Object translucent = Object::newDictionary(doc);
     translucent.set("CA", Object::real(0.5));
     translucent.set("ca", Object::real(0.5));
     Object multiply = Object::newDictionary(doc);
     multiply.set("BM", Object::name("Multiply"));
-    for (int i = 0; i < 1000; ++i) {
+    const int rows = (count + 24) / 25;
+    const float step = rows > 40 ? 780.0f / float(rows) : 19.5f;
+    Object previous;
+    for (int i = 0; i < count; ++i) {
         const float x = 6 + float(i % 25) * 24;
-        const float y = 6 + float(i / 25) * 19.5f;
+        const float y = 6 + float(i / 25) * step;
         Object dict = Object::newDictionary(doc);
         dict.set("Type", Object::name("Annot"));
-        dict.set("Subtype", Object::name("Square"));
+        // Past the first thousand: notes with pop-ups and replies among the squares.
+        const bool note = i >= 1000 && i % 10 == 3;
+        const bool reply = i >= 1000 && i % 10 == 4 && previous.isIndirect();
+        dict.set("Subtype", Object::name(note || reply ? "Text" : "Square"));
+        if (reply) {
+            dict.set("IRT", previous);
+            dict.set("RT", Object::name("R"));
+        }
         dict.set("F", Object::integer(4));
         Object rect = Object::newArray(doc);
         for (float v : {x, y, x + 20, y + 16})
@@ -94,7 +105,24 @@ QByteArray buildPage()
         Object ap = Object::newDictionary(doc);
         ap.set("N", Object::newStream(doc, content, qx::pdfcore::StreamEncoding::Flate, form));
         dict.set("AP", ap);
-        annots.append(Object::addIndirect(doc, dict));
+        dict.set("NM", Object::string("annot-" + QByteArray::number(i)));
+        Object added = Object::addIndirect(doc, dict);
+        annots.append(added);
+        if (note) {
+            Object popup = Object::newDictionary(doc);
+            popup.set("Type", Object::name("Annot"));
+            popup.set("Subtype", Object::name("Popup"));
+            Object box = Object::newArray(doc);
+            for (float v : {x + 20, y, x + 120, y + 60})
+                box.append(Object::real(v));
+            popup.set("Rect", box);
+            popup.set("Parent", added);
+            Object popupRef = Object::addIndirect(doc, popup);
+            added.set("Popup", popupRef);
+            added.set("Contents", Object::string("note " + QByteArray::number(i)));
+            annots.append(popupRef);
+        }
+        previous = added;
     }
     return qx::pdfcore::saveToMemory(doc);
 }
@@ -135,7 +163,7 @@ private:
 
 int usage()
 {
-    std::fprintf(stderr, "usage: qx_bench_annot [--dpi N] [--runs N] [--keep FILE]\n");
+    std::fprintf(stderr, "usage: qx_bench_annot [--annots N] [--dpi N] [--runs N] [--keep FILE]\n");
     return 1;
 }
 
@@ -147,12 +175,15 @@ int main(int argc, char** argv)
     QApplication qapp(argc, argv);
     double dpi = 150;
     int runs = 10;
+    int count = 1000;
     QString keep;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dpi") && i + 1 < argc)
             dpi = std::atof(argv[++i]);
         else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--annots") && i + 1 < argc)
+            count = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--keep") && i + 1 < argc)
             keep = QString::fromLocal8Bit(argv[++i]);
         else
@@ -162,7 +193,7 @@ int main(int argc, char** argv)
     const QString path = keep.isEmpty() ? dir.filePath(QStringLiteral("annots.pdf")) : keep;
     {
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(buildPage()) <= 0)
+        if (!f.open(QIODevice::WriteOnly) || f.write(buildPage(count)) <= 0)
             return usage();
     }
 
@@ -205,7 +236,7 @@ int main(int argc, char** argv)
             drawn += mgr->DrawAnnot(&pageView, &dc, annot, &dc, toDevice, nullptr, 0);
         }
         dispatcher.push_back(msSince(start));
-        if (drawn != 1000)
+        if (count == 1000 && drawn != 1000)
             std::fprintf(stderr, "drew %d annotations\n", drawn);
     }
 
@@ -241,8 +272,8 @@ int main(int argc, char** argv)
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::printf("page of 1000 annotations at %.0f dpi (%dx%d px), median of %d runs\n", dpi,
-        area.width(), area.height(), runs);
+    std::printf("page of %d annotations at %.0f dpi (%dx%d px), median of %d runs\n",
+        page->CountAnnots(), dpi, area.width(), area.height(), runs);
     std::printf("  wrapping the annotations (first load):   %8.2f ms\n", wrapMs);
     std::printf("  dispatcher drawing pass:                 %8.2f ms\n", median(dispatcher));
     std::printf("  core render, page with annotations:      %8.2f ms\n", median(core));

@@ -7,12 +7,13 @@
 // With --encrypt it saves one file (or, given "-", a generated 100 MB file) with AES-256
 // passwords and times the same with
 //   qpdf --encrypt user owner 256 -- in.pdf out.pdf
-// Usage: qx_bench_organizer --encrypt file.pdf|- [output-folder]
+// Usage: qx_bench_organizer --encrypt file.pdf|- [output-folder] [--alone]
 //
 // With --split it splits one file (or, given "-", a generated 1000-page file) into 10-page
 // parts with the split dialog's engine and times the same with
 //   qpdf --split-pages=10 in.pdf out.pdf
-// Usage: qx_bench_organizer --split file.pdf|- [output-folder]
+// Usage: qx_bench_organizer --split file.pdf|- [output-folder] [--alone]
+// With --alone the peer is not run: the whole process is timed from outside against qpdf's.
 //
 // With --split-size it splits one file (or, given "-", a generated 200-page 50 MB file) into
 // parts of at most 5 MB, printing the time and the number of part writes.
@@ -83,7 +84,7 @@ QString makeLargeFile(const QDir& out, int imageBytes = 512 * 1024,
     return path;
 }
 
-int benchEncrypt(const QString& given, const QDir& out)
+int benchEncrypt(const QString& given, const QDir& out, bool alone)
 {
     const QString input = given == QLatin1String("-") ? makeLargeFile(out) : given;
     qx::pdfcore::OpenResult opened = qx::pdfcore::Document::open(input);
@@ -99,6 +100,10 @@ int benchEncrypt(const QString& given, const QDir& out)
     auto t = std::chrono::steady_clock::now();
     qx::pdfcore::saveToFile(opened.document, ours, options);
     const double save = msSince(t);
+    if (alone) {
+        std::printf("encrypt: %s AES-256 in %.1f ms\n", qPrintable(input), save);
+        return 0;
+    }
 
     const QString theirs = out.filePath(QStringLiteral("qpdf_encrypted.pdf"));
     QElapsedTimer timer;
@@ -175,7 +180,7 @@ QString makeThousandPages(const QDir& out)
     return path;
 }
 
-int benchSplit(const QString& given, const QDir& out)
+int benchSplit(const QString& given, const QDir& out, bool alone)
 {
     const QString input = given == QLatin1String("-") ? makeThousandPages(out) : given;
     SplitSource source;
@@ -203,6 +208,11 @@ int benchSplit(const QString& given, const QDir& out)
     dlg.SplitByPageCount(dlg.Files(), 10, options);
     const double split = msSince(t);
     const int parts = int(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
+    if (alone) {
+        std::printf("split: %d pages into %d parts in %.1f ms (%s)\n", source.doc.pageCount(),
+            parts, split, qPrintable(folder));
+        return 0;
+    }
 
     const QString qpdfFolder = out.filePath(QStringLiteral("qpdf_split/"));
     QDir(qpdfFolder).removeRecursively();
@@ -256,6 +266,7 @@ int benchSplitSize(const QString& given, const QDir& out)
 
 int main(int argc, char** argv)
 {
+    const bool alone = argc > 4 && QString::fromLocal8Bit(argv[4]) == QLatin1String("--alone");
     if (argc >= 3 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--split-size")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication qt(argc, argv);
@@ -272,7 +283,7 @@ int main(int argc, char** argv)
         QApplication qt(argc, argv);
         try {
             return benchSplit(QString::fromLocal8Bit(argv[2]),
-                QDir(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath()));
+                QDir(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath()), alone);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "error: %s\n", e.what());
             return 1;
@@ -281,7 +292,7 @@ int main(int argc, char** argv)
     if (argc >= 3 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--encrypt")) {
         try {
             return benchEncrypt(QString::fromLocal8Bit(argv[2]),
-                QDir(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath()));
+                QDir(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QDir::tempPath()), alone);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "error: %s\n", e.what());
             return 1;

@@ -1,5 +1,7 @@
 #include "document/annot_iterator.h"
 
+#include <algorithm>
+
 #include "document/annot.h"
 #include "host/pe_document.h"
 
@@ -21,31 +23,28 @@ BOOL CReader_AnnotIteratorEx::Collect(IPDE_PEPage* page, const std::vector<CRead
         return 0;
     m_sequence.assign(source->rbegin(), source->rend());
 
-    // Stable insertion sort by ascending layer.
-    for (size_t i = 1; i < m_sequence.size(); ++i) {
-        CReader_Annot* a = m_sequence[i];
-        const int layer = a->GetCategory();
-        size_t j = i;
-        while (j > 0 && m_sequence[j - 1]->GetCategory() > layer) {
-            m_sequence[j] = m_sequence[j - 1];
-            --j;
-        }
-        m_sequence[j] = a;
+    // Ascending layer, stable; within the form widgets (one run after it): descending tab
+    // order, stable.
+    std::vector<std::pair<int, CReader_Annot*>> keyed;
+    keyed.reserve(m_sequence.size());
+    for (CReader_Annot* a : m_sequence)
+        keyed.emplace_back(a->GetCategory(), a);
+    std::stable_sort(
+        keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    auto widgets = std::find_if(
+        keyed.begin(), keyed.end(), [](const auto& k) { return k.first == kAnnotLayerWidget; });
+    auto widgetsEnd = std::find_if(
+        widgets, keyed.end(), [](const auto& k) { return k.first != kAnnotLayerWidget; });
+    if (widgetsEnd - widgets > 1) {
+        std::vector<std::pair<int, CReader_Annot*>> tabbed;
+        for (auto it = widgets; it != widgetsEnd; ++it)
+            tabbed.emplace_back(it->second->GetTabIndex(), it->second);
+        std::stable_sort(tabbed.begin(), tabbed.end(),
+            [](const auto& x, const auto& y) { return x.first > y.first; });
+        std::copy(tabbed.begin(), tabbed.end(), widgets);
     }
-    // Within runs of form widgets: descending tab order, stable.
-    for (size_t i = 1; i < m_sequence.size(); ++i) {
-        CReader_Annot* a = m_sequence[i];
-        if (a->GetCategory() != kAnnotLayerWidget)
-            continue;
-        const int order = a->GetTabIndex();
-        size_t j = i;
-        while (j > 0 && m_sequence[j - 1]->GetCategory() == kAnnotLayerWidget &&
-            m_sequence[j - 1]->GetTabIndex() < order) {
-            m_sequence[j] = m_sequence[j - 1];
-            --j;
-        }
-        m_sequence[j] = a;
-    }
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_sequence[i] = keyed[i].second;
     if (!m_keepActiveInPlace && page) {
         CReader_Annot* active = page->GetActiveAnnot();
         const int at = active ? indexOf(active) : -1;

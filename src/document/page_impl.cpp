@@ -10,9 +10,11 @@
 #include "host/host_services.h"
 #include "host/page_view.h"
 #include "pdfcore/boundary.h"
+#include "pdfcore/object_identity.h"
 #include "pdfcore/page.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 using qx::pdfcore::Object;
 
@@ -69,6 +71,7 @@ CPE_PageImpl::~CPE_PageImpl()
         }
     }
     m_annots.clear();
+    annotsChanged();
     m_widgets.clear();
     m_focusAnnot = nullptr;
     delete m_annotList;
@@ -161,8 +164,10 @@ CReader_Annot* CPE_PageImpl::AddXFAWidgetAnnot(void* widget)
 {
     CReader_AnnotHandlerMgr* mgr = handlerMgr();
     CReader_Annot* annot = mgr ? mgr->CreateXFAAnnotObject(widget, this) : nullptr;
-    if (annot)
+    if (annot) {
         m_annots.push_back(annot);
+        annotsChanged();
+    }
     return annot;
 }
 
@@ -173,18 +178,24 @@ int CPE_PageImpl::LoadAnnots()
     if (!m_annotList)
         return 1;
     // Annotations wrapped before (imported or attached ones) keep their objects.
+    std::unordered_set<const CPE_CoreAnnot*> wrapped;
+    for (CReader_Annot* a : m_annots)
+        wrapped.insert(a->GetPDFAnnot());
     for (int i = 0; i < m_annotList->Count(); ++i) {
         CPE_CoreAnnot* core = m_annotList->GetAt(i);
-        const bool wrapped = std::any_of(m_annots.begin(), m_annots.end(),
-            [core](CReader_Annot* a) { return a->GetPDFAnnot() == core; });
-        if (!wrapped)
+        if (!wrapped.count(core))
             CreateAnnotObject(core, i);
     }
     if (CReader_AnnotHandlerMgr* mgr = handlerMgr()) {
+        // Numbered across pages, so that what a handler keeps for one pass is never taken for
+        // another's.
+        static int passes = 0;
+        m_loadPass = passes = passes == INT32_MAX ? 1 : passes + 1;
         CReader_AnnotIteratorEx it(this, 0, 0, 0);
         int pos = -1;
         while (CReader_Annot* a = it.Next(&pos))
             mgr->OnAnnotLoaded(a);
+        m_loadPass = 0;
     }
     return 1;
 }
@@ -201,6 +212,7 @@ CReader_Annot* CPE_PageImpl::CreateAnnotObject(CPE_CoreAnnot* coreAnnot, int ind
         m_annots.push_back(annot);
     else
         m_annots.insert(m_annots.begin() + index, annot);
+    annotsChanged();
     if (coreAnnot && coreAnnot->subtype() == "Widget")
         SetAnnotTabOrder(annot, static_cast<int>(m_widgets.size()) + 1);
     return annot;
@@ -310,6 +322,7 @@ void CPE_PageImpl::AttachAnnot(CReader_Annot* annot)
             m_annotList->Insert(m_annotList->Count(), core);
     }
     m_annots.push_back(annot);
+    annotsChanged();
     if (core) {
         setModifiedFor(annot);
         if (isWidget(annot))
@@ -327,6 +340,7 @@ int CPE_PageImpl::MoveAnnotToPage(IPDE_PEPage* target, CReader_Annot* annot)
     setModifiedFor(annot);
     forgetInViews(annot);
     removeOne(m_annots, annot);
+    annotsChanged();
     CPE_CoreAnnot* core = annot->GetPDFAnnot();
     if (core && m_annotList)
         m_annotList->Remove(core);
@@ -365,6 +379,7 @@ BOOL CPE_PageImpl::DeleteAnnot(CReader_Annot* annot)
     removeFromTabOrder(annot);
     removeOne(m_annots, annot);
     const Object dict = core ? core->dictionary() : Object();
+    annotsChanged();
     if (CReader_AnnotHandlerMgr* mgr = handlerMgr())
         mgr->ReleaseAnnotObject(annot);
     else
@@ -392,6 +407,19 @@ BOOL CPE_PageImpl::IsPageAnnot(CReader_Annot* annot)
 
 CReader_Annot* CPE_PageImpl::FindAnnotByDict(const Object& dict)
 {
+    if (m_dictIndex.empty()) {
+        // The last of equal ones: the first in the iterator's order (page order reversed).
+        for (size_t i = 0; i < m_annots.size(); ++i)
+            if (CPE_CoreAnnot* core = m_annots[i]->GetPDFAnnot())
+                m_dictIndex[qx::pdfcore::identityKey(core->dictionary())] = i;
+    }
+    const auto found = m_dictIndex.find(qx::pdfcore::identityKey(dict));
+    if (found == m_dictIndex.end())
+        return nullptr;
+    CReader_Annot* hit = found->second < m_annots.size() ? m_annots[found->second] : nullptr;
+    if (hit && hit->GetPDFAnnot() && hit->GetPDFAnnot()->dictionary() == dict)
+        return hit;
+    // A dictionary of another document under the same number.
     CReader_AnnotIteratorEx it(this, 0, 0, 0);
     int pos = -1;
     while (CReader_Annot* a = it.Next(&pos)) {
@@ -661,6 +689,7 @@ void CPE_PageImpl::ReorderAnnotList()
         removeOne(m_annots, a);
         m_annots.insert(m_annots.begin(), a);
     }
+    annotsChanged();
 }
 
 void CPE_PageImpl::ClearModifiedFlags()

@@ -6,6 +6,9 @@
 #include "host/pe_document.h"
 #include "pdfcore/geometry.h"
 
+#include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 class CPE_DocumentImpl;
@@ -32,6 +35,7 @@ public:
     int CountAnnots() override { return static_cast<int>(m_annots.size()); }
     CReader_Annot* GetAnnot(int index) override;
     CReader_Annot* FindAnnotByDict(const qx::pdfcore::Object& dict) override;
+    int AnnotLoadPass() override { return m_loadPass; }
     CReader_Annot* FindXFAWidgetAnnot(void* widget) override;
     BOOL IsPageAnnot(CReader_Annot* annot) override;
     CPE_CoreAnnotList* GetAnnotList() override { return m_annotList; }
@@ -107,6 +111,8 @@ private:
     void recomputeTabRange();
     void insertByTabOrder(CReader_Annot* annot, int order);
     CReader_Annot* firstMatching(BOOL backward, CReader_Annot* after, const QByteArray* subtype);
+    // After any change of m_annots: the dictionary index is built again when next asked.
+    void annotsChanged() { m_dictIndex.clear(); }
 
     // Members in declaration order.
     std::vector<IPDE_PageView*> m_pageViews;
@@ -131,4 +137,7 @@ private:
     int m_lowestTabOrder = 0;
     std::vector<qx::pdfcore::Rect> m_highlights;
     CPE_CorePage* m_lightPage = nullptr;  // owned
+    // identityKey() of each annotation's dictionary to its place in m_annots; empty when stale.
+    std::map<std::pair<int, std::uintptr_t>, size_t> m_dictIndex;
+    int m_loadPass = 0;  // while LoadAnnots tells the handlers of each annotation
 };

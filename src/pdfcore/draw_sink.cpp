@@ -545,6 +545,9 @@ void endGroup(fz_context*, fz_device* dev)
     stack.pop_back();
 }
 
+// Past this many pixels an image reaches the sink at the device's resolution, not its own.
+constexpr double kSinkImagePixels = double(1 << 26);
+
 void fillImage(
     fz_context* ctx, fz_device* dev, fz_image* img, fz_matrix ctm, float alpha, fz_color_params)
 {
@@ -576,8 +579,14 @@ void fillImage(
     const bool decode = image.jpeg.empty();
     fz_try(ctx)
     {
-        if (decode)
+        if (decode && double(img->w) * img->h > kSinkImagePixels) {
+            // Decoded at the device's resolution, subsampled while it is read.
+            fz_matrix scaled = ctm;
+            int dw = 0, dh = 0;
+            pix = fz_get_pixmap_from_image(ctx, img, nullptr, &scaled, &dw, &dh);
+        } else if (decode) {
             pix = fz_get_pixmap_from_image(ctx, img, nullptr, nullptr, nullptr, nullptr);
+        }
         const bool grey =
             pix && pix->n - pix->alpha == 1 && fz_colorspace_is_gray(ctx, pix->colorspace);
         if (pix && (!grey || pix->alpha))

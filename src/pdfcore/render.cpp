@@ -92,20 +92,19 @@ struct ListRef {
     }
 };
 
-// Images past these bounds are refused by MuPDF (wider or higher than 2^16) or would take
-// gigabytes to decode; one of them used to end the whole page.
+// Images wider or higher than 2^16 are refused by MuPDF; one of them used to end the whole
+// page. Larger images within these sides are drawn: MuPDF decodes an image at the resolution
+// it is drawn at (subsampled while it is read, only the rows and columns in view).
 constexpr int kMaxImageSide = 1 << 16;
-constexpr double kMaxImagePixels = double(1 << 28);
 
 bool overLargeImage(fz_context* ctx, pdf_obj* image)
 {
-    const double w = pdf_dict_get_int(ctx, image, PDF_NAME(Width));
-    const double h = pdf_dict_get_int(ctx, image, PDF_NAME(Height));
-    return w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels;
+    return pdf_dict_get_int(ctx, image, PDF_NAME(Width)) > kMaxImageSide ||
+        pdf_dict_get_int(ctx, image, PDF_NAME(Height)) > kMaxImageSide;
 }
 
-// Puts a transparent 1 x 1 image in MuPDF's store in place of every over-large image the
-// resources (and those of their forms) name, so that the page is drawn without them.
+// Puts a transparent 1 x 1 image in MuPDF's store in place of every image the resources (and
+// those of their forms) name that MuPDF refuses, so that the page is drawn without them.
 void standInForImagesOf(fz_context* ctx, pdf_obj* resources, pdf_cycle_list* up, int depth)
 {
     pdf_obj* xobjects = pdf_dict_get(ctx, resources, PDF_NAME(XObject));

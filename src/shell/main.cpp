@@ -3,8 +3,9 @@
 // QX_TEST_SNAPSHOT=<png path>: once the first page of the first document has been drawn, the
 // main window's picture is written there and the program ends (for the end-to-end test).
 // QX_BENCH_FIRST_PAGE=<launch time, nanoseconds since the epoch (date +%s%N)>: once that page
-// has been drawn, the time since the launch and the resident memory are printed and the program
-// ends (for timing start-up as a whole process, without its exit).
+// is on screen (painted into the exposed window, flushed, and the window system answered), the
+// time since the launch and the resident memory are printed and the program ends (for timing
+// start-up as a whole process, without its exit).
 #include "platform/process_status.h"
 #include "platform/session_bus.h"
 #include "shell/app.h"
@@ -14,6 +15,7 @@
 #include "shell/shell_hooks.h"
 
 #include <cstdio>
+#include <functional>
 
 #include <QApplication>
 #include <QDateTime>
@@ -21,6 +23,7 @@
 #include <QPointer>
 #include <QSessionManager>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -48,6 +51,45 @@ bool handOverToRunningInstance(QStringList arguments)
     }
     return qx::shell::SendCommandLine(arguments);
 }
+
+// Calls `done` once `view` is painted into an exposed window and flushed to the window system,
+// after a round trip to it.
+class OnScreenWatch : public QObject {
+public:
+    OnScreenWatch(QWidget* view, std::function<void()> done)
+        : QObject(view)
+        , m_view(view)
+        , m_done(std::move(done))
+    {
+        QWindow* window = view->window()->windowHandle();
+        if (!window || window->isExposed())
+            QTimer::singleShot(0, this, [this] { finish(); });
+        else
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && window && window->isExposed()) {
+            window->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { finish(); });  // after the expose's own paint
+        }
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        m_view->repaint();  // painted and flushed now
+        QGuiApplication::sync();
+        m_done();
+    }
+
+    QWidget* m_view;
+    std::function<void()> m_done;
+};
 
 }  // namespace
 
@@ -77,12 +119,15 @@ int main(int argc, char** argv)
         });
     }
     if (const QByteArray launch = qgetenv("QX_BENCH_FIRST_PAGE"); !launch.isEmpty()) {
-        qx::shell::SetFirstPageRenderedListener([launch](QWidget*) {
-            const double ms = double(QDateTime::currentMSecsSinceEpoch()) - launch.toDouble() / 1e6;
-            std::printf("first page shown after %.0f ms, %s\n", ms,
-                qx::platform::residentMemoryLine().constData());
-            std::fflush(stdout);
-            QApplication::exit(0);  // the event loop ends before the work queued after the page
+        qx::shell::SetFirstPageRenderedListener([launch](QWidget* view) {
+            new OnScreenWatch(view, [launch] {
+                const double ms =
+                    double(QDateTime::currentMSecsSinceEpoch()) - launch.toDouble() / 1e6;
+                std::printf("first page shown after %.0f ms, %s\n", ms,
+                    qx::platform::residentMemoryLine().constData());
+                std::fflush(stdout);
+                QApplication::exit(0);  // the event loop ends before the work queued after it
+            });
         });
     }
     // A session end is refused while a document refuses to close.

@@ -10,6 +10,7 @@
 #include "pdfcore/image_file.h"
 #include "pdfcore/object.h"
 #include "pdfcore/page.h"
+#include "pdfcore/render_usage.h"
 #include "pdfcore/textpage.h"
 #include "pdfcore_fixture.h"
 
@@ -527,6 +528,56 @@ TEST(Render, AnOverLargeImageIsSkippedAndTheRestDrawn)
         EXPECT_EQ(b.pixel(50, 75), kRed);
         EXPECT_EQ(b.pixel(150, 75), kBlue);
     }
+}
+
+TEST(Render, AnImageOfMoreThanTwoHundredMillionPixelsIsDrawnAtTheSizeShown)
+{
+    // 16400 x 16400 one-bit pixels (2^28 and more), the left half black: 33 MB to decode, a
+    // few kilobytes on disk.
+    constexpr int side = 16400;
+    const QByteArray row = QByteArray(side / 16, '\0') + QByteArray(side / 16, '\xff');
+    const QByteArray packed = qCompress(row.repeated(side), 9).mid(4);  // zlib, no length
+    int image = 0;
+    Document doc =
+        makeDocument({{kRedRect + "\nq 100 0 0 100 100 0 cm /Im1 Do Q", ""}}, [&](PdfBytes& pdf) {
+            image = pdf.addStream(packed.toStdString(),
+                "/Type /XObject /Subtype /Image /Width " + std::to_string(side) + " /Height " +
+                    std::to_string(side) +
+                    " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /FlateDecode");
+        });
+    Object resources = pageDictionary(doc, 0).get("Resources");
+    resources.set("XObject", Object::newDictionary(doc));
+    resources.get("XObject").set("Im1", Object::reference(doc, image));
+    for (const float zoom : {0.25f, 1.0f, 3.0f}) {
+        SCOPED_TRACE(zoom);
+        const Bitmap b = renderPage(doc, 0, at(doc, zoom));
+        const auto px = [&](float x, float y) { return b.pixel(int(x * zoom), int(y * zoom)); };
+        EXPECT_EQ(px(50, 75), kRed);
+        EXPECT_EQ(px(125, 50), 0xff000000u);  // the image's black half
+        EXPECT_EQ(px(175, 50), kWhite);
+        // Banded, as the view draws a page; opaque RGB, as page images and exports are.
+        RenderJob job(doc, 0, at(doc, zoom));
+        while (job.continueRendering(0) == RenderStatus::ToBeContinued) {}
+        EXPECT_TRUE(job.bitmap() == b);
+        std::vector<std::uint8_t> rgb(std::size_t(b.width()) * b.height() * 3);
+        RenderOptions opaque = at(doc, zoom);
+        opaque.background = kWhite;
+        renderPageRgb(doc, 0, opaque, RgbTarget {rgb.data(), b.width() * 3});
+        const auto grey = [&](float x, float y) {
+            return rgb[(std::size_t(y * zoom) * b.width() + std::size_t(x * zoom)) * 3 + 1];
+        };
+        EXPECT_EQ(grey(125, 50), 0);
+        EXPECT_EQ(grey(175, 50), 255);
+        std::vector<std::uint8_t> usage(rgb.size());
+        renderPageRgbWithUsage(doc, 0, opaque, "Export", RgbTarget {usage.data(), b.width() * 3});
+        EXPECT_TRUE(usage == rgb);
+    }
+    // A part of the page far closer than the whole image could be held decoded.
+    RenderOptions close = at(doc, 60);
+    close.clip = IntRect {8900, 2000, 9100, 2200};  // around the halves' border
+    const Bitmap part = renderPage(doc, 0, close);
+    EXPECT_EQ(part.pixel(50, 100), 0xff000000u);
+    EXPECT_EQ(part.pixel(150, 100), kWhite);
 }
 
 TEST(Render, AnImageFileClaimingGigabytesIsRefusedUndecoded)

@@ -13,6 +13,7 @@
 #include "pdfcore/content_words.h"
 #include "pdfcore/font.h"
 #include "pdfcore/number_format.h"
+#include "pdfcore/object_identity.h"
 
 #include <pugixml.hpp>
 
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <sstream>
 
 using qx::pdfcore::Document;
@@ -1522,6 +1524,42 @@ void CPDE_MarkupAnnot::RemoveReply(CPDE_Annot* reply)
     unlink(m_pReplyList, reply);
 }
 
+namespace {
+
+// The markup annotations of a page by the dictionary their "IRT" names, in page order: made
+// once for a page's load pass, in which each annotation asks for its children.
+struct ChildIndex {
+    IPDE_PEPage* page = nullptr;
+    int pass = 0;
+    std::map<std::pair<int, std::uintptr_t>, std::vector<CPDE_MarkupAnnot*>> children;
+};
+
+const std::vector<CPDE_MarkupAnnot*>* indexedChildren(IPDE_PEPage* page, const Object& dict)
+{
+    thread_local ChildIndex index;
+    const int pass = page->AnnotLoadPass();
+    if (!pass)
+        return nullptr;
+    if (index.page != page || index.pass != pass) {
+        index.children.clear();
+        index.page = page;
+        index.pass = pass;
+        for (int i = 0; i < page->CountAnnots(); ++i) {
+            auto* child = dynamic_cast<CPDE_MarkupAnnot*>(page->GetAnnot(i));
+            if (!child || !IsMarkupAnnot(child))
+                continue;
+            const Object irt = child->GetAnnotDict().get("IRT");
+            if (!irt.isNull())
+                index.children[qx::pdfcore::identityKey(irt)].push_back(child);
+        }
+    }
+    static const std::vector<CPDE_MarkupAnnot*> none;
+    const auto found = index.children.find(qx::pdfcore::identityKey(dict));
+    return found == index.children.end() ? &none : &found->second;
+}
+
+}  // namespace
+
 void CPDE_MarkupAnnot::RebuildRelations(std::vector<CPDE_MarkupAnnot*>& visited)
 {
     if (std::find(visited.begin(), visited.end(), this) != visited.end())
@@ -1536,11 +1574,17 @@ void CPDE_MarkupAnnot::RebuildRelations(std::vector<CPDE_MarkupAnnot*>& visited)
         return;
     // The children: the page's annotations whose "IRT" names this one, in page order.
     std::vector<CPDE_MarkupAnnot*> children;
-    for (int i = 0; i < page->CountAnnots(); ++i) {
-        auto* child = dynamic_cast<CPDE_MarkupAnnot*>(page->GetAnnot(i));
-        if (child && child != this && child->GetAnnotDict().get("IRT") == dict &&
-            IsMarkupAnnot(child))
-            children.push_back(child);
+    if (const std::vector<CPDE_MarkupAnnot*>* indexed = indexedChildren(page, dict)) {
+        for (CPDE_MarkupAnnot* child : *indexed)
+            if (child != this && child->GetAnnotDict().get("IRT") == dict)
+                children.push_back(child);
+    } else {
+        for (int i = 0; i < page->CountAnnots(); ++i) {
+            auto* child = dynamic_cast<CPDE_MarkupAnnot*>(page->GetAnnot(i));
+            if (child && child != this && child->GetAnnotDict().get("IRT") == dict &&
+                IsMarkupAnnot(child))
+                children.push_back(child);
+        }
     }
     for (CPDE_MarkupAnnot* child : children) {
         const Object childDict = child->GetAnnotDict();
