@@ -823,7 +823,7 @@ void PrintDevice::runForm(const Document& document, const Object& form, const Ma
     fz_var(proc);
     fz_try(ctx)
     {
-        proc = pdf_new_run_processor(ctx, s.dev(), ctm, "Print", nullptr, nullptr, nullptr);
+        proc = detail::newFormRunProcessor(ctx, s.dev(), ctm, "Print");
         // As drawn by "Do": the form's Matrix, BBox clip, resources and group.
         proc->op_Do_form(ctx, proc, "Fm", xobj, nullptr);
         pdf_close_processor(ctx, proc);
