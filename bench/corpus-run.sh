@@ -9,7 +9,7 @@
 #   --bin DIR     where QuorixPDF and the bench programs are (default build/bin)
 #   --packages    the Debian packages whose PDFs to gather (default: the list below); FILE...
 #                 given on the command line are taken as well, and alone when --packages ""
-#   --files N     at most N files, the smallest first (default 40)
+#   --files N     at most N files, spread evenly over the sizes (default 40)
 #   --pages N     a file of more pages is cut to its first N with qpdf for the benchmarks (the
 #                 program still opens the whole file; default 60)
 #   --minutes M   stops starting new files after M minutes (default 20)
@@ -88,8 +88,16 @@ for p in $packages; do
   done < <(dpkg -L "$p" 2>/dev/null | grep -E '\.pdf(\.gz)?$')
 done
 for f in "${extra[@]}"; do gather "$f" local; done
-mapfile -t list < <(ls -Sr "$files"/*.pdf 2>/dev/null | head -n "$maxFiles")
-[ ${#list[@]} -gt 0 ] || { echo "corpus-run: no PDF found" >&2; exit 1; }
+# At most --files of them, spread evenly over the sizes, the smallest first.
+mapfile -t sized < <(ls -Sr "$files"/*.pdf 2>/dev/null)
+[ ${#sized[@]} -gt 0 ] || { echo "corpus-run: no PDF found" >&2; exit 1; }
+list=()
+count=$(( ${#sized[@]} < maxFiles ? ${#sized[@]} : maxFiles ))
+for i in $(seq 0 $(( count - 1 ))); do
+  [ "$count" -gt 1 ] && k=$(( i * (${#sized[@]} - 1) / (count - 1) )) || k=0
+  list+=("${sized[$k]}")
+done
+echo "$(( ${#sized[@]} )) PDF files gathered from: $(echo $packages) ${extra[*]}; $count taken"
 
 for n in $(seq 90 130); do [ -e /tmp/.X$n-lock ] || { disp=:$n; break; }; done
 Xvfb "$disp" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
@@ -121,7 +129,7 @@ printf '%-52s %-22s %9s | %-3s %6s %5s | %-3s %5s | %-3s %5s %5s | %-3s %6s %6s 
 start=$(now)
 for f in "${list[@]}"; do
   if [ $(( ($(now) - start) / 60000000000 )) -ge "$minutes" ]; then
-    echo "(stopped after $minutes minutes; $(( ${#list[@]} )) files were gathered)"
+    echo "(stopped after $minutes minutes)"
     break
   fi
   name=$(basename "$f" .pdf)
@@ -157,8 +165,18 @@ for f in "${list[@]}"; do
   for p in $(seq "$pages"); do
     a=$work/q/page_Page$p.png; b=$work/m/page$p.png
     if [ ! -f "$a" ] || [ ! -f "$b" ]; then diff=$((diff + 1)); continue; fi
-    total=$(identify -format '%[fx:w*h]' "$a" 2>/dev/null || echo 0)
-    ae=$(compare -metric AE -fuzz 10% "$a" "$b" null: 2>&1 >/dev/null)
+    # A page box rounded to whole pixels the other way makes one picture a pixel larger:
+    # both are compared over their common area; a larger difference in size counts.
+    read -r wa ha < <(identify -format '%w %h' "$a" 2>/dev/null)
+    read -r wb hb < <(identify -format '%w %h' "$b" 2>/dev/null)
+    if [ -z "${wa:-}" ] || [ -z "${wb:-}" ] || [ $(( (wa - wb) * (wa - wb) )) -gt 1 ] ||
+      [ $(( (ha - hb) * (ha - hb) )) -gt 1 ]; then
+      diff=$((diff + 1)); continue
+    fi
+    w=$(( wa < wb ? wa : wb )); h=$(( ha < hb ? ha : hb )); total=$(( w * h ))
+    convert "$a" -crop "${w}x${h}+0+0" +repage "$work/a.png"
+    convert "$b" -crop "${w}x${h}+0+0" +repage "$work/b.png"
+    ae=$(compare -metric AE -fuzz 10% "$work/a.png" "$work/b.png" null: 2>&1 >/dev/null)
     case $ae in
       ''|*[!0-9.e+]*) diff=$((diff + 1)) ;;  # sizes differ, or no picture
       *) awk -v ae="$ae" -v t="$total" 'BEGIN { exit !(t > 0 && ae > t * 0.005) }' &&
